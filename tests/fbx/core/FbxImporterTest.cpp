@@ -4,9 +4,9 @@
 // importer's own IO settings.
 
 #include "sdk/fbx/core/FbxFileAccess.h"
-#include "sdk/fbx/core/FbxFileReader.h"
+#include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
-#include "sdk/fbx/core/FbxIOSettings.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxStream.h"

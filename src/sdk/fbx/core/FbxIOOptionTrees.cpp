@@ -1,6 +1,6 @@
 #include "sdk/fbx/core/FbxIOOptionTrees.h"
 
-#include "sdk/fbx/core/FbxIOSettings.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxValueConvert.h"

@@ -8,7 +8,7 @@
 
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxErrorState.h"
-#include "sdk/fbx/core/FbxFileReader.h"
+#include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxText.h"
 

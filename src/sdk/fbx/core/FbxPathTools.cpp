@@ -252,6 +252,12 @@ FbxText FbxPathTools::GetTempFolder()
     return ToText(folder);
 }
 
+FbxText FbxPathTools::FromSystemPath(const char* diskPath)
+{
+    if (!diskPath || !*diskPath) return FbxText();
+    return ToText(EngineForm(diskPath));
+}
+
 FbxText FbxPathTools::GetCurrentFolder()
 {
     const std::string disk = CurrentFolderDisk();

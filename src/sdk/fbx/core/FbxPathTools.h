@@ -29,6 +29,8 @@ public:
     // the end.
     static FbxText GetTempFolder();
     static FbxText GetCurrentFolder();
+    // A path of the system ("/home/x") in the form above ("C:\home\x"); empty for a null or empty path.
+    static FbxText FromSystemPath(const char* diskPath);
     // False (nothing changed) for a null text, a text longer than MaxCurrentFolderLength or a
     // folder that cannot be made current.
     static bool SetCurrentFolder(const char* folder);

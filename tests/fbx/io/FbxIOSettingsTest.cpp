@@ -1,16 +1,22 @@
 // The IO-settings object and its default trees: every entry of the "Import" and "Export" trees in order with its
 // data type, label, flags and default value; look-ups by path with and without the root's name; text and double
-// reads with their fallbacks; limits; the readers' own options added after the trees.
+// reads with their fallbacks; limits; the readers' own options added after the trees. Then the typed reads and writes
+// of every kind, the entries' information records, the motion states with their frame rates, and the user folders.
 
 #include "sdk/fbx/core/FbxFormatRegistry.h"
-#include "sdk/fbx/core/FbxIOSettings.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxValueType.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -420,6 +426,444 @@ TEST_F(IoOptionTest, ReadersAddTheirOptionsBelowFileFormat)
     manager->SetIOSettings(filled);
     filled->Destroy();
     EXPECT_EQ(manager->GetIOSettings(), nullptr);
+}
+
+// ---- Typed reads and writes ----
+
+enum class IoKind { Bool, Int, Double, Text, Enum, Time };
+
+struct IoTypedRow {
+    const char* path;
+    IoKind kind;
+    double before; // the value the tree holds (texts: ignored)
+    double set;    // written, then read back as `after`
+    double after;
+    bool written; // what the write answers
+};
+
+// Reads the option as its kind, with a default that no row holds (-99; a bool option answers -99 when the two
+// defaults come back).
+double IoRead(const FbxIOSettings& settings, const char* path, IoKind kind)
+{
+    switch (kind) {
+    case IoKind::Bool:
+        return settings.GetBoolOption(path, true) ? (settings.GetBoolOption(path, false) ? 1.0 : -99.0) : 0.0;
+    case IoKind::Int:
+        return settings.GetIntOption(path, -99);
+    case IoKind::Double:
+        return settings.GetDoubleOption(path, -99.0);
+    case IoKind::Text:
+        return std::atof(settings.GetTextOption(path, "-99").GetChars());
+    case IoKind::Enum:
+        return settings.GetEnumOption(path, -99);
+    case IoKind::Time:
+        return double(settings.GetTimeOption(path, FbxTickTime(-99)).Get());
+    }
+    return 0.0;
+}
+
+bool IoWrite(FbxIOSettings& settings, const char* path, IoKind kind, double value)
+{
+    switch (kind) {
+    case IoKind::Bool:
+        return settings.SetBoolOption(path, value != 0.0);
+    case IoKind::Int:
+        return settings.SetIntOption(path, int(value));
+    case IoKind::Double:
+        return settings.SetDoubleOption(path, value);
+    case IoKind::Text:
+        return settings.SetTextOption(path, std::to_string(int(value)).c_str());
+    case IoKind::Enum:
+        return settings.SetEnumOption(path, int(value));
+    case IoKind::Time:
+        return settings.SetTimeOption(path, FbxTickTime(int64_t(value)));
+    }
+    return false;
+}
+
+// Settings with a text, a time and a bounded int option of a reader's.
+FbxIOSettings* IoTypedSettings(FbxManager* manager)
+{
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "Typed");
+    const FbxObjectProperty group = settings->FindOption("Import|AdvOptGrp|FileFormat");
+    const FbxText text("12");
+    const int64_t ticks = 4000;
+    const int32_t level = 5;
+    settings->AddOption(group, "Note", *FbxManager::GetDataTypeFromName("KString"), "Note", &text);
+    settings->AddOption(group, "Start", *FbxManager::GetDataTypeFromName("Time"), "Start", &ticks);
+    settings->AddOptionWithLimits(group, "Level", *FbxManager::GetDataTypeFromName("Integer"), "Level", &level, 1.0,
+                                  10.0);
+    return settings;
+}
+
+class IoTypedTest : public IoOptionTest {
+protected:
+    void SetUp() override
+    {
+        IoOptionTest::SetUp();
+        settings->Destroy();
+        settings = IoTypedSettings(manager);
+        ASSERT_TRUE(settings->FindOption("Import|AdvOptGrp|FileFormat|Level").IsValid());
+    }
+};
+
+TEST_F(IoTypedTest, EveryKindReadsWritesAndFallsBack)
+{
+    const char* const tprec =
+            "Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterCstKeyRedTPrec";
+    const IoTypedRow rows[] = {
+            {"Import|IncludeGrp|Animation", IoKind::Bool, 1, 0, 0, true},
+            {"IOSRoot|Export|IncludeGrp|Animation|ExtraGrp|UseSceneName", IoKind::Bool, 0, 1, 1, true},
+            {"Import|AdvOptGrp|Cache|CacheSize", IoKind::Int, 8, 32, 32, true},
+            {"Export|IncludeGrp|Animation|BakeComplexAnimation|BakeFrameEnd", IoKind::Int, 200, -7, -7, true},
+            {"Import|AdvOptGrp|UnitsGrp|MasterScale", IoKind::Double, 1.0, 2.5, 2.5, true},
+            {"Import|AdvOptGrp|FileFormat|Note", IoKind::Text, 12, 34, 34, true},
+            {"Import|AdvOptGrp|UnitsGrp|UnitsSelector", IoKind::Enum, 0, 8, 8, true},
+            {"Import|AdvOptGrp|FileFormat|Start", IoKind::Time, 4000, -123456789, -123456789, true},
+            // Limits: numbers are clamped into the bounds.
+            {tprec, IoKind::Double, 9e-05, 2.0, 1.0, true},
+            {tprec, IoKind::Double, 9e-05, -1.0, 0.0, true},
+            {"Import|AdvOptGrp|FileFormat|Level", IoKind::Int, 5, 50, 10, true},
+            {"Import|AdvOptGrp|FileFormat|Level", IoKind::Int, 5, -3, 1, true},
+            // An enum with items takes only an item's index; one without items takes any value.
+            {"Import|AdvOptGrp|UnitsGrp|UnitsSelector", IoKind::Enum, 0, 9, 0, false},
+            {"Import|AdvOptGrp|UnitsGrp|UnitsSelector", IoKind::Enum, 0, -1, 0, false},
+            {"Import|IncludeGrp|Animation|ExtraGrp|Take", IoKind::Enum, -1, 3, 3, true},
+            // Reads convert between the number kinds.
+            {"Import|AdvOptGrp|Cache|CacheSize", IoKind::Double, 8, 3.0, 3, true},
+            // Absent paths give the default and take nothing.
+            {"Import|AdvOptGrp|Cache|Nothing", IoKind::Bool, -99, 1, -99, false},
+            {"Import|AdvOptGrp|Cache|Nothing", IoKind::Int, -99, 1, -99, false},
+            {"Import|AdvOptGrp|Cache|Nothing", IoKind::Double, -99, 1, -99, false},
+            {"Import|AdvOptGrp|Cache|Nothing", IoKind::Text, -99, 1, -99, false},
+            {"Import|AdvOptGrp|Cache|Nothing", IoKind::Enum, -99, 1, -99, false},
+            {"Import|AdvOptGrp|Cache|Nothing", IoKind::Time, -99, 1, -99, false},
+            {"Import||Cache", IoKind::Int, -99, 1, -99, false},
+            {"", IoKind::Int, -99, 1, -99, false},
+            {nullptr, IoKind::Int, -99, 1, -99, false},
+    };
+    for (const IoTypedRow& row : rows) {
+        SCOPED_TRACE(std::string(row.path ? row.path : "(null)") + " kind " + std::to_string(int(row.kind)));
+        // Each row starts from fresh settings.
+        FbxIOSettings* fresh = IoTypedSettings(manager);
+        std::vector<std::string> before;
+        IoOptionCollect(fresh->RootProperty(), "", before);
+        EXPECT_DOUBLE_EQ(IoRead(*fresh, row.path, row.kind), row.before);
+        EXPECT_EQ(IoWrite(*fresh, row.path, row.kind, row.set), row.written);
+        EXPECT_DOUBLE_EQ(IoRead(*fresh, row.path, row.kind), row.after);
+        std::vector<std::string> after;
+        IoOptionCollect(fresh->RootProperty(), "", after);
+        EXPECT_EQ(after, before);
+        fresh->Destroy();
+    }
+}
+
+TEST_F(IoTypedTest, TextsNanAndTheOptionProperty)
+{
+    EXPECT_TRUE(settings->SetTextOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", "C:\\media"));
+    EXPECT_STREQ(settings->GetTextOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", "x").GetChars(), "C:\\media");
+    EXPECT_TRUE(settings->SetTextOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", nullptr));
+    EXPECT_STREQ(settings->GetTextOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", "x").GetChars(), "");
+    EXPECT_FALSE(settings->SetTextOption("Import|IncludeGrp|EmbedTexture|Nothing", "x"));
+
+    // NaN cannot lie between bounds; an unbounded option takes it.
+    const char* const rprec =
+            "Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterCstKeyRedRPrec";
+    EXPECT_FALSE(settings->SetDoubleOption(rprec, std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_DOUBLE_EQ(settings->GetDoubleOption(rprec), 0.009);
+    EXPECT_TRUE(settings->SetDoubleOption("Import|AdvOptGrp|UnitsGrp|UnitsScale",
+                                          std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_TRUE(std::isnan(settings->GetDoubleOption("Import|AdvOptGrp|UnitsGrp|UnitsScale")));
+
+    EXPECT_EQ(settings->GetOptionProperty("IOSRoot|Export|AdvOptGrp|Cache|CacheSize"),
+              settings->FindOption("Export|AdvOptGrp|Cache|CacheSize"));
+    EXPECT_FALSE(settings->GetOptionProperty("Export|AdvOptGrp|Fbx|Embedded_Skipped_Properties").IsValid());
+}
+
+TEST_F(IoTypedTest, EveryEntryCarriesItsInformationRecord)
+{
+    std::vector<std::string> paths;
+    IoOptionCollect(settings->RootProperty(), "", paths);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const FbxObjectProperty entry = settings->FindOption(path.c_str());
+        const FbxIOSettingsPropertyInfo* info = settings->GetPropertyInfo(entry);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->texts.GetCount(), FbxIOSettingsPropertyInfo::kTextCount);
+        EXPECT_STREQ(info->texts.GetStringAt(0), entry.GetLabel(true).GetChars());
+        EXPECT_STREQ(info->texts.GetStringAt(6), "");
+        EXPECT_EQ(info->fields[0] | info->fields[1] | info->fields[2], 0);
+    }
+    // Without a label the record holds the name.
+    const FbxObjectProperty bare = settings->AddGroup(settings->FindOption("Export"), "Unlabelled",
+                                                      *FbxManager::GetDataTypeFromName("KString"));
+    ASSERT_NE(settings->GetPropertyInfo(bare), nullptr);
+    EXPECT_STREQ(settings->GetPropertyInfo(bare)->texts.GetStringAt(0), "Unlabelled");
+
+    // Attaching again replaces the record and takes the label as it is now.
+    FbxObjectProperty cache = settings->FindOption("Import|AdvOptGrp|Cache|CacheSize");
+    ASSERT_TRUE(cache.SetLabel("Cache (MB)"));
+    FbxIOSettingsPropertyInfo* again = settings->AttachPropertyInfo(cache);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(settings->GetPropertyInfo(cache), again);
+    EXPECT_STREQ(again->texts.GetStringAt(0), "Cache (MB)");
+
+    // Entries of other objects and invalid handles get none.
+    FbxIOSettings* other = FbxIOSettings::Create(manager, "Other");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(settings->AttachPropertyInfo(other->FindOption("Import")), nullptr);
+    EXPECT_EQ(settings->GetPropertyInfo(other->FindOption("Import")), nullptr);
+    EXPECT_EQ(settings->GetPropertyInfo(FbxObjectProperty()), nullptr);
+    other->Destroy();
+}
+
+TEST_F(IoTypedTest, ClonesKeepValuesAndRecordsApart)
+{
+    ASSERT_TRUE(settings->SetIntOption("Import|AdvOptGrp|Cache|CacheSize", 21));
+    const FbxObjectProperty cache = settings->FindOption("Import|AdvOptGrp|Cache|CacheSize");
+    const FbxIOSettingsPropertyInfo* own = settings->GetPropertyInfo(cache);
+    ASSERT_NE(own, nullptr);
+    for (int type = 0; type < 2; ++type) {
+        SCOPED_TRACE(type);
+        auto* clone = static_cast<FbxIOSettings*>(settings->Clone(type));
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(clone->GetIntOption("Import|AdvOptGrp|Cache|CacheSize"), 21);
+        // A clone never answers with, nor frees, the source's records.
+        EXPECT_NE(clone->GetPropertyInfo(clone->FindOption("Import|AdvOptGrp|Cache|CacheSize")), own);
+        clone->Destroy();
+        EXPECT_EQ(settings->GetPropertyInfo(cache), own);
+        EXPECT_STREQ(own->texts.GetStringAt(0), "Cache size");
+    }
+}
+
+// ---- Motion states ----
+
+int gIoSkeletonReleases = 0;
+void IoReleaseSkeleton(FbxAsfSkeleton*) { ++gIoSkeletonReleases; }
+
+FbxAsfSkeleton* IoSkeleton(int& holder) { return reinterpret_cast<FbxAsfSkeleton*>(&holder); }
+
+class IoMotionTest : public IoOptionTest {
+protected:
+    void SetUp() override
+    {
+        IoOptionTest::SetUp();
+        gIoSkeletonReleases = 0;
+        AddMotionBase("Import");
+        AddMotionBase("Export");
+    }
+    // The options the motion formats declare for each direction.
+    void AddMotionBase(const char* direction)
+    {
+        const std::string fileFormat = std::string(direction) + "|AdvOptGrp|FileFormat";
+        const FbxObjectProperty group = settings->AddGroup(settings->FindOption(fileFormat.c_str()), "Motion_Base",
+                                                           *FbxManager::GetDataTypeFromName("KString"));
+        const double rate = 0.0;
+        const bool owned = true;
+        ASSERT_TRUE(settings->AddOption(group, "MotionFrameRate", *FbxManager::GetDataTypeFromName("Number"), nullptr,
+                                        &rate)
+                            .IsValid());
+        ASSERT_TRUE(settings->AddOption(group, "MotionASFSceneOwned", *FbxManager::GetDataTypeFromName("Bool"), nullptr,
+                                        &owned)
+                            .IsValid());
+    }
+
+    static constexpr const char* kImportRate = "Import|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate";
+    static constexpr const char* kExportRate = "Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate";
+    static constexpr const char* kImportOwned = "Import|AdvOptGrp|FileFormat|Motion_Base|MotionASFSceneOwned";
+};
+
+struct IoRateRow {
+    int mode;
+    double rate;
+    int storedMode;
+    double storedRate;
+    int64_t period; // ticks
+};
+
+TEST_F(IoMotionTest, FrameRatesSelectModesAndPeriods)
+{
+    const int64_t second = FbxTickTime::kTicksPerSecond;
+    const IoRateRow rows[] = {
+            {FbxTickTime::eFrames60, 12.0, FbxTickTime::eFrames60, 60.0, second / 60},
+            {FbxTickTime::ePal, 0.0, FbxTickTime::ePal, 25.0, second / 25},
+            {0, 30.0, FbxTickTime::eFrames30, 30.0, second / 30},
+            {0, 24.0004, FbxTickTime::eFrames24, 24.0004, second / 24},
+            {0, 120.0, FbxTickTime::eFrames120, 120.0, second / 120},
+            // Mode 7 has no frames: the rate decides.
+            {FbxTickTime::eFrames30Drop, 50.0, FbxTickTime::eFrames50, 50.0, second / 50},
+            // No mode within 0.001: the rate alone, one frame = 1 / rate seconds.
+            {0, 23.5, 0, 23.5, int64_t(std::llround(double(second) / 23.5))},
+            {0, 24.002, 0, 24.002, int64_t(std::llround(double(second) / 24.002))},
+    };
+    for (const IoRateRow& row : rows) {
+        SCOPED_TRACE(std::to_string(row.mode) + " " + std::to_string(row.rate));
+        settings->SetImportFrameRate(row.mode, row.rate);
+        EXPECT_EQ(settings->ImportMotionState().GetTimeMode(), row.storedMode);
+        EXPECT_DOUBLE_EQ(settings->GetDoubleOption(kImportRate, -1.0), row.storedRate);
+        EXPECT_NEAR(double(settings->GetImportFramePeriod().Get()), double(row.period), 1.0);
+    }
+    // The export state is the other direction's.
+    EXPECT_DOUBLE_EQ(settings->GetDoubleOption(kExportRate, -1.0), 0.0);
+    settings->SetExportFrameRate(0, 48.0);
+    EXPECT_EQ(settings->ExportMotionState().GetTimeMode(), FbxTickTime::eFrames48);
+    EXPECT_DOUBLE_EQ(settings->GetDoubleOption(kExportRate, -1.0), 48.0);
+    EXPECT_EQ(settings->GetExportFramePeriod().Get(), second / 48);
+    EXPECT_DOUBLE_EQ(settings->GetDoubleOption(kImportRate, -1.0), 24.002);
+
+    // A zero, negative or endless rate with mode 0 changes nothing.
+    const double bad[] = {0.0, -30.0, std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+    for (const double rate : bad) {
+        settings->SetImportFrameRate(0, rate);
+        EXPECT_EQ(settings->ImportMotionState().GetTimeMode(), 0);
+        EXPECT_DOUBLE_EQ(settings->GetDoubleOption(kImportRate, -1.0), 24.002);
+    }
+}
+
+TEST_F(IoMotionTest, PeriodWithoutAUsableRateIsOneDefaultFrame)
+{
+    const int64_t defaultFrame = FbxTickTime::TicksPerFrame(FbxTickTime::eDefaultMode);
+    ASSERT_GT(defaultFrame, 0);
+    // Mode 0 and a rate of 0 in the option, as a motion format might leave it.
+    ASSERT_TRUE(settings->SetDoubleOption(kImportRate, 0.0));
+    EXPECT_EQ(settings->ImportMotionState().GetTimeMode(), 0);
+    EXPECT_EQ(settings->GetImportFramePeriod().Get(), defaultFrame);
+    ASSERT_TRUE(settings->SetDoubleOption(kImportRate, -5.0));
+    EXPECT_EQ(settings->GetImportFramePeriod().Get(), defaultFrame);
+    // Without the motion options at all.
+    FbxIOSettings* plain = FbxIOSettings::Create(manager, "Plain");
+    ASSERT_NE(plain, nullptr);
+    plain->SetImportFrameRate(0, 23.5);
+    EXPECT_EQ(plain->ImportMotionState().GetTimeMode(), 0);
+    EXPECT_EQ(plain->GetImportFramePeriod().Get(), defaultFrame);
+    plain->SetImportFrameRate(FbxTickTime::eFrames100, 0.0);
+    EXPECT_EQ(plain->GetImportFramePeriod().Get(), FbxTickTime::kTicksPerSecond / 100);
+    plain->Destroy();
+}
+
+TEST_F(IoMotionTest, ResetAndSkeletonOwnership)
+{
+    int first = 0;
+    int second = 0;
+    FbxMotionIOState& state = settings->ImportMotionState();
+    EXPECT_FALSE(state.IsExport());
+    EXPECT_TRUE(settings->ExportMotionState().IsExport());
+
+    settings->SetImportFrameRate(0, 23.5);
+    state.Reset(false);
+    EXPECT_EQ(state.GetTimeMode(), FbxTickTime::GetGlobalTimeMode());
+    EXPECT_DOUBLE_EQ(settings->GetDoubleOption(kImportRate), FbxTickTime::GetFrameRate(FbxTickTime::eDefaultMode));
+
+    // Owned: released by the reset, once.
+    state.SetAsfSkeleton(IoSkeleton(first), true, IoReleaseSkeleton);
+    EXPECT_TRUE(settings->GetBoolOption(kImportOwned, false));
+    EXPECT_EQ(state.GetAsfSkeleton(), IoSkeleton(first));
+    state.Reset(false);
+    EXPECT_EQ(gIoSkeletonReleases, 1);
+    EXPECT_EQ(state.GetAsfSkeleton(), nullptr);
+    state.Reset(false);
+    EXPECT_EQ(gIoSkeletonReleases, 1);
+
+    // Not owned: let go, never released.
+    state.SetAsfSkeleton(IoSkeleton(first), false, IoReleaseSkeleton);
+    EXPECT_FALSE(settings->GetBoolOption(kImportOwned, true));
+    state.Reset(false);
+    EXPECT_EQ(gIoSkeletonReleases, 1);
+    EXPECT_EQ(state.GetAsfSkeleton(), nullptr);
+
+    // Handed over as owned, then the option says the caller keeps it: not released.
+    state.SetAsfSkeleton(IoSkeleton(first), true, IoReleaseSkeleton);
+    ASSERT_TRUE(settings->SetBoolOption(kImportOwned, false));
+    state.Reset(false);
+    EXPECT_EQ(gIoSkeletonReleases, 1);
+
+    // A new description releases the owned one held before; the same one again does not.
+    state.SetAsfSkeleton(IoSkeleton(first), true, IoReleaseSkeleton);
+    state.SetAsfSkeleton(IoSkeleton(first), true, IoReleaseSkeleton);
+    EXPECT_EQ(gIoSkeletonReleases, 1);
+    state.SetAsfSkeleton(IoSkeleton(second), true, IoReleaseSkeleton);
+    EXPECT_EQ(gIoSkeletonReleases, 2);
+    EXPECT_EQ(state.GetAsfSkeleton(), IoSkeleton(second));
+
+    // An owned description still held goes with the settings.
+    settings->ExportMotionState().SetAsfSkeleton(IoSkeleton(first), true, IoReleaseSkeleton);
+    settings->Destroy();
+    settings = nullptr;
+    EXPECT_EQ(gIoSkeletonReleases, 4);
+
+    // Without the option the reset counts the description as owned.
+    FbxIOSettings* plain = FbxIOSettings::Create(manager, "Plain");
+    ASSERT_NE(plain, nullptr);
+    plain->ImportMotionState().SetAsfSkeleton(IoSkeleton(first), true, IoReleaseSkeleton);
+    plain->ImportMotionState().Reset(false);
+    EXPECT_EQ(gIoSkeletonReleases, 5);
+    plain->Destroy();
+}
+
+// ---- User folders ----
+
+class IoUserFolderTest : public ::testing::Test {
+protected:
+    TessTest::TempFolder root;
+    TessTest::ScopedEnv home{"HOME", root.Disk("home").c_str()};
+    TessTest::ScopedEnv config{"XDG_CONFIG_HOME", root.Disk("config").c_str()};
+    TessTest::ScopedEnv data{"XDG_DATA_HOME", nullptr};
+};
+
+std::string IoFolder(FbxUserFolder kind) { return FbxIOSettings::GetUserFolder(kind).GetChars(); }
+
+TEST_F(IoUserFolderTest, UserDirsFileThenDefaults)
+{
+    root.Write("config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
+                                        "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n"
+                                        "  XDG_MUSIC_DIR=\"/srv/music/\"\n"
+                                        "XDG_PICTURES_DIR=\"relative/ignored\"\n"
+                                        "XDG_VIDEOS_DIR=\"$HOME\"\n"
+                                        "XDG_DESKTOP_DIR=\"$HOME/My \\\"Desk\\\"\"\n"
+                                        "XDG_DOWNLOAD_DIR=\"$HOMEX/no\"\n"
+                                        "XDG_TEMPLATES_DIR=\"/unclosed\n"
+                                        "#XDG_PUBLICSHARE_DIR=\"/commented\"\n"
+                                        "XDG_DOCUMENTS_DIRS=\"/longer/key\"\n");
+    const struct {
+        FbxUserFolder kind;
+        std::string expected;
+    } rows[] = {
+            {FbxUserFolder::Documents, root.Engine("home/Docs")},
+            {FbxUserFolder::Music, "C:\\srv\\music"},
+            {FbxUserFolder::Pictures, root.Engine("home/Pictures")},
+            {FbxUserFolder::Videos, root.Engine("home")},
+            {FbxUserFolder::Desktop, root.Engine("home/My \"Desk\"")},
+            {FbxUserFolder::Download, root.Engine("home/Downloads")},
+            {FbxUserFolder::Templates, root.Engine("home/Templates")},
+            {FbxUserFolder::PublicShare, root.Engine("home/Public")},
+            {FbxUserFolder::Config, root.Engine("config")},
+            {FbxUserFolder::Data, root.Engine("home/.local/share")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.kind));
+        EXPECT_EQ(IoFolder(row.kind), row.expected);
+    }
+}
+
+TEST_F(IoUserFolderTest, BaseFoldersFromTheEnvironment)
+{
+    // No file: every user folder is its default below the home folder.
+    EXPECT_EQ(IoFolder(FbxUserFolder::Documents), root.Engine("home/Documents"));
+    {
+        // Relative base folders are ignored: the defaults below the home folder count, and the file is read there.
+        TessTest::ScopedEnv relativeConfig("XDG_CONFIG_HOME", "relative/config");
+        TessTest::ScopedEnv relativeData("XDG_DATA_HOME", "relative/data");
+        root.Write("home/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+        EXPECT_EQ(IoFolder(FbxUserFolder::Config), root.Engine("home/.config"));
+        EXPECT_EQ(IoFolder(FbxUserFolder::Data), root.Engine("home/.local/share"));
+        EXPECT_EQ(IoFolder(FbxUserFolder::Documents), root.Engine("home/Papers"));
+    }
+    TessTest::ScopedEnv absoluteData("XDG_DATA_HOME", root.Disk("data/").c_str());
+    EXPECT_EQ(IoFolder(FbxUserFolder::Data), root.Engine("data"));
+    // The home folder's trailing separator does not double.
+    TessTest::ScopedEnv slashed("HOME", root.Disk("home/").c_str());
+    EXPECT_EQ(IoFolder(FbxUserFolder::Music), root.Engine("home/Music"));
 }
 
 } // namespace

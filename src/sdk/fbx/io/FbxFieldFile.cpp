@@ -1,0 +1,1325 @@
+#include "sdk/fbx/io/FbxFieldFile.h"
+
+#include "sdk/fbx/core/FbxBase64.h"
+#include "sdk/fbx/core/FbxFileAccess.h"
+#include "sdk/fbx/core/FbxStream.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include <sys/stat.h>
+
+namespace Tessarine::fbx {
+
+namespace {
+
+// The typed array reads answer this (count 0) for a value of another kind.
+alignas(8) const uint8_t kEmptyArray[8] = {};
+
+// Time values are ticks from this file version on, seconds (as a double) before.
+constexpr int kTickTimeVersion = 2001;
+// Files without a version header count as this version.
+constexpr int kHeaderlessVersion = 1000;
+
+const char* BaseName(const char* path)
+{
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\') name = p + 1;
+    return name;
+}
+
+} // namespace
+
+// One entered block: its records, which of them were read, the per-name lists, the current field and the storage
+// of what the current field's reads hand out.
+struct FbxFieldFile::BlockLevel {
+    struct NameList {
+        std::vector<uint32_t> indices;
+        size_t next = 0;
+    };
+
+    std::vector<FbxFieldRecord>* records = nullptr;
+    std::vector<uint8_t> read;
+    std::unordered_map<std::string_view, NameList> names;
+    bool indexed = false;
+    FbxFieldRecord* current = nullptr;
+    size_t currentIndex = 0;
+    size_t valueCursor = 0;
+    std::deque<std::vector<uint8_t>> arrays;
+    std::deque<std::string> texts;
+
+    NameList* Find(const char* name)
+    {
+        if (!indexed) {
+            names.reserve(records->size());
+            for (size_t n = 0; n < records->size(); ++n) {
+                const FbxFieldRecord& record = (*records)[n];
+                if (record.flags & kFieldRecordComment) continue;
+                names[record.name].indices.push_back(static_cast<uint32_t>(n));
+            }
+            indexed = true;
+        }
+        const auto found = names.find(std::string_view(name ? name : ""));
+        return found == names.end() ? nullptr : &found->second;
+    }
+
+    void DropFieldStorage()
+    {
+        arrays.clear();
+        texts.clear();
+    }
+};
+
+FbxFieldFile::FbxFieldFile(int variant, FbxErrorState* status)
+    : mStatus(status ? status : &mLocalStatus), mVariant(variant)
+{
+}
+
+FbxFieldFile::~FbxFieldFile()
+{
+    if (mWriteFile) std::fclose(mWriteFile);
+}
+
+void FbxFieldFile::SetPassword(const char* password) { mPassword = password; }
+
+int64_t FbxFieldFile::RawDataLimit() const
+{
+    if (mBinary) return 0x7FFFFFFF;
+    return mLongAsciiLines ? 2688 : 762;
+}
+
+bool FbxFieldFile::Fail(int32_t code, const char* format, const char* argument)
+{
+    mStatus->SetError(code, format, argument ? argument : "");
+    return false;
+}
+
+// ---- Opening for reading ----
+
+void FbxFieldFile::ResetRead()
+{
+    mLevels.clear();
+    mSections.clear();
+    mCurrentSection = -1;
+    mOpenForRead = false;
+    mHasVersionHeader = false;
+    mHeaderVersion = 0;
+    mPasswordProtected = false;
+    mEmbeddedRead.clear();
+}
+
+bool FbxFieldFile::OpenFile(const char* path, FbxFileReader* /*reader*/, FbxFileHeaderRecord* header)
+{
+    Close();
+    if (!path || !*path) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
+    // Inputs are opened read-only: nothing is ever written back into a file being read.
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
+    mFilePath = path;
+    mFileName = BaseName(path);
+    // Only regular files: a folder opens as well but has no bytes of its own.
+    struct stat info {};
+    const bool regular = ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0;
+    const size_t size = regular ? static_cast<size_t>(info.st_size) : 0;
+    std::unique_ptr<uint8_t[]> image(regular ? new (std::nothrow) uint8_t[size + 1] : nullptr);
+    const bool ok = image && std::fread(image.get(), 1, size, file) == size;
+    std::fclose(file);
+    if (!ok) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
+    return LoadImage(std::move(image), size, header);
+}
+
+bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header)
+{
+    const int64_t size = file.GetSize();
+    if (size < 0 || file.Seek(0, 0) != 0) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
+    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]);
+    if (!image || file.Read(image.get(), static_cast<size_t>(size)) != static_cast<size_t>(size))
+        return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
+    return LoadImage(std::move(image), static_cast<size_t>(size), header);
+}
+
+bool FbxFieldFile::OpenFileObject(FbxFileAccess* file, FbxFileReader* /*reader*/, FbxFileHeaderRecord* header)
+{
+    Close();
+    if (!file) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
+    return ReadFromFile(*file, header);
+}
+
+bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader* /*reader*/,
+                              FbxFileHeaderRecord* header)
+{
+    Close();
+    if (!stream) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
+    if (stream->GetState() != FbxStream::StateOpen && !stream->Open(streamData))
+        return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
+    stream->Seek(0, SEEK_SET);
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    for (;;) {
+        const size_t got = stream->Read(chunk, sizeof(chunk));
+        if (got == 0 || got > sizeof(chunk)) break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[bytes.size() + 1]);
+    if (!image) return Fail(FbxErrorState::InsufficientMemory, "Out of memory %s", mFileName.GetChars());
+    if (!bytes.empty()) std::memcpy(image.get(), bytes.data(), bytes.size());
+    return LoadImage(std::move(image), bytes.size(), header);
+}
+
+bool FbxFieldFile::LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxFileHeaderRecord* header)
+{
+    mSections.clear();
+    uint32_t version = 0;
+    const char* name = mFileName.GetChars();
+    if (FbxIsBinaryFieldFile(image.get(), size, &version)) {
+        mBinary = true;
+        if (mVariant == 1 && version <= 7400)
+            return Fail(FbxErrorState::UnsupportedFileVersion, "Binary file version too old for this parser %s", name);
+        if (mVariant == 0 && version >= 7500)
+            return Fail(FbxErrorState::UnsupportedFileVersion, "Binary file version too new for this parser %s", name);
+        if (!FbxReadBinaryFieldFile(std::move(image), size, mSections, *mStatus, name)) {
+            mSections.clear();
+            return false;
+        }
+    } else {
+        mBinary = false;
+        FbxFieldSection& section = mSections.emplace_back();
+        if (!FbxParseAsciiFieldFile(reinterpret_cast<const char*>(image.get()), size, section, *mStatus)) {
+            mSections.clear();
+            if (mStatus->GetCode() == 0) Fail(FbxErrorState::InvalidFile, "File is corrupted %s", name);
+            return false;
+        }
+    }
+    mOpenForRead = true;
+    // ASCII files carry their version in the header block only; without one they count as version 1000.
+    if (!mBinary) mSections[0].version = kHeaderlessVersion;
+    RunHeaderPass(header);
+    if (!mOpenForRead) return false;
+    mStatus->Clear();
+    return true;
+}
+
+void FbxFieldFile::RunHeaderPass(FbxFileHeaderRecord* header)
+{
+    if (header) header->Reset();
+    if (!OpenProject()) return;
+    if (FieldReadBegin("FBXHeaderExtension")) {
+        if (FieldReadBlockBegin()) {
+            mHasVersionHeader = FieldInstanceCount("FBXHeaderVersion") > 0 || FieldInstanceCount("FBXVersion") > 0;
+            mHeaderVersion = FieldReadIntField("FBXVersion", 0);
+            if (!mBinary && mHeaderVersion > 0) mSections[0].version = mHeaderVersion;
+            const int encryption = FieldReadIntField("EncryptionType", 0);
+            if (encryption != 0) {
+                CloseProject();
+                ResetRead();
+                // No cipher is known for encrypted files: refuse them plainly.
+                Fail(FbxErrorState::UnknownError, "Encrypted FBX files are not supported %s", mFileName.GetChars());
+                return;
+            }
+            if (header) {
+                header->fileVersion = mHeaderVersion;
+                if (FieldReadBegin("CurrentCameraResolution")) {
+                    if (FieldReadBlockBegin()) {
+                        header->valid = true;
+                        header->text1 = FieldReadTextField("CameraName", "");
+                        header->text2 = FieldReadTextField("CameraResolutionMode", "");
+                        header->value1 = static_cast<uint64_t>(FieldReadInt64Field("CameraResolutionW", 0));
+                        header->value2 = static_cast<uint64_t>(FieldReadInt64Field("CameraResolutionH", 0));
+                        FieldReadBlockEnd();
+                    }
+                    FieldReadEnd();
+                }
+                if (FieldReadBegin("CreationTimeStamp")) {
+                    if (FieldReadBlockBegin()) {
+                        header->creationTimeStampValid = true;
+                        header->year = FieldReadIntField("Year", 0);
+                        header->month = FieldReadIntField("Month", 0);
+                        header->day = FieldReadIntField("Day", 0);
+                        header->hour = FieldReadIntField("Hour", 0);
+                        header->minute = FieldReadIntField("Minute", 0);
+                        header->second = FieldReadIntField("Second", 0);
+                        header->millisecond = FieldReadIntField("Millisecond", 0);
+                        FieldReadBlockEnd();
+                    }
+                    FieldReadEnd();
+                }
+                header->creator = FieldReadTextField("Creator", "");
+                if (FieldReadBegin("OtherFlags")) {
+                    if (FieldReadBlockBegin()) {
+                        header->flagPLE = FieldReadIntField("FlagPLE", 0) != 0;
+                        header->flagIOPlugin = FieldReadIntField("FlagIOPlugin", 0) != 0;
+                        FieldReadBlockEnd();
+                    }
+                    FieldReadEnd();
+                }
+                FieldReadRewindBlock();
+                header->ReadHeaderSceneInfo(*this);
+            }
+            FieldReadBlockEnd();
+        }
+        FieldReadEnd();
+    } else if (header && mBinary) {
+        header->fileVersion = mSections[0].version;
+    }
+    CloseProject();
+}
+
+bool FbxFieldFile::Close()
+{
+    if (mOpenForWrite) CloseFile();
+    ResetRead();
+    mFilePath.Clear();
+    mFileName.Clear();
+    mMediaFolder.Clear();
+    return true;
+}
+
+// ---- Sections ----
+
+bool FbxFieldFile::OpenProject()
+{
+    if (mCurrentSection != -1) return false;
+    if (mOpenForWrite) {
+        // A further pass of a binary file being written.
+        if (!mBinary) return false;
+        FbxFieldSection& section = mSections.emplace_back();
+        section.version = mWriteVersion;
+        mCurrentSection = static_cast<int>(mSections.size()) - 1;
+        mWriteStack.clear();
+        mWriteFieldOpen = false;
+        return true;
+    }
+    if (!mOpenForRead || mSections.empty()) return false;
+    return OpenExtensionSection(-1);
+}
+
+void FbxFieldFile::CloseProject()
+{
+    mLevels.clear();
+    mWriteStack.clear();
+    mWriteFieldOpen = false;
+    mCurrentSection = -1;
+}
+
+int FbxFieldFile::ExtensionSectionCount() const
+{
+    return mSections.empty() ? 0 : static_cast<int>(mSections.size()) - 1;
+}
+
+bool FbxFieldFile::OpenExtensionSection(int index)
+{
+    if (!mOpenForRead || mCurrentSection != -1) return false;
+    const int section = index + 1;
+    if (section < 0 || section >= static_cast<int>(mSections.size())) return false;
+    mCurrentSection = section;
+    mLevels.clear();
+    auto level = std::make_unique<BlockLevel>();
+    level->records = &mSections[static_cast<size_t>(section)].records;
+    level->read.assign(level->records->size(), 0);
+    mLevels.push_back(std::move(level));
+    return true;
+}
+
+bool FbxFieldFile::CreateExtensionSection(bool open)
+{
+    if (!mOpenForWrite) {
+        // A file being read is never written back: the request is refused without an error.
+        mStatus->Clear();
+        return false;
+    }
+    if (!mBinary || mCurrentSection != -1) return false;
+    FbxFieldSection& section = mSections.emplace_back();
+    section.version = mWriteVersion;
+    if (open) mCurrentSection = static_cast<int>(mSections.size()) - 1;
+    return true;
+}
+
+int FbxFieldFile::SectionVersion(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(mSections.size())) return 0;
+    return mSections[static_cast<size_t>(index)].version;
+}
+
+int FbxFieldFile::GetFileVersion() const
+{
+    return mCurrentSection < 0 ? 0 : mSections[static_cast<size_t>(mCurrentSection)].version;
+}
+
+bool FbxFieldFile::IsVersion2000OrLater() const
+{
+    if (mSections.empty()) return false;
+    return mSections[0].version >= 2000;
+}
+
+const char* FbxFieldFile::OpenedFileName() const { return mFileName.GetChars(); }
+
+bool FbxFieldFile::CheckPassword(const char* password)
+{
+    if (!mPasswordProtected) return true;
+    if (password && mPassword.Compare(password) == 0) {
+        mPasswordProtected = false;
+        return true;
+    }
+    return false;
+}
+
+// ---- Field navigation ----
+
+FbxFieldFile::BlockLevel* FbxFieldFile::Level() { return mLevels.empty() ? nullptr : mLevels.back().get(); }
+
+const FbxFieldFile::BlockLevel* FbxFieldFile::Level() const { return mLevels.empty() ? nullptr : mLevels.back().get(); }
+
+bool FbxFieldFile::FieldReadBegin(const char* name)
+{
+    BlockLevel* level = Level();
+    if (!level) return false;
+    BlockLevel::NameList* list = level->Find(name);
+    if (!list) return false;
+    while (list->next < list->indices.size() && level->read[list->indices[list->next]]) ++list->next;
+    if (list->next >= list->indices.size()) return false;
+    level->DropFieldStorage();
+    level->currentIndex = list->indices[list->next];
+    level->current = &(*level->records)[level->currentIndex];
+    level->valueCursor = 0;
+    return true;
+}
+
+void FbxFieldFile::FieldReadEnd()
+{
+    BlockLevel* level = Level();
+    if (!level || !level->current) return;
+    level->read[level->currentIndex] = 1;
+    level->current = nullptr;
+    level->valueCursor = 0;
+    level->DropFieldStorage();
+}
+
+bool FbxFieldFile::FieldReadBeginAt(const char* name, int index)
+{
+    BlockLevel* level = Level();
+    if (!level || index < 0) return false;
+    BlockLevel::NameList* list = level->Find(name);
+    if (!list || static_cast<size_t>(index) >= list->indices.size()) return false;
+    level->DropFieldStorage();
+    level->currentIndex = list->indices[static_cast<size_t>(index)];
+    level->current = &(*level->records)[level->currentIndex];
+    level->valueCursor = 0;
+    return true;
+}
+
+bool FbxFieldFile::FieldReadBlockBegin()
+{
+    BlockLevel* level = Level();
+    if (!level || !level->current || !level->current->hasBlock) return false;
+    if (mLevels.size() > static_cast<size_t>(kFbxMaxFieldDepth))
+        return Fail(FbxErrorState::InvalidFile, "File is corrupted %s", mFileName.GetChars());
+    auto inner = std::make_unique<BlockLevel>();
+    inner->records = &level->current->children;
+    inner->read.assign(inner->records->size(), 0);
+    mLevels.push_back(std::move(inner));
+    return true;
+}
+
+void FbxFieldFile::FieldReadBlockEnd()
+{
+    // The section's top level stays.
+    if (mLevels.size() > 1) mLevels.pop_back();
+}
+
+void FbxFieldFile::FieldReadRewindBlock()
+{
+    BlockLevel* level = Level();
+    if (!level) return;
+    std::fill(level->read.begin(), level->read.end(), uint8_t{0});
+    for (auto& entry : level->names) entry.second.next = 0;
+}
+
+int FbxFieldFile::FieldInstanceCount(const char* name)
+{
+    BlockLevel* level = Level();
+    if (!level) return 0;
+    const BlockLevel::NameList* list = level->Find(name);
+    return list ? static_cast<int>(list->indices.size()) : 0;
+}
+
+int FbxFieldFile::FieldValueCount() const
+{
+    const BlockLevel* level = Level();
+    return level && level->current ? static_cast<int>(level->current->values.size()) : 0;
+}
+
+int FbxFieldFile::FieldReadValueCount() const
+{
+    const BlockLevel* level = Level();
+    if (!level || !level->current) return 0;
+    return static_cast<int>(level->current->values.size() - level->valueCursor);
+}
+
+const FbxFieldValue* FbxFieldFile::PeekValue() const
+{
+    const BlockLevel* level = Level();
+    if (!level || !level->current || level->valueCursor >= level->current->values.size()) return nullptr;
+    return &level->current->values[level->valueCursor];
+}
+
+const FbxFieldValue* FbxFieldFile::NextValue()
+{
+    const FbxFieldValue* value = PeekValue();
+    if (value) ++Level()->valueCursor;
+    return value;
+}
+
+char FbxFieldFile::FieldReadPeekType() const
+{
+    const FbxFieldValue* value = PeekValue();
+    return value ? value->type : 'S';
+}
+
+const FbxFieldRecord* FbxFieldFile::CurrentField() const
+{
+    const BlockLevel* level = Level();
+    return level ? level->current : nullptr;
+}
+
+// ---- Value reads ----
+
+int32_t FbxFieldFile::FieldReadInt() { return static_cast<int32_t>(FieldReadInt64()); }
+
+int64_t FbxFieldFile::FieldReadInt64()
+{
+    const FbxFieldValue* value = NextValue();
+    return value ? value->AsInt64() : 0;
+}
+
+bool FbxFieldFile::FieldReadBool()
+{
+    const FbxFieldValue* value = NextValue();
+    if (!value) return false;
+    if (value->type == 'S') {
+        const std::string_view text = value->Text();
+        return !text.empty()
+               && (text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y'
+                   || (text[0] >= '1' && text[0] <= '9'));
+    }
+    if (value->type == 'F' || value->type == 'D') return value->scalar.d != 0.0;
+    return value->AsInt64() != 0;
+}
+
+float FbxFieldFile::FieldReadFloat() { return static_cast<float>(FieldReadDouble()); }
+
+double FbxFieldFile::FieldReadDouble()
+{
+    const FbxFieldValue* value = NextValue();
+    return value ? value->AsDouble() : 0.0;
+}
+
+int8_t FbxFieldFile::FieldReadInt8() { return static_cast<int8_t>(FieldReadInt64()); }
+uint8_t FbxFieldFile::FieldReadUInt8() { return static_cast<uint8_t>(FieldReadInt64()); }
+int16_t FbxFieldFile::FieldReadInt16() { return static_cast<int16_t>(FieldReadInt64()); }
+uint16_t FbxFieldFile::FieldReadUInt16() { return static_cast<uint16_t>(FieldReadInt64()); }
+uint32_t FbxFieldFile::FieldReadUInt32() { return static_cast<uint32_t>(FieldReadInt64()); }
+uint64_t FbxFieldFile::FieldReadUInt64() { return static_cast<uint64_t>(FieldReadInt64()); }
+
+const char* FbxFieldFile::FieldReadText()
+{
+    BlockLevel* level = Level();
+    const FbxFieldValue* value = NextValue();
+    if (!value || !level) return "";
+    std::string& text = level->texts.emplace_back();
+    if (value->type == 'S' || value->type == 'R') {
+        const std::string_view stored = value->Text();
+        // A text ends at its first NUL, as a C text does.
+        text.assign(stored.substr(0, std::min(stored.size(), stored.find('\0'))));
+    } else if (value->IsNumber()) {
+        char buffer[64];
+        const auto result = (value->type == 'F' || value->type == 'D')
+                                    ? std::to_chars(buffer, buffer + sizeof(buffer), value->scalar.d)
+                                    : std::to_chars(buffer, buffer + sizeof(buffer), value->scalar.i);
+        text.assign(buffer, result.ptr);
+    }
+    return text.c_str();
+}
+
+char FbxFieldFile::FieldReadCharacter()
+{
+    const FbxFieldValue* value = NextValue();
+    if (!value) return 0;
+    if (value->type == 'S' || value->type == 'R') return value->storedSize ? static_cast<char>(value->data[0]) : 0;
+    return static_cast<char>(value->AsInt64());
+}
+
+void FbxFieldFile::FieldReadTime(FbxTickTime& time) { time = FieldReadTime(); }
+
+FbxTickTime FbxFieldFile::FieldReadTime()
+{
+    const FbxFieldValue* value = NextValue();
+    if (!value) return FbxTickTime(0);
+    const int version = mCurrentSection >= 0 ? GetFileVersion() : SectionVersion(0);
+    if (version >= kTickTimeVersion) return FbxTickTime(value->AsInt64());
+    FbxTickTime time;
+    time.SetSecondsDouble(value->AsDouble());
+    return time;
+}
+
+void FbxFieldFile::FieldReadDoubles(double* out, int count)
+{
+    if (!out) return;
+    for (int n = 0; n < count; ++n) out[n] = FieldReadDouble();
+}
+
+void FbxFieldFile::FieldReadDouble3(double* out) { FieldReadDoubles(out, 3); }
+void FbxFieldFile::FieldReadDouble4(double* out) { FieldReadDoubles(out, 4); }
+
+const void* FbxFieldFile::FieldReadRawBytes(int& length)
+{
+    length = 0;
+    const FbxFieldValue* value = NextValue();
+    if (!value || (value->type != 'R' && value->type != 'S' && !value->IsArray())) return nullptr;
+    if (value->storedSize > INT_MAX) return nullptr;
+    length = static_cast<int>(value->storedSize);
+    return value->data;
+}
+
+const void* FbxFieldFile::FieldReadBytes(int& length)
+{
+    length = 0;
+    BlockLevel* level = Level();
+    const FbxFieldValue* value = NextValue();
+    if (!value || !level || (value->type != 'R' && value->type != 'S')) return nullptr;
+    if (value->storedSize > INT_MAX) return nullptr;
+    if (mBinary || value->type == 'R') {
+        length = static_cast<int>(value->storedSize);
+        return value->data;
+    }
+    // ASCII files hold raw bytes as base64 text.
+    const int64_t capacity = FbxBase64::DecodedCapacity(static_cast<int64_t>(value->storedSize));
+    if (capacity < 0) return nullptr;
+    std::vector<uint8_t>& bytes = level->arrays.emplace_back(static_cast<size_t>(capacity) + 1);
+    const int64_t got = FbxBase64::Decode(bytes.data(), capacity, reinterpret_cast<const char*>(value->data),
+                                          static_cast<int64_t>(value->storedSize));
+    if (got < 0) return nullptr;
+    length = static_cast<int>(got);
+    return bytes.data();
+}
+
+namespace {
+
+template <typename To>
+void ConvertElements(const FbxFieldValue& value, const uint8_t* bytes, To* out)
+{
+    for (uint32_t n = 0; n < value.count; ++n) {
+        switch (value.type) {
+        case 'b':
+        case 'c':
+            out[n] = static_cast<To>(bytes[n]);
+            break;
+        case 'i': {
+            int32_t v;
+            std::memcpy(&v, bytes + 4ull * n, 4);
+            out[n] = static_cast<To>(v);
+            break;
+        }
+        case 'l': {
+            int64_t v;
+            std::memcpy(&v, bytes + 8ull * n, 8);
+            out[n] = static_cast<To>(v);
+            break;
+        }
+        case 'f': {
+            float v;
+            std::memcpy(&v, bytes + 4ull * n, 4);
+            out[n] = static_cast<To>(v);
+            break;
+        }
+        case 'd': {
+            double v;
+            std::memcpy(&v, bytes + 8ull * n, 8);
+            out[n] = static_cast<To>(v);
+            break;
+        }
+        default:
+            out[n] = To{};
+        }
+    }
+}
+
+} // namespace
+
+const void* FbxFieldFile::ReadArray(char type, int& count)
+{
+    count = 0;
+    BlockLevel* level = Level();
+    const FbxFieldValue* value = NextValue();
+    if (!value || !level || !value->IsArray() || value->count > static_cast<uint32_t>(INT_MAX)) return kEmptyArray;
+    // Binary files answer only the stored kind; ASCII arrays have no kind of their own and convert.
+    const bool same = value->type == type || (type == 'b' && value->type == 'c') || (type == 'c' && value->type == 'b');
+    if (!same && mBinary) return kEmptyArray;
+    const int width = FbxFieldTypeWidth(type);
+    if (same && value->encoding == 0 && type != 'b'
+        && reinterpret_cast<uintptr_t>(value->data) % static_cast<uintptr_t>(width) == 0
+        && value->storedSize == static_cast<uint64_t>(value->count) * static_cast<uint64_t>(width)) {
+        count = static_cast<int>(value->count);
+        return value->data;
+    }
+    std::vector<uint8_t> stored;
+    if (!FbxFieldArrayBytes(*value, stored, mStatus, mFileName.GetChars())) return kEmptyArray;
+    std::vector<uint8_t>& out = level->arrays.emplace_back();
+    const size_t elements = value->count;
+    if (same && type != 'b') {
+        out.swap(stored);
+    } else {
+        out.resize(elements * static_cast<size_t>(width) + 8);
+        switch (type) {
+        case 'b': {
+            std::vector<double> numbers(elements);
+            ConvertElements(*value, stored.data(), numbers.data());
+            bool* flags = reinterpret_cast<bool*>(out.data());
+            for (size_t n = 0; n < elements; ++n) flags[n] = numbers[n] != 0.0;
+            break;
+        }
+        case 'c':
+            ConvertElements(*value, stored.data(), reinterpret_cast<uint8_t*>(out.data()));
+            break;
+        case 'i':
+            ConvertElements(*value, stored.data(), reinterpret_cast<int32_t*>(out.data()));
+            break;
+        case 'l':
+            ConvertElements(*value, stored.data(), reinterpret_cast<int64_t*>(out.data()));
+            break;
+        case 'f':
+            ConvertElements(*value, stored.data(), reinterpret_cast<float*>(out.data()));
+            break;
+        case 'd':
+            ConvertElements(*value, stored.data(), reinterpret_cast<double*>(out.data()));
+            break;
+        default:
+            return kEmptyArray;
+        }
+    }
+    count = static_cast<int>(elements);
+    return out.data();
+}
+
+const double* FbxFieldFile::FieldReadDoubleArray(int& count)
+{
+    return static_cast<const double*>(ReadArray('d', count));
+}
+const float* FbxFieldFile::FieldReadFloatArray(int& count) { return static_cast<const float*>(ReadArray('f', count)); }
+const int32_t* FbxFieldFile::FieldReadIntArray(int& count)
+{
+    return static_cast<const int32_t*>(ReadArray('i', count));
+}
+const int32_t* FbxFieldFile::FieldReadRawIntArray(int& count)
+{
+    return static_cast<const int32_t*>(ReadArray('i', count));
+}
+const int64_t* FbxFieldFile::FieldReadInt64Array(int& count)
+{
+    return static_cast<const int64_t*>(ReadArray('l', count));
+}
+const bool* FbxFieldFile::FieldReadBoolArray(int& count) { return static_cast<const bool*>(ReadArray('b', count)); }
+const uint8_t* FbxFieldFile::FieldReadByteArray(int& count)
+{
+    return static_cast<const uint8_t*>(ReadArray('c', count));
+}
+
+// ---- Whole-field reads ----
+
+int32_t FbxFieldFile::FieldReadIntField(const char* name, int32_t defaultValue)
+{
+    if (!FieldReadBegin(name)) return defaultValue;
+    const int32_t value = FieldReadInt();
+    FieldReadEnd();
+    return value;
+}
+
+bool FbxFieldFile::FieldReadBoolField(const char* name, bool defaultValue)
+{
+    if (!FieldReadBegin(name)) return defaultValue;
+    const bool value = FieldReadBool();
+    FieldReadEnd();
+    return value;
+}
+
+int64_t FbxFieldFile::FieldReadInt64Field(const char* name, int64_t defaultValue)
+{
+    if (!FieldReadBegin(name)) return defaultValue;
+    const int64_t value = FieldReadInt64();
+    FieldReadEnd();
+    return value;
+}
+
+double FbxFieldFile::FieldReadDoubleField(const char* name, double defaultValue)
+{
+    if (!FieldReadBegin(name)) return defaultValue;
+    const double value = FieldReadDouble();
+    FieldReadEnd();
+    return value;
+}
+
+float FbxFieldFile::FieldReadFloatField(const char* name, float defaultValue)
+{
+    if (!FieldReadBegin(name)) return defaultValue;
+    const float value = FieldReadFloat();
+    FieldReadEnd();
+    return value;
+}
+
+char FbxFieldFile::FieldReadCharField(const char* name, char defaultValue)
+{
+    if (!FieldReadBegin(name)) return defaultValue;
+    const char value = FieldReadCharacter();
+    FieldReadEnd();
+    return value;
+}
+
+const char* FbxFieldFile::FieldReadTextField(const char* name, const char* defaultValue)
+{
+    if (!FieldReadBegin(name)) {
+        mFieldTextScratch.assign(defaultValue ? defaultValue : "");
+        return mFieldTextScratch.c_str();
+    }
+    mFieldTextScratch.assign(FieldReadText());
+    FieldReadEnd();
+    return mFieldTextScratch.c_str();
+}
+
+void FbxFieldFile::FieldReadDouble3Field(const char* name, double* out, const double* defaultValue)
+{
+    FieldReadDoublesField(name, out, defaultValue, 3);
+}
+
+void FbxFieldFile::FieldReadDoublesField(const char* name, double* out, const double* defaultValue, int count)
+{
+    if (!out || count <= 0) return;
+    if (FieldReadBegin(name)) {
+        FieldReadDoubles(out, count);
+        FieldReadEnd();
+    } else if (defaultValue) {
+        std::copy(defaultValue, defaultValue + count, out);
+    }
+}
+
+void FbxFieldFile::FieldReadTimeField(FbxTickTime& time, const char* name)
+{
+    time = FbxTickTime(0);
+    if (!FieldReadBegin(name)) return;
+    time = FieldReadTime();
+    FieldReadEnd();
+}
+
+void FbxFieldFile::FieldReadTimeSpanField(FbxTickTimeSpan& span, const char* name)
+{
+    span = FbxTickTimeSpan();
+    if (!FieldReadBegin(name)) return;
+    const FbxTickTime start = FieldReadTime();
+    const FbxTickTime stop = FieldReadTime();
+    span.Set(start, stop);
+    FieldReadEnd();
+}
+
+// ---- Opening for writing ----
+
+bool FbxFieldFile::BeginWrite(int fileVersion, bool binary, bool encrypted)
+{
+    if (encrypted) {
+        // No cipher is known: an encrypted file cannot be written.
+        if (mWriteFile) {
+            std::fclose(mWriteFile);
+            mWriteFile = nullptr;
+        }
+        return Fail(FbxErrorState::UnknownError, "Encrypted FBX files are not supported %s", mFileName.GetChars());
+    }
+    mBinary = binary;
+    mWriteVersion = fileVersion;
+    mSections.clear();
+    FbxFieldSection& section = mSections.emplace_back();
+    section.version = fileVersion;
+    mCurrentSection = 0;
+    mWriteStack.clear();
+    mWriteFieldOpen = false;
+    mEmbeddedWritten.clear();
+    mOpenForWrite = true;
+    return true;
+}
+
+bool FbxFieldFile::OpenForWrite(const char* path, FbxFileWriter* writer, int fileVersion, bool binary, bool encrypted)
+{
+    Close();
+    if (!path || !*path) return Fail(FbxErrorState::UnknownError, "Unable to create file %s", path);
+    mFilePath = path;
+    mFileName = BaseName(path);
+    if (encrypted) return BeginWrite(fileVersion, binary, encrypted);
+    mWriteFile = std::fopen(path, binary ? "wb" : "w");
+    if (!mWriteFile) return Fail(FbxErrorState::UnknownError, "Unable to create file %s", path);
+    mWriter = writer;
+    return BeginWrite(fileVersion, binary, encrypted);
+}
+
+bool FbxFieldFile::OpenStreamForWrite(FbxStream* stream, void* streamData, FbxFileWriter* writer, int fileVersion,
+                                      bool binary, bool encrypted)
+{
+    Close();
+    if (!stream) return Fail(FbxErrorState::UnknownError, "Unable to create file %s", "");
+    if (stream->GetState() != FbxStream::StateOpen && !stream->Open(streamData))
+        return Fail(FbxErrorState::UnknownError, "Unable to create file %s", "");
+    mWriteStream = stream;
+    mWriteStreamData = streamData;
+    mWriter = writer;
+    return BeginWrite(fileVersion, binary, encrypted);
+}
+
+bool FbxFieldFile::WriteWithHeader(bool binary, bool encrypted, FbxFileHeaderRecord* header)
+{
+    if (!WritePreamble()) return false;
+    BeginHeaderExtension();
+    WriteHeaderFields(*header);
+    EndHeaderExtension();
+    BeginBody();
+    (void)binary;
+    (void)encrypted;
+    return mStatus->GetCode() == 0;
+}
+
+bool FbxFieldFile::OpenForWriteWithHeader(const char* path, FbxFileWriter* writer, bool binary, bool encrypted,
+                                          FbxFileHeaderRecord* header)
+{
+    if (!header) return Fail(FbxErrorState::InvalidParameter, "Invalid header record %s", "");
+    if (!OpenForWrite(path, writer, header->fileVersion, binary, encrypted)) return false;
+    return WriteWithHeader(binary, encrypted, header);
+}
+
+bool FbxFieldFile::OpenStreamForWriteWithHeader(FbxStream* stream, void* streamData, FbxFileWriter* writer, bool binary,
+                                                bool encrypted, FbxFileHeaderRecord* header)
+{
+    if (!header) return Fail(FbxErrorState::InvalidParameter, "Invalid header record %s", "");
+    if (!OpenStreamForWrite(stream, streamData, writer, header->fileVersion, binary, encrypted)) return false;
+    return WriteWithHeader(binary, encrypted, header);
+}
+
+bool FbxFieldFile::WritePreamble()
+{
+    if (!mOpenForWrite) return Fail(FbxErrorState::UnknownError, "Unable to create file %s", mFileName.GetChars());
+    if (!mBinary) {
+        // The ASCII banner: "; FBX 7.4.0 project file".
+        int major = 0;
+        int minor = 0;
+        int revision = 0;
+        SplitFileVersion(mWriteVersion, major, minor, revision);
+        char line[64];
+        std::snprintf(line, sizeof(line), " FBX %d.%d.%d project file", major, minor, revision);
+        WriteComment(line);
+        WriteComment(" ----------------------------------------------------");
+    }
+    return true;
+}
+
+void FbxFieldFile::BeginHeaderExtension()
+{
+    FieldWriteBegin("FBXHeaderExtension");
+    FieldWriteBlockBegin();
+}
+
+void FbxFieldFile::WriteHeaderFields(const FbxFileHeaderRecord& header)
+{
+    FieldWriteIntField("FBXHeaderVersion", 1003);
+    FieldWriteIntField("FBXVersion", mWriteVersion);
+    if (mBinary) FieldWriteIntField("EncryptionType", 0);
+    if (header.valid) {
+        FieldWriteBegin("CurrentCameraResolution");
+        FieldWriteBlockBegin();
+        FieldWriteStringField("CameraName", header.text1.GetChars());
+        FieldWriteStringField("CameraResolutionMode", header.text2.GetChars());
+        FieldWriteIntField("CameraResolutionW", static_cast<int32_t>(header.value1));
+        FieldWriteIntField("CameraResolutionH", static_cast<int32_t>(header.value2));
+        FieldWriteBlockEnd();
+        FieldWriteEnd();
+    }
+    if (header.creationTimeStampValid) {
+        FieldWriteBegin("CreationTimeStamp");
+        FieldWriteBlockBegin();
+        FieldWriteIntField("Version", 1000);
+        FieldWriteIntField("Year", header.year);
+        FieldWriteIntField("Month", header.month);
+        FieldWriteIntField("Day", header.day);
+        FieldWriteIntField("Hour", header.hour);
+        FieldWriteIntField("Minute", header.minute);
+        FieldWriteIntField("Second", header.second);
+        FieldWriteIntField("Millisecond", header.millisecond);
+        FieldWriteBlockEnd();
+        FieldWriteEnd();
+    }
+    FieldWriteStringField("Creator", header.creator.GetChars());
+    if (header.flagIOPlugin || header.flagPLE) {
+        FieldWriteBegin("OtherFlags");
+        FieldWriteBlockBegin();
+        if (header.flagPLE) FieldWriteIntField("FlagPLE", 1);
+        if (header.flagIOPlugin) FieldWriteIntField("FlagIOPlugin", 1);
+        FieldWriteBlockEnd();
+        FieldWriteEnd();
+    }
+}
+
+void FbxFieldFile::EndHeaderExtension()
+{
+    FieldWriteBlockEnd();
+    FieldWriteEnd();
+}
+
+void FbxFieldFile::BeginBody()
+{
+    if (!mOpenForWrite || mSections.empty()) return;
+    mSections[0].version = mWriteVersion;
+}
+
+bool FbxFieldFile::Flush()
+{
+    std::vector<uint8_t> binary;
+    std::string text;
+    const void* bytes = nullptr;
+    size_t size = 0;
+    if (mBinary) {
+        FbxBinaryWriteOptions options;
+        options.version = static_cast<uint32_t>(mWriteVersion);
+        options.compressArrays = mCompressArrays;
+        options.compressMinSize = static_cast<uint32_t>(mCompressMinSize);
+        options.compressLevel = mCompressLevel;
+        if (!FbxWriteBinaryFieldFile(mSections, options, binary))
+            return Fail(FbxErrorState::UnknownError, "File is too large for its version %s", mFileName.GetChars());
+        bytes = binary.data();
+        size = binary.size();
+    } else {
+        FbxFieldAsciiOptions options;
+        options.fileVersion = mVersion7Form ? std::max(mWriteVersion, 7000) : mWriteVersion;
+        options.longLines = mLongAsciiLines;
+        for (const FbxFieldSection& section : mSections)
+            if (!FbxPrintAsciiFieldFile(section, options, text, *mStatus)) return false;
+        bytes = text.data();
+        size = text.size();
+    }
+    bool ok = true;
+    if (mWriteFile) ok = std::fwrite(bytes, 1, size, mWriteFile) == size;
+    else if (mWriteStream) ok = mWriteStream->Write(bytes, size) == size;
+    if (!ok) return Fail(FbxErrorState::UnknownError, "Unable to write file %s", mFileName.GetChars());
+    return true;
+}
+
+bool FbxFieldFile::CloseFile()
+{
+    if (!mOpenForWrite) return false;
+    mOpenForWrite = false;
+    bool ok = Flush();
+    if (mWriteFile) {
+        ok = std::fclose(mWriteFile) == 0 && ok;
+        mWriteFile = nullptr;
+    }
+    mWriteStream = nullptr;
+    mWriteStreamData = nullptr;
+    mWriteStack.clear();
+    mWriteFieldOpen = false;
+    mCurrentSection = -1;
+    return ok;
+}
+
+// ---- Field writes ----
+
+FbxFieldSection& FbxFieldFile::WriteSection()
+{
+    if (mCurrentSection < 0) {
+        // Fields written outside a pass go to the last section.
+        mCurrentSection = static_cast<int>(mSections.size()) - 1;
+    }
+    return mSections[static_cast<size_t>(mCurrentSection)];
+}
+
+void FbxFieldFile::FieldWriteBegin(const char* name)
+{
+    if (!mOpenForWrite || mSections.empty()) return;
+    std::vector<FbxFieldRecord>& list = mWriteStack.empty() ? WriteSection().records : mWriteStack.back()->children;
+    FbxFieldRecord& record = list.emplace_back();
+    record.name = name ? name : "";
+    mWriteFieldOpen = true;
+}
+
+void FbxFieldFile::FieldWriteEnd()
+{
+    if (!mOpenForWrite) return;
+    if (!mWriteFieldOpen) {
+        Fail(FbxErrorState::UnknownError, "Write field error : Field not opened%s", "");
+        return;
+    }
+    mWriteFieldOpen = false;
+}
+
+void FbxFieldFile::FieldWriteBlockBegin()
+{
+    if (!mOpenForWrite) return;
+    if (!mWriteFieldOpen) {
+        Fail(FbxErrorState::UnknownError, "Write field error : Field not opened%s", "");
+        return;
+    }
+    std::vector<FbxFieldRecord>& list = mWriteStack.empty() ? WriteSection().records : mWriteStack.back()->children;
+    FbxFieldRecord& record = list.back();
+    record.hasBlock = true;
+    mWriteStack.push_back(&record);
+    mWriteFieldOpen = false;
+}
+
+void FbxFieldFile::FieldWriteBlockEnd()
+{
+    if (!mOpenForWrite || mWriteStack.empty()) return;
+    mWriteStack.pop_back();
+    mWriteFieldOpen = true;
+}
+
+void FbxFieldFile::WriteComment(const char* text)
+{
+    if (!mOpenForWrite || mBinary || mSections.empty()) return;
+    std::vector<FbxFieldRecord>& list = mWriteStack.empty() ? WriteSection().records : mWriteStack.back()->children;
+    // A comment between the values of an open field would split it: it goes after the field.
+    FbxFieldRecord& record = list.emplace_back();
+    record.name = text ? text : "";
+    record.flags = kFieldRecordComment;
+    mWriteFieldOpen = false;
+}
+
+FbxFieldValue* FbxFieldFile::WriteValue(char type)
+{
+    if (!mOpenForWrite) return nullptr;
+    if (!mWriteFieldOpen) {
+        Fail(FbxErrorState::UnknownError, "Write field error : Field not opened%s", "");
+        return nullptr;
+    }
+    std::vector<FbxFieldRecord>& list = mWriteStack.empty() ? WriteSection().records : mWriteStack.back()->children;
+    return &list.back().AddValue(type);
+}
+
+uint8_t* FbxFieldFile::WriteRawValue(uint64_t size)
+{
+    if (static_cast<int64_t>(size) > RawDataLimit()) {
+        Fail(FbxErrorState::UnknownError, "Raw data size too large for current file mode%s", "");
+        return nullptr;
+    }
+    FbxFieldValue* value = WriteValue('R');
+    if (!value) return nullptr;
+    uint8_t* bytes = WriteSection().Reserve(static_cast<size_t>(size));
+    value->count = static_cast<uint32_t>(size);
+    value->storedSize = size;
+    value->data = bytes;
+    return bytes;
+}
+
+void FbxFieldFile::FieldWriteString(const char* text)
+{
+    if (FbxFieldValue* value = WriteValue('S'))
+        FbxFieldSection::SetText(WriteSection(), *value, text ? std::string_view(text) : std::string_view());
+}
+
+void FbxFieldFile::FieldWriteObjectName(const char* text)
+{
+    if (FbxFieldValue* value = WriteValue('S')) {
+        FbxFieldSection::SetText(WriteSection(), *value, text ? std::string_view(text) : std::string_view());
+        value->flags |= kFieldValueObjectName;
+    }
+}
+
+void FbxFieldFile::FieldWriteInt(int32_t value)
+{
+    if (FbxFieldValue* out = WriteValue('I')) out->scalar.i = value;
+}
+void FbxFieldFile::FieldWriteUInt(uint32_t value)
+{
+    if (FbxFieldValue* out = WriteValue('I')) out->scalar.i = static_cast<int32_t>(value);
+}
+void FbxFieldFile::FieldWriteBool(bool value)
+{
+    if (FbxFieldValue* out = WriteValue('I')) out->scalar.i = value ? 1 : 0;
+}
+void FbxFieldFile::FieldWriteChar(char value)
+{
+    if (FbxFieldValue* out = WriteValue('Z')) out->scalar.i = static_cast<int8_t>(value);
+}
+void FbxFieldFile::FieldWriteUChar(uint8_t value)
+{
+    if (FbxFieldValue* out = WriteValue('Z')) out->scalar.i = static_cast<int8_t>(value);
+}
+void FbxFieldFile::FieldWriteShort(int16_t value)
+{
+    if (FbxFieldValue* out = WriteValue('Y')) out->scalar.i = value;
+}
+void FbxFieldFile::FieldWriteUShort(uint16_t value)
+{
+    if (FbxFieldValue* out = WriteValue('Y')) out->scalar.i = static_cast<int16_t>(value);
+}
+void FbxFieldFile::FieldWriteInt64(int64_t value)
+{
+    if (FbxFieldValue* out = WriteValue('L')) out->scalar.i = value;
+}
+void FbxFieldFile::FieldWriteUInt64(uint64_t value)
+{
+    if (FbxFieldValue* out = WriteValue('L')) out->scalar.i = static_cast<int64_t>(value);
+}
+void FbxFieldFile::FieldWriteFloat(float value)
+{
+    if (FbxFieldValue* out = WriteValue('F')) out->scalar.d = value;
+}
+void FbxFieldFile::FieldWriteDouble(double value)
+{
+    if (FbxFieldValue* out = WriteValue('D')) out->scalar.d = value;
+}
+
+void FbxFieldFile::FieldWriteDoubles(const double* values, int count)
+{
+    if (!values) return;
+    for (int n = 0; n < count; ++n) FieldWriteDouble(values[n]);
+}
+
+void FbxFieldFile::FieldWriteTime(FbxTickTime time)
+{
+    const int version = mCurrentSection >= 0 ? GetFileVersion() : mWriteVersion;
+    if (version >= kTickTimeVersion) FieldWriteInt64(time.Get());
+    else FieldWriteDouble(time.GetSecondsDouble());
+}
+
+bool FbxFieldFile::FieldWriteRawBytes(const void* data, int64_t size)
+{
+    if (!mOpenForWrite) return false;
+    if (size < 0 || (size > 0 && !data)) return false;
+    uint8_t* bytes = WriteRawValue(static_cast<uint64_t>(size));
+    if (!bytes) return false;
+    if (size) std::memcpy(bytes, data, static_cast<size_t>(size));
+    return true;
+}
+
+void FbxFieldFile::WriteArray(char type, int count, const void* data, int perElement, int stride, int width)
+{
+    if (!mOpenForWrite) return;
+    if (count < 0 || perElement <= 0 || (count > 0 && !data)) return;
+    const uint64_t total = static_cast<uint64_t>(count) * static_cast<uint64_t>(perElement);
+    if (total > UINT32_MAX) {
+        Fail(FbxErrorState::UnknownError, "Array too large %s", mFileName.GetChars());
+        return;
+    }
+    FbxFieldValue* value = WriteValue(type);
+    if (!value) return;
+    FbxFieldSection& section = WriteSection();
+    const size_t elementBytes = static_cast<size_t>(perElement) * static_cast<size_t>(width);
+    const size_t size = static_cast<size_t>(total) * static_cast<size_t>(width);
+    std::vector<uint8_t> packed(size);
+    const uint8_t* source = static_cast<const uint8_t*>(data);
+    const size_t step = stride > 0 ? static_cast<size_t>(stride) : elementBytes;
+    for (int n = 0; n < count; ++n) std::memcpy(packed.data() + n * elementBytes, source + n * step, elementBytes);
+    if (type == 'b')
+        for (uint8_t& byte : packed) byte = byte != 0 ? 1 : 0;
+    value->count = static_cast<uint32_t>(total);
+    if (mBinary && mCompressArrays && size >= static_cast<size_t>(mCompressMinSize) && size > 0) {
+        uLongf bound = compressBound(static_cast<uLong>(size));
+        std::vector<uint8_t> compressed(bound);
+        const int level = mCompressLevel < -1 || mCompressLevel > 9 ? Z_DEFAULT_COMPRESSION : mCompressLevel;
+        if (compress2(compressed.data(), &bound, packed.data(), static_cast<uLong>(size), level) == Z_OK) {
+            value->encoding = 1;
+            value->storedSize = bound;
+            value->data = section.Keep(compressed.data(), bound);
+            return;
+        }
+    }
+    value->encoding = 0;
+    value->storedSize = size;
+    value->data = section.Keep(packed.data(), size);
+}
+
+void FbxFieldFile::FieldWriteByteArray(int count, const void* data, int perElement, int stride)
+{
+    WriteArray('c', count, data, perElement, stride, 1);
+}
+void FbxFieldFile::FieldWriteIntArray(int count, const int32_t* data, int perElement, int stride)
+{
+    WriteArray('i', count, data, perElement, stride, 4);
+}
+void FbxFieldFile::FieldWriteInt64Array(int count, const int64_t* data, int perElement, int stride)
+{
+    WriteArray('l', count, data, perElement, stride, 8);
+}
+void FbxFieldFile::FieldWriteFloatArray(int count, const float* data, int perElement, int stride)
+{
+    WriteArray('f', count, data, perElement, stride, 4);
+}
+void FbxFieldFile::FieldWriteDoubleArray(int count, const double* data, int perElement, int stride)
+{
+    WriteArray('d', count, data, perElement, stride, 8);
+}
+void FbxFieldFile::FieldWriteBoolArray(int count, const bool* data, int perElement, int stride)
+{
+    static_assert(sizeof(bool) == 1);
+    WriteArray('b', count, data, perElement, stride, 1);
+}
+
+void FbxFieldFile::FieldWriteStringField(const char* name, const char* text)
+{
+    FieldWriteBegin(name);
+    FieldWriteString(text);
+    FieldWriteEnd();
+}
+void FbxFieldFile::FieldWriteIntField(const char* name, int32_t value)
+{
+    FieldWriteBegin(name);
+    FieldWriteInt(value);
+    FieldWriteEnd();
+}
+void FbxFieldFile::FieldWriteInt64Field(const char* name, int64_t value)
+{
+    FieldWriteBegin(name);
+    FieldWriteInt64(value);
+    FieldWriteEnd();
+}
+void FbxFieldFile::FieldWriteBoolField(const char* name, bool value)
+{
+    FieldWriteBegin(name);
+    FieldWriteBool(value);
+    FieldWriteEnd();
+}
+void FbxFieldFile::FieldWriteCharField(const char* name, char value)
+{
+    FieldWriteBegin(name);
+    FieldWriteChar(value);
+    FieldWriteEnd();
+}
+void FbxFieldFile::FieldWriteDoubleField(const char* name, double value)
+{
+    FieldWriteBegin(name);
+    FieldWriteDouble(value);
+    FieldWriteEnd();
+}
+void FbxFieldFile::FieldWriteFloatField(const char* name, float value)
+{
+    FieldWriteBegin(name);
+    FieldWriteFloat(value);
+    FieldWriteEnd();
+}
+void FbxFieldFile::FieldWriteDoublesField(const char* name, const double* values, int count)
+{
+    FieldWriteBegin(name);
+    FieldWriteDoubles(values, count);
+    FieldWriteEnd();
+}
+void FbxFieldFile::FieldWriteTimeField(const char* name, FbxTickTime time)
+{
+    FieldWriteBegin(name);
+    FieldWriteTime(time);
+    FieldWriteEnd();
+}
+void FbxFieldFile::FieldWriteTimeSpanField(const char* name, const FbxTickTimeSpan& span)
+{
+    FieldWriteBegin(name);
+    FieldWriteTime(span.GetStart());
+    FieldWriteTime(span.GetStop());
+    FieldWriteEnd();
+}
+
+} // namespace Tessarine::fbx

@@ -1,0 +1,429 @@
+// The binary form of the field file.
+//
+// Layout: the 27-byte preamble; the records of section 0 and a null record; then, in files with extension
+// sections, each extension section's records and a null record; a footer (skipped on read); and, only when there
+// are extension sections, the section table at the very end: per extension section its uint64 start offset and
+// uint32 version, then the uint32 section count and the 8 bytes "TessSect".
+//
+// A record: end offset (absolute), value count, byte size of the values (uint32 each before version 7500, uint64
+// from 7500), name length (one byte), name, values, nested records. A nested block ends with a null record (13 or
+// 25 zero bytes); blocks that simply end at their record's end offset are read as well.
+
+#include "sdk/fbx/io/FbxFieldFile.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace Tessarine::fbx {
+
+namespace {
+
+constexpr char kPreambleText[] = "Kaydara FBX Binary  ";
+constexpr uint8_t kSectionTableMagic[8] = {'T', 'e', 's', 's', 'S', 'e', 'c', 't'};
+
+template <typename T>
+T LoadLE(const uint8_t* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return value;
+}
+
+class BinaryParser {
+public:
+    BinaryParser(const uint8_t* bytes, size_t size, bool wide, FbxFieldSection& section)
+        : mBytes(bytes), mSize(size), mWide(wide), mSection(section)
+    {
+    }
+
+    // Records from begin up to end (or up to a null record); at the top level the null record may be missing at
+    // the end of the bytes. next is where reading stopped (after the null record).
+    bool ReadRecords(uint64_t begin, uint64_t end, int depth, std::vector<FbxFieldRecord>& out, uint64_t& next)
+    {
+        if (depth > kFbxMaxFieldDepth) return false;
+        uint64_t pos = begin;
+        const uint64_t header = mWide ? 25 : 13;
+        while (pos < end) {
+            if (end - pos < header) {
+                // Bytes too few for a record: only acceptable as padding of a block ending without a null record.
+                return false;
+            }
+            const uint8_t* p = mBytes + pos;
+            const uint64_t endOffset = mWide ? LoadLE<uint64_t>(p) : LoadLE<uint32_t>(p);
+            const uint64_t valueCount = mWide ? LoadLE<uint64_t>(p + 8) : LoadLE<uint32_t>(p + 4);
+            const uint64_t valueBytes = mWide ? LoadLE<uint64_t>(p + 16) : LoadLE<uint32_t>(p + 8);
+            const uint8_t nameLength = p[header - 1];
+            if (endOffset == 0 && valueCount == 0 && valueBytes == 0 && nameLength == 0) {
+                next = pos + header;
+                return true;
+            }
+            const uint64_t valuesBegin = pos + header + nameLength;
+            if (endOffset <= pos || endOffset > end || valuesBegin > endOffset) return false;
+            if (valueBytes > endOffset - valuesBegin || valueCount > valueBytes) return false;
+            FbxFieldRecord& record = out.emplace_back();
+            record.name.assign(reinterpret_cast<const char*>(p + header), nameLength);
+            const uint64_t valuesEnd = valuesBegin + valueBytes;
+            if (!ReadValues(valuesBegin, valuesEnd, valueCount, record)) return false;
+            if (valuesEnd < endOffset) {
+                record.hasBlock = true;
+                uint64_t after = endOffset;
+                if (!ReadRecords(valuesEnd, endOffset, depth + 1, record.children, after)) return false;
+                if (after != endOffset) return false;
+            }
+            pos = endOffset;
+        }
+        next = pos;
+        return depth == 0 || pos == end;
+    }
+
+private:
+    bool ReadValues(uint64_t begin, uint64_t end, uint64_t count, FbxFieldRecord& record)
+    {
+        record.values.reserve(static_cast<size_t>(count));
+        uint64_t pos = begin;
+        for (uint64_t n = 0; n < count; ++n) {
+            if (pos >= end) return false;
+            const char type = static_cast<char>(mBytes[pos++]);
+            FbxFieldValue& value = record.AddValue(type);
+            const uint64_t left = end - pos;
+            const uint8_t* p = mBytes + pos;
+            switch (type) {
+            case 'Y':
+                if (left < 2) return false;
+                value.scalar.i = LoadLE<int16_t>(p);
+                pos += 2;
+                break;
+            case 'C':
+            case 'Z':
+                if (left < 1) return false;
+                value.scalar.i =
+                        type == 'C' ? static_cast<int64_t>(p[0]) : static_cast<int64_t>(static_cast<int8_t>(p[0]));
+                pos += 1;
+                break;
+            case 'I':
+                if (left < 4) return false;
+                value.scalar.i = LoadLE<int32_t>(p);
+                pos += 4;
+                break;
+            case 'L':
+                if (left < 8) return false;
+                value.scalar.i = LoadLE<int64_t>(p);
+                pos += 8;
+                break;
+            case 'F':
+                if (left < 4) return false;
+                value.scalar.d = LoadLE<float>(p);
+                pos += 4;
+                break;
+            case 'D':
+                if (left < 8) return false;
+                value.scalar.d = LoadLE<double>(p);
+                pos += 8;
+                break;
+            case 'S':
+            case 'R': {
+                if (left < 4) return false;
+                const uint32_t length = LoadLE<uint32_t>(p);
+                if (length > left - 4) return false;
+                value.count = length;
+                value.storedSize = length;
+                value.data = p + 4;
+                if (type == 'S') ConvertObjectName(value);
+                pos += 4ull + length;
+                break;
+            }
+            case 'b':
+            case 'c':
+            case 'i':
+            case 'l':
+            case 'f':
+            case 'd': {
+                if (left < 12) return false;
+                const uint32_t elements = LoadLE<uint32_t>(p);
+                const uint32_t encoding = LoadLE<uint32_t>(p + 4);
+                const uint32_t stored = LoadLE<uint32_t>(p + 8);
+                if (stored > left - 12) return false;
+                const uint64_t raw = static_cast<uint64_t>(elements) * static_cast<uint64_t>(FbxFieldTypeWidth(type));
+                if (encoding == 0) {
+                    if (raw != stored) return false;
+                } else if (encoding == 1) {
+                    // Deflate expands at most about 1032 times: a shorter stream cannot fill the array.
+                    if (raw > static_cast<uint64_t>(stored) * 1040 + 64) return false;
+                } else {
+                    return false;
+                }
+                value.count = elements;
+                value.encoding = static_cast<uint8_t>(encoding);
+                value.storedSize = stored;
+                value.data = p + 12;
+                pos += 12ull + stored;
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        return pos == end;
+    }
+
+    // "name\0\1class" becomes "class::name".
+    void ConvertObjectName(FbxFieldValue& value)
+    {
+        const std::string_view text = value.Text();
+        const size_t mark = text.find(std::string_view("\x00\x01", 2));
+        if (mark == std::string_view::npos) return;
+        const std::string_view name = text.substr(0, mark);
+        const std::string_view kind = text.substr(mark + 2);
+        // Only a text that converts back unchanged is converted: a class with "::" or a second mark stays as is.
+        if (kind.find("::") != std::string_view::npos || kind.find(std::string_view("\x00\x01", 2)) != kind.npos)
+            return;
+        uint8_t* out = mSection.Reserve(text.size());
+        std::memcpy(out, kind.data(), kind.size());
+        std::memcpy(out + kind.size(), "::", 2);
+        std::memcpy(out + kind.size() + 2, name.data(), name.size());
+        value.data = out;
+        value.flags |= kFieldValueObjectName;
+    }
+
+    const uint8_t* mBytes;
+    size_t mSize;
+    bool mWide;
+    FbxFieldSection& mSection;
+};
+
+bool Corrupted(FbxErrorState& status, const char* fileName)
+{
+    status.SetError(FbxErrorState::InvalidFile, "File is corrupted %s", fileName ? fileName : "");
+    return false;
+}
+
+} // namespace
+
+void SplitFileVersion(int version, int& major, int& minor, int& revision)
+{
+    major = version / 1000;
+    minor = (version % 1000) / 100;
+    revision = version % 100;
+}
+
+bool FbxIsBinaryFieldFile(const uint8_t* bytes, size_t size, uint32_t* version)
+{
+    if (!bytes || size < kFbxBinaryPreambleSize) return false;
+    if (std::memcmp(bytes, kPreambleText, 20) != 0 || bytes[20] != 0x00 || bytes[21] != 0x1A || bytes[22] != 0x00)
+        return false;
+    if (version) *version = LoadLE<uint32_t>(bytes + 23);
+    return true;
+}
+
+bool FbxReadBinaryFieldFile(std::unique_ptr<uint8_t[]> image, size_t size, std::vector<FbxFieldSection>& sections,
+                            FbxErrorState& status, const char* fileName)
+{
+    sections.clear();
+    uint32_t version = 0;
+    if (!FbxIsBinaryFieldFile(image.get(), size, &version)) return Corrupted(status, fileName);
+    const uint8_t* bytes = image.get();
+    const bool wide = version >= 7500;
+
+    // The section table, when the file ends with one.
+    uint64_t sectionsEnd = size;
+    std::vector<std::pair<uint64_t, uint32_t>> table;
+    if (size >= kFbxBinaryPreambleSize + 12
+        && std::memcmp(bytes + size - 8, kSectionTableMagic, sizeof(kSectionTableMagic)) == 0) {
+        const uint32_t count = LoadLE<uint32_t>(bytes + size - 12);
+        const uint64_t tableSize = 12ull + 12ull * count;
+        if (tableSize > size - kFbxBinaryPreambleSize) return Corrupted(status, fileName);
+        sectionsEnd = size - tableSize;
+        for (uint32_t n = 0; n < count; ++n) {
+            const uint8_t* entry = bytes + sectionsEnd + 12ull * n;
+            table.emplace_back(LoadLE<uint64_t>(entry), LoadLE<uint32_t>(entry + 8));
+        }
+    }
+
+    FbxFieldSection& main = sections.emplace_back();
+    main.version = static_cast<int>(version);
+    uint64_t next = 0;
+    {
+        BinaryParser parser(bytes, size, wide, main);
+        if (!parser.ReadRecords(kFbxBinaryPreambleSize, sectionsEnd, 0, main.records, next))
+            return Corrupted(status, fileName);
+    }
+    uint64_t floor = next;
+    for (const auto& [offset, sectionVersion] : table) {
+        if (offset < floor || offset >= sectionsEnd) return Corrupted(status, fileName);
+        FbxFieldSection& section = sections.emplace_back();
+        section.version = static_cast<int>(sectionVersion);
+        BinaryParser parser(bytes, size, wide, section);
+        uint64_t after = 0;
+        if (!parser.ReadRecords(offset, sectionsEnd, 0, section.records, after)) return Corrupted(status, fileName);
+        floor = after;
+    }
+    // The vector grew for the extension sections: reach section 0 again by index.
+    sections[0].Adopt(std::move(image));
+    return true;
+}
+
+namespace {
+
+class BinaryWriter {
+public:
+    BinaryWriter(const FbxBinaryWriteOptions& options, std::vector<uint8_t>& out)
+        : mWide(options.version >= 7500), mOut(out)
+    {
+    }
+
+    void Put(const void* bytes, size_t size)
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(bytes);
+        mOut.insert(mOut.end(), p, p + size);
+    }
+    template <typename T>
+    void PutLE(T value)
+    {
+        Put(&value, sizeof(T));
+    }
+    void PutOffset(uint64_t value)
+    {
+        if (mWide) PutLE<uint64_t>(value);
+        else PutLE<uint32_t>(static_cast<uint32_t>(value));
+    }
+    void PatchOffset(size_t at, uint64_t value)
+    {
+        if (mWide) std::memcpy(mOut.data() + at, &value, 8);
+        else {
+            const uint32_t narrow = static_cast<uint32_t>(value);
+            std::memcpy(mOut.data() + at, &narrow, 4);
+        }
+    }
+    void PutNull() { mOut.insert(mOut.end(), mWide ? 25 : 13, uint8_t{0}); }
+
+    bool Records(const std::vector<FbxFieldRecord>& records)
+    {
+        for (const FbxFieldRecord& record : records) {
+            if (record.flags & kFieldRecordComment) continue;
+            if (!Record(record)) return false;
+        }
+        return true;
+    }
+
+    bool Record(const FbxFieldRecord& record)
+    {
+        const size_t start = mOut.size();
+        PutOffset(0);
+        PutOffset(record.values.size());
+        PutOffset(0);
+        const size_t nameLength = record.name.size() > 255 ? 255 : record.name.size();
+        mOut.push_back(static_cast<uint8_t>(nameLength));
+        Put(record.name.data(), nameLength);
+        const size_t valuesBegin = mOut.size();
+        for (const FbxFieldValue& value : record.values)
+            if (!Value(value)) return false;
+        PatchOffset(start + (mWide ? 16 : 8), mOut.size() - valuesBegin);
+        if (record.hasBlock) {
+            if (!Records(record.children)) return false;
+            PutNull();
+        }
+        if (!mWide && mOut.size() > UINT32_MAX) return false;
+        PatchOffset(start, mOut.size());
+        return true;
+    }
+
+    bool Value(const FbxFieldValue& value)
+    {
+        mOut.push_back(static_cast<uint8_t>(value.type));
+        switch (value.type) {
+        case 'Y':
+            PutLE<int16_t>(static_cast<int16_t>(value.scalar.i));
+            return true;
+        case 'C':
+        case 'Z':
+            mOut.push_back(static_cast<uint8_t>(value.scalar.i));
+            return true;
+        case 'I':
+            PutLE<int32_t>(static_cast<int32_t>(value.scalar.i));
+            return true;
+        case 'L':
+            PutLE<int64_t>(value.scalar.i);
+            return true;
+        case 'F':
+            PutLE<float>(static_cast<float>(value.scalar.d));
+            return true;
+        case 'D':
+            PutLE<double>(value.scalar.d);
+            return true;
+        case 'S':
+        case 'R': {
+            std::string_view text = value.Text();
+            if (text.size() > UINT32_MAX) return false;
+            if (value.type == 'S' && (value.flags & kFieldValueObjectName)) {
+                const size_t mark = text.find("::");
+                if (mark != std::string_view::npos) {
+                    const std::string_view kind = text.substr(0, mark);
+                    const std::string_view name = text.substr(mark + 2);
+                    PutLE<uint32_t>(static_cast<uint32_t>(text.size()));
+                    Put(name.data(), name.size());
+                    Put("\x00\x01", 2);
+                    Put(kind.data(), kind.size());
+                    return true;
+                }
+            }
+            PutLE<uint32_t>(static_cast<uint32_t>(text.size()));
+            Put(text.data(), text.size());
+            return true;
+        }
+        case 'b':
+        case 'c':
+        case 'i':
+        case 'l':
+        case 'f':
+        case 'd':
+            if (value.storedSize > UINT32_MAX) return false;
+            PutLE<uint32_t>(value.count);
+            PutLE<uint32_t>(value.encoding);
+            PutLE<uint32_t>(static_cast<uint32_t>(value.storedSize));
+            Put(value.data, static_cast<size_t>(value.storedSize));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool mWide;
+    std::vector<uint8_t>& mOut;
+};
+
+} // namespace
+
+bool FbxWriteBinaryFieldFile(const std::vector<FbxFieldSection>& sections, const FbxBinaryWriteOptions& options,
+                             std::vector<uint8_t>& out)
+{
+    out.clear();
+    BinaryWriter writer(options, out);
+    writer.Put(kPreambleText, 20);
+    const uint8_t marks[3] = {0x00, 0x1A, 0x00};
+    writer.Put(marks, 3);
+    writer.PutLE<uint32_t>(options.version);
+    std::vector<std::pair<uint64_t, uint32_t>> table;
+    for (size_t n = 0; n < sections.size(); ++n) {
+        if (n > 0) table.emplace_back(out.size(), static_cast<uint32_t>(sections[n].version));
+        if (!writer.Records(sections[n].records)) return false;
+        writer.PutNull();
+    }
+    // Footer: zeros to a 16-byte boundary, the version, zeros.
+    const size_t padding = (16 - out.size() % 16) % 16;
+    out.insert(out.end(), padding + 16, uint8_t{0});
+    writer.PutLE<uint32_t>(options.version);
+    out.insert(out.end(), 136, uint8_t{0});
+    if (!table.empty()) {
+        for (const auto& [offset, version] : table) {
+            writer.PutLE<uint64_t>(offset);
+            writer.PutLE<uint32_t>(version);
+        }
+        writer.PutLE<uint32_t>(static_cast<uint32_t>(table.size()));
+        writer.Put(kSectionTableMagic, sizeof(kSectionTableMagic));
+    }
+    return true;
+}
+
+} // namespace Tessarine::fbx

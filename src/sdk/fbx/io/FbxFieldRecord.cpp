@@ -1,0 +1,230 @@
+#include "sdk/fbx/io/FbxFieldRecord.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace Tessarine::fbx {
+
+int FbxFieldTypeWidth(char type)
+{
+    switch (type) {
+    case 'C':
+    case 'Z':
+    case 'b':
+    case 'c':
+        return 1;
+    case 'Y':
+        return 2;
+    case 'I':
+    case 'F':
+    case 'i':
+    case 'f':
+        return 4;
+    case 'L':
+    case 'D':
+    case 'l':
+    case 'd':
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+bool FbxFieldTypeIsArray(char type)
+{
+    return type == 'b' || type == 'c' || type == 'i' || type == 'l' || type == 'f' || type == 'd';
+}
+
+bool FbxFieldTypeIsKnown(char type)
+{
+    return FbxFieldTypeIsArray(type) || FbxFieldTypeWidth(type) > 0 || type == 'S' || type == 'R';
+}
+
+bool FbxFieldValue::IsNumber() const
+{
+    return type == 'Y' || type == 'C' || type == 'Z' || type == 'I' || type == 'L' || type == 'F' || type == 'D';
+}
+
+int64_t FbxFieldValue::AsInt64() const
+{
+    if (type == 'F' || type == 'D') {
+        const double v = scalar.d;
+        if (!(v == v)) return 0;
+        if (v >= 9.2233720368547758e18) return INT64_MAX;
+        if (v <= -9.2233720368547758e18) return INT64_MIN;
+        return static_cast<int64_t>(v);
+    }
+    return IsNumber() ? scalar.i : 0;
+}
+
+double FbxFieldValue::AsDouble() const
+{
+    if (type == 'F' || type == 'D') return scalar.d;
+    return IsNumber() ? static_cast<double>(scalar.i) : 0.0;
+}
+
+FbxFieldValue& FbxFieldRecord::AddValue(char type)
+{
+    FbxFieldValue& value = values.emplace_back();
+    value.type = type;
+    return value;
+}
+
+uint8_t* FbxFieldSection::Reserve(size_t size)
+{
+    mBlocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(size == 0 ? 1 : size));
+    return mBlocks.back().get();
+}
+
+const uint8_t* FbxFieldSection::Keep(const void* bytes, size_t size)
+{
+    uint8_t* block = Reserve(size);
+    if (size) std::memcpy(block, bytes, size);
+    return block;
+}
+
+void FbxFieldSection::Clear()
+{
+    records.clear();
+    mBlocks.clear();
+    version = 0;
+}
+
+void FbxFieldSection::SetText(FbxFieldSection& section, FbxFieldValue& value, std::string_view text, bool bare)
+{
+    value.type = 'S';
+    value.flags = static_cast<uint8_t>(bare ? (value.flags | kFieldValueBare) : (value.flags & ~kFieldValueBare));
+    value.encoding = 0;
+    value.count = static_cast<uint32_t>(text.size());
+    value.storedSize = text.size();
+    value.data = section.Keep(text.data(), text.size());
+}
+
+void FbxFieldSection::SetRaw(FbxFieldSection& section, FbxFieldValue& value, const void* bytes, size_t size)
+{
+    value.type = 'R';
+    value.encoding = 0;
+    value.count = static_cast<uint32_t>(size);
+    value.storedSize = size;
+    value.data = section.Keep(bytes, size);
+}
+
+void FbxFieldSection::SetArray(FbxFieldSection& section, FbxFieldValue& value, char type, const void* elements,
+                               uint32_t count)
+{
+    const size_t size = static_cast<size_t>(count) * static_cast<size_t>(FbxFieldTypeWidth(type));
+    value.type = type;
+    value.encoding = 0;
+    value.count = count;
+    value.storedSize = size;
+    value.data = section.Keep(elements, size);
+}
+
+namespace {
+
+// Deflate cannot expand data by more than about 1032 times; a stream shorter than this bound can never fill the
+// declared array, so it is refused before anything is allocated.
+constexpr uint64_t kInflateRatioBound = 1040;
+
+bool ReportCorrupted(FbxErrorState* status, const char* fileName)
+{
+    if (status) status->SetError(FbxErrorState::InvalidFile, "File is corrupted %s", fileName ? fileName : "");
+    return false;
+}
+
+} // namespace
+
+bool FbxFieldArrayBytes(const FbxFieldValue& value, std::vector<uint8_t>& out, FbxErrorState* status,
+                        const char* fileName)
+{
+    out.clear();
+    const int width = FbxFieldTypeWidth(value.type);
+    if (!value.IsArray() || width == 0) return ReportCorrupted(status, fileName);
+    const uint64_t size = static_cast<uint64_t>(value.count) * static_cast<uint64_t>(width);
+    if (value.encoding == 0) {
+        if (value.storedSize != size) return ReportCorrupted(status, fileName);
+        out.assign(value.data, value.data + size);
+        return true;
+    }
+    if (value.encoding != 1) return ReportCorrupted(status, fileName);
+    if (size > value.storedSize * kInflateRatioBound + 64) return ReportCorrupted(status, fileName);
+    out.resize(static_cast<size_t>(size));
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return ReportCorrupted(status, fileName);
+    uint8_t extra = 0;
+    uint64_t inputLeft = value.storedSize;
+    const uint8_t* input = value.data;
+    uint64_t produced = 0;
+    bool ok = true;
+    bool ended = false;
+    while (ok && !ended) {
+        if (stream.avail_in == 0 && inputLeft > 0) {
+            const uInt chunk = static_cast<uInt>(inputLeft > (1u << 30) ? (1u << 30) : inputLeft);
+            stream.next_in = const_cast<Bytef*>(input);
+            stream.avail_in = chunk;
+            input += chunk;
+            inputLeft -= chunk;
+        }
+        if (produced < size) {
+            const uint64_t want = size - produced;
+            stream.next_out = out.data() + produced;
+            stream.avail_out = static_cast<uInt>(want > (1u << 30) ? (1u << 30) : want);
+        } else {
+            // Everything expected is there: one byte more must not come.
+            stream.next_out = &extra;
+            stream.avail_out = 1;
+        }
+        const uInt before = stream.avail_out;
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        const uInt got = before - stream.avail_out;
+        if (produced >= size && got > 0) ok = false;
+        else produced += got;
+        if (result == Z_STREAM_END) ended = true;
+        else if (result == Z_BUF_ERROR) {
+            if (stream.avail_in == 0 && inputLeft == 0) ok = false; // the stream stops short
+        } else if (result != Z_OK) ok = false;
+        if (ok && !ended && got == 0 && stream.avail_in == 0 && inputLeft == 0) ok = false;
+    }
+    inflateEnd(&stream);
+    if (!ok || produced != size) {
+        out.clear();
+        return ReportCorrupted(status, fileName);
+    }
+    return true;
+}
+
+namespace {
+
+bool ValuesEqual(const FbxFieldValue& a, const FbxFieldValue& b)
+{
+    if (a.type != b.type) return false;
+    if (a.IsArray()) {
+        if (a.count != b.count) return false;
+        std::vector<uint8_t> x;
+        std::vector<uint8_t> y;
+        if (!FbxFieldArrayBytes(a, x, nullptr, nullptr) || !FbxFieldArrayBytes(b, y, nullptr, nullptr)) return false;
+        return x == y;
+    }
+    if (a.type == 'S' || a.type == 'R') return a.Text() == b.Text();
+    if (a.type == 'F' || a.type == 'D') return std::memcmp(&a.scalar.d, &b.scalar.d, sizeof(double)) == 0;
+    return a.scalar.i == b.scalar.i;
+}
+
+} // namespace
+
+bool FbxFieldRecordsEqual(const std::vector<FbxFieldRecord>& a, const std::vector<FbxFieldRecord>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t n = 0; n < a.size(); ++n) {
+        const FbxFieldRecord& x = a[n];
+        const FbxFieldRecord& y = b[n];
+        if (x.name != y.name || x.values.size() != y.values.size() || x.hasBlock != y.hasBlock) return false;
+        for (size_t v = 0; v < x.values.size(); ++v)
+            if (!ValuesEqual(x.values[v], y.values[v])) return false;
+        if (!FbxFieldRecordsEqual(x.children, y.children)) return false;
+    }
+    return true;
+}
+
+} // namespace Tessarine::fbx

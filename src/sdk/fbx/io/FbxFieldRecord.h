@@ -1,0 +1,142 @@
+#pragma once
+// The in-memory record model of an FBX field file, shared by its binary and ASCII forms.
+//
+// A section is a list of records (fields). A record has a name, a list of typed values and, optionally, a nested
+// block of records. Every value carries one of the binary form's type codes:
+//
+//   scalars  'Y' int16   'C' bool (one byte)   'Z' one byte (a character)   'I' int32   'L' int64
+//            'F' float   'D' double            'S' text (bytes, no terminator)            'R' raw bytes
+//   arrays   'b' bool (one byte each)  'c' bytes  'i' int32  'l' int64  'f' float  'd' double
+//
+// Value bytes (texts, raw bytes, arrays) are not owned by the value: they live in the section, either in the file
+// image the binary reader loaded or in the section's own store (FbxFieldSection::Keep). They stay valid as long as
+// the section. Array bytes are little-endian elements, packed; an array read from a binary file may still be
+// zlib-compressed (encoding 1): FbxFieldArrayBytes gives its elements.
+//
+// The ASCII form (FbxFieldFileAscii.cpp) parses into and prints from this model through the two functions declared
+// at the end of this file:
+//   - a quoted text becomes 'S', a bare token (letters, e.g. `Shading: Y`) 'S' with kFieldValueBare set;
+//   - a number becomes 'L' when it is an integer that fits 64 bits, else 'D';
+//   - an FBX 7 array `*N { a: ... }` becomes 'd' when one of its numbers is not an integer, else 'l' (the typed
+//     array reads of an ASCII file convert between numeric array kinds); an FBX 6 plain list stays scalars;
+//   - base64 raw bytes are decoded on read by the container, so the parser keeps them as 'S' (or 'R' when it knows);
+//   - comments are dropped on parse; written comments are records with kFieldRecordComment set (name = the text).
+
+#include "sdk/fbx/core/FbxErrorState.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tessarine::fbx {
+
+// Bytes per element of an array code ('b' 'c' 'i' 'l' 'f' 'd'), per scalar of a fixed-size scalar code
+// ('Y' 'C' 'Z' 'I' 'L' 'F' 'D'); 0 for 'S', 'R' and unknown codes.
+int FbxFieldTypeWidth(char type);
+// True for the array codes b c i l f d.
+bool FbxFieldTypeIsArray(char type);
+// True for every code listed above.
+bool FbxFieldTypeIsKnown(char type);
+
+// FbxFieldValue::flags
+constexpr uint8_t kFieldValueBare = 1; // an ASCII bare token ('S'), printed without quotes
+
+struct FbxFieldValue {
+    char type = 'I';
+    uint8_t flags = 0;
+    // Arrays: 0 raw elements at data, 1 zlib stream of storedSize bytes at data.
+    uint8_t encoding = 0;
+    // Arrays: element count. 'S' and 'R': byte count (also in storedSize).
+    uint32_t count = 0;
+    // Bytes at data.
+    uint64_t storedSize = 0;
+    // 'S', 'R' and arrays.
+    const uint8_t* data = nullptr;
+    // Scalars: integer codes (and 'C', 'Z') in i, 'F' and 'D' in d.
+    union {
+        int64_t i;
+        double d;
+    } scalar{0};
+
+    std::string_view Text() const { return {reinterpret_cast<const char*>(data), static_cast<size_t>(storedSize)}; }
+    bool IsArray() const { return FbxFieldTypeIsArray(type); }
+    bool IsNumber() const;
+    // Scalars as numbers (0 for texts, raw bytes and arrays).
+    int64_t AsInt64() const;
+    double AsDouble() const;
+};
+
+// FbxFieldRecord::flags
+constexpr uint8_t kFieldRecordComment = 1; // an ASCII comment line (name = the text after ';')
+
+struct FbxFieldRecord {
+    std::string name;
+    std::vector<FbxFieldValue> values;
+    // The nested block; hasBlock tells an empty block `{ }` from none.
+    std::vector<FbxFieldRecord> children;
+    bool hasBlock = false;
+    uint8_t flags = 0;
+
+    FbxFieldValue& AddValue(char type);
+};
+
+// One section of a file: its version number and its top-level records, with the storage of their value bytes.
+class FbxFieldSection {
+public:
+    FbxFieldSection() = default;
+    FbxFieldSection(const FbxFieldSection&) = delete;
+    FbxFieldSection& operator=(const FbxFieldSection&) = delete;
+    FbxFieldSection(FbxFieldSection&&) noexcept = default;
+    FbxFieldSection& operator=(FbxFieldSection&&) noexcept = default;
+
+    // Copies bytes into the section's store; the pointer stays valid as long as the section.
+    const uint8_t* Keep(const void* bytes, size_t size);
+    // A store block of that size for the caller to fill.
+    uint8_t* Reserve(size_t size);
+    // Takes ownership of a buffer (the binary reader's file image).
+    void Adopt(std::unique_ptr<uint8_t[]> block) { mBlocks.push_back(std::move(block)); }
+    void Clear();
+
+    // Appenders that copy the bytes into the store.
+    static void SetText(FbxFieldSection& section, FbxFieldValue& value, std::string_view text, bool bare = false);
+    static void SetRaw(FbxFieldSection& section, FbxFieldValue& value, const void* bytes, size_t size);
+    // count elements of the array code's width, packed little-endian.
+    static void SetArray(FbxFieldSection& section, FbxFieldValue& value, char type, const void* elements,
+                         uint32_t count);
+
+    int version = 0;
+    std::vector<FbxFieldRecord> records;
+
+private:
+    std::vector<std::unique_ptr<uint8_t[]>> mBlocks;
+};
+
+// The packed little-endian elements of an array value (inflated when compressed) into out, count x width bytes.
+// False (status 7 "File is corrupted %s" with the file name) when a stream does not inflate into exactly that
+// many bytes. A stream too short to ever inflate to count x width bytes is refused before anything is allocated.
+bool FbxFieldArrayBytes(const FbxFieldValue& value, std::vector<uint8_t>& out, FbxErrorState* status,
+                        const char* fileName);
+
+// Compares two record trees value by value (arrays by their elements, inflated); for tests and round trips.
+bool FbxFieldRecordsEqual(const std::vector<FbxFieldRecord>& a, const std::vector<FbxFieldRecord>& b);
+
+// ---- The ASCII form (defined in FbxFieldFileAscii.cpp) ----
+
+struct FbxFieldAsciiOptions {
+    // The file version being written (7000 and later: arrays as `*N { a: ... }`; before: plain lists).
+    int fileVersion = 7400;
+    // The longer line limits of the FBX 7 form.
+    bool longLines = false;
+};
+
+// Parses an ASCII field file into out.records (out.version is left to the caller); false with status 7
+// "File is corrupted %s" on a malformed text. Numbers are parsed without the locale.
+bool FbxParseAsciiFieldFile(const char* bytes, size_t size, FbxFieldSection& out, FbxErrorState& status);
+// Appends the ASCII text of the section's records to out. Numbers are printed without the locale.
+bool FbxPrintAsciiFieldFile(const FbxFieldSection& section, const FbxFieldAsciiOptions& options, std::string& out,
+                            FbxErrorState& status);
+
+} // namespace Tessarine::fbx
