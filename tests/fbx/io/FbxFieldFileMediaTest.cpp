@@ -146,6 +146,23 @@ TEST_F(FbxFieldFileMediaTest, PathsBesideTheFile)
     EXPECT_EQ(std::string(kept), folder + "\\kept.tak");
 }
 
+TEST_F(FbxFieldFileMediaTest, PathsBesideAFileInTheCurrentFolder)
+{
+    // A file named without a folder lies in the current folder: its paths stay relative to it.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(temp.Disk());
+    FbxErrorState status;
+    FbxFieldFile file(0, &status);
+    ASSERT_TRUE(file.OpenForWrite("scene.fbx", nullptr, 7400, true, false));
+    EXPECT_STREQ(file.PathInFileFolder(""), "./");
+    EXPECT_STREQ(file.BuildMediaFolderPath("a/../take.tak"), "take.tak");
+    EXPECT_STREQ(file.MakeRelativePath("scene.fbm/x.png"), "scene.fbm\\x.png");
+    EXPECT_STREQ(file.GetMediaFolder(true), "scene.fbm/");
+    EXPECT_TRUE(temp.Exists("scene.fbm"));
+    file.Close();
+    std::filesystem::current_path(previous);
+}
+
 TEST_F(FbxFieldFileMediaTest, TemplateFolders)
 {
     ASSERT_TRUE(WriteScene({}));
