@@ -12,8 +12,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 void DecodeTexts(const std::vector<FbxFieldRecord>& records)
 {

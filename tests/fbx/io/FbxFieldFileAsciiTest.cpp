@@ -1,9 +1,16 @@
 #include "sdk/fbx/io/FbxFieldFileAscii.h"
 
+#include "sdk/fbx/io/FbxFieldFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -112,30 +119,33 @@ bool AsciiParse(const std::string& text, AsciiRecorder& recorder, FbxErrorState&
 TEST(FbxFieldFileAscii, ParsesTheTextForms)
 {
     const AsciiParseCase cases[] = {
-        {"empty", "", ""},
-        {"comment only", "; FBX 7.5.0 project file\n; more\n", ""},
-        {"no values", "Objects:  {\n}\n", "Objects(){}"},
-        {"integers", "Version: 232\nId: -2035615390896\n", "Version(i:232) Id(i:-2035615390896)"},
-        {"doubles", "P: 0.5,-1e-3, 1E2,+2.5", "P(d:0.5 d:-0.001 d:100 d:2.5)"},
-        {"special doubles", "P: inf,-inf,-1.#INF,1.#QNAN", "P(d:inf d:-inf d:-inf d:nan)"},
-        {"texts", "Model: 12, \"Model::Cube\", \"Mesh\" {\n}", "Model(i:12 t:\"Model::Cube\" t:\"Mesh\"){}"},
-        {"text escapes", "T: \"say &quot;hi&quot;; ok, {x}\"", "T(t:\"say \"hi\"; ok, {x}\")"},
-        {"text with line break", "T: \"a\nb\"", "T(t:\"a\nb\")"},
-        {"bare letters", "Shading: T\nCulling: \"CullingOff\"\nK: 0,1.5,U,s,0,0,n",
-         "Shading(w:T) Culling(t:\"CullingOff\") K(i:0 d:1.5 w:U w:s i:0 i:0 w:n)"},
-        {"comments between", "A: 1 ; trailing \"quote\n; full line {\nB: 2", "A(i:1) B(i:2)"},
-        {"fbx7 int array", "PolygonVertexIndex: *4 {\n\ta: 0,1,2,-4\n} ", "PolygonVertexIndex(ia[0,1,2,-4])"},
-        {"fbx7 double array", "Vertices: *3 {\n a: 1,0.5,\n,2\n}", "Vertices(da[1,0.5,2])"},
-        {"fbx7 empty array", "Edges: *0 {\n a: \n}\nNext: 1", "Edges(ia[]) Next(i:1)"},
-        {"fbx7 empty array without a", "Edges: *0 {\n}", "Edges(ia[])"},
-        {"fbx6 plain list over lines", "Vertices: 1,2,3\n,4.5,5\n\t\tPolygonVertexIndex: 0,-2",
-         "Vertices(i:1 i:2 i:3 d:4.5 i:5) PolygonVertexIndex(i:0 i:-2)"},
-        {"leading comma of raw content", "Content: , \"aGk=\"", "Content(t:\"aGk=\")"},
-        {"nested blocks", "A:  {\n\tB: 1 {\n\t\tC: \"x\"\n\t}\n\tD: 2\n}\nE: 3",
-         "A(){B(i:1){C(t:\"x\")} D(i:2)} E(i:3)"},
-        {"big integers", "L: 9223372036854775807,-9223372036854775808,9223372036854775808",
-         "L(i:9223372036854775807 i:-9223372036854775808 d:9.2233720368547758e+18)"},
-        {"crlf", "A: 1,\r\n2\r\nB: T\r\n", "A(i:1 i:2) B(w:T)"},
+            {"empty", "", ""},
+            {"comment only", "; FBX 7.5.0 project file\n; more\n", ""},
+            {"no values", "Objects:  {\n}\n", "Objects(){}"},
+            {"integers", "Version: 232\nId: -2035615390896\n", "Version(i:232) Id(i:-2035615390896)"},
+            {"doubles", "P: 0.5,-1e-3, 1E2,+2.5", "P(d:0.5 d:-0.001 d:100 d:2.5)"},
+            {"special doubles", "P: inf,-inf,-1.#INF,1.#QNAN", "P(d:inf d:-inf d:-inf d:nan)"},
+            {"texts", "Model: 12, \"Model::Cube\", \"Mesh\" {\n}", "Model(i:12 t:\"Model::Cube\" t:\"Mesh\"){}"},
+            {"text escapes", "T: \"say &quot;hi&quot;; ok, {x}\"", "T(t:\"say \"hi\"; ok, {x}\")"},
+            {"text with line break", "T: \"a\nb\"", "T(t:\"a\nb\")"},
+            {"bare letters", "Shading: T\nCulling: \"CullingOff\"\nK: 0,1.5,U,s,0,0,n",
+             "Shading(w:T) Culling(t:\"CullingOff\") K(i:0 d:1.5 w:U w:s i:0 i:0 w:n)"},
+            {"comments between", "A: 1 ; trailing \"quote\n; full line {\nB: 2", "A(i:1) B(i:2)"},
+            {"fbx7 int array", "PolygonVertexIndex: *4 {\n\ta: 0,1,2,-4\n} ", "PolygonVertexIndex(ia[0,1,2,-4])"},
+            {"fbx7 double array", "Vertices: *3 {\n a: 1,0.5,\n,2\n}", "Vertices(da[1,0.5,2])"},
+            {"fbx7 empty array", "Edges: *0 {\n a: \n}\nNext: 1", "Edges(ia[]) Next(i:1)"},
+            {"fbx7 empty array without a", "Edges: *0 {\n}", "Edges(ia[])"},
+            {"fbx6 plain list over lines", "Vertices: 1,2,3\n,4.5,5\n\t\tPolygonVertexIndex: 0,-2",
+             "Vertices(i:1 i:2 i:3 d:4.5 i:5) PolygonVertexIndex(i:0 i:-2)"},
+            {"fbx6 list with commas at line ends", "Key: 0,1,\n\t\tL,2\nNext: 3", "Key(i:0 i:1 w:L i:2) Next(i:3)"},
+            {"leading comma of raw content", "Content: , \"aGk=\"", "Content(t:\"aGk=\")"},
+            {"nested blocks", "A:  {\n\tB: 1 {\n\t\tC: \"x\"\n\t}\n\tD: 2\n}\nE: 3",
+             "A(){B(i:1){C(t:\"x\")} D(i:2)} E(i:3)"},
+            {"big integers", "L: 9223372036854775807,-9223372036854775808,9223372036854775808",
+             "L(i:9223372036854775807 i:-9223372036854775808 d:9.2233720368547758e+18)"},
+            {"crlf", "A: 1,\r\n2\r\nB: T ; note\r\nC: 3", "A(i:1 i:2) B(w:T) C(i:3)"},
+            {"carriage returns only", "; head\rA: 1 ; note\rB: 2", "A(i:1) B(i:2)"},
+            {"byte order mark", "\xEF\xBB\xBF; FBX 7.5.0 project file\nA: 1", "A(i:1)"},
     };
     for (const auto& c : cases) {
         AsciiRecorder recorder;
@@ -149,23 +159,23 @@ TEST(FbxFieldFileAscii, ParsesTheTextForms)
 TEST(FbxFieldFileAscii, RefusesMalformedText)
 {
     const AsciiParseCase cases[] = {
-        {"value outside a field", "12\n", nullptr},
-        {"unclosed block", "A:  {\n B: 1\n", nullptr},
-        {"stray close", "A: 1\n}\n", nullptr},
-        {"stray open", "{ A: 1 }", nullptr},
-        {"unclosed text", "A: \"abc\n", nullptr},
-        {"bad number", "A: 1.2.3", nullptr},
-        {"lone minus", "A: -", nullptr},
-        {"empty name", ": 1", nullptr},
-        {"array count beyond the text", "A: *1000000000 {\n a: 1\n}", nullptr},
-        {"array count beyond 64 bits", "A: *99999999999999999999999 {\n a: 1\n}", nullptr},
-        {"array with fewer values", "A: *3 {\n a: 1,2\n}", nullptr},
-        {"array with more values", "A: *1 {\n a: 1,2\n}", nullptr},
-        {"array without brace", "A: *1 a: 1", nullptr},
-        {"array with other name", "A: *1 {\n b: 1\n}", nullptr},
-        {"array with a text", "A: *1 {\n a: \"x\"\n}", nullptr},
-        {"array with a letter", "A: *1 {\n a: T\n}", nullptr},
-        {"count without digits", "A: * {\n a: \n}", nullptr},
+            {"value outside a field", "12\n", nullptr},
+            {"unclosed block", "A:  {\n B: 1\n", nullptr},
+            {"stray close", "A: 1\n}\n", nullptr},
+            {"stray open", "{ A: 1 }", nullptr},
+            {"unclosed text", "A: \"abc\n", nullptr},
+            {"bad number", "A: 1.2.3", nullptr},
+            {"lone minus", "A: -", nullptr},
+            {"empty name", ": 1", nullptr},
+            {"array count beyond the text", "A: *1000000000 {\n a: 1\n}", nullptr},
+            {"array count beyond 64 bits", "A: *99999999999999999999999 {\n a: 1\n}", nullptr},
+            {"array with fewer values", "A: *3 {\n a: 1,2\n}", nullptr},
+            {"array with more values", "A: *1 {\n a: 1,2\n}", nullptr},
+            {"array without brace", "A: *1 a: 1", nullptr},
+            {"array with other name", "A: *1 {\n b: 1\n}", nullptr},
+            {"array with a text", "A: *1 {\n a: \"x\"\n}", nullptr},
+            {"array with a letter", "A: *1 {\n a: T\n}", nullptr},
+            {"count without digits", "A: * {\n a: \n}", nullptr},
     };
     for (const auto& c : cases) {
         AsciiRecorder recorder;
@@ -208,16 +218,16 @@ TEST(FbxFieldFileAscii, ReadsThePreambleVersion)
         const char* text;
         int version;
     } rows[] = {
-        {"; FBX 7.5.0 project file\n", 7500},
-        {"; FBX 7.4.0 project file", 7400},
-        {"; FBX 6.1.0 project file\r\n; more", 6100},
-        {"\xEF\xBB\xBF; FBX 7.3.0 project file\n", 7300},
-        {";FBX 5.8.0 project file", 5800},
-        {"; FBX 7.5 project file", -1},
-        {"; Kaydara FBX\n", -1},
-        {"FBXHeaderExtension:  {", -1},
-        {"", -1},
-        {"; FBX 7.5.0\n project file", -1},
+            {"; FBX 7.5.0 project file\n", 7500},
+            {"; FBX 7.4.0 project file", 7400},
+            {"; FBX 6.1.0 project file\r\n; more", 6100},
+            {"\xEF\xBB\xBF; FBX 7.3.0 project file\n", 7300},
+            {";FBX 5.8.0 project file", 5800},
+            {"; FBX 7.5 project file", -1},
+            {"; Kaydara FBX\n", -1},
+            {"FBXHeaderExtension:  {", -1},
+            {"", -1},
+            {"; FBX 7.5.0\n project file", -1},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(FbxAsciiPreambleVersion(row.text, std::strlen(row.text)), row.version) << row.text;
@@ -546,6 +556,7 @@ TEST(FbxFieldFileAsciiSection, PrintsEveryValueKind)
     record.AddValue('C').scalar.i = 'T';
     record.AddValue('C').scalar.i = 1;
     record.AddValue('Z').scalar.i = 'n';
+    record.AddValue('Z').scalar.i = '0';
     record.AddValue('F').scalar.d = static_cast<double>(0.1f);
     record.AddValue('D').scalar.d = 0.1;
     FbxFieldSection::SetText(section, record.AddValue('S'), "a \"b\"");
@@ -569,7 +580,7 @@ TEST(FbxFieldFileAsciiSection, PrintsEveryValueKind)
     addArray("e", 'd', nullptr, 0);
 
     EXPECT_EQ(AsciiPrint(section), "; Object properties\n"
-                                   "V: -2,7,-9000000000,T,1,n,0.1,0.1, \"a &quot;b&quot;\",Y, \"aGVsbG8=\"\n"
+                                   "V: -2,7,-9000000000,T,1,n, \"0\",0.1,0.1, \"a &quot;b&quot;\",Y, \"aGVsbG8=\"\n"
                                    "A:  {\n"
                                    "\ti: *2 {\n\t\ta: 1,-2\n\t}\n"
                                    "\tb: *2 {\n\t\ta: 1,0\n\t}\n"
@@ -577,15 +588,16 @@ TEST(FbxFieldFileAsciiSection, PrintsEveryValueKind)
                                    "\tf: *2 {\n\t\ta: 0.5,0.1\n\t}\n"
                                    "\te: *0 {\n\t\ta: \n\t}\n"
                                    "}\n");
-    EXPECT_EQ(AsciiPrint(section, 6100), "; Object properties\n"
-                                         "V: -2,7,-9000000000,T,1,n,0.1,0.1, \"a &quot;b&quot;\",Y, \"aGVsbG8=\"\n"
-                                         "A:  {\n"
-                                         "\ti: 1,-2\n"
-                                         "\tb: 1,0\n"
-                                         "\tc: 65,66\n"
-                                         "\tf: 0.5,0.1\n"
-                                         "\te: \n"
-                                         "}\n");
+    EXPECT_EQ(AsciiPrint(section, 6100),
+              "; Object properties\n"
+              "V: -2,7,-9000000000,T,1,n, \"0\",0.1,0.1, \"a &quot;b&quot;\",Y, \"aGVsbG8=\"\n"
+              "A:  {\n"
+              "\ti: 1,-2\n"
+              "\tb: 1,0\n"
+              "\tc: 65,66\n"
+              "\tf: 0.5,0.1\n"
+              "\te: \n"
+              "}\n");
     // Both forms read back.
     for (const int version : {7500, 6100}) {
         const std::string printed = AsciiPrint(section, version);
@@ -593,7 +605,28 @@ TEST(FbxFieldFileAsciiSection, PrintsEveryValueKind)
         FbxErrorState status;
         ASSERT_TRUE(FbxParseAsciiFieldFile(printed.data(), printed.size(), again, status)) << printed;
         ASSERT_EQ(again.records.size(), 2u);
-        EXPECT_EQ(again.records[0].values.size(), 11u);
+        EXPECT_EQ(again.records[0].values.size(), 12u);
+    }
+}
+
+TEST(FbxFieldFileAsciiSection, FileVersionPrefersTheHeaderField)
+{
+    struct AsciiFileVersionRow {
+        const char* text;
+        int version;
+    } rows[] = {
+            {"; FBX 7.5.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n",
+             7400},
+            {"; FBX 6.1.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n}\n", 6100},
+            {"FBXHeaderExtension:  {\n\tFBXVersion: \"7300\"\n}\n", -1},
+            {"Objects:  {\n}\n", -1},
+    };
+    for (const auto& row : rows) {
+        FbxFieldSection section;
+        FbxErrorState status;
+        const size_t size = std::strlen(row.text);
+        ASSERT_TRUE(FbxParseAsciiFieldFile(row.text, size, section, status)) << row.text;
+        EXPECT_EQ(FbxAsciiFileVersion(section, row.text, size), row.version) << row.text;
     }
 }
 
@@ -605,6 +638,112 @@ TEST(FbxFieldFileAsciiSection, MalformedTextLeavesNoRecords)
     EXPECT_FALSE(FbxParseAsciiFieldFile(text.data(), text.size(), section, status));
     EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
     EXPECT_TRUE(section.records.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The field file writes a text file through its FieldWrite* calls and reads it back through its typed reads.
+TEST(FbxFieldFileAsciiSection, FieldFileWritesAndReadsTheTextForm)
+{
+    const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("tess_ascii_field_" + std::to_string(::getpid()) + ".fbx");
+    const double vertices[] = {0.1, -2.5, 1e-300, 3.0};
+    const int32_t indices[] = {0, 1, -3};
+    const uint8_t bytes[] = {0, 0xFF, '"', 'x'};
+    {
+        FbxErrorState status;
+        FbxFieldFile file(1, &status);
+        file.SetVersion7Form(true);
+        ASSERT_TRUE(file.OpenForWrite(path.c_str(), nullptr, 7500, false, false)) << status.GetMessage();
+        ASSERT_TRUE(file.WritePreamble());
+        file.BeginBody();
+        file.WriteComment(" Object properties");
+        file.FieldWriteBegin("Objects");
+        file.FieldWriteBlockBegin();
+        file.FieldWriteBegin("Geometry");
+        file.FieldWriteInt64(2035615390896);
+        file.FieldWriteObjectName("Geometry::Cube");
+        file.FieldWriteString("say \"mesh\"");
+        file.FieldWriteBlockBegin();
+        file.FieldWriteBegin("Vertices");
+        file.FieldWriteDoubleArray(4, vertices);
+        file.FieldWriteEnd();
+        file.FieldWriteBegin("PolygonVertexIndex");
+        file.FieldWriteIntArray(3, indices);
+        file.FieldWriteEnd();
+        file.FieldWriteCharField("Shading", 'T');
+        file.FieldWriteCharField("Type", '0');
+        file.FieldWriteBegin("Content");
+        ASSERT_TRUE(file.FieldWriteRawBytes(bytes, sizeof(bytes)));
+        file.FieldWriteEnd();
+        file.FieldWriteBegin("P");
+        file.FieldWriteFloat(0.1f);
+        file.FieldWriteDouble(-0.0);
+        file.FieldWriteBool(true);
+        file.FieldWriteEnd();
+        file.FieldWriteBlockEnd();
+        file.FieldWriteEnd();
+        file.FieldWriteBlockEnd();
+        file.FieldWriteEnd();
+        ASSERT_TRUE(file.CloseFile()) << status.GetMessage();
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().rfind("; FBX 7.5.0 project file\n", 0), 0u) << text.str();
+    EXPECT_NE(text.str().find("\tGeometry: 2035615390896, \"Geometry::Cube\", \"say &quot;mesh&quot;\" {\n"),
+              std::string::npos)
+            << text.str();
+
+    FbxErrorState status;
+    FbxFieldFile file(1, &status);
+    ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, nullptr)) << status.GetMessage();
+    std::filesystem::remove(path);
+    EXPECT_FALSE(file.IsBinary());
+    ASSERT_TRUE(file.OpenProject());
+    ASSERT_TRUE(file.FieldReadBegin("Objects"));
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    ASSERT_TRUE(file.FieldReadBegin("Geometry"));
+    EXPECT_EQ(file.FieldReadInt64(), 2035615390896);
+    EXPECT_STREQ(file.FieldReadText(), "Geometry::Cube");
+    EXPECT_STREQ(file.FieldReadText(), "say \"mesh\"");
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    ASSERT_TRUE(file.FieldReadBegin("Vertices"));
+    int count = 0;
+    const double* readVertices = file.FieldReadDoubleArray(count);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(std::memcmp(readVertices, vertices, sizeof(vertices)), 0);
+    file.FieldReadEnd();
+    ASSERT_TRUE(file.FieldReadBegin("PolygonVertexIndex"));
+    const int32_t* readIndices = file.FieldReadIntArray(count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(std::memcmp(readIndices, indices, sizeof(indices)), 0);
+    file.FieldReadEnd();
+    ASSERT_TRUE(file.FieldReadBegin("Shading"));
+    EXPECT_EQ(file.FieldReadCharacter(), 'T');
+    file.FieldReadEnd();
+    ASSERT_TRUE(file.FieldReadBegin("Type"));
+    EXPECT_EQ(file.FieldReadCharacter(), '0');
+    file.FieldReadEnd();
+    ASSERT_TRUE(file.FieldReadBegin("Content"));
+    int length = 0;
+    const void* readBytes = file.FieldReadBytes(length);
+    ASSERT_EQ(length, static_cast<int>(sizeof(bytes)));
+    EXPECT_EQ(std::memcmp(readBytes, bytes, sizeof(bytes)), 0);
+    file.FieldReadEnd();
+    ASSERT_TRUE(file.FieldReadBegin("P"));
+    EXPECT_EQ(file.FieldReadFloat(), 0.1f);
+    const double zero = file.FieldReadDouble();
+    EXPECT_TRUE(zero == 0.0 && std::signbit(zero));
+    EXPECT_TRUE(file.FieldReadBool());
+    file.FieldReadEnd();
+    file.FieldReadBlockEnd();
+    file.FieldReadEnd();
+    file.FieldReadBlockEnd();
+    file.CloseProject();
+    EXPECT_EQ(status.GetCode(), 0);
 }
 
 } // namespace

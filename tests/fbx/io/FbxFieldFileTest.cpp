@@ -1,9 +1,12 @@
 #include "sdk/fbx/core/FbxMemoryFile.h"
+#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -147,15 +150,33 @@ TEST(FbxFieldFileBinary, EveryValueKindRoundTrips)
         for (int n = 0; n < 10; ++n) {
             EXPECT_EQ(reader.FieldReadPeekType(), codes[n]) << n;
             switch (n) {
-            case 0: EXPECT_EQ(reader.FieldReadInt16(), -300); break;
-            case 1: EXPECT_EQ(reader.FieldReadCharacter(), 'W'); break;
-            case 2: EXPECT_EQ(reader.FieldReadInt(), -70000); break;
-            case 3: EXPECT_TRUE(reader.FieldReadBool()); break;
-            case 4: EXPECT_EQ(reader.FieldReadInt64(), -(1ll << 50)); break;
-            case 5: EXPECT_EQ(reader.FieldReadFloat(), 1.5f); break;
-            case 6: EXPECT_EQ(reader.FieldReadDouble(), 0.1); break;
-            case 7: EXPECT_STREQ(reader.FieldReadText(), "text \"quoted\""); break;
-            case 8: EXPECT_STREQ(reader.FieldReadText(), "Model::Cube"); break;
+            case 0:
+                EXPECT_EQ(reader.FieldReadInt16(), -300);
+                break;
+            case 1:
+                EXPECT_EQ(reader.FieldReadCharacter(), 'W');
+                break;
+            case 2:
+                EXPECT_EQ(reader.FieldReadInt(), -70000);
+                break;
+            case 3:
+                EXPECT_TRUE(reader.FieldReadBool());
+                break;
+            case 4:
+                EXPECT_EQ(reader.FieldReadInt64(), -(1ll << 50));
+                break;
+            case 5:
+                EXPECT_EQ(reader.FieldReadFloat(), 1.5f);
+                break;
+            case 6:
+                EXPECT_EQ(reader.FieldReadDouble(), 0.1);
+                break;
+            case 7:
+                EXPECT_STREQ(reader.FieldReadText(), "text \"quoted\"");
+                break;
+            case 8:
+                EXPECT_STREQ(reader.FieldReadText(), "Model::Cube");
+                break;
             case 9: {
                 int length = 0;
                 const auto* bytes = static_cast<const uint8_t*>(reader.FieldReadBytes(length));
@@ -241,8 +262,7 @@ TEST(FbxFieldFileBinary, VariantRefusesTheOtherRecordWidth)
         uint32_t version;
         int variant;
         bool opens;
-    } rows[] = {{7300, 0, true}, {7400, 0, true}, {7500, 0, false}, {7400, 1, false}, {7500, 1, true},
-                {7700, 1, true}};
+    } rows[] = {{7300, 0, true}, {7400, 0, true}, {7500, 0, false}, {7400, 1, false}, {7500, 1, true}, {7700, 1, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.version * 10 + row.variant);
         FbxFieldSection section;
@@ -447,6 +467,11 @@ TEST(FbxFieldFileWrite, LimitsAndErrors)
     EXPECT_EQ(file.Sections()[0].records.back().values.size(), 1u);
     file.Close();
 
+    // A folder opens as a file on Linux but is not one.
+    FbxFieldFile folder(0, &status);
+    EXPECT_FALSE(folder.OpenFile(std::filesystem::temp_directory_path().c_str(), nullptr, nullptr));
+    EXPECT_EQ(status.GetCode(), FbxErrorState::UnknownError);
+
     int major = 0;
     int minor = 0;
     int revision = 0;
@@ -505,14 +530,14 @@ TEST(FbxFieldFileMalformed, LengthsOutsideTheFileAreRefused)
         size_t at;
         uint32_t value;
     } rows[] = {
-        {"end offset before the record", 27, 20},
-        {"end offset past the file", 27, 1u << 30},
-        {"child end past the parent", 44, static_cast<uint32_t>(good.size())},
-        {"values past the record", 52, 1000},
-        {"count 2^31", 63, 0x80000000u},
-        {"count x width overflowing", 63, 0xFFFFFFFFu},
-        {"stored size past the bytes", 71, 1u << 20},
-        {"unknown encoding", 67, 7},
+            {"end offset before the record", 27, 20},
+            {"end offset past the file", 27, 1u << 30},
+            {"child end past the parent", 44, static_cast<uint32_t>(good.size())},
+            {"values past the record", 52, 1000},
+            {"count 2^31", 63, 0x80000000u},
+            {"count x width overflowing", 63, 0xFFFFFFFFu},
+            {"stored size past the bytes", 71, 1u << 20},
+            {"unknown encoding", 67, 7},
     };
     ASSERT_EQ(good[62], 'd');
     for (const Row& row : rows) {
@@ -576,7 +601,8 @@ std::vector<uint8_t> ContainerZeroStream(int mebibytes)
     const size_t produced = out.size() - stream.avail_out;
     deflateEnd(&stream);
     std::vector<uint8_t> result(out.begin(), out.begin() + 2); // zlib header
-    for (int n = 0; n < mebibytes; ++n) result.insert(result.end(), out.begin() + 2, out.begin() + static_cast<long>(produced));
+    for (int n = 0; n < mebibytes; ++n)
+        result.insert(result.end(), out.begin() + 2, out.begin() + static_cast<long>(produced));
     const uint8_t finalBlock[] = {0x03, 0x00}; // an empty final block
     result.insert(result.end(), finalBlock, finalBlock + 2);
     const uLong one = adler32(adler32(0, nullptr, 0), zeros.data(), static_cast<uInt>(zeros.size()));
@@ -666,4 +692,177 @@ TEST(FbxFieldFileMalformed, EncryptedFilesAreRefusedAtOpen)
     EXPECT_FALSE(file.OpenProject());
     EXPECT_FALSE(file.IsPasswordProtected());
     EXPECT_TRUE(file.CheckPassword("any"));
+}
+
+TEST(FbxFieldFileText, VersionTimesArraysAndBytes)
+{
+    struct Row {
+        const char* text;
+        int version;
+        double seconds;
+    } rows[] = {
+            {"T: 1.5\n", 1000, 1.5},
+            {"FBXHeaderExtension:  {\n FBXVersion: 7400\n}\nT: 69279237000\n", 7400, 1.5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        FbxErrorState status;
+        FbxFieldFile file(1, &status);
+        ASSERT_TRUE(ContainerOpenBytes(file, std::vector<uint8_t>(row.text, row.text + std::strlen(row.text))))
+                << status.GetMessage();
+        EXPECT_FALSE(file.IsBinary());
+        EXPECT_EQ(file.SectionVersion(0), row.version);
+        EXPECT_EQ(file.IsVersion2000OrLater(), row.version >= 2000);
+        ASSERT_TRUE(file.OpenProject());
+        FbxTickTime time;
+        file.FieldReadTimeField(time, "T");
+        EXPECT_EQ(time.GetSecondsDouble(), row.seconds);
+    }
+    // ASCII arrays have no kind of their own: every typed array read converts; raw bytes are base64.
+    const std::string text = "A: *3 {\n a: 1,2,3\n}\nB: *2 {\n a: 1.5,-2\n}\nR: \"AAEC\"\n";
+    FbxFieldFile file(1, nullptr);
+    ASSERT_TRUE(ContainerOpenBytes(file, std::vector<uint8_t>(text.begin(), text.end())));
+    ASSERT_TRUE(file.OpenProject());
+    int count = 0;
+    ASSERT_TRUE(file.FieldReadBegin("A"));
+    const double* doubles = file.FieldReadDoubleArray(count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(doubles[2], 3.0);
+    file.FieldReadEnd();
+    ASSERT_TRUE(file.FieldReadBegin("B"));
+    const int32_t* ints = file.FieldReadIntArray(count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(ints[1], -2);
+    file.FieldReadEnd();
+    ASSERT_TRUE(file.FieldReadBegin("R"));
+    int length = 0;
+    const auto* bytes = static_cast<const uint8_t*>(file.FieldReadBytes(length));
+    ASSERT_EQ(length, 3);
+    EXPECT_EQ(bytes[2], 2);
+}
+
+TEST(FbxFieldFileText, WrittenTextReadsBack)
+{
+    const std::string path = ContainerTempPath("kinds.fbx.txt");
+    FbxFieldFile writer(1, nullptr);
+    writer.SetVersion7Form(true);
+    FbxFileHeaderRecord header;
+    header.fileVersion = 7500;
+    header.creator = "Tessarine";
+    ASSERT_TRUE(writer.OpenForWriteWithHeader(path.c_str(), nullptr, false, false, &header));
+    writer.WriteComment(" Objects");
+    const double values[] = {0.1, 1e-300, -3.0};
+    writer.FieldWriteBegin("Values");
+    writer.FieldWriteDoubleArray(3, values);
+    writer.FieldWriteEnd();
+    writer.FieldWriteStringField("Name", "a, \"b\"");
+    ASSERT_TRUE(writer.CloseFile());
+    const std::vector<uint8_t> bytes = ContainerFileBytes(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 2), "; ");
+    FbxFieldFile reader(1, nullptr);
+    FbxFileHeaderRecord read;
+    ASSERT_TRUE(reader.OpenFile(path.c_str(), nullptr, &read));
+    EXPECT_EQ(read.fileVersion, 7500);
+    EXPECT_STREQ(read.creator.GetChars(), "Tessarine");
+    ASSERT_TRUE(reader.OpenProject());
+    ASSERT_TRUE(reader.FieldReadBegin("Values"));
+    int count = 0;
+    const double* doubles = reader.FieldReadDoubleArray(count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(doubles[0], 0.1);
+    EXPECT_EQ(doubles[1], 1e-300);
+    reader.FieldReadEnd();
+    EXPECT_STREQ(reader.FieldReadTextField("Name", ""), "a, \"b\"");
+}
+
+namespace {
+
+// A caller's stream over a byte vector.
+class ContainerVectorStream : public FbxStream {
+public:
+    int GetState() const override { return mState; }
+    bool Open(void*) override
+    {
+        mState = StateOpen;
+        return true;
+    }
+    bool Close() override
+    {
+        mState = StateClosed;
+        return true;
+    }
+    bool Reset() override
+    {
+        bytes.clear();
+        mPosition = 0;
+        return true;
+    }
+    size_t Write(const void* data, size_t size) override
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+        return size;
+    }
+    size_t Read(void* buffer, size_t size) override
+    {
+        const size_t n = std::min(size, bytes.size() - mPosition);
+        std::memcpy(buffer, bytes.data() + mPosition, n);
+        mPosition += n;
+        return n;
+    }
+    int GetReaderId() const override { return -1; }
+    int GetWriterId() const override { return -1; }
+    int Seek(int64_t offset, int) override
+    {
+        mPosition = static_cast<size_t>(offset);
+        return 0;
+    }
+    int64_t GetPosition() const override { return static_cast<int64_t>(mPosition); }
+    void SetPosition(int64_t position) override { mPosition = static_cast<size_t>(position); }
+    int GetError() const override { return 0; }
+    void ClearError() override {}
+
+    std::vector<uint8_t> bytes;
+
+private:
+    int mState = StateClosed;
+    size_t mPosition = 0;
+};
+
+} // namespace
+
+TEST(FbxFieldFileSections, StreamsWrittenAndRead)
+{
+    ContainerVectorStream stream;
+    FbxFieldFile writer(0, nullptr);
+    FbxFileHeaderRecord header;
+    header.fileVersion = 7300;
+    ASSERT_TRUE(writer.OpenStreamForWriteWithHeader(&stream, nullptr, nullptr, true, false, &header));
+    writer.FieldWriteIntField("Answer", 42);
+    ASSERT_TRUE(writer.CloseFile());
+    ASSERT_GT(stream.bytes.size(), kFbxBinaryPreambleSize);
+    stream.Close();
+    FbxFieldFile reader(0, nullptr);
+    FbxFileHeaderRecord read;
+    ASSERT_TRUE(reader.OpenStream(&stream, nullptr, nullptr, &read));
+    EXPECT_EQ(read.fileVersion, 7300);
+    ASSERT_TRUE(reader.OpenProject());
+    EXPECT_EQ(reader.FieldReadIntField("Answer", 0), 42);
+}
+
+TEST(FbxFieldFileBinary, BlocksEndingWithoutNullRecordsAreRead)
+{
+    // Nested blocks that end at their record's end offset, without the closing null record.
+    const std::string path = TessTest::SourceDir() + "/fuzz/corpus/fbx_container_binary/no-null-records.fbx";
+    FbxErrorState status;
+    FbxFieldFile file(1, &status);
+    ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, nullptr)) << status.GetMessage();
+    ASSERT_TRUE(file.OpenProject());
+    ASSERT_TRUE(file.FieldReadBegin("Objects"));
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    ASSERT_TRUE(file.FieldReadBegin("Model"));
+    EXPECT_EQ(file.FieldReadInt64(), 1);
+    EXPECT_STREQ(file.FieldReadText(), "Model::Cube");
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    EXPECT_EQ(file.FieldReadIntField("Version", 0), 232);
 }

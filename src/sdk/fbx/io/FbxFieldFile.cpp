@@ -10,6 +10,9 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <new>
+
+#include <sys/stat.h>
 
 namespace Tessarine::fbx {
 
@@ -120,25 +123,23 @@ bool FbxFieldFile::OpenFile(const char* path, FbxFileReader* /*reader*/, FbxFile
     if (!file) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     mFilePath = path;
     mFileName = BaseName(path);
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long end = ok ? std::ftell(file) : -1;
-    ok = ok && end >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    std::unique_ptr<uint8_t[]> image;
-    if (ok) {
-        image = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(end) + 1);
-        ok = std::fread(image.get(), 1, static_cast<size_t>(end), file) == static_cast<size_t>(end);
-    }
+    // Only regular files: a folder opens as well but has no bytes of its own.
+    struct stat info {};
+    const bool regular = ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0;
+    const size_t size = regular ? static_cast<size_t>(info.st_size) : 0;
+    std::unique_ptr<uint8_t[]> image(regular ? new (std::nothrow) uint8_t[size + 1] : nullptr);
+    const bool ok = image && std::fread(image.get(), 1, size, file) == size;
     std::fclose(file);
     if (!ok) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
-    return LoadImage(std::move(image), static_cast<size_t>(end), header);
+    return LoadImage(std::move(image), size, header);
 }
 
 bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header)
 {
     const int64_t size = file.GetSize();
     if (size < 0 || file.Seek(0, 0) != 0) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
-    auto image = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size) + 1);
-    if (file.Read(image.get(), static_cast<size_t>(size)) != static_cast<size_t>(size))
+    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]);
+    if (!image || file.Read(image.get(), static_cast<size_t>(size)) != static_cast<size_t>(size))
         return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
     return LoadImage(std::move(image), static_cast<size_t>(size), header);
 }
@@ -155,8 +156,9 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
 {
     Close();
     if (!stream) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
-    if (stream->GetState() != 0 /* open */ && !stream->Open(streamData))
+    if (stream->GetState() != FbxStream::StateOpen && !stream->Open(streamData))
         return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
+    stream->Seek(0, SEEK_SET);
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     for (;;) {
@@ -164,7 +166,8 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
         if (got == 0 || got > sizeof(chunk)) break;
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
-    auto image = std::make_unique_for_overwrite<uint8_t[]>(bytes.size() + 1);
+    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[bytes.size() + 1]);
+    if (!image) return Fail(FbxErrorState::InsufficientMemory, "Out of memory %s", mFileName.GetChars());
     if (!bytes.empty()) std::memcpy(image.get(), bytes.data(), bytes.size());
     return LoadImage(std::move(image), bytes.size(), header);
 }
@@ -194,9 +197,10 @@ bool FbxFieldFile::LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxF
         }
     }
     mOpenForRead = true;
+    // ASCII files carry their version in the header block only; without one they count as version 1000.
+    if (!mBinary) mSections[0].version = kHeaderlessVersion;
     RunHeaderPass(header);
     if (!mOpenForRead) return false;
-    if (!mBinary) mSections[0].version = mHasVersionHeader && mHeaderVersion > 0 ? mHeaderVersion : kHeaderlessVersion;
     mStatus->Clear();
     return true;
 }
@@ -209,6 +213,7 @@ void FbxFieldFile::RunHeaderPass(FbxFileHeaderRecord* header)
         if (FieldReadBlockBegin()) {
             mHasVersionHeader = FieldInstanceCount("FBXHeaderVersion") > 0 || FieldInstanceCount("FBXVersion") > 0;
             mHeaderVersion = FieldReadIntField("FBXVersion", 0);
+            if (!mBinary && mHeaderVersion > 0) mSections[0].version = mHeaderVersion;
             const int encryption = FieldReadIntField("EncryptionType", 0);
             if (encryption != 0) {
                 CloseProject();
@@ -368,10 +373,7 @@ bool FbxFieldFile::CheckPassword(const char* password)
 
 FbxFieldFile::BlockLevel* FbxFieldFile::Level() { return mLevels.empty() ? nullptr : mLevels.back().get(); }
 
-const FbxFieldFile::BlockLevel* FbxFieldFile::Level() const
-{
-    return mLevels.empty() ? nullptr : mLevels.back().get();
-}
+const FbxFieldFile::BlockLevel* FbxFieldFile::Level() const { return mLevels.empty() ? nullptr : mLevels.back().get(); }
 
 bool FbxFieldFile::FieldReadBegin(const char* name)
 {
@@ -501,8 +503,9 @@ bool FbxFieldFile::FieldReadBool()
     if (!value) return false;
     if (value->type == 'S') {
         const std::string_view text = value->Text();
-        return !text.empty() && (text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' ||
-                                 (text[0] >= '1' && text[0] <= '9'));
+        return !text.empty()
+               && (text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y'
+                   || (text[0] >= '1' && text[0] <= '9'));
     }
     if (value->type == 'F' || value->type == 'D') return value->scalar.d != 0.0;
     return value->AsInt64() != 0;
@@ -536,8 +539,8 @@ const char* FbxFieldFile::FieldReadText()
     } else if (value->IsNumber()) {
         char buffer[64];
         const auto result = (value->type == 'F' || value->type == 'D')
-                                ? std::to_chars(buffer, buffer + sizeof(buffer), value->scalar.d)
-                                : std::to_chars(buffer, buffer + sizeof(buffer), value->scalar.i);
+                                    ? std::to_chars(buffer, buffer + sizeof(buffer), value->scalar.d)
+                                    : std::to_chars(buffer, buffer + sizeof(buffer), value->scalar.i);
         text.assign(buffer, result.ptr);
     }
     return text.c_str();
@@ -607,7 +610,8 @@ const void* FbxFieldFile::FieldReadBytes(int& length)
 
 namespace {
 
-template <typename To> void ConvertElements(const FbxFieldValue& value, const uint8_t* bytes, To* out)
+template <typename To>
+void ConvertElements(const FbxFieldValue& value, const uint8_t* bytes, To* out)
 {
     for (uint32_t n = 0; n < value.count; ++n) {
         switch (value.type) {
@@ -657,9 +661,9 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
     const bool same = value->type == type || (type == 'b' && value->type == 'c') || (type == 'c' && value->type == 'b');
     if (!same && mBinary) return kEmptyArray;
     const int width = FbxFieldTypeWidth(type);
-    if (same && value->encoding == 0 && type != 'b' &&
-        reinterpret_cast<uintptr_t>(value->data) % static_cast<uintptr_t>(width) == 0 &&
-        value->storedSize == static_cast<uint64_t>(value->count) * static_cast<uint64_t>(width)) {
+    if (same && value->encoding == 0 && type != 'b'
+        && reinterpret_cast<uintptr_t>(value->data) % static_cast<uintptr_t>(width) == 0
+        && value->storedSize == static_cast<uint64_t>(value->count) * static_cast<uint64_t>(width)) {
         count = static_cast<int>(value->count);
         return value->data;
     }
@@ -845,8 +849,7 @@ bool FbxFieldFile::BeginWrite(int fileVersion, bool binary, bool encrypted)
     return true;
 }
 
-bool FbxFieldFile::OpenForWrite(const char* path, FbxFileWriter* writer, int fileVersion, bool binary,
-                                bool encrypted)
+bool FbxFieldFile::OpenForWrite(const char* path, FbxFileWriter* writer, int fileVersion, bool binary, bool encrypted)
 {
     Close();
     if (!path || !*path) return Fail(FbxErrorState::UnknownError, "Unable to create file %s", path);
@@ -864,7 +867,7 @@ bool FbxFieldFile::OpenStreamForWrite(FbxStream* stream, void* streamData, FbxFi
 {
     Close();
     if (!stream) return Fail(FbxErrorState::UnknownError, "Unable to create file %s", "");
-    if (stream->GetState() != 0 && !stream->Open(streamData))
+    if (stream->GetState() != FbxStream::StateOpen && !stream->Open(streamData))
         return Fail(FbxErrorState::UnknownError, "Unable to create file %s", "");
     mWriteStream = stream;
     mWriteStreamData = streamData;
@@ -892,8 +895,8 @@ bool FbxFieldFile::OpenForWriteWithHeader(const char* path, FbxFileWriter* write
     return WriteWithHeader(binary, encrypted, header);
 }
 
-bool FbxFieldFile::OpenStreamForWriteWithHeader(FbxStream* stream, void* streamData, FbxFileWriter* writer,
-                                                bool binary, bool encrypted, FbxFileHeaderRecord* header)
+bool FbxFieldFile::OpenStreamForWriteWithHeader(FbxStream* stream, void* streamData, FbxFileWriter* writer, bool binary,
+                                                bool encrypted, FbxFileHeaderRecord* header)
 {
     if (!header) return Fail(FbxErrorState::InvalidParameter, "Invalid header record %s", "");
     if (!OpenStreamForWrite(stream, streamData, writer, header->fileVersion, binary, encrypted)) return false;

@@ -28,13 +28,24 @@ struct AsciiToken {
     size_t length = 0;
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+// Character classes: white space, and the characters that end a word besides white space.
+constexpr uint8_t kAsciiSpace = 1;
+constexpr uint8_t kAsciiDelimiter = 2;
 
-// Characters that end a word (besides white space).
-bool IsDelimiter(char c)
-{
-    return c == ',' || c == ';' || c == '"' || c == '{' || c == '}' || c == ':' || c == '*' || c == '\0';
-}
+struct AsciiClassTable {
+    uint8_t bits[256] = {};
+    constexpr AsciiClassTable()
+    {
+        for (const char c : {' ', '\t', '\r', '\n', '\v', '\f'}) bits[static_cast<unsigned char>(c)] = kAsciiSpace;
+        for (const char c : {',', ';', '"', '{', '}', ':', '*', '\0'})
+            bits[static_cast<unsigned char>(c)] = kAsciiDelimiter;
+    }
+};
+constexpr AsciiClassTable kAsciiClasses;
+
+inline uint8_t ClassOf(char c) { return kAsciiClasses.bits[static_cast<unsigned char>(c)]; }
+inline bool IsSpace(char c) { return ClassOf(c) == kAsciiSpace; }
+inline bool EndsWord(char c) { return ClassOf(c) != 0; }
 
 bool StartsNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
 
@@ -50,9 +61,18 @@ public:
         const char c = *mPos;
         token.chars = mPos;
         switch (c) {
-        case ',': ++mPos; token.kind = AsciiTokenKind::Comma; return token;
-        case '{': ++mPos; token.kind = AsciiTokenKind::Open; return token;
-        case '}': ++mPos; token.kind = AsciiTokenKind::Close; return token;
+        case ',':
+            ++mPos;
+            token.kind = AsciiTokenKind::Comma;
+            return token;
+        case '{':
+            ++mPos;
+            token.kind = AsciiTokenKind::Open;
+            return token;
+        case '}':
+            ++mPos;
+            token.kind = AsciiTokenKind::Close;
+            return token;
         case '"': {
             const void* close = std::memchr(mPos + 1, '"', static_cast<size_t>(mEnd - mPos - 1));
             if (close == nullptr) {
@@ -74,10 +94,13 @@ public:
             return token;
         }
         case ':':
-        case '\0': token.kind = AsciiTokenKind::Bad; return token;
-        default: break;
+        case '\0':
+            token.kind = AsciiTokenKind::Bad;
+            return token;
+        default:
+            break;
         }
-        while (mPos != mEnd && !IsSpace(*mPos) && !IsDelimiter(*mPos)) ++mPos;
+        while (mPos != mEnd && !EndsWord(*mPos)) ++mPos;
         token.length = static_cast<size_t>(mPos - token.chars);
         if (mPos != mEnd && *mPos == ':') {
             ++mPos;
@@ -97,8 +120,8 @@ private:
             if (IsSpace(*mPos)) {
                 ++mPos;
             } else if (*mPos == ';') {
-                const void* eol = std::memchr(mPos, '\n', static_cast<size_t>(mEnd - mPos));
-                mPos = eol == nullptr ? mEnd : static_cast<const char*>(eol) + 1;
+                // A comment ends at the line end, also a lone carriage return of old files.
+                while (mPos != mEnd && *mPos != '\n' && *mPos != '\r') ++mPos;
             } else {
                 break;
             }
@@ -137,46 +160,42 @@ bool ParseSpecial(const char* chars, size_t length, double& out)
         ++chars;
         --length;
     }
-    if (EqualsNoCase(chars, length, "inf") || EqualsNoCase(chars, length, "infinity") ||
-        EqualsNoCase(chars, length, "1.#inf")) {
+    if (EqualsNoCase(chars, length, "inf") || EqualsNoCase(chars, length, "infinity")
+        || EqualsNoCase(chars, length, "1.#inf")) {
         out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
         return true;
     }
-    if (EqualsNoCase(chars, length, "nan") || EqualsNoCase(chars, length, "1.#ind") ||
-        EqualsNoCase(chars, length, "1.#qnan") || EqualsNoCase(chars, length, "1.#snan")) {
+    if (EqualsNoCase(chars, length, "nan") || EqualsNoCase(chars, length, "1.#ind")
+        || EqualsNoCase(chars, length, "1.#qnan") || EqualsNoCase(chars, length, "1.#snan")) {
         out = negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
         return true;
     }
     return false;
 }
 
-NumberKind ParseNumber(const char* chars, size_t length, int64_t& integer, double& real)
+// A number token: an integer when it is all digits and fits 64 bits, else a double. `real` skips the integer
+// attempt (arrays that already hold doubles).
+NumberKind ParseNumber(const char* chars, size_t length, int64_t& integer, double& real, bool wantReal = false)
 {
     const char* begin = chars;
     const char* end = chars + length;
     if (begin != end && *begin == '+') ++begin; // from_chars takes no '+'
     if (begin == end) return NumberKind::Bad;
-    bool plain = true;
-    for (const char* p = begin; p != end; ++p) {
-        if (*p == '.' || *p == 'e' || *p == 'E') plain = false;
-    }
-    if (plain) {
+    if (!wantReal) {
         const auto [ptr, ec] = std::from_chars(begin, end, integer);
-        if (ec == std::errc() && ptr == end) return NumberKind::Integer;
+        if (ptr == end && ec == std::errc()) return NumberKind::Integer;
     }
     const auto [ptr, ec] = std::from_chars(begin, end, real, std::chars_format::general);
-    if (ptr == end && (ec == std::errc() || ec == std::errc::result_out_of_range)) {
-        // Out of range: from_chars leaves the value alone; give what strtod would (infinity or zero).
-        if (ec == std::errc::result_out_of_range) {
-            bool tiny = false;
-            for (const char* p = begin; p != end; ++p) {
-                if ((*p == 'e' || *p == 'E') && p + 1 != end && p[1] == '-') tiny = true;
-            }
-            const bool negative = *begin == '-';
-            real = tiny ? (negative ? -0.0 : 0.0)
-                        : (negative ? -std::numeric_limits<double>::infinity()
-                                    : std::numeric_limits<double>::infinity());
+    if (ptr == end && ec == std::errc()) return NumberKind::Double;
+    if (ptr == end && ec == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone: give what strtod would (infinity or zero).
+        bool tiny = false;
+        for (const char* p = begin; p != end; ++p) {
+            if ((*p == 'e' || *p == 'E') && p + 1 != end && p[1] == '-') tiny = true;
         }
+        const bool negative = *begin == '-';
+        real = tiny ? (negative ? -0.0 : 0.0)
+                    : (negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
         return NumberKind::Double;
     }
     if (ParseSpecial(chars, length, real)) return NumberKind::Double;
@@ -205,12 +224,15 @@ private:
     {
         for (;;) {
             switch (mToken.kind) {
-            case AsciiTokenKind::End: return depth == 0;
-            case AsciiTokenKind::Close: return depth > 0;
+            case AsciiTokenKind::End:
+                return depth == 0;
+            case AsciiTokenKind::Close:
+                return depth > 0;
             case AsciiTokenKind::Name:
                 if (!ParseField(depth)) return false;
                 break;
-            default: return false; // a value outside a field, a stray '{', bad bytes
+            default:
+                return false; // a value outside a field, a stray '{', bad bytes
             }
         }
     }
@@ -221,7 +243,9 @@ private:
         Advance();
         for (;;) {
             switch (mToken.kind) {
-            case AsciiTokenKind::Comma: Advance(); break;
+            case AsciiTokenKind::Comma:
+                Advance();
+                break;
             case AsciiTokenKind::Number:
                 if (!AddNumber()) return false;
                 Advance();
@@ -248,8 +272,10 @@ private:
             }
             case AsciiTokenKind::Name:
             case AsciiTokenKind::Close:
-            case AsciiTokenKind::End: return mSink.EndField();
-            case AsciiTokenKind::Bad: return false;
+            case AsciiTokenKind::End:
+                return mSink.EndField();
+            case AsciiTokenKind::Bad:
+                return false;
             }
         }
     }
@@ -259,9 +285,12 @@ private:
         int64_t integer = 0;
         double real = 0.0;
         switch (ParseNumber(mToken.chars, mToken.length, integer, real)) {
-        case NumberKind::Integer: return mSink.AddInteger(integer, mToken.chars, mToken.length);
-        case NumberKind::Double: return mSink.AddDouble(real, mToken.chars, mToken.length);
-        case NumberKind::Bad: break;
+        case NumberKind::Integer:
+            return mSink.AddInteger(integer, mToken.chars, mToken.length);
+        case NumberKind::Double:
+            return mSink.AddDouble(real, mToken.chars, mToken.length);
+        case NumberKind::Bad:
+            break;
         }
         return false;
     }
@@ -311,8 +340,8 @@ private:
             Advance();
             // Reserve no more than the text can hold: one value per two characters left at most.
             const size_t reserve = static_cast<size_t>(declared) < mLexer.Remaining() / 2 + 1
-                                       ? static_cast<size_t>(declared)
-                                       : mLexer.Remaining() / 2 + 1;
+                                           ? static_cast<size_t>(declared)
+                                           : mLexer.Remaining() / 2 + 1;
             mIntegers.reserve(reserve);
             for (;; Advance()) {
                 if (mToken.kind == AsciiTokenKind::Comma) continue;
@@ -321,7 +350,7 @@ private:
                 double value = 0.0;
                 NumberKind kind = NumberKind::Bad;
                 if (mToken.kind == AsciiTokenKind::Number) {
-                    kind = ParseNumber(mToken.chars, mToken.length, integer, value);
+                    kind = ParseNumber(mToken.chars, mToken.length, integer, value, real);
                 } else if (ParseSpecial(mToken.chars, mToken.length, value)) {
                     kind = NumberKind::Double;
                 }
@@ -361,6 +390,11 @@ bool FbxParseAsciiFields(const char* data, size_t size, FbxAsciiFieldSink& sink,
                          const char* fileName)
 {
     if (data == nullptr && size > 0) size = 0;
+    // Text editors may put an UTF-8 byte order mark first.
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        data += 3;
+        size -= 3;
+    }
     AsciiParser parser(data, size, sink);
     if (parser.Run()) return true;
     if (status != nullptr && status->GetCode() == FbxErrorState::Success) {
@@ -386,8 +420,8 @@ int FbxAsciiPreambleVersion(const char* data, size_t size)
         return true;
     };
     // An UTF-8 byte order mark may precede the comment.
-    if (end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
-        static_cast<unsigned char>(p[2]) == 0xBF) {
+    if (end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB
+        && static_cast<unsigned char>(p[2]) == 0xBF) {
         p += 3;
     }
     if (!expect(";")) return -1;
@@ -405,6 +439,20 @@ int FbxAsciiPreambleVersion(const char* data, size_t size)
     skipSpaces();
     if (!expect("project file")) return -1;
     return parts[0] * 1000 + parts[1] * 100 + parts[2];
+}
+
+int FbxAsciiFileVersion(const FbxFieldSection& section, const char* data, size_t size)
+{
+    for (const FbxFieldRecord& record : section.records) {
+        if (record.name != "FBXHeaderExtension" || (record.flags & kFieldRecordComment) != 0) continue;
+        for (const FbxFieldRecord& field : record.children) {
+            if (field.name != "FBXVersion" || field.values.empty() || !field.values[0].IsNumber()) continue;
+            const int64_t version = field.values[0].AsInt64();
+            if (version >= 0 && version <= std::numeric_limits<int>::max()) return static_cast<int>(version);
+        }
+        break;
+    }
+    return FbxAsciiPreambleVersion(data, size);
 }
 
 bool FbxAsciiDecodeBytes(const char* chars, size_t length, std::vector<uint8_t>& out)
@@ -495,22 +543,26 @@ void FbxAsciiFieldWriter::EndBlock()
     mFieldOpen = true; // the field that owns the block ends next
 }
 
-// Values after the first are separated by commas, texts by ", "; a long value list goes on at the start of the
-// next line.
+// Values after the first are separated by commas, texts by ", "; a long value list ends its line with the comma
+// and goes on, indented one level deeper, on the next.
 void FbxAsciiFieldWriter::Separate(Piece piece)
 {
     if (mValueCount++ == 0) return;
+    mOut.push_back(',');
+    mLineLength += 1;
     if (mLineLength >= mLineLimit) {
-        mOut.push_back('\n');
-        mLineLength = 0;
-    }
-    if (piece == Piece::Text && mLineLength > 0) {
-        mOut.append(", ");
-        mLineLength += 2;
-    } else {
-        mOut.push_back(',');
+        BreakLine();
+    } else if (piece == Piece::Text) {
+        mOut.push_back(' ');
         mLineLength += 1;
     }
+}
+
+void FbxAsciiFieldWriter::BreakLine()
+{
+    mOut.push_back('\n');
+    mOut.append(static_cast<size_t>(mDepth) + 1, '\t');
+    mLineLength = static_cast<size_t>(mDepth) + 1;
 }
 
 void FbxAsciiFieldWriter::AppendNumber(const char* chars, size_t length)
@@ -519,7 +571,8 @@ void FbxAsciiFieldWriter::AppendNumber(const char* chars, size_t length)
     mLineLength += length;
 }
 
-template <typename T> void FbxAsciiFieldWriter::AppendValue(T value)
+template <typename T>
+void FbxAsciiFieldWriter::AppendValue(T value)
 {
     char buffer[64];
     std::to_chars_result result{};
@@ -585,7 +638,8 @@ void FbxAsciiFieldWriter::WriteText(const char* chars, size_t length)
 
 void FbxAsciiFieldWriter::WriteChar(char c)
 {
-    const bool bare = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    // A digit would read back as a number, not as the character: only letters go bare.
+    const bool bare = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (!bare) {
         WriteText(&c, 1);
         return;
@@ -605,8 +659,8 @@ void FbxAsciiFieldWriter::WriteLetters(const char* chars, size_t length)
 void FbxAsciiFieldWriter::WriteBytes(const void* bytes, size_t size)
 {
     FbxText encoded;
-    if (size > static_cast<size_t>(std::numeric_limits<int64_t>::max()) ||
-        !FbxBase64::Encode(encoded, bytes, static_cast<int64_t>(size))) {
+    if (size > static_cast<size_t>(std::numeric_limits<int64_t>::max())
+        || !FbxBase64::Encode(encoded, bytes, static_cast<int64_t>(size))) {
         encoded.Clear();
     }
     WriteText(encoded.GetChars(), static_cast<size_t>(encoded.GetLength()));
@@ -646,12 +700,9 @@ void FbxAsciiFieldWriter::WriteArray(const T* values, size_t count, size_t perEl
         T value;
         std::memcpy(&value, base + (i / perElement) * stride + (i % perElement) * sizeof(T), sizeof(T));
         if (i > 0) {
-            if (mLineLength >= mLineLimit) {
-                mOut.push_back('\n');
-                mLineLength = 0;
-            }
             mOut.push_back(',');
             mLineLength += 1;
+            if (mLineLength >= mLineLimit) BreakLine();
         }
         if constexpr (std::is_same_v<T, bool>) {
             AppendValue(static_cast<int>(value ? 1 : 0));
@@ -758,7 +809,8 @@ private:
     std::vector<std::vector<FbxFieldRecord>*> mBlocks;
 };
 
-template <typename T> std::vector<T> AsciiElements(const std::vector<uint8_t>& bytes)
+template <typename T>
+std::vector<T> AsciiElements(const std::vector<uint8_t>& bytes)
 {
     std::vector<T> elements(bytes.size() / sizeof(T));
     if (!elements.empty()) std::memcpy(elements.data(), bytes.data(), elements.size() * sizeof(T));
@@ -770,20 +822,27 @@ bool PrintValue(const FbxFieldValue& value, FbxAsciiFieldWriter& writer, FbxErro
     switch (value.type) {
     case 'Y':
     case 'I':
-    case 'L': writer.WriteInteger(value.scalar.i); return true;
+    case 'L':
+        writer.WriteInteger(value.scalar.i);
+        return true;
     case 'C':
     case 'Z': {
-        // One byte: a letter or digit as itself (Shading: T), any other byte as its number.
+        // One byte: a printable character as itself (Shading: T; others quoted), a control byte or a bool as its
+        // number.
         const char c = static_cast<char>(value.scalar.i);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+        if (c > ' ' && c < 127) {
             writer.WriteChar(c);
         } else {
             writer.WriteInteger(value.scalar.i);
         }
         return true;
     }
-    case 'F': writer.WriteFloat(static_cast<float>(value.scalar.d)); return true;
-    case 'D': writer.WriteDouble(value.scalar.d); return true;
+    case 'F':
+        writer.WriteFloat(static_cast<float>(value.scalar.d));
+        return true;
+    case 'D':
+        writer.WriteDouble(value.scalar.d);
+        return true;
     case 'S': {
         const std::string_view text = value.Text();
         if ((value.flags & kFieldValueBare) != 0) {
@@ -793,8 +852,11 @@ bool PrintValue(const FbxFieldValue& value, FbxAsciiFieldWriter& writer, FbxErro
         }
         return true;
     }
-    case 'R': writer.WriteBytes(value.data, static_cast<size_t>(value.storedSize)); return true;
-    default: break;
+    case 'R':
+        writer.WriteBytes(value.data, static_cast<size_t>(value.storedSize));
+        return true;
+    default:
+        break;
     }
     if (!value.IsArray()) return false;
     std::vector<uint8_t> bytes;
@@ -833,7 +895,8 @@ bool PrintValue(const FbxFieldValue& value, FbxAsciiFieldWriter& writer, FbxErro
         writer.WriteDoubleArray(elements.data(), elements.size());
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -12,8 +12,8 @@
 //       }
 //   }
 //
-// A field is a name and a colon, its values separated by commas (possibly over several lines: older files
-// break long lists with the comma at the start of the next line), and an optional nested block in braces.
+// A field is a name and a colon, its values separated by commas (possibly over several lines, with the comma at
+// the end of a line or at the start of the next), and an optional nested block in braces.
 // Values are numbers, quoted texts ('"' inside a text is written "&quot;"), bare letters and, in version 7
 // files, arrays "*N { a: v,v,... }" whose count must equal the values given. ';' starts a comment up to the
 // line end. Raw bytes are quoted base64 texts, decoded by the reader of the value (FbxAsciiDecodeBytes).
@@ -74,6 +74,10 @@ bool FbxParseAsciiFields(const char* data, size_t size, FbxAsciiFieldSink& sink,
 // minor * 100 + revision); -1 when the text does not open with one.
 int FbxAsciiPreambleVersion(const char* data, size_t size);
 
+// The file version of a parsed text file: the "FBXVersion" of its "FBXHeaderExtension" block when it has one, else
+// the version of its opening comment line; -1 when it has neither.
+int FbxAsciiFileVersion(const FbxFieldSection& section, const char* data, size_t size);
+
 // Decodes a base64 text value into bytes; false (out emptied) when it is not valid base64.
 bool FbxAsciiDecodeBytes(const char* chars, size_t length, std::vector<uint8_t>& out);
 
@@ -107,7 +111,7 @@ public:
     // Quoted; '"' becomes "&quot;".
     void WriteText(const char* chars, size_t length);
     void WriteText(const char* chars);
-    // A letter or digit bare, any other character as a one-character quoted text.
+    // A letter bare, any other character as a one-character quoted text (a digit bare would read as a number).
     void WriteChar(char c);
     // Quoted base64.
     void WriteBytes(const void* bytes, size_t size);
@@ -130,15 +134,18 @@ public:
 private:
     enum class Piece { Number, Text };
     void Separate(Piece piece);
+    void BreakLine();
     void Indent();
     void AppendNumber(const char* chars, size_t length);
-    template <typename T> void WriteArray(const T* values, size_t count, size_t perElement, size_t stride);
-    template <typename T> void AppendValue(T value);
+    template <typename T>
+    void WriteArray(const T* values, size_t count, size_t perElement, size_t stride);
+    template <typename T>
+    void AppendValue(T value);
 
     std::string mOut;
     size_t mLineLength = 0; // characters written on the current line
     int mDepth = 0;
-    int mValueCount = 0;    // values of the open field
+    int mValueCount = 0; // values of the open field
     bool mFieldOpen = false;
     bool mVersion7 = true;
     size_t mLineLimit = kShortLineLimit;

@@ -22,7 +22,8 @@ namespace {
 constexpr char kPreambleText[] = "Kaydara FBX Binary  ";
 constexpr uint8_t kSectionTableMagic[8] = {'T', 'e', 's', 's', 'S', 'e', 'c', 't'};
 
-template <typename T> T LoadLE(const uint8_t* p)
+template <typename T>
+T LoadLE(const uint8_t* p)
 {
     T value;
     std::memcpy(&value, p, sizeof(T));
@@ -96,7 +97,8 @@ private:
             case 'C':
             case 'Z':
                 if (left < 1) return false;
-                value.scalar.i = type == 'C' ? static_cast<int64_t>(p[0]) : static_cast<int64_t>(static_cast<int8_t>(p[0]));
+                value.scalar.i =
+                        type == 'C' ? static_cast<int64_t>(p[0]) : static_cast<int64_t>(static_cast<int8_t>(p[0]));
                 pos += 1;
                 break;
             case 'I':
@@ -173,6 +175,9 @@ private:
         if (mark == std::string_view::npos) return;
         const std::string_view name = text.substr(0, mark);
         const std::string_view kind = text.substr(mark + 2);
+        // Only a text that converts back unchanged is converted: a class with "::" or a second mark stays as is.
+        if (kind.find("::") != std::string_view::npos || kind.find(std::string_view("\x00\x01", 2)) != kind.npos)
+            return;
         uint8_t* out = mSection.Reserve(text.size());
         std::memcpy(out, kind.data(), kind.size());
         std::memcpy(out + kind.size(), "::", 2);
@@ -223,8 +228,8 @@ bool FbxReadBinaryFieldFile(std::unique_ptr<uint8_t[]> image, size_t size, std::
     // The section table, when the file ends with one.
     uint64_t sectionsEnd = size;
     std::vector<std::pair<uint64_t, uint32_t>> table;
-    if (size >= kFbxBinaryPreambleSize + 12 &&
-        std::memcmp(bytes + size - 8, kSectionTableMagic, sizeof(kSectionTableMagic)) == 0) {
+    if (size >= kFbxBinaryPreambleSize + 12
+        && std::memcmp(bytes + size - 8, kSectionTableMagic, sizeof(kSectionTableMagic)) == 0) {
         const uint32_t count = LoadLE<uint32_t>(bytes + size - 12);
         const uint64_t tableSize = 12ull + 12ull * count;
         if (tableSize > size - kFbxBinaryPreambleSize) return Corrupted(status, fileName);
@@ -271,7 +276,11 @@ public:
         const uint8_t* p = static_cast<const uint8_t*>(bytes);
         mOut.insert(mOut.end(), p, p + size);
     }
-    template <typename T> void PutLE(T value) { Put(&value, sizeof(T)); }
+    template <typename T>
+    void PutLE(T value)
+    {
+        Put(&value, sizeof(T));
+    }
     void PutOffset(uint64_t value)
     {
         if (mWide) PutLE<uint64_t>(value);

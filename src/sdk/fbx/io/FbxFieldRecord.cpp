@@ -148,8 +148,7 @@ bool FbxFieldArrayBytes(const FbxFieldValue& value, std::vector<uint8_t>& out, F
         return true;
     }
     if (value.encoding != 1) return ReportCorrupted(status, fileName);
-    if (size > value.storedSize * kInflateRatioBound + 64)
-        return ReportCorrupted(status, fileName);
+    if (size > value.storedSize * kInflateRatioBound + 64) return ReportCorrupted(status, fileName);
     out.resize(static_cast<size_t>(size));
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return ReportCorrupted(status, fileName);

@@ -1,0 +1,1 @@
+tess_fuzz(fbx_container_binary LIBS tess_fbx)
