@@ -39,6 +39,13 @@ FbxText EngineForm(const char* path)
     return FbxText(path);
 }
 
+// The folder of the file: "." for a name without one (a file in the current folder, or no file at all).
+FbxText FolderOf(const FbxText& filePath)
+{
+    const FbxText folder = FbxPathTools::GetFolderName(EngineForm(filePath.GetChars()).GetChars());
+    return folder.IsEmpty() ? FbxText(".") : folder;
+}
+
 bool InSorted(const std::vector<std::string>& names, const std::string& name)
 {
     return std::binary_search(names.begin(), names.end(), name);
@@ -106,14 +113,14 @@ const char* FbxFieldFile::GetMediaFolder(bool create, const char* preferredFolde
 
 const char* FbxFieldFile::BuildMediaFolderPath(const char* name)
 {
-    const FbxText folder = FbxPathTools::GetFolderName(EngineForm(mFilePath.GetChars()).GetChars());
+    const FbxText folder = FolderOf(mFilePath);
     mScratchPath = FbxPathTools::Join(folder.GetChars(), name ? name : "", true);
     return mScratchPath.GetChars();
 }
 
 const char* FbxFieldFile::PathInFileFolder(const char* name)
 {
-    const FbxText folder = FbxPathTools::GetFolderName(EngineForm(mFilePath.GetChars()).GetChars());
+    const FbxText folder = FolderOf(mFilePath);
     if (!name || !*name) mFileFolderPath = folder + "/";
     else mFileFolderPath = FbxPathTools::Join(folder.GetChars(), name, true);
     return mFileFolderPath.GetChars();
@@ -121,7 +128,7 @@ const char* FbxFieldFile::PathInFileFolder(const char* name)
 
 const char* FbxFieldFile::MakeRelativeToFileFolder(const char* path)
 {
-    const FbxText folder = FbxPathTools::GetFolderName(EngineForm(mFilePath.GetChars()).GetChars()) + "/";
+    const FbxText folder = FolderOf(mFilePath) + "/";
     mScratchPath = FbxPathTools::GetRelativeFilePath(folder.GetChars(), path ? path : "");
     return mScratchPath.GetChars();
 }
