@@ -426,7 +426,11 @@ struct PeerRun {
                                      "        result = sorted(bpy.ops.import_scene.fbx(filepath=path))[0]\n"
                                      "    except Exception:\n"
                                      "        result = 'ERROR'\n"
-                                     "    print('IMPORT', path, result, len(bpy.data.objects), len(bpy.data.meshes))\n";
+                                     "    meshes = bpy.data.meshes\n"
+                                     "    print('IMPORT', path, result, len(bpy.data.objects), len(meshes),\n"
+                                     "          len(meshes[0].vertices) if meshes else 0,\n"
+                                     "          ','.join(sorted(m.name for m in bpy.data.materials)) or '-',\n"
+                                     "          len(bpy.data.actions))\n";
         blender = ::popen(
                 ("blender -b --factory-startup -noaudio --python-expr " + TessTest::ShellQuote(script) + " 2>&1")
                         .c_str(),
@@ -808,11 +812,17 @@ TEST(FbxContainerPeer, WrittenBinaryImportsInBlender)
         const size_t at = out.find("IMPORT " + run.folder.Disk(w.name) + " ");
         ASSERT_NE(at, std::string::npos) << out;
         std::istringstream line(out.substr(at + 8 + run.folder.Disk(w.name).size()));
-        std::string result;
-        int objects = 0, meshes = 0;
-        line >> result >> objects >> meshes;
+        std::string result, materials;
+        int objects = 0, meshes = 0, vertices = 0, actions = 0;
+        line >> result >> objects >> meshes >> vertices >> materials >> actions;
         EXPECT_EQ(result, "FINISHED") << out;
-        EXPECT_GE(objects, 1);
+        EXPECT_EQ(objects, 1);
         EXPECT_EQ(meshes, 1);
+        const bool cube = w.source.rfind("blender", 0) == 0;
+        // The cube keeps its 8 corners, its material and its rotation; the quad the 6 vertices assimp wrote for it
+        // (one per triangle corner) and its material.
+        EXPECT_EQ(vertices, cube ? 8 : 6);
+        EXPECT_NE(materials.find(cube ? "Red" : "Blue"), std::string::npos) << materials;
+        EXPECT_EQ(actions, cube ? 1 : 0);
     }
 }
