@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             file.CloseProject();
         }
         uint32_t version = 0;
-        FbxIsBinaryFieldFile(data, size, &version);
+        // Text files are the other target's: only binary files are written back.
+        if (!FbxIsBinaryFieldFile(data, size, &version)) continue;
         FbxBinaryWriteOptions options;
         options.version = version;
         std::vector<uint8_t> written;

@@ -1,9 +1,12 @@
 #include "sdk/fbx/core/FbxMemoryFile.h"
+#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -464,6 +467,11 @@ TEST(FbxFieldFileWrite, LimitsAndErrors)
     EXPECT_EQ(file.Sections()[0].records.back().values.size(), 1u);
     file.Close();
 
+    // A folder opens as a file on Linux but is not one.
+    FbxFieldFile folder(0, &status);
+    EXPECT_FALSE(folder.OpenFile(std::filesystem::temp_directory_path().c_str(), nullptr, nullptr));
+    EXPECT_EQ(status.GetCode(), FbxErrorState::UnknownError);
+
     int major = 0;
     int minor = 0;
     int revision = 0;
@@ -765,4 +773,96 @@ TEST(FbxFieldFileText, WrittenTextReadsBack)
     EXPECT_EQ(doubles[1], 1e-300);
     reader.FieldReadEnd();
     EXPECT_STREQ(reader.FieldReadTextField("Name", ""), "a, \"b\"");
+}
+
+namespace {
+
+// A caller's stream over a byte vector.
+class ContainerVectorStream : public FbxStream {
+public:
+    int GetState() const override { return mState; }
+    bool Open(void*) override
+    {
+        mState = StateOpen;
+        return true;
+    }
+    bool Close() override
+    {
+        mState = StateClosed;
+        return true;
+    }
+    bool Reset() override
+    {
+        bytes.clear();
+        mPosition = 0;
+        return true;
+    }
+    size_t Write(const void* data, size_t size) override
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+        return size;
+    }
+    size_t Read(void* buffer, size_t size) override
+    {
+        const size_t n = std::min(size, bytes.size() - mPosition);
+        std::memcpy(buffer, bytes.data() + mPosition, n);
+        mPosition += n;
+        return n;
+    }
+    int GetReaderId() const override { return -1; }
+    int GetWriterId() const override { return -1; }
+    int Seek(int64_t offset, int) override
+    {
+        mPosition = static_cast<size_t>(offset);
+        return 0;
+    }
+    int64_t GetPosition() const override { return static_cast<int64_t>(mPosition); }
+    void SetPosition(int64_t position) override { mPosition = static_cast<size_t>(position); }
+    int GetError() const override { return 0; }
+    void ClearError() override {}
+
+    std::vector<uint8_t> bytes;
+
+private:
+    int mState = StateClosed;
+    size_t mPosition = 0;
+};
+
+} // namespace
+
+TEST(FbxFieldFileSections, StreamsWrittenAndRead)
+{
+    ContainerVectorStream stream;
+    FbxFieldFile writer(0, nullptr);
+    FbxFileHeaderRecord header;
+    header.fileVersion = 7300;
+    ASSERT_TRUE(writer.OpenStreamForWriteWithHeader(&stream, nullptr, nullptr, true, false, &header));
+    writer.FieldWriteIntField("Answer", 42);
+    ASSERT_TRUE(writer.CloseFile());
+    ASSERT_GT(stream.bytes.size(), kFbxBinaryPreambleSize);
+    stream.Close();
+    FbxFieldFile reader(0, nullptr);
+    FbxFileHeaderRecord read;
+    ASSERT_TRUE(reader.OpenStream(&stream, nullptr, nullptr, &read));
+    EXPECT_EQ(read.fileVersion, 7300);
+    ASSERT_TRUE(reader.OpenProject());
+    EXPECT_EQ(reader.FieldReadIntField("Answer", 0), 42);
+}
+
+TEST(FbxFieldFileBinary, BlocksEndingWithoutNullRecordsAreRead)
+{
+    // Nested blocks that end at their record's end offset, without the closing null record.
+    const std::string path = TessTest::SourceDir() + "/fuzz/corpus/fbx_container_binary/no-null-records.fbx";
+    FbxErrorState status;
+    FbxFieldFile file(1, &status);
+    ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, nullptr)) << status.GetMessage();
+    ASSERT_TRUE(file.OpenProject());
+    ASSERT_TRUE(file.FieldReadBegin("Objects"));
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    ASSERT_TRUE(file.FieldReadBegin("Model"));
+    EXPECT_EQ(file.FieldReadInt64(), 1);
+    EXPECT_STREQ(file.FieldReadText(), "Model::Cube");
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    EXPECT_EQ(file.FieldReadIntField("Version", 0), 232);
 }

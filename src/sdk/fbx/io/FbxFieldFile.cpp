@@ -10,6 +10,9 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <new>
+
+#include <sys/stat.h>
 
 namespace Tessarine::fbx {
 
@@ -120,25 +123,23 @@ bool FbxFieldFile::OpenFile(const char* path, FbxFileReader* /*reader*/, FbxFile
     if (!file) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     mFilePath = path;
     mFileName = BaseName(path);
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long end = ok ? std::ftell(file) : -1;
-    ok = ok && end >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    std::unique_ptr<uint8_t[]> image;
-    if (ok) {
-        image = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(end) + 1);
-        ok = std::fread(image.get(), 1, static_cast<size_t>(end), file) == static_cast<size_t>(end);
-    }
+    // Only regular files: a folder opens as well but has no bytes of its own.
+    struct stat info {};
+    const bool regular = ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0;
+    const size_t size = regular ? static_cast<size_t>(info.st_size) : 0;
+    std::unique_ptr<uint8_t[]> image(regular ? new (std::nothrow) uint8_t[size + 1] : nullptr);
+    const bool ok = image && std::fread(image.get(), 1, size, file) == size;
     std::fclose(file);
     if (!ok) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
-    return LoadImage(std::move(image), static_cast<size_t>(end), header);
+    return LoadImage(std::move(image), size, header);
 }
 
 bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header)
 {
     const int64_t size = file.GetSize();
     if (size < 0 || file.Seek(0, 0) != 0) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
-    auto image = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size) + 1);
-    if (file.Read(image.get(), static_cast<size_t>(size)) != static_cast<size_t>(size))
+    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]);
+    if (!image || file.Read(image.get(), static_cast<size_t>(size)) != static_cast<size_t>(size))
         return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
     return LoadImage(std::move(image), static_cast<size_t>(size), header);
 }
@@ -155,8 +156,9 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
 {
     Close();
     if (!stream) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
-    if (stream->GetState() != 0 /* open */ && !stream->Open(streamData))
+    if (stream->GetState() != FbxStream::StateOpen && !stream->Open(streamData))
         return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
+    stream->Seek(0, SEEK_SET);
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     for (;;) {
@@ -164,7 +166,8 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
         if (got == 0 || got > sizeof(chunk)) break;
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
-    auto image = std::make_unique_for_overwrite<uint8_t[]>(bytes.size() + 1);
+    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[bytes.size() + 1]);
+    if (!image) return Fail(FbxErrorState::InsufficientMemory, "Out of memory %s", mFileName.GetChars());
     if (!bytes.empty()) std::memcpy(image.get(), bytes.data(), bytes.size());
     return LoadImage(std::move(image), bytes.size(), header);
 }
@@ -864,7 +867,7 @@ bool FbxFieldFile::OpenStreamForWrite(FbxStream* stream, void* streamData, FbxFi
 {
     Close();
     if (!stream) return Fail(FbxErrorState::UnknownError, "Unable to create file %s", "");
-    if (stream->GetState() != 0 && !stream->Open(streamData))
+    if (stream->GetState() != FbxStream::StateOpen && !stream->Open(streamData))
         return Fail(FbxErrorState::UnknownError, "Unable to create file %s", "");
     mWriteStream = stream;
     mWriteStreamData = streamData;
