@@ -533,7 +533,12 @@ def write_doc(doc, binary, compress_min=None, level=-1):
 
 # ----------------------------------------------------------------- canonical form
 
+PLAIN_TEXT = re.compile(rb'^[\x20-\x21\x23-\x5b\x5d-\x7e]*$')
+
+
 def quote(data):
+    if PLAIN_TEXT.match(data):
+        return '"' + data.decode("ascii") + '"'
     out = []
     for b in data:
         if b == 0x5C:
@@ -551,6 +556,8 @@ def unquote(text):
     if len(text) < 2 or text[0] != '"' or text[-1] != '"':
         raise FbxError("bad quoted text %r" % text)
     body, out, i = text[1:-1], bytearray(), 0
+    if "\\" not in body:
+        return body.encode("latin-1")
     while i < len(body):
         c = body[i]
         if c == "\\":
@@ -721,10 +728,11 @@ def variants(source, folder):
     compressed from 64 bytes), each beside the Python reader's dump of it."""
     doc = read_file(source)
     text = dump(doc)
+    trees = {binary: parse_tree(text, binary) for binary in (True, False)}
     names = []
     for version in VARIANT_VERSIONS:
         for binary in (True, False):
-            tree = parse_tree(text, binary)
+            tree = trees[binary]  # writing leaves the tree as it is: one per form, its version set each time
             set_version(tree, version)
             name = "v%d_%s" % (version, "binary" if binary else "ascii")
             path = os.path.join(folder, name + ".fbx")

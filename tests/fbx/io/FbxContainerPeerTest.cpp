@@ -426,7 +426,11 @@ struct PeerRun {
                                      "        result = sorted(bpy.ops.import_scene.fbx(filepath=path))[0]\n"
                                      "    except Exception:\n"
                                      "        result = 'ERROR'\n"
-                                     "    print('IMPORT', path, result, len(bpy.data.objects), len(bpy.data.meshes))\n";
+                                     "    meshes = bpy.data.meshes\n"
+                                     "    print('IMPORT', path, result, len(bpy.data.objects), len(meshes),\n"
+                                     "          len(meshes[0].vertices) if meshes else 0,\n"
+                                     "          ','.join(sorted(m.name for m in bpy.data.materials)) or '-',\n"
+                                     "          len(bpy.data.actions))\n";
         blender = ::popen(
                 ("blender -b --factory-startup -noaudio --python-expr " + TessTest::ShellQuote(script) + " 2>&1")
                         .c_str(),
@@ -499,6 +503,33 @@ PeerRun& PeerShared()
     static PeerRun run;
     return run;
 }
+
+// The line n lines below the first line equal to key in a Python dump, without its indentation ("" if none).
+std::string PeerLineBelow(const std::string& dump, const std::string& key, int n)
+{
+    size_t at = dump.find("\n" + key + "\n");
+    if (at == std::string::npos) return "";
+    at += 1;
+    for (int i = 0; i <= n && at != std::string::npos; ++i) at = dump.find('\n', at) + 1;
+    if (at == 0 || at >= dump.size()) return "";
+    const std::string line = dump.substr(at, dump.find('\n', at) - at);
+    return line.substr(std::min(line.size(), line.find_first_not_of(' ')));
+}
+
+// The numbers of an array line "d 3 [1,2,3]" of a Python dump.
+std::vector<double> PeerArrayNumbers(const std::string& line)
+{
+    std::vector<double> numbers;
+    const size_t open = line.find('[');
+    if (open == std::string::npos) return numbers;
+    std::istringstream in(line.substr(open + 1, line.find(']') - open - 1));
+    std::string item;
+    while (std::getline(in, item, ',')) numbers.push_back(std::strtod(item.c_str(), nullptr));
+    return numbers;
+}
+
+// The text of a line S "..." of a Python dump (plain texts only).
+std::string PeerLineText(const std::string& line) { return line.size() >= 4 ? line.substr(3, line.size() - 4) : ""; }
 
 // A Python dump with its header's "FBXVersion" value replaced.
 std::string PeerWithVersion(std::string dump, int version)
@@ -703,6 +734,57 @@ TEST(FbxContainerPeer, WrittenObjectNamesStoredInTheirForm)
     }
 }
 
+// The readers' cursor reads on the outside files give the Python reader's values: the header pass, the first
+// geometry's id, name and arrays (typed array reads, converted from the ASCII form's kinds), the first model.
+TEST(FbxContainerPeer, CursorReadsGivePythonValues)
+{
+    PeerRun& run = PeerShared();
+    for (const char* name : kPeerFixtures) {
+        SCOPED_TRACE(name);
+        const std::string python = run.Dump(name);
+        FbxErrorState status;
+        FbxFieldFile file(std::strstr(name, "_75") ? 1 : 0, &status);
+        FbxFileHeaderRecord header;
+        ASSERT_TRUE(file.OpenFile(PeerFixture(name).c_str(), nullptr, &header)) << status.GetMessage();
+        EXPECT_EQ(header.fileVersion, std::atoi(PeerLineBelow(python, "    FBXVersion:", 0).c_str() + 2));
+        EXPECT_EQ(std::string(header.creator.GetChars()), PeerLineText(PeerLineBelow(python, "    Creator:", 0)));
+        ASSERT_TRUE(file.OpenProject());
+        ASSERT_TRUE(file.FieldReadBegin("Objects"));
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+
+        ASSERT_TRUE(file.FieldReadBegin("Geometry"));
+        EXPECT_EQ(file.FieldReadInt64(),
+                  std::strtoll(PeerLineBelow(python, "    Geometry:", 0).c_str() + 2, nullptr, 10));
+        EXPECT_EQ(std::string(file.FieldReadText()), PeerLineText(PeerLineBelow(python, "    Geometry:", 1)));
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+        ASSERT_TRUE(file.FieldReadBegin("Vertices"));
+        int count = 0;
+        const double* vertices = file.FieldReadDoubleArray(count);
+        const std::vector<double> pythonVertices = PeerArrayNumbers(PeerLineBelow(python, "        Vertices:", 0));
+        ASSERT_EQ(count, static_cast<int>(pythonVertices.size()));
+        for (int i = 0; i < count; ++i) EXPECT_EQ(vertices[i], pythonVertices[static_cast<size_t>(i)]) << i;
+        file.FieldReadEnd();
+        ASSERT_TRUE(file.FieldReadBegin("PolygonVertexIndex"));
+        const int32_t* indices = file.FieldReadIntArray(count);
+        const std::vector<double> pythonIndices =
+                PeerArrayNumbers(PeerLineBelow(python, "        PolygonVertexIndex:", 0));
+        ASSERT_EQ(count, static_cast<int>(pythonIndices.size()));
+        for (int i = 0; i < count; ++i) EXPECT_EQ(indices[i], pythonIndices[static_cast<size_t>(i)]) << i;
+        file.FieldReadEnd();
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+
+        ASSERT_TRUE(file.FieldReadBegin("Model"));
+        EXPECT_EQ(file.FieldReadInt64(), std::strtoll(PeerLineBelow(python, "    Model:", 0).c_str() + 2, nullptr, 10));
+        EXPECT_EQ(std::string(file.FieldReadText()), PeerLineText(PeerLineBelow(python, "    Model:", 1)));
+        file.FieldReadEnd();
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+        file.CloseProject();
+        file.Close();
+    }
+}
+
 // assimp 5.2 loads every form we write from version 7.1 on and refuses older ones for their header's version.
 TEST(FbxContainerPeer, WrittenFilesOpenInAssimp)
 {
@@ -730,11 +812,17 @@ TEST(FbxContainerPeer, WrittenBinaryImportsInBlender)
         const size_t at = out.find("IMPORT " + run.folder.Disk(w.name) + " ");
         ASSERT_NE(at, std::string::npos) << out;
         std::istringstream line(out.substr(at + 8 + run.folder.Disk(w.name).size()));
-        std::string result;
-        int objects = 0, meshes = 0;
-        line >> result >> objects >> meshes;
+        std::string result, materials;
+        int objects = 0, meshes = 0, vertices = 0, actions = 0;
+        line >> result >> objects >> meshes >> vertices >> materials >> actions;
         EXPECT_EQ(result, "FINISHED") << out;
-        EXPECT_GE(objects, 1);
+        EXPECT_EQ(objects, 1);
         EXPECT_EQ(meshes, 1);
+        const bool cube = w.source.rfind("blender", 0) == 0;
+        // The cube keeps its 8 corners, its material and its rotation; the quad the 6 vertices assimp wrote for it
+        // (one per triangle corner) and its material.
+        EXPECT_EQ(vertices, cube ? 8 : 6);
+        EXPECT_NE(materials.find(cube ? "Red" : "Blue"), std::string::npos) << materials;
+        EXPECT_EQ(actions, cube ? 1 : 0);
     }
 }
