@@ -1,8 +1,8 @@
 #include "sdk/fbx/io/FbxFieldFile.h"
 
-#include "sdk/fbx/core/FbxBase64.h"
 #include "sdk/fbx/core/FbxFileAccess.h"
 #include "sdk/fbx/core/FbxStream.h"
+#include "sdk/fbx/io/FbxFieldFileAscii.h"
 
 #include <zlib.h>
 
@@ -190,15 +190,17 @@ bool FbxFieldFile::LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxF
     } else {
         mBinary = false;
         FbxFieldSection& section = mSections.emplace_back();
-        if (!FbxParseAsciiFieldFile(reinterpret_cast<const char*>(image.get()), size, section, *mStatus)) {
+        const char* text = reinterpret_cast<const char*>(image.get());
+        if (!FbxParseAsciiFieldFile(text, size, section, *mStatus, name)) {
             mSections.clear();
-            if (mStatus->GetCode() == 0) Fail(FbxErrorState::InvalidFile, "File is corrupted %s", name);
             return false;
         }
+        // The header block's FBXVersion, else the opening "; FBX 7.5.0 project file" comment; a file with
+        // neither counts as version 1000.
+        const int textVersion = FbxAsciiFileVersion(section, text, size);
+        section.version = textVersion < 0 ? kHeaderlessVersion : textVersion;
     }
     mOpenForRead = true;
-    // ASCII files carry their version in the header block only; without one they count as version 1000.
-    if (!mBinary) mSections[0].version = kHeaderlessVersion;
     RunHeaderPass(header);
     if (!mOpenForRead) return false;
     mStatus->Clear();
@@ -213,7 +215,6 @@ void FbxFieldFile::RunHeaderPass(FbxFileHeaderRecord* header)
         if (FieldReadBlockBegin()) {
             mHasVersionHeader = FieldInstanceCount("FBXHeaderVersion") > 0 || FieldInstanceCount("FBXVersion") > 0;
             mHeaderVersion = FieldReadIntField("FBXVersion", 0);
-            if (!mBinary && mHeaderVersion > 0) mSections[0].version = mHeaderVersion;
             const int encryption = FieldReadIntField("EncryptionType", 0);
             if (encryption != 0) {
                 CloseProject();
@@ -598,13 +599,10 @@ const void* FbxFieldFile::FieldReadBytes(int& length)
         return value->data;
     }
     // ASCII files hold raw bytes as base64 text.
-    const int64_t capacity = FbxBase64::DecodedCapacity(static_cast<int64_t>(value->storedSize));
-    if (capacity < 0) return nullptr;
-    std::vector<uint8_t>& bytes = level->arrays.emplace_back(static_cast<size_t>(capacity) + 1);
-    const int64_t got = FbxBase64::Decode(bytes.data(), capacity, reinterpret_cast<const char*>(value->data),
-                                          static_cast<int64_t>(value->storedSize));
-    if (got < 0) return nullptr;
-    length = static_cast<int>(got);
+    std::vector<uint8_t>& bytes = level->arrays.emplace_back();
+    if (!FbxAsciiDecodeBytes(reinterpret_cast<const char*>(value->data), value->storedSize, bytes)) return nullptr;
+    length = static_cast<int>(bytes.size());
+    bytes.push_back(0); // a valid pointer even for zero bytes
     return bytes.data();
 }
 
