@@ -882,6 +882,30 @@ TEST(FbxFieldFileSections, StreamsWrittenAndRead)
     EXPECT_EQ(reader.FieldReadIntField("Answer", 0), 42);
 }
 
+TEST(FbxFieldFileSections, EnginePathsMapToTheDisk)
+{
+    // "C:\tmp\...\Engine.fbx" as the path tools give it: the drive dropped, '\' a separator, and an existing
+    // file found again whatever the case of its name.
+    std::string engine = "C:" + ContainerTempPath("Engine.fbx");
+    std::replace(engine.begin(), engine.end(), '/', '\\');
+    FbxFieldFile writer(0, nullptr);
+    ASSERT_TRUE(writer.OpenForWrite(engine.c_str(), nullptr, 7400, true, false));
+    writer.FieldWriteIntField("Answer", 42);
+    ASSERT_TRUE(writer.CloseFile());
+    EXPECT_FALSE(ContainerFileBytes(ContainerTempPath("Engine.fbx")).empty());
+    std::string upper = engine.substr(0, engine.size() - std::strlen("Engine.fbx")) + "ENGINE.FBX";
+    FbxErrorState status;
+    FbxFieldFile reader(0, &status);
+    ASSERT_TRUE(reader.OpenFile(upper.c_str(), nullptr, nullptr)) << status.GetMessage();
+    ASSERT_TRUE(reader.OpenProject());
+    EXPECT_EQ(reader.FieldReadIntField("Answer", 0), 42);
+    // A folder or a missing file does not open.
+    for (const std::string& path : {ContainerTempPath(""), ContainerTempPath("missing.fbx")}) {
+        EXPECT_FALSE(reader.OpenFile(path.c_str(), nullptr, nullptr)) << path;
+        EXPECT_NE(std::string(status.GetMessage()).find("Unable to open file"), std::string::npos);
+    }
+}
+
 TEST(FbxFieldFileBinary, BlocksEndingWithoutNullRecordsAreRead)
 {
     // Nested blocks that end at their record's end offset, without the closing null record.

@@ -1,5 +1,6 @@
 #include "sdk/fbx/io/FbxFieldFile.h"
 
+#include "sdk/fbx/core/FbxFile.h"
 #include "sdk/fbx/core/FbxFileAccess.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/io/FbxFieldFileAscii.h"
@@ -11,8 +12,6 @@
 #include <climits>
 #include <cstring>
 #include <new>
-
-#include <sys/stat.h>
 
 namespace Tessarine::fbx {
 
@@ -118,29 +117,23 @@ bool FbxFieldFile::OpenFile(const char* path, FbxFileReader* /*reader*/, FbxFile
 {
     Close();
     if (!path || !*path) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
-    // Inputs are opened read-only: nothing is ever written back into a file being read.
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
+    // Inputs are opened read-only: nothing is ever written back into a file being read. The path is in the
+    // engine's form and goes through the platform's path mapping; folders do not open.
+    FbxFileAccess file;
+    if (!file.OpenPath(path, FbxFileAccess::ModeRead, true))
+        return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     mFilePath = path;
     mFileName = BaseName(path);
-    // Only regular files: a folder opens as well but has no bytes of its own.
-    struct stat info {};
-    const bool regular = ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0;
-    const size_t size = regular ? static_cast<size_t>(info.st_size) : 0;
-    std::unique_ptr<uint8_t[]> image(regular ? new (std::nothrow) uint8_t[size + 1] : nullptr);
-    const bool ok = image && std::fread(image.get(), 1, size, file) == size;
-    std::fclose(file);
-    if (!ok) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
-    return LoadImage(std::move(image), size, header);
+    return ReadFromFile(file, header, path);
 }
 
-bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header)
+bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header, const char* path)
 {
     const int64_t size = file.GetSize();
-    if (size < 0 || file.Seek(0, 0) != 0) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
+    if (size < 0 || file.Seek(0, 0) != 0) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]);
     if (!image || file.Read(image.get(), static_cast<size_t>(size)) != static_cast<size_t>(size))
-        return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
+        return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     return LoadImage(std::move(image), static_cast<size_t>(size), header);
 }
 
@@ -148,7 +141,7 @@ bool FbxFieldFile::OpenFileObject(FbxFileAccess* file, FbxFileReader* /*reader*/
 {
     Close();
     if (!file) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
-    return ReadFromFile(*file, header);
+    return ReadFromFile(*file, header, "");
 }
 
 bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader* /*reader*/,
@@ -854,7 +847,7 @@ bool FbxFieldFile::OpenForWrite(const char* path, FbxFileWriter* writer, int fil
     mFilePath = path;
     mFileName = BaseName(path);
     if (encrypted) return BeginWrite(fileVersion, binary, encrypted);
-    mWriteFile = std::fopen(path, binary ? "wb" : "w");
+    mWriteFile = FbxFileTools::OpenFile(path, binary ? "wb" : "w");
     if (!mWriteFile) return Fail(FbxErrorState::UnknownError, "Unable to create file %s", path);
     mWriter = writer;
     return BeginWrite(fileVersion, binary, encrypted);
