@@ -2,6 +2,7 @@
 
 #include "sdk/fbx/core/FbxFile.h"
 #include "sdk/fbx/core/FbxFileAccess.h"
+#include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/io/FbxFieldFileAscii.h"
 
@@ -24,14 +25,6 @@ alignas(8) const uint8_t kEmptyArray[8] = {};
 constexpr int kTickTimeVersion = 2001;
 // Files without a version header count as this version.
 constexpr int kHeaderlessVersion = 1000;
-
-const char* BaseName(const char* path)
-{
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '/' || *p == '\\') name = p + 1;
-    return name;
-}
 
 } // namespace
 
@@ -123,7 +116,7 @@ bool FbxFieldFile::OpenFile(const char* path, FbxFileReader* /*reader*/, FbxFile
     if (!file.OpenPath(path, FbxFileAccess::ModeRead, true))
         return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     mFilePath = path;
-    mFileName = BaseName(path);
+    mFileName = FbxPathTools::GetFileName(path);
     return ReadFromFile(file, header, path);
 }
 
@@ -845,7 +838,7 @@ bool FbxFieldFile::OpenForWrite(const char* path, FbxFileWriter* writer, int fil
     Close();
     if (!path || !*path) return Fail(FbxErrorState::UnknownError, "Unable to create file %s", path);
     mFilePath = path;
-    mFileName = BaseName(path);
+    mFileName = FbxPathTools::GetFileName(path);
     if (encrypted) return BeginWrite(fileVersion, binary, encrypted);
     mWriteFile = FbxFileTools::OpenFile(path, binary ? "wb" : "w");
     if (!mWriteFile) return Fail(FbxErrorState::UnknownError, "Unable to create file %s", path);
