@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     FbxFieldSection section;
     FbxErrorState status;
-    if (!FbxParseAsciiFieldFile(chars, size, section, status)) {
+    if (!FbxParseAsciiFieldFile(chars, size, section, status, "")) {
         if (status.GetCode() != FbxErrorState::InvalidFile) std::abort();
         return 0;
     }
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string first = Print(section, version7);
         FbxFieldSection again;
         FbxErrorState againStatus;
-        if (!FbxParseAsciiFieldFile(first.data(), first.size(), again, againStatus)) std::abort();
+        if (!FbxParseAsciiFieldFile(first.data(), first.size(), again, againStatus, "")) std::abort();
         if (version7 && Print(again, version7) != first) std::abort();
     }
     return 0;

@@ -512,6 +512,8 @@ TEST_F(ImpTest, OwnSettingsGoWithTheImporterTheCallersStay)
     ASSERT_NE(own, nullptr);
     EXPECT_FALSE(importer->IOSettingsAreExternal());
     EXPECT_STREQ(own->GetName(), "IOSRoot");
+    ASSERT_NE(importer->Reader(), nullptr);
+    EXPECT_EQ(importer->Reader()->IOSettingsObject(), own); // the reader reads with the importer's settings
     // A second open keeps the importer's own settings.
     ASSERT_TRUE(importer->OpenFile(path.c_str()));
     EXPECT_EQ(importer->IOSettingsObject(), own);
@@ -523,13 +525,16 @@ TEST_F(ImpTest, OwnSettingsGoWithTheImporterTheCallersStay)
     FbxImporter* second = FbxImporter::Create(manager, "second");
     ASSERT_TRUE(second->OpenFile(path.c_str(), -1, mine));
     EXPECT_EQ(second->IOSettingsObject(), mine);
+    EXPECT_EQ(second->Reader()->IOSettingsObject(), mine);
     EXPECT_TRUE(second->IOSettingsAreExternal());
-    // Forgetting the caller's settings, then keeping none.
+    // Forgetting the caller's settings, then keeping none: the open reader follows.
     second->SetIOSettings(nullptr, true);
     EXPECT_EQ(second->IOSettingsObject(), nullptr);
+    EXPECT_EQ(second->Reader()->IOSettingsObject(), nullptr);
     second->SetIOSettings(nullptr, false);
     FbxIOSettings* made = second->IOSettingsObject();
     ASSERT_NE(made, nullptr);
+    EXPECT_EQ(second->Reader()->IOSettingsObject(), made);
     const int withMade = manager->ObjectCount();
     second->SetIOSettings(nullptr, true);
     EXPECT_EQ(second->IOSettingsObject(), nullptr);
@@ -544,6 +549,7 @@ TEST_F(ImpTest, OwnSettingsGoWithTheImporterTheCallersStay)
     ASSERT_TRUE(third->OpenFile(path.c_str()));
     third->IOSettingsObject()->Destroy();
     EXPECT_EQ(third->IOSettingsObject(), nullptr);
+    EXPECT_EQ(third->Reader()->IOSettingsObject(), nullptr);
     third->SetIOSettings(nullptr);
     ASSERT_NE(third->IOSettingsObject(), nullptr);
     manager->DestroyAllExceptSystem();

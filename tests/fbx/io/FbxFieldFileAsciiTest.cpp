@@ -494,7 +494,7 @@ TEST(FbxFieldFileAsciiSection, ParsesIntoTheRecordModel)
                              "}\n";
     FbxFieldSection section;
     FbxErrorState status;
-    ASSERT_TRUE(FbxParseAsciiFieldFile(text.data(), text.size(), section, status)) << status.GetMessage();
+    ASSERT_TRUE(FbxParseAsciiFieldFile(text.data(), text.size(), section, status, "test.fbx")) << status.GetMessage();
     ASSERT_EQ(section.records.size(), 1u);
     const FbxFieldRecord& objects = section.records[0];
     EXPECT_EQ(objects.name, "Objects");
@@ -536,7 +536,7 @@ TEST(FbxFieldFileAsciiSection, ParsesIntoTheRecordModel)
     // Printing and reading again gives the same records.
     const std::string printed = AsciiPrint(section);
     FbxFieldSection again;
-    ASSERT_TRUE(FbxParseAsciiFieldFile(printed.data(), printed.size(), again, status)) << printed;
+    ASSERT_TRUE(FbxParseAsciiFieldFile(printed.data(), printed.size(), again, status, "test.fbx")) << printed;
     EXPECT_TRUE(FbxFieldRecordsEqual(section.records, again.records)) << printed;
     EXPECT_EQ(AsciiPrint(again), printed);
 }
@@ -603,7 +603,7 @@ TEST(FbxFieldFileAsciiSection, PrintsEveryValueKind)
         const std::string printed = AsciiPrint(section, version);
         FbxFieldSection again;
         FbxErrorState status;
-        ASSERT_TRUE(FbxParseAsciiFieldFile(printed.data(), printed.size(), again, status)) << printed;
+        ASSERT_TRUE(FbxParseAsciiFieldFile(printed.data(), printed.size(), again, status, "test.fbx")) << printed;
         ASSERT_EQ(again.records.size(), 2u);
         EXPECT_EQ(again.records[0].values.size(), 12u);
     }
@@ -625,7 +625,7 @@ TEST(FbxFieldFileAsciiSection, FileVersionPrefersTheHeaderField)
         FbxFieldSection section;
         FbxErrorState status;
         const size_t size = std::strlen(row.text);
-        ASSERT_TRUE(FbxParseAsciiFieldFile(row.text, size, section, status)) << row.text;
+        ASSERT_TRUE(FbxParseAsciiFieldFile(row.text, size, section, status, "test.fbx")) << row.text;
         EXPECT_EQ(FbxAsciiFileVersion(section, row.text, size), row.version) << row.text;
     }
 }
@@ -635,8 +635,9 @@ TEST(FbxFieldFileAsciiSection, MalformedTextLeavesNoRecords)
     const std::string text = "A: 1\nB:  {\n C: *2 {\n a: 1\n }\n}\n";
     FbxFieldSection section;
     FbxErrorState status;
-    EXPECT_FALSE(FbxParseAsciiFieldFile(text.data(), text.size(), section, status));
+    EXPECT_FALSE(FbxParseAsciiFieldFile(text.data(), text.size(), section, status, "test.fbx"));
     EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
+    EXPECT_STREQ(status.GetMessage(), "File is corrupted test.fbx");
     EXPECT_TRUE(section.records.empty());
 }
 

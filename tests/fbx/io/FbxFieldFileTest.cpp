@@ -714,6 +714,9 @@ TEST(FbxFieldFileText, VersionTimesArraysAndBytes)
     } rows[] = {
             {"T: 1.5\n", 1000, 1.5},
             {"FBXHeaderExtension:  {\n FBXVersion: 7400\n}\nT: 69279237000\n", 7400, 1.5},
+            // Without a header block the opening comment gives the version.
+            {"; FBX 7.5.0 project file\nT: 69279237000\n", 7500, 1.5},
+            {"; FBX 6.1.0 project file\nFBXHeaderExtension:  {\n FBXVersion: 7100\n}\nT: 69279237000\n", 7100, 1.5},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -730,7 +733,8 @@ TEST(FbxFieldFileText, VersionTimesArraysAndBytes)
         EXPECT_EQ(time.GetSecondsDouble(), row.seconds);
     }
     // ASCII arrays have no kind of their own: every typed array read converts; raw bytes are base64.
-    const std::string text = "A: *3 {\n a: 1,2,3\n}\nB: *2 {\n a: 1.5,-2\n}\nR: \"AAEC\"\n";
+    const std::string text = "A: *3 {\n a: 1,2,3\n}\nB: *2 {\n a: 1.5,-2\n}\nR: \"AAEC\"\nBad: \"A!==\"\n"
+                             "Flags: T, Y, F, N, 1, 0, \"T\"\n";
     FbxFieldFile file(1, nullptr);
     ASSERT_TRUE(ContainerOpenBytes(file, std::vector<uint8_t>(text.begin(), text.end())));
     ASSERT_TRUE(file.OpenProject());
@@ -750,6 +754,23 @@ TEST(FbxFieldFileText, VersionTimesArraysAndBytes)
     const auto* bytes = static_cast<const uint8_t*>(file.FieldReadBytes(length));
     ASSERT_EQ(length, 3);
     EXPECT_EQ(bytes[2], 2);
+    file.FieldReadEnd();
+    ASSERT_TRUE(file.FieldReadBegin("Bad"));
+    EXPECT_EQ(file.FieldReadBytes(length), nullptr);
+    EXPECT_EQ(length, 0);
+    file.FieldReadEnd();
+    // Bools written bare (T, Y) or as numbers.
+    ASSERT_TRUE(file.FieldReadBegin("Flags"));
+    for (const bool expected : {true, true, false, false, true, false, true}) EXPECT_EQ(file.FieldReadBool(), expected);
+    file.FieldReadEnd();
+    // A malformed text names its file.
+    const std::string path = ContainerTempPath("broken.fbx");
+    std::ofstream(path) << "A: {\n";
+    FbxErrorState status;
+    FbxFieldFile broken(1, &status);
+    EXPECT_FALSE(broken.OpenFile(path.c_str(), nullptr, nullptr));
+    EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
+    EXPECT_STREQ(status.GetMessage(), "File is corrupted broken.fbx");
 }
 
 TEST(FbxFieldFileText, WrittenTextReadsBack)
@@ -859,6 +880,30 @@ TEST(FbxFieldFileSections, StreamsWrittenAndRead)
     EXPECT_EQ(read.fileVersion, 7300);
     ASSERT_TRUE(reader.OpenProject());
     EXPECT_EQ(reader.FieldReadIntField("Answer", 0), 42);
+}
+
+TEST(FbxFieldFileSections, EnginePathsMapToTheDisk)
+{
+    // "C:\tmp\...\Engine.fbx" as the path tools give it: the drive dropped, '\' a separator, and an existing
+    // file found again whatever the case of its name.
+    std::string engine = "C:" + ContainerTempPath("Engine.fbx");
+    std::replace(engine.begin(), engine.end(), '/', '\\');
+    FbxFieldFile writer(0, nullptr);
+    ASSERT_TRUE(writer.OpenForWrite(engine.c_str(), nullptr, 7400, true, false));
+    writer.FieldWriteIntField("Answer", 42);
+    ASSERT_TRUE(writer.CloseFile());
+    EXPECT_FALSE(ContainerFileBytes(ContainerTempPath("Engine.fbx")).empty());
+    std::string upper = engine.substr(0, engine.size() - std::strlen("Engine.fbx")) + "ENGINE.FBX";
+    FbxErrorState status;
+    FbxFieldFile reader(0, &status);
+    ASSERT_TRUE(reader.OpenFile(upper.c_str(), nullptr, nullptr)) << status.GetMessage();
+    ASSERT_TRUE(reader.OpenProject());
+    EXPECT_EQ(reader.FieldReadIntField("Answer", 0), 42);
+    // A folder or a missing file does not open.
+    for (const std::string& path : {ContainerTempPath(""), ContainerTempPath("missing.fbx")}) {
+        EXPECT_FALSE(reader.OpenFile(path.c_str(), nullptr, nullptr)) << path;
+        EXPECT_NE(std::string(status.GetMessage()).find("Unable to open file"), std::string::npos);
+    }
 }
 
 TEST(FbxFieldFileBinary, BlocksEndingWithoutNullRecordsAreRead)

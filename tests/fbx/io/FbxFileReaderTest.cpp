@@ -1,14 +1,18 @@
 // The reader base: what a reader that overrides nothing answers, the default camera resolution, opening through a
-// file object (a file on disk by name, other objects through a temporary copy), and the extension plug-in hand-off
-// when the file names a plug-in that is not loaded.
+// file object (a file on disk by name, other objects through a temporary copy), and the hand-off to the extension
+// plug-ins the manager loaded, found or missing.
 
 #include "sdk/fbx/io/FbxFileReader.h"
+#include "sdk/fbx/io/FbxPluginLoader.h"
 
+#include "sdk/fbx/core/FbxDynamicLibrary.h"
 #include "sdk/fbx/core/FbxFileAccess.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemoryFile.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "support/TempFolder.h"
+
+#include "../FbxTestPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +208,75 @@ TEST_F(BaseReaderTest, MissingExtensionPluginIsSkipped)
               "The FBX plug-in cannot locate FBX plug-in extension Ghost version 2.1 that is associated with this "
               "file. The import process will continue without it, which may cause unexpected results.");
     EXPECT_STREQ(kFbxMissingPluginTitle, "Missing FBX Plug-in Extension");
+}
+
+// An extension plug-in "Echo" 1.0 that keeps the object its read-parameters hook was given and counts its calls.
+const char* const kBaseEchoPlugin = R"(
+struct Descriptor { const char* name; const char* version; void (*hooks[6])(void*); };
+static void* last;
+static int calls;
+void* EchoLast(void) { return last; }
+int EchoCalls(void) { return calls; }
+static void Count(void* object) { (void)object; ++calls; }
+static void Keep(void* object) { last = object; ++calls; }
+static const struct Descriptor descriptor = {"Echo", "1.0", {Count, Count, 0, 0, Keep, 0}};
+const struct Descriptor* GetPluginDescriptor(void) { return &descriptor; }
+)";
+
+// A reader that notes the objects it is asked to fill.
+class BaseParameterReader : public BaseReader {
+public:
+    using BaseReader::BaseReader;
+    void ReadObjectProperties(FbxObject* object) override
+    {
+        filled = object;
+        filledName = object ? object->GetName() : "";
+    }
+    FbxObject* filled = nullptr;
+    std::string filledName;
+};
+
+TEST_F(BaseReaderTest, ManagerLoadsNamedPluginsAndTheReaderHandsThemParameters)
+{
+    folder.MakeFolder("plugins");
+    TessTest::TempFolder scratch;
+    const std::string built = TessTest::BuildFbxTestPlugin(scratch, kBaseEchoPlugin, "libecho.so");
+    if (built.empty()) GTEST_SKIP() << "no C compiler";
+    std::filesystem::copy_file(built, folder.Disk("plugins/libecho.so"));
+
+    // The folder's ".so" libraries by default; the plug-ins are the manager's until it unloads them.
+    EXPECT_FALSE(manager->LoadPluginFolder(folder.Disk("absent").c_str()));
+    EXPECT_FALSE(manager->LoadPluginFile(folder.Disk("plugins/missing.so").c_str()));
+    ASSERT_TRUE(manager->LoadPluginFolder(folder.Disk("plugins").c_str()));
+    ASSERT_EQ(manager->PluginCount(), 1);
+    FbxPlugin* echo = manager->FindPlugin("Echo", "1.0");
+    ASSERT_NE(echo, nullptr);
+    EXPECT_EQ(manager->FindPlugin("Echo", "2.0"), nullptr);
+    FbxDynArray<FbxPlugin*> plugins;
+    ASSERT_EQ(manager->CollectPlugins(plugins), 1);
+    EXPECT_EQ(plugins[0], echo);
+
+    void* module = FbxLoadModule(folder.Disk("plugins/libecho.so").c_str());
+    ASSERT_NE(module, nullptr);
+    auto last = reinterpret_cast<void* (*)()>(FbxGetModuleSymbol(module, "EchoLast"));
+    auto calls = reinterpret_cast<int (*)()>(FbxGetModuleSymbol(module, "EchoCalls"));
+    ASSERT_TRUE(last && calls);
+
+    // A found plug-in gets the temporary object the reader filled, which is gone afterwards.
+    BaseParameterReader reader(*manager);
+    const int objects = manager->ObjectCount();
+    EXPECT_TRUE(reader.ReadPluginParameters("Echo", "1.0"));
+    EXPECT_EQ(reader.filledName, "Echo Parameters");
+    EXPECT_EQ(last(), static_cast<void*>(reader.filled));
+    EXPECT_EQ(manager->ObjectCount(), objects);
+    reader.NotifyPluginsReadBegin(nullptr);
+    reader.NotifyPluginsReadEnd(nullptr);
+    EXPECT_EQ(calls(), 3);
+
+    manager->UnloadPlugins();
+    EXPECT_EQ(manager->PluginCount(), 0);
+    EXPECT_FALSE(reader.ReadPluginParameters("Echo", "1.0"));
+    FbxFreeModule(module);
 }
 
 TEST(BaseNameChecks, ClashesAreReportedOnceWhereTheyFirstOccur)

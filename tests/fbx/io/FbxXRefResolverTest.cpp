@@ -99,5 +99,23 @@ TEST_F(FbxXRefResolverTest, ResolveInDocumentAndPathEntries)
     manager->Destroy();
 }
 
+TEST_F(FbxXRefResolverTest, EachManagerOwnsOne)
+{
+    FbxManager* first = FbxManager::Create();
+    FbxManager* second = FbxManager::Create();
+    ASSERT_TRUE(first && second);
+    FbxXRefResolver* own = first->GetXRefResolver();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(first->GetXRefResolver(), own);
+    EXPECT_NE(second->GetXRefResolver(), own);
+    EXPECT_EQ(own->GetFolderCount(), 0);
+    ASSERT_TRUE(own->AddFolder("one", In("first").c_str()));
+    FbxText out;
+    EXPECT_TRUE(first->GetXRefResolver()->FindInFolders("only-first.png", out));
+    EXPECT_EQ(second->GetXRefResolver()->GetFolderCount(), 0);
+    second->Destroy();
+    first->Destroy();
+}
+
 } // namespace
 } // namespace Tessarine::fbx

@@ -126,6 +126,7 @@ bool FbxImporter::ConnectNotify(const FbxConnectEvent& event)
         if (source && source == mIOSettings && !mIOSettingsExternal) {
             mIOSettings = nullptr;
             mIOSettingsExternal = true;
+            ShareSettingsWithReader();
         }
         if (source && source == mSceneInfo) mSceneInfo = nullptr;
     }
@@ -137,6 +138,7 @@ void FbxImporter::DestroyOwnSettings()
     FbxIOSettings* settings = mIOSettingsExternal ? nullptr : mIOSettings;
     mIOSettings = nullptr;
     mIOSettingsExternal = true;
+    ShareSettingsWithReader();
     // While the manager destroys everything it holds, it destroys the settings object itself (maybe already).
     if (settings && !IsTeardownSuspended()) settings->Destroy();
 }
@@ -159,6 +161,7 @@ void FbxImporter::SetIOSettings(FbxIOSettings* settings, bool keep)
         mIOSettingsExternal = mIOSettings == nullptr;
         if (mIOSettings) RootProperty().ConnectSrcObject(mIOSettings);
     }
+    ShareSettingsWithReader();
 }
 
 void FbxImporter::SetMediaFolder(const char* folder) { mMediaFolder = folder ? folder : ""; }
@@ -191,13 +194,7 @@ bool FbxImporter::OpenStream(FbxStream* stream, void* streamData, int formatInde
     CloseReader();
     mStream = stream;
     mStreamData = streamData;
-    const FbxFormatRegistry* registry = GetManager() ? GetManager()->GetFormatRegistry() : nullptr;
-    mReader = registry ? registry->CreateReader(GetManager(), this, mFormatIndex) : nullptr;
-    if (!mReader) {
-        mStatus.SetError(FbxErrorState::UnknownError, "Unexpected file type");
-        DestroyFileObject();
-        return false;
-    }
+    if (!CreateReader()) return false;
     if (!mReader->AcceptsStreams()) {
         mStatus.SetError(FbxErrorState::UnknownError, "Reader doesn't support streams");
         return false;
@@ -219,6 +216,24 @@ bool FbxImporter::OpenFileObject(FbxFileAccess* file, int, FbxIOSettings* settin
     return OpenReader(file);
 }
 
+bool FbxImporter::CreateReader()
+{
+    const FbxFormatRegistry* registry = GetManager() ? GetManager()->GetFormatRegistry() : nullptr;
+    mReader = registry ? registry->CreateReader(GetManager(), this, mFormatIndex) : nullptr;
+    if (!mReader) {
+        mStatus.SetError(FbxErrorState::UnknownError, "Unexpected file type");
+        DestroyFileObject();
+        return false;
+    }
+    ShareSettingsWithReader();
+    return true;
+}
+
+void FbxImporter::ShareSettingsWithReader()
+{
+    if (mReader) mReader->SetIOSettingsObject(mIOSettings);
+}
+
 bool FbxImporter::OpenReader(FbxFileAccess* file)
 {
     if (!file && mFileName.IsEmpty()) {
@@ -227,13 +242,7 @@ bool FbxImporter::OpenReader(FbxFileAccess* file)
     }
     CloseReader();
     mFileObject = file;
-    const FbxFormatRegistry* registry = GetManager() ? GetManager()->GetFormatRegistry() : nullptr;
-    mReader = registry ? registry->CreateReader(GetManager(), this, mFormatIndex) : nullptr;
-    if (!mReader) {
-        mStatus.SetError(FbxErrorState::UnknownError, "Unexpected file type");
-        DestroyFileObject();
-        return false;
-    }
+    if (!CreateReader()) return false;
     const bool opened =
             file ? mReader->OpenFileObject(file) : mReader->OpenFileWithOptions(mFileName.GetChars(), OpenMode());
     if (!opened) {

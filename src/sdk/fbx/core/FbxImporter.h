@@ -154,6 +154,11 @@ private:
     static void ImportThreadRoutine(void* argument);
 
     bool OpenReader(FbxFileAccess* file);
+    // A reader of the format index from the manager's registry, given the importer's settings; false (status
+    // "Unexpected file type") when there is none.
+    bool CreateReader();
+    // Hands the current settings (maybe none) to the open reader, so that it never keeps settings that are gone.
+    void ShareSettingsWithReader();
     // After the reader opened: what it reports, and the FBX version check.
     bool FinishOpen();
     bool EnsureTakes();

@@ -18,6 +18,8 @@
 #include "sdk/fbx/core/FbxTreeMap.h"
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/core/FbxXml.h"
+#include "sdk/fbx/io/FbxPluginLoader.h"
+#include "sdk/fbx/io/FbxXRefResolver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,10 +28,13 @@
 
 namespace Tessarine::fbx {
 
-// The manager's own objects: the three libraries and the external-reference resolver (none of them exists while
-// their classes have no creation routine).
+// The manager's own objects: the three libraries (none of them exists while their class has no creation routine),
+// the external-reference resolver and the plug-ins the application loaded.
 struct FbxManagerPrivate {
-    FbxXRefResolver* xrefResolver = nullptr;
+    explicit FbxManagerPrivate(FbxFormatRegistry* registry) : plugins(registry) {}
+
+    FbxXRefResolver xrefResolver;
+    FbxPluginSet plugins;
     FbxObject* rootLibrary = nullptr;
     FbxObject* systemLibrary = nullptr;
     FbxObject* userLibrary = nullptr;
@@ -295,8 +300,8 @@ FbxManager::FbxManager()
         CreateDefaultPeripherals();
         module.firstManager = this;
     }
-    mPrivate = ::new (MemAllocate(sizeof(FbxManagerPrivate))) FbxManagerPrivate();
     mFormatRegistry = ::new (MemAllocate(sizeof(FbxFormatRegistry))) FbxFormatRegistry();
+    mPrivate = ::new (MemAllocate(sizeof(FbxManagerPrivate))) FbxManagerPrivate(mFormatRegistry);
     if (first) {
         RegisterClasses();
         RegisterDataTypes();
@@ -346,12 +351,12 @@ FbxManager::~FbxManager()
         UnregisterClasses();
     }
 
-    mFormatRegistry->~FbxFormatRegistry();
-    MemRelease(mFormatRegistry);
-    mFormatRegistry = nullptr;
     mPrivate->~FbxManagerPrivate();
     MemRelease(mPrivate);
     mPrivate = nullptr;
+    mFormatRegistry->~FbxFormatRegistry();
+    MemRelease(mFormatRegistry);
+    mFormatRegistry = nullptr;
     FbxMessageEmitter::Destroy(mMessageEmitter);
     mMessageEmitter = nullptr;
 
@@ -771,7 +776,7 @@ const char* FbxManager::Localize(const char* key, const char* defaultText) const
     return defaultText ? defaultText : key;
 }
 
-FbxXRefResolver* FbxManager::GetXRefResolver() const { return mPrivate ? mPrivate->xrefResolver : nullptr; }
+FbxXRefResolver* FbxManager::GetXRefResolver() const { return mPrivate ? &mPrivate->xrefResolver : nullptr; }
 
 FbxObject* FbxManager::RootLibrary() const { return mPrivate ? mPrivate->rootLibrary : nullptr; }
 
@@ -781,32 +786,28 @@ FbxObject* FbxManager::UserLibrary() const { return mPrivate ? mPrivate->userLib
 
 bool FbxManager::LoadPluginFolder(const char* folder, const char* extension)
 {
-    (void)folder;
-    (void)extension;
-    return false;
+    return mPrivate && mPrivate->plugins.LoadFolder(folder, extension);
 }
 
-bool FbxManager::LoadPluginFile(const char* path)
+bool FbxManager::LoadPluginFile(const char* path) { return mPrivate && mPrivate->plugins.LoadFile(path); }
+
+void FbxManager::UnloadPlugins()
 {
-    (void)path;
-    return false;
+    if (mPrivate) mPrivate->plugins.UnloadAll();
 }
 
-void FbxManager::UnloadPlugins() {}
-
-int FbxManager::PluginCount() const { return 0; }
+int FbxManager::PluginCount() const { return mPrivate ? mPrivate->plugins.PluginCount() : 0; }
 
 int FbxManager::CollectPlugins(FbxDynArray<FbxPlugin*>& out) const
 {
+    if (mPrivate) return mPrivate->plugins.CollectPlugins(out);
     out.Free();
     return 0;
 }
 
 FbxPlugin* FbxManager::FindPlugin(const char* name, const char* version) const
 {
-    (void)name;
-    (void)version;
-    return nullptr;
+    return mPrivate ? mPrivate->plugins.FindPlugin(name, version) : nullptr;
 }
 
 void FbxManager::NotifyPlugins(FbxObject* object) { (void)object; }

@@ -163,12 +163,14 @@ public:
     // The translation of the first table that knows the key, else the default text when given, else the key.
     const char* Localize(const char* key, const char* defaultText = nullptr) const;
 
+    // The manager's external-reference resolver, owned by it: never null while the manager lives.
     FbxXRefResolver* GetXRefResolver() const;
     FbxObject* RootLibrary() const;
     FbxObject* SystemLibrary() const;
     FbxObject* UserLibrary() const;
 
-    // Plug-ins: false until the plug-in loader exists.
+    // Plug-ins, only from the folders and files the application names (FbxPluginSet): a folder's libraries of the
+    // extension ("so" when null); false when the load failed. Unloaded when the manager is destroyed.
     bool LoadPluginFolder(const char* folder, const char* extension = nullptr);
     bool LoadPluginFile(const char* path);
     void UnloadPlugins();
@@ -187,7 +189,7 @@ public:
     // for other pairs, false for a null object.
     static bool CanConnectByClass(const FbxObject* owner, const FbxObject* source, bool fallback);
 
-    // Plug-ins: none until the plug-in loader exists.
+    // The extension plug-ins loaded, in loading order; FindPlugin wants name and version equal.
     int CollectPlugins(FbxDynArray<FbxPlugin*>& out) const;
     FbxPlugin* FindPlugin(const char* name, const char* version) const;
     void NotifyPlugins(FbxObject* object);

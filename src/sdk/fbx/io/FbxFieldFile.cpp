@@ -1,8 +1,10 @@
 #include "sdk/fbx/io/FbxFieldFile.h"
 
-#include "sdk/fbx/core/FbxBase64.h"
+#include "sdk/fbx/core/FbxFile.h"
 #include "sdk/fbx/core/FbxFileAccess.h"
+#include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxStream.h"
+#include "sdk/fbx/io/FbxFieldFileAscii.h"
 
 #include <zlib.h>
 
@@ -11,8 +13,6 @@
 #include <climits>
 #include <cstring>
 #include <new>
-
-#include <sys/stat.h>
 
 namespace Tessarine::fbx {
 
@@ -25,14 +25,6 @@ alignas(8) const uint8_t kEmptyArray[8] = {};
 constexpr int kTickTimeVersion = 2001;
 // Files without a version header count as this version.
 constexpr int kHeaderlessVersion = 1000;
-
-const char* BaseName(const char* path)
-{
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '/' || *p == '\\') name = p + 1;
-    return name;
-}
 
 } // namespace
 
@@ -118,29 +110,23 @@ bool FbxFieldFile::OpenFile(const char* path, FbxFileReader* /*reader*/, FbxFile
 {
     Close();
     if (!path || !*path) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
-    // Inputs are opened read-only: nothing is ever written back into a file being read.
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
+    // Inputs are opened read-only: nothing is ever written back into a file being read. The path is in the
+    // engine's form and goes through the platform's path mapping; folders do not open.
+    FbxFileAccess file;
+    if (!file.OpenPath(path, FbxFileAccess::ModeRead, true))
+        return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     mFilePath = path;
-    mFileName = BaseName(path);
-    // Only regular files: a folder opens as well but has no bytes of its own.
-    struct stat info {};
-    const bool regular = ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0;
-    const size_t size = regular ? static_cast<size_t>(info.st_size) : 0;
-    std::unique_ptr<uint8_t[]> image(regular ? new (std::nothrow) uint8_t[size + 1] : nullptr);
-    const bool ok = image && std::fread(image.get(), 1, size, file) == size;
-    std::fclose(file);
-    if (!ok) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
-    return LoadImage(std::move(image), size, header);
+    mFileName = FbxPathTools::GetFileName(path);
+    return ReadFromFile(file, header, path);
 }
 
-bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header)
+bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header, const char* path)
 {
     const int64_t size = file.GetSize();
-    if (size < 0 || file.Seek(0, 0) != 0) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
+    if (size < 0 || file.Seek(0, 0) != 0) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]);
     if (!image || file.Read(image.get(), static_cast<size_t>(size)) != static_cast<size_t>(size))
-        return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
+        return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     return LoadImage(std::move(image), static_cast<size_t>(size), header);
 }
 
@@ -148,7 +134,7 @@ bool FbxFieldFile::OpenFileObject(FbxFileAccess* file, FbxFileReader* /*reader*/
 {
     Close();
     if (!file) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
-    return ReadFromFile(*file, header);
+    return ReadFromFile(*file, header, "");
 }
 
 bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader* /*reader*/,
@@ -190,15 +176,17 @@ bool FbxFieldFile::LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxF
     } else {
         mBinary = false;
         FbxFieldSection& section = mSections.emplace_back();
-        if (!FbxParseAsciiFieldFile(reinterpret_cast<const char*>(image.get()), size, section, *mStatus)) {
+        const char* text = reinterpret_cast<const char*>(image.get());
+        if (!FbxParseAsciiFieldFile(text, size, section, *mStatus, name)) {
             mSections.clear();
-            if (mStatus->GetCode() == 0) Fail(FbxErrorState::InvalidFile, "File is corrupted %s", name);
             return false;
         }
+        // The header block's FBXVersion, else the opening "; FBX 7.5.0 project file" comment; a file with
+        // neither counts as version 1000.
+        const int textVersion = FbxAsciiFileVersion(section, text, size);
+        section.version = textVersion < 0 ? kHeaderlessVersion : textVersion;
     }
     mOpenForRead = true;
-    // ASCII files carry their version in the header block only; without one they count as version 1000.
-    if (!mBinary) mSections[0].version = kHeaderlessVersion;
     RunHeaderPass(header);
     if (!mOpenForRead) return false;
     mStatus->Clear();
@@ -213,7 +201,6 @@ void FbxFieldFile::RunHeaderPass(FbxFileHeaderRecord* header)
         if (FieldReadBlockBegin()) {
             mHasVersionHeader = FieldInstanceCount("FBXHeaderVersion") > 0 || FieldInstanceCount("FBXVersion") > 0;
             mHeaderVersion = FieldReadIntField("FBXVersion", 0);
-            if (!mBinary && mHeaderVersion > 0) mSections[0].version = mHeaderVersion;
             const int encryption = FieldReadIntField("EncryptionType", 0);
             if (encryption != 0) {
                 CloseProject();
@@ -598,13 +585,10 @@ const void* FbxFieldFile::FieldReadBytes(int& length)
         return value->data;
     }
     // ASCII files hold raw bytes as base64 text.
-    const int64_t capacity = FbxBase64::DecodedCapacity(static_cast<int64_t>(value->storedSize));
-    if (capacity < 0) return nullptr;
-    std::vector<uint8_t>& bytes = level->arrays.emplace_back(static_cast<size_t>(capacity) + 1);
-    const int64_t got = FbxBase64::Decode(bytes.data(), capacity, reinterpret_cast<const char*>(value->data),
-                                          static_cast<int64_t>(value->storedSize));
-    if (got < 0) return nullptr;
-    length = static_cast<int>(got);
+    std::vector<uint8_t>& bytes = level->arrays.emplace_back();
+    if (!FbxAsciiDecodeBytes(reinterpret_cast<const char*>(value->data), value->storedSize, bytes)) return nullptr;
+    length = static_cast<int>(bytes.size());
+    bytes.push_back(0); // a valid pointer even for zero bytes
     return bytes.data();
 }
 
@@ -854,9 +838,9 @@ bool FbxFieldFile::OpenForWrite(const char* path, FbxFileWriter* writer, int fil
     Close();
     if (!path || !*path) return Fail(FbxErrorState::UnknownError, "Unable to create file %s", path);
     mFilePath = path;
-    mFileName = BaseName(path);
+    mFileName = FbxPathTools::GetFileName(path);
     if (encrypted) return BeginWrite(fileVersion, binary, encrypted);
-    mWriteFile = std::fopen(path, binary ? "wb" : "w");
+    mWriteFile = FbxFileTools::OpenFile(path, binary ? "wb" : "w");
     if (!mWriteFile) return Fail(FbxErrorState::UnknownError, "Unable to create file %s", path);
     mWriter = writer;
     return BeginWrite(fileVersion, binary, encrypted);

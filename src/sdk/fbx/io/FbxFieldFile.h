@@ -320,7 +320,8 @@ private:
 
     // Reading: the loaded bytes into sections, the variant check, the header pass.
     bool LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxFileHeaderRecord* header);
-    bool ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header);
+    // Reads the whole file object; path names the file in failure messages.
+    bool ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header, const char* path);
     void RunHeaderPass(FbxFileHeaderRecord* header);
     void ResetRead();
     bool Fail(int32_t code, const char* format, const char* argument);

@@ -925,11 +925,12 @@ bool PrintRecords(const std::vector<FbxFieldRecord>& records, FbxAsciiFieldWrite
 
 } // namespace
 
-bool FbxParseAsciiFieldFile(const char* bytes, size_t size, FbxFieldSection& out, FbxErrorState& status)
+bool FbxParseAsciiFieldFile(const char* bytes, size_t size, FbxFieldSection& out, FbxErrorState& status,
+                            const char* fileName)
 {
     out.records.clear();
     AsciiSectionBuilder builder(out);
-    if (FbxParseAsciiFields(bytes, size, builder, &status, "")) return true;
+    if (FbxParseAsciiFields(bytes, size, builder, &status, fileName)) return true;
     out.records.clear();
     return false;
 }

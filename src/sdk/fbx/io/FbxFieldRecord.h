@@ -133,8 +133,9 @@ struct FbxFieldAsciiOptions {
 };
 
 // Parses an ASCII field file into out.records (out.version is left to the caller); false with status 7
-// "File is corrupted %s" on a malformed text. Numbers are parsed without the locale.
-bool FbxParseAsciiFieldFile(const char* bytes, size_t size, FbxFieldSection& out, FbxErrorState& status);
+// "File is corrupted %s" (with fileName) on a malformed text. Numbers are parsed without the locale.
+bool FbxParseAsciiFieldFile(const char* bytes, size_t size, FbxFieldSection& out, FbxErrorState& status,
+                            const char* fileName);
 // Appends the ASCII text of the section's records to out. Numbers are printed without the locale.
 bool FbxPrintAsciiFieldFile(const FbxFieldSection& section, const FbxFieldAsciiOptions& options, std::string& out,
                             FbxErrorState& status);

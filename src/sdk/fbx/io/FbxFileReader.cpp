@@ -1,6 +1,7 @@
 #include "sdk/fbx/io/FbxFileReader.h"
 
 #include "platform/os/FileSystem.h"
+#include "sdk/fbx/core/FbxFile.h"
 #include "sdk/fbx/core/FbxFileAccess.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemory.h"
@@ -8,7 +9,6 @@
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/io/FbxPluginLoader.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -76,8 +76,8 @@ bool FbxFileReader::OpenFileObject(FbxFileAccess* file)
 {
     if (!file || !file->IsOpen()) return false;
     const char* path = file->GetPath();
-    struct stat info {};
-    if (path && *path && ::stat(Platform::ResolvePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    FbxFileStatus info;
+    if (path && *path && FbxFileTools::Stat(info, path) && !info.isFolder) {
         return OpenFileName(path);
     }
 
@@ -219,21 +219,10 @@ bool FbxFileReader::QueryCameraResolution(FbxText& cameraName, FbxText& mode, do
 
 void FbxFileReader::NotifyPluginsReadBegin(FbxObject* scene)
 {
-    FbxDynArray<FbxPlugin*> plugins;
-    mManager->CollectPlugins(plugins);
-    for (int i = 0; i < plugins.GetCount(); ++i) {
-        if (plugins[i]) plugins[i]->ReadBegin(scene);
-    }
+    FbxCallPlugins(*mManager, &FbxPlugin::ReadBegin, scene);
 }
 
-void FbxFileReader::NotifyPluginsReadEnd(FbxObject* scene)
-{
-    FbxDynArray<FbxPlugin*> plugins;
-    mManager->CollectPlugins(plugins);
-    for (int i = 0; i < plugins.GetCount(); ++i) {
-        if (plugins[i]) plugins[i]->ReadEnd(scene);
-    }
-}
+void FbxFileReader::NotifyPluginsReadEnd(FbxObject* scene) { FbxCallPlugins(*mManager, &FbxPlugin::ReadEnd, scene); }
 
 bool FbxFileReader::ReadPluginParameters(const char* name, const char* version)
 {

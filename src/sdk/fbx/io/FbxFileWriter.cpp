@@ -46,23 +46,9 @@ bool FbxFileWriter::AppendNamesWithBlanks(const char* const* names, int count, F
     return clean;
 }
 
-void FbxFileWriter::NotifyPluginsBegin(FbxObject* scene)
-{
-    FbxDynArray<FbxPlugin*> plugins;
-    mManager->CollectPlugins(plugins);
-    for (int i = 0; i < plugins.GetCount(); ++i) {
-        if (plugins[i]) plugins[i]->WriteBegin(scene);
-    }
-}
+void FbxFileWriter::NotifyPluginsBegin(FbxObject* scene) { FbxCallPlugins(*mManager, &FbxPlugin::WriteBegin, scene); }
 
-void FbxFileWriter::NotifyPluginsEnd(FbxObject* scene)
-{
-    FbxDynArray<FbxPlugin*> plugins;
-    mManager->CollectPlugins(plugins);
-    for (int i = 0; i < plugins.GetCount(); ++i) {
-        if (plugins[i]) plugins[i]->WriteEnd(scene);
-    }
-}
+void FbxFileWriter::NotifyPluginsEnd(FbxObject* scene) { FbxCallPlugins(*mManager, &FbxPlugin::WriteEnd, scene); }
 
 int FbxFileWriter::WritePluginParameters(FbxFieldFile* container, bool flag)
 {

@@ -3,6 +3,7 @@
 #include "sdk/fbx/core/FbxDynamicLibrary.h"
 #include "sdk/fbx/core/FbxFolder.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 
@@ -17,46 +18,41 @@ const char* const kDefaultPluginExtension = "so";
 
 bool SameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
 
-void* ObjectPointer(FbxObject* object) { return static_cast<void*>(object); }
+// A hook of a descriptor, when it has one, with the object as the opaque pointer plug-ins take.
+void CallHook(void (*hook)(void*), FbxObject* object)
+{
+    if (hook) hook(static_cast<void*>(object));
+}
 
 } // namespace
 
 // ---- FbxPlugin ----
+
+void FbxCallPlugins(const FbxManager& manager, void (FbxPlugin::*hook)(FbxObject*) const, FbxObject* object)
+{
+    FbxDynArray<FbxPlugin*> plugins;
+    manager.CollectPlugins(plugins);
+    for (int i = 0; i < plugins.GetCount(); ++i) {
+        if (plugins[i]) (plugins[i]->*hook)(object);
+    }
+}
 
 bool FbxPlugin::Matches(const char* name, const char* version) const
 {
     return SameText(Name(), name) && SameText(Version(), version);
 }
 
-void FbxPlugin::ReadBegin(FbxObject* scene) const
-{
-    if (mDescriptor.readBegin) mDescriptor.readBegin(ObjectPointer(scene));
-}
+void FbxPlugin::ReadBegin(FbxObject* scene) const { CallHook(mDescriptor.readBegin, scene); }
 
-void FbxPlugin::ReadEnd(FbxObject* scene) const
-{
-    if (mDescriptor.readEnd) mDescriptor.readEnd(ObjectPointer(scene));
-}
+void FbxPlugin::ReadEnd(FbxObject* scene) const { CallHook(mDescriptor.readEnd, scene); }
 
-void FbxPlugin::WriteBegin(FbxObject* scene) const
-{
-    if (mDescriptor.writeBegin) mDescriptor.writeBegin(ObjectPointer(scene));
-}
+void FbxPlugin::WriteBegin(FbxObject* scene) const { CallHook(mDescriptor.writeBegin, scene); }
 
-void FbxPlugin::WriteEnd(FbxObject* scene) const
-{
-    if (mDescriptor.writeEnd) mDescriptor.writeEnd(ObjectPointer(scene));
-}
+void FbxPlugin::WriteEnd(FbxObject* scene) const { CallHook(mDescriptor.writeEnd, scene); }
 
-void FbxPlugin::ReadParameters(FbxObject* parameters) const
-{
-    if (mDescriptor.readParameters) mDescriptor.readParameters(ObjectPointer(parameters));
-}
+void FbxPlugin::ReadParameters(FbxObject* parameters) const { CallHook(mDescriptor.readParameters, parameters); }
 
-void FbxPlugin::WriteParameters(FbxObject* parameters) const
-{
-    if (mDescriptor.writeParameters) mDescriptor.writeParameters(ObjectPointer(parameters));
-}
+void FbxPlugin::WriteParameters(FbxObject* parameters) const { CallHook(mDescriptor.writeParameters, parameters); }
 
 // ---- FbxPluginLoader ----
 

@@ -20,6 +20,7 @@
 namespace Tessarine::fbx {
 
 class FbxFormatRegistry;
+class FbxManager;
 class FbxObject;
 
 extern "C" {
@@ -60,6 +61,9 @@ public:
 private:
     FbxPluginDescriptor mDescriptor;
 };
+
+// Calls one hook (&FbxPlugin::ReadBegin, ...) of every extension plug-in the manager holds, in loading order.
+void FbxCallPlugins(const FbxManager& manager, void (FbxPlugin::*hook)(FbxObject*) const, FbxObject* object);
 
 class FbxPluginLoader {
 public:
