@@ -398,45 +398,21 @@ std::string PeerPythonText(const std::string& text)
     return out + "'";
 }
 
-// One run of every outside program for the whole test run.
+// One run of every outside program for the whole test run. ctest starts each of these tests in a process of
+// its own, so the Python tool runs with the first test of a process and Blender and assimp only in the tests
+// that read their answers.
 struct PeerRun {
     TessTest::TempFolder folder;
     std::map<std::string, bool> written;
+    std::string ours;
     std::map<std::string, int> assimpStatus;
     std::map<std::string, bool> assimpOld;
-    FILE* blender = nullptr;
+    bool assimpDone = false;
     std::string blenderOutput;
     bool blenderDone = false;
 
     PeerRun()
     {
-        // Blender starts first (it takes about two seconds to come up) and imports the files named in the list
-        // file once that appears.
-        const std::string list = folder.Disk("blender-files");
-        const std::string script = "import bpy, os, time\n"
-                                   "list = "
-                                   + PeerPythonText(list)
-                                   + "\n"
-                                     "for _ in range(3000):\n"
-                                     "    if os.path.exists(list): break\n"
-                                     "    time.sleep(0.01)\n"
-                                     "for path in open(list).read().split('\\n')[:-1]:\n"
-                                     "    bpy.ops.wm.read_factory_settings(use_empty=True)\n"
-                                     "    try:\n"
-                                     "        result = sorted(bpy.ops.import_scene.fbx(filepath=path))[0]\n"
-                                     "    except Exception:\n"
-                                     "        result = 'ERROR'\n"
-                                     "    meshes = bpy.data.meshes\n"
-                                     "    print('IMPORT', path, result, len(bpy.data.objects), len(meshes),\n"
-                                     "          len(meshes[0].vertices) if meshes else 0,\n"
-                                     "          ','.join(sorted(m.name for m in bpy.data.materials)) or '-',\n"
-                                     "          len(bpy.data.actions))\n";
-        blender = ::popen(
-                ("blender -b --factory-startup -noaudio --python-expr " + TessTest::ShellQuote(script) + " 2>&1")
-                        .c_str(),
-                "r");
-
-        std::string ours;
         for (const PeerWritten& w : PeerWrittenFiles()) {
             const std::string path = folder.Disk(w.name);
             written[w.name] = w.source.empty() ? PeerWriteTableFile(path, w.version, w.binary)
@@ -450,16 +426,18 @@ struct PeerRun {
         fixtures += " " + TessTest::ShellQuote(folder.Disk("codes.tree"));
         TessTest::ShellStatus(PeerTool() + " prepare " + TessTest::ShellQuote(folder.Disk()) + " "
                               + TessTest::ShellQuote(PeerFixture("blender_cube_74.fbx")) + fixtures + ours);
+    }
+    PeerRun(const PeerRun&) = delete;
+    PeerRun& operator=(const PeerRun&) = delete;
 
-        // Blender imports our binary 7.4 files (the list is renamed into place whole).
-        std::string blenderFiles;
-        for (const PeerWritten& w : PeerWrittenFiles())
-            if (w.binary && w.version == 7400 && !w.source.empty()) blenderFiles += folder.Disk(w.name) + "\n";
-        folder.Write("blender-files.part", blenderFiles);
-        std::rename(folder.Disk("blender-files.part").c_str(), list.c_str());
+    std::string Dump(const std::string& name) const { return PeerReadText(folder.Disk(name + ".txt")); }
 
-        // assimp: every file we wrote, one shell run, "STATUS name" per line; assimp refuses versions before
-        // FBX 2011 (7.1) with a message that shows it read the header ("OLD name").
+    // assimp: every file we wrote, one shell run, "STATUS name" per line; assimp refuses versions before
+    // FBX 2011 (7.1) with a message that shows it read the header ("OLD name").
+    void RunAssimp()
+    {
+        if (assimpDone) return;
+        assimpDone = true;
         std::string loop = "for f in" + ours
                            + "; do out=$(assimp info \"$f\" 2>&1); echo \"$? $f\"; "
                              "case \"$out\" in *'old format version'*) echo \"OLD $f\";; esac; done";
@@ -475,25 +453,34 @@ struct PeerRun {
             }
         }
     }
-    ~PeerRun()
-    {
-        if (blender) ::pclose(blender);
-    }
-    PeerRun(const PeerRun&) = delete;
-    PeerRun& operator=(const PeerRun&) = delete;
 
-    std::string Dump(const std::string& name) const { return PeerReadText(folder.Disk(name + ".txt")); }
-
+    // Blender imports our binary 7.4 files, one after the other in one run.
     const std::string& BlenderOutput()
     {
-        if (!blenderDone && blender) {
-            char buffer[4096];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof(buffer), blender)) > 0) blenderOutput.append(buffer, n);
-            ::pclose(blender);
-            blender = nullptr;
-        }
+        if (blenderDone) return blenderOutput;
         blenderDone = true;
+        std::string files;
+        for (const PeerWritten& w : PeerWrittenFiles())
+            if (w.binary && w.version == 7400 && !w.source.empty()) files += folder.Disk(w.name) + "\n";
+        const std::string list = folder.Disk("blender-files");
+        folder.Write("blender-files", files);
+        const std::string script = "import bpy\n"
+                                   "list = "
+                                   + PeerPythonText(list)
+                                   + "\n"
+                                     "for path in open(list).read().split('\\n')[:-1]:\n"
+                                     "    bpy.ops.wm.read_factory_settings(use_empty=True)\n"
+                                     "    try:\n"
+                                     "        result = sorted(bpy.ops.import_scene.fbx(filepath=path))[0]\n"
+                                     "    except Exception:\n"
+                                     "        result = 'ERROR'\n"
+                                     "    meshes = bpy.data.meshes\n"
+                                     "    print('IMPORT', path, result, len(bpy.data.objects), len(meshes),\n"
+                                     "          len(meshes[0].vertices) if meshes else 0,\n"
+                                     "          ','.join(sorted(m.name for m in bpy.data.materials)) or '-',\n"
+                                     "          len(bpy.data.actions))\n";
+        blenderOutput = TessTest::ShellOutput("blender -b --factory-startup -noaudio --python-expr "
+                                              + TessTest::ShellQuote(script) + " 2>&1");
         return blenderOutput;
     }
 };
@@ -789,6 +776,7 @@ TEST(FbxContainerPeer, CursorReadsGivePythonValues)
 TEST(FbxContainerPeer, WrittenFilesOpenInAssimp)
 {
     PeerRun& run = PeerShared();
+    run.RunAssimp();
     for (const PeerWritten& w : PeerWrittenFiles()) {
         if (w.source.empty()) continue; // the value table is no scene
         SCOPED_TRACE(w.name);
