@@ -56,22 +56,35 @@ std::string DatePeerPrinted(const FbxDateTimeValue& value)
 TEST(FbxDatePeer, TextFormMatchesPythonDatetime)
 {
     std::vector<DatePeerRow> rows = {
-            {29, 2, 2024, 12, 0, 0, 0, true},    {29, 2, 2000, 23, 59, 59, 999, true},
-            {28, 2, 1900, 0, 0, 0, 0, true},     {31, 1, 2023, 1, 2, 3, 4, true},
-            {30, 4, 2023, 10, 20, 30, 400, true}, {31, 12, 1999, 23, 59, 59, 999, true},
-            {1, 1, 1, 0, 0, 0, 0, true},          {31, 12, 9999, 23, 59, 59, 999, true},
-            {5, 3, 2018, 14, 7, 9, 42, true},     {1, 1, 999, 0, 0, 0, 1, true},
+            {29, 2, 2024, 12, 0, 0, 0, true},
+            {29, 2, 2000, 23, 59, 59, 999, true},
+            {28, 2, 1900, 0, 0, 0, 0, true},
+            {31, 1, 2023, 1, 2, 3, 4, true},
+            {30, 4, 2023, 10, 20, 30, 400, true},
+            {31, 12, 1999, 23, 59, 59, 999, true},
+            {1, 1, 1, 0, 0, 0, 0, true},
+            {31, 12, 9999, 23, 59, 59, 999, true},
+            {5, 3, 2018, 14, 7, 9, 42, true},
+            {1, 1, 999, 0, 0, 0, 1, true},
             // Within the field ranges, outside the calendar: kept.
-            {29, 2, 2023, 0, 0, 0, 0, true},      {29, 2, 1900, 0, 0, 0, 0, true},
-            {31, 4, 2023, 0, 0, 0, 0, true},      {31, 6, 2023, 0, 0, 0, 0, true},
-            {1, 1, 0, 0, 0, 0, 0, true},          {1, 1, 10000, 0, 0, 0, 0, true},
+            {29, 2, 2023, 0, 0, 0, 0, true},
+            {29, 2, 1900, 0, 0, 0, 0, true},
+            {31, 4, 2023, 0, 0, 0, 0, true},
+            {31, 6, 2023, 0, 0, 0, 0, true},
+            {1, 1, 0, 0, 0, 0, 0, true},
+            {1, 1, 10000, 0, 0, 0, 0, true},
             {31, 12, 32767, 23, 59, 59, 999, true},
             // Outside the ranges: refused.
-            {1, 13, 2023, 0, 0, 0, 0, false},     {1, 0, 2023, 0, 0, 0, 0, false},
-            {32, 1, 2023, 0, 0, 0, 0, false},     {0, 1, 2023, 0, 0, 0, 0, false},
-            {1, 1, 2023, 24, 0, 0, 0, false},     {1, 1, 2023, 0, 60, 0, 0, false},
-            {1, 1, 2023, 0, 0, 60, 0, false},     {1, 1, 2023, 0, 0, 0, 1000, false},
-            {1, 1, -1, 0, 0, 0, 0, false},        {1, 1, 2023, 0, 0, 0, -1, false},
+            {1, 13, 2023, 0, 0, 0, 0, false},
+            {1, 0, 2023, 0, 0, 0, 0, false},
+            {32, 1, 2023, 0, 0, 0, 0, false},
+            {0, 1, 2023, 0, 0, 0, 0, false},
+            {1, 1, 2023, 24, 0, 0, 0, false},
+            {1, 1, 2023, 0, 60, 0, 0, false},
+            {1, 1, 2023, 0, 0, 60, 0, false},
+            {1, 1, 2023, 0, 0, 0, 1000, false},
+            {1, 1, -1, 0, 0, 0, 0, false},
+            {1, 1, 2023, 0, 0, 0, -1, false},
     };
     uint64_t state = 0x9E3779B97F4A7C15ULL;
     const auto next = [&state](int count) {
@@ -144,8 +157,9 @@ TEST(FbxDatePeer, TextEndsAfterTheMilliseconds)
 {
     FbxDateTimeValue value;
     EXPECT_TRUE(value.FromChars("05/03/2018 14:07:09.042 \n"));
-    EXPECT_EQ(value, (FbxDateTimeValue{.millisecond = 42, .year = 2018, .month = 3, .day = 5, .hour = 14, .minute = 7,
-                                       .second = 9}));
+    EXPECT_EQ(value,
+              (FbxDateTimeValue{
+                      .millisecond = 42, .year = 2018, .month = 3, .day = 5, .hour = 14, .minute = 7, .second = 9}));
     for (const char* text : {"05/03/2018 14:07:09.0420", "05/03/2018 14:07:09.042x", "05/03/2018 14:07:09.042 1"})
         EXPECT_FALSE(value.FromChars(text)) << text;
     EXPECT_EQ(value.millisecond, 42);

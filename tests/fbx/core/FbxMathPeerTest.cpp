@@ -156,8 +156,8 @@ TEST(FbxMathPeer, AffineMatricesInversesProductsAndQuaternionsMatchNumpy)
         ASSERT_TRUE(std::getline(lines, line)) << "the numpy peer did not answer";
         const std::vector<double> n = MathPeerNumbers(line);
         ASSERT_EQ(n.size(), 52u) << line;
-        SCOPED_TRACE(::testing::Message() << "order " << a.order << ", angles " << a.r.x << " " << a.r.y << " "
-                                          << a.r.z);
+        SCOPED_TRACE(::testing::Message()
+                     << "order " << a.order << ", angles " << a.r.x << " " << a.r.y << " " << a.r.z);
         FbxAffineMatrix rotation;
         rotation.SetRotationOrdered(a.r, a.order);
         FbxAffineMatrix m;
