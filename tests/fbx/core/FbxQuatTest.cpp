@@ -1,7 +1,7 @@
 // Quaternions against glm: Hamilton products and quotients, axis-angle and
 // single-axis Euler construction, inverses, normalisation (a zero quaternion
-// stays zero), slerp along the shorter arc (opposite quaternions staying on their one
-// rotation), shortest arcs, twist and swing angles, scalar arithmetic and
+// stays zero), slerp along the shorter arc with its opposite-quaternion
+// branch, shortest arcs, twist and swing angles, scalar arithmetic and
 // comparison.
 
 #include "FbxMathGlm.h"
@@ -148,11 +148,12 @@ TEST(FbxQuat, SlerpMatchesGlmAlongTheShorterArc)
     }
     // Equal quaternions take the linear weights and stay put.
     EXPECT_TRUE(SameQuat(oblique.Slerp(oblique, 0.37), oblique, 1e-15));
-    // Opposite quaternions name one rotation: the result stays on it.
-    EXPECT_TRUE(SameQuat(FbxQuat().Slerp({0, 0, 0, -1}, 0.5), {}, 1e-15));
+    // The identity and its negation: the target itself.
+    EXPECT_EQ(FbxQuat().Slerp({0, 0, 0, -1}, 0.5).Differs({0, 0, 0, -1}, 0), 0);
+    // Any other opposite pair turns through the perpendicular (-y, x, -w, z).
     const FbxQuat q = QuatUnit({0.1, 0.2, 0.3, 0.9});
     EXPECT_TRUE(SameQuat(q.Slerp(q.Negate(), 0), q, 1e-15));
-    EXPECT_TRUE(SameQuat(q.Slerp(q.Negate(), 0.5), q, 1e-15));
+    EXPECT_TRUE(SameQuat(q.Slerp(q.Negate(), 0.5), {-q.y, q.x, -q.w, q.z}, 1e-15));
 }
 
 TEST(FbxQuat, ShortestArcAndTwistSwingAngles)

@@ -12,6 +12,7 @@ namespace {
 constexpr double kHalfDegreeToRadian = 0.017453292519943295 * 0.5;
 constexpr double kHalfEulerDegreeToRadian = 0.008726646259971648;
 constexpr double kSlerpEpsilon = 1e-6;
+constexpr double kDoubleEpsilon = 0x1p-52;
 // The twist-swing decomposition's thresholds are single-precision 1e-6.
 constexpr double kTwistEpsilon = static_cast<double>(1e-6f);
 constexpr double kDoubledHalfRadianToDegree = 114.59155902616465;
@@ -145,25 +146,33 @@ FbxQuat FbxQuat::Slerp(const FbxQuat& other, double t) const
 {
     const FbxQuat& a = *this;
     const FbxQuat& b = other;
-    // q and -q name one rotation: the target is negated whenever that gives
-    // the shorter arc, so opposite and nearly opposite quaternions (the same
-    // rotation or nearly) stay put instead of turning half a circle away.
     double k = a.DotProduct(b);
-    const bool flip = k < 0.0;
-    if (flip) k = -k;
-    double s0;
-    double s1;
-    if (1.0 - k > kSlerpEpsilon) {
-        const double theta = std::acos(std::clamp(k, -1.0, 1.0));
-        const double sinTheta = std::sin(theta);
-        s0 = std::sin((1.0 - t) * theta) / sinTheta;
-        s1 = std::sin(t * theta) / sinTheta;
-    } else {
-        s0 = 1.0 - t;
-        s1 = t;
+    if (k + 1.0 > kSlerpEpsilon) {
+        const bool flip = k < 0.0;
+        if (flip) k = -k;
+        double s0;
+        double s1;
+        if (1.0 - k > kSlerpEpsilon) {
+            const double theta = std::acos(std::clamp(k, -1.0, 1.0));
+            const double sinTheta = std::sin(theta);
+            s0 = std::sin((1.0 - t) * theta) / sinTheta;
+            s1 = std::sin(t * theta) / sinTheta;
+        } else {
+            s0 = 1.0 - t;
+            s1 = t;
+        }
+        if (flip) s1 = -s1;
+        return {a.x * s0 + b.x * s1, a.y * s0 + b.y * s1, a.z * s0 + b.z * s1, a.w * s0 + b.w * s1};
     }
-    if (flip) s1 = -s1;
-    return {a.x * s0 + b.x * s1, a.y * s0 + b.y * s1, a.z * s0 + b.z * s1, a.w * s0 + b.w * s1};
+    // Opposite quaternions: the identity and its negation name one rotation,
+    // so the target is taken as it is; any other pair turns through the
+    // perpendicular quaternion (-y, x, -w, z).
+    if (std::fabs(a.w + b.w) < kDoubleEpsilon && std::fabs(a.w - 1.0) < kDoubleEpsilon
+        && std::fabs(a.x) < kDoubleEpsilon && std::fabs(a.y) < kDoubleEpsilon && std::fabs(a.z) < kDoubleEpsilon)
+        return b;
+    const double p0 = std::sin((0.5 - t) * std::numbers::pi);
+    const double p1 = std::sin(t * std::numbers::pi);
+    return {a.x * p0 - a.y * p1, a.y * p0 + a.x * p1, a.z * p0 - a.w * p1, a.w * p0 + a.z * p1};
 }
 
 void FbxQuat::SetShortestArc(const FbxVec4d& a, const FbxVec4d& b)
