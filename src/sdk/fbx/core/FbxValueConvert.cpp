@@ -7,6 +7,7 @@
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxTypeNames.h"
 
+#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
@@ -772,11 +773,15 @@ bool FbxDateTimeValue::FromChars(const char* text)
     if (!text) return false;
     // Field widths bound every number, so no field can overflow an int.
     int fields[7];
-    if (std::sscanf(text, "%2d/%2d/%5d %2d:%2d:%2d.%3d", &fields[0], &fields[1], &fields[2], &fields[3], &fields[4],
-                    &fields[5], &fields[6])
+    int end = 0;
+    if (std::sscanf(text, "%2d/%2d/%5d %2d:%2d:%2d.%3d%n", &fields[0], &fields[1], &fields[2], &fields[3], &fields[4],
+                    &fields[5], &fields[6], &end)
         != 7) {
         return false;
     }
+    // Only blanks may follow: "00.1000" is not millisecond 100.
+    for (const char* rest = text + end; *rest; ++rest)
+        if (!std::isspace(static_cast<unsigned char>(*rest))) return false;
     if (fields[2] > std::numeric_limits<int16_t>::max()) return false;
     FbxDateTimeValue value;
     value.day = static_cast<int8_t>(fields[0]);

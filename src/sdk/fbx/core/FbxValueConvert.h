@@ -156,7 +156,8 @@ struct FbxDateTimeValue {
     // for an invalid value. Answers the length written.
     size_t ToChars(char* buffer, size_t capacity) const;
     // Reads the seven fields of that form; false, with the value unchanged,
-    // unless all seven are read and form a valid value.
+    // unless all seven are read, only blanks follow and they form a valid
+    // value.
     bool FromChars(const char* text);
     bool operator==(const FbxDateTimeValue& other) const;
     bool operator!=(const FbxDateTimeValue& other) const { return !(*this == other); }
