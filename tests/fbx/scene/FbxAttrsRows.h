@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
+#include "../core/FbxTestClass.h"
 
 namespace AttrsTest {
 
@@ -114,6 +116,23 @@ public:
 
 private:
     Tessarine::fbx::FbxManager* mManager;
+};
+
+// A stand-in for a class built later (or elsewhere), installed for the length of a scope; the former creation
+// routine comes back afterwards.
+template <Tessarine::fbx::FbxClassRow Row>
+class AttrsStandIn {
+public:
+    AttrsStandIn() : mFormer(Tessarine::fbx::FbxRegisteredClassAllocator(Row))
+    {
+        Tessarine::fbx::FbxSetRegisteredClassAllocator(Row, &Tessarine::fbx::FbxObject::AllocateObject<FbxTestStandIn<Row>>);
+    }
+    ~AttrsStandIn() { Tessarine::fbx::FbxSetRegisteredClassAllocator(Row, mFormer); }
+    AttrsStandIn(const AttrsStandIn&) = delete;
+    AttrsStandIn& operator=(const AttrsStandIn&) = delete;
+
+private:
+    Tessarine::fbx::FbxAllocateCallback mFormer;
 };
 
 } // namespace AttrsTest

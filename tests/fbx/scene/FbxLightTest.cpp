@@ -4,7 +4,6 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/scene/FbxLight.h"
-#include "../core/FbxTestClass.h"
 
 using namespace Tessarine::fbx;
 using namespace AttrsTest;
@@ -66,8 +65,7 @@ TEST(FbxLightAttr, PropertyTableInDeclarationOrder)
 TEST(FbxLightAttr, ShadowTextureIsFirstTextureSource)
 {
     AttrsManager manager;
-    FbxSetRegisteredClassAllocator(FbxClassRow::Texture,
-                                   &FbxObject::AllocateObject<FbxTestStandIn<FbxClassRow::Texture>>);
+    const AttrsStandIn<FbxClassRow::Texture> textures;
     FbxLight* light = FbxLight::Create(manager.Get(), "light");
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->ReadShadowTexture(), nullptr);
@@ -83,7 +81,6 @@ TEST(FbxLightAttr, ShadowTextureIsFirstTextureSource)
     EXPECT_TRUE(light->WriteShadowTexture(second));
     EXPECT_EQ(light->ReadShadowTexture(), first);
     EXPECT_EQ(light->RootProperty().GetSrcObjectCount(), 3);
-    FbxSetRegisteredClassAllocator(FbxClassRow::Texture, nullptr);
 }
 
 } // namespace
