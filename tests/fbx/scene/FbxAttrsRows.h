@@ -37,7 +37,8 @@ inline void AttrsCheckRows(const Tessarine::fbx::FbxObject& object, const std::v
     using namespace Tessarine::fbx;
     // Declaration order: every property of the object, in table order, must be the rows' names.
     std::vector<std::string> names;
-    for (FbxObjectPropertyIterator it(&object); it.IsValid(); it.Next()) names.emplace_back(it.Current().GetNameChars());
+    for (FbxObjectPropertyIterator it(&object); it.IsValid(); it.Next())
+        names.emplace_back(it.Current().GetNameChars());
     std::vector<std::string> expected;
     for (const AttrsRow& row : rows) expected.emplace_back(row.name);
     EXPECT_EQ(names, expected);
@@ -125,7 +126,8 @@ class AttrsStandIn {
 public:
     AttrsStandIn() : mFormer(Tessarine::fbx::FbxRegisteredClassAllocator(Row))
     {
-        Tessarine::fbx::FbxSetRegisteredClassAllocator(Row, &Tessarine::fbx::FbxObject::AllocateObject<FbxTestStandIn<Row>>);
+        Tessarine::fbx::FbxSetRegisteredClassAllocator(Row,
+                                                       &Tessarine::fbx::FbxObject::AllocateObject<FbxTestStandIn<Row>>);
     }
     ~AttrsStandIn() { Tessarine::fbx::FbxSetRegisteredClassAllocator(Row, mFormer); }
     AttrsStandIn(const AttrsStandIn&) = delete;

@@ -16,16 +16,16 @@ namespace {
 TEST(FbxNodeAttributeBase, TypeCodesAreTheClosedNumbering)
 {
     const std::pair<FbxAttributeType, int32_t> codes[] = {
-            {FbxAttributeType::Unknown, 0},           {FbxAttributeType::Null, 1},
-            {FbxAttributeType::Marker, 2},            {FbxAttributeType::Skeleton, 3},
-            {FbxAttributeType::Mesh, 4},              {FbxAttributeType::Nurbs, 5},
-            {FbxAttributeType::Patch, 6},             {FbxAttributeType::Camera, 7},
-            {FbxAttributeType::CameraStereo, 8},      {FbxAttributeType::CameraSwitcher, 9},
-            {FbxAttributeType::Light, 10},            {FbxAttributeType::OpticalReference, 11},
-            {FbxAttributeType::NurbsCurve, 13},       {FbxAttributeType::TrimNurbsSurface, 14},
-            {FbxAttributeType::Boundary, 15},         {FbxAttributeType::NurbsSurface, 16},
-            {FbxAttributeType::Shape, 17},            {FbxAttributeType::LODGroup, 18},
-            {FbxAttributeType::SubDiv, 19},           {FbxAttributeType::CachedEffect, 20},
+            {FbxAttributeType::Unknown, 0},      {FbxAttributeType::Null, 1},
+            {FbxAttributeType::Marker, 2},       {FbxAttributeType::Skeleton, 3},
+            {FbxAttributeType::Mesh, 4},         {FbxAttributeType::Nurbs, 5},
+            {FbxAttributeType::Patch, 6},        {FbxAttributeType::Camera, 7},
+            {FbxAttributeType::CameraStereo, 8}, {FbxAttributeType::CameraSwitcher, 9},
+            {FbxAttributeType::Light, 10},       {FbxAttributeType::OpticalReference, 11},
+            {FbxAttributeType::NurbsCurve, 13},  {FbxAttributeType::TrimNurbsSurface, 14},
+            {FbxAttributeType::Boundary, 15},    {FbxAttributeType::NurbsSurface, 16},
+            {FbxAttributeType::Shape, 17},       {FbxAttributeType::LODGroup, 18},
+            {FbxAttributeType::SubDiv, 19},      {FbxAttributeType::CachedEffect, 20},
             {FbxAttributeType::Line, 21},
     };
     for (const auto& [type, code] : codes) EXPECT_EQ(static_cast<int32_t>(type), code);

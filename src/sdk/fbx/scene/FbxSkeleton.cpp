@@ -61,10 +61,14 @@ const char* FbxSkeleton::GetTypeName() const
 {
     switch (mKind) {
     case eRoot:
-    case eEffector: return "Root";
-    case eLimb: return "Limb";
-    case eLimbNode: return "LimbNode";
-    default: return "";
+    case eEffector:
+        return "Root";
+    case eLimb:
+        return "Limb";
+    case eLimbNode:
+        return "LimbNode";
+    default:
+        return "";
     }
 }
 
@@ -72,14 +76,17 @@ void FbxSkeleton::GetTypeFlags(FbxStringList& out) const
 {
     switch (mKind) {
     case eLimb:
-    case eLimbNode: out.Add("Skeleton"); break;
+    case eLimbNode:
+        out.Add("Skeleton");
+        break;
     case eRoot:
     case eEffector:
         out.Add("Null");
         out.Add("Skeleton");
         out.Add("Root");
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
