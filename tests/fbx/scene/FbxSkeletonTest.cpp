@@ -5,6 +5,7 @@
 
 #include "FbxAttrsRows.h"
 #include "sdk/fbx/core/FbxStringList.h"
+#include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxNull.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
 
@@ -126,30 +127,26 @@ TEST(FbxSkeletonAttr, CopyTakesKindLengthColourAndMarkers)
 TEST(FbxSkeletonAttr, SkeletonRootFollowsTheParentNode)
 {
     AttrsManager manager;
-    const AttrsStandIn<FbxClassRow::Node> nodes;
-    auto makeNode = [&](const char* name) {
-        return manager->CreateObject(FbxRegisteredClassId(FbxClassRow::Node), name);
-    };
-    FbxObject* top = makeNode("top");
-    FbxObject* child = makeNode("child");
-    FbxObject* loose = makeNode("loose");
+    FbxNode* top = FbxNode::Create(manager.Get(), "top");
+    FbxNode* child = FbxNode::Create(manager.Get(), "child");
+    FbxNode* holder = FbxNode::Create(manager.Get(), "holder");
+    FbxNode* loose = FbxNode::Create(manager.Get(), "loose");
     FbxSkeleton* topBone = FbxSkeleton::Create(manager.Get(), "topBone");
     FbxSkeleton* childBone = FbxSkeleton::Create(manager.Get(), "childBone");
     FbxSkeleton* looseBone = FbxSkeleton::Create(manager.Get(), "looseBone");
     FbxSkeleton* orphan = FbxSkeleton::Create(manager.Get(), "orphan");
     FbxNull* null = FbxNull::Create(manager.Get(), "null");
-    ASSERT_TRUE(top && child && loose && topBone && childBone && looseBone && orphan && null);
-    ASSERT_TRUE(top->RootProperty().ConnectSrcObject(child));
-    ASSERT_TRUE(top->RootProperty().ConnectSrcObject(topBone));
-    ASSERT_TRUE(child->RootProperty().ConnectSrcObject(childBone));
+    ASSERT_TRUE(top && child && holder && loose && topBone && childBone && looseBone && orphan && null);
+    ASSERT_TRUE(top->AddChild(child));
+    top->SetNodeAttribute(topBone);
+    child->SetNodeAttribute(childBone);
     EXPECT_FALSE(orphan->IsSkeletonRoot());
     EXPECT_TRUE(topBone->IsSkeletonRoot());
     EXPECT_FALSE(childBone->IsSkeletonRoot());
     // A parent carrying a null is no skeleton parent.
-    ASSERT_TRUE(loose->RootProperty().ConnectSrcObject(looseBone));
-    FbxObject* holder = makeNode("holder");
-    ASSERT_TRUE(holder->RootProperty().ConnectSrcObject(null));
-    ASSERT_TRUE(holder->RootProperty().ConnectSrcObject(loose));
+    holder->SetNodeAttribute(null);
+    ASSERT_TRUE(holder->AddChild(loose));
+    loose->SetNodeAttribute(looseBone);
     EXPECT_TRUE(looseBone->IsSkeletonRoot());
 }
 
