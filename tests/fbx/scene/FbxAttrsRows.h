@@ -14,6 +14,8 @@
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
+#include "sdk/fbx/scene/FbxClassCreation.h"
+#include "sdk/fbx/scene/FbxNode.h"
 #include "../core/FbxTestClass.h"
 
 namespace AttrsTest {
@@ -102,10 +104,17 @@ inline void AttrsCheckRows(const Tessarine::fbx::FbxObject& object, const std::v
     }
 }
 
+inline bool AttrsRestoreNodeClass()
+{
+    return Tessarine::fbx::FbxInstallClassAllocator<Tessarine::fbx::FbxNode>(Tessarine::fbx::FbxClassRow::Node);
+}
+
 // A manager for the length of a test.
 class AttrsManager {
 public:
-    AttrsManager() : mManager(Tessarine::fbx::FbxManager::Create()) {}
+    // Tests of other folders put stand-ins in place of the node class and clear the slot afterwards; the node's
+    // own creation routine is put back first.
+    AttrsManager() : mManager((AttrsRestoreNodeClass(), Tessarine::fbx::FbxManager::Create())) {}
     ~AttrsManager()
     {
         if (mManager) mManager->Destroy();
