@@ -57,6 +57,11 @@ TEST_F(CameraTest, PropertyTableInDeclarationOrder)
     // A second camera reads the same values from the class template.
     FbxCamera* second = FbxCamera::CreateIn(camera, "second");
     ASSERT_NE(second, nullptr);
+    FbxObjectProperty secondProperty = second->GetNextProperty(second->GetFirstProperty());
+    CameraCheckRows(kCameraRows, sizeof(kCameraRows) / sizeof(kCameraRows[0]), second, secondProperty);
+    EXPECT_FALSE(secondProperty.IsValid());
+    second->WritePixelRatio(100);
+    EXPECT_EQ(second->ReadPixelRatio(), 20);
     EXPECT_DOUBLE_EQ(Num(second, FbxCamera::FieldOfView), 25.114999771118164);
     EXPECT_EQ(Enum(second, FbxCamera::ApertureMode), 2);
     EXPECT_EQ(FbxCamera::CreateIn(nullptr, "x"), nullptr);
