@@ -9,6 +9,7 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/scene/FbxCameraStereo.h"
 #include "sdk/fbx/scene/FbxCameraSwitcher.h"
+#include "sdk/fbx/scene/FbxNode.h"
 #include "CameraTestRows.h"
 
 using namespace Tessarine::fbx;
@@ -92,6 +93,31 @@ TEST_F(CameraStereoTest, EyeOffsetsBesideNumpy)
     EXPECT_NEAR(rig->ComputeLeftCameraOffset().GetRotationEuler().y, -1.8617, 1e-3);
     EXPECT_NEAR(rig->ComputeRightCameraOffset().GetRotationEuler().y, 1.8617, 1e-3);
     EXPECT_DOUBLE_EQ(rig->ComputeLeftCameraOffset().GetTranslation().x, -3.25);
+}
+
+TEST_F(CameraStereoTest, RigOnANodeAndTheNodesTypedGetters)
+{
+    FbxCameraStereo* rig = FbxCameraStereo::Create(manager, "rig");
+    FbxNode* node = FbxNode::Create(manager, "rigNode");
+    ASSERT_NE(node, nullptr);
+    node->SetNodeAttribute(rig);
+    EXPECT_EQ(node->GetCameraStereo(), rig);
+    EXPECT_EQ(rig->GetNode(0), node);
+    // Node evaluation is not built yet: the node's global transform counts as the identity, so each eye's global
+    // matrix is its offset.
+    SetRig(rig, {1, 6.5, 100, 1});
+    const FbxAffineMatrix global = rig->EvaluateRightCameraGlobalMatrix();
+    const FbxAffineMatrix offset = rig->ComputeRightCameraOffset();
+    for (int k = 0; k < 16; ++k) EXPECT_DOUBLE_EQ(global.GetDataConst()[k], offset.GetDataConst()[k]);
+
+    FbxCameraSwitcher* switcher = FbxCameraSwitcher::Create(manager, "switcher");
+    FbxNode* switcherNode = FbxNode::Create(manager, "switcherNode");
+    switcherNode->SetNodeAttribute(switcher);
+    EXPECT_EQ(switcherNode->GetCameraSwitcher(), switcher);
+    FbxCamera* camera = FbxCamera::Create(manager, "cam");
+    FbxNode* cameraNode = FbxNode::Create(manager, "cameraNode");
+    cameraNode->SetNodeAttribute(camera);
+    EXPECT_EQ(cameraNode->GetCamera(), camera);
 }
 
 TEST_F(CameraStereoTest, FilmOffsetsNeedTheirOwnEye)
