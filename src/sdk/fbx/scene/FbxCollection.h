@@ -6,18 +6,15 @@
 #include <cstdint>
 
 #include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/scene/FbxClassCreation.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 
 namespace Tessarine::fbx {
 
 class FbxCollection : public FbxObject {
 public:
-    static FbxClassHandle StaticClassId();
-    static FbxObject* Allocate(FbxManager* manager, const char* name, const FbxObject* cloneSource);
-    static FbxCollection* Create(FbxManager* manager, const char* name);
-    static FbxCollection* CreateIn(FbxObject* container, const char* name);
+    FBX_DECLARE_CLASS(FbxCollection);
 
-    FbxClassHandle GetClassId() const override;
 
     // Disconnects every object source of the root property.
     virtual bool Clear();
@@ -41,21 +38,13 @@ public:
 
 class FbxCollectionExclusive : public FbxCollection {
 public:
-    static FbxClassHandle StaticClassId();
-    static FbxObject* Allocate(FbxManager* manager, const char* name, const FbxObject* cloneSource);
-    static FbxCollectionExclusive* Create(FbxManager* manager, const char* name);
-    static FbxCollectionExclusive* CreateIn(FbxObject* container, const char* name);
+    FBX_DECLARE_CLASS(FbxCollectionExclusive);
 
-    FbxClassHandle GetClassId() const override;
     // Refused (false) while the object belongs to a collection of this collection's class or a derived one.
     bool AddMember(FbxObject* object) override;
 
     FbxCollectionExclusive(FbxManager* manager, const char* name);
     ~FbxCollectionExclusive() override;
 };
-
-// Installs the allocate callbacks of the collection classes into the class records (done once; the
-// creation pairs call it too).
-void FbxRegisterCollectionClasses();
 
 } // namespace Tessarine::fbx

@@ -12,6 +12,7 @@
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/scene/FbxClassCreation.h"
 #include "sdk/fbx/scene/FbxCollection.h"
 
 namespace Tessarine::fbx {
@@ -20,10 +21,7 @@ class FbxDocumentInfo;
 
 class FbxDocument : public FbxCollection {
 public:
-    static FbxClassHandle StaticClassId();
-    static FbxObject* Allocate(FbxManager* manager, const char* name, const FbxObject* cloneSource);
-    static FbxDocument* Create(FbxManager* manager, const char* name);
-    static FbxDocument* CreateIn(FbxObject* container, const char* name);
+    FBX_DECLARE_CLASS(FbxDocument);
 
     // Objects connected to it are the document's root members.
     FbxObjectProperty Roots;
@@ -31,7 +29,6 @@ public:
     FbxObjectProperty ActiveAnimStackName;
 
     // --- virtual operations ---
-    FbxClassHandle GetClassId() const override;
     // Same class only: the values, the peripheral, the active stack name, copies of the other's take records
     // (appended) and the document information.
     FbxObject& Copy(const FbxObject& other) override;

@@ -5,16 +5,14 @@
 #include <cstdint>
 
 #include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/scene/FbxClassCreation.h"
 #include "sdk/fbx/core/FbxText.h"
 
 namespace Tessarine::fbx {
 
 class FbxDocumentInfo : public FbxObject {
 public:
-    static FbxClassHandle StaticClassId();
-    static FbxObject* Allocate(FbxManager* manager, const char* name, const FbxObject* cloneSource);
-    static FbxDocumentInfo* Create(FbxManager* manager, const char* name);
-    static FbxDocumentInfo* CreateIn(FbxObject* container, const char* name);
+    FBX_DECLARE_CLASS(FbxDocumentInfo);
 
     FbxObjectProperty DocumentUrl;
     FbxObjectProperty SrcDocumentUrl;
@@ -40,7 +38,6 @@ public:
     FbxText mRevision;
     FbxText mComment;
 
-    FbxClassHandle GetClassId() const override;
     // Same class only: the property values and the six texts.
     FbxObject& Copy(const FbxObject& other) override;
     void InitPropertyValues(bool force) override;
@@ -62,8 +59,5 @@ public:
 
 // "FBX201800" -> 201800 ... "FBX200508_MB70" -> 2005; -1 for an empty, null or unknown name (exact compare).
 int32_t FileVersionNameToNumber(const char* name);
-
-// Installs the allocate callback of "FbxDocumentInfo" (done once; the creation pair calls it too).
-void FbxRegisterDocumentInfoClass();
 
 } // namespace Tessarine::fbx
