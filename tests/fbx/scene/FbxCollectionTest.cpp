@@ -187,6 +187,8 @@ TEST(FbxCollectionDoc, SelectionSetsAndNodes)
     mesh->Destroy();
     EXPECT_FALSE(node->IsValid());
     EXPECT_EQ(node->GetSelectionObject(), nullptr);
+    EXPECT_EQ(node->GetParentSelectionSet(0), nullptr);
+    EXPECT_FALSE(set->IsMember(node));
 }
 
 } // namespace
