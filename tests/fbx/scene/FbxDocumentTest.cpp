@@ -224,6 +224,13 @@ TEST(FbxDocumentDoc, CopyAppendsTakesAndInformation)
     EXPECT_STREQ(target->GetDocumentInfo()->mAuthor.GetChars(), "Someone");
     EXPECT_TRUE(target->GetDocumentInfo()->mTitle.IsEmpty());
 
+    // A clone builds its information from the source's.
+    auto* clone = dynamic_cast<FbxDocument*>(source->Clone(0));
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone->GetDocumentInfo(), nullptr);
+    EXPECT_NE(clone->GetDocumentInfo(), source->GetDocumentInfo());
+    EXPECT_STREQ(clone->GetDocumentInfo()->mAuthor.GetChars(), "Someone");
+
     // Another class changes nothing.
     FbxObject* plain = FbxObject::Create(manager.Get(), "plain");
     target->Copy(*plain);
