@@ -91,7 +91,11 @@ private:
     FbxTickTime mTime{kClearedTime};
     std::map<const FbxObject*, FbxAnimNodeRecord*> mNodes;
     std::map<FbxObjectProperty, FbxAnimPropertyRecord*> mProperties;
-    std::map<FbxObjectProperty, std::map<const FbxAnimLayer*, FbxObject*>> mCurveNodes;
+    struct CurveNodeEntry {
+        const FbxObject* owner = nullptr; // the property's object
+        std::map<const FbxAnimLayer*, FbxObject*> layers;
+    };
+    std::map<FbxObjectProperty, CurveNodeEntry> mCurveNodes;
     std::map<const FbxObject*, FbxAnimEvaluatorWatcher*> mWatchers;
 };
 
