@@ -6,40 +6,10 @@
 
 namespace Tessarine::fbx {
 
-namespace {
-
-bool InstallAnimLayerAllocator()
-{
-    static const bool installed = [] {
-        FbxSetRegisteredClassAllocator(FbxClassRow::AnimLayer, &FbxObject::AllocateObject<FbxAnimLayer>);
-        return true;
-    }();
-    return installed;
-}
-
-[[maybe_unused]] const bool kAnimLayerAllocatorInstalled = InstallAnimLayerAllocator();
-
-} // namespace
-
-FbxClassHandle FbxAnimLayer::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::AnimLayer); }
-
-FbxAnimLayer* FbxAnimLayer::Create(FbxManager* manager, const char* name)
-{
-    InstallAnimLayerAllocator();
-    if (manager == nullptr) return nullptr;
-    return static_cast<FbxAnimLayer*>(manager->CreateObject(StaticClassId(), name));
-}
-
-FbxAnimLayer* FbxAnimLayer::CreateIn(FbxObject* container, const char* name)
-{
-    InstallAnimLayerAllocator();
-    if (container == nullptr || container->GetManager() == nullptr) return nullptr;
-    return static_cast<FbxAnimLayer*>(container->GetManager()->CreateObject(StaticClassId(), name, container));
-}
+FBX_IMPLEMENT_CLASS(FbxAnimLayer, AnimLayer);
 
 FbxAnimLayer::FbxAnimLayer(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
 FbxAnimLayer::~FbxAnimLayer() = default;
-FbxClassHandle FbxAnimLayer::GetClassId() const { return StaticClassId(); }
 
 void FbxAnimLayer::InitPropertyValues(bool force)
 {

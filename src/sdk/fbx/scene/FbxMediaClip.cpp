@@ -14,27 +14,6 @@ namespace {
 
 const FbxValueType& DataType(FbxDataTypeIndex index) { return FbxDataTypeHandle(index); }
 
-// The creation routines of the clip classes, installed once into their class records.
-bool InstallMediaAllocators()
-{
-    static const bool installed = [] {
-        FbxSetRegisteredClassAllocator(FbxClassRow::Audio, &FbxObject::AllocateObject<FbxAudio>);
-        FbxSetRegisteredClassAllocator(FbxClassRow::Video, &FbxObject::AllocateObject<FbxVideo>);
-        return true;
-    }();
-    return installed;
-}
-
-[[maybe_unused]] const bool kMediaAllocatorsInstalled = InstallMediaAllocators();
-
-template <typename T>
-T* CreateClip(FbxManager* manager, const char* name, FbxObject* container)
-{
-    InstallMediaAllocators();
-    if (manager == nullptr) return nullptr;
-    return static_cast<T*>(manager->CreateObject(T::StaticClassId(), name, container));
-}
-
 const char* const kAccessModeWords[] = {"Disk", "Memory", "DiskAsync"};
 const char* const kInterlaceWords[] = {"None", "Fields", "HalfEven", "HalfOdd", "FullEven", "FullOdd", "FullEvenOdd"};
 
@@ -166,16 +145,7 @@ FbxMediaClip::EAccessMode FbxMediaClip::GetAccessMode() const
 
 // ---- FbxAudio ----------------------------------------------------------------------
 
-FbxClassHandle FbxAudio::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::Audio); }
-FbxAudio* FbxAudio::Create(FbxManager* manager, const char* name)
-{
-    return CreateClip<FbxAudio>(manager, name, nullptr);
-}
-FbxAudio* FbxAudio::CreateIn(FbxObject* container, const char* name)
-{
-    if (container == nullptr) return nullptr;
-    return CreateClip<FbxAudio>(container->GetManager(), name, container);
-}
+FBX_IMPLEMENT_CLASS(FbxAudio, Audio);
 
 FbxAudio* FbxAudio::CreateAsSourceOf(FbxObject* object, const char* name)
 {
@@ -187,7 +157,6 @@ FbxAudio* FbxAudio::CreateAsSourceOf(FbxObject* object, const char* name)
 
 FbxAudio::FbxAudio(FbxManager* manager, const char* name) : FbxMediaClip(manager, name) {}
 FbxAudio::~FbxAudio() = default;
-FbxClassHandle FbxAudio::GetClassId() const { return StaticClassId(); }
 
 FbxObject& FbxAudio::Copy(const FbxObject& other)
 {
@@ -243,20 +212,10 @@ FbxObjectProperty FbxAudio::GetAnimFXVolume() const
 
 // ---- FbxVideo --------------------------------------------------------------------
 
-FbxClassHandle FbxVideo::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::Video); }
-FbxVideo* FbxVideo::Create(FbxManager* manager, const char* name)
-{
-    return CreateClip<FbxVideo>(manager, name, nullptr);
-}
-FbxVideo* FbxVideo::CreateIn(FbxObject* container, const char* name)
-{
-    if (container == nullptr) return nullptr;
-    return CreateClip<FbxVideo>(container->GetManager(), name, container);
-}
+FBX_IMPLEMENT_CLASS(FbxVideo, Video);
 
 FbxVideo::FbxVideo(FbxManager* manager, const char* name) : FbxMediaClip(manager, name) {}
 FbxVideo::~FbxVideo() = default;
-FbxClassHandle FbxVideo::GetClassId() const { return StaticClassId(); }
 
 FbxObject& FbxVideo::Copy(const FbxObject& other)
 {
