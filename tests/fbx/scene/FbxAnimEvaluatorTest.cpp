@@ -52,6 +52,8 @@ struct EvalFixture : ::testing::Test {
     {
         previous = FbxRegisteredClassAllocator(FbxClassRow::AnimEvalClassic);
         FbxSetRegisteredClassAllocator(FbxClassRow::AnimEvalClassic, &FbxObject::AllocateObject<EvalCounting>);
+        // Other suites swap the layer's creation routine for a stand-in and leave the row empty afterwards.
+        FbxInstallClassAllocator<FbxAnimLayer>(FbxClassRow::AnimLayer);
         manager = FbxManager::Create();
         evaluator = static_cast<EvalCounting*>(
             manager->CreateObject(FbxRegisteredClassId(FbxClassRow::AnimEvalClassic), "scene evaluator"));
@@ -211,6 +213,7 @@ TEST_F(EvalFixture, EvalCurveNodeLookupThroughLayer)
     FbxObjectProperty value;
     MakeNode("n", &value);
     FbxAnimLayer* layer = FbxAnimLayer::Create(manager, "layer");
+    ASSERT_NE(layer, nullptr);
     EXPECT_EQ(evaluator->GetPropertyCurveNode(value, layer), nullptr);
     value.ConnectSrcObject(outside);
     value.ConnectSrcObject(inside);
