@@ -8,6 +8,7 @@
 #include "sdk/fbx/core/FbxPropertyValueBlock.h"
 #include "sdk/fbx/scene/FbxAnimEvaluator.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
+#include "sdk/fbx/scene/FbxNode.h"
 
 using namespace Tessarine::fbx;
 
@@ -139,6 +140,21 @@ TEST_F(EvalFixture, EvalOncePerTimeForceAndWrites)
     EXPECT_EQ(evaluator->GetPropertyValue(FbxObjectProperty(), FbxTickTime(9)), nullptr);
     EXPECT_EQ(evaluator->nodeEvaluations, 7);
     EXPECT_EQ(evaluator->ValidateTime(FbxTickTime(12)).Get(), 0); // no scene with a stack
+}
+
+TEST_F(EvalFixture, EvalNodePropertyWriteInvalidatesNode)
+{
+    FbxInstallClassAllocator<FbxNode>(FbxClassRow::Node); // stand-in suites may have emptied the row
+    FbxNode* node = FbxNode::Create(manager, "node");
+    ASSERT_NE(node, nullptr);
+    evaluator->GetNodeGlobalTransform(node, FbxTickTime(2));
+    evaluator->GetNodeGlobalTransform(node, FbxTickTime(2));
+    EXPECT_EQ(evaluator->nodeEvaluations, 1);
+    const double moved[3] = {1.0, 2.0, 3.0};
+    node->LclTranslation.Set(moved);
+    evaluator->GetNodeGlobalTransform(node, FbxTickTime(2));
+    EXPECT_EQ(evaluator->nodeEvaluations, 2);
+    EXPECT_EQ(evaluator->GetEvaluationState(FbxTickTime(2))->GetNodeRecordCount(), 1);
 }
 
 TEST_F(EvalFixture, EvalClearingReachesDefaultEvaluator)

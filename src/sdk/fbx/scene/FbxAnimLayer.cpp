@@ -8,12 +8,12 @@ namespace Tessarine::fbx {
 
 FBX_IMPLEMENT_CLASS(FbxAnimLayer, AnimLayer);
 
-FbxAnimLayer::FbxAnimLayer(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
+FbxAnimLayer::FbxAnimLayer(FbxManager* manager, const char* name) : FbxCollection(manager, name) {}
 FbxAnimLayer::~FbxAnimLayer() = default;
 
 void FbxAnimLayer::InitPropertyValues(bool force)
 {
-    FbxObject::InitPropertyValues(force);
+    FbxCollection::InitPropertyValues(force);
     const double weight = 100.0;
     const bool no = false;
     const double color[3] = {0.8, 0.8, 0.8};
@@ -31,11 +31,6 @@ void FbxAnimLayer::InitPropertyValues(bool force)
                                      force);
     BlendModeBypass.StaticInit(this, "BlendModeBypass", FbxDataTypeHandle(FbxDataTypeIndex::ULongLong), &noBypass,
                                force);
-}
-
-bool FbxAnimLayer::IsMember(const FbxObject* object) const
-{
-    return object != nullptr && RootProperty().IsConnectedSrcObject(object);
 }
 
 } // namespace Tessarine::fbx

@@ -7,22 +7,20 @@
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/scene/FbxClassCreation.h"
 #include "sdk/fbx/core/FbxPropertyMembers.h"
+#include "sdk/fbx/scene/FbxCollection.h"
 #include "sdk/fbx/scene/FbxMediaClip.h"
 
 namespace Tessarine::fbx {
 
 using FbxULongLongProperty = FbxTypedProperty<uint64_t, kFbxUInt64Type>;
 
-class FbxAnimLayer : public FbxObject {
+class FbxAnimLayer : public FbxCollection {
 public:
     FBX_DECLARE_CLASS(FbxAnimLayer);
 
     FbxAnimLayer(FbxManager* manager, const char* name);
     ~FbxAnimLayer() override;
     void InitPropertyValues(bool force) override;
-
-    // Whether the object is one of the layer's members (a source of the layer).
-    bool IsMember(const FbxObject* object) const;
 
     FbxDoubleProperty Weight;
     FbxBoolProperty Mute;
