@@ -155,6 +155,20 @@ TEST_F(EvalFixture, EvalNodePropertyWriteInvalidatesNode)
     evaluator->GetNodeGlobalTransform(node, FbxTickTime(2));
     EXPECT_EQ(evaluator->nodeEvaluations, 2);
     EXPECT_EQ(evaluator->GetEvaluationState(FbxTickTime(2))->GetNodeRecordCount(), 1);
+
+    // A root node with an identity transform record decomposes to the global values themselves.
+    const FbxVec4d t(1.0, -2.0, 3.0), r(10.0, 20.0, 30.0), sc(2.0, 2.0, 0.5);
+    const FbxAffineMatrix global(t, r, sc);
+    FbxVec4d outT, outR, outS;
+    ASSERT_TRUE(evaluator->DecomposeGlobalToLocal(outT, outR, outS, node, global, FbxTickTime(2)));
+    const double expected[3][3] = {{1.0, -2.0, 3.0}, {10.0, 20.0, 30.0}, {2.0, 2.0, 0.5}};
+    const FbxVec4d* got[3] = {&outT, &outR, &outS};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(got[i]->x, expected[i][0], 1e-9);
+        EXPECT_NEAR(got[i]->y, expected[i][1], 1e-9);
+        EXPECT_NEAR(got[i]->z, expected[i][2], 1e-9);
+    }
+    EXPECT_FALSE(evaluator->DecomposeGlobalToLocal(outT, outR, outS, MakeNode("plain"), global, FbxTickTime(2)));
 }
 
 TEST_F(EvalFixture, EvalClearingReachesDefaultEvaluator)

@@ -4,6 +4,7 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxPropertyValueBlock.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
+#include "sdk/fbx/scene/FbxNode.h"
 
 namespace Tessarine::fbx {
 
@@ -313,6 +314,27 @@ FbxObject* FbxAnimEvaluator::GetPropertyCurveNode(const FbxObjectProperty& prope
         }
     }
     return nullptr;
+}
+
+bool FbxAnimEvaluator::DecomposeGlobalToLocal(FbxVec4d& translation, FbxVec4d& rotation, FbxVec4d& scaling,
+                                              FbxObject* node, const FbxAffineMatrix& global, const FbxTickTime& time,
+                                              EPivotSet pivotSet, bool applyTarget, bool force)
+{
+    if (node == nullptr || !node->Is(FbxNode::StaticClassId())) return false;
+    auto* asNode = static_cast<FbxNode*>(node);
+    const FbxNodeTransformRecord& record = asNode->GetTransformRecord();
+    if (record.GetFlags() != 0 || record.GetRotationFlags() != 0 || record.GetRotationOrder() != 0) return false;
+    if (EvaluateNode(node, time, pivotSet, applyTarget, force) == nullptr) return false;
+    FbxAffineMatrix local = global;
+    if (FbxNode* parent = asNode->GetParent()) {
+        FbxAnimNodeRecord* parentRecord = EvaluateNode(parent, time, pivotSet, applyTarget, false);
+        if (parentRecord == nullptr) return false;
+        local = parentRecord->globalTransform.Inverse().Multiply(global);
+    }
+    rotation = local.GetRotationEuler();
+    scaling = local.GetScaling();
+    translation = local.GetTranslation();
+    return true;
 }
 
 FbxTickTime FbxAnimEvaluator::ValidateTime(const FbxTickTime&) const

@@ -156,6 +156,13 @@ public:
     bool InvalidateProperty(const FbxObjectProperty& property);
     // The state, moved to the time.
     FbxAnimEvaluationState* GetEvaluationState(const FbxTickTime& time);
+    // The local translation, rotation and scaling that place the node at the global matrix, below its parent
+    // as evaluated at the time. Only nodes whose transform record has no offsets, pivots, pre- or post-rotation
+    // and the default rotation order are decomposed for now: the conversions through such a record come with
+    // the animation code. False (outputs untouched) for those and for anything that is not a node.
+    bool DecomposeGlobalToLocal(FbxVec4d& translation, FbxVec4d& rotation, FbxVec4d& scaling, FbxObject* node,
+                                const FbxAffineMatrix& global, const FbxTickTime& time,
+                                EPivotSet pivotSet = eSourcePivot, bool applyTarget = false, bool force = false);
 
 protected:
     FbxAnimEvaluator(FbxManager* manager, const char* name);
