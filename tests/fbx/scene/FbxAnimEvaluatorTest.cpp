@@ -21,8 +21,7 @@ public:
     EvalCounting(FbxManager* manager, const char* name) : FbxAnimEvaluator(manager, name) {}
     FbxClassHandle GetClassId() const override { return FbxRegisteredClassId(FbxClassRow::AnimEvalClassic); }
 
-    void EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObject*, const FbxTickTime& time, EPivotSet,
-                               bool) override
+    void EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObject*, const FbxTickTime& time, EPivotSet, bool) override
     {
         ++nodeEvaluations;
         record.localTranslation.x = static_cast<double>(time.Get());
@@ -57,7 +56,7 @@ struct EvalFixture : ::testing::Test {
         FbxInstallClassAllocator<FbxAnimLayer>(FbxClassRow::AnimLayer);
         manager = FbxManager::Create();
         evaluator = static_cast<EvalCounting*>(
-            manager->CreateObject(FbxRegisteredClassId(FbxClassRow::AnimEvalClassic), "scene evaluator"));
+                manager->CreateObject(FbxRegisteredClassId(FbxClassRow::AnimEvalClassic), "scene evaluator"));
         ASSERT_NE(evaluator, nullptr);
     }
     void TearDown() override
@@ -69,7 +68,7 @@ struct EvalFixture : ::testing::Test {
     {
         FbxObject* node = FbxObject::Create(manager, name);
         FbxObjectProperty property =
-            FbxObjectProperty::Create(node, FbxDataTypeHandle(FbxDataTypeIndex::Number), "Value");
+                FbxObjectProperty::Create(node, FbxDataTypeHandle(FbxDataTypeIndex::Number), "Value");
         property.SetDouble(1.0);
         if (value != nullptr) *value = property;
         return node;

@@ -12,9 +12,7 @@ namespace Tessarine::fbx {
 // then dropped) or by the state when the state lets the records go first.
 class FbxAnimEvaluatorWatcher : public FbxObjectEventHandler {
 public:
-    FbxAnimEvaluatorWatcher(FbxAnimEvaluationState* state, const FbxObject* object) : mState(state), mObject(object)
-    {
-    }
+    FbxAnimEvaluatorWatcher(FbxAnimEvaluationState* state, const FbxObject* object) : mState(state), mObject(object) {}
     ~FbxAnimEvaluatorWatcher() override
     {
         if (mState != nullptr) mState->DropObject(mObject);
@@ -247,15 +245,15 @@ FbxAnimNodeRecord* FbxAnimEvaluator::GetNodeEvaluationRecord(FbxObject* node, co
     return EvaluateNode(node, time, pivotSet, applyTarget, force);
 }
 
-FbxAffineMatrix& FbxAnimEvaluator::GetNodeGlobalTransform(FbxObject* node, const FbxTickTime& time,
-                                                          EPivotSet pivotSet, bool applyTarget, bool force)
+FbxAffineMatrix& FbxAnimEvaluator::GetNodeGlobalTransform(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
+                                                          bool applyTarget, bool force)
 {
     FbxAnimNodeRecord* record = EvaluateNode(node, time, pivotSet, applyTarget, force);
     return (record != nullptr ? *record : EmptyNodeRecord()).globalTransform;
 }
 
-FbxAffineMatrix& FbxAnimEvaluator::GetNodeLocalTransform(FbxObject* node, const FbxTickTime& time,
-                                                         EPivotSet pivotSet, bool applyTarget, bool force)
+FbxAffineMatrix& FbxAnimEvaluator::GetNodeLocalTransform(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
+                                                         bool applyTarget, bool force)
 {
     FbxAnimNodeRecord* record = EvaluateNode(node, time, pivotSet, applyTarget, force);
     return (record != nullptr ? *record : EmptyNodeRecord()).localTransform;

@@ -124,12 +124,10 @@ public:
     // Node entry points: the node's record at the time, evaluated when stale or forced. The references stay
     // valid until the state moves to another time, the node is re-evaluated or the cache is cleared. Without a
     // node (or without memory) they answer a shared record at its defaults.
-    FbxAffineMatrix& GetNodeGlobalTransform(FbxObject* node, const FbxTickTime& time,
-                                            EPivotSet pivotSet = eSourcePivot, bool applyTarget = false,
-                                            bool force = false);
-    FbxAffineMatrix& GetNodeLocalTransform(FbxObject* node, const FbxTickTime& time,
-                                           EPivotSet pivotSet = eSourcePivot, bool applyTarget = false,
-                                           bool force = false);
+    FbxAffineMatrix& GetNodeGlobalTransform(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet = eSourcePivot,
+                                            bool applyTarget = false, bool force = false);
+    FbxAffineMatrix& GetNodeLocalTransform(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet = eSourcePivot,
+                                           bool applyTarget = false, bool force = false);
     FbxVec4d& GetNodeLocalTranslation(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet = eSourcePivot,
                                       bool applyTarget = false, bool force = false);
     FbxVec4d& GetNodeLocalRotation(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet = eSourcePivot,

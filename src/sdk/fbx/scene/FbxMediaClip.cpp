@@ -138,10 +138,7 @@ bool FbxMediaClip::GetLoop() const { return Loop.GetBool(); }
 bool FbxMediaClip::SetMute(bool value) { return Mute.Set(value, true); }
 bool FbxMediaClip::GetMute() const { return Mute.GetBool(); }
 bool FbxMediaClip::SetAccessMode(EAccessMode mode) { return AccessMode.Set(static_cast<int32_t>(mode), true); }
-FbxMediaClip::EAccessMode FbxMediaClip::GetAccessMode() const
-{
-    return static_cast<EAccessMode>(AccessMode.GetInt());
-}
+FbxMediaClip::EAccessMode FbxMediaClip::GetAccessMode() const { return static_cast<EAccessMode>(AccessMode.GetInt()); }
 
 // ---- FbxAudio ----------------------------------------------------------------------
 
@@ -197,7 +194,7 @@ void FbxAudio::CreateAnimFX()
     if (AnimFX.IsValid()) AnimFX.DestroyRecursive();
     AnimFX = FbxObjectProperty::Create(this, DataType(FbxDataTypeIndex::Compound), "AnimFX", "", true);
     FbxObjectProperty volume =
-        FbxObjectProperty::CreateChild(AnimFX, DataType(FbxDataTypeIndex::Number), "Volume", "", true);
+            FbxObjectProperty::CreateChild(AnimFX, DataType(FbxDataTypeIndex::Number), "Volume", "", true);
     if (volume.IsValid()) {
         volume.ModifyFlag(2, true);
         volume.SetDouble(0.0);
@@ -253,8 +250,8 @@ bool FbxVideo::ConnectNotify(const FbxConnectEvent& event)
 {
     // A light that takes the clip as a source gets the clip's file name once, when connected. File textures
     // and binding tables are not built yet.
-    if (event.direction == FbxConnectEvent::FromDestination && event.kind == FbxConnectEvent::Connected &&
-        event.source == RootProperty() && event.destination.IsRoot()) {
+    if (event.direction == FbxConnectEvent::FromDestination && event.kind == FbxConnectEvent::Connected
+        && event.source == RootProperty() && event.destination.IsRoot()) {
         FbxObject* owner = event.destination.GetOwnerObject();
         if (owner != nullptr && owner->Is(FbxRegisteredClassId(FbxClassRow::Light))) {
             FbxObjectProperty fileName = owner->FindProperty("FileName");

@@ -47,7 +47,6 @@ FbxThumbnail::~FbxThumbnail()
     }
 }
 
-
 FbxObject& FbxThumbnail::Copy(const FbxObject& other)
 {
     if (&other == this || !IsSameClass(other)) return *this;
