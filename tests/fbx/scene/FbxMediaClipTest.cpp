@@ -281,6 +281,7 @@ TEST_F(MediaManagerFixture, MediaSettersAndGetters)
 
 TEST_F(MediaManagerFixture, MediaAudioResetRebuildsAnimFX)
 {
+    FbxAudio* first = FbxAudio::Create(manager, "first"); // builds the class template
     FbxAudio* audio = FbxAudio::Create(manager, "a");
     audio->BitRate.Set(320);
     audio->Channels.Set(2);
@@ -302,6 +303,9 @@ TEST_F(MediaManagerFixture, MediaAudioResetRebuildsAnimFX)
     EXPECT_DOUBLE_EQ(volume.GetDouble(), 0.0);
     EXPECT_TRUE(volume.GetFlag(2));
     EXPECT_FALSE(audio->AnimFX.FindChild("Pan").IsValid()); // the old compound went with its children
+    // The other clip keeps its own compound.
+    ASSERT_TRUE(first->GetAnimFXVolume().IsValid());
+    EXPECT_DOUBLE_EQ(first->GetAnimFXVolume().GetDouble(), 0.0);
 }
 
 TEST_F(MediaManagerFixture, MediaVideoConnectedToLightPushesFileName)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
@@ -191,7 +192,16 @@ void FbxAudio::Reset()
 
 void FbxAudio::CreateAnimFX()
 {
-    if (AnimFX.IsValid()) AnimFX.DestroyRecursive();
+    if (AnimFX.IsValid()) {
+        // The compound and its "Volume" child live in the class template that every clip shares, and removing
+        // them here would remove them from all clips. Only the children beyond "Volume", which belong to this
+        // clip, are dropped; the compound and "Volume" are then found again and reset.
+        std::vector<FbxObjectProperty> extra;
+        for (FbxObjectProperty child = AnimFX.GetChild(); child.IsValid(); child = child.GetSibling()) {
+            if (std::strcmp(child.GetNameChars(), "Volume") != 0) extra.push_back(child);
+        }
+        for (FbxObjectProperty& child : extra) child.DestroyRecursive();
+    }
     AnimFX = FbxObjectProperty::Create(this, DataType(FbxDataTypeIndex::Compound), "AnimFX", "", true);
     FbxObjectProperty volume =
             FbxObjectProperty::CreateChild(AnimFX, DataType(FbxDataTypeIndex::Number), "Volume", "", true);

@@ -114,7 +114,7 @@ public:
     FbxObject& Copy(const FbxObject& other) override;
     void ConstructProperties(const FbxObject* cloneSource) override;
     void InitPropertyValues(bool force) override;
-    // Bit rate, sample rate, channels and duration back to 0, and a new "AnimFX" compound.
+    // Bit rate, sample rate, channels and duration back to 0, and "AnimFX" back to its "Volume" child at 0.
     void Reset() override;
 
     // The "Volume" child of "AnimFX"; invalid when there is no "AnimFX".
@@ -127,7 +127,7 @@ public:
     FbxObjectProperty AnimFX;
 
 private:
-    // Destroys the "AnimFX" compound (with its children) and creates it again with its "Volume" child.
+    // Leaves "AnimFX" with its single "Volume" child at 0.0 (animatable), creating them when missing.
     void CreateAnimFX();
 };
 
