@@ -112,11 +112,11 @@ TEST_F(SettingsGlobalFixture, PropertyTableInCreationOrder)
         EXPECT_EQ(words, row.enumWords);
     }
     // A second object of the class shares the table's shape and defaults.
-    FbxGlobalSettings* second = FbxGlobalSettings::Create(static_cast<FbxObject*>(settings), "Second");
+    FbxGlobalSettings* second = FbxGlobalSettings::CreateIn(settings, "Second");
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->GetPropertyCount(), settings->GetPropertyCount());
     EXPECT_EQ(second->ReadDefaultCameraName(), "Producer Perspective");
-    EXPECT_EQ(FbxGlobalSettings::Create(static_cast<FbxObject*>(nullptr), "None"), nullptr);
+    EXPECT_EQ(FbxGlobalSettings::CreateIn(nullptr, "None"), nullptr);
     EXPECT_TRUE(settings->GetObjectFlags(FbxObject::FlagPropertyNotify));
 }
 

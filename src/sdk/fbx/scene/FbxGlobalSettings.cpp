@@ -46,38 +46,11 @@ int32_t SignOf(int32_t sign) { return sign < 0 ? -1 : 1; }
 
 } // namespace
 
-FbxClassHandle FbxGlobalSettings::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::GlobalSettings); }
-
-void FbxGlobalSettings::RegisterAllocator()
-{
-    FbxSetRegisteredClassAllocator(FbxClassRow::GlobalSettings, &FbxGlobalSettings::Allocate);
-}
-
-FbxObject* FbxGlobalSettings::Allocate(FbxManager* manager, const char* name, const FbxObject* cloneSource)
-{
-    return FbxObject::AllocateObject<FbxGlobalSettings>(manager, name, cloneSource);
-}
-
-FbxGlobalSettings* FbxGlobalSettings::Create(FbxManager* manager, const char* name)
-{
-    if (manager == nullptr) return nullptr;
-    RegisterAllocator();
-    return static_cast<FbxGlobalSettings*>(manager->CreateObject(StaticClassId(), name, nullptr, nullptr));
-}
-
-FbxGlobalSettings* FbxGlobalSettings::Create(FbxObject* container, const char* name)
-{
-    if (container == nullptr || container->GetManager() == nullptr) return nullptr;
-    RegisterAllocator();
-    return static_cast<FbxGlobalSettings*>(
-        container->GetManager()->CreateObject(StaticClassId(), name, container, nullptr));
-}
+FBX_IMPLEMENT_CLASS(FbxGlobalSettings, GlobalSettings);
 
 FbxGlobalSettings::FbxGlobalSettings(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
 
 FbxGlobalSettings::~FbxGlobalSettings() = default;
-
-FbxClassHandle FbxGlobalSettings::GetClassId() const { return StaticClassId(); }
 
 void FbxGlobalSettings::InitPropertyValues(bool force)
 {
