@@ -64,11 +64,11 @@ protected:
 
 TEST_F(SettingsGlobalFixture, PropertyTableInCreationOrder)
 {
-    const std::vector<std::string> modes = {"Default",        "Frames120",  "Frames100",      "Frames60",
-                                            "Frames50",       "Frames48",   "Frames30",       "Frames30_DROP",
-                                            "NTSC_DropFrame", "NTSC_FullFrame", "PAL",        "Frames24",
-                                            "Frames1000",     "Film_FullFrame", "Custom",     "Frames96",
-                                            "Frames72",       "Frames5994", "TimeModeCount"};
+    const std::vector<std::string> modes = {"Default",        "Frames120",      "Frames100",    "Frames60",
+                                            "Frames50",       "Frames48",       "Frames30",     "Frames30_DROP",
+                                            "NTSC_DropFrame", "NTSC_FullFrame", "PAL",          "Frames24",
+                                            "Frames1000",     "Film_FullFrame", "Custom",       "Frames96",
+                                            "Frames72",       "Frames5994",     "TimeModeCount"};
     const std::vector<SettingsPropertyRow> rows = {
             {"UpAxis", "Integer", "1", {}},
             {"UpAxisSign", "Integer", "1", {}},
@@ -202,10 +202,8 @@ TEST_F(SettingsGlobalFixture, MarkersRoundTripAsText)
 
     const int64_t big = (int64_t{1} << 62) + 1; // not representable as a double
     const std::vector<FbxTimeMarker> markers = {
-            {"Start", FbxTickTime(1000), true},
-            {"Far", FbxTickTime(big), false},
-            {"Before", FbxTickTime(-big - 2), true},
-            {"a|b", FbxTickTime(INT64_MAX), false},
+            {"Start", FbxTickTime(1000), true},      {"Far", FbxTickTime(big), false},
+            {"Before", FbxTickTime(-big - 2), true}, {"a|b", FbxTickTime(INT64_MAX), false},
             {"", FbxTickTime(INT64_MIN), true},
     };
     for (const auto& marker : markers) {

@@ -18,10 +18,10 @@ namespace {
 constexpr int32_t kStatusUnknown = 1;
 constexpr int32_t kStatusIndexOutOfRange = 4;
 
-const char* const kTimeModeNames[] = {"Default",        "Frames120",      "Frames100", "Frames60",       "Frames50",
-                                      "Frames48",       "Frames30",       "Frames30_DROP", "NTSC_DropFrame",
-                                      "NTSC_FullFrame", "PAL",            "Frames24",  "Frames1000",     "Film_FullFrame",
-                                      "Custom",         "Frames96",       "Frames72",  "Frames5994",     "TimeModeCount"};
+const char* const kTimeModeNames[] = {"Default",  "Frames120", "Frames100",     "Frames60",       "Frames50",
+                                      "Frames48", "Frames30",  "Frames30_DROP", "NTSC_DropFrame", "NTSC_FullFrame",
+                                      "PAL",      "Frames24",  "Frames1000",    "Film_FullFrame", "Custom",
+                                      "Frames96", "Frames72",  "Frames5994",    "TimeModeCount"};
 const char* const kTimeProtocolNames[] = {"SMPTE", "FrameCount", "DefaultProtocol"};
 const char* const kSnapModeNames[] = {"NoSnap", "SnapOnFrame", "PlayOnFrame", "SnapAndPlayOnFrame"};
 
@@ -200,7 +200,10 @@ double FbxGlobalSettings::GetSystemUnit() const
     return factor;
 }
 
-void FbxGlobalSettings::WriteOriginalUnit(double centimetresPerUnit) { OriginalUnitScaleFactor.Set(centimetresPerUnit); }
+void FbxGlobalSettings::WriteOriginalUnit(double centimetresPerUnit)
+{
+    OriginalUnitScaleFactor.Set(centimetresPerUnit);
+}
 
 double FbxGlobalSettings::ReadOriginalUnit() const
 {
