@@ -135,13 +135,20 @@ FbxObject& FbxGlobalSettings::Copy(const FbxObject& other)
 }
 
 // The markers first, then the current marker: selecting it before the markers exist would always be refused.
+// Marker i goes to the child named i; a clone sharing the source's table already sees those children and has them
+// overwritten instead of gaining a second copy after them.
 void FbxGlobalSettings::CopyMarkersFrom(FbxGlobalSettings& source)
 {
     const int32_t count = source.CountTimeMarkers();
     for (int32_t i = 0; i < count; ++i) {
         FbxErrorState status;
         FbxTimeMarker marker = source.ReadTimeMarker(i, &status);
-        if (status.GetCode() == 0) AppendTimeMarker(marker);
+        if (status.GetCode() != 0) continue;
+        if (i < CountTimeMarkers()) {
+            OverwriteTimeMarker(i, marker);
+        } else {
+            AppendTimeMarker(marker);
+        }
     }
     const int32_t current = source.ReadSelectedTimeMarker();
     if (current >= -1 && current < CountTimeMarkers()) CurrentTimeMarker.Set(current);
