@@ -60,10 +60,14 @@ const char* FbxSkeleton::GetTypeName() const
 {
     switch (mKind) {
     case eRoot:
-    case eEffector: return "Root";
-    case eLimb: return "Limb";
-    case eLimbNode: return "LimbNode";
-    default: return "";
+    case eEffector:
+        return "Root";
+    case eLimb:
+        return "Limb";
+    case eLimbNode:
+        return "LimbNode";
+    default:
+        return "";
     }
 }
 
@@ -71,14 +75,17 @@ void FbxSkeleton::GetTypeFlags(FbxStringList& out) const
 {
     switch (mKind) {
     case eLimb:
-    case eLimbNode: out.Add("Skeleton"); break;
+    case eLimbNode:
+        out.Add("Skeleton");
+        break;
     case eRoot:
     case eEffector:
         out.Add("Null");
         out.Add("Skeleton");
         out.Add("Root");
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -113,9 +120,8 @@ bool FbxSkeleton::IsSkeletonRoot() const
 {
     const FbxNode* node = GetNode(0);
     if (node == nullptr) return false;
-    const FbxNode* parent = node->GetParent();
-    if (parent == nullptr) return true;
-    return const_cast<FbxNode*>(parent)->GetSkeleton() == nullptr;
+    FbxNode* parent = const_cast<FbxNode*>(node->GetParent());
+    return parent == nullptr || parent->GetSkeleton() == nullptr;
 }
 
 void FbxSkeleton::Reset(bool withDefaults)
