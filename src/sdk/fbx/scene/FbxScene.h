@@ -1,0 +1,119 @@
+#pragma once
+// The scene: the document that holds one 3D scene. Everything a scene contains is a source object of its root
+// property; a new scene holds its root node "RootNode" and its global settings "GlobalSettings".
+
+#include <cstdint>
+
+#include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/core/FbxSortedTables.h"
+
+namespace Tessarine::fbx {
+
+class FbxSceneLightSettings;
+class FbxSceneCameraSettings;
+
+// A per-name object-to-index map that the file readers and writers keep in a scene. Records are shared by the
+// scenes a Copy links, so each one counts its holders.
+struct FbxSceneNamedObjectMap {
+    FbxPointerMap map{20};
+    int32_t refCount = 0;
+
+    static void* operator new(size_t size) { return MemAllocate(size); }
+    static void operator delete(void* block) { MemRelease(block); }
+};
+
+// The scene's document part is its object part until the document class is folded in as the base.
+using FbxSceneBase = FbxObject;
+
+class FbxScene : public FbxSceneBase {
+public:
+    static FbxClassHandle StaticClassId();
+    // A new scene through the manager; the second form creates it in the container (null without one).
+    static FbxScene* Create(FbxManager* manager, const char* name);
+    static FbxScene* Create(FbxObject* container, const char* name);
+
+    FbxScene(FbxManager* manager, const char* name);
+    ~FbxScene() override;
+
+    FbxClassHandle GetClassId() const override;
+    // Scene-level data only (global settings values and the named maps); another class changes nothing.
+    FbxObject& Copy(const FbxObject& other) override;
+    void ConstructProperties(const FbxObject* cloneSource) override;
+    void Teardown(bool recursive) override;
+
+    // ---- members ----
+    FbxObject* GetRootNode() const { return mRootNode; }
+    // The first global settings object of the scene, or null.
+    FbxObject* GetGlobalSettings() const;
+    // Null while the settings classes are not built.
+    FbxSceneLightSettings* GetLightSettings() const { return mLightSettings; }
+    FbxSceneCameraSettings* GetCameraSettings() const { return mCameraSettings; }
+    // Null until a classic evaluator is attached.
+    FbxObject* GetAnimationEvaluator() const { return mEvaluator; }
+    void AttachEvaluator(FbxObject* evaluator) { mEvaluator = evaluator; }
+    // The cached stack, else the stack named by "ActiveAnimStackName" among two or more, else the first.
+    FbxObject* GetCurrentAnimStack();
+    void SelectAnimStack(FbxObject* stack);
+
+    // ---- named object maps ----
+    FbxSceneNamedObjectMap* AddNamedObjectMap(const char* name);
+    FbxSceneNamedObjectMap* FindNamedObjectMap(const char* name);
+    int32_t GetNamedObjectMapCount() const { return mNamedMaps.GetCount(); }
+    // Drops one reference of every record; records nobody holds any more are freed.
+    void ReleaseNamedObjectMaps();
+
+    // The attribute class of a node-attribute type code; codes outside 0 to 21 give "FbxNodeAttribute".
+    static FbxClassHandle NodeAttributeClassOfType(int32_t type);
+
+    // Destroys the scene and every object reachable from it through source connections. Sub-scenes among them
+    // are destroyed the same way; each object ends once, however the documents are connected.
+    void DestroyWithContent();
+
+    // ---- scene objects by class (FbxSceneServices.cpp) ----
+    int32_t GetNodeCount() const;
+    FbxObject* GetNode(int32_t index) const;
+    // The first node whose name equals the text exactly.
+    FbxObject* FindNodeByName(const char* name) const;
+    bool AddNode(FbxObject* node);
+    bool RemoveNode(FbxObject* node);
+    int32_t GetGenericNodeCount() const;
+    FbxObject* GetGenericNode(int32_t index) const;
+    FbxObject* GetGenericNode(const char* name) const;
+    int32_t GetPoseCount() const;
+    FbxObject* GetPose(int32_t index) const;
+    int32_t GetMaterialCount() const;
+    FbxObject* GetMaterial(int32_t index) const;
+    FbxObject* GetMaterial(const char* name) const;
+    int32_t GetTextureCount() const;
+    FbxObject* GetTexture(int32_t index) const;
+    FbxObject* GetTexture(const char* name) const;
+    int32_t GetGeometryCount() const;
+    FbxObject* GetGeometry(int32_t index) const;
+    int32_t GetVideoCount() const;
+    FbxObject* GetVideo(int32_t index) const;
+    int32_t GetCharacterCount() const;
+    FbxObject* GetCharacter(int32_t index) const;
+    int32_t GetAnimStackCount() const;
+    FbxObject* GetAnimStack(int32_t index) const;
+
+    // Clears the scene to its standard members: the root node and evaluator kept, every other source destroyed,
+    // a fresh "GlobalSettings".
+    void ResetToEmpty();
+    // The scene and its sources in an order where each object follows the objects it receives connections from;
+    // connections that keep an object out of that order are cut. Iterative: deep chains and loops end.
+    bool CollectDependencyOrder(FbxDynArray<FbxObject*>& out);
+
+private:
+    void ReleaseSettings();
+    void DestroySourcesBounded();
+
+    FbxObject* mRootNode = nullptr;
+    FbxSceneLightSettings* mLightSettings = nullptr;
+    FbxSceneCameraSettings* mCameraSettings = nullptr;
+    FbxObject* mEvaluator = nullptr;
+    FbxObject* mCurrentStack = nullptr;
+    FbxSortedNameTable mNamedMaps{20};
+};
+
+} // namespace Tessarine::fbx
