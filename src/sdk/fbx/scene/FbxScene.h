@@ -60,7 +60,7 @@ public:
     FbxSceneNamedObjectMap* AddNamedObjectMap(const char* name);
     FbxSceneNamedObjectMap* FindNamedObjectMap(const char* name);
     int32_t GetNamedObjectMapCount() const { return mNamedMaps.GetCount(); }
-    // Drops one reference of every record; records nobody holds any more are freed.
+    // Drops this scene's reference of every record and empties the table; records nobody holds any more are freed.
     void ReleaseNamedObjectMaps();
 
     // The attribute class of a node-attribute type code; codes outside 0 to 21 give "FbxNodeAttribute".

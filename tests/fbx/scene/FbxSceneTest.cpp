@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "core/FbxTestClass.h"
+#include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/scene/FbxSceneServices.h"
+
+using namespace Tessarine::fbx;
+
+namespace {
+
+// Installs stand-in creation routines for the classes a scene makes or holds whose own classes are not installed,
+// and removes them again; classes installed for real are left alone.
+class SceneCase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Install<FbxClassRow::Node>();
+        Install<FbxClassRow::GlobalSettings>();
+        Install<FbxClassRow::AnimStack>();
+        Install<FbxClassRow::Texture>();
+        Install<FbxClassRow::SurfaceMaterial>();
+        manager = FbxManager::Create();
+        ASSERT_NE(manager, nullptr);
+    }
+    void TearDown() override
+    {
+        manager->Destroy();
+        for (FbxClassRow row : installed) FbxSetRegisteredClassAllocator(row, nullptr);
+    }
+    template <FbxClassRow Row>
+    void Install()
+    {
+        if (FbxRegisteredClassAllocator(Row) != nullptr) return;
+        FbxSetRegisteredClassAllocator(Row, &FbxObject::AllocateObject<FbxTestStandIn<Row>>);
+        installed.push_back(Row);
+    }
+    FbxObject* Make(FbxClassRow row, const char* name, FbxObject* container)
+    {
+        return manager->CreateObject(FbxRegisteredClassId(row), name, container);
+    }
+    std::vector<const char*> SourceNames(const FbxObject& object)
+    {
+        std::vector<const char*> names;
+        for (int32_t i = 0; i < object.RootProperty().GetSrcObjectCount(); ++i) {
+            names.push_back(object.RootProperty().GetSrcObject(i)->GetName());
+        }
+        return names;
+    }
+
+    FbxManager* manager = nullptr;
+    std::vector<FbxClassRow> installed;
+};
+
+TEST_F(SceneCase, NewSceneHoldsRootNodeThenGlobalSettings)
+{
+    FbxScene* scene = FbxScene::Create(manager, "Main");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->GetClassId().Is(FbxScene::StaticClassId()));
+    EXPECT_STREQ(scene->GetName(), "Main");
+    EXPECT_TRUE(scene->GetObjectFlags(FbxObject::FlagPropertyNotify));
+
+    // Creation order is connection order: the root node first, then the global settings.
+    const std::vector<const char*> names = SourceNames(*scene);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_STREQ(names[0], "RootNode");
+    EXPECT_STREQ(names[1], "GlobalSettings");
+
+    ASSERT_NE(scene->GetRootNode(), nullptr);
+    EXPECT_TRUE(scene->GetRootNode()->Is(FbxRegisteredClassId(FbxClassRow::Node)));
+    EXPECT_TRUE(scene->RootProperty().IsConnectedSrcObject(scene->GetRootNode()));
+    EXPECT_EQ(scene->FindNodeByName("RootNode"), scene->GetRootNode());
+    EXPECT_EQ(scene->GetNodeCount(), 1);
+    ASSERT_NE(scene->GetGlobalSettings(), nullptr);
+    EXPECT_STREQ(scene->GetGlobalSettings()->GetName(), "GlobalSettings");
+    EXPECT_EQ(scene->GetAnimationEvaluator(), nullptr);
+    EXPECT_EQ(scene->GetCurrentAnimStack(), nullptr);
+
+    // Through a container: the scene becomes its source; without a container object nothing is made.
+    FbxObject* holder = FbxObject::Create(manager, "Holder");
+    FbxScene* inner = FbxScene::Create(holder, "Inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(holder->RootProperty().IsConnectedSrcObject(inner));
+    EXPECT_EQ(FbxScene::Create(static_cast<FbxObject*>(nullptr), "None"), nullptr);
+    EXPECT_EQ(FbxScene::Create(static_cast<FbxManager*>(nullptr), "None"), nullptr);
+}
+
+TEST_F(SceneCase, NodeAttributeClassOfTypeTable)
+{
+    const struct {
+        int32_t type;
+        FbxClassRow row;
+    } rows[] = {{0, FbxClassRow::NodeAttribute},  {1, FbxClassRow::Null},       {2, FbxClassRow::Marker},
+                {3, FbxClassRow::Skeleton},       {7, FbxClassRow::Camera},     {8, FbxClassRow::CameraStereo},
+                {9, FbxClassRow::CameraSwitcher}, {10, FbxClassRow::Light},     {12, FbxClassRow::Marker},
+                {21, FbxClassRow::Line},          {22, FbxClassRow::NodeAttribute}, {-1, FbxClassRow::NodeAttribute},
+                {INT32_MIN, FbxClassRow::NodeAttribute}};
+    for (const auto& row : rows) {
+        EXPECT_TRUE(FbxScene::NodeAttributeClassOfType(row.type) == FbxRegisteredClassId(row.row)) << row.type;
+    }
+}
+
+TEST_F(SceneCase, ResetToEmptyKeepsRootAndMakesFreshSettings)
+{
+    FbxScene* scene = FbxScene::Create(manager, "Reset");
+    FbxObject* root = scene->GetRootNode();
+    Make(FbxClassRow::Node, "Extra", scene);
+    Make(FbxClassRow::Texture, "Tex", scene);
+    FbxObject* plain = FbxObject::Create(manager, "Plain");
+    scene->RootProperty().ConnectSrcObject(plain);
+    const int objectsBefore = manager->ObjectCount();
+
+    scene->ResetToEmpty();
+    const std::vector<const char*> names = SourceNames(*scene);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_STREQ(names[0], "RootNode");
+    EXPECT_STREQ(names[1], "GlobalSettings");
+    EXPECT_EQ(scene->GetRootNode(), root);
+    EXPECT_EQ(scene->GetTextureCount(), 0);
+    EXPECT_EQ(scene->FindNodeByName("Extra"), nullptr);
+    ASSERT_NE(scene->GetGlobalSettings(), nullptr);
+    // Extra, Tex, Plain and the old settings are destroyed; one new settings object exists.
+    EXPECT_EQ(manager->ObjectCount(), objectsBefore - 3);
+}
+
+TEST_F(SceneCase, TypedQueriesAndCurrentStack)
+{
+    FbxScene* scene = FbxScene::Create(manager, "Typed");
+    Make(FbxClassRow::Texture, "t1", scene);
+    FbxObject* t2 = Make(FbxClassRow::Texture, "t2", scene);
+    FbxObject* m1 = Make(FbxClassRow::SurfaceMaterial, "m1", scene);
+    FbxObject* loose = Make(FbxClassRow::Texture, "loose", nullptr);
+    EXPECT_EQ(scene->GetTextureCount(), 2);
+    EXPECT_EQ(scene->GetTexture(1), t2);
+    EXPECT_EQ(scene->GetTexture(2), nullptr);
+    EXPECT_EQ(scene->GetTexture(-1), nullptr);
+    EXPECT_EQ(scene->GetTexture("t2"), t2);
+    EXPECT_EQ(scene->GetTexture("T2"), nullptr);
+    EXPECT_EQ(scene->GetTexture("loose"), nullptr);
+    EXPECT_EQ(scene->GetMaterial("m1"), m1);
+    EXPECT_EQ(scene->GetMaterialCount(), 1);
+    EXPECT_EQ(scene->GetPoseCount(), 0);
+    EXPECT_EQ(scene->GetPose(0), nullptr);
+
+    EXPECT_TRUE(FbxSceneAddObject(*scene, loose));
+    FbxDynArray<FbxObject*> textures;
+    ASSERT_TRUE(FbxSceneFillObjectArray(*scene, FbxRegisteredClassId(FbxClassRow::Texture), textures));
+    ASSERT_EQ(textures.GetCount(), 3);
+    EXPECT_EQ(textures[2], loose);
+    EXPECT_TRUE(FbxSceneRemoveObject(*scene, loose));
+    EXPECT_EQ(scene->GetTextureCount(), 2);
+    EXPECT_FALSE(scene->AddNode(t2)); // not a node
+
+    // Animation stacks: the first while no name picks another; a selected stack stays until reset.
+    EXPECT_EQ(scene->GetCurrentAnimStack(), nullptr);
+    FbxObject* s1 = Make(FbxClassRow::AnimStack, "Take1", scene);
+    FbxObject* s2 = Make(FbxClassRow::AnimStack, "Take2", scene);
+    EXPECT_EQ(scene->GetAnimStackCount(), 2);
+    EXPECT_EQ(scene->GetCurrentAnimStack(), s1);
+    scene->SelectAnimStack(s2);
+    EXPECT_EQ(scene->GetCurrentAnimStack(), s2);
+    scene->ResetToEmpty();
+    EXPECT_EQ(scene->GetCurrentAnimStack(), nullptr);
+}
+
+TEST_F(SceneCase, CopySharesNamedObjectMaps)
+{
+    FbxScene* a = FbxScene::Create(manager, "A");
+    FbxScene* b = FbxScene::Create(manager, "B");
+    FbxSceneNamedObjectMap* record = a->AddNamedObjectMap("Model");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->refCount, 1);
+    EXPECT_EQ(a->FindNamedObjectMap("model"), record); // case-insensitive names
+    b->AddNamedObjectMap("Old");
+    b->Copy(*a);
+    EXPECT_EQ(b->FindNamedObjectMap("Old"), nullptr);
+    EXPECT_EQ(b->FindNamedObjectMap("Model"), record);
+    EXPECT_EQ(record->refCount, 2);
+    a->Destroy();
+    EXPECT_EQ(record->refCount, 1);
+    EXPECT_EQ(b->FindNamedObjectMap("Model"), record);
+    // Another class copies nothing.
+    FbxObject* plain = FbxObject::Create(manager, "Plain");
+    EXPECT_EQ(&b->Copy(*plain), b);
+    EXPECT_EQ(b->GetNamedObjectMapCount(), 1);
+}
+
+TEST_F(SceneCase, DependencyOrderOnDeepChainAndLoop)
+{
+    FbxScene* scene = FbxScene::Create(manager, "Deps");
+    // head -> c1 -> c2 -> ... : each link makes the next object receive a connection from the previous one.
+    constexpr int kDepth = 100000;
+    std::vector<FbxObject*> chain;
+    chain.reserve(kDepth);
+    chain.push_back(FbxObject::CreateIn(scene, "head"));
+    for (int i = 1; i < kDepth; ++i) {
+        FbxObject* next = FbxObject::Create(manager, "link");
+        ASSERT_TRUE(next->RootProperty().ConnectSrcObject(chain.back()));
+        chain.push_back(next);
+    }
+    FbxDynArray<FbxObject*> order;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(scene->CollectDependencyOrder(order));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    // The scene, its root node and settings, then the chain in order.
+    ASSERT_EQ(order.GetCount(), kDepth + 3);
+    EXPECT_EQ(order[0], scene);
+    int32_t head = order.Find(chain[0]);
+    ASSERT_GE(head, 0);
+    for (int i = 1; i < kDepth; i += 9973) EXPECT_EQ(order[head + i], chain[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(order[head + kDepth - 1], chain.back());
+
+    // A loop a -> b -> c -> a ends, each object emitted once.
+    FbxScene* looped = FbxScene::Create(manager, "Loop");
+    FbxObject* a = FbxObject::CreateIn(looped, "a");
+    FbxObject* b = FbxObject::Create(manager, "b");
+    FbxObject* c = FbxObject::Create(manager, "c");
+    b->RootProperty().ConnectSrcObject(a);
+    c->RootProperty().ConnectSrcObject(b);
+    a->RootProperty().ConnectSrcObject(c);
+    FbxDynArray<FbxObject*> loopOrder;
+    ASSERT_TRUE(looped->CollectDependencyOrder(loopOrder));
+    for (FbxObject* object : {static_cast<FbxObject*>(looped), a, b, c}) {
+        int32_t seen = 0;
+        for (FbxObject* entry : loopOrder) seen += entry == object ? 1 : 0;
+        EXPECT_EQ(seen, 1) << object->GetName();
+    }
+}
+
+TEST_F(SceneCase, DependencyOrderCutsSourcesFromOutside)
+{
+    // x, held by another scene, feeds a scene object and receives from y: x is not emitted and its link cut.
+    FbxScene* scene = FbxScene::Create(manager, "Cut");
+    FbxObject* member = FbxObject::CreateIn(scene, "member");
+    FbxScene* elsewhere = FbxScene::Create(manager, "Elsewhere");
+    FbxObject* x = FbxObject::CreateIn(elsewhere, "x");
+    FbxObject* y = FbxObject::CreateIn(elsewhere, "y");
+    x->RootProperty().ConnectSrcObject(y);
+    member->RootProperty().ConnectSrcObject(x);
+    ASSERT_FALSE(scene->RootProperty().IsConnectedSrcObject(x));
+    FbxDynArray<FbxObject*> order;
+    ASSERT_TRUE(scene->CollectDependencyOrder(order));
+    EXPECT_EQ(order.Find(x), -1);
+    EXPECT_EQ(order.Find(y), -1);
+    EXPECT_GE(order.Find(member), 0);
+    EXPECT_FALSE(member->RootProperty().IsConnectedSrcObject(x));
+    EXPECT_TRUE(x->RootProperty().IsConnectedSrcObject(y));
+}
+
+TEST_F(SceneCase, DestroyWithContentEndsOnLoopOfScenes)
+{
+    FbxScene* outer = FbxScene::Create(manager, "Outer");
+    FbxScene* inner = FbxScene::Create(outer, "Inner");
+    ASSERT_NE(inner, nullptr);
+    // The inner scene holds the outer one: a loop of documents.
+    ASSERT_TRUE(inner->RootProperty().ConnectSrcObject(outer));
+    FbxObject::CreateIn(inner, "payload");
+    const int before = manager->ObjectCount() + manager->DocumentCount();
+    outer->DestroyWithContent();
+    // Both scenes, two root nodes, two settings objects and the payload are gone.
+    EXPECT_EQ(manager->ObjectCount() + manager->DocumentCount(), before - 7);
+}
+
+} // namespace
