@@ -10,6 +10,7 @@
 #include "sdk/fbx/core/FbxPropertyMembers.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/scene/FbxClassCreation.h"
 
 namespace Tessarine::fbx {
 
@@ -44,18 +45,11 @@ struct FbxTimeMarker {
 
 class FbxGlobalSettings : public FbxObject {
 public:
-    static FbxClassHandle StaticClassId();
-    // Installs the class's allocate callback into its class record (idempotent).
-    static void RegisterAllocator();
-    static FbxObject* Allocate(FbxManager* manager, const char* name, const FbxObject* cloneSource);
-    static FbxGlobalSettings* Create(FbxManager* manager, const char* name);
-    // In the container's manager, with the container; null without container or manager.
-    static FbxGlobalSettings* Create(FbxObject* container, const char* name);
+    FBX_DECLARE_CLASS(FbxGlobalSettings);
 
     FbxGlobalSettings(FbxManager* manager, const char* name);
     ~FbxGlobalSettings() override;
 
-    FbxClassHandle GetClassId() const override;
     FbxObject& Copy(const FbxObject& other) override;
     void ConstructProperties(const FbxObject* cloneSource) override;
     void InitPropertyValues(bool force) override;
