@@ -1,0 +1,71 @@
+#include "sdk/fbx/scene/FbxAnimLayer.h"
+
+#include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/core/FbxDataTypes.h"
+#include "sdk/fbx/core/FbxManager.h"
+
+namespace Tessarine::fbx {
+
+namespace {
+
+bool InstallAnimLayerAllocator()
+{
+    static const bool installed = [] {
+        FbxSetRegisteredClassAllocator(FbxClassRow::AnimLayer, &FbxObject::AllocateObject<FbxAnimLayer>);
+        return true;
+    }();
+    return installed;
+}
+
+[[maybe_unused]] const bool kAnimLayerAllocatorInstalled = InstallAnimLayerAllocator();
+
+} // namespace
+
+FbxClassHandle FbxAnimLayer::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::AnimLayer); }
+
+FbxAnimLayer* FbxAnimLayer::Create(FbxManager* manager, const char* name)
+{
+    InstallAnimLayerAllocator();
+    if (manager == nullptr) return nullptr;
+    return static_cast<FbxAnimLayer*>(manager->CreateObject(StaticClassId(), name));
+}
+
+FbxAnimLayer* FbxAnimLayer::CreateIn(FbxObject* container, const char* name)
+{
+    InstallAnimLayerAllocator();
+    if (container == nullptr || container->GetManager() == nullptr) return nullptr;
+    return static_cast<FbxAnimLayer*>(container->GetManager()->CreateObject(StaticClassId(), name, container));
+}
+
+FbxAnimLayer::FbxAnimLayer(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
+FbxAnimLayer::~FbxAnimLayer() = default;
+FbxClassHandle FbxAnimLayer::GetClassId() const { return StaticClassId(); }
+
+void FbxAnimLayer::InitPropertyValues(bool force)
+{
+    FbxObject::InitPropertyValues(force);
+    const double weight = 100.0;
+    const bool no = false;
+    const double color[3] = {0.8, 0.8, 0.8};
+    const int32_t first = 0;
+    const uint64_t noBypass = 0;
+    Weight.StaticInit(this, "Weight", FbxDataTypeHandle(FbxDataTypeIndex::Number), &weight, force, 2);
+    Mute.StaticInit(this, "Mute", FbxDataTypeHandle(FbxDataTypeIndex::Bool), &no, force);
+    Solo.StaticInit(this, "Solo", FbxDataTypeHandle(FbxDataTypeIndex::Bool), &no, force);
+    Lock.StaticInit(this, "Lock", FbxDataTypeHandle(FbxDataTypeIndex::Bool), &no, force);
+    Color.StaticInit(this, "Color", FbxDataTypeHandle(FbxDataTypeIndex::Color), color, force);
+    BlendMode.StaticInit(this, "BlendMode", FbxDataTypeHandle(FbxDataTypeIndex::Enum), &first, force);
+    RotationAccumulationMode.StaticInit(this, "RotationAccumulationMode", FbxDataTypeHandle(FbxDataTypeIndex::Enum),
+                                        &first, force);
+    ScaleAccumulationMode.StaticInit(this, "ScaleAccumulationMode", FbxDataTypeHandle(FbxDataTypeIndex::Enum), &first,
+                                     force);
+    BlendModeBypass.StaticInit(this, "BlendModeBypass", FbxDataTypeHandle(FbxDataTypeIndex::ULongLong), &noBypass,
+                               force);
+}
+
+bool FbxAnimLayer::IsMember(const FbxObject* object) const
+{
+    return object != nullptr && RootProperty().IsConnectedSrcObject(object);
+}
+
+} // namespace Tessarine::fbx

@@ -1,0 +1,40 @@
+#pragma once
+// One layer of an animation stack: groups the curve nodes of the layer (its members are its sources) and
+// carries the layer's weight, switches, colour and blend modes.
+
+#include <cstdint>
+
+#include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/core/FbxPropertyMembers.h"
+#include "sdk/fbx/scene/FbxMediaClip.h"
+
+namespace Tessarine::fbx {
+
+using FbxULongLongProperty = FbxTypedProperty<uint64_t, kFbxUInt64Type>;
+
+class FbxAnimLayer : public FbxObject {
+public:
+    static FbxClassHandle StaticClassId();
+    static FbxAnimLayer* Create(FbxManager* manager, const char* name);
+    static FbxAnimLayer* CreateIn(FbxObject* container, const char* name);
+
+    FbxAnimLayer(FbxManager* manager, const char* name);
+    ~FbxAnimLayer() override;
+    FbxClassHandle GetClassId() const override;
+    void InitPropertyValues(bool force) override;
+
+    // Whether the object is one of the layer's members (a source of the layer).
+    bool IsMember(const FbxObject* object) const;
+
+    FbxDoubleProperty Weight;
+    FbxBoolProperty Mute;
+    FbxBoolProperty Solo;
+    FbxBoolProperty Lock;
+    FbxDouble3Property Color;
+    FbxEnumProperty BlendMode;
+    FbxEnumProperty RotationAccumulationMode;
+    FbxEnumProperty ScaleAccumulationMode;
+    FbxULongLongProperty BlendModeBypass;
+};
+
+} // namespace Tessarine::fbx
