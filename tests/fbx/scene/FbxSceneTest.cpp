@@ -83,11 +83,11 @@ TEST_F(SceneCase, NewSceneHoldsRootNodeThenGlobalSettings)
 
     // Through a container: the scene becomes its source; without a container object nothing is made.
     FbxObject* holder = FbxObject::Create(manager, "Holder");
-    FbxScene* inner = FbxScene::Create(holder, "Inner");
+    FbxScene* inner = FbxScene::CreateIn(holder, "Inner");
     ASSERT_NE(inner, nullptr);
     EXPECT_TRUE(holder->RootProperty().IsConnectedSrcObject(inner));
-    EXPECT_EQ(FbxScene::Create(static_cast<FbxObject*>(nullptr), "None"), nullptr);
-    EXPECT_EQ(FbxScene::Create(static_cast<FbxManager*>(nullptr), "None"), nullptr);
+    EXPECT_EQ(FbxScene::CreateIn(nullptr, "None"), nullptr);
+    EXPECT_EQ(FbxScene::Create(nullptr, "None"), nullptr);
 }
 
 TEST_F(SceneCase, NodeAttributeClassOfTypeTable)
@@ -255,7 +255,7 @@ TEST_F(SceneCase, DependencyOrderCutsSourcesFromOutside)
 TEST_F(SceneCase, DestroyWithContentEndsOnLoopOfScenes)
 {
     FbxScene* outer = FbxScene::Create(manager, "Outer");
-    FbxScene* inner = FbxScene::Create(outer, "Inner");
+    FbxScene* inner = FbxScene::CreateIn(outer, "Inner");
     ASSERT_NE(inner, nullptr);
     // The inner scene holds the outer one: a loop of documents.
     ASSERT_TRUE(inner->RootProperty().ConnectSrcObject(outer));

@@ -4,15 +4,13 @@
 
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/scene/FbxGlobalSettings.h"
+#include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxSceneServices.h"
 
 namespace Tessarine::fbx {
 
 namespace {
-
-// The class's creation routine is installed once, when the library is loaded.
-const bool gSceneInstalled =
-        (FbxSetRegisteredClassAllocator(FbxClassRow::Scene, &FbxObject::AllocateObject<FbxScene>), true);
 
 FbxClassHandle ClassOf(FbxClassRow row)
 {
@@ -21,52 +19,31 @@ FbxClassHandle ClassOf(FbxClassRow row)
 
 } // namespace
 
-FbxClassHandle FbxScene::StaticClassId()
-{
-    return ClassOf(FbxClassRow::Scene);
-}
+FBX_IMPLEMENT_CLASS(FbxScene, Scene);
 
-FbxScene* FbxScene::Create(FbxManager* manager, const char* name)
-{
-    (void)gSceneInstalled;
-    if (manager == nullptr) return nullptr;
-    return static_cast<FbxScene*>(manager->CreateObject(StaticClassId(), name));
-}
-
-FbxScene* FbxScene::Create(FbxObject* container, const char* name)
-{
-    if (container == nullptr || container->GetManager() == nullptr) return nullptr;
-    return static_cast<FbxScene*>(container->GetManager()->CreateObject(StaticClassId(), name, container));
-}
-
-FbxScene::FbxScene(FbxManager* manager, const char* name) : FbxSceneBase(manager, name) {}
+FbxScene::FbxScene(FbxManager* manager, const char* name) : FbxDocument(manager, name) {}
 
 FbxScene::~FbxScene()
 {
     ReleaseNamedObjectMaps();
 }
 
-FbxClassHandle FbxScene::GetClassId() const
-{
-    return StaticClassId();
-}
-
 void FbxScene::ConstructProperties(const FbxObject* cloneSource)
 {
-    FbxSceneBase::ConstructProperties(cloneSource);
+    FbxDocument::ConstructProperties(cloneSource);
     FbxManager* manager = GetManager();
     if (manager != nullptr) {
         // The node and settings classes answer null while their creation routines are not installed.
-        mRootNode = manager->CreateObject(ClassOf(FbxClassRow::Node), "RootNode", this);
-        manager->CreateObject(ClassOf(FbxClassRow::GlobalSettings), "GlobalSettings", this);
+        mRootNode = static_cast<FbxNode*>(manager->CreateObject(ClassOf(FbxClassRow::Node), "RootNode", this));
+        FbxGlobalSettings::CreateIn(this, "GlobalSettings");
     }
     // The scene's evaluator is the classic evaluator, attached once that class exists.
     mEvaluator = nullptr;
     mCurrentStack = nullptr;
     if (cloneSource != nullptr && cloneSource->Is(StaticClassId())) {
         const auto* source = static_cast<const FbxScene*>(cloneSource);
-        FbxObject* settings = GetGlobalSettings();
-        const FbxObject* sourceSettings = source->GetGlobalSettings();
+        FbxGlobalSettings* settings = GetGlobalSettings();
+        const FbxGlobalSettings* sourceSettings = source->GetGlobalSettings();
         if (settings != nullptr && sourceSettings != nullptr) settings->Copy(*sourceSettings);
     }
 }
@@ -74,10 +51,10 @@ void FbxScene::ConstructProperties(const FbxObject* cloneSource)
 FbxObject& FbxScene::Copy(const FbxObject& other)
 {
     if (&other == this || !other.Is(StaticClassId()) || !IsSameClass(other)) return *this;
-    FbxSceneBase::Copy(other);
+    FbxDocument::Copy(other);
     auto& source = const_cast<FbxScene&>(static_cast<const FbxScene&>(other));
-    FbxObject* settings = GetGlobalSettings();
-    const FbxObject* sourceSettings = source.GetGlobalSettings();
+    FbxGlobalSettings* settings = GetGlobalSettings();
+    const FbxGlobalSettings* sourceSettings = source.GetGlobalSettings();
     if (settings != nullptr && sourceSettings != nullptr) settings->Copy(*sourceSettings);
     ReleaseNamedObjectMaps();
     for (int32_t i = 0; i < source.mNamedMaps.GetCount(); ++i) {
@@ -124,12 +101,18 @@ void FbxScene::Teardown(bool recursive)
     ReleaseNamedObjectMaps();
     if (recursive) DestroySourcesBounded();
     mRootNode = nullptr;
-    FbxSceneBase::Teardown(recursive);
+    FbxDocument::Teardown(recursive);
 }
 
-FbxObject* FbxScene::GetGlobalSettings() const
+FbxGlobalSettings* FbxScene::GetGlobalSettings() const
 {
-    return FbxSceneObjectAt(*this, ClassOf(FbxClassRow::GlobalSettings), 0);
+    return static_cast<FbxGlobalSettings*>(FbxSceneObjectAt(*this, FbxGlobalSettings::StaticClassId(), 0));
+}
+
+bool FbxScene::Clear()
+{
+    ResetToEmpty();
+    return true;
 }
 
 FbxObject* FbxScene::GetCurrentAnimStack()
@@ -138,9 +121,8 @@ FbxObject* FbxScene::GetCurrentAnimStack()
     const FbxClassHandle stackClass = ClassOf(FbxClassRow::AnimStack);
     const int32_t count = FbxSceneObjectCount(*this, stackClass);
     if (count > 1) {
-        const FbxObjectProperty active = FindProperty("ActiveAnimStackName");
-        if (active.IsValid()) {
-            const FbxText name = active.GetText();
+        if (ActiveAnimStackName.IsValid()) {
+            const FbxText name = ActiveAnimStackName.GetText();
             mCurrentStack = FbxSceneFindObject(*this, stackClass, name.GetCString());
         }
     }

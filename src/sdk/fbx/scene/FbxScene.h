@@ -7,6 +7,10 @@
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxSortedTables.h"
+#include "sdk/fbx/scene/FbxClassCreation.h"
+#include "sdk/fbx/scene/FbxDocument.h"
+#include "sdk/fbx/scene/FbxGlobalSettings.h"
+#include "sdk/fbx/scene/FbxNode.h"
 
 namespace Tessarine::fbx {
 
@@ -23,29 +27,24 @@ struct FbxSceneNamedObjectMap {
     static void operator delete(void* block) { MemRelease(block); }
 };
 
-// The scene's document part is its object part until the document class is folded in as the base.
-using FbxSceneBase = FbxObject;
-
-class FbxScene : public FbxSceneBase {
+class FbxScene : public FbxDocument {
 public:
-    static FbxClassHandle StaticClassId();
-    // A new scene through the manager; the second form creates it in the container (null without one).
-    static FbxScene* Create(FbxManager* manager, const char* name);
-    static FbxScene* Create(FbxObject* container, const char* name);
+    FBX_DECLARE_CLASS(FbxScene);
 
     FbxScene(FbxManager* manager, const char* name);
     ~FbxScene() override;
 
-    FbxClassHandle GetClassId() const override;
     // Scene-level data only (global settings values and the named maps); another class changes nothing.
     FbxObject& Copy(const FbxObject& other) override;
     void ConstructProperties(const FbxObject* cloneSource) override;
     void Teardown(bool recursive) override;
+    // The scene's clear: ResetToEmpty.
+    bool Clear() override;
 
     // ---- members ----
-    FbxObject* GetRootNode() const { return mRootNode; }
+    FbxNode* GetRootNode() const { return mRootNode; }
     // The first global settings object of the scene, or null.
-    FbxObject* GetGlobalSettings() const;
+    FbxGlobalSettings* GetGlobalSettings() const;
     // Null while the settings classes are not built.
     FbxSceneLightSettings* GetLightSettings() const { return mLightSettings; }
     FbxSceneCameraSettings* GetCameraSettings() const { return mCameraSettings; }
@@ -108,7 +107,7 @@ private:
     void ReleaseSettings();
     void DestroySourcesBounded();
 
-    FbxObject* mRootNode = nullptr;
+    FbxNode* mRootNode = nullptr;
     FbxSceneLightSettings* mLightSettings = nullptr;
     FbxSceneCameraSettings* mCameraSettings = nullptr;
     FbxObject* mEvaluator = nullptr;

@@ -8,6 +8,8 @@
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxTreeMap.h"
+#include "sdk/fbx/scene/FbxGlobalSettings.h"
+#include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 
 namespace Tessarine::fbx {
@@ -144,20 +146,18 @@ FbxObject* FbxScene::GetAnimStack(int32_t index) const
 void FbxScene::ResetToEmpty()
 {
     mCurrentStack = nullptr;
-    FbxObject* root = mRootNode;
+    FbxNode* root = mRootNode;
     FbxObject* evaluator = mEvaluator;
     if (root != nullptr) RootProperty().DisconnectSrcObject(root);
     if (evaluator != nullptr) RootProperty().DisconnectSrcObject(evaluator);
     DestroySourcesBounded();
     mRootNode = root;
     mEvaluator = evaluator;
-    FbxObjectProperty active = FindProperty("ActiveAnimStackName");
-    if (active.IsValid()) active.SetText("");
+    if (ActiveAnimStackName.IsValid()) ActiveAnimStackName.SetText("");
+    FbxDocument::Clear();
     if (root != nullptr) RootProperty().ConnectSrcObject(root);
     if (evaluator != nullptr) RootProperty().ConnectSrcObject(evaluator);
-    if (GetManager() != nullptr) {
-        GetManager()->CreateObject(ClassOf(FbxClassRow::GlobalSettings), "GlobalSettings", this);
-    }
+    FbxGlobalSettings::CreateIn(this, "GlobalSettings");
 }
 
 bool FbxScene::CollectDependencyOrder(FbxDynArray<FbxObject*>& out)
