@@ -20,6 +20,9 @@ class SceneCase : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Tests elsewhere may have swapped the scene model's own routines out; put them back.
+        FbxSetRegisteredClassAllocator(FbxClassRow::Scene, &FbxObject::AllocateObject<FbxScene>);
+        FbxSetRegisteredClassAllocator(FbxClassRow::GlobalSettings, &FbxObject::AllocateObject<FbxGlobalSettings>);
         Install<FbxClassRow::Node>();
         Install<FbxClassRow::GlobalSettings>();
         Install<FbxClassRow::AnimStack>();
