@@ -1,6 +1,7 @@
 #include "sdk/fbx/scene/FbxSkeleton.h"
 
 #include "sdk/fbx/core/FbxDataTypes.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/scene/FbxNode.h"
@@ -113,9 +114,21 @@ bool FbxSkeleton::IsSkeletonRoot() const
 {
     const FbxNode* node = GetNode(0);
     if (node == nullptr) return false;
-    const FbxNode* parent = node->GetParent();
+    // A child node is a source of its parent's root property; the parent's attributes are its sources too.
+    FbxObjectQuery nodeQuery;
+    FbxObjectQuery::ObjectType(nodeQuery, FbxRegisteredClassId(FbxClassRow::Node));
+    const FbxObject* parent = node->RootProperty().GetDstObjectMatching(nodeQuery, 0);
     if (parent == nullptr) return true;
-    return const_cast<FbxNode*>(parent)->GetSkeleton() == nullptr;
+    FbxObjectQuery skeletonQuery;
+    FbxObjectQuery::ObjectType(skeletonQuery, StaticClassId());
+    const int32_t count = parent->RootProperty().GetSrcObjectCountMatching(skeletonQuery);
+    for (int32_t i = 0; i < count; ++i) {
+        const auto* attribute =
+                static_cast<const FbxNodeAttribute*>(parent->RootProperty().GetSrcObjectMatching(skeletonQuery, i));
+        if (attribute != nullptr && attribute->GetAttributeType() == static_cast<int32_t>(FbxAttributeType::Skeleton))
+            return false;
+    }
+    return true;
 }
 
 void FbxSkeleton::Reset(bool withDefaults)
