@@ -13,6 +13,7 @@
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxVector.h"
+#include "sdk/fbx/scene/FbxClassCreation.h"
 #include "sdk/fbx/scene/FbxNodePivotSets.h"
 #include "sdk/fbx/scene/FbxNodeTransformRecord.h"
 
@@ -56,23 +57,20 @@ public:
     using FbxEnumMember = FbxTypedProperty<int32_t, kFbxEnumType>;
     using FbxIntMember = FbxTypedProperty<int32_t, kFbxInt32Type>;
     using FbxDoubleMember = FbxTypedProperty<double, kFbxDoubleType>;
+    using FbxReferenceMember = FbxTypedProperty<FbxObject*, kFbxReferenceType>;
 
     // Culling type values.
     enum : int32_t { CullingOff = 0, CullingOnCCW = 1, CullingOnCW = 2 };
 
-    static FbxClassHandle StaticClassId();
-    // The allocate callback of "FbxNode" (installed into the class record at start-up).
-    static FbxObject* Allocate(FbxManager* manager, const char* name, const FbxObject* cloneSource);
-    static FbxNode* Create(FbxManager* manager, const char* name);
-    // Null for a null container or one without a manager.
-    static FbxNode* CreateIn(FbxObject* container, const char* name);
+    // StaticClassId, GetClassId, Create(manager, name) and CreateIn(container, name) (null for a null container
+    // or one without a manager).
+    FBX_DECLARE_CLASS(FbxNode);
     // The object as a node (derived classes included), or null.
     static FbxNode* Cast(FbxObject* object);
     static const FbxNode* Cast(const FbxObject* object);
 
     // --- virtual operations ---
     ~FbxNode() override;
-    FbxClassHandle GetClassId() const override;
     FbxObject& Copy(const FbxObject& other) override;
     void ConstructProperties(const FbxObject* cloneSource) override;
     void InitPropertyValues(bool force) override;
@@ -302,8 +300,8 @@ public:
     FbxDoubleMember PreferedAngleX;
     FbxDoubleMember PreferedAngleY;
     FbxDoubleMember PreferedAngleZ;
-    FbxDeclaredProperty LookAtProperty;
-    FbxDeclaredProperty UpVectorProperty;
+    FbxReferenceMember LookAtProperty;
+    FbxReferenceMember UpVectorProperty;
     FbxBoolMember Show;
     FbxBoolMember NegativePercentShapeSupport;
     FbxIntMember DefaultAttributeIndex;
@@ -317,8 +315,7 @@ public:
 
 protected:
     FbxNode(FbxManager* manager, const char* name);
-    template <typename T>
-    friend FbxObject* FbxObject::AllocateObject(FbxManager*, const char*, const FbxObject*);
+    friend class FbxObject;
 
 private:
     // The vector setter rule for one slot; mirror selects the transform-record copy of set 0.
