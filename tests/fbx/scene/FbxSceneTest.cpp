@@ -23,7 +23,7 @@ protected:
         // Tests elsewhere may have swapped the scene model's own routines out; put them back.
         FbxSetRegisteredClassAllocator(FbxClassRow::Scene, &FbxObject::AllocateObject<FbxScene>);
         FbxSetRegisteredClassAllocator(FbxClassRow::GlobalSettings, &FbxObject::AllocateObject<FbxGlobalSettings>);
-        Install<FbxClassRow::Node>();
+        FbxSetRegisteredClassAllocator(FbxClassRow::Node, &FbxObject::AllocateObject<FbxNode>);
         Install<FbxClassRow::GlobalSettings>();
         Install<FbxClassRow::AnimStack>();
         Install<FbxClassRow::Texture>();
@@ -83,6 +83,13 @@ TEST_F(SceneCase, NewSceneHoldsRootNodeThenGlobalSettings)
     EXPECT_STREQ(scene->GetGlobalSettings()->GetName(), "GlobalSettings");
     EXPECT_EQ(scene->GetAnimationEvaluator(), nullptr);
     EXPECT_EQ(scene->GetCurrentAnimStack(), nullptr);
+    ASSERT_NE(scene->GetLightSettings(), nullptr);
+    ASSERT_NE(scene->GetCameraSettings(), nullptr);
+    EXPECT_STREQ(scene->GetCameraSettings()->GetDefaultCamera(), "Producer Perspective");
+    // The document part: "SourceObject" and "ActiveAnimStackName", no properties of the scene's own.
+    EXPECT_TRUE(scene->FindProperty("SourceObject").IsValid());
+    EXPECT_TRUE(scene->ActiveAnimStackName.IsValid());
+    EXPECT_NE(scene->GetDocumentInfo(), nullptr);
 
     // Through a container: the scene becomes its source; without a container object nothing is made.
     FbxObject* holder = FbxObject::Create(manager, "Holder");
@@ -118,7 +125,9 @@ TEST_F(SceneCase, ResetToEmptyKeepsRootAndMakesFreshSettings)
     scene->RootProperty().ConnectSrcObject(plain);
     const int objectsBefore = manager->ObjectCount();
 
+    scene->GetLightSettings()->SetShadowIntensity(7.0);
     scene->ResetToEmpty();
+    EXPECT_NE(scene->GetLightSettings()->GetShadowIntensity(), 7.0);
     const std::vector<const char*> names = SourceNames(*scene);
     ASSERT_EQ(names.size(), 2u);
     EXPECT_STREQ(names[0], "RootNode");
@@ -180,7 +189,15 @@ TEST_F(SceneCase, CopySharesNamedObjectMaps)
     EXPECT_EQ(record->refCount, 1);
     EXPECT_EQ(a->FindNamedObjectMap("model"), record); // case-insensitive names
     b->AddNamedObjectMap("Old");
+    a->GetLightSettings()->SetShadowIntensity(42.0);
+    a->GetCameraSettings()->SetDefaultViewingMode(2);
+    a->GetGlobalSettings()->WriteCustomFrameRate(48.0);
     b->Copy(*a);
+    EXPECT_EQ(b->GetLightSettings()->GetShadowIntensity(), 42.0);
+    EXPECT_EQ(b->GetCameraSettings()->GetDefaultViewingMode(), 2);
+    double rate = 0.0;
+    b->GetGlobalSettings()->CustomFrameRate.Get(rate);
+    EXPECT_EQ(rate, 48.0);
     EXPECT_EQ(b->FindNamedObjectMap("Old"), nullptr);
     EXPECT_EQ(b->FindNamedObjectMap("Model"), record);
     EXPECT_EQ(record->refCount, 2);

@@ -25,6 +25,7 @@ FbxScene::FbxScene(FbxManager* manager, const char* name) : FbxDocument(manager,
 
 FbxScene::~FbxScene()
 {
+    ReleaseSettings();
     ReleaseNamedObjectMaps();
 }
 
@@ -34,14 +35,19 @@ void FbxScene::ConstructProperties(const FbxObject* cloneSource)
     FbxManager* manager = GetManager();
     if (manager != nullptr) {
         // The node and settings classes answer null while their creation routines are not installed.
-        mRootNode = static_cast<FbxNode*>(manager->CreateObject(ClassOf(FbxClassRow::Node), "RootNode", this));
-        FbxGlobalSettings::CreateIn(this, "GlobalSettings");
+        mRootNode = FbxNode::CreateIn(this, "RootNode");
     }
+    CreateSettings();
+    FbxGlobalSettings::CreateIn(this, "GlobalSettings");
     // The scene's evaluator is the classic evaluator, attached once that class exists.
     mEvaluator = nullptr;
     mCurrentStack = nullptr;
     if (cloneSource != nullptr && cloneSource->Is(StaticClassId())) {
         const auto* source = static_cast<const FbxScene*>(cloneSource);
+        if (mLightSettings != nullptr && source->mLightSettings != nullptr) *mLightSettings = *source->mLightSettings;
+        if (mCameraSettings != nullptr && source->mCameraSettings != nullptr) {
+            *mCameraSettings = *source->mCameraSettings;
+        }
         FbxGlobalSettings* settings = GetGlobalSettings();
         const FbxGlobalSettings* sourceSettings = source->GetGlobalSettings();
         if (settings != nullptr && sourceSettings != nullptr) settings->Copy(*sourceSettings);
@@ -53,6 +59,8 @@ FbxObject& FbxScene::Copy(const FbxObject& other)
     if (&other == this || !other.Is(StaticClassId()) || !IsSameClass(other)) return *this;
     FbxDocument::Copy(other);
     auto& source = const_cast<FbxScene&>(static_cast<const FbxScene&>(other));
+    if (mLightSettings != nullptr && source.mLightSettings != nullptr) *mLightSettings = *source.mLightSettings;
+    if (mCameraSettings != nullptr && source.mCameraSettings != nullptr) *mCameraSettings = *source.mCameraSettings;
     FbxGlobalSettings* settings = GetGlobalSettings();
     const FbxGlobalSettings* sourceSettings = source.GetGlobalSettings();
     if (settings != nullptr && sourceSettings != nullptr) settings->Copy(*sourceSettings);
@@ -66,11 +74,27 @@ FbxObject& FbxScene::Copy(const FbxObject& other)
     return *this;
 }
 
+void FbxScene::CreateSettings()
+{
+    ReleaseSettings();
+    if (void* block = MemAllocate(sizeof(FbxSceneLightSettings))) mLightSettings = new (block) FbxSceneLightSettings;
+    if (void* block = MemAllocate(sizeof(FbxSceneCameraSettings))) {
+        mCameraSettings = new (block) FbxSceneCameraSettings(GetManager(), this);
+    }
+}
+
 void FbxScene::ReleaseSettings()
 {
-    // The light and camera settings are owned here once their classes exist; until then both stay null.
-    mLightSettings = nullptr;
-    mCameraSettings = nullptr;
+    if (mLightSettings != nullptr) {
+        mLightSettings->~FbxSceneLightSettings();
+        MemRelease(mLightSettings);
+        mLightSettings = nullptr;
+    }
+    if (mCameraSettings != nullptr) {
+        mCameraSettings->~FbxSceneCameraSettings();
+        MemRelease(mCameraSettings);
+        mCameraSettings = nullptr;
+    }
 }
 
 void FbxScene::DestroySourcesBounded()
@@ -218,6 +242,8 @@ void FbxScene::DestroyWithContent()
     mRootNode = nullptr;
     mEvaluator = nullptr;
     mCurrentStack = nullptr;
+    ReleaseSettings();
+    ReleaseNamedObjectMaps();
     for (size_t at = collected.size(); at-- > 1;) collected[at]->Destroy(false);
     Destroy(false);
 }

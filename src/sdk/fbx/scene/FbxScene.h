@@ -11,11 +11,9 @@
 #include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
 #include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxSceneSettings.h"
 
 namespace Tessarine::fbx {
-
-class FbxSceneLightSettings;
-class FbxSceneCameraSettings;
 
 // A per-name object-to-index map that the file readers and writers keep in a scene. Records are shared by the
 // scenes a Copy links, so each one counts its holders.
@@ -45,7 +43,7 @@ public:
     FbxNode* GetRootNode() const { return mRootNode; }
     // The first global settings object of the scene, or null.
     FbxGlobalSettings* GetGlobalSettings() const;
-    // Null while the settings classes are not built.
+    // Owned by the scene from construction to teardown.
     FbxSceneLightSettings* GetLightSettings() const { return mLightSettings; }
     FbxSceneCameraSettings* GetCameraSettings() const { return mCameraSettings; }
     // Null until a classic evaluator is attached.
@@ -104,6 +102,7 @@ public:
     bool CollectDependencyOrder(FbxDynArray<FbxObject*>& out);
 
 private:
+    void CreateSettings();
     void ReleaseSettings();
     void DestroySourcesBounded();
 

@@ -150,7 +150,9 @@ void FbxScene::ResetToEmpty()
     FbxObject* evaluator = mEvaluator;
     if (root != nullptr) RootProperty().DisconnectSrcObject(root);
     if (evaluator != nullptr) RootProperty().DisconnectSrcObject(evaluator);
+    if (mCameraSettings != nullptr) mCameraSettings->ResetProducerCameras();
     DestroySourcesBounded();
+    if (mLightSettings != nullptr) mLightSettings->Reset();
     mRootNode = root;
     mEvaluator = evaluator;
     if (ActiveAnimStackName.IsValid()) ActiveAnimStackName.SetText("");
