@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/FbxTestClass.h"
+#include "support/FbxSceneFixtures.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/scene/FbxScene.h"
@@ -24,6 +25,7 @@ protected:
         FbxSetRegisteredClassAllocator(FbxClassRow::Scene, &FbxObject::AllocateObject<FbxScene>);
         FbxSetRegisteredClassAllocator(FbxClassRow::GlobalSettings, &FbxObject::AllocateObject<FbxGlobalSettings>);
         FbxSetRegisteredClassAllocator(FbxClassRow::Node, &FbxObject::AllocateObject<FbxNode>);
+        FbxSetRegisteredClassAllocator(FbxClassRow::Video, &FbxObject::AllocateObject<FbxVideo>);
         Install<FbxClassRow::GlobalSettings>();
         Install<FbxClassRow::AnimStack>();
         Install<FbxClassRow::Texture>();
@@ -284,6 +286,48 @@ TEST_F(SceneCase, DestroyWithContentEndsOnLoopOfScenes)
     outer->DestroyWithContent();
     // Both scenes, two root nodes, two settings objects and the payload are gone.
     EXPECT_EQ(manager->ObjectCount() + manager->DocumentCount(), before - 7);
+}
+
+TEST_F(SceneCase, FixtureScenesOfEveryKind)
+{
+    for (int k = 0; k < static_cast<int>(TessFbxFixtures::SceneKind::Count); ++k) {
+        const auto kind = static_cast<TessFbxFixtures::SceneKind>(k);
+        FbxScene* scene = TessFbxFixtures::BuildFixtureScene(manager, kind);
+        ASSERT_NE(scene, nullptr) << TessFbxFixtures::SceneKindName(kind);
+        EXPECT_STREQ(scene->GetName(), TessFbxFixtures::SceneKindName(kind));
+        ASSERT_NE(scene->GetRootNode(), nullptr);
+    }
+    FbxScene* all = TessFbxFixtures::BuildFixtureScene(manager, TessFbxFixtures::SceneKind::Everything);
+    ASSERT_NE(all, nullptr);
+    const struct {
+        const char* node;
+        int32_t attributeType;
+    } rows[] = {{"NullChild", 1}, {"Marker", 2}, {"Bone3", 3},      {"Camera", 7},
+                {"Stereo", 8},    {"Switcher", 9}, {"SpotLight", 10}};
+    for (const auto& row : rows) {
+        auto* node = static_cast<FbxNode*>(all->FindNodeByName(row.node));
+        ASSERT_NE(node, nullptr) << row.node;
+        ASSERT_NE(node->GetNodeAttribute(), nullptr) << row.node;
+        EXPECT_EQ(node->GetNodeAttribute()->GetAttributeType(), row.attributeType) << row.node;
+        EXPECT_TRUE(node->GetNodeAttribute()->Is(FbxScene::NodeAttributeClassOfType(row.attributeType))) << row.node;
+    }
+    EXPECT_EQ(all->GetVideoCount(), 1);
+    EXPECT_GT(all->GetRootNode()->GetChildCount(), 10);
+
+    // Everything in the scene is in the dependency order, and no connection inside the scene is cut.
+    const int32_t sources = all->RootProperty().GetSrcObjectCount();
+    FbxDynArray<FbxObject*> order;
+    ASSERT_TRUE(all->CollectDependencyOrder(order));
+    for (int32_t i = 0; i < sources; ++i) EXPECT_GE(order.Find(all->RootProperty().GetSrcObject(i)), 0) << i;
+    // Beyond the scene's own objects only the document information, which the thumbnail feeds, is reached.
+    EXPECT_EQ(order.GetCount(), sources + 2);
+    EXPECT_GE(order.Find(all->GetDocumentInfo()), 0);
+    EXPECT_EQ(all->RootProperty().GetSrcObjectCount(), sources);
+    EXPECT_GT(all->GetRootNode()->GetChildCount(), 10);
+
+    all->ResetToEmpty();
+    EXPECT_EQ(all->RootProperty().GetSrcObjectCount(), 2);
+    EXPECT_EQ(all->GetRootNode()->GetChildCount(), 0);
 }
 
 } // namespace
