@@ -26,6 +26,7 @@ protected:
         FbxSetRegisteredClassAllocator(FbxClassRow::GlobalSettings, &FbxObject::AllocateObject<FbxGlobalSettings>);
         FbxSetRegisteredClassAllocator(FbxClassRow::Node, &FbxObject::AllocateObject<FbxNode>);
         FbxSetRegisteredClassAllocator(FbxClassRow::Video, &FbxObject::AllocateObject<FbxVideo>);
+        FbxSetRegisteredClassAllocator(FbxClassRow::Thumbnail, &FbxObject::AllocateObject<FbxThumbnail>);
         Install<FbxClassRow::GlobalSettings>();
         Install<FbxClassRow::AnimStack>();
         Install<FbxClassRow::Texture>();
@@ -107,10 +108,18 @@ TEST_F(SceneCase, NodeAttributeClassOfTypeTable)
     const struct {
         int32_t type;
         FbxClassRow row;
-    } rows[] = {{0, FbxClassRow::NodeAttribute},  {1, FbxClassRow::Null},       {2, FbxClassRow::Marker},
-                {3, FbxClassRow::Skeleton},       {7, FbxClassRow::Camera},     {8, FbxClassRow::CameraStereo},
-                {9, FbxClassRow::CameraSwitcher}, {10, FbxClassRow::Light},     {12, FbxClassRow::Marker},
-                {21, FbxClassRow::Line},          {22, FbxClassRow::NodeAttribute}, {-1, FbxClassRow::NodeAttribute},
+    } rows[] = {{0, FbxClassRow::NodeAttribute},
+                {1, FbxClassRow::Null},
+                {2, FbxClassRow::Marker},
+                {3, FbxClassRow::Skeleton},
+                {7, FbxClassRow::Camera},
+                {8, FbxClassRow::CameraStereo},
+                {9, FbxClassRow::CameraSwitcher},
+                {10, FbxClassRow::Light},
+                {12, FbxClassRow::Marker},
+                {21, FbxClassRow::Line},
+                {22, FbxClassRow::NodeAttribute},
+                {-1, FbxClassRow::NodeAttribute},
                 {INT32_MIN, FbxClassRow::NodeAttribute}};
     for (const auto& row : rows) {
         EXPECT_TRUE(FbxScene::NodeAttributeClassOfType(row.type) == FbxRegisteredClassId(row.row)) << row.type;
@@ -175,6 +184,12 @@ TEST_F(SceneCase, TypedQueriesAndCurrentStack)
     FbxObject* s1 = Make(FbxClassRow::AnimStack, "Take1", scene);
     FbxObject* s2 = Make(FbxClassRow::AnimStack, "Take2", scene);
     EXPECT_EQ(scene->GetAnimStackCount(), 2);
+    EXPECT_EQ(scene->GetCurrentAnimStack(), s1);
+    scene->SelectAnimStack(nullptr);
+    scene->ActiveAnimStackName.SetText("Take2");
+    EXPECT_EQ(scene->GetCurrentAnimStack(), s2);
+    scene->SelectAnimStack(nullptr);
+    scene->ActiveAnimStackName.SetText("Nothing");
     EXPECT_EQ(scene->GetCurrentAnimStack(), s1);
     scene->SelectAnimStack(s2);
     EXPECT_EQ(scene->GetCurrentAnimStack(), s2);
@@ -288,6 +303,31 @@ TEST_F(SceneCase, DestroyWithContentEndsOnLoopOfScenes)
     EXPECT_EQ(manager->ObjectCount() + manager->DocumentCount(), before - 7);
 }
 
+TEST_F(SceneCase, TeardownDestroysOnlyAnUnsharedThumbnail)
+{
+    FbxScene* first = FbxScene::Create(manager, "First");
+    FbxThumbnail* alone = FbxThumbnail::Create(manager, "Alone");
+    first->GetDocumentInfo()->SetSceneThumbnail(alone);
+    FbxScene* second = FbxScene::Create(manager, "Second");
+    FbxThumbnail* shared = FbxThumbnail::Create(manager, "Shared");
+    second->GetDocumentInfo()->SetSceneThumbnail(shared);
+    FbxObject* user = FbxObject::Create(manager, "User");
+    user->RootProperty().ConnectSrcObject(shared);
+    auto alive = [&](const char* name) {
+        for (int i = 0; i < manager->ObjectCount(); ++i) {
+            if (std::strcmp(manager->ObjectAt(i)->GetName(), name) == 0) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(alive("Alone"));
+    first->Destroy();
+    second->Destroy();
+    EXPECT_FALSE(alive("Alone"));
+    EXPECT_TRUE(alive("Shared"));
+    EXPECT_TRUE(user->RootProperty().IsConnectedSrcObject(shared));
+    EXPECT_EQ(FbxScene::Create(manager, "Third")->Clone(0), nullptr);
+}
+
 TEST_F(SceneCase, FixtureScenesOfEveryKind)
 {
     for (int k = 0; k < static_cast<int>(TessFbxFixtures::SceneKind::Count); ++k) {
@@ -302,7 +342,7 @@ TEST_F(SceneCase, FixtureScenesOfEveryKind)
     const struct {
         const char* node;
         int32_t attributeType;
-    } rows[] = {{"NullChild", 1}, {"Marker", 2}, {"Bone3", 3},      {"Camera", 7},
+    } rows[] = {{"NullChild", 1}, {"Marker", 2},   {"Bone3", 3},     {"Camera", 7},
                 {"Stereo", 8},    {"Switcher", 9}, {"SpotLight", 10}};
     for (const auto& row : rows) {
         auto* node = static_cast<FbxNode*>(all->FindNodeByName(row.node));

@@ -48,10 +48,9 @@ enum class SceneKind {
 
 inline const char* SceneKindName(SceneKind kind)
 {
-    static const char* const kNames[] = {"Empty",         "Nulls",       "Markers",       "Skeleton",
-                                         "Cameras",       "StereoCamera", "CameraSwitcher", "Lights",
-                                         "Collections",   "DisplayLayers", "SelectionSets", "MediaClips",
-                                         "Thumbnail",     "Everything"};
+    static const char* const kNames[] = {"Empty",         "Nulls",          "Markers",   "Skeleton",    "Cameras",
+                                         "StereoCamera",  "CameraSwitcher", "Lights",    "Collections", "DisplayLayers",
+                                         "SelectionSets", "MediaClips",     "Thumbnail", "Everything"};
     const int index = static_cast<int>(kind);
     return index >= 0 && index < static_cast<int>(SceneKind::Count) ? kNames[index] : "";
 }
@@ -119,7 +118,8 @@ inline bool AddSceneKind(FbxScene* scene, SceneKind kind)
         return AddFixtureNode(scene, nullptr, "Stereo", stereo) != nullptr;
     }
     case SceneKind::CameraSwitcher: {
-        if (AddFixtureCamera(scene, "SwitchA") == nullptr || AddFixtureCamera(scene, "SwitchB") == nullptr) return false;
+        if (AddFixtureCamera(scene, "SwitchA") == nullptr || AddFixtureCamera(scene, "SwitchB") == nullptr)
+            return false;
         FbxCameraSwitcher* switcher = FbxCameraSwitcher::CreateIn(scene, "Switcher");
         if (switcher == nullptr) return false;
         switcher->AddCameraName("SwitchA");
@@ -130,7 +130,8 @@ inline bool AddSceneKind(FbxScene* scene, SceneKind kind)
         const struct {
             const char* name;
             int32_t type;
-        } lights[] = {{"PointLight", FbxLight::ePoint}, {"SunLight", FbxLight::eDirectional}, {"SpotLight", FbxLight::eSpot}};
+        } lights[] = {
+                {"PointLight", FbxLight::ePoint}, {"SunLight", FbxLight::eDirectional}, {"SpotLight", FbxLight::eSpot}};
         for (const auto& row : lights) {
             FbxLight* light = FbxLight::CreateIn(scene, row.name);
             if (light == nullptr) return false;
@@ -143,8 +144,8 @@ inline bool AddSceneKind(FbxScene* scene, SceneKind kind)
         FbxNode* a = AddFixtureNode(scene, nullptr, "InCollection", FbxNull::CreateIn(scene, "InCollection"));
         FbxCollection* collection = FbxCollection::CreateIn(scene, "Collection");
         FbxCollectionExclusive* exclusive = FbxCollectionExclusive::CreateIn(scene, "Exclusive");
-        return a != nullptr && collection != nullptr && exclusive != nullptr && collection->AddMember(a) &&
-               exclusive->AddMember(a);
+        return a != nullptr && collection != nullptr && exclusive != nullptr && collection->AddMember(a)
+               && exclusive->AddMember(a);
     }
     case SceneKind::DisplayLayers: {
         FbxNode* a = AddFixtureNode(scene, nullptr, "Layered", FbxNull::CreateIn(scene, "Layered"));

@@ -4,6 +4,7 @@
 
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/scene/FbxDocumentInfo.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxSceneServices.h"
@@ -12,10 +13,7 @@ namespace Tessarine::fbx {
 
 namespace {
 
-FbxClassHandle ClassOf(FbxClassRow row)
-{
-    return FbxRegisteredClassId(row);
-}
+FbxClassHandle ClassOf(FbxClassRow row) { return FbxRegisteredClassId(row); }
 
 } // namespace
 
@@ -117,12 +115,29 @@ void FbxScene::DestroySourcesBounded()
     }
 }
 
+FbxObject* FbxScene::Clone(int32_t, FbxObject*, void*) const { return nullptr; }
+
+void FbxScene::DestroyUnsharedThumbnail()
+{
+    // The scene's thumbnail goes with it unless something else still uses it.
+    FbxDocumentInfo* info = GetDocumentInfo();
+    FbxObject* thumbnail = info != nullptr ? info->SceneThumbnailObject() : nullptr;
+    if (thumbnail == nullptr) return;
+    const FbxObjectProperty& root = thumbnail->RootProperty();
+    const int32_t connections = root.GetSrcCount() + root.GetDstCount();
+    if (connections <= 1) {
+        info->SetSceneThumbnail(nullptr);
+        thumbnail->Destroy();
+    }
+}
+
 void FbxScene::Teardown(bool recursive)
 {
     mEvaluator = nullptr;
     mCurrentStack = nullptr;
     ReleaseSettings();
     ReleaseNamedObjectMaps();
+    DestroyUnsharedThumbnail();
     if (recursive) DestroySourcesBounded();
     mRootNode = nullptr;
     FbxDocument::Teardown(recursive);
@@ -193,13 +208,13 @@ void FbxScene::ReleaseNamedObjectMaps()
 FbxClassHandle FbxScene::NodeAttributeClassOfType(int32_t type)
 {
     static constexpr FbxClassRow kRows[] = {
-            FbxClassRow::NodeAttribute,   FbxClassRow::Null,          FbxClassRow::Marker,
-            FbxClassRow::Skeleton,        FbxClassRow::Mesh,          FbxClassRow::Nurbs,
-            FbxClassRow::Patch,           FbxClassRow::Camera,        FbxClassRow::CameraStereo,
-            FbxClassRow::CameraSwitcher,  FbxClassRow::Light,         FbxClassRow::OpticalReference,
-            FbxClassRow::Marker,          FbxClassRow::NurbsCurve,    FbxClassRow::TrimNurbsSurface,
-            FbxClassRow::Boundary,        FbxClassRow::NurbsSurface,  FbxClassRow::Shape,
-            FbxClassRow::LODGroup,        FbxClassRow::SubDiv,        FbxClassRow::CachedEffect,
+            FbxClassRow::NodeAttribute,  FbxClassRow::Null,         FbxClassRow::Marker,
+            FbxClassRow::Skeleton,       FbxClassRow::Mesh,         FbxClassRow::Nurbs,
+            FbxClassRow::Patch,          FbxClassRow::Camera,       FbxClassRow::CameraStereo,
+            FbxClassRow::CameraSwitcher, FbxClassRow::Light,        FbxClassRow::OpticalReference,
+            FbxClassRow::Marker,         FbxClassRow::NurbsCurve,   FbxClassRow::TrimNurbsSurface,
+            FbxClassRow::Boundary,       FbxClassRow::NurbsSurface, FbxClassRow::Shape,
+            FbxClassRow::LODGroup,       FbxClassRow::SubDiv,       FbxClassRow::CachedEffect,
             FbxClassRow::Line,
     };
     if (type < 0 || type >= static_cast<int32_t>(sizeof(kRows) / sizeof(kRows[0]))) {

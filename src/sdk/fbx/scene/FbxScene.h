@@ -34,6 +34,8 @@ public:
 
     // Scene-level data only (global settings values and the named maps); another class changes nothing.
     FbxObject& Copy(const FbxObject& other) override;
+    // Cloning a scene's content needs the clone manager; until it exists no clone is made (null).
+    FbxObject* Clone(int32_t cloneType, FbxObject* container = nullptr, void* cloneSet = nullptr) const override;
     void ConstructProperties(const FbxObject* cloneSource) override;
     void Teardown(bool recursive) override;
     // The scene's clear: ResetToEmpty.
@@ -105,6 +107,7 @@ private:
     void CreateSettings();
     void ReleaseSettings();
     void DestroySourcesBounded();
+    void DestroyUnsharedThumbnail();
 
     FbxNode* mRootNode = nullptr;
     FbxSceneLightSettings* mLightSettings = nullptr;

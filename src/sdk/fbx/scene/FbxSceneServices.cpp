@@ -16,10 +16,7 @@ namespace Tessarine::fbx {
 
 namespace {
 
-FbxClassHandle ClassOf(FbxClassRow row)
-{
-    return FbxRegisteredClassId(row);
-}
+FbxClassHandle ClassOf(FbxClassRow row) { return FbxRegisteredClassId(row); }
 
 // Every property of an object, the root first: connections run between any of them.
 void PropertiesOf(const FbxObject& object, std::vector<FbxObjectProperty>& out)
@@ -129,7 +126,10 @@ FbxObject* FbxScene::GetGeometry(int32_t index) const
     return FbxSceneObjectAt(*this, ClassOf(FbxClassRow::Geometry), index);
 }
 int32_t FbxScene::GetVideoCount() const { return FbxSceneObjectCount(*this, ClassOf(FbxClassRow::Video)); }
-FbxObject* FbxScene::GetVideo(int32_t index) const { return FbxSceneObjectAt(*this, ClassOf(FbxClassRow::Video), index); }
+FbxObject* FbxScene::GetVideo(int32_t index) const
+{
+    return FbxSceneObjectAt(*this, ClassOf(FbxClassRow::Video), index);
+}
 int32_t FbxScene::GetCharacterCount() const { return FbxSceneObjectCount(*this, ClassOf(FbxClassRow::Character)); }
 FbxObject* FbxScene::GetCharacter(int32_t index) const
 {
