@@ -14,6 +14,8 @@
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
+#include "sdk/fbx/scene/FbxClassCreation.h"
+#include "sdk/fbx/scene/FbxNode.h"
 #include "../core/FbxTestClass.h"
 
 namespace AttrsTest {
@@ -37,7 +39,8 @@ inline void AttrsCheckRows(const Tessarine::fbx::FbxObject& object, const std::v
     using namespace Tessarine::fbx;
     // Declaration order: every property of the object, in table order, must be the rows' names.
     std::vector<std::string> names;
-    for (FbxObjectPropertyIterator it(&object); it.IsValid(); it.Next()) names.emplace_back(it.Current().GetNameChars());
+    for (FbxObjectPropertyIterator it(&object); it.IsValid(); it.Next())
+        names.emplace_back(it.Current().GetNameChars());
     std::vector<std::string> expected;
     for (const AttrsRow& row : rows) expected.emplace_back(row.name);
     EXPECT_EQ(names, expected);
@@ -101,10 +104,17 @@ inline void AttrsCheckRows(const Tessarine::fbx::FbxObject& object, const std::v
     }
 }
 
+inline bool AttrsRestoreNodeClass()
+{
+    return Tessarine::fbx::FbxInstallClassAllocator<Tessarine::fbx::FbxNode>(Tessarine::fbx::FbxClassRow::Node);
+}
+
 // A manager for the length of a test.
 class AttrsManager {
 public:
-    AttrsManager() : mManager(Tessarine::fbx::FbxManager::Create()) {}
+    // Tests of other folders put stand-ins in place of the node class and clear the slot afterwards; the node's
+    // own creation routine is put back first.
+    AttrsManager() : mManager((AttrsRestoreNodeClass(), Tessarine::fbx::FbxManager::Create())) {}
     ~AttrsManager()
     {
         if (mManager) mManager->Destroy();
@@ -125,7 +135,8 @@ class AttrsStandIn {
 public:
     AttrsStandIn() : mFormer(Tessarine::fbx::FbxRegisteredClassAllocator(Row))
     {
-        Tessarine::fbx::FbxSetRegisteredClassAllocator(Row, &Tessarine::fbx::FbxObject::AllocateObject<FbxTestStandIn<Row>>);
+        Tessarine::fbx::FbxSetRegisteredClassAllocator(Row,
+                                                       &Tessarine::fbx::FbxObject::AllocateObject<FbxTestStandIn<Row>>);
     }
     ~AttrsStandIn() { Tessarine::fbx::FbxSetRegisteredClassAllocator(Row, mFormer); }
     AttrsStandIn(const AttrsStandIn&) = delete;

@@ -19,7 +19,11 @@ TEST(FbxLightAttr, PropertyTableInDeclarationOrder)
     ASSERT_NE(light, nullptr);
     const std::vector<AttrsRow> rows = {
             {"Color", "Color", AttrsKind::Color, {1, 1, 1}, kLightAnim, {}},
-            {"LightType", "Enum", AttrsKind::Enum, {0}, 0,
+            {"LightType",
+             "Enum",
+             AttrsKind::Enum,
+             {0},
+             0,
              {"Point Light", "Infinite Light", "Spot Light", "Area Light", "Volume Light"}},
             {"CastLightOnObject", "Bool", AttrsKind::Bool, {1}, 0, {}},
             {"DrawVolumetricLight", "Bool", AttrsKind::Bool, {1}, 0, {}},

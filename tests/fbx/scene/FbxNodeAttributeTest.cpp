@@ -4,6 +4,7 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxMarker.h"
+#include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
 #include "sdk/fbx/scene/FbxNull.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
@@ -16,16 +17,16 @@ namespace {
 TEST(FbxNodeAttributeBase, TypeCodesAreTheClosedNumbering)
 {
     const std::pair<FbxAttributeType, int32_t> codes[] = {
-            {FbxAttributeType::Unknown, 0},           {FbxAttributeType::Null, 1},
-            {FbxAttributeType::Marker, 2},            {FbxAttributeType::Skeleton, 3},
-            {FbxAttributeType::Mesh, 4},              {FbxAttributeType::Nurbs, 5},
-            {FbxAttributeType::Patch, 6},             {FbxAttributeType::Camera, 7},
-            {FbxAttributeType::CameraStereo, 8},      {FbxAttributeType::CameraSwitcher, 9},
-            {FbxAttributeType::Light, 10},            {FbxAttributeType::OpticalReference, 11},
-            {FbxAttributeType::NurbsCurve, 13},       {FbxAttributeType::TrimNurbsSurface, 14},
-            {FbxAttributeType::Boundary, 15},         {FbxAttributeType::NurbsSurface, 16},
-            {FbxAttributeType::Shape, 17},            {FbxAttributeType::LODGroup, 18},
-            {FbxAttributeType::SubDiv, 19},           {FbxAttributeType::CachedEffect, 20},
+            {FbxAttributeType::Unknown, 0},      {FbxAttributeType::Null, 1},
+            {FbxAttributeType::Marker, 2},       {FbxAttributeType::Skeleton, 3},
+            {FbxAttributeType::Mesh, 4},         {FbxAttributeType::Nurbs, 5},
+            {FbxAttributeType::Patch, 6},        {FbxAttributeType::Camera, 7},
+            {FbxAttributeType::CameraStereo, 8}, {FbxAttributeType::CameraSwitcher, 9},
+            {FbxAttributeType::Light, 10},       {FbxAttributeType::OpticalReference, 11},
+            {FbxAttributeType::NurbsCurve, 13},  {FbxAttributeType::TrimNurbsSurface, 14},
+            {FbxAttributeType::Boundary, 15},    {FbxAttributeType::NurbsSurface, 16},
+            {FbxAttributeType::Shape, 17},       {FbxAttributeType::LODGroup, 18},
+            {FbxAttributeType::SubDiv, 19},      {FbxAttributeType::CachedEffect, 20},
             {FbxAttributeType::Line, 21},
     };
     for (const auto& [type, code] : codes) EXPECT_EQ(static_cast<int32_t>(type), code);
@@ -116,24 +117,22 @@ TEST(FbxNodeAttributeBase, ColorPropertyAndReinitialisation)
 TEST(FbxNodeAttributeBase, NodesFoundThroughConnections)
 {
     AttrsManager manager;
-    const AttrsStandIn<FbxClassRow::Node> nodes;
     FbxNodeAttribute* attribute = FbxNodeAttribute::Create(manager.Get(), "attribute");
     ASSERT_NE(attribute, nullptr);
     EXPECT_EQ(attribute->GetNodeCount(), 0);
     EXPECT_EQ(attribute->GetNode(0), nullptr);
 
-    FbxObject* first = manager->CreateObject(FbxRegisteredClassId(FbxClassRow::Node), "first");
-    FbxObject* second = manager->CreateObject(FbxRegisteredClassId(FbxClassRow::Node), "second");
+    FbxNode* first = FbxNode::Create(manager.Get(), "first");
+    FbxNode* second = FbxNode::Create(manager.Get(), "second");
     FbxObject* collection = FbxObject::Create(manager.Get(), "collection");
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(first && second && collection);
     // A destination that is not a node (a container listing the attribute) is not counted.
     ASSERT_TRUE(collection->RootProperty().ConnectSrcObject(attribute));
-    ASSERT_TRUE(first->RootProperty().ConnectSrcObject(attribute));
-    ASSERT_TRUE(second->RootProperty().ConnectSrcObject(attribute));
+    first->SetNodeAttribute(attribute);
+    second->SetNodeAttribute(attribute);
     EXPECT_EQ(attribute->GetNodeCount(), 2);
-    EXPECT_EQ(static_cast<void*>(attribute->GetNode(0)), static_cast<void*>(first));
-    EXPECT_EQ(static_cast<void*>(attribute->GetNode(1)), static_cast<void*>(second));
+    EXPECT_EQ(attribute->GetNode(0), first);
+    EXPECT_EQ(attribute->GetNode(1), second);
     EXPECT_EQ(attribute->GetNode(2), nullptr);
     EXPECT_EQ(attribute->GetNode(-1), nullptr);
 }

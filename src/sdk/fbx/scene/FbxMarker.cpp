@@ -68,10 +68,14 @@ void FbxMarker::InitPropertyValues(bool force)
 const char* FbxMarker::GetTypeName() const
 {
     switch (mKind) {
-    case eOptical: return "OpticalMarker";
-    case eEffectorFK: return "FKEffector";
-    case eEffectorIK: return "IKEffector";
-    default: return "Marker";
+    case eOptical:
+        return "OpticalMarker";
+    case eEffectorFK:
+        return "FKEffector";
+    case eEffectorIK:
+        return "IKEffector";
+    default:
+        return "Marker";
     }
 }
 

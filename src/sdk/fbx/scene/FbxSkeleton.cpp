@@ -1,7 +1,6 @@
 #include "sdk/fbx/scene/FbxSkeleton.h"
 
 #include "sdk/fbx/core/FbxDataTypes.h"
-#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/scene/FbxNode.h"
@@ -61,10 +60,14 @@ const char* FbxSkeleton::GetTypeName() const
 {
     switch (mKind) {
     case eRoot:
-    case eEffector: return "Root";
-    case eLimb: return "Limb";
-    case eLimbNode: return "LimbNode";
-    default: return "";
+    case eEffector:
+        return "Root";
+    case eLimb:
+        return "Limb";
+    case eLimbNode:
+        return "LimbNode";
+    default:
+        return "";
     }
 }
 
@@ -72,14 +75,17 @@ void FbxSkeleton::GetTypeFlags(FbxStringList& out) const
 {
     switch (mKind) {
     case eLimb:
-    case eLimbNode: out.Add("Skeleton"); break;
+    case eLimbNode:
+        out.Add("Skeleton");
+        break;
     case eRoot:
     case eEffector:
         out.Add("Null");
         out.Add("Skeleton");
         out.Add("Root");
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -114,21 +120,8 @@ bool FbxSkeleton::IsSkeletonRoot() const
 {
     const FbxNode* node = GetNode(0);
     if (node == nullptr) return false;
-    // A child node is a source of its parent's root property; the parent's attributes are its sources too.
-    FbxObjectQuery nodeQuery;
-    FbxObjectQuery::ObjectType(nodeQuery, FbxRegisteredClassId(FbxClassRow::Node));
-    const FbxObject* parent = node->RootProperty().GetDstObjectMatching(nodeQuery, 0);
-    if (parent == nullptr) return true;
-    FbxObjectQuery skeletonQuery;
-    FbxObjectQuery::ObjectType(skeletonQuery, StaticClassId());
-    const int32_t count = parent->RootProperty().GetSrcObjectCountMatching(skeletonQuery);
-    for (int32_t i = 0; i < count; ++i) {
-        const auto* attribute =
-                static_cast<const FbxNodeAttribute*>(parent->RootProperty().GetSrcObjectMatching(skeletonQuery, i));
-        if (attribute != nullptr && attribute->GetAttributeType() == static_cast<int32_t>(FbxAttributeType::Skeleton))
-            return false;
-    }
-    return true;
+    FbxNode* parent = const_cast<FbxNode*>(node->GetParent());
+    return parent == nullptr || parent->GetSkeleton() == nullptr;
 }
 
 void FbxSkeleton::Reset(bool withDefaults)
