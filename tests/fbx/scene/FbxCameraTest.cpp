@@ -57,6 +57,11 @@ TEST_F(CameraTest, PropertyTableInDeclarationOrder)
     // A second camera reads the same values from the class template.
     FbxCamera* second = FbxCamera::CreateIn(camera, "second");
     ASSERT_NE(second, nullptr);
+    FbxObjectProperty secondProperty = second->GetNextProperty(second->GetFirstProperty());
+    CameraCheckRows(kCameraRows, sizeof(kCameraRows) / sizeof(kCameraRows[0]), second, secondProperty);
+    EXPECT_FALSE(secondProperty.IsValid());
+    second->WritePixelRatio(100);
+    EXPECT_EQ(second->ReadPixelRatio(), 20);
     EXPECT_DOUBLE_EQ(Num(second, FbxCamera::FieldOfView), 25.114999771118164);
     EXPECT_EQ(Enum(second, FbxCamera::ApertureMode), 2);
     EXPECT_EQ(FbxCamera::CreateIn(nullptr, "x"), nullptr);
@@ -71,13 +76,13 @@ TEST_F(CameraTest, CameraFormatsAndAspectModes)
         int32_t mode, storedFormat;
     };
     const CameraFormatCase cases[] = {
-        {0, 5, 1920, 1080, 0.99999999995625, 2, 5},
-        {3, 5, 1920, 0.5625, 0.99999999995625, 3, 5},
-        {4, 3, 570.0 / 486.0, 486, 1.1368421052347366, 4, 3},
-        {1, 1, 720.0 / 486.0 * 0.8999999999775, 1, 0.8999999999775, 1, 1},
-        {0, 0, 320, 200, 1, 0, 0},
-        {0, 11, 320, 200, 1, 0, 0},
-        {2, -1, 320, 200, 1, 2, 0},
+            {0, 5, 1920, 1080, 0.99999999995625, 2, 5},
+            {3, 5, 1920, 0.5625, 0.99999999995625, 3, 5},
+            {4, 3, 570.0 / 486.0, 486, 1.1368421052347366, 4, 3},
+            {1, 1, 720.0 / 486.0 * 0.8999999999775, 1, 0.8999999999775, 1, 1},
+            {0, 0, 320, 200, 1, 0, 0},
+            {0, 11, 320, 200, 1, 0, 0},
+            {2, -1, 320, 200, 1, 2, 0},
     };
     for (const CameraFormatCase& c : cases) {
         FbxCamera* camera = NewCamera();
@@ -97,8 +102,8 @@ TEST_F(CameraTest, CameraFormatsAndAspectModes)
         double width, height, storedWidth, storedHeight;
     };
     const CameraAspectCase aspects[] = {
-        {0, -5, 0, -5, 0},     {1, 0.0001, 300, 0.001, 1},  {2, 0.5, 0.5, 1, 1},
-        {3, 0.5, 0.0001, 1, 0.001}, {4, 0.0001, 0.5, 0.001, 1}, {7, 640, 480, 320, 200},
+            {0, -5, 0, -5, 0},          {1, 0.0001, 300, 0.001, 1}, {2, 0.5, 0.5, 1, 1},
+            {3, 0.5, 0.0001, 1, 0.001}, {4, 0.0001, 0.5, 0.001, 1}, {7, 640, 480, 320, 200},
     };
     for (const CameraAspectCase& c : aspects) {
         FbxCamera* camera = NewCamera();
@@ -170,8 +175,8 @@ TEST_F(CameraTest, PlanesClampAndStayOrdered)
         double value, expectNear, expectFar;
     };
     const CameraPlaneCase cases[] = {
-        {true, 5000, 5000, 5000}, {false, 1, 1, 1},         {true, 0, 0.001, 4000},
-        {false, 1e9, 10, 600000}, {true, -4, 0.001, 4000}, {false, 0, 0.001, 0.001},
+            {true, 5000, 5000, 5000}, {false, 1, 1, 1},        {true, 0, 0.001, 4000},
+            {false, 1e9, 10, 600000}, {true, -4, 0.001, 4000}, {false, 0, 0.001, 0.001},
     };
     for (const CameraPlaneCase& c : cases) {
         FbxCamera* camera = NewCamera();

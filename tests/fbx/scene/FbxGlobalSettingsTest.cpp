@@ -64,11 +64,11 @@ protected:
 
 TEST_F(SettingsGlobalFixture, PropertyTableInCreationOrder)
 {
-    const std::vector<std::string> modes = {"Default",        "Frames120",  "Frames100",      "Frames60",
-                                            "Frames50",       "Frames48",   "Frames30",       "Frames30_DROP",
-                                            "NTSC_DropFrame", "NTSC_FullFrame", "PAL",        "Frames24",
-                                            "Frames1000",     "Film_FullFrame", "Custom",     "Frames96",
-                                            "Frames72",       "Frames5994", "TimeModeCount"};
+    const std::vector<std::string> modes = {"Default",        "Frames120",      "Frames100",    "Frames60",
+                                            "Frames50",       "Frames48",       "Frames30",     "Frames30_DROP",
+                                            "NTSC_DropFrame", "NTSC_FullFrame", "PAL",          "Frames24",
+                                            "Frames1000",     "Film_FullFrame", "Custom",       "Frames96",
+                                            "Frames72",       "Frames5994",     "TimeModeCount"};
     const std::vector<SettingsPropertyRow> rows = {
             {"UpAxis", "Integer", "1", {}},
             {"UpAxisSign", "Integer", "1", {}},
@@ -162,12 +162,10 @@ TEST_F(SettingsGlobalFixture, TimeFallBacks)
 {
     FbxTickTime::SetGlobalTimeMode(FbxTickTime::eDefaultMode);
     FbxTickTime::SetGlobalTimeProtocol(FbxTickTime::eDefaultProtocol);
-    if (FbxTickTime::GetGlobalTimeMode() == FbxTickTime::eDefaultMode) {
-        EXPECT_EQ(settings->GetTimeMode(), FbxTickTime::eFrames30);
-    }
-    if (FbxTickTime::GetGlobalTimeProtocol() == FbxTickTime::eDefaultProtocol) {
-        EXPECT_EQ(settings->ReadTimeProtocol(), FbxTickTime::eFrameCount);
-    }
+    ASSERT_EQ(FbxTickTime::GetGlobalTimeMode(), FbxTickTime::eDefaultMode);
+    ASSERT_EQ(FbxTickTime::GetGlobalTimeProtocol(), FbxTickTime::eDefaultProtocol);
+    EXPECT_EQ(settings->GetTimeMode(), FbxTickTime::eFrames30);
+    EXPECT_EQ(settings->ReadTimeProtocol(), FbxTickTime::eFrameCount);
     FbxTickTime::SetGlobalTimeMode(FbxTickTime::ePal);
     FbxTickTime::SetGlobalTimeProtocol(FbxTickTime::eSMPTE);
     EXPECT_EQ(settings->GetTimeMode(), FbxTickTime::ePal);
@@ -202,10 +200,8 @@ TEST_F(SettingsGlobalFixture, MarkersRoundTripAsText)
 
     const int64_t big = (int64_t{1} << 62) + 1; // not representable as a double
     const std::vector<FbxTimeMarker> markers = {
-            {"Start", FbxTickTime(1000), true},
-            {"Far", FbxTickTime(big), false},
-            {"Before", FbxTickTime(-big - 2), true},
-            {"a|b", FbxTickTime(INT64_MAX), false},
+            {"Start", FbxTickTime(1000), true},      {"Far", FbxTickTime(big), false},
+            {"Before", FbxTickTime(-big - 2), true}, {"a|b", FbxTickTime(INT64_MAX), false},
             {"", FbxTickTime(INT64_MIN), true},
     };
     for (const auto& marker : markers) {
@@ -277,6 +273,17 @@ TEST_F(SettingsGlobalFixture, CopyKeepsMarkersAndSelection)
     FbxTickTimeSpan span;
     target->ReadTimelineSpan(span);
     EXPECT_EQ(span, FbxTickTimeSpan(10, 20));
+
+    // Clones of both kinds carry the markers once each and the selection.
+    for (int32_t cloneType : {0, 1}) {
+        SCOPED_TRACE(cloneType);
+        auto* clone = static_cast<FbxGlobalSettings*>(settings->Clone(cloneType));
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(clone->CountTimeMarkers(), 3);
+        EXPECT_EQ(clone->ReadSelectedTimeMarker(), 2);
+        EXPECT_EQ(clone->ReadTimeMarker(1).time.Get(), big);
+        EXPECT_EQ(clone->GetAxisSystem(), (FbxAxisConventionValues{2, -1, 0, 1, 1, -1}));
+    }
 }
 
 } // namespace

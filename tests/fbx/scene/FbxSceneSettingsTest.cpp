@@ -9,6 +9,9 @@
 
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/scene/FbxCamera.h"
+#include "sdk/fbx/scene/FbxCameraSwitcher.h"
+#include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxSceneSettings.h"
 
 using namespace Tessarine::fbx;
@@ -131,9 +134,12 @@ TEST(SettingsCameraTest, DefaultCameraRules)
             int code;
         };
         const std::vector<NameRow> rows = {
-                {"Producer Top", true, 0},          {"Producer Bottom", true, 0},
-                {"Camera Switcher", true, 0},       {"producer perspective", false, 1},
-                {"Producer Perspective ", false, 1}, {"", false, 3},
+                {"Producer Top", true, 0},
+                {"Producer Bottom", true, 0},
+                {"Camera Switcher", true, 0},
+                {"producer perspective", false, 1},
+                {"Producer Perspective ", false, 1},
+                {"", false, 3},
                 {nullptr, false, 3},
         };
         for (const auto& row : rows) {
@@ -158,6 +164,96 @@ TEST(SettingsCameraTest, DefaultCameraRules)
         EXPECT_EQ(cameras.GetDefaultViewingMode(), 0);
         EXPECT_FALSE(cameras.CopyProducerCamera("Producer Top", nullptr));
         EXPECT_EQ(FbxSceneCameraSettings::FindSrcNodeByName(scene, "Nothing"), nullptr);
+    }
+    manager->Destroy();
+}
+
+struct SettingsProducerRow {
+    FbxCamera* (FbxSceneCameraSettings::*get)() const;
+    const char* nodeName;
+    int32_t projection;
+    double position[3];
+    double up[3];
+};
+
+TEST(SettingsCameraTest, ProducerCameras)
+{
+    // Other suites swap stand-ins into the node record and clear it afterwards: put the node class back.
+    FbxInstallClassAllocator<FbxNode>(FbxClassRow::Node);
+    FbxManager* manager = FbxManager::Create();
+    ASSERT_NE(manager, nullptr);
+    FbxObject* scene = FbxObject::Create(manager, "Scene");
+    {
+        FbxSceneCameraSettings cameras(manager, scene);
+        const std::vector<SettingsProducerRow> rows = {
+                {&FbxSceneCameraSettings::ProducerPerspective, "Producer Perspective", 0, {0, 75, 300}, {0, 1, 0}},
+                {&FbxSceneCameraSettings::ProducerFront, "Producer Front", 1, {0, 0, 10000}, {0, 1, 0}},
+                {&FbxSceneCameraSettings::ProducerBack, "Producer Back", 1, {0, 0, -10000}, {0, 1, 0}},
+                {&FbxSceneCameraSettings::ProducerLeft, "Producer Left", 1, {-10000, 0, 0}, {0, 1, 0}},
+                {&FbxSceneCameraSettings::ProducerRight, "Producer Right", 1, {10000, 0, 0}, {0, 1, 0}},
+                {&FbxSceneCameraSettings::ProducerTop, "Producer Top", 1, {0, 10000, 0}, {0, 0, -1}},
+                {&FbxSceneCameraSettings::ProducerBottom, "Producer Bottom", 1, {0, -10000, 0}, {0, 0, -1}},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.nodeName);
+            FbxCamera* camera = (cameras.*row.get)();
+            ASSERT_NE(camera, nullptr);
+            EXPECT_TRUE(cameras.IsProducerCamera(camera));
+            EXPECT_STREQ(camera->GetName(), "");
+            EXPECT_EQ(FbxCamera::ReadEnum(camera->FindProperty("CameraProjectionType")), row.projection);
+            double value[3];
+            camera->FindProperty("Position").GetDouble3(value);
+            EXPECT_EQ(std::vector<double>(value, value + 3), std::vector<double>(row.position, row.position + 3));
+            camera->FindProperty("UpVector").GetDouble3(value);
+            EXPECT_EQ(std::vector<double>(value, value + 3), std::vector<double>(row.up, row.up + 3));
+            EXPECT_DOUBLE_EQ(camera->FindProperty("FieldOfView").GetDouble(), 40.0);
+            EXPECT_DOUBLE_EQ(camera->FindProperty("FocalLength").GetDouble(), camera->ComputeFocalLength(40.0));
+            EXPECT_DOUBLE_EQ(camera->FindProperty("NearPlane").GetDouble(), 0.1);
+            EXPECT_DOUBLE_EQ(camera->FindProperty("FarPlane").GetDouble(), 10000.0);
+            FbxNode* node = camera->GetNode(0);
+            ASSERT_NE(node, nullptr);
+            EXPECT_STREQ(node->GetName(), row.nodeName);
+            EXPECT_EQ(node->GetNodeAttribute(), camera);
+            bool show = true;
+            node->Show.Get(show);
+            EXPECT_FALSE(show);
+            node->LclTranslation.Get(value);
+            EXPECT_EQ(std::vector<double>(value, value + 3), std::vector<double>(row.position, row.position + 3));
+            // Not members of the scene.
+            EXPECT_EQ(FbxSceneCameraSettings::FindSrcNodeByName(scene, row.nodeName), nullptr);
+        }
+
+        // A node of the scene makes its name acceptable, case included.
+        FbxErrorState status;
+        EXPECT_FALSE(cameras.SetDefaultCamera("producer perspective", &status));
+        FbxNode* lower = FbxNode::CreateIn(scene, "producer perspective");
+        ASSERT_NE(lower, nullptr);
+        EXPECT_EQ(FbxSceneCameraSettings::FindSrcNodeByName(scene, "producer perspective"), lower);
+        EXPECT_TRUE(cameras.SetDefaultCamera("producer perspective", &status));
+
+        // Copy into a producer camera, then reset it.
+        FbxCamera* lens = FbxCamera::Create(manager, "Lens");
+        lens->FindProperty("FarPlane").SetDouble(55.0);
+        EXPECT_FALSE(cameras.CopyProducerCamera("Producer Nowhere", lens));
+        EXPECT_FALSE(cameras.CopyProducerCamera("", lens));
+        EXPECT_TRUE(cameras.CopyProducerCamera("Producer Left", lens));
+        EXPECT_DOUBLE_EQ(cameras.ProducerLeft()->FindProperty("FarPlane").GetDouble(), 55.0);
+        FbxSceneCameraSettings other(manager, scene);
+        other = cameras;
+        EXPECT_DOUBLE_EQ(other.ProducerLeft()->FindProperty("FarPlane").GetDouble(), 55.0);
+        EXPECT_FALSE(cameras.IsProducerCamera(other.ProducerLeft()));
+        cameras.ResetProducerCameras();
+        EXPECT_DOUBLE_EQ(cameras.ProducerLeft()->FindProperty("FarPlane").GetDouble(), 10000.0);
+
+        // Replacing the switcher destroys the node of the previous one.
+        FbxCameraSwitcher* first = FbxCameraSwitcher::Create(manager, "");
+        FbxNode* firstNode = FbxNode::Create(manager, "Camera Switcher");
+        firstNode->SetNodeAttribute(first);
+        cameras.SetCameraSwitcher(first);
+        const int32_t before = manager->ObjectCount();
+        cameras.SetCameraSwitcher(nullptr);
+        EXPECT_LT(manager->ObjectCount(), before);
+        EXPECT_EQ(cameras.GetCameraSwitcher(), nullptr);
     }
     manager->Destroy();
 }

@@ -17,19 +17,28 @@ constexpr double kMmPerInch = 25.4;
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
 
-const char* const kAspectModeWords[] = {"Window Size", "Fixed Ratio", "Fixed Resolution", "Fixed Width",
-                                        "Fixed Height", nullptr};
-const char* const kFilmFormatWords[] = {"Aperture Format", "16mm Theatrical", "Super 16mm", "35mm Academy",
-                                        "35mm TV Projection", "35mm Full Aperture", "35mm 185 Projection",
-                                        "35mm Anamorphic", "70mm Projection", "VistaVision", "DynaVision", "IMax",
+const char* const kAspectModeWords[] = {"Window Size", "Fixed Ratio",  "Fixed Resolution",
+                                        "Fixed Width", "Fixed Height", nullptr};
+const char* const kFilmFormatWords[] = {"Aperture Format",
+                                        "16mm Theatrical",
+                                        "Super 16mm",
+                                        "35mm Academy",
+                                        "35mm TV Projection",
+                                        "35mm Full Aperture",
+                                        "35mm 185 Projection",
+                                        "35mm Anamorphic",
+                                        "70mm Projection",
+                                        "VistaVision",
+                                        "DynaVision",
+                                        "IMax",
                                         nullptr};
 const char* const kRollOrderWords[] = {"Rotate-Translate", "Translate-Rotate", nullptr};
-const char* const kApertureModeWords[] = {"Horizontal And Vertical", "Horizontal", "Vertical", "Focal Length",
-                                          nullptr};
-const char* const kGateFitWords[] = {"No Fit", "Vertical Fit", "Horizontal Fit", "Fill Fit", "Overscan Fit",
-                                     "Stretch Fit", nullptr};
-const char* const kCameraFormatWords[] = {"Custom Format", "D1 NTSC", "NTSC", "PAL", "D1 PAL", "HD", "640 x 480",
-                                          "320 x 200", "320 x 240", "128 x 128", "Full Screen", nullptr};
+const char* const kApertureModeWords[] = {"Horizontal And Vertical", "Horizontal", "Vertical", "Focal Length", nullptr};
+const char* const kGateFitWords[] = {"No Fit",       "Vertical Fit", "Horizontal Fit", "Fill Fit",
+                                     "Overscan Fit", "Stretch Fit",  nullptr};
+const char* const kCameraFormatWords[] = {"Custom Format", "D1 NTSC",   "NTSC",        "PAL",
+                                          "D1 PAL",        "HD",        "640 x 480",   "320 x 200",
+                                          "320 x 240",     "128 x 128", "Full Screen", nullptr};
 const char* const kPlaneModeWords[] = {"Disabled", "Always", "When Media", nullptr};
 const char* const kDistanceModeWords[] = {"Relative To Interest", "Absolute From Camera", nullptr};
 const char* const kSafeAreaWords[] = {"Round", "Square", nullptr};
@@ -41,121 +50,142 @@ const char* const kSamplingWords[] = {"Uniform", "Stochastic", nullptr};
 constexpr double kDefaultFilmWidth = 0.816;
 constexpr double kDefaultFilmHeight = 0.612;
 
-#define CAM_D(name, v, f) {name, FbxDataTypeIndex::Number, Row::Double, {v, 0, 0}, f, nullptr, 0, 0}
-#define CAM_DB(name, v, lo, hi) {name, FbxDataTypeIndex::Number, Row::Double, {v, 0, 0}, 0, nullptr, lo, hi}
-#define CAM_T(name, type, v, f) {name, FbxDataTypeIndex::type, Row::Double, {v, 0, 0}, f, nullptr, 0, 0}
-#define CAM_V(name, type, a, b, c, f) {name, FbxDataTypeIndex::type, Row::Double3, {a, b, c}, f, nullptr, 0, 0}
-#define CAM_B(name, v) {name, FbxDataTypeIndex::Bool, Row::Bool, {v, 0, 0}, 0, nullptr, 0, 0}
-#define CAM_E(name, v, words) {name, FbxDataTypeIndex::Enum, Row::Enum, {v, 0, 0}, 0, words, 0, 0}
-#define CAM_O(name) {name, FbxDataTypeIndex::Object, Row::Object, {0, 0, 0}, 0, nullptr, 0, 0}
+#define CAM_D(name, v, f)                                                                                              \
+    {                                                                                                                  \
+        name, FbxDataTypeIndex::Number, Row::Double, {v, 0, 0}, f, nullptr, 0, 0                                       \
+    }
+#define CAM_DB(name, v, lo, hi)                                                                                        \
+    {                                                                                                                  \
+        name, FbxDataTypeIndex::Number, Row::Double, {v, 0, 0}, 0, nullptr, lo, hi                                     \
+    }
+#define CAM_T(name, type, v, f)                                                                                        \
+    {                                                                                                                  \
+        name, FbxDataTypeIndex::type, Row::Double, {v, 0, 0}, f, nullptr, 0, 0                                         \
+    }
+#define CAM_V(name, type, a, b, c, f)                                                                                  \
+    {                                                                                                                  \
+        name, FbxDataTypeIndex::type, Row::Double3, {a, b, c}, f, nullptr, 0, 0                                        \
+    }
+#define CAM_B(name, v)                                                                                                 \
+    {                                                                                                                  \
+        name, FbxDataTypeIndex::Bool, Row::Bool, {v, 0, 0}, 0, nullptr, 0, 0                                           \
+    }
+#define CAM_E(name, v, words)                                                                                          \
+    {                                                                                                                  \
+        name, FbxDataTypeIndex::Enum, Row::Enum, {v, 0, 0}, 0, words, 0, 0                                             \
+    }
+#define CAM_O(name)                                                                                                    \
+    {                                                                                                                  \
+        name, FbxDataTypeIndex::Object, Row::Object, {0, 0, 0}, 0, nullptr, 0, 0                                       \
+    }
 
 // "FilmAspectRatio" and "FocalLength" are filled in from the film back when the table is first used.
 Row gCameraRows[FbxCamera::PropCount] = {
-    CAM_V("Position", Vector, 0, 0, 0, kAnim),
-    CAM_V("UpVector", Vector, 0, 1, 0, kAnim),
-    CAM_V("InterestPosition", Vector, 0, 0, 0, kAnim),
-    CAM_T("Roll", Roll, 0, kAnim),
-    CAM_T("OpticalCenterX", OpticalCenterX, 0, kAnim),
-    CAM_T("OpticalCenterY", OpticalCenterY, 0, kAnim),
-    CAM_V("BackgroundColor", Color, 0.63, 0.63, 0.63, kAnim),
-    CAM_D("TurnTable", 0, kAnim),
-    CAM_B("DisplayTurnTableIcon", 0),
-    CAM_B("UseMotionBlur", 0),
-    CAM_B("UseRealTimeMotionBlur", 1),
-    CAM_D("Motion Blur Intensity", 1, kAnim),
-    CAM_E("AspectRatioMode", 0, kAspectModeWords),
-    CAM_D("AspectWidth", 320, 0),
-    CAM_D("AspectHeight", 200, 0),
-    CAM_DB("PixelAspectRatio", 1, 0.05, 20),
-    CAM_D("FilmOffsetX", 0, kAnim),
-    CAM_D("FilmOffsetY", 0, kAnim),
-    CAM_D("FilmWidth", kDefaultFilmWidth, 0),
-    CAM_D("FilmHeight", kDefaultFilmHeight, 0),
-    CAM_D("FilmAspectRatio", 0, 0),
-    CAM_D("FilmSqueezeRatio", 1, 0),
-    CAM_E("FilmFormatIndex", 0, kFilmFormatWords),
-    CAM_D("PreScale", 1, kAnim),
-    CAM_D("FilmTranslateX", 0, kAnim),
-    CAM_D("FilmTranslateY", 0, kAnim),
-    CAM_D("FilmRollPivotX", 0, kAnim),
-    CAM_D("FilmRollPivotY", 0, kAnim),
-    CAM_D("FilmRollValue", 0, kAnim),
-    CAM_E("FilmRollOrder", 0, kRollOrderWords),
-    CAM_E("ApertureMode", 2, kApertureModeWords),
-    CAM_E("GateFit", 0, kGateFitWords),
-    {"FieldOfView", FbxDataTypeIndex::FieldOfView, Row::Double, {40, 0, 0}, kAnim, nullptr, 1, 179},
-    {"FieldOfViewX", FbxDataTypeIndex::FieldOfViewX, Row::Double, {1, 0, 0}, kAnim, nullptr, 1, 179},
-    {"FieldOfViewY", FbxDataTypeIndex::FieldOfViewY, Row::Double, {1, 0, 0}, kAnim, nullptr, 1, 179},
-    CAM_D("FocalLength", 0, kAnim),
-    CAM_E("CameraFormat", 0, kCameraFormatWords),
-    CAM_B("UseFrameColor", 0),
-    CAM_V("FrameColor", Color, 0.3, 0.3, 0.3, 0),
-    CAM_B("ShowName", 1),
-    CAM_B("ShowInfoOnMoving", 1),
-    CAM_B("ShowGrid", 1),
-    CAM_B("ShowOpticalCenter", 0),
-    CAM_B("ShowAzimut", 1),
-    CAM_B("ShowTimeCode", 0),
-    CAM_B("ShowAudio", 0),
-    CAM_V("AudioColor", Vector, 0, 1, 0, 0),
-    CAM_DB("NearPlane", 10, 0.001, 600000),
-    CAM_DB("FarPlane", 4000, 0.001, 600000),
-    CAM_B("AutoComputeClipPanes", 0),
-    CAM_B("ViewCameraToLookAt", 1),
-    CAM_B("ViewFrustumNearFarPlane", 0),
-    CAM_E("ViewFrustumBackPlaneMode", 2, kPlaneModeWords),
-    CAM_D("BackPlaneDistance", 4000, kAnim),
-    CAM_E("BackPlaneDistanceMode", 1, kDistanceModeWords),
-    CAM_E("ViewFrustumFrontPlaneMode", 2, kPlaneModeWords),
-    CAM_D("FrontPlaneDistance", 10, kAnim),
-    CAM_E("FrontPlaneDistanceMode", 1, kDistanceModeWords),
-    CAM_B("LockMode", 0),
-    CAM_B("LockInterestNavigation", 0),
-    CAM_B("BackPlateFitImage", 0),
-    CAM_B("BackPlateCrop", 0),
-    CAM_B("BackPlateCenter", 1),
-    CAM_B("BackPlateKeepRatio", 1),
-    CAM_D("BackgroundAlphaTreshold", 0.5, 0),
-    CAM_B("ShowBackplate", 1),
-    CAM_D("BackPlaneOffsetX", 0, kAnim),
-    CAM_D("BackPlaneOffsetY", 0, kAnim),
-    CAM_D("BackPlaneRotation", 0, kAnim),
-    CAM_D("BackPlaneScaleX", 1, kAnim),
-    CAM_D("BackPlaneScaleY", 1, kAnim),
-    CAM_O("Background Texture"),
-    CAM_B("FrontPlateFitImage", 1),
-    CAM_B("FrontPlateCrop", 0),
-    CAM_B("FrontPlateCenter", 1),
-    CAM_B("FrontPlateKeepRatio", 1),
-    CAM_D("Foreground Opacity", 1, 0),
-    CAM_B("ShowFrontplate", 1),
-    CAM_D("FrontPlaneOffsetX", 0, kAnim),
-    CAM_D("FrontPlaneOffsetY", 0, kAnim),
-    CAM_D("FrontPlaneRotation", 0, kAnim),
-    CAM_D("FrontPlaneScaleX", 1, kAnim),
-    CAM_D("FrontPlaneScaleY", 1, kAnim),
-    CAM_O("Foreground Texture"),
-    CAM_B("DisplaySafeArea", 0),
-    CAM_B("DisplaySafeAreaOnRender", 0),
-    CAM_E("SafeAreaDisplayStyle", 1, kSafeAreaWords),
-    CAM_D("SafeAreaAspectRatio", 1.33333333333333, 0),
-    CAM_B("Use2DMagnifierZoom", 0),
-    CAM_D("2D Magnifier Zoom", 100, kAnim),
-    CAM_D("2D Magnifier X", 50, kAnim),
-    CAM_D("2D Magnifier Y", 50, kAnim),
-    CAM_E("CameraProjectionType", 0, kProjectionWords),
-    CAM_D("OrthoZoom", 1, 0),
-    CAM_B("UseRealTimeDOFAndAA", 0),
-    CAM_B("UseDepthOfField", 0),
-    CAM_E("FocusSource", 0, kFocusSourceWords),
-    CAM_D("FocusAngle", 3.5, 0),
-    CAM_D("FocusDistance", 200, 0),
-    CAM_B("UseAntialiasing", 0),
-    CAM_D("AntialiasingIntensity", 0.77777, 0),
-    CAM_E("AntialiasingMethod", 0, kFocusSourceWords),
-    CAM_B("UseAccumulationBuffer", 0),
-    {"FrameSamplingCount", FbxDataTypeIndex::Integer, Row::Int, {7, 0, 0}, 0, nullptr, 0, 0},
-    CAM_E("FrameSamplingType", 1, kSamplingWords),
+        CAM_V("Position", Vector, 0, 0, 0, kAnim),
+        CAM_V("UpVector", Vector, 0, 1, 0, kAnim),
+        CAM_V("InterestPosition", Vector, 0, 0, 0, kAnim),
+        CAM_T("Roll", Roll, 0, kAnim),
+        CAM_T("OpticalCenterX", OpticalCenterX, 0, kAnim),
+        CAM_T("OpticalCenterY", OpticalCenterY, 0, kAnim),
+        CAM_V("BackgroundColor", Color, 0.63, 0.63, 0.63, kAnim),
+        CAM_D("TurnTable", 0, kAnim),
+        CAM_B("DisplayTurnTableIcon", 0),
+        CAM_B("UseMotionBlur", 0),
+        CAM_B("UseRealTimeMotionBlur", 1),
+        CAM_D("Motion Blur Intensity", 1, kAnim),
+        CAM_E("AspectRatioMode", 0, kAspectModeWords),
+        CAM_D("AspectWidth", 320, 0),
+        CAM_D("AspectHeight", 200, 0),
+        CAM_DB("PixelAspectRatio", 1, 0.05, 20),
+        CAM_D("FilmOffsetX", 0, kAnim),
+        CAM_D("FilmOffsetY", 0, kAnim),
+        CAM_D("FilmWidth", kDefaultFilmWidth, 0),
+        CAM_D("FilmHeight", kDefaultFilmHeight, 0),
+        CAM_D("FilmAspectRatio", 0, 0),
+        CAM_D("FilmSqueezeRatio", 1, 0),
+        CAM_E("FilmFormatIndex", 0, kFilmFormatWords),
+        CAM_D("PreScale", 1, kAnim),
+        CAM_D("FilmTranslateX", 0, kAnim),
+        CAM_D("FilmTranslateY", 0, kAnim),
+        CAM_D("FilmRollPivotX", 0, kAnim),
+        CAM_D("FilmRollPivotY", 0, kAnim),
+        CAM_D("FilmRollValue", 0, kAnim),
+        CAM_E("FilmRollOrder", 0, kRollOrderWords),
+        CAM_E("ApertureMode", 2, kApertureModeWords),
+        CAM_E("GateFit", 0, kGateFitWords),
+        {"FieldOfView", FbxDataTypeIndex::FieldOfView, Row::Double, {40, 0, 0}, kAnim, nullptr, 1, 179},
+        {"FieldOfViewX", FbxDataTypeIndex::FieldOfViewX, Row::Double, {1, 0, 0}, kAnim, nullptr, 1, 179},
+        {"FieldOfViewY", FbxDataTypeIndex::FieldOfViewY, Row::Double, {1, 0, 0}, kAnim, nullptr, 1, 179},
+        CAM_D("FocalLength", 0, kAnim),
+        CAM_E("CameraFormat", 0, kCameraFormatWords),
+        CAM_B("UseFrameColor", 0),
+        CAM_V("FrameColor", Color, 0.3, 0.3, 0.3, 0),
+        CAM_B("ShowName", 1),
+        CAM_B("ShowInfoOnMoving", 1),
+        CAM_B("ShowGrid", 1),
+        CAM_B("ShowOpticalCenter", 0),
+        CAM_B("ShowAzimut", 1),
+        CAM_B("ShowTimeCode", 0),
+        CAM_B("ShowAudio", 0),
+        CAM_V("AudioColor", Vector, 0, 1, 0, 0),
+        CAM_DB("NearPlane", 10, 0.001, 600000),
+        CAM_DB("FarPlane", 4000, 0.001, 600000),
+        CAM_B("AutoComputeClipPanes", 0),
+        CAM_B("ViewCameraToLookAt", 1),
+        CAM_B("ViewFrustumNearFarPlane", 0),
+        CAM_E("ViewFrustumBackPlaneMode", 2, kPlaneModeWords),
+        CAM_D("BackPlaneDistance", 4000, kAnim),
+        CAM_E("BackPlaneDistanceMode", 1, kDistanceModeWords),
+        CAM_E("ViewFrustumFrontPlaneMode", 2, kPlaneModeWords),
+        CAM_D("FrontPlaneDistance", 10, kAnim),
+        CAM_E("FrontPlaneDistanceMode", 1, kDistanceModeWords),
+        CAM_B("LockMode", 0),
+        CAM_B("LockInterestNavigation", 0),
+        CAM_B("BackPlateFitImage", 0),
+        CAM_B("BackPlateCrop", 0),
+        CAM_B("BackPlateCenter", 1),
+        CAM_B("BackPlateKeepRatio", 1),
+        CAM_D("BackgroundAlphaTreshold", 0.5, 0),
+        CAM_B("ShowBackplate", 1),
+        CAM_D("BackPlaneOffsetX", 0, kAnim),
+        CAM_D("BackPlaneOffsetY", 0, kAnim),
+        CAM_D("BackPlaneRotation", 0, kAnim),
+        CAM_D("BackPlaneScaleX", 1, kAnim),
+        CAM_D("BackPlaneScaleY", 1, kAnim),
+        CAM_O("Background Texture"),
+        CAM_B("FrontPlateFitImage", 1),
+        CAM_B("FrontPlateCrop", 0),
+        CAM_B("FrontPlateCenter", 1),
+        CAM_B("FrontPlateKeepRatio", 1),
+        CAM_D("Foreground Opacity", 1, 0),
+        CAM_B("ShowFrontplate", 1),
+        CAM_D("FrontPlaneOffsetX", 0, kAnim),
+        CAM_D("FrontPlaneOffsetY", 0, kAnim),
+        CAM_D("FrontPlaneRotation", 0, kAnim),
+        CAM_D("FrontPlaneScaleX", 1, kAnim),
+        CAM_D("FrontPlaneScaleY", 1, kAnim),
+        CAM_O("Foreground Texture"),
+        CAM_B("DisplaySafeArea", 0),
+        CAM_B("DisplaySafeAreaOnRender", 0),
+        CAM_E("SafeAreaDisplayStyle", 1, kSafeAreaWords),
+        CAM_D("SafeAreaAspectRatio", 1.33333333333333, 0),
+        CAM_B("Use2DMagnifierZoom", 0),
+        CAM_D("2D Magnifier Zoom", 100, kAnim),
+        CAM_D("2D Magnifier X", 50, kAnim),
+        CAM_D("2D Magnifier Y", 50, kAnim),
+        CAM_E("CameraProjectionType", 0, kProjectionWords),
+        CAM_D("OrthoZoom", 1, 0),
+        CAM_B("UseRealTimeDOFAndAA", 0),
+        CAM_B("UseDepthOfField", 0),
+        CAM_E("FocusSource", 0, kFocusSourceWords),
+        CAM_D("FocusAngle", 3.5, 0),
+        CAM_D("FocusDistance", 200, 0),
+        CAM_B("UseAntialiasing", 0),
+        CAM_D("AntialiasingIntensity", 0.77777, 0),
+        CAM_E("AntialiasingMethod", 0, kFocusSourceWords),
+        CAM_B("UseAccumulationBuffer", 0),
+        {"FrameSamplingCount", FbxDataTypeIndex::Integer, Row::Int, {7, 0, 0}, 0, nullptr, 0, 0},
+        CAM_E("FrameSamplingType", 1, kSamplingWords),
 };
 
 #undef CAM_D
@@ -190,10 +220,10 @@ struct CameraFormatEntry {
     double pixelRatio;
 };
 const CameraFormatEntry kCameraFormats[] = {
-    {720, 486, 0.8999999999775}, {640, 480, 0.999999999975},    {570, 486, 1.1368421052347366},
-    {720, 576, 1.06666666664},   {1920, 1080, 0.99999999995625}, {640, 480, 0.999999999975},
-    {320, 200, 0.8333333333124999}, {320, 240, 0.999999999975}, {128, 128, 1.3333333333},
-    {1280, 1024, 1.06666666664},
+        {720, 486, 0.8999999999775},    {640, 480, 0.999999999975},     {570, 486, 1.1368421052347366},
+        {720, 576, 1.06666666664},      {1920, 1080, 0.99999999995625}, {640, 480, 0.999999999975},
+        {320, 200, 0.8333333333124999}, {320, 240, 0.999999999975},     {128, 128, 1.3333333333},
+        {1280, 1024, 1.06666666664},
 };
 
 struct FilmFormatEntry {
@@ -202,8 +232,9 @@ struct FilmFormatEntry {
     double squeeze;
 };
 const FilmFormatEntry kFilmFormats[] = {
-    {0.404, 0.295, 1}, {0.493, 0.292, 1}, {0.864, 0.630, 1}, {0.816, 0.612, 1}, {0.980, 0.735, 1}, {0.825, 0.446, 1},
-    {0.864, 0.732, 2}, {2.066, 0.906, 1}, {1.485, 0.991, 1}, {2.080, 1.480, 1}, {2.772, 2.072, 1},
+        {0.404, 0.295, 1}, {0.493, 0.292, 1}, {0.864, 0.630, 1}, {0.816, 0.612, 1},
+        {0.980, 0.735, 1}, {0.825, 0.446, 1}, {0.864, 0.732, 2}, {2.066, 0.906, 1},
+        {1.485, 0.991, 1}, {2.080, 1.480, 1}, {2.772, 2.072, 1},
 };
 
 double AtLeast(double value, double floor) { return value > floor ? value : floor; }
@@ -226,8 +257,12 @@ void FbxCamera::DeclareRows(const FbxCameraPropertyRow* rows, int32_t count, Fbx
         if (!found || force) {
             if (row.flags) property.ModifyFlag(row.flags, true);
             switch (row.kind) {
-            case Row::Double: property.SetValue(&row.value[0], kFbxDoubleType, false); break;
-            case Row::Double3: property.SetValue(row.value, kFbxDouble3Type, false); break;
+            case Row::Double:
+                property.SetValue(&row.value[0], kFbxDoubleType, false);
+                break;
+            case Row::Double3:
+                property.SetValue(row.value, kFbxDouble3Type, false);
+                break;
             case Row::Bool: {
                 const bool value = row.value[0] != 0.0;
                 property.SetValue(&value, kFbxBoolType, false);
@@ -243,7 +278,9 @@ void FbxCamera::DeclareRows(const FbxCameraPropertyRow* rows, int32_t count, Fbx
                 property.SetValue(&value, kFbxEnumType, false);
                 break;
             }
-            case Row::Object: SetReferenceSource(property, nullptr); break;
+            case Row::Object:
+                SetReferenceSource(property, nullptr);
+                break;
             case Row::Text: {
                 const FbxText value;
                 property.SetValue(&value, kFbxTextType, false);
@@ -372,7 +409,8 @@ void FbxCamera::WriteFormat(int32_t format)
         WriteDouble(AspectWidth, width / height);
         WriteInt(AspectRatioMode, mode);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -401,7 +439,8 @@ void FbxCamera::WriteAspect(int32_t mode, double width, double height)
         WriteDouble(AspectWidth, AtLeast(width, 0.001));
         WriteDouble(AspectHeight, AtLeast(height, 1.0));
         break;
-    default: break;
+    default:
+        break;
     }
     WriteFormat(0);
     WriteInt(AspectRatioMode, mode);

@@ -17,16 +17,16 @@ constexpr double kStereoRadToDeg = 57.29577951308232;
 const char* const kStereoModeWords[] = {"None", "Converged", "Off-axis", "Parallel", nullptr};
 
 const Row kStereoRows[FbxCameraStereo::StereoPropCount] = {
-    {"Stereo", FbxDataTypeIndex::Enum, Row::Enum, {0, 0, 0}, 0, kStereoModeWords, 0, 0},
-    {"InteraxialSeparation", FbxDataTypeIndex::Number, Row::Double, {0, 0, 0}, kStereoAnim, nullptr, 0, 0},
-    {"ZeroParallax", FbxDataTypeIndex::Number, Row::Double, {0, 0, 0}, kStereoAnim, nullptr, 0, 0},
-    {"ToeInAdjust", FbxDataTypeIndex::Number, Row::Double, {0, 0, 0}, kStereoAnim, nullptr, 0, 0},
-    {"FilmOffsetRightCam", FbxDataTypeIndex::Number, Row::Double, {0, 0, 0}, kStereoAnim, nullptr, 0, 0},
-    {"FilmOffsetLeftCam", FbxDataTypeIndex::Number, Row::Double, {0, 0, 0}, kStereoAnim, nullptr, 0, 0},
-    {"RightCamera", FbxDataTypeIndex::Object, Row::Object, {0, 0, 0}, 0, nullptr, 0, 0},
-    {"LeftCamera", FbxDataTypeIndex::Object, Row::Object, {0, 0, 0}, 0, nullptr, 0, 0},
-    {"PrecompFileName", FbxDataTypeIndex::KString, Row::Text, {0, 0, 0}, 0, nullptr, 0, 0},
-    {"RelativePrecompFileName", FbxDataTypeIndex::KString, Row::Text, {0, 0, 0}, 0, nullptr, 0, 0},
+        {"Stereo", FbxDataTypeIndex::Enum, Row::Enum, {0, 0, 0}, 0, kStereoModeWords, 0, 0},
+        {"InteraxialSeparation", FbxDataTypeIndex::Number, Row::Double, {0, 0, 0}, kStereoAnim, nullptr, 0, 0},
+        {"ZeroParallax", FbxDataTypeIndex::Number, Row::Double, {0, 0, 0}, kStereoAnim, nullptr, 0, 0},
+        {"ToeInAdjust", FbxDataTypeIndex::Number, Row::Double, {0, 0, 0}, kStereoAnim, nullptr, 0, 0},
+        {"FilmOffsetRightCam", FbxDataTypeIndex::Number, Row::Double, {0, 0, 0}, kStereoAnim, nullptr, 0, 0},
+        {"FilmOffsetLeftCam", FbxDataTypeIndex::Number, Row::Double, {0, 0, 0}, kStereoAnim, nullptr, 0, 0},
+        {"RightCamera", FbxDataTypeIndex::Object, Row::Object, {0, 0, 0}, 0, nullptr, 0, 0},
+        {"LeftCamera", FbxDataTypeIndex::Object, Row::Object, {0, 0, 0}, 0, nullptr, 0, 0},
+        {"PrecompFileName", FbxDataTypeIndex::KString, Row::Text, {0, 0, 0}, 0, nullptr, 0, 0},
+        {"RelativePrecompFileName", FbxDataTypeIndex::KString, Row::Text, {0, 0, 0}, 0, nullptr, 0, 0},
 };
 
 // The eye properties the rig drives, in connection order.
@@ -102,7 +102,8 @@ FbxAffineMatrix FbxCameraStereo::ComputeEyeOffset(bool left) const
     FbxVec4d rotation(0.0, 0.0, 0.0);
     const FbxVec4d scaling(1.0, 1.0, 1.0);
     switch (ReadMode()) {
-    case ModeNone: break;
+    case ModeNone:
+        break;
     case ModeConverged: {
         const double convergence = std::atan(separation / (parallax * 2.0)) * kStereoRadToDeg;
         translation.x = sign * 0.5 * separation;
@@ -113,7 +114,9 @@ FbxAffineMatrix FbxCameraStereo::ComputeEyeOffset(bool left) const
         translation.x = sign * 0.5 * separation;
         rotation.y = sign * toeIn;
         break;
-    default: translation.x = sign * 0.5 * separation; break;
+    default:
+        translation.x = sign * 0.5 * separation;
+        break;
     }
     return FbxAffineMatrix(translation, rotation, scaling);
 }
@@ -144,15 +147,18 @@ double FbxCameraStereo::ComputeFilmOffset(bool left) const
     const double own = ReadStereoDouble(left ? FilmOffsetLeftCam : FilmOffsetRightCam);
     switch (ReadMode()) {
     case ModeNone:
-    case ModeParallel: return 0.0;
-    case ModeConverged: return own;
+    case ModeParallel:
+        return 0.0;
+    case ModeConverged:
+        return own;
     case ModeOffAxis: {
         double focal = 0.0;
         Property(FocalLength).GetValue(&focal, kFbxDoubleType);
         const double shift = focal * ReadStereoDouble(InteraxialSeparation) / (ReadStereoDouble(ZeroParallax) * 50.8);
         return left ? shift + own : own - shift;
     }
-    default: return offset;
+    default:
+        return offset;
     }
 }
 

@@ -14,8 +14,17 @@ class FbxCameraStereo : public FbxCamera {
 public:
     // Stereo property rows, declared after every camera row.
     enum StereoProp : int32_t {
-        Stereo, InteraxialSeparation, ZeroParallax, ToeInAdjust, FilmOffsetRightCam, FilmOffsetLeftCam,
-        RightCamera, LeftCamera, PrecompFileName, RelativePrecompFileName, StereoPropCount
+        Stereo,
+        InteraxialSeparation,
+        ZeroParallax,
+        ToeInAdjust,
+        FilmOffsetRightCam,
+        FilmOffsetLeftCam,
+        RightCamera,
+        LeftCamera,
+        PrecompFileName,
+        RelativePrecompFileName,
+        StereoPropCount
     };
     // "Stereo" words, by index.
     enum Mode : int32_t { ModeNone, ModeConverged, ModeOffAxis, ModeParallel };

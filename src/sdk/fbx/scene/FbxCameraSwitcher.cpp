@@ -38,10 +38,7 @@ void FbxCameraSwitcher::Teardown(bool recursive)
     FbxNodeAttribute::Teardown(recursive);
 }
 
-int32_t FbxCameraSwitcher::GetAttributeType() const
-{
-    return static_cast<int32_t>(FbxAttributeType::CameraSwitcher);
-}
+int32_t FbxCameraSwitcher::GetAttributeType() const { return static_cast<int32_t>(FbxAttributeType::CameraSwitcher); }
 
 int32_t FbxCameraSwitcher::ReadCameraIndex() const
 {

@@ -18,10 +18,10 @@ namespace {
 constexpr int32_t kStatusUnknown = 1;
 constexpr int32_t kStatusIndexOutOfRange = 4;
 
-const char* const kTimeModeNames[] = {"Default",        "Frames120",      "Frames100", "Frames60",       "Frames50",
-                                      "Frames48",       "Frames30",       "Frames30_DROP", "NTSC_DropFrame",
-                                      "NTSC_FullFrame", "PAL",            "Frames24",  "Frames1000",     "Film_FullFrame",
-                                      "Custom",         "Frames96",       "Frames72",  "Frames5994",     "TimeModeCount"};
+const char* const kTimeModeNames[] = {"Default",  "Frames120", "Frames100",     "Frames60",       "Frames50",
+                                      "Frames48", "Frames30",  "Frames30_DROP", "NTSC_DropFrame", "NTSC_FullFrame",
+                                      "PAL",      "Frames24",  "Frames1000",    "Film_FullFrame", "Custom",
+                                      "Frames96", "Frames72",  "Frames5994",    "TimeModeCount"};
 const char* const kTimeProtocolNames[] = {"SMPTE", "FrameCount", "DefaultProtocol"};
 const char* const kSnapModeNames[] = {"NoSnap", "SnapOnFrame", "PlayOnFrame", "SnapAndPlayOnFrame"};
 
@@ -135,13 +135,20 @@ FbxObject& FbxGlobalSettings::Copy(const FbxObject& other)
 }
 
 // The markers first, then the current marker: selecting it before the markers exist would always be refused.
+// Marker i goes to the child named i; a clone sharing the source's table already sees those children and has them
+// overwritten instead of gaining a second copy after them.
 void FbxGlobalSettings::CopyMarkersFrom(FbxGlobalSettings& source)
 {
     const int32_t count = source.CountTimeMarkers();
     for (int32_t i = 0; i < count; ++i) {
         FbxErrorState status;
         FbxTimeMarker marker = source.ReadTimeMarker(i, &status);
-        if (status.GetCode() == 0) AppendTimeMarker(marker);
+        if (status.GetCode() != 0) continue;
+        if (i < CountTimeMarkers()) {
+            OverwriteTimeMarker(i, marker);
+        } else {
+            AppendTimeMarker(marker);
+        }
     }
     const int32_t current = source.ReadSelectedTimeMarker();
     if (current >= -1 && current < CountTimeMarkers()) CurrentTimeMarker.Set(current);
@@ -200,7 +207,10 @@ double FbxGlobalSettings::GetSystemUnit() const
     return factor;
 }
 
-void FbxGlobalSettings::WriteOriginalUnit(double centimetresPerUnit) { OriginalUnitScaleFactor.Set(centimetresPerUnit); }
+void FbxGlobalSettings::WriteOriginalUnit(double centimetresPerUnit)
+{
+    OriginalUnitScaleFactor.Set(centimetresPerUnit);
+}
 
 double FbxGlobalSettings::ReadOriginalUnit() const
 {

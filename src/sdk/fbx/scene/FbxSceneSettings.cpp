@@ -6,6 +6,10 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/core/FbxValueConvert.h"
+#include "sdk/fbx/scene/FbxCamera.h"
+#include "sdk/fbx/scene/FbxCameraSwitcher.h"
+#include "sdk/fbx/scene/FbxNode.h"
 
 namespace Tessarine::fbx {
 
@@ -16,8 +20,8 @@ constexpr int32_t kStatusInvalidArgument = 3;
 constexpr int32_t kStatusIndexOutOfRange = 4;
 constexpr double kMaxShadowIntensity = 300.0;
 
-const char* const kProducerNames[] = {"Producer Perspective", "Producer Top",   "Producer Front", "Producer Back",
-                                      "Producer Right",       "Producer Left",  "Producer Bottom"};
+const char* const kProducerNames[] = {"Producer Perspective", "Producer Top",  "Producer Front", "Producer Back",
+                                      "Producer Right",       "Producer Left", "Producer Bottom"};
 
 } // namespace
 
@@ -203,13 +207,64 @@ FbxSceneCameraSettings::FbxSceneCameraSettings(FbxManager* manager, FbxObject* s
 
 FbxSceneCameraSettings::~FbxSceneCameraSettings() { DestroyProducerCameras(); }
 
-// The producer cameras need the camera attribute class; until it is part of the library the seven slots stay
-// empty and only the names and the viewing mode are reset.
-void FbxSceneCameraSettings::CreateProducerCameras(FbxManager*) { ResetProducerCameras(); }
+namespace {
+
+struct ProducerRow {
+    const char* nodeName;
+    int32_t projection;
+    FbxVec4d position;
+    FbxVec4d up;
+};
+
+// In member order: perspective, front, back, left, right, top, bottom.
+const ProducerRow kProducerRows[FbxSceneCameraSettings::ProducerCount] = {
+        {"Producer Perspective", 0, {0.0, 75.0, 300.0}, {0.0, 1.0, 0.0}},
+        {"Producer Front", 1, {0.0, 0.0, 10000.0}, {0.0, 1.0, 0.0}},
+        {"Producer Back", 1, {0.0, 0.0, -10000.0}, {0.0, 1.0, 0.0}},
+        {"Producer Left", 1, {-10000.0, 0.0, 0.0}, {0.0, 1.0, 0.0}},
+        {"Producer Right", 1, {10000.0, 0.0, 0.0}, {0.0, 1.0, 0.0}},
+        {"Producer Top", 1, {0.0, 10000.0, 0.0}, {0.0, 0.0, -1.0}},
+        {"Producer Bottom", 1, {0.0, -10000.0, 0.0}, {0.0, 0.0, -1.0}},
+};
+
+void SetCameraDouble3(FbxCamera* camera, const char* name, const FbxVec4d& value)
+{
+    const double xyz[3] = {value.x, value.y, value.z};
+    camera->FindProperty(name).SetDouble3(xyz);
+}
+
+// The node that uses the attribute, destroyed alone.
+void DestroyAttributeNode(FbxNodeAttribute* attribute)
+{
+    if (attribute == nullptr) return;
+    FbxNode* node = attribute->GetNode(0);
+    if (node != nullptr) node->Destroy(false);
+}
+
+} // namespace
+
+void FbxSceneCameraSettings::CreateProducerCameras(FbxManager* manager)
+{
+    if (manager != nullptr) {
+        for (int32_t role = 0; role < ProducerCount; ++role) {
+            FbxCamera* camera = FbxCamera::Create(manager, "");
+            if (camera == nullptr) continue;
+            FbxNode* node = FbxNode::Create(manager, kProducerRows[role].nodeName);
+            if (node != nullptr) node->SetNodeAttribute(camera);
+            mProducers[role] = camera;
+        }
+    }
+    ResetProducerCameras();
+}
 
 void FbxSceneCameraSettings::DestroyProducerCameras()
 {
-    for (FbxCamera*& camera : mProducers) camera = nullptr;
+    const ProducerRole order[] = {Perspective, Top, Bottom, Front, Back, Right, Left};
+    for (ProducerRole role : order) {
+        DestroyAttributeNode(mProducers[role]);
+        mProducers[role] = nullptr;
+    }
+    DestroyAttributeNode(mSwitcher);
     mSwitcher = nullptr;
 }
 
@@ -217,9 +272,32 @@ void FbxSceneCameraSettings::ResetProducerCameras()
 {
     mDefaultCamera = "Producer Perspective";
     mDefaultViewingMode = 0;
+    for (int32_t role = 0; role < ProducerCount; ++role) {
+        const ProducerRow& row = kProducerRows[role];
+        SetupProducerCamera(mProducers[role], row.projection, row.position, row.up);
+    }
 }
 
-void FbxSceneCameraSettings::SetupProducerCamera(FbxCamera*, int32_t, const FbxVec4d&, const FbxVec4d&) {}
+void FbxSceneCameraSettings::SetupProducerCamera(FbxCamera* camera, int32_t projection, const FbxVec4d& position,
+                                                 const FbxVec4d& up)
+{
+    if (camera == nullptr) return;
+    camera->Reset();
+    camera->FindProperty("FieldOfView").SetDouble(40.0);
+    camera->FindProperty("FocalLength").SetDouble(camera->ComputeFocalLength(40.0));
+    camera->FindProperty("NearPlane").SetDouble(0.1);
+    camera->FindProperty("FarPlane").SetDouble(10000.0);
+    camera->FindProperty("CameraProjectionType").SetValue(&projection, kFbxEnumType);
+    SetCameraDouble3(camera, "UpVector", up);
+    SetCameraDouble3(camera, "Position", position);
+    FbxNode* node = camera->GetNode(0);
+    if (node != nullptr) {
+        node->SetVisibility(false);
+        node->Show.Set(false);
+        const double xyz[3] = {position.x, position.y, position.z};
+        node->LclTranslation.Set(xyz);
+    }
+}
 
 const char* FbxSceneCameraSettings::GetDefaultCamera() const { return mDefaultCamera.GetChars(); }
 
@@ -253,11 +331,24 @@ bool FbxSceneCameraSettings::IsProducerCamera(const FbxCamera* camera) const
     return false;
 }
 
-void FbxSceneCameraSettings::SetCameraSwitcher(FbxCameraSwitcher* switcher) { mSwitcher = switcher; }
+void FbxSceneCameraSettings::SetCameraSwitcher(FbxCameraSwitcher* switcher)
+{
+    if (mSwitcher != nullptr && mSwitcher != switcher) DestroyAttributeNode(mSwitcher);
+    mSwitcher = switcher;
+}
 
 bool FbxSceneCameraSettings::CopyProducerCamera(const char* producerName, const FbxCamera* camera)
 {
     if (producerName == nullptr || producerName[0] == '\0' || camera == nullptr) return false;
+    // Tested in this order; the names map to the members.
+    const ProducerRole roles[] = {Perspective, Top, Front, Back, Right, Left, Bottom};
+    for (size_t i = 0; i < sizeof roles / sizeof roles[0]; ++i) {
+        if (std::strcmp(producerName, kProducerNames[i]) != 0) continue;
+        FbxCamera* producer = mProducers[roles[i]];
+        if (producer == nullptr) return false;
+        producer->Copy(*camera);
+        return true;
+    }
     return false;
 }
 
@@ -266,6 +357,10 @@ FbxSceneCameraSettings& FbxSceneCameraSettings::operator=(const FbxSceneCameraSe
     if (this == &other) return *this;
     mDefaultCamera = other.mDefaultCamera;
     mDefaultViewingMode = other.mDefaultViewingMode;
+    for (int32_t role = 0; role < ProducerCount; ++role) {
+        if (mProducers[role] != nullptr && other.mProducers[role] != nullptr)
+            mProducers[role]->Copy(*other.mProducers[role]);
+    }
     return *this;
 }
 
