@@ -71,18 +71,29 @@ inline void DocCheckRows(const FbxObject& object, const std::vector<DocRow>& row
         EXPECT_STREQ(type.GetName(), row.type);
         EXPECT_EQ(property.GetFlags(), row.flags);
         switch (row.kind) {
-        case DocKind::Text: EXPECT_STREQ(property.GetText().GetChars(), row.text); break;
-        case DocKind::Bool: EXPECT_EQ(property.GetBool(), row.value[0] != 0.0); break;
-        case DocKind::Number: EXPECT_DOUBLE_EQ(property.GetDouble(), row.value[0]); break;
+        case DocKind::Text:
+            EXPECT_STREQ(property.GetText().GetChars(), row.text);
+            break;
+        case DocKind::Bool:
+            EXPECT_EQ(property.GetBool(), row.value[0] != 0.0);
+            break;
+        case DocKind::Number:
+            EXPECT_DOUBLE_EQ(property.GetDouble(), row.value[0]);
+            break;
         case DocKind::Color: {
             double color[3] = {};
             property.GetDouble3(color);
             for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(color[k], row.value[k]);
             break;
         }
-        case DocKind::DateTime: EXPECT_TRUE(property.GetDateTime() == FbxDateTimeValue()); break;
-        case DocKind::Object: EXPECT_EQ(property.GetSrcObjectCount(), 0); break;
-        case DocKind::Compound: break;
+        case DocKind::DateTime:
+            EXPECT_TRUE(property.GetDateTime() == FbxDateTimeValue());
+            break;
+        case DocKind::Object:
+            EXPECT_EQ(property.GetSrcObjectCount(), 0);
+            break;
+        case DocKind::Compound:
+            break;
         }
     }
 }

@@ -19,8 +19,8 @@ namespace {
 class DocStackStandIns {
 public:
     DocStackStandIns()
-        : mStack(FbxRegisteredClassAllocator(FbxClassRow::AnimStack)),
-          mLayer(FbxRegisteredClassAllocator(FbxClassRow::AnimLayer))
+        : mStack(FbxRegisteredClassAllocator(FbxClassRow::AnimStack))
+        , mLayer(FbxRegisteredClassAllocator(FbxClassRow::AnimLayer))
     {
         FbxSetRegisteredClassAllocator(FbxClassRow::AnimStack,
                                        &FbxObject::AllocateObject<FbxTestStandIn<FbxClassRow::AnimStack>>);
@@ -88,8 +88,8 @@ TEST(FbxDocumentDoc, InformationRowsClearAndVersionNames)
                                 {"DocumentEmbeddedUrl", "Url", DocKind::Text, {}, "", 65},
                                 {"SceneThumbnail", "object", DocKind::Object, {}, nullptr, 65},
                         });
-    EXPECT_TRUE(info->mTitle.IsEmpty() && info->mSubject.IsEmpty() && info->mAuthor.IsEmpty() &&
-                info->mKeywords.IsEmpty() && info->mRevision.IsEmpty() && info->mComment.IsEmpty());
+    EXPECT_TRUE(info->mTitle.IsEmpty() && info->mSubject.IsEmpty() && info->mAuthor.IsEmpty()
+                && info->mKeywords.IsEmpty() && info->mRevision.IsEmpty() && info->mComment.IsEmpty());
     EXPECT_EQ(info->SceneThumbnailObject(), nullptr);
 
     // Clear empties the application fields and texts but keeps both document URLs.
@@ -125,11 +125,12 @@ TEST(FbxDocumentDoc, InformationRowsClearAndVersionNames)
         const char* name;
         int32_t number;
     } versions[] = {
-        {"FBX201800", 201800}, {"FBX201600", 201600}, {"FBX201400", 201400},      {"FBX201300", 201300},
-        {"FBX201200", 201200}, {"FBX201100", 201100}, {"FBX201000", 201000},      {"FBX200900", 200900},
-        {"FBX200611", 200611}, {"FBX200608", 200608}, {"FBX200602_MB75", 200602}, {"FBX60_MB60", 6000},
-        {"FBX200508_MB70", 2005}, {"fbx201800", -1},  {"", -1},                   {"FBX2018", -1},
-        {"FBX201800 ", -1},    {nullptr, -1},
+            {"FBX201800", 201800},    {"FBX201600", 201600},      {"FBX201400", 201400},
+            {"FBX201300", 201300},    {"FBX201200", 201200},      {"FBX201100", 201100},
+            {"FBX201000", 201000},    {"FBX200900", 200900},      {"FBX200611", 200611},
+            {"FBX200608", 200608},    {"FBX200602_MB75", 200602}, {"FBX60_MB60", 6000},
+            {"FBX200508_MB70", 2005}, {"fbx201800", -1},          {"", -1},
+            {"FBX2018", -1},          {"FBX201800 ", -1},         {nullptr, -1},
     };
     for (const auto& row : versions) {
         EXPECT_EQ(FileVersionNameToNumber(row.name), row.number) << (row.name ? row.name : "(null)");
@@ -222,6 +223,13 @@ TEST(FbxDocumentDoc, CopyAppendsTakesAndInformation)
     EXPECT_STREQ(target->ActiveAnimStackName.GetText().GetChars(), "B");
     EXPECT_STREQ(target->GetDocumentInfo()->mAuthor.GetChars(), "Someone");
     EXPECT_TRUE(target->GetDocumentInfo()->mTitle.IsEmpty());
+
+    // A clone builds its information from the source's.
+    auto* clone = dynamic_cast<FbxDocument*>(source->Clone(0));
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone->GetDocumentInfo(), nullptr);
+    EXPECT_NE(clone->GetDocumentInfo(), source->GetDocumentInfo());
+    EXPECT_STREQ(clone->GetDocumentInfo()->mAuthor.GetChars(), "Someone");
 
     // Another class changes nothing.
     FbxObject* plain = FbxObject::Create(manager.Get(), "plain");

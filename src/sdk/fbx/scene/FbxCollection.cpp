@@ -14,7 +14,6 @@ FBX_IMPLEMENT_CLASS(FbxCollectionExclusive, CollectionExclusive);
 FbxCollection::FbxCollection(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
 FbxCollection::~FbxCollection() = default;
 
-
 bool FbxCollection::Clear() { return RootProperty().DisconnectAllSrcObject(); }
 
 bool FbxCollection::AddMember(FbxObject* object)
@@ -62,11 +61,8 @@ FbxObject* FbxCollection::GetMember(const FbxObjectQuery& criteria, int32_t inde
 // ---------------------------------------------------------------------------------------------
 // FbxCollectionExclusive
 
-FbxCollectionExclusive::FbxCollectionExclusive(FbxManager* manager, const char* name) : FbxCollection(manager, name)
-{
-}
+FbxCollectionExclusive::FbxCollectionExclusive(FbxManager* manager, const char* name) : FbxCollection(manager, name) {}
 FbxCollectionExclusive::~FbxCollectionExclusive() = default;
-
 
 bool FbxCollectionExclusive::AddMember(FbxObject* object)
 {

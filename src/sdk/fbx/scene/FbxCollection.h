@@ -15,7 +15,6 @@ class FbxCollection : public FbxObject {
 public:
     FBX_DECLARE_CLASS(FbxCollection);
 
-
     // Disconnects every object source of the root property.
     virtual bool Clear();
     // Connects the object's root property as a source (type 0); false for null or a refused connection.

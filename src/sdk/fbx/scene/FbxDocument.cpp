@@ -21,10 +21,7 @@ using DocumentSet = std::unordered_set<const FbxObject*>;
 
 FbxClassHandle DocAnimStackClass() { return FbxRegisteredClassId(FbxClassRow::AnimStack); }
 
-bool DocIsDocument(const FbxObject* object)
-{
-    return object != nullptr && object->Is(FbxDocument::StaticClassId());
-}
+bool DocIsDocument(const FbxObject* object) { return object != nullptr && object->Is(FbxDocument::StaticClassId()); }
 
 // Appends the object unless the array holds it already.
 void DocAddUnique(FbxDynArray<FbxObject*>& out, FbxObject* object)
@@ -182,14 +179,12 @@ void FbxDocument::ConstructProperties(const FbxObject* cloneSource)
 void FbxDocument::InitPropertyValues(bool force)
 {
     FbxCollection::InitPropertyValues(force);
-    Roots = FbxSceneInitProperty(RootProperty(), FbxDataTypeIndex::Object, "SourceObject", force, 0,
-                                 FbxSceneNoDefault);
-    ActiveAnimStackName =
-        FbxSceneInitProperty(RootProperty(), FbxDataTypeIndex::KString, "ActiveAnimStackName", force, 0,
-                             [](FbxObjectProperty& property) {
-                                 const FbxText empty;
-                                 property.SetValue(&empty, kFbxTextType, false);
-                             });
+    Roots = FbxSceneInitProperty(RootProperty(), FbxDataTypeIndex::Object, "SourceObject", force, 0, FbxSceneNoDefault);
+    ActiveAnimStackName = FbxSceneInitProperty(RootProperty(), FbxDataTypeIndex::KString, "ActiveAnimStackName", force,
+                                               0, [](FbxObjectProperty& property) {
+                                                   const FbxText empty;
+                                                   property.SetValue(&empty, kFbxTextType, false);
+                                               });
 }
 
 void FbxDocument::Teardown(bool recursive)
@@ -255,8 +250,8 @@ void FbxDocument::SetDocument(FbxObject* document)
 
 bool FbxDocument::ConnectNotify(const FbxConnectEvent& event)
 {
-    if (event.kind == FbxConnectEvent::ConnectRequest && event.direction == FbxConnectEvent::FromDestination &&
-        event.destination == RootProperty()) {
+    if (event.kind == FbxConnectEvent::ConnectRequest && event.direction == FbxConnectEvent::FromDestination
+        && event.destination == RootProperty()) {
         FbxObject* member = event.source.IsRoot() ? event.source.GetOwnerObject() : nullptr;
         if (member != nullptr && member->RootProperty().IsConnectedDstObject(this)) return false;
     }
@@ -289,6 +284,9 @@ void FbxDocument::ReplaceDocumentInfo(FbxDocumentInfo* info)
 {
     FbxDocumentInfo* previous = mDocumentInfo;
     mDocumentInfo = info;
+    // The document owns it from now on: were the manager to list it too, both would destroy it.
+    if (info != nullptr && info != previous && info->GetManager() != nullptr)
+        info->GetManager()->UnregisterObject(info);
     if (previous != nullptr && previous != info) previous->Destroy();
 }
 

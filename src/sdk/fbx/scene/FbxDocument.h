@@ -53,7 +53,8 @@ public:
 
     // --- document information (owned; null after Clear until replaced) ---
     FbxDocumentInfo* GetDocumentInfo() const { return mDocumentInfo; }
-    // Destroys the current information, then keeps the given one (null allowed).
+    // Destroys the current information, then keeps the given one (null allowed), which leaves the manager's list:
+    // the document alone destroys it.
     void ReplaceDocumentInfo(FbxDocumentInfo* info);
 
     // --- content off-loading: the number of members handled now ---

@@ -17,11 +17,10 @@ namespace {
 FbxObjectProperty DocInfoText(const FbxObjectProperty& parent, FbxDataTypeIndex type, const char* name, bool force,
                               uint32_t flags = 0)
 {
-    return FbxSceneInitProperty(parent, type, name, force, flags,
-                                [](FbxObjectProperty& property) {
-                                    const FbxText empty;
-                                    property.SetValue(&empty, kFbxTextType, false);
-                                });
+    return FbxSceneInitProperty(parent, type, name, force, flags, [](FbxObjectProperty& property) {
+        const FbxText empty;
+        property.SetValue(&empty, kFbxTextType, false);
+    });
 }
 
 FbxObjectProperty DocInfoDate(const FbxObjectProperty& parent, const char* name, bool force)
@@ -57,7 +56,8 @@ void FbxDocumentInfo::InitPropertyValues(bool force)
     LastSavedApplicationVersion = DocInfoText(LastSaved, FbxDataTypeIndex::KString, "ApplicationVersion", force);
     LastSavedDateTimeGMT = DocInfoDate(LastSaved, "DateTime_GMT", force);
     EmbeddedUrl = DocInfoText(root, FbxDataTypeIndex::Url, "DocumentEmbeddedUrl", force, 64);
-    SceneThumbnail = FbxSceneInitProperty(root, FbxDataTypeIndex::Object, "SceneThumbnail", force, 64, FbxSceneNoDefault);
+    SceneThumbnail =
+            FbxSceneInitProperty(root, FbxDataTypeIndex::Object, "SceneThumbnail", force, 64, FbxSceneNoDefault);
 }
 
 FbxObject& FbxDocumentInfo::Copy(const FbxObject& other)
@@ -132,10 +132,10 @@ int32_t FileVersionNameToNumber(const char* name)
         int32_t number;
     };
     static constexpr VersionName kNames[] = {
-        {"FBX201800", 201800},     {"FBX201600", 201600},      {"FBX201400", 201400}, {"FBX201300", 201300},
-        {"FBX201200", 201200},     {"FBX201100", 201100},      {"FBX201000", 201000}, {"FBX200900", 200900},
-        {"FBX200611", 200611},     {"FBX200608", 200608},      {"FBX200602_MB75", 200602},
-        {"FBX60_MB60", 6000},      {"FBX200508_MB70", 2005},
+            {"FBX201800", 201800},    {"FBX201600", 201600}, {"FBX201400", 201400},      {"FBX201300", 201300},
+            {"FBX201200", 201200},    {"FBX201100", 201100}, {"FBX201000", 201000},      {"FBX200900", 200900},
+            {"FBX200611", 200611},    {"FBX200608", 200608}, {"FBX200602_MB75", 200602}, {"FBX60_MB60", 6000},
+            {"FBX200508_MB70", 2005},
     };
     if (name == nullptr || name[0] == '\0') return -1;
     for (const VersionName& row : kNames) {

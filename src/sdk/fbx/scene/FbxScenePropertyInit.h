@@ -16,7 +16,7 @@ FbxObjectProperty FbxSceneInitProperty(const FbxObjectProperty& parent, FbxDataT
 {
     bool found = false;
     FbxObjectProperty property =
-        FbxObjectProperty::CreateChild(parent, FbxDataTypeHandle(type), name, nullptr, true, &found);
+            FbxObjectProperty::CreateChild(parent, FbxDataTypeHandle(type), name, nullptr, true, &found);
     if (!property.IsValid()) return property;
     if (!found || force) {
         if (flags != 0) property.ModifyFlag(flags, true);

@@ -54,8 +54,8 @@ FbxSelectionSet* FbxSelectionNode::GetParentSelectionSet(int32_t index) const
 
 bool FbxSelectionNode::ConnectNotify(const FbxConnectEvent& event)
 {
-    if (event.direction == FbxConnectEvent::FromSource && event.kind == FbxConnectEvent::Disconnected &&
-        event.source.IsRoot() && event.source.GetOwnerObject() != nullptr) {
+    if (event.direction == FbxConnectEvent::FromSource && event.kind == FbxConnectEvent::Disconnected
+        && event.source.IsRoot() && event.source.GetOwnerObject() != nullptr) {
         if (FbxSelectionSet* set = GetParentSelectionSet(0)) RootProperty().DisconnectDstObject(set);
     }
     return FbxObject::ConnectNotify(event);
