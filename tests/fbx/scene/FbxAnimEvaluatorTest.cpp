@@ -8,6 +8,7 @@
 #include "sdk/fbx/core/FbxPropertyValueBlock.h"
 #include "sdk/fbx/scene/FbxAnimEvaluator.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
+#include "sdk/fbx/scene/FbxNode.h"
 
 using namespace Tessarine::fbx;
 
@@ -20,8 +21,7 @@ public:
     EvalCounting(FbxManager* manager, const char* name) : FbxAnimEvaluator(manager, name) {}
     FbxClassHandle GetClassId() const override { return FbxRegisteredClassId(FbxClassRow::AnimEvalClassic); }
 
-    void EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObject*, const FbxTickTime& time, EPivotSet,
-                               bool) override
+    void EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObject*, const FbxTickTime& time, EPivotSet, bool) override
     {
         ++nodeEvaluations;
         record.localTranslation.x = static_cast<double>(time.Get());
@@ -52,9 +52,11 @@ struct EvalFixture : ::testing::Test {
     {
         previous = FbxRegisteredClassAllocator(FbxClassRow::AnimEvalClassic);
         FbxSetRegisteredClassAllocator(FbxClassRow::AnimEvalClassic, &FbxObject::AllocateObject<EvalCounting>);
+        // Other suites swap the layer's creation routine for a stand-in and leave the row empty afterwards.
+        FbxInstallClassAllocator<FbxAnimLayer>(FbxClassRow::AnimLayer);
         manager = FbxManager::Create();
         evaluator = static_cast<EvalCounting*>(
-            manager->CreateObject(FbxRegisteredClassId(FbxClassRow::AnimEvalClassic), "scene evaluator"));
+                manager->CreateObject(FbxRegisteredClassId(FbxClassRow::AnimEvalClassic), "scene evaluator"));
         ASSERT_NE(evaluator, nullptr);
     }
     void TearDown() override
@@ -66,7 +68,7 @@ struct EvalFixture : ::testing::Test {
     {
         FbxObject* node = FbxObject::Create(manager, name);
         FbxObjectProperty property =
-            FbxObjectProperty::Create(node, FbxDataTypeHandle(FbxDataTypeIndex::Number), "Value");
+                FbxObjectProperty::Create(node, FbxDataTypeHandle(FbxDataTypeIndex::Number), "Value");
         property.SetDouble(1.0);
         if (value != nullptr) *value = property;
         return node;
@@ -137,6 +139,35 @@ TEST_F(EvalFixture, EvalOncePerTimeForceAndWrites)
     EXPECT_EQ(evaluator->GetPropertyValue(FbxObjectProperty(), FbxTickTime(9)), nullptr);
     EXPECT_EQ(evaluator->nodeEvaluations, 7);
     EXPECT_EQ(evaluator->ValidateTime(FbxTickTime(12)).Get(), 0); // no scene with a stack
+}
+
+TEST_F(EvalFixture, EvalNodePropertyWriteInvalidatesNode)
+{
+    FbxInstallClassAllocator<FbxNode>(FbxClassRow::Node); // stand-in suites may have emptied the row
+    FbxNode* node = FbxNode::Create(manager, "node");
+    ASSERT_NE(node, nullptr);
+    evaluator->GetNodeGlobalTransform(node, FbxTickTime(2));
+    evaluator->GetNodeGlobalTransform(node, FbxTickTime(2));
+    EXPECT_EQ(evaluator->nodeEvaluations, 1);
+    const double moved[3] = {1.0, 2.0, 3.0};
+    node->LclTranslation.Set(moved);
+    evaluator->GetNodeGlobalTransform(node, FbxTickTime(2));
+    EXPECT_EQ(evaluator->nodeEvaluations, 2);
+    EXPECT_EQ(evaluator->GetEvaluationState(FbxTickTime(2))->GetNodeRecordCount(), 1);
+
+    // A root node with an identity transform record decomposes to the global values themselves.
+    const FbxVec4d t(1.0, -2.0, 3.0), r(10.0, 20.0, 30.0), sc(2.0, 2.0, 0.5);
+    const FbxAffineMatrix global(t, r, sc);
+    FbxVec4d outT, outR, outS;
+    ASSERT_TRUE(evaluator->DecomposeGlobalToLocal(outT, outR, outS, node, global, FbxTickTime(2)));
+    const double expected[3][3] = {{1.0, -2.0, 3.0}, {10.0, 20.0, 30.0}, {2.0, 2.0, 0.5}};
+    const FbxVec4d* got[3] = {&outT, &outR, &outS};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(got[i]->x, expected[i][0], 1e-9);
+        EXPECT_NEAR(got[i]->y, expected[i][1], 1e-9);
+        EXPECT_NEAR(got[i]->z, expected[i][2], 1e-9);
+    }
+    EXPECT_FALSE(evaluator->DecomposeGlobalToLocal(outT, outR, outS, MakeNode("plain"), global, FbxTickTime(2)));
 }
 
 TEST_F(EvalFixture, EvalClearingReachesDefaultEvaluator)
@@ -211,6 +242,7 @@ TEST_F(EvalFixture, EvalCurveNodeLookupThroughLayer)
     FbxObjectProperty value;
     MakeNode("n", &value);
     FbxAnimLayer* layer = FbxAnimLayer::Create(manager, "layer");
+    ASSERT_NE(layer, nullptr);
     EXPECT_EQ(evaluator->GetPropertyCurveNode(value, layer), nullptr);
     value.ConnectSrcObject(outside);
     value.ConnectSrcObject(inside);

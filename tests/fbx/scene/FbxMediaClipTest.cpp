@@ -28,7 +28,15 @@ struct MediaPropRow {
 };
 
 struct MediaManagerFixture : ::testing::Test {
-    void SetUp() override { manager = FbxManager::Create(); }
+    void SetUp() override
+    {
+        // Other suites swap these rows' creation routines for stand-ins and leave the rows empty afterwards.
+        FbxInstallClassAllocator<FbxAnimLayer>(FbxClassRow::AnimLayer);
+        FbxInstallClassAllocator<FbxAudio>(FbxClassRow::Audio);
+        FbxInstallClassAllocator<FbxVideo>(FbxClassRow::Video);
+        FbxInstallClassAllocator<FbxThumbnail>(FbxClassRow::Thumbnail);
+        manager = FbxManager::Create();
+    }
     void TearDown() override { manager->Destroy(); }
     FbxManager* manager = nullptr;
 };
@@ -78,17 +86,17 @@ void MediaCheckRows(const FbxObject* object, const std::vector<MediaPropRow>& ro
 const std::vector<MediaPropRow>& MediaClipRows()
 {
     static const std::vector<MediaPropRow> rows = {
-        {"Path", "XRefUrl", MediaValue::Text, 0, false, {}},
-        {"RelPath", "XRefUrl", MediaValue::Text, 0, false, {}},
-        {"Color", "Color", MediaValue::Color, 0.8, false, {}},
-        {"ClipIn", "Time", MediaValue::Time, 0, false, {}},
-        {"ClipOut", "Time", MediaValue::Time, 0, false, {}},
-        {"Offset", "Time", MediaValue::Time, 0, false, {}},
-        {"PlaySpeed", "Number", MediaValue::Number, 0.0, false, {}},
-        {"FreeRunning", "Bool", MediaValue::Number, 0, false, {}},
-        {"Loop", "Bool", MediaValue::Number, 0, false, {}},
-        {"Mute", "Bool", MediaValue::Number, 0, false, {}},
-        {"AccessMode", "Enum", MediaValue::Number, 0, false, {"Disk", "Memory", "DiskAsync"}},
+            {"Path", "XRefUrl", MediaValue::Text, 0, false, {}},
+            {"RelPath", "XRefUrl", MediaValue::Text, 0, false, {}},
+            {"Color", "Color", MediaValue::Color, 0.8, false, {}},
+            {"ClipIn", "Time", MediaValue::Time, 0, false, {}},
+            {"ClipOut", "Time", MediaValue::Time, 0, false, {}},
+            {"Offset", "Time", MediaValue::Time, 0, false, {}},
+            {"PlaySpeed", "Number", MediaValue::Number, 0.0, false, {}},
+            {"FreeRunning", "Bool", MediaValue::Number, 0, false, {}},
+            {"Loop", "Bool", MediaValue::Number, 0, false, {}},
+            {"Mute", "Bool", MediaValue::Number, 0, false, {}},
+            {"AccessMode", "Enum", MediaValue::Number, 0, false, {"Disk", "Memory", "DiskAsync"}},
     };
     return rows;
 }
@@ -97,44 +105,44 @@ TEST_F(MediaManagerFixture, MediaPropertyTablesOfEveryClass)
 {
     std::vector<MediaPropRow> audio = MediaClipRows();
     audio.insert(audio.end(), {
-                                  {"BitRate", "Integer", MediaValue::Number, 0, false, {}},
-                                  {"SampleRate", "Integer", MediaValue::Number, 0, false, {}},
-                                  {"Channels", "UByte", MediaValue::Number, 0, false, {}},
-                                  {"Duration", "Time", MediaValue::Time, 0, false, {}},
-                                  {"AnimFX", "Compound", MediaValue::None, 0, false, {}},
-                                  {"Volume", "Number", MediaValue::Number, 0.0, true, {}},
+                                      {"BitRate", "Integer", MediaValue::Number, 0, false, {}},
+                                      {"SampleRate", "Integer", MediaValue::Number, 0, false, {}},
+                                      {"Channels", "UByte", MediaValue::Number, 0, false, {}},
+                                      {"Duration", "Time", MediaValue::Time, 0, false, {}},
+                                      {"AnimFX", "Compound", MediaValue::None, 0, false, {}},
+                                      {"Volume", "Number", MediaValue::Number, 0.0, true, {}},
                               });
     std::vector<MediaPropRow> video = MediaClipRows();
     video.insert(video.end(), {
-                                  {"ImageSequence", "Bool", MediaValue::Number, 0, false, {}},
-                                  {"ImageSequenceOffset", "Integer", MediaValue::Number, 0, false, {}},
-                                  {"FrameRate", "Number", MediaValue::Number, 0.0, false, {}},
-                                  {"LastFrame", "Integer", MediaValue::Number, 0, false, {}},
-                                  {"Width", "Integer", MediaValue::Number, 0, false, {}},
-                                  {"Height", "Integer", MediaValue::Number, 0, false, {}},
-                                  {"StartFrame", "Integer", MediaValue::Number, 0, false, {}},
-                                  {"StopFrame", "Integer", MediaValue::Number, 0, false, {}},
-                                  {"InterlaceMode",
-                                   "Enum",
-                                   MediaValue::Number,
-                                   0,
-                                   false,
-                                   {"None", "Fields", "HalfEven", "HalfOdd", "FullEven", "FullOdd", "FullEvenOdd"}},
+                                      {"ImageSequence", "Bool", MediaValue::Number, 0, false, {}},
+                                      {"ImageSequenceOffset", "Integer", MediaValue::Number, 0, false, {}},
+                                      {"FrameRate", "Number", MediaValue::Number, 0.0, false, {}},
+                                      {"LastFrame", "Integer", MediaValue::Number, 0, false, {}},
+                                      {"Width", "Integer", MediaValue::Number, 0, false, {}},
+                                      {"Height", "Integer", MediaValue::Number, 0, false, {}},
+                                      {"StartFrame", "Integer", MediaValue::Number, 0, false, {}},
+                                      {"StopFrame", "Integer", MediaValue::Number, 0, false, {}},
+                                      {"InterlaceMode",
+                                       "Enum",
+                                       MediaValue::Number,
+                                       0,
+                                       false,
+                                       {"None", "Fields", "HalfEven", "HalfOdd", "FullEven", "FullOdd", "FullEvenOdd"}},
                               });
     const std::vector<MediaPropRow> thumbnail = {
-        {"CustomHeight", "Integer", MediaValue::Number, 100, false, {}},
-        {"CustomWidth", "Integer", MediaValue::Number, 100, false, {}},
+            {"CustomHeight", "Integer", MediaValue::Number, 100, false, {}},
+            {"CustomWidth", "Integer", MediaValue::Number, 100, false, {}},
     };
     const std::vector<MediaPropRow> layer = {
-        {"Weight", "Number", MediaValue::Number, 100.0, true, {}},
-        {"Mute", "Bool", MediaValue::Number, 0, false, {}},
-        {"Solo", "Bool", MediaValue::Number, 0, false, {}},
-        {"Lock", "Bool", MediaValue::Number, 0, false, {}},
-        {"Color", "Color", MediaValue::Color, 0.8, false, {}},
-        {"BlendMode", "Enum", MediaValue::Number, 0, false, {}},
-        {"RotationAccumulationMode", "Enum", MediaValue::Number, 0, false, {}},
-        {"ScaleAccumulationMode", "Enum", MediaValue::Number, 0, false, {}},
-        {"BlendModeBypass", "ULongLong", MediaValue::Number, 0, false, {}},
+            {"Weight", "Number", MediaValue::Number, 100.0, true, {}},
+            {"Mute", "Bool", MediaValue::Number, 0, false, {}},
+            {"Solo", "Bool", MediaValue::Number, 0, false, {}},
+            {"Lock", "Bool", MediaValue::Number, 0, false, {}},
+            {"Color", "Color", MediaValue::Color, 0.8, false, {}},
+            {"BlendMode", "Enum", MediaValue::Number, 0, false, {}},
+            {"RotationAccumulationMode", "Enum", MediaValue::Number, 0, false, {}},
+            {"ScaleAccumulationMode", "Enum", MediaValue::Number, 0, false, {}},
+            {"BlendModeBypass", "ULongLong", MediaValue::Number, 0, false, {}},
     };
     // Twice each: the first object builds the class template, the second inherits from it.
     for (int round = 0; round < 2; ++round) {
@@ -273,6 +281,7 @@ TEST_F(MediaManagerFixture, MediaSettersAndGetters)
 
 TEST_F(MediaManagerFixture, MediaAudioResetRebuildsAnimFX)
 {
+    FbxAudio* first = FbxAudio::Create(manager, "first"); // builds the class template
     FbxAudio* audio = FbxAudio::Create(manager, "a");
     audio->BitRate.Set(320);
     audio->Channels.Set(2);
@@ -282,7 +291,7 @@ TEST_F(MediaManagerFixture, MediaAudioResetRebuildsAnimFX)
     EXPECT_TRUE(volume.GetFlag(2));
     volume.SetDouble(0.75);
     FbxObjectProperty extra =
-        FbxObjectProperty::CreateChild(audio->AnimFX, FbxDataTypeHandle(FbxDataTypeIndex::Number), "Pan");
+            FbxObjectProperty::CreateChild(audio->AnimFX, FbxDataTypeHandle(FbxDataTypeIndex::Number), "Pan");
     ASSERT_TRUE(extra.IsValid());
 
     audio->Reset();
@@ -294,6 +303,9 @@ TEST_F(MediaManagerFixture, MediaAudioResetRebuildsAnimFX)
     EXPECT_DOUBLE_EQ(volume.GetDouble(), 0.0);
     EXPECT_TRUE(volume.GetFlag(2));
     EXPECT_FALSE(audio->AnimFX.FindChild("Pan").IsValid()); // the old compound went with its children
+    // The other clip keeps its own compound.
+    ASSERT_TRUE(first->GetAnimFXVolume().IsValid());
+    EXPECT_DOUBLE_EQ(first->GetAnimFXVolume().GetDouble(), 0.0);
 }
 
 TEST_F(MediaManagerFixture, MediaVideoConnectedToLightPushesFileName)
@@ -305,7 +317,7 @@ TEST_F(MediaManagerFixture, MediaVideoConnectedToLightPushesFileName)
     FbxSetRegisteredClassAllocator(FbxClassRow::Light, previous);
     ASSERT_NE(light, nullptr);
     FbxObjectProperty fileName =
-        FbxObjectProperty::Create(light, FbxDataTypeHandle(FbxDataTypeIndex::KString), "FileName");
+            FbxObjectProperty::Create(light, FbxDataTypeHandle(FbxDataTypeIndex::KString), "FileName");
     FbxVideo* video = FbxVideo::Create(manager, "v");
     video->SetFileName("/maps/gobo.png");
     ASSERT_TRUE(light->RootProperty().ConnectSrcObject(video));

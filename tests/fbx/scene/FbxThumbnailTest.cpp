@@ -12,6 +12,7 @@ namespace {
 struct ThumbFixture : ::testing::Test {
     void SetUp() override
     {
+        FbxInstallClassAllocator<FbxThumbnail>(FbxClassRow::Thumbnail); // in case a stand-in emptied the row
         manager = FbxManager::Create();
         thumbnail = FbxThumbnail::Create(manager, "t");
         ASSERT_NE(thumbnail, nullptr);
@@ -31,18 +32,18 @@ TEST_F(ThumbFixture, ThumbSizesAndFormats)
         int32_t bytes;
     };
     const ThumbRow rows[] = {
-        {FbxThumbnail::eRGB_24, FbxThumbnail::e64x64, 0, 0, FbxThumbnail::e64x64, 12288},
-        {FbxThumbnail::eRGBA_32, FbxThumbnail::e64x64, 0, 0, FbxThumbnail::e64x64, 16384},
-        {FbxThumbnail::eRGB_24, FbxThumbnail::e128x128, 0, 0, FbxThumbnail::e128x128, 49152},
-        {FbxThumbnail::eRGBA_32, FbxThumbnail::e128x128, 0, 0, FbxThumbnail::e128x128, 65536},
-        {FbxThumbnail::eRGB_24, FbxThumbnail::eCustomSize, 10, 20, FbxThumbnail::eCustomSize, 600},
-        {FbxThumbnail::eRGBA_32, FbxThumbnail::eCustomSize, 8192, 1, FbxThumbnail::eCustomSize, 32768},
-        {FbxThumbnail::eRGB_24, FbxThumbnail::eCustomSize, 0, 5, FbxThumbnail::eCustomSize, 0},
-        // Refused: unknown codes, negative and oversized custom sides.
-        {FbxThumbnail::eRGB_24, static_cast<FbxThumbnail::EImageSize>(32), 0, 0, FbxThumbnail::eNotSet, 0},
-        {FbxThumbnail::eRGB_24, FbxThumbnail::eCustomSize, -4, 4, FbxThumbnail::eNotSet, 0},
-        {FbxThumbnail::eRGB_24, FbxThumbnail::eCustomSize, 4, 8193, FbxThumbnail::eNotSet, 0},
-        {FbxThumbnail::eRGBA_32, FbxThumbnail::eCustomSize, 65536, 65536, FbxThumbnail::eNotSet, 0},
+            {FbxThumbnail::eRGB_24, FbxThumbnail::e64x64, 0, 0, FbxThumbnail::e64x64, 12288},
+            {FbxThumbnail::eRGBA_32, FbxThumbnail::e64x64, 0, 0, FbxThumbnail::e64x64, 16384},
+            {FbxThumbnail::eRGB_24, FbxThumbnail::e128x128, 0, 0, FbxThumbnail::e128x128, 49152},
+            {FbxThumbnail::eRGBA_32, FbxThumbnail::e128x128, 0, 0, FbxThumbnail::e128x128, 65536},
+            {FbxThumbnail::eRGB_24, FbxThumbnail::eCustomSize, 10, 20, FbxThumbnail::eCustomSize, 600},
+            {FbxThumbnail::eRGBA_32, FbxThumbnail::eCustomSize, 8192, 1, FbxThumbnail::eCustomSize, 32768},
+            {FbxThumbnail::eRGB_24, FbxThumbnail::eCustomSize, 0, 5, FbxThumbnail::eCustomSize, 0},
+            // Refused: unknown codes, negative and oversized custom sides.
+            {FbxThumbnail::eRGB_24, static_cast<FbxThumbnail::EImageSize>(32), 0, 0, FbxThumbnail::eNotSet, 0},
+            {FbxThumbnail::eRGB_24, FbxThumbnail::eCustomSize, -4, 4, FbxThumbnail::eNotSet, 0},
+            {FbxThumbnail::eRGB_24, FbxThumbnail::eCustomSize, 4, 8193, FbxThumbnail::eNotSet, 0},
+            {FbxThumbnail::eRGBA_32, FbxThumbnail::eCustomSize, 65536, 65536, FbxThumbnail::eNotSet, 0},
     };
     for (const ThumbRow& row : rows) {
         SCOPED_TRACE(testing::Message() << row.size << " " << row.width << "x" << row.height);

@@ -4,6 +4,7 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxPropertyValueBlock.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
+#include "sdk/fbx/scene/FbxNode.h"
 
 namespace Tessarine::fbx {
 
@@ -11,9 +12,7 @@ namespace Tessarine::fbx {
 // then dropped) or by the state when the state lets the records go first.
 class FbxAnimEvaluatorWatcher : public FbxObjectEventHandler {
 public:
-    FbxAnimEvaluatorWatcher(FbxAnimEvaluationState* state, const FbxObject* object) : mState(state), mObject(object)
-    {
-    }
+    FbxAnimEvaluatorWatcher(FbxAnimEvaluationState* state, const FbxObject* object) : mState(state), mObject(object) {}
     ~FbxAnimEvaluatorWatcher() override
     {
         if (mState != nullptr) mState->DropObject(mObject);
@@ -246,15 +245,15 @@ FbxAnimNodeRecord* FbxAnimEvaluator::GetNodeEvaluationRecord(FbxObject* node, co
     return EvaluateNode(node, time, pivotSet, applyTarget, force);
 }
 
-FbxAffineMatrix& FbxAnimEvaluator::GetNodeGlobalTransform(FbxObject* node, const FbxTickTime& time,
-                                                          EPivotSet pivotSet, bool applyTarget, bool force)
+FbxAffineMatrix& FbxAnimEvaluator::GetNodeGlobalTransform(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
+                                                          bool applyTarget, bool force)
 {
     FbxAnimNodeRecord* record = EvaluateNode(node, time, pivotSet, applyTarget, force);
     return (record != nullptr ? *record : EmptyNodeRecord()).globalTransform;
 }
 
-FbxAffineMatrix& FbxAnimEvaluator::GetNodeLocalTransform(FbxObject* node, const FbxTickTime& time,
-                                                         EPivotSet pivotSet, bool applyTarget, bool force)
+FbxAffineMatrix& FbxAnimEvaluator::GetNodeLocalTransform(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
+                                                         bool applyTarget, bool force)
 {
     FbxAnimNodeRecord* record = EvaluateNode(node, time, pivotSet, applyTarget, force);
     return (record != nullptr ? *record : EmptyNodeRecord()).localTransform;
@@ -313,6 +312,27 @@ FbxObject* FbxAnimEvaluator::GetPropertyCurveNode(const FbxObjectProperty& prope
         }
     }
     return nullptr;
+}
+
+bool FbxAnimEvaluator::DecomposeGlobalToLocal(FbxVec4d& translation, FbxVec4d& rotation, FbxVec4d& scaling,
+                                              FbxObject* node, const FbxAffineMatrix& global, const FbxTickTime& time,
+                                              EPivotSet pivotSet, bool applyTarget, bool force)
+{
+    if (node == nullptr || !node->Is(FbxNode::StaticClassId())) return false;
+    auto* asNode = static_cast<FbxNode*>(node);
+    const FbxNodeTransformRecord& record = asNode->GetTransformRecord();
+    if (record.GetFlags() != 0 || record.GetRotationFlags() != 0 || record.GetRotationOrder() != 0) return false;
+    if (EvaluateNode(node, time, pivotSet, applyTarget, force) == nullptr) return false;
+    FbxAffineMatrix local = global;
+    if (FbxNode* parent = asNode->GetParent()) {
+        FbxAnimNodeRecord* parentRecord = EvaluateNode(parent, time, pivotSet, applyTarget, false);
+        if (parentRecord == nullptr) return false;
+        local = parentRecord->globalTransform.Inverse().Multiply(global);
+    }
+    rotation = local.GetRotationEuler();
+    scaling = local.GetScaling();
+    translation = local.GetTranslation();
+    return true;
 }
 
 FbxTickTime FbxAnimEvaluator::ValidateTime(const FbxTickTime&) const

@@ -124,12 +124,10 @@ public:
     // Node entry points: the node's record at the time, evaluated when stale or forced. The references stay
     // valid until the state moves to another time, the node is re-evaluated or the cache is cleared. Without a
     // node (or without memory) they answer a shared record at its defaults.
-    FbxAffineMatrix& GetNodeGlobalTransform(FbxObject* node, const FbxTickTime& time,
-                                            EPivotSet pivotSet = eSourcePivot, bool applyTarget = false,
-                                            bool force = false);
-    FbxAffineMatrix& GetNodeLocalTransform(FbxObject* node, const FbxTickTime& time,
-                                           EPivotSet pivotSet = eSourcePivot, bool applyTarget = false,
-                                           bool force = false);
+    FbxAffineMatrix& GetNodeGlobalTransform(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet = eSourcePivot,
+                                            bool applyTarget = false, bool force = false);
+    FbxAffineMatrix& GetNodeLocalTransform(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet = eSourcePivot,
+                                           bool applyTarget = false, bool force = false);
     FbxVec4d& GetNodeLocalTranslation(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet = eSourcePivot,
                                       bool applyTarget = false, bool force = false);
     FbxVec4d& GetNodeLocalRotation(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet = eSourcePivot,
@@ -156,6 +154,13 @@ public:
     bool InvalidateProperty(const FbxObjectProperty& property);
     // The state, moved to the time.
     FbxAnimEvaluationState* GetEvaluationState(const FbxTickTime& time);
+    // The local translation, rotation and scaling that place the node at the global matrix, below its parent
+    // as evaluated at the time. Only nodes whose transform record has no offsets, pivots, pre- or post-rotation
+    // and the default rotation order are decomposed for now: the conversions through such a record come with
+    // the animation code. False (outputs untouched) for those and for anything that is not a node.
+    bool DecomposeGlobalToLocal(FbxVec4d& translation, FbxVec4d& rotation, FbxVec4d& scaling, FbxObject* node,
+                                const FbxAffineMatrix& global, const FbxTickTime& time,
+                                EPivotSet pivotSet = eSourcePivot, bool applyTarget = false, bool force = false);
 
 protected:
     FbxAnimEvaluator(FbxManager* manager, const char* name);

@@ -6,44 +6,14 @@
 
 namespace Tessarine::fbx {
 
-namespace {
+FBX_IMPLEMENT_CLASS(FbxAnimLayer, AnimLayer);
 
-bool InstallAnimLayerAllocator()
-{
-    static const bool installed = [] {
-        FbxSetRegisteredClassAllocator(FbxClassRow::AnimLayer, &FbxObject::AllocateObject<FbxAnimLayer>);
-        return true;
-    }();
-    return installed;
-}
-
-[[maybe_unused]] const bool kAnimLayerAllocatorInstalled = InstallAnimLayerAllocator();
-
-} // namespace
-
-FbxClassHandle FbxAnimLayer::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::AnimLayer); }
-
-FbxAnimLayer* FbxAnimLayer::Create(FbxManager* manager, const char* name)
-{
-    InstallAnimLayerAllocator();
-    if (manager == nullptr) return nullptr;
-    return static_cast<FbxAnimLayer*>(manager->CreateObject(StaticClassId(), name));
-}
-
-FbxAnimLayer* FbxAnimLayer::CreateIn(FbxObject* container, const char* name)
-{
-    InstallAnimLayerAllocator();
-    if (container == nullptr || container->GetManager() == nullptr) return nullptr;
-    return static_cast<FbxAnimLayer*>(container->GetManager()->CreateObject(StaticClassId(), name, container));
-}
-
-FbxAnimLayer::FbxAnimLayer(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
+FbxAnimLayer::FbxAnimLayer(FbxManager* manager, const char* name) : FbxCollection(manager, name) {}
 FbxAnimLayer::~FbxAnimLayer() = default;
-FbxClassHandle FbxAnimLayer::GetClassId() const { return StaticClassId(); }
 
 void FbxAnimLayer::InitPropertyValues(bool force)
 {
-    FbxObject::InitPropertyValues(force);
+    FbxCollection::InitPropertyValues(force);
     const double weight = 100.0;
     const bool no = false;
     const double color[3] = {0.8, 0.8, 0.8};
@@ -61,11 +31,6 @@ void FbxAnimLayer::InitPropertyValues(bool force)
                                      force);
     BlendModeBypass.StaticInit(this, "BlendModeBypass", FbxDataTypeHandle(FbxDataTypeIndex::ULongLong), &noBypass,
                                force);
-}
-
-bool FbxAnimLayer::IsMember(const FbxObject* object) const
-{
-    return object != nullptr && RootProperty().IsConnectedSrcObject(object);
 }
 
 } // namespace Tessarine::fbx

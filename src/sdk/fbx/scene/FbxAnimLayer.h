@@ -5,26 +5,22 @@
 #include <cstdint>
 
 #include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/scene/FbxClassCreation.h"
 #include "sdk/fbx/core/FbxPropertyMembers.h"
+#include "sdk/fbx/scene/FbxCollection.h"
 #include "sdk/fbx/scene/FbxMediaClip.h"
 
 namespace Tessarine::fbx {
 
 using FbxULongLongProperty = FbxTypedProperty<uint64_t, kFbxUInt64Type>;
 
-class FbxAnimLayer : public FbxObject {
+class FbxAnimLayer : public FbxCollection {
 public:
-    static FbxClassHandle StaticClassId();
-    static FbxAnimLayer* Create(FbxManager* manager, const char* name);
-    static FbxAnimLayer* CreateIn(FbxObject* container, const char* name);
+    FBX_DECLARE_CLASS(FbxAnimLayer);
 
     FbxAnimLayer(FbxManager* manager, const char* name);
     ~FbxAnimLayer() override;
-    FbxClassHandle GetClassId() const override;
     void InitPropertyValues(bool force) override;
-
-    // Whether the object is one of the layer's members (a source of the layer).
-    bool IsMember(const FbxObject* object) const;
 
     FbxDoubleProperty Weight;
     FbxBoolProperty Mute;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
@@ -13,27 +14,6 @@ namespace Tessarine::fbx {
 namespace {
 
 const FbxValueType& DataType(FbxDataTypeIndex index) { return FbxDataTypeHandle(index); }
-
-// The creation routines of the clip classes, installed once into their class records.
-bool InstallMediaAllocators()
-{
-    static const bool installed = [] {
-        FbxSetRegisteredClassAllocator(FbxClassRow::Audio, &FbxObject::AllocateObject<FbxAudio>);
-        FbxSetRegisteredClassAllocator(FbxClassRow::Video, &FbxObject::AllocateObject<FbxVideo>);
-        return true;
-    }();
-    return installed;
-}
-
-[[maybe_unused]] const bool kMediaAllocatorsInstalled = InstallMediaAllocators();
-
-template <typename T>
-T* CreateClip(FbxManager* manager, const char* name, FbxObject* container)
-{
-    InstallMediaAllocators();
-    if (manager == nullptr) return nullptr;
-    return static_cast<T*>(manager->CreateObject(T::StaticClassId(), name, container));
-}
 
 const char* const kAccessModeWords[] = {"Disk", "Memory", "DiskAsync"};
 const char* const kInterlaceWords[] = {"None", "Fields", "HalfEven", "HalfOdd", "FullEven", "FullOdd", "FullEvenOdd"};
@@ -159,23 +139,11 @@ bool FbxMediaClip::GetLoop() const { return Loop.GetBool(); }
 bool FbxMediaClip::SetMute(bool value) { return Mute.Set(value, true); }
 bool FbxMediaClip::GetMute() const { return Mute.GetBool(); }
 bool FbxMediaClip::SetAccessMode(EAccessMode mode) { return AccessMode.Set(static_cast<int32_t>(mode), true); }
-FbxMediaClip::EAccessMode FbxMediaClip::GetAccessMode() const
-{
-    return static_cast<EAccessMode>(AccessMode.GetInt());
-}
+FbxMediaClip::EAccessMode FbxMediaClip::GetAccessMode() const { return static_cast<EAccessMode>(AccessMode.GetInt()); }
 
 // ---- FbxAudio ----------------------------------------------------------------------
 
-FbxClassHandle FbxAudio::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::Audio); }
-FbxAudio* FbxAudio::Create(FbxManager* manager, const char* name)
-{
-    return CreateClip<FbxAudio>(manager, name, nullptr);
-}
-FbxAudio* FbxAudio::CreateIn(FbxObject* container, const char* name)
-{
-    if (container == nullptr) return nullptr;
-    return CreateClip<FbxAudio>(container->GetManager(), name, container);
-}
+FBX_IMPLEMENT_CLASS(FbxAudio, Audio);
 
 FbxAudio* FbxAudio::CreateAsSourceOf(FbxObject* object, const char* name)
 {
@@ -187,7 +155,6 @@ FbxAudio* FbxAudio::CreateAsSourceOf(FbxObject* object, const char* name)
 
 FbxAudio::FbxAudio(FbxManager* manager, const char* name) : FbxMediaClip(manager, name) {}
 FbxAudio::~FbxAudio() = default;
-FbxClassHandle FbxAudio::GetClassId() const { return StaticClassId(); }
 
 FbxObject& FbxAudio::Copy(const FbxObject& other)
 {
@@ -225,10 +192,19 @@ void FbxAudio::Reset()
 
 void FbxAudio::CreateAnimFX()
 {
-    if (AnimFX.IsValid()) AnimFX.DestroyRecursive();
+    if (AnimFX.IsValid()) {
+        // The compound and its "Volume" child live in the class template that every clip shares, and removing
+        // them here would remove them from all clips. Only the children beyond "Volume", which belong to this
+        // clip, are dropped; the compound and "Volume" are then found again and reset.
+        std::vector<FbxObjectProperty> extra;
+        for (FbxObjectProperty child = AnimFX.GetChild(); child.IsValid(); child = child.GetSibling()) {
+            if (std::strcmp(child.GetNameChars(), "Volume") != 0) extra.push_back(child);
+        }
+        for (FbxObjectProperty& child : extra) child.DestroyRecursive();
+    }
     AnimFX = FbxObjectProperty::Create(this, DataType(FbxDataTypeIndex::Compound), "AnimFX", "", true);
     FbxObjectProperty volume =
-        FbxObjectProperty::CreateChild(AnimFX, DataType(FbxDataTypeIndex::Number), "Volume", "", true);
+            FbxObjectProperty::CreateChild(AnimFX, DataType(FbxDataTypeIndex::Number), "Volume", "", true);
     if (volume.IsValid()) {
         volume.ModifyFlag(2, true);
         volume.SetDouble(0.0);
@@ -243,20 +219,10 @@ FbxObjectProperty FbxAudio::GetAnimFXVolume() const
 
 // ---- FbxVideo --------------------------------------------------------------------
 
-FbxClassHandle FbxVideo::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::Video); }
-FbxVideo* FbxVideo::Create(FbxManager* manager, const char* name)
-{
-    return CreateClip<FbxVideo>(manager, name, nullptr);
-}
-FbxVideo* FbxVideo::CreateIn(FbxObject* container, const char* name)
-{
-    if (container == nullptr) return nullptr;
-    return CreateClip<FbxVideo>(container->GetManager(), name, container);
-}
+FBX_IMPLEMENT_CLASS(FbxVideo, Video);
 
 FbxVideo::FbxVideo(FbxManager* manager, const char* name) : FbxMediaClip(manager, name) {}
 FbxVideo::~FbxVideo() = default;
-FbxClassHandle FbxVideo::GetClassId() const { return StaticClassId(); }
 
 FbxObject& FbxVideo::Copy(const FbxObject& other)
 {
@@ -294,8 +260,8 @@ bool FbxVideo::ConnectNotify(const FbxConnectEvent& event)
 {
     // A light that takes the clip as a source gets the clip's file name once, when connected. File textures
     // and binding tables are not built yet.
-    if (event.direction == FbxConnectEvent::FromDestination && event.kind == FbxConnectEvent::Connected &&
-        event.source == RootProperty() && event.destination.IsRoot()) {
+    if (event.direction == FbxConnectEvent::FromDestination && event.kind == FbxConnectEvent::Connected
+        && event.source == RootProperty() && event.destination.IsRoot()) {
         FbxObject* owner = event.destination.GetOwnerObject();
         if (owner != nullptr && owner->Is(FbxRegisteredClassId(FbxClassRow::Light))) {
             FbxObjectProperty fileName = owner->FindProperty("FileName");

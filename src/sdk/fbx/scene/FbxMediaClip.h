@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/scene/FbxClassCreation.h"
 #include "sdk/fbx/core/FbxPropertyMembers.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
@@ -103,20 +104,17 @@ private:
 
 class FbxAudio : public FbxMediaClip {
 public:
-    static FbxClassHandle StaticClassId();
-    static FbxAudio* Create(FbxManager* manager, const char* name);
-    static FbxAudio* CreateIn(FbxObject* container, const char* name);
+    FBX_DECLARE_CLASS(FbxAudio);
     // A new clip made through the object's manager and connected as a source of the object; null for a null
     // object.
     static FbxAudio* CreateAsSourceOf(FbxObject* object, const char* name);
 
     FbxAudio(FbxManager* manager, const char* name);
     ~FbxAudio() override;
-    FbxClassHandle GetClassId() const override;
     FbxObject& Copy(const FbxObject& other) override;
     void ConstructProperties(const FbxObject* cloneSource) override;
     void InitPropertyValues(bool force) override;
-    // Bit rate, sample rate, channels and duration back to 0, and a new "AnimFX" compound.
+    // Bit rate, sample rate, channels and duration back to 0, and "AnimFX" back to its "Volume" child at 0.
     void Reset() override;
 
     // The "Volume" child of "AnimFX"; invalid when there is no "AnimFX".
@@ -129,7 +127,7 @@ public:
     FbxObjectProperty AnimFX;
 
 private:
-    // Destroys the "AnimFX" compound (with its children) and creates it again with its "Volume" child.
+    // Leaves "AnimFX" with its single "Volume" child at 0.0 (animatable), creating them when missing.
     void CreateAnimFX();
 };
 
@@ -145,13 +143,10 @@ public:
         eFullEvenOdd = 6
     };
 
-    static FbxClassHandle StaticClassId();
-    static FbxVideo* Create(FbxManager* manager, const char* name);
-    static FbxVideo* CreateIn(FbxObject* container, const char* name);
+    FBX_DECLARE_CLASS(FbxVideo);
 
     FbxVideo(FbxManager* manager, const char* name);
     ~FbxVideo() override;
-    FbxClassHandle GetClassId() const override;
     FbxObject& Copy(const FbxObject& other) override;
     void ConstructProperties(const FbxObject* cloneSource) override;
     void InitPropertyValues(bool force) override;

@@ -13,17 +13,6 @@ namespace Tessarine::fbx {
 
 namespace {
 
-bool InstallThumbnailAllocator()
-{
-    static const bool installed = [] {
-        FbxSetRegisteredClassAllocator(FbxClassRow::Thumbnail, &FbxObject::AllocateObject<FbxThumbnail>);
-        return true;
-    }();
-    return installed;
-}
-
-[[maybe_unused]] const bool kThumbnailAllocatorInstalled = InstallThumbnailAllocator();
-
 int32_t BytesPerPixel(int32_t format) { return format == 1 ? 4 : 3; }
 
 } // namespace
@@ -43,21 +32,7 @@ int32_t FbxThumbnailPicture::GetSizeInBytes() const
     }
 }
 
-FbxClassHandle FbxThumbnail::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::Thumbnail); }
-
-FbxThumbnail* FbxThumbnail::Create(FbxManager* manager, const char* name)
-{
-    InstallThumbnailAllocator();
-    if (manager == nullptr) return nullptr;
-    return static_cast<FbxThumbnail*>(manager->CreateObject(StaticClassId(), name));
-}
-
-FbxThumbnail* FbxThumbnail::CreateIn(FbxObject* container, const char* name)
-{
-    InstallThumbnailAllocator();
-    if (container == nullptr || container->GetManager() == nullptr) return nullptr;
-    return static_cast<FbxThumbnail*>(container->GetManager()->CreateObject(StaticClassId(), name, container));
-}
+FBX_IMPLEMENT_CLASS(FbxThumbnail, Thumbnail);
 
 FbxThumbnail::FbxThumbnail(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
 
@@ -71,8 +46,6 @@ FbxThumbnail::~FbxThumbnail()
         mPicture = nullptr;
     }
 }
-
-FbxClassHandle FbxThumbnail::GetClassId() const { return StaticClassId(); }
 
 FbxObject& FbxThumbnail::Copy(const FbxObject& other)
 {

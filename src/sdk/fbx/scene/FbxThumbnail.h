@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/scene/FbxClassCreation.h"
 #include "sdk/fbx/core/FbxPropertyMembers.h"
 
 namespace Tessarine::fbx {
@@ -29,13 +30,10 @@ public:
     // Largest custom width and height.
     static constexpr int32_t kMaxCustomSide = 8192;
 
-    static FbxClassHandle StaticClassId();
-    static FbxThumbnail* Create(FbxManager* manager, const char* name);
-    static FbxThumbnail* CreateIn(FbxObject* container, const char* name);
+    FBX_DECLARE_CLASS(FbxThumbnail);
 
     FbxThumbnail(FbxManager* manager, const char* name);
     ~FbxThumbnail() override;
-    FbxClassHandle GetClassId() const override;
     // Same class only: format, size and pixels.
     FbxObject& Copy(const FbxObject& other) override;
     void ConstructProperties(const FbxObject* cloneSource) override;
