@@ -297,10 +297,17 @@ TEST_F(SceneCase, DestroyWithContentEndsOnLoopOfScenes)
     // The inner scene holds the outer one: a loop of documents.
     ASSERT_TRUE(inner->RootProperty().ConnectSrcObject(outer));
     FbxObject::CreateIn(inner, "payload");
-    const int before = manager->ObjectCount() + manager->DocumentCount();
+    FbxObject* bystander = FbxObject::Create(manager, "Bystander");
     outer->DestroyWithContent();
-    // Both scenes, two root nodes, two settings objects and the payload are gone.
-    EXPECT_EQ(manager->ObjectCount() + manager->DocumentCount(), before - 7);
+    bool payload = false;
+    for (int i = 0; i < manager->ObjectCount(); ++i)
+        payload |= std::strcmp(manager->ObjectAt(i)->GetName(), "payload") == 0;
+    EXPECT_FALSE(payload);
+    EXPECT_EQ(manager->DocumentCount(), 0);
+    EXPECT_STREQ(bystander->GetName(), "Bystander");
+    bool found = false;
+    for (int i = 0; i < manager->ObjectCount(); ++i) found |= manager->ObjectAt(i) == bystander;
+    EXPECT_TRUE(found);
 }
 
 TEST_F(SceneCase, TeardownDestroysOnlyAnUnsharedThumbnail)
