@@ -36,6 +36,11 @@ protected:
     }
     void TearDown() override
     {
+        // Scenes go before the manager: the objects a scene destroys on the way (its producer cameras) must not
+        // leave the manager's lists while the manager itself is emptying them.
+        for (int guard = manager->DocumentCount(); guard > 0 && manager->DocumentCount() > 0; --guard) {
+            manager->DocumentAt(manager->DocumentCount() - 1)->Destroy();
+        }
         manager->Destroy();
         for (FbxClassRow row : installed) FbxSetRegisteredClassAllocator(row, nullptr);
     }
@@ -375,6 +380,15 @@ TEST_F(SceneCase, FixtureScenesOfEveryKind)
     all->ResetToEmpty();
     EXPECT_EQ(all->RootProperty().GetSrcObjectCount(), 2);
     EXPECT_EQ(all->GetRootNode()->GetChildCount(), 0);
+    EXPECT_EQ(all->GetCameraSettings()->GetCameraSwitcher(), nullptr);
+
+    // Bulk destruction of a full scene leaves none of its objects behind.
+    const int objects = manager->ObjectCount();
+    FbxScene* bulk = TessFbxFixtures::BuildFixtureScene(manager, TessFbxFixtures::SceneKind::Everything);
+    ASSERT_NE(bulk, nullptr);
+    ASSERT_NE(bulk->GetCameraSettings()->GetCameraSwitcher(), nullptr);
+    bulk->DestroyWithContent();
+    EXPECT_EQ(manager->ObjectCount(), objects);
 }
 
 } // namespace

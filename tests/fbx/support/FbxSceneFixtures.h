@@ -124,7 +124,10 @@ inline bool AddSceneKind(FbxScene* scene, SceneKind kind)
         if (switcher == nullptr) return false;
         switcher->AddCameraName("SwitchA");
         switcher->AddCameraName("SwitchB");
-        return AddFixtureNode(scene, nullptr, "Switcher", switcher) != nullptr;
+        if (AddFixtureNode(scene, nullptr, "Switcher", switcher) == nullptr) return false;
+        // The scene's camera settings name the switcher the writers put out.
+        if (scene->GetCameraSettings() != nullptr) scene->GetCameraSettings()->SetCameraSwitcher(switcher);
+        return true;
     }
     case SceneKind::Lights: {
         const struct {

@@ -227,6 +227,10 @@ void FbxScene::DestroyWithContent()
 {
     // Collect the scene and everything reachable through source connections, each object once (a visited set
     // stops loops of documents); sub-scenes join the same collection instead of a recursive call.
+    // The settings go first: the camera settings destroy their switcher, which may be one of the scene's objects.
+    ReleaseSettings();
+    ReleaseNamedObjectMaps();
+    DestroyUnsharedThumbnail();
     std::vector<FbxObject*> collected;
     FbxPointerMap seen(64);
     collected.push_back(this);
@@ -257,8 +261,6 @@ void FbxScene::DestroyWithContent()
     mRootNode = nullptr;
     mEvaluator = nullptr;
     mCurrentStack = nullptr;
-    ReleaseSettings();
-    ReleaseNamedObjectMaps();
     for (size_t at = collected.size(); at-- > 1;) collected[at]->Destroy(false);
     Destroy(false);
 }

@@ -150,7 +150,11 @@ void FbxScene::ResetToEmpty()
     FbxObject* evaluator = mEvaluator;
     if (root != nullptr) RootProperty().DisconnectSrcObject(root);
     if (evaluator != nullptr) RootProperty().DisconnectSrcObject(evaluator);
-    if (mCameraSettings != nullptr) mCameraSettings->ResetProducerCameras();
+    if (mCameraSettings != nullptr) {
+        // The switcher is one of the scene's objects: let the settings drop it before the objects go.
+        mCameraSettings->SetCameraSwitcher(nullptr);
+        mCameraSettings->ResetProducerCameras();
+    }
     DestroySourcesBounded();
     if (mLightSettings != nullptr) mLightSettings->Reset();
     mRootNode = root;
