@@ -226,6 +226,15 @@ TEST_F(SceneCase, CopySharesNamedObjectMaps)
     a->Destroy();
     EXPECT_EQ(record->refCount, 1);
     EXPECT_EQ(b->FindNamedObjectMap("Model"), record);
+    // Releasing twice gives up this scene's share once: the other holder keeps the record.
+    FbxScene* c = FbxScene::Create(manager, "C");
+    c->Copy(*b);
+    EXPECT_EQ(record->refCount, 2);
+    c->ReleaseNamedObjectMaps();
+    c->ReleaseNamedObjectMaps();
+    EXPECT_EQ(c->FindNamedObjectMap("Model"), nullptr);
+    EXPECT_EQ(record->refCount, 1);
+    EXPECT_EQ(b->FindNamedObjectMap("Model"), record);
     // Another class copies nothing.
     FbxObject* plain = FbxObject::Create(manager, "Plain");
     EXPECT_EQ(&b->Copy(*plain), b);

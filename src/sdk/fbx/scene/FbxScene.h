@@ -32,7 +32,8 @@ public:
     FbxScene(FbxManager* manager, const char* name);
     ~FbxScene() override;
 
-    // Scene-level data only (global settings values and the named maps); another class changes nothing.
+    // Scene-level data only: the document part, light and camera settings, the global settings' values and the
+    // named maps (shared, not duplicated). Another class changes nothing.
     FbxObject& Copy(const FbxObject& other) override;
     // Cloning a scene's content needs the clone manager; until it exists no clone is made (null).
     FbxObject* Clone(int32_t cloneType, FbxObject* container = nullptr, void* cloneSet = nullptr) const override;
