@@ -87,6 +87,15 @@ TEST_F(ThumbFixture, ThumbFormatChangedAfterSizeStaysInsideBuffers)
     EXPECT_EQ(copy->GetDataFormat(), FbxThumbnail::eRGB_24);
     ASSERT_NE(copy->GetThumbnailImage(), nullptr);
     EXPECT_EQ(copy->GetThumbnailImage()[100], 0x11);
+
+    // A custom size travels with its sides, whatever the copy's own custom properties say.
+    thumbnail->CustomWidth.Set(10);
+    thumbnail->CustomHeight.Set(20);
+    ASSERT_TRUE(thumbnail->SetSize(FbxThumbnail::eCustomSize));
+    thumbnail->CustomWidth.Set(4000);
+    copy->Copy(*thumbnail);
+    EXPECT_EQ(copy->GetSize(), FbxThumbnail::eCustomSize);
+    EXPECT_EQ(copy->GetSizeInBytes(), 600);
     copy->Destroy();
 }
 
