@@ -164,9 +164,13 @@ const FbxNode* FbxNode::GetParent() const { return Cast(RootProperty().GetDstObj
 bool FbxNode::AddChild(FbxNode* node)
 {
     if (node == nullptr) return false;
-    // A node may not hang below itself or below one of its descendants: the tree would become a loop.
-    for (const FbxNode* at = this; at != nullptr; at = at->GetParent()) {
-        if (at == node) return false;
+    // A node may not hang below itself or below one of its descendants: the tree would become a loop. A node
+    // without children can only be its own ancestor, which keeps building a tree from the top cheap.
+    if (node == this) return false;
+    if (node->GetChildCount() > 0) {
+        for (const FbxNode* at = GetParent(); at != nullptr; at = at->GetParent()) {
+            if (at == node) return false;
+        }
     }
     if (FbxNode* parent = node->GetParent()) parent->RootProperty().DisconnectSrcObject(node);
     return RootProperty().ConnectSrcObject(node, 0);
