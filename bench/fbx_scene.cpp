@@ -118,7 +118,10 @@ void BM_BytesPerDefaultNode(benchmark::State& state)
         const size_t vectorBytes = mallinfo2().uordblks - before;
         for (int i = 0; i < kCount; ++i) nodes.push_back(FbxNode::Create(manager, "n"));
         const size_t after = mallinfo2().uordblks;
-        state.counters["bytes_per_node"] = static_cast<double>(after - before - vectorBytes) / kCount;
+        const double perNode = static_cast<double>(after - before - vectorBytes) / kCount;
+        state.counters["bytes_per_node"] = perNode;
+        // What a node takes beyond its own object: property-table storage, no local values at the defaults.
+        state.counters["bytes_beyond_object"] = perNode - static_cast<double>(sizeof(FbxNode));
         manager->Destroy();
     }
 }
