@@ -99,9 +99,8 @@ void BM_BuildAndDestroy(benchmark::State& state)
         benchmark::DoNotOptimize(root);
         manager->Destroy();
     }
-    state.counters["ns_per_node"] = benchmark::Counter(static_cast<double>(count),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+    state.counters["ns_per_node"] = benchmark::Counter(
+            static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BuildAndDestroy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

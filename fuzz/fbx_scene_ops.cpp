@@ -54,10 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 5:
             if (first) {
                 FbxNodeAttribute* attribute = FbxNodeAttribute::Create(manager, "a");
-                if (b & 1)
-                    first->AddNodeAttribute(attribute);
-                else if (FbxNodeAttribute* former = first->SetNodeAttribute(attribute))
-                    former->Destroy();
+                if (b & 1) first->AddNodeAttribute(attribute);
+                else if (FbxNodeAttribute* former = first->SetNodeAttribute(attribute)) former->Destroy();
             }
             break;
         case 6:

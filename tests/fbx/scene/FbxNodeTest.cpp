@@ -85,7 +85,11 @@ std::vector<NodeRow> NodeRows()
     for (const char* axis : {"TranslationMinX", "TranslationMinY", "TranslationMinZ", "TranslationMaxX",
                              "TranslationMaxY", "TranslationMaxZ"})
         rows.push_back({axis, "Bool", K::Bool, 0, 0, {}});
-    rows.push_back({"RotationOrder", "Enum", K::Enum, 0, 0,
+    rows.push_back({"RotationOrder",
+                    "Enum",
+                    K::Enum,
+                    0,
+                    0,
                     {"Euler XYZ", "Euler XZY", "Euler YZX", "Euler YXZ", "Euler ZXY", "Euler ZYX", "Spheric XYZ"}});
     rows.push_back({"RotationSpaceForLimitOnly", "Bool", K::Bool, 0, 0, {}});
     for (const char* name : {"RotationStiffnessX", "RotationStiffnessY", "RotationStiffnessZ"})
@@ -166,14 +170,18 @@ TEST_F(NodeFixture, PropertyTableRowsAndOrder)
             EXPECT_EQ(value, static_cast<int32_t>(row.value));
             break;
         }
-        case NodeKind::Number: EXPECT_EQ(property.GetDouble(), row.value); break;
+        case NodeKind::Number:
+            EXPECT_EQ(property.GetDouble(), row.value);
+            break;
         case NodeKind::Vector: {
             double value[3] = {9, 9, 9};
             property.GetDouble3(value);
             for (double v : value) EXPECT_EQ(v, row.value);
             break;
         }
-        case NodeKind::Object: EXPECT_EQ(property.GetSrcObjectCount(), 0); break;
+        case NodeKind::Object:
+            EXPECT_EQ(property.GetSrcObjectCount(), 0);
+            break;
         }
         ASSERT_EQ(property.GetEnumCount(), static_cast<int32_t>(row.words.size()));
         for (size_t i = 0; i < row.words.size(); ++i)
@@ -317,10 +325,10 @@ TEST_F(NodeFixture, DefaultIndexAndRemovalTable)
         int expectedAttribute; // original position of the attribute the default designates afterwards
     };
     const Case cases[] = {
-            {3, 2, 1, 1, 2}, // below the default: same attribute
-            {3, 2, 2, 1, 1}, // the default itself: the previous one
-            {2, 0, 0, 0, 1}, // index 0 while the default is 0: the next one
-            {3, 0, 2, 0, 0}, // above the default: unchanged
+            {3, 2, 1, 1, 2},  // below the default: same attribute
+            {3, 2, 2, 1, 1},  // the default itself: the previous one
+            {2, 0, 0, 0, 1},  // index 0 while the default is 0: the next one
+            {3, 0, 2, 0, 0},  // above the default: unchanged
             {1, 0, 0, 0, -1}, // the last one: no attribute left
     };
     for (const Case& c : cases) {
