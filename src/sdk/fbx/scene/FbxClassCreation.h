@@ -46,29 +46,29 @@ bool FbxInstallClassAllocator(FbxClassRow row)
 } // namespace Tessarine::fbx
 
 // In the class body (public): the class id and the creation pair.
-#define FBX_DECLARE_CLASS(ClassName)                                                                                 \
-    static ::Tessarine::fbx::FbxClassHandle StaticClassId();                                                         \
-    ::Tessarine::fbx::FbxClassHandle GetClassId() const override;                                                    \
-    static ClassName* Create(::Tessarine::fbx::FbxManager* manager, const char* name);                               \
+#define FBX_DECLARE_CLASS(ClassName)                                                                                   \
+    static ::Tessarine::fbx::FbxClassHandle StaticClassId();                                                           \
+    ::Tessarine::fbx::FbxClassHandle GetClassId() const override;                                                      \
+    static ClassName* Create(::Tessarine::fbx::FbxManager* manager, const char* name);                                 \
     static ClassName* CreateIn(::Tessarine::fbx::FbxObject* container, const char* name)
 
 // In the class's .cpp, at namespace scope inside Tessarine::fbx: the definitions and the installation.
-#define FBX_IMPLEMENT_CLASS(ClassName, Row)                                                                          \
-    namespace {                                                                                                      \
-    const bool gFbxClassInstalled##ClassName = FbxInstallClassAllocator<ClassName>(FbxClassRow::Row);                \
-    }                                                                                                                \
-    FbxClassHandle ClassName::StaticClassId()                                                                        \
-    {                                                                                                                \
-        (void)gFbxClassInstalled##ClassName;                                                                         \
-        return FbxRegisteredClassId(FbxClassRow::Row);                                                               \
-    }                                                                                                                \
-    FbxClassHandle ClassName::GetClassId() const { return StaticClassId(); }                                         \
-    ClassName* ClassName::Create(FbxManager* manager, const char* name)                                              \
-    {                                                                                                                \
-        return FbxCreateObjectOfClass<ClassName>(manager, name);                                                     \
-    }                                                                                                                \
-    ClassName* ClassName::CreateIn(FbxObject* container, const char* name)                                           \
-    {                                                                                                                \
-        return FbxCreateObjectOfClassIn<ClassName>(container, name);                                                 \
-    }                                                                                                                \
+#define FBX_IMPLEMENT_CLASS(ClassName, Row)                                                                            \
+    namespace {                                                                                                        \
+    const bool gFbxClassInstalled##ClassName = FbxInstallClassAllocator<ClassName>(FbxClassRow::Row);                  \
+    }                                                                                                                  \
+    FbxClassHandle ClassName::StaticClassId()                                                                          \
+    {                                                                                                                  \
+        (void)gFbxClassInstalled##ClassName;                                                                           \
+        return FbxRegisteredClassId(FbxClassRow::Row);                                                                 \
+    }                                                                                                                  \
+    FbxClassHandle ClassName::GetClassId() const { return StaticClassId(); }                                           \
+    ClassName* ClassName::Create(FbxManager* manager, const char* name)                                                \
+    {                                                                                                                  \
+        return FbxCreateObjectOfClass<ClassName>(manager, name);                                                       \
+    }                                                                                                                  \
+    ClassName* ClassName::CreateIn(FbxObject* container, const char* name)                                             \
+    {                                                                                                                  \
+        return FbxCreateObjectOfClassIn<ClassName>(container, name);                                                   \
+    }                                                                                                                  \
     static_assert(true, "")

@@ -3,6 +3,7 @@
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxValueType.h"
+#include "sdk/fbx/scene/FbxNode.h"
 
 namespace Tessarine::fbx {
 
@@ -37,8 +38,7 @@ FbxNode* FbxNodeAttribute::GetNode(int32_t index) const
     FbxObjectQuery query;
     FbxObjectQuery::ObjectType(query, nodeClass);
     if (index >= RootProperty().GetDstObjectCountMatching(query)) return nullptr;
-    // Every node is an FbxNode, whose only base is FbxObject: the object's address is the node's.
-    return reinterpret_cast<FbxNode*>(RootProperty().GetDstObjectMatching(query, index));
+    return static_cast<FbxNode*>(RootProperty().GetDstObjectMatching(query, index));
 }
 
 void FbxAddEnumWords(FbxObjectProperty& property, const char* const* words, int32_t count)

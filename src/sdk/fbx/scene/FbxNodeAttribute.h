@@ -9,9 +9,14 @@ namespace Tessarine::fbx {
 
 class FbxNode;
 
-// Typed members the attribute classes declare beside the core's: an enum index and a boolean.
+// Typed members the attribute classes declare beside the core's: an enum index, a boolean and a float.
 using FbxEnumProperty = FbxTypedProperty<int32_t, kFbxEnumType>;
 using FbxBoolProperty = FbxTypedProperty<bool, kFbxBoolType>;
+using FbxFloatProperty = FbxTypedProperty<float, kFbxFloatType>;
+
+// The animatable property flag (written "A" in text files) and the hidden one ("H").
+inline constexpr uint32_t kFbxPropertyAnimatableFlag = 2;
+inline constexpr uint32_t kFbxPropertyHiddenFlag = 32;
 
 // The kind of a node attribute, as GetAttributeType answers it. A closed numbering shared with the node's typed
 // getters, the file readers and writers and the engine bridge; no class answers 12.
