@@ -7,7 +7,11 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxLight.h"
+#include "sdk/fbx/scene/FbxMarker.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
+#include "sdk/fbx/scene/FbxNull.h"
+#include "sdk/fbx/scene/FbxSkeleton.h"
 
 namespace Tessarine::fbx {
 
@@ -556,7 +560,8 @@ void FbxNode::ResetLimitsRecursive(FbxNode* node)
 
 namespace {
 
-// The attribute classes derive from FbxNodeAttribute alone, so the attribute pointer is the object pointer.
+// The camera classes come from another part of the tree and are only declared here; they derive from
+// FbxNodeAttribute alone, so the attribute pointer is the object pointer.
 template <typename T>
 T* AttributeAs(FbxNodeAttribute* attribute)
 {
@@ -567,15 +572,15 @@ T* AttributeAs(FbxNodeAttribute* attribute)
 
 FbxNull* FbxNode::GetNull()
 {
-    return AttributeAs<FbxNull>(FindTypedAttribute(1, FbxRegisteredClassId(FbxClassRow::Null), false));
+    return static_cast<FbxNull*>(FindTypedAttribute(1, FbxRegisteredClassId(FbxClassRow::Null), false));
 }
 FbxMarker* FbxNode::GetMarker()
 {
-    return AttributeAs<FbxMarker>(FindTypedAttribute(2, FbxRegisteredClassId(FbxClassRow::Marker), false));
+    return static_cast<FbxMarker*>(FindTypedAttribute(2, FbxRegisteredClassId(FbxClassRow::Marker), false));
 }
 FbxSkeleton* FbxNode::GetSkeleton()
 {
-    return AttributeAs<FbxSkeleton>(FindTypedAttribute(3, FbxRegisteredClassId(FbxClassRow::Skeleton), false));
+    return static_cast<FbxSkeleton*>(FindTypedAttribute(3, FbxRegisteredClassId(FbxClassRow::Skeleton), false));
 }
 FbxCamera* FbxNode::GetCamera()
 {
@@ -596,11 +601,11 @@ FbxCameraSwitcher* FbxNode::GetCameraSwitcher()
 }
 FbxLight* FbxNode::GetLight()
 {
-    return AttributeAs<FbxLight>(FindTypedAttribute(10, FbxRegisteredClassId(FbxClassRow::Light), false));
+    return static_cast<FbxLight*>(FindTypedAttribute(10, FbxRegisteredClassId(FbxClassRow::Light), false));
 }
 const FbxLight* FbxNode::GetLight() const
 {
-    return AttributeAs<FbxLight>(FindTypedAttribute(10, FbxRegisteredClassId(FbxClassRow::Light), false));
+    return static_cast<FbxLight*>(FindTypedAttribute(10, FbxRegisteredClassId(FbxClassRow::Light), false));
 }
 
 // Geometry, LOD groups, optical references and cached effects come with later parts of the library.
