@@ -14,6 +14,8 @@
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
+#include "sdk/fbx/scene/FbxNull.h"
+#include "sdk/fbx/scene/FbxSkeleton.h"
 
 using namespace Tessarine::fbx;
 
@@ -373,6 +375,20 @@ TEST_F(NodeFixture, TypedLookups)
     ASSERT_TRUE(node->SetDefaultAttributeIndex(1));
     EXPECT_EQ(node->FindTypedAttribute(7, NodeTestCamera::sClassId, false), nullptr);
     EXPECT_STREQ(node->GetTypeName(), mesh->GetTypeName());
+
+    // Default-only accessors of the real classes.
+    FbxNode* holder = Node("holder");
+    FbxNull* null = FbxNull::Create(manager, "null");
+    FbxSkeleton* skeleton = FbxSkeleton::Create(manager, "joint");
+    ASSERT_TRUE(holder->AddNodeAttribute(null));
+    ASSERT_TRUE(holder->AddNodeAttribute(skeleton));
+    EXPECT_EQ(holder->GetNull(), null);
+    EXPECT_EQ(holder->GetSkeleton(), nullptr);
+    EXPECT_EQ(holder->GetMarker(), nullptr);
+    ASSERT_TRUE(holder->SetDefaultAttributeIndex(1));
+    EXPECT_EQ(holder->GetSkeleton(), skeleton);
+    EXPECT_EQ(holder->GetNull(), nullptr);
+    EXPECT_EQ(holder->GetLight(), nullptr);
 }
 
 TEST_F(NodeFixture, MaterialsTargetsLinksAndPendingNames)
