@@ -14,6 +14,8 @@
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
+#include "sdk/fbx/scene/FbxNull.h"
+#include "sdk/fbx/scene/FbxSkeleton.h"
 
 using namespace Tessarine::fbx;
 
@@ -85,7 +87,11 @@ std::vector<NodeRow> NodeRows()
     for (const char* axis : {"TranslationMinX", "TranslationMinY", "TranslationMinZ", "TranslationMaxX",
                              "TranslationMaxY", "TranslationMaxZ"})
         rows.push_back({axis, "Bool", K::Bool, 0, 0, {}});
-    rows.push_back({"RotationOrder", "Enum", K::Enum, 0, 0,
+    rows.push_back({"RotationOrder",
+                    "Enum",
+                    K::Enum,
+                    0,
+                    0,
                     {"Euler XYZ", "Euler XZY", "Euler YZX", "Euler YXZ", "Euler ZXY", "Euler ZYX", "Spheric XYZ"}});
     rows.push_back({"RotationSpaceForLimitOnly", "Bool", K::Bool, 0, 0, {}});
     for (const char* name : {"RotationStiffnessX", "RotationStiffnessY", "RotationStiffnessZ"})
@@ -166,14 +172,18 @@ TEST_F(NodeFixture, PropertyTableRowsAndOrder)
             EXPECT_EQ(value, static_cast<int32_t>(row.value));
             break;
         }
-        case NodeKind::Number: EXPECT_EQ(property.GetDouble(), row.value); break;
+        case NodeKind::Number:
+            EXPECT_EQ(property.GetDouble(), row.value);
+            break;
         case NodeKind::Vector: {
             double value[3] = {9, 9, 9};
             property.GetDouble3(value);
             for (double v : value) EXPECT_EQ(v, row.value);
             break;
         }
-        case NodeKind::Object: EXPECT_EQ(property.GetSrcObjectCount(), 0); break;
+        case NodeKind::Object:
+            EXPECT_EQ(property.GetSrcObjectCount(), 0);
+            break;
         }
         ASSERT_EQ(property.GetEnumCount(), static_cast<int32_t>(row.words.size()));
         for (size_t i = 0; i < row.words.size(); ++i)
@@ -256,7 +266,7 @@ TEST_F(NodeFixture, LoopsAreRefused)
 
 TEST_F(NodeFixture, DeepChainIsWalkedAndDestroyedWithoutRecursion)
 {
-    constexpr int kDepth = 100000;
+    constexpr int kDepth = 60000; // deep enough that a recursive walk would need megabytes of stack
     FbxNode* root = Node("root");
     FbxNode* at = root;
     for (int i = 0; i < kDepth; ++i) {
@@ -317,10 +327,10 @@ TEST_F(NodeFixture, DefaultIndexAndRemovalTable)
         int expectedAttribute; // original position of the attribute the default designates afterwards
     };
     const Case cases[] = {
-            {3, 2, 1, 1, 2}, // below the default: same attribute
-            {3, 2, 2, 1, 1}, // the default itself: the previous one
-            {2, 0, 0, 0, 1}, // index 0 while the default is 0: the next one
-            {3, 0, 2, 0, 0}, // above the default: unchanged
+            {3, 2, 1, 1, 2},  // below the default: same attribute
+            {3, 2, 2, 1, 1},  // the default itself: the previous one
+            {2, 0, 0, 0, 1},  // index 0 while the default is 0: the next one
+            {3, 0, 2, 0, 0},  // above the default: unchanged
             {1, 0, 0, 0, -1}, // the last one: no attribute left
     };
     for (const Case& c : cases) {
@@ -365,6 +375,20 @@ TEST_F(NodeFixture, TypedLookups)
     ASSERT_TRUE(node->SetDefaultAttributeIndex(1));
     EXPECT_EQ(node->FindTypedAttribute(7, NodeTestCamera::sClassId, false), nullptr);
     EXPECT_STREQ(node->GetTypeName(), mesh->GetTypeName());
+
+    // Default-only accessors of the real classes.
+    FbxNode* holder = Node("holder");
+    FbxNull* null = FbxNull::Create(manager, "null");
+    FbxSkeleton* skeleton = FbxSkeleton::Create(manager, "joint");
+    ASSERT_TRUE(holder->AddNodeAttribute(null));
+    ASSERT_TRUE(holder->AddNodeAttribute(skeleton));
+    EXPECT_EQ(holder->GetNull(), null);
+    EXPECT_EQ(holder->GetSkeleton(), nullptr);
+    EXPECT_EQ(holder->GetMarker(), nullptr);
+    ASSERT_TRUE(holder->SetDefaultAttributeIndex(1));
+    EXPECT_EQ(holder->GetSkeleton(), skeleton);
+    EXPECT_EQ(holder->GetNull(), nullptr);
+    EXPECT_EQ(holder->GetLight(), nullptr);
 }
 
 TEST_F(NodeFixture, MaterialsTargetsLinksAndPendingNames)

@@ -21,18 +21,28 @@ namespace {
 
 FbxObjectQuery NodeQuery() { return FbxObjectQuery::ObjectType(FbxNode::StaticClassId()); }
 FbxObjectQuery AttributeQuery() { return FbxObjectQuery::ObjectType(FbxNodeAttribute::StaticClassId()); }
-FbxObjectQuery MaterialQuery() { return FbxObjectQuery::ObjectType(FbxRegisteredClassId(FbxClassRow::SurfaceMaterial)); }
+FbxObjectQuery MaterialQuery()
+{
+    return FbxObjectQuery::ObjectType(FbxRegisteredClassId(FbxClassRow::SurfaceMaterial));
+}
 
 FbxNodeAttribute* AsAttribute(FbxObject* object)
 {
-    return (object && object->Is(FbxNodeAttribute::StaticClassId())) ? static_cast<FbxNodeAttribute*>(object)
-                                                                       : nullptr;
+    return (object && object->Is(FbxNodeAttribute::StaticClassId())) ? static_cast<FbxNodeAttribute*>(object) : nullptr;
 }
 
 bool IsGeometryCode(int32_t code)
 {
     switch (code) {
-    case 4: case 5: case 6: case 13: case 14: case 15: case 16: case 19: case 21:
+    case 4:
+    case 5:
+    case 6:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 19:
+    case 21:
         return true;
     default:
         return false;
@@ -144,10 +154,8 @@ const char* FbxNode::GetTypeName() const
 void FbxNode::GetTypeFlags(FbxStringList& out) const
 {
     const FbxNodeAttribute* attribute = GetNodeAttribute();
-    if (attribute)
-        attribute->GetTypeFlags(out);
-    else
-        out.Add("Null");
+    if (attribute) attribute->GetTypeFlags(out);
+    else out.Add("Null");
 }
 
 bool FbxNode::PropertyNotify(int32_t type, const FbxObjectProperty& property)
@@ -304,10 +312,8 @@ FbxNodeAttribute* FbxNode::SetNodeAttribute(FbxNodeAttribute* attribute)
         FbxNodeAttribute* old = GetNodeAttributeByIndex(i);
         if (old == nullptr) continue;
         RootProperty().DisconnectSrcObject(old);
-        if (i == defaultIndex)
-            former = old;
-        else
-            old->Destroy(false);
+        if (i == defaultIndex) former = old;
+        else old->Destroy(false);
     }
     if (attribute != nullptr && RootProperty().ConnectSrcObject(attribute, 0)) SetDefaultAttributeIndex(0);
     return former;
@@ -347,8 +353,8 @@ FbxNodeAttribute* FbxNode::FindTypedAttribute(int32_t typeCode, const FbxClassHa
         return const_cast<FbxNodeAttribute*>(found);
     }
     // The default attribute as a geometry first; a geometry of the code but of another class ends the search.
-    if (byDefault && IsGeometryCode(byDefault->GetAttributeType()) &&
-        byDefault->Is(FbxRegisteredClassId(FbxClassRow::Geometry)) && byDefault->GetAttributeType() == typeCode) {
+    if (byDefault && IsGeometryCode(byDefault->GetAttributeType())
+        && byDefault->Is(FbxRegisteredClassId(FbxClassRow::Geometry)) && byDefault->GetAttributeType() == typeCode) {
         return byDefault->Is(classId) ? const_cast<FbxNodeAttribute*>(byDefault) : nullptr;
     }
     const int32_t count = AttributeCount();
@@ -457,8 +463,7 @@ int32_t FbxNode::RemoveCharacterLink(FbxCharacter* character, int32_t linkType, 
 {
     for (int32_t i = 0; i < mCharacterLinks.GetCount(); ++i) {
         const FbxCharacterLink& link = mCharacterLinks[i];
-        if (link.character == character && link.linkType == linkType && link.nodeId == nodeId &&
-            link.subId == subId) {
+        if (link.character == character && link.linkType == linkType && link.nodeId == nodeId && link.subId == subId) {
             mCharacterLinks.RemoveAt(i);
             return i;
         }
@@ -469,8 +474,7 @@ int32_t FbxNode::RemoveCharacterLink(FbxCharacter* character, int32_t linkType, 
 bool FbxNode::GetCharacterLink(int32_t index, FbxCharacter** character, int32_t* linkType, int32_t* nodeId,
                                int32_t* subId) const
 {
-    if (index < 0 || index >= mCharacterLinks.GetCount() || !character || !linkType || !nodeId || !subId)
-        return false;
+    if (index < 0 || index >= mCharacterLinks.GetCount() || !character || !linkType || !nodeId || !subId) return false;
     const FbxCharacterLink& link = mCharacterLinks[index];
     *character = link.character;
     *linkType = link.linkType;

@@ -7,7 +7,11 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxLight.h"
+#include "sdk/fbx/scene/FbxMarker.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
+#include "sdk/fbx/scene/FbxNull.h"
+#include "sdk/fbx/scene/FbxSkeleton.h"
 
 namespace Tessarine::fbx {
 
@@ -32,8 +36,8 @@ void InitVector(FbxDouble3Property& member, FbxNode* owner, const char* name, do
     member.StaticInit(owner, name, TypeOf(type), values, force, flags);
 }
 
-void InitEnum(FbxNode::FbxEnumMember& member, FbxNode* owner, const char* name, const char* const* words,
-              int32_t count, bool force)
+void InitEnum(FbxNode::FbxEnumMember& member, FbxNode* owner, const char* name, const char* const* words, int32_t count,
+              bool force)
 {
     const int32_t zero = 0;
     member.StaticInit(owner, name, TypeOf(FbxDataTypeIndex::Enum), &zero, force);
@@ -41,7 +45,7 @@ void InitEnum(FbxNode::FbxEnumMember& member, FbxNode* owner, const char* name, 
 }
 
 constexpr const char* kQuaternionWords[] = {"OFF", "Classic", "Auto", "Slerp", "Squad"};
-constexpr const char* kRotationOrderWords[] = {"Euler XYZ", "Euler XZY", "Euler YZX", "Euler YXZ",
+constexpr const char* kRotationOrderWords[] = {"Euler XYZ", "Euler XZY", "Euler YZX",  "Euler YXZ",
                                                "Euler ZXY", "Euler ZYX", "Spheric XYZ"};
 constexpr const char* kInheritWords[] = {"RrSs", "RSrs", "Rrs"};
 
@@ -181,21 +185,33 @@ void FbxNode::InitPropertyValues(bool force)
 void FbxNode::MirrorSlotIntoRecord(int slot, const FbxVec4d& v)
 {
     switch (slot) {
-    case FbxPivotSet::RotationOffset: mTransformRecord.SetRotationOffset(v); break;
-    case FbxPivotSet::RotationPivot: mTransformRecord.SetRotationPivot(v); break;
-    case FbxPivotSet::PreRotation: mTransformRecord.SetPreRotation(v); break;
-    case FbxPivotSet::PostRotation: mTransformRecord.SetPostRotation(v); break;
-    case FbxPivotSet::ScalingOffset: mTransformRecord.SetScalingOffset(v); break;
-    case FbxPivotSet::ScalingPivot: mTransformRecord.SetScalingPivot(v); break;
-    default: break;
+    case FbxPivotSet::RotationOffset:
+        mTransformRecord.SetRotationOffset(v);
+        break;
+    case FbxPivotSet::RotationPivot:
+        mTransformRecord.SetRotationPivot(v);
+        break;
+    case FbxPivotSet::PreRotation:
+        mTransformRecord.SetPreRotation(v);
+        break;
+    case FbxPivotSet::PostRotation:
+        mTransformRecord.SetPostRotation(v);
+        break;
+    case FbxPivotSet::ScalingOffset:
+        mTransformRecord.SetScalingOffset(v);
+        break;
+    case FbxPivotSet::ScalingPivot:
+        mTransformRecord.SetScalingPivot(v);
+        break;
+    default:
+        break;
     }
 }
 
 void FbxNode::StorePivotVector(int set, int slot, const FbxVec4d& v, bool mirror)
 {
     if (!FbxNodePivotSets::IsValidSet(set)) return;
-    const FbxVec4d& slotDefault =
-            slot == FbxPivotSet::GeometricScaling ? FbxPivotOneVector() : FbxPivotZeroVector();
+    const FbxVec4d& slotDefault = slot == FbxPivotSet::GeometricScaling ? FbxPivotOneVector() : FbxPivotZeroVector();
     if (!(mPivotSets.IsUntouched(set) && SameXyz(v, slotDefault))) {
         mPivotSets.ClearUntouched(set);
         if (FbxPivotSet* record = mPivotSets.GetOrCreate(set)) record->SetSlot(slot, v);
@@ -210,10 +226,8 @@ void FbxNode::StorePivotScalar(int set, bool rotationOrder, int32_t value)
     mPivotSets.ClearUntouched(set);
     FbxPivotSet* record = mPivotSets.GetOrCreate(set);
     if (record == nullptr) return;
-    if (rotationOrder)
-        record->rotationOrder = value;
-    else
-        record->quaternionInterpolation = value;
+    if (rotationOrder) record->rotationOrder = value;
+    else record->quaternionInterpolation = value;
 }
 
 void FbxNode::SetPivotState(int set, int32_t state)
@@ -442,8 +456,8 @@ FbxTransformLimits& RecordLimits(FbxNode& node, int channel)
 void FbxNode::StorePivotsAndLimitsInProperties()
 {
     FbxDouble3Property* slotProperties[FbxPivotSet::SlotCount] = {
-            &RotationOffset, &RotationPivot, &PreRotation, &PostRotation, &ScalingOffset,
-            &ScalingPivot, &GeometricTranslation, &GeometricRotation, &GeometricScaling};
+            &RotationOffset, &RotationPivot,        &PreRotation,       &PostRotation,    &ScalingOffset,
+            &ScalingPivot,   &GeometricTranslation, &GeometricRotation, &GeometricScaling};
     for (int slot = 0; slot < FbxPivotSet::SlotCount; ++slot) {
         WriteVector(*slotProperties[slot], mPivotSets.GetForRead(0).ReadSlot(slot));
     }
@@ -467,8 +481,8 @@ void FbxNode::LoadPivotsAndLimitsFromProperties()
     const FbxVec4d zero(0.0, 0.0, 0.0, 1.0);
     const FbxVec4d one(1.0, 1.0, 1.0, 1.0);
     FbxDouble3Property* slotProperties[FbxPivotSet::SlotCount] = {
-            &RotationOffset, &RotationPivot, &PreRotation, &PostRotation, &ScalingOffset,
-            &ScalingPivot, &GeometricTranslation, &GeometricRotation, &GeometricScaling};
+            &RotationOffset, &RotationPivot,        &PreRotation,       &PostRotation,    &ScalingOffset,
+            &ScalingPivot,   &GeometricTranslation, &GeometricRotation, &GeometricScaling};
     bool pivotsDiffer = ReadInt(RotationOrder) != 0 || ReadInt(QuaternionInterpolate) != 0;
     for (int slot = 0; slot < FbxPivotSet::SlotCount && !pivotsDiffer; ++slot) {
         pivotsDiffer = !SameXyz(ReadVector(*slotProperties[slot]), slot == FbxPivotSet::GeometricScaling ? one : zero);
@@ -484,12 +498,9 @@ void FbxNode::LoadPivotsAndLimitsFromProperties()
         const int32_t mode = ReadInt(QuaternionInterpolate);
         QuaternionInterpolate.Set(mode);
         StorePivotScalar(0, false, mode);
-        if (FbxPivotSet* set1 = mPivotSets.GetRecord(1))
-            set1->Reset();
-        else if (mPivotSets.IsUntouched(1))
-            FbxNodePivotSets::SharedDefault().Reset();
-        else if (FbxPivotSet* created = mPivotSets.GetOrCreate(1))
-            created->Reset();
+        if (FbxPivotSet* set1 = mPivotSets.GetRecord(1)) set1->Reset();
+        else if (mPivotSets.IsUntouched(1)) FbxNodePivotSets::SharedDefault().Reset();
+        else if (FbxPivotSet* created = mPivotSets.GetOrCreate(1)) created->Reset();
     }
     // Loading values the limit records already hold changes nothing, so the records are simply loaded.
     for (int channel = 0; channel < 3; ++channel) {
@@ -549,7 +560,8 @@ void FbxNode::ResetLimitsRecursive(FbxNode* node)
 
 namespace {
 
-// The attribute classes derive from FbxNodeAttribute alone, so the attribute pointer is the object pointer.
+// The camera classes come from another part of the tree and are only declared here; they derive from
+// FbxNodeAttribute alone, so the attribute pointer is the object pointer.
 template <typename T>
 T* AttributeAs(FbxNodeAttribute* attribute)
 {
@@ -560,15 +572,15 @@ T* AttributeAs(FbxNodeAttribute* attribute)
 
 FbxNull* FbxNode::GetNull()
 {
-    return AttributeAs<FbxNull>(FindTypedAttribute(1, FbxRegisteredClassId(FbxClassRow::Null), false));
+    return static_cast<FbxNull*>(FindTypedAttribute(1, FbxRegisteredClassId(FbxClassRow::Null), false));
 }
 FbxMarker* FbxNode::GetMarker()
 {
-    return AttributeAs<FbxMarker>(FindTypedAttribute(2, FbxRegisteredClassId(FbxClassRow::Marker), false));
+    return static_cast<FbxMarker*>(FindTypedAttribute(2, FbxRegisteredClassId(FbxClassRow::Marker), false));
 }
 FbxSkeleton* FbxNode::GetSkeleton()
 {
-    return AttributeAs<FbxSkeleton>(FindTypedAttribute(3, FbxRegisteredClassId(FbxClassRow::Skeleton), false));
+    return static_cast<FbxSkeleton*>(FindTypedAttribute(3, FbxRegisteredClassId(FbxClassRow::Skeleton), false));
 }
 FbxCamera* FbxNode::GetCamera()
 {
@@ -580,8 +592,7 @@ const FbxCamera* FbxNode::GetCamera() const
 }
 FbxCameraStereo* FbxNode::GetCameraStereo()
 {
-    return AttributeAs<FbxCameraStereo>(
-            FindTypedAttribute(8, FbxRegisteredClassId(FbxClassRow::CameraStereo), false));
+    return AttributeAs<FbxCameraStereo>(FindTypedAttribute(8, FbxRegisteredClassId(FbxClassRow::CameraStereo), false));
 }
 FbxCameraSwitcher* FbxNode::GetCameraSwitcher()
 {
@@ -590,11 +601,11 @@ FbxCameraSwitcher* FbxNode::GetCameraSwitcher()
 }
 FbxLight* FbxNode::GetLight()
 {
-    return AttributeAs<FbxLight>(FindTypedAttribute(10, FbxRegisteredClassId(FbxClassRow::Light), false));
+    return static_cast<FbxLight*>(FindTypedAttribute(10, FbxRegisteredClassId(FbxClassRow::Light), false));
 }
 const FbxLight* FbxNode::GetLight() const
 {
-    return AttributeAs<FbxLight>(FindTypedAttribute(10, FbxRegisteredClassId(FbxClassRow::Light), false));
+    return static_cast<FbxLight*>(FindTypedAttribute(10, FbxRegisteredClassId(FbxClassRow::Light), false));
 }
 
 // Geometry, LOD groups, optical references and cached effects come with later parts of the library.

@@ -12,10 +12,7 @@ uint8_t WithBit(uint8_t flags, uint8_t bit, bool on) { return on ? uint8_t(flags
 
 void FbxTransformLimits::SetActive(bool active) { mFlags = WithBit(mFlags, 1u, active); }
 
-bool FbxTransformLimits::GetMinEnabled(int axis) const
-{
-    return axis >= 0 && axis < 3 && (mFlags & (2u << axis)) != 0;
-}
+bool FbxTransformLimits::GetMinEnabled(int axis) const { return axis >= 0 && axis < 3 && (mFlags & (2u << axis)) != 0; }
 
 bool FbxTransformLimits::GetMaxEnabled(int axis) const
 {
@@ -70,6 +67,9 @@ void FbxNodeTransformRecord::SetPostRotation(const FbxVec4d& euler)
     mPostRotation.SetRotationEuler(euler);
 }
 
-void FbxNodeTransformRecord::SetRotationOrder(int32_t order) { mRotationOrder = (order >= 0 && order <= 5) ? order : 0; }
+void FbxNodeTransformRecord::SetRotationOrder(int32_t order)
+{
+    mRotationOrder = (order >= 0 && order <= 5) ? order : 0;
+}
 
 } // namespace Tessarine::fbx
