@@ -21,12 +21,6 @@ class SceneCase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Tests elsewhere may have swapped the scene model's own routines out; put them back.
-        FbxSetRegisteredClassAllocator(FbxClassRow::Scene, &FbxObject::AllocateObject<FbxScene>);
-        FbxSetRegisteredClassAllocator(FbxClassRow::GlobalSettings, &FbxObject::AllocateObject<FbxGlobalSettings>);
-        FbxSetRegisteredClassAllocator(FbxClassRow::Node, &FbxObject::AllocateObject<FbxNode>);
-        FbxSetRegisteredClassAllocator(FbxClassRow::Video, &FbxObject::AllocateObject<FbxVideo>);
-        FbxSetRegisteredClassAllocator(FbxClassRow::Thumbnail, &FbxObject::AllocateObject<FbxThumbnail>);
         Install<FbxClassRow::GlobalSettings>();
         Install<FbxClassRow::AnimStack>();
         Install<FbxClassRow::Texture>();
