@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/FbxTestClass.h"
 #include "support/FbxSceneFixtures.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxSceneServices.h"
 
@@ -30,11 +33,6 @@ protected:
     }
     void TearDown() override
     {
-        // Scenes go before the manager: the objects a scene destroys on the way (its producer cameras) must not
-        // leave the manager's lists while the manager itself is emptying them.
-        for (int guard = manager->DocumentCount(); guard > 0 && manager->DocumentCount() > 0; --guard) {
-            manager->DocumentAt(manager->DocumentCount() - 1)->Destroy();
-        }
         manager->Destroy();
         for (FbxClassRow row : installed) FbxSetRegisteredClassAllocator(row, nullptr);
     }
@@ -61,6 +59,93 @@ protected:
     FbxManager* manager = nullptr;
     std::vector<FbxClassRow> installed;
 };
+
+// Memory handlers that keep every released block, filled with a pattern, instead of freeing it: a write into an
+// object after its release shows as a block whose pattern changed. Blocks allocated before the handlers were
+// installed go back to the default handlers.
+struct SceneQuarantine {
+    static inline std::unordered_map<void*, size_t> live;
+    static inline std::vector<std::pair<unsigned char*, size_t>> released;
+    static constexpr unsigned char kPattern = 0xA5;
+
+    static void* Allocate(size_t size)
+    {
+        void* block = std::malloc(size ? size : 1);
+        if (block) live[block] = size;
+        return block;
+    }
+    static void* AllocateZeroed(size_t count, size_t size)
+    {
+        if (size != 0 && count > SIZE_MAX / size) return nullptr;
+        void* block = Allocate(count * size);
+        if (block) std::memset(block, 0, count * size);
+        return block;
+    }
+    static void Release(void* block)
+    {
+        if (!block) return;
+        const auto found = live.find(block);
+        if (found == live.end()) return MemDefaultRelease(block);
+        std::memset(block, kPattern, found->second);
+        released.emplace_back(static_cast<unsigned char*>(block), found->second);
+        live.erase(found);
+    }
+    static void* Reallocate(void* block, size_t size)
+    {
+        if (!block) return Allocate(size);
+        const auto found = live.find(block);
+        if (found == live.end()) return MemDefaultReallocate(block, size);
+        void* moved = Allocate(size);
+        if (!moved) return nullptr;
+        std::memcpy(moved, block, std::min(size, found->second));
+        Release(block);
+        return moved;
+    }
+    SceneQuarantine()
+    {
+        MemSetAllocateHandler(&Allocate);
+        MemSetAllocateZeroedHandler(&AllocateZeroed);
+        MemSetReallocateHandler(&Reallocate);
+        MemSetReleaseHandler(&Release);
+    }
+    // Puts the default handlers back; answers how many released blocks were written after their release.
+    int Finish()
+    {
+        MemSetAllocateHandler(MemGetDefaultAllocateHandler());
+        MemSetAllocateZeroedHandler(MemGetDefaultAllocateZeroedHandler());
+        MemSetReallocateHandler(MemGetDefaultReallocateHandler());
+        MemSetReleaseHandler(MemGetDefaultReleaseHandler());
+        int written = 0;
+        for (const auto& [block, size] : released) {
+            for (size_t i = 0; i < size; ++i) {
+                if (block[i] != kPattern) {
+                    ++written;
+                    break;
+                }
+            }
+            std::free(block);
+        }
+        released.clear();
+        // Blocks still live stay with their owners, which release them through the default handler (free).
+        live.clear();
+        return written;
+    }
+};
+
+TEST_F(SceneCase, ManagerTeardownNeverWritesObjectsTheScenesFreed)
+{
+    // While the manager destroys its documents, each scene destroys objects of its own (producer cameras and their
+    // nodes, its thumbnail); those wait for removal from the manager's lists and must not be touched again.
+    SceneQuarantine quarantine;
+    FbxManager* other = FbxManager::Create();
+    ASSERT_NE(other, nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_NE(FbxScene::Create(other, "quarantined"), nullptr);
+    // Holes in the object list make the manager close them up when the pending removals are applied.
+    for (int i = 0; i < 4; ++i) FbxObject::Create(other, "gone")->Destroy();
+    const int objects = other->ObjectCount();
+    other->Destroy();
+    EXPECT_EQ(quarantine.Finish(), 0) << objects << " objects";
+}
 
 TEST_F(SceneCase, NewSceneHoldsRootNodeThenGlobalSettings)
 {

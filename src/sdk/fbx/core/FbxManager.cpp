@@ -126,6 +126,20 @@ void FbxObjectRegistryList::Restamp()
     for (int32_t i = 0; i < mItems.GetCount(); ++i) mItems[i]->mRegistrySlot = i;
 }
 
+void FbxObjectRegistryList::DropAll(const FbxDynArray<FbxObject*>& sortedGone)
+{
+    const std::less<FbxObject*> before;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < mItems.GetCount(); ++i) {
+        FbxObject* object = mItems[i];
+        if (!object || std::binary_search(sortedGone.begin(), sortedGone.end(), object, before)) continue;
+        mItems[kept++] = object;
+    }
+    while (mItems.GetCount() > kept) mItems.RemoveAt(mItems.GetCount() - 1);
+    mHoles = 0;
+    Restamp();
+}
+
 void FbxObjectRegistryList::Settle() const
 {
     if (mHoles == 0) return;
@@ -466,20 +480,9 @@ void FbxManager::LockRegistry() { ++mLockCount; }
 
 void FbxManager::RemovePending(FbxObjectRegistryList& list, FbxDynArray<FbxObject*>& pending)
 {
-    FbxDynArray<FbxObject*>& live = list.Settled();
-    const std::less<FbxObject*> before;
-    std::sort(live.begin(), live.end(), before);
-    std::sort(pending.begin(), pending.end(), before);
-    int32_t kept = 0;
-    FbxObject* const* gone = pending.begin();
-    for (int32_t i = 0; i < live.GetCount(); ++i) {
-        FbxObject* object = live[i];
-        while (gone != pending.end() && before(*gone, object)) ++gone;
-        if (gone != pending.end() && *gone == object) continue;
-        live[kept++] = object;
-    }
-    while (live.GetCount() > kept) live.RemoveAt(live.GetCount() - 1);
-    list.Restamp();
+    // Objects waiting for removal are already freed: they leave the list before anything renumbers its entries.
+    std::sort(pending.begin(), pending.end(), std::less<FbxObject*>());
+    list.DropAll(pending);
     pending.Free();
 }
 
