@@ -52,8 +52,6 @@ struct EvalFixture : ::testing::Test {
     {
         previous = FbxRegisteredClassAllocator(FbxClassRow::AnimEvalClassic);
         FbxSetRegisteredClassAllocator(FbxClassRow::AnimEvalClassic, &FbxObject::AllocateObject<EvalCounting>);
-        // Other suites swap the layer's creation routine for a stand-in and leave the row empty afterwards.
-        FbxInstallClassAllocator<FbxAnimLayer>(FbxClassRow::AnimLayer);
         manager = FbxManager::Create();
         evaluator = static_cast<EvalCounting*>(
                 manager->CreateObject(FbxRegisteredClassId(FbxClassRow::AnimEvalClassic), "scene evaluator"));
@@ -143,7 +141,6 @@ TEST_F(EvalFixture, EvalOncePerTimeForceAndWrites)
 
 TEST_F(EvalFixture, EvalNodePropertyWriteInvalidatesNode)
 {
-    FbxInstallClassAllocator<FbxNode>(FbxClassRow::Node); // stand-in suites may have emptied the row
     FbxNode* node = FbxNode::Create(manager, "node");
     ASSERT_NE(node, nullptr);
     evaluator->GetNodeGlobalTransform(node, FbxTickTime(2));

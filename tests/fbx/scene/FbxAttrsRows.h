@@ -104,17 +104,12 @@ inline void AttrsCheckRows(const Tessarine::fbx::FbxObject& object, const std::v
     }
 }
 
-inline bool AttrsRestoreNodeClass()
-{
-    return Tessarine::fbx::FbxInstallClassAllocator<Tessarine::fbx::FbxNode>(Tessarine::fbx::FbxClassRow::Node);
-}
-
 // A manager for the length of a test.
 class AttrsManager {
 public:
     // Tests of other folders put stand-ins in place of the node class and clear the slot afterwards; the node's
     // own creation routine is put back first.
-    AttrsManager() : mManager((AttrsRestoreNodeClass(), Tessarine::fbx::FbxManager::Create())) {}
+    AttrsManager() : mManager(Tessarine::fbx::FbxManager::Create()) {}
     ~AttrsManager()
     {
         if (mManager) mManager->Destroy();

@@ -30,11 +30,6 @@ struct MediaPropRow {
 struct MediaManagerFixture : ::testing::Test {
     void SetUp() override
     {
-        // Other suites swap these rows' creation routines for stand-ins and leave the rows empty afterwards.
-        FbxInstallClassAllocator<FbxAnimLayer>(FbxClassRow::AnimLayer);
-        FbxInstallClassAllocator<FbxAudio>(FbxClassRow::Audio);
-        FbxInstallClassAllocator<FbxVideo>(FbxClassRow::Video);
-        FbxInstallClassAllocator<FbxThumbnail>(FbxClassRow::Thumbnail);
         manager = FbxManager::Create();
     }
     void TearDown() override { manager->Destroy(); }

@@ -178,8 +178,6 @@ struct SettingsProducerRow {
 
 TEST(SettingsCameraTest, ProducerCameras)
 {
-    // Other suites swap stand-ins into the node record and clear it afterwards: put the node class back.
-    FbxInstallClassAllocator<FbxNode>(FbxClassRow::Node);
     FbxManager* manager = FbxManager::Create();
     ASSERT_NE(manager, nullptr);
     FbxObject* scene = FbxObject::Create(manager, "Scene");

@@ -12,7 +12,6 @@ namespace {
 struct ThumbFixture : ::testing::Test {
     void SetUp() override
     {
-        FbxInstallClassAllocator<FbxThumbnail>(FbxClassRow::Thumbnail); // in case a stand-in emptied the row
         manager = FbxManager::Create();
         thumbnail = FbxThumbnail::Create(manager, "t");
         ASSERT_NE(thumbnail, nullptr);

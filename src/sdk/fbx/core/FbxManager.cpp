@@ -481,9 +481,14 @@ void FbxManager::LockRegistry() { ++mLockCount; }
 void FbxManager::RemovePending(FbxObjectRegistryList& list, FbxDynArray<FbxObject*>& pending)
 {
     // Objects waiting for removal are already freed: they leave the list before anything renumbers its entries.
-    std::sort(pending.begin(), pending.end(), std::less<FbxObject*>());
+    // The entries left are then ordered by address.
+    const std::less<FbxObject*> before;
+    std::sort(pending.begin(), pending.end(), before);
     list.DropAll(pending);
     pending.Free();
+    FbxDynArray<FbxObject*>& live = list.Settled();
+    std::sort(live.begin(), live.end(), before);
+    list.Restamp();
 }
 
 void FbxManager::UnlockRegistry()
@@ -644,6 +649,8 @@ FbxClassHandle FbxManager::NextClass(const FbxClassHandle& previous) const
 
 void FbxManager::RegisterClasses()
 {
+    // The library's classes take their creation routines before the records are made.
+    FbxInstallClassAllocators();
     const FbxClassRecordRow* rows = FbxClassRecordRows();
     for (int i = 0; i < FbxRegisteredClassCount; ++i) {
         const FbxClassRecordRow& row = rows[i];

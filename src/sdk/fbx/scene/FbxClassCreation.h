@@ -3,12 +3,14 @@
 //  - Create(manager, name): a new object of the class through the manager, in no container;
 //  - CreateIn(container, name): null when the container is null or has no manager, otherwise a new object made
 //    by the container's manager, which connects it as a source of the container's root property;
-//  - the allocate callback (FbxObject::AllocateObject<T>) installed into the class's registration record once,
-//    when the library is loaded, so every manager gives the class's objects their own C++ class.
+//  - the allocate callback (FbxObject::AllocateObject<T>) filled into the class's registration record by the
+//    library's table of classes (FbxInstallSceneClassAllocators and its peers for core and io), before any
+//    record is read, so every manager gives the class's objects their own C++ class whichever object files a
+//    program links.
 //
-// A class T declares the pair with FBX_DECLARE_CLASS(T) in its public section and defines it, with the
-// installation of its allocate callback, with FBX_IMPLEMENT_CLASS(T, Row) at namespace scope in its .cpp
-// (Row names T's row of FbxClassRow). T's constructor T(FbxManager*, const char*) must be reachable by
+// A class T declares the pair with FBX_DECLARE_CLASS(T) in its public section and defines it with
+// FBX_IMPLEMENT_CLASS(T, Row) at namespace scope in its .cpp (Row names T's row of FbxClassRow); a new class is
+// also added to its folder's installation list. T's constructor T(FbxManager*, const char*) must be reachable by
 // FbxObject (public, or FbxObject a friend).
 
 #include "sdk/fbx/core/FbxClassHandle.h"
@@ -35,12 +37,11 @@ T* FbxCreateObjectOfClassIn(FbxObject* container, const char* name)
     return static_cast<T*>(container->GetManager()->CreateObject(T::StaticClassId(), name, container, nullptr));
 }
 
-// Installs T's allocate callback into the record of the row; answers true so that it can initialise a global.
+// Fills T's allocate callback into the row's slot of a table of callbacks (one slot per FbxClassRow).
 template <typename T>
-bool FbxInstallClassAllocator(FbxClassRow row)
+void FbxInstallClassAllocator(FbxAllocateCallback* rows, FbxClassRow row)
 {
-    FbxSetRegisteredClassAllocator(row, &FbxObject::AllocateObject<T>);
-    return true;
+    rows[static_cast<int>(row)] = &FbxObject::AllocateObject<T>;
 }
 
 } // namespace Tessarine::fbx
@@ -52,16 +53,9 @@ bool FbxInstallClassAllocator(FbxClassRow row)
     static ClassName* Create(::Tessarine::fbx::FbxManager* manager, const char* name);                                 \
     static ClassName* CreateIn(::Tessarine::fbx::FbxObject* container, const char* name)
 
-// In the class's .cpp, at namespace scope inside Tessarine::fbx: the definitions and the installation.
+// In the class's .cpp, at namespace scope inside Tessarine::fbx: the definitions.
 #define FBX_IMPLEMENT_CLASS(ClassName, Row)                                                                            \
-    namespace {                                                                                                        \
-    const bool gFbxClassInstalled##ClassName = FbxInstallClassAllocator<ClassName>(FbxClassRow::Row);                  \
-    }                                                                                                                  \
-    FbxClassHandle ClassName::StaticClassId()                                                                          \
-    {                                                                                                                  \
-        (void)gFbxClassInstalled##ClassName;                                                                           \
-        return FbxRegisteredClassId(FbxClassRow::Row);                                                                 \
-    }                                                                                                                  \
+    FbxClassHandle ClassName::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::Row); }                       \
     FbxClassHandle ClassName::GetClassId() const { return StaticClassId(); }                                           \
     ClassName* ClassName::Create(FbxManager* manager, const char* name)                                                \
     {                                                                                                                  \
