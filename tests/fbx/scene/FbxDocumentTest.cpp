@@ -7,6 +7,7 @@
 
 #include "FbxDocumentRows.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
 #include "../core/FbxTestClass.h"
 
@@ -235,6 +236,64 @@ TEST(FbxDocumentDoc, CopyAppendsTakesAndInformation)
     FbxObject* plain = FbxObject::Create(manager.Get(), "plain");
     target->Copy(*plain);
     EXPECT_EQ(target->GetTakeRecordCount(), 3);
+}
+
+// A peripheral that counts its calls and succeeds unless told to refuse.
+class DocCountingPeripheral : public FbxOffloadPeripheral {
+public:
+    bool Reset() override { return true; }
+    bool UnloadContentOf(FbxObject*) override { return ++unloads, !refuse; }
+    bool LoadContentOf(FbxObject*) override { return ++loads, !refuse; }
+    bool CanUnload(FbxObject*) override { return !refuse; }
+    bool CanLoad(FbxObject*) override { return !refuse; }
+    int loads = 0;
+    int unloads = 0;
+    bool refuse = false;
+};
+
+TEST(FbxDocumentDoc, MembersOffloadThroughTheDocumentsPeripheral)
+{
+    DocManager manager;
+    FbxDocument* document = FbxDocument::Create(manager.Get(), "Doc");
+    ASSERT_NE(document, nullptr);
+    DocCountingPeripheral peripheral;
+    document->SetPeripheral(&peripheral);
+    FbxObject* first = FbxObject::CreateIn(document, "first");
+    FbxObject* second = FbxObject::CreateIn(document, "second");
+    FbxObject* outside = FbxObject::Create(manager.Get(), "outside");
+    ASSERT_TRUE(first && second && outside);
+    EXPECT_EQ(first->GetPeripheral(), &peripheral);
+    EXPECT_EQ(outside->GetPeripheral(), nullptr);
+    EXPECT_EQ(outside->UnloadContent(), 0);
+
+    // Fresh members are loaded with one user: unloading hands each to the peripheral once.
+    FbxErrorState error(7);
+    EXPECT_EQ(document->UnloadContent(&error), 2);
+    EXPECT_EQ(error.GetCode(), 0);
+    EXPECT_EQ(peripheral.unloads, 2);
+    EXPECT_FALSE(first->IsContentLoaded());
+    EXPECT_EQ(document->UnloadContent(&error), 0); // nothing left to do: not a failure
+    EXPECT_EQ(error.GetCode(), 0);
+    EXPECT_EQ(peripheral.unloads, 2);
+
+    EXPECT_EQ(document->LoadContent(&error), 2);
+    EXPECT_EQ(peripheral.loads, 2);
+    EXPECT_TRUE(second->IsContentLoaded());
+    // A second load adds a user; the first unload then keeps the content and says so.
+    EXPECT_EQ(first->LoadContent(), 2);
+    EXPECT_EQ(first->UnloadContent(), 0);
+    EXPECT_TRUE(first->IsContentLoaded());
+    EXPECT_EQ(first->UnloadContent(), 1);
+
+    // A peripheral that refuses leaves the content where it is and the document reports it.
+    peripheral.refuse = true;
+    EXPECT_EQ(document->UnloadContent(&error), 0);
+    EXPECT_EQ(error.GetCode(), 1);
+    EXPECT_STREQ(error.GetMessage(), "Failed to off-load one or more objects");
+    EXPECT_TRUE(second->IsContentLoaded());
+    EXPECT_EQ(first->LoadContent(), 0);
+    EXPECT_FALSE(first->IsContentLoaded());
+    document->SetPeripheral(nullptr);
 }
 
 TEST(FbxDocumentDoc, ClearInformationAndOffloading)
