@@ -245,39 +245,41 @@ FbxAnimNodeRecord* FbxAnimEvaluator::GetNodeEvaluationRecord(FbxObject* node, co
     return EvaluateNode(node, time, pivotSet, applyTarget, force);
 }
 
+FbxAnimNodeRecord& FbxAnimEvaluator::EvaluatedOrEmpty(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
+                                                      bool applyTarget, bool force)
+{
+    FbxAnimNodeRecord* record = EvaluateNode(node, time, pivotSet, applyTarget, force);
+    return record != nullptr ? *record : EmptyNodeRecord();
+}
+
 FbxAffineMatrix& FbxAnimEvaluator::GetNodeGlobalTransform(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
                                                           bool applyTarget, bool force)
 {
-    FbxAnimNodeRecord* record = EvaluateNode(node, time, pivotSet, applyTarget, force);
-    return (record != nullptr ? *record : EmptyNodeRecord()).globalTransform;
+    return EvaluatedOrEmpty(node, time, pivotSet, applyTarget, force).globalTransform;
 }
 
 FbxAffineMatrix& FbxAnimEvaluator::GetNodeLocalTransform(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
                                                          bool applyTarget, bool force)
 {
-    FbxAnimNodeRecord* record = EvaluateNode(node, time, pivotSet, applyTarget, force);
-    return (record != nullptr ? *record : EmptyNodeRecord()).localTransform;
+    return EvaluatedOrEmpty(node, time, pivotSet, applyTarget, force).localTransform;
 }
 
 FbxVec4d& FbxAnimEvaluator::GetNodeLocalTranslation(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
                                                     bool applyTarget, bool force)
 {
-    FbxAnimNodeRecord* record = EvaluateNode(node, time, pivotSet, applyTarget, force);
-    return (record != nullptr ? *record : EmptyNodeRecord()).localTranslation;
+    return EvaluatedOrEmpty(node, time, pivotSet, applyTarget, force).localTranslation;
 }
 
 FbxVec4d& FbxAnimEvaluator::GetNodeLocalRotation(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
                                                  bool applyTarget, bool force)
 {
-    FbxAnimNodeRecord* record = EvaluateNode(node, time, pivotSet, applyTarget, force);
-    return (record != nullptr ? *record : EmptyNodeRecord()).localRotation;
+    return EvaluatedOrEmpty(node, time, pivotSet, applyTarget, force).localRotation;
 }
 
 FbxVec4d& FbxAnimEvaluator::GetNodeLocalScaling(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
                                                 bool applyTarget, bool force)
 {
-    FbxAnimNodeRecord* record = EvaluateNode(node, time, pivotSet, applyTarget, force);
-    return (record != nullptr ? *record : EmptyNodeRecord()).localScaling;
+    return EvaluatedOrEmpty(node, time, pivotSet, applyTarget, force).localScaling;
 }
 
 FbxAnimPropertyRecord* FbxAnimEvaluator::GetPropertyEvaluationRecord(const FbxObjectProperty& property,

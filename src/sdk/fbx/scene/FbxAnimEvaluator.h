@@ -168,6 +168,9 @@ protected:
 private:
     FbxAnimNodeRecord* EvaluateNode(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet, bool applyTarget,
                                     bool force);
+    // The node's evaluated record, or the shared empty record when there is none.
+    FbxAnimNodeRecord& EvaluatedOrEmpty(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet, bool applyTarget,
+                                        bool force);
     void ClearState();
 
     FbxAnimEvaluationState* mState = nullptr;

@@ -350,19 +350,16 @@ void FbxCamera::GetTypeFlags(FbxStringList& out) const { out.Add("Camera"); }
 
 int32_t FbxCamera::GetAttributeType() const { return static_cast<int32_t>(FbxAttributeType::Camera); }
 
-const FbxObjectProperty& FbxCamera::Property(int32_t row) const
+const FbxObjectProperty& FbxCamera::RowHandle(const FbxObjectProperty* handles, int32_t count, int32_t row)
 {
     static const FbxObjectProperty kInvalid;
-    if (row < 0 || row >= PropCount) return kInvalid;
-    return mProps[row];
+    if (row < 0 || row >= count) return kInvalid;
+    return handles[row];
 }
 
-double FbxCamera::ReadDouble(int32_t row) const
-{
-    double value = 0.0;
-    mProps[row].GetValue(&value, kFbxDoubleType);
-    return value;
-}
+const FbxObjectProperty& FbxCamera::Property(int32_t row) const { return RowHandle(mProps, PropCount, row); }
+
+double FbxCamera::ReadDouble(int32_t row) const { return mProps[row].GetDouble(); }
 
 int32_t FbxCamera::ReadInt(int32_t row) const { return ReadEnum(mProps[row]); }
 

@@ -261,6 +261,8 @@ protected:
     // Declares a table of rows into handles (create or find, default and flags when new or forced, bounds,
     // enum words, flag 1).
     void DeclareRows(const FbxCameraPropertyRow* rows, int32_t count, FbxObjectProperty* handles, bool force);
+    // The handle of a row of a table of count handles; the invalid handle outside it.
+    static const FbxObjectProperty& RowHandle(const FbxObjectProperty* handles, int32_t count, int32_t row);
     // Makes the object the only source of the property (the default-object step of a reference declaration
     // and the link setters); false when the owner refuses or the connection fails.
     static bool SetReferenceSource(const FbxObjectProperty& property, FbxObject* object);

@@ -53,17 +53,10 @@ int32_t FbxCameraStereo::GetAttributeType() const { return static_cast<int32_t>(
 
 const FbxObjectProperty& FbxCameraStereo::StereoProperty(int32_t row) const
 {
-    static const FbxObjectProperty kInvalid;
-    if (row < 0 || row >= StereoPropCount) return kInvalid;
-    return mStereoProps[row];
+    return RowHandle(mStereoProps, StereoPropCount, row);
 }
 
-double FbxCameraStereo::ReadStereoDouble(int32_t row) const
-{
-    double value = 0.0;
-    mStereoProps[row].GetValue(&value, kFbxDoubleType);
-    return value;
-}
+double FbxCameraStereo::ReadStereoDouble(int32_t row) const { return mStereoProps[row].GetDouble(); }
 
 int32_t FbxCameraStereo::ReadMode() const { return ReadEnum(mStereoProps[Stereo]); }
 

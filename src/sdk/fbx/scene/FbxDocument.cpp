@@ -293,7 +293,7 @@ void FbxDocument::ReplaceDocumentInfo(FbxDocumentInfo* info)
 // ---------------------------------------------------------------------------------------------
 // Content off-loading
 
-int32_t FbxDocument::UnloadContent(FbxErrorState* error)
+int32_t FbxDocument::MembersContentPass(int32_t (FbxObject::*pass)(), FbxErrorState* error)
 {
     const int32_t count = RootProperty().GetSrcObjectCount();
     if (count == 0) return 0;
@@ -305,31 +305,16 @@ int32_t FbxDocument::UnloadContent(FbxErrorState* error)
     int32_t handled = 0;
     for (int32_t i = 0; i < count; ++i) {
         FbxObject* source = RootProperty().GetSrcObject(i);
-        const int32_t result = source != nullptr ? source->UnloadContent() : 0;
+        const int32_t result = source != nullptr ? (source->*pass)() : 0;
         if (result == 1) ++handled;
         if (result == 0 && error != nullptr) error->SetError(1, "Failed to off-load one or more objects");
     }
     return handled;
 }
 
-int32_t FbxDocument::LoadContent(FbxErrorState* error)
-{
-    const int32_t count = RootProperty().GetSrcObjectCount();
-    if (count == 0) return 0;
-    if (error != nullptr) error->Clear();
-    if (mPeripheral == nullptr) {
-        if (error != nullptr) error->SetError(1, "There is no Off-load peripheral associated to the Document");
-        return 0;
-    }
-    int32_t handled = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        FbxObject* source = RootProperty().GetSrcObject(i);
-        const int32_t result = source != nullptr ? source->LoadContent() : 0;
-        if (result == 1) ++handled;
-        if (result == 0 && error != nullptr) error->SetError(1, "Failed to off-load one or more objects");
-    }
-    return handled;
-}
+int32_t FbxDocument::UnloadContent(FbxErrorState* error) { return MembersContentPass(&FbxObject::UnloadContent, error); }
+
+int32_t FbxDocument::LoadContent(FbxErrorState* error) { return MembersContentPass(&FbxObject::LoadContent, error); }
 
 // ---------------------------------------------------------------------------------------------
 // Animation stacks and take records

@@ -100,6 +100,8 @@ public:
     ~FbxDocument() override;
 
 private:
+    // Asks each member to unload or load its content through the peripheral; the count of members that did.
+    int32_t MembersContentPass(int32_t (FbxObject::*pass)(), FbxErrorState* error);
     FbxDynArray<FbxTakeRecord*> mTakes;
     FbxOffloadPeripheral* mPeripheral = nullptr;
     FbxDocumentInfo* mDocumentInfo = nullptr;
