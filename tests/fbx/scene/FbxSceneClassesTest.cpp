@@ -93,4 +93,78 @@ TEST(FbxSceneClasses, EveryBuiltClassIsCreatedByClassIdAlone)
     manager->Destroy();
 }
 
+// An attribute answering the camera's type code without being a camera.
+class ClassesFakeCamera : public FbxNodeAttribute {
+public:
+    static inline FbxClassHandle sClassId;
+    ClassesFakeCamera(FbxManager* manager, const char* name) : FbxNodeAttribute(manager, name) {}
+    FbxClassHandle GetClassId() const override { return sClassId; }
+    int32_t GetAttributeType() const override { return static_cast<int32_t>(FbxAttributeType::Camera); }
+};
+
+// Which typed getter of a node answers the node's default attribute.
+enum ClassesGetter { GetsNull, GetsMarker, GetsSkeleton, GetsCamera, GetsStereo, GetsSwitcher, GetsLight, GetterCount };
+
+const void* ClassesTypedAnswer(FbxNode& node, int getter)
+{
+    const FbxNode& constNode = node;
+    switch (getter) {
+    case GetsNull: return node.GetNull();
+    case GetsMarker: return node.GetMarker();
+    case GetsSkeleton: return node.GetSkeleton();
+    case GetsCamera: {
+        // The const getter answers the same (a disagreement answers the node, which no row expects).
+        const void* answer = node.GetCamera();
+        return answer == static_cast<const void*>(constNode.GetCamera()) ? answer : &node;
+    }
+    case GetsStereo: return node.GetCameraStereo();
+    case GetsSwitcher: return node.GetCameraSwitcher();
+    case GetsLight: {
+        const void* answer = node.GetLight();
+        return answer == static_cast<const void*>(constNode.GetLight()) ? answer : &node;
+    }
+    default: return nullptr;
+    }
+}
+
+TEST(FbxSceneClasses, TypedAttributeGettersAnswerOnlyTheirOwnClass)
+{
+    FbxManager* manager = FbxManager::Create();
+    ASSERT_NE(manager, nullptr);
+    ClassesFakeCamera::sClassId = manager->RegisterClass("ClassesFakeCamera", FbxNodeAttribute::StaticClassId(),
+                                                         &FbxObject::AllocateObject<ClassesFakeCamera>);
+    const struct {
+        const char* className;
+        int getter; // GetterCount: none
+    } rows[] = {
+            {"FbxNull", GetsNull},
+            {"FbxMarker", GetsMarker},
+            {"FbxSkeleton", GetsSkeleton},
+            {"FbxCamera", GetsCamera},
+            {"FbxCameraStereo", GetsStereo},
+            {"FbxCameraSwitcher", GetsSwitcher},
+            {"FbxLight", GetsLight},
+            {"ClassesFakeCamera", GetterCount},
+            {"FbxNodeAttribute", GetterCount},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.className);
+        FbxNode* node = FbxNode::Create(manager, "holder");
+        auto* attribute = static_cast<FbxNodeAttribute*>(
+                manager->CreateObject(manager->FindClassByName(row.className), "attribute"));
+        ASSERT_TRUE(node && attribute);
+        ASSERT_TRUE(node->AddNodeAttribute(attribute));
+        for (int getter = 0; getter < GetterCount; ++getter) {
+            SCOPED_TRACE(getter);
+            // The object answered is the attribute itself, seen as its own class.
+            const void* expected = getter == row.getter ? static_cast<const void*>(attribute) : nullptr;
+            if (getter == row.getter && getter == GetsCamera) expected = static_cast<FbxCamera*>(attribute);
+            if (getter == row.getter && getter == GetsStereo) expected = static_cast<FbxCameraStereo*>(attribute);
+            if (getter == row.getter && getter == GetsLight) expected = static_cast<FbxLight*>(attribute);
+            EXPECT_EQ(ClassesTypedAnswer(*node, getter), expected);
+        }
+    }
+    manager->Destroy();
+}
+
 } // namespace

@@ -446,17 +446,7 @@ bool FbxObject::GetNameSpaceParts(FbxDynArray<FbxText*>& out, char separator) co
 {
     FbxText rest = mNames.NameSpace();
     if (rest.IsEmpty()) return true;
-    auto append = [&out](const FbxText& part) {
-        void* block = MemAllocate(sizeof(FbxText));
-        if (block == nullptr) return false;
-        FbxText* text = new (block) FbxText(part);
-        if (out.Add(text) == -1) {
-            text->~FbxText();
-            MemRelease(text);
-            return false;
-        }
-        return true;
-    };
+    auto append = [&out](const FbxText& part) { return out.AddNew(part) != nullptr; };
     for (int at = rest.ReverseFindChar(separator); at != -1; at = rest.ReverseFindChar(separator)) {
         if (!append(rest.MidToEnd(at + 1))) return false;
         rest = rest.Left(at);

@@ -51,15 +51,7 @@ void FbxCameraSwitcher::WriteCameraIndex(int32_t index) { CameraIndex.Set(index)
 
 bool FbxCameraSwitcher::AddCameraName(const char* name)
 {
-    void* block = MemAllocate(sizeof(FbxText));
-    if (block == nullptr) return false;
-    FbxText* text = new (block) FbxText(name);
-    if (mCameraNames.Add(text) < 0) {
-        text->~FbxText();
-        MemRelease(block);
-        return false;
-    }
-    return true;
+    return mCameraNames.AddNew(name) != nullptr;
 }
 
 const char* FbxCameraSwitcher::GetCameraName(int32_t index) const

@@ -204,15 +204,7 @@ FbxObject& FbxDocument::Copy(const FbxObject& other)
         ActiveAnimStackName.SetText(document->ActiveAnimStackName.GetText().GetChars());
     }
     for (const FbxTakeRecord* take : document->mTakes) {
-        if (take == nullptr) continue;
-        void* block = MemAllocate(sizeof(FbxTakeRecord));
-        if (block == nullptr) break;
-        auto* copy = new (block) FbxTakeRecord(*take);
-        if (mTakes.Add(copy) == -1) {
-            copy->~FbxTakeRecord();
-            MemRelease(block);
-            break;
-        }
+        if (take != nullptr && mTakes.AddNew(*take) == nullptr) break;
     }
     if (mDocumentInfo != nullptr) {
         mDocumentInfo->Clear();
@@ -395,15 +387,8 @@ bool FbxDocument::StoreTakeRecord(const FbxTakeRecord& record)
     if (!HasAnimStackNamed(record.name.GetChars())) return false;
     if (FbxTakeRecord* existing = FindTakeRecord(record.name.GetChars())) {
         if (existing != &record) *existing = record;
-    } else {
-        void* block = MemAllocate(sizeof(FbxTakeRecord));
-        if (block == nullptr) return false;
-        auto* copy = new (block) FbxTakeRecord(record);
-        if (mTakes.Add(copy) == -1) {
-            copy->~FbxTakeRecord();
-            MemRelease(block);
-            return false;
-        }
+    } else if (mTakes.AddNew(record) == nullptr) {
+        return false;
     }
     // Resetting the stack's spans and description from the record waits for the animation stack class.
     return true;
