@@ -28,10 +28,7 @@ struct MediaPropRow {
 };
 
 struct MediaManagerFixture : ::testing::Test {
-    void SetUp() override
-    {
-        manager = FbxManager::Create();
-    }
+    void SetUp() override { manager = FbxManager::Create(); }
     void TearDown() override { manager->Destroy(); }
     FbxManager* manager = nullptr;
 };

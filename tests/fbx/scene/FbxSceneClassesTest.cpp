@@ -109,21 +109,27 @@ const void* ClassesTypedAnswer(FbxNode& node, int getter)
 {
     const FbxNode& constNode = node;
     switch (getter) {
-    case GetsNull: return node.GetNull();
-    case GetsMarker: return node.GetMarker();
-    case GetsSkeleton: return node.GetSkeleton();
+    case GetsNull:
+        return node.GetNull();
+    case GetsMarker:
+        return node.GetMarker();
+    case GetsSkeleton:
+        return node.GetSkeleton();
     case GetsCamera: {
         // The const getter answers the same (a disagreement answers the node, which no row expects).
         const void* answer = node.GetCamera();
         return answer == static_cast<const void*>(constNode.GetCamera()) ? answer : &node;
     }
-    case GetsStereo: return node.GetCameraStereo();
-    case GetsSwitcher: return node.GetCameraSwitcher();
+    case GetsStereo:
+        return node.GetCameraStereo();
+    case GetsSwitcher:
+        return node.GetCameraSwitcher();
     case GetsLight: {
         const void* answer = node.GetLight();
         return answer == static_cast<const void*>(constNode.GetLight()) ? answer : &node;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -137,15 +143,9 @@ TEST(FbxSceneClasses, TypedAttributeGettersAnswerOnlyTheirOwnClass)
         const char* className;
         int getter; // GetterCount: none
     } rows[] = {
-            {"FbxNull", GetsNull},
-            {"FbxMarker", GetsMarker},
-            {"FbxSkeleton", GetsSkeleton},
-            {"FbxCamera", GetsCamera},
-            {"FbxCameraStereo", GetsStereo},
-            {"FbxCameraSwitcher", GetsSwitcher},
-            {"FbxLight", GetsLight},
-            {"ClassesFakeCamera", GetterCount},
-            {"FbxNodeAttribute", GetterCount},
+            {"FbxNull", GetsNull},     {"FbxMarker", GetsMarker},          {"FbxSkeleton", GetsSkeleton},
+            {"FbxCamera", GetsCamera}, {"FbxCameraStereo", GetsStereo},    {"FbxCameraSwitcher", GetsSwitcher},
+            {"FbxLight", GetsLight},   {"ClassesFakeCamera", GetterCount}, {"FbxNodeAttribute", GetterCount},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.className);

@@ -49,10 +49,7 @@ int32_t FbxCameraSwitcher::ReadCameraIndex() const
 
 void FbxCameraSwitcher::WriteCameraIndex(int32_t index) { CameraIndex.Set(index); }
 
-bool FbxCameraSwitcher::AddCameraName(const char* name)
-{
-    return mCameraNames.AddNew(name) != nullptr;
-}
+bool FbxCameraSwitcher::AddCameraName(const char* name) { return mCameraNames.AddNew(name) != nullptr; }
 
 const char* FbxCameraSwitcher::GetCameraName(int32_t index) const
 {

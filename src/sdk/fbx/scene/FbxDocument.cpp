@@ -304,7 +304,10 @@ int32_t FbxDocument::MembersContentPass(int32_t (FbxObject::*pass)(), FbxErrorSt
     return handled;
 }
 
-int32_t FbxDocument::UnloadContent(FbxErrorState* error) { return MembersContentPass(&FbxObject::UnloadContent, error); }
+int32_t FbxDocument::UnloadContent(FbxErrorState* error)
+{
+    return MembersContentPass(&FbxObject::UnloadContent, error);
+}
 
 int32_t FbxDocument::LoadContent(FbxErrorState* error) { return MembersContentPass(&FbxObject::LoadContent, error); }
 

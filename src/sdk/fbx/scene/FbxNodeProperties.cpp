@@ -7,6 +7,9 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxCamera.h"
+#include "sdk/fbx/scene/FbxCameraStereo.h"
+#include "sdk/fbx/scene/FbxCameraSwitcher.h"
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxMarker.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
@@ -558,17 +561,8 @@ void FbxNode::ResetLimitsRecursive(FbxNode* node)
 
 // ---- typed accessors -----------------------------------------------------------------------------
 
-namespace {
-
-// The camera classes come from another part of the tree and are only declared here; they derive from
-// FbxNodeAttribute alone, so the attribute pointer is the object pointer.
-template <typename T>
-T* AttributeAs(FbxNodeAttribute* attribute)
-{
-    return reinterpret_cast<T*>(attribute);
-}
-
-} // namespace
+// Each getter answers the default attribute only when both its type code and its class are the getter's
+// (FindTypedAttribute checks them), so the downcast is sound; any other attribute answers null.
 
 FbxNull* FbxNode::GetNull()
 {
@@ -584,19 +578,19 @@ FbxSkeleton* FbxNode::GetSkeleton()
 }
 FbxCamera* FbxNode::GetCamera()
 {
-    return AttributeAs<FbxCamera>(FindTypedAttribute(7, FbxRegisteredClassId(FbxClassRow::Camera), false));
+    return static_cast<FbxCamera*>(FindTypedAttribute(7, FbxRegisteredClassId(FbxClassRow::Camera), false));
 }
 const FbxCamera* FbxNode::GetCamera() const
 {
-    return AttributeAs<FbxCamera>(FindTypedAttribute(7, FbxRegisteredClassId(FbxClassRow::Camera), false));
+    return static_cast<FbxCamera*>(FindTypedAttribute(7, FbxRegisteredClassId(FbxClassRow::Camera), false));
 }
 FbxCameraStereo* FbxNode::GetCameraStereo()
 {
-    return AttributeAs<FbxCameraStereo>(FindTypedAttribute(8, FbxRegisteredClassId(FbxClassRow::CameraStereo), false));
+    return static_cast<FbxCameraStereo*>(FindTypedAttribute(8, FbxRegisteredClassId(FbxClassRow::CameraStereo), false));
 }
 FbxCameraSwitcher* FbxNode::GetCameraSwitcher()
 {
-    return AttributeAs<FbxCameraSwitcher>(
+    return static_cast<FbxCameraSwitcher*>(
             FindTypedAttribute(9, FbxRegisteredClassId(FbxClassRow::CameraSwitcher), false));
 }
 FbxLight* FbxNode::GetLight()
