@@ -483,16 +483,7 @@ bool FbxNode::GetCharacterLink(int32_t index, FbxCharacter** character, int32_t*
     return true;
 }
 
-void FbxNode::AddPendingChildName(const char* name)
-{
-    void* block = MemAllocate(sizeof(FbxText));
-    if (block == nullptr) return;
-    FbxText* text = new (block) FbxText(name ? name : "");
-    if (mPendingChildNames.Add(text) < 0) {
-        text->~FbxText();
-        MemRelease(block);
-    }
-}
+void FbxNode::AddPendingChildName(const char* name) { mPendingChildNames.AddNew(name ? name : ""); }
 
 const char* FbxNode::GetPendingChildName(int32_t index) const
 {

@@ -8,6 +8,21 @@ bool NonZeroXyz(const FbxVec4d& v) { return v.x != 0.0 || v.y != 0.0 || v.z != 0
 
 uint8_t WithBit(uint8_t flags, uint8_t bit, bool on) { return on ? uint8_t(flags | bit) : uint8_t(flags & ~bit); }
 
+// Stores a vector and marks in the flags whether it moves anything (a non-zero x, y or z).
+void StoreVector(FbxVec4d& slot, uint8_t& flags, uint8_t bit, const FbxVec4d& v)
+{
+    slot = v;
+    flags = WithBit(flags, bit, NonZeroXyz(v));
+}
+
+// Stores the rotation matrix of Euler angles and marks in the flags whether it rotates at all.
+void StoreRotation(FbxAffineMatrix& slot, uint8_t& flags, uint8_t bit, const FbxVec4d& euler)
+{
+    flags = WithBit(flags, bit, NonZeroXyz(euler));
+    slot.SetIdentity();
+    slot.SetRotationEuler(euler);
+}
+
 } // namespace
 
 void FbxTransformLimits::SetActive(bool active) { mFlags = WithBit(mFlags, 1u, active); }
@@ -31,40 +46,32 @@ void FbxTransformLimits::SetMaxEnabled(int axis, bool enabled)
 
 void FbxNodeTransformRecord::SetRotationOffset(const FbxVec4d& v)
 {
-    mRotationOffset = v;
-    mFlags = WithBit(mFlags, RotationOffsetBit, NonZeroXyz(v));
+    StoreVector(mRotationOffset, mFlags, RotationOffsetBit, v);
 }
 
 void FbxNodeTransformRecord::SetRotationPivot(const FbxVec4d& v)
 {
-    mRotationPivot = v;
-    mFlags = WithBit(mFlags, RotationPivotBit, NonZeroXyz(v));
+    StoreVector(mRotationPivot, mFlags, RotationPivotBit, v);
 }
 
 void FbxNodeTransformRecord::SetScalingOffset(const FbxVec4d& v)
 {
-    mScalingOffset = v;
-    mFlags = WithBit(mFlags, ScalingOffsetBit, NonZeroXyz(v));
+    StoreVector(mScalingOffset, mFlags, ScalingOffsetBit, v);
 }
 
 void FbxNodeTransformRecord::SetScalingPivot(const FbxVec4d& v)
 {
-    mScalingPivot = v;
-    mFlags = WithBit(mFlags, ScalingPivotBit, NonZeroXyz(v));
+    StoreVector(mScalingPivot, mFlags, ScalingPivotBit, v);
 }
 
 void FbxNodeTransformRecord::SetPreRotation(const FbxVec4d& euler)
 {
-    mRotationFlags = WithBit(mRotationFlags, PreRotationBit, NonZeroXyz(euler));
-    mPreRotation.SetIdentity();
-    mPreRotation.SetRotationEuler(euler);
+    StoreRotation(mPreRotation, mRotationFlags, PreRotationBit, euler);
 }
 
 void FbxNodeTransformRecord::SetPostRotation(const FbxVec4d& euler)
 {
-    mRotationFlags = WithBit(mRotationFlags, PostRotationBit, NonZeroXyz(euler));
-    mPostRotation.SetIdentity();
-    mPostRotation.SetRotationEuler(euler);
+    StoreRotation(mPostRotation, mRotationFlags, PostRotationBit, euler);
 }
 
 void FbxNodeTransformRecord::SetRotationOrder(int32_t order)
