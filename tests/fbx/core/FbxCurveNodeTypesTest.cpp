@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -186,13 +187,20 @@ TEST(FbxCurveNodeTypes, DefaultsTimesAndTolerance)
 TEST(FbxCurveNodeTypes, RegistryGrowsPastItsFirstSizeAndKeepsOrder)
 {
     const int before = KFCurveNodeType::GetRegisteredCount();
-    static std::vector<std::string> names;
-    names.reserve(100);
-    for (int i = 0; i < 100; ++i) names.push_back("Grown " + std::to_string(1000 - i));
-    for (const std::string& name : names) ASSERT_NE(KFCurveNodeType::ConstructVector3(name.c_str()), nullptr);
+    // The registry keeps the names' addresses for the life of the program: a deque never moves its elements, and
+    // each run of the test (repeats included) adds names of its own.
+    static std::deque<std::string> kept;
+    static int run = 0;
+    ++run;
+    std::vector<const std::string*> names;
+    for (int i = 0; i < 100; ++i) {
+        kept.push_back("Grown " + std::to_string(run) + " " + std::to_string(1000 - i));
+        names.push_back(&kept.back());
+    }
+    for (const std::string* name : names) ASSERT_NE(KFCurveNodeType::ConstructVector3(name->c_str()), nullptr);
     EXPECT_EQ(KFCurveNodeType::GetRegisteredCount(), before + 100);
-    for (const std::string& name : names) {
-        const KFCurveNodeType* found = KFCurveNodeType::Find(name.c_str());
+    for (const std::string* name : names) {
+        const KFCurveNodeType* found = KFCurveNodeType::Find(name->c_str());
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->GetBaseType(), KFCurveNodeType::Find("Vector"));
     }
@@ -209,7 +217,9 @@ TEST(FbxCurveNodeTypes, RegistryGrowsPastItsFirstSizeAndKeepsOrder)
     EXPECT_EQ(KFCurveNodeType::Register(&again), first);
     EXPECT_EQ(KFCurveNodeType::Find("Color"), first);
     static KFCurveNodeType fresh("Grown fresh");
-    EXPECT_EQ(KFCurveNodeType::Register(&fresh), nullptr);
+    if (run == 1) {
+        EXPECT_EQ(KFCurveNodeType::Register(&fresh), nullptr);
+    }
     EXPECT_EQ(KFCurveNodeType::Find("Grown fresh"), &fresh);
 }
 

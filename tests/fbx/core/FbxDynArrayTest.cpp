@@ -183,5 +183,23 @@ TEST(FbxDynArray, DeleteAllDestroysRecordsAndFrees)
     EXPECT_EQ(array.GetData(), nullptr);
 }
 
+TEST(FbxDynArray, AddNewKeepsNothingWhenTheArrayCannotGrow)
+{
+    DynArrayRecord::destroyed = 0;
+    FbxDynArray<DynArrayRecord*> array;
+    DynArrayRecord* made = array.AddNew();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(array.GetCount(), 1);
+    EXPECT_EQ(array[0], made);
+    {
+        DynArrayFailingRealloc failing;
+        EXPECT_EQ(array.AddNew(), nullptr);
+    }
+    EXPECT_EQ(DynArrayRecord::destroyed, 1); // the record made for the refused slot
+    EXPECT_EQ(array.GetCount(), 1);
+    array.DeleteAndClear();
+    EXPECT_EQ(DynArrayRecord::destroyed, 2);
+}
+
 } // namespace
 } // namespace Tessarine::fbx

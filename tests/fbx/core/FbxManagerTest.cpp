@@ -796,11 +796,17 @@ TEST(FbxManagerObjects, SystemObjectsAndClasses)
     EXPECT_FALSE(manager->RemoveSceneReference(system));
 }
 
-// Installs a stand-in's creation routine for the length of a scope.
+// Installs a stand-in's creation routine for the length of a scope and puts the previous routine back after it.
 template <FbxClassRow Row>
 struct ManagerStandInScope {
-    ManagerStandInScope() { FbxSetRegisteredClassAllocator(Row, &FbxObject::AllocateObject<FbxTestStandIn<Row>>); }
-    ~ManagerStandInScope() { FbxSetRegisteredClassAllocator(Row, nullptr); }
+    ManagerStandInScope() : former(FbxRegisteredClassAllocator(Row))
+    {
+        FbxSetRegisteredClassAllocator(Row, &FbxObject::AllocateObject<FbxTestStandIn<Row>>);
+    }
+    ~ManagerStandInScope() { FbxSetRegisteredClassAllocator(Row, former); }
+    ManagerStandInScope(const ManagerStandInScope&) = delete;
+    ManagerStandInScope& operator=(const ManagerStandInScope&) = delete;
+    FbxAllocateCallback former;
 };
 
 TEST(FbxManagerServices, TeardownRulesBetweenClasses)
@@ -886,13 +892,14 @@ TEST(FbxManagerServices, CreationRoutinesOutliveTheRegistration)
         ASSERT_NE(video, nullptr);
         EXPECT_STREQ(video->GetTypeName(), "Clip");
         // An abstract class keeps none.
-        FbxSetRegisteredClassAllocator(FbxClassRow::MediaClip,
-                                       &FbxObject::AllocateObject<FbxTestStandIn<FbxClassRow::MediaClip>>);
+        const ManagerStandInScope<FbxClassRow::MediaClip> clips;
         EXPECT_EQ(manager->CreateObject(manager->FindClassByName("FbxMediaClip"), "clip"), nullptr);
-        FbxSetRegisteredClassAllocator(FbxClassRow::MediaClip, nullptr);
     }
+    // The routine in force before the scope is back: the class's own, or none.
     ManagerScope manager;
-    EXPECT_EQ(manager->CreateObject(manager->FindClassByName("FbxVideo"), "clip"), nullptr);
+    FbxObject* video = manager->CreateObject(manager->FindClassByName("FbxVideo"), "clip");
+    EXPECT_EQ(video != nullptr, FbxRegisteredClassAllocator(FbxClassRow::Video) != nullptr);
+    EXPECT_EQ(dynamic_cast<FbxTestStandIn<FbxClassRow::Video>*>(video), nullptr);
 }
 
 TEST(FbxManagerServices, TextsAndNeutralServices)

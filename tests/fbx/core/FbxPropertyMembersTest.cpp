@@ -158,6 +158,7 @@ TEST_F(MemberFixture, WalksVisitDescendantsInIndexOrderAndFindBelowChecksTheType
 
 TEST_F(MemberFixture, ConnectedObjectOfClassCountsOnlyLayerSources)
 {
+    const FbxAllocateCallback former = FbxRegisteredClassAllocator(FbxClassRow::AnimLayer);
     FbxSetRegisteredClassAllocator(FbxClassRow::AnimLayer,
                                    &FbxObject::AllocateObject<FbxTestStandIn<FbxClassRow::AnimLayer>>);
     FbxObject* first = manager->CreateObject(FbxRegisteredClassId(FbxClassRow::AnimLayer), "first");
@@ -173,7 +174,7 @@ TEST_F(MemberFixture, ConnectedObjectOfClassCountsOnlyLayerSources)
     EXPECT_EQ(thing->GetConnectedObjectOfClass(2), nullptr);
     EXPECT_EQ(thing->GetConnectedObjectOfClass(-1), nullptr);
     EXPECT_EQ(second->GetConnectedObjectOfClass(0), nullptr);
-    FbxSetRegisteredClassAllocator(FbxClassRow::AnimLayer, nullptr);
+    FbxSetRegisteredClassAllocator(FbxClassRow::AnimLayer, former);
 }
 
 TEST_F(MemberFixture, IteratorsCountAndWalkSourcesOfAClass)

@@ -292,13 +292,27 @@ TEST(FbxPropertyTable, FamiliesShareOneIndexCounter)
     EXPECT_EQ(i2->FindEntry(inI3), nullptr);
     EXPECT_EQ(i3->GetIndexEnd(), inI3 + 1);
     EXPECT_LT(i2->GetIndexEnd(), inI3 + 1);
-    // Removing an inherited property removes it from the table that holds it.
+    // A property shared through the chain cannot be removed through one instance, inherited or overridden there:
+    // the template and every other instance keep it. An instance's own property and the template's go.
     const int32_t inRoot = root->AddPropertyOfBasicType(0, "Q", kFbxInt32Type);
     FbxPropertyRef through(i2, inRoot);
-    EXPECT_TRUE(FbxPropertyTable::RemoveProperty(through));
-    EXPECT_FALSE(through.IsValid());
+    EXPECT_FALSE(FbxPropertyTable::RemoveProperty(through));
+    EXPECT_TRUE(through.IsValid());
+    const int32_t seven = 7;
+    ASSERT_TRUE(i1->SetValue(inRoot, &seven, kFbxInt32Type, false));
+    ASSERT_FALSE(i1->GetValueInheritType(inRoot, false));
+    FbxPropertyRef overridden(i1, inRoot);
+    EXPECT_FALSE(overridden.Destroy());
+    for (FbxPropertyTable* table : {root, i1, i2, i3}) EXPECT_NE(table->FindEntry(inRoot), nullptr);
+    FbxPropertyRef own(i3, inI3);
+    EXPECT_TRUE(own.Destroy());
+    EXPECT_EQ(i3->FindEntry(inI3), nullptr);
+    FbxPropertyRef atTemplate(root, inRoot);
+    EXPECT_TRUE(FbxPropertyTable::RemoveProperty(atTemplate));
+    EXPECT_FALSE(atTemplate.IsValid());
     EXPECT_EQ(root->FindEntry(inRoot), nullptr);
-    FbxPropertyRef gone(i2, inRoot);
+    EXPECT_EQ(i3->FindEntry(inRoot), nullptr);
+    FbxPropertyRef gone(i3, inRoot);
     EXPECT_FALSE(gone.Destroy());
     // The counter outlives the root while its family lives.
     root->Destroy();
@@ -349,10 +363,13 @@ TEST(FbxPropertyTable, NameCacheChangesNoLookUp)
     const int32_t lateBase = base->AddPropertyOfBasicType(0, "Eta", kFbxInt32Type);
     EXPECT_EQ(table->FindChild(0, "Zeta", nullptr, true), late);
     EXPECT_EQ(table->FindChild(0, "Eta", nullptr, true), lateBase);
-    // A removed property is not found through a stale cache entry.
-    FbxPropertyRef removed(table, top[3]);
+    // A removed property is not found through a stale cache entry; one shared with the template stays.
+    FbxPropertyRef removed(table, late);
     ASSERT_TRUE(FbxPropertyTable::RemoveProperty(removed));
-    EXPECT_EQ(table->FindChild(0, "Gamma", nullptr, true), -1);
+    EXPECT_EQ(table->FindChild(0, "Zeta", nullptr, true), -1);
+    FbxPropertyRef shared(table, top[3]);
+    EXPECT_FALSE(FbxPropertyTable::RemoveProperty(shared));
+    EXPECT_EQ(table->FindChild(0, "Gamma", nullptr, true), top[3]);
     // Nested brackets keep the cache until the last end.
     table->BeginNameCache();
     table->EndNameCache();

@@ -448,6 +448,45 @@ TEST(FbxFieldFileSections, ExtensionSectionsAndReadOnlyInputs)
     EXPECT_EQ(again.ExtensionSectionCount(), 1);
 }
 
+TEST(FbxFieldFileWrite, AFileDestroyedWhileOpenIsWrittenWhole)
+{
+    // The same two-section file written in each form and finished by Close, CloseFile or the destructor: the bytes
+    // are the same, footer and section table included.
+    for (const bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        std::vector<std::vector<uint8_t>> results;
+        for (int finish = 0; finish < 3; ++finish) {
+            const std::string path = ContainerTempPath(binary ? "finish.fbx" : "finish-text.fbx");
+            {
+                FbxErrorState status(FbxErrorState::UnknownError);
+                FbxFieldFile writer(0, &status);
+                EXPECT_EQ(status.GetCode(), 0);
+                ASSERT_TRUE(writer.OpenForWrite(path.c_str(), nullptr, 7400, binary, false));
+                writer.FieldWriteIntField("Main", 1);
+                writer.CloseProject();
+                if (binary) {
+                    ASSERT_TRUE(writer.OpenProject());
+                    writer.FieldWriteIntField("Extra", 2);
+                }
+                if (finish == 0) {
+                    EXPECT_TRUE(writer.Close());
+                } else if (finish == 1) {
+                    EXPECT_TRUE(writer.CloseFile());
+                }
+            }
+            results.push_back(ContainerFileBytes(path));
+            FbxFieldFile reader(0, nullptr);
+            ASSERT_TRUE(reader.OpenFile(path.c_str(), nullptr, nullptr)) << finish;
+            EXPECT_EQ(reader.ExtensionSectionCount(), binary ? 1 : 0);
+            ASSERT_TRUE(reader.OpenProject());
+            EXPECT_EQ(reader.FieldReadIntField("Main", -1), 1);
+        }
+        ASSERT_FALSE(results[0].empty());
+        EXPECT_EQ(results[1], results[0]);
+        EXPECT_EQ(results[2], results[0]);
+    }
+}
+
 TEST(FbxFieldFileWrite, LimitsAndErrors)
 {
     FbxErrorState status;

@@ -112,9 +112,17 @@ static_assert(sizeof(kClassRows) / sizeof(kClassRows[0]) == static_cast<size_t>(
 
 FbxClassHandle gClassIds[FbxRegisteredClassCount];
 
+// The callbacks of the library's own classes are filled in the first time any slot is read or written (the first
+// manager's registration reads them all), whatever object files the program links.
 FbxAllocateCallback* Allocators()
 {
-    static FbxAllocateCallback allocators[FbxRegisteredClassCount] = {&FbxObject::Allocate};
+    static FbxAllocateCallback* const allocators = [] {
+        static FbxAllocateCallback rows[FbxRegisteredClassCount] = {&FbxObject::Allocate};
+        FbxInstallCoreClassAllocators(rows);
+        FbxInstallIOClassAllocators(rows);
+        FbxInstallSceneClassAllocators(rows);
+        return rows;
+    }();
     return allocators;
 }
 
@@ -125,6 +133,8 @@ const FbxClassRecordRow* FbxClassRecordRows() { return kClassRows; }
 const FbxClassRecordRow& FbxClassRecordRowAt(FbxClassRow row) { return kClassRows[static_cast<int>(row)]; }
 
 FbxClassHandle& FbxRegisteredClassId(FbxClassRow row) { return gClassIds[static_cast<int>(row)]; }
+
+void FbxInstallClassAllocators() { (void)Allocators(); }
 
 FbxAllocateCallback FbxRegisteredClassAllocator(FbxClassRow row) { return Allocators()[static_cast<int>(row)]; }
 

@@ -129,10 +129,18 @@ const FbxClassRecordRow& FbxClassRecordRowAt(FbxClassRow row);
 // after the last one is destroyed.
 FbxClassHandle& FbxRegisteredClassId(FbxClassRow row);
 
-// The allocate callback of a row. A class built after the registration table installs its creation routine here
-// once; every registration (now and by later first managers) uses it, and a registered record takes it at once.
-// "FbxObject" starts with FbxObject::Allocate, every other row with none.
+// The allocate callback of a row; every registration (now and by later first managers) uses it, and a registered
+// record takes a new one at once. "FbxObject" starts with FbxObject::Allocate, each class the library builds with
+// its own creation routine, every other row with none.
 FbxAllocateCallback FbxRegisteredClassAllocator(FbxClassRow row);
 void FbxSetRegisteredClassAllocator(FbxClassRow row, FbxAllocateCallback allocate);
+
+// Fills the library's own classes' callbacks into the rows, once per process (before any row is read or written;
+// the first manager calls it when it registers the classes). Each folder lists its classes: the three functions
+// below fill a table of FbxRegisteredClassCount callbacks.
+void FbxInstallClassAllocators();
+void FbxInstallCoreClassAllocators(FbxAllocateCallback* rows);
+void FbxInstallIOClassAllocators(FbxAllocateCallback* rows);
+void FbxInstallSceneClassAllocators(FbxAllocateCallback* rows);
 
 } // namespace Tessarine::fbx

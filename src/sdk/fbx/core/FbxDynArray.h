@@ -20,6 +20,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace Tessarine::fbx {
 
@@ -156,6 +157,24 @@ public:
         MemRelease(m_data);
         m_data = nullptr;
         m_count = m_capacity = 0;
+    }
+
+    // For arrays of pointers to owned records: makes a record from the arguments (MemAllocate and placement new)
+    // and appends it; null, with nothing kept, when either step fails. DeleteAll releases such records.
+    template <typename... Args>
+    std::remove_cv_t<std::remove_pointer_t<T>>* AddNew(Args&&... args)
+    {
+        static_assert(std::is_pointer_v<T>, "AddNew needs an array of pointers");
+        using Record = std::remove_cv_t<std::remove_pointer_t<T>>;
+        void* block = MemAllocate(sizeof(Record));
+        if (!block) return nullptr;
+        Record* record = ::new (block) Record(std::forward<Args>(args)...);
+        if (Add(record) < 0) {
+            std::destroy_at(record);
+            MemRelease(block);
+            return nullptr;
+        }
+        return record;
     }
 
     // For arrays of pointers to owned records: destroys every non-null

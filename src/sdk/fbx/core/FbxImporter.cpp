@@ -17,11 +17,6 @@ namespace Tessarine::fbx {
 
 namespace {
 
-// Both classes' creation routines are installed once, when the library is loaded.
-const bool gIOClassesInstalled =
-        (FbxSetRegisteredClassAllocator(FbxClassRow::IOBase, &FbxObject::AllocateObject<FbxIOBase>),
-         FbxSetRegisteredClassAllocator(FbxClassRow::Importer, &FbxObject::AllocateObject<FbxImporter>), true);
-
 const char* const kCurrentTakeOption = "Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name";
 
 int LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
@@ -55,7 +50,13 @@ void DeleteRecord(T* record)
 
 // ---- FbxIOBase ----
 
-FbxIOBase::FbxIOBase(FbxManager* manager, const char* name) : FbxObject(manager, name) { (void)gIOClassesInstalled; }
+void FbxInstallCoreClassAllocators(FbxAllocateCallback* rows)
+{
+    FbxInstallClassAllocator<FbxIOBase>(rows, FbxClassRow::IOBase);
+    FbxInstallClassAllocator<FbxImporter>(rows, FbxClassRow::Importer);
+}
+
+FbxIOBase::FbxIOBase(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
 
 FbxIOBase::~FbxIOBase() = default;
 
@@ -91,21 +92,7 @@ FbxImporter::~FbxImporter()
     DestroyTakes();
 }
 
-FbxClassHandle FbxImporter::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::Importer); }
-
-FbxClassHandle FbxImporter::GetClassId() const { return StaticClassId(); }
-
-FbxImporter* FbxImporter::Create(FbxManager* manager, const char* name)
-{
-    if (!manager) return nullptr;
-    return static_cast<FbxImporter*>(manager->CreateObject(StaticClassId(), name));
-}
-
-FbxImporter* FbxImporter::CreateInContainer(FbxObject* container, const char* name)
-{
-    if (!container || !container->GetManager()) return nullptr;
-    return static_cast<FbxImporter*>(container->GetManager()->CreateObject(StaticClassId(), name, container));
-}
+FBX_IMPLEMENT_CLASS(FbxImporter, Importer);
 
 void FbxImporter::ConstructProperties(const FbxObject* cloneSource) { FbxIOBase::ConstructProperties(cloneSource); }
 

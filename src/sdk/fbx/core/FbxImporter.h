@@ -11,6 +11,7 @@
 #include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/scene/FbxClassCreation.h"
 
 #include <atomic>
 #include <cstdint>
@@ -52,13 +53,9 @@ public:
     // The major version of the newest FBX files this importer reads.
     static constexpr int kNewestFbxMajorVersion = 7;
 
-    static FbxClassHandle StaticClassId();
-    // A new importer through the manager; null without a manager.
-    static FbxImporter* Create(FbxManager* manager, const char* name);
-    // The same in the object's manager with the object as container; null for a null object or manager.
-    static FbxImporter* CreateInContainer(FbxObject* container, const char* name);
-
-    FbxClassHandle GetClassId() const override;
+    // Create: a new importer through the manager, null without a manager; CreateIn: the same in the object's
+    // manager with the object as container, null for a null object or manager.
+    FBX_DECLARE_CLASS(FbxImporter);
     void ConstructProperties(const FbxObject* cloneSource) override;
     // Waits for a running import, closes the reader and destroys what the importer owns.
     void Teardown(bool recursive) override;

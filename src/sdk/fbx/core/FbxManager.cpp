@@ -126,6 +126,20 @@ void FbxObjectRegistryList::Restamp()
     for (int32_t i = 0; i < mItems.GetCount(); ++i) mItems[i]->mRegistrySlot = i;
 }
 
+void FbxObjectRegistryList::DropAll(const FbxDynArray<FbxObject*>& sortedGone)
+{
+    const std::less<FbxObject*> before;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < mItems.GetCount(); ++i) {
+        FbxObject* object = mItems[i];
+        if (!object || std::binary_search(sortedGone.begin(), sortedGone.end(), object, before)) continue;
+        mItems[kept++] = object;
+    }
+    while (mItems.GetCount() > kept) mItems.RemoveAt(mItems.GetCount() - 1);
+    mHoles = 0;
+    Restamp();
+}
+
 void FbxObjectRegistryList::Settle() const
 {
     if (mHoles == 0) return;
@@ -466,21 +480,15 @@ void FbxManager::LockRegistry() { ++mLockCount; }
 
 void FbxManager::RemovePending(FbxObjectRegistryList& list, FbxDynArray<FbxObject*>& pending)
 {
-    FbxDynArray<FbxObject*>& live = list.Settled();
+    // Objects waiting for removal are already freed: they leave the list before anything renumbers its entries.
+    // The entries left are then ordered by address.
     const std::less<FbxObject*> before;
-    std::sort(live.begin(), live.end(), before);
     std::sort(pending.begin(), pending.end(), before);
-    int32_t kept = 0;
-    FbxObject* const* gone = pending.begin();
-    for (int32_t i = 0; i < live.GetCount(); ++i) {
-        FbxObject* object = live[i];
-        while (gone != pending.end() && before(*gone, object)) ++gone;
-        if (gone != pending.end() && *gone == object) continue;
-        live[kept++] = object;
-    }
-    while (live.GetCount() > kept) live.RemoveAt(live.GetCount() - 1);
-    list.Restamp();
+    list.DropAll(pending);
     pending.Free();
+    FbxDynArray<FbxObject*>& live = list.Settled();
+    std::sort(live.begin(), live.end(), before);
+    list.Restamp();
 }
 
 void FbxManager::UnlockRegistry()
@@ -641,6 +649,8 @@ FbxClassHandle FbxManager::NextClass(const FbxClassHandle& previous) const
 
 void FbxManager::RegisterClasses()
 {
+    // The library's classes take their creation routines before the records are made.
+    FbxInstallClassAllocators();
     const FbxClassRecordRow* rows = FbxClassRecordRows();
     for (int i = 0; i < FbxRegisteredClassCount; ++i) {
         const FbxClassRecordRow& row = rows[i];

@@ -45,6 +45,9 @@ public:
     // The entries without holes, for edits in place; Restamp after reordering or dropping entries.
     FbxDynArray<FbxObject*>& Settled();
     void Restamp();
+    // Drops the entries listed in sortedGone (sorted by address) and closes the holes, the order kept. The dropped
+    // objects may already be freed: only the entries kept are touched.
+    void DropAll(const FbxDynArray<FbxObject*>& sortedGone);
 
 private:
     void Settle() const;

@@ -1,4 +1,5 @@
 #include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/core/FbxStream.h"
 
 #include <cstring>
 #include <unordered_set>
@@ -345,8 +346,9 @@ void FbxObject::ClearContent() {}
 
 FbxOffloadPeripheral* FbxObject::GetPeripheral() const
 {
-    // Peripherals belong to documents, which are not wired yet.
-    return nullptr;
+    // Peripherals belong to documents: an object uses the one of the first document it belongs to.
+    const FbxObject* document = GetDocument();
+    return document != nullptr && document != this ? document->GetPeripheral() : nullptr;
 }
 
 bool FbxObject::TestObject(const FbxObject*) const { return false; }
@@ -444,17 +446,7 @@ bool FbxObject::GetNameSpaceParts(FbxDynArray<FbxText*>& out, char separator) co
 {
     FbxText rest = mNames.NameSpace();
     if (rest.IsEmpty()) return true;
-    auto append = [&out](const FbxText& part) {
-        void* block = MemAllocate(sizeof(FbxText));
-        if (block == nullptr) return false;
-        FbxText* text = new (block) FbxText(part);
-        if (out.Add(text) == -1) {
-            text->~FbxText();
-            MemRelease(text);
-            return false;
-        }
-        return true;
-    };
+    auto append = [&out](const FbxText& part) { return out.AddNew(part) != nullptr; };
     for (int at = rest.ReverseFindChar(separator); at != -1; at = rest.ReverseFindChar(separator)) {
         if (!append(rest.MidToEnd(at + 1))) return false;
         rest = rest.Left(at);
@@ -747,24 +739,33 @@ void* FbxObject::GetUserData(uint64_t key) const
 }
 
 // ---------------------------------------------------------------------------------------------
-// Bulk content: the peripheral that loads and unloads it belongs to documents, not wired yet.
+// Bulk content, loaded and unloaded by the peripheral of the object's document. Each load counts one more user;
+// the content goes only when the last user unloads it. Answers: 0 failed or still in use, 1 done, 2 nothing to do.
 
 int32_t FbxObject::LoadContent()
 {
-    if (GetPeripheral() == nullptr) return 0;
+    FbxOffloadPeripheral* peripheral = GetPeripheral();
+    if (peripheral == nullptr) return 0;
     if (GetObjectFlags(FlagContentLoaded)) {
         ++mContentLoadCount;
         return 2;
     }
-    return 0;
+    if (!peripheral->LoadContentOf(this)) return 0;
+    SetObjectFlags(FlagContentLoaded, true);
+    ++mContentLoadCount;
+    return 1;
 }
 
 int32_t FbxObject::UnloadContent()
 {
-    if (GetPeripheral() == nullptr) return 0;
+    FbxOffloadPeripheral* peripheral = GetPeripheral();
+    if (peripheral == nullptr) return 0;
     if (!GetObjectFlags(FlagContentLoaded)) return 2;
-    DecContentLoadCount();
-    return 0;
+    if (DecContentLoadCount() >= 1) return 0;
+    if (!peripheral->UnloadContentOf(this)) return 0;
+    ClearContent();
+    SetObjectFlags(FlagContentLoaded, false);
+    return 1;
 }
 
 int32_t FbxObject::DecContentLoadCount()

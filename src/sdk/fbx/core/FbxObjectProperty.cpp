@@ -137,7 +137,8 @@ FbxObjectProperty FbxObjectProperty::CreateChildLike(const FbxObjectProperty& pa
 
 bool FbxObjectProperty::Destroy()
 {
-    if (!IsValid()) return false;
+    // A property the object shares with its class stays, connections included.
+    if (!IsValid() || !mTable->CanRemoveProperty(mIndex)) return false;
     DisconnectAllSrc();
     DisconnectAllDst();
     bool removed = ObjectKernel::Remove(mTable, mIndex);

@@ -553,13 +553,19 @@ bool FbxPropertyTable::RemoveProperty(FbxPropertyRef& property)
 {
     FbxPropertyTable* table = property.GetTable();
     const int32_t index = property.GetIndex();
-    if (table == nullptr) return false;
-    FbxPropertyTable* holder = nullptr;
-    if (table->FindEntry(index, &holder) == nullptr) return false;
+    if (table == nullptr || !table->CanRemoveProperty(index)) return false;
     if (index == 0) table->Destroy();
-    else holder->EraseLocalEntry(index);
+    else table->EraseLocalEntry(index);
     property = FbxPropertyRef();
     return true;
+}
+
+bool FbxPropertyTable::CanRemoveProperty(int32_t index)
+{
+    if (FindEntry(index) == nullptr) return false;
+    // Erasing an entry of a table further down the chain would take the property from every object sharing that
+    // table, and erasing only a local copy would leave the shared one visible: neither removes it from this object.
+    return index == 0 || m_reference == nullptr || m_reference->FindEntry(index) == nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -232,9 +232,13 @@ public:
     int32_t AddPropertyOfType(int32_t parent, const char* name, FbxPropertyTable* dataType);
     // A property with a basic type and a default value (no data type).
     int32_t AddPropertyOfBasicType(int32_t parent, const char* name, int32_t basicType);
-    // Index 0 destroys the table. Otherwise the property is erased from the
-    // first table of the chain holding it and the reference becomes invalid.
+    // Index 0 destroys the table. Otherwise the property is erased from this
+    // table and the reference becomes invalid. A property the table's
+    // reference chain holds (one every object of a class shares) is refused:
+    // it stays with the class and with every instance (false).
     static bool RemoveProperty(FbxPropertyRef& property);
+    // Whether RemoveProperty would remove the property.
+    bool CanRemoveProperty(int32_t index);
 
     FbxPropertyDefinition* AccessDefinition(int32_t index, int mode);
     FbxPropertyValueBlock* AccessValue(int32_t index, int mode);

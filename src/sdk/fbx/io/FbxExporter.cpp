@@ -13,32 +13,15 @@
 
 namespace Tessarine::fbx {
 
-namespace {
-
-// The creation routine is installed once, when the library is loaded.
-const bool gExporterClassInstalled =
-        (FbxSetRegisteredClassAllocator(FbxClassRow::Exporter, &FbxObject::AllocateObject<FbxExporter>), true);
-
-} // namespace
+FBX_IMPLEMENT_CLASS(FbxExporter, Exporter);
 
 FbxExporter::FbxExporter(FbxManager* manager, const char* name) : FbxIOBase(manager, name)
 {
-    (void)gExporterClassInstalled;
     void* block = MemAllocate(sizeof(FbxFileHeaderRecord));
     mHeaderRecord = block ? ::new (block) FbxFileHeaderRecord() : nullptr;
 }
 
 FbxExporter::~FbxExporter() = default;
-
-FbxClassHandle FbxExporter::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::Exporter); }
-
-FbxClassHandle FbxExporter::GetClassId() const { return StaticClassId(); }
-
-FbxExporter* FbxExporter::Create(FbxManager* manager, const char* name)
-{
-    if (!manager) return nullptr;
-    return static_cast<FbxExporter*>(manager->CreateObject(StaticClassId(), name));
-}
 
 void FbxExporter::ConstructProperties(const FbxObject* cloneSource) { FbxIOBase::ConstructProperties(cloneSource); }
 

@@ -18,11 +18,9 @@ class FbxStream;
 
 class FbxExporter : public FbxIOBase {
 public:
-    static FbxClassHandle StaticClassId();
-    // A new exporter through the manager; null without a manager. It holds no options until it is given some.
-    static FbxExporter* Create(FbxManager* manager, const char* name);
-
-    FbxClassHandle GetClassId() const override;
+    // Create: a new exporter through the manager, null without a manager. It holds no options until it is given
+    // some.
+    FBX_DECLARE_CLASS(FbxExporter);
     void ConstructProperties(const FbxObject* cloneSource) override;
     // Closes and destroys the writer and the header record.
     void Teardown(bool recursive) override;

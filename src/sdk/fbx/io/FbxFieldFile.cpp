@@ -71,10 +71,13 @@ struct FbxFieldFile::BlockLevel {
 FbxFieldFile::FbxFieldFile(int variant, FbxErrorState* status)
     : mStatus(status ? status : &mLocalStatus), mVariant(variant)
 {
+    mStatus->Clear();
 }
 
 FbxFieldFile::~FbxFieldFile()
 {
+    // A file still open for writing is completed (sections, footer and section table) before it is closed.
+    if (mOpenForWrite) CloseFile();
     if (mWriteFile) std::fclose(mWriteFile);
 }
 

@@ -23,11 +23,6 @@ namespace Tessarine::fbx {
 
 namespace {
 
-// The class's creation routine is installed once, when the library is loaded: every manager's registration
-// then gives "FbxIOSettings" objects their own class.
-const bool gIOSettingsInstalled =
-        (FbxSetRegisteredClassAllocator(FbxClassRow::IOSettings, &FbxObject::AllocateObject<FbxIOSettings>), true);
-
 // True when a "|"-separated path has an empty part (a leading, trailing or doubled separator).
 bool HasEmptyPart(const char* path)
 {
@@ -242,7 +237,6 @@ FbxTickTime FbxMotionIOState::GetFramePeriod() const
 FbxIOSettings::FbxIOSettings(FbxManager* manager, const char* name)
     : FbxObject(manager, name), mImportMotion(*this, false), mExportMotion(*this, true)
 {
-    (void)gIOSettingsInstalled;
 }
 
 // The entries are gone by now (Teardown ran first); only records of settings that never had entries can be left.
@@ -258,21 +252,7 @@ void FbxIOSettings::Teardown(bool recursive)
     FbxObject::Teardown(recursive);
 }
 
-FbxClassHandle FbxIOSettings::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::IOSettings); }
-
-FbxClassHandle FbxIOSettings::GetClassId() const { return StaticClassId(); }
-
-FbxIOSettings* FbxIOSettings::Create(FbxManager* manager, const char* name)
-{
-    if (!manager) return nullptr;
-    return static_cast<FbxIOSettings*>(manager->CreateObject(StaticClassId(), name));
-}
-
-FbxIOSettings* FbxIOSettings::CreateIn(FbxObject* container, const char* name)
-{
-    if (!container || !container->GetManager()) return nullptr;
-    return static_cast<FbxIOSettings*>(container->GetManager()->CreateObject(StaticClassId(), name, container));
-}
+FBX_IMPLEMENT_CLASS(FbxIOSettings, IOSettings);
 
 void FbxIOSettings::ConstructProperties(const FbxObject* cloneSource)
 {

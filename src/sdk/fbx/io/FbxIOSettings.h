@@ -17,6 +17,7 @@
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/scene/FbxClassCreation.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -121,13 +122,9 @@ public:
     static constexpr uint32_t kSwitchBFlag = 1u << 6;
     static constexpr uint32_t kSwitchCFlag = 1u << 15;
 
-    // The class id of "FbxIOSettings" (null while no manager is alive).
-    static FbxClassHandle StaticClassId();
-    // A new settings object through the manager, filled with the default trees; null without a manager.
-    static FbxIOSettings* Create(FbxManager* manager, const char* name);
-    static FbxIOSettings* CreateIn(FbxObject* container, const char* name);
-
-    FbxClassHandle GetClassId() const override;
+    // StaticClassId: the class id of "FbxIOSettings" (null while no manager is alive). Create: a new settings
+    // object through the manager, filled with the default trees; null without a manager.
+    FBX_DECLARE_CLASS(FbxIOSettings);
     // The base step, then (unless the properties are instanced from a clone source) the manager's trees.
     void ConstructProperties(const FbxObject* cloneSource) override;
     // Detaches and frees the entries' information records, then the base step (which destroys the entries).

@@ -1,0 +1,1 @@
+tess_bench(fbx_scene LIBS tess_fbx)

@@ -1,0 +1,338 @@
+#pragma once
+// The element of the scene graph. A node's children, parent, attributes and
+// materials are connections on its root property (the node keeps no lists of
+// its own); its transform data is the 71 properties, two pivot sets and the
+// transform record the evaluator reads.
+
+#include <cstdint>
+
+#include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/core/FbxPropertyMembers.h"
+#include "sdk/fbx/core/FbxStringList.h"
+#include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/core/FbxVector.h"
+#include "sdk/fbx/scene/FbxClassCreation.h"
+#include "sdk/fbx/scene/FbxNodePivotSets.h"
+#include "sdk/fbx/scene/FbxNodeTransformRecord.h"
+
+namespace Tessarine::fbx {
+
+class FbxNodeAttribute;
+class FbxNull;
+class FbxMarker;
+class FbxSkeleton;
+class FbxCamera;
+class FbxCameraStereo;
+class FbxCameraSwitcher;
+class FbxLight;
+// Classes built later; their accessors answer null until then.
+class FbxGeometry;
+class FbxMesh;
+class FbxNurbs;
+class FbxPatch;
+class FbxNurbsCurve;
+class FbxTrimNurbsSurface;
+class FbxNurbsSurface;
+class FbxSubDiv;
+class FbxLine;
+class FbxLODGroup;
+class FbxOpticalReference;
+class FbxCachedEffect;
+class FbxSurfaceMaterial;
+class FbxCharacter;
+
+// A back reference from a character to a node.
+struct FbxCharacterLink {
+    FbxCharacter* character = nullptr;
+    int32_t linkType = 0;
+    int32_t nodeId = 0;
+    int32_t subId = 0;
+};
+
+class FbxNode : public FbxObject {
+public:
+    using FbxBoolMember = FbxTypedProperty<bool, kFbxBoolType>;
+    using FbxEnumMember = FbxTypedProperty<int32_t, kFbxEnumType>;
+    using FbxIntMember = FbxTypedProperty<int32_t, kFbxInt32Type>;
+    using FbxDoubleMember = FbxTypedProperty<double, kFbxDoubleType>;
+    using FbxReferenceMember = FbxTypedProperty<FbxObject*, kFbxReferenceType>;
+
+    // Culling type values.
+    enum : int32_t { CullingOff = 0, CullingOnCCW = 1, CullingOnCW = 2 };
+
+    // StaticClassId, GetClassId, Create(manager, name) and CreateIn(container, name) (null for a null container
+    // or one without a manager).
+    FBX_DECLARE_CLASS(FbxNode);
+    // The object as a node (derived classes included), or null.
+    static FbxNode* Cast(FbxObject* object);
+    static const FbxNode* Cast(const FbxObject* object);
+
+    // --- virtual operations ---
+    ~FbxNode() override;
+    FbxObject& Copy(const FbxObject& other) override;
+    void ConstructProperties(const FbxObject* cloneSource) override;
+    void InitPropertyValues(bool force) override;
+    void Teardown(bool recursive) override;
+    // The default attribute's type name, or "Null".
+    const char* GetTypeName() const override;
+    void GetTypeFlags(FbxStringList& out) const override;
+    bool PropertyNotify(int32_t type, const FbxObjectProperty& property) override;
+
+    // --- hierarchy ---
+    FbxNode* GetParent();
+    const FbxNode* GetParent() const;
+    // False for null, for this node itself and for any of its ancestors (the tree stays a tree).
+    // Otherwise the node leaves its current parent and is connected below this one.
+    bool AddChild(FbxNode* node);
+    FbxNode* RemoveChild(FbxNode* node);
+    // With recursive, the whole subtree below the node (walked without recursion).
+    int32_t GetChildCount(bool recursive = false) const;
+    FbxNode* GetChild(int32_t index);
+    const FbxNode* GetChild(int32_t index) const;
+    // Depth first, pre-order; a child is compared before its own subtree.
+    FbxNode* FindChildByName(const char* name, bool recursive = true, bool initialName = false) const;
+
+    // --- attributes ---
+    // Removes every attribute and connects the new one (see the .cpp); answers the former default.
+    FbxNodeAttribute* SetNodeAttribute(FbxNodeAttribute* attribute);
+    FbxNodeAttribute* GetNodeAttribute();
+    const FbxNodeAttribute* GetNodeAttribute() const;
+    int32_t AttributeCount() const;
+    FbxNodeAttribute* GetNodeAttributeByIndex(int32_t index);
+    const FbxNodeAttribute* GetNodeAttributeByIndex(int32_t index) const;
+    int32_t GetDefaultAttributeIndex() const;
+    bool SetDefaultAttributeIndex(int32_t index, FbxErrorState* error = nullptr);
+    int32_t GetAttributeIndex(const FbxNodeAttribute* attribute, FbxErrorState* error = nullptr) const;
+    bool AddNodeAttribute(FbxNodeAttribute* attribute, FbxErrorState* error = nullptr);
+    FbxNodeAttribute* RemoveNodeAttribute(FbxNodeAttribute* attribute);
+    FbxNodeAttribute* RemoveNodeAttributeByIndex(int32_t index);
+    // The attribute of a type code: the default one only, or (searchAll) the geometry first, then every
+    // attribute from index 0; it must also be of the class (or derived). Null otherwise.
+    FbxNodeAttribute* FindTypedAttribute(int32_t typeCode, const FbxClassHandle& classId, bool searchAll) const;
+
+    // Typed accessors (default attribute only unless noted).
+    FbxNull* GetNull();
+    FbxMarker* GetMarker();
+    FbxSkeleton* GetSkeleton();
+    FbxCamera* GetCamera();
+    const FbxCamera* GetCamera() const;
+    FbxCameraStereo* GetCameraStereo();
+    FbxCameraSwitcher* GetCameraSwitcher();
+    FbxLight* GetLight();
+    const FbxLight* GetLight() const;
+    // Classes built later: these answer null for now.
+    FbxGeometry* GetGeometry();
+    FbxMesh* GetMesh();
+    FbxNurbs* GetNurbs();
+    FbxPatch* GetPatch();
+    FbxNurbsCurve* GetNurbsCurve();
+    FbxTrimNurbsSurface* GetTrimNurbsSurface();
+    FbxNurbsSurface* GetNurbsSurface();
+    FbxSubDiv* GetSubdiv();
+    FbxLine* GetLine();
+    FbxLODGroup* GetLodGroup();
+    FbxOpticalReference* GetOpticalReference();
+    FbxCachedEffect* GetCachedEffect();
+
+    // --- materials (sources of class "FbxSurfaceMaterial") ---
+    int32_t AttachMaterial(FbxObject* material);
+    bool RemoveMaterial(FbxObject* material);
+    void RemoveAllMaterials();
+    int32_t GetMaterialCount() const;
+    FbxObject* GetMaterial(int32_t index) const;
+    int32_t GetMaterialIndex(const char* name) const;
+
+    // --- targets, visibility, shading ---
+    bool AssignLookAtTarget(FbxObject* object);
+    FbxNode* GetLookAtTarget() const;
+    bool AssignUpVectorTarget(FbxObject* object);
+    FbxNode* GetUpVectorTarget() const;
+    void SetPostTargetRotation(const FbxVec4d& v) { mPostTargetRotation = v; }
+    FbxVec4d GetPostTargetRotation() const { return mPostTargetRotation; }
+    void SetUpTargetRotation(const FbxVec4d& v) { mUpTargetRotation = v; }
+    FbxVec4d GetUpTargetRotation() const { return mUpTargetRotation; }
+    void SetVisibility(bool visible);
+    bool GetVisibility() const;
+    void AssignShadingMode(int32_t mode) { mShadingMode = mode; }
+    int32_t GetShadingMode() const { return mShadingMode; }
+    void SetCullingType(int32_t type) { mCullingType = type; }
+    int32_t GetCullingType() const { return mCullingType; }
+    void SetLegacyModel(bool legacy) { mLegacyModel = legacy; }
+    bool IsLegacyModel() const { return mLegacyModel; }
+
+    // --- character links and pending child names ---
+    int32_t AddCharacterLink(FbxCharacter* character, int32_t linkType, int32_t nodeId, int32_t subId);
+    int32_t RemoveCharacterLink(FbxCharacter* character, int32_t linkType, int32_t nodeId, int32_t subId);
+    int32_t FindCharacterLink(FbxCharacter* character, int32_t linkType, int32_t nodeId, int32_t subId) const;
+    int32_t GetCharacterLinkCount() const { return mCharacterLinks.GetCount(); }
+    bool GetCharacterLink(int32_t index, FbxCharacter** character, int32_t* linkType, int32_t* nodeId,
+                          int32_t* subId) const;
+    void AddPendingChildName(const char* name);
+    // Null for an index outside 0 to count-1.
+    const char* GetPendingChildName(int32_t index) const;
+    int32_t GetPendingChildNameCount() const { return mPendingChildNames.GetCount(); }
+
+    // --- pivot sets (set 0 or 1; other sets are refused: setters do nothing, getters answer defaults) ---
+    void SetPivotState(int set, int32_t state);
+    void GetPivotState(int set, int32_t& state) const;
+    static void SetPivotStateInSubtree(FbxNode* node, int set, int32_t state);
+    void AssignPivotRotationOrder(int set, int32_t order);
+    void PivotRotationOrder(int set, int32_t& order) const;
+    void SetRotationSpaceForLimitOnly(int set, bool flag);
+    bool GetRotationSpaceForLimitOnly(int set) const;
+    void SetQuaternionInterpolation(int set, int32_t mode);
+    int32_t GetQuaternionInterpolation(int set) const;
+    void AssignPivotRotationOffset(int set, const FbxVec4d& v);
+    const FbxVec4d& PivotRotationOffset(int set) const;
+    void AssignPivotRotationPivot(int set, const FbxVec4d& v);
+    const FbxVec4d& PivotRotationPivot(int set) const;
+    void SetPreRotation(int set, const FbxVec4d& v);
+    const FbxVec4d& PivotPreRotation(int set) const;
+    void AssignPivotPostRotation(int set, const FbxVec4d& v);
+    const FbxVec4d& PivotPostRotation(int set) const;
+    void AssignPivotScalingOffset(int set, const FbxVec4d& v);
+    const FbxVec4d& PivotScalingOffset(int set) const;
+    void AssignPivotScalingPivot(int set, const FbxVec4d& v);
+    const FbxVec4d& PivotScalingPivot(int set) const;
+    void SetGeometricTranslation(int set, const FbxVec4d& v);
+    FbxVec4d GetGeometricTranslation(int set) const;
+    void SetGeometricRotation(int set, const FbxVec4d& v);
+    FbxVec4d GetGeometricRotation(int set) const;
+    void SetGeometricScaling(int set, const FbxVec4d& v);
+    FbxVec4d GetGeometricScaling(int set) const;
+
+    void SetTransformInheritType(int32_t type);
+    void GetTransformInheritType(int32_t& type) const;
+    void SetRotationActive(bool flag);
+    void SetRotationActiveProperty(bool flag);
+    bool GetRotationActive() const;
+    void SetRotationStiffness(const FbxVec4d& v);
+    FbxVec4d GetRotationStiffness() const;
+    void SetMinDampRange(const FbxVec4d& v);
+    FbxVec4d GetMinDampRange() const;
+    void SetMaxDampRange(const FbxVec4d& v);
+    FbxVec4d GetMaxDampRange() const;
+    void SetMinDampStrength(const FbxVec4d& v);
+    FbxVec4d GetMinDampStrength() const;
+    void SetMaxDampStrength(const FbxVec4d& v);
+    FbxVec4d GetMaxDampStrength() const;
+    void SetPreferedAngle(const FbxVec4d& v);
+    FbxVec4d GetPreferedAngle() const;
+
+    FbxNodeTransformRecord& GetTransformRecord() { return mTransformRecord; }
+    const FbxNodeTransformRecord& GetTransformRecord() const { return mTransformRecord; }
+    FbxTransformLimits& GetTranslationLimits() { return mTransformRecord.GetTranslationLimits(); }
+    FbxTransformLimits& GetRotationLimits() { return mTransformRecord.GetRotationLimits(); }
+    FbxTransformLimits& GetScalingLimits() { return mTransformRecord.GetScalingLimits(); }
+    FbxNodePivotSets& GetPivotSets() { return mPivotSets; }
+    const FbxNodePivotSets& GetPivotSets() const { return mPivotSets; }
+
+    void LoadPivotsAndLimitsFromProperties();
+    void StorePivotsAndLimitsInProperties();
+    void LoadPivotSetIntoTransformRecord(int set);
+    void ResetPivotSets() { mPivotSets.Reset(); }
+    // Every node of the subtree (walked without recursion).
+    static void ResetLimitsRecursive(FbxNode* node);
+
+    // A clone whose look-at and up-vector targets and attributes are cloned too; children and materials
+    // are not. Null when the node cannot be cloned.
+    FbxNode* CloneWithTargetsAndAttributes() const;
+
+    // --- properties (table order: see InitPropertyValues) ---
+    FbxEnumMember QuaternionInterpolate;
+    FbxDouble3Property RotationOffset;
+    FbxDouble3Property RotationPivot;
+    FbxDouble3Property ScalingOffset;
+    FbxDouble3Property ScalingPivot;
+    FbxBoolMember TranslationActive;
+    FbxDouble3Property TranslationMin;
+    FbxDouble3Property TranslationMax;
+    FbxBoolMember TranslationMinX;
+    FbxBoolMember TranslationMinY;
+    FbxBoolMember TranslationMinZ;
+    FbxBoolMember TranslationMaxX;
+    FbxBoolMember TranslationMaxY;
+    FbxBoolMember TranslationMaxZ;
+    FbxEnumMember RotationOrder;
+    FbxBoolMember RotationSpaceForLimitOnly;
+    FbxDoubleMember RotationStiffnessX;
+    FbxDoubleMember RotationStiffnessY;
+    FbxDoubleMember RotationStiffnessZ;
+    FbxDoubleMember AxisLen;
+    FbxDouble3Property PreRotation;
+    FbxDouble3Property PostRotation;
+    FbxBoolMember RotationActive;
+    FbxDouble3Property RotationMin;
+    FbxDouble3Property RotationMax;
+    FbxBoolMember RotationMinX;
+    FbxBoolMember RotationMinY;
+    FbxBoolMember RotationMinZ;
+    FbxBoolMember RotationMaxX;
+    FbxBoolMember RotationMaxY;
+    FbxBoolMember RotationMaxZ;
+    FbxEnumMember InheritType;
+    FbxBoolMember ScalingActive;
+    FbxDouble3Property ScalingMin;
+    FbxDouble3Property ScalingMax;
+    FbxBoolMember ScalingMinX;
+    FbxBoolMember ScalingMinY;
+    FbxBoolMember ScalingMinZ;
+    FbxBoolMember ScalingMaxX;
+    FbxBoolMember ScalingMaxY;
+    FbxBoolMember ScalingMaxZ;
+    FbxDouble3Property GeometricTranslation;
+    FbxDouble3Property GeometricRotation;
+    FbxDouble3Property GeometricScaling;
+    FbxDoubleMember MinDampRangeX;
+    FbxDoubleMember MinDampRangeY;
+    FbxDoubleMember MinDampRangeZ;
+    FbxDoubleMember MaxDampRangeX;
+    FbxDoubleMember MaxDampRangeY;
+    FbxDoubleMember MaxDampRangeZ;
+    FbxDoubleMember MinDampStrengthX;
+    FbxDoubleMember MinDampStrengthY;
+    FbxDoubleMember MinDampStrengthZ;
+    FbxDoubleMember MaxDampStrengthX;
+    FbxDoubleMember MaxDampStrengthY;
+    FbxDoubleMember MaxDampStrengthZ;
+    FbxDoubleMember PreferedAngleX;
+    FbxDoubleMember PreferedAngleY;
+    FbxDoubleMember PreferedAngleZ;
+    FbxReferenceMember LookAtProperty;
+    FbxReferenceMember UpVectorProperty;
+    FbxBoolMember Show;
+    FbxBoolMember NegativePercentShapeSupport;
+    FbxIntMember DefaultAttributeIndex;
+    FbxBoolMember Freeze;
+    FbxBoolMember LODBox;
+    FbxDouble3Property LclTranslation;
+    FbxDouble3Property LclRotation;
+    FbxDouble3Property LclScaling;
+    FbxDoubleMember Visibility;
+    FbxBoolMember VisibilityInheritance;
+
+protected:
+    FbxNode(FbxManager* manager, const char* name);
+    friend class FbxObject;
+
+private:
+    // The vector setter rule for one slot; mirror selects the transform-record copy of set 0.
+    void StorePivotVector(int set, int slot, const FbxVec4d& v, bool mirror);
+    void StorePivotScalar(int set, bool rotationOrder, int32_t value);
+    void MirrorSlotIntoRecord(int slot, const FbxVec4d& v);
+    void ClearPendingChildNames();
+
+    int32_t mCullingType = 0;
+    bool mLegacyModel = false;
+    FbxNodeTransformRecord mTransformRecord;
+    FbxNodePivotSets mPivotSets;
+    FbxDynArray<FbxText*> mPendingChildNames;
+    FbxVec4d mPostTargetRotation;
+    FbxVec4d mUpTargetRotation;
+    int32_t mShadingMode = 3;
+    FbxDynArray<FbxCharacterLink> mCharacterLinks;
+};
+
+} // namespace Tessarine::fbx

@@ -1,0 +1,121 @@
+#pragma once
+// The scene: the document that holds one 3D scene. Everything a scene contains is a source object of its root
+// property; a new scene holds its root node "RootNode" and its global settings "GlobalSettings".
+
+#include <cstdint>
+
+#include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/core/FbxSortedTables.h"
+#include "sdk/fbx/scene/FbxClassCreation.h"
+#include "sdk/fbx/scene/FbxDocument.h"
+#include "sdk/fbx/scene/FbxGlobalSettings.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxSceneSettings.h"
+
+namespace Tessarine::fbx {
+
+// A per-name object-to-index map that the file readers and writers keep in a scene. Records are shared by the
+// scenes a Copy links, so each one counts its holders.
+struct FbxSceneNamedObjectMap {
+    FbxPointerMap map{20};
+    int32_t refCount = 0;
+
+    static void* operator new(size_t size) { return MemAllocate(size); }
+    static void operator delete(void* block) { MemRelease(block); }
+};
+
+class FbxScene : public FbxDocument {
+public:
+    FBX_DECLARE_CLASS(FbxScene);
+
+    FbxScene(FbxManager* manager, const char* name);
+    ~FbxScene() override;
+
+    // Scene-level data only: the document part, light and camera settings, the global settings' values and the
+    // named maps (shared, not duplicated). Another class changes nothing.
+    FbxObject& Copy(const FbxObject& other) override;
+    // Cloning a scene's content needs the clone manager; until it exists no clone is made (null).
+    FbxObject* Clone(int32_t cloneType, FbxObject* container = nullptr, void* cloneSet = nullptr) const override;
+    void ConstructProperties(const FbxObject* cloneSource) override;
+    void Teardown(bool recursive) override;
+    // The scene's clear: ResetToEmpty.
+    bool Clear() override;
+
+    // ---- members ----
+    FbxNode* GetRootNode() const { return mRootNode; }
+    // The first global settings object of the scene, or null.
+    FbxGlobalSettings* GetGlobalSettings() const;
+    // Owned by the scene from construction to teardown.
+    FbxSceneLightSettings* GetLightSettings() const { return mLightSettings; }
+    FbxSceneCameraSettings* GetCameraSettings() const { return mCameraSettings; }
+    // Null until a classic evaluator is attached.
+    FbxObject* GetAnimationEvaluator() const { return mEvaluator; }
+    void AttachEvaluator(FbxObject* evaluator) { mEvaluator = evaluator; }
+    // The cached stack, else the stack named by "ActiveAnimStackName" among two or more, else the first.
+    FbxObject* GetCurrentAnimStack();
+    void SelectAnimStack(FbxObject* stack);
+
+    // ---- named object maps ----
+    FbxSceneNamedObjectMap* AddNamedObjectMap(const char* name);
+    FbxSceneNamedObjectMap* FindNamedObjectMap(const char* name);
+    int32_t GetNamedObjectMapCount() const { return mNamedMaps.GetCount(); }
+    // Drops this scene's reference of every record and empties the table; records nobody holds any more are freed.
+    void ReleaseNamedObjectMaps();
+
+    // The attribute class of a node-attribute type code; codes outside 0 to 21 give "FbxNodeAttribute".
+    static FbxClassHandle NodeAttributeClassOfType(int32_t type);
+
+    // Destroys the scene and every object reachable from it through source connections. Sub-scenes among them
+    // are destroyed the same way; each object ends once, however the documents are connected.
+    void DestroyWithContent();
+
+    // ---- scene objects by class (FbxSceneServices.cpp) ----
+    int32_t GetNodeCount() const;
+    FbxObject* GetNode(int32_t index) const;
+    // The first node whose name equals the text exactly.
+    FbxObject* FindNodeByName(const char* name) const;
+    bool AddNode(FbxObject* node);
+    bool RemoveNode(FbxObject* node);
+    int32_t GetGenericNodeCount() const;
+    FbxObject* GetGenericNode(int32_t index) const;
+    FbxObject* GetGenericNode(const char* name) const;
+    int32_t GetPoseCount() const;
+    FbxObject* GetPose(int32_t index) const;
+    int32_t GetMaterialCount() const;
+    FbxObject* GetMaterial(int32_t index) const;
+    FbxObject* GetMaterial(const char* name) const;
+    int32_t GetTextureCount() const;
+    FbxObject* GetTexture(int32_t index) const;
+    FbxObject* GetTexture(const char* name) const;
+    int32_t GetGeometryCount() const;
+    FbxObject* GetGeometry(int32_t index) const;
+    int32_t GetVideoCount() const;
+    FbxObject* GetVideo(int32_t index) const;
+    int32_t GetCharacterCount() const;
+    FbxObject* GetCharacter(int32_t index) const;
+    int32_t GetAnimStackCount() const;
+    FbxObject* GetAnimStack(int32_t index) const;
+
+    // Clears the scene to its standard members: the root node and evaluator kept, every other source destroyed,
+    // a fresh "GlobalSettings".
+    void ResetToEmpty();
+    // The scene and its sources in an order where each object follows the objects it receives connections from;
+    // connections that keep an object out of that order are cut. Iterative: deep chains and loops end.
+    bool CollectDependencyOrder(FbxDynArray<FbxObject*>& out);
+
+private:
+    void CreateSettings();
+    void ReleaseSettings();
+    void DestroySourcesBounded();
+    void DestroyUnsharedThumbnail();
+
+    FbxNode* mRootNode = nullptr;
+    FbxSceneLightSettings* mLightSettings = nullptr;
+    FbxSceneCameraSettings* mCameraSettings = nullptr;
+    FbxObject* mEvaluator = nullptr;
+    FbxObject* mCurrentStack = nullptr;
+    FbxSortedNameTable mNamedMaps{20};
+};
+
+} // namespace Tessarine::fbx
