@@ -14,7 +14,7 @@
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
-#include "sdk/fbx/scene/FbxClassCreation.h"
+#include "sdk/fbx/core/FbxClassCreation.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "../core/FbxTestClass.h"
 

@@ -11,7 +11,7 @@
 #include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxText.h"
-#include "sdk/fbx/scene/FbxClassCreation.h"
+#include "sdk/fbx/core/FbxClassCreation.h"
 
 #include <atomic>
 #include <cstdint>

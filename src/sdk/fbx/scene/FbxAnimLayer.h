@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "sdk/fbx/core/FbxObject.h"
-#include "sdk/fbx/scene/FbxClassCreation.h"
+#include "sdk/fbx/core/FbxClassCreation.h"
 #include "sdk/fbx/core/FbxPropertyMembers.h"
 #include "sdk/fbx/scene/FbxCollection.h"
 #include "sdk/fbx/scene/FbxMediaClip.h"

@@ -2,7 +2,7 @@
 // FbxDisplayLayer: an exclusive collection with display switches (colour, show, freeze, level-of-detail box); an
 // object belongs to one display layer at most. FbxAudioLayer: a collection of audio clips with mixing switches.
 
-#include "sdk/fbx/scene/FbxClassCreation.h"
+#include "sdk/fbx/core/FbxClassCreation.h"
 #include "sdk/fbx/scene/FbxCollection.h"
 
 namespace Tessarine::fbx {

@@ -12,7 +12,7 @@
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/core/FbxText.h"
-#include "sdk/fbx/scene/FbxClassCreation.h"
+#include "sdk/fbx/core/FbxClassCreation.h"
 #include "sdk/fbx/scene/FbxCollection.h"
 
 namespace Tessarine::fbx {

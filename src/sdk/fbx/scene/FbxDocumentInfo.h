@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "sdk/fbx/core/FbxObject.h"
-#include "sdk/fbx/scene/FbxClassCreation.h"
+#include "sdk/fbx/core/FbxClassCreation.h"
 #include "sdk/fbx/core/FbxText.h"
 
 namespace Tessarine::fbx {

@@ -10,7 +10,7 @@
 #include "sdk/fbx/core/FbxPropertyMembers.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
-#include "sdk/fbx/scene/FbxClassCreation.h"
+#include "sdk/fbx/core/FbxClassCreation.h"
 
 namespace Tessarine::fbx {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "sdk/fbx/core/FbxObject.h"
-#include "sdk/fbx/scene/FbxClassCreation.h"
+#include "sdk/fbx/core/FbxClassCreation.h"
 #include "sdk/fbx/core/FbxPropertyMembers.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"

@@ -13,7 +13,7 @@
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxVector.h"
-#include "sdk/fbx/scene/FbxClassCreation.h"
+#include "sdk/fbx/core/FbxClassCreation.h"
 #include "sdk/fbx/scene/FbxNodePivotSets.h"
 #include "sdk/fbx/scene/FbxNodeTransformRecord.h"
 

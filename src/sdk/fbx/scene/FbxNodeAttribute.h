@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "sdk/fbx/core/FbxPropertyMembers.h"
-#include "sdk/fbx/scene/FbxClassCreation.h"
+#include "sdk/fbx/core/FbxClassCreation.h"
 
 namespace Tessarine::fbx {
 
