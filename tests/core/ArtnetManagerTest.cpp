@@ -182,7 +182,9 @@ TEST_F(ArtnetReceiverTest, MalformedPacketsAreDropped)
 TEST_F(ArtnetReceiverTest, PollIsAnsweredByEveryNode)
 {
     StartReceiver(30);
-    std::istringstream replies(TessTest::Capture(kArtnetSender + "poll " + m_port + " --timeout 0.5"));
+    // Eight replies are expected; the time-out only bounds a loaded machine
+    // (under the whole suite's load half a second once missed some).
+    std::istringstream replies(TessTest::Capture(kArtnetSender + "poll " + m_port + " --count 8 --timeout 20"));
     std::vector<std::vector<uint8_t>> packets;
     for (std::string line; std::getline(replies, line);) {
         std::vector<uint8_t> bytes;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,6 +200,23 @@ TEST(Socket, UdpRoundTripStoresTheSender)
     ASSERT_TRUE(SocketWaitReadable(server));
     EXPECT_EQ(server.ReceiveFrom(buffer, sizeof(buffer)), 1);
     EXPECT_EQ(buffer[0], 'z');
+}
+
+TEST(Socket, UdpListenersOnAnyPortNeverShareOne)
+{
+    // With address reuse the kernel hands an ephemeral UDP port out again
+    // (a few in a thousand binds here), and two receivers then split each
+    // other's datagrams. A thousand listeners at once must hold a thousand
+    // ports.
+    std::vector<std::unique_ptr<SocketServer>> servers;
+    std::set<int> ports;
+    for (int i = 0; i < 1000; ++i) {
+        servers.push_back(std::make_unique<SocketServer>());
+        servers.back()->SetBindAddress("127.0.0.1");
+        ASSERT_TRUE(servers.back()->Listen(0, 1, nullptr, Socket::kModeNonBlocking, true)) << i;
+        ports.insert(servers.back()->GetLocalPort());
+    }
+    EXPECT_EQ(ports.size(), servers.size());
 }
 
 TEST(Socket, BlockingReceiveGivesUpAfterASecond)

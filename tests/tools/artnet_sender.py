@@ -8,9 +8,10 @@ from the Art-Net layout and sends them over UDP.
       bytes are sent as given whatever it says.
   artnet_sender.py raw PORT HEX [--host H]
       The datagram as given.
-  artnet_sender.py poll PORT [--timeout S] [--host H]
+  artnet_sender.py poll PORT [--timeout S] [--count N] [--host H]
       One ArtPoll; prints each reply as a line of hex until no reply came
-      for the time-out.
+      for the time-out; with N, waits up to the time-out for N replies (a
+      bound for a loaded machine) and then a short while for any more.
   artnet_sender.py session PORT [--host H]
       Reads commands from standard input, one a line, and sends as they
       come: "dmx UNIVERSE HEX [LENGTH]" (HEX "-": no bytes), "raw HEX"; "ok"
@@ -54,6 +55,7 @@ def main():
     parser.add_argument("--repeat", type=int, default=1)
     parser.add_argument("--interval", type=float, default=0.02)
     parser.add_argument("--timeout", type=float, default=1.0)
+    parser.add_argument("--count", type=int, default=0)
     args = parser.parse_args()
 
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -72,10 +74,14 @@ def main():
     elif args.command == "poll":
         sock.settimeout(args.timeout)
         sock.sendto(art_poll(), target)
+        received = 0
         try:
             while True:
+                if args.count and received == args.count:
+                    sock.settimeout(0.3)
                 reply, _ = sock.recvfrom(4096)
                 print(reply.hex(), flush=True)
+                received += 1
         except socket.timeout:
             pass
     else:

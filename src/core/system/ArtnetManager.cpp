@@ -134,8 +134,9 @@ void ArtnetThread::HandleDmx(const uint8_t* data, int size)
     if (portAddress * ArtnetManager::kChannelsPerUniverse + uint32_t(length) > ArtnetManager::kDmxBufferSize)
         return drop("universe past the buffer", int(portAddress));
 
-    ++m_manager->m_dmxPackets;
+    // Counted once its data is in: whoever sees the count sees the data.
     WriteDMX(data + kDmxHeaderSize, length, int(portAddress * ArtnetManager::kChannelsPerUniverse));
+    ++m_manager->m_dmxPackets;
 }
 
 void ArtnetThread::WriteDMX(const uint8_t* data, int length, int offset)

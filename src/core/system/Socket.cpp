@@ -200,19 +200,19 @@ int Socket::ReceiveFrom(void* buffer, int size)
 {
     if (m_handle == kNoHandle || !buffer || size <= 0) return 0;
     int wanted = size;
+    int flags = 0;
     if (m_mode == kModeNonBlocking) {
         SetNonBlocking(m_handle);
         int waiting = 0;
         if (ioctl(m_handle, FIONREAD, &waiting) != 0) return -1;
         if (waiting < wanted) wanted = waiting;
         if (wanted <= 0) {
-            // A zero-length datagram still waits: take it so it does not block the queue.
-            if (!m_stream) {
-                char none;
-                socklen_t length = sizeof(m_peerAddress);
-                recvfrom(m_handle, &none, 0, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&m_peerAddress), &length);
-            }
-            return 0;
+            if (m_stream) return 0;
+            // Nothing waits, or a zero-length datagram does (take it so it
+            // does not block the queue), or one came since FIONREAD looked:
+            // read with the whole buffer so that one is returned, not lost.
+            wanted = size;
+            flags = MSG_DONTWAIT;
         }
     } else {
         timeval timeout{};
@@ -221,7 +221,7 @@ int Socket::ReceiveFrom(void* buffer, int size)
     }
     sockaddr_in from{};
     socklen_t length = sizeof(from);
-    const ssize_t n = recvfrom(m_handle, buffer, size_t(wanted), 0, reinterpret_cast<sockaddr*>(&from), &length);
+    const ssize_t n = recvfrom(m_handle, buffer, size_t(wanted), flags, reinterpret_cast<sockaddr*>(&from), &length);
     if (n < 0) return IsConnectionLossError(errno) ? -1 : 0;
     if (length >= sizeof(sockaddr_in) && from.sin_family == AF_INET) m_peerAddress = from;
     return int(n);
@@ -343,8 +343,14 @@ bool SocketServer::Listen(int port, int backlog, void* /*window*/, int mode, boo
     }
     ResetHandle(handle);
     SetStream(!udp);
-    int on = 1;
-    setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    // A fixed port may be taken again at once after a restart. An ephemeral
+    // one (port 0) must not be: with address reuse the kernel may hand out
+    // a UDP port another socket already holds, and the two then share (and
+    // lose) each other's datagrams.
+    if (port != 0) {
+        int on = 1;
+        setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    }
     if (mode == kModeNonBlocking) SetNonBlocking(handle);
 
     sockaddr_in address{};
@@ -403,8 +409,7 @@ bool SocketClient::Connect(const std::string& host, int port, bool udp)
     m_mode = kModeNonBlocking;
 
     if (udp) {
-        int on = 1;
-        setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        // The local end takes an ephemeral port: no address reuse (see Listen).
         char name[256] = {};
         sockaddr_in local{};
         local.sin_family = AF_INET;
