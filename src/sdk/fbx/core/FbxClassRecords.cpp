@@ -121,6 +121,7 @@ FbxAllocateCallback* Allocators()
         FbxInstallCoreClassAllocators(rows);
         FbxInstallIOClassAllocators(rows);
         FbxInstallSceneClassAllocators(rows);
+        FbxInstallGeometryClassAllocators(rows);
         return rows;
     }();
     return allocators;

@@ -142,5 +142,6 @@ void FbxInstallClassAllocators();
 void FbxInstallCoreClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallIOClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallSceneClassAllocators(FbxAllocateCallback* rows);
+void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows);
 
 } // namespace Tessarine::fbx
