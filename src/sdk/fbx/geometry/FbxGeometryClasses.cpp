@@ -3,9 +3,15 @@
 
 #include "sdk/fbx/core/FbxClassCreation.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/geometry/FbxGeometryBase.h"
+#include "sdk/fbx/geometry/FbxLayerContainer.h"
 
 namespace Tessarine::fbx {
 
-void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows) { (void)rows; }
+void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows)
+{
+    FbxInstallClassAllocator<FbxLayerContainer>(rows, FbxClassRow::LayerContainer);
+    FbxInstallClassAllocator<FbxGeometryBase>(rows, FbxClassRow::GeometryBase);
+}
 
 } // namespace Tessarine::fbx
