@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/geometry/FbxGeometry.h"
 
@@ -10,6 +11,10 @@ namespace Tessarine::fbx {
 
 class FbxLayerChannelArray;
 class FbxMesh;
+
+// Fills the mesh's creation routine into its row of a table of class callbacks (part of the geometry model's
+// class list).
+void FbxInstallMeshClassAllocators(FbxAllocateCallback* rows);
 
 // For each control point, the polygon-vertex indices that use it (in polygon-vertex order).
 class FbxControlPointVertexTable {
