@@ -76,6 +76,9 @@ FbxObject& FbxMesh::Copy(const FbxObject& other)
     FbxGeometry::Copy(other);
     const auto& mesh = static_cast<const FbxMesh&>(other);
     if (&mesh == this) return *this;
+    // The caches describe the polygons being replaced.
+    EndEdgeBuilding();
+    EndEdgeVertexLookup();
     FbxMeshCopyArray(m_polygons, mesh.m_polygons);
     FbxMeshCopyArray(m_polygonVertices, mesh.m_polygonVertices);
     FbxMeshCopyArray(m_edges, mesh.m_edges);
@@ -501,6 +504,9 @@ int32_t FbxMesh::RemovePolygon(int32_t polygon)
     for (int32_t& s : m_edges) {
         if (s >= b) s -= n;
     }
+    // The caches point at polygons and polygon vertices that have moved.
+    EndEdgeBuilding();
+    EndEdgeVertexLookup();
     return polygon;
 }
 

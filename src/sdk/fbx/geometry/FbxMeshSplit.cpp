@@ -11,6 +11,7 @@
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -45,6 +46,14 @@ void StoreGrowing(FbxLayerChannelArray* array, int32_t index, const void* value,
     array->SetAt(index, value, code);
 }
 
+// One key for both directions of the edge between two control points.
+int64_t PairKey(int32_t a, int32_t b, int32_t count)
+{
+    const int32_t lo = a < b ? a : b;
+    const int32_t hi = a < b ? b : a;
+    return static_cast<int64_t>(lo) * count + hi;
+}
+
 // Every target shape of every channel of every blend shape of the geometry.
 std::vector<FbxShape*> TargetShapes(FbxGeometry& geometry)
 {
@@ -72,6 +81,9 @@ bool FbxMesh::SplitPoints(int32_t channel)
     const int32_t n = GetControlPointsCount();
     if (layer == nullptr || n <= 0) return false;
     if (channel < kFbxLayerFirstChannel || channel > kFbxLayerLastChannel) return false;
+    // The look-up caches would describe the control points before the split.
+    EndEdgeBuilding();
+    EndEdgeVertexLookup();
     FbxVec4dChannel* normals = layer->GetNormals();
     FbxUVChannel* uvs = layer->GetUVs(channel);
 
@@ -81,6 +93,15 @@ bool FbxMesh::SplitPoints(int32_t channel)
     for (int32_t k = m_edges.GetCount() - 1; k >= 0; --k) {
         const int32_t s = m_edges[k];
         if (s >= 0 && s < vertexCount) edgeAt[static_cast<std::size_t>(s)] = k;
+    }
+
+    // The first edge joining each pair of control points, as FindEdgeIndex would find it.
+    std::unordered_map<int64_t, int32_t> edgeOfPair;
+    for (int32_t k = 0; k < m_edges.GetCount(); ++k) {
+        int32_t a = -1;
+        int32_t b = -1;
+        EdgeVertices(k, a, b);
+        if (a >= 0 && a < n && b >= 0 && b < n) edgeOfPair.emplace(PairKey(a, b, n), k);
     }
 
     std::vector<std::vector<SplitRecord>> lists(static_cast<std::size_t>(n));
@@ -109,7 +130,11 @@ bool FbxMesh::SplitPoints(int32_t channel)
             std::vector<SplitRecord>& list = lists[static_cast<std::size_t>(c)];
             record.newControlPoint = list.empty() ? c : next++;
             record.edge = edgeAt[static_cast<std::size_t>(s)];
-            if (record.edge < 0 && !m_edges.IsEmpty()) record.edge = EdgeIndexForPolygon(p, k);
+            if (record.edge < 0) {
+                const int32_t d = m_polygonVertices[k + 1 < r.size ? s + 1 : r.first];
+                const auto found = edgeOfPair.find(PairKey(c, d, n));
+                if (found != edgeOfPair.end()) record.edge = found->second;
+            }
             list.push_back(record);
         }
     }
@@ -288,6 +313,9 @@ bool FbxMesh::MergeControlPoints(const FbxDynArray<int32_t>& map)
     if (normals != nullptr) {
         if (normalValues == nullptr || normalValues->GetCount() < count) return false;
     }
+
+    EndEdgeBuilding();
+    EndEdgeVertexLookup();
 
     // Normals into polygon-vertex order, polygon vertices onto the representatives.
     std::vector<FbxVec4d> scratch(static_cast<std::size_t>(count));
