@@ -45,15 +45,33 @@ void MeshOpsStep(FbxMesh& mesh, MeshOpsInput& in)
         mesh.EndPolygon();
         break;
     }
-    case 1: mesh.AddPolygon(in.Index()); break;
-    case 2: mesh.BuildEdgeArray(); break;
-    case 3: (void)mesh.RemovePolygon(in.Index()); break;
-    case 4: (void)mesh.RemoveBadPolygons(); break;
-    case 5: (void)mesh.FindEdgeIndex(in.Index(), in.Index(), reversed, in.Index()); break;
-    case 6: mesh.EdgeVertices(in.Index(), a, b); break;
-    case 7: (void)mesh.EdgeIndexForPolygon(in.Index(), in.Index()); break;
-    case 8: (void)mesh.AddEdge(in.Index(), in.Index(), (in.Byte() & 1) != 0); break;
-    case 9: (void)mesh.SetEdge(in.Index(), in.Index(), in.Index(), (in.Byte() & 1) != 0, in.Index()); break;
+    case 1:
+        mesh.AddPolygon(in.Index());
+        break;
+    case 2:
+        mesh.BuildEdgeArray();
+        break;
+    case 3:
+        (void)mesh.RemovePolygon(in.Index());
+        break;
+    case 4:
+        (void)mesh.RemoveBadPolygons();
+        break;
+    case 5:
+        (void)mesh.FindEdgeIndex(in.Index(), in.Index(), reversed, in.Index());
+        break;
+    case 6:
+        mesh.EdgeVertices(in.Index(), a, b);
+        break;
+    case 7:
+        (void)mesh.EdgeIndexForPolygon(in.Index(), in.Index());
+        break;
+    case 8:
+        (void)mesh.AddEdge(in.Index(), in.Index(), (in.Byte() & 1) != 0);
+        break;
+    case 9:
+        (void)mesh.SetEdge(in.Index(), in.Index(), in.Index(), (in.Byte() & 1) != 0, in.Index());
+        break;
     case 10: {
         const uint8_t which = in.Byte() % 6;
         if (which == 0) mesh.BeginEdgeBuilding();
@@ -77,8 +95,12 @@ void MeshOpsStep(FbxMesh& mesh, MeshOpsInput& in)
         (void)mesh.RemoveEdges(list);
         break;
     }
-    case 13: (void)mesh.SetEdgeCount(in.Byte() % 64); break;
-    case 14: (void)mesh.SetEdgeForPolygon(in.Index(), in.Index(), in.Index()); break;
+    case 13:
+        (void)mesh.SetEdgeCount(in.Byte() % 64);
+        break;
+    case 14:
+        (void)mesh.SetEdgeForPolygon(in.Index(), in.Index(), in.Index());
+        break;
     default: {
         if ((in.Byte() & 1) != 0) {
             (void)mesh.SplitPoints(14);

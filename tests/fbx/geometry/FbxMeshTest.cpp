@@ -114,8 +114,7 @@ TEST_F(MeshPolyEnv, TestMeshIsAClosedCube)
 TEST_F(MeshPolyEnv, BadPolygonsAreListedAscendingAndRemovedHighestFirst)
 {
     // Good, two vertices, good, repeated point, -1 vertex, vertex outside the control points, good.
-    FbxMesh* mesh = Make(4, {{0, 1, 2}, {0, 1}, {0, 1, 2, 3}, {0, 1, 1, 2}, {0, -1, 2}, {0, 1000000000, 2},
-                             {3, 2, 1}});
+    FbxMesh* mesh = Make(4, {{0, 1, 2}, {0, 1}, {0, 1, 2, 3}, {0, 1, 1, 2}, {0, -1, 2}, {0, 1000000000, 2}, {3, 2, 1}});
     FbxDynArray<int32_t> bad;
     EXPECT_TRUE(mesh->CollectBadPolygons(bad, false));
     EXPECT_EQ(std::vector<int32_t>(bad.begin(), bad.end()), (std::vector<int32_t>{1, 3, 4, 5}));

@@ -14,10 +14,7 @@ FBX_IMPLEMENT_CLASS(FbxMesh, Mesh);
 
 FbxControlPointVertexTable::~FbxControlPointVertexTable() { Clear(); }
 
-void FbxControlPointVertexTable::Clear()
-{
-    m_lists.DeleteAll();
-}
+void FbxControlPointVertexTable::Clear() { m_lists.DeleteAll(); }
 
 bool FbxControlPointVertexTable::CreateLists(int32_t count)
 {
@@ -209,9 +206,9 @@ void RemoveElementEntries(const FbxLayerChannel* element, uint32_t modes, const 
 {
     if (element == nullptr) return;
     const Mapping mapping = element->GetMappingMode();
-    const bool wanted = (mapping == FbxLayerChannel::eByPolygon && (modes & kMeshRemoveByPolygon) != 0) ||
-                        (mapping == FbxLayerChannel::eByPolygonVertex && (modes & kMeshRemoveByPolygonVertex) != 0) ||
-                        (mapping == FbxLayerChannel::eByEdge && (modes & kMeshRemoveByEdge) != 0);
+    const bool wanted = (mapping == FbxLayerChannel::eByPolygon && (modes & kMeshRemoveByPolygon) != 0)
+                        || (mapping == FbxLayerChannel::eByPolygonVertex && (modes & kMeshRemoveByPolygonVertex) != 0)
+                        || (mapping == FbxLayerChannel::eByEdge && (modes & kMeshRemoveByEdge) != 0);
     if (!wanted) return;
     const bool direct = element->GetReferenceMode() == FbxLayerChannel::eDirect;
     if (!direct) {
@@ -239,8 +236,8 @@ void FbxMeshRecordPolygonIndex(FbxMesh& mesh, FbxGeometryLayer& layer, int32_t t
     if (element == nullptr && mesh.GetPolygonCount() == 1 && value != -1) {
         element = layer.CreateElementOfType(type, false);
     }
-    if (element == nullptr || element->GetMappingMode() != FbxLayerChannel::eByPolygon ||
-        element->GetReferenceMode() == FbxLayerChannel::eDirect) {
+    if (element == nullptr || element->GetMappingMode() != FbxLayerChannel::eByPolygon
+        || element->GetReferenceMode() == FbxLayerChannel::eDirect) {
         return;
     }
     FbxLayerChannelArray* indices = element->GetIndexArray();
@@ -256,8 +253,8 @@ void FbxMeshRecordVertexUV(FbxMesh& mesh, int32_t uvIndex)
     if (layer == nullptr) return;
     FbxLayerChannel* element = layer->GetUVs(kFbxLayerTextureDiffuse);
     if (element == nullptr) element = layer->CreateElementOfType(kFbxLayerTextureDiffuse, true);
-    if (element == nullptr || element->GetMappingMode() != FbxLayerChannel::eByPolygonVertex ||
-        element->GetReferenceMode() != FbxLayerChannel::eIndexToDirect) {
+    if (element == nullptr || element->GetMappingMode() != FbxLayerChannel::eByPolygonVertex
+        || element->GetReferenceMode() != FbxLayerChannel::eIndexToDirect) {
         return;
     }
     FbxLayerChannelArray* indices = element->GetIndexArray();
@@ -313,8 +310,8 @@ int32_t FbxMesh::PolygonOfVertex(int32_t polygonVertex) const
     // last one is the one holding vertices.
     const PolygonRecord* begin = m_polygons.begin();
     const PolygonRecord* end = m_polygons.end();
-    const PolygonRecord* it = std::upper_bound(begin, end, polygonVertex,
-                                               [](int32_t s, const PolygonRecord& r) { return s < r.first; });
+    const PolygonRecord* it =
+            std::upper_bound(begin, end, polygonVertex, [](int32_t s, const PolygonRecord& r) { return s < r.first; });
     if (it == begin) return -1;
     --it;
     if (polygonVertex >= it->first + it->size) return -1;

@@ -227,9 +227,9 @@ protected:
 
     // Lets edge look-ups by control point run in constant time per use.
     struct EdgeLookupCache {
-        FbxDynArray<VertexUse> uses;       // grouped by control point, each group in polygon order
-        FbxDynArray<int32_t> useOffsets;   // control-point count + 1 entries
-        FbxDynArray<int32_t> useCounts;    // one per control point
+        FbxDynArray<VertexUse> uses;               // grouped by control point, each group in polygon order
+        FbxDynArray<int32_t> useOffsets;           // control-point count + 1 entries
+        FbxDynArray<int32_t> useCounts;            // one per control point
         std::vector<std::vector<int32_t>> endSets; // sorted end control points of the edges starting at each
         bool active = false;
         FbxDynArray<int32_t> edgeOfPolygonVertex; // edge registered at each polygon vertex (0 where none)

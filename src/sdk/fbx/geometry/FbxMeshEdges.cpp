@@ -189,8 +189,8 @@ int32_t FbxMesh::SetEdge(int32_t edge, int32_t start, int32_t end, bool checkExi
 {
     if (!IsValidControlPoint(start) || !IsValidControlPoint(end)) return -1;
     if (edge < 0 || edge >= m_edges.GetCount()) return -1;
-    const bool cached = m_edgeLookup.active && start < m_edgeLookup.useCounts.GetCount() &&
-                        end < m_edgeLookup.useCounts.GetCount();
+    const bool cached =
+            m_edgeLookup.active && start < m_edgeLookup.useCounts.GetCount() && end < m_edgeLookup.useCounts.GetCount();
     if (checkExisting) {
         if (cached) {
             if (SortedContains(m_edgeLookup.endSets[start], end) || SortedContains(m_edgeLookup.endSets[end], start))
@@ -390,8 +390,8 @@ void FbxMesh::BuildEdgeAdjacency(FbxMeshAdjacency& edgeToPolygons, FbxMeshAdjace
     const int32_t vertexCount = m_polygonVertices.GetCount();
     const int32_t polygonCount = m_polygons.GetCount();
     const int32_t edgeCount = m_edges.GetCount();
-    if (!m_edgeLookup.active || !polygonToEdges.offsets.Resize(polygonCount + 1) ||
-        !polygonToEdges.values.Resize(vertexCount) || !edgeToPolygons.offsets.Resize(edgeCount + 1)) {
+    if (!m_edgeLookup.active || !polygonToEdges.offsets.Resize(polygonCount + 1)
+        || !polygonToEdges.values.Resize(vertexCount) || !edgeToPolygons.offsets.Resize(edgeCount + 1)) {
         EndEdgeBuilding();
         return;
     }
@@ -447,8 +447,8 @@ FbxLayerChannel* QualifyingElement(const FbxMesh& mesh, int32_t type, FbxLayerCh
     const FbxGeometryLayer* layer = mesh.GetLayerOfType(0, type, false);
     if (layer == nullptr) return nullptr;
     FbxLayerChannel* element = layer->ElementOfType(type, false);
-    if (element == nullptr || element->GetMappingMode() != mapping ||
-        element->GetReferenceMode() != FbxLayerChannel::eDirect) {
+    if (element == nullptr || element->GetMappingMode() != mapping
+        || element->GetReferenceMode() != FbxLayerChannel::eDirect) {
         return nullptr;
     }
     return element->GetDirectArray() != nullptr ? element : nullptr;
@@ -475,8 +475,8 @@ bool QualifyingArray(const FbxMesh& mesh, int32_t type, FbxLayerChannel::Mapping
 }
 
 template <typename T>
-bool WriteQualifying(const FbxMesh& mesh, int32_t type, FbxLayerChannel::MappingInformationType mapping,
-                     int32_t index, int32_t limit, T value, int32_t code)
+bool WriteQualifying(const FbxMesh& mesh, int32_t type, FbxLayerChannel::MappingInformationType mapping, int32_t index,
+                     int32_t limit, T value, int32_t code)
 {
     if (index < 0 || index >= limit) return false;
     const FbxLayerChannel* element = QualifyingElement(mesh, type, mapping);

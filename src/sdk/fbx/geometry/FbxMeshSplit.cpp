@@ -150,7 +150,8 @@ bool FbxMesh::SplitPoints(int32_t channel)
                 const double weight = cluster->GetControlPointWeights()[j];
                 if (c < 0 || c >= n) continue;
                 const std::vector<SplitRecord>& list = lists[static_cast<std::size_t>(c)];
-                for (std::size_t k = 1; k < list.size(); ++k) cluster->AddControlPointIndex(list[k].newControlPoint, weight);
+                for (std::size_t k = 1; k < list.size(); ++k)
+                    cluster->AddControlPointIndex(list[k].newControlPoint, weight);
             }
         }
     }
@@ -170,8 +171,8 @@ bool FbxMesh::SplitPoints(int32_t channel)
     std::vector<char> needsEntry(static_cast<std::size_t>(vertexCount), 0);
     const bool hadEdges = !m_edges.IsEmpty();
     auto decideEdge = [&](const SplitRecord& record) {
-        const bool registered = record.edge >= 0 && record.edge < m_edges.GetCount() &&
-                                m_edges[record.edge] == record.polygonVertex;
+        const bool registered =
+                record.edge >= 0 && record.edge < m_edges.GetCount() && m_edges[record.edge] == record.polygonVertex;
         needsEntry[static_cast<std::size_t>(record.polygonVertex)] = registered ? 0 : 1;
     };
 
@@ -323,8 +324,8 @@ bool FbxMesh::MergeControlPoints(const FbxDynArray<int32_t>& map)
         const int32_t s = vertexOf[static_cast<std::size_t>(i)];
         if (normalValues != nullptr) {
             int32_t at = i;
-            if (normals->GetReferenceMode() != Channel::eDirect && normals->GetIndexArray() != nullptr &&
-                i < normals->GetIndexArray()->GetCount()) {
+            if (normals->GetReferenceMode() != Channel::eDirect && normals->GetIndexArray() != nullptr
+                && i < normals->GetIndexArray()->GetCount()) {
                 at = normals->GetIndexArray()->GetIntAt(i);
             }
             scratch[static_cast<std::size_t>(s)] = normalValues->GetVec4dAt(at);
@@ -332,7 +333,8 @@ bool FbxMesh::MergeControlPoints(const FbxDynArray<int32_t>& map)
         m_polygonVertices[s] = map[i];
     }
     if (normalValues != nullptr) {
-        for (int32_t i = 0; i < count; ++i) normalValues->SetAt(i, &scratch[static_cast<std::size_t>(i)], kFbxDouble4Type);
+        for (int32_t i = 0; i < count; ++i)
+            normalValues->SetAt(i, &scratch[static_cast<std::size_t>(i)], kFbxDouble4Type);
         if (normals->GetReferenceMode() != Channel::eDirect && normals->GetIndexArray() != nullptr) {
             FbxLayerChannelArray* indices = normals->GetIndexArray();
             for (int32_t i = 0; i < count && i < indices->GetCount(); ++i) indices->SetAt(i, &i, kFbxInt32Type);
