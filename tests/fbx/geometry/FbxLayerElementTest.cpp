@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "FbxLayerTestSupport.h"
+#include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/geometry/FbxLayerContainer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
 
 using namespace Tessarine::fbx;
 using namespace LayerTest;
@@ -320,6 +322,33 @@ TEST(LayerElementTest, RemapRefusesWithoutAMeshOwner)
     EXPECT_EQ(FbxLayerChannel::RemapByPolygonToByPolygonVertex(element, FbxLayerChannel::eByPolygonVertex, index), -1);
     EXPECT_EQ(element->GetMappingMode(), FbxLayerChannel::eByVertice);
     element->Release();
+}
+
+TEST(LayerElementTest, RemapRepeatsEachPolygonIndexPerVertex)
+{
+    // The mesh's creation routine may not be in the library's class list yet.
+    FbxSetRegisteredClassAllocator(FbxClassRow::Mesh, &FbxObject::AllocateObject<FbxMesh>);
+    LayerManager manager;
+    FbxMesh* mesh = FbxMesh::Create(manager.Get(), "mesh");
+    ASSERT_NE(mesh, nullptr);
+    mesh->InitControlPoints(4);
+    for (int32_t size : {3, 4, 3}) {
+        mesh->BeginPolygon();
+        for (int32_t v = 0; v < size; ++v) mesh->AddPolygon(v);
+        mesh->EndPolygon();
+    }
+    FbxMaterialChannel* element = CreateMaterialChannel(mesh, "");
+    element->SetMappingMode(FbxLayerChannel::eByPolygon);
+    element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+    FbxLayerChannelArray* index = element->GetIndexArray();
+    for (int32_t i : {0, 1, 2}) index->Add(&i, 0);
+    EXPECT_EQ(FbxLayerChannel::RemapByPolygonToByPolygonVertex(element, FbxLayerChannel::eByEdge, index), -1);
+    EXPECT_EQ(FbxLayerChannel::RemapByPolygonToByPolygonVertex(element, FbxLayerChannel::eByPolygonVertex, index), 1);
+    EXPECT_EQ(element->GetMappingMode(), FbxLayerChannel::eByPolygonVertex);
+    const int32_t expected[] = {0, 0, 0, 1, 1, 1, 1, 2, 2, 2};
+    ASSERT_EQ(index->GetCount(), 10);
+    for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(index->GetIntAt(i), expected[i]) << i;
+    mesh->Destroy();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/geometry/FbxLayerContainer.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
 
 namespace Tessarine::fbx {
 
@@ -137,9 +138,7 @@ T* NewChannel(FbxLayerContainer* owner, const char* name, FbxDataTypeIndex dataT
 // Vertices of polygon p of a mesh; 0 when it has no such polygon.
 int32_t FbxPolygonSizeOf(const FbxLayerContainer& mesh, int32_t polygon)
 {
-    (void)mesh;
-    (void)polygon;
-    return 0;
+    return std::max<int32_t>(static_cast<const FbxMesh&>(mesh).PolygonSize(polygon), 0);
 }
 
 bool IsFieldTypeSupported(int32_t type) { return type == 9 || type == 10 || type == 11 || type == 12; }
@@ -368,7 +367,7 @@ int32_t FbxLayerChannel::RemapByPolygonToByPolygonVertex(FbxLayerChannel* elemen
     if (element->mMappingMode > eAllSame) return 1;
     if (element->mMappingMode != eByPolygon) return -1;
     const FbxLayerContainer* owner = element->mOwner;
-    if (owner == nullptr || owner->GetAttributeType() != static_cast<int32_t>(FbxAttributeType::Mesh)) return 0;
+    if (owner == nullptr || !owner->Is(FbxMesh::StaticClassId())) return 0;
     if (newMode > eAllSame) return 1;
     if (newMode != eByPolygonVertex) return -1;
     const int32_t count = std::max<int32_t>(indexArray->GetCount(), 0);
