@@ -243,11 +243,11 @@ int32_t FbxLayerChannelArray::ReadUnlock() const
 
 bool FbxLayerChannelArray::WriteLock(bool discardContent)
 {
+    if (mReadLocks > 0) return false;
     if (mLockAccess & kFbxLockRead) {
         mStatus = kFbxArrayAccessConflict;
         return false;
     }
-    if (mReadLocks > 0) return false;
     TakeHook();
     mWriteLocked = true;
     if (discardContent && mStorage) {
