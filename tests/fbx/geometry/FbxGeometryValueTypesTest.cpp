@@ -36,12 +36,21 @@ TEST(ValueTypesHalfTest, FloatToHalfTruncatesAndSaturates)
         uint16_t bits;
     };
     const ValueHalfRow rows[] = {
-            {65504.0f, 0x7BFF},       {65535.0f, 0x7BFF},  {65536.0f, 0x7C00},
-            {-65536.0f, 0xFC00},      {1.0f, 0x3C00},      {1.0009765625f, 0x3C01},
+            {65504.0f, 0x7BFF},
+            {65535.0f, 0x7BFF},
+            {65536.0f, 0x7C00},
+            {-65536.0f, 0xFC00},
+            {1.0f, 0x3C00},
+            {1.0009765625f, 0x3C01},
             {1.00097f, 0x3C00}, // below the next half: truncated, never rounded up
-            {std::ldexp(1.0f, -14), 0x0400}, {std::ldexp(1.0f, -15), 0x0200}, {std::ldexp(1.0f, -24), 0x0001},
-            {std::ldexp(1.0f, -25), 0x0000}, {-0.0f, 0x8000},  {std::numeric_limits<float>::infinity(), 0x7C00},
-            {std::numeric_limits<float>::quiet_NaN(), 0x7FFF}, {-std::numeric_limits<float>::quiet_NaN(), 0xFFFF},
+            {std::ldexp(1.0f, -14), 0x0400},
+            {std::ldexp(1.0f, -15), 0x0200},
+            {std::ldexp(1.0f, -24), 0x0001},
+            {std::ldexp(1.0f, -25), 0x0000},
+            {-0.0f, 0x8000},
+            {std::numeric_limits<float>::infinity(), 0x7C00},
+            {std::numeric_limits<float>::quiet_NaN(), 0x7FFF},
+            {-std::numeric_limits<float>::quiet_NaN(), 0xFFFF},
     };
     for (const ValueHalfRow& row : rows) {
         EXPECT_EQ(FbxHalfFloat::FloatToHalf(row.value), row.bits) << row.value;
@@ -253,9 +262,9 @@ TEST(ValueTypesUnitTest, NamesAndConversions)
         const char* abbreviation;
     };
     const ValueUnitRow rows[] = {
-            {"INCH", 2.54, "in"},      {"\"", 2.54, "in"},        {"Feet", 30.48, "ft"}, {"'", 30.48, "ft"},
-            {"Millimetres", 0.1, "mm"}, {"km", 100000.0, "km"},    {"metre", 100.0, "m"}, {"yards", 91.44, "yd"},
-            {"MI", 160934.4, "mi"},     {"furlong", 1.0, "cm"},    {"", 1.0, "cm"},       {nullptr, 1.0, "cm"},
+            {"INCH", 2.54, "in"},       {"\"", 2.54, "in"},     {"Feet", 30.48, "ft"}, {"'", 30.48, "ft"},
+            {"Millimetres", 0.1, "mm"}, {"km", 100000.0, "km"}, {"metre", 100.0, "m"}, {"yards", 91.44, "yd"},
+            {"MI", 160934.4, "mi"},     {"furlong", 1.0, "cm"}, {"", 1.0, "cm"},       {nullptr, 1.0, "cm"},
     };
     for (const ValueUnitRow& row : rows) {
         const FbxLengthValue length = FbxLengthValue::FromUnitName(1.0f, row.name);

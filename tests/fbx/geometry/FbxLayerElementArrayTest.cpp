@@ -324,9 +324,8 @@ protected:
     void SetUp() override
     {
         if (FbxRegisteredClassAllocator(FbxClassRow::SurfaceMaterial) == nullptr) {
-            FbxSetRegisteredClassAllocator(
-                    FbxClassRow::SurfaceMaterial,
-                    &FbxObject::AllocateObject<FbxTestStandIn<FbxClassRow::SurfaceMaterial>>);
+            FbxSetRegisteredClassAllocator(FbxClassRow::SurfaceMaterial,
+                                           &FbxObject::AllocateObject<FbxTestStandIn<FbxClassRow::SurfaceMaterial>>);
             installed = true;
         }
         manager = FbxManager::Create();

@@ -837,8 +837,8 @@ bool FbxLengthValue::operator==(const FbxLengthValue& other) const
     return value_ == other.value_ && unit_ == other.unit_;
 }
 
-FbxDateTimeValue FbxDateTimeValue::FromFields(int dayOfMonth, int monthOfYear, int yearNumber, int hours,
-                                              int minutes, int seconds, int milliseconds)
+FbxDateTimeValue FbxDateTimeValue::FromFields(int dayOfMonth, int monthOfYear, int yearNumber, int hours, int minutes,
+                                              int seconds, int milliseconds)
 {
     FbxDateTimeValue value;
     if (value.SetDate(dayOfMonth, monthOfYear, yearNumber)) value.SetTime(hours, minutes, seconds, milliseconds);
