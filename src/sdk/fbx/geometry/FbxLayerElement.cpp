@@ -153,7 +153,7 @@ bool IsFieldTypeSupported(int32_t type) { return type == 9 || type == 10 || type
 
 const char* FbxLayerElementFileName(int32_t type, bool texture)
 {
-    if (type >= kFbxLayerFirstChannel && type <= kFbxLayerLastChannel) {
+    if (FbxIsLayerChannel(type)) {
         const ChannelNames& names = kChannelNames[type - kFbxLayerFirstChannel];
         return texture ? names.texture : names.uv;
     }
@@ -163,7 +163,7 @@ const char* FbxLayerElementFileName(int32_t type, bool texture)
 
 const char* FbxLayerChannelTypeName(int32_t channel)
 {
-    if (channel < kFbxLayerFirstChannel || channel > kFbxLayerLastChannel) return nullptr;
+    if (!FbxIsLayerChannel(channel)) return nullptr;
     return kChannelNames[channel - kFbxLayerFirstChannel].type;
 }
 
@@ -644,7 +644,7 @@ FbxLayerChannel* CreateLayerChannelOfType(FbxLayerContainer* owner, int32_t type
     default:
         break;
     }
-    if (type < kFbxLayerFirstChannel || type > kFbxLayerLastChannel) return nullptr;
+    if (!FbxIsLayerChannel(type)) return nullptr;
     if (texture) return CreateTextureChannel(owner, name);
     return FbxUVChannel::Create(owner, name);
 }
