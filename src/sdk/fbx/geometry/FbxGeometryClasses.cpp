@@ -11,6 +11,8 @@
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/geometry/FbxVertexCacheDeformer.h"
 #include "sdk/fbx/geometry/FbxWeightedMap.h"
+#include "sdk/fbx/geometry/FbxGeometryBase.h"
+#include "sdk/fbx/geometry/FbxLayerContainer.h"
 
 namespace Tessarine::fbx {
 
@@ -27,6 +29,8 @@ void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows)
     FbxInstallClassAllocator<FbxSkin>(rows, FbxClassRow::Skin);
     FbxInstallClassAllocator<FbxSubDeformer>(rows, FbxClassRow::SubDeformer);
     FbxInstallClassAllocator<FbxVertexCacheDeformer>(rows, FbxClassRow::VertexCacheDeformer);
+    FbxInstallClassAllocator<FbxLayerContainer>(rows, FbxClassRow::LayerContainer);
+    FbxInstallClassAllocator<FbxGeometryBase>(rows, FbxClassRow::GeometryBase);
 }
 
 } // namespace Tessarine::fbx
