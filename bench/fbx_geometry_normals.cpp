@@ -75,6 +75,7 @@ Grid& TheGrid()
 void BM_GenerateNormalsByEdgeSmoothing(benchmark::State& state)
 {
     FbxMesh* mesh = TheGrid().mesh;
+    mesh->GenerateNormals(true, false, false); // the normal element exists from here on, as in an importer's rerun
     for (auto _ : state) {
         benchmark::DoNotOptimize(mesh->GenerateNormals(true, false, false));
     }

@@ -141,12 +141,34 @@ int32_t TargetLayerIndex(const FbxMesh& mesh, int32_t layer)
     return mesh.GetLayer(layer) ? layer : mesh.GetLayerCount();
 }
 
-// Makes a reset element hold exactly `count` Direct values in polygon-vertex order.
+// Makes a reset element hold exactly `count` Direct values in polygon-vertex order (whatever mapping the reset
+// chose when the two counts happen to be equal).
 void MapByPolygonVertex(FbxLayerChannel* element, int32_t count)
 {
     element->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
     FbxLayerChannelArray* direct = element->GetDirectArray();
-    if (direct && direct->GetCount() != count) direct->SetCount(count);
+    if (direct && direct->GetCount() != count) direct->Resize(count);
+}
+
+// Layer 0's normal element made Direct and ByPolygonVertex with `count` values, ready to be overwritten in full. An
+// existing element keeps its storage (only its index array is emptied), so regenerating normals does not free and
+// zero the whole array each time.
+FbxVec4dChannel* PolygonVertexNormalElement(FbxMesh& mesh, int32_t count)
+{
+    FbxGeometryLayer* layer = mesh.GetLayer(0);
+    FbxVec4dChannel* element = layer ? layer->GetNormals() : nullptr;
+    if (!element || !element->GetDirectArray()) {
+        if (!mesh.ResetNormalElement(count)) return nullptr;
+        element = layer ? layer->GetNormals() : nullptr;
+        if (!element) return nullptr;
+    } else {
+        if (element->GetReferenceMode() != FbxLayerChannel::eDirect && element->GetIndexArray()) {
+            element->GetIndexArray()->Clear();
+        }
+        element->SetReferenceMode(FbxLayerChannel::eDirect);
+    }
+    MapByPolygonVertex(element, count);
+    return element;
 }
 
 bool SameWithin(const FbxVec4d& a, const FbxVec4d& b, double tolerance)
@@ -221,7 +243,8 @@ bool FbxMesh::GenerateNormals(bool overwrite, bool byControlPoint, bool clockwis
     if (!layer) return false;
     if (FbxVec4dChannel* existing = layer->GetNormals()) {
         if (!overwrite) return true;
-        existing->ClearArrays();
+        // By polygon vertex every value is rewritten below, so the arrays are kept for reuse.
+        if (byControlPoint) existing->ClearArrays();
     }
     if (byControlPoint) return GenerateControlPointNormals(clockwise);
 
@@ -230,10 +253,8 @@ bool FbxMesh::GenerateNormals(bool overwrite, bool byControlPoint, bool clockwis
 
     // The corner normals go straight into the element, in polygon-vertex order; the control points' sums are
     // gathered in the same pass when some smoothing element may ask for them.
-    if (!ResetNormalElement(mesh.vertexCount)) return false;
-    FbxVec4dChannel* element = layer->GetNormals();
+    FbxVec4dChannel* element = PolygonVertexNormalElement(*this, mesh.vertexCount);
     if (!element) return false;
-    MapByPolygonVertex(element, mesh.vertexCount);
     FbxLockedElements<FbxVec4d> normals(element->GetDirectArray(), kFbxLockReadWrite, kFbxMeshVec4Code);
     if (!normals.Valid() || normals.Count() != mesh.vertexCount) return false;
     FbxVec4d* out = normals.Data();
