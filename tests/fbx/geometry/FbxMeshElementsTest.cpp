@@ -242,12 +242,11 @@ TEST_F(ElementsTest, UVSetUpAndIndices)
         Mapping mapping;
         Reference reference;
     };
-    for (const Row& row : {Row{FbxLayerChannel::eByVertice, FbxLayerChannel::eByVertice, FbxLayerChannel::eDirect},
-                           Row{FbxLayerChannel::eAllSame, FbxLayerChannel::eAllSame, FbxLayerChannel::eDirect},
-                           Row{FbxLayerChannel::eByEdge, FbxLayerChannel::eNoMappingInformation,
-                               FbxLayerChannel::eDirect},
-                           Row{FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eByPolygonVertex,
-                               FbxLayerChannel::eIndexToDirect}}) {
+    for (const Row& row :
+         {Row{FbxLayerChannel::eByVertice, FbxLayerChannel::eByVertice, FbxLayerChannel::eDirect},
+          Row{FbxLayerChannel::eAllSame, FbxLayerChannel::eAllSame, FbxLayerChannel::eDirect},
+          Row{FbxLayerChannel::eByEdge, FbxLayerChannel::eNoMappingInformation, FbxLayerChannel::eDirect},
+          Row{FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eIndexToDirect}}) {
         SCOPED_TRACE(testing::Message() << "mapping " << row.asked);
         mesh->InitTextureUVIndices(row.asked, 15);
         const FbxUVChannel* uvs = mesh->GetLayer(0)->GetUVs(15);

@@ -37,13 +37,16 @@ std::vector<FbxVec4d> NormalsValues(const FbxVec4dChannel* element)
     return out;
 }
 
-const FbxVec4dChannel* NormalsOf(FbxMesh* mesh) { return mesh->GetLayer(0) ? mesh->GetLayer(0)->GetNormals() : nullptr; }
+const FbxVec4dChannel* NormalsOf(FbxMesh* mesh)
+{
+    return mesh->GetLayer(0) ? mesh->GetLayer(0)->GetNormals() : nullptr;
+}
 
 // The test cube's corners on the unit cube, so that every face winds counter-clockwise seen from outside.
 constexpr double kNormalsCorners[8][3] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1},
                                           {0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}};
 // The outward normal of each face of the cube, in polygon order.
-constexpr NormalsXyz kNormalsFaces[6] = {{0, 0, 1, 1},  {0, 1, 0, 1},  {0, 0, -1, 1},
+constexpr NormalsXyz kNormalsFaces[6] = {{0, 0, 1, 1},  {0, 1, 0, 1}, {0, 0, -1, 1},
                                          {0, -1, 0, 1}, {1, 0, 0, 1}, {-1, 0, 0, 1}};
 
 NormalsXyz NormalsCornerDiagonal(int point)
@@ -157,14 +160,16 @@ TEST_F(NormalsTest, CubeFlatSmoothedByPolygonAndByEdge)
     ASSERT_TRUE(mesh->GenerateNormals(true, false, false));
     std::vector<FbxVec4d> smooth = NormalsValues(NormalsOf(mesh));
     ASSERT_EQ(smooth.size(), 24u);
-    for (int i = 0; i < 24; ++i) NormalsExpectNear(smooth[i], NormalsCornerDiagonal(mesh->GetPolygonVertices()[i]), "smooth", i);
+    for (int i = 0; i < 24; ++i)
+        NormalsExpectNear(smooth[i], NormalsCornerDiagonal(mesh->GetPolygonVertices()[i]), "smooth", i);
 
     // Only the first face smooth.
     Smoothing(mesh, FbxLayerChannel::eByPolygon, {1, 0, 0, 0, 0, 0});
     ASSERT_TRUE(mesh->GenerateNormals(true, false, false));
     smooth = NormalsValues(NormalsOf(mesh));
     for (int i = 0; i < 24; ++i) {
-        NormalsExpectNear(smooth[i], i < 4 ? NormalsCornerDiagonal(mesh->GetPolygonVertices()[i]) : kNormalsFaces[i / 4],
+        NormalsExpectNear(smooth[i],
+                          i < 4 ? NormalsCornerDiagonal(mesh->GetPolygonVertices()[i]) : kNormalsFaces[i / 4],
                           "first face", i);
     }
 
@@ -183,7 +188,8 @@ TEST_F(NormalsTest, CubeFlatSmoothedByPolygonAndByEdge)
     std::vector<FbxVec4d> soft = NormalsValues(NormalsOf(mesh));
     for (int i = 0; i < 24; ++i) {
         const bool smoothed = i == 0 || i == 1 || i == 14 || i == 15;
-        NormalsExpectNear(soft[i], smoothed ? NormalsCornerDiagonal(mesh->GetPolygonVertices()[i]) : kNormalsFaces[i / 4],
+        NormalsExpectNear(soft[i],
+                          smoothed ? NormalsCornerDiagonal(mesh->GetPolygonVertices()[i]) : kNormalsFaces[i / 4],
                           "soft edge", i);
     }
 
@@ -191,7 +197,8 @@ TEST_F(NormalsTest, CubeFlatSmoothedByPolygonAndByEdge)
     Smoothing(mesh, FbxLayerChannel::eByEdge, std::vector<int32_t>(12, 1));
     ASSERT_TRUE(mesh->GenerateNormals(true, false, false));
     soft = NormalsValues(NormalsOf(mesh));
-    for (int i = 0; i < 24; ++i) NormalsExpectNear(soft[i], NormalsCornerDiagonal(mesh->GetPolygonVertices()[i]), "all soft", i);
+    for (int i = 0; i < 24; ++i)
+        NormalsExpectNear(soft[i], NormalsCornerDiagonal(mesh->GetPolygonVertices()[i]), "all soft", i);
     EXPECT_FALSE(mesh->IsEdgeBuildingActive());
 }
 
@@ -226,7 +233,8 @@ TEST_F(NormalsTest, SmoothingFromReference)
     // The reference's normals agree at every corner, so the flat normals are averaged per corner.
     ASSERT_TRUE(mesh->SmoothNormalsFromReference(reference));
     normals = NormalsValues(NormalsOf(mesh));
-    for (int i = 0; i < 24; ++i) NormalsExpectNear(normals[i], NormalsCornerDiagonal(mesh->GetPolygonVertices()[i]), "averaged", i);
+    for (int i = 0; i < 24; ++i)
+        NormalsExpectNear(normals[i], NormalsCornerDiagonal(mesh->GetPolygonVertices()[i]), "averaged", i);
 }
 
 // Polygons reaching outside the control points add nothing and get zero normals and tangents; the good ones are
@@ -262,17 +270,19 @@ TEST_F(NormalsTest, VerticesOutsideTheControlPointsAreSkipped)
     ASSERT_EQ(normals.size(), 4u);
     for (int i = 0; i < 4; ++i) NormalsExpectNear(normals[i], {0, 0, 1, 1}, "by control point", i);
 
-    for (const auto mapping : {FbxLayerChannel::eNoMappingInformation, FbxLayerChannel::eByPolygon,
-                               FbxLayerChannel::eByEdge}) {
+    for (const auto mapping :
+         {FbxLayerChannel::eNoMappingInformation, FbxLayerChannel::eByPolygon, FbxLayerChannel::eByEdge}) {
         SCOPED_TRACE(testing::Message() << "smoothing mapping " << mapping);
         if (mapping != FbxLayerChannel::eNoMappingInformation) {
-            Smoothing(mesh, mapping, std::vector<int32_t>(mapping == FbxLayerChannel::eByEdge ? mesh->EdgeCount() : 4, 1));
+            Smoothing(mesh, mapping,
+                      std::vector<int32_t>(mapping == FbxLayerChannel::eByEdge ? mesh->EdgeCount() : 4, 1));
         }
         ASSERT_TRUE(mesh->GenerateNormals(true, false, false));
         normals = NormalsValues(NormalsOf(mesh));
         ASSERT_EQ(static_cast<int32_t>(normals.size()), vertexCount);
         for (int32_t i = 0; i < vertexCount; ++i) {
-            NormalsExpectNear(normals[i], bad(i) ? NormalsXyz{0, 0, 0, 1} : NormalsXyz{0, 0, 1, 1}, "by polygon vertex", i);
+            NormalsExpectNear(normals[i], bad(i) ? NormalsXyz{0, 0, 0, 1} : NormalsXyz{0, 0, 1, 1}, "by polygon vertex",
+                              i);
         }
     }
 
@@ -343,7 +353,8 @@ TEST_F(NormalsTest, TangentsKeepMirroredSidesApart)
     ASSERT_TRUE(mesh->GenerateTangentsForLayer(0, true));
     const std::vector<FbxVec4d> tangents = NormalsValues(mesh->GetLayer(0)->TangentElement());
     ASSERT_EQ(tangents.size(), 8u);
-    for (int i = 0; i < 8; ++i) NormalsExpectNear(tangents[i], i < 4 ? NormalsXyz{1, 0, 0, 1} : NormalsXyz{-1, 0, 0, -1}, "tangent", i);
+    for (int i = 0; i < 8; ++i)
+        NormalsExpectNear(tangents[i], i < 4 ? NormalsXyz{1, 0, 0, 1} : NormalsXyz{-1, 0, 0, -1}, "tangent", i);
 
     // Without overwrite, layer 0's tangents stay.
     uvs->GetDirectArray()->Clear();

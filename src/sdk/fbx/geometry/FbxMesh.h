@@ -259,9 +259,9 @@ public:
     // element or without normals in layer 0; without `overwrite`, true at once when layer 0 has tangents.
     bool GenerateTangentsForElement(const FbxUVChannel* uvElement, int32_t layer, bool overwrite = false);
     // The tangent frame of one triangle at its three vertices; answers the sum of the vertices' handedness.
+    // (FbxVec2d is named with its class key: this header does not include the UV value type.)
     static double TriangleTangentFrame(const FbxVec4d positions[3], const struct FbxVec2d uvs[3],
-                                       const FbxVec4d normals[3],
-                                       FbxVec4d tangents[3], FbxVec4d binormals[3]);
+                                       const FbxVec4d normals[3], FbxVec4d tangents[3], FbxVec4d binormals[3]);
 
     // The direct-array index of an element's value for a polygon vertex, through the mapping and reference
     // modes (-1 where the index array holds -1); false, with -1, when the vertex cannot be addressed.

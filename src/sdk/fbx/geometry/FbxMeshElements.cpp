@@ -25,8 +25,9 @@ struct ElementAddress {
     FbxLockedElements<int32_t> index;
 
     explicit ElementAddress(const FbxLayerChannel* element)
-        : mapping(element->GetMappingMode()), reference(element->GetReferenceMode()),
-          index(element->GetReferenceMode() == FbxLayerChannel::eDirect ? nullptr : element->GetIndexArray(),
+        : mapping(element->GetMappingMode())
+        , reference(element->GetReferenceMode())
+        , index(element->GetReferenceMode() == FbxLayerChannel::eDirect ? nullptr : element->GetIndexArray(),
                 kFbxLockRead, kFbxMeshIntCode)
     {
     }
@@ -72,8 +73,7 @@ static bool ResolveValueIndex(const ElementAddress& address, const FbxMesh::Poly
 
 // ---------------------------------------------------------------- addressing and getters
 
-bool FbxMesh::ElementValueIndex(const FbxLayerChannel* element, int32_t polygon, int32_t position,
-                                int32_t& index) const
+bool FbxMesh::ElementValueIndex(const FbxLayerChannel* element, int32_t polygon, int32_t position, int32_t& index) const
 {
     index = -1;
     if (!element) return false;
@@ -124,8 +124,8 @@ bool FbxMesh::GetPolygonVertexNormals(FbxDynArray<FbxVec4d>& normals) const
         for (int32_t k = 0; k < record.size; ++k) {
             int32_t index = -1;
             if (!ResolveValueIndex(address, m_polygons.GetData(), m_polygons.GetCount(), m_polygonVertices.GetData(),
-                                   vertexCount, pointCount, p, k, index) ||
-                !direct.Contains(index)) {
+                                   vertexCount, pointCount, p, k, index)
+                || !direct.Contains(index)) {
                 normals.Resize(0);
                 return false;
             }
@@ -165,8 +165,7 @@ bool FbxMesh::GetPolygonVertexUVs(const char* uvSetName, FbxDynArray<FbxVec2d>& 
         for (int32_t k = 0; k < record.size; ++k) {
             int32_t index = -1;
             const bool addressed = ResolveValueIndex(address, m_polygons.GetData(), m_polygons.GetCount(),
-                                                     m_polygonVertices.GetData(), vertexCount, pointCount, p, k,
-                                                     index);
+                                                     m_polygonVertices.GetData(), vertexCount, pointCount, p, k, index);
             if (addressed && index == -1) {
                 uvs[record.first + k] = FbxVec2d();
                 if (unmappedVertices) unmappedVertices->Add(record.first + k);
@@ -324,8 +323,8 @@ namespace {
 const FbxLayerChannel* IndexedUVElement(const FbxMesh& mesh, int32_t channel)
 {
     const FbxLayerChannel* element = IsChannel(channel) ? ExistingLayer0Element(mesh, channel, true) : nullptr;
-    if (!element || element->GetMappingMode() != FbxLayerChannel::eByPolygonVertex ||
-        element->GetReferenceMode() != FbxLayerChannel::eIndexToDirect || !element->GetIndexArray()) {
+    if (!element || element->GetMappingMode() != FbxLayerChannel::eByPolygonVertex
+        || element->GetReferenceMode() != FbxLayerChannel::eIndexToDirect || !element->GetIndexArray()) {
         return nullptr;
     }
     return element;

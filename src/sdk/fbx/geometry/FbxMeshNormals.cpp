@@ -118,10 +118,10 @@ struct SmoothingValues {
     FbxLayerChannel::ReferenceInformationType reference;
 
     explicit SmoothingValues(const FbxLayerChannel* element)
-        : direct(element->GetDirectArray(), kFbxLockRead, kFbxMeshIntCode),
-          index(element->GetReferenceMode() == FbxLayerChannel::eDirect ? nullptr : element->GetIndexArray(),
-                kFbxLockRead, kFbxMeshIntCode),
-          reference(element->GetReferenceMode())
+        : direct(element->GetDirectArray(), kFbxLockRead, kFbxMeshIntCode)
+        , index(element->GetReferenceMode() == FbxLayerChannel::eDirect ? nullptr : element->GetIndexArray(),
+                kFbxLockRead, kFbxMeshIntCode)
+        , reference(element->GetReferenceMode())
     {
     }
 
@@ -173,8 +173,8 @@ FbxVec4dChannel* PolygonVertexNormalElement(FbxMesh& mesh, int32_t count)
 
 bool SameWithin(const FbxVec4d& a, const FbxVec4d& b, double tolerance)
 {
-    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
-           std::fabs(a.z - b.z) <= tolerance && std::fabs(a.w - b.w) <= tolerance;
+    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance
+           && std::fabs(a.w - b.w) <= tolerance;
 }
 
 } // namespace
@@ -183,8 +183,8 @@ bool SameWithin(const FbxVec4d& a, const FbxVec4d& b, double tolerance)
 
 void FbxMesh::AccumulateControlPointNormals(FbxDynArray<NormalAccumulator>& out, bool clockwise) const
 {
-    const MeshArrays mesh{m_polygons.GetData(),       m_polygons.GetCount(), m_polygonVertices.GetData(),
-                          m_polygonVertices.GetCount(), GetControlPoints(),   GetControlPointsCount()};
+    const MeshArrays mesh{m_polygons.GetData(),         m_polygons.GetCount(), m_polygonVertices.GetData(),
+                          m_polygonVertices.GetCount(), GetControlPoints(),    GetControlPointsCount()};
     SizeAccumulators(out, mesh.pointCount);
     if (out.GetCount() != mesh.pointCount) return;
     NormalAccumulator* accumulators = out.GetData();
@@ -199,8 +199,8 @@ void FbxMesh::AccumulateControlPointNormals(FbxDynArray<NormalAccumulator>& out,
 
 void FbxMesh::ComputePolygonVertexNormals(FbxDynArray<NormalAccumulator>& out, bool clockwise) const
 {
-    const MeshArrays mesh{m_polygons.GetData(),       m_polygons.GetCount(), m_polygonVertices.GetData(),
-                          m_polygonVertices.GetCount(), GetControlPoints(),   GetControlPointsCount()};
+    const MeshArrays mesh{m_polygons.GetData(),         m_polygons.GetCount(), m_polygonVertices.GetData(),
+                          m_polygonVertices.GetCount(), GetControlPoints(),    GetControlPointsCount()};
     SizeAccumulators(out, mesh.vertexCount);
     if (out.GetCount() != mesh.vertexCount) return;
     NormalAccumulator* accumulators = out.GetData();
@@ -248,8 +248,8 @@ bool FbxMesh::GenerateNormals(bool overwrite, bool byControlPoint, bool clockwis
     }
     if (byControlPoint) return GenerateControlPointNormals(clockwise);
 
-    const MeshArrays mesh{m_polygons.GetData(),       m_polygons.GetCount(), m_polygonVertices.GetData(),
-                          m_polygonVertices.GetCount(), GetControlPoints(),   GetControlPointsCount()};
+    const MeshArrays mesh{m_polygons.GetData(),         m_polygons.GetCount(), m_polygonVertices.GetData(),
+                          m_polygonVertices.GetCount(), GetControlPoints(),    GetControlPointsCount()};
 
     // The corner normals go straight into the element, in polygon-vertex order; the control points' sums are
     // gathered in the same pass when some smoothing element may ask for them.
@@ -355,8 +355,7 @@ bool FbxMesh::NormalsFollowCounterClockwise() const
     const bool indexed = element->GetReferenceMode() != FbxLayerChannel::eDirect;
     const FbxLockedElements<FbxVec4d> direct(element->GetDirectArray(), kFbxLockRead, kFbxMeshVec4Code);
     if (!direct.Valid() || direct.Count() == 0) return false;
-    const FbxLockedElements<int32_t> index(indexed ? element->GetIndexArray() : nullptr, kFbxLockRead,
-                                           kFbxMeshIntCode);
+    const FbxLockedElements<int32_t> index(indexed ? element->GetIndexArray() : nullptr, kFbxLockRead, kFbxMeshIntCode);
     const int32_t pointCount = GetControlPointsCount();
     if (indexed && (!index.Valid() || index.Count() != pointCount)) return false;
 
@@ -379,8 +378,8 @@ bool FbxMesh::SmoothNormalsFromReference(const FbxMesh* reference)
     const int32_t pointCount = GetControlPointsCount();
     const int32_t polygonCount = GetPolygonCount();
     const int32_t vertexCount = GetPolygonVertexCount();
-    if (reference->GetControlPointsCount() != pointCount || reference->GetPolygonCount() != polygonCount ||
-        reference->GetPolygonVertexCount() != vertexCount) {
+    if (reference->GetControlPointsCount() != pointCount || reference->GetPolygonCount() != polygonCount
+        || reference->GetPolygonVertexCount() != vertexCount) {
         return false;
     }
     for (int32_t p = 0; p < polygonCount; ++p) {
@@ -395,14 +394,13 @@ bool FbxMesh::SmoothNormalsFromReference(const FbxMesh* reference)
         const FbxVec4dChannel* mine = NthNormalElement(i);
         const FbxVec4dChannel* theirs = reference->NthNormalElement(i);
         if (!mine || !theirs || !mine->GetDirectArray() || !theirs->GetDirectArray()) return false;
-        if (mine->GetMappingMode() != theirs->GetMappingMode() ||
-            mine->GetReferenceMode() != theirs->GetReferenceMode() ||
-            mine->GetDirectArray()->GetCount() != theirs->GetDirectArray()->GetCount()) {
+        if (mine->GetMappingMode() != theirs->GetMappingMode() || mine->GetReferenceMode() != theirs->GetReferenceMode()
+            || mine->GetDirectArray()->GetCount() != theirs->GetDirectArray()->GetCount()) {
             return false;
         }
-        if (mine->GetReferenceMode() != FbxLayerChannel::eDirect &&
-            (!mine->GetIndexArray() || !theirs->GetIndexArray() ||
-             mine->GetIndexArray()->GetCount() != theirs->GetIndexArray()->GetCount())) {
+        if (mine->GetReferenceMode() != FbxLayerChannel::eDirect
+            && (!mine->GetIndexArray() || !theirs->GetIndexArray()
+                || mine->GetIndexArray()->GetCount() != theirs->GetIndexArray()->GetCount())) {
             return false;
         }
     }
@@ -496,8 +494,8 @@ bool FbxMesh::GenerateTangentsForElement(const FbxUVChannel* uvElement, int32_t 
     if (!uvElement || !first || !first->GetNormals()) return false;
     if (!overwrite && first->TangentElement()) return true;
 
-    const MeshArrays mesh{m_polygons.GetData(),       m_polygons.GetCount(), m_polygonVertices.GetData(),
-                          m_polygonVertices.GetCount(), GetControlPoints(),   GetControlPointsCount()};
+    const MeshArrays mesh{m_polygons.GetData(),         m_polygons.GetCount(), m_polygonVertices.GetData(),
+                          m_polygonVertices.GetCount(), GetControlPoints(),    GetControlPointsCount()};
 
     // One record per polygon vertex of every polygon of three or more vertices in range, each with the frame of
     // the fan triangle (0, j + 1, j + 2) in which it is first met.
@@ -564,10 +562,9 @@ bool FbxMesh::GenerateTangentsForElement(const FbxUVChannel* uvElement, int32_t 
     MapByPolygonVertex(tangentElement, mesh.vertexCount);
     MapByPolygonVertex(binormalElement, mesh.vertexCount);
     FbxLockedElements<FbxVec4d> tangentsOut(tangentElement->GetDirectArray(), kFbxLockReadWrite, kFbxMeshVec4Code);
-    FbxLockedElements<FbxVec4d> binormalsOut(binormalElement->GetDirectArray(), kFbxLockReadWrite,
-                                             kFbxMeshVec4Code);
-    if (!tangentsOut.Valid() || !binormalsOut.Valid() || tangentsOut.Count() != mesh.vertexCount ||
-        binormalsOut.Count() != mesh.vertexCount) {
+    FbxLockedElements<FbxVec4d> binormalsOut(binormalElement->GetDirectArray(), kFbxLockReadWrite, kFbxMeshVec4Code);
+    if (!tangentsOut.Valid() || !binormalsOut.Valid() || tangentsOut.Count() != mesh.vertexCount
+        || binormalsOut.Count() != mesh.vertexCount) {
         return false;
     }
 
