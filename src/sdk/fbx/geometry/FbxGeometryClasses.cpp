@@ -3,6 +3,8 @@
 
 #include "sdk/fbx/core/FbxClassCreation.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/geometry/FbxGeometryBase.h"
+#include "sdk/fbx/geometry/FbxLayerContainer.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
 #include "sdk/fbx/geometry/FbxDeformer.h"
@@ -11,13 +13,13 @@
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/geometry/FbxVertexCacheDeformer.h"
 #include "sdk/fbx/geometry/FbxWeightedMap.h"
-#include "sdk/fbx/geometry/FbxGeometryBase.h"
-#include "sdk/fbx/geometry/FbxLayerContainer.h"
 
 namespace Tessarine::fbx {
 
 void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows)
 {
+    FbxInstallClassAllocator<FbxLayerContainer>(rows, FbxClassRow::LayerContainer);
+    FbxInstallClassAllocator<FbxGeometryBase>(rows, FbxClassRow::GeometryBase);
     FbxInstallClassAllocator<FbxBlendShape>(rows, FbxClassRow::BlendShape);
     FbxInstallClassAllocator<FbxBlendShapeChannel>(rows, FbxClassRow::BlendShapeChannel);
     FbxInstallClassAllocator<FbxCluster>(rows, FbxClassRow::Cluster);
@@ -29,8 +31,6 @@ void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows)
     FbxInstallClassAllocator<FbxSkin>(rows, FbxClassRow::Skin);
     FbxInstallClassAllocator<FbxSubDeformer>(rows, FbxClassRow::SubDeformer);
     FbxInstallClassAllocator<FbxVertexCacheDeformer>(rows, FbxClassRow::VertexCacheDeformer);
-    FbxInstallClassAllocator<FbxLayerContainer>(rows, FbxClassRow::LayerContainer);
-    FbxInstallClassAllocator<FbxGeometryBase>(rows, FbxClassRow::GeometryBase);
 }
 
 } // namespace Tessarine::fbx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/geometry/FbxGeometry.h"
 
@@ -10,6 +11,10 @@ namespace Tessarine::fbx {
 
 class FbxLayerChannelArray;
 class FbxMesh;
+
+// Fills the mesh's creation routine into its row of a table of class callbacks (part of the geometry model's
+// class list).
+void FbxInstallMeshClassAllocators(FbxAllocateCallback* rows);
 
 // For each control point, the polygon-vertex indices that use it (in polygon-vertex order).
 class FbxControlPointVertexTable {
@@ -325,9 +330,9 @@ protected:
 
     // Lets edge look-ups by control point run in constant time per use.
     struct EdgeLookupCache {
-        FbxDynArray<VertexUse> uses;       // grouped by control point, each group in polygon order
-        FbxDynArray<int32_t> useOffsets;   // control-point count + 1 entries
-        FbxDynArray<int32_t> useCounts;    // one per control point
+        FbxDynArray<VertexUse> uses;               // grouped by control point, each group in polygon order
+        FbxDynArray<int32_t> useOffsets;           // control-point count + 1 entries
+        FbxDynArray<int32_t> useCounts;            // one per control point
         std::vector<std::vector<int32_t>> endSets; // sorted end control points of the edges starting at each
         bool active = false;
         FbxDynArray<int32_t> edgeOfPolygonVertex; // edge registered at each polygon vertex (0 where none)
