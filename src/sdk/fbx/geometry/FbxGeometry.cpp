@@ -436,16 +436,15 @@ void FbxGeometry::ApplyPivot()
         }
     }
 
-    const FbxGeometryLayer* layer = GetLayer(0);
-    const FbxVec4dChannel* normals = layer != nullptr ? layer->GetNormals() : nullptr;
-    FbxLayerChannelArray* direct = normals != nullptr ? normals->GetDirectArray() : nullptr;
-    if (direct == nullptr) return;
+    FbxLayerChannelArray* direct = nullptr;
+    if (!NormalDirectArray(&direct)) return;
     FbxAffineMatrix rotation;
     rotation.SetRotationEuler(pivot.GetRotationEuler());
+    // The count is read before the lock: a locked array does not answer it.
+    const int32_t normalCount = direct->GetCount();
     void* data = direct->LockData(kFbxLockReadWrite, kFbxDouble4Type);
     if (data == nullptr) return;
     FbxVec4d* values = static_cast<FbxVec4d*>(data);
-    const int32_t normalCount = direct->GetCount();
     for (int32_t i = 0; i < normalCount; ++i) values[i] = rotation.TransformPoint(values[i]);
     direct->UnlockData(&data, kFbxDouble4Type);
 }
