@@ -53,7 +53,8 @@ protected:
 void DeformExpectMatrixNear(const FbxAffineMatrix& a, const FbxAffineMatrix& b, double tolerance)
 {
     for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.ElementAt(r, c), b.ElementAt(r, c), tolerance) << "element " << r << c;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(a.ElementAt(r, c), b.ElementAt(r, c), tolerance) << "element " << r << c;
     }
 }
 
@@ -183,7 +184,8 @@ TEST_F(DeformCase, ClusterMatricesLoseOnlyShear)
     cluster->GetTransformMatrix(first);
     EXPECT_GT(std::fabs(first.ElementAt(1, 0) - sheared.ElementAt(1, 0)), 1e-3);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(first.ElementAt(3, c), sheared.ElementAt(3, c), 1e-12);
-    const double axis = std::sqrt(sheared.ElementAt(0, 0) * sheared.ElementAt(0, 0) + sheared.ElementAt(0, 1) * sheared.ElementAt(0, 1)
+    const double axis = std::sqrt(sheared.ElementAt(0, 0) * sheared.ElementAt(0, 0)
+                                  + sheared.ElementAt(0, 1) * sheared.ElementAt(0, 1)
                                   + sheared.ElementAt(0, 2) * sheared.ElementAt(0, 2));
     EXPECT_NEAR(first.GetScaling()[0], axis, 1e-9);
     cluster->StoreMeshBindMatrix(first);

@@ -129,7 +129,7 @@ TEST_F(GeometryDeformCase, BlendShapeShortcuts)
         const char* name;
     };
     const Row rows[] = {
-            {0, 0, 1, 2, "c0t1"}, {0, 1, 0, 0, nullptr}, {1, 0, 0, 1, "c0t0"},   {2, 0, 0, -1, nullptr},
+            {0, 0, 1, 2, "c0t1"},   {0, 1, 0, 0, nullptr},   {1, 0, 0, 1, "c0t0"},    {2, 0, 0, -1, nullptr},
             {0, 2, 0, -1, nullptr}, {-1, 0, 0, -1, nullptr}, {0, -1, 0, -1, nullptr}, {0, 0, 2, 2, nullptr},
     };
     for (const Row& row : rows) {
@@ -270,6 +270,16 @@ TEST_F(GeometryDeformCase, CopiesAndClonesShareClusterLinks)
     EXPECT_EQ(copiedSkin->GetCluster(0)->GetLink(), bone);
     EXPECT_EQ(bone->RootProperty().GetDstObjectCount(), 3);
 
+    // A deformer both geometries use survives the copy: the copy lets go of it and gets a clone.
+    FbxGeometry* sharing = FbxGeometry::Create(manager, "sharing");
+    ASSERT_NE(sharing, nullptr);
+    sharing->AttachDeformer(skin);
+    sharing->Copy(*geometry);
+    EXPECT_EQ(geometry->GetDeformer(0, FbxDeformer::eSkin), skin);
+    ASSERT_EQ(sharing->GetDeformerCount(FbxDeformer::eSkin), 1);
+    EXPECT_NE(sharing->GetDeformer(0, FbxDeformer::eSkin), skin);
+    EXPECT_EQ(skin->GetClusterCount(), 1);
+
     // Pivots: an identity pivot is not brought over to a geometry without one; any other pivot is.
     FbxGeometry* plain = FbxGeometry::Create(manager, "plain");
     geometry->SetPivot(FbxAffineMatrix());
@@ -323,11 +333,18 @@ TEST_F(GeometryDeformCase, ShapeNamingAndShapeProperties)
     geometry->PrepareShapeNamesForWriting("Take 001");
     EXPECT_STREQ(first->GetName(), "Shape 01");
     EXPECT_STREQ(second->GetName(), "Shape 02");
-    // A second preparation replaces the records instead of adding to them.
-    geometry->PrepareShapeNamesForWriting("Take 001");
-    EXPECT_STREQ(second->GetName(), "Shape 02");
+    // After writing, the shapes get their own names back, with or without animation.
+    geometry->RestoreShapeNamesAfterWriting("");
+    EXPECT_STREQ(first->GetName(), "Shape 01");
+    geometry->RestoreShapeNamesAfterWriting("Take 001");
+    EXPECT_STREQ(first->GetName(), "c0t0");
+    EXPECT_STREQ(second->GetName(), "c1t0");
     geometry->ClearShapeNameRecords();
     geometry->ClearShapeNameRecords();
+    // Without records there is nothing to give back.
+    first->SetName("renamed");
+    geometry->RestoreShapeNamesAfterWriting("Take 001");
+    EXPECT_STREQ(first->GetName(), "renamed");
 
     geometry->AddShapeProperty("Smile (Shape)");
     FbxObjectProperty smile = geometry->FindProperty("Smile (Shape)");
