@@ -163,11 +163,6 @@ protected:
     // Reads the direct values of the content into the direct array (the user-data kind keeps its own fields).
     virtual bool ReadDirectValues(FbxStream* stream, int32_t count);
 
-private:
-    friend class FbxLayerContainer;
-    // The container's end of an element: arrays cleared, one reference dropped, destroyed at 0 (owner forgotten).
-    static void ReleaseFromContainer(FbxLayerChannel* element);
-
     MappingInformationType mMappingMode = eNoMappingInformation;
     ReferenceInformationType mReferenceMode = eDirect;
     FbxText mName;
@@ -178,6 +173,11 @@ private:
     FbxLayerChannelArray* mIndex = nullptr;
     FbxLayerChannelClass mClass;
     int32_t mValueType;
+
+private:
+    friend class FbxLayerContainer;
+    // The container's end of an element: arrays cleared, one reference dropped, destroyed at 0 (owner forgotten).
+    static void ReleaseFromContainer(FbxLayerChannel* element);
 };
 
 // Normals, binormals and tangents: FbxVec4d values (base type 15).
