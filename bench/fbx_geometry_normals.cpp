@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
@@ -26,6 +27,8 @@ struct Grid {
 
     Grid()
     {
+        FbxInstallClassAllocators();
+        FbxSetRegisteredClassAllocator(FbxClassRow::Mesh, &FbxObject::AllocateObject<FbxMesh>);
         manager = FbxManager::Create();
         mesh = FbxMesh::Create(manager, "grid");
         const int side = kCells + 1;

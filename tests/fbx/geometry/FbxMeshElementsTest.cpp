@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
@@ -20,6 +21,9 @@ class ElementsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Until the mesh's row is in the geometry class list, the test gives it its creation routine.
+        FbxInstallClassAllocators();
+        FbxSetRegisteredClassAllocator(FbxClassRow::Mesh, &FbxObject::AllocateObject<FbxMesh>);
         manager = FbxManager::Create();
         // Triangle (0, 1, 2) and quadrilateral (1, 3, 4, 2): polygon vertices 0..2 and 3..6.
         mesh = FbxMesh::Create(manager, "mesh");

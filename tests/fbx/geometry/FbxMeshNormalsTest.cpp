@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
@@ -58,7 +59,13 @@ NormalsXyz NormalsCornerDiagonal(int point)
 
 class NormalsTest : public ::testing::Test {
 protected:
-    void SetUp() override { manager = FbxManager::Create(); }
+    void SetUp() override
+    {
+        // Until the mesh's row is in the geometry class list, the test gives it its creation routine.
+        FbxInstallClassAllocators();
+        FbxSetRegisteredClassAllocator(FbxClassRow::Mesh, &FbxObject::AllocateObject<FbxMesh>);
+        manager = FbxManager::Create();
+    }
     void TearDown() override { manager->Destroy(); }
 
     FbxMesh* Cube()
@@ -200,6 +207,13 @@ TEST_F(NormalsTest, CubeFlatSmoothedByPolygonAndByEdge)
     for (int i = 0; i < 24; ++i)
         NormalsExpectNear(soft[i], NormalsCornerDiagonal(mesh->GetPolygonVertices()[i]), "all soft", i);
     EXPECT_FALSE(mesh->IsEdgeBuildingActive());
+
+    // Edge values follow the mesh's edge array: without one, no edge is soft.
+    FbxMesh* unbuilt = Cube();
+    Smoothing(unbuilt, FbxLayerChannel::eByEdge, std::vector<int32_t>(12, 1));
+    ASSERT_TRUE(unbuilt->GenerateNormals(true, false, false));
+    hard = NormalsValues(NormalsOf(unbuilt));
+    for (int i = 0; i < 24; ++i) NormalsExpectNear(hard[i], kNormalsFaces[i / 4], "no edges", i);
 }
 
 TEST_F(NormalsTest, CubeWindingTest)

@@ -171,6 +171,96 @@ FbxVec4dChannel* PolygonVertexNormalElement(FbxMesh& mesh, int32_t count)
     return element;
 }
 
+// The number that the mesh's edge enumeration gives the edge starting at a polygon vertex (and running to the next
+// vertex of its polygon). The enumeration names each edge where it is first met; a table keyed by the edge's lower
+// control point hands that number to the edge's later uses, so a number costs a scan of a few entries instead of
+// an edge look-up.
+class PolygonVertexEdgeNumbers {
+public:
+    // Nothing is built without `build`.
+    PolygonVertexEdgeNumbers(const FbxMesh& owner, const MeshArrays& mesh, bool build) : m_mesh(mesh)
+    {
+        if (!build || !m_first.Resize(mesh.pointCount + 1) || !m_used.Resize(mesh.pointCount + 1)) return;
+        // An edge is filed under its lower control point, which has at most one edge per corner filed there.
+        for (int32_t p = 0; p < mesh.polygonCount; ++p) {
+            const FbxMesh::PolygonRecord& polygon = mesh.polygons[p];
+            mesh.ForEachVertexOf(polygon, [&](int32_t vertex) {
+                int32_t low = 0;
+                int32_t high = 0;
+                if (EndPoints(polygon, vertex, low, high)) ++m_first[low + 1];
+            });
+        }
+        for (int32_t i = 0; i < mesh.pointCount; ++i) m_first[i + 1] += m_first[i];
+        const int32_t slots = m_first[mesh.pointCount];
+        if (slots > 0 && !m_slots.Resize(slots)) return;
+        int32_t counter = 0;
+        owner.EnumerateEdges(&PolygonVertexEdgeNumbers::Register, this, counter);
+        m_ready = true;
+    }
+
+    bool Ready() const { return m_ready; }
+
+    // The number of the edge at a vertex of the polygon; -1 when the vertex or the next one lies outside the
+    // control points.
+    int32_t At(const FbxMesh::PolygonRecord& polygon, int32_t vertex) const
+    {
+        int32_t low = 0;
+        int32_t high = 0;
+        if (!m_ready || !EndPoints(polygon, vertex, low, high)) return -1;
+        const int32_t begin = m_first[low];
+        for (int32_t i = begin; i < begin + m_used[low]; ++i) {
+            if (m_slots[i].high == high) return m_slots[i].edge;
+        }
+        return -1;
+    }
+
+private:
+    struct Slot {
+        int32_t high;
+        int32_t edge;
+    };
+
+    // The two control points of the edge at a polygon vertex, lower first; false when either is not a control point.
+    bool EndPoints(const FbxMesh::PolygonRecord& polygon, int32_t vertex, int32_t& low, int32_t& high) const
+    {
+        const int32_t next = vertex + 1 < polygon.first + polygon.size ? vertex + 1 : polygon.first;
+        if (next < 0 || next >= m_mesh.vertexCount) return false;
+        const int32_t a = m_mesh.vertices[vertex];
+        const int32_t b = m_mesh.vertices[next];
+        if (a < 0 || a >= m_mesh.pointCount || b < 0 || b >= m_mesh.pointCount) return false;
+        low = a < b ? a : b;
+        high = a < b ? b : a;
+        return true;
+    }
+
+    // Enumeration callback: the edge first met at `polygonVertex` gets number `counter`.
+    static void Register(void* self, int32_t polygonVertex, int32_t& counter)
+    {
+        auto* table = static_cast<PolygonVertexEdgeNumbers*>(self);
+        const MeshArrays& mesh = table->m_mesh;
+        // Callbacks come in polygon-vertex order, so the polygon holding the vertex only moves forward.
+        while (table->m_polygon < mesh.polygonCount
+               && polygonVertex >= mesh.polygons[table->m_polygon].first + mesh.polygons[table->m_polygon].size) {
+            ++table->m_polygon;
+        }
+        int32_t low = 0;
+        int32_t high = 0;
+        if (table->m_polygon < mesh.polygonCount
+            && table->EndPoints(mesh.polygons[table->m_polygon], polygonVertex, low, high)
+            && table->m_used[low] < table->m_first[low + 1] - table->m_first[low]) {
+            table->m_slots[table->m_first[low] + table->m_used[low]++] = Slot{high, counter};
+        }
+        ++counter;
+    }
+
+    const MeshArrays& m_mesh;
+    FbxDynArray<int32_t> m_first;
+    FbxDynArray<int32_t> m_used;
+    FbxDynArray<Slot> m_slots;
+    int32_t m_polygon = 0;
+    bool m_ready = false;
+};
+
 bool SameWithin(const FbxVec4d& a, const FbxVec4d& b, double tolerance)
 {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance
@@ -303,10 +393,9 @@ bool FbxMesh::GenerateNormals(bool overwrite, bool byControlPoint, bool clockwis
     // A polygon vertex selected by a smoothing value takes its control point's normal.
     auto smoothVertex = [&](int32_t polygonVertex) { out[polygonVertex] = sums[mesh.vertices[polygonVertex]].sum; };
 
-    if (byEdge) {
-        BeginEdgeLookup();
-        BeginEdgeVertexLookup();
-    }
+    // The numbering of every polygon vertex's edge, and the end cache that makes EdgeVertices constant-time.
+    const PolygonVertexEdgeNumbers edgeNumbers(*this, mesh, byEdge);
+    if (byEdge) BeginEdgeVertexLookup();
     for (int32_t i = 0; i < layerCount; ++i) {
         const FbxIntChannel* smoothing = GetLayer(i)->SmoothingElement();
         if (!smoothing) continue;
@@ -326,7 +415,7 @@ bool FbxMesh::GenerateNormals(bool overwrite, bool byControlPoint, bool clockwis
                 const PolygonRecord& polygon = mesh.polygons[p];
                 if (!mesh.PolygonInRange(polygon)) continue;
                 for (int32_t k = 0; k < polygon.size; ++k) {
-                    const int32_t edge = EdgeIndexForPolygon(p, k);
+                    const int32_t edge = edgeNumbers.At(polygon, polygon.first + k);
                     if (!values.Contains(edge) || values[edge] <= 0) continue;
                     int32_t start = -1;
                     int32_t end = -1;
@@ -340,10 +429,7 @@ bool FbxMesh::GenerateNormals(bool overwrite, bool byControlPoint, bool clockwis
             }
         }
     }
-    if (byEdge) {
-        EndEdgeVertexLookup();
-        EndEdgeLookup();
-    }
+    if (byEdge) EndEdgeVertexLookup();
     return true;
 }
 
