@@ -308,6 +308,64 @@ TEST_F(NormalsTest, VerticesOutsideTheControlPointsAreSkipped)
     }
 }
 
+// Random small meshes with degenerate polygons, repeated points and vertices outside the control points, under
+// every smoothing kind: every normal and tangent stays finite and is unit or zero.
+TEST_F(NormalsTest, RandomPolygonsStayBounded)
+{
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t range) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int32_t>((state >> 8) % range);
+    };
+    auto bounded = [](const std::vector<FbxVec4d>& values, const char* what) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const FbxVec4d& v = values[i];
+            ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << what << " " << i;
+            const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+            EXPECT_TRUE(length < 1e-12 || std::fabs(length - 1.0) < 1e-9) << what << " " << i << " " << length;
+        }
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        FbxMesh* mesh = FbxMesh::Create(manager, "random");
+        for (int i = 0; i < 6; ++i) mesh->SetControlPointAt(FbxVec4d(next(5), next(5), next(5)), i);
+        for (int p = 0; p < 5; ++p) {
+            mesh->BeginPolygon(-1, -1, -1, false);
+            for (int k = next(6); k > 0; --k) mesh->AddPolygon(next(10) - 2);
+            mesh->EndPolygon();
+        }
+        if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
+        mesh->BuildEdgeArray();
+        const auto mapping = round % 3 == 0 ? FbxLayerChannel::eByPolygon : FbxLayerChannel::eByEdge;
+        std::vector<int32_t> values;
+        for (int i = 0; i < (mapping == FbxLayerChannel::eByEdge ? mesh->EdgeCount() + 2 : 3); ++i) {
+            values.push_back(next(2));
+        }
+        if (round % 3 != 2) Smoothing(mesh, mapping, values);
+        ASSERT_TRUE(mesh->GenerateNormals(true, round % 5 == 4, round % 2 == 1));
+        bounded(NormalsValues(NormalsOf(mesh)), "normal");
+        // Tangents read the normals per polygon vertex.
+        if (round % 5 == 4) {
+            ASSERT_TRUE(mesh->GenerateNormals(true, false, false));
+        }
+        FbxUVChannel* uvs = mesh->AddUVElement("map");
+        uvs->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+        uvs->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+        for (int i = 0; i < 4; ++i) {
+            const FbxVec2d uv(next(3), next(3));
+            uvs->GetDirectArray()->Add(&uv, 13);
+        }
+        for (int i = 0; i < mesh->GetPolygonVertexCount(); ++i) {
+            const int32_t index = next(6) - 1;
+            uvs->GetIndexArray()->Add(&index, 10);
+        }
+        ASSERT_TRUE(mesh->GenerateTangents("map", true));
+        bounded(NormalsValues(mesh->GetLayer(0)->TangentElement()), "tangent");
+        bounded(NormalsValues(mesh->GetLayer(0)->BinormalElement()), "binormal");
+        mesh->Destroy();
+    }
+}
+
 // A plane in z = 0 with u along x (or mirrored, u along -x) and v along y: the tangent follows u with the
 // handedness in w, the binormal follows v; quadrilaterals (fanned) and triangles alike.
 TEST_F(NormalsTest, TangentsOnAUVMappedPlane)
