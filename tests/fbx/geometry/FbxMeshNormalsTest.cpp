@@ -180,6 +180,18 @@ TEST_F(NormalsTest, CubeFlatSmoothedByPolygonAndByEdge)
                           "first face", i);
     }
 
+    // The same through an index array: face 0 selects the value 1, the others the value 0.
+    Smoothing(mesh, FbxLayerChannel::eByPolygon, {0, 1});
+    FbxIntChannel* indexed = mesh->GetLayer(0)->SmoothingElement();
+    indexed->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+    for (const int32_t index : {1, 0, 0, 0, 0, 0}) indexed->GetIndexArray()->Add(&index, 10);
+    ASSERT_TRUE(mesh->GenerateNormals(true, false, false));
+    const std::vector<FbxVec4d> throughIndex = NormalsValues(NormalsOf(mesh));
+    for (int i = 0; i < 24; ++i)
+        NormalsExpectNear(throughIndex[i], {smooth[i].x, smooth[i].y, smooth[i].z, 1}, "indexed", i);
+    indexed->GetIndexArray()->Clear();
+    indexed->SetReferenceMode(FbxLayerChannel::eDirect);
+
     // Every edge hard: the flat result.
     Smoothing(mesh, FbxLayerChannel::eByEdge, std::vector<int32_t>(12, 0));
     ASSERT_TRUE(mesh->GenerateNormals(true, false, false));

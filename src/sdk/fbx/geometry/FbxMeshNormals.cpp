@@ -110,27 +110,25 @@ struct MeshArrays {
     }
 };
 
-// The smoothing value of element slot i: the direct value (Direct), the index itself (Index) or the value the
-// index selects (IndexToDirect); 0 outside the arrays.
+// The smoothing value of polygon i: the direct value at i, or, for an indexed element, the direct value its index
+// entry i selects; 0 outside the arrays.
 struct SmoothingValues {
     FbxLockedElements<int32_t> direct;
     FbxLockedElements<int32_t> index;
-    FbxLayerChannel::ReferenceInformationType reference;
+    bool indexed;
 
     explicit SmoothingValues(const FbxLayerChannel* element)
         : direct(element->GetDirectArray(), kFbxLockRead, kFbxMeshIntCode)
         , index(element->GetReferenceMode() == FbxLayerChannel::eDirect ? nullptr : element->GetIndexArray(),
                 kFbxLockRead, kFbxMeshIntCode)
-        , reference(element->GetReferenceMode())
+        , indexed(element->GetReferenceMode() != FbxLayerChannel::eDirect)
     {
     }
 
-    int32_t DirectAt(int32_t i) const { return direct.Contains(i) ? direct[i] : 0; }
     int32_t At(int32_t i) const
     {
-        if (reference == FbxLayerChannel::eDirect) return DirectAt(i);
-        if (!index.Contains(i)) return 0;
-        return reference == FbxLayerChannel::eIndex ? index[i] : DirectAt(index[i]);
+        const int32_t slot = !indexed ? i : (index.Contains(i) ? index[i] : -1);
+        return direct.Contains(slot) ? direct[slot] : 0;
     }
 };
 
