@@ -47,8 +47,8 @@ public:
     int Seek(int64_t offset, int origin) override
     {
         if (!mSeekable) return -1;
-        const int64_t base = origin == 0 ? 0 : (origin == 1 ? static_cast<int64_t>(mPosition)
-                                                             : static_cast<int64_t>(mBytes.size()));
+        const int64_t base =
+                origin == 0 ? 0 : (origin == 1 ? static_cast<int64_t>(mPosition) : static_cast<int64_t>(mBytes.size()));
         if (base + offset < 0) return -1;
         mPosition = static_cast<size_t>(base + offset);
         return 0;

@@ -250,8 +250,8 @@ TEST_F(GeometryBaseTest, ContentCountsBeyondTheStreamAllocateNothing)
         bool seekable;
     };
     const Case cases[] = {
-        {INT32_MAX, 0, true}, {INT32_MAX, 0, false}, {-4, 0, true}, {INT32_MIN, 0, false},
-        {0, INT32_MAX, true}, {0, -1, true}, {0, INT32_MAX, false},
+            {INT32_MAX, 0, true}, {INT32_MAX, 0, false}, {-4, 0, true},         {INT32_MIN, 0, false},
+            {0, INT32_MAX, true}, {0, -1, true},         {0, INT32_MAX, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.points << " " << c.layers << " " << c.seekable);

@@ -6,6 +6,8 @@
 #include "FbxLayerTestSupport.h"
 #include "sdk/fbx/geometry/FbxLayerContainer.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/scene/FbxDocument.h"
+#include "sdk/fbx/scene/FbxNode.h"
 
 using namespace Tessarine::fbx;
 using namespace LayerTest;
@@ -288,6 +290,39 @@ TEST_F(GeometryLayerTest, CopyLayersGivesIndependentElements)
     EXPECT_EQ(copy->GetRegisteredElementCount(), 0);
     EXPECT_EQ(container->GetLayer(0)->VertexColorElement(), colors);
     copy->Destroy();
+}
+
+TEST_F(GeometryLayerTest, ConnectionsRebindMaterialsAndMoveTextures)
+{
+    FbxObject* material = FbxObject::Create(manager.Get(), "red");
+    ASSERT_EQ(container->AddMaterialToLayer(material, 0, nullptr, true), 0);
+    FbxMaterialChannel* materials = container->GetLayer(0)->GetMaterials();
+    auto* storage = dynamic_cast<FbxMaterialChannelStorage*>(materials->GetDirectArray()->GetStorage());
+    ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(storage->GetOwner(), nullptr);
+    EXPECT_EQ(materials->GetOwner(), container);
+
+    // Hanging the container under a node binds its material elements to the first node.
+    FbxNode* node = FbxNode::Create(manager.Get(), "node");
+    ASSERT_NE(node, nullptr);
+    node->SetNodeAttribute(container);
+    EXPECT_EQ(container->GetNode(0), node);
+    EXPECT_EQ(storage->GetOwner(), container);
+    EXPECT_EQ(storage->GetNodeIndex(), 0);
+    EXPECT_EQ(materials->GetDirectArray()->GetReferenceAt(0), material);
+
+    // Entering a document takes the textures of the texture elements along.
+    FbxObject* texture = FbxObject::Create(manager.Get(), "wood");
+    container->AddTextureToLayer(texture, 0, kFbxLayerTextureDiffuse);
+    FbxDocument* document = FbxDocument::Create(manager.Get(), "doc");
+    ASSERT_NE(document, nullptr);
+    container->SetDocument(document);
+    EXPECT_EQ(container->GetDocument(), document);
+    EXPECT_EQ(texture->GetDocument(), document);
+    // A second document is refused for both.
+    FbxDocument* other = FbxDocument::Create(manager.Get(), "other");
+    container->SetDocument(other);
+    EXPECT_EQ(container->GetDocument(), document);
 }
 
 } // namespace
