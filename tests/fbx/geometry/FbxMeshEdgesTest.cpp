@@ -337,11 +337,13 @@ TEST_F(MeshEdgeEnv, SplitAndMergeRefuseWhatTheyCannotDo)
     for (int32_t v : {1, 2, 2}) chain.Add(v);
     EXPECT_FALSE(mesh->MergeControlPoints(chain));
     EXPECT_EQ(mesh->GetControlPointsCount(), 3);
-    // Vertices outside the control points are left as they are by a split.
-    FbxMesh* broken = Make(3, {{0, 1, 2}, {2, 1, 1000000000}});
-    ASSERT_TRUE(broken->SplitPoints(14));
-    EXPECT_EQ(broken->GetControlPointsCount(), 5);
-    EXPECT_EQ(broken->GetPolygonVertex(1, 2), 1000000000);
+    // A vertex outside the control points (one a split would otherwise bring into range) refuses the split.
+    FbxMesh* broken = Make(3, {{0, 1, 2}, {2, 1, 4}});
+    EXPECT_FALSE(broken->SplitPoints(14));
+    EXPECT_EQ(broken->GetControlPointsCount(), 3);
+    EXPECT_EQ(broken->GetPolygonVertex(1, 2), 4);
+    EXPECT_EQ(broken->RemoveBadPolygons(), 1);
+    EXPECT_TRUE(broken->SplitPoints(14));
 }
 
 } // namespace
