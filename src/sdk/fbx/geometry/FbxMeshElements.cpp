@@ -18,43 +18,26 @@ namespace {
 
 bool IsChannel(int32_t channel) { return channel >= kFbxLayerFirstChannel && channel <= kFbxLayerLastChannel; }
 
-// An element's addressing state, read once for many look-ups: its modes and its index array under a read lock.
-struct ElementAddress {
-    FbxLayerChannel::MappingInformationType mapping;
-    FbxLayerChannel::ReferenceInformationType reference;
-    FbxLockedElements<int32_t> index;
-
-    explicit ElementAddress(const FbxLayerChannel* element)
-        : mapping(element->GetMappingMode())
-        , reference(element->GetReferenceMode())
-        , index(element->GetReferenceMode() == FbxLayerChannel::eDirect ? nullptr : element->GetIndexArray(),
-                kFbxLockRead, kFbxMeshIntCode)
-    {
-    }
-};
-
 } // namespace
 
-// The value index of polygon vertex (polygon, position) for an element; shared by the single and bulk getters.
-static bool ResolveValueIndex(const ElementAddress& address, const FbxMesh::PolygonRecord* polygons,
-                              int32_t polygonCount, const int32_t* vertices, int32_t vertexCount, int32_t pointCount,
-                              int32_t polygon, int32_t position, int32_t& index)
+bool FbxResolveValueIndex(const FbxElementAddress& address, const FbxPolygonVertexSpace& space, int32_t polygon,
+                          int32_t position, int32_t& index)
 {
     index = -1;
-    if (polygon < 0 || polygon >= polygonCount) return false;
-    const FbxMesh::PolygonRecord& record = polygons[polygon];
+    if (polygon < 0 || polygon >= space.polygonCount) return false;
+    const FbxMesh::PolygonRecord& record = space.polygons[polygon];
     if (position < 0 || position >= record.size) return false;
     const int64_t vertex = static_cast<int64_t>(record.first) + position;
     int32_t value = 0;
     switch (address.mapping) {
     case FbxLayerChannel::eByVertice:
-        if (vertex < 0 || vertex >= vertexCount) return false;
-        value = vertices[vertex];
+        if (vertex < 0 || vertex >= space.vertexCount) return false;
+        value = space.vertices[vertex];
         // A vertex outside the control points has no per-control-point value.
-        if (value < 0 || value >= pointCount) return false;
+        if (value < 0 || value >= space.pointCount) return false;
         break;
     case FbxLayerChannel::eByPolygonVertex:
-        if (vertex < 0 || vertex >= vertexCount) return false;
+        if (vertex < 0 || vertex >= space.vertexCount) return false;
         value = static_cast<int32_t>(vertex);
         break;
     case FbxLayerChannel::eByPolygon:
@@ -77,9 +60,10 @@ bool FbxMesh::ElementValueIndex(const FbxLayerChannel* element, int32_t polygon,
 {
     index = -1;
     if (!element) return false;
-    const ElementAddress address(element);
-    return ResolveValueIndex(address, m_polygons.GetData(), m_polygons.GetCount(), m_polygonVertices.GetData(),
-                             m_polygonVertices.GetCount(), GetControlPointsCount(), polygon, position, index);
+    const FbxElementAddress address(element);
+    const FbxPolygonVertexSpace space{m_polygons.GetData(), m_polygons.GetCount(), m_polygonVertices.GetData(),
+                                      m_polygonVertices.GetCount(), GetControlPointsCount()};
+    return FbxResolveValueIndex(address, space, polygon, position, index);
 }
 
 bool FbxMesh::GetPolygonVertexElementValue(const FbxLayerChannel* element, int32_t polygon, int32_t position,
@@ -115,17 +99,16 @@ bool FbxMesh::GetPolygonVertexNormals(FbxDynArray<FbxVec4d>& normals) const
     const FbxVec4dChannel* element = NthNormalElement(0);
     if (!element) return false;
     const int32_t vertexCount = GetPolygonVertexCount();
-    const ElementAddress address(element);
+    const FbxElementAddress address(element);
     const FbxLockedElements<FbxVec4d> direct(element->GetDirectArray(), kFbxLockRead, kFbxMeshVec4Code);
     if (!direct.Valid() || (vertexCount > 0 && !normals.Resize(vertexCount))) return false;
-    const int32_t pointCount = GetControlPointsCount();
+    const FbxPolygonVertexSpace space{m_polygons.GetData(), m_polygons.GetCount(), m_polygonVertices.GetData(),
+                                      m_polygonVertices.GetCount(), GetControlPointsCount()};
     for (int32_t p = 0; p < m_polygons.GetCount(); ++p) {
         const PolygonRecord& record = m_polygons[p];
         for (int32_t k = 0; k < record.size; ++k) {
             int32_t index = -1;
-            if (!ResolveValueIndex(address, m_polygons.GetData(), m_polygons.GetCount(), m_polygonVertices.GetData(),
-                                   vertexCount, pointCount, p, k, index)
-                || !direct.Contains(index)) {
+            if (!FbxResolveValueIndex(address, space, p, k, index) || !direct.Contains(index)) {
                 normals.Resize(0);
                 return false;
             }
@@ -156,16 +139,16 @@ bool FbxMesh::GetPolygonVertexUVs(const char* uvSetName, FbxDynArray<FbxVec2d>& 
     const FbxUVChannel* element = uvSetName ? FindUVElementByName(uvSetName) : nullptr;
     if (!element) return false;
     const int32_t vertexCount = GetPolygonVertexCount();
-    const ElementAddress address(element);
+    const FbxElementAddress address(element);
     const FbxLockedElements<FbxVec2d> direct(element->GetDirectArray(), kFbxLockRead, kFbxMeshVec2Code);
     if (!direct.Valid() || (vertexCount > 0 && !uvs.Resize(vertexCount))) return false;
-    const int32_t pointCount = GetControlPointsCount();
+    const FbxPolygonVertexSpace space{m_polygons.GetData(), m_polygons.GetCount(), m_polygonVertices.GetData(),
+                                      m_polygonVertices.GetCount(), GetControlPointsCount()};
     for (int32_t p = 0; p < m_polygons.GetCount(); ++p) {
         const PolygonRecord& record = m_polygons[p];
         for (int32_t k = 0; k < record.size; ++k) {
             int32_t index = -1;
-            const bool addressed = ResolveValueIndex(address, m_polygons.GetData(), m_polygons.GetCount(),
-                                                     m_polygonVertices.GetData(), vertexCount, pointCount, p, k, index);
+            const bool addressed = FbxResolveValueIndex(address, space, p, k, index);
             if (addressed && index == -1) {
                 uvs[record.first + k] = FbxVec2d();
                 if (unmappedVertices) unmappedVertices->Add(record.first + k);

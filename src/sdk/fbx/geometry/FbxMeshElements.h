@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
 
 namespace Tessarine::fbx {
 
@@ -54,5 +56,35 @@ private:
     int32_t m_count = 0;
     bool m_valid = false;
 };
+
+// An element's addressing state, read once for many look-ups: its modes and its index array under a read lock.
+struct FbxElementAddress {
+    FbxLayerChannel::MappingInformationType mapping;
+    FbxLayerChannel::ReferenceInformationType reference;
+    FbxLockedElements<int32_t> index;
+
+    explicit FbxElementAddress(const FbxLayerChannel* element)
+        : mapping(element->GetMappingMode())
+        , reference(element->GetReferenceMode())
+        , index(element->GetReferenceMode() == FbxLayerChannel::eDirect ? nullptr : element->GetIndexArray(),
+                kFbxLockRead, kFbxMeshIntCode)
+    {
+    }
+};
+
+// The polygons, polygon vertices and control-point count an address is resolved against.
+struct FbxPolygonVertexSpace {
+    const FbxMesh::PolygonRecord* polygons;
+    int32_t polygonCount;
+    const int32_t* vertices;
+    int32_t vertexCount;
+    int32_t pointCount;
+};
+
+// The direct-array index of an element's value for polygon vertex (polygon, position): by control point (which must
+// be one of the control points), by polygon vertex or by polygon, then through the index array unless Direct. False,
+// with -1, when the vertex cannot be addressed; true with -1 where the index array holds -1.
+bool FbxResolveValueIndex(const FbxElementAddress& address, const FbxPolygonVertexSpace& space, int32_t polygon,
+                          int32_t position, int32_t& index);
 
 } // namespace Tessarine::fbx

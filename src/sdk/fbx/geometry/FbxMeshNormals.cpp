@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
@@ -583,6 +584,15 @@ bool FbxMesh::GenerateTangentsForElement(const FbxUVChannel* uvElement, int32_t 
 
     // One record per polygon vertex of every polygon of three or more vertices in range, each with the frame of
     // the fan triangle (0, j + 1, j + 2) in which it is first met.
+    const FbxPolygonVertexSpace space{mesh.polygons, mesh.polygonCount, mesh.vertices, mesh.vertexCount,
+                                      mesh.pointCount};
+    const FbxVec4dChannel* normalElement = NthNormalElement(0);
+    const std::optional<FbxElementAddress> normalAddress =
+            normalElement ? std::optional<FbxElementAddress>(std::in_place, normalElement) : std::nullopt;
+    const FbxLockedElements<FbxVec4d> normalValues(normalElement ? normalElement->GetDirectArray() : nullptr,
+                                                   kFbxLockRead, kFbxMeshVec4Code);
+    const FbxElementAddress uvAddress(uvElement);
+    const FbxLockedElements<FbxVec2d> uvValues(uvElement->GetDirectArray(), kFbxLockRead, kFbxMeshVec2Code);
     FbxDynArray<TangentRecord> records;
     FbxDynArray<FbxVec4d> cornerNormals;
     FbxDynArray<FbxVec2d> cornerUVs;
@@ -592,16 +602,16 @@ bool FbxMesh::GenerateTangentsForElement(const FbxUVChannel* uvElement, int32_t 
         const int32_t n = polygon.size;
         if (n < 3 || !mesh.PolygonInRange(polygon)) continue;
         if (!cornerNormals.Resize(n) || !cornerUVs.Resize(n) || !cornerUVValues.Resize(n)) return false;
+        // Each vertex's normal from the mesh's first normal element and its UV (unmapped: (0, 0)) from the element.
         for (int32_t k = 0; k < n; ++k) {
-            FbxVec4d normal;
-            if (!GetPolygonVertexNormal(p, k, normal)) normal = FbxVec4d();
-            cornerNormals[k] = normal;
-            FbxVec2d uv;
-            if (!GetPolygonVertexElementValue(uvElement, p, k, uv, true)) uv = FbxVec2d();
-            cornerUVs[k] = uv;
+            int32_t slot = -1;
+            const bool hasNormal = normalAddress && FbxResolveValueIndex(*normalAddress, space, p, k, slot)
+                                   && normalValues.Contains(slot);
+            cornerNormals[k] = hasNormal ? normalValues[slot] : FbxVec4d();
             int32_t value = -1;
-            if (!ElementValueIndex(uvElement, p, k, value)) value = -1;
+            if (!FbxResolveValueIndex(uvAddress, space, p, k, value)) value = -1;
             cornerUVValues[k] = value;
+            cornerUVs[k] = uvValues.Contains(value) ? uvValues[value] : FbxVec2d();
         }
         for (int32_t j = 0; j + 2 < n; ++j) {
             const int32_t corner[3] = {0, j + 1, j + 2};
