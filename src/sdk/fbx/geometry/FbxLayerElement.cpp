@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/geometry/FbxLayerContainer.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
 
 namespace Tessarine::fbx {
 
@@ -20,40 +22,40 @@ struct ChannelNames {
 };
 
 const ChannelNames kChannelNames[kFbxLayerChannelCount] = {
-    {"Diffuse", "LayerElementTexture", "LayerElementUV"},
-    {"DiffuseFactor", "LayerElementDiffuseFactorTextures", "LayerElementDiffuseFactorUV"},
-    {"Emissive", "LayerElementEmissive_Textures", "LayerElementEmissiveUV"},
-    {"EmissiveFactor", "LayerElementEmissiveFactorTextures", "LayerElementEmissiveFactorUV"},
-    {"Ambient", "LayerElementAmbientTextures", "LayerElementAmbientUV"},
-    {"AmbientFactor", "LayerElementAmbientFactorTextures", "LayerElementAmbientFactorUV"},
-    {"Specular", "LayerElementSpecularTextures", "LayerElementSpecularUV"},
-    {"SpecularFactor", "LayerElementSpecularFactorTextures", "LayerElementSpecularFactorUV"},
-    {"Shininess", "LayerElementShininessTextures", "LayerElementShininessUV"},
-    {"NormalMap", "LayerElementNormalMapTextures", "LayerElementNormalMapUV"},
-    {"Bump", "LayerElementBumpTextures", "LayerElementBumpUV"},
-    {"Transparent", "LayerElementTransparentTextures", "LayerElementTransparentUV"},
-    {"TransparencyFactor", "LayerElementTransparencyFactorTextures", "LayerElementTransparencyFactorUV"},
-    {"Reflection", "LayerElementReflectionTextures", "LayerElementReflectionUV"},
-    {"ReflectionFactor", "LayerElementReflectionFactorTextures", "LayerElementReflectionFactorUV"},
-    {"Displacement", "LayerElementDisplacementTextures", "LayerElementDisplacementUV"},
-    {"VectorDisplacement", "LayerElementVectorDisplacementTextures", "LayerElementVectorDisplacementUV"},
+        {"Diffuse", "LayerElementTexture", "LayerElementUV"},
+        {"DiffuseFactor", "LayerElementDiffuseFactorTextures", "LayerElementDiffuseFactorUV"},
+        {"Emissive", "LayerElementEmissive_Textures", "LayerElementEmissiveUV"},
+        {"EmissiveFactor", "LayerElementEmissiveFactorTextures", "LayerElementEmissiveFactorUV"},
+        {"Ambient", "LayerElementAmbientTextures", "LayerElementAmbientUV"},
+        {"AmbientFactor", "LayerElementAmbientFactorTextures", "LayerElementAmbientFactorUV"},
+        {"Specular", "LayerElementSpecularTextures", "LayerElementSpecularUV"},
+        {"SpecularFactor", "LayerElementSpecularFactorTextures", "LayerElementSpecularFactorUV"},
+        {"Shininess", "LayerElementShininessTextures", "LayerElementShininessUV"},
+        {"NormalMap", "LayerElementNormalMapTextures", "LayerElementNormalMapUV"},
+        {"Bump", "LayerElementBumpTextures", "LayerElementBumpUV"},
+        {"Transparent", "LayerElementTransparentTextures", "LayerElementTransparentUV"},
+        {"TransparencyFactor", "LayerElementTransparencyFactorTextures", "LayerElementTransparencyFactorUV"},
+        {"Reflection", "LayerElementReflectionTextures", "LayerElementReflectionUV"},
+        {"ReflectionFactor", "LayerElementReflectionFactorTextures", "LayerElementReflectionFactorUV"},
+        {"Displacement", "LayerElementDisplacementTextures", "LayerElementDisplacementUV"},
+        {"VectorDisplacement", "LayerElementVectorDisplacementTextures", "LayerElementVectorDisplacementUV"},
 };
 
 const char* const kKindFileNames[14] = {
-    nullptr,
-    "LayerElementNormal",
-    "LayerElementBinormal",
-    "LayerElementTangent",
-    "LayerElementMaterial",
-    "LayerElementPolygonGroup",
-    "LayerElementUV",
-    "LayerElementColor",
-    "LayerElementSmoothing",
-    "LayerElementVertexCrease",
-    "LayerElementEdgeCrease",
-    "LayerElementHole",
-    "LayerElementUserData",
-    "LayerElementVisibility",
+        nullptr,
+        "LayerElementNormal",
+        "LayerElementBinormal",
+        "LayerElementTangent",
+        "LayerElementMaterial",
+        "LayerElementPolygonGroup",
+        "LayerElementUV",
+        "LayerElementColor",
+        "LayerElementSmoothing",
+        "LayerElementVertexCrease",
+        "LayerElementEdgeCrease",
+        "LayerElementHole",
+        "LayerElementUserData",
+        "LayerElementVisibility",
 };
 
 // Largest chunk read at once from a stream that cannot tell its size.
@@ -88,12 +90,9 @@ bool WriteArray(FbxStream* stream, FbxLayerChannelArray* array)
     return ok;
 }
 
-// Reads count values into an array (count already read and checked non-negative).
-bool ReadArrayValues(FbxStream* stream, FbxLayerChannelArray* array, int32_t count)
+// Makes the array hold count elements taken from the bytes (count x the element size).
+bool StoreArrayBytes(FbxLayerChannelArray* array, int32_t count, const std::vector<uint8_t>& bytes)
 {
-    const uint32_t stride = static_cast<uint32_t>(ValueByteSize(array->GetElementType()));
-    std::vector<uint8_t> bytes;
-    if (!FbxReadCountedBytes(stream, static_cast<int64_t>(count) * stride, bytes)) return false;
     if (!array->SetCount(count)) return false;
     if (count == 0) return true;
     const int32_t type = array->GetElementType();
@@ -102,6 +101,14 @@ bool ReadArrayValues(FbxStream* stream, FbxLayerChannelArray* array, int32_t cou
     std::memcpy(data, bytes.data(), bytes.size());
     array->UnlockData(&data, type);
     return true;
+}
+
+// Reads count values into an array (count already read and checked non-negative).
+bool ReadArrayValues(FbxStream* stream, FbxLayerChannelArray* array, int32_t count)
+{
+    const int64_t stride = static_cast<int64_t>(ValueByteSize(array->GetElementType()));
+    std::vector<uint8_t> bytes;
+    return FbxReadCountedBytes(stream, count * stride, bytes) && StoreArrayBytes(array, count, bytes);
 }
 
 // Objects of the manager, sorted by address, so pointers read back from content can be checked.
@@ -137,9 +144,7 @@ T* NewChannel(FbxLayerContainer* owner, const char* name, FbxDataTypeIndex dataT
 // Vertices of polygon p of a mesh; 0 when it has no such polygon.
 int32_t FbxPolygonSizeOf(const FbxLayerContainer& mesh, int32_t polygon)
 {
-    (void)mesh;
-    (void)polygon;
-    return 0;
+    return std::max<int32_t>(static_cast<const FbxMesh&>(mesh).PolygonSize(polygon), 0);
 }
 
 bool IsFieldTypeSupported(int32_t type) { return type == 9 || type == 10 || type == 11 || type == 12; }
@@ -259,24 +264,32 @@ bool FbxLayerChannel::WriteContent(FbxStream* stream) const
     if (stream == nullptr) return false;
     if (!WriteArray(stream, mDirect) || !WriteArray(stream, mIndex)) return false;
     const int32_t length = mName.GetLength();
-    return WriteInt(stream, static_cast<int32_t>(mMappingMode)) && WriteInt(stream, static_cast<int32_t>(mReferenceMode)) &&
-           WriteInt(stream, length) && WriteAll(stream, mName.GetChars(), static_cast<size_t>(length));
+    return WriteInt(stream, static_cast<int32_t>(mMappingMode))
+           && WriteInt(stream, static_cast<int32_t>(mReferenceMode)) && WriteInt(stream, length)
+           && WriteAll(stream, mName.GetChars(), static_cast<size_t>(length));
 }
 
 bool FbxLayerChannel::ReadDirectValues(FbxStream* stream, int32_t count)
 {
-    if (!ReadArrayValues(stream, mDirect, count)) return false;
-    if (mValueType != kFbxReferenceType || count == 0) return true;
-    // Object pointers only mean something inside this process: keep those of live objects of the owner's
-    // manager and drop anything else rather than hand a stranger's bytes to the material and texture code.
-    const std::vector<const void*> known = KnownObjects(mOwner);
-    for (int32_t i = 0; i < count; ++i) {
-        void* pointer = mDirect->GetReferenceAt(i);
-        if (pointer == nullptr || std::binary_search(known.begin(), known.end(), pointer)) continue;
-        void* none = nullptr;
-        mDirect->SetAt(i, &none, kFbxReferenceType);
+    if (mValueType != kFbxReferenceType) return ReadArrayValues(stream, mDirect, count);
+    std::vector<uint8_t> bytes;
+    if (!FbxReadCountedBytes(stream, static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(void*)), bytes)) {
+        return false;
     }
-    return true;
+    // Object pointers only mean something inside this process: keep those of live objects of the owner's
+    // manager (materials only in a material element, whose storage connects them to a node) and drop anything
+    // else, before the array or its storage sees them.
+    const std::vector<const void*> known = KnownObjects(mOwner);
+    const FbxClassHandle materialClass = FbxRegisteredClassId(FbxClassRow::SurfaceMaterial);
+    for (size_t at = 0; at < bytes.size(); at += sizeof(FbxObject*)) {
+        FbxObject* object = nullptr;
+        std::memcpy(&object, bytes.data() + at, sizeof(object));
+        if (object == nullptr) continue;
+        bool keep = std::binary_search(known.begin(), known.end(), static_cast<const void*>(object));
+        if (keep && mClass == FbxLayerChannelClass::Material) keep = object->Is(materialClass);
+        if (!keep) std::memset(bytes.data() + at, 0, sizeof(object));
+    }
+    return StoreArrayBytes(mDirect, count, bytes);
 }
 
 bool FbxLayerChannel::ReadContent(FbxStream* stream)
@@ -368,7 +381,7 @@ int32_t FbxLayerChannel::RemapByPolygonToByPolygonVertex(FbxLayerChannel* elemen
     if (element->mMappingMode > eAllSame) return 1;
     if (element->mMappingMode != eByPolygon) return -1;
     const FbxLayerContainer* owner = element->mOwner;
-    if (owner == nullptr || owner->GetAttributeType() != static_cast<int32_t>(FbxAttributeType::Mesh)) return 0;
+    if (owner == nullptr || !owner->Is(FbxMesh::StaticClassId())) return 0;
     if (newMode > eAllSame) return 1;
     if (newMode != eByPolygonVertex) return -1;
     const int32_t count = std::max<int32_t>(indexArray->GetCount(), 0);
@@ -450,8 +463,8 @@ bool FbxUserDataChannel::ClearArrays()
 int64_t FbxUserDataChannel::ContentSize() const
 {
     const int32_t fields = mFieldTypes.GetCount();
-    return FbxLayerChannel::ContentSize() + 4 + (fields > 0 ? 8 * int64_t{fields} : 0) +
-           4 * int64_t{mFieldNames.GetCount()};
+    return FbxLayerChannel::ContentSize() + 4 + (fields > 0 ? 8 * int64_t{fields} : 0)
+           + 4 * int64_t{mFieldNames.GetCount()};
 }
 
 bool FbxUserDataChannel::AllocateArrays()
@@ -585,8 +598,8 @@ FbxUserDataChannel* CloneUserDataChannel(FbxLayerContainer* owner, const FbxUser
     const int32_t fields = source.GetFieldCount();
     std::vector<const char*> names(static_cast<size_t>(fields));
     for (int32_t i = 0; i < fields; ++i) names[static_cast<size_t>(i)] = source.GetFieldName(i);
-    FbxUserDataChannel* element = CreateUserDataChannel(nullptr, "", source.GetId(), source.mFieldTypes.GetData(),
-                                                        names.data(), fields);
+    FbxUserDataChannel* element =
+            CreateUserDataChannel(nullptr, "", source.GetId(), source.mFieldTypes.GetData(), names.data(), fields);
     if (element == nullptr) return nullptr;
     for (int32_t i = 0; i < fields; ++i) {
         FbxLayerChannelArray* from = source.GetFieldArray(i);
@@ -605,19 +618,31 @@ FbxUserDataChannel* CloneUserDataChannel(FbxLayerContainer* owner, const FbxUser
 FbxLayerChannel* CreateLayerChannelOfType(FbxLayerContainer* owner, int32_t type, bool texture, const char* name)
 {
     switch (type) {
-    case kFbxLayerNormal: return CreateNormalChannel(owner, name);
-    case kFbxLayerBinormal: return CreateBinormalChannel(owner, name);
-    case kFbxLayerTangent: return CreateTangentChannel(owner, name);
-    case kFbxLayerMaterial: return CreateMaterialChannel(owner, name);
-    case kFbxLayerPolygonGroup: return CreatePolygonGroupChannel(owner, name);
-    case kFbxLayerUV: return FbxUVChannel::Create(owner, name);
-    case kFbxLayerVertexColor: return CreateVertexColorChannel(owner, name);
-    case kFbxLayerSmoothing: return CreateSmoothingChannel(owner, name);
+    case kFbxLayerNormal:
+        return CreateNormalChannel(owner, name);
+    case kFbxLayerBinormal:
+        return CreateBinormalChannel(owner, name);
+    case kFbxLayerTangent:
+        return CreateTangentChannel(owner, name);
+    case kFbxLayerMaterial:
+        return CreateMaterialChannel(owner, name);
+    case kFbxLayerPolygonGroup:
+        return CreatePolygonGroupChannel(owner, name);
+    case kFbxLayerUV:
+        return FbxUVChannel::Create(owner, name);
+    case kFbxLayerVertexColor:
+        return CreateVertexColorChannel(owner, name);
+    case kFbxLayerSmoothing:
+        return CreateSmoothingChannel(owner, name);
     case kFbxLayerVertexCrease:
-    case kFbxLayerEdgeCrease: return CreateCreaseChannel(owner, name);
-    case kFbxLayerHole: return CreateHoleChannel(owner, name);
-    case kFbxLayerVisibility: return CreateVisibilityChannel(owner, name);
-    default: break;
+    case kFbxLayerEdgeCrease:
+        return CreateCreaseChannel(owner, name);
+    case kFbxLayerHole:
+        return CreateHoleChannel(owner, name);
+    case kFbxLayerVisibility:
+        return CreateVisibilityChannel(owner, name);
+    default:
+        break;
     }
     if (type < kFbxLayerFirstChannel || type > kFbxLayerLastChannel) return nullptr;
     if (texture) return CreateTextureChannel(owner, name);
