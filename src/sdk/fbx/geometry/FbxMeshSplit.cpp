@@ -20,24 +20,6 @@ namespace {
 
 using Channel = FbxLayerChannel;
 
-// The value index of an element for polygon vertex s on control point c (ByVertice or ByPolygonVertex), through
-// the index array unless Direct; -1 when there is none.
-int32_t ElementValueIndex(const FbxLayerChannel& element, int32_t s, int32_t c)
-{
-    int32_t index = -1;
-    if (element.GetMappingMode() == Channel::eByPolygonVertex) {
-        index = s;
-    } else if (element.GetMappingMode() == Channel::eByVertice) {
-        index = c;
-    } else {
-        return -1;
-    }
-    if (element.GetReferenceMode() == Channel::eDirect) return index;
-    const FbxLayerChannelArray* indices = element.GetIndexArray();
-    if (indices == nullptr || index >= indices->GetCount()) return -1;
-    return indices->GetIntAt(index);
-}
-
 // Stores a value at element i of an array, growing it to i + 1 elements when needed.
 void StoreGrowing(FbxLayerChannelArray* array, int32_t index, const void* value, int32_t code)
 {
@@ -81,6 +63,11 @@ bool FbxMesh::SplitPoints(int32_t channel)
     const int32_t n = GetControlPointsCount();
     if (layer == nullptr || n <= 0) return false;
     if (channel < kFbxLayerFirstChannel || channel > kFbxLayerLastChannel) return false;
+    // A vertex outside the control points would come to name one of the new points; such a mesh is refused
+    // (RemoveBadPolygons cleans it first).
+    for (int32_t c : m_polygonVertices) {
+        if (c < 0 || c >= n) return false;
+    }
     // The look-up caches would describe the control points before the split.
     EndEdgeBuilding();
     EndEdgeVertexLookup();
@@ -111,16 +98,14 @@ bool FbxMesh::SplitPoints(int32_t channel)
         for (int32_t k = 0; k < r.size; ++k) {
             const int32_t s = r.first + k;
             const int32_t c = m_polygonVertices[s];
-            // A vertex outside the control points has no point to split; it stays as it is.
-            if (c < 0 || c >= n) continue;
             SplitRecord record{};
             record.polygonVertex = s;
-            if (normals != nullptr && normals->GetDirectArray() != nullptr) {
-                const int32_t index = ElementValueIndex(*normals, s, c);
-                if (index >= 0) record.normal = normals->GetDirectArray()->GetVec4dAt(index);
+            int32_t index = -1;
+            if (normals != nullptr && normals->GetDirectArray() != nullptr && ElementValueIndex(normals, p, k, index)
+                && index >= 0) {
+                record.normal = normals->GetDirectArray()->GetVec4dAt(index);
             }
-            if (uvs != nullptr && uvs->GetDirectArray() != nullptr) {
-                const int32_t index = ElementValueIndex(*uvs, s, c);
+            if (uvs != nullptr && uvs->GetDirectArray() != nullptr && ElementValueIndex(uvs, p, k, index)) {
                 if (index >= 0) {
                     const FbxVec2d uv = uvs->GetDirectArray()->GetVec2dAt(index);
                     record.uv[0] = uv.x;
