@@ -646,6 +646,7 @@ bool Application::SelectScene(DocumentPlayer* player)
     player->m_nodes.clear();
     document->RebuildExposedProperties();
     player->m_scene->CollectNodes(player->m_nodes);
+    player->m_nodesVersion = document->GetStructureVersion();
     return true;
 }
 

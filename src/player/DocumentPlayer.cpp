@@ -58,6 +58,14 @@ DocumentPlayer::~DocumentPlayer()
     m_document = nullptr;
 }
 
+void DocumentPlayer::RefreshNodeList()
+{
+    if (!m_document || !m_scene || m_nodesVersion == m_document->GetStructureVersion()) return;
+    m_nodes.clear();
+    m_scene->CollectNodes(m_nodes);
+    m_nodesVersion = m_document->GetStructureVersion();
+}
+
 bool DocumentPlayer::IsLooping() const
 {
     if (!m_document) return false;
@@ -111,6 +119,7 @@ void DocumentPlayer::RenderScene()
     update.m_step = m_lastStep;
     m_scene->Update(update);
 
+    RefreshNodeList();
     for (FXBase::Node* node : m_nodes) {
         FXBase::Layer* layer = node->GetLayer();
         if (layer && layer->QueryAtTime(m_clock) && !node->GetUpdatedThisFrame()) {
@@ -135,6 +144,7 @@ bool DocumentPlayer::UpdateAndRender()
     if (m_application) m_application->CountPlayerFrames();
 
     m_frameTimer.Start();
+    RefreshNodeList();
 
     m_selectedLayer = -1;
     if (m_document && m_scene) {
@@ -167,6 +177,7 @@ bool DocumentPlayer::UpdateAndRender()
             if (m_export) m_export->Frame(m_frameCounter);
             device->TrimRenderTargetCache(m_document ? m_document->GetSettings().m_vramBudget : -1);
             device->EndFrame();
+            RefreshNodeList();
             for (FXBase::Node* node : m_nodes) {
                 FXBase::Layer* layer = node->GetLayer();
                 if (layer && layer->QueryAtTime(m_clock) &&

@@ -76,6 +76,11 @@ public:
     int32_t m_selectedLayer = -1;
     FXBase::Scene* m_scene = nullptr;
     std::vector<FXBase::Node*> m_nodes;
+    // The document's structure version m_nodes was collected at.
+    uint64_t m_nodesVersion = 0;
+    // Collects m_nodes again when nodes or layers came or went since (a
+    // remote edit, a script): the list never holds a node that was freed.
+    void RefreshNodeList();
     double m_clock = 0.0;    // hundredths of a second
     double m_lastStep = 0.0; // seconds
     bool m_quit = false;

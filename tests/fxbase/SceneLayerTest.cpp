@@ -230,6 +230,36 @@ TEST_F(SceneTest, LayersAreFoundByGuidAndRemovedWithAStopEvent)
     EXPECT_EQ(m_scene->GetEnd(), INT32_MIN);
 }
 
+TEST_F(SceneTest, NodesLeavingALayerLeaveTheDocumentsListsFirst)
+{
+    // Whoever keeps its own list of the scene's nodes sees the structure
+    // version move; the selection lets go of a removed node (and of its
+    // sub-nodes) before it can be freed.
+    Layer* layer = AddLayer("g", 0, 100);
+    uint64_t version = m_document->GetStructureVersion();
+    TestNode* kept = AddNode(layer, "kept", 0, 100);
+    TestNode* removed = AddNode(layer, "removed", 0, 100);
+    EXPECT_GT(m_document->GetStructureVersion(), version);
+    m_document->SetSelection(kept);
+    m_document->AddToSelection(removed);
+    version = m_document->GetStructureVersion();
+
+    removed->AddRef();
+    EXPECT_TRUE(layer->DeleteNode(removed));
+    EXPECT_GT(m_document->GetStructureVersion(), version);
+    ASSERT_EQ(m_document->GetSelection().size(), 1u);
+    EXPECT_EQ(m_document->GetSelection()[0].first, kept);
+    EXPECT_FALSE(m_document->IsSelected(removed));
+    EXPECT_EQ(removed->Release(), 0);
+
+    // A layer that leaves takes its nodes out of the selection as well.
+    version = m_document->GetStructureVersion();
+    EXPECT_TRUE(m_scene->RemoveLayer(layer));
+    EXPECT_GT(m_document->GetStructureVersion(), version);
+    EXPECT_TRUE(m_document->GetSelection().empty());
+    layer->Release();
+}
+
 TEST_F(SceneTest, MovesAndReordersNeverDropALayer)
 {
     Layer* a = AddLayer("a", 0, 100);

@@ -11,6 +11,11 @@ endian), then the payload; texts end with a 0 byte.
   comms_client.py cases PORT
       runs the wire cases the comms tests check, printing one result line
       per case ("name value").
+  comms_client.py edit PORT LAYER NODE CLASS
+      edits the played document as an editor would: removes the node, sends
+      a 1 MiB selection, adds a node of the class under a new id, removes
+      that one again and adds it back, adds a layer; prints "edit ok" once
+      the engine answered after each step.
 """
 
 import socket
@@ -182,9 +187,33 @@ def run_cases(port):
     peer.close()
 
 
+def run_edit(port, layer, node, class_id):
+    peer = Peer(port)
+    peer.wait_for(15)
+    rect = i32(0) + i32(130) + i32(40) + i32(62)
+    added = node + "-again"
+    steps = [
+        message(4, text(layer) + text(node)),
+        message(18, text("x" * (1 << 20))),
+        message(3, text(layer) + text(class_id) + text(added) + rect),
+        message(4, text(layer) + text(added)),
+        message(3, text(layer) + text(class_id) + text(added) + rect),
+        message(10, text(layer + "-second")),
+    ]
+    ok = True
+    for step in steps:
+        peer.send(step)
+        ok = peer.sync() and ok
+    print("edit", "ok" if ok else "failed")
+    peer.send(message(17))
+    peer.close()
+
+
 def main():
     if len(sys.argv) >= 8 and sys.argv[1] == "set":
         run_set(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7:])
+    elif len(sys.argv) == 6 and sys.argv[1] == "edit":
+        run_edit(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5])
     elif len(sys.argv) == 3 and sys.argv[1] == "cases":
         run_cases(int(sys.argv[2]))
     else:

@@ -25,6 +25,7 @@
 #include "fxbase/application/XmlFormat.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
+#include "fxbase/property/PropertyManager.h"
 #include "fxbase/property/TypedProperties.h"
 #include "core/system/OwnedPointers.h"
 
@@ -345,6 +346,63 @@ void Document::EndPropertyCaptures()
     for (PropertyCapture& capture : m_propertyCaptures)
         if (capture.m_copy) capture.m_copy->Release();
     m_propertyCaptures.clear();
+}
+
+void Document::OnNodeRemoved(Node* node)
+{
+    if (!node) return;
+    ++m_structureVersion;
+    std::vector<Node*> gone;
+    node->CollectNodes(gone);
+    const auto isGone = [&gone](const void* candidate) {
+        return candidate && std::find(gone.begin(), gone.end(), candidate) != gone.end();
+    };
+    m_selection.erase(std::remove_if(m_selection.begin(), m_selection.end(),
+                                     [&](const std::pair<Node*, void*>& entry) { return isGone(entry.first); }),
+                      m_selection.end());
+    for (auto it = m_effectCaptures.begin(); it != m_effectCaptures.end();) {
+        if (!isGone(it->first)) {
+            ++it;
+            continue;
+        }
+        if (it->second) it->second->Release();
+        it = m_effectCaptures.erase(it);
+    }
+    for (auto it = m_propertyCaptures.begin(); it != m_propertyCaptures.end();) {
+        if (!isGone(it->m_owner)) {
+            ++it;
+            continue;
+        }
+        if (it->m_copy) it->m_copy->Release();
+        it = m_propertyCaptures.erase(it);
+    }
+    // Exposed properties hold the node's properties: those targets go; an
+    // entry left without targets goes with them (the layer choice stays).
+    for (auto it = m_exposedProperties.begin(); it != m_exposedProperties.end();) {
+        if ((*it)->GetKind() != 0) {
+            ++it;
+            continue;
+        }
+        auto* exposed = static_cast<ExposedProperty*>(*it);
+        int32_t kept = 0;
+        for (int32_t t = 0; t < exposed->m_targets.GetCount(); ++t) {
+            const ExposedProperty::Target target = exposed->m_targets[t];
+            const PropertyGroup* group = target.m_property ? target.m_property->GetParentGroup() : nullptr;
+            const PropertyManager* manager = group ? group->GetManager() : nullptr;
+            if (manager && isGone(manager->GetOwnerNode())) {
+                target.m_property->Release();
+                continue;
+            }
+            exposed->m_targets[kept++] = target;
+        }
+        exposed->m_targets.SetCount(kept);
+        if (exposed->m_targets.GetCount() > 0) {
+            ++it;
+            continue;
+        }
+        delete exposed;
+        it = m_exposedProperties.erase(it);
+    }
 }
 
 void Document::CopyContentFrom(Document* other)

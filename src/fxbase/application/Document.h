@@ -219,6 +219,18 @@ public:
     void CaptureProperty(void* owner, Property* property);
     void EndPropertyCaptures();
 
+    // --- structure -----------------------------------------------------------
+
+    // Nodes or layers came into a scene of this document or left it: whoever
+    // keeps its own list of them (the player's node list) collects it again
+    // when this number moves.
+    uint64_t GetStructureVersion() const { return m_structureVersion; }
+    void OnStructureChanged() { ++m_structureVersion; }
+    // A node (with its sub-nodes) left its layer and may be freed next: the
+    // selection, effect and property captures and the exposed properties let
+    // go of it now.
+    void OnNodeRemoved(Node* node);
+
     // --- exposed properties --------------------------------------------------
 
     void RebuildExposedProperties();
@@ -283,6 +295,7 @@ private:
     };
     std::vector<PropertyCapture> m_propertyCaptures;
     std::vector<BaseExposedProperty*> m_exposedProperties;
+    uint64_t m_structureVersion = 0;
 
     static Document* s_currentDocument;
     int32_t m_dmxChannelOffset = 0;

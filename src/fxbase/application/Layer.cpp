@@ -4,6 +4,7 @@
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
 #include "fxbase/application/CheckDocumentReferences.h"
+#include "fxbase/application/Document.h"
 #include "fxbase/application/CuePoint.h"
 #include "fxbase/application/DisplayGroup.h"
 #include "fxbase/application/Event.h"
@@ -81,6 +82,7 @@ bool Layer::AddNode(Node* node)
     node->AddRef();
     m_nodes.push_back(node);
     node->SetLayerRecursive(this, true);
+    if (Document* document = m_scene ? m_scene->GetDocument() : nullptr) document->OnStructureChanged();
     return true;
 }
 
@@ -91,6 +93,7 @@ bool Layer::RemoveNode(Node* node)
     node->OnEvent(stop);
     m_nodes.erase(std::find(m_nodes.begin(), m_nodes.end(), node));
     node->SetLayerRecursive(nullptr, true);
+    if (Document* document = m_scene ? m_scene->GetDocument() : nullptr) document->OnNodeRemoved(node);
     return true;
 }
 

@@ -71,6 +71,7 @@ bool Scene::AddLayer(Layer* layer)
     m_layers.push_back(layer);
     layer->SetScene(this);
     RebuildLayerMap();
+    if (m_document) m_document->OnStructureChanged();
     return true;
 }
 
@@ -85,6 +86,11 @@ bool Scene::RemoveLayer(Layer* layer)
     layer->SetScene(nullptr);
     m_layers.erase(std::find(m_layers.begin(), m_layers.end(), layer));
     RebuildLayerMap();
+    if (m_document) {
+        // The layer's nodes may be freed with it: the document lets go of them.
+        for (int32_t i = 0; i < layer->GetNumNodes(); ++i) m_document->OnNodeRemoved(layer->GetNode(i));
+        m_document->OnStructureChanged();
+    }
     return true;
 }
 

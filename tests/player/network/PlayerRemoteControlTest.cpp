@@ -1,7 +1,9 @@
 // A grey box played with "+remotecontrol 0": the player reports the port
 // the system gave its remote-control server, a peer written apart from the
 // engine (tests/tools/comms_client.py) sets the box's material colour to
-// red over loopback, and a later frame shows the box red.
+// red over loopback, and a later frame shows the box red; another peer
+// removes the box, sends a large selection and adds and removes nodes and
+// a layer while the document plays on.
 #include "PlayerTestSupport.h"
 #include "support/TestPaths.h"
 
@@ -14,49 +16,81 @@ using namespace TessTest;
 
 namespace {
 
+// The played document with a peer run beside it; the peer's output.
+struct RemoteRun {
+    std::string peer;
+    std::string log;
+    int exitCode = -1;
+};
+
+// Frames of a played test take a tenth of a millisecond, and nothing ties
+// them to the peer: the frame is taken late enough (about three seconds of
+// frames for 30000; the document lasts longer) for the peer to start,
+// connect and finish first. The peer returns once the engine answered a
+// request sent after its last edit, so its edits are applied by then.
+RemoteRun PlayWithRemotePeer(TempFolder& folder, int frame, const std::string& peerArguments)
+{
+    RemoteRun run;
+    const std::string document = ReadPlayerData("network/remote-box.script");
+    const std::string archive = ZipPlayerProject(folder, "remote.zip", {{"Tessarine.script", document}});
+    const std::string log = folder.Disk("player.log");
+    PlayerProcess player;
+    if (!player.Start({"+document", archive, "+automatedtesting", std::to_string(frame), folder.Disk("out"),
+                       "+width", "64", "+height", "36", "+remotecontrol", "0"},
+                      log))
+        return run;
+    const std::string portLine = "Comms Manager: Using port: ";
+    if (!player.WaitForText(log, portLine, 30)) {
+        run.log = ReadFile(log);
+        return run;
+    }
+    std::string text = ReadFile(log);
+    const int port = std::atoi(text.c_str() + text.find(portLine) + portLine.size());
+    run.peer = ShellOutput("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/comms_client.py "
+                           + peerArguments.substr(0, peerArguments.find(' ')) + " " + std::to_string(port)
+                           + peerArguments.substr(peerArguments.find(' ')));
+    if (player.WaitForEnd(60)) run.exitCode = player.ExitCode();
+    run.log = ReadFile(log);
+    return run;
+}
+
 TEST(PlayerRemoteControlGpuTest, APeerTurnsTheBoxRed)
 {
     TempFolder folder;
-    const std::string document = ReadPlayerData("network/remote-box.script");
-    ASSERT_NE(document.find("0.5,0.5,0.5,1"), std::string::npos);
-    const std::string archive = ZipPlayerProject(folder, "remote.zip", {{"Tessarine.script", document}});
-    const std::string log = folder.Disk("player.log");
-    // Frames of a played test take a tenth of a millisecond, and nothing ties
-    // them to the peer: the frame is taken late enough (about three seconds
-    // of frames; the document lasts longer) for the peer to start, connect
-    // and set its value first.
-    constexpr int kFrame = 30000;
-
-    PlayerProcess player;
-    ASSERT_TRUE(player.Start({"+document", archive, "+automatedtesting", std::to_string(kFrame), folder.Disk("out"),
-                              "+width", "64", "+height", "36", "+remotecontrol", "0"},
-                             log));
-    const std::string portLine = "Comms Manager: Using port: ";
-    ASSERT_TRUE(player.WaitForText(log, portLine, 30)) << ReadFile(log);
-    std::string text = ReadFile(log);
-    const int port = std::atoi(text.c_str() + text.find(portLine) + portLine.size());
-    ASSERT_GT(port, 0) << text;
-
-    // The peer returns once the engine answered a request sent after the
-    // value, so the value is applied by then.
-    const std::string peer = ShellOutput("/usr/bin/python3 " + TessTest::SourceDir()
-                                         + "/tests/tools/comms_client.py set " + std::to_string(port)
-                                         + " 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b0"
-                                           " 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b2 Material Colour 1 0 0 1");
-    ASSERT_TRUE(player.WaitForEnd(60));
-    text = ReadFile(log);
-    ASSERT_EQ(player.ExitCode(), 0) << text;
-    EXPECT_NE(peer.find("set ok"), std::string::npos) << peer << text;
+    const RemoteRun run = PlayWithRemotePeer(folder, 30000,
+                                             "set 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b0"
+                                             " 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b2 Material Colour 1 0 0 1");
+    ASSERT_EQ(run.exitCode, 0) << run.peer << run.log;
+    EXPECT_NE(run.peer.find("set ok"), std::string::npos) << run.peer << run.log;
 
     const std::string frame = folder.Disk("out/remote.png");
-    ASSERT_TRUE(folder.Exists("out/remote.png")) << text;
+    ASSERT_TRUE(folder.Exists("out/remote.png")) << run.log;
     // The box covers the frame's centre: red there, blue background at the corner.
     const Rgb centre = PixelRgb(frame, 32, 18);
-    EXPECT_GT(centre.r, 60) << centre << " " << peer;
-    EXPECT_LT(centre.g * 3, centre.r) << centre << " " << peer;
-    EXPECT_LT(centre.b * 3, centre.r) << centre << " " << peer;
+    EXPECT_GT(centre.r, 60) << centre << " " << run.peer;
+    EXPECT_LT(centre.g * 3, centre.r) << centre << " " << run.peer;
+    EXPECT_LT(centre.b * 3, centre.r) << centre << " " << run.peer;
     const Rgb corner = PixelRgb(frame, 1, 1);
     EXPECT_GT(corner.b, corner.r) << corner;
+}
+
+TEST(PlayerRemoteControlGpuTest, RemovedNodesAreLetGoWhileTheDocumentPlays)
+{
+    // The box is removed, a 1 MiB selection follows (it would take the
+    // freed node's memory), nodes are added, removed and added again and a
+    // layer comes: the player plays on to its frame, where the box is gone.
+    TempFolder folder;
+    const RemoteRun run = PlayWithRemotePeer(folder, 30000,
+                                             "edit 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b0"
+                                             " 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b2"
+                                             " 5C4F85F2-C5EE-491A-94C6-2403EC4F6297");
+    ASSERT_EQ(run.exitCode, 0) << run.peer << run.log;
+    EXPECT_NE(run.peer.find("edit ok"), std::string::npos) << run.peer << run.log;
+    const std::string frame = folder.Disk("out/remote.png");
+    ASSERT_TRUE(folder.Exists("out/remote.png")) << run.log;
+    const Rgb centre = PixelRgb(frame, 32, 18);
+    EXPECT_GT(centre.b, centre.r) << centre;
+    EXPECT_GT(centre.b, centre.g) << centre;
 }
 
 } // namespace
