@@ -1,13 +1,17 @@
-// Mesh edges on a grid of about a million triangles: BuildEdgeArray (every distinct edge once, in its fixed
-// order) beside a plain loop that computes the corner cross products of every triangle from the same
-// polygon-vertex and control-point arrays. The first should stay within 3x of the second.
+// Mesh edges and normals on a grid of about a million triangles: BuildEdgeArray (every distinct edge once, in its
+// fixed order) and GenerateNormals by polygon vertex with an edge smoothing element (every other edge soft), each
+// beside a plain loop that computes the corner cross products of every polygon from the same polygon-vertex and
+// control-point arrays and stores them normalised. Both should stay within 3x of the plain loop.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
-#include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 
 using namespace Tessarine::fbx;
@@ -16,22 +20,20 @@ namespace {
 
 constexpr int kCells = 708; // 708 x 708 quads, two triangles each: 1,002,528 triangles
 
-struct EdgeGrid {
+struct Grid {
     FbxManager* manager = nullptr;
     FbxMesh* mesh = nullptr;
+    bool smoothing = false;
 
-    EdgeGrid()
+    Grid()
     {
-        FbxInstallClassAllocators();
-        if (FbxRegisteredClassAllocator(FbxClassRow::Mesh) == nullptr) {
-            FbxSetRegisteredClassAllocator(FbxClassRow::Mesh, &FbxObject::AllocateObject<FbxMesh>);
-        }
         manager = FbxManager::Create();
         mesh = FbxMesh::Create(manager, "grid");
         const int side = kCells + 1;
-        mesh->InitControlPoints(side * side);
+        mesh->SetControlPointCount(side * side);
+        FbxVec4d* points = mesh->GetControlPoints();
         for (int y = 0; y < side; ++y) {
-            for (int x = 0; x < side; ++x) mesh->SetControlPointAt(FbxVec4d(x, y, (x * y) % 7 * 0.1), y * side + x);
+            for (int x = 0; x < side; ++x) points[y * side + x] = FbxVec4d(x, y, 0.01 * ((x * 7 + y * 3) % 11));
         }
         for (int y = 0; y < kCells; ++y) {
             for (int x = 0; x < kCells; ++x) {
@@ -45,18 +47,35 @@ struct EdgeGrid {
             }
         }
     }
-    ~EdgeGrid() { manager->Destroy(); }
+    ~Grid() { manager->Destroy(); }
+
+    // The edge smoothing element, every other edge soft (made once, after the edges).
+    void AddSmoothing()
+    {
+        if (smoothing) return;
+        smoothing = true;
+        if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
+        mesh->BuildEdgeArray();
+        auto* element = static_cast<FbxIntChannel*>(mesh->GetLayer(0)->CreateElementOfType(8));
+        element->SetMappingMode(FbxLayerChannel::eByEdge);
+        element->SetReferenceMode(FbxLayerChannel::eDirect);
+        FbxLayerChannelArray* values = element->GetDirectArray();
+        values->Resize(mesh->EdgeCount());
+        auto* soft = static_cast<int32_t*>(values->LockData(3, 10));
+        for (int32_t e = 0; e < mesh->EdgeCount(); ++e) soft[e] = e & 1;
+        values->UnlockData(reinterpret_cast<void**>(&soft), 10);
+    }
 };
 
-EdgeGrid& TheEdgeGrid()
+Grid& TheGrid()
 {
-    static EdgeGrid grid;
+    static Grid grid;
     return grid;
 }
 
 void BM_BuildEdgeArray(benchmark::State& state)
 {
-    FbxMesh* mesh = TheEdgeGrid().mesh;
+    FbxMesh* mesh = TheGrid().mesh;
     for (auto _ : state) {
         mesh->BuildEdgeArray();
         benchmark::DoNotOptimize(mesh->EdgeCount());
@@ -65,30 +84,50 @@ void BM_BuildEdgeArray(benchmark::State& state)
 }
 BENCHMARK(BM_BuildEdgeArray)->Unit(benchmark::kMillisecond);
 
-void BM_PlainCornerCrossProducts(benchmark::State& state)
+void BM_GenerateNormalsByEdgeSmoothing(benchmark::State& state)
 {
-    FbxMesh* mesh = TheEdgeGrid().mesh;
-    const int32_t* vertices = mesh->GetPolygonVertices();
-    const FbxVec4d* points = static_cast<const FbxMesh*>(mesh)->GetControlPoints();
-    const int32_t polygons = mesh->GetPolygonCount();
+    TheGrid().AddSmoothing();
+    FbxMesh* mesh = TheGrid().mesh;
+    mesh->GenerateNormals(true, false, false); // the normal element exists from here on, as in an importer's rerun
     for (auto _ : state) {
-        double sum = 0.0;
-        for (int32_t p = 0; p < polygons; ++p) {
-            const int32_t first = mesh->PolygonFirstVertexIndex(p);
-            const int32_t size = mesh->PolygonSize(p);
-            for (int32_t k = 0; k < size; ++k) {
-                const FbxVec4d& a = points[vertices[first + (k + size - 1) % size]];
-                const FbxVec4d& b = points[vertices[first + k]];
-                const FbxVec4d& c = points[vertices[first + (k + 1) % size]];
-                const double ux = a.x - b.x, uy = a.y - b.y, uz = a.z - b.z;
-                const double vx = c.x - b.x, vy = c.y - b.y, vz = c.z - b.z;
-                sum += (uy * vz - uz * vy) + (uz * vx - ux * vz) + (ux * vy - uy * vx);
+        benchmark::DoNotOptimize(mesh->GenerateNormals(true, false, false));
+    }
+    state.SetItemsProcessed(state.iterations() * mesh->GetPolygonVertexCount());
+}
+BENCHMARK(BM_GenerateNormalsByEdgeSmoothing)->Unit(benchmark::kMillisecond);
+
+void BM_PlainCornerNormals(benchmark::State& state)
+{
+    FbxMesh* mesh = TheGrid().mesh;
+    const int32_t polygonCount = mesh->GetPolygonCount();
+    std::vector<int32_t> firsts(polygonCount);
+    std::vector<int32_t> sizes(polygonCount);
+    for (int32_t p = 0; p < polygonCount; ++p) {
+        firsts[p] = mesh->PolygonFirstVertexIndex(p);
+        sizes[p] = mesh->PolygonSize(p);
+    }
+    const int32_t* vertices = mesh->GetPolygonVertices();
+    const FbxVec4d* points = mesh->GetControlPoints();
+    std::vector<FbxVec4d> normals(mesh->GetPolygonVertexCount());
+    for (auto _ : state) {
+        for (int32_t p = 0; p < polygonCount; ++p) {
+            const int32_t first = firsts[p];
+            const int32_t n = sizes[p];
+            for (int32_t k = 0; k < n; ++k) {
+                const FbxVec4d& corner = points[vertices[first + k]];
+                const FbxVec4d a = points[vertices[first + (k + n - 1) % n]] - corner;
+                const FbxVec4d b = points[vertices[first + (k + 1) % n]] - corner;
+                FbxVec4d normal = b.CrossProduct(a);
+                normal.Normalize();
+                normals[first + k] = normal;
             }
         }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(normals.data());
+        benchmark::ClobberMemory();
     }
+    state.SetItemsProcessed(state.iterations() * mesh->GetPolygonVertexCount());
 }
-BENCHMARK(BM_PlainCornerCrossProducts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCornerNormals)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

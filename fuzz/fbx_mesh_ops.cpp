@@ -121,7 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FbxManager* manager = [] {
         FbxInstallClassAllocators();
-        FbxSetRegisteredClassAllocator(FbxClassRow::Mesh, &FbxObject::AllocateObject<FbxMesh>);
         return FbxManager::Create();
     }();
     if (manager == nullptr) return 0;

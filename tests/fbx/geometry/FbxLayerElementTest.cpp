@@ -333,7 +333,6 @@ TEST(LayerElementTest, RemapRefusesWithoutAMeshOwner)
 TEST(LayerElementTest, RemapRepeatsEachPolygonIndexPerVertex)
 {
     // The mesh's creation routine may not be in the library's class list yet.
-    FbxSetRegisteredClassAllocator(FbxClassRow::Mesh, &FbxObject::AllocateObject<FbxMesh>);
     LayerManager manager;
     FbxMesh* mesh = FbxMesh::Create(manager.Get(), "mesh");
     ASSERT_NE(mesh, nullptr);

@@ -23,7 +23,6 @@ protected:
     {
         // Until the mesh's row is in the geometry class list, the test gives it its creation routine.
         FbxInstallClassAllocators();
-        FbxSetRegisteredClassAllocator(FbxClassRow::Mesh, &FbxObject::AllocateObject<FbxMesh>);
         manager = FbxManager::Create();
         // Triangle (0, 1, 2) and quadrilateral (1, 3, 4, 2): polygon vertices 0..2 and 3..6.
         mesh = FbxMesh::Create(manager, "mesh");

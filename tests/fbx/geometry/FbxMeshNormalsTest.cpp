@@ -63,7 +63,6 @@ protected:
     {
         // Until the mesh's row is in the geometry class list, the test gives it its creation routine.
         FbxInstallClassAllocators();
-        FbxSetRegisteredClassAllocator(FbxClassRow::Mesh, &FbxObject::AllocateObject<FbxMesh>);
         manager = FbxManager::Create();
     }
     void TearDown() override { manager->Destroy(); }

@@ -21,7 +21,6 @@ protected:
     void SetUp() override
     {
         FbxInstallClassAllocators();
-        FbxSetRegisteredClassAllocator(FbxClassRow::Mesh, &FbxObject::AllocateObject<FbxMesh>);
         manager = FbxManager::Create();
         ASSERT_NE(manager, nullptr);
     }

@@ -81,6 +81,12 @@ double FbxVec4d::DistanceTo(const FbxVec4d& other) const
     return FbxGeomDistance(FbxGeomXyz(*this), FbxGeomXyz(other));
 }
 
+bool FbxVec4d::EqualsWithin(const FbxVec4d& other, double tolerance) const
+{
+    return std::fabs(x - other.x) <= tolerance && std::fabs(y - other.y) <= tolerance
+           && std::fabs(z - other.z) <= tolerance && std::fabs(w - other.w) <= tolerance;
+}
+
 bool FbxVec4d::EqualsXYZ(const FbxVec4d& other) const
 {
     return std::fabs(x - other.x) <= 1e-6 && std::fabs(y - other.y) <= 1e-6 && std::fabs(z - other.z) <= 1e-6;

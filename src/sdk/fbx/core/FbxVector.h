@@ -67,6 +67,8 @@ struct FbxVec4d {
     void Normalize();
     // x, y and z each within 1e-6 of the other's; its negation.
     bool EqualsXYZ(const FbxVec4d& other) const;
+    // All four components within the tolerance of the other's.
+    bool EqualsWithin(const FbxVec4d& other, double tolerance) const;
     bool DiffersXYZ(const FbxVec4d& other) const { return !EqualsXYZ(other); }
     // With a tolerance above 0: 1 when |x - x'|, |y - y'| or |z - z'| exceeds it, else 0. With tolerance 0: a
     // three-way compare of the bytes of x, y, z in memory order (0 for identical bits).

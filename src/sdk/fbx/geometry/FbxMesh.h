@@ -12,10 +12,6 @@ namespace Tessarine::fbx {
 class FbxLayerChannelArray;
 class FbxMesh;
 
-// Fills the mesh's creation routine into its row of a table of class callbacks (part of the geometry model's
-// class list).
-void FbxInstallMeshClassAllocators(FbxAllocateCallback* rows);
-
 // For each control point, the polygon-vertex indices that use it (in polygon-vertex order).
 class FbxControlPointVertexTable {
 public:

@@ -260,12 +260,6 @@ private:
     bool m_ready = false;
 };
 
-bool SameWithin(const FbxVec4d& a, const FbxVec4d& b, double tolerance)
-{
-    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance
-           && std::fabs(a.w - b.w) <= tolerance;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- normals
@@ -518,7 +512,7 @@ bool FbxMesh::SmoothNormalsFromReference(const FbxMesh* reference)
                 if (head < 0) continue;
                 for (int32_t t = h + 1; t < list->GetCount(); ++t) {
                     const int32_t tail = slotOf((*list)[t]);
-                    if (tail < 0 || !SameWithin(referenceValues[head], referenceValues[tail], 1e-6)) continue;
+                    if (tail < 0 || !referenceValues[head].EqualsWithin(referenceValues[tail], 1e-6)) continue;
                     if (members.Find(head) < 0) members.Add(head);
                     if (members.Find(tail) < 0) members.Add(tail);
                 }
@@ -680,7 +674,7 @@ bool FbxMesh::GenerateTangentsForElement(const FbxUVChannel* uvElement, int32_t 
     }
 
     auto matches = [](const TangentRecord& a, const TangentRecord& b) {
-        return SameWithin(a.normal, b.normal, 1e-6) && a.uvValue == b.uvValue && a.tangent.w == b.tangent.w;
+        return a.normal.EqualsWithin(b.normal, 1e-6) && a.uvValue == b.uvValue && a.tangent.w == b.tangent.w;
     };
     for (int32_t point = 0; point < mesh.pointCount; ++point) {
         const int32_t begin = offsets[point];

@@ -1,1 +1,0 @@
-tess_bench(fbx_geometry_normals LIBS tess_fbx)
