@@ -3,9 +3,29 @@
 
 #include "sdk/fbx/core/FbxClassCreation.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/geometry/FbxNurbs.h"
+#include "sdk/fbx/geometry/FbxNurbsCurve.h"
+#include "sdk/fbx/geometry/FbxNurbsSurface.h"
+#include "sdk/fbx/geometry/FbxPatch.h"
+#include "sdk/fbx/geometry/FbxProceduralGeometry.h"
+#include "sdk/fbx/geometry/FbxSubDiv.h"
+#include "sdk/fbx/geometry/FbxTrimNurbsSurface.h"
+#include "sdk/fbx/scene/FbxLine.h"
 
 namespace Tessarine::fbx {
 
-void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows) { (void)rows; }
+void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows)
+{
+    // NURBS, patches, subdivision, procedural and trimmed surfaces, and the line they tessellate to.
+    FbxInstallClassAllocator<FbxBoundary>(rows, FbxClassRow::Boundary);
+    FbxInstallClassAllocator<FbxLine>(rows, FbxClassRow::Line);
+    FbxInstallClassAllocator<FbxNurbs>(rows, FbxClassRow::Nurbs);
+    FbxInstallClassAllocator<FbxNurbsCurve>(rows, FbxClassRow::NurbsCurve);
+    FbxInstallClassAllocator<FbxNurbsSurface>(rows, FbxClassRow::NurbsSurface);
+    FbxInstallClassAllocator<FbxPatch>(rows, FbxClassRow::Patch);
+    FbxInstallClassAllocator<FbxProceduralGeometry>(rows, FbxClassRow::ProceduralGeometry);
+    FbxInstallClassAllocator<FbxSubDiv>(rows, FbxClassRow::SubDiv);
+    FbxInstallClassAllocator<FbxTrimNurbsSurface>(rows, FbxClassRow::TrimNurbsSurface);
+}
 
 } // namespace Tessarine::fbx
