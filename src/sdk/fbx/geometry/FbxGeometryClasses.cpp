@@ -3,6 +3,14 @@
 
 #include "sdk/fbx/core/FbxClassCreation.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/geometry/FbxBlendShape.h"
+#include "sdk/fbx/geometry/FbxCluster.h"
+#include "sdk/fbx/geometry/FbxDeformer.h"
+#include "sdk/fbx/geometry/FbxGeometry.h"
+#include "sdk/fbx/geometry/FbxShape.h"
+#include "sdk/fbx/geometry/FbxSkin.h"
+#include "sdk/fbx/geometry/FbxVertexCacheDeformer.h"
+#include "sdk/fbx/geometry/FbxWeightedMap.h"
 #include "sdk/fbx/geometry/FbxNurbs.h"
 #include "sdk/fbx/geometry/FbxNurbsCurve.h"
 #include "sdk/fbx/geometry/FbxNurbsSurface.h"
@@ -16,6 +24,17 @@ namespace Tessarine::fbx {
 
 void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows)
 {
+    FbxInstallClassAllocator<FbxBlendShape>(rows, FbxClassRow::BlendShape);
+    FbxInstallClassAllocator<FbxBlendShapeChannel>(rows, FbxClassRow::BlendShapeChannel);
+    FbxInstallClassAllocator<FbxCluster>(rows, FbxClassRow::Cluster);
+    FbxInstallClassAllocator<FbxDeformer>(rows, FbxClassRow::Deformer);
+    FbxInstallClassAllocator<FbxGeometry>(rows, FbxClassRow::Geometry);
+    FbxInstallClassAllocator<FbxGeometryWeightedMap>(rows, FbxClassRow::GeometryWeightedMap);
+    FbxInstallClassAllocator<FbxOpticalReference>(rows, FbxClassRow::OpticalReference);
+    FbxInstallClassAllocator<FbxShape>(rows, FbxClassRow::Shape);
+    FbxInstallClassAllocator<FbxSkin>(rows, FbxClassRow::Skin);
+    FbxInstallClassAllocator<FbxSubDeformer>(rows, FbxClassRow::SubDeformer);
+    FbxInstallClassAllocator<FbxVertexCacheDeformer>(rows, FbxClassRow::VertexCacheDeformer);
     // NURBS, patches, subdivision, procedural and trimmed surfaces, and the line they tessellate to.
     FbxInstallClassAllocator<FbxBoundary>(rows, FbxClassRow::Boundary);
     FbxInstallClassAllocator<FbxLine>(rows, FbxClassRow::Line);

@@ -11,17 +11,9 @@
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxClassCreation.h"
+#include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
 
 namespace Tessarine::fbx {
-
-// Four colour channels as doubles (red, green, blue, alpha).
-struct FbxRgbaValue {
-    double red = 0.0;
-    double green = 0.0;
-    double blue = 0.0;
-    double alpha = 1.0;
-    bool operator==(const FbxRgbaValue&) const = default;
-};
 
 // The six integers of a coordinate-axis convention (axes 0 X, 1 Y, 2 Z; signs +1 or -1). A plain record until the
 // convention class with its conversions exists; the default is the module's default convention (Y up, front Z,
