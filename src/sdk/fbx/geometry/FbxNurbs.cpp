@@ -30,6 +30,12 @@ int32_t FbxNurbsKnotCount(int32_t count, int32_t order, int32_t curveForm)
     return knots < 0 || knots > INT32_MAX ? 0 : static_cast<int32_t>(knots);
 }
 
+bool FbxNurbsKnotsOverflow(int32_t count, int32_t order, int32_t knotCount)
+{
+    // With at least one point and an order of 1 or more every form has knots: 0 means the count did not fit.
+    return count > 0 && order > 0 && knotCount == 0;
+}
+
 int32_t FbxNurbsSpanCount(int32_t count, int32_t order, int32_t curveForm)
 {
     if (count <= 0) return -1;
@@ -113,8 +119,8 @@ bool FbxNurbsDirection::IsValidKnots() const
 {
     const int32_t k = KnotsReadable();
     const int32_t p = order;
-    if (k < KnotCount()) return false;
-    for (int64_t i = 0; i <= int64_t{k} - p - 1 && i < k; ++i) {
+    if (p < 0 || k < KnotCount()) return false;
+    for (int64_t i = 0; i <= int64_t{k} - p - 1; ++i) {
         const double first = knots[i];
         int64_t equal = 1;
         for (int64_t j = i + 1; j <= i + p && j < k; ++j) {
@@ -140,6 +146,7 @@ bool FbxNurbsInitGrid(FbxGeometryBase& geometry, FbxNurbsDirection& u, FbxNurbsD
     if (points < 0) return false;
     const int32_t uKnots = FbxNurbsKnotCount(uCount, u.order, FbxNurbsCurveFormOf(uForm));
     const int32_t vKnots = FbxNurbsKnotCount(vCount, v.order, FbxNurbsCurveFormOf(vForm));
+    if (FbxNurbsKnotsOverflow(uCount, u.order, uKnots) || FbxNurbsKnotsOverflow(vCount, v.order, vKnots)) return false;
     double* newU = FbxNurbsNewKnots(uKnots);
     double* newV = FbxNurbsNewKnots(vKnots);
     bool sized = (uKnots == 0 || newU != nullptr) && (vKnots == 0 || newV != nullptr);

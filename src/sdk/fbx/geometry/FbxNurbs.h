@@ -25,6 +25,10 @@ inline int32_t FbxNurbsCurveFormOf(int32_t surfaceForm)
 // periodic count + 2 order - 1. 0 for a negative count or order, an unknown form, or more than INT32_MAX knots.
 int32_t FbxNurbsKnotCount(int32_t count, int32_t order, int32_t curveForm);
 
+// Whether a knot count of FbxNurbsKnotCount for at least one point and an order of 1 or more came out 0 because
+// it does not fit 32 bits: such a curve or grid cannot be sized.
+bool FbxNurbsKnotsOverflow(int32_t count, int32_t order, int32_t knotCount);
+
 // Spans: -1 without control points; open count - order + 1, closed count - order + 2, periodic count (clamped to
 // the 32-bit range; -1 for an unknown form).
 int32_t FbxNurbsSpanCount(int32_t count, int32_t order, int32_t curveForm);
