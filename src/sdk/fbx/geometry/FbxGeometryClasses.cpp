@@ -3,6 +3,8 @@
 
 #include "sdk/fbx/core/FbxClassCreation.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/geometry/FbxGeometryBase.h"
+#include "sdk/fbx/geometry/FbxLayerContainer.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
 #include "sdk/fbx/geometry/FbxDeformer.h"
@@ -24,6 +26,8 @@ namespace Tessarine::fbx {
 
 void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows)
 {
+    FbxInstallClassAllocator<FbxLayerContainer>(rows, FbxClassRow::LayerContainer);
+    FbxInstallClassAllocator<FbxGeometryBase>(rows, FbxClassRow::GeometryBase);
     FbxInstallClassAllocator<FbxBlendShape>(rows, FbxClassRow::BlendShape);
     FbxInstallClassAllocator<FbxBlendShapeChannel>(rows, FbxClassRow::BlendShapeChannel);
     FbxInstallClassAllocator<FbxCluster>(rows, FbxClassRow::Cluster);

@@ -24,7 +24,7 @@ public:
     // diffuse UV element counts twice (slots 6 and 14), as the layer content writes it twice.
     virtual int64_t MemoryUsage() const;
 
-    static void* operator new(std::size_t size) { return MemAllocate(size); }
+    static void* operator new(std::size_t size) noexcept { return MemAllocate(size); }
     static void operator delete(void* block) { MemRelease(block); }
 
     FbxLayerContainer* GetOwner() const { return mOwner; }

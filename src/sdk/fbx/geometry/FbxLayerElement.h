@@ -8,6 +8,7 @@
 // the layers whose slots point at them; Release or the container's ClearLayers ends them.
 
 #include <cstdint>
+#include <vector>
 
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxText.h"
@@ -98,7 +99,8 @@ public:
     FbxLayerChannel(const FbxLayerChannel&) = delete;
     FbxLayerChannel& operator=(const FbxLayerChannel&) = delete;
 
-    static void* operator new(std::size_t size) { return MemAllocate(size); }
+    // On the SDK heap; a failed allocation makes the new-expression answer null.
+    static void* operator new(std::size_t size) noexcept { return MemAllocate(size); }
     static void operator delete(void* block) { MemRelease(block); }
 
     // --- virtual operations, in slot order ---
@@ -157,9 +159,9 @@ public:
 
 protected:
     FbxLayerChannel(FbxLayerChannelClass channelClass, int32_t valueType);
-    // Creates a direct array of the element's value type and an index array; used by AllocateArrays.
-    bool AllocateTypedArrays();
     void FreeArrays();
+    // Reads the direct values of the content into the direct array (the user-data kind keeps its own fields).
+    virtual bool ReadDirectValues(FbxStream* stream, int32_t count);
 
     MappingInformationType mMappingMode = eNoMappingInformation;
     ReferenceInformationType mReferenceMode = eDirect;
@@ -171,27 +173,29 @@ protected:
     FbxLayerChannelArray* mIndex = nullptr;
     FbxLayerChannelClass mClass;
     int32_t mValueType;
+
+private:
+    friend class FbxLayerContainer;
+    // The container's end of an element: arrays cleared, one reference dropped, destroyed at 0 (owner forgotten).
+    static void ReleaseFromContainer(FbxLayerChannel* element);
 };
 
 // Normals, binormals and tangents: FbxVec4d values (base type 15).
 class FbxVec4dChannel : public FbxLayerChannel {
 public:
     FbxVec4dChannel() : FbxLayerChannel(FbxLayerChannelClass::Vec4d, 15) {}
-    bool AllocateArrays() override;
 };
 
 // Vertex colours: FbxRgbaValue values (base type 15).
 class FbxColorChannel : public FbxLayerChannel {
 public:
     FbxColorChannel() : FbxLayerChannel(FbxLayerChannelClass::Color, 15) {}
-    bool AllocateArrays() override;
 };
 
 // UVs: FbxVec2d values (base type 13).
 class FbxUVChannel : public FbxLayerChannel {
 public:
     FbxUVChannel() : FbxLayerChannel(FbxLayerChannelClass::UV, 13) {}
-    bool AllocateArrays() override;
     // A new UV element registered with the owner; null when allocation fails.
     static FbxUVChannel* Create(FbxLayerContainer* owner, const char* name);
 };
@@ -200,21 +204,18 @@ public:
 class FbxDoubleChannel : public FbxLayerChannel {
 public:
     FbxDoubleChannel() : FbxLayerChannel(FbxLayerChannelClass::Double, 12) {}
-    bool AllocateArrays() override;
 };
 
 // Polygon groups and smoothing: 32-bit ints (base type 10).
 class FbxIntChannel : public FbxLayerChannel {
 public:
     FbxIntChannel() : FbxLayerChannel(FbxLayerChannelClass::Int, 10) {}
-    bool AllocateArrays() override;
 };
 
 // Holes and visibility: booleans (base type 9).
 class FbxBoolChannel : public FbxLayerChannel {
 public:
     FbxBoolChannel() : FbxLayerChannel(FbxLayerChannelClass::Bool, 9) {}
-    bool AllocateArrays() override;
 };
 
 // Materials: material object pointers (base type 20). The direct array's storage follows the materials
@@ -238,7 +239,6 @@ class FbxTextureChannel : public FbxLayerChannel {
 public:
     FbxTextureChannel() : FbxLayerChannel(FbxLayerChannelClass::Texture, 20) { mReferenceMode = eIndexToDirect; }
     int64_t ContentSize() const override;
-    bool AllocateArrays() override;
 
     int32_t GetBlendMode() const { return mBlendMode; }
     void SetBlendMode(int32_t mode) { mBlendMode = mode; }
@@ -278,11 +278,19 @@ private:
                                                      const char* const*, int32_t);
     friend FbxUserDataChannel* CloneUserDataChannel(FbxLayerContainer*, const FbxUserDataChannel&);
     void DestroyFields();
+    bool ReadDirectValues(FbxStream* stream, int32_t count) override;
 
     int32_t mId = 0;
     FbxDynArray<FbxValueType> mFieldTypes;
     FbxDynArray<FbxText*> mFieldNames;
 };
+
+// Bytes the stream still holds after its position; -1 when it cannot tell (it does not seek).
+int64_t FbxStreamBytesLeft(FbxStream* stream);
+// Reads `size` bytes of counted data into `out`. Fails at once, with nothing allocated, when the size is negative or
+// larger than the bytes the stream still holds; a stream that cannot tell is read in bounded chunks, so memory
+// follows the bytes that actually arrive. False on a short read.
+bool FbxReadCountedBytes(FbxStream* stream, int64_t size, std::vector<uint8_t>& out);
 
 // Creation functions, one per kind: a new element with the name (null counts as ""), the kind's data type and
 // its arrays, registered with the owner (which may be null) at node index 0; null when allocation fails.
