@@ -209,4 +209,10 @@ int FbxQuat::Differs(const FbxQuat& other, double tolerance) const
     return 0;
 }
 
+void FbxQuat::SetFromTwoVectors(const FbxVec4d& u, const FbxVec4d& v)
+{
+    const FbxVec4d axis = u.CrossProduct(v);
+    Set(axis.x, axis.y, axis.z, u.DotProduct(v) + u.Length() * v.Length());
+}
+
 } // namespace Tessarine::fbx

@@ -65,6 +65,8 @@ public:
     // In place: every component divided by the length; a zero quaternion
     // stays zero.
     void Normalize();
+    // The (unnormalised) rotation turning u into v: (u x v, u . v + |u| |v|), on x, y, z of both.
+    void SetFromTwoVectors(const FbxVec4d& u, const FbxVec4d& v);
     // In place: x, y, z negated.
     void Conjugate();
     // In place: the conjugate divided by the squared length; a zero

@@ -3,6 +3,7 @@
 // blob and half-float destinations may.
 #include "sdk/fbx/core/FbxValueConvert.h"
 
+#include "sdk/fbx/core/FbxModule.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxTypeNames.h"
@@ -13,6 +14,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <new>
 #include <string>
@@ -665,6 +667,21 @@ float FbxHalfFloat::HalfToFloat(uint16_t half)
     return value;
 }
 
+FbxBlobValue::FbxBlobValue(int32_t size)
+{
+    if (size <= 0) return;
+    auto* count = new (std::nothrow) int32_t(1);
+    auto* data = new (std::nothrow) uint8_t[static_cast<size_t>(size)]();
+    if (!count || !data) {
+        delete count;
+        delete[] data;
+        return;
+    }
+    count_ = count;
+    data_ = data;
+    size_ = size;
+}
+
 FbxBlobValue::FbxBlobValue(const FbxBlobValue& other) : count_(other.count_), data_(other.data_), size_(other.size_)
 {
     if (count_) ++*count_;
@@ -683,16 +700,21 @@ FbxBlobValue& FbxBlobValue::operator=(const FbxBlobValue& other)
 
 bool FbxBlobValue::Assign(const void* bytes, int32_t size)
 {
-    Release();
-    if (size <= 0 || !bytes) return true;
+    if (size <= 0 || !bytes) {
+        Release();
+        return true;
+    }
+    // Copy before releasing: the bytes may be this blob's own buffer.
     auto* count = new (std::nothrow) int32_t(1);
     auto* data = new (std::nothrow) uint8_t[static_cast<size_t>(size)];
     if (!count || !data) {
         delete count;
         delete[] data;
+        Release();
         return false;
     }
     std::memcpy(data, bytes, static_cast<size_t>(size));
+    Release();
     count_ = count;
     data_ = data;
     size_ = size;
@@ -727,25 +749,144 @@ bool FbxBlobValue::operator==(const FbxBlobValue& other) const
     return std::memcmp(data_, other.data_, static_cast<size_t>(size_)) == 0;
 }
 
-const char* FbxLengthValue::UnitName() const
+namespace {
+
+// Names of the predefined units, in FbxUnitPresetIndex order.
+struct UnitNames {
+    const char* abbreviation;
+    const char* full;
+    const char* spellings[4];
+};
+const UnitNames kUnitNames[FbxUnitPresetCount] = {
+        {"mm", "millimeter", {"millimeter", "millimetre", "millimeters", "millimetres"}},
+        {"cm", "centimeter", {"centimeter", "centimetre", "centimeters", "centimetres"}},
+        {"dm", "decimeter", {"decimeter", "decimetre", "decimeters", "decimetres"}},
+        {"m", "meter", {"meter", "metre", "meters", "metres"}},
+        {"km", "kilometer", {"kilometer", "kilometre", "kilometers", "kilometres"}},
+        {"in", "inch", {"inch", "\"", "inches", nullptr}},
+        {"ft", "foot", {"foot", "'", "feet", nullptr}},
+        {"yd", "yard", {"yard", "yards", nullptr, nullptr}},
+        {"mi", "mile", {"mile", "miles", nullptr, nullptr}},
+};
+
+// Letter-case-blind equality in the "C" locale.
+bool SameNameIgnoringCase(const char* a, const char* b)
 {
-    struct Unit {
-        double centimetres;
-        const char* name;
-    };
-    static const Unit kUnits[] = {{1.0, "cm"},  {0.1, "mm"},   {10.0, "dm"},  {100.0, "m"},    {100000.0, "km"},
-                                  {2.54, "in"}, {30.48, "ft"}, {91.44, "yd"}, {160934.4, "mi"}};
-    const double scale = centimetres_ * multiplier_;
-    for (const Unit& unit : kUnits) {
-        if (std::fabs(unit.centimetres - scale) <= 1e-6 * unit.centimetres) return unit.name;
+    for (; *a && *b; ++a, ++b) {
+        const auto ca = static_cast<unsigned char>(*a);
+        const auto cb = static_cast<unsigned char>(*b);
+        const int la = ca >= 'A' && ca <= 'Z' ? ca + ('a' - 'A') : ca;
+        const int lb = cb >= 'A' && cb <= 'Z' ? cb + ('a' - 'A') : cb;
+        if (la != lb) return false;
     }
-    return "custom";
+    return *a == *b;
+}
+
+} // namespace
+
+double FbxUnitScale::GetConversionFactorTo(const FbxUnitScale& other) const
+{
+    constexpr double kTiny = 2.220446049250313e-16; // 2^-52
+    double numerator = centimetresPerUnit;
+    if (std::fabs(numerator) <= kTiny) numerator = numerator > 0.0 ? kTiny : -kTiny;
+    return numerator / other.centimetresPerUnit;
+}
+
+const char* FbxUnitScale::GetUnitName(bool abbreviate) const
+{
+    const FbxUnitPreset* presets = FbxUnitPresets();
+    for (int i = 0; i < FbxUnitPresetCount; ++i) {
+        if (*this == FbxUnitScale(presets[i].centimetresPerUnit, presets[i].multiplier))
+            return abbreviate ? kUnitNames[i].abbreviation : kUnitNames[i].full;
+    }
+    return "custom unit";
+}
+
+bool FbxUnitScale::operator==(const FbxUnitScale& other) const
+{
+    return std::fabs(centimetresPerUnit - other.centimetresPerUnit) <= 1e-6
+           && std::fabs(multiplier - other.multiplier) <= 1e-6;
+}
+
+FbxLengthValue FbxLengthValue::FromUnitName(float value, const char* unitName)
+{
+    if (unitName) {
+        const FbxUnitPreset* presets = FbxUnitPresets();
+        for (int i = 0; i < FbxUnitPresetCount; ++i) {
+            bool match = SameNameIgnoringCase(unitName, kUnitNames[i].abbreviation);
+            for (const char* spelling : kUnitNames[i].spellings)
+                match = match || (spelling && SameNameIgnoringCase(unitName, spelling));
+            if (match) return FbxLengthValue(value, presets[i].centimetresPerUnit, 1.0);
+        }
+    }
+    return FbxLengthValue(value, 1.0, 1.0);
+}
+
+float FbxLengthValue::ValueInUnit(const FbxUnitScale& target) const
+{
+    return static_cast<float>(static_cast<double>(value_) * unit_.GetConversionFactorTo(target));
+}
+
+float FbxLengthValue::ValueInInches() const
+{
+    return ValueInUnit(FbxUnitScale(FbxUnitPresets()[static_cast<int>(FbxUnitPresetIndex::Inch)].centimetresPerUnit));
 }
 
 bool FbxLengthValue::operator==(const FbxLengthValue& other) const
 {
-    return value_ == other.value_ && std::fabs(centimetres_ - other.centimetres_) <= 1e-6
-           && std::fabs(multiplier_ - other.multiplier_) <= 1e-6;
+    return value_ == other.value_ && unit_ == other.unit_;
+}
+
+FbxDateTimeValue FbxDateTimeValue::FromFields(int dayOfMonth, int monthOfYear, int yearNumber, int hours,
+                                              int minutes, int seconds, int milliseconds)
+{
+    FbxDateTimeValue value;
+    if (value.SetDate(dayOfMonth, monthOfYear, yearNumber)) value.SetTime(hours, minutes, seconds, milliseconds);
+    return value;
+}
+
+FbxDateTimeValue FbxDateTimeValue::Now()
+{
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    struct tm parts {};
+    gmtime_r(&now.tv_sec, &parts);
+    return FromFields(parts.tm_mday, parts.tm_mon + 1, parts.tm_year + 1900, parts.tm_hour, parts.tm_min,
+                      parts.tm_sec > 59 ? 59 : parts.tm_sec, static_cast<int>(now.tv_nsec / 1000000));
+}
+
+bool FbxDateTimeValue::SetDate(int dayOfMonth, int monthOfYear, int yearNumber)
+{
+    // Out-of-range numbers are refused before they are narrowed into the fields (300 would wrap to a valid day).
+    const bool fits = dayOfMonth >= 1 && dayOfMonth <= 31 && monthOfYear >= 1 && monthOfYear <= 12 && yearNumber >= 0
+                      && yearNumber <= std::numeric_limits<int16_t>::max();
+    if (fits) {
+        day = static_cast<int8_t>(dayOfMonth);
+        month = static_cast<int8_t>(monthOfYear);
+        year = static_cast<int16_t>(yearNumber);
+    }
+    if (!fits || !IsValid()) {
+        Clear();
+        return false;
+    }
+    return true;
+}
+
+bool FbxDateTimeValue::SetTime(int hours, int minutes, int seconds, int milliseconds)
+{
+    const bool fits = hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59 && seconds >= 0 && seconds <= 59
+                      && milliseconds >= 0 && milliseconds <= 999;
+    if (fits) {
+        hour = static_cast<int8_t>(hours);
+        minute = static_cast<int8_t>(minutes);
+        second = static_cast<int8_t>(seconds);
+        millisecond = static_cast<int16_t>(milliseconds);
+    }
+    if (!fits || !IsValid()) {
+        Clear();
+        return false;
+    }
+    return true;
 }
 
 bool FbxDateTimeValue::IsValid() const

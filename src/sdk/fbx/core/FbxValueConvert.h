@@ -93,6 +93,8 @@ private:
 class FbxBlobValue {
 public:
     FbxBlobValue() = default;
+    // A private buffer of size zeroed bytes (size <= 0: empty, size 0).
+    explicit FbxBlobValue(int32_t size);
     FbxBlobValue(const void* bytes, int32_t size) { Assign(bytes, size); }
     FbxBlobValue(const FbxBlobValue& other);
     FbxBlobValue& operator=(const FbxBlobValue& other);
@@ -101,7 +103,10 @@ public:
     // Replaces the content with a copy of size bytes (size <= 0: empty).
     // False when the copy cannot be allocated (the blob is then empty).
     bool Assign(const void* bytes, int32_t size);
+    // Drops this reference (the last one frees the buffer); the blob becomes empty.
     void Release();
+    // The data for writing: a buffer shared with other blobs is first replaced by a private copy, so the others
+    // keep their bytes. Null for an empty blob or when the copy cannot be made.
     void* Modify();
     const void* GetData() const { return data_; }
     int32_t GetSize() const { return size_; }
@@ -114,28 +119,55 @@ private:
     int32_t size_ = 0;
 };
 
-// A single-precision length and its unit, given as centimetres per unit and
-// a multiplier (the centimetre is {1, 1}).
+// A length unit: centimetres per unit and a multiplier. The default is the centimetre {1, 1}.
+struct FbxUnitScale {
+    double centimetresPerUnit = 1.0;
+    double multiplier = 1.0;
+
+    FbxUnitScale() = default;
+    FbxUnitScale(double centimetres, double factor = 1.0) : centimetresPerUnit(centimetres), multiplier(factor) {}
+
+    // The factor that converts values of this unit into the other: this unit's centimetres per unit (held at
+    // +-2^-52 when its magnitude is no larger) divided by the other's. The multiplier takes no part.
+    double GetConversionFactorTo(const FbxUnitScale& other) const;
+    // "mm", "cm", "dm", "m", "km", "in", "ft", "yd", "mi" for the nine predefined units (their full names without
+    // the abbreviation flag); "custom unit" for any other unit.
+    const char* GetUnitName(bool abbreviate = true) const;
+    // Both doubles within 1e-6.
+    bool operator==(const FbxUnitScale& other) const;
+    bool operator!=(const FbxUnitScale& other) const { return !(*this == other); }
+};
+
+// A single-precision length and its unit (the centimetre by default).
 class FbxLengthValue {
 public:
     FbxLengthValue() = default;
     FbxLengthValue(float value, double centimetresPerUnit, double multiplier = 1.0)
-        : value_(value), centimetres_(centimetresPerUnit), multiplier_(multiplier)
+        : value_(value), unit_(centimetresPerUnit, multiplier)
     {
     }
+    FbxLengthValue(float value, const FbxUnitScale& unit) : value_(value), unit_(unit) {}
+    // The unit by name, compared without regard to case: "mm", "millimeter", "millimetre", "millimeters",
+    // "millimetres" and the like for cm, dm, m and km; "in", "inch", "\"", "inches"; "ft", "foot", "'", "feet";
+    // "yd", "yard", "yards"; "mi", "mile", "miles". Unknown names (and null) give the centimetre.
+    static FbxLengthValue FromUnitName(float value, const char* unitName);
 
     float Value() const { return value_; }
-    double CentimetresPerUnit() const { return centimetres_; }
-    double Multiplier() const { return multiplier_; }
-    // Abbreviated unit name ("cm", "m", "in" ...); "custom" for other scales.
-    const char* UnitName() const;
+    const FbxUnitScale& GetUnit() const { return unit_; }
+    double CentimetresPerUnit() const { return unit_.centimetresPerUnit; }
+    double Multiplier() const { return unit_.multiplier; }
+    // The unit's abbreviated name ("cm", "m", "in" ...; "custom unit" for other units).
+    const char* UnitName() const { return unit_.GetUnitName(true); }
+    // The value converted into the target unit (computed in double, returned as float); into inches.
+    float ValueInUnit(const FbxUnitScale& target) const;
+    float ValueInInches() const;
+    // Values equal as floats and units equal by the unit's own comparison.
     bool operator==(const FbxLengthValue& other) const;
     bool operator!=(const FbxLengthValue& other) const { return !(*this == other); }
 
 private:
     float value_ = 0.0f;
-    double centimetres_ = 1.0;
-    double multiplier_ = 1.0;
+    FbxUnitScale unit_;
 };
 
 // Calendar date and time of day. Valid when month is 1..12, day 1..31, year
@@ -150,8 +182,17 @@ struct FbxDateTimeValue {
     int8_t minute = 0;
     int8_t second = 0;
 
+    // All seven fields, or the cleared value when they do not form a valid value.
+    static FbxDateTimeValue FromFields(int dayOfMonth, int monthOfYear, int yearNumber, int hours, int minutes,
+                                       int seconds, int milliseconds);
+    // The current UTC date and time.
+    static FbxDateTimeValue Now();
+
     bool IsValid() const;
     void Clear() { *this = FbxDateTimeValue(); }
+    // Store the date (time) fields; when the whole value is then invalid it is cleared and false answered.
+    bool SetDate(int dayOfMonth, int monthOfYear, int yearNumber);
+    bool SetTime(int hours, int minutes, int seconds, int milliseconds);
     // "dd/mm/yyyy hh:mm:ss.mmm" (day first) into the buffer; the empty text
     // for an invalid value. Answers the length written.
     size_t ToChars(char* buffer, size_t capacity) const;
