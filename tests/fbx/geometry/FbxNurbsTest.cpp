@@ -181,6 +181,7 @@ TEST(FbxNurbsKnots, BezierClampedValidAndRational)
         std::memcpy(surface->UKnotArray(), row.u.data(), 7 * sizeof(double));
         EXPECT_EQ(surface->IsValidKnots(), row.valid) << row.u[3];
     }
+    for (int i = 0; i < surface->GetControlPointsCount(); ++i) surface->SetControlPointAt(FbxVec4d(i, 0, 0, 1), i);
     EXPECT_FALSE(surface->IsRational());
     surface->SetControlPointAt(FbxVec4d(0, 0, 0, 0.5), 3);
     EXPECT_TRUE(surface->IsRational());
@@ -323,16 +324,16 @@ TEST(FbxNurbsTessellation, CurvesAgainstPythonDeBoor)
         ASSERT_EQ(head.size(), 3u);
         const auto form = static_cast<FbxNurbsCurve::EType>(head[0]);
         const int resolution = static_cast<int>(head[2]);
-        FbxNurbsCurve* curve =
-                NurbsMakeCurve(manager.Get(), static_cast<int>(head[1]), form, NurbsNumbers(fields[1]),
-                               NurbsNumbers(fields[2]));
+        FbxNurbsCurve* curve = NurbsMakeCurve(manager.Get(), static_cast<int>(head[1]), form, NurbsNumbers(fields[1]),
+                                              NurbsNumbers(fields[2]));
         ASSERT_NE(curve, nullptr) << line;
         FbxDynArray<FbxVec4d> points;
         const int count = curve->TessellateCurve(points, resolution);
         ASSERT_EQ(count * 3, static_cast<int>(expected.size())) << line;
         for (int i = 0; i < count; ++i) {
             const double got[3] = {points[i].x, points[i].y, points[i].z};
-            for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], expected[3 * i + c], 1e-9) << "case " << cases << " point " << i;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(got[c], expected[3 * i + c], 1e-9) << "case " << cases << " point " << i;
         }
 
         // The line through the same points: point i at index i, one polyline ending at the last.
@@ -355,8 +356,8 @@ TEST(FbxNurbsTessellation, CurvesAgainstPythonDeBoor)
 TEST(FbxNurbsTessellation, NothingToTessellate)
 {
     NurbsManager manager;
-    FbxNurbsCurve* curve = NurbsMakeCurve(manager.Get(), 2, FbxNurbsCurve::eOpen, {0, 0, 1, 1},
-                                          {0, 0, 0, 1, 2, 4, 6, -1});
+    FbxNurbsCurve* curve =
+            NurbsMakeCurve(manager.Get(), 2, FbxNurbsCurve::eOpen, {0, 0, 1, 1}, {0, 0, 0, 1, 2, 4, 6, -1});
     ASSERT_NE(curve, nullptr);
     FbxDynArray<FbxVec4d> points;
     for (int resolution : {0, -1, INT_MIN}) EXPECT_EQ(curve->TessellateCurve(points, resolution), 0) << resolution;

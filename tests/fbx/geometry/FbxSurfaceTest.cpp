@@ -67,7 +67,15 @@ public:
     }
     int GetReaderId() const override { return -1; }
     int GetWriterId() const override { return -1; }
-    int Seek(int64_t, int) override { return 0; }
+    int Seek(int64_t offset, int origin) override
+    {
+        const int64_t from = origin == 0   ? 0
+                             : origin == 1 ? static_cast<int64_t>(readAt)
+                                           : static_cast<int64_t>(bytes.size());
+        if (from + offset < 0 || from + offset > static_cast<int64_t>(bytes.size())) return -1;
+        readAt = static_cast<size_t>(from + offset);
+        return 0;
+    }
     int64_t GetPosition() const override { return static_cast<int64_t>(readAt); }
     void SetPosition(int64_t position) override { readAt = static_cast<size_t>(position); }
     int GetError() const override { return 0; }
@@ -296,6 +304,7 @@ TEST(FbxSurfaceTrim, RegionBuildingAndRebuilding)
     b[0]->ClearOuterBoundary();
     b[1]->OuterBoundary.Set(true);
     b[2]->ClearOuterBoundary();
+    fourth->ClearOuterBoundary();
     trim->RebuildRegions();
     ASSERT_EQ(trim->GetTrimRegionCount(), 2);
     EXPECT_EQ(trim->GetRegionEnds()[0], 0);

@@ -225,8 +225,8 @@ bool FbxNurbs::InitControlPoints(int32_t uCount, EType uType, int32_t vCount, ET
     if (FbxNurbsGridPointCount(uCount, vCount) < 0) return false;
     int32_t* multU = FbxNurbsNewInts(uCount);
     int32_t* multV = FbxNurbsNewInts(vCount);
-    if ((uCount > 0 && multU == nullptr) || (vCount > 0 && multV == nullptr) ||
-        !FbxNurbsInitGrid(*this, mU, mV, uCount, uType, vCount, vType)) {
+    if ((uCount > 0 && multU == nullptr) || (vCount > 0 && multV == nullptr)
+        || !FbxNurbsInitGrid(*this, mU, mV, uCount, uType, vCount, vType)) {
         FbxNurbsFreeArray(multU);
         FbxNurbsFreeArray(multV);
         return false;

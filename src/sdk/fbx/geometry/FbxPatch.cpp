@@ -147,8 +147,8 @@ bool FbxPatch::WriteContent(FbxStream* stream) const
 {
     if (stream == nullptr) return false;
     const uint8_t flags[6] = {mUClosed, mVClosed, mUCappedFirst, mUCappedSecond, mVCappedFirst, mVCappedSecond};
-    if (!PatchWriteField(stream, mUType) || !PatchWriteField(stream, mVType) || !PatchWriteField(stream, mUCount) ||
-        !PatchWriteField(stream, mVCount) || !PatchWriteField(stream, mUStep) || !PatchWriteField(stream, mVStep))
+    if (!PatchWriteField(stream, mUType) || !PatchWriteField(stream, mVType) || !PatchWriteField(stream, mUCount)
+        || !PatchWriteField(stream, mVCount) || !PatchWriteField(stream, mUStep) || !PatchWriteField(stream, mVStep))
         return false;
     for (uint8_t flag : flags) {
         if (!PatchWriteField(stream, flag)) return false;
@@ -161,13 +161,12 @@ bool FbxPatch::ReadContent(FbxStream* stream)
 {
     if (stream == nullptr) return false;
     int32_t uType = 0, vType = 0, uCount = 0, vCount = 0;
-    if (!PatchReadField(stream, uType) || !PatchReadField(stream, vType) || !PatchReadField(stream, uCount) ||
-        !PatchReadField(stream, vCount) || !PatchReadField(stream, mUStep) || !PatchReadField(stream, mVStep))
+    if (!PatchReadField(stream, uType) || !PatchReadField(stream, vType) || !PatchReadField(stream, uCount)
+        || !PatchReadField(stream, vCount) || !PatchReadField(stream, mUStep) || !PatchReadField(stream, mVStep))
         return false;
-    if (!PatchReadFlag(stream, mUClosed) || !PatchReadFlag(stream, mVClosed) ||
-        !PatchReadFlag(stream, mUCappedFirst) || !PatchReadFlag(stream, mUCappedSecond) ||
-        !PatchReadFlag(stream, mVCappedFirst) || !PatchReadFlag(stream, mVCappedSecond) ||
-        !PatchReadField(stream, mSurfaceMode))
+    if (!PatchReadFlag(stream, mUClosed) || !PatchReadFlag(stream, mVClosed) || !PatchReadFlag(stream, mUCappedFirst)
+        || !PatchReadFlag(stream, mUCappedSecond) || !PatchReadFlag(stream, mVCappedFirst)
+        || !PatchReadFlag(stream, mVCappedSecond) || !PatchReadField(stream, mSurfaceMode))
         return false;
     // Counts from a stream are refused before they size anything when no grid can hold them.
     if (!InitControlPoints(uCount, static_cast<EType>(uType), vCount, static_cast<EType>(vType))) return false;

@@ -18,8 +18,8 @@ constexpr double kTrimEpsilon = 2.220446049250313e-16;
 template <typename T>
 T* TrimSourceOfClass(const FbxObject& owner, int32_t index)
 {
-    FbxObject* object = owner.RootProperty().GetSrcObjectMatching(FbxObjectQuery::ObjectType(T::StaticClassId()),
-                                                                  index);
+    FbxObject* object =
+            owner.RootProperty().GetSrcObjectMatching(FbxObjectQuery::ObjectType(T::StaticClassId()), index);
     return static_cast<T*>(object);
 }
 
@@ -74,10 +74,7 @@ void FbxBoundary::InitPropertyValues(bool force)
 
 int32_t FbxBoundary::GetAttributeType() const { return static_cast<int32_t>(FbxAttributeType::Boundary); }
 
-bool FbxBoundary::AddCurve(FbxNurbsCurve* curve)
-{
-    return curve != nullptr && RootProperty().ConnectSrcObject(curve);
-}
+bool FbxBoundary::AddCurve(FbxNurbsCurve* curve) { return curve != nullptr && RootProperty().ConnectSrcObject(curve); }
 
 int32_t FbxBoundary::GetCurveCount() const { return TrimSourceCount<FbxNurbsCurve>(*this); }
 
@@ -137,8 +134,8 @@ bool FbxBoundary::SegmentsIntersect(const FbxVec4d& p1, const FbxVec4d& p2, cons
         x = (bq - bp) / (mp - mq);
         y = mp * x + bp;
     }
-    return TrimBetween(x, p1.x, p2.x) && TrimBetween(x, q1.x, q2.x) && TrimBetween(y, p1.y, p2.y) &&
-           TrimBetween(y, q1.y, q2.y);
+    return TrimBetween(x, p1.x, p2.x) && TrimBetween(x, q1.x, q2.x) && TrimBetween(y, p1.y, p2.y)
+           && TrimBetween(y, q1.y, q2.y);
 }
 
 bool FbxBoundary::IsPointInControlHull(const FbxVec4d& point) const
@@ -152,8 +149,8 @@ bool FbxBoundary::IsPointInControlHull(const FbxVec4d& point) const
             const FbxVec4d& a = points[i - 1];
             const FbxVec4d& b = points[i];
             const FbxVec4d top(point.x, std::fmax(std::fmax(a.y, b.y), point.y) + 1.0, point.z, point.w);
-            const bool onVertical = std::fabs(a.x - b.x) <= kTrimEpsilon && std::fabs(a.x - point.x) <= kTrimEpsilon &&
-                                    TrimBetween(point.y, a.y, b.y);
+            const bool onVertical = std::fabs(a.x - b.x) <= kTrimEpsilon && std::fabs(a.x - point.x) <= kTrimEpsilon
+                                    && TrimBetween(point.y, a.y, b.y);
             if (SegmentsIntersect(point, top, b, a) || onVertical) ++crossings;
         }
     }
@@ -165,8 +162,8 @@ FbxVec4d& FbxBoundary::ComputePointInBoundary(FbxVec4d& out) const
     const int32_t curves = GetCurveCount();
     const FbxNurbsCurve* first = curves > 0 ? GetCurve(0) : nullptr;
     const FbxNurbsCurve* last = curves > 0 ? GetCurve(curves - 1) : nullptr;
-    if (first == nullptr || last == nullptr || first->GetControlPointsCount() < 2 ||
-        last->GetControlPointsCount() < 2) {
+    if (first == nullptr || last == nullptr || first->GetControlPointsCount() < 2
+        || last->GetControlPointsCount() < 2) {
         out = first != nullptr && first->GetControlPointsCount() > 0 ? first->GetControlPoints()[0] : FbxVec4d();
         return out;
     }
@@ -258,8 +255,7 @@ int32_t FbxTrimNurbsSurface::GetAttributeType() const
     return static_cast<int32_t>(FbxAttributeType::TrimNurbsSurface);
 }
 
-void FbxTrimNurbsSurface::SetControlPointAndNormalAt(const FbxVec4d& point, const FbxVec4d& normal, int32_t index,
-                                                     bool)
+void FbxTrimNurbsSurface::SetControlPointAndNormalAt(const FbxVec4d& point, const FbxVec4d& normal, int32_t index, bool)
 {
     if (FbxNurbsSurface* surface = GetNurbsSurface()) surface->SetControlPointAndNormalAt(point, normal, index, false);
 }
