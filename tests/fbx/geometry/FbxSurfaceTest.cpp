@@ -438,6 +438,16 @@ TEST(FbxSurfaceTrim, RegionValidityAndTheSurfacePoints)
     EXPECT_FALSE(trim->IsValidRegion(1));
     EXPECT_FALSE(trim->IsValid());
 
+    // A copy of the regions keeps each boundary's curves: with the same surface it is as valid (or not).
+    FbxTrimNurbsSurface* copy = FbxTrimNurbsSurface::Create(manager.Get(), "copy");
+    copy->CopyBoundaries(*trim);
+    copy->SetNurbsSurface(surface);
+    ASSERT_EQ(copy->GetTrimRegionCount(), 2);
+    ASSERT_EQ(copy->GetBoundary(1, 0)->GetCurveCount(), 2);
+    EXPECT_NE(copy->GetBoundary(1, 0)->GetCurve(0), hole->GetCurve(0));
+    EXPECT_TRUE(copy->IsValidRegion(0));
+    EXPECT_FALSE(copy->IsValidRegion(1));
+
     trim->SetNurbsSurface(nullptr);
     EXPECT_EQ(trim->GetNurbsSurface(), nullptr);
     EXPECT_FALSE(trim->IsValidRegion(0));

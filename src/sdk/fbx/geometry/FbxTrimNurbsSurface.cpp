@@ -361,7 +361,10 @@ void FbxTrimNurbsSurface::CopyBoundaries(const FbxTrimNurbsSurface& other)
         for (int32_t i = 0; i < other.GetBoundaryCount(region); ++i) {
             const FbxBoundary* boundary = other.GetBoundary(i, region);
             FbxBoundary* clone = boundary ? TrimCloneOf<FbxBoundary>(*boundary) : nullptr;
-            if (clone != nullptr && !AddBoundary(clone)) clone->Destroy();
+            if (clone == nullptr) continue;
+            // A boundary's copy leaves its curves behind; a copied region needs them to stay a trim.
+            if (clone->GetCurveCount() == 0) clone->CopyCurves(*boundary);
+            if (!AddBoundary(clone)) clone->Destroy();
         }
         mNewRegion = true;
     }

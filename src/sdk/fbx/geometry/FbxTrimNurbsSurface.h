@@ -100,7 +100,7 @@ public:
 
     // Destroys every boundary (regions and boundaries last to first) and forgets the regions.
     void ClearBoundaries();
-    // Adds clones of the other's boundaries, region by region.
+    // Adds clones of the other's boundaries with clones of their curves, region by region.
     void CopyBoundaries(const FbxTrimNurbsSurface& other);
     // Rebuilds the regions from the boundaries' "OuterBoundary" flags (the first boundary is made outer).
     void RebuildRegions();
