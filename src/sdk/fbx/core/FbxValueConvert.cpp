@@ -769,19 +769,6 @@ const UnitNames kUnitNames[FbxUnitPresetCount] = {
         {"mi", "mile", {"mile", "miles", nullptr, nullptr}},
 };
 
-// Letter-case-blind equality in the "C" locale.
-bool SameNameIgnoringCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        const auto ca = static_cast<unsigned char>(*a);
-        const auto cb = static_cast<unsigned char>(*b);
-        const int la = ca >= 'A' && ca <= 'Z' ? ca + ('a' - 'A') : ca;
-        const int lb = cb >= 'A' && cb <= 'Z' ? cb + ('a' - 'A') : cb;
-        if (la != lb) return false;
-    }
-    return *a == *b;
-}
-
 } // namespace
 
 double FbxUnitScale::GetConversionFactorTo(const FbxUnitScale& other) const
@@ -813,9 +800,9 @@ FbxLengthValue FbxLengthValue::FromUnitName(float value, const char* unitName)
     if (unitName) {
         const FbxUnitPreset* presets = FbxUnitPresets();
         for (int i = 0; i < FbxUnitPresetCount; ++i) {
-            bool match = SameNameIgnoringCase(unitName, kUnitNames[i].abbreviation);
+            bool match = FbxCompareNoCase(unitName, kUnitNames[i].abbreviation) == 0;
             for (const char* spelling : kUnitNames[i].spellings)
-                match = match || (spelling && SameNameIgnoringCase(unitName, spelling));
+                match = match || (spelling && FbxCompareNoCase(unitName, spelling) == 0);
             if (match) return FbxLengthValue(value, presets[i].centimetresPerUnit, 1.0);
         }
     }
@@ -837,8 +824,8 @@ bool FbxLengthValue::operator==(const FbxLengthValue& other) const
     return value_ == other.value_ && unit_ == other.unit_;
 }
 
-FbxDateTimeValue FbxDateTimeValue::FromFields(int dayOfMonth, int monthOfYear, int yearNumber, int hours,
-                                              int minutes, int seconds, int milliseconds)
+FbxDateTimeValue FbxDateTimeValue::FromFields(int dayOfMonth, int monthOfYear, int yearNumber, int hours, int minutes,
+                                              int seconds, int milliseconds)
 {
     FbxDateTimeValue value;
     if (value.SetDate(dayOfMonth, monthOfYear, yearNumber)) value.SetTime(hours, minutes, seconds, milliseconds);

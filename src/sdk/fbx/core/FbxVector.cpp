@@ -76,7 +76,10 @@ void FbxVec4d::Normalize()
 
 double FbxVec4d::LengthSquared() const { return FbxGeomLengthSquared(FbxGeomXyz(*this)); }
 
-double FbxVec4d::DistanceTo(const FbxVec4d& other) const { return FbxGeomDistance(FbxGeomXyz(*this), FbxGeomXyz(other)); }
+double FbxVec4d::DistanceTo(const FbxVec4d& other) const
+{
+    return FbxGeomDistance(FbxGeomXyz(*this), FbxGeomXyz(other));
+}
 
 bool FbxVec4d::EqualsXYZ(const FbxVec4d& other) const
 {
@@ -87,7 +90,7 @@ int FbxVec4d::CompareXYZ(const FbxVec4d& other, double tolerance) const
 {
     if (tolerance != 0.0) {
         return std::fabs(x - other.x) > tolerance || std::fabs(y - other.y) > tolerance
-                       || std::fabs(z - other.z) > tolerance
+                               || std::fabs(z - other.z) > tolerance
                        ? 1
                        : 0;
     }

@@ -127,8 +127,9 @@ void FbxLayerChannelStorage::FreeBlock()
 // ---- material storage ------------------------------------------------------------------------------------------
 
 FbxMaterialChannelStorage::FbxMaterialChannelStorage(FbxNodeAttribute* owner, int32_t nodeIndex)
-    : FbxLayerChannelStorage(static_cast<uint32_t>(ValueByteSize(kFbxReferenceType))), mOwner(owner),
-      mNodeIndex(nodeIndex)
+    : FbxLayerChannelStorage(static_cast<uint32_t>(ValueByteSize(kFbxReferenceType)))
+    , mOwner(owner)
+    , mNodeIndex(nodeIndex)
 {
 }
 
@@ -188,9 +189,9 @@ void FbxMaterialChannelStorage::ReleaseLockHook()
 // ---- array: construction and locks ------------------------------------------------------------------------------
 
 FbxLayerChannelArray::FbxLayerChannelArray(int32_t elementType)
-    : mElementType(elementType),
-      mStorage(new FbxLayerChannelStorage(static_cast<uint32_t>(ValueByteSize(elementType)))),
-      mStride(static_cast<uint32_t>(ValueByteSize(elementType)))
+    : mElementType(elementType)
+    , mStorage(new FbxLayerChannelStorage(static_cast<uint32_t>(ValueByteSize(elementType))))
+    , mStride(static_cast<uint32_t>(ValueByteSize(elementType)))
 {
 }
 
@@ -243,11 +244,11 @@ int32_t FbxLayerChannelArray::ReadUnlock() const
 
 bool FbxLayerChannelArray::WriteLock(bool discardContent)
 {
+    if (mReadLocks > 0) return false;
     if (mLockAccess & kFbxLockRead) {
         mStatus = kFbxArrayAccessConflict;
         return false;
     }
-    if (mReadLocks > 0) return false;
     TakeHook();
     mWriteLocked = true;
     if (discardContent && mStorage) {
@@ -880,8 +881,8 @@ void FbxLayerChannelArray::UnlockData(void** pointer, int32_t code)
                     const size_t size = ValueByteSize(head.code);
                     const auto* values = static_cast<const uint8_t*>(data);
                     for (int32_t i = 0; i < head.count; ++i) {
-                        if (!FbxValueConvert(mStorage->ElementAt(i), mElementType, values + static_cast<size_t>(i) * size,
-                                             head.code)) {
+                        if (!FbxValueConvert(mStorage->ElementAt(i), mElementType,
+                                             values + static_cast<size_t>(i) * size, head.code)) {
                             mStatus = kFbxArrayConvertBackFailed;
                             break;
                         }

@@ -23,14 +23,14 @@ class FbxNodeAttribute;
 // Outcome of the last operation of an array.
 enum FbxLayerArrayStatus : int32_t {
     kFbxArraySuccess = 0,
-    kFbxArrayWrongType = 1,          // a code other than 0 and the element type, not convertible
-    kFbxArrayConvertBackFailed = 2,  // a converted view could not be written back
-    kFbxArrayBadArgument = 3,        // no storage, a null argument, or an index outside the array
-    kFbxArrayLockConflict = 4,       // read asked while write-locked, write while read-locked
-    kFbxArrayModifyRefused = 5,      // a modification refused because a read lock is held
-    kFbxArrayReadRefused = 6,        // a read refused because the array is write-locked
-    kFbxArrayUnknownPointer = 7,     // UnlockData given a pointer this array did not hand out
-    kFbxArrayAccessConflict = 8,     // conflicts with the outstanding LockData access
+    kFbxArrayWrongType = 1,         // a code other than 0 and the element type, not convertible
+    kFbxArrayConvertBackFailed = 2, // a converted view could not be written back
+    kFbxArrayBadArgument = 3,       // no storage, a null argument, or an index outside the array
+    kFbxArrayLockConflict = 4,      // read asked while write-locked, write while read-locked
+    kFbxArrayModifyRefused = 5,     // a modification refused because a read lock is held
+    kFbxArrayReadRefused = 6,       // a read refused because the array is write-locked
+    kFbxArrayUnknownPointer = 7,    // UnlockData given a pointer this array did not hand out
+    kFbxArrayAccessConflict = 8,    // conflicts with the outstanding LockData access
 };
 
 // Modes of LockData: bit 0 read, bit 1 write.
@@ -202,8 +202,8 @@ public:
     // code other than 0 and the element type, status 3 for an index outside the array or no data block, null while
     // read-locked, status 8 while a read access is out.
     void* WritableElementAt(int32_t index, int32_t code);
-    // Only while write-locked: out = element i, status 0, true; otherwise out = null, status 5 (status 3 for an
-    // index outside the array), false.
+    // Only while write-locked: out = element i, status 0, true. Otherwise out = null and false: status 5 when not
+    // write-locked, 1 for a code other than 0 and the element type, 3 for an index outside the array.
     bool LockedElementAt(int32_t index, void** out, int32_t code);
     // Marks the array as raw-accessed and answers the first element (null without a data block), without a lock.
     void* RawElements();
@@ -222,9 +222,11 @@ public:
     // Releases the access of LockData and sets the caller's pointer to null (status 7, pointer left, when this
     // array did not hand it out).
     virtual void UnlockData(void** pointer, int32_t code);
-    // The transient locks: ReadLock answers the new count (0 when refused), ReadUnlock the new count (-1 when
-    // refused or not read-locked); WriteLock answers false when refused; WriteUnlock keeps the array write-locked
-    // (status 8) while a LockData access is out.
+    // The transient locks. ReadLock answers the new count, or 0 when refused: status 8 while a write access is out,
+    // status unchanged while write-locked. ReadUnlock answers the new count, or -1. WriteLock (content kept, or
+    // discarded: every element zeroed, count kept) answers false when refused: status unchanged while read-locked,
+    // status 8 while a read access is out; nested write locks are allowed. WriteUnlock keeps the array
+    // write-locked (status 8) while a LockData access is out.
     int32_t ReadLock() const;
     int32_t ReadUnlock() const;
     bool WriteLock(bool discardContent);
