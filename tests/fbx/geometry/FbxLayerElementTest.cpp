@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "FbxLayerTestSupport.h"
+#include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/geometry/FbxLayerContainer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
 
 using namespace Tessarine::fbx;
 using namespace LayerTest;
@@ -35,26 +37,28 @@ TEST(LayerElementTest, KindsStartWithTheirTypesAndModes)
     FbxLayerContainer* owner = FbxLayerContainer::Create(manager.Get(), "owner");
     ASSERT_NE(owner, nullptr);
     const LayerElemKindRow rows[] = {
-        {LayerElemMake<FbxVec4dChannel, CreateNormalChannel>, FbxLayerChannelClass::Vec4d, 15, "LayerElementNormal"},
-        {LayerElemMake<FbxVec4dChannel, CreateBinormalChannel>, FbxLayerChannelClass::Vec4d, 15,
-         "LayerElementBinormal"},
-        {LayerElemMake<FbxVec4dChannel, CreateTangentChannel>, FbxLayerChannelClass::Vec4d, 15, "LayerElementTangent"},
-        {LayerElemMake<FbxMaterialChannel, CreateMaterialChannel>, FbxLayerChannelClass::Material, 20,
-         "LayerElementMaterial"},
-        {LayerElemMake<FbxIntChannel, CreatePolygonGroupChannel>, FbxLayerChannelClass::Int, 10,
-         "LayerElementPolygonGroup"},
-        {LayerElemUV, FbxLayerChannelClass::UV, 13, "LayerElementUV"},
-        {LayerElemMake<FbxColorChannel, CreateVertexColorChannel>, FbxLayerChannelClass::Color, 15,
-         "LayerElementVertexColor"},
-        {LayerElemMake<FbxIntChannel, CreateSmoothingChannel>, FbxLayerChannelClass::Int, 10,
-         "LayerElementSmoothing"},
-        {LayerElemMake<FbxDoubleChannel, CreateCreaseChannel>, FbxLayerChannelClass::Double, 12,
-         "LayerElementCrease"},
-        {LayerElemMake<FbxBoolChannel, CreateHoleChannel>, FbxLayerChannelClass::Bool, 9, "LayerElementHole"},
-        {LayerElemMake<FbxBoolChannel, CreateVisibilityChannel>, FbxLayerChannelClass::Bool, 9,
-         "LayerElementVisibility"},
-        {LayerElemMake<FbxTextureChannel, CreateTextureChannel>, FbxLayerChannelClass::Texture, 20,
-         "LayerElementTexture"},
+            {LayerElemMake<FbxVec4dChannel, CreateNormalChannel>, FbxLayerChannelClass::Vec4d, 15,
+             "LayerElementNormal"},
+            {LayerElemMake<FbxVec4dChannel, CreateBinormalChannel>, FbxLayerChannelClass::Vec4d, 15,
+             "LayerElementBinormal"},
+            {LayerElemMake<FbxVec4dChannel, CreateTangentChannel>, FbxLayerChannelClass::Vec4d, 15,
+             "LayerElementTangent"},
+            {LayerElemMake<FbxMaterialChannel, CreateMaterialChannel>, FbxLayerChannelClass::Material, 20,
+             "LayerElementMaterial"},
+            {LayerElemMake<FbxIntChannel, CreatePolygonGroupChannel>, FbxLayerChannelClass::Int, 10,
+             "LayerElementPolygonGroup"},
+            {LayerElemUV, FbxLayerChannelClass::UV, 13, "LayerElementUV"},
+            {LayerElemMake<FbxColorChannel, CreateVertexColorChannel>, FbxLayerChannelClass::Color, 15,
+             "LayerElementVertexColor"},
+            {LayerElemMake<FbxIntChannel, CreateSmoothingChannel>, FbxLayerChannelClass::Int, 10,
+             "LayerElementSmoothing"},
+            {LayerElemMake<FbxDoubleChannel, CreateCreaseChannel>, FbxLayerChannelClass::Double, 12,
+             "LayerElementCrease"},
+            {LayerElemMake<FbxBoolChannel, CreateHoleChannel>, FbxLayerChannelClass::Bool, 9, "LayerElementHole"},
+            {LayerElemMake<FbxBoolChannel, CreateVisibilityChannel>, FbxLayerChannelClass::Bool, 9,
+             "LayerElementVisibility"},
+            {LayerElemMake<FbxTextureChannel, CreateTextureChannel>, FbxLayerChannelClass::Texture, 20,
+             "LayerElementTexture"},
     };
     for (const LayerElemKindRow& row : rows) {
         SCOPED_TRACE(row.dataType);
@@ -205,9 +209,14 @@ TEST(LayerElementTest, ContentCountsBeyondTheStreamAllocateNothing)
         bool seekable;
     };
     const Case cases[] = {
-        {INT32_MAX, 0, true}, {INT32_MAX, 0, false}, {-1, 0, true}, {INT32_MIN, 0, true},
-        // A direct count of 0 is applied before the index count fails.
-        {0, INT32_MAX, true}, {0, INT32_MAX, false}, {0, -5, false},
+            {INT32_MAX, 0, true},
+            {INT32_MAX, 0, false},
+            {-1, 0, true},
+            {INT32_MIN, 0, true},
+            // A direct count of 0 is applied before the index count fails.
+            {0, INT32_MAX, true},
+            {0, INT32_MAX, false},
+            {0, -5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.direct << " " << c.index << " " << c.seekable);
@@ -313,13 +322,39 @@ TEST(LayerElementTest, RemapRefusesWithoutAMeshOwner)
     EXPECT_EQ(FbxLayerChannel::RemapByPolygonToByPolygonVertex(element, FbxLayerChannel::eByPolygonVertex, index), -1);
     element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
     EXPECT_EQ(FbxLayerChannel::RemapByPolygonToByPolygonVertex(element, FbxLayerChannel::eByPolygon, index), 1);
-    EXPECT_EQ(FbxLayerChannel::RemapByPolygonToByPolygonVertex(element, FbxLayerChannel::eByPolygonVertex, nullptr),
-              0);
+    EXPECT_EQ(FbxLayerChannel::RemapByPolygonToByPolygonVertex(element, FbxLayerChannel::eByPolygonVertex, nullptr), 0);
     EXPECT_EQ(FbxLayerChannel::RemapByPolygonToByPolygonVertex(element, FbxLayerChannel::eByPolygonVertex, index), 0);
     element->SetMappingMode(FbxLayerChannel::eByVertice);
     EXPECT_EQ(FbxLayerChannel::RemapByPolygonToByPolygonVertex(element, FbxLayerChannel::eByPolygonVertex, index), -1);
     EXPECT_EQ(element->GetMappingMode(), FbxLayerChannel::eByVertice);
     element->Release();
+}
+
+TEST(LayerElementTest, RemapRepeatsEachPolygonIndexPerVertex)
+{
+    // The mesh's creation routine may not be in the library's class list yet.
+    FbxSetRegisteredClassAllocator(FbxClassRow::Mesh, &FbxObject::AllocateObject<FbxMesh>);
+    LayerManager manager;
+    FbxMesh* mesh = FbxMesh::Create(manager.Get(), "mesh");
+    ASSERT_NE(mesh, nullptr);
+    mesh->InitControlPoints(4);
+    for (int32_t size : {3, 4, 3}) {
+        mesh->BeginPolygon();
+        for (int32_t v = 0; v < size; ++v) mesh->AddPolygon(v);
+        mesh->EndPolygon();
+    }
+    FbxMaterialChannel* element = CreateMaterialChannel(mesh, "");
+    element->SetMappingMode(FbxLayerChannel::eByPolygon);
+    element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+    FbxLayerChannelArray* index = element->GetIndexArray();
+    for (int32_t i : {0, 1, 2}) index->Add(&i, 0);
+    EXPECT_EQ(FbxLayerChannel::RemapByPolygonToByPolygonVertex(element, FbxLayerChannel::eByEdge, index), -1);
+    EXPECT_EQ(FbxLayerChannel::RemapByPolygonToByPolygonVertex(element, FbxLayerChannel::eByPolygonVertex, index), 1);
+    EXPECT_EQ(element->GetMappingMode(), FbxLayerChannel::eByPolygonVertex);
+    const int32_t expected[] = {0, 0, 0, 1, 1, 1, 1, 2, 2, 2};
+    ASSERT_EQ(index->GetCount(), 10);
+    for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(index->GetIntAt(i), expected[i]) << i;
+    mesh->Destroy();
 }
 
 } // namespace

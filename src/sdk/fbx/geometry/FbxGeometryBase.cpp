@@ -309,7 +309,7 @@ bool FbxGeometryBase::BinormalIndexArray(FbxLayerChannelArray** out, int32_t lay
 
 // ---- layer elements by kind ----
 
-#define FBX_GEOMETRY_KIND_FAMILY(Kind, Class, Type)                                                                   \
+#define FBX_GEOMETRY_KIND_FAMILY(Kind, Class, Type)                                                                    \
     Class* FbxGeometryBase::Add##Kind##Element() { return static_cast<Class*>(AddElementOfType(Type)); }               \
     bool FbxGeometryBase::Drop##Kind##Element(const Class* element) { return DropElementOfType(Type, element); }       \
     Class* FbxGeometryBase::Nth##Kind##Element(int32_t n) { return static_cast<Class*>(NthElementOfType(Type, n)); }   \

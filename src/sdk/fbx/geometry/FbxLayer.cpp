@@ -18,17 +18,25 @@ FbxLayerChannelClass ClassOfType(int32_t type)
     switch (type) {
     case kFbxLayerNormal:
     case kFbxLayerBinormal:
-    case kFbxLayerTangent: return FbxLayerChannelClass::Vec4d;
-    case kFbxLayerMaterial: return FbxLayerChannelClass::Material;
+    case kFbxLayerTangent:
+        return FbxLayerChannelClass::Vec4d;
+    case kFbxLayerMaterial:
+        return FbxLayerChannelClass::Material;
     case kFbxLayerPolygonGroup:
-    case kFbxLayerSmoothing: return FbxLayerChannelClass::Int;
-    case kFbxLayerVertexColor: return FbxLayerChannelClass::Color;
+    case kFbxLayerSmoothing:
+        return FbxLayerChannelClass::Int;
+    case kFbxLayerVertexColor:
+        return FbxLayerChannelClass::Color;
     case kFbxLayerVertexCrease:
-    case kFbxLayerEdgeCrease: return FbxLayerChannelClass::Double;
+    case kFbxLayerEdgeCrease:
+        return FbxLayerChannelClass::Double;
     case kFbxLayerHole:
-    case kFbxLayerVisibility: return FbxLayerChannelClass::Bool;
-    case kFbxLayerUserData: return FbxLayerChannelClass::UserData;
-    default: return FbxLayerChannelClass::UV;
+    case kFbxLayerVisibility:
+        return FbxLayerChannelClass::Bool;
+    case kFbxLayerUserData:
+        return FbxLayerChannelClass::UserData;
+    default:
+        return FbxLayerChannelClass::UV;
     }
 }
 
@@ -80,7 +88,8 @@ int64_t FbxGeometryLayer::MemoryUsage() const
         if (mElements[type] != nullptr) usage += mElements[type]->ContentSize();
     }
     for (int32_t channel = kFbxLayerFirstChannel; channel <= kFbxLayerLastChannel; ++channel) {
-        if (const FbxTextureChannel* texture = mTextures[channel - kFbxLayerFirstChannel]) usage += texture->ContentSize();
+        if (const FbxTextureChannel* texture = mTextures[channel - kFbxLayerFirstChannel])
+            usage += texture->ContentSize();
         if (mElements[channel] != nullptr) usage += mElements[channel]->ContentSize();
     }
     return usage;
@@ -291,7 +300,7 @@ void FbxGeometryLayer::CopyFrom(const FbxGeometryLayer& other)
     for (int32_t channel = kFbxLayerFirstChannel; channel <= kFbxLayerLastChannel; ++channel) {
         if (const FbxTextureChannel* texture = other.mTextures[channel - kFbxLayerFirstChannel]) {
             mTextures[channel - kFbxLayerFirstChannel] =
-                static_cast<FbxTextureChannel*>(CopyChannelElement(mOwner, *texture, true));
+                    static_cast<FbxTextureChannel*>(CopyChannelElement(mOwner, *texture, true));
         }
         if (const FbxUVChannel* uvs = other.GetUVs(channel)) {
             mElements[channel] = CopyChannelElement(mOwner, *uvs, false);

@@ -8,6 +8,7 @@
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/geometry/FbxLayerContainer.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
 
 namespace Tessarine::fbx {
 
@@ -20,40 +21,40 @@ struct ChannelNames {
 };
 
 const ChannelNames kChannelNames[kFbxLayerChannelCount] = {
-    {"Diffuse", "LayerElementTexture", "LayerElementUV"},
-    {"DiffuseFactor", "LayerElementDiffuseFactorTextures", "LayerElementDiffuseFactorUV"},
-    {"Emissive", "LayerElementEmissive_Textures", "LayerElementEmissiveUV"},
-    {"EmissiveFactor", "LayerElementEmissiveFactorTextures", "LayerElementEmissiveFactorUV"},
-    {"Ambient", "LayerElementAmbientTextures", "LayerElementAmbientUV"},
-    {"AmbientFactor", "LayerElementAmbientFactorTextures", "LayerElementAmbientFactorUV"},
-    {"Specular", "LayerElementSpecularTextures", "LayerElementSpecularUV"},
-    {"SpecularFactor", "LayerElementSpecularFactorTextures", "LayerElementSpecularFactorUV"},
-    {"Shininess", "LayerElementShininessTextures", "LayerElementShininessUV"},
-    {"NormalMap", "LayerElementNormalMapTextures", "LayerElementNormalMapUV"},
-    {"Bump", "LayerElementBumpTextures", "LayerElementBumpUV"},
-    {"Transparent", "LayerElementTransparentTextures", "LayerElementTransparentUV"},
-    {"TransparencyFactor", "LayerElementTransparencyFactorTextures", "LayerElementTransparencyFactorUV"},
-    {"Reflection", "LayerElementReflectionTextures", "LayerElementReflectionUV"},
-    {"ReflectionFactor", "LayerElementReflectionFactorTextures", "LayerElementReflectionFactorUV"},
-    {"Displacement", "LayerElementDisplacementTextures", "LayerElementDisplacementUV"},
-    {"VectorDisplacement", "LayerElementVectorDisplacementTextures", "LayerElementVectorDisplacementUV"},
+        {"Diffuse", "LayerElementTexture", "LayerElementUV"},
+        {"DiffuseFactor", "LayerElementDiffuseFactorTextures", "LayerElementDiffuseFactorUV"},
+        {"Emissive", "LayerElementEmissive_Textures", "LayerElementEmissiveUV"},
+        {"EmissiveFactor", "LayerElementEmissiveFactorTextures", "LayerElementEmissiveFactorUV"},
+        {"Ambient", "LayerElementAmbientTextures", "LayerElementAmbientUV"},
+        {"AmbientFactor", "LayerElementAmbientFactorTextures", "LayerElementAmbientFactorUV"},
+        {"Specular", "LayerElementSpecularTextures", "LayerElementSpecularUV"},
+        {"SpecularFactor", "LayerElementSpecularFactorTextures", "LayerElementSpecularFactorUV"},
+        {"Shininess", "LayerElementShininessTextures", "LayerElementShininessUV"},
+        {"NormalMap", "LayerElementNormalMapTextures", "LayerElementNormalMapUV"},
+        {"Bump", "LayerElementBumpTextures", "LayerElementBumpUV"},
+        {"Transparent", "LayerElementTransparentTextures", "LayerElementTransparentUV"},
+        {"TransparencyFactor", "LayerElementTransparencyFactorTextures", "LayerElementTransparencyFactorUV"},
+        {"Reflection", "LayerElementReflectionTextures", "LayerElementReflectionUV"},
+        {"ReflectionFactor", "LayerElementReflectionFactorTextures", "LayerElementReflectionFactorUV"},
+        {"Displacement", "LayerElementDisplacementTextures", "LayerElementDisplacementUV"},
+        {"VectorDisplacement", "LayerElementVectorDisplacementTextures", "LayerElementVectorDisplacementUV"},
 };
 
 const char* const kKindFileNames[14] = {
-    nullptr,
-    "LayerElementNormal",
-    "LayerElementBinormal",
-    "LayerElementTangent",
-    "LayerElementMaterial",
-    "LayerElementPolygonGroup",
-    "LayerElementUV",
-    "LayerElementColor",
-    "LayerElementSmoothing",
-    "LayerElementVertexCrease",
-    "LayerElementEdgeCrease",
-    "LayerElementHole",
-    "LayerElementUserData",
-    "LayerElementVisibility",
+        nullptr,
+        "LayerElementNormal",
+        "LayerElementBinormal",
+        "LayerElementTangent",
+        "LayerElementMaterial",
+        "LayerElementPolygonGroup",
+        "LayerElementUV",
+        "LayerElementColor",
+        "LayerElementSmoothing",
+        "LayerElementVertexCrease",
+        "LayerElementEdgeCrease",
+        "LayerElementHole",
+        "LayerElementUserData",
+        "LayerElementVisibility",
 };
 
 // Largest chunk read at once from a stream that cannot tell its size.
@@ -137,9 +138,7 @@ T* NewChannel(FbxLayerContainer* owner, const char* name, FbxDataTypeIndex dataT
 // Vertices of polygon p of a mesh; 0 when it has no such polygon.
 int32_t FbxPolygonSizeOf(const FbxLayerContainer& mesh, int32_t polygon)
 {
-    (void)mesh;
-    (void)polygon;
-    return 0;
+    return std::max<int32_t>(static_cast<const FbxMesh&>(mesh).PolygonSize(polygon), 0);
 }
 
 bool IsFieldTypeSupported(int32_t type) { return type == 9 || type == 10 || type == 11 || type == 12; }
@@ -259,8 +258,9 @@ bool FbxLayerChannel::WriteContent(FbxStream* stream) const
     if (stream == nullptr) return false;
     if (!WriteArray(stream, mDirect) || !WriteArray(stream, mIndex)) return false;
     const int32_t length = mName.GetLength();
-    return WriteInt(stream, static_cast<int32_t>(mMappingMode)) && WriteInt(stream, static_cast<int32_t>(mReferenceMode)) &&
-           WriteInt(stream, length) && WriteAll(stream, mName.GetChars(), static_cast<size_t>(length));
+    return WriteInt(stream, static_cast<int32_t>(mMappingMode))
+           && WriteInt(stream, static_cast<int32_t>(mReferenceMode)) && WriteInt(stream, length)
+           && WriteAll(stream, mName.GetChars(), static_cast<size_t>(length));
 }
 
 bool FbxLayerChannel::ReadDirectValues(FbxStream* stream, int32_t count)
@@ -368,7 +368,7 @@ int32_t FbxLayerChannel::RemapByPolygonToByPolygonVertex(FbxLayerChannel* elemen
     if (element->mMappingMode > eAllSame) return 1;
     if (element->mMappingMode != eByPolygon) return -1;
     const FbxLayerContainer* owner = element->mOwner;
-    if (owner == nullptr || owner->GetAttributeType() != static_cast<int32_t>(FbxAttributeType::Mesh)) return 0;
+    if (owner == nullptr || !owner->Is(FbxMesh::StaticClassId())) return 0;
     if (newMode > eAllSame) return 1;
     if (newMode != eByPolygonVertex) return -1;
     const int32_t count = std::max<int32_t>(indexArray->GetCount(), 0);
@@ -450,8 +450,8 @@ bool FbxUserDataChannel::ClearArrays()
 int64_t FbxUserDataChannel::ContentSize() const
 {
     const int32_t fields = mFieldTypes.GetCount();
-    return FbxLayerChannel::ContentSize() + 4 + (fields > 0 ? 8 * int64_t{fields} : 0) +
-           4 * int64_t{mFieldNames.GetCount()};
+    return FbxLayerChannel::ContentSize() + 4 + (fields > 0 ? 8 * int64_t{fields} : 0)
+           + 4 * int64_t{mFieldNames.GetCount()};
 }
 
 bool FbxUserDataChannel::AllocateArrays()
@@ -585,8 +585,8 @@ FbxUserDataChannel* CloneUserDataChannel(FbxLayerContainer* owner, const FbxUser
     const int32_t fields = source.GetFieldCount();
     std::vector<const char*> names(static_cast<size_t>(fields));
     for (int32_t i = 0; i < fields; ++i) names[static_cast<size_t>(i)] = source.GetFieldName(i);
-    FbxUserDataChannel* element = CreateUserDataChannel(nullptr, "", source.GetId(), source.mFieldTypes.GetData(),
-                                                        names.data(), fields);
+    FbxUserDataChannel* element =
+            CreateUserDataChannel(nullptr, "", source.GetId(), source.mFieldTypes.GetData(), names.data(), fields);
     if (element == nullptr) return nullptr;
     for (int32_t i = 0; i < fields; ++i) {
         FbxLayerChannelArray* from = source.GetFieldArray(i);
@@ -605,19 +605,31 @@ FbxUserDataChannel* CloneUserDataChannel(FbxLayerContainer* owner, const FbxUser
 FbxLayerChannel* CreateLayerChannelOfType(FbxLayerContainer* owner, int32_t type, bool texture, const char* name)
 {
     switch (type) {
-    case kFbxLayerNormal: return CreateNormalChannel(owner, name);
-    case kFbxLayerBinormal: return CreateBinormalChannel(owner, name);
-    case kFbxLayerTangent: return CreateTangentChannel(owner, name);
-    case kFbxLayerMaterial: return CreateMaterialChannel(owner, name);
-    case kFbxLayerPolygonGroup: return CreatePolygonGroupChannel(owner, name);
-    case kFbxLayerUV: return FbxUVChannel::Create(owner, name);
-    case kFbxLayerVertexColor: return CreateVertexColorChannel(owner, name);
-    case kFbxLayerSmoothing: return CreateSmoothingChannel(owner, name);
+    case kFbxLayerNormal:
+        return CreateNormalChannel(owner, name);
+    case kFbxLayerBinormal:
+        return CreateBinormalChannel(owner, name);
+    case kFbxLayerTangent:
+        return CreateTangentChannel(owner, name);
+    case kFbxLayerMaterial:
+        return CreateMaterialChannel(owner, name);
+    case kFbxLayerPolygonGroup:
+        return CreatePolygonGroupChannel(owner, name);
+    case kFbxLayerUV:
+        return FbxUVChannel::Create(owner, name);
+    case kFbxLayerVertexColor:
+        return CreateVertexColorChannel(owner, name);
+    case kFbxLayerSmoothing:
+        return CreateSmoothingChannel(owner, name);
     case kFbxLayerVertexCrease:
-    case kFbxLayerEdgeCrease: return CreateCreaseChannel(owner, name);
-    case kFbxLayerHole: return CreateHoleChannel(owner, name);
-    case kFbxLayerVisibility: return CreateVisibilityChannel(owner, name);
-    default: break;
+    case kFbxLayerEdgeCrease:
+        return CreateCreaseChannel(owner, name);
+    case kFbxLayerHole:
+        return CreateHoleChannel(owner, name);
+    case kFbxLayerVisibility:
+        return CreateVisibilityChannel(owner, name);
+    default:
+        break;
     }
     if (type < kFbxLayerFirstChannel || type > kFbxLayerLastChannel) return nullptr;
     if (texture) return CreateTextureChannel(owner, name);

@@ -1,0 +1,1 @@
+tess_bench(fbx_geometry LIBS tess_fbx)

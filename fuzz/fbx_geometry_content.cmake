@@ -1,0 +1,1 @@
+tess_fuzz(fbx_geometry_content LIBS tess_fbx)

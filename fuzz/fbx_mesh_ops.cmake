@@ -1,0 +1,1 @@
+tess_fuzz(fbx_mesh_ops LIBS tess_fbx)

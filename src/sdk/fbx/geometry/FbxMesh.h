@@ -1,0 +1,273 @@
+#pragma once
+
+#include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/geometry/FbxGeometry.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Tessarine::fbx {
+
+class FbxLayerChannelArray;
+class FbxMesh;
+
+// Fills the mesh's creation routine into its row of a table of class callbacks (part of the geometry model's
+// class list).
+void FbxInstallMeshClassAllocators(FbxAllocateCallback* rows);
+
+// For each control point, the polygon-vertex indices that use it (in polygon-vertex order).
+class FbxControlPointVertexTable {
+public:
+    FbxControlPointVertexTable() = default;
+    ~FbxControlPointVertexTable();
+    FbxControlPointVertexTable(const FbxControlPointVertexTable&) = delete;
+    FbxControlPointVertexTable& operator=(const FbxControlPointVertexTable&) = delete;
+
+    // One list per control point of the mesh, filled from its polygon vertices; no work for a null mesh.
+    // Polygon vertices whose control point lies outside the control points are listed nowhere.
+    void Fill(const FbxMesh* mesh);
+    // Appends `count` empty lists; false for a count of 0 or less.
+    bool CreateLists(int32_t count);
+    // Frees every list and the table.
+    void Clear();
+    int32_t GetCount() const { return m_lists.GetCount(); }
+    // The list of a control point, null out of range.
+    FbxDynArray<int32_t>* GetList(int32_t controlPoint) const;
+    bool HasEntries() const { return m_lists.GetCount() > 0; }
+    // Entry `position` of list `list`; 0 when either is out of range.
+    int32_t GetAt(int32_t list, int32_t position) const;
+
+private:
+    FbxDynArray<FbxDynArray<int32_t>*> m_lists;
+};
+
+// Edge-to-polygon or polygon-to-edge adjacency: the range of item k is values[offsets[k] .. offsets[k + 1]).
+struct FbxMeshAdjacency {
+    FbxDynArray<int32_t> values;
+    FbxDynArray<int32_t> offsets;
+};
+
+// The polygon mesh: control points (from the geometry base) joined into polygons of any size, the edge array
+// that ByEdge layer elements follow, and the subdivision settings the files carry.
+class FbxMesh : public FbxGeometry {
+public:
+    FBX_DECLARE_CLASS(FbxMesh);
+
+    // One polygon: its first polygon vertex, its size and its group (-1 for none).
+    struct PolygonRecord {
+        int32_t first;
+        int32_t size;
+        int32_t group;
+    };
+
+    // What SplitPoints keeps of one polygon vertex while it gives it a control point of its own.
+    struct SplitRecord {
+        int32_t polygonVertex;
+        int32_t newControlPoint;
+        FbxVec4d normal;
+        double uv[2];
+        int32_t edge;
+    };
+
+    // Called once per distinct edge with the polygon vertex where it starts; must add 1 to `counter`.
+    using EdgeCallback = void (*)(void* userData, int32_t polygonVertex, int32_t& counter);
+
+    ~FbxMesh() override;
+    FbxObject& Copy(const FbxObject& other) override;
+    void Compact() override;
+    void ConstructProperties(const FbxObject* cloneSource) override;
+    void Teardown(bool recursive) override;
+    void ClearContent() override;
+    int32_t GetAttributeType() const override;
+
+    // The cube named "TestMesh": 8 control points (all zero), six quadrilaterals, 24 polygon vertices.
+    static FbxMesh* CreateTestMesh(FbxManager* manager);
+
+    // ---- polygons ----
+
+    // Opens a polygon: appends its record and records the material index (and with `legacyTexture` the diffuse
+    // texture index) in layer 0's elements when they are indexed ByPolygon.
+    void BeginPolygon(int32_t material = -1, int32_t texture = -1, int32_t group = -1, bool legacyTexture = true);
+    // The same with group -1 and one texture index per layer element type (entries 14..30 are read).
+    void BeginPolygonExt(int32_t material, const int32_t* textures);
+    // Appends a vertex to the open polygon and records its UV index (-1 none) in layer 0's diffuse UV element.
+    // Ignored when no polygon has been begun.
+    void AddPolygon(int32_t controlPoint, int32_t uvIndex = -1);
+    void EndPolygon();
+
+    int32_t GetPolygonCount() const { return m_polygons.GetCount(); }
+    int32_t GetPolygonVertexCount() const { return m_polygonVertices.GetCount(); }
+    // -1 when the polygon is out of range.
+    int32_t PolygonSize(int32_t polygon) const;
+    int32_t GetPolygonGroup(int32_t polygon) const;
+    int32_t PolygonFirstVertexIndex(int32_t polygon) const;
+    // The control-point index of every polygon vertex; null when there are none.
+    int32_t* GetPolygonVertices() const;
+    // -1 when the polygon or the position is out of range.
+    int32_t GetPolygonVertex(int32_t polygon, int32_t position) const;
+    // True when every polygon has three vertices (also without polygons).
+    bool IsTriangleMesh() const;
+
+    // Removes the polygon with its per-polygon and per-polygon-vertex values, keeping the edges it shares
+    // with other polygons; the index, or -1 out of range.
+    int32_t RemovePolygon(int32_t polygon);
+    // A polygon is bad when it has fewer than 3 vertices, a vertex outside the control points or two
+    // vertices on one control point.
+    bool HasBadPolygons() const;
+    // Removes every bad polygon, highest first; how many were removed.
+    int32_t RemoveBadPolygons();
+    // Appends the bad polygons in ascending order; true when the list is non-empty. With `stopAtFirst`, answers
+    // at the first bad polygon.
+    bool CollectBadPolygons(FbxDynArray<int32_t>& out, bool stopAtFirst = false) const;
+
+    // Subdivision settings, stored for the files; the division levels are never negative.
+    int32_t GetSmoothness() const { return m_smoothness; }
+    void SetSmoothness(int32_t value) { m_smoothness = value; }
+    int32_t GetPreviewDivisionLevels() const { return m_previewDivisionLevels; }
+    void SetPreviewDivisionLevels(int32_t value) { m_previewDivisionLevels = value < 0 ? 0 : value; }
+    int32_t GetRenderDivisionLevels() const { return m_renderDivisionLevels; }
+    void SetRenderDivisionLevels(int32_t value) { m_renderDivisionLevels = value < 0 ? 0 : value; }
+    bool GetDisplaySubdivisions() const { return m_displaySubdivisions; }
+    void SetDisplaySubdivisions(bool value) { m_displaySubdivisions = value; }
+    int32_t GetBoundaryRule() const { return m_boundaryRule; }
+    void SetBoundaryRule(int32_t value) { m_boundaryRule = value; }
+    bool GetPreserveBorders() const { return m_preserveBorders; }
+    void SetPreserveBorders(bool value) { m_preserveBorders = value; }
+    bool GetPreserveHardEdges() const { return m_preserveHardEdges; }
+    void SetPreserveHardEdges(bool value) { m_preserveHardEdges = value; }
+    bool GetPropagateEdgeHardness() const { return m_propagateEdgeHardness; }
+    void SetPropagateEdgeHardness(bool value) { m_propagateEdgeHardness = value; }
+
+    void FillControlPointVertexTable(FbxControlPointVertexTable& table) const { table.Fill(this); }
+
+    // Frees polygons, edges, control points, layers and caches; settings back to 0 and false.
+    void ResetContent();
+
+    // ---- edges ----
+
+    int32_t EdgeCount() const { return m_edges.GetCount(); }
+    // Resizes the edge array to exactly `count` entries (new ones 0); false for a negative count.
+    bool SetEdgeCount(int32_t count);
+    // Rebuilds the edge array from the polygons: one entry per distinct edge, where it is first met.
+    void BuildEdgeArray();
+    // Visits every distinct undirected edge once, in polygon and position order. Vertices outside the control
+    // points start and end no edge.
+    void EnumerateEdges(EdgeCallback callback, void* userData, int32_t& counter) const;
+    // The edge joining two control points, -1 when none; `reversed` tells whether it runs from `end` to
+    // `start`. `limit` bounds the edges searched (-1 for all).
+    int32_t FindEdgeIndex(int32_t start, int32_t end, bool& reversed, int32_t limit = -1) const;
+    // Both control points of an edge; -1 and -1 out of range.
+    void EdgeVertices(int32_t edge, int32_t& start, int32_t& end) const;
+    // The edge from a polygon's vertex to the next one; -1 when none.
+    int32_t EdgeIndexForPolygon(int32_t polygon, int32_t position);
+    // The polygon holding the edge's start vertex; -1 when none.
+    int32_t EdgePolygon(int32_t edge) const;
+    // Appends the edge between two control points; -1 when checking finds it already or no polygon has it.
+    int32_t AddEdge(int32_t start, int32_t end, bool checkExisting);
+    // Sets an edge to the polygon vertex joining two control points; the edge index, -1 for an invalid argument
+    // or when no polygon has that edge, -2 when checking finds the edge already.
+    int32_t SetEdge(int32_t edge, int32_t start, int32_t end, bool checkExisting, int32_t limit = -1);
+    int32_t AddEdgeForPolygon(int32_t polygon, int32_t position);
+    bool SetEdgeForPolygon(int32_t edge, int32_t polygon, int32_t position);
+    // Removes the edges of an ascending list with their ByEdge values in layer 0; the list's length, -1 when
+    // an index is out of range or there is no layer 0.
+    int32_t RemoveEdges(const FbxDynArray<int32_t>& edges);
+
+    void BeginEdgeBuilding();
+    void EndEdgeBuilding();
+    void BeginEdgeLookup();
+    void EndEdgeLookup();
+    void BeginEdgeVertexLookup();
+    void EndEdgeVertexLookup();
+    bool IsEdgeBuildingActive() const { return m_edgeLookup.active; }
+
+    // Which polygons each edge borders and which edges each polygon has (up to its size).
+    void BuildEdgeAdjacency(FbxMeshAdjacency& edgeToPolygons, FbxMeshAdjacency& polygonToEdges);
+
+    // Creases and holes, from the first layer holding such an element, when it has the stated modes
+    // (edge crease ByEdge Direct, vertex crease ByVertice Direct, hole ByPolygon Direct).
+    double GetEdgeCrease(int32_t edge) const;
+    bool EdgeCreaseArray(FbxLayerChannelArray*& out) const;
+    bool SetEdgeCrease(int32_t edge, double value);
+    bool SetEdgeCreases(const double* values);
+    double GetVertexCrease(int32_t controlPoint) const;
+    bool VertexCreaseArray(FbxLayerChannelArray*& out) const;
+    bool SetVertexCrease(int32_t controlPoint, double value);
+    bool SetVertexCreases(const double* values);
+    bool GetPolygonHole(int32_t polygon) const;
+    bool PolygonHoleArray(FbxLayerChannelArray*& out) const;
+    bool SetPolygonHole(int32_t polygon, bool value);
+    bool SetPolygonHoles(const bool* values);
+
+    // ---- splitting and merging control points ----
+
+    // Gives every polygon vertex a control point of its own, carrying normals, the UVs of `channel` (14..30),
+    // edges, skin weights and blend-shape targets along; false without layer 0 or control points.
+    bool SplitPoints(int32_t channel = 14);
+    // Maps every control point onto the first one closer than 1e-4; true when such a pair exists.
+    bool FindCoincidentControlPoints(FbxDynArray<int32_t>& map) const;
+    // Folds a split mesh (every control point used by exactly one polygon vertex, one normal per control point)
+    // back onto the map's representatives; false, with nothing changed, for any other mesh or a map of the
+    // wrong size.
+    bool MergeControlPoints(const FbxDynArray<int32_t>& map);
+
+    // ---- elements, normals and tangents ----
+    // ---- end of elements, normals and tangents ----
+
+protected:
+    friend class FbxObject;
+    FbxMesh(FbxManager* manager, const char* name);
+
+    // One use of a control point by a polygon vertex.
+    struct VertexUse {
+        int32_t polygon;
+        int32_t position;
+    };
+
+    // Lets edge look-ups by control point run in constant time per use.
+    struct EdgeLookupCache {
+        FbxDynArray<VertexUse> uses;               // grouped by control point, each group in polygon order
+        FbxDynArray<int32_t> useOffsets;           // control-point count + 1 entries
+        FbxDynArray<int32_t> useCounts;            // one per control point
+        std::vector<std::vector<int32_t>> endSets; // sorted end control points of the edges starting at each
+        bool active = false;
+        FbxDynArray<int32_t> edgeOfPolygonVertex; // edge registered at each polygon vertex (0 where none)
+    };
+
+    // The control point each polygon's last vertex wraps to (-1 at every other vertex).
+    struct EdgeEndCache {
+        FbxDynArray<int32_t> nextControlPoint;
+        bool active = false;
+    };
+
+    // True when `controlPoint` indexes a control point of the mesh.
+    bool IsValidControlPoint(int32_t controlPoint) const;
+    // The polygon holding a polygon vertex (binary search over the records); -1 when none.
+    int32_t PolygonOfVertex(int32_t polygonVertex) const;
+    // The polygon vertex after `polygonVertex` in its polygon (wrapping); -1 out of range.
+    int32_t NextPolygonVertex(int32_t polygonVertex) const;
+    void FreeEdgeLookup();
+
+    FbxDynArray<PolygonRecord> m_polygons;
+    FbxDynArray<int32_t> m_polygonVertices;
+    FbxDynArray<int32_t> m_edges;
+    // The topology a triangulated mesh was made from; kept and freed, never read back here.
+    FbxDynArray<PolygonRecord> m_sourcePolygons;
+    FbxDynArray<int32_t> m_sourcePolygonVertices;
+    int32_t m_sourceControlPointCount = 0;
+
+    int32_t m_smoothness = 0;
+    int32_t m_previewDivisionLevels = 0;
+    int32_t m_renderDivisionLevels = 0;
+    bool m_displaySubdivisions = false;
+    int32_t m_boundaryRule = 0;
+    bool m_preserveBorders = false;
+    bool m_preserveHardEdges = false;
+    bool m_propagateEdgeHardness = false;
+
+    EdgeLookupCache m_edgeLookup;
+    EdgeEndCache m_edgeEnd;
+};
+
+} // namespace Tessarine::fbx
