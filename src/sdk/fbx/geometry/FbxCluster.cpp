@@ -1,6 +1,5 @@
 #include "sdk/fbx/geometry/FbxCluster.h"
 
-
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/scene/FbxNode.h"
@@ -103,10 +102,7 @@ void FbxCluster::SetLink(const FbxNode* node)
 
 FbxNode* FbxCluster::GetLink() { return FbxNode::Cast(FbxDeformSrcAt(*this, FbxNode::StaticClassId(), 0)); }
 
-const FbxNode* FbxCluster::GetLink() const
-{
-    return FbxNode::Cast(FbxDeformSrcAt(*this, FbxNode::StaticClassId(), 0));
-}
+const FbxNode* FbxCluster::GetLink() const { return FbxNode::Cast(FbxDeformSrcAt(*this, FbxNode::StaticClassId(), 0)); }
 
 void FbxCluster::SetAssociateModel(FbxNode* node)
 {

@@ -152,7 +152,8 @@ void FbxGeometry::CopyDeformers(const FbxGeometry& other)
         FbxDeformer* deformer = GetDeformerAt(0);
         if (deformer == nullptr) break;
         RootProperty().DisconnectSrcObject(deformer);
-        deformer->Destroy(false);
+        // A deformer that another geometry still uses (the other one, for instance) is let go, not destroyed.
+        if (FbxDeformDstAt(*deformer, FbxGeometry::StaticClassId(), 0) == nullptr) deformer->Destroy(false);
     }
     const int32_t count = other.GetDeformerCount();
     for (int32_t i = 0; i < count; ++i) {
@@ -317,8 +318,8 @@ const FbxShape* FbxGeometry::GetShape(int32_t blendShapeIndex, int32_t channelIn
     return const_cast<FbxGeometry*>(this)->GetShape(blendShapeIndex, channelIndex, shapeIndex, status);
 }
 
-FbxObject* FbxGeometry::GetShapeChannel(int32_t blendShapeIndex, int32_t channelIndex, FbxAnimLayer* layer,
-                                        bool create, FbxErrorState* status)
+FbxObject* FbxGeometry::GetShapeChannel(int32_t blendShapeIndex, int32_t channelIndex, FbxAnimLayer* layer, bool create,
+                                        FbxErrorState* status)
 {
     if (layer == nullptr) {
         GeometrySetStatus(status, FbxErrorState::UnknownError);
@@ -331,7 +332,7 @@ FbxObject* FbxGeometry::GetShapeChannel(int32_t blendShapeIndex, int32_t channel
     }
     GeometryClearStatus(status);
     // Curves and curve nodes come with the animation model; until then the property answers null.
-    return channel->DeformPercent.GetCurve(layer, nullptr, nullptr, create);
+    return channel->DeformPercent.GetCurve(layer, channel->DeformPercent.GetNameChars(), nullptr, create);
 }
 
 bool FbxGeometry::SetShapeDeformPercent(int32_t blendShapeIndex, int32_t channelIndex, double percent)
@@ -387,13 +388,13 @@ FbxGeometryWeightedMap* FbxGeometry::GetSourceGeometryWeightedMap() const
 
 int32_t FbxGeometry::GetDestinationGeometryWeightedMapCount() const
 {
-    return RootProperty().GetDstObjectCountMatching(FbxObjectQuery::ObjectType(FbxGeometryWeightedMap::StaticClassId()));
+    return RootProperty().GetDstObjectCountMatching(
+            FbxObjectQuery::ObjectType(FbxGeometryWeightedMap::StaticClassId()));
 }
 
 FbxGeometryWeightedMap* FbxGeometry::GetDestinationGeometryWeightedMap(int32_t index) const
 {
-    return FbxDeformCast<FbxGeometryWeightedMap>(
-            FbxDeformDstAt(*this, FbxGeometryWeightedMap::StaticClassId(), index));
+    return FbxDeformCast<FbxGeometryWeightedMap>(FbxDeformDstAt(*this, FbxGeometryWeightedMap::StaticClassId(), index));
 }
 
 // ---- pivot ----
@@ -436,16 +437,15 @@ void FbxGeometry::ApplyPivot()
         }
     }
 
-    const FbxGeometryLayer* layer = GetLayer(0);
-    const FbxVec4dChannel* normals = layer != nullptr ? layer->GetNormals() : nullptr;
-    FbxLayerChannelArray* direct = normals != nullptr ? normals->GetDirectArray() : nullptr;
-    if (direct == nullptr) return;
+    FbxLayerChannelArray* direct = nullptr;
+    if (!NormalDirectArray(&direct)) return;
     FbxAffineMatrix rotation;
     rotation.SetRotationEuler(pivot.GetRotationEuler());
+    // The count is read before the lock: a locked array does not answer it.
+    const int32_t normalCount = direct->GetCount();
     void* data = direct->LockData(kFbxLockReadWrite, kFbxDouble4Type);
     if (data == nullptr) return;
     FbxVec4d* values = static_cast<FbxVec4d*>(data);
-    const int32_t normalCount = direct->GetCount();
     for (int32_t i = 0; i < normalCount; ++i) values[i] = rotation.TransformPoint(values[i]);
     direct->UnlockData(&data, kFbxDouble4Type);
 }
@@ -560,7 +560,6 @@ void FbxGeometry::RestoreShapeNamesAfterWriting(const char* stackName)
     if (node == nullptr || stackName == nullptr || *stackName == '\0') return;
     FbxObject* stack = GeometryFindStack(node->GetScene(), stackName);
     FbxObject* layer = stack != nullptr ? stack->GetConnectedObjectOfClass(0) : nullptr;
-    if (layer == nullptr) return;
     const int32_t shapes = GetShapeCount();
     for (int32_t i = 0; i < shapes; ++i) {
         if (i >= mShapePreviousNames.GetCount() || i >= mShapeFileNames.GetCount()
@@ -571,10 +570,12 @@ void FbxGeometry::RestoreShapeNamesAfterWriting(const char* stackName)
         if (shape == nullptr) continue;
         FbxObjectProperty property = GeometryShapeProperty(*this, *shape);
         if (!property.IsValid()) continue;
-        FbxObject* curveNode = property.GetCurveNodeInLayer(layer);
-        if (curveNode == nullptr) continue;
+        // Every renamed shape gets its name back, animated or not: a write must not rename the scene's shapes.
+        FbxObject* curveNode = layer != nullptr ? property.GetCurveNodeInLayer(layer) : nullptr;
         if (mShapePreviousNames[i] != nullptr) shape->SetName(mShapePreviousNames[i]->GetChars());
-        if (mShapePropertyNames[i] != nullptr) curveNode->SetName(mShapePropertyNames[i]->GetChars());
+        if (curveNode != nullptr && mShapePropertyNames[i] != nullptr) {
+            curveNode->SetName(mShapePropertyNames[i]->GetChars());
+        }
     }
 }
 

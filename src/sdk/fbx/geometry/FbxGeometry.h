@@ -66,8 +66,8 @@ public:
                              FbxErrorState* status = nullptr) const;
     // The animation curve of the channel's "DeformPercent" in a layer (created with create); null with code 1 for
     // a null layer, code 4 for an index out of range.
-    FbxObject* GetShapeChannel(int32_t blendShapeIndex, int32_t channelIndex, FbxAnimLayer* layer,
-                               bool create = false, FbxErrorState* status = nullptr);
+    FbxObject* GetShapeChannel(int32_t blendShapeIndex, int32_t channelIndex, FbxAnimLayer* layer, bool create = false,
+                               FbxErrorState* status = nullptr);
     bool SetShapeDeformPercent(int32_t blendShapeIndex, int32_t channelIndex, double percent);
     double GetShapeDeformPercent(int32_t blendShapeIndex, int32_t channelIndex) const;
     // The same on a channel given directly; null is ignored (read: 0.0).

@@ -96,10 +96,7 @@ FbxGeometry* FbxSkin::GetGeometry() const
     return FbxDeformCast<FbxGeometry>(FbxDeformDstAt(*this, FbxGeometry::StaticClassId(), 0));
 }
 
-bool FbxSkin::AddCluster(FbxCluster* cluster)
-{
-    return cluster != nullptr && RootProperty().ConnectSrcObject(cluster);
-}
+bool FbxSkin::AddCluster(FbxCluster* cluster) { return cluster != nullptr && RootProperty().ConnectSrcObject(cluster); }
 
 FbxCluster* FbxSkin::RemoveCluster(FbxCluster* cluster)
 {
@@ -142,8 +139,8 @@ void FbxSkin::SetControlPointIWCount(int32_t count)
 {
     if (count < 0) return;
     if (!mBlendIndices.Resize(count) || !mBlendWeights.Resize(count)) {
-        const int32_t kept =
-                mBlendIndices.GetCount() < mBlendWeights.GetCount() ? mBlendIndices.GetCount() : mBlendWeights.GetCount();
+        const int32_t kept = mBlendIndices.GetCount() < mBlendWeights.GetCount() ? mBlendIndices.GetCount()
+                                                                                 : mBlendWeights.GetCount();
         mBlendIndices.Resize(kept);
         mBlendWeights.Resize(kept);
     }

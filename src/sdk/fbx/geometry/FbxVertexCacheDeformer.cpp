@@ -13,9 +13,7 @@ FbxClassHandle VertexCacheClass() { return FbxRegisteredClassId(FbxClassRow::Cac
 
 } // namespace
 
-FbxVertexCacheDeformer::FbxVertexCacheDeformer(FbxManager* manager, const char* name) : FbxDeformer(manager, name)
-{
-}
+FbxVertexCacheDeformer::FbxVertexCacheDeformer(FbxManager* manager, const char* name) : FbxDeformer(manager, name) {}
 
 FbxVertexCacheDeformer::~FbxVertexCacheDeformer() = default;
 
