@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 
 #include <algorithm>
@@ -284,6 +286,28 @@ TEST_F(MeshEdgeEnv, SplitPointsToTwentyFourAndMergeBack)
     cluster->AddControlPointIndex(0, 0.5);
     skin->AddCluster(cluster);
     ASSERT_GE(cube->AttachDeformer(skin), 0);
+    // UVs by polygon vertex through an index array (reversed), each polygon vertex its own value.
+    FbxUVChannel* uvs = cube->GetLayer(0)->GetUVs(14);
+    if (uvs == nullptr) uvs = static_cast<FbxUVChannel*>(cube->GetLayer(0)->CreateElementOfType(14, true));
+    ASSERT_NE(uvs, nullptr);
+    uvs->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+    uvs->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+    for (int32_t s = 0; s < 24; ++s) {
+        const FbxVec2d uv(s, 1);
+        const int32_t index = 23 - s;
+        uvs->GetDirectArray()->Add(&uv, kFbxDouble2Type);
+        uvs->GetIndexArray()->Add(&index, kFbxInt32Type);
+    }
+    // A blend-shape target moving every point up by its index.
+    FbxBlendShape* blendShape = FbxBlendShape::Create(manager, "blend");
+    FbxBlendShapeChannel* channel = FbxBlendShapeChannel::Create(manager, "channel");
+    FbxShape* target = FbxShape::Create(manager, "target");
+    ASSERT_TRUE(blendShape != nullptr && channel != nullptr && target != nullptr);
+    target->InitControlPoints(8);
+    for (int32_t i = 0; i < 8; ++i) target->SetControlPointAt(FbxVec4d(0, 0, 10 + i), i);
+    ASSERT_TRUE(channel->AddTargetShape(target));
+    ASSERT_TRUE(blendShape->AddBlendShapeChannel(channel));
+    ASSERT_GE(cube->AttachDeformer(blendShape), 0);
 
     ASSERT_TRUE(cube->SplitPoints(14));
     EXPECT_EQ(cube->GetControlPointsCount(), 24);
@@ -295,7 +319,12 @@ TEST_F(MeshEdgeEnv, SplitPointsToTwentyFourAndMergeBack)
         const int32_t c = cube->GetPolygonVertices()[s];
         EXPECT_EQ(cube->GetControlPointAt(c).x, cube->GetControlPointAt(original[s]).x);
         EXPECT_EQ(normals->GetDirectArray()->GetVec4dAt(c).x, s);
+        EXPECT_EQ(uvs->GetDirectArray()->GetVec2dAt(c).x, 23 - s);
+        EXPECT_EQ(target->GetControlPointAt(c).z, 10 + original[s]);
     }
+    EXPECT_EQ(uvs->GetMappingMode(), FbxLayerChannel::eByVertice);
+    EXPECT_EQ(uvs->GetReferenceMode(), FbxLayerChannel::eDirect);
+    EXPECT_EQ(target->GetControlPointsCount(), 24);
     EXPECT_EQ(normals->GetMappingMode(), FbxLayerChannel::eByVertice);
     EXPECT_EQ(cluster->GetControlPointIndicesCount(), 3);
     std::set<std::pair<int32_t, int32_t>> edgeSet;
@@ -318,6 +347,8 @@ TEST_F(MeshEdgeEnv, SplitPointsToTwentyFourAndMergeBack)
     ASSERT_EQ(cluster->GetControlPointIndicesCount(), 1);
     EXPECT_EQ(cluster->GetControlPointIndices()[0], 0);
     EXPECT_EQ(cluster->GetControlPointWeights()[0], 0.5);
+    ASSERT_EQ(target->GetControlPointsCount(), 8);
+    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(target->GetControlPointAt(i).z, 10 + i);
 }
 
 TEST_F(MeshEdgeEnv, SplitAndMergeRefuseWhatTheyCannotDo)
@@ -337,11 +368,13 @@ TEST_F(MeshEdgeEnv, SplitAndMergeRefuseWhatTheyCannotDo)
     for (int32_t v : {1, 2, 2}) chain.Add(v);
     EXPECT_FALSE(mesh->MergeControlPoints(chain));
     EXPECT_EQ(mesh->GetControlPointsCount(), 3);
-    // Vertices outside the control points are left as they are by a split.
-    FbxMesh* broken = Make(3, {{0, 1, 2}, {2, 1, 1000000000}});
-    ASSERT_TRUE(broken->SplitPoints(14));
-    EXPECT_EQ(broken->GetControlPointsCount(), 5);
-    EXPECT_EQ(broken->GetPolygonVertex(1, 2), 1000000000);
+    // A vertex outside the control points (one a split would otherwise bring into range) refuses the split.
+    FbxMesh* broken = Make(3, {{0, 1, 2}, {2, 1, 4}});
+    EXPECT_FALSE(broken->SplitPoints(14));
+    EXPECT_EQ(broken->GetControlPointsCount(), 3);
+    EXPECT_EQ(broken->GetPolygonVertex(1, 2), 4);
+    EXPECT_EQ(broken->RemoveBadPolygons(), 1);
+    EXPECT_TRUE(broken->SplitPoints(14));
 }
 
 } // namespace

@@ -60,7 +60,7 @@ FbxMesh::FbxMesh(FbxManager* manager, const char* name) : FbxGeometry(manager, n
 
 FbxMesh::~FbxMesh()
 {
-    m_edgeEnd.nextControlPoint.Free();
+    m_edgeEnd.nextVertex.Free();
     FreeEdgeLookup();
     m_edgeLookup.edgeOfPolygonVertex.Free();
 }
@@ -97,7 +97,7 @@ void FbxMesh::Compact()
     m_edges.Resize(m_edges.GetCount());
     m_edgeLookup.edgeOfPolygonVertex.Resize(m_edgeLookup.edgeOfPolygonVertex.GetCount());
     m_edgeLookup.uses.Resize(m_edgeLookup.uses.GetCount());
-    m_edgeEnd.nextControlPoint.Resize(m_edgeEnd.nextControlPoint.GetCount());
+    m_edgeEnd.nextVertex.Resize(m_edgeEnd.nextVertex.GetCount());
     FbxGeometry::Compact();
 }
 
@@ -135,7 +135,7 @@ void FbxMesh::ResetContent()
     ClearLayers();
     FreeEdgeLookup();
     m_edgeLookup.active = false;
-    m_edgeEnd.nextControlPoint.Free();
+    m_edgeEnd.nextVertex.Free();
     m_edgeEnd.active = false;
     m_smoothness = 0;
     m_previewDivisionLevels = 0;

@@ -203,7 +203,8 @@ public:
     // ---- splitting and merging control points ----
 
     // Gives every polygon vertex a control point of its own, carrying normals, the UVs of `channel` (14..30),
-    // edges, skin weights and blend-shape targets along; false without layer 0 or control points.
+    // edges, skin weights and blend-shape targets along; false, with nothing changed, without layer 0 or control
+    // points, or when a polygon vertex lies outside the control points.
     bool SplitPoints(int32_t channel = 14);
     // Maps every control point onto the first one closer than 1e-4; true when such a pair exists.
     bool FindCoincidentControlPoints(FbxDynArray<int32_t>& map) const;
@@ -235,9 +236,10 @@ protected:
         FbxDynArray<int32_t> edgeOfPolygonVertex; // edge registered at each polygon vertex (0 where none)
     };
 
-    // The control point each polygon's last vertex wraps to (-1 at every other vertex).
+    // The polygon vertex each polygon's last vertex wraps to (-1 at every other vertex): the end of an edge is the
+    // vertex after its start, or this one. Vertex indices, unlike control points, are never -1 themselves.
     struct EdgeEndCache {
-        FbxDynArray<int32_t> nextControlPoint;
+        FbxDynArray<int32_t> nextVertex;
         bool active = false;
     };
 

@@ -98,13 +98,10 @@ void FbxMesh::EdgeVertices(int32_t edge, int32_t& start, int32_t& end) const
     const int32_t s = m_edges[edge];
     if (s < 0 || s >= m_polygonVertices.GetCount()) return;
     start = m_polygonVertices[s];
-    if (m_edgeEnd.active && s < m_edgeEnd.nextControlPoint.GetCount()) {
-        const int32_t next = m_edgeEnd.nextControlPoint[s];
-        if (next != -1) {
-            end = next;
-            return;
-        }
-        if (s + 1 < m_polygonVertices.GetCount()) end = m_polygonVertices[s + 1];
+    if (m_edgeEnd.active && s < m_edgeEnd.nextVertex.GetCount()) {
+        const int32_t next = m_edgeEnd.nextVertex[s];
+        const int32_t t = next != -1 ? next : s + 1;
+        if (t < m_polygonVertices.GetCount()) end = m_polygonVertices[t];
         return;
     }
     const int32_t t = NextPolygonVertex(s);
@@ -290,11 +287,11 @@ void FbxMesh::FreeEdgeLookup()
 void FbxMesh::BeginEdgeVertexLookup()
 {
     if (m_edgeEnd.active) return;
-    FbxDynArray<int32_t>& next = m_edgeEnd.nextControlPoint;
+    FbxDynArray<int32_t>& next = m_edgeEnd.nextVertex;
     if (!next.Resize(m_polygonVertices.GetCount())) return;
     for (int32_t& entry : next) entry = -1;
     for (const PolygonRecord& r : m_polygons) {
-        if (r.size > 0) next[r.first + r.size - 1] = m_polygonVertices[r.first];
+        if (r.size > 0) next[r.first + r.size - 1] = r.first;
     }
     m_edgeEnd.active = true;
 }
@@ -302,7 +299,7 @@ void FbxMesh::BeginEdgeVertexLookup()
 void FbxMesh::EndEdgeVertexLookup()
 {
     if (!m_edgeEnd.active) return;
-    m_edgeEnd.nextControlPoint.Free();
+    m_edgeEnd.nextVertex.Free();
     m_edgeEnd.active = false;
 }
 
@@ -349,7 +346,7 @@ void FbxMesh::BeginEdgeBuilding()
         if (!IsValidControlPoint(a) || !IsValidControlPoint(b)) continue;
         SortedInsert(m_edgeLookup.endSets[static_cast<std::size_t>(a)], b);
     }
-    m_edgeEnd.nextControlPoint.Free();
+    m_edgeEnd.nextVertex.Free();
     m_edgeEnd.active = false;
 
     FbxDynArray<int32_t>& registered = m_edgeLookup.edgeOfPolygonVertex;
@@ -401,9 +398,12 @@ void FbxMesh::BuildEdgeAdjacency(FbxMeshAdjacency& edgeToPolygons, FbxMeshAdjace
     // Slots no edge reaches stay -1.
     for (int32_t& slot : polygonToEdges.values) slot = -1;
 
-    std::vector<int32_t> wrap(static_cast<std::size_t>(vertexCount), -1);
+    // The vertex after each polygon vertex, wrapping at each polygon's end.
+    std::vector<int32_t> following(static_cast<std::size_t>(vertexCount));
     for (const PolygonRecord& r : m_polygons) {
-        if (r.size > 0) wrap[static_cast<std::size_t>(r.first + r.size - 1)] = m_polygonVertices[r.first];
+        for (int32_t j = 0; j < r.size; ++j) {
+            following[static_cast<std::size_t>(r.first + j)] = j + 1 < r.size ? r.first + j + 1 : r.first;
+        }
     }
     std::vector<int32_t> filled(static_cast<std::size_t>(polygonCount), 0);
     std::unordered_set<int64_t> seen;
@@ -412,8 +412,7 @@ void FbxMesh::BuildEdgeAdjacency(FbxMeshAdjacency& edgeToPolygons, FbxMeshAdjace
         const int32_t s = m_edges[k];
         const int32_t a = s >= 0 && s < vertexCount ? m_polygonVertices[s] : -1;
         if (IsValidControlPoint(a) && a < m_edgeLookup.useCounts.GetCount()) {
-            const int32_t b = wrap[static_cast<std::size_t>(s)] != -1 ? wrap[static_cast<std::size_t>(s)]
-                                                                      : m_polygonVertices[s + 1];
+            const int32_t b = m_polygonVertices[following[static_cast<std::size_t>(s)]];
             const int64_t key = static_cast<int64_t>(a) * controlPoints + b;
             if (IsValidControlPoint(b) && seen.insert(key).second) {
                 const int32_t begin = m_edgeLookup.useOffsets[a];

@@ -81,6 +81,11 @@ bool FbxMesh::SplitPoints(int32_t channel)
     const int32_t n = GetControlPointsCount();
     if (layer == nullptr || n <= 0) return false;
     if (channel < kFbxLayerFirstChannel || channel > kFbxLayerLastChannel) return false;
+    // A vertex outside the control points would come to name one of the new points; such a mesh is refused
+    // (RemoveBadPolygons cleans it first).
+    for (int32_t c : m_polygonVertices) {
+        if (c < 0 || c >= n) return false;
+    }
     // The look-up caches would describe the control points before the split.
     EndEdgeBuilding();
     EndEdgeVertexLookup();
@@ -111,8 +116,6 @@ bool FbxMesh::SplitPoints(int32_t channel)
         for (int32_t k = 0; k < r.size; ++k) {
             const int32_t s = r.first + k;
             const int32_t c = m_polygonVertices[s];
-            // A vertex outside the control points has no point to split; it stays as it is.
-            if (c < 0 || c >= n) continue;
             SplitRecord record{};
             record.polygonVertex = s;
             if (normals != nullptr && normals->GetDirectArray() != nullptr) {
