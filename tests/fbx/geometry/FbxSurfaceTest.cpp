@@ -249,7 +249,8 @@ TEST(FbxSurfaceSubDiv, LevelMeshes)
     EXPECT_EQ(subdiv->GetMesh(5), nullptr);
     EXPECT_EQ(subdiv->GetMesh(-1), nullptr);
 
-    // A copy does not carry the levels.
+    // The surface neither owns nor connects its level meshes; a copy does not carry them.
+    EXPECT_EQ(subdiv->RootProperty().GetSrcObjectCount(), 0);
     FbxSubDiv* copy = FbxSubDiv::Create(manager.Get(), "copy");
     copy->Copy(*subdiv);
     EXPECT_EQ(copy->GetLevelCount(), 0);
