@@ -296,10 +296,22 @@ TEST(FbxNurbsBadInput, CountsAndOrdersThatCannotSizeAnything)
     EXPECT_FALSE(curve->InitControlPoints(INT_MAX - 2, FbxNurbsCurve::eOpen));
     EXPECT_FALSE(curve->InitControlPoints(-1, FbxNurbsCurve::eOpen));
     EXPECT_EQ(curve->GetControlPointsCount(), 4);
-    // Knots read for an order set after the vector was sized stay within the vector.
-    curve->SetOrder(9);
+    // An order raised after the knot vector was sized asks for knots the vector does not hold: nothing reads
+    // past it (the sanitizer build checks), and the queries answer as for missing knots.
+    curve->SetOrder(2);
+    ASSERT_TRUE(curve->InitControlPoints(4, FbxNurbsCurve::eOpen));
+    for (int i = 0; i < 6; ++i) curve->GetKnotVector()[i] = i < 2 ? 0.0 : i > 3 ? 3.0 : i - 1.0;
+    for (int i = 0; i < 4; ++i) curve->SetControlPointAt(FbxVec4d(i, 0.0, 0.0), i);
+    EXPECT_TRUE(curve->IsClamped());
+    EXPECT_EQ(curve->TessellateCurve(points, 2), 7);
+    curve->SetOrder(5);
     EXPECT_FALSE(curve->IsClamped());
-    EXPECT_EQ(curve->TessellateCurve(points, 4), 0);
+    EXPECT_FALSE(curve->IsBezier());
+    EXPECT_EQ(curve->TessellateCurve(points, 2), 0);
+    surface->SetOrder(2, 2);
+    ASSERT_TRUE(surface->InitControlPoints(3, FbxNurbsSurface::eOpen, 2, FbxNurbsSurface::eOpen));
+    surface->SetOrder(6, 2);
+    EXPECT_FALSE(surface->IsValidKnots());
 }
 
 TEST(FbxNurbsTessellation, CurvesAgainstPythonDeBoor)
