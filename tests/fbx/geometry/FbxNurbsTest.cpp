@@ -295,6 +295,8 @@ TEST(FbxNurbsBadInput, CountsAndOrdersThatCannotSizeAnything)
     curve->SetOrder(4);
     EXPECT_FALSE(curve->InitControlPoints(INT_MAX - 2, FbxNurbsCurve::eOpen));
     EXPECT_FALSE(curve->InitControlPoints(-1, FbxNurbsCurve::eOpen));
+    EXPECT_FALSE(curve->InitControlPoints(3, static_cast<FbxNurbsCurve::EType>(7)));
+    EXPECT_FALSE(nurbs->InitControlPoints(2, FbxNurbs::eOpen, 2, static_cast<FbxNurbs::EType>(-1)));
     EXPECT_EQ(curve->GetControlPointsCount(), 4);
     // An order raised after the knot vector was sized asks for knots the vector does not hold: nothing reads
     // past it (the sanitizer build checks), and the queries answer as for missing knots.

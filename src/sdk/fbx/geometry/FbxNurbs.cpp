@@ -30,9 +30,9 @@ int32_t FbxNurbsKnotCount(int32_t count, int32_t order, int32_t curveForm)
     return knots < 0 || knots > INT32_MAX ? 0 : static_cast<int32_t>(knots);
 }
 
-bool FbxNurbsKnotsOverflow(int32_t count, int32_t order, int32_t knotCount)
+bool FbxNurbsKnotsUnsizable(int32_t count, int32_t order, int32_t knotCount)
 {
-    // With at least one point and an order of 1 or more every form has knots: 0 means the count did not fit.
+    // With at least one point and an order of 1 or more every known form has knots.
     return count > 0 && order > 0 && knotCount == 0;
 }
 
@@ -146,7 +146,8 @@ bool FbxNurbsInitGrid(FbxGeometryBase& geometry, FbxNurbsDirection& u, FbxNurbsD
     if (points < 0) return false;
     const int32_t uKnots = FbxNurbsKnotCount(uCount, u.order, FbxNurbsCurveFormOf(uForm));
     const int32_t vKnots = FbxNurbsKnotCount(vCount, v.order, FbxNurbsCurveFormOf(vForm));
-    if (FbxNurbsKnotsOverflow(uCount, u.order, uKnots) || FbxNurbsKnotsOverflow(vCount, v.order, vKnots)) return false;
+    if (FbxNurbsKnotsUnsizable(uCount, u.order, uKnots) || FbxNurbsKnotsUnsizable(vCount, v.order, vKnots))
+        return false;
     double* newU = FbxNurbsNewKnots(uKnots);
     double* newV = FbxNurbsNewKnots(vKnots);
     bool sized = (uKnots == 0 || newU != nullptr) && (vKnots == 0 || newV != nullptr);

@@ -25,9 +25,9 @@ inline int32_t FbxNurbsCurveFormOf(int32_t surfaceForm)
 // periodic count + 2 order - 1. 0 for a negative count or order, an unknown form, or more than INT32_MAX knots.
 int32_t FbxNurbsKnotCount(int32_t count, int32_t order, int32_t curveForm);
 
-// Whether a knot count of FbxNurbsKnotCount for at least one point and an order of 1 or more came out 0 because
-// it does not fit 32 bits: such a curve or grid cannot be sized.
-bool FbxNurbsKnotsOverflow(int32_t count, int32_t order, int32_t knotCount);
+// Whether a knot count of FbxNurbsKnotCount for at least one point and an order of 1 or more came out 0: the form
+// is unknown or the count does not fit 32 bits, and such a curve or grid cannot be sized.
+bool FbxNurbsKnotsUnsizable(int32_t count, int32_t order, int32_t knotCount);
 
 // Spans: -1 without control points; open count - order + 1, closed count - order + 2, periodic count (clamped to
 // the 32-bit range; -1 for an unknown form).
@@ -72,7 +72,7 @@ struct FbxNurbsDirection {
 
 // Sizes a surface's control points to uCount x vCount and gives both directions their counts, forms and new knot
 // vectors (sized with the orders already set). False, nothing changed, for a negative count, a grid past
-// INT32_MAX points or a failed allocation.
+// INT32_MAX points, knots that cannot be counted (unknown form, past INT32_MAX) or a failed allocation.
 bool FbxNurbsInitGrid(FbxGeometryBase& geometry, FbxNurbsDirection& u, FbxNurbsDirection& v, int32_t uCount,
                       int32_t uForm, int32_t vCount, int32_t vForm);
 
@@ -98,7 +98,7 @@ public:
 
     // Sizes the control points to uCount x vCount, stores counts and forms, and reallocates the knot vectors
     // (UKnotCount, VKnotCount entries, values not set: call SetOrder first) and the multiplicities (every entry
-    // 1). False, nothing changed, for a negative count, a grid past INT32_MAX points or a failed allocation.
+    // 1). False, nothing changed, as for FbxNurbsInitGrid.
     bool InitControlPoints(int32_t uCount, EType uType, int32_t vCount, EType vType);
 
     void SetOrder(int32_t uOrder, int32_t vOrder);

@@ -50,7 +50,7 @@ bool FbxNurbsCurve::InitControlPoints(int32_t count, EType form)
 {
     if (count < 0) return false;
     const int32_t knots = FbxNurbsKnotCount(count, mOrder, form);
-    if (FbxNurbsKnotsOverflow(count, mOrder, knots)) return false;
+    if (FbxNurbsKnotsUnsizable(count, mOrder, knots)) return false;
     double* newKnots = FbxNurbsNewKnots(knots);
     if (knots > 0 && newKnots == nullptr) return false;
     FbxGeometryBase::InitControlPoints(count);

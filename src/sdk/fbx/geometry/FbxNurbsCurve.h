@@ -32,7 +32,8 @@ public:
     void Reset();
 
     // Stores the form, sizes the control points to count and reallocates the knot vector with GetKnotCount
-    // entries (set the order first). False, nothing changed, for a negative count or a failed allocation.
+    // entries (set the order first). False, nothing changed, for a negative count, knots that cannot be counted
+    // (unknown form, past INT32_MAX) or a failed allocation.
     bool InitControlPoints(int32_t count, EType form);
 
     // The members the readers and writers set and read directly.
