@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "FbxLayerTestSupport.h"
+#include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/geometry/FbxLayerContainer.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/scene/FbxDocument.h"
+#include "sdk/fbx/scene/FbxNode.h"
 
 using namespace Tessarine::fbx;
 using namespace LayerTest;
@@ -288,6 +291,112 @@ TEST_F(GeometryLayerTest, CopyLayersGivesIndependentElements)
     EXPECT_EQ(copy->GetRegisteredElementCount(), 0);
     EXPECT_EQ(container->GetLayer(0)->VertexColorElement(), colors);
     copy->Destroy();
+}
+
+TEST_F(GeometryLayerTest, ConnectionsRebindMaterialsAndMoveTextures)
+{
+    FbxObject* material = FbxObject::Create(manager.Get(), "red");
+    ASSERT_EQ(container->AddMaterialToLayer(material, 0, nullptr, true), 0);
+    FbxMaterialChannel* materials = container->GetLayer(0)->GetMaterials();
+    auto* storage = dynamic_cast<FbxMaterialChannelStorage*>(materials->GetDirectArray()->GetStorage());
+    ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(storage->GetOwner(), nullptr);
+    EXPECT_EQ(materials->GetOwner(), container);
+
+    // Hanging the container under a node binds its material elements to the first node.
+    FbxNode* node = FbxNode::Create(manager.Get(), "node");
+    ASSERT_NE(node, nullptr);
+    node->SetNodeAttribute(container);
+    EXPECT_EQ(container->GetNode(0), node);
+    EXPECT_EQ(storage->GetOwner(), container);
+    EXPECT_EQ(storage->GetNodeIndex(), 0);
+    EXPECT_EQ(materials->GetDirectArray()->GetReferenceAt(0), material);
+
+    // Entering a document takes the textures of the texture elements along.
+    FbxObject* texture = FbxObject::Create(manager.Get(), "wood");
+    container->AddTextureToLayer(texture, 0, kFbxLayerTextureDiffuse);
+    FbxDocument* document = FbxDocument::Create(manager.Get(), "doc");
+    ASSERT_NE(document, nullptr);
+    container->SetDocument(document);
+    EXPECT_EQ(container->GetDocument(), document);
+    EXPECT_EQ(texture->GetDocument(), document);
+    // A second document is refused for both.
+    FbxDocument* other = FbxDocument::Create(manager.Get(), "other");
+    container->SetDocument(other);
+    EXPECT_EQ(container->GetDocument(), document);
+}
+
+// Textures and materials are later classes: their rows get the plain object's creation routine for the test.
+class LayerNodeObjectsTest : public GeometryLayerTest {
+protected:
+    void SetUp() override
+    {
+        GeometryLayerTest::SetUp();
+        for (int i = 0; i < 2; ++i) {
+            savedAllocators[i] = FbxRegisteredClassAllocator(rows[i]);
+            FbxSetRegisteredClassAllocator(rows[i], &FbxObject::Allocate);
+        }
+        node = FbxNode::Create(manager.Get(), "node");
+        node->SetNodeAttribute(container);
+    }
+    void TearDown() override
+    {
+        GeometryLayerTest::TearDown();
+        for (int i = 0; i < 2; ++i) FbxSetRegisteredClassAllocator(rows[i], savedAllocators[i]);
+    }
+    FbxObject* Make(FbxClassRow row, const char* name, FbxObject* into)
+    {
+        return manager.Get()->CreateObject(FbxRegisteredClassId(row), name, into, nullptr);
+    }
+
+    const FbxClassRow rows[2] = {FbxClassRow::Texture, FbxClassRow::SurfaceMaterial};
+    FbxAllocateCallback savedAllocators[2] = {};
+    FbxNode* node = nullptr;
+};
+
+TEST_F(LayerNodeObjectsTest, IndexModeCountsTheNodeTextures)
+{
+    FbxObject* textures[3] = {};
+    for (FbxObject*& texture : textures) texture = Make(FbxClassRow::Texture, "t", node);
+    ASSERT_NE(textures[2], nullptr);
+    FbxObject* own = Make(FbxClassRow::Texture, "own", nullptr);
+    ASSERT_EQ(container->AddTextureToLayer(own, 0, kFbxLayerTextureDiffuse), 0);
+    FbxTextureChannel* element = container->GetLayer(0)->GetTextures(kFbxLayerTextureDiffuse);
+    element->SetReferenceMode(FbxLayerChannel::eIndex);
+    for (int32_t i : {0, 2, 2, 5}) element->GetIndexArray()->Add(&i, 0);
+    EXPECT_EQ(container->CountReferencedValues(0, kFbxLayerTextureDiffuse), 3);
+    EXPECT_EQ(container->ReferencedTexture(1, 0, kFbxLayerTextureDiffuse), textures[1]);
+    EXPECT_EQ(container->ReferencedTexture(3, 0, kFbxLayerTextureDiffuse), nullptr);
+    element->GetIndexArray()->Clear();
+    for (int32_t i : {4, 4}) element->GetIndexArray()->Add(&i, 0);
+    EXPECT_EQ(container->CountReferencedValues(0, kFbxLayerTextureDiffuse), 1);
+}
+
+TEST_F(LayerNodeObjectsTest, MaterialsOfTheNodeAndMaterialContent)
+{
+    FbxObject* red = Make(FbxClassRow::SurfaceMaterial, "red", nullptr);
+    FbxObject* blue = Make(FbxClassRow::SurfaceMaterial, "blue", nullptr);
+    EXPECT_EQ(container->AddMaterialToLayer(red, 0), 0);
+    EXPECT_EQ(container->AddMaterialToLayer(blue, 0), 1);
+    EXPECT_EQ(container->GetLayerCount(), 0);
+    EXPECT_EQ(container->MaterialCount(), 2);
+    EXPECT_EQ(container->MaterialAt(1), blue);
+    EXPECT_EQ(container->MaterialIndexByName("blue"), 1);
+
+    // A material element written and read back keeps live materials only; anything else becomes null.
+    FbxMaterialChannel* element = CreateMaterialChannel(nullptr, "");
+    FbxObject* notMaterial = FbxObject::Create(manager.Get(), "plain");
+    for (FbxObject* value : {red, notMaterial, blue}) element->GetDirectArray()->Add(&value, kFbxReferenceType);
+    LayerStream stream;
+    ASSERT_TRUE(element->WriteContent(&stream));
+    FbxMaterialChannel* copy = CreateMaterialChannel(container, "");
+    stream.Rewind();
+    ASSERT_TRUE(copy->ReadContent(&stream));
+    ASSERT_EQ(copy->GetDirectArray()->GetCount(), 3);
+    EXPECT_EQ(copy->GetDirectArray()->GetReferenceAt(0), red);
+    EXPECT_EQ(copy->GetDirectArray()->GetReferenceAt(1), nullptr);
+    EXPECT_EQ(copy->GetDirectArray()->GetReferenceAt(2), blue);
+    element->Release();
 }
 
 } // namespace

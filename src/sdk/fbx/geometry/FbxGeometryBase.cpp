@@ -21,8 +21,6 @@ static_assert(kPointBytes == 32, "control points are four doubles");
 // The least a layer's content takes: a type and a presence byte for each of its 47 records.
 constexpr int64_t kMinLayerContentBytes = 47 * 5;
 
-bool IsChannel(int32_t type) { return type >= kFbxLayerFirstChannel && type <= kFbxLayerLastChannel; }
-
 } // namespace
 
 FbxGeometryBase::FbxGeometryBase(FbxManager* manager, const char* name) : FbxLayerContainer(manager, name) {}
@@ -34,13 +32,7 @@ FbxObject& FbxGeometryBase::Copy(const FbxObject& other)
     if (!IsSameClass(other) || &other == this) return *this;
     FbxLayerContainer::Copy(other);
     const auto& source = static_cast<const FbxGeometryBase&>(other);
-    const int32_t count = source.mControlPoints.GetCount();
-    if (count == 0) {
-        mControlPoints.Free();
-    } else if (mControlPoints.Resize(count)) {
-        std::memcpy(static_cast<void*>(mControlPoints.GetData()), source.mControlPoints.GetData(),
-                    static_cast<size_t>(count) * kPointBytes);
-    }
+    AssignControlPoints(source.mControlPoints.GetData(), source.mControlPoints.GetCount());
     return *this;
 }
 
@@ -68,12 +60,7 @@ bool FbxGeometryBase::ReadContent(FbxStream* stream)
     if (!FbxReadCountedBytes(stream, static_cast<int64_t>(count) * static_cast<int64_t>(kPointBytes), bytes)) {
         return false;
     }
-    if (count == 0) {
-        mControlPoints.Free();
-    } else {
-        if (!mControlPoints.Resize(count)) return false;
-        std::memcpy(static_cast<void*>(mControlPoints.GetData()), bytes.data(), bytes.size());
-    }
+    if (!AssignControlPoints(bytes.data(), count)) return false;
     int32_t layers = 0;
     if (stream->Read(&layers, sizeof(layers)) != sizeof(layers) || layers < 0) return false;
     // Every layer's content has a known least size: a count the stream cannot hold makes no layers at all.
@@ -84,6 +71,17 @@ bool FbxGeometryBase::ReadContent(FbxStream* stream)
         if (layer == nullptr) layer = GetLayer(CreateLayer());
         if (layer == nullptr || !layer->ReadContent(stream)) return false;
     }
+    return true;
+}
+
+bool FbxGeometryBase::AssignControlPoints(const void* points, int32_t count)
+{
+    if (count <= 0) {
+        mControlPoints.Free();
+        return true;
+    }
+    if (!mControlPoints.Resize(count)) return false;
+    std::memcpy(static_cast<void*>(mControlPoints.GetData()), points, static_cast<size_t>(count) * kPointBytes);
     return true;
 }
 
@@ -339,7 +337,7 @@ FBX_GEOMETRY_KIND_FAMILY(Visibility, FbxBoolChannel, kFbxLayerVisibility);
 
 FbxUVChannel* FbxGeometryBase::AddUVElement(const char* name, int32_t channel)
 {
-    if (!IsChannel(channel)) return nullptr;
+    if (!FbxIsLayerChannel(channel)) return nullptr;
     if (name == nullptr) name = "";
     if (FindUVElementByName(name) != nullptr) return nullptr;
     auto* element = static_cast<FbxUVChannel*>(AddElementOfType(channel));
@@ -370,7 +368,7 @@ const FbxUVChannel* FbxGeometryBase::NthUVElement(int32_t n, int32_t channel) co
 {
     if (n < 0) return nullptr;
     if (channel != 0) {
-        if (!IsChannel(channel)) return nullptr;
+        if (!FbxIsLayerChannel(channel)) return nullptr;
         return static_cast<const FbxUVChannel*>(NthElementOfType(channel, n));
     }
     int32_t seen = 0;
@@ -386,7 +384,7 @@ const FbxUVChannel* FbxGeometryBase::NthUVElement(int32_t n, int32_t channel) co
 
 int32_t FbxGeometryBase::UVElementCount(int32_t channel) const
 {
-    if (channel != 0) return IsChannel(channel) ? ElementCountOfType(channel) : 0;
+    if (channel != 0) return FbxIsLayerChannel(channel) ? ElementCountOfType(channel) : 0;
     int32_t count = 0;
     for (int32_t i = 0; i < GetLayerCount(); ++i) count += GetLayer(i)->UVSetCount();
     return count;

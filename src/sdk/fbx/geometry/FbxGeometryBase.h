@@ -187,6 +187,8 @@ private:
     bool ResetVectorElement(int32_t type, int32_t n, int32_t layer, const char* name);
     bool CopyVectorElementFrom(int32_t type, const FbxGeometryBase& other, int32_t layer);
     bool VectorArray(int32_t type, int32_t layer, bool index, FbxLayerChannelArray** out) const;
+    // Makes the control points a copy of count raw points; false (unchanged) when the array cannot be sized.
+    bool AssignControlPoints(const void* points, int32_t count);
 
     FbxDynArray<FbxVec4d> mControlPoints;
 };

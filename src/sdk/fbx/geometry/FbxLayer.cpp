@@ -10,8 +10,6 @@ namespace Tessarine::fbx {
 
 namespace {
 
-bool IsChannel(int32_t type) { return type >= kFbxLayerFirstChannel && type <= kFbxLayerLastChannel; }
-
 // The class an element slot holds.
 FbxLayerChannelClass ClassOfType(int32_t type)
 {
@@ -168,26 +166,26 @@ void FbxGeometryLayer::StoreVisibilityElement(FbxBoolChannel* element) { mElemen
 
 FbxUVChannel* FbxGeometryLayer::GetUVs(int32_t channel) const
 {
-    if (!IsChannel(channel)) return nullptr;
+    if (!FbxIsLayerChannel(channel)) return nullptr;
     return static_cast<FbxUVChannel*>(TypedSlot(channel, FbxLayerChannelClass::UV));
 }
 
 void FbxGeometryLayer::StoreUVElement(FbxUVChannel* element, int32_t channel)
 {
-    if (!IsChannel(channel)) return;
+    if (!FbxIsLayerChannel(channel)) return;
     mElements[channel] = element;
     if (channel == kFbxLayerTextureDiffuse) mElements[kFbxLayerUV] = element;
 }
 
 FbxTextureChannel* FbxGeometryLayer::GetTextures(int32_t channel) const
 {
-    if (!IsChannel(channel)) return nullptr;
+    if (!FbxIsLayerChannel(channel)) return nullptr;
     return mTextures[channel - kFbxLayerFirstChannel];
 }
 
 void FbxGeometryLayer::SetTextures(int32_t channel, FbxTextureChannel* element)
 {
-    if (!IsChannel(channel)) return;
+    if (!FbxIsLayerChannel(channel)) return;
     mTextures[channel - kFbxLayerFirstChannel] = element;
     if (element == nullptr) return;
     element->IncRefCount();
@@ -198,14 +196,14 @@ void FbxGeometryLayer::SetTextures(int32_t channel, FbxTextureChannel* element)
 FbxLayerChannel* FbxGeometryLayer::ElementOfType(int32_t type, bool uv) const
 {
     if (type >= 1 && type < kFbxLayerFirstChannel) return mElements[type];
-    if (!IsChannel(type)) return nullptr;
+    if (!FbxIsLayerChannel(type)) return nullptr;
     return uv ? mElements[type] : mTextures[type - kFbxLayerFirstChannel];
 }
 
 void FbxGeometryLayer::StoreElementOfType(FbxLayerChannel* element, int32_t type, bool uv)
 {
     if (type < 1 || type > kFbxLayerLastChannel) return;
-    const bool texture = IsChannel(type) && !uv;
+    const bool texture = FbxIsLayerChannel(type) && !uv;
     const FbxLayerChannelClass expected = texture ? FbxLayerChannelClass::Texture : ClassOfType(type);
     // A slot keeps to its class, so the typed getters never hand out an element of another kind.
     if (element != nullptr && element->GetChannelClass() != expected) return;
@@ -223,7 +221,7 @@ FbxLayerChannel* FbxGeometryLayer::CreateElementOfType(int32_t type, bool uv)
 {
     if (type == kFbxLayerUserData) return mElements[kFbxLayerUserData];
     if (type < 1 || type > kFbxLayerLastChannel) return nullptr;
-    const bool texture = IsChannel(type) && !uv;
+    const bool texture = FbxIsLayerChannel(type) && !uv;
     FbxLayerChannel* element = CreateLayerChannelOfType(mOwner, type, texture, "");
     if (element == nullptr) return nullptr;
     StoreElementOfType(element, type, uv);
@@ -313,7 +311,7 @@ bool FbxGeometryLayer::WriteContent(FbxStream* stream) const
 {
     if (stream == nullptr) return false;
     for (int32_t type = 1; type <= kFbxLayerLastChannel; ++type) {
-        if (!IsChannel(type)) {
+        if (!FbxIsLayerChannel(type)) {
             if (!WriteRecord(stream, type, mElements[type])) return false;
             continue;
         }
@@ -327,9 +325,9 @@ bool FbxGeometryLayer::ReadContent(FbxStream* stream)
 {
     if (stream == nullptr) return false;
     for (int32_t type = 1; type <= kFbxLayerLastChannel; ++type) {
-        const int32_t passes = IsChannel(type) ? 2 : 1;
+        const int32_t passes = FbxIsLayerChannel(type) ? 2 : 1;
         for (int32_t pass = 0; pass < passes; ++pass) {
-            const bool uv = !IsChannel(type) || pass == 1;
+            const bool uv = !FbxIsLayerChannel(type) || pass == 1;
             bool present = false;
             if (!ReadRecord(stream, type, present)) return false;
             if (!present) continue;

@@ -14,8 +14,6 @@ FBX_IMPLEMENT_CLASS(FbxLayerContainer, LayerContainer);
 
 namespace {
 
-bool IsChannel(int32_t type) { return type >= kFbxLayerFirstChannel && type <= kFbxLayerLastChannel; }
-
 // Sources of class "FbxTexture" of a node, in connection order.
 int32_t NodeTextureCount(const FbxNode* node)
 {
@@ -307,7 +305,7 @@ FbxObject* FbxLayerContainer::ReferencedTexture(int32_t n, int32_t layerIndex, i
 
 int32_t FbxLayerContainer::AddTextureToLayer(FbxObject* texture, int32_t layerIndex, int32_t channel)
 {
-    if (layerIndex < 0 || !IsChannel(channel)) return -1;
+    if (layerIndex < 0 || !FbxIsLayerChannel(channel)) return -1;
     while (mLayers.GetCount() <= layerIndex) {
         if (CreateLayer() < 0) return -1;
     }

@@ -66,9 +66,11 @@ public:
     // --- materials and textures ---
     // Layer i's Direct material element becomes IndexToDirect with indices 0..n-1; false otherwise.
     bool ConvertMaterialsToIndexToDirect(int32_t layer);
-    // Textures layer i's texture element of the channel refers to (see the source for the Index mode).
+    // Textures layer i's texture element of the channel refers to: its direct count in Direct and IndexToDirect
+    // mode; in Index mode the number of distinct indices, at most the textures connected to the first node (0
+    // without a node). 0 for a bad layer or a missing element.
     int32_t CountReferencedValues(int32_t layer, int32_t channel) const;
-    // The n-th of those textures; null when there is none.
+    // The n-th of those textures (Index mode: the first node's n-th texture); null when there is none.
     FbxObject* ReferencedTexture(int32_t n, int32_t layer, int32_t channel) const;
     // Adds the texture to layer i's texture element of the channel (layers and element created when missing);
     // its index in the direct array, the existing one when it is already there; -1 for i < 0 or a failed append.
@@ -79,8 +81,10 @@ public:
     int32_t MaterialCount(const FbxNode* node = nullptr) const;
     FbxObject* MaterialAt(int32_t n, const FbxNode* node = nullptr) const;
     int32_t MaterialIndexByName(const char* name, const FbxNode* node = nullptr) const;
-    // Without the flag: attaches the material to the node (null: the first node); with it: appends it to layer
-    // i's material element (see the source). The new index, or -1.
+    // Without the flag: attaches the material to the node (null: the first node), -1 without a node. With it:
+    // appends it to layer i's material element (layers and element created when missing; the element holds its
+    // own list, bound to no node), -1 when it is already there or for i < 0; an "AllSame" element that already
+    // held a material becomes "ByPolygon". The new index, or -1.
     int32_t AddMaterialToLayer(FbxObject* material, int32_t layer, FbxNode* node = nullptr, bool intoLayer = false);
 
     // --- elements owned by the container ---

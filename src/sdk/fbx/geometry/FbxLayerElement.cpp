@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxStream.h"
@@ -89,12 +90,9 @@ bool WriteArray(FbxStream* stream, FbxLayerChannelArray* array)
     return ok;
 }
 
-// Reads count values into an array (count already read and checked non-negative).
-bool ReadArrayValues(FbxStream* stream, FbxLayerChannelArray* array, int32_t count)
+// Makes the array hold count elements taken from the bytes (count x the element size).
+bool StoreArrayBytes(FbxLayerChannelArray* array, int32_t count, const std::vector<uint8_t>& bytes)
 {
-    const uint32_t stride = static_cast<uint32_t>(ValueByteSize(array->GetElementType()));
-    std::vector<uint8_t> bytes;
-    if (!FbxReadCountedBytes(stream, static_cast<int64_t>(count) * stride, bytes)) return false;
     if (!array->SetCount(count)) return false;
     if (count == 0) return true;
     const int32_t type = array->GetElementType();
@@ -103,6 +101,14 @@ bool ReadArrayValues(FbxStream* stream, FbxLayerChannelArray* array, int32_t cou
     std::memcpy(data, bytes.data(), bytes.size());
     array->UnlockData(&data, type);
     return true;
+}
+
+// Reads count values into an array (count already read and checked non-negative).
+bool ReadArrayValues(FbxStream* stream, FbxLayerChannelArray* array, int32_t count)
+{
+    const int64_t stride = static_cast<int64_t>(ValueByteSize(array->GetElementType()));
+    std::vector<uint8_t> bytes;
+    return FbxReadCountedBytes(stream, count * stride, bytes) && StoreArrayBytes(array, count, bytes);
 }
 
 // Objects of the manager, sorted by address, so pointers read back from content can be checked.
@@ -147,7 +153,7 @@ bool IsFieldTypeSupported(int32_t type) { return type == 9 || type == 10 || type
 
 const char* FbxLayerElementFileName(int32_t type, bool texture)
 {
-    if (type >= kFbxLayerFirstChannel && type <= kFbxLayerLastChannel) {
+    if (FbxIsLayerChannel(type)) {
         const ChannelNames& names = kChannelNames[type - kFbxLayerFirstChannel];
         return texture ? names.texture : names.uv;
     }
@@ -157,7 +163,7 @@ const char* FbxLayerElementFileName(int32_t type, bool texture)
 
 const char* FbxLayerChannelTypeName(int32_t channel)
 {
-    if (channel < kFbxLayerFirstChannel || channel > kFbxLayerLastChannel) return nullptr;
+    if (!FbxIsLayerChannel(channel)) return nullptr;
     return kChannelNames[channel - kFbxLayerFirstChannel].type;
 }
 
@@ -265,18 +271,25 @@ bool FbxLayerChannel::WriteContent(FbxStream* stream) const
 
 bool FbxLayerChannel::ReadDirectValues(FbxStream* stream, int32_t count)
 {
-    if (!ReadArrayValues(stream, mDirect, count)) return false;
-    if (mValueType != kFbxReferenceType || count == 0) return true;
-    // Object pointers only mean something inside this process: keep those of live objects of the owner's
-    // manager and drop anything else rather than hand a stranger's bytes to the material and texture code.
-    const std::vector<const void*> known = KnownObjects(mOwner);
-    for (int32_t i = 0; i < count; ++i) {
-        void* pointer = mDirect->GetReferenceAt(i);
-        if (pointer == nullptr || std::binary_search(known.begin(), known.end(), pointer)) continue;
-        void* none = nullptr;
-        mDirect->SetAt(i, &none, kFbxReferenceType);
+    if (mValueType != kFbxReferenceType) return ReadArrayValues(stream, mDirect, count);
+    std::vector<uint8_t> bytes;
+    if (!FbxReadCountedBytes(stream, static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(void*)), bytes)) {
+        return false;
     }
-    return true;
+    // Object pointers only mean something inside this process: keep those of live objects of the owner's
+    // manager (materials only in a material element, whose storage connects them to a node) and drop anything
+    // else, before the array or its storage sees them.
+    const std::vector<const void*> known = KnownObjects(mOwner);
+    const FbxClassHandle materialClass = FbxRegisteredClassId(FbxClassRow::SurfaceMaterial);
+    for (size_t at = 0; at < bytes.size(); at += sizeof(FbxObject*)) {
+        FbxObject* object = nullptr;
+        std::memcpy(&object, bytes.data() + at, sizeof(object));
+        if (object == nullptr) continue;
+        bool keep = std::binary_search(known.begin(), known.end(), static_cast<const void*>(object));
+        if (keep && mClass == FbxLayerChannelClass::Material) keep = object->Is(materialClass);
+        if (!keep) std::memset(bytes.data() + at, 0, sizeof(object));
+    }
+    return StoreArrayBytes(mDirect, count, bytes);
 }
 
 bool FbxLayerChannel::ReadContent(FbxStream* stream)
@@ -631,7 +644,7 @@ FbxLayerChannel* CreateLayerChannelOfType(FbxLayerContainer* owner, int32_t type
     default:
         break;
     }
-    if (type < kFbxLayerFirstChannel || type > kFbxLayerLastChannel) return nullptr;
+    if (!FbxIsLayerChannel(type)) return nullptr;
     if (texture) return CreateTextureChannel(owner, name);
     return FbxUVChannel::Create(owner, name);
 }

@@ -59,6 +59,11 @@ inline constexpr int32_t kFbxLayerFirstChannel = 14;
 inline constexpr int32_t kFbxLayerLastChannel = 30;
 inline constexpr int32_t kFbxLayerChannelCount = kFbxLayerLastChannel - kFbxLayerFirstChannel + 1;
 inline constexpr int32_t kFbxLayerTypeCount = kFbxLayerLastChannel + 1;
+// True for the texture channels 14..30.
+inline constexpr bool FbxIsLayerChannel(int32_t type)
+{
+    return type >= kFbxLayerFirstChannel && type <= kFbxLayerLastChannel;
+}
 
 // The name of a kind (types 1..13) or of a channel's UV element (14..30) in the files' layer tables; the
 // texture-element name of a channel (14..30) with the texture flag. Null for other types.
