@@ -214,6 +214,109 @@ public:
     bool MergeControlPoints(const FbxDynArray<int32_t>& map);
 
     // ---- elements, normals and tangents ----
+
+    // A running sum of normals and how many were added; its final normal is (0, 0, 0, 1) below one entry, else
+    // the mean, normalised.
+    struct NormalAccumulator {
+        FbxVec4d sum;
+        int32_t count;
+    };
+
+    // One polygon vertex while tangents are merged across the polygons sharing its control point.
+    struct TangentRecord {
+        bool live;
+        int32_t group;
+        int32_t polygon;
+        int32_t polygonVertex;
+        int32_t uvValue; // index into the UV element's direct array, -1 when unmapped
+        int32_t controlPoint;
+        FbxVec4d normal;
+        FbxVec4d tangent; // w holds the handedness, +1 or -1
+        FbxVec4d binormal;
+    };
+
+    // Normals into layer 0: by control point (corner normals summed, each weighed by its corner's area) or by
+    // polygon vertex (each corner's own normal, replaced by its control point's where a smoothing element smooths
+    // it, by polygon or by edge). Counter-clockwise winding faces the viewer unless `clockwise` is set. False
+    // without layer 0; without `overwrite` an existing normal element is kept. Polygons with a vertex outside the
+    // control points add nothing and get zero normals.
+    bool GenerateNormals(bool overwrite = false, bool byControlPoint = false, bool clockwise = false);
+    // The by-control-point branch of GenerateNormals; false when layer 0's normal element cannot be had.
+    bool GenerateControlPointNormals(bool clockwise);
+    // One accumulator per control point, summed over the corners that use it (unnormalised).
+    void AccumulateControlPointNormals(FbxDynArray<NormalAccumulator>& out, bool clockwise) const;
+    // One accumulator per polygon vertex: its unit corner normal, count 1.
+    void ComputePolygonVertexNormals(FbxDynArray<NormalAccumulator>& out, bool clockwise) const;
+    // True when a control point's stored normal in layer 0 agrees (within 0.01) with the counter-clockwise one.
+    bool NormalsFollowCounterClockwise() const;
+    // Averages this mesh's normals over the polygon vertices of each control point whose normals are equal in
+    // the reference mesh, which must have the same topology and normal elements; false when it does not.
+    bool SmoothNormalsFromReference(const FbxMesh* reference);
+
+    // Tangents and binormals for the UV element of that name (the first found, layers in order, channels 14..30
+    // in each); false when none has the name.
+    bool GenerateTangents(const char* uvSetName, bool overwrite = false);
+    // The same for a layer's diffuse UV element; false when the layer or the element is missing.
+    bool GenerateTangentsForLayer(int32_t layer, bool overwrite = false);
+    // For every UV element of every layer; the last run's result, true with layers but no UVs, false without
+    // layers.
+    bool GenerateTangentsForAllUVSets(bool overwrite = false);
+    // Tangents and binormals, in polygon-vertex order, into layer `layer` for one UV element; false for a null
+    // element or without normals in layer 0; without `overwrite`, true at once when layer 0 has tangents.
+    bool GenerateTangentsForElement(const FbxUVChannel* uvElement, int32_t layer, bool overwrite = false);
+    // The tangent frame of one triangle at its three vertices; answers the sum of the vertices' handedness.
+    // (FbxVec2d is named with its class key: this header does not include the UV value type.)
+    static double TriangleTangentFrame(const FbxVec4d positions[3], const struct FbxVec2d uvs[3],
+                                       const FbxVec4d normals[3], FbxVec4d tangents[3], FbxVec4d binormals[3]);
+
+    // The direct-array index of an element's value for a polygon vertex, through the mapping and reference
+    // modes (-1 where the index array holds -1); false, with -1, when the vertex cannot be addressed.
+    bool ElementValueIndex(const FbxLayerChannel* element, int32_t polygon, int32_t position, int32_t& index) const;
+    // A UV element's value for a polygon vertex; true without a value for an unmapped vertex when
+    // `acceptUnmapped`; false when the vertex cannot be addressed or the index is outside the values.
+    bool GetPolygonVertexElementValue(const FbxLayerChannel* element, int32_t polygon, int32_t position,
+                                      FbxVec2d& value, bool acceptUnmapped) const;
+    // The vertex's normal in the mesh's first normal element.
+    bool GetPolygonVertexNormal(int32_t polygon, int32_t position, FbxVec4d& normal) const;
+    // Every polygon vertex's normal in order; emptied and false on any failure.
+    bool GetPolygonVertexNormals(FbxDynArray<FbxVec4d>& normals) const;
+    // The vertex's UV from the UV element of that name; an unmapped vertex answers true with `unmapped` set and
+    // the value untouched.
+    bool GetPolygonVertexUV(int32_t polygon, int32_t position, const char* uvSetName, FbxVec2d& uv,
+                            bool& unmapped) const;
+    // Every polygon vertex's UV in order; unmapped ones get (0, 0) and are listed when a list is given. On
+    // failure the UVs (not the list) are emptied and the result is false.
+    bool GetPolygonVertexUVs(const char* uvSetName, FbxDynArray<FbxVec2d>& uvs,
+                             FbxDynArray<int32_t>* unmappedVertices = nullptr) const;
+
+    // Element set-up in layer 0 (layer and element created when missing).
+    // Material element, IndexToDirect: ByVertice (not without control points), ByPolygon, or else AllSame.
+    void InitMaterialIndices(FbxLayerChannel::MappingInformationType mapping);
+    // A channel's texture element, IndexToDirect: ByPolygon, or else AllSame.
+    void InitTextureIndices(FbxLayerChannel::MappingInformationType mapping, int32_t channel = 14);
+    // A channel's UV element, emptied: ByVertice Direct, ByPolygonVertex IndexToDirect, AllSame Direct, or else
+    // NoMappingInformation Direct.
+    void InitTextureUVIndices(FbxLayerChannel::MappingInformationType mapping, int32_t channel = 14);
+    // A channel's UV element with `count` zero UVs.
+    void InitTextureUV(int32_t count, int32_t channel = 14);
+    // Appends a UV to layer 0's UV element of the channel, when there is one.
+    void AddTextureUV(const FbxVec2d& uv, int32_t channel = 14);
+    // UVs in layer 0's UV element of the channel; 0 when missing.
+    int32_t CountUVs(int32_t channel = 14) const;
+    // Layers holding at least one UV element.
+    int32_t UVLayerCount() const;
+    // Channels 14..30 with a UV element in the layer, ascending (empty for a missing layer).
+    void GetUVChannels(int32_t layer, FbxDynArray<int32_t>& channels) const;
+    // The UV index of a polygon vertex in layer 0's ByPolygonVertex IndexToDirect UV element; -1 otherwise.
+    int32_t GetTextureUVIndex(int32_t polygon, int32_t position, int32_t channel = 14) const;
+    // Sets it, growing the index array to the polygon-vertex count when shorter; no work otherwise.
+    void SetTextureUVIndex(int32_t polygon, int32_t position, int32_t uvIndex, int32_t channel = 14);
+    // Layer 0's UV direct array of the channel; false with null when missing.
+    bool UVDirectArray(FbxLayerChannelArray*& out, int32_t channel = 14) const;
+    // Layer 0's material (texture) element's index array when it is indexed; false otherwise.
+    bool MaterialIndexArray(FbxLayerChannelArray*& out) const;
+    bool TextureIndexArray(FbxLayerChannelArray*& out, int32_t channel = 14) const;
+
     // ---- end of elements, normals and tangents ----
 
 protected:

@@ -20,24 +20,6 @@ namespace {
 
 using Channel = FbxLayerChannel;
 
-// The value index of an element for polygon vertex s on control point c (ByVertice or ByPolygonVertex), through
-// the index array unless Direct; -1 when there is none.
-int32_t ElementValueIndex(const FbxLayerChannel& element, int32_t s, int32_t c)
-{
-    int32_t index = -1;
-    if (element.GetMappingMode() == Channel::eByPolygonVertex) {
-        index = s;
-    } else if (element.GetMappingMode() == Channel::eByVertice) {
-        index = c;
-    } else {
-        return -1;
-    }
-    if (element.GetReferenceMode() == Channel::eDirect) return index;
-    const FbxLayerChannelArray* indices = element.GetIndexArray();
-    if (indices == nullptr || index >= indices->GetCount()) return -1;
-    return indices->GetIntAt(index);
-}
-
 // Stores a value at element i of an array, growing it to i + 1 elements when needed.
 void StoreGrowing(FbxLayerChannelArray* array, int32_t index, const void* value, int32_t code)
 {
@@ -118,12 +100,12 @@ bool FbxMesh::SplitPoints(int32_t channel)
             const int32_t c = m_polygonVertices[s];
             SplitRecord record{};
             record.polygonVertex = s;
-            if (normals != nullptr && normals->GetDirectArray() != nullptr) {
-                const int32_t index = ElementValueIndex(*normals, s, c);
-                if (index >= 0) record.normal = normals->GetDirectArray()->GetVec4dAt(index);
+            int32_t index = -1;
+            if (normals != nullptr && normals->GetDirectArray() != nullptr && ElementValueIndex(normals, p, k, index)
+                && index >= 0) {
+                record.normal = normals->GetDirectArray()->GetVec4dAt(index);
             }
-            if (uvs != nullptr && uvs->GetDirectArray() != nullptr) {
-                const int32_t index = ElementValueIndex(*uvs, s, c);
+            if (uvs != nullptr && uvs->GetDirectArray() != nullptr && ElementValueIndex(uvs, p, k, index)) {
                 if (index >= 0) {
                     const FbxVec2d uv = uvs->GetDirectArray()->GetVec2dAt(index);
                     record.uv[0] = uv.x;

@@ -1,0 +1,1 @@
+tess_bench(fbx_geometry_normals LIBS tess_fbx)
