@@ -14,6 +14,14 @@
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/geometry/FbxVertexCacheDeformer.h"
 #include "sdk/fbx/geometry/FbxWeightedMap.h"
+#include "sdk/fbx/geometry/FbxNurbs.h"
+#include "sdk/fbx/geometry/FbxNurbsCurve.h"
+#include "sdk/fbx/geometry/FbxNurbsSurface.h"
+#include "sdk/fbx/geometry/FbxPatch.h"
+#include "sdk/fbx/geometry/FbxProceduralGeometry.h"
+#include "sdk/fbx/geometry/FbxSubDiv.h"
+#include "sdk/fbx/geometry/FbxTrimNurbsSurface.h"
+#include "sdk/fbx/scene/FbxLine.h"
 
 namespace Tessarine::fbx {
 
@@ -33,6 +41,16 @@ void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows)
     FbxInstallClassAllocator<FbxSkin>(rows, FbxClassRow::Skin);
     FbxInstallClassAllocator<FbxSubDeformer>(rows, FbxClassRow::SubDeformer);
     FbxInstallClassAllocator<FbxVertexCacheDeformer>(rows, FbxClassRow::VertexCacheDeformer);
+    // NURBS, patches, subdivision, procedural and trimmed surfaces, and the line they tessellate to.
+    FbxInstallClassAllocator<FbxBoundary>(rows, FbxClassRow::Boundary);
+    FbxInstallClassAllocator<FbxLine>(rows, FbxClassRow::Line);
+    FbxInstallClassAllocator<FbxNurbs>(rows, FbxClassRow::Nurbs);
+    FbxInstallClassAllocator<FbxNurbsCurve>(rows, FbxClassRow::NurbsCurve);
+    FbxInstallClassAllocator<FbxNurbsSurface>(rows, FbxClassRow::NurbsSurface);
+    FbxInstallClassAllocator<FbxPatch>(rows, FbxClassRow::Patch);
+    FbxInstallClassAllocator<FbxProceduralGeometry>(rows, FbxClassRow::ProceduralGeometry);
+    FbxInstallClassAllocator<FbxSubDiv>(rows, FbxClassRow::SubDiv);
+    FbxInstallClassAllocator<FbxTrimNurbsSurface>(rows, FbxClassRow::TrimNurbsSurface);
 }
 
 } // namespace Tessarine::fbx
