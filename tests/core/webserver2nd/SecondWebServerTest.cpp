@@ -3,6 +3,7 @@
 // answers, form values and password files.
 
 #include "core/web/MongooseInternal.h"
+#include "support/HttpTestClient.h"
 #include "webserver2nd/SecondWebServerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -315,47 +316,6 @@ TEST(SecondWebServer, AccessLogLinesCarryRequestStatusAndHeaders)
     EXPECT_NE(log.find("] \"GET /none HTTP/1.1\" 404 35 - -\n"), std::string::npos) << log;
 }
 
-// A TCP connection to the server from a loopback source address.
-int ConnectFrom(int port, const char* source)
-{
-    const int handle = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source, &local.sin_addr);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(handle, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
-        ::connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        ::close(handle);
-        return -1;
-    }
-    return handle;
-}
-
-// Everything the server sends until it closes (or 5 s of silence).
-std::string ReadToClose(int handle)
-{
-    timeval timeout{5, 0};
-    ::setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-    std::string answer;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::recv(handle, buffer, sizeof(buffer), 0)) > 0) answer.append(buffer, size_t(n));
-    return answer;
-}
-
-std::string GetFrom(int port, const char* source, const std::string& request)
-{
-    const int handle = ConnectFrom(port, source);
-    if (handle < 0) return "";
-    ::send(handle, request.data(), request.size(), MSG_NOSIGNAL);
-    const std::string answer = ReadToClose(handle);
-    ::close(handle);
-    return answer;
-}
-
 // 200 clients' connections from one address that send half a request and
 // hold on: the address keeps its share of workers, its further connections
 // are answered 503 at once, and another address is answered meanwhile. A
@@ -371,13 +331,13 @@ TEST(SecondWebServer, SlowClientsHoldOnlyTheirShareOfWorkersUntilTheHeaderTime)
     const std::string half = "GET /a.txt HTTP/1.1\r\nX-Slow: ";
     std::vector<int> slow;
     for (int i = 0; i < 200; ++i) {
-        const int handle = ConnectFrom(server.Port(), "127.0.0.1");
+        const int handle = TessTest::HttpConnectFrom(server.Port());
         ASSERT_GE(handle, 0) << i;
         ::send(handle, half.data(), half.size(), MSG_NOSIGNAL);
         slow.push_back(handle);
     }
-    EXPECT_EQ(BodyOf(GetFrom(server.Port(), "127.0.0.2", request)), "hello");
-    EXPECT_TRUE(StartsWith(ReadToClose(slow.back()), "HTTP/1.1 503 ")) << "past the client's share";
+    EXPECT_EQ(BodyOf(TessTest::HttpExchange(server.Port(), request, 5000, "127.0.0.2")), "hello");
+    EXPECT_TRUE(StartsWith(TessTest::HttpReadToClose(slow.back()), "HTTP/1.1 503 ")) << "past the client's share";
     EXPECT_TRUE(ServerLog::Contains("127.0.0.1 refused: the client holds its share of connections"));
 
     // The first connection sends a byte every 100 ms: never idle, yet closed
@@ -401,7 +361,7 @@ TEST(SecondWebServer, SlowClientsHoldOnlyTheirShareOfWorkersUntilTheHeaderTime)
     std::string again;
     for (int round = 0; round < 50 && BodyOf(again) != "hello"; ++round) {
         if (round) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        again = GetFrom(server.Port(), "127.0.0.1", request);
+        again = TessTest::HttpExchange(server.Port(), request);
     }
     EXPECT_EQ(BodyOf(again), "hello");
     EXPECT_TRUE(ServerLog::Contains("request headers incomplete after header_time"));
