@@ -217,6 +217,10 @@ TEST_F(OscHandlerPeerTest, MalformedDatagramsAreDroppedAndTheListenerGoesOn)
         {"a blob past the end", blobHead + BigEndian(8) + "abcd"},
         {"a blob of negative size", blobHead + BigEndian(0xFFFFFFFDu) + "abcd"},
         {"a '#' without the bundle header", OscPadded("#bund") + OscPadded(",i") + BigEndian(3)},
+        // oscpack looks for a text's end at the last byte of each word: here
+        // it took the address to end after ",if" and read a blob 4 GB long.
+        {"an address padded with a non-zero byte", std::string("\x0f\xc0\0e,if\0,bbbb\0\0\0\xf7\0\0\0\0\0\0\0", 24)},
+        {"type tags padded with a non-zero byte", OscPadded("/a") + ",i\0x" + BigEndian(1)},
         {"bundles nested nine deep", deep},
         {"a bundle header only", std::string("#bundle\0", 8)},
     };

@@ -25,25 +25,31 @@ int32_t ReadBigEndian(const char* at)
 }
 
 // The length of an OSC string at the offset (its 0 and the padding to a
-// multiple of four included), or -1 when it does not end within the bytes.
+// multiple of four included), or -1 when it does not end within the bytes
+// or its padding is not all zeros. oscpack finds a string's end by looking
+// at the last byte of each word only: with zero padding both readings agree.
 int32_t PaddedStringLength(const char* data, int32_t offset, int32_t size)
 {
+    if (offset >= size) return -1;
     const void* zero = std::memchr(data + offset, 0, size_t(size - offset));
     if (!zero) return -1;
     const int32_t length = int32_t(static_cast<const char*>(zero) - (data + offset)) + 1;
     const int32_t padded = (length + kWord - 1) / kWord * kWord;
-    return padded <= size - offset ? padded : -1;
+    if (padded > size - offset) return -1;
+    for (int32_t i = length; i < padded; ++i)
+        if (data[offset + i] != 0) return -1;
+    return padded;
 }
 
 const char* FindMessageMalformation(const char* data, int32_t size)
 {
     const int32_t addressLength = PaddedStringLength(data, 0, size);
-    if (addressLength < 0) return "address without its end";
+    if (addressLength < 0) return "address without its end or zero padding";
     int32_t offset = addressLength;
     if (offset == size) return nullptr; // no type tags: no arguments
     if (data[offset] != ',') return "type tags missing";
     const int32_t tagsLength = PaddedStringLength(data, offset, size);
-    if (tagsLength < 0) return "type tags without their end";
+    if (tagsLength < 0) return "type tags without their end or zero padding";
     const char* tag = data + offset + 1;
     offset += tagsLength;
     for (; *tag; ++tag) {
@@ -54,7 +60,7 @@ const char* FindMessageMalformation(const char* data, int32_t size)
         case 'T': case 'F': case 'N': case 'I': case '[': case ']': length = 0; break;
         case 's': case 'S':
             length = PaddedStringLength(data, offset, size);
-            if (length < 0) return "string argument without its end";
+            if (length < 0) return "string argument without its end or zero padding";
             break;
         case 'b': {
             if (size - offset < kWord) return "blob size past the end";
