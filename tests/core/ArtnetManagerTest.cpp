@@ -216,6 +216,28 @@ TEST_F(ArtnetReceiverTest, PollIsAnsweredByEveryNode)
     EXPECT_EQ(m_artnet->GetPollCount(), 1u);
 }
 
+// Polls are answered at most four in a second, counted from the first of
+// them; the rest are counted and left unanswered.
+TEST(ArtnetPollTurnTest, AtMostFourPollsAreAnsweredInASecond)
+{
+    ArtnetManager manager;
+    ArtnetThread node(&manager);
+    using std::chrono::milliseconds;
+    const std::chrono::steady_clock::time_point start{};
+    struct Poll {
+        int at;
+        bool answered;
+    };
+    const Poll polls[] = {{0, true},    {1, true},    {2, true},    {3, true},    {4, false},   {999, false},
+                          {1000, true}, {1001, true}, {1500, true}, {1999, true}, {1999, false}, {5000, true}};
+    uint64_t unanswered = 0;
+    for (const Poll& poll : polls) {
+        EXPECT_EQ(node.TakePollTurn(start + milliseconds(poll.at)), poll.answered) << poll.at;
+        unanswered += !poll.answered;
+        EXPECT_EQ(node.GetPollsUnanswered(), unanswered) << poll.at;
+    }
+}
+
 TEST_F(ArtnetReceiverTest, ActivityFallsWithUpdatesAndWithTime)
 {
     ArtnetClock clock;

@@ -190,6 +190,12 @@ TEST_F(OscHandlerPeerTest, MalformedDatagramsAreDroppedAndTheListenerGoesOn)
     pastTheEnd.replace(16, 4, BigEndian(64)); // the element claims 64 bytes
     std::string negative = OscBundle({valid});
     negative.replace(16, 4, BigEndian(0xFFFFFFF0u));
+    // -4 once made oscpack's bundle walk step by 0 bytes for ever.
+    std::string minusFour = OscBundle({valid, valid});
+    minusFour.replace(36, 4, BigEndian(0xFFFFFFFCu));
+    std::string nestedMinusFour = OscBundle({OscBundle({valid, valid})});
+    nestedMinusFour.replace(56, 4, BigEndian(0xFFFFFFFCu));
+    const std::string blobHead = OscPadded("/a") + OscPadded(",b");
 
     struct Case {
         const char* what;
@@ -205,6 +211,16 @@ TEST_F(OscHandlerPeerTest, MalformedDatagramsAreDroppedAndTheListenerGoesOn)
         {"a string without its end", unterminated},
         {"an element past the bundle's end", pastTheEnd},
         {"a negative element size", negative},
+        {"an element size of -4", minusFour},
+        {"an element size of -4 in a nested bundle", nestedMinusFour},
+        {"an element size of 0", OscBundle({""})},
+        {"a blob past the end", blobHead + BigEndian(8) + "abcd"},
+        {"a blob of negative size", blobHead + BigEndian(0xFFFFFFFDu) + "abcd"},
+        {"a '#' without the bundle header", OscPadded("#bund") + OscPadded(",i") + BigEndian(3)},
+        // oscpack looks for a text's end at the last byte of each word: here
+        // it took the address to end after ",if" and read a blob 4 GB long.
+        {"an address padded with a non-zero byte", std::string("\x0f\xc0\0e,if\0,bbbb\0\0\0\xf7\0\0\0\0\0\0\0", 24)},
+        {"type tags padded with a non-zero byte", OscPadded("/a") + ",i\0x" + BigEndian(1)},
         {"bundles nested nine deep", deep},
         {"a bundle header only", std::string("#bundle\0", 8)},
     };
@@ -228,6 +244,59 @@ TEST_F(OscHandlerPeerTest, MalformedDatagramsAreDroppedAndTheListenerGoesOn)
         EXPECT_EQ(values[0].m_value, expected);
     }
     EXPECT_EQ(m_handler.GetPacketsDropped(), dropped);
+}
+
+// Malformed datagrams give one warning per sender and second; the next one
+// counts the drops it kept quiet. Well-formed blobs, strings and arrays pass.
+TEST(OscHandlerListenerTest, MalformedDatagramsWarnOncePerSenderAndSecond)
+{
+    OscHandler handler;
+    handler.SetActive(true);
+    handler.RegisterAddress("/a");
+    Tessarine::Core::OscHandlerReceivePacketListener listener(&handler);
+    std::string bad = OscBundle({OscPadded("/a") + OscPadded(",i") + BigEndian(1)});
+    bad.replace(16, 4, BigEndian(0xFFFFFFFCu));
+    const IpEndpointName first(0x7F000001, 5000), second(0x7F000001, 5001);
+    using Clock = Tessarine::Core::OscHandlerReceivePacketListener::Clock;
+    const Clock::time_point start{};
+    using std::chrono::milliseconds;
+
+    TessTest::LogCapture log;
+    struct Step {
+        IpEndpointName from;
+        milliseconds at;
+        int32_t warnings;
+        const char* said;
+    };
+    const Step steps[] = {
+        {first, milliseconds(0), 1, "from 127.0.0.1:5000"},
+        {first, milliseconds(10), 1, nullptr},
+        {first, milliseconds(990), 1, nullptr},
+        {second, milliseconds(995), 2, "from 127.0.0.1:5001"},
+        {first, milliseconds(1000), 3, "(and 2 more from it since the last warning)"},
+        {second, milliseconds(1100), 3, nullptr},
+    };
+    for (const Step& step : steps) {
+        listener.ProcessPacketAt(bad.data(), int(bad.size()), step.from, start + step.at);
+        EXPECT_EQ(listener.GetDropWarnings(), step.warnings) << step.at.count();
+        if (step.said) {
+            EXPECT_TRUE(log.Contains(step.said)) << step.said;
+        }
+    }
+    EXPECT_EQ(listener.GetPacketsDropped(), 6);
+
+    const std::string good = OscPadded("/a") + OscPadded(",bs[i]TNh") + BigEndian(5) + std::string("abcde\0\0\0", 8) +
+                             OscPadded("text") + BigEndian(9) + std::string(8, '\0');
+    EXPECT_EQ(Tessarine::Core::OscHandlerReceivePacketListener::FindMalformation(good.data(), int32_t(good.size())),
+              nullptr);
+    listener.ProcessPacketAt(good.data(), int(good.size()), first, start);
+    EXPECT_EQ(listener.GetPacketsDropped(), 6);
+    handler.SwapBuffers();
+    const OscHandler::Value* values = nullptr;
+    int32_t count = 0;
+    ASSERT_TRUE(handler.ReadNext("/a", values, count));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(values[0].m_value, 9u);
 }
 
 TEST_F(OscHandlerPeerTest, AMessageKeepsItsFirst8192Numbers)

@@ -18,21 +18,31 @@
 
 namespace TessTest {
 
-// Connects to 127.0.0.1:port, sends the bytes (unless empty) and returns
-// everything received until the server closes or the time runs out.
-inline std::string HttpExchange(int port, const std::string& bytes, int timeoutMs = 5000)
+// A TCP connection to 127.0.0.1:port from the loopback source address
+// (127.0.0.2 is another client to the server); -1 when it fails.
+inline int HttpConnectFrom(int port, const char* source = "127.0.0.1")
 {
     const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (handle < 0) return "<no socket>";
+    if (handle < 0) return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(uint16_t(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    if (::inet_pton(AF_INET, source, &local.sin_addr) != 1 ||
+        ::bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0 ||
+        ::connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
         ::close(handle);
-        return "<no connection>";
+        return -1;
     }
-    if (!bytes.empty()) (void)!::send(handle, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    return handle;
+}
+
+// Everything received on the connection until the server closes it or the
+// time runs out ("<timed out>" appended then).
+inline std::string HttpReadToClose(int handle, int timeoutMs = 5000)
+{
     std::string answer;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -49,6 +59,19 @@ inline std::string HttpExchange(int port, const std::string& bytes, int timeoutM
         if (n <= 0) break;
         answer.append(buffer, size_t(n));
     }
+    return answer;
+}
+
+// Connects to 127.0.0.1:port (from the source address), sends the bytes
+// (unless empty) and returns everything received until the server closes or
+// the time runs out.
+inline std::string HttpExchange(int port, const std::string& bytes, int timeoutMs = 5000,
+                                const char* source = "127.0.0.1")
+{
+    const int handle = HttpConnectFrom(port, source);
+    if (handle < 0) return "<no connection>";
+    if (!bytes.empty()) (void)!::send(handle, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const std::string answer = HttpReadToClose(handle, timeoutMs);
     ::close(handle);
     return answer;
 }

@@ -181,10 +181,29 @@ std::vector<uint8_t> ArtnetThread::BuildPollReply(int node, uint32_t localAddres
     return reply;
 }
 
+bool ArtnetThread::TakePollTurn(std::chrono::steady_clock::time_point now)
+{
+    if (m_pollsThisSecond == 0 || now - m_pollSecondStart >= std::chrono::seconds(1)) {
+        m_pollSecondStart = now;
+        m_pollsThisSecond = 0;
+    }
+    if (m_pollsThisSecond >= kPollsAnsweredPerSecond) {
+        const uint64_t count = ++m_pollsUnanswered;
+        if (count == 1 || count % 1000 == 0)
+            TESS_LOG(LogLevel::Info, kSource, "false")
+                    << "ArtPoll not answered (" << count << " so far): more than " << kPollsAnsweredPerSecond
+                    << " in a second";
+        return false;
+    }
+    ++m_pollsThisSecond;
+    return true;
+}
+
 void ArtnetThread::HandlePoll(uint32_t senderAddress, uint16_t senderPort)
 {
     if (!m_socket) return;
     if (m_manager) ++m_manager->m_polls;
+    if (!TakePollTurn(std::chrono::steady_clock::now())) return;
     uint32_t local = 0;
     if (m_bindAddress.empty() || inet_pton(AF_INET, m_bindAddress.c_str(), &local) != 1 || local == 0)
         local = LocalAddressTowards(senderAddress, senderPort);

@@ -23,6 +23,7 @@
 #include "core/system/Thread.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,11 @@ class ArtnetThread : public Thread {
 public:
     static constexpr int kNodeCount = 8;
     static constexpr int kPortsPerNode = 4;
+    // An ArtPoll of 14 bytes draws kNodeCount replies of 239 bytes to the
+    // address it names, which nothing checks: at most this many polls are
+    // answered in a second, so that the node cannot be used to flood a
+    // forged sender. Controllers poll every few seconds.
+    static constexpr int kPollsAnsweredPerSecond = 4;
 
     explicit ArtnetThread(ArtnetManager* manager);
     ~ArtnetThread() override;
@@ -65,6 +71,12 @@ public:
     // poller reaching us on the given local address (network order).
     std::vector<uint8_t> BuildPollReply(int node, uint32_t localAddress) const;
 
+    // Whether a poll arriving at the time is answered (counted when it is):
+    // kPollsAnsweredPerSecond in the second that began with the first of
+    // them. Receive thread.
+    bool TakePollTurn(std::chrono::steady_clock::time_point now);
+    uint64_t GetPollsUnanswered() const { return m_pollsUnanswered.load(); }
+
 private:
     void HandleDmx(const uint8_t* data, int size);
     void HandlePoll(uint32_t senderAddress, uint16_t senderPort);
@@ -74,6 +86,9 @@ private:
     std::string m_bindAddress;
     int32_t m_universeOffset = 0;
     uint32_t m_pollReplies = 0;
+    std::chrono::steady_clock::time_point m_pollSecondStart{};
+    int m_pollsThisSecond = 0;
+    std::atomic<uint64_t> m_pollsUnanswered{0};
 };
 
 class ArtnetManager {

@@ -4,6 +4,7 @@
 #include "platform/os/NativeThread.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -404,11 +405,21 @@ int EmbeddedHttpServer::AcceptUntilStopped()
 
 void EmbeddedHttpServer::StartConnection(std::unique_ptr<Socket> socket)
 {
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof(peer);
+    const uint32_t client =
+        getpeername(socket->GetHandle(), reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 ? peer.sin_addr.s_addr : 0;
     {
         std::lock_guard<std::mutex> lock(m_connectionsLock);
-        if (m_activeConnections >= m_maxConnections) {
-            TESS_LOG(LogLevel::Warning, kSource, "false")
-                    << "refusing a connection: " << m_activeConnections << " are open, the limit";
+        const auto held = m_clientConnections.find(client);
+        const bool clientFull = held != m_clientConnections.end() && held->second >= m_maxConnectionsPerClient;
+        if (m_activeConnections >= m_maxConnections || clientFull) {
+            if (clientFull)
+                TESS_LOG(LogLevel::Warning, kSource, "false")
+                        << "refusing a connection: its client holds " << held->second << ", the limit per client";
+            else
+                TESS_LOG(LogLevel::Warning, kSource, "false")
+                        << "refusing a connection: " << m_activeConnections << " are open, the limit";
             const std::unique_ptr<HttpResponse> busy = HttpResponse::ServiceUnavailable();
             const std::string text = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: " + busy->m_contentType +
                                      "\r\nContent-Length: " + std::to_string(busy->m_body.size()) +
@@ -417,12 +428,13 @@ void EmbeddedHttpServer::StartConnection(std::unique_ptr<Socket> socket)
             return;
         }
         ++m_activeConnections;
+        ++m_clientConnections[client];
     }
     auto connection = std::make_shared<HttpConnection>(*this, std::move(socket));
-    const bool started = m_threadStarter && m_threadStarter([this, connection]() mutable {
+    const bool started = m_threadStarter && m_threadStarter([this, connection, client]() mutable {
         connection->Run();
         connection.reset();
-        ConnectionEnded();
+        ConnectionEnded(client);
     });
     if (!started) {
         TESS_LOG(LogLevel::Warning, kSource, "false")
@@ -431,15 +443,17 @@ void EmbeddedHttpServer::StartConnection(std::unique_ptr<Socket> socket)
                 << "Error while creating thread after accepting new connection! Continuing...";
         // Counted out first, then the connection (and its socket) goes with
         // the last reference: whoever sees it closed sees the count lowered.
-        ConnectionEnded();
+        ConnectionEnded(client);
         connection.reset();
     }
 }
 
-void EmbeddedHttpServer::ConnectionEnded()
+void EmbeddedHttpServer::ConnectionEnded(uint32_t client)
 {
     std::lock_guard<std::mutex> lock(m_connectionsLock);
     --m_activeConnections;
+    const auto held = m_clientConnections.find(client);
+    if (held != m_clientConnections.end() && --held->second <= 0) m_clientConnections.erase(held);
     m_connectionsCondition.notify_all();
 }
 

@@ -4,8 +4,9 @@
 // "Connection: close"). The owner supplies the callback that turns a parsed
 // request into a response; the server sends it and closes.
 //
-// Bounded everywhere: at most a set number of connections at a time (more
-// are answered 503 and closed), a deadline for the whole request to arrive,
+// Bounded everywhere: at most a set number of connections at a time, and
+// of those at most a smaller number from one client address (more are
+// answered 503 and closed), a deadline for the whole request to arrive,
 // bodies up to a limit (413 beyond, never allocated), and the parser's own
 // limits (HttpRequest). It listens on loopback unless another address is set.
 //
@@ -22,6 +23,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +35,7 @@ class HttpConnection;
 class EmbeddedHttpServer {
 public:
     static constexpr int32_t kDefaultMaxConnections = 32;
+    static constexpr int32_t kDefaultMaxConnectionsPerClient = 8;
     static constexpr uint32_t kDefaultReceiveTimeoutMs = 10000;
     static constexpr size_t kReceiveChunkBytes = 16384;
     static constexpr const char* kServerName = "Embeddable Web Server/1.0.0";
@@ -79,6 +82,9 @@ public:
 
     void SetMaxConnections(int32_t count) { m_maxConnections = count > 0 ? count : 1; }
     int32_t GetMaxConnections() const { return m_maxConnections; }
+    // Connections one client address may hold at a time.
+    void SetMaxConnectionsPerClient(int32_t count) { m_maxConnectionsPerClient = count > 0 ? count : 1; }
+    int32_t GetMaxConnectionsPerClient() const { return m_maxConnectionsPerClient; }
     // The time a connection has for its whole request.
     void SetReceiveTimeout(uint32_t milliseconds) { m_receiveTimeoutMs = milliseconds; }
     uint32_t GetReceiveTimeout() const { return m_receiveTimeoutMs; }
@@ -95,7 +101,7 @@ private:
 
     // Hands a new connection to a thread of its own, or refuses it.
     void StartConnection(std::unique_ptr<Socket> socket);
-    void ConnectionEnded();
+    void ConnectionEnded(uint32_t client);
     void CloseWakePipe();
 
     bool m_initialised = false;
@@ -117,8 +123,10 @@ private:
     mutable std::mutex m_connectionsLock;
     std::condition_variable m_connectionsCondition;
     int32_t m_activeConnections = 0;
+    std::map<uint32_t, int32_t> m_clientConnections; // open connections by client address
 
     int32_t m_maxConnections = kDefaultMaxConnections;
+    int32_t m_maxConnectionsPerClient = kDefaultMaxConnectionsPerClient;
     uint32_t m_receiveTimeoutMs = kDefaultReceiveTimeoutMs;
     uint64_t m_maxBodyBytes = HttpRequest::kDefaultMaxBodyBytes;
 };

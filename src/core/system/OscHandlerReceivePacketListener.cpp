@@ -3,6 +3,7 @@
 #include "core/system/LogMessage.h"
 #include "core/system/OscHandler.h"
 
+#include <ip/IpEndpointName.h>
 #include <osc/OscException.h>
 
 #include <cstring>
@@ -15,8 +16,98 @@ namespace {
 
 const char* const kSource = "System\\OscHandler";
 
-// Dropped datagrams logged one by one before the log only samples them.
-constexpr int32_t kDropsLoggedInFull = 8;
+constexpr int32_t kWord = 4;
+
+int32_t ReadBigEndian(const char* at)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(at);
+    return int32_t((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]));
+}
+
+// The length of an OSC string at the offset (its 0 and the padding to a
+// multiple of four included), or -1 when it does not end within the bytes
+// or its padding is not all zeros. oscpack finds a string's end by looking
+// at the last byte of each word only: with zero padding both readings agree.
+int32_t PaddedStringLength(const char* data, int32_t offset, int32_t size)
+{
+    if (offset >= size) return -1;
+    const void* zero = std::memchr(data + offset, 0, size_t(size - offset));
+    if (!zero) return -1;
+    const int32_t length = int32_t(static_cast<const char*>(zero) - (data + offset)) + 1;
+    const int32_t padded = (length + kWord - 1) / kWord * kWord;
+    if (padded > size - offset) return -1;
+    for (int32_t i = length; i < padded; ++i)
+        if (data[offset + i] != 0) return -1;
+    return padded;
+}
+
+const char* FindMessageMalformation(const char* data, int32_t size)
+{
+    const int32_t addressLength = PaddedStringLength(data, 0, size);
+    if (addressLength < 0) return "address without its end or zero padding";
+    int32_t offset = addressLength;
+    if (offset == size) return nullptr; // no type tags: no arguments
+    if (data[offset] != ',') return "type tags missing";
+    const int32_t tagsLength = PaddedStringLength(data, offset, size);
+    if (tagsLength < 0) return "type tags without their end or zero padding";
+    const char* tag = data + offset + 1;
+    offset += tagsLength;
+    for (; *tag; ++tag) {
+        int32_t length = 0;
+        switch (*tag) {
+        case 'i': case 'f': case 'c': case 'r': case 'm': length = kWord; break;
+        case 'h': case 't': case 'd': length = 2 * kWord; break;
+        case 'T': case 'F': case 'N': case 'I': case '[': case ']': length = 0; break;
+        case 's': case 'S':
+            length = PaddedStringLength(data, offset, size);
+            if (length < 0) return "string argument without its end or zero padding";
+            break;
+        case 'b': {
+            if (size - offset < kWord) return "blob size past the end";
+            const int32_t bytes = ReadBigEndian(data + offset);
+            if (bytes < 0 || bytes > size - offset - kWord) return "blob past the end";
+            length = kWord + (bytes + kWord - 1) / kWord * kWord;
+            break;
+        }
+        default: return "unknown type tag";
+        }
+        if (length > size - offset) return "argument past the end";
+        offset += length;
+    }
+    return nullptr;
+}
+
+// oscpack takes every datagram that begins with '#' for a bundle.
+bool IsBundle(const char* data)
+{
+    return data[0] == '#';
+}
+
+const char* FindElementMalformation(const char* data, int32_t size, int32_t depth)
+{
+    if (size <= 0 || size % kWord != 0) return "size not a positive multiple of four";
+    if (!IsBundle(data)) return FindMessageMalformation(data, size);
+    if (depth > OscHandlerReceivePacketListener::kMaxBundleDepth) return "bundles nested too deep";
+    // "#bundle", its 0 and the time tag; then elements, each its size
+    // followed by its bytes.
+    if (size < 4 * kWord || std::memcmp(data, "#bundle", 8) != 0) return "bundle without its header";
+    for (int32_t offset = 4 * kWord; offset < size;) {
+        if (size - offset < kWord) return "bundle element size past the end";
+        const int32_t elementSize = ReadBigEndian(data + offset);
+        offset += kWord;
+        if (elementSize <= 0 || elementSize > size - offset) return "bundle element size out of range";
+        if (const char* fault = FindElementMalformation(data + offset, elementSize, depth + 1)) return fault;
+        offset += elementSize;
+    }
+    return nullptr;
+}
+
+std::string SenderText(const IpEndpointName& endpoint)
+{
+    char text[IpEndpointName::ADDRESS_AND_PORT_STRING_LENGTH] = {};
+    endpoint.AddressAndPortAsString(text);
+    return text;
+}
 
 } // namespace
 
@@ -27,31 +118,69 @@ OscHandlerReceivePacketListener::OscHandlerReceivePacketListener(OscHandler* han
 
 OscHandlerReceivePacketListener::~OscHandlerReceivePacketListener() = default;
 
-void OscHandlerReceivePacketListener::DropPacket(const char* reason)
+const char* OscHandlerReceivePacketListener::FindMalformation(const char* data, int32_t size)
 {
-    const int32_t dropped = m_packetsDropped + 1;
-    if (dropped <= kDropsLoggedInFull || dropped % 1000 == 0)
-        TESS_LOG(LogLevel::Warning, kSource, "ProcessPacket")
-            << "dropped an OSC datagram (" << dropped << " so far): " << reason;
+    if (!data) return "no bytes";
+    return FindElementMalformation(data, size, 1);
+}
+
+void OscHandlerReceivePacketListener::DropPacket(const char* reason, const IpEndpointName& remoteEndpoint,
+                                                 Clock::time_point now)
+{
     ++m_packetsDropped;
+    Sender* sender = nullptr;
+    Sender* oldest = &m_senders[0];
+    for (Sender& s : m_senders) {
+        if (s.port == remoteEndpoint.port && s.address == uint32_t(remoteEndpoint.address)) {
+            sender = &s;
+            break;
+        }
+        if (s.port < 0 || (oldest->port >= 0 && s.warned < oldest->warned)) oldest = &s;
+    }
+    if (sender && now - sender->warned < std::chrono::seconds(1)) {
+        ++sender->quiet;
+        return;
+    }
+    if (!sender) {
+        sender = oldest;
+        *sender = Sender{uint32_t(remoteEndpoint.address), int32_t(remoteEndpoint.port), now, 0};
+    }
+    std::string quiet;
+    if (sender->quiet > 0)
+        quiet = " (and " + std::to_string(sender->quiet) + " more from it since the last warning)";
+    TESS_LOG(LogLevel::Warning, kSource, "ProcessPacket")
+        << "dropped a malformed OSC datagram from " << SenderText(remoteEndpoint) << ": " << reason << quiet;
+    sender->warned = now;
+    sender->quiet = 0;
+    ++m_dropWarnings;
 }
 
 void OscHandlerReceivePacketListener::ProcessPacket(const char* data, int size, const IpEndpointName& remoteEndpoint)
 {
+    ProcessPacketAt(data, size, remoteEndpoint, Clock::now());
+}
+
+void OscHandlerReceivePacketListener::ProcessPacketAt(const char* data, int size, const IpEndpointName& remoteEndpoint,
+                                                      Clock::time_point now)
+{
     if (!data || size <= 0)
         return;
-    // oscpack reports malformed datagrams by throwing: caught here, per
-    // datagram, so the receive loop goes on.
-    try {
-        osc::ReceivedPacket packet(data, size);
-        if (packet.IsBundle())
-            WalkBundle(osc::ReceivedBundle(packet), remoteEndpoint, 1);
-        else
-            ProcessMessage(osc::ReceivedMessage(packet), remoteEndpoint);
-    } catch (const osc::Exception& error) {
-        DropPacket(error.what());
-    } catch (const std::exception& error) {
-        DropPacket(error.what());
+    // Checked whole before oscpack walks it; oscpack's own exceptions are
+    // still caught, per datagram, so the receive loop goes on.
+    if (const char* fault = FindMalformation(data, size)) {
+        DropPacket(fault, remoteEndpoint, now);
+    } else {
+        try {
+            osc::ReceivedPacket packet(data, size);
+            if (packet.IsBundle())
+                WalkBundle(osc::ReceivedBundle(packet), remoteEndpoint, 1);
+            else
+                ProcessMessage(osc::ReceivedMessage(packet), remoteEndpoint);
+        } catch (const osc::Exception& error) {
+            DropPacket(error.what(), remoteEndpoint, now);
+        } catch (const std::exception& error) {
+            DropPacket(error.what(), remoteEndpoint, now);
+        }
     }
     // Counted once handled: whoever sees the total sees the packet's messages.
     m_bytesReceived += size;

@@ -78,6 +78,13 @@ const OptionDescription kOptions[] = {
     {"max_body_size", kOptMaxBodySize, "1048576", "Largest request body held in memory (bytes)", nullptr},
     {"max_put_size", kOptMaxPutSize, "104857600", "Largest PUT upload (bytes)", nullptr},
     {"cgi_timeout", kOptCgiTimeout, "30", "Seconds a CGI program may run", nullptr},
+    // One client cannot hold every worker: past this many connections at a
+    // time, its next ones are answered 503 and closed by the accepting thread.
+    {"max_client_connections", kOptMaxClientConnections, "8", "Simultaneous connections one client address may hold",
+     nullptr},
+    // A client that trickles its request line and headers loses the
+    // connection when they are not whole by then, however often it sends.
+    {"header_time", kOptHeaderTime, "10", "Seconds a request's line and headers may take to arrive", nullptr},
 };
 constexpr int kOptionCount = int(sizeof(kOptions) / sizeof(kOptions[0]));
 
@@ -326,20 +333,57 @@ int CheckSslCertificate(ServerContext* context, const char* value)
     return 1;
 }
 
-// Queue put (master thread): waits while the queue is full.
-void PutSocket(ServerContext* context, const AcceptedSocket& socket);
 void WorkerThread(ServerContext* context);
 
+// Answers 503 on a connection that will not be served and closes it; never
+// waits for the client.
+void RefuseBusy(int socket)
+{
+    static const char kBusy[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    [[maybe_unused]] const ssize_t sent = ::send(socket, kBusy, sizeof(kBusy) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(socket);
+}
+
+// A connection of the client's ended (context mutex held).
+void ClientConnectionEnded(ServerContext* context, const AcceptedSocket& socket)
+{
+    const auto found = context->clientConnections.find(ntohl(socket.peer.sin_addr.s_addr));
+    if (found != context->clientConnections.end() && --found->second <= 0) context->clientConnections.erase(found);
+}
+
+// Queue put (master thread). The accepting thread never waits on the
+// workers: a connection that finds the queue full, or its client already
+// holding its share of connections, is answered 503 and closed.
 void PutSocket(ServerContext* context, const AcceptedSocket& socket)
 {
+    const uint32_t client = ntohl(socket.peer.sin_addr.s_addr);
+    const int64_t perClient = mg_option_integer(context, kOptMaxClientConnections, 8);
     std::unique_lock<std::mutex> lock(context->contextMutex);
-    context->queueNotFull.wait(lock, [&] {
-        return context->head - context->tail < uint64_t(ServerContext::kQueueSize) || context->stopFlag != 0;
-    });
-    if (context->head - context->tail >= uint64_t(ServerContext::kQueueSize)) {
-        ::close(socket.socket);
+    const bool queueFull = context->head - context->tail >= uint64_t(ServerContext::kQueueSize);
+    const auto held = context->clientConnections.find(client);
+    const bool clientFull = perClient > 0 && held != context->clientConnections.end() && held->second >= perClient;
+    if (queueFull || clientFull || context->stopFlag != 0) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool logNow = now - context->refusalLogged >= std::chrono::seconds(1);
+        const int unlogged = context->refusalsUnlogged;
+        if (logNow) {
+            context->refusalLogged = now;
+            context->refusalsUnlogged = 0;
+        } else {
+            ++context->refusalsUnlogged;
+        }
+        lock.unlock();
+        if (logNow) {
+            char address[INET_ADDRSTRLEN] = "";
+            inet_ntop(AF_INET, &socket.peer.sin_addr, address, sizeof(address));
+            mg_log_context(context, "%s: %s refused: %s (%d more refused since the last note)", "put_socket", address,
+                           clientFull ? "the client holds its share of connections" : "every worker is busy",
+                           unlogged);
+        }
+        RefuseBusy(socket.socket);
         return;
     }
+    ++context->clientConnections[client];
     context->queue[context->head % ServerContext::kQueueSize] = socket;
     ++context->head;
     if (context->numIdle == 0 && context->numThreads < context->maxThreads) {
@@ -402,6 +446,8 @@ void WorkerThread(ServerContext* context)
         connection.context = context;
         connection.client = socket;
         connection.birthTime = std::time(nullptr);
+        connection.headerDeadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(mg_option_integer(context, kOptHeaderTime, 10));
         // A client that sends nothing for idle_time seconds loses its worker.
         timeval timeout{};
         timeout.tv_sec = long(mg_option_integer(context, kOptIdleTime, 10));
@@ -427,6 +473,8 @@ void WorkerThread(ServerContext* context)
             SSL_free(connection.ssl);
         }
         CloseGracefully(socket.socket);
+        std::lock_guard<std::mutex> lock(context->contextMutex);
+        ClientConnectionEnded(context, socket);
     }
     std::lock_guard<std::mutex> lock(context->contextMutex);
     --context->numThreads;
@@ -493,8 +541,11 @@ void MasterThread(ServerContext* context)
     context->queueNotFull.notify_all();
     context->threadEnded.wait(lock, [&] { return context->numThreads == 0; });
     // Connections still queued were never served.
-    for (; context->tail != context->head; ++context->tail)
-        ::close(context->queue[context->tail % ServerContext::kQueueSize].socket);
+    for (; context->tail != context->head; ++context->tail) {
+        const AcceptedSocket& queued = context->queue[context->tail % ServerContext::kQueueSize];
+        ClientConnectionEnded(context, queued);
+        ::close(queued.socket);
+    }
 }
 
 void FreeContext(ServerContext* context)

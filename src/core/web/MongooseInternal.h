@@ -9,7 +9,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -44,7 +46,9 @@ enum OptionIndex {
     kOptMaxBodySize = 24,
     kOptMaxPutSize = 25,
     kOptCgiTimeout = 26,
-    kOptionSlots = 27,
+    kOptMaxClientConnections = 27,
+    kOptHeaderTime = 28,
+    kOptionSlots = 29,
 };
 
 struct Listener {
@@ -100,6 +104,11 @@ struct ServerContext {
     AcceptedSocket queue[kQueueSize];
     uint64_t head = 0;
     uint64_t tail = 0;
+    // Connections queued or being served, by client address (host order).
+    std::map<uint32_t, int> clientConnections;
+    // Refused connections are logged at most once a second.
+    std::chrono::steady_clock::time_point refusalLogged{};
+    int refusalsUnlogged = 0;
 
     KeyPasswordHandler keyPasswordHandler = nullptr;
     LogHandler logHandler = nullptr;
@@ -114,6 +123,8 @@ struct ServerConnection {
     SSL* ssl = nullptr;
     AcceptedSocket client;
     time_t birthTime = 0;
+    // The request line and headers must have arrived by then.
+    std::chrono::steady_clock::time_point headerDeadline = std::chrono::steady_clock::time_point::max();
     std::vector<char> bodyCopy;             // the body when it left the request buffer
     bool authorised = false;                // an authorisation handler granted access
     int64_t bytesSent = 0;

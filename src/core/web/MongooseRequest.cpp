@@ -8,6 +8,11 @@
 #include <openssl/evp.h>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
@@ -406,13 +411,36 @@ void mg_process_connection(ServerConnection* connection)
     std::vector<char> buffer(kRequestBufferSize);
     int received = 0;
     int requestLength = 0;
+    const int64_t idleSeconds = mg_option_integer(connection->context, kOptIdleTime, 10);
+    bool late = false;
     while (true) {
         requestLength = mg_get_request_length(buffer.data(), received);
         if (requestLength != 0 || received >= int(buffer.size())) break;
+        // Each wait ends at the header deadline at the latest: a client that
+        // sends a byte now and then cannot hold the worker past it.
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(connection->headerDeadline -
+                                                                                 std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            late = true;
+            break;
+        }
+        const int64_t waitMicroseconds = std::min<int64_t>(left.count(), idleSeconds * 1000000);
+        timeval timeout{};
+        timeout.tv_sec = long(waitMicroseconds / 1000000);
+        timeout.tv_usec = long(std::max<int64_t>(waitMicroseconds % 1000000, timeout.tv_sec ? 0 : 1000));
+        ::setsockopt(connection->client.socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
         const int n = mg_pull(connection, buffer.data() + received, buffer.size() - size_t(received));
-        if (n <= 0) break;
+        if (n <= 0) {
+            late = std::chrono::steady_clock::now() >= connection->headerDeadline;
+            break;
+        }
         received += n;
     }
+    // The later reads (bodies) wait idle_time again.
+    timeval idle{};
+    idle.tv_sec = long(idleSeconds);
+    ::setsockopt(connection->client.socket, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof(idle));
+    if (late) mg_log(connection, "%s: request headers incomplete after header_time, closed", "process_connection");
     // Invalid, incomplete or oversized requests are dropped without an answer.
     if (requestLength <= 0) return;
     RequestInfo& info = connection->request;

@@ -129,13 +129,14 @@ bool EbayGraphSourceThread::TakeDatagram(const uint8_t* data, size_t size)
 
     Lock();
     Record& latest = m_latest[booth];
-    std::vector<BoothRun>& runs = m_runs[booth];
+    std::deque<BoothRun>& runs = m_runs[booth];
     Platform::ByteReader previous(latest.data(), kRecordSize);
     if (stage != previous.I32At(kStageOffset) && (stage == 0 || runs.empty())) {
         BoothRun run;
         run.m_booth = int32_t(booth);
         run.m_run = ++m_runCounters[booth];
         run.m_start = LocalNow();
+        if (runs.size() >= size_t(kMaxRunsPerBooth)) runs.pop_front();
         runs.push_back(run);
     }
     if (stage >= 0 && stage < BoothRun::kStageCount && !runs.empty()) {
@@ -168,13 +169,24 @@ int32_t EbayGraphSourceThread::GetNumRuns(int32_t booth)
     return count;
 }
 
+int32_t EbayGraphSourceThread::GetFirstRun(int32_t booth)
+{
+    if (booth < 0 || booth >= kBoothCount) return 0;
+    Lock();
+    const std::deque<BoothRun>& runs = m_runs[size_t(booth)];
+    const int32_t first = runs.empty() ? 0 : runs.front().m_run;
+    Unlock();
+    return first;
+}
+
 bool EbayGraphSourceThread::GetRun(int32_t booth, int32_t run, BoothRun& out)
 {
     if (booth < 0 || booth >= kBoothCount || run < 0) return false;
     Lock();
-    const std::vector<BoothRun>& runs = m_runs[size_t(booth)];
-    const bool found = size_t(run) < runs.size();
-    if (found) out = runs[size_t(run)];
+    const std::deque<BoothRun>& runs = m_runs[size_t(booth)];
+    const int64_t index = runs.empty() ? -1 : int64_t(run) - int64_t(runs.front().m_run);
+    const bool found = index >= 0 && index < int64_t(runs.size());
+    if (found) out = runs[size_t(index)];
     Unlock();
     return found;
 }

@@ -4,7 +4,10 @@
 // records (532 bytes, magic 0xAABBCCDD, booth 0 to 3), keeps each booth's
 // latest one and the booth's runs: a run begins when a booth's stage
 // changes to 0 (or on its first stage change), and holds per product stage
-// the largest smile and brow values seen in it.
+// the largest smile and brow values seen in it. Each booth keeps its latest
+// kMaxRunsPerBooth runs: past that the oldest goes (a sender that flips the
+// stage on every datagram cannot grow the lists, or the pages, without
+// bound). Runs keep their numbers; the oldest kept is GetFirstRun.
 //
 // The feed listens on loopback port 7500 unless SetAddress names another
 // address or port (port 0: any free one, see GetPort). Readers get copies
@@ -15,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +52,7 @@ public:
     static constexpr uint32_t kRecordMagic = 0xAABBCCDDu;
     static constexpr size_t kReceiveBufferSize = 65536;
     static constexpr uint32_t kPauseMilliseconds = 3;
+    static constexpr int32_t kMaxRunsPerBooth = 10000;
 
     using Record = std::array<uint8_t, kRecordSize>;
 
@@ -70,8 +75,11 @@ public:
 
     // A copy of a booth's latest record; false when none came yet.
     bool GetLatestRecord(int32_t booth, Record& record);
+    // The runs a booth keeps, numbered from GetFirstRun on.
     int32_t GetNumRuns(int32_t booth);
-    // A copy of one run; false when the booth or run does not exist.
+    int32_t GetFirstRun(int32_t booth);
+    // A copy of one run by its number; false when the booth or run does not
+    // exist (or is no longer kept).
     bool GetRun(int32_t booth, int32_t run, BoothRun& out);
     // The bound port; 0 until the socket listens.
     int32_t GetPort() const { return m_boundPort.load(); }
@@ -80,7 +88,7 @@ private:
     std::unique_ptr<Core::SocketServer> m_socket;
     std::array<Record, kBoothCount> m_latest{};
     std::array<bool, kBoothCount> m_hasLatest{};
-    std::array<std::vector<BoothRun>, kBoothCount> m_runs;
+    std::array<std::deque<BoothRun>, kBoothCount> m_runs;
     std::array<int32_t, kBoothCount> m_runCounters{-1, -1, -1, -1};
     std::string m_address;
     int32_t m_port = kDefaultPort;

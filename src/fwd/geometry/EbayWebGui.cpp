@@ -173,7 +173,8 @@ std::string EbayWebGui::BuildPage(const std::string& query) const
         for (int32_t d = 0; d < kBoothCount; ++d) {
             page += Format("Booth %d\r\n<p>\r\n", d);
             const int32_t runs = m_thread ? m_thread->GetNumRuns(d) : 0;
-            for (int32_t r = 0; r < runs; ++r) {
+            const int32_t first = m_thread ? m_thread->GetFirstRun(d) : 0;
+            for (int32_t r = first; r < first + runs; ++r) {
                 BoothRun listed;
                 if (!m_thread->GetRun(d, r, listed)) break;
                 page += Format("<a href=\"index.html?boothid=%d&run=%d\">Run %d: %2d:%2d</a><br>\r\n", d, r, r,

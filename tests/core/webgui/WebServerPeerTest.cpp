@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
@@ -115,4 +116,38 @@ TEST(WebServerPeerTest, RawClientCases)
 
     EXPECT_EQ(cases["busy"].rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u) << cases["busy"];
     EXPECT_TRUE(log.Contains("refusing a connection: 2 are open"));
+}
+
+// One client address holds at most its share of the connections: two silent
+// ones from 127.0.0.1 hold it, its third is refused at once, and another
+// address is answered meanwhile.
+TEST(WebServerPeerTest, OneClientHoldsOnlyItsShareOfConnections)
+{
+    ThreadLog log;
+    EmbeddedHttpServer server;
+    server.Initialise();
+    server.SetCallback(&Echo);
+    server.SetMaxConnectionsPerClient(2);
+    EXPECT_EQ(EmbeddedHttpServer::kDefaultMaxConnectionsPerClient, 8);
+    ASSERT_TRUE(server.Listen(0));
+    const int port = server.GetPort();
+    std::thread loop([&] { server.AcceptUntilStopped(); });
+
+    const int first = HttpConnectFrom(port), second = HttpConnectFrom(port);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    for (int i = 0; i < 500 && server.GetActiveConnections() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string request = "GET /other HTTP/1.1\r\nHost: a\r\n\r\n";
+    const std::string third = HttpExchange(port, request);
+    EXPECT_EQ(third.rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u) << third;
+    EXPECT_TRUE(log.Contains("refusing a connection: its client holds 2, the limit per client"));
+    const std::string other = HttpExchange(port, request, 5000, "127.0.0.2");
+    EXPECT_NE(other.find("path=/other\n"), std::string::npos) << other;
+
+    ::close(first);
+    ::close(second);
+    server.Stop();
+    loop.join();
+    EXPECT_EQ(server.GetActiveConnections(), 0);
 }

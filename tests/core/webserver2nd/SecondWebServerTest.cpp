@@ -3,9 +3,12 @@
 // answers, form values and password files.
 
 #include "core/web/MongooseInternal.h"
+#include "support/HttpTestClient.h"
 #include "webserver2nd/SecondWebServerTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
 
 #include <atomic>
 #include <chrono>
@@ -311,6 +314,57 @@ TEST(SecondWebServer, AccessLogLinesCarryRequestStatusAndHeaders)
     EXPECT_NE(log.find("127.0.0.1 - - ["), std::string::npos) << log;
     EXPECT_NE(log.find("] \"GET /a.txt HTTP/1.0\" 200 5 \"http://x/\" \"probe\"\n"), std::string::npos) << log;
     EXPECT_NE(log.find("] \"GET /none HTTP/1.1\" 404 35 - -\n"), std::string::npos) << log;
+}
+
+// 200 clients' connections from one address that send half a request and
+// hold on: the address keeps its share of workers, its further connections
+// are answered 503 at once, and another address is answered meanwhile. A
+// connection that trickles its headers is closed at the header time.
+TEST(SecondWebServer, SlowClientsHoldOnlyTheirShareOfWorkersUntilTheHeaderTime)
+{
+    TestServer server({{"header_time", "1"}});
+    ASSERT_NE(server.Port(), 0);
+    server.Write("a.txt", "hello");
+    const std::string request = "GET /a.txt HTTP/1.1\r\nHost: x\r\n\r\n";
+    EXPECT_EQ(mg_get_option_value(server.Context(), "max_client_connections").value_or(""), "8");
+
+    const std::string half = "GET /a.txt HTTP/1.1\r\nX-Slow: ";
+    std::vector<int> slow;
+    for (int i = 0; i < 200; ++i) {
+        const int handle = TessTest::HttpConnectFrom(server.Port());
+        ASSERT_GE(handle, 0) << i;
+        ::send(handle, half.data(), half.size(), MSG_NOSIGNAL);
+        slow.push_back(handle);
+    }
+    EXPECT_EQ(BodyOf(TessTest::HttpExchange(server.Port(), request, 5000, "127.0.0.2")), "hello");
+    EXPECT_TRUE(StartsWith(TessTest::HttpReadToClose(slow.back()), "HTTP/1.1 503 ")) << "past the client's share";
+    EXPECT_TRUE(ServerLog::Contains("127.0.0.1 refused: the client holds its share of connections"));
+
+    // The first connection sends a byte every 100 ms: never idle, yet closed
+    // once its headers are a second late, without an answer.
+    bool closed = false;
+    std::string answer;
+    for (int round = 0; round < 100 && !closed; ++round) {
+        ::send(slow.front(), "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        pollfd wait{slow.front(), POLLIN, 0};
+        if (::poll(&wait, 1, 100) <= 0) continue;
+        char buffer[512];
+        const ssize_t n = ::recv(slow.front(), buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (n > 0) answer.append(buffer, size_t(n));
+        closed = n <= 0;
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(answer, "");
+    for (const int handle : slow) ::close(handle);
+
+    // Its share freed, the address is served again.
+    std::string again;
+    for (int round = 0; round < 50 && BodyOf(again) != "hello"; ++round) {
+        if (round) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        again = TessTest::HttpExchange(server.Port(), request);
+    }
+    EXPECT_EQ(BodyOf(again), "hello");
+    EXPECT_TRUE(ServerLog::Contains("request headers incomplete after header_time"));
 }
 
 } // namespace

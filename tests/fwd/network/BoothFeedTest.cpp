@@ -163,6 +163,39 @@ TEST_F(BoothFeedTest, ABoothStationFeedsRunsValuesAndLabels)
     }
 }
 
+// A sender that flips a booth's stage on every record starts a run each
+// second record: the booth keeps its latest runs only, by their numbers, and
+// its page lists those.
+TEST_F(BoothFeedTest, ABoothKeepsItsLatestRunsOnly)
+{
+    EbayGraphSourceThread thread;
+    const int32_t limit = EbayGraphSourceThread::kMaxRunsPerBooth;
+    for (int32_t i = 0; i < 2 * (limit + 1); ++i) {
+        const std::vector<uint8_t> record = BfRecord(2, 0.0f, i, (i + 1) % 2);
+        ASSERT_TRUE(thread.TakeDatagram(record.data(), record.size()));
+    }
+    // The first record began run 0, each return to stage 0 the next: runs 0
+    // to limit + 1, the first two gone.
+    EXPECT_EQ(thread.GetNumRuns(2), limit);
+    EXPECT_EQ(thread.GetFirstRun(2), 2);
+    Fwd::BoothRun run;
+    EXPECT_FALSE(thread.GetRun(2, 1, run));
+    ASSERT_TRUE(thread.GetRun(2, 2, run));
+    EXPECT_EQ(run.m_run, 2);
+    ASSERT_TRUE(thread.GetRun(2, limit + 1, run));
+    EXPECT_EQ(run.m_run, limit + 1);
+    EXPECT_FALSE(thread.GetRun(2, limit + 2, run));
+
+    Fwd::EbayWebGui pages;
+    pages.m_thread = &thread;
+    const std::string list = pages.BuildPage("");
+    EXPECT_EQ(list.find("boothid=2&run=1\""), std::string::npos);
+    EXPECT_NE(list.find("boothid=2&run=2\">Run 2: "), std::string::npos);
+    EXPECT_NE(list.find("boothid=2&run=" + std::to_string(limit + 1) + "\""), std::string::npos);
+    EXPECT_NE(pages.BuildPage("boothid=2&run=" + std::to_string(limit + 1)).find("Run " + std::to_string(limit + 2)),
+              std::string::npos);
+}
+
 TEST_F(BoothFeedTest, LabelTextsAndWeights)
 {
     EbayGraphSourceNode node;

@@ -18,8 +18,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -202,6 +206,70 @@ TEST(PlayerLiveOscPeerGpuTest, OscArgumentsMoveABoxAndOscTextIsDrawn)
     EXPECT_NEAR(box.CentreTwice() - home.CentreTwice(), home.width / 2.0, 2);
     EXPECT_NEAR(home.y - box.y, home.height / 2.0, 2);
     EXPECT_GT(whitish(moved), 0) << "no text";
+}
+
+// An OSC text: the characters, a 0 and zeros up to a multiple of four.
+std::string OscPaddedText(const std::string& text)
+{
+    std::string out = text;
+    out.push_back('\0');
+    while (out.size() % 4) out.push_back('\0');
+    return out;
+}
+
+std::string OscWord(uint32_t value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return std::string(bytes, 4);
+}
+
+// A bundle of "/tess/box fi 0.5 127" and an element whose size is -4: 84
+// bytes that once kept the listener thread stepping on the spot, so that
+// the player never quit. Sent before every good message while the player
+// plays; the good ones still move the box, the frame comes, the player
+// exits, and the drop is logged.
+TEST(PlayerLiveOscPeerGpuTest, AMalformedBundleIsDroppedAndTheListenerGoesOn)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string font = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(font.empty());
+    const std::string archive = ZipPlayerProject(
+        folder, "hostile.zip",
+        {{"Tessarine.script", ReadPlayerData("modifiers/osc-modifier-box.script")}, {"fonts/DejaVuSans.ttf", font}});
+    const std::string good = OscPaddedText("/tess/box") + OscPaddedText(",fi") + OscWord(0x3F000000) + OscWord(127);
+    std::string bad = OscPaddedText("#bundle") + OscWord(0) + OscWord(1) + OscWord(uint32_t(good.size())) + good +
+                      OscWord(0xFFFFFFFCu);
+    bad.resize(84, '\0');
+
+    const int port = FreeUdpPort();
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+        for (int round = 0; round < 3000 && !stop; ++round) {
+            SendUdpDatagram(port, bad);
+            SendUdpDatagram(port, good);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    // Bounded by timeout(1) so that a listener that loops fails the test
+    // instead of hanging it.
+    const std::string output =
+        ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY timeout -k 5 60 " + TessTest::PlayerProgram() +
+                    " +nosetup 1 +document " + ShellQuote(archive) + " +automatedtesting 20 " +
+                    ShellQuote(folder.Disk("out")) + " +width 64 +height 64 +oscport " + std::to_string(port) +
+                    " 2>&1; echo \"exit=$?\"");
+    stop = true;
+    sender.join();
+    ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
+    const std::string frame = folder.Disk("out/hostile.png");
+    ASSERT_TRUE(folder.Exists("out/hostile.png")) << output;
+    EXPECT_NE(output.find("dropped a malformed OSC datagram from 127.0.0.1:"), std::string::npos) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    // The float 0.5 moves the box (two units wide) a quarter of its width
+    // right of the centre.
+    const FrameBounds box = LiveOrangeBounds(frame);
+    ASSERT_GT(box.width, 4) << "no box";
+    EXPECT_NEAR(box.CentreTwice() - 63, box.width / 2.0, 2);
 }
 
 // Values no editor offers: a band past the list, a negative device, channel

@@ -1,0 +1,1 @@
+tess_fuzz(booth_feed LIBS tess_fwd)
