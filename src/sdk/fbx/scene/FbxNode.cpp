@@ -4,6 +4,7 @@
 // that deep trees need no deep call stack.
 
 #include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/geometry/FbxGeometry.h"
 
 #include <cstring>
 #include <new>
@@ -364,6 +365,15 @@ FbxNodeAttribute* FbxNode::FindTypedAttribute(int32_t typeCode, const FbxClassHa
         return attribute->Is(classId) ? const_cast<FbxNodeAttribute*>(attribute) : nullptr;
     }
     return nullptr;
+}
+
+FbxGeometry* FbxNode::GetGeometry()
+{
+    FbxNodeAttribute* attribute = GetNodeAttribute();
+    if (attribute == nullptr || !IsGeometryCode(attribute->GetAttributeType())
+        || !attribute->Is(FbxRegisteredClassId(FbxClassRow::Geometry)))
+        return nullptr;
+    return static_cast<FbxGeometry*>(attribute);
 }
 
 // ---- materials -----------------------------------------------------------------------------------

@@ -15,6 +15,15 @@
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
 #include "sdk/fbx/scene/FbxNull.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
+#include "sdk/fbx/scene/FbxLine.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxNurbs.h"
+#include "sdk/fbx/geometry/FbxNurbsCurve.h"
+#include "sdk/fbx/geometry/FbxNurbsSurface.h"
+#include "sdk/fbx/geometry/FbxPatch.h"
+#include "sdk/fbx/geometry/FbxSubDiv.h"
+#include "sdk/fbx/geometry/FbxTrimNurbsSurface.h"
+#include "sdk/fbx/geometry/FbxWeightedMap.h"
 
 namespace Tessarine::fbx {
 
@@ -602,18 +611,49 @@ const FbxLight* FbxNode::GetLight() const
     return static_cast<FbxLight*>(FindTypedAttribute(10, FbxRegisteredClassId(FbxClassRow::Light), false));
 }
 
-// Geometry, LOD groups, optical references and cached effects come with later parts of the library.
-FbxGeometry* FbxNode::GetGeometry() { return nullptr; }
-FbxMesh* FbxNode::GetMesh() { return nullptr; }
-FbxNurbs* FbxNode::GetNurbs() { return nullptr; }
-FbxPatch* FbxNode::GetPatch() { return nullptr; }
-FbxNurbsCurve* FbxNode::GetNurbsCurve() { return nullptr; }
-FbxTrimNurbsSurface* FbxNode::GetTrimNurbsSurface() { return nullptr; }
-FbxNurbsSurface* FbxNode::GetNurbsSurface() { return nullptr; }
-FbxSubDiv* FbxNode::GetSubdiv() { return nullptr; }
-FbxLine* FbxNode::GetLine() { return nullptr; }
+// Geometry kinds: the default attribute when it is a geometry of the code, else the first attribute of the code.
+FbxMesh* FbxNode::GetMesh()
+{
+    return static_cast<FbxMesh*>(FindTypedAttribute(4, FbxRegisteredClassId(FbxClassRow::Mesh), true));
+}
+FbxNurbs* FbxNode::GetNurbs()
+{
+    return static_cast<FbxNurbs*>(FindTypedAttribute(5, FbxRegisteredClassId(FbxClassRow::Nurbs), true));
+}
+FbxPatch* FbxNode::GetPatch()
+{
+    return static_cast<FbxPatch*>(FindTypedAttribute(6, FbxRegisteredClassId(FbxClassRow::Patch), true));
+}
+FbxNurbsCurve* FbxNode::GetNurbsCurve()
+{
+    return static_cast<FbxNurbsCurve*>(FindTypedAttribute(13, FbxRegisteredClassId(FbxClassRow::NurbsCurve), true));
+}
+FbxTrimNurbsSurface* FbxNode::GetTrimNurbsSurface()
+{
+    return static_cast<FbxTrimNurbsSurface*>(
+            FindTypedAttribute(14, FbxRegisteredClassId(FbxClassRow::TrimNurbsSurface), true));
+}
+FbxNurbsSurface* FbxNode::GetNurbsSurface()
+{
+    return static_cast<FbxNurbsSurface*>(
+            FindTypedAttribute(16, FbxRegisteredClassId(FbxClassRow::NurbsSurface), true));
+}
+FbxSubDiv* FbxNode::GetSubdiv()
+{
+    return static_cast<FbxSubDiv*>(FindTypedAttribute(19, FbxRegisteredClassId(FbxClassRow::SubDiv), true));
+}
+FbxLine* FbxNode::GetLine()
+{
+    return static_cast<FbxLine*>(FindTypedAttribute(21, FbxRegisteredClassId(FbxClassRow::Line), true));
+}
+FbxOpticalReference* FbxNode::GetOpticalReference()
+{
+    return static_cast<FbxOpticalReference*>(
+            FindTypedAttribute(11, FbxRegisteredClassId(FbxClassRow::OpticalReference), false));
+}
+
+// LOD groups and cached effects come with later parts of the library.
 FbxLODGroup* FbxNode::GetLodGroup() { return nullptr; }
-FbxOpticalReference* FbxNode::GetOpticalReference() { return nullptr; }
 FbxCachedEffect* FbxNode::GetCachedEffect() { return nullptr; }
 
 } // namespace Tessarine::fbx
