@@ -298,6 +298,12 @@ bool FbxObjectProperty::GetValue(void* out, int32_t basicType) const
     return ObjectKernel::GetValue(mTable, mIndex, out, basicType);
 }
 
+bool FbxObjectProperty::ReadValue(void* out, int32_t basicType) const
+{
+    if (!IsValid() || out == nullptr) return false;
+    return ObjectKernel::GetValue(mTable, mIndex, out, basicType);
+}
+
 int8_t FbxObjectProperty::GetByte() const { return ReadTyped<int8_t>(*this, kFbxInt8Type); }
 uint8_t FbxObjectProperty::GetUByte() const { return ReadTyped<uint8_t>(*this, kFbxUInt8Type); }
 int16_t FbxObjectProperty::GetShort() const { return ReadTyped<int16_t>(*this, kFbxInt16Type); }

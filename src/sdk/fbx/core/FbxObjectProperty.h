@@ -86,6 +86,8 @@ public:
     bool NotifySetRequest() const;
     bool NotifySet() const;
     bool NotifyGet() const;
+    // The value as GetValue reads it, without the get notification (for a caller that has just sent it).
+    bool ReadValue(void* out, int32_t basicType) const;
 
     int8_t GetByte() const;
     uint8_t GetUByte() const;

@@ -240,6 +240,7 @@ FbxPropertyTable* FbxPropertyTable::ConstructInstance(FbxPropertyTable* referenc
 
 bool FbxPropertyTable::AppendInstance(FbxPropertyTable* instance)
 {
+    FbxKernelGeneration::Advance();
     if (!GrowTo(&m_instances, &m_instanceCapacity, m_instanceCount + 1)) return false;
     instance->m_instanceSlot = m_instanceCount;
     m_instances[m_instanceCount++] = instance;
@@ -250,6 +251,7 @@ bool FbxPropertyTable::AppendInstance(FbxPropertyTable* instance)
 // knows its place, so removal takes constant time.
 void FbxPropertyTable::RemoveInstance(FbxPropertyTable* instance)
 {
+    FbxKernelGeneration::Advance();
     const int32_t slot = instance->m_instanceSlot;
     if (slot < 0 || slot >= m_instanceCount || m_instances[slot] != instance) return;
     FbxPropertyTable* last = m_instances[--m_instanceCount];
@@ -268,6 +270,7 @@ FbxPropertyTable* FbxPropertyTable::GetInstance(int32_t at) const
 // cloned, so that labels, limits and enum values survive.
 void FbxPropertyTable::Detach(FbxPropertyTable* instance)
 {
+    FbxKernelGeneration::Advance();
     for (int32_t index = instance->FindEntry(0) != nullptr ? 0 : instance->GetNextIndex(0); index != -1;
          index = instance->GetNextIndex(index)) {
         const uint32_t flags = instance->GetEffectiveFlags(index);
@@ -289,6 +292,7 @@ void FbxPropertyTable::Detach(FbxPropertyTable* instance)
 
 void FbxPropertyTable::Destroy()
 {
+    FbxKernelGeneration::Advance();
     while (m_instanceCount > 0) {
         FbxPropertyTable* instance = m_instances[m_instanceCount - 1];
         Detach(instance);
@@ -343,6 +347,7 @@ FbxPropertyEntry* FbxPropertyTable::LocalEntry(int32_t index) const
 
 FbxPropertyEntry* FbxPropertyTable::InsertLocalEntry(int32_t index, int32_t parent)
 {
+    FbxKernelGeneration::Advance();
     bool found = false;
     const int32_t slot = LocalSlot(index, &found);
     if (found) return m_entries[slot].entry;
@@ -359,6 +364,7 @@ FbxPropertyEntry* FbxPropertyTable::InsertLocalEntry(int32_t index, int32_t pare
 
 void FbxPropertyTable::EraseLocalEntry(int32_t index)
 {
+    FbxKernelGeneration::Advance();
     bool found = false;
     const int32_t slot = LocalSlot(index, &found);
     if (!found) return;
@@ -460,6 +466,7 @@ int32_t AddPropertyExpanded(FbxPropertyTable* table, int32_t parent, FbxProperty
 int32_t FbxPropertyTable::AddProperty(int32_t parent, FbxPropertyDefinition* definition, FbxPropertyValueBlock* value,
                                       FbxPropertyEndpoint* endpoint, bool expand)
 {
+    FbxKernelGeneration::Advance();
     if (expand) return AddPropertyExpanded(this, parent, definition, value, endpoint, true, nullptr);
     // The parent exists already, so parents always have smaller indexes.
     if (definition == nullptr || m_counter == nullptr || m_counter->next == INT32_MAX) return -1;
@@ -551,6 +558,7 @@ int32_t FbxPropertyTable::AddPropertyOfBasicType(int32_t parent, const char* nam
 
 bool FbxPropertyTable::RemoveProperty(FbxPropertyRef& property)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyTable* table = property.GetTable();
     const int32_t index = property.GetIndex();
     if (table == nullptr || !table->CanRemoveProperty(index)) return false;
@@ -573,6 +581,7 @@ bool FbxPropertyTable::CanRemoveProperty(int32_t index)
 
 FbxPropertyDefinition* FbxPropertyTable::AccessDefinition(int32_t index, int mode)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyEntry* local = LocalEntry(index);
     if (mode == kAccessOverride) {
         if (local != nullptr && local->definition != nullptr) return local->definition;
@@ -598,6 +607,7 @@ FbxPropertyDefinition* FbxPropertyTable::AccessDefinition(int32_t index, int mod
 
 FbxPropertyValueBlock* FbxPropertyTable::AccessValue(int32_t index, int mode)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyEntry* local = LocalEntry(index);
     if (mode == kAccessOverride) {
         if (local != nullptr && local->value != nullptr) return local->value;
@@ -625,6 +635,7 @@ FbxPropertyValueBlock* FbxPropertyTable::AccessValue(int32_t index, int mode)
 
 FbxPropertyFlagSet* FbxPropertyTable::AccessFlags(int32_t index, int mode)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyEntry* local = LocalEntry(index);
     if (mode == kAccessOverride) {
         if (local != nullptr) return &local->flags;
@@ -743,6 +754,7 @@ const char* FbxPropertyTable::GetLabel(int32_t index)
 
 bool FbxPropertyTable::SetLabel(int32_t index, const char* label)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr) return false;
     char* copy = CopyText(label);
@@ -760,6 +772,7 @@ int32_t FbxPropertyTable::GetUserTag(int32_t index)
 
 bool FbxPropertyTable::SetUserTag(int32_t index, int32_t tag)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr) return false;
     definition->userTag = tag;
@@ -774,6 +787,7 @@ void* FbxPropertyTable::GetUserData(int32_t index)
 
 bool FbxPropertyTable::SetUserData(int32_t index, void* data)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr) return false;
     definition->userData = data;
@@ -799,6 +813,7 @@ uint32_t FbxPropertyTable::GetEffectiveFlags(int32_t index)
 
 bool FbxPropertyTable::SetFlag(int32_t index, uint32_t bits, bool state, bool checkInheritance)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyTable* holder = nullptr;
     FbxPropertyFlagSet* flags = GetFlagSet(index, &holder);
     if (!checkInheritance || flags == nullptr) {
@@ -840,6 +855,7 @@ int32_t FbxPropertyTable::GetFlagInheritType(int32_t index, uint32_t bits, bool 
 
 bool FbxPropertyTable::SetFlagInheritType(int32_t index, uint32_t bits, int32_t state)
 {
+    FbxKernelGeneration::Advance();
     if (state == 0) {
         const uint32_t inherited =
                 m_reference != nullptr ? m_reference->GetEffectiveFlags(index) : GetEffectiveFlags(index);
@@ -869,6 +885,7 @@ bool FbxPropertyTable::GetValue(int32_t index, void* out, int32_t type)
 
 bool FbxPropertyTable::SetValue(int32_t index, const void* value, int32_t type, bool checkEqual)
 {
+    FbxKernelGeneration::Advance();
     if (value == nullptr) return false;
     if (checkEqual) {
         FbxPropertyTable* holder = nullptr;
@@ -899,6 +916,7 @@ bool FbxPropertyTable::GetValueInheritType(int32_t index, bool deep)
 
 bool FbxPropertyTable::SetValueInheritType(int32_t index, int32_t state)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyTable* holder = nullptr;
     if (state == 0) {
         AccessValue(index, kAccessOverride);
@@ -932,6 +950,7 @@ bool FbxPropertyTable::GetReferenceValue(int32_t index, void* out, int32_t type)
 
 bool FbxPropertyTable::SetLimit(int32_t index, int32_t slot, const void* value, int32_t type)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr || slot < 0 || slot > 3 || value == nullptr) return false;
     const int32_t basicType = DefinitionBasicType(definition);
@@ -979,6 +998,7 @@ int32_t InsertEnumName(FbxPropertyDefinition* definition, int32_t at, const char
 
 int32_t FbxPropertyTable::AddEnumValue(int32_t index, const char* name)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr || name == nullptr) return -1;
     const int32_t type = DefinitionBasicType(definition);
@@ -988,6 +1008,7 @@ int32_t FbxPropertyTable::AddEnumValue(int32_t index, const char* name)
 
 int32_t FbxPropertyTable::InsertEnumValue(int32_t index, int32_t at, const char* name)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr || name == nullptr) return -1;
     const int32_t type = DefinitionBasicType(definition);
@@ -1001,6 +1022,7 @@ int32_t FbxPropertyTable::InsertEnumValue(int32_t index, int32_t at, const char*
 
 int32_t FbxPropertyTable::SetEnumValue(int32_t index, int32_t at, const char* name)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr || name == nullptr) return -1;
     const int32_t type = DefinitionBasicType(definition);
@@ -1014,6 +1036,7 @@ int32_t FbxPropertyTable::SetEnumValue(int32_t index, int32_t at, const char* na
 
 bool FbxPropertyTable::RemoveEnumValue(int32_t index, int32_t at)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     return definition != nullptr && IsEnumType(DefinitionBasicType(definition)) && definition->enumValues.RemoveAt(at);
 }
@@ -1168,6 +1191,7 @@ void FbxPropertyTable::RemoveNameSlot(int32_t parent, const char* name, int32_t 
 
 void FbxPropertyTable::SetLocalDefinition(FbxPropertyEntry* entry, int32_t index, FbxPropertyDefinition* definition)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* previous = entry->definition;
     if (previous == definition) return;
     if (definition != nullptr) definition->AddRef();
@@ -1303,6 +1327,7 @@ void FbxPropertyTable::ClearConnectionCache(int32_t index)
 
 bool FbxPropertyTable::PromoteToReference()
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyTable* reference = m_reference;
     if (reference == nullptr) return false;
     for (int32_t index = FindEntry(0) != nullptr ? 0 : GetNextIndex(0); index != -1; index = GetNextIndex(index)) {

@@ -210,7 +210,11 @@ public:
     int32_t GetInstanceCount() const { return m_instanceCount; }
     FbxPropertyTable* GetInstance(int32_t at) const;
     FbxObject* GetOwner() const { return m_owner; }
-    void SetOwner(FbxObject* owner) { m_owner = owner; }
+    void SetOwner(FbxObject* owner)
+    {
+        FbxKernelGeneration::Advance();
+        m_owner = owner;
+    }
     // Brackets of bulk property creation. Exact name look-ups use the name
     // index at all times; the brackets are counted and change no answer.
     bool IsNameCacheActive() const { return m_nameCacheUsers > 0; }

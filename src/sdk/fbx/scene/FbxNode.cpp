@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/core/FbxConnectionEndpoint.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
 
@@ -65,6 +66,8 @@ FbxNode::FbxNode(FbxManager* manager, const char* name) : FbxObject(manager, nam
 
 FbxNode::~FbxNode()
 {
+    delete mTransformRecord;
+    mTransformRecord = nullptr;
     mCharacterLinks.Free();
     ClearPendingChildNames();
     mPivotSets.Destruct();
@@ -114,7 +117,12 @@ FbxObject& FbxNode::Copy(const FbxObject& other)
     SetGeometricScaling(1, source.GetGeometricScaling(1));
     StorePivotScalar(1, false, source.GetQuaternionInterpolation(1));
 
-    mTransformRecord.Assign(source.mTransformRecord);
+    if (source.mTransformRecord != nullptr) {
+        WritableTransformRecord().Assign(*source.mTransformRecord);
+    } else {
+        delete mTransformRecord;
+        mTransformRecord = nullptr;
+    }
     mCullingType = source.mCullingType;
     FbxObject::Copy(other);
     return *this;
@@ -163,6 +171,101 @@ bool FbxNode::PropertyNotify(int32_t type, const FbxObjectProperty& property)
     return FbxObject::PropertyNotify(type, property);
 }
 
+// ---- transform record ----------------------------------------------------------------------------
+
+const FbxNodeTransformRecord& FbxNode::GetTransformRecord() const
+{
+    static const FbxNodeTransformRecord kDefaults;
+    return mTransformRecord != nullptr ? *mTransformRecord : kDefaults;
+}
+
+FbxNodeTransformRecord& FbxNode::WritableTransformRecord()
+{
+    if (mTransformRecord == nullptr) mTransformRecord = new FbxNodeTransformRecord();
+    return *mTransformRecord;
+}
+
+// ---- kept answers --------------------------------------------------------------------------------
+
+int32_t FbxNode::DirectChildCount() const
+{
+    ReadCache& cache = mReadCache;
+    uint64_t now = FbxKernelGeneration::Current();
+    if (cache.countGeneration == now) return cache.childCount;
+    int32_t count = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        count = RootProperty().GetSrcObjectCountMatching(NodeQuery());
+        const uint64_t after = FbxKernelGeneration::Current();
+        if (after == now) {
+            cache.countGeneration = now;
+            cache.childCount = count;
+            break;
+        }
+        now = after;
+    }
+    return count;
+}
+
+FbxNode* FbxNode::ChildAt(int32_t index) const
+{
+    ReadCache& cache = mReadCache;
+    uint64_t now = FbxKernelGeneration::Current();
+    if (cache.childrenGeneration == now && index >= 0 && size_t(index) < cache.children.size())
+        return cache.children[size_t(index)];
+    FbxNode* child = nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        child = const_cast<FbxNode*>(Cast(RootProperty().GetSrcObjectMatching(NodeQuery(), index)));
+        const uint64_t after = FbxKernelGeneration::Current();
+        if (after != now) {
+            now = after;
+            continue;
+        }
+        if (cache.childrenGeneration != now) {
+            cache.children.clear();
+            cache.childrenGeneration = now;
+        }
+        // Only the next index extends the kept run; answers past it are not kept.
+        if (index >= 0 && size_t(index) == cache.children.size()) cache.children.push_back(child);
+        break;
+    }
+    return child;
+}
+
+FbxNodeAttribute* FbxNode::DefaultAttribute(int32_t* index) const
+{
+    *index = -1;
+    const FbxObjectProperty& property = DefaultAttributeIndex;
+    // The notification goes to the owner on every read, kept or not, as a read of the property does; a
+    // refusal answers no index.
+    if (!property.IsValid() || !property.NotifyGet()) return nullptr;
+    ReadCache& cache = mReadCache;
+    uint64_t now = FbxKernelGeneration::Current();
+    if (cache.attributeGeneration == now && cache.attributeIndexTable == property.GetTable()
+        && cache.attributeIndexSlot == property.GetIndex()) {
+        *index = cache.defaultIndex;
+        return cache.attribute;
+    }
+    int32_t read = -1;
+    FbxNodeAttribute* attribute = nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        read = -1;
+        if (!property.ReadValue(&read, kFbxInt32Type)) read = -1;
+        attribute = read >= 0 ? AsAttribute(RootProperty().GetSrcObjectMatching(AttributeQuery(), read)) : nullptr;
+        const uint64_t after = FbxKernelGeneration::Current();
+        if (after == now) {
+            cache.attributeGeneration = now;
+            cache.attributeIndexTable = property.GetTable();
+            cache.attributeIndexSlot = property.GetIndex();
+            cache.defaultIndex = read;
+            cache.attribute = attribute;
+            break;
+        }
+        now = after;
+    }
+    *index = read;
+    return attribute;
+}
+
 // ---- hierarchy -----------------------------------------------------------------------------------
 
 FbxNode* FbxNode::GetParent() { return Cast(RootProperty().GetDstObjectMatching(NodeQuery(), 0)); }
@@ -192,30 +295,25 @@ FbxNode* FbxNode::RemoveChild(FbxNode* node)
 
 int32_t FbxNode::GetChildCount(bool recursive) const
 {
-    const FbxObjectQuery query = NodeQuery();
-    const int32_t direct = RootProperty().GetSrcObjectCountMatching(query);
+    const int32_t direct = DirectChildCount();
     if (!recursive) return direct;
     int64_t total = 0;
     std::vector<const FbxNode*> pending{this};
     while (!pending.empty()) {
         const FbxNode* node = pending.back();
         pending.pop_back();
-        const int32_t count = node->RootProperty().GetSrcObjectCountMatching(query);
+        const int32_t count = node->DirectChildCount();
         total += count;
         for (int32_t i = 0; i < count; ++i) {
-            if (const FbxNode* child = Cast(node->RootProperty().GetSrcObjectMatching(query, i)))
-                pending.push_back(child);
+            if (const FbxNode* child = node->ChildAt(i)) pending.push_back(child);
         }
     }
     return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
 }
 
-FbxNode* FbxNode::GetChild(int32_t index) { return Cast(RootProperty().GetSrcObjectMatching(NodeQuery(), index)); }
+FbxNode* FbxNode::GetChild(int32_t index) { return ChildAt(index); }
 
-const FbxNode* FbxNode::GetChild(int32_t index) const
-{
-    return Cast(RootProperty().GetSrcObjectMatching(NodeQuery(), index));
-}
+const FbxNode* FbxNode::GetChild(int32_t index) const { return ChildAt(index); }
 
 FbxNode* FbxNode::FindChildByName(const char* name, bool recursive, bool initialName) const
 {
@@ -260,15 +358,20 @@ const FbxNodeAttribute* FbxNode::GetNodeAttributeByIndex(int32_t index) const
 int32_t FbxNode::GetDefaultAttributeIndex() const
 {
     int32_t index = -1;
-    if (!DefaultAttributeIndex.Get(index)) return -1;
+    DefaultAttribute(&index);
     return index;
 }
 
-FbxNodeAttribute* FbxNode::GetNodeAttribute() { return GetNodeAttributeByIndex(GetDefaultAttributeIndex()); }
+FbxNodeAttribute* FbxNode::GetNodeAttribute()
+{
+    int32_t index = -1;
+    return DefaultAttribute(&index);
+}
 
 const FbxNodeAttribute* FbxNode::GetNodeAttribute() const
 {
-    return GetNodeAttributeByIndex(GetDefaultAttributeIndex());
+    int32_t index = -1;
+    return DefaultAttribute(&index);
 }
 
 bool FbxNode::SetDefaultAttributeIndex(int32_t index, FbxErrorState* error)

@@ -5,6 +5,7 @@
 // transform record the evaluator reads.
 
 #include <cstdint>
+#include <vector>
 
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxErrorState.h"
@@ -221,11 +222,13 @@ public:
     void SetPreferedAngle(const FbxVec4d& v);
     FbxVec4d GetPreferedAngle() const;
 
-    FbxNodeTransformRecord& GetTransformRecord() { return mTransformRecord; }
-    const FbxNodeTransformRecord& GetTransformRecord() const { return mTransformRecord; }
-    FbxTransformLimits& GetTranslationLimits() { return mTransformRecord.GetTranslationLimits(); }
-    FbxTransformLimits& GetRotationLimits() { return mTransformRecord.GetRotationLimits(); }
-    FbxTransformLimits& GetScalingLimits() { return mTransformRecord.GetScalingLimits(); }
+    // The transform record is made on the first access that may write it; until then reads answer the
+    // defaults from one shared record, so that a node at its defaults holds none.
+    FbxNodeTransformRecord& GetTransformRecord() { return WritableTransformRecord(); }
+    const FbxNodeTransformRecord& GetTransformRecord() const;
+    FbxTransformLimits& GetTranslationLimits() { return WritableTransformRecord().GetTranslationLimits(); }
+    FbxTransformLimits& GetRotationLimits() { return WritableTransformRecord().GetRotationLimits(); }
+    FbxTransformLimits& GetScalingLimits() { return WritableTransformRecord().GetScalingLimits(); }
     FbxNodePivotSets& GetPivotSets() { return mPivotSets; }
     const FbxNodePivotSets& GetPivotSets() const { return mPivotSets; }
 
@@ -318,6 +321,33 @@ protected:
     friend class FbxObject;
 
 private:
+    // Answers kept from the kernel between changes. Each part is valid while the kernel's change count
+    // (FbxKernelGeneration) still equals the count it was taken at: any connection made, removed or moved
+    // anywhere, and any property value, flag or structure change anywhere, advances the count and so drops
+    // every kept answer of every node. A kept answer is therefore always the one the kernel would give now.
+    // Parts are taken only when the count did not move while the kernel answered (a first filtered read
+    // fills its view, which moves the count; the read is then repeated once).
+    struct ReadCache {
+        uint64_t countGeneration = 0;
+        int32_t childCount = 0;
+        // The children at indexes 0 to size-1, read in order.
+        uint64_t childrenGeneration = 0;
+        std::vector<FbxNode*> children;
+        // The default attribute index as read (after a get notification that agreed) and its attribute;
+        // the property handle it was read through is kept to check that it is still the member's.
+        uint64_t attributeGeneration = 0;
+        const void* attributeIndexTable = nullptr;
+        int32_t attributeIndexSlot = -1;
+        int32_t defaultIndex = -1;
+        FbxNodeAttribute* attribute = nullptr;
+    };
+
+    int32_t DirectChildCount() const;
+    FbxNode* ChildAt(int32_t index) const;
+    // The default attribute index and attribute, through the cache.
+    FbxNodeAttribute* DefaultAttribute(int32_t* index) const;
+    FbxNodeTransformRecord& WritableTransformRecord();
+
     // The vector setter rule for one slot; mirror selects the transform-record copy of set 0.
     void StorePivotVector(int set, int slot, const FbxVec4d& v, bool mirror);
     void StorePivotScalar(int set, bool rotationOrder, int32_t value);
@@ -326,7 +356,8 @@ private:
 
     int32_t mCullingType = 0;
     bool mLegacyModel = false;
-    FbxNodeTransformRecord mTransformRecord;
+    FbxNodeTransformRecord* mTransformRecord = nullptr; // null: at its defaults
+    mutable ReadCache mReadCache;
     FbxNodePivotSets mPivotSets;
     FbxDynArray<FbxText*> mPendingChildNames;
     FbxVec4d mPostTargetRotation;
