@@ -283,6 +283,12 @@ bool FbxObjectProperty::NotifySet() const { return NotifyOwner(*this, kNotifySet
 
 bool FbxObjectProperty::NotifyGet() const { return NotifyOwner(*this, kNotifyGet); }
 
+bool FbxObjectProperty::NotifyGetTo(FbxObject* owner) const
+{
+    if (owner == nullptr || !owner->GetObjectFlags(FbxObject::FlagPropertyNotify)) return true;
+    return owner->PropertyNotify(kNotifyGet, *this);
+}
+
 bool FbxObjectProperty::SetValue(const void* value, int32_t basicType, bool checkEqual)
 {
     if (!IsValid() || value == nullptr) return false;

@@ -86,6 +86,8 @@ public:
     bool NotifySetRequest() const;
     bool NotifySet() const;
     bool NotifyGet() const;
+    // NotifyGet for a caller that already holds the owner object (what GetOwnerObject answers now).
+    bool NotifyGetTo(FbxObject* owner) const;
     // The value as GetValue reads it, without the get notification (for a caller that has just sent it).
     bool ReadValue(void* out, int32_t basicType) const;
 

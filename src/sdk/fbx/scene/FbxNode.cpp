@@ -210,8 +210,17 @@ FbxNode* FbxNode::ChildAt(int32_t index) const
 {
     ReadCache& cache = mReadCache;
     uint64_t now = FbxKernelGeneration::Current();
-    if (cache.childrenGeneration == now && index >= 0 && size_t(index) < cache.children.size())
-        return cache.children[size_t(index)];
+    if (cache.childrenGeneration == now && index >= 0 && index < cache.keptChildren) {
+        FbxNode* child = index < kInlineChildren ? cache.firstChildren[index]
+                                                 : cache.moreChildren[size_t(index - kInlineChildren)];
+        // A walk asks the child next: start loading what it will read.
+        if (child != nullptr) {
+            __builtin_prefetch(child);
+            __builtin_prefetch(&child->mReadCache);
+            __builtin_prefetch(&child->DefaultAttributeIndex);
+        }
+        return child;
+    }
     FbxNode* child = nullptr;
     for (int attempt = 0; attempt < 2; ++attempt) {
         child = const_cast<FbxNode*>(Cast(RootProperty().GetSrcObjectMatching(NodeQuery(), index)));
@@ -221,11 +230,16 @@ FbxNode* FbxNode::ChildAt(int32_t index) const
             continue;
         }
         if (cache.childrenGeneration != now) {
-            cache.children.clear();
+            cache.keptChildren = 0;
+            cache.moreChildren.clear();
             cache.childrenGeneration = now;
         }
         // Only the next index extends the kept run; answers past it are not kept.
-        if (index >= 0 && size_t(index) == cache.children.size()) cache.children.push_back(child);
+        if (index >= 0 && index == cache.keptChildren && index < INT32_MAX) {
+            if (index < kInlineChildren) cache.firstChildren[index] = child;
+            else cache.moreChildren.push_back(child);
+            ++cache.keptChildren;
+        }
         break;
     }
     return child;
@@ -235,16 +249,19 @@ FbxNodeAttribute* FbxNode::DefaultAttribute(int32_t* index) const
 {
     *index = -1;
     const FbxObjectProperty& property = DefaultAttributeIndex;
-    // The notification goes to the owner on every read, kept or not, as a read of the property does; a
-    // refusal answers no index.
-    if (!property.IsValid() || !property.NotifyGet()) return nullptr;
+    if (!property.IsValid()) return nullptr;
     ReadCache& cache = mReadCache;
     uint64_t now = FbxKernelGeneration::Current();
-    if (cache.attributeGeneration == now && cache.attributeIndexTable == property.GetTable()
-        && cache.attributeIndexSlot == property.GetIndex()) {
+    const bool kept = cache.attributeGeneration == now && cache.attributeIndexTable == property.GetTable()
+                      && cache.attributeIndexSlot == property.GetIndex();
+    // The notification goes to the owner on every read, kept or not, as a read of the property does; a refusal
+    // answers no index. The owner of the table is part of the kept state (setting it advances the count).
+    if (!property.NotifyGetTo(kept ? cache.owner : property.GetOwnerObject())) return nullptr;
+    if (kept && FbxKernelGeneration::Current() == now) {
         *index = cache.defaultIndex;
         return cache.attribute;
     }
+    now = FbxKernelGeneration::Current();
     int32_t read = -1;
     FbxNodeAttribute* attribute = nullptr;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -256,6 +273,7 @@ FbxNodeAttribute* FbxNode::DefaultAttribute(int32_t* index) const
             cache.attributeGeneration = now;
             cache.attributeIndexTable = property.GetTable();
             cache.attributeIndexSlot = property.GetIndex();
+            cache.owner = property.GetOwnerObject();
             cache.defaultIndex = read;
             cache.attribute = attribute;
             break;

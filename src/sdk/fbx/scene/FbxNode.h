@@ -53,6 +53,35 @@ struct FbxCharacterLink {
 };
 
 class FbxNode : public FbxObject {
+    // Answers kept from the kernel between changes. Each part is valid while the kernel's change count
+    // (FbxKernelGeneration) still equals the count it was taken at: any connection made, removed or moved
+    // anywhere, and any property value, flag or structure change anywhere, advances the count and so drops
+    // every kept answer of every node. A kept answer is therefore always the one the kernel would give now.
+    // Parts are taken only when the count did not move while the kernel answered (a first filtered read
+    // fills its view, which moves the count; the read is then repeated once).
+    static constexpr int32_t kInlineChildren = 8;
+    struct ReadCache {
+        uint64_t countGeneration = 0;
+        uint64_t childrenGeneration = 0;
+        uint64_t attributeGeneration = 0;
+        int32_t childCount = 0;
+        // The default attribute index as read (after a get notification that agreed), its attribute, the
+        // owner the notification goes to, and the property handle it was read through (checked to be still
+        // the member's).
+        int32_t defaultIndex = -1;
+        int32_t attributeIndexSlot = -1;
+        const void* attributeIndexTable = nullptr;
+        FbxObject* owner = nullptr;
+        FbxNodeAttribute* attribute = nullptr;
+        // The children at indexes 0 to keptChildren-1, read in order: the first few inside the node, the rest
+        // beside it.
+        int32_t keptChildren = 0;
+        FbxNode* firstChildren[kInlineChildren] = {};
+        std::vector<FbxNode*> moreChildren;
+    };
+    // The first member, so that a walk touches few lines of each node.
+    mutable ReadCache mReadCache;
+
 public:
     using FbxBoolMember = FbxTypedProperty<bool, kFbxBoolType>;
     using FbxEnumMember = FbxTypedProperty<int32_t, kFbxEnumType>;
@@ -321,27 +350,6 @@ protected:
     friend class FbxObject;
 
 private:
-    // Answers kept from the kernel between changes. Each part is valid while the kernel's change count
-    // (FbxKernelGeneration) still equals the count it was taken at: any connection made, removed or moved
-    // anywhere, and any property value, flag or structure change anywhere, advances the count and so drops
-    // every kept answer of every node. A kept answer is therefore always the one the kernel would give now.
-    // Parts are taken only when the count did not move while the kernel answered (a first filtered read
-    // fills its view, which moves the count; the read is then repeated once).
-    struct ReadCache {
-        uint64_t countGeneration = 0;
-        int32_t childCount = 0;
-        // The children at indexes 0 to size-1, read in order.
-        uint64_t childrenGeneration = 0;
-        std::vector<FbxNode*> children;
-        // The default attribute index as read (after a get notification that agreed) and its attribute;
-        // the property handle it was read through is kept to check that it is still the member's.
-        uint64_t attributeGeneration = 0;
-        const void* attributeIndexTable = nullptr;
-        int32_t attributeIndexSlot = -1;
-        int32_t defaultIndex = -1;
-        FbxNodeAttribute* attribute = nullptr;
-    };
-
     int32_t DirectChildCount() const;
     FbxNode* ChildAt(int32_t index) const;
     // The default attribute index and attribute, through the cache.
@@ -357,7 +365,6 @@ private:
     int32_t mCullingType = 0;
     bool mLegacyModel = false;
     FbxNodeTransformRecord* mTransformRecord = nullptr; // null: at its defaults
-    mutable ReadCache mReadCache;
     FbxNodePivotSets mPivotSets;
     FbxDynArray<FbxText*> mPendingChildNames;
     FbxVec4d mPostTargetRotation;
