@@ -266,7 +266,7 @@ TEST_F(NodeFixture, LoopsAreRefused)
 
 TEST_F(NodeFixture, DeepChainIsWalkedAndDestroyedWithoutRecursion)
 {
-    constexpr int kDepth = 60000; // deep enough that a recursive walk would need megabytes of stack
+    constexpr int kDepth = 100000; // deep enough that a recursive walk would need megabytes of stack
     FbxNode* root = Node("root");
     FbxNode* at = root;
     for (int i = 0; i < kDepth; ++i) {

@@ -307,6 +307,8 @@ void FbxPropertyTable::Destroy()
     if (m_counter != nullptr && --m_counter->users <= 0) KernelRelease(m_counter);
     m_counter = nullptr;
     KernelRelease(m_names);
+    KernelRelease(m_nameMemo);
+    m_nameMemo = nullptr;
     KernelRelease(m_instances);
     KernelRelease(m_entries);
     Free(this);
@@ -327,6 +329,12 @@ void FbxPropertyTable::ReleaseEntry(FbxPropertyEntry* entry)
 
 int32_t FbxPropertyTable::LocalSlot(int32_t index, bool* found) const
 {
+    // Entries are sorted and unique by index, so a slot holding its own index is the one; in a table that
+    // holds every index from 0 (a class template) every look-up ends here.
+    if (index >= 0 && index < m_entryCount && m_entries[index].index == index) {
+        *found = true;
+        return index;
+    }
     int32_t lo = 0;
     int32_t hi = m_entryCount;
     while (lo < hi) {
@@ -831,7 +839,8 @@ bool FbxPropertyTable::SetFlag(int32_t index, uint32_t bits, bool state, bool ch
         }
         return true;
     }
-    if ((GetEffectiveFlags(index) & bits) == (state ? bits : 0u)) return true;
+    // No table before the holder has an entry for the index, so the holder's chain decides every bit.
+    if ((holder->GetEffectiveFlags(index) & bits) == (state ? bits : 0u)) return true;
     flags = AccessFlags(index, kAccessOverride);
     if (flags == nullptr) return false;
     flags->SetFlag(bits, state);
@@ -1061,6 +1070,12 @@ const char* FbxPropertyTable::GetEnumValue(int32_t index, int32_t at)
 int32_t FbxPropertyTable::FindChild(int32_t parent, const char* name, FbxPropertyTable* dataType, bool caseSensitive)
 {
     if (name == nullptr) return -1;
+    // A table that adds no names of its own (an object's instance of its class template, typically) answers
+    // what its root reference answers: the chain's name indexes hold only the reference's slots, and a scan
+    // would see the same children.
+    if (caseSensitive && dataType == nullptr && m_nameCount == 0 && m_nameIndexComplete && m_reference != nullptr
+        && m_reference->m_reference == nullptr)
+        return m_reference->FindChildRemembered(parent, name);
     // Exact searches go through the name indexes of the chain; a
     // case-insensitive search scans (an earlier child may match in another
     // case), and so does a match whose data type is not the one asked for.
@@ -1134,6 +1149,29 @@ int CompareNameKey(const Slot& a, int32_t parent, uint32_t hash, const char* nam
 
 } // namespace
 
+int32_t FbxPropertyTable::FindChildRemembered(int32_t parent, const char* name)
+{
+    const auto slot = int32_t(((reinterpret_cast<uintptr_t>(name) >> 3) ^ uint32_t(parent)) & (kNameMemoSize - 1));
+    if (m_nameMemo != nullptr) {
+        const NameMemo& memo = m_nameMemo[slot];
+        // The text behind the pointer may have changed since: it must still be the name remembered.
+        if (memo.key == name && memo.parent == parent && memo.version == m_nameVersion
+            && std::strcmp(memo.interned, name) == 0)
+            return memo.index;
+    }
+    const int32_t found = FindChild(parent, name, nullptr, true);
+    if (found < 0 || !m_nameIndexComplete) return found;
+    FbxPropertyEntry* entry = LocalEntry(found);
+    if (entry == nullptr || entry->definition == nullptr || entry->definition->name.GetText() == nullptr) return found;
+    if (m_nameMemo == nullptr) {
+        m_nameMemo = static_cast<NameMemo*>(KernelAllocate(sizeof(NameMemo) * kNameMemoSize));
+        if (m_nameMemo == nullptr) return found;
+        std::memset(static_cast<void*>(m_nameMemo), 0, sizeof(NameMemo) * kNameMemoSize);
+    }
+    m_nameMemo[slot] = NameMemo{name, entry->definition->name.GetText(), parent, found, m_nameVersion};
+    return found;
+}
+
 uint32_t FbxPropertyTable::NameHash(const char* name)
 {
     uint32_t hash = 2166136261u;
@@ -1175,6 +1213,7 @@ bool FbxPropertyTable::AddNameSlot(int32_t parent, const char* name, int32_t ind
     std::memmove(m_names + at + 1, m_names + at, size_t(m_nameCount - at) * sizeof(NameSlot));
     m_names[at] = NameSlot{parent, hash, name, index};
     ++m_nameCount;
+    ++m_nameVersion;
     return true;
 }
 
@@ -1186,6 +1225,7 @@ void FbxPropertyTable::RemoveNameSlot(int32_t parent, const char* name, int32_t 
     if (at < m_nameCount && m_names[at].index == index && CompareNameKey(m_names[at], parent, hash, name) == 0) {
         std::memmove(m_names + at, m_names + at + 1, size_t(m_nameCount - at - 1) * sizeof(NameSlot));
         --m_nameCount;
+        ++m_nameVersion;
     }
 }
 
@@ -1198,8 +1238,10 @@ void FbxPropertyTable::SetLocalDefinition(FbxPropertyEntry* entry, int32_t index
     if (previous != nullptr) RemoveNameSlot(entry->parent, previous->name.GetText(), index);
     entry->definition = definition;
     // A slot that cannot be added leaves the index to the scan below.
-    if (definition != nullptr && !AddNameSlot(entry->parent, definition->name.GetText(), index))
+    if (definition != nullptr && !AddNameSlot(entry->parent, definition->name.GetText(), index)) {
         m_nameIndexComplete = false;
+        ++m_nameVersion;
+    }
     if (previous != nullptr) previous->Release();
 }
 
