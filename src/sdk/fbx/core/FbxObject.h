@@ -313,4 +313,10 @@ private:
     const FbxObject* mObject;
 };
 
+inline bool FbxObjectProperty::NotifyGetTo(FbxObject* owner) const
+{
+    if (owner == nullptr || !owner->GetObjectFlags(FbxObject::FlagPropertyNotify)) return true;
+    return owner->PropertyNotify(kGetNotification, *this);
+}
+
 } // namespace Tessarine::fbx

@@ -18,7 +18,7 @@ namespace {
 // Property notification types of FbxObject::PropertyNotify.
 constexpr int32_t kNotifySetRequest = 0;
 constexpr int32_t kNotifySet = 1;
-constexpr int32_t kNotifyGet = 2;
+constexpr int32_t kNotifyGet = FbxObjectProperty::kGetNotification;
 
 constexpr int32_t kLowerBoundSlot = 0;
 constexpr int32_t kUpperBoundSlot = 2;
@@ -282,12 +282,6 @@ bool FbxObjectProperty::NotifySetRequest() const { return NotifyOwner(*this, kNo
 bool FbxObjectProperty::NotifySet() const { return NotifyOwner(*this, kNotifySet); }
 
 bool FbxObjectProperty::NotifyGet() const { return NotifyOwner(*this, kNotifyGet); }
-
-bool FbxObjectProperty::NotifyGetTo(FbxObject* owner) const
-{
-    if (owner == nullptr || !owner->GetObjectFlags(FbxObject::FlagPropertyNotify)) return true;
-    return owner->PropertyNotify(kNotifyGet, *this);
-}
 
 bool FbxObjectProperty::SetValue(const void* value, int32_t basicType, bool checkEqual)
 {

@@ -166,10 +166,6 @@ void FbxNode::GetTypeFlags(FbxStringList& out) const
     else out.Add("Null");
 }
 
-bool FbxNode::PropertyNotify(int32_t type, const FbxObjectProperty& property)
-{
-    return FbxObject::PropertyNotify(type, property);
-}
 
 // ---- transform record ----------------------------------------------------------------------------
 
@@ -211,15 +207,8 @@ FbxNode* FbxNode::ChildAt(int32_t index) const
     ReadCache& cache = mReadCache;
     uint64_t now = FbxKernelGeneration::Current();
     if (cache.childrenGeneration == now && index >= 0 && index < cache.keptChildren) {
-        FbxNode* child = index < kInlineChildren ? cache.firstChildren[index]
-                                                 : cache.moreChildren[size_t(index - kInlineChildren)];
-        // A walk asks the child next: start loading what it will read.
-        if (child != nullptr) {
-            __builtin_prefetch(child);
-            __builtin_prefetch(&child->mReadCache);
-            __builtin_prefetch(&child->DefaultAttributeIndex);
-        }
-        return child;
+        return index < kInlineChildren ? cache.firstChildren[index]
+                                       : cache.moreChildren[size_t(index - kInlineChildren)];
     }
     FbxNode* child = nullptr;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -251,7 +240,7 @@ FbxNodeAttribute* FbxNode::DefaultAttribute(int32_t* index) const
     const FbxObjectProperty& property = DefaultAttributeIndex;
     if (!property.IsValid()) return nullptr;
     ReadCache& cache = mReadCache;
-    uint64_t now = FbxKernelGeneration::Current();
+    const uint64_t now = FbxKernelGeneration::Current();
     const bool kept = cache.attributeGeneration == now && cache.attributeIndexTable == property.GetTable()
                       && cache.attributeIndexSlot == property.GetIndex();
     // The notification goes to the owner on every read, kept or not, as a read of the property does; a refusal
@@ -261,7 +250,14 @@ FbxNodeAttribute* FbxNode::DefaultAttribute(int32_t* index) const
         *index = cache.defaultIndex;
         return cache.attribute;
     }
-    now = FbxKernelGeneration::Current();
+    return ReadDefaultAttribute(index);
+}
+
+FbxNodeAttribute* FbxNode::ReadDefaultAttribute(int32_t* index) const
+{
+    const FbxObjectProperty& property = DefaultAttributeIndex;
+    ReadCache& cache = mReadCache;
+    uint64_t now = FbxKernelGeneration::Current();
     int32_t read = -1;
     FbxNodeAttribute* attribute = nullptr;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -311,7 +307,7 @@ FbxNode* FbxNode::RemoveChild(FbxNode* node)
     return node;
 }
 
-int32_t FbxNode::GetChildCount(bool recursive) const
+int32_t FbxNode::CountChildren(bool recursive) const
 {
     const int32_t direct = DirectChildCount();
     if (!recursive) return direct;
@@ -329,9 +325,7 @@ int32_t FbxNode::GetChildCount(bool recursive) const
     return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
 }
 
-FbxNode* FbxNode::GetChild(int32_t index) { return ChildAt(index); }
 
-const FbxNode* FbxNode::GetChild(int32_t index) const { return ChildAt(index); }
 
 FbxNode* FbxNode::FindChildByName(const char* name, bool recursive, bool initialName) const
 {
@@ -380,17 +374,7 @@ int32_t FbxNode::GetDefaultAttributeIndex() const
     return index;
 }
 
-FbxNodeAttribute* FbxNode::GetNodeAttribute()
-{
-    int32_t index = -1;
-    return DefaultAttribute(&index);
-}
 
-const FbxNodeAttribute* FbxNode::GetNodeAttribute() const
-{
-    int32_t index = -1;
-    return DefaultAttribute(&index);
-}
 
 bool FbxNode::SetDefaultAttributeIndex(int32_t index, FbxErrorState* error)
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sdk/fbx/core/FbxConnectionEndpoint.h"
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxObject.h"
@@ -108,7 +109,6 @@ public:
     // The default attribute's type name, or "Null".
     const char* GetTypeName() const override;
     void GetTypeFlags(FbxStringList& out) const override;
-    bool PropertyNotify(int32_t type, const FbxObjectProperty& property) override;
 
     // --- hierarchy ---
     FbxNode* GetParent();
@@ -352,8 +352,14 @@ protected:
 private:
     int32_t DirectChildCount() const;
     FbxNode* ChildAt(int32_t index) const;
+    int32_t CountChildren(bool recursive) const;
     // The default attribute index and attribute, through the cache.
     FbxNodeAttribute* DefaultAttribute(int32_t* index) const;
+    // The same once the get notification has been sent and agreed to.
+    FbxNodeAttribute* ReadDefaultAttribute(int32_t* index) const;
+    // What the accessors answer from a kept child list or attribute (ChildAt and DefaultAttribute otherwise).
+    FbxNode* KeptChildOrRead(int32_t index) const;
+    FbxNodeAttribute* KeptAttributeOrRead() const;
     FbxNodeTransformRecord& WritableTransformRecord();
 
     // The vector setter rule for one slot; mirror selects the transform-record copy of set 0.
@@ -372,5 +378,54 @@ private:
     int32_t mShadingMode = 3;
     FbxDynArray<FbxCharacterLink> mCharacterLinks;
 };
+
+// The walks' accessors: a kept answer inline, the kernel otherwise.
+
+inline int32_t FbxNode::GetChildCount(bool recursive) const
+{
+    if (!recursive && mReadCache.countGeneration == FbxKernelGeneration::Current()) return mReadCache.childCount;
+    return CountChildren(recursive);
+}
+
+inline FbxNode* FbxNode::KeptChildOrRead(int32_t index) const
+{
+    const ReadCache& cache = mReadCache;
+    if (cache.childrenGeneration == FbxKernelGeneration::Current() && index >= 0 && index < cache.keptChildren
+        && index < kInlineChildren) {
+        FbxNode* child = cache.firstChildren[index];
+        // A walk asks the child next: start loading what it will read.
+        if (child != nullptr) {
+            __builtin_prefetch(child);
+            __builtin_prefetch(&child->mReadCache);
+            __builtin_prefetch(&child->DefaultAttributeIndex);
+        }
+        return child;
+    }
+    return ChildAt(index);
+}
+
+inline FbxNode* FbxNode::GetChild(int32_t index) { return KeptChildOrRead(index); }
+
+inline const FbxNode* FbxNode::GetChild(int32_t index) const { return KeptChildOrRead(index); }
+
+inline FbxNodeAttribute* FbxNode::KeptAttributeOrRead() const
+{
+    const ReadCache& cache = mReadCache;
+    const uint64_t now = FbxKernelGeneration::Current();
+    // A kept handle is a valid one; the notification goes to the owner on every read, as a property read sends it.
+    if (cache.attributeGeneration == now && cache.attributeIndexTable == DefaultAttributeIndex.GetTable()
+        && cache.attributeIndexSlot == DefaultAttributeIndex.GetIndex()) {
+        if (!DefaultAttributeIndex.NotifyGetTo(cache.owner)) return nullptr;
+        if (FbxKernelGeneration::Current() == now) return cache.attribute;
+        int32_t index = -1;
+        return ReadDefaultAttribute(&index);
+    }
+    int32_t index = -1;
+    return DefaultAttribute(&index);
+}
+
+inline FbxNodeAttribute* FbxNode::GetNodeAttribute() { return KeptAttributeOrRead(); }
+
+inline const FbxNodeAttribute* FbxNode::GetNodeAttribute() const { return KeptAttributeOrRead(); }
 
 } // namespace Tessarine::fbx
