@@ -1,8 +1,9 @@
 #pragma once
 // The element of the scene graph. A node's children, parent, attributes and
 // materials are connections on its root property (the node keeps no lists of
-// its own); its transform data is the 71 properties, two pivot sets and the
-// transform record the evaluator reads.
+// its own, only answers read from the connections while nothing changed: see
+// ReadCache); its transform data is the 71 properties, two pivot sets and the
+// transform record the evaluator reads (made on the first write).
 
 #include <cstdint>
 #include <vector>
