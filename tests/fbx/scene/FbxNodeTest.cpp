@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/core/FbxPropertyTable.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
@@ -264,9 +267,135 @@ TEST_F(NodeFixture, LoopsAreRefused)
     EXPECT_EQ(top->GetChildCount(true), 2);
 }
 
+// What the kernel itself answers for a node's children and default attribute, read from the root property's
+// connections and the "DefaultAttributeIndex" value, beside what the node's accessors answer.
+struct NodeAnswers {
+    int32_t count = 0;
+    std::vector<const FbxObject*> children; // indexes 0 to count (one past the end answers null)
+    int32_t defaultIndex = -1;
+    const FbxObject* attribute = nullptr;
+    bool operator==(const NodeAnswers&) const = default;
+};
+
+NodeAnswers KernelAnswers(const FbxNode* node)
+{
+    const FbxObjectQuery nodes = FbxObjectQuery::ObjectType(FbxNode::StaticClassId());
+    const FbxObjectQuery attributes = FbxObjectQuery::ObjectType(FbxNodeAttribute::StaticClassId());
+    NodeAnswers answers;
+    answers.count = node->RootProperty().GetSrcObjectCountMatching(nodes);
+    for (int32_t i = 0; i <= answers.count; ++i)
+        answers.children.push_back(FbxNode::Cast(node->RootProperty().GetSrcObjectMatching(nodes, i)));
+    if (!node->DefaultAttributeIndex.Get(answers.defaultIndex)) answers.defaultIndex = -1;
+    if (answers.defaultIndex >= 0)
+        answers.attribute = node->RootProperty().GetSrcObjectMatching(attributes, answers.defaultIndex);
+    return answers;
+}
+
+NodeAnswers AccessorAnswers(const FbxNode* node)
+{
+    NodeAnswers answers;
+    answers.count = node->GetChildCount();
+    for (int32_t i = 0; i <= answers.count; ++i) answers.children.push_back(node->GetChild(i));
+    answers.defaultIndex = node->GetDefaultAttributeIndex();
+    answers.attribute = node->GetNodeAttribute();
+    return answers;
+}
+
+// Nodes keep their children and default attribute between changes. After each kind of change, made while every
+// node holds kept answers, the accessors answer exactly what the kernel answers.
+TEST_F(NodeFixture, KeptChildrenAndDefaultAttributeFollowEveryChange)
+{
+    struct Scene {
+        FbxNode* parent;
+        FbxNode* other;
+        FbxNode* child[3];
+        FbxNodeAttribute* attribute[2];
+        FbxNode* source; // default attribute index 1, for copies
+        std::vector<FbxNode*> live;
+    };
+    struct Change {
+        const char* what;
+        bool changesAnswers;
+        std::function<void(Scene&)> apply;
+    };
+    ASSERT_NE(Node("first"), nullptr); // the class template is made with the first node
+    FbxPropertyRef classIndex = FbxNode::StaticClassId().GetTemplateRoot()->FindChild(
+            "DefaultAttributeIndex", FbxPropertyRef(), true);
+    ASSERT_TRUE(classIndex.IsValid());
+    int32_t classDefault = 0;
+    ASSERT_TRUE(classIndex.GetValue(&classDefault, kFbxInt32Type));
+
+    const std::vector<Change> changes = {
+            {"nothing", false, [](Scene&) {}},
+            {"reparenting", true, [](Scene& s) { s.other->AddChild(s.child[0]); }},
+            {"destroying a child", true,
+             [](Scene& s) {
+                 s.child[1]->Destroy();
+                 std::erase(s.live, s.child[1]);
+             }},
+            {"disconnecting through the root property", true,
+             [](Scene& s) { s.parent->RootProperty().DisconnectSrcObject(s.child[2]); }},
+            {"connecting through the root property", true,
+             [this](Scene& s) { s.parent->RootProperty().ConnectSrcObject(Node("direct"), 0); }},
+            {"connecting a source that is no node", false,
+             [this](Scene& s) { s.parent->RootProperty().ConnectSrcObject(FbxObject::Create(manager, "x"), 0); }},
+            {"setting the default index", true, [](Scene& s) { s.child[1]->DefaultAttributeIndex.Set(1); }},
+            {"removing the default attribute", true, [](Scene& s) { s.child[1]->RemoveNodeAttributeByIndex(0); }},
+            {"disconnecting the default attribute directly", true,
+             [](Scene& s) { s.child[1]->RootProperty().DisconnectSrcObject(s.attribute[0]); }},
+            {"copying a node with another default index", true, [](Scene& s) { s.child[1]->Copy(*s.source); }},
+            {"inheriting the default index from the class template", true,
+             [&](Scene& s) {
+                 ASSERT_TRUE(s.child[1]->DefaultAttributeIndex.SetValueInheritance(1));
+                 const int32_t one = 1;
+                 ASSERT_TRUE(classIndex.SetValue(&one, kFbxInt32Type, false));
+             }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        Scene s{};
+        s.parent = Node("parent");
+        s.other = Node("other");
+        for (FbxNode*& child : s.child) {
+            child = Node("child");
+            ASSERT_TRUE(s.parent->AddChild(child));
+        }
+        s.attribute[0] = Mesh("mesh");
+        s.attribute[1] = Plain("plain");
+        ASSERT_TRUE(s.child[1]->AddNodeAttribute(s.attribute[0]));
+        ASSERT_TRUE(s.child[1]->AddNodeAttribute(s.attribute[1]));
+        s.source = Node("source");
+        ASSERT_TRUE(s.source->AddNodeAttribute(Plain("a")));
+        ASSERT_TRUE(s.source->AddNodeAttribute(Plain("b")));
+        ASSERT_TRUE(s.source->SetDefaultAttributeIndex(1));
+        s.live = {s.parent, s.other, s.child[0], s.child[1], s.child[2], s.source};
+
+        std::vector<NodeAnswers> before;
+        for (const FbxNode* node : s.live) {
+            before.push_back(AccessorAnswers(node)); // fills what the nodes keep
+            EXPECT_EQ(before.back(), KernelAnswers(node));
+        }
+        // Once every view is made, reads change nothing: the answers read now stay kept until the change.
+        for (const FbxNode* node : s.live) AccessorAnswers(node);
+        const uint64_t kept = FbxKernelGeneration::Current();
+        for (const FbxNode* node : s.live) AccessorAnswers(node);
+        ASSERT_EQ(FbxKernelGeneration::Current(), kept);
+        change.apply(s);
+        bool changed = s.live.size() != before.size();
+        for (size_t i = 0; i < s.live.size(); ++i) {
+            const NodeAnswers now = AccessorAnswers(s.live[i]);
+            EXPECT_EQ(now, KernelAnswers(s.live[i])) << "node " << i;
+            changed = changed || i >= before.size() || !(now == before[i]);
+        }
+        EXPECT_EQ(changed, change.changesAnswers);
+        ASSERT_TRUE(classIndex.SetValue(&classDefault, kFbxInt32Type, false));
+        for (FbxNode* node : s.live) node->Destroy();
+    }
+}
+
 TEST_F(NodeFixture, DeepChainIsWalkedAndDestroyedWithoutRecursion)
 {
-    constexpr int kDepth = 60000; // deep enough that a recursive walk would need megabytes of stack
+    constexpr int kDepth = 100000; // deep enough that a recursive walk would need megabytes of stack
     FbxNode* root = Node("root");
     FbxNode* at = root;
     for (int i = 0; i < kDepth; ++i) {

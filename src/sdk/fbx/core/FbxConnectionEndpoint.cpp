@@ -285,6 +285,7 @@ int FbxConnectionList::Insert(int index, FbxConnectionEndpoint* endpoint, int ty
     }
     m_entries[m_start + index] = Entry{endpoint, type};
     ++m_count;
+    FbxKernelGeneration::Advance();
     CountAdded(endpoint);
     // The index is made once the list is long (tried again at each doubling
     // when there was no memory for it).
@@ -295,6 +296,7 @@ int FbxConnectionList::Insert(int index, FbxConnectionEndpoint* endpoint, int ty
 void FbxConnectionList::RemoveAt(int index)
 {
     if (index < 0 || index >= m_count) return;
+    FbxKernelGeneration::Advance();
     CountRemoved(m_entries[m_start + index].endpoint);
     if (index < m_count / 2) {
         std::memmove(m_entries + m_start + 1, m_entries + m_start, size_t(index) * sizeof(Entry));
@@ -308,6 +310,7 @@ void FbxConnectionList::RemoveAt(int index)
 
 void FbxConnectionList::Clear()
 {
+    FbxKernelGeneration::Advance();
     KernelRelease(m_entries);
     m_entries = nullptr;
     m_start = 0;

@@ -10,11 +10,31 @@
 // a sub-endpoint's lists are ordered subsequences of its parent's lists.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Tessarine::fbx {
 
 class FbxConnectionEndpoint;
+
+// A module-wide count of changes to the kernel's state: it advances on every
+// change to any connection list (FbxConnectionList::Insert, RemoveAt, Clear)
+// and on every change to a property table's values, flags, definitions or
+// structure (entries made or dropped, properties added or removed, instances
+// attached or detached, owners set). Reads never advance it, except that a
+// read which first makes a filtered view fills that view's lists (which
+// changes no answer). An answer computed while the count stayed the same may
+// therefore be kept and reused for as long as the count still reads the same:
+// nothing it depended on can have changed. The count never returns to an
+// earlier value; 0 is never current, so it can mark "nothing kept".
+class FbxKernelGeneration {
+public:
+    static uint64_t Current() { return s_count.load(std::memory_order_relaxed); }
+    static void Advance() { s_count.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    static inline std::atomic<uint64_t> s_count{1};
+};
 
 // The events told to both ends (and their sub-endpoints) of a connection
 // change through FbxConnectionEndpoint::NotifyConnectionEvent.

@@ -281,6 +281,8 @@ private:
         int32_t reserved;
     };
 
+    // First, beside the virtual table pointer: property reads check it on every access.
+    uint32_t mFlags = InitialFlagWord;
     FbxObjectHandlerList* mHandlers = nullptr;
     FbxObjectProperty mRootProperty;
     FbxNameRecord mNames;
@@ -289,7 +291,6 @@ private:
     FbxManager* mManager = nullptr;
     FbxObject* mDefaultImplementation = nullptr;
     uint64_t mUniqueId = 0;
-    uint32_t mFlags = InitialFlagWord;
     int32_t mContentLoadCount = 1;
     int32_t mUserDataCount = 0;
     bool mDestroyQueued = false;
@@ -311,5 +312,11 @@ private:
     FbxObjectProperty mCurrent;
     const FbxObject* mObject;
 };
+
+inline bool FbxObjectProperty::NotifyGetTo(FbxObject* owner) const
+{
+    if (owner == nullptr || !owner->GetObjectFlags(FbxObject::FlagPropertyNotify)) return true;
+    return owner->PropertyNotify(kGetNotification, *this);
+}
 
 } // namespace Tessarine::fbx

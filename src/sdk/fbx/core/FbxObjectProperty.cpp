@@ -18,7 +18,7 @@ namespace {
 // Property notification types of FbxObject::PropertyNotify.
 constexpr int32_t kNotifySetRequest = 0;
 constexpr int32_t kNotifySet = 1;
-constexpr int32_t kNotifyGet = 2;
+constexpr int32_t kNotifyGet = FbxObjectProperty::kGetNotification;
 
 constexpr int32_t kLowerBoundSlot = 0;
 constexpr int32_t kUpperBoundSlot = 2;
@@ -295,6 +295,12 @@ bool FbxObjectProperty::GetValue(void* out, int32_t basicType) const
 {
     if (!IsValid() || out == nullptr) return false;
     if (!NotifyGet()) return false;
+    return ObjectKernel::GetValue(mTable, mIndex, out, basicType);
+}
+
+bool FbxObjectProperty::ReadValue(void* out, int32_t basicType) const
+{
+    if (!IsValid() || out == nullptr) return false;
     return ObjectKernel::GetValue(mTable, mIndex, out, basicType);
 }
 

@@ -86,6 +86,13 @@ public:
     bool NotifySetRequest() const;
     bool NotifySet() const;
     bool NotifyGet() const;
+    // The notification type of a read (FbxObject::PropertyNotify).
+    static constexpr int32_t kGetNotification = 2;
+    // NotifyGet for a caller that already holds the owner object (what GetOwnerObject answers now); inline in
+    // FbxObject.h.
+    bool NotifyGetTo(FbxObject* owner) const;
+    // The value as GetValue reads it, without the get notification (for a caller that has just sent it).
+    bool ReadValue(void* out, int32_t basicType) const;
 
     int8_t GetByte() const;
     uint8_t GetUByte() const;

@@ -240,6 +240,7 @@ FbxPropertyTable* FbxPropertyTable::ConstructInstance(FbxPropertyTable* referenc
 
 bool FbxPropertyTable::AppendInstance(FbxPropertyTable* instance)
 {
+    FbxKernelGeneration::Advance();
     if (!GrowTo(&m_instances, &m_instanceCapacity, m_instanceCount + 1)) return false;
     instance->m_instanceSlot = m_instanceCount;
     m_instances[m_instanceCount++] = instance;
@@ -250,6 +251,7 @@ bool FbxPropertyTable::AppendInstance(FbxPropertyTable* instance)
 // knows its place, so removal takes constant time.
 void FbxPropertyTable::RemoveInstance(FbxPropertyTable* instance)
 {
+    FbxKernelGeneration::Advance();
     const int32_t slot = instance->m_instanceSlot;
     if (slot < 0 || slot >= m_instanceCount || m_instances[slot] != instance) return;
     FbxPropertyTable* last = m_instances[--m_instanceCount];
@@ -268,6 +270,7 @@ FbxPropertyTable* FbxPropertyTable::GetInstance(int32_t at) const
 // cloned, so that labels, limits and enum values survive.
 void FbxPropertyTable::Detach(FbxPropertyTable* instance)
 {
+    FbxKernelGeneration::Advance();
     for (int32_t index = instance->FindEntry(0) != nullptr ? 0 : instance->GetNextIndex(0); index != -1;
          index = instance->GetNextIndex(index)) {
         const uint32_t flags = instance->GetEffectiveFlags(index);
@@ -289,6 +292,7 @@ void FbxPropertyTable::Detach(FbxPropertyTable* instance)
 
 void FbxPropertyTable::Destroy()
 {
+    FbxKernelGeneration::Advance();
     while (m_instanceCount > 0) {
         FbxPropertyTable* instance = m_instances[m_instanceCount - 1];
         Detach(instance);
@@ -303,6 +307,8 @@ void FbxPropertyTable::Destroy()
     if (m_counter != nullptr && --m_counter->users <= 0) KernelRelease(m_counter);
     m_counter = nullptr;
     KernelRelease(m_names);
+    KernelRelease(m_nameMemo);
+    m_nameMemo = nullptr;
     KernelRelease(m_instances);
     KernelRelease(m_entries);
     Free(this);
@@ -323,6 +329,12 @@ void FbxPropertyTable::ReleaseEntry(FbxPropertyEntry* entry)
 
 int32_t FbxPropertyTable::LocalSlot(int32_t index, bool* found) const
 {
+    // Entries are sorted and unique by index, so a slot holding its own index is the one; in a table that
+    // holds every index from 0 (a class template) every look-up ends here.
+    if (index >= 0 && index < m_entryCount && m_entries[index].index == index) {
+        *found = true;
+        return index;
+    }
     int32_t lo = 0;
     int32_t hi = m_entryCount;
     while (lo < hi) {
@@ -343,6 +355,7 @@ FbxPropertyEntry* FbxPropertyTable::LocalEntry(int32_t index) const
 
 FbxPropertyEntry* FbxPropertyTable::InsertLocalEntry(int32_t index, int32_t parent)
 {
+    FbxKernelGeneration::Advance();
     bool found = false;
     const int32_t slot = LocalSlot(index, &found);
     if (found) return m_entries[slot].entry;
@@ -359,6 +372,7 @@ FbxPropertyEntry* FbxPropertyTable::InsertLocalEntry(int32_t index, int32_t pare
 
 void FbxPropertyTable::EraseLocalEntry(int32_t index)
 {
+    FbxKernelGeneration::Advance();
     bool found = false;
     const int32_t slot = LocalSlot(index, &found);
     if (!found) return;
@@ -460,6 +474,7 @@ int32_t AddPropertyExpanded(FbxPropertyTable* table, int32_t parent, FbxProperty
 int32_t FbxPropertyTable::AddProperty(int32_t parent, FbxPropertyDefinition* definition, FbxPropertyValueBlock* value,
                                       FbxPropertyEndpoint* endpoint, bool expand)
 {
+    FbxKernelGeneration::Advance();
     if (expand) return AddPropertyExpanded(this, parent, definition, value, endpoint, true, nullptr);
     // The parent exists already, so parents always have smaller indexes.
     if (definition == nullptr || m_counter == nullptr || m_counter->next == INT32_MAX) return -1;
@@ -551,6 +566,7 @@ int32_t FbxPropertyTable::AddPropertyOfBasicType(int32_t parent, const char* nam
 
 bool FbxPropertyTable::RemoveProperty(FbxPropertyRef& property)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyTable* table = property.GetTable();
     const int32_t index = property.GetIndex();
     if (table == nullptr || !table->CanRemoveProperty(index)) return false;
@@ -573,6 +589,7 @@ bool FbxPropertyTable::CanRemoveProperty(int32_t index)
 
 FbxPropertyDefinition* FbxPropertyTable::AccessDefinition(int32_t index, int mode)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyEntry* local = LocalEntry(index);
     if (mode == kAccessOverride) {
         if (local != nullptr && local->definition != nullptr) return local->definition;
@@ -598,6 +615,7 @@ FbxPropertyDefinition* FbxPropertyTable::AccessDefinition(int32_t index, int mod
 
 FbxPropertyValueBlock* FbxPropertyTable::AccessValue(int32_t index, int mode)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyEntry* local = LocalEntry(index);
     if (mode == kAccessOverride) {
         if (local != nullptr && local->value != nullptr) return local->value;
@@ -625,6 +643,7 @@ FbxPropertyValueBlock* FbxPropertyTable::AccessValue(int32_t index, int mode)
 
 FbxPropertyFlagSet* FbxPropertyTable::AccessFlags(int32_t index, int mode)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyEntry* local = LocalEntry(index);
     if (mode == kAccessOverride) {
         if (local != nullptr) return &local->flags;
@@ -743,6 +762,7 @@ const char* FbxPropertyTable::GetLabel(int32_t index)
 
 bool FbxPropertyTable::SetLabel(int32_t index, const char* label)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr) return false;
     char* copy = CopyText(label);
@@ -760,6 +780,7 @@ int32_t FbxPropertyTable::GetUserTag(int32_t index)
 
 bool FbxPropertyTable::SetUserTag(int32_t index, int32_t tag)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr) return false;
     definition->userTag = tag;
@@ -774,6 +795,7 @@ void* FbxPropertyTable::GetUserData(int32_t index)
 
 bool FbxPropertyTable::SetUserData(int32_t index, void* data)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr) return false;
     definition->userData = data;
@@ -799,6 +821,7 @@ uint32_t FbxPropertyTable::GetEffectiveFlags(int32_t index)
 
 bool FbxPropertyTable::SetFlag(int32_t index, uint32_t bits, bool state, bool checkInheritance)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyTable* holder = nullptr;
     FbxPropertyFlagSet* flags = GetFlagSet(index, &holder);
     if (!checkInheritance || flags == nullptr) {
@@ -816,7 +839,8 @@ bool FbxPropertyTable::SetFlag(int32_t index, uint32_t bits, bool state, bool ch
         }
         return true;
     }
-    if ((GetEffectiveFlags(index) & bits) == (state ? bits : 0u)) return true;
+    // No table before the holder has an entry for the index, so the holder's chain decides every bit.
+    if ((holder->GetEffectiveFlags(index) & bits) == (state ? bits : 0u)) return true;
     flags = AccessFlags(index, kAccessOverride);
     if (flags == nullptr) return false;
     flags->SetFlag(bits, state);
@@ -840,6 +864,7 @@ int32_t FbxPropertyTable::GetFlagInheritType(int32_t index, uint32_t bits, bool 
 
 bool FbxPropertyTable::SetFlagInheritType(int32_t index, uint32_t bits, int32_t state)
 {
+    FbxKernelGeneration::Advance();
     if (state == 0) {
         const uint32_t inherited =
                 m_reference != nullptr ? m_reference->GetEffectiveFlags(index) : GetEffectiveFlags(index);
@@ -869,6 +894,7 @@ bool FbxPropertyTable::GetValue(int32_t index, void* out, int32_t type)
 
 bool FbxPropertyTable::SetValue(int32_t index, const void* value, int32_t type, bool checkEqual)
 {
+    FbxKernelGeneration::Advance();
     if (value == nullptr) return false;
     if (checkEqual) {
         FbxPropertyTable* holder = nullptr;
@@ -899,6 +925,7 @@ bool FbxPropertyTable::GetValueInheritType(int32_t index, bool deep)
 
 bool FbxPropertyTable::SetValueInheritType(int32_t index, int32_t state)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyTable* holder = nullptr;
     if (state == 0) {
         AccessValue(index, kAccessOverride);
@@ -932,6 +959,7 @@ bool FbxPropertyTable::GetReferenceValue(int32_t index, void* out, int32_t type)
 
 bool FbxPropertyTable::SetLimit(int32_t index, int32_t slot, const void* value, int32_t type)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr || slot < 0 || slot > 3 || value == nullptr) return false;
     const int32_t basicType = DefinitionBasicType(definition);
@@ -979,6 +1007,7 @@ int32_t InsertEnumName(FbxPropertyDefinition* definition, int32_t at, const char
 
 int32_t FbxPropertyTable::AddEnumValue(int32_t index, const char* name)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr || name == nullptr) return -1;
     const int32_t type = DefinitionBasicType(definition);
@@ -988,6 +1017,7 @@ int32_t FbxPropertyTable::AddEnumValue(int32_t index, const char* name)
 
 int32_t FbxPropertyTable::InsertEnumValue(int32_t index, int32_t at, const char* name)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr || name == nullptr) return -1;
     const int32_t type = DefinitionBasicType(definition);
@@ -1001,6 +1031,7 @@ int32_t FbxPropertyTable::InsertEnumValue(int32_t index, int32_t at, const char*
 
 int32_t FbxPropertyTable::SetEnumValue(int32_t index, int32_t at, const char* name)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr || name == nullptr) return -1;
     const int32_t type = DefinitionBasicType(definition);
@@ -1014,6 +1045,7 @@ int32_t FbxPropertyTable::SetEnumValue(int32_t index, int32_t at, const char* na
 
 bool FbxPropertyTable::RemoveEnumValue(int32_t index, int32_t at)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* definition = GetDefinition(index);
     return definition != nullptr && IsEnumType(DefinitionBasicType(definition)) && definition->enumValues.RemoveAt(at);
 }
@@ -1038,6 +1070,12 @@ const char* FbxPropertyTable::GetEnumValue(int32_t index, int32_t at)
 int32_t FbxPropertyTable::FindChild(int32_t parent, const char* name, FbxPropertyTable* dataType, bool caseSensitive)
 {
     if (name == nullptr) return -1;
+    // A table that adds no names of its own (an object's instance of its class template, typically) answers
+    // what its root reference answers: the chain's name indexes hold only the reference's slots, and a scan
+    // would see the same children.
+    if (caseSensitive && dataType == nullptr && m_nameCount == 0 && m_nameIndexComplete && m_reference != nullptr
+        && m_reference->m_reference == nullptr)
+        return m_reference->FindChildRemembered(parent, name);
     // Exact searches go through the name indexes of the chain; a
     // case-insensitive search scans (an earlier child may match in another
     // case), and so does a match whose data type is not the one asked for.
@@ -1111,6 +1149,29 @@ int CompareNameKey(const Slot& a, int32_t parent, uint32_t hash, const char* nam
 
 } // namespace
 
+int32_t FbxPropertyTable::FindChildRemembered(int32_t parent, const char* name)
+{
+    const auto slot = int32_t(((reinterpret_cast<uintptr_t>(name) >> 3) ^ uint32_t(parent)) & (kNameMemoSize - 1));
+    if (m_nameMemo != nullptr) {
+        const NameMemo& memo = m_nameMemo[slot];
+        // The text behind the pointer may have changed since: it must still be the name remembered.
+        if (memo.key == name && memo.parent == parent && memo.version == m_nameVersion
+            && std::strcmp(memo.interned, name) == 0)
+            return memo.index;
+    }
+    const int32_t found = FindChild(parent, name, nullptr, true);
+    if (found < 0 || !m_nameIndexComplete) return found;
+    FbxPropertyEntry* entry = LocalEntry(found);
+    if (entry == nullptr || entry->definition == nullptr || entry->definition->name.GetText() == nullptr) return found;
+    if (m_nameMemo == nullptr) {
+        m_nameMemo = static_cast<NameMemo*>(KernelAllocate(sizeof(NameMemo) * kNameMemoSize));
+        if (m_nameMemo == nullptr) return found;
+        std::memset(static_cast<void*>(m_nameMemo), 0, sizeof(NameMemo) * kNameMemoSize);
+    }
+    m_nameMemo[slot] = NameMemo{name, entry->definition->name.GetText(), parent, found, m_nameVersion};
+    return found;
+}
+
 uint32_t FbxPropertyTable::NameHash(const char* name)
 {
     uint32_t hash = 2166136261u;
@@ -1152,6 +1213,7 @@ bool FbxPropertyTable::AddNameSlot(int32_t parent, const char* name, int32_t ind
     std::memmove(m_names + at + 1, m_names + at, size_t(m_nameCount - at) * sizeof(NameSlot));
     m_names[at] = NameSlot{parent, hash, name, index};
     ++m_nameCount;
+    ++m_nameVersion;
     return true;
 }
 
@@ -1163,19 +1225,23 @@ void FbxPropertyTable::RemoveNameSlot(int32_t parent, const char* name, int32_t 
     if (at < m_nameCount && m_names[at].index == index && CompareNameKey(m_names[at], parent, hash, name) == 0) {
         std::memmove(m_names + at, m_names + at + 1, size_t(m_nameCount - at - 1) * sizeof(NameSlot));
         --m_nameCount;
+        ++m_nameVersion;
     }
 }
 
 void FbxPropertyTable::SetLocalDefinition(FbxPropertyEntry* entry, int32_t index, FbxPropertyDefinition* definition)
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyDefinition* previous = entry->definition;
     if (previous == definition) return;
     if (definition != nullptr) definition->AddRef();
     if (previous != nullptr) RemoveNameSlot(entry->parent, previous->name.GetText(), index);
     entry->definition = definition;
     // A slot that cannot be added leaves the index to the scan below.
-    if (definition != nullptr && !AddNameSlot(entry->parent, definition->name.GetText(), index))
+    if (definition != nullptr && !AddNameSlot(entry->parent, definition->name.GetText(), index)) {
         m_nameIndexComplete = false;
+        ++m_nameVersion;
+    }
     if (previous != nullptr) previous->Release();
 }
 
@@ -1303,6 +1369,7 @@ void FbxPropertyTable::ClearConnectionCache(int32_t index)
 
 bool FbxPropertyTable::PromoteToReference()
 {
+    FbxKernelGeneration::Advance();
     FbxPropertyTable* reference = m_reference;
     if (reference == nullptr) return false;
     for (int32_t index = FindEntry(0) != nullptr ? 0 : GetNextIndex(0); index != -1; index = GetNextIndex(index)) {

@@ -210,7 +210,11 @@ public:
     int32_t GetInstanceCount() const { return m_instanceCount; }
     FbxPropertyTable* GetInstance(int32_t at) const;
     FbxObject* GetOwner() const { return m_owner; }
-    void SetOwner(FbxObject* owner) { m_owner = owner; }
+    void SetOwner(FbxObject* owner)
+    {
+        FbxKernelGeneration::Advance();
+        m_owner = owner;
+    }
     // Brackets of bulk property creation. Exact name look-ups use the name
     // index at all times; the brackets are counted and change no answer.
     bool IsNameCacheActive() const { return m_nameCacheUsers > 0; }
@@ -335,6 +339,16 @@ private:
         int32_t users;
         int32_t next;
     };
+    // A remembered exact name look-up below a parent: the caller's text pointer, the interned name found and
+    // its index, valid while the table's names stay as they were (m_nameVersion).
+    struct NameMemo {
+        const char* key;
+        const char* interned;
+        int32_t parent;
+        int32_t index;
+        uint32_t version;
+    };
+    static constexpr int32_t kNameMemoSize = 256;
 
     FbxPropertyTable() = default;
     ~FbxPropertyTable() = default;
@@ -353,6 +367,9 @@ private:
     int32_t NameSlotPosition(int32_t parent, uint32_t hash, const char* name, int32_t index) const;
     bool AddNameSlot(int32_t parent, const char* name, int32_t index);
     void RemoveNameSlot(int32_t parent, const char* name, int32_t index);
+    // FindChild (exact, any data type) on a root table, remembering found answers by the caller's text
+    // pointer: declarations of a class's properties ask the same names from the same texts for every object.
+    int32_t FindChildRemembered(int32_t parent, const char* name);
     // The smallest index listed under (parent, name), -1 when none.
     int32_t FindNameSlot(int32_t parent, uint32_t hash, const char* name) const;
     // Gives a local entry its definition (or none), keeping the name index.
@@ -374,6 +391,9 @@ private:
     FbxObject* m_owner = nullptr;
     int32_t m_nameCacheUsers = 0;
     bool m_nameIndexComplete = true;
+    // Advances whenever the name index changes (a slot added or removed, or the index found incomplete).
+    uint32_t m_nameVersion = 0;
+    NameMemo* m_nameMemo = nullptr; // made on first use
     NameSlot* m_names = nullptr;
     int32_t m_nameCount = 0;
     int32_t m_nameCapacity = 0;

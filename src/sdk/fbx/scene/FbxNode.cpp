@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/core/FbxConnectionEndpoint.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
 
@@ -66,6 +67,8 @@ FbxNode::FbxNode(FbxManager* manager, const char* name) : FbxObject(manager, nam
 
 FbxNode::~FbxNode()
 {
+    delete mTransformRecord;
+    mTransformRecord = nullptr;
     mCharacterLinks.Free();
     ClearPendingChildNames();
     mPivotSets.Destruct();
@@ -115,7 +118,12 @@ FbxObject& FbxNode::Copy(const FbxObject& other)
     SetGeometricScaling(1, source.GetGeometricScaling(1));
     StorePivotScalar(1, false, source.GetQuaternionInterpolation(1));
 
-    mTransformRecord.Assign(source.mTransformRecord);
+    if (source.mTransformRecord != nullptr) {
+        WritableTransformRecord().Assign(*source.mTransformRecord);
+    } else {
+        delete mTransformRecord;
+        mTransformRecord = nullptr;
+    }
     mCullingType = source.mCullingType;
     FbxObject::Copy(other);
     return *this;
@@ -159,9 +167,118 @@ void FbxNode::GetTypeFlags(FbxStringList& out) const
     else out.Add("Null");
 }
 
-bool FbxNode::PropertyNotify(int32_t type, const FbxObjectProperty& property)
+
+// ---- transform record ----------------------------------------------------------------------------
+
+const FbxNodeTransformRecord& FbxNode::GetTransformRecord() const
 {
-    return FbxObject::PropertyNotify(type, property);
+    static const FbxNodeTransformRecord kDefaults;
+    return mTransformRecord != nullptr ? *mTransformRecord : kDefaults;
+}
+
+FbxNodeTransformRecord& FbxNode::WritableTransformRecord()
+{
+    if (mTransformRecord == nullptr) mTransformRecord = new FbxNodeTransformRecord();
+    return *mTransformRecord;
+}
+
+// ---- kept answers --------------------------------------------------------------------------------
+
+int32_t FbxNode::DirectChildCount() const
+{
+    ReadCache& cache = mReadCache;
+    uint64_t now = FbxKernelGeneration::Current();
+    if (cache.countGeneration == now) return cache.childCount;
+    int32_t count = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        count = RootProperty().GetSrcObjectCountMatching(NodeQuery());
+        const uint64_t after = FbxKernelGeneration::Current();
+        if (after == now) {
+            cache.countGeneration = now;
+            cache.childCount = count;
+            break;
+        }
+        now = after;
+    }
+    return count;
+}
+
+FbxNode* FbxNode::ChildAt(int32_t index) const
+{
+    ReadCache& cache = mReadCache;
+    uint64_t now = FbxKernelGeneration::Current();
+    if (cache.childrenGeneration == now && index >= 0 && index < cache.keptChildren) {
+        return index < kInlineChildren ? cache.firstChildren[index]
+                                       : cache.moreChildren[size_t(index - kInlineChildren)];
+    }
+    FbxNode* child = nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        child = const_cast<FbxNode*>(Cast(RootProperty().GetSrcObjectMatching(NodeQuery(), index)));
+        const uint64_t after = FbxKernelGeneration::Current();
+        if (after != now) {
+            now = after;
+            continue;
+        }
+        if (cache.childrenGeneration != now) {
+            cache.keptChildren = 0;
+            cache.moreChildren.clear();
+            cache.childrenGeneration = now;
+        }
+        // Only the next index extends the kept run; answers past it are not kept.
+        if (index >= 0 && index == cache.keptChildren && index < INT32_MAX) {
+            if (index < kInlineChildren) cache.firstChildren[index] = child;
+            else cache.moreChildren.push_back(child);
+            ++cache.keptChildren;
+        }
+        break;
+    }
+    return child;
+}
+
+FbxNodeAttribute* FbxNode::DefaultAttribute(int32_t* index) const
+{
+    *index = -1;
+    const FbxObjectProperty& property = DefaultAttributeIndex;
+    if (!property.IsValid()) return nullptr;
+    ReadCache& cache = mReadCache;
+    const uint64_t now = FbxKernelGeneration::Current();
+    const bool kept = cache.attributeGeneration == now && cache.attributeIndexTable == property.GetTable()
+                      && cache.attributeIndexSlot == property.GetIndex();
+    // The notification goes to the owner on every read, kept or not, as a read of the property does; a refusal
+    // answers no index. The owner of the table is part of the kept state (setting it advances the count).
+    if (!property.NotifyGetTo(kept ? cache.owner : property.GetOwnerObject())) return nullptr;
+    if (kept && FbxKernelGeneration::Current() == now) {
+        *index = cache.defaultIndex;
+        return cache.attribute;
+    }
+    return ReadDefaultAttribute(index);
+}
+
+FbxNodeAttribute* FbxNode::ReadDefaultAttribute(int32_t* index) const
+{
+    const FbxObjectProperty& property = DefaultAttributeIndex;
+    ReadCache& cache = mReadCache;
+    uint64_t now = FbxKernelGeneration::Current();
+    int32_t read = -1;
+    FbxNodeAttribute* attribute = nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        read = -1;
+        if (!property.ReadValue(&read, kFbxInt32Type)) read = -1;
+        attribute = read >= 0 ? AsAttribute(RootProperty().GetSrcObjectMatching(AttributeQuery(), read)) : nullptr;
+        const uint64_t after = FbxKernelGeneration::Current();
+        if (after == now) {
+            cache.attributeGeneration = now;
+            cache.attributeIndexTable = property.GetTable();
+            cache.attributeIndexSlot = property.GetIndex();
+            cache.owner = property.GetOwnerObject();
+            cache.defaultIndex = read;
+            cache.attribute = attribute;
+            break;
+        }
+        now = after;
+    }
+    *index = read;
+    return attribute;
 }
 
 // ---- hierarchy -----------------------------------------------------------------------------------
@@ -191,32 +308,25 @@ FbxNode* FbxNode::RemoveChild(FbxNode* node)
     return node;
 }
 
-int32_t FbxNode::GetChildCount(bool recursive) const
+int32_t FbxNode::CountChildren(bool recursive) const
 {
-    const FbxObjectQuery query = NodeQuery();
-    const int32_t direct = RootProperty().GetSrcObjectCountMatching(query);
+    const int32_t direct = DirectChildCount();
     if (!recursive) return direct;
     int64_t total = 0;
     std::vector<const FbxNode*> pending{this};
     while (!pending.empty()) {
         const FbxNode* node = pending.back();
         pending.pop_back();
-        const int32_t count = node->RootProperty().GetSrcObjectCountMatching(query);
+        const int32_t count = node->DirectChildCount();
         total += count;
         for (int32_t i = 0; i < count; ++i) {
-            if (const FbxNode* child = Cast(node->RootProperty().GetSrcObjectMatching(query, i)))
-                pending.push_back(child);
+            if (const FbxNode* child = node->ChildAt(i)) pending.push_back(child);
         }
     }
     return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
 }
 
-FbxNode* FbxNode::GetChild(int32_t index) { return Cast(RootProperty().GetSrcObjectMatching(NodeQuery(), index)); }
 
-const FbxNode* FbxNode::GetChild(int32_t index) const
-{
-    return Cast(RootProperty().GetSrcObjectMatching(NodeQuery(), index));
-}
 
 FbxNode* FbxNode::FindChildByName(const char* name, bool recursive, bool initialName) const
 {
@@ -261,16 +371,11 @@ const FbxNodeAttribute* FbxNode::GetNodeAttributeByIndex(int32_t index) const
 int32_t FbxNode::GetDefaultAttributeIndex() const
 {
     int32_t index = -1;
-    if (!DefaultAttributeIndex.Get(index)) return -1;
+    DefaultAttribute(&index);
     return index;
 }
 
-FbxNodeAttribute* FbxNode::GetNodeAttribute() { return GetNodeAttributeByIndex(GetDefaultAttributeIndex()); }
 
-const FbxNodeAttribute* FbxNode::GetNodeAttribute() const
-{
-    return GetNodeAttributeByIndex(GetDefaultAttributeIndex());
-}
 
 bool FbxNode::SetDefaultAttributeIndex(int32_t index, FbxErrorState* error)
 {

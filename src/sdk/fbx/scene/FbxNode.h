@@ -1,11 +1,14 @@
 #pragma once
 // The element of the scene graph. A node's children, parent, attributes and
 // materials are connections on its root property (the node keeps no lists of
-// its own); its transform data is the 71 properties, two pivot sets and the
-// transform record the evaluator reads.
+// its own, only answers read from the connections while nothing changed: see
+// ReadCache); its transform data is the 71 properties, two pivot sets and the
+// transform record the evaluator reads (made on the first write).
 
 #include <cstdint>
+#include <vector>
 
+#include "sdk/fbx/core/FbxConnectionEndpoint.h"
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxObject.h"
@@ -52,6 +55,35 @@ struct FbxCharacterLink {
 };
 
 class FbxNode : public FbxObject {
+    // Answers kept from the kernel between changes. Each part is valid while the kernel's change count
+    // (FbxKernelGeneration) still equals the count it was taken at: any connection made, removed or moved
+    // anywhere, and any property value, flag or structure change anywhere, advances the count and so drops
+    // every kept answer of every node. A kept answer is therefore always the one the kernel would give now.
+    // Parts are taken only when the count did not move while the kernel answered (a first filtered read
+    // fills its view, which moves the count; the read is then repeated once).
+    static constexpr int32_t kInlineChildren = 8;
+    struct ReadCache {
+        uint64_t countGeneration = 0;
+        uint64_t childrenGeneration = 0;
+        uint64_t attributeGeneration = 0;
+        int32_t childCount = 0;
+        // The default attribute index as read (after a get notification that agreed), its attribute, the
+        // owner the notification goes to, and the property handle it was read through (checked to be still
+        // the member's).
+        int32_t defaultIndex = -1;
+        int32_t attributeIndexSlot = -1;
+        const void* attributeIndexTable = nullptr;
+        FbxObject* owner = nullptr;
+        FbxNodeAttribute* attribute = nullptr;
+        // The children at indexes 0 to keptChildren-1, read in order: the first few inside the node, the rest
+        // beside it.
+        int32_t keptChildren = 0;
+        FbxNode* firstChildren[kInlineChildren] = {};
+        std::vector<FbxNode*> moreChildren;
+    };
+    // The first member, so that a walk touches few lines of each node.
+    mutable ReadCache mReadCache;
+
 public:
     using FbxBoolMember = FbxTypedProperty<bool, kFbxBoolType>;
     using FbxEnumMember = FbxTypedProperty<int32_t, kFbxEnumType>;
@@ -78,7 +110,6 @@ public:
     // The default attribute's type name, or "Null".
     const char* GetTypeName() const override;
     void GetTypeFlags(FbxStringList& out) const override;
-    bool PropertyNotify(int32_t type, const FbxObjectProperty& property) override;
 
     // --- hierarchy ---
     FbxNode* GetParent();
@@ -221,11 +252,13 @@ public:
     void SetPreferedAngle(const FbxVec4d& v);
     FbxVec4d GetPreferedAngle() const;
 
-    FbxNodeTransformRecord& GetTransformRecord() { return mTransformRecord; }
-    const FbxNodeTransformRecord& GetTransformRecord() const { return mTransformRecord; }
-    FbxTransformLimits& GetTranslationLimits() { return mTransformRecord.GetTranslationLimits(); }
-    FbxTransformLimits& GetRotationLimits() { return mTransformRecord.GetRotationLimits(); }
-    FbxTransformLimits& GetScalingLimits() { return mTransformRecord.GetScalingLimits(); }
+    // The transform record is made on the first access that may write it; until then reads answer the
+    // defaults from one shared record, so that a node at its defaults holds none.
+    FbxNodeTransformRecord& GetTransformRecord() { return WritableTransformRecord(); }
+    const FbxNodeTransformRecord& GetTransformRecord() const;
+    FbxTransformLimits& GetTranslationLimits() { return WritableTransformRecord().GetTranslationLimits(); }
+    FbxTransformLimits& GetRotationLimits() { return WritableTransformRecord().GetRotationLimits(); }
+    FbxTransformLimits& GetScalingLimits() { return WritableTransformRecord().GetScalingLimits(); }
     FbxNodePivotSets& GetPivotSets() { return mPivotSets; }
     const FbxNodePivotSets& GetPivotSets() const { return mPivotSets; }
 
@@ -318,6 +351,18 @@ protected:
     friend class FbxObject;
 
 private:
+    int32_t DirectChildCount() const;
+    FbxNode* ChildAt(int32_t index) const;
+    int32_t CountChildren(bool recursive) const;
+    // The default attribute index and attribute, through the cache.
+    FbxNodeAttribute* DefaultAttribute(int32_t* index) const;
+    // The same once the get notification has been sent and agreed to.
+    FbxNodeAttribute* ReadDefaultAttribute(int32_t* index) const;
+    // What the accessors answer from a kept child list or attribute (ChildAt and DefaultAttribute otherwise).
+    FbxNode* KeptChildOrRead(int32_t index) const;
+    FbxNodeAttribute* KeptAttributeOrRead() const;
+    FbxNodeTransformRecord& WritableTransformRecord();
+
     // The vector setter rule for one slot; mirror selects the transform-record copy of set 0.
     void StorePivotVector(int set, int slot, const FbxVec4d& v, bool mirror);
     void StorePivotScalar(int set, bool rotationOrder, int32_t value);
@@ -326,7 +371,7 @@ private:
 
     int32_t mCullingType = 0;
     bool mLegacyModel = false;
-    FbxNodeTransformRecord mTransformRecord;
+    FbxNodeTransformRecord* mTransformRecord = nullptr; // null: at its defaults
     FbxNodePivotSets mPivotSets;
     FbxDynArray<FbxText*> mPendingChildNames;
     FbxVec4d mPostTargetRotation;
@@ -334,5 +379,54 @@ private:
     int32_t mShadingMode = 3;
     FbxDynArray<FbxCharacterLink> mCharacterLinks;
 };
+
+// The walks' accessors: a kept answer inline, the kernel otherwise.
+
+inline int32_t FbxNode::GetChildCount(bool recursive) const
+{
+    if (!recursive && mReadCache.countGeneration == FbxKernelGeneration::Current()) return mReadCache.childCount;
+    return CountChildren(recursive);
+}
+
+inline FbxNode* FbxNode::KeptChildOrRead(int32_t index) const
+{
+    const ReadCache& cache = mReadCache;
+    if (cache.childrenGeneration == FbxKernelGeneration::Current() && index >= 0 && index < cache.keptChildren
+        && index < kInlineChildren) {
+        FbxNode* child = cache.firstChildren[index];
+        // A walk asks the child next: start loading what it will read.
+        if (child != nullptr) {
+            __builtin_prefetch(child);
+            __builtin_prefetch(&child->mReadCache);
+            __builtin_prefetch(&child->DefaultAttributeIndex);
+        }
+        return child;
+    }
+    return ChildAt(index);
+}
+
+inline FbxNode* FbxNode::GetChild(int32_t index) { return KeptChildOrRead(index); }
+
+inline const FbxNode* FbxNode::GetChild(int32_t index) const { return KeptChildOrRead(index); }
+
+inline FbxNodeAttribute* FbxNode::KeptAttributeOrRead() const
+{
+    const ReadCache& cache = mReadCache;
+    const uint64_t now = FbxKernelGeneration::Current();
+    // A kept handle is a valid one; the notification goes to the owner on every read, as a property read sends it.
+    if (cache.attributeGeneration == now && cache.attributeIndexTable == DefaultAttributeIndex.GetTable()
+        && cache.attributeIndexSlot == DefaultAttributeIndex.GetIndex()) {
+        if (!DefaultAttributeIndex.NotifyGetTo(cache.owner)) return nullptr;
+        if (FbxKernelGeneration::Current() == now) return cache.attribute;
+        int32_t index = -1;
+        return ReadDefaultAttribute(&index);
+    }
+    int32_t index = -1;
+    return DefaultAttribute(&index);
+}
+
+inline FbxNodeAttribute* FbxNode::GetNodeAttribute() { return KeptAttributeOrRead(); }
+
+inline const FbxNodeAttribute* FbxNode::GetNodeAttribute() const { return KeptAttributeOrRead(); }
 
 } // namespace Tessarine::fbx

@@ -198,22 +198,22 @@ void FbxNode::MirrorSlotIntoRecord(int slot, const FbxVec4d& v)
 {
     switch (slot) {
     case FbxPivotSet::RotationOffset:
-        mTransformRecord.SetRotationOffset(v);
+        WritableTransformRecord().SetRotationOffset(v);
         break;
     case FbxPivotSet::RotationPivot:
-        mTransformRecord.SetRotationPivot(v);
+        WritableTransformRecord().SetRotationPivot(v);
         break;
     case FbxPivotSet::PreRotation:
-        mTransformRecord.SetPreRotation(v);
+        WritableTransformRecord().SetPreRotation(v);
         break;
     case FbxPivotSet::PostRotation:
-        mTransformRecord.SetPostRotation(v);
+        WritableTransformRecord().SetPostRotation(v);
         break;
     case FbxPivotSet::ScalingOffset:
-        mTransformRecord.SetScalingOffset(v);
+        WritableTransformRecord().SetScalingOffset(v);
         break;
     case FbxPivotSet::ScalingPivot:
-        mTransformRecord.SetScalingPivot(v);
+        WritableTransformRecord().SetScalingPivot(v);
         break;
     default:
         break;
@@ -268,7 +268,7 @@ void FbxNode::AssignPivotRotationOrder(int set, int32_t order)
 {
     if (!FbxNodePivotSets::IsValidSet(set)) return;
     StorePivotScalar(set, true, order);
-    if (set == 0) mTransformRecord.SetRotationOrder(order);
+    if (set == 0) WritableTransformRecord().SetRotationOrder(order);
 }
 
 void FbxNode::PivotRotationOrder(int set, int32_t& order) const
@@ -281,7 +281,7 @@ void FbxNode::SetRotationSpaceForLimitOnly(int set, bool flag)
     if (!FbxNodePivotSets::IsValidSet(set)) return;
     mPivotSets.ClearUntouched(set);
     if (FbxPivotSet* record = mPivotSets.GetOrCreate(set)) record->rotationSpaceForLimitOnly = flag;
-    if (set == 0) mTransformRecord.SetRotationSpaceForLimitOnly(flag);
+    if (set == 0) WritableTransformRecord().SetRotationSpaceForLimitOnly(flag);
 }
 
 bool FbxNode::GetRotationSpaceForLimitOnly(int set) const
@@ -376,14 +376,14 @@ FbxVec4d FbxNode::GetGeometricScaling(int set) const
 void FbxNode::SetTransformInheritType(int32_t type)
 {
     InheritType.Set(type);
-    mTransformRecord.SetInheritType(type);
+    WritableTransformRecord().SetInheritType(type);
 }
 
 void FbxNode::GetTransformInheritType(int32_t& type) const { type = ReadInt(InheritType); }
 
 void FbxNode::SetRotationActive(bool flag)
 {
-    mTransformRecord.GetRotationLimits().SetActive(flag);
+    WritableTransformRecord().GetRotationLimits().SetActive(flag);
     RotationActive.Set(flag);
 }
 
@@ -463,6 +463,13 @@ FbxTransformLimits& RecordLimits(FbxNode& node, int channel)
                         : (channel == 1 ? node.GetRotationLimits() : node.GetScalingLimits());
 }
 
+const FbxTransformLimits& ReadRecordLimits(const FbxNode& node, int channel)
+{
+    const FbxNodeTransformRecord& record = node.GetTransformRecord();
+    return channel == 0 ? record.GetTranslationLimits()
+                        : (channel == 1 ? record.GetRotationLimits() : record.GetScalingLimits());
+}
+
 } // namespace
 
 void FbxNode::StorePivotsAndLimitsInProperties()
@@ -479,7 +486,7 @@ void FbxNode::StorePivotsAndLimitsInProperties()
 
     for (int channel = 0; channel < 3; ++channel) {
         const LimitProperties properties = LimitsOf(*this, channel);
-        const FbxTransformLimits& limits = RecordLimits(*this, channel);
+        const FbxTransformLimits& limits = ReadRecordLimits(*this, channel);
         properties.active->Set(limits.IsActive());
         for (int axis = 0; axis < 3; ++axis) properties.minEnabled[axis]->Set(limits.GetMinEnabled(axis));
         WriteVector(*properties.min, limits.MinVector());
@@ -502,7 +509,7 @@ void FbxNode::LoadPivotsAndLimitsFromProperties()
     if (pivotsDiffer) {
         const int32_t order = ReadInt(RotationOrder);
         StorePivotScalar(0, true, order);
-        mTransformRecord.SetRotationOrder(order);
+        WritableTransformRecord().SetRotationOrder(order);
         for (int slot = 0; slot < FbxPivotSet::SlotCount; ++slot) {
             StorePivotVector(0, slot, ReadVector(*slotProperties[slot]), true);
         }
@@ -537,8 +544,8 @@ void FbxNode::LoadPivotsAndLimitsFromProperties()
 void FbxNode::LoadPivotSetIntoTransformRecord(int set)
 {
     if (!FbxNodePivotSets::IsValidSet(set)) return;
-    mTransformRecord.SetRotationOrder(mPivotSets.GetForRead(set).rotationOrder);
-    mTransformRecord.SetRotationSpaceForLimitOnly(mPivotSets.GetForRead(set).rotationSpaceForLimitOnly);
+    WritableTransformRecord().SetRotationOrder(mPivotSets.GetForRead(set).rotationOrder);
+    WritableTransformRecord().SetRotationSpaceForLimitOnly(mPivotSets.GetForRead(set).rotationSpaceForLimitOnly);
     for (int slot = FbxPivotSet::RotationOffset; slot <= FbxPivotSet::ScalingPivot; ++slot) {
         MirrorSlotIntoRecord(slot, mPivotSets.GetForRead(set).ReadSlot(slot));
     }
