@@ -135,8 +135,6 @@ public:
     virtual bool KeyRemove(int32_t index) = 0;
     // Keys start .. end inclusive.
     virtual bool KeyRemove(int32_t start, int32_t end) = 0;
-    // A key at the time that keeps the curve's shape; its index, -1 on failure.
-    virtual int32_t KeyInsert(FbxTickTime time, int32_t* last = nullptr) = 0;
     // The key position of the time (fractional between keys); -1 without keys.
     virtual double KeyFind(FbxTickTime time, int32_t* last = nullptr) const = 0;
     // The key as a handle; a default handle outside the keys.
@@ -167,8 +165,6 @@ public:
     virtual float KeyGetRightTangentWeight(int32_t index) const = 0;
     virtual bool KeySetLeftTangentWeight(int32_t index, float weight) = 0;
     virtual bool KeySetRightTangentWeight(int32_t index, float weight) = 0;
-    virtual bool KeyGetBreak(int32_t index) const = 0;
-    virtual bool KeySetBreak(int32_t index, bool set) = 0;
 
     // --- evaluation ---
     // The curve's value at the time (the default value without keys); the hint is the last key index found.
@@ -232,7 +228,6 @@ public:
                    float bias = 0.0f) override;
     bool KeyRemove(int32_t index) override;
     bool KeyRemove(int32_t start, int32_t end) override;
-    int32_t KeyInsert(FbxTickTime time, int32_t* last = nullptr) override;
     double KeyFind(FbxTickTime time, int32_t* last = nullptr) const override;
     FbxAnimCurveKey KeyGet(int32_t index) const override;
 
@@ -257,8 +252,6 @@ public:
     float KeyGetRightTangentWeight(int32_t index) const override;
     bool KeySetLeftTangentWeight(int32_t index, float weight) override;
     bool KeySetRightTangentWeight(int32_t index, float weight) override;
-    bool KeyGetBreak(int32_t index) const override;
-    bool KeySetBreak(int32_t index, bool set) override;
 
     float Evaluate(FbxTickTime time, int32_t* last = nullptr) override;
     float EvaluateIndex(double index) override;
