@@ -157,32 +157,81 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
 
 // ---- Interpolation ----
 
-float KFCurve::SegmentValue(int i, int j, double fraction) const
+// Segment kinds of the cache.
+enum : uint32_t { kSegmentConstant = 0, kSegmentLinear = 1, kSegmentCubic = 2, kSegmentWeighted = 3, kSegmentZero = 4 };
+
+KFCurve::SegmentCache KFCurve::FillSegment(int i) const
 {
+    if (mSegment.index == i) return mSegment;
+    const int j = i + 1;
     const KFCurveKey& a = Key(i);
     const KFCurveKey& b = Key(j);
     const uint32_t flags = a.attr ? a.attr->flags : 0;
+    SegmentCache segment;
+    segment.index = i;
+    segment.t0 = a.time;
+    segment.t1 = b.time;
+    segment.p[0] = a.value;
+    segment.p[3] = b.value;
     switch (flags & kKFCurveInterpolationMask) {
     case kKFCurveInterpolationConstant:
-        return (flags & kKFCurveConstantNext) != 0 ? b.value : a.value;
-    case kKFCurveInterpolationLinear:
-        return static_cast<float>(Lerp(a.value, b.value, fraction));
-    case kKFCurveInterpolationCubic:
+        segment.kind = kSegmentConstant;
+        segment.p[0] = (flags & kKFCurveConstantNext) != 0 ? b.value : a.value;
         break;
+    case kKFCurveInterpolationLinear:
+        segment.kind = kSegmentLinear;
+        break;
+    case kKFCurveInterpolationCubic: {
+        const double dt = static_cast<double>(b.time - a.time) * kSecondsPerTick;
+        const double rd = KeyGetRightDerivative(i);
+        const double ld = KeyGetLeftDerivative(j);
+        if ((flags & kKFCurveWeightedMask) == 0) {
+            segment.kind = kSegmentCubic;
+            segment.p[1] = a.value + rd * dt / 3.0;
+            segment.p[2] = b.value - ld * dt / 3.0;
+        } else {
+            segment.kind = kSegmentWeighted;
+            segment.wR = KeyGetRightWeight(i);
+            segment.wL = KeyGetLeftWeight(j);
+            segment.p[1] = a.value + segment.wR * dt * rd;
+            segment.p[2] = b.value - segment.wL * dt * ld;
+        }
+        break;
+    }
+    default:
+        segment.kind = kSegmentZero;
+        break;
+    }
+    // A TCB left side may follow a process-wide switch: such segments are not kept.
+    const uint32_t nextFlags = b.attr ? b.attr->flags : 0;
+    const bool keep = !((nextFlags & kKFCurveInterpolationMask) == kKFCurveInterpolationCubic &&
+                        (nextFlags & kKFCurveTangentAuto) == 0 && (nextFlags & kKFCurveTangentTcb) != 0);
+    if (keep) mSegment = segment;
+    return segment;
+}
+
+float KFCurve::SegmentCacheValue(const SegmentCache& segment, double fraction)
+{
+    switch (segment.kind) {
+    case kSegmentConstant:
+        return static_cast<float>(segment.p[0]);
+    case kSegmentLinear:
+        return static_cast<float>(Lerp(segment.p[0], segment.p[3], fraction));
+    case kSegmentCubic:
+        return static_cast<float>(Bezier(segment.p[0], segment.p[1], segment.p[2], segment.p[3], fraction));
+    case kSegmentWeighted: {
+        const float s = KFCurveSecantSolve(KFCurveBezierTime, 0.0f, 1.0f, static_cast<float>(fraction), segment.wR,
+                                           segment.wL);
+        return static_cast<float>(Bezier(segment.p[0], segment.p[1], segment.p[2], segment.p[3], 1.0 - s));
+    }
     default:
         return 0.0f;
     }
-    const double dt = static_cast<double>(b.time - a.time) * kSecondsPerTick;
-    const double rd = KeyGetRightDerivative(i);
-    const double ld = KeyGetLeftDerivative(j);
-    if ((flags & kKFCurveWeightedMask) == 0) {
-        return static_cast<float>(Bezier(a.value, a.value + rd * dt / 3.0, b.value - ld * dt / 3.0, b.value, fraction));
-    }
-    const float wR = KeyGetRightWeight(i);
-    const float wL = KeyGetLeftWeight(j);
-    const float s = KFCurveSecantSolve(KFCurveBezierTime, 0.0f, 1.0f, static_cast<float>(fraction), wR, wL);
-    const double u = 1.0 - s;
-    return static_cast<float>(Bezier(a.value, a.value + wR * dt * rd, b.value - wL * dt * ld, b.value, u));
+}
+
+float KFCurve::SegmentValue(int i, int /*j*/, double fraction) const
+{
+    return SegmentCacheValue(FillSegment(i), fraction);
 }
 
 float KFCurve::SegmentDerivative(int i, int j, double fraction) const
@@ -223,14 +272,37 @@ float KFCurve::EvaluateIndex(double index) const
     // Positions outside the keys (an unknown extrapolation mode) hold the end keys.
     if (!(index > 0.0)) return Key(0).value;
     if (index >= mKeyCount - 1) return Key(mKeyCount - 1).value;
-    const int i = static_cast<int>(std::floor(index));
-    const int j = static_cast<int>(std::ceil(index));
-    if (i == j) return Key(i).value;
-    return SegmentValue(i, j, index - i);
+    // index is positive here: truncation is the floor.
+    const int i = static_cast<int>(index);
+    if (index == i) return Key(i).value;
+    return SegmentValue(i, i + 1, index - i);
 }
 
 float KFCurve::Evaluate(int64_t time, int* hint) const
 {
+    // Playback: a time inside the segment evaluated last, or inside the one after it.
+    if (mSegment.index >= 0 && time >= mSegment.t0) {
+        int i = mSegment.index;
+        SegmentCache next;
+        const SegmentCache* segment = &mSegment;
+        if (time >= mSegment.t1 && i + 2 < mKeyCount && time < Key(i + 2).time) {
+            next = FillSegment(++i);
+            segment = &next;
+        }
+        if (time < segment->t1) {
+            (hint ? *hint : mKeyHint) = i;
+            const double x =
+                    i + static_cast<double>(time - segment->t0) / static_cast<double>(segment->t1 - segment->t0);
+            // The same rounding as the search: a position that lands on a key is that key's value.
+            const double fraction = x - i;
+            if (fraction == 0.0) return Key(i).value;
+            if (x >= i + 1) return Key(i + 1).value;
+            if (segment->kind == kSegmentCubic) {
+                return static_cast<float>(Bezier(segment->p[0], segment->p[1], segment->p[2], segment->p[3], fraction));
+            }
+            return SegmentCacheValue(*segment, fraction);
+        }
+    }
     const int count = mKeyCount;
     if (count >= 2) {
         const int64_t first = Key(0).time;
@@ -284,7 +356,7 @@ void KFCurve::SetCache(int64_t time, float value)
 
 void KFCurve::ClearCache()
 {
-    mCachedTime = kKFCurveNoCachedTime;
+    ResetCache();
     mCachedValue = 0.0f;
 }
 

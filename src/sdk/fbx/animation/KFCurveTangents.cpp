@@ -42,7 +42,7 @@ uint32_t FloatBits(float value)
     return bits;
 }
 
-double Slope(const KFCurve& curve, int a, int b)
+inline double Slope(const KFCurve& curve, int a, int b)
 {
     const double seconds = static_cast<double>(curve.KeyGetTime(b) - curve.KeyGetTime(a)) * kSecondsPerTick;
     if (seconds == 0.0) return 0.0;
@@ -276,7 +276,7 @@ float KFCurve::KeyGetRightDerivative(int index) const
     switch (KindOf(flags)) {
     case TangentKind::Auto: {
         bool leftFlat = false, rightFlat = false;
-        KeyClampTest(index, leftFlat, rightFlat);
+        if ((flags & kKFCurveGenericClamp) != 0) KeyClampTest(index, leftFlat, rightFlat);
         return AutoDerivativeRight(index, *attr, rightFlat);
     }
     case TangentKind::Tcb:
@@ -308,7 +308,7 @@ float KFCurve::KeyGetLeftDerivative(int index) const
         switch (KindOf(flags)) {
         case TangentKind::Auto: {
             bool leftFlat = false, rightFlat = false;
-            KeyClampTest(index, leftFlat, rightFlat);
+            if ((flags & kKFCurveGenericClamp) != 0) KeyClampTest(index, leftFlat, rightFlat);
             float bias = previous->GetFloat(1);
             if (pKind == TangentKind::Tcb) {
                 bias = (flags & kKFCurveGenericBreak) != 0 ? 100.0f : (last ? 0.0f : -attr->GetFloat(0));
