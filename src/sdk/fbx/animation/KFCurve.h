@@ -420,7 +420,24 @@ private:
     KFCurveKey& Key(int index) { return mBlocks[index >> 6][index & 63]; }
     const KFCurveKey& Key(int index) const { return mBlocks[index >> 6][index & 63]; }
     double Seconds(int index, int other) const;
-    void ResetCache() { mCachedTime = kKFCurveNoCachedTime; }
+    // The control values of the last segment evaluated, so that playback pays for the tangents of a segment
+    // once; dropped with the cached value by every edit.
+    struct SegmentCache {
+        int32_t index = -1;
+        uint32_t kind = 0;
+        int64_t t0 = 0;
+        int64_t t1 = 0;
+        double p[4] = {0, 0, 0, 0};
+        float wR = 0.0f;
+        float wL = 0.0f;
+    };
+    void ResetCache()
+    {
+        mCachedTime = kKFCurveNoCachedTime;
+        mSegment.index = -1;
+    }
+    SegmentCache FillSegment(int i) const;
+    static float SegmentCacheValue(const SegmentCache& segment, double fraction);
     void DeliverPending();
     bool ReserveFor(int count);
     void MoveKeysUp(int from);
@@ -431,7 +448,7 @@ private:
     bool WriteFlags(int index, uint32_t mask, uint32_t bits, uint32_t code = kKFCurveChangeKeyAttr);
     bool WriteWord(int index, int word, uint32_t value);
     bool WriteHalf(int index, int half, int16_t value);
-    float CubicValue(int i, int j, double u) const;
+    void SetSideWeight(int owner, int half, float weight, bool fast);
     float SegmentValue(int i, int j, double fraction) const;
     float SegmentDerivative(int i, int j, double fraction) const;
     float AutoDerivativeRight(int i, const KFCurveKeyAttr& attr, bool rightFlat) const;
@@ -457,6 +474,7 @@ private:
     mutable int32_t mKeyHint = 0;
     int64_t mCachedTime = kKFCurveNoCachedTime;
     float mCachedValue = 0.0f;
+    mutable SegmentCache mSegment;
     KFCurveChangeRecord mPending;
     int32_t mCallbackCount = 0;
     int32_t mCallbackCapacity = 0;
