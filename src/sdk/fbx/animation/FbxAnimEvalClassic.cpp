@@ -273,8 +273,8 @@ void FbxAnimEvalClassic::BlendLayerTRS(FbxAnimNodeRecord* record, FbxNode* node,
 }
 
 void FbxAnimEvalClassic::BlendChannelsInLayer(double* values, int32_t count, const FbxObjectProperty& property,
-                                              FbxAnimNodeRecord* record, const FbxTickTime& time,
-                                              FbxAnimLayer* layer, int32_t kind)
+                                              FbxAnimNodeRecord* record, const FbxTickTime& time, FbxAnimLayer* layer,
+                                              int32_t kind)
 {
     if (values == nullptr || layer == nullptr) return;
     FbxObject* found = GetPropertyCurveNode(property, layer);
@@ -312,9 +312,9 @@ void FbxAnimEvalClassic::BlendChannelsInLayer(double* values, int32_t count, con
         BlendValues(values, count, mLayerScratch, channels, weight, mode);
         break;
     case eBlendRotation: {
-        const int32_t order =
-                (record != nullptr && record->transformRecord != nullptr) ? record->transformRecord->GetRotationOrder()
-                                                                          : 0;
+        const int32_t order = (record != nullptr && record->transformRecord != nullptr)
+                                      ? record->transformRecord->GetRotationOrder()
+                                      : 0;
         BlendRotation(values, count, mLayerScratch, channels, weight, mode,
                       ReadInt(layer->RotationAccumulationMode, FbxAnimLayer::eRotationByLayer), order);
         break;
@@ -330,8 +330,8 @@ void FbxAnimEvalClassic::BlendChannelsInLayer(double* values, int32_t count, con
 
 // ---- blend arithmetic --------------------------------------------------------------------------
 
-void FbxAnimEvalClassic::BlendValues(double* dst, int32_t dstCount, const double* src, int32_t srcCount,
-                                     double weight, int32_t mode)
+void FbxAnimEvalClassic::BlendValues(double* dst, int32_t dstCount, const double* src, int32_t srcCount, double weight,
+                                     int32_t mode)
 {
     for (int32_t i = 0; i < dstCount && i < srcCount; ++i) {
         switch (mode) {
@@ -350,8 +350,8 @@ void FbxAnimEvalClassic::BlendValues(double* dst, int32_t dstCount, const double
     }
 }
 
-void FbxAnimEvalClassic::BlendScaling(double* dst, int32_t dstCount, const double* src, int32_t srcCount,
-                                      double weight, int32_t mode, int32_t accumulation)
+void FbxAnimEvalClassic::BlendScaling(double* dst, int32_t dstCount, const double* src, int32_t srcCount, double weight,
+                                      int32_t mode, int32_t accumulation)
 {
     if (accumulation == 1) {
         BlendValues(dst, dstCount, src, srcCount, weight, mode);
@@ -450,8 +450,9 @@ void FbxAnimEvalClassic::QuaternionSlerp(FbxQuat& out, const FbxQuat& from, cons
         return;
     }
     // Opposite quaternions: the identity and its negation give the negation.
-    if (std::fabs(to.w + from.w) < kAngleEpsilon && std::fabs(from.w - 1.0) < kAngleEpsilon &&
-        std::fabs(from.x) < kAngleEpsilon && std::fabs(from.y) < kAngleEpsilon && std::fabs(from.z) < kAngleEpsilon) {
+    if (std::fabs(to.w + from.w) < kAngleEpsilon && std::fabs(from.w - 1.0) < kAngleEpsilon
+        && std::fabs(from.x) < kAngleEpsilon && std::fabs(from.y) < kAngleEpsilon
+        && std::fabs(from.z) < kAngleEpsilon) {
         out = to;
         return;
     }

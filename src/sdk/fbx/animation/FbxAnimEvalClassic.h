@@ -36,8 +36,8 @@ public:
     // The node's local T, R, S through the layers and limits, its global and local matrices; marks the record
     // evaluated. With pivot set 1 the node's transform record holds set 1 during the call. Anything that is not
     // a node leaves the record untouched.
-    void EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObject* node, const FbxTickTime& time,
-                               EPivotSet pivotSet, bool applyTarget) override;
+    void EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
+                               bool applyTarget) override;
     // The property's value (1, 2, 3, 4 or 16 doubles) through the layers; properties of other types are not
     // evaluated and their record stays unmarked.
     void EvaluatePropertyValue(FbxAnimPropertyRecord& record, const FbxObjectProperty& property,
@@ -73,10 +73,10 @@ public:
     static void QuaternionSlerp(FbxQuat& out, const FbxQuat& from, const FbxQuat& to, double t);
 
     // --- node transforms ---
-    void ComputeGlobalTransform(FbxAnimNodeRecord& record, FbxNode* node, const FbxTickTime& time,
-                                FbxAnimStack* stack, EPivotSet pivotSet, bool applyTarget);
-    void ComputeLocalTransform(FbxAnimNodeRecord& record, FbxNode* node, const FbxTickTime& time,
-                               FbxAnimStack* stack, EPivotSet pivotSet, bool applyTarget);
+    void ComputeGlobalTransform(FbxAnimNodeRecord& record, FbxNode* node, const FbxTickTime& time, FbxAnimStack* stack,
+                                EPivotSet pivotSet, bool applyTarget);
+    void ComputeLocalTransform(FbxAnimNodeRecord& record, FbxNode* node, const FbxTickTime& time, FbxAnimStack* stack,
+                               EPivotSet pivotSet, bool applyTarget);
 
     // The current stack of the evaluator's scene, or null.
     FbxAnimStack* GetCurrentStack() const;

@@ -35,8 +35,10 @@ FbxVec4d FbxNodeTransformEval::ApplyLimits(const FbxTransformLimits& limits, con
 {
     FbxVec4d result = v;
     for (int axis = 0; axis < 3; ++axis) {
-        if (limits.GetMinEnabled(axis) && result[axis] < limits.MinVector()[axis]) result[axis] = limits.MinVector()[axis];
-        if (limits.GetMaxEnabled(axis) && result[axis] > limits.MaxVector()[axis]) result[axis] = limits.MaxVector()[axis];
+        if (limits.GetMinEnabled(axis) && result[axis] < limits.MinVector()[axis])
+            result[axis] = limits.MinVector()[axis];
+        if (limits.GetMaxEnabled(axis) && result[axis] > limits.MaxVector()[axis])
+            result[axis] = limits.MaxVector()[axis];
     }
     return result;
 }

@@ -81,8 +81,8 @@ FbxAffineMatrix FbxPivotConversionRecord::GetChange(int32_t kind) const
 
 bool FbxPivotConversionRecord::HasAnyChange() const
 {
-    return HasChange(ePreRotationChange) || HasChange(ePostRotationChange) || HasChange(eScalingOffsetDifference) ||
-           HasChange(eRotationPivotDifference) || HasChange(eScalingPivotDifference) || mConvertRotation;
+    return HasChange(ePreRotationChange) || HasChange(ePostRotationChange) || HasChange(eScalingOffsetDifference)
+           || HasChange(eRotationPivotDifference) || HasChange(eScalingPivotDifference) || mConvertRotation;
 }
 
 void FbxPivotConversionRecord::SetSourceRotations(const FbxAffineMatrix& preRotation,
@@ -117,8 +117,8 @@ void FbxPivotConversionRecord::SetLimits(const FbxTransformLimits& translation, 
 }
 
 void FbxPivotConversionRecord::ConvertSample(const FbxVec4d& translation, const FbxVec4d& rotation,
-                                             const FbxVec4d& scaling, FbxVec4d& outTranslation,
-                                             FbxVec4d& outRotation, FbxVec4d& outScaling) const
+                                             const FbxVec4d& scaling, FbxVec4d& outTranslation, FbxVec4d& outRotation,
+                                             FbxVec4d& outScaling) const
 {
     const FbxAffineMatrix sourceRotation = FbxNodeTransformEval::EulerMatrix(rotation, mSourceOrder);
     const FbxAffineMatrix targetRotation =
@@ -150,7 +150,7 @@ bool FbxPivotConversionRecord::ConvertCurveNodes(FbxAnimCurveNode* translation, 
 
     const FbxVec4d defaults[3] = {FbxVec4d(0.0, 0.0, 0.0, 1.0), FbxVec4d(0.0, 0.0, 0.0, 1.0),
                                   FbxVec4d(1.0, 1.0, 1.0, 1.0)};
-    const auto convertAt = [&](FbxTickTime time, FbxVec4d (&out)[3]) {
+    const auto convertAt = [&](FbxTickTime time, FbxVec4d(&out)[3]) {
         FbxVec4d in[3];
         for (int i = 0; i < 3; ++i) in[i] = SampleNode(nodes[i], time, defaults[i]);
         ConvertSample(in[0], in[1], in[2], out[0], out[1], out[2]);
