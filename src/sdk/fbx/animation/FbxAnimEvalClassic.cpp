@@ -110,10 +110,10 @@ void FbxAnimEvalClassic::Teardown(bool recursive)
 
 void FbxAnimEvalClassic::FreeScratch()
 {
-    MemRelease(mPropertyScratch);
+    if (mPropertyScratch != nullptr) MemRelease(mPropertyScratch);
     mPropertyScratch = nullptr;
     mPropertyScratchCapacity = 0;
-    MemRelease(mLayerScratch);
+    if (mLayerScratch != nullptr) MemRelease(mLayerScratch);
     mLayerScratch = nullptr;
     mLayerScratchCapacity = 0;
 }
@@ -121,7 +121,7 @@ void FbxAnimEvalClassic::FreeScratch()
 bool FbxAnimEvalClassic::GrowScratch(double*& buffer, int32_t& capacity, int32_t count)
 {
     if (count <= capacity) return buffer != nullptr || count <= 0;
-    auto* grown = static_cast<double*>(MemReallocate(buffer, sizeof(double) * size_t(count)));
+    auto* grown = static_cast<double*>(MemReallocateArray(buffer, size_t(count), sizeof(double)));
     if (grown == nullptr) return false;
     buffer = grown;
     capacity = count;
@@ -297,7 +297,7 @@ void FbxAnimEvalClassic::BlendChannelsInLayer(double* values, int32_t count, con
         if (weightChannels == 1) {
             weightCurves->Evaluate(&weight, time);
         } else if (weightChannels > 1) {
-            double* all = static_cast<double*>(MemReallocate(nullptr, sizeof(double) * weightChannels));
+            double* all = static_cast<double*>(MemReallocateArray(nullptr, weightChannels, sizeof(double)));
             if (all != nullptr) {
                 weightCurves->Evaluate(all, time);
                 weight = all[0];

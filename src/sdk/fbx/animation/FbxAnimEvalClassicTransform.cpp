@@ -23,12 +23,6 @@ FbxAffineMatrix Translation(const FbxVec4d& t)
     return result;
 }
 
-// The linear part of m applied to the x, y, z of v.
-FbxVec4d Turn(const FbxAffineMatrix& m, const FbxVec4d& v)
-{
-    return RotationPart(m).TransformPoint(FbxVec4d(v.x, v.y, v.z, 0.0));
-}
-
 } // namespace
 
 FbxVec4d FbxNodeTransformEval::ApplyLimits(const FbxTransformLimits& limits, const FbxVec4d& v)
@@ -98,13 +92,15 @@ FbxVec4d FbxNodeTransformEval::ConvertRotationToLocal(const FbxNodeTransformReco
     return EulerOfMatrix(pure, EffectiveRotationOrder(record, forced));
 }
 
+FbxVec4d FbxNodeTransformEval::TurnVector(const FbxAffineMatrix& m, const FbxVec4d& v)
+{
+    return RotationPart(m).TransformPoint(FbxVec4d(v.x, v.y, v.z, 0.0));
+}
+
 FbxAffineMatrix FbxNodeTransformEval::ScalingMatrix(const FbxVec4d& s)
 {
     FbxAffineMatrix result;
-    double* data = result.GetData();
-    data[0] = s.x;
-    data[5] = s.y;
-    data[10] = s.z;
+    result.ScaleRows(s);
     return result;
 }
 
@@ -114,8 +110,8 @@ FbxVec4d FbxNodeTransformEval::LocalTranslation(const FbxNodeTransformRecord& re
 {
     const FbxVec4d& rp = record.GetRotationPivot();
     const FbxVec4d& sp = record.GetScalingPivot();
-    const FbxVec4d inner = (record.GetScalingOffset() - rp) + sp - Turn(localScaling, sp);
-    FbxVec4d result = translation + record.GetRotationOffset() + rp + Turn(localRotation, inner);
+    const FbxVec4d inner = (record.GetScalingOffset() - rp) + sp - TurnVector(localScaling, sp);
+    FbxVec4d result = translation + record.GetRotationOffset() + rp + TurnVector(localRotation, inner);
     result.w = 1.0;
     return result;
 }

@@ -38,6 +38,8 @@ public:
     static FbxVec4d ConvertRotationToLocal(const FbxNodeTransformRecord& record, const FbxAffineMatrix& m,
                                            bool forced = false);
 
+    // The linear part of m (translation ignored) applied to the x, y, z of v; w = 0.
+    static FbxVec4d TurnVector(const FbxAffineMatrix& m, const FbxVec4d& v);
     // The scaling matrix of S (x, y, z).
     static FbxAffineMatrix ScalingMatrix(const FbxVec4d& s);
     // The translation of the local matrix: T + Roff + Rp + LR (-Rp + Soff + Sp + LS (-Sp)); w = 1.

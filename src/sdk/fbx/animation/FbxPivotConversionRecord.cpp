@@ -27,14 +27,6 @@ bool KnownKind(int32_t kind)
     }
 }
 
-// The linear part of m applied to the x, y, z of v.
-FbxVec4d Turn(const FbxAffineMatrix& m, const FbxVec4d& v)
-{
-    FbxAffineMatrix linear = m;
-    linear.SetTranslationRow(FbxVec4d(0.0, 0.0, 0.0, 0.0));
-    return linear.TransformPoint(FbxVec4d(v.x, v.y, v.z, 0.0));
-}
-
 // The three channel values of a curve node at a time, or the fallback without a usable node.
 FbxVec4d SampleNode(FbxAnimCurveNode* node, FbxTickTime time, const FbxVec4d& fallback)
 {
@@ -131,7 +123,8 @@ void FbxPivotConversionRecord::ConvertSample(const FbxVec4d& translation, const 
     const FbxVec4d dSoff = GetChange(eScalingOffsetDifference).GetTranslation();
     const FbxVec4d dSp = GetChange(eScalingPivotDifference).GetTranslation();
     const FbxVec4d scaledPivot(dSp.x * scaling.x, dSp.y * scaling.y, dSp.z * scaling.z, 0.0);
-    outTranslation = translation + d - Turn(whole, d) + Turn(whole, dSoff + dSp - scaledPivot);
+    outTranslation = translation + d - FbxNodeTransformEval::TurnVector(whole, d)
+                     + FbxNodeTransformEval::TurnVector(whole, dSoff + dSp - scaledPivot);
     outTranslation.w = translation.w;
     outScaling = scaling;
 }
