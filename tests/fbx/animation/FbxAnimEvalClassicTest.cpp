@@ -452,10 +452,16 @@ TEST_F(EvalScene, LimitsApplyOnlyWhileActive)
     node->GetRotationLimits().AssignMaxVector(FbxVec4d(0, 0, 45));
     node->RotationActive.Set(true);
     EvalExpectVec(evaluator->GetNodeLocalRotation(node, kTime, FbxAnimEvaluator::eSourcePivot, false, true), 0, 0, 45);
+    // With the order (ZYX) serving the limits only, the rotation is built in XYZ but limited as ZYX reads it.
+    SetVector(node->LclRotation, 30, 20, 80);
     node->AssignPivotRotationOrder(0, 5);
     node->SetRotationSpaceForLimitOnly(0, true);
-    EvalExpectVec(evaluator->GetNodeLocalRotation(node, kTime, FbxAnimEvaluator::eSourcePivot, false, true), 0, 0, 45,
-                  1e-9);
+    const FbxVec4d limited = evaluator->GetNodeLocalRotation(node, kTime, FbxAnimEvaluator::eSourcePivot, false, true);
+    const FbxVec4d asZyx = FbxNodeTransformEval::EulerOfMatrix(FbxNodeTransformEval::EulerMatrix(limited, 0), 5);
+    const FbxVec4d sourceZyx =
+            FbxNodeTransformEval::EulerOfMatrix(FbxNodeTransformEval::EulerMatrix(FbxVec4d(30, 20, 80), 0), 5);
+    EvalExpectVec(asZyx, sourceZyx.x, sourceZyx.y, 45, 1e-9);
+    EXPECT_GT(std::fabs(limited.z - 45.0), 1e-3);
 }
 
 TEST_F(EvalScene, LookAtTargetsAndTheirFallbackUp)

@@ -68,10 +68,11 @@ int32_t ReadInt(const Member& member, int32_t fallback)
     return value;
 }
 
-FbxVec4d ReadVector(const FbxDouble3Property& property)
+// x, y, z of the property, w = 1.
+FbxVec4d VectorOf(const FbxDouble3Property& property)
 {
-    double xyz[3] = {0.0, 0.0, 0.0};
-    property.GetValue(xyz, kFbxDouble3Type);
+    double xyz[3];
+    property.Get(xyz);
     return FbxVec4d(xyz);
 }
 
@@ -195,9 +196,9 @@ void FbxAnimEvalClassic::EvaluatePropertyValue(FbxAnimPropertyRecord& record, co
 void FbxAnimEvalClassic::ComputeLocalTRS(FbxAnimNodeRecord& record, FbxNode* node, const FbxTickTime& time,
                                          FbxAnimStack* stack)
 {
-    FbxVec4d t = ReadVector(node->LclTranslation);
-    FbxVec4d r = ReadVector(node->LclRotation);
-    FbxVec4d s = ReadVector(node->LclScaling);
+    FbxVec4d t = VectorOf(node->LclTranslation);
+    FbxVec4d r = VectorOf(node->LclRotation);
+    FbxVec4d s = VectorOf(node->LclScaling);
 
     if (stack != nullptr && time.Get() != kInfiniteTime) {
         const int32_t layerCount = stack->GetLayerCount();
