@@ -20,27 +20,51 @@ namespace AnimNodeSupport {
 
 using namespace Tessarine::fbx;
 
-inline void InstallAnimationNodeClasses()
-{
-    FbxInstallClassAllocators();
-    static FbxAllocateCallback rows[FbxRegisteredClassCount] = {};
-    FbxInstallAnimationNodeClassAllocators(rows);
-    for (FbxClassRow row : {FbxClassRow::AnimStack, FbxClassRow::AnimCurveNode, FbxClassRow::AnimCurveKFCurve}) {
-        FbxSetRegisteredClassAllocator(row, rows[static_cast<int>(row)]);
+constexpr FbxClassRow kAnimationNodeRows[] = {FbxClassRow::AnimStack, FbxClassRow::AnimCurveNode,
+                                              FbxClassRow::AnimCurveKFCurve};
+
+// Installs the classes for the life of the object and puts back what was there before.
+class AnimationNodeClasses {
+public:
+    AnimationNodeClasses()
+    {
+        FbxInstallClassAllocators();
+        mHooks = FbxGetPropertyAnimationHooks();
+        FbxAllocateCallback rows[FbxRegisteredClassCount] = {};
+        FbxInstallAnimationNodeClassAllocators(rows);
+        for (int i = 0; i < 3; ++i) {
+            mPrevious[i] = FbxRegisteredClassAllocator(kAnimationNodeRows[i]);
+            FbxSetRegisteredClassAllocator(kAnimationNodeRows[i], rows[static_cast<int>(kAnimationNodeRows[i])]);
+        }
     }
-}
+    ~AnimationNodeClasses()
+    {
+        for (int i = 0; i < 3; ++i) FbxSetRegisteredClassAllocator(kAnimationNodeRows[i], mPrevious[i]);
+        FbxSetPropertyAnimationHooks(mHooks);
+    }
+    AnimationNodeClasses(const AnimationNodeClasses&) = delete;
+    AnimationNodeClasses& operator=(const AnimationNodeClasses&) = delete;
+
+private:
+    FbxAllocateCallback mPrevious[3] = {};
+    FbxPropertyAnimationHooks mHooks;
+};
 
 class AnimNodeEnv : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallAnimationNodeClasses();
+        classes = new AnimationNodeClasses;
         manager = FbxManager::Create();
         ASSERT_NE(manager, nullptr);
         scene = FbxScene::Create(manager, "scene");
         ASSERT_NE(scene, nullptr);
     }
-    void TearDown() override { manager->Destroy(); }
+    void TearDown() override
+    {
+        manager->Destroy();
+        delete classes;
+    }
 
     // An object of the scene with an animatable double property "name".
     FbxObjectProperty MakeAnimatable(const char* name, double value,
@@ -73,6 +97,7 @@ protected:
         return curve;
     }
 
+    AnimationNodeClasses* classes = nullptr;
     FbxManager* manager = nullptr;
     FbxScene* scene = nullptr;
 };

@@ -108,6 +108,19 @@ TEST_F(StackEnv, StackResetFromTakeRecords)
     EXPECT_EQ(stack->GetLocalTimeSpan(), FbxTickTimeSpan(FbxTickTime(10), FbxTickTime(20)));
     EXPECT_EQ(stack->GetReferenceTimeSpan(), FbxTickTimeSpan(FbxTickTime(-5), FbxTickTime(30)));
 
+    // A take record stored in the document resets the stack of its name.
+    ASSERT_TRUE(scene->CreateAnimStack("Take 001"));
+    record.name = "Take 001";
+    record.description = "run";
+    ASSERT_TRUE(scene->StoreTakeRecord(record));
+    auto* stored = static_cast<FbxAnimStack*>(
+            scene->RootProperty().FindSrcObjectMatching(FbxObjectQuery::ObjectType(FbxAnimStack::StaticClassId()),
+                                                        "Take 001"));
+    ASSERT_NE(stored, nullptr);
+    stored->Description.Get(description);
+    EXPECT_STREQ(description.GetChars(), "run");
+    EXPECT_EQ(stored->GetReferenceTimeSpan(), FbxTickTimeSpan(FbxTickTime(-5), FbxTickTime(30)));
+
     stack->Reset(nullptr);
     stack->Description.Get(description);
     EXPECT_STREQ(description.GetChars(), "");
