@@ -24,8 +24,24 @@ public:
     StackSumEvaluator(FbxManager* manager, const char* name) : FbxAnimEvaluator(manager, name) {}
     FbxClassHandle GetClassId() const override { return FbxRegisteredClassId(FbxClassRow::AnimEvalClassic); }
 
-    void EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObject*, const FbxTickTime&, EPivotSet, bool) override
+    // The local translation sums the "Lcl Translation" curve nodes of the layers; rotation and scaling stay (1, 2, 3)
+    // and (4, 5, 6).
+    void EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObject* object, const FbxTickTime& time, EPivotSet,
+                               bool) override
     {
+        FbxNode* node = FbxNode::Cast(object);
+        auto* stack = static_cast<FbxAnimStack*>(static_cast<FbxScene*>(node->GetScene())->GetCurrentAnimStack());
+        record.localTranslation = FbxVec4d(0.0, 0.0, 0.0, 0.0);
+        for (int32_t l = 0; l < stack->GetLayerCount(); ++l) {
+            auto* curveNode = static_cast<FbxAnimCurveNode*>(node->LclTranslation.GetCurveNodeInLayer(stack->GetLayer(l)));
+            double channels[3] = {};
+            if (!FbxAnimCurveNode::EvaluateChannels(curveNode, channels, 3, time)) continue;
+            record.localTranslation.x += channels[0];
+            record.localTranslation.y += channels[1];
+            record.localTranslation.z += channels[2];
+        }
+        record.localRotation = FbxVec4d(1.0, 2.0, 3.0, 0.0);
+        record.localScaling = FbxVec4d(4.0, 5.0, 6.0, 0.0);
         record.evaluated = true;
     }
     void EvaluatePropertyValue(FbxAnimPropertyRecord& record, const FbxObjectProperty& property,
@@ -251,6 +267,55 @@ TEST_F(StackBakeEnv, BakeSamplesEveryPeriodIntoTheBaseLayer)
         // The local span (0, 0) differed from the baked one: it now covers the base layer's keys.
         EXPECT_EQ(stack->GetLocalTimeSpan(), FbxTickTimeSpan(FbxTickTime(0), FbxTickTime(row.times.back())));
     }
+}
+
+TEST_F(StackBakeEnv, BakeNodeTranslationsThroughTheNodeQueries)
+{
+    FbxNode* node = FbxNode::Create(manager, "node");
+    scene->RootProperty().ConnectSrcObject(node);
+    FbxAnimCurveNode* lower = base->CreateCurveNode(node->LclTranslation);
+    FbxAnimCurveNode* upper = stack->GetLayer(1)->CreateCurveNode(node->LclTranslation);
+    ASSERT_NE(lower, nullptr);
+    ASSERT_NE(upper, nullptr);
+    lower->ConnectToChannel(MakeCurve({{0, 0.0f}, {10, 10.0f}}), 1);
+    upper->ConnectToChannel(MakeCurve({{0, 0.5f}}), 2);
+    ASSERT_TRUE(stack->BakeLayers(evaluator, FbxTickTime(0), FbxTickTime(10), FbxTickTime(10)));
+
+    auto* baked = static_cast<FbxAnimCurveNode*>(node->LclTranslation.GetCurveNodeInLayer(base));
+    ASSERT_NE(baked, nullptr);
+    EXPECT_STREQ(baked->GetName(), "T");
+    ASSERT_EQ(baked->GetChannelsCount(), 3u);
+    const float expected[3][2] = {{0.0f, 0.0f}, {0.0f, 10.0f}, {0.5f, 0.5f}};
+    for (int32_t c = 0; c < 3; ++c) {
+        FbxAnimCurve* curve = baked->GetCurve(c);
+        ASSERT_NE(curve, nullptr);
+        ASSERT_EQ(curve->KeyGetCount(), 2);
+        EXPECT_FLOAT_EQ(curve->KeyGetValue(0), expected[c][0]) << c;
+        EXPECT_FLOAT_EQ(curve->KeyGetValue(1), expected[c][1]) << c;
+    }
+}
+
+TEST_F(StackBakeEnv, CurveNodeConnectionsRefreshTheSceneEvaluator)
+{
+    scene->AttachEvaluator(evaluator);
+    FbxAnimStack* take = MakeStack("fresh", 1);
+    scene->SelectAnimStack(take);
+    FbxObjectProperty speed = MakeAnimatable("Speed", 3.0);
+    const auto valueAt = [&](int64_t ticks) {
+        double out = -1.0;
+        evaluator->GetPropertyValue(speed, FbxTickTime(ticks))->GetValue(&out, kFbxDoubleType);
+        return out;
+    };
+    EXPECT_DOUBLE_EQ(valueAt(4), 3.0);
+    // A curve node joining the property makes the cached value stale.
+    FbxAnimCurveNode* node = FbxAnimCurveNode::CreateTypedCurveNode(speed, scene);
+    node->ConnectToChannel(MakeCurve({{0, 8.0f}}), 0);
+    take->GetLayer(0)->RootProperty().ConnectSrcObject(node);
+    speed.ConnectSrcObject(node);
+    EXPECT_DOUBLE_EQ(valueAt(4), 8.0);
+    speed.DisconnectSrcObject(node);
+    EXPECT_DOUBLE_EQ(valueAt(4), 3.0);
+    scene->AttachEvaluator(nullptr);
 }
 
 TEST_F(StackBakeEnv, BakeRefusesWhatItCannotSample)
