@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "FbxAnimNodeTestSupport.h"
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimEvalClassic.h"
@@ -26,17 +27,25 @@ using namespace Tessarine::fbx;
 
 namespace {
 
-void EvalInstallClasses()
-{
-    FbxInstallClassAllocators();
-    static FbxAllocateCallback rows[FbxRegisteredClassCount] = {};
-    FbxInstallAnimationNodeClassAllocators(rows);
-    FbxInstallAnimationEvalClassAllocators(rows);
-    for (FbxClassRow row : {FbxClassRow::AnimStack, FbxClassRow::AnimCurveNode, FbxClassRow::AnimCurveKFCurve,
-                            FbxClassRow::AnimEvalClassic}) {
-        FbxSetRegisteredClassAllocator(row, rows[static_cast<int>(row)]);
+// The animation classes and the evaluator installed for the life of the object; what was there before is put back.
+class EvalClasses {
+public:
+    EvalClasses()
+    {
+        mPrevious = FbxRegisteredClassAllocator(FbxClassRow::AnimEvalClassic);
+        FbxAllocateCallback rows[FbxRegisteredClassCount] = {};
+        FbxInstallAnimationEvalClassAllocators(rows);
+        FbxSetRegisteredClassAllocator(FbxClassRow::AnimEvalClassic,
+                                       rows[static_cast<int>(FbxClassRow::AnimEvalClassic)]);
     }
-}
+    ~EvalClasses() { FbxSetRegisteredClassAllocator(FbxClassRow::AnimEvalClassic, mPrevious); }
+    EvalClasses(const EvalClasses&) = delete;
+    EvalClasses& operator=(const EvalClasses&) = delete;
+
+private:
+    AnimNodeSupport::AnimationNodeClasses mNodeClasses;
+    FbxAllocateCallback mPrevious = nullptr;
+};
 
 void EvalExpectVec(const FbxVec4d& actual, double x, double y, double z, double tolerance = 1e-9)
 {
@@ -64,7 +73,6 @@ class EvalScene : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EvalInstallClasses();
         manager = FbxManager::Create();
         ASSERT_NE(manager, nullptr);
         scene = FbxScene::Create(manager, "scene");
@@ -145,6 +153,7 @@ protected:
     }
 
     static inline const FbxTickTime kTime{46186158000LL};
+    EvalClasses classes;
     FbxManager* manager = nullptr;
     FbxScene* scene = nullptr;
     FbxAnimEvalClassic* evaluator = nullptr;
