@@ -501,6 +501,27 @@ TEST_F(EvalScene, LookAtTargetsAndTheirFallbackUp)
     EvalExpectVec(aimed.RowAt(1), 1, 0, 0);
 }
 
+TEST_F(EvalScene, CyclesOfTargetsEndWithoutRecursing)
+{
+    FbxNode* other = MakeNode("other", scene->GetRootNode());
+    SetVector(other->LclTranslation, 4, 0, 0);
+    FbxNode* child = MakeNode("child", node);
+    SetVector(child->LclTranslation, 0, 0, 2);
+    // Two nodes aiming at each other, and a node aiming at its own child.
+    node->AssignLookAtTarget(other);
+    other->AssignLookAtTarget(node);
+    FbxAffineMatrix aimed = Global(other, true);
+    EvalExpectVec(aimed.RowAt(0), -1, 0, 0);
+    // While a node is being evaluated, a target that leads back to it reads the node's record as it stands: here
+    // the child is placed below the node's fresh (identity) record.
+    node->AssignLookAtTarget(child);
+    evaluator->ClearEvaluationCache();
+    aimed = Global(node, true);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_TRUE(std::isfinite(aimed.ElementAt(r, c)));
+    EvalExpectVec(aimed.RowAt(0), 0, 0, 1);
+}
+
 TEST_F(EvalScene, PivotSetOneIsUsedOnlyForItsCall)
 {
     SetVector(node->LclRotation, 0, 0, 90);

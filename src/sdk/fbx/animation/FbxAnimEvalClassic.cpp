@@ -471,6 +471,8 @@ void FbxAnimEvalClassic::EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObj
 {
     FbxNode* node = FbxNode::Cast(object);
     if (node == nullptr) return;
+    if (std::find(mNodesInProgress.begin(), mNodesInProgress.end(), object) != mNodesInProgress.end()) return;
+    mNodesInProgress.push_back(object);
     record.transformRecord = &node->GetTransformRecord();
     if (pivotSet == eDestinationPivot) node->LoadPivotSetIntoTransformRecord(1);
     FbxAnimStack* stack = GetCurrentStack();
@@ -479,6 +481,7 @@ void FbxAnimEvalClassic::EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObj
     ComputeGlobalTransform(record, node, time, stack, pivotSet, applyTarget);
     ComputeLocalTransform(record, node, time, stack, pivotSet, applyTarget);
     if (pivotSet == eDestinationPivot) node->LoadPivotSetIntoTransformRecord(0);
+    mNodesInProgress.pop_back();
     record.evaluated = true;
 }
 

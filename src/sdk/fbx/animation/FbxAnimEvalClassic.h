@@ -9,6 +9,7 @@
 // taking-part layer's curve values as they are and blend only the later layers.
 
 #include <cstdint>
+#include <vector>
 
 #include "sdk/fbx/core/FbxClassCreation.h"
 #include "sdk/fbx/core/FbxQuat.h"
@@ -35,7 +36,8 @@ public:
 
     // The node's local T, R, S through the layers and limits, its global and local matrices; marks the record
     // evaluated. With pivot set 1 the node's transform record holds set 1 during the call. Anything that is not
-    // a node leaves the record untouched.
+    // a node, and a node reached again while it is being evaluated (a cycle of targets), leaves the record
+    // untouched.
     void EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
                                bool applyTarget) override;
     // The property's value (1, 2, 3, 4 or 16 doubles) through the layers; properties of other types are not
@@ -90,6 +92,10 @@ private:
     static bool GrowScratch(double*& buffer, int32_t& capacity, int32_t count);
     void FreeScratch();
 
+    // Nodes whose evaluation is under way: a look-at target or up-vector node that leads back to one of them
+    // (directly, through its parent or through another target) gets its record as it stands instead of an
+    // endless recursion.
+    std::vector<const FbxObject*> mNodesInProgress;
     double* mPropertyScratch = nullptr;
     int32_t mPropertyScratchCapacity = 0;
     double* mLayerScratch = nullptr;
