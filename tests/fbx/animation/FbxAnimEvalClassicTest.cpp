@@ -184,6 +184,7 @@ TEST_F(EvalScene, StaticValueHoldsUntilATakingPartLayerAnimates)
                   5, 0, 0);
     scene->SelectAnimStack(nullptr);
     FbxAnimEvalClassic* loose = FbxAnimEvalClassic::Create(manager, "loose");
+    EXPECT_FALSE(loose->GetObjectFlags(FbxObject::FlagSavable));
     EvalExpectVec(loose->GetNodeLocalTranslation(node, kTime), 5, 0, 0);
 }
 

@@ -101,6 +101,8 @@ void FbxAnimEvalClassic::ConstructProperties(const FbxObject* cloneSource)
     mPropertyScratchCapacity = 0;
     mLayerScratch = nullptr;
     mLayerScratchCapacity = 0;
+    // An evaluator is a working object of its scene, never written to files.
+    SetObjectFlags(FlagSavable, false);
 }
 
 void FbxAnimEvalClassic::Teardown(bool recursive)

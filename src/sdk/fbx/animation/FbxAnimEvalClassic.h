@@ -29,7 +29,7 @@ public:
     enum EBlendKind : int32_t { eBlendPlain = 0, eBlendRotation = 1, eBlendScaling = 2 };
 
     ~FbxAnimEvalClassic() override;
-    // The base construction, then both scratch buffers empty.
+    // The base construction, then both scratch buffers empty; the evaluator is not savable.
     void ConstructProperties(const FbxObject* cloneSource) override;
     // Frees the scratch buffers, then the base teardown.
     void Teardown(bool recursive) override;
