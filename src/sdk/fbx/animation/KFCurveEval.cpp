@@ -10,6 +10,7 @@ namespace Tessarine::fbx {
 
 namespace {
 
+
 constexpr double kSecondsPerTick = 1.0 / static_cast<double>(kFbxTicksSecond);
 
 bool Repeats(int32_t mode)
@@ -157,59 +158,6 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
 
 // ---- Interpolation ----
 
-// Segment kinds of the cache.
-enum : uint32_t { kSegmentConstant = 0, kSegmentLinear = 1, kSegmentCubic = 2, kSegmentWeighted = 3, kSegmentZero = 4 };
-
-KFCurve::SegmentCache KFCurve::FillSegment(int i) const
-{
-    if (mSegment.index == i) return mSegment;
-    const int j = i + 1;
-    const KFCurveKey& a = Key(i);
-    const KFCurveKey& b = Key(j);
-    const uint32_t flags = a.attr ? a.attr->flags : 0;
-    SegmentCache segment;
-    segment.index = i;
-    segment.t0 = a.time;
-    segment.t1 = b.time;
-    segment.p[0] = a.value;
-    segment.p[3] = b.value;
-    switch (flags & kKFCurveInterpolationMask) {
-    case kKFCurveInterpolationConstant:
-        segment.kind = kSegmentConstant;
-        segment.p[0] = (flags & kKFCurveConstantNext) != 0 ? b.value : a.value;
-        break;
-    case kKFCurveInterpolationLinear:
-        segment.kind = kSegmentLinear;
-        break;
-    case kKFCurveInterpolationCubic: {
-        const double dt = static_cast<double>(b.time - a.time) * kSecondsPerTick;
-        const double rd = KeyGetRightDerivative(i);
-        const double ld = KeyGetLeftDerivative(j);
-        if ((flags & kKFCurveWeightedMask) == 0) {
-            segment.kind = kSegmentCubic;
-            segment.p[1] = a.value + rd * dt / 3.0;
-            segment.p[2] = b.value - ld * dt / 3.0;
-        } else {
-            segment.kind = kSegmentWeighted;
-            segment.wR = KeyGetRightWeight(i);
-            segment.wL = KeyGetLeftWeight(j);
-            segment.p[1] = a.value + segment.wR * dt * rd;
-            segment.p[2] = b.value - segment.wL * dt * ld;
-        }
-        break;
-    }
-    default:
-        segment.kind = kSegmentZero;
-        break;
-    }
-    // A TCB left side may follow a process-wide switch: such segments are not kept.
-    const uint32_t nextFlags = b.attr ? b.attr->flags : 0;
-    const bool keep = !((nextFlags & kKFCurveInterpolationMask) == kKFCurveInterpolationCubic &&
-                        (nextFlags & kKFCurveTangentAuto) == 0 && (nextFlags & kKFCurveTangentTcb) != 0);
-    if (keep) mSegment = segment;
-    return segment;
-}
-
 float KFCurve::SegmentCacheValue(const SegmentCache& segment, double fraction)
 {
     switch (segment.kind) {
@@ -231,7 +179,11 @@ float KFCurve::SegmentCacheValue(const SegmentCache& segment, double fraction)
 
 float KFCurve::SegmentValue(int i, int /*j*/, double fraction) const
 {
-    return SegmentCacheValue(FillSegment(i), fraction);
+    if (mSegment.index == i) return SegmentCacheValue(mSegment, fraction);
+    const bool keep = FillSegment(i, mSegment);
+    const float value = SegmentCacheValue(mSegment, fraction);
+    if (!keep) mSegment.index = -1;
+    return value;
 }
 
 float KFCurve::SegmentDerivative(int i, int j, double fraction) const
@@ -283,24 +235,27 @@ float KFCurve::Evaluate(int64_t time, int* hint) const
     // Playback: a time inside the segment evaluated last, or inside the one after it.
     if (mSegment.index >= 0 && time >= mSegment.t0) {
         int i = mSegment.index;
-        SegmentCache next;
-        const SegmentCache* segment = &mSegment;
-        if (time >= mSegment.t1 && i + 2 < mKeyCount && time < Key(i + 2).time) {
-            next = FillSegment(++i);
-            segment = &next;
-        }
-        if (time < segment->t1) {
+        bool keep = true;
+        if (time >= mSegment.t1 && i + 2 < mKeyCount && time < Key(i + 2).time) keep = FillSegment(++i, mSegment);
+        if (time < mSegment.t1) {
             (hint ? *hint : mKeyHint) = i;
             const double x =
-                    i + static_cast<double>(time - segment->t0) / static_cast<double>(segment->t1 - segment->t0);
+                    i + static_cast<double>(time - mSegment.t0) / static_cast<double>(mSegment.t1 - mSegment.t0);
             // The same rounding as the search: a position that lands on a key is that key's value.
             const double fraction = x - i;
-            if (fraction == 0.0) return Key(i).value;
-            if (x >= i + 1) return Key(i + 1).value;
-            if (segment->kind == kSegmentCubic) {
-                return static_cast<float>(Bezier(segment->p[0], segment->p[1], segment->p[2], segment->p[3], fraction));
+            float value;
+            if (fraction == 0.0) {
+                value = Key(i).value;
+            } else if (x >= i + 1) {
+                value = Key(i + 1).value;
+            } else if (mSegment.kind == kSegmentCubic) {
+                value = static_cast<float>(
+                        Bezier(mSegment.p[0], mSegment.p[1], mSegment.p[2], mSegment.p[3], fraction));
+            } else {
+                value = SegmentCacheValue(mSegment, fraction);
             }
-            return SegmentCacheValue(*segment, fraction);
+            if (!keep) mSegment.index = -1;
+            return value;
         }
     }
     const int count = mKeyCount;
