@@ -13,10 +13,11 @@ namespace {
 
 constexpr double kSecondsPerTick = 1.0 / static_cast<double>(kFbxTicksSecond);
 
-bool Repeats(int32_t mode)
+// The modes that map times outside the keys: every mode but constant. An unknown mode (an unknown file letter)
+// counts as constant.
+bool Maps(int32_t mode)
 {
-    return mode == kKFCurveExtrapolationRepetition || mode == kKFCurveExtrapolationMirror ||
-           mode == kKFCurveExtrapolationRelative;
+    return mode >= kKFCurveExtrapolationRepetition && mode <= kKFCurveExtrapolationRelative;
 }
 
 // Repetition counts compare as unsigned numbers: -1 is unlimited.
@@ -118,9 +119,8 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
     const int64_t lastTime = Key(last).time;
     const int64_t period = lastTime - first;
     if (time < first) {
-        // Only the repeating modes with a period map times; every other mode, and a curve without a period
-        // (one key), holds the first key.
-        if (!Repeats(mPreExtrapolation) || period <= 0) {
+        // A curve without a period (one key) holds the first key in every mode.
+        if (!Maps(mPreExtrapolation) || period <= 0) {
             h = 0;
             return 0.0;
         }
@@ -129,6 +129,8 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
             h = 0;
             return 0.0;
         }
+        // Keep slope: the line itself is drawn by Evaluate; the search reports the position before the keys.
+        if (mPreExtrapolation == kKFCurveExtrapolationKeepSlope) return KeyFind(time, &h);
         const uint64_t distance = static_cast<uint64_t>(first) - static_cast<uint64_t>(time);
         const uint64_t n = distance / static_cast<uint64_t>(period);
         const int64_t s = static_cast<int64_t>(distance % static_cast<uint64_t>(period));
@@ -137,7 +139,7 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
         return KeyFind(search, &h);
     }
     if (time > lastTime) {
-        if (!Repeats(mPostExtrapolation) || period <= 0) {
+        if (!Maps(mPostExtrapolation) || period <= 0) {
             h = last;
             return last;
         }
@@ -146,6 +148,7 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
             h = last;
             return last;
         }
+        if (mPostExtrapolation == kKFCurveExtrapolationKeepSlope) return KeyFind(time, &h);
         const uint64_t distance = static_cast<uint64_t>(time) - static_cast<uint64_t>(lastTime);
         const uint64_t n = distance / static_cast<uint64_t>(period);
         const int64_t d = static_cast<int64_t>(distance % static_cast<uint64_t>(period));
