@@ -1,8 +1,10 @@
-// Curve kernel playback: 1,000 curves of 10,000 automatic keys (one key every 2.5 frames at 30 frames a second)
-// swept frame by frame through KFCurve::Evaluate with each curve's own search hint, beside a plain cubic Bezier
-// loop over the same segments (control values computed once from the curve's tangents, a forward segment walk and
-// de Casteljau per frame). The aim: the kernel within 3x of the plain loop. Both report the sum of the values so
-// that neither loop is optimised away, and items_processed counts evaluations.
+// Curve kernel playback: 1,000 curves of 10,000 automatic keys swept frame by frame (30 frames a second) through
+// KFCurve::Evaluate with each curve's own search hint, beside a plain cubic Bezier loop over the same segments
+// (control values computed once from the curve's tangents, a forward segment walk and de Casteljau per frame).
+// The argument is the number of keys a second: 12 (a key every 2.5 frames, the dense case: most frames enter a
+// new segment and pay for its tangents) and 6 (a key every 5 frames). The aim: the kernel within 3x of the plain
+// loop. Both report the sum of the values so that neither loop is optimised away; items_processed counts
+// evaluations. The curves of one argument are built once and dropped when the next argument starts.
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +21,6 @@ namespace {
 
 constexpr int kCurves = 1000;
 constexpr int kKeys = 10000;
-constexpr int64_t kKeyStep = kFbxTicksSecond / 12;
 constexpr int64_t kFrame = kFbxTicksSecond / 30;
 
 struct PlainCurve {
@@ -32,7 +33,9 @@ struct CurveSet {
     std::vector<PlainCurve> plain;
     int64_t end = 0;
 
-    CurveSet()
+    int64_t keyStep;
+
+    explicit CurveSet(int64_t step) : keyStep(step)
     {
         curves.reserve(kCurves);
         plain.resize(kCurves);
@@ -41,14 +44,14 @@ struct CurveSet {
             KFCurve* curve = KFCurveCreate();
             for (int k = 0; k < kKeys; ++k) {
                 seed = seed * 1664525u + 1013904223u;
-                curve->KeyAppendFast(k * kKeyStep, static_cast<float>(seed >> 8) / 16777216.0f * 10.0f);
+                curve->KeyAppendFast(k * keyStep, static_cast<float>(seed >> 8) / 16777216.0f * 10.0f);
             }
             PlainCurve& p = plain[c];
             p.times.resize(kKeys);
             p.control.resize(static_cast<size_t>(kKeys - 1) * 4);
             for (int k = 0; k < kKeys; ++k) p.times[k] = curve->KeyGetTime(k);
             for (int k = 0; k + 1 < kKeys; ++k) {
-                const double dt = static_cast<double>(kKeyStep) / static_cast<double>(kFbxTicksSecond);
+                const double dt = static_cast<double>(keyStep) / static_cast<double>(kFbxTicksSecond);
                 const float v0 = curve->KeyGetValue(k), v1 = curve->KeyGetValue(k + 1);
                 p.control[k * 4 + 0] = v0;
                 p.control[k * 4 + 1] = static_cast<float>(v0 + curve->KeyGetRightDerivative(k) * dt / 3.0);
@@ -57,7 +60,7 @@ struct CurveSet {
             }
             curves.push_back(curve);
         }
-        end = static_cast<int64_t>(kKeys - 1) * kKeyStep;
+        end = static_cast<int64_t>(kKeys - 1) * keyStep;
     }
     ~CurveSet()
     {
@@ -65,17 +68,22 @@ struct CurveSet {
     }
 };
 
-CurveSet& Set()
+CurveSet& Set(int keysPerSecond)
 {
-    static CurveSet set;
-    return set;
+    static CurveSet* set = nullptr;
+    const int64_t step = kFbxTicksSecond / keysPerSecond;
+    if (!set || set->keyStep != step) {
+        delete set;
+        set = new CurveSet(step);
+    }
+    return *set;
 }
 
 double PlainLerp(double a, double b, double u) { return a + (b - a) * u; }
 
 void BM_KernelSweep(benchmark::State& state)
 {
-    CurveSet& set = Set();
+    CurveSet& set = Set(static_cast<int>(state.range(0)));
     int64_t evaluations = 0;
     for (auto _ : state) {
         double sum = 0.0;
@@ -91,7 +99,7 @@ void BM_KernelSweep(benchmark::State& state)
 
 void BM_PlainBezierSweep(benchmark::State& state)
 {
-    CurveSet& set = Set();
+    CurveSet& set = Set(static_cast<int>(state.range(0)));
     int64_t evaluations = 0;
     for (auto _ : state) {
         double sum = 0.0;
@@ -113,7 +121,9 @@ void BM_PlainBezierSweep(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_KernelSweep)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainBezierSweep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KernelSweep)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBezierSweep)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KernelSweep)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBezierSweep)->Arg(6)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -419,9 +419,15 @@ public:
 private:
     KFCurveKey& Key(int index) { return mBlocks[index >> 6][index & 63]; }
     const KFCurveKey& Key(int index) const { return mBlocks[index >> 6][index & 63]; }
-    double Seconds(int index, int other) const;
     // The control values of the last segment evaluated, so that playback pays for the tangents of a segment
     // once; dropped with the cached value by every edit.
+    enum SegmentKind : uint32_t {
+        kSegmentConstant = 0,
+        kSegmentLinear = 1,
+        kSegmentCubic = 2,
+        kSegmentWeighted = 3,
+        kSegmentZero = 4
+    };
     struct SegmentCache {
         int32_t index = -1;
         uint32_t kind = 0;
@@ -436,7 +442,8 @@ private:
         mCachedTime = kKFCurveNoCachedTime;
         mSegment.index = -1;
     }
-    SegmentCache FillSegment(int i) const;
+    // Fills the control values of segment i .. i + 1; false when they may not be kept.
+    bool FillSegment(int i, SegmentCache& segment) const;
     static float SegmentCacheValue(const SegmentCache& segment, double fraction);
     void DeliverPending();
     bool ReserveFor(int count);

@@ -10,12 +10,14 @@ namespace Tessarine::fbx {
 
 namespace {
 
+
 constexpr double kSecondsPerTick = 1.0 / static_cast<double>(kFbxTicksSecond);
 
-bool Repeats(int32_t mode)
+// The modes that map times outside the keys: every mode but constant. An unknown mode (an unknown file letter)
+// counts as constant.
+bool Maps(int32_t mode)
 {
-    return mode == kKFCurveExtrapolationRepetition || mode == kKFCurveExtrapolationMirror ||
-           mode == kKFCurveExtrapolationRelative;
+    return mode >= kKFCurveExtrapolationRepetition && mode <= kKFCurveExtrapolationRelative;
 }
 
 // Repetition counts compare as unsigned numbers: -1 is unlimited.
@@ -117,9 +119,8 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
     const int64_t lastTime = Key(last).time;
     const int64_t period = lastTime - first;
     if (time < first) {
-        // Only the repeating modes with a period map times; every other mode, and a curve without a period
-        // (one key), holds the first key.
-        if (!Repeats(mPreExtrapolation) || period <= 0) {
+        // A curve without a period (one key) holds the first key in every mode.
+        if (!Maps(mPreExtrapolation) || period <= 0) {
             h = 0;
             return 0.0;
         }
@@ -128,6 +129,8 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
             h = 0;
             return 0.0;
         }
+        // Keep slope: the line itself is drawn by Evaluate; the search reports the position before the keys.
+        if (mPreExtrapolation == kKFCurveExtrapolationKeepSlope) return KeyFind(time, &h);
         const uint64_t distance = static_cast<uint64_t>(first) - static_cast<uint64_t>(time);
         const uint64_t n = distance / static_cast<uint64_t>(period);
         const int64_t s = static_cast<int64_t>(distance % static_cast<uint64_t>(period));
@@ -136,7 +139,7 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
         return KeyFind(search, &h);
     }
     if (time > lastTime) {
-        if (!Repeats(mPostExtrapolation) || period <= 0) {
+        if (!Maps(mPostExtrapolation) || period <= 0) {
             h = last;
             return last;
         }
@@ -145,6 +148,7 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
             h = last;
             return last;
         }
+        if (mPostExtrapolation == kKFCurveExtrapolationKeepSlope) return KeyFind(time, &h);
         const uint64_t distance = static_cast<uint64_t>(time) - static_cast<uint64_t>(lastTime);
         const uint64_t n = distance / static_cast<uint64_t>(period);
         const int64_t d = static_cast<int64_t>(distance % static_cast<uint64_t>(period));
@@ -156,59 +160,6 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
 }
 
 // ---- Interpolation ----
-
-// Segment kinds of the cache.
-enum : uint32_t { kSegmentConstant = 0, kSegmentLinear = 1, kSegmentCubic = 2, kSegmentWeighted = 3, kSegmentZero = 4 };
-
-KFCurve::SegmentCache KFCurve::FillSegment(int i) const
-{
-    if (mSegment.index == i) return mSegment;
-    const int j = i + 1;
-    const KFCurveKey& a = Key(i);
-    const KFCurveKey& b = Key(j);
-    const uint32_t flags = a.attr ? a.attr->flags : 0;
-    SegmentCache segment;
-    segment.index = i;
-    segment.t0 = a.time;
-    segment.t1 = b.time;
-    segment.p[0] = a.value;
-    segment.p[3] = b.value;
-    switch (flags & kKFCurveInterpolationMask) {
-    case kKFCurveInterpolationConstant:
-        segment.kind = kSegmentConstant;
-        segment.p[0] = (flags & kKFCurveConstantNext) != 0 ? b.value : a.value;
-        break;
-    case kKFCurveInterpolationLinear:
-        segment.kind = kSegmentLinear;
-        break;
-    case kKFCurveInterpolationCubic: {
-        const double dt = static_cast<double>(b.time - a.time) * kSecondsPerTick;
-        const double rd = KeyGetRightDerivative(i);
-        const double ld = KeyGetLeftDerivative(j);
-        if ((flags & kKFCurveWeightedMask) == 0) {
-            segment.kind = kSegmentCubic;
-            segment.p[1] = a.value + rd * dt / 3.0;
-            segment.p[2] = b.value - ld * dt / 3.0;
-        } else {
-            segment.kind = kSegmentWeighted;
-            segment.wR = KeyGetRightWeight(i);
-            segment.wL = KeyGetLeftWeight(j);
-            segment.p[1] = a.value + segment.wR * dt * rd;
-            segment.p[2] = b.value - segment.wL * dt * ld;
-        }
-        break;
-    }
-    default:
-        segment.kind = kSegmentZero;
-        break;
-    }
-    // A TCB left side may follow a process-wide switch: such segments are not kept.
-    const uint32_t nextFlags = b.attr ? b.attr->flags : 0;
-    const bool keep = !((nextFlags & kKFCurveInterpolationMask) == kKFCurveInterpolationCubic &&
-                        (nextFlags & kKFCurveTangentAuto) == 0 && (nextFlags & kKFCurveTangentTcb) != 0);
-    if (keep) mSegment = segment;
-    return segment;
-}
 
 float KFCurve::SegmentCacheValue(const SegmentCache& segment, double fraction)
 {
@@ -231,7 +182,11 @@ float KFCurve::SegmentCacheValue(const SegmentCache& segment, double fraction)
 
 float KFCurve::SegmentValue(int i, int /*j*/, double fraction) const
 {
-    return SegmentCacheValue(FillSegment(i), fraction);
+    if (mSegment.index == i) return SegmentCacheValue(mSegment, fraction);
+    const bool keep = FillSegment(i, mSegment);
+    const float value = SegmentCacheValue(mSegment, fraction);
+    if (!keep) mSegment.index = -1;
+    return value;
 }
 
 float KFCurve::SegmentDerivative(int i, int j, double fraction) const
@@ -283,24 +238,27 @@ float KFCurve::Evaluate(int64_t time, int* hint) const
     // Playback: a time inside the segment evaluated last, or inside the one after it.
     if (mSegment.index >= 0 && time >= mSegment.t0) {
         int i = mSegment.index;
-        SegmentCache next;
-        const SegmentCache* segment = &mSegment;
-        if (time >= mSegment.t1 && i + 2 < mKeyCount && time < Key(i + 2).time) {
-            next = FillSegment(++i);
-            segment = &next;
-        }
-        if (time < segment->t1) {
+        bool keep = true;
+        if (time >= mSegment.t1 && i + 2 < mKeyCount && time < Key(i + 2).time) keep = FillSegment(++i, mSegment);
+        if (time < mSegment.t1) {
             (hint ? *hint : mKeyHint) = i;
             const double x =
-                    i + static_cast<double>(time - segment->t0) / static_cast<double>(segment->t1 - segment->t0);
+                    i + static_cast<double>(time - mSegment.t0) / static_cast<double>(mSegment.t1 - mSegment.t0);
             // The same rounding as the search: a position that lands on a key is that key's value.
             const double fraction = x - i;
-            if (fraction == 0.0) return Key(i).value;
-            if (x >= i + 1) return Key(i + 1).value;
-            if (segment->kind == kSegmentCubic) {
-                return static_cast<float>(Bezier(segment->p[0], segment->p[1], segment->p[2], segment->p[3], fraction));
+            float value;
+            if (fraction == 0.0) {
+                value = Key(i).value;
+            } else if (x >= i + 1) {
+                value = Key(i + 1).value;
+            } else if (mSegment.kind == kSegmentCubic) {
+                value = static_cast<float>(
+                        Bezier(mSegment.p[0], mSegment.p[1], mSegment.p[2], mSegment.p[3], fraction));
+            } else {
+                value = SegmentCacheValue(mSegment, fraction);
             }
-            return SegmentCacheValue(*segment, fraction);
+            if (!keep) mSegment.index = -1;
+            return value;
         }
     }
     const int count = mKeyCount;
