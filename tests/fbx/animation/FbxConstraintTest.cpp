@@ -225,8 +225,8 @@ TEST_F(ConstraintCase, ParentOffsetsOfRenamedSources)
     EXPECT_EQ(parent->GetRotationOffset(renamed), FbxVec4d(7, 8, 9, 1));
 
     FbxNode* read = Node("Model::Sphere");
-    FbxObjectProperty stored = FbxObjectProperty::Create(parent, FbxDataTypeHandle(FbxDataTypeIndex::Translation),
-                                                         "Sphere.Offset T");
+    FbxObjectProperty stored =
+            FbxObjectProperty::Create(parent, FbxDataTypeHandle(FbxDataTypeIndex::Translation), "Sphere.Offset T");
     const double value[3] = {1.5, 2.5, 3.5};
     stored.SetValue(value, kFbxDouble3Type);
     EXPECT_EQ(parent->GetTranslationOffset(read), FbxVec4d(1.5, 2.5, 3.5, 1));

@@ -128,9 +128,13 @@ TEST(CharacterCatalogue, LookUps)
         int32_t id;
         const char* name;
         int32_t version;
-    } rows[] = {{12, "LeftArm", 4000},   {98, "LeftFingerBase", 4500}, {88, "LeftUpLegRollEx", 4600},
-                {240, "LeafRightForeArmRoll5", 2016500}, {70, "HipsTranslation", 4000},
-                {100, "Neck1", 4500},   {97, "RightHandFloorContact", 4000}};
+    } rows[] = {{12, "LeftArm", 4000},
+                {98, "LeftFingerBase", 4500},
+                {88, "LeftUpLegRollEx", 4600},
+                {240, "LeafRightForeArmRoll5", 2016500},
+                {70, "HipsTranslation", 4000},
+                {100, "Neck1", 4500},
+                {97, "RightHandFloorContact", 4000}};
     for (const auto& row : rows) {
         EXPECT_TRUE(FbxCharacter::GetNodeName(row.id, name)) << row.id;
         EXPECT_STREQ(name, row.name);
