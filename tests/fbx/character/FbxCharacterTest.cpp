@@ -246,6 +246,13 @@ TEST_F(CharacterCase, ConnectingANodeToALinkPropertyLinksIt)
     ASSERT_TRUE(leftArm.DisconnectSrcObject(arm));
     EXPECT_FALSE(character->GetLink(12, nullptr));
     EXPECT_EQ(arm->GetCharacterLinkCount(), 0);
+
+    // A linked node that is destroyed leaves the link.
+    FbxNode* hand = FbxNode::Create(manager, "hand");
+    ASSERT_TRUE(character->FindProperty("LeftHandLink").ConnectSrcObject(hand));
+    ASSERT_TRUE(character->GetLink(14, nullptr));
+    hand->Destroy();
+    EXPECT_FALSE(character->GetLink(14, nullptr));
 }
 
 TEST_F(CharacterCase, SetLinkMovesTheNodeAndItsBackReference)
