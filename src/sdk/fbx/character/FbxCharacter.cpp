@@ -1,0 +1,264 @@
+#include "sdk/fbx/character/FbxCharacter.h"
+
+#include <cstdio>
+
+#include "sdk/fbx/core/FbxDataTypes.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxStringList.h"
+#include "sdk/fbx/core/FbxValueType.h"
+#include "sdk/fbx/scene/FbxNode.h"
+
+namespace Tessarine::fbx {
+
+FBX_IMPLEMENT_CLASS(FbxCharacter, Character);
+
+// ---- link records ----------------------------------------------------------------------------------------------
+
+void FbxCharacterLinkRecord::CopyValues(const FbxCharacterLinkRecord& other)
+{
+    node = other.node;
+    templateName = other.templateName;
+    translationOffset = other.translationOffset;
+    rotationOffset = other.rotationOffset;
+    scalingOffset = other.scalingOffset;
+    parentRotationOffset = other.parentRotationOffset;
+    hasRotationSpace = other.hasRotationSpace;
+    rotationLimits = other.rotationLimits;
+    preRotation = other.preRotation;
+    postRotation = other.postRotation;
+    rotationOrder = other.rotationOrder;
+    axisLength = other.axisLength;
+}
+
+void FbxCharacterLinkRecord::ResetValues() { CopyValues(FbxCharacterLinkRecord()); }
+
+// ---- object ----------------------------------------------------------------------------------------------------
+
+FbxCharacter::FbxCharacter(FbxManager* manager, const char* name) : FbxConstraint(manager, name) {}
+
+FbxCharacter::~FbxCharacter() = default;
+
+int32_t FbxCharacter::GetConstraintType() const { return eCharacter; }
+
+void FbxCharacter::GetTypeFlags(FbxStringList& out) const { out.Add("Character"); }
+
+void FbxCharacter::InitPropertyValues(bool force)
+{
+    FbxConstraint::InitPropertyValues(force);
+    // The input and output references, then the roll distributions the legacy convention inverts.
+    FbxValueType& object = FbxDataTypeHandle(FbxDataTypeIndex::Object);
+    SourceObject.StaticInit(this, "SourceObject", object, nullptr, force);
+    DestinationObject.StaticInit(this, "DestinationObject", object, nullptr, force);
+    Actor.StaticInit(this, "Actor", object, nullptr, force);
+    Character.StaticInit(this, "Character", object, nullptr, force);
+    ControlSet.StaticInit(this, "ControlSet", object, nullptr, force);
+    constexpr uint32_t animatable = 2;
+    FbxValueType& number = FbxDataTypeHandle(FbxDataTypeIndex::Number);
+    const double legRoll = 60.0;
+    const double foreArmRoll = 0.0;
+    LeftLegRoll.StaticInit(this, "LeftLegRoll", number, &legRoll, force, animatable);
+    RightLegRoll.StaticInit(this, "RightLegRoll", number, &legRoll, force, animatable);
+    LeftForeArmRoll.StaticInit(this, "LeftForeArmRoll", number, &foreArmRoll, force, animatable);
+    RightForeArmRoll.StaticInit(this, "RightForeArmRoll", number, &foreArmRoll, force, animatable);
+}
+
+void FbxCharacter::ConstructProperties(const FbxObject* cloneSource)
+{
+    FbxConstraint::ConstructProperties(cloneSource);
+    mVersion = kCurrentVersion;
+    FbxValueType& object = FbxDataTypeHandle(FbxDataTypeIndex::Object);
+    for (int32_t id = 0; id < kNodeIdCount; ++id) {
+        FbxCharacterLinkRecord& link = mLinks[id];
+        link.ResetValues();
+        const char* nodeName = "";
+        GetNodeName(id, nodeName);
+        char name[256];
+        std::snprintf(name, sizeof(name), "%sLink", nodeName);
+        link.linkProperty = FbxObjectProperty::Create(this, object, name, "", true);
+        link.linkProperty.SetUserTag(id + kLinkTagBase);
+    }
+}
+
+void FbxCharacter::Teardown(bool recursive)
+{
+    Reset();
+    FbxConstraint::Teardown(recursive);
+}
+
+void FbxCharacter::Reset()
+{
+    SetInitialName("");
+    for (int32_t id = 0; id < kNodeIdCount; ++id) {
+        ForgetLinkNode(id);
+        mLinks[id].ResetValues();
+        mLinks[id].linkProperty = FbxObjectProperty();
+    }
+}
+
+FbxObject& FbxCharacter::Copy(const FbxObject& other)
+{
+    if (!IsSameClass(other)) return *this;
+    FbxConstraint::Copy(other);
+    const FbxCharacter& source = static_cast<const FbxCharacter&>(other);
+    for (int32_t id = 0; id < kNodeIdCount; ++id) {
+        if (!source.mLinks[id].IsPresent()) continue;
+        FbxCharacterLinkRecord record;
+        record.CopyValues(source.mLinks[id]);
+        record.node = nullptr;
+        SetLink(id, record, false);
+        mLinks[id].linkProperty.DisconnectAllSrcObject();
+    }
+    return *this;
+}
+
+FbxObject* FbxCharacter::Clone(int32_t cloneType, FbxObject* container, void* cloneSet) const
+{
+    if (cloneType != 0) return FbxConstraint::Clone(cloneType, container, cloneSet);
+    FbxManager* manager = GetManager();
+    if (manager == nullptr) return nullptr;
+    FbxObject* clone = manager->CreateObject(GetClassId(), GetName(), container, nullptr);
+    if (clone == nullptr) return nullptr;
+    clone->Copy(*this);
+    return clone;
+}
+
+// ---- links -----------------------------------------------------------------------------------------------------
+
+void FbxCharacter::ForgetLinkNode(int32_t id)
+{
+    FbxNode* node = mLinks[id].node;
+    // While everything is destroyed at once the nodes may already be gone; their back-references go with them.
+    if (node == nullptr || FbxObject::IsTeardownSuspended()) return;
+    node->RemoveCharacterLink(this, eUseLink, id, 0);
+}
+
+bool FbxCharacter::SetLink(int32_t id, const FbxCharacterLinkRecord& record, bool updateProperty)
+{
+    if (id < 0 || id > kLastNodeId) return false;
+    ForgetLinkNode(id);
+    FbxCharacterLinkRecord& link = mLinks[id];
+    link.CopyValues(record);
+    if (link.node != nullptr) link.node->AddCharacterLink(this, eUseLink, id, 0);
+    // Connecting the property comes back through ConnectNotify, which stores the same node again.
+    if (updateProperty && link.linkProperty.IsValid()) SetReference(link.linkProperty, link.node);
+    return true;
+}
+
+bool FbxCharacter::GetLink(int32_t id, FbxCharacterLinkRecord* out) const
+{
+    if (id < 0 || id > kLastNodeId || !mLinks[id].IsPresent()) return false;
+    if (out != nullptr) out->CopyValues(mLinks[id]);
+    return true;
+}
+
+FbxCharacterLinkRecord* FbxCharacter::GetLinkRecord(int32_t id)
+{
+    if (id < 0 || id > kLastNodeId) return nullptr;
+    return &mLinks[id];
+}
+
+bool FbxCharacter::ConnectNotify(const FbxConnectEvent& event)
+{
+    const FbxObjectProperty& own = event.destination;
+    if (own.IsValid() && own.GetOwnerObject() == this) {
+        FbxObject* other = event.source.IsValid() ? event.source.GetOwnerObject() : nullptr;
+        if (own.IsRoot()) {
+            if (event.kind == FbxConnectEvent::ConnectRequest && own.IsConnectedSrc(event.source)) return false;
+            if (event.kind == FbxConnectEvent::Connected && event.source.IsRoot() && other != nullptr &&
+                other != this && other->Is(StaticClassId())) {
+                SetInput(eInputCharacter, other);
+            }
+        } else {
+            const int32_t id = own.GetUserTag() - kLinkTagBase;
+            if (id >= 0 && id <= kLastNodeId) {
+                FbxNode* node = event.source.IsRoot() ? FbxNode::Cast(other) : nullptr;
+                FbxCharacterLinkRecord record;
+                record.CopyValues(mLinks[id]);
+                if (node != nullptr && event.kind == FbxConnectEvent::Connected) record.node = node;
+                // Only the node that leaves clears the link: a stale second source leaves the current one alone.
+                if (node != nullptr && event.kind == FbxConnectEvent::Disconnecting && record.node == node) {
+                    record.node = nullptr;
+                }
+                SetLink(id, record, false);
+            }
+        }
+    }
+    return FbxConstraint::ConnectNotify(event);
+}
+
+// ---- input -----------------------------------------------------------------------------------------------------
+
+void FbxCharacter::SetInput(int32_t kind, FbxObject* object)
+{
+    if (object == nullptr) return;
+    if (kind == eInputCharacter) {
+        if (!object->Is(StaticClassId())) return;
+        SetReference(SourceObject, object);
+        SetReference(Character, object);
+    } else if (kind == eInputControlSetPlug) {
+        if (!object->Is(FbxRegisteredClassId(FbxClassRow::ControlSetPlug))) return;
+        SetReference(SourceObject, object);
+        SetReference(ControlSet, object);
+    }
+}
+
+FbxObject* FbxCharacter::GetInputObject() const { return SourceObject.GetSrcObject(0); }
+
+int32_t FbxCharacter::GetInputKind() const
+{
+    const FbxObject* input = GetInputObject();
+    if (input == nullptr) return eInputNone;
+    if (input->Is(StaticClassId())) return eInputCharacter;
+    if (input->Is(FbxRegisteredClassId(FbxClassRow::ControlSetPlug))) return eInputControlSetPlug;
+    return eInputNone;
+}
+
+// ---- version and roll convention -------------------------------------------------------------------------------
+
+void FbxCharacter::UpgradeRollConvention()
+{
+    if (IsLegacyRollVersion()) InvertRolls();
+    mVersion = kCurrentVersion;
+}
+
+void FbxCharacter::SetVersionAndInvertRolls(int32_t version)
+{
+    mVersion = version;
+    InvertRolls();
+}
+
+void FbxCharacter::InvertRolls()
+{
+    InvertRoll(LeftLegRoll);
+    InvertRoll(RightLegRoll);
+    InvertRoll(LeftForeArmRoll);
+    InvertRoll(RightForeArmRoll);
+}
+
+void FbxCharacter::InvertRoll(FbxObjectProperty& roll)
+{
+    if (!roll.IsValid()) return;
+    switch (roll.GetBasicType()) {
+    case kFbxDoubleType: {
+        double value = 0.0;
+        if (!roll.GetValue(&value, kFbxDoubleType)) return;
+        value = 100.0 - value;
+        roll.SetValue(&value, kFbxDoubleType, true);
+        break;
+    }
+    case kFbxBoolType: {
+        bool value = false;
+        if (!roll.GetValue(&value, kFbxBoolType)) return;
+        value = !value;
+        roll.SetValue(&value, kFbxBoolType, true);
+        break;
+    }
+    default:
+        return;
+    }
+    // An animated roll needs the same inversion on its curve node of every layer of the scene's stacks (channel 0
+    // and every key of its curves). The library keeps no curve nodes on properties yet (GetCurveNodeInLayer
+    // answers null), so only the value is inverted.
+}
+
+} // namespace Tessarine::fbx
