@@ -6,8 +6,6 @@
 
 namespace Tessarine::fbx {
 
-void FbxInstallCharsetClassAllocators(FbxAllocateCallback* rows);
-
 void FbxInstallCharsetClassAllocators(FbxAllocateCallback* rows)
 {
     FbxInstallClassAllocator<FbxCharacterPose>(rows, FbxClassRow::CharacterPose);

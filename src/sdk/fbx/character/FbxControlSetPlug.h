@@ -44,4 +44,8 @@ private:
     FbxDynArray<FbxObjectProperty> mEffectorProperties;
 };
 
+// Fills the creation routines of the control-set plug and character pose classes into a table of callbacks (one
+// slot per FbxClassRow).
+void FbxInstallCharsetClassAllocators(FbxAllocateCallback* rows);
+
 } // namespace Tessarine::fbx
