@@ -363,6 +363,19 @@ TEST_F(CharacterPoseCase, OffsetIsTheLinkTransform)
     FbxVec4d s;
     EXPECT_FALSE(pose->GetLocalPosition(0, t, r, s));
     EXPECT_FALSE(pose->GetGlobalPosition(0, matrix));
+    // The pose's objects go with it, links and all; so do they on a reset.
+    FbxNode* inScene = FbxNode::CreateIn(pose->GetPoseScene(), "inScene");
+    link.node = inScene;
+    ASSERT_TRUE(pose->GetCharacter()->SetLink(1, link));
+    FbxControlSetNodeEntry entry;
+    entry.node = inScene;
+    FbxCharacterControlSet set(pose->GetCharacter());
+    set.SetNodeEntry(1, entry);
+    set.SetNodeEntry(1, FbxControlSetNodeEntry());
+    EXPECT_EQ(pose->Reset(), 0);
+    link.node = FbxNode::CreateIn(pose->GetPoseScene(), "again");
+    ASSERT_TRUE(pose->GetCharacter()->SetLink(1, link));
+    pose->Destroy();
 }
 
 TEST_F(CharacterPoseCase, ResetCopyAndClone)
