@@ -164,8 +164,8 @@ bool FbxCharacter::ConnectNotify(const FbxConnectEvent& event)
         FbxObject* other = event.source.IsValid() ? event.source.GetOwnerObject() : nullptr;
         if (own.IsRoot()) {
             if (event.kind == FbxConnectEvent::ConnectRequest && own.IsConnectedSrc(event.source)) return false;
-            if (event.kind == FbxConnectEvent::Connected && event.source.IsRoot() && other != nullptr &&
-                other != this && other->Is(StaticClassId())) {
+            if (event.kind == FbxConnectEvent::Connected && event.source.IsRoot() && other != nullptr && other != this
+                && other->Is(StaticClassId())) {
                 SetInput(eInputCharacter, other);
             }
         } else {
