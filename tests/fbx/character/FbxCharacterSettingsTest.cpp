@@ -50,8 +50,8 @@ TEST(CharacterSettingsTable, CountsNamesAndFlags)
         if (row->kind != SettingsKind::Number && row->kind != SettingsKind::Vector) {
             EXPECT_EQ(row->flags & 2, 0u) << name;
         }
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, "Mode") == 0 && row->kind == SettingsKind::Bool &&
-            name.find("Roll") != std::string::npos) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, "Mode") == 0 && row->kind == SettingsKind::Bool
+            && name.find("Roll") != std::string::npos) {
             ++rollSwitches;
             EXPECT_EQ(row->value, 1.0) << name;
             const auto distribution = rows.find(name.substr(0, name.size() - 4));
@@ -62,11 +62,10 @@ TEST(CharacterSettingsTable, CountsNamesAndFlags)
     EXPECT_EQ(rollSwitches, 56);
     EXPECT_EQ(hidden, (std::set<std::string>{"SyncMode"}));
     EXPECT_EQ(notWritten, (std::set<std::string>{"LockXForm", "LockPick"}));
-    std::set<std::string> expectedFixed = {"FootBottomToAnkle", "FootBackToAnkle", "FootMiddleToAnkle",
-                                           "FootFrontToMiddle", "FootInToAnkle",   "FootOutToAnkle",
-                                           "FootContactSize",   "HandBottomToWrist", "HandBackToWrist",
-                                           "HandMiddleToWrist", "HandFrontToMiddle", "HandInToWrist",
-                                           "HandOutToWrist",    "HandContactSize", "HikVersion"};
+    std::set<std::string> expectedFixed = {
+            "FootBottomToAnkle", "FootBackToAnkle", "FootMiddleToAnkle", "FootFrontToMiddle", "FootInToAnkle",
+            "FootOutToAnkle",    "FootContactSize", "HandBottomToWrist", "HandBackToWrist",   "HandMiddleToWrist",
+            "HandFrontToMiddle", "HandInToWrist",   "HandOutToWrist",    "HandContactSize",   "HikVersion"};
     for (const char* side : {"LeftHand", "RightHand", "LeftFoot", "RightFoot"}) {
         for (const char* digit : {"Thumb", "Index", "Middle", "Ring", "Pinky", "ExtraFinger"}) {
             expectedFixed.insert(std::string(side) + digit + "Tip");
@@ -150,11 +149,21 @@ TEST_F(CharacterSettingsCase, CharacterAnswersTheDefaultsAndKeepsValuesUnlessFor
         double value;
     };
     const Expected expected[] = {
-            {"PullIterationCount", 10}, {"ScaleCompensationMode", 1},   {"LeftLegRoll", 60},
-            {"LeftLegRollEx", 80},      {"LeafRightForeArmRoll5", 50},  {"LeafRightForeArmRoll5Mode", 1},
-            {"FootBackToAnkle", 4.5},   {"CtrlEnforceGravity", 60},     {"ExtraCollarRatio", 50},
-            {"HikVersion", 1},          {"FingerSolving", 1},           {"FootFingerContactMode", 1},
-            {"SnSNeckFreedom", 10},     {"StretchStopArmsAndLegs", 110}, {"LeftArmMaxExtensionAngle", 180},
+            {"PullIterationCount", 10},
+            {"ScaleCompensationMode", 1},
+            {"LeftLegRoll", 60},
+            {"LeftLegRollEx", 80},
+            {"LeafRightForeArmRoll5", 50},
+            {"LeafRightForeArmRoll5Mode", 1},
+            {"FootBackToAnkle", 4.5},
+            {"CtrlEnforceGravity", 60},
+            {"ExtraCollarRatio", 50},
+            {"HikVersion", 1},
+            {"FingerSolving", 1},
+            {"FootFingerContactMode", 1},
+            {"SnSNeckFreedom", 10},
+            {"StretchStopArmsAndLegs", 110},
+            {"LeftArmMaxExtensionAngle", 180},
     };
     for (const Expected& row : expected) {
         const FbxObjectProperty property = character->RootProperty().FindChild(row.name);
@@ -193,8 +202,7 @@ TEST(CharacterSettingsTable, LegacyRowsMapOntoSettings)
         if (mode != nullptr) {
             const auto found = settings.find(mode);
             ASSERT_NE(found, settings.end()) << name << " mode " << mode;
-            EXPECT_TRUE(found->second->kind == SettingsKind::Bool || found->second->kind == SettingsKind::Enum)
-                    << name;
+            EXPECT_TRUE(found->second->kind == SettingsKind::Bool || found->second->kind == SettingsKind::Enum) << name;
         }
         if (value != nullptr) {
             const auto found = settings.find(value);

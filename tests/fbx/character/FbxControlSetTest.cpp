@@ -48,7 +48,7 @@ protected:
     FbxNode* Node(const char* name) { return FbxNode::Create(manager, name); }
     // The back-references of a kind the node holds for the character, as (index, sub-index) pairs.
     static std::set<std::pair<int32_t, int32_t>> CharsetUses(const FbxNode* node, const FbxCharacter* owner,
-                                                              int32_t kind)
+                                                             int32_t kind)
     {
         std::set<std::pair<int32_t, int32_t>> uses;
         for (int32_t i = 0; i < node->GetCharacterLinkCount(); ++i) {
@@ -119,7 +119,8 @@ TEST_F(ControlSetCase, EffectorNamesAndDefaults)
     ASSERT_TRUE(set.GetEffector(3, &effector));
     EXPECT_EQ(effector.node, node);
     EXPECT_FALSE(effector.show);
-    EXPECT_EQ(CharsetUses(node, character, FbxCharacter::eUseEffector), (std::set<std::pair<int32_t, int32_t>>{{3, 0}}));
+    EXPECT_EQ(CharsetUses(node, character, FbxCharacter::eUseEffector),
+              (std::set<std::pair<int32_t, int32_t>>{{3, 0}}));
     // Without a node the effector goes back to show-only, not to the wrist's defaults.
     ASSERT_TRUE(set.SetEffector(3, nullptr, false, true, true, true, true));
     EXPECT_FALSE(set.GetEffector(3, nullptr));
@@ -209,8 +210,8 @@ TEST_F(ControlSetCase, PlugHasTheNodeAndEffectorProperties)
                                "GameModeParentRightElbowRoll", "LeftHandFloorContact", "RightHandFloorContact"}) {
         EXPECT_EQ(names.count(absent), 0u) << absent;
     }
-    for (const char* present : {"Hips", "LeftFloorContact", "RightFloorContact", "Reference",
-                                "LeafRightForeArmRoll5"}) {
+    for (const char* present :
+         {"Hips", "LeftFloorContact", "RightFloorContact", "Reference", "LeafRightForeArmRoll5"}) {
         EXPECT_EQ(names.count(present), 1u) << present;
     }
     for (int32_t i = 0; i < 44; ++i) {
@@ -261,8 +262,8 @@ TEST_F(ControlSetCase, LoadFromPlugTakesNodesEffectorsAndKind)
     ASSERT_TRUE(set.GetEffector(3, &effector));
     EXPECT_EQ(effector.node, wrist);
     EXPECT_TRUE(effector.show);
-    EXPECT_FALSE(effector.translationActive || effector.rotationActive || effector.candidateTranslationActive ||
-                 effector.candidateRotationActive);
+    EXPECT_FALSE(effector.translationActive || effector.rotationActive || effector.candidateTranslationActive
+                 || effector.candidateRotationActive);
     FbxNode* aux = nullptr;
     ASSERT_TRUE(set.GetAuxiliaryEffector(3, aux, 1));
     EXPECT_EQ(aux, aux1);

@@ -529,10 +529,13 @@ constexpr FbxCharacterSettings::ParameterRow kCharsetParameters[] = {
         {"Stabilization", nullptr, "Stabilization", 0, 6},
         {"AnkleStabilizationTime", "AnkleStabilizationTimeMode", "AnkleStabilizationTime", 0, 2},
         {"AnkleStabilizationPerimeter", "AnkleStabilizationPerimeterMode", "AnkleStabilizationPerimeter", 0, 3},
-        {"AnkleStabilizationAngularPerimeter", "AnkleStabilizationAngularPerimeterMode", "AnkleStabilizationAngularPerimeter", 0, 4},
-        {"AnkleStabilizationFloorProximity", "AnkleStabilizationFloorProximityMode", "AnkleStabilizationFloorProximity", 0, 3},
+        {"AnkleStabilizationAngularPerimeter", "AnkleStabilizationAngularPerimeterMode",
+         "AnkleStabilizationAngularPerimeter", 0, 4},
+        {"AnkleStabilizationFloorProximity", "AnkleStabilizationFloorProximityMode", "AnkleStabilizationFloorProximity",
+         0, 3},
         {"AnkleStabilizationDamping", "AnkleStabilizationDampingMode", "AnkleStabilizationDamping", 0, 2},
-        {"AnkleStabilizationRecoveryTime", "AnkleStabilizationRecoveryTimeMode", "AnkleStabilizationRecoveryTime", 0, 2},
+        {"AnkleStabilizationRecoveryTime", "AnkleStabilizationRecoveryTimeMode", "AnkleStabilizationRecoveryTime", 0,
+         2},
         {"ContactBehaviour", nullptr, "ContactBehaviour", 0, 0},
         {"ShoulderCorrection", nullptr, "RealisticShoulder", 0, 6},
         {"CollarStiffnessX", nullptr, "CollarStiffnessX", 0, 6},
@@ -663,8 +666,8 @@ void FbxCharacterSettings::InitPropertyValues(FbxObject* character, bool force)
     if (character == nullptr) return;
     for (const SettingRow& row : kCharsetSettings) {
         bool found = false;
-        FbxObjectProperty property =
-                FbxObjectProperty::Create(character, FbxDataTypeHandle(DataTypeOf(row.kind)), row.name, "", true, &found);
+        FbxObjectProperty property = FbxObjectProperty::Create(character, FbxDataTypeHandle(DataTypeOf(row.kind)),
+                                                               row.name, "", true, &found);
         if (!property.IsValid()) continue;
         if (!found || force) {
             if (row.flags != 0) property.ModifyFlag(row.flags, true);
