@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "animation/FbxAnimNodeTestSupport.h"
 #include "sdk/fbx/animation/FbxConstraint.h"
 #include "sdk/fbx/character/FbxCharacter.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
@@ -325,8 +326,7 @@ TEST_F(CharacterCase, Inputs)
     EXPECT_EQ(character->RootProperty().GetSrcObjectCount(), 1);
 }
 
-// Legacy files store the four roll distributions as 100 minus their value. Animated rolls would have their curve
-// keys inverted as well; curve nodes are not kept on properties yet, so the values alone are checked.
+// Legacy files store the four roll distributions as 100 minus their value.
 TEST_F(CharacterCase, RollInversion)
 {
     character->SetVersion(0);
@@ -393,6 +393,57 @@ TEST_F(CharacterCase, CopyAndCloneKeepOffsetsButNoNodes)
     FbxObject* plain = FbxConstraint::Create(manager, "plain");
     cloned->Copy(*plain);
     EXPECT_STREQ(cloned->GetName(), "hero");
+}
+
+// A character in a scene with an animation stack: its animated rolls are inverted on every layer, keys included.
+class CharacterAnimCase : public AnimNodeSupport::AnimNodeEnv {
+protected:
+    void SetUp() override
+    {
+        FbxAllocateCallback rows[FbxRegisteredClassCount] = {};
+        FbxInstallConstraintClassAllocators(rows);
+        previous = FbxRegisteredClassAllocator(FbxClassRow::Character);
+        FbxSetRegisteredClassAllocator(FbxClassRow::Character, rows[static_cast<int>(FbxClassRow::Character)]);
+        AnimNodeEnv::SetUp();
+    }
+    void TearDown() override
+    {
+        AnimNodeEnv::TearDown();
+        FbxSetRegisteredClassAllocator(FbxClassRow::Character, previous);
+    }
+    FbxAllocateCallback previous = nullptr;
+};
+
+TEST_F(CharacterAnimCase, RollInversionWithKeys)
+{
+    FbxCharacter* character = FbxCharacter::CreateIn(scene, "legacy");
+    ASSERT_NE(character, nullptr);
+    character->LeftLegRoll.Set(40.0);
+    FbxAnimStack* stack = MakeStack("Take", 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        FbxAnimLayer* layer = static_cast<FbxAnimLayer*>(stack->GetMember(i));
+        FbxAnimCurveNode* node = layer->CreateCurveNode(character->LeftLegRoll);
+        ASSERT_NE(node, nullptr);
+        ASSERT_TRUE(node->ConnectToChannel(MakeCurve({{0, 10.0f}, {1000, 30.0f}}), 0));
+    }
+    character->SetVersion(0);
+    character->UpgradeRollConvention();
+    character->UpgradeRollConvention();
+    double value = 0.0;
+    character->LeftLegRoll.Get(value);
+    EXPECT_EQ(value, 60.0);
+    EXPECT_EQ(character->GetVersion(), 201650);
+    for (int32_t i = 0; i < 2; ++i) {
+        FbxObject* found = character->LeftLegRoll.GetCurveNodeInLayer(stack->GetMember(i), false);
+        ASSERT_NE(found, nullptr);
+        FbxAnimCurveNode* node = static_cast<FbxAnimCurveNode*>(found);
+        EXPECT_EQ(node->GetChannelValue(0, -1.0f), 60.0f) << i;
+        FbxAnimCurve* curve = node->GetCurve(0);
+        ASSERT_NE(curve, nullptr);
+        ASSERT_EQ(curve->KeyGetCount(), 2);
+        EXPECT_EQ(curve->KeyGetValue(0), 90.0f) << i;
+        EXPECT_EQ(curve->KeyGetValue(1), 70.0f) << i;
+    }
 }
 
 } // namespace

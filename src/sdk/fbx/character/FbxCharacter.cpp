@@ -2,10 +2,14 @@
 
 #include <cstdio>
 
+#include "sdk/fbx/animation/FbxAnimCurve.h"
+#include "sdk/fbx/animation/FbxAnimCurveNode.h"
+#include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxValueType.h"
+#include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxNode.h"
 
 namespace Tessarine::fbx {
@@ -238,6 +242,7 @@ void FbxCharacter::InvertRolls()
 void FbxCharacter::InvertRoll(FbxObjectProperty& roll)
 {
     if (!roll.IsValid()) return;
+    bool negate = false;
     switch (roll.GetBasicType()) {
     case kFbxDoubleType: {
         double value = 0.0;
@@ -251,14 +256,39 @@ void FbxCharacter::InvertRoll(FbxObjectProperty& roll)
         if (!roll.GetValue(&value, kFbxBoolType)) return;
         value = !value;
         roll.SetValue(&value, kFbxBoolType, true);
+        negate = true;
         break;
     }
     default:
         return;
     }
-    // An animated roll needs the same inversion on its curve node of every layer of the scene's stacks (channel 0
-    // and every key of its curves). The library keeps no curve nodes on properties yet (GetCurveNodeInLayer
-    // answers null), so only the value is inverted.
+    InvertRollAnimation(roll, negate);
+}
+
+void FbxCharacter::InvertRollAnimation(const FbxObjectProperty& roll, bool negate)
+{
+    FbxObject* scene = GetScene();
+    if (scene == nullptr) return;
+    // A double becomes 100 minus itself; a switch is negated (any non-zero value counts as on).
+    const auto inverted = [negate](double value) { return negate ? (value != 0.0 ? 0.0 : 1.0) : 100.0 - value; };
+    FbxSrcObjectIterator stacks(scene->RootProperty(), FbxAnimStack::StaticClassId());
+    for (FbxObject* stack = stacks.First(); stack != nullptr; stack = stacks.Next()) {
+        FbxSrcObjectIterator layers(stack->RootProperty(), FbxAnimLayer::StaticClassId());
+        for (FbxObject* layer = layers.First(); layer != nullptr; layer = layers.Next()) {
+            FbxObject* found = roll.GetCurveNodeInLayer(layer, false);
+            if (found == nullptr || !found->Is(FbxAnimCurveNode::StaticClassId())) continue;
+            FbxAnimCurveNode* curveNode = static_cast<FbxAnimCurveNode*>(found);
+            curveNode->SetChannelValue(0, inverted(curveNode->GetChannelValue(0, 0.0f)));
+            for (int32_t c = 0; c < curveNode->CountCurves(0); ++c) {
+                FbxAnimCurve* curve = curveNode->GetCurve(0, c);
+                if (curve == nullptr) continue;
+                curve->KeyModifyBegin();
+                for (int32_t k = 0; k < curve->KeyGetCount(); ++k)
+                    curve->KeySetValue(k, static_cast<float>(inverted(curve->KeyGetValue(k))));
+                curve->KeyModifyEnd();
+            }
+        }
+    }
 }
 
 } // namespace Tessarine::fbx

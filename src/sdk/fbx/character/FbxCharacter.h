@@ -147,7 +147,10 @@ protected:
 
 private:
     void InvertRolls();
+    // Inverts the roll's value and, in every layer of every stack of the character's scene, its curve node's
+    // channel 0 and every key of that channel's curves.
     void InvertRoll(FbxObjectProperty& roll);
+    void InvertRollAnimation(const FbxObjectProperty& roll, bool negate);
     // Removes the link back-reference of the record's node, when there is one.
     void ForgetLinkNode(int32_t id);
 
