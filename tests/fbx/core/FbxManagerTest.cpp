@@ -700,11 +700,11 @@ TEST(FbxManagerObjects, CreationAndContainers)
     ManagerScope manager;
     EXPECT_EQ(manager->CreateObject(FbxClassHandle(), "none"), nullptr);
     EXPECT_EQ(manager->CreateObject(manager->FindClassByName("FbxMediaClip"), "clip"), nullptr);
-    EXPECT_EQ(manager->CreateObject(manager->FindClassByName("FbxAnimCurve"), "curve"), nullptr);
-    EXPECT_EQ(manager->ObjectCount(), 0);
-    // Classes not built yet leave the manager's own objects out.
+    // The manager's own objects: its default evaluator (no root library: that class is not built).
     EXPECT_EQ(manager->RootLibrary(), nullptr);
-    EXPECT_EQ(manager->GetDefaultEvaluator(), nullptr);
+    FbxObject* evaluator = manager->GetDefaultEvaluator();
+    ASSERT_NE(evaluator, nullptr);
+    EXPECT_EQ(manager->ObjectCount(), 1);
 
     FbxObject* container = manager->CreateObject(FbxObject::StaticClassId(), "container");
     ASSERT_NE(container, nullptr);
@@ -713,17 +713,18 @@ TEST(FbxManagerObjects, CreationAndContainers)
     EXPECT_EQ(inside->GetRuntimeClassId(), FbxObject::StaticClassId());
     EXPECT_EQ(inside->GetManager(), manager.Get());
     EXPECT_TRUE(container->RootProperty().IsConnectedSrc(inside->RootProperty()));
-    EXPECT_EQ(manager->ObjectCount(), 2);
+    EXPECT_EQ(manager->ObjectCount(), 3);
     EXPECT_EQ(manager->DocumentCount(), 0);
     EXPECT_EQ(manager->DocumentAt(0), nullptr);
-    EXPECT_EQ(manager->ObjectAt(2), nullptr);
+    EXPECT_EQ(manager->ObjectAt(3), nullptr);
     // A destroyed settings object is forgotten.
     manager->SetIOSettings(reinterpret_cast<FbxIOSettings*>(inside));
     EXPECT_EQ(manager->GetIOSettings(), reinterpret_cast<FbxIOSettings*>(inside));
     inside->Destroy();
     EXPECT_EQ(manager->GetIOSettings(), nullptr);
-    EXPECT_EQ(manager->ObjectCount(), 1);
-    EXPECT_EQ(manager->ObjectAt(0), container);
+    EXPECT_EQ(manager->ObjectCount(), 2);
+    EXPECT_EQ(manager->ObjectAt(0), evaluator);
+    EXPECT_EQ(manager->ObjectAt(1), container);
 }
 
 TEST(FbxManagerObjects, LockedRemovalsWaitForTheUnlock)

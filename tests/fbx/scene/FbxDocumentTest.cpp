@@ -144,15 +144,19 @@ TEST(FbxDocumentDoc, AnimStacksAndTakeRecords)
     FbxDocument* document = FbxDocument::Create(manager.Get(), "Doc");
     ASSERT_NE(document, nullptr);
     FbxErrorState error;
-    // Without the animation stack class nothing can be created.
-    EXPECT_FALSE(document->CreateAnimStack("Take 001", &error));
-    EXPECT_STREQ(error.GetMessage(), "Unable to create the the animation stack: Take 001");
-
     FbxTakeRecord take;
     take.name = "Take 001";
     take.description = "first";
-    EXPECT_FALSE(document->StoreTakeRecord(take));
-    EXPECT_EQ(document->FindTakeRecord("Take 001"), nullptr);
+    {
+        // Without the animation stack class nothing can be created.
+        const FbxAllocateCallback stackClass = FbxRegisteredClassAllocator(FbxClassRow::AnimStack);
+        FbxSetRegisteredClassAllocator(FbxClassRow::AnimStack, nullptr);
+        EXPECT_FALSE(document->CreateAnimStack("Take 001", &error));
+        EXPECT_STREQ(error.GetMessage(), "Unable to create the the animation stack: Take 001");
+        EXPECT_FALSE(document->StoreTakeRecord(take));
+        EXPECT_EQ(document->FindTakeRecord("Take 001"), nullptr);
+        FbxSetRegisteredClassAllocator(FbxClassRow::AnimStack, stackClass);
+    }
 
     DocStackStandIns standIns;
     ASSERT_TRUE(document->CreateAnimStack("Take 001", &error));

@@ -122,6 +122,7 @@ FbxAllocateCallback* Allocators()
         FbxInstallIOClassAllocators(rows);
         FbxInstallSceneClassAllocators(rows);
         FbxInstallGeometryClassAllocators(rows);
+        FbxInstallAnimationClassAllocators(rows);
         return rows;
     }();
     return allocators;

@@ -143,5 +143,6 @@ void FbxInstallCoreClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallIOClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallSceneClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows);
+void FbxInstallAnimationClassAllocators(FbxAllocateCallback* rows);
 
 } // namespace Tessarine::fbx
