@@ -155,11 +155,14 @@ TEST_F(SceneCase, NewSceneHoldsRootNodeThenGlobalSettings)
     EXPECT_STREQ(scene->GetName(), "Main");
     EXPECT_TRUE(scene->GetObjectFlags(FbxObject::FlagPropertyNotify));
 
-    // Creation order is connection order: the root node first, then the global settings.
+    // Creation order is connection order: the root node first, then the global settings and the evaluator.
     const std::vector<const char*> names = SourceNames(*scene);
-    ASSERT_EQ(names.size(), 2u);
+    ASSERT_EQ(names.size(), 3u);
     EXPECT_STREQ(names[0], "RootNode");
     EXPECT_STREQ(names[1], "GlobalSettings");
+    EXPECT_STREQ(names[2], "FbxSdkSceneEvaluator");
+    ASSERT_NE(scene->GetAnimationEvaluator(), nullptr);
+    EXPECT_STREQ(scene->GetAnimationEvaluator()->GetName(), "FbxSdkSceneEvaluator");
 
     ASSERT_NE(scene->GetRootNode(), nullptr);
     EXPECT_TRUE(scene->GetRootNode()->Is(FbxRegisteredClassId(FbxClassRow::Node)));
@@ -168,7 +171,6 @@ TEST_F(SceneCase, NewSceneHoldsRootNodeThenGlobalSettings)
     EXPECT_EQ(scene->GetNodeCount(), 1);
     ASSERT_NE(scene->GetGlobalSettings(), nullptr);
     EXPECT_STREQ(scene->GetGlobalSettings()->GetName(), "GlobalSettings");
-    EXPECT_EQ(scene->GetAnimationEvaluator(), nullptr);
     EXPECT_EQ(scene->GetCurrentAnimStack(), nullptr);
     ASSERT_NE(scene->GetLightSettings(), nullptr);
     ASSERT_NE(scene->GetCameraSettings(), nullptr);
@@ -185,6 +187,10 @@ TEST_F(SceneCase, NewSceneHoldsRootNodeThenGlobalSettings)
     EXPECT_TRUE(holder->RootProperty().IsConnectedSrcObject(inner));
     EXPECT_EQ(FbxScene::CreateIn(nullptr, "None"), nullptr);
     EXPECT_EQ(FbxScene::Create(nullptr, "None"), nullptr);
+
+    // A destroyed evaluator leaves the scene without one rather than with a freed one.
+    scene->GetAnimationEvaluator()->Destroy();
+    EXPECT_EQ(scene->GetAnimationEvaluator(), nullptr);
 }
 
 TEST_F(SceneCase, NodeAttributeClassOfTypeTable)
@@ -218,15 +224,19 @@ TEST_F(SceneCase, ResetToEmptyKeepsRootAndMakesFreshSettings)
     Make(FbxClassRow::Texture, "Tex", scene);
     FbxObject* plain = FbxObject::Create(manager, "Plain");
     scene->RootProperty().ConnectSrcObject(plain);
+    // Clearing the evaluation caches reaches the manager's default evaluator, made on first use.
+    ASSERT_NE(manager->GetDefaultEvaluator(), nullptr);
     const int objectsBefore = manager->ObjectCount();
 
     scene->GetLightSettings()->SetShadowIntensity(7.0);
     scene->ResetToEmpty();
     EXPECT_NE(scene->GetLightSettings()->GetShadowIntensity(), 7.0);
+    // The root node and the evaluator are reconnected, then fresh settings.
     const std::vector<const char*> names = SourceNames(*scene);
-    ASSERT_EQ(names.size(), 2u);
+    ASSERT_EQ(names.size(), 3u);
     EXPECT_STREQ(names[0], "RootNode");
-    EXPECT_STREQ(names[1], "GlobalSettings");
+    EXPECT_STREQ(names[1], "FbxSdkSceneEvaluator");
+    EXPECT_STREQ(names[2], "GlobalSettings");
     EXPECT_EQ(scene->GetRootNode(), root);
     EXPECT_EQ(scene->GetTextureCount(), 0);
     EXPECT_EQ(scene->FindNodeByName("Extra"), nullptr);
@@ -337,8 +347,8 @@ TEST_F(SceneCase, DependencyOrderOnDeepChainAndLoop)
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(scene->CollectDependencyOrder(order));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-    // The scene, its root node and settings, then the chain in order.
-    ASSERT_EQ(order.GetCount(), kDepth + 3);
+    // The scene, its root node, settings and evaluator, then the chain in order.
+    ASSERT_EQ(order.GetCount(), kDepth + 4);
     EXPECT_EQ(order[0], scene);
     int32_t head = order.Find(chain[0]);
     ASSERT_GE(head, 0);
@@ -466,7 +476,7 @@ TEST_F(SceneCase, FixtureScenesOfEveryKind)
     EXPECT_GT(all->GetRootNode()->GetChildCount(), 10);
 
     all->ResetToEmpty();
-    EXPECT_EQ(all->RootProperty().GetSrcObjectCount(), 2);
+    EXPECT_EQ(all->RootProperty().GetSrcObjectCount(), 3);
     EXPECT_EQ(all->GetRootNode()->GetChildCount(), 0);
     EXPECT_EQ(all->GetCameraSettings()->GetCameraSwitcher(), nullptr);
 

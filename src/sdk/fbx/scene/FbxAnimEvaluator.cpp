@@ -1,4 +1,5 @@
 #include "sdk/fbx/scene/FbxAnimEvaluator.h"
+#include "sdk/fbx/scene/FbxScene.h"
 
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
@@ -200,7 +201,12 @@ void FbxAnimEvaluator::ConstructProperties(const FbxObject* cloneSource)
 
 void FbxAnimEvaluator::Teardown(bool recursive)
 {
-    // A scene's evaluator slot is not built yet, so there is no slot to empty here.
+    // The scene this evaluator serves forgets it.
+    FbxObject* owner = GetScene();
+    if (owner != nullptr && owner->Is(FbxScene::StaticClassId())) {
+        auto* scene = static_cast<FbxScene*>(owner);
+        if (scene->GetAnimationEvaluator() == this) scene->AttachEvaluator(nullptr);
+    }
     ClearState();
     FbxObject::Teardown(recursive);
 }

@@ -4,6 +4,7 @@
 
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/animation/FbxAnimEvalClassic.h"
 #include "sdk/fbx/scene/FbxAnimEvaluator.h"
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
@@ -38,8 +39,7 @@ void FbxScene::ConstructProperties(const FbxObject* cloneSource)
     }
     CreateSettings();
     FbxGlobalSettings::CreateIn(this, "GlobalSettings");
-    // The scene's evaluator is the classic evaluator, attached once that class exists.
-    mEvaluator = nullptr;
+    mEvaluator = FbxAnimEvalClassic::CreateIn(this, "FbxSdkSceneEvaluator");
     mCurrentStack = nullptr;
     if (cloneSource != nullptr && cloneSource->Is(StaticClassId())) {
         const auto* source = static_cast<const FbxScene*>(cloneSource);

@@ -1,3 +1,4 @@
+#include "sdk/fbx/animation/FbxAnimEvalClassic.h"
 #include "sdk/fbx/scene/FbxSceneServices.h"
 
 #include <cstring>
@@ -162,7 +163,13 @@ void FbxScene::ResetToEmpty()
     if (ActiveAnimStackName.IsValid()) ActiveAnimStackName.SetText("");
     FbxDocument::Clear();
     if (root != nullptr) RootProperty().ConnectSrcObject(root);
-    if (evaluator != nullptr) RootProperty().ConnectSrcObject(evaluator);
+    if (evaluator != nullptr) {
+        if (evaluator->Is(FbxAnimEvaluator::StaticClassId()))
+            static_cast<FbxAnimEvaluator*>(evaluator)->ClearEvaluationCache();
+        RootProperty().ConnectSrcObject(evaluator);
+    } else {
+        mEvaluator = FbxAnimEvalClassic::CreateIn(this, "FbxSdkSceneEvaluator");
+    }
     FbxGlobalSettings::CreateIn(this, "GlobalSettings");
 }
 
