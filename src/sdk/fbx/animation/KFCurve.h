@@ -436,6 +436,8 @@ private:
         double p[4] = {0, 0, 0, 0};
         float wR = 0.0f;
         float wL = 0.0f;
+        float v0 = 0.0f;
+        float v1 = 0.0f;
     };
     void ResetCache()
     {
@@ -445,6 +447,9 @@ private:
     // Fills the control values of segment i .. i + 1; false when they may not be kept.
     bool FillSegment(int i, SegmentCache& segment) const;
     static float SegmentCacheValue(const SegmentCache& segment, double fraction);
+    // Value at a time inside a filled segment, rounded as the key search rounds.
+    static float SegmentHit(const SegmentCache& segment, int64_t time);
+    float EvaluateMiss(int64_t time, int* hint) const;
     void DeliverPending();
     bool ReserveFor(int count);
     void MoveKeysUp(int from);

@@ -233,30 +233,39 @@ float KFCurve::EvaluateIndex(double index) const
     return SegmentValue(i, i + 1, index - i);
 }
 
+float KFCurve::SegmentHit(const SegmentCache& segment, int64_t time)
+{
+    const int i = segment.index;
+    const double x = i + static_cast<double>(time - segment.t0) / static_cast<double>(segment.t1 - segment.t0);
+    // A position that rounds onto a key is that key's value, as after the search.
+    const double fraction = x - i;
+    if (fraction == 0.0) return segment.v0;
+    if (x >= i + 1) return segment.v1;
+    if (segment.kind == kSegmentCubic) {
+        return static_cast<float>(Bezier(segment.p[0], segment.p[1], segment.p[2], segment.p[3], fraction));
+    }
+    return SegmentCacheValue(segment, fraction);
+}
+
 float KFCurve::Evaluate(int64_t time, int* hint) const
 {
-    // Playback: a time inside the segment evaluated last, or inside the one after it.
-    if (mSegment.index >= 0 && time >= mSegment.t0) {
-        int i = mSegment.index;
-        bool keep = true;
-        if (time >= mSegment.t1 && i + 2 < mKeyCount && time < Key(i + 2).time) keep = FillSegment(++i, mSegment);
-        if (time < mSegment.t1) {
+    // Playback: a time inside the segment evaluated last.
+    if (mSegment.index >= 0 && time >= mSegment.t0 && time < mSegment.t1) {
+        (hint ? *hint : mKeyHint) = mSegment.index;
+        return SegmentHit(mSegment, time);
+    }
+    return EvaluateMiss(time, hint);
+}
+
+float KFCurve::EvaluateMiss(int64_t time, int* hint) const
+{
+    // Playback: a time inside the segment after the one evaluated last.
+    if (mSegment.index >= 0 && time >= mSegment.t1) {
+        const int i = mSegment.index + 1;
+        if (i + 1 < mKeyCount && time < Key(i + 1).time) {
+            const bool keep = FillSegment(i, mSegment);
             (hint ? *hint : mKeyHint) = i;
-            const double x =
-                    i + static_cast<double>(time - mSegment.t0) / static_cast<double>(mSegment.t1 - mSegment.t0);
-            // The same rounding as the search: a position that lands on a key is that key's value.
-            const double fraction = x - i;
-            float value;
-            if (fraction == 0.0) {
-                value = Key(i).value;
-            } else if (x >= i + 1) {
-                value = Key(i + 1).value;
-            } else if (mSegment.kind == kSegmentCubic) {
-                value = static_cast<float>(
-                        Bezier(mSegment.p[0], mSegment.p[1], mSegment.p[2], mSegment.p[3], fraction));
-            } else {
-                value = SegmentCacheValue(mSegment, fraction);
-            }
+            const float value = SegmentHit(mSegment, time);
             if (!keep) mSegment.index = -1;
             return value;
         }

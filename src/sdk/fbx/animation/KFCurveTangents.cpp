@@ -936,6 +936,8 @@ bool KFCurve::FillSegment(int i, SegmentCache& segment) const
     segment.t1 = b.time;
     segment.p[0] = a.value;
     segment.p[3] = b.value;
+    segment.v0 = a.value;
+    segment.v1 = b.value;
     switch (flags & kKFCurveInterpolationMask) {
     case kKFCurveInterpolationConstant:
         segment.kind = kSegmentConstant;
@@ -946,8 +948,17 @@ bool KFCurve::FillSegment(int i, SegmentCache& segment) const
         break;
     case kKFCurveInterpolationCubic: {
         const double dt = static_cast<double>(b.time - a.time) * kSecondsPerTick;
-        const double rd = KeyGetRightDerivative(i);
-        const double ld = KeyGetLeftDerivative(j);
+        double rd, ld;
+        const uint32_t nextFlags = b.attr ? b.attr->flags : 0;
+        if ((flags & kPlainAutoMask) == kKFCurveDefaultFlags && (nextFlags & kPlainAutoMask) == kKFCurveDefaultFlags &&
+            a.attr->data[0] == 0 && a.attr->data[1] == 0 && i > 0 && j < mKeyCount - 1) {
+            // Two plain automatic keys inside the curve (the derivative rules' first case, taken directly).
+            rd = static_cast<float>(Slope(*this, i - 1, j));
+            ld = static_cast<float>(Slope(*this, i, j + 1));
+        } else {
+            rd = KeyGetRightDerivative(i);
+            ld = KeyGetLeftDerivative(j);
+        }
         if ((flags & kKFCurveWeightedMask) == 0) {
             segment.kind = kSegmentCubic;
             const double third = dt * (1.0 / 3.0);
