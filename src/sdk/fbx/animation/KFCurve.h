@@ -129,8 +129,8 @@ struct KFCurveKeyAttr {
     // Same flags and data words (the reference count is not compared).
     bool SameValues(const KFCurveKeyAttr& other) const
     {
-        return flags == other.flags && data[0] == other.data[0] && data[1] == other.data[1] &&
-               data[2] == other.data[2] && data[3] == other.data[3];
+        return flags == other.flags && data[0] == other.data[0] && data[1] == other.data[1] && data[2] == other.data[2]
+               && data[3] == other.data[3];
     }
 };
 
@@ -226,8 +226,8 @@ void KFCurveAutoBiasesFromSlopes(double leftDerivative, double rightDerivative, 
 // The clamped slope that never overshoots the neighbours' values (0 at the ends).
 double KFCurveClampedProgressiveSlope(const KFCurve& curve, int index);
 // Tension, continuity and bias of a TCB key whose derivatives equal the two given ones.
-void KFCurveTcbFromSlopes(float& tension, float& continuity, float& bias, double leftDerivative,
-                          double rightDerivative, const KFCurve& curve, int index);
+void KFCurveTcbFromSlopes(float& tension, float& continuity, float& bias, double leftDerivative, double rightDerivative,
+                          const KFCurve& curve, int index);
 // While on, the left derivative of a TCB key equals its right derivative (off by default; process-wide).
 bool KFCurveGetTcbLeftEqualsRight();
 void KFCurveSetTcbLeftEqualsRight(bool on);

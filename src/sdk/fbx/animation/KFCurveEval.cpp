@@ -10,15 +10,11 @@ namespace Tessarine::fbx {
 
 namespace {
 
-
 constexpr double kSecondsPerTick = 1.0 / static_cast<double>(kFbxTicksSecond);
 
 // The modes that map times outside the keys: every mode but constant. An unknown mode (an unknown file letter)
 // counts as constant.
-bool Maps(int32_t mode)
-{
-    return mode >= kKFCurveExtrapolationRepetition && mode <= kKFCurveExtrapolationRelative;
-}
+bool Maps(int32_t mode) { return mode >= kKFCurveExtrapolationRepetition && mode <= kKFCurveExtrapolationRelative; }
 
 // Repetition counts compare as unsigned numbers: -1 is unlimited.
 uint64_t Periods(int32_t count) { return static_cast<uint32_t>(count); }
@@ -171,8 +167,8 @@ float KFCurve::SegmentCacheValue(const SegmentCache& segment, double fraction)
     case kSegmentCubic:
         return static_cast<float>(Bezier(segment.p[0], segment.p[1], segment.p[2], segment.p[3], fraction));
     case kSegmentWeighted: {
-        const float s = KFCurveSecantSolve(KFCurveBezierTime, 0.0f, 1.0f, static_cast<float>(fraction), segment.wR,
-                                           segment.wL);
+        const float s =
+                KFCurveSecantSolve(KFCurveBezierTime, 0.0f, 1.0f, static_cast<float>(fraction), segment.wR, segment.wL);
         return static_cast<float>(Bezier(segment.p[0], segment.p[1], segment.p[2], segment.p[3], 1.0 - s));
     }
     default:
@@ -285,8 +281,8 @@ float KFCurve::EvaluateMiss(int64_t time, int* hint) const
             const double span = static_cast<double>(Periods(mPostCount)) * period;
             double offset = static_cast<double>(time) - static_cast<double>(lastTime);
             if (mPostCount != -1 && static_cast<double>(time) > static_cast<double>(lastTime) + span) offset = span;
-            return static_cast<float>(Key(count - 1).value +
-                                      offset * kSecondsPerTick * KeyGetLeftDerivative(count - 1));
+            return static_cast<float>(Key(count - 1).value
+                                      + offset * kSecondsPerTick * KeyGetLeftDerivative(count - 1));
         }
     }
     float value = EvaluateIndex(KeyFindExtrapolated(time, hint));
@@ -423,8 +419,8 @@ int64_t KFCurve::KeyGetIntervals(int64_t& smallest, int64_t& largest) const
 int KFCurve::KeyGetCountAll() const
 {
     if (mKeyCount <= 0) return 0;
-    const int64_t all = static_cast<int64_t>(mKeyCount) +
-                        (static_cast<int64_t>(mPreCount) + mPostCount) * (static_cast<int64_t>(mKeyCount) - 1);
+    const int64_t all = static_cast<int64_t>(mKeyCount)
+                        + (static_cast<int64_t>(mPreCount) + mPostCount) * (static_cast<int64_t>(mKeyCount) - 1);
     return static_cast<int>(std::clamp<int64_t>(all, 0, INT32_MAX));
 }
 
