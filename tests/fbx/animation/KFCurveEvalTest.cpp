@@ -361,3 +361,38 @@ TEST(KFCurveEval, PlaybackFollowsEveryEdit)
     KFCurveSetTcbLeftEqualsRight(false);
     sweepMatches("tcb switch off", 3.6);
 }
+
+TEST(KFCurveEval, PlaybackMatchesTheTangentRules)
+{
+    // Runs of plain automatic keys broken by linear and user keys, unevenly spaced; every frame's value must be
+    // the Bezier built from the keys' own derivatives.
+    EvalCurve c;
+    double seconds = 0.0;
+    for (int i = 0; i < 80; ++i) {
+        uint32_t flags = kKFCurveDefaultFlags;
+        if (i % 11 == 5) flags = kKFCurveInterpolationLinear;
+        if (i % 13 == 7) flags = kKFCurveInterpolationCubic | kKFCurveTangentUser;
+        c.Add(seconds, std::sin(i * 0.9f) * 4.0f, flags);
+        seconds += 0.1 + (i % 5) * 0.07;
+    }
+    int hint = 0;
+    for (int64_t t = 0; t < c->KeyGetTime(79); t += EvalSec(1.0 / 30.0)) {
+        const float value = c->Evaluate(t, &hint);
+        int search = 0;
+        const double x = c->KeyFind(t, &search);
+        const int i = static_cast<int>(x);
+        if (x == i) {
+            ASSERT_EQ(value, c->KeyGetValue(i));
+            continue;
+        }
+        const double u = x - i;
+        const double dt = static_cast<double>(c->KeyGetTime(i + 1) - c->KeyGetTime(i)) / kFbxTicksSecond;
+        const double v0 = c->KeyGetValue(i), v1 = c->KeyGetValue(i + 1);
+        double expected = v0 + (v1 - v0) * u;
+        if (c->KeyGetInterpolation(i) == kKFCurveInterpolationCubic) {
+            expected = EvalBernstein(v0, v0 + c->KeyGetRightDerivative(i) * dt / 3.0,
+                                     v1 - c->KeyGetLeftDerivative(i + 1) * dt / 3.0, v1, u);
+        }
+        ASSERT_NEAR(value, expected, 1e-5) << "segment " << i << " u " << u;
+    }
+}

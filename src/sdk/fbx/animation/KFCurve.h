@@ -441,6 +441,9 @@ private:
         float wL = 0.0f;
         float v0 = 0.0f;
         float v1 = 0.0f;
+        // Two plain automatic keys: the left derivative of the end key, which is also its right derivative.
+        bool plain = false;
+        float plainLeft = 0.0f;
     };
     void ResetCache()
     {
