@@ -4,6 +4,7 @@
 
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/scene/FbxAnimEvaluator.h"
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
 #include "sdk/fbx/scene/FbxNode.h"
@@ -171,8 +172,11 @@ FbxObject* FbxScene::GetCurrentAnimStack()
 
 void FbxScene::SelectAnimStack(FbxObject* stack)
 {
-    // The evaluator's cache is cleared by the evaluator once the classic evaluator is attached.
+    if (stack == mCurrentStack) return;
     mCurrentStack = stack;
+    if (mEvaluator != nullptr && mEvaluator->Is(FbxAnimEvaluator::StaticClassId())) {
+        static_cast<FbxAnimEvaluator*>(mEvaluator)->ClearEvaluationCache();
+    }
 }
 
 FbxSceneNamedObjectMap* FbxScene::AddNamedObjectMap(const char* name)

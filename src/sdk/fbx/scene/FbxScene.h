@@ -54,7 +54,10 @@ public:
     void AttachEvaluator(FbxObject* evaluator) { mEvaluator = evaluator; }
     // The cached stack, else the stack named by "ActiveAnimStackName" among two or more, else the first.
     FbxObject* GetCurrentAnimStack();
+    // Stores the stack (or none) as the current stack; a change clears the scene evaluator's cache.
     void SelectAnimStack(FbxObject* stack);
+    // The stored current stack, without looking for one.
+    FbxObject* PeekCurrentAnimStack() const { return mCurrentStack; }
 
     // ---- named object maps ----
     FbxSceneNamedObjectMap* AddNamedObjectMap(const char* name);
