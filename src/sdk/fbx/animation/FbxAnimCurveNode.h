@@ -149,4 +149,8 @@ private:
     int32_t mHintCount = 0;
 };
 
+// Fills the allocate callbacks of the stack, curve-node and curve classes into a table of callbacks (one slot per
+// FbxClassRow) and installs the property's animation hooks.
+void FbxInstallAnimationNodeClassAllocators(FbxAllocateCallback* rows);
+
 } // namespace Tessarine::fbx

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <functional>
 
+#include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectKernel.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxPropertyTable.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
@@ -556,21 +558,95 @@ FbxObject* FbxObjectProperty::GetAnimationEvaluator() const
     return owner->GetManager()->GetDefaultEvaluator();
 }
 
-FbxObject* FbxObjectProperty::GetCurveNode(bool) const { return nullptr; }
+namespace {
 
-FbxObject* FbxObjectProperty::GetCurveNode(FbxObject*, bool) const { return nullptr; }
+FbxPropertyAnimationHooks gAnimationHooks;
 
-FbxObject* FbxObjectProperty::GetCurveNodeInLayer(FbxObject*, bool) const { return nullptr; }
+// The first layer of a stack, or null.
+FbxObject* FirstLayerOf(const FbxObject* stack)
+{
+    if (stack == nullptr) return nullptr;
+    return stack->RootProperty().GetSrcObjectMatching(
+            FbxObjectQuery::ObjectType(FbxRegisteredClassId(FbxClassRow::AnimLayer)), 0);
+}
 
-FbxObject* FbxObjectProperty::GetCurve(FbxObject*, const char*, const char*, bool) const { return nullptr; }
+FbxObject* FirstStackOf(const FbxObject* scene)
+{
+    return scene->RootProperty().GetSrcObjectMatching(
+            FbxObjectQuery::ObjectType(FbxRegisteredClassId(FbxClassRow::AnimStack)), 0);
+}
+
+} // namespace
+
+void FbxSetPropertyAnimationHooks(const FbxPropertyAnimationHooks& hooks) { gAnimationHooks = hooks; }
+
+const FbxPropertyAnimationHooks& FbxGetPropertyAnimationHooks() { return gAnimationHooks; }
+
+FbxObject* FbxObjectProperty::GetCurveNode(bool create) const
+{
+    FbxObject* owner = GetOwnerObject();
+    if (!IsValid() || owner == nullptr) return nullptr;
+    FbxObject* scene = owner->GetScene();
+    if (scene == nullptr) return nullptr;
+    FbxObject* layer = nullptr;
+    if (owner->Is(FbxRegisteredClassId(FbxClassRow::AnimLayer))) {
+        layer = owner;
+    } else {
+        FbxObject* stack = gAnimationHooks.currentStack != nullptr ? gAnimationHooks.currentStack(scene) : nullptr;
+        if (stack == nullptr) stack = FirstStackOf(scene);
+        layer = FirstLayerOf(stack);
+    }
+    return GetCurveNodeInLayer(layer, create);
+}
+
+FbxObject* FbxObjectProperty::GetCurveNode(FbxObject* animStack, bool create) const
+{
+    FbxObject* owner = GetOwnerObject();
+    if (!IsValid() || owner == nullptr) return nullptr;
+    FbxObject* scene = owner->GetScene();
+    if (scene == nullptr) return nullptr;
+    FbxObject* stack = animStack != nullptr ? animStack : FirstStackOf(scene);
+    return GetCurveNodeInLayer(FirstLayerOf(stack), create);
+}
+
+FbxObject* FbxObjectProperty::GetCurveNodeInLayer(FbxObject* layer, bool create) const
+{
+    if (!IsValid() || layer == nullptr || GetOwnerObject() == nullptr) return nullptr;
+    const FbxObjectQuery curveNodes = FbxObjectQuery::ObjectType(FbxRegisteredClassId(FbxClassRow::AnimCurveNode));
+    const int32_t count = GetSrcObjectCountMatching(curveNodes);
+    for (int32_t i = 0; i < count; ++i) {
+        FbxObject* node = GetSrcObjectMatching(curveNodes, i);
+        if (node != nullptr && layer->RootProperty().IsConnectedSrcObject(node)) return node;
+    }
+    return create ? CreateCurveNode(layer) : nullptr;
+}
+
+FbxObject* FbxObjectProperty::GetCurve(FbxObject* layer, const char* curveNodeName, const char* channelName,
+                                       bool create) const
+{
+    if (layer == nullptr || curveNodeName == nullptr || curveNodeName[0] == '\0') return nullptr;
+    FbxObject* node = GetCurveNodeInLayer(layer, create);
+    if (node == nullptr || gAnimationHooks.channelCurve == nullptr) return nullptr;
+    return gAnimationHooks.channelCurve(node, curveNodeName, channelName, create);
+}
 
 FbxObject* FbxObjectProperty::GetChannelCurve(FbxObject* layer, const char* channelName, bool create) const
 {
     return GetCurve(layer, GetNameChars(), channelName, create);
 }
 
-FbxObject* FbxObjectProperty::CreateCurveNode(FbxObject*) const { return nullptr; }
+FbxObject* FbxObjectProperty::CreateCurveNode(FbxObject* layer) const
+{
+    if (!IsValid() || layer == nullptr || GetOwnerObject() == nullptr || gAnimationHooks.createCurveNode == nullptr) {
+        return nullptr;
+    }
+    return gAnimationHooks.createCurveNode(*this, layer);
+}
 
-bool FbxObjectProperty::IsAnimated(FbxObject*) const { return false; }
+bool FbxObjectProperty::IsAnimated(FbxObject* layer) const
+{
+    const FbxObject* node = layer != nullptr ? GetCurveNodeInLayer(layer, false) : GetCurveNode(false);
+    return node != nullptr && gAnimationHooks.isAnimated != nullptr && gAnimationHooks.isAnimated(node);
+}
 
 } // namespace Tessarine::fbx

@@ -163,15 +163,24 @@ public:
     bool RemoveEnumValue(int32_t index);
     const char* GetEnumValue(int32_t index) const;
 
-    // --- animation: curve nodes, layers and evaluators are not wired yet; these answer null/false ---
+    // --- animation (the animation classes answer through FbxPropertyAnimationHooks; without them null/false) ---
     FbxObject* GetAnimationEvaluator() const;
+    // The curve node in the current layer: the owner itself when it is a layer, else the first layer of the
+    // scene's current stack (or of its first stack). Null without a scene or layer, or when none exists and
+    // creation is not asked.
     FbxObject* GetCurveNode(bool create = false) const;
+    // The same in the first layer of the given stack, or of the scene's first stack for null.
     FbxObject* GetCurveNode(FbxObject* animStack, bool create) const;
+    // The first curve-node source of the property that is a member of the layer; created when missing and asked.
     FbxObject* GetCurveNodeInLayer(FbxObject* layer, bool create = false) const;
+    // The first curve of the named channel (channel 0 for a null or empty name) of the named curve node of the
+    // property's curve node in the layer; with create a missing curve node or curve is made.
     FbxObject* GetCurve(FbxObject* layer, const char* curveNodeName, const char* channelName, bool create) const;
     // The curve of a channel of this property's own curve node on the layer.
     FbxObject* GetChannelCurve(FbxObject* layer, const char* channelName, bool create = false) const;
+    // A curve node typed after the property, connected to the layer and the property (flag animated set).
     FbxObject* CreateCurveNode(FbxObject* layer) const;
+    // Whether the curve node in the layer (in the current layer without one) has a curve with keys.
     bool IsAnimated(FbxObject* layer = nullptr) const;
 
     // --- connections between properties (both owners are asked and told, kinds 0 to 5) ---
@@ -243,6 +252,21 @@ private:
     FbxPropertyTable* mTable = nullptr;
     int32_t mIndex = -1;
 };
+
+// The animation classes' answers to the property's animation queries, installed with those classes.
+struct FbxPropertyAnimationHooks {
+    // A new curve node for the property in the layer (FbxAnimLayer::CreateCurveNode).
+    FbxObject* (*createCurveNode)(const FbxObjectProperty& property, FbxObject* layer) = nullptr;
+    // The scene's current animation stack.
+    FbxObject* (*currentStack)(FbxObject* scene) = nullptr;
+    // The first curve of the channel of the named curve node found from the curve node, made when asked.
+    FbxObject* (*channelCurve)(FbxObject* curveNode, const char* curveNodeName, const char* channelName,
+                               bool create) = nullptr;
+    // Whether the curve node has a curve with keys (without recursion).
+    bool (*isAnimated)(const FbxObject* curveNode) = nullptr;
+};
+void FbxSetPropertyAnimationHooks(const FbxPropertyAnimationHooks& hooks);
+const FbxPropertyAnimationHooks& FbxGetPropertyAnimationHooks();
 
 // What both owners of a connection hear, before and after it is made or broken.
 struct FbxConnectEvent {
