@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
@@ -393,7 +394,12 @@ bool FbxDocument::StoreTakeRecord(const FbxTakeRecord& record)
     } else if (mTakes.AddNew(record) == nullptr) {
         return false;
     }
-    // Resetting the stack's spans and description from the record waits for the animation stack class.
+    // The stack of that name takes the record's description and time spans.
+    const FbxTakeRecord* stored = FindTakeRecord(record.name.GetChars());
+    FbxObjectQuery stacks;
+    FbxObjectQuery::ObjectType(stacks, DocAnimStackClass());
+    FbxObject* found = RootProperty().FindSrcObjectMatching(stacks, record.name.GetChars());
+    if (auto* stack = dynamic_cast<FbxAnimStack*>(found)) stack->Reset(stored);
     return true;
 }
 
