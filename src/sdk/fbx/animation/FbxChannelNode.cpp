@@ -302,11 +302,13 @@ int32_t FbxChannelNode::Evaluate(double* values, int32_t count, FbxTickTime time
     const int64_t t0 = curves[0]->KeyGetTime(left);
     const int64_t t1 = curves[0]->KeyGetTime(left + 1);
     const double fraction = static_cast<double>(time.Get() - t0) / static_cast<double>(t1 - t0);
-    const FbxQuat q0 = FbxQuat::ConstructFromEuler(curves[0]->KeyGetValue(left), curves[1]->KeyGetValue(left),
-                                                   curves[2]->KeyGetValue(left));
-    const FbxQuat q1 = FbxQuat::ConstructFromEuler(curves[0]->KeyGetValue(left + 1),
-                                                   curves[1]->KeyGetValue(left + 1), curves[2]->KeyGetValue(left + 1));
     FbxAffineMatrix matrix;
+    matrix.SetRotationEuler(FbxVec4d(curves[0]->KeyGetValue(left), curves[1]->KeyGetValue(left),
+                                     curves[2]->KeyGetValue(left), 0.0));
+    const FbxQuat q0 = matrix.GetQuaternion();
+    matrix.SetRotationEuler(FbxVec4d(curves[0]->KeyGetValue(left + 1), curves[1]->KeyGetValue(left + 1),
+                                     curves[2]->KeyGetValue(left + 1), 0.0));
+    const FbxQuat q1 = matrix.GetQuaternion();
     matrix.SetRotationQuaternion(q0.Slerp(q1, fraction));
     const FbxVec4d euler = matrix.GetRotationEuler();
     // The angles closest to the Euler evaluation, so the result stays continuous with the keys.
