@@ -286,8 +286,8 @@ TEST_F(ChannelEnv, PropertyAnimationQueries)
 
     FbxAnimCurveNode* node = base->CreateCurveNode(source);
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(FindLayerCurveNode(source, base), node);
-    EXPECT_EQ(FindLayerCurveNode(source, second), nullptr);
+    EXPECT_EQ(source.GetCurveNodeInLayer(base, false), static_cast<FbxObject*>(node));
+    EXPECT_EQ(source.GetCurveNodeInLayer(second, false), nullptr);
     FbxAnimCurve* keyed = MakeCurve({{0, 1.0f}, {ChannelTicks(1), 2.0f}});
     node->ConnectToChannel(keyed, 0);
     EXPECT_TRUE(HasAnimatedProperty(owner));
@@ -298,10 +298,10 @@ TEST_F(ChannelEnv, PropertyAnimationQueries)
 
     // The target shares the source's curves on the layers where the source is animated only.
     CopyPropertyAnimation(target, source, scene);
-    FbxAnimCurveNode* copied = FindLayerCurveNode(target, base);
+    auto* copied = static_cast<FbxAnimCurveNode*>(target.GetCurveNodeInLayer(base, false));
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->GetCurve(0), keyed);
-    EXPECT_EQ(FindLayerCurveNode(target, second), nullptr);
+    EXPECT_EQ(target.GetCurveNodeInLayer(second, false), nullptr);
     EXPECT_TRUE(HasAnimatedProperty(target.GetOwnerObject()));
     CopyPropertyAnimation(target, source, nullptr);
 }

@@ -8,7 +8,6 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimFilter.h"
-#include "sdk/fbx/animation/FbxLegacyCurve.h"
 #include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxObject.h"
@@ -434,7 +433,7 @@ void MergeLayersAndTimeWarps(FbxObject* object, FbxAnimLayer* layer)
     if (!object || !layer) return;
     for (FbxObjectProperty property = object->GetFirstProperty(); property.IsValid();
          property = object->GetNextProperty(property)) {
-        FbxAnimCurveNode* curveNode = FindLayerCurveNode(property, layer);
+        auto* curveNode = static_cast<FbxAnimCurveNode*>(property.GetCurveNodeInLayer(layer, false));
         if (!curveNode) continue;
         FbxChannelNode* tree = curveNode->BuildChannelNode(false);
         if (!tree) continue;

@@ -121,19 +121,6 @@ bool CopyLegacyCurve(FbxAnimCurve* curve, const KFCurve* legacy)
     return true;
 }
 
-FbxAnimCurveNode* FindLayerCurveNode(const FbxObjectProperty& property, const FbxAnimLayer* layer)
-{
-    if (!property.IsValid() || !layer) return nullptr;
-    FbxObjectQuery query;
-    FbxObjectQuery::ObjectType(query, FbxAnimCurveNode::StaticClassId());
-    const int32_t count = property.GetSrcObjectCountMatching(query);
-    for (int32_t i = 0; i < count; ++i) {
-        auto* node = static_cast<FbxAnimCurveNode*>(property.GetSrcObjectMatching(query, i));
-        if (node && layer->RootProperty().IsConnectedSrcObject(node)) return node;
-    }
-    return nullptr;
-}
-
 void CopyPropertyAnimation(FbxObjectProperty& target, const FbxObjectProperty& source, FbxScene* scene)
 {
     if (!scene || !target.IsValid() || !source.IsValid()) return;
@@ -142,10 +129,9 @@ void CopyPropertyAnimation(FbxObjectProperty& target, const FbxObjectProperty& s
     const int32_t layers = scene->RootProperty().GetSrcObjectCountMatching(query);
     for (int32_t l = 0; l < layers; ++l) {
         auto* layer = static_cast<FbxAnimLayer*>(scene->RootProperty().GetSrcObjectMatching(query, l));
-        FbxAnimCurveNode* from = FindLayerCurveNode(source, layer);
+        auto* from = static_cast<FbxAnimCurveNode*>(source.GetCurveNodeInLayer(layer, false));
         if (!from) continue;
-        FbxAnimCurveNode* to = FindLayerCurveNode(target, layer);
-        if (!to) to = layer->CreateCurveNode(target);
+        auto* to = static_cast<FbxAnimCurveNode*>(target.GetCurveNodeInLayer(layer, true));
         if (!to) continue;
         const uint32_t channels = from->GetChannelsCount();
         for (uint32_t c = 0; c < channels; ++c) {

@@ -7,12 +7,10 @@
 namespace Tessarine::fbx {
 
 class FbxAnimCurve;
-class FbxAnimLayer;
 class FbxObject;
 class FbxObjectProperty;
 class FbxScene;
 class KFCurve;
-class FbxAnimCurveNode;
 
 // A handle on either a bare kernel or an FbxAnimCurve (kind true). An empty handle answers constant extrapolation,
 // counts 0, default value 0 and no keys.
@@ -49,9 +47,6 @@ private:
 // The legacy curve's keys, default value and extrapolation into the animation curve (its former keys go). False
 // for a null argument or a curve without kernel.
 bool CopyLegacyCurve(FbxAnimCurve* curve, const KFCurve* legacy);
-
-// The curve node of the property in the layer, or null; none is created.
-FbxAnimCurveNode* FindLayerCurveNode(const FbxObjectProperty& property, const FbxAnimLayer* layer);
 
 // For every animation layer of the scene: when the source property has a curve node there, the target property's
 // curve node in that layer (made when missing) gets every curve of each of the source node's channels on the
