@@ -431,7 +431,7 @@ private:
     bool WriteFlags(int index, uint32_t mask, uint32_t bits, uint32_t code = kKFCurveChangeKeyAttr);
     bool WriteWord(int index, int word, uint32_t value);
     bool WriteHalf(int index, int half, int16_t value);
-    float CubicValue(int i, int j, double u) const;
+    void SetSideWeight(int owner, int half, float weight, bool fast);
     float SegmentValue(int i, int j, double fraction) const;
     float SegmentDerivative(int i, int j, double fraction) const;
     float AutoDerivativeRight(int i, const KFCurveKeyAttr& attr, bool rightFlat) const;
