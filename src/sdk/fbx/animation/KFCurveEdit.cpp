@@ -17,7 +17,7 @@ bool EditIsUser(uint32_t flags) { return EditIsCubic(flags) && (flags & kKFCurve
 int KeyAtTime(const KFCurve& curve, int64_t time)
 {
     const double x = curve.KeyFind(time);
-    if (x < 0.0) return -1;
+    if (!(x >= 0.0)) return -1;
     const int k = static_cast<int>(x);
     if (static_cast<double>(k) != x || k >= curve.KeyGetCount()) return -1;
     return curve.KeyGetTime(k) == time ? k : -1;
@@ -365,7 +365,8 @@ int KFCurveKeyInsert(KFCurve& curve, int64_t time, int* hint)
     const int count = curve.KeyGetCount();
     if (count == 0 || time > curve.KeyGetTime(count - 1)) return curve.KeyAddAtCurrentValue(time, hint);
     const double x = curve.KeyFind(time, hint);
-    const int n = std::min(static_cast<int>(std::ceil(std::max(x, 0.0))), count - 1);
+    const int n = x > 0.0 ? std::min(static_cast<int>(std::ceil(std::min(x, static_cast<double>(count)))), count - 1)
+                          : 0;
     if (curve.KeyGetTime(n) == time) return n;
     const int reference = n > 0 ? n - 1 : 0;
     curve.SetCache(time, curve.Evaluate(time, hint));
