@@ -67,8 +67,7 @@ protected:
     }
 
     // An object of the scene with an animatable double property "name".
-    FbxObjectProperty MakeAnimatable(const char* name, double value,
-                                     FbxDataTypeIndex type = FbxDataTypeIndex::Number)
+    FbxObjectProperty MakeAnimatable(const char* name, double value, FbxDataTypeIndex type = FbxDataTypeIndex::Number)
     {
         FbxObject* object = FbxObject::Create(manager, name);
         scene->RootProperty().ConnectSrcObject(object);

@@ -33,7 +33,8 @@ public:
         auto* stack = static_cast<FbxAnimStack*>(static_cast<FbxScene*>(node->GetScene())->GetCurrentAnimStack());
         record.localTranslation = FbxVec4d(0.0, 0.0, 0.0, 0.0);
         for (int32_t l = 0; l < stack->GetLayerCount(); ++l) {
-            auto* curveNode = static_cast<FbxAnimCurveNode*>(node->LclTranslation.GetCurveNodeInLayer(stack->GetLayer(l)));
+            auto* curveNode =
+                    static_cast<FbxAnimCurveNode*>(node->LclTranslation.GetCurveNodeInLayer(stack->GetLayer(l)));
             double channels[3] = {};
             if (!FbxAnimCurveNode::EvaluateChannels(curveNode, channels, 3, time)) continue;
             record.localTranslation.x += channels[0];
@@ -129,9 +130,8 @@ TEST_F(StackEnv, StackResetFromTakeRecords)
     record.name = "Take 001";
     record.description = "run";
     ASSERT_TRUE(scene->StoreTakeRecord(record));
-    auto* stored = static_cast<FbxAnimStack*>(
-            scene->RootProperty().FindSrcObjectMatching(FbxObjectQuery::ObjectType(FbxAnimStack::StaticClassId()),
-                                                        "Take 001"));
+    auto* stored = static_cast<FbxAnimStack*>(scene->RootProperty().FindSrcObjectMatching(
+            FbxObjectQuery::ObjectType(FbxAnimStack::StaticClassId()), "Take 001"));
     ASSERT_NE(stored, nullptr);
     stored->Description.Get(description);
     EXPECT_STREQ(description.GetChars(), "run");

@@ -302,10 +302,7 @@ bool FbxAnimCurveKFCurve::KeySetTCB(int32_t index, FbxTickTime time, float value
     return true;
 }
 
-bool FbxAnimCurveKFCurve::KeyRemove(int32_t index)
-{
-    return HasKey(index) && mKernel->KeyRemove(index);
-}
+bool FbxAnimCurveKFCurve::KeyRemove(int32_t index) { return HasKey(index) && mKernel->KeyRemove(index); }
 
 bool FbxAnimCurveKFCurve::KeyRemove(int32_t start, int32_t end)
 {

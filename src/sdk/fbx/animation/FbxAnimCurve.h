@@ -126,12 +126,12 @@ public:
     virtual int32_t KeyAdd(FbxTickTime time, int32_t* last = nullptr) = 0;
     virtual bool KeySet(int32_t index, const FbxAnimCurveKey& key) = 0;
     // Writes key i completely (the record of FbxAnimKeyData::Fill).
-    virtual bool KeySet(int32_t index, FbxTickTime time, float value, uint32_t interpolation = kFbxKeyInterpolationCubic,
-                        uint32_t tangentMode = kFbxKeyTangentAuto, float data0 = 0.0f, float data1 = 0.0f,
-                        uint32_t weightedMode = 0, float weight0 = 0.3333333f, float weight1 = 0.3333333f,
-                        float velocity0 = 0.0f, float velocity1 = 0.0f) = 0;
-    virtual bool KeySetTCB(int32_t index, FbxTickTime time, float value, float tension = 0.0f,
-                           float continuity = 0.0f, float bias = 0.0f) = 0;
+    virtual bool KeySet(int32_t index, FbxTickTime time, float value,
+                        uint32_t interpolation = kFbxKeyInterpolationCubic, uint32_t tangentMode = kFbxKeyTangentAuto,
+                        float data0 = 0.0f, float data1 = 0.0f, uint32_t weightedMode = 0, float weight0 = 0.3333333f,
+                        float weight1 = 0.3333333f, float velocity0 = 0.0f, float velocity1 = 0.0f) = 0;
+    virtual bool KeySetTCB(int32_t index, FbxTickTime time, float value, float tension = 0.0f, float continuity = 0.0f,
+                           float bias = 0.0f) = 0;
     virtual bool KeyRemove(int32_t index) = 0;
     // Keys start .. end inclusive.
     virtual bool KeyRemove(int32_t start, int32_t end) = 0;

@@ -61,7 +61,8 @@ bool IsAnimatedBounded(const FbxAnimCurveNode& node, bool recursive, int depth)
         const FbxObjectQuery query = CurveNodeQuery();
         const int32_t count = node.RootProperty().GetSrcObjectCountMatching(query);
         for (int32_t i = 0; i < count; ++i) {
-            const auto* child = static_cast<const FbxAnimCurveNode*>(node.RootProperty().GetSrcObjectMatching(query, i));
+            const auto* child =
+                    static_cast<const FbxAnimCurveNode*>(node.RootProperty().GetSrcObjectMatching(query, i));
             if (child != nullptr && IsAnimatedBounded(*child, true, depth + 1)) return true;
         }
     }
@@ -80,7 +81,8 @@ bool WidenBounded(const FbxAnimCurveNode& node, FbxTickTimeSpan& span, int depth
         const FbxObjectQuery query = CurveNodeQuery();
         const int32_t count = node.RootProperty().GetSrcObjectCountMatching(query);
         for (int32_t i = 0; i < count; ++i) {
-            const auto* child = static_cast<const FbxAnimCurveNode*>(node.RootProperty().GetSrcObjectMatching(query, i));
+            const auto* child =
+                    static_cast<const FbxAnimCurveNode*>(node.RootProperty().GetSrcObjectMatching(query, i));
             if (child != nullptr && WidenBounded(*child, span, depth + 1)) widened = true;
         }
     }
@@ -163,7 +165,8 @@ bool FbxAnimCurveNode::ConnectNotify(const FbxConnectEvent& event)
         if (evaluator != nullptr && evaluator->Is(FbxAnimEvaluator::StaticClassId())) {
             const FbxObjectProperty& root = RootProperty();
             if (event.source == root) static_cast<FbxAnimEvaluator*>(evaluator)->InvalidateProperty(event.destination);
-            else if (event.destination == root) static_cast<FbxAnimEvaluator*>(evaluator)->InvalidateProperty(event.source);
+            else if (event.destination == root)
+                static_cast<FbxAnimEvaluator*>(evaluator)->InvalidateProperty(event.source);
         }
     }
     return FbxObject::ConnectNotify(event);
@@ -186,11 +189,20 @@ FbxAnimCurveNode* FbxAnimCurveNode::CreateTypedCurveNode(const FbxObjectProperty
     const int32_t basicType = property.GetBasicType();
     uint8_t channelCount = 1;
     switch (basicType) {
-    case kFbxDouble2Type: channelCount = 2; break;
-    case kFbxDouble3Type: channelCount = 3; break;
-    case kFbxDouble4Type: channelCount = 4; break;
-    case kFbxDouble4x4Type: channelCount = 16; break;
-    default: break;
+    case kFbxDouble2Type:
+        channelCount = 2;
+        break;
+    case kFbxDouble3Type:
+        channelCount = 3;
+        break;
+    case kFbxDouble4Type:
+        channelCount = 4;
+        break;
+    case kFbxDouble4x4Type:
+        channelCount = 16;
+        break;
+    default:
+        break;
     }
     const char* nodeName = ShortTransformName(property.GetNameChars());
     FbxManager* manager = scene->GetManager();
@@ -248,8 +260,8 @@ bool FbxAnimCurveNode::SetQuaternionInterpolation(uint16_t mode)
 
 bool FbxAnimCurveNode::IsComposite() const
 {
-    return RootProperty().GetSrcObjectCountMatching(CurveNodeQuery()) > 0 &&
-           RootProperty().GetSrcObjectCountMatching(CurveQuery()) == 0 && GetChannelsCount() == 0;
+    return RootProperty().GetSrcObjectCountMatching(CurveNodeQuery()) > 0
+           && RootProperty().GetSrcObjectCountMatching(CurveQuery()) == 0 && GetChannelsCount() == 0;
 }
 
 void FbxAnimCurveNode::ResetChannels()

@@ -25,8 +25,13 @@ public:
     FBX_DECLARE_CLASS(FbxAnimCurveNode);
 
     // Layout codes: what the animated property is.
-    enum ELayout : int32_t { eLayoutNone = 0, eLayoutTranslation = 1, eLayoutRotation = 2, eLayoutScaling = 3,
-                             eLayoutQuaternion = 4 };
+    enum ELayout : int32_t {
+        eLayoutNone = 0,
+        eLayoutTranslation = 1,
+        eLayoutRotation = 2,
+        eLayoutScaling = 3,
+        eLayoutQuaternion = 4
+    };
 
     ~FbxAnimCurveNode() override;
     // Only between curve nodes: the object copy, the typed channel count, the channels' values and the quaternion

@@ -147,11 +147,16 @@ void BakeReadComponents(const FbxPropertyValueBlock* value, std::vector<float>& 
 double BakeComponent(const FbxVec4d& vector, uint32_t index)
 {
     switch (index) {
-    case 0: return vector.x;
-    case 1: return vector.y;
-    case 2: return vector.z;
-    case 3: return vector.w;
-    default: return 0.0;
+    case 0:
+        return vector.x;
+    case 1:
+        return vector.y;
+    case 2:
+        return vector.z;
+    case 3:
+        return vector.w;
+    default:
+        return 0.0;
     }
 }
 
