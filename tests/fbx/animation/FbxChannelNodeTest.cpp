@@ -216,6 +216,14 @@ TEST(FbxChannelNodeTest, ChannelFieldRoundTrip)
     EXPECT_STREQ(read.Name(), "T");
     EXPECT_EQ(read.GetChildCount(), 3u);
     EXPECT_STREQ(read.ChildAt(2).Name(), "Z");
+    // The curve comes back with its keys (key version 4005) and default value; channels without one have none.
+    const KFCurve* x = read.CurveAt(0);
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(x->KeyGetCount(), 2);
+    EXPECT_EQ(x->KeyGetTime(1), ChannelTicks(1));
+    EXPECT_EQ(x->KeyGetValue(1), 2.0f);
+    EXPECT_EQ(x->GetDefaultValue(), 1.0f);
+    EXPECT_EQ(read.CurveAt(1), nullptr);
     EXPECT_EQ(read.TimeWarp().Get(), warp);
     ASSERT_FALSE(read.GetLayer(1).IsNull());
     EXPECT_EQ(read.GetLayer(1).GetChildCount(), 3u);

@@ -8,15 +8,10 @@
 
 #include "sdk/fbx/animation/FbxChannelNode.h"
 #include "sdk/fbx/animation/KFCurve.h"
+#include "sdk/fbx/animation/KFCurveStorage.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 
-#if __has_include("sdk/fbx/animation/KFCurveStorage.h")
-#include "sdk/fbx/animation/KFCurveStorage.h"
-#define TESS_FBX_CHANNEL_CURVES 1
-#else
-#define TESS_FBX_CHANNEL_CURVES 0
-#endif
 
 namespace Tessarine::fbx {
 
@@ -49,9 +44,7 @@ FbxChannelNode* ReadCurrentChannel(FbxFieldFile& file, const FbxTimeWarpTable* t
 
 bool FbxChannelNode::Retrieve(FbxFieldFile& file, const FbxTimeWarpTable* timeWarps)
 {
-#if TESS_FBX_CHANNEL_CURVES
     if (KFCurve* curve = KFCurveRetrieveInto(file, mCurve, false, true)) mCurve = curve;
-#endif
     mLayerId = file.FieldReadIntField("LayerID", mLayerId);
     mLayerType = file.FieldReadIntField("LayerType", mLayerType);
     const int32_t warpId = file.FieldReadIntField("TimeWarpID", -1);
@@ -75,11 +68,7 @@ bool FbxChannelNode::Store(FbxFieldFile& file, const FbxTimeWarpTable* timeWarps
     file.FieldWriteBegin("Channel");
     file.FieldWriteString(mName.GetChars());
     file.FieldWriteBlockBegin();
-#if TESS_FBX_CHANNEL_CURVES
     if (mCurve) KFCurveFbxStore(*mCurve, file, false, false, keyVersion);
-#else
-    (void)keyVersion;
-#endif
     if (mLayerId > 0) file.FieldWriteIntField("LayerID", mLayerId);
     if (mLayerType != 0) file.FieldWriteIntField("LayerType", mLayerType);
     const int32_t warpId = timeWarps ? timeWarps->IdOf(mTimeWarp) : -1;
