@@ -1,9 +1,15 @@
-// Cloning with dependents and reconnection policies; gathering nodes with their transform curve nodes.
+// Cloning with dependents and reconnection policies; gathering nodes with their transform curve nodes; blend-shape
+// deformation of control points.
 #include <gtest/gtest.h>
 
 #include "FbxAnimNodeTestSupport.h"
 #include "sdk/fbx/animation/FbxCloneManager.h"
+#include "sdk/fbx/animation/FbxGeometryDeformation.h"
 #include "sdk/fbx/animation/FbxNodeCurveCollector.h"
+#include "sdk/fbx/core/FbxTimeCode.h"
+#include "sdk/fbx/geometry/FbxBlendShape.h"
+#include "sdk/fbx/geometry/FbxGeometry.h"
+#include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
 #include "sdk/fbx/scene/FbxNull.h"
@@ -123,4 +129,60 @@ TEST_F(CloneEnv, NodeCurveCollectorModes)
     collector.Clear();
     EXPECT_EQ(collector.GetRoot(), nullptr);
     EXPECT_TRUE(collector.GetTranslationCurveNodes().empty());
+}
+
+TEST_F(CloneEnv, GeometryDeformationBlendsTargets)
+{
+    FbxGeometry* geometry = FbxGeometry::Create(manager, "geometry");
+    scene->RootProperty().ConnectSrcObject(geometry);
+    geometry->InitControlPoints(2);
+    geometry->SetControlPointAt(FbxVec4d(0, 0, 0), 0);
+    geometry->SetControlPointAt(FbxVec4d(1, 0, 0), 1);
+    FbxBlendShape* blend = FbxBlendShape::Create(manager, "blend");
+    FbxBlendShapeChannel* channel = FbxBlendShapeChannel::Create(manager, "channel");
+    scene->RootProperty().ConnectSrcObject(channel);
+    geometry->RootProperty().ConnectSrcObject(blend);
+    ASSERT_TRUE(blend->AddBlendShapeChannel(channel));
+    // An in-between target at 50 % and the full one at 100 %; beyond 100 % the last pair is scaled on.
+    FbxShape* half = FbxShape::Create(manager, "half");
+    half->InitControlPoints(2);
+    half->SetControlPointAt(FbxVec4d(0, 2, 0), 0);
+    half->SetControlPointAt(FbxVec4d(1, 0, 0), 1);
+    FbxShape* full = FbxShape::Create(manager, "full");
+    full->InitControlPoints(2);
+    full->SetControlPointAt(FbxVec4d(0, 4, 0), 0);
+    full->SetControlPointAt(FbxVec4d(1, 2, 0), 1);
+    ASSERT_TRUE(channel->AddTargetShape(half, 50.0));
+    ASSERT_TRUE(channel->AddTargetShape(full, 100.0));
+
+    FbxGeometryDeformation deformation;
+    EXPECT_FALSE(deformation.Prepare(nullptr, nullptr));
+    ASSERT_TRUE(deformation.Prepare(nullptr, geometry));
+    ASSERT_EQ(deformation.GetPointCount(), 2);
+    struct Row {
+        double percent;
+        double y0;
+        double y1;
+    };
+    const Row rows[] = {{0, 0, 0}, {25, 1, 0}, {50, 2, 0}, {75, 3, 1}, {100, 4, 2}, {150, 6, 4}};
+    for (const Row& row : rows) {
+        channel->DeformPercent.Set(row.percent);
+        FbxVec4d points[2];
+        ASSERT_TRUE(deformation.CopyControlPoints(points));
+        ASSERT_TRUE(deformation.ApplyBlendShapes(points, FbxTickTime(0)));
+        EXPECT_NEAR(points[0][1], row.y0, 1e-9) << row.percent;
+        EXPECT_NEAR(points[1][1], row.y1, 1e-9) << row.percent;
+        EXPECT_NEAR(points[1][0], 1.0, 1e-9);
+    }
+    // An animated weight is read at the time.
+    FbxAnimStack* stack = MakeStack("take", 1);
+    FbxAnimCurveNode* node = stack->GetLayer(0)->CreateCurveNode(channel->DeformPercent);
+    ASSERT_NE(node, nullptr);
+    node->ConnectToChannel(MakeCurve({{0, 0.0f}, {kFbxTicksSecond, 100.0f}}), 0);
+    EXPECT_NEAR(FbxGeometryDeformation::ChannelWeight(*channel, FbxTickTime(kFbxTicksSecond / 4)), 25.0, 1e-4);
+    FbxVec4d points[2];
+    deformation.CopyControlPoints(points);
+    EXPECT_FALSE(deformation.ApplySkin(points, FbxTickTime(0)));
+    deformation.Release();
+    EXPECT_FALSE(deformation.ApplyBlendShapes(points, FbxTickTime(0)));
 }
