@@ -313,3 +313,73 @@ TEST_F(ChannelEnv, PropertyAnimationQueries)
     EXPECT_TRUE(HasAnimatedProperty(target.GetOwnerObject()));
     CopyPropertyAnimation(target, source, nullptr);
 }
+
+TEST_F(ChannelEnv, TimeWarpsFromCurvesAndLinks)
+{
+    FbxAnimCurve* warpCurve = MakeCurve({{0, 0.0f}, {kFbxTicksSecond, 2.0f}});
+    FbxChannelNodeRef warp = FbxChannelNodeRef::BuildTimeWarp(warpCurve, "fallback");
+    ASSERT_FALSE(warp.IsNull());
+    EXPECT_STREQ(warp.Get()->GetType(), "TimeWarp");
+    EXPECT_STREQ(warp.Name(), "curve");
+    // The warp holds a copy: the curve's keys stay the curve's.
+    ASSERT_NE(warp.CurveAt(-1), nullptr);
+    EXPECT_NE(warp.CurveAt(-1), warpCurve->GetKFCurve());
+    EXPECT_EQ(warp.CurveAt(-1)->KeyGetCount(), 2);
+    warpCurve->SetName("");
+    FbxChannelNodeRef named = FbxChannelNodeRef::BuildTimeWarp(warpCurve, "fallback");
+    EXPECT_STREQ(named.Name(), "fallback");
+    named.DestroyNode();
+    EXPECT_TRUE(FbxChannelNodeRef::BuildTimeWarp(nullptr, "x").IsNull());
+
+    // The curve node's time-warp curve (a curve connected to the node itself) leads to the warp of the table.
+    FbxAnimStack* stack = MakeStack("take", 1);
+    FbxObjectProperty property = MakeAnimatable("warped", 1.0);
+    FbxAnimCurveNode* curveNode = stack->GetLayer(0)->CreateCurveNode(property);
+    ASSERT_NE(curveNode, nullptr);
+    FbxTimeWarpTable table;
+    table.Add(3, warp.Get(), warpCurve);
+    EXPECT_EQ(table.IdOfCurve(warpCurve), 3);
+    FbxChannelNodeRef channel = FbxChannelNodeRef::CreateNamed("warped");
+    EXPECT_FALSE(channel.LinkTimeWarp(curveNode, table));
+    curveNode->RootProperty().ConnectSrcObject(warpCurve);
+    ASSERT_TRUE(channel.LinkTimeWarp(curveNode, table));
+    EXPECT_EQ(channel.TimeWarp().Get(), warp.Get());
+    channel.DestroyNode();
+    table.DestroyNodes();
+}
+
+TEST(FbxChannelNodeTest, ReadChildChannelsFromFile)
+{
+    const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("tess_channels_" + std::to_string(::getpid()) + ".fbx");
+    {
+        FbxErrorState status;
+        FbxFieldFile file(0, &status);
+        ASSERT_TRUE(file.OpenForWrite(path.c_str(), nullptr, 6100, true, false)) << status.GetMessage();
+        ASSERT_TRUE(file.WritePreamble());
+        file.BeginBody();
+        for (const char* name : {"T", "Visibility"}) {
+            FbxChannelNode* node = FbxChannelNode::Create(name);
+            node->SetCurve(ChannelKernel({{0, 3}}, 3.0f));
+            node->Store(file, nullptr, 4005);
+            FbxChannelNode::Destroy(node);
+        }
+        ASSERT_TRUE(file.CloseFile());
+    }
+    FbxErrorState status;
+    FbxFieldFile file(0, &status);
+    ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, nullptr)) << status.GetMessage();
+    std::filesystem::remove(path);
+    ASSERT_TRUE(file.OpenProject());
+    FbxChannelNodeRef temp = FbxChannelNodeRef::CreateNamed("temp");
+    int read = 0;
+    while (!FbxChannelNodeRef::ReadChildChannel(file, temp, nullptr).IsNull()) ++read;
+    EXPECT_EQ(read, 2);
+    ASSERT_EQ(temp.GetChildCount(), 2u);
+    // "Lcl Translation" finds the "T" channel; names ignore case.
+    EXPECT_EQ(temp.FindChild("Lcl Translation").Get(), temp.ChildAt(0).Get());
+    EXPECT_EQ(temp.FindChild("visibility").Get(), temp.ChildAt(1).Get());
+    EXPECT_EQ(temp.CurveAt(1)->GetDefaultValue(), 3.0f);
+    EXPECT_TRUE(FbxChannelNodeRef::ReadChildChannel(file, FbxChannelNodeRef(), nullptr).IsNull());
+    temp.DestroyNode();
+}

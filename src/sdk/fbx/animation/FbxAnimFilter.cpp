@@ -85,8 +85,9 @@ bool FbxCurveFilter::ApplyToCurveNode(FbxAnimCurveNode* node, FbxErrorState* sta
     std::vector<FbxAnimCurve*> curves;
     const uint32_t channels = node->GetChannelsCount();
     for (uint32_t c = 0; c < channels; ++c) {
-        FbxAnimCurve* curve = node->GetCurve(static_cast<int32_t>(c));
-        if (curve) curves.push_back(curve);
+        const int32_t count = node->CountCurves(static_cast<int32_t>(c));
+        for (int32_t k = 0; k < count; ++k)
+            if (FbxAnimCurve* curve = node->GetCurve(static_cast<int32_t>(c), k)) curves.push_back(curve);
     }
     if (curves.empty()) return false;
     return ApplyToObjects(curves.data(), static_cast<int32_t>(curves.size()), status);

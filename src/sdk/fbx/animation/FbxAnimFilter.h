@@ -48,7 +48,7 @@ public:
 
     // The filter on the kernels of the curves (in order, those without kernel left out).
     bool ApplyToObjects(FbxAnimCurve** curves, int32_t count, FbxErrorState* status = nullptr);
-    // The filter on the first curve of every channel of the node.
+    // The filter on every curve of every channel of the node.
     bool ApplyToCurveNode(FbxAnimCurveNode* node, FbxErrorState* status = nullptr);
 
     // The first key at or before the span's start (at least 0), -1 without keys.
