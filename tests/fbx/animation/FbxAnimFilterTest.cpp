@@ -161,7 +161,7 @@ TEST(FbxAnimFilterTest, KeyReducerKeepsShapeWithinTolerance)
     FbxCurveFilterKeyReducer filter;
     EXPECT_STREQ(filter.GetName(), "Bezier Fit/Key Reducer");
     EXPECT_EQ(filter.GetTolerance(), 1.0);
-    filter.SetTolerance(0.01);
+    filter.WriteTolerance(0.01);
     KFCurve* one[] = {a.curve};
     filter.ApplyKernels(one, 1, nullptr);
     ExpectFilterKeys(a, {{0, 0}, {3, 3}, {4, 0}});
@@ -173,7 +173,7 @@ TEST(FbxAnimFilterTest, KeyReducerKeepsShapeWithinTolerance)
     EXPECT_EQ(b.curve->KeyGetCount(), 3);
     EXPECT_EQ(c.curve->KeyGetCount(), 3);
     // A large tolerance removes the bend as well.
-    filter.SetTolerance(10.0);
+    filter.WriteTolerance(10.0);
     filter.ApplyKernels(both, 2, nullptr);
     EXPECT_EQ(b.curve->KeyGetCount(), 2);
 }
@@ -226,6 +226,15 @@ TEST(FbxAnimFilterTest, UnrollRemovesFlips)
     FbxErrorState status;
     EXPECT_FALSE(filter.ApplyKernels(kernels, 2, &status));
     EXPECT_NE(status.GetCode(), 0);
+    // Without the path test only whole turns are added; a separate key set unrolls each curve alone.
+    FilterCurve fx({{0, 0}, {1, 170}});
+    FilterCurve fy({{0, 0}, {1, 170}});
+    FilterCurve fz({{0, 0}, {0.5, 350}, {1, 180}});
+    filter.WritePathTest(false);
+    KFCurve* flipped[] = {fx.curve, fy.curve, fz.curve};
+    filter.ApplyKernels(flipped, 3, nullptr);
+    ExpectFilterKeys(fx, {{0, 0}, {1, 170}});
+    ExpectFilterKeys(fz, {{0, 0}, {0.5, -10}, {1, -180}});
 }
 
 TEST(FbxAnimFilterTest, ScaleAndScaleCompensation)

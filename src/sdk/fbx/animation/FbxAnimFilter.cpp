@@ -354,9 +354,9 @@ bool FbxCurveFilterUnroll::ApplyKernels(KFCurve** curves, int32_t count, FbxErro
                 distancePlain += std::fabs(plain[a] - previous[a]);
                 distanceFlipped += std::fabs(flipped[a] - previous[a]);
             }
-            const double* chosen = distanceFlipped < distancePlain ? flipped : plain;
+            const double* chosen = (mPathTest && distanceFlipped < distancePlain) ? flipped : plain;
             for (int a = 0; a < 3; ++a) {
-                if (static_cast<float>(chosen[a]) != curves[a]->KeyGetValue(i))
+                if (std::fabs(chosen[a] - curves[a]->KeyGetValue(i)) > mTolerance)
                     curves[a]->KeySetValue(i, static_cast<float>(chosen[a]));
                 previous[a] = chosen[a];
             }
@@ -368,7 +368,7 @@ bool FbxCurveFilterUnroll::ApplyKernels(KFCurve** curves, int32_t count, FbxErro
             const int32_t last = LastKeyIndex(*curve);
             for (int32_t i = first + 1; i <= last && first >= 0; ++i) {
                 const double value = NearestTurn(curve->KeyGetValue(i), curve->KeyGetValue(i - 1));
-                if (static_cast<float>(value) != curve->KeyGetValue(i)) curve->KeySetValue(i, static_cast<float>(value));
+                if (std::fabs(value - curve->KeyGetValue(i)) > mTolerance) curve->KeySetValue(i, static_cast<float>(value));
             }
         }
     }

@@ -100,7 +100,7 @@ private:
 class FbxCurveFilterKeyReducer : public FbxCurveFilter {
 public:
     FbxCurveFilterKeyReducer();
-    void SetTolerance(double tolerance) { mTolerance = tolerance; }
+    void WriteTolerance(double tolerance) { mTolerance = tolerance; }
     double GetTolerance() const { return mTolerance; }
     void SetKeySync(bool on) { mKeySync = on; }
     bool GetKeySync() const { return mKeySync; }
@@ -133,24 +133,26 @@ private:
 };
 
 // "Unroll Filter": removes Euler flips from three rotation curves (X, Y, Z in degrees). Where the three share
-// their key times, each key's triple becomes the equivalent one (whole turns per angle, or the flipped form
-// (a + 180, 180 - b, c + 180) over the order's axes) closest to the previous key's; otherwise each curve is only
-// made free of jumps of more than half a turn.
+// their key times, each key's triple becomes the equivalent one (whole turns per angle, or, with the path test, the
+// flipped form (a + 180, 180 - b, c + 180) over the order's axes) closest to the previous key's; otherwise each
+// curve is only made free of jumps of more than half a turn.
 class FbxCurveFilterUnroll : public FbxCurveFilter {
 public:
     FbxCurveFilterUnroll();
     // Orders 0 to 5 (XYZ, XZY, YZX, YXZ, ZXY, ZYX); others are taken as 0.
     void SetRotationOrder(int32_t order) { mOrder = (order >= 0 && order <= 5) ? order : 0; }
     int32_t GetRotationOrder() const { return mOrder; }
-    void SetQualityTolerance(double tolerance) { mTolerance = tolerance; }
-    double GetQualityTolerance() const { return mTolerance; }
-    void SetTestForPath(bool on) { mTestForPath = on; }
-    bool GetTestForPath() const { return mTestForPath; }
+    // Angle changes up to the tolerance (degrees) are left alone.
+    void WriteTolerance(double tolerance) { mTolerance = tolerance; }
+    double GetTolerance() const { return mTolerance; }
+    // With the path test the flipped triple is considered too; without it only whole turns are added.
+    void WritePathTest(bool on) { mPathTest = on; }
+    bool GetPathTest() const { return mPathTest; }
     bool ApplyKernels(KFCurve** curves, int32_t count, FbxErrorState* status) override;
 
 private:
     double mTolerance = 0.25;
-    bool mTestForPath = false;
+    bool mPathTest = true;
     int32_t mOrder = 0;
 };
 
