@@ -383,3 +383,39 @@ TEST(FbxChannelNodeTest, ReadChildChannelsFromFile)
     EXPECT_TRUE(FbxChannelNodeRef::ReadChildChannel(file, FbxChannelNodeRef(), nullptr).IsNull());
     temp.DestroyNode();
 }
+
+TEST(FbxChannelNodeTest, DeepNestingIsRefused)
+{
+    const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("tess_deep_channels_" + std::to_string(::getpid()) + ".fbx");
+    constexpr int kLevels = 80;
+    {
+        FbxErrorState status;
+        FbxFieldFile file(0, &status);
+        ASSERT_TRUE(file.OpenForWrite(path.c_str(), nullptr, 6100, true, false)) << status.GetMessage();
+        ASSERT_TRUE(file.WritePreamble());
+        file.BeginBody();
+        for (int i = 0; i < kLevels; ++i) {
+            file.FieldWriteBegin("Channel");
+            file.FieldWriteString("c");
+            file.FieldWriteBlockBegin();
+        }
+        for (int i = 0; i < kLevels; ++i) {
+            file.FieldWriteBlockEnd();
+            file.FieldWriteEnd();
+        }
+        ASSERT_TRUE(file.CloseFile());
+    }
+    FbxErrorState status;
+    FbxFieldFile file(0, &status);
+    ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, nullptr)) << status.GetMessage();
+    std::filesystem::remove(path);
+    ASSERT_TRUE(file.OpenProject());
+    FbxChannelNodeRef read = FbxChannelNodeRef::ReadChannelField(file, nullptr);
+    ASSERT_FALSE(read.IsNull());
+    EXPECT_EQ(status.GetCode(), 1);
+    int depth = 0;
+    for (FbxChannelNodeRef node = read; node.GetChildCount() > 0; node = node.ChildAt(0)) ++depth;
+    EXPECT_EQ(depth, 64);
+    read.DestroyNode();
+}

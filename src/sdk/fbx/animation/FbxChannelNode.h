@@ -136,8 +136,9 @@ public:
     // Reads the current "Channel" field's block into this channel: the curve ("Default", the keys), "LayerType",
     // "TimeWarpID" resolved in the table (null: no links), and nested "Channel" fields, which become children or,
     // with a "LayerID" above 0, layers. A nested "Channel" with an empty name reports "Incomplete Animation
-    // data." (code 1) on the file and is skipped.
-    bool Retrieve(FbxFieldFile& file, const FbxTimeWarpTable* timeWarps);
+    // data." (code 1) on the file and is skipped, as are channels nested more than 64 deep (false). The depth is the
+    // channel's own nesting level.
+    bool Retrieve(FbxFieldFile& file, const FbxTimeWarpTable* timeWarps, int depth = 0);
     // Writes the channel as a "Channel" field named after it (children and layers nested), keys in the given key
     // version; the link to a time warp as "TimeWarpID" when the table knows it.
     bool Store(FbxFieldFile& file, const FbxTimeWarpTable* timeWarps, int keyVersion) const;

@@ -18,6 +18,9 @@ namespace Tessarine::fbx {
 namespace {
 
 constexpr const char* kChannelIncompleteMessage = "Incomplete Animation data.";
+// Channels nest a few levels in files that are sound (transform, vector, layer); deeper nesting is refused so that a
+// hostile file cannot exhaust the stack.
+constexpr int kChannelMaxDepth = 64;
 
 void ReportIncomplete(FbxFieldFile& file)
 {
@@ -25,7 +28,7 @@ void ReportIncomplete(FbxFieldFile& file)
 }
 
 // Reads the current "Channel" field (name, then its block) into a new channel; null for an empty name (reported).
-FbxChannelNode* ReadCurrentChannel(FbxFieldFile& file, const FbxTimeWarpTable* timeWarps)
+FbxChannelNode* ReadCurrentChannel(FbxFieldFile& file, const FbxTimeWarpTable* timeWarps, int depth)
 {
     const char* name = file.FieldReadText();
     if (!name || !*name) {
@@ -34,7 +37,7 @@ FbxChannelNode* ReadCurrentChannel(FbxFieldFile& file, const FbxTimeWarpTable* t
     }
     FbxChannelNode* node = FbxChannelNode::Create(name, "Number", 0);
     if (file.FieldReadBlockBegin()) {
-        node->Retrieve(file, timeWarps);
+        node->Retrieve(file, timeWarps, depth);
         file.FieldReadBlockEnd();
     }
     return node;
@@ -42,7 +45,7 @@ FbxChannelNode* ReadCurrentChannel(FbxFieldFile& file, const FbxTimeWarpTable* t
 
 } // namespace
 
-bool FbxChannelNode::Retrieve(FbxFieldFile& file, const FbxTimeWarpTable* timeWarps)
+bool FbxChannelNode::Retrieve(FbxFieldFile& file, const FbxTimeWarpTable* timeWarps, int depth)
 {
     if (KFCurve* curve = KFCurveRetrieveInto(file, mCurve, false, true)) mCurve = curve;
     mLayerId = file.FieldReadIntField("LayerID", mLayerId);
@@ -50,9 +53,13 @@ bool FbxChannelNode::Retrieve(FbxFieldFile& file, const FbxTimeWarpTable* timeWa
     const int32_t warpId = file.FieldReadIntField("TimeWarpID", -1);
     if (warpId >= 0 && timeWarps) mTimeWarp = timeWarps->Find(warpId);
     const int count = file.FieldInstanceCount("Channel");
+    if (count > 0 && depth >= kChannelMaxDepth) {
+        ReportIncomplete(file);
+        return false;
+    }
     for (int i = 0; i < count; ++i) {
         if (!file.FieldReadBeginAt("Channel", i)) continue;
-        FbxChannelNode* child = ReadCurrentChannel(file, timeWarps);
+        FbxChannelNode* child = ReadCurrentChannel(file, timeWarps, depth + 1);
         file.FieldReadEnd();
         if (!child) continue;
         const int32_t layerId = child->mLayerId;
@@ -83,7 +90,7 @@ bool FbxChannelNode::Store(FbxFieldFile& file, const FbxTimeWarpTable* timeWarps
 FbxChannelNodeRef FbxChannelNodeRef::ReadChannelField(FbxFieldFile& file, const FbxTimeWarpTable* timeWarps)
 {
     if (!file.FieldReadBegin("Channel")) return FbxChannelNodeRef();
-    FbxChannelNode* node = ReadCurrentChannel(file, timeWarps);
+    FbxChannelNode* node = ReadCurrentChannel(file, timeWarps, 0);
     file.FieldReadEnd();
     return FbxChannelNodeRef(node);
 }
