@@ -390,3 +390,46 @@ TEST(KFCurveFbxStorage, BadInputReportsCorruptionAndKeepsWhatIsSound)
         }
     }
 }
+
+TEST(KFCurveFbxStorage, OldestListFormsBecomeTodaysTangents)
+{
+    // Key version 3000: a linear key, a user key, a TCB key in the old "T" form, a constant last key; then two
+    // Bezier-handle keys ("B") whose handles become slopes.
+    const std::string path = StoragePath("legacy.fbx");
+    {
+        std::ofstream out(path);
+        out << "; FBX 7.4.0 project file\n"
+               "Curve:  {\n\tDefault: 0\n\tKeyVer: 3000\n\tKeyCount: 4\n"
+               "\tKey: 0,0,L,46186158000,1,U,s,2,2,92372316000,3,T,0.5,0,0,138558474000,2,C\n}\n"
+               "Curve:  {\n\tDefault: 0\n\tKeyVer: 3000\n\tKeyCount: 2\n"
+               "\tKey: 0,0,B,u,0.5,46186158000,1,B,u,1\n}\n";
+    }
+    StorageReader reader;
+    ASSERT_TRUE(reader.Open(path)) << reader.status.GetMessage();
+    KFCurve curve;
+    ASSERT_TRUE(KFCurveFbxRetrieve(curve, reader.file, false, false));
+    EXPECT_EQ(reader.status.GetCode(), 0) << reader.status.GetMessage();
+    ASSERT_EQ(curve.KeyGetCount(), 4);
+    EXPECT_EQ(curve.KeyGetInterpolation(0), kKFCurveInterpolationLinear);
+    EXPECT_EQ(curve.KeyGetTangentMode(1, false), kKFCurveTangentUser);
+    EXPECT_EQ(curve.KeyGetDataFloat(1, 0), 2.0f);
+    EXPECT_EQ(curve.KeyGetTangentMode(2, false), kKFCurveTangentTcb);
+    EXPECT_EQ(curve.KeyGetDataFloat(2, 0), 0.5f);
+    // The last key is cubic automatic now.
+    EXPECT_EQ(curve.KeyGetInterpolation(3), kKFCurveInterpolationCubic);
+    EXPECT_EQ(curve.KeyGetTangentMode(3, false), kKFCurveTangentAuto);
+    EXPECT_FLOAT_EQ(curve.Evaluate(kStorageSecond), 1.0f);
+    EXPECT_FLOAT_EQ(curve.Evaluate(3 * kStorageSecond), 2.0f);
+
+    reader.file.FieldReadBlockEnd();
+    reader.file.FieldReadEnd();
+    ASSERT_TRUE(reader.file.FieldReadBegin("Curve"));
+    ASSERT_TRUE(reader.file.FieldReadBlockBegin());
+    KFCurve bezier;
+    ASSERT_TRUE(KFCurveFbxRetrieve(bezier, reader.file, false, false));
+    std::filesystem::remove(path);
+    ASSERT_EQ(bezier.KeyGetCount(), 2);
+    // Handle 0.5 a second after value 0: slope 3 x 0.5 / 1 s; the next key's handle equals its value: slope 0.
+    EXPECT_FLOAT_EQ(bezier.KeyGetDataFloat(0, 0), 1.5f);
+    EXPECT_FLOAT_EQ(bezier.KeyGetDataFloat(0, 1), 0.0f);
+}

@@ -533,39 +533,66 @@ void RetrieveKeyList(KFCurve& curve, FbxFieldFile& file, int keyVersion)
     InstallKeys(curve, kept);
 }
 
+// Slopes written straight into the data words: the right one on the key, the left one on the previous key (unless
+// that key is TCB, whose words hold its parameters).
+void SetLegacySlopes(KFCurve& curve, int i, float left, float right)
+{
+    curve.KeySetDataFloat(i, 0, right);
+    if (i > 0 && !IsTcb(curve.KeyGetFlags(i - 1))) curve.KeySetDataFloat(i - 1, 1, left);
+}
+
+void MakeLegacyKey(KFCurve& curve, int i, uint32_t mode, float left, float right)
+{
+    curve.KeySetInterpolation(i, kKFCurveInterpolationCubic);
+    curve.KeySetTangentMode(i, mode);
+    SetLegacySlopes(curve, i, left, right);
+}
+
 // Keys of files before key version 4000 have tangents the evaluation no longer reads: they become the nearest modes
-// of today's set.
+// of today's set, keeping the slopes the old tangents gave.
 void ConvertLegacyTangents(KFCurve& curve)
 {
     const int count = curve.KeyGetCount();
     if (count == 0) return;
-    const auto flagsOf = [&curve](int i) { return curve.KeyGetFlags(i); };
     const uint32_t autoMode = kKFCurveTangentAuto | kKFCurveGenericTimeIndependent;
+    const auto interpolationOf = [&curve](int i) { return curve.KeyGetFlags(i) & kKFCurveInterpolationMask; };
     curve.KeySetInterpolation(count - 1, kKFCurveInterpolationCubic);
     curve.KeySetTangentMode(count - 1, autoMode);
     for (int i = count - 2; i >= 0; --i) {
-        const uint32_t next = flagsOf(i + 1);
-        const uint32_t flags = flagsOf(i);
+        const uint32_t flags = curve.KeyGetFlags(i);
+        const uint32_t next = curve.KeyGetFlags(i + 1);
         if (IsTcb(flags)) {
             if (IsUserOrBreak(next) && (next & kKFCurveGenericBreak) == 0) {
                 curve.KeySetTangentMode(i + 1, kKFCurveTangentBreak);
-            } else if ((next & kKFCurveInterpolationMask) == kKFCurveInterpolationLinear) {
+            } else if (interpolationOf(i + 1) == kKFCurveInterpolationLinear) {
                 const float slope = curve.KeyGetRightDerivative(i);
-                curve.KeySetInterpolation(i + 1, kKFCurveInterpolationCubic);
-                curve.KeySetTangentMode(i + 1, kKFCurveTangentBreak);
-                curve.KeySetLeftDerivative(i + 1, slope);
-                curve.KeySetRightDerivative(i + 1, slope);
+                MakeLegacyKey(curve, i + 1, kKFCurveTangentBreak, slope, slope);
             }
         } else if (IsAuto(flags)) {
             const float left = curve.KeyGetLeftDerivative(i);
-            float right = curve.KeyGetRightDerivative(i);
-            if (IsUserOrBreak(next) || IsTcb(next)) right = curve.KeyGetLeftDerivative(i + 1);
-            else if ((next & kKFCurveInterpolationMask) == kKFCurveInterpolationConstant) right = 0.0f;
-            else if (IsAuto(next)) continue;
-            curve.KeySetTangentMode(i, kKFCurveTangentUser);
-            curve.KeySetLeftDerivative(i, left);
-            curve.KeySetRightDerivative(i, right);
+            const float right = curve.KeyGetRightDerivative(i);
+            if (IsUserOrBreak(next)) {
+                MakeLegacyKey(curve, i, kKFCurveTangentUser, left, curve.KeyGetLeftDerivative(i + 1));
+            } else if (IsTcb(next)) {
+                if (i + 2 < count) MakeLegacyKey(curve, i, kKFCurveTangentUser, left, left);
+            } else if (interpolationOf(i + 1) == kKFCurveInterpolationConstant) {
+                MakeLegacyKey(curve, i, kKFCurveTangentUser, 0.0f, right);
+            }
         }
+    }
+    // Automatic keys facing a key of another kind keep the slopes they have now.
+    for (int i = 0; i + 1 < count; ++i) {
+        if (!IsAuto(curve.KeyGetFlags(i)) || IsAuto(curve.KeyGetFlags(i + 1))) continue;
+        MakeLegacyKey(curve, i, kKFCurveTangentUser, curve.KeyGetLeftDerivative(i), curve.KeyGetRightDerivative(i));
+    }
+    // TCB keys facing a user or break key become break keys with the slopes of their parameters.
+    for (int i = 0; i + 1 < count; ++i) {
+        if (!IsTcb(curve.KeyGetFlags(i)) || !IsUserOrBreak(curve.KeyGetFlags(i + 1))) continue;
+        const float left = curve.KeyGetLeftDerivative(i);
+        const float right = curve.KeyGetRightDerivative(i);
+        const float nextLeft = curve.KeyGetLeftDerivative(i + 1);
+        MakeLegacyKey(curve, i, kKFCurveTangentBreak, left, right);
+        curve.KeySetDataFloat(i, 1, nextLeft);
     }
 }
 
