@@ -419,8 +419,32 @@ public:
 private:
     KFCurveKey& Key(int index) { return mBlocks[index >> 6][index & 63]; }
     const KFCurveKey& Key(int index) const { return mBlocks[index >> 6][index & 63]; }
-    double Seconds(int index, int other) const;
-    void ResetCache() { mCachedTime = kKFCurveNoCachedTime; }
+    // The control values of the last segment evaluated, so that playback pays for the tangents of a segment
+    // once; dropped with the cached value by every edit.
+    enum SegmentKind : uint32_t {
+        kSegmentConstant = 0,
+        kSegmentLinear = 1,
+        kSegmentCubic = 2,
+        kSegmentWeighted = 3,
+        kSegmentZero = 4
+    };
+    struct SegmentCache {
+        int32_t index = -1;
+        uint32_t kind = 0;
+        int64_t t0 = 0;
+        int64_t t1 = 0;
+        double p[4] = {0, 0, 0, 0};
+        float wR = 0.0f;
+        float wL = 0.0f;
+    };
+    void ResetCache()
+    {
+        mCachedTime = kKFCurveNoCachedTime;
+        mSegment.index = -1;
+    }
+    // Fills the control values of segment i .. i + 1; false when they may not be kept.
+    bool FillSegment(int i, SegmentCache& segment) const;
+    static float SegmentCacheValue(const SegmentCache& segment, double fraction);
     void DeliverPending();
     bool ReserveFor(int count);
     void MoveKeysUp(int from);
@@ -457,6 +481,7 @@ private:
     mutable int32_t mKeyHint = 0;
     int64_t mCachedTime = kKFCurveNoCachedTime;
     float mCachedValue = 0.0f;
+    mutable SegmentCache mSegment;
     KFCurveChangeRecord mPending;
     int32_t mCallbackCount = 0;
     int32_t mCallbackCapacity = 0;

@@ -10,6 +10,7 @@ namespace Tessarine::fbx {
 
 namespace {
 
+
 constexpr double kSecondsPerTick = 1.0 / static_cast<double>(kFbxTicksSecond);
 
 bool Repeats(int32_t mode)
@@ -157,32 +158,32 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
 
 // ---- Interpolation ----
 
-float KFCurve::SegmentValue(int i, int j, double fraction) const
+float KFCurve::SegmentCacheValue(const SegmentCache& segment, double fraction)
 {
-    const KFCurveKey& a = Key(i);
-    const KFCurveKey& b = Key(j);
-    const uint32_t flags = a.attr ? a.attr->flags : 0;
-    switch (flags & kKFCurveInterpolationMask) {
-    case kKFCurveInterpolationConstant:
-        return (flags & kKFCurveConstantNext) != 0 ? b.value : a.value;
-    case kKFCurveInterpolationLinear:
-        return static_cast<float>(Lerp(a.value, b.value, fraction));
-    case kKFCurveInterpolationCubic:
-        break;
+    switch (segment.kind) {
+    case kSegmentConstant:
+        return static_cast<float>(segment.p[0]);
+    case kSegmentLinear:
+        return static_cast<float>(Lerp(segment.p[0], segment.p[3], fraction));
+    case kSegmentCubic:
+        return static_cast<float>(Bezier(segment.p[0], segment.p[1], segment.p[2], segment.p[3], fraction));
+    case kSegmentWeighted: {
+        const float s = KFCurveSecantSolve(KFCurveBezierTime, 0.0f, 1.0f, static_cast<float>(fraction), segment.wR,
+                                           segment.wL);
+        return static_cast<float>(Bezier(segment.p[0], segment.p[1], segment.p[2], segment.p[3], 1.0 - s));
+    }
     default:
         return 0.0f;
     }
-    const double dt = static_cast<double>(b.time - a.time) * kSecondsPerTick;
-    const double rd = KeyGetRightDerivative(i);
-    const double ld = KeyGetLeftDerivative(j);
-    if ((flags & kKFCurveWeightedMask) == 0) {
-        return static_cast<float>(Bezier(a.value, a.value + rd * dt / 3.0, b.value - ld * dt / 3.0, b.value, fraction));
-    }
-    const float wR = KeyGetRightWeight(i);
-    const float wL = KeyGetLeftWeight(j);
-    const float s = KFCurveSecantSolve(KFCurveBezierTime, 0.0f, 1.0f, static_cast<float>(fraction), wR, wL);
-    const double u = 1.0 - s;
-    return static_cast<float>(Bezier(a.value, a.value + wR * dt * rd, b.value - wL * dt * ld, b.value, u));
+}
+
+float KFCurve::SegmentValue(int i, int /*j*/, double fraction) const
+{
+    if (mSegment.index == i) return SegmentCacheValue(mSegment, fraction);
+    const bool keep = FillSegment(i, mSegment);
+    const float value = SegmentCacheValue(mSegment, fraction);
+    if (!keep) mSegment.index = -1;
+    return value;
 }
 
 float KFCurve::SegmentDerivative(int i, int j, double fraction) const
@@ -223,14 +224,40 @@ float KFCurve::EvaluateIndex(double index) const
     // Positions outside the keys (an unknown extrapolation mode) hold the end keys.
     if (!(index > 0.0)) return Key(0).value;
     if (index >= mKeyCount - 1) return Key(mKeyCount - 1).value;
-    const int i = static_cast<int>(std::floor(index));
-    const int j = static_cast<int>(std::ceil(index));
-    if (i == j) return Key(i).value;
-    return SegmentValue(i, j, index - i);
+    // index is positive here: truncation is the floor.
+    const int i = static_cast<int>(index);
+    if (index == i) return Key(i).value;
+    return SegmentValue(i, i + 1, index - i);
 }
 
 float KFCurve::Evaluate(int64_t time, int* hint) const
 {
+    // Playback: a time inside the segment evaluated last, or inside the one after it.
+    if (mSegment.index >= 0 && time >= mSegment.t0) {
+        int i = mSegment.index;
+        bool keep = true;
+        if (time >= mSegment.t1 && i + 2 < mKeyCount && time < Key(i + 2).time) keep = FillSegment(++i, mSegment);
+        if (time < mSegment.t1) {
+            (hint ? *hint : mKeyHint) = i;
+            const double x =
+                    i + static_cast<double>(time - mSegment.t0) / static_cast<double>(mSegment.t1 - mSegment.t0);
+            // The same rounding as the search: a position that lands on a key is that key's value.
+            const double fraction = x - i;
+            float value;
+            if (fraction == 0.0) {
+                value = Key(i).value;
+            } else if (x >= i + 1) {
+                value = Key(i + 1).value;
+            } else if (mSegment.kind == kSegmentCubic) {
+                value = static_cast<float>(
+                        Bezier(mSegment.p[0], mSegment.p[1], mSegment.p[2], mSegment.p[3], fraction));
+            } else {
+                value = SegmentCacheValue(mSegment, fraction);
+            }
+            if (!keep) mSegment.index = -1;
+            return value;
+        }
+    }
     const int count = mKeyCount;
     if (count >= 2) {
         const int64_t first = Key(0).time;
@@ -284,7 +311,7 @@ void KFCurve::SetCache(int64_t time, float value)
 
 void KFCurve::ClearCache()
 {
-    mCachedTime = kKFCurveNoCachedTime;
+    ResetCache();
     mCachedValue = 0.0f;
 }
 
