@@ -143,11 +143,11 @@ void StoreAutoKey(const KFCurve& curve, FbxFieldFile& file, int i, const KFCurve
     }
     // "a" drops the key's weights and the previous key's next-left weight when read back: it is written only when
     // there is nothing of that kind to keep.
-    const bool plain = attr.GetFloat(0) == 0.0f && attr.GetFloat(1) == 0.0f && !autoBreak &&
-                       (attr.flags & kKFCurveWeightedMask) == 0 && attr.data[2] == kStorageDefaultWeights &&
-                       (!previous || IsTcb(previous->flags) ||
-                        ((previous->flags & kKFCurveWeightedNextLeft) == 0 &&
-                         previous->GetHalf(1) == kStorageDefaultWeight));
+    const bool plain = attr.GetFloat(0) == 0.0f && attr.GetFloat(1) == 0.0f && !autoBreak
+                       && (attr.flags & kKFCurveWeightedMask) == 0 && attr.data[2] == kStorageDefaultWeights
+                       && (!previous || IsTcb(previous->flags)
+                           || ((previous->flags & kKFCurveWeightedNextLeft) == 0
+                               && previous->GetHalf(1) == kStorageDefaultWeight));
     if (plain) {
         file.FieldWriteChar('a');
     } else {
@@ -289,8 +289,8 @@ private:
 
     static void SetCubic(ListKey& key, uint32_t tangent)
     {
-        key.attr.flags = (key.attr.flags & ~(kKFCurveInterpolationMask | kKFCurveTangentMask)) |
-                         kKFCurveInterpolationCubic | tangent;
+        key.attr.flags = (key.attr.flags & ~(kKFCurveInterpolationMask | kKFCurveTangentMask))
+                         | kKFCurveInterpolationCubic | tangent;
     }
 
     // The previous key's next-left side faces an automatic key: its weight is dropped.
@@ -312,8 +312,8 @@ private:
             SetCubic(key, autoBits);
             ClearPreviousLeftWeight(previous);
             if (mVersion < 4004) {
-                const bool previousLinear = previous && (previous->attr.flags & kKFCurveInterpolationMask) ==
-                                                                kKFCurveInterpolationLinear;
+                const bool previousLinear =
+                        previous && (previous->attr.flags & kKFCurveInterpolationMask) == kKFCurveInterpolationLinear;
                 key.attr.SetFloat(0, previousLinear ? -100.0f : 0.0f);
                 if (previous && IsUserOrBreak(previous->attr.flags) && (previous->attr.flags & 0x800u) == 0)
                     previous->attr.SetFloat(1, 0.0f);
@@ -328,8 +328,7 @@ private:
             SetCubic(key, letter == 's' || letter == 'S' ? kKFCurveTangentUser : kKFCurveTangentBreak);
             key.attr.SetFloat(0, static_cast<float>(ReadDouble()));
             key.attr.SetFloat(1, static_cast<float>(ReadDouble()));
-            if (mVersion < 4000 && previous && IsAuto(previous->attr.flags))
-                previous->attr.data[1] = key.attr.data[0];
+            if (mVersion < 4000 && previous && IsAuto(previous->attr.flags)) previous->attr.data[1] = key.attr.data[0];
             if (mVersion >= 4002) ReadWeights(key);
             break;
         case 'd':
@@ -349,8 +348,7 @@ private:
             key.attr.SetFloat(1, static_cast<float>(ReadDouble()));
             bool autoBreak = letter == 'q' || letter == 'Q';
             if (!autoBreak) {
-                const double previousBias =
-                        previous && !IsTcb(previous->attr.flags) ? previous->attr.GetFloat(1) : 0.0;
+                const double previousBias = previous && !IsTcb(previous->attr.flags) ? previous->attr.GetFloat(1) : 0.0;
                 autoBreak = std::fabs(previousBias + key.attr.GetFloat(0)) > 0.001;
             }
             SetCubic(key, autoBits | (autoBreak ? kKFCurveGenericBreak : 0u));
@@ -400,8 +398,8 @@ private:
         if (previous && previous->bezierForm && !key.corrupted && !previous->corrupted) {
             const double dt = static_cast<double>(key.time - previous->time) / 46186158000.0;
             if (dt > 0.0) {
-                previous->attr.SetFloat(
-                        0, static_cast<float>(3.0 * (previous->attr.GetFloat(0) - previous->value) / dt));
+                previous->attr.SetFloat(0,
+                                        static_cast<float>(3.0 * (previous->attr.GetFloat(0) - previous->value) / dt));
                 previous->attr.SetFloat(
                         1, key.bezierForm ? static_cast<float>(-3.0 * (previous->attr.GetFloat(1) - key.value) / dt)
                                           : 0.0f);
@@ -654,12 +652,10 @@ std::string FlagWords(uint32_t flags)
         if ((flags & kKFCurveTangentTcb) != 0) words += "TangeantTCB|";
         if ((flags & kKFCurveTangentUser) != 0) words += "TangeantUser|";
         if ((flags & kKFCurveGenericBreak) != 0) words += "GenericBreak|";
-        if ((flags & kKFCurveGenericClampProgressive) == kKFCurveGenericClampProgressive) {
+        if ((flags & kKFCurveGenericClamp) != 0) words += "GenericClamp|";
+        if ((flags & kKFCurveGenericTimeIndependent) != 0) words += "GenericTimeIndependent|";
+        if ((flags & kKFCurveGenericClampProgressive) == kKFCurveGenericClampProgressive)
             words += "GenericClampProgressive|";
-        } else {
-            if ((flags & kKFCurveGenericClamp) != 0) words += "GenericClamp|";
-            if ((flags & kKFCurveGenericTimeIndependent) != 0) words += "GenericTimeIndependent|";
-        }
         if ((flags & kKFCurveShowLeft) != 0) words += "TangeantShowLeft|";
         if ((flags & kKFCurveShowRight) != 0) words += "TangeantShowRight|";
     }
