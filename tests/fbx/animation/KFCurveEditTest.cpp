@@ -20,8 +20,7 @@ struct EditKey {
     float nextLeftSlope;
 };
 
-void EditFill(KFCurve& curve, const std::vector<EditKey>& keys,
-              uint32_t interpolation = kKFCurveInterpolationCubic)
+void EditFill(KFCurve& curve, const std::vector<EditKey>& keys, uint32_t interpolation = kKFCurveInterpolationCubic)
 {
     for (const EditKey& key : keys) {
         const int64_t time = static_cast<int64_t>(std::llround(key.seconds * static_cast<double>(kEditSecond)));

@@ -52,8 +52,7 @@ void StorageFill(KFCurve& curve, const std::vector<StorageKey>& keys)
 
 std::string StoragePath(const char* name)
 {
-    return (std::filesystem::temp_directory_path() /
-            ("tess_curve_storage_" + std::to_string(::getpid()) + "_" + name))
+    return (std::filesystem::temp_directory_path() / ("tess_curve_storage_" + std::to_string(::getpid()) + "_" + name))
             .string();
 }
 
@@ -109,27 +108,41 @@ std::vector<StorageKey> StorageListKeys(int keyVersion)
     const uint32_t clampBits = keyVersion >= 4005 ? kKFCurveGenericClamp : 0u;
     std::vector<StorageKey> keys = {
             {0, 1.5f, kKFCurveInterpolationConstant, {0, 0, kKFCurveDefaultWeights, 0}},
-            {kStorageSecond, -2.25f, kKFCurveInterpolationConstant | kKFCurveConstantNext,
+            {kStorageSecond,
+             -2.25f,
+             kKFCurveInterpolationConstant | kKFCurveConstantNext,
              {0, 0, kKFCurveDefaultWeights, 0}},
             {2 * kStorageSecond, 0.1f, kKFCurveInterpolationLinear, {0, 0, kKFCurveDefaultWeights, 0}},
-            {3 * kStorageSecond, 3.0f, kKFCurveInterpolationCubic | kKFCurveTangentUser | kKFCurveWeightedMask,
+            {3 * kStorageSecond,
+             3.0f,
+             kKFCurveInterpolationCubic | kKFCurveTangentUser | kKFCurveWeightedMask,
              {StorageBits(0.7f), StorageBits(-1.25f), StorageHalves(15, 23), 0}},
-            {4 * kStorageSecond, 4.0f, kKFCurveInterpolationCubic | kKFCurveTangentBreak | kKFCurveWeightedRight,
+            {4 * kStorageSecond,
+             4.0f,
+             kKFCurveInterpolationCubic | kKFCurveTangentBreak | kKFCurveWeightedRight,
              {StorageBits(2.0f), StorageBits(0.0f), StorageHalves(9899, 3333), 0}},
-            {5 * kStorageSecond, 2.0f, kKFCurveInterpolationCubic | kKFCurveTangentTcb,
+            {5 * kStorageSecond,
+             2.0f,
+             kKFCurveInterpolationCubic | kKFCurveTangentTcb,
              {StorageBits(0.25f), StorageBits(-0.5f), StorageBits(0.75f), 0}},
             {6 * kStorageSecond, 5.0f, autoFlags, {0, 0, kKFCurveDefaultWeights, 0}},
     };
     if (keyVersion >= 4005) {
         // Biases that agree across the key (left bias + right bias = 0), clamping and a weighted right side.
-        keys.push_back({7 * kStorageSecond, 6.0f, autoFlags | clampBits | kKFCurveWeightedRight,
+        keys.push_back({7 * kStorageSecond,
+                        6.0f,
+                        autoFlags | clampBits | kKFCurveWeightedRight,
                         {StorageBits(0.0f), StorageBits(20.0f), StorageHalves(5000, 3333), 0}});
         keys.push_back({8 * kStorageSecond, 6.5f, autoFlags, {StorageBits(-20.0f), 0, kKFCurveDefaultWeights, 0}});
-        keys.push_back({9 * kStorageSecond, 7.0f, autoFlags | kKFCurveGenericBreak,
+        keys.push_back({9 * kStorageSecond,
+                        7.0f,
+                        autoFlags | kKFCurveGenericBreak,
                         {StorageBits(10.0f), StorageBits(0.0f), kKFCurveDefaultWeights, 0}});
     }
     if (keyVersion >= 4006) {
-        keys.push_back({10 * kStorageSecond, 7.5f, kKFCurveInterpolationCubic | kKFCurveTangentAuto,
+        keys.push_back({10 * kStorageSecond,
+                        7.5f,
+                        kKFCurveInterpolationCubic | kKFCurveTangentAuto,
                         {0, 0, kKFCurveDefaultWeights, 0}});
     }
     return keys;
@@ -138,25 +151,31 @@ std::vector<StorageKey> StorageListKeys(int keyVersion)
 // Keys of every kind with every attribute bit the arrays carry, three of them sharing one record.
 std::vector<StorageKey> StorageArrayKeys()
 {
-    const uint32_t shared = kKFCurveInterpolationCubic | kKFCurveTangentUser | kKFCurveWeightedMask |
-                            kKFCurveVelocityMask | kKFCurveSelected | kKFCurveShowMask | kKFCurveMarked;
+    const uint32_t shared = kKFCurveInterpolationCubic | kKFCurveTangentUser | kKFCurveWeightedMask
+                            | kKFCurveVelocityMask | kKFCurveSelected | kKFCurveShowMask | kKFCurveMarked;
     const uint32_t sharedData[4] = {StorageBits(0.3f), StorageBits(-0.7f), StorageHalves(15, 9899),
                                     StorageHalves(1234, 4321)};
     std::vector<StorageKey> keys;
     for (int i = 0; i < 3; ++i) {
-        keys.push_back({i * kStorageSecond - 5, static_cast<float>(i) * 0.1f, shared,
+        keys.push_back({i * kStorageSecond - 5,
+                        static_cast<float>(i) * 0.1f,
+                        shared,
                         {sharedData[0], sharedData[1], sharedData[2], sharedData[3]}});
     }
-    keys.push_back({4 * kStorageSecond, 1e-30f, kKFCurveInterpolationConstant | kKFCurveConstantNext,
+    keys.push_back({4 * kStorageSecond,
+                    1e-30f,
+                    kKFCurveInterpolationConstant | kKFCurveConstantNext,
                     {kStorageNeutral[0], kStorageNeutral[1], kStorageNeutral[2], kStorageNeutral[3]}});
     keys.push_back({5 * kStorageSecond, -3.5f, kKFCurveInterpolationLinear, {1, 2, 3, 4}});
-    keys.push_back({6 * kStorageSecond, 2.0f, kKFCurveInterpolationCubic | kKFCurveTangentTcb,
+    keys.push_back({6 * kStorageSecond,
+                    2.0f,
+                    kKFCurveInterpolationCubic | kKFCurveTangentTcb,
                     {StorageBits(0.25f), StorageBits(-0.5f), StorageBits(0.75f), 0}});
-    keys.push_back({7 * kStorageSecond, 8.0f,
+    keys.push_back({7 * kStorageSecond,
+                    8.0f,
                     kKFCurveInterpolationCubic | kKFCurveTangentAutoBreak | kKFCurveGenericClampProgressive,
                     {StorageBits(12.5f), StorageBits(-40.0f), StorageHalves(23, 30), 0}});
-    keys.push_back({8 * kStorageSecond, 9.0f, kKFCurveDefaultFlags,
-                    {0, 0, kKFCurveDefaultWeights, 0}});
+    keys.push_back({8 * kStorageSecond, 9.0f, kKFCurveDefaultFlags, {0, 0, kKFCurveDefaultWeights, 0}});
     return keys;
 }
 
@@ -204,9 +223,9 @@ void StorageRoundTrip(const std::vector<StorageKey>& keys, const StorageFormRow&
 
 TEST(KFCurveFbxStorage, ArrayVersionsRoundTripBitExact)
 {
-    for (const StorageFormRow row : {StorageFormRow{4007, true}, StorageFormRow{4007, false},
-                                     StorageFormRow{4008, true}, StorageFormRow{4008, false},
-                                     StorageFormRow{4009, true}, StorageFormRow{4009, false}}) {
+    for (const StorageFormRow row :
+         {StorageFormRow{4007, true}, StorageFormRow{4007, false}, StorageFormRow{4008, true},
+          StorageFormRow{4008, false}, StorageFormRow{4009, true}, StorageFormRow{4009, false}}) {
         // Relative extrapolation ("A") exists from key version 4009 on; before, it is written as constant.
         StorageRoundTrip(StorageArrayKeys(), row, kKFCurveExtrapolationRelative,
                          row.keyVersion >= 4009 ? kKFCurveExtrapolationRelative : kKFCurveExtrapolationConstant);
@@ -217,8 +236,8 @@ TEST(KFCurveFbxStorage, ListVersionsRoundTripBitExact)
 {
     for (const int version : {4004, 4005, 4006}) {
         for (const bool binary : {true, false}) {
-            StorageRoundTrip(StorageListKeys(version), StorageFormRow{version, binary},
-                             kKFCurveExtrapolationRelative, kKFCurveExtrapolationConstant);
+            StorageRoundTrip(StorageListKeys(version), StorageFormRow{version, binary}, kKFCurveExtrapolationRelative,
+                             kKFCurveExtrapolationConstant);
         }
     }
 }
@@ -341,30 +360,81 @@ TEST(KFCurveFbxStorage, BadInputReportsCorruptionAndKeepsWhatIsSound)
 {
     const std::vector<StorageBadCase> cases = {
             {"KeyCount 2^31 - 1 over two keys",
-             [](FbxFieldFile& f) { StorageList(f, INT_MAX, {0, 1}); }, 2, {0, 1}, {true, true}},
-            {"negative KeyCount", [](FbxFieldFile& f) { StorageList(f, INT_MIN, {0, 1}); }, 0, {}, {}},
+             [](FbxFieldFile& f) {
+                 StorageList(f, INT_MAX, {0, 1});
+             },
+             2,
+             {0, 1},
+             {true, true}},
+            {"negative KeyCount",
+             [](FbxFieldFile& f) {
+                 StorageList(f, INT_MIN, {0, 1});
+             },
+             0,
+             {},
+             {}},
             {"list time not after the previous",
-             [](FbxFieldFile& f) { StorageList(f, 3, {0, 1, 1}); }, 2, {0, 1}, {true, true}},
+             [](FbxFieldFile& f) {
+                 StorageList(f, 3, {0, 1, 1});
+             },
+             2,
+             {0, 1},
+             {true, true}},
             {"reference counts short of the keys",
-             [](FbxFieldFile& f) { StorageArrays(f, {0, 1, 2}, 3, {kStorageLinear}, 4, {1}); }, 3, {0, 1, 2},
+             [](FbxFieldFile& f) {
+                 StorageArrays(f, {0, 1, 2}, 3, {kStorageLinear}, 4, {1});
+             },
+             3,
+             {0, 1, 2},
              {true, false, false}},
             {"reference counts past the keys",
-             [](FbxFieldFile& f) { StorageArrays(f, {0, 1}, 2, {kStorageLinear, kStorageLinear}, 8, {1, 1000}); },
-             2, {0, 1}, {true, true}},
+             [](FbxFieldFile& f) {
+                 StorageArrays(f, {0, 1}, 2, {kStorageLinear, kStorageLinear}, 8, {1, 1000});
+             },
+             2,
+             {0, 1},
+             {true, true}},
             {"negative reference count",
-             [](FbxFieldFile& f) { StorageArrays(f, {0, 1}, 2, {kStorageLinear, kStorageLinear}, 8, {-4, 2}); }, 2,
-             {0, 1}, {true, true}},
+             [](FbxFieldFile& f) {
+                 StorageArrays(f, {0, 1}, 2, {kStorageLinear, kStorageLinear}, 8, {-4, 2});
+             },
+             2,
+             {0, 1},
+             {true, true}},
             {"reference count length differs",
-             [](FbxFieldFile& f) { StorageArrays(f, {0, 1, 2}, 3, {kStorageLinear}, 4, {1, 2}); }, 3, {0, 1, 2},
+             [](FbxFieldFile& f) {
+                 StorageArrays(f, {0, 1, 2}, 3, {kStorageLinear}, 4, {1, 2});
+             },
+             3,
+             {0, 1, 2},
              {true, false, false}},
             {"short data words",
-             [](FbxFieldFile& f) { StorageArrays(f, {0, 1}, 2, {kStorageLinear, kStorageLinear}, 5, {1, 1}); }, 2,
-             {0, 1}, {true, true}},
-            {"no flags", [](FbxFieldFile& f) { StorageArrays(f, {0, 1}, 2, {}, 0, {}); }, 2, {0, 1}, {false, false}},
+             [](FbxFieldFile& f) {
+                 StorageArrays(f, {0, 1}, 2, {kStorageLinear, kStorageLinear}, 5, {1, 1});
+             },
+             2,
+             {0, 1},
+             {true, true}},
+            {"no flags",
+             [](FbxFieldFile& f) {
+                 StorageArrays(f, {0, 1}, 2, {}, 0, {});
+             },
+             2,
+             {0, 1},
+             {false, false}},
             {"value count differs",
-             [](FbxFieldFile& f) { StorageArrays(f, {0, 1}, 1, {kStorageLinear}, 4, {2}); }, 2, {0, 1}, {true, true}},
+             [](FbxFieldFile& f) {
+                 StorageArrays(f, {0, 1}, 1, {kStorageLinear}, 4, {2});
+             },
+             2,
+             {0, 1},
+             {true, true}},
             {"times not increasing",
-             [](FbxFieldFile& f) { StorageArrays(f, {0, 3, 3, 2, 5}, 5, {kStorageLinear}, 4, {5}); }, 3, {0, 3, 5},
+             [](FbxFieldFile& f) {
+                 StorageArrays(f, {0, 3, 3, 2, 5}, 5, {kStorageLinear}, 4, {5});
+             },
+             3,
+             {0, 3, 5},
              {true, true, true}},
     };
     for (const StorageBadCase& item : cases) {
@@ -389,4 +459,47 @@ TEST(KFCurveFbxStorage, BadInputReportsCorruptionAndKeepsWhatIsSound)
             }
         }
     }
+}
+
+TEST(KFCurveFbxStorage, OldestListFormsBecomeTodaysTangents)
+{
+    // Key version 3000: a linear key, a user key, a TCB key in the old "T" form, a constant last key; then two
+    // Bezier-handle keys ("B") whose handles become slopes.
+    const std::string path = StoragePath("legacy.fbx");
+    {
+        std::ofstream out(path);
+        out << "; FBX 7.4.0 project file\n"
+               "Curve:  {\n\tDefault: 0\n\tKeyVer: 3000\n\tKeyCount: 4\n"
+               "\tKey: 0,0,L,46186158000,1,U,s,2,2,92372316000,3,T,0.5,0,0,138558474000,2,C\n}\n"
+               "Curve:  {\n\tDefault: 0\n\tKeyVer: 3000\n\tKeyCount: 2\n"
+               "\tKey: 0,0,B,u,0.5,46186158000,1,B,u,1\n}\n";
+    }
+    StorageReader reader;
+    ASSERT_TRUE(reader.Open(path)) << reader.status.GetMessage();
+    KFCurve curve;
+    ASSERT_TRUE(KFCurveFbxRetrieve(curve, reader.file, false, false));
+    EXPECT_EQ(reader.status.GetCode(), 0) << reader.status.GetMessage();
+    ASSERT_EQ(curve.KeyGetCount(), 4);
+    EXPECT_EQ(curve.KeyGetInterpolation(0), kKFCurveInterpolationLinear);
+    EXPECT_EQ(curve.KeyGetTangentMode(1, false), kKFCurveTangentUser);
+    EXPECT_EQ(curve.KeyGetDataFloat(1, 0), 2.0f);
+    EXPECT_EQ(curve.KeyGetTangentMode(2, false), kKFCurveTangentTcb);
+    EXPECT_EQ(curve.KeyGetDataFloat(2, 0), 0.5f);
+    // The last key is cubic automatic now.
+    EXPECT_EQ(curve.KeyGetInterpolation(3), kKFCurveInterpolationCubic);
+    EXPECT_EQ(curve.KeyGetTangentMode(3, false), kKFCurveTangentAuto);
+    EXPECT_FLOAT_EQ(curve.Evaluate(kStorageSecond), 1.0f);
+    EXPECT_FLOAT_EQ(curve.Evaluate(3 * kStorageSecond), 2.0f);
+
+    reader.file.FieldReadBlockEnd();
+    reader.file.FieldReadEnd();
+    ASSERT_TRUE(reader.file.FieldReadBegin("Curve"));
+    ASSERT_TRUE(reader.file.FieldReadBlockBegin());
+    KFCurve bezier;
+    ASSERT_TRUE(KFCurveFbxRetrieve(bezier, reader.file, false, false));
+    std::filesystem::remove(path);
+    ASSERT_EQ(bezier.KeyGetCount(), 2);
+    // Handle 0.5 a second after value 0: slope 3 x 0.5 / 1 s; the next key's handle equals its value: slope 0.
+    EXPECT_FLOAT_EQ(bezier.KeyGetDataFloat(0, 0), 1.5f);
+    EXPECT_FLOAT_EQ(bezier.KeyGetDataFloat(0, 1), 0.0f);
 }

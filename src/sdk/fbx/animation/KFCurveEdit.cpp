@@ -220,8 +220,7 @@ void ReplaceSpan(KFCurve& curve, const KFCurve& source, int64_t start, int64_t s
     KFCurveKeyRemoveTimeRange(curve, targetStart, targetStop, true);
 
     if (copying) {
-        const bool offsetValues =
-                parameters.kind == ReplaceKind::Offset && std::fabs(parameters.offset0) > 0.000001f;
+        const bool offsetValues = parameters.kind == ReplaceKind::Offset && std::fabs(parameters.offset0) > 0.000001f;
         int lastCopied = -1;
         for (int k = first; k <= last; ++k) {
             const int index = curve.KeyAddFromCurve(source.KeyGetTime(k) + offset, source, k);
@@ -276,8 +275,8 @@ void ReplaceSpan(KFCurve& curve, const KFCurve& source, int64_t start, int64_t s
 
 } // namespace
 
-bool KFCurveKeyInsertShaped(KFCurve& curve, int* outIndex, uint32_t interpolation, uint32_t tangentMode, uint32_t option,
-                            bool replaceExisting, int64_t time, double indexTolerance)
+bool KFCurveKeyInsertShaped(KFCurve& curve, int* outIndex, uint32_t interpolation, uint32_t tangentMode,
+                            uint32_t option, bool replaceExisting, int64_t time, double indexTolerance)
 {
     if (time == kKFCurveNoCachedTime) {
         if (!curve.IsCacheValid()) return false;
@@ -321,14 +320,14 @@ bool KFCurveKeyInsertShaped(KFCurve& curve, int* outIndex, uint32_t interpolatio
     const KFCurveTangentInfo nextLeft = curve.KeyGetLeftDerivativeInfo(next);
     const float previousLeftSlope = hasPrevious ? curve.KeyGetLeftDerivative(previous) : 0.0f;
     const float nextRightSlope = hasNext ? curve.KeyGetRightDerivative(next) : 0.0f;
-    const bool split = (option & kKFCurveInsertSplit) != 0 && hasPrevious && hasNext &&
-                       interpolation == kKFCurveInterpolationCubic && (tangentMode & kKFCurveTangentTcb) == 0 &&
-                       curve.KeyIsRightWeighted(previous) && curve.KeyIsLeftWeighted(next);
+    const bool split = (option & kKFCurveInsertSplit) != 0 && hasPrevious && hasNext
+                       && interpolation == kKFCurveInterpolationCubic && (tangentMode & kKFCurveTangentTcb) == 0
+                       && curve.KeyIsRightWeighted(previous) && curve.KeyIsLeftWeighted(next);
     const double wR = split ? curve.KeyGetRightWeight(previous) : 0.0;
     const double wL = split ? curve.KeyGetLeftWeight(next) : 0.0;
     const double fraction = hasPrevious && hasNext
-                                    ? static_cast<double>(time - curve.KeyGetTime(previous)) /
-                                              static_cast<double>(curve.KeyGetTime(next) - curve.KeyGetTime(previous))
+                                    ? static_cast<double>(time - curve.KeyGetTime(previous))
+                                              / static_cast<double>(curve.KeyGetTime(next) - curve.KeyGetTime(previous))
                                     : 0.0;
 
     index = curve.KeyAdd(time, BuildKey(time, value, interpolation, tangentMode, option));
@@ -365,8 +364,8 @@ int KFCurveKeyInsert(KFCurve& curve, int64_t time, int* hint)
     const int count = curve.KeyGetCount();
     if (count == 0 || time > curve.KeyGetTime(count - 1)) return curve.KeyAddAtCurrentValue(time, hint);
     const double x = curve.KeyFind(time, hint);
-    const int n = x > 0.0 ? std::min(static_cast<int>(std::ceil(std::min(x, static_cast<double>(count)))), count - 1)
-                          : 0;
+    const int n =
+            x > 0.0 ? std::min(static_cast<int>(std::ceil(std::min(x, static_cast<double>(count)))), count - 1) : 0;
     if (curve.KeyGetTime(n) == time) return n;
     const int reference = n > 0 ? n - 1 : 0;
     curve.SetCache(time, curve.Evaluate(time, hint));
@@ -508,14 +507,14 @@ bool KFCurveKeyRemoveRange(KFCurve& curve, int first, int last)
     // The remaining keys with copies of their attributes, set back in one go.
     const int remaining = count - (last - first + 1);
     std::vector<KFCurveKeyAttr> attrs(static_cast<size_t>(remaining));
-    std::vector<KFCurveKey> keys(static_cast<size_t>((remaining + kKFCurveBlockKeys - 1) / kKFCurveBlockKeys) *
-                                 kKFCurveBlockKeys);
+    std::vector<KFCurveKey> keys(static_cast<size_t>((remaining + kKFCurveBlockKeys - 1) / kKFCurveBlockKeys)
+                                 * kKFCurveBlockKeys);
     int n = 0;
     for (int i = 0; i < count; ++i) {
         if (i >= first && i <= last) continue;
         attrs[static_cast<size_t>(n)] = *curve.KeyGetAttr(i);
-        keys[static_cast<size_t>(n)] = KFCurveKey{curve.KeyGetTime(i), &attrs[static_cast<size_t>(n)],
-                                                  curve.KeyGetValue(i)};
+        keys[static_cast<size_t>(n)] =
+                KFCurveKey{curve.KeyGetTime(i), &attrs[static_cast<size_t>(n)], curve.KeyGetValue(i)};
         ++n;
     }
     std::vector<const KFCurveKey*> blocks;

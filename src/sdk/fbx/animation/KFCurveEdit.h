@@ -30,8 +30,9 @@ int KFCurveKeyInsert(KFCurve& curve, int64_t time, int* hint = nullptr);
 // Inserts a key at the cached time with the cached value (a time other than kKFCurveNoCachedTime replaces the
 // cached time, the cached value is used as it stands). False, and nothing done, without a cached time. The key's
 // index goes to outIndex (may be null).
-bool KFCurveKeyInsertShaped(KFCurve& curve, int* outIndex, uint32_t interpolation, uint32_t tangentMode, uint32_t option,
-                            bool replaceExisting, int64_t time = kKFCurveNoCachedTime, double indexTolerance = 0.0);
+bool KFCurveKeyInsertShaped(KFCurve& curve, int* outIndex, uint32_t interpolation, uint32_t tangentMode,
+                            uint32_t option, bool replaceExisting, int64_t time = kKFCurveNoCachedTime,
+                            double indexTolerance = 0.0);
 // Moves key index to the time; a key that would touch or pass a neighbour is re-inserted (nudged forward by the time
 // tolerance while its time is taken). The key's final index, -1 for a bad index.
 int KFCurveKeyMove(KFCurve& curve, int index, int64_t time);

@@ -143,11 +143,11 @@ void StoreAutoKey(const KFCurve& curve, FbxFieldFile& file, int i, const KFCurve
     }
     // "a" drops the key's weights and the previous key's next-left weight when read back: it is written only when
     // there is nothing of that kind to keep.
-    const bool plain = attr.GetFloat(0) == 0.0f && attr.GetFloat(1) == 0.0f && !autoBreak &&
-                       (attr.flags & kKFCurveWeightedMask) == 0 && attr.data[2] == kStorageDefaultWeights &&
-                       (!previous || IsTcb(previous->flags) ||
-                        ((previous->flags & kKFCurveWeightedNextLeft) == 0 &&
-                         previous->GetHalf(1) == kStorageDefaultWeight));
+    const bool plain = attr.GetFloat(0) == 0.0f && attr.GetFloat(1) == 0.0f && !autoBreak
+                       && (attr.flags & kKFCurveWeightedMask) == 0 && attr.data[2] == kStorageDefaultWeights
+                       && (!previous || IsTcb(previous->flags)
+                           || ((previous->flags & kKFCurveWeightedNextLeft) == 0
+                               && previous->GetHalf(1) == kStorageDefaultWeight));
     if (plain) {
         file.FieldWriteChar('a');
     } else {
@@ -289,8 +289,8 @@ private:
 
     static void SetCubic(ListKey& key, uint32_t tangent)
     {
-        key.attr.flags = (key.attr.flags & ~(kKFCurveInterpolationMask | kKFCurveTangentMask)) |
-                         kKFCurveInterpolationCubic | tangent;
+        key.attr.flags = (key.attr.flags & ~(kKFCurveInterpolationMask | kKFCurveTangentMask))
+                         | kKFCurveInterpolationCubic | tangent;
     }
 
     // The previous key's next-left side faces an automatic key: its weight is dropped.
@@ -312,8 +312,8 @@ private:
             SetCubic(key, autoBits);
             ClearPreviousLeftWeight(previous);
             if (mVersion < 4004) {
-                const bool previousLinear = previous && (previous->attr.flags & kKFCurveInterpolationMask) ==
-                                                                kKFCurveInterpolationLinear;
+                const bool previousLinear =
+                        previous && (previous->attr.flags & kKFCurveInterpolationMask) == kKFCurveInterpolationLinear;
                 key.attr.SetFloat(0, previousLinear ? -100.0f : 0.0f);
                 if (previous && IsUserOrBreak(previous->attr.flags) && (previous->attr.flags & 0x800u) == 0)
                     previous->attr.SetFloat(1, 0.0f);
@@ -328,8 +328,7 @@ private:
             SetCubic(key, letter == 's' || letter == 'S' ? kKFCurveTangentUser : kKFCurveTangentBreak);
             key.attr.SetFloat(0, static_cast<float>(ReadDouble()));
             key.attr.SetFloat(1, static_cast<float>(ReadDouble()));
-            if (mVersion < 4000 && previous && IsAuto(previous->attr.flags))
-                previous->attr.data[1] = key.attr.data[0];
+            if (mVersion < 4000 && previous && IsAuto(previous->attr.flags)) previous->attr.data[1] = key.attr.data[0];
             if (mVersion >= 4002) ReadWeights(key);
             break;
         case 'd':
@@ -349,8 +348,7 @@ private:
             key.attr.SetFloat(1, static_cast<float>(ReadDouble()));
             bool autoBreak = letter == 'q' || letter == 'Q';
             if (!autoBreak) {
-                const double previousBias =
-                        previous && !IsTcb(previous->attr.flags) ? previous->attr.GetFloat(1) : 0.0;
+                const double previousBias = previous && !IsTcb(previous->attr.flags) ? previous->attr.GetFloat(1) : 0.0;
                 autoBreak = std::fabs(previousBias + key.attr.GetFloat(0)) > 0.001;
             }
             SetCubic(key, autoBits | (autoBreak ? kKFCurveGenericBreak : 0u));
@@ -400,8 +398,8 @@ private:
         if (previous && previous->bezierForm && !key.corrupted && !previous->corrupted) {
             const double dt = static_cast<double>(key.time - previous->time) / 46186158000.0;
             if (dt > 0.0) {
-                previous->attr.SetFloat(
-                        0, static_cast<float>(3.0 * (previous->attr.GetFloat(0) - previous->value) / dt));
+                previous->attr.SetFloat(0,
+                                        static_cast<float>(3.0 * (previous->attr.GetFloat(0) - previous->value) / dt));
                 previous->attr.SetFloat(
                         1, key.bezierForm ? static_cast<float>(-3.0 * (previous->attr.GetFloat(1) - key.value) / dt)
                                           : 0.0f);
@@ -533,39 +531,66 @@ void RetrieveKeyList(KFCurve& curve, FbxFieldFile& file, int keyVersion)
     InstallKeys(curve, kept);
 }
 
+// Slopes written straight into the data words: the right one on the key, the left one on the previous key (unless
+// that key is TCB, whose words hold its parameters).
+void SetLegacySlopes(KFCurve& curve, int i, float left, float right)
+{
+    curve.KeySetDataFloat(i, 0, right);
+    if (i > 0 && !IsTcb(curve.KeyGetFlags(i - 1))) curve.KeySetDataFloat(i - 1, 1, left);
+}
+
+void MakeLegacyKey(KFCurve& curve, int i, uint32_t mode, float left, float right)
+{
+    curve.KeySetInterpolation(i, kKFCurveInterpolationCubic);
+    curve.KeySetTangentMode(i, mode);
+    SetLegacySlopes(curve, i, left, right);
+}
+
 // Keys of files before key version 4000 have tangents the evaluation no longer reads: they become the nearest modes
-// of today's set.
+// of today's set, keeping the slopes the old tangents gave.
 void ConvertLegacyTangents(KFCurve& curve)
 {
     const int count = curve.KeyGetCount();
     if (count == 0) return;
-    const auto flagsOf = [&curve](int i) { return curve.KeyGetFlags(i); };
     const uint32_t autoMode = kKFCurveTangentAuto | kKFCurveGenericTimeIndependent;
+    const auto interpolationOf = [&curve](int i) { return curve.KeyGetFlags(i) & kKFCurveInterpolationMask; };
     curve.KeySetInterpolation(count - 1, kKFCurveInterpolationCubic);
     curve.KeySetTangentMode(count - 1, autoMode);
     for (int i = count - 2; i >= 0; --i) {
-        const uint32_t next = flagsOf(i + 1);
-        const uint32_t flags = flagsOf(i);
+        const uint32_t flags = curve.KeyGetFlags(i);
+        const uint32_t next = curve.KeyGetFlags(i + 1);
         if (IsTcb(flags)) {
             if (IsUserOrBreak(next) && (next & kKFCurveGenericBreak) == 0) {
                 curve.KeySetTangentMode(i + 1, kKFCurveTangentBreak);
-            } else if ((next & kKFCurveInterpolationMask) == kKFCurveInterpolationLinear) {
+            } else if (interpolationOf(i + 1) == kKFCurveInterpolationLinear) {
                 const float slope = curve.KeyGetRightDerivative(i);
-                curve.KeySetInterpolation(i + 1, kKFCurveInterpolationCubic);
-                curve.KeySetTangentMode(i + 1, kKFCurveTangentBreak);
-                curve.KeySetLeftDerivative(i + 1, slope);
-                curve.KeySetRightDerivative(i + 1, slope);
+                MakeLegacyKey(curve, i + 1, kKFCurveTangentBreak, slope, slope);
             }
         } else if (IsAuto(flags)) {
             const float left = curve.KeyGetLeftDerivative(i);
-            float right = curve.KeyGetRightDerivative(i);
-            if (IsUserOrBreak(next) || IsTcb(next)) right = curve.KeyGetLeftDerivative(i + 1);
-            else if ((next & kKFCurveInterpolationMask) == kKFCurveInterpolationConstant) right = 0.0f;
-            else if (IsAuto(next)) continue;
-            curve.KeySetTangentMode(i, kKFCurveTangentUser);
-            curve.KeySetLeftDerivative(i, left);
-            curve.KeySetRightDerivative(i, right);
+            const float right = curve.KeyGetRightDerivative(i);
+            if (IsUserOrBreak(next)) {
+                MakeLegacyKey(curve, i, kKFCurveTangentUser, left, curve.KeyGetLeftDerivative(i + 1));
+            } else if (IsTcb(next)) {
+                if (i + 2 < count) MakeLegacyKey(curve, i, kKFCurveTangentUser, left, left);
+            } else if (interpolationOf(i + 1) == kKFCurveInterpolationConstant) {
+                MakeLegacyKey(curve, i, kKFCurveTangentUser, 0.0f, right);
+            }
         }
+    }
+    // Automatic keys facing a key of another kind keep the slopes they have now.
+    for (int i = 0; i + 1 < count; ++i) {
+        if (!IsAuto(curve.KeyGetFlags(i)) || IsAuto(curve.KeyGetFlags(i + 1))) continue;
+        MakeLegacyKey(curve, i, kKFCurveTangentUser, curve.KeyGetLeftDerivative(i), curve.KeyGetRightDerivative(i));
+    }
+    // TCB keys facing a user or break key become break keys with the slopes of their parameters.
+    for (int i = 0; i + 1 < count; ++i) {
+        if (!IsTcb(curve.KeyGetFlags(i)) || !IsUserOrBreak(curve.KeyGetFlags(i + 1))) continue;
+        const float left = curve.KeyGetLeftDerivative(i);
+        const float right = curve.KeyGetRightDerivative(i);
+        const float nextLeft = curve.KeyGetLeftDerivative(i + 1);
+        MakeLegacyKey(curve, i, kKFCurveTangentBreak, left, right);
+        curve.KeySetDataFloat(i, 1, nextLeft);
     }
 }
 
@@ -627,12 +652,10 @@ std::string FlagWords(uint32_t flags)
         if ((flags & kKFCurveTangentTcb) != 0) words += "TangeantTCB|";
         if ((flags & kKFCurveTangentUser) != 0) words += "TangeantUser|";
         if ((flags & kKFCurveGenericBreak) != 0) words += "GenericBreak|";
-        if ((flags & kKFCurveGenericClampProgressive) == kKFCurveGenericClampProgressive) {
+        if ((flags & kKFCurveGenericClamp) != 0) words += "GenericClamp|";
+        if ((flags & kKFCurveGenericTimeIndependent) != 0) words += "GenericTimeIndependent|";
+        if ((flags & kKFCurveGenericClampProgressive) == kKFCurveGenericClampProgressive)
             words += "GenericClampProgressive|";
-        } else {
-            if ((flags & kKFCurveGenericClamp) != 0) words += "GenericClamp|";
-            if ((flags & kKFCurveGenericTimeIndependent) != 0) words += "GenericTimeIndependent|";
-        }
         if ((flags & kKFCurveShowLeft) != 0) words += "TangeantShowLeft|";
         if ((flags & kKFCurveShowRight) != 0) words += "TangeantShowRight|";
     }
