@@ -33,7 +33,8 @@ struct FilterCurve {
             KFCurveKeyData data;
             data.time = FilterTicks(key.seconds);
             data.value = key.value;
-            data.flags = key.interpolation | (key.interpolation == kKFCurveInterpolationCubic ? kKFCurveTangentAuto : 0u);
+            data.flags =
+                    key.interpolation | (key.interpolation == kKFCurveInterpolationCubic ? kKFCurveTangentAuto : 0u);
             curve->KeyAdd(data.time, data);
         }
     }
@@ -129,8 +130,10 @@ TEST(FbxAnimFilterTest, ConstantKeyReducer)
             // A changing curve keeps everything.
             {{{0, 0}, {1, 1}, {2, 0}}, {{0, 0}, {1, 1}, {2, 0}}},
             // Equal values joined by overshooting cubic segments are not flat.
-            {{{0, 0, kKFCurveInterpolationCubic}, {1, 5, kKFCurveInterpolationCubic},
-              {2, 5, kKFCurveInterpolationCubic}, {3, 5, kKFCurveInterpolationCubic},
+            {{{0, 0, kKFCurveInterpolationCubic},
+              {1, 5, kKFCurveInterpolationCubic},
+              {2, 5, kKFCurveInterpolationCubic},
+              {3, 5, kKFCurveInterpolationCubic},
               {4, 0, kKFCurveInterpolationCubic}},
              {{0, 0}, {1, 5}, {2, 5}, {3, 5}, {4, 0}}},
     };

@@ -130,10 +130,10 @@ TEST(FbxChannelNodeTest, CurvesAttachDetachAndTimeWarps)
 
 TEST(FbxChannelNodeTest, MergeLayersAddsValues)
 {
-    FbxChannelNode* base = ChannelVector("T", "Translation", 1, ChannelKernel({{0, 1}, {2, 3}}),
-                                         ChannelKernel({}, 4.0f), nullptr);
-    FbxChannelNode* layer = ChannelVector("T", "Translation", 1, ChannelKernel({{1, 10}}),
-                                          ChannelKernel({}, 0.5f), ChannelKernel({{0, 1}, {1, 2}}));
+    FbxChannelNode* base =
+            ChannelVector("T", "Translation", 1, ChannelKernel({{0, 1}, {2, 3}}), ChannelKernel({}, 4.0f), nullptr);
+    FbxChannelNode* layer = ChannelVector("T", "Translation", 1, ChannelKernel({{1, 10}}), ChannelKernel({}, 0.5f),
+                                          ChannelKernel({{0, 1}, {1, 2}}));
     ASSERT_TRUE(base->SetLayer(1, layer));
     ASSERT_TRUE(base->MergeLayers());
     EXPECT_EQ(base->GetLayerCount(), 0);
@@ -189,8 +189,8 @@ TEST(FbxChannelNodeTest, ChannelFieldRoundTrip)
     FbxTimeWarpTable table;
     table.Add(5, warp);
     {
-        FbxChannelNode* node = ChannelVector("T", "Translation", 1, ChannelKernel({{0, 1}, {1, 2}}, 1.0f),
-                                             nullptr, nullptr);
+        FbxChannelNode* node =
+                ChannelVector("T", "Translation", 1, ChannelKernel({{0, 1}, {1, 2}}, 1.0f), nullptr, nullptr);
         node->SetLayer(1, ChannelVector("T", "Translation", 1, nullptr, nullptr, nullptr));
         node->SetTimeWarp(warp);
         FbxErrorState status;

@@ -27,8 +27,10 @@ struct CloneGraph {
     FbxObject* c;
     FbxObject* d;
     explicit CloneGraph(FbxManager* manager)
-        : a(FbxObject::Create(manager, "a")), b(FbxObject::Create(manager, "b")), c(FbxObject::Create(manager, "c")),
-          d(FbxObject::Create(manager, "d"))
+        : a(FbxObject::Create(manager, "a"))
+        , b(FbxObject::Create(manager, "b"))
+        , c(FbxObject::Create(manager, "c"))
+        , d(FbxObject::Create(manager, "d"))
     {
         a->RootProperty().ConnectSrcObject(b);
         b->RootProperty().ConnectSrcObject(c);

@@ -45,10 +45,7 @@ KFCurve* FullCopy(const KFCurve& curve)
 }
 
 // Nearest value to reference among value + 360 k.
-double NearestTurn(double value, double reference)
-{
-    return value + 360.0 * std::round((reference - value) / 360.0);
-}
+double NearestTurn(double value, double reference) { return value + 360.0 * std::round((reference - value) / 360.0); }
 
 } // namespace
 
@@ -286,7 +283,7 @@ bool FbxCurveFilterResample::ApplyKernels(KFCurve** curves, int32_t count, FbxEr
         if (!source) return false;
         std::vector<KFCurveKeyData> keys;
         int hint = 0;
-        for (int64_t time = start;; ) {
+        for (int64_t time = start;;) {
             KFCurveKeyData key;
             key.time = time;
             key.value = source->Evaluate(time, &hint);
@@ -326,11 +323,11 @@ bool FbxCurveFilterUnroll::ApplyKernels(KFCurve** curves, int32_t count, FbxErro
         SetFilterError(status, "Need 3 curves to apply an unroll filter");
         return false;
     }
-    bool shared = curves[1]->KeyGetCount() == curves[0]->KeyGetCount() &&
-                  curves[2]->KeyGetCount() == curves[0]->KeyGetCount();
+    bool shared = curves[1]->KeyGetCount() == curves[0]->KeyGetCount()
+                  && curves[2]->KeyGetCount() == curves[0]->KeyGetCount();
     for (int i = 0; shared && i < curves[0]->KeyGetCount(); ++i)
-        shared = curves[1]->KeyGetTime(i) == curves[0]->KeyGetTime(i) &&
-                 curves[2]->KeyGetTime(i) == curves[0]->KeyGetTime(i);
+        shared = curves[1]->KeyGetTime(i) == curves[0]->KeyGetTime(i)
+                 && curves[2]->KeyGetTime(i) == curves[0]->KeyGetTime(i);
     for (int c = 0; c < 3; ++c) curves[c]->KeyModifyBegin();
     if (shared) {
         const int* axes = kFilterOrderAxes[mOrder];
@@ -368,7 +365,8 @@ bool FbxCurveFilterUnroll::ApplyKernels(KFCurve** curves, int32_t count, FbxErro
             const int32_t last = LastKeyIndex(*curve);
             for (int32_t i = first + 1; i <= last && first >= 0; ++i) {
                 const double value = NearestTurn(curve->KeyGetValue(i), curve->KeyGetValue(i - 1));
-                if (std::fabs(value - curve->KeyGetValue(i)) > mTolerance) curve->KeySetValue(i, static_cast<float>(value));
+                if (std::fabs(value - curve->KeyGetValue(i)) > mTolerance)
+                    curve->KeySetValue(i, static_cast<float>(value));
             }
         }
     }
@@ -431,8 +429,8 @@ bool FbxCurveFilterScaleCompensate::ApplyKernels(KFCurve** curves, int32_t count
         // A key already there keeps its kind; elsewhere a default key is inserted.
         const double at = child->KeyFind(times[k], &hint);
         const int exact = static_cast<int>(at);
-        const bool existing = at >= 0.0 && at == static_cast<double>(exact) && exact < child->KeyGetCount() &&
-                              child->KeyGetTime(exact) == times[k];
+        const bool existing = at >= 0.0 && at == static_cast<double>(exact) && exact < child->KeyGetCount()
+                              && child->KeyGetTime(exact) == times[k];
         const int index = existing ? exact : child->KeyAddAtCurrentValue(times[k], &hint);
         if (index >= 0) child->KeySetValue(index, values[k]);
     }

@@ -40,8 +40,8 @@ void WriteKeyValues(KFCurve& curve, const std::vector<int64_t>& times, const std
     for (size_t k = 0; k < times.size(); ++k) {
         const double at = curve.KeyFind(times[k], &hint);
         const int exact = static_cast<int>(at);
-        const bool existing = at >= 0.0 && at == static_cast<double>(exact) && exact < curve.KeyGetCount() &&
-                              curve.KeyGetTime(exact) == times[k];
+        const bool existing = at >= 0.0 && at == static_cast<double>(exact) && exact < curve.KeyGetCount()
+                              && curve.KeyGetTime(exact) == times[k];
         const int index = existing ? exact : curve.KeyAddAtCurrentValue(times[k], &hint);
         if (index >= 0) curve.KeySetValue(index, values[k]);
     }
@@ -290,7 +290,8 @@ int32_t FbxChannelNode::Evaluate(double* values, int32_t count, FbxTickTime time
     for (int c = 1; c < 3; ++c)
         if (curves[c]->KeyGetCount() != keys) return written;
     for (int k = 0; k < keys; ++k)
-        if (curves[1]->KeyGetTime(k) != curves[0]->KeyGetTime(k) || curves[2]->KeyGetTime(k) != curves[0]->KeyGetTime(k))
+        if (curves[1]->KeyGetTime(k) != curves[0]->KeyGetTime(k)
+            || curves[2]->KeyGetTime(k) != curves[0]->KeyGetTime(k))
             return written;
     int hint = 0;
     const double position = curves[0]->KeyFind(time.Get(), &hint);
@@ -302,8 +303,8 @@ int32_t FbxChannelNode::Evaluate(double* values, int32_t count, FbxTickTime time
     const int64_t t1 = curves[0]->KeyGetTime(left + 1);
     const double fraction = static_cast<double>(time.Get() - t0) / static_cast<double>(t1 - t0);
     FbxAffineMatrix matrix;
-    matrix.SetRotationEuler(FbxVec4d(curves[0]->KeyGetValue(left), curves[1]->KeyGetValue(left),
-                                     curves[2]->KeyGetValue(left), 0.0));
+    matrix.SetRotationEuler(
+            FbxVec4d(curves[0]->KeyGetValue(left), curves[1]->KeyGetValue(left), curves[2]->KeyGetValue(left), 0.0));
     const FbxQuat q0 = matrix.GetQuaternion();
     matrix.SetRotationEuler(FbxVec4d(curves[0]->KeyGetValue(left + 1), curves[1]->KeyGetValue(left + 1),
                                      curves[2]->KeyGetValue(left + 1), 0.0));
@@ -357,10 +358,7 @@ bool FbxChannelNodeRef::ReadFields(FbxFieldFile& file, const FbxTimeWarpTable* t
 
 const char* FbxChannelNodeRef::Name() const { return mNode ? mNode->GetName() : ""; }
 
-uint32_t FbxChannelNodeRef::GetChildCount() const
-{
-    return mNode ? static_cast<uint32_t>(mNode->GetChildCount()) : 0u;
-}
+uint32_t FbxChannelNodeRef::GetChildCount() const { return mNode ? static_cast<uint32_t>(mNode->GetChildCount()) : 0u; }
 
 FbxChannelNodeRef FbxChannelNodeRef::ChildAt(int32_t index) const
 {

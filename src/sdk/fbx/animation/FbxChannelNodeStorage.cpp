@@ -12,7 +12,6 @@
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 
-
 namespace Tessarine::fbx {
 
 namespace {

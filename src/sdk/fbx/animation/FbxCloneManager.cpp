@@ -9,10 +9,7 @@ namespace Tessarine::fbx {
 
 namespace {
 
-bool CloneIsA(const FbxObject* object, FbxClassRow row)
-{
-    return object && object->Is(FbxRegisteredClassId(row));
-}
+bool CloneIsA(const FbxObject* object, FbxClassRow row) { return object && object->Is(FbxRegisteredClassId(row)); }
 
 // The clone's property matching one of the original: the root for the root, else the one of the same name.
 FbxObjectProperty CloneProperty(FbxObject* clone, const FbxObject* original, const FbxObjectProperty& property)

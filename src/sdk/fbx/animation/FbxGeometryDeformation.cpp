@@ -61,8 +61,7 @@ double FbxGeometryDeformation::ChannelWeight(const FbxBlendShapeChannel& channel
     return channel.DeformPercent.GetDouble();
 }
 
-void FbxGeometryDeformation::ApplyChannel(const FbxBlendShapeChannel& channel, FbxVec4d* points,
-                                          FbxTickTime time) const
+void FbxGeometryDeformation::ApplyChannel(const FbxBlendShapeChannel& channel, FbxVec4d* points, FbxTickTime time) const
 {
     const int32_t targets = channel.TargetShapeCount();
     const double* fullWeights = channel.GetTargetShapeFullWeights();

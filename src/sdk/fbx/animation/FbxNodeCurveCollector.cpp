@@ -32,8 +32,8 @@ void FbxNodeCurveCollector::Visit(FbxNode* node, int32_t depth, int32_t mode, co
 {
     if (!node) return;
     const FbxNodeAttribute* attribute = node->GetNodeAttribute();
-    if (attribute && std::find(excludedTypes.begin(), excludedTypes.end(), attribute->GetAttributeType()) !=
-                             excludedTypes.end())
+    if (attribute
+        && std::find(excludedTypes.begin(), excludedTypes.end(), attribute->GetAttributeType()) != excludedTypes.end())
         return;
     bool take = mode != eNonInheritingScale;
     if (!take && depth > 1) {
