@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sdk/fbx/animation/FbxAnimFilter.h"
+#include "sdk/fbx/animation/FbxChannelNode.h"
 #include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxTimeCode.h"
@@ -258,4 +259,32 @@ TEST(FbxAnimFilterTest, ScaleAndScaleCompensation)
     ExpectFilterKeys(child, {{0, 0.5f}, {1, 0.5f}, {2, 2e6f}});
     FbxErrorState status;
     EXPECT_FALSE(compensate.ApplyKernels(pair, 1, &status));
+}
+
+TEST(FbxAnimFilterTest, ChannelTreesFilterComponentsTogether)
+{
+    // A rotation channel's three components are unrolled as one triple; a lone channel on its own.
+    auto* x = new FilterCurve({{0, 0}, {1, 180}});
+    auto* y = new FilterCurve({{0, 0}, {1, 160}});
+    auto* z = new FilterCurve({{0, 0}, {1, 180}});
+    FbxChannelNode* rotation = FbxChannelNode::Create("R", "Lcl Rotation", 2);
+    const char* names[] = {"X", "Y", "Z"};
+    FilterCurve* curves[] = {x, y, z};
+    for (int i = 0; i < 3; ++i) {
+        FbxChannelNode* child = FbxChannelNode::Create(names[i]);
+        child->SetCurve(curves[i]->curve);
+        curves[i]->curve = KFCurveCreate(); // the tree owns the kernel now
+        rotation->AddChild(child);
+    }
+    FbxCurveFilterUnroll unroll;
+    ASSERT_TRUE(unroll.ApplyToChannelNode(rotation));
+    EXPECT_NEAR(rotation->GetChild(0)->GetCurve()->KeyGetValue(1), 0.0, 1e-4);
+    EXPECT_NEAR(rotation->GetChild(1)->GetCurve()->KeyGetValue(1), 20.0, 1e-4);
+    EXPECT_NEAR(rotation->GetChild(2)->GetCurve()->KeyGetValue(1), 0.0, 1e-4);
+    EXPECT_FALSE(unroll.ApplyToChannelNode(nullptr));
+    FbxChannelNode* lone = FbxChannelNode::Create("lone");
+    EXPECT_FALSE(unroll.ApplyToChannelNode(lone)) << "no kernel";
+    FbxChannelNode::Destroy(lone);
+    FbxChannelNode::Destroy(rotation);
+    for (FilterCurve* curve : curves) delete curve;
 }

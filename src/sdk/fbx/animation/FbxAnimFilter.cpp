@@ -6,6 +6,7 @@
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
+#include "sdk/fbx/animation/FbxChannelNode.h"
 #include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 
@@ -88,6 +89,27 @@ bool FbxCurveFilter::ApplyToCurveNode(FbxAnimCurveNode* node, FbxErrorState* sta
     }
     if (curves.empty()) return false;
     return ApplyToObjects(curves.data(), static_cast<int32_t>(curves.size()), status);
+}
+
+bool FbxCurveFilter::ApplyToChannelNode(FbxChannelNode* node, FbxErrorState* status)
+{
+    if (!node) return false;
+    if (node->GetChildCount() == 0) {
+        KFCurve* curve = node->GetCurve();
+        return curve && ApplyKernels(&curve, 1, status);
+    }
+    bool ok = true;
+    std::vector<KFCurve*> kernels;
+    for (int32_t i = 0; i < node->GetChildCount(); ++i) {
+        FbxChannelNode* child = node->GetChild(i);
+        if (child->GetChildCount() > 0) {
+            ok = ApplyToChannelNode(child, status) && ok;
+        } else if (KFCurve* curve = child->GetCurve()) {
+            kernels.push_back(curve);
+        }
+    }
+    if (!kernels.empty()) ok = ApplyKernels(kernels.data(), static_cast<int32_t>(kernels.size()), status) && ok;
+    return ok;
 }
 
 int32_t FbxCurveFilter::FirstKeyIndex(const KFCurve& curve) const

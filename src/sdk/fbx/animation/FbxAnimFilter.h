@@ -15,6 +15,7 @@ namespace Tessarine::fbx {
 
 class FbxAnimCurve;
 class FbxAnimCurveNode;
+class FbxChannelNode;
 class FbxErrorState;
 class KFCurve;
 
@@ -50,6 +51,9 @@ public:
     bool ApplyToObjects(FbxAnimCurve** curves, int32_t count, FbxErrorState* status = nullptr);
     // The filter on every curve of every channel of the node.
     bool ApplyToCurveNode(FbxAnimCurveNode* node, FbxErrorState* status = nullptr);
+    // The filter on a legacy channel tree: the kernels of a channel's children together (the components of one
+    // vector), the children's own subtrees first; a channel without children on its own kernel.
+    bool ApplyToChannelNode(FbxChannelNode* node, FbxErrorState* status = nullptr);
 
     // The first key at or before the span's start (at least 0), -1 without keys.
     int32_t FirstKeyIndex(const KFCurve& curve) const;

@@ -163,7 +163,7 @@ bool HasAnimatedProperty(const FbxObject* object)
 
 bool IsChannelAnimated(const FbxObject* object, const char* propertyName, const char* channelName)
 {
-    if (!object || !propertyName || !channelName) return false;
+    if (!object || !propertyName) return false;
     const FbxObjectProperty property = object->FindProperty(propertyName, true);
     if (!property.IsValid() || !property.GetFlag(2)) return false;
     FbxObjectQuery query;

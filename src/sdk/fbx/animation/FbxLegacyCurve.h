@@ -57,7 +57,8 @@ void CopyPropertyAnimation(FbxObjectProperty& target, const FbxObjectProperty& s
 bool HasAnimatedProperty(const FbxObject* object);
 
 // Whether the object's property of that name (case-sensitive, animatable) has a first curve-node source whose channel
-// of that name has a first curve with a key. False for a null object or names.
+// of that name (channel 0 for a null or empty name) has a first curve with a key. False for a null object or
+// property name.
 bool IsChannelAnimated(const FbxObject* object, const char* propertyName, const char* channelName);
 
 } // namespace Tessarine::fbx
