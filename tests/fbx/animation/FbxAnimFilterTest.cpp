@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "FbxAnimNodeTestSupport.h"
 #include "sdk/fbx/animation/FbxAnimFilter.h"
 #include "sdk/fbx/animation/FbxChannelNode.h"
 #include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxTimeCode.h"
+#include "sdk/fbx/scene/FbxNode.h"
 
 using namespace Tessarine::fbx;
 
@@ -287,4 +289,37 @@ TEST(FbxAnimFilterTest, ChannelTreesFilterComponentsTogether)
     FbxChannelNode::Destroy(lone);
     FbxChannelNode::Destroy(rotation);
     for (FilterCurve* curve : curves) delete curve;
+}
+
+namespace {
+using FilterEnv = AnimNodeSupport::AnimNodeEnv;
+}
+
+TEST_F(FilterEnv, CurveNodesAndRotationFilter)
+{
+    FbxAnimStack* stack = MakeStack("take", 1);
+    FbxNode* node = FbxNode::Create(manager, "node");
+    scene->GetRootNode()->AddChild(node);
+    FbxAnimCurveNode* rotation = stack->GetLayer(0)->CreateCurveNode(node->LclRotation);
+    ASSERT_NE(rotation, nullptr);
+    ASSERT_EQ(rotation->GetChannelsCount(), 3u);
+    FbxErrorState status;
+    EXPECT_FALSE(FbxRotationCurveFilter::Apply(rotation, &status));
+    EXPECT_STREQ(status.GetMessage(), "At least one of the 3 channels should have one or more animation keys");
+    EXPECT_FALSE(FbxRotationCurveFilter::Apply(nullptr, nullptr));
+
+    const int64_t second = kFilterSec;
+    rotation->ConnectToChannel(MakeCurve({{0, 170.0f}, {second, -170.0f}}), 0);
+    rotation->ConnectToChannel(MakeCurve({{0, 0.0f}, {second, 0.0f}}), 1);
+    rotation->ConnectToChannel(MakeCurve({{0, 0.0f}, {second, 0.0f}}), 2);
+    ASSERT_TRUE(FbxRotationCurveFilter::Apply(rotation, &status));
+    EXPECT_NEAR(rotation->GetCurve(0)->KeyGetValue(1), 190.0, 1e-4);
+
+    // Every curve of the node's channels, extra curves on a channel included.
+    FbxAnimCurve* extra = MakeCurve({{0, 1.0f}, {second, 1.0f}, {2 * second, 1.0f}});
+    rotation->ConnectToChannel(extra, 1);
+    FbxCurveFilterConstantKeyReducer reducer;
+    ASSERT_TRUE(reducer.ApplyToCurveNode(rotation));
+    EXPECT_EQ(extra->KeyGetCount(), 2);
+    EXPECT_FALSE(reducer.ApplyToCurveNode(nullptr));
 }
