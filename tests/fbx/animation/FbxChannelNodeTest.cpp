@@ -328,7 +328,7 @@ TEST_F(ChannelEnv, TimeWarpsFromCurvesAndLinks)
     warpCurve->SetName("");
     FbxChannelNodeRef named = FbxChannelNodeRef::BuildTimeWarp(warpCurve, "fallback");
     EXPECT_STREQ(named.Name(), "fallback");
-    named.DestroyNode();
+    FbxChannelNode::Destroy(named.Get()); // with its kernel: a handle would leave a childless node's kernel alone
     EXPECT_TRUE(FbxChannelNodeRef::BuildTimeWarp(nullptr, "x").IsNull());
 
     // The curve node's time-warp curve (a curve connected to the node itself) leads to the warp of the table.

@@ -206,7 +206,8 @@ public:
     // Links the node to the time warp the table maps for the curve node's time-warp curve (the first FbxAnimCurve
     // connected to the curve node itself); false when there is none.
     bool LinkTimeWarp(const FbxAnimCurveNode* curveNode, const FbxTimeWarpTable& timeWarps);
-    // Destroys the node (its kernel is detached first when it has no children) and clears the handle.
+    // Destroys the node and clears the handle. A node without children has its kernel detached first (it may be an
+    // animation curve's key store), so the kernel stays with whoever took it.
     void DestroyNode();
     // Gives the tree back to the curve node it came from (written back and destroyed) and clears the handle.
     void Release(FbxAnimCurveNode* curveNode);
