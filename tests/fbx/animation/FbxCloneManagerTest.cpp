@@ -176,6 +176,26 @@ TEST_F(CloneEnv, GeometryDeformationBlendsTargets)
         EXPECT_NEAR(points[1][1], row.y1, 1e-9) << row.percent;
         EXPECT_NEAR(points[1][0], 1.0, 1e-9);
     }
+    // A sparse target moves only the base points it names; channels add up.
+    channel->DeformPercent.Set(0.0);
+    FbxBlendShapeChannel* sparseChannel = FbxBlendShapeChannel::Create(manager, "sparse");
+    scene->RootProperty().ConnectSrcObject(sparseChannel);
+    ASSERT_TRUE(blend->AddBlendShapeChannel(sparseChannel));
+    FbxShape* sparse = FbxShape::Create(manager, "sparse");
+    sparse->InitControlPoints(1);
+    sparse->SetControlPointAt(FbxVec4d(1, 10, 0), 0);
+    sparse->AddControlPointIndex(1);
+    ASSERT_TRUE(sparseChannel->AddTargetShape(sparse, 100.0));
+    sparseChannel->DeformPercent.Set(50.0);
+    {
+        FbxVec4d points[2];
+        deformation.CopyControlPoints(points);
+        deformation.ApplyBlendShapes(points, FbxTickTime(0));
+        EXPECT_NEAR(points[0][1], 0.0, 1e-9);
+        EXPECT_NEAR(points[1][1], 5.0, 1e-9);
+    }
+    sparseChannel->DeformPercent.Set(0.0);
+
     // An animated weight is read at the time.
     FbxAnimStack* stack = MakeStack("take", 1);
     FbxAnimCurveNode* node = stack->GetLayer(0)->CreateCurveNode(channel->DeformPercent);
