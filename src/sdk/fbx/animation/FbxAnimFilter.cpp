@@ -8,6 +8,7 @@
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxChannelNode.h"
 #include "sdk/fbx/animation/KFCurve.h"
+#include "sdk/fbx/animation/KFCurveEdit.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 
 namespace Tessarine::fbx {
@@ -130,6 +131,33 @@ int32_t FbxCurveFilter::LastKeyIndex(const KFCurve& curve) const
     int hint = 0;
     const double index = curve.KeyFind(time, &hint);
     return std::min(count - 1, static_cast<int32_t>(std::ceil(index)));
+}
+
+void FbxCurveFilter::WriteValuesAt(KFCurve& curve, const int64_t* times, const float* values, size_t count)
+{
+    curve.KeyModifyBegin();
+    int hint = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const int index = KFCurveKeyInsert(curve, times[k], &hint);
+        if (index >= 0) curve.KeySetValue(index, values[k]);
+    }
+    curve.KeyModifyEnd();
+}
+
+std::vector<int64_t> FbxCurveFilter::UnionKeyTimes(const KFCurve& first, const KFCurve* second, int64_t start,
+                                                   int64_t stop)
+{
+    std::vector<int64_t> times;
+    for (const KFCurve* curve : {&first, second}) {
+        if (!curve) continue;
+        for (int i = 0; i < curve->KeyGetCount(); ++i) {
+            const int64_t time = curve->KeyGetTime(i);
+            if (time >= start && time <= stop) times.push_back(time);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    return times;
 }
 
 // ---- Time shift and scale ----
@@ -431,32 +459,14 @@ bool FbxCurveFilterScaleCompensate::ApplyKernels(KFCurve** curves, int32_t count
     }
     KFCurve* child = curves[0];
     const KFCurve* parent = curves[1];
-    std::vector<int64_t> times;
-    for (const KFCurve* curve : {static_cast<const KFCurve*>(child), parent})
-        for (int i = 0; i < curve->KeyGetCount(); ++i) {
-            const int64_t time = curve->KeyGetTime(i);
-            if (time >= mStart && time <= mStop) times.push_back(time);
-        }
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
+    const std::vector<int64_t> times = UnionKeyTimes(*child, parent, mStart, mStop);
     std::vector<float> values;
     for (int64_t time : times) {
         double divisor = parent->Evaluate(time);
         if (std::fabs(divisor) < 1e-6) divisor = divisor < 0.0 ? -1e-6 : 1e-6;
         values.push_back(static_cast<float>(child->Evaluate(time) / divisor));
     }
-    child->KeyModifyBegin();
-    int hint = 0;
-    for (size_t k = 0; k < times.size(); ++k) {
-        // A key already there keeps its kind; elsewhere a default key is inserted.
-        const double at = child->KeyFind(times[k], &hint);
-        const int exact = static_cast<int>(at);
-        const bool existing = at >= 0.0 && at == static_cast<double>(exact) && exact < child->KeyGetCount()
-                              && child->KeyGetTime(exact) == times[k];
-        const int index = existing ? exact : child->KeyAddAtCurrentValue(times[k], &hint);
-        if (index >= 0) child->KeySetValue(index, values[k]);
-    }
-    child->KeyModifyEnd();
+    WriteValuesAt(*child, times.data(), values.data(), times.size());
     return true;
 }
 

@@ -6,7 +6,9 @@
 // Reset; the filters that edit a range of keys keep to the keys inside it. Failures answer false and, when a status
 // record is given, describe themselves in it.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
@@ -59,6 +61,14 @@ public:
     int32_t FirstKeyIndex(const KFCurve& curve) const;
     // The last key at or after the span's stop (at most the last key), -1 without keys.
     int32_t LastKeyIndex(const KFCurve& curve) const;
+
+    // Gives the curve the values at the times (ascending): a key already at a time keeps its kind, elsewhere a
+    // key that keeps the curve's shape is inserted first.
+    static void WriteValuesAt(KFCurve& curve, const int64_t* times, const float* values, size_t count);
+    // The key times of both curves (the second may be null) within [start, stop], ascending, each once.
+    static std::vector<int64_t> UnionKeyTimes(const KFCurve& first, const KFCurve* second,
+                                              int64_t start = kFbxFilterUnboundedStart,
+                                              int64_t stop = kFbxFilterUnboundedStop);
 
 protected:
     FbxText mName;

@@ -20,34 +20,6 @@ namespace Tessarine::fbx {
 
 namespace {
 
-// Sorted union of the key times of two kernels.
-std::vector<int64_t> UnionKeyTimes(const KFCurve& a, const KFCurve* b)
-{
-    std::vector<int64_t> times;
-    for (int i = 0; i < a.KeyGetCount(); ++i) times.push_back(a.KeyGetTime(i));
-    if (b)
-        for (int i = 0; i < b->KeyGetCount(); ++i) times.push_back(b->KeyGetTime(i));
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
-    return times;
-}
-
-// Writes the values at the times: a key already at a time keeps its kind, elsewhere a default key is made.
-void WriteKeyValues(KFCurve& curve, const std::vector<int64_t>& times, const std::vector<float>& values)
-{
-    curve.KeyModifyBegin();
-    int hint = 0;
-    for (size_t k = 0; k < times.size(); ++k) {
-        const double at = curve.KeyFind(times[k], &hint);
-        const int exact = static_cast<int>(at);
-        const bool existing = at >= 0.0 && at == static_cast<double>(exact) && exact < curve.KeyGetCount()
-                              && curve.KeyGetTime(exact) == times[k];
-        const int index = existing ? exact : curve.KeyAddAtCurrentValue(times[k], &hint);
-        if (index >= 0) curve.KeySetValue(index, values[k]);
-    }
-    curve.KeyModifyEnd();
-}
-
 // base := base + layer, keyed at both curves' key times. A layer without keys adds its default value.
 void MergeKernel(FbxChannelNode& base, const KFCurve* layer)
 {
@@ -62,10 +34,10 @@ void MergeKernel(FbxChannelNode& base, const KFCurve* layer)
         curve->SetDefaultValue(curve->GetDefaultValue() + layer->GetDefaultValue());
         return;
     }
-    const std::vector<int64_t> times = UnionKeyTimes(*curve, layer);
+    const std::vector<int64_t> times = FbxCurveFilter::UnionKeyTimes(*curve, layer);
     std::vector<float> values;
     for (int64_t time : times) values.push_back(curve->Evaluate(time) + layer->Evaluate(time));
-    WriteKeyValues(*curve, times, values);
+    FbxCurveFilter::WriteValuesAt(*curve, times.data(), values.data(), times.size());
 }
 
 void MergeChannel(FbxChannelNode& base, const FbxChannelNode& layer)
@@ -84,7 +56,7 @@ void MergeChannel(FbxChannelNode& base, const FbxChannelNode& layer)
 void WarpKernel(KFCurve& curve, const KFCurve& warp)
 {
     if (curve.KeyGetCount() == 0) return;
-    const std::vector<int64_t> times = UnionKeyTimes(curve, &warp);
+    const std::vector<int64_t> times = FbxCurveFilter::UnionKeyTimes(curve, &warp);
     KFCurve* source = KFCurveCreate();
     if (!source) return;
     source->CopyFrom(curve, true);
@@ -94,7 +66,7 @@ void WarpKernel(KFCurve& curve, const KFCurve& warp)
         local.SetSecondsDouble(static_cast<double>(warp.Evaluate(time)));
         values.push_back(source->Evaluate(local.Get()));
     }
-    WriteKeyValues(curve, times, values);
+    FbxCurveFilter::WriteValuesAt(curve, times.data(), values.data(), times.size());
     KFCurveDestroy(source);
 }
 
