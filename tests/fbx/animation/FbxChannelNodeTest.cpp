@@ -419,3 +419,17 @@ TEST(FbxChannelNodeTest, DeepNestingIsRefused)
     EXPECT_EQ(depth, 64);
     read.DestroyNode();
 }
+
+TEST_F(ChannelEnv, MergeLayersAndTimeWarpsReducesConstantKeys)
+{
+    FbxAnimStack* stack = MakeStack("take", 1);
+    FbxObjectProperty property = MakeAnimatable("flat", 1.0);
+    auto* curveNode = stack->GetLayer(0)->CreateCurveNode(property);
+    ASSERT_NE(curveNode, nullptr);
+    FbxAnimCurve* curve =
+            MakeCurve({{0, 1.0f}, {ChannelTicks(1), 1.0f}, {ChannelTicks(2), 1.0f}, {ChannelTicks(3), 2.0f}});
+    curveNode->ConnectToChannel(curve, 0);
+    MergeLayersAndTimeWarps(property.GetOwnerObject(), stack->GetLayer(0));
+    EXPECT_EQ(curve->KeyGetCount(), 3);
+    MergeLayersAndTimeWarps(nullptr, stack->GetLayer(0));
+}

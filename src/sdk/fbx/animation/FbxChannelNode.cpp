@@ -405,13 +405,14 @@ void MergeLayersAndTimeWarps(FbxObject* object, FbxAnimLayer* layer)
          property = object->GetNextProperty(property)) {
         auto* curveNode = static_cast<FbxAnimCurveNode*>(property.GetCurveNodeInLayer(layer, false));
         if (!curveNode) continue;
-        FbxChannelNode* tree = curveNode->BuildChannelNode(false);
-        if (!tree) continue;
-        if (tree->GetLayerCount() > 0) {
-            tree->MergeLayers();
-            tree->ApplyTimeWarp();
+        // The tree exists once the curve node builds its legacy channels; its layers and warps go into the curves.
+        if (FbxChannelNode* tree = curveNode->BuildChannelNode(false)) {
+            if (tree->GetLayerCount() > 0) {
+                tree->MergeLayers();
+                tree->ApplyTimeWarp();
+            }
+            curveNode->ReleaseChannelNode();
         }
-        curveNode->ReleaseChannelNode();
         if (GetConstantKeyReduction()) {
             FbxCurveFilterConstantKeyReducer reducer;
             reducer.ApplyToCurveNode(curveNode);
