@@ -315,7 +315,9 @@ TEST_F(StackBakeEnv, CurveNodeConnectionsRefreshTheSceneEvaluator)
     EXPECT_DOUBLE_EQ(valueAt(4), 8.0);
     speed.DisconnectSrcObject(node);
     EXPECT_DOUBLE_EQ(valueAt(4), 3.0);
+    EXPECT_EQ(speed.GetAnimationEvaluator(), evaluator);
     scene->AttachEvaluator(nullptr);
+    EXPECT_EQ(speed.GetAnimationEvaluator(), nullptr);
 }
 
 TEST_F(StackBakeEnv, BakeRefusesWhatItCannotSample)
