@@ -55,6 +55,28 @@ TEST(KFCurveEval, KeySearchWithHints)
             EXPECT_EQ(hint, row.hintAfter) << row.seconds << " " << startHint;
         }
     }
+    // Positions outside the keys through each extrapolation mode (period 4 s).
+    struct MapRow {
+        bool post;
+        int32_t mode;
+        int32_t count;
+        double seconds;
+        double index;
+    };
+    const MapRow maps[] = {{false, 4, -1, 0.5, -0.5}, {false, 9, -1, 0.5, 0.0}, {true, 9, -1, 6.0, 4.0},
+                           {true, 2, -1, 6.5, 1.5},   {true, 3, -1, 6.5, 2.5},  {true, 3, -1, 10.5, 1.5},
+                           {false, 2, 1, -10.0, 0.0}, {true, 1, -1, 9.0, 4.0},  {false, 5, -1, 0.0, 3.0}};
+    for (const MapRow& row : maps) {
+        if (row.post) {
+            c->SetPostExtrapolation(row.mode);
+            c->SetPostExtrapolationCount(row.count);
+        } else {
+            c->SetPreExtrapolation(row.mode);
+            c->SetPreExtrapolationCount(row.count);
+        }
+        EXPECT_NEAR(c->KeyFindExtrapolated(EvalSec(row.seconds)), row.index, 1e-9) << row.mode << " " << row.seconds;
+    }
+
     EvalCurve empty;
     EXPECT_EQ(empty->KeyFind(0), -1.0);
     EXPECT_EQ(empty->KeyFindExtrapolated(0), -1.0);

@@ -129,8 +129,8 @@ struct KFCurveKeyAttr {
     // Same flags and data words (the reference count is not compared).
     bool SameValues(const KFCurveKeyAttr& other) const
     {
-        return flags == other.flags && data[0] == other.data[0] && data[1] == other.data[1] &&
-               data[2] == other.data[2] && data[3] == other.data[3];
+        return flags == other.flags && data[0] == other.data[0] && data[1] == other.data[1] && data[2] == other.data[2]
+               && data[3] == other.data[3];
     }
 };
 
@@ -226,8 +226,8 @@ void KFCurveAutoBiasesFromSlopes(double leftDerivative, double rightDerivative, 
 // The clamped slope that never overshoots the neighbours' values (0 at the ends).
 double KFCurveClampedProgressiveSlope(const KFCurve& curve, int index);
 // Tension, continuity and bias of a TCB key whose derivatives equal the two given ones.
-void KFCurveTcbFromSlopes(float& tension, float& continuity, float& bias, double leftDerivative,
-                          double rightDerivative, const KFCurve& curve, int index);
+void KFCurveTcbFromSlopes(float& tension, float& continuity, float& bias, double leftDerivative, double rightDerivative,
+                          const KFCurve& curve, int index);
 // While on, the left derivative of a TCB key equals its right derivative (off by default; process-wide).
 bool KFCurveGetTcbLeftEqualsRight();
 void KFCurveSetTcbLeftEqualsRight(bool on);
@@ -419,8 +419,37 @@ public:
 private:
     KFCurveKey& Key(int index) { return mBlocks[index >> 6][index & 63]; }
     const KFCurveKey& Key(int index) const { return mBlocks[index >> 6][index & 63]; }
-    double Seconds(int index, int other) const;
-    void ResetCache() { mCachedTime = kKFCurveNoCachedTime; }
+    // The control values of the last segment evaluated, so that playback pays for the tangents of a segment
+    // once; dropped with the cached value by every edit.
+    enum SegmentKind : uint32_t {
+        kSegmentConstant = 0,
+        kSegmentLinear = 1,
+        kSegmentCubic = 2,
+        kSegmentWeighted = 3,
+        kSegmentZero = 4
+    };
+    struct SegmentCache {
+        int32_t index = -1;
+        uint32_t kind = 0;
+        int64_t t0 = 0;
+        int64_t t1 = 0;
+        double p[4] = {0, 0, 0, 0};
+        float wR = 0.0f;
+        float wL = 0.0f;
+        float v0 = 0.0f;
+        float v1 = 0.0f;
+    };
+    void ResetCache()
+    {
+        mCachedTime = kKFCurveNoCachedTime;
+        mSegment.index = -1;
+    }
+    // Fills the control values of segment i .. i + 1; false when they may not be kept.
+    bool FillSegment(int i, SegmentCache& segment) const;
+    static float SegmentCacheValue(const SegmentCache& segment, double fraction);
+    // Value at a time inside a filled segment, rounded as the key search rounds.
+    static float SegmentHit(const SegmentCache& segment, int64_t time);
+    float EvaluateMiss(int64_t time, int* hint) const;
     void DeliverPending();
     bool ReserveFor(int count);
     void MoveKeysUp(int from);
@@ -457,6 +486,7 @@ private:
     mutable int32_t mKeyHint = 0;
     int64_t mCachedTime = kKFCurveNoCachedTime;
     float mCachedValue = 0.0f;
+    mutable SegmentCache mSegment;
     KFCurveChangeRecord mPending;
     int32_t mCallbackCount = 0;
     int32_t mCallbackCapacity = 0;

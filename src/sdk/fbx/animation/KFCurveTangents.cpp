@@ -14,6 +14,8 @@ namespace {
 constexpr double kSecondsPerTick = 1.0 / static_cast<double>(kFbxTicksSecond);
 constexpr float kOneThird = 0.33333334f;
 constexpr float kScale = 9999.0f;
+// Interpolation and tangent field: equal to the default flags for a plain time-independent automatic key.
+constexpr uint32_t kPlainAutoMask = kKFCurveInterpolationMask | kKFCurveTangentMask;
 
 std::atomic<bool> gTcbLeftEqualsRight{false};
 
@@ -42,7 +44,7 @@ uint32_t FloatBits(float value)
     return bits;
 }
 
-double Slope(const KFCurve& curve, int a, int b)
+inline double Slope(const KFCurve& curve, int a, int b)
 {
     const double seconds = static_cast<double>(curve.KeyGetTime(b) - curve.KeyGetTime(a)) * kSecondsPerTick;
     if (seconds == 0.0) return 0.0;
@@ -170,8 +172,8 @@ double KFCurveClampedProgressiveSlope(const KFCurve& curve, int index)
     return best;
 }
 
-void KFCurveTcbFromSlopes(float& tension, float& continuity, float& bias, double leftDerivative,
-                          double rightDerivative, const KFCurve& curve, int index)
+void KFCurveTcbFromSlopes(float& tension, float& continuity, float& bias, double leftDerivative, double rightDerivative,
+                          const KFCurve& curve, int index)
 {
     double l, r;
     KFCurveOneSidedSlopes(curve, index, l, r);
@@ -270,13 +272,17 @@ float KFCurve::KeyGetRightDerivative(int index) const
     const KFCurveKeyAttr* attr = Key(index).attr;
     if (!attr) return 0.0f;
     const uint32_t flags = attr->flags;
+    // The most common key (cubic, automatic, time independent, bias 0): the chord through the neighbours.
+    if ((flags & kPlainAutoMask) == kKFCurveDefaultFlags && attr->data[0] == 0 && index > 0) {
+        return static_cast<float>(Slope(*this, index - 1, index + 1));
+    }
     if (IsConstant(flags)) return 0.0f;
     if (IsLinear(flags)) return static_cast<float>(Slope(*this, index, index + 1));
     if (!IsCubic(flags)) return 0.0f;
     switch (KindOf(flags)) {
     case TangentKind::Auto: {
         bool leftFlat = false, rightFlat = false;
-        KeyClampTest(index, leftFlat, rightFlat);
+        if ((flags & kKFCurveGenericClamp) != 0) KeyClampTest(index, leftFlat, rightFlat);
         return AutoDerivativeRight(index, *attr, rightFlat);
     }
     case TangentKind::Tcb:
@@ -298,6 +304,11 @@ float KFCurve::KeyGetLeftDerivative(int index) const
     const KFCurveKeyAttr* attr = Key(index).attr;
     if (!previous || !attr) return 0.0f;
     const uint32_t pFlags = previous->flags;
+    // Both keys cubic, automatic and time independent, bias 0: the chord through the neighbours.
+    if ((attr->flags & kPlainAutoMask) == kKFCurveDefaultFlags && (pFlags & kPlainAutoMask) == kKFCurveDefaultFlags
+        && previous->data[1] == 0 && index < mKeyCount - 1) {
+        return static_cast<float>(Slope(*this, index - 1, index + 1));
+    }
     if (IsConstant(pFlags)) return 0.0f;
     if (IsLinear(pFlags)) return static_cast<float>(Slope(*this, index - 1, index));
     if (!IsCubic(pFlags)) return 0.0f;
@@ -308,7 +319,7 @@ float KFCurve::KeyGetLeftDerivative(int index) const
         switch (KindOf(flags)) {
         case TangentKind::Auto: {
             bool leftFlat = false, rightFlat = false;
-            KeyClampTest(index, leftFlat, rightFlat);
+            if ((flags & kKFCurveGenericClamp) != 0) KeyClampTest(index, leftFlat, rightFlat);
             float bias = previous->GetFloat(1);
             if (pKind == TangentKind::Tcb) {
                 bias = (flags & kKFCurveGenericBreak) != 0 ? 100.0f : (last ? 0.0f : -attr->GetFloat(0));
@@ -424,8 +435,9 @@ float KFCurve::KeyGetLeftAuto(int index, bool applyClamp) const
         if ((flags & kKFCurveGenericBreak) != 0) return 100.0f;
         return index == mKeyCount - 1 ? 0.0f : -attr->GetFloat(0);
     }
-    const bool sideAuto = IsCubic(pFlags) && ((keyAuto && pKind != TangentKind::Tcb) ||
-                                              (!IsCubic(flags) && pKind == TangentKind::Auto));
+    const bool sideAuto =
+            IsCubic(pFlags)
+            && ((keyAuto && pKind != TangentKind::Tcb) || (!IsCubic(flags) && pKind == TangentKind::Auto));
     if (sideAuto) {
         if (applyClamp && keyAuto) {
             bool leftFlat = false, rightFlat = false;
@@ -459,11 +471,11 @@ void KFCurve::KeySetLeftAuto(int index, float bias)
     const TangentKind kind = KindOf(flags);
     const TangentKind pKind = KindOf(pFlags);
     const bool keyCubic = IsCubic(flags);
-    if ((keyCubic && kind == TangentKind::Auto && pKind != TangentKind::Tcb) ||
-        (!keyCubic && pKind == TangentKind::Auto)) {
+    if ((keyCubic && kind == TangentKind::Auto && pKind != TangentKind::Tcb)
+        || (!keyCubic && pKind == TangentKind::Auto)) {
         WriteWord(index - 1, 1, FloatBits(bias));
-    } else if ((keyCubic && (kind == TangentKind::User || kind == TangentKind::Break)) ||
-               (!keyCubic && (pKind == TangentKind::User || pKind == TangentKind::Break))) {
+    } else if ((keyCubic && (kind == TangentKind::User || kind == TangentKind::Break))
+               || (!keyCubic && (pKind == TangentKind::User || pKind == TangentKind::Break))) {
         KeySetLeftDerivative(index, static_cast<float>(KFCurveAutoLeftSlope(bias, *this, index)));
     }
 }
@@ -513,8 +525,8 @@ void KFCurve::KeySetLeftDerivativeInfo(int index, const KFCurveTangentInfo& info
         if (info.hasVelocity) KeySetLeftVelocity(index, info.velocity);
         KeySetLeftVelocityMode(index, info.hasVelocity);
     }
-    const bool sideAuto = (IsCubic(flags) && KindOf(flags) == TangentKind::Auto) ||
-                          (!IsCubic(flags) && IsCubic(pFlags) && KindOf(pFlags) == TangentKind::Auto);
+    const bool sideAuto = (IsCubic(flags) && KindOf(flags) == TangentKind::Auto)
+                          || (!IsCubic(flags) && IsCubic(pFlags) && KindOf(pFlags) == TangentKind::Auto);
     if (!forceDerivative && sideAuto) {
         KeySetLeftAuto(index, info.autoBias);
     } else {
@@ -640,8 +652,8 @@ bool KFCurve::KeyIsRightWeighted(int index) const
 {
     if (index < 0 || index >= mKeyCount - 1) return false;
     const uint32_t flags = KeyGetFlags(index);
-    return IsCubic(flags) && (flags & (kKFCurveTangentAuto | kKFCurveTangentUser | kKFCurveGenericBreak)) != 0 &&
-           (flags & kKFCurveWeightedRight) != 0;
+    return IsCubic(flags) && (flags & (kKFCurveTangentAuto | kKFCurveTangentUser | kKFCurveGenericBreak)) != 0
+           && (flags & kKFCurveWeightedRight) != 0;
 }
 
 bool KFCurve::KeyIsLeftWeighted(int index) const
@@ -767,9 +779,9 @@ void KFCurve::KeySetLeftVelocity(int index, float velocity)
     KeyModifyEnd();
 }
 
-void KFCurve::KeyAttrBuild(KFCurveKeyAttr& attr, uint32_t interpolation, uint32_t tangentMode, float data0,
-                           float data1, uint32_t weightFlags, float rightWeight, float nextLeftWeight,
-                           float rightVelocity, float nextLeftVelocity)
+void KFCurve::KeyAttrBuild(KFCurveKeyAttr& attr, uint32_t interpolation, uint32_t tangentMode, float data0, float data1,
+                           uint32_t weightFlags, float rightWeight, float nextLeftWeight, float rightVelocity,
+                           float nextLeftVelocity)
 {
     KFCurveKeyData data;
     data.flags = attr.flags;
@@ -907,6 +919,70 @@ void KFCurve::KeySetTangentModeAll(bool selectedOnly, uint32_t mode)
         if (i > 0) KeySetLeftDerivative(i, left);
     }
     KeyModifyEnd();
+}
+
+// ---- Segments ----
+
+// Control values of segment i .. i + 1 (kept here, beside the derivative rules it calls).
+bool KFCurve::FillSegment(int i, SegmentCache& segment) const
+{
+    const int j = i + 1;
+    const KFCurveKey& a = Key(i);
+    const KFCurveKey& b = Key(j);
+    const uint32_t flags = a.attr ? a.attr->flags : 0;
+    segment.index = i;
+    segment.wR = segment.wL = 0.0f;
+    segment.p[1] = segment.p[2] = 0.0;
+    segment.t0 = a.time;
+    segment.t1 = b.time;
+    segment.p[0] = a.value;
+    segment.p[3] = b.value;
+    segment.v0 = a.value;
+    segment.v1 = b.value;
+    switch (flags & kKFCurveInterpolationMask) {
+    case kKFCurveInterpolationConstant:
+        segment.kind = kSegmentConstant;
+        segment.p[0] = (flags & kKFCurveConstantNext) != 0 ? b.value : a.value;
+        break;
+    case kKFCurveInterpolationLinear:
+        segment.kind = kSegmentLinear;
+        break;
+    case kKFCurveInterpolationCubic: {
+        const double dt = static_cast<double>(b.time - a.time) * kSecondsPerTick;
+        double rd, ld;
+        const uint32_t nextFlags = b.attr ? b.attr->flags : 0;
+        if ((flags & kPlainAutoMask) == kKFCurveDefaultFlags && (nextFlags & kPlainAutoMask) == kKFCurveDefaultFlags
+            && a.attr->data[0] == 0 && a.attr->data[1] == 0 && i > 0 && j < mKeyCount - 1) {
+            // Two plain automatic keys inside the curve (the derivative rules' first case, taken directly).
+            rd = static_cast<float>(Slope(*this, i - 1, j));
+            ld = static_cast<float>(Slope(*this, i, j + 1));
+        } else {
+            rd = KeyGetRightDerivative(i);
+            ld = KeyGetLeftDerivative(j);
+        }
+        if ((flags & kKFCurveWeightedMask) == 0) {
+            segment.kind = kSegmentCubic;
+            const double third = dt * (1.0 / 3.0);
+            segment.p[1] = a.value + rd * third;
+            segment.p[2] = b.value - ld * third;
+        } else {
+            segment.kind = kSegmentWeighted;
+            segment.wR = KeyGetRightWeight(i);
+            segment.wL = KeyGetLeftWeight(j);
+            segment.p[1] = a.value + segment.wR * dt * rd;
+            segment.p[2] = b.value - segment.wL * dt * ld;
+        }
+        break;
+    }
+    default:
+        segment.kind = kSegmentZero;
+        break;
+    }
+    // A TCB left side may follow a process-wide switch: such segments are not kept.
+    const uint32_t nextFlags = b.attr ? b.attr->flags : 0;
+    const bool keep = !((nextFlags & kKFCurveInterpolationMask) == kKFCurveInterpolationCubic
+                        && (nextFlags & kKFCurveTangentAuto) == 0 && (nextFlags & kKFCurveTangentTcb) != 0);
+    return keep;
 }
 
 } // namespace Tessarine::fbx

@@ -1,0 +1,1 @@
+tess_bench(fbx_curve LIBS tess_fbx)
