@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "FbxAnimNodeTestSupport.h"
@@ -316,6 +317,14 @@ TEST_F(StackBakeEnv, CurveNodeConnectionsRefreshTheSceneEvaluator)
     speed.DisconnectSrcObject(node);
     EXPECT_DOUBLE_EQ(valueAt(4), 3.0);
     EXPECT_EQ(speed.GetAnimationEvaluator(), evaluator);
+
+    // Times are clamped into the current stack's local span; without a scene the answer is 0.
+    EXPECT_EQ(evaluator->ValidateTime(FbxTickTime(12)).Get(), 0);
+    scene->RootProperty().ConnectSrcObject(evaluator);
+    take->SetLocalTimeSpan(FbxTickTimeSpan(FbxTickTime(0), FbxTickTime(10)));
+    for (const auto& [time, valid] : {std::pair<int64_t, int64_t>{12, 10}, {-1, 0}, {7, 7}}) {
+        EXPECT_EQ(evaluator->ValidateTime(FbxTickTime(time)).Get(), valid) << time;
+    }
     scene->AttachEvaluator(nullptr);
     EXPECT_EQ(speed.GetAnimationEvaluator(), nullptr);
 }
