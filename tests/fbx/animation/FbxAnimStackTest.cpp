@@ -445,6 +445,12 @@ TEST_F(StackEnv, CurveNodeCurvesPerChannel)
     EXPECT_TRUE(node->DisconnectFromChannel(c2, 0));
     node->Evaluate(values, FbxTickTime(5));
     EXPECT_DOUBLE_EQ(values[0], 2.0);
+    // A quaternion mode without a legacy channel node still fills every channel.
+    ASSERT_TRUE(node->SetQuaternionInterpolation(1));
+    values[0] = values[1] = -7.0;
+    node->Evaluate(values, FbxTickTime(10));
+    EXPECT_DOUBLE_EQ(values[0], 3.0);
+    EXPECT_DOUBLE_EQ(values[1], 8.0);
 
     // A new curve on a channel holds the channel's value as default.
     EXPECT_EQ(node->CreateCurve("", 1), nullptr);
