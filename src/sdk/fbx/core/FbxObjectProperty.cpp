@@ -579,7 +579,6 @@ FbxObject* FbxObjectProperty::GetAnimationEvaluator() const
     return owner->GetManager()->GetDefaultEvaluator();
 }
 
-
 void FbxSetPropertyAnimationHooks(const FbxPropertyAnimationHooks& hooks) { gAnimationHooks = hooks; }
 
 const FbxPropertyAnimationHooks& FbxGetPropertyAnimationHooks() { return gAnimationHooks; }
