@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "FbxAnimNodeTestSupport.h"
@@ -315,7 +316,17 @@ TEST_F(StackBakeEnv, CurveNodeConnectionsRefreshTheSceneEvaluator)
     EXPECT_DOUBLE_EQ(valueAt(4), 8.0);
     speed.DisconnectSrcObject(node);
     EXPECT_DOUBLE_EQ(valueAt(4), 3.0);
+    EXPECT_EQ(speed.GetAnimationEvaluator(), evaluator);
+
+    // Times are clamped into the current stack's local span; without a scene the answer is 0.
+    EXPECT_EQ(evaluator->ValidateTime(FbxTickTime(12)).Get(), 0);
+    scene->RootProperty().ConnectSrcObject(evaluator);
+    take->SetLocalTimeSpan(FbxTickTimeSpan(FbxTickTime(0), FbxTickTime(10)));
+    for (const auto& [time, valid] : {std::pair<int64_t, int64_t>{12, 10}, {-1, 0}, {7, 7}}) {
+        EXPECT_EQ(evaluator->ValidateTime(FbxTickTime(time)).Get(), valid) << time;
+    }
     scene->AttachEvaluator(nullptr);
+    EXPECT_EQ(speed.GetAnimationEvaluator(), nullptr);
 }
 
 TEST_F(StackBakeEnv, BakeRefusesWhatItCannotSample)
@@ -434,6 +445,12 @@ TEST_F(StackEnv, CurveNodeCurvesPerChannel)
     EXPECT_TRUE(node->DisconnectFromChannel(c2, 0));
     node->Evaluate(values, FbxTickTime(5));
     EXPECT_DOUBLE_EQ(values[0], 2.0);
+    // A quaternion mode without a legacy channel node still fills every channel.
+    ASSERT_TRUE(node->SetQuaternionInterpolation(1));
+    values[0] = values[1] = -7.0;
+    node->Evaluate(values, FbxTickTime(10));
+    EXPECT_DOUBLE_EQ(values[0], 3.0);
+    EXPECT_DOUBLE_EQ(values[1], 8.0);
 
     // A new curve on a channel holds the channel's value as default.
     EXPECT_EQ(node->CreateCurve("", 1), nullptr);

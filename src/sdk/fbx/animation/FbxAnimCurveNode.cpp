@@ -458,11 +458,9 @@ void FbxAnimCurveNode::Evaluate(double* values, FbxTickTime time)
         mHints = static_cast<int32_t*>(MemAllocateZeroed(channels, sizeof(int32_t)));
         mHintCount = mHints != nullptr ? static_cast<int32_t>(channels) : 0;
     }
-    if (mQuaternionInterpolation != 0) {
-        // Quaternion interpolation runs through the legacy channel node, which is not built yet.
-        BuildChannelNode(false);
-        return;
-    }
+    // Quaternion interpolation runs through the legacy channel node; while none can be built the channels are
+    // evaluated one by one, so the buffer is always filled.
+    if (mQuaternionInterpolation != 0 && BuildChannelNode(false) != nullptr) return;
     for (uint32_t i = 0; i < channels; ++i) {
         const auto index = static_cast<int32_t>(i);
         if (FbxAnimCurve* curve = GetCurve(index)) {

@@ -114,7 +114,8 @@ public:
     bool IsAnimated(bool recursive = false) const;
     // Unites the span with the key range of every channel's first curve with two keys or more, children first.
     bool WidenByKeyRange(FbxTickTimeSpan& span) const;
-    // One double per channel: the first curve's value at the time, or the channel's value without a curve.
+    // One double per channel: the first curve's value at the time, or the channel's value without a curve (also
+    // for a quaternion interpolation mode, while the legacy channel node does not exist).
     void Evaluate(double* values, FbxTickTime time);
     // False for a null node or buffer or a buffer shorter than the channels.
     static bool EvaluateChannels(FbxAnimCurveNode* node, double* values, uint32_t length, FbxTickTime time);

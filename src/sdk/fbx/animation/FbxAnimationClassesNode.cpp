@@ -42,6 +42,12 @@ bool NodeHookIsAnimated(const FbxObject* object)
     return static_cast<const FbxAnimCurveNode*>(object)->IsAnimated(false);
 }
 
+FbxObject* NodeHookSceneEvaluator(FbxObject* scene)
+{
+    if (scene == nullptr || !scene->Is(FbxScene::StaticClassId())) return nullptr;
+    return static_cast<FbxScene*>(scene)->GetAnimationEvaluator();
+}
+
 } // namespace
 
 void FbxInstallAnimationNodeClassAllocators(FbxAllocateCallback* rows)
@@ -54,6 +60,7 @@ void FbxInstallAnimationNodeClassAllocators(FbxAllocateCallback* rows)
     hooks.currentStack = &NodeHookCurrentStack;
     hooks.channelCurve = &NodeHookChannelCurve;
     hooks.isAnimated = &NodeHookIsAnimated;
+    hooks.sceneEvaluator = &NodeHookSceneEvaluator;
     FbxSetPropertyAnimationHooks(hooks);
 }
 

@@ -553,16 +553,7 @@ const char* FbxObjectProperty::GetEnumValue(int32_t index) const
     return name ? name : "";
 }
 
-// --- animation: the scene, its stacks, layers, curve nodes and evaluators are later classes ---
-
-FbxObject* FbxObjectProperty::GetAnimationEvaluator() const
-{
-    FbxObject* owner = GetOwnerObject();
-    if (owner == nullptr || owner->GetManager() == nullptr) return nullptr;
-    // A scene's own evaluator is not wired yet: a property of a scene member answers none.
-    if (owner->GetScene() != nullptr) return nullptr;
-    return owner->GetManager()->GetDefaultEvaluator();
-}
+// --- animation: answered through the hooks the animation classes install ---
 
 namespace {
 
@@ -583,6 +574,16 @@ FbxObject* FirstStackOf(const FbxObject* scene)
 }
 
 } // namespace
+
+FbxObject* FbxObjectProperty::GetAnimationEvaluator() const
+{
+    FbxObject* owner = GetOwnerObject();
+    if (owner == nullptr || owner->GetManager() == nullptr) return nullptr;
+    if (FbxObject* scene = owner->GetScene()) {
+        return gAnimationHooks.sceneEvaluator != nullptr ? gAnimationHooks.sceneEvaluator(scene) : nullptr;
+    }
+    return owner->GetManager()->GetDefaultEvaluator();
+}
 
 void FbxSetPropertyAnimationHooks(const FbxPropertyAnimationHooks& hooks) { gAnimationHooks = hooks; }
 

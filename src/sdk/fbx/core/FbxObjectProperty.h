@@ -271,6 +271,8 @@ struct FbxPropertyAnimationHooks {
                                bool create) = nullptr;
     // Whether the curve node has a curve with keys (without recursion).
     bool (*isAnimated)(const FbxObject* curveNode) = nullptr;
+    // The scene's own evaluator, or null.
+    FbxObject* (*sceneEvaluator)(FbxObject* scene) = nullptr;
 };
 void FbxSetPropertyAnimationHooks(const FbxPropertyAnimationHooks& hooks);
 const FbxPropertyAnimationHooks& FbxGetPropertyAnimationHooks();

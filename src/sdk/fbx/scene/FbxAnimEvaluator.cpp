@@ -1,11 +1,13 @@
 #include "sdk/fbx/scene/FbxAnimEvaluator.h"
 #include "sdk/fbx/scene/FbxScene.h"
 
+#include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxPropertyValueBlock.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxScene.h"
 
 namespace Tessarine::fbx {
 
@@ -343,10 +345,16 @@ bool FbxAnimEvaluator::DecomposeGlobalToLocal(FbxVec4d& translation, FbxVec4d& r
     return true;
 }
 
-FbxTickTime FbxAnimEvaluator::ValidateTime(const FbxTickTime&) const
+FbxTickTime FbxAnimEvaluator::ValidateTime(const FbxTickTime& time) const
 {
-    // Scenes with a current animation stack are not built yet: there is no span to clamp into.
-    return FbxTickTime(0);
+    FbxObject* sceneObject = GetScene();
+    if (sceneObject == nullptr || !sceneObject->Is(FbxScene::StaticClassId())) return FbxTickTime(0);
+    const auto* stack = dynamic_cast<const FbxAnimStack*>(static_cast<FbxScene*>(sceneObject)->GetCurrentAnimStack());
+    if (stack == nullptr) return FbxTickTime(0);
+    const FbxTickTimeSpan span = stack->GetLocalTimeSpan();
+    if (time.Get() < span.GetStart().Get()) return span.GetStart();
+    if (time.Get() > span.GetStop().Get()) return span.GetStop();
+    return time;
 }
 
 void FbxAnimEvaluator::ClearEvaluationCache()

@@ -1,0 +1,1 @@
+tess_fuzz(fbx_curve_storage LIBS tess_fbx)

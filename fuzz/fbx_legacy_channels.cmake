@@ -1,0 +1,1 @@
+tess_fuzz(fbx_legacy_channels LIBS tess_fbx)
