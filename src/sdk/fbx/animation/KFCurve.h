@@ -186,8 +186,9 @@ private:
     void* mPool;
 };
 
-// The pools are created on first use; KFCurveInitPools creates them now, KFCurveReleasePools frees the cached key
-// blocks (and the attribute records once no curve holds one).
+// The pools are created on first use and live as long as the process (curves may outlive any shut-down order);
+// KFCurveInitPools creates them now, KFCurveReleasePools frees the cached free key blocks. Attribute records go
+// back to their pool when the last key holding them lets go.
 void KFCurveInitPools();
 void KFCurveReleasePools();
 // Bytes held by key blocks and block tables of every curve.
@@ -293,6 +294,8 @@ public:
     uint32_t KeyGetFlags(int index) const;
     uint32_t KeyGetInterpolation(int index) const { return KeyGetFlags(index) & kKFCurveInterpolationMask; }
     uint32_t KeyGetTangentMode(int index, bool withFlags = true) const;
+    // Direct access to a stored key. Writes through it announce nothing: follow them with ClearCache (or a
+    // notification), which also drops the control values kept for playback.
     KFCurveKey* KeyGetPtr(int index) { return &Key(index); }
     const KFCurveKey* KeyGetPtr(int index) const { return &Key(index); }
 
@@ -438,6 +441,9 @@ private:
         float wL = 0.0f;
         float v0 = 0.0f;
         float v1 = 0.0f;
+        // Two plain automatic keys: the left derivative of the end key, which is also its right derivative.
+        bool plain = false;
+        float plainLeft = 0.0f;
     };
     void ResetCache()
     {

@@ -930,7 +930,10 @@ bool KFCurve::FillSegment(int i, SegmentCache& segment) const
     const KFCurveKey& a = Key(i);
     const KFCurveKey& b = Key(j);
     const uint32_t flags = a.attr ? a.attr->flags : 0;
-    segment.index = i;
+    // The segment before, when it was plain, already holds key i's chord.
+    const bool follows = segment.plain && segment.index == i - 1;
+    const float previousLeft = segment.plainLeft;
+    segment.plain = false;
     segment.wR = segment.wL = 0.0f;
     segment.p[1] = segment.p[2] = 0.0;
     segment.t0 = a.time;
@@ -953,9 +956,13 @@ bool KFCurve::FillSegment(int i, SegmentCache& segment) const
         const uint32_t nextFlags = b.attr ? b.attr->flags : 0;
         if ((flags & kPlainAutoMask) == kKFCurveDefaultFlags && (nextFlags & kPlainAutoMask) == kKFCurveDefaultFlags
             && a.attr->data[0] == 0 && a.attr->data[1] == 0 && i > 0 && j < mKeyCount - 1) {
-            // Two plain automatic keys inside the curve (the derivative rules' first case, taken directly).
-            rd = static_cast<float>(Slope(*this, i - 1, j));
-            ld = static_cast<float>(Slope(*this, i, j + 1));
+            // Two plain automatic keys inside the curve (the derivative rules' first case, taken directly); the
+            // right chord of key i was the left chord of the previous plain segment.
+            rd = follows ? previousLeft : static_cast<float>(Slope(*this, i - 1, j));
+            const float left = static_cast<float>(Slope(*this, i, j + 1));
+            ld = left;
+            segment.plain = true;
+            segment.plainLeft = left;
         } else {
             rd = KeyGetRightDerivative(i);
             ld = KeyGetLeftDerivative(j);
@@ -982,6 +989,7 @@ bool KFCurve::FillSegment(int i, SegmentCache& segment) const
     const uint32_t nextFlags = b.attr ? b.attr->flags : 0;
     const bool keep = !((nextFlags & kKFCurveInterpolationMask) == kKFCurveInterpolationCubic
                         && (nextFlags & kKFCurveTangentAuto) == 0 && (nextFlags & kKFCurveTangentTcb) != 0);
+    segment.index = i;
     return keep;
 }
 
