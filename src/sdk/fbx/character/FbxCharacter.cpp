@@ -5,6 +5,7 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/character/FbxCharacterSettings.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxStringList.h"
@@ -38,6 +39,16 @@ void FbxCharacterLinkRecord::ResetValues() { CopyValues(FbxCharacterLinkRecord()
 
 // ---- object ----------------------------------------------------------------------------------------------------
 
+namespace {
+
+template <typename Member>
+void BindSetting(Member& member, const FbxObjectProperty& property)
+{
+    member = Member(property);
+}
+
+} // namespace
+
 FbxCharacter::FbxCharacter(FbxManager* manager, const char* name) : FbxConstraint(manager, name) {}
 
 FbxCharacter::~FbxCharacter() = default;
@@ -49,21 +60,18 @@ void FbxCharacter::GetTypeFlags(FbxStringList& out) const { out.Add("Character")
 void FbxCharacter::InitPropertyValues(bool force)
 {
     FbxConstraint::InitPropertyValues(force);
-    // The input and output references, then the roll distributions the legacy convention inverts.
-    FbxValueType& object = FbxDataTypeHandle(FbxDataTypeIndex::Object);
-    SourceObject.StaticInit(this, "SourceObject", object, nullptr, force);
-    DestinationObject.StaticInit(this, "DestinationObject", object, nullptr, force);
-    Actor.StaticInit(this, "Actor", object, nullptr, force);
-    Character.StaticInit(this, "Character", object, nullptr, force);
-    ControlSet.StaticInit(this, "ControlSet", object, nullptr, force);
-    constexpr uint32_t animatable = 2;
-    FbxValueType& number = FbxDataTypeHandle(FbxDataTypeIndex::Number);
-    const double legRoll = 60.0;
-    const double foreArmRoll = 0.0;
-    LeftLegRoll.StaticInit(this, "LeftLegRoll", number, &legRoll, force, animatable);
-    RightLegRoll.StaticInit(this, "RightLegRoll", number, &legRoll, force, animatable);
-    LeftForeArmRoll.StaticInit(this, "LeftForeArmRoll", number, &foreArmRoll, force, animatable);
-    RightForeArmRoll.StaticInit(this, "RightForeArmRoll", number, &foreArmRoll, force, animatable);
+    // The solver settings in their fixed order; the handles the character reads itself are bound to the settings
+    // just made, so each setting has one declaration and one default.
+    FbxCharacterSettings::InitPropertyValues(this, force);
+    BindSetting(SourceObject, FindProperty("SourceObject"));
+    BindSetting(DestinationObject, FindProperty("DestinationObject"));
+    BindSetting(Actor, FindProperty("Actor"));
+    BindSetting(Character, FindProperty("Character"));
+    BindSetting(ControlSet, FindProperty("ControlSet"));
+    BindSetting(LeftLegRoll, FindProperty("LeftLegRoll"));
+    BindSetting(RightLegRoll, FindProperty("RightLegRoll"));
+    BindSetting(LeftForeArmRoll, FindProperty("LeftForeArmRoll"));
+    BindSetting(RightForeArmRoll, FindProperty("RightForeArmRoll"));
 }
 
 void FbxCharacter::ConstructProperties(const FbxObject* cloneSource)
