@@ -271,13 +271,19 @@ TEST(CharacterSettingsTable, LegacyRowsMapOntoSettings)
     const char* value = nullptr;
     int32_t component = -1;
     int32_t unit = -1;
-    ASSERT_TRUE(FbxCharacterSettings::GetParameterInfo(43, name, mode, value, component, unit));
+    // The character answers through the same table.
+    EXPECT_EQ(FbxCharacter::GetParameterCount(), 243);
+    ASSERT_TRUE(FbxCharacter::GetParameterInfo(43, name, mode, value, component, unit));
     EXPECT_STREQ(name, "HipsTOffsetY");
     EXPECT_STREQ(value, "HipsTOffset");
     EXPECT_EQ(component, 1);
     ASSERT_TRUE(FbxCharacterSettings::GetParameterInfo(176, name, mode, value, component, unit));
     EXPECT_STREQ(name, "ShoulderCorrection");
     EXPECT_EQ(unit, 6);
+    ASSERT_TRUE(FbxCharacter::FindParameterInfo("ContactSize", mode, value, component, unit));
+    EXPECT_EQ(mode, nullptr);
+    EXPECT_STREQ(value, "FootContactSize");
+    EXPECT_FALSE(FbxCharacter::GetParameterInfo(243, name, mode, value, component, unit));
 }
 
 TEST(CharacterSettingsTable, OutOfRangeAndUnknownLeaveOutputsUntouched)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "sdk/fbx/animation/FbxConstraint.h"
+#include "sdk/fbx/character/FbxCharacterSettings.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxVector.h"
 #include "sdk/fbx/scene/FbxNodeTransformRecord.h"
@@ -126,6 +127,19 @@ public:
     void UpgradeRollConvention();
     // Stores the version, then inverts the four roll settings whatever it is.
     void SetVersionAndInvertRolls(int32_t version);
+
+    // --- legacy parameters: the table of the older files' character section (see FbxCharacterSettings) ---
+    static int32_t GetParameterCount() { return FbxCharacterSettings::GetParameterCount(); }
+    static bool GetParameterInfo(int32_t index, const char*& name, const char*& modeProperty,
+                                 const char*& valueProperty, int32_t& component, int32_t& unit)
+    {
+        return FbxCharacterSettings::GetParameterInfo(index, name, modeProperty, valueProperty, component, unit);
+    }
+    static bool FindParameterInfo(const char* name, const char*& modeProperty, const char*& valueProperty,
+                                  int32_t& component, int32_t& unit)
+    {
+        return FbxCharacterSettings::FindParameterInfo(name, modeProperty, valueProperty, component, unit);
+    }
 
     // Empty names, every link cleared (back-references removed, handles unbound).
     void Reset();
