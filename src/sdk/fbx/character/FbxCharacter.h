@@ -53,6 +53,9 @@ struct FbxCharacterLinkRecord {
     void ResetValues();
 };
 
+// The name the file readers and writers use for the same record.
+using FbxCharacterLink = FbxCharacterLinkRecord;
+
 class FbxCharacter : public FbxConstraint {
 public:
     FBX_DECLARE_CLASS(FbxCharacter);
