@@ -417,3 +417,107 @@ TEST_F(CharacterPoseCase, ResetCopyAndClone)
 }
 
 } // namespace
+
+TEST_F(ControlSetCase, CharacterOwnsItsControlSetAndLoadsAConnectedPlug)
+{
+    FbxCharacterControlSet* set = character->ControlSetObject();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetOwner(), character);
+
+    FbxControlSetPlug* plug = FbxControlSetPlug::Create(manager, "plug");
+    ASSERT_NE(plug, nullptr);
+    FbxNode* hips = Node("hips");
+    FbxNode* wrist = Node("wrist");
+    ASSERT_TRUE(CharsetFind(plug, "Hips").ConnectSrcObject(hips));
+    ASSERT_TRUE(CharsetFind(plug, "RightWristEffector").ConnectSrcObject(wrist));
+    plug->ControlSetType.Set(1);
+    ASSERT_TRUE(character->RootProperty().ConnectSrcObject(plug));
+
+    EXPECT_EQ(set->GetKind(), 1);
+    FbxControlSetNodeEntry entry;
+    ASSERT_TRUE(set->GetNodeEntry(0, &entry));
+    EXPECT_EQ(entry.node, hips);
+    FbxControlSetEffector effector;
+    ASSERT_TRUE(set->GetEffector(4, &effector));
+    EXPECT_EQ(effector.node, wrist);
+    EXPECT_EQ(CharsetUses(hips, character, FbxCharacter::eUseControlSetNode),
+              (std::set<std::pair<int32_t, int32_t>>{{0, 0}}));
+    EXPECT_EQ(character->GetInputKind(), 2);
+    EXPECT_EQ(character->GetInputObject(), plug);
+    EXPECT_EQ(character->ControlSet.GetSrcObject(0), plug);
+}
+
+TEST_F(ControlSetCase, CharacterCopyAndCloneCarryTheControlSet)
+{
+    FbxNode* hips = Node("hips");
+    FbxNode* aux = Node("aux");
+    FbxNode* keep = Node("keep");
+    FbxCharacterControlSet& source = *character->ControlSetObject();
+    source.SetKind(2);
+    source.SetUseAxis(false);
+    source.SetLockPick(true);
+    FbxControlSetNodeEntry named;
+    named.node = hips;
+    named.templateName = "HipsTemplate";
+    source.SetNodeEntry(0, named);
+    FbxControlSetNodeEntry bare;
+    bare.node = hips;
+    source.SetNodeEntry(9, bare);
+    source.SetEffector(3, hips, false, false, true, false, true);
+    source.SetAuxiliaryEffector(3, aux, 1);
+
+    FbxCharacter* copy = FbxCharacter::Create(manager, "copy");
+    ASSERT_NE(copy, nullptr);
+    FbxCharacterControlSet& target = *copy->ControlSetObject();
+    FbxControlSetNodeEntry own;
+    own.node = keep;
+    target.SetNodeEntry(9, own);
+    target.SetNodeEntry(12, own);
+    target.SetEffector(3, keep, true, true, true, true, true);
+    target.SetAuxiliaryEffector(3, keep, 2);
+    copy->Copy(*character);
+
+    EXPECT_EQ(target.GetKind(), 2);
+    EXPECT_FALSE(target.GetUseAxis());
+    EXPECT_TRUE(target.GetLockPick());
+    FbxControlSetNodeEntry entry;
+    ASSERT_TRUE(target.GetNodeEntry(0, &entry));
+    EXPECT_EQ(entry.node, nullptr);
+    EXPECT_EQ(entry.templateName, FbxText("HipsTemplate"));
+    EXPECT_FALSE(target.GetNodeEntry(9, nullptr)); // a node without a name leaves nothing to copy
+    ASSERT_TRUE(target.GetNodeEntry(12, &entry)); // absent in the source: kept
+    EXPECT_EQ(entry.node, keep);
+    EXPECT_FALSE(target.GetEffector(3, nullptr));
+    FbxNode* auxiliary = nullptr;
+    ASSERT_TRUE(target.GetAuxiliaryEffector(3, auxiliary, 2)); // auxiliary effectors are not copied
+    EXPECT_EQ(auxiliary, keep);
+    EXPECT_FALSE(target.GetAuxiliaryEffector(3, auxiliary, 1));
+    EXPECT_EQ(CharsetUses(hips, copy, FbxCharacter::eUseControlSetNode).size(), 0u);
+
+    // A clone's control set points at clones of the nodes, one clone per node, with names and flags kept.
+    FbxObject* object = character->Clone(0);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->Is(FbxCharacter::StaticClassId()));
+    FbxCharacter* clone = static_cast<FbxCharacter*>(object);
+    FbxCharacterControlSet& cloned = *clone->ControlSetObject();
+    ASSERT_TRUE(cloned.GetNodeEntry(0, &entry));
+    ASSERT_NE(entry.node, nullptr);
+    EXPECT_NE(entry.node, hips);
+    EXPECT_STREQ(entry.node->GetName(), "hips");
+    EXPECT_EQ(entry.templateName, FbxText("HipsTemplate"));
+    FbxNode* hipsClone = entry.node;
+    ASSERT_TRUE(cloned.GetNodeEntry(9, &entry));
+    EXPECT_EQ(entry.node, hipsClone);
+    FbxControlSetEffector effector;
+    ASSERT_TRUE(cloned.GetEffector(3, &effector));
+    EXPECT_EQ(effector.node, hipsClone);
+    EXPECT_FALSE(effector.show);
+    EXPECT_TRUE(effector.rotationActive && effector.candidateRotationActive);
+    EXPECT_FALSE(effector.translationActive || effector.candidateTranslationActive);
+    ASSERT_TRUE(cloned.GetAuxiliaryEffector(3, auxiliary, 1));
+    EXPECT_NE(auxiliary, aux);
+    EXPECT_STREQ(auxiliary->GetName(), "aux");
+    EXPECT_EQ(CharsetUses(hipsClone, clone, FbxCharacter::eUseEffector),
+              (std::set<std::pair<int32_t, int32_t>>{{3, 0}}));
+    EXPECT_EQ(clone->GetLinkRecord(0)->node, nullptr);
+}

@@ -14,6 +14,7 @@
 
 namespace Tessarine::fbx {
 
+class FbxCharacterControlSet;
 class FbxNode;
 
 // One catalogue entry: identifier, name and the catalogue version that introduced it.
@@ -112,8 +113,11 @@ public:
     bool GetLink(int32_t id, FbxCharacterLinkRecord* out) const;
     // The live record, which the file readers fill in place; null above 240.
     FbxCharacterLinkRecord* GetLinkRecord(int32_t id);
-    // The control set is not kept yet: null.
-    FbxObject* ControlSetObject() const { return nullptr; }
+    // The character's control set, which it owns from ConstructProperties to Teardown.
+    FbxCharacterControlSet* ControlSetObject() const { return mControlSet; }
+    // A node being destroyed: the entry one of its back-references designates (kind 0 a link, 1 to 3 the control
+    // set's node entry, effector and auxiliary effector) lets go of it. The node's own list is left alone.
+    void ReleaseNode(const FbxNode* node, int32_t kind, int32_t index, int32_t subIndex);
 
     // --- input ---
     // Kind 1 takes a character, kind 2 a control-set plug: the object becomes the reference of "SourceObject" and
@@ -144,7 +148,7 @@ public:
         return FbxCharacterSettings::FindParameterInfo(name, modeProperty, valueProperty, component, unit);
     }
 
-    // Empty names, every link cleared (back-references removed, handles unbound).
+    // Empty names, every link cleared (back-references removed, handles unbound), the control set reset.
     void Reset();
 
     FbxTypedProperty<FbxObject*, kFbxReferenceType> SourceObject;
@@ -171,8 +175,12 @@ private:
     // Removes the link back-reference of the record's node, when there is one.
     void ForgetLinkNode(int32_t id);
 
+    // Points the clone's control set at clones of this control set's nodes, each node cloned once.
+    void CloneControlSetNodes(FbxCharacter& clone, FbxObject* container, void* cloneSet) const;
+
     int32_t mVersion = kCurrentVersion;
     FbxCharacterLinkRecord mLinks[kNodeIdCount];
+    FbxCharacterControlSet* mControlSet = nullptr; // owned
 };
 
 } // namespace Tessarine::fbx
