@@ -521,3 +521,55 @@ TEST_F(ControlSetCase, CharacterCopyAndCloneCarryTheControlSet)
               (std::set<std::pair<int32_t, int32_t>>{{3, 0}}));
     EXPECT_EQ(clone->GetLinkRecord(0)->node, nullptr);
 }
+
+// A node destroyed while a character holds it, by link record or in its control set, leaves no pointer behind:
+// later writes and resets touch only live nodes (run under valgrind to see a stale one).
+TEST_F(ControlSetCase, DestroyedNodeLeavesLinksAndControlSet)
+{
+    FbxNode* doomed = Node("doomed");
+    FbxNode* keeper = Node("keeper");
+    FbxCharacterLinkRecord record;
+    record.node = doomed;
+    record.templateName = "HipsTemplate";
+    ASSERT_TRUE(character->SetLink(0, record, false));
+    ASSERT_TRUE(character->SetLink(1, record, true));
+    FbxCharacterControlSet& set = *character->ControlSetObject();
+    FbxControlSetNodeEntry entry;
+    entry.node = doomed;
+    set.SetNodeEntry(3, entry);
+    set.SetEffector(4, doomed, true, true, false, false, false);
+    set.SetAuxiliaryEffector(4, doomed, 2);
+    EXPECT_EQ(doomed->GetCharacterLinkCount(), 5);
+
+    doomed->Destroy();
+    for (int32_t id : {0, 1}) {
+        FbxCharacterLinkRecord out;
+        ASSERT_TRUE(character->GetLink(id, &out)) << id; // the template name keeps it present
+        EXPECT_EQ(out.node, nullptr) << id;
+        EXPECT_EQ(out.templateName, FbxText("HipsTemplate"));
+    }
+    EXPECT_FALSE(set.GetNodeEntry(3, &entry));
+    EXPECT_FALSE(set.GetEffector(4, nullptr));
+    FbxNode* auxiliary = nullptr;
+    EXPECT_FALSE(set.GetAuxiliaryEffector(4, auxiliary, 2));
+
+    record.node = keeper;
+    ASSERT_TRUE(character->SetLink(0, record, false));
+    entry.node = keeper;
+    ASSERT_TRUE(set.SetNodeEntry(3, entry));
+    ASSERT_TRUE(set.SetEffector(4, keeper, true, false, false, false, false));
+    ASSERT_TRUE(set.SetAuxiliaryEffector(4, keeper, 2));
+    EXPECT_EQ(keeper->GetCharacterLinkCount(), 4);
+    character->Reset();
+    EXPECT_EQ(keeper->GetCharacterLinkCount(), 0);
+
+    // The other way round: a destroyed character leaves its nodes without back-references to it.
+    FbxCharacter* other = FbxCharacter::Create(manager, "other");
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->SetLink(2, record, false));
+    other->ControlSetObject()->SetEffector(0, keeper, true, false, false, false, false);
+    EXPECT_EQ(keeper->GetCharacterLinkCount(), 2);
+    other->Destroy();
+    EXPECT_EQ(keeper->GetCharacterLinkCount(), 0);
+    keeper->Destroy();
+}

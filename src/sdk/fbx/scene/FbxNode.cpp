@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "sdk/fbx/character/FbxCharacter.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxConnectionEndpoint.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
@@ -146,8 +147,15 @@ FbxNode* FbxNode::CloneWithTargetsAndAttributes() const
 
 void FbxNode::Teardown(bool recursive)
 {
-    // Characters and poses hold back references to nodes; both are built by later parts of the library, so
-    // there is nothing to clear here yet. The link array itself lives until the destructor.
+    // Every character entry that holds this node lets go of it, so no character keeps a pointer to a destroyed
+    // node. While everything is destroyed at once the characters may already be gone and are left alone.
+    if (!IsTeardownSuspended()) {
+        for (int32_t i = 0; i < mCharacterLinks.GetCount(); ++i) {
+            const FbxCharacterBackReference& link = mCharacterLinks[i];
+            if (link.character != nullptr) link.character->ReleaseNode(this, link.linkType, link.nodeId, link.subId);
+        }
+    }
+    mCharacterLinks.Free();
     ClearPendingChildNames();
     FbxObject::Teardown(recursive);
 }
