@@ -76,7 +76,7 @@ using CharacterPoseCase = CharsetCase;
 
 TEST_F(ControlSetCase, RangesAreRefusedAndChangeNothing)
 {
-    FbxCharacterControlSet set(character);
+    FbxCharacterControlSet& set = *character->ControlSetObject();
     FbxNode* node = Node("n");
     FbxControlSetNodeEntry entry;
     entry.node = node;
@@ -111,7 +111,7 @@ TEST_F(ControlSetCase, EffectorNamesAndDefaults)
     EXPECT_EQ(names.size(), 44u);
 
     // The defaults show only through a stored node: store with the flags a fresh effector reports.
-    FbxCharacterControlSet set(character);
+    FbxCharacterControlSet& set = *character->ControlSetObject();
     FbxNode* node = Node("wrist");
     EXPECT_FALSE(set.GetEffector(3, nullptr));
     ASSERT_TRUE(set.SetEffector(3, node, false, true, true, true, true));
@@ -129,7 +129,7 @@ TEST_F(ControlSetCase, EffectorNamesAndDefaults)
 
 TEST_F(ControlSetCase, BackReferencesFollowEntriesAndReset)
 {
-    FbxCharacterControlSet set(character);
+    FbxCharacterControlSet& set = *character->ControlSetObject();
     FbxNode* first = Node("first");
     FbxNode* second = Node("second");
     FbxControlSetNodeEntry entry;
@@ -250,7 +250,7 @@ TEST_F(ControlSetCase, LoadFromPlugTakesNodesEffectorsAndKind)
     plug->ControlSetType.Set(2);
     plug->UseAxis.Set(false);
 
-    FbxCharacterControlSet set(character);
+    FbxCharacterControlSet& set = *character->ControlSetObject();
     FbxControlSetNodeEntry stale;
     stale.templateName = "stale";
     set.SetNodeEntry(1, stale); // LeftUpLeg has no source on the plug: cleared
@@ -290,7 +290,7 @@ TEST_F(ControlSetCase, StoreToPlugConnectsPresentNodesOnly)
     rightUpLeg.ConnectSrcObject(old);
     hipsEffector.ConnectSrcObject(old);
 
-    FbxCharacterControlSet set(character);
+    FbxCharacterControlSet& set = *character->ControlSetObject();
     FbxControlSetNodeEntry nameOnly;
     nameOnly.templateName = "RightUpLeg";
     set.SetNodeEntry(5, nameOnly);
@@ -485,7 +485,7 @@ TEST_F(ControlSetCase, CharacterCopyAndCloneCarryTheControlSet)
     EXPECT_EQ(entry.node, nullptr);
     EXPECT_EQ(entry.templateName, FbxText("HipsTemplate"));
     EXPECT_FALSE(target.GetNodeEntry(9, nullptr)); // a node without a name leaves nothing to copy
-    ASSERT_TRUE(target.GetNodeEntry(12, &entry)); // absent in the source: kept
+    ASSERT_TRUE(target.GetNodeEntry(12, &entry));  // absent in the source: kept
     EXPECT_EQ(entry.node, keep);
     EXPECT_FALSE(target.GetEffector(3, nullptr));
     FbxNode* auxiliary = nullptr;

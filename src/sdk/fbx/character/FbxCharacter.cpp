@@ -233,8 +233,8 @@ bool FbxCharacter::ConnectNotify(const FbxConnectEvent& event)
         FbxObject* other = event.source.IsValid() ? event.source.GetOwnerObject() : nullptr;
         if (own.IsRoot()) {
             if (event.kind == FbxConnectEvent::ConnectRequest && own.IsConnectedSrc(event.source)) return false;
-            const bool connected = event.kind == FbxConnectEvent::Connected && event.source.IsRoot()
-                                   && other != nullptr && other != this;
+            const bool connected = event.kind == FbxConnectEvent::Connected && event.source.IsRoot() && other != nullptr
+                                   && other != this;
             if (connected && other->Is(StaticClassId())) SetInput(eInputCharacter, other);
             // A control-set plug fills the control set and becomes the input.
             if (connected && other->Is(FbxRegisteredClassId(FbxClassRow::ControlSetPlug))) {

@@ -111,7 +111,8 @@ public:
     bool SetLink(int32_t id, const FbxCharacterLinkRecord& record, bool updateProperty = true);
     // Copies the record out when one is given; false above 240 or when the record is not present.
     bool GetLink(int32_t id, FbxCharacterLinkRecord* out) const;
-    // The live record, which the file readers fill in place; null above 240.
+    // The live record, which the file readers fill in place; null above 240. A node written here directly gets no
+    // back-reference, so its destruction cannot clear it: nodes go in through SetLink or the link property.
     FbxCharacterLinkRecord* GetLinkRecord(int32_t id);
     // The character's control set, which it owns from ConstructProperties to Teardown.
     FbxCharacterControlSet* ControlSetObject() const { return mControlSet; }
