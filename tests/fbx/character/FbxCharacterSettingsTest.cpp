@@ -143,7 +143,6 @@ TEST_F(CharacterSettingsCase, CharacterAnswersTheDefaultsAndKeepsValuesUnlessFor
 {
     FbxCharacter* character = FbxCharacter::Create(manager, "hero");
     ASSERT_NE(character, nullptr);
-    FbxCharacterSettings::InitPropertyValues(character, false);
     struct Expected {
         const char* name;
         double value;
@@ -173,6 +172,21 @@ TEST_F(CharacterSettingsCase, CharacterAnswersTheDefaultsAndKeepsValuesUnlessFor
     const FbxObjectProperty pivot = character->RootProperty().FindChild("HandFloorPivot");
     ASSERT_EQ(pivot.GetEnumCount(), 3);
     EXPECT_STREQ(pivot.GetEnumValue(2), "Toes");
+
+    // The settings follow the constraint's "Weight" in table order and come before the first link property.
+    FbxObjectProperty p = character->FindProperty("Weight");
+    ASSERT_TRUE(p.IsValid());
+    for (int32_t i = 0; i < FbxCharacterSettings::kSettingCount; ++i) {
+        p = character->GetNextProperty(p);
+        ASSERT_TRUE(p.IsValid()) << i;
+        EXPECT_EQ(p.GetName(), FbxText(FbxCharacterSettings::GetSettingRow(i)->name)) << i;
+    }
+    EXPECT_EQ(character->GetNextProperty(p).GetName(), FbxText("HipsLink"));
+    // The character's own handles are the settings themselves.
+    EXPECT_EQ(character->LeftLegRoll, character->FindProperty("LeftLegRoll"));
+    double roll = 0.0;
+    ASSERT_TRUE(character->LeftLegRoll.Get(roll));
+    EXPECT_EQ(roll, 60.0);
 
     FbxObjectProperty count = character->RootProperty().FindChild("PullIterationCount");
     count.SetInt(3);
@@ -257,13 +271,19 @@ TEST(CharacterSettingsTable, LegacyRowsMapOntoSettings)
     const char* value = nullptr;
     int32_t component = -1;
     int32_t unit = -1;
-    ASSERT_TRUE(FbxCharacterSettings::GetParameterInfo(43, name, mode, value, component, unit));
+    // The character answers through the same table.
+    EXPECT_EQ(FbxCharacter::GetParameterCount(), 243);
+    ASSERT_TRUE(FbxCharacter::GetParameterInfo(43, name, mode, value, component, unit));
     EXPECT_STREQ(name, "HipsTOffsetY");
     EXPECT_STREQ(value, "HipsTOffset");
     EXPECT_EQ(component, 1);
     ASSERT_TRUE(FbxCharacterSettings::GetParameterInfo(176, name, mode, value, component, unit));
     EXPECT_STREQ(name, "ShoulderCorrection");
     EXPECT_EQ(unit, 6);
+    ASSERT_TRUE(FbxCharacter::FindParameterInfo("ContactSize", mode, value, component, unit));
+    EXPECT_EQ(mode, nullptr);
+    EXPECT_STREQ(value, "FootContactSize");
+    EXPECT_FALSE(FbxCharacter::GetParameterInfo(243, name, mode, value, component, unit));
 }
 
 TEST(CharacterSettingsTable, OutOfRangeAndUnknownLeaveOutputsUntouched)

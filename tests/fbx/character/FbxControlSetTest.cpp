@@ -76,7 +76,7 @@ using CharacterPoseCase = CharsetCase;
 
 TEST_F(ControlSetCase, RangesAreRefusedAndChangeNothing)
 {
-    FbxCharacterControlSet set(character);
+    FbxCharacterControlSet& set = *character->ControlSetObject();
     FbxNode* node = Node("n");
     FbxControlSetNodeEntry entry;
     entry.node = node;
@@ -111,7 +111,7 @@ TEST_F(ControlSetCase, EffectorNamesAndDefaults)
     EXPECT_EQ(names.size(), 44u);
 
     // The defaults show only through a stored node: store with the flags a fresh effector reports.
-    FbxCharacterControlSet set(character);
+    FbxCharacterControlSet& set = *character->ControlSetObject();
     FbxNode* node = Node("wrist");
     EXPECT_FALSE(set.GetEffector(3, nullptr));
     ASSERT_TRUE(set.SetEffector(3, node, false, true, true, true, true));
@@ -129,7 +129,7 @@ TEST_F(ControlSetCase, EffectorNamesAndDefaults)
 
 TEST_F(ControlSetCase, BackReferencesFollowEntriesAndReset)
 {
-    FbxCharacterControlSet set(character);
+    FbxCharacterControlSet& set = *character->ControlSetObject();
     FbxNode* first = Node("first");
     FbxNode* second = Node("second");
     FbxControlSetNodeEntry entry;
@@ -250,7 +250,7 @@ TEST_F(ControlSetCase, LoadFromPlugTakesNodesEffectorsAndKind)
     plug->ControlSetType.Set(2);
     plug->UseAxis.Set(false);
 
-    FbxCharacterControlSet set(character);
+    FbxCharacterControlSet& set = *character->ControlSetObject();
     FbxControlSetNodeEntry stale;
     stale.templateName = "stale";
     set.SetNodeEntry(1, stale); // LeftUpLeg has no source on the plug: cleared
@@ -290,7 +290,7 @@ TEST_F(ControlSetCase, StoreToPlugConnectsPresentNodesOnly)
     rightUpLeg.ConnectSrcObject(old);
     hipsEffector.ConnectSrcObject(old);
 
-    FbxCharacterControlSet set(character);
+    FbxCharacterControlSet& set = *character->ControlSetObject();
     FbxControlSetNodeEntry nameOnly;
     nameOnly.templateName = "RightUpLeg";
     set.SetNodeEntry(5, nameOnly);
@@ -417,3 +417,159 @@ TEST_F(CharacterPoseCase, ResetCopyAndClone)
 }
 
 } // namespace
+
+TEST_F(ControlSetCase, CharacterOwnsItsControlSetAndLoadsAConnectedPlug)
+{
+    FbxCharacterControlSet* set = character->ControlSetObject();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetOwner(), character);
+
+    FbxControlSetPlug* plug = FbxControlSetPlug::Create(manager, "plug");
+    ASSERT_NE(plug, nullptr);
+    FbxNode* hips = Node("hips");
+    FbxNode* wrist = Node("wrist");
+    ASSERT_TRUE(CharsetFind(plug, "Hips").ConnectSrcObject(hips));
+    ASSERT_TRUE(CharsetFind(plug, "RightWristEffector").ConnectSrcObject(wrist));
+    plug->ControlSetType.Set(1);
+    ASSERT_TRUE(character->RootProperty().ConnectSrcObject(plug));
+
+    EXPECT_EQ(set->GetKind(), 1);
+    FbxControlSetNodeEntry entry;
+    ASSERT_TRUE(set->GetNodeEntry(0, &entry));
+    EXPECT_EQ(entry.node, hips);
+    FbxControlSetEffector effector;
+    ASSERT_TRUE(set->GetEffector(4, &effector));
+    EXPECT_EQ(effector.node, wrist);
+    EXPECT_EQ(CharsetUses(hips, character, FbxCharacter::eUseControlSetNode),
+              (std::set<std::pair<int32_t, int32_t>>{{0, 0}}));
+    EXPECT_EQ(character->GetInputKind(), 2);
+    EXPECT_EQ(character->GetInputObject(), plug);
+    EXPECT_EQ(character->ControlSet.GetSrcObject(0), plug);
+}
+
+TEST_F(ControlSetCase, CharacterCopyAndCloneCarryTheControlSet)
+{
+    FbxNode* hips = Node("hips");
+    FbxNode* aux = Node("aux");
+    FbxNode* keep = Node("keep");
+    FbxCharacterControlSet& source = *character->ControlSetObject();
+    source.SetKind(2);
+    source.SetUseAxis(false);
+    source.SetLockPick(true);
+    FbxControlSetNodeEntry named;
+    named.node = hips;
+    named.templateName = "HipsTemplate";
+    source.SetNodeEntry(0, named);
+    FbxControlSetNodeEntry bare;
+    bare.node = hips;
+    source.SetNodeEntry(9, bare);
+    source.SetEffector(3, hips, false, false, true, false, true);
+    source.SetAuxiliaryEffector(3, aux, 1);
+
+    FbxCharacter* copy = FbxCharacter::Create(manager, "copy");
+    ASSERT_NE(copy, nullptr);
+    FbxCharacterControlSet& target = *copy->ControlSetObject();
+    FbxControlSetNodeEntry own;
+    own.node = keep;
+    target.SetNodeEntry(9, own);
+    target.SetNodeEntry(12, own);
+    target.SetEffector(3, keep, true, true, true, true, true);
+    target.SetAuxiliaryEffector(3, keep, 2);
+    copy->Copy(*character);
+
+    EXPECT_EQ(target.GetKind(), 2);
+    EXPECT_FALSE(target.GetUseAxis());
+    EXPECT_TRUE(target.GetLockPick());
+    FbxControlSetNodeEntry entry;
+    ASSERT_TRUE(target.GetNodeEntry(0, &entry));
+    EXPECT_EQ(entry.node, nullptr);
+    EXPECT_EQ(entry.templateName, FbxText("HipsTemplate"));
+    EXPECT_FALSE(target.GetNodeEntry(9, nullptr)); // a node without a name leaves nothing to copy
+    ASSERT_TRUE(target.GetNodeEntry(12, &entry));  // absent in the source: kept
+    EXPECT_EQ(entry.node, keep);
+    EXPECT_FALSE(target.GetEffector(3, nullptr));
+    FbxNode* auxiliary = nullptr;
+    ASSERT_TRUE(target.GetAuxiliaryEffector(3, auxiliary, 2)); // auxiliary effectors are not copied
+    EXPECT_EQ(auxiliary, keep);
+    EXPECT_FALSE(target.GetAuxiliaryEffector(3, auxiliary, 1));
+    EXPECT_EQ(CharsetUses(hips, copy, FbxCharacter::eUseControlSetNode).size(), 0u);
+
+    // A clone's control set points at clones of the nodes, one clone per node, with names and flags kept.
+    FbxObject* object = character->Clone(0);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->Is(FbxCharacter::StaticClassId()));
+    FbxCharacter* clone = static_cast<FbxCharacter*>(object);
+    FbxCharacterControlSet& cloned = *clone->ControlSetObject();
+    ASSERT_TRUE(cloned.GetNodeEntry(0, &entry));
+    ASSERT_NE(entry.node, nullptr);
+    EXPECT_NE(entry.node, hips);
+    EXPECT_STREQ(entry.node->GetName(), "hips");
+    EXPECT_EQ(entry.templateName, FbxText("HipsTemplate"));
+    FbxNode* hipsClone = entry.node;
+    ASSERT_TRUE(cloned.GetNodeEntry(9, &entry));
+    EXPECT_EQ(entry.node, hipsClone);
+    FbxControlSetEffector effector;
+    ASSERT_TRUE(cloned.GetEffector(3, &effector));
+    EXPECT_EQ(effector.node, hipsClone);
+    EXPECT_FALSE(effector.show);
+    EXPECT_TRUE(effector.rotationActive && effector.candidateRotationActive);
+    EXPECT_FALSE(effector.translationActive || effector.candidateTranslationActive);
+    ASSERT_TRUE(cloned.GetAuxiliaryEffector(3, auxiliary, 1));
+    EXPECT_NE(auxiliary, aux);
+    EXPECT_STREQ(auxiliary->GetName(), "aux");
+    EXPECT_EQ(CharsetUses(hipsClone, clone, FbxCharacter::eUseEffector),
+              (std::set<std::pair<int32_t, int32_t>>{{3, 0}}));
+    EXPECT_EQ(clone->GetLinkRecord(0)->node, nullptr);
+}
+
+// A node destroyed while a character holds it, by link record or in its control set, leaves no pointer behind:
+// later writes and resets touch only live nodes (run under valgrind to see a stale one).
+TEST_F(ControlSetCase, DestroyedNodeLeavesLinksAndControlSet)
+{
+    FbxNode* doomed = Node("doomed");
+    FbxNode* keeper = Node("keeper");
+    FbxCharacterLinkRecord record;
+    record.node = doomed;
+    record.templateName = "HipsTemplate";
+    ASSERT_TRUE(character->SetLink(0, record, false));
+    ASSERT_TRUE(character->SetLink(1, record, true));
+    FbxCharacterControlSet& set = *character->ControlSetObject();
+    FbxControlSetNodeEntry entry;
+    entry.node = doomed;
+    set.SetNodeEntry(3, entry);
+    set.SetEffector(4, doomed, true, true, false, false, false);
+    set.SetAuxiliaryEffector(4, doomed, 2);
+    EXPECT_EQ(doomed->GetCharacterLinkCount(), 5);
+
+    doomed->Destroy();
+    for (int32_t id : {0, 1}) {
+        FbxCharacterLinkRecord out;
+        ASSERT_TRUE(character->GetLink(id, &out)) << id; // the template name keeps it present
+        EXPECT_EQ(out.node, nullptr) << id;
+        EXPECT_EQ(out.templateName, FbxText("HipsTemplate"));
+    }
+    EXPECT_FALSE(set.GetNodeEntry(3, &entry));
+    EXPECT_FALSE(set.GetEffector(4, nullptr));
+    FbxNode* auxiliary = nullptr;
+    EXPECT_FALSE(set.GetAuxiliaryEffector(4, auxiliary, 2));
+
+    record.node = keeper;
+    ASSERT_TRUE(character->SetLink(0, record, false));
+    entry.node = keeper;
+    ASSERT_TRUE(set.SetNodeEntry(3, entry));
+    ASSERT_TRUE(set.SetEffector(4, keeper, true, false, false, false, false));
+    ASSERT_TRUE(set.SetAuxiliaryEffector(4, keeper, 2));
+    EXPECT_EQ(keeper->GetCharacterLinkCount(), 4);
+    character->Reset();
+    EXPECT_EQ(keeper->GetCharacterLinkCount(), 0);
+
+    // The other way round: a destroyed character leaves its nodes without back-references to it.
+    FbxCharacter* other = FbxCharacter::Create(manager, "other");
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->SetLink(2, record, false));
+    other->ControlSetObject()->SetEffector(0, keeper, true, false, false, false, false);
+    EXPECT_EQ(keeper->GetCharacterLinkCount(), 2);
+    other->Destroy();
+    EXPECT_EQ(keeper->GetCharacterLinkCount(), 0);
+    keeper->Destroy();
+}

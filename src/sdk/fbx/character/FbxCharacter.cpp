@@ -1,10 +1,14 @@
 #include "sdk/fbx/character/FbxCharacter.h"
 
 #include <cstdio>
+#include <map>
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/character/FbxCharacterSettings.h"
+#include "sdk/fbx/character/FbxControlSet.h"
+#include "sdk/fbx/character/FbxControlSetPlug.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxStringList.h"
@@ -38,9 +42,23 @@ void FbxCharacterLinkRecord::ResetValues() { CopyValues(FbxCharacterLinkRecord()
 
 // ---- object ----------------------------------------------------------------------------------------------------
 
+namespace {
+
+template <typename Member>
+void BindSetting(Member& member, const FbxObjectProperty& property)
+{
+    member = Member(property);
+}
+
+} // namespace
+
 FbxCharacter::FbxCharacter(FbxManager* manager, const char* name) : FbxConstraint(manager, name) {}
 
-FbxCharacter::~FbxCharacter() = default;
+FbxCharacter::~FbxCharacter()
+{
+    // Normally gone with Teardown; a character destroyed without it still frees its control set.
+    delete mControlSet;
+}
 
 int32_t FbxCharacter::GetConstraintType() const { return eCharacter; }
 
@@ -49,27 +67,26 @@ void FbxCharacter::GetTypeFlags(FbxStringList& out) const { out.Add("Character")
 void FbxCharacter::InitPropertyValues(bool force)
 {
     FbxConstraint::InitPropertyValues(force);
-    // The input and output references, then the roll distributions the legacy convention inverts.
-    FbxValueType& object = FbxDataTypeHandle(FbxDataTypeIndex::Object);
-    SourceObject.StaticInit(this, "SourceObject", object, nullptr, force);
-    DestinationObject.StaticInit(this, "DestinationObject", object, nullptr, force);
-    Actor.StaticInit(this, "Actor", object, nullptr, force);
-    Character.StaticInit(this, "Character", object, nullptr, force);
-    ControlSet.StaticInit(this, "ControlSet", object, nullptr, force);
-    constexpr uint32_t animatable = 2;
-    FbxValueType& number = FbxDataTypeHandle(FbxDataTypeIndex::Number);
-    const double legRoll = 60.0;
-    const double foreArmRoll = 0.0;
-    LeftLegRoll.StaticInit(this, "LeftLegRoll", number, &legRoll, force, animatable);
-    RightLegRoll.StaticInit(this, "RightLegRoll", number, &legRoll, force, animatable);
-    LeftForeArmRoll.StaticInit(this, "LeftForeArmRoll", number, &foreArmRoll, force, animatable);
-    RightForeArmRoll.StaticInit(this, "RightForeArmRoll", number, &foreArmRoll, force, animatable);
+    // The solver settings in their fixed order; the handles the character reads itself are bound to the settings
+    // just made, so each setting has one declaration and one default.
+    FbxCharacterSettings::InitPropertyValues(this, force);
+    BindSetting(SourceObject, FindProperty("SourceObject"));
+    BindSetting(DestinationObject, FindProperty("DestinationObject"));
+    BindSetting(Actor, FindProperty("Actor"));
+    BindSetting(Character, FindProperty("Character"));
+    BindSetting(ControlSet, FindProperty("ControlSet"));
+    BindSetting(LeftLegRoll, FindProperty("LeftLegRoll"));
+    BindSetting(RightLegRoll, FindProperty("RightLegRoll"));
+    BindSetting(LeftForeArmRoll, FindProperty("LeftForeArmRoll"));
+    BindSetting(RightForeArmRoll, FindProperty("RightForeArmRoll"));
 }
 
 void FbxCharacter::ConstructProperties(const FbxObject* cloneSource)
 {
     FbxConstraint::ConstructProperties(cloneSource);
     mVersion = kCurrentVersion;
+    delete mControlSet;
+    mControlSet = new FbxCharacterControlSet(this);
     FbxValueType& object = FbxDataTypeHandle(FbxDataTypeIndex::Object);
     for (int32_t id = 0; id < kNodeIdCount; ++id) {
         FbxCharacterLinkRecord& link = mLinks[id];
@@ -86,6 +103,8 @@ void FbxCharacter::ConstructProperties(const FbxObject* cloneSource)
 void FbxCharacter::Teardown(bool recursive)
 {
     Reset();
+    delete mControlSet;
+    mControlSet = nullptr;
     FbxConstraint::Teardown(recursive);
 }
 
@@ -97,6 +116,7 @@ void FbxCharacter::Reset()
         mLinks[id].ResetValues();
         mLinks[id].linkProperty = FbxObjectProperty();
     }
+    if (mControlSet != nullptr) mControlSet->Reset();
 }
 
 FbxObject& FbxCharacter::Copy(const FbxObject& other)
@@ -112,6 +132,7 @@ FbxObject& FbxCharacter::Copy(const FbxObject& other)
         SetLink(id, record, false);
         mLinks[id].linkProperty.DisconnectAllSrcObject();
     }
+    if (mControlSet != nullptr && source.mControlSet != nullptr) mControlSet->CopyFrom(*source.mControlSet);
     return *this;
 }
 
@@ -123,7 +144,41 @@ FbxObject* FbxCharacter::Clone(int32_t cloneType, FbxObject* container, void* cl
     FbxObject* clone = manager->CreateObject(GetClassId(), GetName(), container, nullptr);
     if (clone == nullptr) return nullptr;
     clone->Copy(*this);
+    if (clone->Is(StaticClassId())) CloneControlSetNodes(*static_cast<FbxCharacter*>(clone), container, cloneSet);
     return clone;
+}
+
+void FbxCharacter::CloneControlSetNodes(FbxCharacter& clone, FbxObject* container, void* cloneSet) const
+{
+    FbxCharacterControlSet* target = clone.mControlSet;
+    if (mControlSet == nullptr || target == nullptr) return;
+    // Clone sets are not kept by this library yet, so every node is cloned here, once however many entries use it.
+    std::map<const FbxNode*, FbxNode*> clones;
+    const auto cloneOf = [&](const FbxNode* node) -> FbxNode* {
+        const auto found = clones.find(node);
+        if (found != clones.end()) return found->second;
+        FbxNode* copy = FbxNode::Cast(node->Clone(0, container, cloneSet));
+        clones.emplace(node, copy);
+        return copy;
+    };
+    for (int32_t id = 0; id < FbxCharacterControlSet::kNodeIdCount; ++id) {
+        FbxControlSetNodeEntry entry;
+        if (!mControlSet->GetNodeEntry(id, &entry) || entry.node == nullptr) continue;
+        entry.node = cloneOf(entry.node);
+        target->SetNodeEntry(id, entry);
+    }
+    for (int32_t id = 0; id < FbxCharacterControlSet::kEffectorCount; ++id) {
+        FbxControlSetEffector effector;
+        if (mControlSet->GetEffector(id, &effector)) {
+            target->SetEffector(id, cloneOf(effector.node), effector.show, effector.translationActive,
+                                effector.rotationActive, effector.candidateTranslationActive,
+                                effector.candidateRotationActive);
+        }
+        for (int32_t aux = 1; aux <= FbxCharacterControlSet::kAuxiliaryCount; ++aux) {
+            FbxNode* node = nullptr;
+            if (mControlSet->GetAuxiliaryEffector(id, node, aux)) target->SetAuxiliaryEffector(id, cloneOf(node), aux);
+        }
+    }
 }
 
 // ---- links -----------------------------------------------------------------------------------------------------
@@ -155,6 +210,16 @@ bool FbxCharacter::GetLink(int32_t id, FbxCharacterLinkRecord* out) const
     return true;
 }
 
+void FbxCharacter::ReleaseNode(const FbxNode* node, int32_t kind, int32_t index, int32_t subIndex)
+{
+    if (node == nullptr) return;
+    if (kind == eUseLink) {
+        if (index >= 0 && index <= kLastNodeId && mLinks[index].node == node) mLinks[index].node = nullptr;
+    } else if (mControlSet != nullptr) {
+        mControlSet->ReleaseNode(node, kind, index, subIndex);
+    }
+}
+
 FbxCharacterLinkRecord* FbxCharacter::GetLinkRecord(int32_t id)
 {
     if (id < 0 || id > kLastNodeId) return nullptr;
@@ -168,9 +233,13 @@ bool FbxCharacter::ConnectNotify(const FbxConnectEvent& event)
         FbxObject* other = event.source.IsValid() ? event.source.GetOwnerObject() : nullptr;
         if (own.IsRoot()) {
             if (event.kind == FbxConnectEvent::ConnectRequest && own.IsConnectedSrc(event.source)) return false;
-            if (event.kind == FbxConnectEvent::Connected && event.source.IsRoot() && other != nullptr && other != this
-                && other->Is(StaticClassId())) {
-                SetInput(eInputCharacter, other);
+            const bool connected = event.kind == FbxConnectEvent::Connected && event.source.IsRoot() && other != nullptr
+                                   && other != this;
+            if (connected && other->Is(StaticClassId())) SetInput(eInputCharacter, other);
+            // A control-set plug fills the control set and becomes the input.
+            if (connected && other->Is(FbxRegisteredClassId(FbxClassRow::ControlSetPlug))) {
+                if (mControlSet != nullptr) mControlSet->LoadFromPlug(static_cast<const FbxControlSetPlug*>(other));
+                SetInput(eInputControlSetPlug, other);
             }
         } else {
             const int32_t id = own.GetUserTag() - kLinkTagBase;

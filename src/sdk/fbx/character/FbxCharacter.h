@@ -7,12 +7,14 @@
 #include <cstdint>
 
 #include "sdk/fbx/animation/FbxConstraint.h"
+#include "sdk/fbx/character/FbxCharacterSettings.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxVector.h"
 #include "sdk/fbx/scene/FbxNodeTransformRecord.h"
 
 namespace Tessarine::fbx {
 
+class FbxCharacterControlSet;
 class FbxNode;
 
 // One catalogue entry: identifier, name and the catalogue version that introduced it.
@@ -51,6 +53,9 @@ struct FbxCharacterLinkRecord {
     // Every field from the node to the axis length back to its default; the property handles stay.
     void ResetValues();
 };
+
+// The name the file readers and writers use for the same record.
+using FbxCharacterLink = FbxCharacterLinkRecord;
 
 class FbxCharacter : public FbxConstraint {
 public:
@@ -106,10 +111,14 @@ public:
     bool SetLink(int32_t id, const FbxCharacterLinkRecord& record, bool updateProperty = true);
     // Copies the record out when one is given; false above 240 or when the record is not present.
     bool GetLink(int32_t id, FbxCharacterLinkRecord* out) const;
-    // The live record, which the file readers fill in place; null above 240.
+    // The live record, which the file readers fill in place; null above 240. A node written here directly gets no
+    // back-reference, so its destruction cannot clear it: nodes go in through SetLink or the link property.
     FbxCharacterLinkRecord* GetLinkRecord(int32_t id);
-    // The control set is not kept yet: null.
-    FbxObject* ControlSetObject() const { return nullptr; }
+    // The character's control set, which it owns from ConstructProperties to Teardown.
+    FbxCharacterControlSet* ControlSetObject() const { return mControlSet; }
+    // A node being destroyed: the entry one of its back-references designates (kind 0 a link, 1 to 3 the control
+    // set's node entry, effector and auxiliary effector) lets go of it. The node's own list is left alone.
+    void ReleaseNode(const FbxNode* node, int32_t kind, int32_t index, int32_t subIndex);
 
     // --- input ---
     // Kind 1 takes a character, kind 2 a control-set plug: the object becomes the reference of "SourceObject" and
@@ -127,7 +136,20 @@ public:
     // Stores the version, then inverts the four roll settings whatever it is.
     void SetVersionAndInvertRolls(int32_t version);
 
-    // Empty names, every link cleared (back-references removed, handles unbound).
+    // --- legacy parameters: the table of the older files' character section (see FbxCharacterSettings) ---
+    static int32_t GetParameterCount() { return FbxCharacterSettings::GetParameterCount(); }
+    static bool GetParameterInfo(int32_t index, const char*& name, const char*& modeProperty,
+                                 const char*& valueProperty, int32_t& component, int32_t& unit)
+    {
+        return FbxCharacterSettings::GetParameterInfo(index, name, modeProperty, valueProperty, component, unit);
+    }
+    static bool FindParameterInfo(const char* name, const char*& modeProperty, const char*& valueProperty,
+                                  int32_t& component, int32_t& unit)
+    {
+        return FbxCharacterSettings::FindParameterInfo(name, modeProperty, valueProperty, component, unit);
+    }
+
+    // Empty names, every link cleared (back-references removed, handles unbound), the control set reset.
     void Reset();
 
     FbxTypedProperty<FbxObject*, kFbxReferenceType> SourceObject;
@@ -154,8 +176,12 @@ private:
     // Removes the link back-reference of the record's node, when there is one.
     void ForgetLinkNode(int32_t id);
 
+    // Points the clone's control set at clones of this control set's nodes, each node cloned once.
+    void CloneControlSetNodes(FbxCharacter& clone, FbxObject* container, void* cloneSet) const;
+
     int32_t mVersion = kCurrentVersion;
     FbxCharacterLinkRecord mLinks[kNodeIdCount];
+    FbxCharacterControlSet* mControlSet = nullptr; // owned
 };
 
 } // namespace Tessarine::fbx

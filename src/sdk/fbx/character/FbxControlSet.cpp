@@ -214,6 +214,45 @@ void FbxCharacterControlSet::Reset()
     ApplyEffectorDefaults();
 }
 
+void FbxCharacterControlSet::CopyFrom(const FbxCharacterControlSet& other)
+{
+    if (&other == this) return;
+    mKind = other.mKind;
+    mUseAxis = other.mUseAxis;
+    mLockTransform = other.mLockTransform;
+    mLockPick = other.mLockPick;
+    for (int32_t id = 0; id < kNodeIdCount; ++id) {
+        if (!other.mNodes[id].IsPresent()) continue;
+        FbxControlSetNodeEntry entry;
+        entry.templateName = other.mNodes[id].templateName;
+        SetNodeEntry(id, entry);
+    }
+    for (int32_t id = 0; id < kEffectorCount; ++id) {
+        if (other.mEffectors[id].node != nullptr) SetEffector(id, nullptr, true, false, false, false, false);
+    }
+}
+
+void FbxCharacterControlSet::ReleaseNode(const FbxNode* node, int32_t kind, int32_t index, int32_t subIndex)
+{
+    if (node == nullptr) return;
+    switch (kind) {
+    case FbxCharacter::eUseControlSetNode:
+        if (index >= 0 && index <= kLastNodeId && mNodes[index].node == node) mNodes[index].node = nullptr;
+        break;
+    case FbxCharacter::eUseEffector:
+        if (index >= 0 && index <= kLastEffectorId && mEffectors[index].node == node) mEffectors[index].node = nullptr;
+        break;
+    case FbxCharacter::eUseAuxiliaryEffector:
+        if (index >= 0 && index <= kLastEffectorId && subIndex >= 0 && subIndex < kAuxiliaryCount
+            && mAuxiliary[index][subIndex] == node) {
+            mAuxiliary[index][subIndex] = nullptr;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void FbxCharacterControlSet::LoadFromPlug(const FbxControlSetPlug* plug)
 {
     if (plug == nullptr) return;

@@ -90,6 +90,14 @@ public:
     // Kind 0 and no locks (use axis kept); node entries with a node lose node and name, entries holding only a
     // name stay; every effector and auxiliary effector emptied, then the effector defaults applied.
     void Reset();
+    // Kind, use axis and the locks from the other; each node entry present there comes over without its node (an
+    // entry with a node but no name clears the slot), each effector with a node there is reset here (show on, the
+    // other four off). Auxiliary effectors stay.
+    void CopyFrom(const FbxCharacterControlSet& other);
+    // A node being destroyed: the entry a back-reference of the kind designates (1 node entry, 2 effector, 3
+    // auxiliary effector with sub-index = auxiliary index - 1) lets go of it when it holds that node. The node's
+    // own list is left alone.
+    void ReleaseNode(const FbxNode* node, int32_t kind, int32_t index, int32_t subIndex);
     // Kind and use axis from the plug, Reset, then the entries and effectors from the plug's connections.
     void LoadFromPlug(const FbxControlSetPlug* plug);
     // Kind and use axis into the plug; each entry's and effector's property reconnected to this set's nodes.

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "sdk/fbx/character/FbxCharacter.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxConnectionEndpoint.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
@@ -146,8 +147,15 @@ FbxNode* FbxNode::CloneWithTargetsAndAttributes() const
 
 void FbxNode::Teardown(bool recursive)
 {
-    // Characters and poses hold back references to nodes; both are built by later parts of the library, so
-    // there is nothing to clear here yet. The link array itself lives until the destructor.
+    // Every character entry that holds this node lets go of it, so no character keeps a pointer to a destroyed
+    // node. While everything is destroyed at once the characters may already be gone and are left alone.
+    if (!IsTeardownSuspended()) {
+        for (int32_t i = 0; i < mCharacterLinks.GetCount(); ++i) {
+            const FbxCharacterBackReference& link = mCharacterLinks[i];
+            if (link.character != nullptr) link.character->ReleaseNode(this, link.linkType, link.nodeId, link.subId);
+        }
+    }
+    mCharacterLinks.Free();
     ClearPendingChildNames();
     FbxObject::Teardown(recursive);
 }
@@ -560,14 +568,14 @@ bool FbxNode::GetVisibility() const
 
 int32_t FbxNode::AddCharacterLink(FbxCharacter* character, int32_t linkType, int32_t nodeId, int32_t subId)
 {
-    return mCharacterLinks.Add(FbxCharacterLink{character, linkType, nodeId, subId});
+    return mCharacterLinks.Add(FbxCharacterBackReference{character, linkType, nodeId, subId});
 }
 
 int32_t FbxNode::FindCharacterLink(FbxCharacter* character, int32_t linkType, int32_t nodeId, int32_t subId) const
 {
     if (character == nullptr) return -1;
     for (int32_t i = 0; i < mCharacterLinks.GetCount(); ++i) {
-        const FbxCharacterLink& link = mCharacterLinks[i];
+        const FbxCharacterBackReference& link = mCharacterLinks[i];
         if (link.character == character && link.linkType == linkType && link.nodeId == nodeId && link.subId == subId)
             return i;
     }
@@ -577,7 +585,7 @@ int32_t FbxNode::FindCharacterLink(FbxCharacter* character, int32_t linkType, in
 int32_t FbxNode::RemoveCharacterLink(FbxCharacter* character, int32_t linkType, int32_t nodeId, int32_t subId)
 {
     for (int32_t i = 0; i < mCharacterLinks.GetCount(); ++i) {
-        const FbxCharacterLink& link = mCharacterLinks[i];
+        const FbxCharacterBackReference& link = mCharacterLinks[i];
         if (link.character == character && link.linkType == linkType && link.nodeId == nodeId && link.subId == subId) {
             mCharacterLinks.RemoveAt(i);
             return i;
@@ -590,7 +598,7 @@ bool FbxNode::GetCharacterLink(int32_t index, FbxCharacter** character, int32_t*
                                int32_t* subId) const
 {
     if (index < 0 || index >= mCharacterLinks.GetCount() || !character || !linkType || !nodeId || !subId) return false;
-    const FbxCharacterLink& link = mCharacterLinks[index];
+    const FbxCharacterBackReference& link = mCharacterLinks[index];
     *character = link.character;
     *linkType = link.linkType;
     *nodeId = link.nodeId;

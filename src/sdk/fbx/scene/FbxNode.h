@@ -46,8 +46,9 @@ class FbxCachedEffect;
 class FbxSurfaceMaterial;
 class FbxCharacter;
 
-// A back reference from a character to a node.
-struct FbxCharacterLink {
+// A back reference from a character to a node: which entry of the character (its own link table, kind 0, or one
+// of the three tables of its control set, kinds 1 to 3) holds the node.
+struct FbxCharacterBackReference {
     FbxCharacter* character = nullptr;
     int32_t linkType = 0;
     int32_t nodeId = 0;
@@ -377,7 +378,7 @@ private:
     FbxVec4d mPostTargetRotation;
     FbxVec4d mUpTargetRotation;
     int32_t mShadingMode = 3;
-    FbxDynArray<FbxCharacterLink> mCharacterLinks;
+    FbxDynArray<FbxCharacterBackReference> mCharacterLinks;
 };
 
 // The walks' accessors: a kept answer inline, the kernel otherwise.
