@@ -55,6 +55,28 @@ TEST(KFCurveEval, KeySearchWithHints)
             EXPECT_EQ(hint, row.hintAfter) << row.seconds << " " << startHint;
         }
     }
+    // Positions outside the keys through each extrapolation mode (period 4 s).
+    struct MapRow {
+        bool post;
+        int32_t mode;
+        int32_t count;
+        double seconds;
+        double index;
+    };
+    const MapRow maps[] = {{false, 4, -1, 0.5, -0.5}, {false, 9, -1, 0.5, 0.0}, {true, 9, -1, 6.0, 4.0},
+                           {true, 2, -1, 6.5, 1.5},   {true, 3, -1, 6.5, 2.5},  {true, 3, -1, 10.5, 1.5},
+                           {false, 2, 1, -10.0, 0.0}, {true, 1, -1, 9.0, 4.0},  {false, 5, -1, 0.0, 3.0}};
+    for (const MapRow& row : maps) {
+        if (row.post) {
+            c->SetPostExtrapolation(row.mode);
+            c->SetPostExtrapolationCount(row.count);
+        } else {
+            c->SetPreExtrapolation(row.mode);
+            c->SetPreExtrapolationCount(row.count);
+        }
+        EXPECT_NEAR(c->KeyFindExtrapolated(EvalSec(row.seconds)), row.index, 1e-9) << row.mode << " " << row.seconds;
+    }
+
     EvalCurve empty;
     EXPECT_EQ(empty->KeyFind(0), -1.0);
     EXPECT_EQ(empty->KeyFindExtrapolated(0), -1.0);
@@ -285,4 +307,92 @@ TEST(KFCurveEval, SegmentExtremaIntervalsAndSampling)
     EXPECT_EQ(region, 3);
     EXPECT_EQ(sampled->KeyMapIndexAll(3, region), 3);
     EXPECT_EQ(region, 2);
+}
+
+TEST(KFCurveEval, PlaybackFollowsEveryEdit)
+{
+    // Mixed keys; after each edit a sweep of the edited curve must equal a sweep of a fresh copy.
+    const uint32_t kinds[] = {kKFCurveDefaultFlags,
+                              kKFCurveInterpolationCubic | kKFCurveTangentAuto | kKFCurveGenericClamp,
+                              kKFCurveInterpolationCubic | kKFCurveTangentTcb,
+                              kKFCurveInterpolationCubic | kKFCurveTangentBreak | kKFCurveWeightedMask,
+                              kKFCurveInterpolationLinear,
+                              kKFCurveInterpolationConstant | kKFCurveConstantNext};
+    EvalCurve c;
+    for (int i = 0; i < 60; ++i) c.Add(i * 0.25, std::cos(i * 0.7f) * 3.0f, kinds[(i * 7) % 6]);
+    // Compares a sweep of the edited curve with a fresh copy, starting at the time evaluated before the edit.
+    auto sweepMatches = [&](const char* step, double seconds) {
+        EvalCurve fresh;
+        fresh->CopyFrom(*c.curve);
+        int hint = 0;
+        std::vector<int64_t> times = {EvalSec(seconds)};
+        for (int64_t t = -EvalSec(0.5); t < EvalSec(16); t += EvalSec(1.0 / 60.0)) times.push_back(t);
+        for (int64_t t : times) {
+            int freshHint = 0;
+            const float expected = fresh->EvaluateIndex(fresh->KeyFindExtrapolated(t, &freshHint));
+            const float value = c->Evaluate(t, &hint);
+            if (value != expected) {
+                ADD_FAILURE() << step << " at " << t << ": " << value << " != " << expected;
+                return;
+            }
+        }
+    };
+    struct Edit {
+        const char* name;
+        double seconds;
+        void (*apply)(KFCurve&);
+    };
+    const Edit edits[] = {
+            {"value", 4.9, [](KFCurve& k) { k.KeySetValue(20, 9.0f); }},
+            {"neighbour value", 5.3, [](KFCurve& k) { k.KeySetValue(20, -4.0f); }},
+            {"time", 7.6, [](KFCurve& k) { k.KeySetTime(31, k.KeyGetTime(31) + EvalSec(0.1)); }},
+            {"interpolation", 2.6, [](KFCurve& k) { k.KeySetInterpolation(10, kKFCurveInterpolationLinear); }},
+            {"weight", 5.3, [](KFCurve& k) { k.KeySetRightWeight(21, 0.7f); }},
+            {"remove", 9.9, [](KFCurve& k) { k.KeyRemove(40); }},
+            {"add", 5.05, [](KFCurve& k) { k.KeyAdd(EvalSec(5.1), KFCurveKeyData()); }},
+            {"tcb switch", 3.6, [](KFCurve&) { KFCurveSetTcbLeftEqualsRight(true); }},
+    };
+    sweepMatches("initial", 0.0);
+    for (const Edit& edit : edits) {
+        c->Evaluate(EvalSec(edit.seconds));
+        edit.apply(*c.curve);
+        sweepMatches(edit.name, edit.seconds);
+    }
+    KFCurveSetTcbLeftEqualsRight(false);
+    sweepMatches("tcb switch off", 3.6);
+}
+
+TEST(KFCurveEval, PlaybackMatchesTheTangentRules)
+{
+    // Runs of plain automatic keys broken by linear and user keys, unevenly spaced; every frame's value must be
+    // the Bezier built from the keys' own derivatives.
+    EvalCurve c;
+    double seconds = 0.0;
+    for (int i = 0; i < 80; ++i) {
+        uint32_t flags = kKFCurveDefaultFlags;
+        if (i % 11 == 5) flags = kKFCurveInterpolationLinear;
+        if (i % 13 == 7) flags = kKFCurveInterpolationCubic | kKFCurveTangentUser;
+        c.Add(seconds, std::sin(i * 0.9f) * 4.0f, flags);
+        seconds += 0.1 + (i % 5) * 0.07;
+    }
+    int hint = 0;
+    for (int64_t t = 0; t < c->KeyGetTime(79); t += EvalSec(1.0 / 30.0)) {
+        const float value = c->Evaluate(t, &hint);
+        int search = 0;
+        const double x = c->KeyFind(t, &search);
+        const int i = static_cast<int>(x);
+        if (x == i) {
+            ASSERT_EQ(value, c->KeyGetValue(i));
+            continue;
+        }
+        const double u = x - i;
+        const double dt = static_cast<double>(c->KeyGetTime(i + 1) - c->KeyGetTime(i)) / kFbxTicksSecond;
+        const double v0 = c->KeyGetValue(i), v1 = c->KeyGetValue(i + 1);
+        double expected = v0 + (v1 - v0) * u;
+        if (c->KeyGetInterpolation(i) == kKFCurveInterpolationCubic) {
+            expected = EvalBernstein(v0, v0 + c->KeyGetRightDerivative(i) * dt / 3.0,
+                                     v1 - c->KeyGetLeftDerivative(i + 1) * dt / 3.0, v1, u);
+        }
+        ASSERT_NEAR(value, expected, 1e-5) << "segment " << i << " u " << u;
+    }
 }

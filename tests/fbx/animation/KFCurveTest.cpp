@@ -193,10 +193,12 @@ TEST(KFCurveStorage, CallbacksFireOncePerOutermostBracket)
                  c.KeySetValue(2, 2.0f);
              },
              2, kKFCurveChangeKeyValue, 2, 2},
-            {"empty bracket", [](KFCurve& c) {
+            {"empty bracket",
+             [](KFCurve& c) {
                  c.KeyModifyBegin();
                  c.KeyModifyEnd();
-             }, 0, 0, -1, -1},
+             },
+             0, 0, -1, -1},
             {"default value", [](KFCurve& c) { c.SetDefaultValue(3.0f); }, 1, kKFCurveChangeDefault, -1, -1},
     };
     for (const Row& row : rows) {
@@ -283,7 +285,11 @@ TEST(KFCurveTangent, DerivativesOfEveryMode)
             {"break", kKFCurveInterpolationCubic | kKFCurveTangentBreak, {3, -1, 0}, -1.0, 3.0},
             {"linear", kKFCurveInterpolationLinear, {0, 0, 0}, 1.0, 1.5},
             {"constant", kKFCurveInterpolationConstant, {0, 0, 0}, 0.0, 0.0},
-            {"clamp progressive", kKFCurveInterpolationCubic | kKFCurveTangentAuto | 0x6000u, {5, 5, 0}, 4.0 / 3.0, 4.0 / 3.0},
+            {"clamp progressive",
+             kKFCurveInterpolationCubic | kKFCurveTangentAuto | 0x6000u,
+             {5, 5, 0},
+             4.0 / 3.0,
+             4.0 / 3.0},
     };
     for (const Row& row : rows) {
         CurveHolder curve;
@@ -292,8 +298,9 @@ TEST(KFCurveTangent, DerivativesOfEveryMode)
             for (int w = 0; w < 3; ++w) {
                 if (w < 2 || (row.flags & kKFCurveTangentTcb)) curve->KeySetDataWord(i, w, row.words[w]);
             }
-            if (row.flags & kKFCurveTangentTcb) curve->KeySetTCB(i, curve->KeyGetTime(i), curve->KeyGetValue(i),
-                                                                 row.words[0], row.words[1], row.words[2]);
+            if (row.flags & kKFCurveTangentTcb)
+                curve->KeySetTCB(i, curve->KeyGetTime(i), curve->KeyGetValue(i), row.words[0], row.words[1],
+                                 row.words[2]);
         }
         EXPECT_NEAR(curve->KeyGetLeftDerivative(1), row.left, 1e-5) << row.name;
         EXPECT_NEAR(curve->KeyGetRightDerivative(1), row.right, 1e-5) << row.name;
@@ -426,4 +433,52 @@ TEST(KFCurveTangent, RemovingAKeyKeepsTheNextKeysLeftSide)
     curve->KeySetLeftDerivative(2, -7.0f);
     ASSERT_TRUE(curve->KeyRemove(1));
     EXPECT_FLOAT_EQ(curve->KeyGetLeftDerivative(1), -7.0f);
+}
+
+TEST(KFCurveTangent, TcbFitReproducesTwoDerivatives)
+{
+    CurveHolder curve;
+    CurveFill(*curve, {{0, 0.0f}, {1, 1.0f}, {2, 4.0f}}, kKFCurveInterpolationCubic | kKFCurveTangentTcb);
+    struct Row {
+        float tension;
+        double left;
+        double right;
+    };
+    // L = 1, R = 3 at the middle key.
+    const Row rows[] = {{0.0f, 1.0, 3.0}, {0.0f, 2.5, 1.5}, {0.5f, 0.8, 1.2}};
+    for (const Row& row : rows) {
+        float tension = row.tension, continuity = 0.0f, bias = 0.0f;
+        KFCurveTcbFromSlopes(tension, continuity, bias, row.left, row.right, *curve, 1);
+        curve->KeySetTCB(1, curve->KeyGetTime(1), 1.0f, tension, continuity, bias);
+        EXPECT_NEAR(curve->KeyGetLeftDerivative(1), row.left, 1e-5) << row.left << " " << row.right;
+        EXPECT_NEAR(curve->KeyGetRightDerivative(1), row.right, 1e-5) << row.left << " " << row.right;
+    }
+}
+
+TEST(KFCurveStorage, KeysCopiedFromAnotherCurveShareItsRecordsAndShrinkFreesBlocks)
+{
+    CurveHolder source;
+    CurveFill(*source, {{0, 1.0f}, {1, 2.0f}}, kKFCurveInterpolationLinear);
+    CurveHolder target;
+    ASSERT_EQ(target->KeyAppendFromCurve(CurveSec(5), *source, 1), 0);
+    EXPECT_EQ(target->KeyAppendFromCurve(CurveSec(5), *source, 0), -1);
+    EXPECT_EQ(target->KeyAddFromCurve(CurveSec(2), *source, 0), 0);
+    EXPECT_EQ(target->KeyGetAttr(0), source->KeyGetAttr(0));
+    EXPECT_EQ(target->KeyGetValue(1), 2.0f);
+    // Times that would break the order are refused.
+    EXPECT_FALSE(target->KeySetFromCurve(1, *source, 0));
+    EXPECT_FALSE(target->KeySetFromCurve(2, *source, 1));
+    EXPECT_EQ(target->KeyGetCount(), 2);
+    // The two equal linear keys of the source share one record, now also held by both keys of the target.
+    EXPECT_EQ(source->KeyGetAttr(0), source->KeyGetAttr(1));
+    EXPECT_EQ(source->KeyGetAttr(0)->refCount, 4);
+
+    const int64_t before = KFCurveGetTotalMemory();
+    KFCurveSetBlockPoolTarget(0);
+    for (int i = 0; i < 300; ++i) target->KeyAppendFast(CurveSec(10 + i), 0.0f);
+    while (target->KeyGetCount() > 2) target->KeyRemove(target->KeyGetCount() - 1);
+    target->KeyShrink();
+    EXPECT_EQ(KFCurveGetTotalMemory(), before);
+    EXPECT_TRUE(target->IsValid());
+    KFCurveSetBlockPoolTarget(1);
 }

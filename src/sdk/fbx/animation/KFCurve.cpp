@@ -275,8 +275,8 @@ void KFCurve::KeyModifyEnd()
 {
     if (mBracketDepth > 0) --mBracketDepth;
     if (mBracketDepth > 0) return;
-    if (!IsLocked() && (mState & 2u) != 0 && mPending.count > 0 && mKeyCount > mSharingThreshold &&
-        (mPending.flags & 0x8800u) != 0) {
+    if (!IsLocked() && (mState & 2u) != 0 && mPending.count > 0 && mKeyCount > mSharingThreshold
+        && (mPending.flags & 0x8800u) != 0) {
         KeyAttrShare(mPending.firstIndex - 1, mPending.lastIndex);
     }
     ResetCache();
@@ -400,14 +400,13 @@ void KFCurve::KeyShrink()
     const int32_t needed = (keep + 1) * kKFCurveBlockKeys;
     if (mCapacity - needed > kKFCurveTableChunkKeys) {
         const int32_t capacity =
-                std::max(kKFCurveTableChunkKeys, (needed + kKFCurveTableChunkKeys - 1) / kKFCurveTableChunkKeys *
-                                                         kKFCurveTableChunkKeys);
+                std::max(kKFCurveTableChunkKeys,
+                         (needed + kKFCurveTableChunkKeys - 1) / kKFCurveTableChunkKeys * kKFCurveTableChunkKeys);
         const size_t pointers = static_cast<size_t>(capacity / kKFCurveBlockKeys);
         auto* table = static_cast<KFCurveKey**>(MemAllocateZeroed(pointers, sizeof(KFCurveKey*)));
         std::memcpy(table, mBlocks, static_cast<size_t>(keep + 1) * sizeof(KFCurveKey*));
-        gTotalMemory.fetch_sub(
-                static_cast<int64_t>((static_cast<size_t>(mCapacity / kKFCurveBlockKeys) - pointers) *
-                                     sizeof(KFCurveKey*)));
+        gTotalMemory.fetch_sub(static_cast<int64_t>((static_cast<size_t>(mCapacity / kKFCurveBlockKeys) - pointers)
+                                                    * sizeof(KFCurveKey*)));
         MemRelease(mBlocks);
         mBlocks = table;
         mCapacity = capacity;

@@ -129,8 +129,8 @@ struct KFCurveKeyAttr {
     // Same flags and data words (the reference count is not compared).
     bool SameValues(const KFCurveKeyAttr& other) const
     {
-        return flags == other.flags && data[0] == other.data[0] && data[1] == other.data[1] &&
-               data[2] == other.data[2] && data[3] == other.data[3];
+        return flags == other.flags && data[0] == other.data[0] && data[1] == other.data[1] && data[2] == other.data[2]
+               && data[3] == other.data[3];
     }
 };
 
@@ -186,8 +186,9 @@ private:
     void* mPool;
 };
 
-// The pools are created on first use; KFCurveInitPools creates them now, KFCurveReleasePools frees the cached key
-// blocks (and the attribute records once no curve holds one).
+// The pools are created on first use and live as long as the process (curves may outlive any shut-down order);
+// KFCurveInitPools creates them now, KFCurveReleasePools frees the cached free key blocks. Attribute records go
+// back to their pool when the last key holding them lets go.
 void KFCurveInitPools();
 void KFCurveReleasePools();
 // Bytes held by key blocks and block tables of every curve.
@@ -226,8 +227,8 @@ void KFCurveAutoBiasesFromSlopes(double leftDerivative, double rightDerivative, 
 // The clamped slope that never overshoots the neighbours' values (0 at the ends).
 double KFCurveClampedProgressiveSlope(const KFCurve& curve, int index);
 // Tension, continuity and bias of a TCB key whose derivatives equal the two given ones.
-void KFCurveTcbFromSlopes(float& tension, float& continuity, float& bias, double leftDerivative,
-                          double rightDerivative, const KFCurve& curve, int index);
+void KFCurveTcbFromSlopes(float& tension, float& continuity, float& bias, double leftDerivative, double rightDerivative,
+                          const KFCurve& curve, int index);
 // While on, the left derivative of a TCB key equals its right derivative (off by default; process-wide).
 bool KFCurveGetTcbLeftEqualsRight();
 void KFCurveSetTcbLeftEqualsRight(bool on);
@@ -293,6 +294,8 @@ public:
     uint32_t KeyGetFlags(int index) const;
     uint32_t KeyGetInterpolation(int index) const { return KeyGetFlags(index) & kKFCurveInterpolationMask; }
     uint32_t KeyGetTangentMode(int index, bool withFlags = true) const;
+    // Direct access to a stored key. Writes through it announce nothing: follow them with ClearCache (or a
+    // notification), which also drops the control values kept for playback.
     KFCurveKey* KeyGetPtr(int index) { return &Key(index); }
     const KFCurveKey* KeyGetPtr(int index) const { return &Key(index); }
 
@@ -436,6 +439,11 @@ private:
         double p[4] = {0, 0, 0, 0};
         float wR = 0.0f;
         float wL = 0.0f;
+        float v0 = 0.0f;
+        float v1 = 0.0f;
+        // Two plain automatic keys: the left derivative of the end key, which is also its right derivative.
+        bool plain = false;
+        float plainLeft = 0.0f;
     };
     void ResetCache()
     {
@@ -445,6 +453,9 @@ private:
     // Fills the control values of segment i .. i + 1; false when they may not be kept.
     bool FillSegment(int i, SegmentCache& segment) const;
     static float SegmentCacheValue(const SegmentCache& segment, double fraction);
+    // Value at a time inside a filled segment, rounded as the key search rounds.
+    static float SegmentHit(const SegmentCache& segment, int64_t time);
+    float EvaluateMiss(int64_t time, int* hint) const;
     void DeliverPending();
     bool ReserveFor(int count);
     void MoveKeysUp(int from);

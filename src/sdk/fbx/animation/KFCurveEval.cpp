@@ -10,14 +10,11 @@ namespace Tessarine::fbx {
 
 namespace {
 
-
 constexpr double kSecondsPerTick = 1.0 / static_cast<double>(kFbxTicksSecond);
 
-bool Repeats(int32_t mode)
-{
-    return mode == kKFCurveExtrapolationRepetition || mode == kKFCurveExtrapolationMirror ||
-           mode == kKFCurveExtrapolationRelative;
-}
+// The modes that map times outside the keys: every mode but constant. An unknown mode (an unknown file letter)
+// counts as constant.
+bool Maps(int32_t mode) { return mode >= kKFCurveExtrapolationRepetition && mode <= kKFCurveExtrapolationRelative; }
 
 // Repetition counts compare as unsigned numbers: -1 is unlimited.
 uint64_t Periods(int32_t count) { return static_cast<uint32_t>(count); }
@@ -118,9 +115,8 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
     const int64_t lastTime = Key(last).time;
     const int64_t period = lastTime - first;
     if (time < first) {
-        // Only the repeating modes with a period map times; every other mode, and a curve without a period
-        // (one key), holds the first key.
-        if (!Repeats(mPreExtrapolation) || period <= 0) {
+        // A curve without a period (one key) holds the first key in every mode.
+        if (!Maps(mPreExtrapolation) || period <= 0) {
             h = 0;
             return 0.0;
         }
@@ -129,6 +125,8 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
             h = 0;
             return 0.0;
         }
+        // Keep slope: the line itself is drawn by Evaluate; the search reports the position before the keys.
+        if (mPreExtrapolation == kKFCurveExtrapolationKeepSlope) return KeyFind(time, &h);
         const uint64_t distance = static_cast<uint64_t>(first) - static_cast<uint64_t>(time);
         const uint64_t n = distance / static_cast<uint64_t>(period);
         const int64_t s = static_cast<int64_t>(distance % static_cast<uint64_t>(period));
@@ -137,7 +135,7 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
         return KeyFind(search, &h);
     }
     if (time > lastTime) {
-        if (!Repeats(mPostExtrapolation) || period <= 0) {
+        if (!Maps(mPostExtrapolation) || period <= 0) {
             h = last;
             return last;
         }
@@ -146,6 +144,7 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
             h = last;
             return last;
         }
+        if (mPostExtrapolation == kKFCurveExtrapolationKeepSlope) return KeyFind(time, &h);
         const uint64_t distance = static_cast<uint64_t>(time) - static_cast<uint64_t>(lastTime);
         const uint64_t n = distance / static_cast<uint64_t>(period);
         const int64_t d = static_cast<int64_t>(distance % static_cast<uint64_t>(period));
@@ -168,8 +167,8 @@ float KFCurve::SegmentCacheValue(const SegmentCache& segment, double fraction)
     case kSegmentCubic:
         return static_cast<float>(Bezier(segment.p[0], segment.p[1], segment.p[2], segment.p[3], fraction));
     case kSegmentWeighted: {
-        const float s = KFCurveSecantSolve(KFCurveBezierTime, 0.0f, 1.0f, static_cast<float>(fraction), segment.wR,
-                                           segment.wL);
+        const float s =
+                KFCurveSecantSolve(KFCurveBezierTime, 0.0f, 1.0f, static_cast<float>(fraction), segment.wR, segment.wL);
         return static_cast<float>(Bezier(segment.p[0], segment.p[1], segment.p[2], segment.p[3], 1.0 - s));
     }
     default:
@@ -230,30 +229,39 @@ float KFCurve::EvaluateIndex(double index) const
     return SegmentValue(i, i + 1, index - i);
 }
 
+float KFCurve::SegmentHit(const SegmentCache& segment, int64_t time)
+{
+    const int i = segment.index;
+    const double x = i + static_cast<double>(time - segment.t0) / static_cast<double>(segment.t1 - segment.t0);
+    // A position that rounds onto a key is that key's value, as after the search.
+    const double fraction = x - i;
+    if (fraction == 0.0) return segment.v0;
+    if (x >= i + 1) return segment.v1;
+    if (segment.kind == kSegmentCubic) {
+        return static_cast<float>(Bezier(segment.p[0], segment.p[1], segment.p[2], segment.p[3], fraction));
+    }
+    return SegmentCacheValue(segment, fraction);
+}
+
 float KFCurve::Evaluate(int64_t time, int* hint) const
 {
-    // Playback: a time inside the segment evaluated last, or inside the one after it.
-    if (mSegment.index >= 0 && time >= mSegment.t0) {
-        int i = mSegment.index;
-        bool keep = true;
-        if (time >= mSegment.t1 && i + 2 < mKeyCount && time < Key(i + 2).time) keep = FillSegment(++i, mSegment);
-        if (time < mSegment.t1) {
+    // Playback: a time inside the segment evaluated last.
+    if (mSegment.index >= 0 && time >= mSegment.t0 && time < mSegment.t1) {
+        (hint ? *hint : mKeyHint) = mSegment.index;
+        return SegmentHit(mSegment, time);
+    }
+    return EvaluateMiss(time, hint);
+}
+
+float KFCurve::EvaluateMiss(int64_t time, int* hint) const
+{
+    // Playback: a time inside the segment after the one evaluated last.
+    if (mSegment.index >= 0 && time >= mSegment.t1) {
+        const int i = mSegment.index + 1;
+        if (i + 1 < mKeyCount && time < Key(i + 1).time) {
+            const bool keep = FillSegment(i, mSegment);
             (hint ? *hint : mKeyHint) = i;
-            const double x =
-                    i + static_cast<double>(time - mSegment.t0) / static_cast<double>(mSegment.t1 - mSegment.t0);
-            // The same rounding as the search: a position that lands on a key is that key's value.
-            const double fraction = x - i;
-            float value;
-            if (fraction == 0.0) {
-                value = Key(i).value;
-            } else if (x >= i + 1) {
-                value = Key(i + 1).value;
-            } else if (mSegment.kind == kSegmentCubic) {
-                value = static_cast<float>(
-                        Bezier(mSegment.p[0], mSegment.p[1], mSegment.p[2], mSegment.p[3], fraction));
-            } else {
-                value = SegmentCacheValue(mSegment, fraction);
-            }
+            const float value = SegmentHit(mSegment, time);
             if (!keep) mSegment.index = -1;
             return value;
         }
@@ -273,8 +281,8 @@ float KFCurve::Evaluate(int64_t time, int* hint) const
             const double span = static_cast<double>(Periods(mPostCount)) * period;
             double offset = static_cast<double>(time) - static_cast<double>(lastTime);
             if (mPostCount != -1 && static_cast<double>(time) > static_cast<double>(lastTime) + span) offset = span;
-            return static_cast<float>(Key(count - 1).value +
-                                      offset * kSecondsPerTick * KeyGetLeftDerivative(count - 1));
+            return static_cast<float>(Key(count - 1).value
+                                      + offset * kSecondsPerTick * KeyGetLeftDerivative(count - 1));
         }
     }
     float value = EvaluateIndex(KeyFindExtrapolated(time, hint));
@@ -411,8 +419,8 @@ int64_t KFCurve::KeyGetIntervals(int64_t& smallest, int64_t& largest) const
 int KFCurve::KeyGetCountAll() const
 {
     if (mKeyCount <= 0) return 0;
-    const int64_t all = static_cast<int64_t>(mKeyCount) +
-                        (static_cast<int64_t>(mPreCount) + mPostCount) * (static_cast<int64_t>(mKeyCount) - 1);
+    const int64_t all = static_cast<int64_t>(mKeyCount)
+                        + (static_cast<int64_t>(mPreCount) + mPostCount) * (static_cast<int64_t>(mKeyCount) - 1);
     return static_cast<int>(std::clamp<int64_t>(all, 0, INT32_MAX));
 }
 

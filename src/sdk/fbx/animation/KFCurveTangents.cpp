@@ -172,8 +172,8 @@ double KFCurveClampedProgressiveSlope(const KFCurve& curve, int index)
     return best;
 }
 
-void KFCurveTcbFromSlopes(float& tension, float& continuity, float& bias, double leftDerivative,
-                          double rightDerivative, const KFCurve& curve, int index)
+void KFCurveTcbFromSlopes(float& tension, float& continuity, float& bias, double leftDerivative, double rightDerivative,
+                          const KFCurve& curve, int index)
 {
     double l, r;
     KFCurveOneSidedSlopes(curve, index, l, r);
@@ -305,8 +305,8 @@ float KFCurve::KeyGetLeftDerivative(int index) const
     if (!previous || !attr) return 0.0f;
     const uint32_t pFlags = previous->flags;
     // Both keys cubic, automatic and time independent, bias 0: the chord through the neighbours.
-    if ((attr->flags & kPlainAutoMask) == kKFCurveDefaultFlags && (pFlags & kPlainAutoMask) == kKFCurveDefaultFlags &&
-        previous->data[1] == 0 && index < mKeyCount - 1) {
+    if ((attr->flags & kPlainAutoMask) == kKFCurveDefaultFlags && (pFlags & kPlainAutoMask) == kKFCurveDefaultFlags
+        && previous->data[1] == 0 && index < mKeyCount - 1) {
         return static_cast<float>(Slope(*this, index - 1, index + 1));
     }
     if (IsConstant(pFlags)) return 0.0f;
@@ -435,8 +435,9 @@ float KFCurve::KeyGetLeftAuto(int index, bool applyClamp) const
         if ((flags & kKFCurveGenericBreak) != 0) return 100.0f;
         return index == mKeyCount - 1 ? 0.0f : -attr->GetFloat(0);
     }
-    const bool sideAuto = IsCubic(pFlags) && ((keyAuto && pKind != TangentKind::Tcb) ||
-                                              (!IsCubic(flags) && pKind == TangentKind::Auto));
+    const bool sideAuto =
+            IsCubic(pFlags)
+            && ((keyAuto && pKind != TangentKind::Tcb) || (!IsCubic(flags) && pKind == TangentKind::Auto));
     if (sideAuto) {
         if (applyClamp && keyAuto) {
             bool leftFlat = false, rightFlat = false;
@@ -470,11 +471,11 @@ void KFCurve::KeySetLeftAuto(int index, float bias)
     const TangentKind kind = KindOf(flags);
     const TangentKind pKind = KindOf(pFlags);
     const bool keyCubic = IsCubic(flags);
-    if ((keyCubic && kind == TangentKind::Auto && pKind != TangentKind::Tcb) ||
-        (!keyCubic && pKind == TangentKind::Auto)) {
+    if ((keyCubic && kind == TangentKind::Auto && pKind != TangentKind::Tcb)
+        || (!keyCubic && pKind == TangentKind::Auto)) {
         WriteWord(index - 1, 1, FloatBits(bias));
-    } else if ((keyCubic && (kind == TangentKind::User || kind == TangentKind::Break)) ||
-               (!keyCubic && (pKind == TangentKind::User || pKind == TangentKind::Break))) {
+    } else if ((keyCubic && (kind == TangentKind::User || kind == TangentKind::Break))
+               || (!keyCubic && (pKind == TangentKind::User || pKind == TangentKind::Break))) {
         KeySetLeftDerivative(index, static_cast<float>(KFCurveAutoLeftSlope(bias, *this, index)));
     }
 }
@@ -524,8 +525,8 @@ void KFCurve::KeySetLeftDerivativeInfo(int index, const KFCurveTangentInfo& info
         if (info.hasVelocity) KeySetLeftVelocity(index, info.velocity);
         KeySetLeftVelocityMode(index, info.hasVelocity);
     }
-    const bool sideAuto = (IsCubic(flags) && KindOf(flags) == TangentKind::Auto) ||
-                          (!IsCubic(flags) && IsCubic(pFlags) && KindOf(pFlags) == TangentKind::Auto);
+    const bool sideAuto = (IsCubic(flags) && KindOf(flags) == TangentKind::Auto)
+                          || (!IsCubic(flags) && IsCubic(pFlags) && KindOf(pFlags) == TangentKind::Auto);
     if (!forceDerivative && sideAuto) {
         KeySetLeftAuto(index, info.autoBias);
     } else {
@@ -651,8 +652,8 @@ bool KFCurve::KeyIsRightWeighted(int index) const
 {
     if (index < 0 || index >= mKeyCount - 1) return false;
     const uint32_t flags = KeyGetFlags(index);
-    return IsCubic(flags) && (flags & (kKFCurveTangentAuto | kKFCurveTangentUser | kKFCurveGenericBreak)) != 0 &&
-           (flags & kKFCurveWeightedRight) != 0;
+    return IsCubic(flags) && (flags & (kKFCurveTangentAuto | kKFCurveTangentUser | kKFCurveGenericBreak)) != 0
+           && (flags & kKFCurveWeightedRight) != 0;
 }
 
 bool KFCurve::KeyIsLeftWeighted(int index) const
@@ -778,9 +779,9 @@ void KFCurve::KeySetLeftVelocity(int index, float velocity)
     KeyModifyEnd();
 }
 
-void KFCurve::KeyAttrBuild(KFCurveKeyAttr& attr, uint32_t interpolation, uint32_t tangentMode, float data0,
-                           float data1, uint32_t weightFlags, float rightWeight, float nextLeftWeight,
-                           float rightVelocity, float nextLeftVelocity)
+void KFCurve::KeyAttrBuild(KFCurveKeyAttr& attr, uint32_t interpolation, uint32_t tangentMode, float data0, float data1,
+                           uint32_t weightFlags, float rightWeight, float nextLeftWeight, float rightVelocity,
+                           float nextLeftVelocity)
 {
     KFCurveKeyData data;
     data.flags = attr.flags;
@@ -929,13 +930,18 @@ bool KFCurve::FillSegment(int i, SegmentCache& segment) const
     const KFCurveKey& a = Key(i);
     const KFCurveKey& b = Key(j);
     const uint32_t flags = a.attr ? a.attr->flags : 0;
-    segment.index = i;
+    // The segment before, when it was plain, already holds key i's chord.
+    const bool follows = segment.plain && segment.index == i - 1;
+    const float previousLeft = segment.plainLeft;
+    segment.plain = false;
     segment.wR = segment.wL = 0.0f;
     segment.p[1] = segment.p[2] = 0.0;
     segment.t0 = a.time;
     segment.t1 = b.time;
     segment.p[0] = a.value;
     segment.p[3] = b.value;
+    segment.v0 = a.value;
+    segment.v1 = b.value;
     switch (flags & kKFCurveInterpolationMask) {
     case kKFCurveInterpolationConstant:
         segment.kind = kSegmentConstant;
@@ -946,8 +952,21 @@ bool KFCurve::FillSegment(int i, SegmentCache& segment) const
         break;
     case kKFCurveInterpolationCubic: {
         const double dt = static_cast<double>(b.time - a.time) * kSecondsPerTick;
-        const double rd = KeyGetRightDerivative(i);
-        const double ld = KeyGetLeftDerivative(j);
+        double rd, ld;
+        const uint32_t nextFlags = b.attr ? b.attr->flags : 0;
+        if ((flags & kPlainAutoMask) == kKFCurveDefaultFlags && (nextFlags & kPlainAutoMask) == kKFCurveDefaultFlags
+            && a.attr->data[0] == 0 && a.attr->data[1] == 0 && i > 0 && j < mKeyCount - 1) {
+            // Two plain automatic keys inside the curve (the derivative rules' first case, taken directly); the
+            // right chord of key i was the left chord of the previous plain segment.
+            rd = follows ? previousLeft : static_cast<float>(Slope(*this, i - 1, j));
+            const float left = static_cast<float>(Slope(*this, i, j + 1));
+            ld = left;
+            segment.plain = true;
+            segment.plainLeft = left;
+        } else {
+            rd = KeyGetRightDerivative(i);
+            ld = KeyGetLeftDerivative(j);
+        }
         if ((flags & kKFCurveWeightedMask) == 0) {
             segment.kind = kSegmentCubic;
             const double third = dt * (1.0 / 3.0);
@@ -968,8 +987,9 @@ bool KFCurve::FillSegment(int i, SegmentCache& segment) const
     }
     // A TCB left side may follow a process-wide switch: such segments are not kept.
     const uint32_t nextFlags = b.attr ? b.attr->flags : 0;
-    const bool keep = !((nextFlags & kKFCurveInterpolationMask) == kKFCurveInterpolationCubic &&
-                        (nextFlags & kKFCurveTangentAuto) == 0 && (nextFlags & kKFCurveTangentTcb) != 0);
+    const bool keep = !((nextFlags & kKFCurveInterpolationMask) == kKFCurveInterpolationCubic
+                        && (nextFlags & kKFCurveTangentAuto) == 0 && (nextFlags & kKFCurveTangentTcb) != 0);
+    segment.index = i;
     return keep;
 }
 
