@@ -135,7 +135,7 @@ int ReinsertKey(KFCurve& curve, int index, int64_t time, float valueOffset)
     data.value += valueOffset;
     while (true) {
         const int at = KeyAtTime(curve, time);
-        if (at < 0 || at == index) break;
+        if (at < 0 || at == index || time > INT64_MAX - tolerance) break;
         time += tolerance;
     }
     const KFCurveTangentInfo movedLeft = curve.KeyGetLeftDerivativeInfo(index);
