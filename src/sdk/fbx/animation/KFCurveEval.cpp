@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace Tessarine::fbx {
 
@@ -85,7 +86,8 @@ double KFCurve::KeyFind(int64_t time, int* hint) const
         }
         h = k;
         if (Key(k).time == time || k == mKeyCount - 1) return k;
-        return k + static_cast<double>(time - Key(k).time) / static_cast<double>(Key(k + 1).time - Key(k).time);
+        return k + (static_cast<double>(time) - static_cast<double>(Key(k).time))
+                           / (static_cast<double>(Key(k + 1).time) - static_cast<double>(Key(k).time));
     }
     if (time == start) {
         h = k;
@@ -102,7 +104,8 @@ double KFCurve::KeyFind(int64_t time, int* hint) const
     }
     h = k - 1;
     const double x =
-            (k - 1) + static_cast<double>(time - Key(k - 1).time) / static_cast<double>(Key(k).time - Key(k - 1).time);
+            (k - 1) + (static_cast<double>(time) - static_cast<double>(Key(k - 1).time))
+                              / (static_cast<double>(Key(k).time) - static_cast<double>(Key(k - 1).time));
     return std::max(x, -0.5);
 }
 
@@ -113,7 +116,9 @@ double KFCurve::KeyFindExtrapolated(int64_t time, int* hint) const
     const int last = mKeyCount - 1;
     const int64_t first = Key(0).time;
     const int64_t lastTime = Key(last).time;
-    const int64_t period = lastTime - first;
+    // Keys spanning more than the signed range (only files make such curves) repeat nothing: the end keys hold.
+    const uint64_t span = static_cast<uint64_t>(lastTime) - static_cast<uint64_t>(first);
+    const int64_t period = span <= static_cast<uint64_t>(INT64_MAX) ? static_cast<int64_t>(span) : 0;
     if (time < first) {
         // A curve without a period (one key) holds the first key in every mode.
         if (!Maps(mPreExtrapolation) || period <= 0) {
@@ -270,7 +275,7 @@ float KFCurve::EvaluateMiss(int64_t time, int* hint) const
     if (count >= 2) {
         const int64_t first = Key(0).time;
         const int64_t lastTime = Key(count - 1).time;
-        const double period = static_cast<double>(lastTime - first);
+        const double period = static_cast<double>(lastTime) - static_cast<double>(first);
         if (time < first && mPreExtrapolation == kKFCurveExtrapolationKeepSlope) {
             const double span = static_cast<double>(Periods(mPreCount)) * period;
             double offset = static_cast<double>(time) - static_cast<double>(first);
@@ -289,7 +294,8 @@ float KFCurve::EvaluateMiss(int64_t time, int* hint) const
     if (count >= 2) {
         const int64_t first = Key(0).time;
         const int64_t lastTime = Key(count - 1).time;
-        const int64_t period = lastTime - first;
+        const uint64_t span = static_cast<uint64_t>(lastTime) - static_cast<uint64_t>(first);
+        const int64_t period = span <= static_cast<uint64_t>(INT64_MAX) ? static_cast<int64_t>(span) : 0;
         const double shift = static_cast<double>(Key(count - 1).value) - Key(0).value;
         if (period > 0 && time < first && mPreExtrapolation == kKFCurveExtrapolationRelative) {
             const uint64_t k = (static_cast<uint64_t>(first) - static_cast<uint64_t>(time)) / period;
