@@ -381,6 +381,10 @@ TEST(ImageCodecTest, GifAndRadianceCheckTheFormatAndSizeBeforeAllocating)
     hugeHdr.insert(hugeHdr.end(), 64, 0x80);
     // A GIF's screen of 16384 x 16384 in a 13-byte header.
     const std::vector<uint8_t> hugeGif = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x40, 0x00, 0x40, 0, 0, 0};
+    // A screen of 1024 x 1024 in 64 bytes: more than LZW codes of 12 bits
+    // could fill.
+    std::vector<uint8_t> largeGif = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x04, 0x00, 0x04, 0, 0, 0};
+    largeGif.resize(64, 0);
     // Run-length scanlines of 16 pixels: cut after a scanline's header, the
     // reader behind Radiance once read runs of length 0 from past the end
     // for ever; a run of length 0 inside the file did the same.
@@ -417,6 +421,7 @@ TEST(ImageCodecTest, GifAndRadianceCheckTheFormatAndSizeBeforeAllocating)
         {"Radiance as GIF", &DecodeGif, hugeHdr, "GIF: wrong file signature"},
         {"huge Radiance", &DecodeHdr, hugeHdr, "HDR: file is too short for its image size (16384 x 16384)"},
         {"huge GIF", &DecodeGif, hugeGif, "GIF: file is too short for its image size (16384 x 16384)"},
+        {"large GIF", &DecodeGif, largeGif, "GIF: file is too short for its image size (1024 x 1024)"},
         {"Radiance cut inside its scanlines", &DecodeHdr, cutHdr, "HDR: a scanline runs past the end of the file"},
         {"Radiance run of length 0", &DecodeHdr, zeroRunHdr, "HDR: a scanline runs past the end of the file"},
         {"JPEG cut after its scan header", &DecodeJpeg, cutJpeg,

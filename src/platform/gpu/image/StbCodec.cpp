@@ -12,27 +12,30 @@ namespace Tessarine::Platform::Gpu {
 namespace {
 
 // The most pixels a file of this size can hold. Radiance: a run packet of
-// two bytes gives at most 127 values of one of the four channels. GIF: every
-// LZW code takes at least one bit and gives at most 4096 pixels (a frame
-// smaller than the picture leaves the rest to the background, but not
-// thousands of times the data).
+// two bytes gives at most 127 values of one of the four channels. GIF: an
+// LZW code of n bits stands for at most 2^n pixels, since no string is longer
+// than the table has entries, so a code gives at most 4096 pixels for its 12
+// bits and no better from fewer (a frame smaller than the picture leaves the
+// rest to the background, but not thousands of times the data).
 uint64_t MostPixels(size_t size, bool hdr)
 {
-    return hdr ? uint64_t(size) * 127 / 8 : uint64_t(size) * 8 * 4096;
+    return hdr ? uint64_t(size) * 127 / 8 : uint64_t(size) * 8 * 4096 / 12;
 }
 
 // Where the pixels of a Radiance file start, found the way stb_image reads
 // the header, byte for byte: the signature line, the lines up to the first
 // empty one, then the size line. stb_image's line reader stops at a newline
 // or the end of the file (the byte read at the end is not kept) and cuts a
-// line at 1023 characters, skipping the rest of it.
+// line at 1023 characters, skipping the rest of it. A line is empty for it
+// when its first byte kept is 0 as well.
 size_t RadiancePixelsStart(const uint8_t* data, size_t size)
 {
     size_t at = 0;
     auto line = [&] {
         size_t length = 0;
-        uint8_t c = at < size ? data[at++] : 0;
+        uint8_t c = at < size ? data[at++] : 0, first = 0;
         while (at < size && c != '\n') {
+            if (length == 0) first = c;
             if (++length == 1023) {
                 while (at < size && data[at++] != '\n') {
                 }
@@ -40,10 +43,10 @@ size_t RadiancePixelsStart(const uint8_t* data, size_t size)
             }
             c = data[at++];
         }
-        return length;
+        return first != 0;
     };
     line();
-    while (line() != 0) {
+    while (line()) {
     }
     line();
     return at;
