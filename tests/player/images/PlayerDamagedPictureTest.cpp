@@ -39,23 +39,23 @@ TEST_F(PlayerDamagedPicturePeerGpuTest, APictureTooShortForItsPixelsIsRefusedByN
         const char* record;
     };
     const Case cases[] = {
-        {"radiance-scanline-cut-after-its-header", "sky.pic", "HDR: a scanline runs past the end of the file"},
-        {"jpeg-16000-square-cut-after-its-scan-header", "sky.jpg",
-         "JPEG: file is too short for its image size (16000 x 16000)"},
+            {"radiance-scanline-cut-after-its-header", "sky.pic", "HDR: a scanline runs past the end of the file"},
+            {"jpeg-16000-square-cut-after-its-scan-header", "sky.jpg",
+             "JPEG: file is too short for its image size (16000 x 16000)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string picture = CorpusPicture(c.corpus);
         ASSERT_FALSE(picture.empty());
+        const std::string picturePath = std::string("images\\") + c.file;
         const std::string document =
-                Replace(ReadPlayerData("image-plane.script"), "images\\quadrants.png", std::string("images\\") + c.file);
+                Replace(ReadPlayerData("image-plane.script"), "images\\quadrants.png", picturePath);
         const std::string png = PlayFilesToFrame(
                 m_folder, c.corpus, {{"Tessarine.script", document}, {std::string("images/") + c.file, picture}}, 3,
                 m_output);
         ASSERT_FALSE(png.empty()) << m_output;
         EXPECT_NE(m_output.find(c.record), std::string::npos) << m_output;
-        EXPECT_NE(m_output.find(std::string("unable to load texture: images\\") + c.file), std::string::npos)
-                << m_output;
+        EXPECT_NE(m_output.find("unable to load texture: " + picturePath), std::string::npos) << m_output;
         // The plane covers the frame's middle; without its picture the
         // layer's background shows there.
         EXPECT_TRUE(RgbNear(PixelRgb(png, 32, 32), Rgb{51, 102, 204}, 2)) << PngPixel(png, 32, 32);
