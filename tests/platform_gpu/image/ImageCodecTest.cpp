@@ -29,6 +29,17 @@ Image Numbered(ResourceDimension dim, Format format, uint32_t w, uint32_t h, uin
     return image;
 }
 
+// The CRC of PNG chunks (ISO 3309), bit by bit.
+uint32_t Crc32(const uint8_t* data, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
 } // namespace
 
 TEST(ImageDdsTest, EveryShapeAndFormatRoundTrips)
@@ -368,7 +379,7 @@ TEST(ImageCodecTest, ImageSizesAreBounded)
     EXPECT_TRUE(log.Contains("cannot write image file format 6"));
 }
 
-TEST(ImageCodecTest, GifAndRadianceCheckTheFormatAndSizeBeforeAllocating)
+TEST(ImageCodecTest, DecodersCheckTheFormatAndSizeBeforeAllocating)
 {
     // The decoder behind GIF and Radiance reads any format it knows; a TGA
     // header sent down the Radiance path once allocated hundreds of MB.
@@ -408,6 +419,22 @@ TEST(ImageCodecTest, GifAndRadianceCheckTheFormatAndSizeBeforeAllocating)
             break;
         }
     }
+    // A PNG whose header says 16384 x 16384 in front of 4 x 4 pixels.
+    std::vector<uint8_t> hugePng;
+    ASSERT_TRUE(EncodePng(ImageOf(Pattern(4, 4, false), 4, 4), hugePng));
+    for (size_t at : {16, 20}) hugePng[at + 2] = 0x40, hugePng[at + 3] = 0;
+    const uint32_t crc = Crc32(&hugePng[12], 17);
+    for (int i = 0; i < 4; ++i) hugePng[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    // An uncompressed grey TIFF of 16384 x 16384 whose one strip is a byte.
+    std::vector<uint8_t> hugeTiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 9, 0};
+    const uint16_t tags[9][2] = {{256, 16384}, {257, 16384}, {258, 8}, {259, 1}, {262, 1},
+                                 {273, 122},   {277, 1},     {278, 16384}, {279, 1}};
+    for (const auto& [tag, value] : tags) {
+        const bool isLong = tag == 273 || tag == 279;
+        hugeTiff.insert(hugeTiff.end(), {uint8_t(tag), uint8_t(tag >> 8), uint8_t(isLong ? 4 : 3), 0, 1, 0, 0, 0,
+                                         uint8_t(value), uint8_t(value >> 8), 0, 0});
+    }
+    hugeTiff.resize(hugeTiff.size() + 4 + 1, 0);
     struct Case {
         const char* name;
         bool (*decode)(const uint8_t*, size_t, Image&);
@@ -422,6 +449,8 @@ TEST(ImageCodecTest, GifAndRadianceCheckTheFormatAndSizeBeforeAllocating)
         {"huge Radiance", &DecodeHdr, hugeHdr, "HDR: file is too short for its image size (16384 x 16384)"},
         {"huge GIF", &DecodeGif, hugeGif, "GIF: file is too short for its image size (16384 x 16384)"},
         {"large GIF", &DecodeGif, largeGif, "GIF: file is too short for its image size (1024 x 1024)"},
+        {"huge PNG", &DecodePng, hugePng, "PNG: file is too short for its image size (16384 x 16384)"},
+        {"huge TIFF", &DecodeTiff, hugeTiff, "TIFF: file is too short for its image size (16384 x 16384)"},
         {"Radiance cut inside its scanlines", &DecodeHdr, cutHdr, "HDR: a scanline runs past the end of the file"},
         {"Radiance run of length 0", &DecodeHdr, zeroRunHdr, "HDR: a scanline runs past the end of the file"},
         {"JPEG cut after its scan header", &DecodeJpeg, cutJpeg,
