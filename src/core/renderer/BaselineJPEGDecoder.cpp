@@ -20,6 +20,9 @@ using Decoder = BaselineJPEGDecoder;
 
 // The plane scratch is refused (as out of memory) above this size.
 const uint64_t kMaxScratchBytes = uint64_t(1) << 30;
+// The most pixels one bit of entropy data can give: a block of a component
+// sampled 8 times less than another in both directions.
+const uint64_t kMostPixelsPerBit = 64 * 64;
 // Entropy data that runs this far past the end of the input is abandoned.
 const int32_t kMaxPadding = 8;
 
@@ -535,11 +538,19 @@ void ReadFrame(Decoder* d)
     if (count != 1 && count != 3) return void(d->status = Decoder::Unsupported);
     if (d->width == 0 || d->height == 0) return void(d->status = Decoder::Unsupported);
     if (payload < 6 + 3 * count) return void(d->status = Decoder::SyntaxError);
-
     const uint64_t planeBytes = uint64_t(d->height + 64) * uint64_t(d->width + 64);
     const uint64_t total = uint64_t(count) * planeBytes;
-    if (d->singleScratchMode && (!d->planeScratch || (d->planeScratchSize != 0 && d->planeScratchSize < total))) {
-        if (total > kMaxScratchBytes) return void(d->status = Decoder::OutOfMemory);
+    const bool allocate =
+            d->singleScratchMode && (!d->planeScratch || (d->planeScratchSize != 0 && d->planeScratchSize < total));
+    if (allocate && total > kMaxScratchBytes) return void(d->status = Decoder::OutOfMemory);
+    // A file cut short decodes in full, its missing blocks grey, so a frame
+    // header of a few bytes could ask for planes of hundreds of MB. Every
+    // block costs at least one bit of the bytes that follow and covers at
+    // most 64 x 64 pixels (sampling factors up to 8): a larger frame is not
+    // what the file holds.
+    if (uint64_t(d->width) * uint64_t(d->height) > uint64_t(std::max(d->bytesLeft, 0)) * 8 * kMostPixelsPerBit)
+        return void(d->status = Decoder::SyntaxError);
+    if (allocate) {
         d->planeScratch = new (std::nothrow) uint8_t[total];
         if (!d->planeScratch) return void(d->status = Decoder::OutOfMemory);
         d->scratchOwned = 1;

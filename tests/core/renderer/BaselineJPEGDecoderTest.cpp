@@ -63,6 +63,10 @@ TEST(BaselineJPEGDecoderTest, RefusesWhatItCannotDecode)
         {"second frame", kSoi + Frame(0xC0, 16, 16, kColour420) + Frame(0xC0, 64, 64, kColour420),
          BaselineJPEGDecoder::SyntaxError},
         // 3 x (65535 + 64)^2 bytes: more than 32 bits hold, refused as out of memory.
+        // A frame of 16000 x 16000 with nothing behind it: a file cut short
+        // once asked for 768 MB of planes before its first block.
+        {"frame larger than the file holds", kSoi + Frame(0xC0, 16000, 16000, kColour420),
+         BaselineJPEGDecoder::SyntaxError},
         {"planes beyond 32 bits", kSoi + Frame(0xC0, 65535, 65535, kColour420), BaselineJPEGDecoder::OutOfMemory},
     };
     for (const Case& c : cases) {

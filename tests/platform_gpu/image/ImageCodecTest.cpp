@@ -29,6 +29,17 @@ Image Numbered(ResourceDimension dim, Format format, uint32_t w, uint32_t h, uin
     return image;
 }
 
+// The CRC of PNG chunks (ISO 3309), bit by bit.
+uint32_t Crc32(const uint8_t* data, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
 } // namespace
 
 TEST(ImageDdsTest, EveryShapeAndFormatRoundTrips)
@@ -368,7 +379,7 @@ TEST(ImageCodecTest, ImageSizesAreBounded)
     EXPECT_TRUE(log.Contains("cannot write image file format 6"));
 }
 
-TEST(ImageCodecTest, GifAndRadianceCheckTheFormatAndSizeBeforeAllocating)
+TEST(ImageCodecTest, DecodersCheckTheFormatAndSizeBeforeAllocating)
 {
     // The decoder behind GIF and Radiance reads any format it knows; a TGA
     // header sent down the Radiance path once allocated hundreds of MB.
@@ -381,6 +392,49 @@ TEST(ImageCodecTest, GifAndRadianceCheckTheFormatAndSizeBeforeAllocating)
     hugeHdr.insert(hugeHdr.end(), 64, 0x80);
     // A GIF's screen of 16384 x 16384 in a 13-byte header.
     const std::vector<uint8_t> hugeGif = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x40, 0x00, 0x40, 0, 0, 0};
+    // A screen of 1024 x 1024 in 64 bytes: more than LZW codes of 12 bits
+    // could fill.
+    std::vector<uint8_t> largeGif = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x04, 0x00, 0x04, 0, 0, 0};
+    largeGif.resize(64, 0);
+    // Run-length scanlines of 16 pixels: cut after a scanline's header, the
+    // reader behind Radiance once read runs of length 0 from past the end
+    // for ever; a run of length 0 inside the file did the same.
+    const std::string smallText = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 4 +X 16\n";
+    std::vector<uint8_t> cutHdr(smallText.begin(), smallText.end());
+    cutHdr.insert(cutHdr.end(), {2, 2, 0, 16});
+    std::vector<uint8_t> zeroRunHdr = cutHdr;
+    zeroRunHdr.insert(zeroRunHdr.end(), {0x90, 1, 0, 0x90, 1});
+    // A JPEG of 16000 x 16000 cut right after its scan header.
+    std::vector<uint8_t> cutJpeg;
+    ASSERT_TRUE(EncodeJpeg(ImageOf(Pattern(16, 16, false), 16, 16), cutJpeg));
+    for (size_t at = 2; at + 4 < cutJpeg.size();) {
+        const uint8_t marker = cutJpeg[at + 1];
+        const size_t length = size_t(cutJpeg[at + 2]) << 8 | cutJpeg[at + 3];
+        if (marker == 0xC0) {
+            for (size_t i : {at + 5, at + 7}) cutJpeg[i] = uint8_t(16000 >> 8), cutJpeg[i + 1] = uint8_t(16000 & 0xFF);
+        }
+        at += 2 + length;
+        if (marker == 0xDA) {
+            cutJpeg.resize(at);
+            break;
+        }
+    }
+    // A PNG whose header says 16384 x 16384 in front of 4 x 4 pixels.
+    std::vector<uint8_t> hugePng;
+    ASSERT_TRUE(EncodePng(ImageOf(Pattern(4, 4, false), 4, 4), hugePng));
+    for (size_t at : {16, 20}) hugePng[at + 2] = 0x40, hugePng[at + 3] = 0;
+    const uint32_t crc = Crc32(&hugePng[12], 17);
+    for (int i = 0; i < 4; ++i) hugePng[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    // An uncompressed grey TIFF of 16384 x 16384 whose one strip is a byte.
+    std::vector<uint8_t> hugeTiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 9, 0};
+    const uint16_t tags[9][2] = {{256, 16384}, {257, 16384}, {258, 8}, {259, 1}, {262, 1},
+                                 {273, 122},   {277, 1},     {278, 16384}, {279, 1}};
+    for (const auto& [tag, value] : tags) {
+        const bool isLong = tag == 273 || tag == 279;
+        hugeTiff.insert(hugeTiff.end(), {uint8_t(tag), uint8_t(tag >> 8), uint8_t(isLong ? 4 : 3), 0, 1, 0, 0, 0,
+                                         uint8_t(value), uint8_t(value >> 8), 0, 0});
+    }
+    hugeTiff.resize(hugeTiff.size() + 4 + 1, 0);
     struct Case {
         const char* name;
         bool (*decode)(const uint8_t*, size_t, Image&);
@@ -394,6 +448,13 @@ TEST(ImageCodecTest, GifAndRadianceCheckTheFormatAndSizeBeforeAllocating)
         {"Radiance as GIF", &DecodeGif, hugeHdr, "GIF: wrong file signature"},
         {"huge Radiance", &DecodeHdr, hugeHdr, "HDR: file is too short for its image size (16384 x 16384)"},
         {"huge GIF", &DecodeGif, hugeGif, "GIF: file is too short for its image size (16384 x 16384)"},
+        {"large GIF", &DecodeGif, largeGif, "GIF: file is too short for its image size (1024 x 1024)"},
+        {"huge PNG", &DecodePng, hugePng, "PNG: file is too short for its image size (16384 x 16384)"},
+        {"huge TIFF", &DecodeTiff, hugeTiff, "TIFF: file is too short for its image size (16384 x 16384)"},
+        {"Radiance cut inside its scanlines", &DecodeHdr, cutHdr, "HDR: a scanline runs past the end of the file"},
+        {"Radiance run of length 0", &DecodeHdr, zeroRunHdr, "HDR: a scanline runs past the end of the file"},
+        {"JPEG cut after its scan header", &DecodeJpeg, cutJpeg,
+         "JPEG: file is too short for its image size (16000 x 16000)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,4 +464,25 @@ TEST(ImageCodecTest, GifAndRadianceCheckTheFormatAndSizeBeforeAllocating)
         EXPECT_TRUE(image.Empty());
         EXPECT_TRUE(log.Contains(c.log));
     }
+}
+
+TEST(ImageCodecTest, RadianceScanlinesOfRunsAndDumpsDecode)
+{
+    // Two scanlines of 8 pixels, every channel a run but red on the second
+    // line, which dumps its eight values; exponent 129 scales by 1/128.
+    const std::string text = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 8\n";
+    std::vector<uint8_t> file(text.begin(), text.end());
+    file.insert(file.end(), {2, 2, 0, 8, 0x88, 128, 0x88, 64, 0x88, 32, 0x88, 129});
+    file.insert(file.end(), {2, 2, 0, 8, 8, 0, 16, 32, 48, 64, 80, 96, 112, 0x88, 64, 0x88, 32, 0x88, 129});
+    Image image;
+    ASSERT_TRUE(DecodeHdr(file.data(), file.size(), image));
+    ASSERT_EQ(image.width, 8u);
+    ASSERT_EQ(image.height, 2u);
+    const float* pixels = reinterpret_cast<const float*>(image.Data(0));
+    EXPECT_FLOAT_EQ(pixels[0], 1.0f);
+    EXPECT_FLOAT_EQ(pixels[1], 0.5f);
+    EXPECT_FLOAT_EQ(pixels[2], 0.25f);
+    EXPECT_FLOAT_EQ(pixels[3], 1.0f);
+    EXPECT_FLOAT_EQ(pixels[(8 + 3) * 4], 48.0f / 128.0f);
+    EXPECT_FLOAT_EQ(pixels[(8 + 3) * 4 + 1], 0.5f);
 }

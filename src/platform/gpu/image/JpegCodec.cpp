@@ -40,6 +40,15 @@ bool ReadJpeg(jpeg_decompress_struct& jpeg, ErrorManager& errors, const uint8_t*
         GpuLog(2, "JPEG: image size out of range (%u x %u)", jpeg.image_width, jpeg.image_height);
         return false;
     }
+    // libjpeg fills whatever a file cut short lacks with grey, so a header of
+    // a few hundred bytes could ask for the largest picture. Every block of a
+    // Huffman-coded scan costs at least one bit and covers at most 32 x 32
+    // pixels (sampling factors of 1 beside 4): a picture larger than that
+    // cannot come from the bytes there are.
+    if (uint64_t(jpeg.image_width) * jpeg.image_height > uint64_t(size) * 8 * 32 * 32) {
+        GpuLog(2, "JPEG: file is too short for its image size (%u x %u)", jpeg.image_width, jpeg.image_height);
+        return false;
+    }
     jpeg_start_decompress(&jpeg);
     if (!result.Allocate2D("JPEG", gray ? FORMAT_R8_UNORM : FORMAT_R8G8B8A8_UNORM, jpeg.output_width,
                            jpeg.output_height))

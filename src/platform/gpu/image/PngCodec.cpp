@@ -52,6 +52,14 @@ bool ReadPng(png_structp png, png_infop info, ReadCursor& cursor, Image& result,
     png_uint_32 width = 0, height = 0;
     int depth = 0, color = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &color, &interlace, nullptr, nullptr);
+    // The rows come out of a deflate stream, which gives at most 1032 bytes
+    // for each of its own: a picture whose rows need more than the file
+    // could inflate to is refused before its pixels are allocated.
+    const uint64_t rowBits = uint64_t(width) * uint64_t(depth) * png_get_channels(png, info);
+    if (uint64_t(height) * (1 + (rowBits + 7) / 8) > uint64_t(cursor.size) * 1032 + 65536) {
+        GpuLog(2, "PNG: file is too short for its image size (%u x %u)", width, height);
+        return false;
+    }
     if (color == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (color == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);

@@ -85,6 +85,23 @@ TIFF* Open(MemoryFile& file, const char* mode)
     return TIFFClientOpen("memory", mode, &file, Read, Write, Seek, Close, Size, Map, Unmap);
 }
 
+// The most bytes of samples one stored byte can give under the compression:
+// 1 stored, 64 for PackBits (128 repeats in 2 bytes), about 2731 for LZW (at
+// most 4096 bytes for a 12-bit code), 1032 for Deflate; JPEG and the fax
+// codings (a line of 1-bit pixels in a few bits) and anything newer get the
+// most any of them could.
+uint64_t MostSampleBytesPerByte(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_LZW: return 4096 * 8 / 12 + 1;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    default: return 32768;
+    }
+}
+
 } // namespace
 
 bool DecodeTiff(const uint8_t* data, size_t size, Image& image)
@@ -108,6 +125,17 @@ bool DecodeTiff(const uint8_t* data, size_t size, Image& image)
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
     bool unassociated = extraCount == 1 && extra && extra[0] == EXTRASAMPLE_UNASSALPHA;
+    // Missing strips read as errors only after the picture is allocated: a
+    // picture whose samples the file could not hold is refused first.
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t sampleBytes = (uint64_t(width) * std::max<uint16_t>(samples, 1) * std::max<uint16_t>(bits, 1) + 7) /
+                                 8 * height;
+    if (sampleBytes > uint64_t(size) * MostSampleBytesPerByte(compression) + 65536) {
+        GpuLog(2, "TIFF: file is too short for its image size (%u x %u)", width, height);
+        TIFFClose(tif);
+        return false;
+    }
     Image result;
     bool ok = result.Allocate2D("TIFF", FORMAT_R8G8B8A8_UNORM, width, height);
     if (ok && bits == 8 && photometric == PHOTOMETRIC_RGB && planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(tif) &&
