@@ -360,35 +360,15 @@ bool FbxLayerChannelArray::LastValue(void* destination, int32_t code) const
 
 int32_t FbxLayerChannelArray::FindValueAfter(int32_t start, const void* value, int32_t code) const
 {
-    if (!mStorage || !value) {
-        mStatus = kFbxArrayBadArgument;
-        return -1;
-    }
-    alignas(8) uint8_t bytes[kFbxMaxElementBytes] = {};
-    if (!ToElementBytes(value, code, bytes)) {
-        mStatus = kFbxArrayWrongType;
-        return -1;
-    }
-    mStatus = kFbxArrayReadRefused;
-    if (!ReadLock()) return -1;
-    mStatus = kFbxArrayBadArgument;
-    int32_t found = -1;
-    const int32_t count = mStorage->GetCount();
-    const uint32_t stride = mStorage->GetStride();
-    if (start >= -1 && start < count) {
-        for (int32_t i = start + 1; i < count; ++i) {
-            if (std::memcmp(mStorage->ElementAt(i), bytes, stride) == 0) {
-                found = i;
-                mStatus = kFbxArraySuccess;
-                break;
-            }
-        }
-    }
-    ReadUnlock();
-    return found;
+    return FindValueFrom(start, value, code, 1);
 }
 
 int32_t FbxLayerChannelArray::FindValueBefore(int32_t start, const void* value, int32_t code) const
+{
+    return FindValueFrom(start, value, code, -1);
+}
+
+int32_t FbxLayerChannelArray::FindValueFrom(int32_t start, const void* value, int32_t code, int32_t step) const
 {
     if (!mStorage || !value) {
         mStatus = kFbxArrayBadArgument;
@@ -405,8 +385,10 @@ int32_t FbxLayerChannelArray::FindValueBefore(int32_t start, const void* value, 
     int32_t found = -1;
     const int32_t count = mStorage->GetCount();
     const uint32_t stride = mStorage->GetStride();
-    if (start >= 0 && start < count) {
-        for (int32_t i = start - 1; i >= 0; --i) {
+    // A forward search may start before the first element (-1); a backward one starts at an element.
+    const int32_t lowest = step > 0 ? -1 : 0;
+    if (start >= lowest && start < count) {
+        for (int32_t i = start + step; i >= 0 && i < count; i += step) {
             if (std::memcmp(mStorage->ElementAt(i), bytes, stride) == 0) {
                 found = i;
                 mStatus = kFbxArraySuccess;
