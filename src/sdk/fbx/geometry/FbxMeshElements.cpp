@@ -197,42 +197,40 @@ void ZeroIndices(FbxLayerChannel* element, int32_t count)
     }
 }
 
-} // namespace
-
-void FbxMesh::InitMaterialIndices(FbxLayerChannel::MappingInformationType mapping)
+// Reference IndexToDirect with zero indices: one a polygon for ByPolygon, one a control point for ByVertice when
+// `byVertice` allows that mapping (nothing more when the mesh has no points), else a single AllSame index.
+void InitZeroIndices(const FbxMesh& mesh, FbxLayerChannel* element, FbxLayerChannel::MappingInformationType mapping,
+                     bool byVertice)
 {
-    FbxLayerChannel* element = Layer0Element(*this, kFbxLayerMaterial, false);
-    if (!element) return;
     element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
     ZeroIndices(element, 0);
-    if (mapping == FbxLayerChannel::eByVertice) {
-        const int32_t pointCount = GetControlPointsCount();
+    if (byVertice && mapping == FbxLayerChannel::eByVertice) {
+        const int32_t pointCount = mesh.GetControlPointsCount();
         if (pointCount <= 0) return;
         element->SetMappingMode(FbxLayerChannel::eByVertice);
         ZeroIndices(element, pointCount);
     } else if (mapping == FbxLayerChannel::eByPolygon) {
         element->SetMappingMode(FbxLayerChannel::eByPolygon);
-        ZeroIndices(element, GetPolygonCount());
+        ZeroIndices(element, mesh.GetPolygonCount());
     } else {
         element->SetMappingMode(FbxLayerChannel::eAllSame);
         ZeroIndices(element, 1);
     }
 }
 
+} // namespace
+
+void FbxMesh::InitMaterialIndices(FbxLayerChannel::MappingInformationType mapping)
+{
+    FbxLayerChannel* element = Layer0Element(*this, kFbxLayerMaterial, false);
+    if (element) InitZeroIndices(*this, element, mapping, true);
+}
+
 void FbxMesh::InitTextureIndices(FbxLayerChannel::MappingInformationType mapping, int32_t channel)
 {
     if (!IsChannel(channel)) return;
     FbxLayerChannel* element = Layer0Element(*this, channel, false);
-    if (!element) return;
-    element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
-    ZeroIndices(element, 0);
-    if (mapping == FbxLayerChannel::eByPolygon) {
-        element->SetMappingMode(FbxLayerChannel::eByPolygon);
-        ZeroIndices(element, GetPolygonCount());
-    } else {
-        element->SetMappingMode(FbxLayerChannel::eAllSame);
-        ZeroIndices(element, 1);
-    }
+    if (element) InitZeroIndices(*this, element, mapping, false);
 }
 
 void FbxMesh::InitTextureUVIndices(FbxLayerChannel::MappingInformationType mapping, int32_t channel)
