@@ -467,6 +467,10 @@ private:
     bool WriteWord(int index, int word, uint32_t value);
     bool WriteHalf(int index, int half, int16_t value);
     void SetSideWeight(int owner, int half, float weight, bool fast);
+    // Adds to the slope word of a side owned by a key whose tangent is cubic User or Break.
+    void AddToSideSlope(int owner, int word, float delta);
+    // Sets or clears a side flag of a cubic key.
+    void SetCubicFlag(int owner, uint32_t flag, bool on);
     float SegmentValue(int i, int j, double fraction) const;
     float SegmentDerivative(int i, int j, double fraction) const;
     float AutoDerivativeRight(int i, const KFCurveKeyAttr& attr, bool rightFlat) const;

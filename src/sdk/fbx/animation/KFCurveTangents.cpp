@@ -610,22 +610,24 @@ void KFCurve::KeyMultDerivative(int index, float factor)
     KeyModifyEnd();
 }
 
+void KFCurve::AddToSideSlope(int owner, int word, float delta)
+{
+    const uint32_t flags = KeyGetFlags(owner);
+    const TangentKind kind = KindOf(flags);
+    if (!IsCubic(flags) || (kind != TangentKind::User && kind != TangentKind::Break)) return;
+    WriteWord(owner, word, FloatBits(Key(owner).attr->GetFloat(word) + delta));
+}
+
 void KFCurve::KeyIncLeftSlope(int index, float delta)
 {
     if (index < 1 || index >= mKeyCount) return;
-    const uint32_t pFlags = KeyGetFlags(index - 1);
-    const TangentKind pKind = KindOf(pFlags);
-    if (!IsCubic(pFlags) || (pKind != TangentKind::User && pKind != TangentKind::Break)) return;
-    WriteWord(index - 1, 1, FloatBits(Key(index - 1).attr->GetFloat(1) + delta));
+    AddToSideSlope(index - 1, 1, delta);
 }
 
 void KFCurve::KeyIncRightSlope(int index, float delta)
 {
     if (index < 0 || index >= mKeyCount) return;
-    const uint32_t flags = KeyGetFlags(index);
-    const TangentKind kind = KindOf(flags);
-    if (!IsCubic(flags) || (kind != TangentKind::User && kind != TangentKind::Break)) return;
-    WriteWord(index, 0, FloatBits(Key(index).attr->GetFloat(0) + delta));
+    AddToSideSlope(index, 0, delta);
 }
 
 bool KFCurve::KeyIsFlatAuto(int index) const
@@ -694,28 +696,24 @@ float KFCurve::KeyGetLeftVelocity(int index) const
     return static_cast<float>(Key(index - 1).attr->GetHalf(3)) / kScale;
 }
 
-void KFCurve::KeySetRightWeighted(int index, bool on)
+void KFCurve::SetCubicFlag(int owner, uint32_t flag, bool on)
 {
-    if (!IsCubic(KeyGetFlags(index))) return;
-    WriteFlags(index, kKFCurveWeightedRight, on ? kKFCurveWeightedRight : 0);
+    if (!IsCubic(KeyGetFlags(owner))) return;
+    WriteFlags(owner, flag, on ? flag : 0);
 }
+
+void KFCurve::KeySetRightWeighted(int index, bool on) { SetCubicFlag(index, kKFCurveWeightedRight, on); }
 
 void KFCurve::KeySetLeftWeighted(int index, bool on)
 {
-    if (index < 1 || !IsCubic(KeyGetFlags(index - 1))) return;
-    WriteFlags(index - 1, kKFCurveWeightedNextLeft, on ? kKFCurveWeightedNextLeft : 0);
+    if (index >= 1) SetCubicFlag(index - 1, kKFCurveWeightedNextLeft, on);
 }
 
-void KFCurve::KeySetRightVelocityMode(int index, bool on)
-{
-    if (!IsCubic(KeyGetFlags(index))) return;
-    WriteFlags(index, kKFCurveVelocityRight, on ? kKFCurveVelocityRight : 0);
-}
+void KFCurve::KeySetRightVelocityMode(int index, bool on) { SetCubicFlag(index, kKFCurveVelocityRight, on); }
 
 void KFCurve::KeySetLeftVelocityMode(int index, bool on)
 {
-    if (index < 1 || !IsCubic(KeyGetFlags(index - 1))) return;
-    WriteFlags(index - 1, kKFCurveVelocityNextLeft, on ? kKFCurveVelocityNextLeft : 0);
+    if (index >= 1) SetCubicFlag(index - 1, kKFCurveVelocityNextLeft, on);
 }
 
 void KFCurve::SetSideWeight(int owner, int half, float weight, bool fast)
