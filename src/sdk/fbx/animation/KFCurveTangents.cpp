@@ -854,6 +854,32 @@ void KFCurve::KeySetTangentVisibility(int index, uint32_t flags)
     WriteFlags(index, kKFCurveShowMask, flags, kKFCurveChangeDisplay);
 }
 
+void KFCurve::RewriteKeyMode(int index, uint32_t mask, uint32_t field, bool resetWeights)
+{
+    const bool last = index == mKeyCount - 1;
+    const float right = KeyGetRightDerivative(index);
+    const float nextLeft = last ? 0.0f : KeyGetLeftDerivative(index + 1);
+    // The key's own left side changes meaning with its mode: it is written back too, so that the next step
+    // reads it as it was.
+    const float left = KeyGetLeftDerivative(index);
+    KeyAttrMakeUnique(index);
+    KFCurveKeyAttr& attr = *Key(index).attr;
+    attr.data[0] = attr.data[1] = 0;
+    if (resetWeights) {
+        attr.data[2] = kKFCurveDefaultWeights;
+        attr.data[3] = 0;
+        attr.flags &= ~(kKFCurveWeightedMask | kKFCurveVelocityMask);
+    }
+    attr.flags = (attr.flags & ~(mask | kKFCurveShowMask)) | field;
+    Notify(kKFCurveChangeKeyAttr, index);
+    if (!last) {
+        WriteFlags(index + 1, kKFCurveShowMask, 0, kKFCurveChangeDisplay);
+        KeySetRightDerivative(index, right);
+        KeySetLeftDerivative(index + 1, nextLeft);
+    }
+    if (index > 0) KeySetLeftDerivative(index, left);
+}
+
 void KFCurve::KeySetInterpolationAll(bool selectedOnly, uint32_t interpolation)
 {
     interpolation &= kKFCurveInterpolationMask;
@@ -862,28 +888,7 @@ void KFCurve::KeySetInterpolationAll(bool selectedOnly, uint32_t interpolation)
         const uint32_t flags = KeyGetFlags(i);
         if (selectedOnly && (flags & kKFCurveSelected) == 0) continue;
         if ((flags & kKFCurveInterpolationMask) == interpolation) continue;
-        const bool last = i == mKeyCount - 1;
-        const float right = KeyGetRightDerivative(i);
-        const float nextLeft = last ? 0.0f : KeyGetLeftDerivative(i + 1);
-        // The key's own left side changes meaning with its mode: it is written back too, so that the next step
-        // reads it as it was.
-        const float left = KeyGetLeftDerivative(i);
-        KeyAttrMakeUnique(i);
-        KFCurveKeyAttr& attr = *Key(i).attr;
-        attr.data[0] = attr.data[1] = 0;
-        if (interpolation == kKFCurveInterpolationCubic) {
-            attr.data[2] = kKFCurveDefaultWeights;
-            attr.data[3] = 0;
-            attr.flags &= ~(kKFCurveWeightedMask | kKFCurveVelocityMask);
-        }
-        attr.flags = (attr.flags & ~(kKFCurveInterpolationMask | kKFCurveShowMask)) | interpolation;
-        Notify(kKFCurveChangeKeyAttr, i);
-        if (!last) {
-            WriteFlags(i + 1, kKFCurveShowMask, 0, kKFCurveChangeDisplay);
-            KeySetRightDerivative(i, right);
-            KeySetLeftDerivative(i + 1, nextLeft);
-        }
-        if (i > 0) KeySetLeftDerivative(i, left);
+        RewriteKeyMode(i, kKFCurveInterpolationMask, interpolation, interpolation == kKFCurveInterpolationCubic);
     }
     KeyModifyEnd();
 }
@@ -898,23 +903,7 @@ void KFCurve::KeySetTangentModeAll(bool selectedOnly, uint32_t mode)
         uint32_t newField = field;
         if (IsCubic(flags) && (field & kKFCurveTangentAuto) != 0) newField |= kKFCurveGenericTimeIndependent;
         if ((flags & kKFCurveTangentMask) == newField) continue;
-        const bool last = i == mKeyCount - 1;
-        const float right = KeyGetRightDerivative(i);
-        const float nextLeft = last ? 0.0f : KeyGetLeftDerivative(i + 1);
-        // The key's own left side changes meaning with its mode: it is written back too, so that the next step
-        // reads it as it was.
-        const float left = KeyGetLeftDerivative(i);
-        KeyAttrMakeUnique(i);
-        KFCurveKeyAttr& attr = *Key(i).attr;
-        attr.data[0] = attr.data[1] = 0;
-        attr.flags = (attr.flags & ~(kKFCurveTangentMask | kKFCurveShowMask)) | newField;
-        Notify(kKFCurveChangeKeyAttr, i);
-        if (!last) {
-            WriteFlags(i + 1, kKFCurveShowMask, 0, kKFCurveChangeDisplay);
-            KeySetRightDerivative(i, right);
-            KeySetLeftDerivative(i + 1, nextLeft);
-        }
-        if (i > 0) KeySetLeftDerivative(i, left);
+        RewriteKeyMode(i, kKFCurveTangentMask, newField, false);
     }
     KeyModifyEnd();
 }
