@@ -7,14 +7,11 @@
 #include "sdk/fbx/core/FbxNurbsEval.h"
 
 #include "support/FbxOracleRows.h"
-#include "support/Shell.h"
-#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,12 +170,8 @@ TEST(FbxNurbsEval, UnreadableIndicesGiveTheMarker)
 
 TEST(FbxNurbsEval, CurvesAgainstPythonCoxDeBoor)
 {
-    const std::string table =
-            TessTest::ShellOutput("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/fbx_nurbs.py");
-    std::istringstream lines(table);
-    std::string line;
     int cases = 0;
-    while (std::getline(lines, line)) {
+    for (const std::string& line : FbxOracleRows::Lines("fbx_nurbs.py")) {
         const std::vector<std::string> fields = FbxOracleRows::Fields(line);
         ASSERT_EQ(fields.size(), 4u) << line;
         const std::vector<double> head = FbxOracleRows::Numbers(fields[0]);

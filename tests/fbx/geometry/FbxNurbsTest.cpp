@@ -11,8 +11,6 @@
 #include "sdk/fbx/scene/FbxNode.h"
 
 #include "support/FbxOracleRows.h"
-#include "support/Shell.h"
-#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +18,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -311,12 +308,8 @@ TEST(FbxNurbsBadInput, CountsAndOrdersThatCannotSizeAnything)
 TEST(FbxNurbsTessellation, CurvesAgainstPythonDeBoor)
 {
     NurbsManager manager;
-    const std::string table =
-            TessTest::ShellOutput("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/fbx_deboor.py");
-    std::istringstream lines(table);
-    std::string line;
     int cases = 0;
-    while (std::getline(lines, line)) {
+    for (const std::string& line : FbxOracleRows::Lines("fbx_deboor.py")) {
         const std::vector<std::string> fields = FbxOracleRows::Fields(line);
         ASSERT_EQ(fields.size(), 4u) << line;
         const std::vector<double> head = FbxOracleRows::Numbers(fields[0]);

@@ -6,7 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "support/Shell.h"
+#include "support/TestPaths.h"
+
 namespace FbxOracleRows {
+
+// The lines a script of tests/tools prints, run once by the system's Python.
+inline std::vector<std::string> Lines(const std::string& script)
+{
+    std::istringstream text(
+            TessTest::ShellOutput("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/" + script));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+}
 
 // The fields of one row, in order (one field for a row without separators).
 inline std::vector<std::string> Fields(const std::string& line)
