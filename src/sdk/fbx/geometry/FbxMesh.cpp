@@ -327,28 +327,29 @@ int32_t FbxMesh::NextPolygonVertex(int32_t polygonVertex) const
 
 // ---- polygons ----
 
-void FbxMesh::BeginPolygon(int32_t material, int32_t texture, int32_t group, bool legacyTexture)
+FbxGeometryLayer* FbxMesh::OpenPolygonRecord(int32_t group)
 {
-    if (m_polygons.Add(PolygonRecord{m_polygonVertices.GetCount(), 0, group}) < 0) return;
+    if (m_polygons.Add(PolygonRecord{m_polygonVertices.GetCount(), 0, group}) < 0) return nullptr;
     FbxGeometryLayer* layer = GetLayer(0);
     if (layer == nullptr) {
         CreateLayer();
         layer = GetLayer(0);
-        if (layer == nullptr) return;
     }
+    return layer;
+}
+
+void FbxMesh::BeginPolygon(int32_t material, int32_t texture, int32_t group, bool legacyTexture)
+{
+    FbxGeometryLayer* layer = OpenPolygonRecord(group);
+    if (layer == nullptr) return;
     FbxMeshRecordPolygonIndex(*this, *layer, kFbxLayerMaterial, material);
     if (legacyTexture) FbxMeshRecordPolygonIndex(*this, *layer, kFbxLayerTextureDiffuse, texture);
 }
 
 void FbxMesh::BeginPolygonExt(int32_t material, const int32_t* textures)
 {
-    if (m_polygons.Add(PolygonRecord{m_polygonVertices.GetCount(), 0, -1}) < 0) return;
-    FbxGeometryLayer* layer = GetLayer(0);
-    if (layer == nullptr) {
-        CreateLayer();
-        layer = GetLayer(0);
-        if (layer == nullptr) return;
-    }
+    FbxGeometryLayer* layer = OpenPolygonRecord(-1);
+    if (layer == nullptr) return;
     FbxMeshRecordPolygonIndex(*this, *layer, kFbxLayerMaterial, material);
     if (textures == nullptr) return;
     for (int32_t channel = kFbxLayerFirstChannel; channel <= kFbxLayerLastChannel; ++channel) {
