@@ -12,6 +12,8 @@
 
 #include "support/FbxOracleRows.h"
 
+#include "FbxLayerTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,20 +27,7 @@ using namespace Tessarine::fbx;
 
 namespace {
 
-class NurbsManager {
-public:
-    NurbsManager() : mManager(FbxManager::Create()) {}
-    ~NurbsManager()
-    {
-        if (mManager) mManager->Destroy();
-    }
-    NurbsManager(const NurbsManager&) = delete;
-    NurbsManager& operator=(const NurbsManager&) = delete;
-    FbxManager* Get() const { return mManager; }
-
-private:
-    FbxManager* mManager;
-};
+using NurbsManager = LayerTest::LayerManager;
 
 // A curve of an order and form with its knots and control points (x, y, z, w per point).
 FbxNurbsCurve* NurbsMakeCurve(FbxManager* manager, int order, FbxNurbsCurve::EType form,
