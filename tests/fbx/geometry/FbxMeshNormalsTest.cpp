@@ -60,7 +60,6 @@ NormalsXyz NormalsCornerDiagonal(int point)
 
 class NormalsTest : public MeshTest::MeshEnv {
 protected:
-
     FbxMesh* Cube()
     {
         FbxMesh* mesh = FbxMesh::CreateTestMesh(manager);

@@ -151,7 +151,6 @@ public:
     int32_t GetUSpanCount() const;
     int32_t GetVSpanCount() const;
 
-
 protected:
     friend class FbxObject;
     FbxNurbs(FbxManager* manager, const char* name);
