@@ -4,12 +4,12 @@
 #include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/animation/KFCurveEdit.h"
 #include "sdk/fbx/animation/KFCurveStorage.h"
-#include "sdk/fbx/core/FbxMemoryFile.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+
+#include "fbx_field_input.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 using namespace Tessarine::fbx;
 
@@ -33,13 +33,9 @@ void ExerciseCurve(KFCurve& curve)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<uint8_t> bytes(data, data + size);
-    bytes.push_back(0);
-    FbxMemoryFileAccess access;
-    if (!access.Attach(bytes.data(), size)) return 0;
-    FbxErrorState status;
-    FbxFieldFile file(0, &status);
-    if (!file.OpenFileObject(&access, nullptr, nullptr) || !file.OpenProject()) return 0;
+    FbxFuzzFieldInput input(data, size);
+    if (input.File() == nullptr) return 0;
+    FbxFieldFile& file = *input.File();
     const int curves = file.FieldInstanceCount("Curve");
     for (int n = 0; n < curves && n < 16; ++n) {
         if (!file.FieldReadBegin("Curve")) break;

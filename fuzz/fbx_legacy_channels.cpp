@@ -4,12 +4,12 @@
 #include "sdk/fbx/animation/FbxAnimFilter.h"
 #include "sdk/fbx/animation/FbxChannelNode.h"
 #include "sdk/fbx/animation/KFCurve.h"
-#include "sdk/fbx/core/FbxMemoryFile.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+
+#include "fbx_field_input.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 using namespace Tessarine::fbx;
 
@@ -36,13 +36,9 @@ void ExerciseChannel(FbxChannelNode& node)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<uint8_t> bytes(data, data + size);
-    bytes.push_back(0);
-    FbxMemoryFileAccess access;
-    if (!access.Attach(bytes.data(), size)) return 0;
-    FbxErrorState status;
-    FbxFieldFile file(0, &status);
-    if (!file.OpenFileObject(&access, nullptr, nullptr) || !file.OpenProject()) return 0;
+    FbxFuzzFieldInput input(data, size);
+    if (input.File() == nullptr) return 0;
+    FbxFieldFile& file = *input.File();
     FbxTimeWarpTable table;
     const int channels = file.FieldInstanceCount("Channel");
     for (int n = 0; n < channels && n < 16; ++n) {

@@ -131,25 +131,13 @@ protected:
     // An animatable double property on a scene object.
     FbxObjectProperty MakeDouble(const char* name, double value)
     {
-        FbxObject* object = FbxObject::Create(manager, name);
-        scene->RootProperty().ConnectSrcObject(object);
-        FbxObjectProperty property =
-                FbxObjectProperty::Create(object, FbxDataTypeHandle(FbxDataTypeIndex::Number), name);
-        property.ModifyFlag(2, true);
-        property.SetValue(&value, kFbxDoubleType);
-        return property;
+        return AnimNodeSupport::MakeAnimatableProperty(manager, scene, name, value);
     }
 
     // A curve with linear keys (time in ticks, value).
     FbxAnimCurve* MakeCurve(std::initializer_list<std::pair<int64_t, float>> keys)
     {
-        FbxAnimCurve* curve = FbxAnimCurve::CreateIn(scene, "curve");
-        for (const auto& [time, value] : keys) {
-            FbxAnimCurveKey key(FbxTickTime(time), value);
-            key.SetInterpolation(kFbxKeyInterpolationLinear);
-            curve->KeyAdd(FbxTickTime(time), key);
-        }
-        return curve;
+        return AnimNodeSupport::MakeLinearCurve(scene, keys);
     }
 
     static inline const FbxTickTime kTime{46186158000LL};

@@ -50,6 +50,30 @@ private:
     FbxPropertyAnimationHooks mHooks;
 };
 
+// An object of the scene with an animatable property "name" of the type; a Number holds the value.
+inline FbxObjectProperty MakeAnimatableProperty(FbxManager* manager, FbxScene* scene, const char* name, double value,
+                                                FbxDataTypeIndex type = FbxDataTypeIndex::Number)
+{
+    FbxObject* object = FbxObject::Create(manager, name);
+    scene->RootProperty().ConnectSrcObject(object);
+    FbxObjectProperty property = FbxObjectProperty::Create(object, FbxDataTypeHandle(type), name);
+    property.ModifyFlag(2, true);
+    if (type == FbxDataTypeIndex::Number) property.SetDouble(value);
+    return property;
+}
+
+// A curve of the scene with linear keys (time in ticks, value).
+inline FbxAnimCurve* MakeLinearCurve(FbxScene* scene, std::initializer_list<std::pair<int64_t, float>> keys)
+{
+    FbxAnimCurve* curve = FbxAnimCurve::CreateIn(scene, "curve");
+    for (const auto& [time, value] : keys) {
+        FbxAnimCurveKey key(FbxTickTime(time), value);
+        key.SetInterpolation(kFbxKeyInterpolationLinear);
+        curve->KeyAdd(FbxTickTime(time), key);
+    }
+    return curve;
+}
+
 class AnimNodeEnv : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,12 +93,7 @@ protected:
     // An object of the scene with an animatable double property "name".
     FbxObjectProperty MakeAnimatable(const char* name, double value, FbxDataTypeIndex type = FbxDataTypeIndex::Number)
     {
-        FbxObject* object = FbxObject::Create(manager, name);
-        scene->RootProperty().ConnectSrcObject(object);
-        FbxObjectProperty property = FbxObjectProperty::Create(object, FbxDataTypeHandle(type), name);
-        property.ModifyFlag(2, true);
-        if (type == FbxDataTypeIndex::Number) property.SetDouble(value);
-        return property;
+        return MakeAnimatableProperty(manager, scene, name, value, type);
     }
 
     FbxAnimStack* MakeStack(const char* name, int layers)
@@ -87,13 +106,7 @@ protected:
     // A curve with linear keys (time in ticks, value).
     FbxAnimCurve* MakeCurve(std::initializer_list<std::pair<int64_t, float>> keys)
     {
-        FbxAnimCurve* curve = FbxAnimCurve::CreateIn(scene, "curve");
-        for (const auto& [time, value] : keys) {
-            FbxAnimCurveKey key(FbxTickTime(time), value);
-            key.SetInterpolation(kFbxKeyInterpolationLinear);
-            curve->KeyAdd(FbxTickTime(time), key);
-        }
-        return curve;
+        return MakeLinearCurve(scene, keys);
     }
 
     AnimationNodeClasses* classes = nullptr;

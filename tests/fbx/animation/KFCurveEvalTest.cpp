@@ -28,6 +28,18 @@ struct EvalCurve {
         data.flags = flags;
         curve->KeyAdd(data.time, data);
     }
+
+    // The extrapolation mode and repeat count after the last key (post) or before the first.
+    void Extrapolate(bool post, int32_t mode, int32_t count)
+    {
+        if (post) {
+            curve->SetPostExtrapolation(mode);
+            curve->SetPostExtrapolationCount(count);
+        } else {
+            curve->SetPreExtrapolation(mode);
+            curve->SetPreExtrapolationCount(count);
+        }
+    }
 };
 
 double EvalBernstein(double p0, double p1, double p2, double p3, double u)
@@ -67,13 +79,7 @@ TEST(KFCurveEval, KeySearchWithHints)
                            {true, 2, -1, 6.5, 1.5},   {true, 3, -1, 6.5, 2.5},  {true, 3, -1, 10.5, 1.5},
                            {false, 2, 1, -10.0, 0.0}, {true, 1, -1, 9.0, 4.0},  {false, 5, -1, 0.0, 3.0}};
     for (const MapRow& row : maps) {
-        if (row.post) {
-            c->SetPostExtrapolation(row.mode);
-            c->SetPostExtrapolationCount(row.count);
-        } else {
-            c->SetPreExtrapolation(row.mode);
-            c->SetPreExtrapolationCount(row.count);
-        }
+        c.Extrapolate(row.post, row.mode, row.count);
         EXPECT_NEAR(c->KeyFindExtrapolated(EvalSec(row.seconds)), row.index, 1e-9) << row.mode << " " << row.seconds;
     }
 
@@ -179,13 +185,7 @@ TEST(KFCurveEval, FiveExtrapolations)
         EvalCurve c;
         c.Add(0, 0.0f, kKFCurveInterpolationLinear);
         c.Add(1, 10.0f, kKFCurveInterpolationLinear);
-        if (row.post) {
-            c->SetPostExtrapolation(row.mode);
-            c->SetPostExtrapolationCount(row.count);
-        } else {
-            c->SetPreExtrapolation(row.mode);
-            c->SetPreExtrapolationCount(row.count);
-        }
+        c.Extrapolate(row.post, row.mode, row.count);
         int hint = 0;
         EXPECT_NEAR(c->Evaluate(EvalSec(row.seconds), &hint), row.expected, 1e-4) << row.name;
     }
@@ -196,10 +196,8 @@ TEST(KFCurveEval, OneKeyCurvesHoldTheirValueInEveryMode)
     for (int32_t mode : {1, 2, 3, 4, 5, 0, 9, -1}) {
         EvalCurve c;
         c.Add(1, 4.0f, kKFCurveDefaultFlags);
-        c->SetPreExtrapolation(mode);
-        c->SetPostExtrapolation(mode);
-        c->SetPreExtrapolationCount(-1);
-        c->SetPostExtrapolationCount(-1);
+        c.Extrapolate(false, mode, -1);
+        c.Extrapolate(true, mode, -1);
         for (double t : {-1e6, -5.0, 0.0, 1.0, 3.0, 1e6}) {
             EXPECT_EQ(c->Evaluate(EvalSec(t)), 4.0f) << mode << " " << t;
             const double index = c->KeyFindExtrapolated(EvalSec(t));
@@ -216,10 +214,8 @@ TEST(KFCurveEval, ExtremeTimesStayInRange)
     c.Add(-1, 1.0f, kKFCurveDefaultFlags);
     c.Add(2, 3.0f, kKFCurveDefaultFlags);
     for (int32_t mode : {2, 3, 4, 5}) {
-        c->SetPreExtrapolation(mode);
-        c->SetPostExtrapolation(mode);
-        c->SetPreExtrapolationCount(-1);
-        c->SetPostExtrapolationCount(-1);
+        c.Extrapolate(false, mode, -1);
+        c.Extrapolate(true, mode, -1);
         for (int64_t t : {INT64_MIN, INT64_MIN + 1, INT64_MAX - 1, INT64_MAX}) {
             EXPECT_FALSE(std::isnan(c->Evaluate(t))) << mode;
         }

@@ -6,29 +6,18 @@
 
 #include "sdk/fbx/core/FbxNurbsEval.h"
 
-#include "support/Shell.h"
-#include "support/TestPaths.h"
+#include "support/FbxOracleRows.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace Tessarine::fbx;
 
 namespace {
-
-std::vector<double> NurbsNumbers(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<double> values;
-    double v;
-    while (in >> v) values.push_back(v);
-    return values;
-}
 
 ::testing::AssertionResult NurbsSamePoint(const FbxVec4d& a, const FbxVec4d& b, double tolerance)
 {
@@ -181,24 +170,14 @@ TEST(FbxNurbsEval, UnreadableIndicesGiveTheMarker)
 
 TEST(FbxNurbsEval, CurvesAgainstPythonCoxDeBoor)
 {
-    const std::string table =
-            TessTest::ShellOutput("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/fbx_nurbs.py");
-    std::istringstream lines(table);
-    std::string line;
     int cases = 0;
-    while (std::getline(lines, line)) {
-        std::vector<std::string> fields;
-        for (size_t start = 0;;) {
-            const size_t bar = line.find(" | ", start);
-            fields.push_back(line.substr(start, bar == std::string::npos ? bar : bar - start));
-            if (bar == std::string::npos) break;
-            start = bar + 3;
-        }
+    for (const std::string& line : FbxOracleRows::Lines("fbx_nurbs.py")) {
+        const std::vector<std::string> fields = FbxOracleRows::Fields(line);
         ASSERT_EQ(fields.size(), 4u) << line;
-        const std::vector<double> head = NurbsNumbers(fields[0]);
-        const std::vector<double> knots = NurbsNumbers(fields[1]);
-        const std::vector<double> flat = NurbsNumbers(fields[2]);
-        const std::vector<double> expected = NurbsNumbers(fields[3]);
+        const std::vector<double> head = FbxOracleRows::Numbers(fields[0]);
+        const std::vector<double> knots = FbxOracleRows::Numbers(fields[1]);
+        const std::vector<double> flat = FbxOracleRows::Numbers(fields[2]);
+        const std::vector<double> expected = FbxOracleRows::Numbers(fields[3]);
         ASSERT_EQ(head.size(), 6u);
         ASSERT_EQ(expected.size(), 4u);
         const int form = static_cast<int>(head[0]), p = static_cast<int>(head[1]);

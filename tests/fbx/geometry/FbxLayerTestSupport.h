@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the layer, layer element and geometry base tests: a manager that ends with the test and an in-memory
-// byte stream that can refuse to seek (so it cannot tell how many bytes it holds) or accept only so many bytes.
+// Helpers of the layer, layer element and geometry base tests (and of the geometry content fuzz target): a manager
+// that ends with the test and an in-memory byte stream that can refuse to seek (so it cannot tell how many bytes it
+// holds) or accept only so many bytes; it never moves before its first byte.
 
 #include <algorithm>
 #include <cstdint>
@@ -78,13 +79,14 @@ public:
     {
         if (!mSeekable) return -1;
         const int64_t base = origin == 0 ? 0 : (origin == 1 ? mPosition : static_cast<int64_t>(mBytes.size()));
+        if (base + offset < 0) return -1;
         mPosition = base + offset;
         return 0;
     }
     int64_t GetPosition() const override { return mSeekable ? mPosition : -1; }
     void SetPosition(int64_t position) override
     {
-        if (mSeekable) mPosition = position;
+        if (mSeekable && position >= 0) mPosition = position;
     }
     int GetError() const override { return 0; }
     void ClearError() override {}

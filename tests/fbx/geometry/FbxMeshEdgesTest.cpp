@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FbxMeshTestSupport.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
@@ -19,31 +20,7 @@ using namespace Tessarine::fbx;
 
 namespace {
 
-class MeshEdgeEnv : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        FbxInstallClassAllocators();
-        manager = FbxManager::Create();
-        ASSERT_NE(manager, nullptr);
-    }
-    void TearDown() override { manager->Destroy(); }
-
-    FbxMesh* Make(int32_t controlPoints, std::initializer_list<std::vector<int32_t>> polygons)
-    {
-        FbxMesh* mesh = FbxMesh::Create(manager, "mesh");
-        EXPECT_NE(mesh, nullptr);
-        mesh->InitControlPoints(controlPoints);
-        for (const auto& polygon : polygons) {
-            mesh->BeginPolygon(-1, -1, -1, false);
-            for (int32_t c : polygon) mesh->AddPolygon(c);
-            mesh->EndPolygon();
-        }
-        return mesh;
-    }
-
-    FbxManager* manager = nullptr;
-};
+class MeshEdgeEnv : public MeshTest::MeshEnv {};
 
 std::vector<int32_t> MeshEdgeValues(const FbxDynArray<int32_t>& array)
 {

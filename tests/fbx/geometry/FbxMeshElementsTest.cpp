@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FbxMeshTestSupport.h"
 #include <vector>
 
 #include "sdk/fbx/core/FbxClassRecords.h"
@@ -17,24 +18,17 @@ namespace {
 using Mapping = FbxLayerChannel::MappingInformationType;
 using Reference = FbxLayerChannel::ReferenceInformationType;
 
-class ElementsTest : public ::testing::Test {
+class ElementsTest : public MeshTest::MeshEnv {
 protected:
     void SetUp() override
     {
-        // Until the mesh's row is in the geometry class list, the test gives it its creation routine.
-        FbxInstallClassAllocators();
-        manager = FbxManager::Create();
+        MeshTest::MeshEnv::SetUp();
         // Triangle (0, 1, 2) and quadrilateral (1, 3, 4, 2): polygon vertices 0..2 and 3..6.
         mesh = FbxMesh::Create(manager, "mesh");
         for (int i = 0; i < 5; ++i) mesh->SetControlPointAt(FbxVec4d(i, 0, 0), i);
-        for (const std::vector<int32_t>& polygon : {std::vector<int32_t>{0, 1, 2}, std::vector<int32_t>{1, 3, 4, 2}}) {
-            mesh->BeginPolygon(-1, -1, -1, false);
-            for (int32_t v : polygon) mesh->AddPolygon(v);
-            mesh->EndPolygon();
-        }
+        MeshTest::AddPolygons(*mesh, {{0, 1, 2}, {1, 3, 4, 2}});
         if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
     }
-    void TearDown() override { manager->Destroy(); }
 
     // A UV element "uv" in layer 0 with the modes, UVs (i, 10 i) for i below `values` and the given indices.
     FbxUVChannel* UVs(Mapping mapping, Reference reference, int values, const std::vector<int32_t>& indices)
@@ -52,7 +46,6 @@ protected:
         return uvs;
     }
 
-    FbxManager* manager = nullptr;
     FbxMesh* mesh = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FbxMeshTestSupport.h"
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -57,16 +58,8 @@ NormalsXyz NormalsCornerDiagonal(int point)
             (kNormalsCorners[point][2] - 0.5) * 2 * s, 1};
 }
 
-class NormalsTest : public ::testing::Test {
+class NormalsTest : public MeshTest::MeshEnv {
 protected:
-    void SetUp() override
-    {
-        // Until the mesh's row is in the geometry class list, the test gives it its creation routine.
-        FbxInstallClassAllocators();
-        manager = FbxManager::Create();
-    }
-    void TearDown() override { manager->Destroy(); }
-
     FbxMesh* Cube()
     {
         FbxMesh* mesh = FbxMesh::CreateTestMesh(manager);
@@ -83,11 +76,7 @@ protected:
         FbxMesh* mesh = FbxMesh::Create(manager, "mesh");
         int32_t i = 0;
         for (const NormalsXyz& p : points) mesh->SetControlPointAt(FbxVec4d(p.x, p.y, p.z), i++);
-        for (const std::vector<int32_t>& polygon : polygons) {
-            mesh->BeginPolygon(-1, -1, -1, false);
-            for (int32_t v : polygon) mesh->AddPolygon(v);
-            mesh->EndPolygon();
-        }
+        MeshTest::AddPolygons(*mesh, polygons);
         if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
         return mesh;
     }
@@ -103,8 +92,6 @@ protected:
         smoothing->GetDirectArray()->Clear();
         for (int32_t v : values) smoothing->GetDirectArray()->Add(&v, 10);
     }
-
-    FbxManager* manager = nullptr;
 };
 
 TEST_F(NormalsTest, TriangleFollowsTheWinding)

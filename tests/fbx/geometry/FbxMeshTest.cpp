@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FbxMeshTestSupport.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
@@ -16,31 +17,7 @@ using namespace Tessarine::fbx;
 namespace {
 
 // A manager whose "FbxMesh" row creates meshes.
-class MeshPolyEnv : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        FbxInstallClassAllocators();
-        manager = FbxManager::Create();
-        ASSERT_NE(manager, nullptr);
-    }
-    void TearDown() override { manager->Destroy(); }
-
-    FbxMesh* Make(int32_t controlPoints, std::initializer_list<std::vector<int32_t>> polygons)
-    {
-        FbxMesh* mesh = FbxMesh::Create(manager, "mesh");
-        EXPECT_NE(mesh, nullptr);
-        mesh->InitControlPoints(controlPoints);
-        for (const auto& polygon : polygons) {
-            mesh->BeginPolygon(-1, -1, -1, false);
-            for (int32_t c : polygon) mesh->AddPolygon(c);
-            mesh->EndPolygon();
-        }
-        return mesh;
-    }
-
-    FbxManager* manager = nullptr;
-};
+class MeshPolyEnv : public MeshTest::MeshEnv {};
 
 std::vector<std::vector<int32_t>> MeshPolyList(const FbxMesh& mesh)
 {

@@ -10,8 +10,9 @@
 #include "sdk/fbx/scene/FbxLine.h"
 #include "sdk/fbx/scene/FbxNode.h"
 
-#include "support/Shell.h"
-#include "support/TestPaths.h"
+#include "support/FbxOracleRows.h"
+
+#include "FbxLayerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,29 +27,7 @@ using namespace Tessarine::fbx;
 
 namespace {
 
-class NurbsManager {
-public:
-    NurbsManager() : mManager(FbxManager::Create()) {}
-    ~NurbsManager()
-    {
-        if (mManager) mManager->Destroy();
-    }
-    NurbsManager(const NurbsManager&) = delete;
-    NurbsManager& operator=(const NurbsManager&) = delete;
-    FbxManager* Get() const { return mManager; }
-
-private:
-    FbxManager* mManager;
-};
-
-std::vector<double> NurbsNumbers(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<double> values;
-    double v;
-    while (in >> v) values.push_back(v);
-    return values;
-}
+using NurbsManager = LayerTest::LayerManager;
 
 // A curve of an order and form with its knots and control points (x, y, z, w per point).
 FbxNurbsCurve* NurbsMakeCurve(FbxManager* manager, int order, FbxNurbsCurve::EType form,
@@ -319,27 +297,17 @@ TEST(FbxNurbsBadInput, CountsAndOrdersThatCannotSizeAnything)
 TEST(FbxNurbsTessellation, CurvesAgainstPythonDeBoor)
 {
     NurbsManager manager;
-    const std::string table =
-            TessTest::ShellOutput("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/fbx_deboor.py");
-    std::istringstream lines(table);
-    std::string line;
     int cases = 0;
-    while (std::getline(lines, line)) {
-        std::vector<std::string> fields;
-        for (size_t start = 0;;) {
-            const size_t bar = line.find(" | ", start);
-            fields.push_back(line.substr(start, bar == std::string::npos ? bar : bar - start));
-            if (bar == std::string::npos) break;
-            start = bar + 3;
-        }
+    for (const std::string& line : FbxOracleRows::Lines("fbx_deboor.py")) {
+        const std::vector<std::string> fields = FbxOracleRows::Fields(line);
         ASSERT_EQ(fields.size(), 4u) << line;
-        const std::vector<double> head = NurbsNumbers(fields[0]);
-        const std::vector<double> expected = NurbsNumbers(fields[3]);
+        const std::vector<double> head = FbxOracleRows::Numbers(fields[0]);
+        const std::vector<double> expected = FbxOracleRows::Numbers(fields[3]);
         ASSERT_EQ(head.size(), 3u);
         const auto form = static_cast<FbxNurbsCurve::EType>(head[0]);
         const int resolution = static_cast<int>(head[2]);
-        FbxNurbsCurve* curve = NurbsMakeCurve(manager.Get(), static_cast<int>(head[1]), form, NurbsNumbers(fields[1]),
-                                              NurbsNumbers(fields[2]));
+        FbxNurbsCurve* curve = NurbsMakeCurve(manager.Get(), static_cast<int>(head[1]), form,
+                                              FbxOracleRows::Numbers(fields[1]), FbxOracleRows::Numbers(fields[2]));
         ASSERT_NE(curve, nullptr) << line;
         FbxDynArray<FbxVec4d> points;
         const int count = curve->TessellateCurve(points, resolution);

@@ -3,7 +3,6 @@
 // rebuilding, boundary validity, orientation and control-hull tests, copies and the surface's control points.
 
 #include "sdk/fbx/core/FbxManager.h"
-#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/geometry/FbxNurbsCurve.h"
 #include "sdk/fbx/geometry/FbxNurbsSurface.h"
 #include "sdk/fbx/geometry/FbxPatch.h"
@@ -13,74 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include "FbxLayerTestSupport.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace Tessarine::fbx;
 
 namespace {
 
-class SurfaceManager {
-public:
-    SurfaceManager() : mManager(FbxManager::Create()) {}
-    ~SurfaceManager()
-    {
-        if (mManager) mManager->Destroy();
-    }
-    SurfaceManager(const SurfaceManager&) = delete;
-    SurfaceManager& operator=(const SurfaceManager&) = delete;
-    FbxManager* Get() const { return mManager; }
-
-private:
-    FbxManager* mManager;
-};
-
-// Bytes in memory: writes append, reads consume from the start.
-class SurfaceByteStream : public FbxStream {
-public:
-    std::vector<unsigned char> bytes;
-    size_t readAt = 0;
-
-    int GetState() const override { return StateOpen; }
-    bool Open(void*) override { return true; }
-    bool Close() override { return true; }
-    bool Reset() override
-    {
-        bytes.clear();
-        readAt = 0;
-        return true;
-    }
-    size_t Write(const void* data, size_t size) override
-    {
-        const auto* from = static_cast<const unsigned char*>(data);
-        bytes.insert(bytes.end(), from, from + size);
-        return size;
-    }
-    size_t Read(void* buffer, size_t size) override
-    {
-        const size_t n = size < bytes.size() - readAt ? size : bytes.size() - readAt;
-        if (n > 0) std::memcpy(buffer, bytes.data() + readAt, n);
-        readAt += n;
-        return n;
-    }
-    int GetReaderId() const override { return -1; }
-    int GetWriterId() const override { return -1; }
-    int Seek(int64_t offset, int origin) override
-    {
-        const int64_t from = origin == 0   ? 0
-                             : origin == 1 ? static_cast<int64_t>(readAt)
-                                           : static_cast<int64_t>(bytes.size());
-        if (from + offset < 0 || from + offset > static_cast<int64_t>(bytes.size())) return -1;
-        readAt = static_cast<size_t>(from + offset);
-        return 0;
-    }
-    int64_t GetPosition() const override { return static_cast<int64_t>(readAt); }
-    void SetPosition(int64_t position) override { readAt = static_cast<size_t>(position); }
-    int GetError() const override { return 0; }
-    void ClearError() override {}
-};
+using SurfaceManager = LayerTest::LayerManager;
 
 // An open 2D curve through its control points (x, y), order 2 and clamped knots.
 FbxNurbsCurve* SurfaceLineCurve(FbxManager* manager, const std::vector<std::pair<double, double>>& xy)
@@ -156,12 +100,12 @@ TEST(FbxSurfacePatch, ContentRoundTripAndCopy)
     patch->SetSurfaceMode(2);
     for (int i = 0; i < 6; ++i) patch->SetControlPointAt(FbxVec4d(i, 2.0 * i, -i, 1.0 + i), i);
 
-    SurfaceByteStream stream;
+    LayerTest::LayerStream stream;
     ASSERT_TRUE(patch->WriteContent(&stream));
-    EXPECT_GE(stream.bytes.size(), 34u + 4u + 6u * 32u);
+    EXPECT_GE(stream.Bytes().size(), 34u + 4u + 6u * 32u);
     for (FbxPatch* target : {FbxPatch::Create(manager.Get(), "read"), FbxPatch::Create(manager.Get(), "copy")}) {
         if (std::strcmp(target->GetName(), "read") == 0) {
-            stream.readAt = 0;
+            stream.Rewind();
             ASSERT_TRUE(target->ReadContent(&stream));
         } else {
             target->Copy(*patch);
@@ -188,16 +132,15 @@ TEST(FbxSurfacePatch, ContentRoundTripAndCopy)
     }
 
     // A stream cut short fails; counts that cannot size a grid fail before anything is sized.
-    SurfaceByteStream cut;
-    cut.bytes.assign(stream.bytes.begin(), stream.bytes.begin() + 20);
+    LayerTest::LayerStream cut(std::vector<uint8_t>(stream.Bytes().begin(), stream.Bytes().begin() + 20));
     FbxPatch* partial = FbxPatch::Create(manager.Get(), "partial");
     EXPECT_FALSE(partial->ReadContent(&cut));
     EXPECT_EQ(partial->GetControlPointsCount(), 0);
     const int32_t badCounts[][2] = {{-5, 2}, {1 << 20, 1 << 20}, {2, INT32_MIN}};
     for (const auto& counts : badCounts) {
-        SurfaceByteStream bad;
-        bad.bytes = stream.bytes;
-        std::memcpy(bad.bytes.data() + 8, counts, sizeof(counts));
+        std::vector<uint8_t> badBytes = stream.Bytes();
+        std::memcpy(badBytes.data() + 8, counts, sizeof(counts));
+        LayerTest::LayerStream bad(std::move(badBytes));
         FbxPatch* target = FbxPatch::Create(manager.Get(), "bad");
         EXPECT_FALSE(target->ReadContent(&bad)) << counts[0];
         EXPECT_EQ(target->GetControlPointsCount(), 0);

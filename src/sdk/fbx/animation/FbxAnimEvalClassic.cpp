@@ -23,23 +23,11 @@ constexpr int64_t kInfiniteTime = INT64_MAX;
 constexpr double kAngleEpsilon = 2.220446049250313e-16;
 constexpr double kPi = 3.14159265358979323846;
 
-// Components of a property value by basic type: scalars (bool and enum included) 1, then 2, 3, 4 and 16 doubles;
-// anything else is not evaluated.
+// Components of a property value that is evaluated: the value's scalar components (bool and enum count 1, then
+// 2, 3, 4 and 16 doubles); string lists, like anything without components, are not evaluated.
 int32_t ComponentCount(int32_t basicType)
 {
-    if ((basicType >= kFbxInt8Type && basicType <= kFbxDoubleType) || basicType == kFbxEnumType) return 1;
-    switch (basicType) {
-    case kFbxDouble2Type:
-        return 2;
-    case kFbxDouble3Type:
-        return 3;
-    case kFbxDouble4Type:
-        return 4;
-    case kFbxDouble4x4Type:
-        return 16;
-    default:
-        return 0;
-    }
+    return basicType == kFbxStringListType ? 0 : ValueComponentCount(basicType);
 }
 
 int32_t DoubleTypeOf(int32_t count)

@@ -467,6 +467,13 @@ private:
     bool WriteWord(int index, int word, uint32_t value);
     bool WriteHalf(int index, int half, int16_t value);
     void SetSideWeight(int owner, int half, float weight, bool fast);
+    // Adds to the slope word of a side owned by a key whose tangent is cubic User or Break.
+    void AddToSideSlope(int owner, int word, float delta);
+    // Sets or clears a side flag of a cubic key.
+    void SetCubicFlag(int owner, uint32_t flag, bool on);
+    // Replaces key i's mode field under the mask (display flags cleared; with `resetWeights`, default weights and no
+    // weight or velocity flags) while its slopes and the next key's left slope keep their values.
+    void RewriteKeyMode(int index, uint32_t mask, uint32_t field, bool resetWeights);
     float SegmentValue(int i, int j, double fraction) const;
     float SegmentDerivative(int i, int j, double fraction) const;
     float AutoDerivativeRight(int i, const KFCurveKeyAttr& attr, bool rightFlat) const;

@@ -610,22 +610,24 @@ void KFCurve::KeyMultDerivative(int index, float factor)
     KeyModifyEnd();
 }
 
+void KFCurve::AddToSideSlope(int owner, int word, float delta)
+{
+    const uint32_t flags = KeyGetFlags(owner);
+    const TangentKind kind = KindOf(flags);
+    if (!IsCubic(flags) || (kind != TangentKind::User && kind != TangentKind::Break)) return;
+    WriteWord(owner, word, FloatBits(Key(owner).attr->GetFloat(word) + delta));
+}
+
 void KFCurve::KeyIncLeftSlope(int index, float delta)
 {
     if (index < 1 || index >= mKeyCount) return;
-    const uint32_t pFlags = KeyGetFlags(index - 1);
-    const TangentKind pKind = KindOf(pFlags);
-    if (!IsCubic(pFlags) || (pKind != TangentKind::User && pKind != TangentKind::Break)) return;
-    WriteWord(index - 1, 1, FloatBits(Key(index - 1).attr->GetFloat(1) + delta));
+    AddToSideSlope(index - 1, 1, delta);
 }
 
 void KFCurve::KeyIncRightSlope(int index, float delta)
 {
     if (index < 0 || index >= mKeyCount) return;
-    const uint32_t flags = KeyGetFlags(index);
-    const TangentKind kind = KindOf(flags);
-    if (!IsCubic(flags) || (kind != TangentKind::User && kind != TangentKind::Break)) return;
-    WriteWord(index, 0, FloatBits(Key(index).attr->GetFloat(0) + delta));
+    AddToSideSlope(index, 0, delta);
 }
 
 bool KFCurve::KeyIsFlatAuto(int index) const
@@ -694,28 +696,24 @@ float KFCurve::KeyGetLeftVelocity(int index) const
     return static_cast<float>(Key(index - 1).attr->GetHalf(3)) / kScale;
 }
 
-void KFCurve::KeySetRightWeighted(int index, bool on)
+void KFCurve::SetCubicFlag(int owner, uint32_t flag, bool on)
 {
-    if (!IsCubic(KeyGetFlags(index))) return;
-    WriteFlags(index, kKFCurveWeightedRight, on ? kKFCurveWeightedRight : 0);
+    if (!IsCubic(KeyGetFlags(owner))) return;
+    WriteFlags(owner, flag, on ? flag : 0);
 }
+
+void KFCurve::KeySetRightWeighted(int index, bool on) { SetCubicFlag(index, kKFCurveWeightedRight, on); }
 
 void KFCurve::KeySetLeftWeighted(int index, bool on)
 {
-    if (index < 1 || !IsCubic(KeyGetFlags(index - 1))) return;
-    WriteFlags(index - 1, kKFCurveWeightedNextLeft, on ? kKFCurveWeightedNextLeft : 0);
+    if (index >= 1) SetCubicFlag(index - 1, kKFCurveWeightedNextLeft, on);
 }
 
-void KFCurve::KeySetRightVelocityMode(int index, bool on)
-{
-    if (!IsCubic(KeyGetFlags(index))) return;
-    WriteFlags(index, kKFCurveVelocityRight, on ? kKFCurveVelocityRight : 0);
-}
+void KFCurve::KeySetRightVelocityMode(int index, bool on) { SetCubicFlag(index, kKFCurveVelocityRight, on); }
 
 void KFCurve::KeySetLeftVelocityMode(int index, bool on)
 {
-    if (index < 1 || !IsCubic(KeyGetFlags(index - 1))) return;
-    WriteFlags(index - 1, kKFCurveVelocityNextLeft, on ? kKFCurveVelocityNextLeft : 0);
+    if (index >= 1) SetCubicFlag(index - 1, kKFCurveVelocityNextLeft, on);
 }
 
 void KFCurve::SetSideWeight(int owner, int half, float weight, bool fast)
@@ -856,6 +854,32 @@ void KFCurve::KeySetTangentVisibility(int index, uint32_t flags)
     WriteFlags(index, kKFCurveShowMask, flags, kKFCurveChangeDisplay);
 }
 
+void KFCurve::RewriteKeyMode(int index, uint32_t mask, uint32_t field, bool resetWeights)
+{
+    const bool last = index == mKeyCount - 1;
+    const float right = KeyGetRightDerivative(index);
+    const float nextLeft = last ? 0.0f : KeyGetLeftDerivative(index + 1);
+    // The key's own left side changes meaning with its mode: it is written back too, so that the next step
+    // reads it as it was.
+    const float left = KeyGetLeftDerivative(index);
+    KeyAttrMakeUnique(index);
+    KFCurveKeyAttr& attr = *Key(index).attr;
+    attr.data[0] = attr.data[1] = 0;
+    if (resetWeights) {
+        attr.data[2] = kKFCurveDefaultWeights;
+        attr.data[3] = 0;
+        attr.flags &= ~(kKFCurveWeightedMask | kKFCurveVelocityMask);
+    }
+    attr.flags = (attr.flags & ~(mask | kKFCurveShowMask)) | field;
+    Notify(kKFCurveChangeKeyAttr, index);
+    if (!last) {
+        WriteFlags(index + 1, kKFCurveShowMask, 0, kKFCurveChangeDisplay);
+        KeySetRightDerivative(index, right);
+        KeySetLeftDerivative(index + 1, nextLeft);
+    }
+    if (index > 0) KeySetLeftDerivative(index, left);
+}
+
 void KFCurve::KeySetInterpolationAll(bool selectedOnly, uint32_t interpolation)
 {
     interpolation &= kKFCurveInterpolationMask;
@@ -864,28 +888,7 @@ void KFCurve::KeySetInterpolationAll(bool selectedOnly, uint32_t interpolation)
         const uint32_t flags = KeyGetFlags(i);
         if (selectedOnly && (flags & kKFCurveSelected) == 0) continue;
         if ((flags & kKFCurveInterpolationMask) == interpolation) continue;
-        const bool last = i == mKeyCount - 1;
-        const float right = KeyGetRightDerivative(i);
-        const float nextLeft = last ? 0.0f : KeyGetLeftDerivative(i + 1);
-        // The key's own left side changes meaning with its mode: it is written back too, so that the next step
-        // reads it as it was.
-        const float left = KeyGetLeftDerivative(i);
-        KeyAttrMakeUnique(i);
-        KFCurveKeyAttr& attr = *Key(i).attr;
-        attr.data[0] = attr.data[1] = 0;
-        if (interpolation == kKFCurveInterpolationCubic) {
-            attr.data[2] = kKFCurveDefaultWeights;
-            attr.data[3] = 0;
-            attr.flags &= ~(kKFCurveWeightedMask | kKFCurveVelocityMask);
-        }
-        attr.flags = (attr.flags & ~(kKFCurveInterpolationMask | kKFCurveShowMask)) | interpolation;
-        Notify(kKFCurveChangeKeyAttr, i);
-        if (!last) {
-            WriteFlags(i + 1, kKFCurveShowMask, 0, kKFCurveChangeDisplay);
-            KeySetRightDerivative(i, right);
-            KeySetLeftDerivative(i + 1, nextLeft);
-        }
-        if (i > 0) KeySetLeftDerivative(i, left);
+        RewriteKeyMode(i, kKFCurveInterpolationMask, interpolation, interpolation == kKFCurveInterpolationCubic);
     }
     KeyModifyEnd();
 }
@@ -900,23 +903,7 @@ void KFCurve::KeySetTangentModeAll(bool selectedOnly, uint32_t mode)
         uint32_t newField = field;
         if (IsCubic(flags) && (field & kKFCurveTangentAuto) != 0) newField |= kKFCurveGenericTimeIndependent;
         if ((flags & kKFCurveTangentMask) == newField) continue;
-        const bool last = i == mKeyCount - 1;
-        const float right = KeyGetRightDerivative(i);
-        const float nextLeft = last ? 0.0f : KeyGetLeftDerivative(i + 1);
-        // The key's own left side changes meaning with its mode: it is written back too, so that the next step
-        // reads it as it was.
-        const float left = KeyGetLeftDerivative(i);
-        KeyAttrMakeUnique(i);
-        KFCurveKeyAttr& attr = *Key(i).attr;
-        attr.data[0] = attr.data[1] = 0;
-        attr.flags = (attr.flags & ~(kKFCurveTangentMask | kKFCurveShowMask)) | newField;
-        Notify(kKFCurveChangeKeyAttr, i);
-        if (!last) {
-            WriteFlags(i + 1, kKFCurveShowMask, 0, kKFCurveChangeDisplay);
-            KeySetRightDerivative(i, right);
-            KeySetLeftDerivative(i + 1, nextLeft);
-        }
-        if (i > 0) KeySetLeftDerivative(i, left);
+        RewriteKeyMode(i, kKFCurveTangentMask, newField, false);
     }
     KeyModifyEnd();
 }

@@ -360,35 +360,15 @@ bool FbxLayerChannelArray::LastValue(void* destination, int32_t code) const
 
 int32_t FbxLayerChannelArray::FindValueAfter(int32_t start, const void* value, int32_t code) const
 {
-    if (!mStorage || !value) {
-        mStatus = kFbxArrayBadArgument;
-        return -1;
-    }
-    alignas(8) uint8_t bytes[kFbxMaxElementBytes] = {};
-    if (!ToElementBytes(value, code, bytes)) {
-        mStatus = kFbxArrayWrongType;
-        return -1;
-    }
-    mStatus = kFbxArrayReadRefused;
-    if (!ReadLock()) return -1;
-    mStatus = kFbxArrayBadArgument;
-    int32_t found = -1;
-    const int32_t count = mStorage->GetCount();
-    const uint32_t stride = mStorage->GetStride();
-    if (start >= -1 && start < count) {
-        for (int32_t i = start + 1; i < count; ++i) {
-            if (std::memcmp(mStorage->ElementAt(i), bytes, stride) == 0) {
-                found = i;
-                mStatus = kFbxArraySuccess;
-                break;
-            }
-        }
-    }
-    ReadUnlock();
-    return found;
+    return FindValueFrom(start, value, code, 1);
 }
 
 int32_t FbxLayerChannelArray::FindValueBefore(int32_t start, const void* value, int32_t code) const
+{
+    return FindValueFrom(start, value, code, -1);
+}
+
+int32_t FbxLayerChannelArray::FindValueFrom(int32_t start, const void* value, int32_t code, int32_t step) const
 {
     if (!mStorage || !value) {
         mStatus = kFbxArrayBadArgument;
@@ -405,8 +385,10 @@ int32_t FbxLayerChannelArray::FindValueBefore(int32_t start, const void* value, 
     int32_t found = -1;
     const int32_t count = mStorage->GetCount();
     const uint32_t stride = mStorage->GetStride();
-    if (start >= 0 && start < count) {
-        for (int32_t i = start - 1; i >= 0; --i) {
+    // A forward search may start before the first element (-1); a backward one starts at an element.
+    const int32_t lowest = step > 0 ? -1 : 0;
+    if (start >= lowest && start < count) {
+        for (int32_t i = start + step; i >= 0 && i < count; i += step) {
             if (std::memcmp(mStorage->ElementAt(i), bytes, stride) == 0) {
                 found = i;
                 mStatus = kFbxArraySuccess;
@@ -494,14 +476,19 @@ void* FbxLayerChannelArray::GetReferenceAt(int32_t index) const
 
 // ---- modifying -----------------------------------------------------------------------------------------------
 
-bool FbxLayerChannelArray::Resize(int32_t n)
+bool FbxLayerChannelArray::BeginModify(bool argumentsGiven)
 {
-    if (!mStorage) {
+    if (!mStorage || !argumentsGiven) {
         mStatus = kFbxArrayBadArgument;
         return false;
     }
     mStatus = kFbxArrayModifyRefused;
-    if (!WriteLock(false)) return false;
+    return WriteLock(false);
+}
+
+bool FbxLayerChannelArray::Resize(int32_t n)
+{
+    if (!BeginModify(true)) return false;
     mStatus = kFbxArraySuccess;
     if (n < 0) n = 0;
     const int32_t count = mStorage->GetCount();
@@ -514,12 +501,7 @@ bool FbxLayerChannelArray::Resize(int32_t n)
 
 bool FbxLayerChannelArray::SetCount(int32_t n)
 {
-    if (!mStorage) {
-        mStatus = kFbxArrayBadArgument;
-        return false;
-    }
-    mStatus = kFbxArrayModifyRefused;
-    if (!WriteLock(false)) return false;
+    if (!BeginModify(true)) return false;
     mStatus = kFbxArraySuccess;
     if (n < 0) n = 0;
     const int32_t oldCount = mStorage->GetCount();
@@ -538,12 +520,7 @@ bool FbxLayerChannelArray::SetCount(int32_t n)
 
 void FbxLayerChannelArray::Clear()
 {
-    if (!mStorage) {
-        mStatus = kFbxArrayBadArgument;
-        return;
-    }
-    mStatus = kFbxArrayModifyRefused;
-    if (!WriteLock(false)) return;
+    if (!BeginModify(true)) return;
     mStatus = kFbxArraySuccess;
     mStorage->FreeBlock();
     WriteUnlock();
@@ -551,12 +528,7 @@ void FbxLayerChannelArray::Clear()
 
 bool FbxLayerChannelArray::AddZeroed(int32_t n)
 {
-    if (!mStorage) {
-        mStatus = kFbxArrayBadArgument;
-        return false;
-    }
-    mStatus = kFbxArrayModifyRefused;
-    if (!WriteLock(false)) return false;
+    if (!BeginModify(true)) return false;
     mStatus = kFbxArraySuccess;
     const bool done = n <= 0 || mStorage->AppendZeroed(n);
     WriteUnlock();
@@ -565,12 +537,7 @@ bool FbxLayerChannelArray::AddZeroed(int32_t n)
 
 int32_t FbxLayerChannelArray::InsertValueAt(int32_t index, const void* value, int32_t code)
 {
-    if (!mStorage || !value) {
-        mStatus = kFbxArrayBadArgument;
-        return -1;
-    }
-    mStatus = kFbxArrayModifyRefused;
-    if (!WriteLock(false)) return -1;
+    if (!BeginModify(value != nullptr)) return -1;
     const int32_t count = mStorage->GetCount();
     const uint32_t stride = mStorage->GetStride();
     alignas(8) uint8_t bytes[kFbxMaxElementBytes] = {};
@@ -607,12 +574,7 @@ int32_t FbxLayerChannelArray::Add(const void* value, int32_t code)
 
 bool FbxLayerChannelArray::SetAt(int32_t index, const void* value, int32_t code)
 {
-    if (!mStorage || !value) {
-        mStatus = kFbxArrayBadArgument;
-        return false;
-    }
-    mStatus = kFbxArrayModifyRefused;
-    if (!WriteLock(false)) return false;
+    if (!BeginModify(value != nullptr)) return false;
     bool written = false;
     if (!HasElement(index)) mStatus = kFbxArrayBadArgument;
     else if (!WriteElement(index, value, code)) mStatus = kFbxArrayWrongType;
@@ -631,12 +593,7 @@ bool FbxLayerChannelArray::SetLastValue(const void* value, int32_t code)
 
 bool FbxLayerChannelArray::RemoveValueAt(int32_t index, void* destination, int32_t code)
 {
-    if (!mStorage || !destination) {
-        mStatus = kFbxArrayBadArgument;
-        return false;
-    }
-    mStatus = kFbxArrayModifyRefused;
-    if (!WriteLock(false)) return false;
+    if (!BeginModify(destination != nullptr)) return false;
     bool removed = false;
     if (!HasElement(index)) {
         mStatus = kFbxArrayBadArgument;
@@ -670,17 +627,12 @@ bool FbxLayerChannelArray::RemoveValue(void* value, int32_t code)
 
 void* FbxLayerChannelArray::WritableElementAt(int32_t index, int32_t code)
 {
-    if (!mStorage) {
-        mStatus = kFbxArrayBadArgument;
-        return nullptr;
-    }
     // A pointer into the storage can only be one of the element type.
-    if (code != kFbxUndefinedType && code != mElementType) {
+    if (mStorage && code != kFbxUndefinedType && code != mElementType) {
         mStatus = kFbxArrayWrongType;
         return nullptr;
     }
-    mStatus = kFbxArrayModifyRefused;
-    if (!WriteLock(false)) return nullptr;
+    if (!BeginModify(true)) return nullptr;
     void* element = nullptr;
     if (!HasElement(index)) {
         mStatus = kFbxArrayBadArgument;

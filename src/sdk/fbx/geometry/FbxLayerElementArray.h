@@ -245,6 +245,11 @@ private:
     bool WriteElement(int32_t index, const void* value, int32_t code);
     // Converts a value of the code's type into the element type's bytes (at most 128); false when it does not.
     bool ToElementBytes(const void* value, int32_t code, uint8_t* bytes) const;
+    // Takes the write lock for a change; false, with the status set, without storage or a pointer the change needs
+    // (`argumentsGiven` false: bad argument) or when the array cannot be locked for writing (modify refused).
+    bool BeginModify(bool argumentsGiven);
+    // Searches from the element after `start` (step 1) or before it (step -1) for the first one equal to the value.
+    int32_t FindValueFrom(int32_t start, const void* value, int32_t code, int32_t step) const;
     void TakeHook() const;
     void ReleaseHook() const;
     void FreeViews();

@@ -226,6 +226,21 @@ void RemoveElementEntries(const FbxLayerChannel* element, uint32_t modes, const 
     RemoveArrayEntries(element->GetDirectArray(), mapping, removal);
 }
 
+// Grows an indexed element's index array to `count` entries and stores the value in the last one, when the element
+// has the mapping; `indexToDirectOnly` refuses the plain index reference as well as the direct one.
+void RecordLastIndex(FbxLayerChannel* element, Mapping mapping, bool indexToDirectOnly, int32_t count, int32_t value)
+{
+    if (element == nullptr || element->GetMappingMode() != mapping) return;
+    const auto reference = element->GetReferenceMode();
+    if (reference == FbxLayerChannel::eDirect || (indexToDirectOnly && reference != FbxLayerChannel::eIndexToDirect)) {
+        return;
+    }
+    FbxLayerChannelArray* indices = element->GetIndexArray();
+    if (indices == nullptr) return;
+    indices->Resize(count);
+    indices->SetAt(count - 1, &value, kFbxInt32Type);
+}
+
 } // namespace
 
 void FbxMeshRecordPolygonIndex(FbxMesh& mesh, FbxGeometryLayer& layer, int32_t type, int32_t value)
@@ -236,15 +251,7 @@ void FbxMeshRecordPolygonIndex(FbxMesh& mesh, FbxGeometryLayer& layer, int32_t t
     if (element == nullptr && mesh.GetPolygonCount() == 1 && value != -1) {
         element = layer.CreateElementOfType(type, false);
     }
-    if (element == nullptr || element->GetMappingMode() != FbxLayerChannel::eByPolygon
-        || element->GetReferenceMode() == FbxLayerChannel::eDirect) {
-        return;
-    }
-    FbxLayerChannelArray* indices = element->GetIndexArray();
-    if (indices == nullptr) return;
-    const int32_t n = mesh.GetPolygonCount();
-    indices->Resize(n);
-    indices->SetAt(n - 1, &value, kFbxInt32Type);
+    RecordLastIndex(element, FbxLayerChannel::eByPolygon, false, mesh.GetPolygonCount(), value);
 }
 
 void FbxMeshRecordVertexUV(FbxMesh& mesh, int32_t uvIndex)
@@ -253,15 +260,7 @@ void FbxMeshRecordVertexUV(FbxMesh& mesh, int32_t uvIndex)
     if (layer == nullptr) return;
     FbxLayerChannel* element = layer->GetUVs(kFbxLayerTextureDiffuse);
     if (element == nullptr) element = layer->CreateElementOfType(kFbxLayerTextureDiffuse, true);
-    if (element == nullptr || element->GetMappingMode() != FbxLayerChannel::eByPolygonVertex
-        || element->GetReferenceMode() != FbxLayerChannel::eIndexToDirect) {
-        return;
-    }
-    FbxLayerChannelArray* indices = element->GetIndexArray();
-    if (indices == nullptr) return;
-    const int32_t n = mesh.GetPolygonVertexCount();
-    indices->Resize(n);
-    indices->SetAt(n - 1, &uvIndex, kFbxInt32Type);
+    RecordLastIndex(element, FbxLayerChannel::eByPolygonVertex, true, mesh.GetPolygonVertexCount(), uvIndex);
 }
 
 void FbxMeshRemovePolygonValues(FbxGeometryLayer& layer, int32_t polygon, int32_t first, int32_t size,
@@ -328,28 +327,29 @@ int32_t FbxMesh::NextPolygonVertex(int32_t polygonVertex) const
 
 // ---- polygons ----
 
-void FbxMesh::BeginPolygon(int32_t material, int32_t texture, int32_t group, bool legacyTexture)
+FbxGeometryLayer* FbxMesh::OpenPolygonRecord(int32_t group)
 {
-    if (m_polygons.Add(PolygonRecord{m_polygonVertices.GetCount(), 0, group}) < 0) return;
+    if (m_polygons.Add(PolygonRecord{m_polygonVertices.GetCount(), 0, group}) < 0) return nullptr;
     FbxGeometryLayer* layer = GetLayer(0);
     if (layer == nullptr) {
         CreateLayer();
         layer = GetLayer(0);
-        if (layer == nullptr) return;
     }
+    return layer;
+}
+
+void FbxMesh::BeginPolygon(int32_t material, int32_t texture, int32_t group, bool legacyTexture)
+{
+    FbxGeometryLayer* layer = OpenPolygonRecord(group);
+    if (layer == nullptr) return;
     FbxMeshRecordPolygonIndex(*this, *layer, kFbxLayerMaterial, material);
     if (legacyTexture) FbxMeshRecordPolygonIndex(*this, *layer, kFbxLayerTextureDiffuse, texture);
 }
 
 void FbxMesh::BeginPolygonExt(int32_t material, const int32_t* textures)
 {
-    if (m_polygons.Add(PolygonRecord{m_polygonVertices.GetCount(), 0, -1}) < 0) return;
-    FbxGeometryLayer* layer = GetLayer(0);
-    if (layer == nullptr) {
-        CreateLayer();
-        layer = GetLayer(0);
-        if (layer == nullptr) return;
-    }
+    FbxGeometryLayer* layer = OpenPolygonRecord(-1);
+    if (layer == nullptr) return;
     FbxMeshRecordPolygonIndex(*this, *layer, kFbxLayerMaterial, material);
     if (textures == nullptr) return;
     for (int32_t channel = kFbxLayerFirstChannel; channel <= kFbxLayerLastChannel; ++channel) {

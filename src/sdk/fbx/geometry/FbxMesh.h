@@ -349,6 +349,9 @@ protected:
     // The polygon vertex after `polygonVertex` in its polygon (wrapping); -1 out of range.
     int32_t NextPolygonVertex(int32_t polygonVertex) const;
     void FreeEdgeLookup();
+    // Starts a polygon of the group at the end of the polygon vertices and answers layer 0, created when missing;
+    // null when the polygon cannot be recorded or the layer cannot be had.
+    FbxGeometryLayer* OpenPolygonRecord(int32_t group);
 
     FbxDynArray<PolygonRecord> m_polygons;
     FbxDynArray<int32_t> m_polygonVertices;

@@ -18,6 +18,37 @@ namespace {
 
 bool IsChannel(int32_t channel) { return channel >= kFbxLayerFirstChannel && channel <= kFbxLayerLastChannel; }
 
+// Every polygon vertex's value of an element, in polygon vertex order. False, with no values, when the direct array
+// cannot be read, a vertex cannot be addressed or its index falls outside the direct array. A vertex whose index
+// array holds -1 fails as well unless `acceptUnmapped`: it then gets a zero value and is listed in `unmapped` when
+// that is given.
+template <typename T>
+bool ReadEveryPolygonVertex(const FbxLayerChannel* element, int32_t code, const FbxPolygonVertexSpace& space,
+                            bool acceptUnmapped, FbxDynArray<T>& values, FbxDynArray<int32_t>* unmapped)
+{
+    const FbxElementAddress address(element);
+    const FbxLockedElements<T> direct(element->GetDirectArray(), kFbxLockRead, code);
+    if (!direct.Valid() || (space.vertexCount > 0 && !values.Resize(space.vertexCount))) return false;
+    for (int32_t p = 0; p < space.polygonCount; ++p) {
+        const FbxMesh::PolygonRecord& record = space.polygons[p];
+        for (int32_t k = 0; k < record.size; ++k) {
+            int32_t index = -1;
+            const bool addressed = FbxResolveValueIndex(address, space, p, k, index);
+            if (acceptUnmapped && addressed && index == -1) {
+                values[record.first + k] = T();
+                if (unmapped) unmapped->Add(record.first + k);
+                continue;
+            }
+            if (!addressed || !direct.Contains(index)) {
+                values.Resize(0);
+                return false;
+            }
+            values[record.first + k] = direct[index];
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool FbxResolveValueIndex(const FbxElementAddress& address, const FbxPolygonVertexSpace& space, int32_t polygon,
@@ -98,24 +129,9 @@ bool FbxMesh::GetPolygonVertexNormals(FbxDynArray<FbxVec4d>& normals) const
     normals.Resize(0);
     const FbxVec4dChannel* element = NthNormalElement(0);
     if (!element) return false;
-    const int32_t vertexCount = GetPolygonVertexCount();
-    const FbxElementAddress address(element);
-    const FbxLockedElements<FbxVec4d> direct(element->GetDirectArray(), kFbxLockRead, kFbxMeshVec4Code);
-    if (!direct.Valid() || (vertexCount > 0 && !normals.Resize(vertexCount))) return false;
     const FbxPolygonVertexSpace space{m_polygons.GetData(), m_polygons.GetCount(), m_polygonVertices.GetData(),
                                       m_polygonVertices.GetCount(), GetControlPointsCount()};
-    for (int32_t p = 0; p < m_polygons.GetCount(); ++p) {
-        const PolygonRecord& record = m_polygons[p];
-        for (int32_t k = 0; k < record.size; ++k) {
-            int32_t index = -1;
-            if (!FbxResolveValueIndex(address, space, p, k, index) || !direct.Contains(index)) {
-                normals.Resize(0);
-                return false;
-            }
-            normals[record.first + k] = direct[index];
-        }
-    }
-    return true;
+    return ReadEveryPolygonVertex(element, kFbxMeshVec4Code, space, false, normals, nullptr);
 }
 
 bool FbxMesh::GetPolygonVertexUV(int32_t polygon, int32_t position, const char* uvSetName, FbxVec2d& uv,
@@ -138,30 +154,9 @@ bool FbxMesh::GetPolygonVertexUVs(const char* uvSetName, FbxDynArray<FbxVec2d>& 
     uvs.Resize(0);
     const FbxUVChannel* element = uvSetName ? FindUVElementByName(uvSetName) : nullptr;
     if (!element) return false;
-    const int32_t vertexCount = GetPolygonVertexCount();
-    const FbxElementAddress address(element);
-    const FbxLockedElements<FbxVec2d> direct(element->GetDirectArray(), kFbxLockRead, kFbxMeshVec2Code);
-    if (!direct.Valid() || (vertexCount > 0 && !uvs.Resize(vertexCount))) return false;
     const FbxPolygonVertexSpace space{m_polygons.GetData(), m_polygons.GetCount(), m_polygonVertices.GetData(),
                                       m_polygonVertices.GetCount(), GetControlPointsCount()};
-    for (int32_t p = 0; p < m_polygons.GetCount(); ++p) {
-        const PolygonRecord& record = m_polygons[p];
-        for (int32_t k = 0; k < record.size; ++k) {
-            int32_t index = -1;
-            const bool addressed = FbxResolveValueIndex(address, space, p, k, index);
-            if (addressed && index == -1) {
-                uvs[record.first + k] = FbxVec2d();
-                if (unmappedVertices) unmappedVertices->Add(record.first + k);
-                continue;
-            }
-            if (!addressed || !direct.Contains(index)) {
-                uvs.Resize(0);
-                return false;
-            }
-            uvs[record.first + k] = direct[index];
-        }
-    }
-    return true;
+    return ReadEveryPolygonVertex(element, kFbxMeshVec2Code, space, true, uvs, unmappedVertices);
 }
 
 // ---------------------------------------------------------------- set-up of layer 0's elements
@@ -197,42 +192,40 @@ void ZeroIndices(FbxLayerChannel* element, int32_t count)
     }
 }
 
-} // namespace
-
-void FbxMesh::InitMaterialIndices(FbxLayerChannel::MappingInformationType mapping)
+// Reference IndexToDirect with zero indices: one a polygon for ByPolygon, one a control point for ByVertice when
+// `byVertice` allows that mapping (nothing more when the mesh has no points), else a single AllSame index.
+void InitZeroIndices(const FbxMesh& mesh, FbxLayerChannel* element, FbxLayerChannel::MappingInformationType mapping,
+                     bool byVertice)
 {
-    FbxLayerChannel* element = Layer0Element(*this, kFbxLayerMaterial, false);
-    if (!element) return;
     element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
     ZeroIndices(element, 0);
-    if (mapping == FbxLayerChannel::eByVertice) {
-        const int32_t pointCount = GetControlPointsCount();
+    if (byVertice && mapping == FbxLayerChannel::eByVertice) {
+        const int32_t pointCount = mesh.GetControlPointsCount();
         if (pointCount <= 0) return;
         element->SetMappingMode(FbxLayerChannel::eByVertice);
         ZeroIndices(element, pointCount);
     } else if (mapping == FbxLayerChannel::eByPolygon) {
         element->SetMappingMode(FbxLayerChannel::eByPolygon);
-        ZeroIndices(element, GetPolygonCount());
+        ZeroIndices(element, mesh.GetPolygonCount());
     } else {
         element->SetMappingMode(FbxLayerChannel::eAllSame);
         ZeroIndices(element, 1);
     }
 }
 
+} // namespace
+
+void FbxMesh::InitMaterialIndices(FbxLayerChannel::MappingInformationType mapping)
+{
+    FbxLayerChannel* element = Layer0Element(*this, kFbxLayerMaterial, false);
+    if (element) InitZeroIndices(*this, element, mapping, true);
+}
+
 void FbxMesh::InitTextureIndices(FbxLayerChannel::MappingInformationType mapping, int32_t channel)
 {
     if (!IsChannel(channel)) return;
     FbxLayerChannel* element = Layer0Element(*this, channel, false);
-    if (!element) return;
-    element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
-    ZeroIndices(element, 0);
-    if (mapping == FbxLayerChannel::eByPolygon) {
-        element->SetMappingMode(FbxLayerChannel::eByPolygon);
-        ZeroIndices(element, GetPolygonCount());
-    } else {
-        element->SetMappingMode(FbxLayerChannel::eAllSame);
-        ZeroIndices(element, 1);
-    }
+    if (element) InitZeroIndices(*this, element, mapping, false);
 }
 
 void FbxMesh::InitTextureUVIndices(FbxLayerChannel::MappingInformationType mapping, int32_t channel)

@@ -193,11 +193,7 @@ void FbxNurbs::FreeArrays()
 void FbxNurbs::Reset()
 {
     FreeArrays();
-    mU.Reset();
-    mV.Reset();
-    mSurfaceMode = 4;
-    mApplyFlipUV = false;
-    mApplyFlipLinks = false;
+    ResetGrid();
 }
 
 void FbxNurbs::ConstructProperties(const FbxObject* cloneSource)
@@ -241,32 +237,51 @@ bool FbxNurbs::InitControlPoints(int32_t uCount, EType uType, int32_t vCount, ET
     return true;
 }
 
-void FbxNurbs::SetOrder(int32_t uOrder, int32_t vOrder)
+void FbxNurbsGrid::SetOrder(int32_t uOrder, int32_t vOrder)
 {
     mU.order = uOrder;
     mV.order = vOrder;
 }
 
-void FbxNurbs::SetStep(int32_t uStep, int32_t vStep)
+void FbxNurbsGrid::SetStep(int32_t uStep, int32_t vStep)
 {
     mU.step = uStep;
     mV.step = vStep;
 }
 
-int32_t FbxNurbs::GetUSpanCount() const { return GetControlPointsCount() <= 0 ? -1 : mU.SpanCount(); }
+void FbxNurbsGrid::ResetGrid()
+{
+    mU.Reset();
+    mV.Reset();
+    mSurfaceMode = 4;
+    mApplyFlipUV = false;
+    mApplyFlipLinks = false;
+}
 
-int32_t FbxNurbs::GetVSpanCount() const { return GetControlPointsCount() <= 0 ? -1 : mV.SpanCount(); }
+void FbxNurbsGrid::CopyGridSettings(const FbxNurbsGrid& other)
+{
+    mApplyFlipUV = other.mApplyFlipUV;
+    mApplyFlipLinks = other.mApplyFlipLinks;
+    mSurfaceMode = other.mSurfaceMode;
+    SetOrder(other.mU.order, other.mV.order);
+    SetStep(other.mU.step, other.mV.step);
+}
+
+int32_t FbxNurbsGrid::GridSpanCount(const FbxNurbsDirection& direction, int32_t points)
+{
+    return points <= 0 ? -1 : direction.SpanCount();
+}
+
+int32_t FbxNurbs::GetUSpanCount() const { return GridSpanCount(mU, GetControlPointsCount()); }
+
+int32_t FbxNurbs::GetVSpanCount() const { return GridSpanCount(mV, GetControlPointsCount()); }
 
 FbxObject& FbxNurbs::Copy(const FbxObject& other)
 {
     if (!IsSameClass(other) || &other == this) return *this;
     const auto& source = static_cast<const FbxNurbs&>(other);
     Reset();
-    mApplyFlipUV = source.mApplyFlipUV;
-    mApplyFlipLinks = source.mApplyFlipLinks;
-    mSurfaceMode = source.mSurfaceMode;
-    SetOrder(source.mU.order, source.mV.order);
-    SetStep(source.mU.step, source.mV.step);
+    CopyGridSettings(source);
     if (InitControlPoints(source.mU.count, static_cast<EType>(source.mU.form), source.mV.count,
                           static_cast<EType>(source.mV.form))) {
         mU.CopyKnotsFrom(source.mU);

@@ -76,8 +76,49 @@ struct FbxNurbsDirection {
 bool FbxNurbsInitGrid(FbxGeometryBase& geometry, FbxNurbsDirection& u, FbxNurbsDirection& v, int32_t uCount,
                       int32_t uForm, int32_t vCount, int32_t vForm);
 
+// The grid both NURBS surface kinds keep, with the accessors they share: order, control point count, display
+// step, form and knot vector of each direction, the display surface mode and the flip flags.
+class FbxNurbsGrid {
+public:
+    void SetOrder(int32_t uOrder, int32_t vOrder);
+    int32_t GetUOrder() const { return mU.order; }
+    int32_t GetVOrder() const { return mV.order; }
+    void SetStep(int32_t uStep, int32_t vStep);
+    int32_t GetUStep() const { return mU.step; }
+    int32_t GetVStep() const { return mV.step; }
+    void SetSurfaceMode(int32_t mode) { mSurfaceMode = mode; }
+    int32_t GetSurfaceMode() const { return mSurfaceMode; }
+    int32_t GetUCount() const { return mU.count; }
+    int32_t GetVCount() const { return mV.count; }
+
+    // Knot counts from the current counts, orders and forms; the arrays hold them while those stay unchanged.
+    int32_t UKnotCount() const { return mU.KnotCount(); }
+    int32_t VKnotCount() const { return mV.KnotCount(); }
+    double* UKnotArray() const { return mU.knots; }
+    double* VKnotArray() const { return mV.knots; }
+
+    void SetApplyFlipUV(bool flag) { mApplyFlipUV = flag; }
+    bool GetApplyFlipUV() const { return mApplyFlipUV; }
+    void SetApplyFlipLinks(bool flag) { mApplyFlipLinks = flag; }
+    bool GetApplyFlipLinks() const { return mApplyFlipLinks; }
+
+protected:
+    // Both directions reset (knots freed), surface mode 4, flags false.
+    void ResetGrid();
+    // The other's flip flags, surface mode, orders and steps (counts, forms and knots stay).
+    void CopyGridSettings(const FbxNurbsGrid& other);
+    // Spans along a direction of a surface with `points` control points: -1 without any.
+    static int32_t GridSpanCount(const FbxNurbsDirection& direction, int32_t points);
+
+    FbxNurbsDirection mU;
+    FbxNurbsDirection mV;
+    int32_t mSurfaceMode = 4;
+    bool mApplyFlipUV = false;
+    bool mApplyFlipLinks = false;
+};
+
 // The surface node attribute with knot multiplicities.
-class FbxNurbs : public FbxGeometry {
+class FbxNurbs : public FbxGeometry, public FbxNurbsGrid {
 public:
     FBX_DECLARE_CLASS(FbxNurbs);
 
@@ -101,34 +142,14 @@ public:
     // 1). False, nothing changed, as for FbxNurbsInitGrid.
     bool InitControlPoints(int32_t uCount, EType uType, int32_t vCount, EType vType);
 
-    void SetOrder(int32_t uOrder, int32_t vOrder);
-    int32_t GetUOrder() const { return mU.order; }
-    int32_t GetVOrder() const { return mV.order; }
-    void SetStep(int32_t uStep, int32_t vStep);
-    int32_t GetUStep() const { return mU.step; }
-    int32_t GetVStep() const { return mV.step; }
-    void SetSurfaceMode(int32_t mode) { mSurfaceMode = mode; }
-    int32_t GetSurfaceMode() const { return mSurfaceMode; }
-    int32_t GetUCount() const { return mU.count; }
-    int32_t GetVCount() const { return mV.count; }
     EType GetNurbsUType() const { return static_cast<EType>(mU.form); }
     EType GetNurbsVType() const { return static_cast<EType>(mV.form); }
 
-    // Knot counts from the current counts, orders and forms; the arrays hold them while those stay unchanged.
-    int32_t UKnotCount() const { return mU.KnotCount(); }
-    int32_t VKnotCount() const { return mV.KnotCount(); }
-    double* UKnotArray() const { return mU.knots; }
-    double* VKnotArray() const { return mV.knots; }
     int32_t* GetUMultiplicityVector() const { return mUMultiplicity; }
     int32_t* GetVMultiplicityVector() const { return mVMultiplicity; }
 
     int32_t GetUSpanCount() const;
     int32_t GetVSpanCount() const;
-
-    void SetApplyFlipUV(bool flag) { mApplyFlipUV = flag; }
-    bool GetApplyFlipUV() const { return mApplyFlipUV; }
-    void SetApplyFlipLinks(bool flag) { mApplyFlipLinks = flag; }
-    bool GetApplyFlipLinks() const { return mApplyFlipLinks; }
 
 protected:
     friend class FbxObject;
@@ -137,13 +158,8 @@ protected:
 private:
     void FreeArrays();
 
-    FbxNurbsDirection mU;
-    FbxNurbsDirection mV;
     int32_t* mUMultiplicity = nullptr;
     int32_t* mVMultiplicity = nullptr;
-    int32_t mSurfaceMode = 4;
-    bool mApplyFlipUV = false;
-    bool mApplyFlipLinks = false;
 };
 
 // Owned arrays of the NURBS classes: a new array of n zeroed values through the SDK allocator (null for n <= 0

@@ -19,11 +19,7 @@ FbxNurbsSurface::~FbxNurbsSurface() = default;
 
 void FbxNurbsSurface::Reset()
 {
-    mU.Reset();
-    mV.Reset();
-    mSurfaceMode = 4;
-    mApplyFlipUV = false;
-    mApplyFlipLinks = false;
+    ResetGrid();
     mFlipNormals = false;
 }
 
@@ -48,21 +44,9 @@ bool FbxNurbsSurface::InitControlPoints(int32_t uCount, EType uType, int32_t vCo
     return FbxNurbsInitGrid(*this, mU, mV, uCount, uType, vCount, vType);
 }
 
-void FbxNurbsSurface::SetOrder(int32_t uOrder, int32_t vOrder)
-{
-    mU.order = uOrder;
-    mV.order = vOrder;
-}
+int32_t FbxNurbsSurface::GetUSpanCount() const { return GridSpanCount(mU, GetControlPointsCount()); }
 
-void FbxNurbsSurface::SetStep(int32_t uStep, int32_t vStep)
-{
-    mU.step = uStep;
-    mV.step = vStep;
-}
-
-int32_t FbxNurbsSurface::GetUSpanCount() const { return GetControlPointsCount() <= 0 ? -1 : mU.SpanCount(); }
-
-int32_t FbxNurbsSurface::GetVSpanCount() const { return GetControlPointsCount() <= 0 ? -1 : mV.SpanCount(); }
+int32_t FbxNurbsSurface::GetVSpanCount() const { return GridSpanCount(mV, GetControlPointsCount()); }
 
 bool FbxNurbsSurface::AddCurveOnSurface(FbxNode* node)
 {
@@ -100,11 +84,7 @@ FbxObject& FbxNurbsSurface::Copy(const FbxObject& other)
     if (!IsSameClass(other) || &other == this) return *this;
     const auto& source = static_cast<const FbxNurbsSurface&>(other);
     Reset();
-    mApplyFlipUV = source.mApplyFlipUV;
-    mApplyFlipLinks = source.mApplyFlipLinks;
-    mSurfaceMode = source.mSurfaceMode;
-    SetOrder(source.mU.order, source.mV.order);
-    SetStep(source.mU.step, source.mV.step);
+    CopyGridSettings(source);
     if (InitControlPoints(source.mU.count, static_cast<EType>(source.mU.form), source.mV.count,
                           static_cast<EType>(source.mV.form))) {
         mU.CopyKnotsFrom(source.mU);

@@ -10,7 +10,7 @@ namespace Tessarine::fbx {
 
 class FbxNode;
 
-class FbxNurbsSurface : public FbxGeometry {
+class FbxNurbsSurface : public FbxGeometry, public FbxNurbsGrid {
 public:
     FBX_DECLARE_CLASS(FbxNurbsSurface);
 
@@ -31,30 +31,12 @@ public:
     // As FbxNurbs::InitControlPoints, without multiplicities.
     bool InitControlPoints(int32_t uCount, EType uType, int32_t vCount, EType vType);
 
-    void SetOrder(int32_t uOrder, int32_t vOrder);
-    int32_t GetUOrder() const { return mU.order; }
-    int32_t GetVOrder() const { return mV.order; }
-    void SetStep(int32_t uStep, int32_t vStep);
-    int32_t GetUStep() const { return mU.step; }
-    int32_t GetVStep() const { return mV.step; }
-    void SetSurfaceMode(int32_t mode) { mSurfaceMode = mode; }
-    int32_t GetSurfaceMode() const { return mSurfaceMode; }
-    int32_t GetUCount() const { return mU.count; }
-    int32_t GetVCount() const { return mV.count; }
     EType GetNurbsUType() const { return static_cast<EType>(mU.form); }
     EType GetNurbsVType() const { return static_cast<EType>(mV.form); }
 
-    int32_t UKnotCount() const { return mU.KnotCount(); }
-    int32_t VKnotCount() const { return mV.KnotCount(); }
-    double* UKnotArray() const { return mU.knots; }
-    double* VKnotArray() const { return mV.knots; }
     int32_t GetUSpanCount() const;
     int32_t GetVSpanCount() const;
 
-    void SetApplyFlipUV(bool flag) { mApplyFlipUV = flag; }
-    bool GetApplyFlipUV() const { return mApplyFlipUV; }
-    void SetApplyFlipLinks(bool flag) { mApplyFlipLinks = flag; }
-    bool GetApplyFlipLinks() const { return mApplyFlipLinks; }
     void SetFlipNormals(bool flag) { mFlipNormals = flag; }
     bool GetFlipNormals() const { return mFlipNormals; }
 
@@ -76,11 +58,6 @@ protected:
     FbxNurbsSurface(FbxManager* manager, const char* name);
 
 private:
-    FbxNurbsDirection mU;
-    FbxNurbsDirection mV;
-    int32_t mSurfaceMode = 4;
-    bool mApplyFlipUV = false;
-    bool mApplyFlipLinks = false;
     bool mFlipNormals = false;
 };
 
