@@ -1,0 +1,182 @@
+// Curve nodes seen as legacy channel trees: the tree shares the curves' kernels, evaluates rotations with
+// quaternion interpolation and carries the layers that MergeLayersAndTimeWarps folds into the curves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "FbxAnimNodeTestSupport.h"
+#include "sdk/fbx/animation/FbxChannelNode.h"
+#include "sdk/fbx/animation/KFCurve.h"
+#include "sdk/fbx/core/FbxAffineMatrix.h"
+#include "sdk/fbx/core/FbxQuat.h"
+#include "sdk/fbx/scene/FbxNode.h"
+
+using namespace Tessarine::fbx;
+
+namespace {
+
+int64_t TreeTicks(double seconds) { return static_cast<int64_t>(std::llround(seconds * kFbxTicksSecond)); }
+
+class TreeEnv : public AnimNodeSupport::AnimNodeEnv {
+protected:
+    FbxNode* MakeTreeNode()
+    {
+        FbxNode* node = FbxNode::Create(manager, "node");
+        scene->RootProperty().ConnectSrcObject(node);
+        return node;
+    }
+};
+
+TEST_F(TreeEnv, CurveNodeBuildsItsChannelTree)
+{
+    FbxAnimStack* stack = MakeStack("take", 1);
+    FbxNode* node = MakeTreeNode();
+    const double translation[3] = {1.0, 2.0, 3.0};
+    node->LclTranslation.Set(translation);
+    FbxAnimCurveNode* curveNode = stack->GetLayer(0)->CreateCurveNode(node->LclTranslation);
+    ASSERT_NE(curveNode, nullptr);
+    FbxAnimCurve* x = MakeCurve({{0, 5.0f}, {TreeTicks(1), 6.0f}});
+    ASSERT_TRUE(curveNode->ConnectToChannel(x, 0));
+
+    FbxChannelNodeRef tree = FbxChannelNodeRef::FromCurveNode(curveNode);
+    ASSERT_FALSE(tree.IsNull());
+    EXPECT_STREQ(tree.Name(), "T");
+    EXPECT_STREQ(tree.Get()->GetType(), "Translation");
+    ASSERT_EQ(tree.GetChildCount(), 3u);
+    EXPECT_STREQ(tree.ChildAt(2).Name(), "Z");
+    // Channel X shares the curve's kernel; Y and Z carry their values in kernels of the tree.
+    EXPECT_EQ(tree.CurveAt(0), x->GetKFCurve());
+    ASSERT_NE(tree.CurveAt(1), nullptr);
+    EXPECT_FLOAT_EQ(tree.CurveAt(1)->GetDefaultValue(), 2.0f);
+    EXPECT_EQ(tree.CurveAt(1)->KeyGetCount(), 0);
+    // Building again keeps the same tree and its kernels.
+    KFCurve* temporary = tree.CurveAt(2);
+    EXPECT_EQ(curveNode->BuildChannelNode(true), tree.Get());
+    EXPECT_EQ(tree.CurveAt(2), temporary);
+    EXPECT_EQ(tree.GetChildCount(), 3u);
+
+    // A default written into the tree's kernels comes back to the channels without curves.
+    tree.CurveAt(2)->SetDefaultValue(9.0f);
+    curveNode->PullCurveDefaults();
+    EXPECT_DOUBLE_EQ(curveNode->GetChannel(2).GetDouble(), 9.0);
+
+    double values[3] = {};
+    EXPECT_EQ(tree.Get()->Evaluate(values, 3, FbxTickTime(TreeTicks(0.5))), 3);
+    EXPECT_NEAR(values[0], 5.5, 1e-6);
+    EXPECT_NEAR(values[1], 2.0, 1e-6);
+
+    // Giving the tree back leaves the curve and its kernel intact (twice is harmless).
+    tree.Release(curveNode);
+    EXPECT_TRUE(tree.IsNull());
+    EXPECT_EQ(curveNode->GetChannelNode(), nullptr);
+    curveNode->ReleaseChannelNode();
+    ASSERT_NE(x->GetKFCurve(), nullptr);
+    EXPECT_EQ(x->KeyGetCount(), 2);
+    EXPECT_NEAR(x->Evaluate(FbxTickTime(TreeTicks(1))), 6.0, 1e-6);
+
+    // One channel: the kernel hangs on the tree itself; no tree with noCreate when none exists.
+    FbxObjectProperty single = MakeAnimatable("weight", 0.25);
+    FbxAnimCurveNode* scalar = stack->GetLayer(0)->CreateCurveNode(single);
+    ASSERT_NE(scalar, nullptr);
+    EXPECT_EQ(scalar->BuildChannelNode(true), nullptr);
+    FbxChannelNode* own = scalar->BuildChannelNode(false);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetChildCount(), 0);
+    EXPECT_STREQ(own->GetType(), "Number");
+    ASSERT_NE(own->GetCurve(), nullptr);
+    EXPECT_FLOAT_EQ(own->GetCurve()->GetDefaultValue(), 0.25f);
+    // A curve connected later replaces the temporary kernel at the next build.
+    FbxAnimCurve* weight = MakeCurve({{0, 1.0f}});
+    scalar->ConnectToChannel(weight, 0);
+    EXPECT_EQ(scalar->BuildChannelNode(false)->GetCurve(), weight->GetKFCurve());
+    scalar->ReleaseChannelNode();
+    EXPECT_EQ(weight->KeyGetCount(), 1);
+    // Destroying a curve node with a tree leaves its curves' kernels alone.
+    ASSERT_NE(curveNode->BuildChannelNode(false), nullptr);
+    curveNode->Destroy();
+    EXPECT_EQ(x->KeyGetCount(), 2);
+}
+
+TEST_F(TreeEnv, QuaternionEvaluationThroughTheCurveNode)
+{
+    FbxAnimStack* stack = MakeStack("take", 1);
+    FbxNode* node = MakeTreeNode();
+    FbxAnimCurveNode* curveNode = stack->GetLayer(0)->CreateCurveNode(node->LclRotation);
+    ASSERT_NE(curveNode, nullptr);
+    ASSERT_EQ(curveNode->GetLayout(), FbxAnimCurveNode::eLayoutRotation);
+    const float start[3] = {0.0f, 0.0f, 0.0f};
+    const float end[3] = {90.0f, 90.0f, 0.0f};
+    for (int32_t c = 0; c < 3; ++c) {
+        curveNode->ConnectToChannel(MakeCurve({{0, start[c]}, {TreeTicks(1), end[c]}}), c);
+    }
+    const FbxTickTime middle(TreeTicks(0.5));
+    double euler[3] = {};
+    curveNode->Evaluate(euler, middle);
+    EXPECT_NEAR(euler[0], 45.0, 1e-5);
+    EXPECT_NEAR(euler[1], 45.0, 1e-5);
+
+    ASSERT_TRUE(curveNode->SetQuaternionInterpolation(1));
+    double blended[3] = {};
+    curveNode->Evaluate(blended, middle);
+    // The same rotation as a spherical blend of the key rotations.
+    FbxAffineMatrix matrix;
+    matrix.SetRotationEuler(FbxVec4d(start[0], start[1], start[2], 0.0));
+    const FbxQuat q0 = matrix.GetQuaternion();
+    matrix.SetRotationEuler(FbxVec4d(end[0], end[1], end[2], 0.0));
+    const FbxQuat q1 = matrix.GetQuaternion();
+    matrix.SetRotationQuaternion(q0.Slerp(q1, 0.5));
+    FbxAffineMatrix result;
+    result.SetRotationEuler(FbxVec4d(blended[0], blended[1], blended[2], 0.0));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(result.ElementAt(r, c), matrix.ElementAt(r, c), 1e-6) << r << "," << c;
+    EXPECT_GT(std::fabs(blended[0] - 45.0) + std::fabs(blended[1] - 45.0) + std::fabs(blended[2]), 1.0);
+    // At a key the keys' angles come back; the mode reaches an existing tree, and mode 0 is Euler again.
+    double atKey[3] = {};
+    curveNode->Evaluate(atKey, FbxTickTime(TreeTicks(1)));
+    EXPECT_NEAR(atKey[0], 90.0, 1e-5);
+    ASSERT_TRUE(curveNode->SetQuaternionInterpolation(0));
+    EXPECT_EQ(curveNode->GetChannelNode()->GetQuaternionInterpolation(), 0);
+    curveNode->Evaluate(euler, middle);
+    EXPECT_NEAR(euler[1], 45.0, 1e-5);
+}
+
+TEST_F(TreeEnv, MergeLayersAndTimeWarpsMergesTwoLayers)
+{
+    FbxAnimStack* stack = MakeStack("take", 1);
+    FbxNode* node = MakeTreeNode();
+    FbxAnimCurveNode* curveNode = stack->GetLayer(0)->CreateCurveNode(node->LclTranslation);
+    ASSERT_NE(curveNode, nullptr);
+    FbxAnimCurve* x = MakeCurve({{0, 1.0f}, {TreeTicks(1), 2.0f}});
+    curveNode->ConnectToChannel(x, 0);
+
+    // As a reader leaves it: the curve node's tree with two layers read below it.
+    FbxChannelNode* tree = FbxChannelNodeRef::FromCurveNode(curveNode).Get();
+    ASSERT_NE(tree, nullptr);
+    const float layerValues[2] = {10.0f, 100.0f};
+    for (int32_t id = 1; id <= 2; ++id) {
+        FbxChannelNode* layer = FbxChannelNode::Create("T", "Translation", 1);
+        FbxChannelNode* child = FbxChannelNode::Create("X");
+        KFCurve* kernel = KFCurveCreate();
+        KFCurveKeyData data;
+        data.time = TreeTicks(0.5);
+        data.value = layerValues[id - 1];
+        data.flags = kKFCurveInterpolationLinear;
+        kernel->KeyAdd(data.time, data);
+        child->SetCurve(kernel);
+        layer->AddChild(child);
+        ASSERT_TRUE(tree->SetLayer(id, layer));
+    }
+    MergeLayersAndTimeWarps(node, stack->GetLayer(0));
+
+    EXPECT_EQ(curveNode->GetChannelNode(), nullptr);
+    ASSERT_EQ(x->KeyGetCount(), 3);
+    struct MergedRow {
+        double seconds;
+        double value;
+    };
+    for (const MergedRow& row : {MergedRow{0.0, 111.0}, {0.5, 111.5}, {1.0, 112.0}}) {
+        EXPECT_NEAR(x->Evaluate(FbxTickTime(TreeTicks(row.seconds))), row.value, 1e-4) << row.seconds;
+    }
+}
+
+} // namespace
