@@ -22,10 +22,10 @@ void ExerciseCurve(KFCurve& curve)
     const int64_t first = curve.KeyGetTime(0);
     const int64_t last = curve.KeyGetTime(count - 1);
     const int64_t middle = first / 2 + last / 2;
-    (void)curve.Evaluate(first - 1000);
+    (void)curve.Evaluate(first > INT64_MIN + 1000 ? first - 1000 : first);
     (void)curve.Evaluate(middle);
-    (void)curve.Evaluate(last + 1000);
-    KFCurveKeyInsert(curve, middle + 1);
+    (void)curve.Evaluate(last < INT64_MAX - 1000 ? last + 1000 : last);
+    KFCurveKeyInsert(curve, middle < INT64_MAX ? middle + 1 : middle);
     if (curve.KeyGetCount() > 2) KFCurveKeyRemoveRange(curve, 1, curve.KeyGetCount() / 2);
 }
 

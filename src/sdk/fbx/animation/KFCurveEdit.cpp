@@ -135,7 +135,7 @@ int ReinsertKey(KFCurve& curve, int index, int64_t time, float valueOffset)
     data.value += valueOffset;
     while (true) {
         const int at = KeyAtTime(curve, time);
-        if (at < 0 || at == index) break;
+        if (at < 0 || at == index || time > INT64_MAX - tolerance) break;
         time += tolerance;
     }
     const KFCurveTangentInfo movedLeft = curve.KeyGetLeftDerivativeInfo(index);
@@ -143,7 +143,7 @@ int ReinsertKey(KFCurve& curve, int index, int64_t time, float valueOffset)
     const bool hasFollower = index + 1 < count;
     const int64_t followerTime = hasFollower ? curve.KeyGetTime(index + 1) : 0;
     const KFCurveTangentInfo followerLeft = curve.KeyGetLeftDerivativeInfo(index + 1);
-    int newFollower = FirstAtOrAfter(curve, time + 1);
+    int newFollower = time < INT64_MAX ? FirstAtOrAfter(curve, time + 1) : curve.KeyGetCount();
     if (newFollower == index) ++newFollower;
     const bool hasNewFollower = newFollower < count;
     const int64_t newFollowerTime = hasNewFollower ? curve.KeyGetTime(newFollower) : 0;
@@ -257,8 +257,8 @@ void ReplaceSpan(KFCurve& curve, const KFCurve& source, int64_t start, int64_t s
             curve.SetCache(time, curve.Evaluate(time));
             KFCurveKeyInsertShaped(curve, nullptr, kKFCurveInterpolationCubic, kKFCurveTangentUser, 0, true);
         };
-        insertShaped(targetStart - 1);
-        insertShaped(targetStop + 1);
+        if (targetStart > INT64_MIN) insertShaped(targetStart - 1);
+        if (targetStop < INT64_MAX) insertShaped(targetStop + 1);
         const float value = source.GetDefaultValue();
         for (const int64_t time : {targetStart, targetStop}) {
             KFCurveKeyData data;
@@ -326,8 +326,9 @@ bool KFCurveKeyInsertShaped(KFCurve& curve, int* outIndex, uint32_t interpolatio
     const double wR = split ? curve.KeyGetRightWeight(previous) : 0.0;
     const double wL = split ? curve.KeyGetLeftWeight(next) : 0.0;
     const double fraction = hasPrevious && hasNext
-                                    ? static_cast<double>(time - curve.KeyGetTime(previous))
-                                              / static_cast<double>(curve.KeyGetTime(next) - curve.KeyGetTime(previous))
+                                    ? (static_cast<double>(time) - static_cast<double>(curve.KeyGetTime(previous)))
+                                              / (static_cast<double>(curve.KeyGetTime(next))
+                                                 - static_cast<double>(curve.KeyGetTime(previous)))
                                     : 0.0;
 
     index = curve.KeyAdd(time, BuildKey(time, value, interpolation, tangentMode, option));
