@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 #include "FbxAnimNodeTestSupport.h"
 #include "sdk/fbx/animation/FbxChannelNode.h"
 #include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
+#include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxQuat.h"
+#include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/scene/FbxNode.h"
 
 using namespace Tessarine::fbx;
@@ -177,6 +183,109 @@ TEST_F(TreeEnv, MergeLayersAndTimeWarpsMergesTwoLayers)
     for (const MergedRow& row : {MergedRow{0.0, 111.0}, {0.5, 111.5}, {1.0, 112.0}}) {
         EXPECT_NEAR(x->Evaluate(FbxTickTime(TreeTicks(row.seconds))), row.value, 1e-4) << row.seconds;
     }
+}
+
+// ---- animation curves in field files ----
+
+std::string TreeFilePath(const char* name)
+{
+    return (std::filesystem::temp_directory_path() / ("tess_anim_curve_" + std::to_string(::getpid()) + "_" + name))
+            .string();
+}
+
+// Writes the curve into an "AnimationCurve" block and reads it back into a new curve through ReadKeys.
+void TreeRoundTrip(const FbxAnimCurve& written, FbxAnimCurve& read, bool binary, bool legacyForm)
+{
+    const std::string path = TreeFilePath(binary ? "binary.fbx" : "text.fbx");
+    {
+        FbxErrorState status;
+        FbxFieldFile file(0, &status);
+        file.SetVersion7Form(true);
+        ASSERT_TRUE(file.OpenForWrite(path.c_str(), nullptr, 7400, binary, false)) << status.GetMessage();
+        ASSERT_TRUE(file.WritePreamble());
+        file.BeginBody();
+        file.FieldWriteBegin("AnimationCurve");
+        file.FieldWriteBlockBegin();
+        EXPECT_TRUE(written.Store(file, legacyForm));
+        file.FieldWriteBlockEnd();
+        file.FieldWriteEnd();
+        ASSERT_TRUE(file.CloseFile()) << status.GetMessage();
+    }
+    FbxErrorState status;
+    FbxFieldFile file(0, &status);
+    ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, nullptr));
+    std::filesystem::remove(path);
+    ASSERT_TRUE(file.OpenProject());
+    ASSERT_TRUE(file.FieldReadBegin("AnimationCurve"));
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    ASSERT_EQ(file.FieldReadBegin("KeyVer"), written.KeyGetCount() > 0);
+    if (written.KeyGetCount() > 0) {
+        EXPECT_EQ(file.FieldReadInt(), legacyForm ? 4007 : 4009);
+        file.FieldReadEnd();
+        file.FieldReadRewindBlock();
+    }
+    EXPECT_TRUE(read.ReadKeys(file));
+    EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
+}
+
+uint32_t TreeBits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+TEST_F(TreeEnv, AnimationCurveRoundTripsThroughFieldFiles)
+{
+    FbxAnimCurve* curve = FbxAnimCurve::CreateIn(scene, "curve");
+    curve->SetDefaultValue(0.1f);
+    const float values[4] = {1.0f / 3.0f, -2.5f, 7.25e-3f, 4.0f};
+    const uint32_t interpolations[4] = {kFbxKeyInterpolationCubic, kFbxKeyInterpolationLinear,
+                                        kFbxKeyInterpolationConstant, kFbxKeyInterpolationCubic};
+    for (int k = 0; k < 4; ++k) {
+        FbxAnimCurveKey key(FbxTickTime(TreeTicks(0.5 * k)), values[k]);
+        key.SetInterpolation(interpolations[k]);
+        curve->KeyAdd(FbxTickTime(TreeTicks(0.5 * k)), key);
+    }
+    curve->SetBeforeExtrapolationMode(FbxAnimCurveBase::eMirrorRepetition);
+    curve->SetBeforeExtrapolationCount(3);
+    curve->SetAfterExtrapolationMode(FbxAnimCurveBase::eRepetition);
+    curve->SetAfterExtrapolationCount(2);
+    const KFCurve& kernel = *curve->GetKFCurve();
+
+    struct FileRow {
+        bool binary;
+        bool legacyForm;
+    };
+    for (const FileRow& row : {FileRow{true, false}, {false, false}, {true, true}, {false, true}}) {
+        SCOPED_TRACE(::testing::Message() << "binary " << row.binary << " legacy " << row.legacyForm);
+        FbxAnimCurve* read = FbxAnimCurve::CreateIn(scene, "read");
+        TreeRoundTrip(*curve, *read, row.binary, row.legacyForm);
+        const KFCurve& copy = *read->GetKFCurve();
+        EXPECT_FLOAT_EQ(read->GetDefaultValue(), 0.1f);
+        ASSERT_EQ(copy.KeyGetCount(), 4);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(copy.KeyGetTime(k), kernel.KeyGetTime(k));
+            EXPECT_EQ(TreeBits(copy.KeyGetValue(k)), TreeBits(kernel.KeyGetValue(k)));
+            EXPECT_EQ(copy.KeyGetAttr(k)->flags, kernel.KeyGetAttr(k)->flags);
+            for (int w = 0; w < 4; ++w) EXPECT_EQ(copy.KeyGetAttr(k)->data[w], kernel.KeyGetAttr(k)->data[w]);
+        }
+        // The extrapolation settings come back on the curve and drive its evaluation.
+        EXPECT_EQ(read->GetBeforeExtrapolationMode(), FbxAnimCurveBase::eMirrorRepetition);
+        EXPECT_EQ(read->GetBeforeExtrapolationCount(), 3);
+        EXPECT_EQ(read->GetAfterExtrapolationMode(), FbxAnimCurveBase::eRepetition);
+        EXPECT_EQ(read->GetAfterExtrapolationCount(), 2);
+        const FbxTickTime after(TreeTicks(1.75));
+        EXPECT_EQ(TreeBits(read->Evaluate(after)), TreeBits(curve->Evaluate(after)));
+    }
+
+    // A curve without keys writes only its default; a record without "Default" leaves the reader untouched.
+    FbxAnimCurve* empty = FbxAnimCurve::CreateIn(scene, "empty");
+    empty->SetDefaultValue(-3.0f);
+    FbxAnimCurve* target = FbxAnimCurve::CreateIn(scene, "target");
+    TreeRoundTrip(*empty, *target, false, false);
+    EXPECT_FLOAT_EQ(target->GetDefaultValue(), -3.0f);
+    EXPECT_EQ(target->KeyGetCount(), 0);
 }
 
 } // namespace
