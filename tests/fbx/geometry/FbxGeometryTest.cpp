@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "animation/FbxAnimNodeTestSupport.h"
 #include "core/FbxTestClass.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
@@ -371,6 +372,99 @@ TEST_F(GeometryDeformCase, DocumentMovesOnlyOnFirstPlacementOrDetach)
     EXPECT_EQ(geometry->GetDocument(), first);
     geometry->SetDocument(nullptr);
     EXPECT_EQ(geometry->GetDocument(), nullptr);
+}
+
+// ---- shape animation with curve nodes ----
+
+class GeometryShapeAnimCase : public AnimNodeSupport::AnimNodeEnv {
+protected:
+    // A non-mesh geometry under a node of the scene, with one blend-shape channel per name, each with one target
+    // shape of that name.
+    FbxGeometry* MakeShapedGeometry(std::initializer_list<const char*> shapes)
+    {
+        FbxNode* node = FbxNode::CreateIn(scene, "node");
+        FbxGeometry* geometry = FbxGeometry::Create(manager, "geometry");
+        FbxBlendShape* blend = FbxBlendShape::Create(manager, "blend");
+        for (const char* name : shapes) {
+            FbxBlendShapeChannel* channel = FbxBlendShapeChannel::Create(manager, "channel");
+            blend->AddBlendShapeChannel(channel);
+            channel->AddTargetShape(FbxShape::Create(manager, name), 100.0);
+        }
+        geometry->AttachDeformer(blend);
+        node->SetNodeAttribute(geometry);
+        return geometry;
+    }
+    // The property's curve node in the layer, made with the curve (or none) on its channel 0.
+    FbxAnimCurveNode* AnimateShapeProperty(FbxAnimLayer* layer, FbxObjectProperty property, FbxAnimCurve* curve)
+    {
+        FbxAnimCurveNode* node = layer->CreateCurveNode(property);
+        if (node != nullptr && curve != nullptr) node->ConnectToChannel(curve, 0);
+        return node;
+    }
+};
+
+TEST_F(GeometryShapeAnimCase, LegacyShapeAnimationMovesIntoTheShapeProperty)
+{
+    FbxAnimLayer* layer = MakeStack("Take 001", 1)->GetLayer(0);
+    FbxGeometry* geometry = MakeShapedGeometry({"Smile", "Frown", "Blink"});
+    for (const char* name : {"Smile", "Smile (Shape)", "Frown", "Shape 02 (Shape)", "Blink", "Blink (Shape)"}) {
+        geometry->AddShapeProperty(name);
+    }
+    // "Smile (Shape)" and the numbered "Shape 02 (Shape)" hold the animation read from the file; "Blink (Shape)"
+    // holds a curve node of another channel count.
+    FbxAnimCurve* smile = MakeCurve({{0, 0.0f}, {100, 50.0f}});
+    FbxAnimCurve* frown = MakeCurve({{0, 10.0f}});
+    FbxAnimCurveNode* smileTarget = AnimateShapeProperty(layer, geometry->FindProperty("Smile"), nullptr);
+    AnimateShapeProperty(layer, geometry->FindProperty("Smile (Shape)"), smile);
+    FbxAnimCurveNode* frownTarget = AnimateShapeProperty(layer, geometry->FindProperty("Frown"), nullptr);
+    AnimateShapeProperty(layer, geometry->FindProperty("Shape 02 (Shape)"), frown);
+    FbxAnimCurveNode* blinkTarget = AnimateShapeProperty(layer, geometry->FindProperty("Blink"), nullptr);
+    FbxAnimCurveNode* blinkSource = AnimateShapeProperty(layer, geometry->FindProperty("Blink (Shape)"), nullptr);
+    ASSERT_TRUE(smileTarget && frownTarget && blinkTarget && blinkSource);
+    blinkSource->AddChannel("Extra", 1.0);
+    FbxAnimCurve* blink = MakeCurve({{0, 1.0f}});
+    blinkSource->ConnectToChannel(blink, 0);
+
+    geometry->ConvertLegacyShapeAnimation(layer);
+
+    EXPECT_EQ(smileTarget->GetCurve(0), smile);
+    EXPECT_EQ(smileTarget->CountCurves(0), 1);
+    EXPECT_EQ(frownTarget->GetCurve(0), frown);
+    EXPECT_EQ(blinkTarget->GetCurve(0), nullptr);
+    for (const char* name : {"Smile (Shape)", "Shape 02 (Shape)", "Blink (Shape)"}) {
+        EXPECT_EQ(geometry->FindProperty(name).GetCurveNodeInLayer(layer), nullptr) << name;
+    }
+    EXPECT_EQ(smile->KeyGetCount(), 2);
+    EXPECT_NEAR(smileTarget->GetCurve(0)->Evaluate(FbxTickTime(50)), 25.0, 1e-5);
+}
+
+TEST_F(GeometryShapeAnimCase, ShapeCurveNodesAreRenamedForWritingAndBack)
+{
+    FbxAnimLayer* layer = MakeStack("Take 001", 1)->GetLayer(0);
+    FbxGeometry* geometry = MakeShapedGeometry({"Smile"});
+    FbxErrorState status;
+    FbxAnimCurve* curve = geometry->GetShapeChannel(0, 0, layer, true, &status);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(status.GetCode(), 0);
+    EXPECT_EQ(geometry->GetShapeChannel(0, 0, layer, false), curve);
+    FbxShape* shape = geometry->GetShapeAtGlobalIndex(0);
+    FbxObject* curveNode = shape->GetBlendShapeChannel()->DeformPercent.GetCurveNodeInLayer(layer);
+    ASSERT_NE(curveNode, nullptr);
+
+    // While the file is written the shape carries its file name and the curve node the shape's name; afterwards
+    // the shape has its name back and the curve node the name of the shape's property.
+    geometry->PrepareShapeNamesForWriting("Take 001");
+    EXPECT_STREQ(shape->GetName(), "Shape 01");
+    EXPECT_STREQ(curveNode->GetName(), "Smile");
+    geometry->RestoreShapeNamesAfterWriting("Take 001");
+    EXPECT_STREQ(shape->GetName(), "Smile");
+    EXPECT_STREQ(curveNode->GetName(), "Shape 01 (Shape)");
+    // Another stack's name finds no curve node to rename.
+    geometry->PrepareShapeNamesForWriting("Take 002");
+    EXPECT_STREQ(curveNode->GetName(), "Shape 01 (Shape)");
+    geometry->RestoreShapeNamesAfterWriting("Take 002");
+    EXPECT_STREQ(shape->GetName(), "Smile");
+    geometry->ClearShapeNameRecords();
 }
 
 } // namespace
