@@ -4,6 +4,7 @@
 
 #include "animation/FbxAnimNodeTestSupport.h"
 #include "core/FbxTestClass.h"
+#include "sdk/fbx/animation/FbxCloneManager.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
@@ -372,6 +373,62 @@ TEST_F(GeometryDeformCase, DocumentMovesOnlyOnFirstPlacementOrDetach)
     EXPECT_EQ(geometry->GetDocument(), first);
     geometry->SetDocument(nullptr);
     EXPECT_EQ(geometry->GetDocument(), nullptr);
+}
+
+// Clones made through a clone set record each owned part with its clone, so the set's own pass clones none of them
+// a second time.
+TEST_F(GeometryDeformCase, ClonesRecordTheirPartsInTheCloneSet)
+{
+    FbxNode* bone = FbxNode::Create(manager, "bone");
+    FbxGeometry* geometry = FbxGeometry::Create(manager, "geometry");
+    FbxSkin* skin = FbxSkin::Create(manager, "skin");
+    FbxCluster* cluster = FbxCluster::Create(manager, "cluster");
+    cluster->SetLink(bone);
+    skin->AddCluster(cluster);
+    geometry->AttachDeformer(skin);
+    FbxBlendShape* blend = AddBlendShape(geometry, {1});
+    FbxShape* shape = geometry->GetShapeAtGlobalIndex(0);
+
+    FbxCloneManager::CloneSet set;
+    FbxGeometry* clone = FbxDeformCast<FbxGeometry>(geometry->Clone(0, nullptr, &set));
+    ASSERT_NE(clone, nullptr);
+    FbxSkin* clonedSkin = FbxDeformCast<FbxSkin>(clone->GetDeformer(0, FbxDeformer::eSkin));
+    ASSERT_NE(clonedSkin, nullptr);
+    struct RecordRow {
+        FbxObject* original;
+        FbxObject* clone;
+    };
+    for (const RecordRow& row : {RecordRow{skin, clonedSkin}, {cluster, clonedSkin->GetCluster(0)},
+                                 {blend, clone->GetDeformer(0, FbxDeformer::eBlendShape)},
+                                 {shape, clone->GetShapeAtGlobalIndex(0)}}) {
+        SCOPED_TRACE(row.original->GetName());
+        const auto found = set.find(row.original);
+        ASSERT_NE(found, set.end());
+        EXPECT_EQ(found->second.clone, row.clone);
+        EXPECT_EQ(found->second.sourcePolicy, FbxCloneManager::kConnectToOriginal);
+        EXPECT_EQ(found->second.destinationPolicy, FbxCloneManager::kConnectToExternalDestinations);
+        EXPECT_EQ(found->second.cloneType, 0);
+    }
+    EXPECT_EQ(set.count(geometry), 0u);
+
+    // An entry already in the set keeps its policies; one without a clone takes the clone made with the geometry.
+    FbxCloneManager::CloneSet held;
+    held.emplace(skin, FbxCloneSetEntry(FbxCloneManager::kConnectToClone, 0, 0));
+    FbxGeometry* second = FbxDeformCast<FbxGeometry>(geometry->Clone(0, nullptr, &held));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(held[skin].clone, second->GetDeformer(0, FbxDeformer::eSkin));
+    EXPECT_EQ(held[skin].sourcePolicy, FbxCloneManager::kConnectToClone);
+    EXPECT_EQ(held[skin].destinationPolicy, 0);
+
+    // Through the clone manager the set reaches the objects' own clones: the geometry's parts are recorded.
+    FbxCloneManager::CloneSet managed;
+    managed.emplace(geometry, FbxCloneSetEntry(FbxCloneManager::kConnectToClone, 0, 0));
+    ASSERT_TRUE(FbxCloneManager::Clone(managed, nullptr));
+    auto* managedGeometry = FbxDeformCast<FbxGeometry>(managed[geometry].clone);
+    ASSERT_NE(managedGeometry, nullptr);
+    ASSERT_EQ(managed.count(skin), 1u);
+    EXPECT_EQ(managed[skin].clone, managedGeometry->GetDeformer(0, FbxDeformer::eSkin));
+    EXPECT_EQ(managedGeometry->GetDeformerCount(), 2);
 }
 
 // ---- shape animation with curve nodes ----
