@@ -103,6 +103,43 @@ TEST_F(TreeEnv, CurveNodeBuildsItsChannelTree)
     EXPECT_EQ(x->KeyGetCount(), 2);
 }
 
+// Channels added or removed after the tree was built: the tree follows, and no kernel of a curve is taken by it.
+TEST_F(TreeEnv, ChannelTreeFollowsChangedChannels)
+{
+    FbxAnimCurveNode* curveNode = FbxAnimCurveNode::Create(manager, "custom");
+    curveNode->AddChannel("A", 1.0);
+    FbxAnimCurve* a = MakeCurve({{0, 1.0f}, {TreeTicks(1), 3.0f}});
+    curveNode->ConnectToChannel(a, 0);
+    FbxChannelNode* tree = curveNode->BuildChannelNode(false);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetCurve(), a->GetKFCurve());
+
+    curveNode->AddChannel("B", 2.0);
+    FbxAnimCurve* b = MakeCurve({{0, 5.0f}});
+    curveNode->ConnectToChannel(b, 1);
+    curveNode->AddChannel("C", 7.0);
+    tree = curveNode->BuildChannelNode(false);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->GetChildCount(), 3);
+    EXPECT_EQ(tree->GetCurve(), nullptr);
+    EXPECT_EQ(tree->GetChild(0)->GetCurve(), a->GetKFCurve());
+    EXPECT_EQ(tree->GetChild(1)->GetCurve(), b->GetKFCurve());
+    EXPECT_FLOAT_EQ(tree->GetChild(2)->GetCurve()->GetDefaultValue(), 7.0f);
+
+    curveNode->ResetChannels();
+    curveNode->AddChannel("A", 1.0);
+    curveNode->ConnectToChannel(b, 0);
+    tree = curveNode->BuildChannelNode(false);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetChildCount(), 0);
+    EXPECT_EQ(tree->GetCurve(), b->GetKFCurve());
+    curveNode->ReleaseChannelNode();
+    EXPECT_EQ(a->KeyGetCount(), 2);
+    EXPECT_EQ(b->KeyGetCount(), 1);
+    EXPECT_NEAR(a->Evaluate(FbxTickTime(TreeTicks(0.5))), 2.0, 1e-5);
+    curveNode->Destroy();
+}
+
 TEST_F(TreeEnv, QuaternionEvaluationThroughTheCurveNode)
 {
     FbxAnimStack* stack = MakeStack("take", 1);

@@ -132,6 +132,7 @@ void FbxAnimCurveNode::ConstructProperties(const FbxObject* cloneSource)
     mTypedChannelCount = 0;
     mChannelNode = nullptr;
     mTemporaryCurveFlags = nullptr;
+    mTemporaryCurveFlagCount = 0;
     mLayout = eLayoutNone;
     mQuaternionInterpolation = 0;
     mHints = nullptr;
@@ -526,37 +527,52 @@ KFCurve* SharedKernel(const FbxAnimCurveNode& node, int32_t channel)
     return curve->GetKFCurve();
 }
 
+// The channel-node type of a layout code.
+const char* ChannelNodeType(int32_t layout)
+{
+    switch (layout) {
+    case FbxAnimCurveNode::eLayoutTranslation:
+        return "Translation";
+    case FbxAnimCurveNode::eLayoutRotation:
+    case FbxAnimCurveNode::eLayoutQuaternion:
+        return "Lcl Rotation";
+    case FbxAnimCurveNode::eLayoutScaling:
+        return "Scaling";
+    default:
+        return "Number";
+    }
+}
+
 } // namespace
 
 FbxChannelNode* FbxAnimCurveNode::BuildChannelNode(bool noCreate)
 {
-    if (mChannelNode == nullptr && !noCreate) {
-        const char* type = "Number";
-        switch (mLayout) {
-        case eLayoutTranslation:
-            type = "Translation";
-            break;
-        case eLayoutRotation:
-        case eLayoutQuaternion:
-            type = "Lcl Rotation";
-            break;
-        case eLayoutScaling:
-            type = "Scaling";
-            break;
-        default:
-            break;
-        }
+    const auto create = [this]() {
+        const char* type = ChannelNodeType(mLayout);
         mChannelNode = FbxChannelNode::Create(GetName(), type, mLayout);
         if (mChannelNode != nullptr && std::strcmp(type, "Lcl Rotation") == 0) {
             mChannelNode->SetQuaternionInterpolation(mQuaternionInterpolation);
         }
-    }
+    };
+    if (mChannelNode == nullptr && !noCreate) create();
     SyncChannelNode();
     if (mChannelNode == nullptr) return nullptr;
+    // A tree whose shape no longer fits the channels (channels added or removed since it was built) is made anew;
+    // after the synchronisation only its temporary kernels are attached, and they go with it.
+    const uint32_t channelCount = GetChannelsCount();
+    const auto children = static_cast<uint32_t>(mChannelNode->GetChildCount());
+    if ((channelCount <= 1 && children > 0) || (channelCount > 1 && children > channelCount)
+        || (channelCount > 1 && mChannelNode->GetCurve() != nullptr)) {
+        FbxChannelNode::Destroy(mChannelNode);
+        mChannelNode = nullptr;
+        create();
+        if (mChannelNode == nullptr) return nullptr;
+    }
 
     const uint32_t channels = GetChannelsCount();
     MemRelease(mTemporaryCurveFlags);
     mTemporaryCurveFlags = channels > 0 ? static_cast<uint8_t*>(MemAllocateZeroed(channels, 1)) : nullptr;
+    mTemporaryCurveFlagCount = mTemporaryCurveFlags != nullptr ? static_cast<int32_t>(channels) : 0;
     // The tree shares the kernels of the channels' curves. A channel without one gets a kernel of its own, flagged
     // temporary, that carries the channel's value and goes with the tree; after a synchronisation only temporary
     // kernels are still attached, and they are kept (a reader may have filled them) unless a curve now has one.
@@ -595,16 +611,18 @@ FbxChannelNode* FbxAnimCurveNode::BuildChannelNode(bool noCreate)
 bool FbxAnimCurveNode::SyncChannelNode()
 {
     if (mChannelNode == nullptr) return false;
-    const uint32_t channels = GetChannelsCount();
-    const bool nested = mChannelNode->GetChildCount() > 0;
-    for (uint32_t i = 0; i < channels; ++i) {
-        const auto index = static_cast<int32_t>(i);
-        FbxChannelNode* channel = nested ? mChannelNode->GetChild(index) : (index == 0 ? mChannelNode : nullptr);
+    // The slots of the tree: its children, or the tree itself when it has none. Channels added or removed since
+    // the tree was built leave slots without a channel or without a flag: their kernels count as handed over.
+    const int32_t children = mChannelNode->GetChildCount();
+    const int32_t slots = children > 0 ? children : 1;
+    for (int32_t index = 0; index < slots; ++index) {
+        FbxChannelNode* channel = children > 0 ? mChannelNode->GetChild(index) : mChannelNode;
         if (channel == nullptr || channel->GetCurve() == nullptr) continue;
         // A kernel that belongs to an animation curve leaves the tree before the tree goes; so does any kernel not
         // flagged temporary (it was handed over since the tree was built).
         const KFCurve* shared = SharedKernel(*this, index);
-        const bool temporary = mTemporaryCurveFlags != nullptr && mTemporaryCurveFlags[i] != 0;
+        const bool temporary = mTemporaryCurveFlags != nullptr && index < mTemporaryCurveFlagCount
+                               && mTemporaryCurveFlags[index] != 0;
         if (shared == channel->GetCurve() || !temporary) channel->DetachCurve();
     }
     // The flags stay until the tree goes: a second synchronisation must not take the temporary kernels for shared
@@ -625,11 +643,12 @@ void FbxAnimCurveNode::ReleaseChannelNode()
     mChannelNode = nullptr;
     MemRelease(mTemporaryCurveFlags);
     mTemporaryCurveFlags = nullptr;
+    mTemporaryCurveFlagCount = 0;
 }
 
 void FbxAnimCurveNode::ClearTemporaryCurveFlag(int32_t index)
 {
-    if (mTemporaryCurveFlags == nullptr || index < 0 || static_cast<uint32_t>(index) >= GetChannelsCount()) return;
+    if (mTemporaryCurveFlags == nullptr || index < 0 || index >= mTemporaryCurveFlagCount) return;
     mTemporaryCurveFlags[index] = 0;
 }
 

@@ -158,6 +158,7 @@ private:
     uint8_t mTypedChannelCount = 0;
     FbxChannelNode* mChannelNode = nullptr;
     uint8_t* mTemporaryCurveFlags = nullptr;
+    int32_t mTemporaryCurveFlagCount = 0;
     int32_t mLayout = eLayoutNone;
     uint16_t mQuaternionInterpolation = 0;
     int32_t* mHints = nullptr;
