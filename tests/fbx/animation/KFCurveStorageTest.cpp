@@ -503,3 +503,40 @@ TEST(KFCurveFbxStorage, OldestListFormsBecomeTodaysTangents)
     EXPECT_FLOAT_EQ(bezier.KeyGetDataFloat(0, 0), 1.5f);
     EXPECT_FLOAT_EQ(bezier.KeyGetDataFloat(0, 1), 0.0f);
 }
+
+TEST(KFCurveFbxStorage, WeightsClampAndDoubleValues)
+{
+    // Weights are clamped to 0.00010001 ... 0.99 and stored as w x 9999 truncated (1.5 gives 9899, 0.25 gives 2499);
+    // values given as doubles ("KeyValueDouble") are taken as floats.
+    const std::string path = StoragePath("weights.fbx");
+    {
+        std::ofstream out(path);
+        out << "; FBX 7.4.0 project file\n"
+               "Curve:  {\n\tDefault: 0\n\tKeyVer: 4005\n\tKeyCount: 2\n"
+               "\tKey: 0,0,U,s,0,0,a,1.5,0.00001,46186158000,1,U,b,0,0,r,0.25\n}\n"
+               "Curve:  {\n\tDefault: 0\n\tKeyVer: 4009\n\tKeyTime: *2 {\n\t\ta: 0,46186158000\n\t}\n"
+               "\tKeyValueDouble: *2 {\n\t\ta: 0.5,0.1\n\t}\n\tKeyAttrFlags: *1 {\n\t\ta: 8456\n\t}\n"
+               "\tKeyAttrDataFloat: *4 {\n\t\ta: 0,0,218434821,0\n\t}\n\tKeyAttrRefCount: *1 {\n\t\ta: 2\n\t}\n}\n";
+    }
+    StorageReader reader;
+    ASSERT_TRUE(reader.Open(path)) << reader.status.GetMessage();
+    KFCurve curve;
+    ASSERT_TRUE(KFCurveFbxRetrieve(curve, reader.file, false, false));
+    ASSERT_EQ(curve.KeyGetCount(), 2);
+    EXPECT_EQ(curve.KeyGetAttr(0)->GetHalf(0), 9899);
+    EXPECT_EQ(curve.KeyGetAttr(0)->GetHalf(1), 1);
+    EXPECT_EQ(curve.KeyGetAttr(1)->GetHalf(0), 2499);
+    EXPECT_EQ(curve.KeyGetWeightedFlags(0), kKFCurveWeightedMask);
+    EXPECT_EQ(curve.KeyGetWeightedFlags(1), kKFCurveWeightedRight);
+    reader.file.FieldReadBlockEnd();
+    reader.file.FieldReadEnd();
+    ASSERT_TRUE(reader.file.FieldReadBegin("Curve"));
+    ASSERT_TRUE(reader.file.FieldReadBlockBegin());
+    KFCurve doubles;
+    ASSERT_TRUE(KFCurveFbxRetrieve(doubles, reader.file, false, false));
+    std::filesystem::remove(path);
+    EXPECT_EQ(reader.status.GetCode(), 0) << reader.status.GetMessage();
+    ASSERT_EQ(doubles.KeyGetCount(), 2);
+    EXPECT_EQ(doubles.KeyGetValue(1), 0.1f);
+    EXPECT_EQ(doubles.KeyGetAttr(0), KFCurveGetDefaultAttr());
+}
