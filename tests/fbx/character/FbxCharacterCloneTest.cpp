@@ -6,6 +6,7 @@
 #include "sdk/fbx/animation/FbxCloneManager.h"
 #include "sdk/fbx/animation/FbxConstraint.h"
 #include "sdk/fbx/character/FbxCharacter.h"
+#include "sdk/fbx/character/FbxCharacterPose.h"
 #include "sdk/fbx/character/FbxControlSet.h"
 #include "sdk/fbx/character/FbxControlSetPlug.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
@@ -121,6 +122,25 @@ TEST_F(CloneCharCase, CloneSetDecidesTheControlSetNodes)
     EXPECT_STREQ(ClonedNode(*free, 2)->GetName(), "loose");
     ASSERT_TRUE(free->ControlSetObject()->GetEffector(3, &effector));
     EXPECT_EQ(effector.node, ClonedNode(*free, 0));
+}
+
+TEST_F(CloneCharCase, PoseCloneIsRecordedInTheCloneSet)
+{
+    FbxCharacterPose* pose = FbxCharacterPose::Create(manager, "pose");
+    ASSERT_NE(pose, nullptr);
+    FbxCloneManager::CloneSet set;
+    set.emplace(pose, FbxCloneSetEntry(FbxCloneManager::kConnectToClone, 0, 0));
+    FbxObject* clone = pose->Clone(0, nullptr, &set);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone, pose);
+    EXPECT_EQ(set[pose].clone, clone);
+    EXPECT_EQ(pose->Clone(0, nullptr, &set), clone);
+    // Without an entry nothing is recorded.
+    FbxCloneManager::CloneSet other;
+    FbxObject* second = pose->Clone(0, nullptr, &other);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, clone);
+    EXPECT_TRUE(other.empty());
 }
 
 TEST_F(CloneCharCase, CloneManagerGathersTheCharactersOfANode)
