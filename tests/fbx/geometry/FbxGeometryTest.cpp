@@ -398,7 +398,8 @@ TEST_F(GeometryDeformCase, ClonesRecordTheirPartsInTheCloneSet)
         FbxObject* original;
         FbxObject* clone;
     };
-    for (const RecordRow& row : {RecordRow{skin, clonedSkin}, {cluster, clonedSkin->GetCluster(0)},
+    for (const RecordRow& row : {RecordRow{skin, clonedSkin},
+                                 {cluster, clonedSkin->GetCluster(0)},
                                  {blend, clone->GetDeformer(0, FbxDeformer::eBlendShape)},
                                  {shape, clone->GetShapeAtGlobalIndex(0)}}) {
         SCOPED_TRACE(row.original->GetName());

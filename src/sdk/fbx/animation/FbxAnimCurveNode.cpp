@@ -621,8 +621,8 @@ bool FbxAnimCurveNode::SyncChannelNode()
         // A kernel that belongs to an animation curve leaves the tree before the tree goes; so does any kernel not
         // flagged temporary (it was handed over since the tree was built).
         const KFCurve* shared = SharedKernel(*this, index);
-        const bool temporary = mTemporaryCurveFlags != nullptr && index < mTemporaryCurveFlagCount
-                               && mTemporaryCurveFlags[index] != 0;
+        const bool temporary =
+                mTemporaryCurveFlags != nullptr && index < mTemporaryCurveFlagCount && mTemporaryCurveFlags[index] != 0;
         if (shared == channel->GetCurve() || !temporary) channel->DetachCurve();
     }
     // The flags stay until the tree goes: a second synchronisation must not take the temporary kernels for shared

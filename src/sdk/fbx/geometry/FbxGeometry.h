@@ -31,8 +31,8 @@ public:
     // Same class only: the control points and layers, the pivot and (unless flag 0x10000 is set on this geometry)
     // the deformers, whose clones replace this geometry's own.
     FbxObject& Copy(const FbxObject& other) override;
-    // Type 0: a geometry of this class with this one's content and clones of its deformers; other types as the
-    // object's. The clone set is not kept by this library yet.
+    // Type 0: a geometry of this class with this one's content and clones of its deformers, each recorded in the
+    // clone set (an FbxCloneManager::CloneSet) when one is given; other types as the object's.
     FbxObject* Clone(int32_t cloneType, FbxObject* container = nullptr, void* cloneSet = nullptr) const override;
     void ConstructProperties(const FbxObject* cloneSource) override;
     void Teardown(bool recursive) override;
