@@ -222,6 +222,82 @@ TEST_F(TreeEnv, MergeLayersAndTimeWarpsMergesTwoLayers)
     }
 }
 
+// A legacy "Channel" field read into a curve node's tree: the keys land in the curves' kernels, the layer it carries
+// merges into them afterwards.
+TEST_F(TreeEnv, ChannelFieldReadIntoTheCurveNodeTree)
+{
+    auto kernel = [](std::initializer_list<std::pair<double, float>> keys) {
+        KFCurve* curve = KFCurveCreate();
+        for (const auto& [seconds, value] : keys) {
+            KFCurveKeyData data;
+            data.time = TreeTicks(seconds);
+            data.value = value;
+            data.flags = kKFCurveInterpolationLinear;
+            curve->KeyAdd(data.time, data);
+        }
+        return curve;
+    };
+    const std::string path =
+            (std::filesystem::temp_directory_path() / ("tess_tree_channel_" + std::to_string(::getpid()) + ".fbx"))
+                    .string();
+    {
+        FbxChannelNode* written = FbxChannelNode::Create("T", "Translation", 1);
+        const char* names[] = {"X", "Y"};
+        KFCurve* kernels[] = {kernel({{0.0, 7.0f}, {1.0, 9.0f}}), kernel({{0.0, 4.0f}})};
+        for (int i = 0; i < 2; ++i) {
+            FbxChannelNode* child = FbxChannelNode::Create(names[i]);
+            child->SetCurve(kernels[i]);
+            written->AddChild(child);
+        }
+        FbxChannelNode* layer = FbxChannelNode::Create("T", "Translation", 1);
+        FbxChannelNode* layerX = FbxChannelNode::Create("X");
+        layerX->SetCurve(kernel({{0.5, 100.0f}}));
+        layer->AddChild(layerX);
+        written->SetLayer(1, layer);
+        FbxErrorState status;
+        FbxFieldFile file(0, &status);
+        ASSERT_TRUE(file.OpenForWrite(path.c_str(), nullptr, 6100, true, false)) << status.GetMessage();
+        ASSERT_TRUE(file.WritePreamble());
+        file.BeginBody();
+        written->Store(file, nullptr, 4005);
+        ASSERT_TRUE(file.CloseFile());
+        FbxChannelNode::Destroy(written);
+    }
+
+    FbxAnimStack* stack = MakeStack("take", 1);
+    FbxNode* node = MakeTreeNode();
+    FbxAnimCurveNode* curveNode = stack->GetLayer(0)->CreateCurveNode(node->LclTranslation);
+    ASSERT_NE(curveNode, nullptr);
+    FbxAnimCurve* x = MakeCurve({{0, 1.0f}});
+    curveNode->ConnectToChannel(x, 0);
+    FbxChannelNodeRef tree = FbxChannelNodeRef::FromCurveNode(curveNode);
+    ASSERT_FALSE(tree.IsNull());
+    {
+        FbxErrorState status;
+        FbxFieldFile file(0, &status);
+        ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, nullptr));
+        std::filesystem::remove(path);
+        ASSERT_TRUE(file.OpenProject());
+        ASSERT_TRUE(file.FieldReadBegin("Channel"));
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+        EXPECT_TRUE(tree.ReadFields(file, nullptr));
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+    }
+    // The children of the file joined the tree's own: still three, X holding the curve's kernel with the file's keys.
+    ASSERT_EQ(tree.GetChildCount(), 3u);
+    EXPECT_EQ(tree.CurveAt(0), x->GetKFCurve());
+    ASSERT_EQ(x->KeyGetCount(), 2);
+    EXPECT_NEAR(x->Evaluate(FbxTickTime(TreeTicks(0.5))), 8.0, 1e-5);
+    EXPECT_EQ(tree.CurveAt(1)->KeyGetCount(), 1);
+    ASSERT_FALSE(tree.GetLayer(1).IsNull());
+
+    MergeLayersAndTimeWarps(node, stack->GetLayer(0));
+    EXPECT_EQ(curveNode->GetChannelNode(), nullptr);
+    ASSERT_EQ(x->KeyGetCount(), 3);
+    EXPECT_NEAR(x->Evaluate(FbxTickTime(TreeTicks(0.5))), 108.0, 1e-4);
+}
+
 // ---- animation curves in field files ----
 
 std::string TreeFilePath(const char* name)
