@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "animation/FbxAnimNodeTestSupport.h"
 #include "core/FbxTestClass.h"
+#include "sdk/fbx/animation/FbxCloneManager.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
@@ -371,6 +373,156 @@ TEST_F(GeometryDeformCase, DocumentMovesOnlyOnFirstPlacementOrDetach)
     EXPECT_EQ(geometry->GetDocument(), first);
     geometry->SetDocument(nullptr);
     EXPECT_EQ(geometry->GetDocument(), nullptr);
+}
+
+// Clones made through a clone set record each owned part with its clone, so the set's own pass clones none of them
+// a second time.
+TEST_F(GeometryDeformCase, ClonesRecordTheirPartsInTheCloneSet)
+{
+    FbxNode* bone = FbxNode::Create(manager, "bone");
+    FbxGeometry* geometry = FbxGeometry::Create(manager, "geometry");
+    FbxSkin* skin = FbxSkin::Create(manager, "skin");
+    FbxCluster* cluster = FbxCluster::Create(manager, "cluster");
+    cluster->SetLink(bone);
+    skin->AddCluster(cluster);
+    geometry->AttachDeformer(skin);
+    FbxBlendShape* blend = AddBlendShape(geometry, {1});
+    FbxShape* shape = geometry->GetShapeAtGlobalIndex(0);
+
+    FbxCloneManager::CloneSet set;
+    FbxGeometry* clone = FbxDeformCast<FbxGeometry>(geometry->Clone(0, nullptr, &set));
+    ASSERT_NE(clone, nullptr);
+    FbxSkin* clonedSkin = FbxDeformCast<FbxSkin>(clone->GetDeformer(0, FbxDeformer::eSkin));
+    ASSERT_NE(clonedSkin, nullptr);
+    struct RecordRow {
+        FbxObject* original;
+        FbxObject* clone;
+    };
+    for (const RecordRow& row : {RecordRow{skin, clonedSkin},
+                                 {cluster, clonedSkin->GetCluster(0)},
+                                 {blend, clone->GetDeformer(0, FbxDeformer::eBlendShape)},
+                                 {shape, clone->GetShapeAtGlobalIndex(0)}}) {
+        SCOPED_TRACE(row.original->GetName());
+        const auto found = set.find(row.original);
+        ASSERT_NE(found, set.end());
+        EXPECT_EQ(found->second.clone, row.clone);
+        EXPECT_EQ(found->second.sourcePolicy, FbxCloneManager::kConnectToOriginal);
+        EXPECT_EQ(found->second.destinationPolicy, FbxCloneManager::kConnectToExternalDestinations);
+        EXPECT_EQ(found->second.cloneType, 0);
+    }
+    EXPECT_EQ(set.count(geometry), 0u);
+
+    // An entry already in the set keeps its policies; one without a clone takes the clone made with the geometry.
+    FbxCloneManager::CloneSet held;
+    held.emplace(skin, FbxCloneSetEntry(FbxCloneManager::kConnectToClone, 0, 0));
+    FbxGeometry* second = FbxDeformCast<FbxGeometry>(geometry->Clone(0, nullptr, &held));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(held[skin].clone, second->GetDeformer(0, FbxDeformer::eSkin));
+    EXPECT_EQ(held[skin].sourcePolicy, FbxCloneManager::kConnectToClone);
+    EXPECT_EQ(held[skin].destinationPolicy, 0);
+
+    // Through the clone manager the set reaches the objects' own clones: the geometry's parts are recorded.
+    FbxCloneManager::CloneSet managed;
+    managed.emplace(geometry, FbxCloneSetEntry(FbxCloneManager::kConnectToClone, 0, 0));
+    ASSERT_TRUE(FbxCloneManager::Clone(managed, nullptr));
+    auto* managedGeometry = FbxDeformCast<FbxGeometry>(managed[geometry].clone);
+    ASSERT_NE(managedGeometry, nullptr);
+    ASSERT_EQ(managed.count(skin), 1u);
+    EXPECT_EQ(managed[skin].clone, managedGeometry->GetDeformer(0, FbxDeformer::eSkin));
+    EXPECT_EQ(managedGeometry->GetDeformerCount(), 2);
+}
+
+// ---- shape animation with curve nodes ----
+
+class GeometryShapeAnimCase : public AnimNodeSupport::AnimNodeEnv {
+protected:
+    // A non-mesh geometry under a node of the scene, with one blend-shape channel per name, each with one target
+    // shape of that name.
+    FbxGeometry* MakeShapedGeometry(std::initializer_list<const char*> shapes)
+    {
+        FbxNode* node = FbxNode::CreateIn(scene, "node");
+        FbxGeometry* geometry = FbxGeometry::Create(manager, "geometry");
+        FbxBlendShape* blend = FbxBlendShape::Create(manager, "blend");
+        for (const char* name : shapes) {
+            FbxBlendShapeChannel* channel = FbxBlendShapeChannel::Create(manager, "channel");
+            blend->AddBlendShapeChannel(channel);
+            channel->AddTargetShape(FbxShape::Create(manager, name), 100.0);
+        }
+        geometry->AttachDeformer(blend);
+        node->SetNodeAttribute(geometry);
+        return geometry;
+    }
+    // The property's curve node in the layer, made with the curve (or none) on its channel 0.
+    FbxAnimCurveNode* AnimateShapeProperty(FbxAnimLayer* layer, FbxObjectProperty property, FbxAnimCurve* curve)
+    {
+        FbxAnimCurveNode* node = layer->CreateCurveNode(property);
+        if (node != nullptr && curve != nullptr) node->ConnectToChannel(curve, 0);
+        return node;
+    }
+};
+
+TEST_F(GeometryShapeAnimCase, LegacyShapeAnimationMovesIntoTheShapeProperty)
+{
+    FbxAnimLayer* layer = MakeStack("Take 001", 1)->GetLayer(0);
+    FbxGeometry* geometry = MakeShapedGeometry({"Smile", "Frown", "Blink"});
+    for (const char* name : {"Smile", "Smile (Shape)", "Frown", "Shape 02 (Shape)", "Blink", "Blink (Shape)"}) {
+        geometry->AddShapeProperty(name);
+    }
+    // "Smile (Shape)" and the numbered "Shape 02 (Shape)" hold the animation read from the file; "Blink (Shape)"
+    // holds a curve node of another channel count.
+    FbxAnimCurve* smile = MakeCurve({{0, 0.0f}, {100, 50.0f}});
+    FbxAnimCurve* frown = MakeCurve({{0, 10.0f}});
+    FbxAnimCurveNode* smileTarget = AnimateShapeProperty(layer, geometry->FindProperty("Smile"), nullptr);
+    AnimateShapeProperty(layer, geometry->FindProperty("Smile (Shape)"), smile);
+    FbxAnimCurveNode* frownTarget = AnimateShapeProperty(layer, geometry->FindProperty("Frown"), nullptr);
+    AnimateShapeProperty(layer, geometry->FindProperty("Shape 02 (Shape)"), frown);
+    FbxAnimCurveNode* blinkTarget = AnimateShapeProperty(layer, geometry->FindProperty("Blink"), nullptr);
+    FbxAnimCurveNode* blinkSource = AnimateShapeProperty(layer, geometry->FindProperty("Blink (Shape)"), nullptr);
+    ASSERT_TRUE(smileTarget && frownTarget && blinkTarget && blinkSource);
+    blinkSource->AddChannel("Extra", 1.0);
+    FbxAnimCurve* blink = MakeCurve({{0, 1.0f}});
+    blinkSource->ConnectToChannel(blink, 0);
+
+    geometry->ConvertLegacyShapeAnimation(layer);
+
+    EXPECT_EQ(smileTarget->GetCurve(0), smile);
+    EXPECT_EQ(smileTarget->CountCurves(0), 1);
+    EXPECT_EQ(frownTarget->GetCurve(0), frown);
+    EXPECT_EQ(blinkTarget->GetCurve(0), nullptr);
+    for (const char* name : {"Smile (Shape)", "Shape 02 (Shape)", "Blink (Shape)"}) {
+        EXPECT_EQ(geometry->FindProperty(name).GetCurveNodeInLayer(layer), nullptr) << name;
+    }
+    EXPECT_EQ(smile->KeyGetCount(), 2);
+    EXPECT_NEAR(smileTarget->GetCurve(0)->Evaluate(FbxTickTime(50)), 25.0, 1e-5);
+}
+
+TEST_F(GeometryShapeAnimCase, ShapeCurveNodesAreRenamedForWritingAndBack)
+{
+    FbxAnimLayer* layer = MakeStack("Take 001", 1)->GetLayer(0);
+    FbxGeometry* geometry = MakeShapedGeometry({"Smile"});
+    FbxErrorState status;
+    FbxAnimCurve* curve = geometry->GetShapeChannel(0, 0, layer, true, &status);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(status.GetCode(), 0);
+    EXPECT_EQ(geometry->GetShapeChannel(0, 0, layer, false), curve);
+    FbxShape* shape = geometry->GetShapeAtGlobalIndex(0);
+    FbxObject* curveNode = shape->GetBlendShapeChannel()->DeformPercent.GetCurveNodeInLayer(layer);
+    ASSERT_NE(curveNode, nullptr);
+
+    // While the file is written the shape carries its file name and the curve node the shape's name; afterwards
+    // the shape has its name back and the curve node the name of the shape's property.
+    geometry->PrepareShapeNamesForWriting("Take 001");
+    EXPECT_STREQ(shape->GetName(), "Shape 01");
+    EXPECT_STREQ(curveNode->GetName(), "Smile");
+    geometry->RestoreShapeNamesAfterWriting("Take 001");
+    EXPECT_STREQ(shape->GetName(), "Smile");
+    EXPECT_STREQ(curveNode->GetName(), "Shape 01 (Shape)");
+    // Another stack's name finds no curve node to rename.
+    geometry->PrepareShapeNamesForWriting("Take 002");
+    EXPECT_STREQ(curveNode->GetName(), "Shape 01 (Shape)");
+    geometry->RestoreShapeNamesAfterWriting("Take 002");
+    EXPECT_STREQ(shape->GetName(), "Smile");
+    geometry->ClearShapeNameRecords();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 
 #include "sdk/fbx/animation/KFCurve.h"
+#include "sdk/fbx/animation/KFCurveStorage.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 
@@ -172,8 +173,28 @@ FbxAnimCurve::~FbxAnimCurve() = default;
 
 KFCurve* FbxAnimCurve::GetKFCurve() const { return nullptr; }
 
-// The curves are not read from files yet.
-bool FbxAnimCurve::ReadKeys(FbxFieldFile&) { return false; }
+bool FbxAnimCurve::ReadKeys(FbxFieldFile& file)
+{
+    KFCurve* kernel = GetKFCurve();
+    if (kernel == nullptr || !KFCurveFbxRetrieve(*kernel, file, false, false)) return false;
+    // The curve's own settings follow what the file gave the kernel (the setters hand them back unchanged).
+    const int32_t preMode = kernel->GetPreExtrapolation();
+    const int32_t preCount = kernel->GetPreExtrapolationCount();
+    const int32_t postMode = kernel->GetPostExtrapolation();
+    const int32_t postCount = kernel->GetPostExtrapolationCount();
+    SetBeforeExtrapolationMode(preMode);
+    SetBeforeExtrapolationCount(preCount);
+    SetAfterExtrapolationMode(postMode);
+    SetAfterExtrapolationCount(postCount);
+    return true;
+}
+
+bool FbxAnimCurve::Store(FbxFieldFile& file, bool legacyForm) const
+{
+    const KFCurve* kernel = GetKFCurve();
+    if (kernel == nullptr) return false;
+    return KFCurveFbxStore(*kernel, file, false, false, legacyForm ? kKFCurveKeyVersionArrays : kKFCurveKeyVersion);
+}
 
 // ---- curve with a kernel ----
 

@@ -184,9 +184,13 @@ public:
     virtual bool CopyCurve(const FbxAnimCurve& other, bool withKeys = true) = 0;
     // The kernel behind the curve; null for curves without one.
     virtual KFCurve* GetKFCurve() const;
-    // Reads the key data of the field file's current record into the curve's kernel and takes over its
-    // extrapolation settings; false while the curves are not read from files and for a curve without kernel.
+    // Reads the key data of the field file's current record (its "Default", keys and extrapolation blocks) into the
+    // curve's kernel and takes over the kernel's extrapolation settings; false for a curve without kernel or a
+    // record without "Default" (the curve is then untouched).
     virtual bool ReadKeys(FbxFieldFile& file);
+    // Writes the curve into the open record: "Default" and, with keys, the key arrays in key version 4009 (4007
+    // with the legacy form) and the extrapolation blocks; false, writing nothing, for a curve without kernel.
+    virtual bool Store(FbxFieldFile& file, bool legacyForm = false) const;
 
 protected:
     friend class FbxObject;

@@ -5,6 +5,7 @@
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/animation/FbxChannelNode.h"
 #include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
@@ -131,6 +132,7 @@ void FbxAnimCurveNode::ConstructProperties(const FbxObject* cloneSource)
     mTypedChannelCount = 0;
     mChannelNode = nullptr;
     mTemporaryCurveFlags = nullptr;
+    mTemporaryCurveFlagCount = 0;
     mLayout = eLayoutNone;
     mQuaternionInterpolation = 0;
     mHints = nullptr;
@@ -255,6 +257,7 @@ bool FbxAnimCurveNode::SetQuaternionInterpolation(uint16_t mode)
 {
     if (mode > 4) return false;
     mQuaternionInterpolation = mode;
+    if (mChannelNode != nullptr) mChannelNode->SetQuaternionInterpolation(mode);
     return true;
 }
 
@@ -458,9 +461,14 @@ void FbxAnimCurveNode::Evaluate(double* values, FbxTickTime time)
         mHints = static_cast<int32_t*>(MemAllocateZeroed(channels, sizeof(int32_t)));
         mHintCount = mHints != nullptr ? static_cast<int32_t>(channels) : 0;
     }
-    // Quaternion interpolation runs through the legacy channel node; while none can be built the channels are
-    // evaluated one by one, so the buffer is always filled.
-    if (mQuaternionInterpolation != 0 && BuildChannelNode(false) != nullptr) return;
+    // Quaternion interpolation of rotations runs through the legacy channel tree, which shares the curves' kernels.
+    if (mQuaternionInterpolation != 0) {
+        // Rebuilt each time so the tree follows curves connected or disconnected since.
+        if (FbxChannelNode* tree = BuildChannelNode(false)) {
+            tree->Evaluate(values, static_cast<int32_t>(channels), time);
+            return;
+        }
+    }
     for (uint32_t i = 0; i < channels; ++i) {
         const auto index = static_cast<int32_t>(i);
         if (FbxAnimCurve* curve = GetCurve(index)) {
@@ -509,35 +517,156 @@ void FbxAnimCurveNode::CollectObjectCurves(FbxObject* object, FbxAnimStack* stac
 
 // ---- legacy channel node ----
 
-FbxChannelNode* FbxAnimCurveNode::BuildChannelNode(bool) { return mChannelNode; }
+namespace {
+
+// The kernel behind the channel's first curve when that curve keeps one; null otherwise.
+KFCurve* SharedKernel(const FbxAnimCurveNode& node, int32_t channel)
+{
+    FbxAnimCurve* curve = node.GetCurve(channel);
+    if (curve == nullptr || !curve->Is(FbxAnimCurveKFCurve::StaticClassId())) return nullptr;
+    return curve->GetKFCurve();
+}
+
+// The channel-node type of a layout code.
+const char* ChannelNodeType(int32_t layout)
+{
+    switch (layout) {
+    case FbxAnimCurveNode::eLayoutTranslation:
+        return "Translation";
+    case FbxAnimCurveNode::eLayoutRotation:
+    case FbxAnimCurveNode::eLayoutQuaternion:
+        return "Lcl Rotation";
+    case FbxAnimCurveNode::eLayoutScaling:
+        return "Scaling";
+    default:
+        return "Number";
+    }
+}
+
+} // namespace
+
+FbxChannelNode* FbxAnimCurveNode::BuildChannelNode(bool noCreate)
+{
+    const auto create = [this]() {
+        const char* type = ChannelNodeType(mLayout);
+        mChannelNode = FbxChannelNode::Create(GetName(), type, mLayout);
+        if (mChannelNode != nullptr && std::strcmp(type, "Lcl Rotation") == 0) {
+            mChannelNode->SetQuaternionInterpolation(mQuaternionInterpolation);
+        }
+    };
+    if (mChannelNode == nullptr && !noCreate) create();
+    SyncChannelNode();
+    if (mChannelNode == nullptr) return nullptr;
+    // A tree whose shape no longer fits the channels (channels added or removed since it was built) is made anew;
+    // after the synchronisation only its temporary kernels are attached, and they go with it.
+    const uint32_t channelCount = GetChannelsCount();
+    const auto children = static_cast<uint32_t>(mChannelNode->GetChildCount());
+    if ((channelCount <= 1 && children > 0) || (channelCount > 1 && children > channelCount)
+        || (channelCount > 1 && mChannelNode->GetCurve() != nullptr)) {
+        FbxChannelNode::Destroy(mChannelNode);
+        mChannelNode = nullptr;
+        create();
+        if (mChannelNode == nullptr) return nullptr;
+    }
+
+    const uint32_t channels = GetChannelsCount();
+    MemRelease(mTemporaryCurveFlags);
+    mTemporaryCurveFlags = channels > 0 ? static_cast<uint8_t*>(MemAllocateZeroed(channels, 1)) : nullptr;
+    mTemporaryCurveFlagCount = mTemporaryCurveFlags != nullptr ? static_cast<int32_t>(channels) : 0;
+    // The tree shares the kernels of the channels' curves. A channel without one gets a kernel of its own, flagged
+    // temporary, that carries the channel's value and goes with the tree; after a synchronisation only temporary
+    // kernels are still attached, and they are kept (a reader may have filled them) unless a curve now has one.
+    auto attachKernel = [this](FbxChannelNode& target, int32_t channel) {
+        KFCurve* kernel = SharedKernel(*this, channel);
+        if (kernel != nullptr) {
+            if (target.GetCurve() != nullptr && target.GetCurve() != kernel) KFCurveDestroy(target.DetachCurve());
+        } else {
+            kernel = target.GetCurve() != nullptr ? target.GetCurve() : KFCurveCreate();
+            if (kernel == nullptr) return;
+            mTemporaryCurveFlags[channel] = 1;
+        }
+        const FbxObjectProperty property = GetChannel(channel);
+        if (property.IsValid()) kernel->SetDefaultValue(property.GetDouble());
+        target.SetCurve(kernel);
+    };
+    if (channels == 1) {
+        attachKernel(*mChannelNode, 0);
+    } else {
+        for (uint32_t i = 0; i < channels; ++i) {
+            const auto index = static_cast<int32_t>(i);
+            FbxChannelNode* child = mChannelNode->GetChild(index);
+            if (child == nullptr) {
+                child = FbxChannelNode::Create(GetChannelName(index), "Number", 0);
+                if (!mChannelNode->AddChild(child)) {
+                    FbxChannelNode::Destroy(child);
+                    continue;
+                }
+            }
+            attachKernel(*child, index);
+        }
+    }
+    return mChannelNode;
+}
 
 bool FbxAnimCurveNode::SyncChannelNode()
 {
-    MemRelease(mTemporaryCurveFlags);
-    mTemporaryCurveFlags = nullptr;
-    return mChannelNode != nullptr;
+    if (mChannelNode == nullptr) return false;
+    // The slots of the tree: its children, or the tree itself when it has none. Channels added or removed since
+    // the tree was built leave slots without a channel or without a flag: their kernels count as handed over.
+    const int32_t children = mChannelNode->GetChildCount();
+    const int32_t slots = children > 0 ? children : 1;
+    for (int32_t index = 0; index < slots; ++index) {
+        FbxChannelNode* channel = children > 0 ? mChannelNode->GetChild(index) : mChannelNode;
+        if (channel == nullptr || channel->GetCurve() == nullptr) continue;
+        // A kernel that belongs to an animation curve leaves the tree before the tree goes; so does any kernel not
+        // flagged temporary (it was handed over since the tree was built).
+        const KFCurve* shared = SharedKernel(*this, index);
+        const bool temporary =
+                mTemporaryCurveFlags != nullptr && index < mTemporaryCurveFlagCount && mTemporaryCurveFlags[index] != 0;
+        if (shared == channel->GetCurve() || !temporary) channel->DetachCurve();
+    }
+    // The flags stay until the tree goes: a second synchronisation must not take the temporary kernels for shared
+    // ones (they would be lost instead of destroyed with the tree).
+    // Dropping the shared attachment must not destroy it while the tree completes.
+    FbxChannelAttachment* attachment = mChannelNode->GetAttachment();
+    if (attachment != nullptr) attachment->AddRef();
+    mChannelNode->SetAttachment(nullptr);
+    const bool completed = mChannelNode->Complete();
+    if (attachment != nullptr) attachment->Release();
+    return completed;
 }
 
 void FbxAnimCurveNode::ReleaseChannelNode()
 {
     SyncChannelNode();
+    FbxChannelNode::Destroy(mChannelNode);
     mChannelNode = nullptr;
+    MemRelease(mTemporaryCurveFlags);
+    mTemporaryCurveFlags = nullptr;
+    mTemporaryCurveFlagCount = 0;
 }
 
 void FbxAnimCurveNode::ClearTemporaryCurveFlag(int32_t index)
 {
-    if (mTemporaryCurveFlags == nullptr || index < 0 || static_cast<uint32_t>(index) >= GetChannelsCount()) return;
+    if (mTemporaryCurveFlags == nullptr || index < 0 || index >= mTemporaryCurveFlagCount) return;
     mTemporaryCurveFlags[index] = 0;
 }
 
 uint32_t FbxAnimCurveNode::PullCurveDefaults()
 {
     const uint32_t channels = GetChannelsCount();
+    if (channels == 0) return 0;
     for (uint32_t i = 0; i < channels; ++i) {
         const auto index = static_cast<int32_t>(i);
         FbxAnimCurve* curve = GetCurve(index);
-        if (curve == nullptr || !curve->Is(FbxAnimCurveKFCurve::StaticClassId())) continue;
-        if (const KFCurve* kernel = curve->GetKFCurve()) SetChannelValue(index, kernel->GetDefaultValue());
+        if (curve != nullptr && curve->Is(FbxAnimCurveKFCurve::StaticClassId())) {
+            if (const KFCurve* kernel = curve->GetKFCurve()) SetChannelValue(index, kernel->GetDefaultValue());
+        } else if (mChannelNode != nullptr) {
+            const FbxChannelNode* child = mChannelNode->GetChild(index);
+            if (child != nullptr && child->GetCurve() != nullptr) {
+                SetChannelValue(index, child->GetCurve()->GetDefaultValue());
+            }
+        }
     }
     return channels;
 }

@@ -114,8 +114,8 @@ public:
     bool IsAnimated(bool recursive = false) const;
     // Unites the span with the key range of every channel's first curve with two keys or more, children first.
     bool WidenByKeyRange(FbxTickTimeSpan& span) const;
-    // One double per channel: the first curve's value at the time, or the channel's value without a curve (also
-    // for a quaternion interpolation mode, while the legacy channel node does not exist).
+    // One double per channel: the first curve's value at the time, or the channel's value without a curve; with a
+    // quaternion interpolation mode the legacy channel tree evaluates (rotations blended spherically).
     void Evaluate(double* values, FbxTickTime time);
     // False for a null node or buffer or a buffer shorter than the channels.
     static bool EvaluateChannels(FbxAnimCurveNode* node, double* values, uint32_t length, FbxTickTime time);
@@ -128,13 +128,22 @@ public:
     static void CollectObjectCurves(FbxObject* object, FbxAnimStack* stack, FbxDynArray<FbxAnimCurve*>& out);
 
     // --- legacy channel node ---
-    // The legacy channel tree is not built by this library yet: BuildChannelNode answers null and the node never
-    // holds one.
+    // The legacy channel tree (built on demand, owned by the node): named after the node, of the type its layout
+    // gives ("Translation", "Lcl Rotation", "Scaling", else "Number"); one channel attaches its kernel to the tree
+    // itself, several become "Number" children named after the channels. Each channel's kernel is the one of its
+    // first curve (shared) or, without such a curve, a temporary kernel holding the channel's value. With
+    // noCreate only an existing tree is synchronised and rebuilt. Null when no tree exists or can be made.
     FbxChannelNode* BuildChannelNode(bool noCreate);
+    // Detaches from the tree every kernel that is not temporary (the curves' kernels stay with the curves), drops
+    // the tree's attachment and completes it; false without a tree.
     bool SyncChannelNode();
+    // Synchronises, then destroys the tree (and the temporary kernels with it).
     void ReleaseChannelNode();
+    // The tree's kernel of the channel is no longer temporary: a later synchronisation detaches it.
     void ClearTemporaryCurveFlag(int32_t index);
-    // Each channel whose first curve has a kernel takes that kernel's default value; the channel count.
+    FbxChannelNode* GetChannelNode() const { return mChannelNode; }
+    // Each channel whose first curve has a kernel takes that kernel's default value, otherwise the default value of
+    // the tree's kernel for the channel when a tree exists; the channel count.
     uint32_t PullCurveDefaults();
 
     FbxObjectProperty Channels;
@@ -149,6 +158,7 @@ private:
     uint8_t mTypedChannelCount = 0;
     FbxChannelNode* mChannelNode = nullptr;
     uint8_t* mTemporaryCurveFlags = nullptr;
+    int32_t mTemporaryCurveFlagCount = 0;
     int32_t mLayout = eLayoutNone;
     uint16_t mQuaternionInterpolation = 0;
     int32_t* mHints = nullptr;

@@ -134,8 +134,8 @@ public:
 
     // --- file form ---
     // Reads the current "Channel" field's block into this channel: the curve ("Default", the keys), "LayerType",
-    // "TimeWarpID" resolved in the table (null: no links), and nested "Channel" fields, which become children or,
-    // with a "LayerID" above 0, layers. A nested "Channel" with an empty name reports "Incomplete Animation
+    // "TimeWarpID" resolved in the table (null: no links), and nested "Channel" fields, which become children (read
+    // into the child of the same name when there is one) or, with a "LayerID" above 0, layers. A nested "Channel" with an empty name reports "Incomplete Animation
     // data." (code 1) on the file and is skipped, as are channels nested more than 64 deep (false). The depth is the
     // channel's own nesting level.
     bool Retrieve(FbxFieldFile& file, const FbxTimeWarpTable* timeWarps, int depth = 0);
@@ -149,6 +149,12 @@ private:
     FbxChannelNode(const FbxChannelNode&) = delete;
     FbxChannelNode& operator=(const FbxChannelNode&) = delete;
     bool MatchesName(const char* name) const;
+    // A child read from a file joins the child of the same name when there is one (its content taken over, see
+    // TakeReadContent), so that a tree built over a curve node's kernels receives the keys; else it is added.
+    void PlaceReadChild(FbxChannelNode* child);
+    // Takes over what a channel read from a file holds (keys copied into this channel's kernel, which may belong to
+    // an animation curve; layer type, time warp, children and layers), then destroys it.
+    void TakeReadContent(FbxChannelNode* read);
 
     FbxText mName;
     FbxText mType;

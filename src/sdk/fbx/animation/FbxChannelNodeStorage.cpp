@@ -5,6 +5,7 @@
 // layers, which carry a "LayerID" above 0.
 
 #include <cstring>
+#include <vector>
 
 #include "sdk/fbx/animation/FbxChannelNode.h"
 #include "sdk/fbx/animation/KFCurve.h"
@@ -63,10 +64,47 @@ bool FbxChannelNode::Retrieve(FbxFieldFile& file, const FbxTimeWarpTable* timeWa
         if (!child) continue;
         const int32_t layerId = child->mLayerId;
         child->mLayerId = 0;
-        const bool placed = layerId > 0 ? SetLayer(layerId, child) : AddChild(child);
-        if (!placed) Destroy(child);
+        if (layerId <= 0) {
+            PlaceReadChild(child);
+        } else if (!SetLayer(layerId, child)) {
+            Destroy(child);
+        }
     }
     return true;
+}
+
+void FbxChannelNode::PlaceReadChild(FbxChannelNode* child)
+{
+    for (FbxChannelNode* existing : mChildren) {
+        if (std::strcmp(existing->GetName(), child->GetName()) == 0) {
+            existing->TakeReadContent(child);
+            return;
+        }
+    }
+    if (!AddChild(child)) Destroy(child);
+}
+
+void FbxChannelNode::TakeReadContent(FbxChannelNode* read)
+{
+    if (read->mCurve != nullptr) {
+        if (mCurve != nullptr) mCurve->CopyFrom(*read->mCurve, true);
+        else mCurve = read->DetachCurve();
+    }
+    mLayerType = read->mLayerType;
+    if (read->mTimeWarp != nullptr) mTimeWarp = read->mTimeWarp;
+    std::vector<FbxChannelNode*> children;
+    children.swap(read->mChildren);
+    for (FbxChannelNode* child : children) {
+        child->mParent = nullptr;
+        PlaceReadChild(child);
+    }
+    std::vector<FbxChannelNode*> layers;
+    layers.swap(read->mLayers);
+    for (FbxChannelNode* layer : layers) {
+        layer->mParent = nullptr;
+        if (!SetLayer(layer->mLayerId, layer)) Destroy(layer);
+    }
+    Destroy(read);
 }
 
 bool FbxChannelNode::Store(FbxFieldFile& file, const FbxTimeWarpTable* timeWarps, int keyVersion) const

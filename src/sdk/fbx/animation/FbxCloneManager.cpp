@@ -1,9 +1,13 @@
 #include "sdk/fbx/animation/FbxCloneManager.h"
 
+#include <algorithm>
+
+#include "sdk/fbx/character/FbxCharacter.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/scene/FbxNode.h"
 
 namespace Tessarine::fbx {
 
@@ -52,7 +56,7 @@ bool FbxCloneManager::Clone(CloneSet& set, FbxObject* container)
     bool ok = true;
     for (auto& [original, entry] : set) {
         if (entry.clone) continue;
-        entry.clone = original ? original->Clone(entry.cloneType, container) : nullptr;
+        entry.clone = original ? original->Clone(entry.cloneType, container, &set) : nullptr;
         if (!entry.clone) ok = false;
     }
     for (auto& [original, entry] : set)
@@ -110,6 +114,28 @@ FbxObject* FbxCloneManager::Clone(const FbxObject* object, FbxObject* container,
     AddDependents(set, object, entry);
     Clone(set, container);
     return set[key].clone;
+}
+
+FbxCloneSetEntry& FbxCloneManager::Insert(CloneSet& set, const FbxObject* original, const FbxCloneSetEntry& entry)
+{
+    const auto [position, inserted] = set.emplace(const_cast<FbxObject*>(original), entry);
+    if (!inserted && position->second.clone == nullptr) position->second.clone = entry.clone;
+    return position->second;
+}
+
+void FbxCloneManager::GatherCharacterObjects(const FbxObject* object, std::vector<FbxObject*>& out)
+{
+    const FbxNode* node = FbxNode::Cast(const_cast<FbxObject*>(object));
+    if (node == nullptr) return;
+    const int32_t count = node->GetCharacterLinkCount();
+    for (int32_t i = 0; i < count; ++i) {
+        FbxCharacter* character = nullptr;
+        int32_t linkType = 0;
+        int32_t nodeId = 0;
+        int32_t subId = 0;
+        if (!node->GetCharacterLink(i, &character, &linkType, &nodeId, &subId) || character == nullptr) continue;
+        if (std::find(out.begin(), out.end(), character) == out.end()) out.push_back(character);
+    }
 }
 
 bool FbxCloneManager::IsOwnedDependent(const FbxObject* object, const FbxObject* owner)

@@ -44,16 +44,24 @@ public:
     FbxCloneManager() = default;
     virtual ~FbxCloneManager();
 
+    // Records the entry for the original unless the set holds one; an entry held without a clone takes the new
+    // entry's clone. The entry now in the set.
+    static FbxCloneSetEntry& Insert(CloneSet& set, const FbxObject* original, const FbxCloneSetEntry& entry);
     // Adds, with the entry, every source of the object's properties that matches the criteria (all when null), and
     // their sources in turn, down to the depth; objects already in the set keep their entry.
     static void AddDependents(CloneSet& set, const FbxObject* object, const FbxCloneSetEntry& entry,
                               const FbxObjectQuery* criteria = nullptr, int32_t depth = kMaxDepth);
-    // Clones every object of the set that has no clone yet into the container, then connects the clones by the
+    // Clones every object of the set that has no clone yet into the container (each object's own Clone, given the
+    // set, so that the parts it clones with it are recorded and not cloned twice), then connects the clones by the
     // policies. True when every clone and connection was made.
     static bool Clone(CloneSet& set, FbxObject* container = nullptr);
     // The object cloned with everything it depends on (copies, sources connected to the clones, destinations outside
     // kept); the object's clone, null on failure.
     static FbxObject* Clone(const FbxObject* object, FbxObject* container = nullptr, int32_t cloneType = 0);
+
+    // Appends to the list the characters that use a node (through their links, control sets or effectors), each
+    // once and not already listed; nothing for other objects. A clone of a scene's nodes brings these along.
+    static void GatherCharacterObjects(const FbxObject* object, std::vector<FbxObject*>& out);
 
     // Whether the object belongs to the owner: a deformer connected to a geometry, a cluster (sub-deformer)
     // connected to a deformer, a shape used by a blend-shape channel.

@@ -1,11 +1,14 @@
 #include "sdk/fbx/character/FbxCharacter.h"
 
+#include "sdk/fbx/animation/FbxCloneManager.h"
+
 #include <cstdio>
 #include <map>
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/animation/FbxCloneManager.h"
 #include "sdk/fbx/character/FbxCharacterSettings.h"
 #include "sdk/fbx/character/FbxControlSet.h"
 #include "sdk/fbx/character/FbxControlSetPlug.h"
@@ -139,11 +142,20 @@ FbxObject& FbxCharacter::Copy(const FbxObject& other)
 FbxObject* FbxCharacter::Clone(int32_t cloneType, FbxObject* container, void* cloneSet) const
 {
     if (cloneType != 0) return FbxConstraint::Clone(cloneType, container, cloneSet);
+    auto* set = static_cast<FbxCloneManager::CloneSet*>(cloneSet);
+    FbxCloneSetEntry* own = nullptr;
+    if (set != nullptr) {
+        const auto found = set->find(const_cast<FbxCharacter*>(this));
+        if (found != set->end()) own = &found->second;
+    }
+    // A character already cloned through the set is not cloned again.
+    if (own != nullptr && own->clone != nullptr && own->clone->Is(StaticClassId())) return own->clone;
     FbxManager* manager = GetManager();
     if (manager == nullptr) return nullptr;
     FbxObject* clone = manager->CreateObject(GetClassId(), GetName(), container, nullptr);
     if (clone == nullptr) return nullptr;
     clone->Copy(*this);
+    if (own != nullptr) own->clone = clone;
     if (clone->Is(StaticClassId())) CloneControlSetNodes(*static_cast<FbxCharacter*>(clone), container, cloneSet);
     return clone;
 }
@@ -152,12 +164,30 @@ void FbxCharacter::CloneControlSetNodes(FbxCharacter& clone, FbxObject* containe
 {
     FbxCharacterControlSet* target = clone.mControlSet;
     if (mControlSet == nullptr || target == nullptr) return;
-    // Clone sets are not kept by this library yet, so every node is cloned here, once however many entries use it.
+    auto* set = static_cast<FbxCloneManager::CloneSet*>(cloneSet);
+    // Without a clone set each node is cloned with what it depends on, once however many entries use it; with one,
+    // the set says which nodes are cloned: a node it records a clone for takes that clone, a node it holds without
+    // one is cloned now (and recorded), and a node it does not hold gives no node.
     std::map<const FbxNode*, FbxNode*> clones;
     const auto cloneOf = [&](const FbxNode* node) -> FbxNode* {
+        if (node == nullptr) return nullptr;
+        if (set != nullptr) {
+            const auto found = set->find(const_cast<FbxNode*>(node));
+            if (found == set->end()) return nullptr;
+            FbxCloneSetEntry& entry = found->second;
+            if (entry.clone == nullptr) entry.clone = node->Clone(entry.cloneType, container, cloneSet);
+            return FbxNode::Cast(entry.clone);
+        }
         const auto found = clones.find(node);
         if (found != clones.end()) return found->second;
-        FbxNode* copy = FbxNode::Cast(node->Clone(0, container, cloneSet));
+        // The node and what it depends on, cloned through the clone manager; the clone joins none of the node's
+        // destinations (one of them is this character's link, which must keep its own node only).
+        FbxCloneManager::CloneSet own;
+        const FbxCloneSetEntry entry(FbxCloneManager::kConnectToClone | FbxCloneManager::kConnectToOriginal, 0, 0);
+        own.emplace(const_cast<FbxNode*>(node), entry);
+        FbxCloneManager::AddDependents(own, node, entry);
+        FbxCloneManager::Clone(own, container);
+        FbxNode* copy = FbxNode::Cast(own[const_cast<FbxNode*>(node)].clone);
         clones.emplace(node, copy);
         return copy;
     };

@@ -176,7 +176,9 @@ private:
     // Removes the link back-reference of the record's node, when there is one.
     void ForgetLinkNode(int32_t id);
 
-    // Points the clone's control set at clones of this control set's nodes, each node cloned once.
+    // Points the clone's control set at clones of this control set's nodes: those the clone set (an
+    // FbxCloneManager::CloneSet) records or makes, or without one clones made through the clone manager, each node
+    // cloned once.
     void CloneControlSetNodes(FbxCharacter& clone, FbxObject* container, void* cloneSet) const;
 
     int32_t mVersion = kCurrentVersion;

@@ -1,5 +1,6 @@
 #include "sdk/fbx/character/FbxCharacterPose.h"
 
+#include "sdk/fbx/animation/FbxCloneManager.h"
 #include "sdk/fbx/character/FbxCharacter.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
@@ -48,6 +49,14 @@ FbxObject& FbxCharacterPose::Copy(const FbxObject& other)
 FbxObject* FbxCharacterPose::Clone(int32_t cloneType, FbxObject* container, void* cloneSet) const
 {
     if (cloneType != 0) return FbxObject::Clone(cloneType, container, cloneSet);
+    // A pose already cloned through the clone set is not cloned again; a new clone is recorded in the pose's entry.
+    auto* set = static_cast<FbxCloneManager::CloneSet*>(cloneSet);
+    FbxCloneSetEntry* own = nullptr;
+    if (set != nullptr) {
+        const auto found = set->find(const_cast<FbxCharacterPose*>(this));
+        if (found != set->end()) own = &found->second;
+    }
+    if (own != nullptr && own->clone != nullptr && own->clone->Is(StaticClassId())) return own->clone;
     FbxManager* manager = GetManager();
     if (manager == nullptr) return nullptr;
     FbxObject* object = manager->CreateObject(GetClassId(), GetName(), container, nullptr);
@@ -58,6 +67,7 @@ FbxObject* FbxCharacterPose::Clone(int32_t cloneType, FbxObject* container, void
     }
     FbxCharacterPose* clone = static_cast<FbxCharacterPose*>(object);
     clone->Copy(*this);
+    if (own != nullptr) own->clone = clone;
     if (mPoseScene != nullptr) {
         FbxObject* scene = mPoseScene->Clone(0, nullptr, nullptr);
         if (scene != nullptr && scene->Is(FbxScene::StaticClassId())) {

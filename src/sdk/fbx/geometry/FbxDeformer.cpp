@@ -1,5 +1,6 @@
 #include "sdk/fbx/geometry/FbxDeformer.h"
 
+#include "sdk/fbx/animation/FbxCloneManager.h"
 #include "sdk/fbx/core/FbxStringList.h"
 
 namespace Tessarine::fbx {
@@ -55,6 +56,14 @@ bool FbxDeformSetOnlyDestination(FbxObject& object, const FbxClassHandle& classI
     if (current != nullptr) object.RootProperty().DisconnectDstObject(current);
     if (target == nullptr) return true;
     return object.RootProperty().ConnectDstObject(target);
+}
+
+void FbxDeformRecordClone(void* cloneSet, const FbxObject* original, FbxObject* clone)
+{
+    if (cloneSet == nullptr || original == nullptr) return;
+    FbxCloneSetEntry entry(FbxCloneManager::kConnectToOriginal, FbxCloneManager::kConnectToExternalDestinations, 0);
+    entry.clone = clone;
+    FbxCloneManager::Insert(*static_cast<FbxCloneManager::CloneSet*>(cloneSet), original, entry);
 }
 
 } // namespace Tessarine::fbx

@@ -81,12 +81,10 @@ FbxObject* FbxDeformDstAt(const FbxObject& object, const FbxClassHandle& classId
 // connection's result; true for null).
 bool FbxDeformSetOnlyDestination(FbxObject& object, const FbxClassHandle& classId, FbxObject* target);
 
-// Clone sets are not kept by this library yet: clones are made, but no (original, clone) pair is recorded.
-inline void FbxDeformRecordClone(void* cloneSet, const FbxObject* original, FbxObject* clone)
-{
-    (void)cloneSet;
-    (void)original;
-    (void)clone;
-}
+// Records (original -> clone) in a clone set (an FbxCloneManager::CloneSet, or null for none) with the entry the
+// owned parts of a geometry take: sources kept on the originals, external destinations joined, a copy. An original
+// already in the set keeps its entry; an entry still without a clone takes this one, so the set's own pass does
+// not clone that part a second time.
+void FbxDeformRecordClone(void* cloneSet, const FbxObject* original, FbxObject* clone);
 
 } // namespace Tessarine::fbx

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sdk/fbx/animation/FbxAnimCurve.h"
+#include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxDeformer.h"
@@ -318,8 +320,8 @@ const FbxShape* FbxGeometry::GetShape(int32_t blendShapeIndex, int32_t channelIn
     return const_cast<FbxGeometry*>(this)->GetShape(blendShapeIndex, channelIndex, shapeIndex, status);
 }
 
-FbxObject* FbxGeometry::GetShapeChannel(int32_t blendShapeIndex, int32_t channelIndex, FbxAnimLayer* layer, bool create,
-                                        FbxErrorState* status)
+FbxAnimCurve* FbxGeometry::GetShapeChannel(int32_t blendShapeIndex, int32_t channelIndex, FbxAnimLayer* layer,
+                                           bool create, FbxErrorState* status)
 {
     if (layer == nullptr) {
         GeometrySetStatus(status, FbxErrorState::UnknownError);
@@ -331,8 +333,9 @@ FbxObject* FbxGeometry::GetShapeChannel(int32_t blendShapeIndex, int32_t channel
         return nullptr;
     }
     GeometryClearStatus(status);
-    // Curves and curve nodes come with the animation model; until then the property answers null.
-    return channel->DeformPercent.GetCurve(layer, channel->DeformPercent.GetNameChars(), nullptr, create);
+    // The curve of the "DeformPercent" curve node in the layer (curve node and curve made when asked).
+    return FbxDeformCast<FbxAnimCurve>(
+            channel->DeformPercent.GetCurve(layer, channel->DeformPercent.GetNameChars(), nullptr, create));
 }
 
 bool FbxGeometry::SetShapeDeformPercent(int32_t blendShapeIndex, int32_t channelIndex, double percent)
@@ -496,12 +499,26 @@ void FbxGeometry::ConvertLegacyShapeAnimation(FbxAnimLayer* layer)
         const FbxShape* shape = GetShapeAtGlobalIndex(i);
         const char* name = shape != nullptr ? shape->GetName() : "";
         FbxObjectProperty legacy = FindProperty(name, true);
-        if (!legacy.IsValid() || legacy.GetCurveNodeInLayer(layer) == nullptr) continue;
+        auto* target = FbxDeformCast<FbxAnimCurveNode>(legacy.IsValid() ? legacy.GetCurveNodeInLayer(layer) : nullptr);
+        if (target == nullptr) continue;
         FbxObjectProperty named = FindProperty(EnsureShapeSuffix(name).GetChars(), true);
         if (!named.IsValid()) named = FindProperty(MakeShapePropertyName(i).GetChars(), true);
-        if (!named.IsValid() || named == legacy || named.GetCurveNodeInLayer(layer) == nullptr) continue;
-        // Moving the curves between the two curve nodes needs the curve-node channels of the animation model,
-        // which this library does not have yet: the curve nodes are left as they are.
+        if (!named.IsValid() || named == legacy) continue;
+        auto* source = FbxDeformCast<FbxAnimCurveNode>(named.GetCurveNodeInLayer(layer));
+        if (source == nullptr || source == target) continue;
+        // The animation read under the shape's file name joins the curve node of the property named after the
+        // shape; the curves move channel by channel, and the emptied curve node goes.
+        const uint32_t channels = source->GetChannelsCount();
+        if (channels == target->GetChannelsCount()) {
+            for (uint32_t c = 0; c < channels; ++c) {
+                const auto channel = static_cast<int32_t>(c);
+                while (FbxAnimCurve* curve = source->GetCurve(channel)) {
+                    source->DisconnectFromChannel(curve, channel);
+                    target->ConnectToChannel(curve, channel);
+                }
+            }
+        }
+        source->Destroy();
     }
 }
 
@@ -549,7 +566,7 @@ void FbxGeometry::PrepareShapeNamesForWriting(const char* stackName)
         GeometryRecordName(mShapePropertyNames, i, propertyName.GetChars());
         shape->SetName(fileName.GetChars());
         if (layer == nullptr) continue;
-        // Null until the animation model provides curve nodes.
+        // The curve node takes the shape's name while the file is written (given back after it).
         if (FbxObject* curveNode = property.GetCurveNodeInLayer(layer)) curveNode->SetName(name.GetChars());
     }
 }

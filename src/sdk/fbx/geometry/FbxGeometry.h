@@ -10,6 +10,7 @@
 
 namespace Tessarine::fbx {
 
+class FbxAnimCurve;
 class FbxAnimLayer;
 class FbxBlendShapeChannel;
 class FbxDeformer;
@@ -30,8 +31,8 @@ public:
     // Same class only: the control points and layers, the pivot and (unless flag 0x10000 is set on this geometry)
     // the deformers, whose clones replace this geometry's own.
     FbxObject& Copy(const FbxObject& other) override;
-    // Type 0: a geometry of this class with this one's content and clones of its deformers; other types as the
-    // object's. The clone set is not kept by this library yet.
+    // Type 0: a geometry of this class with this one's content and clones of its deformers, each recorded in the
+    // clone set (an FbxCloneManager::CloneSet) when one is given; other types as the object's.
     FbxObject* Clone(int32_t cloneType, FbxObject* container = nullptr, void* cloneSet = nullptr) const override;
     void ConstructProperties(const FbxObject* cloneSource) override;
     void Teardown(bool recursive) override;
@@ -64,10 +65,10 @@ public:
                        FbxErrorState* status = nullptr);
     const FbxShape* GetShape(int32_t blendShapeIndex, int32_t channelIndex, int32_t shapeIndex,
                              FbxErrorState* status = nullptr) const;
-    // The animation curve of the channel's "DeformPercent" in a layer (created with create); null with code 1 for
-    // a null layer, code 4 for an index out of range.
-    FbxObject* GetShapeChannel(int32_t blendShapeIndex, int32_t channelIndex, FbxAnimLayer* layer, bool create = false,
-                               FbxErrorState* status = nullptr);
+    // The animation curve of the channel's "DeformPercent" in a layer: the first curve of the property's curve node
+    // there, both made when create is set; null with code 1 for a null layer, code 4 for an index out of range.
+    FbxAnimCurve* GetShapeChannel(int32_t blendShapeIndex, int32_t channelIndex, FbxAnimLayer* layer,
+                                  bool create = false, FbxErrorState* status = nullptr);
     bool SetShapeDeformPercent(int32_t blendShapeIndex, int32_t channelIndex, double percent);
     double GetShapeDeformPercent(int32_t blendShapeIndex, int32_t channelIndex) const;
     // The same on a channel given directly; null is ignored (read: 0.0).
@@ -88,7 +89,13 @@ public:
     bool HasPivot() const { return mPivot != nullptr; }
 
     // ---- shape naming for FBX 5 files and the writers ----
+    // For each shape whose same-named property has a curve node in the layer: the curves of the curve node of the
+    // property "<name> (Shape)" (else "Shape NN (Shape)") move onto it channel by channel when the channel counts
+    // agree, and that second curve node is destroyed. Meshes and geometry without node are left alone.
     void ConvertLegacyShapeAnimation(FbxAnimLayer* layer);
+    // Gives each shape its file name ("Shape NN", the shape's own name for meshes) and the curve node of its
+    // animated property in the stack's first layer the shape's name, recording the names; Restore gives the shapes
+    // their names back and the curve nodes the shape property's name.
     void PrepareShapeNamesForWriting(const char* stackName);
     void RestoreShapeNamesAfterWriting(const char* stackName);
     void ClearShapeNameRecords();
