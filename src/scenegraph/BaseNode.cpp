@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace Tessarine::Scenegraph {
@@ -527,8 +528,7 @@ void BaseNode::AddChild(BaseNode* node)
     if (!node)
         return;
     // A node under itself would make every traversal recurse without end.
-    NodeList path;
-    if (FindPath(this, node, path)) {
+    if (IsBelowOrSelf(this, node)) {
         TESS_LOG(2, kSource, "!IsAncestor(pNode)") << "link refused: the child is this node or one of its ancestors";
         return;
     }
@@ -628,6 +628,45 @@ int32_t BaseNode::ClearInputLinks()
         if (inputs[i])
             inputs[i]->ClearLinks();
     return int32_t(inputs.GetCount());
+}
+
+bool BaseNode::IsBelowOrSelf(const BaseNode* target, const BaseNode* from)
+{
+    if (!target || !from)
+        return false;
+    if (target == from)
+        return true;
+    // One side walks the children below `from`, the other the parents above
+    // target; each visits a node once. Either side running out of nodes
+    // answers no, either side meeting the other's start answers yes. A
+    // parent that no longer holds the node as its child (its children were
+    // cleared alone) is no way up.
+    struct Side {
+        std::vector<const BaseNode*> work;
+        std::unordered_set<const BaseNode*> seen;
+    };
+    Side down{{from}, {from}};
+    Side up{{target}, {target}};
+    auto step = [](Side& side, const BaseNode* goal, bool downwards) {
+        const BaseNode* node = side.work.back();
+        side.work.pop_back();
+        const uint32_t count = downwards ? node->GetNumChildren() : node->GetNumParents();
+        for (uint32_t i = 0; i < count; ++i) {
+            const BaseNode* other = downwards ? node->GetChild(i) : node->GetParent(i);
+            if (!downwards && other && !other->HasChild(node))
+                continue;
+            if (other == goal)
+                return true;
+            if (other && side.seen.insert(other).second)
+                side.work.push_back(other);
+        }
+        return false;
+    };
+    while (!down.work.empty() && !up.work.empty()) {
+        if (step(down, target, true) || step(up, from, false))
+            return true;
+    }
+    return false;
 }
 
 bool BaseNode::FindPath(BaseNode* target, BaseNode* from, NodeList& path)

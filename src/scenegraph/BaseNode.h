@@ -147,6 +147,10 @@ public:
     // Empties every input; returns the number of inputs.
     int32_t ClearInputLinks();
 
+    // Whether target is `from` or lies below it. Searches down from `from`
+    // and up from target a node at a time each, so the cost follows the
+    // smaller of the two sides: linking a chain in either order stays linear.
+    static bool IsBelowOrSelf(const BaseNode* target, const BaseNode* from);
     // Depth-first from `from`; on success appends target ... from.
     static bool FindPath(BaseNode* target, BaseNode* from, NodeList& path);
     // Evaluates every node on the path from root to node, top down.

@@ -576,6 +576,50 @@ TEST_F(PropertyTest, StreamingReaderFollowsOlderAndMovedNames)
     EXPECT_TRUE(log.Contains("unable to find property: Text"));
 }
 
+// The streaming reader appends a track's keys as it reads them and puts
+// them in time order once, when the property closes: a track of 200,000
+// keys loads at once (sorting at every key took minutes), keys written out
+// of order still end in time order.
+TEST_F(PropertyTest, StreamingReaderLoadsLongTracksInTimeOrder)
+{
+    static constexpr const char* kBoxClassId = "B0B0B0B0-0000-4000-8000-00000000B0C6";
+    constexpr int32_t kKeys = 200000;
+    EffectDescriptor descriptor;
+    descriptor.m_classId = kBoxClassId;
+    NodeClassRegistry::GetInstance().RegisterEffect(descriptor, [](const std::string&) -> Node* { return new Box(); });
+    NodeClassRegistry::GetInstance().AttachTo(m_factories);
+    std::string text = std::string("<Tessarine version=\"1\"><Scene name=\"S\"><Layer name=\"L\" guid=\"layer\">"
+                                   "<Effect classId=\"") +
+                       kBoxClassId +
+                       "\" name=\"box\" guid=\"box\"><PropertyManager><GRP name=\"Attributes\" expand=\"1\">"
+                       "<PRP name=\"Opacity\" value=\"0\"><Keyframe pre=\"1\" post=\"1\">";
+    // In time order but for the last two keys, swapped, and one key before
+    // all the others written last.
+    auto key = [](int32_t time) {
+        return "<Key time=\"" + std::to_string(time) + "\" value=\"" + std::to_string(time) + "\" interp=\"3\"/>";
+    };
+    for (int32_t t = 0; t < kKeys - 2; ++t) text += key(t);
+    text += key(kKeys - 1) + key(kKeys - 2) + key(-1);
+    text += "</Keyframe></PRP></GRP></PropertyManager></Effect></Layer></Scene></Tessarine>";
+    LoadContext context(nullptr);
+    const bool parsed = ParseDocumentXml(&context, m_document.get(), text.data(), text.size(), 0);
+    NodeClassRegistry::GetInstance().Unregister(kBoxClassId);
+    ASSERT_TRUE(parsed);
+    ASSERT_GT(m_document->GetNumScenes(), 0);
+    Node* node = m_document->GetScene(0)->GetLayer(0)->GetNode(0);
+    ASSERT_NE(node, nullptr);
+    Keyframe* track = static_cast<Box*>(node)->Number("Attributes", "Opacity")->GetKeyframe();
+    ASSERT_NE(track, nullptr);
+    ASSERT_EQ(track->GetNumKeys(), uint32_t(kKeys + 1));
+    int32_t expected = -1;
+    bool inOrder = true;
+    for (KeyframeKey* k = track->GetFirstKey(); k; k = k->GetNext()) inOrder = inOrder && k->GetTime() == expected++;
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(expected, kKeys);
+    EXPECT_EQ(track->GetKey(uint32_t(kKeys))->GetTime(), kKeys - 1) << "the index follows the order";
+    EXPECT_FLOAT_EQ(track->Evaluate(float(kKeys - 2) + 0.5f)[0], float(kKeys - 2) + 0.5f);
+}
+
 TEST_F(PropertyTest, ManagerKeepsRegistrationOrderAndFindsTheFirstExactName)
 {
     PropertyManager manager;

@@ -123,6 +123,25 @@ TEST(RenderGraphDepthTest, ChainsDeeperThanTheLimitAreCutWithARecord)
     EXPECT_EQ(reachable, kLimit);
 }
 
+// A chain linked deepest first (as a document that lists children before
+// their parents is linked) checks each link for a loop from the side that
+// has nothing yet: 50,000 links go in at once, and a link that would close
+// the chain into a loop is still refused.
+TEST(RenderGraphDepthTest, ChainsLinkedDeepestFirstLinkAtOnce)
+{
+    std::vector<SG::BaseNode> chain(50000);
+    for (size_t i = chain.size() - 1; i-- > 0;) chain[i].AddChild(&chain[i + 1]);
+    bool linked = true;
+    for (size_t i = 0; i + 1 < chain.size(); ++i) linked = linked && chain[i].HasChild(&chain[i + 1]);
+    EXPECT_TRUE(linked);
+    TessTest::LogCapture log(true);
+    chain.back().AddChild(&chain[0]);
+    EXPECT_FALSE(chain.back().HasChild(&chain[0]));
+    EXPECT_TRUE(log.Contains("link refused: the child is this node or one of its ancestors"));
+    chain[0].AddChild(&chain[2]); // a second way down is no loop
+    EXPECT_TRUE(chain[0].HasChild(&chain[2]));
+}
+
 TEST_F(RenderGraphTest, InputSourcesOutsideTheTreeAreNeededAndListedFirst)
 {
     SceneEffect* reader = Add(new SceneEffect(), 0, 100);

@@ -878,8 +878,9 @@ bool DocXmlInterface::OpenKey(int32_t argc, const char** argv)
     }
     // One entry per channel of the track at most; missing entries stay 0.
     ReadRealList(FindAttribute(argc, argv, "value"), key->m_values, int32_t(key->GetNumChannels()));
+    // Appended as read; the track is put in time order once, when its
+    // property closes (sorting at every key made long tracks quadratic).
     track->AddKey(key, false);
-    track->SortKeys();
     return true;
 }
 
@@ -1146,6 +1147,8 @@ bool DocXmlInterface::OnElementClose()
 
     switch (element) {
     case E::PRP: case E::Property:
+        if (m_property)
+            if (Core::Keyframe* track = m_property->GetKeyframe(); track && track->GetNumKeys() > 1) track->SortKeys();
         if (m_property && m_propertyManager) {
             if (m_property->GetBoundField()) {
                 m_property->Evaluate(0.0f, true);

@@ -1,4 +1,5 @@
 #include "fxbase/effect/BaseRootNode.h"
+#include "scenegraph/HierarchyDepth.h"
 
 #include "core/math/Matrix44.h"
 #include "core/renderer/BaseRenderDevice.h"
@@ -405,6 +406,9 @@ void BaseRootNode::CollectSceneCameras(Node* node, std::vector<Node*>& cameras, 
     Layer* layer = GetLayer();
     if (!layer) return;
     Scenegraph::BaseNode* sceneNode = SceneNodeOf(node->GetSceneNode());
+    // No deeper than the run-time graph keeps its links: a long chain of
+    // links is walked to that depth only (and the walk's recursion with it).
+    if (path.size() >= size_t(Scenegraph::kMaxHierarchyDepth)) return;
     if (sceneNode) {
         if (std::find(path.begin(), path.end(), sceneNode) != path.end()) return;
         path.push_back(sceneNode);
@@ -427,6 +431,9 @@ void BaseRootNode::CollectSubNodeCameras(Node* owner, ChildNode* record, std::ve
     Layer* layer = GetLayer();
     if (!layer || !record) return;
     Scenegraph::BaseNode* sceneNode = SceneNodeOf(record->m_lightwaveNode);
+    // No deeper than the run-time graph keeps its links: a long chain of
+    // links is walked to that depth only (and the walk's recursion with it).
+    if (path.size() >= size_t(Scenegraph::kMaxHierarchyDepth)) return;
     if (sceneNode) {
         if (std::find(path.begin(), path.end(), sceneNode) != path.end()) return;
         path.push_back(sceneNode);
