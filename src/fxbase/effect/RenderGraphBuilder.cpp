@@ -14,7 +14,6 @@
 #include "scenegraph/Scene.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace Tessarine::FXBase {
@@ -141,36 +140,13 @@ void RenderGraphBuilder::Build(const std::vector<SceneNode*>& editorNodes)
     }
     PropagateNeeded();
 
-    // The nodes the root does not reach become roots of their own, in that
-    // order: first those without a parent (a cut below the deepest level
-    // leaves the rest of a chain without one, so this repeats), then one
-    // node of each loop left. A node below one of them is walked from there
-    // and is no root itself, so a long chain is walked once.
     std::vector<SceneNode*> unparented;
     OrderUnparented(nodes, unparented);
-    std::unordered_set<SceneNode*> walked;
-    auto addRoot = [&](SceneNode* node) {
+    for (SceneNode* node : unparented) {
         path.clear();
         BreakCycles(node, path);
-        std::vector<SceneNode*> work{node};
-        while (!work.empty()) {
-            SceneNode* current = work.back();
-            work.pop_back();
-            if (!current || !walked.insert(current).second) continue;
-            for (uint32_t i = 0; i < current->GetNumChildren(); ++i) work.push_back(current->GetChild(i));
-        }
         scene->AddSceneNode(node);
-    };
-    for (bool added = true; added;) {
-        added = false;
-        for (SceneNode* node : unparented)
-            if (!walked.count(node) && node->GetNumParents() == 0) {
-                addRoot(node);
-                added = true;
-            }
     }
-    for (SceneNode* node : unparented)
-        if (!walked.count(node)) addRoot(node);
     rootScene->OnGraphRebuilt();
 }
 
@@ -391,31 +367,23 @@ void RenderGraphBuilder::OrderUnparented(const std::vector<Node*>& nodes, std::v
         SceneNode* sceneNode = SceneNodeOf(node->GetSceneNode());
         if (sceneNode && !HasFlag(sceneNode, kReachable)) unparented.push_back(node);
     }
-    // Top to bottom; nodes at one height keep the document's order.
-    std::stable_sort(unparented.begin(), unparented.end(), [](const Node* a, const Node* b) {
-        return a->GetOwnGraphRect().m_top < b->GetOwnGraphRect().m_top;
-    });
+    for (size_t i = 0; i + 1 < unparented.size(); ++i)
+        for (size_t j = i + 1; j < unparented.size(); ++j)
+            if (unparented[i]->GetOwnGraphRect().m_top > unparented[j]->GetOwnGraphRect().m_top)
+                std::swap(unparented[i], unparented[j]);
     std::vector<SceneNode*> sceneNodes;
-    std::unordered_map<SceneNode*, size_t> indices;
-    for (Node* node : unparented) {
-        sceneNodes.push_back(SceneNodeOf(node->GetSceneNode()));
-        indices.emplace(sceneNodes.back(), sceneNodes.size() - 1);
-    }
+    for (Node* node : unparented) sceneNodes.push_back(SceneNodeOf(node->GetSceneNode()));
     std::vector<std::vector<size_t>> dependencies(sceneNodes.size());
     for (size_t i = 0; i < sceneNodes.size(); ++i)
         for (SceneNode* source : InputSources(sceneNodes[i])) {
             if (source == sceneNodes[i]) continue;
-            auto found = indices.find(source);
-            if (found != indices.end()) dependencies[i].push_back(found->second);
+            auto found = std::find(sceneNodes.begin(), sceneNodes.end(), source);
+            if (found != sceneNodes.end()) dependencies[i].push_back(size_t(found - sceneNodes.begin()));
         }
     // Depth first over the dependencies: input sources before their readers;
-    // a dependency cycle is cut where the walk meets a visited node. A node
-    // is visited once over all the walks: everything below a node listed
-    // already is listed.
-    std::unordered_set<SceneNode*> listed(out.begin(), out.end());
-    std::vector<bool> visited(sceneNodes.size(), false);
+    // a dependency cycle is cut where the walk meets a visited node.
     for (size_t entry = 0; entry < sceneNodes.size(); ++entry) {
-        if (visited[entry]) continue;
+        std::vector<bool> visited(sceneNodes.size(), false);
         std::vector<std::pair<size_t, size_t>> stack = {{entry, 0}};
         visited[entry] = true;
         while (!stack.empty()) {
@@ -428,7 +396,7 @@ void RenderGraphBuilder::OrderUnparented(const std::vector<Node*>& nodes, std::v
                 }
                 continue;
             }
-            if (listed.insert(sceneNodes[index]).second) out.push_back(sceneNodes[index]);
+            if (std::find(out.begin(), out.end(), sceneNodes[index]) == out.end()) out.push_back(sceneNodes[index]);
             stack.pop_back();
         }
     }

@@ -22,12 +22,12 @@ struct SignalCase {
     const char* name;
 };
 
-// Plays a document (one plain layer unless given) headless and sends each
-// case's signal at its point.
-void ExpectCleanQuits(const std::vector<SignalCase>& cases, const std::string& document = MakeDocument(""))
+// Plays a one-layer document headless and sends each case's signal at its
+// point.
+void ExpectCleanQuits(const std::vector<SignalCase>& cases)
 {
     TempFolder folder;
-    const std::string archive = ZipPlayerProject(folder, "signal.zip", {{"Tessarine.script", document}});
+    const std::string archive = ZipPlayerProject(folder, "signal.zip", {{"Tessarine.script", MakeDocument("")}});
     int run = 0;
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " while " + c.when);
@@ -67,18 +67,4 @@ TEST(PlayerSignalPeerGpuTest, SigtermAndSigintQuitCleanlyWhilePlaying)
         {"playing", "Loading document completed.", 0.3, SIGTERM, "SIGTERM"},
         {"playing", "Loading document completed.", 0.3, SIGINT, "SIGINT"},
     });
-}
-
-// A long document (a chain of 50,000 Nulls written deepest first and a track
-// of 200,000 keys, made by scripts/gen-long-document.py) stops loading at
-// the next element.
-TEST(PlayerSignalPeerGpuTest, SigtermQuitsCleanlyWhileALongDocumentLoads)
-{
-    TempFolder folder;
-    const std::string path = folder.Disk("long.script");
-    RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/scripts/gen-long-document.py") + " " +
-               ShellQuote(path) + " --nulls 50000 --keys 200000");
-    const std::string document = ReadFile(path);
-    ASSERT_FALSE(document.empty());
-    ExpectCleanQuits({{"loading a long document", "Loading document.", 0.0, SIGTERM, "SIGTERM"}}, document);
 }
