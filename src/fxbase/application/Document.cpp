@@ -360,22 +360,18 @@ void Document::OnNodeRemoved(Node* node)
     m_selection.erase(std::remove_if(m_selection.begin(), m_selection.end(),
                                      [&](const std::pair<Node*, void*>& entry) { return isGone(entry.first); }),
                       m_selection.end());
-    for (auto it = m_effectCaptures.begin(); it != m_effectCaptures.end();) {
-        if (!isGone(it->first)) {
-            ++it;
-            continue;
-        }
-        if (it->second) it->second->Release();
-        it = m_effectCaptures.erase(it);
-    }
-    for (auto it = m_propertyCaptures.begin(); it != m_propertyCaptures.end();) {
-        if (!isGone(it->m_owner)) {
-            ++it;
-            continue;
-        }
-        if (it->m_copy) it->m_copy->Release();
-        it = m_propertyCaptures.erase(it);
-    }
+    // Captures of a gone node release their copies as they go.
+    const auto dropCaptures = [&isGone](auto& captures, auto ownerOf, auto copyOf) {
+        captures.erase(std::remove_if(captures.begin(), captures.end(),
+                                      [&](auto& capture) {
+                                          if (!isGone(ownerOf(capture))) return false;
+                                          if (auto* copy = copyOf(capture)) copy->Release();
+                                          return true;
+                                      }),
+                       captures.end());
+    };
+    dropCaptures(m_effectCaptures, [](const auto& c) { return c.first; }, [](const auto& c) { return c.second; });
+    dropCaptures(m_propertyCaptures, [](const auto& c) { return c.m_owner; }, [](const auto& c) { return c.m_copy; });
     // Exposed properties hold the node's properties: those targets go; an
     // entry left without targets goes with them (the layer choice stays).
     for (auto it = m_exposedProperties.begin(); it != m_exposedProperties.end();) {

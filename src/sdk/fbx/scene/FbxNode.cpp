@@ -52,6 +52,13 @@ bool IsGeometryCode(int32_t code)
     }
 }
 
+// A geometry attribute: one of the geometry codes, of the geometry class or a class derived from it.
+bool IsGeometryAttribute(const FbxNodeAttribute* attribute)
+{
+    return attribute != nullptr && IsGeometryCode(attribute->GetAttributeType())
+           && attribute->Is(FbxRegisteredClassId(FbxClassRow::Geometry));
+}
+
 } // namespace
 
 FbxNode* FbxNode::Cast(FbxObject* object)
@@ -467,8 +474,7 @@ FbxNodeAttribute* FbxNode::FindTypedAttribute(int32_t typeCode, const FbxClassHa
         return const_cast<FbxNodeAttribute*>(found);
     }
     // The default attribute as a geometry first; a geometry of the code but of another class ends the search.
-    if (byDefault && IsGeometryCode(byDefault->GetAttributeType())
-        && byDefault->Is(FbxRegisteredClassId(FbxClassRow::Geometry)) && byDefault->GetAttributeType() == typeCode) {
+    if (IsGeometryAttribute(byDefault) && byDefault->GetAttributeType() == typeCode) {
         return byDefault->Is(classId) ? const_cast<FbxNodeAttribute*>(byDefault) : nullptr;
     }
     const int32_t count = AttributeCount();
@@ -483,10 +489,7 @@ FbxNodeAttribute* FbxNode::FindTypedAttribute(int32_t typeCode, const FbxClassHa
 FbxGeometry* FbxNode::GetGeometry()
 {
     FbxNodeAttribute* attribute = GetNodeAttribute();
-    if (attribute == nullptr || !IsGeometryCode(attribute->GetAttributeType())
-        || !attribute->Is(FbxRegisteredClassId(FbxClassRow::Geometry)))
-        return nullptr;
-    return static_cast<FbxGeometry*>(attribute);
+    return IsGeometryAttribute(attribute) ? static_cast<FbxGeometry*>(attribute) : nullptr;
 }
 
 // ---- materials -----------------------------------------------------------------------------------
