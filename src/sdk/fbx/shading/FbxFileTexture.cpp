@@ -72,7 +72,7 @@ bool FbxFileTexture::AssignRelativeFileName(const char* name)
 
 void FbxFileTexture::AssignMediaName(const char* name) { mMediaName = name; }
 
-bool FbxFileTexture::WriteMaterialUse(int32_t mode) { return UseMaterial.Set(mode == eModelMaterial); }
+bool FbxFileTexture::WriteMaterialUse(int32_t mode) { return UseMaterial.Set(mode == eModelMaterial, false); }
 
 int32_t FbxFileTexture::ReadMaterialUse() const { return UseMaterial.GetBool() ? eModelMaterial : eDefaultMaterial; }
 

@@ -84,7 +84,8 @@ bool FbxLayeredTexture::RemoveLayerAt(int32_t index)
 {
     if (index < 0 || index >= mCount) return false;
     const int32_t later = mCount - index - 1;
-    if (later > 0) std::memmove(mRecords + index, mRecords + index + 1, sizeof(LayerRecord) * static_cast<size_t>(later));
+    if (later > 0)
+        std::memmove(mRecords + index, mRecords + index + 1, sizeof(LayerRecord) * static_cast<size_t>(later));
     --mCount;
     return true;
 }

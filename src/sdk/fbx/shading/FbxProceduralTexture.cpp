@@ -24,7 +24,7 @@ void FbxProceduralTexture::InitPropertyValues(bool force)
     BlobProp.StaticInit(this, "BlobProp", FbxDataTypeHandle(FbxDataTypeIndex::Blob), &empty, force);
 }
 
-bool FbxProceduralTexture::SetBlob(const FbxBlobValue& blob) { return BlobProp.IsValid() && BlobProp.Set(blob); }
+bool FbxProceduralTexture::SetBlob(const FbxBlobValue& blob) { return BlobProp.IsValid() && BlobProp.Set(blob, false); }
 
 FbxBlobValue FbxProceduralTexture::GetBlob() const
 {

@@ -20,13 +20,20 @@ constexpr int32_t kMappingValueOther = 10;
 int32_t MappingValueOfKind(int32_t kind)
 {
     switch (kind) {
-    case FbxTexture::eSpherical: return 4;
-    case FbxTexture::eCylindrical: return 5;
-    case FbxTexture::eBox: return 8;
-    case FbxTexture::eFace: return 9;
-    case FbxTexture::eUV: return 0;
-    case FbxTexture::eEnvironment: return 6;
-    default: return kMappingValueOther;
+    case FbxTexture::eSpherical:
+        return 4;
+    case FbxTexture::eCylindrical:
+        return 5;
+    case FbxTexture::eBox:
+        return 8;
+    case FbxTexture::eFace:
+        return 9;
+    case FbxTexture::eUV:
+        return 0;
+    case FbxTexture::eEnvironment:
+        return 6;
+    default:
+        return kMappingValueOther;
     }
 }
 
@@ -80,9 +87,9 @@ void FbxTexture::ConstructProperties(const FbxObject* cloneSource)
 void FbxTexture::InitPropertyValues(bool force)
 {
     FbxObject::InitPropertyValues(force);
-    static const char* const kUseWords[] = {"Color",      "Spherical Reflection Map", "Sphere Map",
-                                            "Shadow Map", "Light Map",                "Bump Map (NormalMap)"};
-    static const char* const kMappingWords[] = {"None",        "UV",         "Z",   "X",   "Y",   "Spherical",
+    static const char* const kUseWords[] = {"Color",     "Spherical Reflection Map", "Sphere Map", "Shadow Map",
+                                            "Light Map", "Bump Map (NormalMap)"};
+    static const char* const kMappingWords[] = {"None",        "UV",          "Z",          "X",   "Y",   "Spherical",
                                                 "Cylindrical", "Environment", "Projection", "Box", "Face"};
     static const char* const kWrapWords[] = {"Repeat", "Clamp"};
     static const char* const kBlendWords[] = {"Translucent", "Additive", "Modulate", "Modulate2"};
@@ -126,7 +133,9 @@ bool FbxTexture::PropertyNotify(int32_t type, const FbxObjectProperty& property)
         int32_t value = 0;
         if (property.ReadValue(&value, kFbxEnumType)) {
             switch (value) {
-            case 0: mMappingType = eUV; break;
+            case 0:
+                mMappingType = eUV;
+                break;
             case 1:
                 mMappingType = ePlanar;
                 mPlanarNormal = ePlanarNormalZ;
@@ -139,12 +148,24 @@ bool FbxTexture::PropertyNotify(int32_t type, const FbxObjectProperty& property)
                 mMappingType = ePlanar;
                 mPlanarNormal = ePlanarNormalY;
                 break;
-            case 4: mMappingType = eSpherical; break;
-            case 5: mMappingType = eCylindrical; break;
-            case 6: mMappingType = eEnvironment; break;
-            case 8: mMappingType = eBox; break;
-            case 9: mMappingType = eFace; break;
-            default: mMappingType = eNull; break;
+            case 4:
+                mMappingType = eSpherical;
+                break;
+            case 5:
+                mMappingType = eCylindrical;
+                break;
+            case 6:
+                mMappingType = eEnvironment;
+                break;
+            case 8:
+                mMappingType = eBox;
+                break;
+            case 9:
+                mMappingType = eFace;
+                break;
+            default:
+                mMappingType = eNull;
+                break;
             }
         }
     }
@@ -161,9 +182,11 @@ void FbxTexture::Reset()
     mUVTranslation.Set(0.0, 0.0);
 }
 
-bool FbxTexture::SetSwapUV(bool swap) { return UVSwap.Set(swap); }
+// The property setters write without the equality check: an unchanged value is a success, and false means only
+// that the property refused the value.
+bool FbxTexture::SetSwapUV(bool swap) { return UVSwap.Set(swap, false); }
 bool FbxTexture::GetSwapUV() const { return UVSwap.GetBool(); }
-bool FbxTexture::SetPremultipliedAlpha(bool premultiplied) { return PremultiplyAlpha.Set(premultiplied); }
+bool FbxTexture::SetPremultipliedAlpha(bool premultiplied) { return PremultiplyAlpha.Set(premultiplied, false); }
 bool FbxTexture::GetPremultipliedAlpha() const { return PremultiplyAlpha.GetBool(); }
 
 void FbxTexture::SetCropping(int32_t a, int32_t b, int32_t c, int32_t d)
@@ -201,7 +224,7 @@ bool FbxTexture::SetPlanarMappingNormal(int32_t normal)
 
 bool FbxTexture::SetTextureUse(int32_t use)
 {
-    return TextureTypeUse.Set(use >= 0 && use < 6 ? kTypeUseSwap[use] : 0);
+    return TextureTypeUse.Set(use >= 0 && use < 6 ? kTypeUseSwap[use] : 0, false);
 }
 
 int32_t FbxTexture::GetTextureUse() const
@@ -212,22 +235,22 @@ int32_t FbxTexture::GetTextureUse() const
 
 bool FbxTexture::WriteWrapModes(int32_t modeU, int32_t modeV)
 {
-    const bool u = WrapModeU.Set(modeU);
-    const bool v = WrapModeV.Set(modeV);
+    const bool u = WrapModeU.Set(modeU, false);
+    const bool v = WrapModeV.Set(modeV, false);
     return u && v;
 }
 
 int32_t FbxTexture::ReadWrapModeU() const { return WrapModeU.GetInt(); }
 int32_t FbxTexture::ReadWrapModeV() const { return WrapModeV.GetInt(); }
-bool FbxTexture::WriteBlendMode(int32_t mode) { return CurrentTextureBlendMode.Set(mode); }
+bool FbxTexture::WriteBlendMode(int32_t mode) { return CurrentTextureBlendMode.Set(mode, false); }
 int32_t FbxTexture::ReadBlendMode() const { return CurrentTextureBlendMode.GetInt(); }
-bool FbxTexture::SetDefaultAlpha(double alpha) { return Alpha.Set(alpha); }
+bool FbxTexture::SetDefaultAlpha(double alpha) { return Alpha.Set(alpha, false); }
 double FbxTexture::GetDefaultAlpha() const { return Alpha.GetDouble(); }
 
 bool FbxTexture::SetTranslation(double u, double v)
 {
     const double value[3] = {u, v, 0.0};
-    return Translation.Set(value);
+    return Translation.Set(value, false);
 }
 
 double FbxTexture::GetTranslationU() const { return GetDefaultT().x; }
@@ -236,7 +259,7 @@ double FbxTexture::GetTranslationV() const { return GetDefaultT().y; }
 bool FbxTexture::SetRotation(double u, double v, double w)
 {
     const double value[3] = {u, v, w};
-    return Rotation.Set(value);
+    return Rotation.Set(value, false);
 }
 
 double FbxTexture::GetRotationU() const { return GetDefaultR().x; }
@@ -246,7 +269,7 @@ double FbxTexture::GetRotationW() const { return GetDefaultR().z; }
 bool FbxTexture::SetScale(double u, double v)
 {
     const double value[3] = {u, v, 1.0};
-    return Scaling.Set(value);
+    return Scaling.Set(value, false);
 }
 
 double FbxTexture::GetScaleU() const { return GetDefaultS().x; }
