@@ -353,6 +353,18 @@ TEST(TexLayeredTexture, RecordsFollowTheConnectedTextures)
     ASSERT_EQ(layered->GetLayerRecordCount(), 1);
     ASSERT_TRUE(layered->GetTextureBlendMode(0, mode));
     EXPECT_EQ(mode, FbxLayeredTexture::eOverlay);
+
+    // A layer connected twice is two layers, each with its own record; the earlier settings stay, and the records
+    // follow the sources when it leaves.
+    ASSERT_TRUE(layered->RootProperty().ConnectSrcObject(textures[2]));
+    ASSERT_EQ(FbxGetSrcTextureCount(layered->RootProperty()), 2);
+    ASSERT_EQ(layered->GetLayerRecordCount(), 2);
+    ASSERT_TRUE(layered->GetTextureBlendMode(0, mode));
+    EXPECT_EQ(mode, FbxLayeredTexture::eOverlay);
+    ASSERT_TRUE(layered->GetTextureBlendMode(1, mode));
+    EXPECT_EQ(mode, FbxLayeredTexture::eNormal);
+    layered->RootProperty().DisconnectSrcObject(textures[2]);
+    EXPECT_EQ(layered->GetLayerRecordCount(), FbxGetSrcTextureCount(layered->RootProperty()));
 }
 
 TEST(TexLayeredTexture, IndexAndValueBounds)
