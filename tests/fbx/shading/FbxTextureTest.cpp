@@ -322,6 +322,8 @@ TEST(TexLayeredTexture, RecordsFollowTheConnectedTextures)
     FbxVideo* clip = FbxVideo::Create(m, "clip");
     ASSERT_TRUE(layered->RootProperty().ConnectSrcObject(clip));
     ASSERT_TRUE(layered->Translation.ConnectSrcObject(FbxFileTexture::Create(m, "d")));
+    layered->RootProperty().ConnectSrcObject(layered);
+    EXPECT_EQ(FbxGetSrcTextureCount(layered->RootProperty()), 3);
     ASSERT_EQ(layered->GetLayerRecordCount(), 3);
     for (int32_t i = 0; i < 3; ++i) {
         int32_t mode = -1;
