@@ -15,6 +15,9 @@ namespace {
 // "CurrentMappingType" values as files store them. They do not follow the property's enum words.
 constexpr int32_t kMappingValueOfNormal[3] = {2, 3, 1};
 constexpr int32_t kMappingValueOther = 10;
+// And back: the mapping kind of each value 0..10 (7 and 10 have none), the planar normal of values 1..3.
+constexpr int32_t kKindOfMappingValue[11] = {6, 1, 1, 1, 2, 3, 7, 0, 4, 5, 0};
+constexpr int32_t kPlanarNormalOfMappingValue[3] = {2, 0, 1};
 
 // The "CurrentMappingType" value of a non-planar mapping kind.
 int32_t MappingValueOfKind(int32_t kind)
@@ -132,41 +135,8 @@ bool FbxTexture::PropertyNotify(int32_t type, const FbxObjectProperty& property)
     if (type == 1 && property == CurrentMappingType) {
         int32_t value = 0;
         if (property.ReadValue(&value, kFbxEnumType)) {
-            switch (value) {
-            case 0:
-                mMappingType = eUV;
-                break;
-            case 1:
-                mMappingType = ePlanar;
-                mPlanarNormal = ePlanarNormalZ;
-                break;
-            case 2:
-                mMappingType = ePlanar;
-                mPlanarNormal = ePlanarNormalX;
-                break;
-            case 3:
-                mMappingType = ePlanar;
-                mPlanarNormal = ePlanarNormalY;
-                break;
-            case 4:
-                mMappingType = eSpherical;
-                break;
-            case 5:
-                mMappingType = eCylindrical;
-                break;
-            case 6:
-                mMappingType = eEnvironment;
-                break;
-            case 8:
-                mMappingType = eBox;
-                break;
-            case 9:
-                mMappingType = eFace;
-                break;
-            default:
-                mMappingType = eNull;
-                break;
-            }
+            mMappingType = value >= 0 && value <= 10 ? kKindOfMappingValue[value] : eNull;
+            if (value >= 1 && value <= 3) mPlanarNormal = kPlanarNormalOfMappingValue[value - 1];
         }
     }
     return FbxObject::PropertyNotify(type, property);
