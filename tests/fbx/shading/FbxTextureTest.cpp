@@ -262,6 +262,9 @@ TEST(TexFileTexture, FileNamesAndTheirClip)
     EXPECT_STREQ(texture->GetFileName(), "/maps/wood.png");
     texture->AssignMediaName("Video::wood");
     EXPECT_STREQ(texture->MediaNameText().GetChars(), "Video::wood");
+    texture->AssignMediaName(nullptr);
+    EXPECT_STREQ(texture->MediaNameText().GetChars(), "");
+    texture->AssignMediaName("Video::wood");
 
     // The first video source follows the names it is given; a second one is left alone.
     FbxVideo* clip = FbxVideo::Create(manager.Get(), "clip");
