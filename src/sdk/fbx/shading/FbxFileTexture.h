@@ -17,9 +17,7 @@ public:
     ~FbxFileTexture() override;
     // Same class only: the texture copy, then the three names.
     FbxObject& Copy(const FbxObject& other) override;
-    void ConstructProperties(const FbxObject* cloneSource) override;
     void InitPropertyValues(bool force) override;
-    void Reset() override;
 
     // False for null or empty text (the old name stays); otherwise stores the absolute name and, when the first
     // video clip among the texture's sources has another absolute name, gives the clip this one. True.

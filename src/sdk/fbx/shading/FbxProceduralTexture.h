@@ -12,13 +12,11 @@ class FbxProceduralTexture : public FbxTexture {
 public:
     FBX_DECLARE_CLASS(FbxProceduralTexture);
 
+    // The texture copy covers the blob: it is a property value.
     ~FbxProceduralTexture() override;
-    // Same class only: the texture copy (the blob is a property value).
-    FbxObject& Copy(const FbxObject& other) override;
     // Members back to their defaults and "BlobProp" emptied.
     void ConstructProperties(const FbxObject* cloneSource) override;
     void InitPropertyValues(bool force) override;
-    void Reset() override;
 
     // False when "BlobProp" is missing, else the write's answer.
     bool SetBlob(const FbxBlobValue& blob);

@@ -1,0 +1,140 @@
+#include "sdk/fbx/shading/FbxLayeredTexture.h"
+
+#include <cstring>
+
+#include "sdk/fbx/core/FbxMemory.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
+
+namespace Tessarine::fbx {
+
+FBX_IMPLEMENT_CLASS(FbxLayeredTexture, LayeredTexture);
+
+FbxLayeredTexture::FbxLayeredTexture(FbxManager* manager, const char* name) : FbxTexture(manager, name) {}
+
+FbxLayeredTexture::~FbxLayeredTexture() { MemRelease(mRecords); }
+
+FbxObject& FbxLayeredTexture::Copy(const FbxObject& other)
+{
+    if (!IsSameClass(other)) return *this;
+    FbxTexture::Copy(other);
+    const auto& source = static_cast<const FbxLayeredTexture&>(other);
+    if (&source != this && ResizeLayers(source.mCount) && source.mCount > 0) {
+        std::memcpy(mRecords, source.mRecords, sizeof(LayerRecord) * static_cast<size_t>(source.mCount));
+    }
+    return *this;
+}
+
+bool FbxLayeredTexture::ConnectNotify(const FbxConnectEvent& event)
+{
+    const bool result = FbxTexture::ConnectNotify(event);
+    // Only textures arriving at or leaving the root property, whichever end asked for the connection: either way
+    // the record list must stay in step with the sources.
+    if (event.destination != RootProperty() || !event.source.IsRoot()) return result;
+    FbxObject* texture = event.source.GetOwnerObject();
+    if (texture == nullptr || texture == this || !texture->Is(FbxTexture::StaticClassId())) return result;
+    const int32_t sources = FbxGetSrcTextureCount(RootProperty());
+    if (event.kind == FbxConnectEvent::Connected) {
+        // A newcomer is the last source. When records went missing before it, the list grows up to it (zeroed
+        // records) so the newcomer's record is never written past the end.
+        if (sources <= 0 || (mCount < sources && !ResizeLayers(sources))) return result;
+        mRecords[sources - 1].blendMode = eNormal;
+        mRecords[sources - 1].alpha = 1.0;
+    } else if (event.kind == FbxConnectEvent::Disconnecting) {
+        // Still connected: its index is its record's.
+        for (int32_t i = sources - 1; i >= 0; --i) {
+            if (FbxGetSrcTexture(RootProperty(), i) == texture) {
+                RemoveLayerAt(i);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+bool FbxLayeredTexture::SetTextureBlendMode(int32_t index, int32_t mode)
+{
+    if (index < 0 || index >= mCount || mode < 0) return false;
+    mRecords[index].blendMode = mode;
+    return true;
+}
+
+bool FbxLayeredTexture::GetTextureBlendMode(int32_t index, int32_t& mode) const
+{
+    if (index < 0 || index >= mCount) return false;
+    mode = mRecords[index].blendMode;
+    return true;
+}
+
+bool FbxLayeredTexture::SetTextureAlpha(int32_t index, double alpha)
+{
+    // Written so that a NaN fails.
+    if (index < 0 || index >= mCount || !(alpha >= 0.0 && alpha <= 1.0)) return false;
+    mRecords[index].alpha = alpha;
+    return true;
+}
+
+bool FbxLayeredTexture::GetTextureAlpha(int32_t index, double& alpha) const
+{
+    if (index < 0 || index >= mCount) return false;
+    alpha = mRecords[index].alpha;
+    return true;
+}
+
+bool FbxLayeredTexture::RemoveLayerAt(int32_t index)
+{
+    if (index < 0 || index >= mCount) return false;
+    const int32_t later = mCount - index - 1;
+    if (later > 0) std::memmove(mRecords + index, mRecords + index + 1, sizeof(LayerRecord) * static_cast<size_t>(later));
+    --mCount;
+    return true;
+}
+
+bool FbxLayeredTexture::ResizeLayers(int32_t count)
+{
+    if (count == mCount && count == mCapacity) return true;
+    if (count == 0) {
+        MemRelease(mRecords);
+        mRecords = nullptr;
+        mCount = 0;
+        mCapacity = 0;
+        return true;
+    }
+    if (count < 0) return false;
+    if (count != mCapacity) {
+        void* block = MemReallocateArray(mRecords, static_cast<size_t>(count), sizeof(LayerRecord));
+        if (block == nullptr) return false;
+        mRecords = static_cast<LayerRecord*>(block);
+    }
+    // Records past the old count start cleared, whether the storage grew or a removed record's bytes are reused.
+    for (int32_t i = mCount; i < count; ++i) mRecords[i] = LayerRecord{};
+    mCount = count;
+    mCapacity = count;
+    return true;
+}
+
+bool FbxLayeredTexture::IsEqual(const FbxLayeredTexture& other) const
+{
+    const int32_t count = FbxGetSrcTextureCount(RootProperty());
+    if (count != FbxGetSrcTextureCount(other.RootProperty())) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (FbxGetSrcTexture(RootProperty(), i) != FbxGetSrcTexture(other.RootProperty(), i)) return false;
+        if (i >= mCount || i >= other.mCount || mRecords[i].blendMode != other.mRecords[i].blendMode) return false;
+    }
+    return FbxTexture::IsEqual(other);
+}
+
+int32_t FbxGetSrcLayeredTextureCount(const FbxObjectProperty& property)
+{
+    const FbxClassHandle classId = FbxLayeredTexture::StaticClassId();
+    if (!property.IsValid() || !classId.IsValid()) return 0;
+    return property.GetSrcObjectCountMatching(FbxObjectQuery::ObjectType(classId));
+}
+
+FbxLayeredTexture* FbxGetSrcLayeredTexture(const FbxObjectProperty& property, int32_t index)
+{
+    const FbxClassHandle classId = FbxLayeredTexture::StaticClassId();
+    if (!property.IsValid() || index < 0 || !classId.IsValid()) return nullptr;
+    return static_cast<FbxLayeredTexture*>(property.GetSrcObjectMatching(FbxObjectQuery::ObjectType(classId), index));
+}
+
+} // namespace Tessarine::fbx
