@@ -127,8 +127,8 @@ void MergeVectors(FbxMesh* merged, const std::vector<MergePart>& parts, int32_t 
     for (const MergePart& part : parts) {
         const FbxLayerChannel* source = first(part.mesh);
         for (int32_t i = 0; i < ValueCount(source); ++i) {
-            const FbxVec4d value = TransformDirection(part.normalMatrix,
-                                                      source->GetDirectArray()->GetVec4dAt(ValueSlot(source, i)));
+            const FbxVec4d value =
+                    TransformDirection(part.normalMatrix, source->GetDirectArray()->GetVec4dAt(ValueSlot(source, i)));
             element->GetDirectArray()->Add(&value, kFbxDouble4Type);
         }
     }
@@ -424,17 +424,20 @@ FbxNode* FbxMeshConversion::MergeMeshes(const FbxDynArray<FbxNode*>& nodes, cons
                [](const FbxMesh* mesh) -> const FbxLayerChannel* { return mesh->NthPolygonGroupElement(0); },
                {M::eByPolygonVertex, M::eByPolygon});
     const double noCrease = 0.0;
-    MergeOptional(merged, parts, kFbxLayerEdgeCrease,
-                  [](const FbxMesh* mesh) -> const FbxLayerChannel* { return mesh->NthEdgeCreaseElement(0); },
-                  {M::eByEdge}, &noCrease, kFbxDoubleType);
+    MergeOptional(
+            merged, parts, kFbxLayerEdgeCrease,
+            [](const FbxMesh* mesh) -> const FbxLayerChannel* { return mesh->NthEdgeCreaseElement(0); }, {M::eByEdge},
+            &noCrease, kFbxDoubleType);
     const bool noHole = false;
-    MergeOptional(merged, parts, kFbxLayerHole,
-                  [](const FbxMesh* mesh) -> const FbxLayerChannel* { return mesh->NthHoleElement(0); },
-                  {M::eByPolygon}, &noHole, kFbxBoolType);
+    MergeOptional(
+            merged, parts, kFbxLayerHole,
+            [](const FbxMesh* mesh) -> const FbxLayerChannel* { return mesh->NthHoleElement(0); }, {M::eByPolygon},
+            &noHole, kFbxBoolType);
     const bool visible = true;
-    MergeOptional(merged, parts, kFbxLayerVisibility,
-                  [](const FbxMesh* mesh) -> const FbxLayerChannel* { return mesh->NthVisibilityElement(0); },
-                  {M::eByPolygonVertex, M::eByPolygon, M::eByEdge}, &visible, kFbxBoolType);
+    MergeOptional(
+            merged, parts, kFbxLayerVisibility,
+            [](const FbxMesh* mesh) -> const FbxLayerChannel* { return mesh->NthVisibilityElement(0); },
+            {M::eByPolygonVertex, M::eByPolygon, M::eByEdge}, &visible, kFbxBoolType);
     MergeUserData(merged, parts);
     return node;
 }

@@ -237,8 +237,7 @@ int32_t FbxMeshConversion::CopyUserDataValue(const FbxUserDataChannel* source, F
 }
 
 bool FbxMeshConversion::CopyNormalValue(FbxGeometryBase* newGeometry, const FbxGeometryBase* source, int32_t polygon,
-                                        int32_t controlPoint, int32_t sourcePolygonVertex, bool reused,
-                                        bool perPolygon)
+                                        int32_t controlPoint, int32_t sourcePolygonVertex, bool reused, bool perPolygon)
 {
     if (newGeometry == nullptr || source == nullptr) return false;
     const FbxGeometryLayer* sourceLayer = source->GetLayer(0);
@@ -259,15 +258,14 @@ bool FbxMeshConversion::CopyVertexLayerValues(FbxMesh* newMesh, const FbxMesh* s
         const FbxGeometryLayer* from = source->GetLayer(b);
         FbxGeometryLayer* to = newMesh->GetLayer(b);
         if (from == nullptr || to == nullptr) continue;
-        if (b == 0)
-            CopyNormalValue(newMesh, source, polygon, controlPoint, sourcePolygonVertex, reused, perPolygon);
+        if (b == 0) CopyNormalValue(newMesh, source, polygon, controlPoint, sourcePolygonVertex, reused, perPolygon);
         CopyElementValue(from->VertexColorElement(), to->VertexColorElement(), polygon, controlPoint,
                          sourcePolygonVertex, reused, perPolygon);
         for (int32_t c = kFbxLayerFirstChannel; c < kFbxLayerLastChannel; ++c)
             CopyElementValue(from->GetUVs(c), to->GetUVs(c), polygon, controlPoint, sourcePolygonVertex, reused,
                              perPolygon);
-        CopyUserDataValues(from->UserDataElement(), to->UserDataElement(), polygon, controlPoint,
-                           sourcePolygonVertex, reused, perPolygon);
+        CopyUserDataValues(from->UserDataElement(), to->UserDataElement(), polygon, controlPoint, sourcePolygonVertex,
+                           reused, perPolygon);
     }
     return true;
 }
@@ -347,8 +345,8 @@ bool FbxMeshConversion::SplitMeshPerMaterial(FbxMesh* mesh, bool replace)
     if (node == nullptr) return false;
     FbxGeometry* geometry = node->GetGeometry();
     if (geometry == nullptr || geometry->MaterialElementCount() > 1) return false;
-    const FbxMaterialChannel* materials = geometry->MaterialElementCount() == 1 ? geometry->NthMaterialElement(0)
-                                                                               : nullptr;
+    const FbxMaterialChannel* materials =
+            geometry->MaterialElementCount() == 1 ? geometry->NthMaterialElement(0) : nullptr;
     const int32_t materialCount = node->GetMaterialCount();
     int32_t slotCount = materialCount;
     const bool byPolygon = materials != nullptr && materials->GetMappingMode() == FbxLayerChannel::eByPolygon;

@@ -31,10 +31,23 @@ constexpr int32_t kNormalBlend = 5;
 constexpr int32_t kMaxLayeredDepth = 64;
 
 const char* const kChannelNames[FbxMaterialRemapper::kChannelCount] = {
-    "DiffuseColor",      "DiffuseFactor",       "EmissiveColor",    "EmissiveFactor",  "AmbientColor",
-    "AmbientFactor",     "SpecularColor",       "SpecularFactor",   "ShininessExponent", "NormalMap",
-    "Bump",              "TransparentColor",    "TransparencyFactor", "ReflectionColor", "ReflectionFactor",
-    "DisplacementColor", "VectorDisplacementColor",
+        "DiffuseColor",
+        "DiffuseFactor",
+        "EmissiveColor",
+        "EmissiveFactor",
+        "AmbientColor",
+        "AmbientFactor",
+        "SpecularColor",
+        "SpecularFactor",
+        "ShininessExponent",
+        "NormalMap",
+        "Bump",
+        "TransparentColor",
+        "TransparencyFactor",
+        "ReflectionColor",
+        "ReflectionFactor",
+        "DisplacementColor",
+        "VectorDisplacementColor",
 };
 
 FbxClassHandle ClassOf(FbxClassRow row) { return FbxRegisteredClassId(row); }
@@ -294,9 +307,7 @@ bool FbxMaterialRemapper::MaterialRecord::operator==(const MaterialRecord& other
 }
 
 FbxMaterialRemapper::FbxMaterialRemapper(FbxManager* manager, FbxSurfaceMaterial* defaultMaterial)
-    : mManager(manager)
-    , mDefaultMaterial(defaultMaterial)
-    , mTables(new (std::nothrow) Tables)
+    : mManager(manager), mDefaultMaterial(defaultMaterial), mTables(new (std::nothrow) Tables)
 {
 }
 
@@ -432,8 +443,7 @@ int32_t FbxMaterialRemapper::GetPolygonMaterialIndex(int32_t polygon, const FbxG
     }
 }
 
-void FbxMaterialRemapper::CollectPolygonTextures(int32_t polygon, const FbxGeometryLayer* layer,
-                                                 MaterialRecord& record)
+void FbxMaterialRemapper::CollectPolygonTextures(int32_t polygon, const FbxGeometryLayer* layer, MaterialRecord& record)
 {
     for (int32_t k = 0; k < kChannelCount; ++k) {
         const FbxTextureChannel* textures = layer ? layer->GetTextures(kFbxLayerFirstChannel + k) : nullptr;
@@ -838,9 +848,8 @@ bool FbxMaterialRemapper::ConvertNodeToLayers(FbxNode* node)
 
     FbxMaterialChannel* materials = geometry->GetLayer(0)->GetMaterials();
     FbxMesh* mesh = AsMesh(geometry);
-    const int32_t polygons = mesh != nullptr && materials->GetMappingMode() == FbxLayerChannel::eByPolygon
-                                     ? mesh->GetPolygonCount()
-                                     : 1;
+    const int32_t polygons =
+            mesh != nullptr && materials->GetMappingMode() == FbxLayerChannel::eByPolygon ? mesh->GetPolygonCount() : 1;
     const FbxObjectQuery layeredQuery = QueryOf(FbxClassRow::LayeredTexture);
     const FbxObjectQuery textureQuery = QueryOf(FbxClassRow::Texture);
     std::vector<FlatTexture> list;
