@@ -13,12 +13,14 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
+#include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
+#include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
@@ -107,6 +109,42 @@ protected:
         return cluster;
     }
 
+    // A blend shape with one channel and one target: the mesh's points lifted by 1 in z plus 10 * i in y, normals
+    // per polygon vertex (x = 100 + i), and the affected points listed.
+    FbxShape* AddShape(FbxMesh* mesh, std::initializer_list<int32_t> affected)
+    {
+        FbxBlendShape* blendShape = FbxBlendShape::CreateIn(scene, "blend");
+        mesh->AttachDeformer(blendShape);
+        FbxBlendShapeChannel* channel = FbxBlendShapeChannel::CreateIn(scene, "channel");
+        blendShape->AddBlendShapeChannel(channel);
+        FbxShape* shape = FbxShape::CreateIn(scene, "target");
+        shape->InitControlPoints(mesh->GetControlPointsCount());
+        for (int32_t i = 0; i < mesh->GetControlPointsCount(); ++i) {
+            FbxVec4d point = mesh->GetControlPointAt(i);
+            point.y += 10.0 * i;
+            point.z += 1.0;
+            shape->SetControlPointAt(point, i);
+        }
+        shape->CreateLayer();
+        FbxVec4dChannel* normals = CreateNormalChannel(shape, "");
+        normals->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+        normals->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int32_t i = 0; i < mesh->GetPolygonVertexCount(); ++i) {
+            const FbxVec4d normal(100.0 + i, 0.0, 0.0, 0.0);
+            normals->GetDirectArray()->Add(&normal, kFbxDouble4Type);
+        }
+        shape->GetLayer(0)->StoreNormalElement(normals);
+        for (int32_t index : affected) shape->AddControlPointIndex(index);
+        channel->AddTargetShape(shape);
+        return shape;
+    }
+
+    static std::vector<int32_t> ShapeIndices(const FbxShape* shape)
+    {
+        const int32_t* indices = shape->GetControlPointIndices();
+        return std::vector<int32_t>(indices, indices + (indices ? shape->GetControlPointIndicesCount() : 0));
+    }
+
     static std::vector<int32_t> ClusterIndices(const FbxCluster* cluster)
     {
         const int32_t* indices = cluster->GetControlPointIndices();
@@ -171,6 +209,44 @@ TEST_F(SplitMergeEnv, SplitGivesOneMeshPerMaterialWithItsOwnPoints)
         EXPECT_EQ(weights[0], 0.5);
         EXPECT_EQ(weights[1], 0.25);
     }
+}
+
+// Each part gets its own target shape over its own points: points from the source target at the renumbered
+// points, normals of its polygon vertices, affected points renumbered (those outside the mesh's points dropped).
+TEST_F(SplitMergeEnv, SplitCarriesTargetShapesOntoEachPart)
+{
+    FbxNode* node = nullptr;
+    FbxMesh* mesh = Cube("Shaped", &node);
+    AddMaterials(node, mesh, 2, FbxLayerChannel::eByPolygon, {0, 0, 0, 0, 0, 1});
+    const FbxShape* source = AddShape(mesh, {3, 1000000000, 5});
+    std::vector<FbxVec4d> targets(8);
+    for (int32_t i = 0; i < 8; ++i) targets[static_cast<size_t>(i)] = source->GetControlPointAt(i);
+
+    FbxMeshConversion converter(manager);
+    ASSERT_TRUE(converter.SplitMeshesPerMaterial(scene, true));
+    ASSERT_EQ(node->AttributeCount(), 2);
+    // The last face {0, 4, 7, 3} alone: points 0, 4, 7, 3 become 0..3, so point 3 is new point 3 and 5 is absent.
+    auto* part = static_cast<FbxMesh*>(node->GetNodeAttributeByIndex(1));
+    ASSERT_EQ(part->GetControlPointsCount(), 4);
+    ASSERT_EQ(part->GetDeformerCount(FbxGeometry::eBlendShape), 1);
+    const FbxShape* shape = part->GetShape(0, 0, 0);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->GetControlPointsCount(), 4);
+    const int32_t sourcePoints[4] = {0, 4, 7, 3};
+    for (int32_t m = 0; m < 4; ++m) {
+        EXPECT_EQ(shape->GetControlPointAt(m).y, targets[static_cast<size_t>(sourcePoints[m])].y);
+        EXPECT_EQ(shape->GetControlPointAt(m).z, targets[static_cast<size_t>(sourcePoints[m])].z);
+    }
+    const FbxVec4dChannel* normals = shape->GetLayer(0)->GetNormals();
+    ASSERT_NE(normals, nullptr);
+    ASSERT_EQ(normals->GetDirectArray()->GetCount(), 4);
+    for (int32_t v = 0; v < 4; ++v) EXPECT_EQ(normals->GetDirectArray()->GetVec4dAt(v).x, 100.0 + 20 + v);
+    EXPECT_EQ(ShapeIndices(shape), (std::vector<int32_t>{3}));
+    // The five other faces use all eight points: 3 and 5 stay, renumbered within the part's points.
+    auto* rest = static_cast<FbxMesh*>(node->GetNodeAttributeByIndex(0));
+    const std::vector<int32_t> restIndices = ShapeIndices(rest->GetShape(0, 0, 0));
+    ASSERT_EQ(restIndices.size(), 2u);
+    for (int32_t index : restIndices) EXPECT_LT(index, rest->GetControlPointsCount());
 }
 
 TEST_F(SplitMergeEnv, SplitLeavesWholeMeshesAndSendsBadIndicesToAnExtraSlot)
@@ -401,6 +477,7 @@ TEST_F(SplitMergeEnv, ExpandGivesEveryPolygonVertexItsOwnPoint)
     FbxMesh* mesh = Cube("cube", &node);
     FbxNode* bone = FbxNode::CreateIn(scene, "bone");
     AddCluster(mesh, bone, {{0, 0.5}, {1000000000, 1.0}});
+    FbxShape* shape = AddShape(mesh, {0, -4, 1000000000});
     std::vector<FbxVec4d> positions(24);
     for (int32_t v = 0; v < 24; ++v)
         positions[static_cast<size_t>(v)] = mesh->GetControlPointAt(mesh->GetPolygonVertices()[v]);
@@ -425,6 +502,13 @@ TEST_F(SplitMergeEnv, ExpandGivesEveryPolygonVertexItsOwnPoint)
     const std::vector<int32_t> indices = ClusterIndices(skin->GetCluster(0));
     EXPECT_EQ(std::set<int32_t>(indices.begin(), indices.end()), expected);
     EXPECT_EQ(indices.size(), 3u);
+    // The target shape follows: 24 points, normals by point, its affected point 0 spread the same way.
+    ASSERT_EQ(shape->GetControlPointsCount(), 24);
+    EXPECT_EQ(shape->GetLayer(0)->GetNormals()->GetMappingMode(), FbxLayerChannel::eByVertice);
+    const std::vector<int32_t> affected = ShapeIndices(shape);
+    EXPECT_EQ(std::set<int32_t>(affected.begin(), affected.end()), expected);
+    for (int32_t v = 0; v < 24; ++v)
+        EXPECT_EQ(shape->GetControlPointAt(v).z, positions[static_cast<size_t>(v)].z + 1.0);
 
     // Normals by control point (8 values for 24 polygon vertices): refused, nothing changed.
     FbxMesh* other = Cube("other", nullptr);

@@ -166,8 +166,11 @@ TEST_F(RemapperEnv, StackedLayersRoundTripKeepsChannelsAndBlendModes)
         EXPECT_EQ(mode, expect(c.above));
         EXPECT_FALSE(AnyTextureElement(mesh));
 
+        // Back through the whole scene: the materials lose their texture sources.
         FbxMaterialRemapper toLayers(manager);
-        ASSERT_TRUE(toLayers.ConvertNodeToLayers(node));
+        ASSERT_TRUE(toLayers.ConvertNodeTree(scene));
+        EXPECT_EQ(FirstSource(material, "DiffuseColor"), nullptr);
+        EXPECT_EQ(FirstSource(material, "EmissiveColor"), nullptr);
         const FbxTextureChannel* first = mesh->GetLayer(0)->GetTextures(kFbxLayerTextureDiffuse);
         const FbxTextureChannel* second = mesh->GetLayer(1)->GetTextures(kFbxLayerTextureDiffuse);
         ASSERT_TRUE(first && second);
