@@ -187,6 +187,31 @@ TEST_F(RemapperEnv, StackedLayersRoundTripKeepsChannelsAndBlendModes)
     }
 }
 
+// The same two textures stacked on every polygon give one layered texture shared by all of them.
+TEST_F(RemapperEnv, EqualStacksShareOneLayeredTexture)
+{
+    FbxNode* node = nullptr;
+    FbxMesh* mesh = MakeNode("Stack", 3, &node);
+    node->AttachMaterial(FbxSurfacePhong::CreateIn(scene, "paint"));
+    SetMaterialElement(mesh, FbxLayerChannel::eByPolygon, {0, 0, 0});
+    FbxFileTexture* base = FbxFileTexture::CreateIn(scene, "base");
+    FbxFileTexture* dirt = FbxFileTexture::CreateIn(scene, "dirt");
+    SetIndices(SetTextureElement(mesh, 0, kFbxLayerTextureDiffuse, base, 1), {0, 0, 0});
+    SetIndices(SetTextureElement(mesh, 1, kFbxLayerTextureDiffuse, dirt, 2), {0, 0, 0});
+    mesh->GetLayer(0)->GetTextures(kFbxLayerTextureDiffuse)->SetMappingMode(FbxLayerChannel::eByPolygon);
+    mesh->GetLayer(1)->GetTextures(kFbxLayerTextureDiffuse)->SetMappingMode(FbxLayerChannel::eByPolygon);
+
+    FbxMaterialRemapper remapper(manager);
+    ASSERT_TRUE(remapper.ConvertScene(scene));
+    ASSERT_EQ(node->GetMaterialCount(), 1);
+    FbxObject* layered = FirstSource(node->GetMaterial(0), "DiffuseColor");
+    ASSERT_NE(layered, nullptr);
+    EXPECT_STREQ(layered->GetName(), "NewLayeredTexture0");
+    EXPECT_EQ(scene->GetTextureCount(), 3);
+    const FbxMaterialChannel* materials = mesh->GetLayer(0)->GetMaterials();
+    for (int32_t p = 0; p < 3; ++p) EXPECT_EQ(materials->GetIndexArray()->GetIntAt(p), 0);
+}
+
 TEST_F(RemapperEnv, NodesWithTheSameLookShareOneMaterialAndTheOldOneGoes)
 {
     FbxSurfacePhong* shared = FbxSurfacePhong::CreateIn(scene, "shared");

@@ -618,6 +618,9 @@ bool FbxMaterialRemapper::ConvertNodeToConnections(FbxNode* node)
         std::vector<Record> records;
         std::vector<int32_t> recordLayers;
         std::vector<FbxObject*> doomed;
+        // Layered textures this conversion made; only those may be destroyed as duplicates (one a file brought
+        // may still sit in the texture elements of polygons not reached yet).
+        std::unordered_set<FbxObject*> created;
         for (int32_t n = 0; n < polygons; ++n) {
             records.clear();
             recordLayers.clear();
@@ -656,6 +659,7 @@ bool FbxMaterialRemapper::ConvertNodeToConnections(FbxNode* node)
                         layered->RootProperty().ConnectSrcObject(texture);
                         layered->SetTextureBlendMode(0, ToLayeredBlendMode(last.blendModes[k]));
                         layered->SetTextureBlendMode(1, ToLayeredBlendMode(r.blendModes[k]));
+                        created.insert(layered);
                         last.textures[k] = layered;
                         last.blendModes[k] = kNormalBlend;
                     }
@@ -672,13 +676,17 @@ bool FbxMaterialRemapper::ConvertNodeToConnections(FbxNode* node)
                     } else if (found->key != texture) {
                         record.textures[k] = found->key;
                         record.blendModes[k] = kNormalBlend;
+                        const bool ours = created.count(texture) != 0;
                         bool listed = false;
                         for (FbxObject* other : doomed) listed = listed || other == texture;
-                        if (!listed) doomed.push_back(texture);
+                        if (ours && !listed) doomed.push_back(texture);
                     }
                 }
             }
-            for (FbxObject* texture : doomed) texture->Destroy();
+            for (FbxObject* texture : doomed) {
+                created.erase(texture);
+                texture->Destroy();
+            }
             doomed.clear();
             for (size_t r = 0; r < records.size(); ++r) {
                 auto* entry = perNode.Find(records[r]);
