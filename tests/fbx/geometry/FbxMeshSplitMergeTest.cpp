@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sdk/fbx/animation/FbxAnimCurve.h"
+#include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
@@ -22,6 +24,7 @@
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
+#include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/shading/FbxSurfaceLambert.h"
@@ -222,9 +225,20 @@ TEST_F(SplitMergeEnv, SplitCarriesTargetShapesOntoEachPart)
     std::vector<FbxVec4d> targets(8);
     for (int32_t i = 0; i < 8; ++i) targets[static_cast<size_t>(i)] = source->GetControlPointAt(i);
 
+    // The channel's weight is animated in a layer: every part's channel shares the curve.
+    FbxAnimStack* stack = FbxAnimStack::CreateIn(scene, "take");
+    FbxAnimLayer* layer = FbxAnimLayer::CreateIn(scene, "base");
+    stack->AddMember(layer);
+    FbxAnimCurve* curve = mesh->GetShapeChannel(0, 0, layer, true);
+    ASSERT_NE(curve, nullptr);
+    FbxAnimCurveKey key(FbxTickTime(0), 40.0f);
+    curve->KeyAdd(FbxTickTime(0), key);
+
     FbxMeshConversion converter(manager);
     ASSERT_TRUE(converter.SplitMeshesPerMaterial(scene, true));
     ASSERT_EQ(node->AttributeCount(), 2);
+    for (int32_t s = 0; s < 2; ++s)
+        EXPECT_EQ(static_cast<FbxMesh*>(node->GetNodeAttributeByIndex(s))->GetShapeChannel(0, 0, layer, false), curve);
     // The last face {0, 4, 7, 3} alone: points 0, 4, 7, 3 become 0..3, so point 3 is new point 3 and 5 is absent.
     auto* part = static_cast<FbxMesh*>(node->GetNodeAttributeByIndex(1));
     ASSERT_EQ(part->GetControlPointsCount(), 4);
