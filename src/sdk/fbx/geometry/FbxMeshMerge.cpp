@@ -12,6 +12,7 @@
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
+#include "sdk/fbx/geometry/FbxMeshMergeValues.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
@@ -20,7 +21,9 @@ namespace Tessarine::fbx {
 
 namespace {
 
-constexpr size_t kMergeValueBytes = 128;
+using MeshValueCopy::AppendRawValue;
+using MeshValueCopy::ArrayCount;
+using MeshValueCopy::ValuePosition;
 
 // One listed mesh with its node, block offset and matrices.
 struct MergePart {
@@ -30,8 +33,6 @@ struct MergePart {
     FbxAffineMatrix world;
     FbxAffineMatrix normalMatrix;
 };
-
-int32_t MergeArrayCount(const FbxLayerChannelArray* array) { return array ? std::max(array->GetCount(), 0) : 0; }
 
 // A direction through the upper 3x3 of the matrix (row vectors), w kept.
 FbxVec4d TransformDirection(const FbxAffineMatrix& m, const FbxVec4d& v)
@@ -45,23 +46,14 @@ FbxVec4d TransformDirection(const FbxAffineMatrix& m, const FbxVec4d& v)
 // The values of an element in component order: through the index array unless Direct.
 int32_t ValueCount(const FbxLayerChannel* element)
 {
-    if (element->GetReferenceMode() == FbxLayerChannel::eDirect) return MergeArrayCount(element->GetDirectArray());
-    return MergeArrayCount(element->GetIndexArray());
+    if (element->GetReferenceMode() == FbxLayerChannel::eDirect) return ArrayCount(element->GetDirectArray());
+    return ArrayCount(element->GetIndexArray());
 }
 
-int32_t ValueSlot(const FbxLayerChannel* element, int32_t i)
-{
-    if (element->GetReferenceMode() == FbxLayerChannel::eDirect) return i;
-    return element->GetIndexArray()->GetIntAt(i);
-}
-
-// Copies the raw value at a direct position (a zero value outside the array) into the destination's direct array.
+// Copies the value at a direct position (a zero value outside the array) into the destination's direct array.
 void AppendRaw(const FbxLayerChannel* source, int32_t slot, FbxLayerChannel* destination)
 {
-    alignas(16) uint8_t value[kMergeValueBytes] = {};
-    const FbxLayerChannelArray* direct = source ? source->GetDirectArray() : nullptr;
-    if (direct != nullptr && slot >= 0 && slot < MergeArrayCount(direct)) direct->GetAt(slot, value, 0);
-    destination->GetDirectArray()->Add(value, 0);
+    AppendRawValue(source ? source->GetDirectArray() : nullptr, slot, destination->GetDirectArray());
 }
 
 // Components of a mesh under a mapping.
@@ -127,8 +119,8 @@ void MergeVectors(FbxMesh* merged, const std::vector<MergePart>& parts, int32_t 
     for (const MergePart& part : parts) {
         const FbxLayerChannel* source = first(part.mesh);
         for (int32_t i = 0; i < ValueCount(source); ++i) {
-            const FbxVec4d value =
-                    TransformDirection(part.normalMatrix, source->GetDirectArray()->GetVec4dAt(ValueSlot(source, i)));
+            const FbxVec4d value = TransformDirection(part.normalMatrix,
+                                                      source->GetDirectArray()->GetVec4dAt(ValuePosition(source, i)));
             element->GetDirectArray()->Add(&value, kFbxDouble4Type);
         }
     }
@@ -146,7 +138,7 @@ void MergePlain(FbxMesh* merged, const std::vector<MergePart>& parts, int32_t ty
     element->SetReferenceMode(FbxLayerChannel::eDirect);
     for (const MergePart& part : parts) {
         const FbxLayerChannel* source = first(part.mesh);
-        for (int32_t i = 0; i < ValueCount(source); ++i) AppendRaw(source, ValueSlot(source, i), element);
+        for (int32_t i = 0; i < ValueCount(source); ++i) AppendRaw(source, ValuePosition(source, i), element);
     }
 }
 
@@ -172,12 +164,7 @@ void MergeOptional(FbxMesh* merged, const std::vector<MergePart>& parts, int32_t
                 element->GetDirectArray()->Add(fallback, fallbackCode);
                 continue;
             }
-            int32_t slot = i;
-            if (source->GetReferenceMode() != FbxLayerChannel::eDirect) {
-                const FbxLayerChannelArray* index = source->GetIndexArray();
-                slot = i < MergeArrayCount(index) ? index->GetIntAt(i) : -1;
-            }
-            AppendRaw(source, slot, element);
+            AppendRaw(source, ValuePosition(source, i), element);
         }
     }
 }
@@ -216,14 +203,7 @@ void MergeUserData(FbxMesh* merged, const std::vector<MergePart>& parts)
             FbxLayerChannelArray* to = element->GetFieldArray(f);
             const FbxLayerChannelArray* from = source ? source->GetFieldArray(f) : nullptr;
             for (int32_t i = 0; to != nullptr && i < components; ++i) {
-                int32_t slot = i;
-                if (source != nullptr && source->GetReferenceMode() != FbxLayerChannel::eDirect) {
-                    const FbxLayerChannelArray* index = source->GetIndexArray();
-                    slot = i < MergeArrayCount(index) ? index->GetIntAt(i) : -1;
-                }
-                alignas(16) uint8_t value[kMergeValueBytes] = {};
-                if (from != nullptr && slot >= 0 && slot < MergeArrayCount(from)) from->GetAt(slot, value, 0);
-                to->Add(value, 0);
+                AppendRawValue(from, source ? ValuePosition(source, i) : -1, to);
             }
         }
     }
@@ -244,10 +224,10 @@ void MergeUVs(FbxMesh* merged, const std::vector<MergePart>& parts)
     int32_t offset = 0;
     for (const MergePart& part : parts) {
         const FbxLayerChannel* source = first(part.mesh);
-        const int32_t values = MergeArrayCount(source->GetDirectArray());
+        const int32_t values = ArrayCount(source->GetDirectArray());
         for (int32_t i = 0; i < values; ++i) AppendRaw(source, i, element);
         const FbxLayerChannelArray* index = source->GetIndexArray();
-        for (int32_t i = 0; i < MergeArrayCount(index); ++i) {
+        for (int32_t i = 0; i < ArrayCount(index); ++i) {
             const int32_t value = index->GetIntAt(i);
             const int32_t shifted = value < 0 ? value : value + offset;
             element->GetIndexArray()->Add(&shifted, kFbxInt32Type);
@@ -283,7 +263,7 @@ void MergeMaterials(FbxNode* node, FbxMesh* merged, const std::vector<MergePart>
     for (const MergePart& part : parts) {
         const FbxMaterialChannel* source = part.mesh->NthMaterialElement(0);
         const FbxLayerChannelArray* index = source ? source->GetIndexArray() : nullptr;
-        const int32_t count = MergeArrayCount(index);
+        const int32_t count = ArrayCount(index);
         for (int32_t p = 0; p < part.mesh->GetPolygonCount(); ++p) {
             int32_t value = -1;
             if (source != nullptr && source->GetMappingMode() == FbxLayerChannel::eByPolygon && p < count)

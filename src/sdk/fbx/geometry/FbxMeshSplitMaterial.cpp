@@ -19,6 +19,7 @@
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
+#include "sdk/fbx/geometry/FbxMeshMergeValues.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxNode.h"
@@ -28,32 +29,18 @@ namespace Tessarine::fbx {
 
 namespace {
 
-// Largest element value of any layer kind (a colour or a four-double vector), with room to spare.
-constexpr size_t kValueBytes = 128;
-
-int32_t ArrayCount(const FbxLayerChannelArray* array) { return array ? std::max(array->GetCount(), 0) : 0; }
+using MeshValueCopy::AppendRawValue;
+using MeshValueCopy::ArrayCount;
+using MeshValueCopy::ValuePosition;
 
 // Appends the value at direct position `at` of the source (a zero value when there is none) to the destination's
 // direct array and, for an indexed destination, its position to the destination's index array.
 void AppendValue(const FbxLayerChannel* source, FbxLayerChannel* destination, int32_t at)
 {
-    FbxLayerChannelArray* direct = destination->GetDirectArray();
-    const FbxLayerChannelArray* sourceDirect = source->GetDirectArray();
-    if (direct == nullptr || sourceDirect == nullptr) return;
-    alignas(16) uint8_t value[kValueBytes] = {};
-    if (at >= 0 && at < ArrayCount(sourceDirect)) sourceDirect->GetAt(at, value, 0);
-    const int32_t position = direct->Add(value, 0);
+    if (destination->GetDirectArray() == nullptr || source->GetDirectArray() == nullptr) return;
+    const int32_t position = AppendRawValue(source->GetDirectArray(), at, destination->GetDirectArray());
     if (destination->GetReferenceMode() != FbxLayerChannel::eDirect && destination->GetIndexArray() != nullptr)
         destination->GetIndexArray()->Add(&position, kFbxInt32Type);
-}
-
-// The direct position of the source's value for component i (through the index array when it has one).
-int32_t ValuePosition(const FbxLayerChannel* source, int32_t i)
-{
-    if (source->GetReferenceMode() == FbxLayerChannel::eDirect) return i;
-    const FbxLayerChannelArray* index = source->GetIndexArray();
-    if (index == nullptr || i < 0 || i >= ArrayCount(index)) return -1;
-    return index->GetIntAt(i);
 }
 
 // The component of one polygon vertex (or of the polygon) whose value a destination element takes next; -1 when
@@ -231,9 +218,7 @@ int32_t FbxMeshConversion::CopyUserDataValue(const FbxUserDataChannel* source, F
     if (from == nullptr || to == nullptr) return -1;
     const int32_t type = source->GetFieldType(column).GetType();
     if (type != kFbxBoolType && type != kFbxInt32Type && type != kFbxFloatType && type != kFbxDoubleType) return -1;
-    alignas(16) uint8_t value[kValueBytes] = {};
-    if (index >= 0 && index < ArrayCount(from)) from->GetAt(index, value, 0);
-    return to->Add(value, 0);
+    return AppendRawValue(from, index, to);
 }
 
 bool FbxMeshConversion::CopyNormalValue(FbxGeometryBase* newGeometry, const FbxGeometryBase* source, int32_t polygon,
