@@ -395,6 +395,47 @@ TEST_F(SplitMergeEnv, MergeJoinsIndexedUVsAndDropsDisagreeingNormals)
     EXPECT_EQ(mesh->GetLayer(0)->GetMaterials(), nullptr);
 }
 
+// Kinds a mesh may lack: holes on the first cube only (false for the second), visibility on the second only (true
+// for the first).
+TEST_F(SplitMergeEnv, MergeFillsOptionalKindsForMeshesWithout)
+{
+    FbxNode* a = nullptr;
+    FbxNode* b = nullptr;
+    FbxMesh* first = Cube("a", &a);
+    FbxMesh* second = Cube("b", &b);
+    FbxBoolChannel* holes = CreateHoleChannel(first, "");
+    holes->SetMappingMode(FbxLayerChannel::eByPolygon);
+    holes->SetReferenceMode(FbxLayerChannel::eDirect);
+    FbxBoolChannel* visibility = CreateVisibilityChannel(second, "");
+    visibility->SetMappingMode(FbxLayerChannel::eByPolygon);
+    visibility->SetReferenceMode(FbxLayerChannel::eDirect);
+    for (int32_t p = 0; p < 6; ++p) {
+        const bool hole = p == 2;
+        holes->GetDirectArray()->Add(&hole, kFbxBoolType);
+        const bool shown = p != 4;
+        visibility->GetDirectArray()->Add(&shown, kFbxBoolType);
+    }
+    first->GetLayer(0)->StoreHoleElement(holes);
+    second->GetLayer(0)->StoreVisibilityElement(visibility);
+
+    FbxDynArray<FbxNode*> nodes;
+    nodes.Add(a);
+    nodes.Add(b);
+    FbxMeshConversion converter(manager);
+    FbxNode* merged = converter.MergeMeshes(nodes, "m", scene);
+    ASSERT_NE(merged, nullptr);
+    const FbxGeometryLayer* layer = merged->GetMesh()->GetLayer(0);
+    ASSERT_TRUE(layer->HoleElement() && layer->VisibilityElement());
+    const FbxLayerChannelArray* mergedHoles = layer->HoleElement()->GetDirectArray();
+    const FbxLayerChannelArray* mergedVisibility = layer->VisibilityElement()->GetDirectArray();
+    ASSERT_EQ(mergedHoles->GetCount(), 12);
+    ASSERT_EQ(mergedVisibility->GetCount(), 12);
+    for (int32_t p = 0; p < 12; ++p) {
+        EXPECT_EQ(mergedHoles->GetBoolAt(p), p == 2) << p;
+        EXPECT_EQ(mergedVisibility->GetBoolAt(p), p != 10) << p;
+    }
+}
+
 // A listed node without a mesh is found before anything is made: no node, no mesh left behind.
 TEST_F(SplitMergeEnv, MergeRefusesANodeWithoutMeshBeforeCreatingAnything)
 {
