@@ -1,7 +1,8 @@
 // Triangulation of a scene's mesh of 500,000 quadrilaterals (1000 x 500 cells) with normals and UVs by polygon
 // vertex and two materials by polygon, as the FBX import runs it (TriangulateScene with replace, projection
 // method), beside assimp's triangulation step on the same mesh written as OBJ: assimp's ReadFile with and without
-// aiProcess_Triangulate (the step is the difference). The scene is rebuilt outside the timing for every run.
+// aiProcess_Triangulate, and the step alone (ApplyPostProcessing on a file already read). The scene is rebuilt
+// outside the timing for every run.
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -192,6 +193,27 @@ BENCHMARK(BM_AssimpReadObj)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_AssimpReadObjTriangulate(benchmark::State& state) { AssimpRead(state, aiProcess_Triangulate); }
 BENCHMARK(BM_AssimpReadObjTriangulate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// assimp's triangulation step alone: the file read (untimed), then the post-processing step applied to it.
+void BM_AssimpTriangulateStep(benchmark::State& state)
+{
+    const std::string& file = ObjFile();
+    int64_t faces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Assimp::Importer importer;
+        importer.ReadFile(file, 0);
+        state.ResumeTiming();
+        const aiScene* scene = importer.ApplyPostProcessing(aiProcess_Triangulate);
+        state.PauseTiming();
+        faces = 0;
+        for (unsigned m = 0; scene != nullptr && m < scene->mNumMeshes; ++m) faces += scene->mMeshes[m]->mNumFaces;
+        importer.FreeScene();
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = double(faces);
+}
+BENCHMARK(BM_AssimpTriangulateStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

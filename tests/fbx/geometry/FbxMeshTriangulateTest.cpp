@@ -271,7 +271,7 @@ TEST_F(TriangulateTest, RandomPolygonsKeepCountAreaWindingAndValues)
     for (const bool concave : {false, true}) {
         std::vector<std::vector<TriVec>> polygons;
         for (int32_t i = 0; i < 36; ++i) {
-            const int32_t n = i < 6 ? 3 + 7 * i : (i < 8 ? 200 : sizes(random));
+            const int32_t n = i < 6 ? 3 + 7 * i : (i < 8 ? 200 : (i < 14 ? 4 : sizes(random)));
             polygons.push_back(TriRandomPolygon(random, n, concave, i % 12));
         }
         FbxMesh* source = MakeMesh(polygons);

@@ -205,9 +205,11 @@ void TriBeginJobs(FbxDynArray<TriCarryJob*>& jobs, int32_t cornerCount, int32_t 
         const int32_t count = job->perPolygon ? triangleCount : cornerCount;
         destination->Clear();
         destination->Resize(count);
-        // The count first: a locked array does not tell it.
+        // The count first: a locked array does not tell it. The values are zero already: read-write access keeps
+        // them rather than clearing them a second time.
         const int32_t sized = destination->GetCount();
-        job->destinationData = static_cast<uint8_t*>(destination->LockData(kFbxLockWrite, destination->GetElementType()));
+        job->destinationData =
+                static_cast<uint8_t*>(destination->LockData(kFbxLockReadWrite, destination->GetElementType()));
         job->destinationCount = job->destinationData != nullptr ? sized : 0;
         const uint32_t stride = destination->ElementStride();
         if (job->source != nullptr) {
@@ -342,6 +344,31 @@ void TriAppendStrip(FbxDynArray<int32_t>& out, int32_t n)
     for (int32_t i = 0; i < written; ++i) out.Add(pattern[i]);
 }
 
+// A strictly convex quadrilateral (counter-clockwise in the plane) needs no general triangulation: it is split along
+// the diagonal that the empty-circle rule picks (the triangulator's own choice, up to ties), corners kept in order.
+// False for any other quadrilateral.
+bool TriSplitConvexQuad(const double* xy, FbxDynArray<int32_t>& out)
+{
+    for (int32_t i = 0; i < 4; ++i) {
+        const double* a = xy + 2 * i;
+        const double* b = xy + 2 * ((i + 1) & 3);
+        const double* c = xy + 2 * ((i + 2) & 3);
+        if ((b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]) <= 0.0) return false;
+    }
+    // Positive when corner 3 lies inside the circle through corners 0, 1 and 2: then the diagonal 1-3 is the
+    // Delaunay one.
+    const double adx = xy[0] - xy[6], ady = xy[1] - xy[7];
+    const double bdx = xy[2] - xy[6], bdy = xy[3] - xy[7];
+    const double cdx = xy[4] - xy[6], cdy = xy[5] - xy[7];
+    const double inCircle = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy)
+                            + (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy)
+                            + (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
+    static const int32_t kAcross02[6] = {0, 1, 2, 2, 3, 0};
+    static const int32_t kAcross13[6] = {1, 2, 3, 3, 0, 1};
+    for (int32_t index : inCircle > 0.0 ? kAcross13 : kAcross02) out.Add(index);
+    return true;
+}
+
 // The projection method's triangles of one polygon (polygon-local triples) appended to `out`.
 void TriProjectPolygon(const FbxMesh& mesh, int32_t polygon, FbxPolygonTriangulator& triangulator,
                        FbxDynArray<double>& points2d, FbxDynArray<int32_t>& contour, FbxDynArray<int32_t>& corners,
@@ -372,6 +399,7 @@ void TriProjectPolygon(const FbxMesh& mesh, int32_t polygon, FbxPolygonTriangula
         contour[i] = i;
     }
     contour[n] = 0;
+    if (n == 4 && TriSplitConvexQuad(points2d.GetData(), out)) return;
     const int32_t loopSize = n + 1;
     output.Clear();
     const bool done = triangulator.Triangulate(FbxTriangulationPoints{points2d.GetData(), n}, n,
