@@ -36,8 +36,6 @@ using Mapping = FbxLayerChannel::MappingInformationType;
 using Reference = FbxLayerChannel::ReferenceInformationType;
 
 constexpr double kTriEpsilon = 2.220446049250313e-16;
-// Strip patterns up to this many entries (polygons of up to 172 vertices) live on the stack.
-constexpr int32_t kTriFixedPatternEntries = 511;
 
 // One array whose entries follow the polygon corners (or the polygons): read from the source mesh, written into
 // the new mesh. The source may be a snapshot (when source and destination are the same element).
@@ -203,10 +201,10 @@ void TriBeginJobs(FbxDynArray<TriCarryJob*>& jobs, int32_t cornerCount, int32_t 
     for (TriCarryJob* job : jobs) {
         FbxLayerChannelArray* destination = job->destination;
         const int32_t count = job->perPolygon ? triangleCount : cornerCount;
-        destination->Clear();
+        // Every entry is written below (zero where the source has no value), so the old block is reused as it is.
         destination->Resize(count);
-        // The count first: a locked array does not tell it. The values are zero already: read-write access keeps
-        // them rather than clearing them a second time.
+        // The count first: a locked array does not tell it. Read-write access keeps the block as it is rather than
+        // clearing what is overwritten anyway.
         const int32_t sized = destination->GetCount();
         job->destinationData =
                 static_cast<uint8_t*>(destination->LockData(kFbxLockReadWrite, destination->GetElementType()));
@@ -250,7 +248,11 @@ void TriEndJobs(FbxDynArray<TriCarryJob*>& jobs)
 // Entry `from` of the source into entry `to` of the destination; a source entry out of range leaves the zero value.
 inline void TriCopyEntry(const TriCarryJob& job, int32_t from, int32_t to)
 {
-    if (to < 0 || to >= job.destinationCount || from < 0 || from >= job.sourceCount) return;
+    if (to < 0 || to >= job.destinationCount) return;
+    if (from < 0 || from >= job.sourceCount) {
+        std::memset(job.destinationData + static_cast<size_t>(to) * job.stride, 0, job.stride);
+        return;
+    }
     std::memcpy(job.destinationData + static_cast<size_t>(to) * job.stride,
                 job.sourceData + static_cast<size_t>(from) * job.stride, job.stride);
 }
@@ -260,7 +262,11 @@ void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const Fbx
 {
     const int32_t polygons = source.GetPolygonCount();
     for (const TriCarryJob* job : jobs) {
-        if (job->destinationData == nullptr || job->sourceCount == 0) continue;
+        if (job->destinationData == nullptr) continue;
+        if (job->sourceCount == 0) {
+            std::memset(job->destinationData, 0, static_cast<size_t>(job->destinationCount) * job->stride);
+            continue;
+        }
         for (int32_t p = 0; p < polygons; ++p) {
             const int32_t first = triangles.polygonFirst[p];
             const int32_t end = triangles.polygonFirst[p + 1];
@@ -329,25 +335,10 @@ TriProjection TriChooseProjection(const FbxVec4d& normal, int32_t axis)
     return {0, -1.0, 2, 1.0};
 }
 
-// Appends the strip pattern of an n-gon (n >= 3) to the triangle list.
-void TriAppendStrip(FbxDynArray<int32_t>& out, int32_t n)
-{
-    int32_t fixed[kTriFixedPatternEntries];
-    FbxDynArray<int32_t> large;
-    int32_t* pattern = fixed;
-    const int32_t entries = 3 * (n - 2);
-    if (entries > kTriFixedPatternEntries) {
-        if (!large.Resize(entries)) return;
-        pattern = large.GetData();
-    }
-    const int32_t written = FbxMeshConversion::FanTriangulationPattern(pattern, n);
-    for (int32_t i = 0; i < written; ++i) out.Add(pattern[i]);
-}
-
 // A strictly convex quadrilateral (counter-clockwise in the plane) needs no general triangulation: it is split along
 // the diagonal that the empty-circle rule picks (the triangulator's own choice, up to ties), corners kept in order.
 // False for any other quadrilateral.
-bool TriSplitConvexQuad(const double* xy, FbxDynArray<int32_t>& out)
+bool TriSplitConvexQuad(const double* xy, int32_t* out)
 {
     for (int32_t i = 0; i < 4; ++i) {
         const double* a = xy + 2 * i;
@@ -365,93 +356,99 @@ bool TriSplitConvexQuad(const double* xy, FbxDynArray<int32_t>& out)
                             + (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
     static const int32_t kAcross02[6] = {0, 1, 2, 2, 3, 0};
     static const int32_t kAcross13[6] = {1, 2, 3, 3, 0, 1};
-    for (int32_t index : inCircle > 0.0 ? kAcross13 : kAcross02) out.Add(index);
+    std::memcpy(out, inCircle > 0.0 ? kAcross13 : kAcross02, sizeof(kAcross02));
     return true;
 }
 
-// The projection method's triangles of one polygon (polygon-local triples) appended to `out`.
-void TriProjectPolygon(const FbxMesh& mesh, int32_t polygon, FbxPolygonTriangulator& triangulator,
-                       FbxDynArray<double>& points2d, FbxDynArray<int32_t>& contour, FbxDynArray<int32_t>& corners,
-                       FbxTypedArray& output, FbxDynArray<int32_t>& out)
+// Working buffers of the projection method, kept across polygons.
+struct TriProjectionWork {
+    FbxPolygonTriangulator triangulator;
+    FbxDynArray<double> points2d;
+    FbxDynArray<int32_t> contour;
+    FbxDynArray<int32_t> corners;
+    FbxTypedArray output;
+    TriProjectionWork() { output.Create(0, nullptr, FbxTypedArrayInt32Traits()); }
+};
+
+// The projection method's triangles of one polygon of n >= 4 corners: 3(n - 2) polygon-local indices into `out`.
+void TriProjectPolygon(const FbxMesh& mesh, int32_t polygon, int32_t n, TriProjectionWork& work, int32_t* out)
 {
-    const int32_t n = mesh.PolygonSize(polygon);
-    if (n <= 3) {
-        for (int32_t i = 0; i < 3; ++i) out.Add(i < n ? i : n - 1);
-        return;
-    }
     const int32_t start = mesh.PolygonFirstVertexIndex(polygon);
     const int32_t pointCount = mesh.GetControlPointsCount();
     const FbxVec4d* controlPoints = mesh.GetControlPoints();
     const int32_t* vertices = mesh.GetPolygonVertices();
-    corners.Resize(n);
+    if (!work.corners.Resize(n) || !work.points2d.Resize(2 * n) || !work.contour.Resize(n + 1)) {
+        FbxMeshConversion::FanTriangulationPattern(out, n);
+        return;
+    }
+    int32_t* corners = work.corners.GetData();
     for (int32_t i = 0; i < n; ++i) {
         const int32_t c = vertices[start + i];
         corners[i] = (c >= 0 && c < pointCount) ? c : -1;
     }
-    const FbxVec4d normal = TriNewellNormal(controlPoints, corners.GetData(), n, pointCount);
+    const FbxVec4d normal = TriNewellNormal(controlPoints, corners, n, pointCount);
     const TriProjection projection = TriChooseProjection(normal, TriDominantAxis(normal));
-    points2d.Resize(2 * n);
-    contour.Resize(n + 1);
+    double* points2d = work.points2d.GetData();
     for (int32_t i = 0; i < n; ++i) {
         const FbxVec4d p = corners[i] >= 0 ? controlPoints[corners[i]] : FbxVec4d();
         points2d[2 * i] = projection.uSign * p[projection.u];
         points2d[2 * i + 1] = projection.vSign * p[projection.v];
-        contour[i] = i;
     }
+    if (n == 4 && TriSplitConvexQuad(points2d, out)) return;
+    int32_t* contour = work.contour.GetData();
+    for (int32_t i = 0; i < n; ++i) contour[i] = i;
     contour[n] = 0;
-    if (n == 4 && TriSplitConvexQuad(points2d.GetData(), out)) return;
     const int32_t loopSize = n + 1;
-    output.Clear();
-    const bool done = triangulator.Triangulate(FbxTriangulationPoints{points2d.GetData(), n}, n,
-                                               FbxTriangulationIndices{contour.GetData(), n + 1},
-                                               FbxTriangulationIndices{&loopSize, 1}, true, output);
+    work.output.Clear();
+    const bool done = work.triangulator.Triangulate(FbxTriangulationPoints{points2d, n}, n,
+                                                    FbxTriangulationIndices{contour, n + 1},
+                                                    FbxTriangulationIndices{&loopSize, 1}, true, work.output);
     // Only a full triangulation of the polygon's own corners is taken: a degenerate polygon (collinear or merged
     // corners) gives fewer triangles, and every polygon must keep all of its area in n - 2 triangles.
-    bool usable = done && output.GetCount() == 3 * (n - 2);
+    bool usable = done && work.output.GetCount() == 3 * (n - 2);
+    const auto* indices = static_cast<const int32_t*>(work.output.GetData());
+    for (int32_t i = 0; usable && i < work.output.GetCount(); ++i) usable = indices[i] >= 0 && indices[i] < n;
     if (usable) {
-        const auto* indices = static_cast<const int32_t*>(output.GetData());
-        for (int32_t i = 0; i < output.GetCount() && usable; ++i) usable = indices[i] >= 0 && indices[i] < n;
-        if (usable) {
-            for (int32_t i = 0; i < output.GetCount(); ++i) out.Add(indices[i]);
-            return;
-        }
+        std::memcpy(out, indices, sizeof(int32_t) * 3 * size_t(n - 2));
+    } else {
+        FbxMeshConversion::FanTriangulationPattern(out, n);
     }
-    TriAppendStrip(out, n);
 }
 
-// Polygon-local triangles of every polygon, by either method.
+// Polygon-local triangles of every polygon (n - 2 for n corners), by either method. Polygons of fewer than three
+// corners must have been refused before.
 bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles)
 {
     const int32_t polygons = mesh.GetPolygonCount();
     int64_t total = 0;
     for (int32_t p = 0; p < polygons; ++p) {
         const int32_t n = mesh.PolygonSize(p);
-        total += n > 3 ? n - 2 : 1;
+        if (n < 3) return false;
+        total += n - 2;
     }
     if (3 * total > INT32_MAX) return false;
     if (!triangles.polygonFirst.Resize(polygons + 1)) return false;
-    FbxDynArray<int32_t>& out = triangles.local;
-    FbxPolygonTriangulator triangulator;
-    FbxDynArray<double> points2d;
-    FbxDynArray<int32_t> contour;
-    FbxDynArray<int32_t> corners;
-    FbxTypedArray output;
-    output.Create(0, nullptr, FbxTypedArrayInt32Traits());
+    if (total > 0 && !triangles.local.Resize(static_cast<int32_t>(3 * total))) return false;
+    int32_t* out = triangles.local.GetData();
+    TriProjectionWork work;
+    int32_t next = 0;
     for (int32_t p = 0; p < polygons; ++p) {
-        triangles.polygonFirst[p] = out.GetCount() / 3;
+        triangles.polygonFirst[p] = next;
         const int32_t n = mesh.PolygonSize(p);
-        if (strip || n <= 3) {
-            if (n <= 3) {
-                for (int32_t i = 0; i < 3; ++i) out.Add(i < n ? i : n - 1);
-            } else {
-                TriAppendStrip(out, n);
-            }
+        int32_t* slot = out + 3 * static_cast<size_t>(next);
+        if (n == 3) {
+            slot[0] = 0;
+            slot[1] = 1;
+            slot[2] = 2;
+        } else if (strip) {
+            FbxMeshConversion::FanTriangulationPattern(slot, n);
         } else {
-            TriProjectPolygon(mesh, p, triangulator, points2d, contour, corners, output, out);
+            TriProjectPolygon(mesh, p, n, work, slot);
         }
+        next += n - 2;
     }
-    triangles.polygonFirst[polygons] = out.GetCount() / 3;
-    return out.GetCount() == 3 * total;
+    triangles.polygonFirst[polygons] = next;
+    return true;
 }
 
 // Drops cluster weights and shape indices that name no control point of the mesh: a file may carry them, and every
