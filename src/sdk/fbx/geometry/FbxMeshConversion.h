@@ -190,10 +190,8 @@ public:
 
 private:
     // ---- triangulation helpers ----
-    struct TriangulationWork;
-    struct ShapeNormalCarry;
-    static void CollectShapeNormals(FbxMesh* mesh, int32_t cornerCount, FbxDynArray<ShapeNormalCarry>& out);
-    static void StoreShapeNormals(FbxDynArray<ShapeNormalCarry>& carries);
+    // Both triangulation methods: the projection method, or the strip method with `strip`.
+    FbxMesh* TriangulateWith(FbxMesh* mesh, bool strip);
     // ---- end of triangulation helpers ----
 
     // ---- smoothing helpers ----
