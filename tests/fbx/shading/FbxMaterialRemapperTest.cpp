@@ -187,6 +187,43 @@ TEST_F(RemapperEnv, StackedLayersRoundTripKeepsChannelsAndBlendModes)
     }
 }
 
+// Per-polygon materials and textures: each polygon's pair becomes one material in the old material's slot, and
+// the way back gives one by-polygon texture element.
+TEST_F(RemapperEnv, PerPolygonMaterialsRoundTrip)
+{
+    FbxNode* node = nullptr;
+    FbxMesh* mesh = MakeNode("P", 3, &node);
+    node->AttachMaterial(FbxSurfacePhong::CreateIn(scene, "m0"));
+    node->AttachMaterial(FbxSurfacePhong::CreateIn(scene, "m1"));
+    SetMaterialElement(mesh, FbxLayerChannel::eByPolygon, {1, 0, 1});
+    FbxFileTexture* t0 = FbxFileTexture::CreateIn(scene, "t0");
+    FbxFileTexture* t1 = FbxFileTexture::CreateIn(scene, "t1");
+    FbxTextureChannel* textures = SetTextureElement(mesh, 0, kFbxLayerTextureDiffuse, t0, 0);
+    textures->GetDirectArray()->Add(&t1, kFbxReferenceType);
+    textures->SetMappingMode(FbxLayerChannel::eByPolygon);
+    SetIndices(textures, {1, 0, 1});
+
+    FbxMaterialRemapper toConnections(manager);
+    ASSERT_TRUE(toConnections.ConvertScene(scene));
+    ASSERT_EQ(node->GetMaterialCount(), 2);
+    EXPECT_STREQ(node->GetMaterial(0)->GetName(), "m0");
+    EXPECT_EQ(FirstSource(node->GetMaterial(0), "DiffuseColor"), t0);
+    EXPECT_EQ(FirstSource(node->GetMaterial(1), "DiffuseColor"), t1);
+    const FbxMaterialChannel* materials = mesh->GetLayer(0)->GetMaterials();
+    EXPECT_EQ(materials->GetIndexArray()->GetIntAt(0), 1);
+    EXPECT_EQ(materials->GetIndexArray()->GetIntAt(1), 0);
+    EXPECT_EQ(materials->GetIndexArray()->GetIntAt(2), 1);
+
+    FbxMaterialRemapper toLayers(manager);
+    ASSERT_TRUE(toLayers.ConvertNodeTree(scene));
+    const FbxTextureChannel* back = mesh->GetLayer(0)->GetTextures(kFbxLayerTextureDiffuse);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetMappingMode(), FbxLayerChannel::eByPolygon);
+    for (int32_t p = 0; p < 3; ++p)
+        EXPECT_EQ(back->GetDirectArray()->GetReferenceAt(back->GetIndexArray()->GetIntAt(p)), p == 1 ? t0 : t1);
+    EXPECT_EQ(mesh->GetLayerCount(), 1);
+}
+
 // The same two textures stacked on every polygon give one layered texture shared by all of them.
 TEST_F(RemapperEnv, EqualStacksShareOneLayeredTexture)
 {
