@@ -696,9 +696,18 @@ void FbxLayerChannelArray::CopyValuesFrom(const FbxLayerChannelArray& other)
     bool sized = true;
     if (count > own) sized = mStorage->AppendZeroed(count - own);
     else mStorage->SetCountRaw(count);
+    const uint32_t stride = mStorage->GetStride();
+    // Same element type: one read lock and one block copy give what the element-by-element reads below would.
+    if (sized && count > 0 && other.mElementType == mElementType && other.mStorage
+        && other.mStorage->GetStride() == stride && other.mStorage->GetCount() >= count && other.ReadLock()) {
+        if (const uint8_t* source = other.mStorage->Elements()) {
+            std::memcpy(mStorage->Elements(), source, static_cast<size_t>(count) * stride);
+            sized = false;
+        }
+        other.ReadUnlock();
+    }
     if (sized) {
         alignas(8) uint8_t bytes[kFbxMaxElementBytes];
-        const uint32_t stride = mStorage->GetStride();
         for (int32_t i = 0; i < count && stride <= kFbxMaxElementBytes; ++i) {
             std::memset(bytes, 0, stride);
             // A value that does not convert leaves its element zero.

@@ -315,6 +315,19 @@ public:
 
     // ---- end of elements, normals and tangents ----
 
+    // ---- triangulation ----
+    // Keeps a copy of the source's polygon records, polygon vertices and control-point count: the topology this
+    // mesh was triangulated from.
+    void KeepSourceTopology(const FbxMesh& source);
+    // Empties the polygon records and the polygon vertices (the edges, control points and layers stay).
+    void ClearPolygons();
+    // Appends triangles (three control points each, group -1) in one step; false, with nothing added, for a null
+    // list or when memory runs out.
+    bool AppendTriangles(const int32_t* corners, int32_t triangleCount);
+    // The edge array for rewriting in place (null without edges).
+    int32_t* EdgeArrayData() { return m_edges.GetData(); }
+    // ---- end of triangulation ----
+
 protected:
     friend class FbxObject;
     FbxMesh(FbxManager* manager, const char* name);

@@ -151,6 +151,8 @@ public:
     // Frees every record; the manager's default evaluator (when it is another one) is cleared too.
     void ClearEvaluationCache();
     void InvalidateNode(const FbxObject* node);
+    // Whether any node record is kept (a write need not look for stale results otherwise).
+    bool HasNodeRecords() const { return mState != nullptr && mState->GetNodeRecordCount() > 0; }
     bool InvalidateProperty(const FbxObjectProperty& property);
     // The state, moved to the time.
     FbxAnimEvaluationState* GetEvaluationState(const FbxTickTime& time);

@@ -1,0 +1,878 @@
+// Triangulation of meshes: the projection method (each polygon projected on the plane of its dominant normal axis
+// and handed to the planar triangulator) and the strip method (the polygon cut along a fixed strip pattern). Both
+// keep every control point; the layer elements, the edges and the blend shapes' normals are rebuilt so that every
+// value still sits at the corner it belonged to.
+
+#include "sdk/fbx/geometry/FbxMeshConversion.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "sdk/fbx/core/FbxMemory.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/core/FbxTriangulation.h"
+#include "sdk/fbx/core/FbxTypedArray.h"
+#include "sdk/fbx/core/FbxValueConvert.h"
+#include "sdk/fbx/geometry/FbxBlendShape.h"
+#include "sdk/fbx/geometry/FbxCluster.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxMeshInternal.h"
+#include "sdk/fbx/geometry/FbxNurbs.h"
+#include "sdk/fbx/geometry/FbxNurbsSurface.h"
+#include "sdk/fbx/geometry/FbxPatch.h"
+#include "sdk/fbx/geometry/FbxShape.h"
+#include "sdk/fbx/geometry/FbxSkin.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxScene.h"
+
+namespace Tessarine::fbx {
+
+namespace {
+
+using Mapping = FbxLayerChannel::MappingInformationType;
+using Reference = FbxLayerChannel::ReferenceInformationType;
+
+constexpr double kTriEpsilon = 2.220446049250313e-16;
+
+// One array whose entries follow the polygon corners (or the polygons): read from the source mesh, written into
+// the new mesh. The source may be a snapshot (when source and destination are the same element).
+struct TriCarryJob {
+    const FbxLayerChannelArray* source = nullptr;
+    FbxLayerChannelArray* destination = nullptr;
+    bool perPolygon = false;
+    FbxDynArray<uint8_t> snapshot; // the source's bytes when it is rewritten in place
+    const uint8_t* sourceData = nullptr;
+    int32_t sourceCount = 0;
+    uint8_t* destinationData = nullptr;
+    int32_t destinationCount = 0;
+    uint32_t stride = 0;
+};
+
+// One by-edge array: its values follow the rebuilt edges.
+struct TriEdgeJob {
+    FbxLayerChannelArray* array = nullptr;
+    bool smoothing = false; // a diagonal inside a polygon is smooth
+};
+
+// Triangles of the whole mesh: for every polygon its triangles as polygon-local corner triples.
+struct TriTriangles {
+    FbxDynArray<int32_t> local;          // three polygon-local indices per triangle
+    FbxDynArray<int32_t> polygonFirst;   // first triangle of every polygon, polygon count + 1 entries
+};
+
+// The element kinds whose values follow the corners or the polygons, in the order they are visited.
+struct TriKind {
+    int32_t type;
+    bool uv;
+};
+
+void TriCollectKinds(FbxDynArray<TriKind>& kinds)
+{
+    const int32_t fixed[] = {kFbxLayerNormal,        kFbxLayerBinormal,  kFbxLayerTangent,   kFbxLayerMaterial,
+                             kFbxLayerPolygonGroup,  kFbxLayerVertexColor, kFbxLayerSmoothing, kFbxLayerVertexCrease,
+                             kFbxLayerEdgeCrease,    kFbxLayerHole,      kFbxLayerUserData,  kFbxLayerVisibility};
+    for (int32_t type : fixed) kinds.Add(TriKind{type, false});
+    for (int32_t channel = kFbxLayerFirstChannel; channel <= kFbxLayerLastChannel; ++channel) {
+        kinds.Add(TriKind{channel, false});
+        kinds.Add(TriKind{channel, true});
+    }
+}
+
+// The array of an element that holds its per-entry values: the index array when indexed, else the direct one.
+FbxLayerChannelArray* TriValueArray(const FbxLayerChannel* element)
+{
+    return element->GetReferenceMode() == FbxLayerChannel::eDirect ? element->GetDirectArray()
+                                                                    : element->GetIndexArray();
+}
+
+// Appends the jobs of one element pair (source element of the source mesh, destination element of the new mesh).
+void TriAddElementJobs(const FbxLayerChannel* source, FbxLayerChannel* destination,
+                       FbxDynArray<TriCarryJob*>& jobs)
+{
+    const Mapping mapping = destination->GetMappingMode();
+    if (mapping != FbxLayerChannel::eByPolygonVertex && mapping != FbxLayerChannel::eByPolygon) return;
+    const bool perPolygon = mapping == FbxLayerChannel::eByPolygon;
+    auto add = [&](const FbxLayerChannelArray* from, FbxLayerChannelArray* to) {
+        if (from == nullptr || to == nullptr) return;
+        if (TriCarryJob* job = jobs.AddNew()) {
+            job->source = from;
+            job->destination = to;
+            job->perPolygon = perPolygon;
+        }
+    };
+    if (destination->GetChannelClass() == FbxLayerChannelClass::UserData
+        && destination->GetReferenceMode() == FbxLayerChannel::eDirect) {
+        // User data keeps its values in one array per field.
+        const auto* from = static_cast<const FbxUserDataChannel*>(source);
+        const auto* to = static_cast<const FbxUserDataChannel*>(destination);
+        const int32_t fields = to->GetFieldCount() < from->GetFieldCount() ? to->GetFieldCount()
+                                                                           : from->GetFieldCount();
+        for (int32_t f = 0; f < fields; ++f) add(from->GetFieldArray(f), to->GetFieldArray(f));
+        return;
+    }
+    add(TriValueArray(source), TriValueArray(destination));
+}
+
+// The jobs of every layer element of the new mesh whose kind the source has in the same layer; by-edge arrays go
+// to the edge jobs.
+void TriCollectJobs(const FbxMesh& source, FbxMesh& mesh, FbxDynArray<TriCarryJob*>& jobs,
+                    FbxDynArray<TriEdgeJob>& edgeJobs, FbxDynArray<FbxLayerChannel*>* edgeElements)
+{
+    FbxDynArray<TriKind> kinds;
+    TriCollectKinds(kinds);
+    const int32_t layers = mesh.GetLayerCount() < source.GetLayerCount() ? mesh.GetLayerCount()
+                                                                         : source.GetLayerCount();
+    for (int32_t l = 0; l < layers; ++l) {
+        const FbxGeometryLayer* from = source.GetLayer(l);
+        FbxGeometryLayer* to = mesh.GetLayer(l);
+        if (from == nullptr || to == nullptr) continue;
+        for (const TriKind& kind : kinds) {
+            FbxLayerChannel* destination = to->ElementOfType(kind.type, kind.uv);
+            const FbxLayerChannel* element = from->ElementOfType(kind.type, kind.uv);
+            if (destination == nullptr) continue;
+            if (destination->GetMappingMode() == FbxLayerChannel::eByEdge) {
+                if (edgeElements != nullptr && edgeElements->Find(destination) < 0) edgeElements->Add(destination);
+                if (destination->GetChannelClass() == FbxLayerChannelClass::UserData
+                    && destination->GetReferenceMode() == FbxLayerChannel::eDirect) {
+                    const auto* data = static_cast<const FbxUserDataChannel*>(destination);
+                    for (int32_t f = 0; f < data->GetFieldCount(); ++f) {
+                        if (FbxLayerChannelArray* array = data->GetFieldArray(f)) edgeJobs.Add(TriEdgeJob{array, false});
+                    }
+                } else if (FbxLayerChannelArray* array = TriValueArray(destination)) {
+                    edgeJobs.Add(TriEdgeJob{array, kind.type == kFbxLayerSmoothing && !kind.uv});
+                }
+                continue;
+            }
+            if (element == nullptr || element->GetMappingMode() != destination->GetMappingMode()) continue;
+            TriAddElementJobs(element, destination, jobs);
+        }
+    }
+}
+
+// Normal elements by polygon vertex of every target shape of the mesh: rewritten in place from a snapshot.
+void TriCollectShapeJobs(FbxMesh& mesh, FbxDynArray<TriCarryJob*>& jobs)
+{
+    const int32_t blendShapes = mesh.GetDeformerCount(FbxGeometry::eBlendShape);
+    for (int32_t b = 0; b < blendShapes; ++b) {
+        auto* blendShape = FbxDeformCast<FbxBlendShape>(mesh.GetDeformer(b, FbxGeometry::eBlendShape));
+        if (blendShape == nullptr) continue;
+        for (int32_t c = 0; c < blendShape->GetBlendShapeChannelCount(); ++c) {
+            FbxBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(c);
+            if (channel == nullptr) continue;
+            for (int32_t t = 0; t < channel->TargetShapeCount(); ++t) {
+                FbxShape* shape = channel->GetTargetShape(t);
+                if (shape == nullptr) continue;
+                for (int32_t l = 0; l < shape->GetLayerCount(); ++l) {
+                    FbxGeometryLayer* layer = shape->GetLayer(l);
+                    FbxVec4dChannel* normals = layer != nullptr ? layer->GetNormals() : nullptr;
+                    if (normals == nullptr || normals->GetMappingMode() != FbxLayerChannel::eByPolygonVertex) continue;
+                    FbxLayerChannelArray* array = TriValueArray(normals);
+                    if (array == nullptr) continue;
+                    TriCarryJob* job = jobs.AddNew();
+                    if (job == nullptr) continue;
+                    job->source = nullptr;
+                    job->destination = array;
+                    // Snapshot the current values: the array is resized and rewritten below.
+                    const int32_t count = array->GetCount();
+                    if (count > 0) {
+                        const void* data = array->LockData(kFbxLockRead, array->GetElementType());
+                        const uint32_t stride = array->ElementStride();
+                        if (data != nullptr && job->snapshot.Resize(count * static_cast<int32_t>(stride))) {
+                            std::memcpy(job->snapshot.GetData(), data, static_cast<size_t>(count) * stride);
+                            job->sourceCount = count;
+                            job->stride = stride;
+                        }
+                        void* pointer = const_cast<void*>(data);
+                        if (data != nullptr) array->UnlockData(&pointer, array->GetElementType());
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Sizes every destination (cleared, then zero values) and takes the locks: the sources for reading, the
+// destinations for writing.
+void TriBeginJobs(FbxDynArray<TriCarryJob*>& jobs, int32_t cornerCount, int32_t triangleCount)
+{
+    for (TriCarryJob* job : jobs) {
+        FbxLayerChannelArray* destination = job->destination;
+        const int32_t count = job->perPolygon ? triangleCount : cornerCount;
+        // Every entry is written below (zero where the source has no value), so the old block is reused as it is.
+        destination->Resize(count);
+        // The count first: a locked array does not tell it. Read-write access keeps the block as it is rather than
+        // clearing what is overwritten anyway.
+        const int32_t sized = destination->GetCount();
+        job->destinationData =
+                static_cast<uint8_t*>(destination->LockData(kFbxLockReadWrite, destination->GetElementType()));
+        job->destinationCount = job->destinationData != nullptr ? sized : 0;
+        const uint32_t stride = destination->ElementStride();
+        if (job->source != nullptr) {
+            job->sourceCount = job->source->GetCount();
+            job->sourceData = job->sourceCount > 0 ? static_cast<const uint8_t*>(const_cast<FbxLayerChannelArray*>(
+                                                             job->source)->LockData(kFbxLockRead,
+                                                                                    job->source->GetElementType()))
+                                                   : nullptr;
+            if (job->sourceData == nullptr) job->sourceCount = 0;
+            // Arrays of one element type share the stride; anything else is not read.
+            if (job->source->GetElementType() != destination->GetElementType()) job->sourceCount = 0;
+            job->stride = stride;
+        } else {
+            job->sourceData = job->snapshot.GetData();
+            if (job->stride != stride) job->sourceCount = 0;
+            job->stride = stride;
+        }
+    }
+}
+
+void TriEndJobs(FbxDynArray<TriCarryJob*>& jobs)
+{
+    for (TriCarryJob* job : jobs) {
+        if (job->destinationData != nullptr) {
+            void* pointer = job->destinationData;
+            job->destination->UnlockData(&pointer, job->destination->GetElementType());
+        }
+        if (job->source != nullptr && job->sourceData != nullptr) {
+            void* pointer = const_cast<uint8_t*>(job->sourceData);
+            const_cast<FbxLayerChannelArray*>(job->source)->UnlockData(&pointer, job->source->GetElementType());
+        }
+        job->destinationData = nullptr;
+        job->sourceData = nullptr;
+    }
+    jobs.DeleteAll();
+}
+
+// Entry `from` of the source into entry `to` of the destination; a source entry out of range leaves the zero value.
+inline void TriCopyEntry(const TriCarryJob& job, int32_t from, int32_t to)
+{
+    if (to < 0 || to >= job.destinationCount) return;
+    if (from < 0 || from >= job.sourceCount) {
+        std::memset(job.destinationData + static_cast<size_t>(to) * job.stride, 0, job.stride);
+        return;
+    }
+    std::memcpy(job.destinationData + static_cast<size_t>(to) * job.stride,
+                job.sourceData + static_cast<size_t>(from) * job.stride, job.stride);
+}
+
+// Carries every job's values into the triangles of the mesh (corners 3t + q, triangles t).
+void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const FbxDynArray<TriCarryJob*>& jobs)
+{
+    const int32_t polygons = source.GetPolygonCount();
+    for (const TriCarryJob* job : jobs) {
+        if (job->destinationData == nullptr) continue;
+        if (job->sourceCount == 0) {
+            std::memset(job->destinationData, 0, static_cast<size_t>(job->destinationCount) * job->stride);
+            continue;
+        }
+        for (int32_t p = 0; p < polygons; ++p) {
+            const int32_t first = triangles.polygonFirst[p];
+            const int32_t end = triangles.polygonFirst[p + 1];
+            if (job->perPolygon) {
+                for (int32_t t = first; t < end; ++t) TriCopyEntry(*job, p, t);
+                continue;
+            }
+            const int32_t start = source.PolygonFirstVertexIndex(p);
+            for (int32_t corner = first * 3; corner < end * 3; ++corner) {
+                TriCopyEntry(*job, start + triangles.local[corner], corner);
+            }
+        }
+    }
+}
+
+// Newell normal of a polygon (unit length, or zero for a degenerate one).
+FbxVec4d TriNewellNormal(const FbxVec4d* points, const int32_t* corners, int32_t n, int32_t pointCount)
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t ia = corners[i];
+        const int32_t ib = corners[i + 1 < n ? i + 1 : 0];
+        const FbxVec4d a = (ia >= 0 && ia < pointCount) ? points[ia] : FbxVec4d();
+        const FbxVec4d b = (ib >= 0 && ib < pointCount) ? points[ib] : FbxVec4d();
+        x += (a.y - b.y) * (a.z + b.z);
+        y += (a.x + b.x) * (a.z - b.z);
+        z += (a.x - b.x) * (a.y + b.y);
+    }
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (length > 0.0) {
+        x /= length;
+        y /= length;
+        z /= length;
+    }
+    return FbxVec4d(x, y, z, 0.0);
+}
+
+// 0 x, 1 y, 2 z.
+int32_t TriDominantAxis(const FbxVec4d& normal)
+{
+    const double ax = std::fabs(normal.x), ay = std::fabs(normal.y), az = std::fabs(normal.z);
+    if (az - ax > kTriEpsilon && az - ay > kTriEpsilon) return 2;
+    if (ay - ax > kTriEpsilon && ay - az > kTriEpsilon) return 1;
+    if (ax - ay > kTriEpsilon && ax - az > kTriEpsilon) return 0;
+    if (az - ay > kTriEpsilon) return 2;
+    if (ax - az > kTriEpsilon) return 0;
+    return 1;
+}
+
+// The projection that keeps the polygon counter-clockwise seen from its normal: the 2D point of p.
+struct TriProjection {
+    int32_t u;     // component of the first coordinate
+    double uSign;
+    int32_t v;     // component of the second coordinate
+    double vSign;
+};
+
+TriProjection TriChooseProjection(const FbxVec4d& normal, int32_t axis)
+{
+    if (normal.z > kTriEpsilon && axis == 2) return {0, 1.0, 1, 1.0};
+    if (-normal.z > kTriEpsilon && axis == 2) return {0, 1.0, 1, -1.0};
+    if (normal.y > kTriEpsilon && axis == 1) return {0, -1.0, 2, 1.0};
+    if (-normal.y > kTriEpsilon && axis == 1) return {0, 1.0, 2, 1.0};
+    if (normal.x > kTriEpsilon && axis == 0) return {1, 1.0, 2, 1.0};
+    if (-normal.x > kTriEpsilon) return axis == 0 ? TriProjection{1, -1.0, 2, 1.0} : TriProjection{0, -1.0, 2, 1.0};
+    return {0, -1.0, 2, 1.0};
+}
+
+// A strictly convex quadrilateral (counter-clockwise in the plane) needs no general triangulation: it is split along
+// the diagonal that the empty-circle rule picks (the triangulator's own choice, up to ties), corners kept in order.
+// False for any other quadrilateral.
+bool TriSplitConvexQuad(const double* xy, int32_t* out)
+{
+    for (int32_t i = 0; i < 4; ++i) {
+        const double* a = xy + 2 * i;
+        const double* b = xy + 2 * ((i + 1) & 3);
+        const double* c = xy + 2 * ((i + 2) & 3);
+        if ((b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]) <= 0.0) return false;
+    }
+    // Positive when corner 3 lies inside the circle through corners 0, 1 and 2: then the diagonal 1-3 is the
+    // Delaunay one.
+    const double adx = xy[0] - xy[6], ady = xy[1] - xy[7];
+    const double bdx = xy[2] - xy[6], bdy = xy[3] - xy[7];
+    const double cdx = xy[4] - xy[6], cdy = xy[5] - xy[7];
+    const double inCircle = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy)
+                            + (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy)
+                            + (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
+    static const int32_t kAcross02[6] = {0, 1, 2, 2, 3, 0};
+    static const int32_t kAcross13[6] = {1, 2, 3, 3, 0, 1};
+    std::memcpy(out, inCircle > 0.0 ? kAcross13 : kAcross02, sizeof(kAcross02));
+    return true;
+}
+
+// Working buffers of the projection method, kept across polygons.
+struct TriProjectionWork {
+    FbxPolygonTriangulator triangulator;
+    FbxDynArray<double> points2d;
+    FbxDynArray<int32_t> contour;
+    FbxDynArray<int32_t> corners;
+    FbxTypedArray output;
+    TriProjectionWork() { output.Create(0, nullptr, FbxTypedArrayInt32Traits()); }
+};
+
+// The projection method's triangles of one polygon of n >= 4 corners: 3(n - 2) polygon-local indices into `out`.
+void TriProjectPolygon(const FbxMesh& mesh, int32_t polygon, int32_t n, TriProjectionWork& work, int32_t* out)
+{
+    const int32_t start = mesh.PolygonFirstVertexIndex(polygon);
+    const int32_t pointCount = mesh.GetControlPointsCount();
+    const FbxVec4d* controlPoints = mesh.GetControlPoints();
+    const int32_t* vertices = mesh.GetPolygonVertices();
+    if (!work.corners.Resize(n) || !work.points2d.Resize(2 * n) || !work.contour.Resize(n + 1)) {
+        FbxMeshConversion::FanTriangulationPattern(out, n);
+        return;
+    }
+    int32_t* corners = work.corners.GetData();
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t c = vertices[start + i];
+        corners[i] = (c >= 0 && c < pointCount) ? c : -1;
+    }
+    const FbxVec4d normal = TriNewellNormal(controlPoints, corners, n, pointCount);
+    const TriProjection projection = TriChooseProjection(normal, TriDominantAxis(normal));
+    double* points2d = work.points2d.GetData();
+    for (int32_t i = 0; i < n; ++i) {
+        const FbxVec4d p = corners[i] >= 0 ? controlPoints[corners[i]] : FbxVec4d();
+        points2d[2 * i] = projection.uSign * p[projection.u];
+        points2d[2 * i + 1] = projection.vSign * p[projection.v];
+    }
+    if (n == 4 && TriSplitConvexQuad(points2d, out)) return;
+    int32_t* contour = work.contour.GetData();
+    for (int32_t i = 0; i < n; ++i) contour[i] = i;
+    contour[n] = 0;
+    const int32_t loopSize = n + 1;
+    work.output.Clear();
+    const bool done = work.triangulator.Triangulate(FbxTriangulationPoints{points2d, n}, n,
+                                                    FbxTriangulationIndices{contour, n + 1},
+                                                    FbxTriangulationIndices{&loopSize, 1}, true, work.output);
+    // Only a full triangulation of the polygon's own corners is taken: a degenerate polygon (collinear or merged
+    // corners) gives fewer triangles, and every polygon must keep all of its area in n - 2 triangles.
+    bool usable = done && work.output.GetCount() == 3 * (n - 2);
+    const auto* indices = static_cast<const int32_t*>(work.output.GetData());
+    for (int32_t i = 0; usable && i < work.output.GetCount(); ++i) usable = indices[i] >= 0 && indices[i] < n;
+    if (usable) {
+        std::memcpy(out, indices, sizeof(int32_t) * 3 * size_t(n - 2));
+    } else {
+        FbxMeshConversion::FanTriangulationPattern(out, n);
+    }
+}
+
+// Polygon-local triangles of every polygon (n - 2 for n corners), by either method. Polygons of fewer than three
+// corners must have been refused before.
+bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles)
+{
+    const int32_t polygons = mesh.GetPolygonCount();
+    int64_t total = 0;
+    for (int32_t p = 0; p < polygons; ++p) {
+        const int32_t n = mesh.PolygonSize(p);
+        if (n < 3) return false;
+        total += n - 2;
+    }
+    if (3 * total > INT32_MAX) return false;
+    if (!triangles.polygonFirst.Resize(polygons + 1)) return false;
+    if (total > 0 && !triangles.local.Resize(static_cast<int32_t>(3 * total))) return false;
+    int32_t* out = triangles.local.GetData();
+    TriProjectionWork work;
+    int32_t next = 0;
+    for (int32_t p = 0; p < polygons; ++p) {
+        triangles.polygonFirst[p] = next;
+        const int32_t n = mesh.PolygonSize(p);
+        int32_t* slot = out + 3 * static_cast<size_t>(next);
+        if (n == 3) {
+            slot[0] = 0;
+            slot[1] = 1;
+            slot[2] = 2;
+        } else if (strip) {
+            FbxMeshConversion::FanTriangulationPattern(slot, n);
+        } else {
+            TriProjectPolygon(mesh, p, n, work, slot);
+        }
+        next += n - 2;
+    }
+    triangles.polygonFirst[polygons] = next;
+    return true;
+}
+
+// Drops cluster weights and shape indices that name no control point of the mesh: a file may carry them, and every
+// later user indexes the control points with them.
+void TriDropForeignIndices(FbxMesh& mesh)
+{
+    const int32_t points = mesh.GetControlPointsCount();
+    const int32_t skins = mesh.GetDeformerCount(FbxGeometry::eSkin);
+    for (int32_t s = 0; s < skins; ++s) {
+        auto* skin = FbxDeformCast<FbxSkin>(mesh.GetDeformer(s, FbxGeometry::eSkin));
+        if (skin == nullptr) continue;
+        for (int32_t c = 0; c < skin->GetClusterCount(); ++c) {
+            FbxCluster* cluster = skin->GetCluster(c);
+            if (cluster == nullptr) continue;
+            const int32_t count = cluster->GetControlPointIndicesCount();
+            int32_t* indices = cluster->GetControlPointIndices();
+            double* weights = cluster->GetControlPointWeights();
+            if (indices == nullptr || weights == nullptr) continue;
+            int32_t kept = 0;
+            for (int32_t i = 0; i < count; ++i) {
+                if (indices[i] < 0 || indices[i] >= points) continue;
+                indices[kept] = indices[i];
+                weights[kept] = weights[i];
+                ++kept;
+            }
+            if (kept != count) cluster->SetControlPointIWCount(kept);
+        }
+    }
+    const int32_t blendShapes = mesh.GetDeformerCount(FbxGeometry::eBlendShape);
+    for (int32_t b = 0; b < blendShapes; ++b) {
+        auto* blendShape = FbxDeformCast<FbxBlendShape>(mesh.GetDeformer(b, FbxGeometry::eBlendShape));
+        if (blendShape == nullptr) continue;
+        for (int32_t c = 0; c < blendShape->GetBlendShapeChannelCount(); ++c) {
+            FbxBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(c);
+            if (channel == nullptr) continue;
+            for (int32_t t = 0; t < channel->TargetShapeCount(); ++t) {
+                FbxShape* shape = channel->GetTargetShape(t);
+                if (shape == nullptr) continue;
+                const int32_t count = shape->GetControlPointIndicesCount();
+                int32_t* indices = shape->GetControlPointIndices();
+                if (indices == nullptr) continue;
+                int32_t kept = 0;
+                for (int32_t i = 0; i < count; ++i) {
+                    if (indices[i] >= 0 && indices[i] < points) indices[kept++] = indices[i];
+                }
+                if (kept != count) shape->SetControlPointIndicesCount(kept);
+            }
+        }
+    }
+}
+
+// Releases the by-edge elements of the list from every layer of the mesh (their edges are gone).
+void TriReleaseEdgeElements(FbxMesh& mesh, const FbxDynArray<FbxLayerChannel*>& elements)
+{
+    FbxDynArray<TriKind> kinds;
+    TriCollectKinds(kinds);
+    for (FbxLayerChannel* element : elements) {
+        for (int32_t l = 0; l < mesh.GetLayerCount(); ++l) {
+            FbxGeometryLayer* layer = mesh.GetLayer(l);
+            if (layer == nullptr) continue;
+            for (const TriKind& kind : kinds) {
+                if (layer->ElementOfType(kind.type, kind.uv) != element) continue;
+                layer->StoreElementOfType(nullptr, kind.type, kind.uv);
+                if (kind.type == kFbxLayerTextureDiffuse && kind.uv) layer->StoreElementOfType(nullptr, kFbxLayerUV);
+            }
+        }
+        element->ClearArrays();
+        element->Release();
+    }
+}
+
+// By-edge values after the edges were rebuilt: old edge `origin[e]` gives edge e its value; -1 (a diagonal) gives
+// the zero value, or smooth for smoothing.
+void TriRemapEdgeValues(const FbxDynArray<TriEdgeJob>& jobs, const FbxDynArray<int32_t>& origin)
+{
+    for (const TriEdgeJob& job : jobs) {
+        FbxLayerChannelArray* array = job.array;
+        const int32_t type = array->GetElementType();
+        const int32_t oldCount = array->GetCount();
+        FbxDynArray<uint8_t> old;
+        uint32_t stride = 0;
+        if (oldCount > 0) {
+            const void* data = array->LockData(kFbxLockRead, type);
+            stride = array->ElementStride();
+            if (data != nullptr && old.Resize(oldCount * static_cast<int32_t>(stride))) {
+                std::memcpy(old.GetData(), data, static_cast<size_t>(oldCount) * stride);
+            }
+            void* pointer = const_cast<void*>(data);
+            if (data != nullptr) array->UnlockData(&pointer, type);
+        }
+        array->Clear();
+        array->Resize(origin.GetCount());
+        if (origin.GetCount() == 0) continue;
+        auto* data = static_cast<uint8_t*>(array->LockData(kFbxLockWrite, type));
+        if (data == nullptr) continue;
+        stride = array->ElementStride();
+        const int32_t readable = old.GetCount() > 0 ? oldCount : 0;
+        for (int32_t e = 0; e < origin.GetCount(); ++e) {
+            const int32_t from = origin[e];
+            if (from >= 0 && from < readable) {
+                std::memcpy(data + static_cast<size_t>(e) * stride, old.GetData() + static_cast<size_t>(from) * stride,
+                            stride);
+            } else if (from < 0 && job.smoothing && type == kFbxInt32Type) {
+                const int32_t smooth = 1;
+                std::memcpy(data + static_cast<size_t>(e) * stride, &smooth, sizeof(smooth));
+            }
+        }
+        void* pointer = data;
+        array->UnlockData(&pointer, type);
+    }
+}
+
+// The nodes an attribute hangs under, in connection order.
+void TriCollectNodes(FbxNodeAttribute* attribute, FbxDynArray<FbxNode*>& nodes)
+{
+    const FbxObjectQuery query = FbxObjectQuery::ObjectType(FbxNode::StaticClassId());
+    const int32_t count = attribute->RootProperty().GetDstObjectCountMatching(query);
+    for (int32_t i = 0; i < count; ++i) {
+        if (auto* node = static_cast<FbxNode*>(attribute->RootProperty().GetDstObjectMatching(query, i))) {
+            nodes.Add(node);
+        }
+    }
+}
+
+bool TriIsBadMesh(const FbxMesh& mesh)
+{
+    return mesh.GetControlPointsCount() <= 0 || mesh.HasBadPolygons();
+}
+
+} // namespace
+
+// ---- FbxMesh: the topology a triangulated mesh was made from ----
+
+void FbxMesh::ClearPolygons()
+{
+    m_polygons.Free();
+    m_polygonVertices.Free();
+}
+
+void FbxMesh::KeepSourceTopology(const FbxMesh& source)
+{
+    FbxMeshCopyArray(m_sourcePolygons, source.m_polygons);
+    FbxMeshCopyArray(m_sourcePolygonVertices, source.m_polygonVertices);
+    m_sourceControlPointCount = source.GetControlPointsCount();
+}
+
+bool FbxMesh::AppendTriangles(const int32_t* corners, int32_t triangleCount)
+{
+    if (triangleCount <= 0) return triangleCount == 0;
+    if (corners == nullptr) return false;
+    const int32_t firstPolygon = m_polygons.GetCount();
+    const int32_t firstVertex = m_polygonVertices.GetCount();
+    if (int64_t(firstVertex) + 3 * int64_t(triangleCount) > INT32_MAX) return false;
+    if (!m_polygons.Resize(firstPolygon + triangleCount)) return false;
+    if (!m_polygonVertices.Resize(firstVertex + 3 * triangleCount)) {
+        m_polygons.Resize(firstPolygon);
+        return false;
+    }
+    for (int32_t t = 0; t < triangleCount; ++t) {
+        m_polygons[firstPolygon + t] = PolygonRecord{firstVertex + 3 * t, 3, -1};
+    }
+    std::memcpy(m_polygonVertices.GetData() + firstVertex, corners, sizeof(int32_t) * 3 * size_t(triangleCount));
+    return true;
+}
+
+// ---- the converter ----
+
+int32_t FbxMeshConversion::FanTriangulationPattern(int32_t* out, int32_t n)
+{
+    if (out == nullptr || n < 3) return 0;
+    int32_t written = 0;
+    out[written++] = 0;
+    out[written++] = 1;
+    out[written++] = 2;
+    int32_t low = 2;
+    int32_t high = 0;
+    bool advanceLow = true;
+    for (int32_t triangle = 1; triangle < n - 2; ++triangle) {
+        if (advanceLow) {
+            out[written++] = low;
+            out[written++] = low + 1;
+            out[written++] = high;
+            ++low;
+        } else {
+            const int32_t previous = (high - 1 + n) % n;
+            out[written++] = high;
+            out[written++] = low;
+            out[written++] = previous;
+            high = previous;
+        }
+        advanceLow = !advanceLow;
+    }
+    return written;
+}
+
+// Shared body of both methods.
+FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
+{
+    if (source == nullptr || mManager == nullptr || TriIsBadMesh(*source)) return nullptr;
+
+    TriTriangles triangles;
+    if (!TriBuildTriangles(*source, strip, triangles)) return nullptr;
+    const int32_t triangleCount = triangles.polygonFirst[source->GetPolygonCount()];
+
+    FbxMesh* mesh = FbxMesh::Create(mManager, "");
+    if (mesh == nullptr) return nullptr;
+    mesh->Copy(*source);
+    TriDropForeignIndices(*mesh);
+
+    // Edge smoothing becomes smoothing groups while the edges still are the source's.
+    for (int32_t l = 0, n = 0; l < mesh->GetLayerCount(); ++l) {
+        const FbxGeometryLayer* layer = mesh->GetLayer(l);
+        if (layer == nullptr || layer->SmoothingElement() == nullptr) continue;
+        if (layer->SmoothingElement()->GetMappingMode() == FbxLayerChannel::eByEdge) {
+            ComputePolygonSmoothingFromEdgeSmoothing(mesh, n);
+        }
+        ++n;
+    }
+
+    const int32_t sourceEdges = source->EdgeCount();
+    const int32_t sourceVertices = source->GetPolygonVertexCount();
+
+    // The corners of every triangle as control points.
+    FbxDynArray<int32_t> cornerPoints;
+    if (!cornerPoints.Resize(3 * triangleCount)) {
+        mesh->Destroy();
+        return nullptr;
+    }
+    const int32_t* vertices = source->GetPolygonVertices();
+    for (int32_t p = 0; p < source->GetPolygonCount(); ++p) {
+        const int32_t start = source->PolygonFirstVertexIndex(p);
+        for (int32_t corner = 3 * triangles.polygonFirst[p]; corner < 3 * triangles.polygonFirst[p + 1]; ++corner) {
+            cornerPoints[corner] = vertices[start + triangles.local[corner]];
+        }
+    }
+
+    // The triangles, one polygon each (group -1). A by-polygon material index of the polygon reaches its
+    // triangles with the other by-polygon values below.
+    mesh->ClearPolygons();
+    if (mesh->GetLayer(0) == nullptr) mesh->CreateLayer();
+    if (!mesh->AppendTriangles(cornerPoints.GetData(), triangleCount)) {
+        mesh->Destroy();
+        return nullptr;
+    }
+
+    // Element values follow their corners and polygons; shape normals too.
+    FbxDynArray<TriCarryJob*> jobs;
+    FbxDynArray<TriEdgeJob> edgeJobs;
+    FbxDynArray<FbxLayerChannel*> edgeElements;
+    TriCollectJobs(*source, *mesh, jobs, edgeJobs, &edgeElements);
+    TriCollectShapeJobs(*mesh, jobs);
+    TriBeginJobs(jobs, 3 * triangleCount, triangleCount);
+    TriCarryAll(*source, triangles, jobs);
+    TriEndJobs(jobs);
+
+    // Edges: the projection method rebuilds them; the strip method keeps the source's and adds the diagonals.
+    FbxDynArray<int32_t> origin; // old edge of every new edge, -1 for a diagonal
+    if (sourceEdges > 0) {
+        if (!strip) {
+            mesh->BuildEdgeArray();
+            if (edgeJobs.GetCount() > 0) {
+                origin.Resize(mesh->EdgeCount());
+                source->BeginEdgeLookup();
+                for (int32_t e = 0; e < mesh->EdgeCount(); ++e) {
+                    int32_t a = -1, b = -1;
+                    bool reversed = false;
+                    mesh->EdgeVertices(e, a, b);
+                    origin[e] = source->FindEdgeIndex(a, b, reversed);
+                }
+                source->EndEdgeLookup();
+            }
+        } else {
+            // Source polygon vertex -> the new corner where the same boundary edge starts.
+            FbxDynArray<int32_t> map;
+            map.Resize(sourceVertices);
+            FbxDynArray<int32_t> diagonals;
+            for (int32_t p = 0; p < source->GetPolygonCount(); ++p) {
+                const int32_t n = source->PolygonSize(p);
+                const int32_t start = source->PolygonFirstVertexIndex(p);
+                const int32_t first = triangles.polygonFirst[p];
+                const int32_t end = triangles.polygonFirst[p + 1];
+                if (n <= 3) {
+                    for (int32_t j = 0; j < n; ++j) map[start + j] = 3 * first + j;
+                    continue;
+                }
+                for (int32_t corner = 3 * first; corner < 3 * end; ++corner) {
+                    const int32_t from = triangles.local[corner];
+                    const int32_t to = triangles.local[corner % 3 == 2 ? corner - 2 : corner + 1];
+                    if (to == (from + 1) % n) {
+                        map[start + from] = corner;
+                    } else {
+                        // A diagonal appears twice, once each way: its first appearance names it.
+                        bool seen = false;
+                        for (int32_t other = 3 * first; other < corner && !seen; ++other) {
+                            const int32_t f2 = triangles.local[other];
+                            const int32_t t2 = triangles.local[other % 3 == 2 ? other - 2 : other + 1];
+                            seen = (f2 == to && t2 == from) || (f2 == from && t2 == to);
+                        }
+                        if (!seen) diagonals.Add(corner);
+                    }
+                }
+            }
+            int32_t* edges = mesh->EdgeArrayData();
+            const int32_t inherited = mesh->EdgeCount();
+            for (int32_t e = 0; e < inherited; ++e) {
+                if (edges[e] >= 0 && edges[e] < sourceVertices) edges[e] = map[edges[e]];
+            }
+            mesh->SetEdgeCount(inherited + diagonals.GetCount());
+            edges = mesh->EdgeArrayData();
+            for (int32_t d = 0; d < diagonals.GetCount(); ++d) edges[inherited + d] = diagonals[d];
+            if (edgeJobs.GetCount() > 0) {
+                origin.Resize(mesh->EdgeCount());
+                for (int32_t e = 0; e < mesh->EdgeCount(); ++e) origin[e] = e < inherited ? e : -1;
+            }
+        }
+        if (edgeJobs.GetCount() > 0) TriRemapEdgeValues(edgeJobs, origin);
+    } else if (edgeElements.GetCount() > 0) {
+        // Without edges there is nothing a by-edge value could describe.
+        TriReleaseEdgeElements(*mesh, edgeElements);
+    }
+    return mesh;
+}
+
+FbxMesh* FbxMeshConversion::TriangulateMesh(FbxMesh* mesh)
+{
+    FbxMesh* result = TriangulateWith(mesh, false);
+    if (result != nullptr) result->KeepSourceTopology(*mesh);
+    return result;
+}
+
+FbxMesh* FbxMeshConversion::TriangulateMeshLegacy(FbxMesh* mesh)
+{
+    FbxMesh* result = TriangulateWith(mesh, true);
+    if (result != nullptr) result->KeepSourceTopology(*mesh);
+    return result;
+}
+
+FbxNodeAttribute* FbxMeshConversion::Triangulate(FbxNodeAttribute* attribute, bool replace, bool legacy)
+{
+    if (attribute == nullptr) return nullptr;
+    FbxNodeAttribute* result = nullptr;
+    switch (static_cast<FbxAttributeType>(attribute->GetAttributeType())) {
+    case FbxAttributeType::Mesh: {
+        auto* mesh = FbxDeformCast<FbxMesh>(attribute);
+        if (mesh == nullptr) return attribute;
+        if (mesh->IsTriangleMesh()) return attribute;
+        result = legacy ? TriangulateMeshLegacy(mesh) : TriangulateMesh(mesh);
+        break;
+    }
+    case FbxAttributeType::Nurbs:
+        result = ConvertNurbsToMesh(FbxDeformCast<FbxNurbs>(attribute));
+        break;
+    case FbxAttributeType::Patch:
+        result = ConvertPatchToMesh(FbxDeformCast<FbxPatch>(attribute));
+        break;
+    case FbxAttributeType::NurbsSurface: {
+        FbxNurbs* nurbs = ConvertNurbsSurfaceToNurbs(FbxDeformCast<FbxNurbsSurface>(attribute));
+        if (nurbs == nullptr) return nullptr;
+        result = ConvertNurbsToMesh(nurbs);
+        // The intermediate NURBS only served the tessellation.
+        FbxDynArray<FbxNode*> holders;
+        TriCollectNodes(nurbs, holders);
+        for (FbxNode* node : holders) node->RemoveNodeAttribute(nurbs);
+        RemoveBlendShapes(nurbs, true);
+        nurbs->Destroy();
+        break;
+    }
+    default:
+        return attribute;
+    }
+    if (result == nullptr) return nullptr;
+
+    auto* sourceGeometry = FbxDeformCast<FbxGeometry>(attribute);
+    auto* newGeometry = FbxDeformCast<FbxGeometry>(result);
+    if (sourceGeometry != nullptr && newGeometry != nullptr) {
+        if (auto* scene = FbxDeformCast<FbxScene>(attribute->GetScene())) {
+            CopyShapeAnimation(scene, sourceGeometry, newGeometry);
+        }
+    }
+    FbxDynArray<FbxNode*> nodes;
+    TriCollectNodes(attribute, nodes);
+    for (FbxNode* node : nodes) {
+        if (replace) node->RemoveNodeAttribute(attribute);
+        node->AddNodeAttribute(result);
+        node->DefaultAttributeIndex.Set(node->AttributeCount() - 1);
+    }
+    if (replace) {
+        if (sourceGeometry != nullptr) RemoveBlendShapes(sourceGeometry, true);
+        attribute->Destroy();
+    }
+    return result;
+}
+
+bool FbxMeshConversion::TriangulateScene(FbxScene* scene, bool replace, bool legacy)
+{
+    if (scene == nullptr) return false;
+    const FbxObjectQuery query = FbxObjectQuery::ObjectType(FbxNodeAttribute::StaticClassId());
+    FbxDynArray<FbxNodeAttribute*> attributes;
+    FbxDynArray<int32_t> destinations;
+    const int32_t count = scene->RootProperty().GetSrcObjectCountMatching(query);
+    for (int32_t i = 0; i < count; ++i) {
+        auto* attribute = static_cast<FbxNodeAttribute*>(scene->RootProperty().GetSrcObjectMatching(query, i));
+        if (attribute == nullptr) continue;
+        attributes.Add(attribute);
+        destinations.Add(attribute->RootProperty().GetDstObjectCount());
+    }
+    bool result = true;
+    for (int32_t i = 0; i < attributes.GetCount(); ++i) {
+        FbxNodeAttribute* attribute = attributes[i];
+        // An attribute taken apart with an earlier one (a target shape, say) has left the scene.
+        if (!scene->RootProperty().IsConnectedSrcObject(attribute)) continue;
+        FbxNodeAttribute* converted = Triangulate(attribute, replace, legacy);
+        if (converted == nullptr) {
+            result = false;
+            continue;
+        }
+        if (replace && converted == attribute) {
+            const int32_t now = attribute->RootProperty().GetDstObjectCount();
+            if (attribute->RootProperty().GetSrcObjectCount() == 0 && now <= 1 && now < destinations[i]) {
+                attribute->Destroy();
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace Tessarine::fbx

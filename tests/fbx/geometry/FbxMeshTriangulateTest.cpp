@@ -1,0 +1,534 @@
+#include <gtest/gtest.h>
+
+#include "FbxMeshTestSupport.h"
+
+#include <array>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "sdk/fbx/core/FbxDataTypes.h"
+#include "sdk/fbx/geometry/FbxBlendShape.h"
+#include "sdk/fbx/geometry/FbxCluster.h"
+#include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxMeshConversion.h"
+#include "sdk/fbx/geometry/FbxShape.h"
+#include "sdk/fbx/geometry/FbxSkin.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxScene.h"
+
+using namespace Tessarine::fbx;
+
+namespace {
+
+using Mapping = FbxLayerChannel::MappingInformationType;
+using Reference = FbxLayerChannel::ReferenceInformationType;
+
+struct TriVec {
+    double x, y, z;
+};
+TriVec TriSub(const TriVec& a, const TriVec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+TriVec TriCross(const TriVec& a, const TriVec& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double TriDot(const TriVec& a, const TriVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+TriVec TriPoint(const FbxMesh& mesh, int32_t index)
+{
+    const FbxVec4d p = mesh.GetControlPointAt(index);
+    return {p.x, p.y, p.z};
+}
+
+// Twice the vector area of a polygon (Newell).
+TriVec TriPolygonArea2(const std::vector<TriVec>& points)
+{
+    TriVec sum{0, 0, 0};
+    for (size_t i = 0; i < points.size(); ++i) {
+        const TriVec c = TriCross(points[i], points[(i + 1) % points.size()]);
+        sum = {sum.x + c.x, sum.y + c.y, sum.z + c.z};
+    }
+    return sum;
+}
+
+// A random simple polygon of n corners in a random (or a given axis-aligned) plane: convex on a circle, or concave
+// (star-shaped around its centre). The winding is random.
+std::vector<TriVec> TriRandomPolygon(std::mt19937& random, int32_t n, bool concave, int32_t orientation)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> angles(n);
+    for (int32_t i = 0; i < n; ++i) angles[i] = (i + 0.15 + 0.7 * unit(random)) * 2.0 * M_PI / n;
+    std::vector<std::array<double, 2>> flat(n);
+    for (int32_t i = 0; i < n; ++i) {
+        const double radius = concave ? 0.35 + 0.65 * unit(random) : 1.0;
+        flat[i] = {radius * std::cos(angles[i]), radius * std::sin(angles[i])};
+    }
+    if (unit(random) < 0.5) std::reverse(flat.begin(), flat.end());
+    // A frame: the six axis-aligned planes, each facing both ways through the winding, or a random rotation.
+    TriVec e1, e2;
+    if (orientation < 6) {
+        const TriVec axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        e1 = axes[orientation % 3];
+        e2 = axes[(orientation + 1) % 3];
+        if (orientation >= 3) e1 = {-e1.x, -e1.y, -e1.z};
+    } else {
+        std::normal_distribution<double> gauss;
+        TriVec a{gauss(random), gauss(random), gauss(random)};
+        TriVec b{gauss(random), gauss(random), gauss(random)};
+        const double la = std::sqrt(TriDot(a, a));
+        a = {a.x / la, a.y / la, a.z / la};
+        const double d = TriDot(a, b);
+        b = {b.x - d * a.x, b.y - d * a.y, b.z - d * a.z};
+        const double lb = std::sqrt(TriDot(b, b));
+        e1 = a;
+        e2 = {b.x / lb, b.y / lb, b.z / lb};
+    }
+    const TriVec offset{unit(random) * 10 - 5, unit(random) * 10 - 5, unit(random) * 10 - 5};
+    const double scale = 0.5 + 3.0 * unit(random);
+    std::vector<TriVec> out(n);
+    for (int32_t i = 0; i < n; ++i) {
+        const double u = flat[i][0] * scale, v = flat[i][1] * scale;
+        out[i] = {offset.x + u * e1.x + v * e2.x, offset.y + u * e1.y + v * e2.y, offset.z + u * e1.z + v * e2.z};
+    }
+    return out;
+}
+
+class TriangulateTest : public MeshTest::MeshEnv {
+protected:
+    void SetUp() override
+    {
+        MeshTest::MeshEnv::SetUp();
+        converter = std::make_unique<FbxMeshConversion>(manager);
+    }
+
+    template <typename T>
+    static T ValueAt(const FbxLayerChannelArray* array, int32_t index, int32_t code)
+    {
+        T value{};
+        array->GetAt(index, &value, code);
+        return value;
+    }
+
+    // A mesh of the polygons (each with its own control points) carrying, in layer 0: normals by polygon vertex
+    // (Direct, x = polygon vertex), UVs by polygon vertex (IndexToDirect, index 7 pv mod 11), materials by polygon
+    // (IndexToDirect, polygon mod 3), polygon groups by polygon (Direct, 100 + polygon), vertex colours by control
+    // point (Direct, r = point), holes by polygon, visibility by polygon vertex.
+    FbxMesh* MakeMesh(const std::vector<std::vector<TriVec>>& polygons)
+    {
+        FbxMesh* mesh = FbxMesh::Create(manager, "source");
+        int32_t points = 0;
+        for (const auto& polygon : polygons) points += int32_t(polygon.size());
+        mesh->InitControlPoints(points);
+        int32_t next = 0;
+        for (const auto& polygon : polygons) {
+            mesh->BeginPolygon(-1, -1, -1, false);
+            for (const TriVec& p : polygon) {
+                mesh->SetControlPointAt(FbxVec4d(p.x, p.y, p.z), next);
+                mesh->AddPolygon(next++);
+            }
+            mesh->EndPolygon();
+        }
+        if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
+        FbxGeometryLayer* layer = mesh->GetLayer(0);
+        const int32_t vertices = mesh->GetPolygonVertexCount();
+        const int32_t count = mesh->GetPolygonCount();
+
+        auto* normals = static_cast<FbxVec4dChannel*>(layer->CreateElementOfType(kFbxLayerNormal));
+        normals->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+        normals->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int32_t v = 0; v < vertices; ++v) {
+            const FbxVec4d n(v, 0, 1, 0);
+            normals->GetDirectArray()->Add(&n, kFbxDouble4Type);
+        }
+        auto* uvs = static_cast<FbxUVChannel*>(layer->CreateElementOfType(kFbxLayerTextureDiffuse, true));
+        uvs->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+        uvs->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+        for (int32_t i = 0; i < 11; ++i) {
+            const FbxVec2d uv(i, -i);
+            uvs->GetDirectArray()->Add(&uv, kFbxDouble2Type);
+        }
+        for (int32_t v = 0; v < vertices; ++v) {
+            const int32_t index = (7 * v) % 11;
+            uvs->GetIndexArray()->Add(&index, kFbxInt32Type);
+        }
+        auto* materials = static_cast<FbxMaterialChannel*>(layer->CreateElementOfType(kFbxLayerMaterial));
+        materials->SetMappingMode(FbxLayerChannel::eByPolygon);
+        materials->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+        for (int32_t p = 0; p < count; ++p) {
+            const int32_t index = p % 3;
+            materials->GetIndexArray()->Add(&index, kFbxInt32Type);
+        }
+        auto* groups = layer->CreateElementOfType(kFbxLayerPolygonGroup);
+        groups->SetMappingMode(FbxLayerChannel::eByPolygon);
+        groups->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int32_t p = 0; p < count; ++p) {
+            const int32_t value = 100 + p;
+            groups->GetDirectArray()->Add(&value, kFbxInt32Type);
+        }
+        auto* colours = layer->CreateElementOfType(kFbxLayerVertexColor);
+        colours->SetMappingMode(FbxLayerChannel::eByVertice);
+        colours->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int32_t c = 0; c < points; ++c) {
+            const FbxRgbaValue colour(c, 0, 0, 1);
+            colours->GetDirectArray()->Add(&colour, kFbxDouble4Type);
+        }
+        auto* holes = layer->CreateElementOfType(kFbxLayerHole);
+        holes->SetMappingMode(FbxLayerChannel::eByPolygon);
+        holes->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int32_t p = 0; p < count; ++p) {
+            const bool hole = p % 2 == 1;
+            holes->GetDirectArray()->Add(&hole, kFbxBoolType);
+        }
+        auto* visibility = layer->CreateElementOfType(kFbxLayerVisibility);
+        visibility->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+        visibility->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int32_t v = 0; v < vertices; ++v) {
+            const bool visible = v % 3 != 0;
+            visibility->GetDirectArray()->Add(&visible, kFbxBoolType);
+        }
+        return mesh;
+    }
+
+    // Checks a triangulation of `source` against the source polygons: n - 2 triangles each, area kept, winding kept
+    // (each triangle when `eachTriangleFacing`), and every carried value at its corner.
+    void CheckTriangulation(const FbxMesh& source, const FbxMesh& result, bool eachTriangleFacing)
+    {
+        const FbxGeometryLayer* from = source.GetLayer(0);
+        const FbxGeometryLayer* to = result.GetLayer(0);
+        ASSERT_NE(to, nullptr);
+        ASSERT_TRUE(result.IsTriangleMesh());
+        int32_t triangle = 0;
+        for (int32_t p = 0; p < source.GetPolygonCount(); ++p) {
+            const int32_t n = source.PolygonSize(p);
+            const int32_t start = source.PolygonFirstVertexIndex(p);
+            std::vector<TriVec> corners;
+            for (int32_t i = 0; i < n; ++i) corners.push_back(TriPoint(source, source.GetPolygonVertex(p, i)));
+            const TriVec area2 = TriPolygonArea2(corners);
+            const double length = std::sqrt(TriDot(area2, area2));
+            const TriVec normal{area2.x / length, area2.y / length, area2.z / length};
+            double sum = 0.0;
+            for (int32_t t = 0; t < n - 2; ++t, ++triangle) {
+                ASSERT_LT(triangle, result.GetPolygonCount()) << "polygon " << p << " of " << n;
+                std::vector<TriVec> tri;
+                for (int32_t q = 0; q < 3; ++q) {
+                    const int32_t corner = 3 * triangle + q;
+                    const int32_t point = result.GetPolygonVertex(triangle, q);
+                    tri.push_back(TriPoint(result, point));
+                    // The normal's x names the source polygon vertex the corner came from.
+                    const FbxVec4d value = to->GetNormals()->GetDirectArray()->GetVec4dAt(corner);
+                    const int32_t sourceVertex = int32_t(value.x);
+                    ASSERT_GE(sourceVertex, start);
+                    ASSERT_LT(sourceVertex, start + n);
+                    ASSERT_EQ(source.GetPolygonVertices()[sourceVertex], point);
+                    EXPECT_EQ(ValueAt<int32_t>(to->GetUVs()->GetIndexArray(), corner, kFbxInt32Type),
+                              (7 * sourceVertex) % 11);
+                    EXPECT_EQ(ValueAt<bool>(to->VisibilityElement()->GetDirectArray(), corner, kFbxBoolType),
+                              sourceVertex % 3 != 0);
+                }
+                EXPECT_EQ(ValueAt<int32_t>(to->GetMaterials()->GetIndexArray(), triangle, kFbxInt32Type), p % 3);
+                EXPECT_EQ(ValueAt<int32_t>(to->PolygonGroupElement()->GetDirectArray(), triangle, kFbxInt32Type),
+                          100 + p);
+                EXPECT_EQ(ValueAt<bool>(to->HoleElement()->GetDirectArray(), triangle, kFbxBoolType), p % 2 == 1);
+                const double facing = TriDot(TriCross(TriSub(tri[1], tri[0]), TriSub(tri[2], tri[0])), normal);
+                if (eachTriangleFacing) {
+                    EXPECT_GT(facing, -1e-9 * length) << "polygon " << p << " of " << n;
+                }
+                sum += facing;
+            }
+            EXPECT_NEAR(sum, length, 1e-7 * length) << "polygon " << p << " of " << n;
+        }
+        EXPECT_EQ(triangle, result.GetPolygonCount());
+        // Per-control-point values and the UV values stay as they were.
+        EXPECT_TRUE(to->VertexColorElement()->GetDirectArray()->SameContent(*from->VertexColorElement()->GetDirectArray()));
+        EXPECT_TRUE(to->GetUVs()->GetDirectArray()->SameContent(*from->GetUVs()->GetDirectArray()));
+        EXPECT_EQ(to->GetNormals()->GetDirectArray()->GetCount(), 3 * result.GetPolygonCount());
+    }
+
+    std::unique_ptr<FbxMeshConversion> converter;
+};
+
+TEST_F(TriangulateTest, StripPatternOfAnNGon)
+{
+    std::vector<int32_t> out(3 * 8, -9);
+    EXPECT_EQ(FbxMeshConversion::FanTriangulationPattern(out.data(), 6), 12);
+    EXPECT_EQ(std::vector<int32_t>(out.begin(), out.begin() + 12),
+              (std::vector<int32_t>{0, 1, 2, 2, 3, 0, 0, 3, 5, 3, 4, 5}));
+    EXPECT_EQ(FbxMeshConversion::FanTriangulationPattern(out.data(), 4), 6);
+    EXPECT_EQ(std::vector<int32_t>(out.begin(), out.begin() + 6), (std::vector<int32_t>{0, 1, 2, 2, 3, 0}));
+    EXPECT_EQ(FbxMeshConversion::FanTriangulationPattern(out.data(), 3), 3);
+    EXPECT_EQ(FbxMeshConversion::FanTriangulationPattern(out.data(), 2), 0);
+    EXPECT_EQ(FbxMeshConversion::FanTriangulationPattern(nullptr, 6), 0);
+}
+
+// Random convex and concave planar polygons of 3 to 200 corners in every orientation, by both methods.
+TEST_F(TriangulateTest, RandomPolygonsKeepCountAreaWindingAndValues)
+{
+    std::mt19937 random(112);
+    std::uniform_int_distribution<int32_t> sizes(3, 200);
+    for (const bool concave : {false, true}) {
+        std::vector<std::vector<TriVec>> polygons;
+        for (int32_t i = 0; i < 36; ++i) {
+            const int32_t n = i < 6 ? 3 + 7 * i : (i < 8 ? 200 : (i < 14 ? 4 : sizes(random)));
+            polygons.push_back(TriRandomPolygon(random, n, concave, i % 12));
+        }
+        FbxMesh* source = MakeMesh(polygons);
+        for (const bool legacy : {false, true}) {
+            SCOPED_TRACE(std::string(concave ? "concave" : "convex") + (legacy ? " strip" : " projection"));
+            FbxMesh* result = legacy ? converter->TriangulateMeshLegacy(source) : converter->TriangulateMesh(source);
+            ASSERT_NE(result, nullptr);
+            ASSERT_NE(result, source);
+            // The strip pattern can fold over a concave polygon; the projection method never does.
+            CheckTriangulation(*source, *result, !(legacy && concave));
+            result->Destroy();
+        }
+        // The source is untouched.
+        EXPECT_FALSE(source->IsTriangleMesh());
+        source->Destroy();
+    }
+}
+
+// Collinear corners give the planar triangulator nothing to work with: the strip pattern takes over.
+TEST_F(TriangulateTest, DegeneratePolygonFallsBackToStrip)
+{
+    FbxMesh* mesh = Make(5, {{0, 1, 2, 3, 4}});
+    for (int32_t i = 0; i < 5; ++i) mesh->SetControlPointAt(FbxVec4d(i, 2 * i, 0), i);
+    FbxMesh* result = converter->TriangulateMesh(mesh);
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->GetPolygonCount(), 3);
+    const std::vector<int32_t> expected{0, 1, 2, 2, 3, 0, 0, 3, 4};
+    EXPECT_EQ(std::vector<int32_t>(result->GetPolygonVertices(), result->GetPolygonVertices() + 9), expected);
+}
+
+TEST_F(TriangulateTest, BadMeshesGiveNullAndTriangleMeshesComeBackUnchanged)
+{
+    // Fewer than three corners, a repeated control point, a corner outside the control points, no control point.
+    const std::vector<std::vector<int32_t>> bad[] = {{{0, 1}}, {{0, 1, 1, 2}}, {{0, 1, 2, 9}}};
+    for (const auto& polygons : bad) {
+        FbxMesh* mesh = FbxMesh::Create(manager, "bad");
+        mesh->InitControlPoints(4);
+        for (const auto& polygon : polygons) {
+            mesh->BeginPolygon();
+            for (int32_t point : polygon) mesh->AddPolygon(point);
+            mesh->EndPolygon();
+        }
+        EXPECT_EQ(converter->Triangulate(mesh, false, false), nullptr);
+        EXPECT_EQ(converter->Triangulate(mesh, true, true), nullptr);
+        EXPECT_EQ(converter->TriangulateMesh(mesh), nullptr);
+        EXPECT_EQ(mesh->GetPolygonCount(), 1);
+    }
+    FbxMesh* empty = Make(0, {{0, 1, 2, 3}});
+    EXPECT_EQ(converter->Triangulate(empty, false, false), nullptr);
+    EXPECT_EQ(converter->Triangulate(nullptr, true, false), nullptr);
+    EXPECT_FALSE(converter->TriangulateScene(nullptr, true, false));
+
+    FbxMesh* triangles = Make(4, {{0, 1, 2}, {0, 2, 3}});
+    EXPECT_EQ(converter->Triangulate(triangles, true, false), triangles);
+    EXPECT_EQ(converter->Triangulate(triangles, true, true), triangles);
+    FbxMesh* none = Make(4, {});
+    EXPECT_EQ(converter->Triangulate(none, true, false), none);
+}
+
+// A mesh shared by three nodes is replaced on all of them; a triangle mesh stays; a bad mesh makes the scene's answer
+// false while the others are still converted.
+TEST_F(TriangulateTest, SceneReplacesSharedAttributesOnEveryNode)
+{
+    FbxScene* scene = FbxScene::Create(manager, "scene");
+    ASSERT_NE(scene, nullptr);
+    FbxMesh* shared = FbxMesh::CreateIn(scene, "shared");
+    shared->InitControlPoints(4);
+    MeshTest::AddPolygons(*shared, {{0, 1, 2, 3}});
+    FbxMesh* triangles = FbxMesh::CreateIn(scene, "triangles");
+    triangles->InitControlPoints(3);
+    MeshTest::AddPolygons(*triangles, {{0, 1, 2}});
+    FbxMesh* bad = FbxMesh::CreateIn(scene, "bad");
+    bad->InitControlPoints(4);
+    MeshTest::AddPolygons(*bad, {{0, 1, 1, 2}});
+    std::vector<FbxNode*> nodes;
+    for (int32_t i = 0; i < 5; ++i) {
+        FbxNode* node = FbxNode::CreateIn(scene, "node");
+        scene->GetRootNode()->AddChild(node);
+        nodes.push_back(node);
+    }
+    for (int32_t i = 0; i < 3; ++i) nodes[i]->AddNodeAttribute(shared);
+    nodes[3]->AddNodeAttribute(triangles);
+    nodes[4]->AddNodeAttribute(bad);
+
+    EXPECT_FALSE(converter->TriangulateScene(scene, true, false));
+    FbxMesh* converted = nodes[0]->GetMesh();
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(converted->GetPolygonCount(), 2);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(nodes[i]->GetNodeAttribute(), converted) << i;
+        EXPECT_EQ(nodes[i]->AttributeCount(), 1) << i;
+    }
+    EXPECT_EQ(nodes[3]->GetNodeAttribute(), triangles);
+    EXPECT_EQ(nodes[4]->GetNodeAttribute(), bad);
+    EXPECT_EQ(bad->GetPolygonCount(), 1);
+
+    // Without replace the new mesh joins the node as its default attribute, after the old one.
+    FbxMesh* quad = FbxMesh::CreateIn(scene, "quad");
+    quad->InitControlPoints(4);
+    MeshTest::AddPolygons(*quad, {{0, 1, 2, 3}});
+    nodes[3]->AddNodeAttribute(quad);
+    auto* kept = converter->Triangulate(quad, false, true);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(nodes[3]->AttributeCount(), 3);
+    EXPECT_EQ(nodes[3]->GetNodeAttribute(), kept);
+    EXPECT_EQ(nodes[3]->GetNodeAttributeByIndex(1), quad);
+}
+
+// The strip method keeps the source's edges (each still joins the same control points) and adds n - 3 diagonals per
+// polygon; by-edge values follow (diagonals get zero). The projection method rebuilds the edges; by-edge values
+// follow the control points. Without edges, a by-edge element has nothing to describe and goes.
+TEST_F(TriangulateTest, EdgesAndByEdgeValuesFollowTheTriangles)
+{
+    for (const bool legacy : {true, false}) {
+        FbxMesh* mesh = Make(10, {{0, 1, 2, 3, 4, 5}, {5, 4, 6, 7}, {7, 6, 8}, {0, 5, 7, 9}});
+        const double xy[10][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}, {1, 2}, {0, 2}, {1, 3}, {-1, 1}};
+        for (int32_t i = 0; i < 10; ++i) mesh->SetControlPointAt(FbxVec4d(xy[i][0], xy[i][1], 0), i);
+        mesh->BuildEdgeArray();
+        const int32_t edges = mesh->EdgeCount();
+        FbxDoubleChannel* creases = mesh->AddEdgeCreaseElement();
+        ASSERT_NE(creases, nullptr);
+        creases->SetMappingMode(FbxLayerChannel::eByEdge);
+        std::vector<std::pair<int32_t, int32_t>> ends;
+        for (int32_t e = 0; e < edges; ++e) {
+            int32_t a, b;
+            mesh->EdgeVertices(e, a, b);
+            ends.emplace_back(a, b);
+            const double value = 1.0 + e;
+            creases->GetDirectArray()->Add(&value, kFbxDoubleType);
+        }
+        FbxMesh* result = legacy ? converter->TriangulateMeshLegacy(mesh) : converter->TriangulateMesh(mesh);
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(result->GetPolygonCount(), 4 + 2 + 1 + 2);
+        ASSERT_EQ(result->EdgeCount(), edges + 3 + 1 + 0 + 1);
+        const FbxDoubleChannel* carried = result->GetLayer(0)->EdgeCreaseElement();
+        ASSERT_NE(carried, nullptr);
+        ASSERT_EQ(carried->GetDirectArray()->GetCount(), result->EdgeCount());
+        for (int32_t e = 0; e < result->EdgeCount(); ++e) {
+            int32_t a, b;
+            result->EdgeVertices(e, a, b);
+            int32_t old = -1;
+            for (int32_t k = 0; k < edges; ++k) {
+                if ((ends[k].first == a && ends[k].second == b) || (ends[k].first == b && ends[k].second == a)) old = k;
+            }
+            if (legacy && e < edges) {
+                EXPECT_EQ(std::make_pair(a, b), ends[e]) << e;
+            }
+            EXPECT_EQ(carried->GetDirectArray()->GetDoubleAt(e), old >= 0 ? 1.0 + old : 0.0) << e;
+        }
+        result->Destroy();
+
+        // The same mesh without edges loses its by-edge element.
+        mesh->SetEdgeCount(0);
+        result = legacy ? converter->TriangulateMeshLegacy(mesh) : converter->TriangulateMesh(mesh);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->EdgeCount(), 0);
+        EXPECT_EQ(result->GetLayer(0)->EdgeCreaseElement(), nullptr);
+    }
+}
+
+// User data by polygon vertex follows its corners; a vertex crease (by control point) keeps its values.
+TEST_F(TriangulateTest, UserDataAndCreasesMatchTheTriangles)
+{
+    FbxMesh* mesh = Make(5, {{0, 1, 2, 3, 4}});
+    const double xy[5][2] = {{0, 0}, {2, 0}, {2, 2}, {1, 0.5}, {0, 2}};
+    for (int32_t i = 0; i < 5; ++i) mesh->SetControlPointAt(FbxVec4d(xy[i][0], xy[i][1], 0), i);
+    if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
+    const FbxValueType types[1] = {FbxDataTypeHandle(FbxDataTypeIndex::Float)};
+    const char* names[1] = {"weight"};
+    FbxUserDataChannel* data = CreateUserDataChannel(mesh, "data", 7, types, names, 1);
+    ASSERT_NE(data, nullptr);
+    data->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+    data->ResizeAllFields(5);
+    for (int32_t v = 0; v < 5; ++v) {
+        const float value = 10.0f + float(v);
+        data->GetFieldArray(0)->SetAt(v, &value, kFbxFloatType);
+    }
+    mesh->GetLayer(0)->StoreUserDataElement(data);
+    FbxDoubleChannel* creases = mesh->AddVertexCreaseElement();
+    ASSERT_NE(creases, nullptr);
+    creases->SetMappingMode(FbxLayerChannel::eByVertice);
+    for (int32_t c = 0; c < 5; ++c) {
+        const double value = 0.5 * c;
+        creases->GetDirectArray()->Add(&value, kFbxDoubleType);
+    }
+    ASSERT_EQ(mesh->GetVertexCrease(3), 1.5);
+
+    for (const bool legacy : {false, true}) {
+        FbxMesh* result = legacy ? converter->TriangulateMeshLegacy(mesh) : converter->TriangulateMesh(mesh);
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(result->GetPolygonCount(), 3);
+        const FbxUserDataChannel* carried = result->GetLayer(0)->UserDataElement();
+        ASSERT_NE(carried, nullptr);
+        ASSERT_EQ(carried->GetFieldArray(0)->GetCount(), 9);
+        for (int32_t corner = 0; corner < 9; ++corner) {
+            const int32_t point = result->GetPolygonVertices()[corner];
+            EXPECT_EQ(carried->GetFieldArray(0)->GetFloatAt(corner), 10.0f + float(point)) << corner;
+        }
+        for (int32_t c = 0; c < 5; ++c) EXPECT_EQ(result->GetVertexCrease(c), 0.5 * c);
+    }
+}
+
+// Shape normals by polygon vertex follow the corners; cluster and shape indices that name no control point are
+// dropped rather than carried into the new mesh.
+TEST_F(TriangulateTest, ShapesAndClustersStayWithinTheControlPoints)
+{
+    FbxMesh* mesh = Make(4, {{0, 1, 2, 3}});
+    const double xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int32_t i = 0; i < 4; ++i) mesh->SetControlPointAt(FbxVec4d(xy[i][0], xy[i][1], 0), i);
+    FbxSkin* skin = FbxSkin::Create(manager, "skin");
+    FbxCluster* cluster = FbxCluster::Create(manager, "cluster");
+    cluster->AddControlPointIndex(2, 0.5);
+    cluster->AddControlPointIndex(1000000000, 1.0);
+    cluster->AddControlPointIndex(-3, 1.0);
+    cluster->AddControlPointIndex(3, 0.25);
+    skin->AddCluster(cluster);
+    mesh->AttachDeformer(skin);
+    FbxShape* shape = FbxShape::Create(manager, "target");
+    shape->InitControlPoints(4);
+    shape->AddControlPointIndex(1);
+    shape->AddControlPointIndex(1000000000);
+    if (shape->GetLayerCount() == 0) shape->CreateLayer();
+    auto* normals = static_cast<FbxVec4dChannel*>(shape->GetLayer(0)->CreateElementOfType(kFbxLayerNormal));
+    normals->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+    for (int32_t v = 0; v < 4; ++v) {
+        const FbxVec4d n(v, 0, 1, 0);
+        normals->GetDirectArray()->Add(&n, kFbxDouble4Type);
+    }
+    FbxBlendShape* blendShape = FbxBlendShape::Create(manager, "blend");
+    FbxBlendShapeChannel* channel = FbxBlendShapeChannel::Create(manager, "channel");
+    ASSERT_GE(mesh->AttachDeformer(blendShape), 0);
+    ASSERT_TRUE(blendShape->AddBlendShapeChannel(channel));
+    ASSERT_TRUE(channel->AddTargetShape(shape));
+
+    for (const bool legacy : {false, true}) {
+        FbxMesh* result = legacy ? converter->TriangulateMeshLegacy(mesh) : converter->TriangulateMesh(mesh);
+        ASSERT_NE(result, nullptr);
+        auto* newSkin = static_cast<FbxSkin*>(result->GetDeformer(0, FbxGeometry::eSkin));
+        ASSERT_NE(newSkin, nullptr);
+        const FbxCluster* newCluster = newSkin->GetCluster(0);
+        ASSERT_NE(newCluster, nullptr);
+        ASSERT_EQ(newCluster->GetControlPointIndicesCount(), 2);
+        EXPECT_EQ(newCluster->GetControlPointIndices()[0], 2);
+        EXPECT_EQ(newCluster->GetControlPointIndices()[1], 3);
+        EXPECT_EQ(newCluster->GetControlPointWeights()[1], 0.25);
+        const FbxShape* newShape = result->GetShape(0, 0, 0);
+        ASSERT_NE(newShape, nullptr);
+        ASSERT_NE(newShape, shape);
+        ASSERT_EQ(newShape->GetControlPointIndicesCount(), 1);
+        const FbxVec4dChannel* carried = newShape->GetLayer(0)->GetNormals();
+        ASSERT_EQ(carried->GetDirectArray()->GetCount(), 6);
+        for (int32_t corner = 0; corner < 6; ++corner) {
+            EXPECT_EQ(carried->GetDirectArray()->GetVec4dAt(corner).x, result->GetPolygonVertices()[corner]);
+        }
+        // The source's own shape is left alone.
+        EXPECT_EQ(normals->GetDirectArray()->GetCount(), 4);
+    }
+}
+
+} // namespace
