@@ -660,7 +660,6 @@ FbxOpticalReference* FbxNode::GetOpticalReference()
 }
 
 // LOD groups and cached effects come with later parts of the library.
-FbxLODGroup* FbxNode::GetLodGroup() { return nullptr; }
 FbxCachedEffect* FbxNode::GetCachedEffect() { return nullptr; }
 
 } // namespace Tessarine::fbx
