@@ -60,9 +60,9 @@ public:
 
     // --- entries ---
     // The index of the node's entry: a new one (with a copy of the matrix), or the existing one whose matrix
-    // and local flag stay as they were. -1 for a null node, for a node this pose holds with another matrix, and,
-    // in a bind pose without allowMultiple, for a node another bind pose of the manager's scenes holds with
-    // another matrix (matrices compare within 1e-6 per element).
+    // and local flag stay as they were. -1 for a null node and, without allowMultiple, for a node this pose holds
+    // with another matrix or (in a bind pose) that another bind pose of the manager's scenes holds with another
+    // matrix (matrices compare within 1e-6 per element).
     int32_t Add(FbxNode* node, const FbxMatrix4x4& matrix, bool localMatrix = false, bool allowMultiple = true);
     // Removes one entry; later entries move down and "Nodes" is reconnected in the new order. Nothing for an
     // index outside 0..count-1.
@@ -146,5 +146,8 @@ private:
     mutable FbxDynArray<FbxPoseEntry*> mEntries;
     mutable bool mStaleLinks = false;
 };
+
+// Fills the pose class's creation routine into its row of a table of FbxRegisteredClassCount callbacks.
+void FbxInstallPoseClassAllocators(FbxAllocateCallback* rows);
 
 } // namespace Tessarine::fbx
