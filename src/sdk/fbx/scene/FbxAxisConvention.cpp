@@ -20,7 +20,7 @@ namespace {
 
 // The six values of each preset: up axis, up sign, front axis, front sign, coordinate axis, coordinate sign.
 constexpr int32_t kPresets[FbxAxisConvention::kPresetCount][6] = {
-        {2, 1, 1, -1, 0, 1}, {1, 1, 2, 1, 0, 1}, {2, 1, 1, -1, 0, 1}, {1, 1, 2, 1, 0, 1},
+        {2, 1, 1, -1, 0, 1}, {1, 1, 2, 1, 0, 1},  {2, 1, 1, -1, 0, 1}, {1, 1, 2, 1, 0, 1},
         {1, 1, 2, 1, 0, 1},  {1, 1, 2, 1, 0, -1}, {1, 1, 2, 1, 0, -1},
 };
 
@@ -164,7 +164,9 @@ FbxAxisConvention FbxAxisConvention::FromPreset(int32_t index)
 FbxAxisConvention::FbxAxisConvention(int32_t upCode, int32_t frontCode, int32_t coordSystem)
 {
     // Codes beyond the three axes are held to the last one so that every value stays an axis.
-    const auto clampIndex = [](int32_t index, int32_t count) { return index < 0 ? 0 : (index >= count ? count - 1 : index); };
+    const auto clampIndex = [](int32_t index, int32_t count) {
+        return index < 0 ? 0 : (index >= count ? count - 1 : index);
+    };
     int32_t axes[3] = {0, 1, 2};
     upAxis = axes[clampIndex(AxisCodeToIndex(upCode), 3)];
     upSign = upCode >= 0 ? 1 : -1;
@@ -259,7 +261,8 @@ void FbxAxisConvention::ConvertNodes(FbxNode* root, const FbxAxisConvention& sou
         collector.Collect(root, FbxNodeCurveCollector::eChildren);
         for (FbxAnimCurveNode* curveNode : collector.GetTranslationCurveNodes())
             ConvertTranslationCurveNode(curveNode, *this, source, factors);
-        for (FbxNode* node : collector.GetNodes()) WriteVector(node->LclTranslation, ConvertVector(source, ReadVector(node->LclTranslation)));
+        for (FbxNode* node : collector.GetNodes())
+            WriteVector(node->LclTranslation, ConvertVector(source, ReadVector(node->LclTranslation)));
         for (FbxNode* node : collector.GetNodes()) {
             if (!node->GetRotationActive()) {
                 const FbxVec4d zero(0.0, 0.0, 0.0, 0.0);
@@ -303,7 +306,8 @@ void FbxAxisConvention::ConvertNodes(FbxNode* root, const FbxAxisConvention& sou
                 FbxAffineMatrix matrix;
                 cluster->StoreMeshBindMatrix(conversion.Multiply(cluster->GetTransformMatrix(matrix)));
                 cluster->StoreLinkBindMatrix(conversion.Multiply(cluster->GetTransformLinkMatrix(matrix)));
-                cluster->StoreAssociateModelMatrix(conversion.Multiply(cluster->GetTransformAssociateModelMatrix(matrix)));
+                cluster->StoreAssociateModelMatrix(
+                        conversion.Multiply(cluster->GetTransformAssociateModelMatrix(matrix)));
             }
         }
     }

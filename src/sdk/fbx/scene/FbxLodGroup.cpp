@@ -113,8 +113,8 @@ bool FbxLODGroup::WriteDisplayLevelValue(int32_t level, int32_t value)
     const LevelName name(level);
     FbxObjectProperty child = mDisplayLevels.FindChild(name.text, true);
     if (!child.IsValid() && level == count) {
-        child = FbxObjectProperty::CreateChild(mDisplayLevels, FbxDataTypeHandle(FbxDataTypeIndex::Enum), name.text,
-                                               "", true);
+        child = FbxObjectProperty::CreateChild(mDisplayLevels, FbxDataTypeHandle(FbxDataTypeIndex::Enum), name.text, "",
+                                               true);
         if (child.IsValid()) ++mDisplayLevelCount;
     }
     if (!child.IsValid()) return false;

@@ -16,9 +16,8 @@ double GuardedFactor(double factor)
 }
 
 // Plural names of the predefined units, in preset order.
-const char* const kDescriptions[FbxUnitPresetCount] = {"Millimeters", "Centimeters", "Decimeters",
-                                                       "Meters",      "Kilometers",  "Inches",
-                                                       "Feet",        "Yards",       "Miles"};
+const char* const kDescriptions[FbxUnitPresetCount] = {
+        "Millimeters", "Centimeters", "Decimeters", "Meters", "Kilometers", "Inches", "Feet", "Yards", "Miles"};
 
 } // namespace
 
@@ -41,7 +40,8 @@ FbxText FbxUnitScale::GetScaleFactorDescription() const
 {
     const FbxUnitPreset* presets = FbxUnitPresets();
     for (int i = 0; i < FbxUnitPresetCount; ++i) {
-        if (*this == FbxUnitScale(presets[i].centimetresPerUnit, presets[i].multiplier)) return FbxText(kDescriptions[i]);
+        if (*this == FbxUnitScale(presets[i].centimetresPerUnit, presets[i].multiplier))
+            return FbxText(kDescriptions[i]);
     }
     return FbxText("Custom unit");
 }

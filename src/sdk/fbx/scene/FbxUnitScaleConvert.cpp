@@ -69,8 +69,8 @@ FbxAffineMatrix LocalTransformAtInfinity(FbxNode* node)
                                             false, true);
 }
 
-const char* const kLightSizeProperties[] = {"illuminanceAt",   "disc_radius",     "cylinder_radius", "sphere_radius",
-                                            "rectangle_width", "rectangle_length"};
+const char* const kLightSizeProperties[] = {"illuminanceAt", "disc_radius",     "cylinder_radius",
+                                            "sphere_radius", "rectangle_width", "rectangle_length"};
 
 } // namespace
 
@@ -211,19 +211,23 @@ void FbxUnitScale::AdjustPivots(FbxNode* node, double factor, const FbxAffineMat
                                            .Multiply(Translation(translation / factor))
                                            .Multiply(Translation(offset))
                                            .Multiply(RotationAbout(pivot, rotation));
-    const FbxAffineMatrix current = Translation(translation).Multiply(Translation(offset)).Multiply(RotationAbout(pivot, rotation));
+    const FbxAffineMatrix current =
+            Translation(translation).Multiply(Translation(offset)).Multiply(RotationAbout(pivot, rotation));
     FbxVec4d newPivot = current.Inverse().TransformPoint(scaled.TransformPoint(pivot));
     newPivot.w = pivot.w;
     node->AssignPivotRotationPivot(0, newPivot);
 
     // The offset that keeps the rotation where it was about the new pivot.
-    const FbxAffineMatrix keep = Translation(offset).Multiply(RotationAbout(pivot, rotation)).Multiply(RotationAbout(newPivot, rotation).Inverse());
+    const FbxAffineMatrix keep = Translation(offset)
+                                         .Multiply(RotationAbout(pivot, rotation))
+                                         .Multiply(RotationAbout(newPivot, rotation).Inverse());
     FbxVec4d newOffset = keep.GetTranslation();
     newOffset.w = offset.w;
     node->AssignPivotRotationOffset(0, newOffset);
 
     // The scaling offset that makes up the rest of the scaled former transform.
-    const FbxAffineMatrix rotated = Translation(translation).Multiply(Translation(newOffset)).Multiply(RotationAbout(newPivot, rotation));
+    const FbxAffineMatrix rotated =
+            Translation(translation).Multiply(Translation(newOffset)).Multiply(RotationAbout(newPivot, rotation));
     const FbxAffineMatrix scalingPart =
             Translation(scalingPivot).Multiply(Scaling(scaling)).Multiply(Translation(scalingPivot).Inverse());
     FbxVec4d scalingOffset = rotated.Inverse()
