@@ -34,19 +34,6 @@ int32_t HandednessTerms(int32_t upAxis, int32_t frontAxis)
     return a * b;
 }
 
-FbxVec4d ReadVector(const FbxDouble3Property& property)
-{
-    double values[3] = {0.0, 0.0, 0.0};
-    property.Get(values);
-    return {values[0], values[1], values[2]};
-}
-
-void WriteVector(FbxDouble3Property& property, const FbxVec4d& value)
-{
-    const double values[3] = {value.x, value.y, value.z};
-    property.Set(values);
-}
-
 FbxAffineMatrix TranslationMatrix(const FbxVec4d& translation)
 {
     FbxAffineMatrix matrix;
@@ -124,6 +111,38 @@ void ConvertTranslationLimits(FbxNode* node, const FbxAxisConvention& target, co
 }
 
 } // namespace
+
+FbxVec4d FbxReadDouble3(const FbxDouble3Property& property)
+{
+    double values[3] = {0.0, 0.0, 0.0};
+    property.Get(values);
+    return {values[0], values[1], values[2]};
+}
+
+void FbxWriteDouble3(FbxDouble3Property& property, const FbxVec4d& value)
+{
+    const double values[3] = {value.x, value.y, value.z};
+    property.Set(values);
+}
+
+void FbxConvertClusterMatrices(FbxNode* node, const FbxAffineMatrix& conversion)
+{
+    FbxGeometry* geometry = node != nullptr ? node->GetGeometry() : nullptr;
+    if (geometry == nullptr) return;
+    const int32_t skins = geometry->GetDeformerCount(FbxDeformer::eSkin);
+    for (int32_t s = 0; s < skins; ++s) {
+        auto* skin = static_cast<FbxSkin*>(geometry->GetDeformer(s, FbxDeformer::eSkin));
+        if (skin == nullptr) continue;
+        for (int32_t c = 0; c < skin->GetClusterCount(); ++c) {
+            FbxCluster* cluster = skin->GetCluster(c);
+            if (cluster == nullptr) continue;
+            FbxAffineMatrix matrix;
+            cluster->StoreMeshBindMatrix(conversion.Multiply(cluster->GetTransformMatrix(matrix)));
+            cluster->StoreLinkBindMatrix(conversion.Multiply(cluster->GetTransformLinkMatrix(matrix)));
+            cluster->StoreAssociateModelMatrix(conversion.Multiply(cluster->GetTransformAssociateModelMatrix(matrix)));
+        }
+    }
+}
 
 int32_t AxisCodeToIndex(int32_t code) { return SaturatingAbs(code) - 1; }
 
@@ -262,7 +281,7 @@ void FbxAxisConvention::ConvertNodes(FbxNode* root, const FbxAxisConvention& sou
         for (FbxAnimCurveNode* curveNode : collector.GetTranslationCurveNodes())
             ConvertTranslationCurveNode(curveNode, *this, source, factors);
         for (FbxNode* node : collector.GetNodes())
-            WriteVector(node->LclTranslation, ConvertVector(source, ReadVector(node->LclTranslation)));
+            FbxWriteDouble3(node->LclTranslation, ConvertVector(source, FbxReadDouble3(node->LclTranslation)));
         for (FbxNode* node : collector.GetNodes()) {
             if (!node->GetRotationActive()) {
                 const FbxVec4d zero(0.0, 0.0, 0.0, 0.0);
@@ -294,22 +313,7 @@ void FbxAxisConvention::ConvertNodes(FbxNode* root, const FbxAxisConvention& sou
                 property.SetDouble3(written);
             }
         }
-        FbxGeometry* geometry = node->GetGeometry();
-        if (geometry == nullptr) continue;
-        const int32_t skins = geometry->GetDeformerCount(FbxDeformer::eSkin);
-        for (int32_t s = 0; s < skins; ++s) {
-            auto* skin = static_cast<FbxSkin*>(geometry->GetDeformer(s, FbxDeformer::eSkin));
-            if (skin == nullptr) continue;
-            for (int32_t c = 0; c < skin->GetClusterCount(); ++c) {
-                FbxCluster* cluster = skin->GetCluster(c);
-                if (cluster == nullptr) continue;
-                FbxAffineMatrix matrix;
-                cluster->StoreMeshBindMatrix(conversion.Multiply(cluster->GetTransformMatrix(matrix)));
-                cluster->StoreLinkBindMatrix(conversion.Multiply(cluster->GetTransformLinkMatrix(matrix)));
-                cluster->StoreAssociateModelMatrix(
-                        conversion.Multiply(cluster->GetTransformAssociateModelMatrix(matrix)));
-            }
-        }
+        FbxConvertClusterMatrices(node, conversion);
     }
 }
 
@@ -340,7 +344,7 @@ void FbxAxisConvention::ConvertSceneWithRoot(FbxScene* scene, FbxNode* root) con
     const FbxAxisConvention source(settings->GetAxisSystem());
     if (source == *this) return;
     const FbxAffineMatrix conversion = GetConversionMatrix(source);
-    WriteVector(root->LclRotation, conversion.GetRotationEuler());
+    FbxWriteDouble3(root->LclRotation, conversion.GetRotationEuler());
     ConvertNodes(root, source, true);
     ConvertPoses(scene, FbxMatrix4x4(conversion));
     settings->WriteAxisConvention(*this);

@@ -13,6 +13,7 @@
 
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxMatrix4x4.h"
+#include "sdk/fbx/core/FbxPropertyMembers.h"
 #include "sdk/fbx/core/FbxVector.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
 
@@ -34,6 +35,12 @@ void FbxScaleCurveKeys(FbxAnimCurve* curve, float factor, bool bracket);
 // conversion x matrix, is removed and added back for its node as a global entry, so the rewritten entries end after
 // the others in reverse order. Other local entries stay as they are.
 void FbxConvertPoseEntries(FbxScene* scene, const FbxMatrix4x4& conversion, bool topLevelLocal);
+// Every skin cluster of the node's geometry takes conversion x matrix for its transform, transform-link and
+// associate-model matrices. Nothing for a node without geometry.
+void FbxConvertClusterMatrices(FbxNode* node, const FbxAffineMatrix& conversion);
+// A three-double property as a vector (w 1) and back.
+FbxVec4d FbxReadDouble3(const FbxDouble3Property& property);
+void FbxWriteDouble3(FbxDouble3Property& property, const FbxVec4d& value);
 
 class FbxAxisConvention : public FbxAxisConventionValues {
 public:

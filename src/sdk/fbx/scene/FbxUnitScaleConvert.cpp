@@ -10,9 +10,6 @@
 #include "sdk/fbx/animation/FbxNodeLimitsHelper.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxManager.h"
-#include "sdk/fbx/geometry/FbxCluster.h"
-#include "sdk/fbx/geometry/FbxGeometry.h"
-#include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxAnimEvaluator.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxAxisConvention.h"
@@ -27,22 +24,9 @@ namespace Tessarine::fbx {
 
 namespace {
 
-FbxVec4d ReadVector(const FbxDouble3Property& property)
-{
-    double values[3] = {0.0, 0.0, 0.0};
-    property.Get(values);
-    return {values[0], values[1], values[2]};
-}
-
-void WriteVector(FbxDouble3Property& property, const FbxVec4d& value)
-{
-    const double values[3] = {value.x, value.y, value.z};
-    property.Set(values);
-}
-
 void ScaleVectorProperty(FbxDouble3Property& property, double factor)
 {
-    WriteVector(property, ReadVector(property) * factor);
+    FbxWriteDouble3(property, FbxReadDouble3(property) * factor);
 }
 
 FbxAffineMatrix Translation(const FbxVec4d& v) { return FbxAffineMatrix(v, FbxVec4d(), FbxVec4d(1.0, 1.0, 1.0)); }
@@ -105,7 +89,7 @@ void FbxUnitScale::ConvertSceneWithRoot(FbxScene* scene, FbxNode* root, const Fb
     const FbxUnitScale source(settings->GetSystemUnit());
     if (source == *this) return;
     const double factor = GetConversionFactorFrom(source);
-    WriteVector(root->LclScaling, FbxVec4d(factor, factor, factor));
+    FbxWriteDouble3(root->LclScaling, FbxVec4d(factor, factor, factor));
     ApplyMultiplierToScaling(root, false);
     ConvertNodeHierarchy(root, source, true, options);
     ConvertPoses(scene, factor);
@@ -197,13 +181,13 @@ void FbxUnitScale::ScaleCurveNodes(FbxAnimCurveNode* const* curveNodes, int32_t 
 void FbxUnitScale::AdjustPivots(FbxNode* node, double factor, const FbxAffineMatrix& localBefore)
 {
     if (node == nullptr) return;
-    const FbxVec4d translation = ReadVector(node->LclTranslation);
-    const FbxVec4d scaling = ReadVector(node->LclScaling);
+    const FbxVec4d translation = FbxReadDouble3(node->LclTranslation);
+    const FbxVec4d scaling = FbxReadDouble3(node->LclScaling);
     const FbxVec4d offset = node->PivotRotationOffset(0);
     const FbxVec4d pivot = node->PivotRotationPivot(0);
     const FbxVec4d scalingPivot = node->PivotScalingPivot(0);
     const FbxAffineMatrix rotation = Rotation(node->PivotPreRotation(0))
-                                             .Multiply(Rotation(ReadVector(node->LclRotation)))
+                                             .Multiply(Rotation(FbxReadDouble3(node->LclRotation)))
                                              .Multiply(Rotation(node->PivotPostRotation(0)));
 
     // Where the rotation pivot lands once the node is scaled, taken back into the node's frame.
@@ -262,22 +246,7 @@ void FbxUnitScale::ConvertPoses(FbxScene* scene, double factor)
 
 void FbxUnitScale::ConvertClusters(FbxNode* node, double factor)
 {
-    FbxGeometry* geometry = node != nullptr ? node->GetGeometry() : nullptr;
-    if (geometry == nullptr) return;
-    const FbxAffineMatrix scale = UniformScaling(factor);
-    const int32_t skins = geometry->GetDeformerCount(FbxDeformer::eSkin);
-    for (int32_t s = 0; s < skins; ++s) {
-        auto* skin = static_cast<FbxSkin*>(geometry->GetDeformer(s, FbxDeformer::eSkin));
-        if (skin == nullptr) continue;
-        for (int32_t c = 0; c < skin->GetClusterCount(); ++c) {
-            FbxCluster* cluster = skin->GetCluster(c);
-            if (cluster == nullptr) continue;
-            FbxAffineMatrix matrix;
-            cluster->StoreMeshBindMatrix(scale.Multiply(cluster->GetTransformMatrix(matrix)));
-            cluster->StoreLinkBindMatrix(scale.Multiply(cluster->GetTransformLinkMatrix(matrix)));
-            cluster->StoreAssociateModelMatrix(scale.Multiply(cluster->GetTransformAssociateModelMatrix(matrix)));
-        }
-    }
+    FbxConvertClusterMatrices(node, UniformScaling(factor));
 }
 
 void FbxUnitScale::ConvertLightIntensity(FbxNode* node, double factor)
