@@ -226,8 +226,18 @@ void FbxUnitScale::AdjustPivots(FbxNode* node, double factor, const FbxAffineMat
 void FbxUnitScale::ScaleLimits(FbxNode* node, double factor)
 {
     if (node == nullptr) return;
+    // Limits at zero stay zero; they are read without making the node a transform record of its own (most nodes
+    // have no limits and none).
+    const FbxNodeTransformRecord& record = static_cast<const FbxNode*>(node)->GetTransformRecord();
+    const auto isZero = [](const FbxTransformLimits& limits) {
+        const FbxVec4d& low = limits.MinVector();
+        const FbxVec4d& high = limits.MaxVector();
+        return low.x == 0.0 && low.y == 0.0 && low.z == 0.0 && high.x == 0.0 && high.y == 0.0 && high.z == 0.0;
+    };
     FbxNodeLimitsHelper helper(node);
     for (int32_t kind : {FbxNodeLimitsHelper::eScaling, FbxNodeLimitsHelper::eTranslation}) {
+        if (isZero(kind == FbxNodeLimitsHelper::eScaling ? record.GetScalingLimits() : record.GetTranslationLimits()))
+            continue;
         FbxVec4d minimum;
         FbxVec4d maximum;
         if (!helper.GetLimits(kind, minimum, maximum)) continue;
