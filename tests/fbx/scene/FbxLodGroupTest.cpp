@@ -113,7 +113,8 @@ TEST_F(ConvLod, CopyKeepsItsOwnLevelsAfterTheSourceGoes)
     for (float value : {1.0f, 2.0f, 3.0f}) ASSERT_TRUE(source->AddThreshold(FbxLengthValue(value, 1.0)));
     ASSERT_TRUE(source->AddDisplayLevel(4));
     FbxLODGroup* copy = FbxLODGroup::Create(manager, "copy");
-    EXPECT_EQ(copy->GetNumThresholds(), 0); // counted (and cached) before the copy
+    ASSERT_TRUE(copy->AddThreshold(FbxLengthValue(9.0f, 1.0)));
+    EXPECT_EQ(copy->GetNumThresholds(), 1); // counted (and kept) before the copy
     copy->Copy(*source);
     source->Destroy();
 
