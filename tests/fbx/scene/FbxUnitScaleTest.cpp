@@ -10,7 +10,6 @@
 #include "sdk/fbx/geometry/FbxCluster.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
-#include "sdk/fbx/scene/FbxAnimEvaluator.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
 #include "sdk/fbx/scene/FbxLight.h"
@@ -42,12 +41,9 @@ void UnitExpectVec(const FbxVec4d& actual, double x, double y, double z, const c
     EXPECT_NEAR(actual.z, z, 1e-9) << what;
 }
 
-FbxAffineMatrix UnitGlobal(FbxScene* scene, FbxNode* node)
+FbxAffineMatrix UnitGlobal(FbxNode* node)
 {
-    auto* evaluator = dynamic_cast<FbxAnimEvaluator*>(scene->GetAnimationEvaluator());
-    if (evaluator == nullptr) return FbxAffineMatrix();
-    return evaluator->GetNodeGlobalTransform(node, FbxTickTime(FbxTickTime::kInfinite), FbxAnimEvaluator::eSourcePivot,
-                                             false, true);
+    return node->EvaluateGlobalTransform(FbxTickTime(FbxTickTime::kInfinite), 0, false, true);
 }
 
 // Fills the pose class's creation routine into its row.
@@ -130,7 +126,7 @@ TEST_F(ConvUnitScene, CentimetresToMetresScalesTopLevelsAndWhatHangsOffThem)
     pivoted->AssignPivotScalingPivot(0, FbxVec4d(1.0, 1.0, 0.0));
     pivoted->AssignPivotRotationOffset(0, FbxVec4d(0.0, 3.0, 0.0));
     UnitWrite(below->LclTranslation, 7.0, 0.0, 1.0);
-    const FbxVec4d belowBefore = UnitGlobal(scene, below).GetTranslation();
+    const FbxVec4d belowBefore = UnitGlobal(below).GetTranslation();
 
     FbxAnimStack* stack = MakeStack("take", 1);
     FbxAnimCurveNode* curveNode = stack->GetLayer(0)->CreateCurveNode(top->LclTranslation);
@@ -191,7 +187,7 @@ TEST_F(ConvUnitScene, CentimetresToMetresScalesTopLevelsAndWhatHangsOffThem)
     EXPECT_FLOAT_EQ(xCurve->KeyGetValue(1), 3.0f);
     EXPECT_NEAR(curveNode->GetChannel(0).GetDouble(), 1.0, 1e-9);
 
-    const FbxVec4d belowAfter = UnitGlobal(scene, below).GetTranslation();
+    const FbxVec4d belowAfter = UnitGlobal(below).GetTranslation();
     UnitExpectVec(belowAfter, belowBefore.x * 0.01, belowBefore.y * 0.01, belowBefore.z * 0.01, "pivoted world");
 
     FbxVec4d minimum;

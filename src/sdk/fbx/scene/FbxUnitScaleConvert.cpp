@@ -9,8 +9,6 @@
 #include "sdk/fbx/animation/FbxNodeCurveCollector.h"
 #include "sdk/fbx/animation/FbxNodeLimitsHelper.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
-#include "sdk/fbx/core/FbxManager.h"
-#include "sdk/fbx/scene/FbxAnimEvaluator.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxAxisConvention.h"
 #include "sdk/fbx/scene/FbxCamera.h"
@@ -38,19 +36,6 @@ FbxAffineMatrix UniformScaling(double factor) { return Scaling(FbxVec4d(factor, 
 FbxAffineMatrix RotationAbout(const FbxVec4d& pivot, const FbxAffineMatrix& rotation)
 {
     return Translation(pivot).Multiply(rotation).Multiply(Translation(pivot).Inverse());
-}
-
-// The node's local transform with its static values (the evaluator at the infinite time, pivot set 0, forced):
-// the scene's evaluator, else the manager's default one; the identity without either.
-FbxAffineMatrix LocalTransformAtInfinity(FbxNode* node)
-{
-    FbxObject* owner = nullptr;
-    if (auto* scene = static_cast<FbxScene*>(node->GetScene())) owner = scene->GetAnimationEvaluator();
-    if (owner == nullptr && node->GetManager() != nullptr) owner = node->GetManager()->GetDefaultEvaluator();
-    auto* evaluator = dynamic_cast<FbxAnimEvaluator*>(owner);
-    if (evaluator == nullptr) return FbxAffineMatrix();
-    return evaluator->GetNodeLocalTransform(node, FbxTickTime(FbxTickTime::kInfinite), FbxAnimEvaluator::eSourcePivot,
-                                            false, true);
 }
 
 const char* const kLightSizeProperties[] = {"illuminanceAt", "disc_radius",     "cylinder_radius",
@@ -109,7 +94,8 @@ void FbxUnitScale::ConvertNodeHierarchy(FbxNode* root, const FbxUnitScale& sourc
         const std::vector<FbxNode*>& nodes = collector.GetNodes();
         std::vector<FbxAffineMatrix> before;
         before.reserve(nodes.size());
-        for (FbxNode* node : nodes) before.push_back(LocalTransformAtInfinity(node));
+        for (FbxNode* node : nodes)
+            before.push_back(node->EvaluateLocalTransform(FbxTickTime(FbxTickTime::kInfinite), 0, false, true));
         const auto& scalings = collector.GetScalingCurveNodes();
         const auto& translations = collector.GetTranslationCurveNodes();
         ScaleCurveNodes(scalings.data(), static_cast<int32_t>(scalings.size()), factor);
