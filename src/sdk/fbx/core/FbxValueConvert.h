@@ -119,6 +119,14 @@ private:
     int32_t size_ = 0;
 };
 
+// conv: types the unit conversion takes (scene/FbxUnitScale.h).
+class FbxAffineMatrix;
+class FbxAnimCurveNode;
+class FbxNode;
+class FbxScene;
+class FbxText;
+struct FbxUnitConversionOptions;
+
 // A length unit: centimetres per unit and a multiplier. The default is the centimetre {1, 1}.
 struct FbxUnitScale {
     double centimetresPerUnit = 1.0;
@@ -136,6 +144,38 @@ struct FbxUnitScale {
     // Both doubles within 1e-6.
     bool operator==(const FbxUnitScale& other) const;
     bool operator!=(const FbxUnitScale& other) const { return !(*this == other); }
+
+    // ---- conv: names and scene unit conversion (scene/FbxUnitScale*.cpp) ----
+    double GetScaleFactor() const { return centimetresPerUnit; }
+    double GetMultiplier() const { return multiplier; }
+    // The source's centimetres per unit (held at +-2^-52 as above) divided by this unit's.
+    double GetConversionFactorFrom(const FbxUnitScale& source) const;
+    // b (held at +-2^-52) divided by a.
+    static double FactorRatio(double a, double b);
+    // "mm"/"millimeter" ... "dm"/"decimeter" for the predefined units, "custom unit" for any other.
+    FbxText FormatScaleFactor(bool abbreviated = true) const;
+    // "Millimeters" ... "Decimeters", "Custom unit".
+    FbxText GetScaleFactorDescription() const;
+    // Scene conversion into this unit (scene/FbxUnitScaleConvert.cpp; null options: all conversions).
+    void ConvertScene(FbxScene* scene, const FbxUnitConversionOptions* options = nullptr) const;
+    void ConvertChildren(FbxNode* root, const FbxUnitScale& source,
+                         const FbxUnitConversionOptions* options = nullptr) const;
+    void ConvertSceneWithRoot(FbxScene* scene, FbxNode* root, const FbxUnitConversionOptions* options = nullptr) const;
+    void ConvertNodeHierarchy(FbxNode* root, const FbxUnitScale& source, bool rootAlreadyScaled,
+                              const FbxUnitConversionOptions* options = nullptr) const;
+    // The steps of the conversion.
+    void ApplyMultiplierToScaling(FbxNode* node, bool children) const;
+    static void ScaleTranslationAndScaling(FbxNode* const* nodes, int32_t count, double factor);
+    static void ScaleScaling(FbxNode* const* nodes, int32_t count, double factor);
+    static void ScaleCurveNodes(FbxAnimCurveNode* const* curveNodes, int32_t count, double factor);
+    static void AdjustPivots(FbxNode* node, double factor, const FbxAffineMatrix& localBefore);
+    static void ScaleLimits(FbxNode* node, double factor);
+    static void ConvertPoses(FbxScene* scene, double factor);
+    static void ConvertClusters(FbxNode* node, double factor);
+    static void ConvertLightIntensity(FbxNode* node, double factor);
+    static void ConvertLightSizes(FbxNode* node, double factor);
+    static void ConvertCameraPlanes(FbxNode* node, double factor);
+    // ---- end conv ----
 };
 
 // A single-precision length and its unit (the centimetre by default).

@@ -357,6 +357,7 @@ public:
     using ConvertedGeometrySet = std::vector<const FbxObject*>;
     // The scene's evaluator, or the manager's default evaluator when the node has no scene (or the scene none).
     FbxAnimEvaluator* GetAnimationEvaluator() const;
+    static FbxAnimEvaluator* FindAnimationEvaluator(const FbxNode* node);
     // The evaluator's cached results for the node at the time (infinite: the static values). Without an evaluator
     // they answer a shared identity record.
     FbxAffineMatrix& EvaluateGlobalTransform(FbxTickTime time = FbxTickTime(FbxTickTime::kInfinite),
@@ -403,6 +404,32 @@ public:
                                 ConvertedGeometrySet& converted);
     void ResetPivotsAndBakeAnimation(double frameRate, bool keyReduce, bool keepPivot, bool resetLimits);
     // ---- end of evaluation block ----
+
+private:
+    // The evaluator last found, valid while the kernel's change count is the one it was found at.
+    mutable uint64_t mEvaluatorGeneration = 0;
+    mutable FbxAnimEvaluator* mEvaluatorFound = nullptr;
+    // The node's record in an evaluation state, valid while that state's reset count is the one it was found at.
+    mutable const void* mRecordState = nullptr;
+    mutable void* mRecordFound = nullptr;
+    mutable uint64_t mRecordResets = 0;
+    // Counts the handings-out of the writable transform record: a result computed from the record holds while
+    // the count and the record's address stay.
+    uint64_t mTransformRecordWrites = 0;
+
+public:
+    uint64_t GetTransformRecordWrites() const { return mTransformRecordWrites; }
+    // The record kept for the state (see FbxAnimEvaluationState::GetNodeRecord); null when none is kept.
+    void* KeptEvaluationRecord(const void* state, uint64_t resets) const
+    {
+        return (mRecordState == state && mRecordResets == resets) ? mRecordFound : nullptr;
+    }
+    void KeepEvaluationRecord(const void* state, uint64_t resets, void* record) const
+    {
+        mRecordState = state;
+        mRecordResets = resets;
+        mRecordFound = record;
+    }
 
 protected:
     FbxNode(FbxManager* manager, const char* name);

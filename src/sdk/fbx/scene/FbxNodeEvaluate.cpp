@@ -9,6 +9,7 @@
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/animation/FbxGeometryDeformation.h"
+#include "sdk/fbx/core/FbxConnectionEndpoint.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/scene/FbxAnimEvaluator.h"
@@ -104,14 +105,29 @@ void WidenOverCurveNodes(const FbxObject* object, FbxTickTimeSpan& span, FbxAnim
 
 FbxAnimEvaluator* FbxNode::GetAnimationEvaluator() const
 {
-    FbxObject* scene = GetScene();
+    // Which evaluator serves the node changes only with connections (scene membership, the scene's evaluator, the
+    // default evaluator made or destroyed), each of which moves the kernel's change count.
+    const uint64_t generation = FbxKernelGeneration::Current();
+    if (mEvaluatorGeneration == generation) return mEvaluatorFound;
+    FbxAnimEvaluator* found = FindAnimationEvaluator(this);
+    // Creating the default evaluator moves the count: keep the answer only when nothing moved meanwhile.
+    if (FbxKernelGeneration::Current() == generation) {
+        mEvaluatorGeneration = generation;
+        mEvaluatorFound = found;
+    }
+    return found;
+}
+
+FbxAnimEvaluator* FbxNode::FindAnimationEvaluator(const FbxNode* node)
+{
+    FbxObject* scene = node->GetScene();
     if (scene != nullptr && scene->Is(FbxScene::StaticClassId())) {
         FbxObject* evaluator = static_cast<FbxScene*>(scene)->GetAnimationEvaluator();
         if (evaluator != nullptr && evaluator->Is(FbxAnimEvaluator::StaticClassId())) {
             return static_cast<FbxAnimEvaluator*>(evaluator);
         }
     }
-    FbxManager* manager = GetManager();
+    FbxManager* manager = node->GetManager();
     FbxObject* fallback = manager != nullptr ? manager->GetDefaultEvaluator() : nullptr;
     if (fallback == nullptr || !fallback->Is(FbxAnimEvaluator::StaticClassId())) return nullptr;
     return static_cast<FbxAnimEvaluator*>(fallback);

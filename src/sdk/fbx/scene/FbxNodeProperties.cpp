@@ -659,8 +659,7 @@ FbxOpticalReference* FbxNode::GetOpticalReference()
             FindTypedAttribute(11, FbxRegisteredClassId(FbxClassRow::OpticalReference), false));
 }
 
-// LOD groups and cached effects come with later parts of the library.
-FbxLODGroup* FbxNode::GetLodGroup() { return nullptr; }
+// Cached effects come with a later part of the library (the LOD group getter is with FbxLODGroup).
 FbxCachedEffect* FbxNode::GetCachedEffect() { return nullptr; }
 
 } // namespace Tessarine::fbx

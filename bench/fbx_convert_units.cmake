@@ -1,0 +1,1 @@
+tess_bench(fbx_convert_units LIBS tess_fbx)
