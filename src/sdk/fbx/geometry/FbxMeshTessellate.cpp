@@ -241,38 +241,33 @@ FbxMesh* TessSampleSurface(FbxMeshConversion& conversion, FbxGeometry& surface, 
     return mesh;
 }
 
+// The whole conversion of a NURBS or a patch: samples, blend shapes, skin, grid polygons.
+FbxMesh* TessConvert(FbxMeshConversion& conversion, FbxGeometry* surface)
+{
+    if (surface == nullptr) return nullptr;
+    TessSampler sampler;
+    std::unique_ptr<FbxWeightedMapping> mapping;
+    FbxMesh* mesh = TessSampleSurface(conversion, *surface, 1, sampler, mapping);
+    if (mesh == nullptr) return nullptr;
+    FbxSurfaceEvaluator& evaluator = *sampler.evaluator;
+    const int32_t nu = evaluator.GetUCount();
+    const int32_t nv = evaluator.GetVCount();
+    conversion.TessellateBlendShapes(surface, mesh, &evaluator, sampler.uCount, sampler.vCount);
+    conversion.TransferSkin(surface, mesh, mapping.get());
+    conversion.BuildGridPolygons(mesh, &evaluator, nu, nv, false);
+    return mesh;
+}
+
 } // namespace
 
 FbxMesh* FbxMeshConversion::ConvertNurbsToMesh(FbxNurbs* nurbs)
 {
-    if (nurbs == nullptr) return nullptr;
-    TessSampler sampler;
-    std::unique_ptr<FbxWeightedMapping> mapping;
-    FbxMesh* mesh = TessSampleSurface(*this, *nurbs, 1, sampler, mapping);
-    if (mesh == nullptr) return nullptr;
-    FbxSurfaceEvaluator& evaluator = *sampler.evaluator;
-    const int32_t nu = evaluator.GetUCount();
-    const int32_t nv = evaluator.GetVCount();
-    TessellateBlendShapes(nurbs, mesh, &evaluator, sampler.uCount, sampler.vCount);
-    TransferSkin(nurbs, mesh, mapping.get());
-    BuildGridPolygons(mesh, &evaluator, nu, nv, false);
-    return mesh;
+    return TessConvert(*this, nurbs);
 }
 
 FbxMesh* FbxMeshConversion::ConvertPatchToMesh(FbxPatch* patch)
 {
-    if (patch == nullptr) return nullptr;
-    TessSampler sampler;
-    std::unique_ptr<FbxWeightedMapping> mapping;
-    FbxMesh* mesh = TessSampleSurface(*this, *patch, 1, sampler, mapping);
-    if (mesh == nullptr) return nullptr;
-    FbxSurfaceEvaluator& evaluator = *sampler.evaluator;
-    const int32_t nu = evaluator.GetUCount();
-    const int32_t nv = evaluator.GetVCount();
-    TessellateBlendShapes(patch, mesh, &evaluator, sampler.uCount, sampler.vCount);
-    TransferSkin(patch, mesh, mapping.get());
-    BuildGridPolygons(mesh, &evaluator, nu, nv, false);
-    return mesh;
+    return TessConvert(*this, patch);
 }
 
 bool FbxMeshConversion::AddTessellatedMesh(FbxNode* node, int32_t level)

@@ -68,6 +68,12 @@ int32_t ConvertTransposedIndex(int32_t d, int32_t nU, int32_t nV)
     return (d % nU) * nV + d / nU;
 }
 
+// As many knots as both vectors hold.
+void ConvertCopyKnots(double* to, int32_t toCount, const double* from, int32_t fromCount)
+{
+    if (to != nullptr && from != nullptr) std::copy(from, from + std::min(toCount, fromCount), to);
+}
+
 // Exchanges U and V of `copy`, which holds the same grid as `source` (T is FbxNurbs or FbxNurbsSurface): orders,
 // counts, forms, steps and knots swap sides and the control points are transposed. False when the new grid cannot
 // be sized (the copy is then left as it was).
@@ -80,12 +86,8 @@ bool ConvertTransposeGrid(T& copy, const T& source)
     copy.SetOrder(source.GetVOrder(), source.GetUOrder());
     if (!copy.InitControlPoints(nV, source.GetNurbsVType(), nU, source.GetNurbsUType())) return false;
     copy.SetStep(source.GetVStep(), source.GetUStep());
-    const int32_t uKnots = std::min(copy.UKnotCount(), source.VKnotCount());
-    const int32_t vKnots = std::min(copy.VKnotCount(), source.UKnotCount());
-    if (copy.UKnotArray() != nullptr && source.VKnotArray() != nullptr)
-        std::copy(source.VKnotArray(), source.VKnotArray() + uKnots, copy.UKnotArray());
-    if (copy.VKnotArray() != nullptr && source.UKnotArray() != nullptr)
-        std::copy(source.UKnotArray(), source.UKnotArray() + vKnots, copy.VKnotArray());
+    ConvertCopyKnots(copy.UKnotArray(), copy.UKnotCount(), source.VKnotArray(), source.VKnotCount());
+    ConvertCopyKnots(copy.VKnotArray(), copy.VKnotCount(), source.UKnotArray(), source.UKnotCount());
     const FbxVec4d* from = source.GetControlPoints();
     FbxVec4d* to = copy.GetControlPoints();
     for (int32_t v = 0; to != nullptr && v < nU; ++v)
@@ -134,12 +136,8 @@ bool ConvertCopyGrid(To& to, const From& from)
         return false;
     const int32_t points = std::min(to.GetControlPointsCount(), from.GetControlPointsCount());
     if (points > 0) std::copy(from.GetControlPoints(), from.GetControlPoints() + points, to.GetControlPoints());
-    const int32_t uKnots = std::min(to.UKnotCount(), from.UKnotCount());
-    const int32_t vKnots = std::min(to.VKnotCount(), from.VKnotCount());
-    if (to.UKnotArray() != nullptr && from.UKnotArray() != nullptr)
-        std::copy(from.UKnotArray(), from.UKnotArray() + uKnots, to.UKnotArray());
-    if (to.VKnotArray() != nullptr && from.VKnotArray() != nullptr)
-        std::copy(from.VKnotArray(), from.VKnotArray() + vKnots, to.VKnotArray());
+    ConvertCopyKnots(to.UKnotArray(), to.UKnotCount(), from.UKnotArray(), from.UKnotCount());
+    ConvertCopyKnots(to.VKnotArray(), to.VKnotCount(), from.VKnotArray(), from.VKnotCount());
     to.SetStep(from.GetUStep(), from.GetVStep());
     to.SetApplyFlipUV(from.GetApplyFlipUV());
     to.SetApplyFlipLinks(from.GetApplyFlipLinks());

@@ -316,24 +316,29 @@ int32_t FbxSurfaceEvaluator::GetVCount()
     return Prepare() ? mV.count : 0;
 }
 
-FbxVec4d FbxSurfaceEvaluator::SamplePoint(int32_t i, int32_t j) const
+template <typename F>
+void FbxSurfaceEvaluator::ForEachTerm(int32_t i, int32_t j, F&& visit) const
 {
     const size_t ub = static_cast<size_t>(i) * static_cast<size_t>(mU.width);
     const size_t vb = static_cast<size_t>(j) * static_cast<size_t>(mV.width);
-    double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
     for (int32_t b = 0; b < mV.width; ++b) {
         const double nv = mV.basis[vb + static_cast<size_t>(b)];
         const int32_t row = mV.index[vb + static_cast<size_t>(b)] * mUCount;
-        for (int32_t a = 0; a < mU.width; ++a) {
-            const double f = nv * mU.basis[ub + static_cast<size_t>(a)];
-            const int32_t point = row + mU.index[ub + static_cast<size_t>(a)];
-            const FbxVec4d& p = mPoints[point];
-            x += f * p.x;
-            y += f * p.y;
-            z += f * p.z;
-            w += f * ControlWeight(point);
-        }
+        for (int32_t a = 0; a < mU.width; ++a)
+            visit(row + mU.index[ub + static_cast<size_t>(a)], nv * mU.basis[ub + static_cast<size_t>(a)]);
     }
+}
+
+FbxVec4d FbxSurfaceEvaluator::SamplePoint(int32_t i, int32_t j) const
+{
+    double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
+    ForEachTerm(i, j, [&](int32_t point, double f) {
+        const FbxVec4d& p = mPoints[point];
+        x += f * p.x;
+        y += f * p.y;
+        z += f * p.z;
+        w += f * ControlWeight(point);
+    });
     if (IsRational() && w != 0.0) return {x / w, y / w, z / w, 1.0};
     return {x, y, z, 1.0};
 }
@@ -343,27 +348,19 @@ void FbxSurfaceEvaluator::Influences(int32_t i, int32_t j, std::vector<int32_t>&
 {
     points.clear();
     weights.clear();
-    const size_t ub = static_cast<size_t>(i) * static_cast<size_t>(mU.width);
-    const size_t vb = static_cast<size_t>(j) * static_cast<size_t>(mV.width);
     double sum = 0.0;
-    for (int32_t b = 0; b < mV.width; ++b) {
-        const double nv = mV.basis[vb + static_cast<size_t>(b)];
-        const int32_t row = mV.index[vb + static_cast<size_t>(b)] * mUCount;
-        for (int32_t a = 0; a < mU.width; ++a) {
-            const double f = nv * mU.basis[ub + static_cast<size_t>(a)];
-            const int32_t point = row + mU.index[ub + static_cast<size_t>(a)];
-            sum += f * ControlWeight(point);
-            if (f == 0.0) continue;
-            // Wrapped indices may name one control point twice: it gets one relation.
-            const auto found = std::find(points.begin(), points.end(), point);
-            if (found == points.end()) {
-                points.push_back(point);
-                weights.push_back(f);
-            } else {
-                weights[static_cast<size_t>(found - points.begin())] += f;
-            }
+    ForEachTerm(i, j, [&](int32_t point, double f) {
+        sum += f * ControlWeight(point);
+        if (f == 0.0) return;
+        // Wrapped indices may name one control point twice: it gets one relation.
+        const auto found = std::find(points.begin(), points.end(), point);
+        if (found == points.end()) {
+            points.push_back(point);
+            weights.push_back(f);
+        } else {
+            weights[static_cast<size_t>(found - points.begin())] += f;
         }
-    }
+    });
     if (IsRational() && sum != 0.0)
         for (double& weight : weights) weight /= sum;
 }
