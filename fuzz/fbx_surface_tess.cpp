@@ -4,7 +4,8 @@
 // tessellated mesh.
 //
 // Byte 0: bit 0 patch, else NURBS. Then U and V: order or patch type, count (0..7), form or closed flag, step (a
-// step byte 0xFF stands for 2^24 + 1, a grid always refused). Then knots and points from the bytes that follow (zeros once they run out).
+// step byte 0xFF stands for 2^24 + 1, a grid always refused). Then knots and points from the bytes that follow
+// (zeros once they run out).
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int32_t vType = in.Byte() % 6, vCount = in.Byte() % 8;
         const bool vClosed = (in.Byte() & 1) != 0;
         const int32_t vStep = in.Step();
-        patch->InitControlPoints(uCount, static_cast<FbxPatch::EType>(uType), vCount, static_cast<FbxPatch::EType>(vType));
+        patch->InitControlPoints(uCount, static_cast<FbxPatch::EType>(uType), vCount,
+                                 static_cast<FbxPatch::EType>(vType));
         patch->SetClosed(uClosed, vClosed);
         patch->SetStep(uStep, vStep);
         SurfaceTessPoints(*patch, in);

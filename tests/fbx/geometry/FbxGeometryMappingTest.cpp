@@ -29,7 +29,8 @@ protected:
     {
         std::map<int32_t, double> out;
         for (int32_t r = 0; r < mapping.GetRelationCount(FbxWeightedMapping::eDestination, destination); ++r) {
-            const FbxWeightedMapping::Element* e = mapping.GetRelation(FbxWeightedMapping::eDestination, destination, r);
+            const FbxWeightedMapping::Element* e =
+                    mapping.GetRelation(FbxWeightedMapping::eDestination, destination, r);
             out[e->mIndex] += e->mWeight;
         }
         return out;
@@ -65,8 +66,7 @@ TEST_F(GeometryMapEnv, MeshPointsAreCastAlongTheirNormalsOntoSourceTriangles)
     FbxMesh* source = Square();
     const FbxVec4d up(0, 0, 1);
     // 0: on corner 1 above the plane; 1: inside triangle 0; 2 and 3: outside the square (neighbours of 0 and 1).
-    FbxMesh* destination =
-            Probe({{1, 0, 2}, {0.75, 0.25, -1}, {3, 0, 0}, {4, 0, 0}}, {up, up, FbxVec4d(1, 0, 0), up});
+    FbxMesh* destination = Probe({{1, 0, 2}, {0.75, 0.25, -1}, {3, 0, 0}, {4, 0, 0}}, {up, up, FbxVec4d(1, 0, 0), up});
     FbxWeightedMapping mapping(4, 4);
     EXPECT_TRUE(conversion.MapMeshToMesh(source, destination, &mapping));
     EXPECT_EQ(Relations(mapping, 0), (std::map<int32_t, double>{{1, 1.0}}));
@@ -209,8 +209,10 @@ TEST_F(GeometryMapEnv, LineAndRayTests)
     EXPECT_NEAR(distance, -2.0, 1e-12);
     EXPECT_NEAR(weights[0], 0.5, 1e-12);
     // Parallel to the plane, or outside the triangle: no hit.
-    EXPECT_FALSE(FbxMeshConversion::IntersectLineTriangle(FbxVec4d(0.25, 0.25, 1), FbxVec4d(1, 0, 0), a, b, c, weights));
-    EXPECT_FALSE(FbxMeshConversion::IntersectLineTriangle(FbxVec4d(0.75, 0.75, 1), FbxVec4d(0, 0, 1), a, b, c, weights));
+    EXPECT_FALSE(
+            FbxMeshConversion::IntersectLineTriangle(FbxVec4d(0.25, 0.25, 1), FbxVec4d(1, 0, 0), a, b, c, weights));
+    EXPECT_FALSE(
+            FbxMeshConversion::IntersectLineTriangle(FbxVec4d(0.75, 0.75, 1), FbxVec4d(0, 0, 1), a, b, c, weights));
 }
 
 } // namespace

@@ -147,7 +147,9 @@ TEST_F(TessEnv, SamplesFollowDeBoorAndTheMappingRebuildsThem)
         const std::vector<double> points = FbxOracleRows::Numbers(fields[3]);
         const std::vector<double> samples = FbxOracleRows::Numbers(fields[4]);
         SCOPED_TRACE(fields[0]);
-        auto type = [](double curveForm) { return static_cast<FbxNurbs::EType>(FbxNurbsCurveFormOf(int32_t(curveForm))); };
+        auto type = [](double curveForm) {
+            return static_cast<FbxNurbs::EType>(FbxNurbsCurveFormOf(int32_t(curveForm)));
+        };
         const auto uCount = static_cast<int32_t>(head[6]);
         const auto vCount = static_cast<int32_t>(head[7]);
         FbxNurbs* nurbs = Nurbs(int32_t(head[2]), int32_t(head[3]), uCount, vCount, type(head[0]), type(head[1]),
@@ -238,7 +240,8 @@ TEST_F(TessEnv, SkinClustersAreRemappedPerSampleAsTheInfluencesSay)
     std::vector<double> actual(16, 0.0);
     for (int32_t k = 0; k < remapped->GetControlPointIndicesCount(); ++k)
         actual[static_cast<size_t>(remapped->GetControlPointIndices()[k])] = remapped->GetControlPointWeights()[k];
-    for (int32_t s = 0; s < 16; ++s) EXPECT_NEAR(actual[static_cast<size_t>(s)], expected[static_cast<size_t>(s)], 1e-12);
+    for (int32_t s = 0; s < 16; ++s)
+        EXPECT_NEAR(actual[static_cast<size_t>(s)], expected[static_cast<size_t>(s)], 1e-12);
     // The last column of samples lies beyond the first column's reach.
     EXPECT_EQ(remapped->GetControlPointIndicesCount(), 12);
 
@@ -264,7 +267,8 @@ TEST_F(TessEnv, TargetShapesAreSampledLikeTheSurface)
     partial->AddControlPointIndex(1000000000);
     FbxBlendShape* blendShape = FbxBlendShape::Create(manager, "morph");
     nurbs->AttachDeformer(blendShape);
-    for (const char* name : {"up", "corner"}) blendShape->AddBlendShapeChannel(FbxBlendShapeChannel::Create(manager, name));
+    for (const char* name : {"up", "corner"})
+        blendShape->AddBlendShapeChannel(FbxBlendShapeChannel::Create(manager, name));
     ASSERT_TRUE(nurbs->AddShape(0, 0, lifted, 100.0));
     ASSERT_TRUE(nurbs->AddShape(0, 1, partial, 50.0));
 

@@ -78,8 +78,7 @@ TEST_F(SurfaceConvertEnv, PatchesBecomeNurbsWithDefaultKnots)
     EXPECT_EQ(nurbs->GetVOrder(), 4);
     EXPECT_EQ(nurbs->GetNurbsUType(), FbxNurbs::ePeriodic);
     EXPECT_EQ(nurbs->GetNurbsVType(), FbxNurbs::eOpen);
-    EXPECT_EQ(Knots(nurbs->UKnotArray(), nurbs->UKnotCount()),
-              (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(Knots(nurbs->UKnotArray(), nurbs->UKnotCount()), (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(Knots(nurbs->VKnotArray(), nurbs->VKnotCount()), (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(nurbs->GetUStep(), 2);
     EXPECT_EQ(nurbs->GetVStep(), 3);
@@ -98,8 +97,7 @@ TEST_F(SurfaceConvertEnv, PatchesBecomeNurbsWithDefaultKnots)
 
     // Unconvertible: cardinal and quadratic bases, a Bezier direction of three points (seven knots), null.
     EXPECT_EQ(conversion.ConvertPatchToNurbs(Patch(4, FbxPatch::eCardinal, 4, FbxPatch::eBezier)), nullptr);
-    EXPECT_EQ(conversion.ConvertPatchToNurbsSurface(Patch(4, FbxPatch::eBezier, 3, FbxPatch::eBezierQuadric)),
-              nullptr);
+    EXPECT_EQ(conversion.ConvertPatchToNurbsSurface(Patch(4, FbxPatch::eBezier, 3, FbxPatch::eBezierQuadric)), nullptr);
     EXPECT_EQ(conversion.ConvertPatchToNurbs(Patch(3, FbxPatch::eBezier, 4, FbxPatch::eBezier)), nullptr);
     EXPECT_EQ(conversion.ConvertPatchToNurbsSurface(Patch(4, FbxPatch::eBezier, 3, FbxPatch::eBezier)), nullptr);
     EXPECT_EQ(conversion.ConvertPatchToNurbs(nullptr), nullptr);

@@ -56,10 +56,7 @@ bool ConvertKnotsFit(int32_t type, int32_t knotCount)
 }
 
 // Surface forms other than periodic (0) and closed (1) become open (2).
-int32_t ConvertForm(int32_t form)
-{
-    return form == 0 || form == 1 ? form : 2;
-}
+int32_t ConvertForm(int32_t form) { return form == 0 || form == 1 ? form : 2; }
 
 // The control-point index of grid point d (d = v * nU + u) in the transposed grid; d itself outside the grid.
 int32_t ConvertTransposedIndex(int32_t d, int32_t nU, int32_t nV)
@@ -427,7 +424,8 @@ bool FbxMeshConversion::SwapCurveOnSurfaceXY(FbxNurbsCurve* curve)
 {
     if (curve == nullptr || curve->GetDimension() != FbxNurbsCurve::e2D) return false;
     FbxVec4d* points = curve->GetControlPoints();
-    for (int32_t i = 0; points != nullptr && i < curve->GetControlPointsCount(); ++i) std::swap(points[i].x, points[i].y);
+    for (int32_t i = 0; points != nullptr && i < curve->GetControlPointsCount(); ++i)
+        std::swap(points[i].x, points[i].y);
     return false;
 }
 

@@ -151,16 +151,16 @@ struct SurfacePatchBasis {
 };
 
 const SurfacePatchBasis kSurfacePatchBases[] = {
-    // Bezier
-    {{{-1, 3, -3, 1}, {3, -6, 3, 0}, {-3, 3, 0, 0}, {1, 0, 0, 0}}, 4, 3},
-    // BezierQuadric
-    {{{0, 1, -2, 1}, {0, -2, 2, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}}, 3, 2},
-    // Cardinal
-    {{{-0.5, 1, -0.5, 0}, {1.5, -2.5, 0, 1}, {-1.5, 2, 0.5, 0}, {0.5, -0.5, 0, 0}}, 4, 1},
-    // BSpline
-    {{{-1.0 / 6, 0.5, -0.5, 1.0 / 6}, {0.5, -1, 0, 2.0 / 3}, {-0.5, 0.5, 0.5, 1.0 / 6}, {1.0 / 6, 0, 0, 0}}, 4, 1},
-    // Linear
-    {{{0, 0, -1, 1}, {0, 0, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 2, 1},
+        // Bezier
+        {{{-1, 3, -3, 1}, {3, -6, 3, 0}, {-3, 3, 0, 0}, {1, 0, 0, 0}}, 4, 3},
+        // BezierQuadric
+        {{{0, 1, -2, 1}, {0, -2, 2, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}}, 3, 2},
+        // Cardinal
+        {{{-0.5, 1, -0.5, 0}, {1.5, -2.5, 0, 1}, {-1.5, 2, 0.5, 0}, {0.5, -0.5, 0, 0}}, 4, 1},
+        // BSpline
+        {{{-1.0 / 6, 0.5, -0.5, 1.0 / 6}, {0.5, -1, 0, 2.0 / 3}, {-0.5, 0.5, 0.5, 1.0 / 6}, {1.0 / 6, 0, 0, 0}}, 4, 1},
+        // Linear
+        {{{0, 0, -1, 1}, {0, 0, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 2, 1},
 };
 
 const SurfacePatchBasis* SurfacePatchBasisOf(int32_t type)
@@ -271,10 +271,7 @@ void FbxSurfaceEvaluator::SetControlPoints(const FbxVec4d* points, int32_t uCoun
 
 void FbxSurfaceEvaluator::SetDoubleArray(int32_t, const double*, int32_t) {}
 
-double FbxSurfaceEvaluator::ControlWeight(int32_t) const
-{
-    return 1.0;
-}
+double FbxSurfaceEvaluator::ControlWeight(int32_t) const { return 1.0; }
 
 bool FbxSurfaceEvaluator::Prepare()
 {
@@ -306,15 +303,9 @@ bool FbxSurfaceEvaluator::IsRefused()
     return mRefused;
 }
 
-int32_t FbxSurfaceEvaluator::GetUCount()
-{
-    return Prepare() ? mU.count : 0;
-}
+int32_t FbxSurfaceEvaluator::GetUCount() { return Prepare() ? mU.count : 0; }
 
-int32_t FbxSurfaceEvaluator::GetVCount()
-{
-    return Prepare() ? mV.count : 0;
-}
+int32_t FbxSurfaceEvaluator::GetVCount() { return Prepare() ? mV.count : 0; }
 
 template <typename F>
 void FbxSurfaceEvaluator::ForEachTerm(int32_t i, int32_t j, F&& visit) const
@@ -372,7 +363,7 @@ const std::vector<FbxVec4d>& FbxSurfaceEvaluator::Samples()
         for (int32_t j = 0; j < mV.count; ++j)
             for (int32_t i = 0; i < mU.count; ++i)
                 mSamples[static_cast<size_t>(j) * static_cast<size_t>(mU.count) + static_cast<size_t>(i)] =
-                    SamplePoint(i, j);
+                        SamplePoint(i, j);
         mSamplesDone = true;
     }
     return mSamples;
