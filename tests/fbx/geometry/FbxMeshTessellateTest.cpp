@@ -9,6 +9,7 @@
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
 #include "sdk/fbx/geometry/FbxNurbs.h"
+#include "sdk/fbx/geometry/FbxNurbsSurface.h"
 #include "sdk/fbx/geometry/FbxPatch.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
@@ -358,6 +359,24 @@ TEST_F(TessEnv, TessellatedMeshNextToItsSurfaceCarriesItsSkin)
     EXPECT_EQ(copied->GetCluster(0)->GetControlPointIndicesCount(), 49);
     // The same mesh cannot be connected twice.
     EXPECT_FALSE(conversion.ConnectAlternateGeometry(node, nurbs, mesh, nullptr, false));
+}
+
+TEST_F(TessEnv, TriangulatingANurbsSurfaceLeavesOneMeshOnItsNode)
+{
+    FbxMeshConversion conversion(manager);
+    // The surface as a reader leaves it: U and V not yet exchanged, so the conversion goes through a transposed copy.
+    FbxNurbsSurface* surface = conversion.ConvertNurbsToNurbsSurface(Bicubic());
+    ASSERT_NE(surface, nullptr);
+    FbxNode* node = FbxNode::Create(manager, "node");
+    node->SetNodeAttribute(surface);
+    FbxNodeAttribute* result = conversion.Triangulate(surface, true);
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(node->AttributeCount(), 1);
+    EXPECT_EQ(node->GetNodeAttribute(), result);
+    auto* mesh = static_cast<FbxMesh*>(result);
+    ASSERT_TRUE(mesh->Is(FbxMesh::StaticClassId()));
+    EXPECT_EQ(mesh->GetControlPointsCount(), 16);
+    EXPECT_EQ(mesh->GetPolygonCount(), 18);
 }
 
 } // namespace
