@@ -270,7 +270,10 @@ bool FbxMeshConversion::AddTessellatedMesh(FbxNode* node, int32_t level)
     if (mesh == nullptr) return false;
     BuildGridPolygons(mesh, sampler.evaluator.get(), sampler.evaluator->GetUCount(), sampler.evaluator->GetVCount(),
                       false);
-    return ConnectAlternateGeometry(node, surface, mesh, mapping.get(), true);
+    const bool connected = ConnectAlternateGeometry(node, surface, mesh, mapping.get(), true);
+    // A mesh that never reached the node would be left to the manager alone.
+    if (node->GetAttributeIndex(mesh) < 0) mesh->Destroy();
+    return connected;
 }
 
 // ---- grid polygons and weights ----
