@@ -353,11 +353,12 @@ void FbxPose::RemoveNodeFromPoses(FbxNode* node)
     // Every pose that holds the node has it among the sources of its "Nodes": the node's destinations name them
     // all, those of the manager's scenes and any other. Collected first, since each removal reconnects.
     FbxDynArray<FbxPose*> holders;
-    const FbxObjectQuery poses = FbxObjectQuery::ObjectType(StaticClassId());
-    const int32_t count = node->RootProperty().GetDstObjectCountMatching(poses);
+    const FbxObjectProperty& root = node->RootProperty();
+    const int32_t count = root.GetDstCount();
     for (int32_t i = 0; i < count; ++i) {
-        FbxPose* pose = Cast(node->RootProperty().GetDstObjectMatching(poses, i));
-        if (pose != nullptr && holders.Find(pose) < 0) holders.Add(pose);
+        const FbxObjectProperty destination = root.GetDst(i);
+        FbxPose* pose = Cast(destination.GetOwnerObject());
+        if (pose != nullptr && destination == pose->Nodes && holders.Find(pose) < 0) holders.Add(pose);
     }
     for (FbxPose* pose : holders) {
         for (int32_t index = pose->Find(node); index >= 0; index = pose->Find(node)) pose->Remove(index);
