@@ -17,7 +17,6 @@
 
 #include <cstdio>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -65,6 +64,58 @@ int32_t ExpectedCount(int32_t mapping, const FbxMesh& mesh)
     default: return mesh.GetControlPointsCount();
     }
 }
+
+// The walk's state per node met, in one open-addressed table of pointers (no allocation per node; it grows by
+// doubling at half load).
+class NodeStates {
+public:
+    explicit NodeStates(int32_t expected)
+    {
+        size_t capacity = 64;
+        while (capacity < static_cast<size_t>(expected > 0 ? expected : 0) * 2) capacity *= 2;
+        mKeys.assign(capacity, nullptr);
+        mStates.assign(capacity, 0);
+    }
+    // The node's state slot and whether the node was new (its state then set to the given one).
+    uint8_t& Find(const FbxNode* node, uint8_t initial, bool& inserted)
+    {
+        if ((mCount + 1) * 2 > mKeys.size()) Grow();
+        size_t at = Slot(node);
+        inserted = mKeys[at] == nullptr;
+        if (inserted) {
+            mKeys[at] = node;
+            mStates[at] = initial;
+            ++mCount;
+        }
+        return mStates[at];
+    }
+
+private:
+    size_t Slot(const FbxNode* node) const
+    {
+        const size_t mask = mKeys.size() - 1;
+        size_t at = static_cast<size_t>((reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
+        while (mKeys[at] != nullptr && mKeys[at] != node) at = (at + 1) & mask;
+        return at;
+    }
+    void Grow()
+    {
+        std::vector<const FbxNode*> keys(mKeys.size() * 2, nullptr);
+        std::vector<uint8_t> states(mKeys.size() * 2, 0);
+        keys.swap(mKeys);
+        states.swap(mStates);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == nullptr) continue;
+            const size_t at = Slot(keys[i]);
+            mKeys[at] = keys[i];
+            mStates[at] = states[i];
+        }
+    }
+
+    std::vector<const FbxNode*> mKeys;
+    std::vector<uint8_t> mStates;
+    size_t mCount = 0;
+};
 
 const FbxMesh* AsMesh(const FbxGeometry* geometry)
 {
@@ -118,29 +169,32 @@ bool FbxSceneCheck::HasCycles()
     // whether or not it is one of the scene's own nodes, so each is walked once and a loop through any of them is
     // found.
     enum : uint8_t { kOnPath = 2, kFinished = 0 };
-    std::unordered_map<const FbxNode*, uint8_t> states;
+    NodeStates states(mScene->GetNodeCount());
+    // A state is looked up again when its node is left: the table may have moved since (it grows).
     struct Frame {
         const FbxNode* node;
         int32_t nextChild;
+        int32_t childCount;
     };
     std::vector<Frame> path;
     const FbxNode* root = mScene->GetRootNode();
-    states.emplace(root, kOnPath);
-    path.push_back({root, 0});
+    bool inserted = false;
+    states.Find(root, kOnPath, inserted);
+    path.push_back({root, 0, root->GetChildCount()});
     bool found = false;
     while (!path.empty() && !found) {
         Frame& top = path.back();
-        if (top.nextChild >= top.node->GetChildCount()) {
-            states[top.node] = kFinished;
+        if (top.nextChild >= top.childCount) {
+            states.Find(top.node, kFinished, inserted) = kFinished;
             path.pop_back();
             continue;
         }
         const FbxNode* child = top.node->GetChild(top.nextChild++);
         if (child == nullptr) continue;
-        auto [it, inserted] = states.emplace(child, kOnPath);
+        const uint8_t state = states.Find(child, kOnPath, inserted);
         if (inserted) {
-            path.push_back({child, 0});
-        } else if (it->second == kOnPath) {
+            path.push_back({child, 0, child->GetChildCount()});
+        } else if (state == kOnPath) {
             found = true;
         }
     }
