@@ -6,6 +6,7 @@
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimEvalClassicTransform.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/core/FbxConnectionEndpoint.h"
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxPropertyValueBlock.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
@@ -119,13 +120,29 @@ bool FbxAnimEvalClassic::GrowScratch(double*& buffer, int32_t& capacity, int32_t
     return true;
 }
 
+const void* FbxAnimEvalClassic::GetNodeEvaluationContext() const { return GetCurrentStack(); }
+
 FbxAnimStack* FbxAnimEvalClassic::GetCurrentStack() const
 {
-    FbxObject* scene = GetScene();
-    if (scene == nullptr || !scene->Is(FbxScene::StaticClassId())) return nullptr;
-    FbxObject* stack = static_cast<FbxScene*>(scene)->GetCurrentAnimStack();
-    if (stack == nullptr || !stack->Is(FbxAnimStack::StaticClassId())) return nullptr;
-    return static_cast<FbxAnimStack*>(stack);
+    // The scene, and the stack it answers, change only with connections (which move the kernel's change count) or
+    // with a stack selected, which the scene keeps where it can be looked at without a search.
+    const uint64_t generation = FbxKernelGeneration::Current();
+    if (mSceneGeneration != generation) {
+        FbxObject* scene = GetScene();
+        mSceneFound = (scene != nullptr && scene->Is(FbxScene::StaticClassId())) ? scene : nullptr;
+        FbxObject* stack = mSceneFound != nullptr ? static_cast<FbxScene*>(mSceneFound)->GetCurrentAnimStack() : nullptr;
+        mStackSeen = stack;
+        mStackFound = (stack != nullptr && stack->Is(FbxAnimStack::StaticClassId())) ? static_cast<FbxAnimStack*>(stack)
+                                                                                      : nullptr;
+        mSceneGeneration = FbxKernelGeneration::Current() == generation ? generation : 0;
+    }
+    if (mSceneFound == nullptr) return nullptr;
+    FbxObject* selected = static_cast<FbxScene*>(mSceneFound)->PeekCurrentAnimStack();
+    if (selected != nullptr && selected != mStackSeen) {
+        mStackSeen = selected;
+        mStackFound = selected->Is(FbxAnimStack::StaticClassId()) ? static_cast<FbxAnimStack*>(selected) : nullptr;
+    }
+    return mStackFound;
 }
 
 bool FbxAnimEvalClassic::LayerTakesPart(const FbxAnimLayer* layer)
@@ -189,6 +206,7 @@ void FbxAnimEvalClassic::ComputeLocalTRS(FbxAnimNodeRecord& record, FbxNode* nod
     FbxVec4d t = VectorOf(node->LclTranslation);
     FbxVec4d r = VectorOf(node->LclRotation);
     FbxVec4d s = VectorOf(node->LclScaling);
+    mLocalTRSAnimated = false;
 
     if (stack != nullptr && time.Get() != kInfiniteTime) {
         const int32_t layerCount = stack->GetLayerCount();
@@ -200,6 +218,7 @@ void FbxAnimEvalClassic::ComputeLocalTRS(FbxAnimNodeRecord& record, FbxNode* nod
             hasR = hasR || HasCurveNodeInLayer(node->LclRotation, layer);
             hasS = hasS || HasCurveNodeInLayer(node->LclScaling, layer);
         }
+        mLocalTRSAnimated = hasT || hasR || hasS;
         const FbxVec4d reset(0.0, 0.0, 0.0, 1.0);
         if (hasT) t = reset;
         if (hasR) r = reset;
@@ -467,12 +486,16 @@ void FbxAnimEvalClassic::EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObj
     if (pivotSet == eDestinationPivot) node->LoadPivotSetIntoTransformRecord(1);
     FbxAnimStack* stack = GetCurrentStack();
     ComputeLocalTRS(record, node, time, stack);
+    // At the infinite time the layers are not read, so the values say nothing about the other times.
+    const bool animated = mLocalTRSAnimated || time.Get() == kInfiniteTime;
     node->GetTransformRecord().SetInheritType(ReadInt(node->InheritType, 0));
     ComputeGlobalTransform(record, node, time, stack, pivotSet, applyTarget);
     ComputeLocalTransform(record, node, time, stack, pivotSet, applyTarget);
     if (pivotSet == eDestinationPivot) node->LoadPivotSetIntoTransformRecord(0);
     mNodesInProgress.pop_back();
     record.evaluated = true;
+    const bool targeted = applyTarget && (node->GetLookAtTarget() != nullptr || node->GetUpVectorTarget() != nullptr);
+    record.timeInvariant = !animated && !targeted && pivotSet == eSourcePivot;
 }
 
 void FbxAnimEvalClassic::ComputeGlobalTransform(FbxAnimNodeRecord& record, FbxNode* node, const FbxTickTime& time,

@@ -82,6 +82,8 @@ public:
 
     // The current stack of the evaluator's scene, or null.
     FbxAnimStack* GetCurrentStack() const;
+    // The current stack: a time-invariant node result holds only under the stack it was computed with.
+    const void* GetNodeEvaluationContext() const override;
 
 protected:
     friend class FbxObject;
@@ -96,6 +98,13 @@ private:
     // (directly, through its parent or through another target) gets its record as it stands instead of an
     // endless recursion.
     std::vector<const FbxObject*> mNodesInProgress;
+    // Set by ComputeLocalTRS: a curve node of the translation, rotation or scaling took part.
+    bool mLocalTRSAnimated = false;
+    // The evaluator's scene as last found, valid while the kernel's change count stays.
+    mutable uint64_t mSceneGeneration = 0;
+    mutable FbxObject* mSceneFound = nullptr;
+    mutable FbxObject* mStackSeen = nullptr;
+    mutable FbxAnimStack* mStackFound = nullptr;
     double* mPropertyScratch = nullptr;
     int32_t mPropertyScratchCapacity = 0;
     double* mLayerScratch = nullptr;

@@ -123,6 +123,7 @@ FbxAllocateCallback* Allocators()
         FbxInstallSceneClassAllocators(rows);
         FbxInstallGeometryClassAllocators(rows);
         FbxInstallAnimationClassAllocators(rows);
+        FbxInstallEvalClassAllocators(rows);
         return rows;
     }();
     return allocators;

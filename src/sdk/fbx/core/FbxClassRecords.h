@@ -144,5 +144,6 @@ void FbxInstallIOClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallSceneClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallAnimationClassAllocators(FbxAllocateCallback* rows);
+void FbxInstallEvalClassAllocators(FbxAllocateCallback* rows);
 
 } // namespace Tessarine::fbx

@@ -1,8 +1,11 @@
 #include "sdk/fbx/scene/FbxAnimEvaluator.h"
+
+#include <atomic>
 #include "sdk/fbx/scene/FbxScene.h"
 
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/core/FbxConnectionEndpoint.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxPropertyValueBlock.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
@@ -41,13 +44,12 @@ FbxAnimPropertyRecord::~FbxAnimPropertyRecord()
 
 // ---- FbxAnimEvaluationState ------------------------------------------------------------
 
-FbxAnimEvaluationState::~FbxAnimEvaluationState() { Reset(); }
 
 void FbxAnimEvaluationState::SetTime(const FbxTickTime& time)
 {
     if (time.Get() == mTime.Get()) return;
     mTime = time;
-    for (auto& entry : mNodes) entry.second->evaluated = false;
+    ++mStamp;
     for (auto& entry : mProperties) entry.second->evaluated = false;
 }
 
@@ -62,8 +64,17 @@ void FbxAnimEvaluationState::ReleaseWatchers()
     }
 }
 
+namespace {
+std::atomic<uint64_t> gStateResets{1};
+} // namespace
+
+FbxAnimEvaluationState::FbxAnimEvaluationState() : mResets(gStateResets.fetch_add(1, std::memory_order_relaxed) + 1) {}
+
+FbxAnimEvaluationState::~FbxAnimEvaluationState() { Reset(); }
+
 void FbxAnimEvaluationState::Reset()
 {
+    mResets = gStateResets.fetch_add(1, std::memory_order_relaxed) + 1;
     mTime = FbxTickTime(kClearedTime);
     ReleaseWatchers();
     for (auto& entry : mNodes) delete entry.second;
@@ -85,12 +96,21 @@ void FbxAnimEvaluationState::Watch(const FbxObject* object)
 FbxAnimNodeRecord* FbxAnimEvaluationState::GetNodeRecord(const FbxObject* node)
 {
     if (node == nullptr) return nullptr;
+    // A node keeps its record's address beside it: most requests then need no search. The node's record goes
+    // only with the node or with a reset, which moves the count.
+    const FbxNode* asNode = FbxNode::Cast(node);
+    if (asNode != nullptr) {
+        if (void* kept = asNode->KeptEvaluationRecord(this, mResets)) return static_cast<FbxAnimNodeRecord*>(kept);
+    }
     auto found = mNodes.find(node);
-    if (found != mNodes.end()) return found->second;
-    auto* record = new (std::nothrow) FbxAnimNodeRecord();
-    if (record == nullptr) return nullptr;
-    mNodes.emplace(node, record);
-    Watch(node);
+    FbxAnimNodeRecord* record = found != mNodes.end() ? found->second : nullptr;
+    if (record == nullptr) {
+        record = new (std::nothrow) FbxAnimNodeRecord();
+        if (record == nullptr) return nullptr;
+        mNodes.emplace(node, record);
+        Watch(node);
+    }
+    if (asNode != nullptr) asNode->KeepEvaluationRecord(this, mResets, record);
     return record;
 }
 
@@ -232,8 +252,52 @@ FbxAnimNodeRecord* FbxAnimEvaluator::EvaluateNode(FbxObject* node, const FbxTick
     if (state == nullptr) return nullptr;
     FbxAnimNodeRecord* record = state->GetNodeRecord(node);
     if (record == nullptr) return nullptr;
-    if (!record->evaluated || force) EvaluateNodeTransform(*record, node, time, pivotSet, applyTarget);
+    const uint64_t stamp = state->GetStamp();
+    if (!force && record->evaluated && record->stamp == stamp) return record;
+    if (!force && record->evaluated && record->timeInvariant && CarriesOver(*record, node, time, pivotSet, applyTarget)) {
+        record->stamp = stamp;
+        return record;
+    }
+    record->timeInvariant = false;
+    EvaluateNodeTransform(*record, node, time, pivotSet, applyTarget);
+    // The evaluation may have moved the state (a target at another time would); the record is of this stamp.
+    record->stamp = stamp;
+    ++record->version;
+    FbxNode* asNode = record->timeInvariant ? FbxNode::Cast(node) : nullptr;
+    record->timeInvariant = asNode != nullptr;
+    if (asNode != nullptr) {
+        record->kernelGeneration = FbxKernelGeneration::Current();
+        record->context = GetNodeEvaluationContext();
+        FbxNode* parent = asNode->GetParent();
+        record->parentNode = parent;
+        record->parentRecord = parent != nullptr ? state->FindNodeRecord(parent) : nullptr;
+        record->parentVersion = record->parentRecord != nullptr ? record->parentRecord->version : 0;
+        record->transformRecordRead = &asNode->GetTransformRecord();
+        record->transformRecordWrites = asNode->GetTransformRecordWrites();
+    }
     return record;
+}
+
+bool FbxAnimEvaluator::CarriesOver(FbxAnimNodeRecord& record, FbxObject* node, const FbxTickTime& time,
+                                   EPivotSet pivotSet, bool applyTarget)
+{
+    if (pivotSet != eSourcePivot || record.kernelGeneration != FbxKernelGeneration::Current()) return false;
+    // Only node records are marked time-invariant.
+    const auto* asNode = static_cast<const FbxNode*>(node);
+    if (record.context != GetNodeEvaluationContext()) return false;
+    if (record.transformRecordWrites != asNode->GetTransformRecordWrites()
+        || record.transformRecordRead != &asNode->GetTransformRecord()) {
+        return false;
+    }
+    // With the change count unchanged the parent and its record are the ones kept (a parent going away, or
+    // another parent, would have moved the count): when that record is current already, nothing is looked up.
+    if (record.parentNode == nullptr) return true;
+    const FbxAnimNodeRecord* parentRecord = record.parentRecord;
+    if (parentRecord == nullptr || !parentRecord->evaluated || parentRecord->stamp != mState->GetStamp()) {
+        parentRecord = EvaluateNode(record.parentNode, time, pivotSet, applyTarget, false);
+    }
+    return parentRecord != nullptr && parentRecord == record.parentRecord
+           && parentRecord->version == record.parentVersion;
 }
 
 namespace {

@@ -9,22 +9,40 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxVector.h"
+#include "sdk/fbx/scene/FbxNodeTransformRecord.h"
 
 namespace Tessarine::fbx {
 
 class FbxAnimLayer;
-class FbxNodeTransformRecord;
 class FbxPropertyValueBlock;
 
-// A node's evaluated transform at the state's time.
+// A node's evaluated transform at the state's time. The record is current when it is marked evaluated and its
+// stamp is the state's (a new time moves the state's stamp instead of visiting every record).
+//
+// A result that does not depend on the time (no curve node of the node's translation, rotation or scaling in the
+// stack's taking-part layers, no targets, pivot set 0) is carried over to a new time while what it was computed
+// from stays: no change in the property kernel (values and connections everywhere), the same transform record
+// contents, the same stack and a parent whose own result was not recomputed.
 struct FbxAnimNodeRecord {
     bool evaluated = false;
+    uint64_t stamp = 0;
+    // Counts the evaluations that filled the record: a child's carried-over result needs its parent's unchanged.
+    uint64_t version = 0;
+    bool timeInvariant = false;
+    uint64_t kernelGeneration = 0;
+    const void* context = nullptr;
+    FbxObject* parentNode = nullptr;
+    const FbxAnimNodeRecord* parentRecord = nullptr;
+    uint64_t parentVersion = 0;
+    const FbxNodeTransformRecord* transformRecordRead = nullptr;
+    uint64_t transformRecordWrites = 0;
     FbxVec4d localTranslation;
     FbxVec4d localRotation;
     FbxVec4d localScaling;
@@ -54,12 +72,17 @@ class FbxAnimEvaluationState {
 public:
     static constexpr int64_t kClearedTime = INT64_MAX;
 
-    FbxAnimEvaluationState() = default;
+    FbxAnimEvaluationState();
     FbxAnimEvaluationState(const FbxAnimEvaluationState&) = delete;
     FbxAnimEvaluationState& operator=(const FbxAnimEvaluationState&) = delete;
     virtual ~FbxAnimEvaluationState();
 
     FbxTickTime GetTime() const { return mTime; }
+    // Moves with every change of time: node records of another stamp are stale.
+    uint64_t GetStamp() const { return mStamp; }
+    // Moves whenever records are freed wholesale (every state counts on one process-wide counter, so a state
+    // made at the address of a former one does not meet that one's count).
+    uint64_t GetResetCount() const { return mResets; }
     // A new time marks every record stale (the records stay).
     void SetTime(const FbxTickTime& time);
     // Cleared time, every record and cache entry freed.
@@ -89,7 +112,9 @@ private:
     void ReleaseWatchers();
 
     FbxTickTime mTime{kClearedTime};
-    std::map<const FbxObject*, FbxAnimNodeRecord*> mNodes;
+    uint64_t mStamp = 1;
+    uint64_t mResets = 0;
+    std::unordered_map<const FbxObject*, FbxAnimNodeRecord*> mNodes;
     std::map<FbxObjectProperty, FbxAnimPropertyRecord*> mProperties;
     struct CurveNodeEntry {
         const FbxObject* owner = nullptr; // the property's object
@@ -117,6 +142,8 @@ public:
     // Fills the record for the node at the time and marks it evaluated.
     virtual void EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObject* node, const FbxTickTime& time,
                                        EPivotSet pivotSet, bool applyTarget) = 0;
+    // What a time-invariant node result also depends on besides its inputs (the classic evaluator: its stack).
+    virtual const void* GetNodeEvaluationContext() const { return nullptr; }
     // Fills the record for the property at the time and marks it evaluated.
     virtual void EvaluatePropertyValue(FbxAnimPropertyRecord& record, const FbxObjectProperty& property,
                                        const FbxTickTime& time) = 0;
@@ -151,6 +178,8 @@ public:
     // Frees every record; the manager's default evaluator (when it is another one) is cleared too.
     void ClearEvaluationCache();
     void InvalidateNode(const FbxObject* node);
+    // Whether any node record is kept (a write need not look for stale results otherwise).
+    bool HasNodeRecords() const { return mState != nullptr && mState->GetNodeRecordCount() > 0; }
     bool InvalidateProperty(const FbxObjectProperty& property);
     // The state, moved to the time.
     FbxAnimEvaluationState* GetEvaluationState(const FbxTickTime& time);
@@ -168,6 +197,9 @@ protected:
 private:
     FbxAnimNodeRecord* EvaluateNode(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet, bool applyTarget,
                                     bool force);
+    // Whether a time-invariant record still holds (see FbxAnimNodeRecord); evaluates the parent to know.
+    bool CarriesOver(FbxAnimNodeRecord& record, FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
+                     bool applyTarget);
     // The node's evaluated record, or the shared empty record when there is none.
     FbxAnimNodeRecord& EvaluatedOrEmpty(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet, bool applyTarget,
                                         bool force);

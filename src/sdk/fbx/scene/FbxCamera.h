@@ -10,7 +10,9 @@
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
+#include "sdk/fbx/core/FbxMatrix4x4.h"
 #include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxVector.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
 
@@ -253,6 +255,31 @@ public:
 
     // The value of an enum-typed property (basic type 17); 0 when it cannot be read.
     static int32_t ReadEnum(const FbxObjectProperty& property);
+
+    // ---- evaluation, projection, visibility and screen rays (FbxCameraEvaluate.cpp) ----
+    // The owning node's global translation at the time, else "Position" (w 1).
+    FbxVec4d EvaluatePosition(FbxTickTime time = FbxTickTime(FbxTickTime::kInfinite)) const;
+    // The look-at target's position, one unit along an animated node's X axis, else "InterestPosition".
+    FbxVec4d EvaluateLookAtPosition(FbxTickTime time = FbxTickTime(FbxTickTime::kInfinite)) const;
+    // The up direction for the camera at position looking at lookAt; rewrites the remembered up direction (the
+    // next answer stays on its side).
+    FbxVec4d EvaluateUpDirection(const FbxVec4d& position, const FbxVec4d& lookAt,
+                                 FbxTickTime time = FbxTickTime(FbxTickTime::kInfinite));
+    // Perspective or orthogonal projection of the film back and planes; the identity when the viewport, film,
+    // planes or focal length do not allow one.
+    FbxMatrix4x4 ComputeProjectionMatrix(int32_t width, int32_t height, bool fitToHeight = true) const;
+    // (projection x turn to the camera's axes) x worldToCamera; the identity when there is no projection.
+    FbxMatrix4x4 ComputeWorldToScreen(int32_t width, int32_t height, const FbxMatrix4x4& worldToCamera) const;
+    bool IsBoundingBoxInView(const FbxMatrix4x4& worldToScreen, const FbxMatrix4x4& worldToCamera,
+                             const FbxVec4d* corners) const;
+    bool IsPointInView(const FbxMatrix4x4& worldToScreen, const FbxMatrix4x4& worldToCamera,
+                       const FbxVec4d& point) const;
+    // The normalised direction through the viewport point (pixels from the top left).
+    FbxVec4d ComputeScreenRay(float x, float y, float width, float height,
+                              FbxTickTime time = FbxTickTime(FbxTickTime::kInfinite));
+    // v without its component along d (x, y, z); v itself for a zero d.
+    static FbxVec4d PerpendicularComponent(const FbxVec4d& v, const FbxVec4d& d);
+    // ---- end of evaluation block ----
 
 protected:
     friend class FbxObject;

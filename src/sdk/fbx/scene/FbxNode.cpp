@@ -197,6 +197,7 @@ const FbxNodeTransformRecord& FbxNode::GetTransformRecord() const
 FbxNodeTransformRecord& FbxNode::WritableTransformRecord()
 {
     if (mTransformRecord == nullptr) mTransformRecord = new FbxNodeTransformRecord();
+    ++mTransformRecordWrites;
     return *mTransformRecord;
 }
 

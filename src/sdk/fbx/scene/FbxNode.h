@@ -15,6 +15,7 @@
 #include "sdk/fbx/core/FbxPropertyMembers.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxVector.h"
 #include "sdk/fbx/core/FbxClassCreation.h"
 #include "sdk/fbx/scene/FbxNodePivotSets.h"
@@ -45,6 +46,9 @@ class FbxOpticalReference;
 class FbxCachedEffect;
 class FbxSurfaceMaterial;
 class FbxCharacter;
+class FbxAnimEvaluator;
+class FbxAnimLayer;
+class FbxAnimStack;
 
 // A back reference from a character to a node: which entry of the character (its own link table, kind 0, or one
 // of the three tables of its control set, kinds 1 to 3) holds the node.
@@ -346,6 +350,86 @@ public:
     FbxDouble3Property LclScaling;
     FbxDoubleMember Visibility;
     FbxBoolMember VisibilityInheritance;
+
+
+    // ---- evaluation, bounding boxes, picking, animation span and pivot tools (FbxNodeEvaluate*.cpp) ----
+    // Geometries a pivot bake has already converted (a geometry shared by several nodes is converted once).
+    using ConvertedGeometrySet = std::vector<const FbxObject*>;
+    // The scene's evaluator, or the manager's default evaluator when the node has no scene (or the scene none).
+    FbxAnimEvaluator* GetAnimationEvaluator() const;
+    static FbxAnimEvaluator* FindAnimationEvaluator(const FbxNode* node);
+    // The evaluator's cached results for the node at the time (infinite: the static values). Without an evaluator
+    // they answer a shared identity record.
+    FbxAffineMatrix& EvaluateGlobalTransform(FbxTickTime time = FbxTickTime(FbxTickTime::kInfinite),
+                                             int32_t pivotSet = 0, bool applyTarget = false, bool force = false);
+    FbxAffineMatrix& EvaluateLocalTransform(FbxTickTime time = FbxTickTime(FbxTickTime::kInfinite),
+                                            int32_t pivotSet = 0, bool applyTarget = false, bool force = false);
+    FbxVec4d& EvaluateLocalTranslation(FbxTickTime time = FbxTickTime(FbxTickTime::kInfinite), int32_t pivotSet = 0,
+                                       bool applyTarget = false, bool force = false);
+    FbxVec4d& EvaluateLocalRotation(FbxTickTime time = FbxTickTime(FbxTickTime::kInfinite), int32_t pivotSet = 0,
+                                    bool applyTarget = false, bool force = false);
+    FbxVec4d& EvaluateLocalScaling(FbxTickTime time = FbxTickTime(FbxTickTime::kInfinite), int32_t pivotSet = 0,
+                                   bool applyTarget = false, bool force = false);
+    // After a value write the cached results of the node and of every node below it go stale; then the base.
+    bool PropertyNotify(int32_t type, const FbxObjectProperty& property) override;
+
+    // The world box of the node's meshes at the time; false (min, max at +-DBL_MAX, centre zero) without one.
+    bool EvaluateGlobalBoundingBox(FbxVec4d& min, FbxVec4d& max, FbxVec4d& centre,
+                                   FbxTickTime time = FbxTickTime(FbxTickTime::kInfinite));
+    // The nearest hit of the ray on the node's triangle meshes (point with w 1); false on a miss.
+    bool IntersectRay(FbxVec4d& point, const FbxVec4d& origin, const FbxVec4d& direction, bool cullBackFaces = false,
+                      FbxTickTime time = FbxTickTime(FbxTickTime::kInfinite));
+    // Moller-Trumbore on x, y, z; the distance along the direction in t.
+    static bool IntersectRayTriangle(double& t, const FbxVec4d& origin, const FbxVec4d& direction, const FbxVec4d& a,
+                                     const FbxVec4d& b, const FbxVec4d& c, bool cullBackFaces);
+    // 0 nothing deformed, 1 skinned, 2 shapes, 3 both; the deformed points' box in min and max.
+    static int32_t ComputeDeformedBoundingBox(FbxVec4d& min, FbxVec4d& max, FbxTickTime time, FbxNode* node,
+                                              FbxMesh* mesh);
+    static void TransformControlPointsToWorld(FbxVec4d* points, int32_t count, FbxNode* node, FbxMesh* mesh,
+                                              FbxTickTime time);
+    // The node's and its geometric transform of set 0 at the time.
+    FbxAffineMatrix ComputeWorldGeometryMatrix(FbxTickTime time);
+
+    // The key range of the subtree's curve nodes in the stack's layer (the scene's first stack for null).
+    bool GetAnimationInterval(FbxTickTimeSpan& span, FbxAnimStack* stack = nullptr, int32_t layerIndex = 0);
+    bool WidenIntervalByAnimation(FbxTickTimeSpan& span, FbxAnimLayer* layer);
+
+    // Pivot tools; each works on the node's whole subtree.
+    void ResetPivotSet(int32_t set);
+    void CenterRotationPivotsInSubtree(const FbxVec4d& parentOffset);
+    void BakePivotAnimation(FbxAnimStack* stack, int32_t targetSet, double frameRate, bool keyReduce);
+    void BakePivotAnimationInSubtree(FbxAnimStack* stack, int32_t targetSet, double frameRate, bool keyReduce,
+                                     ConvertedGeometrySet& converted);
+    void BakeNodePivotAnimation(FbxAnimStack* stack, int32_t targetSet, double frameRate, bool keyReduce,
+                                ConvertedGeometrySet& converted);
+    void ResetPivotsAndBakeAnimation(double frameRate, bool keyReduce, bool keepPivot, bool resetLimits);
+    // ---- end of evaluation block ----
+
+private:
+    // The evaluator last found, valid while the kernel's change count is the one it was found at.
+    mutable uint64_t mEvaluatorGeneration = 0;
+    mutable FbxAnimEvaluator* mEvaluatorFound = nullptr;
+    // The node's record in an evaluation state, valid while that state's reset count is the one it was found at.
+    mutable const void* mRecordState = nullptr;
+    mutable void* mRecordFound = nullptr;
+    mutable uint64_t mRecordResets = 0;
+    // Counts the handings-out of the writable transform record: a result computed from the record holds while
+    // the count and the record's address stay.
+    uint64_t mTransformRecordWrites = 0;
+
+public:
+    uint64_t GetTransformRecordWrites() const { return mTransformRecordWrites; }
+    // The record kept for the state (see FbxAnimEvaluationState::GetNodeRecord); null when none is kept.
+    void* KeptEvaluationRecord(const void* state, uint64_t resets) const
+    {
+        return (mRecordState == state && mRecordResets == resets) ? mRecordFound : nullptr;
+    }
+    void KeepEvaluationRecord(const void* state, uint64_t resets, void* record) const
+    {
+        mRecordState = state;
+        mRecordResets = resets;
+        mRecordFound = record;
+    }
 
 protected:
     FbxNode(FbxManager* manager, const char* name);

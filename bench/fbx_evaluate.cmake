@@ -1,0 +1,1 @@
+tess_bench(fbx_evaluate LIBS tess_fbx)
