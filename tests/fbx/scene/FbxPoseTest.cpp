@@ -482,6 +482,11 @@ TEST_F(PoseCase, ManagerCountsAndCreatesMissingBindPoses)
     FbxNode* spine = Node("Spine", hips);
     const FbxMatrix4x4 meshMatrix = PoseTranslation(0, 1, 0);
     FbxNode* body = SkinnedMesh("Body", nullptr, meshMatrix, {{hips, PoseTranslation(0, 2, 0)}, {spine, PoseTranslation(0, 3, 0)}});
+    // A mesh node placed away from the origin: its entry is its global transform G, its link's G x T^-1 x L.
+    FbxNode* elbow = Node("Elbow");
+    FbxNode* moved = SkinnedMesh("Moved", nullptr, meshMatrix, {{elbow, PoseTranslation(0, 2, 0)}});
+    const double at[3] = {0, 5, 0};
+    moved->LclTranslation.Set(at);
     Pose("Rest", false);
     EXPECT_EQ(FbxManager::CountBindPoses(scene), 0);
     EXPECT_EQ(FbxManager::CountBindPoses(nullptr), 0);
@@ -496,18 +501,22 @@ TEST_F(PoseCase, ManagerCountsAndCreatesMissingBindPoses)
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->GetName(), "FbxSDKBindPose");
     // The mesh node's global transform is the identity: its entry takes the clusters' own bind matrices.
-    ASSERT_EQ(made->GetCount(), 3);
+    ASSERT_EQ(made->GetCount(), 5);
     EXPECT_EQ(made->GetNode(0), body);
     EXPECT_EQ(made->GetNode(1), hips);
     EXPECT_EQ(made->GetNode(2), spine);
+    EXPECT_EQ(made->GetNode(3), moved);
+    EXPECT_EQ(made->GetNode(4), elbow);
     EXPECT_EQ(made->GetMatrix(0), meshMatrix);
     EXPECT_EQ(made->GetMatrix(2), PoseTranslation(0, 3, 0));
+    EXPECT_EQ(made->GetMatrix(3), PoseTranslation(0, 5, 0));
+    EXPECT_EQ(made->GetMatrix(4), PoseTranslation(0, 6, 0));
     EXPECT_TRUE(made->ValidateBindPose(scene->GetRootNode(), 1e-4));
 
-    // A second run finds the mesh in a bind pose and adds nothing.
+    // A second run finds the meshes in a bind pose and adds nothing.
     EXPECT_TRUE(manager->CreateMissingBindPoses(scene));
     EXPECT_EQ(FbxManager::CountBindPoses(scene), 1);
-    EXPECT_EQ(made->GetCount(), 3);
+    EXPECT_EQ(made->GetCount(), 5);
     EXPECT_FALSE(manager->CreateMissingBindPoses(nullptr));
 }
 
