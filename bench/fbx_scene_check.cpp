@@ -34,7 +34,8 @@ struct Hierarchy {
         nodes.reserve(static_cast<size_t>(count));
         for (int64_t i = 0; i < count; ++i) {
             FbxNode* node = FbxNode::CreateIn(scene, "n");
-            FbxNode* parent = chain ? (i == 0 ? root : nodes.back()) : (i < 8 ? root : nodes[static_cast<size_t>(i / 8 - 1)]);
+            FbxNode* parent =
+                    chain ? (i == 0 ? root : nodes.back()) : (i < 8 ? root : nodes[static_cast<size_t>(i / 8 - 1)]);
             // Straight onto the parent: AddChild's ancestor test would make a deep chain quadratic to build.
             parent->RootProperty().ConnectSrcObject(node);
             nodes.push_back(node);

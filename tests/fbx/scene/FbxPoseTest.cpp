@@ -46,7 +46,8 @@ std::vector<std::string> PoseNames(const FbxDynArray<FbxNode*>& nodes)
 std::vector<std::string> PoseNodeSources(const FbxPose& pose)
 {
     std::vector<std::string> names;
-    for (int32_t i = 0; i < pose.Nodes.GetSrcObjectCount(); ++i) names.emplace_back(pose.Nodes.GetSrcObject(i)->GetName());
+    for (int32_t i = 0; i < pose.Nodes.GetSrcObjectCount(); ++i)
+        names.emplace_back(pose.Nodes.GetSrcObject(i)->GetName());
     return names;
 }
 
@@ -234,10 +235,18 @@ TEST_F(PoseCase, LookupTablesOverScenesAndKinds)
         std::vector<FbxPose*> scenePoses;
     };
     const Row rows[] = {
-            {"any", &FbxPose::FindPosesOfNode, &FbxPose::FindPosesOfNodeInScene, {bindHere, restHere, bindThere},
-             {0, 1, 0}, {bindHere, restHere}},
-            {"bind", &FbxPose::FindBindPosesOfNode, &FbxPose::FindBindPosesOfNodeInScene, {bindHere, bindThere},
-             {0, 0}, {bindHere}},
+            {"any",
+             &FbxPose::FindPosesOfNode,
+             &FbxPose::FindPosesOfNodeInScene,
+             {bindHere, restHere, bindThere},
+             {0, 1, 0},
+             {bindHere, restHere}},
+            {"bind",
+             &FbxPose::FindBindPosesOfNode,
+             &FbxPose::FindBindPosesOfNodeInScene,
+             {bindHere, bindThere},
+             {0, 0},
+             {bindHere}},
             {"rest", &FbxPose::FindRestPosesOfNode, &FbxPose::FindRestPosesOfNodeInScene, {restHere}, {1}, {restHere}},
     };
     for (const Row& row : rows) {
@@ -319,7 +328,8 @@ protected:
         hips->SetNodeAttribute(FbxSkeleton::CreateIn(scene, "HipsBone"));
         spine->SetNodeAttribute(FbxSkeleton::CreateIn(scene, "SpineBone"));
         meshMatrix = PoseTranslation(0, 1, 0);
-        mesh = SkinnedMesh("Body", nullptr, meshMatrix, {{hips, PoseTranslation(0, 2, 0)}, {spine, PoseTranslation(0, 3, 0)}});
+        mesh = SkinnedMesh("Body", nullptr, meshMatrix,
+                           {{hips, PoseTranslation(0, 2, 0)}, {spine, PoseTranslation(0, 3, 0)}});
         pose = Pose("Bind", true);
         pose->Add(mesh, meshMatrix);
         pose->Add(hips, PoseTranslation(0, 2, 0));
@@ -331,8 +341,8 @@ protected:
         missingLinks.Resize(0);
         missingLinkAncestors.Resize(0);
         mismatched.Resize(0);
-        return pose->ValidateBindPoseVerbose(root, &missingAncestors, &missingLinks, &missingLinkAncestors,
-                                             &mismatched, tolerance, status);
+        return pose->ValidateBindPoseVerbose(root, &missingAncestors, &missingLinks, &missingLinkAncestors, &mismatched,
+                                             tolerance, status);
     }
 
     FbxNode* group = nullptr;
@@ -378,8 +388,8 @@ TEST_F(PoseValidateCase, AToleratedAncestorDoesNotHideAnEarlierProblem)
     partial->Add(Node("Late", Node("TopGroup")), FbxMatrix4x4());
     FbxDynArray<FbxNode*> missing;
     FbxErrorState status;
-    EXPECT_FALSE(partial->ValidateBindPoseVerbose(scene->GetRootNode(), &missing, nullptr, nullptr, nullptr, 1e-4,
-                                                  &status));
+    EXPECT_FALSE(
+            partial->ValidateBindPoseVerbose(scene->GetRootNode(), &missing, nullptr, nullptr, nullptr, 1e-4, &status));
     EXPECT_EQ(PoseNames(missing), (std::vector<std::string>{"Hips"}));
     EXPECT_STREQ(status.GetMessage(), "Not all the parents are stored in this BindPose");
 }
@@ -455,7 +465,8 @@ TEST_F(PoseValidateCase, ReportFormPostsTheProblemNames)
     const auto details = [&](int32_t id) {
         std::vector<std::string> out;
         const FbxNotificationEntry* entry = report->GetEntryById(id);
-        for (int32_t i = 0; entry && i < entry->GetDetailCount(); ++i) out.emplace_back(entry->GetDetail(i)->GetChars());
+        for (int32_t i = 0; entry && i < entry->GetDetailCount(); ++i)
+            out.emplace_back(entry->GetDetail(i)->GetChars());
         return out;
     };
     EXPECT_EQ(details(FbxUserNotification::eBindPoseNotAllAncestorsNodes), (std::vector<std::string>{"Hips"}));
@@ -481,7 +492,8 @@ TEST_F(PoseCase, ManagerCountsAndCreatesMissingBindPoses)
     FbxNode* hips = Node("Hips");
     FbxNode* spine = Node("Spine", hips);
     const FbxMatrix4x4 meshMatrix = PoseTranslation(0, 1, 0);
-    FbxNode* body = SkinnedMesh("Body", nullptr, meshMatrix, {{hips, PoseTranslation(0, 2, 0)}, {spine, PoseTranslation(0, 3, 0)}});
+    FbxNode* body = SkinnedMesh("Body", nullptr, meshMatrix,
+                                {{hips, PoseTranslation(0, 2, 0)}, {spine, PoseTranslation(0, 3, 0)}});
     // A mesh node placed away from the origin: its entry is its global transform G, its link's G x T^-1 x L.
     FbxNode* elbow = Node("Elbow");
     FbxNode* moved = SkinnedMesh("Moved", nullptr, meshMatrix, {{elbow, PoseTranslation(0, 2, 0)}});

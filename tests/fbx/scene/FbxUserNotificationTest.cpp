@@ -265,9 +265,14 @@ TEST_F(NotifyCase, FiltersSnapshotVisibleEntriesByClass)
         std::vector<std::string> items;
     };
     const Row rows[] = {
-            {1 | 2 | 4, 0, false, {"BindPose - Invalid BindPose:1", "BindPose - Incomplete BindPose [nodes parents]:2", "Note:0"}},
+            {1 | 2 | 4,
+             0,
+             false,
+             {"BindPose - Invalid BindPose:1", "BindPose - Incomplete BindPose [nodes parents]:2", "Note:0"}},
             {2, 0, true, {"BindPose - Incomplete BindPose [nodes parents]:0"}},
-            {2, 1, false,
+            {2,
+             1,
+             false,
              {"BindPose - Incomplete BindPose [nodes parents]:1", "BindPose - Incomplete BindPose [nodes parents]:1",
               "BindPose - Incomplete BindPose [nodes parents]:0"}},
             {4, 1, false, {"Note:0"}},

@@ -44,7 +44,7 @@ void DeleteEntry(FbxPoseEntry* entry)
 FbxScene* SceneOf(FbxObject* document)
 {
     return (document != nullptr && document->Is(FbxScene::StaticClassId())) ? static_cast<FbxScene*>(document)
-                                                                             : nullptr;
+                                                                            : nullptr;
 }
 
 } // namespace

@@ -58,10 +58,14 @@ FbxText Joined(const FbxText& prefix, const char* text, int32_t value, const cha
 int32_t ExpectedCount(int32_t mapping, const FbxMesh& mesh)
 {
     switch (mapping) {
-    case FbxLayerChannel::eByPolygonVertex: return mesh.GetPolygonVertexCount();
-    case FbxLayerChannel::eByPolygon: return mesh.GetPolygonCount();
-    case FbxLayerChannel::eByEdge: return mesh.EdgeCount();
-    default: return mesh.GetControlPointsCount();
+    case FbxLayerChannel::eByPolygonVertex:
+        return mesh.GetPolygonVertexCount();
+    case FbxLayerChannel::eByPolygon:
+        return mesh.GetPolygonCount();
+    case FbxLayerChannel::eByEdge:
+        return mesh.EdgeCount();
+    default:
+        return mesh.GetControlPointsCount();
     }
 }
 
@@ -304,7 +308,8 @@ bool FbxSceneCheck::CheckAnimCurves()
     const FbxObjectQuery curves = FbxObjectQuery::ObjectType(FbxAnimCurve::StaticClassId());
     const int32_t count = mScene->RootProperty().GetSrcObjectCountMatching(curves);
     for (int32_t a = 0; a < count; ++a) {
-        const FbxAnimCurve* curve = static_cast<const FbxAnimCurve*>(mScene->RootProperty().GetSrcObjectMatching(curves, a));
+        const FbxAnimCurve* curve =
+                static_cast<const FbxAnimCurve*>(mScene->RootProperty().GetSrcObjectMatching(curves, a));
         if (curve == nullptr) continue;
         for (int32_t k = 0; k < curve->KeyGetCount(); ++k) {
             const uint32_t interpolation = curve->KeyGetInterpolation(k);
@@ -312,7 +317,8 @@ bool FbxSceneCheck::CheckAnimCurves()
                 ReportProblem(Joined(FbxText(), "AnimationCurve(", a, "): Unknown Interpolation flag"));
                 problem = true;
             }
-            if ((interpolation & kCubicInterpolation) != 0 && (curve->KeyGetTangentMode(k, false) & kKnownTangentModes) == 0) {
+            if ((interpolation & kCubicInterpolation) != 0
+                && (curve->KeyGetTangentMode(k, false) & kKnownTangentModes) == 0) {
                 ReportProblem(Joined(FbxText(), "AnimationCurve(", a, "): Unknown TangentMode flag"));
                 problem = true;
             }
@@ -323,8 +329,8 @@ bool FbxSceneCheck::CheckAnimCurves()
 
 // ---- geometry ----
 
-bool FbxSceneCheck::CheckElement(const FbxLayerChannel* element, int32_t bound, const char* name,
-                                 const FbxText& prefix, int32_t demandedReference)
+bool FbxSceneCheck::CheckElement(const FbxLayerChannel* element, int32_t bound, const char* name, const FbxText& prefix,
+                                 int32_t demandedReference)
 {
     if (element == nullptr) return false;
     bool problem = false;
@@ -504,7 +510,8 @@ bool FbxSceneCheck::CheckNurbs(FbxGeometry* geometry, const FbxText& label)
         ReportProblem(Joined(prefix, "Invalid surface mode(", mode, ")"));
         problem = true;
     }
-    const int32_t types[2] = {static_cast<int32_t>(nurbs->GetNurbsUType()), static_cast<int32_t>(nurbs->GetNurbsVType())};
+    const int32_t types[2] = {static_cast<int32_t>(nurbs->GetNurbsUType()),
+                              static_cast<int32_t>(nurbs->GetNurbsVType())};
     const char* const names[2] = {"U", "V"};
     for (int d = 0; d < 2; ++d) {
         if (types[d] < 0 || types[d] > kLastNurbsType) {

@@ -86,7 +86,7 @@ void FbxManager::PassEmitterToNotificationTarget()
 // ---- the report ----
 
 FbxUserNotification* FbxUserNotification::Create(FbxManager* manager, const FbxText& logFileName,
-                                                  const FbxText& openingMessage)
+                                                 const FbxText& openingMessage)
 {
     if (manager == nullptr) return nullptr;
     if (FbxUserNotification* existing = manager->GetNotificationTarget()) return existing;
@@ -107,8 +107,7 @@ void FbxUserNotification::Destroy(FbxManager* manager)
     manager->SetNotificationTarget(nullptr);
 }
 
-FbxUserNotification::FbxUserNotification(FbxManager* manager, const FbxText& logFileName,
-                                         const FbxText& openingMessage)
+FbxUserNotification::FbxUserNotification(FbxManager* manager, const FbxText& logFileName, const FbxText& openingMessage)
     : mLogFileName(logFileName), mOpeningMessage(openingMessage), mManager(manager)
 {
 }
@@ -233,8 +232,7 @@ void FbxUserNotification::AddStandardEntries()
              "The following parent and/or ancestor node(s) is/are not part of the BindPose definition.",
              FbxNotificationEntry::eWarning);
     AddEntry(eBindPoseNotAllDeformingNodes, "BindPose - Incomplete BindPose [link nodes]",
-             "The following Link node(s) is/are not part of the BindPose definition.",
-             FbxNotificationEntry::eWarning);
+             "The following Link node(s) is/are not part of the BindPose definition.", FbxNotificationEntry::eWarning);
     AddEntry(eBindPoseNotAllAncestorsDefNodes, "BindPose - Incomplete BindPose [link nodes parents]",
              "The following parent and/or ancestor node of the Link(s) is/are not part of the BindPose definition.",
              FbxNotificationEntry::eWarning);
@@ -400,8 +398,7 @@ bool FbxUserNotification::OutputById(int32_t id, int32_t kind, bool skipLog)
         result = PresentEntry(true, entry, -1);
     } else {
         for (const FbxNotificationRecord* record : mRecords) {
-            if (record == nullptr || record->entry != entry || record->detailIndex >= entry->GetDetailCount())
-                continue;
+            if (record == nullptr || record->entry != entry || record->detailIndex >= entry->GetDetailCount()) continue;
             result = PresentEntry(true, entry, record->detailIndex);
         }
     }
@@ -409,8 +406,7 @@ bool FbxUserNotification::OutputById(int32_t id, int32_t kind, bool skipLog)
     return result;
 }
 
-bool FbxUserNotification::OutputMessage(const char* summary, const char* description, int32_t entryClass,
-                                        bool skipLog)
+bool FbxUserNotification::OutputMessage(const char* summary, const char* description, int32_t entryClass, bool skipLog)
 {
     if (!mInitialized) return false;
     FbxNotificationEntry entry(entryClass, summary, description);
