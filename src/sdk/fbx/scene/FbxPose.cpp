@@ -23,17 +23,6 @@ FbxMatrix4x4 gPoseIdentity;
 // The flag the "Nodes" property carries from its creation on.
 constexpr uint32_t kPoseNodesFlag = 64;
 
-FbxPoseEntry* NewEntry(FbxNode* node, const FbxMatrix4x4& matrix, bool local)
-{
-    void* block = MemAllocate(sizeof(FbxPoseEntry));
-    if (block == nullptr) return nullptr;
-    FbxPoseEntry* entry = new (block) FbxPoseEntry();
-    entry->matrix = matrix;
-    entry->local = local;
-    entry->node = node;
-    return entry;
-}
-
 void DeleteEntry(FbxPoseEntry* entry)
 {
     if (entry == nullptr) return;
@@ -89,11 +78,7 @@ void FbxPose::Teardown(bool recursive)
 
 const char* FbxPose::GetTypeName() const { return mKind == 'r' ? "RestPose" : "BindPose"; }
 
-void FbxPose::DestroyEntries()
-{
-    for (FbxPoseEntry* entry : mEntries) DeleteEntry(entry);
-    mEntries.Free();
-}
+void FbxPose::DestroyEntries() { mEntries.DeleteAll(); }
 
 FbxObject& FbxPose::Copy(const FbxObject& other)
 {
@@ -136,13 +121,9 @@ void FbxPose::RelinkNodes() const
 
 int32_t FbxPose::AppendEntry(FbxNode* node, const FbxMatrix4x4& matrix, bool local)
 {
-    FbxPoseEntry* entry = NewEntry(node, matrix, local);
+    FbxPoseEntry* entry = mEntries.AddNew(FbxPoseEntry{matrix, local, node});
     if (entry == nullptr) return -1;
-    const int32_t index = mEntries.Add(entry);
-    if (index < 0) {
-        DeleteEntry(entry);
-        return -1;
-    }
+    const int32_t index = mEntries.GetCount() - 1;
     Nodes.ConnectSrcObject(node);
     mStaleLinks = false;
     return index;

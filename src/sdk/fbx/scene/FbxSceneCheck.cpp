@@ -138,14 +138,7 @@ FbxSceneCheck::~FbxSceneCheck() = default;
 
 void FbxSceneCheck::AppendMessage(const FbxText& message)
 {
-    if (mMessages == nullptr) return;
-    void* block = MemAllocate(sizeof(FbxText));
-    if (block == nullptr) return;
-    FbxText* copy = new (block) FbxText(message);
-    if (mMessages->Add(copy) < 0) {
-        copy->~FbxText();
-        MemRelease(copy);
-    }
+    if (mMessages != nullptr) mMessages->AddNew(message);
 }
 
 void FbxSceneCheck::ReportProblem(const FbxText& message)
