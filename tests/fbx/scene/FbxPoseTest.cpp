@@ -471,6 +471,13 @@ TEST_F(PoseValidateCase, ReportFormPostsTheProblemNames)
     };
     EXPECT_EQ(details(FbxUserNotification::eBindPoseNotAllAncestorsNodes), (std::vector<std::string>{"Hips"}));
     EXPECT_EQ(details(FbxUserNotification::eBindPoseNotAllDeformingNodes), (std::vector<std::string>{"Hips"}));
+    // Logged, the two entries that received details make one line each.
+    EXPECT_TRUE(report->Output());
+    EXPECT_STREQ(report->GetLogText()->GetChars(),
+                 "[WARNING] BindPose - Incomplete BindPose [nodes parents] - The following parent and/or ancestor "
+                 "node(s) is/are not part of the BindPose definition. Hips"
+                 "[WARNING] BindPose - Incomplete BindPose [link nodes] - The following Link node(s) is/are not part "
+                 "of the BindPose definition. Hips");
 
     FbxErrorState status;
     pose->SetPoseKind(false);
