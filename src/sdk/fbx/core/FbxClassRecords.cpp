@@ -124,6 +124,9 @@ FbxAllocateCallback* Allocators()
         FbxInstallGeometryClassAllocators(rows);
         FbxInstallAnimationClassAllocators(rows);
         FbxInstallShadingClassAllocators(rows);
+        FbxInstallEvalClassAllocators(rows);
+        FbxInstallPoseClassAllocators(rows);
+        FbxInstallConvClassAllocators(rows);
         return rows;
     }();
     return allocators;
