@@ -1,6 +1,7 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 
 #include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/shading/FbxShadingClassesBind.h"
 
 #include <cstddef>
 
@@ -123,6 +124,7 @@ FbxAllocateCallback* Allocators()
         FbxInstallSceneClassAllocators(rows);
         FbxInstallGeometryClassAllocators(rows);
         FbxInstallAnimationClassAllocators(rows);
+        FbxInstallBindClassAllocators(rows);
         return rows;
     }();
     return allocators;
