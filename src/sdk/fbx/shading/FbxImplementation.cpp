@@ -72,6 +72,13 @@ T* BindSourceWithText(const FbxObject* owner, FbxTextProperty T::* member, const
 
 FbxImplementation::FbxImplementation(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
 
+int32_t FbxImplementation::TakeTableNumber() { return gBindTableCounter.fetch_add(1, std::memory_order_relaxed); }
+
+int32_t FbxImplementation::TakeOperatorNumber()
+{
+    return gBindOperatorCounter.fetch_add(1, std::memory_order_relaxed);
+}
+
 FbxImplementation::~FbxImplementation() = default;
 
 void FbxImplementation::InitPropertyValues(bool force)
@@ -93,7 +100,7 @@ FbxObjectProperty FbxImplementation::GetConstants() const { return RootProperty(
 
 FbxBindingTable* FbxImplementation::AddNewTable(const char* targetName, const char* targetType)
 {
-    const int32_t number = gBindTableCounter.fetch_add(1, std::memory_order_relaxed);
+    const int32_t number = TakeTableNumber();
     const FbxText name = BindNumberedName(targetName, number);
     FbxObject* document = GetDocument();
     FbxBindingTable* table = document != nullptr ? FbxBindingTable::CreateIn(document, name.GetChars())
@@ -107,7 +114,7 @@ FbxBindingTable* FbxImplementation::AddNewTable(const char* targetName, const ch
 
 FbxBindingOperator* FbxImplementation::AddNewBindingOperator(const char* targetName, const char* functionName)
 {
-    const int32_t number = gBindOperatorCounter.fetch_add(1, std::memory_order_relaxed);
+    const int32_t number = TakeOperatorNumber();
     const FbxText name = BindNumberedName(targetName, number);
     FbxBindingOperator* op = FbxBindingOperator::Create(GetManager(), name.GetChars());
     if (op == nullptr) return nullptr;

@@ -54,6 +54,10 @@ protected:
     friend class FbxObject;
     FbxImplementation(FbxManager* manager, const char* name);
 
+    // The next number of the table (operator) names; each call takes one, from any thread.
+    static int32_t TakeTableNumber();
+    static int32_t TakeOperatorNumber();
+
 private:
     // Kept for the file readers; nothing here reads or writes it.
     FbxText mReserved;
