@@ -206,6 +206,16 @@ TEST(FbxProcessorXRef, UpdateForceCopyAndFailures)
     EXPECT_EQ(ProcSlashes(FbxText(listener.texts[0].c_str())), ProcSlashes(FbxText(temp.Path("blocked/a.png").c_str())));
     EXPECT_STREQ(url.GetText().GetChars(), "a.png");
 
+    // A device is not a file to copy: reported, never read (it would not end).
+    listener.texts.clear();
+    manager.Get()->GetMessageEmitter()->AddListener(&listener);
+    url.SetText("C:/dev/zero");
+    copier->OutputDirectory.Set(FbxText(temp.Path("out").c_str()));
+    copier->ProcessObject(object);
+    manager.Get()->GetMessageEmitter()->RemoveListener(&listener);
+    EXPECT_EQ(listener.texts.size(), 1u);
+    EXPECT_FALSE(temp.Exists("out/zero"));
+
     // A source that is its own destination is not copied.
     copier->OutputDirectory.Set(FbxText(temp.Path("src").c_str()));
     url.SetText(source.c_str());
@@ -319,6 +329,11 @@ TEST_F(FbxProcessorShader, MissingFilesAndFailures)
     broken->DescAbsoluteURL.Get(list);
     EXPECT_STREQ(list.GetChars(), missing.c_str());
     EXPECT_FALSE(processor->ProcessObject(Table("")));
+
+    // An include naming a device fails the shader instead of copying it.
+    temp.Write("src/dev.fx", "#include \"C:/dev/zero\"\n");
+    EXPECT_FALSE(processor->ProcessObject(Table(temp.Path("src/dev.fx"))));
+    EXPECT_FALSE(temp.Exists("root/zero"));
 
     // A source too large to read: false, and the existing destination is not touched.
     temp.Write("src/big.fx", std::string(FbxProcessorShaderDependency::kMaxSourceSize + 1, 'x'));

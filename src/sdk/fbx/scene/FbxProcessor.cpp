@@ -1,8 +1,21 @@
 #include "sdk/fbx/scene/FbxProcessor.h"
 
+#include "platform/os/FileSystem.h"
+
+#include <string>
+#include <sys/stat.h>
+
 namespace Tessarine::fbx {
 
 FBX_IMPLEMENT_CLASS(FbxProcessor, Processor);
+
+bool FbxProcessorIsRegularFile(const char* path)
+{
+    if (path == nullptr || *path == '\0') return false;
+    const std::string disk = Platform::ResolvePath(path);
+    struct stat status {};
+    return stat(disk.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
 
 FbxProcessor::FbxProcessor(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
 

@@ -33,4 +33,8 @@ protected:
     FbxProcessor(FbxManager* manager, const char* name);
 };
 
+// Whether the path names a regular file (not a folder, device or pipe): the processors copy and read only
+// those, since a path from a file could name a device that never ends or a pipe that blocks.
+bool FbxProcessorIsRegularFile(const char* path);
+
 } // namespace Tessarine::fbx

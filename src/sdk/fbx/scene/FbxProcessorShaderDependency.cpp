@@ -70,6 +70,7 @@ namespace {
 // The whole file into text; false when it cannot be opened or read, or when it is larger than the limit.
 bool ShaderReadFile(const char* path, std::string& text)
 {
+    if (!FbxProcessorIsRegularFile(path)) return false;
     FILE* file = FbxFileTools::OpenFile(path, "rb");
     if (file == nullptr) return false;
     text.resize(FbxProcessorShaderDependency::kMaxSourceSize);
@@ -232,7 +233,7 @@ bool FbxProcessorShaderDependency::ProcessFile(const char* path)
 {
     if (path == nullptr || *path == '\0') return false;
     if (mProcessed.Find(path) != nullptr) return true;
-    if (!FbxFileTools::Exists(path)) return false;
+    if (!FbxProcessorIsRegularFile(path)) return false;
     FbxText root;
     RootProcessPath.Get(root);
     root = ShaderRootWithSeparator(root);

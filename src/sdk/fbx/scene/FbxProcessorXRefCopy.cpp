@@ -152,7 +152,8 @@ bool FbxProcessorXRefCopy::ProcessPathProperty(const FbxObjectProperty& property
             if (std::strcmp(destination.GetChars(), source.GetChars()) != 0 &&
                 ShouldCopyFile(destination.GetChars(), source.GetChars())) {
                 FbxPathTools::CreateFolder(FbxPathTools::GetFolderName(destination.GetChars()).GetChars());
-                if (FbxFileTools::Copy(destination.GetChars(), source.GetChars())) {
+                if (FbxProcessorIsRegularFile(source.GetChars()) &&
+                    FbxFileTools::Copy(destination.GetChars(), source.GetChars())) {
                     if (copyTimes) {
                         FbxFileTools::SetModificationTime(destination.GetChars(),
                                                           FbxFileTools::GetModificationTime(source.GetChars()));
