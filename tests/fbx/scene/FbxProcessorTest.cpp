@@ -94,8 +94,7 @@ std::string ProcSlashes(const FbxText& text)
 
 FbxObjectProperty ProcAddUrl(FbxObject* object, const char* name, const std::string& value)
 {
-    FbxObjectProperty property =
-            FbxObjectProperty::Create(object, FbxDataTypeHandle(FbxDataTypeIndex::XRefUrl), name);
+    FbxObjectProperty property = FbxObjectProperty::Create(object, FbxDataTypeHandle(FbxDataTypeIndex::XRefUrl), name);
     property.SetText(value.c_str());
     return property;
 }
@@ -203,7 +202,8 @@ TEST(FbxProcessorXRef, UpdateForceCopyAndFailures)
     copier->ProcessObject(object);
     manager.Get()->GetMessageEmitter()->RemoveListener(&listener);
     ASSERT_EQ(listener.texts.size(), 1u);
-    EXPECT_EQ(ProcSlashes(FbxText(listener.texts[0].c_str())), ProcSlashes(FbxText(temp.Path("blocked/a.png").c_str())));
+    EXPECT_EQ(ProcSlashes(FbxText(listener.texts[0].c_str())),
+              ProcSlashes(FbxText(temp.Path("blocked/a.png").c_str())));
     EXPECT_STREQ(url.GetText().GetChars(), "a.png");
 
     // A device is not a file to copy: reported, never read (it would not end).
@@ -285,8 +285,7 @@ TEST_F(FbxProcessorShader, CopiesShadersWithNestedIncludesRewritten)
     FbxBindingTable* table = Table(temp.Path("src/a.fx") + "|" + temp.Path("other/a.fx"));
 
     ASSERT_TRUE(processor->ProcessObject(table));
-    EXPECT_EQ(temp.Read("root/a.fx"),
-              "#include \"b.h\"\n// again: #include \"b.h\"\n#include \"b.h\"\nmain\n");
+    EXPECT_EQ(temp.Read("root/a.fx"), "#include \"b.h\"\n// again: #include \"b.h\"\n#include \"b.h\"\nmain\n");
     // The included file's own include is rewritten to name the copy beside it.
     EXPECT_EQ(temp.Read("root/b.h"), "#include \"c.h\"\nb\n");
     EXPECT_EQ(temp.Read("root/c.h"), "#include \"a.fx\"\nc\n");
@@ -365,7 +364,7 @@ TEST_F(FbxProcessorShader, CleanupRemovesOnlyAFolderItMade)
     FbxText root;
     temporary->RootProcessPath.Get(root);
     const std::string rootName = ProcSlashes(FbxPathTools::GetFileName(root.GetChars()));
-    EXPECT_EQ(rootName, "");  // the root ends with a separator
+    EXPECT_EQ(rootName, ""); // the root ends with a separator
     const std::string folder = ProcSlashes(root);
     const std::string base = ProcSlashes(FbxText(temp.Path("tmp").c_str())) + "/";
     ASSERT_EQ(folder.compare(0, base.size() + 16, base + "fbx.shader.temp."), 0) << folder;
@@ -402,8 +401,7 @@ TEST(FbxProcessorShaderText, ScanAndReplaceDirectives)
     EXPECT_STREQ(list[1].directive.GetChars(), "#include\"y.h\"");
     // Without a delimiter on its line, the scan runs on to the next one.
     EXPECT_STREQ(list[2].directive.GetChars(), "#include x.h\n#include \"x.h\"");
-    const std::vector<FbxText> replacements = {FbxText("#include \"X.h\""), FbxText("#include\"y.h\""),
-                                               FbxText("[r]")};
+    const std::vector<FbxText> replacements = {FbxText("#include \"X.h\""), FbxText("#include\"y.h\""), FbxText("[r]")};
     EXPECT_EQ(FbxProcessorShaderDependency::ReplaceDirectives(text.data(), text.size(), list, replacements),
               "#include \"X.h\" #include\"y.h\"\n[r]");
     FbxIncludeList unresolved;

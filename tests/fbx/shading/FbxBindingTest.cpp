@@ -285,8 +285,7 @@ TEST_F(FbxBindOperators, FloatFunctionsForwardAndReverse)
         if (c.y != nullptr) BindProperty(op, "Y", c.y);
         EXPECT_EQ(EvaluateFloat(op), c.expected) << c.function;
     }
-    EXPECT_EQ(EvaluateFloat(implementation->GetOperatorByTargetName("DegreeToRadian")),
-              static_cast<float>(M_PI));
+    EXPECT_EQ(EvaluateFloat(implementation->GetOperatorByTargetName("DegreeToRadian")), static_cast<float>(M_PI));
 
     // "AddOp" with "Y" unbound fails although "X" is bound.
     FbxBindingOperator* half = AddOperator("half", "AddOp");
@@ -313,7 +312,7 @@ TEST_F(FbxBindOperators, FloatFunctionsForwardAndReverse)
     // Functions without a reverse answer false.
     value = nullptr;
     EXPECT_FALSE(implementation->GetOperatorByTargetName("AddOp")->ReverseEvaluate(shaded, &quarter, &value, &type,
-                                                                                  false, 0));
+                                                                                   false, 0));
     EXPECT_EQ(value, nullptr);
 }
 
@@ -339,7 +338,7 @@ TEST_F(FbxBindOperators, IntegerChoosersSwitchAndConditional)
     BindProperty(choose, "default", "fallback");
     which.SetInt(1);
     EXPECT_EQ(EvaluateFloat(choose), 20.0f);
-    which.SetInt(2);  // no "case_2": the default
+    which.SetInt(2); // no "case_2": the default
     EXPECT_EQ(EvaluateFloat(choose), -1.0f);
     BindProperty(choose, "case_2", "c2");
     EXPECT_EQ(EvaluateFloat(choose), 30.0f);
@@ -481,7 +480,7 @@ TEST_F(FbxBindOperators, SceneAndNodeFunctions)
     FbxBindingOperator* up = AddOperator("up", "IsSceneYUp");
     int32_t type = 0;
     void* value = nullptr;
-    EXPECT_FALSE(up->Evaluate(shaded, &type, &value));  // no scene
+    EXPECT_FALSE(up->Evaluate(shaded, &type, &value)); // no scene
 
     FbxScene* scene = FbxScene::Create(manager.Get(), "scene");
     FbxObject* inScene = FbxObject::CreateIn(scene, "in scene");
@@ -519,8 +518,8 @@ TEST_F(FbxBindOperators, SceneAndNodeFunctions)
 TEST_F(FbxBindOperators, EntryKindsConstantsOperatorsAndCycles)
 {
     AddFloat("deg", 90.0f);
-    FbxObjectProperty constant = FbxObjectProperty::CreateChild(
-            implementation->GetConstants(), FbxDataTypeHandle(FbxDataTypeIndex::Float), "k");
+    FbxObjectProperty constant = FbxObjectProperty::CreateChild(implementation->GetConstants(),
+                                                                FbxDataTypeHandle(FbxDataTypeIndex::Float), "k");
     constant.SetFloat(2.5f);
     FbxBindingOperator* radians = AddOperator("rad", "DegreeToRadian");
     BindProperty(radians, "X", "deg");

@@ -269,8 +269,7 @@ bool FbxProcessorShaderDependency::ProcessFile(const char* path)
     return result;
 }
 
-bool FbxProcessorShaderDependency::ScanIncludes(const char* path, FbxIncludeList& list,
-                                                const FbxXRefResolver& resolver)
+bool FbxProcessorShaderDependency::ScanIncludes(const char* path, FbxIncludeList& list, const FbxXRefResolver& resolver)
 {
     std::string text;
     if (path == nullptr || !ShaderReadFile(path, text)) return false;
@@ -305,7 +304,8 @@ bool FbxProcessorShaderDependency::ScanIncludeText(const char* text, size_t leng
         const FbxText name(text + j + 1, static_cast<int>(k - j - 1));
         FbxText resolved;
         // A name with a NUL inside is not a file name.
-        if (std::memchr(text + j + 1, '\0', k - j - 1) != nullptr || !resolver.FindInFolders(name.GetChars(), resolved)) {
+        if (std::memchr(text + j + 1, '\0', k - j - 1) != nullptr
+            || !resolver.FindInFolders(name.GetChars(), resolved)) {
             return false;
         }
         list.push_back(FbxIncludeRecord{FbxText(text + i, static_cast<int>(k - i + 1)), resolved, FbxText()});
@@ -315,7 +315,7 @@ bool FbxProcessorShaderDependency::ScanIncludeText(const char* text, size_t leng
 }
 
 std::string FbxProcessorShaderDependency::ReplaceDirectives(const char* text, size_t length, const FbxIncludeList& list,
-                                                        const std::vector<FbxText>& replacements)
+                                                            const std::vector<FbxText>& replacements)
 {
     std::string result(text != nullptr ? text : "", text != nullptr ? length : 0);
     for (size_t r = 0; r < list.size() && r < replacements.size(); ++r) {

@@ -34,7 +34,8 @@ public:
     void ForEach(F&& f) const
     {
         for (const Entry* head : mBuckets) {
-            for (const Entry* entry = head; entry != nullptr; entry = entry->next) f(entry->key, entry->first, entry->second);
+            for (const Entry* entry = head; entry != nullptr; entry = entry->next)
+                f(entry->key, entry->first, entry->second);
         }
     }
 
@@ -93,12 +94,11 @@ public:
     bool DeleteRootFolder();
 
     // The scan and the rewrite on a text in memory (the file forms read the file, then call these).
-    static bool ScanIncludeText(const char* text, size_t length, FbxIncludeList& list,
-                                const FbxXRefResolver& resolver);
+    static bool ScanIncludeText(const char* text, size_t length, FbxIncludeList& list, const FbxXRefResolver& resolver);
     // Replaces each record's directive by its replacement (records whose directive equals it are skipped);
     // the search for the next occurrence starts after the inserted text.
     static std::string ReplaceDirectives(const char* text, size_t length, const FbxIncludeList& list,
-                                     const std::vector<FbxText>& replacements);
+                                         const std::vector<FbxText>& replacements);
 
     const FbxTextPairMap& GetProcessedFiles() const { return mProcessed; }
 

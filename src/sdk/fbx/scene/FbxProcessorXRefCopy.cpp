@@ -149,18 +149,17 @@ bool FbxProcessorXRefCopy::ProcessPathProperty(const FbxObjectProperty& property
         const bool resolved = resolver != nullptr && resolver->ResolvePathEntry(property, i, source);
         if (resolved && !kept.IsEmpty()) {
             const FbxText destination = FbxPathTools::Join(folder.GetChars(), kept.GetChars(), true);
-            if (std::strcmp(destination.GetChars(), source.GetChars()) != 0 &&
-                ShouldCopyFile(destination.GetChars(), source.GetChars())) {
+            if (std::strcmp(destination.GetChars(), source.GetChars()) != 0
+                && ShouldCopyFile(destination.GetChars(), source.GetChars())) {
                 FbxPathTools::CreateFolder(FbxPathTools::GetFolderName(destination.GetChars()).GetChars());
-                if (FbxProcessorIsRegularFile(source.GetChars()) &&
-                    FbxFileTools::Copy(destination.GetChars(), source.GetChars())) {
+                if (FbxProcessorIsRegularFile(source.GetChars())
+                    && FbxFileTools::Copy(destination.GetChars(), source.GetChars())) {
                     if (copyTimes) {
                         FbxFileTools::SetModificationTime(destination.GetChars(),
                                                           FbxFileTools::GetModificationTime(source.GetChars()));
                     }
                 } else {
-                    XRefEmitCopyFailure(property.GetOwnerObject(), property, source.GetChars(),
-                                        destination.GetChars());
+                    XRefEmitCopyFailure(property.GetOwnerObject(), property, source.GetChars(), destination.GetChars());
                 }
             }
         } else {
@@ -189,8 +188,8 @@ bool FbxProcessorXRefCopy::ShouldCopyFile(const char* destination, const char* s
     ForceCopy.Get(force);
     if (force) return true;
     if (!FbxFileTools::Exists(destination)) return true;
-    if (static_cast<int32_t>(FbxFileTools::GetModificationTime(destination)) !=
-        static_cast<int32_t>(FbxFileTools::GetModificationTime(source))) {
+    if (static_cast<int32_t>(FbxFileTools::GetModificationTime(destination))
+        != static_cast<int32_t>(FbxFileTools::GetModificationTime(source))) {
         return true;
     }
     return FbxFileTools::GetSize(destination) != FbxFileTools::GetSize(source);

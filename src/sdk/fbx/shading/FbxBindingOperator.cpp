@@ -2,6 +2,7 @@
 
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxTreeMap.h"
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/io/FbxSymbol.h"
@@ -118,41 +119,88 @@ bool BindMakeDoubles(int32_t type, const double* source, int count, int32_t* out
 bool BindToInt(int32_t type, const void* value, int32_t& out)
 {
     switch (type) {
-    case kFbxInt8Type: out = *static_cast<const int8_t*>(value); return true;
-    case kFbxUInt8Type: out = *static_cast<const uint8_t*>(value); return true;
-    case kFbxBoolType: out = *static_cast<const bool*>(value) ? 1 : 0; return true;
-    case kFbxInt16Type: out = *static_cast<const int16_t*>(value); return true;
-    case kFbxUInt16Type: out = *static_cast<const uint16_t*>(value); return true;
-    case kFbxUInt32Type: out = static_cast<int32_t>(*static_cast<const uint32_t*>(value)); return true;
-    case kFbxInt64Type: out = static_cast<int32_t>(static_cast<uint32_t>(*static_cast<const int64_t*>(value))); return true;
-    case kFbxUInt64Type: out = static_cast<int32_t>(static_cast<uint32_t>(*static_cast<const uint64_t*>(value))); return true;
+    case kFbxInt8Type:
+        out = *static_cast<const int8_t*>(value);
+        return true;
+    case kFbxUInt8Type:
+        out = *static_cast<const uint8_t*>(value);
+        return true;
+    case kFbxBoolType:
+        out = *static_cast<const bool*>(value) ? 1 : 0;
+        return true;
+    case kFbxInt16Type:
+        out = *static_cast<const int16_t*>(value);
+        return true;
+    case kFbxUInt16Type:
+        out = *static_cast<const uint16_t*>(value);
+        return true;
+    case kFbxUInt32Type:
+        out = static_cast<int32_t>(*static_cast<const uint32_t*>(value));
+        return true;
+    case kFbxInt64Type:
+        out = static_cast<int32_t>(static_cast<uint32_t>(*static_cast<const int64_t*>(value)));
+        return true;
+    case kFbxUInt64Type:
+        out = static_cast<int32_t>(static_cast<uint32_t>(*static_cast<const uint64_t*>(value)));
+        return true;
     case kFbxInt32Type:
     case kFbxEnumType:
-    case kFbxStringListType: out = *static_cast<const int32_t*>(value); return true;
-    case kFbxFloatType: out = FbxSaturateCast<int32_t>(*static_cast<const float*>(value)); return true;
-    case kFbxDoubleType: out = FbxSaturateCast<int32_t>(*static_cast<const double*>(value)); return true;
-    case kFbxTextType: return FbxValueConvert(&out, kFbxInt32Type, value, kFbxTextType);
-    default: return false;
+    case kFbxStringListType:
+        out = *static_cast<const int32_t*>(value);
+        return true;
+    case kFbxFloatType:
+        out = FbxSaturateCast<int32_t>(*static_cast<const float*>(value));
+        return true;
+    case kFbxDoubleType:
+        out = FbxSaturateCast<int32_t>(*static_cast<const double*>(value));
+        return true;
+    case kFbxTextType:
+        return FbxValueConvert(&out, kFbxInt32Type, value, kFbxTextType);
+    default:
+        return false;
     }
 }
 
 bool BindToFloat(int32_t type, const void* value, float& out)
 {
     switch (type) {
-    case kFbxInt8Type: out = *static_cast<const int8_t*>(value); return true;
-    case kFbxUInt8Type: out = *static_cast<const uint8_t*>(value); return true;
-    case kFbxBoolType: out = *static_cast<const bool*>(value) ? 1.0f : 0.0f; return true;
-    case kFbxInt16Type: out = *static_cast<const int16_t*>(value); return true;
-    case kFbxUInt16Type: out = *static_cast<const uint16_t*>(value); return true;
-    case kFbxUInt32Type: out = static_cast<float>(static_cast<double>(*static_cast<const uint32_t*>(value))); return true;
-    case kFbxHalfFloatType: out = static_cast<const FbxHalfFloat*>(value)->ToFloat(); return true;
+    case kFbxInt8Type:
+        out = *static_cast<const int8_t*>(value);
+        return true;
+    case kFbxUInt8Type:
+        out = *static_cast<const uint8_t*>(value);
+        return true;
+    case kFbxBoolType:
+        out = *static_cast<const bool*>(value) ? 1.0f : 0.0f;
+        return true;
+    case kFbxInt16Type:
+        out = *static_cast<const int16_t*>(value);
+        return true;
+    case kFbxUInt16Type:
+        out = *static_cast<const uint16_t*>(value);
+        return true;
+    case kFbxUInt32Type:
+        out = static_cast<float>(static_cast<double>(*static_cast<const uint32_t*>(value)));
+        return true;
+    case kFbxHalfFloatType:
+        out = static_cast<const FbxHalfFloat*>(value)->ToFloat();
+        return true;
     case kFbxInt32Type:
     case kFbxEnumType:
-    case kFbxStringListType: out = static_cast<float>(*static_cast<const int32_t*>(value)); return true;
-    case kFbxFloatType: out = *static_cast<const float*>(value); return true;
-    case kFbxDoubleType: out = static_cast<float>(*static_cast<const double*>(value)); return true;
-    case kFbxDistanceType: out = static_cast<const FbxLengthValue*>(value)->Value(); return true;
-    default: return false;
+    case kFbxStringListType:
+        out = static_cast<float>(*static_cast<const int32_t*>(value));
+        return true;
+    case kFbxFloatType:
+        out = *static_cast<const float*>(value);
+        return true;
+    case kFbxDoubleType:
+        out = static_cast<float>(*static_cast<const double*>(value));
+        return true;
+    case kFbxDistanceType:
+        out = static_cast<const FbxLengthValue*>(value)->Value();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -160,23 +208,50 @@ bool BindToDouble3(int32_t type, const void* value, double out[3])
 {
     double scalar = 0.0;
     switch (type) {
-    case kFbxInt8Type: scalar = *static_cast<const int8_t*>(value); break;
-    case kFbxUInt8Type: scalar = *static_cast<const uint8_t*>(value); break;
-    case kFbxInt16Type: scalar = *static_cast<const int16_t*>(value); break;
-    case kFbxUInt16Type: scalar = *static_cast<const uint16_t*>(value); break;
-    case kFbxUInt32Type: scalar = *static_cast<const uint32_t*>(value); break;
-    case kFbxInt64Type: scalar = static_cast<double>(*static_cast<const int64_t*>(value)); break;
-    case kFbxUInt64Type: scalar = static_cast<double>(*static_cast<const uint64_t*>(value)); break;
-    case kFbxHalfFloatType: scalar = static_cast<const FbxHalfFloat*>(value)->ToFloat(); break;
-    case kFbxBoolType: scalar = *static_cast<const bool*>(value) ? 1.0 : 0.0; break;
+    case kFbxInt8Type:
+        scalar = *static_cast<const int8_t*>(value);
+        break;
+    case kFbxUInt8Type:
+        scalar = *static_cast<const uint8_t*>(value);
+        break;
+    case kFbxInt16Type:
+        scalar = *static_cast<const int16_t*>(value);
+        break;
+    case kFbxUInt16Type:
+        scalar = *static_cast<const uint16_t*>(value);
+        break;
+    case kFbxUInt32Type:
+        scalar = *static_cast<const uint32_t*>(value);
+        break;
+    case kFbxInt64Type:
+        scalar = static_cast<double>(*static_cast<const int64_t*>(value));
+        break;
+    case kFbxUInt64Type:
+        scalar = static_cast<double>(*static_cast<const uint64_t*>(value));
+        break;
+    case kFbxHalfFloatType:
+        scalar = static_cast<const FbxHalfFloat*>(value)->ToFloat();
+        break;
+    case kFbxBoolType:
+        scalar = *static_cast<const bool*>(value) ? 1.0 : 0.0;
+        break;
     case kFbxInt32Type:
     case kFbxEnumType:
-    case kFbxStringListType: scalar = *static_cast<const int32_t*>(value); break;
-    case kFbxFloatType: scalar = *static_cast<const float*>(value); break;
-    case kFbxDoubleType: scalar = *static_cast<const double*>(value); break;
+    case kFbxStringListType:
+        scalar = *static_cast<const int32_t*>(value);
+        break;
+    case kFbxFloatType:
+        scalar = *static_cast<const float*>(value);
+        break;
+    case kFbxDoubleType:
+        scalar = *static_cast<const double*>(value);
+        break;
     case kFbxDouble3Type:
-    case kFbxDouble4Type: std::memcpy(out, value, 3 * sizeof(double)); return true;
-    default: return false;
+    case kFbxDouble4Type:
+        std::memcpy(out, value, 3 * sizeof(double));
+        return true;
+    default:
+        return false;
     }
     out[0] = out[1] = out[2] = scalar;
     return true;
@@ -185,10 +260,15 @@ bool BindToDouble3(int32_t type, const void* value, double out[3])
 bool BindToText(int32_t type, const void* value, FbxText& out)
 {
     switch (type) {
-    case kFbxTextType: out = *static_cast<const FbxText*>(value); return true;
-    case kFbxBlobType: out = "<blob>"; return true;
+    case kFbxTextType:
+        out = *static_cast<const FbxText*>(value);
+        return true;
+    case kFbxBlobType:
+        out = "<blob>";
+        return true;
     case kFbxReferenceType:
-    case kFbxUndefinedType: return false;
+    case kFbxUndefinedType:
+        return false;
     default: {
         if (type < kFbxStringListType || type > kFbxDateTimeType) return false;
         FbxText text;
@@ -202,10 +282,17 @@ bool BindToText(int32_t type, const void* value, FbxText& out)
 bool BindToBool(int32_t type, const void* value, bool& out)
 {
     switch (type) {
-    case kFbxBoolType: out = *static_cast<const bool*>(value); return true;
-    case kFbxFloatType: out = *static_cast<const float*>(value) != 0.0f; return true;
-    case kFbxDoubleType: out = *static_cast<const double*>(value) != 0.0; return true;
-    case kFbxTextType: return FbxValueConvert(&out, kFbxBoolType, value, kFbxTextType);
+    case kFbxBoolType:
+        out = *static_cast<const bool*>(value);
+        return true;
+    case kFbxFloatType:
+        out = *static_cast<const float*>(value) != 0.0f;
+        return true;
+    case kFbxDoubleType:
+        out = *static_cast<const double*>(value) != 0.0;
+        return true;
+    case kFbxTextType:
+        return FbxValueConvert(&out, kFbxBoolType, value, kFbxTextType);
     default: {
         int32_t integer = 0;
         // Non-zero test on the integer codes; 64-bit values are tested whole.
@@ -250,7 +337,8 @@ bool BindWriteBack(const FbxBindingOperator* op, const FbxObject* target, const 
 
 class BindAssignOp : public FbxBindingOperatorFunction {
 public:
-    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType, void** outValue) const override
+    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType,
+                  void** outValue) const override
     {
         return op->EvaluateEntry(object, "X", outType, outValue);
     }
@@ -263,7 +351,8 @@ public:
 
 class BindConditionalOp : public FbxBindingOperatorFunction {
 public:
-    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType, void** outValue) const override
+    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType,
+                  void** outValue) const override
     {
         bool predicate = false;
         const bool predicateOk = op->EvaluateEntryAsBool(object, "predicate", predicate);
@@ -289,7 +378,8 @@ public:
         std::snprintf(name, sizeof(name), "case_%d", static_cast<int>(k));
         return FbxText(name);
     }
-    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType, void** outValue) const override
+    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType,
+                  void** outValue) const override
     {
         int32_t k = 0;
         if (!op->EvaluateEntryAsInt(object, "switch", k)) return false;
@@ -341,13 +431,14 @@ public:
 
 class BindTRSToMatrix : public FbxBindingOperatorFunction {
 public:
-    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType, void** outValue) const override
+    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType,
+                  void** outValue) const override
     {
         double t[3] = {0, 0, 0};
         double r[3] = {0, 0, 0};
         double s[3] = {1, 1, 1};
-        if (!op->EvaluateEntryAsDouble3(object, "T", t) || !op->EvaluateEntryAsDouble3(object, "R", r) ||
-            !op->EvaluateEntryAsDouble3(object, "S", s)) {
+        if (!op->EvaluateEntryAsDouble3(object, "T", t) || !op->EvaluateEntryAsDouble3(object, "R", r)
+            || !op->EvaluateEntryAsDouble3(object, "S", s)) {
             return false;
         }
         const FbxAffineMatrix matrix(FbxVec4d(t[0], t[1], t[2]), FbxVec4d(r[0], r[1], r[2]),
@@ -365,7 +456,8 @@ public:
 template <float (*Combine)(float, float)>
 class BindBinaryFloatOp : public FbxBindingOperatorFunction {
 public:
-    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType, void** outValue) const override
+    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType,
+                  void** outValue) const override
     {
         float x = 0.0f;
         float y = 0.0f;
@@ -391,7 +483,8 @@ const FbxUnitScale kBindMetre(100.0);
 
 class BindMultiplyDistOp : public FbxBindingOperatorFunction {
 public:
-    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType, void** outValue) const override
+    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType,
+                  void** outValue) const override
     {
         FbxLengthValue x;
         float y = 0.0f;
@@ -430,7 +523,8 @@ public:
 template <float (*Forward)(float), float (*Reverse)(float)>
 class BindUnaryFloatOp : public FbxBindingOperatorFunction {
 public:
-    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType, void** outValue) const override
+    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType,
+                  void** outValue) const override
     {
         float x = 0.0f;
         if (!op->EvaluateEntryAsFloat(object, "X", x)) return false;
@@ -454,7 +548,8 @@ float BindRadToDeg(float x) { return x * kBindRadToDeg; }
 
 class BindVectorDegToRad : public FbxBindingOperatorFunction {
 public:
-    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType, void** outValue) const override
+    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType,
+                  void** outValue) const override
     {
         double x[3] = {0, 0, 0};
         if (!op->EvaluateEntryAsDouble3(object, "X", x)) return false;
@@ -475,14 +570,15 @@ public:
 
 class BindSphericalToCartesian : public FbxBindingOperatorFunction {
 public:
-    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType, void** outValue) const override
+    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType,
+                  void** outValue) const override
     {
         float rho = 0.0f;
         float theta = 0.0f;
         float phi = 0.0f;
         bool yUp = false;
-        if (!op->EvaluateEntryAsFloat(object, "rho", rho) || !op->EvaluateEntryAsFloat(object, "theta", theta) ||
-            !op->EvaluateEntryAsFloat(object, "phi", phi) || !op->EvaluateEntryAsBool(object, "YUp", yUp)) {
+        if (!op->EvaluateEntryAsFloat(object, "rho", rho) || !op->EvaluateEntryAsFloat(object, "theta", theta)
+            || !op->EvaluateEntryAsFloat(object, "phi", phi) || !op->EvaluateEntryAsBool(object, "YUp", yUp)) {
             return false;
         }
         const float sinPhi = std::sin(phi);
@@ -517,24 +613,17 @@ public:
     }
 };
 
-// The first destination of the object that is a scene.
-const FbxScene* BindSceneOf(const FbxObject* object)
+// The first destination of the object of the class (or a derived one).
+FbxObject* BindFirstDestination(const FbxObject* object, const FbxClassHandle& classId)
 {
-    const FbxClassHandle sceneClass = FbxScene::StaticClassId();
-    const FbxObjectProperty& root = object->RootProperty();
-    const int32_t count = root.GetDstObjectCount();
-    for (int32_t i = 0; i < count; ++i) {
-        const FbxObject* destination = root.GetDstObject(i);
-        if (destination != nullptr && destination->Is(sceneClass)) return static_cast<const FbxScene*>(destination);
-    }
-    return nullptr;
+    return object->RootProperty().GetDstObjectMatching(FbxObjectQuery::ObjectType(classId), 0);
 }
 
 class BindIsSceneYUp : public FbxBindingOperatorFunction {
 public:
     bool Evaluate(const FbxBindingOperator*, const FbxObject* object, int32_t* outType, void** outValue) const override
     {
-        const FbxScene* scene = BindSceneOf(object);
+        const auto* scene = static_cast<const FbxScene*>(BindFirstDestination(object, FbxScene::StaticClassId()));
         if (scene == nullptr) return false;
         FbxGlobalSettings* settings = scene->GetGlobalSettings();
         if (settings == nullptr) return false;
@@ -550,7 +639,8 @@ public:
 
 class BindSymbolIdOp : public FbxBindingOperatorFunction {
 public:
-    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType, void** outValue) const override
+    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType,
+                  void** outValue) const override
     {
         FbxText text;
         if (!op->EvaluateEntryAsText(object, "StringEntry", text)) return false;
@@ -573,7 +663,8 @@ public:
 
 class BindSpotDistributionChooser : public FbxBindingOperatorFunction {
 public:
-    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType, void** outValue) const override
+    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType,
+                  void** outValue) const override
     {
         int32_t x = 0;
         if (!op->EvaluateEntryAsInt(object, "X", x)) return false;
@@ -594,13 +685,7 @@ bool BindNodeGlobalTransform(const FbxBindingOperator* op, const FbxObject* obje
     if (entry == nullptr || std::strcmp(entry->GetSideType(true), kBindPropertyEntry) != 0) return false;
     FbxObjectProperty property;
     if (!op->GetEntryProperty(object, name, property)) return false;
-    const FbxClassHandle nodeClass = FbxNode::StaticClassId();
-    FbxObject* node = nullptr;
-    const int32_t count = property.GetSrcObjectCount();
-    for (int32_t i = 0; i < count && node == nullptr; ++i) {
-        FbxObject* source = property.GetSrcObject(i);
-        if (source != nullptr && source->Is(nodeClass)) node = source;
-    }
+    FbxObject* node = property.GetSrcObjectMatching(FbxObjectQuery::ObjectType(FbxNode::StaticClassId()), 0);
     if (node == nullptr) return false;
     FbxObject* evaluator = node->RootProperty().GetAnimationEvaluator();
     if (evaluator == nullptr || !evaluator->Is(FbxAnimEvaluator::StaticClassId())) return false;
@@ -611,7 +696,8 @@ bool BindNodeGlobalTransform(const FbxBindingOperator* op, const FbxObject* obje
 template <bool Direction>
 class BindNodeTransformOp : public FbxBindingOperatorFunction {
 public:
-    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType, void** outValue) const override
+    bool Evaluate(const FbxBindingOperator* op, const FbxObject* object, int32_t* outType,
+                  void** outValue) const override
     {
         FbxAffineMatrix global;
         if (!BindNodeGlobalTransform(op, object, Direction ? "NodeDirection" : "NodePosition", global)) return false;
@@ -783,16 +869,7 @@ namespace {
 // The operator's implementation: its first destination of that class.
 const FbxImplementation* BindImplementationOf(const FbxBindingOperator* op)
 {
-    const FbxClassHandle implementationClass = FbxImplementation::StaticClassId();
-    const FbxObjectProperty& root = op->RootProperty();
-    const int32_t count = root.GetDstObjectCount();
-    for (int32_t i = 0; i < count; ++i) {
-        const FbxObject* destination = root.GetDstObject(i);
-        if (destination != nullptr && destination->Is(implementationClass)) {
-            return static_cast<const FbxImplementation*>(destination);
-        }
-    }
-    return nullptr;
+    return static_cast<const FbxImplementation*>(BindFirstDestination(op, FbxImplementation::StaticClassId()));
 }
 
 } // namespace
@@ -848,8 +925,9 @@ bool FbxBindingOperator::EvaluateEntryAsDouble3(const FbxObject* object, const c
     struct Triple {
         double v[3];
     } value{{out[0], out[1], out[2]}};
-    const bool ok = BindEvaluateAs(this, object, name, value,
-                                   [](int32_t type, const void* source, Triple& to) { return BindToDouble3(type, source, to.v); });
+    const bool ok = BindEvaluateAs(this, object, name, value, [](int32_t type, const void* source, Triple& to) {
+        return BindToDouble3(type, source, to.v);
+    });
     std::memcpy(out, value.v, sizeof(value.v));
     return ok;
 }

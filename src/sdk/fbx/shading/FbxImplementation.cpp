@@ -1,6 +1,7 @@
 #include "sdk/fbx/shading/FbxImplementation.h"
 
 #include "sdk/fbx/core/FbxDataTypes.h"
+#include "sdk/fbx/scene/FbxSceneServices.h"
 #include "sdk/fbx/shading/FbxBindingOperator.h"
 #include "sdk/fbx/shading/FbxBindingTable.h"
 
@@ -29,35 +30,18 @@ FbxText BindNumberedName(const char* targetName, int32_t number)
 template <typename T>
 T* BindSourceOfClass(const FbxObject* owner, int index)
 {
-    if (index < 0) return nullptr;
-    const FbxClassHandle classId = T::StaticClassId();
-    const FbxObjectProperty& root = owner->RootProperty();
-    const int32_t count = root.GetSrcObjectCount();
-    for (int32_t i = 0; i < count; ++i) {
-        FbxObject* source = root.GetSrcObject(i);
-        if (source == nullptr || !source->Is(classId)) continue;
-        if (index-- == 0) return static_cast<T*>(source);
-    }
-    return nullptr;
+    return static_cast<T*>(FbxSceneObjectAt(*owner, T::StaticClassId(), index));
 }
 
 template <typename T>
 int BindSourceCount(const FbxObject* owner)
 {
-    const FbxClassHandle classId = T::StaticClassId();
-    const FbxObjectProperty& root = owner->RootProperty();
-    const int32_t count = root.GetSrcObjectCount();
-    int found = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        FbxObject* source = root.GetSrcObject(i);
-        if (source != nullptr && source->Is(classId)) ++found;
-    }
-    return found;
+    return FbxSceneObjectCount(*owner, T::StaticClassId());
 }
 
 // The first source of class T whose text property equals the text byte for byte.
 template <typename T>
-T* BindSourceWithText(const FbxObject* owner, FbxTextProperty T::* member, const char* text)
+T* BindSourceWithText(const FbxObject* owner, FbxTextProperty T::*member, const char* text)
 {
     if (text == nullptr) return nullptr;
     for (int i = 0;; ++i) {
@@ -74,10 +58,7 @@ FbxImplementation::FbxImplementation(FbxManager* manager, const char* name) : Fb
 
 int32_t FbxImplementation::TakeTableNumber() { return gBindTableCounter.fetch_add(1, std::memory_order_relaxed); }
 
-int32_t FbxImplementation::TakeOperatorNumber()
-{
-    return gBindOperatorCounter.fetch_add(1, std::memory_order_relaxed);
-}
+int32_t FbxImplementation::TakeOperatorNumber() { return gBindOperatorCounter.fetch_add(1, std::memory_order_relaxed); }
 
 FbxImplementation::~FbxImplementation() = default;
 
