@@ -1,6 +1,7 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 
 #include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/shading/FbxShadingClassesBind.h"
 
 #include <cstddef>
 
@@ -127,6 +128,7 @@ FbxAllocateCallback* Allocators()
         FbxInstallEvalClassAllocators(rows);
         FbxInstallPoseClassAllocators(rows);
         FbxInstallConvClassAllocators(rows);
+        FbxInstallBindClassAllocators(rows);
         return rows;
     }();
     return allocators;
