@@ -4,6 +4,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <vector>
 
@@ -20,6 +24,8 @@
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "support/Shell.h"
+#include "support/TestPaths.h"
 
 using namespace Tessarine::fbx;
 
@@ -528,6 +534,93 @@ TEST_F(TriangulateTest, ShapesAndClustersStayWithinTheControlPoints)
         }
         // The source's own shape is left alone.
         EXPECT_EQ(normals->GetDirectArray()->GetCount(), 4);
+    }
+}
+
+// The polygons of an OBJ file: its points and, per face, the point indices (0-based).
+struct TriObj {
+    std::vector<TriVec> points;
+    std::vector<std::vector<int32_t>> faces;
+};
+
+TriObj TriReadObj(const std::string& path)
+{
+    TriObj obj;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "v") {
+            TriVec p{};
+            words >> p.x >> p.y >> p.z;
+            obj.points.push_back(p);
+        } else if (kind == "f") {
+            std::vector<int32_t> face;
+            std::string corner;
+            while (words >> corner) face.push_back(std::atoi(corner.c_str()) - 1);
+            obj.faces.push_back(face);
+        }
+    }
+    return obj;
+}
+
+double TriTriangleArea(const TriVec& a, const TriVec& b, const TriVec& c)
+{
+    const TriVec n = TriCross(TriSub(b, a), TriSub(c, a));
+    return 0.5 * std::sqrt(TriDot(n, n));
+}
+
+// Debian's assimp triangulates the n-gons Blender wrote; the projection method gives every polygon as many triangles
+// and the same area, and the strip method as many triangles.
+TEST_F(TriangulateTest, PeerAssimpOnBlenderNgons)
+{
+    if (TessTest::ShellStatus("command -v assimp") != 0) GTEST_SKIP() << "assimp-utils is not installed";
+    const std::string input = TessTest::SourceDir() + "/tests/data/fbx/blender_ngons.obj";
+    std::string folder = ::testing::TempDir() + "tri-peer-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string output = folder + "/triangles.obj";
+    ASSERT_EQ(TessTest::ShellStatus("cd " + TessTest::ShellQuote(folder) + " && assimp export "
+                                    + TessTest::ShellQuote(input) + " " + TessTest::ShellQuote(output) + " -tri"),
+              0);
+    const TriObj source = TriReadObj(input);
+    const TriObj peer = TriReadObj(output);
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(source.faces.size(), 10u);
+
+    FbxMesh* mesh = FbxMesh::Create(manager, "ngons");
+    mesh->InitControlPoints(int32_t(source.points.size()));
+    for (size_t i = 0; i < source.points.size(); ++i) {
+        mesh->SetControlPointAt(FbxVec4d(source.points[i].x, source.points[i].y, source.points[i].z), int32_t(i));
+    }
+    for (const auto& face : source.faces) {
+        mesh->BeginPolygon();
+        for (int32_t point : face) mesh->AddPolygon(point);
+        mesh->EndPolygon();
+    }
+    for (const bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy ? "strip" : "projection");
+        FbxMesh* result = legacy ? converter->TriangulateMeshLegacy(mesh) : converter->TriangulateMesh(mesh);
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(size_t(result->GetPolygonCount()), peer.faces.size());
+        size_t triangle = 0;
+        for (size_t f = 0; f < source.faces.size(); ++f) {
+            const size_t count = source.faces[f].size() - 2;
+            double ours = 0.0, theirs = 0.0;
+            for (size_t t = triangle; t < triangle + count; ++t) {
+                const auto& p = peer.faces[t];
+                ASSERT_EQ(p.size(), 3u);
+                theirs += TriTriangleArea(peer.points[p[0]], peer.points[p[1]], peer.points[p[2]]);
+                const int32_t* c = result->GetPolygonVertices() + 3 * t;
+                ours += TriTriangleArea(source.points[c[0]], source.points[c[1]], source.points[c[2]]);
+            }
+            if (!legacy) {
+                EXPECT_NEAR(ours, theirs, 1e-5 * theirs) << "face " << f << " of " << count + 2;
+            }
+            triangle += count;
+        }
+        EXPECT_EQ(triangle, peer.faces.size());
     }
 }
 
