@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FbxMeshTestSupport.h"
+#include "animation/FbxAnimNodeTestSupport.h"
 
 #include <array>
 #include <cmath>
@@ -11,6 +12,8 @@
 #include <random>
 #include <vector>
 
+#include "sdk/fbx/animation/FbxAnimCurve.h"
+#include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
@@ -622,6 +625,54 @@ TEST_F(TriangulateTest, PeerAssimpOnBlenderNgons)
         }
         EXPECT_EQ(triangle, peer.faces.size());
     }
+}
+
+// With replace, the blend-shape animation moves to the new mesh: the animated channel's curve is copied, the static
+// channel's percent carried; the old channels, curve nodes and curves are taken apart with the old mesh.
+class TriangulateShapeAnimation : public AnimNodeSupport::AnimNodeEnv {};
+
+TEST_F(TriangulateShapeAnimation, ReplaceCarriesBlendShapeAnimation)
+{
+    FbxAnimLayer* layer = MakeStack("Take 001", 1)->GetLayer(0);
+    FbxNode* node = FbxNode::CreateIn(scene, "node");
+    scene->GetRootNode()->AddChild(node);
+    FbxMesh* mesh = FbxMesh::CreateIn(scene, "mesh");
+    mesh->InitControlPoints(4);
+    MeshTest::AddPolygons(*mesh, {{0, 1, 2, 3}});
+    for (int32_t i = 0; i < 4; ++i) mesh->SetControlPointAt(FbxVec4d(i & 1, i >> 1, 0), i);
+    node->AddNodeAttribute(mesh);
+    FbxBlendShape* blend = FbxBlendShape::CreateIn(scene, "blend");
+    const char* names[2] = {"smile", "frown"};
+    for (const char* name : names) {
+        FbxBlendShapeChannel* channel = FbxBlendShapeChannel::CreateIn(scene, name);
+        blend->AddBlendShapeChannel(channel);
+        channel->AddTargetShape(FbxShape::CreateIn(scene, name), 100.0);
+    }
+    mesh->AttachDeformer(blend);
+    FbxAnimCurve* curve = mesh->GetShapeChannel(0, 0, layer, true);
+    ASSERT_NE(curve, nullptr);
+    curve->KeyAdd(FbxTickTime(0));
+    curve->KeySetValue(0, 10.0f);
+    curve->KeyAdd(FbxTickTime(100));
+    curve->KeySetValue(1, 30.0f);
+    ASSERT_TRUE(mesh->SetShapeDeformPercent(0, 1, 40.0));
+    const FbxObjectQuery curves = FbxObjectQuery::ObjectType(FbxAnimCurve::StaticClassId());
+    const int32_t curvesBefore = scene->RootProperty().GetSrcObjectCountMatching(curves);
+
+    FbxMeshConversion converter(manager);
+    auto* result = FbxDeformCast<FbxMesh>(converter.Triangulate(mesh, true, false));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(node->GetNodeAttribute(), result);
+    EXPECT_EQ(node->AttributeCount(), 1);
+    ASSERT_EQ(result->GetDeformerCount(FbxGeometry::eBlendShape), 1);
+    FbxAnimCurve* copied = result->GetShapeChannel(0, 0, layer, false);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(copied->KeyGetCount(), 2);
+    EXPECT_NEAR(copied->Evaluate(FbxTickTime(50)), 20.0, 1e-4);
+    EXPECT_EQ(result->GetShapeDeformPercent(0, 1), 40.0);
+    EXPECT_EQ(result->GetShapeChannel(0, 1, layer, false), nullptr);
+    // The old curve went with the old mesh; only the copy remains.
+    EXPECT_EQ(scene->RootProperty().GetSrcObjectCountMatching(curves), curvesBefore);
 }
 
 } // namespace
