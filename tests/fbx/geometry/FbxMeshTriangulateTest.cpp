@@ -23,6 +23,8 @@
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
+#include "sdk/fbx/geometry/FbxNurbsSurface.h"
+#include "sdk/fbx/geometry/FbxPatch.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxNode.h"
@@ -387,6 +389,42 @@ TEST_F(TriangulateTest, SceneReplacesSharedAttributesOnEveryNode)
     EXPECT_EQ(nodes[3]->AttributeCount(), 3);
     EXPECT_EQ(nodes[3]->GetNodeAttribute(), kept);
     EXPECT_EQ(nodes[3]->GetNodeAttributeByIndex(1), quad);
+}
+
+// Patches and NURBS surfaces are tessellated into triangle meshes that take their place on their nodes.
+TEST_F(TriangulateTest, SurfacesBecomeTriangleMeshesOnTheirNodes)
+{
+    FbxScene* scene = FbxScene::Create(manager, "scene");
+    FbxPatch* patch = FbxPatch::CreateIn(scene, "patch");
+    ASSERT_TRUE(patch->InitControlPoints(3, FbxPatch::eLinear, 3, FbxPatch::eLinear));
+    patch->SetStep(1, 1);
+    for (int32_t i = 0; i < 9; ++i) patch->SetControlPointAt(FbxVec4d(i % 3, i / 3, 0), i);
+    FbxNurbsSurface* surface = FbxNurbsSurface::CreateIn(scene, "surface");
+    surface->SetOrder(2, 2);
+    ASSERT_TRUE(surface->InitControlPoints(2, FbxNurbsSurface::eOpen, 2, FbxNurbsSurface::eOpen));
+    const double knots[4] = {0, 0, 1, 1};
+    std::copy(knots, knots + 4, surface->UKnotArray());
+    std::copy(knots, knots + 4, surface->VKnotArray());
+    surface->SetStep(1, 1);
+    for (int32_t i = 0; i < 4; ++i) surface->SetControlPointAt(FbxVec4d(i % 2, i / 2, 0, 1), i);
+    FbxNode* patchNode = FbxNode::CreateIn(scene, "patchNode");
+    FbxNode* surfaceNode = FbxNode::CreateIn(scene, "surfaceNode");
+    scene->GetRootNode()->AddChild(patchNode);
+    scene->GetRootNode()->AddChild(surfaceNode);
+    patchNode->AddNodeAttribute(patch);
+    surfaceNode->AddNodeAttribute(surface);
+
+    EXPECT_TRUE(converter->TriangulateScene(scene, true, false));
+    FbxMesh* patchMesh = patchNode->GetMesh();
+    ASSERT_NE(patchMesh, nullptr);
+    EXPECT_EQ(patchNode->AttributeCount(), 1);
+    EXPECT_TRUE(patchMesh->IsTriangleMesh());
+    EXPECT_EQ(patchMesh->GetPolygonCount(), 8);
+    FbxMesh* surfaceMesh = surfaceNode->GetMesh();
+    ASSERT_NE(surfaceMesh, nullptr);
+    EXPECT_EQ(surfaceNode->AttributeCount(), 1);
+    EXPECT_TRUE(surfaceMesh->IsTriangleMesh());
+    EXPECT_GT(surfaceMesh->GetPolygonCount(), 0);
 }
 
 // The strip method keeps the source's edges (each still joins the same control points) and adds n - 3 diagonals per
