@@ -245,39 +245,56 @@ void TriEndJobs(FbxDynArray<TriCarryJob*>& jobs)
     jobs.DeleteAll();
 }
 
-// Entry `from` of the source into entry `to` of the destination; a source entry out of range leaves the zero value.
+// Entry `from` of the source into entry `to` of the destination (Stride bytes each, 0: the job's stride); a source
+// entry out of range gives the zero value.
+template <uint32_t Stride>
 inline void TriCopyEntry(const TriCarryJob& job, int32_t from, int32_t to)
 {
+    const size_t stride = Stride != 0 ? Stride : job.stride;
     if (to < 0 || to >= job.destinationCount) return;
+    uint8_t* target = job.destinationData + static_cast<size_t>(to) * stride;
     if (from < 0 || from >= job.sourceCount) {
-        std::memset(job.destinationData + static_cast<size_t>(to) * job.stride, 0, job.stride);
+        std::memset(target, 0, stride);
         return;
     }
-    std::memcpy(job.destinationData + static_cast<size_t>(to) * job.stride,
-                job.sourceData + static_cast<size_t>(from) * job.stride, job.stride);
+    std::memcpy(target, job.sourceData + static_cast<size_t>(from) * stride, stride);
+}
+
+template <uint32_t Stride>
+void TriCarryJobValues(const FbxMesh& source, const TriTriangles& triangles, const TriCarryJob& job)
+{
+    const int32_t polygons = source.GetPolygonCount();
+    const int32_t* local = triangles.local.GetData();
+    for (int32_t p = 0; p < polygons; ++p) {
+        const int32_t first = triangles.polygonFirst[p];
+        const int32_t end = triangles.polygonFirst[p + 1];
+        if (job.perPolygon) {
+            for (int32_t t = first; t < end; ++t) TriCopyEntry<Stride>(job, p, t);
+            continue;
+        }
+        const int32_t start = source.PolygonFirstVertexIndex(p);
+        for (int32_t corner = first * 3; corner < end * 3; ++corner) {
+            TriCopyEntry<Stride>(job, start + local[corner], corner);
+        }
+    }
 }
 
 // Carries every job's values into the triangles of the mesh (corners 3t + q, triangles t).
 void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const FbxDynArray<TriCarryJob*>& jobs)
 {
-    const int32_t polygons = source.GetPolygonCount();
     for (const TriCarryJob* job : jobs) {
         if (job->destinationData == nullptr) continue;
         if (job->sourceCount == 0) {
             std::memset(job->destinationData, 0, static_cast<size_t>(job->destinationCount) * job->stride);
             continue;
         }
-        for (int32_t p = 0; p < polygons; ++p) {
-            const int32_t first = triangles.polygonFirst[p];
-            const int32_t end = triangles.polygonFirst[p + 1];
-            if (job->perPolygon) {
-                for (int32_t t = first; t < end; ++t) TriCopyEntry(*job, p, t);
-                continue;
-            }
-            const int32_t start = source.PolygonFirstVertexIndex(p);
-            for (int32_t corner = first * 3; corner < end * 3; ++corner) {
-                TriCopyEntry(*job, start + triangles.local[corner], corner);
-            }
+        // The common value sizes get copies of fixed size.
+        switch (job->stride) {
+        case 4: TriCarryJobValues<4>(source, triangles, *job); break;
+        case 8: TriCarryJobValues<8>(source, triangles, *job); break;
+        case 16: TriCarryJobValues<16>(source, triangles, *job); break;
+        case 32: TriCarryJobValues<32>(source, triangles, *job); break;
+        default: TriCarryJobValues<0>(source, triangles, *job); break;
         }
     }
 }
