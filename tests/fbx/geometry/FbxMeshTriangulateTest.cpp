@@ -479,6 +479,33 @@ TEST_F(TriangulateTest, EdgesAndByEdgeValuesFollowTheTriangles)
     }
 }
 
+// Edge smoothing becomes smoothing groups before the edges change; the groups then follow the polygons.
+TEST_F(TriangulateTest, EdgeSmoothingBecomesGroupsOfTheTriangles)
+{
+    for (const bool legacy : {false, true}) {
+        FbxMesh* mesh = Make(6, {{0, 1, 4, 3}, {1, 2, 5, 4}});
+        for (int32_t i = 0; i < 6; ++i) mesh->SetControlPointAt(FbxVec4d(i % 3, i / 3, 0), i);
+        mesh->BuildEdgeArray();
+        FbxIntChannel* smoothing = mesh->AddSmoothingElement();
+        ASSERT_NE(smoothing, nullptr);
+        smoothing->SetMappingMode(FbxLayerChannel::eByEdge);
+        smoothing->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int32_t e = 0; e < mesh->EdgeCount(); ++e) {
+            const int32_t smooth = 1;
+            smoothing->GetDirectArray()->Add(&smooth, kFbxInt32Type);
+        }
+        FbxMesh* result = legacy ? converter->TriangulateMeshLegacy(mesh) : converter->TriangulateMesh(mesh);
+        ASSERT_NE(result, nullptr);
+        const FbxIntChannel* groups = result->GetLayer(0)->SmoothingElement();
+        ASSERT_NE(groups, nullptr);
+        EXPECT_EQ(groups->GetMappingMode(), FbxLayerChannel::eByPolygon);
+        ASSERT_EQ(groups->GetDirectArray()->GetCount(), 4);
+        for (int32_t t = 0; t < 4; ++t) EXPECT_EQ(groups->GetDirectArray()->GetIntAt(t), 1) << t;
+        // The source keeps its edge smoothing.
+        EXPECT_EQ(mesh->GetLayer(0)->SmoothingElement()->GetMappingMode(), FbxLayerChannel::eByEdge);
+    }
+}
+
 // User data by polygon vertex follows its corners; a vertex crease (by control point) keeps its values.
 TEST_F(TriangulateTest, UserDataAndCreasesMatchTheTriangles)
 {

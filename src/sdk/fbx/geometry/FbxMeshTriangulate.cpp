@@ -116,6 +116,29 @@ void TriAddElementJobs(const FbxLayerChannel* source, FbxLayerChannel* destinati
     add(TriValueArray(source), TriValueArray(destination));
 }
 
+// A job that rewrites an array from a snapshot of its own values (still those of the source's polygons).
+void TriAddSnapshotJob(FbxLayerChannelArray* array, bool perPolygon, FbxDynArray<TriCarryJob*>& jobs)
+{
+    if (array == nullptr) return;
+    TriCarryJob* job = jobs.AddNew();
+    if (job == nullptr) return;
+    job->source = nullptr;
+    job->destination = array;
+    job->perPolygon = perPolygon;
+    const int32_t count = array->GetCount();
+    if (count <= 0) return;
+    const void* data = array->LockData(kFbxLockRead, array->GetElementType());
+    const uint32_t stride = array->ElementStride();
+    if (data != nullptr && int64_t(count) * stride <= INT32_MAX
+        && job->snapshot.Resize(count * static_cast<int32_t>(stride))) {
+        std::memcpy(job->snapshot.GetData(), data, static_cast<size_t>(count) * stride);
+        job->sourceCount = count;
+        job->stride = stride;
+    }
+    void* pointer = const_cast<void*>(data);
+    if (data != nullptr) array->UnlockData(&pointer, array->GetElementType());
+}
+
 // The jobs of every layer element of the new mesh whose kind the source has in the same layer; by-edge arrays go
 // to the edge jobs.
 void TriCollectJobs(const FbxMesh& source, FbxMesh& mesh, FbxDynArray<TriCarryJob*>& jobs,
@@ -146,7 +169,15 @@ void TriCollectJobs(const FbxMesh& source, FbxMesh& mesh, FbxDynArray<TriCarryJo
                 }
                 continue;
             }
-            if (element == nullptr || element->GetMappingMode() != destination->GetMappingMode()) continue;
+            if (element == nullptr || element->GetMappingMode() != destination->GetMappingMode()) {
+                // Changed on the new mesh before its polygons were replaced (edge smoothing turned into groups):
+                // its own values still follow the source's polygons.
+                const Mapping mapping = destination->GetMappingMode();
+                if (mapping == FbxLayerChannel::eByPolygonVertex || mapping == FbxLayerChannel::eByPolygon) {
+                    TriAddSnapshotJob(TriValueArray(destination), mapping == FbxLayerChannel::eByPolygon, jobs);
+                }
+                continue;
+            }
             TriAddElementJobs(element, destination, jobs);
         }
     }
@@ -169,25 +200,7 @@ void TriCollectShapeJobs(FbxMesh& mesh, FbxDynArray<TriCarryJob*>& jobs)
                     FbxGeometryLayer* layer = shape->GetLayer(l);
                     FbxVec4dChannel* normals = layer != nullptr ? layer->GetNormals() : nullptr;
                     if (normals == nullptr || normals->GetMappingMode() != FbxLayerChannel::eByPolygonVertex) continue;
-                    FbxLayerChannelArray* array = TriValueArray(normals);
-                    if (array == nullptr) continue;
-                    TriCarryJob* job = jobs.AddNew();
-                    if (job == nullptr) continue;
-                    job->source = nullptr;
-                    job->destination = array;
-                    // Snapshot the current values: the array is resized and rewritten below.
-                    const int32_t count = array->GetCount();
-                    if (count > 0) {
-                        const void* data = array->LockData(kFbxLockRead, array->GetElementType());
-                        const uint32_t stride = array->ElementStride();
-                        if (data != nullptr && job->snapshot.Resize(count * static_cast<int32_t>(stride))) {
-                            std::memcpy(job->snapshot.GetData(), data, static_cast<size_t>(count) * stride);
-                            job->sourceCount = count;
-                            job->stride = stride;
-                        }
-                        void* pointer = const_cast<void*>(data);
-                        if (data != nullptr) array->UnlockData(&pointer, array->GetElementType());
-                    }
+                    TriAddSnapshotJob(TriValueArray(normals), false, jobs);
                 }
             }
         }
