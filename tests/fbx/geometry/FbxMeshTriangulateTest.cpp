@@ -482,15 +482,19 @@ TEST_F(TriangulateTest, EdgesAndByEdgeValuesFollowTheTriangles)
 // Edge smoothing becomes smoothing groups before the edges change; the groups then follow the polygons.
 TEST_F(TriangulateTest, EdgeSmoothingBecomesGroupsOfTheTriangles)
 {
-    for (const bool legacy : {false, true}) {
+    for (const int32_t variant : {0, 1, 2, 3}) {
+        const bool legacy = variant & 1;
+        const bool edges = variant & 2;
         FbxMesh* mesh = Make(6, {{0, 1, 4, 3}, {1, 2, 5, 4}});
         for (int32_t i = 0; i < 6; ++i) mesh->SetControlPointAt(FbxVec4d(i % 3, i / 3, 0), i);
         mesh->BuildEdgeArray();
+        const int32_t edgeCount = mesh->EdgeCount();
+        if (!edges) mesh->SetEdgeCount(0);
         FbxIntChannel* smoothing = mesh->AddSmoothingElement();
         ASSERT_NE(smoothing, nullptr);
         smoothing->SetMappingMode(FbxLayerChannel::eByEdge);
         smoothing->SetReferenceMode(FbxLayerChannel::eDirect);
-        for (int32_t e = 0; e < mesh->EdgeCount(); ++e) {
+        for (int32_t e = 0; e < edgeCount; ++e) {
             const int32_t smooth = 1;
             smoothing->GetDirectArray()->Add(&smooth, kFbxInt32Type);
         }
@@ -501,6 +505,8 @@ TEST_F(TriangulateTest, EdgeSmoothingBecomesGroupsOfTheTriangles)
         EXPECT_EQ(groups->GetMappingMode(), FbxLayerChannel::eByPolygon);
         ASSERT_EQ(groups->GetDirectArray()->GetCount(), 4);
         for (int32_t t = 0; t < 4; ++t) EXPECT_EQ(groups->GetDirectArray()->GetIntAt(t), 1) << t;
+        // Edges only where the source had them.
+        EXPECT_EQ(result->EdgeCount(), edges ? edgeCount + 2 : 0);
         // The source keeps its edge smoothing.
         EXPECT_EQ(mesh->GetLayer(0)->SmoothingElement()->GetMappingMode(), FbxLayerChannel::eByEdge);
     }

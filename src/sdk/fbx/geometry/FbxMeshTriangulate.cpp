@@ -700,6 +700,8 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
 
     const int32_t sourceEdges = source->EdgeCount();
     const int32_t sourceVertices = source->GetPolygonVertexCount();
+    // The smoothing conversion builds edges on a mesh that had none; they describe the old polygons.
+    if (sourceEdges == 0) mesh->SetEdgeCount(0);
 
     // The corners of every triangle as control points.
     FbxDynArray<int32_t> cornerPoints;
