@@ -319,8 +319,9 @@ FbxVec4d TriNewellNormal(const FbxVec4d* points, const int32_t* corners, int32_t
     for (int32_t i = 0; i < n; ++i) {
         const int32_t ia = corners[i];
         const int32_t ib = corners[i + 1 < n ? i + 1 : 0];
-        const FbxVec4d a = (ia >= 0 && ia < pointCount) ? points[ia] : FbxVec4d();
-        const FbxVec4d b = (ib >= 0 && ib < pointCount) ? points[ib] : FbxVec4d();
+        static const FbxVec4d kOrigin;
+        const FbxVec4d& a = (ia >= 0 && ia < pointCount) ? points[ia] : kOrigin;
+        const FbxVec4d& b = (ib >= 0 && ib < pointCount) ? points[ib] : kOrigin;
         x += (a.y - b.y) * (a.z + b.z);
         y += (a.x + b.x) * (a.z - b.z);
         z += (a.x - b.x) * (a.y + b.y);
@@ -401,26 +402,25 @@ struct TriProjectionWork {
 };
 
 // The projection method's triangles of one polygon of n >= 4 corners: 3(n - 2) polygon-local indices into `out`.
-void TriProjectPolygon(const FbxMesh& mesh, int32_t polygon, int32_t n, TriProjectionWork& work, int32_t* out)
+// `vertices` are the polygon's control points; `controlPoints` the mesh's `pointCount` points.
+void TriProjectPolygon(const FbxVec4d* controlPoints, int32_t pointCount, const int32_t* vertices, int32_t n,
+                       TriProjectionWork& work, int32_t* out)
 {
-    const int32_t start = mesh.PolygonFirstVertexIndex(polygon);
-    const int32_t pointCount = mesh.GetControlPointsCount();
-    const FbxVec4d* controlPoints = mesh.GetControlPoints();
-    const int32_t* vertices = mesh.GetPolygonVertices();
     if (!work.corners.Resize(n) || !work.points2d.Resize(2 * n) || !work.contour.Resize(n + 1)) {
         FbxMeshConversion::FanTriangulationPattern(out, n);
         return;
     }
     int32_t* corners = work.corners.GetData();
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t c = vertices[start + i];
+        const int32_t c = vertices[i];
         corners[i] = (c >= 0 && c < pointCount) ? c : -1;
     }
     const FbxVec4d normal = TriNewellNormal(controlPoints, corners, n, pointCount);
     const TriProjection projection = TriChooseProjection(normal, TriDominantAxis(normal));
     double* points2d = work.points2d.GetData();
     for (int32_t i = 0; i < n; ++i) {
-        const FbxVec4d p = corners[i] >= 0 ? controlPoints[corners[i]] : FbxVec4d();
+        static const double kOrigin[4] = {0.0, 0.0, 0.0, 0.0};
+        const double* p = corners[i] >= 0 ? controlPoints[corners[i]].GetData() : kOrigin;
         points2d[2 * i] = projection.uSign * p[projection.u];
         points2d[2 * i + 1] = projection.vSign * p[projection.v];
     }
@@ -461,6 +461,9 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles)
     if (total > 0 && !triangles.local.Resize(static_cast<int32_t>(3 * total))) return false;
     int32_t* out = triangles.local.GetData();
     TriProjectionWork work;
+    const FbxVec4d* controlPoints = mesh.GetControlPoints();
+    const int32_t pointCount = mesh.GetControlPointsCount();
+    const int32_t* vertices = mesh.GetPolygonVertices();
     int32_t next = 0;
     for (int32_t p = 0; p < polygons; ++p) {
         triangles.polygonFirst[p] = next;
@@ -473,7 +476,7 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles)
         } else if (strip) {
             FbxMeshConversion::FanTriangulationPattern(slot, n);
         } else {
-            TriProjectPolygon(mesh, p, n, work, slot);
+            TriProjectPolygon(controlPoints, pointCount, vertices + mesh.PolygonFirstVertexIndex(p), n, work, slot);
         }
         next += n - 2;
     }
