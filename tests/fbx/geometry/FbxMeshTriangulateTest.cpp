@@ -253,7 +253,8 @@ protected:
         }
         EXPECT_EQ(triangle, result.GetPolygonCount());
         // Per-control-point values and the UV values stay as they were.
-        EXPECT_TRUE(to->VertexColorElement()->GetDirectArray()->SameContent(*from->VertexColorElement()->GetDirectArray()));
+        EXPECT_TRUE(
+                to->VertexColorElement()->GetDirectArray()->SameContent(*from->VertexColorElement()->GetDirectArray()));
         EXPECT_TRUE(to->GetUVs()->GetDirectArray()->SameContent(*from->GetUVs()->GetDirectArray()));
         EXPECT_EQ(to->GetNormals()->GetDirectArray()->GetCount(), 3 * result.GetPolygonCount());
     }

@@ -59,8 +59,8 @@ struct TriEdgeJob {
 
 // Triangles of the whole mesh: for every polygon its triangles as polygon-local corner triples.
 struct TriTriangles {
-    FbxDynArray<int32_t> local;          // three polygon-local indices per triangle
-    FbxDynArray<int32_t> polygonFirst;   // first triangle of every polygon, polygon count + 1 entries
+    FbxDynArray<int32_t> local;        // three polygon-local indices per triangle
+    FbxDynArray<int32_t> polygonFirst; // first triangle of every polygon, polygon count + 1 entries
 };
 
 // The element kinds whose values follow the corners or the polygons, in the order they are visited.
@@ -71,9 +71,9 @@ struct TriKind {
 
 void TriCollectKinds(FbxDynArray<TriKind>& kinds)
 {
-    const int32_t fixed[] = {kFbxLayerNormal,        kFbxLayerBinormal,  kFbxLayerTangent,   kFbxLayerMaterial,
-                             kFbxLayerPolygonGroup,  kFbxLayerVertexColor, kFbxLayerSmoothing, kFbxLayerVertexCrease,
-                             kFbxLayerEdgeCrease,    kFbxLayerHole,      kFbxLayerUserData,  kFbxLayerVisibility};
+    const int32_t fixed[] = {kFbxLayerNormal,       kFbxLayerBinormal,    kFbxLayerTangent,   kFbxLayerMaterial,
+                             kFbxLayerPolygonGroup, kFbxLayerVertexColor, kFbxLayerSmoothing, kFbxLayerVertexCrease,
+                             kFbxLayerEdgeCrease,   kFbxLayerHole,        kFbxLayerUserData,  kFbxLayerVisibility};
     for (int32_t type : fixed) kinds.Add(TriKind{type, false});
     for (int32_t channel = kFbxLayerFirstChannel; channel <= kFbxLayerLastChannel; ++channel) {
         kinds.Add(TriKind{channel, false});
@@ -85,12 +85,11 @@ void TriCollectKinds(FbxDynArray<TriKind>& kinds)
 FbxLayerChannelArray* TriValueArray(const FbxLayerChannel* element)
 {
     return element->GetReferenceMode() == FbxLayerChannel::eDirect ? element->GetDirectArray()
-                                                                    : element->GetIndexArray();
+                                                                   : element->GetIndexArray();
 }
 
 // Appends the jobs of one element pair (source element of the source mesh, destination element of the new mesh).
-void TriAddElementJobs(const FbxLayerChannel* source, FbxLayerChannel* destination,
-                       FbxDynArray<TriCarryJob*>& jobs)
+void TriAddElementJobs(const FbxLayerChannel* source, FbxLayerChannel* destination, FbxDynArray<TriCarryJob*>& jobs)
 {
     const Mapping mapping = destination->GetMappingMode();
     if (mapping != FbxLayerChannel::eByPolygonVertex && mapping != FbxLayerChannel::eByPolygon) return;
@@ -108,8 +107,8 @@ void TriAddElementJobs(const FbxLayerChannel* source, FbxLayerChannel* destinati
         // User data keeps its values in one array per field.
         const auto* from = static_cast<const FbxUserDataChannel*>(source);
         const auto* to = static_cast<const FbxUserDataChannel*>(destination);
-        const int32_t fields = to->GetFieldCount() < from->GetFieldCount() ? to->GetFieldCount()
-                                                                           : from->GetFieldCount();
+        const int32_t fields =
+                to->GetFieldCount() < from->GetFieldCount() ? to->GetFieldCount() : from->GetFieldCount();
         for (int32_t f = 0; f < fields; ++f) add(from->GetFieldArray(f), to->GetFieldArray(f));
         return;
     }
@@ -146,8 +145,8 @@ void TriCollectJobs(const FbxMesh& source, FbxMesh& mesh, FbxDynArray<TriCarryJo
 {
     FbxDynArray<TriKind> kinds;
     TriCollectKinds(kinds);
-    const int32_t layers = mesh.GetLayerCount() < source.GetLayerCount() ? mesh.GetLayerCount()
-                                                                         : source.GetLayerCount();
+    const int32_t layers =
+            mesh.GetLayerCount() < source.GetLayerCount() ? mesh.GetLayerCount() : source.GetLayerCount();
     for (int32_t l = 0; l < layers; ++l) {
         const FbxGeometryLayer* from = source.GetLayer(l);
         FbxGeometryLayer* to = mesh.GetLayer(l);
@@ -162,7 +161,8 @@ void TriCollectJobs(const FbxMesh& source, FbxMesh& mesh, FbxDynArray<TriCarryJo
                     && destination->GetReferenceMode() == FbxLayerChannel::eDirect) {
                     const auto* data = static_cast<const FbxUserDataChannel*>(destination);
                     for (int32_t f = 0; f < data->GetFieldCount(); ++f) {
-                        if (FbxLayerChannelArray* array = data->GetFieldArray(f)) edgeJobs.Add(TriEdgeJob{array, false});
+                        if (FbxLayerChannelArray* array = data->GetFieldArray(f))
+                            edgeJobs.Add(TriEdgeJob{array, false});
                     }
                 } else if (FbxLayerChannelArray* array = TriValueArray(destination)) {
                     edgeJobs.Add(TriEdgeJob{array, kind.type == kFbxLayerSmoothing && !kind.uv});
@@ -225,9 +225,9 @@ void TriBeginJobs(FbxDynArray<TriCarryJob*>& jobs, int32_t cornerCount, int32_t 
         const uint32_t stride = destination->ElementStride();
         if (job->source != nullptr) {
             job->sourceCount = job->source->GetCount();
-            job->sourceData = job->sourceCount > 0 ? static_cast<const uint8_t*>(const_cast<FbxLayerChannelArray*>(
-                                                             job->source)->LockData(kFbxLockRead,
-                                                                                    job->source->GetElementType()))
+            job->sourceData = job->sourceCount > 0 ? static_cast<const uint8_t*>(
+                                      const_cast<FbxLayerChannelArray*>(job->source)
+                                              ->LockData(kFbxLockRead, job->source->GetElementType()))
                                                    : nullptr;
             if (job->sourceData == nullptr) job->sourceCount = 0;
             // Arrays of one element type share the stride; anything else is not read.
@@ -303,11 +303,21 @@ void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const Fbx
         }
         // The common value sizes get copies of fixed size.
         switch (job->stride) {
-        case 4: TriCarryJobValues<4>(source, triangles, *job); break;
-        case 8: TriCarryJobValues<8>(source, triangles, *job); break;
-        case 16: TriCarryJobValues<16>(source, triangles, *job); break;
-        case 32: TriCarryJobValues<32>(source, triangles, *job); break;
-        default: TriCarryJobValues<0>(source, triangles, *job); break;
+        case 4:
+            TriCarryJobValues<4>(source, triangles, *job);
+            break;
+        case 8:
+            TriCarryJobValues<8>(source, triangles, *job);
+            break;
+        case 16:
+            TriCarryJobValues<16>(source, triangles, *job);
+            break;
+        case 32:
+            TriCarryJobValues<32>(source, triangles, *job);
+            break;
+        default:
+            TriCarryJobValues<0>(source, triangles, *job);
+            break;
         }
     }
 }
@@ -349,9 +359,9 @@ int32_t TriDominantAxis(const FbxVec4d& normal)
 
 // The projection that keeps the polygon counter-clockwise seen from its normal: the 2D point of p.
 struct TriProjection {
-    int32_t u;     // component of the first coordinate
+    int32_t u; // component of the first coordinate
     double uSign;
-    int32_t v;     // component of the second coordinate
+    int32_t v; // component of the second coordinate
     double vSign;
 };
 
@@ -606,10 +616,7 @@ void TriCollectNodes(FbxNodeAttribute* attribute, FbxDynArray<FbxNode*>& nodes)
     }
 }
 
-bool TriIsBadMesh(const FbxMesh& mesh)
-{
-    return mesh.GetControlPointsCount() <= 0 || mesh.HasBadPolygons();
-}
+bool TriIsBadMesh(const FbxMesh& mesh) { return mesh.GetControlPointsCount() <= 0 || mesh.HasBadPolygons(); }
 
 } // namespace
 
