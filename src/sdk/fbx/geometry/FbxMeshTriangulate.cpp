@@ -832,6 +832,7 @@ FbxNodeAttribute* FbxMeshConversion::Triangulate(FbxNodeAttribute* attribute, bo
 {
     if (attribute == nullptr) return nullptr;
     FbxNodeAttribute* result = nullptr;
+    FbxNurbs* intermediate = nullptr; // the NURBS a NURBS surface is tessellated through
     switch (static_cast<FbxAttributeType>(attribute->GetAttributeType())) {
     case FbxAttributeType::Mesh: {
         auto* mesh = FbxDeformCast<FbxMesh>(attribute);
@@ -847,21 +848,28 @@ FbxNodeAttribute* FbxMeshConversion::Triangulate(FbxNodeAttribute* attribute, bo
         result = ConvertPatchToMesh(FbxDeformCast<FbxPatch>(attribute));
         break;
     case FbxAttributeType::NurbsSurface: {
-        FbxNurbs* nurbs = ConvertNurbsSurfaceToNurbs(FbxDeformCast<FbxNurbsSurface>(attribute));
-        if (nurbs == nullptr) return nullptr;
-        result = ConvertNurbsToMesh(nurbs);
-        // The intermediate NURBS only served the tessellation.
-        FbxDynArray<FbxNode*> holders;
-        TriCollectNodes(nurbs, holders);
-        for (FbxNode* node : holders) node->RemoveNodeAttribute(nurbs);
-        RemoveBlendShapes(nurbs, true);
-        nurbs->Destroy();
+        intermediate = ConvertNurbsSurfaceToNurbs(FbxDeformCast<FbxNurbsSurface>(attribute));
+        if (intermediate == nullptr) return nullptr;
+        result = ConvertNurbsToMesh(intermediate);
         break;
     }
     default:
         return attribute;
     }
-    if (result == nullptr) return nullptr;
+    // The intermediate NURBS only served the tessellation: once the animation has been carried from the surface, it
+    // leaves any node it was given and goes.
+    auto dropIntermediate = [&] {
+        if (intermediate == nullptr) return;
+        FbxDynArray<FbxNode*> holders;
+        TriCollectNodes(intermediate, holders);
+        for (FbxNode* node : holders) node->RemoveNodeAttribute(intermediate);
+        RemoveBlendShapes(intermediate, false);
+        intermediate->Destroy();
+    };
+    if (result == nullptr) {
+        dropIntermediate();
+        return nullptr;
+    }
 
     auto* sourceGeometry = FbxDeformCast<FbxGeometry>(attribute);
     auto* newGeometry = FbxDeformCast<FbxGeometry>(result);
@@ -870,6 +878,7 @@ FbxNodeAttribute* FbxMeshConversion::Triangulate(FbxNodeAttribute* attribute, bo
             CopyShapeAnimation(scene, sourceGeometry, newGeometry);
         }
     }
+    dropIntermediate();
     FbxDynArray<FbxNode*> nodes;
     TriCollectNodes(attribute, nodes);
     for (FbxNode* node : nodes) {
