@@ -378,6 +378,7 @@ TEST_F(TriangulateTest, SceneReplacesSharedAttributesOnEveryNode)
     }
     EXPECT_EQ(nodes[3]->GetNodeAttribute(), triangles);
     EXPECT_EQ(nodes[4]->GetNodeAttribute(), bad);
+    EXPECT_EQ(converted->GetScene(), scene);
     EXPECT_EQ(bad->GetPolygonCount(), 1);
 
     // Without replace the new mesh joins the node as its default attribute, after the old one.
