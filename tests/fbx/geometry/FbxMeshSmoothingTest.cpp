@@ -83,11 +83,11 @@ TEST_F(SmoothingEnv, EdgeFlagsBecomeGroupMasksAndBack)
         std::vector<int32_t> masks;
     };
     const std::vector<Case> cases = {
-        {"all smooth", 3, 2, {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}},
-        {"all hard", 3, 2, {-1}, {0, 0, 0, 0, 0, 0}},
-        // Two regions split by a hard edge on the top row, the bottom row touching both.
-        {"regions 1, 2, 4", 4, 2, {0, 0, 1, 1, 2, 2, 2, 2}, {1, 1, 2, 2, 4, 4, 4, 4}},
-        {"two regions", 2, 1, {0, 1}, {1, 2}},
+            {"all smooth", 3, 2, {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}},
+            {"all hard", 3, 2, {-1}, {0, 0, 0, 0, 0, 0}},
+            // Two regions split by a hard edge on the top row, the bottom row touching both.
+            {"regions 1, 2, 4", 4, 2, {0, 0, 1, 1, 2, 2, 2, 2}, {1, 1, 2, 2, 4, 4, 4, 4}},
+            {"two regions", 2, 1, {0, 1}, {1, 2}},
     };
     FbxMeshConversion conversion(manager);
     for (const Case& c : cases) {
@@ -199,10 +199,10 @@ TEST_F(SmoothingEnv, EdgeFlagsFromCubeNormals)
         int32_t expected;
     };
     const Case cases[] = {
-        {"per-face normals by polygon vertex", FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eDirect, 0},
-        {"per-face normals through indices", FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eIndexToDirect, 0},
-        {"shared normals by control point", FbxLayerChannel::eByVertice, FbxLayerChannel::eDirect, 1},
-        {"shared normals by polygon vertex", FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eDirect, 1},
+            {"per-face normals by polygon vertex", FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eDirect, 0},
+            {"per-face normals through indices", FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eIndexToDirect, 0},
+            {"shared normals by control point", FbxLayerChannel::eByVertice, FbxLayerChannel::eDirect, 1},
+            {"shared normals by polygon vertex", FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eDirect, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

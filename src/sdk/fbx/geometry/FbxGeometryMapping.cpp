@@ -41,7 +41,8 @@ struct MapAxis {
     {
         const int32_t span = count < knotCount && u == knots[count]
                                      ? count - 1
-                                     : FbxMeshConversion::FindKnotSpan(u, knots, std::min(count + order - 1, knotCount - 1) + 1 - order, order);
+                                     : FbxMeshConversion::FindKnotSpan(
+                                             u, knots, std::min(count + order - 1, knotCount - 1) + 1 - order, order);
         if (span < order - 1 || span + order - 1 >= knotCount) return false;
         first = span - order + 1;
         FbxMeshConversion::ComputeBasisFunctions(u, span, knots, order, basis);
@@ -79,8 +80,7 @@ void FbxMeshConversion::ComputeBasisFunctions(double parameter, int32_t span, co
 }
 
 bool FbxMeshConversion::IntersectRayTriangle(const FbxVec4d& point, const FbxVec4d& direction, const FbxVec4d& a,
-                                             const FbxVec4d& b, const FbxVec4d& c, double weights[3],
-                                             double& distance)
+                                             const FbxVec4d& b, const FbxVec4d& c, double weights[3], double& distance)
 {
     const FbxVec4d e1 = b - a;
     const FbxVec4d e2 = c - a;
@@ -116,10 +116,10 @@ bool FbxMeshConversion::MapSurfaceToMesh(FbxNurbsSurface* surface, FbxMesh* mesh
     const FbxUVChannel* uvs = layer0 != nullptr ? layer0->GetUVs(kFbxLayerTextureDiffuse) : nullptr;
     if (uvs == nullptr || uvs->GetDirectArray() == nullptr) return false;
     const MapAxis axes[2] = {
-        {surface->GetUOrder(), surface->GetUCount(), surface->GetNurbsUType(), surface->UKnotArray(),
-         surface->UKnotCount()},
-        {surface->GetVOrder(), surface->GetVCount(), surface->GetNurbsVType(), surface->VKnotArray(),
-         surface->VKnotCount()},
+            {surface->GetUOrder(), surface->GetUCount(), surface->GetNurbsUType(), surface->UKnotArray(),
+             surface->UKnotCount()},
+            {surface->GetVOrder(), surface->GetVCount(), surface->GetNurbsVType(), surface->VKnotArray(),
+             surface->VKnotCount()},
     };
     if (!axes[0].Valid() || !axes[1].Valid()) return false;
     if (static_cast<int64_t>(axes[0].count) * axes[1].count > surface->GetControlPointsCount()) return false;
@@ -145,8 +145,7 @@ bool FbxMeshConversion::MapSurfaceToMesh(FbxNurbsSurface* surface, FbxMesh* mesh
             double st[2] = {uv.x, uv.y};
             if (exchangeUV) std::swap(st[0], st[1]);
             if (scaleToKnotRange) {
-                for (int32_t d = 0; d < 2; ++d)
-                    st[d] = st[d] * (axes[d].High() - axes[d].Low()) + axes[d].Low();
+                for (int32_t d = 0; d < 2; ++d) st[d] = st[d] * (axes[d].High() - axes[d].Low()) + axes[d].Low();
             }
             int32_t firstU = 0, firstV = 0;
             if (!axes[0].Influence(st[0], firstU, basisU.data()) || !axes[1].Influence(st[1], firstV, basisV.data()))
@@ -214,7 +213,8 @@ bool FbxMeshConversion::MapMeshToMesh(FbxMesh* source, FbxMesh* destination, Fbx
                 continue;
             hit = true;
             for (int32_t k = 0; k < 3; ++k) {
-                if (weights[k] > kMapEpsilon) mapping->Add(corner[k], t, weights[k] > 1.0 - kMapEpsilon ? 1.0 : weights[k]);
+                if (weights[k] > kMapEpsilon)
+                    mapping->Add(corner[k], t, weights[k] > 1.0 - kMapEpsilon ? 1.0 : weights[k]);
             }
         }
         if (!hit) unresolved.push_back(t);

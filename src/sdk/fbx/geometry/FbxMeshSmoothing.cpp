@@ -82,6 +82,21 @@ FbxIntChannel* SmoothNthElement(FbxMesh* mesh, int32_t n)
     return layer != nullptr ? layer->SmoothingElement() : nullptr;
 }
 
+// The smoothing element of the n-th layer holding one when it has the mapping and reference Direct, with the edges
+// (built when missing) and their adjacency; null, nothing built, otherwise.
+FbxIntChannel* SmoothPrepare(FbxMesh* mesh, int32_t n, FbxLayerChannel::MappingInformationType mapping,
+                             FbxMeshAdjacency& edgeToPolygons, FbxMeshAdjacency& polygonToEdges)
+{
+    if (mesh == nullptr) return nullptr;
+    FbxIntChannel* element = SmoothNthElement(mesh, n);
+    if (element == nullptr || element->GetDirectArray() == nullptr || element->GetMappingMode() != mapping
+        || element->GetReferenceMode() != FbxLayerChannel::eDirect)
+        return nullptr;
+    if (mesh->EdgeCount() == 0) mesh->BuildEdgeArray();
+    mesh->BuildEdgeAdjacency(edgeToPolygons, polygonToEdges);
+    return element;
+}
+
 // The lowest bit not in the mask; 0 when all 32 are.
 uint32_t SmoothLowestFree(uint32_t forbidden, uint32_t from = 1)
 {
@@ -106,17 +121,10 @@ bool FbxMeshConversion::CanTakeSmoothingGroup(uint32_t bit, uint32_t* masks, int
 
 bool FbxMeshConversion::ComputePolygonSmoothingFromEdgeSmoothing(FbxMesh* mesh, int32_t n)
 {
-    if (mesh == nullptr) return false;
-    FbxIntChannel* element = SmoothNthElement(mesh, n);
-    if (element == nullptr || element->GetDirectArray() == nullptr
-        || element->GetMappingMode() != FbxLayerChannel::eByEdge
-        || element->GetReferenceMode() != FbxLayerChannel::eDirect)
-        return false;
-
-    if (mesh->EdgeCount() == 0) mesh->BuildEdgeArray();
     FbxMeshAdjacency edgeToPolygons;
     FbxMeshAdjacency polygonToEdges;
-    mesh->BuildEdgeAdjacency(edgeToPolygons, polygonToEdges);
+    FbxIntChannel* element = SmoothPrepare(mesh, n, FbxLayerChannel::eByEdge, edgeToPolygons, polygonToEdges);
+    if (element == nullptr) return false;
     const std::vector<int32_t> edgeValues = SmoothReadInts(element->GetDirectArray(), mesh->EdgeCount());
 
     const int32_t polygonCount = mesh->GetPolygonCount();
@@ -214,17 +222,10 @@ bool FbxMeshConversion::ComputePolygonSmoothingFromEdgeSmoothing(FbxMesh* mesh, 
 
 bool FbxMeshConversion::ComputeEdgeSmoothingFromPolygonSmoothing(FbxMesh* mesh, int32_t n)
 {
-    if (mesh == nullptr) return false;
-    FbxIntChannel* element = SmoothNthElement(mesh, n);
-    if (element == nullptr || element->GetDirectArray() == nullptr
-        || element->GetMappingMode() != FbxLayerChannel::eByPolygon
-        || element->GetReferenceMode() != FbxLayerChannel::eDirect)
-        return false;
-
-    if (mesh->EdgeCount() == 0) mesh->BuildEdgeArray();
     FbxMeshAdjacency edgeToPolygons;
     FbxMeshAdjacency polygonToEdges;
-    mesh->BuildEdgeAdjacency(edgeToPolygons, polygonToEdges);
+    FbxIntChannel* element = SmoothPrepare(mesh, n, FbxLayerChannel::eByPolygon, edgeToPolygons, polygonToEdges);
+    if (element == nullptr) return false;
     const std::vector<int32_t> masks = SmoothReadInts(element->GetDirectArray(), mesh->GetPolygonCount());
 
     const int32_t edgeCount = mesh->EdgeCount();

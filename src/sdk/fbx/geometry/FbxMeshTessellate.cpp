@@ -53,35 +53,42 @@ int32_t TessScaledStep(int32_t step, int32_t level)
                    : static_cast<int32_t>(scaled);
 }
 
-// Whether the geometry holds the grid's control points: a grid larger than its points is read as empty.
-bool TessGridFits(const FbxGeometryBase& geometry, int32_t uCount, int32_t vCount)
+// The settings both surface kinds share: closed flags, steps times the level, the grid of control points (read as
+// empty when the geometry holds fewer points than the grid). False when a scaled step does not fit 32 bits.
+bool TessConfigureGrid(TessSampler& out, FbxSurfaceEvaluator* evaluator, const FbxGeometryBase& geometry, bool uClosed,
+                       bool vClosed, int32_t uStep, int32_t vStep, int32_t uCount, int32_t vCount, int32_t level)
 {
-    return uCount >= 0 && vCount >= 0
-           && static_cast<int64_t>(uCount) * vCount <= static_cast<int64_t>(geometry.GetControlPointsCount());
-}
-
-// The sampler of a NURBS as its conversion configures it; null when a scaled step does not fit.
-bool TessConfigureNurbs(FbxNurbs& nurbs, int32_t level, TessSampler& out)
-{
-    const int32_t uStep = TessScaledStep(nurbs.GetUStep(), level);
-    const int32_t vStep = TessScaledStep(nurbs.GetVStep(), level);
-    if (uStep < 0 || vStep < 0) return false;
-    out.evaluator.reset(FbxSurfaceEvaluator::CreateNurbs(nurbs.GetUOrder(), nurbs.GetVOrder()));
-    if (!out.evaluator) return false;
+    out.evaluator.reset(evaluator);
+    uStep = TessScaledStep(uStep, level);
+    vStep = TessScaledStep(vStep, level);
+    if (!out.evaluator || uStep < 0 || vStep < 0) return false;
     FbxSurfaceEvaluator& e = *out.evaluator;
-    e.SetUClosed(nurbs.GetNurbsUType() != FbxNurbs::eOpen);
-    e.SetVClosed(nurbs.GetNurbsVType() != FbxNurbs::eOpen);
+    e.SetUClosed(uClosed);
+    e.SetVClosed(vClosed);
     e.SetUStep(uStep);
     e.SetVStep(vStep);
-    const bool fits = TessGridFits(nurbs, nurbs.GetUCount(), nurbs.GetVCount());
-    out.uCount = fits ? nurbs.GetUCount() : 0;
-    out.vCount = fits ? nurbs.GetVCount() : 0;
+    const bool fits =
+            uCount >= 0 && vCount >= 0
+            && static_cast<int64_t>(uCount) * vCount <= static_cast<int64_t>(geometry.GetControlPointsCount());
+    out.uCount = fits ? uCount : 0;
+    out.vCount = fits ? vCount : 0;
+    e.SetControlPoints(geometry.GetControlPoints(), out.uCount, out.vCount);
+    return true;
+}
+
+// The sampler of a NURBS as its conversion configures it, with its knots and weights.
+bool TessConfigureNurbs(FbxNurbs& nurbs, int32_t level, TessSampler& out)
+{
+    if (!TessConfigureGrid(out, FbxSurfaceEvaluator::CreateNurbs(nurbs.GetUOrder(), nurbs.GetVOrder()), nurbs,
+                           nurbs.GetNurbsUType() != FbxNurbs::eOpen, nurbs.GetNurbsVType() != FbxNurbs::eOpen,
+                           nurbs.GetUStep(), nurbs.GetVStep(), nurbs.GetUCount(), nurbs.GetVCount(), level))
+        return false;
+    FbxSurfaceEvaluator& e = *out.evaluator;
     const int32_t count = nurbs.GetControlPointsCount();
     const FbxVec4d* points = nurbs.GetControlPoints();
     out.weights.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) out.weights[static_cast<size_t>(i)] = points[i].w;
     out.workspace.assign(static_cast<size_t>(count) * 3, 0.0);
-    e.SetControlPoints(points, out.uCount, out.vCount);
     e.SetDoubleArray(FbxSurfaceEvaluator::eUKnots, nurbs.UKnotArray(), nurbs.UKnotCount());
     e.SetDoubleArray(FbxSurfaceEvaluator::eVKnots, nurbs.VKnotArray(), nurbs.VKnotCount());
     e.SetDoubleArray(FbxSurfaceEvaluator::eWeights, out.weights.data(), count);
@@ -91,21 +98,9 @@ bool TessConfigureNurbs(FbxNurbs& nurbs, int32_t level, TessSampler& out)
 
 bool TessConfigurePatch(FbxPatch& patch, int32_t level, TessSampler& out)
 {
-    const int32_t uStep = TessScaledStep(patch.GetUStep(), level);
-    const int32_t vStep = TessScaledStep(patch.GetVStep(), level);
-    if (uStep < 0 || vStep < 0) return false;
-    out.evaluator.reset(FbxSurfaceEvaluator::CreatePatch(patch.GetPatchUType(), patch.GetPatchVType()));
-    if (!out.evaluator) return false;
-    FbxSurfaceEvaluator& e = *out.evaluator;
-    e.SetUClosed(patch.GetUClosed());
-    e.SetVClosed(patch.GetVClosed());
-    e.SetUStep(uStep);
-    e.SetVStep(vStep);
-    const bool fits = TessGridFits(patch, patch.GetUCount(), patch.GetVCount());
-    out.uCount = fits ? patch.GetUCount() : 0;
-    out.vCount = fits ? patch.GetVCount() : 0;
-    e.SetControlPoints(patch.GetControlPoints(), out.uCount, out.vCount);
-    return true;
+    return TessConfigureGrid(out, FbxSurfaceEvaluator::CreatePatch(patch.GetPatchUType(), patch.GetPatchVType()), patch,
+                             patch.GetUClosed(), patch.GetVClosed(), patch.GetUStep(), patch.GetVStep(),
+                             patch.GetUCount(), patch.GetVCount(), level);
 }
 
 bool TessConfigure(FbxGeometry& surface, int32_t level, TessSampler& out)
@@ -241,39 +236,28 @@ FbxMesh* TessSampleSurface(FbxMeshConversion& conversion, FbxGeometry& surface, 
     return mesh;
 }
 
+// The whole conversion of a NURBS or a patch: samples, blend shapes, skin, grid polygons.
+FbxMesh* TessConvert(FbxMeshConversion& conversion, FbxGeometry* surface)
+{
+    if (surface == nullptr) return nullptr;
+    TessSampler sampler;
+    std::unique_ptr<FbxWeightedMapping> mapping;
+    FbxMesh* mesh = TessSampleSurface(conversion, *surface, 1, sampler, mapping);
+    if (mesh == nullptr) return nullptr;
+    FbxSurfaceEvaluator& evaluator = *sampler.evaluator;
+    const int32_t nu = evaluator.GetUCount();
+    const int32_t nv = evaluator.GetVCount();
+    conversion.TessellateBlendShapes(surface, mesh, &evaluator, sampler.uCount, sampler.vCount);
+    conversion.TransferSkin(surface, mesh, mapping.get());
+    conversion.BuildGridPolygons(mesh, &evaluator, nu, nv, false);
+    return mesh;
+}
+
 } // namespace
 
-FbxMesh* FbxMeshConversion::ConvertNurbsToMesh(FbxNurbs* nurbs)
-{
-    if (nurbs == nullptr) return nullptr;
-    TessSampler sampler;
-    std::unique_ptr<FbxWeightedMapping> mapping;
-    FbxMesh* mesh = TessSampleSurface(*this, *nurbs, 1, sampler, mapping);
-    if (mesh == nullptr) return nullptr;
-    FbxSurfaceEvaluator& evaluator = *sampler.evaluator;
-    const int32_t nu = evaluator.GetUCount();
-    const int32_t nv = evaluator.GetVCount();
-    TessellateBlendShapes(nurbs, mesh, &evaluator, sampler.uCount, sampler.vCount);
-    TransferSkin(nurbs, mesh, mapping.get());
-    BuildGridPolygons(mesh, &evaluator, nu, nv, false);
-    return mesh;
-}
+FbxMesh* FbxMeshConversion::ConvertNurbsToMesh(FbxNurbs* nurbs) { return TessConvert(*this, nurbs); }
 
-FbxMesh* FbxMeshConversion::ConvertPatchToMesh(FbxPatch* patch)
-{
-    if (patch == nullptr) return nullptr;
-    TessSampler sampler;
-    std::unique_ptr<FbxWeightedMapping> mapping;
-    FbxMesh* mesh = TessSampleSurface(*this, *patch, 1, sampler, mapping);
-    if (mesh == nullptr) return nullptr;
-    FbxSurfaceEvaluator& evaluator = *sampler.evaluator;
-    const int32_t nu = evaluator.GetUCount();
-    const int32_t nv = evaluator.GetVCount();
-    TessellateBlendShapes(patch, mesh, &evaluator, sampler.uCount, sampler.vCount);
-    TransferSkin(patch, mesh, mapping.get());
-    BuildGridPolygons(mesh, &evaluator, nu, nv, false);
-    return mesh;
-}
+FbxMesh* FbxMeshConversion::ConvertPatchToMesh(FbxPatch* patch) { return TessConvert(*this, patch); }
 
 bool FbxMeshConversion::AddTessellatedMesh(FbxNode* node, int32_t level)
 {
@@ -286,7 +270,10 @@ bool FbxMeshConversion::AddTessellatedMesh(FbxNode* node, int32_t level)
     if (mesh == nullptr) return false;
     BuildGridPolygons(mesh, sampler.evaluator.get(), sampler.evaluator->GetUCount(), sampler.evaluator->GetVCount(),
                       false);
-    return ConnectAlternateGeometry(node, surface, mesh, mapping.get(), true);
+    const bool connected = ConnectAlternateGeometry(node, surface, mesh, mapping.get(), true);
+    // A mesh that never reached the node would be left to the manager alone.
+    if (node->GetAttributeIndex(mesh) < 0) mesh->Destroy();
+    return connected;
 }
 
 // ---- grid polygons and weights ----

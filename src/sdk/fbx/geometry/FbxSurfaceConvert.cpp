@@ -56,16 +56,19 @@ bool ConvertKnotsFit(int32_t type, int32_t knotCount)
 }
 
 // Surface forms other than periodic (0) and closed (1) become open (2).
-int32_t ConvertForm(int32_t form)
-{
-    return form == 0 || form == 1 ? form : 2;
-}
+int32_t ConvertForm(int32_t form) { return form == 0 || form == 1 ? form : 2; }
 
 // The control-point index of grid point d (d = v * nU + u) in the transposed grid; d itself outside the grid.
 int32_t ConvertTransposedIndex(int32_t d, int32_t nU, int32_t nV)
 {
     if (d < 0 || nU <= 0 || nV <= 0 || static_cast<int64_t>(d) >= static_cast<int64_t>(nU) * nV) return d;
     return (d % nU) * nV + d / nU;
+}
+
+// As many knots as both vectors hold.
+void ConvertCopyKnots(double* to, int32_t toCount, const double* from, int32_t fromCount)
+{
+    if (to != nullptr && from != nullptr) std::copy(from, from + std::min(toCount, fromCount), to);
 }
 
 // Exchanges U and V of `copy`, which holds the same grid as `source` (T is FbxNurbs or FbxNurbsSurface): orders,
@@ -80,12 +83,8 @@ bool ConvertTransposeGrid(T& copy, const T& source)
     copy.SetOrder(source.GetVOrder(), source.GetUOrder());
     if (!copy.InitControlPoints(nV, source.GetNurbsVType(), nU, source.GetNurbsUType())) return false;
     copy.SetStep(source.GetVStep(), source.GetUStep());
-    const int32_t uKnots = std::min(copy.UKnotCount(), source.VKnotCount());
-    const int32_t vKnots = std::min(copy.VKnotCount(), source.UKnotCount());
-    if (copy.UKnotArray() != nullptr && source.VKnotArray() != nullptr)
-        std::copy(source.VKnotArray(), source.VKnotArray() + uKnots, copy.UKnotArray());
-    if (copy.VKnotArray() != nullptr && source.UKnotArray() != nullptr)
-        std::copy(source.UKnotArray(), source.UKnotArray() + vKnots, copy.VKnotArray());
+    ConvertCopyKnots(copy.UKnotArray(), copy.UKnotCount(), source.VKnotArray(), source.VKnotCount());
+    ConvertCopyKnots(copy.VKnotArray(), copy.VKnotCount(), source.UKnotArray(), source.UKnotCount());
     const FbxVec4d* from = source.GetControlPoints();
     FbxVec4d* to = copy.GetControlPoints();
     for (int32_t v = 0; to != nullptr && v < nU; ++v)
@@ -134,12 +133,8 @@ bool ConvertCopyGrid(To& to, const From& from)
         return false;
     const int32_t points = std::min(to.GetControlPointsCount(), from.GetControlPointsCount());
     if (points > 0) std::copy(from.GetControlPoints(), from.GetControlPoints() + points, to.GetControlPoints());
-    const int32_t uKnots = std::min(to.UKnotCount(), from.UKnotCount());
-    const int32_t vKnots = std::min(to.VKnotCount(), from.VKnotCount());
-    if (to.UKnotArray() != nullptr && from.UKnotArray() != nullptr)
-        std::copy(from.UKnotArray(), from.UKnotArray() + uKnots, to.UKnotArray());
-    if (to.VKnotArray() != nullptr && from.VKnotArray() != nullptr)
-        std::copy(from.VKnotArray(), from.VKnotArray() + vKnots, to.VKnotArray());
+    ConvertCopyKnots(to.UKnotArray(), to.UKnotCount(), from.UKnotArray(), from.UKnotCount());
+    ConvertCopyKnots(to.VKnotArray(), to.VKnotCount(), from.VKnotArray(), from.VKnotCount());
     to.SetStep(from.GetUStep(), from.GetVStep());
     to.SetApplyFlipUV(from.GetApplyFlipUV());
     to.SetApplyFlipLinks(from.GetApplyFlipLinks());
@@ -429,7 +424,8 @@ bool FbxMeshConversion::SwapCurveOnSurfaceXY(FbxNurbsCurve* curve)
 {
     if (curve == nullptr || curve->GetDimension() != FbxNurbsCurve::e2D) return false;
     FbxVec4d* points = curve->GetControlPoints();
-    for (int32_t i = 0; points != nullptr && i < curve->GetControlPointsCount(); ++i) std::swap(points[i].x, points[i].y);
+    for (int32_t i = 0; points != nullptr && i < curve->GetControlPointsCount(); ++i)
+        std::swap(points[i].x, points[i].y);
     return false;
 }
 

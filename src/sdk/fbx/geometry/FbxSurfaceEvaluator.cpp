@@ -151,16 +151,16 @@ struct SurfacePatchBasis {
 };
 
 const SurfacePatchBasis kSurfacePatchBases[] = {
-    // Bezier
-    {{{-1, 3, -3, 1}, {3, -6, 3, 0}, {-3, 3, 0, 0}, {1, 0, 0, 0}}, 4, 3},
-    // BezierQuadric
-    {{{0, 1, -2, 1}, {0, -2, 2, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}}, 3, 2},
-    // Cardinal
-    {{{-0.5, 1, -0.5, 0}, {1.5, -2.5, 0, 1}, {-1.5, 2, 0.5, 0}, {0.5, -0.5, 0, 0}}, 4, 1},
-    // BSpline
-    {{{-1.0 / 6, 0.5, -0.5, 1.0 / 6}, {0.5, -1, 0, 2.0 / 3}, {-0.5, 0.5, 0.5, 1.0 / 6}, {1.0 / 6, 0, 0, 0}}, 4, 1},
-    // Linear
-    {{{0, 0, -1, 1}, {0, 0, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 2, 1},
+        // Bezier
+        {{{-1, 3, -3, 1}, {3, -6, 3, 0}, {-3, 3, 0, 0}, {1, 0, 0, 0}}, 4, 3},
+        // BezierQuadric
+        {{{0, 1, -2, 1}, {0, -2, 2, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}}, 3, 2},
+        // Cardinal
+        {{{-0.5, 1, -0.5, 0}, {1.5, -2.5, 0, 1}, {-1.5, 2, 0.5, 0}, {0.5, -0.5, 0, 0}}, 4, 1},
+        // BSpline
+        {{{-1.0 / 6, 0.5, -0.5, 1.0 / 6}, {0.5, -1, 0, 2.0 / 3}, {-0.5, 0.5, 0.5, 1.0 / 6}, {1.0 / 6, 0, 0, 0}}, 4, 1},
+        // Linear
+        {{{0, 0, -1, 1}, {0, 0, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 2, 1},
 };
 
 const SurfacePatchBasis* SurfacePatchBasisOf(int32_t type)
@@ -271,10 +271,7 @@ void FbxSurfaceEvaluator::SetControlPoints(const FbxVec4d* points, int32_t uCoun
 
 void FbxSurfaceEvaluator::SetDoubleArray(int32_t, const double*, int32_t) {}
 
-double FbxSurfaceEvaluator::ControlWeight(int32_t) const
-{
-    return 1.0;
-}
+double FbxSurfaceEvaluator::ControlWeight(int32_t) const { return 1.0; }
 
 bool FbxSurfaceEvaluator::Prepare()
 {
@@ -306,34 +303,33 @@ bool FbxSurfaceEvaluator::IsRefused()
     return mRefused;
 }
 
-int32_t FbxSurfaceEvaluator::GetUCount()
-{
-    return Prepare() ? mU.count : 0;
-}
+int32_t FbxSurfaceEvaluator::GetUCount() { return Prepare() ? mU.count : 0; }
 
-int32_t FbxSurfaceEvaluator::GetVCount()
+int32_t FbxSurfaceEvaluator::GetVCount() { return Prepare() ? mV.count : 0; }
+
+template <typename F>
+void FbxSurfaceEvaluator::ForEachTerm(int32_t i, int32_t j, F&& visit) const
 {
-    return Prepare() ? mV.count : 0;
+    const size_t ub = static_cast<size_t>(i) * static_cast<size_t>(mU.width);
+    const size_t vb = static_cast<size_t>(j) * static_cast<size_t>(mV.width);
+    for (int32_t b = 0; b < mV.width; ++b) {
+        const double nv = mV.basis[vb + static_cast<size_t>(b)];
+        const int32_t row = mV.index[vb + static_cast<size_t>(b)] * mUCount;
+        for (int32_t a = 0; a < mU.width; ++a)
+            visit(row + mU.index[ub + static_cast<size_t>(a)], nv * mU.basis[ub + static_cast<size_t>(a)]);
+    }
 }
 
 FbxVec4d FbxSurfaceEvaluator::SamplePoint(int32_t i, int32_t j) const
 {
-    const size_t ub = static_cast<size_t>(i) * static_cast<size_t>(mU.width);
-    const size_t vb = static_cast<size_t>(j) * static_cast<size_t>(mV.width);
     double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
-    for (int32_t b = 0; b < mV.width; ++b) {
-        const double nv = mV.basis[vb + static_cast<size_t>(b)];
-        const int32_t row = mV.index[vb + static_cast<size_t>(b)] * mUCount;
-        for (int32_t a = 0; a < mU.width; ++a) {
-            const double f = nv * mU.basis[ub + static_cast<size_t>(a)];
-            const int32_t point = row + mU.index[ub + static_cast<size_t>(a)];
-            const FbxVec4d& p = mPoints[point];
-            x += f * p.x;
-            y += f * p.y;
-            z += f * p.z;
-            w += f * ControlWeight(point);
-        }
-    }
+    ForEachTerm(i, j, [&](int32_t point, double f) {
+        const FbxVec4d& p = mPoints[point];
+        x += f * p.x;
+        y += f * p.y;
+        z += f * p.z;
+        w += f * ControlWeight(point);
+    });
     if (IsRational() && w != 0.0) return {x / w, y / w, z / w, 1.0};
     return {x, y, z, 1.0};
 }
@@ -343,27 +339,19 @@ void FbxSurfaceEvaluator::Influences(int32_t i, int32_t j, std::vector<int32_t>&
 {
     points.clear();
     weights.clear();
-    const size_t ub = static_cast<size_t>(i) * static_cast<size_t>(mU.width);
-    const size_t vb = static_cast<size_t>(j) * static_cast<size_t>(mV.width);
     double sum = 0.0;
-    for (int32_t b = 0; b < mV.width; ++b) {
-        const double nv = mV.basis[vb + static_cast<size_t>(b)];
-        const int32_t row = mV.index[vb + static_cast<size_t>(b)] * mUCount;
-        for (int32_t a = 0; a < mU.width; ++a) {
-            const double f = nv * mU.basis[ub + static_cast<size_t>(a)];
-            const int32_t point = row + mU.index[ub + static_cast<size_t>(a)];
-            sum += f * ControlWeight(point);
-            if (f == 0.0) continue;
-            // Wrapped indices may name one control point twice: it gets one relation.
-            const auto found = std::find(points.begin(), points.end(), point);
-            if (found == points.end()) {
-                points.push_back(point);
-                weights.push_back(f);
-            } else {
-                weights[static_cast<size_t>(found - points.begin())] += f;
-            }
+    ForEachTerm(i, j, [&](int32_t point, double f) {
+        sum += f * ControlWeight(point);
+        if (f == 0.0) return;
+        // Wrapped indices may name one control point twice: it gets one relation.
+        const auto found = std::find(points.begin(), points.end(), point);
+        if (found == points.end()) {
+            points.push_back(point);
+            weights.push_back(f);
+        } else {
+            weights[static_cast<size_t>(found - points.begin())] += f;
         }
-    }
+    });
     if (IsRational() && sum != 0.0)
         for (double& weight : weights) weight /= sum;
 }
@@ -375,7 +363,7 @@ const std::vector<FbxVec4d>& FbxSurfaceEvaluator::Samples()
         for (int32_t j = 0; j < mV.count; ++j)
             for (int32_t i = 0; i < mU.count; ++i)
                 mSamples[static_cast<size_t>(j) * static_cast<size_t>(mU.count) + static_cast<size_t>(i)] =
-                    SamplePoint(i, j);
+                        SamplePoint(i, j);
         mSamplesDone = true;
     }
     return mSamples;

@@ -102,6 +102,9 @@ private:
     // The sample's influences: control indices and weights (merged per control point, zeros dropped).
     void Influences(int32_t i, int32_t j, std::vector<int32_t>& points, std::vector<double>& weights) const;
     FbxVec4d SamplePoint(int32_t i, int32_t j) const;
+    // Calls visit(control point, basis product) for every term of sample (i, j).
+    template <typename F>
+    void ForEachTerm(int32_t i, int32_t j, F&& visit) const;
     // The sample grid, computed once per preparation.
     const std::vector<FbxVec4d>& Samples();
 

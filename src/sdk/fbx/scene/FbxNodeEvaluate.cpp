@@ -348,6 +348,31 @@ bool FbxNode::IntersectRay(FbxVec4d& point, const FbxVec4d& origin, const FbxVec
     return hit;
 }
 
+bool FbxScene::ComputeBoundingBox(FbxVec4d& min, FbxVec4d& max, FbxVec4d& centre, bool flaggedOnly, FbxTickTime time)
+{
+    min = FbxVec4d(DBL_MAX, DBL_MAX, DBL_MAX, 0.0);
+    max = FbxVec4d(-DBL_MAX, -DBL_MAX, -DBL_MAX, 0.0);
+    centre = FbxVec4d(0.0, 0.0, 0.0, 0.0);
+    bool found = false;
+    const int32_t count = GetNodeCount();
+    for (int32_t i = 0; i < count; ++i) {
+        FbxNode* node = FbxNode::Cast(GetNode(i));
+        if (node == nullptr) continue;
+        bool shown = false;
+        node->Show.Get(shown);
+        if (!shown || (flaggedOnly && !node->GetUserFlag())) continue;
+        FbxVec4d nodeMin;
+        FbxVec4d nodeMax;
+        FbxVec4d nodeCentre;
+        if (!node->EvaluateGlobalBoundingBox(nodeMin, nodeMax, nodeCentre, time)) continue;
+        WidenBox(min, max, nodeMin);
+        WidenBox(min, max, nodeMax);
+        found = true;
+    }
+    if (found) centre = (min + max) * 0.5;
+    return found;
+}
+
 // ---- animation span ---------------------------------------------------------------------------
 
 bool FbxNode::GetAnimationInterval(FbxTickTimeSpan& span, FbxAnimStack* stack, int32_t layerIndex)

@@ -1,0 +1,1 @@
+tess_fuzz(fbx_surface_tess LIBS tess_fbx)
