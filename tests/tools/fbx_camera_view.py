@@ -100,9 +100,10 @@ def screen_ray(args):
     prod = view @ p  # P x V: V first
     det = np.linalg.det(prod)
     m = np.linalg.inv(prod) if det != 0 else np.identity(4)
-    a = project_point(m, float(nx), float(ny), near)
-    b = project_point(m, float(nx), float(ny), far)
-    return normalise(a - b)
+    # The pixel's points at the two ends of the projection's depth range; the ray runs from near to far.
+    a = project_point(m, float(nx), float(ny), -1.0)
+    b = project_point(m, float(nx), float(ny), 1.0)
+    return normalise(b - a)
 
 
 def moller_trumbore(args):

@@ -108,6 +108,8 @@ TEST_F(EvalCamTest, ProjectionsRaysAndTriangleHitsMatchNumpy)
             {{1.417, 0.945, 0.1, 300, 0, 20, 1, 0.1, 0.2}, {-4, 7, 2}, {3, 0, -5}, {0, 0, 1}, 600, 50, 640, 480},
             {{0.98, 0.735, 1, 1000, 0, 50, 1, 0, 0}, {0, 10, 0.5}, {0, 0, 0}, {0, 1, 0}, 100, 300, 480, 640},
             {{1.417, 0.945, 1, 1000, 1, 35, 3, 0, 0}, {0, 0, 10}, {0, 0, 0}, {0, 1, 0}, 100, 100, 640, 480},
+            // Planes beyond one unit (the defaults): the ray still runs into the scene.
+            {{1.417, 0.945, 10, 4000, 0, 35, 1, 0, 0}, {0, 0, 50}, {0, 0, 0}, {0, 1, 0}, 320, 240, 640, 480},
     };
     struct Triangle {
         double o[3], d[3], a[3], b[3], c[3];
@@ -184,6 +186,7 @@ TEST_F(EvalCamTest, ProjectionsRaysAndTriangleHitsMatchNumpy)
         EvalCamSet3(camera, FbxCamera::InterestPosition, r.target[0], r.target[1], r.target[2]);
         EvalCamSet3(camera, FbxCamera::UpVector, r.up[0], r.up[1], r.up[2]);
         const FbxVec4d ray = camera->ComputeScreenRay(r.x, r.y, r.w, r.h);
+        EXPECT_GT(ray.DotProduct(FbxVec4d(r.target) - FbxVec4d(r.eye)), 0.0) << "ray " << i << " leaves the scene";
         for (int k = 0; k < 3; ++k) {
             double expected = 0.0;
             numbers >> expected;
