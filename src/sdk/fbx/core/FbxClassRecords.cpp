@@ -124,6 +124,7 @@ FbxAllocateCallback* Allocators()
         FbxInstallGeometryClassAllocators(rows);
         FbxInstallAnimationClassAllocators(rows);
         FbxInstallEvalClassAllocators(rows);
+        FbxInstallPoseClassAllocators(rows);
         return rows;
     }();
     return allocators;

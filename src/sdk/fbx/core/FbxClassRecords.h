@@ -145,5 +145,6 @@ void FbxInstallSceneClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallAnimationClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallEvalClassAllocators(FbxAllocateCallback* rows);
+void FbxInstallPoseClassAllocators(FbxAllocateCallback* rows);
 
 } // namespace Tessarine::fbx

@@ -358,7 +358,7 @@ FbxManager::~FbxManager()
     FbxObject::SetTeardownSuspended(suspended);
 
     mDefaultEvaluator = nullptr;
-    mNotificationTarget = nullptr;
+    DestroyNotificationTarget();
 
     if (last) {
         ClearDataTypes();
@@ -761,6 +761,7 @@ bool FbxManager::SetMessageEmitter(FbxMessageEmitter* emitter)
         FbxMessageEmitter::Destroy(mMessageEmitter);
     }
     mMessageEmitter = next;
+    PassEmitterToNotificationTarget();
     return true;
 }
 
@@ -833,13 +834,6 @@ int FbxManager::NodeDestinationCount(const FbxObject* object) { return CountNode
 
 int FbxManager::NodeSourceCount(const FbxObject* object) { return CountNodeEnds(object, false); }
 
-int FbxManager::CountBindPoses(const FbxObject* scene)
-{
-    // Poses are not built yet.
-    (void)scene;
-    return 0;
-}
-
 void FbxManager::ReplaceNamePrefix(FbxText& out, const char* prefix, const char* name)
 {
     const char* rest = name ? name : "";
@@ -871,13 +865,6 @@ bool FbxManager::CanConnectByClass(const FbxObject* owner, const FbxObject* sour
     }
     if (ObjectIs(owner, FbxClassRow::Skin) && ObjectIs(source, FbxClassRow::Cluster)) return true;
     return fallback;
-}
-
-bool FbxManager::CreateMissingBindPoses(FbxObject* scene)
-{
-    // Needs nodes, skins, clusters and poses, which are not built yet.
-    (void)scene;
-    return false;
 }
 
 } // namespace Tessarine::fbx

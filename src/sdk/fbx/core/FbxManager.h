@@ -18,7 +18,7 @@ class FbxValueType;
 class FbxFormatRegistry;
 class FbxIOSettings;
 class FbxMessageEmitter;
-class FbxNotificationReport;
+class FbxUserNotification;
 class FbxLocalization;
 class FbxXRefResolver;
 class FbxPluginLoader;
@@ -153,8 +153,8 @@ public:
     void FillReaderSettings(FbxIOSettings& settings);
     void FillWriterSettings(FbxIOSettings& settings);
 
-    FbxNotificationReport* GetNotificationTarget() const { return mNotificationTarget; }
-    void SetNotificationTarget(FbxNotificationReport* target) { mNotificationTarget = target; }
+    FbxUserNotification* GetNotificationTarget() const { return mNotificationTarget; }
+    void SetNotificationTarget(FbxUserNotification* target) { mNotificationTarget = target; }
     // The manager's emitter, made empty on first use. Setting one (made by FbxMessageEmitter::Create, owned by the
     // manager from then on; null makes a new empty one) moves the current listeners to it.
     FbxMessageEmitter* GetMessageEmitter();
@@ -215,11 +215,18 @@ private:
                          const FbxClassHandle& classId, bool poseSuspends);
     static void RemovePending(FbxObjectRegistryList& live, FbxDynArray<FbxObject*>& pending);
 
+    // ---- pose: the notification report's part of the manager (FbxUserNotification.cpp) ----
+    // Lets the report finish, then destroys it (manager destruction).
+    void DestroyNotificationTarget();
+    // Passes the manager's current emitter to the report, when there is one.
+    void PassEmitterToNotificationTarget();
+    // ---- end pose ----
+
     FbxObjectRegistryList mObjects;
     FbxObjectRegistryList mDocuments;
     FbxIOSettings* mIOSettings = nullptr;
     FbxFormatRegistry* mFormatRegistry = nullptr;
-    FbxNotificationReport* mNotificationTarget = nullptr;
+    FbxUserNotification* mNotificationTarget = nullptr;
     FbxMessageEmitter* mMessageEmitter = nullptr;
     FbxDynArray<FbxLocalization*> mLocalizations;
     FbxDynArray<FbxObject*> mSceneReferences;

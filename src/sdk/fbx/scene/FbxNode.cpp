@@ -15,6 +15,7 @@
 #include "sdk/fbx/core/FbxConnectionEndpoint.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
+#include "sdk/fbx/scene/FbxPose.h"
 
 namespace Tessarine::fbx {
 
@@ -163,6 +164,8 @@ void FbxNode::Teardown(bool recursive)
         }
     }
     mCharacterLinks.Free();
+    // Poses keep the node as an entry: it leaves every pose that holds it.
+    FbxPose::RemoveNodeFromPoses(this);
     ClearPendingChildNames();
     FbxObject::Teardown(recursive);
 }
