@@ -12,10 +12,13 @@
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxAnimKeyRecord.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/geometry/FbxCluster.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxAnimEvaluator.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxPose.h"
 #include "sdk/fbx/scene/FbxScene.h"
 
 using namespace Tessarine::fbx;
@@ -269,6 +272,31 @@ TEST_F(EvalNodeTest, PivotToolsBakeIntoPlainTransforms)
     EvalNodeExpectXYZ(pivoted->GetGeometricTranslation(0), -1, 0, 0);
     const FbxAffineMatrix after = pivoted->ComputeWorldGeometryMatrix(FbxTickTime(kEvalNodeFrame));
     EXPECT_EQ(before.Compare(after, 1e-9), 0);
+
+    // Centring a skinned node's pivot moves its bind pose entry, its skin's mesh bind matrices and the link bind
+    // matrices of the clusters it drives by the pivot.
+    FbxNode* skinned = MakeNode("skinned");
+    FbxMesh* mesh = MakeMesh({FbxVec4d(0, 0, 0, 1), FbxVec4d(1, 0, 0, 1), FbxVec4d(0, 1, 0, 1)}, {{0, 1, 2}});
+    skinned->SetNodeAttribute(mesh);
+    FbxSkin* skin = FbxSkin::CreateIn(scene, "skin");
+    FbxCluster* cluster = FbxCluster::CreateIn(scene, "cluster");
+    ASSERT_TRUE(skin->AddCluster(cluster));
+    ASSERT_GE(mesh->AttachDeformer(skin), 0);
+    cluster->SetLink(skinned);
+    const FbxAffineMatrix bind(FbxVec4d(0, 3, 0, 1), FbxVec4d(0, 0, 0, 0), FbxVec4d(1, 1, 1, 1));
+    cluster->StoreMeshBindMatrix(bind);
+    cluster->StoreLinkBindMatrix(bind);
+    FbxPose* pose = FbxPose::CreateIn(scene, "bindPose");
+    pose->SetPoseKind(true);
+    ASSERT_GE(pose->Add(skinned, FbxMatrix4x4(bind)), 0);
+    skinned->AssignPivotRotationPivot(0, FbxVec4d(1, 0, 0, 1));
+    skinned->CenterRotationPivotsInSubtree(FbxVec4d(0, 0, 0, 0));
+    FbxAffineMatrix read;
+    EvalNodeExpectXYZ(cluster->GetTransformMatrix(read).GetTranslation(), 1, 3, 0);
+    EvalNodeExpectXYZ(cluster->GetTransformLinkMatrix(read).GetTranslation(), 1, 3, 0);
+    const int32_t entry = pose->Find(skinned);
+    ASSERT_GE(entry, 0);
+    EvalNodeExpectXYZ(pose->GetMatrix(entry).RowAt(3), 1, 3, 0);
 
     // Resetting set 0 keeps pre- and post-rotation when they serve the limits only.
     FbxNode* limited = MakeNode("limited");

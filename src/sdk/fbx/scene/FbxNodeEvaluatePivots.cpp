@@ -11,10 +11,13 @@
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/animation/FbxPivotConversionRecord.h"
 #include "sdk/fbx/core/FbxAnimKeyRecord.h"
+#include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/core/FbxMatrix4x4.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
 #include "sdk/fbx/geometry/FbxGeometry.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxPose.h"
 #include "sdk/fbx/scene/FbxScene.h"
 
 namespace Tessarine::fbx {
@@ -179,10 +182,25 @@ void FbxNode::CenterRotationPivotsInSubtree(const FbxVec4d& parentOffset)
                         cluster->StoreLinkBindMatrix(cluster->GetTransformLinkMatrix(link).Multiply(compensation));
                     }
                 }
-                // The skins of the node's own geometry: their mesh bind matrices follow. The scene's bind poses
-                // are not kept in this library yet, so there is no pose entry to move.
+                // A skinned geometry: the node's entries in the scene's bind poses and the mesh bind matrices of
+                // its skins' clusters follow.
                 if (FbxGeometry* geometry = node->GetGeometry()) {
                     const int32_t skins = geometry->GetDeformerCount(FbxGeometry::eSkin);
+                    FbxObject* scene = node->GetScene();
+                    FbxDynArray<FbxPose*> poses;
+                    FbxDynArray<int32_t> indices;
+                    if (skins > 0 && scene != nullptr && scene->Is(FbxScene::StaticClassId())
+                        && FbxPose::FindBindPosesOfNodeInScene(static_cast<FbxScene*>(scene), node, poses, indices)) {
+                        const FbxMatrix4x4 c(compensation);
+                        for (int32_t p = 0; p < poses.GetCount() && p < indices.GetCount(); ++p) {
+                            FbxPose* pose = poses[p];
+                            const int32_t index = indices[p];
+                            if (pose == nullptr || index < 0 || index >= pose->GetCount()) continue;
+                            const FbxMatrix4x4 moved = pose->GetMatrix(index).Multiply(c);
+                            pose->Remove(index);
+                            pose->Add(node, moved, false, true);
+                        }
+                    }
                     for (int32_t s = 0; s < skins; ++s) {
                         FbxDeformer* deformer = geometry->GetDeformer(s, FbxGeometry::eSkin);
                         if (deformer == nullptr || !deformer->Is(FbxSkin::StaticClassId())) continue;
