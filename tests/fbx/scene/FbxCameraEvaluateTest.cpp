@@ -89,13 +89,13 @@ TEST_F(EvalCamTest, ProjectionsRaysAndTriangleHitsMatchNumpy)
             {800, 600, true, {1.417, 0.945, 1, 500, 0, 35, 1, 0.2, 0}}, // one offset moves one axis
             {800, 600, true, {1.417, 0.945, 1, 500, 1, 35, 2.5, 0.1, 0.3}},
             {800, 600, true, {1.417, 0.945, 1, 500, 1, 35, 1, 0, 0}},
-            {800, 600, true, {1.417, 0.945, 1, 500, 7, 35, 1, 0, 0}},   // unknown projection: identity
-            {0, 600, true, {1.417, 0.945, 1, 500, 0, 35, 1, 0, 0}},     // no viewport
-            {800, 600, true, {1.417, 0.945, 0, 500, 0, 35, 1, 0, 0}},   // near plane 0
-            {800, 600, true, {1.417, 0.945, 10, 5, 0, 35, 1, 0, 0}},    // far before near
-            {800, 600, true, {1.417, 0.945, 1, 500, 0, 0, 1, 0, 0}},    // no focal length
-            {800, 600, true, {1.417, 0.945, 5, 5, 1, 35, 1, 0, 0}},     // orthogonal without depth range
-            {800, 600, true, {0, 0.945, 1, 500, 0, 35, 1, 0, 0}},       // no film
+            {800, 600, true, {1.417, 0.945, 1, 500, 7, 35, 1, 0, 0}}, // unknown projection: identity
+            {0, 600, true, {1.417, 0.945, 1, 500, 0, 35, 1, 0, 0}},   // no viewport
+            {800, 600, true, {1.417, 0.945, 0, 500, 0, 35, 1, 0, 0}}, // near plane 0
+            {800, 600, true, {1.417, 0.945, 10, 5, 0, 35, 1, 0, 0}},  // far before near
+            {800, 600, true, {1.417, 0.945, 1, 500, 0, 0, 1, 0, 0}},  // no focal length
+            {800, 600, true, {1.417, 0.945, 5, 5, 1, 35, 1, 0, 0}},   // orthogonal without depth range
+            {800, 600, true, {0, 0.945, 1, 500, 0, 35, 1, 0, 0}},     // no film
     };
     struct Ray {
         EvalCamLens lens;
@@ -116,12 +116,12 @@ TEST_F(EvalCamTest, ProjectionsRaysAndTriangleHitsMatchNumpy)
         bool cull;
     };
     std::vector<Triangle> triangles = {
-            {{0.2, 0.2, 5}, {0, 0, -1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, true},   // front face
-            {{0.2, 0.2, -5}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, true},   // back face, culled
-            {{0.2, 0.2, -5}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false},  // back face, kept
+            {{0.2, 0.2, 5}, {0, 0, -1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, true},     // front face
+            {{0.2, 0.2, -5}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, true},     // back face, culled
+            {{0.2, 0.2, -5}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false},    // back face, kept
             {{0.2, 0.2, 1e-7}, {0, 0, -1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false}, // too close to count
-            {{0.9, 0.9, 5}, {0, 0, -1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false},  // outside the edge
-            {{0, 0, 5}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false},       // parallel
+            {{0.9, 0.9, 5}, {0, 0, -1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false},    // outside the edge
+            {{0, 0, 5}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false},         // parallel
     };
     std::srand(7);
     auto rnd = [] { return (std::rand() % 2001 - 1000) / 250.0; };
@@ -158,8 +158,8 @@ TEST_F(EvalCamTest, ProjectionsRaysAndTriangleHitsMatchNumpy)
     std::fputs(input.str().c_str(), file);
     std::fclose(file);
     const std::string script = TessTest::SourceDir() + "/tests/tools/fbx_camera_view.py";
-    std::istringstream output(
-            TessTest::ShellOutput("/usr/bin/python3 " + TessTest::ShellQuote(script) + " " + TessTest::ShellQuote(path)));
+    std::istringstream output(TessTest::ShellOutput("/usr/bin/python3 " + TessTest::ShellQuote(script) + " "
+                                                    + TessTest::ShellQuote(path)));
     std::remove(path.c_str());
 
     std::string line;
@@ -223,14 +223,13 @@ TEST_F(EvalCamTest, WorldToScreenAndVisibility)
     EXPECT_NE(toScreen.Compare(FbxMatrix4x4(), 1e-6), 0);
 
     EXPECT_TRUE(camera->IsPointInView(toScreen, toCamera, FbxVec4d(10, 0, 0, 1)));
-    EXPECT_TRUE(camera->IsPointInView(toScreen, toCamera, FbxVec4d(10, 1, 1, 0))); // w is taken as 1
-    EXPECT_FALSE(camera->IsPointInView(toScreen, toCamera, FbxVec4d(0.5, 0, 0, 1)));  // before the near plane
-    EXPECT_FALSE(camera->IsPointInView(toScreen, toCamera, FbxVec4d(150, 0, 0, 1)));  // past the far plane
-    EXPECT_FALSE(camera->IsPointInView(toScreen, toCamera, FbxVec4d(10, 0, 50, 1)));  // far off to the side
+    EXPECT_TRUE(camera->IsPointInView(toScreen, toCamera, FbxVec4d(10, 1, 1, 0)));   // w is taken as 1
+    EXPECT_FALSE(camera->IsPointInView(toScreen, toCamera, FbxVec4d(0.5, 0, 0, 1))); // before the near plane
+    EXPECT_FALSE(camera->IsPointInView(toScreen, toCamera, FbxVec4d(150, 0, 0, 1))); // past the far plane
+    EXPECT_FALSE(camera->IsPointInView(toScreen, toCamera, FbxVec4d(10, 0, 50, 1))); // far off to the side
 
-    auto box = [](double x0, double x1, double s0, double s1, FbxVec4d (&corners)[8]) {
-        for (int c = 0; c < 8; ++c)
-            corners[c] = FbxVec4d((c & 1) ? x1 : x0, (c & 2) ? s1 : s0, (c & 4) ? s1 : s0, 1.0);
+    auto box = [](double x0, double x1, double s0, double s1, FbxVec4d(&corners)[8]) {
+        for (int c = 0; c < 8; ++c) corners[c] = FbxVec4d((c & 1) ? x1 : x0, (c & 2) ? s1 : s0, (c & 4) ? s1 : s0, 1.0);
     };
     FbxVec4d corners[8];
     box(5, 20, -1, 1, corners);

@@ -125,8 +125,7 @@ TEST_F(EvalManipTest, ConnectingReadsAimsAndLaterRestores)
     EvalManipExpectXYZ(manip->GetDesiredOrientation().RowAt(0), 0, 0, 1);
 
     FbxVec4d back, up, side;
-    EXPECT_DOUBLE_EQ(manip->ComputeLookAtAxes(back, up, side, FbxVec4d(1, 1, 1, 1), FbxVec4d(1, 1, 1, 1),
-                                              FbxVec4d()),
+    EXPECT_DOUBLE_EQ(manip->ComputeLookAtAxes(back, up, side, FbxVec4d(1, 1, 1, 1), FbxVec4d(1, 1, 1, 1), FbxVec4d()),
                      0.0);
     EvalManipExpectXYZ(back, 1, 0, 0);
     EvalManipExpectXYZ(up, 0, 1, 0);
@@ -176,7 +175,8 @@ TEST_F(EvalManipTest, OrbitTurnsAThirdOfADegreePerUnit)
     manip->MoveAction(3, 0);
     const FbxVec4d after = manip->GetDesiredPosition() - manip->GetDesiredTarget();
     EXPECT_NEAR(after.Length(), before.Length(), 1e-9);
-    const double angle = std::acos(before.DotProduct(after) / (before.Length() * after.Length())) * 180.0 / kEvalManipPi;
+    const double angle =
+            std::acos(before.DotProduct(after) / (before.Length() * after.Length())) * 180.0 / kEvalManipPi;
     EXPECT_NEAR(angle, 1.0, 1e-6);
     // Turned about the up axis (Y): -1 degree takes +Z toward -X.
     EXPECT_LT(after.x, 0.0);

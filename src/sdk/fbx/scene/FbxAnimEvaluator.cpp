@@ -44,7 +44,6 @@ FbxAnimPropertyRecord::~FbxAnimPropertyRecord()
 
 // ---- FbxAnimEvaluationState ------------------------------------------------------------
 
-
 void FbxAnimEvaluationState::SetTime(const FbxTickTime& time)
 {
     if (time.Get() == mTime.Get()) return;
@@ -254,7 +253,8 @@ FbxAnimNodeRecord* FbxAnimEvaluator::EvaluateNode(FbxObject* node, const FbxTick
     if (record == nullptr) return nullptr;
     const uint64_t stamp = state->GetStamp();
     if (!force && record->evaluated && record->stamp == stamp) return record;
-    if (!force && record->evaluated && record->timeInvariant && CarriesOver(*record, node, time, pivotSet, applyTarget)) {
+    if (!force && record->evaluated && record->timeInvariant
+        && CarriesOver(*record, node, time, pivotSet, applyTarget)) {
         record->stamp = stamp;
         return record;
     }

@@ -84,7 +84,8 @@ FbxVec4d FbxCamera::EvaluateUpDirection(const FbxVec4d& position, const FbxVec4d
     double roll = rollProperty.GetDouble();
     if (FbxObject* object = rollProperty.GetAnimationEvaluator();
         object != nullptr && object->Is(FbxAnimEvaluator::StaticClassId())) {
-        if (FbxPropertyValueBlock* value = static_cast<FbxAnimEvaluator*>(object)->GetPropertyValue(rollProperty, time)) {
+        if (FbxPropertyValueBlock* value =
+                    static_cast<FbxAnimEvaluator*>(object)->GetPropertyValue(rollProperty, time)) {
             value->GetValue(&roll, kFbxDoubleType);
         }
     }

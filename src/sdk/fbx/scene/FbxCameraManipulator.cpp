@@ -65,8 +65,7 @@ double ManipValueAt(const FbxObjectProperty& property, FbxTickTime time)
     double value = property.GetDouble();
     FbxObject* object = property.GetAnimationEvaluator();
     if (object == nullptr || !object->Is(FbxAnimEvaluator::StaticClassId())) return value;
-    FbxAnimPropertyRecord* record =
-            static_cast<FbxAnimEvaluator*>(object)->GetPropertyEvaluationRecord(property, time);
+    FbxAnimPropertyRecord* record = static_cast<FbxAnimEvaluator*>(object)->GetPropertyEvaluationRecord(property, time);
     if (record != nullptr && record->value != nullptr) record->value->GetValue(&value, kFbxDoubleType);
     return value;
 }
@@ -543,8 +542,8 @@ void FbxCameraManipulator::ApplyToCamera(FbxTickTime elapsed)
                 p += m;
                 if (hasUpNode) uc += m;
             }
-            if (ManipDiffers(FbxVec4d(t.x, t.y, t.z, 0.0), FbxVec4d(mDesiredTarget.x, mDesiredTarget.y,
-                                                                     mDesiredTarget.z, 0.0))) {
+            if (ManipDiffers(FbxVec4d(t.x, t.y, t.z, 0.0),
+                             FbxVec4d(mDesiredTarget.x, mDesiredTarget.y, mDesiredTarget.z, 0.0))) {
                 const FbxVec4d toward = mDesiredTarget - t;
                 const FbxVec4d m = ManipNormalized(toward) * (toward.Length() * k);
                 p += m;
@@ -602,8 +601,7 @@ FbxVec4d FbxCameraManipulator::ComputeFitPosition(const FbxVec4d& min, const Fbx
     FbxVec4d lo(DBL_MAX, DBL_MAX, DBL_MAX, 0.0);
     FbxVec4d hi(-DBL_MAX, -DBL_MAX, -DBL_MAX, 0.0);
     for (int corner = 0; corner < 8; ++corner) {
-        const FbxVec4d c((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y, (corner & 4) ? max.z : min.z,
-                         1.0);
+        const FbxVec4d c((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y, (corner & 4) ? max.z : min.z, 1.0);
         const FbxVec4d local = inverse.TransformPoint(c - centre);
         const double t = dl.DotProduct(local);
         tmin = std::min(tmin, t);

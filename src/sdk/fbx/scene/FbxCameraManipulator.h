@@ -84,8 +84,8 @@ public:
     // --- look-at frames ---
     // Back, up and side axes of a camera at eye looking at target; the eye's distance to the target (0 without a
     // camera, outputs untouched).
-    double ComputeLookAtAxes(FbxVec4d& back, FbxVec4d& up, FbxVec4d& side, const FbxVec4d& eye,
-                             const FbxVec4d& target, const FbxVec4d& upHint) const;
+    double ComputeLookAtAxes(FbxVec4d& back, FbxVec4d& up, FbxVec4d& side, const FbxVec4d& eye, const FbxVec4d& target,
+                             const FbxVec4d& upHint) const;
     // Rows 0 to 2 of m := back, up, side.
     void ComputeLookAtMatrix(FbxAffineMatrix& m, const FbxVec4d& eye, const FbxVec4d& target,
                              const FbxVec4d& upHint) const;

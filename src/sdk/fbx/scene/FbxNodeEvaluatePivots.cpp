@@ -118,8 +118,8 @@ void ShiftTranslationKeys(FbxAnimCurveNode* node, const FbxVec4d& shift)
 FbxAffineMatrix GeometricOf(const FbxPivotSet& set, bool active)
 {
     if (!active) return FbxAffineMatrix();
-    return FbxAffineMatrix(set.ReadSlot(FbxPivotSet::GeometricTranslation), set.ReadSlot(FbxPivotSet::GeometricRotation),
-                           set.ReadSlot(FbxPivotSet::GeometricScaling));
+    return FbxAffineMatrix(set.ReadSlot(FbxPivotSet::GeometricTranslation),
+                           set.ReadSlot(FbxPivotSet::GeometricRotation), set.ReadSlot(FbxPivotSet::GeometricScaling));
 }
 
 } // namespace
@@ -239,7 +239,8 @@ void FbxNode::BakePivotAnimation(FbxAnimStack* stack, int32_t targetSet, double 
 void FbxNode::BakePivotAnimationInSubtree(FbxAnimStack* stack, int32_t targetSet, double frameRate, bool keyReduce,
                                           ConvertedGeometrySet& converted)
 {
-    for (FbxNode* node : SubtreeOf(this)) node->BakeNodePivotAnimation(stack, targetSet, frameRate, keyReduce, converted);
+    for (FbxNode* node : SubtreeOf(this))
+        node->BakeNodePivotAnimation(stack, targetSet, frameRate, keyReduce, converted);
 }
 
 void FbxNode::BakeNodePivotAnimation(FbxAnimStack* stack, int32_t targetSet, double frameRate, bool keyReduce,
@@ -276,8 +277,7 @@ void FbxNode::BakeNodePivotAnimation(FbxAnimStack* stack, int32_t targetSet, dou
         const bool seen = std::find(converted.begin(), converted.end(), geometry) != converted.end();
         if (!(shared && seen)) {
             if (!seen) converted.push_back(geometry);
-            const FbxAffineMatrix change =
-                    GeometricOf(from, fromActive).Multiply(GeometricOf(to, toActive).Inverse());
+            const FbxAffineMatrix change = GeometricOf(from, fromActive).Multiply(GeometricOf(to, toActive).Inverse());
             // Without a change of geometric transform the points stay (applying the old pivot again would move
             // them twice).
             if (change != FbxAffineMatrix()) {
@@ -303,7 +303,8 @@ void FbxNode::BakeNodePivotAnimation(FbxAnimStack* stack, int32_t targetSet, dou
     const FbxAffineMatrix qt = RotationOf(slotOf(to, toActive, FbxPivotSet::PostRotation));
     record.SetSourceRotations(pf, qf);
     if (rotationActive
-        && (hasRotation(from, fromActive, FbxPivotSet::PreRotation) || hasRotation(to, toActive, FbxPivotSet::PreRotation))) {
+        && (hasRotation(from, fromActive, FbxPivotSet::PreRotation)
+            || hasRotation(to, toActive, FbxPivotSet::PreRotation))) {
         const FbxAffineMatrix r = pt.Inverse().Multiply(pf);
         if (NonZeroXYZ(r.GetRotationPartEuler())) {
             record.RegisterChange(FbxPivotConversionRecord::ePreRotationChange, r);
@@ -385,7 +386,8 @@ void FbxNode::BakeNodePivotAnimation(FbxAnimStack* stack, int32_t targetSet, dou
 
     if (changed) {
         if (record.GetTranslationLimitFlag()) TranslationActive.Set(false);
-        if (NonZeroXYZ(slotOf(from, fromActive, FbxPivotSet::PreRotation) - slotOf(to, toActive, FbxPivotSet::PreRotation))
+        if (NonZeroXYZ(slotOf(from, fromActive, FbxPivotSet::PreRotation)
+                       - slotOf(to, toActive, FbxPivotSet::PreRotation))
             || NonZeroXYZ(slotOf(from, fromActive, FbxPivotSet::PostRotation)
                           - slotOf(to, toActive, FbxPivotSet::PostRotation))) {
             GetTransformRecord().GetRotationLimits().SetActive(false);
