@@ -194,6 +194,35 @@ TEST_F(EvalNodeTest, WorldBoxesOfMeshes)
     EXPECT_FALSE(scene->ComputeBoundingBox(min, max, centre, true)); // no node carries the user flag
 }
 
+TEST_F(EvalNodeTest, SkinnedMeshesFollowTheirBones)
+{
+    // A triangle bound at rest to a bone at the origin; the bone then moves 10 along Y.
+    FbxNode* bone = MakeNode("bone");
+    FbxNode* node = MakeNode("skinned");
+    EvalNodeSet(node->LclTranslation, 100, 0, 0); // the mesh node's own place no longer counts for bound points
+    FbxMesh* mesh = MakeMesh({FbxVec4d(0, 0, 0, 1), FbxVec4d(1, 0, 0, 1), FbxVec4d(0, 1, 0, 1)}, {{0, 1, 2}});
+    node->SetNodeAttribute(mesh);
+    FbxSkin* skin = FbxSkin::CreateIn(scene, "skin");
+    FbxCluster* cluster = FbxCluster::CreateIn(scene, "cluster");
+    cluster->SetLink(bone);
+    for (int i = 0; i < 3; ++i) cluster->AddControlPointIndex(i, 1.0);
+    ASSERT_TRUE(skin->AddCluster(cluster));
+    ASSERT_GE(mesh->AttachDeformer(skin), 0);
+    EvalNodeSet(bone->LclTranslation, 0, 10, 0);
+
+    const FbxTickTime t(kEvalNodeFrame);
+    FbxVec4d min, max, centre;
+    ASSERT_TRUE(node->EvaluateGlobalBoundingBox(min, max, centre, t));
+    EvalNodeExpectXYZ(min, 0, 10, 0);
+    EvalNodeExpectXYZ(max, 1, 11, 0);
+    FbxVec4d hit;
+    ASSERT_TRUE(node->IntersectRay(hit, FbxVec4d(0.25, 10.25, 5, 1), FbxVec4d(0, 0, -1, 0), false, t));
+    EvalNodeExpectXYZ(hit, 0.25, 10.25, 0);
+    // At the infinite time nothing is deformed: the node places its mesh.
+    ASSERT_TRUE(node->EvaluateGlobalBoundingBox(min, max, centre));
+    EvalNodeExpectXYZ(min, 100, 0, 0);
+}
+
 TEST_F(EvalNodeTest, RayPicksTheNearestTriangleHit)
 {
     FbxNode* node = MakeNode("picked");
