@@ -266,6 +266,7 @@ FbxAnimNodeRecord* FbxAnimEvaluator::EvaluateNode(FbxObject* node, const FbxTick
     FbxNode* asNode = record->timeInvariant ? FbxNode::Cast(node) : nullptr;
     record->timeInvariant = asNode != nullptr;
     if (asNode != nullptr) {
+        record->appliedTargets = applyTarget;
         record->kernelGeneration = FbxKernelGeneration::Current();
         record->context = GetNodeEvaluationContext();
         FbxNode* parent = asNode->GetParent();
@@ -281,7 +282,10 @@ FbxAnimNodeRecord* FbxAnimEvaluator::EvaluateNode(FbxObject* node, const FbxTick
 bool FbxAnimEvaluator::CarriesOver(FbxAnimNodeRecord& record, FbxObject* node, const FbxTickTime& time,
                                    EPivotSet pivotSet, bool applyTarget)
 {
-    if (pivotSet != eSourcePivot || record.kernelGeneration != FbxKernelGeneration::Current()) return false;
+    if (pivotSet != eSourcePivot || record.appliedTargets != applyTarget
+        || record.kernelGeneration != FbxKernelGeneration::Current()) {
+        return false;
+    }
     // Only node records are marked time-invariant.
     const auto* asNode = static_cast<const FbxNode*>(node);
     if (record.context != GetNodeEvaluationContext()) return false;
