@@ -22,7 +22,7 @@ namespace {
 constexpr int kChains = 1000;
 constexpr int kDepth = 10;
 constexpr int kTimes = 1000;
-constexpr int64_t kStep = 46186158; // one frame at 30 frames per second, in ticks
+constexpr int64_t kStep = FbxTickTime::kTicksPerSecond / 30; // one frame at 30 frames per second
 
 struct Forest {
     FbxManager* manager = nullptr;

@@ -25,7 +25,7 @@ using namespace Tessarine::fbx;
 
 namespace {
 
-constexpr int64_t kEvalNodeFrame = 46186158; // one frame at 30 frames per second
+constexpr int64_t kEvalNodeFrame = FbxTickTime::kTicksPerSecond / 30; // one frame at 30 frames per second
 
 void EvalNodeSet(FbxDouble3Property& property, double x, double y, double z)
 {
@@ -289,6 +289,24 @@ TEST_F(EvalNodeTest, PivotToolsBakeIntoPlainTransforms)
     node->RotationOffset.Get(t);
     EvalNodeExpectXYZ(FbxVec4d(t), 2, 0, 0); // written by the bake's first step
     EvalNodeExpectXYZ(node->EvaluateGlobalTransform(FbxTickTime(kEvalNodeFrame)).GetTranslation(), 2, 0, 0);
+
+    // Animated: the translation keys move by the offset; a rotation pivot is baked into the resampled curves, and
+    // the node goes through the same places at the keyed times.
+    FbxAnimLayer* layer = MakeStack();
+    FbxNode* keyed = MakeNode("keyed");
+    keyed->AssignPivotRotationOffset(0, FbxVec4d(2, 0, 0, 1));
+    keyed->AssignPivotRotationPivot(0, FbxVec4d(0, 1, 0, 1));
+    Key(layer, keyed->LclTranslation, {{0, 0.0f}, {10 * kEvalNodeFrame, 10.0f}});
+    Key(layer, keyed->LclRotation, {{0, 0.0f}, {10 * kEvalNodeFrame, 90.0f}});
+    FbxAffineMatrix places[3];
+    for (int i = 0; i < 3; ++i) places[i] = keyed->EvaluateGlobalTransform(FbxTickTime(i * 5 * kEvalNodeFrame));
+    keyed->ResetPivotsAndBakeAnimation(30.0, false, true, false);
+    EvalNodeExpectXYZ(keyed->PivotRotationPivot(0), 0, 0, 0);
+    EvalNodeExpectXYZ(keyed->PivotRotationOffset(0), 0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        const FbxAffineMatrix& now = keyed->EvaluateGlobalTransform(FbxTickTime(i * 5 * kEvalNodeFrame));
+        EXPECT_EQ(now.Compare(places[i], 1e-4), 0) << "time " << i;
+    }
 
     // Centring a rotation pivot keeps where the geometry lands.
     FbxNode* pivoted = MakeNode("pivoted");
