@@ -176,8 +176,9 @@ FbxVec4d& FbxNode::EvaluateLocalScaling(FbxTickTime time, int32_t pivotSet, bool
 bool FbxNode::PropertyNotify(int32_t type, const FbxObjectProperty& property)
 {
     // Reads notify too: only a written value costs the walk. A node's global transform is built on its parent's,
-    // so the cached results below the node go stale with its own.
-    if (type == 1) {
+    // so the cached results below the node go stale with its own. (The evaluator's watcher marks the node's own
+    // result stale: a node without children, such as one being constructed, has nothing more to visit.)
+    if (type == 1 && GetChildCount() > 0) {
         if (FbxAnimEvaluator* evaluator = GetAnimationEvaluator()) {
             if (evaluator->HasNodeRecords()) {
                 std::vector<FbxNode*> pending{this};
