@@ -271,7 +271,13 @@ FbxAnimNodeRecord* FbxAnimEvaluator::EvaluateNode(FbxObject* node, const FbxTick
         record->context = GetNodeEvaluationContext();
         FbxNode* parent = asNode->GetParent();
         record->parentNode = parent;
-        record->parentRecord = parent != nullptr ? state->FindNodeRecord(parent) : nullptr;
+        record->parentRecord = nullptr;
+        if (parent != nullptr) {
+            // The parent was evaluated on the way: its record is usually the one it keeps beside it.
+            void* kept = parent->KeptEvaluationRecord(state, state->GetResetCount());
+            record->parentRecord =
+                    kept != nullptr ? static_cast<FbxAnimNodeRecord*>(kept) : state->FindNodeRecord(parent);
+        }
         record->parentVersion = record->parentRecord != nullptr ? record->parentRecord->version : 0;
         record->transformRecordRead = &asNode->GetTransformRecord();
         record->transformRecordWrites = asNode->GetTransformRecordWrites();
