@@ -162,6 +162,14 @@ TEST_F(EvalManipTest, AnimatedCamerasAreRefused)
     curve->KeyAdd(FbxTickTime(0), FbxAnimCurveKey(FbxTickTime(0), 1.0f));
     EXPECT_FALSE(manip->SetCamera(camera));
     EXPECT_EQ(manip->GetCamera(), nullptr);
+    // A refused camera leaves the one connected before, and so does a refused plain connection.
+    FbxCamera* still = FbxCamera::CreateIn(scene, "still");
+    MakeNode("stillNode")->SetNodeAttribute(still);
+    ASSERT_TRUE(manip->SetCamera(still));
+    EXPECT_FALSE(manip->SetCamera(camera));
+    EXPECT_EQ(manip->GetCamera(), still);
+    EXPECT_FALSE(manip->Camera.ConnectSrcObject(camera));
+    EXPECT_EQ(manip->Camera.GetSrcObjectCount(), 1);
     EXPECT_TRUE(FbxIsNodeChainAnimated(cameraNode));
     EXPECT_FALSE(FbxIsNodeChainAnimated(target));
     EXPECT_FALSE(FbxIsNodeChainAnimated(nullptr));

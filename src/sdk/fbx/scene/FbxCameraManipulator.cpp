@@ -144,10 +144,9 @@ bool FbxCameraManipulator::ConnectNotify(const FbxConnectEvent& event)
     if (event.kind == FbxConnectEvent::ConnectRequest && event.direction == FbxConnectEvent::FromDestination
         && Camera.IsValid() && event.destination == Camera && event.source.IsValid() && event.source.IsRoot()) {
         FbxObject* other = event.source.GetOwnerObject();
-        if (other != nullptr && other->Is(FbxCamera::StaticClassId())) {
-            auto* camera = static_cast<FbxCamera*>(other);
-            if (camera->Property(FbxCamera::Roll).IsAnimated()) return false;
-            if (FbxIsNodeChainAnimated(camera->GetNode(0))) return false;
+        if (other != nullptr && other->Is(FbxCamera::StaticClassId())
+            && IsCameraAnimated(static_cast<FbxCamera*>(other))) {
+            return false;
         }
     }
     return FbxObject::ConnectNotify(event);
@@ -169,9 +168,16 @@ bool FbxCameraManipulator::PropertyNotify(int32_t type, const FbxObjectProperty&
     return FbxObject::PropertyNotify(type, property);
 }
 
+bool FbxCameraManipulator::IsCameraAnimated(const FbxCamera* camera)
+{
+    if (camera == nullptr) return false;
+    return camera->Property(FbxCamera::Roll).IsAnimated() || FbxIsNodeChainAnimated(camera->GetNode(0));
+}
+
 bool FbxCameraManipulator::SetCamera(FbxCamera* camera)
 {
-    if (!Camera.IsValid() || !Camera.NotifySetRequest()) return false;
+    // A camera the connection would refuse leaves the current one in place.
+    if (!Camera.IsValid() || IsCameraAnimated(camera) || !Camera.NotifySetRequest()) return false;
     Camera.DisconnectAllSrcObject();
     if (camera != nullptr && !Camera.ConnectSrcObject(camera)) {
         Camera.NotifySet();

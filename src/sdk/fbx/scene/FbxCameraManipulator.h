@@ -48,6 +48,9 @@ public:
     // Makes the camera the one driven (null: none), with the notifications a reference property sends; false
     // when the connection is refused.
     bool SetCamera(FbxCamera* camera);
+    // Whether the camera's roll, or the translation, rotation or scaling of its node or an ancestor, is animated
+    // (such a camera cannot be driven).
+    static bool IsCameraAnimated(const FbxCamera* camera);
 
     // --- host operations ---
     void StartAction(int32_t action, float x, float y);
