@@ -301,6 +301,14 @@ TEST_F(EvalManipTest, FramingAndRetargeting)
     aspect.SetDouble(0.0);
     EXPECT_FALSE(manip->FrameScene());
     EvalManipExpectXYZ(manip->GetDesiredPosition(), eye.x, eye.y, eye.z, 0);
+    // So does a zero field of view (no focal length).
+    aspect.SetDouble(1.5);
+    FbxObjectProperty focal = camera->Property(FbxCamera::FocalLength);
+    const double lens = focal.GetDouble();
+    focal.SetDouble(0.0);
+    EXPECT_FALSE(manip->FrameScene());
+    EvalManipExpectXYZ(manip->GetDesiredPosition(), eye.x, eye.y, eye.z, 0);
+    focal.SetDouble(lens);
 
     // Over two overlapping meshes the hit nearest to the camera becomes the target; the view keeps its direction.
     manip->ReadCameraState();
