@@ -549,7 +549,8 @@ void FbxNode::LoadPivotsAndLimitsFromProperties()
     for (int32_t i = 0; i < stackCount; ++i) {
         FbxObject* curveNode = LclRotation.GetCurveNode(scene->RootProperty().GetSrcObjectMatching(stacks, i), false);
         if (curveNode != nullptr && curveNode->Is(FbxRegisteredClassId(FbxClassRow::AnimCurveNode))) {
-            static_cast<FbxAnimCurveNode*>(curveNode)->SetQuaternionInterpolation(static_cast<uint16_t>(quaternionMode));
+            auto* rotation = static_cast<FbxAnimCurveNode*>(curveNode);
+            rotation->SetQuaternionInterpolation(static_cast<uint16_t>(quaternionMode));
         }
     }
 }

@@ -170,8 +170,8 @@ FbxObject* FbxScene::Clone(int32_t, FbxObject* container, void* cloneSet) const
     }
     if (container != nullptr) container->RootProperty().ConnectSrcObject(clone);
     FbxObject* newRoot = clone->RootProperty().FindSrcObject("RootNode");
-    clone->mRootNode = newRoot != nullptr && newRoot->Is(FbxNode::StaticClassId()) ? static_cast<FbxNode*>(newRoot)
-                                                                                    : nullptr;
+    const bool isNode = newRoot != nullptr && newRoot->Is(FbxNode::StaticClassId());
+    clone->mRootNode = isNode ? static_cast<FbxNode*>(newRoot) : nullptr;
     return clone;
 }
 

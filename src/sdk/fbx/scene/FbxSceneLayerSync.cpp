@@ -257,7 +257,8 @@ void FbxScene::RebuildPolygonVertexNormals()
 {
     for (FbxObject* object : RestSourcesOfClass(*this, FbxClassRow::Node)) {
         FbxNodeAttribute* attribute = static_cast<FbxNode*>(object)->GetNodeAttribute();
-        if (attribute == nullptr || attribute->GetAttributeType() != static_cast<int32_t>(FbxAttributeType::Mesh)) continue;
+        if (attribute == nullptr || attribute->GetAttributeType() != static_cast<int32_t>(FbxAttributeType::Mesh))
+            continue;
         auto* mesh = static_cast<FbxMesh*>(attribute);
         const FbxGeometryLayer* layer = mesh->GetLayer(0);
         const FbxVec4dChannel* normals = layer != nullptr ? layer->GetNormals() : nullptr;
@@ -271,7 +272,8 @@ void FbxScene::DropNurbsCurveAttributes()
     for (FbxObject* object : RestSourcesOfClass(*this, FbxClassRow::Node)) {
         auto* node = static_cast<FbxNode*>(object);
         const FbxNodeAttribute* attribute = node->GetNodeAttribute();
-        if (attribute != nullptr && attribute->GetAttributeType() == static_cast<int32_t>(FbxAttributeType::NurbsCurve)) {
+        if (attribute != nullptr
+            && attribute->GetAttributeType() == static_cast<int32_t>(FbxAttributeType::NurbsCurve)) {
             node->SetNodeAttribute(nullptr);
         }
     }
