@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/animation/FbxCloneManager.h"
@@ -17,6 +18,8 @@
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxNurbsCurve.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/scene/FbxSkeleton.h"
 #include "sdk/fbx/scene/FbxAnimEvaluator.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxCameraStereo.h"
@@ -283,6 +286,107 @@ TEST_F(RestSceneTest, SharedShowFlagsAndNurbsCurvesAcrossNodes)
     scene->DropNurbsCurveAttributes();
     EXPECT_EQ(curveNode->GetNodeAttribute(), nullptr);
     EXPECT_EQ(first->GetNodeAttribute(), mesh);
+}
+
+// ---- inheritance fixes ----
+
+FbxAnimCurve* RestKeyedCurve(FbxAnimCurveNode* curveNode, int32_t axis, const std::vector<std::pair<int, float>>& keys)
+{
+    FbxAnimCurve* curve = curveNode->GetCurve(axis);
+    if (curve == nullptr) curve = curveNode->CreateCurve(curveNode->GetName(), axis);
+    curve->KeyModifyBegin();
+    for (const auto& [frame, value] : keys) {
+        const int32_t index = curve->KeyAdd(FbxTickTime(frame * 1000));
+        curve->KeySetValue(index, value);
+    }
+    curve->KeyModifyEnd();
+    return curve;
+}
+
+TEST_F(RestSceneTest, SegmentScaleCompensationMovesIntoTheChild)
+{
+    FbxNode* parent = FbxNode::CreateIn(scene, "parent");
+    scene->GetRootNode()->AddChild(parent);
+    FbxNode* child = FbxNode::CreateIn(scene, "child");
+    parent->AddChild(child);
+    FbxNode* keyed = FbxNode::CreateIn(scene, "keyed");
+    parent->AddChild(keyed);
+    FbxNode* top = FbxNode::CreateIn(scene, "top");
+    scene->GetRootNode()->AddChild(top);
+    const double parentScale[3] = {2.0, 0.0, 4.0};
+    const double childScale[3] = {4.0, 6.0, 8.0};
+    parent->LclScaling.Set(parentScale);
+    for (FbxNode* node : {child, keyed, top}) {
+        node->LclScaling.Set(childScale);
+        node->SetTransformInheritType(2);
+    }
+    ASSERT_TRUE(scene->CreateAnimStack("Take"));
+    auto* stack = static_cast<FbxAnimStack*>(scene->GetAnimStack(0));
+    auto* childCurves = static_cast<FbxAnimCurveNode*>(child->LclScaling.GetCurveNode(stack, true));
+    FbxAnimCurve* childX = RestKeyedCurve(childCurves, 0, {{0, 4.0f}, {10, 8.0f}});
+    auto* keyedCurves = static_cast<FbxAnimCurveNode*>(keyed->LclScaling.GetCurveNode(stack, true));
+    FbxAnimCurve* keyedZ = RestKeyedCurve(keyedCurves, 2, {{0, 8.0f}, {10, 8.0f}});
+    auto* parentCurves = static_cast<FbxAnimCurveNode*>(parent->LclScaling.GetCurveNode(stack, true));
+    RestKeyedCurve(parentCurves, 2, {{0, 4.0f}, {10, 2.0f}});
+
+    scene->BakeSegmentScaleCompensation(scene->GetRootNode(), nullptr);
+    double baked[3] = {};
+    child->LclScaling.Get(baked);
+    EXPECT_DOUBLE_EQ(baked[0], 2.0);
+    // A zero parent scale counts as 1e-6: large, never infinite.
+    EXPECT_TRUE(std::isfinite(baked[1]));
+    EXPECT_DOUBLE_EQ(baked[2], 2.0);
+    int32_t inherit = -1;
+    child->GetTransformInheritType(inherit);
+    EXPECT_EQ(inherit, 1);
+    // Keys of the child alone are divided by the parent's scale; against keyed parent scaling they become the ratio.
+    EXPECT_FLOAT_EQ(childX->KeyGetValue(0), 2.0f);
+    EXPECT_FLOAT_EQ(childX->KeyGetValue(1), 4.0f);
+    EXPECT_FLOAT_EQ(keyedZ->Evaluate(FbxTickTime(0)), 2.0f);
+    EXPECT_FLOAT_EQ(keyedZ->Evaluate(FbxTickTime(10000)), 4.0f);
+    // A node right under the root keeps its inheritance and scale.
+    top->GetTransformInheritType(inherit);
+    EXPECT_EQ(inherit, 2);
+    top->LclScaling.Get(baked);
+    EXPECT_DOUBLE_EQ(baked[0], 4.0);
+}
+
+TEST_F(RestSceneTest, SkeletonsAskingForCorrectionInheritRSrs)
+{
+    FbxNode* holder = FbxNode::CreateIn(scene, "holder");
+    scene->GetRootNode()->AddChild(holder);
+    struct Row {
+        const char* name;
+        bool skeleton;
+        bool correct;
+        int32_t expected;
+    };
+    const Row rows[] = {{"asks", true, true, 1}, {"quiet", true, false, 2}, {"plain", false, true, 2}};
+    std::vector<FbxNode*> nodes;
+    for (const Row& row : rows) {
+        FbxNode* node = FbxNode::CreateIn(scene, row.name);
+        if (row.skeleton) node->SetNodeAttribute(FbxSkeleton::CreateIn(scene, row.name));
+        node->SetCorrectInheritType(row.correct);
+        node->SetTransformInheritType(2);
+        holder->AddChild(node);
+        nodes.push_back(node);
+    }
+    // Under a skeleton parent nothing changes.
+    FbxNode* nested = FbxNode::CreateIn(scene, "nested");
+    nested->SetNodeAttribute(FbxSkeleton::CreateIn(scene, "nestedBone"));
+    nested->SetCorrectInheritType(true);
+    nested->SetTransformInheritType(2);
+    nodes[0]->AddChild(nested);
+
+    scene->RelaxSkeletonInheritance(scene->GetRootNode());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        int32_t inherit = -1;
+        nodes[i]->GetTransformInheritType(inherit);
+        EXPECT_EQ(inherit, rows[i].expected) << rows[i].name;
+    }
+    int32_t inherit = -1;
+    nested->GetTransformInheritType(inherit);
+    EXPECT_EQ(inherit, 2);
 }
 
 // ---- clone ----

@@ -347,6 +347,13 @@ public:
     FbxDoubleMember Visibility;
     FbxBoolMember VisibilityInheritance;
 
+    // ---- scene completions ----
+    // Whether a skeleton node inheriting "Rrs" under a non-skeleton parent is relaxed to "RSrs" after reading
+    // (FbxScene::RelaxSkeletonInheritance); off for a new node.
+    void SetCorrectInheritType(bool correct) { mCorrectInheritType = correct; }
+    bool GetCorrectInheritType() const { return mCorrectInheritType; }
+    // ---- end scene completions ----
+
 protected:
     FbxNode(FbxManager* manager, const char* name);
     friend class FbxObject;
@@ -379,6 +386,9 @@ private:
     FbxVec4d mUpTargetRotation;
     int32_t mShadingMode = 3;
     FbxDynArray<FbxCharacterBackReference> mCharacterLinks;
+    // ---- scene completions ----
+    bool mCorrectInheritType = false;
+    // ---- end scene completions ----
 };
 
 // The walks' accessors: a kept answer inline, the kernel otherwise.

@@ -133,6 +133,13 @@ public:
     void RebuildPolygonVertexNormals();
     // Nodes holding a NURBS curve lose their attribute.
     void DropNurbsCurveAttributes();
+    // A skeleton child inheriting "Rrs" under a parent that is not a skeleton, whose correction switch is on,
+    // inherits "RSrs" instead; the whole subtree of the node.
+    void RelaxSkeletonInheritance(FbxObject* node);
+    // Bakes "Rrs" inheritance (segment-scale compensation) into the local scaling and the scaling curves of the
+    // node's subtree, children first; such nodes then inherit "RSrs". The units scale comes from the IO settings
+    // (1 without them).
+    void BakeSegmentScaleCompensation(FbxObject* node, const FbxObject* ioSettings);
     // ---- end scene completions ----
 
 private:
