@@ -11,6 +11,7 @@
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/animation/FbxCloneManager.h"
+#include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
@@ -180,6 +181,44 @@ TEST_F(RestSceneTest, RemapTouchesOnlyIndexElementsAndSkipsGeometriesWithoutNode
     EXPECT_EQ(RestIndices(toDirect), (std::vector<int32_t>{0, 5}));
     EXPECT_EQ(looseElement->GetReferenceMode(), FbxLayerChannel::eIndex);
     EXPECT_EQ(RestIndices(looseElement), (std::vector<int32_t>{4}));
+}
+
+TEST_F(RestSceneTest, AssetReferencedMaterialsAreReplacedOnEveryNode)
+{
+    FbxMesh* mesh = nullptr;
+    FbxNode* first = MeshNode("first", &mesh);
+    FbxNode* second = FbxNode::CreateIn(scene, "second");
+    second->SetNodeAttribute(mesh);
+    FbxSurfaceLambert* asset = Material(first, "asset");
+    FbxSurfaceLambert* plain = Material(first, "plain");
+    second->AttachMaterial(asset);
+    FbxObjectProperty reference =
+            FbxObjectProperty::Create(asset, FbxDataTypeHandle(FbxDataTypeIndex::KString), "ADSKAssetReferenceID");
+    reference.SetText("lib:wood");
+    FbxMaterialChannel* element = RestMaterialElement(mesh, 0);
+    element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+    FbxMesh* loose = FbxMesh::CreateIn(scene, "loose");
+    RestMaterialElement(loose, 0);
+
+    scene->ReplaceAssetReferencedMaterials();
+    EXPECT_EQ(scene->GetMaterial("asset"), nullptr);
+    const FbxClassHandle objectClass = FbxObject::StaticClassId();
+    FbxObject* replacement = nullptr;
+    for (int32_t i = 0; i < scene->RootProperty().GetSrcObjectCount(); ++i) {
+        FbxObject* source = scene->RootProperty().GetSrcObject(i);
+        if (source->GetClassId() == objectClass && std::string(source->GetName()) == "asset") replacement = source;
+    }
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_STREQ(replacement->FindProperty("ADSKAssetReferenceID").GetText().GetChars(), "lib:wood");
+    for (FbxNode* node : {first, second}) {
+        EXPECT_TRUE(node->RootProperty().IsConnectedSrcObject(replacement)) << node->GetName();
+    }
+    ASSERT_EQ(first->GetMaterialCount(), 1);
+    EXPECT_EQ(first->GetMaterial(0), plain);
+    EXPECT_EQ(second->GetMaterialCount(), 0);
+    // The element's array was empty before and is again; it is bound to the geometry's first node.
+    EXPECT_EQ(element->GetNodeIndex(), 0);
+    EXPECT_EQ(loose->GetLayer(0)->GetMaterials(), nullptr);
 }
 
 // ---- layer textures, both ways ----

@@ -117,6 +117,10 @@ public:
     void BuildMaterialDirectArrays();
     // The same for elements in "Index" mode only.
     void RemapIndexedMaterialLayers();
+    // Materials that refer to an asset ("ADSKAssetReferenceID" text) are replaced on every node using them by a
+    // plain object of the same name holding only the reference, then destroyed; material elements of geometries
+    // without a node are dropped.
+    void ReplaceAssetReferencedMaterials();
     // Layer textures of the channel (14..30) become node connections: "Direct" elements turn "IndexToDirect",
     // every texture of the direct array is connected to the node, indices past the direct array become -1.
     void ConnectLayerTexturesToNode(FbxObject* geometry, int32_t channel, FbxObject* node);

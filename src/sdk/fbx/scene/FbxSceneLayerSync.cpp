@@ -7,9 +7,13 @@
 
 #include "sdk/fbx/scene/FbxScene.h"
 
+#include <utility>
 #include <vector>
 
 #include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/core/FbxDataTypes.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/geometry/FbxGeometry.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
@@ -193,6 +197,110 @@ void FbxScene::ConnectLayerTexturesToNode(FbxObject* geometryObject, int32_t cha
             const int32_t v = index->GetIntAt(i);
             if (v < 0 || v >= directCount) index->SetAt(i, &none, kFbxInt32Type);
         }
+    }
+}
+
+namespace {
+
+// The replacement of a material that refers to an asset: a plain object of the material's name carrying only the
+// reference, made once per material in a run.
+FbxObject* RestAssetReplacement(FbxScene& scene, FbxObject* material,
+                                std::vector<std::pair<FbxObject*, FbxObject*>>& replaced)
+{
+    for (const auto& [original, replacement] : replaced) {
+        if (original == material) return replacement;
+    }
+    const FbxObjectProperty reference = material->FindProperty("ADSKAssetReferenceID");
+    if (!reference.IsValid()) return nullptr;
+    FbxValueType type;
+    reference.GetDataType(type);
+    const FbxValueType& text = FbxDataTypeHandle(FbxDataTypeIndex::KString);
+    if (!(type == text) || scene.GetManager() == nullptr) return nullptr;
+    FbxObject* replacement =
+            scene.GetManager()->CreateObject(FbxObject::StaticClassId(), material->GetName(), &scene, nullptr);
+    if (replacement == nullptr) return nullptr;
+    FbxObjectProperty copy = FbxObjectProperty::Create(replacement, text, "ADSKAssetReferenceID");
+    copy.SetText(reference.GetText().GetChars());
+    copy.ModifyFlag(1, true);
+    replaced.emplace_back(material, replacement);
+    return replacement;
+}
+
+} // namespace
+
+void FbxScene::ReplaceAssetReferencedMaterials()
+{
+    std::vector<std::pair<FbxObject*, FbxObject*>> replaced;
+    for (FbxObject* object : RestSourcesOfClass(*this, FbxClassRow::Geometry)) {
+        FbxGeometry* geometry = RestAsGeometry(object);
+        if (geometry == nullptr) continue;
+        const int32_t nodeCount = geometry->GetNodeCount();
+        if (nodeCount == 0) {
+            for (int32_t l = 0; l < geometry->GetLayerCount(); ++l) {
+                FbxGeometryLayer* layer = geometry->GetLayer(l);
+                FbxMaterialChannel* element = layer != nullptr ? layer->GetMaterials() : nullptr;
+                if (element == nullptr) continue;
+                layer->SetMaterials(nullptr);
+                element->Release();
+            }
+            continue;
+        }
+        for (int32_t j = 0; j < nodeCount; ++j) {
+            FbxNode* node = geometry->GetNode(j);
+            if (node == nullptr) continue;
+            for (int32_t l = 0; l < geometry->GetLayerCount(); ++l) {
+                FbxGeometryLayer* layer = geometry->GetLayer(l);
+                FbxMaterialChannel* element = layer != nullptr ? layer->GetMaterials() : nullptr;
+                if (element == nullptr || element->GetDirectArray() == nullptr || element->GetIndexArray() == nullptr)
+                    continue;
+                FbxLayerChannelArray* direct = element->GetDirectArray();
+                FbxLayerChannelArray* index = element->GetIndexArray();
+                element->SetOwner(nullptr);
+                const bool wasEmpty = direct->GetCount() == 0;
+                // Bound to node j, an empty array answers that node's materials.
+                element->SetOwner(geometry, j);
+                const int32_t count = direct->GetCount();
+                // The node's list as it stands now: replacing materials reorders it.
+                const std::vector<FbxObject*> materials = RestNodeMaterials(*node);
+                {
+                    RestMaterialHooksPause pause;
+                    if (element->GetReferenceMode() == FbxLayerChannel::eDirect) {
+                        element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+                        index->Resize(count);
+                        for (int32_t i = 0; i < count; ++i) index->SetAt(i, &i, kFbxInt32Type);
+                    }
+                    if (element->GetReferenceMode() == FbxLayerChannel::eIndexToDirect) {
+                        for (int32_t i = 0; i < count; ++i) {
+                            auto* material = static_cast<FbxObject*>(direct->GetReferenceAt(i));
+                            if (material != nullptr && !node->RootProperty().IsConnectedSrcObject(material)) {
+                                node->RootProperty().ConnectSrcObject(material);
+                            }
+                        }
+                        const auto available = static_cast<int32_t>(materials.size());
+                        for (int32_t i = 0; i < count && i < available; ++i) {
+                            FbxObject* material = materials[static_cast<size_t>(i)];
+                            if (material == nullptr) continue;
+                            const size_t before = replaced.size();
+                            FbxObject* replacement = RestAssetReplacement(*this, material, replaced);
+                            if (replacement == nullptr) continue;
+                            if (replaced.size() != before) node->RootProperty().DisconnectSrcObject(material);
+                            node->RootProperty().ConnectSrcObject(replacement);
+                        }
+                    }
+                    if (wasEmpty) {
+                        element->SetOwner(nullptr);
+                        direct->Clear();
+                    }
+                }
+                element->SetOwner(geometry, 0);
+            }
+        }
+    }
+    for (const auto& pair : replaced) {
+        FbxObject* material = pair.first;
+        material->RootProperty().DisconnectAllDstObject();
+        material->RootProperty().DisconnectAllSrcObject();
+        material->Destroy();
     }
 }
 
