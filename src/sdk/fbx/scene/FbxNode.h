@@ -237,6 +237,12 @@ public:
 
     void SetTransformInheritType(int32_t type);
     void GetTransformInheritType(int32_t& type) const;
+    // ---- scene completions ----
+    // Whether a skeleton node inheriting "Rrs" under a non-skeleton parent is relaxed to "RSrs" after reading
+    // (FbxScene::RelaxSkeletonInheritance); off for a new node.
+    void SetCorrectInheritType(bool correct) { mCorrectInheritType = correct; }
+    bool GetCorrectInheritType() const { return mCorrectInheritType; }
+    // ---- end scene completions ----
     void SetRotationActive(bool flag);
     void SetRotationActiveProperty(bool flag);
     bool GetRotationActive() const;
@@ -346,13 +352,6 @@ public:
     FbxDouble3Property LclScaling;
     FbxDoubleMember Visibility;
     FbxBoolMember VisibilityInheritance;
-
-    // ---- scene completions ----
-    // Whether a skeleton node inheriting "Rrs" under a non-skeleton parent is relaxed to "RSrs" after reading
-    // (FbxScene::RelaxSkeletonInheritance); off for a new node.
-    void SetCorrectInheritType(bool correct) { mCorrectInheritType = correct; }
-    bool GetCorrectInheritType() const { return mCorrectInheritType; }
-    // ---- end scene completions ----
 
 protected:
     FbxNode(FbxManager* manager, const char* name);
