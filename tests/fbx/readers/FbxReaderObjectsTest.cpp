@@ -12,6 +12,7 @@
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/io/FbxProgressTracker.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxObjectCreation.h"
 #include "sdk/fbx/readers/FbxReaderDefinitions.h"
@@ -115,7 +116,9 @@ protected:
         const std::string script =
                 "import sys; sys.path.insert(0, '" + tool + "'); import fbx_container as f\n"
                 "for src, name, binary, version in [('objects7', 'o7b', True, 7400), ('objects7', 'o7a', False, 7400),"
-                " ('objects7', 'o7n', True, 7500), ('objects6', 'o6b', True, 6100), ('objects6', 'o6a', False, 6100)]:\n"
+                " ('objects7', 'o7n', True, 7500), ('objects6', 'o6b', True, 6100), ('objects6', 'o6a', False, 6100),"
+                " ('documents7', 'd7b', True, 7400), ('documents7', 'd7a', False, 7400),"
+                " ('documents7zero', 'd7z', True, 7400)]:\n"
                 "    t = f.parse_tree(open('" + data + "' + src + '.tree').read(), binary)\n"
                 "    f.set_version(t, version)\n"
                 "    open('" + out + "/' + name + '.fbx', 'wb').write(f.write_doc(t, binary))\n";
@@ -255,6 +258,117 @@ TEST_F(FbxReaderObjectsFiles, Fbx7DispatchIndexAndTypeOrder)
         EXPECT_TRUE(ref->Is(FbxNode::StaticClassId()));
         EXPECT_EQ(read.status.GetCode(), 0) << read.status.GetMessage();
     }
+}
+
+bool ObjectsCancelAtOnce(void*, float, const char*) { return false; }
+
+TEST_F(FbxReaderObjectsFiles, Fbx7CancelStopsAfterTheCurrentRecord)
+{
+    FbxErrorState status;
+    FbxFileReader7 reader(*mManager, nullptr, 0, &status);
+    ASSERT_TRUE(reader.OpenFileName(EnginePath("o7b").c_str()));
+    FbxFileReader7Private& p = reader.Private();
+    if (p.container->CurrentProjectIndex() < 0) p.container->OpenProject();
+    FbxProgressTracker tracker;
+    tracker.SetTotal(100.0f);
+    tracker.SetCallback(&ObjectsCancelAtOnce);
+    p.progress = &tracker;
+    FbxScene* scene = FbxScene::Create(mManager, "S");
+    p.scene = scene;
+    FbxStringList types;
+    FbxReferenceList references;
+    ReadDefinitions(p, scene, types);
+    p.outsideObjectsPass = false;
+    EXPECT_FALSE(ReadObjects(p, scene, types, references));
+    // The first model was read; nothing after it.
+    EXPECT_NE(FindObjectById(p, 20), nullptr);
+    EXPECT_EQ(FindObjectById(p, 21), nullptr);
+    EXPECT_EQ(FindObjectById(p, 10), nullptr);
+}
+
+TEST_F(FbxReaderObjectsFiles, Fbx7DocumentsReferencesAndTemplates)
+{
+    for (const char* name : {"d7b", "d7a"}) {
+        SCOPED_TRACE(name);
+        FbxErrorState status;
+        FbxFileReader7 reader(*mManager, nullptr, 0, &status);
+        ASSERT_TRUE(reader.OpenFileName(EnginePath(name).c_str()));
+        FbxFileReader7Private& p = reader.Private();
+        if (p.container->CurrentProjectIndex() < 0) p.container->OpenProject();
+        FbxScene* scene = FbxScene::Create(mManager, "Before");
+        p.scene = scene;
+        // A count of 1 does not limit the documents read.
+        ASSERT_TRUE(ReadDocuments(p, scene));
+        EXPECT_STREQ(scene->GetName(), "Main");
+        EXPECT_EQ(FindObjectById(p, 100), scene);
+        EXPECT_EQ(p.idToObject.Find(0)->value, scene->GetRootNode());
+        FbxObject* second = FindObjectById(p, 101);
+        FbxObject* third = FindObjectById(p, 102);
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(third, nullptr);
+        EXPECT_TRUE(second->Is(FbxScene::StaticClassId()));
+        EXPECT_FALSE(third->Is(FbxScene::StaticClassId()));
+        EXPECT_TRUE(third->Is(FbxDocument::StaticClassId()));
+        EXPECT_EQ(FindObjectById(p, 5), static_cast<FbxScene*>(second)->GetRootNode());
+
+        FbxReferenceList references;
+        EXPECT_TRUE(ReadReferences(p, scene, references));
+        ASSERT_EQ(references.Count(), 3);
+        const FbxReferenceEntry* byPath = references.Find("ByPath");
+        ASSERT_NE(byPath, nullptr);
+        EXPECT_TRUE(byPath->external);
+        EXPECT_EQ(byPath->objectName, "Model::Far");
+        EXPECT_EQ(byPath->documentPath, "Lib::Sub::Leaf");
+        EXPECT_EQ(byPath->rootDocumentName, "Lib");
+        EXPECT_EQ(byPath->objectId, -1);
+        const FbxReferenceEntry* nested = references.Find("Nested");
+        ASSERT_NE(nested, nullptr);
+        // "external" in lower case is not external: the id is read.
+        EXPECT_FALSE(nested->external);
+        EXPECT_EQ(nested->objectId, 7);
+        EXPECT_EQ(nested->documentPath, "Outer::Inner");
+        EXPECT_TRUE(references.HasExternalDocument("Lib::Sub::Leaf"));
+        // No document resolves the external reference.
+        EXPECT_FALSE(ResolveReferences(p, scene, references));
+
+        FbxStringList types;
+        EXPECT_TRUE(ReadDefinitions(p, scene, types));
+        EXPECT_EQ(ObjectsList(types), "Model,Geometry");
+        // Known classes get a template (the first one kept); unknown ones none.
+        ASSERT_NE(p.templates, nullptr);
+        EXPECT_EQ(p.templates->Count(), 2);
+        ASSERT_NE(p.templates->Find(FbxNode::StaticClassId()), nullptr);
+        EXPECT_STREQ(p.templates->Find(FbxNode::StaticClassId())->GetName(), "FbxNode_TemplateObject");
+
+        EXPECT_TRUE(ReadObjects(p, scene, types, references));
+        // A reference to the root node is ignored by a mesh record: a fresh mesh.
+        FbxObject* mesh = FindObjectById(p, 10);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_TRUE(mesh->Is(FbxMesh::StaticClassId()));
+        EXPECT_EQ(mesh->GetInstanceSource(), nullptr);
+        EXPECT_STREQ(mesh->GetName(), "MeshOnRoot");
+        EXPECT_NE(FindModelByName(p, "Second"), nullptr);
+        EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
+    }
+}
+
+TEST_F(FbxReaderObjectsFiles, Fbx7DocumentsWithoutCountAreCorrupt)
+{
+    FbxErrorState status;
+    FbxFileReader7 reader(*mManager, nullptr, 0, &status);
+    ASSERT_TRUE(reader.OpenFileName(EnginePath("d7z").c_str()));
+    FbxFileReader7Private& p = reader.Private();
+    if (p.container->CurrentProjectIndex() < 0) p.container->OpenProject();
+    FbxScene* scene = FbxScene::Create(mManager, "Before");
+    p.scene = scene;
+    EXPECT_FALSE(ReadDocuments(p, scene));
+    EXPECT_EQ(status.GetCode(), 7);
+    EXPECT_NE(std::string(status.GetMessage()).find("File is corrupted"), std::string::npos);
+    EXPECT_STREQ(scene->GetName(), "Before");
+    // The sections after it still read.
+    FbxStringList types;
+    EXPECT_TRUE(ReadDefinitions(p, scene, types));
+    EXPECT_EQ(ObjectsList(types), "Model,Geometry");
 }
 
 TEST_F(FbxReaderObjectsFiles, Fbx7ShapeOptionClearedSkipsBlendShapes)
