@@ -1,6 +1,7 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 
 #include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/shading/FbxShadingClassesBind.h"
 
 #include <cstddef>
 
@@ -124,6 +125,10 @@ FbxAllocateCallback* Allocators()
         FbxInstallGeometryClassAllocators(rows);
         FbxInstallAnimationClassAllocators(rows);
         FbxInstallShadingClassAllocators(rows);
+        FbxInstallEvalClassAllocators(rows);
+        FbxInstallPoseClassAllocators(rows);
+        FbxInstallConvClassAllocators(rows);
+        FbxInstallBindClassAllocators(rows);
         return rows;
     }();
     return allocators;

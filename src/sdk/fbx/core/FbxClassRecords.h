@@ -145,5 +145,8 @@ void FbxInstallSceneClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallAnimationClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallShadingClassAllocators(FbxAllocateCallback* rows);
+void FbxInstallEvalClassAllocators(FbxAllocateCallback* rows);
+void FbxInstallPoseClassAllocators(FbxAllocateCallback* rows);
+void FbxInstallConvClassAllocators(FbxAllocateCallback* rows);
 
 } // namespace Tessarine::fbx

@@ -145,8 +145,8 @@ FbxAffineMatrix& FbxNode::EvaluateLocalTransform(FbxTickTime time, int32_t pivot
 {
     FbxAnimEvaluator* evaluator = GetAnimationEvaluator();
     if (evaluator == nullptr) return NodeEvalNoEvaluatorRecord().localTransform;
-    return evaluator->GetNodeLocalTransform(this, time, static_cast<FbxAnimEvaluator::EPivotSet>(pivotSet),
-                                            applyTarget, force);
+    return evaluator->GetNodeLocalTransform(this, time, static_cast<FbxAnimEvaluator::EPivotSet>(pivotSet), applyTarget,
+                                            force);
 }
 
 FbxVec4d& FbxNode::EvaluateLocalTranslation(FbxTickTime time, int32_t pivotSet, bool applyTarget, bool force)
@@ -161,23 +161,24 @@ FbxVec4d& FbxNode::EvaluateLocalRotation(FbxTickTime time, int32_t pivotSet, boo
 {
     FbxAnimEvaluator* evaluator = GetAnimationEvaluator();
     if (evaluator == nullptr) return NodeEvalNoEvaluatorRecord().localRotation;
-    return evaluator->GetNodeLocalRotation(this, time, static_cast<FbxAnimEvaluator::EPivotSet>(pivotSet),
-                                           applyTarget, force);
+    return evaluator->GetNodeLocalRotation(this, time, static_cast<FbxAnimEvaluator::EPivotSet>(pivotSet), applyTarget,
+                                           force);
 }
 
 FbxVec4d& FbxNode::EvaluateLocalScaling(FbxTickTime time, int32_t pivotSet, bool applyTarget, bool force)
 {
     FbxAnimEvaluator* evaluator = GetAnimationEvaluator();
     if (evaluator == nullptr) return NodeEvalNoEvaluatorRecord().localScaling;
-    return evaluator->GetNodeLocalScaling(this, time, static_cast<FbxAnimEvaluator::EPivotSet>(pivotSet),
-                                          applyTarget, force);
+    return evaluator->GetNodeLocalScaling(this, time, static_cast<FbxAnimEvaluator::EPivotSet>(pivotSet), applyTarget,
+                                          force);
 }
 
 bool FbxNode::PropertyNotify(int32_t type, const FbxObjectProperty& property)
 {
     // Reads notify too: only a written value costs the walk. A node's global transform is built on its parent's,
-    // so the cached results below the node go stale with its own.
-    if (type == 1) {
+    // so the cached results below the node go stale with its own. (The evaluator's watcher marks the node's own
+    // result stale: a node without children, such as one being constructed, has nothing more to visit.)
+    if (type == 1 && GetChildCount() > 0) {
         if (FbxAnimEvaluator* evaluator = GetAnimationEvaluator()) {
             if (evaluator->HasNodeRecords()) {
                 std::vector<FbxNode*> pending{this};
@@ -270,7 +271,7 @@ int32_t FbxNode::ComputeDeformedBoundingBox(FbxVec4d& min, FbxVec4d& max, FbxTic
 }
 
 void FbxNode::TransformControlPointsToWorld(FbxVec4d* points, int32_t count, FbxNode* node, FbxMesh* mesh,
-                                           FbxTickTime time)
+                                            FbxTickTime time)
 {
     if (node == nullptr || mesh == nullptr || points == nullptr || count <= 0) return;
     if (mesh->GetControlPointsCount() <= 0) return;
@@ -346,6 +347,31 @@ bool FbxNode::IntersectRay(FbxVec4d& point, const FbxVec4d& origin, const FbxVec
         point.w = 1.0;
     }
     return hit;
+}
+
+bool FbxScene::ComputeBoundingBox(FbxVec4d& min, FbxVec4d& max, FbxVec4d& centre, bool flaggedOnly, FbxTickTime time)
+{
+    min = FbxVec4d(DBL_MAX, DBL_MAX, DBL_MAX, 0.0);
+    max = FbxVec4d(-DBL_MAX, -DBL_MAX, -DBL_MAX, 0.0);
+    centre = FbxVec4d(0.0, 0.0, 0.0, 0.0);
+    bool found = false;
+    const int32_t count = GetNodeCount();
+    for (int32_t i = 0; i < count; ++i) {
+        FbxNode* node = FbxNode::Cast(GetNode(i));
+        if (node == nullptr) continue;
+        bool shown = false;
+        node->Show.Get(shown);
+        if (!shown || (flaggedOnly && !node->GetUserFlag())) continue;
+        FbxVec4d nodeMin;
+        FbxVec4d nodeMax;
+        FbxVec4d nodeCentre;
+        if (!node->EvaluateGlobalBoundingBox(nodeMin, nodeMax, nodeCentre, time)) continue;
+        WidenBox(min, max, nodeMin);
+        WidenBox(min, max, nodeMax);
+        found = true;
+    }
+    if (found) centre = (min + max) * 0.5;
+    return found;
 }
 
 // ---- animation span ---------------------------------------------------------------------------

@@ -23,17 +23,6 @@ FbxMatrix4x4 gPoseIdentity;
 // The flag the "Nodes" property carries from its creation on.
 constexpr uint32_t kPoseNodesFlag = 64;
 
-FbxPoseEntry* NewEntry(FbxNode* node, const FbxMatrix4x4& matrix, bool local)
-{
-    void* block = MemAllocate(sizeof(FbxPoseEntry));
-    if (block == nullptr) return nullptr;
-    FbxPoseEntry* entry = new (block) FbxPoseEntry();
-    entry->matrix = matrix;
-    entry->local = local;
-    entry->node = node;
-    return entry;
-}
-
 void DeleteEntry(FbxPoseEntry* entry)
 {
     if (entry == nullptr) return;
@@ -44,7 +33,7 @@ void DeleteEntry(FbxPoseEntry* entry)
 FbxScene* SceneOf(FbxObject* document)
 {
     return (document != nullptr && document->Is(FbxScene::StaticClassId())) ? static_cast<FbxScene*>(document)
-                                                                             : nullptr;
+                                                                            : nullptr;
 }
 
 } // namespace
@@ -89,11 +78,7 @@ void FbxPose::Teardown(bool recursive)
 
 const char* FbxPose::GetTypeName() const { return mKind == 'r' ? "RestPose" : "BindPose"; }
 
-void FbxPose::DestroyEntries()
-{
-    for (FbxPoseEntry* entry : mEntries) DeleteEntry(entry);
-    mEntries.Free();
-}
+void FbxPose::DestroyEntries() { mEntries.DeleteAll(); }
 
 FbxObject& FbxPose::Copy(const FbxObject& other)
 {
@@ -136,13 +121,9 @@ void FbxPose::RelinkNodes() const
 
 int32_t FbxPose::AppendEntry(FbxNode* node, const FbxMatrix4x4& matrix, bool local)
 {
-    FbxPoseEntry* entry = NewEntry(node, matrix, local);
+    FbxPoseEntry* entry = mEntries.AddNew(FbxPoseEntry{matrix, local, node});
     if (entry == nullptr) return -1;
-    const int32_t index = mEntries.Add(entry);
-    if (index < 0) {
-        DeleteEntry(entry);
-        return -1;
-    }
+    const int32_t index = mEntries.GetCount() - 1;
     Nodes.ConnectSrcObject(node);
     mStaleLinks = false;
     return index;
@@ -353,11 +334,12 @@ void FbxPose::RemoveNodeFromPoses(FbxNode* node)
     // Every pose that holds the node has it among the sources of its "Nodes": the node's destinations name them
     // all, those of the manager's scenes and any other. Collected first, since each removal reconnects.
     FbxDynArray<FbxPose*> holders;
-    const FbxObjectQuery poses = FbxObjectQuery::ObjectType(StaticClassId());
-    const int32_t count = node->RootProperty().GetDstObjectCountMatching(poses);
+    const FbxObjectProperty& root = node->RootProperty();
+    const int32_t count = root.GetDstCount();
     for (int32_t i = 0; i < count; ++i) {
-        FbxPose* pose = Cast(node->RootProperty().GetDstObjectMatching(poses, i));
-        if (pose != nullptr && holders.Find(pose) < 0) holders.Add(pose);
+        const FbxObjectProperty destination = root.GetDst(i);
+        FbxPose* pose = Cast(destination.GetOwnerObject());
+        if (pose != nullptr && destination == pose->Nodes && holders.Find(pose) < 0) holders.Add(pose);
     }
     for (FbxPose* pose : holders) {
         for (int32_t index = pose->Find(node); index >= 0; index = pose->Find(node)) pose->Remove(index);

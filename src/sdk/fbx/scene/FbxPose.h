@@ -107,8 +107,8 @@ public:
     static bool FindRestPosesOfNodeInScene(FbxScene* scene, const FbxNode* node, FbxDynArray<FbxPose*>& poses,
                                            FbxDynArray<int32_t>& indices);
     // kind: eAnyPose, eBindPoseOnly, eRestPoseOnly (others match nothing); false for a null scene or node.
-    static bool FindPosesOfNodeByKind(int32_t kind, FbxScene* scene, const FbxNode* node,
-                                      FbxDynArray<FbxPose*>& poses, FbxDynArray<int32_t>& indices);
+    static bool FindPosesOfNodeByKind(int32_t kind, FbxScene* scene, const FbxNode* node, FbxDynArray<FbxPose*>& poses,
+                                      FbxDynArray<int32_t>& indices);
     // Takes the node out of every pose of the manager's scenes that holds it (node teardown).
     static void RemoveNodeFromPoses(FbxNode* node);
 

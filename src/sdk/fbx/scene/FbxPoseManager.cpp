@@ -7,7 +7,6 @@
 #include "sdk/fbx/geometry/FbxCluster.h"
 #include "sdk/fbx/geometry/FbxGeometry.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
-#include "sdk/fbx/scene/FbxAnimEvaluator.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxPose.h"
 #include "sdk/fbx/scene/FbxScene.h"
@@ -29,16 +28,6 @@ bool InAnyBindPose(FbxManager* manager, const FbxNode* node)
     FbxDynArray<FbxPose*> poses;
     FbxDynArray<int32_t> indices;
     return FbxPose::FindBindPosesOfNode(manager, node, poses, indices);
-}
-
-// The node's global transform at time zero, through the scene's evaluator (the manager's default one for a node in
-// no scene); the identity when there is none.
-FbxAffineMatrix GlobalAtTimeZero(FbxNode* node, FbxScene* scene)
-{
-    FbxObject* evaluator = scene != nullptr ? scene->GetAnimationEvaluator() : nullptr;
-    if (evaluator == nullptr && node->GetManager() != nullptr) evaluator = node->GetManager()->GetDefaultEvaluator();
-    if (evaluator == nullptr || !evaluator->Is(FbxAnimEvaluator::StaticClassId())) return FbxAffineMatrix();
-    return static_cast<FbxAnimEvaluator*>(evaluator)->GetNodeGlobalTransform(node, FbxTickTime(0));
 }
 
 bool IsIdentityMatrix(const FbxAffineMatrix& matrix) { return matrix.Compare(FbxAffineMatrix(), kBindTolerance) == 0; }
@@ -104,7 +93,7 @@ bool FbxManager::CreateMissingBindPoses(FbxObject* sceneObject)
             scene->RootProperty().ConnectSrcObject(created);
         }
 
-        const FbxAffineMatrix global = GlobalAtTimeZero(node, scene);
+        const FbxAffineMatrix global = node->EvaluateGlobalTransform(FbxTickTime(0));
         const bool globalIdentity = node->GetParent() == nullptr || IsIdentityMatrix(global);
         for (int32_t c = 0; c < clusterCount; ++c) {
             FbxCluster* cluster = skin->GetCluster(c);

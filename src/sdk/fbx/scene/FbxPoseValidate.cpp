@@ -74,8 +74,7 @@ bool FbxPose::ValidateBindPose(FbxNode* root, double tolerance, FbxErrorState* s
 }
 
 bool FbxPose::ValidateBindPoseVerbose(FbxNode* root, FbxDynArray<FbxNode*>* missingAncestors,
-                                      FbxDynArray<FbxNode*>* missingLinks,
-                                      FbxDynArray<FbxNode*>* missingLinkAncestors,
+                                      FbxDynArray<FbxNode*>* missingLinks, FbxDynArray<FbxNode*>* missingLinkAncestors,
                                       FbxDynArray<FbxNode*>* mismatchedLinks, double tolerance,
                                       FbxErrorState* status) const
 {
@@ -173,8 +172,7 @@ bool FbxPose::ValidateBindPoseCore(FbxNode* root, FbxDynArray<FbxNode*>* missing
                 if (!linkStored) continue;
 
                 const FbxPoseEntry* linkEntry = mEntries[static_cast<int32_t>(linkIndex)];
-                const FbxMatrix4x4 stored =
-                        FbxMatrix4x4(AsAffine(linkEntry->matrix).Inverse()).Multiply(meshMatrix);
+                const FbxMatrix4x4 stored = FbxMatrix4x4(AsAffine(linkEntry->matrix).Inverse()).Multiply(meshMatrix);
                 FbxAffineMatrix transform;
                 FbxAffineMatrix transformLink;
                 cluster->GetTransformMatrix(transform);
@@ -203,14 +201,16 @@ bool FbxPose::ValidateBindPoseReport(FbxNode* root, FbxUserNotification* report,
     const bool valid = ValidateBindPoseCore(root, &missingAncestors, &missingLinks, &missingLinkAncestors,
                                             &mismatchedLinks, status, tolerance);
     if (!valid && status != nullptr) {
-        if (status->GetCode() == FbxErrorState::UnknownError && std::strcmp(status->GetMessage(), kInvalidBindPose) == 0)
+        if (status->GetCode() == FbxErrorState::UnknownError
+            && std::strcmp(status->GetMessage(), kInvalidBindPose) == 0)
             report->AddDetail(FbxUserNotification::eBindPoseInvalidObject, GetName());
         if (status->GetCode() == FbxErrorState::InvalidParameter)
             report->AddEmptyDetail(FbxUserNotification::eBindPoseInvalidRoot);
     }
     for (FbxNode* node : missingAncestors)
         report->AddObjectDetail(FbxUserNotification::eBindPoseNotAllAncestorsNodes, node);
-    for (FbxNode* node : missingLinks) report->AddObjectDetail(FbxUserNotification::eBindPoseNotAllDeformingNodes, node);
+    for (FbxNode* node : missingLinks)
+        report->AddObjectDetail(FbxUserNotification::eBindPoseNotAllDeformingNodes, node);
     for (FbxNode* node : missingLinkAncestors)
         report->AddObjectDetail(FbxUserNotification::eBindPoseNotAllAncestorsDefNodes, node);
     for (FbxNode* node : mismatchedLinks) report->AddObjectDetail(FbxUserNotification::eBindPoseRelativeMatrix, node);

@@ -8,6 +8,8 @@
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxSortedTables.h"
 #include "sdk/fbx/core/FbxClassCreation.h"
+#include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/core/FbxVector.h"
 #include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
 #include "sdk/fbx/scene/FbxNode.h"
@@ -58,6 +60,13 @@ public:
     void SelectAnimStack(FbxObject* stack);
     // The stored current stack, without looking for one.
     FbxObject* PeekCurrentAnimStack() const { return mCurrentStack; }
+
+    // ---- world box of the shown nodes (FbxNodeEvaluate.cpp) ----
+    // The box of the node sources whose "Show" is true (with flaggedOnly, whose user flag is set too); false when
+    // none contributed (min, max at +-DBL_MAX, centre zero).
+    bool ComputeBoundingBox(FbxVec4d& min, FbxVec4d& max, FbxVec4d& centre, bool flaggedOnly,
+                            FbxTickTime time = FbxTickTime(FbxTickTime::kInfinite));
+    // ---- end of world box block ----
 
     // ---- named object maps ----
     FbxSceneNamedObjectMap* AddNamedObjectMap(const char* name);

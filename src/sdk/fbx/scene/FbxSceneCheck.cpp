@@ -17,7 +17,6 @@
 
 #include <cstdio>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -59,12 +58,68 @@ FbxText Joined(const FbxText& prefix, const char* text, int32_t value, const cha
 int32_t ExpectedCount(int32_t mapping, const FbxMesh& mesh)
 {
     switch (mapping) {
-    case FbxLayerChannel::eByPolygonVertex: return mesh.GetPolygonVertexCount();
-    case FbxLayerChannel::eByPolygon: return mesh.GetPolygonCount();
-    case FbxLayerChannel::eByEdge: return mesh.EdgeCount();
-    default: return mesh.GetControlPointsCount();
+    case FbxLayerChannel::eByPolygonVertex:
+        return mesh.GetPolygonVertexCount();
+    case FbxLayerChannel::eByPolygon:
+        return mesh.GetPolygonCount();
+    case FbxLayerChannel::eByEdge:
+        return mesh.EdgeCount();
+    default:
+        return mesh.GetControlPointsCount();
     }
 }
+
+// The walk's state per node met, in one open-addressed table of pointers (no allocation per node; it grows by
+// doubling at half load).
+class NodeStates {
+public:
+    explicit NodeStates(int32_t expected)
+    {
+        size_t capacity = 64;
+        while (capacity < static_cast<size_t>(expected > 0 ? expected : 0) * 2) capacity *= 2;
+        mKeys.assign(capacity, nullptr);
+        mStates.assign(capacity, 0);
+    }
+    // The node's state slot and whether the node was new (its state then set to the given one).
+    uint8_t& Find(const FbxNode* node, uint8_t initial, bool& inserted)
+    {
+        if ((mCount + 1) * 2 > mKeys.size()) Grow();
+        size_t at = Slot(node);
+        inserted = mKeys[at] == nullptr;
+        if (inserted) {
+            mKeys[at] = node;
+            mStates[at] = initial;
+            ++mCount;
+        }
+        return mStates[at];
+    }
+
+private:
+    size_t Slot(const FbxNode* node) const
+    {
+        const size_t mask = mKeys.size() - 1;
+        size_t at = static_cast<size_t>((reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
+        while (mKeys[at] != nullptr && mKeys[at] != node) at = (at + 1) & mask;
+        return at;
+    }
+    void Grow()
+    {
+        std::vector<const FbxNode*> keys(mKeys.size() * 2, nullptr);
+        std::vector<uint8_t> states(mKeys.size() * 2, 0);
+        keys.swap(mKeys);
+        states.swap(mStates);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == nullptr) continue;
+            const size_t at = Slot(keys[i]);
+            mKeys[at] = keys[i];
+            mStates[at] = states[i];
+        }
+    }
+
+    std::vector<const FbxNode*> mKeys;
+    std::vector<uint8_t> mStates;
+    size_t mCount = 0;
+};
 
 const FbxMesh* AsMesh(const FbxGeometry* geometry)
 {
@@ -83,14 +138,7 @@ FbxSceneCheck::~FbxSceneCheck() = default;
 
 void FbxSceneCheck::AppendMessage(const FbxText& message)
 {
-    if (mMessages == nullptr) return;
-    void* block = MemAllocate(sizeof(FbxText));
-    if (block == nullptr) return;
-    FbxText* copy = new (block) FbxText(message);
-    if (mMessages->Add(copy) < 0) {
-        copy->~FbxText();
-        MemRelease(copy);
-    }
+    if (mMessages != nullptr) mMessages->AddNew(message);
 }
 
 void FbxSceneCheck::ReportProblem(const FbxText& message)
@@ -118,29 +166,32 @@ bool FbxSceneCheck::HasCycles()
     // whether or not it is one of the scene's own nodes, so each is walked once and a loop through any of them is
     // found.
     enum : uint8_t { kOnPath = 2, kFinished = 0 };
-    std::unordered_map<const FbxNode*, uint8_t> states;
+    NodeStates states(mScene->GetNodeCount());
+    // A state is looked up again when its node is left: the table may have moved since (it grows).
     struct Frame {
         const FbxNode* node;
         int32_t nextChild;
+        int32_t childCount;
     };
     std::vector<Frame> path;
     const FbxNode* root = mScene->GetRootNode();
-    states.emplace(root, kOnPath);
-    path.push_back({root, 0});
+    bool inserted = false;
+    states.Find(root, kOnPath, inserted);
+    path.push_back({root, 0, root->GetChildCount()});
     bool found = false;
     while (!path.empty() && !found) {
         Frame& top = path.back();
-        if (top.nextChild >= top.node->GetChildCount()) {
-            states[top.node] = kFinished;
+        if (top.nextChild >= top.childCount) {
+            states.Find(top.node, kFinished, inserted) = kFinished;
             path.pop_back();
             continue;
         }
         const FbxNode* child = top.node->GetChild(top.nextChild++);
         if (child == nullptr) continue;
-        auto [it, inserted] = states.emplace(child, kOnPath);
+        const uint8_t state = states.Find(child, kOnPath, inserted);
         if (inserted) {
-            path.push_back({child, 0});
-        } else if (it->second == kOnPath) {
+            path.push_back({child, 0, child->GetChildCount()});
+        } else if (state == kOnPath) {
             found = true;
         }
     }
@@ -250,7 +301,8 @@ bool FbxSceneCheck::CheckAnimCurves()
     const FbxObjectQuery curves = FbxObjectQuery::ObjectType(FbxAnimCurve::StaticClassId());
     const int32_t count = mScene->RootProperty().GetSrcObjectCountMatching(curves);
     for (int32_t a = 0; a < count; ++a) {
-        const FbxAnimCurve* curve = static_cast<const FbxAnimCurve*>(mScene->RootProperty().GetSrcObjectMatching(curves, a));
+        const FbxAnimCurve* curve =
+                static_cast<const FbxAnimCurve*>(mScene->RootProperty().GetSrcObjectMatching(curves, a));
         if (curve == nullptr) continue;
         for (int32_t k = 0; k < curve->KeyGetCount(); ++k) {
             const uint32_t interpolation = curve->KeyGetInterpolation(k);
@@ -258,7 +310,8 @@ bool FbxSceneCheck::CheckAnimCurves()
                 ReportProblem(Joined(FbxText(), "AnimationCurve(", a, "): Unknown Interpolation flag"));
                 problem = true;
             }
-            if ((interpolation & kCubicInterpolation) != 0 && (curve->KeyGetTangentMode(k, false) & kKnownTangentModes) == 0) {
+            if ((interpolation & kCubicInterpolation) != 0
+                && (curve->KeyGetTangentMode(k, false) & kKnownTangentModes) == 0) {
                 ReportProblem(Joined(FbxText(), "AnimationCurve(", a, "): Unknown TangentMode flag"));
                 problem = true;
             }
@@ -269,8 +322,8 @@ bool FbxSceneCheck::CheckAnimCurves()
 
 // ---- geometry ----
 
-bool FbxSceneCheck::CheckElement(const FbxLayerChannel* element, int32_t bound, const char* name,
-                                 const FbxText& prefix, int32_t demandedReference)
+bool FbxSceneCheck::CheckElement(const FbxLayerChannel* element, int32_t bound, const char* name, const FbxText& prefix,
+                                 int32_t demandedReference)
 {
     if (element == nullptr) return false;
     bool problem = false;
@@ -450,7 +503,8 @@ bool FbxSceneCheck::CheckNurbs(FbxGeometry* geometry, const FbxText& label)
         ReportProblem(Joined(prefix, "Invalid surface mode(", mode, ")"));
         problem = true;
     }
-    const int32_t types[2] = {static_cast<int32_t>(nurbs->GetNurbsUType()), static_cast<int32_t>(nurbs->GetNurbsVType())};
+    const int32_t types[2] = {static_cast<int32_t>(nurbs->GetNurbsUType()),
+                              static_cast<int32_t>(nurbs->GetNurbsVType())};
     const char* const names[2] = {"U", "V"};
     for (int d = 0; d < 2; ++d) {
         if (types[d] < 0 || types[d] > kLastNurbsType) {

@@ -50,11 +50,7 @@ FbxNotificationEntry::FbxNotificationEntry(const FbxNotificationEntry& other, bo
     }
 }
 
-FbxNotificationEntry::~FbxNotificationEntry()
-{
-    for (FbxText* detail : mDetails) DeleteInHeap(detail);
-    mDetails.Free();
-}
+FbxNotificationEntry::~FbxNotificationEntry() { mDetails.DeleteAll(); }
 
 const FbxText* FbxNotificationEntry::GetDetail(int32_t index) const
 {
@@ -67,11 +63,7 @@ int32_t FbxNotificationEntry::AddDetailText(const char* text)
     for (const FbxText* detail : mDetails) {
         if (detail != nullptr && detail->Compare(text) == 0) return -1;
     }
-    FbxText* copy = NewInHeap<FbxText>(text);
-    if (copy == nullptr) return -1;
-    const int32_t index = mDetails.Add(copy);
-    if (index < 0) DeleteInHeap(copy);
-    return index;
+    return mDetails.AddNew(text) != nullptr ? mDetails.GetCount() - 1 : -1;
 }
 
 // ---- the manager's side ----
@@ -86,7 +78,7 @@ void FbxManager::PassEmitterToNotificationTarget()
 // ---- the report ----
 
 FbxUserNotification* FbxUserNotification::Create(FbxManager* manager, const FbxText& logFileName,
-                                                  const FbxText& openingMessage)
+                                                 const FbxText& openingMessage)
 {
     if (manager == nullptr) return nullptr;
     if (FbxUserNotification* existing = manager->GetNotificationTarget()) return existing;
@@ -107,8 +99,7 @@ void FbxUserNotification::Destroy(FbxManager* manager)
     manager->SetNotificationTarget(nullptr);
 }
 
-FbxUserNotification::FbxUserNotification(FbxManager* manager, const FbxText& logFileName,
-                                         const FbxText& openingMessage)
+FbxUserNotification::FbxUserNotification(FbxManager* manager, const FbxText& logFileName, const FbxText& openingMessage)
     : mLogFileName(logFileName), mOpeningMessage(openingMessage), mManager(manager)
 {
 }
@@ -216,10 +207,8 @@ void FbxUserNotification::Finalize()
 
 void FbxUserNotification::ClearEntriesAndRecords()
 {
-    for (FbxNotificationRecord* record : mRecords) DeleteInHeap(record);
-    mRecords.Resize(0);
-    for (FbxNotificationEntry* entry : mEntries) delete entry;
-    mEntries.Resize(0);
+    mRecords.DeleteAll();
+    mEntries.DeleteAll();
     mEntriesById.Clear();
 }
 
@@ -233,8 +222,7 @@ void FbxUserNotification::AddStandardEntries()
              "The following parent and/or ancestor node(s) is/are not part of the BindPose definition.",
              FbxNotificationEntry::eWarning);
     AddEntry(eBindPoseNotAllDeformingNodes, "BindPose - Incomplete BindPose [link nodes]",
-             "The following Link node(s) is/are not part of the BindPose definition.",
-             FbxNotificationEntry::eWarning);
+             "The following Link node(s) is/are not part of the BindPose definition.", FbxNotificationEntry::eWarning);
     AddEntry(eBindPoseNotAllAncestorsDefNodes, "BindPose - Incomplete BindPose [link nodes parents]",
              "The following parent and/or ancestor node of the Link(s) is/are not part of the BindPose definition.",
              FbxNotificationEntry::eWarning);
@@ -254,12 +242,8 @@ int32_t FbxUserNotification::AddEntry(int32_t id, const char* summary, const cha
     int32_t at = -1;
     mEntriesById.Find(IdKey(id), &at);
     if (at >= 0) return id;
-    FbxNotificationEntry* entry = new FbxNotificationEntry(entryClass, summary, description);
+    FbxNotificationEntry* entry = mEntries.AddNew(entryClass, summary, description);
     if (entry == nullptr) return id;
-    if (mEntries.Add(entry) < 0) {
-        delete entry;
-        return id;
-    }
     if (!mEntriesById.Add(IdKey(id), reinterpret_cast<intptr_t>(entry))) {
         mEntries.RemoveAt(mEntries.GetCount() - 1);
         delete entry;
@@ -272,13 +256,11 @@ int32_t FbxUserNotification::AddDetail(int32_t id, const char* text)
     FbxNotificationEntry* entry = GetEntryById(id);
     if (id < 0 || entry == nullptr) return -1;
     entry->SetWithheld(false);
-    FbxNotificationRecord* record = NewInHeap<FbxNotificationRecord>();
+    FbxNotificationRecord* record = mRecords.AddNew();
     if (record == nullptr) return -1;
     record->entry = entry;
     record->detailIndex = entry->AddDetailText(text);
-    const int32_t position = mRecords.Add(record);
-    if (position < 0) DeleteInHeap(record);
-    return position;
+    return mRecords.GetCount() - 1;
 }
 
 int32_t FbxUserNotification::AddObjectDetail(int32_t id, const FbxObject* object)
@@ -400,8 +382,7 @@ bool FbxUserNotification::OutputById(int32_t id, int32_t kind, bool skipLog)
         result = PresentEntry(true, entry, -1);
     } else {
         for (const FbxNotificationRecord* record : mRecords) {
-            if (record == nullptr || record->entry != entry || record->detailIndex >= entry->GetDetailCount())
-                continue;
+            if (record == nullptr || record->entry != entry || record->detailIndex >= entry->GetDetailCount()) continue;
             result = PresentEntry(true, entry, record->detailIndex);
         }
     }
@@ -409,8 +390,7 @@ bool FbxUserNotification::OutputById(int32_t id, int32_t kind, bool skipLog)
     return result;
 }
 
-bool FbxUserNotification::OutputMessage(const char* summary, const char* description, int32_t entryClass,
-                                        bool skipLog)
+bool FbxUserNotification::OutputMessage(const char* summary, const char* description, int32_t entryClass, bool skipLog)
 {
     if (!mInitialized) return false;
     FbxNotificationEntry entry(entryClass, summary, description);
@@ -447,8 +427,7 @@ FbxNotificationFilter::~FbxNotificationFilter() { Clear(); }
 
 void FbxNotificationFilter::Clear()
 {
-    for (FbxNotificationEntry* item : mItems) delete item;
-    mItems.Free();
+    mItems.DeleteAll();
     mPosition = -1;
 }
 
@@ -461,19 +440,17 @@ void FbxNotificationFilter::Fill(FbxUserNotification& report)
     if (mKind == FbxUserNotification::eEntries) {
         for (const FbxNotificationEntry* entry : report.GetEntries()) {
             if (!matches(entry)) continue;
-            FbxNotificationEntry* copy = new FbxNotificationEntry(*entry, !mOmitDetails);
-            if (copy != nullptr && mItems.Add(copy) < 0) delete copy;
+            mItems.AddNew(*entry, !mOmitDetails);
         }
     } else if (mKind == FbxUserNotification::eDetailRecords) {
         for (const FbxNotificationRecord* record : report.GetDetailRecords()) {
             if (record == nullptr || !matches(record->entry)) continue;
             const FbxNotificationEntry* entry = record->entry;
-            FbxNotificationEntry* item = new FbxNotificationEntry(entry->GetClass(), entry->GetSummary().GetChars(),
-                                                                  entry->GetDescription().GetChars());
+            FbxNotificationEntry* item = mItems.AddNew(entry->GetClass(), entry->GetSummary().GetChars(),
+                                                       entry->GetDescription().GetChars());
             if (item == nullptr) continue;
             item->SetWithheld(false);
             if (const FbxText* detail = entry->GetDetail(record->detailIndex)) item->AddDetailText(detail->GetChars());
-            if (mItems.Add(item) < 0) delete item;
         }
     }
 }

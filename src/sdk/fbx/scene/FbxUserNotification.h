@@ -128,10 +128,10 @@ public:
     int32_t AddObjectDetail(int32_t id, const FbxObject* object);
 
     // Queries; -1, null or -2 as noted, and refusals while not initialized.
-    int32_t GetEntryCount() const;                             // -1 when not initialized
-    FbxNotificationEntry* GetEntryAt(int32_t index) const;     // insertion order; null out of range
-    FbxNotificationEntry* GetEntryById(int32_t id) const;      // null when unknown
-    int32_t GetDetailRecordCount() const;                      // -1 when not initialized
+    int32_t GetEntryCount() const;                         // -1 when not initialized
+    FbxNotificationEntry* GetEntryAt(int32_t index) const; // insertion order; null out of range
+    FbxNotificationEntry* GetEntryById(int32_t id) const;  // null when unknown
+    int32_t GetDetailRecordCount() const;                  // -1 when not initialized
     // The record's detail index and entry; -2 out of range; 0 with a null entry when not initialized.
     int32_t GetDetailRecord(int32_t index, FbxNotificationEntry*& entry) const;
 

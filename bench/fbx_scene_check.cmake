@@ -1,0 +1,1 @@
+tess_bench(fbx_scene_check LIBS tess_fbx)
