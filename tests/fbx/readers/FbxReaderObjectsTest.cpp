@@ -482,6 +482,11 @@ TEST_F(FbxReaderObjectsFiles, Fbx5ConstraintsByName)
     FbxErrorState status;
     FbxReaderContext6 context(*mManager, status);
     context.version = 5;
+    // Any open file stands in for the FBX 5 one: the records read nothing but their (absent) properties.
+    FbxFieldFile file(0, &status);
+    FbxFileHeaderRecord header;
+    ASSERT_TRUE(file.OpenFile(FilePath("o6b").c_str(), nullptr, &header) && file.OpenProject());
+    context.container = &file;
     FbxScene* scene = FbxScene::Create(mManager, "S");
     FbxObjectRecord record;
     record.type = "Constraint";
