@@ -18,6 +18,7 @@
 #include "sdk/fbx/readers/FbxReaderDefinitions.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
 #include "sdk/fbx/scene/FbxDocument.h"
+#include "sdk/fbx/scene/FbxMediaClip.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
 #include "sdk/fbx/scene/FbxScene.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,7 +120,7 @@ protected:
                 "for src, name, binary, version in [('objects7', 'o7b', True, 7400), ('objects7', 'o7a', False, 7400),"
                 " ('objects7', 'o7n', True, 7500), ('objects6', 'o6b', True, 6100), ('objects6', 'o6a', False, 6100),"
                 " ('documents7', 'd7b', True, 7400), ('documents7', 'd7a', False, 7400),"
-                " ('documents7zero', 'd7z', True, 7400)]:\n"
+                " ('documents7zero', 'd7z', True, 7400), ('audio7', 'a7b', True, 7400), ('audio7', 'a7a', False, 7400)]:\n"
                 "    t = f.parse_tree(open('" + data + "' + src + '.tree').read(), binary)\n"
                 "    f.set_version(t, version)\n"
                 "    open('" + out + "/' + name + '.fbx', 'wb').write(f.write_doc(t, binary))\n";
@@ -369,6 +371,30 @@ TEST_F(FbxReaderObjectsFiles, Fbx7DocumentsWithoutCountAreCorrupt)
     FbxStringList types;
     EXPECT_TRUE(ReadDefinitions(p, scene, types));
     EXPECT_EQ(ObjectsList(types), "Model,Geometry");
+}
+
+TEST_F(FbxReaderObjectsFiles, Fbx7AudioContentStaysInTheMediaFolder)
+{
+    for (const char* name : {"a7b", "a7a"}) {
+        SCOPED_TRACE(name);
+        ObjectsRead7 read(mManager, EnginePath(name));
+        ASSERT_TRUE(read.opened) << read.status.GetMessage();
+        EXPECT_TRUE(read.result);
+        FbxObject* object = FindObjectById(read.reader.Private(), 90);
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(object->Is(FbxAudio::StaticClassId()));
+        auto* clip = static_cast<FbxAudio*>(object);
+        // The names from the file climb out of every folder: the bytes land in the media folder under the last
+        // component only, and the clip points there.
+        const std::string media = sFolder->Disk(std::string(name) + ".fbm/escaped.wav");
+        EXPECT_EQ(sFolder->Read(std::string(name) + ".fbm/escaped.wav"), "RIFFdata");
+        const std::string fileName = clip->GetFileName().GetChars();
+        EXPECT_NE(fileName.find(std::string(name) + ".fbm/escaped.wav"), std::string::npos) << fileName;
+        EXPECT_FALSE(std::filesystem::exists(sFolder->Disk("escaped.wav")));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(sFolder->Disk("")).parent_path() / "escaped.wav"));
+        EXPECT_TRUE(clip->GetOriginalFormat());
+        EXPECT_STREQ(clip->GetOriginalFilename(), "C:\\x\\..\\..\\escaped.wav");
+    }
 }
 
 TEST_F(FbxReaderObjectsFiles, Fbx7ShapeOptionClearedSkipsBlendShapes)
