@@ -120,7 +120,8 @@ protected:
                 "for src, name, binary, version in [('objects7', 'o7b', True, 7400), ('objects7', 'o7a', False, 7400),"
                 " ('objects7', 'o7n', True, 7500), ('objects6', 'o6b', True, 6100), ('objects6', 'o6a', False, 6100),"
                 " ('documents7', 'd7b', True, 7400), ('documents7', 'd7a', False, 7400),"
-                " ('documents7zero', 'd7z', True, 7400), ('audio7', 'a7b', True, 7400), ('audio7', 'a7a', False, 7400)]:\n"
+                " ('documents7zero', 'd7z', True, 7400), ('audio7', 'a7b', True, 7400), ('audio7', 'a7a', False, 7400),"
+                " ('documents6', 'd6b', True, 6100), ('documents6', 'd6a', False, 6100)]:\n"
                 "    t = f.parse_tree(open('" + data + "' + src + '.tree').read(), binary)\n"
                 "    f.set_version(t, version)\n"
                 "    open('" + out + "/' + name + '.fbx', 'wb').write(f.write_doc(t, binary))\n";
@@ -197,7 +198,8 @@ TEST_F(FbxReaderObjectsFiles, Fbx7DispatchIndexAndTypeOrder)
         ASSERT_TRUE(read.opened) << read.status.GetMessage();
         EXPECT_TRUE(read.result);
         // "Character" is listed as "Constraint"; the second "Constraint" is a duplicate.
-        EXPECT_EQ(read.definitions, "Document,GlobalSettings,Model,Geometry,Constraint,Deformer,AnimationStack,Weird");
+        EXPECT_EQ(read.definitions, "Document,GlobalSettings,Model,Geometry,Constraint,Deformer,AnimationStack,Weird,"
+                                    "PluginParameters");
         FbxFileReader7Private& p = read.reader.Private();
 
         // Models first, in file order across the interleaved records; the constraint after every other type.
@@ -258,6 +260,12 @@ TEST_F(FbxReaderObjectsFiles, Fbx7DispatchIndexAndTypeOrder)
         EXPECT_STREQ(ref->GetName(), "CubeRef");
         EXPECT_NE(ref, cube);
         EXPECT_TRUE(ref->Is(FbxNode::StaticClassId()));
+        EXPECT_EQ(ref->GetInstanceSource(), cube);
+
+        // Plug-in parameters without their plug-in: an object of a run-time class named after the version.
+        FbxObject* parameters = FindObjectById(p, 95);
+        ASSERT_NE(parameters, nullptr);
+        EXPECT_STREQ(parameters->GetRuntimeClassId().GetName(), "PluginParameters_1.0");
         EXPECT_EQ(read.status.GetCode(), 0) << read.status.GetMessage();
     }
 }
@@ -500,6 +508,61 @@ TEST_F(FbxReaderObjectsFiles, Fbx6KeepsTheFileOrderAndMapsFullNames)
         EXPECT_TRUE(FindObjectByFullName(read.context, "Deformer::Skin1")->Is(FbxSkin::StaticClassId()));
         EXPECT_STREQ(FindObjectByFullName(read.context, "Weird::W1")->GetRuntimeClassId().GetName(), "Weird_Thing");
         EXPECT_NE(FindModelByName(read.context, "Camera Switcher"), nullptr);
+    }
+}
+
+TEST_F(FbxReaderObjectsFiles, Fbx6DocumentReferencesAndTemplates)
+{
+    for (const char* name : {"d6b", "d6a"}) {
+        SCOPED_TRACE(name);
+        FbxErrorState status;
+        FbxFieldFile file(0, &status);
+        FbxFileHeaderRecord header;
+        ASSERT_TRUE(file.OpenFile(FilePath(name).c_str(), nullptr, &header) && file.OpenProject());
+        FbxReaderContext6 context(*mManager, status);
+        FbxPropertyTemplateMap templates;
+        context.container = &file;
+        context.templates = &templates;
+        FbxScene* scene = FbxScene::Create(mManager, "Before");
+        FbxText documentName;
+        EXPECT_TRUE(ReadDocumentName6(context, scene, documentName));
+        EXPECT_EQ(documentName, "Doc6");
+        EXPECT_STREQ(scene->GetName(), "Doc6");
+
+        FbxReferenceList references;
+        EXPECT_TRUE(ReadReferences6(context, scene, references));
+        ASSERT_EQ(references.Count(), 2);
+        const FbxReferenceEntry* cubeRef = references.Find("RefCube");
+        ASSERT_NE(cubeRef, nullptr);
+        EXPECT_FALSE(cubeRef->external);
+        EXPECT_EQ(cubeRef->objectName, "Model::Cube");
+        EXPECT_EQ(cubeRef->documentPath, "Outer::Inner");
+        EXPECT_EQ(cubeRef->rootDocumentName, "Outer");
+        EXPECT_EQ(cubeRef->objectId, -1);
+        EXPECT_TRUE(references.Find("Far")->external);
+
+        FbxStringList types;
+        EXPECT_TRUE(ReadDefinitions6(context, scene, types));
+        // "Character" is listed as "Constraint", the later "Constraint" is a duplicate.
+        EXPECT_EQ(ObjectsList(types), "Model,Constraint");
+        EXPECT_EQ(templates.Count(), 1);
+        EXPECT_NE(templates.Find(FbxNode::StaticClassId()), nullptr);
+
+        context.outsideObjectsPass = false;
+        EXPECT_TRUE(ReadObjects6(context, scene, types, &references));
+        // An internal reference names an object by its full name: the record clones it.
+        FbxObject* cube = FindObjectByFullName(context, "Model::Cube");
+        FbxObject* clone = FindObjectByFullName(context, "Model::CubeRef");
+        ASSERT_NE(cube, nullptr);
+        ASSERT_NE(clone, nullptr);
+        EXPECT_NE(clone, cube);
+        EXPECT_STREQ(clone->GetName(), "CubeRef");
+        EXPECT_EQ(clone->GetInstanceSource(), cube);
+        // An unresolved external reference leaves a fresh object.
+        FbxObject* far = FindObjectByFullName(context, "Model::FarRef");
+        ASSERT_NE(far, nullptr);
+        EXPECT_EQ(far->GetInstanceSource(), nullptr);
+        file.Close();
     }
 }
 
