@@ -642,6 +642,14 @@ TEST_F(FbxReaderObjectsCreation, TemplatesSetClassDefaultsOnly)
     own->FindProperty("Lcl Scaling").GetDouble3(got);
     EXPECT_EQ(got[0], 9.0);
 
+    // A clone of a reference that holds its own value shows the reference's value, not the template's.
+    FbxNode* clone = CreateOrCloneObject<FbxNode>(mManager, "Clone", own, &templates);
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone, own);
+    EXPECT_STREQ(clone->GetName(), "Clone");
+    clone->FindProperty("Lcl Scaling").GetDouble3(got);
+    EXPECT_EQ(got[0], 9.0);
+
     // No template for the class (no parent-class fallback) and null objects change nothing.
     FbxMesh* mesh = CreateOrCloneObject<FbxMesh>(mManager, "M", nullptr, &templates);
     ASSERT_NE(mesh, nullptr);
