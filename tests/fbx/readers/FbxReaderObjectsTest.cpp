@@ -687,6 +687,29 @@ TEST_F(FbxReaderObjectsCreation, ClassLookupOrder)
     EXPECT_STREQ(FindOrRegisterObjectClass("KFbxEnvironment", "", mManager).GetName(), "FbxEnvironment");
 }
 
+TEST_F(FbxReaderObjectsCreation, ReferencesResolveAgainstAnotherDocument)
+{
+    FbxDocument* other = FbxDocument::Create(mManager, "Lib");
+    FbxNode* far = FbxNode::CreateIn(other, "Far");
+    FbxScene* scene = FbxScene::Create(mManager, "S");
+    FbxReferenceList list;
+    FbxReferenceEntry* hit = list.NewEntry();
+    hit->documentPath = "Lib";
+    hit->objectName = far->GetNameWithTypePrefix();
+    FbxReferenceEntry* wrongPath = list.NewEntry();
+    wrongPath->documentPath = "Other";
+    wrongPath->objectName = far->GetNameWithTypePrefix();
+    FbxReferenceEntry* plainName = list.NewEntry();
+    plainName->documentPath = "Lib";
+    plainName->objectName = "Far";
+    list.ResolveAgainst(scene, other, false);
+    // Another root document: the match is marked external.
+    EXPECT_EQ(hit->resolved, far);
+    EXPECT_TRUE(hit->external);
+    EXPECT_EQ(wrongPath->resolved, nullptr);
+    EXPECT_EQ(plainName->resolved, nullptr);
+}
+
 TEST(FbxReaderObjectsReferences, FindAndExternalDocuments)
 {
     FbxReferenceList list;

@@ -148,18 +148,19 @@ bool FbxReferenceList::HasExternalDocument(const char* documentPath) const
 
 namespace {
 
-// "parent path::local name" of a document.
+// "parent path::local name" of a document (its enclosing documents joined with "::"), at most 64 levels up.
 FbxText ObjectsDocumentPathName(const FbxObject* document)
 {
     FbxText path(document->GetName());
-    for (FbxObject* parent = document->GetDocument(); parent != nullptr && parent != document;
-         parent = parent->GetDocument()) {
+    const FbxObject* current = document;
+    for (int depth = 0; depth < 64; ++depth) {
+        const FbxObject* parent = current->GetDocument();
+        if (parent == nullptr || parent == current) break;
         FbxText longer(parent->GetName());
         longer += "::";
         longer += path;
         path = longer;
-        if (parent->GetDocument() == parent) break;
-        document = parent;
+        current = parent;
     }
     return path;
 }
