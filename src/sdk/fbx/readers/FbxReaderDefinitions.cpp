@@ -385,9 +385,15 @@ bool ResolveReferences(FbxFileReader7Private& reader, FbxDocument* document, Fbx
     for (int i = 0; i < manager->DocumentCount(); ++i) {
         FbxObject* other = manager->DocumentAt(i);
         if (other == nullptr || other == document || !other->Is(FbxDocument::StaticClassId())) continue;
-        // Libraries are not built yet: only documents of another root are resolved against.
-        if (other->GetRootDocument() == document->GetRootDocument()) continue;
-        references.ResolveAgainst(document, static_cast<FbxDocument*>(other), false);
+        if (other->GetRootDocument() != document->GetRootDocument()) {
+            references.ResolveAgainst(document, static_cast<FbxDocument*>(other), false);
+            continue;
+        }
+        // Under one root only a library reads from another library, never from the manager's own ones.
+        const FbxClassHandle library = FbxRegisteredClassId(FbxClassRow::Library);
+        if (document->Is(library) && other->Is(library) && other != manager->RootLibrary() &&
+            other != manager->SystemLibrary() && other != manager->UserLibrary())
+            references.ResolveAgainst(document, static_cast<FbxDocument*>(other), true);
     }
     for (int i = 0; i < references.Count(); ++i) {
         const FbxReferenceEntry* entry = references.At(i);
