@@ -133,7 +133,8 @@ const std::string& ObjFile()
         const std::string file = "/tmp/tess-bench-fbx-convert-" + std::to_string(::getpid()) + ".obj";
         FILE* out = std::fopen(file.c_str(), "wb");
         for (int y = 0; y <= kRows; ++y) {
-            for (int x = 0; x <= kColumns; ++x) std::fprintf(out, "v %.4f %.6f %.4f\n", x * 0.01, Height(x, y), y * 0.01);
+            for (int x = 0; x <= kColumns; ++x)
+                std::fprintf(out, "v %.4f %.6f %.4f\n", x * 0.01, Height(x, y), y * 0.01);
         }
         for (int y = 0; y <= kRows; ++y) {
             for (int x = 0; x <= kColumns; ++x) {

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "FbxMeshTestSupport.h"
+#include "animation/FbxAnimNodeTestSupport.h"
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <vector>
 
+#include "sdk/fbx/animation/FbxAnimCurve.h"
+#include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
@@ -16,10 +23,14 @@
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
+#include "sdk/fbx/geometry/FbxNurbsSurface.h"
+#include "sdk/fbx/geometry/FbxPatch.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "support/Shell.h"
+#include "support/TestPaths.h"
 
 using namespace Tessarine::fbx;
 
@@ -242,7 +253,8 @@ protected:
         }
         EXPECT_EQ(triangle, result.GetPolygonCount());
         // Per-control-point values and the UV values stay as they were.
-        EXPECT_TRUE(to->VertexColorElement()->GetDirectArray()->SameContent(*from->VertexColorElement()->GetDirectArray()));
+        EXPECT_TRUE(
+                to->VertexColorElement()->GetDirectArray()->SameContent(*from->VertexColorElement()->GetDirectArray()));
         EXPECT_TRUE(to->GetUVs()->GetDirectArray()->SameContent(*from->GetUVs()->GetDirectArray()));
         EXPECT_EQ(to->GetNormals()->GetDirectArray()->GetCount(), 3 * result.GetPolygonCount());
     }
@@ -366,6 +378,7 @@ TEST_F(TriangulateTest, SceneReplacesSharedAttributesOnEveryNode)
     }
     EXPECT_EQ(nodes[3]->GetNodeAttribute(), triangles);
     EXPECT_EQ(nodes[4]->GetNodeAttribute(), bad);
+    EXPECT_EQ(converted->GetScene(), scene);
     EXPECT_EQ(bad->GetPolygonCount(), 1);
 
     // Without replace the new mesh joins the node as its default attribute, after the old one.
@@ -378,6 +391,42 @@ TEST_F(TriangulateTest, SceneReplacesSharedAttributesOnEveryNode)
     EXPECT_EQ(nodes[3]->AttributeCount(), 3);
     EXPECT_EQ(nodes[3]->GetNodeAttribute(), kept);
     EXPECT_EQ(nodes[3]->GetNodeAttributeByIndex(1), quad);
+}
+
+// Patches and NURBS surfaces are tessellated into triangle meshes that take their place on their nodes.
+TEST_F(TriangulateTest, SurfacesBecomeTriangleMeshesOnTheirNodes)
+{
+    FbxScene* scene = FbxScene::Create(manager, "scene");
+    FbxPatch* patch = FbxPatch::CreateIn(scene, "patch");
+    ASSERT_TRUE(patch->InitControlPoints(3, FbxPatch::eLinear, 3, FbxPatch::eLinear));
+    patch->SetStep(1, 1);
+    for (int32_t i = 0; i < 9; ++i) patch->SetControlPointAt(FbxVec4d(i % 3, i / 3, 0), i);
+    FbxNurbsSurface* surface = FbxNurbsSurface::CreateIn(scene, "surface");
+    surface->SetOrder(2, 2);
+    ASSERT_TRUE(surface->InitControlPoints(2, FbxNurbsSurface::eOpen, 2, FbxNurbsSurface::eOpen));
+    const double knots[4] = {0, 0, 1, 1};
+    std::copy(knots, knots + 4, surface->UKnotArray());
+    std::copy(knots, knots + 4, surface->VKnotArray());
+    surface->SetStep(1, 1);
+    for (int32_t i = 0; i < 4; ++i) surface->SetControlPointAt(FbxVec4d(i % 2, i / 2, 0, 1), i);
+    FbxNode* patchNode = FbxNode::CreateIn(scene, "patchNode");
+    FbxNode* surfaceNode = FbxNode::CreateIn(scene, "surfaceNode");
+    scene->GetRootNode()->AddChild(patchNode);
+    scene->GetRootNode()->AddChild(surfaceNode);
+    patchNode->AddNodeAttribute(patch);
+    surfaceNode->AddNodeAttribute(surface);
+
+    EXPECT_TRUE(converter->TriangulateScene(scene, true, false));
+    FbxMesh* patchMesh = patchNode->GetMesh();
+    ASSERT_NE(patchMesh, nullptr);
+    EXPECT_EQ(patchNode->AttributeCount(), 1);
+    EXPECT_TRUE(patchMesh->IsTriangleMesh());
+    EXPECT_EQ(patchMesh->GetPolygonCount(), 8);
+    FbxMesh* surfaceMesh = surfaceNode->GetMesh();
+    ASSERT_NE(surfaceMesh, nullptr);
+    EXPECT_EQ(surfaceNode->AttributeCount(), 1);
+    EXPECT_TRUE(surfaceMesh->IsTriangleMesh());
+    EXPECT_GT(surfaceMesh->GetPolygonCount(), 0);
 }
 
 // The strip method keeps the source's edges (each still joins the same control points) and adds n - 3 diagonals per
@@ -429,6 +478,39 @@ TEST_F(TriangulateTest, EdgesAndByEdgeValuesFollowTheTriangles)
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(result->EdgeCount(), 0);
         EXPECT_EQ(result->GetLayer(0)->EdgeCreaseElement(), nullptr);
+    }
+}
+
+// Edge smoothing becomes smoothing groups before the edges change; the groups then follow the polygons.
+TEST_F(TriangulateTest, EdgeSmoothingBecomesGroupsOfTheTriangles)
+{
+    for (const int32_t variant : {0, 1, 2, 3}) {
+        const bool legacy = variant & 1;
+        const bool edges = variant & 2;
+        FbxMesh* mesh = Make(6, {{0, 1, 4, 3}, {1, 2, 5, 4}});
+        for (int32_t i = 0; i < 6; ++i) mesh->SetControlPointAt(FbxVec4d(i % 3, i / 3, 0), i);
+        mesh->BuildEdgeArray();
+        const int32_t edgeCount = mesh->EdgeCount();
+        if (!edges) mesh->SetEdgeCount(0);
+        FbxIntChannel* smoothing = mesh->AddSmoothingElement();
+        ASSERT_NE(smoothing, nullptr);
+        smoothing->SetMappingMode(FbxLayerChannel::eByEdge);
+        smoothing->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int32_t e = 0; e < edgeCount; ++e) {
+            const int32_t smooth = 1;
+            smoothing->GetDirectArray()->Add(&smooth, kFbxInt32Type);
+        }
+        FbxMesh* result = legacy ? converter->TriangulateMeshLegacy(mesh) : converter->TriangulateMesh(mesh);
+        ASSERT_NE(result, nullptr);
+        const FbxIntChannel* groups = result->GetLayer(0)->SmoothingElement();
+        ASSERT_NE(groups, nullptr);
+        EXPECT_EQ(groups->GetMappingMode(), FbxLayerChannel::eByPolygon);
+        ASSERT_EQ(groups->GetDirectArray()->GetCount(), 4);
+        for (int32_t t = 0; t < 4; ++t) EXPECT_EQ(groups->GetDirectArray()->GetIntAt(t), 1) << t;
+        // Edges only where the source had them.
+        EXPECT_EQ(result->EdgeCount(), edges ? edgeCount + 2 : 0);
+        // The source keeps its edge smoothing.
+        EXPECT_EQ(mesh->GetLayer(0)->SmoothingElement()->GetMappingMode(), FbxLayerChannel::eByEdge);
     }
 }
 
@@ -529,6 +611,141 @@ TEST_F(TriangulateTest, ShapesAndClustersStayWithinTheControlPoints)
         // The source's own shape is left alone.
         EXPECT_EQ(normals->GetDirectArray()->GetCount(), 4);
     }
+}
+
+// The polygons of an OBJ file: its points and, per face, the point indices (0-based).
+struct TriObj {
+    std::vector<TriVec> points;
+    std::vector<std::vector<int32_t>> faces;
+};
+
+TriObj TriReadObj(const std::string& path)
+{
+    TriObj obj;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "v") {
+            TriVec p{};
+            words >> p.x >> p.y >> p.z;
+            obj.points.push_back(p);
+        } else if (kind == "f") {
+            std::vector<int32_t> face;
+            std::string corner;
+            while (words >> corner) face.push_back(std::atoi(corner.c_str()) - 1);
+            obj.faces.push_back(face);
+        }
+    }
+    return obj;
+}
+
+double TriTriangleArea(const TriVec& a, const TriVec& b, const TriVec& c)
+{
+    const TriVec n = TriCross(TriSub(b, a), TriSub(c, a));
+    return 0.5 * std::sqrt(TriDot(n, n));
+}
+
+// Debian's assimp triangulates the n-gons Blender wrote; the projection method gives every polygon as many triangles
+// and the same area, and the strip method as many triangles.
+TEST_F(TriangulateTest, PeerAssimpOnBlenderNgons)
+{
+    if (TessTest::ShellStatus("command -v assimp") != 0) GTEST_SKIP() << "assimp-utils is not installed";
+    const std::string input = TessTest::SourceDir() + "/tests/data/fbx/blender_ngons.obj";
+    std::string folder = ::testing::TempDir() + "tri-peer-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string output = folder + "/triangles.obj";
+    ASSERT_EQ(TessTest::ShellStatus("cd " + TessTest::ShellQuote(folder) + " && assimp export "
+                                    + TessTest::ShellQuote(input) + " " + TessTest::ShellQuote(output) + " -tri"),
+              0);
+    const TriObj source = TriReadObj(input);
+    const TriObj peer = TriReadObj(output);
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(source.faces.size(), 10u);
+
+    FbxMesh* mesh = FbxMesh::Create(manager, "ngons");
+    mesh->InitControlPoints(int32_t(source.points.size()));
+    for (size_t i = 0; i < source.points.size(); ++i) {
+        mesh->SetControlPointAt(FbxVec4d(source.points[i].x, source.points[i].y, source.points[i].z), int32_t(i));
+    }
+    for (const auto& face : source.faces) {
+        mesh->BeginPolygon();
+        for (int32_t point : face) mesh->AddPolygon(point);
+        mesh->EndPolygon();
+    }
+    for (const bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy ? "strip" : "projection");
+        FbxMesh* result = legacy ? converter->TriangulateMeshLegacy(mesh) : converter->TriangulateMesh(mesh);
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(size_t(result->GetPolygonCount()), peer.faces.size());
+        size_t triangle = 0;
+        for (size_t f = 0; f < source.faces.size(); ++f) {
+            const size_t count = source.faces[f].size() - 2;
+            double ours = 0.0, theirs = 0.0;
+            for (size_t t = triangle; t < triangle + count; ++t) {
+                const auto& p = peer.faces[t];
+                ASSERT_EQ(p.size(), 3u);
+                theirs += TriTriangleArea(peer.points[p[0]], peer.points[p[1]], peer.points[p[2]]);
+                const int32_t* c = result->GetPolygonVertices() + 3 * t;
+                ours += TriTriangleArea(source.points[c[0]], source.points[c[1]], source.points[c[2]]);
+            }
+            if (!legacy) {
+                EXPECT_NEAR(ours, theirs, 1e-5 * theirs) << "face " << f << " of " << count + 2;
+            }
+            triangle += count;
+        }
+        EXPECT_EQ(triangle, peer.faces.size());
+    }
+}
+
+// With replace, the blend-shape animation moves to the new mesh: the animated channel's curve is copied, the static
+// channel's percent carried; the old channels, curve nodes and curves are taken apart with the old mesh.
+class TriangulateShapeAnimation : public AnimNodeSupport::AnimNodeEnv {};
+
+TEST_F(TriangulateShapeAnimation, ReplaceCarriesBlendShapeAnimation)
+{
+    FbxAnimLayer* layer = MakeStack("Take 001", 1)->GetLayer(0);
+    FbxNode* node = FbxNode::CreateIn(scene, "node");
+    scene->GetRootNode()->AddChild(node);
+    FbxMesh* mesh = FbxMesh::CreateIn(scene, "mesh");
+    mesh->InitControlPoints(4);
+    MeshTest::AddPolygons(*mesh, {{0, 1, 2, 3}});
+    for (int32_t i = 0; i < 4; ++i) mesh->SetControlPointAt(FbxVec4d(i & 1, i >> 1, 0), i);
+    node->AddNodeAttribute(mesh);
+    FbxBlendShape* blend = FbxBlendShape::CreateIn(scene, "blend");
+    const char* names[2] = {"smile", "frown"};
+    for (const char* name : names) {
+        FbxBlendShapeChannel* channel = FbxBlendShapeChannel::CreateIn(scene, name);
+        blend->AddBlendShapeChannel(channel);
+        channel->AddTargetShape(FbxShape::CreateIn(scene, name), 100.0);
+    }
+    mesh->AttachDeformer(blend);
+    FbxAnimCurve* curve = mesh->GetShapeChannel(0, 0, layer, true);
+    ASSERT_NE(curve, nullptr);
+    curve->KeyAdd(FbxTickTime(0));
+    curve->KeySetValue(0, 10.0f);
+    curve->KeyAdd(FbxTickTime(100));
+    curve->KeySetValue(1, 30.0f);
+    ASSERT_TRUE(mesh->SetShapeDeformPercent(0, 1, 40.0));
+    const FbxObjectQuery curves = FbxObjectQuery::ObjectType(FbxAnimCurve::StaticClassId());
+    const int32_t curvesBefore = scene->RootProperty().GetSrcObjectCountMatching(curves);
+
+    FbxMeshConversion converter(manager);
+    auto* result = FbxDeformCast<FbxMesh>(converter.Triangulate(mesh, true, false));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(node->GetNodeAttribute(), result);
+    EXPECT_EQ(node->AttributeCount(), 1);
+    ASSERT_EQ(result->GetDeformerCount(FbxGeometry::eBlendShape), 1);
+    FbxAnimCurve* copied = result->GetShapeChannel(0, 0, layer, false);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(copied->KeyGetCount(), 2);
+    EXPECT_NEAR(copied->Evaluate(FbxTickTime(50)), 20.0, 1e-4);
+    EXPECT_EQ(result->GetShapeDeformPercent(0, 1), 40.0);
+    EXPECT_EQ(result->GetShapeChannel(0, 1, layer, false), nullptr);
+    // The old curve went with the old mesh; only the copy remains.
+    EXPECT_EQ(scene->RootProperty().GetSrcObjectCountMatching(curves), curvesBefore);
 }
 
 } // namespace

@@ -148,8 +148,8 @@ public:
     bool ComputeGeometryWeightedMap(FbxNodeAttribute* source, FbxNodeAttribute* destination,
                                     FbxWeightedMapping* mapping, bool scaleToKnotRange);
     bool MapPatchToMesh(FbxPatch* patch, FbxMesh* mesh, FbxWeightedMapping* mapping, bool scaleToKnotRange);
-    bool MapSurfaceToMesh(FbxNurbsSurface* surface, FbxMesh* mesh, FbxWeightedMapping* mapping,
-                          bool scaleToKnotRange, bool exchangeUV);
+    bool MapSurfaceToMesh(FbxNurbsSurface* surface, FbxMesh* mesh, FbxWeightedMapping* mapping, bool scaleToKnotRange,
+                          bool exchangeUV);
     bool MapMeshToMesh(FbxMesh* source, FbxMesh* destination, FbxWeightedMapping* mapping);
     void TransferShapesThroughMapping(FbxGeometry* source, FbxGeometry* destination, FbxWeightedMapping* mapping);
     // Möller-Trumbore on the whole line through point along direction; weights are the barycentric weights of
@@ -171,8 +171,8 @@ public:
                                       int32_t sourcePolygonVertex, bool reused, bool perPolygon);
     static bool CopyNormalValue(FbxGeometryBase* newGeometry, const FbxGeometryBase* source, int32_t polygon,
                                 int32_t controlPoint, int32_t sourcePolygonVertex, bool reused, bool perPolygon);
-    static int32_t CopyUserDataValue(const FbxUserDataChannel* source, FbxUserDataChannel* destination,
-                                     int32_t column, int32_t index);
+    static int32_t CopyUserDataValue(const FbxUserDataChannel* source, FbxUserDataChannel* destination, int32_t column,
+                                     int32_t index);
 
     // ---- merge ----
 

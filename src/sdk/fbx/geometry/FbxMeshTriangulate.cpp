@@ -59,8 +59,8 @@ struct TriEdgeJob {
 
 // Triangles of the whole mesh: for every polygon its triangles as polygon-local corner triples.
 struct TriTriangles {
-    FbxDynArray<int32_t> local;          // three polygon-local indices per triangle
-    FbxDynArray<int32_t> polygonFirst;   // first triangle of every polygon, polygon count + 1 entries
+    FbxDynArray<int32_t> local;        // three polygon-local indices per triangle
+    FbxDynArray<int32_t> polygonFirst; // first triangle of every polygon, polygon count + 1 entries
 };
 
 // The element kinds whose values follow the corners or the polygons, in the order they are visited.
@@ -71,9 +71,9 @@ struct TriKind {
 
 void TriCollectKinds(FbxDynArray<TriKind>& kinds)
 {
-    const int32_t fixed[] = {kFbxLayerNormal,        kFbxLayerBinormal,  kFbxLayerTangent,   kFbxLayerMaterial,
-                             kFbxLayerPolygonGroup,  kFbxLayerVertexColor, kFbxLayerSmoothing, kFbxLayerVertexCrease,
-                             kFbxLayerEdgeCrease,    kFbxLayerHole,      kFbxLayerUserData,  kFbxLayerVisibility};
+    const int32_t fixed[] = {kFbxLayerNormal,       kFbxLayerBinormal,    kFbxLayerTangent,   kFbxLayerMaterial,
+                             kFbxLayerPolygonGroup, kFbxLayerVertexColor, kFbxLayerSmoothing, kFbxLayerVertexCrease,
+                             kFbxLayerEdgeCrease,   kFbxLayerHole,        kFbxLayerUserData,  kFbxLayerVisibility};
     for (int32_t type : fixed) kinds.Add(TriKind{type, false});
     for (int32_t channel = kFbxLayerFirstChannel; channel <= kFbxLayerLastChannel; ++channel) {
         kinds.Add(TriKind{channel, false});
@@ -85,12 +85,11 @@ void TriCollectKinds(FbxDynArray<TriKind>& kinds)
 FbxLayerChannelArray* TriValueArray(const FbxLayerChannel* element)
 {
     return element->GetReferenceMode() == FbxLayerChannel::eDirect ? element->GetDirectArray()
-                                                                    : element->GetIndexArray();
+                                                                   : element->GetIndexArray();
 }
 
 // Appends the jobs of one element pair (source element of the source mesh, destination element of the new mesh).
-void TriAddElementJobs(const FbxLayerChannel* source, FbxLayerChannel* destination,
-                       FbxDynArray<TriCarryJob*>& jobs)
+void TriAddElementJobs(const FbxLayerChannel* source, FbxLayerChannel* destination, FbxDynArray<TriCarryJob*>& jobs)
 {
     const Mapping mapping = destination->GetMappingMode();
     if (mapping != FbxLayerChannel::eByPolygonVertex && mapping != FbxLayerChannel::eByPolygon) return;
@@ -108,12 +107,35 @@ void TriAddElementJobs(const FbxLayerChannel* source, FbxLayerChannel* destinati
         // User data keeps its values in one array per field.
         const auto* from = static_cast<const FbxUserDataChannel*>(source);
         const auto* to = static_cast<const FbxUserDataChannel*>(destination);
-        const int32_t fields = to->GetFieldCount() < from->GetFieldCount() ? to->GetFieldCount()
-                                                                           : from->GetFieldCount();
+        const int32_t fields =
+                to->GetFieldCount() < from->GetFieldCount() ? to->GetFieldCount() : from->GetFieldCount();
         for (int32_t f = 0; f < fields; ++f) add(from->GetFieldArray(f), to->GetFieldArray(f));
         return;
     }
     add(TriValueArray(source), TriValueArray(destination));
+}
+
+// A job that rewrites an array from a snapshot of its own values (still those of the source's polygons).
+void TriAddSnapshotJob(FbxLayerChannelArray* array, bool perPolygon, FbxDynArray<TriCarryJob*>& jobs)
+{
+    if (array == nullptr) return;
+    TriCarryJob* job = jobs.AddNew();
+    if (job == nullptr) return;
+    job->source = nullptr;
+    job->destination = array;
+    job->perPolygon = perPolygon;
+    const int32_t count = array->GetCount();
+    if (count <= 0) return;
+    const void* data = array->LockData(kFbxLockRead, array->GetElementType());
+    const uint32_t stride = array->ElementStride();
+    if (data != nullptr && int64_t(count) * stride <= INT32_MAX
+        && job->snapshot.Resize(count * static_cast<int32_t>(stride))) {
+        std::memcpy(job->snapshot.GetData(), data, static_cast<size_t>(count) * stride);
+        job->sourceCount = count;
+        job->stride = stride;
+    }
+    void* pointer = const_cast<void*>(data);
+    if (data != nullptr) array->UnlockData(&pointer, array->GetElementType());
 }
 
 // The jobs of every layer element of the new mesh whose kind the source has in the same layer; by-edge arrays go
@@ -123,8 +145,8 @@ void TriCollectJobs(const FbxMesh& source, FbxMesh& mesh, FbxDynArray<TriCarryJo
 {
     FbxDynArray<TriKind> kinds;
     TriCollectKinds(kinds);
-    const int32_t layers = mesh.GetLayerCount() < source.GetLayerCount() ? mesh.GetLayerCount()
-                                                                         : source.GetLayerCount();
+    const int32_t layers =
+            mesh.GetLayerCount() < source.GetLayerCount() ? mesh.GetLayerCount() : source.GetLayerCount();
     for (int32_t l = 0; l < layers; ++l) {
         const FbxGeometryLayer* from = source.GetLayer(l);
         FbxGeometryLayer* to = mesh.GetLayer(l);
@@ -139,14 +161,23 @@ void TriCollectJobs(const FbxMesh& source, FbxMesh& mesh, FbxDynArray<TriCarryJo
                     && destination->GetReferenceMode() == FbxLayerChannel::eDirect) {
                     const auto* data = static_cast<const FbxUserDataChannel*>(destination);
                     for (int32_t f = 0; f < data->GetFieldCount(); ++f) {
-                        if (FbxLayerChannelArray* array = data->GetFieldArray(f)) edgeJobs.Add(TriEdgeJob{array, false});
+                        if (FbxLayerChannelArray* array = data->GetFieldArray(f))
+                            edgeJobs.Add(TriEdgeJob{array, false});
                     }
                 } else if (FbxLayerChannelArray* array = TriValueArray(destination)) {
                     edgeJobs.Add(TriEdgeJob{array, kind.type == kFbxLayerSmoothing && !kind.uv});
                 }
                 continue;
             }
-            if (element == nullptr || element->GetMappingMode() != destination->GetMappingMode()) continue;
+            if (element == nullptr || element->GetMappingMode() != destination->GetMappingMode()) {
+                // Changed on the new mesh before its polygons were replaced (edge smoothing turned into groups):
+                // its own values still follow the source's polygons.
+                const Mapping mapping = destination->GetMappingMode();
+                if (mapping == FbxLayerChannel::eByPolygonVertex || mapping == FbxLayerChannel::eByPolygon) {
+                    TriAddSnapshotJob(TriValueArray(destination), mapping == FbxLayerChannel::eByPolygon, jobs);
+                }
+                continue;
+            }
             TriAddElementJobs(element, destination, jobs);
         }
     }
@@ -169,25 +200,7 @@ void TriCollectShapeJobs(FbxMesh& mesh, FbxDynArray<TriCarryJob*>& jobs)
                     FbxGeometryLayer* layer = shape->GetLayer(l);
                     FbxVec4dChannel* normals = layer != nullptr ? layer->GetNormals() : nullptr;
                     if (normals == nullptr || normals->GetMappingMode() != FbxLayerChannel::eByPolygonVertex) continue;
-                    FbxLayerChannelArray* array = TriValueArray(normals);
-                    if (array == nullptr) continue;
-                    TriCarryJob* job = jobs.AddNew();
-                    if (job == nullptr) continue;
-                    job->source = nullptr;
-                    job->destination = array;
-                    // Snapshot the current values: the array is resized and rewritten below.
-                    const int32_t count = array->GetCount();
-                    if (count > 0) {
-                        const void* data = array->LockData(kFbxLockRead, array->GetElementType());
-                        const uint32_t stride = array->ElementStride();
-                        if (data != nullptr && job->snapshot.Resize(count * static_cast<int32_t>(stride))) {
-                            std::memcpy(job->snapshot.GetData(), data, static_cast<size_t>(count) * stride);
-                            job->sourceCount = count;
-                            job->stride = stride;
-                        }
-                        void* pointer = const_cast<void*>(data);
-                        if (data != nullptr) array->UnlockData(&pointer, array->GetElementType());
-                    }
+                    TriAddSnapshotJob(TriValueArray(normals), false, jobs);
                 }
             }
         }
@@ -212,9 +225,9 @@ void TriBeginJobs(FbxDynArray<TriCarryJob*>& jobs, int32_t cornerCount, int32_t 
         const uint32_t stride = destination->ElementStride();
         if (job->source != nullptr) {
             job->sourceCount = job->source->GetCount();
-            job->sourceData = job->sourceCount > 0 ? static_cast<const uint8_t*>(const_cast<FbxLayerChannelArray*>(
-                                                             job->source)->LockData(kFbxLockRead,
-                                                                                    job->source->GetElementType()))
+            job->sourceData = job->sourceCount > 0 ? static_cast<const uint8_t*>(
+                                      const_cast<FbxLayerChannelArray*>(job->source)
+                                              ->LockData(kFbxLockRead, job->source->GetElementType()))
                                                    : nullptr;
             if (job->sourceData == nullptr) job->sourceCount = 0;
             // Arrays of one element type share the stride; anything else is not read.
@@ -245,39 +258,66 @@ void TriEndJobs(FbxDynArray<TriCarryJob*>& jobs)
     jobs.DeleteAll();
 }
 
-// Entry `from` of the source into entry `to` of the destination; a source entry out of range leaves the zero value.
+// Entry `from` of the source into entry `to` of the destination (Stride bytes each, 0: the job's stride); a source
+// entry out of range gives the zero value.
+template <uint32_t Stride>
 inline void TriCopyEntry(const TriCarryJob& job, int32_t from, int32_t to)
 {
+    const size_t stride = Stride != 0 ? Stride : job.stride;
     if (to < 0 || to >= job.destinationCount) return;
+    uint8_t* target = job.destinationData + static_cast<size_t>(to) * stride;
     if (from < 0 || from >= job.sourceCount) {
-        std::memset(job.destinationData + static_cast<size_t>(to) * job.stride, 0, job.stride);
+        std::memset(target, 0, stride);
         return;
     }
-    std::memcpy(job.destinationData + static_cast<size_t>(to) * job.stride,
-                job.sourceData + static_cast<size_t>(from) * job.stride, job.stride);
+    std::memcpy(target, job.sourceData + static_cast<size_t>(from) * stride, stride);
+}
+
+template <uint32_t Stride>
+void TriCarryJobValues(const FbxMesh& source, const TriTriangles& triangles, const TriCarryJob& job)
+{
+    const int32_t polygons = source.GetPolygonCount();
+    const int32_t* local = triangles.local.GetData();
+    for (int32_t p = 0; p < polygons; ++p) {
+        const int32_t first = triangles.polygonFirst[p];
+        const int32_t end = triangles.polygonFirst[p + 1];
+        if (job.perPolygon) {
+            for (int32_t t = first; t < end; ++t) TriCopyEntry<Stride>(job, p, t);
+            continue;
+        }
+        const int32_t start = source.PolygonFirstVertexIndex(p);
+        for (int32_t corner = first * 3; corner < end * 3; ++corner) {
+            TriCopyEntry<Stride>(job, start + local[corner], corner);
+        }
+    }
 }
 
 // Carries every job's values into the triangles of the mesh (corners 3t + q, triangles t).
 void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const FbxDynArray<TriCarryJob*>& jobs)
 {
-    const int32_t polygons = source.GetPolygonCount();
     for (const TriCarryJob* job : jobs) {
         if (job->destinationData == nullptr) continue;
         if (job->sourceCount == 0) {
             std::memset(job->destinationData, 0, static_cast<size_t>(job->destinationCount) * job->stride);
             continue;
         }
-        for (int32_t p = 0; p < polygons; ++p) {
-            const int32_t first = triangles.polygonFirst[p];
-            const int32_t end = triangles.polygonFirst[p + 1];
-            if (job->perPolygon) {
-                for (int32_t t = first; t < end; ++t) TriCopyEntry(*job, p, t);
-                continue;
-            }
-            const int32_t start = source.PolygonFirstVertexIndex(p);
-            for (int32_t corner = first * 3; corner < end * 3; ++corner) {
-                TriCopyEntry(*job, start + triangles.local[corner], corner);
-            }
+        // The common value sizes get copies of fixed size.
+        switch (job->stride) {
+        case 4:
+            TriCarryJobValues<4>(source, triangles, *job);
+            break;
+        case 8:
+            TriCarryJobValues<8>(source, triangles, *job);
+            break;
+        case 16:
+            TriCarryJobValues<16>(source, triangles, *job);
+            break;
+        case 32:
+            TriCarryJobValues<32>(source, triangles, *job);
+            break;
+        default:
+            TriCarryJobValues<0>(source, triangles, *job);
+            break;
         }
     }
 }
@@ -289,8 +329,9 @@ FbxVec4d TriNewellNormal(const FbxVec4d* points, const int32_t* corners, int32_t
     for (int32_t i = 0; i < n; ++i) {
         const int32_t ia = corners[i];
         const int32_t ib = corners[i + 1 < n ? i + 1 : 0];
-        const FbxVec4d a = (ia >= 0 && ia < pointCount) ? points[ia] : FbxVec4d();
-        const FbxVec4d b = (ib >= 0 && ib < pointCount) ? points[ib] : FbxVec4d();
+        static const FbxVec4d kOrigin;
+        const FbxVec4d& a = (ia >= 0 && ia < pointCount) ? points[ia] : kOrigin;
+        const FbxVec4d& b = (ib >= 0 && ib < pointCount) ? points[ib] : kOrigin;
         x += (a.y - b.y) * (a.z + b.z);
         y += (a.x + b.x) * (a.z - b.z);
         z += (a.x - b.x) * (a.y + b.y);
@@ -318,9 +359,9 @@ int32_t TriDominantAxis(const FbxVec4d& normal)
 
 // The projection that keeps the polygon counter-clockwise seen from its normal: the 2D point of p.
 struct TriProjection {
-    int32_t u;     // component of the first coordinate
+    int32_t u; // component of the first coordinate
     double uSign;
-    int32_t v;     // component of the second coordinate
+    int32_t v; // component of the second coordinate
     double vSign;
 };
 
@@ -371,26 +412,25 @@ struct TriProjectionWork {
 };
 
 // The projection method's triangles of one polygon of n >= 4 corners: 3(n - 2) polygon-local indices into `out`.
-void TriProjectPolygon(const FbxMesh& mesh, int32_t polygon, int32_t n, TriProjectionWork& work, int32_t* out)
+// `vertices` are the polygon's control points; `controlPoints` the mesh's `pointCount` points.
+void TriProjectPolygon(const FbxVec4d* controlPoints, int32_t pointCount, const int32_t* vertices, int32_t n,
+                       TriProjectionWork& work, int32_t* out)
 {
-    const int32_t start = mesh.PolygonFirstVertexIndex(polygon);
-    const int32_t pointCount = mesh.GetControlPointsCount();
-    const FbxVec4d* controlPoints = mesh.GetControlPoints();
-    const int32_t* vertices = mesh.GetPolygonVertices();
     if (!work.corners.Resize(n) || !work.points2d.Resize(2 * n) || !work.contour.Resize(n + 1)) {
         FbxMeshConversion::FanTriangulationPattern(out, n);
         return;
     }
     int32_t* corners = work.corners.GetData();
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t c = vertices[start + i];
+        const int32_t c = vertices[i];
         corners[i] = (c >= 0 && c < pointCount) ? c : -1;
     }
     const FbxVec4d normal = TriNewellNormal(controlPoints, corners, n, pointCount);
     const TriProjection projection = TriChooseProjection(normal, TriDominantAxis(normal));
     double* points2d = work.points2d.GetData();
     for (int32_t i = 0; i < n; ++i) {
-        const FbxVec4d p = corners[i] >= 0 ? controlPoints[corners[i]] : FbxVec4d();
+        static const double kOrigin[4] = {0.0, 0.0, 0.0, 0.0};
+        const double* p = corners[i] >= 0 ? controlPoints[corners[i]].GetData() : kOrigin;
         points2d[2 * i] = projection.uSign * p[projection.u];
         points2d[2 * i + 1] = projection.vSign * p[projection.v];
     }
@@ -431,6 +471,9 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles)
     if (total > 0 && !triangles.local.Resize(static_cast<int32_t>(3 * total))) return false;
     int32_t* out = triangles.local.GetData();
     TriProjectionWork work;
+    const FbxVec4d* controlPoints = mesh.GetControlPoints();
+    const int32_t pointCount = mesh.GetControlPointsCount();
+    const int32_t* vertices = mesh.GetPolygonVertices();
     int32_t next = 0;
     for (int32_t p = 0; p < polygons; ++p) {
         triangles.polygonFirst[p] = next;
@@ -443,7 +486,7 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles)
         } else if (strip) {
             FbxMeshConversion::FanTriangulationPattern(slot, n);
         } else {
-            TriProjectPolygon(mesh, p, n, work, slot);
+            TriProjectPolygon(controlPoints, pointCount, vertices + mesh.PolygonFirstVertexIndex(p), n, work, slot);
         }
         next += n - 2;
     }
@@ -573,10 +616,7 @@ void TriCollectNodes(FbxNodeAttribute* attribute, FbxDynArray<FbxNode*>& nodes)
     }
 }
 
-bool TriIsBadMesh(const FbxMesh& mesh)
-{
-    return mesh.GetControlPointsCount() <= 0 || mesh.HasBadPolygons();
-}
+bool TriIsBadMesh(const FbxMesh& mesh) { return mesh.GetControlPointsCount() <= 0 || mesh.HasBadPolygons(); }
 
 } // namespace
 
@@ -670,6 +710,8 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
 
     const int32_t sourceEdges = source->EdgeCount();
     const int32_t sourceVertices = source->GetPolygonVertexCount();
+    // The smoothing conversion builds edges on a mesh that had none; they describe the old polygons.
+    if (sourceEdges == 0) mesh->SetEdgeCount(0);
 
     // The corners of every triangle as control points.
     FbxDynArray<int32_t> cornerPoints;
@@ -790,6 +832,7 @@ FbxNodeAttribute* FbxMeshConversion::Triangulate(FbxNodeAttribute* attribute, bo
 {
     if (attribute == nullptr) return nullptr;
     FbxNodeAttribute* result = nullptr;
+    FbxNurbs* intermediate = nullptr; // the NURBS a NURBS surface is tessellated through
     switch (static_cast<FbxAttributeType>(attribute->GetAttributeType())) {
     case FbxAttributeType::Mesh: {
         auto* mesh = FbxDeformCast<FbxMesh>(attribute);
@@ -805,21 +848,28 @@ FbxNodeAttribute* FbxMeshConversion::Triangulate(FbxNodeAttribute* attribute, bo
         result = ConvertPatchToMesh(FbxDeformCast<FbxPatch>(attribute));
         break;
     case FbxAttributeType::NurbsSurface: {
-        FbxNurbs* nurbs = ConvertNurbsSurfaceToNurbs(FbxDeformCast<FbxNurbsSurface>(attribute));
-        if (nurbs == nullptr) return nullptr;
-        result = ConvertNurbsToMesh(nurbs);
-        // The intermediate NURBS only served the tessellation.
-        FbxDynArray<FbxNode*> holders;
-        TriCollectNodes(nurbs, holders);
-        for (FbxNode* node : holders) node->RemoveNodeAttribute(nurbs);
-        RemoveBlendShapes(nurbs, true);
-        nurbs->Destroy();
+        intermediate = ConvertNurbsSurfaceToNurbs(FbxDeformCast<FbxNurbsSurface>(attribute));
+        if (intermediate == nullptr) return nullptr;
+        result = ConvertNurbsToMesh(intermediate);
         break;
     }
     default:
         return attribute;
     }
-    if (result == nullptr) return nullptr;
+    // The intermediate NURBS only served the tessellation: once the animation has been carried from the surface, it
+    // leaves any node it was given and goes.
+    auto dropIntermediate = [&] {
+        if (intermediate == nullptr) return;
+        FbxDynArray<FbxNode*> holders;
+        TriCollectNodes(intermediate, holders);
+        for (FbxNode* node : holders) node->RemoveNodeAttribute(intermediate);
+        RemoveBlendShapes(intermediate, false);
+        intermediate->Destroy();
+    };
+    if (result == nullptr) {
+        dropIntermediate();
+        return nullptr;
+    }
 
     auto* sourceGeometry = FbxDeformCast<FbxGeometry>(attribute);
     auto* newGeometry = FbxDeformCast<FbxGeometry>(result);
@@ -828,6 +878,7 @@ FbxNodeAttribute* FbxMeshConversion::Triangulate(FbxNodeAttribute* attribute, bo
             CopyShapeAnimation(scene, sourceGeometry, newGeometry);
         }
     }
+    dropIntermediate();
     FbxDynArray<FbxNode*> nodes;
     TriCollectNodes(attribute, nodes);
     for (FbxNode* node : nodes) {

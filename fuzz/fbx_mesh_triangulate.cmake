@@ -1,0 +1,1 @@
+tess_fuzz(fbx_mesh_triangulate LIBS tess_fbx)
