@@ -11,6 +11,7 @@
 // that define them.
 
 #include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/core/FbxEscape.h"
 #include "sdk/fbx/core/FbxSortedTables.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxText.h"
@@ -38,6 +39,32 @@ class FbxTakeRecord;
 // object) and the list of objects the file takes from other documents.
 class FbxPropertyTemplateMap;
 class FbxReferenceList;
+
+// The events sent through the document's manager around a read of an FBX 7 or FBX 6 file: before the sections are
+// read, and after a read that succeeded. Both carry the document.
+class FbxEventPreImport : public FbxEventBase {
+public:
+    explicit FbxEventPreImport(FbxDocument* document) : mDocument(document) {}
+    static int StaticTypeId();
+    int GetTypeId() const override { return StaticTypeId(); }
+    const char* GetEventName() const override { return "FbxEventPreImport"; }
+    FbxDocument* GetDocument() const { return mDocument; }
+
+private:
+    FbxDocument* mDocument;
+};
+
+class FbxEventPostImport : public FbxEventBase {
+public:
+    explicit FbxEventPostImport(FbxDocument* document) : mDocument(document) {}
+    static int StaticTypeId();
+    int GetTypeId() const override { return StaticTypeId(); }
+    const char* GetEventName() const override { return "FbxEventPostImport"; }
+    FbxDocument* GetDocument() const { return mDocument; }
+
+private:
+    FbxDocument* mDocument;
+};
 
 // The state of one FBX 7 reader, handed to every section and record reader.
 struct FbxFileReader7Private {
@@ -90,6 +117,9 @@ struct FbxFileReader7Private {
     bool outsideObjectsPass = true;
     // Set by the objects pass when the progress tracker was cancelled or a record was corrupted.
     bool cancelled = false;
+    // Set by the connections reader when it refused a connection that would have made a node its own ancestor: a
+    // strict read then fails with code 8.
+    bool cycleRefused = false;
 
     // ---- Helpers for every section reader ----
     // The options by "|"-separated path, the default when there are no settings or no such option.
@@ -122,8 +152,9 @@ private:
 
 class FbxFileReader7 : public FbxFileReader {
 public:
-    // The status record is the caller's and outlives the reader; the importer (may be null) gives its settings.
-    FbxFileReader7(FbxManager& manager, FbxImporter* importer, int readerId, FbxErrorState& status);
+    // The status record is the caller's and outlives the reader (null: the reader's own); the importer (may be
+    // null) gives its settings and receives the header fields at open.
+    FbxFileReader7(FbxManager& manager, FbxImporter* importer, int readerId, FbxErrorState* status = nullptr);
     ~FbxFileReader7() override;
 
     // ---- The reader interface ----
@@ -144,6 +175,7 @@ public:
     bool QueryTimeMode(int32_t& timeMode) override;
     FbxObject* HeaderSceneInfo() override;
     FbxDynArray<FbxTakeRecord*>* HeaderTakeList() override;
+    void SetIOSettingsObject(FbxIOSettings* settings) override;
     void SetProgressTracker(FbxProgressTracker* tracker) override;
     void SetMediaFolder(const char* folder) override;
     bool AcceptsStreams() const override { return true; }

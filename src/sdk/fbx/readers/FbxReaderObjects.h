@@ -86,7 +86,7 @@ using FbxFullNameMap = FbxTreeMap<FbxText, FbxObject*, FbxFullNameLess>;
 // each (filled when they open and read) and hand it to every record reader. FBX 5 reads have no templates and no
 // progress.
 struct FbxReaderContext6 {
-    FbxReaderContext6(FbxManager& manager, FbxErrorState& status) : manager(&manager), status(&status) {}
+    FbxReaderContext6(FbxManager& managerRef, FbxErrorState& statusRef) : manager(&managerRef), status(&statusRef) {}
     FbxReaderContext6(const FbxReaderContext6&) = delete;
     FbxReaderContext6& operator=(const FbxReaderContext6&) = delete;
 
