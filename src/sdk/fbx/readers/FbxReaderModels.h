@@ -94,15 +94,17 @@ void ReadPosesAndCharacterPoses5(FbxReaderContext6& reader, FbxScene* scene);
 // Character poses nest: a pose scene may hold character poses of its own. Nested reads deeper than this fail with
 // code 7.
 constexpr int kMaxPoseSceneDepth = 8;
-// The nested read of a pose scene in FBX 5 form from the container's current block. The eight content options
-// (models, materials, textures, shapes, gobos, pivots, animation, global settings) are off during the read and
-// restored after it; legacyLayout sets the container's legacy-layout flag for the read (FBX 7 and 6 files).
-bool ReadNestedPoseScene(FbxManager& manager, FbxIOSettings* settings, FbxFieldFile& file, FbxScene& poseScene,
-                         FbxErrorState& status, bool legacyLayout);
 // The embedded FBX 5 read itself (the FBX 5 reader on the outer container): clears the scene and reads the current
 // block into it. Defined by the FBX 5 reader; until it exists a stand-in reads nothing and answers false.
 bool ReadEmbeddedFbx5Scene(FbxManager& manager, FbxIOSettings* settings, FbxFieldFile& file, FbxScene& scene,
                            FbxErrorState& status);
+using FbxEmbeddedSceneRead = bool (*)(FbxManager&, FbxIOSettings*, FbxFieldFile&, FbxScene&, FbxErrorState&);
+// The nested read of a pose scene in FBX 5 form from the container's current block, through the embedded read. The
+// eight content options (models, materials, textures, shapes, gobos, pivots, animation, global settings) are off
+// during the read and restored after it; legacyLayout sets the container's legacy-layout flag for the read (FBX 7
+// and 6 files). A read nested deeper than kMaxPoseSceneDepth fails with code 7 without reading.
+bool ReadNestedPoseScene(FbxManager& manager, FbxIOSettings* settings, FbxFieldFile& file, FbxScene& poseScene,
+                         FbxErrorState& status, bool legacyLayout, FbxEmbeddedSceneRead read = ReadEmbeddedFbx5Scene);
 
 // ---- Scene settings of FBX 5 and 6 files (the context's version tells which) ----
 

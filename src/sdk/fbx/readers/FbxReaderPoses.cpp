@@ -313,7 +313,7 @@ void ReadPosesAndCharacterPoses5(FbxReaderContext6& reader, FbxScene* scene) { R
 // ---- Character poses ----
 
 bool ReadNestedPoseScene(FbxManager& manager, FbxIOSettings* settings, FbxFieldFile& file, FbxScene& poseScene,
-                         FbxErrorState& status, bool legacyLayout)
+                         FbxErrorState& status, bool legacyLayout, FbxEmbeddedSceneRead read)
 {
     if (tPoseSceneDepth >= kMaxPoseSceneDepth) {
         status.SetError(FbxErrorState::InvalidFile, "File is corrupted %s", file.OpenedFileName());
@@ -326,7 +326,7 @@ bool ReadNestedPoseScene(FbxManager& manager, FbxIOSettings* settings, FbxFieldF
     }
     if (legacyLayout) file.SetLegacyLayout(true);
     ++tPoseSceneDepth;
-    const bool result = ReadEmbeddedFbx5Scene(manager, settings, file, poseScene, status);
+    const bool result = read != nullptr && read(manager, settings, file, poseScene, status);
     --tPoseSceneDepth;
     if (legacyLayout) file.SetLegacyLayout(false);
     if (settings != nullptr) {

@@ -147,6 +147,10 @@ void ReadTimeSettingsBlock(FbxFieldFile& file, FbxGlobalSettings& settings, bool
 
     const int markers = file.FieldInstanceCount("TimeMarker");
     settings.ClearTimeMarkers();
+    // The current marker is chosen again after each marker added; an index past the markers added so far is
+    // refused until enough of them exist.
+    const bool hasReference = file.FieldInstanceCount("ReferenceTimeIndex") > 0;
+    const int32_t reference = file.FieldReadIntField("ReferenceTimeIndex", 0);
     for (int i = 0; i < markers; ++i) {
         FbxTimeMarker marker;
         if (file.FieldReadBegin("TimeMarker")) {
@@ -159,9 +163,9 @@ void ReadTimeSettingsBlock(FbxFieldFile& file, FbxGlobalSettings& settings, bool
             file.FieldReadEnd();
         }
         settings.AppendTimeMarker(marker);
-        if (settings.CountTimeMarkers() > 0) {
-            const int32_t index = file.FieldReadIntField("ReferenceTimeIndex", settings.ReadSelectedTimeMarker());
-            if (index >= -1 && index < settings.CountTimeMarkers()) settings.SelectTimeMarker(index);
+        if (hasReference && settings.CountTimeMarkers() > 0 && reference >= -1 &&
+            reference < settings.CountTimeMarkers()) {
+            settings.SelectTimeMarker(reference);
         }
     }
 }
