@@ -54,10 +54,9 @@ Matrix16 ReadMatrixValues(FbxFieldFile& file)
 {
     Matrix16 out;
     std::vector<double> values;
-    int count = 0;
-    const double* array = file.FieldReadDoubleArray(count);
-    if (array != nullptr && count > 0) {
-        values.assign(array, array + count);
+    const char type = file.FieldReadPeekType();
+    if (type == 'd' || type == 'f' || type == 'i' || type == 'l') {
+        ReadFieldDoubles(file, true, values);
     } else {
         const int n = file.FieldValueCount();
         for (int i = 0; i < n && i < 16; ++i) values.push_back(file.FieldReadDouble());
