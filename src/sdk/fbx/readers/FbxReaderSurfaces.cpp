@@ -77,7 +77,7 @@ bool ReadTwoInts(FbxFieldFile& file, const char* name, int32_t& a, int32_t& b)
 // The FBX 6/5 point list or the FBX 7 point array, and the number of values it holds.
 void ReadPointValues(SurfaceReader& reader, const char* name, std::vector<double>& out, bool& present)
 {
-    present = ReadNamedField(reader.file, name, reader.Arrays(), out, ReadFieldDoubles);
+    present = ReadNamedField(reader.file, name, out, ReadFieldDoubles);
 }
 
 void CheckWeights(SurfaceReader& reader, const FbxVec4d* points, int32_t count, const char* message)
@@ -133,8 +133,8 @@ void ReadSurfaceGrid(SurfaceReader& reader, Surface& surface, const char* orderF
     ReadPointValues(reader, "Points", points, pointsPresent);
     std::vector<double> knotsU;
     std::vector<double> knotsV;
-    const bool knotsUPresent = ReadNamedField(file, "KnotVectorU", reader.Arrays(), knotsU, ReadFieldDoubles);
-    const bool knotsVPresent = ReadNamedField(file, "KnotVectorV", reader.Arrays(), knotsV, ReadFieldDoubles);
+    const bool knotsUPresent = ReadNamedField(file, "KnotVectorU", knotsU, ReadFieldDoubles);
+    const bool knotsVPresent = ReadNamedField(file, "KnotVectorV", knotsV, ReadFieldDoubles);
     const int64_t pointValues = static_cast<int64_t>(points.size());
 
     int32_t uCount = 0;
@@ -170,14 +170,14 @@ void ReadSurfaceGrid(SurfaceReader& reader, Surface& surface, const char* orderF
     }
     if constexpr (std::is_same_v<Surface, FbxNurbs>) {
         std::vector<int32_t> values;
-        if (ReadNamedField(file, "MultiplicityU", reader.Arrays(), values, ReadFieldInts)) {
+        if (ReadNamedField(file, "MultiplicityU", values, ReadFieldInts)) {
             if (values.size() != static_cast<size_t>(surface.GetUCount())) {
                 reader.Error(1, "Multiplicity U definition error (wrong number of data)");
             } else if (!values.empty() && surface.GetUMultiplicityVector() != nullptr) {
                 std::memcpy(surface.GetUMultiplicityVector(), values.data(), values.size() * sizeof(int32_t));
             }
         }
-        if (ReadNamedField(file, "MultiplicityV", reader.Arrays(), values, ReadFieldInts)) {
+        if (ReadNamedField(file, "MultiplicityV", values, ReadFieldInts)) {
             if (values.size() != static_cast<size_t>(surface.GetVCount())) {
                 reader.Error(1, "Multiplicity V definition error (wrong number of data)");
             } else if (!values.empty() && surface.GetVMultiplicityVector() != nullptr) {
@@ -334,8 +334,8 @@ bool ReadNurbsCurveFields(SurfaceReader& reader, FbxNurbsCurve& curve)
     if (!reader.ok) return false;
     std::vector<double> points;
     std::vector<double> knots;
-    const bool pointsPresent = ReadNamedField(file, "Points", reader.Arrays(), points, ReadFieldDoubles);
-    const bool knotsPresent = ReadNamedField(file, "KnotVector", reader.Arrays(), knots, ReadFieldDoubles);
+    const bool pointsPresent = ReadNamedField(file, "Points", points, ReadFieldDoubles);
+    const bool knotsPresent = ReadNamedField(file, "KnotVector", knots, ReadFieldDoubles);
     if (pointsPresent) {
         if (points.size() % 4 != 0) {
             reader.Error(1, "Control point definition error (wrong number of data)");
@@ -373,7 +373,7 @@ bool ReadLineFields(SurfaceReader& reader, FbxLine& line)
     FbxFieldFile& file = reader.file;
     file.FieldReadIntField("LineVersion", 0);
     std::vector<double> points;
-    if (ReadNamedField(file, "Points", true, points, ReadFieldDoubles)) {
+    if (ReadNamedField(file, "Points", points, ReadFieldDoubles)) {
         if (points.size() % 3 != 0) {
             reader.Error(1, "Control point definition error (wrong number of data)");
             return false;
@@ -388,7 +388,7 @@ bool ReadLineFields(SurfaceReader& reader, FbxLine& line)
         }
     }
     std::vector<int32_t> indices;
-    if (ReadNamedField(file, "PointsIndex", true, indices, ReadFieldInts)) {
+    if (ReadNamedField(file, "PointsIndex", indices, ReadFieldInts)) {
         line.SetIndexArraySize(0);
         if (!indices.empty()) line.SetIndexArraySize(static_cast<int32_t>(indices.size()));
         for (size_t i = 0; i < indices.size(); ++i) {
