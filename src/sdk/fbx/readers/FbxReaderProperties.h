@@ -27,7 +27,6 @@ class FbxDocument;
 class FbxDocumentInfo;
 class FbxErrorState;
 class FbxFieldFile;
-class FbxManager;
 class FbxObject;
 class FbxObjectProperty;
 class FbxThumbnail;
@@ -108,12 +107,11 @@ uint32_t PropertyNibbleBits(const char* flags, char letter, int shift);
 
 // FBX 7: ReadProperties70 (declared with the FBX 7 reader) reads "Properties70" of the current block; this is its
 // body on any container (the FBX 7 readers pass their own).
-bool ReadProperties70(FbxFieldFile& file, FbxManager& manager, FbxErrorState& status, FbxObject& object);
+bool ReadProperties70(FbxFieldFile& file, FbxErrorState& status, FbxObject& object);
 
 // FBX 6: "Properties70" (tried first) or "Properties60" of the current block. False when neither exists. Records
 // flagged 'N' address the node's attribute; with acceptAttributeProperties false they are skipped.
-bool ReadProperties6(FbxFieldFile& file, FbxManager& manager, FbxErrorState& status, FbxObject& object,
-                     bool acceptAttributeProperties);
+bool ReadProperties6(FbxFieldFile& file, FbxErrorState& status, FbxObject& object, bool acceptAttributeProperties);
 bool ReadProperties6(FbxReaderContext6& reader, FbxObject& object, bool acceptAttributeProperties);
 // ReadProperties6(FbxReaderContext6&, FbxObject&) of FbxReaderObjects.h passes true.
 
@@ -154,7 +152,10 @@ FbxText ReplacePathListEntry(const char* list, int index, const char* replacemen
 
 // ---- Scene information and thumbnails ----
 
-// FBX 7: ReadSceneInfo is declared with the FBX 7 reader. The body reads from inside a "SceneInfo" block; null
+// FBX 7: ReadSceneInfo (declared with the FBX 7 reader) reads from the reader's container; this one from the given
+// container (the header pass, before the reader holds it).
+FbxDocumentInfo* ReadSceneInfo(FbxFileReader7Private& reader, FbxFieldFile& file);
+// The body reads from inside a "SceneInfo" block; null
 // unless the type is "UserData" (any case).
 FbxDocumentInfo* ReadSceneInfoBody7(FbxFileReader7Private& reader, const char* type);
 FbxThumbnail* ReadSceneThumbnail7(FbxFileReader7Private& reader);
