@@ -1,6 +1,9 @@
 // Global transforms of 10,000 nodes (1,000 chains ten deep) at 1,000 times through the scene's evaluator, beside a
 // plain loop that composes the same translation, rotation and scaling matrices down the same chains. The evaluator
-// should stay within 3x of the plain loop. A repeated request at one time is a single lookup.
+// should stay within 3x of the plain loop: nodes whose values do not move with the time keep their results from one
+// time to the next while nothing in the scene changes. A third run writes a property at every time, so that every
+// node is evaluated afresh (the cost of a scene being edited), over 100 times. A repeated request at one time is a
+// single lookup.
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +22,7 @@ namespace {
 constexpr int kChains = 1000;
 constexpr int kDepth = 10;
 constexpr int kTimes = 1000;
-constexpr int64_t kStep = 46186158; // one frame at 30 frames per second, in ticks
+constexpr int64_t kStep = FbxTickTime::kTicksPerSecond / 30; // one frame at 30 frames per second
 
 struct Forest {
     FbxManager* manager = nullptr;
@@ -75,6 +78,23 @@ void BM_EvaluatorGlobalTransforms(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kTimes * kChains * kDepth);
 }
 
+void BM_EvaluatorAfterAWriteEachTime(benchmark::State& state)
+{
+    Forest& forest = TheForest();
+    constexpr int kWrittenTimes = 100;
+    FbxNode* written = forest.nodes.back();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (int k = 0; k < kWrittenTimes; ++k) {
+            written->Visibility.Set(k % 2 == 0 ? 1.0 : 0.5);
+            const FbxTickTime time(k * kStep);
+            for (FbxNode* node : forest.nodes) sum += node->EvaluateGlobalTransform(time).ElementAt(3, 0);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kWrittenTimes * kChains * kDepth);
+}
+
 void BM_PlainTrsLoop(benchmark::State& state)
 {
     Forest& forest = TheForest();
@@ -110,6 +130,7 @@ void BM_RepeatedRequest(benchmark::State& state)
 
 BENCHMARK(BM_EvaluatorGlobalTransforms)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainTrsLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EvaluatorAfterAWriteEachTime)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RepeatedRequest);
 
 BENCHMARK_MAIN();

@@ -130,10 +130,11 @@ FbxAnimStack* FbxAnimEvalClassic::GetCurrentStack() const
     if (mSceneGeneration != generation) {
         FbxObject* scene = GetScene();
         mSceneFound = (scene != nullptr && scene->Is(FbxScene::StaticClassId())) ? scene : nullptr;
-        FbxObject* stack = mSceneFound != nullptr ? static_cast<FbxScene*>(mSceneFound)->GetCurrentAnimStack() : nullptr;
+        FbxObject* stack =
+                mSceneFound != nullptr ? static_cast<FbxScene*>(mSceneFound)->GetCurrentAnimStack() : nullptr;
         mStackSeen = stack;
         mStackFound = (stack != nullptr && stack->Is(FbxAnimStack::StaticClassId())) ? static_cast<FbxAnimStack*>(stack)
-                                                                                      : nullptr;
+                                                                                     : nullptr;
         mSceneGeneration = FbxKernelGeneration::Current() == generation ? generation : 0;
     }
     if (mSceneFound == nullptr) return nullptr;

@@ -4,9 +4,12 @@
 
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
+#include "sdk/fbx/geometry/FbxCluster.h"
 #include "sdk/fbx/geometry/FbxDeformer.h"
 #include "sdk/fbx/geometry/FbxGeometry.h"
 #include "sdk/fbx/geometry/FbxShape.h"
+#include "sdk/fbx/geometry/FbxSkin.h"
+#include "sdk/fbx/scene/FbxNode.h"
 
 namespace Tessarine::fbx {
 
@@ -106,7 +109,67 @@ bool FbxGeometryDeformation::ApplyBlendShapes(FbxVec4d* points, FbxTickTime time
     return true;
 }
 
-bool FbxGeometryDeformation::ApplySkin(FbxVec4d* /*points*/, FbxTickTime /*time*/) const { return false; }
+bool FbxGeometryDeformation::ApplySkin(FbxVec4d* points, FbxTickTime time) const
+{
+    if (!mGeometry || !points) return false;
+    const int32_t count = GetPointCount();
+    // Linear blend skinning into world space: each cluster carries a point from the mesh's bind space to its link's
+    // place at the time (link global x link bind^-1 x mesh bind), weighted; the weights of a point are normalised
+    // unless the cluster adds to the rest ("Total1" keeps the rest of the point at the node's own place).
+    std::vector<FbxVec4d> sum(static_cast<size_t>(count), FbxVec4d(0.0, 0.0, 0.0, 0.0));
+    std::vector<double> weights(static_cast<size_t>(count), 0.0);
+    bool normalise = true;
+    bool any = false;
+    const int32_t skins = mGeometry->GetDeformerCount(FbxGeometry::eSkin);
+    for (int32_t s = 0; s < skins; ++s) {
+        FbxDeformer* deformer = mGeometry->GetDeformer(s, FbxGeometry::eSkin);
+        if (deformer == nullptr || !deformer->Is(FbxSkin::StaticClassId())) continue;
+        auto* skin = static_cast<FbxSkin*>(deformer);
+        for (int32_t c = 0; c < skin->GetClusterCount(); ++c) {
+            FbxCluster* cluster = skin->GetCluster(c);
+            FbxNode* link = cluster != nullptr ? cluster->GetLink() : nullptr;
+            if (link == nullptr) continue;
+            if (cluster->GetLinkMode() == FbxCluster::eTotalOne) normalise = false;
+            FbxAffineMatrix meshBind;
+            FbxAffineMatrix linkBind;
+            cluster->GetTransformMatrix(meshBind);
+            cluster->GetTransformLinkMatrix(linkBind);
+            const FbxAffineMatrix m =
+                    link->EvaluateGlobalTransform(time).Multiply(linkBind.Inverse()).Multiply(meshBind);
+            const int32_t* indices = cluster->GetControlPointIndices();
+            const double* w = cluster->GetControlPointWeights();
+            const int32_t n = cluster->GetControlPointIndicesCount();
+            for (int32_t k = 0; indices != nullptr && w != nullptr && k < n; ++k) {
+                const int32_t i = indices[k];
+                if (i < 0 || i >= count || w[k] == 0.0) continue;
+                sum[static_cast<size_t>(i)] += m.TransformPoint(points[i]) * w[k];
+                weights[static_cast<size_t>(i)] += w[k];
+                any = true;
+            }
+        }
+    }
+    if (!any) return false;
+    FbxAffineMatrix world;
+    if (mNode != nullptr) {
+        const FbxAffineMatrix geometric(mNode->GetGeometricTranslation(0), mNode->GetGeometricRotation(0),
+                                        mNode->GetGeometricScaling(0));
+        world = mNode->EvaluateGlobalTransform(time).Multiply(geometric);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const double weight = weights[static_cast<size_t>(i)];
+        const double w = points[i].w;
+        if (weight <= 0.0) {
+            // Not bound: the point stays with its node.
+            points[i] = world.TransformPoint(points[i]);
+        } else if (normalise || weight >= 1.0) {
+            points[i] = sum[static_cast<size_t>(i)] / weight;
+        } else {
+            points[i] = sum[static_cast<size_t>(i)] + world.TransformPoint(points[i]) * (1.0 - weight);
+        }
+        points[i].w = w;
+    }
+    return true;
+}
 
 void FbxGeometryDeformation::Release()
 {

@@ -2,8 +2,7 @@
 // Deforms a copy of a geometry's control points at a time: blend shapes (each channel's "DeformPercent" as animated
 // at the time, with in-between targets) and skins.
 //
-// Skinning needs the global transforms of the cluster links at the time, which node evaluation gives; until the
-// scene's node evaluation is available ApplySkin leaves the points as they are and answers false.
+// Skinning places the points in world space from the cluster links' global transforms at the time.
 
 #include <cstdint>
 
@@ -30,6 +29,7 @@ public:
     // Adds every blend-shape channel's displacement at the time to the points; false when not prepared or for a
     // null buffer.
     bool ApplyBlendShapes(FbxVec4d* points, FbxTickTime time) const;
+    // The points in world space through the skins' clusters; false (points untouched) without a bound point.
     bool ApplySkin(FbxVec4d* points, FbxTickTime time) const;
     void Release();
 

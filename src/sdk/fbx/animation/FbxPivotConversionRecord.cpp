@@ -1,6 +1,7 @@
 #include "sdk/fbx/animation/FbxPivotConversionRecord.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
@@ -182,8 +183,17 @@ bool FbxPivotConversionRecord::ConvertCurveNodes(FbxAnimCurveNode* translation, 
         for (int c = 0; c < 3 && c < int(nodes[i]->GetChannelsCount()); ++c) {
             FbxAnimCurve* curve = nodes[i]->GetCurve(c);
             if (curve == nullptr) {
-                nodes[i]->SetChannelValue(c, samples[0].values[i][c]);
-                continue;
+                // A channel that was constant may vary once converted (a pivot turning with an animated rotation
+                // moves the translation): it then gets a curve of its own, else it keeps one value.
+                bool varies = false;
+                for (int32_t k = 1; k < samples.GetCount() && !varies; ++k) {
+                    varies = std::fabs(samples[k].values[i][c] - samples[0].values[i][c]) > 1e-9;
+                }
+                if (varies) curve = nodes[i]->CreateCurve(nodes[i]->GetName(), c);
+                if (curve == nullptr) {
+                    nodes[i]->SetChannelValue(c, samples[0].values[i][c]);
+                    continue;
+                }
             }
             curve->KeyModifyBegin();
             curve->KeyClear();

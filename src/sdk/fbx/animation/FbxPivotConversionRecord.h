@@ -84,8 +84,8 @@ public:
 
     // Resamples the three curve nodes (any may be null; each needs three channels) over the union of their key
     // ranges, from its start in steps of the sampling period up to and including its stop, and replaces the keys
-    // of their channels' first curves with linear keys of the converted values; channels without a curve take the
-    // converted value at the span's start. Without keys the channel values are converted once. False (nothing
+    // of their channels' first curves with linear keys of the converted values; a channel without a curve gets one
+    // when its converted values vary, else it takes the converted value at the span's start. Without keys the channel values are converted once. False (nothing
     // changed) when all three are null, or when there are keys and the period is 0 or less.
     bool ConvertCurveNodes(FbxAnimCurveNode* translation, FbxAnimCurveNode* rotation, FbxAnimCurveNode* scaling);
 

@@ -4,6 +4,8 @@
 // Numbers are parsed by the container without the process locale, so a read never touches the locale: other
 // threads keep formatting and parsing as they were.
 #include "sdk/fbx/readers/FbxFileReader7.h"
+#include "sdk/fbx/readers/FbxBuiltInFormats.h"
+#include "sdk/fbx/readers/FbxReaderCreate.h"
 
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/core/FbxImporter.h"
@@ -125,6 +127,8 @@ FbxFileReader7::~FbxFileReader7()
 
 void FbxFileReader7::SetIOSettingsObject(FbxIOSettings* settings)
 {
+    // The importer's settings get the FBX options they lack, so that the header pre-reads can write theirs.
+    if (settings != nullptr) FillFbxReaderSettings(*settings);
     FbxFileReader::SetIOSettingsObject(settings);
     mPrivate->settings = settings;
 }
@@ -215,7 +219,7 @@ bool FbxFileReader7::OpenFileName(const char* fileName)
         GetStatus().SetError(FbxErrorState::UnknownError, "Unable to open file %s", "");
         return false;
     }
-    const FbxText path = FbxPathTools::Join(FbxPathTools::GetCurrentFolder().GetChars(), fileName, true);
+    const FbxText path = FbxReaderFullPath(fileName);
     return OpenWith(kOpenName, path.GetChars(), nullptr, nullptr, nullptr);
 }
 

@@ -45,7 +45,7 @@ size_t ReadPreamble(FbxImporter& importer, uint8_t* out)
     }
     const FbxText name = importer.FileName();
     if (name.IsEmpty()) return 0;
-    const FbxText path = FbxPathTools::Join(FbxPathTools::GetCurrentFolder().GetChars(), name.GetChars(), true);
+    const FbxText path = FbxReaderFullPath(name.GetChars());
     FbxFileAccess file;
     if (!file.OpenPath(path.GetChars(), FbxFileAccess::ModeRead, true)) return 0;
     return file.Read(out, kPreambleBytes);
@@ -55,6 +55,13 @@ FbxFileReader* NewFbxFileReader6(FbxManager&, FbxImporter*, int) { return nullpt
 FbxFileReader* NewFbxFileReader5(FbxManager&, FbxImporter*, int) { return nullptr; }
 
 } // namespace
+
+FbxText FbxReaderFullPath(const char* fileName)
+{
+    if (fileName == nullptr) return FbxText();
+    if (fileName[0] == '/') return FbxText(fileName);
+    return FbxPathTools::Join(FbxPathTools::GetCurrentFolder().GetChars(), fileName, true);
+}
 
 int ProbeFbxMajorVersion(FbxManager& manager, FbxImporter& importer)
 {

@@ -44,7 +44,6 @@ FbxAnimPropertyRecord::~FbxAnimPropertyRecord()
 
 // ---- FbxAnimEvaluationState ------------------------------------------------------------
 
-
 void FbxAnimEvaluationState::SetTime(const FbxTickTime& time)
 {
     if (time.Get() == mTime.Get()) return;
@@ -254,7 +253,8 @@ FbxAnimNodeRecord* FbxAnimEvaluator::EvaluateNode(FbxObject* node, const FbxTick
     if (record == nullptr) return nullptr;
     const uint64_t stamp = state->GetStamp();
     if (!force && record->evaluated && record->stamp == stamp) return record;
-    if (!force && record->evaluated && record->timeInvariant && CarriesOver(*record, node, time, pivotSet, applyTarget)) {
+    if (!force && record->evaluated && record->timeInvariant
+        && CarriesOver(*record, node, time, pivotSet, applyTarget)) {
         record->stamp = stamp;
         return record;
     }
@@ -266,11 +266,18 @@ FbxAnimNodeRecord* FbxAnimEvaluator::EvaluateNode(FbxObject* node, const FbxTick
     FbxNode* asNode = record->timeInvariant ? FbxNode::Cast(node) : nullptr;
     record->timeInvariant = asNode != nullptr;
     if (asNode != nullptr) {
+        record->appliedTargets = applyTarget;
         record->kernelGeneration = FbxKernelGeneration::Current();
         record->context = GetNodeEvaluationContext();
         FbxNode* parent = asNode->GetParent();
         record->parentNode = parent;
-        record->parentRecord = parent != nullptr ? state->FindNodeRecord(parent) : nullptr;
+        record->parentRecord = nullptr;
+        if (parent != nullptr) {
+            // The parent was evaluated on the way: its record is usually the one it keeps beside it.
+            void* kept = parent->KeptEvaluationRecord(state, state->GetResetCount());
+            record->parentRecord =
+                    kept != nullptr ? static_cast<FbxAnimNodeRecord*>(kept) : state->FindNodeRecord(parent);
+        }
         record->parentVersion = record->parentRecord != nullptr ? record->parentRecord->version : 0;
         record->transformRecordRead = &asNode->GetTransformRecord();
         record->transformRecordWrites = asNode->GetTransformRecordWrites();
@@ -281,7 +288,10 @@ FbxAnimNodeRecord* FbxAnimEvaluator::EvaluateNode(FbxObject* node, const FbxTick
 bool FbxAnimEvaluator::CarriesOver(FbxAnimNodeRecord& record, FbxObject* node, const FbxTickTime& time,
                                    EPivotSet pivotSet, bool applyTarget)
 {
-    if (pivotSet != eSourcePivot || record.kernelGeneration != FbxKernelGeneration::Current()) return false;
+    if (pivotSet != eSourcePivot || record.appliedTargets != applyTarget
+        || record.kernelGeneration != FbxKernelGeneration::Current()) {
+        return false;
+    }
     // Only node records are marked time-invariant.
     const auto* asNode = static_cast<const FbxNode*>(node);
     if (record.context != GetNodeEvaluationContext()) return false;

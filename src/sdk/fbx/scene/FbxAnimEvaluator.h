@@ -36,6 +36,7 @@ struct FbxAnimNodeRecord {
     // Counts the evaluations that filled the record: a child's carried-over result needs its parent's unchanged.
     uint64_t version = 0;
     bool timeInvariant = false;
+    bool appliedTargets = false;
     uint64_t kernelGeneration = 0;
     const void* context = nullptr;
     FbxObject* parentNode = nullptr;

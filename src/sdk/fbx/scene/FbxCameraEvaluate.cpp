@@ -84,7 +84,8 @@ FbxVec4d FbxCamera::EvaluateUpDirection(const FbxVec4d& position, const FbxVec4d
     double roll = rollProperty.GetDouble();
     if (FbxObject* object = rollProperty.GetAnimationEvaluator();
         object != nullptr && object->Is(FbxAnimEvaluator::StaticClassId())) {
-        if (FbxPropertyValueBlock* value = static_cast<FbxAnimEvaluator*>(object)->GetPropertyValue(rollProperty, time)) {
+        if (FbxPropertyValueBlock* value =
+                    static_cast<FbxAnimEvaluator*>(object)->GetPropertyValue(rollProperty, time)) {
             value->GetValue(&roll, kFbxDoubleType);
         }
     }
@@ -256,9 +257,13 @@ FbxVec4d FbxCamera::ComputeScreenRay(float x, float y, float width, float height
     FbxMatrix4x4 view;
     view.SetLookFromTarget(position, lookAt, up);
     const FbxMatrix4x4 m = p.Multiply(view).Inverse();
-    const FbxVec4d a = m.TransformPointProjective(FbxVec4d(nx, ny, ReadDouble(NearPlane), 1.0));
-    const FbxVec4d b = m.TransformPointProjective(FbxVec4d(nx, ny, ReadDouble(FarPlane), 1.0));
-    FbxVec4d ray = a - b;
+    // The points of the pixel on the near and the far plane of the projection's depth range (-1 and 1), and the
+    // direction from the first to the second: into the scene, whatever the planes' distances. (Feeding the plane
+    // distances themselves in as depths lands both points past the far plane, and for planes beyond one unit the
+    // direction comes out reversed, toward the camera.)
+    const FbxVec4d a = m.TransformPointProjective(FbxVec4d(nx, ny, -1.0, 1.0));
+    const FbxVec4d b = m.TransformPointProjective(FbxVec4d(nx, ny, 1.0, 1.0));
+    FbxVec4d ray = b - a;
     ray.Normalize();
     return ray;
 }

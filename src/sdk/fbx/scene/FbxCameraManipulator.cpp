@@ -65,8 +65,7 @@ double ManipValueAt(const FbxObjectProperty& property, FbxTickTime time)
     double value = property.GetDouble();
     FbxObject* object = property.GetAnimationEvaluator();
     if (object == nullptr || !object->Is(FbxAnimEvaluator::StaticClassId())) return value;
-    FbxAnimPropertyRecord* record =
-            static_cast<FbxAnimEvaluator*>(object)->GetPropertyEvaluationRecord(property, time);
+    FbxAnimPropertyRecord* record = static_cast<FbxAnimEvaluator*>(object)->GetPropertyEvaluationRecord(property, time);
     if (record != nullptr && record->value != nullptr) record->value->GetValue(&value, kFbxDoubleType);
     return value;
 }
@@ -145,10 +144,9 @@ bool FbxCameraManipulator::ConnectNotify(const FbxConnectEvent& event)
     if (event.kind == FbxConnectEvent::ConnectRequest && event.direction == FbxConnectEvent::FromDestination
         && Camera.IsValid() && event.destination == Camera && event.source.IsValid() && event.source.IsRoot()) {
         FbxObject* other = event.source.GetOwnerObject();
-        if (other != nullptr && other->Is(FbxCamera::StaticClassId())) {
-            auto* camera = static_cast<FbxCamera*>(other);
-            if (camera->Property(FbxCamera::Roll).IsAnimated()) return false;
-            if (FbxIsNodeChainAnimated(camera->GetNode(0))) return false;
+        if (other != nullptr && other->Is(FbxCamera::StaticClassId())
+            && IsCameraAnimated(static_cast<FbxCamera*>(other))) {
+            return false;
         }
     }
     return FbxObject::ConnectNotify(event);
@@ -170,9 +168,16 @@ bool FbxCameraManipulator::PropertyNotify(int32_t type, const FbxObjectProperty&
     return FbxObject::PropertyNotify(type, property);
 }
 
+bool FbxCameraManipulator::IsCameraAnimated(const FbxCamera* camera)
+{
+    if (camera == nullptr) return false;
+    return camera->Property(FbxCamera::Roll).IsAnimated() || FbxIsNodeChainAnimated(camera->GetNode(0));
+}
+
 bool FbxCameraManipulator::SetCamera(FbxCamera* camera)
 {
-    if (!Camera.IsValid() || !Camera.NotifySetRequest()) return false;
+    // A camera the connection would refuse leaves the current one in place.
+    if (!Camera.IsValid() || IsCameraAnimated(camera) || !Camera.NotifySetRequest()) return false;
     Camera.DisconnectAllSrcObject();
     if (camera != nullptr && !Camera.ConnectSrcObject(camera)) {
         Camera.NotifySet();
@@ -543,8 +548,8 @@ void FbxCameraManipulator::ApplyToCamera(FbxTickTime elapsed)
                 p += m;
                 if (hasUpNode) uc += m;
             }
-            if (ManipDiffers(FbxVec4d(t.x, t.y, t.z, 0.0), FbxVec4d(mDesiredTarget.x, mDesiredTarget.y,
-                                                                     mDesiredTarget.z, 0.0))) {
+            if (ManipDiffers(FbxVec4d(t.x, t.y, t.z, 0.0),
+                             FbxVec4d(mDesiredTarget.x, mDesiredTarget.y, mDesiredTarget.z, 0.0))) {
                 const FbxVec4d toward = mDesiredTarget - t;
                 const FbxVec4d m = ManipNormalized(toward) * (toward.Length() * k);
                 p += m;
@@ -602,8 +607,7 @@ FbxVec4d FbxCameraManipulator::ComputeFitPosition(const FbxVec4d& min, const Fbx
     FbxVec4d lo(DBL_MAX, DBL_MAX, DBL_MAX, 0.0);
     FbxVec4d hi(-DBL_MAX, -DBL_MAX, -DBL_MAX, 0.0);
     for (int corner = 0; corner < 8; ++corner) {
-        const FbxVec4d c((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y, (corner & 4) ? max.z : min.z,
-                         1.0);
+        const FbxVec4d c((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y, (corner & 4) ? max.z : min.z, 1.0);
         const FbxVec4d local = inverse.TransformPoint(c - centre);
         const double t = dl.DotProduct(local);
         tmin = std::min(tmin, t);

@@ -48,6 +48,9 @@ public:
     // Makes the camera the one driven (null: none), with the notifications a reference property sends; false
     // when the connection is refused.
     bool SetCamera(FbxCamera* camera);
+    // Whether the camera's roll, or the translation, rotation or scaling of its node or an ancestor, is animated
+    // (such a camera cannot be driven).
+    static bool IsCameraAnimated(const FbxCamera* camera);
 
     // --- host operations ---
     void StartAction(int32_t action, float x, float y);
@@ -84,8 +87,8 @@ public:
     // --- look-at frames ---
     // Back, up and side axes of a camera at eye looking at target; the eye's distance to the target (0 without a
     // camera, outputs untouched).
-    double ComputeLookAtAxes(FbxVec4d& back, FbxVec4d& up, FbxVec4d& side, const FbxVec4d& eye,
-                             const FbxVec4d& target, const FbxVec4d& upHint) const;
+    double ComputeLookAtAxes(FbxVec4d& back, FbxVec4d& up, FbxVec4d& side, const FbxVec4d& eye, const FbxVec4d& target,
+                             const FbxVec4d& upHint) const;
     // Rows 0 to 2 of m := back, up, side.
     void ComputeLookAtMatrix(FbxAffineMatrix& m, const FbxVec4d& eye, const FbxVec4d& target,
                              const FbxVec4d& upHint) const;

@@ -351,7 +351,6 @@ public:
     FbxDoubleMember Visibility;
     FbxBoolMember VisibilityInheritance;
 
-
     // ---- evaluation, bounding boxes, picking, animation span and pivot tools (FbxNodeEvaluate*.cpp) ----
     // Geometries a pivot bake has already converted (a geometry shared by several nodes is converted once).
     using ConvertedGeometrySet = std::vector<const FbxObject*>;

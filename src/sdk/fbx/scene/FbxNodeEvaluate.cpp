@@ -145,8 +145,8 @@ FbxAffineMatrix& FbxNode::EvaluateLocalTransform(FbxTickTime time, int32_t pivot
 {
     FbxAnimEvaluator* evaluator = GetAnimationEvaluator();
     if (evaluator == nullptr) return NodeEvalNoEvaluatorRecord().localTransform;
-    return evaluator->GetNodeLocalTransform(this, time, static_cast<FbxAnimEvaluator::EPivotSet>(pivotSet),
-                                            applyTarget, force);
+    return evaluator->GetNodeLocalTransform(this, time, static_cast<FbxAnimEvaluator::EPivotSet>(pivotSet), applyTarget,
+                                            force);
 }
 
 FbxVec4d& FbxNode::EvaluateLocalTranslation(FbxTickTime time, int32_t pivotSet, bool applyTarget, bool force)
@@ -161,23 +161,24 @@ FbxVec4d& FbxNode::EvaluateLocalRotation(FbxTickTime time, int32_t pivotSet, boo
 {
     FbxAnimEvaluator* evaluator = GetAnimationEvaluator();
     if (evaluator == nullptr) return NodeEvalNoEvaluatorRecord().localRotation;
-    return evaluator->GetNodeLocalRotation(this, time, static_cast<FbxAnimEvaluator::EPivotSet>(pivotSet),
-                                           applyTarget, force);
+    return evaluator->GetNodeLocalRotation(this, time, static_cast<FbxAnimEvaluator::EPivotSet>(pivotSet), applyTarget,
+                                           force);
 }
 
 FbxVec4d& FbxNode::EvaluateLocalScaling(FbxTickTime time, int32_t pivotSet, bool applyTarget, bool force)
 {
     FbxAnimEvaluator* evaluator = GetAnimationEvaluator();
     if (evaluator == nullptr) return NodeEvalNoEvaluatorRecord().localScaling;
-    return evaluator->GetNodeLocalScaling(this, time, static_cast<FbxAnimEvaluator::EPivotSet>(pivotSet),
-                                          applyTarget, force);
+    return evaluator->GetNodeLocalScaling(this, time, static_cast<FbxAnimEvaluator::EPivotSet>(pivotSet), applyTarget,
+                                          force);
 }
 
 bool FbxNode::PropertyNotify(int32_t type, const FbxObjectProperty& property)
 {
     // Reads notify too: only a written value costs the walk. A node's global transform is built on its parent's,
-    // so the cached results below the node go stale with its own.
-    if (type == 1) {
+    // so the cached results below the node go stale with its own. (The evaluator's watcher marks the node's own
+    // result stale: a node without children, such as one being constructed, has nothing more to visit.)
+    if (type == 1 && GetChildCount() > 0) {
         if (FbxAnimEvaluator* evaluator = GetAnimationEvaluator()) {
             if (evaluator->HasNodeRecords()) {
                 std::vector<FbxNode*> pending{this};
@@ -270,7 +271,7 @@ int32_t FbxNode::ComputeDeformedBoundingBox(FbxVec4d& min, FbxVec4d& max, FbxTic
 }
 
 void FbxNode::TransformControlPointsToWorld(FbxVec4d* points, int32_t count, FbxNode* node, FbxMesh* mesh,
-                                           FbxTickTime time)
+                                            FbxTickTime time)
 {
     if (node == nullptr || mesh == nullptr || points == nullptr || count <= 0) return;
     if (mesh->GetControlPointsCount() <= 0) return;

@@ -11,10 +11,13 @@
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/animation/FbxPivotConversionRecord.h"
 #include "sdk/fbx/core/FbxAnimKeyRecord.h"
+#include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/core/FbxMatrix4x4.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
 #include "sdk/fbx/geometry/FbxGeometry.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxPose.h"
 #include "sdk/fbx/scene/FbxScene.h"
 
 namespace Tessarine::fbx {
@@ -115,8 +118,8 @@ void ShiftTranslationKeys(FbxAnimCurveNode* node, const FbxVec4d& shift)
 FbxAffineMatrix GeometricOf(const FbxPivotSet& set, bool active)
 {
     if (!active) return FbxAffineMatrix();
-    return FbxAffineMatrix(set.ReadSlot(FbxPivotSet::GeometricTranslation), set.ReadSlot(FbxPivotSet::GeometricRotation),
-                           set.ReadSlot(FbxPivotSet::GeometricScaling));
+    return FbxAffineMatrix(set.ReadSlot(FbxPivotSet::GeometricTranslation),
+                           set.ReadSlot(FbxPivotSet::GeometricRotation), set.ReadSlot(FbxPivotSet::GeometricScaling));
 }
 
 } // namespace
@@ -179,10 +182,25 @@ void FbxNode::CenterRotationPivotsInSubtree(const FbxVec4d& parentOffset)
                         cluster->StoreLinkBindMatrix(cluster->GetTransformLinkMatrix(link).Multiply(compensation));
                     }
                 }
-                // The skins of the node's own geometry: their mesh bind matrices follow. The scene's bind poses
-                // are not kept in this library yet, so there is no pose entry to move.
+                // A skinned geometry: the node's entries in the scene's bind poses and the mesh bind matrices of
+                // its skins' clusters follow.
                 if (FbxGeometry* geometry = node->GetGeometry()) {
                     const int32_t skins = geometry->GetDeformerCount(FbxGeometry::eSkin);
+                    FbxObject* scene = node->GetScene();
+                    FbxDynArray<FbxPose*> poses;
+                    FbxDynArray<int32_t> indices;
+                    if (skins > 0 && scene != nullptr && scene->Is(FbxScene::StaticClassId())
+                        && FbxPose::FindBindPosesOfNodeInScene(static_cast<FbxScene*>(scene), node, poses, indices)) {
+                        const FbxMatrix4x4 c(compensation);
+                        for (int32_t p = 0; p < poses.GetCount() && p < indices.GetCount(); ++p) {
+                            FbxPose* pose = poses[p];
+                            const int32_t index = indices[p];
+                            if (pose == nullptr || index < 0 || index >= pose->GetCount()) continue;
+                            const FbxMatrix4x4 moved = pose->GetMatrix(index).Multiply(c);
+                            pose->Remove(index);
+                            pose->Add(node, moved, false, true);
+                        }
+                    }
                     for (int32_t s = 0; s < skins; ++s) {
                         FbxDeformer* deformer = geometry->GetDeformer(s, FbxGeometry::eSkin);
                         if (deformer == nullptr || !deformer->Is(FbxSkin::StaticClassId())) continue;
@@ -221,7 +239,8 @@ void FbxNode::BakePivotAnimation(FbxAnimStack* stack, int32_t targetSet, double 
 void FbxNode::BakePivotAnimationInSubtree(FbxAnimStack* stack, int32_t targetSet, double frameRate, bool keyReduce,
                                           ConvertedGeometrySet& converted)
 {
-    for (FbxNode* node : SubtreeOf(this)) node->BakeNodePivotAnimation(stack, targetSet, frameRate, keyReduce, converted);
+    for (FbxNode* node : SubtreeOf(this))
+        node->BakeNodePivotAnimation(stack, targetSet, frameRate, keyReduce, converted);
 }
 
 void FbxNode::BakeNodePivotAnimation(FbxAnimStack* stack, int32_t targetSet, double frameRate, bool keyReduce,
@@ -258,8 +277,7 @@ void FbxNode::BakeNodePivotAnimation(FbxAnimStack* stack, int32_t targetSet, dou
         const bool seen = std::find(converted.begin(), converted.end(), geometry) != converted.end();
         if (!(shared && seen)) {
             if (!seen) converted.push_back(geometry);
-            const FbxAffineMatrix change =
-                    GeometricOf(from, fromActive).Multiply(GeometricOf(to, toActive).Inverse());
+            const FbxAffineMatrix change = GeometricOf(from, fromActive).Multiply(GeometricOf(to, toActive).Inverse());
             // Without a change of geometric transform the points stay (applying the old pivot again would move
             // them twice).
             if (change != FbxAffineMatrix()) {
@@ -285,7 +303,8 @@ void FbxNode::BakeNodePivotAnimation(FbxAnimStack* stack, int32_t targetSet, dou
     const FbxAffineMatrix qt = RotationOf(slotOf(to, toActive, FbxPivotSet::PostRotation));
     record.SetSourceRotations(pf, qf);
     if (rotationActive
-        && (hasRotation(from, fromActive, FbxPivotSet::PreRotation) || hasRotation(to, toActive, FbxPivotSet::PreRotation))) {
+        && (hasRotation(from, fromActive, FbxPivotSet::PreRotation)
+            || hasRotation(to, toActive, FbxPivotSet::PreRotation))) {
         const FbxAffineMatrix r = pt.Inverse().Multiply(pf);
         if (NonZeroXYZ(r.GetRotationPartEuler())) {
             record.RegisterChange(FbxPivotConversionRecord::ePreRotationChange, r);
@@ -367,7 +386,8 @@ void FbxNode::BakeNodePivotAnimation(FbxAnimStack* stack, int32_t targetSet, dou
 
     if (changed) {
         if (record.GetTranslationLimitFlag()) TranslationActive.Set(false);
-        if (NonZeroXYZ(slotOf(from, fromActive, FbxPivotSet::PreRotation) - slotOf(to, toActive, FbxPivotSet::PreRotation))
+        if (NonZeroXYZ(slotOf(from, fromActive, FbxPivotSet::PreRotation)
+                       - slotOf(to, toActive, FbxPivotSet::PreRotation))
             || NonZeroXYZ(slotOf(from, fromActive, FbxPivotSet::PostRotation)
                           - slotOf(to, toActive, FbxPivotSet::PostRotation))) {
             GetTransformRecord().GetRotationLimits().SetActive(false);

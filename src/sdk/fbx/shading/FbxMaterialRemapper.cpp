@@ -8,6 +8,7 @@
 
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxModule.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
@@ -30,25 +31,9 @@ constexpr int32_t kNormalBlend = 5;
 // Deeper nesting of layered textures than this is not followed when they are flattened.
 constexpr int32_t kMaxLayeredDepth = 64;
 
-const char* const kChannelNames[FbxMaterialRemapper::kChannelCount] = {
-        "DiffuseColor",
-        "DiffuseFactor",
-        "EmissiveColor",
-        "EmissiveFactor",
-        "AmbientColor",
-        "AmbientFactor",
-        "SpecularColor",
-        "SpecularFactor",
-        "ShininessExponent",
-        "NormalMap",
-        "Bump",
-        "TransparentColor",
-        "TransparencyFactor",
-        "ReflectionColor",
-        "ReflectionFactor",
-        "DisplacementColor",
-        "VectorDisplacementColor",
-};
+// The texture channels of a material, in the order the layer elements number them (the core's material walk).
+const char* const* const kChannelNames = FbxTextureChannelNames();
+static_assert(FbxMaterialRemapper::kChannelCount == FbxTextureChannelCount);
 
 FbxClassHandle ClassOf(FbxClassRow row) { return FbxRegisteredClassId(row); }
 
