@@ -19,6 +19,7 @@
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxObjectCreation.h"
 #include "sdk/fbx/readers/FbxReaderDefinitions.h"
+#include "sdk/fbx/readers/FbxReaderMesh.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
 #include "sdk/fbx/readers/FbxReaderProperties.h"
 #include "sdk/fbx/scene/FbxCamera.h"
@@ -275,14 +276,20 @@ void ReadMarkerOldProperties(FbxFieldFile& file, FbxMarker& marker, bool version
 
     if (file.FieldReadBegin("Properties")) {
         if (file.FieldReadBlockBegin()) {
-            marker.Look.Set(file.FieldReadIntField("Look", marker.Look.Get()));
-            marker.Size.Set(file.FieldReadDoubleField("Size", marker.Size.Get()));
+            int32_t look = 0;
+            marker.Look.Get(look);
+            marker.Look.Set(file.FieldReadIntField("Look", look));
+            double size = 0.0;
+            marker.Size.Get(size);
+            marker.Size.Set(file.FieldReadDoubleField("Size", size));
             if (file.FieldReadBegin("Color")) {
                 file.FieldReadDouble3(color);
                 file.FieldReadEnd();
             }
             ReadDouble3IntoProperty(file, "IKPivot", marker, "IKPivot");
-            marker.ShowLabel.Set(file.FieldReadIntField("ShowLabel", marker.ShowLabel.Get() ? 1 : 0) != 0);
+            bool showLabel = false;
+            marker.ShowLabel.Get(showLabel);
+            marker.ShowLabel.Set(file.FieldReadIntField("ShowLabel", showLabel ? 1 : 0) != 0);
             file.FieldReadBlockEnd();
         }
         file.FieldReadEnd();
@@ -454,28 +461,42 @@ void ForgetSavedCameraVectors(FbxReaderContext6& reader)
     table.entries.erase(&reader);
 }
 
+namespace {
+
+// An FBX 6 camera's vectors, after its older fields, become the reader's saved vectors.
+void SaveCameraVectors(FbxReaderContext6& reader, const FbxObject& camera)
+{
+    FbxSavedCameraVectors& saved = SavedCameraVectors(reader);
+    GetDouble3Property(camera, "Position", saved.position);
+    GetDouble3Property(camera, "UpVector", saved.up);
+    GetDouble3Property(camera, "InterestPosition", saved.interest);
+}
+
+} // namespace
+
 FbxObject* ReadNodeAttribute6(FbxReaderContext6& reader, const char* subtype, const char* name, const char* fullName,
                               FbxObject* reference)
 {
     FbxFieldFile& file = *reader.container;
     FbxObject* object = nullptr;
-    FbxObjectRecord geometryRecord;
-    geometryRecord.type = "Geometry";
-    geometryRecord.subtype = subtype;
-    geometryRecord.name = name;
-    geometryRecord.fullName = fullName;
-    geometryRecord.reference = reference;
-    geometryRecord.version = 6;
     if (std::strcmp(subtype, "Mesh") == 0 || std::strcmp(subtype, "Nurb") == 0 || std::strcmp(subtype, "Patch") == 0) {
-        const bool mesh = subtype[0] == 'M';
-        const FbxClassHandle classId = mesh                   ? FbxMesh::StaticClassId()
-                                       : subtype[0] == 'N' ? FbxNurbs::StaticClassId()
-                                                           : FbxPatch::StaticClassId();
-        object = CreateOrCloneObjectOfClass(reader.manager, classId, name, reference, reader.templates, "");
-        if (object != nullptr) {
-            // The geometry is returned whatever its reader answers.
-            if (mesh) ReadMesh6(reader, *object, geometryRecord);
-            else ReadGeometrySurface6(reader, *object, geometryRecord);
+        // The geometry is read from the model's own block (its property block is the model's) and is returned
+        // whatever its reader answers.
+        if (subtype[0] == 'M') {
+            auto* mesh = static_cast<FbxMesh*>(CreateOrCloneObjectOfClass(reader.manager, FbxMesh::StaticClassId(),
+                                                                           name, reference, reader.templates, ""));
+            if (mesh != nullptr) ReadMeshContent6(reader, *mesh);
+            object = mesh;
+        } else if (subtype[0] == 'N') {
+            auto* nurbs = static_cast<FbxNurbs*>(CreateOrCloneObjectOfClass(
+                    reader.manager, FbxNurbs::StaticClassId(), name, reference, reader.templates, ""));
+            if (nurbs != nullptr) ReadNurbs6(reader, *nurbs);
+            object = nurbs;
+        } else {
+            auto* patch = static_cast<FbxPatch*>(CreateOrCloneObjectOfClass(
+                    reader.manager, FbxPatch::StaticClassId(), name, reference, reader.templates, ""));
+            if (patch != nullptr) ReadPatch6(reader, *patch);
+            object = patch;
         }
     } else {
         const FbxClassHandle classId = AttributeClass(subtype);
@@ -484,12 +505,7 @@ FbxObject* ReadNodeAttribute6(FbxReaderContext6& reader, const char* subtype, co
         object = CreateOrCloneObjectOfClass(reader.manager, classId, name, reference, reader.templates, className);
         if (object != nullptr) {
             ReadAttributeRowFields(file, *object, subtype, false);
-            if (std::strcmp(subtype, "Camera") == 0) {
-                FbxSavedCameraVectors& saved = SavedCameraVectors(reader);
-                GetDouble3Property(*object, "Position", saved.position);
-                GetDouble3Property(*object, "UpVector", saved.up);
-                GetDouble3Property(*object, "InterestPosition", saved.interest);
-            }
+            if (std::strcmp(subtype, "Camera") == 0) SaveCameraVectors(reader, *object);
         }
     }
     if (object != nullptr && fullName != nullptr && fullName[0] != 0) MapObject(reader, fullName, object);
@@ -577,12 +593,7 @@ bool ReadNodeAttribute6(FbxReaderContext6& reader, FbxObject& object, const FbxO
 {
     const char* subtype = record.subtype ? record.subtype : "";
     ReadAttributeRowFields(*reader.container, object, subtype, false);
-    if (std::strcmp(subtype, "Camera") == 0) {
-        FbxSavedCameraVectors& saved = SavedCameraVectors(reader);
-        GetDouble3Property(object, "Position", saved.position);
-        GetDouble3Property(object, "UpVector", saved.up);
-        GetDouble3Property(object, "InterestPosition", saved.interest);
-    }
+    if (std::strcmp(subtype, "Camera") == 0) SaveCameraVectors(reader, object);
     if (record.fullName != nullptr && record.fullName[0] != 0) MapObject(reader, record.fullName, &object);
     reader.AdvanceProgress(&object);
     ReadProperties6(reader, object, true);
@@ -645,7 +656,8 @@ bool ResolveMediaReferences6(FbxReaderContext6& reader, FbxDocument* document)
             }
         } else if (source->Is(FbxLight::StaticClassId())) {
             auto* light = static_cast<FbxLight*>(source);
-            const FbxText media = light->FileName.Get();
+            FbxText media;
+            light->FileName.Get(media);
             if (const char* file = fileOfMedia(media.GetChars())) light->FileName.Set(FbxText(file));
         }
     }

@@ -1,8 +1,7 @@
-// Weak stand-ins for the FBX 5 and property readers the pose and scene-settings readers call, until the FBX 5 reader defines
+// Weak stand-ins for the FBX 5 readers the pose and scene-settings readers call, until the FBX 5 reader defines
 // them: the nested pose-scene read reads nothing and fails (the character pose is then dropped), the producer
 // camera keeps its values.
 #include "sdk/fbx/readers/FbxReaderModels.h"
-#include "sdk/fbx/readers/FbxReaderProperties.h"
 
 namespace Tessarine::fbx {
 
@@ -10,10 +9,6 @@ namespace Tessarine::fbx {
 {
     return false;
 }
-
-// The FBX 6 property reader with the attribute flag, until the property readers define it: the block is left
-// unread.
-[[gnu::weak]] bool ReadProperties6(FbxReaderContext6&, FbxObject&, bool) { return true; }
 
 [[gnu::weak]] bool ReadProducerCamera5(FbxReaderContext6&, FbxCamera&) { return false; }
 
