@@ -54,14 +54,7 @@ Matrix16 ReadMatrixValues(FbxFieldFile& file)
 {
     Matrix16 out;
     std::vector<double> values;
-    int count = 0;
-    const double* array = file.FieldReadDoubleArray(count);
-    if (array != nullptr && count > 0) {
-        values.assign(array, array + count);
-    } else {
-        const int n = file.FieldValueCount();
-        for (int i = 0; i < n && i < 16; ++i) values.push_back(file.FieldReadDouble());
-    }
+    ReadFieldDoubles(file, values);
     for (size_t i = 0; i < 16; ++i) out.m[i] = i < values.size() ? values[i] : 0.0;
     return out;
 }
@@ -132,7 +125,7 @@ void ReportIndex(FbxErrorState* status, const char* what)
 
 // Link mode, "UserData", "Indexes" and "Weights" of a cluster or embedded link. Indices below 0, or at or past
 // `limit` when it is not negative, are skipped with their weights (code 3).
-void ReadClusterWeights(FbxFieldFile& file, bool arrays, FbxCluster& cluster, int32_t limit, bool weightsAlways,
+void ReadClusterWeights(FbxFieldFile& file, FbxCluster& cluster, int32_t limit, bool weightsAlways,
                         FbxErrorState* status)
 {
     cluster.SetLinkMode(0);
@@ -147,12 +140,12 @@ void ReadClusterWeights(FbxFieldFile& file, bool arrays, FbxCluster& cluster, in
         file.FieldReadEnd();
     }
     std::vector<int32_t> indices;
-    ReadNamedField(file, "Indexes", arrays, indices, ReadFieldInts);
+    ReadNamedField(file, "Indexes", indices, ReadFieldInts);
     const size_t n = indices.size();
     std::vector<double> weights(n, 0.0);
     if ((n > 0 || weightsAlways) && file.FieldReadBegin("Weights")) {
         std::vector<double> values;
-        ReadFieldDoubles(file, arrays, values);
+        ReadFieldDoubles(file, values);
         for (size_t i = 0; i < n && i < values.size(); ++i) weights[i] = values[i];
         file.FieldReadEnd();
     }
@@ -172,9 +165,9 @@ void ReadClusterWeights(FbxFieldFile& file, bool arrays, FbxCluster& cluster, in
 }
 
 // The cluster record's content after its property block.
-void ReadClusterContent(FbxFieldFile& file, bool arrays, FbxCluster& cluster, FbxErrorState* status)
+void ReadClusterContent(FbxFieldFile& file, bool version7, FbxCluster& cluster, FbxErrorState* status)
 {
-    ReadClusterWeights(file, arrays, cluster, -1, !arrays, status);
+    ReadClusterWeights(file, cluster, -1, !version7, status);
     Matrix16 t;
     Matrix16 l;
     ReadMatrixField(file, "Transform", t);
@@ -212,13 +205,13 @@ void ReadSkinContent(FbxFieldFile& file, bool version7, int32_t version, FbxSkin
     }
     if (skin.GetSkinningType() != 3) return;
     std::vector<int32_t> indices;
-    ReadNamedField(file, "Indexes", true, indices, ReadFieldInts);
+    ReadNamedField(file, "Indexes", indices, ReadFieldInts);
     const int32_t n = static_cast<int32_t>(indices.size());
     skin.SetControlPointIWCount(n);
     if (n <= 0) return;
     std::memcpy(skin.GetControlPointIndices(), indices.data(), indices.size() * sizeof(int32_t));
     std::vector<double> weights;
-    ReadNamedField(file, "BlendWeights", true, weights, ReadFieldDoubles);
+    ReadNamedField(file, "BlendWeights", weights, ReadFieldDoubles);
     double* out = skin.BlendWeightArray();
     for (int32_t i = 0; i < n; ++i) out[i] = static_cast<size_t>(i) < weights.size() ? weights[static_cast<size_t>(i)] : 0.0;
 }
@@ -246,7 +239,7 @@ FbxVec4dChannel* ShapeNormalElement(FbxGeometryBase& shape)
 int32_t ReadShapeIndexes7(FbxFieldFile& file, FbxShape& shape)
 {
     std::vector<int32_t> indices;
-    ReadNamedField(file, "Indexes", true, indices, ReadFieldInts);
+    ReadNamedField(file, "Indexes", indices, ReadFieldInts);
     if (indices.empty()) return shape.GetControlPointsCount();
     const int32_t n = static_cast<int32_t>(indices.size());
     shape.SetControlPointIndicesCount(n);
@@ -269,7 +262,7 @@ void ReadEmbeddedShape7(FbxFieldFile& file, FbxShape& shape, FbxErrorState* stat
     if (!file.FieldReadBlockBegin()) return;
     const int32_t n = ReadShapeIndexes7(file, shape);
     std::vector<double> values;
-    if (ReadNamedField(file, "Vertices", true, values, ReadFieldDoubles)) {
+    if (ReadNamedField(file, "Vertices", values, ReadFieldDoubles)) {
         const int32_t m = static_cast<int32_t>(values.size() / 3);
         if (m > n) ReportIndex(status, "Vertices");
         FbxVec4d* points = shape.GetControlPoints();
@@ -280,7 +273,7 @@ void ReadEmbeddedShape7(FbxFieldFile& file, FbxShape& shape, FbxErrorState* stat
             points[i].z = values[k + 2];
         }
     }
-    if (ReadNamedField(file, "Normals", true, values, ReadFieldDoubles)) {
+    if (ReadNamedField(file, "Normals", values, ReadFieldDoubles)) {
         if (FbxVec4dChannel* normals = ShapeNormalElement(shape)) {
             const int32_t k = static_cast<int32_t>(values.size() / 3);
             FbxLayerChannelArray* array = normals->GetDirectArray();
@@ -417,7 +410,7 @@ bool ReadLink(FbxFieldFile& file, FbxCluster& cluster, const FbxGeometryBase* ge
     cluster.SetLinkNameForRead(name);
     if (!file.FieldReadBlockBegin()) return true;
     const int32_t limit = geometry != nullptr ? geometry->GetControlPointsCount() : -1;
-    ReadClusterWeights(file, false, cluster, limit, true, status);
+    ReadClusterWeights(file, cluster, limit, true, status);
     if (version5) {
         Matrix16 t;
         Matrix16 l;
@@ -463,11 +456,11 @@ bool ReadEmbeddedShape6(FbxFieldFile& file, FbxShape& shape, FbxGeometryBase& ba
 {
     if (!file.FieldReadBlockBegin()) return true;
     std::vector<int32_t> indices;
-    ReadNamedField(file, "Indexes", false, indices, ReadFieldInts);
+    ReadNamedField(file, "Indexes", indices, ReadFieldInts);
     const int32_t basePoints = base.GetControlPointsCount();
     bool bad = false;
     std::vector<double> values;
-    if (ReadNamedField(file, "Vertices", false, values, ReadFieldDoubles)) {
+    if (ReadNamedField(file, "Vertices", values, ReadFieldDoubles)) {
         if (&shape != &base) {
             shape.InitControlPoints(basePoints);
             const FbxVec4d* from = base.GetControlPoints();
@@ -508,7 +501,7 @@ bool ReadEmbeddedShape6(FbxFieldFile& file, FbxShape& shape, FbxGeometryBase& ba
                 normals->SetReferenceMode(FbxLayerChannel::eDirect);
             }
         }
-        if (normals != nullptr && ReadNamedField(file, "Normals", false, values, ReadFieldDoubles)) {
+        if (normals != nullptr && ReadNamedField(file, "Normals", values, ReadFieldDoubles)) {
             const size_t k = values.size() / 3;
             FbxLayerChannelArray* array = normals->GetDirectArray();
             if (version5) array->Resize(static_cast<int32_t>(std::min(k, indices.size())));
@@ -571,7 +564,7 @@ bool ReadShape7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjec
     }
     const int32_t n = ReadShapeIndexes7(file, *shape);
     std::vector<double> values;
-    if (ReadNamedField(file, "Vertices", true, values, ReadFieldDoubles)) {
+    if (ReadNamedField(file, "Vertices", values, ReadFieldDoubles)) {
         const int32_t m = static_cast<int32_t>(values.size() / 3);
         if (m > shape->GetControlPointsCount()) {
             reader.status->SetError(3, "Invalid parameter while reading shape vertices");
@@ -584,7 +577,7 @@ bool ReadShape7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjec
         }
     }
     (void)n;
-    if (ReadNamedField(file, "Normals", true, values, ReadFieldDoubles)) {
+    if (ReadNamedField(file, "Normals", values, ReadFieldDoubles)) {
         if (FbxVec4dChannel* normals = ShapeNormalElement(*shape)) {
             const int32_t k = static_cast<int32_t>(values.size() / 3);
             for (int32_t i = 0; i < k; ++i) {
@@ -612,7 +605,7 @@ bool ReadDeformer7(FbxFileReader7Private& reader, FbxObject& object, const FbxOb
         ReadSkinContent(file, true, version, *skin);
     } else if (auto* channel = FbxDeformCast<FbxBlendShapeChannel>(&object)) {
         std::vector<double> weights;
-        if (ReadNamedField(file, "FullWeights", true, weights, ReadFieldDoubles)) {
+        if (ReadNamedField(file, "FullWeights", weights, ReadFieldDoubles)) {
             channel->SetFullWeightsCount(static_cast<int32_t>(weights.size()));
             if (double* out = channel->GetTargetShapeFullWeights(); out != nullptr && !weights.empty()) {
                 std::memcpy(out, weights.data(), weights.size() * sizeof(double));

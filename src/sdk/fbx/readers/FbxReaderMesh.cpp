@@ -132,7 +132,7 @@ void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill)
 void ReadIndexField(LayerReader& reader, const char* name, FbxLayerChannel& element, int32_t limit)
 {
     std::vector<int32_t> values;
-    if (!ReadNamedField(reader.file, name, reader.arrays, values, ReadFieldInts)) return;
+    if (!ReadNamedField(reader.file, name, values, ReadFieldInts)) return;
     bool bad = false;
     if (limit >= 0) {
         for (int32_t& value : values) {
@@ -166,11 +166,11 @@ void ReadVectorData(LayerReader& reader, FbxLayerChannel& element, int32_t versi
                     const char* wName, const char* indexName, const char* mismatch)
 {
     std::vector<double> values;
-    const bool present = ReadNamedField(reader.file, dataName, reader.arrays, values, ReadFieldDoubles);
+    const bool present = ReadNamedField(reader.file, dataName, values, ReadFieldDoubles);
     const int32_t n = static_cast<int32_t>(values.size() / 3);
     std::vector<double> w;
     if (present && reader.arrays && version > 101
-        && ReadNamedField(reader.file, wName, reader.arrays, w, ReadFieldDoubles)) {
+        && ReadNamedField(reader.file, wName, w, ReadFieldDoubles)) {
         if (w.size() != static_cast<size_t>(n) && reader.status != nullptr) reader.status->SetError(3, "%s", mismatch);
     }
     if (present) {
@@ -190,7 +190,7 @@ void ReadVectorData(LayerReader& reader, FbxLayerChannel& element, int32_t versi
 void ReadIntData(LayerReader& reader, FbxLayerChannel& element, const char* name)
 {
     std::vector<int32_t> values;
-    if (!ReadNamedField(reader.file, name, reader.arrays, values, ReadFieldInts)) return;
+    if (!ReadNamedField(reader.file, name, values, ReadFieldInts)) return;
     FillArray<int32_t>(element.GetDirectArray(), static_cast<int32_t>(values.size()),
                        [&](int32_t& out, int32_t i) { out = values[static_cast<size_t>(i)]; });
 }
@@ -198,7 +198,7 @@ void ReadIntData(LayerReader& reader, FbxLayerChannel& element, const char* name
 void ReadBoolData(LayerReader& reader, FbxLayerChannel& element, const char* name)
 {
     std::vector<uint8_t> values;
-    if (!ReadNamedField(reader.file, name, reader.arrays, values, ReadFieldBools)) return;
+    if (!ReadNamedField(reader.file, name, values, ReadFieldBools)) return;
     FillArray<bool>(element.GetDirectArray(), static_cast<int32_t>(values.size()),
                     [&](bool& out, int32_t i) { out = values[static_cast<size_t>(i)] != 0; });
 }
@@ -206,7 +206,7 @@ void ReadBoolData(LayerReader& reader, FbxLayerChannel& element, const char* nam
 void ReadDoubleData(LayerReader& reader, FbxLayerChannel& element, const char* name)
 {
     std::vector<double> values;
-    if (!ReadNamedField(reader.file, name, reader.arrays, values, ReadFieldDoubles)) return;
+    if (!ReadNamedField(reader.file, name, values, ReadFieldDoubles)) return;
     FillArray<double>(element.GetDirectArray(), static_cast<int32_t>(values.size()),
                       [&](double& out, int32_t i) { out = values[static_cast<size_t>(i)]; });
 }
@@ -252,7 +252,7 @@ void ReadKindContent(LayerReader& reader, int kind, FbxLayerChannel& element)
         break;
     case kKindColor: {
         std::vector<double> values;
-        if (ReadNamedField(reader.file, "Colors", reader.arrays, values, ReadFieldDoubles)) {
+        if (ReadNamedField(reader.file, "Colors", values, ReadFieldDoubles)) {
             FillArray<FbxRgbaValue>(element.GetDirectArray(), static_cast<int32_t>(values.size() / 4),
                                     [&](FbxRgbaValue& out, int32_t i) {
                                         const size_t k = static_cast<size_t>(i) * 4;
@@ -273,7 +273,7 @@ void ReadKindContent(LayerReader& reader, int kind, FbxLayerChannel& element)
             ReadIntData(reader, element, "Smoothing");
         } else {
             std::vector<uint8_t> values;
-            if (ReadNamedField(reader.file, "Smoothing", reader.arrays, values, ReadFieldBools)) {
+            if (ReadNamedField(reader.file, "Smoothing", values, ReadFieldBools)) {
                 FillArray<int32_t>(element.GetDirectArray(), static_cast<int32_t>(values.size()),
                                    [&](int32_t& out, int32_t i) { out = values[static_cast<size_t>(i)] ? 1 : 0; });
             }
@@ -313,22 +313,22 @@ int32_t ReadUserDataColumn(LayerReader& reader, FbxUserDataChannel& element, int
     int32_t count = 0;
     if (type == 9) {
         std::vector<uint8_t> values;
-        ReadFieldBools(reader.file, reader.arrays, values);
+        ReadFieldBools(reader.file, values);
         count = static_cast<int32_t>(values.size());
         FillArray<bool>(array, count, [&](bool& out, int32_t i) { out = values[static_cast<size_t>(i)] != 0; });
     } else if (type == 10) {
         std::vector<int32_t> values;
-        ReadFieldInts(reader.file, reader.arrays, values);
+        ReadFieldInts(reader.file, values);
         count = static_cast<int32_t>(values.size());
         FillArray<int32_t>(array, count, [&](int32_t& out, int32_t i) { out = values[static_cast<size_t>(i)]; });
     } else {
         std::vector<double> values;
-        if (type == 11 && reader.arrays) {
+        if (type == 11 && NextValueIsArray(reader.file)) {
             int n = 0;
             const float* floats = reader.file.FieldReadFloatArray(n);
             if (floats != nullptr && n > 0) values.assign(floats, floats + n);
         } else {
-            ReadFieldDoubles(reader.file, reader.arrays, values);
+            ReadFieldDoubles(reader.file, values);
         }
         count = static_cast<int32_t>(values.size());
         if (type == 11) {
@@ -405,7 +405,7 @@ void ReadUVRecords(LayerReader& reader, int channel)
         if (element != nullptr && file.FieldReadBlockBegin()) {
             ReadElementHeader(reader, *element, false, true);
             std::vector<double> values;
-            if (ReadNamedField(file, "UV", reader.arrays, values, ReadFieldDoubles)) {
+            if (ReadNamedField(file, "UV", values, ReadFieldDoubles)) {
                 FillArray<FbxVec2d>(element->GetDirectArray(), static_cast<int32_t>(values.size() / 2),
                                     [&](FbxVec2d& out, int32_t i) {
                                         out.x = values[static_cast<size_t>(i) * 2];
@@ -575,10 +575,10 @@ void ReadSubdivisionSettings(FbxFieldFile& file, FbxMesh& mesh)
 
 // "Vertices", "PolygonVertexIndex" and "Edges". Polygon vertices outside the control points are left out of their
 // polygon (code 3).
-void ReadMeshArrays(FbxFieldFile& file, bool arrays, FbxErrorState* status, FbxMesh& mesh)
+void ReadMeshArrays(FbxFieldFile& file, FbxErrorState* status, FbxMesh& mesh)
 {
     std::vector<double> points;
-    if (ReadNamedField(file, "Vertices", arrays, points, ReadFieldDoubles)) {
+    if (ReadNamedField(file, "Vertices", points, ReadFieldDoubles)) {
         const int32_t n = static_cast<int32_t>(points.size() / 3);
         mesh.InitControlPoints(n);
         FbxVec4d* out = mesh.GetControlPoints();
@@ -590,7 +590,7 @@ void ReadMeshArrays(FbxFieldFile& file, bool arrays, FbxErrorState* status, FbxM
         }
     }
     std::vector<int32_t> indices;
-    if (ReadNamedField(file, "PolygonVertexIndex", arrays, indices, ReadFieldInts) && !indices.empty()) {
+    if (ReadNamedField(file, "PolygonVertexIndex", indices, ReadFieldInts) && !indices.empty()) {
         const int32_t limit = mesh.GetControlPointsCount();
         bool bad = false;
         mesh.BeginPolygon(-1, -1, -1, true);
@@ -611,7 +611,7 @@ void ReadMeshArrays(FbxFieldFile& file, bool arrays, FbxErrorState* status, FbxM
         if (bad) ReportIndexOutOfRange(status, "PolygonVertexIndex");
     }
     std::vector<int32_t> edges;
-    if (ReadNamedField(file, "Edges", arrays, edges, ReadFieldInts) && !edges.empty()) {
+    if (ReadNamedField(file, "Edges", edges, ReadFieldInts) && !edges.empty()) {
         if (mesh.SetEdgeCount(static_cast<int32_t>(edges.size()))) {
             std::memcpy(mesh.EdgeArrayData(), edges.data(), edges.size() * sizeof(int32_t));
         }
@@ -667,7 +667,7 @@ bool ReadMeshContent7(FbxFileReader7Private& reader, FbxMesh& mesh)
 {
     FbxFieldFile& file = *reader.container;
     ReadSubdivisionSettings(file, mesh);
-    ReadMeshArrays(file, true, reader.status, mesh);
+    ReadMeshArrays(file, reader.status, mesh);
     ReadLayers7(reader, mesh);
     ReadLinks7(reader, mesh);
     ReadShapes7(reader, mesh);
@@ -679,7 +679,7 @@ bool ReadMeshContent6(FbxReaderContext6& reader, FbxMesh& mesh)
     FbxFieldFile& file = *reader.container;
     file.FieldReadIntField("GeometryVersion", 0);
     ReadSubdivisionSettings(file, mesh);
-    ReadMeshArrays(file, false, reader.status, mesh);
+    ReadMeshArrays(file, reader.status, mesh);
     ReadLayers6(reader, mesh);
     ReadLinks6(reader, mesh);
     ReadShapes6(reader, mesh);
