@@ -20,6 +20,7 @@
 #include "sdk/fbx/readers/FbxReaderMesh.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
 #include "sdk/fbx/scene/FbxLine.h"
+#include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "support/Shell.h"
 #include "support/TestPaths.h"
@@ -463,7 +464,7 @@ S "Head.Smile"
 {
 Indexes:
 I 2
-I 2147483647
+L 2147483648
 Vertices:
 D 1
 D 0
@@ -1042,7 +1043,7 @@ TEST(MeshReader, Fbx6MeshWithLinksShapesTexturesAndUserData)
     EXPECT_EQ(bind.ElementAt(3, 0), 5.0);
 
     // Two channels Smile and Frown in the blend shape "Head"; the dense shape moves point 2 and skips the index
-    // 2^31 - 1.
+    // 2^31.
     ASSERT_EQ(mesh->GetDeformerCount(FbxDeformer::eBlendShape), 1);
     auto* blend = static_cast<FbxBlendShape*>(mesh->GetDeformer(0, FbxDeformer::eBlendShape));
     EXPECT_STREQ(blend->GetName(), "Head");
@@ -1176,6 +1177,44 @@ TEST(MeshReader, TextTables)
     EXPECT_EQ(BlendModeFromText("Hardlight"), 5);
     EXPECT_EQ(BlendModeFromText("MaxBlend"), 31);
     EXPECT_EQ(PatchTypeFromText("BEZIERQUADRIC"), 1);
+}
+
+// The whole FBX 7 read of the assimp quad, binary and ASCII: the dispatch reaches the mesh reader and the mesh
+// holds its triangles, normals, UVs and material element.
+TEST(MeshReader, AssimpQuadThroughTheReader)
+{
+    for (const char* name : {"assimp_quad_75.fbx", "assimp_quad_75_ascii.fbx"}) {
+        SCOPED_TRACE(name);
+        FbxManager* manager = FbxManager::Create();
+        FbxErrorState status;
+        {
+            FbxFileReader7 reader(*manager, nullptr, 0, &status);
+            const std::string path = TessTest::SourceDir() + "/tests/data/fbx/" + name;
+            ASSERT_TRUE(reader.OpenFileName(path.c_str())) << status.GetMessage();
+            ASSERT_TRUE(reader.GetReadOptions(true));
+            FbxScene* scene = FbxScene::Create(manager, "scene");
+            ASSERT_TRUE(reader.Read(scene)) << status.GetMessage();
+            FbxMesh* mesh = nullptr;
+            for (int32_t i = 0; i < scene->RootProperty().GetSrcObjectCount() && mesh == nullptr; ++i) {
+                mesh = FbxDeformCast<FbxMesh>(scene->RootProperty().GetSrcObject(i));
+            }
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(mesh->GetControlPointsCount(), 6);
+            ASSERT_EQ(mesh->GetPolygonCount(), 2);
+            EXPECT_EQ(mesh->GetPolygonVertex(1, 2), 5);
+            FbxGeometryLayer* layer = mesh->GetLayer(0);
+            ASSERT_NE(layer, nullptr);
+            ASSERT_NE(layer->GetNormals(), nullptr);
+            EXPECT_EQ(layer->GetNormals()->GetDirectArray()->GetVec4dAt(5).z, 1.0);
+            ASSERT_NE(layer->GetUVs(), nullptr);
+            EXPECT_EQ(layer->GetUVs()->GetIndexArray()->GetIntAt(5), 3);
+            EXPECT_EQ(layer->GetUVs()->GetDirectArray()->GetVec2dAt(2).x, 1.0);
+            ASSERT_NE(layer->GetMaterials(), nullptr);
+            EXPECT_EQ(layer->GetMaterials()->GetMappingMode(), FbxLayerChannel::eAllSame);
+            reader.CloseFile();
+        }
+        manager->Destroy();
+    }
 }
 
 // The Blender cube: eight points, six quadrilaterals, normals, UVs and the material element on layer 0.
