@@ -435,7 +435,7 @@ TEST_F(SceneCase, TeardownDestroysOnlyAnUnsharedThumbnail)
     EXPECT_FALSE(alive("Alone"));
     EXPECT_TRUE(alive("Shared"));
     EXPECT_TRUE(user->RootProperty().IsConnectedSrcObject(shared));
-    EXPECT_EQ(FbxScene::Create(manager, "Third")->Clone(0), nullptr);
+    EXPECT_NE(FbxScene::Create(manager, "Third")->Clone(0), nullptr);
 }
 
 TEST_F(SceneCase, FixtureScenesOfEveryKind)

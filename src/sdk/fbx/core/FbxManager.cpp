@@ -20,6 +20,7 @@
 #include "sdk/fbx/core/FbxXml.h"
 #include "sdk/fbx/io/FbxPluginLoader.h"
 #include "sdk/fbx/io/FbxXRefResolver.h"
+#include "sdk/fbx/scene/FbxAnimEvaluator.h"
 #include "sdk/fbx/shading/FbxBindingOperator.h"
 
 #include <algorithm>
@@ -535,6 +536,10 @@ void FbxManager::DestroyFromList(FbxObjectRegistryList& registry, bool (*picks)(
 
 void FbxManager::DestroyAllExceptSystem()
 {
+    // The default evaluator stays but must not keep results of the objects about to go.
+    if (mDefaultEvaluator != nullptr && mDefaultEvaluator->Is(FbxAnimEvaluator::StaticClassId())) {
+        static_cast<FbxAnimEvaluator*>(mDefaultEvaluator)->ClearEvaluationCache();
+    }
     const auto notSystem = [](FbxObject* object, const FbxClassHandle&) { return !IsSystemObject(object); };
     DestroyFromList(mDocuments, notSystem, FbxClassHandle(), true);
     DestroyFromList(mObjects, notSystem, FbxClassHandle(), true);

@@ -105,6 +105,10 @@ public:
     // The animation evaluator "FbxSdkDefaultEvaluator", created on first use; null while its class has no
     // creation routine.
     FbxObject* GetDefaultEvaluator();
+    // ---- scene completions ----
+    // The default evaluator when one was made, without making it.
+    FbxObject* PeekDefaultEvaluator() const { return mDefaultEvaluator; }
+    // ---- end scene completions ----
 
     int SceneReferenceCount() const { return mSceneReferences.GetCount(); }
     FbxObject* SceneReferenceAt(int index) const;

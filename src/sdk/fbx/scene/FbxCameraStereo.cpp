@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxValueType.h"
+#include "sdk/fbx/scene/FbxAnimEvaluator.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxScene.h"
 
 namespace Tessarine::fbx {
 
@@ -117,18 +121,36 @@ FbxAffineMatrix FbxCameraStereo::ComputeEyeOffset(bool left) const
 FbxAffineMatrix FbxCameraStereo::ComputeLeftCameraOffset() const { return ComputeEyeOffset(true); }
 FbxAffineMatrix FbxCameraStereo::ComputeRightCameraOffset() const { return ComputeEyeOffset(false); }
 
-// Node evaluation is not part of the scene model yet: a rig on a node takes the node's global transform as the
-// identity, so the eye's global matrix is its offset.
+namespace {
+
+// The rig node's global transform at time 0 (source pivots, no target applied): through its scene's evaluator,
+// or the manager's default evaluator for a node outside a scene; the identity when neither exists.
+FbxAffineMatrix StereoRigGlobal(FbxNode* node)
+{
+    FbxObject* evaluator = nullptr;
+    FbxObject* scene = node->GetScene();
+    if (scene != nullptr && scene->Is(FbxScene::StaticClassId())) {
+        evaluator = static_cast<FbxScene*>(scene)->GetAnimationEvaluator();
+    }
+    if (evaluator == nullptr && node->GetManager() != nullptr) evaluator = node->GetManager()->GetDefaultEvaluator();
+    if (evaluator == nullptr || !evaluator->Is(FbxAnimEvaluator::StaticClassId())) return FbxAffineMatrix();
+    return static_cast<FbxAnimEvaluator*>(evaluator)->GetNodeGlobalTransform(node, FbxTickTime(0));
+}
+
+} // namespace
+
 FbxAffineMatrix FbxCameraStereo::EvaluateLeftCameraGlobalMatrix() const
 {
-    if (GetNode(0) == nullptr) return FbxAffineMatrix();
-    return FbxAffineMatrix().Multiply(ComputeEyeOffset(true));
+    FbxNode* node = GetNode(0);
+    if (node == nullptr) return FbxAffineMatrix();
+    return StereoRigGlobal(node).Multiply(ComputeEyeOffset(true));
 }
 
 FbxAffineMatrix FbxCameraStereo::EvaluateRightCameraGlobalMatrix() const
 {
-    if (GetNode(0) == nullptr) return FbxAffineMatrix();
-    return FbxAffineMatrix().Multiply(ComputeEyeOffset(false));
+    FbxNode* node = GetNode(0);
+    if (node == nullptr) return FbxAffineMatrix();
+    return StereoRigGlobal(node).Multiply(ComputeEyeOffset(false));
 }
 
 double FbxCameraStereo::ComputeFilmOffset(bool left) const

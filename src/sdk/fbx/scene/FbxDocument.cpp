@@ -9,8 +9,12 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
+#include "sdk/fbx/scene/FbxMediaClip.h"
 #include "sdk/fbx/scene/FbxScenePropertyInit.h"
+#include "sdk/fbx/shading/FbxBindingTable.h"
+#include "sdk/fbx/shading/FbxFileTexture.h"
 
 namespace Tessarine::fbx {
 
@@ -477,7 +481,20 @@ void FbxDocument::GetDocumentChain(const FbxObject* object, FbxDynArray<FbxObjec
 
 void FbxDocument::CreateVideosForFileReferences()
 {
-    // File textures and binding tables are not built yet: only lights that name a file are handled.
+    // File textures first: each one that names a file gets a video clip carrying its names.
+    FbxObjectQuery textures;
+    FbxObjectQuery::ObjectType(textures, FbxFileTexture::StaticClassId());
+    const int32_t textureCount = RootProperty().GetSrcObjectCountMatching(textures);
+    for (int32_t i = 0; i < textureCount; ++i) {
+        auto* texture = static_cast<FbxFileTexture*>(RootProperty().GetSrcObjectMatching(textures, i));
+        if (texture == nullptr || texture->IsInstance()) continue;
+        const FbxText fileName(texture->GetFileName());
+        const FbxText relativeName(texture->GetRelativeFileName());
+        const FbxText mediaName(texture->MediaNameText());
+        if (fileName.IsEmpty() && relativeName.IsEmpty() && mediaName.IsEmpty()) continue;
+        CreateVideoForObject(texture, fileName.GetChars(), relativeName.GetChars(), mediaName.GetChars(),
+                             texture->GetName());
+    }
     FbxObjectQuery nodes;
     FbxObjectQuery::ObjectType(nodes, FbxRegisteredClassId(FbxClassRow::Node));
     FbxObjectQuery lights;
@@ -502,6 +519,21 @@ void FbxDocument::CreateVideosForFileReferences()
         const FbxText fallback = dot != nullptr ? FbxText(base, static_cast<int>(dot - base)) : FbxText(base);
         CreateVideoForObject(node, chars, nullptr, "", fallback.GetChars());
     }
+    // Binding tables that name a description file: the clip hangs on "DescAbsoluteURL" and in the document.
+    FbxObjectQuery tables;
+    FbxObjectQuery::ObjectType(tables, FbxBindingTable::StaticClassId());
+    const int32_t tableCount = RootProperty().GetSrcObjectCountMatching(tables);
+    for (int32_t i = 0; i < tableCount; ++i) {
+        auto* table = static_cast<FbxBindingTable*>(RootProperty().GetSrcObjectMatching(tables, i));
+        if (table == nullptr) continue;
+        FbxText absolute;
+        FbxText relative;
+        table->DescAbsoluteURL.GetText(absolute);
+        table->DescRelativeURL.GetText(relative);
+        if (absolute.IsEmpty() && relative.IsEmpty()) continue;
+        CreateVideoForProperty(table->DescAbsoluteURL, absolute.GetChars(), relative.GetChars(), table->GetName(),
+                               table->GetName());
+    }
 }
 
 namespace {
@@ -513,12 +545,10 @@ FbxObject* DocNewVideo(FbxManager* manager, const char* fileName, const char* re
     const char* name = mediaName != nullptr && mediaName[0] != '\0' ? mediaName : fallbackName;
     FbxObject* video = manager->CreateObject(FbxRegisteredClassId(FbxClassRow::Video), name, nullptr, nullptr);
     if (video == nullptr) return nullptr;
-    // The clip's file names are its "Path" and "RelPath" texts.
-    FbxObjectProperty path = video->FindProperty("Path");
-    if (path.IsValid()) path.SetText(fileName);
-    if (relativeName != nullptr) {
-        FbxObjectProperty relPath = video->FindProperty("RelPath");
-        if (relPath.IsValid()) relPath.SetText(relativeName);
+    if (video->Is(FbxVideo::StaticClassId())) {
+        auto* clip = static_cast<FbxVideo*>(video);
+        clip->SetFileName(fileName);
+        if (relativeName != nullptr) clip->SetRelativeFileName(relativeName);
     }
     return video;
 }

@@ -7,7 +7,10 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxValueType.h"
+#include "sdk/fbx/shading/FbxBindingTable.h"
+#include "sdk/fbx/shading/FbxFileTexture.h"
 
 namespace Tessarine::fbx {
 
@@ -258,14 +261,25 @@ void FbxVideo::InitPropertyValues(bool force)
 
 bool FbxVideo::ConnectNotify(const FbxConnectEvent& event)
 {
-    // A light that takes the clip as a source gets the clip's file name once, when connected. File textures
-    // and binding tables are not built yet.
+    // A file texture, a light or a binding table that takes the clip as a source gets the clip's paths once,
+    // when connected; later path changes reach file textures only, through the clip's setters.
     if (event.direction == FbxConnectEvent::FromDestination && event.kind == FbxConnectEvent::Connected
-        && event.source == RootProperty() && event.destination.IsRoot()) {
+        && event.source == RootProperty() && event.destination.IsValid()) {
         FbxObject* owner = event.destination.GetOwnerObject();
-        if (owner != nullptr && owner->Is(FbxRegisteredClassId(FbxClassRow::Light))) {
+        if (owner != nullptr && event.destination.IsRoot() && owner->Is(FbxFileTexture::StaticClassId())) {
+            auto* texture = static_cast<FbxFileTexture*>(owner);
+            texture->SetFileName(GetFileName().GetChars());
+            texture->AssignRelativeFileName(GetRelativeFileName().GetChars());
+            texture->AssignMediaName(GetName());
+        } else if (owner != nullptr && event.destination.IsRoot()
+                   && owner->Is(FbxRegisteredClassId(FbxClassRow::Light))) {
             FbxObjectProperty fileName = owner->FindProperty("FileName");
             if (fileName.IsValid()) fileName.SetText(GetFileName().GetChars());
+        } else if (owner != nullptr && owner->Is(FbxBindingTable::StaticClassId())
+                   && event.destination.GetName() == "DescAbsoluteURL") {
+            auto* table = static_cast<FbxBindingTable*>(owner);
+            table->DescAbsoluteURL.SetText(GetFileName().GetChars());
+            table->DescRelativeURL.SetText(GetRelativeFileName().GetChars());
         }
     }
     return FbxMediaClip::ConnectNotify(event);
@@ -279,15 +293,32 @@ void FbxVideo::ResetOriginalFile()
     mUseMipMap = false;
 }
 
+namespace {
+
+FbxFileTexture* VideoFileTexture(const FbxVideo& video)
+{
+    FbxObjectQuery textures;
+    FbxObjectQuery::ObjectType(textures, FbxFileTexture::StaticClassId());
+    return static_cast<FbxFileTexture*>(video.RootProperty().GetDstObjectMatching(textures, 0));
+}
+
+} // namespace
+
 bool FbxVideo::SetFileName(const char* name)
 {
-    FbxMediaClip::SetFileName(name);
+    if (FbxMediaClip::SetFileName(name)) {
+        if (FbxFileTexture* texture = VideoFileTexture(*this)) texture->SetFileName(name);
+    }
     return true;
 }
 
 bool FbxVideo::SetRelativeFileName(const char* name)
 {
-    FbxMediaClip::SetRelativeFileName(name);
+    if (FbxMediaClip::SetRelativeFileName(name)) {
+        if (FbxFileTexture* texture = VideoFileTexture(*this)) {
+            texture->AssignRelativeFileName(GetRelativeFileName().GetChars());
+        }
+    }
     return true;
 }
 

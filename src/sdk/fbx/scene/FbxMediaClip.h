@@ -150,10 +150,10 @@ public:
     FbxObject& Copy(const FbxObject& other) override;
     void ConstructProperties(const FbxObject* cloneSource) override;
     void InitPropertyValues(bool force) override;
-    // Pushes the clip's file name into a light connected to it.
+    // Pushes the clip's paths into a file texture, a light or a binding table's "DescAbsoluteURL" connected to it.
     bool ConnectNotify(const FbxConnectEvent& event) override;
     void Reset() override;
-    // The clip's setters; file textures that would follow them are not built yet. Always true.
+    // The clip's setters; a file texture the clip is connected to follows a successful change. Always true.
     bool SetFileName(const char* name) override;
     bool SetRelativeFileName(const char* name) override;
 

@@ -241,6 +241,12 @@ public:
 
     void SetTransformInheritType(int32_t type);
     void GetTransformInheritType(int32_t& type) const;
+    // ---- scene completions ----
+    // Whether a skeleton node inheriting "Rrs" under a non-skeleton parent is relaxed to "RSrs" after reading
+    // (FbxScene::RelaxSkeletonInheritance); off for a new node.
+    void SetCorrectInheritType(bool correct) { mCorrectInheritType = correct; }
+    bool GetCorrectInheritType() const { return mCorrectInheritType; }
+    // ---- end scene completions ----
     void SetRotationActive(bool flag);
     void SetRotationActiveProperty(bool flag);
     bool GetRotationActive() const;
@@ -462,6 +468,9 @@ private:
     FbxVec4d mUpTargetRotation;
     int32_t mShadingMode = 3;
     FbxDynArray<FbxCharacterBackReference> mCharacterLinks;
+    // ---- scene completions ----
+    bool mCorrectInheritType = false;
+    // ---- end scene completions ----
 };
 
 // The walks' accessors: a kept answer inline, the kernel otherwise.

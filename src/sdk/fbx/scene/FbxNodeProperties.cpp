@@ -6,6 +6,8 @@
 
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxCameraStereo.h"
@@ -537,8 +539,20 @@ void FbxNode::LoadPivotsAndLimitsFromProperties()
         limits.AssignMinVector(minimum);
         limits.AssignMaxVector(maximum);
     }
-    // Handing the interpolation mode to the rotation curves of the scene's animation stacks waits for the
-    // animation classes.
+    // The rotation curves of the node in each of the scene's stacks take the interpolation mode; none is made.
+    const int32_t quaternionMode = ReadInt(QuaternionInterpolate);
+    const FbxObject* scene = GetScene();
+    if (quaternionMode == 0 || scene == nullptr) return;
+    FbxObjectQuery stacks;
+    FbxObjectQuery::ObjectType(stacks, FbxRegisteredClassId(FbxClassRow::AnimStack));
+    const int32_t stackCount = scene->RootProperty().GetSrcObjectCountMatching(stacks);
+    for (int32_t i = 0; i < stackCount; ++i) {
+        FbxObject* curveNode = LclRotation.GetCurveNode(scene->RootProperty().GetSrcObjectMatching(stacks, i), false);
+        if (curveNode != nullptr && curveNode->Is(FbxRegisteredClassId(FbxClassRow::AnimCurveNode))) {
+            auto* rotation = static_cast<FbxAnimCurveNode*>(curveNode);
+            rotation->SetQuaternionInterpolation(static_cast<uint16_t>(quaternionMode));
+        }
+    }
 }
 
 void FbxNode::LoadPivotSetIntoTransformRecord(int set)

@@ -5,6 +5,7 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/animation/FbxAnimEvalClassic.h"
+#include "sdk/fbx/animation/FbxCloneManager.h"
 #include "sdk/fbx/scene/FbxAnimEvaluator.h"
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
@@ -116,7 +117,63 @@ void FbxScene::DestroySourcesBounded()
     }
 }
 
-FbxObject* FbxScene::Clone(int32_t, FbxObject*, void*) const { return nullptr; }
+FbxObject* FbxScene::Clone(int32_t, FbxObject* container, void* cloneSet) const
+{
+    FbxManager* manager = GetManager();
+    if (manager == nullptr) return nullptr;
+    FbxObject* created = manager->CreateObject(StaticClassId(), GetName(), nullptr, nullptr);
+    if (created == nullptr || !created->Is(StaticClassId())) {
+        if (created != nullptr) created->Destroy();
+        return nullptr;
+    }
+    auto* clone = static_cast<FbxScene*>(created);
+    clone->Copy(*this);
+    // The clone's root node is the clone of this scene's root node, not the one its constructor made.
+    if (clone->mRootNode != nullptr) {
+        FbxNode* ownRoot = clone->mRootNode;
+        clone->mRootNode = nullptr;
+        ownRoot->Destroy();
+    }
+    FbxCloneManager::CloneSet ownSet;
+    FbxCloneManager::CloneSet& set = cloneSet != nullptr ? *static_cast<FbxCloneManager::CloneSet*>(cloneSet) : ownSet;
+    const FbxCloneSetEntry entry(FbxCloneManager::kConnectToClone, 0, 0);
+    const FbxObject* ownSettings = GetGlobalSettings();
+    std::vector<const FbxObject*> owned;
+    std::vector<FbxObject*> characters;
+    const FbxObjectProperty& root = RootProperty();
+    const int32_t count = root.GetSrcObjectCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const FbxObject* object = root.GetSrcObject(i);
+        if (object == nullptr || object == ownSettings) continue;
+        // Deformers, clusters and shapes are cloned with what owns them, never as objects of their own.
+        bool dependent = false;
+        const int32_t owners = object->RootProperty().GetDstObjectCount();
+        for (int32_t o = 0; o < owners && !dependent; ++o) {
+            dependent = FbxCloneManager::IsOwnedDependent(object, object->RootProperty().GetDstObject(o));
+        }
+        if (dependent) {
+            owned.push_back(object);
+        } else {
+            FbxCloneManager::GatherCharacterObjects(object, characters);
+        }
+        FbxCloneManager::AddDependents(set, object, entry, nullptr, FbxCloneManager::kMaxDepth);
+        FbxCloneManager::Insert(set, object, entry);
+    }
+    for (const FbxObject* object : owned) set.erase(const_cast<FbxObject*>(object));
+    for (FbxObject* character : characters) {
+        FbxCloneManager::AddDependents(set, character, entry, nullptr, FbxCloneManager::kMaxDepth);
+        FbxCloneManager::Insert(set, character, entry);
+    }
+    if (!FbxCloneManager::Clone(set, clone)) {
+        clone->Destroy(true);
+        return nullptr;
+    }
+    if (container != nullptr) container->RootProperty().ConnectSrcObject(clone);
+    FbxObject* newRoot = clone->RootProperty().FindSrcObject("RootNode");
+    const bool isNode = newRoot != nullptr && newRoot->Is(FbxNode::StaticClassId());
+    clone->mRootNode = isNode ? static_cast<FbxNode*>(newRoot) : nullptr;
+    return clone;
+}
 
 void FbxScene::DestroyUnsharedThumbnail()
 {

@@ -37,7 +37,9 @@ public:
     // Scene-level data only: the document part, light and camera settings, the global settings' values and the
     // named maps (shared, not duplicated). Another class changes nothing.
     FbxObject& Copy(const FbxObject& other) override;
-    // Cloning a scene's content needs the clone manager; until it exists no clone is made (null).
+    // A new scene with this scene's data and a clone of every object it holds (dependents with their owners,
+    // characters with the nodes they use); its root node is the clone of "RootNode". The clone type is not
+    // consulted; a clone set given is filled and used. Null, with nothing left behind, when cloning fails.
     FbxObject* Clone(int32_t cloneType, FbxObject* container = nullptr, void* cloneSet = nullptr) const override;
     void ConstructProperties(const FbxObject* cloneSource) override;
     void Teardown(bool recursive) override;
@@ -120,6 +122,43 @@ public:
     // The scene and its sources in an order where each object follows the objects it receives connections from;
     // connections that keep an object out of that order are cut. Iterative: deep chains and loops end.
     bool CollectDependencyOrder(FbxDynArray<FbxObject*>& out);
+
+    // ---- scene completions ----
+    // Layer elements and node connections kept in step. Each walks the scene's geometries that have a node and
+    // uses the first node. Indices outside the node's list (negative ones too) become -1.
+    // Material elements: "Direct" ones take the node's materials, "Index" and "IndexToDirect" ones become
+    // "IndexToDirect" with each index naming the node's material through the direct array.
+    void BuildMaterialDirectArrays();
+    // The same for elements in "Index" mode only.
+    void RemapIndexedMaterialLayers();
+    // Materials that refer to an asset ("ADSKAssetReferenceID" text) are replaced on every node using them by a
+    // plain object of the same name holding only the reference, then destroyed; material elements of geometries
+    // without a node are dropped.
+    void ReplaceAssetReferencedMaterials();
+    // Layer textures of the channel (14..30) become node connections: "Direct" elements turn "IndexToDirect",
+    // every texture of the direct array is connected to the node, indices past the direct array become -1.
+    void ConnectLayerTexturesToNode(FbxObject* geometry, int32_t channel, FbxObject* node);
+    // Node textures become layer textures: indexed elements are remapped against the node's textures and turn
+    // "IndexToDirect"; a "Direct" diffuse element (channel 14) takes the node's textures.
+    void BuildTextureDirectArrays(FbxObject* geometry, int32_t channel, FbxObject* node);
+    // Before writing: textures of geometries no node uses are dropped, the others' channels are connected to the
+    // nodes. After reading: the nodes' textures go back into the channels.
+    void PrepareLayerTexturesForWrite();
+    void RestoreLayerTexturesAfterRead();
+    // Each attribute shared by two or more nodes shows on all of them only when it shows on every one.
+    void UnifySharedShowFlags();
+    // Meshes whose layer 0 holds normals by polygon vertex get them generated again.
+    void RebuildPolygonVertexNormals();
+    // Nodes holding a NURBS curve lose their attribute.
+    void DropNurbsCurveAttributes();
+    // A skeleton child inheriting "Rrs" under a parent that is not a skeleton, whose correction switch is on,
+    // inherits "RSrs" instead; the whole subtree of the node.
+    void RelaxSkeletonInheritance(FbxObject* node);
+    // Bakes "Rrs" inheritance (segment-scale compensation) into the local scaling and the scaling curves of the
+    // node's subtree, children first; such nodes then inherit "RSrs". The units scale comes from the IO settings
+    // (1 without them).
+    void BakeSegmentScaleCompensation(FbxObject* node, const FbxObject* ioSettings);
+    // ---- end scene completions ----
 
 private:
     void CreateSettings();

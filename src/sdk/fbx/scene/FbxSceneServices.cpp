@@ -171,6 +171,11 @@ void FbxScene::ResetToEmpty()
         mEvaluator = FbxAnimEvalClassic::CreateIn(this, "FbxSdkSceneEvaluator");
     }
     FbxGlobalSettings::CreateIn(this, "GlobalSettings");
+    // The manager's default evaluator may hold results of objects the clear destroyed.
+    FbxObject* fallback = GetManager() != nullptr ? GetManager()->PeekDefaultEvaluator() : nullptr;
+    if (fallback != nullptr && fallback->Is(FbxAnimEvaluator::StaticClassId())) {
+        static_cast<FbxAnimEvaluator*>(fallback)->ClearEvaluationCache();
+    }
 }
 
 bool FbxScene::CollectDependencyOrder(FbxDynArray<FbxObject*>& out)
