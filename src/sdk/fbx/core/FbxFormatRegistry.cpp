@@ -2,6 +2,7 @@
 
 #include "sdk/fbx/core/FbxDynamicLibrary.h"
 #include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/readers/FbxReaderCreate.h"
 
 #include <cstring>
 
@@ -20,7 +21,8 @@ const char* ExtensionOf(const char* fileName)
     return dot ? dot + 1 : nullptr;
 }
 
-// ---- Built-in plug-ins: their information only; the readers and writers install creation callbacks later. ----
+// ---- Built-in plug-ins: the FBX reader creates its readers; the other formats' entries carry their information only
+// until their readers and writers exist. ----
 
 uint8_t gBuiltInIsFbx = 1;
 
@@ -209,16 +211,17 @@ bool LoadPluginLibrary(const char* path, const char* createName, const char* inf
 
 } // namespace
 
-FbxFormatRegistry::FbxFormatRegistry() { RegisterBuiltIns(); }
+FbxFormatRegistry::FbxFormatRegistry() { RegisterBuiltInFormats(); }
 
 FbxFormatRegistry::~FbxFormatRegistry() = default;
 
-void FbxFormatRegistry::RegisterBuiltIns()
+void FbxFormatRegistry::RegisterBuiltInFormats()
 {
     mRegisteringBuiltIns = 1;
     int first = -1;
     int count = 0;
-    if (RegisterReaders(nullptr, FbxReaderInfo, first, count, nullptr, false) && first >= 0) mNativeReader = first;
+    if (RegisterReaders(CreateFbxReader, FbxReaderInfo, first, count, nullptr, false) && first >= 0)
+        mNativeReader = first;
     for (FbxPluginInfoCallback info :
          {DxfReaderInfo, ObjReaderInfo, MaxReaderInfo, DaeReaderInfo, AbcReaderInfo, BvhReaderInfo, HtrReaderInfo,
           TrcReaderInfo, AsfReaderInfo, AmcReaderInfo, C3dReaderInfo, AoaReaderInfo, McdReaderInfo, ZipReaderInfo}) {

@@ -109,7 +109,7 @@ public:
     void FillWriterSettings(FbxIOSettings& settings) const;
 
 private:
-    void RegisterBuiltIns();
+    void RegisterBuiltInFormats();
 
     FbxDynArray<FbxReaderEntry> mReaders;
     FbxDynArray<FbxWriterEntry> mWriters;

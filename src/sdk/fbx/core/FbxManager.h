@@ -23,6 +23,8 @@ class FbxLocalization;
 class FbxXRefResolver;
 class FbxPluginLoader;
 class FbxPlugin;
+class FbxObjectEventHandler;
+class FbxEventBase;
 struct FbxManagerPrivate;
 struct FbxManagerDestroyBatch;
 
@@ -205,6 +207,14 @@ public:
     // The module-wide count of live managers.
     static int LiveManagerCount();
 
+    // ---- read by the FBX readers ----
+    // Handlers of the events sent through the manager (the import events): the caller's, never deleted here; a
+    // handler is added once and must be removed before it ends.
+    void AddEventHandler(FbxObjectEventHandler* handler);
+    void RemoveEventHandler(FbxObjectEventHandler* handler);
+    // Hands the event to every handler of its type, in the order they were added.
+    void EmitEvent(const FbxEventBase& event) const;
+
 protected:
     FbxManager();
     virtual ~FbxManager();
@@ -241,6 +251,8 @@ private:
     FbxManagerPrivate* mPrivate = nullptr;
     // The objects being destroyed together, while a bulk destruction runs.
     FbxManagerDestroyBatch* mDestroyBatch = nullptr;
+    // ---- read by the FBX readers ----
+    FbxDynArray<FbxObjectEventHandler*> mEventHandlers;
 };
 
 } // namespace Tessarine::fbx

@@ -75,6 +75,11 @@ public:
     // Empty user data and weights, link mode 1, identity matrices, no link and no associate model.
     void Reset();
 
+    // ---- read by the FBX readers ----
+    // The names an embedded link record gives for its link and associate model.
+    void SetLinkNameForRead(const char* name);
+    void SetAssociateModelNameForRead(const char* name);
+
     // "SrcModelReference": an object reference whose first source is the associate model.
     FbxTypedProperty<FbxObject*, kFbxReferenceType> SrcModelReference;
 

@@ -1,0 +1,543 @@
+// Documents, references, definitions and the property templates of FBX 7 and FBX 6 reads.
+#include "sdk/fbx/readers/FbxReaderDefinitions.h"
+
+#include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxMemory.h"
+#include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/core/FbxObjectProperty.h"
+#include "sdk/fbx/core/FbxPropertyTable.h"
+#include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/readers/FbxFileReader7.h"
+#include "sdk/fbx/readers/FbxObjectCreation.h"
+#include "sdk/fbx/readers/FbxReaderObjects.h"
+#include "sdk/fbx/scene/FbxDocument.h"
+#include "sdk/fbx/scene/FbxDocumentInfo.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxScene.h"
+
+#include <cstring>
+#include <new>
+
+namespace Tessarine::fbx {
+
+// ---- FbxPropertyTemplateMap ----
+
+FbxPropertyTemplateMap::~FbxPropertyTemplateMap() { Clear(); }
+
+bool FbxPropertyTemplateMap::Insert(const FbxClassHandle& classId, FbxObject* templateObject)
+{
+    return mMap.Insert(classId, templateObject).second;
+}
+
+FbxObject* FbxPropertyTemplateMap::Find(const FbxClassHandle& classId) const
+{
+    auto* node = mMap.Find(classId);
+    return node ? node->value : nullptr;
+}
+
+void FbxPropertyTemplateMap::Clear()
+{
+    for (auto& entry : mMap)
+        if (entry.value) entry.value->Destroy();
+    mMap.Clear();
+}
+
+namespace {
+
+constexpr int kObjectsTemplateFlagBits = 23;
+
+bool ObjectsTemplateHoldsAnyFlag(const FbxObjectProperty& property)
+{
+    for (int bit = 0; bit < kObjectsTemplateFlagBits; ++bit)
+        if (property.IsFlagOverridden(1u << bit)) return true;
+    return false;
+}
+
+} // namespace
+
+bool FbxPropertyTemplateMap::ApplyTemplate(FbxObject* object) const
+{
+    if (object == nullptr) return false;
+    const FbxClassHandle classId = object->GetRuntimeClassId();
+    if (!classId.IsValid()) return false;
+    FbxObject* templateObject = Find(classId);
+    if (templateObject == nullptr) return false;
+
+    FbxPropertyTable* table = object->RootProperty().GetTable();
+    if (table) table->BeginNameCache();
+    const FbxObjectProperty templateRoot = templateObject->RootProperty();
+    const FbxObjectProperty objectRoot = object->RootProperty();
+    for (FbxObjectProperty property = templateRoot.GetFirstBelow(); property.IsValid();
+         property = templateRoot.GetNextBelow(property)) {
+        const bool ownValue = !property.IsValueInherited();
+        const bool anyFlag = ObjectsTemplateHoldsAnyFlag(property);
+        if (!ownValue && !anyFlag) continue;
+        const FbxText path = property.GetHierarchicalName();
+        FbxObjectProperty target = objectRoot.FindChildByPath(path.GetChars());
+        if (target.IsValid()) {
+            if (!target.IsValueOverridden() && ownValue) target.CopyValue(property);
+            if (anyFlag) {
+                for (int bit = 0; bit < kObjectsTemplateFlagBits; ++bit) {
+                    const uint32_t mask = 1u << bit;
+                    if (!target.IsFlagOverridden(mask) && property.IsFlagOverridden(mask))
+                        target.ModifyFlag(mask, property.GetFlag(mask));
+                }
+            }
+            continue;
+        }
+        // A property only the template has: made below the object's property of the same parent.
+        const FbxObjectProperty parent = property.GetParent();
+        FbxObjectProperty objectParent = objectRoot;
+        if (!parent.IsRoot()) {
+            objectParent = objectRoot.FindChildByPath(parent.GetHierarchicalName().GetChars());
+            if (!objectParent.IsValid()) continue;
+        }
+        FbxObjectProperty created = FbxObjectProperty::CreateChildLike(objectParent, property, false);
+        if (created.IsValid()) created.CopyValue(property);
+    }
+    if (table) table->EndNameCache();
+    return true;
+}
+
+// ---- FbxReferenceList ----
+
+FbxReferenceEntry* FbxReferenceList::NewEntry()
+{
+    void* block = MemAllocate(sizeof(FbxReferenceEntry));
+    if (block == nullptr) return nullptr;
+    auto* entry = ::new (block) FbxReferenceEntry();
+    if (mEntries.Add(entry) < 0) {
+        entry->~FbxReferenceEntry();
+        MemRelease(block);
+        return nullptr;
+    }
+    return entry;
+}
+
+void FbxReferenceList::Clear()
+{
+    for (int i = 0; i < mEntries.GetCount(); ++i) {
+        FbxReferenceEntry* entry = mEntries[i];
+        entry->~FbxReferenceEntry();
+        MemRelease(entry);
+    }
+    mEntries.Free();
+}
+
+FbxReferenceEntry* FbxReferenceList::At(int index) const
+{
+    return index >= 0 && index < mEntries.GetCount() ? mEntries[index] : nullptr;
+}
+
+const FbxReferenceEntry* FbxReferenceList::Find(const char* referenceName) const
+{
+    if (referenceName == nullptr) return nullptr;
+    for (int i = 0; i < mEntries.GetCount(); ++i)
+        if (std::strcmp(mEntries[i]->referenceName.GetChars(), referenceName) == 0) return mEntries[i];
+    return nullptr;
+}
+
+bool FbxReferenceList::HasExternalDocument(const char* documentPath) const
+{
+    for (int i = 0; i < mEntries.GetCount(); ++i)
+        if (mEntries[i]->external && std::strcmp(mEntries[i]->documentPath.GetChars(), documentPath) == 0)
+            return true;
+    return false;
+}
+
+namespace {
+
+// "parent path::local name" of a document.
+FbxText ObjectsDocumentPathName(const FbxObject* document)
+{
+    FbxText path(document->GetName());
+    for (FbxObject* parent = document->GetDocument(); parent != nullptr && parent != document;
+         parent = parent->GetDocument()) {
+        FbxText longer(parent->GetName());
+        longer += "::";
+        longer += path;
+        path = longer;
+        if (parent->GetDocument() == parent) break;
+        document = parent;
+    }
+    return path;
+}
+
+void ObjectsResolveIn(FbxReferenceList& list, FbxDocument* document, FbxDocument* other, bool mark, int depth)
+{
+    if (other == nullptr || depth > 64) return;
+    const FbxText otherPath = ObjectsDocumentPathName(other);
+    const FbxObjectProperty root = other->RootProperty();
+    const int count = root.GetSrcObjectCount();
+    for (int i = 0; i < count; ++i) {
+        FbxObject* source = root.GetSrcObject(i);
+        if (source == nullptr) continue;
+        if (source->Is(FbxDocument::StaticClassId()))
+            ObjectsResolveIn(list, document, static_cast<FbxDocument*>(source), mark, depth + 1);
+        const FbxText prefixed = source->GetNameWithTypePrefix();
+        for (int e = 0; e < list.Count(); ++e) {
+            FbxReferenceEntry* entry = list.At(e);
+            if (entry->documentPath == otherPath && entry->objectName == prefixed) {
+                entry->resolved = source;
+                entry->external = mark;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void FbxReferenceList::ResolveAgainst(FbxDocument* document, FbxDocument* other, bool external)
+{
+    if (document == nullptr || other == nullptr) return;
+    const bool mark = external || document->GetRootDocument() != other->GetRootDocument();
+    ObjectsResolveIn(*this, document, other, mark, 0);
+}
+
+// ---- The FBX 7 entry points of the read ----
+
+FbxPropertyTemplateMap* NewPropertyTemplateMap()
+{
+    void* block = MemAllocate(sizeof(FbxPropertyTemplateMap));
+    return block ? ::new (block) FbxPropertyTemplateMap() : nullptr;
+}
+
+void DeletePropertyTemplateMap(FbxPropertyTemplateMap* map)
+{
+    if (map == nullptr) return;
+    map->~FbxPropertyTemplateMap();
+    MemRelease(map);
+}
+
+void ClearPropertyTemplateMap(FbxPropertyTemplateMap& map) { map.Clear(); }
+
+FbxReferenceList* NewReferenceList()
+{
+    void* block = MemAllocate(sizeof(FbxReferenceList));
+    return block ? ::new (block) FbxReferenceList() : nullptr;
+}
+
+void DeleteReferenceList(FbxReferenceList* list)
+{
+    if (list == nullptr) return;
+    list->~FbxReferenceList();
+    MemRelease(list);
+}
+
+bool ReadDocuments(FbxFileReader7Private& reader, FbxDocument* document)
+{
+    FbxFieldFile* file = reader.container;
+    if (file == nullptr || !file->FieldReadBegin("Documents")) return true;
+    if (!file->FieldReadBlockBegin()) {
+        file->FieldReadEnd();
+        return true;
+    }
+    bool result = true;
+    if (file->FieldReadIntField("Count", 0) < 1) {
+        reader.status->SetError(7, "File is corrupted %s", reader.FileName());
+        result = false;
+    }
+    for (int number = 1; result && file->FieldReadBegin("Document"); ++number) {
+        const int64_t id = file->FieldReadInt64();
+        const FbxText name(file->FieldReadText());
+        const FbxText typeName(file->FieldReadText());
+        if (file->FieldReadBlockBegin()) {
+            const int64_t rootId = file->FieldReadInt64Field("RootNode", -1);
+            FbxDocument* target = nullptr;
+            if (number == 1) {
+                target = document;
+            } else {
+                FbxClassHandle classId = FindOrRegisterObjectClass(typeName.GetChars(), "", reader.manager);
+                FbxObject* created = nullptr;
+                if (classId.IsValid()) created = reader.manager->CreateObject(classId, name.GetChars());
+                if (created == nullptr)
+                    created = reader.manager->CreateObject(
+                            rootId != -1 ? FbxScene::StaticClassId() : FbxDocument::StaticClassId(), name.GetChars());
+                if (created && !created->Is(FbxDocument::StaticClassId())) {
+                    created->Destroy();
+                    created = nullptr;
+                }
+                target = static_cast<FbxDocument*>(created);
+            }
+            if (target == nullptr) {
+                result = false;
+            } else {
+                if (number == 1) {
+                    target->SetInitialName(name.GetChars());
+                    target->SetName(name.GetChars());
+                }
+                RegisterObject(reader, id, target);
+                if (rootId != -1) {
+                    FbxObject* root = nullptr;
+                    if (target->Is(FbxScene::StaticClassId()))
+                        root = static_cast<FbxScene*>(target)->GetRootNode();
+                    else
+                        root = FbxNode::CreateIn(target, "RootNode");
+                    if (root) RegisterObject(reader, rootId, root);
+                }
+                result = ReadProperties70(reader, target);
+                if (result) {
+                    if (FbxDocumentInfo* info = ReadSceneInfo(reader)) target->ReplaceDocumentInfo(info);
+                }
+            }
+            file->FieldReadBlockEnd();
+        }
+        file->FieldReadEnd();
+    }
+    file->FieldReadBlockEnd();
+    file->FieldReadEnd();
+    return result;
+}
+
+void ReadDocumentPath(FbxFileReader7Private& reader, FbxText& rootName, FbxText& path, FbxText& lastName)
+{
+    FbxFieldFile* file = reader.container;
+    rootName = "";
+    path = "";
+    lastName = "";
+    if (file->FieldReadBegin("DocumentPath")) {
+        const int count = file->FieldReadValueCount();
+        for (int i = 0; i < count; ++i) {
+            const char* value = file->FieldReadText();
+            if (i == 0) {
+                path = value;
+                rootName = value;
+            } else {
+                path += "::";
+                path += value;
+            }
+            lastName = value;
+        }
+        file->FieldReadEnd();
+        return;
+    }
+    int entered = 0;
+    int opened = 0;
+    while (file->FieldReadBegin("Document")) {
+        ++opened;
+        const char* value = file->FieldReadText();
+        if (!file->FieldReadBlockBegin()) break;
+        ++entered;
+        if (entered == 1) {
+            path = value;
+            rootName = value;
+        } else {
+            path += "::";
+            path += value;
+        }
+        lastName = value;
+    }
+    // Leave every block entered and end every field begun, innermost first.
+    for (int level = opened; level > 0; --level) {
+        if (level <= entered) file->FieldReadBlockEnd();
+        file->FieldReadEnd();
+    }
+}
+
+bool ReadReferences(FbxFileReader7Private& reader, FbxDocument*, FbxReferenceList& references)
+{
+    FbxFieldFile* file = reader.container;
+    if (file == nullptr || !file->FieldReadBegin("References")) return true;
+    if (!file->FieldReadBlockBegin()) {
+        file->FieldReadEnd();
+        return true;
+    }
+    while (file->FieldReadBegin("Reference")) {
+        const FbxText referenceName(file->FieldReadText());
+        const bool external = std::strcmp(file->FieldReadText(), "External") == 0;
+        if (file->FieldReadBlockBegin()) {
+            FbxText objectName;
+            int64_t objectId = -1;
+            if (file->FieldReadBegin("Object")) {
+                if (!external) objectId = file->FieldReadInt64();
+                objectName = file->FieldReadText();
+                file->FieldReadEnd();
+            }
+            FbxText rootName, path, lastName;
+            ReadDocumentPath(reader, rootName, path, lastName);
+            if (FbxReferenceEntry* entry = references.NewEntry()) {
+                entry->external = external;
+                entry->referenceName = referenceName;
+                entry->objectName = objectName;
+                entry->rootDocumentName = rootName;
+                entry->documentPath = path;
+                entry->objectId = objectId;
+            }
+            file->FieldReadBlockEnd();
+        }
+        file->FieldReadEnd();
+    }
+    // "FilePathUrl" records name documents of other files; the referenced-document event that announces them has
+    // no receiver in this library, so their blocks are only walked past.
+    file->FieldReadBlockEnd();
+    file->FieldReadEnd();
+    return true;
+}
+
+bool ResolveReferences(FbxFileReader7Private& reader, FbxDocument* document, FbxReferenceList& references)
+{
+    if (document == nullptr) return true;
+    FbxManager* manager = reader.manager;
+    for (int i = 0; i < manager->DocumentCount(); ++i) {
+        FbxObject* other = manager->DocumentAt(i);
+        if (other == nullptr || other == document || !other->Is(FbxDocument::StaticClassId())) continue;
+        // Libraries are not built yet: only documents of another root are resolved against.
+        if (other->GetRootDocument() == document->GetRootDocument()) continue;
+        references.ResolveAgainst(document, static_cast<FbxDocument*>(other), false);
+    }
+    for (int i = 0; i < references.Count(); ++i) {
+        const FbxReferenceEntry* entry = references.At(i);
+        if (entry->external && entry->resolved == nullptr) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The walk shared by both versions: the type list, and one template per known class (read by readTemplate).
+template <typename ReadTemplate>
+void ObjectsReadDefinitionsBlock(FbxFieldFile* file, FbxManager* manager, FbxPropertyTemplateMap* templates,
+                                 FbxStringList& objectTypes, ReadTemplate readTemplate)
+{
+    file->FieldReadIntField("Version", 0);
+    while (file->FieldReadBegin("ObjectType")) {
+        FbxText typeName(file->FieldReadText());
+        if (typeName == "Character") typeName = "Constraint";
+        if (objectTypes.FindString(typeName.GetChars()) >= 0) {
+            file->FieldReadEnd();
+            continue;
+        }
+        objectTypes.Add(typeName.GetChars());
+        if (file->FieldReadBlockBegin()) {
+            while (file->FieldReadBegin("PropertyTemplate")) {
+                const FbxText className(file->FieldReadText());
+                if (file->FieldReadBlockBegin()) {
+                    const FbxClassHandle classId = manager->FindClassByName(className.GetChars());
+                    if (classId.IsValid() && templates != nullptr) {
+                        FbxText objectName(className);
+                        objectName += "_TemplateObject";
+                        FbxObject* templateObject = manager->CreateObject(classId, objectName.GetChars());
+                        if (templateObject) {
+                            manager->UnregisterObject(templateObject);
+                            if (!readTemplate(templateObject) || !templates->Insert(classId, templateObject))
+                                templateObject->Destroy();
+                        }
+                    }
+                    file->FieldReadBlockEnd();
+                }
+                file->FieldReadEnd();
+            }
+            file->FieldReadBlockEnd();
+        }
+        file->FieldReadEnd();
+    }
+}
+
+} // namespace
+
+bool ReadDefinitions(FbxFileReader7Private& reader, FbxDocument*, FbxStringList& objectTypes)
+{
+    FbxFieldFile* file = reader.container;
+    if (file == nullptr || !file->FieldReadBegin("Definitions")) return true;
+    if (file->FieldReadBlockBegin()) {
+        ObjectsReadDefinitionsBlock(file, reader.manager, reader.templates, objectTypes,
+                                    [&](FbxObject* object) { return ReadProperties70(reader, object); });
+        file->FieldReadBlockEnd();
+    }
+    file->FieldReadEnd();
+    return true;
+}
+
+// ---- FBX 6 ----
+
+bool ReadDocumentName6(FbxReaderContext6& reader, FbxDocument* document, FbxText& name)
+{
+    name = "";
+    FbxFieldFile* file = reader.container;
+    if (file == nullptr || !file->FieldReadBegin("Document")) return true;
+    if (file->FieldReadBlockBegin()) {
+        name = file->FieldReadTextField("Name", "");
+        file->FieldReadBlockEnd();
+    }
+    file->FieldReadEnd();
+    if (document) {
+        document->SetInitialName(name.GetChars());
+        document->SetName(name.GetChars());
+    }
+    return true;
+}
+
+namespace {
+
+// The nested "Document" form of a document path.
+void ObjectsReadNestedDocumentPath(FbxFieldFile* file, FbxText& rootName, FbxText& path)
+{
+    int entered = 0;
+    int opened = 0;
+    while (file->FieldReadBegin("Document")) {
+        ++opened;
+        const char* value = file->FieldReadText();
+        if (!file->FieldReadBlockBegin()) break;
+        ++entered;
+        if (entered == 1) {
+            rootName = value;
+            path = value;
+        } else {
+            path += "::";
+            path += value;
+        }
+    }
+    for (int level = opened; level > 0; --level) {
+        if (level <= entered) file->FieldReadBlockEnd();
+        file->FieldReadEnd();
+    }
+}
+
+} // namespace
+
+bool ReadReferences6(FbxReaderContext6& reader, FbxDocument*, FbxReferenceList& references)
+{
+    FbxFieldFile* file = reader.container;
+    if (file == nullptr || !file->FieldReadBegin("References")) return true;
+    if (!file->FieldReadBlockBegin()) {
+        file->FieldReadEnd();
+        return true;
+    }
+    while (file->FieldReadBegin("Reference")) {
+        const FbxText referenceName(file->FieldReadText());
+        const bool external = std::strcmp(file->FieldReadText(), "External") == 0;
+        if (file->FieldReadBlockBegin()) {
+            const FbxText objectName(file->FieldReadTextField("Object", ""));
+            FbxText rootName, path;
+            ObjectsReadNestedDocumentPath(file, rootName, path);
+            if (FbxReferenceEntry* entry = references.NewEntry()) {
+                entry->external = external;
+                entry->referenceName = referenceName;
+                entry->objectName = objectName;
+                entry->rootDocumentName = rootName;
+                entry->documentPath = path;
+            }
+            file->FieldReadBlockEnd();
+        }
+        file->FieldReadEnd();
+    }
+    file->FieldReadBlockEnd();
+    file->FieldReadEnd();
+    return true;
+}
+
+bool ReadDefinitions6(FbxReaderContext6& reader, FbxDocument*, FbxStringList& objectTypes)
+{
+    FbxFieldFile* file = reader.container;
+    if (file == nullptr || !file->FieldReadBegin("Definitions")) return true;
+    if (file->FieldReadBlockBegin()) {
+        ObjectsReadDefinitionsBlock(file, reader.manager, reader.templates, objectTypes,
+                                    [&](FbxObject* object) { return ReadProperties6(reader, *object); });
+        file->FieldReadBlockEnd();
+    }
+    file->FieldReadEnd();
+    return true;
+}
+
+} // namespace Tessarine::fbx

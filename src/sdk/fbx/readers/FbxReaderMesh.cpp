@@ -1,0 +1,708 @@
+// Mesh geometry and layer elements of FBX 7 and FBX 6 "Geometry" records.
+//
+// Both versions share one implementation: FBX 7 keeps numbers in array values, FBX 6 lists them as separate
+// values (`arrays` below tells which). Indices from the file are checked against what they address: a polygon
+// vertex outside the control points and a layer index outside its element's values are skipped with status code 3.
+#include "sdk/fbx/readers/FbxReaderMesh.h"
+
+#include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/core/FbxValueType.h"
+#include "sdk/fbx/geometry/FbxDeformer.h"
+#include "sdk/fbx/geometry/FbxGeometry.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerContainer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/readers/FbxFileReader7.h"
+#include "sdk/fbx/readers/FbxReaderMeshValues.h"
+#include "sdk/fbx/readers/FbxReaderObjects.h"
+#include "sdk/fbx/readers/FbxReaderProperties.h"
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace Tessarine::fbx {
+
+namespace {
+
+// Record names of the texture channels 14..30: the UV element and the (FBX 6) texture element.
+struct ChannelNames {
+    const char* uv;
+    const char* texture;
+};
+constexpr ChannelNames kChannelNames[kFbxLayerChannelCount] = {
+    {"LayerElementUV", "LayerElementTexture"},
+    {"LayerElementDiffuseFactorUV", "LayerElementDiffuseFactorTextures"},
+    {"LayerElementEmissiveUV", "LayerElementEmissive_Textures"},
+    {"LayerElementEmissiveFactorUV", "LayerElementEmissiveFactorTextures"},
+    {"LayerElementAmbientUV", "LayerElementAmbientTextures"},
+    {"LayerElementAmbientFactorUV", "LayerElementAmbientFactorTextures"},
+    {"LayerElementSpecularUV", "LayerElementSpecularTextures"},
+    {"LayerElementSpecularFactorUV", "LayerElementSpecularFactorTextures"},
+    {"LayerElementShininessUV", "LayerElementShininessTextures"},
+    {"LayerElementNormalMapUV", "LayerElementNormalMapTextures"},
+    {"LayerElementBumpUV", "LayerElementBumpTextures"},
+    {"LayerElementTransparentUV", "LayerElementTransparentTextures"},
+    {"LayerElementTransparencyFactorUV", "LayerElementTransparencyFactorTextures"},
+    {"LayerElementReflectionUV", "LayerElementReflectionTextures"},
+    {"LayerElementReflectionFactorUV", "LayerElementReflectionFactorTextures"},
+    {"LayerElementDisplacementUV", "LayerElementDisplacementTextures"},
+    {"LayerElementVectorDisplacementUV", "LayerElementVectorDisplacementTextures"},
+};
+
+// The element kinds other than UV and texture elements, in the order their records are read; the layer type of
+// each is its slot.
+enum MeshKind : int {
+    kKindMaterial,
+    kKindNormal,
+    kKindBinormal,
+    kKindTangent,
+    kKindColor,
+    kKindPolygonGroup,
+    kKindSmoothing,
+    kKindUserData,
+    kKindVisibility,
+    kKindEdgeCrease,
+    kKindVertexCrease,
+    kKindHole,
+    kKindCount
+};
+struct KindInfo {
+    const char* record;
+    int32_t layerType;
+};
+constexpr KindInfo kKinds[kKindCount] = {
+    {"LayerElementMaterial", kFbxLayerMaterial},         {"LayerElementNormal", kFbxLayerNormal},
+    {"LayerElementBinormal", kFbxLayerBinormal},         {"LayerElementTangent", kFbxLayerTangent},
+    {"LayerElementColor", kFbxLayerVertexColor},         {"LayerElementPolygonGroup", kFbxLayerPolygonGroup},
+    {"LayerElementSmoothing", kFbxLayerSmoothing},       {"LayerElementUserData", kFbxLayerUserData},
+    {"LayerElementVisibility", kFbxLayerVisibility},     {"LayerElementEdgeCrease", kFbxLayerEdgeCrease},
+    {"LayerElementVertexCrease", kFbxLayerVertexCrease}, {"LayerElementHole", kFbxLayerHole},
+};
+// The order in which "LayerElement" types are matched against the kinds.
+constexpr MeshKind kMatchOrder[kKindCount] = {kKindMaterial,  kKindNormal,       kKindBinormal,  kKindTangent,
+                                              kKindColor,     kKindPolygonGroup, kKindSmoothing, kKindEdgeCrease,
+                                              kKindVertexCrease, kKindHole,      kKindUserData,  kKindVisibility};
+
+// What one geometry's layer read needs: the container, how numbers are stored, the status and the manager.
+struct LayerReader {
+    FbxFieldFile& file;
+    bool arrays;
+    FbxErrorState* status;
+    FbxLayerContainer& geometry;
+    std::vector<FbxLayerChannel*> kinds[kKindCount];
+    std::vector<FbxLayerChannel*> uvs[kFbxLayerChannelCount];
+    std::vector<FbxLayerChannel*> textures[kFbxLayerChannelCount];
+};
+
+void ReportIndexOutOfRange(FbxErrorState* status, const char* what)
+{
+    if (status != nullptr) status->SetError(3, "Index out of range in %s", what);
+}
+
+// The "Name" of a record without the part up to its first "::".
+const char* StripToFirstColons(const char* name)
+{
+    const char* colons = std::strstr(name, "::");
+    return colons ? colons + 2 : name;
+}
+
+// Writes count values of the array's element type from the source (converted per element by the callback).
+template <typename Element, typename Fill>
+void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill)
+{
+    if (array == nullptr) return;
+    array->Clear();
+    if (count <= 0) return;
+    if (!array->Resize(count)) return;
+    void* data = array->LockData(2, array->GetElementType());
+    if (data == nullptr) return;
+    Element* elements = static_cast<Element*>(data);
+    for (int32_t i = 0; i < count; ++i) fill(elements[i], i);
+    array->UnlockData(&data, array->GetElementType());
+}
+
+// The index field into the element's index array. Values outside the direct array (when `limit` >= 0) are stored
+// as -1, so they address nothing, and reported once with code 3.
+void ReadIndexField(LayerReader& reader, const char* name, FbxLayerChannel& element, int32_t limit)
+{
+    std::vector<int32_t> values;
+    if (!ReadNamedField(reader.file, name, reader.arrays, values, ReadFieldInts)) return;
+    bool bad = false;
+    if (limit >= 0) {
+        for (int32_t& value : values) {
+            if (value < 0 || value >= limit) {
+                value = -1;
+                bad = true;
+            }
+        }
+    }
+    if (bad) ReportIndexOutOfRange(reader.status, name);
+    FillArray<int32_t>(element.GetIndexArray(), static_cast<int32_t>(values.size()),
+                       [&](int32_t& out, int32_t i) { out = values[static_cast<size_t>(i)]; });
+}
+
+// Steps shared by the records of every kind once the element exists and the block is entered: version, name and
+// modes. Returns the version.
+int32_t ReadElementHeader(LayerReader& reader, FbxLayerChannel& element, bool nameAlways, bool keepReference)
+{
+    FbxFieldFile& file = reader.file;
+    const int32_t version = file.FieldReadIntField("Version", 0);
+    if (version > 100 || nameAlways) element.SetName(StripToFirstColons(file.FieldReadTextField("Name", "")));
+    element.SetMappingMode(static_cast<FbxLayerChannel::MappingInformationType>(
+        MappingModeFromText(file.FieldReadTextField("MappingInformationType", ""))));
+    const int32_t reference = ReferenceModeFromText(file.FieldReadTextField("ReferenceInformationType", ""));
+    if (keepReference) element.SetReferenceMode(static_cast<FbxLayerChannel::ReferenceInformationType>(reference));
+    return version;
+}
+
+// Vectors (normals, tangents, binormals): xyz triples with w 0; FBX 7 adds the W values from version 102.
+void ReadVectorData(LayerReader& reader, FbxLayerChannel& element, int32_t version, const char* dataName,
+                    const char* wName, const char* indexName, const char* mismatch)
+{
+    std::vector<double> values;
+    const bool present = ReadNamedField(reader.file, dataName, reader.arrays, values, ReadFieldDoubles);
+    const int32_t n = static_cast<int32_t>(values.size() / 3);
+    std::vector<double> w;
+    if (present && reader.arrays && version > 101
+        && ReadNamedField(reader.file, wName, reader.arrays, w, ReadFieldDoubles)) {
+        if (w.size() != static_cast<size_t>(n) && reader.status != nullptr) reader.status->SetError(3, "%s", mismatch);
+    }
+    if (present) {
+        FillArray<FbxVec4d>(element.GetDirectArray(), n, [&](FbxVec4d& out, int32_t i) {
+            const size_t k = static_cast<size_t>(i) * 3;
+            out.x = values[k];
+            out.y = values[k + 1];
+            out.z = values[k + 2];
+            out.w = static_cast<size_t>(i) < w.size() ? w[static_cast<size_t>(i)] : 0.0;
+        });
+    }
+    if (element.GetReferenceMode() != FbxLayerChannel::eDirect) {
+        ReadIndexField(reader, indexName, element, element.GetDirectArray()->GetCount());
+    }
+}
+
+void ReadIntData(LayerReader& reader, FbxLayerChannel& element, const char* name)
+{
+    std::vector<int32_t> values;
+    if (!ReadNamedField(reader.file, name, reader.arrays, values, ReadFieldInts)) return;
+    FillArray<int32_t>(element.GetDirectArray(), static_cast<int32_t>(values.size()),
+                       [&](int32_t& out, int32_t i) { out = values[static_cast<size_t>(i)]; });
+}
+
+void ReadBoolData(LayerReader& reader, FbxLayerChannel& element, const char* name)
+{
+    std::vector<uint8_t> values;
+    if (!ReadNamedField(reader.file, name, reader.arrays, values, ReadFieldBools)) return;
+    FillArray<bool>(element.GetDirectArray(), static_cast<int32_t>(values.size()),
+                    [&](bool& out, int32_t i) { out = values[static_cast<size_t>(i)] != 0; });
+}
+
+void ReadDoubleData(LayerReader& reader, FbxLayerChannel& element, const char* name)
+{
+    std::vector<double> values;
+    if (!ReadNamedField(reader.file, name, reader.arrays, values, ReadFieldDoubles)) return;
+    FillArray<double>(element.GetDirectArray(), static_cast<int32_t>(values.size()),
+                      [&](double& out, int32_t i) { out = values[static_cast<size_t>(i)]; });
+}
+
+FbxLayerChannel* CreateKindElement(LayerReader& reader, int kind)
+{
+    FbxLayerContainer* owner = &reader.geometry;
+    switch (kind) {
+    case kKindMaterial: return CreateMaterialChannel(owner, "");
+    case kKindNormal: return CreateNormalChannel(owner, "");
+    case kKindBinormal: return CreateBinormalChannel(owner, "");
+    case kKindTangent: return CreateTangentChannel(owner, "");
+    case kKindColor: return CreateVertexColorChannel(owner, "");
+    case kKindPolygonGroup: return CreatePolygonGroupChannel(owner, "");
+    case kKindSmoothing: return CreateSmoothingChannel(owner, "");
+    case kKindVisibility: return CreateVisibilityChannel(owner, "");
+    case kKindEdgeCrease:
+    case kKindVertexCrease: return CreateCreaseChannel(owner, "");
+    case kKindHole: return CreateHoleChannel(owner, "");
+    default: return nullptr;
+    }
+}
+
+// The content of one record of a kind (the block is entered).
+void ReadKindContent(LayerReader& reader, int kind, FbxLayerChannel& element)
+{
+    const bool creaseOrHole = kind == kKindEdgeCrease || kind == kKindVertexCrease || kind == kKindHole;
+    const bool keepReference = !creaseOrHole && kind != kKindSmoothing;
+    const int32_t version = ReadElementHeader(reader, element, creaseOrHole, keepReference);
+    switch (kind) {
+    case kKindMaterial: ReadIndexField(reader, "Materials", element, -1); break;
+    case kKindNormal:
+        ReadVectorData(reader, element, version, "Normals", "NormalsW", "NormalsIndex",
+                       "Data array size mismatch (NormalsW)");
+        break;
+    case kKindTangent:
+        ReadVectorData(reader, element, version, "Tangents", "TangentsW", "TangentsIndex",
+                       "Data array size mismatch (TangentsW)");
+        break;
+    case kKindBinormal:
+        ReadVectorData(reader, element, version, "Binormals", "BinormalsW", "BinormalsIndex",
+                       "Data array size mismatch (BinormalsW)");
+        break;
+    case kKindColor: {
+        std::vector<double> values;
+        if (ReadNamedField(reader.file, "Colors", reader.arrays, values, ReadFieldDoubles)) {
+            FillArray<FbxRgbaValue>(element.GetDirectArray(), static_cast<int32_t>(values.size() / 4),
+                                    [&](FbxRgbaValue& out, int32_t i) {
+                                        const size_t k = static_cast<size_t>(i) * 4;
+                                        out.red = values[k];
+                                        out.green = values[k + 1];
+                                        out.blue = values[k + 2];
+                                        out.alpha = values[k + 3];
+                                    });
+        }
+        if (element.GetReferenceMode() == FbxLayerChannel::eIndexToDirect) {
+            ReadIndexField(reader, "ColorIndex", element, element.GetDirectArray()->GetCount());
+        }
+        break;
+    }
+    case kKindPolygonGroup: ReadIndexField(reader, "PolygonGroup", element, -1); break;
+    case kKindSmoothing:
+        if (version > 101) {
+            ReadIntData(reader, element, "Smoothing");
+        } else {
+            std::vector<uint8_t> values;
+            if (ReadNamedField(reader.file, "Smoothing", reader.arrays, values, ReadFieldBools)) {
+                FillArray<int32_t>(element.GetDirectArray(), static_cast<int32_t>(values.size()),
+                                   [&](int32_t& out, int32_t i) { out = values[static_cast<size_t>(i)] ? 1 : 0; });
+            }
+        }
+        break;
+    case kKindVisibility: ReadBoolData(reader, element, "Visibility"); break;
+    case kKindEdgeCrease: ReadDoubleData(reader, element, "EdgeCrease"); break;
+    case kKindVertexCrease: ReadDoubleData(reader, element, "VertexCrease"); break;
+    case kKindHole: ReadBoolData(reader, element, "Hole"); break;
+    default: break;
+    }
+}
+
+// Every record of a kind (not user data) into its list.
+void ReadKindRecords(LayerReader& reader, int kind)
+{
+    FbxFieldFile& file = reader.file;
+    while (file.FieldReadBegin(kKinds[kind].record)) {
+        FbxLayerChannel* element = CreateKindElement(reader, kind);
+        if (element != nullptr && file.FieldReadBlockBegin()) {
+            ReadKindContent(reader, kind, *element);
+            file.FieldReadBlockEnd();
+        }
+        file.FieldReadEnd();
+        reader.kinds[kind].push_back(element);
+    }
+}
+
+bool IsUserDataType(int32_t type) { return type == 9 || type == 10 || type == 11 || type == 12; }
+
+// One column's "UserData" values into the element's field array (the column's block is entered).
+int32_t ReadUserDataColumn(LayerReader& reader, FbxUserDataChannel& element, int32_t column)
+{
+    FbxLayerChannelArray* array = element.GetFieldArray(column);
+    const int32_t type = element.GetFieldType(column).GetType();
+    if (!IsUserDataType(type) || !reader.file.FieldReadBegin("UserData")) return 0;
+    int32_t count = 0;
+    if (type == 9) {
+        std::vector<uint8_t> values;
+        ReadFieldBools(reader.file, reader.arrays, values);
+        count = static_cast<int32_t>(values.size());
+        FillArray<bool>(array, count, [&](bool& out, int32_t i) { out = values[static_cast<size_t>(i)] != 0; });
+    } else if (type == 10) {
+        std::vector<int32_t> values;
+        ReadFieldInts(reader.file, reader.arrays, values);
+        count = static_cast<int32_t>(values.size());
+        FillArray<int32_t>(array, count, [&](int32_t& out, int32_t i) { out = values[static_cast<size_t>(i)]; });
+    } else {
+        std::vector<double> values;
+        if (type == 11 && reader.arrays) {
+            int n = 0;
+            const float* floats = reader.file.FieldReadFloatArray(n);
+            if (floats != nullptr && n > 0) values.assign(floats, floats + n);
+        } else {
+            ReadFieldDoubles(reader.file, reader.arrays, values);
+        }
+        count = static_cast<int32_t>(values.size());
+        if (type == 11) {
+            FillArray<float>(array, count,
+                             [&](float& out, int32_t i) { out = static_cast<float>(values[static_cast<size_t>(i)]); });
+        } else {
+            FillArray<double>(array, count, [&](double& out, int32_t i) { out = values[static_cast<size_t>(i)]; });
+        }
+    }
+    reader.file.FieldReadEnd();
+    return count;
+}
+
+void ReadUserDataRecords(LayerReader& reader)
+{
+    FbxFieldFile& file = reader.file;
+    while (file.FieldReadBegin("LayerElementUserData")) {
+        FbxUserDataChannel* element = nullptr;
+        if (!file.FieldReadBlockBegin()) {
+            file.FieldReadEnd();
+            reader.kinds[kKindUserData].push_back(nullptr);
+            continue;
+        }
+        const int32_t id = file.FieldReadIntField("UserDataId", 0);
+        std::vector<FbxValueType> types;
+        std::vector<FbxText> names;
+        bool supported = true;
+        while (file.FieldReadBegin("UserDataArray")) {
+            if (file.FieldReadBlockBegin()) {
+                names.emplace_back(file.FieldReadTextField("UserDataName", ""));
+                const FbxValueType* type = FbxManager::GetDataTypeFromName(file.FieldReadTextField("UserDataType", ""));
+                types.push_back(type ? *type : FbxValueType());
+                if (!IsUserDataType(types.back().GetType())) supported = false;
+                file.FieldReadBlockEnd();
+            }
+            file.FieldReadEnd();
+        }
+        if (supported) {
+            std::vector<const char*> namePointers;
+            for (const FbxText& name : names) namePointers.push_back(name.GetChars());
+            element = CreateUserDataChannel(&reader.geometry, "", id, types.data(), namePointers.data(),
+                                            static_cast<int32_t>(types.size()));
+        }
+        if (element != nullptr) {
+            ReadElementHeader(reader, *element, false, true);
+            file.FieldReadRewindBlock();
+            int32_t column = 0;
+            while (file.FieldReadBegin("UserDataArray")) {
+                if (column < element->GetFieldCount() && file.FieldReadBlockBegin()) {
+                    const int32_t count = ReadUserDataColumn(reader, *element, column);
+                    element->ResizeAllFields(count);
+                    file.FieldReadBlockEnd();
+                }
+                ++column;
+                file.FieldReadEnd();
+            }
+            if (element->GetReferenceMode() == FbxLayerChannel::eIndexToDirect) {
+                const int32_t limit = element->GetFieldCount() > 0 ? element->GetFieldArray(0)->GetCount() : 0;
+                ReadIndexField(reader, "UserDataIndex", *element, limit);
+            }
+        }
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+        if (element != nullptr) reader.kinds[kKindUserData].push_back(element);
+    }
+}
+
+void ReadUVRecords(LayerReader& reader, int channel)
+{
+    FbxFieldFile& file = reader.file;
+    const char* name = kChannelNames[channel - kFbxLayerFirstChannel].uv;
+    while (file.FieldReadBegin(name)) {
+        FbxUVChannel* element = FbxUVChannel::Create(&reader.geometry, "");
+        if (element != nullptr && file.FieldReadBlockBegin()) {
+            ReadElementHeader(reader, *element, false, true);
+            std::vector<double> values;
+            if (ReadNamedField(file, "UV", reader.arrays, values, ReadFieldDoubles)) {
+                FillArray<FbxVec2d>(element->GetDirectArray(), static_cast<int32_t>(values.size() / 2),
+                                    [&](FbxVec2d& out, int32_t i) {
+                                        out.x = values[static_cast<size_t>(i) * 2];
+                                        out.y = values[static_cast<size_t>(i) * 2 + 1];
+                                    });
+            }
+            if (element->GetReferenceMode() == FbxLayerChannel::eIndexToDirect) {
+                ReadIndexField(reader, "UVIndex", *element, element->GetDirectArray()->GetCount());
+            }
+            file.FieldReadBlockEnd();
+        }
+        file.FieldReadEnd();
+        reader.uvs[channel - kFbxLayerFirstChannel].push_back(element);
+    }
+}
+
+// FBX 6 texture elements of a channel; only records with texture ids join the list.
+void ReadTextureRecords(LayerReader& reader, int channel)
+{
+    FbxFieldFile& file = reader.file;
+    const char* name = kChannelNames[channel - kFbxLayerFirstChannel].texture;
+    while (file.FieldReadBegin(name)) {
+        FbxTextureChannel* element = CreateTextureChannel(&reader.geometry, "");
+        bool keep = false;
+        if (element != nullptr && file.FieldReadBlockBegin()) {
+            ReadElementHeader(reader, *element, false, true);
+            element->SetBlendMode(BlendModeFromText(file.FieldReadTextField("BlendMode", "")));
+            double alpha = file.FieldReadDoubleField("TextureAlpha", 0.0);
+            element->SetAlpha(alpha < 0.0 ? 0.0 : (alpha > 1.0 ? 1.0 : alpha));
+            if (element->GetReferenceMode() != FbxLayerChannel::eDirect && file.FieldReadBegin("TextureId")) {
+                const int count = file.FieldValueCount();
+                FbxLayerChannelArray* indices = element->GetIndexArray();
+                for (int i = 0; i < count; ++i) {
+                    const int32_t id = file.FieldReadInt();
+                    indices->Add(&id, 10);
+                }
+                keep = count > 0;
+                file.FieldReadEnd();
+            }
+            file.FieldReadBlockEnd();
+        }
+        file.FieldReadEnd();
+        if (keep) reader.textures[channel - kFbxLayerFirstChannel].push_back(element);
+    }
+}
+
+template <typename T>
+T* ListEntry(const std::vector<T*>& list, int32_t index)
+{
+    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : nullptr;
+}
+
+// One "LayerElement" of a "Layer" (its block entered).
+void AttachLayerElement(LayerReader& reader, int32_t layerNumber)
+{
+    FbxFieldFile& file = reader.file;
+    FbxLayerContainer& geometry = reader.geometry;
+    if (geometry.GetLayer(layerNumber) == nullptr) geometry.CreateLayer();
+    FbxGeometryLayer* layer = geometry.GetLayer(layerNumber);
+    const FbxText type = file.FieldReadTextField("Type", "");
+    const int32_t typedIndex = file.FieldReadIntField("TypedIndex", 0);
+    if (layer == nullptr || typedIndex < 0) return;
+    for (MeshKind kind : kMatchOrder) {
+        if (std::strcmp(type.GetChars(), kKinds[kind].record) != 0) continue;
+        FbxLayerChannel* element = ListEntry(reader.kinds[kind], typedIndex);
+        if (element != nullptr) {
+            layer->StoreElementOfType(element, kKinds[kind].layerType);
+        } else if (kind == kKindMaterial && typedIndex == 0 && reader.kinds[kind].empty()) {
+            FbxMaterialChannel* placeholder = CreateMaterialChannel(&geometry, "");
+            if (placeholder != nullptr) {
+                placeholder->SetMappingMode(FbxLayerChannel::eAllSame);
+                placeholder->SetReferenceMode(FbxLayerChannel::eDirect);
+                layer->SetMaterials(placeholder);
+            }
+        }
+        return;
+    }
+    for (int channel = kFbxLayerFirstChannel; channel <= kFbxLayerLastChannel; ++channel) {
+        const ChannelNames& names = kChannelNames[channel - kFbxLayerFirstChannel];
+        if (std::strcmp(type.GetChars(), names.texture) == 0) {
+            const auto& list = reader.textures[channel - kFbxLayerFirstChannel];
+            if (FbxLayerChannel* element = ListEntry(list, typedIndex)) {
+                layer->SetTextures(channel, static_cast<FbxTextureChannel*>(element));
+            } else if (typedIndex == 0 && list.empty()) {
+                FbxTextureChannel* placeholder = CreateTextureChannel(&geometry, "");
+                if (placeholder != nullptr) {
+                    placeholder->SetMappingMode(FbxLayerChannel::eAllSame);
+                    placeholder->SetReferenceMode(FbxLayerChannel::eDirect);
+                    layer->SetTextures(channel, placeholder);
+                }
+            }
+            return;
+        }
+        if (std::strcmp(type.GetChars(), names.uv) == 0) {
+            if (FbxLayerChannel* element = ListEntry(reader.uvs[channel - kFbxLayerFirstChannel], typedIndex)) {
+                layer->StoreUVElement(static_cast<FbxUVChannel*>(element), channel);
+            }
+            return;
+        }
+    }
+}
+
+bool ReadLayersWith(FbxFieldFile& file, bool arrays, FbxErrorState* status, FbxLayerContainer& geometry)
+{
+    LayerReader reader{file, arrays, status, geometry, {}, {}, {}};
+    for (int kind : {kKindMaterial, kKindNormal, kKindBinormal, kKindTangent, kKindColor, kKindPolygonGroup,
+                     kKindSmoothing}) {
+        ReadKindRecords(reader, kind);
+    }
+    ReadUserDataRecords(reader);
+    for (int kind : {kKindVisibility, kKindEdgeCrease, kKindVertexCrease, kKindHole}) ReadKindRecords(reader, kind);
+    for (int channel = kFbxLayerFirstChannel; channel <= kFbxLayerLastChannel; ++channel) {
+        if (!arrays) ReadTextureRecords(reader, channel);
+        ReadUVRecords(reader, channel);
+    }
+    while (file.FieldReadBegin("Layer")) {
+        const int32_t layerNumber = file.FieldReadInt();
+        if (file.FieldReadBlockBegin()) {
+            while (file.FieldReadBegin("LayerElement")) {
+                if (file.FieldReadBlockBegin()) {
+                    AttachLayerElement(reader, layerNumber);
+                    file.FieldReadBlockEnd();
+                }
+                file.FieldReadEnd();
+            }
+            file.FieldReadBlockEnd();
+        }
+        file.FieldReadEnd();
+    }
+    return true;
+}
+
+void ReadSubdivisionSettings(FbxFieldFile& file, FbxMesh& mesh)
+{
+    if (!file.FieldReadBegin("Smoothness")) return;
+    mesh.SetSmoothness(file.FieldReadInt());
+    file.FieldReadEnd();
+    if (file.FieldReadBegin("PreviewDivisionLevels")) {
+        mesh.SetPreviewDivisionLevels(file.FieldReadInt());
+        file.FieldReadEnd();
+    }
+    if (file.FieldReadBegin("RenderDivisionLevels")) {
+        mesh.SetRenderDivisionLevels(file.FieldReadInt());
+        file.FieldReadEnd();
+    }
+    if (file.FieldReadBegin("DisplaySubdivisions")) {
+        mesh.SetDisplaySubdivisions(file.FieldReadInt() != 0);
+        file.FieldReadEnd();
+    }
+    if (file.FieldReadBegin("BoundaryRule")) {
+        mesh.SetBoundaryRule(file.FieldReadInt());
+        file.FieldReadEnd();
+    }
+    if (file.FieldReadBegin("PreserveBorders")) {
+        mesh.SetPreserveBorders(file.FieldReadBool());
+        file.FieldReadEnd();
+    }
+    if (file.FieldReadBegin("PreserveHardEdges")) {
+        mesh.SetPreserveHardEdges(file.FieldReadBool());
+        file.FieldReadEnd();
+    }
+    if (file.FieldReadBegin("PropagateEdgeHardness")) {
+        mesh.SetPropagateEdgeHardness(file.FieldReadBool());
+        file.FieldReadEnd();
+    }
+}
+
+// "Vertices", "PolygonVertexIndex" and "Edges". Polygon vertices outside the control points are left out of their
+// polygon (code 3).
+void ReadMeshArrays(FbxFieldFile& file, bool arrays, FbxErrorState* status, FbxMesh& mesh)
+{
+    std::vector<double> points;
+    if (ReadNamedField(file, "Vertices", arrays, points, ReadFieldDoubles)) {
+        const int32_t n = static_cast<int32_t>(points.size() / 3);
+        mesh.InitControlPoints(n);
+        FbxVec4d* out = mesh.GetControlPoints();
+        if (out != nullptr && mesh.GetControlPointsCount() == n) {
+            for (int32_t i = 0; i < n; ++i) {
+                const size_t k = static_cast<size_t>(i) * 3;
+                out[i] = FbxVec4d(points[k], points[k + 1], points[k + 2], 0.0);
+            }
+        }
+    }
+    std::vector<int32_t> indices;
+    if (ReadNamedField(file, "PolygonVertexIndex", arrays, indices, ReadFieldInts) && !indices.empty()) {
+        const int32_t limit = mesh.GetControlPointsCount();
+        bool bad = false;
+        mesh.BeginPolygon(-1, -1, -1, true);
+        for (size_t i = 0; i < indices.size(); ++i) {
+            const int32_t v = indices[i];
+            const bool closes = v < 0;
+            const int32_t point = closes ? (v == INT32_MIN ? INT32_MAX - 1 : -v - 1) : v;
+            if (point < limit) {
+                mesh.AddPolygon(point, -1);
+            } else {
+                bad = true;
+            }
+            if (closes) {
+                mesh.EndPolygon();
+                if (i + 1 < indices.size()) mesh.BeginPolygon(-1, -1, -1, true);
+            }
+        }
+        if (bad) ReportIndexOutOfRange(status, "PolygonVertexIndex");
+    }
+    std::vector<int32_t> edges;
+    if (ReadNamedField(file, "Edges", arrays, edges, ReadFieldInts) && !edges.empty()) {
+        if (mesh.SetEdgeCount(static_cast<int32_t>(edges.size()))) {
+            std::memcpy(mesh.EdgeArrayData(), edges.data(), edges.size() * sizeof(int32_t));
+        }
+    }
+}
+
+} // namespace
+
+int32_t MappingModeFromText(const char* text)
+{
+    static const char* const kTexts[] = {"ByVertice", "ByPolygonVertex", "ByPolygon", "ByEdge", "AllSame"};
+    if (text == nullptr) return 0;
+    for (int32_t i = 0; i < 5; ++i) {
+        if (std::strcmp(text, kTexts[i]) == 0) return i + 1;
+    }
+    return 0;
+}
+
+int32_t ReferenceModeFromText(const char* text)
+{
+    if (text == nullptr) return 0;
+    if (std::strcmp(text, "Index") == 0) return 1;
+    if (std::strcmp(text, "IndexToDirect") == 0) return 2;
+    return 0;
+}
+
+int32_t BlendModeFromText(const char* text)
+{
+    static const char* const kTexts[] = {
+        "Add",        "Modulate",     "Modulate2",   "Over",       "Normal",      "Dissolve",   "Darken",
+        "Colorburn",  "Linearburn",   "Darkercolor", "Lighten",    "Screen\t",    "Colordodge", "Lineardodge",
+        "Lightercolor", "Softlight",  "Hardlight\t", "Vividlight", "Linearlight", "Pinlight",   "Hardmix",
+        "Difference", "Exclusion",    "Subtract",    "Divide",     "Hue",         "Saturation", "Color",
+        "Luminosity", "Overlay",      "MaxBlend"};
+    if (text == nullptr) return 5;
+    for (int32_t i = 0; i < 31; ++i) {
+        if (std::strcmp(text, kTexts[i]) == 0) return i + 1;
+    }
+    return 5;
+}
+
+bool ReadLayers7(FbxFileReader7Private& reader, FbxLayerContainer& geometry)
+{
+    return ReadLayersWith(*reader.container, true, reader.status, geometry);
+}
+
+bool ReadLayers6(FbxReaderContext6& reader, FbxLayerContainer& geometry)
+{
+    return ReadLayersWith(*reader.container, false, reader.status, geometry);
+}
+
+bool ReadMeshContent7(FbxFileReader7Private& reader, FbxMesh& mesh)
+{
+    FbxFieldFile& file = *reader.container;
+    ReadSubdivisionSettings(file, mesh);
+    ReadMeshArrays(file, true, reader.status, mesh);
+    ReadLayers7(reader, mesh);
+    ReadLinks7(reader, mesh);
+    ReadShapes7(reader, mesh);
+    return true;
+}
+
+bool ReadMeshContent6(FbxReaderContext6& reader, FbxMesh& mesh)
+{
+    FbxFieldFile& file = *reader.container;
+    file.FieldReadIntField("GeometryVersion", 0);
+    ReadSubdivisionSettings(file, mesh);
+    ReadMeshArrays(file, false, reader.status, mesh);
+    ReadLayers6(reader, mesh);
+    ReadLinks6(reader, mesh);
+    ReadShapes6(reader, mesh);
+    return true;
+}
+
+bool ReadMesh7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjectRecord&)
+{
+    auto* mesh = FbxDeformCast<FbxMesh>(&object);
+    reader.container->FieldReadIntField("GeometryVersion", 0);
+    reader.AdvanceProgress(&object);
+    ReadProperties70(reader, &object);
+    if (mesh != nullptr) ReadMeshContent7(reader, *mesh);
+    return true;
+}
+
+bool ReadMesh6(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord&)
+{
+    auto* mesh = FbxDeformCast<FbxMesh>(&object);
+    reader.AdvanceProgress(&object);
+    ReadProperties6(reader, object);
+    if (mesh != nullptr) ReadMeshContent6(reader, *mesh);
+    return true;
+}
+
+} // namespace Tessarine::fbx
