@@ -83,7 +83,7 @@ FbxObject* CreateObjectOfClass(FbxManager* manager, const char* name, FbxObject*
     return result;
 }
 
-FbxClassHandle FindOrRegisterObjectClass(const char* type, const char* subtype, FbxManager* manager)
+FbxClassHandle FindObjectClass(const char* type, const char* subtype, FbxManager* manager)
 {
     if (manager == nullptr) return FbxClassHandle();
     if (type == nullptr) type = "";
@@ -105,7 +105,15 @@ FbxClassHandle FindOrRegisterObjectClass(const char* type, const char* subtype, 
         found = manager->FindClassByName(subtype);
         if (found.IsValid()) return found;
     }
-    found = manager->FindClassByName(type);
+    return manager->FindClassByName(type);
+}
+
+FbxClassHandle FindOrRegisterObjectClass(const char* type, const char* subtype, FbxManager* manager)
+{
+    if (manager == nullptr) return FbxClassHandle();
+    if (type == nullptr) type = "";
+    if (subtype == nullptr) subtype = "";
+    const FbxClassHandle found = FindObjectClass(type, subtype, manager);
     if (found.IsValid()) return found;
     FbxText className(type);
     className += "_";

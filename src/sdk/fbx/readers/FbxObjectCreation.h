@@ -36,5 +36,7 @@ FbxObject* CreateObjectOfClass(FbxManager* manager, const char* name, FbxObject*
 // subtype, then the class named like the subtype, then like the type; otherwise a new class "<type>_<subtype>"
 // (parent FbxNodeAttribute) is registered. Null only when that registration fails.
 FbxClassHandle FindOrRegisterObjectClass(const char* type, const char* subtype, FbxManager* manager);
+// The same look-up without the registration: null when no class fits.
+FbxClassHandle FindObjectClass(const char* type, const char* subtype, FbxManager* manager);
 
 } // namespace Tessarine::fbx

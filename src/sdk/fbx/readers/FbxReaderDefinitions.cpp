@@ -248,7 +248,9 @@ bool ReadDocuments(FbxFileReader7Private& reader, FbxDocument* document)
             if (number == 1) {
                 target = document;
             } else {
-                FbxClassHandle classId = FindOrRegisterObjectClass(typeName.GetChars(), "", reader.manager);
+                // A type name no class answers to makes a scene (with a root node) or a plain document; it
+                // registers no class of its own.
+                FbxClassHandle classId = FindObjectClass(typeName.GetChars(), "", reader.manager);
                 FbxObject* created = nullptr;
                 if (classId.IsValid()) created = reader.manager->CreateObject(classId, name.GetChars());
                 if (created == nullptr)

@@ -64,24 +64,6 @@ const char* const kObjectsExtractFolderOption = "Import|IncludeGrp|EmbedTexture|
 
 bool ObjectsSame(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-// The status as it was before a record: put back when a record's readers clear it.
-struct ObjectsSavedStatus {
-    explicit ObjectsSavedStatus(FbxErrorState& status)
-        : target(&status), code(status.GetCode()), message(status.GetMessage())
-    {
-    }
-    ~ObjectsSavedStatus()
-    {
-        if (target->GetCode() == 0 && code != 0) target->SetError(code, "%s", message.GetChars());
-    }
-    ObjectsSavedStatus(const ObjectsSavedStatus&) = delete;
-    ObjectsSavedStatus& operator=(const ObjectsSavedStatus&) = delete;
-
-    FbxErrorState* target;
-    int32_t code;
-    FbxText message;
-};
-
 using ObjectsReader7 = bool (*)(FbxFileReader7Private&, FbxObject&, const FbxObjectRecord&);
 using ObjectsReader6 = bool (*)(FbxReaderContext6&, FbxObject&, const FbxObjectRecord&);
 
@@ -409,6 +391,16 @@ void Objects7Dispatch(FbxFileReader7Private& reader, const FbxObjectRecord& reco
 
 } // namespace
 
+FbxKeptStatus::FbxKeptStatus(FbxErrorState& status)
+    : mStatus(&status), mCode(status.GetCode()), mMessage(status.GetMessage())
+{
+}
+
+FbxKeptStatus::~FbxKeptStatus()
+{
+    if (mStatus->GetCode() == 0 && mCode != 0) mStatus->SetError(mCode, "%s", mMessage.GetChars());
+}
+
 // ---- FBX 7 ----
 
 void OrderObjectTypes(FbxStringList& objectTypes)
@@ -434,7 +426,7 @@ void OrderObjectTypes(FbxStringList& objectTypes)
 
 bool ReadObject7(FbxFileReader7Private& reader, const FbxObjectRecord& record)
 {
-    ObjectsSavedStatus saved(*reader.status);
+    FbxKeptStatus kept(*reader.status);
     Objects7Dispatch(reader, record);
     return true;
 }
@@ -871,7 +863,7 @@ void Objects5Dispatch(FbxReaderContext6& reader, const FbxObjectRecord& record)
 
 bool ReadObject6(FbxReaderContext6& reader, const FbxObjectRecord& record)
 {
-    ObjectsSavedStatus saved(*reader.status);
+    FbxKeptStatus kept(*reader.status);
     Objects6Dispatch(reader, record);
     return true;
 }
@@ -924,7 +916,7 @@ bool ReadObjects6(FbxReaderContext6& reader, FbxDocument* document, FbxStringLis
 
 bool ReadObject5(FbxReaderContext6& reader, const FbxObjectRecord& record)
 {
-    ObjectsSavedStatus saved(*reader.status);
+    FbxKeptStatus kept(*reader.status);
     Objects5Dispatch(reader, record);
     return true;
 }

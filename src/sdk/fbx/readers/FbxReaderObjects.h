@@ -86,7 +86,10 @@ using FbxFullNameMap = FbxTreeMap<FbxText, FbxObject*, FbxFullNameLess>;
 // each (filled when they open and read) and hand it to every record reader. FBX 5 reads have no templates and no
 // progress.
 struct FbxReaderContext6 {
-    FbxReaderContext6(FbxManager& managerRef, FbxErrorState& statusRef) : manager(&managerRef), status(&statusRef) {}
+    FbxReaderContext6(FbxManager& managerRef, FbxErrorState& statusRef) : manager(&managerRef), status(&statusRef)
+    {
+        modelTable.SetCaseSensitive(true);
+    }
     FbxReaderContext6(const FbxReaderContext6&) = delete;
     FbxReaderContext6& operator=(const FbxReaderContext6&) = delete;
 
@@ -116,6 +119,21 @@ struct FbxReaderContext6 {
     bool BoolOption(const char* path, bool defaultValue) const;
     // Advances the progress tracker by 1.0 with the object's name, only while the objects section is read.
     void AdvanceProgress(const FbxObject* object);
+};
+
+// Keeps the status code a record started with: when the record's readers clear the status, the earlier code and
+// message are put back on destruction (a corrupted file stays reported as such).
+class FbxKeptStatus {
+public:
+    explicit FbxKeptStatus(FbxErrorState& status);
+    ~FbxKeptStatus();
+    FbxKeptStatus(const FbxKeptStatus&) = delete;
+    FbxKeptStatus& operator=(const FbxKeptStatus&) = delete;
+
+private:
+    FbxErrorState* mStatus;
+    int32_t mCode;
+    FbxText mMessage;
 };
 
 // ---- The reader's index ----
