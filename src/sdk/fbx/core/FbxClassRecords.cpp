@@ -124,6 +124,7 @@ FbxAllocateCallback* Allocators()
         FbxInstallGeometryClassAllocators(rows);
         FbxInstallAnimationClassAllocators(rows);
         FbxInstallShadingClassAllocators(rows);
+        FbxInstallSceneNamesClassAllocators(rows);
         return rows;
     }();
     return allocators;

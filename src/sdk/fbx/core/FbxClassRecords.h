@@ -145,5 +145,6 @@ void FbxInstallSceneClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallGeometryClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallAnimationClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallShadingClassAllocators(FbxAllocateCallback* rows);
+void FbxInstallSceneNamesClassAllocators(FbxAllocateCallback* rows);
 
 } // namespace Tessarine::fbx
