@@ -35,6 +35,13 @@ public:
     int32_t GetUserValue() const { return mUserValue; }
     void SetUserValue(int32_t value) { mUserValue = value; }
 
+    // --- bind: shading binding tables ---
+    int32_t GetUserData() const { return mUserValue; }
+    void SetUserData(int32_t value) { mUserValue = value; }
+    // The four texts and the user value of the other entry.
+    void Assign(const FbxBindingEntry& other) { *this = other; }
+    // --- end bind ---
+
 private:
     FbxText mSource;
     FbxText mDestination;

@@ -1,6 +1,7 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 
 #include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/shading/FbxShadingClassesBind.h"
 
 #include <cstddef>
 
@@ -125,6 +126,7 @@ FbxAllocateCallback* Allocators()
         FbxInstallAnimationClassAllocators(rows);
         FbxInstallShadingClassAllocators(rows);
         FbxInstallSceneNamesClassAllocators(rows);
+        FbxInstallBindClassAllocators(rows);
         return rows;
     }();
     return allocators;

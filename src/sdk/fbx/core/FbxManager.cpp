@@ -20,6 +20,7 @@
 #include "sdk/fbx/core/FbxXml.h"
 #include "sdk/fbx/io/FbxPluginLoader.h"
 #include "sdk/fbx/io/FbxXRefResolver.h"
+#include "sdk/fbx/shading/FbxBindingOperator.h"
 
 #include <algorithm>
 #include <cstring>
@@ -666,7 +667,7 @@ void FbxManager::RegisterClasses()
         if (row.prefix) handle.SetObjectTypePrefix(row.prefix);
         if (id == FbxClassRow::AnimCurveKFCurve) FbxInstallKeyHolderHooks();
         if (id == FbxClassRow::AnimEvalClassic) FbxRegisterLogMessageClasses();
-        // The binding-operator functions join here once their module exists.
+        if (id == FbxClassRow::BindingOperator) FbxBindingOperator::RegisterFunctions();
     }
 }
 
@@ -674,6 +675,7 @@ void FbxManager::UnregisterClasses()
 {
     ManagerModule& module = Module();
     FbxUnregisterLogMessageClasses();
+    FbxBindingOperator::UnregisterFunctions();
     module.fileTypes.Clear();
     while (ClassTree::Node* node = module.classTree.GetFirst()) {
         FbxClassHandle handle = node->value;

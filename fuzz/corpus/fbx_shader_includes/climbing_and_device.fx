@@ -1,0 +1,1 @@
+#include "../../etc/passwd" #include "C:/dev/zero"

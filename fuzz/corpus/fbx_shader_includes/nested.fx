@@ -1,0 +1,3 @@
+#include "x.h"
+#include <sub/z.h>
+void main() {}

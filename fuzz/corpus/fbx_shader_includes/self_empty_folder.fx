@@ -1,0 +1,4 @@
+#include "input.fx"
+#include ""
+#include <>
+#include "sub"

@@ -1,0 +1,2 @@
+!#include "x.h" #include"y.h" #include <x.h>
+#include "x.h

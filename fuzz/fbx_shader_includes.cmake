@@ -1,0 +1,1 @@
+tess_fuzz(fbx_shader_includes LIBS tess_fbx)
