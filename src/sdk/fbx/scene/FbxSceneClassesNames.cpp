@@ -1,5 +1,6 @@
-// The container, template, environment, metadata and scene-reference classes: each class's creation routine is
-// filled into its registration record from this list (see FbxInstallClassAllocators).
+// Containers, templates, environments, metadata and scene references: each class's creation routine is filled into
+// its registration record from this list (see FbxInstallClassAllocators). FbxLibrary is not listed yet: the manager
+// makes its three libraries from that row when it starts, and they become documents once the row creates libraries.
 
 #include "sdk/fbx/scene/FbxContainer.h"
 #include "sdk/fbx/scene/FbxEnvironment.h"
