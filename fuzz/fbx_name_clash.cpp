@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t mode = data[1] % 20;
     const std::vector<std::string> names = NameClashSplit(data + 2, size - 2);
 
-    static const char* const kSeparators[][2] = {{":", ":"}, {".", ":"}, {":", "."}, {":", "_"},
+    static const char* const kSeparators[][2] = {{":", ":"},  {".", ":"},  {":", "."},  {":", "_"},
                                                  {":", "::"}, {"ab", "a"}, {"_", "__"}, {"", ":"}};
     FbxNameClashRenamer encoder(0);
     FbxNameClashRenamer decoder(1);

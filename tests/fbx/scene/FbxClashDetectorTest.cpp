@@ -147,7 +147,8 @@ TEST_F(FbxClashDetectorScene, MaterialsTexturesAndVideos)
     // An element in Index mode is skipped; null elements too.
     FbxNameClashDetector elements;
     elements.SetCheckFlag(FbxNameClashDetector::eTextures, true);
-    FbxTextureChannel* channel = static_cast<FbxMesh*>(c->GetNodeAttribute())->GetLayer(0)->GetTextures(kFbxLayerTextureDiffuse);
+    FbxTextureChannel* channel =
+            static_cast<FbxMesh*>(c->GetNodeAttribute())->GetLayer(0)->GetTextures(kFbxLayerTextureDiffuse);
     ASSERT_NE(channel, nullptr);
     EXPECT_FALSE(elements.CheckTextureElement(nullptr));
     channel->SetReferenceMode(FbxLayerChannel::eIndex);

@@ -88,11 +88,11 @@ TEST_F(FbxContainerCase, TemplateFilesListTheExtendedTemplates)
     // Entities are never expanded, nor external files or the network reached: the attribute keeps no secret.
     Write("secret.txt", "SECRET");
     const std::string entities = Write(
-        "entities.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE templates [\n"
-                        " <!ENTITY inner \"expanded\">\n <!ENTITY outer SYSTEM \"secret.txt\">\n"
-                        " <!ENTITY net SYSTEM \"http://127.0.0.1:9/x\">\n]>\n"
-                        "<templates><template><extends template=\"&inner;\"/><extends template=\"a&outer;b\"/>"
-                        "<extends template=\"&net;\"/></template></templates>\n");
+            "entities.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE templates [\n"
+                            " <!ENTITY inner \"expanded\">\n <!ENTITY outer SYSTEM \"secret.txt\">\n"
+                            " <!ENTITY net SYSTEM \"http://127.0.0.1:9/x\">\n]>\n"
+                            "<templates><template><extends template=\"&inner;\"/><extends template=\"a&outer;b\"/>"
+                            "<extends template=\"&net;\"/></template></templates>\n");
     tmpl->ParseTemplateFile(entities.c_str(), out);
     for (const std::string& text : Take(out)) {
         EXPECT_EQ(text.find("expanded"), std::string::npos) << text;
@@ -138,11 +138,11 @@ TEST_F(FbxContainerCase, PropertiesOfTheDescriptiveClasses)
         EXPECT_TRUE(container->FindProperty(name).IsValid()) << name;
     }
     const FbxObjectProperty made =
-        container->CreateProperty("extra", FbxDataTypeHandle(FbxDataTypeIndex::Integer), "label");
+            container->CreateProperty("extra", FbxDataTypeHandle(FbxDataTypeIndex::Integer), "label");
     ASSERT_TRUE(made.IsValid());
     EXPECT_TRUE(container->FindProperty("extra").IsValid());
     const FbxObjectProperty again =
-        container->CreateProperty("extra", FbxDataTypeHandle(FbxDataTypeIndex::Integer), "label");
+            container->CreateProperty("extra", FbxDataTypeHandle(FbxDataTypeIndex::Integer), "label");
     EXPECT_EQ(container->GetPropertyCount(), 5);
     EXPECT_TRUE(again.IsValid());
     FbxContainerTemplate* tmpl = container->GetContainerTemplate();
@@ -166,9 +166,9 @@ TEST_F(FbxContainerCase, PropertiesOfTheDescriptiveClasses)
     ASSERT_TRUE(reference->ProxyTag.Get(text));
     EXPECT_TRUE(text.IsEmpty());
     EXPECT_EQ(reference->GetPropertyCount(), 10);
-    const char* expectedOrder[] = {"ReferenceFilePath", "ReferenceNameSpace", "ReferenceNodeName", "ReferenceDepth",
-                                   "IsLoaded", "IsLocked", "IsOriginalProxy", "IsActiveProxy", "ProxyManagerName",
-                                   "ProxyTag"};
+    const char* expectedOrder[] = {
+            "ReferenceFilePath", "ReferenceNameSpace", "ReferenceNodeName", "ReferenceDepth",   "IsLoaded",
+            "IsLocked",          "IsOriginalProxy",    "IsActiveProxy",     "ProxyManagerName", "ProxyTag"};
     int i = 0;
     for (FbxObjectProperty p = reference->GetFirstProperty(); p.IsValid() && i < 10; p = reference->GetNextProperty(p))
         EXPECT_STREQ(p.GetName().GetChars(), expectedOrder[i++]);
@@ -177,7 +177,7 @@ TEST_F(FbxContainerCase, PropertiesOfTheDescriptiveClasses)
     ASSERT_NE(environment, nullptr);
     EXPECT_FALSE(environment->ProvidesLighting());
     FbxObjectProperty lighting =
-        FbxObjectProperty::Create(environment, FbxDataTypeHandle(FbxDataTypeIndex::Bool), "ProvidesLighting");
+            FbxObjectProperty::Create(environment, FbxDataTypeHandle(FbxDataTypeIndex::Bool), "ProvidesLighting");
     ASSERT_TRUE(lighting.IsValid());
     EXPECT_FALSE(environment->ProvidesLighting());
     const bool on = true;

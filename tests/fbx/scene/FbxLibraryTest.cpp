@@ -87,8 +87,8 @@ TEST_F(FbxLibraryCase, SettingsSubLibrariesAndAssets)
     FbxSurfaceLambert* material = FbxSurfaceLambert::Create(manager, "mat");
     FbxFileTexture* texture = FbxFileTexture::Create(manager, "tex");
     int expected = 0;
-    for (FbxObject* asset : {static_cast<FbxObject*>(light), static_cast<FbxObject*>(material),
-                             static_cast<FbxObject*>(texture)}) {
+    for (FbxObject* asset :
+         {static_cast<FbxObject*>(light), static_cast<FbxObject*>(material), static_cast<FbxObject*>(texture)}) {
         EXPECT_TRUE(library->AddAsset(asset));
         EXPECT_EQ(library->GetAssetCount(), ++expected);
     }
@@ -153,7 +153,8 @@ TEST_F(FbxLibraryCase, LocalisationTablesFoundThroughTheResolver)
 
     FbxLibrary* library = FbxLibrary::Create(manager, "lib");
     EXPECT_TRUE(FbxLibrary::GetLocalizationFolder(library, "Missing").IsEmpty());
-    EXPECT_EQ(FbxLibrary::GetLocalizationFolder(library, "Tools"), FbxLibrary::GetLocalizationFolder(library, "Tools-"));
+    EXPECT_EQ(FbxLibrary::GetLocalizationFolder(library, "Tools"),
+              FbxLibrary::GetLocalizationFolder(library, "Tools-"));
     EXPECT_FALSE(FbxLibrary::GetLocalizationFolder(library, "Tools").IsEmpty());
 
     library->SetLocalizationPrefix("Tools");

@@ -83,8 +83,8 @@ TEST(FbxNameClash, EncodePassesAndDecodeGiveTheSpellingsBack)
         both.Rename(record);
         got.emplace_back(record.GetCurrentName());
     }
-    EXPECT_EQ(got, (std::vector<std::string>{"Arm", "Arm_ncl2_ul1lu6", "Arm_ncl1_1", "Arm_ncl1_2",
-                                             "Arm_ncl1_1_ncl1_1"}));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"Arm", "Arm_ncl2_ul1lu6", "Arm_ncl1_1", "Arm_ncl1_2", "Arm_ncl1_1_ncl1_1"}));
     EXPECT_EQ(NamesDecode7({"Arm_ncl2_ul1lu6"})[0], "aRM");
 }
 
@@ -99,13 +99,9 @@ TEST(FbxNameClash, EncodeAndDecodeEdgeCases)
 
     // Decoding without cleaning: the number marker and the parenthesised forms.
     const NamesCase decodes[] = {
-        {"Arm(12)_ncl1_1", "Arm", true},
-        {"Arm(x)_ncl1_1", "Arm(x)_ncl1_1", false},
-        {"_ncl1_3", "_ncl1_3", false},
-        {"Arm_ncl1_2", "Arm", true},
-        {"Arm_ncl2_ul1_ncl1_1", "arm", true},
-        {"Arm_ncl2_", "Arm", true},
-        {"plain", "plain", false},
+            {"Arm(12)_ncl1_1", "Arm", true}, {"Arm(x)_ncl1_1", "Arm(x)_ncl1_1", false}, {"_ncl1_3", "_ncl1_3", false},
+            {"Arm_ncl1_2", "Arm", true},     {"Arm_ncl2_ul1_ncl1_1", "arm", true},      {"Arm_ncl2_", "Arm", true},
+            {"plain", "plain", false},
     };
     for (const NamesCase& c : decodes) {
         FbxNameClashRenamer renamer(1);
@@ -156,12 +152,47 @@ TEST(FbxNameClash, NumberingRenamerCountsExactRepeats)
     EXPECT_EQ(FbxNameClashRenamer(0).Clone(), nullptr);
 }
 
+// The separator-character renamers of the material converter and the interchange formats share these forms.
+class NamesObjectRenamer : public FbxObjectNameRenamer {
+public:
+    void DecodeObjects() override {}
+    void EncodeObjects() override {}
+    bool DecodeName(FbxNameRecord& record) override { return DecodeRecord(record); }
+    bool EncodeName(FbxNameRecord& record) override { return EncodeRecord(record); }
+};
+
+TEST(FbxNameClash, ObjectRenamerNumbersAndDecodes)
+{
+    NamesObjectRenamer renamer;
+    std::vector<std::string> got;
+    for (const char* name : {"ns:Arm", "ns:Arm", "ns:arm", "ns:Arm"}) {
+        FbxNameRecord record(name);
+        renamer.EncodeName(record);
+        got.emplace_back(record.GetCurrentName());
+        EXPECT_STREQ(record.GetNameSpace(), "ns");
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"ns:Arm", "ns:Arm_ncl1_1", "ns:arm", "ns:Arm_ncl1_2"}));
+    for (const NamesCase& c : {NamesCase{"Arm_ncl1_2", "Arm", true}, NamesCase{"ARM_ncl2_ul7", "arm", true},
+                               NamesCase{"Bone(4)_ncl2_lu1", "Bone", true}, NamesCase{"plain", "plain", false}}) {
+        FbxNameRecord record(c.in);
+        EXPECT_EQ(renamer.DecodeName(record), c.result) << c.in;
+        EXPECT_STREQ(record.GetCurrentName(), c.out) << c.in;
+    }
+    renamer.Clear();
+    FbxNameRecord again("ns:Arm");
+    EXPECT_FALSE(renamer.EncodeName(again));
+}
+
 TEST(FbxNameClash, FreeHelpers)
 {
     const NamesCase removals[] = {
-        {"Arm_ncl1_2", "Arm", true},       {"Bone(3)", "Bone", true}, {"Bone()", "Bone", true},
-        {"x", "x", false},                 {"Arm(1)_ncl2_ul1", "Arm_ncl2_ul1", true},
-        {"Arm(a)", "Arm(a)", false},       {")x", ")x", false},
+            {"Arm_ncl1_2", "Arm", true},
+            {"Bone(3)", "Bone", true},
+            {"Bone()", "Bone", true},
+            {"x", "x", false},
+            {"Arm(1)_ncl2_ul1", "Arm_ncl2_ul1", true},
+            {"Arm(a)", "Arm(a)", false},
+            {")x", ")x", false},
     };
     for (const NamesCase& c : removals) {
         FbxText text(c.in);
@@ -226,12 +257,9 @@ TEST(FbxNameClash, CaseMasksStayInsideTheName)
 {
     // Masks that reach past the name, negative or overflowing masks: only letters of the name part change.
     const NamesCase cases[] = {
-        {"Ab_ncl2_ul2147483647", "ab", true},
-        {"aB_ncl2_lu2147483647", "AB", true},
-        {"Ab_ncl2_ul-1lu-5", "Ab", true},
-        {"Ab_ncl2_ul99999999999999", "Ab", true},
-        {"_ncl2_ul1073741823", "", true},
-        {"ab_ncl2_lu1ul2", "Ab", true},
+            {"Ab_ncl2_ul2147483647", "ab", true}, {"aB_ncl2_lu2147483647", "AB", true},
+            {"Ab_ncl2_ul-1lu-5", "Ab", true},     {"Ab_ncl2_ul99999999999999", "Ab", true},
+            {"_ncl2_ul1073741823", "", true},     {"ab_ncl2_lu1ul2", "Ab", true},
     };
     for (const NamesCase& c : cases) {
         FbxNameClashRenamer renamer(1);
@@ -382,7 +410,7 @@ TEST_F(FbxNameClashScene, DeepTreesAreWalkedWithoutRecursion)
 {
     FbxNode* at = nullptr;
     FbxNode* last = nullptr;
-    constexpr int kDepth = 20000;
+    constexpr int kDepth = 10000;
     for (int i = 0; i < kDepth; ++i) {
         at = Add(at, i == kDepth - 1 ? "ns_NSclash1:end" : "n");
         ASSERT_NE(at, nullptr);

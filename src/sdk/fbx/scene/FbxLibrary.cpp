@@ -35,9 +35,9 @@ FbxObjectQuery LibraryQuery() { return FbxObjectQuery::ObjectType(FbxLibrary::St
 
 FbxObjectQuery DependencyQuery()
 {
-    const FbxObjectQuery excluded = FbxObjectQuery::Or(
-        FbxObjectQuery::ObjectType(FbxRegisteredClassId(FbxClassRow::BindingTable)),
-        FbxObjectQuery::ObjectType(FbxRegisteredClassId(FbxClassRow::Implementation)));
+    const FbxObjectQuery excluded =
+            FbxObjectQuery::Or(FbxObjectQuery::ObjectType(FbxRegisteredClassId(FbxClassRow::BindingTable)),
+                               FbxObjectQuery::ObjectType(FbxRegisteredClassId(FbxClassRow::Implementation)));
     return FbxObjectQuery::And(FbxObjectQuery::ObjectType(FbxObject::StaticClassId()), FbxObjectQuery::Not(excluded));
 }
 
@@ -91,9 +91,9 @@ void FbxLibrary::ConstructProperties(const FbxObject* cloneSource)
     const bool no = false;
     const FbxText empty;
     FbxObjectProperty::Create(info, FbxDataTypeHandle(FbxDataTypeIndex::Bool), kSystemLibrary, "")
-        .SetValue(&no, kFbxBoolType, false);
+            .SetValue(&no, kFbxBoolType, false);
     FbxObjectProperty::Create(info, FbxDataTypeHandle(FbxDataTypeIndex::KString), kLocalizationPrefix, "")
-        .SetValue(&empty, kFbxTextType, false);
+            .SetValue(&empty, kFbxTextType, false);
 }
 
 void FbxLibrary::Teardown(bool recursive)
@@ -142,8 +142,8 @@ bool FbxLibrary::SetSystemLibrary(bool systemLibrary)
 {
     FbxDocumentInfo* info = GetDocumentInfo();
     if (info == nullptr) return false;
-    FbxObjectProperty property = FbxObjectProperty::Create(info, FbxDataTypeHandle(FbxDataTypeIndex::Bool),
-                                                           kSystemLibrary, "");
+    FbxObjectProperty property =
+            FbxObjectProperty::Create(info, FbxDataTypeHandle(FbxDataTypeIndex::Bool), kSystemLibrary, "");
     return property.SetValue(&systemLibrary, kFbxBoolType, true);
 }
 
@@ -157,8 +157,8 @@ bool FbxLibrary::SetLocalizationPrefix(const char* prefix)
 {
     FbxDocumentInfo* info = GetDocumentInfo();
     if (info == nullptr) return false;
-    FbxObjectProperty property = FbxObjectProperty::Create(info, FbxDataTypeHandle(FbxDataTypeIndex::KString),
-                                                           kLocalizationPrefix, "");
+    FbxObjectProperty property =
+            FbxObjectProperty::Create(info, FbxDataTypeHandle(FbxDataTypeIndex::KString), kLocalizationPrefix, "");
     const FbxText text(prefix);
     return property.SetValue(&text, kFbxTextType, true);
 }
@@ -175,19 +175,14 @@ FbxText FbxLibrary::GetLocalizationPrefix() const
 
 bool FbxLibrary::IsAsset(const FbxObject* object)
 {
-    return object != nullptr && (IsOfRow(object, FbxClassRow::Light) || IsOfRow(object, FbxClassRow::SurfaceMaterial) ||
-                                 IsOfRow(object, FbxClassRow::Texture));
+    return object != nullptr
+           && (IsOfRow(object, FbxClassRow::Light) || IsOfRow(object, FbxClassRow::SurfaceMaterial)
+               || IsOfRow(object, FbxClassRow::Texture));
 }
 
-bool FbxLibrary::AddAsset(FbxObject* asset)
-{
-    return IsAsset(asset) && RootProperty().ConnectSrcObject(asset, 0);
-}
+bool FbxLibrary::AddAsset(FbxObject* asset) { return IsAsset(asset) && RootProperty().ConnectSrcObject(asset, 0); }
 
-bool FbxLibrary::RemoveAsset(FbxObject* asset)
-{
-    return asset != nullptr && RootProperty().DisconnectSrcObject(asset);
-}
+bool FbxLibrary::RemoveAsset(FbxObject* asset) { return asset != nullptr && RootProperty().DisconnectSrcObject(asset); }
 
 int32_t FbxLibrary::GetAssetCount() const
 {
@@ -213,22 +208,22 @@ FbxObject* FbxLibrary::GetAsset(int32_t index) const
 FbxObjectQuery FbxLibrary::DefaultImportCriteria()
 {
     const FbxObjectQuery excluded =
-        FbxObjectQuery::Or(FbxObjectQuery::ObjectTypeStrict(FbxRegisteredClassId(FbxClassRow::Collection)),
-                           FbxObjectQuery::ObjectTypeStrict(FbxRegisteredClassId(FbxClassRow::GlobalSettings)));
+            FbxObjectQuery::Or(FbxObjectQuery::ObjectTypeStrict(FbxRegisteredClassId(FbxClassRow::Collection)),
+                               FbxObjectQuery::ObjectTypeStrict(FbxRegisteredClassId(FbxClassRow::GlobalSettings)));
     return FbxObjectQuery::Not(excluded);
 }
 
 bool FbxLibrary::IsDependency(const FbxObject* object)
 {
-    return object != nullptr && !IsOfRow(object, FbxClassRow::BindingTable) &&
-           !IsOfRow(object, FbxClassRow::Implementation);
+    return object != nullptr && !IsOfRow(object, FbxClassRow::BindingTable)
+           && !IsOfRow(object, FbxClassRow::Implementation);
 }
 
 bool FbxLibrary::ImportAssets(FbxLibrary* source) { return ImportAssetsMatching(source, DefaultImportCriteria()); }
 
 bool FbxLibrary::ImportAssetsMatching(FbxLibrary* source, const FbxObjectQuery& criteria)
 {
-    if (source == nullptr || source == this) return source == this ? false : true;
+    if (source == nullptr || source == this) return false;
     FbxObjectProperty& from = source->RootProperty();
     const int32_t matching = from.GetSrcObjectCountMatching(criteria);
     if (matching == 0) return true;
@@ -305,7 +300,8 @@ FbxText FbxLibrary::GetLocalizationFolder(const FbxLibrary* library, const char*
     const FbxManager* manager = library != nullptr ? library->GetManager() : nullptr;
     const FbxXRefResolver* resolver = manager != nullptr ? manager->GetXRefResolver() : nullptr;
     FbxText found;
-    if (resolver == nullptr || !resolver->FindLocalizationFile(name.GetChars(), "xlf", library, found)) return FbxText();
+    if (resolver == nullptr || !resolver->FindLocalizationFile(name.GetChars(), "xlf", library, found))
+        return FbxText();
     return FbxPathTools::GetFolderName(found.GetChars());
 }
 

@@ -271,10 +271,8 @@ bool FbxNameClashRenamer::EncodeName(FbxNameRecord& record)
                     markable = false;
                     break;
                 }
-                if (recorded >= 'A' && recorded <= 'Z')
-                    upper |= int32_t(1) << i;
-                else
-                    lower |= int32_t(1) << i;
+                if (recorded >= 'A' && recorded <= 'Z') upper |= int32_t(1) << i;
+                else lower |= int32_t(1) << i;
             }
             if (markable) {
                 FbxText renamed = same->name;
@@ -462,18 +460,37 @@ void FbxSceneNameConverter::Convert(int32_t mode)
     const FbxText colon(":");
     switch (mode) {
     case 1:
-    case 3: Run(0, 0, false, true, false, colon, colon, true, false); break;
+    case 3:
+        Run(0, 0, false, true, false, colon, colon, true, false);
+        break;
     case 2:
-    case 6: Run(0, 0, false, true, false, colon, colon, false, false); break;
-    case 4: Run(0, 0, true, false, false, colon, colon, true, false); break;
-    case 7: Run(1, 0, false, true, false, colon, colon, false, true); break;
-    case 10: Run(0, 0, true, true, false, FbxText("."), colon, false, true); break;
-    case 11: Run(1, 0, false, true, false, colon, FbxText("."), true, false); break;
+    case 6:
+        Run(0, 0, false, true, false, colon, colon, false, false);
+        break;
+    case 4:
+        Run(0, 0, true, false, false, colon, colon, true, false);
+        break;
+    case 7:
+        Run(1, 0, false, true, false, colon, colon, false, true);
+        break;
+    case 10:
+        Run(0, 0, true, true, false, FbxText("."), colon, false, true);
+        break;
+    case 11:
+        Run(1, 0, false, true, false, colon, FbxText("."), true, false);
+        break;
     case 12:
-    case 16: Run(0, 0, true, false, false, colon, colon, false, false); break;
-    case 13: Run(1, 0, true, false, false, colon, colon, false, true); break;
-    case 17: Run(0, 0, true, false, true, colon, FbxText("_"), false, true); break;
-    default: break;
+    case 16:
+        Run(0, 0, true, false, false, colon, colon, false, false);
+        break;
+    case 13:
+        Run(1, 0, true, false, false, colon, colon, false, true);
+        break;
+    case 17:
+        Run(0, 0, true, false, true, colon, FbxText("_"), false, true);
+        break;
+    default:
+        break;
     }
 }
 
@@ -505,9 +522,10 @@ void FbxSceneNameConverter::Run(int32_t direction, uint8_t option, bool caseSens
     mRenamer->SetNoLeadingDigit(noLeadingDigit);
 
     static constexpr FbxClassRow kClasses[] = {
-        FbxClassRow::Audio,           FbxClassRow::Node,    FbxClassRow::NodeAttribute, FbxClassRow::Pose,
-        FbxClassRow::GlobalSettings,  FbxClassRow::SurfaceMaterial, FbxClassRow::Texture, FbxClassRow::Video,
-        FbxClassRow::Deformer,        FbxClassRow::SubDeformer, FbxClassRow::Constraint,
+            FbxClassRow::Audio,       FbxClassRow::Node,           FbxClassRow::NodeAttribute,
+            FbxClassRow::Pose,        FbxClassRow::GlobalSettings, FbxClassRow::SurfaceMaterial,
+            FbxClassRow::Texture,     FbxClassRow::Video,          FbxClassRow::Deformer,
+            FbxClassRow::SubDeformer, FbxClassRow::Constraint,
     };
     const FbxObjectProperty& root = mScene->RootProperty();
     for (const FbxClassRow row : kClasses) {
@@ -618,12 +636,9 @@ bool EncodeNameCaseClash(FbxText& name, FbxText reference)
         const char r = reference.CharAt(i);
         if (static_cast<char>(c) == r) continue;
         if (i > kLastMaskPosition) return false;
-        if (static_cast<char>(ToUpperC(c)) == r)
-            upper |= int32_t(1) << i;
-        else if (static_cast<char>(ToLowerC(c)) == r)
-            lower |= int32_t(1) << i;
-        else
-            return false;
+        if (static_cast<char>(ToUpperC(c)) == r) upper |= int32_t(1) << i;
+        else if (static_cast<char>(ToLowerC(c)) == r) lower |= int32_t(1) << i;
+        else return false;
     }
     if (upper == 0 && lower == 0) return false;
     FbxText renamed = reference;

@@ -23,8 +23,8 @@ void AddOnce(FbxDynArray<FbxObject*>& list, FbxObject* object)
 
 bool UsableTextures(const FbxTextureChannel* element)
 {
-    return element != nullptr && element->GetReferenceMode() != FbxLayerChannel::eIndex &&
-           element->GetDirectArray() != nullptr;
+    return element != nullptr && element->GetReferenceMode() != FbxLayerChannel::eIndex
+           && element->GetDirectArray() != nullptr;
 }
 
 FbxObject* TextureAt(const FbxTextureChannel* element, int32_t index)
@@ -163,7 +163,8 @@ bool FbxNameClashDetector::TargetHolds(int32_t kind, const FbxObject* object) co
         count = mTargetScene->GetVideoCount();
         at = &FbxScene::GetVideo;
         break;
-    default: return false;
+    default:
+        return false;
     }
     for (int32_t i = 0; i < count; ++i) {
         const FbxObject* held = (mTargetScene->*at)(i);
