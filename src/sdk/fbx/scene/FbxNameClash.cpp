@@ -653,10 +653,7 @@ bool DecodeNameCaseClash(FbxText& text) { return DecodeCaseSuffix(text); }
 
 FbxText StripNameSpacePrefix(const char* name)
 {
-    if (name == nullptr) return FbxText();
-    const FbxText text(name);
-    const int at = text.Find("::");
-    return at >= 0 ? text.MidToEnd(at + 2) : text;
+    return name != nullptr ? FbxText(FbxObject::StripNamePrefix(name)) : FbxText();
 }
 
 } // namespace Tessarine::fbx
