@@ -397,6 +397,16 @@ TEST_F(FbxNameClashScene, NameSpaceClashesAreMarkedAndRemoved)
     EXPECT_TRUE(renamer.RemoveNameSpaceClashMarks(under));
     EXPECT_STREQ(under->GetName(), "b:c");
 
+    // An output separator that the mark holds ("_") ends the removal too.
+    FbxNameClashRenamer underscore(0);
+    ASSERT_TRUE(underscore.SetOutputSeparator(FbxText("_")));
+    FbxNode* joined = Add(nullptr, "ns_NSclash1_Arm");
+    FbxNode* stuck = Add(nullptr, "aaa_NSclashA");
+    EXPECT_TRUE(underscore.RemoveNameSpaceClashMarks(joined));
+    EXPECT_STREQ(joined->GetName(), "ns_Arm");
+    EXPECT_FALSE(underscore.RemoveNameSpaceClashMarks(stuck));
+    EXPECT_STREQ(stuck->GetName(), "aaa_NSclashA");
+
     // Ancestors' components are collected once each.
     FbxDynArray<FbxText*> list;
     renamer.CollectAncestorNameSpaces(below, list);

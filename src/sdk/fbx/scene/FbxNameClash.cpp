@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kNumberMarker = "_ncl1_";
 constexpr const char* kCaseMarker = "_ncl2_";
 constexpr const char* kNameSpaceMarker = "_NSclash";
+constexpr int kNameSpaceMarkerLength = 8;
 // Letter-case masks are signed 32-bit numbers written in decimal: positions 0 to 30 stay clear of the sign bit.
 constexpr int kLastMaskPosition = 30;
 
@@ -437,7 +438,9 @@ bool FbxNameClashRenamer::RemoveNameSpaceClashMarks(FbxNode* node)
         FbxText name = n->GetNameText();
         bool found = false;
         for (int a = name.Find(kNameSpaceMarker); a >= 0; a = name.Find(kNameSpaceMarker)) {
-            const int b = name.Find(mOutputSeparator.GetChars(), a);
+            // The separator is looked for after the mark: a separator that the mark itself holds ("_") would
+            // otherwise be found at the mark and nothing would ever be removed.
+            const int b = name.Find(mOutputSeparator.GetChars(), a + kNameSpaceMarkerLength);
             if (b < 0 || mOutputSeparator.IsEmpty()) return false;
             FbxText shorter = name.Left(a);
             shorter += name.GetCharsFrom(b);
