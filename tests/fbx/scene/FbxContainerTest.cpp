@@ -87,17 +87,20 @@ TEST_F(FbxContainerCase, TemplateFilesListTheExtendedTemplates)
 
     // Entities are never expanded, nor external files or the network reached: the attribute keeps no secret.
     Write("secret.txt", "SECRET");
-    const std::string entities = Write(
-            "entities.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE templates [\n"
-                            " <!ENTITY inner \"expanded\">\n <!ENTITY outer SYSTEM \"secret.txt\">\n"
-                            " <!ENTITY net SYSTEM \"http://127.0.0.1:9/x\">\n]>\n"
-                            "<templates><template><extends template=\"&inner;\"/><extends template=\"a&outer;b\"/>"
-                            "<extends template=\"&net;\"/></template></templates>\n");
-    tmpl->ParseTemplateFile(entities.c_str(), out);
-    for (const std::string& text : Take(out)) {
-        EXPECT_EQ(text.find("expanded"), std::string::npos) << text;
-        EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
-    }
+    const std::string entities =
+            Write("entities.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE templates [\n"
+                                  " <!ENTITY inner \"expanded\">\n <!ENTITY outer SYSTEM \"secret.txt\">\n"
+                                  " <!ENTITY net SYSTEM \"http://127.0.0.1:9/x\">\n]>\n"
+                                  "<templates><template><extends template=\"a&inner;b\"/>&outer;&net;"
+                                  "<extends template=\"c\">&outer;</extends></template></templates>\n");
+    EXPECT_TRUE(tmpl->ParseTemplateFile(entities.c_str(), out));
+    EXPECT_EQ(Take(out), (std::vector<std::string>{"ab", "c"}));
+    // An external entity inside an attribute is not well-formed: no document.
+    const std::string external = Write("external.xml", "<!DOCTYPE templates [<!ENTITY outer SYSTEM \"secret.txt\">]>"
+                                                       "<templates><template><extends template=\"&outer;\"/>"
+                                                       "</template></templates>");
+    EXPECT_FALSE(tmpl->ParseTemplateFile(external.c_str(), out));
+    EXPECT_EQ(out.GetCount(), 0);
 
     // The element helpers.
     xmlNodePtr root = FbxXmlReadMemory("<e a=\"v\">one<![CDATA[two]]><x>not</x>three</e>", 0, nullptr);
