@@ -429,6 +429,7 @@ TEST_F(FbxNameClashScene, DeepTreesAreWalkedWithoutRecursion)
     FbxNameClashRenamer renamer(0);
     EXPECT_TRUE(renamer.RemoveNameSpaceClashMarks(scene->GetRootNode()));
     EXPECT_STREQ(last->GetName(), "ns:end");
+    EXPECT_FALSE(renamer.ResolveNameSpaceClashes(scene->GetRootNode(), true));
     EXPECT_TRUE(renamer.ReplaceInSubtree(scene->GetRootNode(), FbxText("ns:"), FbxText("m:")));
     EXPECT_STREQ(last->GetName(), "m:end");
 }

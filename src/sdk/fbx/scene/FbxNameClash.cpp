@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
@@ -83,6 +86,18 @@ FbxText TextBeforeLast(const FbxText& text, char separator)
 }
 
 void DeleteTexts(FbxDynArray<FbxText*>& texts) { texts.DeleteAll(); }
+
+// The components of a name space, innermost first; an empty name space gives one empty component.
+template <typename Add>
+void SplitNameSpace(FbxText rest, char separator, Add add)
+{
+    for (int at = separator != '\0' ? rest.ReverseFindChar(separator) : -1; at >= 0;
+         at = rest.ReverseFindChar(separator)) {
+        add(rest.MidToEnd(at + 1));
+        rest = rest.Left(at);
+    }
+    add(rest);
+}
 
 bool ContainsText(const FbxDynArray<FbxText*>& texts, const FbxText& text)
 {
@@ -343,13 +358,7 @@ void FbxNameClashRenamer::CollectAncestorNameSpaces(FbxNode* node, FbxDynArray<F
         if (!ContainsText(list, part)) list.AddNew(part);
     };
     for (FbxNode* parent = node->GetParent(); parent != nullptr; parent = parent->GetParent()) {
-        FbxText rest = parent->GetNameSpaceText();
-        for (int at = separator != '\0' ? rest.ReverseFindChar(separator) : -1; at >= 0;
-             at = rest.ReverseFindChar(separator)) {
-            append(rest.MidToEnd(at + 1));
-            rest = rest.Left(at);
-        }
-        append(rest);
+        SplitNameSpace(parent->GetNameSpaceText(), separator, append);
     }
 }
 
@@ -373,19 +382,27 @@ bool FbxNameClashRenamer::ReplaceInSubtree(FbxNode* node, const FbxText& oldText
     return changed;
 }
 
-bool FbxNameClashRenamer::ResolveOneNode(FbxNode* node)
+struct FbxNameClashRenamer::AncestorSet {
+    std::unordered_map<std::string, int32_t> counts;
+    void Add(const FbxText& part) { ++counts[part.GetChars()]; }
+    void Remove(const std::string& part)
+    {
+        const auto found = counts.find(part);
+        if (found != counts.end() && --found->second == 0) counts.erase(found);
+    }
+    bool Contains(const FbxText& part) const { return counts.count(part.GetChars()) != 0; }
+};
+
+bool FbxNameClashRenamer::ResolveOneNode(FbxNode* node, const AncestorSet& ancestors)
 {
-    FbxDynArray<FbxText*> ancestors;
-    CollectAncestorNameSpaces(node, ancestors);
     FbxDynArray<FbxText*> parts;
     node->GetNameSpaceParts(parts, SeparatorChar());
     for (int32_t i = parts.GetCount() - 1; i >= 0; --i) {
-        if (!ContainsText(ancestors, *parts[i])) continue;
+        if (!ancestors.Contains(*parts[i])) continue;
         std::destroy_at(parts[i]);
         MemRelease(parts[i]);
         parts.RemoveAt(i);
     }
-    DeleteTexts(ancestors);
 
     bool changed = false;
     int start = parts.IsEmpty() ? 0 : parts[0]->GetLength();
@@ -423,10 +440,42 @@ bool FbxNameClashRenamer::ResolveNameSpaceClashes(FbxNode* node, bool reset)
 {
     if (reset) ClearNameSpaceEntries();
     bool changed = false;
-    WalkNodes(node, [&](FbxNode* n) {
-        if (ResolveOneNode(n)) changed = true;
-        return true;
-    });
+    if (node != nullptr) {
+        // The components of every ancestor are kept as the walk goes down and dropped as it comes back up, so each
+        // node is compared with its ancestors without walking up to the root again. A node's own components are
+        // taken after it was resolved: that is what its descendants see.
+        AncestorSet ancestors;
+        FbxDynArray<FbxText*> above;
+        CollectAncestorNameSpaces(node, above);
+        for (const FbxText* part : above) ancestors.Add(*part);
+        DeleteTexts(above);
+        struct Frame {
+            FbxNode* node;
+            int32_t next;
+            std::vector<std::string> parts;
+        };
+        std::vector<Frame> stack;
+        auto enter = [&](FbxNode* n) {
+            if (ResolveOneNode(n, ancestors)) changed = true;
+            Frame frame{n, 0, {}};
+            SplitNameSpace(n->GetNameSpaceText(), SeparatorChar(), [&](const FbxText& part) {
+                ancestors.Add(part);
+                frame.parts.emplace_back(part.GetChars());
+            });
+            stack.push_back(std::move(frame));
+        };
+        enter(node);
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next >= top.node->GetChildCount()) {
+                for (const std::string& part : top.parts) ancestors.Remove(part);
+                stack.pop_back();
+                continue;
+            }
+            FbxNode* child = top.node->GetChild(top.next++);
+            if (child != nullptr) enter(child);
+        }
+    }
     if (reset) ClearNameSpaceEntries();
     return changed;
 }

@@ -120,7 +120,9 @@ private:
     char SeparatorChar() const { return mOutputSeparator.IsEmpty() ? '\0' : mOutputSeparator.CharAt(0); }
     bool SeparatorsLoop(const FbxText& input, const FbxText& output) const;
     void SetNodeNameAndSpace(FbxNode* node, const FbxText& name) const;
-    bool ResolveOneNode(FbxNode* node);
+    // Name-space components of the ancestors of the node being resolved, with their counts.
+    struct AncestorSet;
+    bool ResolveOneNode(FbxNode* node, const AncestorSet& ancestors);
 
     int32_t mDirection;
     int32_t mClashType = eBothRules;
