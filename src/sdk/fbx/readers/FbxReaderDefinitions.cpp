@@ -141,8 +141,7 @@ const FbxReferenceEntry* FbxReferenceList::Find(const char* referenceName) const
 bool FbxReferenceList::HasExternalDocument(const char* documentPath) const
 {
     for (int i = 0; i < mEntries.GetCount(); ++i)
-        if (mEntries[i]->external && std::strcmp(mEntries[i]->documentPath.GetChars(), documentPath) == 0)
-            return true;
+        if (mEntries[i]->external && std::strcmp(mEntries[i]->documentPath.GetChars(), documentPath) == 0) return true;
     return false;
 }
 
@@ -273,10 +272,8 @@ bool ReadDocuments(FbxFileReader7Private& reader, FbxDocument* document)
                 RegisterObject(reader, id, target);
                 if (rootId != -1) {
                     FbxObject* root = nullptr;
-                    if (target->Is(FbxScene::StaticClassId()))
-                        root = static_cast<FbxScene*>(target)->GetRootNode();
-                    else
-                        root = FbxNode::CreateIn(target, "RootNode");
+                    if (target->Is(FbxScene::StaticClassId())) root = static_cast<FbxScene*>(target)->GetRootNode();
+                    else root = FbxNode::CreateIn(target, "RootNode");
                     if (root) RegisterObject(reader, rootId, root);
                 }
                 result = ReadProperties70(reader, target);
@@ -391,8 +388,8 @@ bool ResolveReferences(FbxFileReader7Private& reader, FbxDocument* document, Fbx
         }
         // Under one root only a library reads from another library, never from the manager's own ones.
         const FbxClassHandle library = FbxRegisteredClassId(FbxClassRow::Library);
-        if (document->Is(library) && other->Is(library) && other != manager->RootLibrary() &&
-            other != manager->SystemLibrary() && other != manager->UserLibrary())
+        if (document->Is(library) && other->Is(library) && other != manager->RootLibrary()
+            && other != manager->SystemLibrary() && other != manager->UserLibrary())
             references.ResolveAgainst(document, static_cast<FbxDocument*>(other), true);
     }
     for (int i = 0; i < references.Count(); ++i) {
