@@ -290,6 +290,36 @@ bool ReadDocuments(FbxFileReader7Private& reader, FbxDocument* document)
     return result;
 }
 
+namespace {
+
+// The older nested form of a document path: "Document" fields, each block holding the next level. Each level whose
+// block is entered adds its name; every block entered is left and every field begun ended, innermost first.
+void ObjectsReadNestedDocumentPath(FbxFieldFile* file, FbxText& rootName, FbxText& path, FbxText& lastName)
+{
+    int entered = 0;
+    int opened = 0;
+    while (file->FieldReadBegin("Document")) {
+        ++opened;
+        const char* value = file->FieldReadText();
+        if (!file->FieldReadBlockBegin()) break;
+        ++entered;
+        if (entered == 1) {
+            rootName = value;
+            path = value;
+        } else {
+            path += "::";
+            path += value;
+        }
+        lastName = value;
+    }
+    for (int level = opened; level > 0; --level) {
+        if (level <= entered) file->FieldReadBlockEnd();
+        file->FieldReadEnd();
+    }
+}
+
+} // namespace
+
 void ReadDocumentPath(FbxFileReader7Private& reader, FbxText& rootName, FbxText& path, FbxText& lastName)
 {
     FbxFieldFile* file = reader.container;
@@ -312,27 +342,7 @@ void ReadDocumentPath(FbxFileReader7Private& reader, FbxText& rootName, FbxText&
         file->FieldReadEnd();
         return;
     }
-    int entered = 0;
-    int opened = 0;
-    while (file->FieldReadBegin("Document")) {
-        ++opened;
-        const char* value = file->FieldReadText();
-        if (!file->FieldReadBlockBegin()) break;
-        ++entered;
-        if (entered == 1) {
-            path = value;
-            rootName = value;
-        } else {
-            path += "::";
-            path += value;
-        }
-        lastName = value;
-    }
-    // Leave every block entered and end every field begun, innermost first.
-    for (int level = opened; level > 0; --level) {
-        if (level <= entered) file->FieldReadBlockEnd();
-        file->FieldReadEnd();
-    }
+    ObjectsReadNestedDocumentPath(file, rootName, path, lastName);
 }
 
 bool ReadReferences(FbxFileReader7Private& reader, FbxDocument*, FbxReferenceList& references)
@@ -474,34 +484,6 @@ bool ReadDocumentName6(FbxReaderContext6& reader, FbxDocument* document, FbxText
     return true;
 }
 
-namespace {
-
-// The nested "Document" form of a document path.
-void ObjectsReadNestedDocumentPath(FbxFieldFile* file, FbxText& rootName, FbxText& path)
-{
-    int entered = 0;
-    int opened = 0;
-    while (file->FieldReadBegin("Document")) {
-        ++opened;
-        const char* value = file->FieldReadText();
-        if (!file->FieldReadBlockBegin()) break;
-        ++entered;
-        if (entered == 1) {
-            rootName = value;
-            path = value;
-        } else {
-            path += "::";
-            path += value;
-        }
-    }
-    for (int level = opened; level > 0; --level) {
-        if (level <= entered) file->FieldReadBlockEnd();
-        file->FieldReadEnd();
-    }
-}
-
-} // namespace
-
 bool ReadReferences6(FbxReaderContext6& reader, FbxDocument*, FbxReferenceList& references)
 {
     FbxFieldFile* file = reader.container;
@@ -516,7 +498,8 @@ bool ReadReferences6(FbxReaderContext6& reader, FbxDocument*, FbxReferenceList& 
         if (file->FieldReadBlockBegin()) {
             const FbxText objectName(file->FieldReadTextField("Object", ""));
             FbxText rootName, path;
-            ObjectsReadNestedDocumentPath(file, rootName, path);
+            FbxText lastName;
+            ObjectsReadNestedDocumentPath(file, rootName, path, lastName);
             if (FbxReferenceEntry* entry = references.NewEntry()) {
                 entry->external = external;
                 entry->referenceName = referenceName;

@@ -193,6 +193,19 @@ FbxObject* ObjectsAllocateConstraint(FbxManager* manager, const FbxObjectRecord&
     return object;
 }
 
+// The object of a record that no row handles: the class found or registered for its type and subtype, a fresh
+// object with its template, or a clone of the reference object.
+FbxObject* ObjectsCreateGeneric(FbxManager* manager, const FbxPropertyTemplateMap* templates,
+                                const FbxObjectRecord& record)
+{
+    const FbxClassHandle classId = FindOrRegisterObjectClass(record.type, record.subtype, manager);
+    if (record.reference != nullptr)
+        return CreateObjectOfClass(manager, record.name, record.reference, classId, templates);
+    FbxObject* object = classId.IsValid() ? manager->CreateObject(classId, record.name) : nullptr;
+    if (object && templates) templates->ApplyTemplate(object);
+    return object;
+}
+
 // ---- FBX 7 ----
 
 void Objects7Finish(FbxFileReader7Private& reader, const FbxObjectRecord& record, FbxObject* object, bool connect)
@@ -204,14 +217,7 @@ void Objects7Finish(FbxFileReader7Private& reader, const FbxObjectRecord& record
 // The generic path: the class found or registered for the type and subtype, the property block.
 void Objects7Generic(FbxFileReader7Private& reader, const FbxObjectRecord& record)
 {
-    const FbxClassHandle classId = FindOrRegisterObjectClass(record.type, record.subtype, reader.manager);
-    FbxObject* object = nullptr;
-    if (record.reference == nullptr) {
-        if (classId.IsValid()) object = reader.manager->CreateObject(classId, record.name);
-        if (object && reader.templates) reader.templates->ApplyTemplate(object);
-    } else {
-        object = CreateObjectOfClass(reader.manager, record.name, record.reference, classId, reader.templates);
-    }
+    FbxObject* object = ObjectsCreateGeneric(reader.manager, reader.templates, record);
     if (object == nullptr) return;
     ReadPlainProperties7(reader, *object);
     Objects7Finish(reader, record, object, true);
@@ -587,14 +593,7 @@ void Objects6Finish(FbxReaderContext6& reader, const FbxObjectRecord& record, Fb
 
 void Objects6Generic(FbxReaderContext6& reader, const FbxObjectRecord& record)
 {
-    const FbxClassHandle classId = FindOrRegisterObjectClass(record.type, record.subtype, reader.manager);
-    FbxObject* object = nullptr;
-    if (record.reference == nullptr) {
-        if (classId.IsValid()) object = reader.manager->CreateObject(classId, record.name);
-        if (object && reader.templates) reader.templates->ApplyTemplate(object);
-    } else {
-        object = CreateObjectOfClass(reader.manager, record.name, record.reference, classId, reader.templates);
-    }
+    FbxObject* object = ObjectsCreateGeneric(reader.manager, reader.templates, record);
     if (object == nullptr) return;
     ReadPlainProperties6(reader, *object);
     Objects6Finish(reader, record, object, ObjectsAfter::RegisterConnect);
