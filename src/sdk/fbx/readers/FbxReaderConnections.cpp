@@ -13,10 +13,7 @@
 #include "sdk/fbx/shading/FbxLayeredTexture.h"
 #include "sdk/fbx/shading/FbxSurfaceMaterial.h"
 #include "sdk/fbx/shading/FbxTexture.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
-#pragma GCC diagnostic pop
 
 #include <cstring>
 #include <string>

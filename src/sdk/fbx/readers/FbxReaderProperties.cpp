@@ -11,10 +11,7 @@
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
-#pragma GCC diagnostic pop
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
 

@@ -7,10 +7,7 @@
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
 #include "sdk/fbx/scene/FbxThumbnail.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
-#pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <cstring>

@@ -8,10 +8,7 @@
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/scene/FbxSelectionSet.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
-#pragma GCC diagnostic pop
 
 #include <cstring>
 
