@@ -359,6 +359,32 @@ SceneInfo: "SceneInfo::GlobalInfo", "UserData" {
     info->Destroy();
 }
 
+TEST_F(FbxReaderConnsTest, Fbx7ThumbnailObjects)
+{
+    // The objects pass reads the fields at the record's level; the image counts only when "ImageData" is there.
+    FbxFieldFile& file = Open7(R"(Thumbnail: "Thumbnail::a", "" {
+    Format: 0
+    Size: 64
+    ImageEncoding: 7
+    ImageData: "QUFB"
+}
+Thumbnail: "Thumbnail::b", "" {
+    Size: 128
+}
+)");
+    for (const bool withImage : {true, false}) {
+        FbxThumbnail* thumbnail = FbxThumbnail::Create(manager, "t");
+        ASSERT_TRUE(file.FieldReadBegin("Thumbnail") && file.FieldReadBlockBegin());
+        EXPECT_EQ(ReadThumbnailObject7(reader->Private(), *thumbnail), withImage);
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+        ASSERT_EQ(thumbnail->GetSizeInBytes(), withImage ? 12288 : 49152);
+        EXPECT_EQ(thumbnail->GetThumbnailImage()[2], withImage ? 'A' : 0);
+        EXPECT_EQ(thumbnail->GetThumbnailImage()[3], 0);
+        thumbnail->Destroy();
+    }
+}
+
 TEST_F(FbxReaderConnsTest, Fbx6ThumbnailsAndTheSummaryRoundTrip)
 {
     FbxReaderContext6 context(*manager, status);
