@@ -449,16 +449,6 @@ void PropsReadBlock(FbxFieldFile& file, FbxErrorState& status, FbxObject& object
     if (table) ObjectKernel::EndNameCache(table);
 }
 
-bool PropsEqualNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        const char ca = (*a >= 'A' && *a <= 'Z') ? char(*a - 'A' + 'a') : *a;
-        const char cb = (*b >= 'A' && *b <= 'Z') ? char(*b - 'A' + 'a') : *b;
-        if (ca != cb) return false;
-        if (!ca) return true;
-    }
-}
-
 } // namespace
 
 bool ReadProperties70(FbxFieldFile& file, FbxErrorState& status, FbxObject& object)
@@ -514,57 +504,24 @@ bool ReadProperties6(FbxReaderContext6& reader, FbxObject& object)
 
 namespace {
 
-void PropsReadNamedValue5(FbxFieldFile& file, FbxObjectProperty& property)
+// The basic types an FBX 5 "Properties" field is read for; the others read nothing.
+bool PropsReadIn5(int32_t basic)
 {
-    switch (const int32_t basic = property.GetBasicType()) {
-    case kFbxBoolType: {
-        const bool v = file.FieldReadBool();
-        property.SetValue(&v, basic, true);
-        break;
-    }
+    switch (basic) {
+    case kFbxBoolType:
     case kFbxInt32Type:
-    case kFbxEnumType: {
-        const int32_t v = file.FieldReadInt();
-        property.SetValue(&v, kFbxInt32Type, true);
-        break;
-    }
-    case kFbxFloatType: {
-        const float v = file.FieldReadFloat();
-        property.SetValue(&v, basic, true);
-        break;
-    }
-    case kFbxDoubleType: {
-        const double v = file.FieldReadDouble();
-        property.SetValue(&v, basic, true);
-        break;
-    }
+    case kFbxFloatType:
+    case kFbxDoubleType:
     case kFbxDouble3Type:
     case kFbxDouble4Type:
-    case kFbxDouble4x4Type: {
-        double v[16] = {};
-        const int count = basic == kFbxDouble3Type ? 3 : basic == kFbxDouble4Type ? 4 : 16;
-        for (int i = 0; i < count; ++i) v[i] = file.FieldReadDouble();
-        property.SetValue(v, basic, true);
-        break;
-    }
-    case kFbxTextType: {
-        const FbxText v(file.FieldReadText());
-        property.SetValue(&v, basic, true);
-        break;
-    }
-    case kFbxTimeType: {
-        const FbxTickTime v = file.FieldReadTime();
-        property.SetValue(&v, basic, true);
-        break;
-    }
-    case kFbxDistanceType: {
-        const float value = file.FieldReadFloat();
-        const FbxLengthValue v = FbxLengthValue::FromUnitName(value, file.FieldReadText());
-        property.SetValue(&v, basic, true);
-        break;
-    }
+    case kFbxDouble4x4Type:
+    case kFbxEnumType:
+    case kFbxTextType:
+    case kFbxTimeType:
+    case kFbxDistanceType:
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
@@ -598,7 +555,7 @@ bool ReadProperties5(FbxReaderContext6& reader, FbxObject& object)
                 if (p.GetFlag(kPropertyAnimatable)) continue;
                 const FbxText name = p.GetName();
                 if (!file->FieldReadBegin(name.GetChars())) continue;
-                PropsReadNamedValue5(*file, p);
+                if (PropsReadIn5(p.GetBasicType())) PropsReadValue(*file, *reader.status, p, p.GetBasicType());
                 file->FieldReadEnd();
             }
         }
@@ -617,7 +574,8 @@ bool ReadUserProperties5(FbxReaderContext6& reader, FbxObject& object)
             const std::string name = file->FieldReadTextField("Name", "UserProp");
             const std::string type = file->FieldReadTextField("Type", "");
             const std::string label = file->FieldReadTextField("Label", "");
-            const std::string fullName = PropsEqualNoCase(type.c_str(), "Vector") ? name : name + " (" + type + ")";
+            const std::string fullName =
+                    FbxCompareNoCase(type.c_str(), "Vector") == 0 ? name : name + " (" + type + ")";
             const FbxValueType* dataType = FbxManager::GetDataTypeFromName(type.c_str());
             FbxObjectProperty property;
             if (dataType)
