@@ -1,7 +1,9 @@
 // Models, node attributes, poses, character poses, the camera switcher and the FBX 5/6 scene settings, read from
 // small ASCII files.
+#include "animation/FbxAnimNodeTestSupport.h"
 #include "sdk/fbx/character/FbxCharacterPose.h"
 #include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -18,9 +20,11 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxSceneSettings.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -556,6 +560,114 @@ TEST_F(ModelsReaderTest, Fbx5GobosGoToTheLightsThatNameThem)
     EXPECT_TRUE(flag);
     light->DrawVolumetricLight.Get(flag);
     EXPECT_FALSE(flag);
+}
+
+// Blender's rig scene: the node tree with its transforms, each attribute kind and the bind pose.
+TEST_F(ModelsReaderTest, BlenderRigSceneHierarchyAttributesAndBindPose)
+{
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    FbxImporter* importer = FbxImporter::Create(manager, "");
+    importer->SetIOSettings(settings);
+    FbxScene* scene = FbxScene::Create(manager, "scene");
+    FbxErrorState status;
+    {
+        FbxFileReader7 fileReader(*manager, importer, 0, &status);
+        const std::string path = TessTest::SourceDir() + "/tests/data/fbx/blender_rig_74.fbx";
+        ASSERT_TRUE(fileReader.OpenFileName(path.c_str())) << status.GetMessage();
+        ASSERT_TRUE(fileReader.GetReadOptions(true));
+        ASSERT_TRUE(fileReader.Read(scene)) << status.GetMessage();
+    }
+    FbxNode* root = scene->GetRootNode()->FindChildByName("Root", false);
+    ASSERT_NE(root, nullptr);
+    ModelsDouble3(*root, "Lcl Translation", 100.0, 300.0, -200.0);
+    ModelsDouble3(*root, "Lcl Scaling", 100.0, 100.0, 100.0);
+    EXPECT_FALSE(root->IsLegacyModel());
+    EXPECT_EQ(root->GetCullingType(), FbxNode::CullingOff);
+    ASSERT_NE(root->GetNodeAttribute(), nullptr);
+    EXPECT_TRUE(root->GetNodeAttribute()->Is(FbxNull::StaticClassId()));
+
+    FbxNode* cam = root->FindChildByName("Cam", false);
+    ASSERT_NE(cam, nullptr);
+    ASSERT_NE(cam->GetCamera(), nullptr);
+    ModelsDouble3(*cam, "Lcl Translation", 0.0, -5.0, 0.0);
+    FbxNode* lamp = root->FindChildByName("Lamp", false);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_NE(lamp->GetLight(), nullptr);
+
+    FbxNode* rig = scene->GetRootNode()->FindChildByName("Rig", false);
+    ASSERT_NE(rig, nullptr);
+    FbxNode* hip = rig->FindChildByName("Hip", false);
+    ASSERT_NE(hip, nullptr);
+    FbxNode* knee = hip->FindChildByName("Knee", false);
+    ASSERT_NE(knee, nullptr);
+    for (FbxNode* bone : {hip, knee}) {
+        ASSERT_NE(bone->GetNodeAttribute(), nullptr);
+        ASSERT_TRUE(bone->GetNodeAttribute()->Is(FbxSkeleton::StaticClassId()));
+        EXPECT_EQ(static_cast<FbxSkeleton*>(bone->GetNodeAttribute())->Kind(), FbxSkeleton::eLimbNode);
+    }
+    // Blender writes the skinned mesh at the top.
+    FbxNode* body = scene->GetRootNode()->FindChildByName("Body", false);
+    ASSERT_NE(body, nullptr);
+    EXPECT_NE(body->GetNodeAttribute(), nullptr);
+
+    FbxPose* bindPose = nullptr;
+    const FbxObjectProperty& sceneRoot = scene->RootProperty();
+    for (int32_t i = 0; i < sceneRoot.GetSrcObjectCount(); ++i) {
+        if (FbxPose* pose = FbxPose::Cast(sceneRoot.GetSrcObject(i))) bindPose = pose;
+    }
+    ASSERT_NE(bindPose, nullptr);
+    EXPECT_TRUE(bindPose->IsBindPose());
+    EXPECT_EQ(bindPose->GetCount(), 4);
+    const int32_t kneeEntry = bindPose->Find(knee);
+    ASSERT_GE(kneeEntry, 0);
+    EXPECT_DOUBLE_EQ(bindPose->GetMatrix(kneeEntry).ElementAt(3, 1), 100.0);
+}
+
+// The switcher's "Camera Index" value and keys, positions in its name list (A, B), become positions among the
+// scene's cameras (B, then an unnamed camera on node A).
+class ModelsSwitcherTest : public AnimNodeSupport::AnimNodeEnv {};
+
+TEST_F(ModelsSwitcherTest, CameraIndicesFollowTheScenesCameras)
+{
+    FbxCamera* cameraB = FbxCamera::CreateIn(scene, "B");
+    FbxCamera* cameraA = FbxCamera::CreateIn(scene, "");
+    FbxNode* nodeA = FbxNode::CreateIn(scene, "A");
+    nodeA->SetNodeAttribute(cameraA);
+    FbxNode* nodeB = FbxNode::CreateIn(scene, "nodeB");
+    nodeB->SetNodeAttribute(cameraB);
+    FbxCameraSwitcher* switcher = FbxCameraSwitcher::CreateIn(scene, "switcher");
+    FbxNode* switcherNode = FbxNode::CreateIn(scene, "Camera Switcher");
+    switcherNode->SetNodeAttribute(switcher);
+    scene->GetCameraSettings()->SetCameraSwitcher(switcher);
+    switcher->AddCameraName("A");
+    switcher->AddCameraName("B");
+
+    // The scene's cameras in connection order, producer cameras included when the scene holds them.
+    std::vector<FbxCamera*> cameras;
+    for (int32_t i = 0; i < scene->RootProperty().GetSrcObjectCount(); ++i) {
+        FbxObject* source = scene->RootProperty().GetSrcObject(i);
+        if (source->Is(FbxCamera::StaticClassId())) cameras.push_back(static_cast<FbxCamera*>(source));
+    }
+    const auto position = [&](FbxCamera* camera) {
+        return float(std::find(cameras.begin(), cameras.end(), camera) - cameras.begin() + 1);
+    };
+    ASSERT_LT(position(cameraA), float(cameras.size() + 1));
+
+    FbxAnimStack* stack = MakeStack("take", 1);
+    FbxAnimCurveNode* curveNode = stack->GetLayer(0)->CreateCurveNode(switcher->FindProperty("Camera Index"));
+    ASSERT_NE(curveNode, nullptr);
+    curveNode->SetChannelValue(0, 1.0);
+    FbxAnimCurve* curve = MakeCurve({{0, 1.0f}, {10, 2.0f}, {20, 3.0f}, {30, 0.0f}});
+    curveNode->ConnectToChannel(curve, 0);
+
+    RemapCameraSwitcherIndices(scene);
+    int32_t value = 0;
+    ASSERT_TRUE(curveNode->GetChannel(0).GetValue(&value, 10));
+    EXPECT_EQ(float(value), position(cameraA));
+    EXPECT_EQ(curve->KeyGetValue(0), position(cameraA));
+    EXPECT_EQ(curve->KeyGetValue(1), position(cameraB));
+    EXPECT_EQ(curve->KeyGetValue(2), 3.0f); // past the name list
+    EXPECT_EQ(curve->KeyGetValue(3), 0.0f);
 }
 
 } // namespace
