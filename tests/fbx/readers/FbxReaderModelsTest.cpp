@@ -20,6 +20,7 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxSceneSettings.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
+#include "sdk/fbx/shading/FbxFileTexture.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -465,6 +466,7 @@ TEST_F(ModelsReaderTest, Fbx6SceneSettings)
                           "\tShadowPlanes:  {\n\t\tCount: 2147483647\n"
                           "\t\tPlane: 1.0,2.0,3.0,0.0,0.0,1.0,0\n"
                           "\t\tUseShadow: 1\n\t\tShadowIntensity: 500.0\n\t}\n"
+                          "\tShadowPlanes:  {\n\t\tCount: 0\n\t\tUseShadow: 0\n\t}\n"
                           "\tSettings:  {\n\t\tFrameRate: \"0.0\"\n"
                           "\t\tTimeMarker: \"Marker::one\" {\n\t\t\tLoop: 1\n\t\t}\n"
                           "\t\tTimeMarker: \"two\" {\n\t\t}\n"
@@ -483,7 +485,6 @@ TEST_F(ModelsReaderTest, Fbx6SceneSettings)
     ReadLightSettings(context, scene);
     ReadTimeSettings(context, scene);
     ReadRendererSettings(context, scene);
-    ascii.Leave();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 
     const FbxSceneLightSettings& light = *scene->GetLightSettings();
@@ -496,7 +497,12 @@ TEST_F(ModelsReaderTest, Fbx6SceneSettings)
     // 2^31 announced planes, one present: one plane.
     ASSERT_EQ(light.GetShadowPlaneCount(), 1);
     EXPECT_TRUE(light.GetShadowEnable());
+    ascii.Leave();
     EXPECT_DOUBLE_EQ(light.GetShadowIntensity(), 300.0);
+    // A count of 0 removes the planes and reads nothing more of the block.
+    ReadShadowPlanes(context, scene);
+    EXPECT_EQ(light.GetShadowPlaneCount(), 0);
+    EXPECT_TRUE(light.GetShadowEnable());
 
     FbxGlobalSettings& settings = *scene->GetGlobalSettings();
     ASSERT_EQ(settings.CountTimeMarkers(), 3);
@@ -668,6 +674,70 @@ TEST_F(ModelsSwitcherTest, CameraIndicesFollowTheScenesCameras)
     EXPECT_EQ(curve->KeyGetValue(1), position(cameraB));
     EXPECT_EQ(curve->KeyGetValue(2), 3.0f); // past the name list
     EXPECT_EQ(curve->KeyGetValue(3), 0.0f);
+}
+
+TEST_F(ModelsReaderTest, Fbx6LightFieldsAndMediaReferences)
+{
+    ModelsAsciiFile ascii(ModelsHeader(6100) + "Objects:  {\n"
+                                               "\tModel: \"Model::L1\", \"Light\" {\n"
+                                               "\t\tLightTypeVersion: 201\n\t\tIntensity: 50.0\n"
+                                               "\t\tLightType: 2\n\t\tCastLight: 0\n\t}\n"
+                                               "\tModel: \"Model::L2\", \"Light\" {\n"
+                                               "\t\tLightTypeVersion: 202\n\t\tColor: 1.0,0.5,0.25\n"
+                                               "\t\tConeAngle: 30.0\n\t\tLightType: 1\n\t}\n"
+                                               "}\n");
+    ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
+    FbxErrorState status;
+    FbxReaderContext6 context(*manager, status);
+    context.container = &ascii.file;
+    FbxScene* scene = FbxScene::Create(manager, "scene");
+    ASSERT_TRUE(ascii.Enter("Objects"));
+    FbxLight* lights[2] = {};
+    for (FbxLight*& light : lights) {
+        ASSERT_TRUE(ascii.Enter("Model"));
+        FbxNode* node = FbxNode::CreateIn(scene, "light");
+        FbxObjectRecord record = ModelsRecord(-1, "Light", "light", 6);
+        record.type = "Model";
+        EXPECT_TRUE(ReadNode6(context, *node, record));
+        ascii.Leave();
+        light = node->GetLight();
+        ASSERT_NE(light, nullptr);
+    }
+    // Version 201 reads only the type and the cast flag.
+    double intensity = 0.0;
+    lights[0]->Intensity.Get(intensity);
+    EXPECT_NE(intensity, 50.0);
+    int32_t type = 0;
+    lights[0]->LightType.Get(type);
+    EXPECT_EQ(type, 2);
+    bool cast = true;
+    lights[0]->CastLightOnObject.Get(cast);
+    EXPECT_FALSE(cast);
+    lights[1]->Intensity.Get(intensity);
+    EXPECT_DOUBLE_EQ(intensity, 0.0);
+    double outer = 0.0;
+    lights[1]->OuterAngle.Get(outer);
+    EXPECT_DOUBLE_EQ(outer, 30.0);
+    ModelsDouble3(*lights[1], "Color", 1.0, 0.5, 0.25);
+
+    // The media step: textures get clean names, cameras and lights the names of the media they hold.
+    FbxFileTexture* texture = FbxFileTexture::CreateIn(scene, "wood");
+    texture->SetFileName("C:\\maps\\..\\tex\\wood.png");
+    texture->AssignMediaName("Video::wood");
+    FbxCamera* camera = FbxCamera::CreateIn(scene, "camera");
+    camera->WriteBackgroundMediaName("Video::wood");
+    camera->WriteForegroundMediaName("Video::other");
+    camera->WriteForegroundFileName("keep.png");
+    scene->RootProperty().ConnectSrcObject(lights[1]);
+    lights[1]->FileName.Set(FbxText("Video::wood"));
+    EXPECT_TRUE(ResolveMediaReferences6(context, scene));
+    EXPECT_STREQ(texture->GetFileName(), "C:\\tex\\wood.png");
+    EXPECT_STRNE(texture->GetRelativeFileName(), "");
+    EXPECT_STREQ(camera->ReadBackgroundFileName(), "C:\\tex\\wood.png");
+    EXPECT_STREQ(camera->ReadForegroundFileName(), "keep.png");
+    FbxText lightFile;
+    lights[1]->FileName.Get(lightFile);
+    EXPECT_STREQ(lightFile.GetChars(), "C:\\tex\\wood.png");
 }
 
 } // namespace
