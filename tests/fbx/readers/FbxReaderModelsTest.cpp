@@ -740,4 +740,36 @@ TEST_F(ModelsReaderTest, Fbx6LightFieldsAndMediaReferences)
     EXPECT_STREQ(lightFile.GetChars(), "C:\\tex\\wood.png");
 }
 
+// A stereo camera's precomposition file is written into the media folder under its last name component only.
+TEST_F(ModelsReaderTest, StereoPrecompositionStaysInTheMediaFolder)
+{
+    ModelsAsciiFile ascii(ModelsHeader(7400) +
+                          "Objects:  {\n"
+                          "\tNodeAttribute: 20, \"NodeAttribute::stereo\", \"CameraStereo\" {\n"
+                          "\t\tProperties70:  {\n"
+                          "\t\t\tP: \"PrecompFileName\", \"KString\", \"\", \"\", \"../../models_escape.txt\"\n"
+                          "\t\t\tP: \"RelativePrecompFileName\", \"KString\", \"\", \"\", \"models_escape.txt\"\n"
+                          "\t\t}\n"
+                          "\t\tPrecompFileContent: , \"aGVsbG8=\"\n"
+                          "\t}\n}\n");
+    ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
+    const std::string media = ::testing::TempDir() + "models_media/";
+    ascii.file.SetMediaFolder(media.c_str());
+    FbxFileReader7Private& state = Use(ascii);
+    ASSERT_TRUE(ascii.Enter("Objects"));
+    ASSERT_TRUE(ascii.Enter("NodeAttribute"));
+    const FbxObjectRecord record = ModelsRecord(20, "CameraStereo", "stereo");
+    FbxObject* stereo = CreateNodeAttribute7(state, record);
+    ASSERT_NE(stereo, nullptr);
+    EXPECT_TRUE(ReadNodeAttribute7(state, *stereo, record));
+    ascii.Leave();
+    std::ifstream written(media + "models_escape.txt");
+    std::string content;
+    std::getline(written, content);
+    EXPECT_EQ(content, "hello");
+    EXPECT_STREQ(stereo->FindProperty("PrecompFileName").GetText().GetChars(), "../../models_escape.txt");
+    std::remove((media + "models_escape.txt").c_str());
+    std::remove(media.c_str());
+}
+
 } // namespace
