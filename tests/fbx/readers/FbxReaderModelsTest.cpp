@@ -635,45 +635,56 @@ class ModelsSwitcherTest : public AnimNodeSupport::AnimNodeEnv {};
 
 TEST_F(ModelsSwitcherTest, CameraIndicesFollowTheScenesCameras)
 {
-    FbxCamera* cameraB = FbxCamera::CreateIn(scene, "B");
-    FbxCamera* cameraA = FbxCamera::CreateIn(scene, "");
-    FbxNode* nodeA = FbxNode::CreateIn(scene, "A");
-    nodeA->SetNodeAttribute(cameraA);
-    FbxNode* nodeB = FbxNode::CreateIn(scene, "nodeB");
-    nodeB->SetNodeAttribute(cameraB);
-    FbxCameraSwitcher* switcher = FbxCameraSwitcher::CreateIn(scene, "switcher");
-    FbxNode* switcherNode = FbxNode::CreateIn(scene, "Camera Switcher");
-    switcherNode->SetNodeAttribute(switcher);
-    scene->GetCameraSettings()->SetCameraSwitcher(switcher);
-    switcher->AddCameraName("A");
-    switcher->AddCameraName("B");
+    // FBX 7 and 6 remap the channel value and keys of every layer; FBX 5 the first layer's curve and its default.
+    for (const bool version5 : {false, true}) {
+        SCOPED_TRACE(version5 ? "FBX 5" : "FBX 7");
+        scene = FbxScene::Create(manager, "switcher scene");
+        FbxCamera* cameraB = FbxCamera::CreateIn(scene, "B");
+        FbxCamera* cameraA = FbxCamera::CreateIn(scene, "");
+        FbxNode* nodeA = FbxNode::CreateIn(scene, "A");
+        nodeA->SetNodeAttribute(cameraA);
+        FbxNode* nodeB = FbxNode::CreateIn(scene, "nodeB");
+        nodeB->SetNodeAttribute(cameraB);
+        FbxCameraSwitcher* switcher = FbxCameraSwitcher::CreateIn(scene, "switcher");
+        FbxNode* switcherNode = FbxNode::CreateIn(scene, "Camera Switcher");
+        switcherNode->SetNodeAttribute(switcher);
+        scene->GetCameraSettings()->SetCameraSwitcher(switcher);
+        switcher->AddCameraName("A");
+        switcher->AddCameraName("B");
 
-    // The scene's cameras in connection order, producer cameras included when the scene holds them.
-    std::vector<FbxCamera*> cameras;
-    for (int32_t i = 0; i < scene->RootProperty().GetSrcObjectCount(); ++i) {
-        FbxObject* source = scene->RootProperty().GetSrcObject(i);
-        if (source->Is(FbxCamera::StaticClassId())) cameras.push_back(static_cast<FbxCamera*>(source));
+        // The scene's cameras in connection order, producer cameras included when the scene holds them.
+        std::vector<FbxCamera*> cameras;
+        for (int32_t i = 0; i < scene->RootProperty().GetSrcObjectCount(); ++i) {
+            FbxObject* source = scene->RootProperty().GetSrcObject(i);
+            if (source->Is(FbxCamera::StaticClassId())) cameras.push_back(static_cast<FbxCamera*>(source));
+        }
+        const auto position = [&](FbxCamera* camera) {
+            return float(std::find(cameras.begin(), cameras.end(), camera) - cameras.begin() + 1);
+        };
+        ASSERT_LT(position(cameraA), float(cameras.size() + 1));
+
+        FbxAnimStack* stack = MakeStack("take", 1);
+        FbxAnimCurveNode* curveNode = stack->GetLayer(0)->CreateCurveNode(switcher->FindProperty("Camera Index"));
+        ASSERT_NE(curveNode, nullptr);
+        curveNode->SetChannelValue(0, 1.0);
+        FbxAnimCurve* curve = MakeCurve({{0, 1.0f}, {10, 2.0f}, {20, 3.0f}, {30, 0.0f}});
+        curve->SetDefaultValue(2.0f);
+        curveNode->ConnectToChannel(curve, 0);
+
+        if (version5) {
+            RemapCameraSwitcherIndices5(scene);
+            EXPECT_EQ(curve->GetDefaultValue(), position(cameraB));
+        } else {
+            RemapCameraSwitcherIndices(scene);
+            int32_t value = 0;
+            ASSERT_TRUE(curveNode->GetChannel(0).GetValue(&value, 10));
+            EXPECT_EQ(float(value), position(cameraA));
+        }
+        EXPECT_EQ(curve->KeyGetValue(0), position(cameraA));
+        EXPECT_EQ(curve->KeyGetValue(1), position(cameraB));
+        EXPECT_EQ(curve->KeyGetValue(2), 3.0f); // past the name list
+        EXPECT_EQ(curve->KeyGetValue(3), 0.0f);
     }
-    const auto position = [&](FbxCamera* camera) {
-        return float(std::find(cameras.begin(), cameras.end(), camera) - cameras.begin() + 1);
-    };
-    ASSERT_LT(position(cameraA), float(cameras.size() + 1));
-
-    FbxAnimStack* stack = MakeStack("take", 1);
-    FbxAnimCurveNode* curveNode = stack->GetLayer(0)->CreateCurveNode(switcher->FindProperty("Camera Index"));
-    ASSERT_NE(curveNode, nullptr);
-    curveNode->SetChannelValue(0, 1.0);
-    FbxAnimCurve* curve = MakeCurve({{0, 1.0f}, {10, 2.0f}, {20, 3.0f}, {30, 0.0f}});
-    curveNode->ConnectToChannel(curve, 0);
-
-    RemapCameraSwitcherIndices(scene);
-    int32_t value = 0;
-    ASSERT_TRUE(curveNode->GetChannel(0).GetValue(&value, 10));
-    EXPECT_EQ(float(value), position(cameraA));
-    EXPECT_EQ(curve->KeyGetValue(0), position(cameraA));
-    EXPECT_EQ(curve->KeyGetValue(1), position(cameraB));
-    EXPECT_EQ(curve->KeyGetValue(2), 3.0f); // past the name list
-    EXPECT_EQ(curve->KeyGetValue(3), 0.0f);
 }
 
 TEST_F(ModelsReaderTest, Fbx6LightFieldsAndMediaReferences)
