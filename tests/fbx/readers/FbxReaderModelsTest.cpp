@@ -783,4 +783,32 @@ TEST_F(ModelsReaderTest, StereoPrecompositionStaysInTheMediaFolder)
     std::remove(media.c_str());
 }
 
+TEST_F(ModelsReaderTest, TopLevelSwitcherAndFbx5LegacySettings)
+{
+    ModelsAsciiFile ascii(ModelsHeader(5000) + "Switcher:  {\n\tCameraId: 1\n\tCameraIndexName: \"Model::X\"\n}\n"
+                                               "RendererSetting:  {\n\tDefaultCamera: \"Model::Producer Top\"\n"
+                                               "\tDefaultViewingMode: 1\n}\n"
+                                               "Settings:  {\n\tFrameRate: \"30\"\n\tTimeMode: 11\n"
+                                               "\tCamera: \"Model::Producer Bottom\" {\n\t}\n}\n");
+    ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
+    FbxScene* scene = FbxScene::Create(manager, "scene");
+    FbxCameraSwitcher* switcher = FbxCameraSwitcher::CreateIn(scene, "switcher");
+    scene->GetCameraSettings()->SetCameraSwitcher(switcher);
+    EXPECT_TRUE(ReadSwitcher(Use(ascii), scene));
+    EXPECT_EQ(switcher->ReadCameraIndex(), 1);
+    ASSERT_EQ(switcher->GetCameraNameCount(), 1);
+    EXPECT_STREQ(switcher->GetCameraName(0), "X");
+
+    FbxErrorState status;
+    FbxReaderContext6 context(*manager, status);
+    context.version = 5;
+    context.container = &ascii.file;
+    scene->GetCameraSettings()->SetDefaultViewingMode(3);
+    ReadLegacySettings5(context, scene);
+    EXPECT_STREQ(scene->GetCameraSettings()->GetDefaultCamera(), "Producer Top");
+    EXPECT_EQ(scene->GetCameraSettings()->GetDefaultViewingMode(), 1);
+    // A frame-rate text wins over the old time mode.
+    EXPECT_EQ(scene->GetGlobalSettings()->GetTimeMode(), FbxTickTime::ModeFromName("30"));
+}
+
 } // namespace
