@@ -10,6 +10,7 @@
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxReaderModels.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxCameraSwitcher.h"
 #include "sdk/fbx/scene/FbxLight.h"
@@ -811,6 +812,37 @@ TEST_F(ModelsReaderTest, TopLevelSwitcherAndFbx5LegacySettings)
     EXPECT_EQ(scene->GetCameraSettings()->GetDefaultViewingMode(), 1);
     // A frame-rate text wins over the old time mode.
     EXPECT_EQ(scene->GetGlobalSettings()->GetTimeMode(), FbxTickTime::ModeFromName("30"));
+}
+
+// An FBX 6 model holding its mesh: the geometry from the model's block, the transform and the attribute-flagged
+// values ("N") from its property block.
+TEST_F(ModelsReaderTest, Fbx6ModelWithItsMesh)
+{
+    ModelsAsciiFile ascii(ModelsHeader(6100)
+                          + "Objects:  {\n"
+                            "\tModel: \"Model::Tri\", \"Mesh\" {\n"
+                            "\t\tVersion: 232\n"
+                            "\t\tProperties60:  {\n"
+                            "\t\t\tProperty: \"Lcl Translation\", \"Lcl Translation\", \"A\",1,2,3\n"
+                            "\t\t}\n"
+                            "\t\tVertices: 0,0,0,1,0,0,0,1,0\n"
+                            "\t\tPolygonVertexIndex: 0,1,-3\n"
+                            "\t}\n}\n");
+    ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
+    FbxErrorState status;
+    FbxReaderContext6 context(*manager, status);
+    context.container = &ascii.file;
+    ASSERT_TRUE(ascii.Enter("Objects"));
+    ASSERT_TRUE(ascii.Enter("Model"));
+    FbxNode* node = FbxNode::Create(manager, "Tri");
+    FbxObjectRecord record = ModelsRecord(-1, "Mesh", "Tri", 6);
+    record.type = "Model";
+    EXPECT_TRUE(ReadNode6(context, *node, record));
+    ascii.Leave();
+    ASSERT_NE(node->GetNodeAttribute(), nullptr);
+    ASSERT_TRUE(node->GetNodeAttribute()->Is(FbxMesh::StaticClassId()));
+    EXPECT_EQ(static_cast<FbxMesh*>(node->GetNodeAttribute())->GetControlPointsCount(), 3);
+    ModelsDouble3(*node, "Lcl Translation", 1.0, 2.0, 3.0);
 }
 
 } // namespace
