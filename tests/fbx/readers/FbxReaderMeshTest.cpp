@@ -1,5 +1,6 @@
 // Geometry record readers: meshes and layer elements, deformers and shapes, surfaces, over small record trees
 // written by the Python container tool (tests/tools/fbx_container.py) in one run, and the Blender fixture.
+#include "sdk/fbx/animation/FbxConstraintKinds.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
@@ -9,6 +10,7 @@
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxNurbs.h"
+#include "sdk/fbx/geometry/FbxNurbsCurve.h"
 #include "sdk/fbx/geometry/FbxPatch.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
@@ -18,6 +20,8 @@
 #include "sdk/fbx/readers/FbxReaderMesh.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
 #include "sdk/fbx/scene/FbxLine.h"
+#include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/scene/FbxNode.h"
 #include "support/Shell.h"
 #include "support/TestPaths.h"
 
@@ -460,7 +464,7 @@ S "Head.Smile"
 {
 Indexes:
 I 2
-I 2147483647
+L 2147483648
 Vertices:
 D 1
 D 0
@@ -561,6 +565,154 @@ Points:
 D 1
 D 2
 D 3
+}
+}
+)"},
+        // FBX 7 embedded links and shapes, constraints, curves.
+        {"extras", R"(#fbx 7400 binary
+Objects:
+{
+Geometry:
+L 40
+S "Geometry::Face"
+S "Mesh"
+{
+Vertices:
+d 9 [0,0,0,1,0,0,0,1,0]
+PolygonVertexIndex:
+i 3 [0,1,-3]
+Link:
+S "Model::Jaw"
+{
+Indexes:
+i 2 [2,3]
+Weights:
+d 2 [0.5,0.5]
+TransformLink:
+d 16 [1,0,0,0,0,1,0,0,0,0,1,0,4,0,0,1]
+}
+Shape:
+S "Shape::Head.Smile"
+{
+Indexes:
+i 1 [1]
+Vertices:
+d 6 [1,2,3,4,5,6]
+}
+Shape:
+S "Shape::Frown"
+{
+Indexes:
+i 1 [2]
+Vertices:
+d 3 [0,0,1]
+}
+}
+Constraint:
+L 41
+S "Constraint::Old"
+S "Parent-Child"
+{
+Version:
+I 101
+Offset:
+D 1
+D 2
+D 3
+D 4
+D 5
+D 6
+}
+Constraint:
+L 42
+S "Constraint::New"
+S "Parent-Child"
+{
+Version:
+I 100
+Offset:
+D 1
+D 2
+D 3
+D 4
+D 5
+D 6
+}
+Geometry:
+L 43
+S "Geometry::Curve"
+S "NurbsCurve"
+{
+Order:
+I 2
+Dimension:
+I 3
+Points:
+d 8 [0,0,0,1,1,0,0,1]
+KnotVector:
+d 4 [0,0,1,1]
+}
+Geometry:
+L 44
+S "Geometry::BadCurve"
+S "NurbsCurve"
+{
+Order:
+I 2
+Form:
+S "Line"
+Points:
+d 8 [0,0,0,1,1,0,0,1]
+}
+Geometry:
+L 45
+S "Geometry::ShortCurve"
+S "NurbsCurve"
+{
+Order:
+I 2
+Form:
+S "open"
+Points:
+d 10 [0,0,0,1,1,0,0,1,0,0]
+}
+}
+)"},
+        // FBX 6 "Nurb": "Closed" stays closed whatever the version; a longer knot field is accepted.
+        {"nurbs6", R"(#fbx 6100 binary
+Objects:
+{
+Geometry:
+S "Geometry::Surface"
+S "Nurb"
+{
+NurbVersion:
+I 100
+NurbOrder:
+I 2
+I 2
+Form:
+S "Closed"
+S "Open"
+Dimensions:
+I 1
+I 1
+Points:
+D 1
+D 2
+D 3
+D 1
+KnotVectorU:
+D 0
+D 1
+D 2
+D 3
+D 4
+D 5
+KnotVectorV:
+D 0
+D 1
+D 2
 }
 }
 )"},
@@ -710,6 +862,8 @@ TEST(MeshReader, PolygonsVerticesLayersAndSettings)
     ASSERT_NE(layer1->EdgeCreaseElement(), nullptr);
     EXPECT_STREQ(layer1->EdgeCreaseElement()->GetName(), "Crease");
     EXPECT_EQ(layer1->GetNormals(), nullptr);
+    // No "Shape" field: the blend shape made for them is gone again.
+    EXPECT_EQ(mesh->GetDeformerCount(FbxDeformer::eBlendShape), 0);
     mesh->Destroy();
 }
 
@@ -889,7 +1043,7 @@ TEST(MeshReader, Fbx6MeshWithLinksShapesTexturesAndUserData)
     EXPECT_EQ(bind.ElementAt(3, 0), 5.0);
 
     // Two channels Smile and Frown in the blend shape "Head"; the dense shape moves point 2 and skips the index
-    // 2^31 - 1.
+    // 2^31.
     ASSERT_EQ(mesh->GetDeformerCount(FbxDeformer::eBlendShape), 1);
     auto* blend = static_cast<FbxBlendShape*>(mesh->GetDeformer(0, FbxDeformer::eBlendShape));
     EXPECT_STREQ(blend->GetName(), "Head");
@@ -926,6 +1080,93 @@ TEST(MeshReader, Fbx6MeshWithLinksShapesTexturesAndUserData)
     mesh->Destroy();
 }
 
+TEST(MeshReader, Fbx7EmbeddedLinksShapesConstraintsAndCurves)
+{
+    MeshSession session("extras");
+    ASSERT_TRUE(session.open);
+    FbxObjectRecord record;
+    FbxFileReader7Private& reader = session.reader.Private();
+
+    ASSERT_TRUE(session.Enter("Geometry", record));
+    FbxMesh* mesh = FbxMesh::Create(session.manager, "Face");
+    EXPECT_TRUE(ReadMesh7(reader, *mesh, record));
+    session.Leave();
+    // The link's index 3 lies past the three points; the affine bind product keeps the link's translation.
+    auto* skin = static_cast<FbxSkin*>(mesh->GetDeformer(0, FbxDeformer::eSkin));
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->GetClusterCount(), 1);
+    EXPECT_EQ(skin->GetCluster(0)->GetControlPointIndicesCount(), 1);
+    FbxAffineMatrix bind;
+    skin->GetCluster(0)->GetTransformMatrix(bind);
+    EXPECT_EQ(bind.ElementAt(3, 0), 4.0);
+    // The first name gives the blend shape's name; a later name without '.' is the channel's whole name.
+    auto* blend = static_cast<FbxBlendShape*>(mesh->GetDeformer(0, FbxDeformer::eBlendShape));
+    ASSERT_NE(blend, nullptr);
+    EXPECT_STREQ(blend->GetName(), "Head");
+    ASSERT_EQ(blend->GetBlendShapeChannelCount(), 2);
+    EXPECT_STREQ(blend->GetBlendShapeChannel(0)->GetName(), "Smile");
+    EXPECT_STREQ(blend->GetBlendShapeChannel(1)->GetName(), "Frown");
+    FbxShape* smile = blend->GetBlendShapeChannel(0)->GetTargetShape(0);
+    EXPECT_STREQ(smile->GetName(), "Head.Smile");
+    // One index made one point: the second point of "Vertices" is cut off (code 3), never written outside.
+    ASSERT_EQ(smile->GetControlPointsCount(), 1);
+    EXPECT_EQ(smile->GetControlPoints()[0].z, 3.0);
+    EXPECT_EQ(session.status.GetCode(), 3);
+
+    // A version 101 parent constraint moves "Offset" into its source's offsets; version 100 leaves them.
+    for (const double expected : {3.0, 0.0}) {
+        ASSERT_TRUE(session.Enter("Constraint", record));
+        FbxConstraintParent* constraint = FbxConstraintParent::Create(session.manager, "Parent");
+        FbxNode* source = FbxNode::Create(session.manager, "Src");
+        constraint->AddConstraintSource(source);
+        EXPECT_TRUE(ReadConstraint7(reader, *constraint, record));
+        session.Leave();
+        EXPECT_EQ(constraint->GetRotationOffset(source).z, expected);
+        EXPECT_EQ(constraint->GetTranslationOffset(source).x, expected == 0.0 ? 0.0 : 4.0);
+    }
+
+    session.status.Clear();
+    ASSERT_TRUE(session.Enter("Geometry", record));
+    FbxNurbsCurve* curve = FbxNurbsCurve::Create(session.manager, "Curve");
+    EXPECT_TRUE(ReadGeometrySurface7(reader, *curve, record));
+    session.Leave();
+    EXPECT_EQ(session.status.GetCode(), 0) << session.status.GetMessage();
+    EXPECT_EQ(curve->GetControlPointsCount(), 2);
+    // No "Form": type -1 with the points + order knots of an open curve.
+    EXPECT_EQ(static_cast<int>(curve->GetType()), -1);
+    ASSERT_NE(curve->GetKnotVector(), nullptr);
+    EXPECT_EQ(curve->GetKnotVector()[3], 1.0);
+
+    for (const char* message : {"Type of nurbs curve unknown (invalid data)",
+                                "Control point definition error (wrong number of data)"}) {
+        session.status.Clear();
+        ASSERT_TRUE(session.Enter("Geometry", record));
+        FbxNurbsCurve* bad = FbxNurbsCurve::Create(session.manager, "Bad");
+        EXPECT_TRUE(ReadGeometrySurface7(reader, *bad, record));
+        session.Leave();
+        EXPECT_STREQ(session.status.GetMessage(), message);
+        EXPECT_EQ(bad->GetControlPointsCount(), 0);
+    }
+    mesh->Destroy();
+}
+
+TEST(MeshReader, Fbx6NurbsClosedAndLongerKnots)
+{
+    MeshSession session("nurbs6");
+    ASSERT_TRUE(session.open);
+    FbxObjectRecord record;
+    ASSERT_TRUE(session.Enter("Geometry", record, false));
+    FbxNurbs* nurbs = FbxNurbs::Create(session.manager, "Surface");
+    EXPECT_TRUE(ReadGeometrySurface6(session.context, *nurbs, record));
+    session.Leave();
+    EXPECT_EQ(nurbs->GetNurbsUType(), FbxNurbs::eClosed);
+    ASSERT_EQ(nurbs->UKnotCount(), 4);
+    EXPECT_EQ(nurbs->UKnotArray()[3], 3.0);
+    EXPECT_EQ(nurbs->VKnotArray()[2], 2.0);
+    EXPECT_EQ(nurbs->GetControlPoints()[0].y, 2.0);
+    EXPECT_EQ(session.status.GetCode(), 0) << session.status.GetMessage();
+}
+
 TEST(MeshReader, TextTables)
 {
     EXPECT_EQ(MappingModeFromText("ByPolygonVertex"), 2);
@@ -936,6 +1177,44 @@ TEST(MeshReader, TextTables)
     EXPECT_EQ(BlendModeFromText("Hardlight"), 5);
     EXPECT_EQ(BlendModeFromText("MaxBlend"), 31);
     EXPECT_EQ(PatchTypeFromText("BEZIERQUADRIC"), 1);
+}
+
+// The whole FBX 7 read of the assimp quad, binary and ASCII: the dispatch reaches the mesh reader and the mesh
+// holds its triangles, normals, UVs and material element.
+TEST(MeshReader, AssimpQuadThroughTheReader)
+{
+    for (const char* name : {"assimp_quad_75.fbx", "assimp_quad_75_ascii.fbx"}) {
+        SCOPED_TRACE(name);
+        FbxManager* manager = FbxManager::Create();
+        FbxErrorState status;
+        {
+            FbxFileReader7 reader(*manager, nullptr, 0, &status);
+            const std::string path = TessTest::SourceDir() + "/tests/data/fbx/" + name;
+            ASSERT_TRUE(reader.OpenFileName(path.c_str())) << status.GetMessage();
+            ASSERT_TRUE(reader.GetReadOptions(true));
+            FbxScene* scene = FbxScene::Create(manager, "scene");
+            ASSERT_TRUE(reader.Read(scene)) << status.GetMessage();
+            FbxMesh* mesh = nullptr;
+            for (int32_t i = 0; i < scene->RootProperty().GetSrcObjectCount() && mesh == nullptr; ++i) {
+                mesh = FbxDeformCast<FbxMesh>(scene->RootProperty().GetSrcObject(i));
+            }
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(mesh->GetControlPointsCount(), 6);
+            ASSERT_EQ(mesh->GetPolygonCount(), 2);
+            EXPECT_EQ(mesh->GetPolygonVertex(1, 2), 5);
+            FbxGeometryLayer* layer = mesh->GetLayer(0);
+            ASSERT_NE(layer, nullptr);
+            ASSERT_NE(layer->GetNormals(), nullptr);
+            EXPECT_EQ(layer->GetNormals()->GetDirectArray()->GetVec4dAt(5).z, 1.0);
+            ASSERT_NE(layer->GetUVs(), nullptr);
+            EXPECT_EQ(layer->GetUVs()->GetIndexArray()->GetIntAt(5), 3);
+            EXPECT_EQ(layer->GetUVs()->GetDirectArray()->GetVec2dAt(2).x, 1.0);
+            ASSERT_NE(layer->GetMaterials(), nullptr);
+            EXPECT_EQ(layer->GetMaterials()->GetMappingMode(), FbxLayerChannel::eAllSame);
+            reader.CloseFile();
+        }
+        manager->Destroy();
+    }
 }
 
 // The Blender cube: eight points, six quadrilaterals, normals, UVs and the material element on layer 0.

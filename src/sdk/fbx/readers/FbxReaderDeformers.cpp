@@ -24,7 +24,9 @@
 #include "sdk/fbx/readers/FbxReaderMesh.h"
 #include "sdk/fbx/readers/FbxReaderMeshValues.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
+#include "sdk/fbx/readers/FbxReaderProperties.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
+#include "sdk/fbx/scene/FbxScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -542,7 +544,7 @@ bool ReadShapes7(FbxFileReader7Private& reader, FbxGeometry& geometry)
 {
     if (!reader.BoolOption(kShapeOption, true)) return true;
     FbxObject* document = geometry.GetDocument();
-    if (document == nullptr) document = reinterpret_cast<FbxObject*>(reader.scene);
+    if (document == nullptr) document = reader.scene;
     return ReadShapesWith(*reader.container, reader.manager, document, true, reader.status, geometry);
 }
 
@@ -645,6 +647,33 @@ bool ReadConstraint6(FbxReaderContext6& reader, FbxObject& object, const FbxObje
     reader.AdvanceProgress(&object);
     ReadProperties6(reader, object);
     if (auto* constraint = FbxDeformCast<FbxConstraint>(&object)) ReadParentOffsets(*reader.container, *constraint, false);
+    return true;
+}
+
+bool ReadDeformer5(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord&)
+{
+    FbxFieldFile& file = *reader.container;
+    file.FieldReadIntField("Version", 100);
+    const bool multiLayer = file.FieldReadIntField("MultiLayer", 0) != 0;
+    if (auto* cluster = FbxDeformCast<FbxCluster>(&object)) {
+        cluster->SetMultiLayer(multiLayer);
+        ReadProperties5(reader, object);
+        ReadClusterContent(file, false, *cluster, reader.status);
+    } else if (auto* skin = FbxDeformCast<FbxSkin>(&object)) {
+        skin->SetMultiLayer(multiLayer);
+        ReadProperties5(reader, object);
+        ReadSkinContent(file, false, 100, *skin);
+    } else {
+        ReadProperties5(reader, object);
+    }
+    return true;
+}
+
+bool ReadConstraint5(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord&)
+{
+    if (!reader.BoolOption(kConstraintOption, true)) return false;
+    ReadProperties5(reader, object);
+    if (auto* constraint = FbxDeformCast<FbxConstraint>(&object)) ReadParentOffsets(*reader.container, *constraint, true);
     return true;
 }
 

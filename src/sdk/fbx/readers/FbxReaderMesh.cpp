@@ -120,7 +120,8 @@ void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill)
     array->Clear();
     if (count <= 0) return;
     if (!array->Resize(count)) return;
-    void* data = array->LockData(2, array->GetElementType());
+    // Resize zeroed the new elements; the read-write lock hands them out as they are.
+    void* data = array->LockData(3, array->GetElementType());
     if (data == nullptr) return;
     Element* elements = static_cast<Element*>(data);
     for (int32_t i = 0; i < count; ++i) fill(elements[i], i);
@@ -131,20 +132,16 @@ void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill)
 // as -1, so they address nothing, and reported once with code 3.
 void ReadIndexField(LayerReader& reader, const char* name, FbxLayerChannel& element, int32_t limit)
 {
-    std::vector<int32_t> values;
-    if (!ReadNamedField(reader.file, name, values, ReadFieldInts)) return;
     bool bad = false;
-    if (limit >= 0) {
-        for (int32_t& value : values) {
-            if (value < 0 || value >= limit) {
-                value = -1;
-                bad = true;
-            }
-        }
-    }
+    UseNamedField<int32_t>(reader.file, name, [&](const int32_t* values, size_t count) {
+        FillArray<int32_t>(element.GetIndexArray(), static_cast<int32_t>(count), [&](int32_t& out, int32_t i) {
+            const int32_t value = values[i];
+            const bool outside = limit >= 0 && (value < 0 || value >= limit);
+            bad = bad || outside;
+            out = outside ? -1 : value;
+        });
+    });
     if (bad) ReportIndexOutOfRange(reader.status, name);
-    FillArray<int32_t>(element.GetIndexArray(), static_cast<int32_t>(values.size()),
-                       [&](int32_t& out, int32_t i) { out = values[static_cast<size_t>(i)]; });
 }
 
 // Steps shared by the records of every kind once the element exists and the block is entered: version, name and
@@ -165,23 +162,23 @@ int32_t ReadElementHeader(LayerReader& reader, FbxLayerChannel& element, bool na
 void ReadVectorData(LayerReader& reader, FbxLayerChannel& element, int32_t version, const char* dataName,
                     const char* wName, const char* indexName, const char* mismatch)
 {
-    std::vector<double> values;
-    const bool present = ReadNamedField(reader.file, dataName, values, ReadFieldDoubles);
-    const int32_t n = static_cast<int32_t>(values.size() / 3);
+    // The W values are another field: read them first so the vectors can be taken straight from their array.
     std::vector<double> w;
-    if (present && reader.arrays && version > 101
-        && ReadNamedField(reader.file, wName, w, ReadFieldDoubles)) {
-        if (w.size() != static_cast<size_t>(n) && reader.status != nullptr) reader.status->SetError(3, "%s", mismatch);
-    }
-    if (present) {
+    const bool wPresent =
+        reader.arrays && version > 101 && ReadNamedField(reader.file, wName, w, ReadFieldDoubles);
+    UseNamedField<double>(reader.file, dataName, [&](const double* values, size_t count) {
+        const int32_t n = static_cast<int32_t>(count / 3);
+        if (wPresent && w.size() != static_cast<size_t>(n) && reader.status != nullptr) {
+            reader.status->SetError(3, "%s", mismatch);
+        }
         FillArray<FbxVec4d>(element.GetDirectArray(), n, [&](FbxVec4d& out, int32_t i) {
             const size_t k = static_cast<size_t>(i) * 3;
             out.x = values[k];
             out.y = values[k + 1];
             out.z = values[k + 2];
-            out.w = static_cast<size_t>(i) < w.size() ? w[static_cast<size_t>(i)] : 0.0;
+            out.w = wPresent && static_cast<size_t>(i) < w.size() ? w[static_cast<size_t>(i)] : 0.0;
         });
-    }
+    });
     if (element.GetReferenceMode() != FbxLayerChannel::eDirect) {
         ReadIndexField(reader, indexName, element, element.GetDirectArray()->GetCount());
     }
@@ -404,14 +401,13 @@ void ReadUVRecords(LayerReader& reader, int channel)
         FbxUVChannel* element = FbxUVChannel::Create(&reader.geometry, "");
         if (element != nullptr && file.FieldReadBlockBegin()) {
             ReadElementHeader(reader, *element, false, true);
-            std::vector<double> values;
-            if (ReadNamedField(file, "UV", values, ReadFieldDoubles)) {
-                FillArray<FbxVec2d>(element->GetDirectArray(), static_cast<int32_t>(values.size() / 2),
+            UseNamedField<double>(file, "UV", [&](const double* values, size_t count) {
+                FillArray<FbxVec2d>(element->GetDirectArray(), static_cast<int32_t>(count / 2),
                                     [&](FbxVec2d& out, int32_t i) {
                                         out.x = values[static_cast<size_t>(i) * 2];
                                         out.y = values[static_cast<size_t>(i) * 2 + 1];
                                     });
-            }
+            });
             if (element->GetReferenceMode() == FbxLayerChannel::eIndexToDirect) {
                 ReadIndexField(reader, "UVIndex", *element, element->GetDirectArray()->GetCount());
             }
@@ -577,24 +573,22 @@ void ReadSubdivisionSettings(FbxFieldFile& file, FbxMesh& mesh)
 // polygon (code 3).
 void ReadMeshArrays(FbxFieldFile& file, FbxErrorState* status, FbxMesh& mesh)
 {
-    std::vector<double> points;
-    if (ReadNamedField(file, "Vertices", points, ReadFieldDoubles)) {
-        const int32_t n = static_cast<int32_t>(points.size() / 3);
+    UseNamedField<double>(file, "Vertices", [&](const double* points, size_t count) {
+        const int32_t n = static_cast<int32_t>(count / 3);
         mesh.InitControlPoints(n);
         FbxVec4d* out = mesh.GetControlPoints();
-        if (out != nullptr && mesh.GetControlPointsCount() == n) {
-            for (int32_t i = 0; i < n; ++i) {
-                const size_t k = static_cast<size_t>(i) * 3;
-                out[i] = FbxVec4d(points[k], points[k + 1], points[k + 2], 0.0);
-            }
+        if (out == nullptr || mesh.GetControlPointsCount() != n) return;
+        for (int32_t i = 0; i < n; ++i) {
+            const size_t k = static_cast<size_t>(i) * 3;
+            out[i] = FbxVec4d(points[k], points[k + 1], points[k + 2], 0.0);
         }
-    }
-    std::vector<int32_t> indices;
-    if (ReadNamedField(file, "PolygonVertexIndex", indices, ReadFieldInts) && !indices.empty()) {
+    });
+    bool bad = false;
+    UseNamedField<int32_t>(file, "PolygonVertexIndex", [&](const int32_t* indices, size_t count) {
+        if (count == 0) return;
         const int32_t limit = mesh.GetControlPointsCount();
-        bool bad = false;
         mesh.BeginPolygon(-1, -1, -1, true);
-        for (size_t i = 0; i < indices.size(); ++i) {
+        for (size_t i = 0; i < count; ++i) {
             const int32_t v = indices[i];
             const bool closes = v < 0;
             const int32_t point = closes ? (v == INT32_MIN ? INT32_MAX - 1 : -v - 1) : v;
@@ -605,17 +599,16 @@ void ReadMeshArrays(FbxFieldFile& file, FbxErrorState* status, FbxMesh& mesh)
             }
             if (closes) {
                 mesh.EndPolygon();
-                if (i + 1 < indices.size()) mesh.BeginPolygon(-1, -1, -1, true);
+                if (i + 1 < count) mesh.BeginPolygon(-1, -1, -1, true);
             }
         }
-        if (bad) ReportIndexOutOfRange(status, "PolygonVertexIndex");
-    }
-    std::vector<int32_t> edges;
-    if (ReadNamedField(file, "Edges", edges, ReadFieldInts) && !edges.empty()) {
-        if (mesh.SetEdgeCount(static_cast<int32_t>(edges.size()))) {
-            std::memcpy(mesh.EdgeArrayData(), edges.data(), edges.size() * sizeof(int32_t));
+    });
+    if (bad) ReportIndexOutOfRange(status, "PolygonVertexIndex");
+    UseNamedField<int32_t>(file, "Edges", [&](const int32_t* edges, size_t count) {
+        if (count > 0 && mesh.SetEdgeCount(static_cast<int32_t>(count))) {
+            std::memcpy(mesh.EdgeArrayData(), edges, count * sizeof(int32_t));
         }
-    }
+    });
 }
 
 } // namespace

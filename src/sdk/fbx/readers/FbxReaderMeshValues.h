@@ -67,6 +67,31 @@ inline void ReadFieldBools(FbxFieldFile& file, std::vector<uint8_t>& out)
     for (int i = 0; i < count; ++i) out[static_cast<size_t>(i)] = file.FieldReadBool() ? 1 : 0;
 }
 
+// The next value as a whole typed array (null when it is another kind).
+inline const double* NextArrayOf(FbxFieldFile& file, int& count, const double*) { return file.FieldReadDoubleArray(count); }
+inline const int32_t* NextArrayOf(FbxFieldFile& file, int& count, const int32_t*) { return file.FieldReadIntArray(count); }
+inline void ReadFieldList(FbxFieldFile& file, std::vector<double>& out) { ReadFieldDoubles(file, out); }
+inline void ReadFieldList(FbxFieldFile& file, std::vector<int32_t>& out) { ReadFieldInts(file, out); }
+
+// Hands the named field's numbers to use(values, count) while the field is current, without copying an array
+// value; false when the block has no such field.
+template <typename T, typename Use>
+bool UseNamedField(FbxFieldFile& file, const char* name, Use use)
+{
+    if (!file.FieldReadBegin(name)) return false;
+    if (NextValueIsArray(file)) {
+        int count = 0;
+        const T* values = NextArrayOf(file, count, static_cast<const T*>(nullptr));
+        use(values, values != nullptr && count > 0 ? static_cast<size_t>(count) : size_t{0});
+    } else {
+        std::vector<T> own;
+        ReadFieldList(file, own);
+        use(own.data(), own.size());
+    }
+    file.FieldReadEnd();
+    return true;
+}
+
 // The named field of the current block read whole; false (and the vector empty) when there is no such field.
 template <typename Reader, typename Vector>
 bool ReadNamedField(FbxFieldFile& file, const char* name, Vector& out, Reader read)

@@ -347,7 +347,10 @@ bool ReadNurbsCurveFields(SurfaceReader& reader, FbxNurbsCurve& curve)
             reader.Error(3, "Dimensions exceed the data of the record");
             return false;
         }
-        curve.InitControlPoints(static_cast<int32_t>(count), static_cast<FbxNurbsCurve::EType>(form));
+        // A curve without "Form" has the knots of an open one; the curve class sizes only known forms, so it is
+        // sized as open and given its type -1 once the knots are in.
+        curve.InitControlPoints(static_cast<int32_t>(count),
+                                static_cast<FbxNurbsCurve::EType>(form < 0 ? FbxNurbsCurve::eOpen : form));
         FbxVec4d* out = curve.GetControlPoints();
         for (int32_t i = 0; i < curve.GetControlPointsCount() && out != nullptr; ++i) {
             const size_t k = static_cast<size_t>(i) * 4;
@@ -365,6 +368,7 @@ bool ReadNurbsCurveFields(SurfaceReader& reader, FbxNurbsCurve& curve)
             std::memcpy(curve.GetKnotVector(), knots.data(), knots.size() * sizeof(double));
         }
     }
+    if (form < 0) curve.SetForm(static_cast<FbxNurbsCurve::EType>(form));
     return reader.ok;
 }
 
