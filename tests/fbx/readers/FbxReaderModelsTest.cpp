@@ -668,7 +668,7 @@ TEST_F(ModelsSwitcherTest, CameraIndicesFollowTheScenesCameras)
         FbxAnimCurveNode* curveNode = stack->GetLayer(0)->CreateCurveNode(switcher->FindProperty("Camera Index"));
         ASSERT_NE(curveNode, nullptr);
         curveNode->SetChannelValue(0, 1.0);
-        FbxAnimCurve* curve = MakeCurve({{0, 1.0f}, {10, 2.0f}, {20, 3.0f}, {30, 0.0f}});
+        FbxAnimCurve* curve = MakeCurve({{0, 1.0f}, {10, 2.0f}, {20, 3.0f}, {30, 0.0f}, {40, 3.0e9f}});
         curve->SetDefaultValue(2.0f);
         curveNode->ConnectToChannel(curve, 0);
 
@@ -685,6 +685,7 @@ TEST_F(ModelsSwitcherTest, CameraIndicesFollowTheScenesCameras)
         EXPECT_EQ(curve->KeyGetValue(1), position(cameraB));
         EXPECT_EQ(curve->KeyGetValue(2), 3.0f); // past the name list
         EXPECT_EQ(curve->KeyGetValue(3), 0.0f);
+        EXPECT_EQ(curve->KeyGetValue(4), 3.0e9f); // past any index
     }
 }
 
