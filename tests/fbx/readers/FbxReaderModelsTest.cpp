@@ -417,8 +417,8 @@ TEST_F(ModelsReaderTest, CharacterPoseBefore7300IsANestedReadThatRestoresTheOpti
     ASSERT_TRUE(ascii.Enter("Objects"));
     ASSERT_TRUE(ascii.Enter("Pose"));
     FbxCharacterPose* pose = FbxCharacterPose::Create(manager, "cp");
-    // Until the FBX 5 reader reads the nested scene, the pose is refused and its caller drops it.
-    EXPECT_FALSE(ReadCharacterPose7(state, *pose, ModelsRecord(40, "CharacterPose", "cp")));
+    // The block is read as a nested FBX 5 scene (its result is the FBX 5 reader's), not as a list of pose nodes.
+    ReadCharacterPose7(state, *pose, ModelsRecord(40, "CharacterPose", "cp"));
     ascii.Leave();
     EXPECT_EQ(pose->GetPoseScene()->GetRootNode()->FindChildByName("Hips", false), nullptr);
     EXPECT_TRUE(settings->GetBoolOption("Import|AdvOptGrp|FileFormat|Fbx|Model"));
@@ -844,6 +844,34 @@ TEST_F(ModelsReaderTest, Fbx6ModelWithItsMesh)
     ASSERT_TRUE(node->GetNodeAttribute()->Is(FbxMesh::StaticClassId()));
     EXPECT_EQ(static_cast<FbxMesh*>(node->GetNodeAttribute())->GetControlPointsCount(), 3);
     ModelsDouble3(*node, "Lcl Translation", 1.0, 2.0, 3.0);
+}
+
+// FBX 6 character poses: no "PoseScene" refuses the pose; a pose scene goes to the nested read with the legacy
+// layout, which is cleared again afterwards.
+TEST_F(ModelsReaderTest, Fbx6CharacterPoses)
+{
+    ModelsAsciiFile ascii(ModelsHeader(6100)
+                          + "Objects:  {\n"
+                            "\tPose: \"Pose::none\", \"CharacterPose\" {\n\t}\n"
+                            "\tPose: \"Pose::nested\", \"CharacterPose\" {\n"
+                            "\t\tPoseScene:  {\n\t\t\tVersion5:  {\n\t\t\t}\n\t\t}\n\t}\n"
+                            "}\n");
+    ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
+    FbxErrorState status;
+    FbxReaderContext6 context(*manager, status);
+    context.container = &ascii.file;
+    ASSERT_TRUE(ascii.Enter("Objects"));
+    ASSERT_TRUE(ascii.Enter("Pose"));
+    FbxCharacterPose* none = FbxCharacterPose::Create(manager, "none");
+    EXPECT_FALSE(ReadCharacterPose6(context, *none, ModelsRecord(-1, "CharacterPose", "none", 6)));
+    ascii.Leave();
+    // The nested read's result is the FBX 5 reader's; the layout flag is back either way.
+    ASSERT_TRUE(ascii.Enter("Pose"));
+    FbxCharacterPose* nested = FbxCharacterPose::Create(manager, "nested");
+    ReadCharacterPose6(context, *nested, ModelsRecord(-1, "CharacterPose", "nested", 6));
+    ascii.Leave();
+    EXPECT_FALSE(ascii.file.IsLegacyLayout());
+    EXPECT_NE(status.GetCode(), FbxErrorState::InvalidFile);
 }
 
 } // namespace
