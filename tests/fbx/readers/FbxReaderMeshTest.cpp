@@ -1217,6 +1217,59 @@ TEST(MeshReader, AssimpQuadThroughTheReader)
     }
 }
 
+// The Blender cylinder through the whole FBX 7 read: its skin with two clusters (indices, weights, bind matrix),
+// its vertex colours and its blend shape with the "Bulge" channel.
+TEST(MeshReader, BlenderSkinnedCylinderWithShapeKey)
+{
+    FbxManager* manager = FbxManager::Create();
+    FbxErrorState status;
+    {
+        FbxFileReader7 reader(*manager, nullptr, 0, &status);
+        const std::string path = TessTest::SourceDir() + "/tests/data/fbx/blender_skin_shapes_74.fbx";
+        ASSERT_TRUE(reader.OpenFileName(path.c_str())) << status.GetMessage();
+        ASSERT_TRUE(reader.GetReadOptions(true));
+        FbxScene* scene = FbxScene::Create(manager, "scene");
+        ASSERT_TRUE(reader.Read(scene)) << status.GetMessage();
+        FbxMesh* mesh = nullptr;
+        for (int32_t i = 0; i < scene->RootProperty().GetSrcObjectCount() && mesh == nullptr; ++i) {
+            mesh = FbxDeformCast<FbxMesh>(scene->RootProperty().GetSrcObject(i));
+        }
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetControlPointsCount(), 48);
+        EXPECT_EQ(mesh->GetPolygonVertexCount(), 128);
+        EXPECT_FALSE(mesh->HasBadPolygons());
+        FbxColorChannel* colors = mesh->GetLayer(0)->VertexColorElement();
+        ASSERT_NE(colors, nullptr);
+        EXPECT_EQ(colors->GetMappingMode(), FbxLayerChannel::eByPolygonVertex);
+        EXPECT_EQ(colors->GetIndexArray()->GetCount(), 128);
+
+        ASSERT_EQ(mesh->GetDeformerCount(FbxDeformer::eSkin), 1);
+        auto* skin = static_cast<FbxSkin*>(mesh->GetDeformer(0, FbxDeformer::eSkin));
+        ASSERT_EQ(skin->GetClusterCount(), 2);
+        double total = 0.0;
+        for (int32_t c = 0; c < 2; ++c) {
+            const FbxCluster* cluster = skin->GetCluster(c);
+            ASSERT_EQ(cluster->GetControlPointIndicesCount(), 32);
+            for (int32_t k = 0; k < 32; ++k) {
+                EXPECT_LT(cluster->GetControlPointIndices()[k], 48);
+                total += cluster->GetControlPointWeights()[k];
+            }
+        }
+        EXPECT_EQ(total, 48.0); // every point's weights sum to 1
+
+        ASSERT_EQ(mesh->GetDeformerCount(FbxDeformer::eBlendShape), 1);
+        auto* blend = static_cast<FbxBlendShape*>(mesh->GetDeformer(0, FbxDeformer::eBlendShape));
+        ASSERT_EQ(blend->GetBlendShapeChannelCount(), 1);
+        FbxBlendShapeChannel* channel = blend->GetBlendShapeChannel(0);
+        EXPECT_STREQ(channel->GetName(), "Bulge");
+        ASSERT_EQ(channel->TargetShapeCount(), 1);
+        EXPECT_GT(channel->GetTargetShape(0)->GetControlPointsCount(), 0);
+        EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
+        reader.CloseFile();
+    }
+    manager->Destroy();
+}
+
 // The Blender cube: eight points, six quadrilaterals, normals, UVs and the material element on layer 0.
 TEST(MeshReader, BlenderCube)
 {
