@@ -106,13 +106,6 @@ FbxAffineMatrix ToAffine(const Matrix16& in)
     return out;
 }
 
-Matrix16 FromAffine(const FbxAffineMatrix& in)
-{
-    Matrix16 out;
-    std::memcpy(out.m, in.GetDataConst(), sizeof(out.m));
-    return out;
-}
-
 int32_t LinkModeFromText(const char* text)
 {
     if (strcasecmp(text, "Additive") == 0) return 1;
@@ -413,21 +406,17 @@ bool ReadLink(FbxFieldFile& file, FbxCluster& cluster, const FbxGeometryBase* ge
     if (!file.FieldReadBlockBegin()) return true;
     const int32_t limit = geometry != nullptr ? geometry->GetControlPointsCount() : -1;
     ReadClusterWeights(file, cluster, limit, true, status);
+    // A new cluster holds identity matrices: the link matrix is the identity unless "TransformLink" gives one.
+    Matrix16 t;
+    Matrix16 l;
+    ReadMatrixField(file, "Transform", t);
+    const bool hasLink = ReadMatrixField(file, "TransformLink", l);
     if (version5) {
-        Matrix16 t;
-        Matrix16 l;
-        ReadMatrixField(file, "Transform", t);
-        ReadMatrixField(file, "TransformLink", l);
         cluster.StoreMeshBindMatrix(ToAffine(FullProduct(t, l)));
         cluster.StoreLinkBindMatrix(ToAffine(l));
     } else {
-        Matrix16 t;
-        ReadMatrixField(file, "Transform", t);
-        cluster.StoreMeshBindMatrix(ToAffine(t));
-        Matrix16 l;
-        if (ReadMatrixField(file, "TransformLink", l)) cluster.StoreLinkBindMatrix(ToAffine(l));
-        FbxAffineMatrix stored;
-        cluster.StoreMeshBindMatrix(ToAffine(AffineProduct(t, FromAffine(cluster.GetTransformLinkMatrix(stored)))));
+        if (hasLink) cluster.StoreLinkBindMatrix(ToAffine(l));
+        cluster.StoreMeshBindMatrix(ToAffine(AffineProduct(t, l)));
     }
     if (file.FieldReadBegin("AssociateModel")) {
         const char* modelName = file.FieldReadText();
@@ -438,11 +427,7 @@ bool ReadLink(FbxFieldFile& file, FbxCluster& cluster, const FbxGeometryBase* ge
         cluster.SetAssociateModelNameForRead(modelName);
         if (file.FieldReadBlockBegin()) {
             Matrix16 a;
-            if (ReadMatrixField(file, "Transform", a)) {
-                FbxAffineMatrix link;
-                cluster.GetTransformLinkMatrix(link);
-                cluster.StoreAssociateModelMatrix(ToAffine(AffineProduct(a, FromAffine(link))));
-            }
+            if (ReadMatrixField(file, "Transform", a)) cluster.StoreAssociateModelMatrix(ToAffine(AffineProduct(a, l)));
             file.FieldReadBlockEnd();
         }
         file.FieldReadEnd();
