@@ -170,6 +170,13 @@ S "LayerElementSmoothing"
 TypedIndex:
 I 0
 }
+LayerElement:
+{
+Type:
+S "LayerElementColor"
+TypedIndex:
+I 0
+}
 }
 Layer:
 I 2
@@ -535,9 +542,48 @@ S "ByVertice"
 ReferenceInformationType:
 S "Direct"
 }
+LayerElementUserData:
+I 1
+{
+UserDataId:
+I 4
+UserDataArray:
+{
+UserDataName:
+S "text"
+UserDataType:
+S "KString"
+}
+}
+LayerElementTexture:
+I 0
+{
+Version:
+I 101
+MappingInformationType:
+S "AllSame"
+ReferenceInformationType:
+S "Direct"
+TextureId:
+I 0
+}
 Layer:
 I 0
 {
+LayerElement:
+{
+Type:
+S "LayerElementTexture"
+TypedIndex:
+I 0
+}
+LayerElement:
+{
+Type:
+S "LayerElementUserData"
+TypedIndex:
+I 1
+}
 LayerElement:
 {
 Type:
@@ -859,6 +905,7 @@ TEST(MeshReader, PolygonsVerticesLayersAndSettings)
     FbxGeometryLayer* layer1 = mesh->GetLayer(1);
     ASSERT_NE(layer1->VertexColorElement(), nullptr);
     EXPECT_EQ(layer1->VertexColorElement()->GetDirectArray()->GetColorAt(1).alpha, 0.5);
+    EXPECT_EQ(layer0->VertexColorElement(), layer1->VertexColorElement()); // one element, two holders
     ASSERT_NE(layer1->EdgeCreaseElement(), nullptr);
     EXPECT_STREQ(layer1->EdgeCreaseElement()->GetName(), "Crease");
     EXPECT_EQ(layer1->GetNormals(), nullptr);
@@ -1068,6 +1115,11 @@ TEST(MeshReader, Fbx6MeshWithLinksShapesTexturesAndUserData)
     ASSERT_EQ(userData->GetFieldCount(), 2);
     EXPECT_EQ(userData->GetFieldArray(0)->GetCount(), 3);
     EXPECT_EQ(userData->GetFieldArray(1)->GetDoubleAt(2), 3.0);
+    // The text column's record made no element (typed index 1 finds nothing); the "Direct" texture record was
+    // dropped, so the diffuse slot holds the all-same placeholder.
+    ASSERT_NE(layer->GetTextures(kFbxLayerTextureDiffuse), nullptr);
+    EXPECT_EQ(layer->GetTextures(kFbxLayerTextureDiffuse)->GetMappingMode(), FbxLayerChannel::eAllSame);
+    EXPECT_EQ(layer->GetTextures(kFbxLayerTextureDiffuse)->GetIndexArray()->GetCount(), 0);
 
     // An FBX 6 patch of 2^20 x 2^20 with three values: refused before anything is sized.
     session.status.Clear();

@@ -234,11 +234,12 @@ FbxVec4dChannel* ShapeNormalElement(FbxGeometryBase& shape)
 int32_t ReadShapeIndexes7(FbxFieldFile& file, FbxShape& shape)
 {
     std::vector<int32_t> indices;
-    ReadNamedField(file, "Indexes", indices, ReadFieldInts);
-    if (indices.empty()) return shape.GetControlPointsCount();
+    if (!ReadNamedField(file, "Indexes", indices, ReadFieldInts)) return shape.GetControlPointsCount();
     const int32_t n = static_cast<int32_t>(indices.size());
     shape.SetControlPointIndicesCount(n);
-    if (int32_t* out = shape.GetControlPointIndices()) std::memcpy(out, indices.data(), indices.size() * sizeof(int32_t));
+    if (int32_t* out = shape.GetControlPointIndices(); out != nullptr && n > 0) {
+        std::memcpy(out, indices.data(), indices.size() * sizeof(int32_t));
+    }
     shape.InitControlPoints(n);
     shape.ResetNormalElement(n);
     return n;
@@ -491,7 +492,7 @@ bool ReadEmbeddedShape6(FbxFieldFile& file, FbxShape& shape, FbxGeometryBase& ba
         if (normals != nullptr && ReadNamedField(file, "Normals", values, ReadFieldDoubles)) {
             const size_t k = values.size() / 3;
             FbxLayerChannelArray* array = normals->GetDirectArray();
-            if (version5) array->Resize(static_cast<int32_t>(std::min(k, indices.size())));
+            if (version5) array->Resize(static_cast<int32_t>(k));
             if (array->GetCount() > 0) {
                 for (size_t i = 0; i < k && i < indices.size(); ++i) {
                     const int32_t at = indices[i];
