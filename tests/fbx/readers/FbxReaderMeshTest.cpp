@@ -42,7 +42,7 @@ namespace {
 const std::map<std::string, std::string>& MeshTrees()
 {
     static const std::map<std::string, std::string> trees = {
-        {"quads", R"(#fbx 7400 binary
+            {"quads", R"(#fbx 7400 binary
 Objects:
 {
 Geometry:
@@ -217,8 +217,8 @@ I 5
 }
 }
 )"},
-        // Polygon vertices past the control points and the most negative index.
-        {"badpolygons", R"(#fbx 7400 binary
+            // Polygon vertices past the control points and the most negative index.
+            {"badpolygons", R"(#fbx 7400 binary
 Objects:
 {
 Geometry:
@@ -233,7 +233,7 @@ i 7 [0,1,99,-3,5,-2147483648,2]
 }
 }
 )"},
-        {"skin", R"(#fbx 7400 binary
+            {"skin", R"(#fbx 7400 binary
 Objects:
 {
 Deformer:
@@ -307,7 +307,7 @@ d 2 [100,50]
 }
 }
 )"},
-        {"nurbs", R"(#fbx 7400 binary
+            {"nurbs", R"(#fbx 7400 binary
 Objects:
 {
 Geometry:
@@ -412,9 +412,9 @@ i 6 [0,1,-3,2,-4,7]
 }
 }
 )"},
-        // FBX 6: a mesh with an embedded link and shapes (one with an index far outside the points), a texture
-        // record, a user-data record.
-        {"mesh6", R"(#fbx 6100 binary
+            // FBX 6: a mesh with an embedded link and shapes (one with an index far outside the points), a texture
+            // record, a user-data record.
+            {"mesh6", R"(#fbx 6100 binary
 Objects:
 {
 Geometry:
@@ -614,8 +614,8 @@ D 3
 }
 }
 )"},
-        // FBX 7 embedded links and shapes, constraints, curves.
-        {"extras", R"(#fbx 7400 binary
+            // FBX 7 embedded links and shapes, constraints, curves.
+            {"extras", R"(#fbx 7400 binary
 Objects:
 {
 Geometry:
@@ -724,8 +724,8 @@ d 10 [0,0,0,1,1,0,0,1,0,0]
 }
 }
 )"},
-        // FBX 6 "Nurb": "Closed" stays closed whatever the version; a longer knot field is accepted.
-        {"nurbs6", R"(#fbx 6100 binary
+            // FBX 6 "Nurb": "Closed" stays closed whatever the version; a longer knot field is accepted.
+            {"nurbs6", R"(#fbx 6100 binary
 Objects:
 {
 Geometry:
@@ -780,12 +780,15 @@ public:
             pairs += "'" + name + "',";
         }
         const std::string script = "import sys; sys.path.insert(0, sys.argv[1]); import fbx_container as f\n"
-                                   "for n in [" + pairs + "]:\n"
-                                   "    d = f.parse_tree(open(sys.argv[2] + '/' + n + '.tree').read(), True)\n"
-                                   "    open(sys.argv[2] + '/' + n + '.fbx', 'wb').write(f.write_doc(d, True))\n";
+                                   "for n in ["
+                                   + pairs
+                                   + "]:\n"
+                                     "    d = f.parse_tree(open(sys.argv[2] + '/' + n + '.tree').read(), True)\n"
+                                     "    open(sys.argv[2] + '/' + n + '.fbx', 'wb').write(f.write_doc(d, True))\n";
         std::ofstream(mFolder + "/make.py") << script;
         mMade = TessTest::ShellStatus("python3 " + mFolder + "/make.py " + TessTest::SourceDir() + "/tests/tools "
-                                      + mFolder) == 0;
+                                      + mFolder)
+                == 0;
     }
     ~MeshFiles()
     {
@@ -974,7 +977,7 @@ TEST(MeshReader, SkinClusterShapeAndChannelRecords)
     EXPECT_TRUE(ReadShape7(reader, *shape, record));
     session.Leave();
     ASSERT_EQ(shape->GetControlPointsCount(), 2);
-    EXPECT_EQ(shape->GetControlPoints()[0].x, 0.0);     // 5e-7 rounds to 0
+    EXPECT_EQ(shape->GetControlPoints()[0].x, 0.0);      // 5e-7 rounds to 0
     EXPECT_EQ(shape->GetControlPoints()[0].y, 0.000002); // 2e-6 stays
     EXPECT_EQ(shape->GetControlPoints()[1].y, 1.0);
     EXPECT_EQ(shape->GetControlPoints()[1].w, 0.0);
@@ -1189,8 +1192,8 @@ TEST(MeshReader, Fbx7EmbeddedLinksShapesConstraintsAndCurves)
     ASSERT_NE(curve->GetKnotVector(), nullptr);
     EXPECT_EQ(curve->GetKnotVector()[3], 1.0);
 
-    for (const char* message : {"Type of nurbs curve unknown (invalid data)",
-                                "Control point definition error (wrong number of data)"}) {
+    for (const char* message :
+         {"Type of nurbs curve unknown (invalid data)", "Control point definition error (wrong number of data)"}) {
         session.status.Clear();
         ASSERT_TRUE(session.Enter("Geometry", record));
         FbxNurbsCurve* bad = FbxNurbsCurve::Create(session.manager, "Bad");

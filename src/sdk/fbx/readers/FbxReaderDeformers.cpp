@@ -208,7 +208,8 @@ void ReadSkinContent(FbxFieldFile& file, bool version7, int32_t version, FbxSkin
     std::vector<double> weights;
     ReadNamedField(file, "BlendWeights", weights, ReadFieldDoubles);
     double* out = skin.BlendWeightArray();
-    for (int32_t i = 0; i < n; ++i) out[i] = static_cast<size_t>(i) < weights.size() ? weights[static_cast<size_t>(i)] : 0.0;
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = static_cast<size_t>(i) < weights.size() ? weights[static_cast<size_t>(i)] : 0.0;
 }
 
 double RoundTiny(double value) { return std::fabs(value) <= 1.0e-6 ? 0.0 : value; }
@@ -570,9 +571,9 @@ bool ReadShape7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjec
             const int32_t k = static_cast<int32_t>(values.size() / 3);
             for (int32_t i = 0; i < k; ++i) {
                 const size_t at = static_cast<size_t>(i) * 3;
-                SetNormalIfInside(*normals, i,
-                                  FbxVec4d(RoundTiny(values[at]), RoundTiny(values[at + 1]), RoundTiny(values[at + 2]),
-                                           0.0));
+                SetNormalIfInside(
+                        *normals, i,
+                        FbxVec4d(RoundTiny(values[at]), RoundTiny(values[at + 1]), RoundTiny(values[at + 2]), 0.0));
             }
         }
     }
@@ -623,7 +624,8 @@ bool ReadConstraint7(FbxFileReader7Private& reader, FbxObject& object, const Fbx
     if (!reader.BoolOption(kConstraintOption, true)) return false;
     reader.AdvanceProgress(&object);
     ReadProperties70(reader, &object);
-    if (auto* constraint = FbxDeformCast<FbxConstraint>(&object)) ReadParentOffsets(*reader.container, *constraint, false);
+    if (auto* constraint = FbxDeformCast<FbxConstraint>(&object))
+        ReadParentOffsets(*reader.container, *constraint, false);
     return true;
 }
 
@@ -632,7 +634,8 @@ bool ReadConstraint6(FbxReaderContext6& reader, FbxObject& object, const FbxObje
     if (!reader.BoolOption(kConstraintOption, true)) return false;
     reader.AdvanceProgress(&object);
     ReadProperties6(reader, object);
-    if (auto* constraint = FbxDeformCast<FbxConstraint>(&object)) ReadParentOffsets(*reader.container, *constraint, false);
+    if (auto* constraint = FbxDeformCast<FbxConstraint>(&object))
+        ReadParentOffsets(*reader.container, *constraint, false);
     return true;
 }
 
@@ -659,7 +662,8 @@ bool ReadConstraint5(FbxReaderContext6& reader, FbxObject& object, const FbxObje
 {
     if (!reader.BoolOption(kConstraintOption, true)) return false;
     ReadProperties5(reader, object);
-    if (auto* constraint = FbxDeformCast<FbxConstraint>(&object)) ReadParentOffsets(*reader.container, *constraint, true);
+    if (auto* constraint = FbxDeformCast<FbxConstraint>(&object))
+        ReadParentOffsets(*reader.container, *constraint, true);
     return true;
 }
 
