@@ -1220,6 +1220,18 @@ TEST(MeshReader, Fbx6NurbsClosedAndLongerKnots)
     EXPECT_EQ(nurbs->VKnotArray()[2], 2.0);
     EXPECT_EQ(nurbs->GetControlPoints()[0].y, 2.0);
     EXPECT_EQ(session.status.GetCode(), 0) << session.status.GetMessage();
+
+    // The same fields under the FBX 5 rules: "Closed" at version 100 is periodic, and the knot field must hold
+    // exactly the (now four) knots.
+    MeshSession five("nurbs6");
+    ASSERT_TRUE(five.open);
+    five.context.version = 5;
+    ASSERT_TRUE(five.Enter("Geometry", record, false));
+    FbxNurbs* legacy = FbxNurbs::Create(five.manager, "Legacy");
+    EXPECT_FALSE(ReadNurbs5(five.context, *legacy));
+    five.Leave();
+    EXPECT_EQ(legacy->GetNurbsUType(), FbxNurbs::ePeriodic);
+    EXPECT_STREQ(five.status.GetMessage(), "U knot vector definition error (wrong number of data)");
 }
 
 TEST(MeshReader, TextTables)
