@@ -234,7 +234,10 @@ int32_t PropsReadValue(FbxFieldFile& file, FbxErrorState& status, FbxObjectPrope
     case kFbxDouble4Type:
     case kFbxDouble4x4Type: {
         double v[16] = {};
-        const int count = basic == kFbxDouble2Type ? 2 : basic == kFbxDouble3Type ? 3 : basic == kFbxDouble4Type ? 4 : 16;
+        const int count = basic == kFbxDouble2Type   ? 2
+                          : basic == kFbxDouble3Type ? 3
+                          : basic == kFbxDouble4Type ? 4
+                                                     : 16;
         for (int i = 0; i < count; ++i) v[i] = file.FieldReadDouble();
         property.SetValue(v, basic, true);
         break;
@@ -272,7 +275,8 @@ int32_t PropsReadValue(FbxFieldFile& file, FbxErrorState& status, FbxObjectPrope
         if (text && *text && v.FromChars(text)) property.SetValue(&v, basic, true);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return 0;
 }
@@ -290,17 +294,35 @@ void PropsReadBounds(FbxFieldFile& file, FbxObjectProperty& property, int32_t ba
 {
     double low = 0.0, high = 0.0;
     switch (basic) {
-    case kFbxInt8Type: low = file.FieldReadInt8(); high = file.FieldReadInt8(); break;
-    case kFbxUInt8Type: low = file.FieldReadUInt8(); high = file.FieldReadUInt8(); break;
-    case kFbxInt16Type: low = file.FieldReadInt16(); high = file.FieldReadInt16(); break;
-    case kFbxUInt16Type: low = file.FieldReadUInt16(); high = file.FieldReadUInt16(); break;
-    case kFbxUInt32Type: low = file.FieldReadUInt32(); high = file.FieldReadUInt32(); break;
+    case kFbxInt8Type:
+        low = file.FieldReadInt8();
+        high = file.FieldReadInt8();
+        break;
+    case kFbxUInt8Type:
+        low = file.FieldReadUInt8();
+        high = file.FieldReadUInt8();
+        break;
+    case kFbxInt16Type:
+        low = file.FieldReadInt16();
+        high = file.FieldReadInt16();
+        break;
+    case kFbxUInt16Type:
+        low = file.FieldReadUInt16();
+        high = file.FieldReadUInt16();
+        break;
+    case kFbxUInt32Type:
+        low = file.FieldReadUInt32();
+        high = file.FieldReadUInt32();
+        break;
     case kFbxInt64Type:
         if (version == 7) return;
         low = double(file.FieldReadInt64());
         high = double(file.FieldReadInt64());
         break;
-    case kFbxUInt64Type: low = double(file.FieldReadUInt64()); high = double(file.FieldReadUInt64()); break;
+    case kFbxUInt64Type:
+        low = double(file.FieldReadUInt64());
+        high = double(file.FieldReadUInt64());
+        break;
     case kFbxHalfFloatType:
     case kFbxFloatType:
         if (version == 7) {
@@ -320,9 +342,16 @@ void PropsReadBounds(FbxFieldFile& file, FbxObjectProperty& property, int32_t ba
             high = file.FieldReadBool() ? 1.0 : 0.0;
         }
         break;
-    case kFbxInt32Type: low = file.FieldReadInt(); high = file.FieldReadInt(); break;
-    case kFbxDoubleType: low = file.FieldReadDouble(); high = file.FieldReadDouble(); break;
-    default: return;
+    case kFbxInt32Type:
+        low = file.FieldReadInt();
+        high = file.FieldReadInt();
+        break;
+    case kFbxDoubleType:
+        low = file.FieldReadDouble();
+        high = file.FieldReadDouble();
+        break;
+    default:
+        return;
     }
     property.SetLowerBound(low);
     property.SetUpperBound(high);
@@ -405,8 +434,8 @@ void PropsReadRecord(FbxFieldFile& file, FbxErrorState& status, FbxObject& objec
 }
 
 // The records of an entered block.
-void PropsReadBlock(FbxFieldFile& file, FbxErrorState& status, FbxObject& object, const char* recordName,
-                    int version, bool withSubType, bool acceptAttributeProperties)
+void PropsReadBlock(FbxFieldFile& file, FbxErrorState& status, FbxObject& object, const char* recordName, int version,
+                    bool withSubType, bool acceptAttributeProperties)
 {
     FbxPropertyTable* table = object.RootProperty().GetTable();
     if (table) ObjectKernel::BeginNameCache(table);
@@ -474,7 +503,12 @@ bool ReadProperties6(FbxReaderContext6& reader, FbxObject& object, bool acceptAt
     return ReadProperties6(*reader.container, *reader.status, object, acceptAttributeProperties);
 }
 
-bool ReadProperties6(FbxReaderContext6& reader, FbxObject& object) { return ReadProperties6(reader, object, true); }
+bool ReadProperties6(FbxReaderContext6& reader, FbxObject& object)
+{
+    // The record readers shared by FBX 6 and FBX 5 come here: an FBX 5 record carries the FBX 5 block.
+    if (reader.version == 5) return ReadProperties5(reader, object);
+    return ReadProperties6(reader, object, true);
+}
 
 // ---- FBX 5 ----
 
@@ -529,7 +563,8 @@ void PropsReadNamedValue5(FbxFieldFile& file, FbxObjectProperty& property)
         property.SetValue(&v, basic, true);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -585,7 +620,8 @@ bool ReadUserProperties5(FbxReaderContext6& reader, FbxObject& object)
             const std::string fullName = PropsEqualNoCase(type.c_str(), "Vector") ? name : name + " (" + type + ")";
             const FbxValueType* dataType = FbxManager::GetDataTypeFromName(type.c_str());
             FbxObjectProperty property;
-            if (dataType) property = FbxObjectProperty::Create(&object, *dataType, fullName.c_str(), label.c_str(), true);
+            if (dataType)
+                property = FbxObjectProperty::Create(&object, *dataType, fullName.c_str(), label.c_str(), true);
             if (property.IsValid()) {
                 property.ModifyFlag(kPropertyUserDefined, true);
                 property.ModifyFlag(kPropertyAnimatable, true);
