@@ -10,6 +10,7 @@
 #include "sdk/fbx/readers/FbxReaderObjects.h"
 #include "sdk/fbx/readers/FbxReaderShading.h"
 #include "sdk/fbx/scene/FbxMediaClip.h"
+#include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/shading/FbxBindingTable.h"
 #include "sdk/fbx/shading/FbxFileTexture.h"
 #include "sdk/fbx/shading/FbxLayeredTexture.h"
@@ -406,6 +407,86 @@ Objects:  {
     const std::string absolute = table->FindProperty("DescAbsoluteURL").GetText().GetChars();
     EXPECT_NE(absolute.find('|'), std::string::npos) << absolute;
     EXPECT_NE(absolute.find("two.cgfx"), std::string::npos) << absolute;
+    file.Close();
+}
+
+// ---- FBX 5 ----
+
+TEST_F(FbxReaderShadeTest, Fbx5LegacyTextureMaterialAndMediaClips)
+{
+    temp.Write("scene/clips/one.avi", "avi");
+    temp.Write("scene/shade5.fbx", R"(; FBX 5.0 project file
+Texture: "Texture::Wood" {
+    Media: "Video::Movie"
+    Translation: 1,2
+    Scaling: 3,4
+    TextureAlpha: 7
+    Texture_Mapping_Type: "Cylindrical"
+    Texture_Planar_Mapping_Normal: "z"
+    SwapUV: 1
+    TextureUse: "LightMap"
+    WrapU: 1
+}
+Material: "Material::Red" {
+    ShadingModel: "LAMBERT"
+    Diffuse: 1,0,0
+    Alpha: 0.25
+}
+Media:  {
+    Video:  {
+        Video: "Video::Movie" {
+            Type: "Clip"
+            Filename: "C:\nowhere\one.avi"
+            RelativeFilename: "CLIPS\One.avi"
+        }
+        Video: "Video::Movie" {
+            Type: "Clip"
+            Filename: "C:\other\two.avi"
+        }
+    }
+}
+)");
+    FbxFieldFile file(0, &status);
+    ASSERT_TRUE(file.OpenFile(temp.Engine("scene/shade5.fbx").c_str(), nullptr, nullptr) && file.OpenProject());
+    file.SetLegacyLayout(true);
+    FbxReaderContext6 context(*manager, status);
+    context.version = 5;
+    context.container = &file;
+    FbxScene* scene = FbxScene::Create(manager, "S");
+    FbxObjectRecord record;
+    record.version = 5;
+
+    FbxFileTexture* texture = FbxFileTexture::Create(manager, "");
+    ASSERT_TRUE(file.FieldReadBegin("Texture"));
+    EXPECT_TRUE(ReadTexture5(context, *texture, record));
+    file.FieldReadEnd();
+    EXPECT_STREQ(texture->GetName(), "Wood");
+    EXPECT_DOUBLE_EQ(texture->GetTranslationV(), 2.0);
+    EXPECT_DOUBLE_EQ(texture->GetScaleU(), 3.0);
+    EXPECT_DOUBLE_EQ(texture->GetDefaultAlpha(), 1.0);
+    EXPECT_EQ(texture->GetMappingType(), int32_t(FbxTexture::eCylindrical));
+    EXPECT_EQ(texture->GetPlanarMappingNormal(), 0); // "z" is not in the table
+    EXPECT_TRUE(texture->GetSwapUV());
+    EXPECT_EQ(texture->GetTextureUse(), int32_t(FbxTexture::eLightMap));
+    EXPECT_EQ(texture->ReadWrapModeU(), 1);
+    scene->RootProperty().ConnectSrcObject(texture, 0);
+
+    FbxSurfacePhong* material = FbxSurfacePhong::Create(manager, "");
+    ASSERT_TRUE(file.FieldReadBegin("Material"));
+    EXPECT_TRUE(ReadMaterial5(context, *material, record));
+    file.FieldReadEnd();
+    EXPECT_STREQ(material->GetName(), "Red");
+    EXPECT_EQ(material->FindProperty("ShadingModel").GetText(), FbxText("lambert"));
+    EXPECT_DOUBLE_EQ(material->FindProperty("TransparencyFactor").GetDouble(), 0.75);
+    double diffuse[3] = {};
+    material->FindProperty("DiffuseColor").GetDouble3(diffuse);
+    EXPECT_DOUBLE_EQ(diffuse[0], 1.0);
+
+    // The texture names the clip; of two clips of one name the first counts, and its relative name is found
+    // beside the file.
+    EXPECT_TRUE(ReadMedia5(context, scene));
+    EXPECT_EQ(std::filesystem::path(Tessarine::Platform::ResolvePath(texture->GetFileName())),
+              std::filesystem::path(temp.Disk("scene/clips/one.avi")));
     file.Close();
 }
 

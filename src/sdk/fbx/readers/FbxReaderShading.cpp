@@ -15,6 +15,9 @@
 #include "sdk/fbx/readers/FbxReaderMeshValues.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
 #include "sdk/fbx/readers/FbxReaderProperties.h"
+#include "sdk/fbx/scene/FbxCamera.h"
+#include "sdk/fbx/scene/FbxDocument.h"
+#include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxMediaClip.h"
 #include "sdk/fbx/shading/FbxBindingTable.h"
 #include "sdk/fbx/shading/FbxBindingTableBase.h"
@@ -27,6 +30,8 @@
 #include <cmath>
 #include <cstring>
 #include <strings.h>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -533,6 +538,246 @@ bool ReadContainer7(FbxFileReader7Private& reader, FbxObject& object, const FbxO
 bool ReadContainer6(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord&)
 {
     return ShadeReadContainer(ShadeReader(reader), object);
+}
+
+// ---- FBX 5 ----
+
+namespace {
+
+int32_t ShadeCodeOf(const char* text, std::initializer_list<const char*> names)
+{
+    int32_t code = 0;
+    for (const char* name : names) {
+        if (text != nullptr && std::strcmp(text, name) == 0) return code;
+        ++code;
+    }
+    return 0;
+}
+
+// The legacy layout: the "Texture" field is current; its first value names the texture and its block holds the
+// rest.
+void ShadeReadLegacyTexture5(FbxFieldFile& file, FbxFileTexture& texture)
+{
+    texture.SetName(ShadeStripPrefix(file.FieldReadText()));
+    if (!file.FieldReadBlockBegin()) return;
+    texture.AssignMediaName(ShadeStripPrefix(file.FieldReadTextField("Media", "")));
+    if (file.FieldReadBegin("Translation")) {
+        const double x = file.FieldReadDouble();
+        const double y = file.FieldReadDouble();
+        texture.SetTranslation(x, y);
+        file.FieldReadEnd();
+    }
+    if (file.FieldReadBegin("Rotation")) {
+        const double x = file.FieldReadDouble();
+        const double y = file.FieldReadDouble();
+        const double z = file.FieldReadDouble();
+        texture.SetRotation(x, y, z);
+        file.FieldReadEnd();
+    }
+    if (file.FieldReadBegin("Scaling")) {
+        const double x = file.FieldReadDouble();
+        const double y = file.FieldReadDouble();
+        texture.SetScale(x, y);
+        file.FieldReadEnd();
+    }
+    if (file.FieldReadBegin("TextureAlpha")) {
+        double alpha = file.FieldReadDouble();
+        alpha = std::isnan(alpha) ? 0.0 : alpha < 0.0 ? 0.0 : alpha > 1.0 ? 1.0 : alpha;
+        texture.SetDefaultAlpha(alpha);
+        file.FieldReadEnd();
+    }
+    ShadeReadTexturePlacement(file, texture, true);
+    texture.SetMappingType(ShadeCodeOf(file.FieldReadTextField("Texture_Mapping_Type", ""),
+                                       {"None", "Planar", "Spherical", "Cylindrical", "Box", "Face", "UV",
+                                        "Environment"}));
+    texture.SetPlanarMappingNormal(
+            ShadeCodeOf(file.FieldReadTextField("Texture_Planar_Mapping_Normal", ""), {"X", "Y", "Z"}));
+    bool swap = false;
+    if (file.FieldReadBegin("SwapUV")) {
+        swap = file.FieldReadBool();
+        file.FieldReadEnd();
+    }
+    texture.SetSwapUV(swap);
+    texture.WriteMaterialUse(file.FieldReadIntField("MaterialMode", 0));
+    texture.SetTextureUse(ShadeCodeOf(file.FieldReadTextField("TextureUse", ""),
+                                      {"Standard", "ShadowMap", "LightMap", "SphericalReflexionMap",
+                                       "SphereReflexionMap", "BumpNormalMap"}));
+    const int32_t wrapU = file.FieldReadIntField("WrapU", 0);
+    const int32_t wrapV = file.FieldReadIntField("WrapV", 0);
+    texture.WriteWrapModes(wrapU, wrapV);
+    texture.WriteBlendMode(file.FieldReadIntField("BlendMode", 0));
+    file.FieldReadBlockEnd();
+}
+
+void ShadeReadLegacyMaterial5(FbxFieldFile& file, FbxObject& material)
+{
+    material.SetName(ShadeStripPrefix(file.FieldReadText()));
+    if (!file.FieldReadBlockBegin()) return;
+    FbxText shading(file.FieldReadTextField("ShadingModel", "phong"));
+    shading = shading.ToLower();
+    material.FindProperty("ShadingModel").SetText(shading.GetChars());
+    auto colour = [&file, &material](const char* field, const char* colourName, const char* factorName) {
+        if (!file.FieldReadBegin(field)) return;
+        double value[3];
+        for (double& v : value) v = file.FieldReadDouble();
+        file.FieldReadEnd();
+        material.FindProperty(colourName).SetDouble3(value);
+        material.FindProperty(factorName).SetDouble(1.0);
+    };
+    colour("Ambient", "AmbientColor", "AmbientFactor");
+    colour("Diffuse", "DiffuseColor", "DiffuseFactor");
+    colour("Specular", "SpecularColor", "SpecularFactor");
+    colour("Emissive", "EmissiveColor", "EmissiveFactor");
+    const double white[3] = {1.0, 1.0, 1.0};
+    if (file.FieldReadBegin("Shininess")) {
+        double shininess = file.FieldReadDouble();
+        file.FieldReadEnd();
+        if (file.GetFileVersion() < 3000) shininess /= 1.28;
+        material.FindProperty("ShininessExponent").SetDouble(shininess);
+    }
+    if (file.FieldReadBegin("Reflectivity")) {
+        const double reflectivity = file.FieldReadDouble();
+        file.FieldReadEnd();
+        material.FindProperty("ReflectionFactor").SetDouble(reflectivity);
+        material.FindProperty("ReflectionColor").SetDouble3(white);
+    }
+    if (file.FieldReadBegin("Alpha")) {
+        const double alpha = file.FieldReadDouble();
+        file.FieldReadEnd();
+        material.FindProperty("TransparencyFactor").SetDouble(1.0 - alpha);
+        material.FindProperty("TransparentColor").SetDouble3(white);
+    }
+    file.FieldReadBlockEnd();
+}
+
+} // namespace
+
+bool ReadTexture5(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord&)
+{
+    if (reader.container == nullptr || !object.Is(FbxFileTexture::StaticClassId())) return true;
+    FbxFieldFile& file = *reader.container;
+    auto& texture = static_cast<FbxFileTexture&>(object);
+    if (file.IsLegacyLayout()) {
+        ShadeReadLegacyTexture5(file, texture);
+        return true;
+    }
+    texture.SetName(ShadeStripPrefix(file.FieldReadTextField("TextureName", "")));
+    texture.SetFileName(file.FieldReadTextField("FileName", ""));
+    texture.AssignRelativeFileName(file.FieldReadTextField("RelativeFilename", ""));
+    texture.AssignMediaName(ShadeStripPrefix(file.FieldReadTextField("Media", "")));
+    ReadProperties5(reader, texture);
+    ShadeReadTexturePlacement(file, texture, true);
+    return true;
+}
+
+bool ReadMaterial5(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord&)
+{
+    if (reader.container == nullptr) return true;
+    FbxFieldFile& file = *reader.container;
+    if (file.IsLegacyLayout()) {
+        ShadeReadLegacyMaterial5(file, object);
+        return true;
+    }
+    file.FieldReadIntField("Version", 100);
+    FbxText shading(file.FieldReadTextField("ShadingModel", "phong"));
+    shading = shading.ToLower();
+    object.FindProperty("ShadingModel").SetText(shading.GetChars());
+    object.FindProperty("MultiLayer").SetBool(file.FieldReadIntField("MultiLayer", 0) != 0);
+    ReadProperties5(reader, object);
+    return true;
+}
+
+bool ReadVideo5(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord&)
+{
+    // Legacy files keep their clips in the "Media" section (ReadMedia5).
+    if (reader.container == nullptr || reader.container->IsLegacyLayout()) return true;
+    return ShadeReadVideo(ShadeReader(reader), object);
+}
+
+FbxText ReadMediaClip5(FbxReaderContext6& reader)
+{
+    FbxFieldFile& file = *reader.container;
+    FbxText fileName(file.FieldReadTextField("Filename", ""));
+    FbxText relativeName(file.FieldReadTextField("RelativeFilename", ""));
+    const bool extract = reader.BoolOption(kShadeExtractOption, true);
+    if (file.FieldReadBegin("Content")) {
+        bool extracted = false;
+        if (extract) extracted = file.FieldReadEmbeddedFile(fileName, relativeName, nullptr, nullptr);
+        file.FieldReadEnd();
+        if (extracted || !extract) return fileName;
+    }
+    // Without content (or with the option off) the name is used as read.
+    if (!extract) return fileName;
+    const FbxText a = fileName.IsEmpty() ? FbxText() : FbxText(file.PathInFileFolder(fileName.GetChars()));
+    const FbxText b = relativeName.IsEmpty() ? FbxText() : FbxText(file.PathInFileFolder(relativeName.GetChars()));
+    if (!a.IsEmpty() && FbxFileTools::Exists(a.GetChars())) return a;
+    if (!b.IsEmpty() && FbxFileTools::Exists(b.GetChars())) return b;
+    if (!fileName.IsEmpty()) return a;
+    return b;
+}
+
+bool ReadMedia5(FbxReaderContext6& reader, FbxDocument* document)
+{
+    if (reader.container == nullptr || document == nullptr) return true;
+    FbxFieldFile& file = *reader.container;
+    std::vector<std::pair<FbxText, FbxText>> clips;
+    if (file.IsLegacyLayout() && file.FieldReadBegin("Media")) {
+        if (file.FieldReadBlockBegin()) {
+            if (file.FieldReadBegin("Video")) {
+                if (file.FieldReadBlockBegin()) {
+                    while (file.FieldReadBegin("Video")) {
+                        const FbxText name(ShadeStripPrefix(file.FieldReadText()));
+                        bool known = false;
+                        for (const auto& clip : clips) known = known || clip.first == name;
+                        if (!name.IsEmpty() && !known && file.FieldReadBlockBegin()) {
+                            if (std::strcmp(file.FieldReadTextField("Type", ""), "Clip") == 0) {
+                                const FbxText path = ReadMediaClip5(reader);
+                                if (!path.IsEmpty()) clips.emplace_back(name, path);
+                            }
+                            file.FieldReadBlockEnd();
+                        }
+                        file.FieldReadEnd();
+                    }
+                    file.FieldReadBlockEnd();
+                }
+                file.FieldReadEnd();
+            }
+            file.FieldReadBlockEnd();
+        }
+        file.FieldReadEnd();
+    }
+    if (clips.empty()) return true;
+    auto clipPath = [&clips](const char* name) -> const FbxText* {
+        for (const auto& clip : clips)
+            if (clip.first == name) return &clip.second;
+        return nullptr;
+    };
+    const bool extract = reader.BoolOption(kShadeExtractOption, true);
+    const FbxObjectProperty root = document->RootProperty();
+    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
+        FbxObject* object = root.GetSrcObject(i);
+        if (object == nullptr) continue;
+        if (object->Is(FbxFileTexture::StaticClassId())) {
+            auto* texture = static_cast<FbxFileTexture*>(object);
+            if (const FbxText* path = clipPath(texture->MediaNameText().GetChars())) {
+                texture->SetFileName(FbxPathTools::Clean(path->GetChars()).GetChars());
+                if (*texture->GetRelativeFileName() == 0)
+                    texture->AssignRelativeFileName(file.MakeRelativeToFileFolder(path->GetChars()));
+                if (extract) ShadeResolveTextureFile(file, *texture);
+            }
+        } else if (object->Is(FbxCamera::StaticClassId())) {
+            auto* camera = static_cast<FbxCamera*>(object);
+            if (const FbxText* path = clipPath(camera->ReadBackgroundMediaName()))
+                camera->WriteBackgroundFileName(FbxPathTools::Clean(path->GetChars()).GetChars());
+        } else if (object->Is(FbxLight::StaticClassId())) {
+            auto* light = static_cast<FbxLight*>(object);
+            FbxText current;
+            light->FileName.Get(current);
+            if (const FbxText* path = clipPath(current.GetChars()))
+                light->FileName.Set(FbxPathTools::Clean(path->GetChars()));
+        }
+    }
+    return true;
 }
 
 } // namespace Tessarine::fbx
