@@ -5,6 +5,10 @@
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
@@ -488,6 +492,53 @@ Media:  {
     EXPECT_EQ(std::filesystem::path(Tessarine::Platform::ResolvePath(texture->GetFileName())),
               std::filesystem::path(temp.Disk("scene/clips/one.avi")));
     file.Close();
+}
+
+TEST_F(FbxReaderShadeTest, Fbx5LegacyTextureIdsStayInsideTheTextureList)
+{
+    FbxMesh* mesh = FbxMesh::Create(manager, "m");
+    FbxFileTexture* list[2] = {FbxFileTexture::Create(manager, "t0"), FbxFileTexture::Create(manager, "t1")};
+    FbxTextureChannel* element = CreateTextureChannel(mesh, "");
+    ASSERT_NE(element, nullptr);
+    const int32_t ids[] = {1, 0, 1, 5, -1, 2147483647};
+    AppendLegacyTextureIds5(*element, list, 2, ids, 6, &status);
+    EXPECT_EQ(status.GetCode(), 3);
+    ASSERT_EQ(element->GetDirectArray()->GetCount(), 2);
+    EXPECT_EQ(element->GetDirectArray()->GetReferenceAt(0), list[1]);
+    EXPECT_EQ(element->GetDirectArray()->GetReferenceAt(1), list[0]);
+    const int32_t expected[] = {0, 1, 0, -1, -1, -1};
+    ASSERT_EQ(element->GetIndexArray()->GetCount(), 6);
+    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(element->GetIndexArray()->GetIntAt(i), expected[i]) << i;
+}
+
+TEST_F(FbxReaderShadeTest, Fbx5TextureCompletionStopsAtTheListEnd)
+{
+    FbxMesh* mesh = FbxMesh::Create(manager, "m");
+    FbxFileTexture* list[2] = {FbxFileTexture::Create(manager, "t0"), FbxFileTexture::Create(manager, "t1")};
+    FbxTextureChannel* elements[2] = {};
+    const int32_t indices[2][2] = {{0, 2147483647}, {1, 1}};
+    for (int l = 0; l < 2; ++l) {
+        ASSERT_GE(mesh->CreateLayer(), 0);
+        elements[l] = CreateTextureChannel(mesh, "");
+        mesh->GetLayer(l)->SetTextures(kFbxLayerTextureDiffuse, elements[l]);
+        for (int32_t index : indices[l]) elements[l]->GetIndexArray()->Add(&index, 10);
+    }
+    CompleteTextureReferences5(*mesh, list, 2, &status);
+    // An index of 2^31 - 1 asks for that many textures: the array stops at the list's two.
+    EXPECT_EQ(status.GetCode(), 3);
+    for (int l = 0; l < 2; ++l) {
+        ASSERT_EQ(elements[l]->GetDirectArray()->GetCount(), 2) << l;
+        EXPECT_EQ(elements[l]->GetDirectArray()->GetReferenceAt(1), list[1]);
+    }
+    // A single layer with textures is left alone.
+    FbxMesh* single = FbxMesh::Create(manager, "s");
+    single->CreateLayer();
+    FbxTextureChannel* alone = CreateTextureChannel(single, "");
+    single->GetLayer(0)->SetTextures(kFbxLayerTextureDiffuse, alone);
+    const int32_t one = 1;
+    alone->GetIndexArray()->Add(&one, 10);
+    CompleteTextureReferences5(*single, list, 2, nullptr);
+    EXPECT_EQ(alone->GetDirectArray()->GetCount(), 0);
 }
 
 TEST(FbxReaderShadeTables, AlphaSourceTexts)

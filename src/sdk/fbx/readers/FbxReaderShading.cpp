@@ -9,6 +9,11 @@
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxPathTools.h"
+#include "sdk/fbx/geometry/FbxGeometryAccess.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerContainer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxObjectCreation.h"
@@ -27,6 +32,8 @@
 #include "sdk/fbx/shading/FbxSurfaceMaterial.h"
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -778,6 +785,72 @@ bool ReadMedia5(FbxReaderContext6& reader, FbxDocument* document)
         }
     }
     return true;
+}
+
+// ---- Texture references of FBX 5 legacy geometry ----
+
+void AppendLegacyTextureIds5(FbxTextureChannel& element, FbxFileTexture* const* textures, int32_t count,
+                             const int32_t* ids, int32_t idCount, FbxErrorState* status)
+{
+    FbxLayerChannelArray* direct = element.GetDirectArray();
+    FbxLayerChannelArray* indices = element.GetIndexArray();
+    if (direct == nullptr || indices == nullptr || ids == nullptr) return;
+    std::vector<std::pair<int32_t, int32_t>> positions; // (id, position in the direct array), in id order
+    bool reported = false;
+    for (int32_t i = 0; i < idCount; ++i) {
+        const int32_t id = ids[i];
+        if (textures == nullptr || id < 0 || id >= count) {
+            if (!reported && status) status->SetError(3, "Texture id %d out of range", id);
+            reported = true;
+            AddIntValue(indices, -1);
+            continue;
+        }
+        auto at = std::lower_bound(positions.begin(), positions.end(), std::make_pair(id, INT32_MIN));
+        int32_t position;
+        if (at != positions.end() && at->first == id) {
+            position = at->second;
+        } else {
+            FbxFileTexture* texture = textures[id];
+            position = direct->Add(&texture, kFbxReferenceType);
+            positions.insert(at, {id, position});
+        }
+        AddIntValue(indices, position);
+    }
+}
+
+void CompleteTextureReferences5(FbxLayerContainer& geometry, FbxFileTexture* const* textures, int32_t count,
+                                FbxErrorState* status)
+{
+    int32_t withTextures = 0;
+    for (int32_t l = 0; l < geometry.GetLayerCount(); ++l) {
+        const FbxGeometryLayer* layer = geometry.GetLayer(l);
+        if (layer && layer->GetTextures(kFbxLayerTextureDiffuse)) ++withTextures;
+    }
+    if (withTextures <= 1 || textures == nullptr || count <= 0) return;
+    bool reported = false;
+    for (int32_t l = 0; l < geometry.GetLayerCount(); ++l) {
+        FbxGeometryLayer* layer = geometry.GetLayer(l);
+        FbxTextureChannel* element = layer ? layer->GetTextures(kFbxLayerTextureDiffuse) : nullptr;
+        if (element == nullptr || element->GetReferenceMode() != FbxLayerChannel::eIndexToDirect) continue;
+        FbxLayerChannelArray* direct = element->GetDirectArray();
+        FbxLayerChannelArray* indices = element->GetIndexArray();
+        if (direct == nullptr || indices == nullptr) continue;
+        const int32_t indexCount = indices->GetCount();
+        for (int32_t k = 0; k < indexCount; ++k) {
+            const int32_t index = indices->GetIntAt(k);
+            int32_t size = direct->GetCount();
+            // Each texture of the list at most once, in list order: an index is covered or the list has ended.
+            while (index >= size && size < count) {
+                FbxFileTexture* texture = textures[size];
+                if (direct->Add(&texture, kFbxReferenceType) < 0) break;
+                size = direct->GetCount();
+            }
+            if (index >= size && !reported) {
+                if (status) status->SetError(3, "Texture index %d out of range", index);
+                reported = true;
+            }
+        }
+    }
 }
 
 } // namespace Tessarine::fbx
