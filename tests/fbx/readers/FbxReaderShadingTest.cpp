@@ -10,6 +10,8 @@
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/readers/FbxBuiltInFormats.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
 #include "sdk/fbx/readers/FbxReaderShading.h"
@@ -342,6 +344,40 @@ TEST_F(FbxReaderShadeTest, Fbx7BindingEntriesAndContainerTemplates)
     EXPECT_FALSE(std::filesystem::exists(temp.Disk("x.template")));
     EXPECT_FALSE(std::filesystem::exists(temp.Disk("scene/x.template")));
     EXPECT_FALSE(std::filesystem::exists(temp.Disk("scene/shade.fbm/x.template")));
+}
+
+TEST_F(FbxReaderShadeTest, Fbx7ExtractionOffKeepsNamesAndWritesNothing)
+{
+    temp.Write("scene/maps/wood.png", "png");
+    ASSERT_TRUE(Open7(R"(
+    Texture: 1, "Texture::Wood", "" {
+        FileName: "C:\nowhere\wood.png"
+        RelativeFilename: "maps\wood.png"
+    }
+    Video: 2, "Video::V", "Clip" {
+        Properties70:  {
+            P: "Path", "KString", "XRefUrl", "", "C:\nowhere\v.avi"
+        }
+        Content: "aGVsbG8="
+    }
+)"));
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    FillFbxReaderSettings(*settings);
+    ASSERT_TRUE(settings->SetBoolOption(kShadeExtractOption, false));
+    P().settings = settings;
+    FbxObjectRecord record;
+    FbxFileTexture* wood = FbxFileTexture::Create(manager, "Wood");
+    ASSERT_TRUE(Enter("Texture"));
+    ReadTexture7(P(), *wood, record);
+    Leave();
+    EXPECT_STREQ(wood->GetFileName(), "C:\\nowhere\\wood.png");
+    FbxVideo* video = FbxVideo::Create(manager, "V");
+    ASSERT_TRUE(Enter("Video"));
+    ReadVideo7(P(), *video, record);
+    Leave();
+    EXPECT_FALSE(std::filesystem::exists(temp.Disk("scene/shade.fbm")));
+    EXPECT_EQ(video->GetFileName(), FbxText("C:\\nowhere\\v.avi"));
+    P().settings = nullptr;
 }
 
 // ---- FBX 6 ----

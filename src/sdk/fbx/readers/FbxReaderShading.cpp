@@ -15,6 +15,7 @@
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxObjectCreation.h"
 #include "sdk/fbx/readers/FbxReaderMeshValues.h"
@@ -73,8 +74,7 @@ struct ShadeReader {
     FbxText TextOption(const char* path) const
     {
         if (r7) return r7->TextOption(path, "");
-        // FBX 6 contexts know only bool options; the folder option then reads as its default (none).
-        return FbxText();
+        return r6->settings ? r6->settings->GetTextOption(path, "") : FbxText();
     }
     void Progress(const FbxObject& object) const
     {
