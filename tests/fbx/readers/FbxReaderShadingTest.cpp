@@ -9,6 +9,7 @@
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/readers/FbxBuiltInFormats.h"
@@ -23,7 +24,9 @@
 #include "sdk/fbx/shading/FbxSurfaceLambert.h"
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
 #include "platform/os/FileSystem.h"
+#include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -575,6 +578,65 @@ TEST_F(FbxReaderShadeTest, Fbx5TextureCompletionStopsAtTheListEnd)
     alone->GetIndexArray()->Add(&one, 10);
     CompleteTextureReferences5(*single, list, 2, nullptr);
     EXPECT_EQ(alone->GetDirectArray()->GetCount(), 0);
+}
+
+// ---- Whole file against assimp ----
+
+// The Blender fixture's textures live in a folder that no longer exists: the read finds them through the relative
+// names, in a folder of another letter case beside the copied file. Material and diffuse texture names are
+// compared with what assimp reports of the same file.
+TEST_F(FbxReaderShadeTest, BlenderTexturedMaterialsAgainstAssimp)
+{
+    const std::string fixture = TessTest::SourceDir() + "/tests/data/fbx/blender_textured_74.fbx";
+    const char* const script = R"py(
+import json, sys
+d = json.load(open(sys.argv[1]))
+for m in d['materials']:
+    name = [p['value'] for p in m['properties'] if p['key'] == '?mat.name']
+    for p in m['properties']:
+        if p['key'] == '$tex.file' and p['semantic'] == 1:
+            print(name[0], p['value'])
+)py";
+    const std::string json = temp.Disk("textured.json");
+    const std::string answer = TessTest::ShellOutput(
+            "assimp export " + TessTest::ShellQuote(fixture) + " " + TessTest::ShellQuote(json) +
+            " -fassjson >/dev/null 2>&1; python3 -c " + TessTest::ShellQuote(script) + " " + TessTest::ShellQuote(json));
+    ASSERT_FALSE(answer.empty());
+
+    temp.MakeFolder("scene");
+    std::filesystem::copy_file(fixture, temp.Disk("scene/box.fbx"), std::filesystem::copy_options::overwrite_existing);
+    temp.Write("scene/Textures_TMP/WOOD.png", "wood");
+    temp.Write("scene/Textures_TMP/stone.PNG", "stone");
+
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    FbxImporter* importer = FbxImporter::Create(manager, "");
+    FbxScene* scene = FbxScene::Create(manager, "box");
+    ASSERT_TRUE(importer->OpenFile(temp.Engine("scene/box.fbx").c_str(), -1, settings));
+    ASSERT_TRUE(importer->ImportInto(scene)) << importer->GetStatus().GetMessage();
+
+    std::string ours;
+    int materials = 0;
+    const FbxObjectProperty root = scene->RootProperty();
+    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
+        FbxObject* object = root.GetSrcObject(i);
+        if (!object->Is(FbxSurfaceMaterial::StaticClassId())) continue;
+        ++materials;
+        EXPECT_TRUE(object->Is(FbxSurfacePhong::StaticClassId())) << object->GetName();
+        const FbxObjectProperty diffuse = object->FindProperty("DiffuseColor");
+        ASSERT_EQ(diffuse.GetSrcObjectCount(), 1) << object->GetName();
+        auto* texture = dynamic_cast<FbxFileTexture*>(diffuse.GetSrcObject(0));
+        ASSERT_NE(texture, nullptr);
+        std::string relative = texture->GetRelativeFileName();
+        for (char& c : relative)
+            if (c == '\\') c = '/';
+        ours += std::string(object->GetName()) + " " + relative + "\n";
+        // The absolute name now leads to the copy beside the file.
+        const std::string disk = Tessarine::Platform::ResolvePath(texture->GetFileName());
+        EXPECT_EQ(std::filesystem::path(disk).parent_path(), std::filesystem::path(temp.Disk("scene/Textures_TMP")))
+                << texture->GetFileName();
+    }
+    EXPECT_EQ(materials, 2);
+    EXPECT_EQ(ours, answer);
 }
 
 TEST(FbxReaderShadeTables, AlphaSourceTexts)
