@@ -97,25 +97,7 @@ struct ShadeReader {
     }
 };
 
-// The text after the first "::", or the whole text.
-const char* ShadeStripPrefix(const char* text)
-{
-    if (text == nullptr) return "";
-    const char* colons = std::strstr(text, "::");
-    return colons ? colons + 2 : text;
-}
-
-bool ShadeSameIgnoringCase(const char* a, const char* b)
-{
-    // A lower-casing compare in the "C" locale.
-    for (;; ++a, ++b) {
-        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-        if (x == 0) return true;
-    }
-}
+bool ShadeSameIgnoringCase(const char* a, const char* b) { return FbxCompareNoCase(a, b) == 0; }
 
 // ---- Textures ----
 
@@ -155,7 +137,7 @@ bool ShadeReadFileTexture(const ShadeReader& reader, FbxFileTexture& texture)
 {
     FbxFieldFile& file = *reader.file;
     if (file.FieldReadBegin("TextureName")) {
-        texture.SetName(ShadeStripPrefix(file.FieldReadText()));
+        texture.SetName(NameWithoutTypePrefix(file.FieldReadText()));
         file.FieldReadEnd();
     }
     if (file.FieldReadBegin("FileName")) {
@@ -168,7 +150,7 @@ bool ShadeReadFileTexture(const ShadeReader& reader, FbxFileTexture& texture)
     }
     if (reader.Extract()) ShadeResolveTextureFile(file, texture);
     if (file.FieldReadBegin("Media")) {
-        texture.AssignMediaName(ShadeStripPrefix(file.FieldReadText()));
+        texture.AssignMediaName(NameWithoutTypePrefix(file.FieldReadText()));
         file.FieldReadEnd();
     }
     reader.Progress(texture);
@@ -456,6 +438,13 @@ bool ShadeReadContainer(const ShadeReader& reader, FbxObject& container)
 
 // ---- Shared pieces ----
 
+const char* NameWithoutTypePrefix(const char* text)
+{
+    if (text == nullptr) return "";
+    const char* colons = std::strstr(text, "::");
+    return colons ? colons + 2 : text;
+}
+
 int32_t ShadeAlphaSourceFromText(const char* text)
 {
     if (text == nullptr) return 0;
@@ -564,9 +553,9 @@ int32_t ShadeCodeOf(const char* text, std::initializer_list<const char*> names)
 // rest.
 void ShadeReadLegacyTexture5(FbxFieldFile& file, FbxFileTexture& texture)
 {
-    texture.SetName(ShadeStripPrefix(file.FieldReadText()));
+    texture.SetName(NameWithoutTypePrefix(file.FieldReadText()));
     if (!file.FieldReadBlockBegin()) return;
-    texture.AssignMediaName(ShadeStripPrefix(file.FieldReadTextField("Media", "")));
+    texture.AssignMediaName(NameWithoutTypePrefix(file.FieldReadTextField("Media", "")));
     if (file.FieldReadBegin("Translation")) {
         const double x = file.FieldReadDouble();
         const double y = file.FieldReadDouble();
@@ -617,7 +606,7 @@ void ShadeReadLegacyTexture5(FbxFieldFile& file, FbxFileTexture& texture)
 
 void ShadeReadLegacyMaterial5(FbxFieldFile& file, FbxObject& material)
 {
-    material.SetName(ShadeStripPrefix(file.FieldReadText()));
+    material.SetName(NameWithoutTypePrefix(file.FieldReadText()));
     if (!file.FieldReadBlockBegin()) return;
     FbxText shading(file.FieldReadTextField("ShadingModel", "phong"));
     shading = shading.ToLower();
@@ -667,10 +656,10 @@ bool ReadTexture5(FbxReaderContext6& reader, FbxObject& object, const FbxObjectR
         ShadeReadLegacyTexture5(file, texture);
         return true;
     }
-    texture.SetName(ShadeStripPrefix(file.FieldReadTextField("TextureName", "")));
+    texture.SetName(NameWithoutTypePrefix(file.FieldReadTextField("TextureName", "")));
     texture.SetFileName(file.FieldReadTextField("FileName", ""));
     texture.AssignRelativeFileName(file.FieldReadTextField("RelativeFilename", ""));
-    texture.AssignMediaName(ShadeStripPrefix(file.FieldReadTextField("Media", "")));
+    texture.AssignMediaName(NameWithoutTypePrefix(file.FieldReadTextField("Media", "")));
     ReadProperties5(reader, texture);
     ShadeReadTexturePlacement(file, texture, true);
     return true;
@@ -732,7 +721,7 @@ bool ReadMedia5(FbxReaderContext6& reader, FbxDocument* document)
             if (file.FieldReadBegin("Video")) {
                 if (file.FieldReadBlockBegin()) {
                     while (file.FieldReadBegin("Video")) {
-                        const FbxText name(ShadeStripPrefix(file.FieldReadText()));
+                        const FbxText name(NameWithoutTypePrefix(file.FieldReadText()));
                         bool known = false;
                         for (const auto& clip : clips) known = known || clip.first == name;
                         if (!name.IsEmpty() && !known && file.FieldReadBlockBegin()) {
