@@ -513,7 +513,10 @@ void ReadChannelLayers6(FbxTakeReader& reader, FbxFieldFile& file, FbxObjectProp
     if (tree.IsNull()) return;
     // The tree shares the kernels of the channels' curves: keys read into it land in those curves; channels
     // without a curve get one for their keys.
-    tree.ReadFields(file, &reader.TimeWarpTable());
+    if (file.FieldReadBlockBegin()) {
+        tree.ReadFields(file, &reader.TimeWarpTable());
+        file.FieldReadBlockEnd();
+    }
     MoveLegacyChannelCurves(tree, channels, curveNode, reader.CurrentTimeWarpSet(), &reader.TimeWarpTable());
 
     FbxObject* owner = property.GetOwnerObject();
