@@ -244,6 +244,53 @@ TEST_F(FbxReaderTakesFiles, Fbx6TakeFilesAndMissingTakeFiles)
     }
 }
 
+TEST_F(FbxReaderTakesFiles, Fbx6LegacyLayersUpToTheFirstGap)
+{
+    AddRecord("Layered");
+    TakesRead read(mManager, mSettings, sFolder->Disk("takes6.fbx"), 6, mTakes, mScene, mMover);
+    ASSERT_TRUE(read.opened);
+    EXPECT_TRUE(read.result);
+    FbxAnimStack* stack = TakesStackNamed(mScene, "Layered");
+    ASSERT_NE(stack, nullptr);
+    // Layers 1 and 2 are read into new stack layers; layer 4 comes after a gap and is not.
+    ASSERT_EQ(stack->GetLayerCount(), 3);
+    const TakesKeys expected[] = {{{0, 1.0f}, {kTakesFrame, 2.0f}}, {{0, 5.0f}, {kTakesFrame, 6.0f}}, {{0, 8.0f}}};
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        FbxAnimLayer* layer = stack->GetLayer(i);
+        EXPECT_STREQ(layer->GetName(), (std::string("Layer") + std::to_string(i)).c_str());
+        FbxObject* node = mMover->LclTranslation.GetCurveNodeInLayer(layer, false);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(TakesKeysOf(static_cast<FbxAnimCurveNode*>(node)->GetCurve(0)), expected[i]);
+    }
+}
+
+TEST_F(FbxReaderTakesFiles, Fbx6TimeWarpsBecomeCurvesOfTheRead)
+{
+    AddRecord("Warped");
+    AddRecord("Scene");
+    TakesRead read(mManager, mSettings, sFolder->Disk("takes6.fbx"), 6, mTakes, mScene, mMover);
+    ASSERT_TRUE(read.opened);
+    EXPECT_TRUE(read.result);
+    // One set per take read, in reading order; the warp's keys moved into a curve of the scene.
+    ASSERT_EQ(read.reader.GetTimeWarpSetCount(), 2);
+    const FbxTakeTimeWarpSet* set = read.reader.GetTimeWarpSet(1);
+    EXPECT_STREQ(set->takeName.GetChars(), "Warped");
+    ASSERT_EQ(set->curves.count(3), 1u);
+    FbxAnimCurve* warp = set->curves.at(3);
+    EXPECT_STREQ(warp->GetName(), "Warp");
+    EXPECT_EQ(TakesKeysOf(warp), (TakesKeys{{0, 0.0f}, {kTakesFrame, 2.0f}}));
+    // The animated channel is bound to the warp curve; the take's table is emptied after the take.
+    FbxObject* node = mMover->LclTranslation.GetCurveNodeInLayer(TakesStackNamed(mScene, "Warped")->GetLayer(0));
+    ASSERT_NE(node, nullptr);
+    bool bound = false;
+    for (int32_t i = 0; i < node->RootProperty().GetSrcObjectCount(); ++i) bound |= node->RootProperty().GetSrcObject(i) == warp;
+    EXPECT_TRUE(bound);
+    EXPECT_EQ(read.reader.TimeWarpTable().GetCount(), 0);
+    // The other take has no warp.
+    EXPECT_TRUE(read.reader.GetTimeWarpSet(0)->curves.empty());
+}
+
 TEST_F(FbxReaderTakesFiles, Fbx6SelectionAndCurrentTakeName)
 {
     struct Case {
@@ -348,6 +395,18 @@ TEST_F(FbxReaderTakesFiles, Fbx5TakesGiveTheSameCurves)
     EXPECT_EQ(TakesKeysOf(TakesTranslationCurve(mMover, stack, 0)), kTakesSlide);
     EXPECT_EQ(TakesTranslationCurve(mMover, stack, 1), nullptr);
     ASSERT_NE(mScene->FindTakeRecord("Scene"), nullptr);
+}
+
+TEST_F(FbxReaderTakesFiles, Fbx5KeepsTheMissingTakeFileReport)
+{
+    // The FBX 5 form of a take naming a missing take file: the block is read, the report stays.
+    AddRecord("Missing");
+    TakesRead read(mManager, mSettings, sFolder->Disk("takes6.fbx"), 5, mTakes, mScene, mMover);
+    ASSERT_TRUE(read.opened);
+    EXPECT_TRUE(read.result);
+    EXPECT_EQ(TakesKeysOf(TakesTranslationCurve(mMover, TakesStackNamed(mScene, "Missing"), 0)).size(), 3u);
+    EXPECT_EQ(read.status.GetCode(), 1);
+    EXPECT_NE(std::strstr(read.status.GetMessage(), "missing.tak"), nullptr);
 }
 
 } // namespace
