@@ -7,6 +7,10 @@
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxSortedTables.h"
+#include "sdk/fbx/geometry/FbxCluster.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -407,6 +411,70 @@ TEST_F(FbxReaderTakesFiles, Fbx5KeepsTheMissingTakeFileReport)
     EXPECT_EQ(TakesKeysOf(TakesTranslationCurve(mMover, TakesStackNamed(mScene, "Missing"), 0)).size(), 3u);
     EXPECT_EQ(read.status.GetCode(), 1);
     EXPECT_NE(std::strstr(read.status.GetMessage(), "missing.tak"), nullptr);
+}
+
+// ---- FBX 5 legacy hierarchy ----
+
+TEST_F(FbxReaderTakesFiles, Fbx5LegacyHierarchyFromNames)
+{
+    for (bool link : {true, false}) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(mSettings->SetBoolOption("Import|AdvOptGrp|FileFormat|Fbx|Link", link));
+        FbxErrorState status;
+        FbxFieldFile file(0, &status);
+        file.SetLegacyLayout(true);
+        FbxReaderContext6 context(*mManager, status);
+        context.version = 5;
+        context.container = &file;
+        context.settings = mSettings;
+        FbxNode* root = FbxNode::Create(mManager, "Root");
+        FbxNode* nodes[6];
+        const char* names[6] = {"B", "A", "C", "D", "E", "F"};
+        for (int i = 0; i < 6; ++i) {
+            nodes[i] = FbxNode::Create(mManager, names[i]);
+            context.modelTable.Add(names[i], nodes[i]);
+        }
+        FbxNode* b = nodes[0];
+        FbxNode* a = nodes[1];
+        FbxNode* c = nodes[2];
+        FbxNode* d = nodes[3];
+        FbxNode* e = nodes[4];
+        FbxNode* f = nodes[5];
+        // C is named by A and by B (B comes later in name order); "Ghost" names no model; E and F name each other.
+        a->AddPendingChildName("C");
+        a->AddPendingChildName("Ghost");
+        b->AddPendingChildName("C");
+        e->AddPendingChildName("F");
+        f->AddPendingChildName("E");
+        // A's mesh is skinned by a cluster linked to "D" by name.
+        FbxMesh* mesh = FbxMesh::Create(mManager, "");
+        a->SetNodeAttribute(mesh);
+        FbxSkin* skin = FbxSkin::Create(mManager, "");
+        mesh->AttachDeformer(skin);
+        FbxCluster* cluster = FbxCluster::Create(mManager, "");
+        skin->AddCluster(cluster);
+        cluster->SetLinkNameForRead("D");
+        FbxSortedNameTable lookAt;
+        FbxSortedNameTable upVector;
+        lookAt.Add("C", a);
+        lookAt.Add("Nobody", b);
+        upVector.Add("D", a);
+
+        EXPECT_TRUE(ResolveLegacyHierarchy(context, root, lookAt, upVector));
+        EXPECT_EQ(c->GetParent(), b);
+        EXPECT_EQ(a->GetParent(), root);
+        EXPECT_EQ(b->GetParent(), root);
+        EXPECT_EQ(d->GetParent(), root);
+        // The pair naming each other: no loop, both reachable from the root.
+        EXPECT_TRUE(e->GetParent() == root || f->GetParent() == root);
+        EXPECT_NE(root->FindChildByName("E", true), nullptr);
+        EXPECT_NE(root->FindChildByName("F", true), nullptr);
+        EXPECT_EQ(cluster->GetLink(), link ? d : nullptr);
+        EXPECT_STREQ(cluster->GetLinkName().GetChars(), "D");
+        EXPECT_EQ(a->GetLookAtTarget(), c);
+        EXPECT_EQ(b->GetLookAtTarget(), nullptr);
+        EXPECT_EQ(a->GetUpVectorTarget(), d);
+    }
 }
 
 } // namespace
