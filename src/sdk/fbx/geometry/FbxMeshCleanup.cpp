@@ -20,38 +20,6 @@
 
 namespace Tessarine::fbx {
 
-namespace {
-
-// The world box of the scene's shown nodes at infinite time; false when no node contributes.
-// (The scene-wide box query belongs with the scene; this is the least the re-centring needs.)
-bool CleanupSceneBoundingBox(FbxScene* scene, FbxVec4d& min, FbxVec4d& max, FbxVec4d& centre)
-{
-    min = FbxVec4d(1.7976931348623157e308, 1.7976931348623157e308, 1.7976931348623157e308, 0.0);
-    max = FbxVec4d(-1.7976931348623157e308, -1.7976931348623157e308, -1.7976931348623157e308, 0.0);
-    centre = FbxVec4d(0.0, 0.0, 0.0, 0.0);
-    bool any = false;
-    const FbxObjectQuery query = FbxObjectQuery::ObjectType(FbxRegisteredClassId(FbxClassRow::Node));
-    for (int32_t i = 0; i < scene->RootProperty().GetSrcObjectCountMatching(query); ++i) {
-        FbxNode* node = FbxNode::Cast(scene->RootProperty().GetSrcObjectMatching(query, i));
-        bool shown = false;
-        if (node == nullptr || !node->Show.Get(shown) || !shown) continue;
-        FbxVec4d a;
-        FbxVec4d b;
-        FbxVec4d c;
-        if (!node->EvaluateGlobalBoundingBox(a, b, c)) continue;
-        for (int k = 0; k < 3; ++k) {
-            min[k] = std::min(min[k], a[k]);
-            max[k] = std::max(max[k], b[k]);
-        }
-        any = true;
-    }
-    if (!any) return false;
-    for (int k = 0; k < 3; ++k) centre[k] = (min[k] + max[k]) / 2.0;
-    return true;
-}
-
-} // namespace
-
 bool FbxMeshConversion::RecenterScene(FbxScene* scene, double thresholdDistance)
 {
     if (scene == nullptr) return false;
@@ -60,7 +28,7 @@ bool FbxMeshConversion::RecenterScene(FbxScene* scene, double thresholdDistance)
     FbxVec4d min;
     FbxVec4d max;
     FbxVec4d centre;
-    if (!CleanupSceneBoundingBox(scene, min, max, centre)) return false;
+    if (!scene->ComputeBoundingBox(min, max, centre, false)) return false;
     const double distance = std::sqrt(centre.x * centre.x + centre.y * centre.y + centre.z * centre.z);
     if (thresholdDistance > distance) return false;
 

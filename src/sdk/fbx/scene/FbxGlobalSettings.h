@@ -15,9 +15,9 @@
 
 namespace Tessarine::fbx {
 
-// The six integers of a coordinate-axis convention (axes 0 X, 1 Y, 2 Z; signs +1 or -1). A plain record until the
-// convention class with its conversions exists; the default is the module's default convention (Y up, front Z,
-// X first, all positive).
+// The six integers of a coordinate-axis convention (axes 0 X, 1 Y, 2 Z; signs +1 or -1), as the settings store
+// them; FbxAxisConvention gives them their comparisons and conversions. The default is the module's default
+// convention (Y up, front Z, X first, all positive).
 struct FbxAxisConventionValues {
     int32_t upAxis = 1;
     int32_t upSign = 1;

@@ -31,7 +31,7 @@ class FbxCamera;
 class FbxCameraStereo;
 class FbxCameraSwitcher;
 class FbxLight;
-// Classes built later; their accessors answer null until then.
+// Geometry kinds and other typed attributes; their accessors answer null when the attribute is of another kind.
 class FbxGeometry;
 class FbxMesh;
 class FbxNurbs;
@@ -158,7 +158,8 @@ public:
     FbxCameraSwitcher* GetCameraSwitcher();
     FbxLight* GetLight();
     const FbxLight* GetLight() const;
-    // Classes built later: these answer null for now.
+    // Typed geometry attributes: null when the default attribute is of another kind (the cached effect's class is
+    // the point-cache module's, not built, so GetCachedEffect answers null).
     FbxGeometry* GetGeometry();
     FbxMesh* GetMesh();
     FbxNurbs* GetNurbs();
