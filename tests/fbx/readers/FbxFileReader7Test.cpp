@@ -15,7 +15,9 @@
 #include "sdk/fbx/readers/FbxBuiltInFormats.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxReaderCreate.h"
+#include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/scene/FbxSceneCheck.h"
 
 #include "support/TempFolder.h"
 #include "support/TestPaths.h"
@@ -342,6 +344,31 @@ TEST_F(Reader7Frame, ReadResultRulesAndEvents)
     std::setlocale(LC_NUMERIC, previous.c_str());
     manager->RemoveEventHandler(&pre);
     manager->RemoveEventHandler(&post);
+}
+
+TEST_F(Reader7Frame, CyclicParentConnectionsAreRefusedAndStrictReadsFail)
+{
+    // "b" is a child of "a" and "a" a child of "b".
+    const std::string body = "Objects:  {\n    Model: 1, \"Model::a\", \"Null\" {\n    }\n"
+                             "    Model: 2, \"Model::b\", \"Null\" {\n    }\n}\n"
+                             "Connections:  {\n    C: \"OO\",1,0\n    C: \"OO\",2,1\n    C: \"OO\",1,2\n}\n";
+    const std::string path = Write("cycle.fbx", FrameAsciiFile(body));
+    for (bool relaxed : {false, true}) {
+        SCOPED_TRACE(relaxed);
+        FbxScene* scene = FbxScene::Create(manager, "scene");
+        FbxErrorState status;
+        FbxFileReader7 reader(*manager, importer, 0, &status);
+        settings->SetBoolOption("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", relaxed);
+        ASSERT_TRUE(reader.OpenFileName(path.c_str()));
+        EXPECT_EQ(reader.Read(scene), relaxed);
+        EXPECT_EQ(status.GetCode(), relaxed ? 0 : 8);
+        FbxSceneCheck check(scene);
+        EXPECT_FALSE(check.HasCycles());
+        FbxNode* root = scene->GetRootNode();
+        ASSERT_EQ(root->GetChildCount(), 1);
+        ASSERT_EQ(root->GetChild(0)->GetChildCount(), 1);
+        EXPECT_EQ(root->GetChild(0)->GetChild(0)->GetChildCount(), 0);
+    }
 }
 
 TEST_F(Reader7Frame, RegistryChoosesTheReaderByMajorVersion)

@@ -163,10 +163,7 @@ TEST_F(FbxReaderConnsTest, Fbx6And5ByNameWithRedirects)
             EXPECT_EQ(b->RootProperty().GetSrcPropertyCount(), 0); // no paths in FBX 5
             EXPECT_FALSE(b->LclScaling.IsConnectedSrcProperty(a->LclScaling)); // "PP" is not an FBX 5 kind
         }
-        for (FbxObject* object : {static_cast<FbxObject*>(a), static_cast<FbxObject*>(b), static_cast<FbxObject*>(cam),
-                                  static_cast<FbxObject*>(camera), static_cast<FbxObject*>(skin),
-                                  static_cast<FbxObject*>(texture)})
-            object->Destroy();
+        // The manager destroys what is left (a node takes its attribute, and a skin goes with its geometry).
     }
 }
 

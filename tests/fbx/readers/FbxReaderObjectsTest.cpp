@@ -18,6 +18,7 @@
 #include "sdk/fbx/readers/FbxReaderDefinitions.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
 #include "sdk/fbx/scene/FbxDocument.h"
+#include "sdk/fbx/scene/FbxMediaClip.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
 #include "sdk/fbx/scene/FbxScene.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,7 +120,8 @@ protected:
                 "for src, name, binary, version in [('objects7', 'o7b', True, 7400), ('objects7', 'o7a', False, 7400),"
                 " ('objects7', 'o7n', True, 7500), ('objects6', 'o6b', True, 6100), ('objects6', 'o6a', False, 6100),"
                 " ('documents7', 'd7b', True, 7400), ('documents7', 'd7a', False, 7400),"
-                " ('documents7zero', 'd7z', True, 7400)]:\n"
+                " ('documents7zero', 'd7z', True, 7400), ('audio7', 'a7b', True, 7400), ('audio7', 'a7a', False, 7400),"
+                " ('documents6', 'd6b', True, 6100), ('documents6', 'd6a', False, 6100)]:\n"
                 "    t = f.parse_tree(open('" + data + "' + src + '.tree').read(), binary)\n"
                 "    f.set_version(t, version)\n"
                 "    open('" + out + "/' + name + '.fbx', 'wb').write(f.write_doc(t, binary))\n";
@@ -195,7 +198,8 @@ TEST_F(FbxReaderObjectsFiles, Fbx7DispatchIndexAndTypeOrder)
         ASSERT_TRUE(read.opened) << read.status.GetMessage();
         EXPECT_TRUE(read.result);
         // "Character" is listed as "Constraint"; the second "Constraint" is a duplicate.
-        EXPECT_EQ(read.definitions, "Document,GlobalSettings,Model,Geometry,Constraint,Deformer,AnimationStack,Weird");
+        EXPECT_EQ(read.definitions, "Document,GlobalSettings,Model,Geometry,Constraint,Deformer,AnimationStack,Weird,"
+                                    "PluginParameters");
         FbxFileReader7Private& p = read.reader.Private();
 
         // Models first, in file order across the interleaved records; the constraint after every other type.
@@ -256,6 +260,12 @@ TEST_F(FbxReaderObjectsFiles, Fbx7DispatchIndexAndTypeOrder)
         EXPECT_STREQ(ref->GetName(), "CubeRef");
         EXPECT_NE(ref, cube);
         EXPECT_TRUE(ref->Is(FbxNode::StaticClassId()));
+        EXPECT_EQ(ref->GetInstanceSource(), cube);
+
+        // Plug-in parameters without their plug-in: an object of a run-time class named after the version.
+        FbxObject* parameters = FindObjectById(p, 95);
+        ASSERT_NE(parameters, nullptr);
+        EXPECT_STREQ(parameters->GetRuntimeClassId().GetName(), "PluginParameters_1.0");
         EXPECT_EQ(read.status.GetCode(), 0) << read.status.GetMessage();
     }
 }
@@ -371,6 +381,30 @@ TEST_F(FbxReaderObjectsFiles, Fbx7DocumentsWithoutCountAreCorrupt)
     EXPECT_EQ(ObjectsList(types), "Model,Geometry");
 }
 
+TEST_F(FbxReaderObjectsFiles, Fbx7AudioContentStaysInTheMediaFolder)
+{
+    for (const char* name : {"a7b", "a7a"}) {
+        SCOPED_TRACE(name);
+        ObjectsRead7 read(mManager, EnginePath(name));
+        ASSERT_TRUE(read.opened) << read.status.GetMessage();
+        EXPECT_TRUE(read.result);
+        FbxObject* object = FindObjectById(read.reader.Private(), 90);
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(object->Is(FbxAudio::StaticClassId()));
+        auto* clip = static_cast<FbxAudio*>(object);
+        // The names from the file climb out of every folder: the bytes land in the media folder under the last
+        // component only, and the clip points there.
+        const std::string media = sFolder->Disk(std::string(name) + ".fbm/escaped.wav");
+        EXPECT_EQ(sFolder->Read(std::string(name) + ".fbm/escaped.wav"), "RIFFdata");
+        const std::string fileName = clip->GetFileName().GetChars();
+        EXPECT_NE(fileName.find(std::string(name) + ".fbm/escaped.wav"), std::string::npos) << fileName;
+        EXPECT_FALSE(std::filesystem::exists(sFolder->Disk("escaped.wav")));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(sFolder->Disk("")).parent_path() / "escaped.wav"));
+        EXPECT_TRUE(clip->GetOriginalFormat());
+        EXPECT_STREQ(clip->GetOriginalFilename(), "C:\\x\\..\\..\\escaped.wav");
+    }
+}
+
 TEST_F(FbxReaderObjectsFiles, Fbx7ShapeOptionClearedSkipsBlendShapes)
 {
     FbxIOSettings* settings = FbxIOSettings::Create(mManager, "io");
@@ -477,11 +511,71 @@ TEST_F(FbxReaderObjectsFiles, Fbx6KeepsTheFileOrderAndMapsFullNames)
     }
 }
 
+TEST_F(FbxReaderObjectsFiles, Fbx6DocumentReferencesAndTemplates)
+{
+    for (const char* name : {"d6b", "d6a"}) {
+        SCOPED_TRACE(name);
+        FbxErrorState status;
+        FbxFieldFile file(0, &status);
+        FbxFileHeaderRecord header;
+        ASSERT_TRUE(file.OpenFile(FilePath(name).c_str(), nullptr, &header) && file.OpenProject());
+        FbxReaderContext6 context(*mManager, status);
+        FbxPropertyTemplateMap templates;
+        context.container = &file;
+        context.templates = &templates;
+        FbxScene* scene = FbxScene::Create(mManager, "Before");
+        FbxText documentName;
+        EXPECT_TRUE(ReadDocumentName6(context, scene, documentName));
+        EXPECT_EQ(documentName, "Doc6");
+        EXPECT_STREQ(scene->GetName(), "Doc6");
+
+        FbxReferenceList references;
+        EXPECT_TRUE(ReadReferences6(context, scene, references));
+        ASSERT_EQ(references.Count(), 2);
+        const FbxReferenceEntry* cubeRef = references.Find("RefCube");
+        ASSERT_NE(cubeRef, nullptr);
+        EXPECT_FALSE(cubeRef->external);
+        EXPECT_EQ(cubeRef->objectName, "Model::Cube");
+        EXPECT_EQ(cubeRef->documentPath, "Outer::Inner");
+        EXPECT_EQ(cubeRef->rootDocumentName, "Outer");
+        EXPECT_EQ(cubeRef->objectId, -1);
+        EXPECT_TRUE(references.Find("Far")->external);
+
+        FbxStringList types;
+        EXPECT_TRUE(ReadDefinitions6(context, scene, types));
+        // "Character" is listed as "Constraint", the later "Constraint" is a duplicate.
+        EXPECT_EQ(ObjectsList(types), "Model,Constraint");
+        EXPECT_EQ(templates.Count(), 1);
+        EXPECT_NE(templates.Find(FbxNode::StaticClassId()), nullptr);
+
+        context.outsideObjectsPass = false;
+        EXPECT_TRUE(ReadObjects6(context, scene, types, &references));
+        // An internal reference names an object by its full name: the record clones it.
+        FbxObject* cube = FindObjectByFullName(context, "Model::Cube");
+        FbxObject* clone = FindObjectByFullName(context, "Model::CubeRef");
+        ASSERT_NE(cube, nullptr);
+        ASSERT_NE(clone, nullptr);
+        EXPECT_NE(clone, cube);
+        EXPECT_STREQ(clone->GetName(), "CubeRef");
+        EXPECT_EQ(clone->GetInstanceSource(), cube);
+        // An unresolved external reference leaves a fresh object.
+        FbxObject* far = FindObjectByFullName(context, "Model::FarRef");
+        ASSERT_NE(far, nullptr);
+        EXPECT_EQ(far->GetInstanceSource(), nullptr);
+        file.Close();
+    }
+}
+
 TEST_F(FbxReaderObjectsFiles, Fbx5ConstraintsByName)
 {
     FbxErrorState status;
     FbxReaderContext6 context(*mManager, status);
     context.version = 5;
+    // Any open file stands in for the FBX 5 one: the records read nothing but their (absent) properties.
+    FbxFieldFile file(0, &status);
+    FbxFileHeaderRecord header;
+    ASSERT_TRUE(file.OpenFile(FilePath("o6b").c_str(), nullptr, &header) && file.OpenProject());
+    context.container = &file;
     FbxScene* scene = FbxScene::Create(mManager, "S");
     FbxObjectRecord record;
     record.type = "Constraint";
@@ -548,6 +642,14 @@ TEST_F(FbxReaderObjectsCreation, TemplatesSetClassDefaultsOnly)
     own->FindProperty("Lcl Scaling").GetDouble3(got);
     EXPECT_EQ(got[0], 9.0);
 
+    // A clone of a reference that holds its own value shows the reference's value, not the template's.
+    FbxNode* clone = CreateOrCloneObject<FbxNode>(mManager, "Clone", own, &templates);
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone, own);
+    EXPECT_STREQ(clone->GetName(), "Clone");
+    clone->FindProperty("Lcl Scaling").GetDouble3(got);
+    EXPECT_EQ(got[0], 9.0);
+
     // No template for the class (no parent-class fallback) and null objects change nothing.
     FbxMesh* mesh = CreateOrCloneObject<FbxMesh>(mManager, "M", nullptr, &templates);
     ASSERT_NE(mesh, nullptr);
@@ -583,6 +685,29 @@ TEST_F(FbxReaderObjectsCreation, ClassLookupOrder)
     EXPECT_EQ(FindOrRegisterObjectClass("Odd", "Sub", mManager), made);
     // An old name whose new class is missing goes on with the other steps.
     EXPECT_STREQ(FindOrRegisterObjectClass("KFbxEnvironment", "", mManager).GetName(), "FbxEnvironment");
+}
+
+TEST_F(FbxReaderObjectsCreation, ReferencesResolveAgainstAnotherDocument)
+{
+    FbxDocument* other = FbxDocument::Create(mManager, "Lib");
+    FbxNode* far = FbxNode::CreateIn(other, "Far");
+    FbxScene* scene = FbxScene::Create(mManager, "S");
+    FbxReferenceList list;
+    FbxReferenceEntry* hit = list.NewEntry();
+    hit->documentPath = "Lib";
+    hit->objectName = far->GetNameWithTypePrefix();
+    FbxReferenceEntry* wrongPath = list.NewEntry();
+    wrongPath->documentPath = "Other";
+    wrongPath->objectName = far->GetNameWithTypePrefix();
+    FbxReferenceEntry* plainName = list.NewEntry();
+    plainName->documentPath = "Lib";
+    plainName->objectName = "Far";
+    list.ResolveAgainst(scene, other, false);
+    // Another root document: the match is marked external.
+    EXPECT_EQ(hit->resolved, far);
+    EXPECT_TRUE(hit->external);
+    EXPECT_EQ(wrongPath->resolved, nullptr);
+    EXPECT_EQ(plainName->resolved, nullptr);
 }
 
 TEST(FbxReaderObjectsReferences, FindAndExternalDocuments)

@@ -238,8 +238,7 @@ TEST_F(FbxReaderPropsTest, Fbx6AttributeRecordsEnumsAndBlobs)
         EXPECT_EQ(node->FindProperty("Bad").GetBlob().GetSize(), 0);
         EXPECT_EQ(node->FindProperty("Good").GetBlob().GetSize(), 5);
         EXPECT_EQ(status.GetCode(), 0);
-        node->Destroy();
-        camera->Destroy();
+        node->Destroy(); // with its attribute
     }
 }
 

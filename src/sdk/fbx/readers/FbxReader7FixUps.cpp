@@ -1,11 +1,237 @@
-// The scene fix-ups after a successful FBX 7 read.
+// The scene fix-ups after a successful FBX 7 read, in their fixed order: base layers for empty animation stacks,
+// producer cameras and the camera switcher moved into the scene's camera settings, old skeleton inherit types, the
+// camera-switcher completion, trim-surface regions, shape completion, layered-texture alphas of files before 7.2,
+// light angles and character rolls of files up to 7.2, constraint connections of files up to 7.4, and the producer
+// camera nodes bound to their cameras.
 #include "sdk/fbx/readers/FbxFileReader7.h"
+
+#include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/animation/FbxConstraint.h"
+#include "sdk/fbx/character/FbxCharacter.h"
+#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/geometry/FbxTrimNurbsSurface.h"
+#include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/scene/FbxAnimLayer.h"
+#include "sdk/fbx/scene/FbxCamera.h"
+#include "sdk/fbx/scene/FbxCameraSwitcher.h"
+#include "sdk/fbx/scene/FbxLight.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/scene/FbxSceneSettings.h"
+#include "sdk/fbx/scene/FbxSkeleton.h"
+#include "sdk/fbx/shading/FbxLayeredTexture.h"
+#include "sdk/fbx/shading/FbxTexture.h"
+
+#include <vector>
 
 namespace Tessarine::fbx {
 
-void ApplyReader7FixUps(FbxFileReader7Private&, FbxScene*) {}
-void RebuildTrimSurfaceRegions(FbxScene*) {}
-void FixLayeredTextureAlphas(FbxFileReader7Private&, FbxScene*) {}
-void CompleteShapes(FbxFileReader7Private&, FbxScene*) {}
+namespace {
+
+// The sources of the object of one class, in index order (taken before a step changes the connections).
+template <typename T>
+std::vector<T*> SourcesOf(const FbxObject& object)
+{
+    const FbxObjectQuery query = FbxObjectQuery::ObjectType(T::StaticClassId());
+    const FbxObjectProperty& root = object.RootProperty();
+    const int32_t count = root.GetSrcObjectCountMatching(query);
+    std::vector<T*> out;
+    out.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        if (FbxObject* source = root.GetSrcObjectMatching(query, i)) out.push_back(static_cast<T*>(source));
+    }
+    return out;
+}
+
+void AddBaseLayers(FbxScene& scene)
+{
+    for (FbxAnimStack* stack : SourcesOf<FbxAnimStack>(scene)) {
+        if (!SourcesOf<FbxAnimLayer>(*stack).empty()) continue;
+        if (FbxAnimLayer* layer = FbxAnimLayer::CreateIn(&scene, "Base Layer")) stack->AddMember(layer);
+    }
+}
+
+// Top-level nodes named after a producer camera become that producer camera's values and go; a top-level camera
+// switcher becomes the scene's.
+void MoveProducerCameras(FbxFileReader7Private& reader, FbxScene& scene)
+{
+    FbxSceneCameraSettings* cameras = scene.GetCameraSettings();
+    if (cameras == nullptr) return;
+    std::vector<int32_t> producers;
+    for (int32_t i = 0; i < reader.modelTable.GetCount(); ++i) {
+        const char* name = nullptr;
+        auto* node = static_cast<FbxNode*>(reader.modelTable.GetAt(i, &name));
+        if (node == nullptr || node->GetParent() != nullptr) continue;
+        if (FbxCamera* camera = node->GetCamera()) {
+            if (cameras->CopyProducerCamera(node->GetName(), camera)) producers.push_back(i);
+        } else if (FbxCameraSwitcher* switcher = node->GetCameraSwitcher()) {
+            FbxCameraSwitcher* previous = cameras->GetCameraSwitcher();
+            if (previous != nullptr) {
+                if (FbxNode* previousNode = previous->GetNode()) reader.RemoveFromIdMaps(previousNode);
+            }
+            cameras->SetCameraSwitcher(switcher);
+        }
+    }
+    for (auto index = producers.rbegin(); index != producers.rend(); ++index) {
+        auto* node = static_cast<FbxNode*>(reader.modelTable.GetAt(*index));
+        reader.modelTable.RemoveAt(*index);
+        reader.RemoveFromIdMaps(node);
+        if (node != nullptr) node->Destroy();
+    }
+}
+
+void RebuildTrimRegions(FbxScene& scene)
+{
+    for (FbxTrimNurbsSurface* surface : SourcesOf<FbxTrimNurbsSurface>(scene)) surface->RebuildRegions();
+}
+
+// Files before 7.2 keep the alphas of layered textures on the textures.
+void FixLayeredTextureAlphasOf(FbxScene& scene, int major, int minor)
+{
+    if (major >= 7 && minor >= 2) return;
+    for (FbxLayeredTexture* layered : SourcesOf<FbxLayeredTexture>(scene)) {
+        const std::vector<FbxTexture*> textures = SourcesOf<FbxTexture>(*layered);
+        for (size_t i = 0; i < textures.size(); ++i)
+            layered->SetTextureAlpha(static_cast<int32_t>(i), textures[i]->GetDefaultAlpha());
+    }
+}
+
+// Light cone angles of files up to 7.2 were "HotSpot" and "Cone angle".
+void FixOldLights(FbxScene& scene)
+{
+    for (FbxLight* light : SourcesOf<FbxLight>(scene)) {
+        const struct {
+            const char* oldName;
+            const char* newName;
+        } pairs[] = {{"HotSpot", "InnerAngle"}, {"Cone angle", "OuterAngle"}};
+        for (const auto& pair : pairs) {
+            const FbxObjectProperty old = light->FindProperty(pair.oldName);
+            if (!old.IsValid()) continue;
+            FbxObjectProperty current = light->FindProperty(pair.newName);
+            if (current.IsValid() && !current.IsValueOverridden()) current.CopyValue(old);
+        }
+    }
+}
+
+// Files up to 7.4 connect constrained objects the other way round: the object was the property's destination.
+void TurnConstraintConnections(FbxScene& scene)
+{
+    std::vector<FbxObjectProperty> properties;
+    for (FbxConstraint* constraint : SourcesOf<FbxConstraint>(scene)) {
+        const char* names[2] = {nullptr, nullptr};
+        switch (constraint->GetConstraintType()) {
+        case 1:
+        case 2:
+        case 3:
+        case 6:
+            names[0] = "Constrained Object";
+            break;
+        case 4:
+            names[0] = "Constrained object (Child)";
+            break;
+        case 5:
+            names[0] = "First Joint";
+            names[1] = "End Joint";
+            break;
+        default:
+            break;
+        }
+        for (const char* name : names) {
+            if (name == nullptr) continue;
+            const FbxObjectProperty property = constraint->FindProperty(name);
+            if (property.IsValid()) properties.push_back(property);
+        }
+    }
+    for (FbxObjectProperty& property : properties) {
+        FbxObject* object = property.GetDstObject(0);
+        if (object == nullptr) continue;
+        property.DisconnectDstObject(object);
+        if (!property.NotifySetRequest()) continue;
+        property.DisconnectAllSrcObject();
+        if (property.ConnectSrcObject(object, 0)) {
+            property.SetValueInheritance(0);
+            property.NotifySet();
+        }
+    }
+}
+
+// A producer camera's node translates with the camera's position.
+void BindProducerCameraNodes(FbxScene& scene)
+{
+    FbxSceneCameraSettings* cameras = scene.GetCameraSettings();
+    if (cameras == nullptr) return;
+    FbxCamera* const producers[] = {cameras->ProducerPerspective(), cameras->ProducerBack(),
+                                    cameras->ProducerBottom(),      cameras->ProducerFront(),
+                                    cameras->ProducerLeft(),        cameras->ProducerRight(),
+                                    cameras->ProducerTop()};
+    for (FbxCamera* camera : producers) {
+        FbxNode* node = camera != nullptr ? camera->GetNode() : nullptr;
+        if (node == nullptr || node->LclTranslation.GetCurveNode(false) != nullptr) continue;
+        const FbxObjectProperty position = camera->FindProperty("Position");
+        if (position.IsValid()) node->LclTranslation = decltype(node->LclTranslation)(position);
+    }
+}
+
+} // namespace
+
+void ApplyReader7FixUps(FbxFileReader7Private& reader, FbxScene* scene)
+{
+    if (scene == nullptr) return;
+    AddBaseLayers(*scene);
+    MoveProducerCameras(reader, *scene);
+    FbxScene::FixLegacySkeletonInheritType(scene->GetRootNode());
+    RemapCameraSwitcherIndices(reader, scene);
+    RebuildTrimSurfaceRegions(scene);
+    if (reader.BoolOption("Import|AdvOptGrp|FileFormat|Fbx|Shape", true)) CompleteShapes(reader, scene);
+    FixLayeredTextureAlphas(reader, scene);
+    const int header = reader.container != nullptr ? reader.container->HeaderVersion() : 0;
+    if (header <= 7200) {
+        FixOldLights(*scene);
+        for (FbxCharacter* character : SourcesOf<FbxCharacter>(*scene)) character->UpgradeRollConvention();
+    }
+    if (header <= 7400) TurnConstraintConnections(*scene);
+    // Vertex caches name their channel's kind in the cache file; without cache files to open the deformers keep
+    // the kind they were read with.
+    BindProducerCameraNodes(*scene);
+}
+
+void RebuildTrimSurfaceRegions(FbxScene* scene)
+{
+    if (scene != nullptr) RebuildTrimRegions(*scene);
+}
+
+void FixLayeredTextureAlphas(FbxFileReader7Private& reader, FbxScene* scene)
+{
+    if (scene == nullptr) return;
+    int major = 0;
+    int minor = 0;
+    int revision = 0;
+    if (reader.importer != nullptr)
+        reader.importer->FileVersion(major, minor, revision);
+    else
+        reader.reader->QueryFileVersion(major, minor, revision);
+    FixLayeredTextureAlphasOf(*scene, major, minor);
+}
+
+// ---- read by the FBX readers ----
+void FbxScene::FixLegacySkeletonInheritType(FbxNode* node)
+{
+    if (node == nullptr) return;
+    std::vector<FbxNode*> pending;
+    for (int32_t i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(node->GetChild(i));
+    while (!pending.empty()) {
+        FbxNode* current = pending.back();
+        pending.pop_back();
+        if (current == nullptr) continue;
+        if (current->IsLegacyModel() && current->GetSkeleton() != nullptr) {
+            int32_t inherit = 0;
+            current->InheritType.Get(inherit);
+            FbxNode* parent = current->GetParent();
+            if (inherit == 2 && parent != nullptr && parent->GetSkeleton() == nullptr) current->InheritType.Set(1);
+        }
+        for (int32_t i = current->GetChildCount() - 1; i >= 0; --i) pending.push_back(current->GetChild(i));
+    }
+}
 
 } // namespace Tessarine::fbx

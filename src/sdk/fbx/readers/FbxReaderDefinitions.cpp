@@ -148,18 +148,19 @@ bool FbxReferenceList::HasExternalDocument(const char* documentPath) const
 
 namespace {
 
-// "parent path::local name" of a document.
+// "parent path::local name" of a document (its enclosing documents joined with "::"), at most 64 levels up.
 FbxText ObjectsDocumentPathName(const FbxObject* document)
 {
     FbxText path(document->GetName());
-    for (FbxObject* parent = document->GetDocument(); parent != nullptr && parent != document;
-         parent = parent->GetDocument()) {
+    const FbxObject* current = document;
+    for (int depth = 0; depth < 64; ++depth) {
+        const FbxObject* parent = current->GetDocument();
+        if (parent == nullptr || parent == current) break;
         FbxText longer(parent->GetName());
         longer += "::";
         longer += path;
         path = longer;
-        if (parent->GetDocument() == parent) break;
-        document = parent;
+        current = parent;
     }
     return path;
 }
@@ -384,9 +385,15 @@ bool ResolveReferences(FbxFileReader7Private& reader, FbxDocument* document, Fbx
     for (int i = 0; i < manager->DocumentCount(); ++i) {
         FbxObject* other = manager->DocumentAt(i);
         if (other == nullptr || other == document || !other->Is(FbxDocument::StaticClassId())) continue;
-        // Libraries are not built yet: only documents of another root are resolved against.
-        if (other->GetRootDocument() == document->GetRootDocument()) continue;
-        references.ResolveAgainst(document, static_cast<FbxDocument*>(other), false);
+        if (other->GetRootDocument() != document->GetRootDocument()) {
+            references.ResolveAgainst(document, static_cast<FbxDocument*>(other), false);
+            continue;
+        }
+        // Under one root only a library reads from another library, never from the manager's own ones.
+        const FbxClassHandle library = FbxRegisteredClassId(FbxClassRow::Library);
+        if (document->Is(library) && other->Is(library) && other != manager->RootLibrary() &&
+            other != manager->SystemLibrary() && other != manager->UserLibrary())
+            references.ResolveAgainst(document, static_cast<FbxDocument*>(other), true);
     }
     for (int i = 0; i < references.Count(); ++i) {
         const FbxReferenceEntry* entry = references.At(i);

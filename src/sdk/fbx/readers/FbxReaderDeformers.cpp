@@ -24,7 +24,9 @@
 #include "sdk/fbx/readers/FbxReaderMesh.h"
 #include "sdk/fbx/readers/FbxReaderMeshValues.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
+#include "sdk/fbx/readers/FbxReaderProperties.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
+#include "sdk/fbx/scene/FbxScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,14 +56,7 @@ Matrix16 ReadMatrixValues(FbxFieldFile& file)
 {
     Matrix16 out;
     std::vector<double> values;
-    int count = 0;
-    const double* array = file.FieldReadDoubleArray(count);
-    if (array != nullptr && count > 0) {
-        values.assign(array, array + count);
-    } else {
-        const int n = file.FieldValueCount();
-        for (int i = 0; i < n && i < 16; ++i) values.push_back(file.FieldReadDouble());
-    }
+    ReadFieldDoubles(file, values);
     for (size_t i = 0; i < 16; ++i) out.m[i] = i < values.size() ? values[i] : 0.0;
     return out;
 }
@@ -132,7 +127,7 @@ void ReportIndex(FbxErrorState* status, const char* what)
 
 // Link mode, "UserData", "Indexes" and "Weights" of a cluster or embedded link. Indices below 0, or at or past
 // `limit` when it is not negative, are skipped with their weights (code 3).
-void ReadClusterWeights(FbxFieldFile& file, bool arrays, FbxCluster& cluster, int32_t limit, bool weightsAlways,
+void ReadClusterWeights(FbxFieldFile& file, FbxCluster& cluster, int32_t limit, bool weightsAlways,
                         FbxErrorState* status)
 {
     cluster.SetLinkMode(0);
@@ -147,12 +142,12 @@ void ReadClusterWeights(FbxFieldFile& file, bool arrays, FbxCluster& cluster, in
         file.FieldReadEnd();
     }
     std::vector<int32_t> indices;
-    ReadNamedField(file, "Indexes", arrays, indices, ReadFieldInts);
+    ReadNamedField(file, "Indexes", indices, ReadFieldInts);
     const size_t n = indices.size();
     std::vector<double> weights(n, 0.0);
     if ((n > 0 || weightsAlways) && file.FieldReadBegin("Weights")) {
         std::vector<double> values;
-        ReadFieldDoubles(file, arrays, values);
+        ReadFieldDoubles(file, values);
         for (size_t i = 0; i < n && i < values.size(); ++i) weights[i] = values[i];
         file.FieldReadEnd();
     }
@@ -172,9 +167,9 @@ void ReadClusterWeights(FbxFieldFile& file, bool arrays, FbxCluster& cluster, in
 }
 
 // The cluster record's content after its property block.
-void ReadClusterContent(FbxFieldFile& file, bool arrays, FbxCluster& cluster, FbxErrorState* status)
+void ReadClusterContent(FbxFieldFile& file, bool version7, FbxCluster& cluster, FbxErrorState* status)
 {
-    ReadClusterWeights(file, arrays, cluster, -1, !arrays, status);
+    ReadClusterWeights(file, cluster, -1, !version7, status);
     Matrix16 t;
     Matrix16 l;
     ReadMatrixField(file, "Transform", t);
@@ -212,13 +207,13 @@ void ReadSkinContent(FbxFieldFile& file, bool version7, int32_t version, FbxSkin
     }
     if (skin.GetSkinningType() != 3) return;
     std::vector<int32_t> indices;
-    ReadNamedField(file, "Indexes", true, indices, ReadFieldInts);
+    ReadNamedField(file, "Indexes", indices, ReadFieldInts);
     const int32_t n = static_cast<int32_t>(indices.size());
     skin.SetControlPointIWCount(n);
     if (n <= 0) return;
     std::memcpy(skin.GetControlPointIndices(), indices.data(), indices.size() * sizeof(int32_t));
     std::vector<double> weights;
-    ReadNamedField(file, "BlendWeights", true, weights, ReadFieldDoubles);
+    ReadNamedField(file, "BlendWeights", weights, ReadFieldDoubles);
     double* out = skin.BlendWeightArray();
     for (int32_t i = 0; i < n; ++i) out[i] = static_cast<size_t>(i) < weights.size() ? weights[static_cast<size_t>(i)] : 0.0;
 }
@@ -246,7 +241,7 @@ FbxVec4dChannel* ShapeNormalElement(FbxGeometryBase& shape)
 int32_t ReadShapeIndexes7(FbxFieldFile& file, FbxShape& shape)
 {
     std::vector<int32_t> indices;
-    ReadNamedField(file, "Indexes", true, indices, ReadFieldInts);
+    ReadNamedField(file, "Indexes", indices, ReadFieldInts);
     if (indices.empty()) return shape.GetControlPointsCount();
     const int32_t n = static_cast<int32_t>(indices.size());
     shape.SetControlPointIndicesCount(n);
@@ -269,7 +264,7 @@ void ReadEmbeddedShape7(FbxFieldFile& file, FbxShape& shape, FbxErrorState* stat
     if (!file.FieldReadBlockBegin()) return;
     const int32_t n = ReadShapeIndexes7(file, shape);
     std::vector<double> values;
-    if (ReadNamedField(file, "Vertices", true, values, ReadFieldDoubles)) {
+    if (ReadNamedField(file, "Vertices", values, ReadFieldDoubles)) {
         const int32_t m = static_cast<int32_t>(values.size() / 3);
         if (m > n) ReportIndex(status, "Vertices");
         FbxVec4d* points = shape.GetControlPoints();
@@ -280,7 +275,7 @@ void ReadEmbeddedShape7(FbxFieldFile& file, FbxShape& shape, FbxErrorState* stat
             points[i].z = values[k + 2];
         }
     }
-    if (ReadNamedField(file, "Normals", true, values, ReadFieldDoubles)) {
+    if (ReadNamedField(file, "Normals", values, ReadFieldDoubles)) {
         if (FbxVec4dChannel* normals = ShapeNormalElement(shape)) {
             const int32_t k = static_cast<int32_t>(values.size() / 3);
             FbxLayerChannelArray* array = normals->GetDirectArray();
@@ -417,7 +412,7 @@ bool ReadLink(FbxFieldFile& file, FbxCluster& cluster, const FbxGeometryBase* ge
     cluster.SetLinkNameForRead(name);
     if (!file.FieldReadBlockBegin()) return true;
     const int32_t limit = geometry != nullptr ? geometry->GetControlPointsCount() : -1;
-    ReadClusterWeights(file, false, cluster, limit, true, status);
+    ReadClusterWeights(file, cluster, limit, true, status);
     if (version5) {
         Matrix16 t;
         Matrix16 l;
@@ -463,11 +458,11 @@ bool ReadEmbeddedShape6(FbxFieldFile& file, FbxShape& shape, FbxGeometryBase& ba
 {
     if (!file.FieldReadBlockBegin()) return true;
     std::vector<int32_t> indices;
-    ReadNamedField(file, "Indexes", false, indices, ReadFieldInts);
+    ReadNamedField(file, "Indexes", indices, ReadFieldInts);
     const int32_t basePoints = base.GetControlPointsCount();
     bool bad = false;
     std::vector<double> values;
-    if (ReadNamedField(file, "Vertices", false, values, ReadFieldDoubles)) {
+    if (ReadNamedField(file, "Vertices", values, ReadFieldDoubles)) {
         if (&shape != &base) {
             shape.InitControlPoints(basePoints);
             const FbxVec4d* from = base.GetControlPoints();
@@ -508,7 +503,7 @@ bool ReadEmbeddedShape6(FbxFieldFile& file, FbxShape& shape, FbxGeometryBase& ba
                 normals->SetReferenceMode(FbxLayerChannel::eDirect);
             }
         }
-        if (normals != nullptr && ReadNamedField(file, "Normals", false, values, ReadFieldDoubles)) {
+        if (normals != nullptr && ReadNamedField(file, "Normals", values, ReadFieldDoubles)) {
             const size_t k = values.size() / 3;
             FbxLayerChannelArray* array = normals->GetDirectArray();
             if (version5) array->Resize(static_cast<int32_t>(std::min(k, indices.size())));
@@ -549,7 +544,7 @@ bool ReadShapes7(FbxFileReader7Private& reader, FbxGeometry& geometry)
 {
     if (!reader.BoolOption(kShapeOption, true)) return true;
     FbxObject* document = geometry.GetDocument();
-    if (document == nullptr) document = reinterpret_cast<FbxObject*>(reader.scene);
+    if (document == nullptr) document = reader.scene;
     return ReadShapesWith(*reader.container, reader.manager, document, true, reader.status, geometry);
 }
 
@@ -571,7 +566,7 @@ bool ReadShape7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjec
     }
     const int32_t n = ReadShapeIndexes7(file, *shape);
     std::vector<double> values;
-    if (ReadNamedField(file, "Vertices", true, values, ReadFieldDoubles)) {
+    if (ReadNamedField(file, "Vertices", values, ReadFieldDoubles)) {
         const int32_t m = static_cast<int32_t>(values.size() / 3);
         if (m > shape->GetControlPointsCount()) {
             reader.status->SetError(3, "Invalid parameter while reading shape vertices");
@@ -584,7 +579,7 @@ bool ReadShape7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjec
         }
     }
     (void)n;
-    if (ReadNamedField(file, "Normals", true, values, ReadFieldDoubles)) {
+    if (ReadNamedField(file, "Normals", values, ReadFieldDoubles)) {
         if (FbxVec4dChannel* normals = ShapeNormalElement(*shape)) {
             const int32_t k = static_cast<int32_t>(values.size() / 3);
             for (int32_t i = 0; i < k; ++i) {
@@ -612,7 +607,7 @@ bool ReadDeformer7(FbxFileReader7Private& reader, FbxObject& object, const FbxOb
         ReadSkinContent(file, true, version, *skin);
     } else if (auto* channel = FbxDeformCast<FbxBlendShapeChannel>(&object)) {
         std::vector<double> weights;
-        if (ReadNamedField(file, "FullWeights", true, weights, ReadFieldDoubles)) {
+        if (ReadNamedField(file, "FullWeights", weights, ReadFieldDoubles)) {
             channel->SetFullWeightsCount(static_cast<int32_t>(weights.size()));
             if (double* out = channel->GetTargetShapeFullWeights(); out != nullptr && !weights.empty()) {
                 std::memcpy(out, weights.data(), weights.size() * sizeof(double));
@@ -652,6 +647,33 @@ bool ReadConstraint6(FbxReaderContext6& reader, FbxObject& object, const FbxObje
     reader.AdvanceProgress(&object);
     ReadProperties6(reader, object);
     if (auto* constraint = FbxDeformCast<FbxConstraint>(&object)) ReadParentOffsets(*reader.container, *constraint, false);
+    return true;
+}
+
+bool ReadDeformer5(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord&)
+{
+    FbxFieldFile& file = *reader.container;
+    file.FieldReadIntField("Version", 100);
+    const bool multiLayer = file.FieldReadIntField("MultiLayer", 0) != 0;
+    if (auto* cluster = FbxDeformCast<FbxCluster>(&object)) {
+        cluster->SetMultiLayer(multiLayer);
+        ReadProperties5(reader, object);
+        ReadClusterContent(file, false, *cluster, reader.status);
+    } else if (auto* skin = FbxDeformCast<FbxSkin>(&object)) {
+        skin->SetMultiLayer(multiLayer);
+        ReadProperties5(reader, object);
+        ReadSkinContent(file, false, 100, *skin);
+    } else {
+        ReadProperties5(reader, object);
+    }
+    return true;
+}
+
+bool ReadConstraint5(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord&)
+{
+    if (!reader.BoolOption(kConstraintOption, true)) return false;
+    ReadProperties5(reader, object);
+    if (auto* constraint = FbxDeformCast<FbxConstraint>(&object)) ReadParentOffsets(*reader.container, *constraint, true);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // by name.
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
+#include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/io/FbxProgressTracker.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
@@ -65,6 +66,18 @@ bool FbxReaderContext6::BoolOption(const char* path, bool defaultValue) const
 {
     return settings ? settings->GetBoolOption(path, defaultValue) : defaultValue;
 }
+
+int FbxReaderContext6::IntOption(const char* path, int defaultValue) const
+{
+    return settings ? settings->GetIntOption(path, defaultValue) : defaultValue;
+}
+
+FbxText FbxReaderContext6::TextOption(const char* path, const char* defaultValue) const
+{
+    return settings ? settings->GetTextOption(path, defaultValue) : FbxText(defaultValue);
+}
+
+const char* FbxReaderContext6::FileName() const { return container ? container->OpenedFileName() : ""; }
 
 void FbxReaderContext6::AdvanceProgress(const FbxObject* object)
 {

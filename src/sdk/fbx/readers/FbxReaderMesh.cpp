@@ -120,7 +120,8 @@ void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill)
     array->Clear();
     if (count <= 0) return;
     if (!array->Resize(count)) return;
-    void* data = array->LockData(2, array->GetElementType());
+    // Resize zeroed the new elements; the read-write lock hands them out as they are.
+    void* data = array->LockData(3, array->GetElementType());
     if (data == nullptr) return;
     Element* elements = static_cast<Element*>(data);
     for (int32_t i = 0; i < count; ++i) fill(elements[i], i);
@@ -131,20 +132,16 @@ void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill)
 // as -1, so they address nothing, and reported once with code 3.
 void ReadIndexField(LayerReader& reader, const char* name, FbxLayerChannel& element, int32_t limit)
 {
-    std::vector<int32_t> values;
-    if (!ReadNamedField(reader.file, name, reader.arrays, values, ReadFieldInts)) return;
     bool bad = false;
-    if (limit >= 0) {
-        for (int32_t& value : values) {
-            if (value < 0 || value >= limit) {
-                value = -1;
-                bad = true;
-            }
-        }
-    }
+    UseNamedField<int32_t>(reader.file, name, [&](const int32_t* values, size_t count) {
+        FillArray<int32_t>(element.GetIndexArray(), static_cast<int32_t>(count), [&](int32_t& out, int32_t i) {
+            const int32_t value = values[i];
+            const bool outside = limit >= 0 && (value < 0 || value >= limit);
+            bad = bad || outside;
+            out = outside ? -1 : value;
+        });
+    });
     if (bad) ReportIndexOutOfRange(reader.status, name);
-    FillArray<int32_t>(element.GetIndexArray(), static_cast<int32_t>(values.size()),
-                       [&](int32_t& out, int32_t i) { out = values[static_cast<size_t>(i)]; });
 }
 
 // Steps shared by the records of every kind once the element exists and the block is entered: version, name and
@@ -165,23 +162,23 @@ int32_t ReadElementHeader(LayerReader& reader, FbxLayerChannel& element, bool na
 void ReadVectorData(LayerReader& reader, FbxLayerChannel& element, int32_t version, const char* dataName,
                     const char* wName, const char* indexName, const char* mismatch)
 {
-    std::vector<double> values;
-    const bool present = ReadNamedField(reader.file, dataName, reader.arrays, values, ReadFieldDoubles);
-    const int32_t n = static_cast<int32_t>(values.size() / 3);
+    // The W values are another field: read them first so the vectors can be taken straight from their array.
     std::vector<double> w;
-    if (present && reader.arrays && version > 101
-        && ReadNamedField(reader.file, wName, reader.arrays, w, ReadFieldDoubles)) {
-        if (w.size() != static_cast<size_t>(n) && reader.status != nullptr) reader.status->SetError(3, "%s", mismatch);
-    }
-    if (present) {
+    const bool wPresent =
+        reader.arrays && version > 101 && ReadNamedField(reader.file, wName, w, ReadFieldDoubles);
+    UseNamedField<double>(reader.file, dataName, [&](const double* values, size_t count) {
+        const int32_t n = static_cast<int32_t>(count / 3);
+        if (wPresent && w.size() != static_cast<size_t>(n) && reader.status != nullptr) {
+            reader.status->SetError(3, "%s", mismatch);
+        }
         FillArray<FbxVec4d>(element.GetDirectArray(), n, [&](FbxVec4d& out, int32_t i) {
             const size_t k = static_cast<size_t>(i) * 3;
             out.x = values[k];
             out.y = values[k + 1];
             out.z = values[k + 2];
-            out.w = static_cast<size_t>(i) < w.size() ? w[static_cast<size_t>(i)] : 0.0;
+            out.w = wPresent && static_cast<size_t>(i) < w.size() ? w[static_cast<size_t>(i)] : 0.0;
         });
-    }
+    });
     if (element.GetReferenceMode() != FbxLayerChannel::eDirect) {
         ReadIndexField(reader, indexName, element, element.GetDirectArray()->GetCount());
     }
@@ -190,7 +187,7 @@ void ReadVectorData(LayerReader& reader, FbxLayerChannel& element, int32_t versi
 void ReadIntData(LayerReader& reader, FbxLayerChannel& element, const char* name)
 {
     std::vector<int32_t> values;
-    if (!ReadNamedField(reader.file, name, reader.arrays, values, ReadFieldInts)) return;
+    if (!ReadNamedField(reader.file, name, values, ReadFieldInts)) return;
     FillArray<int32_t>(element.GetDirectArray(), static_cast<int32_t>(values.size()),
                        [&](int32_t& out, int32_t i) { out = values[static_cast<size_t>(i)]; });
 }
@@ -198,7 +195,7 @@ void ReadIntData(LayerReader& reader, FbxLayerChannel& element, const char* name
 void ReadBoolData(LayerReader& reader, FbxLayerChannel& element, const char* name)
 {
     std::vector<uint8_t> values;
-    if (!ReadNamedField(reader.file, name, reader.arrays, values, ReadFieldBools)) return;
+    if (!ReadNamedField(reader.file, name, values, ReadFieldBools)) return;
     FillArray<bool>(element.GetDirectArray(), static_cast<int32_t>(values.size()),
                     [&](bool& out, int32_t i) { out = values[static_cast<size_t>(i)] != 0; });
 }
@@ -206,7 +203,7 @@ void ReadBoolData(LayerReader& reader, FbxLayerChannel& element, const char* nam
 void ReadDoubleData(LayerReader& reader, FbxLayerChannel& element, const char* name)
 {
     std::vector<double> values;
-    if (!ReadNamedField(reader.file, name, reader.arrays, values, ReadFieldDoubles)) return;
+    if (!ReadNamedField(reader.file, name, values, ReadFieldDoubles)) return;
     FillArray<double>(element.GetDirectArray(), static_cast<int32_t>(values.size()),
                       [&](double& out, int32_t i) { out = values[static_cast<size_t>(i)]; });
 }
@@ -252,7 +249,7 @@ void ReadKindContent(LayerReader& reader, int kind, FbxLayerChannel& element)
         break;
     case kKindColor: {
         std::vector<double> values;
-        if (ReadNamedField(reader.file, "Colors", reader.arrays, values, ReadFieldDoubles)) {
+        if (ReadNamedField(reader.file, "Colors", values, ReadFieldDoubles)) {
             FillArray<FbxRgbaValue>(element.GetDirectArray(), static_cast<int32_t>(values.size() / 4),
                                     [&](FbxRgbaValue& out, int32_t i) {
                                         const size_t k = static_cast<size_t>(i) * 4;
@@ -273,7 +270,7 @@ void ReadKindContent(LayerReader& reader, int kind, FbxLayerChannel& element)
             ReadIntData(reader, element, "Smoothing");
         } else {
             std::vector<uint8_t> values;
-            if (ReadNamedField(reader.file, "Smoothing", reader.arrays, values, ReadFieldBools)) {
+            if (ReadNamedField(reader.file, "Smoothing", values, ReadFieldBools)) {
                 FillArray<int32_t>(element.GetDirectArray(), static_cast<int32_t>(values.size()),
                                    [&](int32_t& out, int32_t i) { out = values[static_cast<size_t>(i)] ? 1 : 0; });
             }
@@ -313,22 +310,22 @@ int32_t ReadUserDataColumn(LayerReader& reader, FbxUserDataChannel& element, int
     int32_t count = 0;
     if (type == 9) {
         std::vector<uint8_t> values;
-        ReadFieldBools(reader.file, reader.arrays, values);
+        ReadFieldBools(reader.file, values);
         count = static_cast<int32_t>(values.size());
         FillArray<bool>(array, count, [&](bool& out, int32_t i) { out = values[static_cast<size_t>(i)] != 0; });
     } else if (type == 10) {
         std::vector<int32_t> values;
-        ReadFieldInts(reader.file, reader.arrays, values);
+        ReadFieldInts(reader.file, values);
         count = static_cast<int32_t>(values.size());
         FillArray<int32_t>(array, count, [&](int32_t& out, int32_t i) { out = values[static_cast<size_t>(i)]; });
     } else {
         std::vector<double> values;
-        if (type == 11 && reader.arrays) {
+        if (type == 11 && NextValueIsArray(reader.file)) {
             int n = 0;
             const float* floats = reader.file.FieldReadFloatArray(n);
             if (floats != nullptr && n > 0) values.assign(floats, floats + n);
         } else {
-            ReadFieldDoubles(reader.file, reader.arrays, values);
+            ReadFieldDoubles(reader.file, values);
         }
         count = static_cast<int32_t>(values.size());
         if (type == 11) {
@@ -404,14 +401,13 @@ void ReadUVRecords(LayerReader& reader, int channel)
         FbxUVChannel* element = FbxUVChannel::Create(&reader.geometry, "");
         if (element != nullptr && file.FieldReadBlockBegin()) {
             ReadElementHeader(reader, *element, false, true);
-            std::vector<double> values;
-            if (ReadNamedField(file, "UV", reader.arrays, values, ReadFieldDoubles)) {
-                FillArray<FbxVec2d>(element->GetDirectArray(), static_cast<int32_t>(values.size() / 2),
+            UseNamedField<double>(file, "UV", [&](const double* values, size_t count) {
+                FillArray<FbxVec2d>(element->GetDirectArray(), static_cast<int32_t>(count / 2),
                                     [&](FbxVec2d& out, int32_t i) {
                                         out.x = values[static_cast<size_t>(i) * 2];
                                         out.y = values[static_cast<size_t>(i) * 2 + 1];
                                     });
-            }
+            });
             if (element->GetReferenceMode() == FbxLayerChannel::eIndexToDirect) {
                 ReadIndexField(reader, "UVIndex", *element, element->GetDirectArray()->GetCount());
             }
@@ -575,26 +571,24 @@ void ReadSubdivisionSettings(FbxFieldFile& file, FbxMesh& mesh)
 
 // "Vertices", "PolygonVertexIndex" and "Edges". Polygon vertices outside the control points are left out of their
 // polygon (code 3).
-void ReadMeshArrays(FbxFieldFile& file, bool arrays, FbxErrorState* status, FbxMesh& mesh)
+void ReadMeshArrays(FbxFieldFile& file, FbxErrorState* status, FbxMesh& mesh)
 {
-    std::vector<double> points;
-    if (ReadNamedField(file, "Vertices", arrays, points, ReadFieldDoubles)) {
-        const int32_t n = static_cast<int32_t>(points.size() / 3);
+    UseNamedField<double>(file, "Vertices", [&](const double* points, size_t count) {
+        const int32_t n = static_cast<int32_t>(count / 3);
         mesh.InitControlPoints(n);
         FbxVec4d* out = mesh.GetControlPoints();
-        if (out != nullptr && mesh.GetControlPointsCount() == n) {
-            for (int32_t i = 0; i < n; ++i) {
-                const size_t k = static_cast<size_t>(i) * 3;
-                out[i] = FbxVec4d(points[k], points[k + 1], points[k + 2], 0.0);
-            }
+        if (out == nullptr || mesh.GetControlPointsCount() != n) return;
+        for (int32_t i = 0; i < n; ++i) {
+            const size_t k = static_cast<size_t>(i) * 3;
+            out[i] = FbxVec4d(points[k], points[k + 1], points[k + 2], 0.0);
         }
-    }
-    std::vector<int32_t> indices;
-    if (ReadNamedField(file, "PolygonVertexIndex", arrays, indices, ReadFieldInts) && !indices.empty()) {
+    });
+    bool bad = false;
+    UseNamedField<int32_t>(file, "PolygonVertexIndex", [&](const int32_t* indices, size_t count) {
+        if (count == 0) return;
         const int32_t limit = mesh.GetControlPointsCount();
-        bool bad = false;
         mesh.BeginPolygon(-1, -1, -1, true);
-        for (size_t i = 0; i < indices.size(); ++i) {
+        for (size_t i = 0; i < count; ++i) {
             const int32_t v = indices[i];
             const bool closes = v < 0;
             const int32_t point = closes ? (v == INT32_MIN ? INT32_MAX - 1 : -v - 1) : v;
@@ -605,17 +599,16 @@ void ReadMeshArrays(FbxFieldFile& file, bool arrays, FbxErrorState* status, FbxM
             }
             if (closes) {
                 mesh.EndPolygon();
-                if (i + 1 < indices.size()) mesh.BeginPolygon(-1, -1, -1, true);
+                if (i + 1 < count) mesh.BeginPolygon(-1, -1, -1, true);
             }
         }
-        if (bad) ReportIndexOutOfRange(status, "PolygonVertexIndex");
-    }
-    std::vector<int32_t> edges;
-    if (ReadNamedField(file, "Edges", arrays, edges, ReadFieldInts) && !edges.empty()) {
-        if (mesh.SetEdgeCount(static_cast<int32_t>(edges.size()))) {
-            std::memcpy(mesh.EdgeArrayData(), edges.data(), edges.size() * sizeof(int32_t));
+    });
+    if (bad) ReportIndexOutOfRange(status, "PolygonVertexIndex");
+    UseNamedField<int32_t>(file, "Edges", [&](const int32_t* edges, size_t count) {
+        if (count > 0 && mesh.SetEdgeCount(static_cast<int32_t>(count))) {
+            std::memcpy(mesh.EdgeArrayData(), edges, count * sizeof(int32_t));
         }
-    }
+    });
 }
 
 } // namespace
@@ -667,7 +660,7 @@ bool ReadMeshContent7(FbxFileReader7Private& reader, FbxMesh& mesh)
 {
     FbxFieldFile& file = *reader.container;
     ReadSubdivisionSettings(file, mesh);
-    ReadMeshArrays(file, true, reader.status, mesh);
+    ReadMeshArrays(file, reader.status, mesh);
     ReadLayers7(reader, mesh);
     ReadLinks7(reader, mesh);
     ReadShapes7(reader, mesh);
@@ -679,7 +672,7 @@ bool ReadMeshContent6(FbxReaderContext6& reader, FbxMesh& mesh)
     FbxFieldFile& file = *reader.container;
     file.FieldReadIntField("GeometryVersion", 0);
     ReadSubdivisionSettings(file, mesh);
-    ReadMeshArrays(file, false, reader.status, mesh);
+    ReadMeshArrays(file, reader.status, mesh);
     ReadLayers6(reader, mesh);
     ReadLinks6(reader, mesh);
     ReadShapes6(reader, mesh);

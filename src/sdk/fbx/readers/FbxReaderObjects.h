@@ -117,8 +117,12 @@ struct FbxReaderContext6 {
 
     // The options by "|"-separated path, the default when there are no settings or no such option.
     bool BoolOption(const char* path, bool defaultValue) const;
+    int IntOption(const char* path, int defaultValue) const;
+    FbxText TextOption(const char* path, const char* defaultValue) const;
     // Advances the progress tracker by 1.0 with the object's name, only while the objects section is read.
     void AdvanceProgress(const FbxObject* object);
+    // The container's file name, for "File is corrupted %s"; empty without a file.
+    const char* FileName() const;
 };
 
 // Keeps the status code a record started with: when the record's readers clear the status, the earlier code and

@@ -80,6 +80,11 @@ public:
     // The attribute class of a node-attribute type code; codes outside 0 to 21 give "FbxNodeAttribute".
     static FbxClassHandle NodeAttributeClassOfType(int32_t type);
 
+    // ---- read by the FBX readers ----
+    // Below the node (not the node itself): a node read from an old model record (FbxNode::IsLegacyModel) with a
+    // skeleton, "InheritType" 2 and a parent without a skeleton gets "InheritType" 1. Any depth is walked.
+    static void FixLegacySkeletonInheritType(FbxNode* node);
+
     // Destroys the scene and every object reachable from it through source connections. Sub-scenes among them
     // are destroyed the same way; each object ends once, however the documents are connected.
     void DestroyWithContent();

@@ -1,5 +1,5 @@
 // Weak stand-ins for the content readers of object records whose readers live in other source files of the
-// library. Each reads the record's property block only, so the object exists with its property values. A strong
+// library. Each reads the record's property block only (and answers true, also without one), so the object exists with its property values. A strong
 // definition of the same function anywhere in the library replaces its stand-in at link time.
 //
 // This file sits in a folder of its own so that it comes after every reader source in the library's archive: the
@@ -12,12 +12,14 @@ namespace Tessarine::fbx {
 #define TESS_FBX_PENDING_READER7(Name)                                                                                 \
     [[gnu::weak]] bool Name(FbxFileReader7Private& reader, FbxObject& object, const FbxObjectRecord&)                  \
     {                                                                                                                  \
-        return ReadPlainProperties7(reader, object);                                                                   \
+        ReadPlainProperties7(reader, object);                                                                          \
+        return true;                                                                                                   \
     }
 #define TESS_FBX_PENDING_READER6(Name)                                                                                 \
     [[gnu::weak]] bool Name(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord&)                      \
     {                                                                                                                  \
-        return ReadPlainProperties6(reader, object);                                                                   \
+        ReadPlainProperties6(reader, object);                                                                          \
+        return true;                                                                                                   \
     }
 
 TESS_FBX_PENDING_READER7(ReadNode7)
