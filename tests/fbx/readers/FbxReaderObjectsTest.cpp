@@ -75,11 +75,16 @@ TEST(FbxReaderObjectsOrder, Fbx7OrderPutsLeadersFirstAndClosersLast)
 
 TEST(FbxReaderObjectsOrder, Fbx5ConstraintNames)
 {
-    const std::pair<const char*, int> cases[] = {
-            {"Position From Positions", 1}, {"Rotation From Rotations", 2}, {"Scale From Scales", 3},
-            {"Parent-Child", 4},            {"Single Chain IK", 5},         {"Aim", 6},
-            {"Character", 7},               {"aim", 0},                     {"Custom", 0},
-            {"", 0}};
+    const std::pair<const char*, int> cases[] = {{"Position From Positions", 1},
+                                                 {"Rotation From Rotations", 2},
+                                                 {"Scale From Scales", 3},
+                                                 {"Parent-Child", 4},
+                                                 {"Single Chain IK", 5},
+                                                 {"Aim", 6},
+                                                 {"Character", 7},
+                                                 {"aim", 0},
+                                                 {"Custom", 0},
+                                                 {"", 0}};
     for (const auto& [name, code] : cases) EXPECT_EQ(ConstraintTypeFromName(name), code) << name;
     EXPECT_EQ(ConstraintTypeFromName(nullptr), 0);
 }
@@ -101,7 +106,9 @@ TEST(FbxReaderObjectsStatus, EarlierCorruptionSurvivesAClearingSubRead)
     }
     EXPECT_EQ(status.GetCode(), 3);
     FbxErrorState clean;
-    { FbxKeptStatus kept(clean); }
+    {
+        FbxKeptStatus kept(clean);
+    }
     EXPECT_EQ(clean.GetCode(), 0);
 }
 
@@ -116,15 +123,21 @@ protected:
         const std::string data = TessTest::SourceDir() + "/tests/data/fbx/objects/";
         const std::string out = sFolder->Disk("");
         const std::string script =
-                "import sys; sys.path.insert(0, '" + tool + "'); import fbx_container as f\n"
-                "for src, name, binary, version in [('objects7', 'o7b', True, 7400), ('objects7', 'o7a', False, 7400),"
-                " ('objects7', 'o7n', True, 7500), ('objects6', 'o6b', True, 6100), ('objects6', 'o6a', False, 6100),"
-                " ('documents7', 'd7b', True, 7400), ('documents7', 'd7a', False, 7400),"
-                " ('documents7zero', 'd7z', True, 7400), ('audio7', 'a7b', True, 7400), ('audio7', 'a7a', False, 7400),"
-                " ('documents6', 'd6b', True, 6100), ('documents6', 'd6a', False, 6100)]:\n"
-                "    t = f.parse_tree(open('" + data + "' + src + '.tree').read(), binary)\n"
-                "    f.set_version(t, version)\n"
-                "    open('" + out + "/' + name + '.fbx', 'wb').write(f.write_doc(t, binary))\n";
+                "import sys; sys.path.insert(0, '" + tool
+                + "'); import fbx_container as f\n"
+                  "for src, name, binary, version in [('objects7', 'o7b', True, 7400), ('objects7', 'o7a', False, "
+                  "7400),"
+                  " ('objects7', 'o7n', True, 7500), ('objects6', 'o6b', True, 6100), ('objects6', 'o6a', False, 6100),"
+                  " ('documents7', 'd7b', True, 7400), ('documents7', 'd7a', False, 7400),"
+                  " ('documents7zero', 'd7z', True, 7400), ('audio7', 'a7b', True, 7400), ('audio7', 'a7a', False, "
+                  "7400),"
+                  " ('documents6', 'd6b', True, 6100), ('documents6', 'd6a', False, 6100)]:\n"
+                  "    t = f.parse_tree(open('"
+                + data
+                + "' + src + '.tree').read(), binary)\n"
+                  "    f.set_version(t, version)\n"
+                  "    open('"
+                + out + "/' + name + '.fbx', 'wb').write(f.write_doc(t, binary))\n";
         sMade = TessTest::ShellStatus("/usr/bin/python3 -c " + TessTest::ShellQuote(script)) == 0;
     }
     static void TearDownTestSuite()
@@ -617,8 +630,8 @@ TEST_F(FbxReaderObjectsCreation, TemplatesSetClassDefaultsOnly)
     mManager->UnregisterObject(templateNode);
     const double scaling[3] = {2.0, 3.0, 4.0};
     templateNode->FindProperty("Lcl Scaling").SetDouble3(scaling);
-    FbxObjectProperty user = FbxObjectProperty::Create(templateNode, *FbxManager::GetDataTypeFromName("double"),
-                                                       "TemplateOnly");
+    FbxObjectProperty user =
+            FbxObjectProperty::Create(templateNode, *FbxManager::GetDataTypeFromName("double"), "TemplateOnly");
     ASSERT_TRUE(user.IsValid());
     user.SetDouble(7.5);
     ASSERT_TRUE(templates.Insert(FbxNode::StaticClassId(), templateNode));

@@ -53,8 +53,7 @@ FbxObject* CreateOrCloneObjectOfClass(FbxManager* manager, const FbxClassHandle&
         if (used) return result;
     }
     FbxObject* result = nullptr;
-    const FbxClassHandle named =
-            className && className[0] ? manager->FindClassByName(className) : FbxClassHandle();
+    const FbxClassHandle named = className && className[0] ? manager->FindClassByName(className) : FbxClassHandle();
     if (named.IsValid()) {
         result = manager->CreateObject(named, name);
         if (result != nullptr && !result->Is(classId)) {

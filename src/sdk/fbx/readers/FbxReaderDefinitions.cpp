@@ -141,8 +141,7 @@ const FbxReferenceEntry* FbxReferenceList::Find(const char* referenceName) const
 bool FbxReferenceList::HasExternalDocument(const char* documentPath) const
 {
     for (int i = 0; i < mEntries.GetCount(); ++i)
-        if (mEntries[i]->external && std::strcmp(mEntries[i]->documentPath.GetChars(), documentPath) == 0)
-            return true;
+        if (mEntries[i]->external && std::strcmp(mEntries[i]->documentPath.GetChars(), documentPath) == 0) return true;
     return false;
 }
 
@@ -273,10 +272,8 @@ bool ReadDocuments(FbxFileReader7Private& reader, FbxDocument* document)
                 RegisterObject(reader, id, target);
                 if (rootId != -1) {
                     FbxObject* root = nullptr;
-                    if (target->Is(FbxScene::StaticClassId()))
-                        root = static_cast<FbxScene*>(target)->GetRootNode();
-                    else
-                        root = FbxNode::CreateIn(target, "RootNode");
+                    if (target->Is(FbxScene::StaticClassId())) root = static_cast<FbxScene*>(target)->GetRootNode();
+                    else root = FbxNode::CreateIn(target, "RootNode");
                     if (root) RegisterObject(reader, rootId, root);
                 }
                 result = ReadProperties70(reader, target);
@@ -292,6 +289,36 @@ bool ReadDocuments(FbxFileReader7Private& reader, FbxDocument* document)
     file->FieldReadEnd();
     return result;
 }
+
+namespace {
+
+// The older nested form of a document path: "Document" fields, each block holding the next level. Each level whose
+// block is entered adds its name; every block entered is left and every field begun ended, innermost first.
+void ObjectsReadNestedDocumentPath(FbxFieldFile* file, FbxText& rootName, FbxText& path, FbxText& lastName)
+{
+    int entered = 0;
+    int opened = 0;
+    while (file->FieldReadBegin("Document")) {
+        ++opened;
+        const char* value = file->FieldReadText();
+        if (!file->FieldReadBlockBegin()) break;
+        ++entered;
+        if (entered == 1) {
+            rootName = value;
+            path = value;
+        } else {
+            path += "::";
+            path += value;
+        }
+        lastName = value;
+    }
+    for (int level = opened; level > 0; --level) {
+        if (level <= entered) file->FieldReadBlockEnd();
+        file->FieldReadEnd();
+    }
+}
+
+} // namespace
 
 void ReadDocumentPath(FbxFileReader7Private& reader, FbxText& rootName, FbxText& path, FbxText& lastName)
 {
@@ -315,27 +342,7 @@ void ReadDocumentPath(FbxFileReader7Private& reader, FbxText& rootName, FbxText&
         file->FieldReadEnd();
         return;
     }
-    int entered = 0;
-    int opened = 0;
-    while (file->FieldReadBegin("Document")) {
-        ++opened;
-        const char* value = file->FieldReadText();
-        if (!file->FieldReadBlockBegin()) break;
-        ++entered;
-        if (entered == 1) {
-            path = value;
-            rootName = value;
-        } else {
-            path += "::";
-            path += value;
-        }
-        lastName = value;
-    }
-    // Leave every block entered and end every field begun, innermost first.
-    for (int level = opened; level > 0; --level) {
-        if (level <= entered) file->FieldReadBlockEnd();
-        file->FieldReadEnd();
-    }
+    ObjectsReadNestedDocumentPath(file, rootName, path, lastName);
 }
 
 bool ReadReferences(FbxFileReader7Private& reader, FbxDocument*, FbxReferenceList& references)
@@ -391,8 +398,8 @@ bool ResolveReferences(FbxFileReader7Private& reader, FbxDocument* document, Fbx
         }
         // Under one root only a library reads from another library, never from the manager's own ones.
         const FbxClassHandle library = FbxRegisteredClassId(FbxClassRow::Library);
-        if (document->Is(library) && other->Is(library) && other != manager->RootLibrary() &&
-            other != manager->SystemLibrary() && other != manager->UserLibrary())
+        if (document->Is(library) && other->Is(library) && other != manager->RootLibrary()
+            && other != manager->SystemLibrary() && other != manager->UserLibrary())
             references.ResolveAgainst(document, static_cast<FbxDocument*>(other), true);
     }
     for (int i = 0; i < references.Count(); ++i) {
@@ -477,34 +484,6 @@ bool ReadDocumentName6(FbxReaderContext6& reader, FbxDocument* document, FbxText
     return true;
 }
 
-namespace {
-
-// The nested "Document" form of a document path.
-void ObjectsReadNestedDocumentPath(FbxFieldFile* file, FbxText& rootName, FbxText& path)
-{
-    int entered = 0;
-    int opened = 0;
-    while (file->FieldReadBegin("Document")) {
-        ++opened;
-        const char* value = file->FieldReadText();
-        if (!file->FieldReadBlockBegin()) break;
-        ++entered;
-        if (entered == 1) {
-            rootName = value;
-            path = value;
-        } else {
-            path += "::";
-            path += value;
-        }
-    }
-    for (int level = opened; level > 0; --level) {
-        if (level <= entered) file->FieldReadBlockEnd();
-        file->FieldReadEnd();
-    }
-}
-
-} // namespace
-
 bool ReadReferences6(FbxReaderContext6& reader, FbxDocument*, FbxReferenceList& references)
 {
     FbxFieldFile* file = reader.container;
@@ -519,7 +498,8 @@ bool ReadReferences6(FbxReaderContext6& reader, FbxDocument*, FbxReferenceList& 
         if (file->FieldReadBlockBegin()) {
             const FbxText objectName(file->FieldReadTextField("Object", ""));
             FbxText rootName, path;
-            ObjectsReadNestedDocumentPath(file, rootName, path);
+            FbxText lastName;
+            ObjectsReadNestedDocumentPath(file, rootName, path, lastName);
             if (FbxReferenceEntry* entry = references.NewEntry()) {
                 entry->external = external;
                 entry->referenceName = referenceName;

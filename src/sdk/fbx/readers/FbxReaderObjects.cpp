@@ -108,8 +108,8 @@ const ObjectsTypedRow kObjectsTypedRows[] = {
         {"Geometry", "Subdiv", &FbxSubDiv::StaticClassId, "", nullptr, &ReadSubDiv6, false, true, kMapConnect},
         {"Geometry", "Nurb", &FbxNurbs::StaticClassId, "", &ReadGeometrySurface7, &ReadGeometrySurface6, true, true,
          kMapConnect},
-        {"Geometry", "NurbsSurface", &FbxNurbsSurface::StaticClassId, "", &ReadGeometrySurface7,
-         &ReadGeometrySurface6, true, true, kMapConnect},
+        {"Geometry", "NurbsSurface", &FbxNurbsSurface::StaticClassId, "", &ReadGeometrySurface7, &ReadGeometrySurface6,
+         true, true, kMapConnect},
         {"Geometry", "Patch", &FbxPatch::StaticClassId, "", &ReadGeometrySurface7, &ReadGeometrySurface6, true, true,
          kMapConnect},
         {"Geometry", "NurbsCurve", &FbxNurbsCurve::StaticClassId, "", &ReadGeometrySurface7, &ReadGeometrySurface6,
@@ -136,8 +136,8 @@ const ObjectsTypedRow kObjectsLateRows[] = {
          &ReadImplementation6, true, true, kMapConnect},
         {"SelectionNode", nullptr, &FbxSelectionNode::StaticClassId, "", &ReadSmallRecord7, &ReadSmallRecord6, true,
          true, kMapConnect},
-        {"Collection", "SelectionSet", &FbxSelectionSet::StaticClassId, "", &ReadSmallRecord7, &ReadSmallRecord6,
-         true, true, kMapConnect},
+        {"Collection", "SelectionSet", &FbxSelectionSet::StaticClassId, "", &ReadSmallRecord7, &ReadSmallRecord6, true,
+         true, kMapConnect},
         {"Collection", nullptr, &FbxCollection::StaticClassId, "", &ReadSmallRecord7, &ReadSmallRecord6, true, true,
          kMapConnect},
         {"Document", nullptr, &FbxDocument::StaticClassId, "", &ReadSmallRecord7, &ReadSmallRecord6, true, true,
@@ -155,10 +155,9 @@ const ObjectsTypedRow kObjectsLateRows[] = {
         {"AnimationCurveNode", nullptr, &FbxAnimCurveNode::StaticClassId, "", &ReadAnimationCurveNode7, nullptr, true,
          false, kMapConnect},
         // The curve class is abstract: its objects are of the key-curve class.
-        {"AnimationCurve", nullptr, &FbxAnimCurveKFCurve::StaticClassId, "", &ReadAnimationCurve7, nullptr, true,
-         false, kMapConnect},
-        {"AudioLayer", nullptr, &FbxAudioLayer::StaticClassId, "", &ReadAudioLayer7, nullptr, true, false,
+        {"AnimationCurve", nullptr, &FbxAnimCurveKFCurve::StaticClassId, "", &ReadAnimationCurve7, nullptr, true, false,
          kMapConnect},
+        {"AudioLayer", nullptr, &FbxAudioLayer::StaticClassId, "", &ReadAudioLayer7, nullptr, true, false, kMapConnect},
         {"Audio", nullptr, &FbxAudio::StaticClassId, "", &ReadAudio7, nullptr, true, false, kMapConnect},
 };
 
@@ -194,27 +193,31 @@ FbxObject* ObjectsAllocateConstraint(FbxManager* manager, const FbxObjectRecord&
     return object;
 }
 
+// The object of a record that no row handles: the class found or registered for its type and subtype, a fresh
+// object with its template, or a clone of the reference object.
+FbxObject* ObjectsCreateGeneric(FbxManager* manager, const FbxPropertyTemplateMap* templates,
+                                const FbxObjectRecord& record)
+{
+    const FbxClassHandle classId = FindOrRegisterObjectClass(record.type, record.subtype, manager);
+    if (record.reference != nullptr)
+        return CreateObjectOfClass(manager, record.name, record.reference, classId, templates);
+    FbxObject* object = classId.IsValid() ? manager->CreateObject(classId, record.name) : nullptr;
+    if (object && templates) templates->ApplyTemplate(object);
+    return object;
+}
+
 // ---- FBX 7 ----
 
 void Objects7Finish(FbxFileReader7Private& reader, const FbxObjectRecord& record, FbxObject* object, bool connect)
 {
-    if (connect)
-        RegisterAndConnectObject(reader, record.id, object, record.container);
-    else
-        RegisterObject(reader, record.id, object);
+    if (connect) RegisterAndConnectObject(reader, record.id, object, record.container);
+    else RegisterObject(reader, record.id, object);
 }
 
 // The generic path: the class found or registered for the type and subtype, the property block.
 void Objects7Generic(FbxFileReader7Private& reader, const FbxObjectRecord& record)
 {
-    const FbxClassHandle classId = FindOrRegisterObjectClass(record.type, record.subtype, reader.manager);
-    FbxObject* object = nullptr;
-    if (record.reference == nullptr) {
-        if (classId.IsValid()) object = reader.manager->CreateObject(classId, record.name);
-        if (object && reader.templates) reader.templates->ApplyTemplate(object);
-    } else {
-        object = CreateObjectOfClass(reader.manager, record.name, record.reference, classId, reader.templates);
-    }
+    FbxObject* object = ObjectsCreateGeneric(reader.manager, reader.templates, record);
     if (object == nullptr) return;
     ReadPlainProperties7(reader, *object);
     Objects7Finish(reader, record, object, true);
@@ -253,8 +256,8 @@ void Objects7Dispatch(FbxFileReader7Private& reader, const FbxObjectRecord& reco
 
     if (ObjectsSame(type, "SceneInfo")) return;
     if (ObjectsSame(type, "Model")) {
-        auto* node = static_cast<FbxNode*>(CreateOrCloneObject<FbxNode>(manager, record.name, record.reference,
-                                                                         reader.templates));
+        auto* node = static_cast<FbxNode*>(
+                CreateOrCloneObject<FbxNode>(manager, record.name, record.reference, reader.templates));
         if (node == nullptr) return;
         ReadNode7(reader, *node, record);
         reader.modelTable.Add(node->GetName(), node);
@@ -310,7 +313,8 @@ void Objects7Dispatch(FbxFileReader7Private& reader, const FbxObjectRecord& reco
         else if (ObjectsSame(subtype, "Cluster")) classId = FbxCluster::StaticClassId();
         else if (ObjectsSame(subtype, "VertexCacheDeformer")) classId = FbxVertexCacheDeformer::StaticClassId();
         else if (ObjectsSame(subtype, "BlendShape")) classId = FbxBlendShape::StaticClassId(), shapes = true;
-        else if (ObjectsSame(subtype, "BlendShapeChannel")) classId = FbxBlendShapeChannel::StaticClassId(), shapes = true;
+        else if (ObjectsSame(subtype, "BlendShapeChannel"))
+            classId = FbxBlendShapeChannel::StaticClassId(), shapes = true;
         if (!classId.IsValid()) {
             Objects7Generic(reader, record);
             return;
@@ -405,8 +409,8 @@ FbxKeptStatus::~FbxKeptStatus()
 
 void OrderObjectTypes(FbxStringList& objectTypes)
 {
-    static constexpr const char* kFront[] = {"Video", "Texture", "ProceduralTexture", "Material", "Model",
-                                             "NodeAttribute"};
+    static constexpr const char* kFront[] = {"Video",    "Texture", "ProceduralTexture",
+                                             "Material", "Model",   "NodeAttribute"};
     static constexpr const char* kBack[] = {"Constraint", "TimelineX", "TimelineXTrack", "Clip", "Folder"};
     for (const char* name : kFront) {
         const int index = objectTypes.FindString(name);
@@ -441,8 +445,7 @@ bool ReadObjects(FbxFileReader7Private& reader, FbxDocument* document, FbxString
         return !reader.cancelled;
     }
     OrderObjectTypes(objectTypes);
-    FbxScene* scene = document && document->Is(FbxScene::StaticClassId()) ? static_cast<FbxScene*>(document)
-                                                                            : nullptr;
+    FbxScene* scene = document && document->Is(FbxScene::StaticClassId()) ? static_cast<FbxScene*>(document) : nullptr;
     for (int t = 0; t < objectTypes.GetCount() && !reader.cancelled; ++t) {
         const FbxText type(objectTypes.GetStringAt(t));
         while (!reader.cancelled && file->FieldReadBegin(type.GetChars())) {
@@ -475,7 +478,7 @@ bool ReadObjects(FbxFileReader7Private& reader, FbxDocument* document, FbxString
                 record.references = &references;
                 record.container = container;
                 record.scene = container && container->Is(FbxScene::StaticClassId()) ? static_cast<FbxScene*>(container)
-                                                                                      : nullptr;
+                                                                                     : nullptr;
                 record.version = 7;
                 ReadObject7(reader, record);
                 if (reader.progress && reader.progress->IsCancelled()) reader.cancelled = true;
@@ -590,14 +593,7 @@ void Objects6Finish(FbxReaderContext6& reader, const FbxObjectRecord& record, Fb
 
 void Objects6Generic(FbxReaderContext6& reader, const FbxObjectRecord& record)
 {
-    const FbxClassHandle classId = FindOrRegisterObjectClass(record.type, record.subtype, reader.manager);
-    FbxObject* object = nullptr;
-    if (record.reference == nullptr) {
-        if (classId.IsValid()) object = reader.manager->CreateObject(classId, record.name);
-        if (object && reader.templates) reader.templates->ApplyTemplate(object);
-    } else {
-        object = CreateObjectOfClass(reader.manager, record.name, record.reference, classId, reader.templates);
-    }
+    FbxObject* object = ObjectsCreateGeneric(reader.manager, reader.templates, record);
     if (object == nullptr) return;
     ReadPlainProperties6(reader, *object);
     Objects6Finish(reader, record, object, ObjectsAfter::RegisterConnect);
@@ -678,10 +674,8 @@ void Objects6Dispatch(FbxReaderContext6& reader, const FbxObjectRecord& record)
             FbxPose* pose = FbxPose::Create(manager, record.name);
             if (pose == nullptr) return;
             pose->SetPoseKind(ObjectsSame(subtype, "BindPose"));
-            if (ReadPose6(reader, *pose, record))
-                record.scene->RootProperty().ConnectSrcObject(pose, 0);
-            else
-                pose->Destroy();
+            if (ReadPose6(reader, *pose, record)) record.scene->RootProperty().ConnectSrcObject(pose, 0);
+            else pose->Destroy();
         }
         return;
     }
@@ -781,8 +775,10 @@ void Objects5Dispatch(FbxReaderContext6& reader, const FbxObjectRecord& record)
     if (ObjectsSame(type, "Material") || ObjectsSame(type, "Texture") || ObjectsSame(type, "Video")) {
         FbxObject* object = nullptr;
         ObjectsReader6 read = nullptr;
-        if (ObjectsSame(type, "Material")) object = FbxSurfacePhong::Create(manager, record.name), read = &ReadMaterial5;
-        else if (ObjectsSame(type, "Texture")) object = FbxFileTexture::Create(manager, record.name), read = &ReadTexture5;
+        if (ObjectsSame(type, "Material"))
+            object = FbxSurfacePhong::Create(manager, record.name), read = &ReadMaterial5;
+        else if (ObjectsSame(type, "Texture"))
+            object = FbxFileTexture::Create(manager, record.name), read = &ReadTexture5;
         else object = FbxVideo::Create(manager, record.name), read = &ReadVideo5;
         if (object == nullptr) return;
         read(reader, *object, record);
@@ -808,10 +804,8 @@ void Objects5Dispatch(FbxReaderContext6& reader, const FbxObjectRecord& record)
             FbxPose* pose = FbxPose::Create(manager, record.name);
             if (pose == nullptr) return;
             pose->SetPoseKind(ObjectsSame(subtype, "BindPose"));
-            if (ReadPose5(reader, *pose, record))
-                root->RootProperty().ConnectSrcObject(pose, 0);
-            else
-                pose->Destroy();
+            if (ReadPose5(reader, *pose, record)) root->RootProperty().ConnectSrcObject(pose, 0);
+            else pose->Destroy();
         }
         return;
     }
@@ -826,12 +820,24 @@ void Objects5Dispatch(FbxReaderContext6& reader, const FbxObjectRecord& record)
     if (ObjectsSame(type, "Constraint")) {
         FbxObject* object = nullptr;
         switch (ConstraintTypeFromName(subtype)) {
-        case 1: object = FbxConstraintPosition::Create(manager, record.name); break;
-        case 2: object = FbxConstraintRotation::Create(manager, record.name); break;
-        case 3: object = FbxConstraintScale::Create(manager, record.name); break;
-        case 4: object = FbxConstraintParent::Create(manager, record.name); break;
-        case 5: object = FbxConstraintSingleChainIK::Create(manager, record.name); break;
-        case 6: object = FbxConstraintAim::Create(manager, record.name); break;
+        case 1:
+            object = FbxConstraintPosition::Create(manager, record.name);
+            break;
+        case 2:
+            object = FbxConstraintRotation::Create(manager, record.name);
+            break;
+        case 3:
+            object = FbxConstraintScale::Create(manager, record.name);
+            break;
+        case 4:
+            object = FbxConstraintParent::Create(manager, record.name);
+            break;
+        case 5:
+            object = FbxConstraintSingleChainIK::Create(manager, record.name);
+            break;
+        case 6:
+            object = FbxConstraintAim::Create(manager, record.name);
+            break;
         case 7: {
             FbxObject* character = FbxCharacter::CreateIn(scene, record.name);
             if (character == nullptr) return;
@@ -839,7 +845,8 @@ void Objects5Dispatch(FbxReaderContext6& reader, const FbxObjectRecord& record)
             MapObject(reader, record.fullName, character);
             return;
         }
-        default: return;
+        default:
+            return;
         }
         if (object == nullptr) return;
         if (!ReadConstraint5(reader, *object, record)) {
@@ -877,8 +884,7 @@ bool ReadObjects6(FbxReaderContext6& reader, FbxDocument* document, FbxStringLis
         file->FieldReadEnd();
         return true;
     }
-    FbxScene* scene = document && document->Is(FbxScene::StaticClassId()) ? static_cast<FbxScene*>(document)
-                                                                            : nullptr;
+    FbxScene* scene = document && document->Is(FbxScene::StaticClassId()) ? static_cast<FbxScene*>(document) : nullptr;
     for (int t = 0; t < objectTypes.GetCount(); ++t) {
         const FbxText type(objectTypes.GetStringAt(t));
         while (file->FieldReadBegin(type.GetChars())) {
@@ -923,9 +929,12 @@ bool ReadObject5(FbxReaderContext6& reader, const FbxObjectRecord& record)
 
 int ConstraintTypeFromName(const char* subtype)
 {
-    static constexpr const char* kNames[] = {"Position From Positions", "Rotation From Rotations",
-                                             "Scale From Scales",       "Parent-Child",
-                                             "Single Chain IK",         "Aim",
+    static constexpr const char* kNames[] = {"Position From Positions",
+                                             "Rotation From Rotations",
+                                             "Scale From Scales",
+                                             "Parent-Child",
+                                             "Single Chain IK",
+                                             "Aim",
                                              "Character"};
     if (subtype == nullptr) return 0;
     for (int i = 0; i < 7; ++i)
