@@ -11,6 +11,7 @@
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/geometry/FbxSubDiv.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
 #include "sdk/fbx/scene/FbxCamera.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace Tessarine::fbx {
@@ -153,14 +155,14 @@ TEST_F(FbxReaderConnsTest, Fbx6And5ByNameWithRedirects)
         EXPECT_EQ(b->GetParent(), nullptr) << version; // the cycle is refused in every version
         if (version == 6) {
             EXPECT_TRUE(camera->RootProperty().IsConnectedSrcObject(skin)); // a deformer lands on the attribute
-            EXPECT_FALSE(b->RootProperty().IsConnectedSrcObject(skin));      // no attribute: dropped
+            EXPECT_FALSE(b->RootProperty().IsConnectedSrcObject(skin));     // no attribute: dropped
             EXPECT_TRUE(a->RootProperty().IsConnectedSrcObject(texture));   // no such property: the model itself
             EXPECT_TRUE(b->RootProperty().IsConnectedSrcProperty(a->FindPropertyByPath("Cmp|Child")));
             EXPECT_TRUE(b->LclScaling.IsConnectedSrcProperty(a->LclScaling));
         } else {
             EXPECT_TRUE(cam->RootProperty().IsConnectedSrcObject(skin)); // FBX 5 does not redirect
             EXPECT_FALSE(a->RootProperty().IsConnectedSrcObject(texture));
-            EXPECT_EQ(b->RootProperty().GetSrcPropertyCount(), 0); // no paths in FBX 5
+            EXPECT_EQ(b->RootProperty().GetSrcPropertyCount(), 0);             // no paths in FBX 5
             EXPECT_FALSE(b->LclScaling.IsConnectedSrcProperty(a->LclScaling)); // "PP" is not an FBX 5 kind
         }
         // The manager destroys what is left (a node takes its attribute, and a skin goes with its geometry).
@@ -228,6 +230,52 @@ TEST_F(FbxReaderConnsTest, EmbeddedFilesFromAFileObjectNeedANamedFolder)
     }
 }
 
+// Adds the option, with the groups on its path that the settings lack.
+void ConnsAddBoolOption(FbxIOSettings& settings, const std::string& path, bool value)
+{
+    FbxObjectProperty parent = settings.FindOption("IOSRoot");
+    std::string prefix;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t bar = std::min(path.find('|', start), path.size());
+        const std::string part = path.substr(start, bar - start);
+        prefix += (prefix.empty() ? "" : "|") + part;
+        FbxObjectProperty entry = settings.FindOption(prefix.c_str());
+        if (!entry.IsValid()) {
+            entry = bar == path.size()
+                            ? settings.AddOption(parent, part.c_str(), FbxDataTypeHandle(FbxDataTypeIndex::Bool),
+                                                 nullptr, &value)
+                            : settings.AddGroup(parent, part.c_str(), FbxDataTypeHandle(FbxDataTypeIndex::Compound));
+        }
+        parent = entry;
+        start = bar + 1;
+    }
+    settings.SetBoolOption(path.c_str(), value);
+}
+
+TEST_F(FbxReaderConnsTest, EmbeddedFileOptions)
+{
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    reader->Private().settings = settings;
+    // The importer's folder option names where a file object's media go.
+    ASSERT_TRUE(settings->SetTextOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", temp.Disk("opt").c_str()));
+    Open7(kConnsEmbedding);
+    EXPECT_TRUE(ReadEmbeddedFiles(reader->Private(), nullptr)) << status.GetMessage();
+    EXPECT_EQ(temp.Read("opt/x.png"), "hello");
+    EXPECT_FALSE(temp.Exists("scene.fbm"));
+
+    // Extraction off: nothing is written.
+    ConnsAddBoolOption(*settings, "Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData", false);
+    delete reader->Private().container;
+    reader->Private().container = nullptr;
+    FbxFieldFile& file = Open7(kConnsEmbedding);
+    file.SetMediaFolder(temp.Disk("off").c_str());
+    EXPECT_TRUE(ReadEmbeddedFiles(reader->Private(), nullptr));
+    EXPECT_FALSE(temp.Exists("off"));
+    EXPECT_FALSE(settings->GetBoolOption("Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData", true));
+    reader->Private().settings = nullptr;
+    settings->Destroy();
+}
+
 TEST_F(FbxReaderConnsTest, EmbeddedFileFailures)
 {
     struct Row {
@@ -235,8 +283,9 @@ TEST_F(FbxReaderConnsTest, EmbeddedFileFailures)
         const char* message;
     };
     const Row rows[] = {
-        {"Filename: \"bad.png\"\nContent: 5 {\nBinaryData: \"\"\n}", "Error decoding binary data chunk. The file may be corrupted."},
-        {"Filename: \"..\"\nContent: 5 {\nBinaryData: \"aGVsbG8=\"\n}", "Invalid embedded file name .."},
+            {"Filename: \"bad.png\"\nContent: 5 {\nBinaryData: \"\"\n}",
+             "Error decoding binary data chunk. The file may be corrupted."},
+            {"Filename: \"..\"\nContent: 5 {\nBinaryData: \"aGVsbG8=\"\n}", "Invalid embedded file name .."},
     };
     for (const Row& row : rows) {
         status.Clear();
@@ -310,6 +359,32 @@ SceneInfo: "SceneInfo::GlobalInfo", "UserData" {
     info->Destroy();
 }
 
+TEST_F(FbxReaderConnsTest, Fbx7ThumbnailObjects)
+{
+    // The objects pass reads the fields at the record's level; the image counts only when "ImageData" is there.
+    FbxFieldFile& file = Open7(R"(Thumbnail: "Thumbnail::a", "" {
+    Format: 0
+    Size: 64
+    ImageEncoding: 7
+    ImageData: "QUFB"
+}
+Thumbnail: "Thumbnail::b", "" {
+    Size: 128
+}
+)");
+    for (const bool withImage : {true, false}) {
+        FbxThumbnail* thumbnail = FbxThumbnail::Create(manager, "t");
+        ASSERT_TRUE(file.FieldReadBegin("Thumbnail") && file.FieldReadBlockBegin());
+        EXPECT_EQ(ReadThumbnailObject7(reader->Private(), *thumbnail), withImage);
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+        ASSERT_EQ(thumbnail->GetSizeInBytes(), withImage ? 12288 : 49152);
+        EXPECT_EQ(thumbnail->GetThumbnailImage()[2], withImage ? 'A' : 0);
+        EXPECT_EQ(thumbnail->GetThumbnailImage()[3], 0);
+        thumbnail->Destroy();
+    }
+}
+
 TEST_F(FbxReaderConnsTest, Fbx6ThumbnailsAndTheSummaryRoundTrip)
 {
     FbxReaderContext6 context(*manager, status);
@@ -331,8 +406,8 @@ Thumbnail:  {
     EXPECT_EQ(thumbnail->GetDataFormat(), FbxThumbnail::eRGB_24); // format 2 leaves the format
     ASSERT_EQ(thumbnail->GetSizeInBytes(), 12288);
     const uint8_t* pixels = thumbnail->GetThumbnailImage();
-    EXPECT_EQ(pixels[1], 2); // the low byte
-    EXPECT_EQ(pixels[3], 0); // missing values read as 0
+    EXPECT_EQ(pixels[1], 2);                          // the low byte
+    EXPECT_EQ(pixels[3], 0);                          // missing values read as 0
     EXPECT_EQ(ReadSceneThumbnail6(context), nullptr); // unsupported size
     EXPECT_EQ(ReadSceneThumbnail6(context), nullptr); // unsupported encoding
 
@@ -415,8 +490,8 @@ Geometry: "Geometry::sub", "Subdiv" {
     EXPECT_EQ(status.GetCode(), 3);
     EXPECT_EQ(subdiv->GetLevelCount(), 0);
     EXPECT_EQ(subdiv->GetSmoothness(), 2);
-    for (FbxObject* object : {static_cast<FbxObject*>(node), static_cast<FbxObject*>(set),
-                              static_cast<FbxObject*>(subdiv)})
+    for (FbxObject* object :
+         {static_cast<FbxObject*>(node), static_cast<FbxObject*>(set), static_cast<FbxObject*>(subdiv)})
         object->Destroy();
 }
 

@@ -132,9 +132,9 @@ TEST_F(FbxReaderPropsTest, LockAndMuteNibbles)
         char letter;
         uint32_t bits;
     };
-    const Row rows[] = {{"", 'L', 0},      {"L", 'L', 15},   {"L3", 'L', 3},  {"La", 'L', 10},
-                        {"Le", 'L', 14},   {"Lf", 'L', 15},  {"L0", 'L', 15}, {"LA", 'L', 15},
-                        {"AL9M", 'L', 9},  {"AL9M", 'M', 15}, {"M2L", 'M', 2}, {"L1L5", 'L', 1}};
+    const Row rows[] = {{"", 'L', 0},     {"L", 'L', 15},    {"L3", 'L', 3},  {"La", 'L', 10},
+                        {"Le", 'L', 14},  {"Lf", 'L', 15},   {"L0", 'L', 15}, {"LA", 'L', 15},
+                        {"AL9M", 'L', 9}, {"AL9M", 'M', 15}, {"M2L", 'M', 2}, {"L1L5", 'L', 1}};
     for (const Row& row : rows) {
         const int shift = row.letter == 'L' ? 7 : 11;
         EXPECT_EQ(PropertyNibbleBits(row.flags, row.letter, shift), row.bits << shift) << row.flags;
@@ -297,13 +297,14 @@ TEST_F(FbxReaderPropsTest, Fbx5PropertiesAndUserProperties)
         ASSERT_TRUE(Open(file, text, legacy));
         ASSERT_TRUE(Enter(file));
         FbxObject* object = FbxObject::Create(manager, "a");
-        FbxObjectProperty plain = FbxObjectProperty::Create(object, FbxDataTypeHandle(FbxDataTypeIndex::Number), "Plain");
+        FbxObjectProperty plain =
+                FbxObjectProperty::Create(object, FbxDataTypeHandle(FbxDataTypeIndex::Number), "Plain");
         FbxObjectProperty anim = FbxObjectProperty::Create(object, FbxDataTypeHandle(FbxDataTypeIndex::Number), "Anim");
         anim.ModifyFlag(kPropertyAnimatable, true);
         FbxReaderContext6 context(*manager, status);
         context.version = 5;
         context.container = &file;
-        EXPECT_TRUE(ReadProperties5(context, *object));
+        EXPECT_TRUE(ReadProperties6(context, *object)); // an FBX 5 context reads the FBX 5 block
         EXPECT_TRUE(ReadUserProperties5(context, *object));
         EXPECT_EQ(plain.GetDouble(), legacy ? 4.5 : 0.0);
         EXPECT_EQ(anim.GetDouble(), 0.0); // animatable properties are never read here
@@ -332,7 +333,8 @@ TEST_F(FbxReaderPropsTest, Fbx5PropertiesAndUserProperties)
 TEST_F(FbxReaderPropsTest, Fbx5PropertiesBelowVersion100ReadNothing)
 {
     FbxFieldFile file(0, &status);
-    ASSERT_TRUE(Open(file, "Model: \"Model::a\", \"Null\" {\n Properties: {\n Version: 99\n Plain: 4.5\n }\n}\n", true));
+    ASSERT_TRUE(
+            Open(file, "Model: \"Model::a\", \"Null\" {\n Properties: {\n Version: 99\n Plain: 4.5\n }\n}\n", true));
     ASSERT_TRUE(Enter(file));
     FbxObject* object = FbxObject::Create(manager, "a");
     FbxObjectProperty plain = FbxObjectProperty::Create(object, FbxDataTypeHandle(FbxDataTypeIndex::Number), "Plain");

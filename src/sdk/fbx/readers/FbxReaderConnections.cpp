@@ -166,7 +166,8 @@ bool ConnReadRecord(ConnEnds& ends, ConnKind kind)
         destinationProperty = ends.Property(destination);
         if (!destinationProperty.IsValid()) destination = nullptr;
         break;
-    case ConnKind::None: return true;
+    case ConnKind::None:
+        return true;
     }
     if (!source || !destination) return true;
     return ApplyConnection(source, destination, sourceProperty, destinationProperty, ends.version == 7);

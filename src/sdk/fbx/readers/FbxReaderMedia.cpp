@@ -72,8 +72,8 @@ void ReadEmbeddedFileConsumers(FbxFileReader7Private& reader, const char* name)
         const std::string propertyName = file.FieldReadText();
         const int32_t index = file.FieldReadInt();
         FbxObject* object = FindObjectById(reader, id);
-        FbxObjectProperty property = object ? object->FindPropertyByPath(propertyName.c_str(), true)
-                                            : FbxObjectProperty();
+        FbxObjectProperty property =
+                object ? object->FindPropertyByPath(propertyName.c_str(), true) : FbxObjectProperty();
         if (property.IsValid()) {
             FbxText entry;
             GetPathListEntry(entry, property, index);

@@ -234,7 +234,10 @@ int32_t PropsReadValue(FbxFieldFile& file, FbxErrorState& status, FbxObjectPrope
     case kFbxDouble4Type:
     case kFbxDouble4x4Type: {
         double v[16] = {};
-        const int count = basic == kFbxDouble2Type ? 2 : basic == kFbxDouble3Type ? 3 : basic == kFbxDouble4Type ? 4 : 16;
+        const int count = basic == kFbxDouble2Type   ? 2
+                          : basic == kFbxDouble3Type ? 3
+                          : basic == kFbxDouble4Type ? 4
+                                                     : 16;
         for (int i = 0; i < count; ++i) v[i] = file.FieldReadDouble();
         property.SetValue(v, basic, true);
         break;
@@ -272,7 +275,8 @@ int32_t PropsReadValue(FbxFieldFile& file, FbxErrorState& status, FbxObjectPrope
         if (text && *text && v.FromChars(text)) property.SetValue(&v, basic, true);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return 0;
 }
@@ -290,17 +294,35 @@ void PropsReadBounds(FbxFieldFile& file, FbxObjectProperty& property, int32_t ba
 {
     double low = 0.0, high = 0.0;
     switch (basic) {
-    case kFbxInt8Type: low = file.FieldReadInt8(); high = file.FieldReadInt8(); break;
-    case kFbxUInt8Type: low = file.FieldReadUInt8(); high = file.FieldReadUInt8(); break;
-    case kFbxInt16Type: low = file.FieldReadInt16(); high = file.FieldReadInt16(); break;
-    case kFbxUInt16Type: low = file.FieldReadUInt16(); high = file.FieldReadUInt16(); break;
-    case kFbxUInt32Type: low = file.FieldReadUInt32(); high = file.FieldReadUInt32(); break;
+    case kFbxInt8Type:
+        low = file.FieldReadInt8();
+        high = file.FieldReadInt8();
+        break;
+    case kFbxUInt8Type:
+        low = file.FieldReadUInt8();
+        high = file.FieldReadUInt8();
+        break;
+    case kFbxInt16Type:
+        low = file.FieldReadInt16();
+        high = file.FieldReadInt16();
+        break;
+    case kFbxUInt16Type:
+        low = file.FieldReadUInt16();
+        high = file.FieldReadUInt16();
+        break;
+    case kFbxUInt32Type:
+        low = file.FieldReadUInt32();
+        high = file.FieldReadUInt32();
+        break;
     case kFbxInt64Type:
         if (version == 7) return;
         low = double(file.FieldReadInt64());
         high = double(file.FieldReadInt64());
         break;
-    case kFbxUInt64Type: low = double(file.FieldReadUInt64()); high = double(file.FieldReadUInt64()); break;
+    case kFbxUInt64Type:
+        low = double(file.FieldReadUInt64());
+        high = double(file.FieldReadUInt64());
+        break;
     case kFbxHalfFloatType:
     case kFbxFloatType:
         if (version == 7) {
@@ -320,9 +342,16 @@ void PropsReadBounds(FbxFieldFile& file, FbxObjectProperty& property, int32_t ba
             high = file.FieldReadBool() ? 1.0 : 0.0;
         }
         break;
-    case kFbxInt32Type: low = file.FieldReadInt(); high = file.FieldReadInt(); break;
-    case kFbxDoubleType: low = file.FieldReadDouble(); high = file.FieldReadDouble(); break;
-    default: return;
+    case kFbxInt32Type:
+        low = file.FieldReadInt();
+        high = file.FieldReadInt();
+        break;
+    case kFbxDoubleType:
+        low = file.FieldReadDouble();
+        high = file.FieldReadDouble();
+        break;
+    default:
+        return;
     }
     property.SetLowerBound(low);
     property.SetUpperBound(high);
@@ -405,8 +434,8 @@ void PropsReadRecord(FbxFieldFile& file, FbxErrorState& status, FbxObject& objec
 }
 
 // The records of an entered block.
-void PropsReadBlock(FbxFieldFile& file, FbxErrorState& status, FbxObject& object, const char* recordName,
-                    int version, bool withSubType, bool acceptAttributeProperties)
+void PropsReadBlock(FbxFieldFile& file, FbxErrorState& status, FbxObject& object, const char* recordName, int version,
+                    bool withSubType, bool acceptAttributeProperties)
 {
     FbxPropertyTable* table = object.RootProperty().GetTable();
     if (table) ObjectKernel::BeginNameCache(table);
@@ -418,16 +447,6 @@ void PropsReadBlock(FbxFieldFile& file, FbxErrorState& status, FbxObject& object
         file.FieldReadEnd();
     }
     if (table) ObjectKernel::EndNameCache(table);
-}
-
-bool PropsEqualNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        const char ca = (*a >= 'A' && *a <= 'Z') ? char(*a - 'A' + 'a') : *a;
-        const char cb = (*b >= 'A' && *b <= 'Z') ? char(*b - 'A' + 'a') : *b;
-        if (ca != cb) return false;
-        if (!ca) return true;
-    }
 }
 
 } // namespace
@@ -474,62 +493,35 @@ bool ReadProperties6(FbxReaderContext6& reader, FbxObject& object, bool acceptAt
     return ReadProperties6(*reader.container, *reader.status, object, acceptAttributeProperties);
 }
 
-bool ReadProperties6(FbxReaderContext6& reader, FbxObject& object) { return ReadProperties6(reader, object, true); }
+bool ReadProperties6(FbxReaderContext6& reader, FbxObject& object)
+{
+    // The record readers shared by FBX 6 and FBX 5 come here: an FBX 5 record carries the FBX 5 block.
+    if (reader.version == 5) return ReadProperties5(reader, object);
+    return ReadProperties6(reader, object, true);
+}
 
 // ---- FBX 5 ----
 
 namespace {
 
-void PropsReadNamedValue5(FbxFieldFile& file, FbxObjectProperty& property)
+// The basic types an FBX 5 "Properties" field is read for; the others read nothing.
+bool PropsReadIn5(int32_t basic)
 {
-    switch (const int32_t basic = property.GetBasicType()) {
-    case kFbxBoolType: {
-        const bool v = file.FieldReadBool();
-        property.SetValue(&v, basic, true);
-        break;
-    }
+    switch (basic) {
+    case kFbxBoolType:
     case kFbxInt32Type:
-    case kFbxEnumType: {
-        const int32_t v = file.FieldReadInt();
-        property.SetValue(&v, kFbxInt32Type, true);
-        break;
-    }
-    case kFbxFloatType: {
-        const float v = file.FieldReadFloat();
-        property.SetValue(&v, basic, true);
-        break;
-    }
-    case kFbxDoubleType: {
-        const double v = file.FieldReadDouble();
-        property.SetValue(&v, basic, true);
-        break;
-    }
+    case kFbxFloatType:
+    case kFbxDoubleType:
     case kFbxDouble3Type:
     case kFbxDouble4Type:
-    case kFbxDouble4x4Type: {
-        double v[16] = {};
-        const int count = basic == kFbxDouble3Type ? 3 : basic == kFbxDouble4Type ? 4 : 16;
-        for (int i = 0; i < count; ++i) v[i] = file.FieldReadDouble();
-        property.SetValue(v, basic, true);
-        break;
-    }
-    case kFbxTextType: {
-        const FbxText v(file.FieldReadText());
-        property.SetValue(&v, basic, true);
-        break;
-    }
-    case kFbxTimeType: {
-        const FbxTickTime v = file.FieldReadTime();
-        property.SetValue(&v, basic, true);
-        break;
-    }
-    case kFbxDistanceType: {
-        const float value = file.FieldReadFloat();
-        const FbxLengthValue v = FbxLengthValue::FromUnitName(value, file.FieldReadText());
-        property.SetValue(&v, basic, true);
-        break;
-    }
-    default: break;
+    case kFbxDouble4x4Type:
+    case kFbxEnumType:
+    case kFbxTextType:
+    case kFbxTimeType:
+    case kFbxDistanceType:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -563,7 +555,7 @@ bool ReadProperties5(FbxReaderContext6& reader, FbxObject& object)
                 if (p.GetFlag(kPropertyAnimatable)) continue;
                 const FbxText name = p.GetName();
                 if (!file->FieldReadBegin(name.GetChars())) continue;
-                PropsReadNamedValue5(*file, p);
+                if (PropsReadIn5(p.GetBasicType())) PropsReadValue(*file, *reader.status, p, p.GetBasicType());
                 file->FieldReadEnd();
             }
         }
@@ -582,10 +574,12 @@ bool ReadUserProperties5(FbxReaderContext6& reader, FbxObject& object)
             const std::string name = file->FieldReadTextField("Name", "UserProp");
             const std::string type = file->FieldReadTextField("Type", "");
             const std::string label = file->FieldReadTextField("Label", "");
-            const std::string fullName = PropsEqualNoCase(type.c_str(), "Vector") ? name : name + " (" + type + ")";
+            const std::string fullName =
+                    FbxCompareNoCase(type.c_str(), "Vector") == 0 ? name : name + " (" + type + ")";
             const FbxValueType* dataType = FbxManager::GetDataTypeFromName(type.c_str());
             FbxObjectProperty property;
-            if (dataType) property = FbxObjectProperty::Create(&object, *dataType, fullName.c_str(), label.c_str(), true);
+            if (dataType)
+                property = FbxObjectProperty::Create(&object, *dataType, fullName.c_str(), label.c_str(), true);
             if (property.IsValid()) {
                 property.ModifyFlag(kPropertyUserDefined, true);
                 property.ModifyFlag(kPropertyAnimatable, true);

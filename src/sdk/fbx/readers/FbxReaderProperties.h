@@ -113,7 +113,8 @@ bool ReadProperties70(FbxFieldFile& file, FbxErrorState& status, FbxObject& obje
 // flagged 'N' address the node's attribute; with acceptAttributeProperties false they are skipped.
 bool ReadProperties6(FbxFieldFile& file, FbxErrorState& status, FbxObject& object, bool acceptAttributeProperties);
 bool ReadProperties6(FbxReaderContext6& reader, FbxObject& object, bool acceptAttributeProperties);
-// ReadProperties6(FbxReaderContext6&, FbxObject&) of FbxReaderObjects.h passes true.
+// ReadProperties6(FbxReaderContext6&, FbxObject&) of FbxReaderObjects.h passes true; in an FBX 5 read (context
+// version 5) it reads the FBX 5 "Properties" block instead (ReadProperties5).
 
 // FBX 5 (legacy layout only; always true): the "Properties" block by the object's existing property names, and each
 // "UserProperty" block as a new user property.

@@ -58,6 +58,16 @@ bool InfoApplyFormat(FbxThumbnail& thumbnail, int32_t format)
     return true;
 }
 
+// A new buffer is not cleared by the thumbnail: a record without "ImageData" would hand out whatever the memory
+// held, so the reader clears it.
+void InfoApplySize(FbxThumbnail& thumbnail, int32_t size)
+{
+    thumbnail.SetSize(FbxThumbnail::EImageSize(size));
+    uint8_t* buffer = thumbnail.GetThumbnailImage();
+    const int32_t bytes = thumbnail.GetSizeInBytes();
+    if (buffer && bytes > 0) std::memset(buffer, 0, size_t(bytes));
+}
+
 bool InfoHasBuffer(const FbxThumbnail& thumbnail) { return thumbnail.GetSize() != FbxThumbnail::eNotSet; }
 
 FbxThumbnail* InfoReadThumbnail(const InfoReader& in)
@@ -69,7 +79,7 @@ FbxThumbnail* InfoReadThumbnail(const InfoReader& in)
     if (thumbnail && file.FieldReadBlockBegin()) {
         file.FieldReadIntField("Version", 100);
         InfoApplyFormat(*thumbnail, file.FieldReadIntField("Format", 0));
-        thumbnail->SetSize(FbxThumbnail::EImageSize(file.FieldReadIntField("Size", 0)));
+        InfoApplySize(*thumbnail, file.FieldReadIntField("Size", 0));
         if (file.FieldReadIntField("ImageEncoding", 0) == 0 && InfoHasBuffer(*thumbnail)) {
             if (file.FieldReadBegin("ImageData")) {
                 in.ImageData(*thumbnail);
@@ -178,7 +188,7 @@ bool ReadThumbnailObject7(FbxFileReader7Private& reader, FbxThumbnail& thumbnail
         file.FieldReadEnd();
     }
     if (file.FieldReadBegin("Size")) {
-        thumbnail.SetSize(FbxThumbnail::EImageSize(file.FieldReadInt()));
+        InfoApplySize(thumbnail, file.FieldReadInt());
         file.FieldReadEnd();
     }
     if (file.FieldReadBegin("ImageEncoding")) file.FieldReadEnd();
@@ -225,7 +235,7 @@ bool ReadThumbnailRecord6(FbxReaderContext6& reader, FbxThumbnail& thumbnail)
         file.FieldReadEnd();
     }
     if (file.FieldReadBegin("Size")) {
-        thumbnail.SetSize(FbxThumbnail::EImageSize(file.FieldReadInt()));
+        InfoApplySize(thumbnail, file.FieldReadInt());
         file.FieldReadEnd();
     }
     if (file.FieldReadBegin("ImageEncoding")) file.FieldReadEnd();
