@@ -4,6 +4,8 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/animation/FbxChannelNode.h"
+#include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
@@ -411,6 +413,75 @@ TEST_F(FbxReaderTakesFiles, Fbx5KeepsTheMissingTakeFileReport)
     EXPECT_EQ(TakesKeysOf(TakesTranslationCurve(mMover, TakesStackNamed(mScene, "Missing"), 0)).size(), 3u);
     EXPECT_EQ(read.status.GetCode(), 1);
     EXPECT_NE(std::strstr(read.status.GetMessage(), "missing.tak"), nullptr);
+}
+
+// A legacy channel holding a kernel with the value and the keys (time, value).
+FbxChannelNode* TakesLegacyChannel(const char* name, float value, const TakesKeys& keys = {})
+{
+    FbxChannelNode* node = FbxChannelNode::Create(name);
+    KFCurve* kernel = KFCurveCreate();
+    kernel->SetDefaultValue(value);
+    for (const auto& key : keys) kernel->KeyAppendFast(key.first, key.second);
+    node->SetCurve(kernel);
+    return node;
+}
+
+TEST_F(FbxReaderTakesFiles, Fbx5ChannelsApplyToPropertiesAtAnyDepth)
+{
+    // temp / Transform / T / X Y Z, and "visibility" in lower case.
+    FbxChannelNode* temp = FbxChannelNode::Create("temp");
+    FbxChannelNode* transform = FbxChannelNode::Create("Transform");
+    FbxChannelNode* t = FbxChannelNode::Create("T");
+    t->AddChild(TakesLegacyChannel("X", 1.5f));
+    t->AddChild(TakesLegacyChannel("Y", 2.5f));
+    t->AddChild(TakesLegacyChannel("Z", 3.5f, {{0, 3.5f}, {kTakesFrame, 4.5f}}));
+    transform->AddChild(t);
+    temp->AddChild(transform);
+    temp->AddChild(TakesLegacyChannel("visibility", 0.25f));
+
+    FbxAnimStack* stack = FbxAnimStack::CreateIn(mScene, "Take");
+    FbxAnimLayer* layer = FbxAnimLayer::CreateIn(mScene, "Layer0");
+    stack->AddMember(layer);
+    FbxErrorState status;
+    FbxReaderContext6 context(*mManager, status);
+    FbxTakeReader reader(context, &mTakes);
+    reader.SetCurrentLayer(layer);
+    for (bool defaultsOnly : {true, false}) {
+        SCOPED_TRACE(defaultsOnly);
+        FbxObjectProperty translation = mMover->LclTranslation;
+        FbxObjectProperty visibility = mMover->FindProperty("Visibility");
+        ApplyChannelToProperty(reader, FbxChannelNodeRef(temp), translation, defaultsOnly);
+        ApplyChannelToProperty(reader, FbxChannelNodeRef(temp), visibility, defaultsOnly);
+        double value[3] = {};
+        ASSERT_TRUE(translation.GetValue(value, 14));
+        EXPECT_EQ(value[0], 1.5);
+        EXPECT_EQ(value[1], 2.5);
+        EXPECT_EQ(value[2], 3.5);
+        double shown = 0.0;
+        ASSERT_TRUE(visibility.GetValue(&shown, 12));
+        EXPECT_EQ(shown, 0.25);
+        // Only a full application makes curve nodes, with curves for the channels that have keys.
+        FbxObject* node = translation.GetCurveNodeInLayer(layer, false);
+        ASSERT_EQ(node != nullptr, !defaultsOnly);
+        if (node != nullptr) {
+            auto* curveNode = static_cast<FbxAnimCurveNode*>(node);
+            EXPECT_EQ(curveNode->GetCurve(0), nullptr);
+            EXPECT_EQ(TakesKeysOf(curveNode->GetCurve(2)), (TakesKeys{{0, 3.5f}, {kTakesFrame, 4.5f}}));
+        }
+    }
+    FbxChannelNode::Destroy(temp);
+}
+
+TEST_F(FbxReaderTakesFiles, Fbx6MergeOptionKeepsTheReadKeys)
+{
+    ASSERT_TRUE(mSettings->SetBoolOption("Import|AdvOptGrp|FileFormat|Fbx|Merge_Layer_and_Timewarp", true));
+    AddRecord("Scene");
+    AddRecord("Layered");
+    TakesRead read(mManager, mSettings, sFolder->Disk("takes6.fbx"), 6, mTakes, mScene, mMover);
+    ASSERT_TRUE(read.opened);
+    EXPECT_TRUE(read.result);
+    EXPECT_EQ(TakesKeysOf(TakesTranslationCurve(mMover, TakesStackNamed(mScene, "Scene"), 0)), kTakesSlide);
+    EXPECT_EQ(TakesKeysOf(TakesTranslationCurve(mMover, TakesStackNamed(mScene, "Layered"), 0)).size(), 2u);
 }
 
 // ---- FBX 5 legacy hierarchy ----
