@@ -9,6 +9,8 @@
 #include "sdk/fbx/animation/FbxLegacyCurve.h"
 #include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxObjectKernel.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -40,8 +42,8 @@ constexpr const char* kTakesMergeOption = "Import|AdvOptGrp|FileFormat|Fbx|Merge
 // take's reading did to the status meanwhile.
 class TakesKeptCorruption {
 public:
-    explicit TakesKeptCorruption(FbxErrorState& status) : mStatus(&status), mCode(status.GetCode()),
-                                                          mMessage(status.GetMessage())
+    explicit TakesKeptCorruption(FbxErrorState& status)
+        : mStatus(&status), mCode(status.GetCode()), mMessage(status.GetMessage())
     {
     }
     ~TakesKeptCorruption()
@@ -71,6 +73,24 @@ public:
 private:
     FbxReaderContext6* mContext;
     FbxFieldFile* mSaved;
+};
+
+// Property look-ups by name on one object run inside a name cache of its property table.
+class TakesNameCache {
+public:
+    explicit TakesNameCache(FbxObject* object) : mTable(object ? object->RootProperty().GetTable() : nullptr)
+    {
+        if (mTable != nullptr) ObjectKernel::BeginNameCache(mTable);
+    }
+    ~TakesNameCache()
+    {
+        if (mTable != nullptr) ObjectKernel::EndNameCache(mTable);
+    }
+    TakesNameCache(const TakesNameCache&) = delete;
+    TakesNameCache& operator=(const TakesNameCache&) = delete;
+
+private:
+    FbxPropertyTable* mTable;
 };
 
 FbxAnimStack* TakesFindStack(FbxScene* scene, const char* name)
@@ -340,9 +360,8 @@ bool ReadTake6(FbxTakeReader& reader, FbxScene* scene, FbxTakeRecord& record)
     reader.SetCurrentLayer(layer);
 
     TakesKeptCorruption kept(*reader.Context().status);
-    const bool read = TakesReadFromFileOrBlock(reader, true, [&](FbxFieldFile& file) {
-        return ReadTakeContent6(reader, file, scene, stack, record);
-    });
+    const bool read = TakesReadFromFileOrBlock(
+            reader, true, [&](FbxFieldFile& file) { return ReadTakeContent6(reader, file, scene, stack, record); });
     if (!read) return false;
     return ApplyTakeImportOffset6(scene, stack, record.importOffsetMode, record.importOffset);
 }
@@ -417,8 +436,8 @@ bool ReadTakeContent6(FbxTakeReader& reader, FbxFieldFile& file, FbxScene* scene
         if (FbxThumbnail* thumbnail = ReadSceneThumbnail6(context)) info->SetSceneThumbnail(thumbnail);
     }
 
-    static constexpr const char* kKinds[] = {"Model",      "Shader", "Renderer", "Texture", "Material",   "Constraint",
-                                             "Video",      "Device", "Instrument", "Set",   "Story Take", "GenericObject"};
+    static constexpr const char* kKinds[] = {"Model", "Shader", "Renderer",   "Texture", "Material",   "Constraint",
+                                             "Video", "Device", "Instrument", "Set",     "Story Take", "GenericObject"};
     const bool merge = context.BoolOption(kTakesMergeOption, false);
     for (;;) {
         bool found = false;
@@ -428,12 +447,18 @@ bool ReadTakeContent6(FbxTakeReader& reader, FbxFieldFile& file, FbxScene* scene
                 break;
             }
         }
+        // Then the file type names of the registered classes, in registry order.
+        for (FbxClassHandle c = context.manager->NextClass(FbxClassHandle()); !found && c.IsValid();
+             c = context.manager->NextClass(c)) {
+            const char* typeName = c.GetFbxFileTypeName(false);
+            found = typeName != nullptr && typeName[0] != '\0' && file.FieldReadBegin(typeName);
+        }
         if (!found) break;
         const FbxText name(file.FieldReadText());
         FbxObject* target = nullptr;
         const char* n = name.GetChars();
-        if (std::strstr(n, "Constraint::") || std::strstr(n, "GenericNode::") || std::strstr(n, "Texture::") ||
-            std::strstr(n, "Material::")) {
+        if (std::strstr(n, "Constraint::") || std::strstr(n, "GenericNode::") || std::strstr(n, "Texture::")
+            || std::strstr(n, "Material::")) {
             target = FindObjectByFullName(context, n);
         } else if (TakesIsCameraSwitcherName(n)) {
             target = TakesCameraSwitcherNode(scene);
@@ -464,6 +489,7 @@ void ReadTakeChannels6(FbxTakeReader& reader, FbxFieldFile& file, FbxObject* obj
                 file.FieldReadBlockEnd();
             }
         } else {
+            TakesNameCache cache(object);
             const char* propertyName = name.GetChars();
             if (transform) {
                 if (name == "T") propertyName = "Lcl Translation";
@@ -513,7 +539,10 @@ void ReadChannelLayers6(FbxTakeReader& reader, FbxFieldFile& file, FbxObjectProp
     if (tree.IsNull()) return;
     // The tree shares the kernels of the channels' curves: keys read into it land in those curves; channels
     // without a curve get one for their keys.
-    tree.ReadFields(file, &reader.TimeWarpTable());
+    if (file.FieldReadBlockBegin()) {
+        tree.ReadFields(file, &reader.TimeWarpTable());
+        file.FieldReadBlockEnd();
+    }
     MoveLegacyChannelCurves(tree, channels, curveNode, reader.CurrentTimeWarpSet(), &reader.TimeWarpTable());
 
     FbxObject* owner = property.GetOwnerObject();
@@ -563,7 +592,8 @@ bool ApplyTakeImportOffset6(FbxScene* scene, FbxAnimStack* stack, int32_t mode, 
 
 bool ReadTakes5(FbxTakeReader& reader, FbxDocument* document)
 {
-    if (document == nullptr) return true;
+    // Takes make stacks and layers in a scene: a document of another class has nowhere to hold them.
+    if (document == nullptr || !document->Is(FbxScene::StaticClassId())) return true;
     return TakesReadSection(reader, document, &ReadTake5);
 }
 
@@ -578,9 +608,8 @@ bool ReadTake5(FbxTakeReader& reader, FbxScene* scene, FbxTakeRecord& record)
     reader.SetCurrentLayer(layer);
 
     TakesKeptCorruption kept(*reader.Context().status);
-    const bool read = TakesReadFromFileOrBlock(reader, false, [&](FbxFieldFile& file) {
-        return ReadTakeContent5(reader, file, scene, record);
-    });
+    const bool read = TakesReadFromFileOrBlock(
+            reader, false, [&](FbxFieldFile& file) { return ReadTakeContent5(reader, file, scene, record); });
     if (!read) return false;
     return ApplyTakeImportOffset5(scene, record);
 }
@@ -665,8 +694,8 @@ bool ReadTakeContent5(FbxTakeReader& reader, FbxFieldFile& file, FbxScene* scene
                 const FbxObjectProperty& root = scene->RootProperty();
                 for (int32_t i = 0; i < root.GetSrcObjectCount() && target == nullptr; ++i) {
                     FbxObject* object = root.GetSrcObject(i);
-                    if (object != nullptr && object->Is(FbxConstraint::StaticClassId()) &&
-                        std::strcmp(object->GetName(), name) == 0)
+                    if (object != nullptr && object->Is(FbxConstraint::StaticClassId())
+                        && std::strcmp(object->GetName(), name) == 0)
                         target = object;
                 }
                 break;
@@ -674,8 +703,8 @@ bool ReadTakeContent5(FbxTakeReader& reader, FbxFieldFile& file, FbxScene* scene
             }
             if (target != nullptr && file.FieldReadBlockBegin()) {
                 ReadObjectChannels5(reader, file, target);
-                const bool mergeKind = entry.kind == Kind::Model || entry.kind == Kind::Texture ||
-                                       entry.kind == Kind::Material;
+                const bool mergeKind =
+                        entry.kind == Kind::Model || entry.kind == Kind::Texture || entry.kind == Kind::Material;
                 if (merge && mergeKind) MergeLayersAndTimeWarps(target, layer);
                 file.FieldReadBlockEnd();
             }
@@ -689,8 +718,7 @@ void ReadChannelTree5(FbxTakeReader& reader, FbxFieldFile& file, FbxChannelNodeR
 {
     const FbxTakeTimeWarpSet* set = reader.CurrentTimeWarpSet();
     const FbxTimeWarpTable* table = set ? &set->channels : nullptr;
-    while (!FbxChannelNodeRef::ReadChildChannel(file, parent, table).IsNull()) {
-    }
+    while (!FbxChannelNodeRef::ReadChildChannel(file, parent, table).IsNull()) {}
 }
 
 void ReadObjectChannels5(FbxTakeReader& reader, FbxFieldFile& file, FbxObject* object)
@@ -698,6 +726,7 @@ void ReadObjectChannels5(FbxTakeReader& reader, FbxFieldFile& file, FbxObject* o
     FbxChannelNodeRef temp = FbxChannelNodeRef::CreateNamed("temp");
     if (temp.IsNull()) return;
     ReadChannelTree5(reader, file, temp);
+    TakesNameCache cache(object);
     for (FbxObjectProperty property = object->RootProperty().GetFirstBelow(); property.IsValid();
          property = object->RootProperty().GetNextBelow(property)) {
         ApplyChannelToProperty(reader, temp, property, false);
@@ -767,8 +796,8 @@ bool ApplyTakeImportOffset5(FbxScene* scene, FbxTakeRecord& record)
             for (int32_t c = 0; layer != nullptr && c < layer->GetCurveNodeCount(); ++c) {
                 FbxTickTimeSpan nodeSpan{FbxTickTime(kMax), FbxTickTime(kMin + 1)};
                 FbxAnimCurveNode* node = layer->GetCurveNode(c);
-                if (node != nullptr && node->WidenByKeyRange(nodeSpan) &&
-                    nodeSpan.GetStart().Get() <= nodeSpan.GetStop().Get())
+                if (node != nullptr && node->WidenByKeyRange(nodeSpan)
+                    && nodeSpan.GetStart().Get() <= nodeSpan.GetStop().Get())
                     span.UnionAssign(nodeSpan);
             }
         }
