@@ -9,7 +9,11 @@
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
+#include "sdk/fbx/animation/FbxConstraintKinds.h"
+#include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxShape.h"
+#include "sdk/fbx/scene/FbxCameraSwitcher.h"
 #include "sdk/fbx/geometry/FbxSubDiv.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -196,7 +200,6 @@ TEST_F(Reader6Files, HeaderPreReadsGiveStatisticsSettingsAndTakes)
     FbxFileUnitScale unit;
     EXPECT_FALSE(reader.QueryAxisAndUnit(nullptr, &unit));
     ASSERT_TRUE(reader.QueryAxisAndUnit(&axes, &unit));
-    const FbxFileAxisConvention defaults = axes;
 
     ASSERT_TRUE(reader.OpenFileWithOptions(Engine("s6b").c_str(), 3)) << status.GetMessage();
     ASSERT_TRUE(reader.QueryTimeMode(timeMode));
@@ -204,7 +207,6 @@ TEST_F(Reader6Files, HeaderPreReadsGiveStatisticsSettingsAndTakes)
     ASSERT_TRUE(reader.QueryAxisAndUnit(&axes, &unit));
     EXPECT_EQ(unit.centimetres, 100.0);
     EXPECT_EQ(axes.upAxis, 2);
-    (void)defaults;
 
     // No summary section: only the "Definitions" counts.
     FbxObjectStatistics statistics;
@@ -361,6 +363,52 @@ TEST_F(Reader6FixUps, ProducerCamerasLightsAndSubdivisions)
     EXPECT_EQ(inner, 33.0);
     EXPECT_EQ(subdivision->GetBaseMesh(), base);
     EXPECT_EQ(subdivision->GetFinestMesh(), nullptr);
+}
+
+TEST_F(Reader6FixUps, SwitchersBlendWeightsAndConstraints)
+{
+    FbxErrorState status;
+    FbxReaderContext6 context(*manager, status);
+    // Two models with camera switchers: the second one's becomes the scene's, the first one's node goes.
+    FbxNode* first = AddNode("Switch1", FbxCameraSwitcher::CreateIn(scene, "S1"));
+    FbxNode* second = AddNode("Switch2", FbxCameraSwitcher::CreateIn(scene, "S2"));
+    context.modelTable.Add("Switch1", first);
+    context.modelTable.Add("Switch2", second);
+    MapObject(context, "Model::Switch1", first);
+
+    // A property named like the target shape on the geometry is the channel's weight.
+    FbxMesh* mesh = FbxMesh::CreateIn(scene, "Body");
+    AddNode("BodyNode", mesh);
+    FbxBlendShape* blend = FbxBlendShape::CreateIn(scene, "blend");
+    blend->SetGeometry(mesh);
+    FbxBlendShapeChannel* channel = FbxBlendShapeChannel::CreateIn(scene, "channel");
+    blend->AddBlendShapeChannel(channel);
+    channel->AddTargetShape(FbxShape::CreateIn(scene, "Smile"));
+    const FbxValueType& number = *FbxManager::GetDataTypeFromName("double");
+    bool found = false;
+    FbxObjectProperty weight = FbxObjectProperty::Create(mesh, number, "Smile", "", false, &found);
+    const double percent = 42.0;
+    weight.SetValue(&percent, 12, true);
+
+    // A position constraint names its constrained object as the property's destination.
+    FbxConstraintPosition* constraint = FbxConstraintPosition::CreateIn(scene, "constraint");
+    FbxNode* target = AddNode("constrained", nullptr);
+    FbxObjectProperty constrained = constraint->FindProperty("Constrained Object");
+    ASSERT_TRUE(constrained.IsValid());
+    ASSERT_TRUE(target->RootProperty().ConnectSrcProperty(constrained));
+
+    ApplyReader6FixUps(context, scene);
+
+    EXPECT_EQ(scene->GetCameraSettings()->GetCameraSwitcher(), second->GetCameraSwitcher());
+    EXPECT_EQ(FindObjectByFullName(context, "Model::Switch1"), nullptr);
+    EXPECT_EQ(scene->FindNodeByName("Switch1"), nullptr);
+    double deform = 0;
+    channel->DeformPercent.Get(deform);
+    EXPECT_EQ(deform, 42.0);
+    EXPECT_FALSE(mesh->FindProperty("Smile").IsValid());
+    EXPECT_EQ(constrained.GetSrcObjectCount(), 1);
+    EXPECT_EQ(constrained.GetSrcObject(0), target);
+    EXPECT_EQ(constrained.GetDstObject(0), nullptr);
 }
 
 } // namespace
