@@ -232,6 +232,78 @@ TEST_F(Reader6Files, HeaderPreReadsGiveStatisticsSettingsAndTakes)
     EXPECT_EQ(reader.HeaderSceneInfo(), nullptr);
 }
 
+TEST_F(Reader6Files, SummarySectionGivesCountsOptionsAndTakes)
+{
+    const std::string path = sFolder->Disk("summary.fbx");
+    {
+        FbxFieldFile writer(0, nullptr);
+        ASSERT_TRUE(writer.OpenForWrite(path.c_str(), nullptr, 6100, true, false));
+        writer.FieldWriteBegin("Definitions");
+        writer.FieldWriteBlockBegin();
+        writer.FieldWriteBegin("ObjectType");
+        writer.FieldWriteString("Model");
+        writer.FieldWriteBlockBegin();
+        writer.FieldWriteIntField("Count", 2);
+        writer.FieldWriteBlockEnd();
+        writer.FieldWriteEnd();
+        writer.FieldWriteBlockEnd();
+        writer.FieldWriteEnd();
+        writer.CloseProject();
+        ASSERT_TRUE(writer.OpenProject());
+        writer.FieldWriteBegin("Summary");
+        writer.FieldWriteBlockBegin();
+        writer.FieldWriteIntField("Version", 100);
+        writer.FieldWriteBoolField("Template", true);
+        writer.FieldWriteBegin("ContentCount");
+        writer.FieldWriteBlockBegin();
+        writer.FieldWriteIntField("Model", 3);
+        writer.FieldWriteIntField("Device", 1);
+        writer.FieldWriteIntField("Media", 2);
+        writer.FieldWriteBlockEnd();
+        writer.FieldWriteEnd();
+        writer.FieldWriteBegin("Takes");
+        writer.FieldWriteBlockBegin();
+        writer.FieldWriteStringField("Current", "Missing");
+        for (const char* take : {"A", "B"}) {
+            writer.FieldWriteBegin("Take");
+            writer.FieldWriteString(take);
+            writer.FieldWriteBlockBegin();
+            writer.FieldWriteStringField("Comments", take);
+            writer.FieldWriteBlockEnd();
+            writer.FieldWriteEnd();
+        }
+        writer.FieldWriteBlockEnd();
+        writer.FieldWriteEnd();
+        writer.FieldWriteBlockEnd();
+        writer.FieldWriteEnd();
+        writer.CloseProject();
+        ASSERT_TRUE(writer.CloseFile());
+    }
+    FbxErrorState status;
+    FbxFileReader6 reader(*manager, importer, 0, &status);
+    ASSERT_TRUE(reader.OpenFileWithOptions(sFolder->Engine("summary.fbx").c_str(), 2)) << status.GetMessage();
+    // "Model" is counted by "Definitions" already; "Device" and "Media" come from the summary.
+    FbxObjectStatistics statistics;
+    ASSERT_TRUE(reader.QueryStatistics(&statistics));
+    std::string items;
+    for (int i = 0; i < statistics.GetCount(); ++i) {
+        FbxText name;
+        int count = 0;
+        statistics.GetItem(i, name, count);
+        items += std::string(name.GetChars()) + "=" + std::to_string(count) + " ";
+    }
+    EXPECT_EQ(items, "Model=2 Device=1 Media=2 ");
+    EXPECT_TRUE(settings->GetBoolOption("Import|AdvOptGrp|FileFormat|Fbx|Template", false));
+    EXPECT_EQ(settings->GetIntOption("Import|AdvOptGrp|FileFormat|Fbx|Model_Count", 0), 3);
+    // The options come from the summary even without the parse flag; a current take the list lacks becomes the
+    // first one.
+    ASSERT_TRUE(reader.GetReadOptions(false));
+    FbxDynArray<FbxTakeRecord*>* takes = reader.HeaderTakeList();
+    ASSERT_EQ(takes->GetCount(), 2);
+    EXPECT_EQ((*takes)[1]->description, "B");
+    EXPECT_EQ(settings->GetTextOption("Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name", "?"), "A");
+}
+
 TEST_F(Reader6Files, ResultRulesAndPasswords)
 {
     FbxErrorState status;
