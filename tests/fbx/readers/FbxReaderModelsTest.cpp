@@ -10,6 +10,7 @@
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxReaderModels.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxCameraSwitcher.h"
 #include "sdk/fbx/scene/FbxLight.h"
@@ -72,9 +73,9 @@ public:
 
 std::string ModelsHeader(int version)
 {
-    return "; FBX " + std::to_string(version / 1000) + "." + std::to_string(version / 100 % 10) +
-           ".0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: " +
-           std::to_string(version) + "\n}\n";
+    return "; FBX " + std::to_string(version / 1000) + "." + std::to_string(version / 100 % 10)
+           + ".0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: "
+           + std::to_string(version) + "\n}\n";
 }
 
 // A manager with an FBX 7 reader reading the given container.
@@ -124,22 +125,20 @@ void ModelsDouble3(const FbxObject& object, const char* name, double x, double y
     EXPECT_DOUBLE_EQ(value[2], z) << name;
 }
 
-double ModelsDouble(const FbxObject& object, const char* name)
-{
-    return object.FindProperty(name).GetDouble();
-}
+double ModelsDouble(const FbxObject& object, const char* name) { return object.FindProperty(name).GetDouble(); }
 
 TEST_F(ModelsReaderTest, ModelVersionShadingCullingAndTargetRotations)
 {
-    ModelsAsciiFile ascii(ModelsHeader(7400) + "Objects:  {\n"
-                                               "\tModel: 1, \"Model::a\", \"Null\" {\n"
-                                               "\t\tVersion: 231\n\t\tShading: W\n\t\tCulling: \"CullingOnCW\"\n\t}\n"
-                                               "\tModel: 2, \"Model::b\", \"Null\" {\n"
-                                               "\t\tVersion: 232\n\t\tShading: w\n\t\tCulling: \"cullingoncw\"\n"
-                                               "\t\tPostTargetRotation: 1.5,2.5,3.5\n\t}\n"
-                                               "\tModel: 3, \"Model::c\", \"Null\" {\n\t\tShading: T\n\t}\n"
-                                               "\tModel: 4, \"Model::d\", \"Null\" {\n\t}\n"
-                                               "}\n");
+    ModelsAsciiFile ascii(ModelsHeader(7400)
+                          + "Objects:  {\n"
+                            "\tModel: 1, \"Model::a\", \"Null\" {\n"
+                            "\t\tVersion: 231\n\t\tShading: W\n\t\tCulling: \"CullingOnCW\"\n\t}\n"
+                            "\tModel: 2, \"Model::b\", \"Null\" {\n"
+                            "\t\tVersion: 232\n\t\tShading: w\n\t\tCulling: \"cullingoncw\"\n"
+                            "\t\tPostTargetRotation: 1.5,2.5,3.5\n\t}\n"
+                            "\tModel: 3, \"Model::c\", \"Null\" {\n\t\tShading: T\n\t}\n"
+                            "\tModel: 4, \"Model::d\", \"Null\" {\n\t}\n"
+                            "}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxFileReader7Private& state = Use(ascii);
     ASSERT_TRUE(ascii.Enter("Objects"));
@@ -163,32 +162,32 @@ TEST_F(ModelsReaderTest, ModelVersionShadingCullingAndTargetRotations)
 
 TEST_F(ModelsReaderTest, NodeAttributesOfEachKind)
 {
-    ModelsAsciiFile ascii(ModelsHeader(7400) +
-                          "Objects:  {\n"
-                          "\tNodeAttribute: 10, \"NodeAttribute::n\", \"Null\" {\n"
-                          "\t\tProperties:  {\n\t\t\tSize: 2.5\n\t\t}\n\t}\n"
-                          "\tNodeAttribute: 11, \"NodeAttribute::ln\", \"LimbNode\" {\n\t\tSize: 1.5\n\t}\n"
-                          "\tNodeAttribute: 12, \"NodeAttribute::ln2\", \"LimbNode\" {\n"
-                          "\t\tProperties:  {\n\t\t\tSize: 1.5\n\t\t\tColor: 0.25,0.5,0.75\n\t\t}\n\t}\n"
-                          "\tNodeAttribute: 13, \"NodeAttribute::l\", \"Limb\" {\n\t\tLimbLength: 4.0\n\t}\n"
-                          "\tNodeAttribute: 14, \"NodeAttribute::ik\", \"IKEffector\" {\n\t}\n"
-                          "\tNodeAttribute: 15, \"NodeAttribute::cam\", \"Camera\" {\n"
-                          "\t\tPosition: 1.0,2.0,3.0\n\t}\n"
-                          "\tNodeAttribute: 16, \"NodeAttribute::sw\", \"CameraSwitcher\" {\n"
-                          "\t\tCameraId: 2\n\t\tCameraIndexName: \"Model::A\", \"B\"\n\t}\n"
-                          "\tNodeAttribute: 17, \"NodeAttribute::m\", \"Marker\" {\n"
-                          "\t\tChannel: \"Transform\" {\n\t\t}\n"
-                          "\t\tChannel: \"Color\" {\n"
-                          "\t\t\tChannel: \"X\" {\n\t\t\t\tDefault: 0.5\n\t\t\t}\n"
-                          "\t\t\tChannel: \"W\" {\n\t\t\t\tDefault: 0.125\n\t\t\t}\n"
-                          "\t\t}\n\t}\n"
-                          "\tNodeAttribute: 18, \"NodeAttribute::geo\", \"Mesh\" {\n\t}\n"
-                          "}\n");
+    ModelsAsciiFile ascii(ModelsHeader(7400)
+                          + "Objects:  {\n"
+                            "\tNodeAttribute: 10, \"NodeAttribute::n\", \"Null\" {\n"
+                            "\t\tProperties:  {\n\t\t\tSize: 2.5\n\t\t}\n\t}\n"
+                            "\tNodeAttribute: 11, \"NodeAttribute::ln\", \"LimbNode\" {\n\t\tSize: 1.5\n\t}\n"
+                            "\tNodeAttribute: 12, \"NodeAttribute::ln2\", \"LimbNode\" {\n"
+                            "\t\tProperties:  {\n\t\t\tSize: 1.5\n\t\t\tColor: 0.25,0.5,0.75\n\t\t}\n\t}\n"
+                            "\tNodeAttribute: 13, \"NodeAttribute::l\", \"Limb\" {\n\t\tLimbLength: 4.0\n\t}\n"
+                            "\tNodeAttribute: 14, \"NodeAttribute::ik\", \"IKEffector\" {\n\t}\n"
+                            "\tNodeAttribute: 15, \"NodeAttribute::cam\", \"Camera\" {\n"
+                            "\t\tPosition: 1.0,2.0,3.0\n\t}\n"
+                            "\tNodeAttribute: 16, \"NodeAttribute::sw\", \"CameraSwitcher\" {\n"
+                            "\t\tCameraId: 2\n\t\tCameraIndexName: \"Model::A\", \"B\"\n\t}\n"
+                            "\tNodeAttribute: 17, \"NodeAttribute::m\", \"Marker\" {\n"
+                            "\t\tChannel: \"Transform\" {\n\t\t}\n"
+                            "\t\tChannel: \"Color\" {\n"
+                            "\t\t\tChannel: \"X\" {\n\t\t\t\tDefault: 0.5\n\t\t\t}\n"
+                            "\t\t\tChannel: \"W\" {\n\t\t\t\tDefault: 0.125\n\t\t\t}\n"
+                            "\t\t}\n\t}\n"
+                            "\tNodeAttribute: 18, \"NodeAttribute::geo\", \"Mesh\" {\n\t}\n"
+                            "}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxFileReader7Private& state = Use(ascii);
     ASSERT_TRUE(ascii.Enter("Objects"));
-    const char* subtypes[] = {"Null", "LimbNode", "LimbNode", "Limb", "IKEffector", "Camera", "CameraSwitcher",
-                              "Marker", "Mesh"};
+    const char* subtypes[] = {"Null",   "LimbNode",       "LimbNode", "Limb", "IKEffector",
+                              "Camera", "CameraSwitcher", "Marker",   "Mesh"};
     FbxObject* objects[9] = {};
     for (int i = 0; i < 9; ++i) {
         ASSERT_TRUE(ascii.Enter("NodeAttribute"));
@@ -235,14 +234,15 @@ TEST_F(ModelsReaderTest, NodeAttributesOfEachKind)
 
 TEST_F(ModelsReaderTest, SavedCameraVectorsBelongToOneReader)
 {
-    ModelsAsciiFile ascii(ModelsHeader(6100) + "Objects:  {\n"
-                                               "\tModel: \"Model::Camera1\", \"Camera\" {\n"
-                                               "\t\tVersion: 232\n\t\tPosition: 7.0,7.0,7.0\n\t}\n"
-                                               "\tModel: \"Model::Producer Front\", \"Camera\" {\n"
-                                               "\t\tNodeAttributeName: \"NodeAttribute::Shared\"\n\t}\n"
-                                               "\tModel: \"Model::Producer Top\", \"Camera\" {\n"
-                                               "\t\tNodeAttributeName: \"NodeAttribute::Shared\"\n\t}\n"
-                                               "}\n");
+    ModelsAsciiFile ascii(ModelsHeader(6100)
+                          + "Objects:  {\n"
+                            "\tModel: \"Model::Camera1\", \"Camera\" {\n"
+                            "\t\tVersion: 232\n\t\tPosition: 7.0,7.0,7.0\n\t}\n"
+                            "\tModel: \"Model::Producer Front\", \"Camera\" {\n"
+                            "\t\tNodeAttributeName: \"NodeAttribute::Shared\"\n\t}\n"
+                            "\tModel: \"Model::Producer Top\", \"Camera\" {\n"
+                            "\t\tNodeAttributeName: \"NodeAttribute::Shared\"\n\t}\n"
+                            "}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxErrorState status;
     FbxReaderContext6 first(*manager, status);
@@ -292,21 +292,21 @@ TEST_F(ModelsReaderTest, SavedCameraVectorsBelongToOneReader)
 
 TEST_F(ModelsReaderTest, PosesEndWithTheirEntries)
 {
-    ModelsAsciiFile ascii(ModelsHeader(7400) +
-                          "Objects:  {\n"
-                          "\tPose: 30, \"Pose::bind\", \"BindPose\" {\n"
-                          "\t\tNbPoseNodes: 3\n"
-                          "\t\tPoseNode:  {\n\t\t\tNode: 1\n"
-                          "\t\t\tMatrix: *16 {\n\t\t\t\ta: 2,0,0,0,0,2,0,0,0,0,2,0,5,6,7,1\n\t\t\t}\n"
-                          "\t\t\tLocal: 1\n\t\t}\n"
-                          "\t\tPoseNode:  {\n\t\t\tNode: -1\n\t\t}\n\t}\n"
-                          "\tPose: 31, \"Pose::huge\", \"RestPose\" {\n\t\tNbPoseNodes: 2147483647\n\t}\n"
-                          "\tPose: 32, \"Pose::rest\", \"RestPose\" {\n"
-                          "\t\tNbPoseNodes: 1\n"
-                          "\t\tPoseNode:  {\n\t\t\tNode: 2\n"
-                          "\t\t\tMatrix: *4 {\n\t\t\t\ta: 1,2,3,4\n\t\t\t}\n"
-                          "\t\t\tLocal: 1\n\t\t}\n\t}\n"
-                          "}\n");
+    ModelsAsciiFile ascii(ModelsHeader(7400)
+                          + "Objects:  {\n"
+                            "\tPose: 30, \"Pose::bind\", \"BindPose\" {\n"
+                            "\t\tNbPoseNodes: 3\n"
+                            "\t\tPoseNode:  {\n\t\t\tNode: 1\n"
+                            "\t\t\tMatrix: *16 {\n\t\t\t\ta: 2,0,0,0,0,2,0,0,0,0,2,0,5,6,7,1\n\t\t\t}\n"
+                            "\t\t\tLocal: 1\n\t\t}\n"
+                            "\t\tPoseNode:  {\n\t\t\tNode: -1\n\t\t}\n\t}\n"
+                            "\tPose: 31, \"Pose::huge\", \"RestPose\" {\n\t\tNbPoseNodes: 2147483647\n\t}\n"
+                            "\tPose: 32, \"Pose::rest\", \"RestPose\" {\n"
+                            "\t\tNbPoseNodes: 1\n"
+                            "\t\tPoseNode:  {\n\t\t\tNode: 2\n"
+                            "\t\t\tMatrix: *4 {\n\t\t\t\ta: 1,2,3,4\n\t\t\t}\n"
+                            "\t\t\tLocal: 1\n\t\t}\n\t}\n"
+                            "}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxFileReader7Private& state = Use(ascii);
     FbxNode* a = FbxNode::Create(manager, "a");
@@ -339,13 +339,14 @@ TEST_F(ModelsReaderTest, PosesEndWithTheirEntries)
 
 TEST_F(ModelsReaderTest, Fbx6PoseByFullNameWithHugeCount)
 {
-    ModelsAsciiFile ascii(ModelsHeader(6100) + "Objects:  {\n"
-                                               "\tPose: \"Pose::p\", \"BindPose\" {\n"
-                                               "\t\tNbPoseNodes: 2147483647\n"
-                                               "\t\tPoseNode:  {\n\t\t\tNode: \"Model::a\"\n"
-                                               "\t\t\tMatrix: 1,0,0,0,0,1,0,0,0,0,1,0,8,0,0,1\n\t\t}\n"
-                                               "\t\tPoseNode:  {\n\t\t\tNode: \"Model::missing\"\n\t\t}\n"
-                                               "\t}\n}\n");
+    ModelsAsciiFile ascii(ModelsHeader(6100)
+                          + "Objects:  {\n"
+                            "\tPose: \"Pose::p\", \"BindPose\" {\n"
+                            "\t\tNbPoseNodes: 2147483647\n"
+                            "\t\tPoseNode:  {\n\t\t\tNode: \"Model::a\"\n"
+                            "\t\t\tMatrix: 1,0,0,0,0,1,0,0,0,0,1,0,8,0,0,1\n\t\t}\n"
+                            "\t\tPoseNode:  {\n\t\t\tNode: \"Model::missing\"\n\t\t}\n"
+                            "\t}\n}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxErrorState status;
     FbxReaderContext6 context(*manager, status);
@@ -365,17 +366,17 @@ TEST_F(ModelsReaderTest, Fbx6PoseByFullNameWithHugeCount)
 
 std::string ModelsCharacterPoseText(int version)
 {
-    return ModelsHeader(version) +
-           "Objects:  {\n"
-           "\tPose: 40, \"Pose::cp\", \"CharacterPose\" {\n"
-           "\t\tPoseScene:  {\n"
-           "\t\t\tNbPoseNodes: 3\n"
-           "\t\t\tPoseNode:  {\n\t\t\t\tNode: \"Hips\"\n\t\t\t\tParent: \"RootNode\"\n"
-           "\t\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1.0,2.0,3.0\n"
-           "\t\t\t\tP: \"Lcl Rotation\", \"Lcl Rotation\", \"\", \"\",0.0,0.0,0.0\n"
-           "\t\t\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"\",1.0,1.0,1.0\n\t\t\t}\n"
-           "\t\t\tPoseNode:  {\n\t\t\t\tNode: \"Spine\"\n\t\t\t\tParent: \"Hips\"\n\t\t\t}\n"
-           "\t\t}\n\t}\n}\n";
+    return ModelsHeader(version)
+           + "Objects:  {\n"
+             "\tPose: 40, \"Pose::cp\", \"CharacterPose\" {\n"
+             "\t\tPoseScene:  {\n"
+             "\t\t\tNbPoseNodes: 3\n"
+             "\t\t\tPoseNode:  {\n\t\t\t\tNode: \"Hips\"\n\t\t\t\tParent: \"RootNode\"\n"
+             "\t\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1.0,2.0,3.0\n"
+             "\t\t\t\tP: \"Lcl Rotation\", \"Lcl Rotation\", \"\", \"\",0.0,0.0,0.0\n"
+             "\t\t\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"\",1.0,1.0,1.0\n\t\t\t}\n"
+             "\t\t\tPoseNode:  {\n\t\t\t\tNode: \"Spine\"\n\t\t\t\tParent: \"Hips\"\n\t\t\t}\n"
+             "\t\t}\n\t}\n}\n";
 }
 
 TEST_F(ModelsReaderTest, CharacterPoseNodesFromVersion7300)
@@ -416,8 +417,8 @@ TEST_F(ModelsReaderTest, CharacterPoseBefore7300IsANestedReadThatRestoresTheOpti
     ASSERT_TRUE(ascii.Enter("Objects"));
     ASSERT_TRUE(ascii.Enter("Pose"));
     FbxCharacterPose* pose = FbxCharacterPose::Create(manager, "cp");
-    // Until the FBX 5 reader reads the nested scene, the pose is refused and its caller drops it.
-    EXPECT_FALSE(ReadCharacterPose7(state, *pose, ModelsRecord(40, "CharacterPose", "cp")));
+    // The block is read as a nested FBX 5 scene (its result is the FBX 5 reader's), not as a list of pose nodes.
+    ReadCharacterPose7(state, *pose, ModelsRecord(40, "CharacterPose", "cp"));
     ascii.Leave();
     EXPECT_EQ(pose->GetPoseScene()->GetRootNode()->FindChildByName("Hips", false), nullptr);
     EXPECT_TRUE(settings->GetBoolOption("Import|AdvOptGrp|FileFormat|Fbx|Model"));
@@ -459,22 +460,22 @@ TEST_F(ModelsReaderTest, NestedPoseScenesStopPastDepthEight)
 
 TEST_F(ModelsReaderTest, Fbx6SceneSettings)
 {
-    ModelsAsciiFile ascii(ModelsHeader(6100) +
-                          "Version5:  {\n"
-                          "\tAmbientRenderSettings:  {\n\t}\n"
-                          "\tFogOptions:  {\n\t\tFlogEnable: 1\n\t\tFogStart: 2000.0\n\t\tFogEnd: 3000.0\n\t}\n"
-                          "\tShadowPlanes:  {\n\t\tCount: 2147483647\n"
-                          "\t\tPlane: 1.0,2.0,3.0,0.0,0.0,1.0,0\n"
-                          "\t\tUseShadow: 1\n\t\tShadowIntensity: 500.0\n\t}\n"
-                          "\tShadowPlanes:  {\n\t\tCount: 0\n\t\tUseShadow: 0\n\t}\n"
-                          "\tSettings:  {\n\t\tFrameRate: \"0.0\"\n"
-                          "\t\tTimeMarker: \"Marker::one\" {\n\t\t\tLoop: 1\n\t\t}\n"
-                          "\t\tTimeMarker: \"two\" {\n\t\t}\n"
-                          "\t\tTimeMarker: \"three\" {\n\t\t}\n"
-                          "\t\tReferenceTimeIndex: 2\n\t}\n"
-                          "\tRendererSetting:  {\n\t\tDefaultCamera: \"Model::Producer Bottom\"\n"
-                          "\t\tDefaultViewingMode: 2\n\t}\n"
-                          "}\n");
+    ModelsAsciiFile ascii(ModelsHeader(6100)
+                          + "Version5:  {\n"
+                            "\tAmbientRenderSettings:  {\n\t}\n"
+                            "\tFogOptions:  {\n\t\tFlogEnable: 1\n\t\tFogStart: 2000.0\n\t\tFogEnd: 3000.0\n\t}\n"
+                            "\tShadowPlanes:  {\n\t\tCount: 2147483647\n"
+                            "\t\tPlane: 1.0,2.0,3.0,0.0,0.0,1.0,0\n"
+                            "\t\tUseShadow: 1\n\t\tShadowIntensity: 500.0\n\t}\n"
+                            "\tShadowPlanes:  {\n\t\tCount: 0\n\t\tUseShadow: 0\n\t}\n"
+                            "\tSettings:  {\n\t\tFrameRate: \"0.0\"\n"
+                            "\t\tTimeMarker: \"Marker::one\" {\n\t\t\tLoop: 1\n\t\t}\n"
+                            "\t\tTimeMarker: \"two\" {\n\t\t}\n"
+                            "\t\tTimeMarker: \"three\" {\n\t\t}\n"
+                            "\t\tReferenceTimeIndex: 2\n\t}\n"
+                            "\tRendererSetting:  {\n\t\tDefaultCamera: \"Model::Producer Bottom\"\n"
+                            "\t\tDefaultViewingMode: 2\n\t}\n"
+                            "}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxErrorState status;
     FbxReaderContext6 context(*manager, status);
@@ -537,14 +538,14 @@ TEST(ModelsProducerNames, MapsOnlyPrefixedProducerNames)
 
 TEST_F(ModelsReaderTest, Fbx5GobosGoToTheLightsThatNameThem)
 {
-    ModelsAsciiFile ascii(ModelsHeader(5800) +
-                          "GoboManager:  {\n"
-                          "\tGobo:  {\n\t\tGoboName: \"Gobo::G\"\n\t\tGoboPath: \"first.tga\"\n"
-                          "\t\tDrawComponent: 1,0,1\n\t}\n"
-                          "\tGobo:  {\n\t\tGoboName: \"G\"\n\t\tGoboPath: \"second.tga\"\n\t}\n"
-                          "\tLightGobo: \"Model::L\", \"Gobo::G\"\n"
-                          "\tLightGobo: \"Model::Missing\", \"G\"\n"
-                          "}\n");
+    ModelsAsciiFile ascii(ModelsHeader(5800)
+                          + "GoboManager:  {\n"
+                            "\tGobo:  {\n\t\tGoboName: \"Gobo::G\"\n\t\tGoboPath: \"first.tga\"\n"
+                            "\t\tDrawComponent: 1,0,1\n\t}\n"
+                            "\tGobo:  {\n\t\tGoboName: \"G\"\n\t\tGoboPath: \"second.tga\"\n\t}\n"
+                            "\tLightGobo: \"Model::L\", \"Gobo::G\"\n"
+                            "\tLightGobo: \"Model::Missing\", \"G\"\n"
+                            "}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxErrorState status;
     FbxReaderContext6 context(*manager, status);
@@ -667,7 +668,7 @@ TEST_F(ModelsSwitcherTest, CameraIndicesFollowTheScenesCameras)
         FbxAnimCurveNode* curveNode = stack->GetLayer(0)->CreateCurveNode(switcher->FindProperty("Camera Index"));
         ASSERT_NE(curveNode, nullptr);
         curveNode->SetChannelValue(0, 1.0);
-        FbxAnimCurve* curve = MakeCurve({{0, 1.0f}, {10, 2.0f}, {20, 3.0f}, {30, 0.0f}});
+        FbxAnimCurve* curve = MakeCurve({{0, 1.0f}, {10, 2.0f}, {20, 3.0f}, {30, 0.0f}, {40, 3.0e9f}});
         curve->SetDefaultValue(2.0f);
         curveNode->ConnectToChannel(curve, 0);
 
@@ -684,19 +685,21 @@ TEST_F(ModelsSwitcherTest, CameraIndicesFollowTheScenesCameras)
         EXPECT_EQ(curve->KeyGetValue(1), position(cameraB));
         EXPECT_EQ(curve->KeyGetValue(2), 3.0f); // past the name list
         EXPECT_EQ(curve->KeyGetValue(3), 0.0f);
+        EXPECT_EQ(curve->KeyGetValue(4), 3.0e9f); // past any index
     }
 }
 
 TEST_F(ModelsReaderTest, Fbx6LightFieldsAndMediaReferences)
 {
-    ModelsAsciiFile ascii(ModelsHeader(6100) + "Objects:  {\n"
-                                               "\tModel: \"Model::L1\", \"Light\" {\n"
-                                               "\t\tLightTypeVersion: 201\n\t\tIntensity: 50.0\n"
-                                               "\t\tLightType: 2\n\t\tCastLight: 0\n\t}\n"
-                                               "\tModel: \"Model::L2\", \"Light\" {\n"
-                                               "\t\tLightTypeVersion: 202\n\t\tColor: 1.0,0.5,0.25\n"
-                                               "\t\tConeAngle: 30.0\n\t\tLightType: 1\n\t}\n"
-                                               "}\n");
+    ModelsAsciiFile ascii(ModelsHeader(6100)
+                          + "Objects:  {\n"
+                            "\tModel: \"Model::L1\", \"Light\" {\n"
+                            "\t\tLightTypeVersion: 201\n\t\tIntensity: 50.0\n"
+                            "\t\tLightType: 2\n\t\tCastLight: 0\n\t}\n"
+                            "\tModel: \"Model::L2\", \"Light\" {\n"
+                            "\t\tLightTypeVersion: 202\n\t\tColor: 1.0,0.5,0.25\n"
+                            "\t\tConeAngle: 30.0\n\t\tLightType: 1\n\t}\n"
+                            "}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxErrorState status;
     FbxReaderContext6 context(*manager, status);
@@ -754,15 +757,15 @@ TEST_F(ModelsReaderTest, Fbx6LightFieldsAndMediaReferences)
 // A stereo camera's precomposition file is written into the media folder under its last name component only.
 TEST_F(ModelsReaderTest, StereoPrecompositionStaysInTheMediaFolder)
 {
-    ModelsAsciiFile ascii(ModelsHeader(7400) +
-                          "Objects:  {\n"
-                          "\tNodeAttribute: 20, \"NodeAttribute::stereo\", \"CameraStereo\" {\n"
-                          "\t\tProperties70:  {\n"
-                          "\t\t\tP: \"PrecompFileName\", \"KString\", \"\", \"\", \"../../models_escape.txt\"\n"
-                          "\t\t\tP: \"RelativePrecompFileName\", \"KString\", \"\", \"\", \"models_escape.txt\"\n"
-                          "\t\t}\n"
-                          "\t\tPrecompFileContent: , \"aGVsbG8=\"\n"
-                          "\t}\n}\n");
+    ModelsAsciiFile ascii(ModelsHeader(7400)
+                          + "Objects:  {\n"
+                            "\tNodeAttribute: 20, \"NodeAttribute::stereo\", \"CameraStereo\" {\n"
+                            "\t\tProperties70:  {\n"
+                            "\t\t\tP: \"PrecompFileName\", \"KString\", \"\", \"\", \"../../models_escape.txt\"\n"
+                            "\t\t\tP: \"RelativePrecompFileName\", \"KString\", \"\", \"\", \"models_escape.txt\"\n"
+                            "\t\t}\n"
+                            "\t\tPrecompFileContent: , \"aGVsbG8=\"\n"
+                            "\t}\n}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     const std::string media = ::testing::TempDir() + "models_media/";
     ascii.file.SetMediaFolder(media.c_str());
@@ -785,11 +788,12 @@ TEST_F(ModelsReaderTest, StereoPrecompositionStaysInTheMediaFolder)
 
 TEST_F(ModelsReaderTest, TopLevelSwitcherAndFbx5LegacySettings)
 {
-    ModelsAsciiFile ascii(ModelsHeader(5000) + "Switcher:  {\n\tCameraId: 1\n\tCameraIndexName: \"Model::X\"\n}\n"
-                                               "RendererSetting:  {\n\tDefaultCamera: \"Model::Producer Top\"\n"
-                                               "\tDefaultViewingMode: 1\n}\n"
-                                               "Settings:  {\n\tFrameRate: \"30\"\n\tTimeMode: 11\n"
-                                               "\tCamera: \"Model::Producer Bottom\" {\n\t}\n}\n");
+    ModelsAsciiFile ascii(ModelsHeader(5000)
+                          + "Switcher:  {\n\tCameraId: 1\n\tCameraIndexName: \"Model::X\"\n}\n"
+                            "RendererSetting:  {\n\tDefaultCamera: \"Model::Producer Top\"\n"
+                            "\tDefaultViewingMode: 1\n}\n"
+                            "Settings:  {\n\tFrameRate: \"30\"\n\tTimeMode: 11\n"
+                            "\tCamera: \"Model::Producer Bottom\" {\n\t}\n}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxScene* scene = FbxScene::Create(manager, "scene");
     FbxCameraSwitcher* switcher = FbxCameraSwitcher::CreateIn(scene, "switcher");
@@ -809,6 +813,65 @@ TEST_F(ModelsReaderTest, TopLevelSwitcherAndFbx5LegacySettings)
     EXPECT_EQ(scene->GetCameraSettings()->GetDefaultViewingMode(), 1);
     // A frame-rate text wins over the old time mode.
     EXPECT_EQ(scene->GetGlobalSettings()->GetTimeMode(), FbxTickTime::ModeFromName("30"));
+}
+
+// An FBX 6 model holding its mesh: the geometry from the model's block, the transform and the attribute-flagged
+// values ("N") from its property block.
+TEST_F(ModelsReaderTest, Fbx6ModelWithItsMesh)
+{
+    ModelsAsciiFile ascii(ModelsHeader(6100)
+                          + "Objects:  {\n"
+                            "\tModel: \"Model::Tri\", \"Mesh\" {\n"
+                            "\t\tVersion: 232\n"
+                            "\t\tProperties60:  {\n"
+                            "\t\t\tProperty: \"Lcl Translation\", \"Lcl Translation\", \"A\",1,2,3\n"
+                            "\t\t}\n"
+                            "\t\tVertices: 0,0,0,1,0,0,0,1,0\n"
+                            "\t\tPolygonVertexIndex: 0,1,-3\n"
+                            "\t}\n}\n");
+    ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
+    FbxErrorState status;
+    FbxReaderContext6 context(*manager, status);
+    context.container = &ascii.file;
+    ASSERT_TRUE(ascii.Enter("Objects"));
+    ASSERT_TRUE(ascii.Enter("Model"));
+    FbxNode* node = FbxNode::Create(manager, "Tri");
+    FbxObjectRecord record = ModelsRecord(-1, "Mesh", "Tri", 6);
+    record.type = "Model";
+    EXPECT_TRUE(ReadNode6(context, *node, record));
+    ascii.Leave();
+    ASSERT_NE(node->GetNodeAttribute(), nullptr);
+    ASSERT_TRUE(node->GetNodeAttribute()->Is(FbxMesh::StaticClassId()));
+    EXPECT_EQ(static_cast<FbxMesh*>(node->GetNodeAttribute())->GetControlPointsCount(), 3);
+    ModelsDouble3(*node, "Lcl Translation", 1.0, 2.0, 3.0);
+}
+
+// FBX 6 character poses: no "PoseScene" refuses the pose; a pose scene goes to the nested read with the legacy
+// layout, which is cleared again afterwards.
+TEST_F(ModelsReaderTest, Fbx6CharacterPoses)
+{
+    ModelsAsciiFile ascii(ModelsHeader(6100)
+                          + "Objects:  {\n"
+                            "\tPose: \"Pose::none\", \"CharacterPose\" {\n\t}\n"
+                            "\tPose: \"Pose::nested\", \"CharacterPose\" {\n"
+                            "\t\tPoseScene:  {\n\t\t\tVersion5:  {\n\t\t\t}\n\t\t}\n\t}\n"
+                            "}\n");
+    ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
+    FbxErrorState status;
+    FbxReaderContext6 context(*manager, status);
+    context.container = &ascii.file;
+    ASSERT_TRUE(ascii.Enter("Objects"));
+    ASSERT_TRUE(ascii.Enter("Pose"));
+    FbxCharacterPose* none = FbxCharacterPose::Create(manager, "none");
+    EXPECT_FALSE(ReadCharacterPose6(context, *none, ModelsRecord(-1, "CharacterPose", "none", 6)));
+    ascii.Leave();
+    // The nested read's result is the FBX 5 reader's; the layout flag is back either way.
+    ASSERT_TRUE(ascii.Enter("Pose"));
+    FbxCharacterPose* nested = FbxCharacterPose::Create(manager, "nested");
+    ReadCharacterPose6(context, *nested, ModelsRecord(-1, "CharacterPose", "nested", 6));
+    ascii.Leave();
+    EXPECT_FALSE(ascii.file.IsLegacyLayout());
+    EXPECT_NE(status.GetCode(), FbxErrorState::InvalidFile);
 }
 
 } // namespace
