@@ -1,7 +1,9 @@
 // Models, node attributes, poses, character poses, the camera switcher and the FBX 5/6 scene settings, read from
 // small ASCII files.
+#include "animation/FbxAnimNodeTestSupport.h"
 #include "sdk/fbx/character/FbxCharacterPose.h"
 #include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -18,9 +20,12 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxSceneSettings.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
+#include "sdk/fbx/shading/FbxFileTexture.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -67,9 +72,9 @@ public:
 
 std::string ModelsHeader(int version)
 {
-    return "; FBX " + std::to_string(version / 1000) + "." + std::to_string(version / 100 % 10) +
-           ".0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: " +
-           std::to_string(version) + "\n}\n";
+    return "; FBX " + std::to_string(version / 1000) + "." + std::to_string(version / 100 % 10)
+           + ".0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: "
+           + std::to_string(version) + "\n}\n";
 }
 
 // A manager with an FBX 7 reader reading the given container.
@@ -119,22 +124,20 @@ void ModelsDouble3(const FbxObject& object, const char* name, double x, double y
     EXPECT_DOUBLE_EQ(value[2], z) << name;
 }
 
-double ModelsDouble(const FbxObject& object, const char* name)
-{
-    return object.FindProperty(name).GetDouble();
-}
+double ModelsDouble(const FbxObject& object, const char* name) { return object.FindProperty(name).GetDouble(); }
 
 TEST_F(ModelsReaderTest, ModelVersionShadingCullingAndTargetRotations)
 {
-    ModelsAsciiFile ascii(ModelsHeader(7400) + "Objects:  {\n"
-                                               "\tModel: 1, \"Model::a\", \"Null\" {\n"
-                                               "\t\tVersion: 231\n\t\tShading: W\n\t\tCulling: \"CullingOnCW\"\n\t}\n"
-                                               "\tModel: 2, \"Model::b\", \"Null\" {\n"
-                                               "\t\tVersion: 232\n\t\tShading: w\n\t\tCulling: \"cullingoncw\"\n"
-                                               "\t\tPostTargetRotation: 1.5,2.5,3.5\n\t}\n"
-                                               "\tModel: 3, \"Model::c\", \"Null\" {\n\t\tShading: T\n\t}\n"
-                                               "\tModel: 4, \"Model::d\", \"Null\" {\n\t}\n"
-                                               "}\n");
+    ModelsAsciiFile ascii(ModelsHeader(7400)
+                          + "Objects:  {\n"
+                            "\tModel: 1, \"Model::a\", \"Null\" {\n"
+                            "\t\tVersion: 231\n\t\tShading: W\n\t\tCulling: \"CullingOnCW\"\n\t}\n"
+                            "\tModel: 2, \"Model::b\", \"Null\" {\n"
+                            "\t\tVersion: 232\n\t\tShading: w\n\t\tCulling: \"cullingoncw\"\n"
+                            "\t\tPostTargetRotation: 1.5,2.5,3.5\n\t}\n"
+                            "\tModel: 3, \"Model::c\", \"Null\" {\n\t\tShading: T\n\t}\n"
+                            "\tModel: 4, \"Model::d\", \"Null\" {\n\t}\n"
+                            "}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxFileReader7Private& state = Use(ascii);
     ASSERT_TRUE(ascii.Enter("Objects"));
@@ -158,32 +161,32 @@ TEST_F(ModelsReaderTest, ModelVersionShadingCullingAndTargetRotations)
 
 TEST_F(ModelsReaderTest, NodeAttributesOfEachKind)
 {
-    ModelsAsciiFile ascii(ModelsHeader(7400) +
-                          "Objects:  {\n"
-                          "\tNodeAttribute: 10, \"NodeAttribute::n\", \"Null\" {\n"
-                          "\t\tProperties:  {\n\t\t\tSize: 2.5\n\t\t}\n\t}\n"
-                          "\tNodeAttribute: 11, \"NodeAttribute::ln\", \"LimbNode\" {\n\t\tSize: 1.5\n\t}\n"
-                          "\tNodeAttribute: 12, \"NodeAttribute::ln2\", \"LimbNode\" {\n"
-                          "\t\tProperties:  {\n\t\t\tSize: 1.5\n\t\t\tColor: 0.25,0.5,0.75\n\t\t}\n\t}\n"
-                          "\tNodeAttribute: 13, \"NodeAttribute::l\", \"Limb\" {\n\t\tLimbLength: 4.0\n\t}\n"
-                          "\tNodeAttribute: 14, \"NodeAttribute::ik\", \"IKEffector\" {\n\t}\n"
-                          "\tNodeAttribute: 15, \"NodeAttribute::cam\", \"Camera\" {\n"
-                          "\t\tPosition: 1.0,2.0,3.0\n\t}\n"
-                          "\tNodeAttribute: 16, \"NodeAttribute::sw\", \"CameraSwitcher\" {\n"
-                          "\t\tCameraId: 2\n\t\tCameraIndexName: \"Model::A\", \"B\"\n\t}\n"
-                          "\tNodeAttribute: 17, \"NodeAttribute::m\", \"Marker\" {\n"
-                          "\t\tChannel: \"Transform\" {\n\t\t}\n"
-                          "\t\tChannel: \"Color\" {\n"
-                          "\t\t\tChannel: \"X\" {\n\t\t\t\tDefault: 0.5\n\t\t\t}\n"
-                          "\t\t\tChannel: \"W\" {\n\t\t\t\tDefault: 0.125\n\t\t\t}\n"
-                          "\t\t}\n\t}\n"
-                          "\tNodeAttribute: 18, \"NodeAttribute::geo\", \"Mesh\" {\n\t}\n"
-                          "}\n");
+    ModelsAsciiFile ascii(ModelsHeader(7400)
+                          + "Objects:  {\n"
+                            "\tNodeAttribute: 10, \"NodeAttribute::n\", \"Null\" {\n"
+                            "\t\tProperties:  {\n\t\t\tSize: 2.5\n\t\t}\n\t}\n"
+                            "\tNodeAttribute: 11, \"NodeAttribute::ln\", \"LimbNode\" {\n\t\tSize: 1.5\n\t}\n"
+                            "\tNodeAttribute: 12, \"NodeAttribute::ln2\", \"LimbNode\" {\n"
+                            "\t\tProperties:  {\n\t\t\tSize: 1.5\n\t\t\tColor: 0.25,0.5,0.75\n\t\t}\n\t}\n"
+                            "\tNodeAttribute: 13, \"NodeAttribute::l\", \"Limb\" {\n\t\tLimbLength: 4.0\n\t}\n"
+                            "\tNodeAttribute: 14, \"NodeAttribute::ik\", \"IKEffector\" {\n\t}\n"
+                            "\tNodeAttribute: 15, \"NodeAttribute::cam\", \"Camera\" {\n"
+                            "\t\tPosition: 1.0,2.0,3.0\n\t}\n"
+                            "\tNodeAttribute: 16, \"NodeAttribute::sw\", \"CameraSwitcher\" {\n"
+                            "\t\tCameraId: 2\n\t\tCameraIndexName: \"Model::A\", \"B\"\n\t}\n"
+                            "\tNodeAttribute: 17, \"NodeAttribute::m\", \"Marker\" {\n"
+                            "\t\tChannel: \"Transform\" {\n\t\t}\n"
+                            "\t\tChannel: \"Color\" {\n"
+                            "\t\t\tChannel: \"X\" {\n\t\t\t\tDefault: 0.5\n\t\t\t}\n"
+                            "\t\t\tChannel: \"W\" {\n\t\t\t\tDefault: 0.125\n\t\t\t}\n"
+                            "\t\t}\n\t}\n"
+                            "\tNodeAttribute: 18, \"NodeAttribute::geo\", \"Mesh\" {\n\t}\n"
+                            "}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxFileReader7Private& state = Use(ascii);
     ASSERT_TRUE(ascii.Enter("Objects"));
-    const char* subtypes[] = {"Null", "LimbNode", "LimbNode", "Limb", "IKEffector", "Camera", "CameraSwitcher",
-                              "Marker", "Mesh"};
+    const char* subtypes[] = {"Null",   "LimbNode",       "LimbNode", "Limb", "IKEffector",
+                              "Camera", "CameraSwitcher", "Marker",   "Mesh"};
     FbxObject* objects[9] = {};
     for (int i = 0; i < 9; ++i) {
         ASSERT_TRUE(ascii.Enter("NodeAttribute"));
@@ -230,14 +233,15 @@ TEST_F(ModelsReaderTest, NodeAttributesOfEachKind)
 
 TEST_F(ModelsReaderTest, SavedCameraVectorsBelongToOneReader)
 {
-    ModelsAsciiFile ascii(ModelsHeader(6100) + "Objects:  {\n"
-                                               "\tModel: \"Model::Camera1\", \"Camera\" {\n"
-                                               "\t\tVersion: 232\n\t\tPosition: 7.0,7.0,7.0\n\t}\n"
-                                               "\tModel: \"Model::Producer Front\", \"Camera\" {\n"
-                                               "\t\tNodeAttributeName: \"NodeAttribute::Shared\"\n\t}\n"
-                                               "\tModel: \"Model::Producer Top\", \"Camera\" {\n"
-                                               "\t\tNodeAttributeName: \"NodeAttribute::Shared\"\n\t}\n"
-                                               "}\n");
+    ModelsAsciiFile ascii(ModelsHeader(6100)
+                          + "Objects:  {\n"
+                            "\tModel: \"Model::Camera1\", \"Camera\" {\n"
+                            "\t\tVersion: 232\n\t\tPosition: 7.0,7.0,7.0\n\t}\n"
+                            "\tModel: \"Model::Producer Front\", \"Camera\" {\n"
+                            "\t\tNodeAttributeName: \"NodeAttribute::Shared\"\n\t}\n"
+                            "\tModel: \"Model::Producer Top\", \"Camera\" {\n"
+                            "\t\tNodeAttributeName: \"NodeAttribute::Shared\"\n\t}\n"
+                            "}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxErrorState status;
     FbxReaderContext6 first(*manager, status);
@@ -287,21 +291,21 @@ TEST_F(ModelsReaderTest, SavedCameraVectorsBelongToOneReader)
 
 TEST_F(ModelsReaderTest, PosesEndWithTheirEntries)
 {
-    ModelsAsciiFile ascii(ModelsHeader(7400) +
-                          "Objects:  {\n"
-                          "\tPose: 30, \"Pose::bind\", \"BindPose\" {\n"
-                          "\t\tNbPoseNodes: 3\n"
-                          "\t\tPoseNode:  {\n\t\t\tNode: 1\n"
-                          "\t\t\tMatrix: *16 {\n\t\t\t\ta: 2,0,0,0,0,2,0,0,0,0,2,0,5,6,7,1\n\t\t\t}\n"
-                          "\t\t\tLocal: 1\n\t\t}\n"
-                          "\t\tPoseNode:  {\n\t\t\tNode: -1\n\t\t}\n\t}\n"
-                          "\tPose: 31, \"Pose::huge\", \"RestPose\" {\n\t\tNbPoseNodes: 2147483647\n\t}\n"
-                          "\tPose: 32, \"Pose::rest\", \"RestPose\" {\n"
-                          "\t\tNbPoseNodes: 1\n"
-                          "\t\tPoseNode:  {\n\t\t\tNode: 2\n"
-                          "\t\t\tMatrix: *4 {\n\t\t\t\ta: 1,2,3,4\n\t\t\t}\n"
-                          "\t\t\tLocal: 1\n\t\t}\n\t}\n"
-                          "}\n");
+    ModelsAsciiFile ascii(ModelsHeader(7400)
+                          + "Objects:  {\n"
+                            "\tPose: 30, \"Pose::bind\", \"BindPose\" {\n"
+                            "\t\tNbPoseNodes: 3\n"
+                            "\t\tPoseNode:  {\n\t\t\tNode: 1\n"
+                            "\t\t\tMatrix: *16 {\n\t\t\t\ta: 2,0,0,0,0,2,0,0,0,0,2,0,5,6,7,1\n\t\t\t}\n"
+                            "\t\t\tLocal: 1\n\t\t}\n"
+                            "\t\tPoseNode:  {\n\t\t\tNode: -1\n\t\t}\n\t}\n"
+                            "\tPose: 31, \"Pose::huge\", \"RestPose\" {\n\t\tNbPoseNodes: 2147483647\n\t}\n"
+                            "\tPose: 32, \"Pose::rest\", \"RestPose\" {\n"
+                            "\t\tNbPoseNodes: 1\n"
+                            "\t\tPoseNode:  {\n\t\t\tNode: 2\n"
+                            "\t\t\tMatrix: *4 {\n\t\t\t\ta: 1,2,3,4\n\t\t\t}\n"
+                            "\t\t\tLocal: 1\n\t\t}\n\t}\n"
+                            "}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxFileReader7Private& state = Use(ascii);
     FbxNode* a = FbxNode::Create(manager, "a");
@@ -334,13 +338,14 @@ TEST_F(ModelsReaderTest, PosesEndWithTheirEntries)
 
 TEST_F(ModelsReaderTest, Fbx6PoseByFullNameWithHugeCount)
 {
-    ModelsAsciiFile ascii(ModelsHeader(6100) + "Objects:  {\n"
-                                               "\tPose: \"Pose::p\", \"BindPose\" {\n"
-                                               "\t\tNbPoseNodes: 2147483647\n"
-                                               "\t\tPoseNode:  {\n\t\t\tNode: \"Model::a\"\n"
-                                               "\t\t\tMatrix: 1,0,0,0,0,1,0,0,0,0,1,0,8,0,0,1\n\t\t}\n"
-                                               "\t\tPoseNode:  {\n\t\t\tNode: \"Model::missing\"\n\t\t}\n"
-                                               "\t}\n}\n");
+    ModelsAsciiFile ascii(ModelsHeader(6100)
+                          + "Objects:  {\n"
+                            "\tPose: \"Pose::p\", \"BindPose\" {\n"
+                            "\t\tNbPoseNodes: 2147483647\n"
+                            "\t\tPoseNode:  {\n\t\t\tNode: \"Model::a\"\n"
+                            "\t\t\tMatrix: 1,0,0,0,0,1,0,0,0,0,1,0,8,0,0,1\n\t\t}\n"
+                            "\t\tPoseNode:  {\n\t\t\tNode: \"Model::missing\"\n\t\t}\n"
+                            "\t}\n}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxErrorState status;
     FbxReaderContext6 context(*manager, status);
@@ -360,17 +365,17 @@ TEST_F(ModelsReaderTest, Fbx6PoseByFullNameWithHugeCount)
 
 std::string ModelsCharacterPoseText(int version)
 {
-    return ModelsHeader(version) +
-           "Objects:  {\n"
-           "\tPose: 40, \"Pose::cp\", \"CharacterPose\" {\n"
-           "\t\tPoseScene:  {\n"
-           "\t\t\tNbPoseNodes: 3\n"
-           "\t\t\tPoseNode:  {\n\t\t\t\tNode: \"Hips\"\n\t\t\t\tParent: \"RootNode\"\n"
-           "\t\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1.0,2.0,3.0\n"
-           "\t\t\t\tP: \"Lcl Rotation\", \"Lcl Rotation\", \"\", \"\",0.0,0.0,0.0\n"
-           "\t\t\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"\",1.0,1.0,1.0\n\t\t\t}\n"
-           "\t\t\tPoseNode:  {\n\t\t\t\tNode: \"Spine\"\n\t\t\t\tParent: \"Hips\"\n\t\t\t}\n"
-           "\t\t}\n\t}\n}\n";
+    return ModelsHeader(version)
+           + "Objects:  {\n"
+             "\tPose: 40, \"Pose::cp\", \"CharacterPose\" {\n"
+             "\t\tPoseScene:  {\n"
+             "\t\t\tNbPoseNodes: 3\n"
+             "\t\t\tPoseNode:  {\n\t\t\t\tNode: \"Hips\"\n\t\t\t\tParent: \"RootNode\"\n"
+             "\t\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1.0,2.0,3.0\n"
+             "\t\t\t\tP: \"Lcl Rotation\", \"Lcl Rotation\", \"\", \"\",0.0,0.0,0.0\n"
+             "\t\t\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"\",1.0,1.0,1.0\n\t\t\t}\n"
+             "\t\t\tPoseNode:  {\n\t\t\t\tNode: \"Spine\"\n\t\t\t\tParent: \"Hips\"\n\t\t\t}\n"
+             "\t\t}\n\t}\n}\n";
 }
 
 TEST_F(ModelsReaderTest, CharacterPoseNodesFromVersion7300)
@@ -454,21 +459,22 @@ TEST_F(ModelsReaderTest, NestedPoseScenesStopPastDepthEight)
 
 TEST_F(ModelsReaderTest, Fbx6SceneSettings)
 {
-    ModelsAsciiFile ascii(ModelsHeader(6100) +
-                          "Version5:  {\n"
-                          "\tAmbientRenderSettings:  {\n\t}\n"
-                          "\tFogOptions:  {\n\t\tFlogEnable: 1\n\t\tFogStart: 2000.0\n\t\tFogEnd: 3000.0\n\t}\n"
-                          "\tShadowPlanes:  {\n\t\tCount: 2147483647\n"
-                          "\t\tPlane: 1.0,2.0,3.0,0.0,0.0,1.0,0\n"
-                          "\t\tUseShadow: 1\n\t\tShadowIntensity: 500.0\n\t}\n"
-                          "\tSettings:  {\n\t\tFrameRate: \"0.0\"\n"
-                          "\t\tTimeMarker: \"Marker::one\" {\n\t\t\tLoop: 1\n\t\t}\n"
-                          "\t\tTimeMarker: \"two\" {\n\t\t}\n"
-                          "\t\tTimeMarker: \"three\" {\n\t\t}\n"
-                          "\t\tReferenceTimeIndex: 2\n\t}\n"
-                          "\tRendererSetting:  {\n\t\tDefaultCamera: \"Model::Producer Bottom\"\n"
-                          "\t\tDefaultViewingMode: 2\n\t}\n"
-                          "}\n");
+    ModelsAsciiFile ascii(ModelsHeader(6100)
+                          + "Version5:  {\n"
+                            "\tAmbientRenderSettings:  {\n\t}\n"
+                            "\tFogOptions:  {\n\t\tFlogEnable: 1\n\t\tFogStart: 2000.0\n\t\tFogEnd: 3000.0\n\t}\n"
+                            "\tShadowPlanes:  {\n\t\tCount: 2147483647\n"
+                            "\t\tPlane: 1.0,2.0,3.0,0.0,0.0,1.0,0\n"
+                            "\t\tUseShadow: 1\n\t\tShadowIntensity: 500.0\n\t}\n"
+                            "\tShadowPlanes:  {\n\t\tCount: 0\n\t\tUseShadow: 0\n\t}\n"
+                            "\tSettings:  {\n\t\tFrameRate: \"0.0\"\n"
+                            "\t\tTimeMarker: \"Marker::one\" {\n\t\t\tLoop: 1\n\t\t}\n"
+                            "\t\tTimeMarker: \"two\" {\n\t\t}\n"
+                            "\t\tTimeMarker: \"three\" {\n\t\t}\n"
+                            "\t\tReferenceTimeIndex: 2\n\t}\n"
+                            "\tRendererSetting:  {\n\t\tDefaultCamera: \"Model::Producer Bottom\"\n"
+                            "\t\tDefaultViewingMode: 2\n\t}\n"
+                            "}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxErrorState status;
     FbxReaderContext6 context(*manager, status);
@@ -479,7 +485,6 @@ TEST_F(ModelsReaderTest, Fbx6SceneSettings)
     ReadLightSettings(context, scene);
     ReadTimeSettings(context, scene);
     ReadRendererSettings(context, scene);
-    ascii.Leave();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 
     const FbxSceneLightSettings& light = *scene->GetLightSettings();
@@ -492,7 +497,12 @@ TEST_F(ModelsReaderTest, Fbx6SceneSettings)
     // 2^31 announced planes, one present: one plane.
     ASSERT_EQ(light.GetShadowPlaneCount(), 1);
     EXPECT_TRUE(light.GetShadowEnable());
+    ascii.Leave();
     EXPECT_DOUBLE_EQ(light.GetShadowIntensity(), 300.0);
+    // A count of 0 removes the planes and reads nothing more of the block.
+    ReadShadowPlanes(context, scene);
+    EXPECT_EQ(light.GetShadowPlaneCount(), 0);
+    EXPECT_TRUE(light.GetShadowEnable());
 
     FbxGlobalSettings& settings = *scene->GetGlobalSettings();
     ASSERT_EQ(settings.CountTimeMarkers(), 3);
@@ -527,14 +537,14 @@ TEST(ModelsProducerNames, MapsOnlyPrefixedProducerNames)
 
 TEST_F(ModelsReaderTest, Fbx5GobosGoToTheLightsThatNameThem)
 {
-    ModelsAsciiFile ascii(ModelsHeader(5800) +
-                          "GoboManager:  {\n"
-                          "\tGobo:  {\n\t\tGoboName: \"Gobo::G\"\n\t\tGoboPath: \"first.tga\"\n"
-                          "\t\tDrawComponent: 1,0,1\n\t}\n"
-                          "\tGobo:  {\n\t\tGoboName: \"G\"\n\t\tGoboPath: \"second.tga\"\n\t}\n"
-                          "\tLightGobo: \"Model::L\", \"Gobo::G\"\n"
-                          "\tLightGobo: \"Model::Missing\", \"G\"\n"
-                          "}\n");
+    ModelsAsciiFile ascii(ModelsHeader(5800)
+                          + "GoboManager:  {\n"
+                            "\tGobo:  {\n\t\tGoboName: \"Gobo::G\"\n\t\tGoboPath: \"first.tga\"\n"
+                            "\t\tDrawComponent: 1,0,1\n\t}\n"
+                            "\tGobo:  {\n\t\tGoboName: \"G\"\n\t\tGoboPath: \"second.tga\"\n\t}\n"
+                            "\tLightGobo: \"Model::L\", \"Gobo::G\"\n"
+                            "\tLightGobo: \"Model::Missing\", \"G\"\n"
+                            "}\n");
     ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
     FbxErrorState status;
     FbxReaderContext6 context(*manager, status);
@@ -556,6 +566,251 @@ TEST_F(ModelsReaderTest, Fbx5GobosGoToTheLightsThatNameThem)
     EXPECT_TRUE(flag);
     light->DrawVolumetricLight.Get(flag);
     EXPECT_FALSE(flag);
+}
+
+// Blender's rig scene: the node tree with its transforms, each attribute kind and the bind pose.
+TEST_F(ModelsReaderTest, BlenderRigSceneHierarchyAttributesAndBindPose)
+{
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    FbxImporter* importer = FbxImporter::Create(manager, "");
+    importer->SetIOSettings(settings);
+    FbxScene* scene = FbxScene::Create(manager, "scene");
+    FbxErrorState status;
+    {
+        FbxFileReader7 fileReader(*manager, importer, 0, &status);
+        const std::string path = TessTest::SourceDir() + "/tests/data/fbx/blender_rig_74.fbx";
+        ASSERT_TRUE(fileReader.OpenFileName(path.c_str())) << status.GetMessage();
+        ASSERT_TRUE(fileReader.GetReadOptions(true));
+        ASSERT_TRUE(fileReader.Read(scene)) << status.GetMessage();
+    }
+    FbxNode* root = scene->GetRootNode()->FindChildByName("Root", false);
+    ASSERT_NE(root, nullptr);
+    ModelsDouble3(*root, "Lcl Translation", 100.0, 300.0, -200.0);
+    ModelsDouble3(*root, "Lcl Scaling", 100.0, 100.0, 100.0);
+    EXPECT_FALSE(root->IsLegacyModel());
+    EXPECT_EQ(root->GetCullingType(), FbxNode::CullingOff);
+    ASSERT_NE(root->GetNodeAttribute(), nullptr);
+    EXPECT_TRUE(root->GetNodeAttribute()->Is(FbxNull::StaticClassId()));
+
+    FbxNode* cam = root->FindChildByName("Cam", false);
+    ASSERT_NE(cam, nullptr);
+    ASSERT_NE(cam->GetCamera(), nullptr);
+    ModelsDouble3(*cam, "Lcl Translation", 0.0, -5.0, 0.0);
+    FbxNode* lamp = root->FindChildByName("Lamp", false);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_NE(lamp->GetLight(), nullptr);
+
+    FbxNode* rig = scene->GetRootNode()->FindChildByName("Rig", false);
+    ASSERT_NE(rig, nullptr);
+    FbxNode* hip = rig->FindChildByName("Hip", false);
+    ASSERT_NE(hip, nullptr);
+    FbxNode* knee = hip->FindChildByName("Knee", false);
+    ASSERT_NE(knee, nullptr);
+    for (FbxNode* bone : {hip, knee}) {
+        ASSERT_NE(bone->GetNodeAttribute(), nullptr);
+        ASSERT_TRUE(bone->GetNodeAttribute()->Is(FbxSkeleton::StaticClassId()));
+        EXPECT_EQ(static_cast<FbxSkeleton*>(bone->GetNodeAttribute())->Kind(), FbxSkeleton::eLimbNode);
+    }
+    // Blender writes the skinned mesh at the top.
+    FbxNode* body = scene->GetRootNode()->FindChildByName("Body", false);
+    ASSERT_NE(body, nullptr);
+    EXPECT_NE(body->GetNodeAttribute(), nullptr);
+
+    FbxPose* bindPose = nullptr;
+    const FbxObjectProperty& sceneRoot = scene->RootProperty();
+    for (int32_t i = 0; i < sceneRoot.GetSrcObjectCount(); ++i) {
+        if (FbxPose* pose = FbxPose::Cast(sceneRoot.GetSrcObject(i))) bindPose = pose;
+    }
+    ASSERT_NE(bindPose, nullptr);
+    EXPECT_TRUE(bindPose->IsBindPose());
+    EXPECT_EQ(bindPose->GetCount(), 4);
+    const int32_t kneeEntry = bindPose->Find(knee);
+    ASSERT_GE(kneeEntry, 0);
+    EXPECT_DOUBLE_EQ(bindPose->GetMatrix(kneeEntry).ElementAt(3, 1), 100.0);
+}
+
+// The switcher's "Camera Index" value and keys, positions in its name list (A, B), become positions among the
+// scene's cameras (B, then an unnamed camera on node A).
+class ModelsSwitcherTest : public AnimNodeSupport::AnimNodeEnv {};
+
+TEST_F(ModelsSwitcherTest, CameraIndicesFollowTheScenesCameras)
+{
+    // FBX 7 and 6 remap the channel value and keys of every layer; FBX 5 the first layer's curve and its default.
+    for (const bool version5 : {false, true}) {
+        SCOPED_TRACE(version5 ? "FBX 5" : "FBX 7");
+        scene = FbxScene::Create(manager, "switcher scene");
+        FbxCamera* cameraB = FbxCamera::CreateIn(scene, "B");
+        FbxCamera* cameraA = FbxCamera::CreateIn(scene, "");
+        FbxNode* nodeA = FbxNode::CreateIn(scene, "A");
+        nodeA->SetNodeAttribute(cameraA);
+        FbxNode* nodeB = FbxNode::CreateIn(scene, "nodeB");
+        nodeB->SetNodeAttribute(cameraB);
+        FbxCameraSwitcher* switcher = FbxCameraSwitcher::CreateIn(scene, "switcher");
+        FbxNode* switcherNode = FbxNode::CreateIn(scene, "Camera Switcher");
+        switcherNode->SetNodeAttribute(switcher);
+        scene->GetCameraSettings()->SetCameraSwitcher(switcher);
+        switcher->AddCameraName("A");
+        switcher->AddCameraName("B");
+
+        // The scene's cameras in connection order, producer cameras included when the scene holds them.
+        std::vector<FbxCamera*> cameras;
+        for (int32_t i = 0; i < scene->RootProperty().GetSrcObjectCount(); ++i) {
+            FbxObject* source = scene->RootProperty().GetSrcObject(i);
+            if (source->Is(FbxCamera::StaticClassId())) cameras.push_back(static_cast<FbxCamera*>(source));
+        }
+        const auto position = [&](FbxCamera* camera) {
+            return float(std::find(cameras.begin(), cameras.end(), camera) - cameras.begin() + 1);
+        };
+        ASSERT_LT(position(cameraA), float(cameras.size() + 1));
+
+        FbxAnimStack* stack = MakeStack("take", 1);
+        FbxAnimCurveNode* curveNode = stack->GetLayer(0)->CreateCurveNode(switcher->FindProperty("Camera Index"));
+        ASSERT_NE(curveNode, nullptr);
+        curveNode->SetChannelValue(0, 1.0);
+        FbxAnimCurve* curve = MakeCurve({{0, 1.0f}, {10, 2.0f}, {20, 3.0f}, {30, 0.0f}});
+        curve->SetDefaultValue(2.0f);
+        curveNode->ConnectToChannel(curve, 0);
+
+        if (version5) {
+            RemapCameraSwitcherIndices5(scene);
+            EXPECT_EQ(curve->GetDefaultValue(), position(cameraB));
+        } else {
+            RemapCameraSwitcherIndices(scene);
+            int32_t value = 0;
+            ASSERT_TRUE(curveNode->GetChannel(0).GetValue(&value, 10));
+            EXPECT_EQ(float(value), position(cameraA));
+        }
+        EXPECT_EQ(curve->KeyGetValue(0), position(cameraA));
+        EXPECT_EQ(curve->KeyGetValue(1), position(cameraB));
+        EXPECT_EQ(curve->KeyGetValue(2), 3.0f); // past the name list
+        EXPECT_EQ(curve->KeyGetValue(3), 0.0f);
+    }
+}
+
+TEST_F(ModelsReaderTest, Fbx6LightFieldsAndMediaReferences)
+{
+    ModelsAsciiFile ascii(ModelsHeader(6100)
+                          + "Objects:  {\n"
+                            "\tModel: \"Model::L1\", \"Light\" {\n"
+                            "\t\tLightTypeVersion: 201\n\t\tIntensity: 50.0\n"
+                            "\t\tLightType: 2\n\t\tCastLight: 0\n\t}\n"
+                            "\tModel: \"Model::L2\", \"Light\" {\n"
+                            "\t\tLightTypeVersion: 202\n\t\tColor: 1.0,0.5,0.25\n"
+                            "\t\tConeAngle: 30.0\n\t\tLightType: 1\n\t}\n"
+                            "}\n");
+    ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
+    FbxErrorState status;
+    FbxReaderContext6 context(*manager, status);
+    context.container = &ascii.file;
+    FbxScene* scene = FbxScene::Create(manager, "scene");
+    ASSERT_TRUE(ascii.Enter("Objects"));
+    FbxLight* lights[2] = {};
+    for (FbxLight*& light : lights) {
+        ASSERT_TRUE(ascii.Enter("Model"));
+        FbxNode* node = FbxNode::CreateIn(scene, "light");
+        FbxObjectRecord record = ModelsRecord(-1, "Light", "light", 6);
+        record.type = "Model";
+        EXPECT_TRUE(ReadNode6(context, *node, record));
+        ascii.Leave();
+        light = node->GetLight();
+        ASSERT_NE(light, nullptr);
+    }
+    // Version 201 reads only the type and the cast flag.
+    double intensity = 0.0;
+    lights[0]->Intensity.Get(intensity);
+    EXPECT_NE(intensity, 50.0);
+    int32_t type = 0;
+    lights[0]->LightType.Get(type);
+    EXPECT_EQ(type, 2);
+    bool cast = true;
+    lights[0]->CastLightOnObject.Get(cast);
+    EXPECT_FALSE(cast);
+    lights[1]->Intensity.Get(intensity);
+    EXPECT_DOUBLE_EQ(intensity, 0.0);
+    double outer = 0.0;
+    lights[1]->OuterAngle.Get(outer);
+    EXPECT_DOUBLE_EQ(outer, 30.0);
+    ModelsDouble3(*lights[1], "Color", 1.0, 0.5, 0.25);
+
+    // The media step: textures get clean names, cameras and lights the names of the media they hold.
+    FbxFileTexture* texture = FbxFileTexture::CreateIn(scene, "wood");
+    texture->SetFileName("C:\\maps\\..\\tex\\wood.png");
+    texture->AssignMediaName("Video::wood");
+    FbxCamera* camera = FbxCamera::CreateIn(scene, "camera");
+    camera->WriteBackgroundMediaName("Video::wood");
+    camera->WriteForegroundMediaName("Video::other");
+    camera->WriteForegroundFileName("keep.png");
+    scene->RootProperty().ConnectSrcObject(lights[1]);
+    lights[1]->FileName.Set(FbxText("Video::wood"));
+    EXPECT_TRUE(ResolveMediaReferences6(context, scene));
+    EXPECT_STREQ(texture->GetFileName(), "C:\\tex\\wood.png");
+    EXPECT_STRNE(texture->GetRelativeFileName(), "");
+    EXPECT_STREQ(camera->ReadBackgroundFileName(), "C:\\tex\\wood.png");
+    EXPECT_STREQ(camera->ReadForegroundFileName(), "keep.png");
+    FbxText lightFile;
+    lights[1]->FileName.Get(lightFile);
+    EXPECT_STREQ(lightFile.GetChars(), "C:\\tex\\wood.png");
+}
+
+// A stereo camera's precomposition file is written into the media folder under its last name component only.
+TEST_F(ModelsReaderTest, StereoPrecompositionStaysInTheMediaFolder)
+{
+    ModelsAsciiFile ascii(ModelsHeader(7400)
+                          + "Objects:  {\n"
+                            "\tNodeAttribute: 20, \"NodeAttribute::stereo\", \"CameraStereo\" {\n"
+                            "\t\tProperties70:  {\n"
+                            "\t\t\tP: \"PrecompFileName\", \"KString\", \"\", \"\", \"../../models_escape.txt\"\n"
+                            "\t\t\tP: \"RelativePrecompFileName\", \"KString\", \"\", \"\", \"models_escape.txt\"\n"
+                            "\t\t}\n"
+                            "\t\tPrecompFileContent: , \"aGVsbG8=\"\n"
+                            "\t}\n}\n");
+    ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
+    const std::string media = ::testing::TempDir() + "models_media/";
+    ascii.file.SetMediaFolder(media.c_str());
+    FbxFileReader7Private& state = Use(ascii);
+    ASSERT_TRUE(ascii.Enter("Objects"));
+    ASSERT_TRUE(ascii.Enter("NodeAttribute"));
+    const FbxObjectRecord record = ModelsRecord(20, "CameraStereo", "stereo");
+    FbxObject* stereo = CreateNodeAttribute7(state, record);
+    ASSERT_NE(stereo, nullptr);
+    EXPECT_TRUE(ReadNodeAttribute7(state, *stereo, record));
+    ascii.Leave();
+    std::ifstream written(media + "models_escape.txt");
+    std::string content;
+    std::getline(written, content);
+    EXPECT_EQ(content, "hello");
+    EXPECT_STREQ(stereo->FindProperty("PrecompFileName").GetText().GetChars(), "../../models_escape.txt");
+    std::remove((media + "models_escape.txt").c_str());
+    std::remove(media.c_str());
+}
+
+TEST_F(ModelsReaderTest, TopLevelSwitcherAndFbx5LegacySettings)
+{
+    ModelsAsciiFile ascii(ModelsHeader(5000)
+                          + "Switcher:  {\n\tCameraId: 1\n\tCameraIndexName: \"Model::X\"\n}\n"
+                            "RendererSetting:  {\n\tDefaultCamera: \"Model::Producer Top\"\n"
+                            "\tDefaultViewingMode: 1\n}\n"
+                            "Settings:  {\n\tFrameRate: \"30\"\n\tTimeMode: 11\n"
+                            "\tCamera: \"Model::Producer Bottom\" {\n\t}\n}\n");
+    ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
+    FbxScene* scene = FbxScene::Create(manager, "scene");
+    FbxCameraSwitcher* switcher = FbxCameraSwitcher::CreateIn(scene, "switcher");
+    scene->GetCameraSettings()->SetCameraSwitcher(switcher);
+    EXPECT_TRUE(ReadSwitcher(Use(ascii), scene));
+    EXPECT_EQ(switcher->ReadCameraIndex(), 1);
+    ASSERT_EQ(switcher->GetCameraNameCount(), 1);
+    EXPECT_STREQ(switcher->GetCameraName(0), "X");
+
+    FbxErrorState status;
+    FbxReaderContext6 context(*manager, status);
+    context.version = 5;
+    context.container = &ascii.file;
+    scene->GetCameraSettings()->SetDefaultViewingMode(3);
+    ReadLegacySettings5(context, scene);
+    EXPECT_STREQ(scene->GetCameraSettings()->GetDefaultCamera(), "Producer Top");
+    EXPECT_EQ(scene->GetCameraSettings()->GetDefaultViewingMode(), 1);
+    // A frame-rate text wins over the old time mode.
+    EXPECT_EQ(scene->GetGlobalSettings()->GetTimeMode(), FbxTickTime::ModeFromName("30"));
 }
 
 } // namespace

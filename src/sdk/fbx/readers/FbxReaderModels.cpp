@@ -49,9 +49,8 @@ namespace {
 constexpr const char* kExtractEmbeddedOption = "Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData";
 constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
 
-const char* const kProducerCameraNames[] = {"Producer Perspective", "Producer Top",   "Producer Front",
-                                            "Producer Back",        "Producer Right", "Producer Left",
-                                            "Producer Bottom"};
+const char* const kProducerCameraNames[] = {"Producer Perspective", "Producer Top",  "Producer Front", "Producer Back",
+                                            "Producer Right",       "Producer Left", "Producer Bottom"};
 
 void SetDoubleProperty(FbxObject& object, const char* name, double value)
 {
@@ -216,12 +215,23 @@ void ReadModelVersionAndFlags(FbxFieldFile& file, FbxNode& node)
     int32_t shading = 0;
     if (file.FieldReadBegin("Shading")) {
         switch (file.FieldReadCharacter()) {
-        case 'W': shading = 1; break;
-        case 'F': shading = 2; break;
-        case 'Y': shading = 3; break;
-        case 'T': shading = 4; break;
-        case 'U': shading = 5; break;
-        default: break;
+        case 'W':
+            shading = 1;
+            break;
+        case 'F':
+            shading = 2;
+            break;
+        case 'Y':
+            shading = 3;
+            break;
+        case 'T':
+            shading = 4;
+            break;
+        case 'U':
+            shading = 5;
+            break;
+        default:
+            break;
         }
         file.FieldReadEnd();
     }
@@ -246,7 +256,9 @@ void ReadSkeletonFields(FbxFieldFile& file, FbxSkeleton& skeleton, int kind)
     // The kind comes first: the limb colour is written only for limbs and limb nodes.
     skeleton.SetKind(kind);
     switch (kind) {
-    case FbxSkeleton::eRoot: ReadSizeInPropertiesBlock(file, skeleton, false); break;
+    case FbxSkeleton::eRoot:
+        ReadSizeInPropertiesBlock(file, skeleton, false);
+        break;
     case FbxSkeleton::eLimb:
         if (file.FieldReadBegin("LimbLength")) {
             SetDoubleProperty(skeleton, "LimbLength", file.FieldReadDouble());
@@ -263,7 +275,8 @@ void ReadSkeletonFields(FbxFieldFile& file, FbxSkeleton& skeleton, int kind)
             file.FieldReadEnd();
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -484,17 +497,17 @@ FbxObject* ReadNodeAttribute6(FbxReaderContext6& reader, const char* subtype, co
         // whatever its reader answers.
         if (subtype[0] == 'M') {
             auto* mesh = static_cast<FbxMesh*>(CreateOrCloneObjectOfClass(reader.manager, FbxMesh::StaticClassId(),
-                                                                           name, reference, reader.templates, ""));
+                                                                          name, reference, reader.templates, ""));
             if (mesh != nullptr) ReadMeshContent6(reader, *mesh);
             object = mesh;
         } else if (subtype[0] == 'N') {
-            auto* nurbs = static_cast<FbxNurbs*>(CreateOrCloneObjectOfClass(
-                    reader.manager, FbxNurbs::StaticClassId(), name, reference, reader.templates, ""));
+            auto* nurbs = static_cast<FbxNurbs*>(CreateOrCloneObjectOfClass(reader.manager, FbxNurbs::StaticClassId(),
+                                                                            name, reference, reader.templates, ""));
             if (nurbs != nullptr) ReadNurbs6(reader, *nurbs);
             object = nurbs;
         } else {
-            auto* patch = static_cast<FbxPatch*>(CreateOrCloneObjectOfClass(
-                    reader.manager, FbxPatch::StaticClassId(), name, reference, reader.templates, ""));
+            auto* patch = static_cast<FbxPatch*>(CreateOrCloneObjectOfClass(reader.manager, FbxPatch::StaticClassId(),
+                                                                            name, reference, reader.templates, ""));
             if (patch != nullptr) ReadPatch6(reader, *patch);
             object = patch;
         }
@@ -535,8 +548,8 @@ bool ReadModelAttribute6(FbxReaderContext6& reader, FbxNode& node, const char* s
             else if (entry != nullptr) source = entry->resolved;
         }
     }
-    FbxObject* attribute = ReadNodeAttribute6(reader, subtype, FbxObject::StripNamePrefix(name.GetChars()),
-                                              name.GetChars(), source);
+    FbxObject* attribute =
+            ReadNodeAttribute6(reader, subtype, FbxObject::StripNamePrefix(name.GetChars()), name.GetChars(), source);
     if (attribute != nullptr && attribute->Is(FbxNodeAttribute::StaticClassId())) {
         node.SetNodeAttribute(static_cast<FbxNodeAttribute*>(attribute));
     } else {
@@ -569,8 +582,7 @@ bool ReadNode6(FbxReaderContext6& reader, FbxObject& object, const FbxObjectReco
         const FbxSavedCameraVectors& saved = SavedCameraVectors(reader);
         double position[3];
         GetDouble3Property(*camera, "Position", position);
-        if (position[0] != saved.position[0] || position[1] != saved.position[1] ||
-            position[2] != saved.position[2]) {
+        if (position[0] != saved.position[0] || position[1] != saved.position[1] || position[2] != saved.position[2]) {
             SetDouble3Property(*camera, "Position", saved.position);
             SetDouble3Property(*camera, "UpVector", saved.up);
             SetDouble3Property(*camera, "InterestPosition", saved.interest);

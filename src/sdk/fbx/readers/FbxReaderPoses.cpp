@@ -95,9 +95,8 @@ void ReadPoseNodeList(FbxFieldFile& file, FbxPose& pose, bool version7, FindNode
 
 bool ReadPose6Or5(FbxReaderContext6& reader, FbxPose& pose)
 {
-    ReadPoseNodeList(*reader.container, pose, false, [&](int64_t, const char* name) -> FbxObject* {
-        return FindObjectByFullName(reader, name);
-    });
+    ReadPoseNodeList(*reader.container, pose, false,
+                     [&](int64_t, const char* name) -> FbxObject* { return FindObjectByFullName(reader, name); });
     return true;
 }
 
@@ -112,8 +111,8 @@ void ReadPoseNodeTransform7(FbxFieldFile& file, FbxObjectProperty property, int 
     const struct {
         char letter;
         uint32_t bit;
-    } letters[] = {{'A', kPropertyAnimatable}, {'+', kPropertyAnimated}, {'U', kPropertyUserDefined},
-                   {'H', kPropertyHidden}};
+    } letters[] = {
+            {'A', kPropertyAnimatable}, {'+', kPropertyAnimated}, {'U', kPropertyUserDefined}, {'H', kPropertyHidden}};
     for (const auto& row : letters) {
         const bool on = std::strchr(flags.GetChars(), row.letter) != nullptr;
         if (property.GetFlag(row.bit) != on) property.ModifyFlag(row.bit, on);
@@ -182,8 +181,8 @@ void ReadPoseFields5(FbxReaderContext6& reader, FbxScene* scene, bool withCharac
                     ReadPose6Or5(reader, *pose);
                     scene->RootProperty().ConnectSrcObject(pose);
                 }
-            } else if (withCharacterPoses && std::strcmp(type.GetChars(), "CharacterPose") == 0 &&
-                       file.FieldReadBegin("PoseScene")) {
+            } else if (withCharacterPoses && std::strcmp(type.GetChars(), "CharacterPose") == 0
+                       && file.FieldReadBegin("PoseScene")) {
                 if (file.FieldReadBlockBegin()) {
                     FbxCharacterPose* pose = FbxCharacterPose::Create(reader.manager, name.GetChars());
                     if (pose != nullptr) {
@@ -234,7 +233,8 @@ FbxCameraSwitcher* SwitcherAndTable(FbxScene* scene, std::vector<int32_t>& table
     const FbxObjectProperty& root = scene->RootProperty();
     const int32_t sources = root.GetSrcObjectCount();
     for (int32_t i = 0; i < sources; ++i) {
-        if (const FbxCamera* camera = CameraSource(root.GetSrcObject(i))) cameraNames.push_back(CameraMatchName(*camera));
+        if (const FbxCamera* camera = CameraSource(root.GetSrcObject(i)))
+            cameraNames.push_back(CameraMatchName(*camera));
     }
     const int32_t n = switcher->GetCameraNameCount();
     table.assign(size_t(n), -1);
@@ -348,8 +348,8 @@ bool ReadCharacterPose7(FbxFileReader7Private& reader, FbxObject& object, const 
             ReadPoseSceneNodes7(reader, pose, record);
             result = true;
         } else if (pose.GetPoseScene() != nullptr) {
-            result = ReadNestedPoseScene(*reader.manager, reader.settings, file, *pose.GetPoseScene(),
-                                         *reader.status, true);
+            result = ReadNestedPoseScene(*reader.manager, reader.settings, file, *pose.GetPoseScene(), *reader.status,
+                                         true);
         }
         file.FieldReadBlockEnd();
     }
@@ -365,8 +365,8 @@ bool ReadCharacterPose6(FbxReaderContext6& reader, FbxObject& object, const FbxO
     bool result = false;
     if (file.FieldReadBlockBegin()) {
         if (pose.GetPoseScene() != nullptr) {
-            result = ReadNestedPoseScene(*reader.manager, reader.settings, file, *pose.GetPoseScene(),
-                                         *reader.status, true);
+            result = ReadNestedPoseScene(*reader.manager, reader.settings, file, *pose.GetPoseScene(), *reader.status,
+                                         true);
         }
         file.FieldReadBlockEnd();
     }
@@ -392,8 +392,8 @@ bool ReadCharacterPose5(FbxReaderContext6& reader, FbxObject& object, const FbxO
             reader.settings->SetBoolOption(kPoseSceneOptions[i], false);
         }
     }
-    const bool result = ReadNestedPoseScene(*reader.manager, managerSettings, *reader.container,
-                                            *pose.GetPoseScene(), *reader.status, false);
+    const bool result = ReadNestedPoseScene(*reader.manager, managerSettings, *reader.container, *pose.GetPoseScene(),
+                                            *reader.status, false);
     if (reader.settings != nullptr) {
         for (int i = 0; i < kPoseSceneOptionCount; ++i) {
             reader.settings->SetBoolOption(kPoseSceneOptions[i], remembered[i]);
@@ -434,7 +434,10 @@ bool ReadSwitcherBlock(FbxFieldFile& file, FbxScene* scene)
 
 } // namespace
 
-bool ReadSwitcher(FbxFileReader7Private& reader, FbxScene* scene) { return ReadSwitcherBlock(*reader.container, scene); }
+bool ReadSwitcher(FbxFileReader7Private& reader, FbxScene* scene)
+{
+    return ReadSwitcherBlock(*reader.container, scene);
+}
 
 bool ReadSwitcher6(FbxReaderContext6& reader, FbxScene* scene) { return ReadSwitcherBlock(*reader.container, scene); }
 
@@ -476,7 +479,8 @@ void RemapCameraSwitcherIndices5(FbxScene* scene)
     ForEachStack(scene, [&](FbxObject& stack) {
         FbxObject* layer = stack.GetConnectedObjectOfClass(0);
         if (layer == nullptr) return;
-        auto* curve = static_cast<FbxAnimCurve*>(cameraIndex.GetCurve(layer, cameraIndex.GetNameChars(), nullptr, false));
+        auto* curve =
+                static_cast<FbxAnimCurve*>(cameraIndex.GetCurve(layer, cameraIndex.GetNameChars(), nullptr, false));
         if (curve == nullptr) return;
         // Only curves with key data carry a default value.
         const float value = curve->GetKFCurve() != nullptr ? curve->GetDefaultValue() : 0.0f;

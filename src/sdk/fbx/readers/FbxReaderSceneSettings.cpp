@@ -163,8 +163,8 @@ void ReadTimeSettingsBlock(FbxFieldFile& file, FbxGlobalSettings& settings, bool
             file.FieldReadEnd();
         }
         settings.AppendTimeMarker(marker);
-        if (hasReference && settings.CountTimeMarkers() > 0 && reference >= -1 &&
-            reference < settings.CountTimeMarkers()) {
+        if (hasReference && settings.CountTimeMarkers() > 0 && reference >= -1
+            && reference < settings.CountTimeMarkers()) {
             settings.SelectTimeMarker(reference);
         }
     }
@@ -210,9 +210,8 @@ void ReadRendererSettings(FbxReaderContext6& reader, FbxScene* scene)
 
 FbxText MapProducerCameraName(const char* name, int version)
 {
-    static const char* const kNames[] = {"Producer Perspective", "Producer Top",   "Producer Front", "Producer Back",
-                                         "Producer Right",       "Producer Left",  "Camera Switcher",
-                                         "Producer Bottom"};
+    static const char* const kNames[] = {"Producer Perspective", "Producer Top",  "Producer Front",  "Producer Back",
+                                         "Producer Right",       "Producer Left", "Camera Switcher", "Producer Bottom"};
     if (name == nullptr) return FbxText("");
     if (std::strncmp(name, "Model::", 7) == 0) {
         const int rows = version >= 6 ? 8 : 7;
@@ -235,9 +234,8 @@ void ReadLegacySettings5(FbxReaderContext6& reader, FbxScene* scene)
         static const char* const kProducers[] = {"Producer Perspective", "Producer Top",  "Producer Bottom",
                                                  "Producer Front",       "Producer Back", "Producer Right",
                                                  "Producer Left"};
-        FbxCamera* const producers[] = {cameras.ProducerPerspective(), cameras.ProducerTop(),
-                                        cameras.ProducerBottom(),      cameras.ProducerFront(),
-                                        cameras.ProducerBack(),        cameras.ProducerRight(),
+        FbxCamera* const producers[] = {cameras.ProducerPerspective(), cameras.ProducerTop(),  cameras.ProducerBottom(),
+                                        cameras.ProducerFront(),       cameras.ProducerBack(), cameras.ProducerRight(),
                                         cameras.ProducerLeft()};
         const int count = file.FieldInstanceCount("Camera");
         for (int i = 0; i < count; ++i) {
