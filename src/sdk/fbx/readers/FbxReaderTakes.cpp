@@ -9,6 +9,8 @@
 #include "sdk/fbx/animation/FbxLegacyCurve.h"
 #include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxObjectKernel.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -71,6 +73,24 @@ public:
 private:
     FbxReaderContext6* mContext;
     FbxFieldFile* mSaved;
+};
+
+// Property look-ups by name on one object run inside a name cache of its property table.
+class TakesNameCache {
+public:
+    explicit TakesNameCache(FbxObject* object) : mTable(object ? object->RootProperty().GetTable() : nullptr)
+    {
+        if (mTable != nullptr) ObjectKernel::BeginNameCache(mTable);
+    }
+    ~TakesNameCache()
+    {
+        if (mTable != nullptr) ObjectKernel::EndNameCache(mTable);
+    }
+    TakesNameCache(const TakesNameCache&) = delete;
+    TakesNameCache& operator=(const TakesNameCache&) = delete;
+
+private:
+    FbxPropertyTable* mTable;
 };
 
 FbxAnimStack* TakesFindStack(FbxScene* scene, const char* name)
@@ -428,6 +448,12 @@ bool ReadTakeContent6(FbxTakeReader& reader, FbxFieldFile& file, FbxScene* scene
                 break;
             }
         }
+        // Then the file type names of the registered classes, in registry order.
+        for (FbxClassHandle c = context.manager->NextClass(FbxClassHandle()); !found && c.IsValid();
+             c = context.manager->NextClass(c)) {
+            const char* typeName = c.GetFbxFileTypeName(false);
+            found = typeName != nullptr && typeName[0] != '\0' && file.FieldReadBegin(typeName);
+        }
         if (!found) break;
         const FbxText name(file.FieldReadText());
         FbxObject* target = nullptr;
@@ -464,6 +490,7 @@ void ReadTakeChannels6(FbxTakeReader& reader, FbxFieldFile& file, FbxObject* obj
                 file.FieldReadBlockEnd();
             }
         } else {
+            TakesNameCache cache(object);
             const char* propertyName = name.GetChars();
             if (transform) {
                 if (name == "T") propertyName = "Lcl Translation";
@@ -513,7 +540,10 @@ void ReadChannelLayers6(FbxTakeReader& reader, FbxFieldFile& file, FbxObjectProp
     if (tree.IsNull()) return;
     // The tree shares the kernels of the channels' curves: keys read into it land in those curves; channels
     // without a curve get one for their keys.
-    tree.ReadFields(file, &reader.TimeWarpTable());
+    if (file.FieldReadBlockBegin()) {
+        tree.ReadFields(file, &reader.TimeWarpTable());
+        file.FieldReadBlockEnd();
+    }
     MoveLegacyChannelCurves(tree, channels, curveNode, reader.CurrentTimeWarpSet(), &reader.TimeWarpTable());
 
     FbxObject* owner = property.GetOwnerObject();
@@ -698,6 +728,7 @@ void ReadObjectChannels5(FbxTakeReader& reader, FbxFieldFile& file, FbxObject* o
     FbxChannelNodeRef temp = FbxChannelNodeRef::CreateNamed("temp");
     if (temp.IsNull()) return;
     ReadChannelTree5(reader, file, temp);
+    TakesNameCache cache(object);
     for (FbxObjectProperty property = object->RootProperty().GetFirstBelow(); property.IsValid();
          property = object->RootProperty().GetNextBelow(property)) {
         ApplyChannelToProperty(reader, temp, property, false);
