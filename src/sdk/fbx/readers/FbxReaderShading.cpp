@@ -169,9 +169,8 @@ bool ShadeReadLayeredTexture(const ShadeReader& reader, FbxLayeredTexture& textu
 {
     FbxFieldFile& file = *reader.file;
     file.FieldReadIntField("Version", 100);
-    const bool arrays = reader.version == 7;
     std::vector<int32_t> modes;
-    ReadNamedField(file, "BlendModes", arrays, modes, ReadFieldInts);
+    ReadNamedField(file, "BlendModes", modes, ReadFieldInts);
     const int32_t layers = static_cast<int32_t>(modes.size());
     if (texture.ResizeLayers(layers) && texture.GetLayerRecordCount() == layers) {
         for (int32_t i = 0; i < layers; ++i) {
@@ -182,7 +181,7 @@ bool ShadeReadLayeredTexture(const ShadeReader& reader, FbxLayeredTexture& textu
     }
     if (reader.version == 7) {
         std::vector<double> alphas;
-        if (ReadNamedField(file, "Alphas", arrays, alphas, ReadFieldDoubles)) {
+        if (ReadNamedField(file, "Alphas", alphas, ReadFieldDoubles)) {
             size_t count = alphas.size();
             const size_t known = size_t(texture.GetLayerRecordCount());
             if (count > known) {
