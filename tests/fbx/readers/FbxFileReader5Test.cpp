@@ -1,0 +1,345 @@
+// The FBX 5 reader: both layouts read into scenes (models, camera, light, mesh, hierarchy), the header pre-read,
+// the takes switch, shape deltas with indices outside the mesh, and damaged files. Each file is written as ASCII
+// here and converted to binary once per run by the container peer tests/tools/fbx_container.py.
+#include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/core/FbxTakeRecord.h"
+#include "sdk/fbx/geometry/FbxBlendShape.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxShape.h"
+#include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/readers/FbxFileReader5.h"
+#include "sdk/fbx/readers/FbxReaderModels.h"
+#include "sdk/fbx/scene/FbxCamera.h"
+#include "sdk/fbx/scene/FbxLight.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/scene/FbxSceneSettings.h"
+#include "support/Shell.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace Tessarine::fbx;
+
+std::string Reader5Header(int version)
+{
+    return "; FBX " + std::to_string(version / 1000) + "." + std::to_string(version / 100 % 10)
+           + ".0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: "
+           + std::to_string(version) + "\n}\n";
+}
+
+// A legacy scene: a mesh with a shape (one delta outside its points), a camera below it, a hidden light, two takes.
+const char* const kReader5LegacyBody =
+    "Model: \"Model::Cube\" {\n"
+    "\tVersion: 232\n"
+    "\tVertices: 0,0,0,1,0,0,0,1,0,1,1,0\n"
+    "\tPolygonVertexIndex: 0,1,-3,1,3,-3\n"
+    "\tChildren: \"Model::Cam\"\n"
+    "\tShape: \"Bump\" {\n\t\tIndexes: 1,7,2147483647\n\t\tVertices: 0,0,2,0,0,5,0,0,9\n\t}\n"
+    "}\n"
+    "Model: \"Model::Cam\" {\n"
+    "\tType: \"Camera\"\n\tVersion: 210\n\tPosition: 1,2,3\n\tFocalLength: 50\n\tNearPlane: 2\n"
+    "}\n"
+    "Model: \"Model::Lamp\" {\n"
+    "\tType: \"Light\"\n\tHidden: \"TRUE\"\n\tLightTypeVersion: 202\n\tIntensity: 75\n\tLightType: 1\n"
+    "}\n"
+    "Takes: {\n\tCurrent: \"Missing\"\n"
+    "\tTake: \"First\" {\n\t\tComments: \"one\"\n\t}\n"
+    "\tTake: \"Second\" {\n\t}\n"
+    "}\n";
+
+// A current-layout scene: a mesh model, a producer camera and a material that "Definitions" does not list.
+const char* const kReader5CurrentBody =
+    "Definitions: {\n\tObjectType: \"Model\" {\n\t\tCount: 3\n\t}\n}\n"
+    "Objects: {\n"
+    "\tModel: \"Model::Box\", \"Mesh\" {\n"
+    "\t\tVertices: 0,0,0,1,0,0,0,1,0\n\t\tPolygonVertexIndex: 0,1,-3\n\t}\n"
+    "\tModel: \"Model::Producer Top\", \"Camera\" {\n\t\tType: \"Camera\"\n\t\tPosition: 0,9,0\n\t}\n"
+    "\tModel: \"Model::producer top\", \"Camera\" {\n\t\tType: \"Camera\"\n\t}\n"
+    "\tMaterial: \"Material::M\", \"\" {\n\t}\n"
+    "}\n"
+    "Connections: {\n"
+    "\tConnect: \"OO\", \"Model::Box\", \"Model::Scene\"\n"
+    "\tConnect: \"OO\", \"Model::producer top\", \"Model::Box\"\n"
+    "}\n";
+
+struct Reader5Files {
+    std::string folder;
+    std::string legacyAscii, legacyBinary, current580Binary, legacy580Binary, current581Ascii;
+};
+
+class Reader5Test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        files = new Reader5Files;
+        char pattern[] = "/tmp/reader5_XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        files->folder = made != nullptr ? made : ::testing::TempDir();
+        const auto write = [](const std::string& name, const std::string& text) {
+            const std::string path = files->folder + "/" + name;
+            std::ofstream(path, std::ios::binary) << text;
+            return path;
+        };
+        files->legacyAscii = write("legacy_5000.fbx", Reader5Header(5000) + kReader5LegacyBody);
+        const std::string current = write("current_5800.fbx", Reader5Header(5800) + kReader5CurrentBody);
+        const std::string legacy580 = write("legacy_5800.fbx", Reader5Header(5800) + kReader5LegacyBody);
+        files->current581Ascii = write("current_5810.fbx", Reader5Header(5810) + kReader5CurrentBody);
+        files->legacyBinary = files->folder + "/legacy_5000_bin.fbx";
+        files->current580Binary = files->folder + "/current_5800_bin.fbx";
+        files->legacy580Binary = files->folder + "/legacy_5800_bin.fbx";
+        // One Python process converts every file to binary.
+        const std::string script =
+            "import sys; sys.path.insert(0, sys.argv[1]); import fbx_container as f\n"
+            "a = sys.argv[2:]\n"
+            "for i in range(0, len(a), 3):\n"
+            "    t = f.retarget(f.read_file(a[i]), {'binary': True, 'version': int(a[i + 2])})\n"
+            "    open(a[i + 1], 'wb').write(f.write_doc(t, True))\n";
+        const std::string command =
+            "python3 -c " + TessTest::ShellQuote(script) + " "
+            + TessTest::ShellQuote(TessTest::SourceDir() + "/tests/tools") + " "
+            + TessTest::ShellQuote(files->legacyAscii) + " " + TessTest::ShellQuote(files->legacyBinary) + " 5000 "
+            + TessTest::ShellQuote(current) + " " + TessTest::ShellQuote(files->current580Binary) + " 5800 "
+            + TessTest::ShellQuote(legacy580) + " " + TessTest::ShellQuote(files->legacy580Binary) + " 5800";
+        converted = TessTest::ShellStatus(command) == 0;
+    }
+    static void TearDownTestSuite()
+    {
+        TessTest::ShellStatus("rm -rf " + TessTest::ShellQuote(files->folder));
+        delete files;
+        files = nullptr;
+    }
+
+    void SetUp() override
+    {
+        manager = FbxManager::Create();
+        settings = FbxIOSettings::Create(manager, "IOSRoot");
+        importer = FbxImporter::Create(manager, "");
+        importer->SetIOSettings(settings);
+        scene = FbxScene::Create(manager, "scene");
+        reader = std::make_unique<FbxFileReader5>(*manager, importer, 0, &status);
+    }
+    void TearDown() override
+    {
+        reader.reset();
+        manager->Destroy();
+    }
+
+    bool OpenAndRead(const std::string& path)
+    {
+        if (!reader->OpenFileName(path.c_str())) return false;
+        reader->GetReadOptions(true);
+        return reader->Read(scene);
+    }
+    FbxNode* Node(const char* name) { return scene->GetRootNode()->FindChildByName(name, true); }
+    int32_t CountOf(FbxClassHandle classId)
+    {
+        return scene->RootProperty().GetSrcObjectCountMatching(FbxObjectQuery::ObjectType(classId));
+    }
+
+    static Reader5Files* files;
+    static bool converted;
+    FbxManager* manager = nullptr;
+    FbxIOSettings* settings = nullptr;
+    FbxImporter* importer = nullptr;
+    FbxScene* scene = nullptr;
+    FbxErrorState status;
+    std::unique_ptr<FbxFileReader5> reader;
+};
+
+Reader5Files* Reader5Test::files = nullptr;
+bool Reader5Test::converted = false;
+
+TEST(Reader5Layout, VersionAndDefinitionsDecideTheLayout)
+{
+    const struct {
+        int major, minor, revision;
+        bool definitions, legacy;
+    } rows[] = {{4, 9, 0, true, true},  {5, 0, 0, true, true},   {5, 7, 9, true, true},  {5, 8, 0, false, true},
+                {5, 8, 0, true, false}, {5, 8, 1, false, false}, {5, 9, 0, false, false}, {6, 0, 0, false, false}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(IsLegacyFbx5Layout(row.major, row.minor, row.revision, row.definitions), row.legacy)
+            << row.major << "." << row.minor << "." << row.revision << " definitions " << row.definitions;
+    }
+}
+
+// The legacy scene, from the ASCII file and from its binary conversion: the same models, attributes and tree.
+TEST_F(Reader5Test, LegacyLayoutReadsModelsCameraLightMeshAndHierarchy)
+{
+    ASSERT_TRUE(converted);
+    for (const std::string* path : {&files->legacyAscii, &files->legacyBinary}) {
+        SCOPED_TRACE(*path);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(OpenAndRead(*path)) << status.GetMessage();
+        EXPECT_TRUE(reader->Container()->IsLegacyLayout());
+
+        FbxNode* cube = Node("Cube");
+        ASSERT_NE(cube, nullptr);
+        EXPECT_EQ(cube->GetParent(), scene->GetRootNode());
+        auto* mesh = static_cast<FbxMesh*>(cube->GetNodeAttribute());
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_TRUE(mesh->Is(FbxMesh::StaticClassId()));
+        EXPECT_EQ(mesh->GetControlPointsCount(), 4);
+        EXPECT_EQ(mesh->GetPolygonCount(), 2);
+        EXPECT_EQ(mesh->GetPolygonVertexCount(), 6);
+
+        FbxNode* cam = Node("Cam");
+        ASSERT_NE(cam, nullptr);
+        EXPECT_EQ(cam->GetParent(), cube);
+        ASSERT_NE(cam->GetCamera(), nullptr);
+        double position[3] = {};
+        cam->GetCamera()->FindProperty("Position").GetDouble3(position);
+        EXPECT_DOUBLE_EQ(position[1], 2.0);
+        EXPECT_DOUBLE_EQ(cam->GetCamera()->FindProperty("FocalLength").GetDouble(), 50.0);
+
+        FbxNode* lamp = Node("Lamp");
+        ASSERT_NE(lamp, nullptr);
+        ASSERT_NE(lamp->GetLight(), nullptr);
+        EXPECT_DOUBLE_EQ(lamp->GetLight()->FindProperty("Intensity").GetDouble(), 75.0);
+        EXPECT_EQ(lamp->GetLight()->FindProperty("LightType").GetInt(), 1);
+        bool shown = true;
+        lamp->Show.Get(shown);
+        EXPECT_FALSE(shown);
+    }
+}
+
+// Shape deltas land at their index; indices outside the mesh (7, 2^31 - 1) are skipped with code 3.
+TEST_F(Reader5Test, ShapeDeltasOutsideTheMeshAreSkippedWithCode3)
+{
+    ASSERT_TRUE(OpenAndRead(files->legacyAscii)) << status.GetMessage();
+    EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidParameter);
+    auto* mesh = static_cast<FbxMesh*>(Node("Cube")->GetNodeAttribute());
+    ASSERT_NE(mesh, nullptr);
+    auto* blend = static_cast<FbxBlendShape*>(mesh->GetDeformer(0, FbxDeformer::eBlendShape));
+    ASSERT_NE(blend, nullptr);
+    ASSERT_EQ(blend->GetBlendShapeChannelCount(), 1);
+    FbxShape* shape = blend->GetBlendShapeChannel(0)->GetTargetShape(0);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->GetControlPointsCount(), 4);
+    EXPECT_DOUBLE_EQ(shape->GetControlPoints()[1].z, 2.0);
+    EXPECT_DOUBLE_EQ(shape->GetControlPoints()[3].z, 0.0);
+}
+
+// 5.8.0 with "Definitions": the current layout (types it does not list are not read, producer cameras leave the
+// node tree); the same body without it at 5.8.0 is legacy; 5.8.1 is always current.
+TEST_F(Reader5Test, CurrentLayoutObjectsConnectionsAndProducerCameras)
+{
+    ASSERT_TRUE(converted);
+    for (const std::string* path : {&files->current580Binary, &files->current581Ascii}) {
+        SCOPED_TRACE(*path);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(OpenAndRead(*path)) << status.GetMessage();
+        EXPECT_FALSE(reader->Container()->IsLegacyLayout());
+        FbxNode* box = Node("Box");
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->GetNodeAttribute(), nullptr);
+        EXPECT_TRUE(box->GetNodeAttribute()->Is(FbxMesh::StaticClassId()));
+        EXPECT_EQ(static_cast<FbxMesh*>(box->GetNodeAttribute())->GetPolygonCount(), 1);
+        EXPECT_EQ(Node("Producer Top"), nullptr);
+        double position[3] = {};
+        scene->GetCameraSettings()->ProducerTop()->FindProperty("Position").GetDouble3(position);
+        EXPECT_DOUBLE_EQ(position[1], 9.0);
+        FbxNode* lower = Node("producer top");
+        ASSERT_NE(lower, nullptr);
+        EXPECT_EQ(lower->GetParent(), box);
+        EXPECT_EQ(scene->GetMaterialCount(), 0);
+    }
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(OpenAndRead(files->legacy580Binary)) << status.GetMessage();
+    EXPECT_TRUE(reader->Container()->IsLegacyLayout());
+    EXPECT_NE(Node("Cube"), nullptr);
+}
+
+// The pre-read scans the main section: counts, the take list and the current take corrected to the first take.
+TEST_F(Reader5Test, HeaderPreReadCountsAndTakes)
+{
+    ASSERT_TRUE(reader->OpenFileName(files->legacyAscii.c_str())) << status.GetMessage();
+    EXPECT_FALSE(reader->GetReadOptions(false));
+    ASSERT_TRUE(reader->GetReadOptions(true));
+    EXPECT_EQ(settings->GetIntOption("Import|AdvOptGrp|FileFormat|Fbx|Model_Count"), 3);
+    EXPECT_STREQ(settings->GetTextOption("Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name").GetChars(), "First");
+    for (int pass = 0; pass < 2; ++pass) {
+        FbxDynArray<FbxTakeRecord*>* takes = reader->HeaderTakeList();
+        ASSERT_EQ(takes->GetCount(), 2);
+        EXPECT_STREQ((*takes)[0]->name.GetChars(), "First");
+        EXPECT_STREQ((*takes)[0]->description.GetChars(), "one");
+        EXPECT_STREQ((*takes)[1]->importName.GetChars(), "Second");
+        ASSERT_TRUE(reader->GetReadOptions(true));
+    }
+}
+
+// FBX 5 takes follow "Import|IncludeGrp|Animation", not the FBX format's animation switch.
+TEST_F(Reader5Test, TakesFollowTheIncludeGroupAnimationOption)
+{
+    const struct {
+        bool include, format;
+        int32_t stacks;
+    } rows[] = {{true, false, 2}, {false, true, 0}};
+    for (const auto& row : rows) {
+        TearDown();
+        SetUp();
+        settings->SetBoolOption("Import|IncludeGrp|Animation", row.include);
+        settings->SetBoolOption("Import|AdvOptGrp|FileFormat|Fbx|Animation", row.format);
+        ASSERT_TRUE(OpenAndRead(files->legacyAscii)) << status.GetMessage();
+        EXPECT_EQ(CountOf(FbxAnimStack::StaticClassId()), row.stacks) << row.include;
+    }
+}
+
+// Damaged input answers with a status, never a crash: no document, no file, and every truncation of the binary.
+TEST_F(Reader5Test, BadInputGivesAClearStatus)
+{
+    EXPECT_FALSE(reader->Read(static_cast<FbxObject*>(nullptr)));
+    EXPECT_STREQ(status.GetMessage(), "Invalid document handle");
+    EXPECT_FALSE(reader->Read(scene, nullptr));
+    EXPECT_STREQ(status.GetMessage(), "File not opened");
+    EXPECT_FALSE(reader->CloseFile());
+
+    ASSERT_TRUE(converted);
+    std::ifstream in(files->legacyBinary, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 200u);
+    const std::string cut = files->folder + "/cut.fbx";
+    for (size_t length = 0; length < whole.size(); length += whole.size() / 23 + 1) {
+        SCOPED_TRACE(length);
+        std::ofstream(cut, std::ios::binary | std::ios::trunc) << whole.substr(0, length);
+        TearDown();
+        SetUp();
+        const bool read = OpenAndRead(cut);
+        if (!read) {
+            EXPECT_NE(status.GetCode(), FbxErrorState::Success);
+        }
+    }
+}
+
+// A pose scene read nested on the outer container: no password check, the layout flag and the container left as
+// they were.
+TEST_F(Reader5Test, EmbeddedReadUsesTheOuterContainer)
+{
+    ASSERT_TRUE(reader->OpenFileName(files->current581Ascii.c_str())) << status.GetMessage();
+    FbxFieldFile* outer = reader->Container();
+    ASSERT_TRUE(outer->OpenProject());
+    outer->SetLegacyLayout(false);
+    FbxScene* poseScene = FbxScene::Create(manager, "pose");
+    ASSERT_TRUE(ReadEmbeddedFbx5Scene(*manager, settings, *outer, *poseScene, status)) << status.GetMessage();
+    EXPECT_NE(poseScene->GetRootNode()->FindChildByName("Box", true), nullptr);
+    EXPECT_FALSE(outer->IsLegacyLayout());
+    EXPECT_EQ(reader->Container(), outer);
+}
+
+} // namespace
