@@ -16,6 +16,7 @@
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxCamera.h"
+#include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
@@ -230,6 +231,21 @@ TEST_F(Reader7Scene, FixUpsOfLayersCamerasSkeletonsLightsAndConstraints)
 
     EXPECT_EQ(constrained.GetSrcObject(0), target);
     EXPECT_EQ(constrained.GetDstObject(0), nullptr);
+}
+
+TEST_F(Reader7Scene, NestedDocumentPrefixesAreStrippedOnceEvenInALoop)
+{
+    FbxDocument* outer = FbxDocument::Create(manager, "Outer");
+    FbxDocument* inner = FbxDocument::CreateIn(outer, "Inner");
+    FbxObject* named = FbxObject::CreateIn(inner, "Inner::thing");
+    FbxObject* other = FbxObject::CreateIn(inner, "Other::thing");
+    FbxObject* top = FbxObject::CreateIn(outer, "Outer::top");
+    inner->RootProperty().ConnectSrcObject(outer);
+    reader->StripDocumentNamePrefixes(outer);
+    EXPECT_STREQ(named->GetName(), "thing");
+    EXPECT_STREQ(other->GetName(), "Other::thing");
+    // The outer document belongs to a document only through the loop: its objects lose their prefix as well.
+    EXPECT_EQ(outer->GetDocument() != nullptr, std::string(top->GetName()) == "top");
 }
 
 } // namespace

@@ -199,6 +199,7 @@ public:
 
 private:
     bool OpenWith(int how, const char* path, FbxFileAccess* file, FbxStream* stream, void* streamData);
+    void StripNamePrefixOfDocument(FbxDocument* document);
     FbxFieldFile* NewContainer(int variant);
 
     FbxFileReader7Private* mPrivate;

@@ -23,6 +23,7 @@
 #include "sdk/fbx/shading/FbxLayeredTexture.h"
 #include "sdk/fbx/shading/FbxTexture.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -218,12 +219,14 @@ void FixLayeredTextureAlphas(FbxFileReader7Private& reader, FbxScene* scene)
 void FbxScene::FixLegacySkeletonInheritType(FbxNode* node)
 {
     if (node == nullptr) return;
+    // Each node once, even in a damaged tree that loops.
+    std::unordered_set<FbxNode*> seen{node};
     std::vector<FbxNode*> pending;
     for (int32_t i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(node->GetChild(i));
     while (!pending.empty()) {
         FbxNode* current = pending.back();
         pending.pop_back();
-        if (current == nullptr) continue;
+        if (current == nullptr || !seen.insert(current).second) continue;
         if (current->IsLegacyModel() && current->GetSkeleton() != nullptr) {
             int32_t inherit = 0;
             current->InheritType.Get(inherit);
