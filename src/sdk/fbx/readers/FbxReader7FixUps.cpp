@@ -30,25 +30,10 @@ namespace Tessarine::fbx {
 
 namespace {
 
-// The sources of the object of one class, in index order (taken before a step changes the connections).
-template <typename T>
-std::vector<T*> SourcesOf(const FbxObject& object)
-{
-    const FbxObjectQuery query = FbxObjectQuery::ObjectType(T::StaticClassId());
-    const FbxObjectProperty& root = object.RootProperty();
-    const int32_t count = root.GetSrcObjectCountMatching(query);
-    std::vector<T*> out;
-    out.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        if (FbxObject* source = root.GetSrcObjectMatching(query, i)) out.push_back(static_cast<T*>(source));
-    }
-    return out;
-}
-
 void AddBaseLayers(FbxScene& scene)
 {
-    for (FbxAnimStack* stack : SourcesOf<FbxAnimStack>(scene)) {
-        if (!SourcesOf<FbxAnimLayer>(*stack).empty()) continue;
+    for (FbxAnimStack* stack : ReaderSourcesOf<FbxAnimStack>(scene)) {
+        if (!ReaderSourcesOf<FbxAnimLayer>(*stack).empty()) continue;
         if (FbxAnimLayer* layer = FbxAnimLayer::CreateIn(&scene, "Base Layer")) stack->AddMember(layer);
     }
 }
@@ -84,15 +69,15 @@ void MoveProducerCameras(FbxFileReader7Private& reader, FbxScene& scene)
 
 void RebuildTrimRegions(FbxScene& scene)
 {
-    for (FbxTrimNurbsSurface* surface : SourcesOf<FbxTrimNurbsSurface>(scene)) surface->RebuildRegions();
+    for (FbxTrimNurbsSurface* surface : ReaderSourcesOf<FbxTrimNurbsSurface>(scene)) surface->RebuildRegions();
 }
 
 // Files before 7.2 keep the alphas of layered textures on the textures.
 void FixLayeredTextureAlphasOf(FbxScene& scene, int major, int minor)
 {
     if (major >= 7 && minor >= 2) return;
-    for (FbxLayeredTexture* layered : SourcesOf<FbxLayeredTexture>(scene)) {
-        const std::vector<FbxTexture*> textures = SourcesOf<FbxTexture>(*layered);
+    for (FbxLayeredTexture* layered : ReaderSourcesOf<FbxLayeredTexture>(scene)) {
+        const std::vector<FbxTexture*> textures = ReaderSourcesOf<FbxTexture>(*layered);
         for (size_t i = 0; i < textures.size(); ++i)
             layered->SetTextureAlpha(static_cast<int32_t>(i), textures[i]->GetDefaultAlpha());
     }
@@ -101,7 +86,7 @@ void FixLayeredTextureAlphasOf(FbxScene& scene, int major, int minor)
 // Light cone angles of files up to 7.2 were "HotSpot" and "Cone angle".
 void FixOldLights(FbxScene& scene)
 {
-    for (FbxLight* light : SourcesOf<FbxLight>(scene)) {
+    for (FbxLight* light : ReaderSourcesOf<FbxLight>(scene)) {
         const struct {
             const char* oldName;
             const char* newName;
@@ -119,7 +104,7 @@ void FixOldLights(FbxScene& scene)
 void TurnConstraintConnections(FbxScene& scene)
 {
     std::vector<FbxObjectProperty> properties;
-    for (FbxConstraint* constraint : SourcesOf<FbxConstraint>(scene)) {
+    for (FbxConstraint* constraint : ReaderSourcesOf<FbxConstraint>(scene)) {
         const char* names[2] = {nullptr, nullptr};
         switch (constraint->GetConstraintType()) {
         case 1:
@@ -189,7 +174,7 @@ void ApplyReader7FixUps(FbxFileReader7Private& reader, FbxScene* scene)
     const int header = reader.container != nullptr ? reader.container->HeaderVersion() : 0;
     if (header <= 7200) {
         FixOldLights(*scene);
-        for (FbxCharacter* character : SourcesOf<FbxCharacter>(*scene)) character->UpgradeRollConvention();
+        for (FbxCharacter* character : ReaderSourcesOf<FbxCharacter>(*scene)) character->UpgradeRollConvention();
     }
     if (header <= 7400) TurnConstraintConnections(*scene);
     // Vertex caches name their channel's kind in the cache file; without cache files to open the deformers keep
