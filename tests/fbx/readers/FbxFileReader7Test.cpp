@@ -264,8 +264,9 @@ TEST_F(Reader7Frame, FileObjectsAndStreamsOpenWithoutTemporaryCopies)
 
 TEST_F(Reader7Frame, ReadOptionsFillTakesAndCounts)
 {
-    const std::string models = "Model: \"Model::a\", \"Null\" {\n}\nModel: \"Model::scene:~fbxexport~\", \"Null\" {\n}\n"
-                               "Device: \"Device::d\" {\n}\n";
+    const std::string models =
+            "Model: \"Model::a\", \"Null\" {\n}\nModel: \"Model::scene:~fbxexport~\", \"Null\" {\n}\n"
+            "Device: \"Device::d\" {\n}\n";
     struct Case {
         std::string current;
         bool withTakes;

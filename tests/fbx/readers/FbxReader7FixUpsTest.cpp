@@ -110,9 +110,9 @@ TEST_F(Reader7Scene, ShapeIndicesOutsideTheBaseAreDroppedWithoutGrowth)
 {
     FbxMesh* base = Quad(false);
     // 2^31 read into 32 bits, one past the end and a negative index beside a valid one.
-    FbxShape* shape = Shape(base, "bad", {INT_MIN, 1, 4, -3, INT_MAX},
-                            {FbxVec4d(9, 9, 9), FbxVec4d(0, 0, 2), FbxVec4d(9, 9, 9), FbxVec4d(9, 9, 9),
-                             FbxVec4d(9, 9, 9)});
+    FbxShape* shape =
+            Shape(base, "bad", {INT_MIN, 1, 4, -3, INT_MAX},
+                  {FbxVec4d(9, 9, 9), FbxVec4d(0, 0, 2), FbxVec4d(9, 9, 9), FbxVec4d(9, 9, 9), FbxVec4d(9, 9, 9)});
     CompleteShapes(reader->Private(), scene);
     EXPECT_EQ(status.GetCode(), 3);
     ASSERT_EQ(shape->GetControlPointsCount(), 4);

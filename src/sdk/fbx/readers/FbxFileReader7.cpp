@@ -56,7 +56,7 @@ FbxScene* AsScene(FbxObject* object)
 FbxDocument* AsDocument(FbxObject* object)
 {
     return (object != nullptr && object->Is(FbxDocument::StaticClassId())) ? static_cast<FbxDocument*>(object)
-                                                                            : nullptr;
+                                                                           : nullptr;
 }
 
 } // namespace
@@ -139,7 +139,8 @@ void FbxFileReader7::SetIOSettingsObject(FbxIOSettings* settings)
 void FbxFileReader7::QueryFileVersion(int& major, int& minor, int& revision)
 {
     major = minor = revision = 0;
-    if (mPrivate->container != nullptr) SplitFileVersion(mPrivate->container->SectionVersion(0), major, minor, revision);
+    if (mPrivate->container != nullptr)
+        SplitFileVersion(mPrivate->container->SectionVersion(0), major, minor, revision);
 }
 
 // ---- Opening ----

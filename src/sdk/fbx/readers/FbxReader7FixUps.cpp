@@ -147,9 +147,8 @@ void BindProducerCameraNodes(FbxScene& scene)
 {
     FbxSceneCameraSettings* cameras = scene.GetCameraSettings();
     if (cameras == nullptr) return;
-    FbxCamera* const producers[] = {cameras->ProducerPerspective(), cameras->ProducerBack(),
-                                    cameras->ProducerBottom(),      cameras->ProducerFront(),
-                                    cameras->ProducerLeft(),        cameras->ProducerRight(),
+    FbxCamera* const producers[] = {cameras->ProducerPerspective(), cameras->ProducerBack(), cameras->ProducerBottom(),
+                                    cameras->ProducerFront(),       cameras->ProducerLeft(), cameras->ProducerRight(),
                                     cameras->ProducerTop()};
     for (FbxCamera* camera : producers) {
         FbxNode* node = camera != nullptr ? camera->GetNode() : nullptr;
@@ -193,10 +192,8 @@ void FixLayeredTextureAlphas(FbxFileReader7Private& reader, FbxScene* scene)
     int major = 0;
     int minor = 0;
     int revision = 0;
-    if (reader.importer != nullptr)
-        reader.importer->FileVersion(major, minor, revision);
-    else
-        reader.reader->QueryFileVersion(major, minor, revision);
+    if (reader.importer != nullptr) reader.importer->FileVersion(major, minor, revision);
+    else reader.reader->QueryFileVersion(major, minor, revision);
     FixLayeredTextureAlphasOf(*scene, major, minor);
 }
 

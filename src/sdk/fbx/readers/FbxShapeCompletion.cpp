@@ -37,17 +37,16 @@ constexpr int32_t kMeshAttribute = 4;
 constexpr int32_t kNotInShape = -2;
 constexpr int32_t kAddedToShape = -1;
 
-
 bool ShapeNearZero(const FbxVec4d& v)
 {
-    return std::fabs(v.x) <= kShapeTolerance && std::fabs(v.y) <= kShapeTolerance &&
-           std::fabs(v.z) <= kShapeTolerance && std::fabs(v.w) <= kShapeTolerance;
+    return std::fabs(v.x) <= kShapeTolerance && std::fabs(v.y) <= kShapeTolerance && std::fabs(v.z) <= kShapeTolerance
+           && std::fabs(v.w) <= kShapeTolerance;
 }
 
 bool ShapeDiffers(const FbxVec4d& a, const FbxVec4d& b)
 {
-    return std::fabs(a.x - b.x) > kShapeTolerance || std::fabs(a.y - b.y) > kShapeTolerance ||
-           std::fabs(a.z - b.z) > kShapeTolerance || std::fabs(a.w - b.w) > kShapeTolerance;
+    return std::fabs(a.x - b.x) > kShapeTolerance || std::fabs(a.y - b.y) > kShapeTolerance
+           || std::fabs(a.z - b.z) > kShapeTolerance || std::fabs(a.w - b.w) > kShapeTolerance;
 }
 
 // The sum over all four components, then x, y and z scaled to unit length (w kept; zero length gives zero).
