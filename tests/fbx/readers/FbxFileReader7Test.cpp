@@ -302,6 +302,26 @@ TEST_F(Reader7Frame, ReadOptionsFillTakesAndCounts)
     }
 }
 
+TEST_F(Reader7Frame, HeaderEdgeCasesReportNothing)
+{
+    // A camera resolution without width is not reported; a model name with text after "~fbxexport~" is no
+    // template; a file without takes leaves the current take empty.
+    std::string text = FrameAsciiFile("Model: \"Model::scene:~fbxexport~2\", \"Null\" {\n}\n");
+    text.replace(text.find("CameraResolutionW: 640"), 22, "CameraResolutionW: 0");
+    const std::string path = Write("edge.fbx", text);
+    FbxErrorState status;
+    FbxFileReader7 reader(*manager, importer, 0, &status);
+    ASSERT_TRUE(reader.OpenFileName(path.c_str()));
+    FbxText camera, mode;
+    double width = 0, height = 0;
+    EXPECT_FALSE(reader.QueryCameraResolution(camera, mode, width, height));
+    ASSERT_TRUE(reader.GetReadOptions(true));
+    EXPECT_FALSE(settings->GetBoolOption("Import|AdvOptGrp|FileFormat|Fbx|Template", true));
+    EXPECT_EQ(settings->GetIntOption("Import|AdvOptGrp|FileFormat|Fbx|Model_Count"), 1);
+    EXPECT_STREQ(settings->GetTextOption("Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name", "x").GetChars(), "");
+    EXPECT_EQ(reader.HeaderTakeList()->GetCount(), 0);
+}
+
 TEST_F(Reader7Frame, ReadResultRulesAndEvents)
 {
     FbxScene* scene = FbxScene::Create(manager, "scene");
