@@ -30,8 +30,8 @@
 
 namespace Tessarine::fbx {
 
-// The manager's own objects: the three libraries (none of them exists while their class has no creation routine),
-// the external-reference resolver and the plug-ins the application loaded.
+// The manager's own objects: the three libraries (documents marked as system objects), the external-reference
+// resolver and the plug-ins the application loaded.
 struct FbxManagerPrivate {
     explicit FbxManagerPrivate(FbxFormatRegistry* registry) : plugins(registry) {}
 
@@ -322,7 +322,7 @@ FbxManager::FbxManager()
         RegisterClasses();
         RegisterDataTypes();
     }
-    // The libraries exist once their class has a creation routine.
+    // The root library holds the system and the user library; all three are kept by DestroyAllExceptSystem.
     const FbxClassHandle& library = FbxRegisteredClassId(FbxClassRow::Library);
     mPrivate->rootLibrary = CreateObject(library, "Fbx Libraries");
     if (mPrivate->rootLibrary) {
