@@ -162,6 +162,19 @@ TEST_F(FbxLibraryCase, LocalisationTablesFoundThroughTheResolver)
     library->GetLocalizationManager();
     EXPECT_STREQ(localization->GetBaseName().GetChars(), "Tools");
 
+    // The library's table is listed with the manager: other objects translate through it, the manager's language
+    // choice reaches it, and it leaves the manager with the library.
+    FbxObject* plain = FbxObject::Create(manager, "plain");
+    EXPECT_STREQ(plain->Localize("greet", "default"), "Hello there");
+    EXPECT_STREQ(plain->Localize("unknown"), "unknown");
+    EXPECT_FALSE(manager->SelectLanguage("fr"));
+    EXPECT_TRUE(manager->SelectLanguage("EN"));
+    EXPECT_STREQ(manager->Localize("greet"), "Hello there");
+    library->Destroy();
+    EXPECT_FALSE(manager->RemoveLocalization(localization));
+    EXPECT_STREQ(plain->Localize("greet", "default"), "default");
+    EXPECT_FALSE(manager->SelectLanguage("en"));
+
     FbxObjectHolder holder(FbxObject::Create(manager, "held"));
     const int before = manager->ObjectCount();
     holder.DestroyHeld();
