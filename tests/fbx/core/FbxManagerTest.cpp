@@ -707,7 +707,7 @@ TEST(FbxManagerObjects, CreationAndContainers)
     FbxObject* user = manager->UserLibrary();
     ASSERT_TRUE(root && system && user);
     const std::pair<FbxObject*, const char*> libraries[] = {
-        {root, "Fbx Libraries"}, {system, "Fbx System Libraries"}, {user, "Fbx User   Libraries"}};
+            {root, "Fbx Libraries"}, {system, "Fbx System Libraries"}, {user, "Fbx User   Libraries"}};
     for (const auto& [library, name] : libraries) {
         EXPECT_STREQ(library->GetName(), name);
         EXPECT_TRUE(library->Is(FbxRegisteredClassId(FbxClassRow::Library)));

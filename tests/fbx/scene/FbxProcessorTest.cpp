@@ -267,7 +267,7 @@ TEST(FbxProcessorXRef, UserLibrarySkipsAssetsOfSystemLibraries)
     EXPECT_FALSE(FbxProcessorXRefCopyUserLibrary::IsSystemLibraryDocument(nullptr));
     // The manager's own system library is a library by name only: its flag is not set.
     EXPECT_FALSE(FbxProcessorXRefCopyUserLibrary::IsSystemLibraryDocument(
-        FbxObject::CreateIn(manager.Get()->SystemLibrary(), "listed")));
+            FbxObject::CreateIn(manager.Get()->SystemLibrary(), "listed")));
 
     // A relative path of an asset in a system library stays where it is; the same path elsewhere is copied.
     FbxProcessorXRefCopyUserLibrary* copier = FbxProcessorXRefCopyUserLibrary::Create(manager.Get(), "copier");
