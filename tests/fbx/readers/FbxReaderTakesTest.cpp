@@ -46,7 +46,8 @@ TakesKeys TakesKeysOf(const FbxAnimCurve* curve)
 {
     TakesKeys keys;
     if (curve == nullptr) return keys;
-    for (int32_t i = 0; i < curve->KeyGetCount(); ++i) keys.emplace_back(curve->KeyGetTime(i).Get(), curve->KeyGetValue(i));
+    for (int32_t i = 0; i < curve->KeyGetCount(); ++i)
+        keys.emplace_back(curve->KeyGetTime(i).Get(), curve->KeyGetValue(i));
     return keys;
 }
 
@@ -80,11 +81,15 @@ protected:
         sFolder = new TessTest::TempFolder();
         const std::string tool = TessTest::SourceDir() + "/tests/tools";
         const std::string data = TessTest::SourceDir() + "/tests/data/fbx/takes/";
-        const std::string script = "import sys; sys.path.insert(0, '" + tool + "'); import fbx_container as f\n"
-                                   "for src, out in [('takes6', 'takes6.fbx'), ('fromfile', 'fromfile.tak'),"
-                                   " ('takes5', 'takes5.fbx')]:\n"
-                                   "    t = f.parse_tree(open('" + data + "' + src + '.tree').read(), True)\n"
-                                   "    open('" + sFolder->Disk("") + "/' + out, 'wb').write(f.write_doc(t, True))\n";
+        const std::string script = "import sys; sys.path.insert(0, '" + tool
+                                   + "'); import fbx_container as f\n"
+                                     "for src, out in [('takes6', 'takes6.fbx'), ('fromfile', 'fromfile.tak'),"
+                                     " ('takes5', 'takes5.fbx')]:\n"
+                                     "    t = f.parse_tree(open('"
+                                   + data
+                                   + "' + src + '.tree').read(), True)\n"
+                                     "    open('"
+                                   + sFolder->Disk("") + "/' + out, 'wb').write(f.write_doc(t, True))\n";
         sMade = TessTest::ShellStatus("/usr/bin/python3 -c " + TessTest::ShellQuote(script)) == 0;
     }
     static void TearDownTestSuite()
@@ -142,7 +147,7 @@ struct TakesRead {
         context.container = &file;
         context.settings = settings;
         MapObject(context, version == 6 ? "Model::Mover" : "Mover", mover);
-        result = version == 6 ? ReadTakes6(reader, scene) : ReadTakes5(reader, scene);
+        if (scene != nullptr) result = version == 6 ? ReadTakes6(reader, scene) : ReadTakes5(reader, scene);
     }
     ~TakesRead() { file.Close(); }
     FbxErrorState status;
@@ -205,6 +210,19 @@ TEST_F(FbxReaderTakesFiles, Fbx7TakesBindOnlyRecordsWithAStack)
     EXPECT_TRUE(ReadTakes(p, mScene));
     EXPECT_EQ(mScene->GetTakeRecordCount(), 0);
     EXPECT_TRUE(ReadTakes(p, nullptr));
+}
+
+TEST_F(FbxReaderTakesFiles, DocumentsThatAreNotScenesGetNoTakes)
+{
+    AddRecord("Scene");
+    FbxDocument* document = FbxDocument::Create(mManager, "D");
+    for (int version : {6, 5}) {
+        SCOPED_TRACE(version);
+        TakesRead read(mManager, mSettings, sFolder->Disk("takes6.fbx"), version, mTakes, nullptr, mMover);
+        ASSERT_TRUE(read.opened);
+        EXPECT_TRUE(version == 6 ? ReadTakes6(read.reader, document) : ReadTakes5(read.reader, document));
+        EXPECT_EQ(document->GetTakeRecordCount(), 0);
+    }
 }
 
 // ---- FBX 6 ----
@@ -290,7 +308,8 @@ TEST_F(FbxReaderTakesFiles, Fbx6TimeWarpsBecomeCurvesOfTheRead)
     FbxObject* node = mMover->LclTranslation.GetCurveNodeInLayer(TakesStackNamed(mScene, "Warped")->GetLayer(0));
     ASSERT_NE(node, nullptr);
     bool bound = false;
-    for (int32_t i = 0; i < node->RootProperty().GetSrcObjectCount(); ++i) bound |= node->RootProperty().GetSrcObject(i) == warp;
+    for (int32_t i = 0; i < node->RootProperty().GetSrcObjectCount(); ++i)
+        bound |= node->RootProperty().GetSrcObject(i) == warp;
     EXPECT_TRUE(bound);
     EXPECT_EQ(read.reader.TimeWarpTable().GetCount(), 0);
     // The other take has no warp.
