@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -42,7 +43,7 @@ namespace {
 const std::map<std::string, std::string>& MeshTrees()
 {
     static const std::map<std::string, std::string> trees = {
-        {"quads", R"(#fbx 7400 binary
+            {"quads", R"(#fbx 7400 binary
 Objects:
 {
 Geometry:
@@ -170,6 +171,13 @@ S "LayerElementSmoothing"
 TypedIndex:
 I 0
 }
+LayerElement:
+{
+Type:
+S "LayerElementColor"
+TypedIndex:
+I 0
+}
 }
 Layer:
 I 2
@@ -210,8 +218,8 @@ I 5
 }
 }
 )"},
-        // Polygon vertices past the control points and the most negative index.
-        {"badpolygons", R"(#fbx 7400 binary
+            // Polygon vertices past the control points and the most negative index.
+            {"badpolygons", R"(#fbx 7400 binary
 Objects:
 {
 Geometry:
@@ -226,7 +234,7 @@ i 7 [0,1,99,-3,5,-2147483648,2]
 }
 }
 )"},
-        {"skin", R"(#fbx 7400 binary
+            {"skin", R"(#fbx 7400 binary
 Objects:
 {
 Deformer:
@@ -300,7 +308,7 @@ d 2 [100,50]
 }
 }
 )"},
-        {"nurbs", R"(#fbx 7400 binary
+            {"nurbs", R"(#fbx 7400 binary
 Objects:
 {
 Geometry:
@@ -405,9 +413,9 @@ i 6 [0,1,-3,2,-4,7]
 }
 }
 )"},
-        // FBX 6: a mesh with an embedded link and shapes (one with an index far outside the points), a texture
-        // record, a user-data record.
-        {"mesh6", R"(#fbx 6100 binary
+            // FBX 6: a mesh with an embedded link and shapes (one with an index far outside the points), a texture
+            // record, a user-data record.
+            {"mesh6", R"(#fbx 6100 binary
 Objects:
 {
 Geometry:
@@ -535,9 +543,48 @@ S "ByVertice"
 ReferenceInformationType:
 S "Direct"
 }
+LayerElementUserData:
+I 1
+{
+UserDataId:
+I 4
+UserDataArray:
+{
+UserDataName:
+S "text"
+UserDataType:
+S "KString"
+}
+}
+LayerElementTexture:
+I 0
+{
+Version:
+I 101
+MappingInformationType:
+S "AllSame"
+ReferenceInformationType:
+S "Direct"
+TextureId:
+I 0
+}
 Layer:
 I 0
 {
+LayerElement:
+{
+Type:
+S "LayerElementTexture"
+TypedIndex:
+I 0
+}
+LayerElement:
+{
+Type:
+S "LayerElementUserData"
+TypedIndex:
+I 1
+}
 LayerElement:
 {
 Type:
@@ -568,8 +615,8 @@ D 3
 }
 }
 )"},
-        // FBX 7 embedded links and shapes, constraints, curves.
-        {"extras", R"(#fbx 7400 binary
+            // FBX 7 embedded links and shapes, constraints, curves.
+            {"extras", R"(#fbx 7400 binary
 Objects:
 {
 Geometry:
@@ -678,8 +725,8 @@ d 10 [0,0,0,1,1,0,0,1,0,0]
 }
 }
 )"},
-        // FBX 6 "Nurb": "Closed" stays closed whatever the version; a longer knot field is accepted.
-        {"nurbs6", R"(#fbx 6100 binary
+            // FBX 6 "Nurb": "Closed" stays closed whatever the version; a longer knot field is accepted.
+            {"nurbs6", R"(#fbx 6100 binary
 Objects:
 {
 Geometry:
@@ -734,12 +781,15 @@ public:
             pairs += "'" + name + "',";
         }
         const std::string script = "import sys; sys.path.insert(0, sys.argv[1]); import fbx_container as f\n"
-                                   "for n in [" + pairs + "]:\n"
-                                   "    d = f.parse_tree(open(sys.argv[2] + '/' + n + '.tree').read(), True)\n"
-                                   "    open(sys.argv[2] + '/' + n + '.fbx', 'wb').write(f.write_doc(d, True))\n";
+                                   "for n in ["
+                                   + pairs
+                                   + "]:\n"
+                                     "    d = f.parse_tree(open(sys.argv[2] + '/' + n + '.tree').read(), True)\n"
+                                     "    open(sys.argv[2] + '/' + n + '.fbx', 'wb').write(f.write_doc(d, True))\n";
         std::ofstream(mFolder + "/make.py") << script;
         mMade = TessTest::ShellStatus("python3 " + mFolder + "/make.py " + TessTest::SourceDir() + "/tests/tools "
-                                      + mFolder) == 0;
+                                      + mFolder)
+                == 0;
     }
     ~MeshFiles()
     {
@@ -763,7 +813,8 @@ const MeshFiles& MeshShared()
 struct MeshSession {
     FbxManager* manager = FbxManager::Create();
     FbxErrorState status;
-    FbxFileReader7 reader{*manager, nullptr, 0, &status};
+    std::unique_ptr<FbxFileReader7> owner = std::make_unique<FbxFileReader7>(*manager, nullptr, 0, &status);
+    FbxFileReader7& reader = *owner;
     FbxFieldFile file{0, &status};
     FbxReaderContext6 context{*manager, status};
     bool open = false;
@@ -780,6 +831,7 @@ struct MeshSession {
     {
         reader.Private().container = nullptr;
         file.Close();
+        owner.reset(); // the reader goes before the manager that made its objects
         manager->Destroy();
     }
     // Enters the next record of the type; its subtype goes to `subtype`.
@@ -859,6 +911,7 @@ TEST(MeshReader, PolygonsVerticesLayersAndSettings)
     FbxGeometryLayer* layer1 = mesh->GetLayer(1);
     ASSERT_NE(layer1->VertexColorElement(), nullptr);
     EXPECT_EQ(layer1->VertexColorElement()->GetDirectArray()->GetColorAt(1).alpha, 0.5);
+    EXPECT_EQ(layer0->VertexColorElement(), layer1->VertexColorElement()); // one element, two holders
     ASSERT_NE(layer1->EdgeCreaseElement(), nullptr);
     EXPECT_STREQ(layer1->EdgeCreaseElement()->GetName(), "Crease");
     EXPECT_EQ(layer1->GetNormals(), nullptr);
@@ -927,7 +980,7 @@ TEST(MeshReader, SkinClusterShapeAndChannelRecords)
     EXPECT_TRUE(ReadShape7(reader, *shape, record));
     session.Leave();
     ASSERT_EQ(shape->GetControlPointsCount(), 2);
-    EXPECT_EQ(shape->GetControlPoints()[0].x, 0.0);     // 5e-7 rounds to 0
+    EXPECT_EQ(shape->GetControlPoints()[0].x, 0.0);      // 5e-7 rounds to 0
     EXPECT_EQ(shape->GetControlPoints()[0].y, 0.000002); // 2e-6 stays
     EXPECT_EQ(shape->GetControlPoints()[1].y, 1.0);
     EXPECT_EQ(shape->GetControlPoints()[1].w, 0.0);
@@ -1068,6 +1121,11 @@ TEST(MeshReader, Fbx6MeshWithLinksShapesTexturesAndUserData)
     ASSERT_EQ(userData->GetFieldCount(), 2);
     EXPECT_EQ(userData->GetFieldArray(0)->GetCount(), 3);
     EXPECT_EQ(userData->GetFieldArray(1)->GetDoubleAt(2), 3.0);
+    // The text column's record made no element (typed index 1 finds nothing); the "Direct" texture record was
+    // dropped, so the diffuse slot holds the all-same placeholder.
+    ASSERT_NE(layer->GetTextures(kFbxLayerTextureDiffuse), nullptr);
+    EXPECT_EQ(layer->GetTextures(kFbxLayerTextureDiffuse)->GetMappingMode(), FbxLayerChannel::eAllSame);
+    EXPECT_EQ(layer->GetTextures(kFbxLayerTextureDiffuse)->GetIndexArray()->GetCount(), 0);
 
     // An FBX 6 patch of 2^20 x 2^20 with three values: refused before anything is sized.
     session.status.Clear();
@@ -1137,8 +1195,8 @@ TEST(MeshReader, Fbx7EmbeddedLinksShapesConstraintsAndCurves)
     ASSERT_NE(curve->GetKnotVector(), nullptr);
     EXPECT_EQ(curve->GetKnotVector()[3], 1.0);
 
-    for (const char* message : {"Type of nurbs curve unknown (invalid data)",
-                                "Control point definition error (wrong number of data)"}) {
+    for (const char* message :
+         {"Type of nurbs curve unknown (invalid data)", "Control point definition error (wrong number of data)"}) {
         session.status.Clear();
         ASSERT_TRUE(session.Enter("Geometry", record));
         FbxNurbsCurve* bad = FbxNurbsCurve::Create(session.manager, "Bad");
@@ -1165,6 +1223,18 @@ TEST(MeshReader, Fbx6NurbsClosedAndLongerKnots)
     EXPECT_EQ(nurbs->VKnotArray()[2], 2.0);
     EXPECT_EQ(nurbs->GetControlPoints()[0].y, 2.0);
     EXPECT_EQ(session.status.GetCode(), 0) << session.status.GetMessage();
+
+    // The same fields under the FBX 5 rules: "Closed" at version 100 is periodic, and the knot field must hold
+    // exactly the (now four) knots.
+    MeshSession five("nurbs6");
+    ASSERT_TRUE(five.open);
+    five.context.version = 5;
+    ASSERT_TRUE(five.Enter("Geometry", record, false));
+    FbxNurbs* legacy = FbxNurbs::Create(five.manager, "Legacy");
+    EXPECT_FALSE(ReadNurbs5(five.context, *legacy));
+    five.Leave();
+    EXPECT_EQ(legacy->GetNurbsUType(), FbxNurbs::ePeriodic);
+    EXPECT_STREQ(five.status.GetMessage(), "U knot vector definition error (wrong number of data)");
 }
 
 TEST(MeshReader, TextTables)
@@ -1217,12 +1287,66 @@ TEST(MeshReader, AssimpQuadThroughTheReader)
     }
 }
 
+// The Blender cylinder through the whole FBX 7 read: its skin with two clusters (indices, weights, bind matrix),
+// its vertex colours and its blend shape with the "Bulge" channel.
+TEST(MeshReader, BlenderSkinnedCylinderWithShapeKey)
+{
+    FbxManager* manager = FbxManager::Create();
+    FbxErrorState status;
+    {
+        FbxFileReader7 reader(*manager, nullptr, 0, &status);
+        const std::string path = TessTest::SourceDir() + "/tests/data/fbx/blender_skin_shapes_74.fbx";
+        ASSERT_TRUE(reader.OpenFileName(path.c_str())) << status.GetMessage();
+        ASSERT_TRUE(reader.GetReadOptions(true));
+        FbxScene* scene = FbxScene::Create(manager, "scene");
+        ASSERT_TRUE(reader.Read(scene)) << status.GetMessage();
+        FbxMesh* mesh = nullptr;
+        for (int32_t i = 0; i < scene->RootProperty().GetSrcObjectCount() && mesh == nullptr; ++i) {
+            mesh = FbxDeformCast<FbxMesh>(scene->RootProperty().GetSrcObject(i));
+        }
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetControlPointsCount(), 48);
+        EXPECT_EQ(mesh->GetPolygonVertexCount(), 128);
+        EXPECT_FALSE(mesh->HasBadPolygons());
+        FbxColorChannel* colors = mesh->GetLayer(0)->VertexColorElement();
+        ASSERT_NE(colors, nullptr);
+        EXPECT_EQ(colors->GetMappingMode(), FbxLayerChannel::eByPolygonVertex);
+        EXPECT_EQ(colors->GetIndexArray()->GetCount(), 128);
+
+        ASSERT_EQ(mesh->GetDeformerCount(FbxDeformer::eSkin), 1);
+        auto* skin = static_cast<FbxSkin*>(mesh->GetDeformer(0, FbxDeformer::eSkin));
+        ASSERT_EQ(skin->GetClusterCount(), 2);
+        double total = 0.0;
+        for (int32_t c = 0; c < 2; ++c) {
+            const FbxCluster* cluster = skin->GetCluster(c);
+            ASSERT_EQ(cluster->GetControlPointIndicesCount(), 32);
+            for (int32_t k = 0; k < 32; ++k) {
+                EXPECT_LT(cluster->GetControlPointIndices()[k], 48);
+                total += cluster->GetControlPointWeights()[k];
+            }
+        }
+        EXPECT_EQ(total, 48.0); // every point's weights sum to 1
+
+        ASSERT_EQ(mesh->GetDeformerCount(FbxDeformer::eBlendShape), 1);
+        auto* blend = static_cast<FbxBlendShape*>(mesh->GetDeformer(0, FbxDeformer::eBlendShape));
+        ASSERT_EQ(blend->GetBlendShapeChannelCount(), 1);
+        FbxBlendShapeChannel* channel = blend->GetBlendShapeChannel(0);
+        EXPECT_STREQ(channel->GetName(), "Bulge");
+        ASSERT_EQ(channel->TargetShapeCount(), 1);
+        EXPECT_GT(channel->GetTargetShape(0)->GetControlPointsCount(), 0);
+        EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
+        reader.CloseFile();
+    }
+    manager->Destroy();
+}
+
 // The Blender cube: eight points, six quadrilaterals, normals, UVs and the material element on layer 0.
 TEST(MeshReader, BlenderCube)
 {
     FbxManager* manager = FbxManager::Create();
     FbxErrorState status;
-    FbxFileReader7 reader(*manager, nullptr, 0, &status);
+    auto owner = std::make_unique<FbxFileReader7>(*manager, nullptr, 0, &status);
+    FbxFileReader7& reader = *owner;
     FbxFieldFile file(0, &status);
     FbxFileHeaderRecord header;
     const std::string path = TessTest::SourceDir() + "/tests/data/fbx/blender_cube_74.fbx";
@@ -1257,6 +1381,7 @@ TEST(MeshReader, BlenderCube)
     EXPECT_EQ(mesh->GetLayer(0)->GetUVs()->GetIndexArray()->GetCount(), 24);
     EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
     file.Close();
+    owner.reset();
     manager->Destroy();
 }
 

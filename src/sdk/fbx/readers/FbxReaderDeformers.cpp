@@ -106,13 +106,6 @@ FbxAffineMatrix ToAffine(const Matrix16& in)
     return out;
 }
 
-Matrix16 FromAffine(const FbxAffineMatrix& in)
-{
-    Matrix16 out;
-    std::memcpy(out.m, in.GetDataConst(), sizeof(out.m));
-    return out;
-}
-
 int32_t LinkModeFromText(const char* text)
 {
     if (strcasecmp(text, "Additive") == 0) return 1;
@@ -215,7 +208,8 @@ void ReadSkinContent(FbxFieldFile& file, bool version7, int32_t version, FbxSkin
     std::vector<double> weights;
     ReadNamedField(file, "BlendWeights", weights, ReadFieldDoubles);
     double* out = skin.BlendWeightArray();
-    for (int32_t i = 0; i < n; ++i) out[i] = static_cast<size_t>(i) < weights.size() ? weights[static_cast<size_t>(i)] : 0.0;
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = static_cast<size_t>(i) < weights.size() ? weights[static_cast<size_t>(i)] : 0.0;
 }
 
 double RoundTiny(double value) { return std::fabs(value) <= 1.0e-6 ? 0.0 : value; }
@@ -241,11 +235,12 @@ FbxVec4dChannel* ShapeNormalElement(FbxGeometryBase& shape)
 int32_t ReadShapeIndexes7(FbxFieldFile& file, FbxShape& shape)
 {
     std::vector<int32_t> indices;
-    ReadNamedField(file, "Indexes", indices, ReadFieldInts);
-    if (indices.empty()) return shape.GetControlPointsCount();
+    if (!ReadNamedField(file, "Indexes", indices, ReadFieldInts)) return shape.GetControlPointsCount();
     const int32_t n = static_cast<int32_t>(indices.size());
     shape.SetControlPointIndicesCount(n);
-    if (int32_t* out = shape.GetControlPointIndices()) std::memcpy(out, indices.data(), indices.size() * sizeof(int32_t));
+    if (int32_t* out = shape.GetControlPointIndices(); out != nullptr && n > 0) {
+        std::memcpy(out, indices.data(), indices.size() * sizeof(int32_t));
+    }
     shape.InitControlPoints(n);
     shape.ResetNormalElement(n);
     return n;
@@ -413,21 +408,17 @@ bool ReadLink(FbxFieldFile& file, FbxCluster& cluster, const FbxGeometryBase* ge
     if (!file.FieldReadBlockBegin()) return true;
     const int32_t limit = geometry != nullptr ? geometry->GetControlPointsCount() : -1;
     ReadClusterWeights(file, cluster, limit, true, status);
+    // A new cluster holds identity matrices: the link matrix is the identity unless "TransformLink" gives one.
+    Matrix16 t;
+    Matrix16 l;
+    ReadMatrixField(file, "Transform", t);
+    const bool hasLink = ReadMatrixField(file, "TransformLink", l);
     if (version5) {
-        Matrix16 t;
-        Matrix16 l;
-        ReadMatrixField(file, "Transform", t);
-        ReadMatrixField(file, "TransformLink", l);
         cluster.StoreMeshBindMatrix(ToAffine(FullProduct(t, l)));
         cluster.StoreLinkBindMatrix(ToAffine(l));
     } else {
-        Matrix16 t;
-        ReadMatrixField(file, "Transform", t);
-        cluster.StoreMeshBindMatrix(ToAffine(t));
-        Matrix16 l;
-        if (ReadMatrixField(file, "TransformLink", l)) cluster.StoreLinkBindMatrix(ToAffine(l));
-        FbxAffineMatrix stored;
-        cluster.StoreMeshBindMatrix(ToAffine(AffineProduct(t, FromAffine(cluster.GetTransformLinkMatrix(stored)))));
+        if (hasLink) cluster.StoreLinkBindMatrix(ToAffine(l));
+        cluster.StoreMeshBindMatrix(ToAffine(AffineProduct(t, l)));
     }
     if (file.FieldReadBegin("AssociateModel")) {
         const char* modelName = file.FieldReadText();
@@ -438,11 +429,7 @@ bool ReadLink(FbxFieldFile& file, FbxCluster& cluster, const FbxGeometryBase* ge
         cluster.SetAssociateModelNameForRead(modelName);
         if (file.FieldReadBlockBegin()) {
             Matrix16 a;
-            if (ReadMatrixField(file, "Transform", a)) {
-                FbxAffineMatrix link;
-                cluster.GetTransformLinkMatrix(link);
-                cluster.StoreAssociateModelMatrix(ToAffine(AffineProduct(a, FromAffine(link))));
-            }
+            if (ReadMatrixField(file, "Transform", a)) cluster.StoreAssociateModelMatrix(ToAffine(AffineProduct(a, l)));
             file.FieldReadBlockEnd();
         }
         file.FieldReadEnd();
@@ -506,7 +493,7 @@ bool ReadEmbeddedShape6(FbxFieldFile& file, FbxShape& shape, FbxGeometryBase& ba
         if (normals != nullptr && ReadNamedField(file, "Normals", values, ReadFieldDoubles)) {
             const size_t k = values.size() / 3;
             FbxLayerChannelArray* array = normals->GetDirectArray();
-            if (version5) array->Resize(static_cast<int32_t>(std::min(k, indices.size())));
+            if (version5) array->Resize(static_cast<int32_t>(k));
             if (array->GetCount() > 0) {
                 for (size_t i = 0; i < k && i < indices.size(); ++i) {
                     const int32_t at = indices[i];
@@ -584,9 +571,9 @@ bool ReadShape7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjec
             const int32_t k = static_cast<int32_t>(values.size() / 3);
             for (int32_t i = 0; i < k; ++i) {
                 const size_t at = static_cast<size_t>(i) * 3;
-                SetNormalIfInside(*normals, i,
-                                  FbxVec4d(RoundTiny(values[at]), RoundTiny(values[at + 1]), RoundTiny(values[at + 2]),
-                                           0.0));
+                SetNormalIfInside(
+                        *normals, i,
+                        FbxVec4d(RoundTiny(values[at]), RoundTiny(values[at + 1]), RoundTiny(values[at + 2]), 0.0));
             }
         }
     }
@@ -637,7 +624,8 @@ bool ReadConstraint7(FbxFileReader7Private& reader, FbxObject& object, const Fbx
     if (!reader.BoolOption(kConstraintOption, true)) return false;
     reader.AdvanceProgress(&object);
     ReadProperties70(reader, &object);
-    if (auto* constraint = FbxDeformCast<FbxConstraint>(&object)) ReadParentOffsets(*reader.container, *constraint, false);
+    if (auto* constraint = FbxDeformCast<FbxConstraint>(&object))
+        ReadParentOffsets(*reader.container, *constraint, false);
     return true;
 }
 
@@ -646,7 +634,8 @@ bool ReadConstraint6(FbxReaderContext6& reader, FbxObject& object, const FbxObje
     if (!reader.BoolOption(kConstraintOption, true)) return false;
     reader.AdvanceProgress(&object);
     ReadProperties6(reader, object);
-    if (auto* constraint = FbxDeformCast<FbxConstraint>(&object)) ReadParentOffsets(*reader.container, *constraint, false);
+    if (auto* constraint = FbxDeformCast<FbxConstraint>(&object))
+        ReadParentOffsets(*reader.container, *constraint, false);
     return true;
 }
 
@@ -673,7 +662,8 @@ bool ReadConstraint5(FbxReaderContext6& reader, FbxObject& object, const FbxObje
 {
     if (!reader.BoolOption(kConstraintOption, true)) return false;
     ReadProperties5(reader, object);
-    if (auto* constraint = FbxDeformCast<FbxConstraint>(&object)) ReadParentOffsets(*reader.container, *constraint, true);
+    if (auto* constraint = FbxDeformCast<FbxConstraint>(&object))
+        ReadParentOffsets(*reader.container, *constraint, true);
     return true;
 }
 

@@ -30,31 +30,6 @@ namespace Tessarine::fbx {
 
 namespace {
 
-// Record names of the texture channels 14..30: the UV element and the (FBX 6) texture element.
-struct ChannelNames {
-    const char* uv;
-    const char* texture;
-};
-constexpr ChannelNames kChannelNames[kFbxLayerChannelCount] = {
-    {"LayerElementUV", "LayerElementTexture"},
-    {"LayerElementDiffuseFactorUV", "LayerElementDiffuseFactorTextures"},
-    {"LayerElementEmissiveUV", "LayerElementEmissive_Textures"},
-    {"LayerElementEmissiveFactorUV", "LayerElementEmissiveFactorTextures"},
-    {"LayerElementAmbientUV", "LayerElementAmbientTextures"},
-    {"LayerElementAmbientFactorUV", "LayerElementAmbientFactorTextures"},
-    {"LayerElementSpecularUV", "LayerElementSpecularTextures"},
-    {"LayerElementSpecularFactorUV", "LayerElementSpecularFactorTextures"},
-    {"LayerElementShininessUV", "LayerElementShininessTextures"},
-    {"LayerElementNormalMapUV", "LayerElementNormalMapTextures"},
-    {"LayerElementBumpUV", "LayerElementBumpTextures"},
-    {"LayerElementTransparentUV", "LayerElementTransparentTextures"},
-    {"LayerElementTransparencyFactorUV", "LayerElementTransparencyFactorTextures"},
-    {"LayerElementReflectionUV", "LayerElementReflectionTextures"},
-    {"LayerElementReflectionFactorUV", "LayerElementReflectionFactorTextures"},
-    {"LayerElementDisplacementUV", "LayerElementDisplacementTextures"},
-    {"LayerElementVectorDisplacementUV", "LayerElementVectorDisplacementTextures"},
-};
-
 // The element kinds other than UV and texture elements, in the order their records are read; the layer type of
 // each is its slot.
 enum MeshKind : int {
@@ -72,22 +47,20 @@ enum MeshKind : int {
     kKindHole,
     kKindCount
 };
-struct KindInfo {
-    const char* record;
-    int32_t layerType;
+// The layer type (slot) of each kind; its record name is the layer table's file name of that type.
+constexpr int32_t kKindLayerTypes[kKindCount] = {
+        kFbxLayerMaterial,    kFbxLayerNormal,       kFbxLayerBinormal,     kFbxLayerTangent,
+        kFbxLayerVertexColor, kFbxLayerPolygonGroup, kFbxLayerSmoothing,    kFbxLayerUserData,
+        kFbxLayerVisibility,  kFbxLayerEdgeCrease,   kFbxLayerVertexCrease, kFbxLayerHole,
 };
-constexpr KindInfo kKinds[kKindCount] = {
-    {"LayerElementMaterial", kFbxLayerMaterial},         {"LayerElementNormal", kFbxLayerNormal},
-    {"LayerElementBinormal", kFbxLayerBinormal},         {"LayerElementTangent", kFbxLayerTangent},
-    {"LayerElementColor", kFbxLayerVertexColor},         {"LayerElementPolygonGroup", kFbxLayerPolygonGroup},
-    {"LayerElementSmoothing", kFbxLayerSmoothing},       {"LayerElementUserData", kFbxLayerUserData},
-    {"LayerElementVisibility", kFbxLayerVisibility},     {"LayerElementEdgeCrease", kFbxLayerEdgeCrease},
-    {"LayerElementVertexCrease", kFbxLayerVertexCrease}, {"LayerElementHole", kFbxLayerHole},
-};
+const char* KindRecordName(int kind) { return FbxLayerElementFileName(kKindLayerTypes[kind]); }
+// The UV record (FBX 7 and 6) and the texture record (FBX 6) of a texture channel 14..30.
+const char* UVRecordName(int channel) { return FbxLayerElementFileName(channel, false); }
+const char* TextureRecordName(int channel) { return FbxLayerElementFileName(channel, true); }
 // The order in which "LayerElement" types are matched against the kinds.
-constexpr MeshKind kMatchOrder[kKindCount] = {kKindMaterial,  kKindNormal,       kKindBinormal,  kKindTangent,
-                                              kKindColor,     kKindPolygonGroup, kKindSmoothing, kKindEdgeCrease,
-                                              kKindVertexCrease, kKindHole,      kKindUserData,  kKindVisibility};
+constexpr MeshKind kMatchOrder[kKindCount] = {kKindMaterial,     kKindNormal,       kKindBinormal,  kKindTangent,
+                                              kKindColor,        kKindPolygonGroup, kKindSmoothing, kKindEdgeCrease,
+                                              kKindVertexCrease, kKindHole,         kKindUserData,  kKindVisibility};
 
 // What one geometry's layer read needs: the container, how numbers are stored, the status and the manager.
 struct LayerReader {
@@ -152,7 +125,7 @@ int32_t ReadElementHeader(LayerReader& reader, FbxLayerChannel& element, bool na
     const int32_t version = file.FieldReadIntField("Version", 0);
     if (version > 100 || nameAlways) element.SetName(StripToFirstColons(file.FieldReadTextField("Name", "")));
     element.SetMappingMode(static_cast<FbxLayerChannel::MappingInformationType>(
-        MappingModeFromText(file.FieldReadTextField("MappingInformationType", ""))));
+            MappingModeFromText(file.FieldReadTextField("MappingInformationType", ""))));
     const int32_t reference = ReferenceModeFromText(file.FieldReadTextField("ReferenceInformationType", ""));
     if (keepReference) element.SetReferenceMode(static_cast<FbxLayerChannel::ReferenceInformationType>(reference));
     return version;
@@ -164,8 +137,7 @@ void ReadVectorData(LayerReader& reader, FbxLayerChannel& element, int32_t versi
 {
     // The W values are another field: read them first so the vectors can be taken straight from their array.
     std::vector<double> w;
-    const bool wPresent =
-        reader.arrays && version > 101 && ReadNamedField(reader.file, wName, w, ReadFieldDoubles);
+    const bool wPresent = reader.arrays && version > 101 && ReadNamedField(reader.file, wName, w, ReadFieldDoubles);
     UseNamedField<double>(reader.file, dataName, [&](const double* values, size_t count) {
         const int32_t n = static_cast<int32_t>(count / 3);
         if (wPresent && w.size() != static_cast<size_t>(n) && reader.status != nullptr) {
@@ -212,18 +184,29 @@ FbxLayerChannel* CreateKindElement(LayerReader& reader, int kind)
 {
     FbxLayerContainer* owner = &reader.geometry;
     switch (kind) {
-    case kKindMaterial: return CreateMaterialChannel(owner, "");
-    case kKindNormal: return CreateNormalChannel(owner, "");
-    case kKindBinormal: return CreateBinormalChannel(owner, "");
-    case kKindTangent: return CreateTangentChannel(owner, "");
-    case kKindColor: return CreateVertexColorChannel(owner, "");
-    case kKindPolygonGroup: return CreatePolygonGroupChannel(owner, "");
-    case kKindSmoothing: return CreateSmoothingChannel(owner, "");
-    case kKindVisibility: return CreateVisibilityChannel(owner, "");
+    case kKindMaterial:
+        return CreateMaterialChannel(owner, "");
+    case kKindNormal:
+        return CreateNormalChannel(owner, "");
+    case kKindBinormal:
+        return CreateBinormalChannel(owner, "");
+    case kKindTangent:
+        return CreateTangentChannel(owner, "");
+    case kKindColor:
+        return CreateVertexColorChannel(owner, "");
+    case kKindPolygonGroup:
+        return CreatePolygonGroupChannel(owner, "");
+    case kKindSmoothing:
+        return CreateSmoothingChannel(owner, "");
+    case kKindVisibility:
+        return CreateVisibilityChannel(owner, "");
     case kKindEdgeCrease:
-    case kKindVertexCrease: return CreateCreaseChannel(owner, "");
-    case kKindHole: return CreateHoleChannel(owner, "");
-    default: return nullptr;
+    case kKindVertexCrease:
+        return CreateCreaseChannel(owner, "");
+    case kKindHole:
+        return CreateHoleChannel(owner, "");
+    default:
+        return nullptr;
     }
 }
 
@@ -234,7 +217,9 @@ void ReadKindContent(LayerReader& reader, int kind, FbxLayerChannel& element)
     const bool keepReference = !creaseOrHole && kind != kKindSmoothing;
     const int32_t version = ReadElementHeader(reader, element, creaseOrHole, keepReference);
     switch (kind) {
-    case kKindMaterial: ReadIndexField(reader, "Materials", element, -1); break;
+    case kKindMaterial:
+        ReadIndexField(reader, "Materials", element, -1);
+        break;
     case kKindNormal:
         ReadVectorData(reader, element, version, "Normals", "NormalsW", "NormalsIndex",
                        "Data array size mismatch (NormalsW)");
@@ -264,7 +249,9 @@ void ReadKindContent(LayerReader& reader, int kind, FbxLayerChannel& element)
         }
         break;
     }
-    case kKindPolygonGroup: ReadIndexField(reader, "PolygonGroup", element, -1); break;
+    case kKindPolygonGroup:
+        ReadIndexField(reader, "PolygonGroup", element, -1);
+        break;
     case kKindSmoothing:
         if (version > 101) {
             ReadIntData(reader, element, "Smoothing");
@@ -276,11 +263,20 @@ void ReadKindContent(LayerReader& reader, int kind, FbxLayerChannel& element)
             }
         }
         break;
-    case kKindVisibility: ReadBoolData(reader, element, "Visibility"); break;
-    case kKindEdgeCrease: ReadDoubleData(reader, element, "EdgeCrease"); break;
-    case kKindVertexCrease: ReadDoubleData(reader, element, "VertexCrease"); break;
-    case kKindHole: ReadBoolData(reader, element, "Hole"); break;
-    default: break;
+    case kKindVisibility:
+        ReadBoolData(reader, element, "Visibility");
+        break;
+    case kKindEdgeCrease:
+        ReadDoubleData(reader, element, "EdgeCrease");
+        break;
+    case kKindVertexCrease:
+        ReadDoubleData(reader, element, "VertexCrease");
+        break;
+    case kKindHole:
+        ReadBoolData(reader, element, "Hole");
+        break;
+    default:
+        break;
     }
 }
 
@@ -288,7 +284,7 @@ void ReadKindContent(LayerReader& reader, int kind, FbxLayerChannel& element)
 void ReadKindRecords(LayerReader& reader, int kind)
 {
     FbxFieldFile& file = reader.file;
-    while (file.FieldReadBegin(kKinds[kind].record)) {
+    while (file.FieldReadBegin(KindRecordName(kind))) {
         FbxLayerChannel* element = CreateKindElement(reader, kind);
         if (element != nullptr && file.FieldReadBlockBegin()) {
             ReadKindContent(reader, kind, *element);
@@ -396,7 +392,7 @@ void ReadUserDataRecords(LayerReader& reader)
 void ReadUVRecords(LayerReader& reader, int channel)
 {
     FbxFieldFile& file = reader.file;
-    const char* name = kChannelNames[channel - kFbxLayerFirstChannel].uv;
+    const char* name = UVRecordName(channel);
     while (file.FieldReadBegin(name)) {
         FbxUVChannel* element = FbxUVChannel::Create(&reader.geometry, "");
         if (element != nullptr && file.FieldReadBlockBegin()) {
@@ -422,7 +418,7 @@ void ReadUVRecords(LayerReader& reader, int channel)
 void ReadTextureRecords(LayerReader& reader, int channel)
 {
     FbxFieldFile& file = reader.file;
-    const char* name = kChannelNames[channel - kFbxLayerFirstChannel].texture;
+    const char* name = TextureRecordName(channel);
     while (file.FieldReadBegin(name)) {
         FbxTextureChannel* element = CreateTextureChannel(&reader.geometry, "");
         bool keep = false;
@@ -465,10 +461,10 @@ void AttachLayerElement(LayerReader& reader, int32_t layerNumber)
     const int32_t typedIndex = file.FieldReadIntField("TypedIndex", 0);
     if (layer == nullptr || typedIndex < 0) return;
     for (MeshKind kind : kMatchOrder) {
-        if (std::strcmp(type.GetChars(), kKinds[kind].record) != 0) continue;
+        if (std::strcmp(type.GetChars(), KindRecordName(kind)) != 0) continue;
         FbxLayerChannel* element = ListEntry(reader.kinds[kind], typedIndex);
         if (element != nullptr) {
-            layer->StoreElementOfType(element, kKinds[kind].layerType);
+            layer->StoreElementOfType(element, kKindLayerTypes[kind]);
         } else if (kind == kKindMaterial && typedIndex == 0 && reader.kinds[kind].empty()) {
             FbxMaterialChannel* placeholder = CreateMaterialChannel(&geometry, "");
             if (placeholder != nullptr) {
@@ -480,8 +476,7 @@ void AttachLayerElement(LayerReader& reader, int32_t layerNumber)
         return;
     }
     for (int channel = kFbxLayerFirstChannel; channel <= kFbxLayerLastChannel; ++channel) {
-        const ChannelNames& names = kChannelNames[channel - kFbxLayerFirstChannel];
-        if (std::strcmp(type.GetChars(), names.texture) == 0) {
+        if (std::strcmp(type.GetChars(), TextureRecordName(channel)) == 0) {
             const auto& list = reader.textures[channel - kFbxLayerFirstChannel];
             if (FbxLayerChannel* element = ListEntry(list, typedIndex)) {
                 layer->SetTextures(channel, static_cast<FbxTextureChannel*>(element));
@@ -495,7 +490,7 @@ void AttachLayerElement(LayerReader& reader, int32_t layerNumber)
             }
             return;
         }
-        if (std::strcmp(type.GetChars(), names.uv) == 0) {
+        if (std::strcmp(type.GetChars(), UVRecordName(channel)) == 0) {
             if (FbxLayerChannel* element = ListEntry(reader.uvs[channel - kFbxLayerFirstChannel], typedIndex)) {
                 layer->StoreUVElement(static_cast<FbxUVChannel*>(element), channel);
             }
@@ -507,8 +502,8 @@ void AttachLayerElement(LayerReader& reader, int32_t layerNumber)
 bool ReadLayersWith(FbxFieldFile& file, bool arrays, FbxErrorState* status, FbxLayerContainer& geometry)
 {
     LayerReader reader{file, arrays, status, geometry, {}, {}, {}};
-    for (int kind : {kKindMaterial, kKindNormal, kKindBinormal, kKindTangent, kKindColor, kKindPolygonGroup,
-                     kKindSmoothing}) {
+    for (int kind :
+         {kKindMaterial, kKindNormal, kKindBinormal, kKindTangent, kKindColor, kKindPolygonGroup, kKindSmoothing}) {
         ReadKindRecords(reader, kind);
     }
     ReadUserDataRecords(reader);
@@ -634,11 +629,11 @@ int32_t ReferenceModeFromText(const char* text)
 int32_t BlendModeFromText(const char* text)
 {
     static const char* const kTexts[] = {
-        "Add",        "Modulate",     "Modulate2",   "Over",       "Normal",      "Dissolve",   "Darken",
-        "Colorburn",  "Linearburn",   "Darkercolor", "Lighten",    "Screen\t",    "Colordodge", "Lineardodge",
-        "Lightercolor", "Softlight",  "Hardlight\t", "Vividlight", "Linearlight", "Pinlight",   "Hardmix",
-        "Difference", "Exclusion",    "Subtract",    "Divide",     "Hue",         "Saturation", "Color",
-        "Luminosity", "Overlay",      "MaxBlend"};
+            "Add",          "Modulate",   "Modulate2",   "Over",       "Normal",      "Dissolve",   "Darken",
+            "Colorburn",    "Linearburn", "Darkercolor", "Lighten",    "Screen\t",    "Colordodge", "Lineardodge",
+            "Lightercolor", "Softlight",  "Hardlight\t", "Vividlight", "Linearlight", "Pinlight",   "Hardmix",
+            "Difference",   "Exclusion",  "Subtract",    "Divide",     "Hue",         "Saturation", "Color",
+            "Luminosity",   "Overlay",    "MaxBlend"};
     if (text == nullptr) return 5;
     for (int32_t i = 0; i < 31; ++i) {
         if (std::strcmp(text, kTexts[i]) == 0) return i + 1;

@@ -68,8 +68,14 @@ inline void ReadFieldBools(FbxFieldFile& file, std::vector<uint8_t>& out)
 }
 
 // The next value as a whole typed array (null when it is another kind).
-inline const double* NextArrayOf(FbxFieldFile& file, int& count, const double*) { return file.FieldReadDoubleArray(count); }
-inline const int32_t* NextArrayOf(FbxFieldFile& file, int& count, const int32_t*) { return file.FieldReadIntArray(count); }
+inline const double* NextArrayOf(FbxFieldFile& file, int& count, const double*)
+{
+    return file.FieldReadDoubleArray(count);
+}
+inline const int32_t* NextArrayOf(FbxFieldFile& file, int& count, const int32_t*)
+{
+    return file.FieldReadIntArray(count);
+}
 inline void ReadFieldList(FbxFieldFile& file, std::vector<double>& out) { ReadFieldDoubles(file, out); }
 inline void ReadFieldList(FbxFieldFile& file, std::vector<int32_t>& out) { ReadFieldInts(file, out); }
 

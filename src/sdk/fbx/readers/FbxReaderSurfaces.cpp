@@ -45,20 +45,13 @@ struct SurfaceReader {
     }
 };
 
-// Knots of `count` points of an order in a surface form (0 periodic, 1 closed, 2 open), in 64 bits.
-int64_t SurfaceKnots64(int64_t count, int64_t order, int32_t form)
+// Knots of `count` points of an order in a curve form (0 open, 1 closed, 2 periodic, -1 none: as open), or -1
+// when the geometry classes cannot size them (a negative count or order, more than INT32_MAX knots).
+int64_t KnotsAsked(int32_t count, int32_t order, int32_t curveForm)
 {
-    if (form == 0) return count + 2 * order - 1;
-    if (form == 1) return count + order + 1;
-    return count + order;
-}
-
-// Knots of a curve (0 open, 1 closed, 2 periodic, -1 none).
-int64_t CurveKnots64(int64_t count, int64_t order, int32_t form)
-{
-    if (form == 2) return count + 2 * order - 1;
-    if (form == 1) return count + order + 1;
-    return count + order;
+    const int32_t form = curveForm < 0 ? 0 : curveForm;
+    const int32_t knots = FbxNurbsKnotCount(count, order, form);
+    return FbxNurbsKnotsUnsizable(count, order, knots) || count < 0 || order < 0 ? -1 : knots;
 }
 
 // Whether a size asked for by the record is backed by the values it holds.
@@ -142,9 +135,9 @@ void ReadSurfaceGrid(SurfaceReader& reader, Surface& surface, const char* orderF
     if (ReadTwoInts(file, "Dimensions", uCount, vCount)) {
         const int64_t asked = static_cast<int64_t>(uCount) * vCount;
         const bool sane = uCount >= 0 && vCount >= 0 && Backed(asked, pointValues)
-                          && Backed(SurfaceKnots64(uCount, surface.GetUOrder(), forms[0]),
+                          && Backed(KnotsAsked(uCount, surface.GetUOrder(), FbxNurbsCurveFormOf(forms[0])),
                                     static_cast<int64_t>(knotsU.size()) + pointValues)
-                          && Backed(SurfaceKnots64(vCount, surface.GetVOrder(), forms[1]),
+                          && Backed(KnotsAsked(vCount, surface.GetVOrder(), FbxNurbsCurveFormOf(forms[1])),
                                     static_cast<int64_t>(knotsV.size()) + pointValues);
         if (!sane) {
             reader.Error(3, "Dimensions exceed the data of the record");
@@ -342,7 +335,7 @@ bool ReadNurbsCurveFields(SurfaceReader& reader, FbxNurbsCurve& curve)
             return false;
         }
         const int64_t count = static_cast<int64_t>(points.size() / 4);
-        const int64_t needed = CurveKnots64(count, curve.GetOrder(), form);
+        const int64_t needed = KnotsAsked(static_cast<int32_t>(count), curve.GetOrder(), form);
         if (!Backed(needed, static_cast<int64_t>(knots.size() + points.size()))) {
             reader.Error(3, "Dimensions exceed the data of the record");
             return false;
@@ -411,12 +404,12 @@ bool ReadLineFields(SurfaceReader& reader, FbxLine& line)
 
 int32_t PatchTypeFromText(const char* text)
 {
-    if (text == nullptr) return 4;
-    if (strcasecmp(text, "Bezier") == 0) return 0;
-    if (strcasecmp(text, "BezierQuadric") == 0) return 1;
-    if (strcasecmp(text, "Cardinal") == 0) return 2;
-    if (strcasecmp(text, "BSpline") == 0) return 3;
-    return 4;
+    // The patch class's own type names, compared without regard to letter case.
+    if (text == nullptr) return FbxPatch::eLinear;
+    for (int32_t type = FbxPatch::eBezier; type < FbxPatch::eLinear; ++type) {
+        if (strcasecmp(text, FbxPatch::TypeToken(type)) == 0) return type;
+    }
+    return FbxPatch::eLinear;
 }
 
 bool ReadNurbs6(FbxReaderContext6& reader, FbxNurbs& nurbs)
