@@ -157,6 +157,7 @@ TEST_F(Reader6Files, SceneReadsLikeItsFbx7Form)
         ASSERT_TRUE(reader.Read(scene)) << status.GetMessage();
         expected = Reader6Describe(scene);
     }
+    EXPECT_NE(expected.find("materials 1 Red diffuse 1,0,0"), std::string::npos) << expected;
     EXPECT_NE(expected.find("walk 1 0=1 46186158000=5"), std::string::npos) << expected;
     const char* before = std::setlocale(LC_NUMERIC, nullptr);
     const std::string localeBefore = before ? before : "";
