@@ -8,6 +8,7 @@
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxMemoryFile.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/animation/FbxConstraintKinds.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
@@ -36,6 +37,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -189,6 +191,42 @@ TEST_F(Reader6Files, SceneReadsLikeItsFbx7Form)
         EXPECT_TRUE(reader.CloseFile());
         EXPECT_FALSE(reader.HasOpenFile());
     }
+}
+
+TEST_F(Reader6Files, OpensFileObjectsAndRelativeNames)
+{
+    std::string expected;
+    {
+        FbxErrorState status;
+        FbxFileReader6 reader(*manager, importer, 0, &status);
+        ASSERT_TRUE(reader.OpenFileName(Engine("s6b").c_str()));
+        FbxScene* scene = FbxScene::Create(manager, "ByName");
+        ASSERT_TRUE(reader.GetReadOptions(true));
+        ASSERT_TRUE(reader.Read(scene));
+        expected = Reader6Describe(scene);
+    }
+    // The same bytes through a file object in memory.
+    std::ifstream in(Disk("s6a"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    FbxMemoryFileAccess access;
+    ASSERT_TRUE(access.Attach(bytes.data(), bytes.size()));
+    {
+        FbxErrorState status;
+        FbxFileReader6 reader(*manager, importer, 0, &status);
+        ASSERT_TRUE(reader.OpenFileObject(&access)) << status.GetMessage();
+        ASSERT_TRUE(reader.GetReadOptions(true));
+        FbxScene* scene = FbxScene::Create(manager, "ByObject");
+        ASSERT_TRUE(reader.Read(scene)) << status.GetMessage();
+        EXPECT_EQ(Reader6Describe(scene), expected);
+    }
+    // A relative name is taken from the current folder.
+    const std::string previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(sFolder->Disk(""));
+    FbxErrorState status;
+    FbxFileReader6 reader(*manager, importer, 0, &status);
+    const bool opened = reader.OpenFileName("s6b.fbx");
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(opened) << status.GetMessage();
 }
 
 TEST_F(Reader6Files, HeaderPreReadsGiveStatisticsSettingsAndTakes)
