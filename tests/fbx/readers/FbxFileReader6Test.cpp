@@ -58,8 +58,8 @@ std::string Reader6Describe(FbxScene* scene)
     root->LclTranslation.GetDouble3(t);
     double s[3] = {0, 0, 0};
     tri->LclScaling.GetDouble3(s);
-    out << "Root T " << t[0] << "," << t[1] << "," << t[2] << " parent "
-        << (root->GetParent() == scene->GetRootNode()) << "\n";
+    out << "Root T " << t[0] << "," << t[1] << "," << t[2] << " parent " << (root->GetParent() == scene->GetRootNode())
+        << "\n";
     out << "Tri S " << s[0] << "," << s[1] << "," << s[2] << " parent " << tri->GetParent()->GetName() << "\n";
     FbxMesh* mesh = tri->GetMesh();
     out << "mesh " << (mesh ? mesh->GetControlPointsCount() : -1) << " points " << (mesh ? mesh->GetPolygonCount() : -1)
@@ -114,12 +114,16 @@ protected:
         const std::string data = TessTest::SourceDir() + "/tests/data/fbx/reader6/";
         const std::string out = sFolder->Disk("");
         const std::string script =
-                "import sys; sys.path.insert(0, '" + tool + "'); import fbx_container as f\n"
-                "for src, name, binary, version in [('scene6', 's6b', True, 6100), ('scene6', 's6a', False, 6100),"
-                " ('scene7', 's7b', True, 7400)]:\n"
-                "    t = f.parse_tree(open('" + data + "' + src + '.tree').read(), binary)\n"
-                "    f.set_version(t, version)\n"
-                "    open('" + out + "/' + name + '.fbx', 'wb').write(f.write_doc(t, binary))\n";
+                "import sys; sys.path.insert(0, '" + tool
+                + "'); import fbx_container as f\n"
+                  "for src, name, binary, version in [('scene6', 's6b', True, 6100), ('scene6', 's6a', False, 6100),"
+                  " ('scene7', 's7b', True, 7400)]:\n"
+                  "    t = f.parse_tree(open('"
+                + data
+                + "' + src + '.tree').read(), binary)\n"
+                  "    f.set_version(t, version)\n"
+                  "    open('"
+                + out + "/' + name + '.fbx', 'wb').write(f.write_doc(t, binary))\n";
         sMade = TessTest::ShellStatus("/usr/bin/python3 -c " + TessTest::ShellQuote(script)) == 0;
     }
     static void TearDownTestSuite()
