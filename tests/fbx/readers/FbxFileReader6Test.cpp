@@ -98,8 +98,14 @@ class Reader6Events : public FbxObjectEventHandler {
 public:
     explicit Reader6Events(int type) : mType(type) {}
     int32_t GetHandlerEventType() const override { return mType; }
-    void ReceiveEvent(const FbxEventBase&) override { ++count; }
+    void ReceiveEvent(const FbxEventBase&) override
+    {
+        ++count;
+        const char* locale = std::setlocale(LC_NUMERIC, nullptr);
+        localeSeen = locale ? locale : "";
+    }
     int count = 0;
+    std::string localeSeen;
 
 private:
     int mType;
@@ -187,6 +193,8 @@ TEST_F(Reader6Files, SceneReadsLikeItsFbx7Form)
         manager->RemoveEventHandler(&post);
         EXPECT_EQ(pre.count, 1);
         EXPECT_EQ(post.count, 1);
+        EXPECT_EQ(pre.localeSeen, localeBefore);
+        EXPECT_EQ(post.localeSeen, localeBefore);
         EXPECT_EQ(Reader6Describe(scene), expected);
         // "Model::Scene" names the root node; the read leaves the process locale alone.
         EXPECT_EQ(FindObjectByFullName(reader.Context(), "Model::Scene"), scene->GetRootNode());
