@@ -10,10 +10,15 @@
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/shading/FbxFileTexture.h"
+#include "sdk/fbx/shading/FbxSurfacePhong.h"
 
 #include <climits>
 
@@ -23,6 +28,63 @@ namespace {
 
 constexpr const char* kReader5LinkOption = "Import|AdvOptGrp|FileFormat|Fbx|Link";
 constexpr const char* kReader5ShapeOption = "Import|AdvOptGrp|FileFormat|Fbx|Shape";
+constexpr const char* kReader5MaterialOption = "Import|AdvOptGrp|FileFormat|Fbx|Material";
+constexpr const char* kReader5TextureOption = "Import|AdvOptGrp|FileFormat|Fbx|Texture";
+constexpr int32_t kReader5IntCode = 10;
+constexpr int32_t kReader5Vec4Code = 15;
+
+FbxGeometryLayer* Reader5Layer0(FbxMesh& mesh)
+{
+    if (mesh.GetLayer(0) == nullptr) mesh.CreateLayer();
+    return mesh.GetLayer(0);
+}
+
+// The layer-0 element of the type, created when missing.
+FbxLayerChannel* Reader5Element(FbxMesh& mesh, int32_t type)
+{
+    FbxGeometryLayer* layer = Reader5Layer0(mesh);
+    if (layer == nullptr) return nullptr;
+    FbxLayerChannel* element = layer->ElementOfType(type);
+    return element != nullptr ? element : layer->CreateElementOfType(type);
+}
+
+// Legacy "Normals": by control point when they match the points (or there are none), else by polygon vertex.
+void Reader5Normals(FbxFieldFile& file, FbxMesh& mesh)
+{
+    std::vector<double> values;
+    if (!ReadNamedField(file, "Normals", values, ReadFieldDoubles)) return;
+    FbxLayerChannel* element = Reader5Element(mesh, kFbxLayerNormal);
+    if (element == nullptr) return;
+    int32_t n = static_cast<int32_t>(values.size() / 3);
+    const int32_t points = mesh.GetControlPointsCount();
+    const bool byPoint = n == points || n == 0;
+    element->SetMappingMode(byPoint ? FbxLayerChannel::eByVertice : FbxLayerChannel::eByPolygonVertex);
+    element->SetReferenceMode(FbxLayerChannel::eDirect);
+    element->GetIndexArray()->Clear();
+    FbxLayerChannelArray* direct = element->GetDirectArray();
+    direct->Clear();
+    if (n == 0) n = points;
+    direct->Resize(n);
+    for (size_t i = 0; i < values.size() / 3; ++i) {
+        const FbxVec4d normal(values[i * 3], values[i * 3 + 1], values[i * 3 + 2], 0.0);
+        direct->SetAt(static_cast<int32_t>(i), &normal, kReader5Vec4Code);
+    }
+}
+
+// Legacy "PolygonGroup": one group per polygon, only when the count matches the polygons.
+void Reader5PolygonGroups(FbxFieldFile& file, FbxMesh& mesh)
+{
+    std::vector<int32_t> groups;
+    ReadNamedField(file, "PolygonGroup", groups, ReadFieldInts);
+    if (groups.empty() || static_cast<int32_t>(groups.size()) != mesh.GetPolygonCount()) return;
+    FbxLayerChannel* element = Reader5Element(mesh, kFbxLayerPolygonGroup);
+    if (element == nullptr) return;
+    element->SetMappingMode(FbxLayerChannel::eByPolygon);
+    element->SetReferenceMode(FbxLayerChannel::eIndex);
+    FbxLayerChannelArray* indices = element->GetIndexArray();
+    indices->Clear();
+    for (const int32_t group : groups) indices->Add(&group, kReader5IntCode);
+}
 
 // "Vertices" and "PolygonVertexIndex" of a legacy mesh; polygon vertices outside the points are left out (code 3).
 void Reader5PointsAndPolygons(FbxFieldFile& file, FbxErrorState& status, FbxMesh& mesh)
@@ -75,6 +137,47 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
     Reader5PointsAndPolygons(file, status, mesh);
     if (status.GetCode() == FbxErrorState::InvalidFile) return false;
 
+    Reader5Normals(file, mesh);
+    Reader5PolygonGroups(file, mesh);
+    if (status.GetCode() == FbxErrorState::InvalidFile) return false;
+
+    if (mContext.BoolOption(kReader5MaterialOption, true)) {
+        while (file.FieldReadBegin("Material")) {
+            FbxSurfacePhong* material = FbxSurfacePhong::Create(mContext.manager, "");
+            if (material != nullptr) {
+                FbxObjectRecord record;
+                record.type = "Material";
+                record.version = 5;
+                bool read = false;
+                if (file.FieldReadBlockBegin()) {
+                    read = ReadMaterial5(mContext, *material, record);
+                    file.FieldReadBlockEnd();
+                }
+                if (read) mesh.AddMaterialToLayer(material, 0, nullptr, true);
+                else material->Destroy();
+            }
+            file.FieldReadEnd();
+        }
+    }
+    if (mContext.BoolOption(kReader5TextureOption, true)) {
+        while (file.FieldReadBegin("Texture")) {
+            FbxFileTexture* texture = FbxFileTexture::Create(mContext.manager, "");
+            if (texture != nullptr) {
+                FbxObjectRecord record;
+                record.type = "Texture";
+                record.version = 5;
+                bool read = false;
+                if (file.FieldReadBlockBegin()) {
+                    read = ReadTexture5(mContext, *texture, record);
+                    file.FieldReadBlockEnd();
+                }
+                if (read) mTextures.push_back(texture);
+                else texture->Destroy();
+            }
+            file.FieldReadEnd();
+        }
+    }
+
     if (mContext.BoolOption(kReader5LinkOption, true)) {
         FbxSkin* skin = nullptr;
         while (file.FieldReadBegin("Link")) {
@@ -117,6 +220,43 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
             }
             file.FieldReadEnd();
         }
+    }
+    if (status.GetCode() == FbxErrorState::InvalidFile) return false;
+
+    // "Materials": the polygons' material indices, kept while the element indexes into its materials.
+    std::vector<int32_t> values;
+    if (ReadNamedField(file, "Materials", values, ReadFieldInts)) {
+        FbxLayerChannel* element = Reader5Element(mesh, kFbxLayerMaterial);
+        if (element != nullptr && element->GetReferenceMode() != FbxLayerChannel::eDirect) {
+            FbxLayerChannelArray* indices = element->GetIndexArray();
+            indices->Clear();
+            for (const int32_t index : values) indices->Add(&index, kReader5IntCode);
+            if (!values.empty() && element->GetMappingMode() == FbxLayerChannel::eNoMappingInformation)
+                element->SetMappingMode(values.size() == 1 ? FbxLayerChannel::eAllSame : FbxLayerChannel::eByPolygon);
+        }
+    }
+
+    // "TextureId": positions in the model's texture list, one per polygon. An id outside the list is skipped with
+    // code 3; the textures named become the layer's diffuse textures.
+    if (ReadNamedField(file, "TextureId", values, ReadFieldInts) && !mTextures.empty()) {
+        FbxGeometryLayer* layer = Reader5Layer0(mesh);
+        bool outside = false;
+        std::vector<int32_t> positions(mTextures.size(), -1);
+        for (const int32_t id : values) {
+            if (id < 0 || static_cast<size_t>(id) >= mTextures.size()) {
+                outside = true;
+                continue;
+            }
+            int32_t& position = positions[static_cast<size_t>(id)];
+            if (position < 0)
+                position = mesh.AddTextureToLayer(mTextures[static_cast<size_t>(id)], 0, kFbxLayerTextureDiffuse);
+            FbxTextureChannel* element = layer != nullptr ? layer->GetTextures(kFbxLayerTextureDiffuse) : nullptr;
+            if (element == nullptr || position < 0) continue;
+            element->SetMappingMode(values.size() == 1 ? FbxLayerChannel::eAllSame : FbxLayerChannel::eByPolygon);
+            element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+            element->GetIndexArray()->Add(&position, kReader5IntCode);
+        }
+        if (outside) status.SetError(FbxErrorState::InvalidParameter, "Index out of range in %s", "TextureId");
     }
     return status.GetCode() != FbxErrorState::InvalidFile;
 }
