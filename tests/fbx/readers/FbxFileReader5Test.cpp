@@ -2,13 +2,18 @@
 // the takes switch, shape deltas with indices outside the mesh, and damaged files. Each file is written as ASCII
 // here and converted to binary once per run by the container peer tests/tools/fbx_container.py.
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/character/FbxCharacterPose.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxPatch.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -138,6 +143,13 @@ protected:
         manager->Destroy();
     }
 
+    // An ASCII FBX 5 file of the body in the suite's folder.
+    static std::string WriteText(const std::string& name, int version, const std::string& body)
+    {
+        const std::string path = files->folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << Reader5Header(version) + body;
+        return path;
+    }
     bool OpenAndRead(const std::string& path)
     {
         if (!reader->OpenFileName(path.c_str())) return false;
@@ -340,6 +352,112 @@ TEST_F(Reader5Test, EmbeddedReadUsesTheOuterContainer)
     EXPECT_NE(poseScene->GetRootNode()->FindChildByName("Box", true), nullptr);
     EXPECT_FALSE(outer->IsLegacyLayout());
     EXPECT_EQ(reader->Container(), outer);
+}
+
+// Legacy mesh fields: normals by control point, polygon groups, the model's textures named by "TextureId" (ids
+// outside the model's textures skipped with code 3), and a patch whose "Dimensions" ask for 2^40 points.
+TEST_F(Reader5Test, LegacyMeshLayersTextureIdsAndPatchDimensions)
+{
+    const std::string path = WriteText("mesh.fbx", 5000,
+                                       "Model: \"Model::Tri\" {\n"
+                                       "\tVertices: 0,0,0,1,0,0,0,1,0,1,1,0\n"
+                                       "\tPolygonVertexIndex: 0,1,-3,1,3,-3,0,2,-4\n"
+                                       "\tNormals: 0,0,1,0,0,1,0,0,1,0,0,1\n"
+                                       "\tPolygonGroup: 4,5,6\n"
+                                       "\tTexture: \"A\" {\n\t}\n\tTexture: \"B\" {\n\t}\n"
+                                       "\tTextureId: 1,5,-1\n"
+                                       "}\n"
+                                       "Model: \"Model::Sheet\" {\n\tType: \"Patch\"\n"
+                                       "\tDimensions: 1048576,1048576\n\tPoints: 0,0,0,1,0,0,0,1,0,1,1,0\n}\n");
+    reader->OpenFileName(path.c_str());
+    ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
+    EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidParameter);
+    auto* mesh = static_cast<FbxMesh*>(Node("Tri")->GetNodeAttribute());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetPolygonCount(), 3);
+    const FbxGeometryLayer* layer = mesh->GetLayer(0);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->GetNormals(), nullptr);
+    EXPECT_EQ(layer->GetNormals()->GetMappingMode(), FbxLayerChannel::eByVertice);
+    EXPECT_EQ(layer->GetNormals()->GetDirectArray()->GetCount(), 4);
+    ASSERT_NE(layer->PolygonGroupElement(), nullptr);
+    EXPECT_EQ(layer->PolygonGroupElement()->GetIndexArray()->GetIntAt(2), 6);
+    const FbxTextureChannel* textures = layer->GetTextures(kFbxLayerTextureDiffuse);
+    ASSERT_NE(textures, nullptr);
+    ASSERT_EQ(textures->GetDirectArray()->GetCount(), 1);
+    EXPECT_EQ(textures->GetIndexArray()->GetCount(), 1);
+    EXPECT_EQ(reader->ModelTextures().size(), 0u);
+
+    FbxNode* sheet = Node("Sheet");
+    ASSERT_NE(sheet, nullptr);
+    auto* patch = static_cast<FbxPatch*>(sheet->GetNodeAttribute());
+    ASSERT_NE(patch, nullptr);
+    EXPECT_LE(patch->GetControlPointsCount(), 4);
+}
+
+// Camera fields of legacy files by version and the format tables; "Hidden" compares its text ignoring case.
+TEST_F(Reader5Test, LegacyCameraFieldsAndHiddenModels)
+{
+    const std::string path =
+        WriteText("cameras.fbx", 5000,
+                  "Model: \"Model::C1\" {\n\tType: \"Camera\"\n\tVersion: 209\n\tAperture: 40\n"
+                  "\tFocalLength: 99\n\tFormatName: \"NTSC\"\n\tApertureFormat: \"Model::Imax\"\n"
+                  "\tHidden: \"true\"\n}\n"
+                  "Model: \"Model::C2\" {\n\tType: \"Camera\"\n\tVersion: 210\n\tFocalLength: 99\n"
+                  "\tFormatName: \"ntsc\"\n\tApertureFormat: \"imax\"\n\tHidden: \"Yes\"\n}\n"
+                  "Model: \"Model::C3\" {\n\tType: \"Camera\"\n\tFormatName: \"D1 NTSC\"\n"
+                  "\tApertureFormat: \"\"\n}\n");
+    reader->OpenFileName(path.c_str());
+    ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
+    const struct {
+        const char* name;
+        int32_t format, aperture;
+        bool shown;
+    } rows[] = {{"C1", 2, 11, false}, {"C2", 0, 0, true}, {"C3", 1, 4, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FbxNode* node = Node(row.name);
+        ASSERT_NE(node, nullptr);
+        FbxCamera* camera = node->GetCamera();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->ReadFormat(), row.format);
+        EXPECT_EQ(camera->ReadApertureFormat(), row.aperture);
+        bool shown = !row.shown;
+        node->Show.Get(shown);
+        EXPECT_EQ(shown, row.shown);
+    }
+    EXPECT_DOUBLE_EQ(Node("C1")->GetCamera()->FindProperty("FieldOfView").GetDouble(), 40.0);
+    EXPECT_DOUBLE_EQ(Node("C2")->GetCamera()->FindProperty("FocalLength").GetDouble(), 99.0);
+}
+
+// Character poses carry FBX 5 pose scenes, read nested on the same container. Two levels read; twenty levels stop
+// past depth 8 with code 7 instead of recursing without bound.
+TEST_F(Reader5Test, NestedPoseScenesStopPastDepthEight)
+{
+    const auto nested = [](int depth) {
+        std::string body = "Model: \"Model::Deep\" {\n\tType: \"Null\"\n}\n";
+        for (int level = 0; level < depth; ++level) {
+            body = "Model: \"Model::Level" + std::to_string(level) + "\" {\n\tType: \"Null\"\n}\n"
+                   + "SceneGenericPersistence: {\n\tPose: \"Pose::P\" {\n\t\tType: \"CharacterPose\"\n"
+                   + "\t\tPoseScene: {\n" + body + "\t\t}\n\t}\n}\n";
+        }
+        return body;
+    };
+    const std::string shallow = WriteText("pose2.fbx", 5000, nested(2));
+    reader->OpenFileName(shallow.c_str());
+    ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
+    ASSERT_EQ(CountOf(FbxCharacterPose::StaticClassId()), 1);
+    auto* pose = static_cast<FbxCharacterPose*>(
+        scene->RootProperty().GetSrcObjectMatching(FbxObjectQuery::ObjectType(FbxCharacterPose::StaticClassId()), 0));
+    ASSERT_NE(pose->GetPoseScene(), nullptr);
+    EXPECT_NE(pose->GetPoseScene()->GetRootNode()->FindChildByName("Level0", true), nullptr);
+
+    TearDown();
+    SetUp();
+    const std::string deep = WriteText("pose20.fbx", 5000, nested(20));
+    reader->OpenFileName(deep.c_str());
+    EXPECT_FALSE(reader->Read(scene));
+    EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
 }
 
 } // namespace
