@@ -53,6 +53,10 @@ const char* const kReader5LegacyBody =
     "\tVertices: 0,0,0,1,0,0,0,1,0,1,1,0\n"
     "\tPolygonVertexIndex: 0,1,-3,1,3,-3\n"
     "\tChildren: \"Model::Cam\"\n"
+    "\tChannel: \"Transform\" {\n\t\tChannel: \"T\" {\n"
+    "\t\t\tChannel: \"X\" {\n\t\t\t\tDefault: 5\n\t\t\t}\n"
+    "\t\t\tChannel: \"Y\" {\n\t\t\t\tDefault: 6\n\t\t\t}\n"
+    "\t\t\tChannel: \"Z\" {\n\t\t\t\tDefault: 7\n\t\t\t}\n\t\t}\n\t}\n"
     "\tShape: \"Bump\" {\n\t\tIndexes: 1,7,2147483647\n\t\tVertices: 0,0,2,0,0,5,0,0,9\n\t}\n"
     "}\n"
     "Model: \"Model::Cam\" {\n"
@@ -202,6 +206,10 @@ TEST_F(Reader5Test, LegacyLayoutReadsModelsCameraLightMeshAndHierarchy)
         FbxNode* cube = Node("Cube");
         ASSERT_NE(cube, nullptr);
         EXPECT_EQ(cube->GetParent(), scene->GetRootNode());
+        double translation[3] = {};
+        cube->FindProperty("Lcl Translation").GetDouble3(translation);
+        EXPECT_DOUBLE_EQ(translation[0], 5.0);
+        EXPECT_DOUBLE_EQ(translation[2], 7.0);
         auto* mesh = static_cast<FbxMesh*>(cube->GetNodeAttribute());
         ASSERT_NE(mesh, nullptr);
         ASSERT_TRUE(mesh->Is(FbxMesh::StaticClassId()));

@@ -4,6 +4,9 @@
 #include "sdk/fbx/readers/FbxReaderMesh.h"
 #include "sdk/fbx/readers/FbxReaderModels.h"
 #include "sdk/fbx/readers/FbxReaderProperties.h"
+#include "sdk/fbx/readers/FbxReaderTakes.h"
+
+#include "sdk/fbx/animation/FbxChannelNode.h"
 
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/geometry/FbxDeformer.h"
@@ -123,9 +126,28 @@ bool FbxFileReader5::ReadModel(FbxNode& node)
         ReadProperties5(mContext, node);
         node.LoadPivotsAndLimitsFromProperties();
     }
+    ReadModelChannelDefaults(node);
     mTextures.clear();
     mTextures.shrink_to_fit();
     return true;
+}
+
+void FbxFileReader5::ReadModelChannelDefaults(FbxNode& node)
+{
+    // The model's "Channel" tree gives the node's property values (translation, rotation, scaling and the
+    // others); no curves are made here.
+    FbxFieldFile& file = *mContext.container;
+    FbxTakeReader takes(mContext, nullptr);
+    FbxChannelNodeRef temp = FbxChannelNodeRef::CreateNamed("temp");
+    if (temp.IsNull()) return;
+    ReadChannelTree5(takes, file, temp);
+    if (temp.GetChildCount() > 0) {
+        for (FbxObjectProperty property = node.RootProperty().GetFirstBelow(); property.IsValid();
+             property = node.RootProperty().GetNextBelow(property)) {
+            ApplyChannelToProperty(takes, temp, property, true);
+        }
+    }
+    FbxChannelNode::Destroy(temp.Get());
 }
 
 void FbxFileReader5::ReadModelType(FbxNode& node)
