@@ -362,8 +362,8 @@ TEST_F(Reader5Test, EmbeddedReadUsesTheOuterContainer)
     EXPECT_EQ(reader->Container(), outer);
 }
 
-// Legacy mesh fields: normals by control point, polygon groups, the model's textures named by "TextureId" (ids
-// outside the model's textures skipped with code 3), and a patch whose "Dimensions" ask for 2^40 points.
+// Legacy mesh fields: normals by control point, polygon groups, the model's textures named by "TextureId" and UVs
+// by polygon vertex (ids and UV indices outside their arrays skipped with code 3), and a patch whose "Dimensions" ask for 2^40 points.
 TEST_F(Reader5Test, LegacyMeshLayersTextureIdsAndPatchDimensions)
 {
     const std::string path = WriteText("mesh.fbx", 5000,
@@ -374,6 +374,9 @@ TEST_F(Reader5Test, LegacyMeshLayersTextureIdsAndPatchDimensions)
                                        "\tPolygonGroup: 4,5,6\n"
                                        "\tTexture: \"A\" {\n\t}\n\tTexture: \"B\" {\n\t}\n"
                                        "\tTextureId: 1,5,-1\n"
+                                       "\tGeometryUVInfo: {\n\t\tMappingInformationType: \"ByPolygon\"\n"
+                                       "\t\tTextureUV: 0,0,1,0,0,1\n"
+                                       "\t\tTextureVertexIndex: 0,1,2,1,9,0,0,2,1\n\t}\n"
                                        "}\n"
                                        "Model: \"Model::Sheet\" {\n\tType: \"Patch\"\n"
                                        "\tDimensions: 1048576,1048576\n\tPoints: 0,0,0,1,0,0,0,1,0,1,1,0\n}\n");
@@ -395,6 +398,11 @@ TEST_F(Reader5Test, LegacyMeshLayersTextureIdsAndPatchDimensions)
     ASSERT_EQ(textures->GetDirectArray()->GetCount(), 1);
     EXPECT_EQ(textures->GetIndexArray()->GetCount(), 1);
     EXPECT_EQ(reader->ModelTextures().size(), 0u);
+    const FbxUVChannel* uvs = layer->GetUVs(kFbxLayerTextureDiffuse);
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_EQ(uvs->GetMappingMode(), FbxLayerChannel::eByPolygonVertex);
+    EXPECT_EQ(uvs->GetDirectArray()->GetCount(), 3);
+    EXPECT_EQ(uvs->GetIndexArray()->GetCount(), 8);
 
     FbxNode* sheet = Node("Sheet");
     ASSERT_NE(sheet, nullptr);

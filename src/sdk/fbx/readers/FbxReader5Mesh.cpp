@@ -123,6 +123,62 @@ void Reader5PointsAndPolygons(FbxFieldFile& file, FbxErrorState& status, FbxMesh
     if (outside) status.SetError(FbxErrorState::InvalidParameter, "Index out of range in %s", "PolygonVertexIndex");
 }
 
+// Legacy UVs of the diffuse channel, from the "GeometryUVInfo" block (or the model block without one): the mapping,
+// the coordinates ("TextureUV", older "TexturePUV") and, by polygon vertex, their indices ("TextureVertexIndex",
+// older "TextureUVVerticeIndex"). Only the values present are read; indices outside the coordinates are skipped
+// with code 3.
+void Reader5UVs(FbxFieldFile& file, FbxErrorState& status, FbxMesh& mesh)
+{
+    FbxGeometryLayer* layer = Reader5Layer0(mesh);
+    if (layer == nullptr) return;
+    FbxLayerChannel* element = layer->GetUVs(kFbxLayerTextureDiffuse);
+    if (element == nullptr) element = layer->CreateElementOfType(kFbxLayerTextureDiffuse, true);
+    if (element == nullptr) return;
+    const FbxText mapping = file.FieldReadTextField("MappingInformationType", "");
+    if (mapping == "ByVertice") {
+        element->SetMappingMode(FbxLayerChannel::eByVertice);
+        element->SetReferenceMode(FbxLayerChannel::eDirect);
+    } else if (mapping == "ByPolygon") {
+        element->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+        element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+    } else {
+        element->SetMappingMode(FbxLayerChannel::eAllSame);
+        element->SetReferenceMode(FbxLayerChannel::eDirect);
+    }
+    const bool byPolygonVertex = element->GetMappingMode() == FbxLayerChannel::eByPolygonVertex;
+    std::vector<double> values;
+    if (!ReadNamedField(file, "TextureUV", values, ReadFieldDoubles))
+        ReadNamedField(file, "TexturePUV", values, ReadFieldDoubles);
+    const size_t present = values.size() / 2;
+    size_t n = byPolygonVertex ? present : static_cast<size_t>(mesh.GetControlPointsCount());
+    if (n > present) n = present;
+    FbxLayerChannelArray* direct = element->GetDirectArray();
+    direct->Clear();
+    for (size_t i = 0; i < n; ++i) {
+        const FbxVec2d uv(values[i * 2], values[i * 2 + 1]);
+        direct->Add(&uv, 0);
+    }
+    if (!byPolygonVertex) return;
+    std::vector<int32_t> indices;
+    if (!ReadNamedField(file, "TextureVertexIndex", indices, ReadFieldInts))
+        ReadNamedField(file, "TextureUVVerticeIndex", indices, ReadFieldInts);
+    FbxLayerChannelArray* indexArray = element->GetIndexArray();
+    indexArray->Clear();
+    if (indices.empty()) {
+        for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) indexArray->Add(&i, kReader5IntCode);
+        return;
+    }
+    bool outside = false;
+    for (const int32_t index : indices) {
+        if (index < 0 || static_cast<size_t>(index) >= n) {
+            outside = true;
+            continue;
+        }
+        indexArray->Add(&index, kReader5IntCode);
+    }
+    if (outside) status.SetError(FbxErrorState::InvalidParameter, "Index out of range in %s", "TextureVertexIndex");
+}
+
 } // namespace
 
 bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
@@ -257,6 +313,18 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
             element->GetIndexArray()->Add(&position, kReader5IntCode);
         }
         if (outside) status.SetError(FbxErrorState::InvalidParameter, "Index out of range in %s", "TextureId");
+    }
+
+    if (!mTextures.empty()) {
+        if (file.FieldReadBegin("GeometryUVInfo")) {
+            if (file.FieldReadBlockBegin()) {
+                Reader5UVs(file, status, mesh);
+                file.FieldReadBlockEnd();
+            }
+            file.FieldReadEnd();
+        } else {
+            Reader5UVs(file, status, mesh);
+        }
     }
     return status.GetCode() != FbxErrorState::InvalidFile;
 }
