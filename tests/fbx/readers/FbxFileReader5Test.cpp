@@ -48,42 +48,42 @@ std::string Reader5Header(int version)
 
 // A legacy scene: a mesh with a shape (one delta outside its points), a camera below it, a hidden light, two takes.
 const char* const kReader5LegacyBody =
-    "Model: \"Model::Cube\" {\n"
-    "\tVersion: 232\n"
-    "\tVertices: 0,0,0,1,0,0,0,1,0,1,1,0\n"
-    "\tPolygonVertexIndex: 0,1,-3,1,3,-3\n"
-    "\tChildren: \"Model::Cam\"\n"
-    "\tChannel: \"Transform\" {\n\t\tChannel: \"T\" {\n"
-    "\t\t\tChannel: \"X\" {\n\t\t\t\tDefault: 5\n\t\t\t}\n"
-    "\t\t\tChannel: \"Y\" {\n\t\t\t\tDefault: 6\n\t\t\t}\n"
-    "\t\t\tChannel: \"Z\" {\n\t\t\t\tDefault: 7\n\t\t\t}\n\t\t}\n\t}\n"
-    "\tShape: \"Bump\" {\n\t\tIndexes: 1,7,2147483647\n\t\tVertices: 0,0,2,0,0,5,0,0,9\n\t}\n"
-    "}\n"
-    "Model: \"Model::Cam\" {\n"
-    "\tType: \"Camera\"\n\tVersion: 210\n\tPosition: 1,2,3\n\tFocalLength: 50\n\tNearPlane: 2\n"
-    "}\n"
-    "Model: \"Model::Lamp\" {\n"
-    "\tType: \"Light\"\n\tHidden: \"TRUE\"\n\tLightTypeVersion: 202\n\tIntensity: 75\n\tLightType: 1\n"
-    "}\n"
-    "Takes: {\n\tCurrent: \"Missing\"\n"
-    "\tTake: \"First\" {\n\t\tComments: \"one\"\n\t}\n"
-    "\tTake: \"Second\" {\n\t}\n"
-    "}\n";
+        "Model: \"Model::Cube\" {\n"
+        "\tVersion: 232\n"
+        "\tVertices: 0,0,0,1,0,0,0,1,0,1,1,0\n"
+        "\tPolygonVertexIndex: 0,1,-3,1,3,-3\n"
+        "\tChildren: \"Model::Cam\"\n"
+        "\tChannel: \"Transform\" {\n\t\tChannel: \"T\" {\n"
+        "\t\t\tChannel: \"X\" {\n\t\t\t\tDefault: 5\n\t\t\t}\n"
+        "\t\t\tChannel: \"Y\" {\n\t\t\t\tDefault: 6\n\t\t\t}\n"
+        "\t\t\tChannel: \"Z\" {\n\t\t\t\tDefault: 7\n\t\t\t}\n\t\t}\n\t}\n"
+        "\tShape: \"Bump\" {\n\t\tIndexes: 1,7,2147483647\n\t\tVertices: 0,0,2,0,0,5,0,0,9\n\t}\n"
+        "}\n"
+        "Model: \"Model::Cam\" {\n"
+        "\tType: \"Camera\"\n\tVersion: 210\n\tPosition: 1,2,3\n\tFocalLength: 50\n\tNearPlane: 2\n"
+        "}\n"
+        "Model: \"Model::Lamp\" {\n"
+        "\tType: \"Light\"\n\tHidden: \"TRUE\"\n\tLightTypeVersion: 202\n\tIntensity: 75\n\tLightType: 1\n"
+        "}\n"
+        "Takes: {\n\tCurrent: \"Missing\"\n"
+        "\tTake: \"First\" {\n\t\tComments: \"one\"\n\t}\n"
+        "\tTake: \"Second\" {\n\t}\n"
+        "}\n";
 
 // A current-layout scene: a mesh model, a producer camera and a material that "Definitions" does not list.
 const char* const kReader5CurrentBody =
-    "Definitions: {\n\tObjectType: \"Model\" {\n\t\tCount: 3\n\t}\n}\n"
-    "Objects: {\n"
-    "\tModel: \"Model::Box\", \"Mesh\" {\n"
-    "\t\tVertices: 0,0,0,1,0,0,0,1,0\n\t\tPolygonVertexIndex: 0,1,-3\n\t}\n"
-    "\tModel: \"Model::Producer Top\", \"Camera\" {\n\t\tType: \"Camera\"\n\t\tPosition: 0,9,0\n\t}\n"
-    "\tModel: \"Model::producer top\", \"Camera\" {\n\t\tType: \"Camera\"\n\t}\n"
-    "\tMaterial: \"Material::M\", \"\" {\n\t}\n"
-    "}\n"
-    "Connections: {\n"
-    "\tConnect: \"OO\", \"Model::Box\", \"Model::Scene\"\n"
-    "\tConnect: \"OO\", \"Model::producer top\", \"Model::Box\"\n"
-    "}\n";
+        "Definitions: {\n\tObjectType: \"Model\" {\n\t\tCount: 3\n\t}\n}\n"
+        "Objects: {\n"
+        "\tModel: \"Model::Box\", \"Mesh\" {\n"
+        "\t\tVertices: 0,0,0,1,0,0,0,1,0\n\t\tPolygonVertexIndex: 0,1,-3\n\t}\n"
+        "\tModel: \"Model::Producer Top\", \"Camera\" {\n\t\tType: \"Camera\"\n\t\tPosition: 0,9,0\n\t}\n"
+        "\tModel: \"Model::producer top\", \"Camera\" {\n\t\tType: \"Camera\"\n\t}\n"
+        "\tMaterial: \"Material::M\", \"\" {\n\t}\n"
+        "}\n"
+        "Connections: {\n"
+        "\tConnect: \"OO\", \"Model::Box\", \"Model::Scene\"\n"
+        "\tConnect: \"OO\", \"Model::producer top\", \"Model::Box\"\n"
+        "}\n";
 
 struct Reader5Files {
     std::string folder;
@@ -111,18 +111,17 @@ protected:
         files->current580Binary = files->folder + "/current_5800_bin.fbx";
         files->legacy580Binary = files->folder + "/legacy_5800_bin.fbx";
         // One Python process converts every file to binary.
-        const std::string script =
-            "import sys; sys.path.insert(0, sys.argv[1]); import fbx_container as f\n"
-            "a = sys.argv[2:]\n"
-            "for i in range(0, len(a), 3):\n"
-            "    t = f.retarget(f.read_file(a[i]), {'binary': True, 'version': int(a[i + 2])})\n"
-            "    open(a[i + 1], 'wb').write(f.write_doc(t, True))\n";
+        const std::string script = "import sys; sys.path.insert(0, sys.argv[1]); import fbx_container as f\n"
+                                   "a = sys.argv[2:]\n"
+                                   "for i in range(0, len(a), 3):\n"
+                                   "    t = f.retarget(f.read_file(a[i]), {'binary': True, 'version': int(a[i + 2])})\n"
+                                   "    open(a[i + 1], 'wb').write(f.write_doc(t, True))\n";
         const std::string command =
-            "python3 -c " + TessTest::ShellQuote(script) + " "
-            + TessTest::ShellQuote(TessTest::SourceDir() + "/tests/tools") + " "
-            + TessTest::ShellQuote(files->legacyAscii) + " " + TessTest::ShellQuote(files->legacyBinary) + " 5000 "
-            + TessTest::ShellQuote(current) + " " + TessTest::ShellQuote(files->current580Binary) + " 5800 "
-            + TessTest::ShellQuote(legacy580) + " " + TessTest::ShellQuote(files->legacy580Binary) + " 5800";
+                "python3 -c " + TessTest::ShellQuote(script) + " "
+                + TessTest::ShellQuote(TessTest::SourceDir() + "/tests/tools") + " "
+                + TessTest::ShellQuote(files->legacyAscii) + " " + TessTest::ShellQuote(files->legacyBinary) + " 5000 "
+                + TessTest::ShellQuote(current) + " " + TessTest::ShellQuote(files->current580Binary) + " 5800 "
+                + TessTest::ShellQuote(legacy580) + " " + TessTest::ShellQuote(files->legacy580Binary) + " 5800";
         converted = TessTest::ShellStatus(command) == 0;
     }
     static void TearDownTestSuite()
@@ -184,11 +183,11 @@ TEST(Reader5Layout, VersionAndDefinitionsDecideTheLayout)
     const struct {
         int major, minor, revision;
         bool definitions, legacy;
-    } rows[] = {{4, 9, 0, true, true},  {5, 0, 0, true, true},   {5, 7, 9, true, true},  {5, 8, 0, false, true},
+    } rows[] = {{4, 9, 0, true, true},  {5, 0, 0, true, true},   {5, 7, 9, true, true},   {5, 8, 0, false, true},
                 {5, 8, 0, true, false}, {5, 8, 1, false, false}, {5, 9, 0, false, false}, {6, 0, 0, false, false}};
     for (const auto& row : rows) {
         EXPECT_EQ(IsLegacyFbx5Layout(row.major, row.minor, row.revision, row.definitions), row.legacy)
-            << row.major << "." << row.minor << "." << row.revision << " definitions " << row.definitions;
+                << row.major << "." << row.minor << "." << row.revision << " definitions " << row.definitions;
     }
 }
 
@@ -414,15 +413,14 @@ TEST_F(Reader5Test, LegacyMeshLayersTextureIdsAndPatchDimensions)
 // Camera fields of legacy files by version and the format tables; "Hidden" compares its text ignoring case.
 TEST_F(Reader5Test, LegacyCameraFieldsAndHiddenModels)
 {
-    const std::string path =
-        WriteText("cameras.fbx", 5000,
-                  "Model: \"Model::C1\" {\n\tType: \"Camera\"\n\tVersion: 209\n\tAperture: 40\n"
-                  "\tFocalLength: 99\n\tFormatName: \"NTSC\"\n\tApertureFormat: \"Model::Imax\"\n"
-                  "\tHidden: \"true\"\n}\n"
-                  "Model: \"Model::C2\" {\n\tType: \"Camera\"\n\tVersion: 210\n\tFocalLength: 99\n"
-                  "\tFormatName: \"ntsc\"\n\tApertureFormat: \"imax\"\n\tHidden: \"Yes\"\n}\n"
-                  "Model: \"Model::C3\" {\n\tType: \"Camera\"\n\tFormatName: \"D1 NTSC\"\n"
-                  "\tApertureFormat: \"\"\n}\n");
+    const std::string path = WriteText("cameras.fbx", 5000,
+                                       "Model: \"Model::C1\" {\n\tType: \"Camera\"\n\tVersion: 209\n\tAperture: 40\n"
+                                       "\tFocalLength: 99\n\tFormatName: \"NTSC\"\n\tApertureFormat: \"Model::Imax\"\n"
+                                       "\tHidden: \"true\"\n}\n"
+                                       "Model: \"Model::C2\" {\n\tType: \"Camera\"\n\tVersion: 210\n\tFocalLength: 99\n"
+                                       "\tFormatName: \"ntsc\"\n\tApertureFormat: \"imax\"\n\tHidden: \"Yes\"\n}\n"
+                                       "Model: \"Model::C3\" {\n\tType: \"Camera\"\n\tFormatName: \"D1 NTSC\"\n"
+                                       "\tApertureFormat: \"\"\n}\n");
     reader->OpenFileName(path.c_str());
     ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
     const struct {
@@ -446,6 +444,34 @@ TEST_F(Reader5Test, LegacyCameraFieldsAndHiddenModels)
     EXPECT_DOUBLE_EQ(Node("C2")->GetCamera()->FindProperty("FocalLength").GetDouble(), 99.0);
 }
 
+// Legacy limits and pivots: "xAuto" 0 activates a limit record, "RType" 0 is order 6, and the "Package" pivots come
+// after the limits so their pre-rotation wins; a current-layout model reads neither.
+TEST_F(Reader5Test, LegacyLimitsAndPivots)
+{
+    const std::string body = "Model: \"Model::N\" {\n\tType: \"Null\"\n"
+                             "\tLimits: {\n\t\tTAuto: 0\n\t\tTEnable: 1\n\t\tTXDefault: 4\n"
+                             "\t\tRXDefault: 10\n\t\tRType: 0\n\t\tRXAxis: 3\n\t}\n"
+                             "\tPivots: {\n\t\tVersion: 1\n\t\tPackage: {\n\t\t\tPreRotation: 0,20,0\n"
+                             "\t\t}\n\t\tFile: {\n\t\t\tRotationPivot: 1,2,3\n\t\t}\n\t}\n}\n"
+                             "Model: \"Model::Plain\" {\n\tType: \"Null\"\n\tLimits: {\n\t\tRType: 0\n\t}\n}\n";
+    const std::string path = WriteText("limits.fbx", 5000, body);
+    reader->OpenFileName(path.c_str());
+    ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
+    FbxNode* node = Node("N");
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->GetTranslationLimits().IsActive());
+    EXPECT_TRUE(node->GetTranslationLimits().GetMinEnabled(1));
+    EXPECT_DOUBLE_EQ(node->GetTranslationLimits().MinVector().x, 4.0);
+    EXPECT_FALSE(node->GetRotationLimits().IsActive());
+    int32_t order = -1;
+    node->PivotRotationOrder(0, order);
+    EXPECT_EQ(order, 6);
+    EXPECT_DOUBLE_EQ(node->PivotPreRotation(0).x, 0.0);
+    EXPECT_DOUBLE_EQ(node->PivotPreRotation(0).y, 20.0);
+    Node("Plain")->PivotRotationOrder(0, order);
+    EXPECT_EQ(order, 6);
+}
+
 // Character poses carry FBX 5 pose scenes, read nested on the same container. Two levels read; twenty levels stop
 // past depth 8 with code 7 instead of recursing without bound.
 TEST_F(Reader5Test, NestedPoseScenesStopPastDepthEight)
@@ -463,8 +489,8 @@ TEST_F(Reader5Test, NestedPoseScenesStopPastDepthEight)
     reader->OpenFileName(shallow.c_str());
     ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
     ASSERT_EQ(CountOf(FbxCharacterPose::StaticClassId()), 1);
-    auto* pose = static_cast<FbxCharacterPose*>(
-        scene->RootProperty().GetSrcObjectMatching(FbxObjectQuery::ObjectType(FbxCharacterPose::StaticClassId()), 0));
+    auto* pose = static_cast<FbxCharacterPose*>(scene->RootProperty().GetSrcObjectMatching(
+            FbxObjectQuery::ObjectType(FbxCharacterPose::StaticClassId()), 0));
     ASSERT_NE(pose->GetPoseScene(), nullptr);
     EXPECT_NE(pose->GetPoseScene()->GetRootNode()->FindChildByName("Level0", true), nullptr);
 

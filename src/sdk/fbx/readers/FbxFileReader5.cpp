@@ -34,9 +34,8 @@ namespace Tessarine::fbx {
 
 namespace {
 
-constexpr const char* kProducerNames[] = {"Producer Perspective", "Producer Top",   "Producer Front",
-                                          "Producer Back",        "Producer Right", "Producer Left",
-                                          "Producer Bottom"};
+constexpr const char* kProducerNames[] = {"Producer Perspective", "Producer Top",  "Producer Front", "Producer Back",
+                                          "Producer Right",       "Producer Left", "Producer Bottom"};
 
 bool IsProducerName(const char* name)
 {
@@ -99,10 +98,7 @@ FbxFileReader5::~FbxFileReader5()
     ClearTakes();
 }
 
-void FbxFileReader5::ClearTakes()
-{
-    mTakes.DeleteAll();
-}
+void FbxFileReader5::ClearTakes() { mTakes.DeleteAll(); }
 
 void FbxFileReader5::SetIOSettingsObject(FbxIOSettings* settings)
 {
@@ -318,7 +314,8 @@ bool FbxFileReader5::Read(FbxScene* scene, FbxFieldFile* container)
         if (ok) {
             ConnectCameraBackgroundTextures(scene);
             if (mContext.BoolOption("Import|AdvOptGrp|FileFormat|Fbx|Texture", true)) ReadMedia5(mContext, scene);
-            if (mContext.BoolOption("Import|AdvOptGrp|FileFormat|Fbx|Gobo", true) && file->FieldReadBegin("GoboManager")) {
+            if (mContext.BoolOption("Import|AdvOptGrp|FileFormat|Fbx|Gobo", true)
+                && file->FieldReadBegin("GoboManager")) {
                 if (file->FieldReadBlockBegin()) {
                     ReadGobos5(mContext, scene);
                     file->FieldReadBlockEnd();

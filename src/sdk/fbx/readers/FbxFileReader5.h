@@ -97,6 +97,7 @@ private:
     bool ReadLegacyModels(FbxScene* scene);
     void ReadModelType(FbxNode& node);
     void ReadModelLimits(FbxNode& node);
+    void ReadModelPivots(FbxNode& node);
     void ReadModelChannelDefaults(FbxNode& node);
     void ReadObjectsSection(FbxScene* scene);
     bool ResolveLegacyHierarchy(FbxScene* scene);

@@ -19,6 +19,7 @@
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxMarker.h"
 #include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxNodeTransformRecord.h"
 #include "sdk/fbx/scene/FbxNull.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
 
@@ -65,10 +66,17 @@ int32_t Reader5CameraFormat(const char* text)
 int32_t Reader5ApertureFormat(const char* text)
 {
     if (*text == '\0') return 4;
-    static constexpr const char* kNames[] = {"16mm Theatrical",      "Super 16mm",      "35mm Academy",
-                                             "35mm TV Projection",   "35mm Full Aperture",
-                                             "35mm 1.85 Projection", "35mm Anamorphic", "70mm Projection",
-                                             "VistaVision",          "Dynavision",      "Imax"};
+    static constexpr const char* kNames[] = {"16mm Theatrical",
+                                             "Super 16mm",
+                                             "35mm Academy",
+                                             "35mm TV Projection",
+                                             "35mm Full Aperture",
+                                             "35mm 1.85 Projection",
+                                             "35mm Anamorphic",
+                                             "70mm Projection",
+                                             "VistaVision",
+                                             "Dynavision",
+                                             "Imax"};
     for (int i = 0; i < 11; ++i)
         if (std::strcmp(text, kNames[i]) == 0) return i + 1;
     return 0;
@@ -122,6 +130,7 @@ bool FbxFileReader5::ReadModel(FbxNode& node)
 
     if (legacy) {
         ReadModelLimits(node);
+        if (mContext.BoolOption("Import|AdvOptGrp|FileFormat|Fbx|Pivot", true)) ReadModelPivots(node);
     } else {
         ReadProperties5(mContext, node);
         node.LoadPivotsAndLimitsFromProperties();
@@ -176,8 +185,8 @@ void FbxFileReader5::ReadModelType(FbxNode& node)
             node.SetNodeAttribute(null);
             attached = true;
         }
-    } else if (std::strcmp(t, "Marker") == 0 || std::strcmp(t, "OpticalMarker") == 0 ||
-               std::strcmp(t, "FKEffector") == 0 || std::strcmp(t, "IKEffector") == 0) {
+    } else if (std::strcmp(t, "Marker") == 0 || std::strcmp(t, "OpticalMarker") == 0
+               || std::strcmp(t, "FKEffector") == 0 || std::strcmp(t, "IKEffector") == 0) {
         FbxMarker* marker = FbxMarker::Create(manager, "");
         if (marker != nullptr) {
             const int32_t kind = std::strcmp(t, "Marker") == 0          ? 0
@@ -189,13 +198,14 @@ void FbxFileReader5::ReadModelType(FbxNode& node)
             ReadMarkerOldProperties(file, *marker, false);
             attached = true;
         }
-    } else if (std::strcmp(t, "Root") == 0 || std::strcmp(t, "Limb") == 0 || std::strcmp(t, "LimbNode") == 0 ||
-               std::strcmp(t, "Effector") == 0) {
+    } else if (std::strcmp(t, "Root") == 0 || std::strcmp(t, "Limb") == 0 || std::strcmp(t, "LimbNode") == 0
+               || std::strcmp(t, "Effector") == 0) {
         FbxSkeleton* skeleton = FbxSkeleton::Create(manager, "");
         if (skeleton != nullptr) {
-            const int kind = std::strcmp(t, "Root") == 0 ? 0 : std::strcmp(t, "Limb") == 0 ? 1
-                             : std::strcmp(t, "LimbNode") == 0                               ? 2
-                                                                                             : 3;
+            const int kind = std::strcmp(t, "Root") == 0       ? 0
+                             : std::strcmp(t, "Limb") == 0     ? 1
+                             : std::strcmp(t, "LimbNode") == 0 ? 2
+                                                               : 3;
             ReadSkeletonFields(file, *skeleton, kind);
             node.SetNodeAttribute(skeleton);
             attached = true;
@@ -241,17 +251,81 @@ void FbxFileReader5::ReadModelType(FbxNode& node)
 void FbxFileReader5::ReadModelLimits(FbxNode& node)
 {
     FbxFieldFile& file = *mContext.container;
-    if (file.FieldReadBegin("Limits")) {
-        if (file.FieldReadBlockBegin()) {
-            const double rotation[3] = {file.FieldReadDoubleField("RXDefault", 0.0),
-                                        file.FieldReadDoubleField("RYDefault", 0.0),
-                                        file.FieldReadDoubleField("RZDefault", 0.0)};
-            node.SetPreRotation(0, FbxVec4d(rotation[0], rotation[1], rotation[2], 0.0));
-            node.AssignPivotRotationOrder(0, file.FieldReadIntField("RType", 1) == 0 ? 6 : 0);
-            file.FieldReadBlockEnd();
+    if (!file.FieldReadBegin("Limits")) return;
+    if (file.FieldReadBlockBegin()) {
+        FbxTransformLimits* limits[3] = {&node.GetTranslationLimits(), &node.GetRotationLimits(),
+                                         &node.GetScalingLimits()};
+        // "xAuto" 0 makes that limit record active.
+        const char* const autoNames[3] = {"TAuto", "RAuto", "SAuto"};
+        for (int i = 0; i < 3; ++i) {
+            const bool active = file.FieldReadIntField(autoNames[i], 1) == 0;
+            limits[i]->SetActive(active);
+            if (i == 1 && active) node.SetRotationSpaceForLimitOnly(0, true);
         }
-        file.FieldReadEnd();
+        const char* const enableNames[3] = {"TEnable", "REnable", "SEnable"};
+        for (int i = 0; i < 3; ++i) {
+            const bool enabled = file.FieldReadIntField(enableNames[i], 0) != 0;
+            for (int axis = 0; axis < 3; ++axis) {
+                limits[i]->SetMinEnabled(axis, enabled);
+                limits[i]->SetMaxEnabled(axis, enabled);
+            }
+        }
+        const FbxVec4d translation(file.FieldReadDoubleField("TXDefault", 0.0),
+                                   file.FieldReadDoubleField("TYDefault", 0.0),
+                                   file.FieldReadDoubleField("TZDefault", 0.0), 0.0);
+        limits[0]->AssignMinVector(translation);
+        limits[0]->AssignMaxVector(translation);
+        const FbxVec4d rotation(file.FieldReadDoubleField("RXDefault", 0.0),
+                                file.FieldReadDoubleField("RYDefault", 0.0),
+                                file.FieldReadDoubleField("RZDefault", 0.0), 0.0);
+        node.SetPreRotation(0, rotation);
+        const FbxVec4d scaling(file.FieldReadDoubleField("SXDefault", 1.0), file.FieldReadDoubleField("SYDefault", 1.0),
+                               file.FieldReadDoubleField("SZDefault", 1.0), 0.0);
+        limits[2]->AssignMinVector(scaling);
+        limits[2]->AssignMaxVector(scaling);
+        node.AssignPivotRotationOrder(0, file.FieldReadIntField("RType", 1) == 0 ? 6 : 0);
+        file.FieldReadIntField("RClampType", 0);
+        const FbxVec4d axis(file.FieldReadDoubleField("RXAxis", 0.0), file.FieldReadDoubleField("RYAxis", 0.0),
+                            file.FieldReadDoubleField("RZAxis", 0.0), 0.0);
+        node.AssignPivotPostRotation(0, axis);
+        file.FieldReadBlockEnd();
     }
+    file.FieldReadEnd();
+}
+
+void FbxFileReader5::ReadModelPivots(FbxNode& node)
+{
+    FbxFieldFile& file = *mContext.container;
+    if (!file.FieldReadBegin("Pivots")) return;
+    if (file.FieldReadBlockBegin()) {
+        file.FieldReadIntField("Version", 0);
+        const char* const sets[2] = {"Package", "File"};
+        for (int set = 0; set < 2; ++set) {
+            if (!file.FieldReadBegin(sets[set])) continue;
+            if (file.FieldReadBlockBegin()) {
+                if (file.FieldReadBegin("PivotEnabled")) {
+                    node.SetPivotState(set, file.FieldReadInt() != 0 ? 0 : 1);
+                    file.FieldReadEnd();
+                }
+                const auto vector = [&](const char* name, auto assign) {
+                    if (!file.FieldReadBegin(name)) return;
+                    double v[3] = {};
+                    file.FieldReadDouble3(v);
+                    assign(FbxVec4d(v[0], v[1], v[2], 0.0));
+                    file.FieldReadEnd();
+                };
+                vector("TranslationOffset", [&](const FbxVec4d& v) { node.AssignPivotRotationOffset(set, v); });
+                vector("RotationPivot", [&](const FbxVec4d& v) { node.AssignPivotRotationPivot(set, v); });
+                vector("PreRotation", [&](const FbxVec4d& v) { node.SetPreRotation(set, v); });
+                vector("PostRotation", [&](const FbxVec4d& v) { node.AssignPivotPostRotation(set, v); });
+                vector("ScalingPivot", [&](const FbxVec4d& v) { node.AssignPivotScalingPivot(set, v); });
+                file.FieldReadBlockEnd();
+            }
+            file.FieldReadEnd();
+        }
+        file.FieldReadBlockEnd();
+    }
+    file.FieldReadEnd();
 }
 
 bool FbxFileReader5::ReadCamera(FbxCamera& camera)
@@ -287,7 +361,7 @@ bool FbxFileReader5::ReadCamera(FbxCamera& camera)
     }
     camera.WriteFilmSqueezeRatio(file.FieldReadDoubleField("SqueezeRatio", 0.0));
     camera.WriteApertureFormat(
-        Reader5ApertureFormat(Reader5NameWithoutPrefix(file.FieldReadTextField("ApertureFormat", ""))));
+            Reader5ApertureFormat(Reader5NameWithoutPrefix(file.FieldReadTextField("ApertureFormat", ""))));
     camera.WriteNearPlane(file.FieldReadDoubleField("NearPlane", 10.0));
     camera.WriteFarPlane(file.FieldReadDoubleField("FarPlane", 4000.0));
     if (version >= 210) Reader5SetDouble(camera, "FocalLength", file.FieldReadDoubleField("FocalLength", 35.0));
