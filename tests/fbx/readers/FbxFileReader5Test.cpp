@@ -392,10 +392,8 @@ TEST_F(Reader5Test, LegacyMeshLayersTextureIdsAndPatchDimensions)
     EXPECT_EQ(layer->GetNormals()->GetDirectArray()->GetCount(), 4);
     ASSERT_NE(layer->PolygonGroupElement(), nullptr);
     EXPECT_EQ(layer->PolygonGroupElement()->GetIndexArray()->GetIntAt(2), 6);
-    const FbxTextureChannel* textures = layer->GetTextures(kFbxLayerTextureDiffuse);
-    ASSERT_NE(textures, nullptr);
-    ASSERT_EQ(textures->GetDirectArray()->GetCount(), 1);
-    EXPECT_EQ(textures->GetIndexArray()->GetCount(), 1);
+    // The two textures are equal: the second one is merged into the first.
+    EXPECT_EQ(scene->GetTextureCount(), 1);
     EXPECT_EQ(reader->ModelTextures().size(), 0u);
     const FbxUVChannel* uvs = layer->GetUVs(kFbxLayerTextureDiffuse);
     ASSERT_NE(uvs, nullptr);
@@ -408,6 +406,18 @@ TEST_F(Reader5Test, LegacyMeshLayersTextureIdsAndPatchDimensions)
     auto* patch = static_cast<FbxPatch*>(sheet->GetNodeAttribute());
     ASSERT_NE(patch, nullptr);
     EXPECT_LE(patch->GetControlPointsCount(), 4);
+
+    // A texture id past the model's textures alone.
+    TearDown();
+    SetUp();
+    const std::string ids = WriteText("ids.fbx", 5000,
+                                      "Model: \"Model::T\" {\n\tVertices: 0,0,0,1,0,0,0,1,0\n"
+                                      "\tPolygonVertexIndex: 0,1,-3\n\tTexture: \"A\" {\n\t}\n"
+                                      "\tTextureId: 3\n}\n");
+    reader->OpenFileName(ids.c_str());
+    ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
+    EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidParameter);
+    EXPECT_NE(std::string(status.GetMessage()).find("TextureId"), std::string::npos) << status.GetMessage();
 }
 
 // Camera fields of legacy files by version and the format tables; "Hidden" compares its text ignoring case.

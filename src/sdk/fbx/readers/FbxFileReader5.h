@@ -105,6 +105,10 @@ private:
     void ConnectCameraBackgroundTextures(FbxScene* scene);
     void ReadGenericPersistence(FbxScene* scene);
     void ApplyFixUps(FbxScene* scene);
+    void MergeDuplicateTextures(FbxScene* scene);
+    void MergeDuplicateMaterials(FbxScene* scene);
+    // Connects an object the model records made to the scene being read.
+    void KeepInScene(FbxObject* object);
     void ClearTakes();
 
     FbxFieldFile* mOwnContainer = nullptr;
@@ -117,6 +121,8 @@ private:
     FbxDocumentInfo* mHeaderSceneInfo = nullptr;
     std::vector<FbxFileTexture*> mTextures;
     std::vector<FbxText> mObjectTypes;
+    // The scene being read; null outside a read.
+    FbxScene* mScene = nullptr;
 };
 
 // The FBX 5 reader for the format registry's creation routine.

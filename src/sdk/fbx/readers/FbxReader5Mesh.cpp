@@ -209,8 +209,12 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
                     read = ReadMaterial5(mContext, *material, record);
                     file.FieldReadBlockEnd();
                 }
-                if (read) mesh.AddMaterialToLayer(material, 0, nullptr, true);
-                else material->Destroy();
+                if (read) {
+                    mesh.AddMaterialToLayer(material, 0, nullptr, true);
+                    KeepInScene(material);
+                } else {
+                    material->Destroy();
+                }
             }
             file.FieldReadEnd();
         }
@@ -227,8 +231,12 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
                     read = ReadTexture5(mContext, *texture, record);
                     file.FieldReadBlockEnd();
                 }
-                if (read) mTextures.push_back(texture);
-                else texture->Destroy();
+                if (read) {
+                    mTextures.push_back(texture);
+                    KeepInScene(texture);
+                } else {
+                    texture->Destroy();
+                }
             }
             file.FieldReadEnd();
         }

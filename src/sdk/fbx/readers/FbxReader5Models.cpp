@@ -127,6 +127,7 @@ bool FbxFileReader5::ReadModel(FbxNode& node)
     }
 
     ReadModelType(node);
+    KeepInScene(node.GetNodeAttribute());
 
     if (legacy) {
         ReadModelLimits(node);
