@@ -426,7 +426,7 @@ TEST_F(Reader5Test, LegacyCameraFieldsAndHiddenModels)
     const std::string path = WriteText("cameras.fbx", 5000,
                                        "Model: \"Model::C1\" {\n\tType: \"Camera\"\n\tVersion: 209\n\tAperture: 40\n"
                                        "\tFocalLength: 99\n\tFormatName: \"NTSC\"\n\tApertureFormat: \"Model::Imax\"\n"
-                                       "\tHidden: \"true\"\n}\n"
+                                       "\tHidden: \"true\"\n\tCameraAndLens: {\n\t\tUseOverSamplingTime: 0\n\t}\n}\n"
                                        "Model: \"Model::C2\" {\n\tType: \"Camera\"\n\tVersion: 210\n\tFocalLength: 99\n"
                                        "\tFormatName: \"ntsc\"\n\tApertureFormat: \"imax\"\n\tHidden: \"Yes\"\n}\n"
                                        "Model: \"Model::C3\" {\n\tType: \"Camera\"\n\tFormatName: \"D1 NTSC\"\n"
@@ -452,6 +452,10 @@ TEST_F(Reader5Test, LegacyCameraFieldsAndHiddenModels)
     }
     EXPECT_DOUBLE_EQ(Node("C1")->GetCamera()->FindProperty("FieldOfView").GetDouble(), 40.0);
     EXPECT_DOUBLE_EQ(Node("C2")->GetCamera()->FindProperty("FocalLength").GetDouble(), 99.0);
+    EXPECT_TRUE(Node("C1")->GetCamera()->FindProperty("UseRealTimeDOFAndAA").GetBool());
+    // "DisplayMode" absent is 6: centred, ratio kept.
+    EXPECT_TRUE(Node("C2")->GetCamera()->FindProperty("BackPlateCenter").GetBool());
+    EXPECT_FALSE(Node("C2")->GetCamera()->FindProperty("BackPlateFitImage").GetBool());
 }
 
 // Legacy limits and pivots: "xAuto" 0 activates a limit record, "RType" 0 is order 6, and the "Package" pivots come

@@ -368,6 +368,18 @@ bool FbxFileReader5::ReadCamera(FbxCamera& camera)
     if (version >= 210) Reader5SetDouble(camera, "FocalLength", file.FieldReadDoubleField("FocalLength", 35.0));
     else Reader5SetDouble(camera, "FieldOfView", file.FieldReadDoubleField("Aperture", 0.0));
 
+    // Optional single values, each only when present.
+    const char* const optional[][2] = {{"FieldOfViewXProperty", "FieldOfViewX"},
+                                       {"FieldOfViewYProperty", "FieldOfViewY"},
+                                       {"OpticalCenterXProperty", "OpticalCenterX"},
+                                       {"OpticalCenterYProperty", "OpticalCenterY"},
+                                       {"TurnTable", "TurnTable"}};
+    for (const auto& [field, property] : optional) {
+        if (!file.FieldReadBegin(field)) continue;
+        Reader5SetDouble(camera, property, file.FieldReadDouble());
+        file.FieldReadEnd();
+    }
+
     if (version >= 200) {
         camera.WriteBackgroundMediaName(file.FieldReadTextField("Media", ""));
     } else {
@@ -388,6 +400,8 @@ bool FbxFileReader5::ReadCamera(FbxCamera& camera)
     camera.WriteBackPlateCenter((display & 2) != 0);
     camera.WriteBackPlateKeepRatio((display & 4) != 0);
     camera.WriteBackPlateCrop((display & 8) != 0);
+    Reader5SetDouble(camera, "BackPlaneDistance", file.FieldReadDoubleField("ViewFrustumPlaneDistance", 100.0));
+    camera.WriteBackPlaneDistanceMode(file.FieldReadIntField("ViewFrustumPlaneDistanceMode", 0));
     camera.WriteViewCameraToLookAt(file.FieldReadBoolField("ViewLookAt", true));
     camera.WriteViewFrustumNearFarPlane(file.FieldReadBoolField("ViewFrustum", false));
     Reader5SetBool(camera, "ShowGrid", file.FieldReadBoolField("ShowGrid", true));
@@ -402,6 +416,39 @@ bool FbxFileReader5::ReadCamera(FbxCamera& camera)
     file.FieldReadDouble3Field("BackGroundColor", color, black);
     FbxObjectProperty background = camera.FindProperty("BackgroundColor");
     if (background.IsValid()) background.SetDouble3(color);
+
+    Reader5SetBool(camera, "UseFrameColor", file.FieldReadBoolField("UseFrameColor", false));
+    const double grey[3] = {0.3, 0.3, 0.3};
+    file.FieldReadDouble3Field("FrameColor", color, grey);
+    FbxObjectProperty frame = camera.FindProperty("FrameColor");
+    if (frame.IsValid()) frame.SetDouble3(color);
+
+    if (file.FieldReadBegin("CameraAndLens")) {
+        if (file.FieldReadBlockBegin()) {
+            if (file.FieldReadBegin("DepthOfField")) {
+                Reader5SetBool(camera, "UseDepthOfField", file.FieldReadBool());
+                Reader5SetInt(camera, "FocusSource", file.FieldReadInt());
+                Reader5SetDouble(camera, "FocusAngle", file.FieldReadDouble());
+                Reader5SetDouble(camera, "FocusDistance", file.FieldReadDouble());
+                file.FieldReadEnd();
+            }
+            if (file.FieldReadBegin("Antialiasing")) {
+                Reader5SetBool(camera, "UseAntialiasing", file.FieldReadBool());
+                Reader5SetInt(camera, "AntialiasingMethod", file.FieldReadInt());
+                Reader5SetDouble(camera, "AntialiasingIntensity", file.FieldReadDouble());
+                file.FieldReadEnd();
+            }
+            if (file.FieldReadBegin("OverSampling")) {
+                Reader5SetInt(camera, "FrameSamplingCount", file.FieldReadInt());
+                Reader5SetInt(camera, "FrameSamplingType", file.FieldReadInt());
+                Reader5SetBool(camera, "UseAccumulationBuffer", file.FieldReadBool());
+                file.FieldReadEnd();
+            }
+            Reader5SetBool(camera, "UseRealTimeDOFAndAA", file.FieldReadIntField("UseOverSamplingTime", 1) == 0);
+            file.FieldReadBlockEnd();
+        }
+        file.FieldReadEnd();
+    }
     return true;
 }
 
