@@ -128,6 +128,7 @@ FbxAllocateCallback* Allocators()
         FbxInstallEvalClassAllocators(rows);
         FbxInstallPoseClassAllocators(rows);
         FbxInstallConvClassAllocators(rows);
+        FbxInstallSceneNamesClassAllocators(rows);
         FbxInstallBindClassAllocators(rows);
         return rows;
     }();

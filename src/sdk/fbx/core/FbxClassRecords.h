@@ -148,5 +148,6 @@ void FbxInstallShadingClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallEvalClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallPoseClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallConvClassAllocators(FbxAllocateCallback* rows);
+void FbxInstallSceneNamesClassAllocators(FbxAllocateCallback* rows);
 
 } // namespace Tessarine::fbx

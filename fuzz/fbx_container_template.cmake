@@ -1,0 +1,1 @@
+tess_fuzz(fbx_container_template LIBS tess_fbx)

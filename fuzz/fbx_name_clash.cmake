@@ -1,0 +1,1 @@
+tess_fuzz(fbx_name_clash LIBS tess_fbx)

@@ -1,0 +1,100 @@
+#pragma once
+// FbxLibrary: a document of reusable assets (lights, surface materials, textures) in a tree of sub-libraries. A
+// library can be marked as a system library, localises texts through its own XLIFF tables, and can take over the
+// assets of another library, copying the files they refer to into a media folder beside its source file.
+
+#include <cstdint>
+
+#include "sdk/fbx/core/FbxClassCreation.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/scene/FbxDocument.h"
+
+namespace Tessarine::fbx {
+
+class FbxXliffLocalization;
+
+class FbxLibrary : public FbxDocument {
+public:
+    FBX_DECLARE_CLASS(FbxLibrary);
+
+    ~FbxLibrary() override;
+    // The library's translation of the id when its string table knows it, else the object's.
+    const char* Localize(const char* id, const char* defaultText = nullptr) const override;
+    // The document's properties, then "SystemLibrary" false and "LocalizationPrefix" empty on the document
+    // information.
+    void ConstructProperties(const FbxObject* cloneSource) override;
+    // Destroys the localisation object, then the document's teardown.
+    void Teardown(bool recursive) override;
+
+    // The object when it is a library (or derived), else null.
+    static FbxLibrary* Cast(FbxObject* object);
+
+    // --- sub-libraries: library sources of the root property ---
+    // The first library destination, or null.
+    FbxLibrary* GetParentLibrary() const;
+    bool AddSubLibrary(FbxLibrary* library);
+    bool RemoveSubLibrary(FbxLibrary* library);
+    int32_t GetSubLibraryCount() const;
+    FbxLibrary* GetSubLibrary(int32_t index) const;
+
+    // --- settings on the document information (none: false, empty text) ---
+    bool SetSystemLibrary(bool systemLibrary);
+    bool IsSystemLibrary() const;
+    bool SetLocalizationPrefix(const char* prefix);
+    // The prefix, "FBXASSET" when unset or empty; the empty text without document information.
+    FbxText GetLocalizationPrefix() const;
+
+    // --- assets: members that are lights, surface materials or textures (or derived) ---
+    static bool IsAsset(const FbxObject* object);
+    // Connects an asset as a member; false for other objects.
+    bool AddAsset(FbxObject* asset);
+    bool RemoveAsset(FbxObject* asset);
+    int32_t GetAssetCount() const;
+    // The index-th asset member in connection order; null when there are fewer.
+    FbxObject* GetAsset(int32_t index) const;
+
+    // --- import and clone ---
+    // Objects whose class is neither exactly FbxCollection nor exactly FbxGlobalSettings.
+    static FbxObjectQuery DefaultImportCriteria();
+    // Whether an object is followed as a dependent: anything but binding tables and implementations.
+    static bool IsDependency(const FbxObject* object);
+    bool ImportAssets(FbxLibrary* source);
+    // Moves the source's members that match the criteria, with what they depend on (sources of their properties,
+    // 255 levels deep), into this library; their files are copied into "<source document url>.fbm" when this
+    // library has a source document. True when no matching member is left in the source.
+    bool ImportAssetsMatching(FbxLibrary* source, const FbxObjectQuery& criteria);
+    // The asset cloned with its dependents into the container; null when it could not be cloned.
+    static FbxObject* CloneAsset(FbxObject* asset, FbxObject* container);
+
+    // --- localisation ---
+    // Made on first use; its base name and folder are set from the first non-empty prefix.
+    FbxXliffLocalization* GetLocalizationManager();
+    // The folder of the localisation file "<prefix>-" (a prefix ending in '-' is used as it is) with extension
+    // "xlf" found by the manager's resolver; empty when none.
+    static FbxText GetLocalizationFolder(const FbxLibrary* library, const char* prefix);
+
+protected:
+    friend class FbxObject;
+    FbxLibrary(FbxManager* manager, const char* name);
+
+private:
+    FbxObjectProperty InfoProperty(const char* name) const;
+    FbxXliffLocalization* mLocalization = nullptr;
+};
+
+// Holds one object and destroys it when released.
+class FbxObjectHolder {
+public:
+    explicit FbxObjectHolder(FbxObject* object = nullptr) : mObject(object) {}
+    ~FbxObjectHolder() { DestroyHeld(); }
+    FbxObjectHolder(const FbxObjectHolder&) = delete;
+    FbxObjectHolder& operator=(const FbxObjectHolder&) = delete;
+    FbxObject* Get() const { return mObject; }
+    void DestroyHeld();
+
+private:
+    FbxObject* mObject;
+};
+
+} // namespace Tessarine::fbx
