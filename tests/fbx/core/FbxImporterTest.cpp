@@ -358,10 +358,11 @@ TEST_F(ImpTest, OpenOutcomesAndVersionCheck)
             {"v3.imp", "version 3 0 0", true, 0, "", 5},
             // Not an FBX format: any version opens.
             {"v8.impraw", "version 8 0 0", true, 0, "", 8},
-            {"none.zzz", "version 7 0 0", false, 1, "Unexpected file type", 0},
-            // The native reader's extension, but the built-in reader has no creation routine here.
-            {"scene.FBX", "version 7 0 0", false, 1, "Unexpected file type", 0},
-            {"noextension", "version 7 0 0", false, 1, "Unexpected file type", 0},
+            // Unknown extensions and the native one go to the built-in FBX reader, which finds no FBX file: its
+            // status is copied.
+            {"none.zzz", "version 7 0 0", false, 7, "File is corrupted none.zzz", 0},
+            {"scene.FBX", "version 7 0 0", false, 7, "File is corrupted scene.FBX", 0},
+            {"noextension", "version 7 0 0", false, 7, "File is corrupted noextension", 0},
             {"", nullptr, false, 1, "Uninitialized filename", 0},
     };
     for (const ImpOpenCase& c : cases) {
@@ -375,7 +376,7 @@ TEST_F(ImpTest, OpenOutcomesAndVersionCheck)
         importer->FileVersion(major, minor, revision);
         EXPECT_EQ(major, c.reportedMajor);
     }
-    ASSERT_FALSE(importer->OpenFile(File("scene.FBX", "").c_str()));
+    importer->OpenFile(File("scene.FBX", "").c_str());
     EXPECT_TRUE(importer->HasNativeExtension());
 
     // The reader's own failure is copied.

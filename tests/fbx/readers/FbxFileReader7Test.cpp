@@ -13,6 +13,8 @@
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/io/FbxObjectStatistics.h"
 #include "sdk/fbx/readers/FbxBuiltInFormats.h"
+#include "sdk/fbx/readers/FbxFileReader5.h"
+#include "sdk/fbx/readers/FbxFileReader6.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxReaderCreate.h"
 #include "sdk/fbx/scene/FbxNode.h"
@@ -428,9 +430,30 @@ TEST_F(Reader7Frame, RegistryChoosesTheReaderByMajorVersion)
     EXPECT_NE(dynamic_cast<FbxFileReader7*>(importer->Reader()), nullptr);
     importer->CloseReader();
 
-    // Versions without a reader.
-    const std::string eight = Write("eight.fbx", FrameAsciiFile("", 8000));
-    EXPECT_FALSE(importer->OpenFile(eight.c_str()));
+    // The major version picks the reader, from the binary preamble alone or from an ASCII file's header; a
+    // file without a version counts as 1.0; major versions above 7 get none.
+    std::string binary6("Kaydara FBX Binary  \0\x1a\0\xd4\x17\0\0", 27);
+    const struct {
+        std::string path;
+        int major;
+    } versions[] = {{Write("six.fbx", binary6), 6},
+                    {Write("six-ascii.fbx", FrameAsciiFile("", 6100)), 6},
+                    {Write("five.fbx", FrameAsciiFile("", 5800)), 5},
+                    {Write("none.fbx", "Objects:  {\n}\n"), 1},
+                    {Write("seven.fbx", FrameAsciiFile("", 7300)), 7},
+                    {Write("eight.fbx", FrameAsciiFile("", 8000)), 8}};
+    for (const auto& v : versions) {
+        SCOPED_TRACE(v.path);
+        importer->OpenFile(v.path.c_str());
+        EXPECT_EQ(ProbeFbxMajorVersion(*manager, *importer), v.major);
+        FbxFileReader* reader = CreateFbxReader(manager, importer, 0, 0);
+        EXPECT_EQ(dynamic_cast<FbxFileReader5*>(reader) != nullptr, v.major < 6);
+        EXPECT_EQ(dynamic_cast<FbxFileReader6*>(reader) != nullptr, v.major == 6);
+        EXPECT_EQ(dynamic_cast<FbxFileReader7*>(reader) != nullptr, v.major == 7);
+        EXPECT_EQ(reader == nullptr, v.major > 7);
+        delete reader;
+    }
+    EXPECT_FALSE(importer->OpenFile(versions[5].path.c_str()));
     EXPECT_STREQ(importer->GetStatus().GetMessage(), "Unexpected file type");
 }
 

@@ -128,6 +128,66 @@ Objects:  {
     EXPECT_STREQ(hero->GetLinkRecord(neck)->templateName.GetChars(), "neck");
 }
 
+TEST_F(FbxReaderCharsTest, Fbx6FlagsAndPositionalOverflow)
+{
+    temp.Write("c6.fbx", R"(; FBX 6.1.0 project file
+FBXHeaderExtension:  {
+    FBXHeaderVersion: 1003
+    FBXVersion: 6100
+}
+Objects:  {
+    Constraint: "Character::Hero", "Character" {
+        CHARACTERIZE: 1
+        LOCK_XFORM: 1
+        PROPS:  {
+            LINK: "" {
+                NAME: "p0"
+            }
+            LINK: "" {
+                NAME: "p1"
+            }
+            LINK: "" {
+                NAME: "p2"
+            }
+            LINK: "" {
+                NAME: "p3"
+            }
+            LINK: "" {
+                NAME: "p4"
+            }
+            LINK: "" {
+                NAME: "p5"
+            }
+        }
+    }
+}
+)");
+    FbxFieldFile file(0, &status);
+    ASSERT_TRUE(file.OpenFile(temp.Engine("c6.fbx").c_str(), nullptr, nullptr) && file.OpenProject());
+    FbxReaderContext6 context(*manager, status);
+    context.container = &file;
+    ASSERT_TRUE(file.FieldReadBegin("Objects") && file.FieldReadBlockBegin());
+    ASSERT_TRUE(file.FieldReadBegin("Constraint") && file.FieldReadBlockBegin());
+    FbxCharacter* hero = FbxCharacter::Create(manager, "Hero");
+    FbxObjectRecord record;
+    record.version = 6;
+    EXPECT_TRUE(ReadCharacter6(context, *hero, record));
+    file.FieldReadBlockEnd();
+    file.FieldReadEnd();
+    file.Close();
+    EXPECT_TRUE(hero->FindProperty("Characterize").GetBool());
+    EXPECT_TRUE(hero->FindProperty("LockXForm").GetBool());
+    EXPECT_FALSE(hero->FindProperty("LockPick").GetBool());
+    // The props group holds five nodes: the sixth positional link is ignored.
+    const int32_t count = FbxCharacter::GetGroupCount(7);
+    ASSERT_EQ(count, 5);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t id = -1;
+        ASSERT_TRUE(FbxCharacter::GetGroupNodeId(7, i, id));
+        EXPECT_EQ(std::string(hero->GetLinkRecord(id)->templateName.GetChars()), "p" + std::to_string(i));
+    }
+}
+
 TEST_F(FbxReaderCharsTest, Fbx5LegacyNamesControlSetsAndInputs)
 {
     temp.Write("c5.fbx", R"(; FBX 5.0 project file

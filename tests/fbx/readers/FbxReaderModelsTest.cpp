@@ -10,6 +10,7 @@
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxReaderModels.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxCameraSwitcher.h"
 #include "sdk/fbx/scene/FbxLight.h"
@@ -416,8 +417,8 @@ TEST_F(ModelsReaderTest, CharacterPoseBefore7300IsANestedReadThatRestoresTheOpti
     ASSERT_TRUE(ascii.Enter("Objects"));
     ASSERT_TRUE(ascii.Enter("Pose"));
     FbxCharacterPose* pose = FbxCharacterPose::Create(manager, "cp");
-    // Until the FBX 5 reader reads the nested scene, the pose is refused and its caller drops it.
-    EXPECT_FALSE(ReadCharacterPose7(state, *pose, ModelsRecord(40, "CharacterPose", "cp")));
+    // The block is read as a nested FBX 5 scene (its result is the FBX 5 reader's), not as a list of pose nodes.
+    ReadCharacterPose7(state, *pose, ModelsRecord(40, "CharacterPose", "cp"));
     ascii.Leave();
     EXPECT_EQ(pose->GetPoseScene()->GetRootNode()->FindChildByName("Hips", false), nullptr);
     EXPECT_TRUE(settings->GetBoolOption("Import|AdvOptGrp|FileFormat|Fbx|Model"));
@@ -667,7 +668,7 @@ TEST_F(ModelsSwitcherTest, CameraIndicesFollowTheScenesCameras)
         FbxAnimCurveNode* curveNode = stack->GetLayer(0)->CreateCurveNode(switcher->FindProperty("Camera Index"));
         ASSERT_NE(curveNode, nullptr);
         curveNode->SetChannelValue(0, 1.0);
-        FbxAnimCurve* curve = MakeCurve({{0, 1.0f}, {10, 2.0f}, {20, 3.0f}, {30, 0.0f}});
+        FbxAnimCurve* curve = MakeCurve({{0, 1.0f}, {10, 2.0f}, {20, 3.0f}, {30, 0.0f}, {40, 3.0e9f}});
         curve->SetDefaultValue(2.0f);
         curveNode->ConnectToChannel(curve, 0);
 
@@ -684,6 +685,7 @@ TEST_F(ModelsSwitcherTest, CameraIndicesFollowTheScenesCameras)
         EXPECT_EQ(curve->KeyGetValue(1), position(cameraB));
         EXPECT_EQ(curve->KeyGetValue(2), 3.0f); // past the name list
         EXPECT_EQ(curve->KeyGetValue(3), 0.0f);
+        EXPECT_EQ(curve->KeyGetValue(4), 3.0e9f); // past any index
     }
 }
 
@@ -811,6 +813,65 @@ TEST_F(ModelsReaderTest, TopLevelSwitcherAndFbx5LegacySettings)
     EXPECT_EQ(scene->GetCameraSettings()->GetDefaultViewingMode(), 1);
     // A frame-rate text wins over the old time mode.
     EXPECT_EQ(scene->GetGlobalSettings()->GetTimeMode(), FbxTickTime::ModeFromName("30"));
+}
+
+// An FBX 6 model holding its mesh: the geometry from the model's block, the transform and the attribute-flagged
+// values ("N") from its property block.
+TEST_F(ModelsReaderTest, Fbx6ModelWithItsMesh)
+{
+    ModelsAsciiFile ascii(ModelsHeader(6100)
+                          + "Objects:  {\n"
+                            "\tModel: \"Model::Tri\", \"Mesh\" {\n"
+                            "\t\tVersion: 232\n"
+                            "\t\tProperties60:  {\n"
+                            "\t\t\tProperty: \"Lcl Translation\", \"Lcl Translation\", \"A\",1,2,3\n"
+                            "\t\t}\n"
+                            "\t\tVertices: 0,0,0,1,0,0,0,1,0\n"
+                            "\t\tPolygonVertexIndex: 0,1,-3\n"
+                            "\t}\n}\n");
+    ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
+    FbxErrorState status;
+    FbxReaderContext6 context(*manager, status);
+    context.container = &ascii.file;
+    ASSERT_TRUE(ascii.Enter("Objects"));
+    ASSERT_TRUE(ascii.Enter("Model"));
+    FbxNode* node = FbxNode::Create(manager, "Tri");
+    FbxObjectRecord record = ModelsRecord(-1, "Mesh", "Tri", 6);
+    record.type = "Model";
+    EXPECT_TRUE(ReadNode6(context, *node, record));
+    ascii.Leave();
+    ASSERT_NE(node->GetNodeAttribute(), nullptr);
+    ASSERT_TRUE(node->GetNodeAttribute()->Is(FbxMesh::StaticClassId()));
+    EXPECT_EQ(static_cast<FbxMesh*>(node->GetNodeAttribute())->GetControlPointsCount(), 3);
+    ModelsDouble3(*node, "Lcl Translation", 1.0, 2.0, 3.0);
+}
+
+// FBX 6 character poses: no "PoseScene" refuses the pose; a pose scene goes to the nested read with the legacy
+// layout, which is cleared again afterwards.
+TEST_F(ModelsReaderTest, Fbx6CharacterPoses)
+{
+    ModelsAsciiFile ascii(ModelsHeader(6100)
+                          + "Objects:  {\n"
+                            "\tPose: \"Pose::none\", \"CharacterPose\" {\n\t}\n"
+                            "\tPose: \"Pose::nested\", \"CharacterPose\" {\n"
+                            "\t\tPoseScene:  {\n\t\t\tVersion5:  {\n\t\t\t}\n\t\t}\n\t}\n"
+                            "}\n");
+    ASSERT_TRUE(ascii.opened) << ascii.status.GetMessage();
+    FbxErrorState status;
+    FbxReaderContext6 context(*manager, status);
+    context.container = &ascii.file;
+    ASSERT_TRUE(ascii.Enter("Objects"));
+    ASSERT_TRUE(ascii.Enter("Pose"));
+    FbxCharacterPose* none = FbxCharacterPose::Create(manager, "none");
+    EXPECT_FALSE(ReadCharacterPose6(context, *none, ModelsRecord(-1, "CharacterPose", "none", 6)));
+    ascii.Leave();
+    // The nested read's result is the FBX 5 reader's; the layout flag is back either way.
+    ASSERT_TRUE(ascii.Enter("Pose"));
+    FbxCharacterPose* nested = FbxCharacterPose::Create(manager, "nested");
+    ReadCharacterPose6(context, *nested, ModelsRecord(-1, "CharacterPose", "nested", 6));
+    ascii.Leave();
+    EXPECT_FALSE(ascii.file.IsLegacyLayout());
+    EXPECT_NE(status.GetCode(), FbxErrorState::InvalidFile);
 }
 
 } // namespace

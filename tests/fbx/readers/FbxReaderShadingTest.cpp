@@ -5,18 +5,28 @@
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/readers/FbxBuiltInFormats.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
 #include "sdk/fbx/readers/FbxReaderShading.h"
 #include "sdk/fbx/scene/FbxMediaClip.h"
+#include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/shading/FbxBindingTable.h"
 #include "sdk/fbx/shading/FbxFileTexture.h"
 #include "sdk/fbx/shading/FbxLayeredTexture.h"
 #include "sdk/fbx/shading/FbxSurfaceLambert.h"
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
 #include "platform/os/FileSystem.h"
+#include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -339,6 +349,40 @@ TEST_F(FbxReaderShadeTest, Fbx7BindingEntriesAndContainerTemplates)
     EXPECT_FALSE(std::filesystem::exists(temp.Disk("scene/shade.fbm/x.template")));
 }
 
+TEST_F(FbxReaderShadeTest, Fbx7ExtractionOffKeepsNamesAndWritesNothing)
+{
+    temp.Write("scene/maps/wood.png", "png");
+    ASSERT_TRUE(Open7(R"(
+    Texture: 1, "Texture::Wood", "" {
+        FileName: "C:\nowhere\wood.png"
+        RelativeFilename: "maps\wood.png"
+    }
+    Video: 2, "Video::V", "Clip" {
+        Properties70:  {
+            P: "Path", "KString", "XRefUrl", "", "C:\nowhere\v.avi"
+        }
+        Content: "aGVsbG8="
+    }
+)"));
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    FillFbxReaderSettings(*settings);
+    ASSERT_TRUE(settings->SetBoolOption(kShadeExtractOption, false));
+    P().settings = settings;
+    FbxObjectRecord record;
+    FbxFileTexture* wood = FbxFileTexture::Create(manager, "Wood");
+    ASSERT_TRUE(Enter("Texture"));
+    ReadTexture7(P(), *wood, record);
+    Leave();
+    EXPECT_STREQ(wood->GetFileName(), "C:\\nowhere\\wood.png");
+    FbxVideo* video = FbxVideo::Create(manager, "V");
+    ASSERT_TRUE(Enter("Video"));
+    ReadVideo7(P(), *video, record);
+    Leave();
+    EXPECT_FALSE(std::filesystem::exists(temp.Disk("scene/shade.fbm")));
+    EXPECT_EQ(video->GetFileName(), FbxText("C:\\nowhere\\v.avi"));
+    P().settings = nullptr;
+}
+
 // ---- FBX 6 ----
 
 TEST_F(FbxReaderShadeTest, Fbx6VideoVersionGateAndBindingTableFiles)
@@ -407,6 +451,192 @@ Objects:  {
     EXPECT_NE(absolute.find('|'), std::string::npos) << absolute;
     EXPECT_NE(absolute.find("two.cgfx"), std::string::npos) << absolute;
     file.Close();
+}
+
+// ---- FBX 5 ----
+
+TEST_F(FbxReaderShadeTest, Fbx5LegacyTextureMaterialAndMediaClips)
+{
+    temp.Write("scene/clips/one.avi", "avi");
+    temp.Write("scene/shade5.fbx", R"(; FBX 5.0 project file
+Texture: "Texture::Wood" {
+    Media: "Video::Movie"
+    Translation: 1,2
+    Scaling: 3,4
+    TextureAlpha: 7
+    Texture_Mapping_Type: "Cylindrical"
+    Texture_Planar_Mapping_Normal: "z"
+    SwapUV: 1
+    TextureUse: "LightMap"
+    WrapU: 1
+}
+Material: "Material::Red" {
+    ShadingModel: "LAMBERT"
+    Diffuse: 1,0,0
+    Alpha: 0.25
+}
+Media:  {
+    Video:  {
+        Video: "Video::Movie" {
+            Type: "Clip"
+            Filename: "C:\nowhere\one.avi"
+            RelativeFilename: "CLIPS\One.avi"
+        }
+        Video: "Video::Movie" {
+            Type: "Clip"
+            Filename: "C:\other\two.avi"
+        }
+    }
+}
+)");
+    FbxFieldFile file(0, &status);
+    ASSERT_TRUE(file.OpenFile(temp.Engine("scene/shade5.fbx").c_str(), nullptr, nullptr) && file.OpenProject());
+    file.SetLegacyLayout(true);
+    FbxReaderContext6 context(*manager, status);
+    context.version = 5;
+    context.container = &file;
+    FbxScene* scene = FbxScene::Create(manager, "S");
+    FbxObjectRecord record;
+    record.version = 5;
+
+    FbxFileTexture* texture = FbxFileTexture::Create(manager, "");
+    ASSERT_TRUE(file.FieldReadBegin("Texture"));
+    EXPECT_TRUE(ReadTexture5(context, *texture, record));
+    file.FieldReadEnd();
+    EXPECT_STREQ(texture->GetName(), "Wood");
+    EXPECT_DOUBLE_EQ(texture->GetTranslationV(), 2.0);
+    EXPECT_DOUBLE_EQ(texture->GetScaleU(), 3.0);
+    EXPECT_DOUBLE_EQ(texture->GetDefaultAlpha(), 1.0);
+    EXPECT_EQ(texture->GetMappingType(), int32_t(FbxTexture::eCylindrical));
+    EXPECT_EQ(texture->GetPlanarMappingNormal(), 0); // "z" is not in the table
+    EXPECT_TRUE(texture->GetSwapUV());
+    EXPECT_EQ(texture->GetTextureUse(), int32_t(FbxTexture::eLightMap));
+    EXPECT_EQ(texture->ReadWrapModeU(), 1);
+    scene->RootProperty().ConnectSrcObject(texture, 0);
+
+    FbxSurfacePhong* material = FbxSurfacePhong::Create(manager, "");
+    ASSERT_TRUE(file.FieldReadBegin("Material"));
+    EXPECT_TRUE(ReadMaterial5(context, *material, record));
+    file.FieldReadEnd();
+    EXPECT_STREQ(material->GetName(), "Red");
+    EXPECT_EQ(material->FindProperty("ShadingModel").GetText(), FbxText("lambert"));
+    EXPECT_DOUBLE_EQ(material->FindProperty("TransparencyFactor").GetDouble(), 0.75);
+    double diffuse[3] = {};
+    material->FindProperty("DiffuseColor").GetDouble3(diffuse);
+    EXPECT_DOUBLE_EQ(diffuse[0], 1.0);
+
+    // The texture names the clip; of two clips of one name the first counts, and its relative name is found
+    // beside the file.
+    EXPECT_TRUE(ReadMedia5(context, scene));
+    EXPECT_EQ(std::filesystem::path(Tessarine::Platform::ResolvePath(texture->GetFileName())),
+              std::filesystem::path(temp.Disk("scene/clips/one.avi")));
+    file.Close();
+}
+
+TEST_F(FbxReaderShadeTest, Fbx5LegacyTextureIdsStayInsideTheTextureList)
+{
+    FbxMesh* mesh = FbxMesh::Create(manager, "m");
+    FbxFileTexture* list[2] = {FbxFileTexture::Create(manager, "t0"), FbxFileTexture::Create(manager, "t1")};
+    FbxTextureChannel* element = CreateTextureChannel(mesh, "");
+    ASSERT_NE(element, nullptr);
+    const int32_t ids[] = {1, 0, 1, 5, -1, 2147483647};
+    AppendLegacyTextureIds5(*element, list, 2, ids, 6, &status);
+    EXPECT_EQ(status.GetCode(), 3);
+    ASSERT_EQ(element->GetDirectArray()->GetCount(), 2);
+    EXPECT_EQ(element->GetDirectArray()->GetReferenceAt(0), list[1]);
+    EXPECT_EQ(element->GetDirectArray()->GetReferenceAt(1), list[0]);
+    const int32_t expected[] = {0, 1, 0, -1, -1, -1};
+    ASSERT_EQ(element->GetIndexArray()->GetCount(), 6);
+    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(element->GetIndexArray()->GetIntAt(i), expected[i]) << i;
+}
+
+TEST_F(FbxReaderShadeTest, Fbx5TextureCompletionStopsAtTheListEnd)
+{
+    FbxMesh* mesh = FbxMesh::Create(manager, "m");
+    FbxFileTexture* list[2] = {FbxFileTexture::Create(manager, "t0"), FbxFileTexture::Create(manager, "t1")};
+    FbxTextureChannel* elements[2] = {};
+    const int32_t indices[2][2] = {{0, 2147483647}, {1, 1}};
+    for (int l = 0; l < 2; ++l) {
+        ASSERT_GE(mesh->CreateLayer(), 0);
+        elements[l] = CreateTextureChannel(mesh, "");
+        mesh->GetLayer(l)->SetTextures(kFbxLayerTextureDiffuse, elements[l]);
+        for (int32_t index : indices[l]) elements[l]->GetIndexArray()->Add(&index, 10);
+    }
+    CompleteTextureReferences5(*mesh, list, 2, &status);
+    // An index of 2^31 - 1 asks for that many textures: the array stops at the list's two.
+    EXPECT_EQ(status.GetCode(), 3);
+    for (int l = 0; l < 2; ++l) {
+        ASSERT_EQ(elements[l]->GetDirectArray()->GetCount(), 2) << l;
+        EXPECT_EQ(elements[l]->GetDirectArray()->GetReferenceAt(1), list[1]);
+    }
+    // A single layer with textures is left alone.
+    FbxMesh* single = FbxMesh::Create(manager, "s");
+    single->CreateLayer();
+    FbxTextureChannel* alone = CreateTextureChannel(single, "");
+    single->GetLayer(0)->SetTextures(kFbxLayerTextureDiffuse, alone);
+    const int32_t one = 1;
+    alone->GetIndexArray()->Add(&one, 10);
+    CompleteTextureReferences5(*single, list, 2, nullptr);
+    EXPECT_EQ(alone->GetDirectArray()->GetCount(), 0);
+}
+
+// ---- Whole file against assimp ----
+
+// The Blender fixture's textures live in a folder that no longer exists: the read finds them through the relative
+// names, in a folder of another letter case beside the copied file. Material and diffuse texture names are
+// compared with what assimp reports of the same file.
+TEST_F(FbxReaderShadeTest, BlenderTexturedMaterialsAgainstAssimp)
+{
+    const std::string fixture = TessTest::SourceDir() + "/tests/data/fbx/blender_textured_74.fbx";
+    const char* const script = R"py(
+import json, sys
+d = json.load(open(sys.argv[1]))
+for m in d['materials']:
+    name = [p['value'] for p in m['properties'] if p['key'] == '?mat.name']
+    for p in m['properties']:
+        if p['key'] == '$tex.file' and p['semantic'] == 1:
+            print(name[0], p['value'])
+)py";
+    const std::string json = temp.Disk("textured.json");
+    const std::string answer = TessTest::ShellOutput(
+            "assimp export " + TessTest::ShellQuote(fixture) + " " + TessTest::ShellQuote(json) +
+            " -fassjson >/dev/null 2>&1; python3 -c " + TessTest::ShellQuote(script) + " " + TessTest::ShellQuote(json));
+    ASSERT_FALSE(answer.empty());
+
+    temp.MakeFolder("scene");
+    std::filesystem::copy_file(fixture, temp.Disk("scene/box.fbx"), std::filesystem::copy_options::overwrite_existing);
+    temp.Write("scene/Textures_TMP/WOOD.png", "wood");
+    temp.Write("scene/Textures_TMP/stone.PNG", "stone");
+
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    FbxImporter* importer = FbxImporter::Create(manager, "");
+    FbxScene* scene = FbxScene::Create(manager, "box");
+    ASSERT_TRUE(importer->OpenFile(temp.Engine("scene/box.fbx").c_str(), -1, settings));
+    ASSERT_TRUE(importer->ImportInto(scene)) << importer->GetStatus().GetMessage();
+
+    std::string ours;
+    int materials = 0;
+    const FbxObjectProperty root = scene->RootProperty();
+    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
+        FbxObject* object = root.GetSrcObject(i);
+        if (!object->Is(FbxSurfaceMaterial::StaticClassId())) continue;
+        ++materials;
+        EXPECT_TRUE(object->Is(FbxSurfacePhong::StaticClassId())) << object->GetName();
+        const FbxObjectProperty diffuse = object->FindProperty("DiffuseColor");
+        ASSERT_EQ(diffuse.GetSrcObjectCount(), 1) << object->GetName();
+        auto* texture = dynamic_cast<FbxFileTexture*>(diffuse.GetSrcObject(0));
+        ASSERT_NE(texture, nullptr);
+        std::string relative = texture->GetRelativeFileName();
+        for (char& c : relative)
+            if (c == '\\') c = '/';
+        ours += std::string(object->GetName()) + " " + relative + "\n";
+        // The absolute name now leads to the copy beside the file.
+        const std::string disk = Tessarine::Platform::ResolvePath(texture->GetFileName());
+        EXPECT_EQ(std::filesystem::path(disk).parent_path(), std::filesystem::path(temp.Disk("scene/Textures_TMP")))
+                << texture->GetFileName();
+    }
+    EXPECT_EQ(materials, 2);
+    EXPECT_EQ(ours, answer);
 }
 
 TEST(FbxReaderShadeTables, AlphaSourceTexts)

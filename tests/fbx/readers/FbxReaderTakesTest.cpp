@@ -4,9 +4,15 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/animation/FbxChannelNode.h"
+#include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxSortedTables.h"
+#include "sdk/fbx/geometry/FbxCluster.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -40,7 +46,8 @@ TakesKeys TakesKeysOf(const FbxAnimCurve* curve)
 {
     TakesKeys keys;
     if (curve == nullptr) return keys;
-    for (int32_t i = 0; i < curve->KeyGetCount(); ++i) keys.emplace_back(curve->KeyGetTime(i).Get(), curve->KeyGetValue(i));
+    for (int32_t i = 0; i < curve->KeyGetCount(); ++i)
+        keys.emplace_back(curve->KeyGetTime(i).Get(), curve->KeyGetValue(i));
     return keys;
 }
 
@@ -74,11 +81,15 @@ protected:
         sFolder = new TessTest::TempFolder();
         const std::string tool = TessTest::SourceDir() + "/tests/tools";
         const std::string data = TessTest::SourceDir() + "/tests/data/fbx/takes/";
-        const std::string script = "import sys; sys.path.insert(0, '" + tool + "'); import fbx_container as f\n"
-                                   "for src, out in [('takes6', 'takes6.fbx'), ('fromfile', 'fromfile.tak'),"
-                                   " ('takes5', 'takes5.fbx')]:\n"
-                                   "    t = f.parse_tree(open('" + data + "' + src + '.tree').read(), True)\n"
-                                   "    open('" + sFolder->Disk("") + "/' + out, 'wb').write(f.write_doc(t, True))\n";
+        const std::string script = "import sys; sys.path.insert(0, '" + tool
+                                   + "'); import fbx_container as f\n"
+                                     "for src, out in [('takes6', 'takes6.fbx'), ('fromfile', 'fromfile.tak'),"
+                                     " ('takes5', 'takes5.fbx')]:\n"
+                                     "    t = f.parse_tree(open('"
+                                   + data
+                                   + "' + src + '.tree').read(), True)\n"
+                                     "    open('"
+                                   + sFolder->Disk("") + "/' + out, 'wb').write(f.write_doc(t, True))\n";
         sMade = TessTest::ShellStatus("/usr/bin/python3 -c " + TessTest::ShellQuote(script)) == 0;
     }
     static void TearDownTestSuite()
@@ -136,7 +147,7 @@ struct TakesRead {
         context.container = &file;
         context.settings = settings;
         MapObject(context, version == 6 ? "Model::Mover" : "Mover", mover);
-        result = version == 6 ? ReadTakes6(reader, scene) : ReadTakes5(reader, scene);
+        if (scene != nullptr) result = version == 6 ? ReadTakes6(reader, scene) : ReadTakes5(reader, scene);
     }
     ~TakesRead() { file.Close(); }
     FbxErrorState status;
@@ -199,6 +210,19 @@ TEST_F(FbxReaderTakesFiles, Fbx7TakesBindOnlyRecordsWithAStack)
     EXPECT_TRUE(ReadTakes(p, mScene));
     EXPECT_EQ(mScene->GetTakeRecordCount(), 0);
     EXPECT_TRUE(ReadTakes(p, nullptr));
+}
+
+TEST_F(FbxReaderTakesFiles, DocumentsThatAreNotScenesGetNoTakes)
+{
+    AddRecord("Scene");
+    FbxDocument* document = FbxDocument::Create(mManager, "D");
+    for (int version : {6, 5}) {
+        SCOPED_TRACE(version);
+        TakesRead read(mManager, mSettings, sFolder->Disk("takes6.fbx"), version, mTakes, nullptr, mMover);
+        ASSERT_TRUE(read.opened);
+        EXPECT_TRUE(version == 6 ? ReadTakes6(read.reader, document) : ReadTakes5(read.reader, document));
+        EXPECT_EQ(document->GetTakeRecordCount(), 0);
+    }
 }
 
 // ---- FBX 6 ----
@@ -284,7 +308,8 @@ TEST_F(FbxReaderTakesFiles, Fbx6TimeWarpsBecomeCurvesOfTheRead)
     FbxObject* node = mMover->LclTranslation.GetCurveNodeInLayer(TakesStackNamed(mScene, "Warped")->GetLayer(0));
     ASSERT_NE(node, nullptr);
     bool bound = false;
-    for (int32_t i = 0; i < node->RootProperty().GetSrcObjectCount(); ++i) bound |= node->RootProperty().GetSrcObject(i) == warp;
+    for (int32_t i = 0; i < node->RootProperty().GetSrcObjectCount(); ++i)
+        bound |= node->RootProperty().GetSrcObject(i) == warp;
     EXPECT_TRUE(bound);
     EXPECT_EQ(read.reader.TimeWarpTable().GetCount(), 0);
     // The other take has no warp.
@@ -407,6 +432,139 @@ TEST_F(FbxReaderTakesFiles, Fbx5KeepsTheMissingTakeFileReport)
     EXPECT_EQ(TakesKeysOf(TakesTranslationCurve(mMover, TakesStackNamed(mScene, "Missing"), 0)).size(), 3u);
     EXPECT_EQ(read.status.GetCode(), 1);
     EXPECT_NE(std::strstr(read.status.GetMessage(), "missing.tak"), nullptr);
+}
+
+// A legacy channel holding a kernel with the value and the keys (time, value).
+FbxChannelNode* TakesLegacyChannel(const char* name, float value, const TakesKeys& keys = {})
+{
+    FbxChannelNode* node = FbxChannelNode::Create(name);
+    KFCurve* kernel = KFCurveCreate();
+    kernel->SetDefaultValue(value);
+    for (const auto& key : keys) kernel->KeyAppendFast(key.first, key.second);
+    node->SetCurve(kernel);
+    return node;
+}
+
+TEST_F(FbxReaderTakesFiles, Fbx5ChannelsApplyToPropertiesAtAnyDepth)
+{
+    // temp / Transform / T / X Y Z, and "visibility" in lower case.
+    FbxChannelNode* temp = FbxChannelNode::Create("temp");
+    FbxChannelNode* transform = FbxChannelNode::Create("Transform");
+    FbxChannelNode* t = FbxChannelNode::Create("T");
+    t->AddChild(TakesLegacyChannel("X", 1.5f));
+    t->AddChild(TakesLegacyChannel("Y", 2.5f));
+    t->AddChild(TakesLegacyChannel("Z", 3.5f, {{0, 3.5f}, {kTakesFrame, 4.5f}}));
+    transform->AddChild(t);
+    temp->AddChild(transform);
+    temp->AddChild(TakesLegacyChannel("visibility", 0.25f));
+
+    FbxAnimStack* stack = FbxAnimStack::CreateIn(mScene, "Take");
+    FbxAnimLayer* layer = FbxAnimLayer::CreateIn(mScene, "Layer0");
+    stack->AddMember(layer);
+    FbxErrorState status;
+    FbxReaderContext6 context(*mManager, status);
+    FbxTakeReader reader(context, &mTakes);
+    reader.SetCurrentLayer(layer);
+    for (bool defaultsOnly : {true, false}) {
+        SCOPED_TRACE(defaultsOnly);
+        FbxObjectProperty translation = mMover->LclTranslation;
+        FbxObjectProperty visibility = mMover->FindProperty("Visibility");
+        ApplyChannelToProperty(reader, FbxChannelNodeRef(temp), translation, defaultsOnly);
+        ApplyChannelToProperty(reader, FbxChannelNodeRef(temp), visibility, defaultsOnly);
+        double value[3] = {};
+        ASSERT_TRUE(translation.GetValue(value, 14));
+        EXPECT_EQ(value[0], 1.5);
+        EXPECT_EQ(value[1], 2.5);
+        EXPECT_EQ(value[2], 3.5);
+        double shown = 0.0;
+        ASSERT_TRUE(visibility.GetValue(&shown, 12));
+        EXPECT_EQ(shown, 0.25);
+        // Only a full application makes curve nodes, with curves for the channels that have keys.
+        FbxObject* node = translation.GetCurveNodeInLayer(layer, false);
+        ASSERT_EQ(node != nullptr, !defaultsOnly);
+        if (node != nullptr) {
+            auto* curveNode = static_cast<FbxAnimCurveNode*>(node);
+            EXPECT_EQ(curveNode->GetCurve(0), nullptr);
+            EXPECT_EQ(TakesKeysOf(curveNode->GetCurve(2)), (TakesKeys{{0, 3.5f}, {kTakesFrame, 4.5f}}));
+        }
+    }
+    FbxChannelNode::Destroy(temp);
+}
+
+TEST_F(FbxReaderTakesFiles, Fbx6MergeOptionKeepsTheReadKeys)
+{
+    ASSERT_TRUE(mSettings->SetBoolOption("Import|AdvOptGrp|FileFormat|Fbx|Merge_Layer_and_Timewarp", true));
+    AddRecord("Scene");
+    AddRecord("Layered");
+    TakesRead read(mManager, mSettings, sFolder->Disk("takes6.fbx"), 6, mTakes, mScene, mMover);
+    ASSERT_TRUE(read.opened);
+    EXPECT_TRUE(read.result);
+    EXPECT_EQ(TakesKeysOf(TakesTranslationCurve(mMover, TakesStackNamed(mScene, "Scene"), 0)), kTakesSlide);
+    EXPECT_EQ(TakesKeysOf(TakesTranslationCurve(mMover, TakesStackNamed(mScene, "Layered"), 0)).size(), 2u);
+}
+
+// ---- FBX 5 legacy hierarchy ----
+
+TEST_F(FbxReaderTakesFiles, Fbx5LegacyHierarchyFromNames)
+{
+    for (bool link : {true, false}) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(mSettings->SetBoolOption("Import|AdvOptGrp|FileFormat|Fbx|Link", link));
+        FbxErrorState status;
+        FbxFieldFile file(0, &status);
+        file.SetLegacyLayout(true);
+        FbxReaderContext6 context(*mManager, status);
+        context.version = 5;
+        context.container = &file;
+        context.settings = mSettings;
+        FbxNode* root = FbxNode::Create(mManager, "Root");
+        FbxNode* nodes[6];
+        const char* names[6] = {"B", "A", "C", "D", "E", "F"};
+        for (int i = 0; i < 6; ++i) {
+            nodes[i] = FbxNode::Create(mManager, names[i]);
+            context.modelTable.Add(names[i], nodes[i]);
+        }
+        FbxNode* b = nodes[0];
+        FbxNode* a = nodes[1];
+        FbxNode* c = nodes[2];
+        FbxNode* d = nodes[3];
+        FbxNode* e = nodes[4];
+        FbxNode* f = nodes[5];
+        // C is named by A and by B (B comes later in name order); "Ghost" names no model; E and F name each other.
+        a->AddPendingChildName("C");
+        a->AddPendingChildName("Ghost");
+        b->AddPendingChildName("C");
+        e->AddPendingChildName("F");
+        f->AddPendingChildName("E");
+        // A's mesh is skinned by a cluster linked to "D" by name.
+        FbxMesh* mesh = FbxMesh::Create(mManager, "");
+        a->SetNodeAttribute(mesh);
+        FbxSkin* skin = FbxSkin::Create(mManager, "");
+        mesh->AttachDeformer(skin);
+        FbxCluster* cluster = FbxCluster::Create(mManager, "");
+        skin->AddCluster(cluster);
+        cluster->SetLinkNameForRead("D");
+        FbxSortedNameTable lookAt;
+        FbxSortedNameTable upVector;
+        lookAt.Add("C", a);
+        lookAt.Add("Nobody", b);
+        upVector.Add("D", a);
+
+        EXPECT_TRUE(ResolveLegacyHierarchy(context, root, lookAt, upVector));
+        EXPECT_EQ(c->GetParent(), b);
+        EXPECT_EQ(a->GetParent(), root);
+        EXPECT_EQ(b->GetParent(), root);
+        EXPECT_EQ(d->GetParent(), root);
+        // The pair naming each other: no loop, both reachable from the root.
+        EXPECT_TRUE(e->GetParent() == root || f->GetParent() == root);
+        EXPECT_NE(root->FindChildByName("E", true), nullptr);
+        EXPECT_NE(root->FindChildByName("F", true), nullptr);
+        EXPECT_EQ(cluster->GetLink(), link ? d : nullptr);
+        EXPECT_STREQ(cluster->GetLinkName().GetChars(), "D");
+        EXPECT_EQ(a->GetLookAtTarget(), c);
+        EXPECT_EQ(b->GetLookAtTarget(), nullptr);
+        EXPECT_EQ(a->GetUpVectorTarget(), d);
+    }
 }
 
 } // namespace

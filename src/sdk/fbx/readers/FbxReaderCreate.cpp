@@ -9,6 +9,8 @@
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/readers/FbxFileReader5.h"
+#include "sdk/fbx/readers/FbxFileReader6.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 
 #include <cstdint>
@@ -51,9 +53,6 @@ size_t ReadPreamble(FbxImporter& importer, uint8_t* out)
     return file.Read(out, kPreambleBytes);
 }
 
-FbxFileReader* NewFbxFileReader6(FbxManager&, FbxImporter*, int) { return nullptr; }
-FbxFileReader* NewFbxFileReader5(FbxManager&, FbxImporter*, int) { return nullptr; }
-
 } // namespace
 
 FbxText FbxReaderFullPath(const char* fileName)
@@ -94,8 +93,8 @@ FbxFileReader* CreateFbxReader(FbxManager* manager, FbxImporter* importer, int, 
 {
     if (manager == nullptr || importer == nullptr) return nullptr;
     const int major = ProbeFbxMajorVersion(*manager, *importer);
-    if (major < 6) return NewFbxFileReader5(*manager, importer, formatIndex);
-    if (major == 6) return NewFbxFileReader6(*manager, importer, formatIndex);
+    if (major < 6) return new FbxFileReader5(*manager, importer, formatIndex);
+    if (major == 6) return new FbxFileReader6(*manager, importer, formatIndex);
     if (major == 7) return new FbxFileReader7(*manager, importer, formatIndex);
     return nullptr;
 }

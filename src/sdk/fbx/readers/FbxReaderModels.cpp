@@ -49,9 +49,6 @@ namespace {
 constexpr const char* kExtractEmbeddedOption = "Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData";
 constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
 
-const char* const kProducerCameraNames[] = {"Producer Perspective", "Producer Top",  "Producer Front", "Producer Back",
-                                            "Producer Right",       "Producer Left", "Producer Bottom"};
-
 void SetDoubleProperty(FbxObject& object, const char* name, double value)
 {
     FbxObjectProperty property = object.FindProperty(name);
@@ -113,14 +110,6 @@ void CopyNodeValuesToAttribute(FbxNode& node, FbxObject& attribute)
         const FbxObjectProperty onNode = node.FindProperty(property.GetNameChars(), type, true);
         if (onNode.IsValid()) property.CopyValue(onNode);
     }
-}
-
-bool IsProducerCameraName(const char* name)
-{
-    for (const char* producer : kProducerCameraNames) {
-        if (std::strcmp(name, producer) == 0) return true;
-    }
-    return false;
 }
 
 // The saved vectors of the FBX 6 readers, one set per reader context. The entry lives from the reader's first

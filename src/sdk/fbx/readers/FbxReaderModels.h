@@ -119,6 +119,8 @@ void ReadTimeSettings(FbxReaderContext6& reader, FbxScene* scene);
 void ReadRendererSettings(FbxReaderContext6& reader, FbxScene* scene);
 // FBX 5 legacy layout: the camera settings reset, "RendererSetting", and "Settings" with the producer cameras.
 void ReadLegacySettings5(FbxReaderContext6& reader, FbxScene* scene);
+// One of the seven producer camera names ("Producer Perspective", "Producer Top", ...).
+bool IsProducerCameraName(const char* name);
 // "Model::Producer ..." and "Model::Camera Switcher" without the prefix ("Producer Bottom" only in FBX 6).
 FbxText MapProducerCameraName(const char* name, int version);
 // FBX 5 "GoboManager" block: the gobos given to the lights that name them.

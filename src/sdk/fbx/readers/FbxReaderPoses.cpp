@@ -258,13 +258,20 @@ bool RemappedIndex(const std::vector<int32_t>& table, int64_t index, int32_t& ou
     return true;
 }
 
+// A key value truncated toward zero as an index; values outside any index (and NaN) stay as they are.
+bool RemappedKeyValue(const std::vector<int32_t>& table, float value, int32_t& out)
+{
+    if (!(value >= 1.0f && value < 2147483648.0f)) return false;
+    return RemappedIndex(table, int64_t(value), out);
+}
+
 void RemapCurveKeys(FbxAnimCurve* curve, const std::vector<int32_t>& table)
 {
     if (curve == nullptr) return;
     const int32_t keys = curve->KeyGetCount();
     for (int32_t i = 0; i < keys; ++i) {
         int32_t mapped = 0;
-        if (RemappedIndex(table, int64_t(curve->KeyGetValue(i)), mapped)) curve->KeySetValue(i, float(mapped));
+        if (RemappedKeyValue(table, curve->KeyGetValue(i), mapped)) curve->KeySetValue(i, float(mapped));
     }
 }
 
@@ -485,7 +492,7 @@ void RemapCameraSwitcherIndices5(FbxScene* scene)
         // Only curves with key data carry a default value.
         const float value = curve->GetKFCurve() != nullptr ? curve->GetDefaultValue() : 0.0f;
         int32_t mapped = 0;
-        if (RemappedIndex(table, int64_t(value), mapped)) curve->SetDefaultValue(float(mapped));
+        if (RemappedKeyValue(table, value, mapped)) curve->SetDefaultValue(float(mapped));
         RemapCurveKeys(curve, table);
     });
 }

@@ -208,15 +208,33 @@ void ReadRendererSettings(FbxReaderContext6& reader, FbxScene* scene)
     if (scene != nullptr) ReadRendererBlock(reader, scene, true);
 }
 
+namespace {
+
+// The producer cameras in the order of the legacy "Settings" block.
+const char* const kProducerCameraNames[] = {"Producer Perspective", "Producer Top",  "Producer Bottom",
+                                            "Producer Front",       "Producer Back", "Producer Right",
+                                            "Producer Left"};
+constexpr int kProducerCameraCount = 7;
+
+} // namespace
+
+bool IsProducerCameraName(const char* name)
+{
+    for (const char* producer : kProducerCameraNames) {
+        if (name != nullptr && std::strcmp(name, producer) == 0) return true;
+    }
+    return false;
+}
+
 FbxText MapProducerCameraName(const char* name, int version)
 {
-    static const char* const kNames[] = {"Producer Perspective", "Producer Top",  "Producer Front",  "Producer Back",
-                                         "Producer Right",       "Producer Left", "Camera Switcher", "Producer Bottom"};
     if (name == nullptr) return FbxText("");
     if (std::strncmp(name, "Model::", 7) == 0) {
-        const int rows = version >= 6 ? 8 : 7;
-        for (int i = 0; i < rows; ++i) {
-            if (std::strcmp(name + 7, kNames[i]) == 0) return FbxText(kNames[i]);
+        const char* bare = name + 7;
+        // FBX 5 files name no bottom producer camera.
+        const bool bottom = std::strcmp(bare, "Producer Bottom") == 0;
+        if ((IsProducerCameraName(bare) && (version >= 6 || !bottom)) || std::strcmp(bare, "Camera Switcher") == 0) {
+            return FbxText(bare);
         }
     }
     return FbxText(name);
@@ -231,9 +249,6 @@ void ReadLegacySettings5(FbxReaderContext6& reader, FbxScene* scene)
     ReadRendererBlock(reader, scene, false);
     if (!file.FieldReadBegin("Settings")) return;
     if (file.FieldReadBlockBegin()) {
-        static const char* const kProducers[] = {"Producer Perspective", "Producer Top",  "Producer Bottom",
-                                                 "Producer Front",       "Producer Back", "Producer Right",
-                                                 "Producer Left"};
         FbxCamera* const producers[] = {cameras.ProducerPerspective(), cameras.ProducerTop(),  cameras.ProducerBottom(),
                                         cameras.ProducerFront(),       cameras.ProducerBack(), cameras.ProducerRight(),
                                         cameras.ProducerLeft()};
@@ -243,8 +258,8 @@ void ReadLegacySettings5(FbxReaderContext6& reader, FbxScene* scene)
             const FbxText name =
                     MapProducerCameraName(FbxObject::StripNamePrefix(file.FieldReadText()), reader.version);
             int match = -1;
-            for (int k = 0; k < 7; ++k) {
-                if (std::strcmp(name.GetChars(), kProducers[k]) == 0) {
+            for (int k = 0; k < kProducerCameraCount; ++k) {
+                if (std::strcmp(name.GetChars(), kProducerCameraNames[k]) == 0) {
                     match = k;
                     break;
                 }

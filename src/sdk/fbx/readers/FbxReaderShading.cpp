@@ -9,12 +9,21 @@
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxPathTools.h"
+#include "sdk/fbx/geometry/FbxGeometryAccess.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerContainer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxObjectCreation.h"
 #include "sdk/fbx/readers/FbxReaderMeshValues.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
 #include "sdk/fbx/readers/FbxReaderProperties.h"
+#include "sdk/fbx/scene/FbxCamera.h"
+#include "sdk/fbx/scene/FbxDocument.h"
+#include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxMediaClip.h"
 #include "sdk/fbx/shading/FbxBindingTable.h"
 #include "sdk/fbx/shading/FbxBindingTableBase.h"
@@ -24,9 +33,13 @@
 #include "sdk/fbx/shading/FbxSurfaceMaterial.h"
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -61,8 +74,7 @@ struct ShadeReader {
     FbxText TextOption(const char* path) const
     {
         if (r7) return r7->TextOption(path, "");
-        // FBX 6 contexts know only bool options; the folder option then reads as its default (none).
-        return FbxText();
+        return r6->settings ? r6->settings->GetTextOption(path, "") : FbxText();
     }
     void Progress(const FbxObject& object) const
     {
@@ -85,25 +97,7 @@ struct ShadeReader {
     }
 };
 
-// The text after the first "::", or the whole text.
-const char* ShadeStripPrefix(const char* text)
-{
-    if (text == nullptr) return "";
-    const char* colons = std::strstr(text, "::");
-    return colons ? colons + 2 : text;
-}
-
-bool ShadeSameIgnoringCase(const char* a, const char* b)
-{
-    // A lower-casing compare in the "C" locale.
-    for (;; ++a, ++b) {
-        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-        if (x == 0) return true;
-    }
-}
+bool ShadeSameIgnoringCase(const char* a, const char* b) { return FbxCompareNoCase(a, b) == 0; }
 
 // ---- Textures ----
 
@@ -143,7 +137,7 @@ bool ShadeReadFileTexture(const ShadeReader& reader, FbxFileTexture& texture)
 {
     FbxFieldFile& file = *reader.file;
     if (file.FieldReadBegin("TextureName")) {
-        texture.SetName(ShadeStripPrefix(file.FieldReadText()));
+        texture.SetName(NameWithoutTypePrefix(file.FieldReadText()));
         file.FieldReadEnd();
     }
     if (file.FieldReadBegin("FileName")) {
@@ -156,7 +150,7 @@ bool ShadeReadFileTexture(const ShadeReader& reader, FbxFileTexture& texture)
     }
     if (reader.Extract()) ShadeResolveTextureFile(file, texture);
     if (file.FieldReadBegin("Media")) {
-        texture.AssignMediaName(ShadeStripPrefix(file.FieldReadText()));
+        texture.AssignMediaName(NameWithoutTypePrefix(file.FieldReadText()));
         file.FieldReadEnd();
     }
     reader.Progress(texture);
@@ -444,6 +438,13 @@ bool ShadeReadContainer(const ShadeReader& reader, FbxObject& container)
 
 // ---- Shared pieces ----
 
+const char* NameWithoutTypePrefix(const char* text)
+{
+    if (text == nullptr) return "";
+    const char* colons = std::strstr(text, "::");
+    return colons ? colons + 2 : text;
+}
+
 int32_t ShadeAlphaSourceFromText(const char* text)
 {
     if (text == nullptr) return 0;
@@ -532,6 +533,312 @@ bool ReadContainer7(FbxFileReader7Private& reader, FbxObject& object, const FbxO
 bool ReadContainer6(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord&)
 {
     return ShadeReadContainer(ShadeReader(reader), object);
+}
+
+// ---- FBX 5 ----
+
+namespace {
+
+int32_t ShadeCodeOf(const char* text, std::initializer_list<const char*> names)
+{
+    int32_t code = 0;
+    for (const char* name : names) {
+        if (text != nullptr && std::strcmp(text, name) == 0) return code;
+        ++code;
+    }
+    return 0;
+}
+
+// The legacy layout: the "Texture" field is current; its first value names the texture and its block holds the
+// rest.
+void ShadeReadLegacyTexture5(FbxFieldFile& file, FbxFileTexture& texture)
+{
+    texture.SetName(NameWithoutTypePrefix(file.FieldReadText()));
+    if (!file.FieldReadBlockBegin()) return;
+    texture.AssignMediaName(NameWithoutTypePrefix(file.FieldReadTextField("Media", "")));
+    if (file.FieldReadBegin("Translation")) {
+        const double x = file.FieldReadDouble();
+        const double y = file.FieldReadDouble();
+        texture.SetTranslation(x, y);
+        file.FieldReadEnd();
+    }
+    if (file.FieldReadBegin("Rotation")) {
+        const double x = file.FieldReadDouble();
+        const double y = file.FieldReadDouble();
+        const double z = file.FieldReadDouble();
+        texture.SetRotation(x, y, z);
+        file.FieldReadEnd();
+    }
+    if (file.FieldReadBegin("Scaling")) {
+        const double x = file.FieldReadDouble();
+        const double y = file.FieldReadDouble();
+        texture.SetScale(x, y);
+        file.FieldReadEnd();
+    }
+    if (file.FieldReadBegin("TextureAlpha")) {
+        double alpha = file.FieldReadDouble();
+        alpha = std::isnan(alpha) ? 0.0 : alpha < 0.0 ? 0.0 : alpha > 1.0 ? 1.0 : alpha;
+        texture.SetDefaultAlpha(alpha);
+        file.FieldReadEnd();
+    }
+    ShadeReadTexturePlacement(file, texture, true);
+    texture.SetMappingType(ShadeCodeOf(file.FieldReadTextField("Texture_Mapping_Type", ""),
+                                       {"None", "Planar", "Spherical", "Cylindrical", "Box", "Face", "UV",
+                                        "Environment"}));
+    texture.SetPlanarMappingNormal(
+            ShadeCodeOf(file.FieldReadTextField("Texture_Planar_Mapping_Normal", ""), {"X", "Y", "Z"}));
+    bool swap = false;
+    if (file.FieldReadBegin("SwapUV")) {
+        swap = file.FieldReadBool();
+        file.FieldReadEnd();
+    }
+    texture.SetSwapUV(swap);
+    texture.WriteMaterialUse(file.FieldReadIntField("MaterialMode", 0));
+    texture.SetTextureUse(ShadeCodeOf(file.FieldReadTextField("TextureUse", ""),
+                                      {"Standard", "ShadowMap", "LightMap", "SphericalReflexionMap",
+                                       "SphereReflexionMap", "BumpNormalMap"}));
+    const int32_t wrapU = file.FieldReadIntField("WrapU", 0);
+    const int32_t wrapV = file.FieldReadIntField("WrapV", 0);
+    texture.WriteWrapModes(wrapU, wrapV);
+    texture.WriteBlendMode(file.FieldReadIntField("BlendMode", 0));
+    file.FieldReadBlockEnd();
+}
+
+void ShadeReadLegacyMaterial5(FbxFieldFile& file, FbxObject& material)
+{
+    material.SetName(NameWithoutTypePrefix(file.FieldReadText()));
+    if (!file.FieldReadBlockBegin()) return;
+    FbxText shading(file.FieldReadTextField("ShadingModel", "phong"));
+    shading = shading.ToLower();
+    material.FindProperty("ShadingModel").SetText(shading.GetChars());
+    auto colour = [&file, &material](const char* field, const char* colourName, const char* factorName) {
+        if (!file.FieldReadBegin(field)) return;
+        double value[3];
+        for (double& v : value) v = file.FieldReadDouble();
+        file.FieldReadEnd();
+        material.FindProperty(colourName).SetDouble3(value);
+        material.FindProperty(factorName).SetDouble(1.0);
+    };
+    colour("Ambient", "AmbientColor", "AmbientFactor");
+    colour("Diffuse", "DiffuseColor", "DiffuseFactor");
+    colour("Specular", "SpecularColor", "SpecularFactor");
+    colour("Emissive", "EmissiveColor", "EmissiveFactor");
+    const double white[3] = {1.0, 1.0, 1.0};
+    if (file.FieldReadBegin("Shininess")) {
+        double shininess = file.FieldReadDouble();
+        file.FieldReadEnd();
+        if (file.GetFileVersion() < 3000) shininess /= 1.28;
+        material.FindProperty("ShininessExponent").SetDouble(shininess);
+    }
+    if (file.FieldReadBegin("Reflectivity")) {
+        const double reflectivity = file.FieldReadDouble();
+        file.FieldReadEnd();
+        material.FindProperty("ReflectionFactor").SetDouble(reflectivity);
+        material.FindProperty("ReflectionColor").SetDouble3(white);
+    }
+    if (file.FieldReadBegin("Alpha")) {
+        const double alpha = file.FieldReadDouble();
+        file.FieldReadEnd();
+        material.FindProperty("TransparencyFactor").SetDouble(1.0 - alpha);
+        material.FindProperty("TransparentColor").SetDouble3(white);
+    }
+    file.FieldReadBlockEnd();
+}
+
+} // namespace
+
+bool ReadTexture5(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord&)
+{
+    if (reader.container == nullptr || !object.Is(FbxFileTexture::StaticClassId())) return true;
+    FbxFieldFile& file = *reader.container;
+    auto& texture = static_cast<FbxFileTexture&>(object);
+    if (file.IsLegacyLayout()) {
+        ShadeReadLegacyTexture5(file, texture);
+        return true;
+    }
+    texture.SetName(NameWithoutTypePrefix(file.FieldReadTextField("TextureName", "")));
+    texture.SetFileName(file.FieldReadTextField("FileName", ""));
+    texture.AssignRelativeFileName(file.FieldReadTextField("RelativeFilename", ""));
+    texture.AssignMediaName(NameWithoutTypePrefix(file.FieldReadTextField("Media", "")));
+    ReadProperties5(reader, texture);
+    ShadeReadTexturePlacement(file, texture, true);
+    return true;
+}
+
+bool ReadMaterial5(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord&)
+{
+    if (reader.container == nullptr) return true;
+    FbxFieldFile& file = *reader.container;
+    if (file.IsLegacyLayout()) {
+        ShadeReadLegacyMaterial5(file, object);
+        return true;
+    }
+    file.FieldReadIntField("Version", 100);
+    FbxText shading(file.FieldReadTextField("ShadingModel", "phong"));
+    shading = shading.ToLower();
+    object.FindProperty("ShadingModel").SetText(shading.GetChars());
+    object.FindProperty("MultiLayer").SetBool(file.FieldReadIntField("MultiLayer", 0) != 0);
+    ReadProperties5(reader, object);
+    return true;
+}
+
+bool ReadVideo5(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord&)
+{
+    // Legacy files keep their clips in the "Media" section (ReadMedia5).
+    if (reader.container == nullptr || reader.container->IsLegacyLayout()) return true;
+    return ShadeReadVideo(ShadeReader(reader), object);
+}
+
+FbxText ReadMediaClip5(FbxReaderContext6& reader)
+{
+    FbxFieldFile& file = *reader.container;
+    FbxText fileName(file.FieldReadTextField("Filename", ""));
+    FbxText relativeName(file.FieldReadTextField("RelativeFilename", ""));
+    const bool extract = reader.BoolOption(kShadeExtractOption, true);
+    if (file.FieldReadBegin("Content")) {
+        bool extracted = false;
+        if (extract) extracted = file.FieldReadEmbeddedFile(fileName, relativeName, nullptr, nullptr);
+        file.FieldReadEnd();
+        if (extracted || !extract) return fileName;
+    }
+    // Without content (or with the option off) the name is used as read.
+    if (!extract) return fileName;
+    const FbxText a = fileName.IsEmpty() ? FbxText() : FbxText(file.PathInFileFolder(fileName.GetChars()));
+    const FbxText b = relativeName.IsEmpty() ? FbxText() : FbxText(file.PathInFileFolder(relativeName.GetChars()));
+    if (!a.IsEmpty() && FbxFileTools::Exists(a.GetChars())) return a;
+    if (!b.IsEmpty() && FbxFileTools::Exists(b.GetChars())) return b;
+    if (!fileName.IsEmpty()) return a;
+    return b;
+}
+
+bool ReadMedia5(FbxReaderContext6& reader, FbxDocument* document)
+{
+    if (reader.container == nullptr || document == nullptr) return true;
+    FbxFieldFile& file = *reader.container;
+    std::vector<std::pair<FbxText, FbxText>> clips;
+    if (file.IsLegacyLayout() && file.FieldReadBegin("Media")) {
+        if (file.FieldReadBlockBegin()) {
+            if (file.FieldReadBegin("Video")) {
+                if (file.FieldReadBlockBegin()) {
+                    while (file.FieldReadBegin("Video")) {
+                        const FbxText name(NameWithoutTypePrefix(file.FieldReadText()));
+                        bool known = false;
+                        for (const auto& clip : clips) known = known || clip.first == name;
+                        if (!name.IsEmpty() && !known && file.FieldReadBlockBegin()) {
+                            if (std::strcmp(file.FieldReadTextField("Type", ""), "Clip") == 0) {
+                                const FbxText path = ReadMediaClip5(reader);
+                                if (!path.IsEmpty()) clips.emplace_back(name, path);
+                            }
+                            file.FieldReadBlockEnd();
+                        }
+                        file.FieldReadEnd();
+                    }
+                    file.FieldReadBlockEnd();
+                }
+                file.FieldReadEnd();
+            }
+            file.FieldReadBlockEnd();
+        }
+        file.FieldReadEnd();
+    }
+    if (clips.empty()) return true;
+    auto clipPath = [&clips](const char* name) -> const FbxText* {
+        for (const auto& clip : clips)
+            if (clip.first == name) return &clip.second;
+        return nullptr;
+    };
+    const bool extract = reader.BoolOption(kShadeExtractOption, true);
+    const FbxObjectProperty root = document->RootProperty();
+    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
+        FbxObject* object = root.GetSrcObject(i);
+        if (object == nullptr) continue;
+        if (object->Is(FbxFileTexture::StaticClassId())) {
+            auto* texture = static_cast<FbxFileTexture*>(object);
+            if (const FbxText* path = clipPath(texture->MediaNameText().GetChars())) {
+                texture->SetFileName(FbxPathTools::Clean(path->GetChars()).GetChars());
+                if (*texture->GetRelativeFileName() == 0)
+                    texture->AssignRelativeFileName(file.MakeRelativeToFileFolder(path->GetChars()));
+                if (extract) ShadeResolveTextureFile(file, *texture);
+            }
+        } else if (object->Is(FbxCamera::StaticClassId())) {
+            auto* camera = static_cast<FbxCamera*>(object);
+            if (const FbxText* path = clipPath(camera->ReadBackgroundMediaName()))
+                camera->WriteBackgroundFileName(FbxPathTools::Clean(path->GetChars()).GetChars());
+        } else if (object->Is(FbxLight::StaticClassId())) {
+            auto* light = static_cast<FbxLight*>(object);
+            FbxText current;
+            light->FileName.Get(current);
+            if (const FbxText* path = clipPath(current.GetChars()))
+                light->FileName.Set(FbxPathTools::Clean(path->GetChars()));
+        }
+    }
+    return true;
+}
+
+// ---- Texture references of FBX 5 legacy geometry ----
+
+void AppendLegacyTextureIds5(FbxTextureChannel& element, FbxFileTexture* const* textures, int32_t count,
+                             const int32_t* ids, int32_t idCount, FbxErrorState* status)
+{
+    FbxLayerChannelArray* direct = element.GetDirectArray();
+    FbxLayerChannelArray* indices = element.GetIndexArray();
+    if (direct == nullptr || indices == nullptr || ids == nullptr) return;
+    std::vector<std::pair<int32_t, int32_t>> positions; // (id, position in the direct array), in id order
+    bool reported = false;
+    for (int32_t i = 0; i < idCount; ++i) {
+        const int32_t id = ids[i];
+        if (textures == nullptr || id < 0 || id >= count) {
+            if (!reported && status) status->SetError(3, "Texture id %d out of range", id);
+            reported = true;
+            AddIntValue(indices, -1);
+            continue;
+        }
+        auto at = std::lower_bound(positions.begin(), positions.end(), std::make_pair(id, INT32_MIN));
+        int32_t position;
+        if (at != positions.end() && at->first == id) {
+            position = at->second;
+        } else {
+            FbxFileTexture* texture = textures[id];
+            position = direct->Add(&texture, kFbxReferenceType);
+            positions.insert(at, {id, position});
+        }
+        AddIntValue(indices, position);
+    }
+}
+
+void CompleteTextureReferences5(FbxLayerContainer& geometry, FbxFileTexture* const* textures, int32_t count,
+                                FbxErrorState* status)
+{
+    int32_t withTextures = 0;
+    for (int32_t l = 0; l < geometry.GetLayerCount(); ++l) {
+        const FbxGeometryLayer* layer = geometry.GetLayer(l);
+        if (layer && layer->GetTextures(kFbxLayerTextureDiffuse)) ++withTextures;
+    }
+    if (withTextures <= 1 || textures == nullptr || count <= 0) return;
+    bool reported = false;
+    for (int32_t l = 0; l < geometry.GetLayerCount(); ++l) {
+        FbxGeometryLayer* layer = geometry.GetLayer(l);
+        FbxTextureChannel* element = layer ? layer->GetTextures(kFbxLayerTextureDiffuse) : nullptr;
+        if (element == nullptr || element->GetReferenceMode() != FbxLayerChannel::eIndexToDirect) continue;
+        FbxLayerChannelArray* direct = element->GetDirectArray();
+        FbxLayerChannelArray* indices = element->GetIndexArray();
+        if (direct == nullptr || indices == nullptr) continue;
+        const int32_t indexCount = indices->GetCount();
+        for (int32_t k = 0; k < indexCount; ++k) {
+            const int32_t index = indices->GetIntAt(k);
+            int32_t size = direct->GetCount();
+            // Each texture of the list at most once, in list order: an index is covered or the list has ended.
+            while (index >= size && size < count) {
+                FbxFileTexture* texture = textures[size];
+                if (direct->Add(&texture, kFbxReferenceType) < 0) break;
+                size = direct->GetCount();
+            }
+            if (index >= size && !reported) {
+                if (status) status->SetError(3, "Texture index %d out of range", index);
+                reported = true;
+            }
+        }
+    }
 }
 
 } // namespace Tessarine::fbx

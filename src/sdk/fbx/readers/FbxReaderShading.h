@@ -12,12 +12,19 @@ namespace Tessarine::fbx {
 
 class FbxDocument;
 class FbxFieldFile;
+class FbxErrorState;
 class FbxFileTexture;
+class FbxLayerContainer;
 class FbxMediaClip;
+class FbxTextureChannel;
 struct FbxReaderContext6;
 
 // The option that enables extraction of embedded content and the relative-name fallback.
 inline constexpr const char* kShadeExtractOption = "Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData";
+
+// The text after the first "::" of an object name from a file ("Texture::Wood" gives "Wood"), or the whole text;
+// "" for null.
+const char* NameWithoutTypePrefix(const char* text);
 
 // Texture "Texture_Alpha_Source" text -> 0 none, 1 RGB intensity, 2 black; any other text (any other case) 0.
 int32_t ShadeAlphaSourceFromText(const char* text);
@@ -41,5 +48,21 @@ FbxText ReadMediaClip5(FbxReaderContext6& reader);
 // The FBX 5 legacy "CHARACTER" blocks of the current block level into the scene (under the option
 // "Import|AdvOptGrp|FileFormat|Fbx|Character", which the caller checks). Nothing for a 5.8-layout file.
 bool ReadLegacyCharacters5(FbxReaderContext6& reader, FbxDocument* scene);
+
+// ---- Texture references of FBX 5 legacy geometry (used by the FBX 5 geometry reader) ----
+
+// Per-polygon texture ids of a by-polygon texture element: each id names a texture of the model's texture list
+// (textures, count entries). The first time an id is met its texture joins the element's direct array; every id
+// appends the texture's position to the index array. Only the ids given are read. An id outside the list is
+// skipped with status code 3: its polygon gets the index -1 (no texture), so the indices stay one per polygon.
+void AppendLegacyTextureIds5(FbxTextureChannel& element, FbxFileTexture* const* textures, int32_t count,
+                             const int32_t* ids, int32_t idCount, FbxErrorState* status);
+
+// The texture-reference completion of old FBX 5 geometry: when more than one layer has a diffuse texture element,
+// each index-to-direct element whose indices reach past its direct array gets the list's textures appended, in
+// list order, until the indices are covered. The direct array never grows past the texture list: an index beyond
+// it is reported with status code 3 and left as it is.
+void CompleteTextureReferences5(FbxLayerContainer& geometry, FbxFileTexture* const* textures, int32_t count,
+                                FbxErrorState* status);
 
 } // namespace Tessarine::fbx

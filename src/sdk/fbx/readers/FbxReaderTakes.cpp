@@ -42,8 +42,8 @@ constexpr const char* kTakesMergeOption = "Import|AdvOptGrp|FileFormat|Fbx|Merge
 // take's reading did to the status meanwhile.
 class TakesKeptCorruption {
 public:
-    explicit TakesKeptCorruption(FbxErrorState& status) : mStatus(&status), mCode(status.GetCode()),
-                                                          mMessage(status.GetMessage())
+    explicit TakesKeptCorruption(FbxErrorState& status)
+        : mStatus(&status), mCode(status.GetCode()), mMessage(status.GetMessage())
     {
     }
     ~TakesKeptCorruption()
@@ -360,9 +360,8 @@ bool ReadTake6(FbxTakeReader& reader, FbxScene* scene, FbxTakeRecord& record)
     reader.SetCurrentLayer(layer);
 
     TakesKeptCorruption kept(*reader.Context().status);
-    const bool read = TakesReadFromFileOrBlock(reader, true, [&](FbxFieldFile& file) {
-        return ReadTakeContent6(reader, file, scene, stack, record);
-    });
+    const bool read = TakesReadFromFileOrBlock(
+            reader, true, [&](FbxFieldFile& file) { return ReadTakeContent6(reader, file, scene, stack, record); });
     if (!read) return false;
     return ApplyTakeImportOffset6(scene, stack, record.importOffsetMode, record.importOffset);
 }
@@ -437,8 +436,8 @@ bool ReadTakeContent6(FbxTakeReader& reader, FbxFieldFile& file, FbxScene* scene
         if (FbxThumbnail* thumbnail = ReadSceneThumbnail6(context)) info->SetSceneThumbnail(thumbnail);
     }
 
-    static constexpr const char* kKinds[] = {"Model",      "Shader", "Renderer", "Texture", "Material",   "Constraint",
-                                             "Video",      "Device", "Instrument", "Set",   "Story Take", "GenericObject"};
+    static constexpr const char* kKinds[] = {"Model", "Shader", "Renderer",   "Texture", "Material",   "Constraint",
+                                             "Video", "Device", "Instrument", "Set",     "Story Take", "GenericObject"};
     const bool merge = context.BoolOption(kTakesMergeOption, false);
     for (;;) {
         bool found = false;
@@ -458,8 +457,8 @@ bool ReadTakeContent6(FbxTakeReader& reader, FbxFieldFile& file, FbxScene* scene
         const FbxText name(file.FieldReadText());
         FbxObject* target = nullptr;
         const char* n = name.GetChars();
-        if (std::strstr(n, "Constraint::") || std::strstr(n, "GenericNode::") || std::strstr(n, "Texture::") ||
-            std::strstr(n, "Material::")) {
+        if (std::strstr(n, "Constraint::") || std::strstr(n, "GenericNode::") || std::strstr(n, "Texture::")
+            || std::strstr(n, "Material::")) {
             target = FindObjectByFullName(context, n);
         } else if (TakesIsCameraSwitcherName(n)) {
             target = TakesCameraSwitcherNode(scene);
@@ -593,7 +592,8 @@ bool ApplyTakeImportOffset6(FbxScene* scene, FbxAnimStack* stack, int32_t mode, 
 
 bool ReadTakes5(FbxTakeReader& reader, FbxDocument* document)
 {
-    if (document == nullptr) return true;
+    // Takes make stacks and layers in a scene: a document of another class has nowhere to hold them.
+    if (document == nullptr || !document->Is(FbxScene::StaticClassId())) return true;
     return TakesReadSection(reader, document, &ReadTake5);
 }
 
@@ -608,9 +608,8 @@ bool ReadTake5(FbxTakeReader& reader, FbxScene* scene, FbxTakeRecord& record)
     reader.SetCurrentLayer(layer);
 
     TakesKeptCorruption kept(*reader.Context().status);
-    const bool read = TakesReadFromFileOrBlock(reader, false, [&](FbxFieldFile& file) {
-        return ReadTakeContent5(reader, file, scene, record);
-    });
+    const bool read = TakesReadFromFileOrBlock(
+            reader, false, [&](FbxFieldFile& file) { return ReadTakeContent5(reader, file, scene, record); });
     if (!read) return false;
     return ApplyTakeImportOffset5(scene, record);
 }
@@ -695,8 +694,8 @@ bool ReadTakeContent5(FbxTakeReader& reader, FbxFieldFile& file, FbxScene* scene
                 const FbxObjectProperty& root = scene->RootProperty();
                 for (int32_t i = 0; i < root.GetSrcObjectCount() && target == nullptr; ++i) {
                     FbxObject* object = root.GetSrcObject(i);
-                    if (object != nullptr && object->Is(FbxConstraint::StaticClassId()) &&
-                        std::strcmp(object->GetName(), name) == 0)
+                    if (object != nullptr && object->Is(FbxConstraint::StaticClassId())
+                        && std::strcmp(object->GetName(), name) == 0)
                         target = object;
                 }
                 break;
@@ -704,8 +703,8 @@ bool ReadTakeContent5(FbxTakeReader& reader, FbxFieldFile& file, FbxScene* scene
             }
             if (target != nullptr && file.FieldReadBlockBegin()) {
                 ReadObjectChannels5(reader, file, target);
-                const bool mergeKind = entry.kind == Kind::Model || entry.kind == Kind::Texture ||
-                                       entry.kind == Kind::Material;
+                const bool mergeKind =
+                        entry.kind == Kind::Model || entry.kind == Kind::Texture || entry.kind == Kind::Material;
                 if (merge && mergeKind) MergeLayersAndTimeWarps(target, layer);
                 file.FieldReadBlockEnd();
             }
@@ -719,8 +718,7 @@ void ReadChannelTree5(FbxTakeReader& reader, FbxFieldFile& file, FbxChannelNodeR
 {
     const FbxTakeTimeWarpSet* set = reader.CurrentTimeWarpSet();
     const FbxTimeWarpTable* table = set ? &set->channels : nullptr;
-    while (!FbxChannelNodeRef::ReadChildChannel(file, parent, table).IsNull()) {
-    }
+    while (!FbxChannelNodeRef::ReadChildChannel(file, parent, table).IsNull()) {}
 }
 
 void ReadObjectChannels5(FbxTakeReader& reader, FbxFieldFile& file, FbxObject* object)
@@ -798,8 +796,8 @@ bool ApplyTakeImportOffset5(FbxScene* scene, FbxTakeRecord& record)
             for (int32_t c = 0; layer != nullptr && c < layer->GetCurveNodeCount(); ++c) {
                 FbxTickTimeSpan nodeSpan{FbxTickTime(kMax), FbxTickTime(kMin + 1)};
                 FbxAnimCurveNode* node = layer->GetCurveNode(c);
-                if (node != nullptr && node->WidenByKeyRange(nodeSpan) &&
-                    nodeSpan.GetStart().Get() <= nodeSpan.GetStop().Get())
+                if (node != nullptr && node->WidenByKeyRange(nodeSpan)
+                    && nodeSpan.GetStart().Get() <= nodeSpan.GetStop().Get())
                     span.UnionAssign(nodeSpan);
             }
         }

@@ -33,7 +33,9 @@ class FbxDocument;
 class FbxFieldFile;
 class FbxObject;
 class FbxObjectProperty;
+class FbxNode;
 class FbxScene;
+class FbxSortedNameTable;
 class FbxTakeRecord;
 struct FbxReaderContext6;
 
@@ -135,5 +137,21 @@ void ApplyChannelToProperty(FbxTakeReader& reader, FbxChannelNodeRef tree, FbxOb
 // Mode 1 shifts by the import offset; any other mode moves the earliest key of every layer of the stack to it
 // (nothing when there is no key). The record's local span moves with the keys. True.
 bool ApplyTakeImportOffset5(FbxScene* scene, FbxTakeRecord& record);
+
+// ---- FBX 5 legacy layout: the node hierarchy from names ----
+// Model records of legacy-layout FBX 5 files name their children, their clusters' links and their look-at and
+// up-vector targets by name only. After the models are read these are resolved against the context's models table
+// (model name -> node). The look-at and up-vector tables map a target model name to the node that names it; the FBX
+// 5 model reader fills them. Nothing happens for files of the current layout. True.
+bool ResolveLegacyHierarchy(FbxReaderContext6& context, FbxNode* root, FbxSortedNameTable& lookAtTable,
+                            FbxSortedNameTable& upVectorTable);
+// Every stored child name found in the models table makes that model a child of the naming node (nodes in name
+// order, a later one taking a child over); nodes left without a parent go below the root.
+void ResolveNodeParents(FbxReaderContext6& context, FbxNode* root);
+// Each cluster of the first skin of every node below and at the node gets the link (and associate model) its stored
+// names find among the root's descendants.
+void ResolveClusterLinks(FbxNode* root, FbxNode* node);
+void ResolveLookAtTargets(FbxNode* root, FbxSortedNameTable& lookAtTable);
+void ResolveUpVectorTargets(FbxNode* root, FbxSortedNameTable& upVectorTable);
 
 } // namespace Tessarine::fbx

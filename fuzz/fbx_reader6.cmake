@@ -1,0 +1,1 @@
+tess_fuzz(fbx_reader6 LIBS tess_fbx)

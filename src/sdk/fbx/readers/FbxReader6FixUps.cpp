@@ -1,0 +1,215 @@
+// The scene conversions after a successful FBX 6 read, in their fixed order: producer cameras and the camera
+// switcher moved into the scene's camera settings, material and texture layers turned into direct references, old
+// skeleton inherit types, the camera-switcher completion, trim-surface regions, subdivision levels, blend-shape
+// weights moved onto their channels, the material remapping, layered-texture alphas, light angles, the legacy
+// character conversion, constraint connections turned round, and the producer camera nodes bound to their cameras.
+#include "sdk/fbx/readers/FbxFileReader6.h"
+
+#include "sdk/fbx/animation/FbxConstraint.h"
+#include "sdk/fbx/character/FbxCharacter.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/geometry/FbxBlendShape.h"
+#include "sdk/fbx/geometry/FbxGeometry.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxShape.h"
+#include "sdk/fbx/geometry/FbxSubDiv.h"
+#include "sdk/fbx/readers/FbxFileReader7.h"
+#include "sdk/fbx/readers/FbxReaderModels.h"
+#include "sdk/fbx/readers/FbxShapeCompletion.h"
+#include "sdk/fbx/scene/FbxCamera.h"
+#include "sdk/fbx/scene/FbxCameraSwitcher.h"
+#include "sdk/fbx/scene/FbxLight.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/scene/FbxSceneSettings.h"
+#include "sdk/fbx/shading/FbxLayeredTexture.h"
+#include "sdk/fbx/shading/FbxMaterialRemapper.h"
+#include "sdk/fbx/shading/FbxTexture.h"
+
+#include <vector>
+
+namespace Tessarine::fbx {
+
+namespace {
+
+// The sources of the object of one class, in index order (taken before a step changes the connections).
+template <typename T>
+std::vector<T*> Sources6(const FbxObject& object)
+{
+    const FbxObjectQuery query = FbxObjectQuery::ObjectType(T::StaticClassId());
+    const FbxObjectProperty& root = object.RootProperty();
+    const int32_t count = root.GetSrcObjectCountMatching(query);
+    std::vector<T*> out;
+    out.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        if (FbxObject* source = root.GetSrcObjectMatching(query, i)) out.push_back(static_cast<T*>(source));
+    }
+    return out;
+}
+
+FbxText ModelFullName(const FbxObject& object)
+{
+    FbxText name("Model::");
+    name += object.GetName();
+    return name;
+}
+
+// Every model of the file named after a producer camera becomes that producer camera's values and goes; a model
+// carrying a camera switcher makes it the scene's (the previous switcher's node is destroyed).
+void MoveProducerCameras6(FbxReaderContext6& reader, FbxScene& scene)
+{
+    FbxSceneCameraSettings* cameras = scene.GetCameraSettings();
+    if (cameras == nullptr) return;
+    std::vector<int32_t> producers;
+    for (int32_t i = 0; i < reader.modelTable.GetCount(); ++i) {
+        auto* node = static_cast<FbxNode*>(reader.modelTable.GetAt(i));
+        if (node == nullptr || !node->Is(FbxNode::StaticClassId())) continue;
+        if (FbxCamera* camera = node->GetCamera()) {
+            if (cameras->CopyProducerCamera(node->GetName(), camera)) producers.push_back(i);
+        } else if (FbxCameraSwitcher* switcher = node->GetCameraSwitcher()) {
+            FbxCameraSwitcher* previous = cameras->GetCameraSwitcher();
+            if (previous != nullptr && previous != switcher) {
+                if (FbxNode* previousNode = previous->GetNode()) reader.fullNameMap.Remove(ModelFullName(*previousNode));
+            }
+            cameras->SetCameraSwitcher(switcher);
+        }
+    }
+    for (auto index = producers.rbegin(); index != producers.rend(); ++index) {
+        auto* node = static_cast<FbxNode*>(reader.modelTable.GetAt(*index));
+        reader.modelTable.RemoveAt(*index);
+        if (node == nullptr) continue;
+        reader.fullNameMap.Remove(ModelFullName(*node));
+        node->Destroy();
+    }
+}
+
+void FixLayeredTextureAlphas6(FbxScene& scene)
+{
+    for (FbxLayeredTexture* layered : Sources6<FbxLayeredTexture>(scene)) {
+        const std::vector<FbxTexture*> textures = Sources6<FbxTexture>(*layered);
+        for (size_t i = 0; i < textures.size(); ++i)
+            layered->SetTextureAlpha(static_cast<int32_t>(i), textures[i]->GetDefaultAlpha());
+    }
+}
+
+// "HotSpot" and "Cone angle" always win over the newer angles in FBX 6 files.
+void FixLightAngles6(FbxScene& scene)
+{
+    for (FbxLight* light : Sources6<FbxLight>(scene)) {
+        const FbxObjectProperty hotSpot = light->FindProperty("HotSpot");
+        if (hotSpot.IsValid()) light->InnerAngle.CopyValue(hotSpot);
+        const FbxObjectProperty cone = light->FindProperty("Cone angle");
+        if (cone.IsValid()) light->OuterAngle.CopyValue(cone);
+    }
+}
+
+// FBX 6 files connect constrained objects the other way round: the object was the property's destination.
+void TurnConstraintConnections6(FbxScene& scene)
+{
+    std::vector<FbxObjectProperty> properties;
+    for (FbxConstraint* constraint : Sources6<FbxConstraint>(scene)) {
+        const char* names[2] = {nullptr, nullptr};
+        const int type = constraint->GetConstraintType();
+        if (type == 1 || type == 2 || type == 3 || type == 6) names[0] = "Constrained Object";
+        if (type == 4) names[0] = "Constrained object (Child)";
+        if (type == 5) {
+            names[0] = "First Joint";
+            names[1] = "End Joint";
+        }
+        for (const char* name : names) {
+            if (name == nullptr) continue;
+            const FbxObjectProperty property = constraint->FindProperty(name);
+            if (property.IsValid()) properties.push_back(property);
+        }
+    }
+    for (FbxObjectProperty& property : properties) {
+        FbxObject* object = property.GetDstObject(0);
+        if (object == nullptr) continue;
+        property.DisconnectDstObject(object);
+        if (!property.NotifySetRequest()) continue;
+        property.DisconnectAllSrcObject();
+        if (property.ConnectSrcObject(object, 0)) {
+            property.SetValueInheritance(0);
+            property.NotifySet();
+        }
+    }
+}
+
+// A producer camera's node translates with the camera's position unless its translation is animated.
+void BindProducerCameraNodes6(FbxScene& scene)
+{
+    FbxSceneCameraSettings* cameras = scene.GetCameraSettings();
+    if (cameras == nullptr) return;
+    FbxCamera* const producers[] = {cameras->ProducerPerspective(), cameras->ProducerBack(),
+                                    cameras->ProducerBottom(),      cameras->ProducerFront(),
+                                    cameras->ProducerLeft(),        cameras->ProducerRight(),
+                                    cameras->ProducerTop()};
+    for (FbxCamera* camera : producers) {
+        FbxNode* node = camera != nullptr ? camera->GetNode() : nullptr;
+        if (node == nullptr || node->LclTranslation.GetCurveNode(false) != nullptr) continue;
+        const FbxObjectProperty position = camera->FindProperty("Position");
+        if (position.IsValid()) node->LclTranslation = decltype(node->LclTranslation)(position);
+    }
+}
+
+} // namespace
+
+void LinkSubdivisionMeshes(FbxScene* scene)
+{
+    if (scene == nullptr) return;
+    for (FbxSubDiv* subdivision : Sources6<FbxSubDiv>(*scene)) {
+        FbxNode* node = subdivision->GetNode(0);
+        if (node == nullptr) continue;
+        const int32_t count = node->AttributeCount();
+        auto asMesh = [](FbxObject* attribute) -> FbxMesh* {
+            return (attribute != nullptr && attribute->Is(FbxMesh::StaticClassId())) ? static_cast<FbxMesh*>(attribute)
+                                                                                      : nullptr;
+        };
+        if (count > 1) subdivision->SetBaseMesh(asMesh(node->GetNodeAttributeByIndex(1)));
+        if (count > 2) subdivision->SetFinestMesh(asMesh(node->GetNodeAttributeByIndex(count - 1)));
+    }
+}
+
+void MoveBlendShapeWeights(FbxScene* scene)
+{
+    if (scene == nullptr) return;
+    constexpr int32_t kBlendShapeDeformer = 2;
+    for (FbxGeometry* geometry : Sources6<FbxGeometry>(*scene)) {
+        const int32_t deformers = geometry->GetDeformerCount(kBlendShapeDeformer);
+        for (int32_t d = 0; d < deformers; ++d) {
+            auto* blendShape = static_cast<FbxBlendShape*>(geometry->GetDeformer(d, kBlendShapeDeformer));
+            if (blendShape == nullptr) continue;
+            for (int32_t c = 0; c < blendShape->GetBlendShapeChannelCount(); ++c) {
+                FbxBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(c);
+                FbxShape* target = channel != nullptr ? channel->GetTargetShape(0) : nullptr;
+                if (target != nullptr) MoveShapeWeightProperty(*scene, target->GetName(), *channel, *geometry);
+            }
+        }
+    }
+}
+
+void ApplyReader6FixUps(FbxReaderContext6& reader, FbxScene* scene)
+{
+    if (scene == nullptr) return;
+    MoveProducerCameras6(reader, *scene);
+    scene->RemapIndexedMaterialLayers();
+    scene->RestoreLayerTexturesAfterRead();
+    FbxScene::FixLegacySkeletonInheritType(scene->GetRootNode());
+    RemapCameraSwitcherIndices(scene);
+    RebuildTrimSurfaceRegions(scene);
+    LinkSubdivisionMeshes(scene);
+    MoveBlendShapeWeights(scene);
+    FbxMaterialRemapper remapper(scene->GetManager());
+    remapper.ConvertScene(scene);
+    FixLayeredTextureAlphas6(*scene);
+    // Names keep their "::" separators: the library has no name converter, so names stay as the file wrote them.
+    FixLightAngles6(*scene);
+    for (FbxCharacter* character : Sources6<FbxCharacter>(*scene)) {
+        character->SetVersion(0);
+        character->UpgradeRollConvention();
+    }
+    TurnConstraintConnections6(*scene);
+    BindProducerCameraNodes6(*scene);
+}
+
+} // namespace Tessarine::fbx
