@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -812,7 +813,8 @@ const MeshFiles& MeshShared()
 struct MeshSession {
     FbxManager* manager = FbxManager::Create();
     FbxErrorState status;
-    FbxFileReader7 reader{*manager, nullptr, 0, &status};
+    std::unique_ptr<FbxFileReader7> owner = std::make_unique<FbxFileReader7>(*manager, nullptr, 0, &status);
+    FbxFileReader7& reader = *owner;
     FbxFieldFile file{0, &status};
     FbxReaderContext6 context{*manager, status};
     bool open = false;
@@ -829,6 +831,7 @@ struct MeshSession {
     {
         reader.Private().container = nullptr;
         file.Close();
+        owner.reset(); // the reader goes before the manager that made its objects
         manager->Destroy();
     }
     // Enters the next record of the type; its subtype goes to `subtype`.
@@ -1342,7 +1345,8 @@ TEST(MeshReader, BlenderCube)
 {
     FbxManager* manager = FbxManager::Create();
     FbxErrorState status;
-    FbxFileReader7 reader(*manager, nullptr, 0, &status);
+    auto owner = std::make_unique<FbxFileReader7>(*manager, nullptr, 0, &status);
+    FbxFileReader7& reader = *owner;
     FbxFieldFile file(0, &status);
     FbxFileHeaderRecord header;
     const std::string path = TessTest::SourceDir() + "/tests/data/fbx/blender_cube_74.fbx";
@@ -1377,6 +1381,7 @@ TEST(MeshReader, BlenderCube)
     EXPECT_EQ(mesh->GetLayer(0)->GetUVs()->GetIndexArray()->GetCount(), 24);
     EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
     file.Close();
+    owner.reset();
     manager->Destroy();
 }
 
