@@ -516,4 +516,24 @@ TEST_F(Reader5Test, NestedPoseScenesStopPastDepthEight)
     EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
 }
 
+// The importer picks the FBX 5 reader for FBX 5 files and imports through it: options, takes and the read.
+TEST_F(Reader5Test, ImporterReadsFbx5FilesThroughThisReader)
+{
+    ASSERT_TRUE(converted);
+    const struct {
+        const std::string* path;
+        int32_t rootChildren;
+    } rows[] = {{&files->legacyBinary, 2}, {&files->current581Ascii, 1}};
+    for (const auto& row : rows) {
+        const std::string* path = row.path;
+        SCOPED_TRACE(*path);
+        ASSERT_TRUE(importer->OpenFile(path->c_str())) << importer->GetStatus().GetMessage();
+        EXPECT_NE(dynamic_cast<FbxFileReader5*>(importer->Reader()), nullptr);
+        FbxScene* imported = FbxScene::Create(manager, "imported");
+        EXPECT_TRUE(importer->ImportInto(imported)) << importer->GetStatus().GetMessage();
+        EXPECT_EQ(imported->GetRootNode()->GetChildCount(), row.rootChildren);
+        importer->CloseReader();
+    }
+}
+
 } // namespace
