@@ -371,6 +371,8 @@ TEST_F(Reader5Test, LegacyMeshLayersTextureIdsAndPatchDimensions)
                                        "\tPolygonVertexIndex: 0,1,-3,1,3,-3,0,2,-4\n"
                                        "\tNormals: 0,0,1,0,0,1,0,0,1,0,0,1\n"
                                        "\tPolygonGroup: 4,5,6\n"
+                                       "\tVertexColorInfo: {\n\t\tMappingInformationType: \"ByVertice\"\n"
+                                       "\t\tColors: 1,0,0,1,0,1,0,1,0,0,1,1,1,1,1,1\n\t}\n"
                                        "\tTexture: \"A\" {\n\t}\n\tTexture: \"B\" {\n\t}\n"
                                        "\tTextureId: 1,5,-1\n"
                                        "\tGeometryUVInfo: {\n\t\tMappingInformationType: \"ByPolygon\"\n"
@@ -390,6 +392,8 @@ TEST_F(Reader5Test, LegacyMeshLayersTextureIdsAndPatchDimensions)
     ASSERT_NE(layer->GetNormals(), nullptr);
     EXPECT_EQ(layer->GetNormals()->GetMappingMode(), FbxLayerChannel::eByVertice);
     EXPECT_EQ(layer->GetNormals()->GetDirectArray()->GetCount(), 4);
+    ASSERT_NE(layer->VertexColorElement(), nullptr);
+    EXPECT_EQ(layer->VertexColorElement()->GetDirectArray()->GetCount(), 4);
     ASSERT_NE(layer->PolygonGroupElement(), nullptr);
     EXPECT_EQ(layer->PolygonGroupElement()->GetIndexArray()->GetIntAt(2), 6);
     // The two textures are equal: the second one is merged into the first.
@@ -410,14 +414,21 @@ TEST_F(Reader5Test, LegacyMeshLayersTextureIdsAndPatchDimensions)
     // A texture id past the model's textures alone.
     TearDown();
     SetUp();
-    const std::string ids = WriteText("ids.fbx", 5000,
-                                      "Model: \"Model::T\" {\n\tVertices: 0,0,0,1,0,0,0,1,0\n"
-                                      "\tPolygonVertexIndex: 0,1,-3\n\tTexture: \"A\" {\n\t}\n"
-                                      "\tTextureId: 3\n}\n");
+    const std::string ids =
+            WriteText("ids.fbx", 5000,
+                      "Model: \"Model::T\" {\n\tVertices: 0,0,0,1,0,0,0,1,0\n"
+                      "\tPolygonVertexIndex: 0,1,-3\n\tTexture: \"A\" {\n\t}\n"
+                      "\tTextureId: 3\n\tVertexColorInfo: {\n\t\tMappingInformationType: \"ByVertice\"\n"
+                      "\t\tColors: 1,0,0,1,0,1,0,1,0,0,1,1,1,1,1,1\n\t}\n}\n");
     reader->OpenFileName(ids.c_str());
     ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
     EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidParameter);
     EXPECT_NE(std::string(status.GetMessage()).find("TextureId"), std::string::npos) << status.GetMessage();
+    // Four colours by control point on three points: both arrays emptied.
+    const FbxGeometryLayer* idsLayer = static_cast<FbxMesh*>(Node("T")->GetNodeAttribute())->GetLayer(0);
+    ASSERT_NE(idsLayer, nullptr);
+    ASSERT_NE(idsLayer->VertexColorElement(), nullptr);
+    EXPECT_EQ(idsLayer->VertexColorElement()->GetDirectArray()->GetCount(), 0);
 }
 
 // Camera fields of legacy files by version and the format tables; "Hidden" compares its text ignoring case.

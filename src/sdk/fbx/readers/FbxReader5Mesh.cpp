@@ -123,6 +123,46 @@ void Reader5PointsAndPolygons(FbxFieldFile& file, FbxErrorState& status, FbxMesh
     if (outside) status.SetError(FbxErrorState::InvalidParameter, "Index out of range in %s", "PolygonVertexIndex");
 }
 
+// Legacy "VertexColorInfo" block (entered): RGBA colours and their indices, kept only when their counts match the
+// mapping; otherwise both arrays are emptied. The element stays in layer 0 either way.
+void Reader5VertexColors(FbxFieldFile& file, FbxErrorState& status, FbxMesh& mesh)
+{
+    FbxLayerChannel* element = Reader5Element(mesh, kFbxLayerVertexColor);
+    if (element == nullptr) return;
+    file.FieldReadIntField("Version", 0);
+    const FbxText mapping = file.FieldReadTextField("MappingInformationType", "");
+    std::vector<double> colors;
+    ReadNamedField(file, "Colors", colors, ReadFieldDoubles);
+    std::vector<int32_t> indices;
+    ReadNamedField(file, "ColorIndex", indices, ReadFieldInts);
+    FbxLayerChannelArray* direct = element->GetDirectArray();
+    FbxLayerChannelArray* indexArray = element->GetIndexArray();
+    direct->Clear();
+    indexArray->Clear();
+    const size_t count = colors.size() / 4;
+    const bool byPoint = mapping == "ByVertice";
+    const bool byPolygonVertex = mapping == "ByPolygonVertex";
+    const size_t expected = byPoint ? static_cast<size_t>(mesh.GetControlPointsCount())
+                                    : static_cast<size_t>(mesh.GetPolygonVertexCount());
+    const size_t checked = indices.empty() ? count : indices.size();
+    if (count == 0 || !(byPoint || byPolygonVertex) || checked != expected) return;
+    element->SetMappingMode(byPoint ? FbxLayerChannel::eByVertice : FbxLayerChannel::eByPolygonVertex);
+    element->SetReferenceMode(indices.empty() ? FbxLayerChannel::eDirect : FbxLayerChannel::eIndexToDirect);
+    for (size_t i = 0; i < count; ++i) {
+        const FbxVec4d color(colors[i * 4], colors[i * 4 + 1], colors[i * 4 + 2], colors[i * 4 + 3]);
+        direct->Add(&color, 0);
+    }
+    // An index outside the colours points at the first one (code 3), so the indices stay one per vertex.
+    bool outside = false;
+    for (const int32_t index : indices) {
+        const bool inside = index >= 0 && static_cast<size_t>(index) < count;
+        outside = outside || !inside;
+        const int32_t kept = inside ? index : 0;
+        indexArray->Add(&kept, kReader5IntCode);
+    }
+    if (outside) status.SetError(FbxErrorState::InvalidParameter, "Index out of range in %s", "ColorIndex");
+}
+
 // Legacy UVs of the diffuse channel, from the "GeometryUVInfo" block (or the model block without one): the mapping,
 // the coordinates ("TextureUV", older "TexturePUV") and, by polygon vertex, their indices ("TextureVertexIndex",
 // older "TextureUVVerticeIndex"). Only the values present are read; indices outside the coordinates are skipped
@@ -195,6 +235,13 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
 
     Reader5Normals(file, mesh);
     Reader5PolygonGroups(file, mesh);
+    if (file.FieldReadBegin("VertexColorInfo")) {
+        if (file.FieldReadBlockBegin()) {
+            Reader5VertexColors(file, status, mesh);
+            file.FieldReadBlockEnd();
+        }
+        file.FieldReadEnd();
+    }
     if (status.GetCode() == FbxErrorState::InvalidFile) return false;
 
     if (mContext.BoolOption(kReader5MaterialOption, true)) {
@@ -286,6 +333,11 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
         }
     }
     if (status.GetCode() == FbxErrorState::InvalidFile) return false;
+
+    // Without "GeometryLayer" records the model's textures are the diffuse textures of layer 0.
+    if (file.FieldInstanceCount("GeometryLayer") == 0) {
+        for (FbxFileTexture* texture : mTextures) mesh.AddTextureToLayer(texture, 0, kFbxLayerTextureDiffuse);
+    }
 
     // "Materials": the polygons' material indices, kept while the element indexes into its materials.
     std::vector<int32_t> values;
