@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -199,7 +200,9 @@ TEST_F(Reader5Test, LegacyLayoutReadsModelsCameraLightMeshAndHierarchy)
         SCOPED_TRACE(*path);
         TearDown();
         SetUp();
+        const std::string localeBefore = std::setlocale(LC_NUMERIC, nullptr);
         ASSERT_TRUE(OpenAndRead(*path)) << status.GetMessage();
+        EXPECT_EQ(localeBefore, std::setlocale(LC_NUMERIC, nullptr));
         EXPECT_TRUE(reader->Container()->IsLegacyLayout());
 
         FbxNode* cube = Node("Cube");

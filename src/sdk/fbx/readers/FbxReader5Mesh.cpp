@@ -339,6 +339,22 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
         for (FbxFileTexture* texture : mTextures) mesh.AddTextureToLayer(texture, 0, kFbxLayerTextureDiffuse);
     }
 
+    // "MaterialAssignation": the mapping of the material indices that follow.
+    const FbxText assignation = file.FieldReadTextField("MaterialAssignation", "");
+    int32_t mapping = FbxLayerChannel::eNoMappingInformation;
+    int32_t slots = 0;
+    if (assignation == "ByVertice") mapping = FbxLayerChannel::eByVertice, slots = mesh.GetControlPointsCount();
+    else if (assignation == "ByPolygon") mapping = FbxLayerChannel::eByPolygon, slots = mesh.GetPolygonCount();
+    else if (assignation == "AllSame") mapping = FbxLayerChannel::eAllSame, slots = 1;
+    if (mapping != FbxLayerChannel::eNoMappingInformation) {
+        if (FbxLayerChannel* element = Reader5Element(mesh, kFbxLayerMaterial)) {
+            element->SetMappingMode(static_cast<FbxLayerChannel::MappingInformationType>(mapping));
+            element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+            element->GetIndexArray()->Clear();
+            element->GetIndexArray()->Resize(slots);
+        }
+    }
+
     // "Materials": the polygons' material indices, kept while the element indexes into its materials.
     std::vector<int32_t> values;
     if (ReadNamedField(file, "Materials", values, ReadFieldInts)) {
@@ -346,7 +362,17 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
         if (element != nullptr && element->GetReferenceMode() != FbxLayerChannel::eDirect) {
             FbxLayerChannelArray* indices = element->GetIndexArray();
             indices->Clear();
-            for (const int32_t index : values) indices->Add(&index, kReader5IntCode);
+            // An index outside the materials read points at the first one (code 3), one index per slot kept.
+            const int32_t materials = element->GetDirectArray()->GetCount();
+            bool outside = false;
+            for (const int32_t index : values) {
+                const bool inside = index >= 0 && index < materials;
+                outside = outside || !inside;
+                const int32_t kept = inside ? index : 0;
+                indices->Add(&kept, kReader5IntCode);
+            }
+            if (outside && materials > 0)
+                status.SetError(FbxErrorState::InvalidParameter, "Index out of range in %s", "Materials");
             if (!values.empty() && element->GetMappingMode() == FbxLayerChannel::eNoMappingInformation)
                 element->SetMappingMode(values.size() == 1 ? FbxLayerChannel::eAllSame : FbxLayerChannel::eByPolygon);
         }
