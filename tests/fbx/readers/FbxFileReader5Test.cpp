@@ -2,13 +2,18 @@
 // the takes switch, shape deltas with indices outside the mesh, and damaged files. Each file is written as ASCII
 // here and converted to binary once per run by the container peer tests/tools/fbx_container.py.
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/character/FbxCharacterPose.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxPatch.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -24,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -43,38 +49,42 @@ std::string Reader5Header(int version)
 
 // A legacy scene: a mesh with a shape (one delta outside its points), a camera below it, a hidden light, two takes.
 const char* const kReader5LegacyBody =
-    "Model: \"Model::Cube\" {\n"
-    "\tVersion: 232\n"
-    "\tVertices: 0,0,0,1,0,0,0,1,0,1,1,0\n"
-    "\tPolygonVertexIndex: 0,1,-3,1,3,-3\n"
-    "\tChildren: \"Model::Cam\"\n"
-    "\tShape: \"Bump\" {\n\t\tIndexes: 1,7,2147483647\n\t\tVertices: 0,0,2,0,0,5,0,0,9\n\t}\n"
-    "}\n"
-    "Model: \"Model::Cam\" {\n"
-    "\tType: \"Camera\"\n\tVersion: 210\n\tPosition: 1,2,3\n\tFocalLength: 50\n\tNearPlane: 2\n"
-    "}\n"
-    "Model: \"Model::Lamp\" {\n"
-    "\tType: \"Light\"\n\tHidden: \"TRUE\"\n\tLightTypeVersion: 202\n\tIntensity: 75\n\tLightType: 1\n"
-    "}\n"
-    "Takes: {\n\tCurrent: \"Missing\"\n"
-    "\tTake: \"First\" {\n\t\tComments: \"one\"\n\t}\n"
-    "\tTake: \"Second\" {\n\t}\n"
-    "}\n";
+        "Model: \"Model::Cube\" {\n"
+        "\tVersion: 232\n"
+        "\tVertices: 0,0,0,1,0,0,0,1,0,1,1,0\n"
+        "\tPolygonVertexIndex: 0,1,-3,1,3,-3\n"
+        "\tChildren: \"Model::Cam\"\n"
+        "\tChannel: \"Transform\" {\n\t\tChannel: \"T\" {\n"
+        "\t\t\tChannel: \"X\" {\n\t\t\t\tDefault: 5\n\t\t\t}\n"
+        "\t\t\tChannel: \"Y\" {\n\t\t\t\tDefault: 6\n\t\t\t}\n"
+        "\t\t\tChannel: \"Z\" {\n\t\t\t\tDefault: 7\n\t\t\t}\n\t\t}\n\t}\n"
+        "\tShape: \"Bump\" {\n\t\tIndexes: 1,7,2147483647\n\t\tVertices: 0,0,2,0,0,5,0,0,9\n\t}\n"
+        "}\n"
+        "Model: \"Model::Cam\" {\n"
+        "\tType: \"Camera\"\n\tVersion: 210\n\tPosition: 1,2,3\n\tFocalLength: 50\n\tNearPlane: 2\n"
+        "}\n"
+        "Model: \"Model::Lamp\" {\n"
+        "\tType: \"Light\"\n\tHidden: \"TRUE\"\n\tLightTypeVersion: 202\n\tIntensity: 75\n\tLightType: 1\n"
+        "}\n"
+        "Takes: {\n\tCurrent: \"Missing\"\n"
+        "\tTake: \"First\" {\n\t\tComments: \"one\"\n\t}\n"
+        "\tTake: \"Second\" {\n\t}\n"
+        "}\n";
 
 // A current-layout scene: a mesh model, a producer camera and a material that "Definitions" does not list.
 const char* const kReader5CurrentBody =
-    "Definitions: {\n\tObjectType: \"Model\" {\n\t\tCount: 3\n\t}\n}\n"
-    "Objects: {\n"
-    "\tModel: \"Model::Box\", \"Mesh\" {\n"
-    "\t\tVertices: 0,0,0,1,0,0,0,1,0\n\t\tPolygonVertexIndex: 0,1,-3\n\t}\n"
-    "\tModel: \"Model::Producer Top\", \"Camera\" {\n\t\tType: \"Camera\"\n\t\tPosition: 0,9,0\n\t}\n"
-    "\tModel: \"Model::producer top\", \"Camera\" {\n\t\tType: \"Camera\"\n\t}\n"
-    "\tMaterial: \"Material::M\", \"\" {\n\t}\n"
-    "}\n"
-    "Connections: {\n"
-    "\tConnect: \"OO\", \"Model::Box\", \"Model::Scene\"\n"
-    "\tConnect: \"OO\", \"Model::producer top\", \"Model::Box\"\n"
-    "}\n";
+        "Definitions: {\n\tObjectType: \"Model\" {\n\t\tCount: 3\n\t}\n}\n"
+        "Objects: {\n"
+        "\tModel: \"Model::Box\", \"Mesh\" {\n"
+        "\t\tVertices: 0,0,0,1,0,0,0,1,0\n\t\tPolygonVertexIndex: 0,1,-3\n\t}\n"
+        "\tModel: \"Model::Producer Top\", \"Camera\" {\n\t\tType: \"Camera\"\n\t\tPosition: 0,9,0\n\t}\n"
+        "\tModel: \"Model::producer top\", \"Camera\" {\n\t\tType: \"Camera\"\n\t}\n"
+        "\tMaterial: \"Material::M\", \"\" {\n\t}\n"
+        "}\n"
+        "Connections: {\n"
+        "\tConnect: \"OO\", \"Model::Box\", \"Model::Scene\"\n"
+        "\tConnect: \"OO\", \"Model::producer top\", \"Model::Box\"\n"
+        "}\n";
 
 struct Reader5Files {
     std::string folder;
@@ -102,18 +112,17 @@ protected:
         files->current580Binary = files->folder + "/current_5800_bin.fbx";
         files->legacy580Binary = files->folder + "/legacy_5800_bin.fbx";
         // One Python process converts every file to binary.
-        const std::string script =
-            "import sys; sys.path.insert(0, sys.argv[1]); import fbx_container as f\n"
-            "a = sys.argv[2:]\n"
-            "for i in range(0, len(a), 3):\n"
-            "    t = f.retarget(f.read_file(a[i]), {'binary': True, 'version': int(a[i + 2])})\n"
-            "    open(a[i + 1], 'wb').write(f.write_doc(t, True))\n";
+        const std::string script = "import sys; sys.path.insert(0, sys.argv[1]); import fbx_container as f\n"
+                                   "a = sys.argv[2:]\n"
+                                   "for i in range(0, len(a), 3):\n"
+                                   "    t = f.retarget(f.read_file(a[i]), {'binary': True, 'version': int(a[i + 2])})\n"
+                                   "    open(a[i + 1], 'wb').write(f.write_doc(t, True))\n";
         const std::string command =
-            "python3 -c " + TessTest::ShellQuote(script) + " "
-            + TessTest::ShellQuote(TessTest::SourceDir() + "/tests/tools") + " "
-            + TessTest::ShellQuote(files->legacyAscii) + " " + TessTest::ShellQuote(files->legacyBinary) + " 5000 "
-            + TessTest::ShellQuote(current) + " " + TessTest::ShellQuote(files->current580Binary) + " 5800 "
-            + TessTest::ShellQuote(legacy580) + " " + TessTest::ShellQuote(files->legacy580Binary) + " 5800";
+                "python3 -c " + TessTest::ShellQuote(script) + " "
+                + TessTest::ShellQuote(TessTest::SourceDir() + "/tests/tools") + " "
+                + TessTest::ShellQuote(files->legacyAscii) + " " + TessTest::ShellQuote(files->legacyBinary) + " 5000 "
+                + TessTest::ShellQuote(current) + " " + TessTest::ShellQuote(files->current580Binary) + " 5800 "
+                + TessTest::ShellQuote(legacy580) + " " + TessTest::ShellQuote(files->legacy580Binary) + " 5800";
         converted = TessTest::ShellStatus(command) == 0;
     }
     static void TearDownTestSuite()
@@ -138,6 +147,13 @@ protected:
         manager->Destroy();
     }
 
+    // An ASCII FBX 5 file of the body in the suite's folder.
+    static std::string WriteText(const std::string& name, int version, const std::string& body)
+    {
+        const std::string path = files->folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << Reader5Header(version) + body;
+        return path;
+    }
     bool OpenAndRead(const std::string& path)
     {
         if (!reader->OpenFileName(path.c_str())) return false;
@@ -168,11 +184,11 @@ TEST(Reader5Layout, VersionAndDefinitionsDecideTheLayout)
     const struct {
         int major, minor, revision;
         bool definitions, legacy;
-    } rows[] = {{4, 9, 0, true, true},  {5, 0, 0, true, true},   {5, 7, 9, true, true},  {5, 8, 0, false, true},
+    } rows[] = {{4, 9, 0, true, true},  {5, 0, 0, true, true},   {5, 7, 9, true, true},   {5, 8, 0, false, true},
                 {5, 8, 0, true, false}, {5, 8, 1, false, false}, {5, 9, 0, false, false}, {6, 0, 0, false, false}};
     for (const auto& row : rows) {
         EXPECT_EQ(IsLegacyFbx5Layout(row.major, row.minor, row.revision, row.definitions), row.legacy)
-            << row.major << "." << row.minor << "." << row.revision << " definitions " << row.definitions;
+                << row.major << "." << row.minor << "." << row.revision << " definitions " << row.definitions;
     }
 }
 
@@ -184,12 +200,18 @@ TEST_F(Reader5Test, LegacyLayoutReadsModelsCameraLightMeshAndHierarchy)
         SCOPED_TRACE(*path);
         TearDown();
         SetUp();
+        const std::string localeBefore = std::setlocale(LC_NUMERIC, nullptr);
         ASSERT_TRUE(OpenAndRead(*path)) << status.GetMessage();
+        EXPECT_EQ(localeBefore, std::setlocale(LC_NUMERIC, nullptr));
         EXPECT_TRUE(reader->Container()->IsLegacyLayout());
 
         FbxNode* cube = Node("Cube");
         ASSERT_NE(cube, nullptr);
         EXPECT_EQ(cube->GetParent(), scene->GetRootNode());
+        double translation[3] = {};
+        cube->FindProperty("Lcl Translation").GetDouble3(translation);
+        EXPECT_DOUBLE_EQ(translation[0], 5.0);
+        EXPECT_DOUBLE_EQ(translation[2], 7.0);
         auto* mesh = static_cast<FbxMesh*>(cube->GetNodeAttribute());
         ASSERT_NE(mesh, nullptr);
         ASSERT_TRUE(mesh->Is(FbxMesh::StaticClassId()));
@@ -340,6 +362,192 @@ TEST_F(Reader5Test, EmbeddedReadUsesTheOuterContainer)
     EXPECT_NE(poseScene->GetRootNode()->FindChildByName("Box", true), nullptr);
     EXPECT_FALSE(outer->IsLegacyLayout());
     EXPECT_EQ(reader->Container(), outer);
+}
+
+// Legacy mesh fields: normals by control point, polygon groups, the model's textures named by "TextureId" and UVs
+// by polygon vertex (ids and UV indices outside their arrays skipped with code 3), and a patch whose "Dimensions" ask for 2^40 points.
+TEST_F(Reader5Test, LegacyMeshLayersTextureIdsAndPatchDimensions)
+{
+    const std::string path = WriteText("mesh.fbx", 5000,
+                                       "Model: \"Model::Tri\" {\n"
+                                       "\tVertices: 0,0,0,1,0,0,0,1,0,1,1,0\n"
+                                       "\tPolygonVertexIndex: 0,1,-3,1,3,-3,0,2,-4\n"
+                                       "\tNormals: 0,0,1,0,0,1,0,0,1,0,0,1\n"
+                                       "\tPolygonGroup: 4,5,6\n"
+                                       "\tVertexColorInfo: {\n\t\tMappingInformationType: \"ByVertice\"\n"
+                                       "\t\tColors: 1,0,0,1,0,1,0,1,0,0,1,1,1,1,1,1\n\t}\n"
+                                       "\tTexture: \"A\" {\n\t}\n\tTexture: \"B\" {\n\t}\n"
+                                       "\tTextureId: 1,5,-1\n"
+                                       "\tGeometryUVInfo: {\n\t\tMappingInformationType: \"ByPolygon\"\n"
+                                       "\t\tTextureUV: 0,0,1,0,0,1\n"
+                                       "\t\tTextureVertexIndex: 0,1,2,1,9,0,0,2,1\n\t}\n"
+                                       "}\n"
+                                       "Model: \"Model::Sheet\" {\n\tType: \"Patch\"\n"
+                                       "\tDimensions: 1048576,1048576\n\tPoints: 0,0,0,1,0,0,0,1,0,1,1,0\n}\n");
+    reader->OpenFileName(path.c_str());
+    ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
+    EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidParameter);
+    auto* mesh = static_cast<FbxMesh*>(Node("Tri")->GetNodeAttribute());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetPolygonCount(), 3);
+    const FbxGeometryLayer* layer = mesh->GetLayer(0);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->GetNormals(), nullptr);
+    EXPECT_EQ(layer->GetNormals()->GetMappingMode(), FbxLayerChannel::eByVertice);
+    EXPECT_EQ(layer->GetNormals()->GetDirectArray()->GetCount(), 4);
+    ASSERT_NE(layer->VertexColorElement(), nullptr);
+    EXPECT_EQ(layer->VertexColorElement()->GetDirectArray()->GetCount(), 4);
+    ASSERT_NE(layer->PolygonGroupElement(), nullptr);
+    EXPECT_EQ(layer->PolygonGroupElement()->GetIndexArray()->GetIntAt(2), 6);
+    // The two textures are equal: the second one is merged into the first.
+    EXPECT_EQ(scene->GetTextureCount(), 1);
+    EXPECT_EQ(reader->ModelTextures().size(), 0u);
+    const FbxUVChannel* uvs = layer->GetUVs(kFbxLayerTextureDiffuse);
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_EQ(uvs->GetMappingMode(), FbxLayerChannel::eByPolygonVertex);
+    EXPECT_EQ(uvs->GetDirectArray()->GetCount(), 3);
+    EXPECT_EQ(uvs->GetIndexArray()->GetCount(), 8);
+
+    FbxNode* sheet = Node("Sheet");
+    ASSERT_NE(sheet, nullptr);
+    auto* patch = static_cast<FbxPatch*>(sheet->GetNodeAttribute());
+    ASSERT_NE(patch, nullptr);
+    EXPECT_LE(patch->GetControlPointsCount(), 4);
+
+    // A texture id past the model's textures alone.
+    TearDown();
+    SetUp();
+    const std::string ids =
+            WriteText("ids.fbx", 5000,
+                      "Model: \"Model::T\" {\n\tVertices: 0,0,0,1,0,0,0,1,0\n"
+                      "\tPolygonVertexIndex: 0,1,-3\n\tTexture: \"A\" {\n\t}\n"
+                      "\tTextureId: 3\n\tVertexColorInfo: {\n\t\tMappingInformationType: \"ByVertice\"\n"
+                      "\t\tColors: 1,0,0,1,0,1,0,1,0,0,1,1,1,1,1,1\n\t}\n}\n");
+    reader->OpenFileName(ids.c_str());
+    ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
+    EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidParameter);
+    EXPECT_NE(std::string(status.GetMessage()).find("TextureId"), std::string::npos) << status.GetMessage();
+    // Four colours by control point on three points: both arrays emptied.
+    const FbxGeometryLayer* idsLayer = static_cast<FbxMesh*>(Node("T")->GetNodeAttribute())->GetLayer(0);
+    ASSERT_NE(idsLayer, nullptr);
+    ASSERT_NE(idsLayer->VertexColorElement(), nullptr);
+    EXPECT_EQ(idsLayer->VertexColorElement()->GetDirectArray()->GetCount(), 0);
+}
+
+// Camera fields of legacy files by version and the format tables; "Hidden" compares its text ignoring case.
+TEST_F(Reader5Test, LegacyCameraFieldsAndHiddenModels)
+{
+    const std::string path = WriteText("cameras.fbx", 5000,
+                                       "Model: \"Model::C1\" {\n\tType: \"Camera\"\n\tVersion: 209\n\tAperture: 40\n"
+                                       "\tFocalLength: 99\n\tFormatName: \"NTSC\"\n\tApertureFormat: \"Model::Imax\"\n"
+                                       "\tHidden: \"true\"\n\tCameraAndLens: {\n\t\tUseOverSamplingTime: 0\n\t}\n}\n"
+                                       "Model: \"Model::C2\" {\n\tType: \"Camera\"\n\tVersion: 210\n\tFocalLength: 99\n"
+                                       "\tFormatName: \"ntsc\"\n\tApertureFormat: \"imax\"\n\tHidden: \"Yes\"\n}\n"
+                                       "Model: \"Model::C3\" {\n\tType: \"Camera\"\n\tFormatName: \"D1 NTSC\"\n"
+                                       "\tApertureFormat: \"\"\n}\n");
+    reader->OpenFileName(path.c_str());
+    ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
+    const struct {
+        const char* name;
+        int32_t format, aperture;
+        bool shown;
+    } rows[] = {{"C1", 2, 11, false}, {"C2", 0, 0, true}, {"C3", 1, 4, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FbxNode* node = Node(row.name);
+        ASSERT_NE(node, nullptr);
+        FbxCamera* camera = node->GetCamera();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->ReadFormat(), row.format);
+        EXPECT_EQ(camera->ReadApertureFormat(), row.aperture);
+        bool shown = !row.shown;
+        node->Show.Get(shown);
+        EXPECT_EQ(shown, row.shown);
+    }
+    EXPECT_DOUBLE_EQ(Node("C1")->GetCamera()->FindProperty("FieldOfView").GetDouble(), 40.0);
+    EXPECT_DOUBLE_EQ(Node("C2")->GetCamera()->FindProperty("FocalLength").GetDouble(), 99.0);
+    EXPECT_TRUE(Node("C1")->GetCamera()->FindProperty("UseRealTimeDOFAndAA").GetBool());
+    // "DisplayMode" absent is 6: centred, ratio kept.
+    EXPECT_TRUE(Node("C2")->GetCamera()->FindProperty("BackPlateCenter").GetBool());
+    EXPECT_FALSE(Node("C2")->GetCamera()->FindProperty("BackPlateFitImage").GetBool());
+}
+
+// Legacy limits and pivots: "xAuto" 0 activates a limit record, "RType" 0 is order 6, and the "Package" pivots come
+// after the limits so their pre-rotation wins; a current-layout model reads neither.
+TEST_F(Reader5Test, LegacyLimitsAndPivots)
+{
+    const std::string body = "Model: \"Model::N\" {\n\tType: \"Null\"\n"
+                             "\tLimits: {\n\t\tTAuto: 0\n\t\tTEnable: 1\n\t\tTXDefault: 4\n"
+                             "\t\tRXDefault: 10\n\t\tRType: 0\n\t\tRXAxis: 3\n\t}\n"
+                             "\tPivots: {\n\t\tVersion: 1\n\t\tPackage: {\n\t\t\tPreRotation: 0,20,0\n"
+                             "\t\t}\n\t\tFile: {\n\t\t\tRotationPivot: 1,2,3\n\t\t}\n\t}\n}\n"
+                             "Model: \"Model::Plain\" {\n\tType: \"Null\"\n\tLimits: {\n\t\tRType: 0\n\t}\n}\n";
+    const std::string path = WriteText("limits.fbx", 5000, body);
+    reader->OpenFileName(path.c_str());
+    ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
+    FbxNode* node = Node("N");
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->GetTranslationLimits().IsActive());
+    EXPECT_TRUE(node->GetTranslationLimits().GetMinEnabled(1));
+    EXPECT_DOUBLE_EQ(node->GetTranslationLimits().MinVector().x, 4.0);
+    EXPECT_FALSE(node->GetRotationLimits().IsActive());
+    int32_t order = -1;
+    node->PivotRotationOrder(0, order);
+    EXPECT_EQ(order, 6);
+    EXPECT_DOUBLE_EQ(node->PivotPreRotation(0).x, 0.0);
+    EXPECT_DOUBLE_EQ(node->PivotPreRotation(0).y, 20.0);
+    Node("Plain")->PivotRotationOrder(0, order);
+    EXPECT_EQ(order, 6);
+}
+
+// Character poses carry FBX 5 pose scenes, read nested on the same container. Two levels read; twenty levels stop
+// past depth 8 with code 7 instead of recursing without bound.
+TEST_F(Reader5Test, NestedPoseScenesStopPastDepthEight)
+{
+    const auto nested = [](int depth) {
+        std::string body = "Model: \"Model::Deep\" {\n\tType: \"Null\"\n}\n";
+        for (int level = 0; level < depth; ++level) {
+            body = "Model: \"Model::Level" + std::to_string(level) + "\" {\n\tType: \"Null\"\n}\n"
+                   + "SceneGenericPersistence: {\n\tPose: \"Pose::P\" {\n\t\tType: \"CharacterPose\"\n"
+                   + "\t\tPoseScene: {\n" + body + "\t\t}\n\t}\n}\n";
+        }
+        return body;
+    };
+    const std::string shallow = WriteText("pose2.fbx", 5000, nested(2));
+    reader->OpenFileName(shallow.c_str());
+    ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
+    ASSERT_EQ(CountOf(FbxCharacterPose::StaticClassId()), 1);
+    auto* pose = static_cast<FbxCharacterPose*>(scene->RootProperty().GetSrcObjectMatching(
+            FbxObjectQuery::ObjectType(FbxCharacterPose::StaticClassId()), 0));
+    ASSERT_NE(pose->GetPoseScene(), nullptr);
+    EXPECT_NE(pose->GetPoseScene()->GetRootNode()->FindChildByName("Level0", true), nullptr);
+
+    TearDown();
+    SetUp();
+    const std::string deep = WriteText("pose20.fbx", 5000, nested(20));
+    reader->OpenFileName(deep.c_str());
+    EXPECT_FALSE(reader->Read(scene));
+    EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
+}
+
+// The importer picks the FBX 5 reader for FBX 5 files and imports through it: options, takes and the read.
+TEST_F(Reader5Test, ImporterReadsFbx5FilesThroughThisReader)
+{
+    ASSERT_TRUE(converted);
+    const struct {
+        const std::string* path;
+        int32_t rootChildren;
+    } rows[] = {{&files->legacyBinary, 2}, {&files->current581Ascii, 1}};
+    for (const auto& row : rows) {
+        const std::string* path = row.path;
+        SCOPED_TRACE(*path);
+        ASSERT_TRUE(importer->OpenFile(path->c_str())) << importer->GetStatus().GetMessage();
+        EXPECT_NE(dynamic_cast<FbxFileReader5*>(importer->Reader()), nullptr);
+        FbxScene* imported = FbxScene::Create(manager, "imported");
+        EXPECT_TRUE(importer->ImportInto(imported)) << importer->GetStatus().GetMessage();
+        EXPECT_EQ(imported->GetRootNode()->GetChildCount(), row.rootChildren);
+        importer->CloseReader();
+    }
 }
 
 } // namespace

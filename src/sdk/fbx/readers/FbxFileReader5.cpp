@@ -27,6 +27,13 @@
 #include "sdk/fbx/scene/FbxSceneCheck.h"
 #include "sdk/fbx/scene/FbxSceneSettings.h"
 #include "sdk/fbx/shading/FbxFileTexture.h"
+#include "sdk/fbx/shading/FbxMaterialRemapper.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerContainer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
+
+#include <utility>
 
 #include <cstring>
 
@@ -34,9 +41,8 @@ namespace Tessarine::fbx {
 
 namespace {
 
-constexpr const char* kProducerNames[] = {"Producer Perspective", "Producer Top",   "Producer Front",
-                                          "Producer Back",        "Producer Right", "Producer Left",
-                                          "Producer Bottom"};
+constexpr const char* kProducerNames[] = {"Producer Perspective", "Producer Top",  "Producer Front", "Producer Back",
+                                          "Producer Right",       "Producer Left", "Producer Bottom"};
 
 bool IsProducerName(const char* name)
 {
@@ -99,10 +105,7 @@ FbxFileReader5::~FbxFileReader5()
     ClearTakes();
 }
 
-void FbxFileReader5::ClearTakes()
-{
-    mTakes.DeleteAll();
-}
+void FbxFileReader5::ClearTakes() { mTakes.DeleteAll(); }
 
 void FbxFileReader5::SetIOSettingsObject(FbxIOSettings* settings)
 {
@@ -245,6 +248,7 @@ bool FbxFileReader5::Read(FbxScene* scene, FbxFieldFile* container)
         return false;
     }
     bool ok = true;
+    mScene = scene;
     mContext.fullNameMap.Clear();
     FbxFieldFile* const previous = mContext.container;
     const bool embedded = container != nullptr;
@@ -317,8 +321,11 @@ bool FbxFileReader5::Read(FbxScene* scene, FbxFieldFile* container)
 
         if (ok) {
             ConnectCameraBackgroundTextures(scene);
+            MergeDuplicateTextures(scene);
+            MergeDuplicateMaterials(scene);
             if (mContext.BoolOption("Import|AdvOptGrp|FileFormat|Fbx|Texture", true)) ReadMedia5(mContext, scene);
-            if (mContext.BoolOption("Import|AdvOptGrp|FileFormat|Fbx|Gobo", true) && file->FieldReadBegin("GoboManager")) {
+            if (mContext.BoolOption("Import|AdvOptGrp|FileFormat|Fbx|Gobo", true)
+                && file->FieldReadBegin("GoboManager")) {
                 if (file->FieldReadBlockBegin()) {
                     ReadGobos5(mContext, scene);
                     file->FieldReadBlockEnd();
@@ -362,6 +369,7 @@ bool FbxFileReader5::Read(FbxScene* scene, FbxFieldFile* container)
 
     if (embedded) mContext.container = previous;
     mObjectTypes.clear();
+    mScene = nullptr;
     if (!relaxed && ok && GetStatus().GetCode() == FbxErrorState::InvalidFile) ok = false;
     return ok;
 }
@@ -513,8 +521,81 @@ void FbxFileReader5::ReadGenericPersistence(FbxScene* scene)
     file.FieldReadEnd();
 }
 
+void FbxFileReader5::KeepInScene(FbxObject* object)
+{
+    if (mScene != nullptr && object != nullptr) mScene->RootProperty().ConnectSrcObject(object, 0);
+}
+
+namespace {
+
+// Replaces, in every geometry's layer elements of the type, the removed objects by the ones they duplicated.
+void Reader5ReplaceInLayers(FbxScene* scene, int32_t type, const std::vector<std::pair<void*, void*>>& pairs)
+{
+    if (pairs.empty()) return;
+    for (int32_t g = 0; g < scene->GetGeometryCount(); ++g) {
+        auto* geometry = FbxDeformCast<FbxLayerContainer>(scene->GetGeometry(g));
+        if (geometry == nullptr) continue;
+        for (int32_t l = 0; l < geometry->GetLayerCount(); ++l) {
+            FbxGeometryLayer* layer = geometry->GetLayer(l);
+            FbxLayerChannel* element = layer != nullptr ? layer->ElementOfType(type) : nullptr;
+            FbxLayerChannelArray* direct = element != nullptr ? element->GetDirectArray() : nullptr;
+            if (direct == nullptr) continue;
+            for (int32_t i = 0; i < direct->GetCount(); ++i) {
+                void* held = direct->GetReferenceAt(i);
+                for (const auto& [removed, kept] : pairs) {
+                    if (held == removed) direct->SetAt(i, &kept, 0);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+void FbxFileReader5::MergeDuplicateTextures(FbxScene* scene)
+{
+    std::vector<std::pair<void*, void*>> pairs;
+    for (int32_t j = 0; j < scene->GetTextureCount(); ++j) {
+        auto* kept = FbxDeformCast<FbxFileTexture>(scene->GetTexture(j));
+        if (kept == nullptr) continue;
+        for (int32_t i = scene->GetTextureCount() - 1; i > j; --i) {
+            auto* other = FbxDeformCast<FbxFileTexture>(scene->GetTexture(i));
+            if (other == nullptr || !other->IsEqual(*kept)) continue;
+            FbxText fullName("Texture::");
+            fullName += other->GetName();
+            if (FindObjectByFullName(mContext, fullName.GetChars()) == other) mContext.fullNameMap.Remove(fullName);
+            pairs.emplace_back(other, kept);
+            other->Destroy();
+        }
+    }
+    Reader5ReplaceInLayers(scene, kFbxLayerTextureDiffuse, pairs);
+}
+
+void FbxFileReader5::MergeDuplicateMaterials(FbxScene* scene)
+{
+    std::vector<std::pair<void*, void*>> pairs;
+    for (int32_t j = 0; j < scene->GetMaterialCount(); ++j) {
+        FbxObject* kept = scene->GetMaterial(j);
+        if (kept == nullptr) continue;
+        for (int32_t i = scene->GetMaterialCount() - 1; i > j; --i) {
+            FbxObject* other = scene->GetMaterial(i);
+            if (other == nullptr || !other->PropertiesEqual(*kept)) continue;
+            FbxText fullName("Material::");
+            fullName += other->GetName();
+            if (FindObjectByFullName(mContext, fullName.GetChars()) == other) mContext.fullNameMap.Remove(fullName);
+            pairs.emplace_back(other, kept);
+            other->Destroy();
+        }
+    }
+    Reader5ReplaceInLayers(scene, kFbxLayerMaterial, pairs);
+}
+
 void FbxFileReader5::ApplyFixUps(FbxScene* scene)
 {
+    if (mContext.container != nullptr && !mContext.container->IsLegacyLayout())
+        FbxScene::FixLegacySkeletonInheritType(scene->GetRootNode());
+    FbxMaterialRemapper remapper(mContext.manager);
+    remapper.ConvertScene(scene);
     RemapCameraSwitcherIndices5(scene);
     for (FbxLight* light : SceneObjectsOf<FbxLight>(scene)) {
         const FbxObjectProperty hotSpot = light->FindProperty("HotSpot");

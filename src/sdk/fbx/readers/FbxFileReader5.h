@@ -97,12 +97,18 @@ private:
     bool ReadLegacyModels(FbxScene* scene);
     void ReadModelType(FbxNode& node);
     void ReadModelLimits(FbxNode& node);
+    void ReadModelPivots(FbxNode& node);
+    void ReadModelChannelDefaults(FbxNode& node);
     void ReadObjectsSection(FbxScene* scene);
     bool ResolveLegacyHierarchy(FbxScene* scene);
     void MoveProducerCameras(FbxScene* scene);
     void ConnectCameraBackgroundTextures(FbxScene* scene);
     void ReadGenericPersistence(FbxScene* scene);
     void ApplyFixUps(FbxScene* scene);
+    void MergeDuplicateTextures(FbxScene* scene);
+    void MergeDuplicateMaterials(FbxScene* scene);
+    // Connects an object the model records made to the scene being read.
+    void KeepInScene(FbxObject* object);
     void ClearTakes();
 
     FbxFieldFile* mOwnContainer = nullptr;
@@ -115,6 +121,8 @@ private:
     FbxDocumentInfo* mHeaderSceneInfo = nullptr;
     std::vector<FbxFileTexture*> mTextures;
     std::vector<FbxText> mObjectTypes;
+    // The scene being read; null outside a read.
+    FbxScene* mScene = nullptr;
 };
 
 // The FBX 5 reader for the format registry's creation routine.

@@ -198,7 +198,11 @@ void FbxFileReader5::ReadTakeList()
             const int count = file.FieldInstanceCount("Take");
             for (int i = 0; i < count; ++i) {
                 if (!file.FieldReadBeginAt("Take", i)) continue;
-                auto* take = new FbxTakeRecord();
+                FbxTakeRecord* take = mTakes.AddNew();
+                if (take == nullptr) {
+                    file.FieldReadEnd();
+                    break;
+                }
                 take->name = file.FieldReadText();
                 if (file.FieldReadBlockBegin()) {
                     // Takes kept in separate ".tak" files are read with the takes; here the take's own block
@@ -209,7 +213,6 @@ void FbxFileReader5::ReadTakeList()
                     file.FieldReadBlockEnd();
                 }
                 take->importName = take->name;
-                mTakes.Add(take);
                 file.FieldReadEnd();
             }
             file.FieldReadBlockEnd();

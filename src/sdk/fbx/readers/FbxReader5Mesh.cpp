@@ -10,10 +10,15 @@
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/shading/FbxFileTexture.h"
+#include "sdk/fbx/shading/FbxSurfacePhong.h"
 
 #include <climits>
 
@@ -23,6 +28,63 @@ namespace {
 
 constexpr const char* kReader5LinkOption = "Import|AdvOptGrp|FileFormat|Fbx|Link";
 constexpr const char* kReader5ShapeOption = "Import|AdvOptGrp|FileFormat|Fbx|Shape";
+constexpr const char* kReader5MaterialOption = "Import|AdvOptGrp|FileFormat|Fbx|Material";
+constexpr const char* kReader5TextureOption = "Import|AdvOptGrp|FileFormat|Fbx|Texture";
+constexpr int32_t kReader5IntCode = 10;
+constexpr int32_t kReader5Vec4Code = 15;
+
+FbxGeometryLayer* Reader5Layer0(FbxMesh& mesh)
+{
+    if (mesh.GetLayer(0) == nullptr) mesh.CreateLayer();
+    return mesh.GetLayer(0);
+}
+
+// The layer-0 element of the type, created when missing.
+FbxLayerChannel* Reader5Element(FbxMesh& mesh, int32_t type)
+{
+    FbxGeometryLayer* layer = Reader5Layer0(mesh);
+    if (layer == nullptr) return nullptr;
+    FbxLayerChannel* element = layer->ElementOfType(type);
+    return element != nullptr ? element : layer->CreateElementOfType(type);
+}
+
+// Legacy "Normals": by control point when they match the points (or there are none), else by polygon vertex.
+void Reader5Normals(FbxFieldFile& file, FbxMesh& mesh)
+{
+    std::vector<double> values;
+    if (!ReadNamedField(file, "Normals", values, ReadFieldDoubles)) return;
+    FbxLayerChannel* element = Reader5Element(mesh, kFbxLayerNormal);
+    if (element == nullptr) return;
+    int32_t n = static_cast<int32_t>(values.size() / 3);
+    const int32_t points = mesh.GetControlPointsCount();
+    const bool byPoint = n == points || n == 0;
+    element->SetMappingMode(byPoint ? FbxLayerChannel::eByVertice : FbxLayerChannel::eByPolygonVertex);
+    element->SetReferenceMode(FbxLayerChannel::eDirect);
+    element->GetIndexArray()->Clear();
+    FbxLayerChannelArray* direct = element->GetDirectArray();
+    direct->Clear();
+    if (n == 0) n = points;
+    direct->Resize(n);
+    for (size_t i = 0; i < values.size() / 3; ++i) {
+        const FbxVec4d normal(values[i * 3], values[i * 3 + 1], values[i * 3 + 2], 0.0);
+        direct->SetAt(static_cast<int32_t>(i), &normal, kReader5Vec4Code);
+    }
+}
+
+// Legacy "PolygonGroup": one group per polygon, only when the count matches the polygons.
+void Reader5PolygonGroups(FbxFieldFile& file, FbxMesh& mesh)
+{
+    std::vector<int32_t> groups;
+    ReadNamedField(file, "PolygonGroup", groups, ReadFieldInts);
+    if (groups.empty() || static_cast<int32_t>(groups.size()) != mesh.GetPolygonCount()) return;
+    FbxLayerChannel* element = Reader5Element(mesh, kFbxLayerPolygonGroup);
+    if (element == nullptr) return;
+    element->SetMappingMode(FbxLayerChannel::eByPolygon);
+    element->SetReferenceMode(FbxLayerChannel::eIndex);
+    FbxLayerChannelArray* indices = element->GetIndexArray();
+    indices->Clear();
+    for (const int32_t group : groups) indices->Add(&group, kReader5IntCode);
+}
 
 // "Vertices" and "PolygonVertexIndex" of a legacy mesh; polygon vertices outside the points are left out (code 3).
 void Reader5PointsAndPolygons(FbxFieldFile& file, FbxErrorState& status, FbxMesh& mesh)
@@ -61,6 +123,102 @@ void Reader5PointsAndPolygons(FbxFieldFile& file, FbxErrorState& status, FbxMesh
     if (outside) status.SetError(FbxErrorState::InvalidParameter, "Index out of range in %s", "PolygonVertexIndex");
 }
 
+// Legacy "VertexColorInfo" block (entered): RGBA colours and their indices, kept only when their counts match the
+// mapping; otherwise both arrays are emptied. The element stays in layer 0 either way.
+void Reader5VertexColors(FbxFieldFile& file, FbxErrorState& status, FbxMesh& mesh)
+{
+    FbxLayerChannel* element = Reader5Element(mesh, kFbxLayerVertexColor);
+    if (element == nullptr) return;
+    file.FieldReadIntField("Version", 0);
+    const FbxText mapping = file.FieldReadTextField("MappingInformationType", "");
+    std::vector<double> colors;
+    ReadNamedField(file, "Colors", colors, ReadFieldDoubles);
+    std::vector<int32_t> indices;
+    ReadNamedField(file, "ColorIndex", indices, ReadFieldInts);
+    FbxLayerChannelArray* direct = element->GetDirectArray();
+    FbxLayerChannelArray* indexArray = element->GetIndexArray();
+    direct->Clear();
+    indexArray->Clear();
+    const size_t count = colors.size() / 4;
+    const bool byPoint = mapping == "ByVertice";
+    const bool byPolygonVertex = mapping == "ByPolygonVertex";
+    const size_t expected = byPoint ? static_cast<size_t>(mesh.GetControlPointsCount())
+                                    : static_cast<size_t>(mesh.GetPolygonVertexCount());
+    const size_t checked = indices.empty() ? count : indices.size();
+    if (count == 0 || !(byPoint || byPolygonVertex) || checked != expected) return;
+    element->SetMappingMode(byPoint ? FbxLayerChannel::eByVertice : FbxLayerChannel::eByPolygonVertex);
+    element->SetReferenceMode(indices.empty() ? FbxLayerChannel::eDirect : FbxLayerChannel::eIndexToDirect);
+    for (size_t i = 0; i < count; ++i) {
+        const FbxVec4d color(colors[i * 4], colors[i * 4 + 1], colors[i * 4 + 2], colors[i * 4 + 3]);
+        direct->Add(&color, 0);
+    }
+    // An index outside the colours points at the first one (code 3), so the indices stay one per vertex.
+    bool outside = false;
+    for (const int32_t index : indices) {
+        const bool inside = index >= 0 && static_cast<size_t>(index) < count;
+        outside = outside || !inside;
+        const int32_t kept = inside ? index : 0;
+        indexArray->Add(&kept, kReader5IntCode);
+    }
+    if (outside) status.SetError(FbxErrorState::InvalidParameter, "Index out of range in %s", "ColorIndex");
+}
+
+// Legacy UVs of the diffuse channel, from the "GeometryUVInfo" block (or the model block without one): the mapping,
+// the coordinates ("TextureUV", older "TexturePUV") and, by polygon vertex, their indices ("TextureVertexIndex",
+// older "TextureUVVerticeIndex"). Only the values present are read; indices outside the coordinates are skipped
+// with code 3.
+void Reader5UVs(FbxFieldFile& file, FbxErrorState& status, FbxMesh& mesh)
+{
+    FbxGeometryLayer* layer = Reader5Layer0(mesh);
+    if (layer == nullptr) return;
+    FbxLayerChannel* element = layer->GetUVs(kFbxLayerTextureDiffuse);
+    if (element == nullptr) element = layer->CreateElementOfType(kFbxLayerTextureDiffuse, true);
+    if (element == nullptr) return;
+    const FbxText mapping = file.FieldReadTextField("MappingInformationType", "");
+    if (mapping == "ByVertice") {
+        element->SetMappingMode(FbxLayerChannel::eByVertice);
+        element->SetReferenceMode(FbxLayerChannel::eDirect);
+    } else if (mapping == "ByPolygon") {
+        element->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+        element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+    } else {
+        element->SetMappingMode(FbxLayerChannel::eAllSame);
+        element->SetReferenceMode(FbxLayerChannel::eDirect);
+    }
+    const bool byPolygonVertex = element->GetMappingMode() == FbxLayerChannel::eByPolygonVertex;
+    std::vector<double> values;
+    if (!ReadNamedField(file, "TextureUV", values, ReadFieldDoubles))
+        ReadNamedField(file, "TexturePUV", values, ReadFieldDoubles);
+    const size_t present = values.size() / 2;
+    size_t n = byPolygonVertex ? present : static_cast<size_t>(mesh.GetControlPointsCount());
+    if (n > present) n = present;
+    FbxLayerChannelArray* direct = element->GetDirectArray();
+    direct->Clear();
+    for (size_t i = 0; i < n; ++i) {
+        const FbxVec2d uv(values[i * 2], values[i * 2 + 1]);
+        direct->Add(&uv, 0);
+    }
+    if (!byPolygonVertex) return;
+    std::vector<int32_t> indices;
+    if (!ReadNamedField(file, "TextureVertexIndex", indices, ReadFieldInts))
+        ReadNamedField(file, "TextureUVVerticeIndex", indices, ReadFieldInts);
+    FbxLayerChannelArray* indexArray = element->GetIndexArray();
+    indexArray->Clear();
+    if (indices.empty()) {
+        for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) indexArray->Add(&i, kReader5IntCode);
+        return;
+    }
+    bool outside = false;
+    for (const int32_t index : indices) {
+        if (index < 0 || static_cast<size_t>(index) >= n) {
+            outside = true;
+            continue;
+        }
+        indexArray->Add(&index, kReader5IntCode);
+    }
+    if (outside) status.SetError(FbxErrorState::InvalidParameter, "Index out of range in %s", "TextureVertexIndex");
+}
+
 } // namespace
 
 bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
@@ -74,6 +232,62 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
     file.FieldReadIntField("GeometryVersion", 0);
     Reader5PointsAndPolygons(file, status, mesh);
     if (status.GetCode() == FbxErrorState::InvalidFile) return false;
+
+    Reader5Normals(file, mesh);
+    Reader5PolygonGroups(file, mesh);
+    if (file.FieldReadBegin("VertexColorInfo")) {
+        if (file.FieldReadBlockBegin()) {
+            Reader5VertexColors(file, status, mesh);
+            file.FieldReadBlockEnd();
+        }
+        file.FieldReadEnd();
+    }
+    if (status.GetCode() == FbxErrorState::InvalidFile) return false;
+
+    if (mContext.BoolOption(kReader5MaterialOption, true)) {
+        while (file.FieldReadBegin("Material")) {
+            FbxSurfacePhong* material = FbxSurfacePhong::Create(mContext.manager, "");
+            if (material != nullptr) {
+                FbxObjectRecord record;
+                record.type = "Material";
+                record.version = 5;
+                bool read = false;
+                if (file.FieldReadBlockBegin()) {
+                    read = ReadMaterial5(mContext, *material, record);
+                    file.FieldReadBlockEnd();
+                }
+                if (read) {
+                    mesh.AddMaterialToLayer(material, 0, nullptr, true);
+                    KeepInScene(material);
+                } else {
+                    material->Destroy();
+                }
+            }
+            file.FieldReadEnd();
+        }
+    }
+    if (mContext.BoolOption(kReader5TextureOption, true)) {
+        while (file.FieldReadBegin("Texture")) {
+            FbxFileTexture* texture = FbxFileTexture::Create(mContext.manager, "");
+            if (texture != nullptr) {
+                FbxObjectRecord record;
+                record.type = "Texture";
+                record.version = 5;
+                bool read = false;
+                if (file.FieldReadBlockBegin()) {
+                    read = ReadTexture5(mContext, *texture, record);
+                    file.FieldReadBlockEnd();
+                }
+                if (read) {
+                    mTextures.push_back(texture);
+                    KeepInScene(texture);
+                } else {
+                    texture->Destroy();
+                }
+            }
+            file.FieldReadEnd();
+        }
+    }
 
     if (mContext.BoolOption(kReader5LinkOption, true)) {
         FbxSkin* skin = nullptr;
@@ -116,6 +330,86 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
                 channel->Destroy();
             }
             file.FieldReadEnd();
+        }
+    }
+    if (status.GetCode() == FbxErrorState::InvalidFile) return false;
+
+    // Without "GeometryLayer" records the model's textures are the diffuse textures of layer 0.
+    if (file.FieldInstanceCount("GeometryLayer") == 0) {
+        for (FbxFileTexture* texture : mTextures) mesh.AddTextureToLayer(texture, 0, kFbxLayerTextureDiffuse);
+    }
+
+    // "MaterialAssignation": the mapping of the material indices that follow.
+    const FbxText assignation = file.FieldReadTextField("MaterialAssignation", "");
+    int32_t mapping = FbxLayerChannel::eNoMappingInformation;
+    int32_t slots = 0;
+    if (assignation == "ByVertice") mapping = FbxLayerChannel::eByVertice, slots = mesh.GetControlPointsCount();
+    else if (assignation == "ByPolygon") mapping = FbxLayerChannel::eByPolygon, slots = mesh.GetPolygonCount();
+    else if (assignation == "AllSame") mapping = FbxLayerChannel::eAllSame, slots = 1;
+    if (mapping != FbxLayerChannel::eNoMappingInformation) {
+        if (FbxLayerChannel* element = Reader5Element(mesh, kFbxLayerMaterial)) {
+            element->SetMappingMode(static_cast<FbxLayerChannel::MappingInformationType>(mapping));
+            element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+            element->GetIndexArray()->Clear();
+            element->GetIndexArray()->Resize(slots);
+        }
+    }
+
+    // "Materials": the polygons' material indices, kept while the element indexes into its materials.
+    std::vector<int32_t> values;
+    if (ReadNamedField(file, "Materials", values, ReadFieldInts)) {
+        FbxLayerChannel* element = Reader5Element(mesh, kFbxLayerMaterial);
+        if (element != nullptr && element->GetReferenceMode() != FbxLayerChannel::eDirect) {
+            FbxLayerChannelArray* indices = element->GetIndexArray();
+            indices->Clear();
+            // An index outside the materials read points at the first one (code 3), one index per slot kept.
+            const int32_t materials = element->GetDirectArray()->GetCount();
+            bool outside = false;
+            for (const int32_t index : values) {
+                const bool inside = index >= 0 && index < materials;
+                outside = outside || !inside;
+                const int32_t kept = inside ? index : 0;
+                indices->Add(&kept, kReader5IntCode);
+            }
+            if (outside && materials > 0)
+                status.SetError(FbxErrorState::InvalidParameter, "Index out of range in %s", "Materials");
+            if (!values.empty() && element->GetMappingMode() == FbxLayerChannel::eNoMappingInformation)
+                element->SetMappingMode(values.size() == 1 ? FbxLayerChannel::eAllSame : FbxLayerChannel::eByPolygon);
+        }
+    }
+
+    // "TextureId": positions in the model's texture list, one per polygon. An id outside the list is skipped with
+    // code 3; the textures named become the layer's diffuse textures.
+    if (ReadNamedField(file, "TextureId", values, ReadFieldInts) && !mTextures.empty()) {
+        FbxGeometryLayer* layer = Reader5Layer0(mesh);
+        bool outside = false;
+        std::vector<int32_t> positions(mTextures.size(), -1);
+        for (const int32_t id : values) {
+            if (id < 0 || static_cast<size_t>(id) >= mTextures.size()) {
+                outside = true;
+                continue;
+            }
+            int32_t& position = positions[static_cast<size_t>(id)];
+            if (position < 0)
+                position = mesh.AddTextureToLayer(mTextures[static_cast<size_t>(id)], 0, kFbxLayerTextureDiffuse);
+            FbxTextureChannel* element = layer != nullptr ? layer->GetTextures(kFbxLayerTextureDiffuse) : nullptr;
+            if (element == nullptr || position < 0) continue;
+            element->SetMappingMode(values.size() == 1 ? FbxLayerChannel::eAllSame : FbxLayerChannel::eByPolygon);
+            element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+            element->GetIndexArray()->Add(&position, kReader5IntCode);
+        }
+        if (outside) status.SetError(FbxErrorState::InvalidParameter, "Index out of range in %s", "TextureId");
+    }
+
+    if (!mTextures.empty()) {
+        if (file.FieldReadBegin("GeometryUVInfo")) {
+            if (file.FieldReadBlockBegin()) {
+                Reader5UVs(file, status, mesh);
+                file.FieldReadBlockEnd();
+            }
+            file.FieldReadEnd();
+        } else {
+            Reader5UVs(file, status, mesh);
         }
     }
     return status.GetCode() != FbxErrorState::InvalidFile;

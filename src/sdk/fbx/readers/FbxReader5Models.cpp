@@ -4,6 +4,9 @@
 #include "sdk/fbx/readers/FbxReaderMesh.h"
 #include "sdk/fbx/readers/FbxReaderModels.h"
 #include "sdk/fbx/readers/FbxReaderProperties.h"
+#include "sdk/fbx/readers/FbxReaderTakes.h"
+
+#include "sdk/fbx/animation/FbxChannelNode.h"
 
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/geometry/FbxDeformer.h"
@@ -16,6 +19,7 @@
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxMarker.h"
 #include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxNodeTransformRecord.h"
 #include "sdk/fbx/scene/FbxNull.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
 
@@ -62,10 +66,17 @@ int32_t Reader5CameraFormat(const char* text)
 int32_t Reader5ApertureFormat(const char* text)
 {
     if (*text == '\0') return 4;
-    static constexpr const char* kNames[] = {"16mm Theatrical",      "Super 16mm",      "35mm Academy",
-                                             "35mm TV Projection",   "35mm Full Aperture",
-                                             "35mm 1.85 Projection", "35mm Anamorphic", "70mm Projection",
-                                             "VistaVision",          "Dynavision",      "Imax"};
+    static constexpr const char* kNames[] = {"16mm Theatrical",
+                                             "Super 16mm",
+                                             "35mm Academy",
+                                             "35mm TV Projection",
+                                             "35mm Full Aperture",
+                                             "35mm 1.85 Projection",
+                                             "35mm Anamorphic",
+                                             "70mm Projection",
+                                             "VistaVision",
+                                             "Dynavision",
+                                             "Imax"};
     for (int i = 0; i < 11; ++i)
         if (std::strcmp(text, kNames[i]) == 0) return i + 1;
     return 0;
@@ -116,16 +127,37 @@ bool FbxFileReader5::ReadModel(FbxNode& node)
     }
 
     ReadModelType(node);
+    KeepInScene(node.GetNodeAttribute());
 
     if (legacy) {
         ReadModelLimits(node);
+        if (mContext.BoolOption("Import|AdvOptGrp|FileFormat|Fbx|Pivot", true)) ReadModelPivots(node);
     } else {
         ReadProperties5(mContext, node);
         node.LoadPivotsAndLimitsFromProperties();
     }
+    ReadModelChannelDefaults(node);
     mTextures.clear();
     mTextures.shrink_to_fit();
     return true;
+}
+
+void FbxFileReader5::ReadModelChannelDefaults(FbxNode& node)
+{
+    // The model's "Channel" tree gives the node's property values (translation, rotation, scaling and the
+    // others); no curves are made here.
+    FbxFieldFile& file = *mContext.container;
+    FbxTakeReader takes(mContext, nullptr);
+    FbxChannelNodeRef temp = FbxChannelNodeRef::CreateNamed("temp");
+    if (temp.IsNull()) return;
+    ReadChannelTree5(takes, file, temp);
+    if (temp.GetChildCount() > 0) {
+        for (FbxObjectProperty property = node.RootProperty().GetFirstBelow(); property.IsValid();
+             property = node.RootProperty().GetNextBelow(property)) {
+            ApplyChannelToProperty(takes, temp, property, true);
+        }
+    }
+    FbxChannelNode::Destroy(temp.Get());
 }
 
 void FbxFileReader5::ReadModelType(FbxNode& node)
@@ -154,8 +186,8 @@ void FbxFileReader5::ReadModelType(FbxNode& node)
             node.SetNodeAttribute(null);
             attached = true;
         }
-    } else if (std::strcmp(t, "Marker") == 0 || std::strcmp(t, "OpticalMarker") == 0 ||
-               std::strcmp(t, "FKEffector") == 0 || std::strcmp(t, "IKEffector") == 0) {
+    } else if (std::strcmp(t, "Marker") == 0 || std::strcmp(t, "OpticalMarker") == 0
+               || std::strcmp(t, "FKEffector") == 0 || std::strcmp(t, "IKEffector") == 0) {
         FbxMarker* marker = FbxMarker::Create(manager, "");
         if (marker != nullptr) {
             const int32_t kind = std::strcmp(t, "Marker") == 0          ? 0
@@ -167,13 +199,14 @@ void FbxFileReader5::ReadModelType(FbxNode& node)
             ReadMarkerOldProperties(file, *marker, false);
             attached = true;
         }
-    } else if (std::strcmp(t, "Root") == 0 || std::strcmp(t, "Limb") == 0 || std::strcmp(t, "LimbNode") == 0 ||
-               std::strcmp(t, "Effector") == 0) {
+    } else if (std::strcmp(t, "Root") == 0 || std::strcmp(t, "Limb") == 0 || std::strcmp(t, "LimbNode") == 0
+               || std::strcmp(t, "Effector") == 0) {
         FbxSkeleton* skeleton = FbxSkeleton::Create(manager, "");
         if (skeleton != nullptr) {
-            const int kind = std::strcmp(t, "Root") == 0 ? 0 : std::strcmp(t, "Limb") == 0 ? 1
-                             : std::strcmp(t, "LimbNode") == 0                               ? 2
-                                                                                             : 3;
+            const int kind = std::strcmp(t, "Root") == 0       ? 0
+                             : std::strcmp(t, "Limb") == 0     ? 1
+                             : std::strcmp(t, "LimbNode") == 0 ? 2
+                                                               : 3;
             ReadSkeletonFields(file, *skeleton, kind);
             node.SetNodeAttribute(skeleton);
             attached = true;
@@ -219,17 +252,81 @@ void FbxFileReader5::ReadModelType(FbxNode& node)
 void FbxFileReader5::ReadModelLimits(FbxNode& node)
 {
     FbxFieldFile& file = *mContext.container;
-    if (file.FieldReadBegin("Limits")) {
-        if (file.FieldReadBlockBegin()) {
-            const double rotation[3] = {file.FieldReadDoubleField("RXDefault", 0.0),
-                                        file.FieldReadDoubleField("RYDefault", 0.0),
-                                        file.FieldReadDoubleField("RZDefault", 0.0)};
-            node.SetPreRotation(0, FbxVec4d(rotation[0], rotation[1], rotation[2], 0.0));
-            node.AssignPivotRotationOrder(0, file.FieldReadIntField("RType", 1) == 0 ? 6 : 0);
-            file.FieldReadBlockEnd();
+    if (!file.FieldReadBegin("Limits")) return;
+    if (file.FieldReadBlockBegin()) {
+        FbxTransformLimits* limits[3] = {&node.GetTranslationLimits(), &node.GetRotationLimits(),
+                                         &node.GetScalingLimits()};
+        // "xAuto" 0 makes that limit record active.
+        const char* const autoNames[3] = {"TAuto", "RAuto", "SAuto"};
+        for (int i = 0; i < 3; ++i) {
+            const bool active = file.FieldReadIntField(autoNames[i], 1) == 0;
+            limits[i]->SetActive(active);
+            if (i == 1 && active) node.SetRotationSpaceForLimitOnly(0, true);
         }
-        file.FieldReadEnd();
+        const char* const enableNames[3] = {"TEnable", "REnable", "SEnable"};
+        for (int i = 0; i < 3; ++i) {
+            const bool enabled = file.FieldReadIntField(enableNames[i], 0) != 0;
+            for (int axis = 0; axis < 3; ++axis) {
+                limits[i]->SetMinEnabled(axis, enabled);
+                limits[i]->SetMaxEnabled(axis, enabled);
+            }
+        }
+        const FbxVec4d translation(file.FieldReadDoubleField("TXDefault", 0.0),
+                                   file.FieldReadDoubleField("TYDefault", 0.0),
+                                   file.FieldReadDoubleField("TZDefault", 0.0), 0.0);
+        limits[0]->AssignMinVector(translation);
+        limits[0]->AssignMaxVector(translation);
+        const FbxVec4d rotation(file.FieldReadDoubleField("RXDefault", 0.0),
+                                file.FieldReadDoubleField("RYDefault", 0.0),
+                                file.FieldReadDoubleField("RZDefault", 0.0), 0.0);
+        node.SetPreRotation(0, rotation);
+        const FbxVec4d scaling(file.FieldReadDoubleField("SXDefault", 1.0), file.FieldReadDoubleField("SYDefault", 1.0),
+                               file.FieldReadDoubleField("SZDefault", 1.0), 0.0);
+        limits[2]->AssignMinVector(scaling);
+        limits[2]->AssignMaxVector(scaling);
+        node.AssignPivotRotationOrder(0, file.FieldReadIntField("RType", 1) == 0 ? 6 : 0);
+        file.FieldReadIntField("RClampType", 0);
+        const FbxVec4d axis(file.FieldReadDoubleField("RXAxis", 0.0), file.FieldReadDoubleField("RYAxis", 0.0),
+                            file.FieldReadDoubleField("RZAxis", 0.0), 0.0);
+        node.AssignPivotPostRotation(0, axis);
+        file.FieldReadBlockEnd();
     }
+    file.FieldReadEnd();
+}
+
+void FbxFileReader5::ReadModelPivots(FbxNode& node)
+{
+    FbxFieldFile& file = *mContext.container;
+    if (!file.FieldReadBegin("Pivots")) return;
+    if (file.FieldReadBlockBegin()) {
+        file.FieldReadIntField("Version", 0);
+        const char* const sets[2] = {"Package", "File"};
+        for (int set = 0; set < 2; ++set) {
+            if (!file.FieldReadBegin(sets[set])) continue;
+            if (file.FieldReadBlockBegin()) {
+                if (file.FieldReadBegin("PivotEnabled")) {
+                    node.SetPivotState(set, file.FieldReadInt() != 0 ? 0 : 1);
+                    file.FieldReadEnd();
+                }
+                const auto vector = [&](const char* name, auto assign) {
+                    if (!file.FieldReadBegin(name)) return;
+                    double v[3] = {};
+                    file.FieldReadDouble3(v);
+                    assign(FbxVec4d(v[0], v[1], v[2], 0.0));
+                    file.FieldReadEnd();
+                };
+                vector("TranslationOffset", [&](const FbxVec4d& v) { node.AssignPivotRotationOffset(set, v); });
+                vector("RotationPivot", [&](const FbxVec4d& v) { node.AssignPivotRotationPivot(set, v); });
+                vector("PreRotation", [&](const FbxVec4d& v) { node.SetPreRotation(set, v); });
+                vector("PostRotation", [&](const FbxVec4d& v) { node.AssignPivotPostRotation(set, v); });
+                vector("ScalingPivot", [&](const FbxVec4d& v) { node.AssignPivotScalingPivot(set, v); });
+                file.FieldReadBlockEnd();
+            }
+            file.FieldReadEnd();
+        }
+        file.FieldReadBlockEnd();
+    }
+    file.FieldReadEnd();
 }
 
 bool FbxFileReader5::ReadCamera(FbxCamera& camera)
@@ -265,11 +362,23 @@ bool FbxFileReader5::ReadCamera(FbxCamera& camera)
     }
     camera.WriteFilmSqueezeRatio(file.FieldReadDoubleField("SqueezeRatio", 0.0));
     camera.WriteApertureFormat(
-        Reader5ApertureFormat(Reader5NameWithoutPrefix(file.FieldReadTextField("ApertureFormat", ""))));
+            Reader5ApertureFormat(Reader5NameWithoutPrefix(file.FieldReadTextField("ApertureFormat", ""))));
     camera.WriteNearPlane(file.FieldReadDoubleField("NearPlane", 10.0));
     camera.WriteFarPlane(file.FieldReadDoubleField("FarPlane", 4000.0));
     if (version >= 210) Reader5SetDouble(camera, "FocalLength", file.FieldReadDoubleField("FocalLength", 35.0));
     else Reader5SetDouble(camera, "FieldOfView", file.FieldReadDoubleField("Aperture", 0.0));
+
+    // Optional single values, each only when present.
+    const char* const optional[][2] = {{"FieldOfViewXProperty", "FieldOfViewX"},
+                                       {"FieldOfViewYProperty", "FieldOfViewY"},
+                                       {"OpticalCenterXProperty", "OpticalCenterX"},
+                                       {"OpticalCenterYProperty", "OpticalCenterY"},
+                                       {"TurnTable", "TurnTable"}};
+    for (const auto& [field, property] : optional) {
+        if (!file.FieldReadBegin(field)) continue;
+        Reader5SetDouble(camera, property, file.FieldReadDouble());
+        file.FieldReadEnd();
+    }
 
     if (version >= 200) {
         camera.WriteBackgroundMediaName(file.FieldReadTextField("Media", ""));
@@ -291,6 +400,8 @@ bool FbxFileReader5::ReadCamera(FbxCamera& camera)
     camera.WriteBackPlateCenter((display & 2) != 0);
     camera.WriteBackPlateKeepRatio((display & 4) != 0);
     camera.WriteBackPlateCrop((display & 8) != 0);
+    Reader5SetDouble(camera, "BackPlaneDistance", file.FieldReadDoubleField("ViewFrustumPlaneDistance", 100.0));
+    camera.WriteBackPlaneDistanceMode(file.FieldReadIntField("ViewFrustumPlaneDistanceMode", 0));
     camera.WriteViewCameraToLookAt(file.FieldReadBoolField("ViewLookAt", true));
     camera.WriteViewFrustumNearFarPlane(file.FieldReadBoolField("ViewFrustum", false));
     Reader5SetBool(camera, "ShowGrid", file.FieldReadBoolField("ShowGrid", true));
@@ -305,6 +416,39 @@ bool FbxFileReader5::ReadCamera(FbxCamera& camera)
     file.FieldReadDouble3Field("BackGroundColor", color, black);
     FbxObjectProperty background = camera.FindProperty("BackgroundColor");
     if (background.IsValid()) background.SetDouble3(color);
+
+    Reader5SetBool(camera, "UseFrameColor", file.FieldReadBoolField("UseFrameColor", false));
+    const double grey[3] = {0.3, 0.3, 0.3};
+    file.FieldReadDouble3Field("FrameColor", color, grey);
+    FbxObjectProperty frame = camera.FindProperty("FrameColor");
+    if (frame.IsValid()) frame.SetDouble3(color);
+
+    if (file.FieldReadBegin("CameraAndLens")) {
+        if (file.FieldReadBlockBegin()) {
+            if (file.FieldReadBegin("DepthOfField")) {
+                Reader5SetBool(camera, "UseDepthOfField", file.FieldReadBool());
+                Reader5SetInt(camera, "FocusSource", file.FieldReadInt());
+                Reader5SetDouble(camera, "FocusAngle", file.FieldReadDouble());
+                Reader5SetDouble(camera, "FocusDistance", file.FieldReadDouble());
+                file.FieldReadEnd();
+            }
+            if (file.FieldReadBegin("Antialiasing")) {
+                Reader5SetBool(camera, "UseAntialiasing", file.FieldReadBool());
+                Reader5SetInt(camera, "AntialiasingMethod", file.FieldReadInt());
+                Reader5SetDouble(camera, "AntialiasingIntensity", file.FieldReadDouble());
+                file.FieldReadEnd();
+            }
+            if (file.FieldReadBegin("OverSampling")) {
+                Reader5SetInt(camera, "FrameSamplingCount", file.FieldReadInt());
+                Reader5SetInt(camera, "FrameSamplingType", file.FieldReadInt());
+                Reader5SetBool(camera, "UseAccumulationBuffer", file.FieldReadBool());
+                file.FieldReadEnd();
+            }
+            Reader5SetBool(camera, "UseRealTimeDOFAndAA", file.FieldReadIntField("UseOverSamplingTime", 1) == 0);
+            file.FieldReadBlockEnd();
+        }
+        file.FieldReadEnd();
+    }
     return true;
 }
 
