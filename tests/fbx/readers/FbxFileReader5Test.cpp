@@ -550,4 +550,25 @@ TEST_F(Reader5Test, ImporterReadsFbx5FilesThroughThisReader)
     }
 }
 
+// Takes kept in ".tak" files beside the file give their summary from there; a missing take file in a file with a
+// version header falls back to the take's own block.
+TEST_F(Reader5Test, PreReadTakesFromTakeFiles)
+{
+    WriteText("kept.tak", 5000, "Comments: \"from the take file\"\nLocalTime: 0,46186158000\n");
+    const std::string path = WriteText("takefiles.fbx", 5000,
+                                       "Takes: {\n\tCurrent: \"Kept\"\n"
+                                       "\tTake: \"Kept\" {\n\t\tFileName: \"kept.tak\"\n"
+                                       "\t\tComments: \"ignored\"\n\t}\n"
+                                       "\tTake: \"Lost\" {\n\t\tFileName: \"lost.tak\"\n"
+                                       "\t\tComments: \"own block\"\n\t}\n}\n");
+    ASSERT_TRUE(reader->OpenFileName(path.c_str())) << status.GetMessage();
+    ASSERT_TRUE(reader->GetReadOptions(true));
+    FbxDynArray<FbxTakeRecord*>* takes = reader->HeaderTakeList();
+    ASSERT_EQ(takes->GetCount(), 2);
+    EXPECT_STREQ((*takes)[0]->description.GetChars(), "from the take file");
+    EXPECT_EQ((*takes)[0]->localTimeSpan.GetStop().Get(), 46186158000);
+    EXPECT_STREQ((*takes)[1]->description.GetChars(), "own block");
+    EXPECT_STREQ(settings->GetTextOption("Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name").GetChars(), "Kept");
+}
+
 } // namespace
