@@ -700,8 +700,24 @@ TEST(FbxManagerObjects, CreationAndContainers)
     ManagerScope manager;
     EXPECT_EQ(manager->CreateObject(FbxClassHandle(), "none"), nullptr);
     EXPECT_EQ(manager->CreateObject(manager->FindClassByName("FbxMediaClip"), "clip"), nullptr);
-    // The manager's own objects: its default evaluator (no root library: that class is not built).
-    EXPECT_EQ(manager->RootLibrary(), nullptr);
+    // The manager's own objects: its three libraries, the system and user ones inside the root one, all marked as
+    // system objects, and its default evaluator. Libraries are documents.
+    FbxObject* root = manager->RootLibrary();
+    FbxObject* system = manager->SystemLibrary();
+    FbxObject* user = manager->UserLibrary();
+    ASSERT_TRUE(root && system && user);
+    const std::pair<FbxObject*, const char*> libraries[] = {
+            {root, "Fbx Libraries"}, {system, "Fbx System Libraries"}, {user, "Fbx User   Libraries"}};
+    for (const auto& [library, name] : libraries) {
+        EXPECT_STREQ(library->GetName(), name);
+        EXPECT_TRUE(library->Is(FbxRegisteredClassId(FbxClassRow::Library)));
+        EXPECT_TRUE(library->GetObjectFlags(FbxObject::FlagSystem));
+    }
+    EXPECT_TRUE(root->RootProperty().IsConnectedSrcObject(system));
+    EXPECT_TRUE(root->RootProperty().IsConnectedSrcObject(user));
+    EXPECT_EQ(manager->DocumentCount(), 3);
+    EXPECT_EQ(manager->DocumentAt(0), root);
+    EXPECT_EQ(manager->DocumentAt(3), nullptr);
     FbxObject* evaluator = manager->GetDefaultEvaluator();
     ASSERT_NE(evaluator, nullptr);
     EXPECT_EQ(manager->ObjectCount(), 1);
@@ -714,8 +730,7 @@ TEST(FbxManagerObjects, CreationAndContainers)
     EXPECT_EQ(inside->GetManager(), manager.Get());
     EXPECT_TRUE(container->RootProperty().IsConnectedSrc(inside->RootProperty()));
     EXPECT_EQ(manager->ObjectCount(), 3);
-    EXPECT_EQ(manager->DocumentCount(), 0);
-    EXPECT_EQ(manager->DocumentAt(0), nullptr);
+    EXPECT_EQ(manager->DocumentCount(), 3);
     EXPECT_EQ(manager->ObjectAt(3), nullptr);
     // A destroyed settings object is forgotten.
     manager->SetIOSettings(reinterpret_cast<FbxIOSettings*>(inside));
@@ -725,6 +740,15 @@ TEST(FbxManagerObjects, CreationAndContainers)
     EXPECT_EQ(manager->ObjectCount(), 2);
     EXPECT_EQ(manager->ObjectAt(0), evaluator);
     EXPECT_EQ(manager->ObjectAt(1), container);
+
+    // Clearing everything but the system objects keeps the libraries and the evaluator.
+    manager->DestroyAllExceptSystem();
+    EXPECT_EQ(manager->DocumentCount(), 3);
+    EXPECT_EQ(manager->ObjectCount(), 1);
+    EXPECT_EQ(manager->ObjectAt(0), evaluator);
+    EXPECT_EQ(manager->RootLibrary(), root);
+    EXPECT_EQ(manager->SystemLibrary(), system);
+    EXPECT_EQ(manager->UserLibrary(), user);
 }
 
 TEST(FbxManagerObjects, LockedRemovalsWaitForTheUnlock)
@@ -846,12 +870,13 @@ TEST(FbxManagerServices, TeardownRulesBetweenClasses)
     EXPECT_FALSE(FbxManager::CanConnectByClass(node, mesh, true));
 
     // Destroying a scene takes its sources with it.
+    // (The manager's three libraries are documents as well.)
     ASSERT_TRUE(scene->RootProperty().ConnectSrcObject(plain));
-    EXPECT_EQ(manager->DocumentCount(), 1);
+    EXPECT_EQ(manager->DocumentCount(), 4);
     EXPECT_EQ(FbxManager::AsDocument(scene), scene);
     const int before = manager->ObjectCount();
     scene->Destroy(true);
-    EXPECT_EQ(manager->DocumentCount(), 0);
+    EXPECT_EQ(manager->DocumentCount(), 3);
     EXPECT_EQ(manager->ObjectCount(), before - 1);
 }
 

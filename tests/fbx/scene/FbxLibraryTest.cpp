@@ -5,7 +5,6 @@
 #include <fstream>
 #include <string>
 
-#include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxXliff.h"
 #include "sdk/fbx/io/FbxXRefResolver.h"
@@ -24,9 +23,6 @@ class FbxLibraryCase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The library row is filled by the test while the class is not in the installation list.
-        former = FbxRegisteredClassAllocator(FbxClassRow::Library);
-        FbxSetRegisteredClassAllocator(FbxClassRow::Library, &FbxObject::AllocateObject<FbxLibrary>);
         manager = FbxManager::Create();
         ASSERT_NE(manager, nullptr);
         std::string pattern = ::testing::TempDir() + "fbx_library_XXXXXX";
@@ -36,7 +32,6 @@ protected:
     void TearDown() override
     {
         manager->Destroy();
-        FbxSetRegisteredClassAllocator(FbxClassRow::Library, former);
         std::filesystem::remove_all(folder);
     }
     // A Lambert material with a file texture on its "Diffuse".
@@ -49,7 +44,6 @@ protected:
         return material;
     }
 
-    FbxAllocateCallback former = nullptr;
     FbxManager* manager = nullptr;
     std::string folder;
 };
@@ -167,6 +161,19 @@ TEST_F(FbxLibraryCase, LocalisationTablesFoundThroughTheResolver)
     library->SetLocalizationPrefix("Other");
     library->GetLocalizationManager();
     EXPECT_STREQ(localization->GetBaseName().GetChars(), "Tools");
+
+    // The library's table is listed with the manager: other objects translate through it, the manager's language
+    // choice reaches it, and it leaves the manager with the library.
+    FbxObject* plain = FbxObject::Create(manager, "plain");
+    EXPECT_STREQ(plain->Localize("greet", "default"), "Hello there");
+    EXPECT_STREQ(plain->Localize("unknown"), "unknown");
+    EXPECT_FALSE(manager->SelectLanguage("fr"));
+    EXPECT_TRUE(manager->SelectLanguage("EN"));
+    EXPECT_STREQ(manager->Localize("greet"), "Hello there");
+    library->Destroy();
+    EXPECT_FALSE(manager->RemoveLocalization(localization));
+    EXPECT_STREQ(plain->Localize("greet", "default"), "default");
+    EXPECT_FALSE(manager->SelectLanguage("en"));
 
     FbxObjectHolder holder(FbxObject::Create(manager, "held"));
     const int before = manager->ObjectCount();

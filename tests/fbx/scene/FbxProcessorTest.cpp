@@ -19,6 +19,7 @@
 #include "sdk/fbx/io/FbxPathLists.h"
 #include "sdk/fbx/io/FbxXRefResolver.h"
 #include "sdk/fbx/scene/FbxCollection.h"
+#include "sdk/fbx/scene/FbxLibrary.h"
 #include "sdk/fbx/shading/FbxBindingTable.h"
 
 using namespace Tessarine::fbx;
@@ -244,6 +245,41 @@ TEST(FbxProcessorXRef, UserLibraryChoosesWhatToCopy)
     FbxProcessor* plain = FbxProcessor::Create(manager.Get(), "plain");
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(plain->ProcessObject(object));
+}
+
+TEST(FbxProcessorXRef, UserLibrarySkipsAssetsOfSystemLibraries)
+{
+    ProcManager manager;
+    FbxLibrary* system = FbxLibrary::Create(manager.Get(), "system");
+    FbxLibrary* user = FbxLibrary::Create(manager.Get(), "user");
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(user, nullptr);
+    ASSERT_TRUE(system->SetSystemLibrary(true));
+    FbxObject* shared = FbxObject::CreateIn(system, "shared");
+    FbxObject* own = FbxObject::CreateIn(user, "own");
+    FbxObject* loose = FbxObject::Create(manager.Get(), "loose");
+    ASSERT_EQ(shared->GetDocument(), system);
+    ASSERT_EQ(own->GetDocument(), user);
+
+    EXPECT_TRUE(FbxProcessorXRefCopyUserLibrary::IsSystemLibraryDocument(shared));
+    EXPECT_FALSE(FbxProcessorXRefCopyUserLibrary::IsSystemLibraryDocument(own));
+    EXPECT_FALSE(FbxProcessorXRefCopyUserLibrary::IsSystemLibraryDocument(loose));
+    EXPECT_FALSE(FbxProcessorXRefCopyUserLibrary::IsSystemLibraryDocument(nullptr));
+    // The manager's own system library is a library by name only: its flag is not set.
+    EXPECT_FALSE(FbxProcessorXRefCopyUserLibrary::IsSystemLibraryDocument(
+            FbxObject::CreateIn(manager.Get()->SystemLibrary(), "listed")));
+
+    // A relative path of an asset in a system library stays where it is; the same path elsewhere is copied.
+    FbxProcessorXRefCopyUserLibrary* copier = FbxProcessorXRefCopyUserLibrary::Create(manager.Get(), "copier");
+    ASSERT_NE(copier, nullptr);
+    EXPECT_FALSE(copier->IsCopyableReferenceProperty(shared, ProcAddUrl(shared, "Rel", "maps/b.png")));
+    EXPECT_TRUE(copier->IsCopyableReferenceProperty(own, ProcAddUrl(own, "Rel", "maps/b.png")));
+    // Unmarking the library makes its assets copyable; "CopyAllAssets" copies them regardless.
+    ASSERT_TRUE(system->SetSystemLibrary(false));
+    EXPECT_TRUE(copier->IsCopyableReferenceProperty(shared, shared->FindProperty("Rel", true)));
+    ASSERT_TRUE(system->SetSystemLibrary(true));
+    copier->CopyAllAssets.Set(true);
+    EXPECT_TRUE(copier->IsCopyableReferenceProperty(shared, shared->FindProperty("Rel", true)));
 }
 
 // ---- shader dependencies ----

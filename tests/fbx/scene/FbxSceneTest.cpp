@@ -406,7 +406,12 @@ TEST_F(SceneCase, DestroyWithContentEndsOnLoopOfScenes)
     for (int i = 0; i < manager->ObjectCount(); ++i)
         payload |= std::strcmp(manager->ObjectAt(i)->GetName(), "payload") == 0;
     EXPECT_FALSE(payload);
-    EXPECT_EQ(manager->DocumentCount(), 0);
+    // Both scenes are gone; the manager's three libraries remain.
+    EXPECT_EQ(manager->DocumentCount(), 3);
+    for (int i = 0; i < manager->DocumentCount(); ++i) {
+        EXPECT_NE(manager->DocumentAt(i), outer);
+        EXPECT_NE(manager->DocumentAt(i), inner);
+    }
     EXPECT_STREQ(bystander->GetName(), "Bystander");
     bool found = false;
     for (int i = 0; i < manager->ObjectCount(); ++i) found |= manager->ObjectAt(i) == bystander;

@@ -17,6 +17,7 @@
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxTreeMap.h"
 #include "sdk/fbx/core/FbxValueType.h"
+#include "sdk/fbx/core/FbxXliff.h"
 #include "sdk/fbx/core/FbxXml.h"
 #include "sdk/fbx/io/FbxPluginLoader.h"
 #include "sdk/fbx/io/FbxXRefResolver.h"
@@ -30,8 +31,8 @@
 
 namespace Tessarine::fbx {
 
-// The manager's own objects: the three libraries (none of them exists while their class has no creation routine),
-// the external-reference resolver and the plug-ins the application loaded.
+// The manager's own objects: the three libraries (documents marked as system objects), the external-reference
+// resolver and the plug-ins the application loaded.
 struct FbxManagerPrivate {
     explicit FbxManagerPrivate(FbxFormatRegistry* registry) : plugins(registry) {}
 
@@ -322,7 +323,7 @@ FbxManager::FbxManager()
         RegisterClasses();
         RegisterDataTypes();
     }
-    // The libraries exist once their class has a creation routine.
+    // The root library holds the system and the user library; all three are kept by DestroyAllExceptSystem.
     const FbxClassHandle& library = FbxRegisteredClassId(FbxClassRow::Library);
     mPrivate->rootLibrary = CreateObject(library, "Fbx Libraries");
     if (mPrivate->rootLibrary) {
@@ -772,25 +773,33 @@ bool FbxManager::SetMessageEmitter(FbxMessageEmitter* emitter)
     return true;
 }
 
-bool FbxManager::AddLocalization(FbxLocalization* localization)
+bool FbxManager::AddLocalization(FbxXliffLocalization* localization)
 {
     return localization && mLocalizations.Add(localization) >= 0;
 }
 
-bool FbxManager::RemoveLocalization(FbxLocalization* localization)
+bool FbxManager::RemoveLocalization(FbxXliffLocalization* localization)
 {
     return localization && mLocalizations.RemoveItem(localization);
 }
 
 bool FbxManager::SelectLanguage(const char* language)
 {
-    // False without tables; choosing a language needs the translation tables' class, which does not exist yet.
-    (void)language;
-    return false;
+    if (mLocalizations.IsEmpty()) return false;
+    // Every table is asked, even after one lacks the language: those that have it switch.
+    bool all = true;
+    for (FbxXliffLocalization* localization : mLocalizations) all = localization->SetCurrentLanguage(language) && all;
+    return all;
 }
 
 const char* FbxManager::Localize(const char* key, const char* defaultText) const
 {
+    if (key != nullptr) {
+        for (FbxXliffLocalization* localization : mLocalizations) {
+            const FbxXliffLanguage* language = localization->GetCurrentLanguage();
+            if (language != nullptr && language->HasText(key)) return language->GetText(key, defaultText);
+        }
+    }
     return defaultText ? defaultText : key;
 }
 

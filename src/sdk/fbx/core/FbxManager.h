@@ -19,7 +19,7 @@ class FbxFormatRegistry;
 class FbxIOSettings;
 class FbxMessageEmitter;
 class FbxUserNotification;
-class FbxLocalization;
+class FbxXliffLocalization;
 class FbxXRefResolver;
 class FbxPluginLoader;
 class FbxPlugin;
@@ -166,10 +166,14 @@ public:
     FbxMessageEmitter* GetMessageEmitter();
     bool SetMessageEmitter(FbxMessageEmitter* emitter);
 
-    bool AddLocalization(FbxLocalization* localization);
-    bool RemoveLocalization(FbxLocalization* localization);
+    // Translation tables (not owned): each library lists its own while it lives. Removing answers false when the
+    // table was not listed.
+    bool AddLocalization(FbxXliffLocalization* localization);
+    bool RemoveLocalization(FbxXliffLocalization* localization);
+    // Makes the language current in every listed table: true when all of them have it, false without tables.
     bool SelectLanguage(const char* language);
-    // The translation of the first table that knows the key, else the default text when given, else the key.
+    // The translation of the first table whose current language knows the key, else the default text when given,
+    // else the key.
     const char* Localize(const char* key, const char* defaultText = nullptr) const;
 
     // The manager's external-reference resolver, owned by it: never null while the manager lives.
@@ -242,7 +246,7 @@ private:
     FbxFormatRegistry* mFormatRegistry = nullptr;
     FbxUserNotification* mNotificationTarget = nullptr;
     FbxMessageEmitter* mMessageEmitter = nullptr;
-    FbxDynArray<FbxLocalization*> mLocalizations;
+    FbxDynArray<FbxXliffLocalization*> mLocalizations;
     FbxDynArray<FbxObject*> mSceneReferences;
     FbxObject* mDefaultEvaluator = nullptr;
     FbxDynArray<FbxObject*> mPendingObjectRemovals;

@@ -233,7 +233,7 @@ public:
     int32_t GetInstanceCount() const;
     FbxObject* GetInstance(int32_t index) const;
 
-    // --- containers: documents, scenes and libraries are not wired yet where their classes are missing ---
+    // --- containers: the document, root document and scene the object belongs to ---
     FbxObject* GetDocument() const;
     FbxObject* GetRootDocument() const;
     FbxObject* GetScene() const;

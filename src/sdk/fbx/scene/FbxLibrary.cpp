@@ -99,6 +99,7 @@ void FbxLibrary::ConstructProperties(const FbxObject* cloneSource)
 void FbxLibrary::Teardown(bool recursive)
 {
     if (mLocalization != nullptr) {
+        if (FbxManager* manager = GetManager()) manager->RemoveLocalization(mLocalization);
         std::destroy_at(mLocalization);
         MemRelease(mLocalization);
         mLocalization = nullptr;
@@ -282,6 +283,8 @@ FbxXliffLocalization* FbxLibrary::GetLocalizationManager()
         void* block = MemAllocate(sizeof(FbxXliffLocalization));
         if (block == nullptr) return nullptr;
         mLocalization = ::new (block) FbxXliffLocalization();
+        // Listed with the manager, its texts translate for every object and follow the manager's language.
+        if (FbxManager* manager = GetManager()) manager->AddLocalization(mLocalization);
     }
     const FbxText prefix = GetLocalizationPrefix();
     if (!prefix.IsEmpty() && mLocalization->GetBaseName().IsEmpty()) {

@@ -7,6 +7,7 @@
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/io/FbxPathLists.h"
 #include "sdk/fbx/io/FbxXRefResolver.h"
+#include "sdk/fbx/scene/FbxLibrary.h"
 
 #include <cstring>
 
@@ -233,7 +234,12 @@ bool FbxProcessorXRefCopyUserLibrary::ResolvesInDocument(const FbxObject* object
     return resolver.ResolveInDocument(path, object->GetDocument(), found);
 }
 
-bool FbxProcessorXRefCopyUserLibrary::IsSystemLibraryDocument(const FbxObject*) { return false; }
+bool FbxProcessorXRefCopyUserLibrary::IsSystemLibraryDocument(const FbxObject* object)
+{
+    if (object == nullptr) return false;
+    const FbxLibrary* library = FbxLibrary::Cast(object->GetDocument());
+    return library != nullptr && library->IsSystemLibrary();
+}
 
 bool FbxProcessorXRefCopyUserLibrary::IsCopyableReferenceProperty(FbxObject* object, const FbxObjectProperty& property)
 {

@@ -83,7 +83,7 @@ public:
     bool IsCopyableReferenceProperty(FbxObject* object, const FbxObjectProperty& property) override;
 
     static bool ResolvesInDocument(const FbxObject* object, const char* path);
-    // Whether the object's document is a system library. Libraries do not exist yet: always false.
+    // Whether the object's document is a library marked as a system library.
     static bool IsSystemLibraryDocument(const FbxObject* object);
 
     FbxBoolProperty CopyAllAssets;
