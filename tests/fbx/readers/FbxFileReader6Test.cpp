@@ -8,6 +8,7 @@
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxMemoryFile.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/animation/FbxConstraintKinds.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
@@ -36,6 +37,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -56,8 +58,8 @@ std::string Reader6Describe(FbxScene* scene)
     root->LclTranslation.GetDouble3(t);
     double s[3] = {0, 0, 0};
     tri->LclScaling.GetDouble3(s);
-    out << "Root T " << t[0] << "," << t[1] << "," << t[2] << " parent "
-        << (root->GetParent() == scene->GetRootNode()) << "\n";
+    out << "Root T " << t[0] << "," << t[1] << "," << t[2] << " parent " << (root->GetParent() == scene->GetRootNode())
+        << "\n";
     out << "Tri S " << s[0] << "," << s[1] << "," << s[2] << " parent " << tri->GetParent()->GetName() << "\n";
     FbxMesh* mesh = tri->GetMesh();
     out << "mesh " << (mesh ? mesh->GetControlPointsCount() : -1) << " points " << (mesh ? mesh->GetPolygonCount() : -1)
@@ -96,8 +98,14 @@ class Reader6Events : public FbxObjectEventHandler {
 public:
     explicit Reader6Events(int type) : mType(type) {}
     int32_t GetHandlerEventType() const override { return mType; }
-    void ReceiveEvent(const FbxEventBase&) override { ++count; }
+    void ReceiveEvent(const FbxEventBase&) override
+    {
+        ++count;
+        const char* locale = std::setlocale(LC_NUMERIC, nullptr);
+        localeSeen = locale ? locale : "";
+    }
     int count = 0;
+    std::string localeSeen;
 
 private:
     int mType;
@@ -112,12 +120,16 @@ protected:
         const std::string data = TessTest::SourceDir() + "/tests/data/fbx/reader6/";
         const std::string out = sFolder->Disk("");
         const std::string script =
-                "import sys; sys.path.insert(0, '" + tool + "'); import fbx_container as f\n"
-                "for src, name, binary, version in [('scene6', 's6b', True, 6100), ('scene6', 's6a', False, 6100),"
-                " ('scene7', 's7b', True, 7400)]:\n"
-                "    t = f.parse_tree(open('" + data + "' + src + '.tree').read(), binary)\n"
-                "    f.set_version(t, version)\n"
-                "    open('" + out + "/' + name + '.fbx', 'wb').write(f.write_doc(t, binary))\n";
+                "import sys; sys.path.insert(0, '" + tool
+                + "'); import fbx_container as f\n"
+                  "for src, name, binary, version in [('scene6', 's6b', True, 6100), ('scene6', 's6a', False, 6100),"
+                  " ('scene7', 's7b', True, 7400)]:\n"
+                  "    t = f.parse_tree(open('"
+                + data
+                + "' + src + '.tree').read(), binary)\n"
+                  "    f.set_version(t, version)\n"
+                  "    open('"
+                + out + "/' + name + '.fbx', 'wb').write(f.write_doc(t, binary))\n";
         sMade = TessTest::ShellStatus("/usr/bin/python3 -c " + TessTest::ShellQuote(script)) == 0;
     }
     static void TearDownTestSuite()
@@ -157,6 +169,7 @@ TEST_F(Reader6Files, SceneReadsLikeItsFbx7Form)
         ASSERT_TRUE(reader.Read(scene)) << status.GetMessage();
         expected = Reader6Describe(scene);
     }
+    EXPECT_NE(expected.find("materials 1 Red diffuse 1,0,0"), std::string::npos) << expected;
     EXPECT_NE(expected.find("walk 1 0=1 46186158000=5"), std::string::npos) << expected;
     const char* before = std::setlocale(LC_NUMERIC, nullptr);
     const std::string localeBefore = before ? before : "";
@@ -180,6 +193,8 @@ TEST_F(Reader6Files, SceneReadsLikeItsFbx7Form)
         manager->RemoveEventHandler(&post);
         EXPECT_EQ(pre.count, 1);
         EXPECT_EQ(post.count, 1);
+        EXPECT_EQ(pre.localeSeen, localeBefore);
+        EXPECT_EQ(post.localeSeen, localeBefore);
         EXPECT_EQ(Reader6Describe(scene), expected);
         // "Model::Scene" names the root node; the read leaves the process locale alone.
         EXPECT_EQ(FindObjectByFullName(reader.Context(), "Model::Scene"), scene->GetRootNode());
@@ -188,6 +203,42 @@ TEST_F(Reader6Files, SceneReadsLikeItsFbx7Form)
         EXPECT_TRUE(reader.CloseFile());
         EXPECT_FALSE(reader.HasOpenFile());
     }
+}
+
+TEST_F(Reader6Files, OpensFileObjectsAndRelativeNames)
+{
+    std::string expected;
+    {
+        FbxErrorState status;
+        FbxFileReader6 reader(*manager, importer, 0, &status);
+        ASSERT_TRUE(reader.OpenFileName(Engine("s6b").c_str()));
+        FbxScene* scene = FbxScene::Create(manager, "ByName");
+        ASSERT_TRUE(reader.GetReadOptions(true));
+        ASSERT_TRUE(reader.Read(scene));
+        expected = Reader6Describe(scene);
+    }
+    // The same bytes through a file object in memory.
+    std::ifstream in(Disk("s6a"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    FbxMemoryFileAccess access;
+    ASSERT_TRUE(access.Attach(bytes.data(), bytes.size()));
+    {
+        FbxErrorState status;
+        FbxFileReader6 reader(*manager, importer, 0, &status);
+        ASSERT_TRUE(reader.OpenFileObject(&access)) << status.GetMessage();
+        ASSERT_TRUE(reader.GetReadOptions(true));
+        FbxScene* scene = FbxScene::Create(manager, "ByObject");
+        ASSERT_TRUE(reader.Read(scene)) << status.GetMessage();
+        EXPECT_EQ(Reader6Describe(scene), expected);
+    }
+    // A relative name is taken from the current folder.
+    const std::string previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(sFolder->Disk(""));
+    FbxErrorState status;
+    FbxFileReader6 reader(*manager, importer, 0, &status);
+    const bool opened = reader.OpenFileName("s6b.fbx");
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(opened) << status.GetMessage();
 }
 
 TEST_F(Reader6Files, HeaderPreReadsGiveStatisticsSettingsAndTakes)

@@ -264,8 +264,9 @@ TEST_F(Reader7Frame, FileObjectsAndStreamsOpenWithoutTemporaryCopies)
 
 TEST_F(Reader7Frame, ReadOptionsFillTakesAndCounts)
 {
-    const std::string models = "Model: \"Model::a\", \"Null\" {\n}\nModel: \"Model::scene:~fbxexport~\", \"Null\" {\n}\n"
-                               "Device: \"Device::d\" {\n}\n";
+    const std::string models =
+            "Model: \"Model::a\", \"Null\" {\n}\nModel: \"Model::scene:~fbxexport~\", \"Null\" {\n}\n"
+            "Device: \"Device::d\" {\n}\n";
     struct Case {
         std::string current;
         bool withTakes;
@@ -299,6 +300,26 @@ TEST_F(Reader7Frame, ReadOptionsFillTakesAndCounts)
         }
         settings->SetBoolOption("Import|AdvOptGrp|FileFormat|Fbx|Template", false);
     }
+}
+
+TEST_F(Reader7Frame, HeaderEdgeCasesReportNothing)
+{
+    // A camera resolution without width is not reported; a model name with text after "~fbxexport~" is no
+    // template; a file without takes leaves the current take empty.
+    std::string text = FrameAsciiFile("Model: \"Model::scene:~fbxexport~2\", \"Null\" {\n}\n");
+    text.replace(text.find("CameraResolutionW: 640"), 22, "CameraResolutionW: 0");
+    const std::string path = Write("edge.fbx", text);
+    FbxErrorState status;
+    FbxFileReader7 reader(*manager, importer, 0, &status);
+    ASSERT_TRUE(reader.OpenFileName(path.c_str()));
+    FbxText camera, mode;
+    double width = 0, height = 0;
+    EXPECT_FALSE(reader.QueryCameraResolution(camera, mode, width, height));
+    ASSERT_TRUE(reader.GetReadOptions(true));
+    EXPECT_FALSE(settings->GetBoolOption("Import|AdvOptGrp|FileFormat|Fbx|Template", true));
+    EXPECT_EQ(settings->GetIntOption("Import|AdvOptGrp|FileFormat|Fbx|Model_Count"), 1);
+    EXPECT_STREQ(settings->GetTextOption("Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name", "x").GetChars(), "");
+    EXPECT_EQ(reader.HeaderTakeList()->GetCount(), 0);
 }
 
 TEST_F(Reader7Frame, ReadResultRulesAndEvents)

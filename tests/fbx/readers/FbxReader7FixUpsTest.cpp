@@ -16,6 +16,7 @@
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxCamera.h"
+#include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
@@ -109,9 +110,9 @@ TEST_F(Reader7Scene, ShapeIndicesOutsideTheBaseAreDroppedWithoutGrowth)
 {
     FbxMesh* base = Quad(false);
     // 2^31 read into 32 bits, one past the end and a negative index beside a valid one.
-    FbxShape* shape = Shape(base, "bad", {INT_MIN, 1, 4, -3, INT_MAX},
-                            {FbxVec4d(9, 9, 9), FbxVec4d(0, 0, 2), FbxVec4d(9, 9, 9), FbxVec4d(9, 9, 9),
-                             FbxVec4d(9, 9, 9)});
+    FbxShape* shape =
+            Shape(base, "bad", {INT_MIN, 1, 4, -3, INT_MAX},
+                  {FbxVec4d(9, 9, 9), FbxVec4d(0, 0, 2), FbxVec4d(9, 9, 9), FbxVec4d(9, 9, 9), FbxVec4d(9, 9, 9)});
     CompleteShapes(reader->Private(), scene);
     EXPECT_EQ(status.GetCode(), 3);
     ASSERT_EQ(shape->GetControlPointsCount(), 4);
@@ -230,6 +231,21 @@ TEST_F(Reader7Scene, FixUpsOfLayersCamerasSkeletonsLightsAndConstraints)
 
     EXPECT_EQ(constrained.GetSrcObject(0), target);
     EXPECT_EQ(constrained.GetDstObject(0), nullptr);
+}
+
+TEST_F(Reader7Scene, NestedDocumentPrefixesAreStrippedOnceEvenInALoop)
+{
+    FbxDocument* outer = FbxDocument::Create(manager, "Outer");
+    FbxDocument* inner = FbxDocument::CreateIn(outer, "Inner");
+    FbxObject* named = FbxObject::CreateIn(inner, "Inner::thing");
+    FbxObject* other = FbxObject::CreateIn(inner, "Other::thing");
+    FbxObject* top = FbxObject::CreateIn(outer, "Outer::top");
+    inner->RootProperty().ConnectSrcObject(outer);
+    reader->StripDocumentNamePrefixes(outer);
+    EXPECT_STREQ(named->GetName(), "thing");
+    EXPECT_STREQ(other->GetName(), "Other::thing");
+    // The outer document belongs to a document only through the loop: its objects lose their prefix as well.
+    EXPECT_EQ(outer->GetDocument() != nullptr, std::string(top->GetName()) == "top");
 }
 
 } // namespace

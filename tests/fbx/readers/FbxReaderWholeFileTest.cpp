@@ -41,7 +41,7 @@ struct WholeMesh {
 };
 
 struct WholeAnswer {
-    std::vector<std::string> nodes; // "depth name" in depth-first order, the root left out
+    std::vector<std::string> nodes;          // "depth name" in depth-first order, the root left out
     std::map<std::string, WholeMesh> meshes; // by the name of the node that carries the mesh
 };
 
@@ -56,8 +56,8 @@ const std::map<std::string, WholeAnswer>& WholeAssimpAnswers()
         std::string command;
         for (const char* name : kWholeFiles) {
             const std::string file = TessTest::SourceDir() + "/tests/data/fbx/" + name + ".fbx";
-            command += "assimp export " + TessTest::ShellQuote(file) + " " +
-                       TessTest::ShellQuote(folder.Disk(std::string(name) + ".json")) + " -fassjson >/dev/null; ";
+            command += "assimp export " + TessTest::ShellQuote(file) + " "
+                       + TessTest::ShellQuote(folder.Disk(std::string(name) + ".json")) + " -fassjson >/dev/null; ";
         }
         const char* const script = R"py(
 import json, sys

@@ -61,7 +61,7 @@ FbxScene* AsScene6(FbxObject* object)
 FbxDocument* AsDocument6(FbxObject* object)
 {
     return (object != nullptr && object->Is(FbxDocument::StaticClassId())) ? static_cast<FbxDocument*>(object)
-                                                                            : nullptr;
+                                                                           : nullptr;
 }
 
 // The axis system and unit of a fresh global-settings object: what the reader reports before any pre-read.

@@ -25,6 +25,9 @@
 #include "sdk/fbx/scene/FbxSceneCheck.h"
 
 #include <cstring>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace Tessarine::fbx {
 
@@ -53,7 +56,7 @@ FbxScene* AsScene(FbxObject* object)
 FbxDocument* AsDocument(FbxObject* object)
 {
     return (object != nullptr && object->Is(FbxDocument::StaticClassId())) ? static_cast<FbxDocument*>(object)
-                                                                            : nullptr;
+                                                                           : nullptr;
 }
 
 } // namespace
@@ -136,7 +139,8 @@ void FbxFileReader7::SetIOSettingsObject(FbxIOSettings* settings)
 void FbxFileReader7::QueryFileVersion(int& major, int& minor, int& revision)
 {
     major = minor = revision = 0;
-    if (mPrivate->container != nullptr) SplitFileVersion(mPrivate->container->SectionVersion(0), major, minor, revision);
+    if (mPrivate->container != nullptr)
+        SplitFileVersion(mPrivate->container->SectionVersion(0), major, minor, revision);
 }
 
 // ---- Opening ----
@@ -662,16 +666,34 @@ bool FbxFileReader7::Read(FbxDocument* document, FbxFieldFile* container)
 
 void FbxFileReader7::StripDocumentNamePrefixes(FbxDocument* document)
 {
-    if (document == nullptr) return;
+    // Nested documents first, deepest first; a document reached twice (the file may connect documents in a loop)
+    // is handled once.
     const FbxObjectQuery documents = FbxObjectQuery::ObjectType(FbxDocument::StaticClassId());
-    const FbxObjectProperty& root = document->RootProperty();
-    const int32_t nested = root.GetSrcObjectCountMatching(documents);
-    for (int32_t i = 0; i < nested; ++i)
-        StripDocumentNamePrefixes(static_cast<FbxDocument*>(root.GetSrcObjectMatching(documents, i)));
+    std::vector<FbxDocument*> order;
+    std::unordered_set<FbxDocument*> seen;
+    std::vector<std::pair<FbxDocument*, int32_t>> stack;
+    if (document != nullptr && seen.insert(document).second) stack.emplace_back(document, 0);
+    while (!stack.empty()) {
+        auto& [current, next] = stack.back();
+        const FbxObjectProperty& root = current->RootProperty();
+        if (next < root.GetSrcObjectCountMatching(documents)) {
+            auto* nested = static_cast<FbxDocument*>(root.GetSrcObjectMatching(documents, next++));
+            if (nested != nullptr && seen.insert(nested).second) stack.emplace_back(nested, 0);
+            continue;
+        }
+        order.push_back(current);
+        stack.pop_back();
+    }
+    for (FbxDocument* each : order) StripNamePrefixOfDocument(each);
+}
+
+void FbxFileReader7::StripNamePrefixOfDocument(FbxDocument* document)
+{
     if (document->GetDocument() == nullptr) return;
     FbxText prefix = document->GetLocalName();
     prefix += "::";
     const size_t length = prefix.GetLength();
+    const FbxObjectProperty& root = document->RootProperty();
     const int32_t count = root.GetSrcObjectCount();
     for (int32_t i = 0; i < count; ++i) {
         FbxObject* object = root.GetSrcObject(i);

@@ -36,9 +36,6 @@ void FbxFileReader7Private::RemoveFromIdMaps(FbxObject* object)
     objectToId.Remove(object);
 }
 
-const char* FbxFileReader7Private::FileName() const
-{
-    return container ? container->OpenedFileName() : "";
-}
+const char* FbxFileReader7Private::FileName() const { return container ? container->OpenedFileName() : ""; }
 
 } // namespace Tessarine::fbx

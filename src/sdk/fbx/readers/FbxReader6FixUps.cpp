@@ -69,7 +69,8 @@ void MoveProducerCameras6(FbxReaderContext6& reader, FbxScene& scene)
         } else if (FbxCameraSwitcher* switcher = node->GetCameraSwitcher()) {
             FbxCameraSwitcher* previous = cameras->GetCameraSwitcher();
             if (previous != nullptr && previous != switcher) {
-                if (FbxNode* previousNode = previous->GetNode()) reader.fullNameMap.Remove(ModelFullName(*previousNode));
+                if (FbxNode* previousNode = previous->GetNode())
+                    reader.fullNameMap.Remove(ModelFullName(*previousNode));
             }
             cameras->SetCameraSwitcher(switcher);
         }
@@ -140,9 +141,8 @@ void BindProducerCameraNodes6(FbxScene& scene)
 {
     FbxSceneCameraSettings* cameras = scene.GetCameraSettings();
     if (cameras == nullptr) return;
-    FbxCamera* const producers[] = {cameras->ProducerPerspective(), cameras->ProducerBack(),
-                                    cameras->ProducerBottom(),      cameras->ProducerFront(),
-                                    cameras->ProducerLeft(),        cameras->ProducerRight(),
+    FbxCamera* const producers[] = {cameras->ProducerPerspective(), cameras->ProducerBack(), cameras->ProducerBottom(),
+                                    cameras->ProducerFront(),       cameras->ProducerLeft(), cameras->ProducerRight(),
                                     cameras->ProducerTop()};
     for (FbxCamera* camera : producers) {
         FbxNode* node = camera != nullptr ? camera->GetNode() : nullptr;
@@ -163,7 +163,7 @@ void LinkSubdivisionMeshes(FbxScene* scene)
         const int32_t count = node->AttributeCount();
         auto asMesh = [](FbxObject* attribute) -> FbxMesh* {
             return (attribute != nullptr && attribute->Is(FbxMesh::StaticClassId())) ? static_cast<FbxMesh*>(attribute)
-                                                                                      : nullptr;
+                                                                                     : nullptr;
         };
         if (count > 1) subdivision->SetBaseMesh(asMesh(node->GetNodeAttributeByIndex(1)));
         if (count > 2) subdivision->SetFinestMesh(asMesh(node->GetNodeAttributeByIndex(count - 1)));

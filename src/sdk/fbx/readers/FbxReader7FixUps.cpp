@@ -23,31 +23,17 @@
 #include "sdk/fbx/shading/FbxLayeredTexture.h"
 #include "sdk/fbx/shading/FbxTexture.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace Tessarine::fbx {
 
 namespace {
 
-// The sources of the object of one class, in index order (taken before a step changes the connections).
-template <typename T>
-std::vector<T*> SourcesOf(const FbxObject& object)
-{
-    const FbxObjectQuery query = FbxObjectQuery::ObjectType(T::StaticClassId());
-    const FbxObjectProperty& root = object.RootProperty();
-    const int32_t count = root.GetSrcObjectCountMatching(query);
-    std::vector<T*> out;
-    out.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        if (FbxObject* source = root.GetSrcObjectMatching(query, i)) out.push_back(static_cast<T*>(source));
-    }
-    return out;
-}
-
 void AddBaseLayers(FbxScene& scene)
 {
-    for (FbxAnimStack* stack : SourcesOf<FbxAnimStack>(scene)) {
-        if (!SourcesOf<FbxAnimLayer>(*stack).empty()) continue;
+    for (FbxAnimStack* stack : ReaderSourcesOf<FbxAnimStack>(scene)) {
+        if (!ReaderSourcesOf<FbxAnimLayer>(*stack).empty()) continue;
         if (FbxAnimLayer* layer = FbxAnimLayer::CreateIn(&scene, "Base Layer")) stack->AddMember(layer);
     }
 }
@@ -83,15 +69,15 @@ void MoveProducerCameras(FbxFileReader7Private& reader, FbxScene& scene)
 
 void RebuildTrimRegions(FbxScene& scene)
 {
-    for (FbxTrimNurbsSurface* surface : SourcesOf<FbxTrimNurbsSurface>(scene)) surface->RebuildRegions();
+    for (FbxTrimNurbsSurface* surface : ReaderSourcesOf<FbxTrimNurbsSurface>(scene)) surface->RebuildRegions();
 }
 
 // Files before 7.2 keep the alphas of layered textures on the textures.
 void FixLayeredTextureAlphasOf(FbxScene& scene, int major, int minor)
 {
     if (major >= 7 && minor >= 2) return;
-    for (FbxLayeredTexture* layered : SourcesOf<FbxLayeredTexture>(scene)) {
-        const std::vector<FbxTexture*> textures = SourcesOf<FbxTexture>(*layered);
+    for (FbxLayeredTexture* layered : ReaderSourcesOf<FbxLayeredTexture>(scene)) {
+        const std::vector<FbxTexture*> textures = ReaderSourcesOf<FbxTexture>(*layered);
         for (size_t i = 0; i < textures.size(); ++i)
             layered->SetTextureAlpha(static_cast<int32_t>(i), textures[i]->GetDefaultAlpha());
     }
@@ -100,7 +86,7 @@ void FixLayeredTextureAlphasOf(FbxScene& scene, int major, int minor)
 // Light cone angles of files up to 7.2 were "HotSpot" and "Cone angle".
 void FixOldLights(FbxScene& scene)
 {
-    for (FbxLight* light : SourcesOf<FbxLight>(scene)) {
+    for (FbxLight* light : ReaderSourcesOf<FbxLight>(scene)) {
         const struct {
             const char* oldName;
             const char* newName;
@@ -118,7 +104,7 @@ void FixOldLights(FbxScene& scene)
 void TurnConstraintConnections(FbxScene& scene)
 {
     std::vector<FbxObjectProperty> properties;
-    for (FbxConstraint* constraint : SourcesOf<FbxConstraint>(scene)) {
+    for (FbxConstraint* constraint : ReaderSourcesOf<FbxConstraint>(scene)) {
         const char* names[2] = {nullptr, nullptr};
         switch (constraint->GetConstraintType()) {
         case 1:
@@ -161,9 +147,8 @@ void BindProducerCameraNodes(FbxScene& scene)
 {
     FbxSceneCameraSettings* cameras = scene.GetCameraSettings();
     if (cameras == nullptr) return;
-    FbxCamera* const producers[] = {cameras->ProducerPerspective(), cameras->ProducerBack(),
-                                    cameras->ProducerBottom(),      cameras->ProducerFront(),
-                                    cameras->ProducerLeft(),        cameras->ProducerRight(),
+    FbxCamera* const producers[] = {cameras->ProducerPerspective(), cameras->ProducerBack(), cameras->ProducerBottom(),
+                                    cameras->ProducerFront(),       cameras->ProducerLeft(), cameras->ProducerRight(),
                                     cameras->ProducerTop()};
     for (FbxCamera* camera : producers) {
         FbxNode* node = camera != nullptr ? camera->GetNode() : nullptr;
@@ -188,7 +173,7 @@ void ApplyReader7FixUps(FbxFileReader7Private& reader, FbxScene* scene)
     const int header = reader.container != nullptr ? reader.container->HeaderVersion() : 0;
     if (header <= 7200) {
         FixOldLights(*scene);
-        for (FbxCharacter* character : SourcesOf<FbxCharacter>(*scene)) character->UpgradeRollConvention();
+        for (FbxCharacter* character : ReaderSourcesOf<FbxCharacter>(*scene)) character->UpgradeRollConvention();
     }
     if (header <= 7400) TurnConstraintConnections(*scene);
     // Vertex caches name their channel's kind in the cache file; without cache files to open the deformers keep
@@ -207,10 +192,8 @@ void FixLayeredTextureAlphas(FbxFileReader7Private& reader, FbxScene* scene)
     int major = 0;
     int minor = 0;
     int revision = 0;
-    if (reader.importer != nullptr)
-        reader.importer->FileVersion(major, minor, revision);
-    else
-        reader.reader->QueryFileVersion(major, minor, revision);
+    if (reader.importer != nullptr) reader.importer->FileVersion(major, minor, revision);
+    else reader.reader->QueryFileVersion(major, minor, revision);
     FixLayeredTextureAlphasOf(*scene, major, minor);
 }
 
@@ -218,12 +201,14 @@ void FixLayeredTextureAlphas(FbxFileReader7Private& reader, FbxScene* scene)
 void FbxScene::FixLegacySkeletonInheritType(FbxNode* node)
 {
     if (node == nullptr) return;
+    // Each node once, even in a damaged tree that loops.
+    std::unordered_set<FbxNode*> seen{node};
     std::vector<FbxNode*> pending;
     for (int32_t i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(node->GetChild(i));
     while (!pending.empty()) {
         FbxNode* current = pending.back();
         pending.pop_back();
-        if (current == nullptr) continue;
+        if (current == nullptr || !seen.insert(current).second) continue;
         if (current->IsLegacyModel() && current->GetSkeleton() != nullptr) {
             int32_t inherit = 0;
             current->InheritType.Get(inherit);

@@ -71,12 +71,9 @@ int ProbeFbxMajorVersion(FbxManager& manager, FbxImporter& importer)
     FbxErrorState status;
     FbxFileReader7 probe(manager, nullptr, -1, &status);
     bool opened = false;
-    if (FbxFileAccess* file = importer.FileObject())
-        opened = probe.OpenFileObject(file);
-    else if (FbxStream* stream = importer.Stream())
-        opened = probe.OpenStream(stream, importer.StreamData());
-    else
-        opened = probe.OpenFileWithOptions(importer.FileName().GetChars(), 0);
+    if (FbxFileAccess* file = importer.FileObject()) opened = probe.OpenFileObject(file);
+    else if (FbxStream* stream = importer.Stream()) opened = probe.OpenStream(stream, importer.StreamData());
+    else opened = probe.OpenFileWithOptions(importer.FileName().GetChars(), 0);
     int major = 0;
     int minor = 0;
     int revision = 0;

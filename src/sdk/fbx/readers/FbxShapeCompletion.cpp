@@ -37,29 +37,16 @@ constexpr int32_t kMeshAttribute = 4;
 constexpr int32_t kNotInShape = -2;
 constexpr int32_t kAddedToShape = -1;
 
-template <typename T>
-std::vector<T*> ShapeSourcesOf(const FbxObject& object)
-{
-    const FbxObjectQuery query = FbxObjectQuery::ObjectType(T::StaticClassId());
-    const FbxObjectProperty& root = object.RootProperty();
-    const int32_t count = root.GetSrcObjectCountMatching(query);
-    std::vector<T*> out;
-    for (int32_t i = 0; i < count; ++i) {
-        if (FbxObject* source = root.GetSrcObjectMatching(query, i)) out.push_back(static_cast<T*>(source));
-    }
-    return out;
-}
-
 bool ShapeNearZero(const FbxVec4d& v)
 {
-    return std::fabs(v.x) <= kShapeTolerance && std::fabs(v.y) <= kShapeTolerance &&
-           std::fabs(v.z) <= kShapeTolerance && std::fabs(v.w) <= kShapeTolerance;
+    return std::fabs(v.x) <= kShapeTolerance && std::fabs(v.y) <= kShapeTolerance && std::fabs(v.z) <= kShapeTolerance
+           && std::fabs(v.w) <= kShapeTolerance;
 }
 
 bool ShapeDiffers(const FbxVec4d& a, const FbxVec4d& b)
 {
-    return std::fabs(a.x - b.x) > kShapeTolerance || std::fabs(a.y - b.y) > kShapeTolerance ||
-           std::fabs(a.z - b.z) > kShapeTolerance || std::fabs(a.w - b.w) > kShapeTolerance;
+    return std::fabs(a.x - b.x) > kShapeTolerance || std::fabs(a.y - b.y) > kShapeTolerance
+           || std::fabs(a.z - b.z) > kShapeTolerance || std::fabs(a.w - b.w) > kShapeTolerance;
 }
 
 // The sum over all four components, then x, y and z scaled to unit length (w kept; zero length gives zero).
@@ -296,8 +283,8 @@ void MoveShapeWeightProperty(FbxScene& scene, const char* shapeName, FbxBlendSha
     }
     if (!weight.IsValid()) return;
     channel.DeformPercent.CopyValue(weight);
-    for (FbxAnimStack* stack : ShapeSourcesOf<FbxAnimStack>(scene)) {
-        for (FbxAnimLayer* layer : ShapeSourcesOf<FbxAnimLayer>(*stack)) {
+    for (FbxAnimStack* stack : ReaderSourcesOf<FbxAnimStack>(scene)) {
+        for (FbxAnimLayer* layer : ReaderSourcesOf<FbxAnimLayer>(*stack)) {
             auto* from = static_cast<FbxAnimCurveNode*>(weight.GetCurveNodeInLayer(layer, false));
             if (from == nullptr) continue;
             auto* to = static_cast<FbxAnimCurveNode*>(channel.DeformPercent.GetCurveNodeInLayer(layer, true));
@@ -322,7 +309,7 @@ void MoveShapeWeightProperty(FbxScene& scene, const char* shapeName, FbxBlendSha
 void CompleteShapes(FbxFileReader7Private& reader, FbxScene* scene)
 {
     if (scene == nullptr) return;
-    const std::vector<FbxShape*> shapes = ShapeSourcesOf<FbxShape>(*scene);
+    const std::vector<FbxShape*> shapes = ReaderSourcesOf<FbxShape>(*scene);
     if (shapes.empty()) return;
     ShapeWork work;
     work.mesh = FbxMesh::Create(scene->GetManager(), "tempWork");
