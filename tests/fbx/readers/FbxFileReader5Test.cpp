@@ -192,6 +192,21 @@ TEST(Reader5Layout, VersionAndDefinitionsDecideTheLayout)
     }
 }
 
+// The FBX 5 text tables: "ByEdge" and unknown blend texts give 0, unlike FBX 6.
+TEST(Reader5Layout, LayerElementTextTables)
+{
+    const struct {
+        const char* text;
+        int32_t mapping, blend;
+    } rows[] = {{"ByVertice", 1, 0}, {"ByPolygonVertex", 2, 0}, {"ByPolygon", 3, 0}, {"AllSame", 5, 0},
+                {"ByEdge", 0, 0},    {"byvertice", 0, 0},       {"Add", 0, 1},       {"Modulate2", 0, 3},
+                {"Over", 0, 4},      {"MaxBlend", 0, 31},       {"Screen\t", 0, 0},  {"", 0, 0}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(MappingModeFromText5(row.text), row.mapping) << row.text;
+        EXPECT_EQ(BlendModeFromText5(row.text), row.blend) << row.text;
+    }
+}
+
 // The legacy scene, from the ASCII file and from its binary conversion: the same models, attributes and tree.
 TEST_F(Reader5Test, LegacyLayoutReadsModelsCameraLightMeshAndHierarchy)
 {
@@ -548,6 +563,58 @@ TEST_F(Reader5Test, ImporterReadsFbx5FilesThroughThisReader)
         EXPECT_EQ(imported->GetRootNode()->GetChildCount(), row.rootChildren);
         importer->CloseReader();
     }
+}
+
+// Takes kept in ".tak" files beside the file give their summary from there; a missing take file in a file with a
+// version header falls back to the take's own block.
+TEST_F(Reader5Test, PreReadTakesFromTakeFiles)
+{
+    WriteText("kept.tak", 5000, "Comments: \"from the take file\"\nLocalTime: 0,46186158000\n");
+    const std::string path = WriteText("takefiles.fbx", 5000,
+                                       "Takes: {\n\tCurrent: \"Kept\"\n"
+                                       "\tTake: \"Kept\" {\n\t\tFileName: \"kept.tak\"\n"
+                                       "\t\tComments: \"ignored\"\n\t}\n"
+                                       "\tTake: \"Lost\" {\n\t\tFileName: \"lost.tak\"\n"
+                                       "\t\tComments: \"own block\"\n\t}\n}\n");
+    ASSERT_TRUE(reader->OpenFileName(path.c_str())) << status.GetMessage();
+    ASSERT_TRUE(reader->GetReadOptions(true));
+    FbxDynArray<FbxTakeRecord*>* takes = reader->HeaderTakeList();
+    ASSERT_EQ(takes->GetCount(), 2);
+    EXPECT_STREQ((*takes)[0]->description.GetChars(), "from the take file");
+    EXPECT_EQ((*takes)[0]->localTimeSpan.GetStop().Get(), 46186158000);
+    EXPECT_STREQ((*takes)[1]->description.GetChars(), "own block");
+    EXPECT_STREQ(settings->GetTextOption("Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name").GetChars(), "Kept");
+}
+
+// 5.8-layout layers follow the FBX 5 tables: "ByEdge" gives no mapping, a blend text FBX 5 lacks gives 0.
+TEST_F(Reader5Test, CurrentLayoutLayersUseTheFbx5Tables)
+{
+    const std::string path =
+            WriteText("layers.fbx", 5810,
+                      "Definitions: {\n\tObjectType: \"Model\" {\n\t}\n}\n"
+                      "Objects: {\n\tModel: \"Model::Box\", \"Mesh\" {\n"
+                      "\t\tVertices: 0,0,0,1,0,0,0,1,0\n\t\tPolygonVertexIndex: 0,1,-3\n"
+                      "\t\tLayerElementNormal: 0 {\n\t\t\tVersion: 101\n\t\t\tName: \"\"\n"
+                      "\t\t\tMappingInformationType: \"ByEdge\"\n\t\t\tReferenceInformationType: \"Direct\"\n"
+                      "\t\t\tNormals: 0,0,1,0,0,1,0,0,1\n\t\t}\n"
+                      "\t\tLayerElementTexture: 0 {\n\t\t\tVersion: 101\n\t\t\tName: \"\"\n"
+                      "\t\t\tMappingInformationType: \"AllSame\"\n\t\t\tReferenceInformationType: \"IndexToDirect\"\n"
+                      "\t\t\tBlendMode: \"Normal\"\n\t\t\tTextureAlpha: 1\n\t\t\tTextureId: 0\n\t\t}\n"
+                      "\t\tLayer: 0 {\n\t\t\tVersion: 100\n"
+                      "\t\t\tLayerElement: {\n\t\t\t\tType: \"LayerElementNormal\"\n\t\t\t\tTypedIndex: 0\n\t\t\t}\n"
+                      "\t\t\tLayerElement: {\n\t\t\t\tType: \"LayerElementTexture\"\n\t\t\t\tTypedIndex: 0\n\t\t\t}\n"
+                      "\t\t}\n\t}\n}\n"
+                      "Connections: {\n\tConnect: \"OO\", \"Model::Box\", \"Model::Scene\"\n}\n");
+    reader->OpenFileName(path.c_str());
+    ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
+    auto* mesh = static_cast<FbxMesh*>(Node("Box")->GetNodeAttribute());
+    ASSERT_NE(mesh, nullptr);
+    const FbxGeometryLayer* layer = mesh->GetLayer(0);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->GetNormals(), nullptr);
+    EXPECT_EQ(layer->GetNormals()->GetMappingMode(), FbxLayerChannel::eNoMappingInformation);
+    ASSERT_NE(layer->GetTextures(kFbxLayerTextureDiffuse), nullptr);
+    EXPECT_EQ(layer->GetTextures(kFbxLayerTextureDiffuse)->GetBlendMode(), 0);
 }
 
 } // namespace

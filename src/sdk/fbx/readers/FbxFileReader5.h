@@ -128,6 +128,12 @@ private:
 // The FBX 5 reader for the format registry's creation routine.
 FbxFileReader* NewFbxFileReader5(FbxManager& manager, FbxImporter* importer, int readerId);
 
+// The FBX 5 layer-element texts (exact compare): mapping "ByVertice" 1, "ByPolygonVertex" 2, "ByPolygon" 3,
+// "AllSame" 5, anything else ("ByEdge" too) 0; blend "Add" 1, "Modulate" 2, "Modulate2" 3, "Over" 4, "MaxBlend" 31,
+// anything else 0. The reference texts are those of FBX 6 (ReferenceModeFromText).
+int32_t MappingModeFromText5(const char* text);
+int32_t BlendModeFromText5(const char* text);
+
 // "Definitions" decides the layout of 5.8.0 only: below 5.8 legacy, above 5.8.0 current.
 bool IsLegacyFbx5Layout(int major, int minor, int revision, bool hasDefinitions);
 

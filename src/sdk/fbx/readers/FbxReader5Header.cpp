@@ -205,11 +205,28 @@ void FbxFileReader5::ReadTakeList()
                 }
                 take->name = file.FieldReadText();
                 if (file.FieldReadBlockBegin()) {
-                    // Takes kept in separate ".tak" files are read with the takes; here the take's own block
-                    // gives what it holds.
-                    take->description = file.FieldReadTextField("Comments", "");
-                    file.FieldReadTimeSpanField(take->localTimeSpan, "LocalTime");
-                    file.FieldReadTimeSpanField(take->referenceTimeSpan, "ReferenceTime");
+                    const auto readSummary = [&](FbxFieldFile& from) {
+                        take->description = from.FieldReadTextField("Comments", "");
+                        from.FieldReadTimeSpanField(take->localTimeSpan, "LocalTime");
+                        from.FieldReadTimeSpanField(take->referenceTimeSpan, "ReferenceTime");
+                    };
+                    if (file.FieldReadBegin("FileName")) {
+                        // A take kept in its own file, beside this one: its top level gives the summary. The
+                        // take file's errors stay with its own status.
+                        const FbxText name(file.FieldReadText());
+                        file.FieldReadEnd();
+                        const FbxText path(file.BuildMediaFolderPath(name.GetChars()));
+                        FbxErrorState takeStatus;
+                        FbxFieldFile takeFile(0, &takeStatus);
+                        if (takeFile.OpenSecondaryFile(path.GetChars(), this)) {
+                            if (takeFile.CurrentProjectIndex() >= 0 || takeFile.OpenProject()) readSummary(takeFile);
+                            takeFile.Close();
+                        } else if (file.IsVersion2000OrLater()) {
+                            readSummary(file);
+                        }
+                    } else {
+                        readSummary(file);
+                    }
                     file.FieldReadBlockEnd();
                 }
                 take->importName = take->name;

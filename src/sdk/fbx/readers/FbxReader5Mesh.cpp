@@ -21,6 +21,7 @@
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
 
 #include <climits>
+#include <cstring>
 
 namespace Tessarine::fbx {
 
@@ -221,12 +222,48 @@ void Reader5UVs(FbxFieldFile& file, FbxErrorState& status, FbxMesh& mesh)
 
 } // namespace
 
+int32_t MappingModeFromText5(const char* text)
+{
+    if (text == nullptr) return 0;
+    static constexpr const char* kNames[] = {"ByVertice", "ByPolygonVertex", "ByPolygon"};
+    for (int i = 0; i < 3; ++i)
+        if (std::strcmp(text, kNames[i]) == 0) return i + 1;
+    return std::strcmp(text, "AllSame") == 0 ? 5 : 0;
+}
+
+int32_t BlendModeFromText5(const char* text)
+{
+    if (text == nullptr) return 0;
+    static constexpr const char* kNames[] = {"Add", "Modulate", "Modulate2", "Over"};
+    for (int i = 0; i < 4; ++i)
+        if (std::strcmp(text, kNames[i]) == 0) return i + 1;
+    return std::strcmp(text, "MaxBlend") == 0 ? 31 : 0;
+}
+
 bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
 {
     FbxFieldFile& file = *mContext.container;
     FbxErrorState& status = *mContext.status;
     if (!file.IsLegacyLayout()) {
+        // The 5.8 layout keeps its layers in the FBX 6 scheme. FBX 5 knows fewer texts: "ByEdge" gives no mapping
+        // and a blend text outside its table gives 0, so what only the FBX 6 tables give is brought back here.
         ReadMeshContent6(mContext, mesh);
+        for (int32_t l = 0; l < mesh.GetLayerCount(); ++l) {
+            FbxGeometryLayer* layer = mesh.GetLayer(l);
+            if (layer == nullptr) continue;
+            for (int32_t type = kFbxLayerNormal; type <= kFbxLayerTextureDiffuse; ++type) {
+                for (bool uv : {false, true}) {
+                    if (uv && type != kFbxLayerTextureDiffuse) continue;
+                    FbxLayerChannel* element = layer->ElementOfType(type, uv);
+                    if (element != nullptr && element->GetMappingMode() == FbxLayerChannel::eByEdge)
+                        element->SetMappingMode(FbxLayerChannel::eNoMappingInformation);
+                }
+            }
+            if (FbxTextureChannel* textures = layer->GetTextures(kFbxLayerTextureDiffuse)) {
+                const int32_t blend = textures->GetBlendMode();
+                if (blend != 1 && blend != 2 && blend != 3 && blend != 4 && blend != 31) textures->SetBlendMode(0);
+            }
+        }
         return status.GetCode() != FbxErrorState::InvalidFile;
     }
     file.FieldReadIntField("GeometryVersion", 0);
