@@ -1,18 +1,19 @@
 // Axis and unit conversion of whole files against assimp (assimp-utils 5.2). One Blender 3.4 scene, exported with
 // several forward/up axes, global scales and unit options (tests/data/blender/fbx_axes_units.py), is read through
-// the FBX 7 reader, converted to a Y-up right-handed frame and to metres or centimetres, and every node's global
-// transform is compared with assimp's node transforms of the same file, to which the same change of frame and
-// unit is applied here.
+// the FBX 7 reader, converted to Y-up right-handed or to Z-up right-handed and to metres or centimetres, and every
+// node's global transform is compared with assimp's node transforms of the same file, to which the same change of
+// frame and unit is applied here.
 //
 // What assimp 5.2 does with the file's settings (found by reading its JSON against Blender's known values): nothing.
 // It keeps the root node at identity and every node's local transform as the file writes it, whatever the
 // "UpAxis"/"FrontAxis"/"CoordAxis" and "UnitScaleFactor" of the global settings say. Blender's "Root" at (1, 2, 3)
-// metres comes out of the -Z/Y export with "UnitScaleFactor" 100 (apply_scale_options "FBX_SCALE_UNITS") at
-// (1, 3, -2): Blender's own axis change, no unit scaling; out of the Y/Z export with global scale 100 and
-// "UnitScaleFactor" 1 at (10000, 20000, 30000): the file's centimetres, no axis change. So assimp's globals are in
-// the file's frame and unit, and the expected globals are U x C x G, with C the change from the file's axes to Y-up
-// right-handed (worked out here by hand from Blender's forward/up options) and U the file's unit over the target
-// unit: the conversion re-expresses the top-level nodes only, so it multiplies every global on the left.
+// metres comes out of the -Z/Y export (Y up) with "UnitScaleFactor" 100 (apply_scale_options "FBX_SCALE_UNITS") at
+// (1, 3, -2): Blender's own axis change, in metres, not scaled to assimp's centimetres; out of the Y/Z export
+// (Z up) with global scale 100 and "UnitScaleFactor" 1 at (10000, 20000, 30000): still Z up, not turned to the
+// Y up of the other file. So assimp's globals are in the file's frame and unit, and the expected globals are
+// U x C x G, with C the change from the file's axes to the target (worked out here by hand from Blender's
+// forward/up options) and U the file's unit over the target unit: the conversions re-express the top-level nodes
+// only, so they multiply every global on the left.
 //
 // Independently of assimp, the converted scenes of all files must agree with the default export once divided by
 // each export's global scale: every export holds the same Blender scene.
@@ -185,50 +186,62 @@ TEST_F(AxesPeer, ConvertedGlobalsEqualAssimpsInTheTargetFrameAndUnit)
 {
     if (TessTest::ShellStatus("assimp version >/dev/null 2>&1") != 0) GTEST_SKIP() << "assimp-utils is not installed";
     const auto& answers = AxesPeerAssimpGlobals();
-    const FbxAxisConvention target = FbxAxisConvention::FromPreset(1);
-    AxesPeerGlobals reference;
-    for (const AxesPeerFile& file : kAxesPeerFiles) {
-        SCOPED_TRACE(file.name);
-        ASSERT_TRUE(answers.count(file.name));
-        const AxesPeerGlobals& assimp = answers.at(file.name);
-        ASSERT_EQ(assimp.size(), 4u);
+    // Two targets: Y-up right-handed (axes first, then units) and Z-up right-handed, front -Y (units first); the
+    // second is Y-up's frame turned by "toTarget".
+    struct Target {
+        int32_t preset;
+        int toTarget[3][3];
+        bool unitsFirst;
+    } const targets[] = {{1, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, false}, {0, {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, true}};
+    for (const Target& t : targets) {
+        SCOPED_TRACE("preset " + std::to_string(t.preset));
+        const FbxAxisConvention target = FbxAxisConvention::FromPreset(t.preset);
+        AxesPeerGlobals reference;
+        for (const AxesPeerFile& file : kAxesPeerFiles) {
+            SCOPED_TRACE(file.name);
+            ASSERT_TRUE(answers.count(file.name));
+            const AxesPeerGlobals& assimp = answers.at(file.name);
+            ASSERT_EQ(assimp.size(), 4u);
 
-        FbxScene* scene = Import(file.name);
-        FbxGlobalSettings* globalSettings = scene->GetGlobalSettings();
-        int32_t sign = 0;
-        const FbxAxisConvention source(globalSettings->GetAxisSystem());
-        EXPECT_EQ(source.GetUpVector(sign) * sign, file.upCode);
-        EXPECT_EQ(source.GetFrontVector(sign) * sign, file.frontCode);
-        EXPECT_EQ(source.GetCoordSystem(), 0);
-        EXPECT_DOUBLE_EQ(globalSettings->GetSystemUnit(), file.fileUnit);
+            FbxScene* scene = Import(file.name);
+            FbxGlobalSettings* globalSettings = scene->GetGlobalSettings();
+            int32_t sign = 0;
+            const FbxAxisConvention source(globalSettings->GetAxisSystem());
+            EXPECT_EQ(source.GetUpVector(sign) * sign, file.upCode);
+            EXPECT_EQ(source.GetFrontVector(sign) * sign, file.frontCode);
+            EXPECT_EQ(source.GetCoordSystem(), 0);
+            EXPECT_DOUBLE_EQ(globalSettings->GetSystemUnit(), file.fileUnit);
 
-        target.ConvertScene(scene);
-        FbxUnitScale(file.targetUnit).ConvertScene(scene);
-        EXPECT_EQ(FbxAxisConvention(globalSettings->GetAxisSystem()), target);
-        EXPECT_DOUBLE_EQ(globalSettings->GetSystemUnit(), file.targetUnit);
+            if (t.unitsFirst) FbxUnitScale(file.targetUnit).ConvertScene(scene);
+            target.ConvertScene(scene);
+            if (!t.unitsFirst) FbxUnitScale(file.targetUnit).ConvertScene(scene);
+            EXPECT_EQ(FbxAxisConvention(globalSettings->GetAxisSystem()), target);
+            EXPECT_DOUBLE_EQ(globalSettings->GetSystemUnit(), file.targetUnit);
 
-        AxesPeerGlobals converted;
-        AxesPeerSceneGlobals(scene->GetRootNode(), converted);
-        ASSERT_EQ(converted.size(), assimp.size());
+            AxesPeerGlobals converted;
+            AxesPeerSceneGlobals(scene->GetRootNode(), converted);
+            ASSERT_EQ(converted.size(), assimp.size());
 
-        // U x C: the axis change scaled by the unit factor.
-        const double factor = file.fileUnit / file.targetUnit;
-        AxesPeerMatrix change{};
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) change[r * 4 + c] = factor * file.change[r][c];
-        change[15] = 1.0;
-        for (const auto& [name, global] : assimp) {
-            ASSERT_TRUE(converted.count(name)) << name;
-            AxesPeerExpectNear(converted[name], AxesPeerMultiply(change, global), name);
-        }
-
-        // The same scene in every file: in metres and at Blender's size, all equal the first export.
-        const double toBlender = file.targetUnit / 100.0 / file.globalScale;
-        for (auto& [name, m] : converted) {
+            // U x C: the axis change (the file's frame to Y-up, then to the target) scaled by the unit factor.
+            const double factor = file.fileUnit / file.targetUnit;
+            AxesPeerMatrix change{};
             for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 4; ++c) m[r * 4 + c] *= toBlender;
-            if (&file == &kAxesPeerFiles[0]) reference[name] = m;
-            else AxesPeerExpectNear(m, reference[name], name + " against the default export");
+                for (int c = 0; c < 3; ++c)
+                    for (int k = 0; k < 3; ++k) change[r * 4 + c] += factor * t.toTarget[r][k] * file.change[k][c];
+            change[15] = 1.0;
+            for (const auto& [name, global] : assimp) {
+                ASSERT_TRUE(converted.count(name)) << name;
+                AxesPeerExpectNear(converted[name], AxesPeerMultiply(change, global), name);
+            }
+
+            // The same scene in every file: in metres and at Blender's size, all equal the first export.
+            const double toBlender = file.targetUnit / 100.0 / file.globalScale;
+            for (auto& [name, m] : converted) {
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 4; ++c) m[r * 4 + c] *= toBlender;
+                if (&file == &kAxesPeerFiles[0]) reference[name] = m;
+                else AxesPeerExpectNear(m, reference[name], name + " against the default export");
+            }
         }
     }
 }
