@@ -16,12 +16,15 @@
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxCamera.h"
+#include "sdk/fbx/scene/FbxCameraSwitcher.h"
 #include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxSceneSettings.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
+#include "sdk/fbx/shading/FbxFileTexture.h"
+#include "sdk/fbx/shading/FbxLayeredTexture.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +234,37 @@ TEST_F(Reader7Scene, FixUpsOfLayersCamerasSkeletonsLightsAndConstraints)
 
     EXPECT_EQ(constrained.GetSrcObject(0), target);
     EXPECT_EQ(constrained.GetDstObject(0), nullptr);
+}
+
+TEST_F(Reader7Scene, OldLayeredTexturesTakeTheirTexturesAlphasAndSwitchersReplaceEachOther)
+{
+    // Without an importer the reader's own version counts: no file, version 0, so the alphas come from the
+    // textures.
+    FbxLayeredTexture* layered = FbxLayeredTexture::CreateIn(scene, "layered");
+    for (double alpha : {0.25, 0.75}) {
+        FbxFileTexture* texture = FbxFileTexture::CreateIn(scene, "texture");
+        texture->SetDefaultAlpha(alpha);
+        layered->RootProperty().ConnectSrcObject(texture);
+    }
+    ASSERT_EQ(layered->GetLayerRecordCount(), 2);
+    // Two top-level camera switchers: the second one read becomes the scene's, the first one's node goes.
+    FbxFileReader7Private& p = reader->Private();
+    FbxNode* switchers[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        switchers[i] = FbxNode::CreateIn(scene, i == 0 ? "switcherA" : "switcherB");
+        switchers[i]->SetNodeAttribute(FbxCameraSwitcher::CreateIn(scene, ""));
+        p.modelTable.Add(switchers[i]->GetName(), switchers[i]);
+        RegisterObject(p, 40 + i, switchers[i]);
+    }
+    ApplyReader7FixUps(p, scene);
+    double alpha = 0;
+    ASSERT_TRUE(layered->GetTextureAlpha(1, alpha));
+    EXPECT_EQ(alpha, 0.75);
+    EXPECT_EQ(scene->GetCameraSettings()->GetCameraSwitcher(), switchers[1]->GetCameraSwitcher());
+    EXPECT_EQ(FindObjectById(p, 40), nullptr);
+    EXPECT_EQ(FindObjectById(p, 41), switchers[1]);
+    EXPECT_EQ(p.modelTable.Find("switcherA"), nullptr);
+    EXPECT_EQ(p.modelTable.Find("switcherB"), switchers[1]);
 }
 
 TEST_F(Reader7Scene, NestedDocumentPrefixesAreStrippedOnceEvenInALoop)

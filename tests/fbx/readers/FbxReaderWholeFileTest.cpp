@@ -45,7 +45,8 @@ struct WholeAnswer {
     std::map<std::string, WholeMesh> meshes; // by the name of the node that carries the mesh
 };
 
-const char* const kWholeFiles[] = {"blender_cube_74", "blender_skin_shapes_74", "assimp_quad_75_ascii"};
+const char* const kWholeFiles[] = {"blender_cube_74",     "blender_skin_shapes_74", "blender_rig_74",
+                                   "blender_textured_74", "blender_action_74",      "assimp_quad_75_ascii"};
 
 // Reads every file with assimp into a JSON file, then condenses all of them in one Python run.
 const std::map<std::string, WholeAnswer>& WholeAssimpAnswers()
@@ -185,9 +186,9 @@ TEST_F(Reader7WholeFile, ScenesEqualAssimpsReading)
     struct Case {
         const char* file;
         const char* oracle;
-    } cases[] = {{"blender_cube_74", "blender_cube_74"},
-                 {"blender_skin_shapes_74", "blender_skin_shapes_74"},
-                 {"assimp_quad_75_ascii", "assimp_quad_75_ascii"},
+    } cases[] = {{"blender_cube_74", "blender_cube_74"},     {"blender_skin_shapes_74", "blender_skin_shapes_74"},
+                 {"blender_rig_74", "blender_rig_74"},       {"blender_textured_74", "blender_textured_74"},
+                 {"blender_action_74", "blender_action_74"}, {"assimp_quad_75_ascii", "assimp_quad_75_ascii"},
                  {"assimp_quad_75", "assimp_quad_75_ascii"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -53,8 +53,18 @@ void MoveProducerCameras(FbxFileReader7Private& reader, FbxScene& scene)
             if (cameras->CopyProducerCamera(node->GetName(), camera)) producers.push_back(i);
         } else if (FbxCameraSwitcher* switcher = node->GetCameraSwitcher()) {
             FbxCameraSwitcher* previous = cameras->GetCameraSwitcher();
-            if (previous != nullptr) {
-                if (FbxNode* previousNode = previous->GetNode()) reader.RemoveFromIdMaps(previousNode);
+            FbxNode* previousNode = previous != nullptr ? previous->GetNode() : nullptr;
+            if (previousNode != nullptr && previousNode != node) {
+                // The previous switcher's node goes with it: nothing of the reader may keep it.
+                reader.RemoveFromIdMaps(previousNode);
+                for (int32_t j = 0; j < reader.modelTable.GetCount(); ++j) {
+                    if (reader.modelTable.GetAt(j) != previousNode) continue;
+                    reader.modelTable.RemoveAt(j);
+                    std::erase(producers, j);
+                    for (int32_t& later : producers) later -= later > j ? 1 : 0;
+                    if (j < i) --i;
+                    break;
+                }
             }
             cameras->SetCameraSwitcher(switcher);
         }
