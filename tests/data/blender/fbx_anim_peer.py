@@ -16,6 +16,9 @@
 #         shape channel = 100 x the shape key value
 #   WORLD <name> <frame> m00 m01 m02 m03 m10 ... m33   Blender's world matrix (row-major, column vectors; a bone's
 #         is armature world x pose bone matrix)
+#   HALF <node> <property> <channel> <first> v1 ...   file-space values at frames first + 0.5, first + 1.5, ... of
+#         the stretches Blender interpolates linearly (Box's rotation, Dent between frames 4 and 8): the exporter
+#         writes linear keys, so there the file's curves reproduce Blender between frames too
 import math
 import sys
 
@@ -130,12 +133,22 @@ for frame in range(1, FRAMES + 1):
         worlds.append("WORLD %s %d %s" % (name, frame, " ".join("%.9g" % matrix[r][c] for r in range(4)
                                                                    for c in range(4))))
 
+halves = {}
+for frame in range(1, FRAMES):
+    scene.frame_set(frame, subframe=0.5)
+    for channel, angle in enumerate(box.rotation_euler):
+        halves.setdefault(("Box", "Lcl_Rotation", channel, 1), []).append(math.degrees(angle))
+    if 4 <= frame < 8:
+        halves.setdefault(("Dent", "DeformPercent", 0, 4), []).append(100.0 * dent.value)
+
 with open(out_txt, "w") as f:
     f.write("FRAMES %d\n" % FRAMES)
     for (node, prop, channel), values in curves.items():
         f.write("CURVE %s %s %d %s\n" % (node, prop.replace(" ", "_"), channel,
                                          " ".join("%.9g" % v for v in values)))
     f.write("\n".join(worlds) + "\n")
+    for (node, prop, channel, first), values in halves.items():
+        f.write("HALF %s %s %d %d %s\n" % (node, prop, channel, first, " ".join("%.9g" % v for v in values)))
 
 scene.frame_set(1)
 bpy.ops.export_scene.fbx(filepath=out_fbx, use_selection=False, object_types={"EMPTY", "MESH", "ARMATURE"},

@@ -6,7 +6,9 @@
 // - Curves: the file's curves, evaluated at each frame, equal the values file. The values are compared in file space:
 //   the keyed nodes are children of the static root "Stage", so the exporter's unit scale (x 100) and axis change
 //   cancel out of their local transforms; rotations are XYZ Euler degrees and the shape channel's "DeformPercent" is
-//   100 x the shape key value (the script prints them so).
+//   100 x the shape key value (the script prints them so). The exporter writes linear keys at every frame, so
+//   where Blender interpolates linearly (Box's rotation, a stretch of the shape value) the curves also equal
+//   Blender's values half way between frames.
 // - Node global transforms through the classic evaluator, with the exporter's change undone (F = G M, where M is
 //   Blender's world matrix and G maps Blender's Z-up metres to the file's Y-up centimetres: (x, y, z) ->
 //   100 (x, z, -y)), equal Blender's world matrices.
@@ -18,6 +20,7 @@
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimEvalClassic.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
@@ -25,6 +28,7 @@
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
+#include "sdk/fbx/scene/FbxGlobalSettings.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 
@@ -50,16 +54,16 @@ namespace {
 constexpr int64_t kAnimPeerFrame = 1924423250; // one frame at 24 fps
 constexpr double kAnimPeerPi = 3.14159265358979323846;
 
-std::string AnimPeerData(const std::string& name)
-{
-    return TessTest::SourceDir() + "/tests/data/fbx/" + name;
-}
+std::string AnimPeerData(const std::string& name) { return TessTest::SourceDir() + "/tests/data/fbx/" + name; }
 
 // The values file of the Blender script.
 struct AnimPeerBlender {
     int frames = 0;
     // (node, property, channel) -> one value per frame.
     std::map<std::string, std::vector<double>> curves;
+    // (node, property, channel) -> first frame, values at first + 0.5, first + 1.5, ... where Blender interpolates
+    // linearly.
+    std::map<std::string, std::pair<int, std::vector<double>>> halves;
     // (name, frame) -> row-major world matrix (column vectors).
     std::map<std::pair<std::string, int>, std::array<double, 16>> worlds;
 };
@@ -87,6 +91,14 @@ const AnimPeerBlender& AnimPeerBlenderValues()
                 std::replace(property.begin(), property.end(), '_', ' ');
                 auto& list = out.curves[AnimPeerCurveKey(node, property, channel)];
                 for (double v; in >> v;) list.push_back(v);
+            } else if (tag == "HALF") {
+                std::string node, property;
+                int channel = 0;
+                in >> node >> property >> channel;
+                std::replace(property.begin(), property.end(), '_', ' ');
+                auto& half = out.halves[AnimPeerCurveKey(node, property, channel)];
+                in >> half.first;
+                for (double v; in >> v;) half.second.push_back(v);
             } else if (tag == "WORLD") {
                 std::string name;
                 int frame = 0;
@@ -100,11 +112,10 @@ const AnimPeerBlender& AnimPeerBlenderValues()
     return values;
 }
 
-// assimp's JSON prints six significant digits.
-double AnimPeerPrinted(double value)
-{
-    return 1e-5 * std::max(1.0, std::fabs(value));
-}
+// 1e-5, relative above 1: the file holds single-precision values (the exporter computes in single precision too,
+// its degrees up to 120 and percentages up to 100 carry a few 1e-7 of their size) and assimp's JSON prints six
+// significant digits.
+double AnimPeerTolerance(double value) { return 1e-5 * std::max(1.0, std::fabs(value)); }
 
 // assimp's keys per node: time (frames), then 3 (position, scaling) or 4 (rotation w, x, y, z) values.
 struct AnimPeerAssimpKeys {
@@ -170,10 +181,7 @@ protected:
     }
     void TearDown() override { manager->Destroy(); }
 
-    FbxNode* Node(const std::string& name) const
-    {
-        return static_cast<FbxNode*>(scene->FindNodeByName(name.c_str()));
-    }
+    FbxNode* Node(const std::string& name) const { return static_cast<FbxNode*>(scene->FindNodeByName(name.c_str())); }
     // The curve of a node's property channel, or of the shape channel's "DeformPercent" when no node has the name.
     FbxAnimCurve* Curve(const std::string& name, const std::string& property, int channel) const
     {
@@ -209,25 +217,54 @@ TEST_F(AnimPeerBlenderFile, CurvesMatchBlenderAtEveryFrame)
         FbxAnimCurve* curve = Curve(key.substr(0, a), key.substr(a + 1, b - a - 1), std::stoi(key.substr(b + 1)));
         ASSERT_NE(curve, nullptr);
         ASSERT_EQ(values.size(), size_t(blender.frames));
-        EXPECT_EQ(curve->KeyGetCount(), blender.frames);
+        ASSERT_EQ(curve->KeyGetCount(), blender.frames);
         for (int frame = 1; frame <= blender.frames; ++frame) {
-            // The exporter computes in single precision: degrees up to 120 carry about 1e-7 of their size.
             const double want = values[size_t(frame - 1)];
-            EXPECT_NEAR(curve->Evaluate(Frame(frame)), want, 1e-5 * std::max(1.0, std::fabs(want))) << frame;
+            EXPECT_NEAR(curve->Evaluate(Frame(frame)), want, AnimPeerTolerance(want)) << frame;
+            // The twelve keys share the file's one attribute: linear, automatic tangents.
+            EXPECT_EQ(curve->KeyGetInterpolation(frame - 1), kKFCurveInterpolationLinear) << frame;
+            EXPECT_EQ(curve->KeyGetTangentMode(frame - 1), kKFCurveTangentAuto) << frame;
+        }
+    }
+}
+
+TEST_F(AnimPeerBlenderFile, CurvesMatchBlenderBetweenFramesWhereBlenderIsLinear)
+{
+    const AnimPeerBlender& blender = AnimPeerBlenderValues();
+    ASSERT_EQ(blender.halves.size(), 4u); // Box's rotation, Dent
+    for (const auto& [key, half] : blender.halves) {
+        SCOPED_TRACE(key);
+        const size_t a = key.find('|'), b = key.rfind('|');
+        FbxAnimCurve* curve = Curve(key.substr(0, a), key.substr(a + 1, b - a - 1), std::stoi(key.substr(b + 1)));
+        ASSERT_NE(curve, nullptr);
+        for (size_t i = 0; i < half.second.size(); ++i) {
+            const FbxTickTime time(Frame(half.first + int(i)).Get() + kAnimPeerFrame / 2);
+            EXPECT_NEAR(curve->Evaluate(time), half.second[i], AnimPeerTolerance(half.second[i])) << i;
         }
     }
 }
 
 TEST_F(AnimPeerBlenderFile, GlobalTransformsMatchMatrixWorld)
 {
+    // The file says what G leads to: Y up, Z front, X right, centimetres (Blender leaves "OriginalUpAxis" at -1);
+    // Blender's metres reach the centimetres through the root's scaling of 100, not through the unit.
+    FbxGlobalSettings* settings = scene->GetGlobalSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->GetAxisSystem(), FbxAxisConventionValues{});
+    EXPECT_EQ(settings->ReadOriginalUpAxis(), -1);
+    EXPECT_DOUBLE_EQ(settings->GetSystemUnit(), 1.0);
+    double stageScaling[3];
+    Node("Stage")->LclScaling.Get(stageScaling);
+    EXPECT_NEAR(stageScaling[0], 100.0, 1e-4);
+
     const AnimPeerBlender& blender = AnimPeerBlenderValues();
     ASSERT_EQ(blender.worlds.size(), 5u * size_t(blender.frames));
     for (const auto& [which, world] : blender.worlds) {
         SCOPED_TRACE(which.first + " frame " + std::to_string(which.second));
         FbxNode* node = Node(which.first);
         ASSERT_NE(node, nullptr);
-        const FbxAffineMatrix& global =
-            evaluator->GetNodeGlobalTransform(node, Frame(which.second), FbxAnimEvaluator::eSourcePivot, false, true);
+        const FbxAffineMatrix& global = evaluator->GetNodeGlobalTransform(node, Frame(which.second),
+                                                                          FbxAnimEvaluator::eSourcePivot, false, true);
         // Ours has row vectors (F transposed). M = G^-1 F: M row 0 = F row 0 / 100, row 1 = -F row 2 / 100,
         // row 2 = F row 1 / 100, row 3 = F row 3.
         double undone[16];
@@ -274,8 +311,8 @@ TEST_F(AnimPeerBlenderFile, KeysEqualAssimpsReading)
             EXPECT_NEAR(keys.scaling[k][0], frames, 1e-6);
             for (int c = 0; c < 3; ++c) {
                 const double position = keys.position[k][1 + size_t(c)], scaling = keys.scaling[k][1 + size_t(c)];
-                EXPECT_NEAR(t[c]->KeyGetValue(i), position, AnimPeerPrinted(position)) << c;
-                EXPECT_NEAR(s[c]->KeyGetValue(i), scaling, AnimPeerPrinted(scaling)) << c;
+                EXPECT_NEAR(t[c]->KeyGetValue(i), position, AnimPeerTolerance(position)) << c;
+                EXPECT_NEAR(s[c]->KeyGetValue(i), scaling, AnimPeerTolerance(scaling)) << c;
             }
             // XYZ Euler degrees (rotation order XYZ: X first) as a quaternion w, x, y, z.
             double half[3];
@@ -287,9 +324,9 @@ TEST_F(AnimPeerBlenderFile, KeysEqualAssimpsReading)
                                  sz * cy * cx - cz * sy * sx};
             const double sign = (q[0] * keys.rotation[k][1] + q[1] * keys.rotation[k][2] + q[2] * keys.rotation[k][3]
                                  + q[3] * keys.rotation[k][4])
-                                        < 0.0
-                                    ? -1.0
-                                    : 1.0;
+                                                < 0.0
+                                        ? -1.0
+                                        : 1.0;
             for (int c = 0; c < 4; ++c) EXPECT_NEAR(sign * q[c], keys.rotation[k][1 + size_t(c)], 1e-5) << c;
         }
     }
