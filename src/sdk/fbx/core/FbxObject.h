@@ -196,7 +196,7 @@ public:
     const uint64_t& GetUniqueId() const { return mUniqueId; }
     void SetObjectFlags(uint32_t mask, bool enable);
     bool GetObjectFlags(uint32_t mask) const { return (mFlags & mask) != 0; }
-    void SetObjectFlagWord(uint32_t word) { mFlags = word; }
+    void SetObjectFlagWord(uint32_t word);
     uint32_t GetObjectFlagWord() const { return mFlags; }
     FbxClassHandle GetRuntimeClassId() const;
     void SetRuntimeClassId(const FbxClassHandle& classId) { mRuntimeClassId = classId; }
