@@ -225,7 +225,7 @@ void FbxObject::DestroyNow(bool recursive)
     if (mManager != nullptr) mManager->UnregisterObject(this);
     Teardown(recursive);
     this->~FbxObject();
-    MemRelease(this);
+    ObjectBlockRelease(this);
 }
 
 void FbxObject::ConstructProperties(const FbxObject* cloneSource)
