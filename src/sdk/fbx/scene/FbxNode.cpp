@@ -242,13 +242,18 @@ FbxNode* FbxNode::ChildAt(int32_t index) const
         if ((cache.valid & KeptChildren) == 0) {
             mKeptChildren.clear();
             cache.keptChildren = 0;
-            cache.children = nullptr;
+            cache.children = mInlineChildren;
             cache.valid |= KeptChildren;
         }
         // Only the next index extends the kept run; answers past it are not kept.
         if (index >= 0 && index == cache.keptChildren && index < INT32_MAX) {
-            mKeptChildren.push_back(child);
-            cache.children = mKeptChildren.data();
+            if (index < kInlineChildren) {
+                mInlineChildren[index] = child;
+            } else {
+                if (index == kInlineChildren) mKeptChildren.assign(mInlineChildren, mInlineChildren + kInlineChildren);
+                mKeptChildren.push_back(child);
+                cache.children = mKeptChildren.data();
+            }
             ++cache.keptChildren;
         }
         break;

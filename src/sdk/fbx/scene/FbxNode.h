@@ -78,7 +78,7 @@ class FbxNode : public FbxObject {
         // property-notify flag at that count and is not a plain node, whose answer is always yes).
         bool ownerNotifies = false;
         int32_t childCount = 0;
-        // The children at indexes 0 to keptChildren-1, read in order (the storage is mKeptChildren).
+        // The children at indexes 0 to keptChildren-1, read in order (mInlineChildren or mKeptChildren).
         int32_t keptChildren = 0;
         // The slot and table of the handle the attribute was read through (checked to be still the member's).
         int32_t attributeIndexSlot = -1;
@@ -94,6 +94,10 @@ public:
     FbxTypedProperty<int32_t, kFbxInt32Type> DefaultAttributeIndex;
 
 private:
+    // The first kept children, in the line after the kept block (which a load of the block usually brings
+    // along); past them, all kept children move to mKeptChildren.
+    static constexpr int32_t kInlineChildren = 8;
+    mutable FbxNode* mInlineChildren[kInlineChildren] = {};
     // What the kept block points at or needs only off the walk's path.
     mutable std::vector<FbxNode*> mKeptChildren;
     mutable FbxObject* mKeptOwner = nullptr;
