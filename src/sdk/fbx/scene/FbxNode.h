@@ -516,7 +516,7 @@ inline FbxNode* FbxNode::KeptChildOrRead(int32_t index) const
         // A walk asks the child next: start loading what it will read.
         if (child != nullptr) {
             __builtin_prefetch(&child->mReadCache);
-            __builtin_prefetch(reinterpret_cast<const char*>(&child->DefaultAttributeIndex) + 8);
+            __builtin_prefetch(&child->mInlineChildren);
         }
         return child;
     }
