@@ -40,9 +40,22 @@ Pool& ThePool()
     return *pool;
 }
 
+// Under the address sanitizer every object keeps its own heap block, so that a use after its end is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooling = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooling = false;
+#else
+constexpr bool kPooling = true;
+#endif
+#else
+constexpr bool kPooling = true;
+#endif
+
 bool DefaultHeap()
 {
-    return MemGetAllocateHandler() == MemGetDefaultAllocateHandler()
+    return kPooling && MemGetAllocateHandler() == MemGetDefaultAllocateHandler()
            && MemGetReleaseHandler() == MemGetDefaultReleaseHandler();
 }
 

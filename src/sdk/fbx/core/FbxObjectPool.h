@@ -5,8 +5,9 @@
 // made one after another lie one after another, so walking a large scene
 // misses the translation buffer and the caches far less than with blocks
 // scattered over the heap. A region goes back to the system when its last
-// block is released. With replaced heap handlers every object goes through
-// MemAllocate and MemRelease, as any other block.
+// block is released. With replaced heap handlers (and under the address
+// sanitizer) every object goes through MemAllocate and MemRelease, as any
+// other block.
 
 #include <cstddef>
 
