@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxObjectPool.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
 
@@ -111,12 +112,14 @@ void BM_BytesPerDefaultNode(benchmark::State& state)
         FbxManager* manager = FbxManager::Create();
         FbxNode::Create(manager, "warm-up");
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        // The heap's blocks and the object pool's slots.
+        const auto used = [] { return mallinfo2().uordblks + ObjectBlockBytesInUse(); };
+        const size_t before = used();
         std::vector<FbxNode*> nodes;
         nodes.reserve(kCount);
-        const size_t vectorBytes = mallinfo2().uordblks - before;
+        const size_t vectorBytes = used() - before;
         for (int i = 0; i < kCount; ++i) nodes.push_back(FbxNode::Create(manager, "n"));
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = used();
         const double perNode = static_cast<double>(after - before - vectorBytes) / kCount;
         state.counters["bytes_per_node"] = perNode;
         // What a node takes beyond its own object: property-table storage, no local values at the defaults.

@@ -225,7 +225,7 @@ void FbxObject::DestroyNow(bool recursive)
     if (mManager != nullptr) mManager->UnregisterObject(this);
     Teardown(recursive);
     this->~FbxObject();
-    MemRelease(this);
+    ObjectBlockRelease(this);
 }
 
 void FbxObject::ConstructProperties(const FbxObject* cloneSource)
@@ -237,7 +237,7 @@ void FbxObject::ConstructProperties(const FbxObject* cloneSource)
     FbxPropertyTable* table = nullptr;
     if (cloneSource != nullptr && cloneSource->mRootProperty.IsValid() && classId.Is(cloneSource->GetClassId())) {
         table = ObjectKernel::NewInstance(cloneSource->mRootProperty.GetTable());
-        mFlags = cloneSource->mFlags;
+        SetObjectFlagWord(cloneSource->mFlags);
     } else {
         FbxPropertyTable* templateTable = nullptr;
         if (templateRoot != nullptr) {
@@ -494,8 +494,14 @@ const char* FbxObject::NameAfterLastColon(const char* name)
 
 void FbxObject::SetObjectFlags(uint32_t mask, bool enable)
 {
-    if (enable) mFlags |= mask;
-    else mFlags &= ~mask;
+    SetObjectFlagWord(enable ? (mFlags | mask) : (mFlags & ~mask));
+}
+
+void FbxObject::SetObjectFlagWord(uint32_t word)
+{
+    // Whether property reads notify the object is part of what kept read answers depend on.
+    if (((mFlags ^ word) & FlagPropertyNotify) != 0) FbxKernelGeneration::Advance();
+    mFlags = word;
 }
 
 FbxClassHandle FbxObject::GetRuntimeClassId() const

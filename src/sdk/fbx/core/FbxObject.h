@@ -7,6 +7,7 @@
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxEscape.h"
 #include "sdk/fbx/core/FbxMemory.h"
+#include "sdk/fbx/core/FbxObjectPool.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxText.h"
@@ -115,7 +116,7 @@ public:
     template <typename T>
     static FbxObject* AllocateObject(FbxManager* manager, const char* name, const FbxObject* cloneSource)
     {
-        void* block = MemAllocate(sizeof(T));
+        void* block = ObjectBlockAllocate(sizeof(T));
         if (block == nullptr) return nullptr;
         T* object = new (block) T(manager, name);
         object->ConstructProperties(cloneSource);
@@ -196,7 +197,7 @@ public:
     const uint64_t& GetUniqueId() const { return mUniqueId; }
     void SetObjectFlags(uint32_t mask, bool enable);
     bool GetObjectFlags(uint32_t mask) const { return (mFlags & mask) != 0; }
-    void SetObjectFlagWord(uint32_t word) { mFlags = word; }
+    void SetObjectFlagWord(uint32_t word);
     uint32_t GetObjectFlagWord() const { return mFlags; }
     FbxClassHandle GetRuntimeClassId() const;
     void SetRuntimeClassId(const FbxClassHandle& classId) { mRuntimeClassId = classId; }

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "sdk/fbx/character/FbxCharacter.h"
@@ -185,7 +186,6 @@ void FbxNode::GetTypeFlags(FbxStringList& out) const
     else out.Add("Null");
 }
 
-
 // ---- transform record ----------------------------------------------------------------------------
 
 const FbxNodeTransformRecord& FbxNode::GetTransformRecord() const
@@ -207,14 +207,15 @@ int32_t FbxNode::DirectChildCount() const
 {
     ReadCache& cache = mReadCache;
     uint64_t now = FbxKernelGeneration::Current();
-    if (cache.countGeneration == now) return cache.childCount;
+    if (cache.generation == now && (cache.valid & KeptCount) != 0) return cache.childCount;
     int32_t count = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
         count = RootProperty().GetSrcObjectCountMatching(NodeQuery());
         const uint64_t after = FbxKernelGeneration::Current();
         if (after == now) {
-            cache.countGeneration = now;
+            KeepAt(now);
             cache.childCount = count;
+            cache.valid |= KeptCount;
             break;
         }
         now = after;
@@ -226,9 +227,8 @@ FbxNode* FbxNode::ChildAt(int32_t index) const
 {
     ReadCache& cache = mReadCache;
     uint64_t now = FbxKernelGeneration::Current();
-    if (cache.childrenGeneration == now && index >= 0 && index < cache.keptChildren) {
-        return index < kInlineChildren ? cache.firstChildren[index]
-                                       : cache.moreChildren[size_t(index - kInlineChildren)];
+    if (cache.generation == now && (cache.valid & KeptChildren) != 0 && index >= 0 && index < cache.keptChildren) {
+        return cache.children[index];
     }
     FbxNode* child = nullptr;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -238,15 +238,22 @@ FbxNode* FbxNode::ChildAt(int32_t index) const
             now = after;
             continue;
         }
-        if (cache.childrenGeneration != now) {
+        KeepAt(now);
+        if ((cache.valid & KeptChildren) == 0) {
+            mKeptChildren.clear();
             cache.keptChildren = 0;
-            cache.moreChildren.clear();
-            cache.childrenGeneration = now;
+            cache.children = mInlineChildren;
+            cache.valid |= KeptChildren;
         }
         // Only the next index extends the kept run; answers past it are not kept.
         if (index >= 0 && index == cache.keptChildren && index < INT32_MAX) {
-            if (index < kInlineChildren) cache.firstChildren[index] = child;
-            else cache.moreChildren.push_back(child);
+            if (index < kInlineChildren) {
+                mInlineChildren[index] = child;
+            } else {
+                if (index == kInlineChildren) mKeptChildren.assign(mInlineChildren, mInlineChildren + kInlineChildren);
+                mKeptChildren.push_back(child);
+                cache.children = mKeptChildren.data();
+            }
             ++cache.keptChildren;
         }
         break;
@@ -261,13 +268,18 @@ FbxNodeAttribute* FbxNode::DefaultAttribute(int32_t* index) const
     if (!property.IsValid()) return nullptr;
     ReadCache& cache = mReadCache;
     const uint64_t now = FbxKernelGeneration::Current();
-    const bool kept = cache.attributeGeneration == now && cache.attributeIndexTable == property.GetTable()
+    const bool kept = cache.generation == now && (cache.valid & KeptAttribute) != 0
+                      && cache.attributeIndexTable == property.GetTable()
                       && cache.attributeIndexSlot == property.GetIndex();
     // The notification goes to the owner on every read, kept or not, as a read of the property does; a refusal
     // answers no index. The owner of the table is part of the kept state (setting it advances the count).
-    if (!property.NotifyGetTo(kept ? cache.owner : property.GetOwnerObject())) return nullptr;
+    if (kept) {
+        if (cache.ownerNotifies && !property.NotifyGetTo(mKeptOwner)) return nullptr;
+    } else if (!property.NotifyGetTo(property.GetOwnerObject())) {
+        return nullptr;
+    }
     if (kept && FbxKernelGeneration::Current() == now) {
-        *index = cache.defaultIndex;
+        *index = mKeptDefaultIndex;
         return cache.attribute;
     }
     return ReadDefaultAttribute(index);
@@ -286,12 +298,18 @@ FbxNodeAttribute* FbxNode::ReadDefaultAttribute(int32_t* index) const
         attribute = read >= 0 ? AsAttribute(RootProperty().GetSrcObjectMatching(AttributeQuery(), read)) : nullptr;
         const uint64_t after = FbxKernelGeneration::Current();
         if (after == now) {
-            cache.attributeGeneration = now;
+            KeepAt(now);
+            FbxObject* owner = property.GetOwnerObject();
             cache.attributeIndexTable = property.GetTable();
             cache.attributeIndexSlot = property.GetIndex();
-            cache.owner = property.GetOwnerObject();
-            cache.defaultIndex = read;
+            // A plain node answers a get notification yes without doing anything (its PropertyNotify acts on
+            // writes only): a kept read need not send it. Any other owner gets it on every read.
+            cache.ownerNotifies =
+                    owner != nullptr && owner->GetObjectFlags(FlagPropertyNotify) && typeid(*owner) != typeid(FbxNode);
             cache.attribute = attribute;
+            cache.valid |= KeptAttribute;
+            mKeptOwner = owner;
+            mKeptDefaultIndex = read;
             break;
         }
         now = after;
@@ -345,8 +363,6 @@ int32_t FbxNode::CountChildren(bool recursive) const
     return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
 }
 
-
-
 FbxNode* FbxNode::FindChildByName(const char* name, bool recursive, bool initialName) const
 {
     if (name == nullptr) return nullptr;
@@ -393,8 +409,6 @@ int32_t FbxNode::GetDefaultAttributeIndex() const
     DefaultAttribute(&index);
     return index;
 }
-
-
 
 bool FbxNode::SetDefaultAttributeIndex(int32_t index, FbxErrorState* error)
 {

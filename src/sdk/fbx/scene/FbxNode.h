@@ -62,32 +62,54 @@ struct FbxCharacterBackReference {
 class FbxNode : public FbxObject {
     // Answers kept from the kernel between changes. Each part is valid while the kernel's change count
     // (FbxKernelGeneration) still equals the count it was taken at: any connection made, removed or moved
-    // anywhere, and any property value, flag or structure change anywhere, advances the count and so drops
-    // every kept answer of every node. A kept answer is therefore always the one the kernel would give now.
-    // Parts are taken only when the count did not move while the kernel answered (a first filtered read
-    // fills its view, which moves the count; the read is then repeated once).
-    static constexpr int32_t kInlineChildren = 8;
+    // anywhere, any property value, flag or structure change anywhere, and any change of an object's
+    // property-notify flag advances the count and so drops every kept answer of every node. A kept answer is
+    // therefore always the one the kernel would give now. Parts are taken only when the count did not move
+    // while the kernel answered (a first filtered read fills its view, which moves the count; the read is then
+    // repeated once).
+    //
+    // A walk reads only this block and the DefaultAttributeIndex handle declared right after it: 64 bytes
+    // together, one cache line where the node is placed on a line boundary (see FbxObjectPool).
+    enum : uint8_t { KeptCount = 1, KeptChildren = 2, KeptAttribute = 4 };
     struct ReadCache {
-        uint64_t countGeneration = 0;
-        uint64_t childrenGeneration = 0;
-        uint64_t attributeGeneration = 0;
+        uint64_t generation = 0; // the count the parts in `valid` were taken at
+        uint8_t valid = 0;
+        // Whether a kept attribute read sends the get notification to the index's owner (it had its
+        // property-notify flag at that count and is not a plain node, whose answer is always yes).
+        bool ownerNotifies = false;
         int32_t childCount = 0;
-        // The default attribute index as read (after a get notification that agreed), its attribute, the
-        // owner the notification goes to, and the property handle it was read through (checked to be still
-        // the member's).
-        int32_t defaultIndex = -1;
-        int32_t attributeIndexSlot = -1;
-        const void* attributeIndexTable = nullptr;
-        FbxObject* owner = nullptr;
-        FbxNodeAttribute* attribute = nullptr;
-        // The children at indexes 0 to keptChildren-1, read in order: the first few inside the node, the rest
-        // beside it.
+        // The children at indexes 0 to keptChildren-1, read in order (mInlineChildren or mKeptChildren).
         int32_t keptChildren = 0;
-        FbxNode* firstChildren[kInlineChildren] = {};
-        std::vector<FbxNode*> moreChildren;
+        // The slot and table of the handle the attribute was read through (checked to be still the member's).
+        int32_t attributeIndexSlot = -1;
+        FbxNode* const* children = nullptr;
+        FbxNodeAttribute* attribute = nullptr;
+        const void* attributeIndexTable = nullptr;
     };
-    // The first member, so that a walk touches few lines of each node.
+    static_assert(sizeof(ReadCache) == 48, "a walk's kept answers and the index handle share one line");
+    // The first member, so that a walk touches one line of each node.
     mutable ReadCache mReadCache;
+
+public:
+    FbxTypedProperty<int32_t, kFbxInt32Type> DefaultAttributeIndex;
+
+private:
+    // The first kept children, in the line after the kept block (which a load of the block usually brings
+    // along); past them, all kept children move to mKeptChildren.
+    static constexpr int32_t kInlineChildren = 8;
+    mutable FbxNode* mInlineChildren[kInlineChildren] = {};
+    // What the kept block points at or needs only off the walk's path.
+    mutable std::vector<FbxNode*> mKeptChildren;
+    mutable FbxObject* mKeptOwner = nullptr;
+    mutable int32_t mKeptDefaultIndex = -1;
+    // Starts the kept parts afresh at `now` unless they were taken at it.
+    void KeepAt(uint64_t now) const
+    {
+        if (mReadCache.generation != now) {
+            mReadCache.generation = now;
+            mReadCache.valid = 0;
+        }
+    }
 
 public:
     using FbxBoolMember = FbxTypedProperty<bool, kFbxBoolType>;
@@ -349,7 +371,7 @@ public:
     FbxReferenceMember UpVectorProperty;
     FbxBoolMember Show;
     FbxBoolMember NegativePercentShapeSupport;
-    FbxIntMember DefaultAttributeIndex;
+    // DefaultAttributeIndex: declared beside the kept answers, at the top.
     FbxBoolMember Freeze;
     FbxBoolMember LODBox;
     FbxDouble3Property LclTranslation;
@@ -478,21 +500,23 @@ private:
 
 inline int32_t FbxNode::GetChildCount(bool recursive) const
 {
-    if (!recursive && mReadCache.countGeneration == FbxKernelGeneration::Current()) return mReadCache.childCount;
+    const ReadCache& cache = mReadCache;
+    if (!recursive && cache.generation == FbxKernelGeneration::Current() && (cache.valid & KeptCount) != 0) {
+        return cache.childCount;
+    }
     return CountChildren(recursive);
 }
 
 inline FbxNode* FbxNode::KeptChildOrRead(int32_t index) const
 {
     const ReadCache& cache = mReadCache;
-    if (cache.childrenGeneration == FbxKernelGeneration::Current() && index >= 0 && index < cache.keptChildren
-        && index < kInlineChildren) {
-        FbxNode* child = cache.firstChildren[index];
+    if (cache.generation == FbxKernelGeneration::Current() && (cache.valid & KeptChildren) != 0 && index >= 0
+        && index < cache.keptChildren) {
+        FbxNode* child = cache.children[index];
         // A walk asks the child next: start loading what it will read.
         if (child != nullptr) {
-            __builtin_prefetch(child);
             __builtin_prefetch(&child->mReadCache);
-            __builtin_prefetch(&child->DefaultAttributeIndex);
+            __builtin_prefetch(&child->mInlineChildren);
         }
         return child;
     }
@@ -508,9 +532,11 @@ inline FbxNodeAttribute* FbxNode::KeptAttributeOrRead() const
     const ReadCache& cache = mReadCache;
     const uint64_t now = FbxKernelGeneration::Current();
     // A kept handle is a valid one; the notification goes to the owner on every read, as a property read sends it.
-    if (cache.attributeGeneration == now && cache.attributeIndexTable == DefaultAttributeIndex.GetTable()
+    if (cache.generation == now && (cache.valid & KeptAttribute) != 0
+        && cache.attributeIndexTable == DefaultAttributeIndex.GetTable()
         && cache.attributeIndexSlot == DefaultAttributeIndex.GetIndex()) {
-        if (!DefaultAttributeIndex.NotifyGetTo(cache.owner)) return nullptr;
+        if (!cache.ownerNotifies) return cache.attribute;
+        if (!DefaultAttributeIndex.NotifyGetTo(mKeptOwner)) return nullptr;
         if (FbxKernelGeneration::Current() == now) return cache.attribute;
         int32_t index = -1;
         return ReadDefaultAttribute(&index);
