@@ -355,6 +355,7 @@ FbxManager::~FbxManager()
     // whatever a destruction creates is destroyed in a further round.
     const bool suspended = FbxObject::IsTeardownSuspended();
     FbxObject::SetTeardownSuspended(true);
+    DestroyImportersAndExporters();
     while (!mDocuments.IsEmpty() || !mObjects.IsEmpty()) {
         DestroyFromList(mDocuments.IsEmpty() ? mObjects : mDocuments, nullptr, FbxClassHandle(), false);
     }
@@ -541,9 +542,19 @@ void FbxManager::DestroyAllExceptSystem()
     if (mDefaultEvaluator != nullptr && mDefaultEvaluator->Is(FbxAnimEvaluator::StaticClassId())) {
         static_cast<FbxAnimEvaluator*>(mDefaultEvaluator)->ClearEvaluationCache();
     }
+    DestroyImportersAndExporters();
     const auto notSystem = [](FbxObject* object, const FbxClassHandle&) { return !IsSystemObject(object); };
     DestroyFromList(mDocuments, notSystem, FbxClassHandle(), true);
     DestroyFromList(mObjects, notSystem, FbxClassHandle(), true);
+}
+
+// Importers and exporters go before everything else: their readers and writers keep objects of this manager
+// (scratch settings, scene information) that they destroy themselves, so those must still be alive then.
+void FbxManager::DestroyImportersAndExporters()
+{
+    for (FbxClassRow row : {FbxClassRow::Importer, FbxClassRow::Exporter}) {
+        DestroyObjectsOfClass(FbxRegisteredClassId(row));
+    }
 }
 
 void FbxManager::DestroyObjectsOfClass(const FbxClassHandle& classId)

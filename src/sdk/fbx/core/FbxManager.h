@@ -227,6 +227,8 @@ private:
     FbxManager(const FbxManager&) = delete;
     FbxManager& operator=(const FbxManager&) = delete;
 
+    // Importers and exporters first, while the objects their readers and writers keep are still alive.
+    void DestroyImportersAndExporters();
     // Destroys, with the registry locked, every entry of a list that the predicate picks (all for a null one);
     // character poses with the teardown suspended when poseSuspends is set.
     void DestroyFromList(FbxObjectRegistryList& list, bool (*picks)(FbxObject*, const FbxClassHandle&),
