@@ -15,11 +15,9 @@
 //     bool ReadXxx6(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord& record);
 //
 // The area that owns a kind of record defines its functions (same names, same signatures) in its own source files;
-// nobody edits this file for that. Until an area defines one, a weak fallback (FbxReaderObjectsPending.cpp) stands
-// in: it reads the record's property block only ("Properties70" in FBX 7, the FBX 6/5 property reader otherwise)
-// and answers true, so the object exists with its property values. A strong definition in the library replaces the
-// fallback at link time; because the library is static, the function must live in a source file of the library
-// (any file: the dispatch's reference pulls it in).
+// nobody edits this file for that. Every declared reader has exactly one definition in the library (a reader with
+// nothing of its own to read calls ReadPlainProperties7/6); because the library is static, the function must live
+// in a source file of the library (any file: the dispatch's reference pulls it in).
 //
 // Contract of a content reader: the record's block is current (entered) on the call and must be current again on
 // return (end every field begun, leave every block entered); it casts the object to the class the dispatch created
@@ -186,7 +184,7 @@ bool ReadSceneReference7(FbxFileReader7Private& reader, FbxObject& object, const
 bool ReadPlainProperties7(FbxFileReader7Private& reader, FbxObject& object);
 bool ReadPlainProperties6(FbxReaderContext6& reader, FbxObject& object);
 
-// ---- Content readers of the other areas (weak fallbacks until they land) ----
+// ---- Content readers of the other areas ----
 // Each is called with the record's block current, after the object was created; the class given is the object's.
 
 // Models and node attributes (FbxReaderModels*).
