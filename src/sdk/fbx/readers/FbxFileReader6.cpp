@@ -122,7 +122,6 @@ FbxFileReader6::~FbxFileReader6()
     if (mHeaderSceneInfo != nullptr) mHeaderSceneInfo->Destroy();
     mTakes.DeleteAll();
     DeletePropertyTemplateMap(mTemplates);
-    ForgetSavedCameraVectors(mContext);
 }
 
 void FbxFileReader6::SetIOSettingsObject(FbxIOSettings* settings)

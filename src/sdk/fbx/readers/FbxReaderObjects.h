@@ -80,6 +80,14 @@ struct FbxFullNameLess {
 };
 using FbxFullNameMap = FbxTreeMap<FbxText, FbxObject*, FbxFullNameLess>;
 
+// The FBX 6 saved camera vectors: every FBX 6 camera read stores its position, up vector and interest position; the
+// producer cameras of later models take them. They belong to one reader (its context) and start at zero.
+struct FbxSavedCameraVectors {
+    double position[3] = {0, 0, 0};
+    double up[3] = {0, 0, 0};
+    double interest[3] = {0, 0, 0};
+};
+
 // The part of an FBX 6 or FBX 5 reader's state that its object readers use. The FBX 6 and FBX 5 readers own one
 // each (filled when they open and read) and hand it to every record reader. FBX 5 reads have no templates and no
 // progress.
@@ -112,6 +120,8 @@ struct FbxReaderContext6 {
     FbxFullNameMap fullNameMap;
     // Nodes made from "Model" records, by name.
     FbxSortedNameTable modelTable{20};
+    // The vectors of the last FBX 6 camera read (FbxReaderModels*), back to zero when a read starts.
+    FbxSavedCameraVectors savedCameraVectors;
 
     // The options by "|"-separated path, the default when there are no settings or no such option.
     bool BoolOption(const char* path, bool defaultValue) const;
