@@ -568,7 +568,9 @@ bool ReadAudio7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjec
 bool ReadPlainProperties6(FbxReaderContext6& reader, FbxObject& object)
 {
     reader.AdvanceProgress(&object);
-    return ReadProperties6(reader, object);
+    // A record without a property block keeps its object: the property reader's false only says there was none.
+    ReadProperties6(reader, object);
+    return true;
 }
 
 namespace {

@@ -190,7 +190,7 @@ bool ReadAudioLayer7(FbxFileReader7Private& reader, FbxObject& object, const Fbx
 // The property block, then embedded "Content" extracted through the container into the media folder.
 bool ReadAudio7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjectRecord& record);
 bool ReadSceneReference7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjectRecord& record);
-// The plain property step: progress, then the property block.
+// The plain property step: progress, then the property block. FBX 6/5 answers true also without a block.
 bool ReadPlainProperties7(FbxFileReader7Private& reader, FbxObject& object);
 bool ReadPlainProperties6(FbxReaderContext6& reader, FbxObject& object);
 
