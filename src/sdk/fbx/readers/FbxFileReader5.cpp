@@ -65,12 +65,6 @@ std::vector<T*> SceneObjectsOf(FbxScene* scene)
     return out;
 }
 
-const char* WithoutTypePrefix(const char* name)
-{
-    const char* separator = std::strstr(name, "::");
-    return separator != nullptr ? separator + 2 : name;
-}
-
 } // namespace
 
 bool IsLegacyFbx5Layout(int major, int minor, int revision, bool hasDefinitions)
@@ -380,7 +374,7 @@ bool FbxFileReader5::ReadLegacyModels(FbxScene* scene)
     const int count = file.FieldInstanceCount("Model");
     for (int i = 0; i < count; ++i) {
         if (!file.FieldReadBegin("Model")) break;
-        const char* name = WithoutTypePrefix(file.FieldReadText());
+        const char* name = FbxObject::StripNamePrefix(file.FieldReadText());
         FbxNode* node = FbxNode::Create(mContext.manager, name);
         if (node != nullptr) {
             scene->RootProperty().ConnectSrcObject(node, 0);
@@ -413,7 +407,7 @@ void FbxFileReader5::ReadObjectsSection(FbxScene* scene)
                     record.type = type.GetChars();
                     record.subtype = subtype.GetChars();
                     record.fullName = fullName.GetChars();
-                    record.name = WithoutTypePrefix(fullName.GetChars());
+                    record.name = FbxObject::StripNamePrefix(fullName.GetChars());
                     record.container = scene;
                     record.scene = scene;
                     record.version = 5;

@@ -137,7 +137,7 @@ bool ShadeReadFileTexture(const ShadeReader& reader, FbxFileTexture& texture)
 {
     FbxFieldFile& file = *reader.file;
     if (file.FieldReadBegin("TextureName")) {
-        texture.SetName(NameWithoutTypePrefix(file.FieldReadText()));
+        texture.SetName(FbxObject::StripNamePrefix(file.FieldReadText()));
         file.FieldReadEnd();
     }
     if (file.FieldReadBegin("FileName")) {
@@ -150,7 +150,7 @@ bool ShadeReadFileTexture(const ShadeReader& reader, FbxFileTexture& texture)
     }
     if (reader.Extract()) ShadeResolveTextureFile(file, texture);
     if (file.FieldReadBegin("Media")) {
-        texture.AssignMediaName(NameWithoutTypePrefix(file.FieldReadText()));
+        texture.AssignMediaName(FbxObject::StripNamePrefix(file.FieldReadText()));
         file.FieldReadEnd();
     }
     reader.Progress(texture);
@@ -438,13 +438,6 @@ bool ShadeReadContainer(const ShadeReader& reader, FbxObject& container)
 
 // ---- Shared pieces ----
 
-const char* NameWithoutTypePrefix(const char* text)
-{
-    if (text == nullptr) return "";
-    const char* colons = std::strstr(text, "::");
-    return colons ? colons + 2 : text;
-}
-
 int32_t ShadeAlphaSourceFromText(const char* text)
 {
     if (text == nullptr) return 0;
@@ -553,9 +546,9 @@ int32_t ShadeCodeOf(const char* text, std::initializer_list<const char*> names)
 // rest.
 void ShadeReadLegacyTexture5(FbxFieldFile& file, FbxFileTexture& texture)
 {
-    texture.SetName(NameWithoutTypePrefix(file.FieldReadText()));
+    texture.SetName(FbxObject::StripNamePrefix(file.FieldReadText()));
     if (!file.FieldReadBlockBegin()) return;
-    texture.AssignMediaName(NameWithoutTypePrefix(file.FieldReadTextField("Media", "")));
+    texture.AssignMediaName(FbxObject::StripNamePrefix(file.FieldReadTextField("Media", "")));
     if (file.FieldReadBegin("Translation")) {
         const double x = file.FieldReadDouble();
         const double y = file.FieldReadDouble();
@@ -606,7 +599,7 @@ void ShadeReadLegacyTexture5(FbxFieldFile& file, FbxFileTexture& texture)
 
 void ShadeReadLegacyMaterial5(FbxFieldFile& file, FbxObject& material)
 {
-    material.SetName(NameWithoutTypePrefix(file.FieldReadText()));
+    material.SetName(FbxObject::StripNamePrefix(file.FieldReadText()));
     if (!file.FieldReadBlockBegin()) return;
     FbxText shading(file.FieldReadTextField("ShadingModel", "phong"));
     shading = shading.ToLower();
@@ -656,10 +649,10 @@ bool ReadTexture5(FbxReaderContext6& reader, FbxObject& object, const FbxObjectR
         ShadeReadLegacyTexture5(file, texture);
         return true;
     }
-    texture.SetName(NameWithoutTypePrefix(file.FieldReadTextField("TextureName", "")));
+    texture.SetName(FbxObject::StripNamePrefix(file.FieldReadTextField("TextureName", "")));
     texture.SetFileName(file.FieldReadTextField("FileName", ""));
     texture.AssignRelativeFileName(file.FieldReadTextField("RelativeFilename", ""));
-    texture.AssignMediaName(NameWithoutTypePrefix(file.FieldReadTextField("Media", "")));
+    texture.AssignMediaName(FbxObject::StripNamePrefix(file.FieldReadTextField("Media", "")));
     ReadProperties5(reader, texture);
     ShadeReadTexturePlacement(file, texture, true);
     return true;
@@ -721,7 +714,7 @@ bool ReadMedia5(FbxReaderContext6& reader, FbxDocument* document)
             if (file.FieldReadBegin("Video")) {
                 if (file.FieldReadBlockBegin()) {
                     while (file.FieldReadBegin("Video")) {
-                        const FbxText name(NameWithoutTypePrefix(file.FieldReadText()));
+                        const FbxText name(FbxObject::StripNamePrefix(file.FieldReadText()));
                         bool known = false;
                         for (const auto& clip : clips) known = known || clip.first == name;
                         if (!name.IsEmpty() && !known && file.FieldReadBlockBegin()) {
