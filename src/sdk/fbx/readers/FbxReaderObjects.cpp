@@ -296,8 +296,7 @@ void Objects7Dispatch(FbxFileReader7Private& reader, const FbxObjectRecord& reco
         return;
     }
     if (ObjectsSame(type, "Container") && scene) {
-        // Container objects have no class of their own yet: the class's creation answers null and the record is
-        // skipped, as for any creation that yields nothing.
+        // An FbxContainer (with its template object); a failed creation skips the record.
         FbxObject* object = CreateOrCloneObjectOfClass(manager, FbxRegisteredClassId(FbxClassRow::Container),
                                                        record.name, record.reference, reader.templates, "");
         if (object == nullptr) return;

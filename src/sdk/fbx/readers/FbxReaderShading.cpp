@@ -12,6 +12,7 @@
 #include "sdk/fbx/geometry/FbxGeometryAccess.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerContainer.h"
+#include "sdk/fbx/scene/FbxContainer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
@@ -413,24 +414,33 @@ bool ShadeExtractTemplate(FbxFieldFile& file, const char* templateName, FbxText&
     return ok;
 }
 
-bool ShadeReadContainer(const ShadeReader& reader, FbxObject& container)
+bool ShadeReadContainer(const ShadeReader& reader, FbxObject& object)
 {
     if (reader.file == nullptr) return true;
     FbxFieldFile& file = *reader.file;
     file.FieldReadIntField("Version", 100);
-    reader.Progress(container);
-    reader.Properties(container);
-    bool result = true;
-    if (reader.Extract() && file.FieldReadBegin("Content")) {
-        const FbxText name = container.FindProperty("templateName").GetText();
-        FbxText path;
-        result = ShadeExtractTemplate(file, name.GetChars(), path);
+    reader.Progress(object);
+    reader.Properties(object);
+    if (!reader.Extract() || !file.FieldReadBegin("Content")) return true;
+    const FbxText name = object.FindProperty("templateName").GetText();
+    FbxText path;
+    bool result = ShadeExtractTemplate(file, name.GetChars(), path);
+    file.FieldReadEnd();
+    auto* container = object.Is(FbxContainer::StaticClassId()) ? static_cast<FbxContainer*>(&object) : nullptr;
+    FbxContainerTemplate* containerTemplate = container ? container->GetContainerTemplate() : nullptr;
+    if (containerTemplate == nullptr) return result;
+    containerTemplate->ContainerTemplatePath.Set(path);
+    // The templates the main one extends follow it, one "Content" each, in the order the main template lists them;
+    // each goes through the same confined extraction.
+    FbxDynArray<FbxText*> extended;
+    if (!path.IsEmpty()) containerTemplate->ParseTemplateFile(path.GetChars(), extended);
+    for (int32_t i = 0; i < extended.GetCount(); ++i) {
+        if (!file.FieldReadBegin("Content")) break;
+        FbxText extendedPath;
+        result = ShadeExtractTemplate(file, extended[i]->GetChars(), extendedPath);
         file.FieldReadEnd();
-        // The template object that would list the templates this one extends is not part of the library yet: only
-        // the main template is extracted and its path recorded on the container.
-        FbxObjectProperty pathProperty = container.FindProperty("containerTemplatePath");
-        if (pathProperty.IsValid()) pathProperty.SetText(path.GetChars());
     }
+    extended.DeleteAll();
     return result;
 }
 
