@@ -6,6 +6,7 @@
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxBuiltInFormats.h"
 #include "sdk/fbx/readers/FbxReaderCreate.h"
+#include "sdk/fbx/readers/FbxReaderProperties.h"
 
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/core/FbxImporter.h"
@@ -97,9 +98,10 @@ void FbxFileReader7HeaderRecord::Reset()
     mSceneInfo = nullptr;
 }
 
-bool FbxFileReader7HeaderRecord::ReadHeaderSceneInfo(FbxFieldFile&)
+bool FbxFileReader7HeaderRecord::ReadHeaderSceneInfo(FbxFieldFile& file)
 {
-    FbxDocumentInfo* info = ReadSceneInfo(*mReader);
+    // The container being opened hands itself in: read from it, whatever the reader's container is at this point.
+    FbxDocumentInfo* info = ReadSceneInfo(*mReader, file);
     if (mSceneInfo != nullptr) mSceneInfo->Destroy();
     mSceneInfo = info;
     return true;
