@@ -194,15 +194,12 @@ public:
     bool CheckPassword();
     void PreReadGlobalSettings();
     void PreReadStatistics();
-    // Removes the "<document name>::" prefix from the names of the objects of nested documents.
-    void StripDocumentNamePrefixes(FbxDocument* document);
 
     FbxFileReader7Private& Private() { return *mPrivate; }
     const FbxFileReader7Private& Private() const { return *mPrivate; }
 
 private:
     bool OpenWith(int how, const char* path, FbxFileAccess* file, FbxStream* stream, void* streamData);
-    void StripNamePrefixOfDocument(FbxDocument* document);
     FbxFieldFile* NewContainer(int variant);
 
     FbxFileReader7Private* mPrivate;
