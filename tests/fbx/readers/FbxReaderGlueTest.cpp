@@ -1,7 +1,10 @@
 // Pieces where the readers meet: the header pass of the FBX 7 reader reads the scene information from the container
-// being opened.
+// being opened; the header take list shared by the FBX 7 and FBX 6 readers takes a take's summary from its ".tak"
+// file.
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxTakeRecord.h"
+#include "sdk/fbx/readers/FbxFileReader6.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
 
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 using namespace Tessarine::fbx;
@@ -35,6 +39,37 @@ TEST(FbxReaderGlue, Fbx7HeaderSceneInfoIsReadWhileOpening)
         EXPECT_EQ(std::string(static_cast<FbxDocumentInfo*>(info)->mTitle.GetChars()), "Glue");
         EXPECT_EQ(std::string(static_cast<FbxDocumentInfo*>(info)->mAuthor.GetChars()), "Someone");
         reader.CloseFile();
+    }
+    manager->Destroy();
+}
+
+TEST(FbxReaderGlue, HeaderTakeListReadsTheTakeFile)
+{
+    TessTest::TempFolder temp;
+    temp.Write("walk.tak", "Comments: \"from the take file\"\n");
+    const std::string takes = "Takes:  {\n    Current: \"Walk\"\n"
+                              "    Take: \"Walk\" {\n        FileName: \"walk.tak\"\n"
+                              "        Comments: \"from the main file\"\n    }\n"
+                              "    Take: \"Run\" {\n        Comments: \"inline\"\n    }\n}\n";
+    temp.Write("seven.fbx", "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n    FBXHeaderVersion: 1003\n"
+                            "    FBXVersion: 7400\n}\n" + takes);
+    temp.Write("six.fbx", "; FBX 6.1.0 project file\nFBXHeaderExtension:  {\n    FBXHeaderVersion: 1003\n"
+                          "    FBXVersion: 6100\n}\n" + takes);
+    FbxManager* manager = FbxManager::Create();
+    for (const char* name : {"seven.fbx", "six.fbx"}) {
+        SCOPED_TRACE(name);
+        FbxErrorState status;
+        std::unique_ptr<FbxFileReader> reader;
+        if (name[1] == 'e') reader = std::make_unique<FbxFileReader7>(*manager, nullptr, 0, &status);
+        else reader = std::make_unique<FbxFileReader6>(*manager, nullptr, 0, &status);
+        ASSERT_TRUE(reader->OpenFileName(temp.Engine(name).c_str())) << status.GetMessage();
+        reader->GetReadOptions(true);
+        FbxDynArray<FbxTakeRecord*>* list = reader->HeaderTakeList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetCount(), 2);
+        EXPECT_EQ(std::string((*list)[0]->description.GetChars()), "from the take file");
+        EXPECT_EQ(std::string((*list)[1]->description.GetChars()), "inline");
+        reader->CloseFile();
     }
     manager->Destroy();
 }

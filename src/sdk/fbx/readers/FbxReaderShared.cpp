@@ -102,7 +102,9 @@ void ReadHeaderTakeList(FbxFieldFile& file, FbxFileReader* reader, FbxDynArray<F
                         const FbxText path = file.BuildMediaFolderPath(takeFile.GetChars());
                         FbxErrorState takeStatus;
                         FbxFieldFile secondary(0, &takeStatus);
-                        if (secondary.OpenSecondaryFile(path.GetChars(), reader)) {
+                        // The take file's top level holds the summary: its project is opened to read it.
+                        if (secondary.OpenSecondaryFile(path.GetChars(), reader)
+                            && (secondary.CurrentProjectIndex() >= 0 || secondary.OpenProject())) {
                             take->description = secondary.FieldReadTextField("Comments", "");
                             secondary.FieldReadTimeSpanField(take->localTimeSpan, "LocalTime");
                             secondary.FieldReadTimeSpanField(take->referenceTimeSpan, "ReferenceTime");
