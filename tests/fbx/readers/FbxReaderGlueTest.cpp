@@ -1,11 +1,15 @@
 // Pieces where the readers meet: the header pass of the FBX 7 reader reads the scene information from the container
-// being opened; the header take list shared by the FBX 7 and FBX 6 readers takes a take's summary from its ".tak"
+// being opened; FBX 6 container records make containers; the header take list shared by the FBX 7 and FBX 6 readers takes a take's summary from its ".tak"
 // file.
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
+#include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/readers/FbxFileReader6.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
+#include "sdk/fbx/readers/FbxReaderObjects.h"
+#include "sdk/fbx/scene/FbxContainer.h"
+#include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
 
 #include "support/TempFolder.h"
@@ -70,6 +74,43 @@ TEST(FbxReaderGlue, HeaderTakeListReadsTheTakeFile)
         EXPECT_EQ(std::string((*list)[0]->description.GetChars()), "from the take file");
         EXPECT_EQ(std::string((*list)[1]->description.GetChars()), "inline");
         reader->CloseFile();
+    }
+    manager->Destroy();
+}
+
+TEST(FbxReaderGlue, Fbx6ContainerRecordsMakeContainers)
+{
+    TessTest::TempFolder temp;
+    temp.Write("box.fbx", "; FBX 6.1.0 project file\nFBXHeaderExtension:  {\n    FBXHeaderVersion: 1003\n"
+                          "    FBXVersion: 6100\n}\nObjects:  {\n"
+                          "    Container: \"Container::Box\", \"\" {\n        Properties60:  {\n"
+                          "            Property: \"templateName\", \"KString\", \"\", \"kit.box\"\n        }\n"
+                          "        Content: \"PHRlbXBsYXRlcy8+\"\n    }\n}\n");
+    FbxManager* manager = FbxManager::Create();
+    {
+        FbxErrorState status;
+        FbxFieldFile file(0, &status);
+        ASSERT_TRUE(file.OpenFile(temp.Engine("box.fbx").c_str(), nullptr, nullptr) && file.OpenProject());
+        FbxReaderContext6 context(*manager, status);
+        context.container = &file;
+        FbxScene* scene = FbxScene::Create(manager, "S");
+        ASSERT_TRUE(file.FieldReadBegin("Objects") && file.FieldReadBlockBegin());
+        ASSERT_TRUE(file.FieldReadBegin("Container") && file.FieldReadBlockBegin());
+        FbxObjectRecord record;
+        record.type = "Container";
+        record.name = "Box";
+        record.fullName = "Container::Box";
+        record.container = scene;
+        record.scene = scene;
+        record.version = 6;
+        EXPECT_TRUE(ReadObject6(context, record));
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+        FbxObject* box = FindObjectByFullName(context, "Container::Box");
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->Is(FbxContainer::StaticClassId()));
+        EXPECT_EQ(temp.Read("box.fbm/templates/kit/box.template"), "<templates/>");
+        file.Close();
     }
     manager->Destroy();
 }
