@@ -1,6 +1,6 @@
 // Pieces where the readers meet: the header pass of the FBX 7 reader reads the scene information from the container
-// being opened; FBX 6 container records make containers; the header take list shared by the FBX 7 and FBX 6 readers takes a take's summary from its ".tak"
-// file.
+// being opened; FBX 6 container records make containers; the header take list shared by the FBX 7 and FBX 6 readers
+// takes a take's summary from its ".tak" file.
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
@@ -9,8 +9,8 @@
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
 #include "sdk/fbx/scene/FbxContainer.h"
-#include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
+#include "sdk/fbx/scene/FbxScene.h"
 
 #include "support/TempFolder.h"
 
@@ -56,9 +56,11 @@ TEST(FbxReaderGlue, HeaderTakeListReadsTheTakeFile)
                               "        Comments: \"from the main file\"\n    }\n"
                               "    Take: \"Run\" {\n        Comments: \"inline\"\n    }\n}\n";
     temp.Write("seven.fbx", "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n    FBXHeaderVersion: 1003\n"
-                            "    FBXVersion: 7400\n}\n" + takes);
+                            "    FBXVersion: 7400\n}\n"
+                                    + takes);
     temp.Write("six.fbx", "; FBX 6.1.0 project file\nFBXHeaderExtension:  {\n    FBXHeaderVersion: 1003\n"
-                          "    FBXVersion: 6100\n}\n" + takes);
+                          "    FBXVersion: 6100\n}\n"
+                                  + takes);
     FbxManager* manager = FbxManager::Create();
     for (const char* name : {"seven.fbx", "six.fbx"}) {
         SCOPED_TRACE(name);
