@@ -1,10 +1,11 @@
 // Pieces where the readers meet: the header pass of the FBX 7 reader reads the scene information from the container
-// being opened; FBX 6 container records make containers; the header take list shared by the FBX 7 and FBX 6 readers
+// being opened; FBX 6 container records make containers; the header take list shared by the FBX 7, 6 and 5 readers
 // takes a take's summary from its ".tak" file.
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/readers/FbxFileReader5.h"
 #include "sdk/fbx/readers/FbxFileReader6.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
@@ -62,12 +63,16 @@ TEST(FbxReaderGlue, HeaderTakeListReadsTheTakeFile)
                           "    FBXVersion: 6100\n}\n"
                                   + takes);
     FbxManager* manager = FbxManager::Create();
-    for (const char* name : {"seven.fbx", "six.fbx"}) {
+    temp.Write("five.fbx", "; FBX 5.8.0 project file\nFBXHeaderExtension:  {\n    FBXHeaderVersion: 1003\n"
+                           "    FBXVersion: 5800\n}\n"
+                                   + takes);
+    for (const char* name : {"seven.fbx", "six.fbx", "five.fbx"}) {
         SCOPED_TRACE(name);
         FbxErrorState status;
         std::unique_ptr<FbxFileReader> reader;
         if (name[1] == 'e') reader = std::make_unique<FbxFileReader7>(*manager, nullptr, 0, &status);
-        else reader = std::make_unique<FbxFileReader6>(*manager, nullptr, 0, &status);
+        else if (name[1] == 'i') reader = std::make_unique<FbxFileReader6>(*manager, nullptr, 0, &status);
+        else reader = std::make_unique<FbxFileReader5>(*manager, nullptr, 0, &status);
         ASSERT_TRUE(reader->OpenFileName(temp.Engine(name).c_str())) << status.GetMessage();
         reader->GetReadOptions(true);
         FbxDynArray<FbxTakeRecord*>* list = reader->HeaderTakeList();

@@ -4,6 +4,11 @@
 // apply the same way.
 
 #include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace Tessarine::fbx {
 
@@ -14,6 +19,22 @@ class FbxIOSettings;
 class FbxObjectStatistics;
 class FbxScene;
 class FbxTakeRecord;
+
+// The sources of an object that are of class T (T::StaticClassId), in index order, taken at once so that the caller
+// may change connections while it walks them.
+template <typename T>
+std::vector<T*> ReaderSourcesOf(const FbxObject& object)
+{
+    const FbxObjectQuery query = FbxObjectQuery::ObjectType(T::StaticClassId());
+    const FbxObjectProperty& root = object.RootProperty();
+    const int32_t count = root.GetSrcObjectCountMatching(query);
+    std::vector<T*> out;
+    out.reserve(static_cast<size_t>(count > 0 ? count : 0));
+    for (int32_t i = 0; i < count; ++i) {
+        if (FbxObject* source = root.GetSrcObjectMatching(query, i)) out.push_back(static_cast<T*>(source));
+    }
+    return out;
+}
 
 // ---- Pre-reads (the file's main section is open) ----
 
