@@ -35,15 +35,6 @@ namespace Tessarine::fbx {
 
 namespace {
 
-constexpr const char* kOptionPrefix = "Import|AdvOptGrp|FileFormat|Fbx|";
-
-FbxText FbxOption6(const char* name)
-{
-    FbxText path(kOptionPrefix);
-    path += name;
-    return path;
-}
-
 // The six content kinds of the summary, with their count options.
 constexpr const char* kContentKinds[] = {"Model", "Device", "Character", "Actor", "Constraint", "Media"};
 
@@ -51,7 +42,7 @@ FbxText CountOption(const char* kind)
 {
     FbxText name(kind);
     name += "_Count";
-    return FbxOption6(name.GetChars());
+    return FbxReaderOptionPath(name.GetChars());
 }
 
 FbxScene* AsScene6(FbxObject* object)
@@ -276,8 +267,8 @@ bool FbxFileReader6::ReadSummary()
         const bool isTemplate = file->FieldReadBoolField("Template", false);
         const bool password = file->FieldReadBoolField("PasswordProtection", false);
         if (settings != nullptr) {
-            settings->SetBoolOption(FbxOption6("Template").GetChars(), isTemplate);
-            settings->SetBoolOption(FbxOption6("Password_Enable").GetChars(), password);
+            settings->SetBoolOption(FbxReaderOptionPath("Template").GetChars(), isTemplate);
+            settings->SetBoolOption(FbxReaderOptionPath("Password_Enable").GetChars(), password);
         }
         if (file->FieldReadBegin("ContentCount")) {
             if (file->FieldReadBlockBegin()) {
@@ -315,9 +306,9 @@ bool FbxFileReader6::WriteSummarySection()
     file->FieldWriteBegin("Summary");
     file->FieldWriteBlockBegin();
     file->FieldWriteIntField("Version", 101);
-    file->FieldWriteBoolField("Template", mContext.BoolOption(FbxOption6("Template").GetChars(), false));
+    file->FieldWriteBoolField("Template", mContext.BoolOption(FbxReaderOptionPath("Template").GetChars(), false));
     file->FieldWriteBoolField("PasswordProtection",
-                              mContext.BoolOption(FbxOption6("Password_Enable").GetChars(), false));
+                              mContext.BoolOption(FbxReaderOptionPath("Password_Enable").GetChars(), false));
     file->FieldWriteBegin("ContentCount");
     file->FieldWriteBlockBegin();
     file->FieldWriteIntField("Version", 100);
@@ -329,7 +320,7 @@ bool FbxFileReader6::WriteSummarySection()
     file->FieldWriteBegin("Takes");
     file->FieldWriteBlockBegin();
     file->FieldWriteIntField("Version", 101);
-    const FbxText current = mContext.TextOption(FbxOption6("Current_Take_Name").GetChars(), "");
+    const FbxText current = mContext.TextOption(FbxReaderOptionPath("Current_Take_Name").GetChars(), "");
     file->FieldWriteStringField("Current", current.GetChars());
     for (int32_t i = 0; i < mTakes.GetCount(); ++i) {
         const FbxTakeRecord* take = mTakes[i];
@@ -489,7 +480,7 @@ bool FbxFileReader6::Read(FbxDocument* document, FbxFieldFile* container)
         }
     }
     if (ok && container == nullptr) {
-        const FbxText password = mContext.TextOption(FbxOption6("Password").GetChars(), "");
+        const FbxText password = mContext.TextOption(FbxReaderOptionPath("Password").GetChars(), "");
         if (!CheckPassword(password.GetChars())) {
             GetStatus().SetError(FbxErrorState::InvalidPassword, "Wrong password");
             ok = false;
@@ -523,11 +514,11 @@ bool FbxFileReader6::Read(FbxDocument* document, FbxFieldFile* container)
             mContext.fullNameMap.Remove(FbxText("Model::Scene"));
             MapObject(mContext, "Model::Scene", scene->GetRootNode());
         }
-        if (ok && mContext.BoolOption(FbxOption6("Texture").GetChars(), true))
+        if (ok && mContext.BoolOption(FbxReaderOptionPath("Texture").GetChars(), true))
             ResolveMediaReferences6(mContext, document);
     }
 
-    if (scene != nullptr && ok && mContext.BoolOption(FbxOption6("Global_Settings").GetChars(), true)) {
+    if (scene != nullptr && ok && mContext.BoolOption(FbxReaderOptionPath("Global_Settings").GetChars(), true)) {
         if (file->FieldReadBegin("Version5")) {
             if (file->FieldReadBlockBegin()) {
                 ReadLightSettings(mContext, scene);
@@ -541,13 +532,13 @@ bool FbxFileReader6::Read(FbxDocument* document, FbxFieldFile* container)
 
     if (ok) {
         ReadConnections6(mContext, document);
-        if (mContext.BoolOption(FbxOption6("Animation").GetChars(), true) && mTakes.GetCount() > 0) {
+        if (mContext.BoolOption(FbxReaderOptionPath("Animation").GetChars(), true) && mTakes.GetCount() > 0) {
             FbxTakeReader takes(mContext, &mTakes);
             ok = ReadTakes6(takes, document);
         }
     }
 
-    const bool relaxed = mContext.BoolOption(FbxOption6("RelaxedFbxCheck").GetChars(), false);
+    const bool relaxed = mContext.BoolOption(FbxReaderOptionPath("RelaxedFbxCheck").GetChars(), false);
     if (!relaxed) {
         FbxSceneCheck check(scene, &GetStatus());
         if (!check.Validate(FbxSceneCheck::eCheckCycles)) ok = false;

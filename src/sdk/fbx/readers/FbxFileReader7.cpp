@@ -32,15 +32,6 @@ namespace Tessarine::fbx {
 
 namespace {
 
-constexpr const char* kOptionPrefix = "Import|AdvOptGrp|FileFormat|Fbx|";
-
-FbxText FbxOption(const char* name)
-{
-    FbxText path(kOptionPrefix);
-    path += name;
-    return path;
-}
-
 void DestroyObject(FbxObject*& object)
 {
     if (object != nullptr) object->Destroy();
@@ -416,7 +407,7 @@ void FbxFileReader7::ReadTakeList()
 
 bool FbxFileReader7::CheckPassword()
 {
-    const FbxText password = mPrivate->TextOption(FbxOption("Password").GetChars(), "");
+    const FbxText password = mPrivate->TextOption(FbxReaderOptionPath("Password").GetChars(), "");
     if (mPrivate->container->CheckPassword(password.GetChars())) return true;
     GetStatus().SetError(FbxErrorState::InvalidPassword, "Wrong password");
     return false;
@@ -522,7 +513,7 @@ bool FbxFileReader7::Read(FbxDocument* document, FbxFieldFile* container)
 
     if (ok) {
         ReadConnections(p, document);
-        if (p.BoolOption(FbxOption("Animation").GetChars(), true) && p.takes.GetCount() > 0) {
+        if (p.BoolOption(FbxReaderOptionPath("Animation").GetChars(), true) && p.takes.GetCount() > 0) {
             ok = ReadTakes(p, document);
             if (ok && p.scene != nullptr) {
                 const FbxObjectQuery curveNodes = FbxObjectQuery::ObjectType(FbxAnimCurveNode::StaticClassId());
@@ -538,7 +529,7 @@ bool FbxFileReader7::Read(FbxDocument* document, FbxFieldFile* container)
         if (ok) ok = ReadEmbeddedFiles(p, document);
     }
 
-    const bool relaxed = p.BoolOption(FbxOption("RelaxedFbxCheck").GetChars(), false);
+    const bool relaxed = p.BoolOption(FbxReaderOptionPath("RelaxedFbxCheck").GetChars(), false);
     if (!relaxed) {
         // A connection that would have closed a loop of parents was refused by the connections reader; a strict
         // read reports it like the scene check does.

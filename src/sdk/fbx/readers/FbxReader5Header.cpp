@@ -18,21 +18,14 @@ namespace {
 
 constexpr const char* kReader5CountNames[] = {"Model", "Device", "Character", "Actor", "Constraint", "Media"};
 
-FbxText Reader5Option(const char* name)
-{
-    FbxText path("Import|AdvOptGrp|FileFormat|Fbx|");
-    path += name;
-    return path;
-}
-
 void Reader5SetInt(FbxIOSettings* settings, const char* name, int value)
 {
-    if (settings != nullptr) settings->SetIntOption(Reader5Option(name).GetChars(), value);
+    if (settings != nullptr) settings->SetIntOption(FbxReaderOptionPath(name).GetChars(), value);
 }
 
 void Reader5SetBool(FbxIOSettings* settings, const char* name, bool value)
 {
-    if (settings != nullptr) settings->SetBoolOption(Reader5Option(name).GetChars(), value);
+    if (settings != nullptr) settings->SetBoolOption(FbxReaderOptionPath(name).GetChars(), value);
 }
 
 // The number of fields of that name in each block of the named records.

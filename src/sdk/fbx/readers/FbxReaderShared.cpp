@@ -24,13 +24,6 @@ namespace Tessarine::fbx {
 
 namespace {
 
-FbxText SharedOption(const char* name)
-{
-    FbxText path("Import|AdvOptGrp|FileFormat|Fbx|");
-    path += name;
-    return path;
-}
-
 // The document's objects whose name starts with the document's own name and "::" lose that prefix.
 void StripNamePrefixOfDocument(FbxDocument& document)
 {
@@ -53,14 +46,21 @@ void StripNamePrefixOfDocument(FbxDocument& document)
 
 } // namespace
 
+FbxText FbxReaderOptionPath(const char* name)
+{
+    FbxText path("Import|AdvOptGrp|FileFormat|Fbx|");
+    path += name;
+    return path;
+}
+
 void ScanHeaderOptions(FbxFieldFile& file, FbxFileReader* reader, FbxDynArray<FbxTakeRecord*>& takes,
                        FbxIOSettings* settings)
 {
     file.FieldReadRewindBlock();
     if (settings != nullptr) {
-        settings->SetBoolOption(SharedOption("Password_Enable").GetChars(), file.IsPasswordProtected());
+        settings->SetBoolOption(FbxReaderOptionPath("Password_Enable").GetChars(), file.IsPasswordProtected());
         const int models = file.FieldInstanceCount("Model");
-        settings->SetIntOption(SharedOption("Model_Count").GetChars(), models);
+        settings->SetIntOption(FbxReaderOptionPath("Model_Count").GetChars(), models);
         for (int i = 0; i < models; ++i) {
             if (!file.FieldReadBeginAt("Model", i)) continue;
             const char* name = file.FieldReadText();
@@ -68,11 +68,11 @@ void ScanHeaderOptions(FbxFieldFile& file, FbxFileReader* reader, FbxDynArray<Fb
             const bool isTemplate = std::strcmp(colon ? colon + 1 : name, "~fbxexport~") == 0;
             file.FieldReadEnd();
             if (isTemplate) {
-                settings->SetBoolOption(SharedOption("Template").GetChars(), true);
+                settings->SetBoolOption(FbxReaderOptionPath("Template").GetChars(), true);
                 break;
             }
         }
-        settings->SetIntOption(SharedOption("Device_Count").GetChars(), file.FieldInstanceCount("Device"));
+        settings->SetIntOption(FbxReaderOptionPath("Device_Count").GetChars(), file.FieldInstanceCount("Device"));
     }
     file.FieldReadRewindBlock();
     ReadHeaderTakeList(file, reader, takes, settings);
@@ -131,7 +131,8 @@ void ReadHeaderTakeList(FbxFieldFile& file, FbxFileReader* reader, FbxDynArray<F
     bool found = false;
     for (int32_t i = 0; i < takes.GetCount() && !found; ++i) found = takes[i]->name == current;
     if (!found) current = takes.GetCount() > 0 ? takes[0]->name : FbxText();
-    if (settings != nullptr) settings->SetTextOption(SharedOption("Current_Take_Name").GetChars(), current.GetChars());
+    if (settings != nullptr)
+        settings->SetTextOption(FbxReaderOptionPath("Current_Take_Name").GetChars(), current.GetChars());
 }
 
 void ReadDefinitionCounts(FbxFieldFile& file, FbxObjectStatistics& statistics)

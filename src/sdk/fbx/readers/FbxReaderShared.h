@@ -6,6 +6,7 @@
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/core/FbxText.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,6 +36,9 @@ std::vector<T*> ReaderSourcesOf(const FbxObject& object)
     }
     return out;
 }
+
+// The path of a reader option: "Import|AdvOptGrp|FileFormat|Fbx|" followed by the name.
+FbxText FbxReaderOptionPath(const char* name);
 
 // ---- Pre-reads (the file's main section is open) ----
 
