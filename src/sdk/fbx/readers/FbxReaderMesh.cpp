@@ -85,8 +85,12 @@ void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill)
     if (array == nullptr) return;
     array->Clear();
     if (count <= 0) return;
-    if (!array->Resize(count)) return;
-    // Resize zeroed the new elements; the read-write lock hands them out as they are.
+    // The storage zeroes a new block once as it makes it; Resize would zero the same bytes a second time, which
+    // on large arrays costs as much as filling them. The array was just cleared, so only a lock can be in the way.
+    FbxLayerChannelStorage* storage = array->GetStorage();
+    if (storage == nullptr || array->IsInUse() || !storage->FitBlocks(count / 4 + (count % 4 != 0))) return;
+    storage->SetCountRaw(count);
+    // The read-write lock hands the zeroed elements out as they are.
     void* data = array->LockData(3, array->GetElementType());
     if (data == nullptr) return;
     Element* elements = static_cast<Element*>(data);
