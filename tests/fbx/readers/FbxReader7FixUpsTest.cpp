@@ -14,6 +14,7 @@
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
+#include "sdk/fbx/readers/FbxReaderShared.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxCameraSwitcher.h"
@@ -275,7 +276,7 @@ TEST_F(Reader7Scene, NestedDocumentPrefixesAreStrippedOnceEvenInALoop)
     FbxObject* other = FbxObject::CreateIn(inner, "Other::thing");
     FbxObject* top = FbxObject::CreateIn(outer, "Outer::top");
     inner->RootProperty().ConnectSrcObject(outer);
-    reader->StripDocumentNamePrefixes(outer);
+    StripDocumentNamePrefixes(outer);
     EXPECT_STREQ(named->GetName(), "thing");
     EXPECT_STREQ(other->GetName(), "Other::thing");
     // The outer document belongs to a document only through the loop: its objects lose their prefix as well.

@@ -286,8 +286,6 @@ TEST_F(ModelsReaderTest, SavedCameraVectorsBelongToOneReader)
 
     ResetSavedCameraVectors(first);
     EXPECT_DOUBLE_EQ(SavedCameraVectors(first).position[0], 0.0);
-    ForgetSavedCameraVectors(first);
-    ForgetSavedCameraVectors(second);
 }
 
 TEST_F(ModelsReaderTest, PosesEndWithTheirEntries)

@@ -21,6 +21,7 @@
 #include "sdk/fbx/scene/FbxMediaClip.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
+#include "sdk/fbx/scene/FbxPose.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
@@ -503,7 +504,7 @@ TEST_F(FbxReaderObjectsFiles, Fbx6KeepsTheFileOrderAndMapsFullNames)
         ObjectsRead6 read(mManager, FilePath(name), name[2] == 'b');
         ASSERT_TRUE(read.opened) << read.status.GetMessage();
         EXPECT_TRUE(read.result);
-        EXPECT_EQ(read.definitions, "Deformer,Model,Weird,Constraint");
+        EXPECT_EQ(read.definitions, "Deformer,Model,Weird,Constraint,Pose");
         const auto names = SourceNames(read.scene);
         // Not reordered: the deformer before the models.
         EXPECT_LT(Position(names, "Skin1"), Position(names, "Cube"));
@@ -521,6 +522,16 @@ TEST_F(FbxReaderObjectsFiles, Fbx6KeepsTheFileOrderAndMapsFullNames)
         EXPECT_TRUE(FindObjectByFullName(read.context, "Deformer::Skin1")->Is(FbxSkin::StaticClassId()));
         EXPECT_STREQ(FindObjectByFullName(read.context, "Weird::W1")->GetRuntimeClassId().GetName(), "Weird_Thing");
         EXPECT_NE(FindModelByName(read.context, "Camera Switcher"), nullptr);
+        // A constraint and a pose without a property block are kept.
+        FbxObject* aimer = FindObjectByFullName(read.context, "Constraint::Aimer");
+        ASSERT_NE(aimer, nullptr);
+        EXPECT_TRUE(aimer->Is(FbxConstraintAim::StaticClassId()));
+        bool bindPose = false;
+        for (int i = 0; i < read.scene->RootProperty().GetSrcObjectCount(); ++i) {
+            FbxObject* source = read.scene->RootProperty().GetSrcObject(i);
+            bindPose |= source->Is(FbxPose::StaticClassId()) && std::string(source->GetName()) == "Bind";
+        }
+        EXPECT_TRUE(bindPose);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
 #include "sdk/fbx/readers/FbxReaderShading.h"
+#include "sdk/fbx/scene/FbxContainer.h"
 #include "sdk/fbx/scene/FbxMediaClip.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/shading/FbxBindingTable.h"
@@ -310,7 +311,9 @@ TEST_F(FbxReaderShadeTest, Fbx7BindingEntriesAndContainerTemplates)
             P: "templateName", "KString", "", "U", "rig.arm.left"
             P: "containerTemplatePath", "KString", "", "U", ""
         }
+        Content: "PHRlbXBsYXRlcz48dGVtcGxhdGUgbmFtZT0icmlnLmFybS5sZWZ0Ij48ZXh0ZW5kcyB0ZW1wbGF0ZT0icmlnLmJhc2UiLz48ZXh0ZW5kcyB0ZW1wbGF0ZT0ic2hhcmVkIi8+PC90ZW1wbGF0ZT48L3RlbXBsYXRlcz4="
         Content: "PHRlbXBsYXRlcy8+"
+        Content: "c2hhcmVk"
     }
     Container: 3, "Container::Bad", "" {
         Properties70:  {
@@ -330,13 +333,29 @@ TEST_F(FbxReaderShadeTest, Fbx7BindingEntriesAndContainerTemplates)
     EXPECT_STREQ(table->EntryAt(0)->GetSideType(true), "FbxPropertyEntry");
     EXPECT_STREQ(table->EntryAt(0)->GetSideType(false), "FbxSemanticEntry");
 
-    // Containers have no class of their own yet: any object with the record's properties stands in.
-    FbxObject* good = FbxObject::Create(manager, "Good");
+    // The dispatch makes an FbxContainer; the main template lands below the media folder's "templates", its template
+    // object records the path, and the templates it extends follow from the next "Content" fields.
+    FbxScene* scene = FbxScene::Create(manager, "S");
+    P().scene = scene;
+    FbxObjectRecord containerRecord;
+    containerRecord.type = "Container";
+    containerRecord.name = "Good";
+    containerRecord.fullName = "Container::Good";
+    containerRecord.id = 2;
+    containerRecord.container = scene;
+    containerRecord.scene = scene;
     ASSERT_TRUE(Enter("Container"));
-    EXPECT_TRUE(ReadContainer7(P(), *good, record));
+    EXPECT_TRUE(ReadObject7(P(), containerRecord));
     Leave();
-    EXPECT_EQ(temp.Read("scene/shade.fbm/templates/rig/arm/left.template"), "<templates/>");
-    const FbxText path = good->FindProperty("containerTemplatePath").GetText();
+    FbxObject* good = FindObjectById(P(), 2);
+    ASSERT_NE(good, nullptr);
+    ASSERT_TRUE(good->Is(FbxContainer::StaticClassId()));
+    FbxContainerTemplate* goodTemplate = static_cast<FbxContainer*>(good)->GetContainerTemplate();
+    ASSERT_NE(goodTemplate, nullptr);
+    EXPECT_NE(temp.Read("scene/shade.fbm/templates/rig/arm/left.template").find("rig.base"), std::string::npos);
+    EXPECT_EQ(temp.Read("scene/shade.fbm/templates/rig/base.template"), "<templates/>");
+    EXPECT_EQ(temp.Read("scene/shade.fbm/templates/shared.template"), "shared");
+    const FbxText path = goodTemplate->FindProperty("containerTemplatePath").GetText();
     EXPECT_NE(std::string(path.GetChars()).find("left.template"), std::string::npos) << path.GetChars();
 
     // A template name that would climb out of the media folder writes nothing.

@@ -1,5 +1,6 @@
 // The import options of the FBX readers.
 #include "sdk/fbx/readers/FbxBuiltInFormats.h"
+#include "sdk/fbx/readers/FbxReaderShared.h"
 
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxText.h"
@@ -57,8 +58,7 @@ void FillFbxReaderSettings(FbxIOSettings& settings)
     if (!group.IsValid()) group = settings.AddGroup(fileFormat, "Fbx", *text, "FBX");
     if (!group.IsValid()) return;
     for (const FbxReaderOption& option : kFbxReaderOptions) {
-        FbxText path("Import|AdvOptGrp|FileFormat|Fbx|");
-        path += option.name;
+        const FbxText path = FbxReaderOptionPath(option.name);
         if (settings.FindOption(path.GetChars()).IsValid()) continue;
         const FbxText empty;
         const bool on = option.on;

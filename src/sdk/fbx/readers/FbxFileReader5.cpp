@@ -7,6 +7,7 @@
 #include "sdk/fbx/readers/FbxReaderCreate.h"
 #include "sdk/fbx/readers/FbxReaderModels.h"
 #include "sdk/fbx/readers/FbxReaderProperties.h"
+#include "sdk/fbx/readers/FbxReaderShared.h"
 #include "sdk/fbx/readers/FbxReaderShading.h"
 #include "sdk/fbx/readers/FbxReaderTakes.h"
 
@@ -52,24 +53,6 @@ bool IsProducerName(const char* name)
 }
 
 enum OpenHow { kOpenName, kOpenFileObject, kOpenStream };
-
-// The objects of a class connected to the scene, in scene order.
-template <typename T>
-std::vector<T*> SceneObjectsOf(FbxScene* scene)
-{
-    std::vector<T*> out;
-    const FbxObjectQuery query = FbxObjectQuery::ObjectType(T::StaticClassId());
-    const FbxObjectProperty& root = scene->RootProperty();
-    const int32_t count = root.GetSrcObjectCountMatching(query);
-    for (int32_t i = 0; i < count; ++i) out.push_back(static_cast<T*>(root.GetSrcObjectMatching(query, i)));
-    return out;
-}
-
-const char* WithoutTypePrefix(const char* name)
-{
-    const char* separator = std::strstr(name, "::");
-    return separator != nullptr ? separator + 2 : name;
-}
 
 } // namespace
 
@@ -380,7 +363,7 @@ bool FbxFileReader5::ReadLegacyModels(FbxScene* scene)
     const int count = file.FieldInstanceCount("Model");
     for (int i = 0; i < count; ++i) {
         if (!file.FieldReadBegin("Model")) break;
-        const char* name = WithoutTypePrefix(file.FieldReadText());
+        const char* name = FbxObject::StripNamePrefix(file.FieldReadText());
         FbxNode* node = FbxNode::Create(mContext.manager, name);
         if (node != nullptr) {
             scene->RootProperty().ConnectSrcObject(node, 0);
@@ -413,7 +396,7 @@ void FbxFileReader5::ReadObjectsSection(FbxScene* scene)
                     record.type = type.GetChars();
                     record.subtype = subtype.GetChars();
                     record.fullName = fullName.GetChars();
-                    record.name = WithoutTypePrefix(fullName.GetChars());
+                    record.name = FbxObject::StripNamePrefix(fullName.GetChars());
                     record.container = scene;
                     record.scene = scene;
                     record.version = 5;
@@ -492,7 +475,7 @@ void FbxFileReader5::MoveProducerCameras(FbxScene* scene)
 void FbxFileReader5::ConnectCameraBackgroundTextures(FbxScene* scene)
 {
     mCameraBackgrounds.Sort();
-    const std::vector<FbxFileTexture*> textures = SceneObjectsOf<FbxFileTexture>(scene);
+    const std::vector<FbxFileTexture*> textures = ReaderSourcesOf<FbxFileTexture>(*scene);
     for (int32_t i = 0; i < mCameraBackgrounds.GetCount(); ++i) {
         const char* name = nullptr;
         auto* camera = static_cast<FbxCamera*>(mCameraBackgrounds.GetAt(i, &name));
@@ -597,7 +580,7 @@ void FbxFileReader5::ApplyFixUps(FbxScene* scene)
     FbxMaterialRemapper remapper(mContext.manager);
     remapper.ConvertScene(scene);
     RemapCameraSwitcherIndices5(scene);
-    for (FbxLight* light : SceneObjectsOf<FbxLight>(scene)) {
+    for (FbxLight* light : ReaderSourcesOf<FbxLight>(*scene)) {
         const FbxObjectProperty hotSpot = light->FindProperty("HotSpot");
         if (hotSpot.IsValid()) light->InnerAngle.Set(hotSpot.GetDouble());
         const FbxObjectProperty cone = light->FindProperty("Cone angle");

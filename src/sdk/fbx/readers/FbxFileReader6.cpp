@@ -19,6 +19,7 @@
 #include "sdk/fbx/readers/FbxReaderDefinitions.h"
 #include "sdk/fbx/readers/FbxReaderModels.h"
 #include "sdk/fbx/readers/FbxReaderProperties.h"
+#include "sdk/fbx/readers/FbxReaderShared.h"
 #include "sdk/fbx/readers/FbxReaderTakes.h"
 #include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
@@ -34,15 +35,6 @@ namespace Tessarine::fbx {
 
 namespace {
 
-constexpr const char* kOptionPrefix = "Import|AdvOptGrp|FileFormat|Fbx|";
-
-FbxText FbxOption6(const char* name)
-{
-    FbxText path(kOptionPrefix);
-    path += name;
-    return path;
-}
-
 // The six content kinds of the summary, with their count options.
 constexpr const char* kContentKinds[] = {"Model", "Device", "Character", "Actor", "Constraint", "Media"};
 
@@ -50,7 +42,7 @@ FbxText CountOption(const char* kind)
 {
     FbxText name(kind);
     name += "_Count";
-    return FbxOption6(name.GetChars());
+    return FbxReaderOptionPath(name.GetChars());
 }
 
 FbxScene* AsScene6(FbxObject* object)
@@ -76,30 +68,6 @@ void DefaultAxesAndUnit(FbxManager& manager, FbxFileAxisConvention& axes, FbxFil
     settings->Destroy();
 }
 
-// Binds the file's references to the objects of the other documents the manager holds; true when every external
-// entry found its object.
-bool ResolveReferences6(FbxManager& manager, FbxDocument* document, FbxReferenceList& references)
-{
-    if (document == nullptr) return true;
-    for (int i = 0; i < manager.DocumentCount(); ++i) {
-        FbxObject* other = manager.DocumentAt(i);
-        if (other == nullptr || other == document || !other->Is(FbxDocument::StaticClassId())) continue;
-        if (other->GetRootDocument() != document->GetRootDocument()) {
-            references.ResolveAgainst(document, static_cast<FbxDocument*>(other), false);
-            continue;
-        }
-        const FbxClassHandle library = FbxRegisteredClassId(FbxClassRow::Library);
-        if (document->Is(library) && other->Is(library) && other != manager.RootLibrary()
-            && other != manager.SystemLibrary() && other != manager.UserLibrary())
-            references.ResolveAgainst(document, static_cast<FbxDocument*>(other), true);
-    }
-    for (int i = 0; i < references.Count(); ++i) {
-        const FbxReferenceEntry* entry = references.At(i);
-        if (entry->external && entry->resolved == nullptr) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 // ---- Construction ----
@@ -122,7 +90,6 @@ FbxFileReader6::~FbxFileReader6()
     if (mHeaderSceneInfo != nullptr) mHeaderSceneInfo->Destroy();
     mTakes.DeleteAll();
     DeletePropertyTemplateMap(mTemplates);
-    ForgetSavedCameraVectors(mContext);
 }
 
 void FbxFileReader6::SetIOSettingsObject(FbxIOSettings* settings)
@@ -262,21 +229,7 @@ bool FbxFileReader6::PreReadStatistics()
     if (mStatistics == nullptr) mStatistics = new FbxObjectStatistics();
     FbxFieldFile* file = mContainer;
     if (file == nullptr || !file->OpenProject()) return false;
-    if (file->FieldReadBegin("Definitions")) {
-        if (file->FieldReadBlockBegin()) {
-            (void)file->FieldReadIntField("Version", 0);
-            while (file->FieldReadBegin("ObjectType")) {
-                const FbxText typeName = file->FieldReadText();
-                if (file->FieldReadBlockBegin()) {
-                    mStatistics->AddItem(typeName.GetChars(), file->FieldReadIntField("Count", 0));
-                    file->FieldReadBlockEnd();
-                }
-                file->FieldReadEnd();
-            }
-            file->FieldReadBlockEnd();
-        }
-        file->FieldReadEnd();
-    }
+    ReadDefinitionCounts(*file, *mStatistics);
     file->FieldReadRewindBlock();
     file->CloseProject();
 
@@ -314,8 +267,8 @@ bool FbxFileReader6::ReadSummary()
         const bool isTemplate = file->FieldReadBoolField("Template", false);
         const bool password = file->FieldReadBoolField("PasswordProtection", false);
         if (settings != nullptr) {
-            settings->SetBoolOption(FbxOption6("Template").GetChars(), isTemplate);
-            settings->SetBoolOption(FbxOption6("Password_Enable").GetChars(), password);
+            settings->SetBoolOption(FbxReaderOptionPath("Template").GetChars(), isTemplate);
+            settings->SetBoolOption(FbxReaderOptionPath("Password_Enable").GetChars(), password);
         }
         if (file->FieldReadBegin("ContentCount")) {
             if (file->FieldReadBlockBegin()) {
@@ -339,86 +292,9 @@ bool FbxFileReader6::ReadSummary()
     return true;
 }
 
-void FbxFileReader6::ScanHeader()
-{
-    FbxFieldFile* file = mContainer;
-    FbxIOSettings* settings = mContext.settings;
-    file->FieldReadRewindBlock();
-    if (settings != nullptr) {
-        settings->SetBoolOption(FbxOption6("Password_Enable").GetChars(), file->IsPasswordProtected());
-        const int models = file->FieldInstanceCount("Model");
-        settings->SetIntOption(FbxOption6("Model_Count").GetChars(), models);
-        for (int i = 0; i < models; ++i) {
-            if (!file->FieldReadBeginAt("Model", i)) continue;
-            const char* name = file->FieldReadText();
-            const char* colon = std::strrchr(name, ':');
-            const bool isTemplate = std::strcmp(colon ? colon + 1 : name, "~fbxexport~") == 0;
-            file->FieldReadEnd();
-            if (isTemplate) {
-                settings->SetBoolOption(FbxOption6("Template").GetChars(), true);
-                break;
-            }
-        }
-        settings->SetIntOption(FbxOption6("Device_Count").GetChars(), file->FieldInstanceCount("Device"));
-    }
-    file->FieldReadRewindBlock();
-    ReadTakeList();
-    file->FieldReadRewindBlock();
-}
+void FbxFileReader6::ScanHeader() { ScanHeaderOptions(*mContainer, this, mTakes, mContext.settings); }
 
-void FbxFileReader6::ReadTakeList()
-{
-    FbxFieldFile* file = mContainer;
-    mTakes.DeleteAll();
-    FbxText current;
-    if (file->FieldReadBegin("Takes")) {
-        if (file->FieldReadBlockBegin()) {
-            current = file->FieldReadTextField("Current", "");
-            while (file->FieldReadBegin("Take")) {
-                FbxTakeRecord* take = mTakes.AddNew();
-                if (take == nullptr) {
-                    file->FieldReadEnd();
-                    break;
-                }
-                take->name = file->FieldReadText();
-                if (file->FieldReadBlockBegin()) {
-                    bool fromBlock = true;
-                    if (file->FieldReadBegin("FileName")) {
-                        const FbxText takeFile = file->FieldReadText();
-                        file->FieldReadEnd();
-                        const FbxText path = file->BuildMediaFolderPath(takeFile.GetChars());
-                        FbxErrorState takeStatus;
-                        FbxFieldFile secondary(0, &takeStatus);
-                        if (secondary.OpenSecondaryFile(path.GetChars(), this)) {
-                            take->description = secondary.FieldReadTextField("Comments", "");
-                            secondary.FieldReadTimeSpanField(take->localTimeSpan, "LocalTime");
-                            secondary.FieldReadTimeSpanField(take->referenceTimeSpan, "ReferenceTime");
-                            secondary.Close();
-                            fromBlock = false;
-                        } else {
-                            fromBlock = file->IsVersion2000OrLater();
-                        }
-                    }
-                    if (fromBlock) {
-                        take->description = file->FieldReadTextField("Comments", "");
-                        file->FieldReadTimeSpanField(take->localTimeSpan, "LocalTime");
-                        file->FieldReadTimeSpanField(take->referenceTimeSpan, "ReferenceTime");
-                    }
-                    file->FieldReadBlockEnd();
-                }
-                take->importName = take->name;
-                file->FieldReadEnd();
-            }
-            file->FieldReadBlockEnd();
-        }
-        file->FieldReadEnd();
-    }
-    bool found = false;
-    for (int32_t i = 0; i < mTakes.GetCount() && !found; ++i) found = mTakes[i]->name == current;
-    if (!found) current = mTakes.GetCount() > 0 ? mTakes[0]->name : FbxText();
-    if (mContext.settings != nullptr)
-        mContext.settings->SetTextOption(FbxOption6("Current_Take_Name").GetChars(), current.GetChars());
-}
+void FbxFileReader6::ReadTakeList() { ReadHeaderTakeList(*mContainer, this, mTakes, mContext.settings); }
 
 bool FbxFileReader6::WriteSummarySection()
 {
@@ -430,9 +306,9 @@ bool FbxFileReader6::WriteSummarySection()
     file->FieldWriteBegin("Summary");
     file->FieldWriteBlockBegin();
     file->FieldWriteIntField("Version", 101);
-    file->FieldWriteBoolField("Template", mContext.BoolOption(FbxOption6("Template").GetChars(), false));
+    file->FieldWriteBoolField("Template", mContext.BoolOption(FbxReaderOptionPath("Template").GetChars(), false));
     file->FieldWriteBoolField("PasswordProtection",
-                              mContext.BoolOption(FbxOption6("Password_Enable").GetChars(), false));
+                              mContext.BoolOption(FbxReaderOptionPath("Password_Enable").GetChars(), false));
     file->FieldWriteBegin("ContentCount");
     file->FieldWriteBlockBegin();
     file->FieldWriteIntField("Version", 100);
@@ -444,7 +320,7 @@ bool FbxFileReader6::WriteSummarySection()
     file->FieldWriteBegin("Takes");
     file->FieldWriteBlockBegin();
     file->FieldWriteIntField("Version", 101);
-    const FbxText current = mContext.TextOption(FbxOption6("Current_Take_Name").GetChars(), "");
+    const FbxText current = mContext.TextOption(FbxReaderOptionPath("Current_Take_Name").GetChars(), "");
     file->FieldWriteStringField("Current", current.GetChars());
     for (int32_t i = 0; i < mTakes.GetCount(); ++i) {
         const FbxTakeRecord* take = mTakes[i];
@@ -604,7 +480,7 @@ bool FbxFileReader6::Read(FbxDocument* document, FbxFieldFile* container)
         }
     }
     if (ok && container == nullptr) {
-        const FbxText password = mContext.TextOption(FbxOption6("Password").GetChars(), "");
+        const FbxText password = mContext.TextOption(FbxReaderOptionPath("Password").GetChars(), "");
         if (!CheckPassword(password.GetChars())) {
             GetStatus().SetError(FbxErrorState::InvalidPassword, "Wrong password");
             ok = false;
@@ -624,7 +500,7 @@ bool FbxFileReader6::Read(FbxDocument* document, FbxFieldFile* container)
 
     FbxReferenceList* references = NewReferenceList();
     if (ok && references != nullptr && ReadReferences6(mContext, document, *references) && manager != nullptr
-        && !ResolveReferences6(*manager, document, *references))
+        && !ResolveReferences(*manager, document, *references))
         GetStatus().SetError(FbxErrorState::UnknownError, "Unresolved external references");
 
     FbxStringList objectTypes;
@@ -638,11 +514,11 @@ bool FbxFileReader6::Read(FbxDocument* document, FbxFieldFile* container)
             mContext.fullNameMap.Remove(FbxText("Model::Scene"));
             MapObject(mContext, "Model::Scene", scene->GetRootNode());
         }
-        if (ok && mContext.BoolOption(FbxOption6("Texture").GetChars(), true))
+        if (ok && mContext.BoolOption(FbxReaderOptionPath("Texture").GetChars(), true))
             ResolveMediaReferences6(mContext, document);
     }
 
-    if (scene != nullptr && ok && mContext.BoolOption(FbxOption6("Global_Settings").GetChars(), true)) {
+    if (scene != nullptr && ok && mContext.BoolOption(FbxReaderOptionPath("Global_Settings").GetChars(), true)) {
         if (file->FieldReadBegin("Version5")) {
             if (file->FieldReadBlockBegin()) {
                 ReadLightSettings(mContext, scene);
@@ -656,13 +532,13 @@ bool FbxFileReader6::Read(FbxDocument* document, FbxFieldFile* container)
 
     if (ok) {
         ReadConnections6(mContext, document);
-        if (mContext.BoolOption(FbxOption6("Animation").GetChars(), true) && mTakes.GetCount() > 0) {
+        if (mContext.BoolOption(FbxReaderOptionPath("Animation").GetChars(), true) && mTakes.GetCount() > 0) {
             FbxTakeReader takes(mContext, &mTakes);
             ok = ReadTakes6(takes, document);
         }
     }
 
-    const bool relaxed = mContext.BoolOption(FbxOption6("RelaxedFbxCheck").GetChars(), false);
+    const bool relaxed = mContext.BoolOption(FbxReaderOptionPath("RelaxedFbxCheck").GetChars(), false);
     if (!relaxed) {
         FbxSceneCheck check(scene, &GetStatus());
         if (!check.Validate(FbxSceneCheck::eCheckCycles)) ok = false;
@@ -694,30 +570,6 @@ bool FbxFileReader6::Read(FbxDocument* document, FbxFieldFile* container)
     DeleteReferenceList(references);
     if (file != nullptr) file->SetXRefResolver(previousResolver);
     return ok;
-}
-
-void FbxFileReader6::StripDocumentNamePrefixes(FbxDocument* document)
-{
-    if (document == nullptr) return;
-    const FbxObjectQuery documents = FbxObjectQuery::ObjectType(FbxDocument::StaticClassId());
-    const FbxObjectProperty& root = document->RootProperty();
-    const int32_t nested = root.GetSrcObjectCountMatching(documents);
-    for (int32_t i = 0; i < nested; ++i)
-        StripDocumentNamePrefixes(static_cast<FbxDocument*>(root.GetSrcObjectMatching(documents, i)));
-    if (document->GetDocument() == nullptr) return;
-    FbxText prefix = document->GetLocalName();
-    prefix += "::";
-    const size_t length = prefix.GetLength();
-    const int32_t count = root.GetSrcObjectCount();
-    for (int32_t i = 0; i < count; ++i) {
-        FbxObject* object = root.GetSrcObject(i);
-        if (object == nullptr) continue;
-        const FbxText local = object->GetLocalName();
-        if (std::strncmp(local.GetChars(), prefix.GetChars(), length) != 0) continue;
-        const FbxText rest(local.GetChars() + length);
-        object->SetInitialName(rest.GetChars());
-        object->SetName(rest.GetChars());
-    }
 }
 
 } // namespace Tessarine::fbx

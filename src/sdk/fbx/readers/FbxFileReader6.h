@@ -78,8 +78,6 @@ public:
     void ReadTakeList();
     // Appends a summary section built from the options and take list; false when the container refuses one.
     bool WriteSummarySection();
-    // Removes the "<document name>::" prefix from the names of the objects of nested documents.
-    void StripDocumentNamePrefixes(FbxDocument* document);
 
     FbxReaderContext6& Context() { return mContext; }
     FbxFieldFile* Container() const { return mContainer; }

@@ -6,6 +6,8 @@
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxBuiltInFormats.h"
 #include "sdk/fbx/readers/FbxReaderCreate.h"
+#include "sdk/fbx/readers/FbxReaderProperties.h"
+#include "sdk/fbx/readers/FbxReaderShared.h"
 
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/core/FbxImporter.h"
@@ -24,23 +26,11 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxSceneCheck.h"
 
-#include <cstring>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
 namespace Tessarine::fbx {
 
 namespace {
-
-constexpr const char* kOptionPrefix = "Import|AdvOptGrp|FileFormat|Fbx|";
-
-FbxText FbxOption(const char* name)
-{
-    FbxText path(kOptionPrefix);
-    path += name;
-    return path;
-}
 
 void DestroyObject(FbxObject*& object)
 {
@@ -97,9 +87,10 @@ void FbxFileReader7HeaderRecord::Reset()
     mSceneInfo = nullptr;
 }
 
-bool FbxFileReader7HeaderRecord::ReadHeaderSceneInfo(FbxFieldFile&)
+bool FbxFileReader7HeaderRecord::ReadHeaderSceneInfo(FbxFieldFile& file)
 {
-    FbxDocumentInfo* info = ReadSceneInfo(*mReader);
+    // The container being opened hands itself in: read from it, whatever the reader's container is at this point.
+    FbxDocumentInfo* info = ReadSceneInfo(*mReader, file);
     if (mSceneInfo != nullptr) mSceneInfo->Destroy();
     mSceneInfo = info;
     return true;
@@ -305,21 +296,7 @@ void FbxFileReader7::PreReadStatistics()
     if (p.statistics == nullptr) p.statistics = new FbxObjectStatistics();
     FbxFieldFile* file = p.container;
     if (file == nullptr || !file->OpenProject()) return;
-    if (file->FieldReadBegin("Definitions")) {
-        if (file->FieldReadBlockBegin()) {
-            (void)file->FieldReadIntField("Version", 0);
-            while (file->FieldReadBegin("ObjectType")) {
-                const FbxText typeName = file->FieldReadText();
-                if (file->FieldReadBlockBegin()) {
-                    p.statistics->AddItem(typeName.GetChars(), file->FieldReadIntField("Count", 0));
-                    file->FieldReadBlockEnd();
-                }
-                file->FieldReadEnd();
-            }
-            file->FieldReadBlockEnd();
-        }
-        file->FieldReadEnd();
-    }
+    ReadDefinitionCounts(*file, *p.statistics);
     file->FieldReadRewindBlock();
     file->CloseProject();
 }
@@ -418,89 +395,19 @@ bool FbxFileReader7::GetReadOptions(FbxFieldFile* container, bool parse)
 bool FbxFileReader7::ReadHeaderOptions()
 {
     FbxFileReader7Private& p = *mPrivate;
-    FbxFieldFile* file = p.container;
-    file->FieldReadRewindBlock();
-    if (p.settings != nullptr) {
-        p.settings->SetBoolOption(FbxOption("Password_Enable").GetChars(), file->IsPasswordProtected());
-        const int models = file->FieldInstanceCount("Model");
-        p.settings->SetIntOption(FbxOption("Model_Count").GetChars(), models);
-        for (int i = 0; i < models; ++i) {
-            if (!file->FieldReadBeginAt("Model", i)) continue;
-            const char* name = file->FieldReadText();
-            const char* colon = std::strrchr(name, ':');
-            const bool isTemplate = std::strcmp(colon ? colon + 1 : name, "~fbxexport~") == 0;
-            file->FieldReadEnd();
-            if (isTemplate) {
-                p.settings->SetBoolOption(FbxOption("Template").GetChars(), true);
-                break;
-            }
-        }
-        p.settings->SetIntOption(FbxOption("Device_Count").GetChars(), file->FieldInstanceCount("Device"));
-    }
-    file->FieldReadRewindBlock();
-    ReadTakeList();
-    file->FieldReadRewindBlock();
+    ScanHeaderOptions(*p.container, this, p.takes, p.settings);
     return true;
 }
 
 void FbxFileReader7::ReadTakeList()
 {
     FbxFileReader7Private& p = *mPrivate;
-    FbxFieldFile* file = p.container;
-    p.takes.DeleteAll();
-    const FbxText currentOption = FbxOption("Current_Take_Name");
-    FbxText current;
-    if (file->FieldReadBegin("Takes")) {
-        if (file->FieldReadBlockBegin()) {
-            current = file->FieldReadTextField("Current", "");
-            while (file->FieldReadBegin("Take")) {
-                FbxTakeRecord* take = p.takes.AddNew();
-                if (take == nullptr) {
-                    file->FieldReadEnd();
-                    break;
-                }
-                take->name = file->FieldReadText();
-                if (file->FieldReadBlockBegin()) {
-                    bool fromBlock = true;
-                    if (file->FieldReadBegin("FileName")) {
-                        const FbxText takeFile = file->FieldReadText();
-                        file->FieldReadEnd();
-                        const FbxText path = file->BuildMediaFolderPath(takeFile.GetChars());
-                        FbxErrorState takeStatus;
-                        FbxFieldFile secondary(0, &takeStatus);
-                        if (secondary.OpenSecondaryFile(path.GetChars(), this)) {
-                            take->description = secondary.FieldReadTextField("Comments", "");
-                            secondary.FieldReadTimeSpanField(take->localTimeSpan, "LocalTime");
-                            secondary.FieldReadTimeSpanField(take->referenceTimeSpan, "ReferenceTime");
-                            secondary.Close();
-                            fromBlock = false;
-                        } else {
-                            fromBlock = file->IsVersion2000OrLater();
-                        }
-                    }
-                    if (fromBlock) {
-                        take->description = file->FieldReadTextField("Comments", "");
-                        file->FieldReadTimeSpanField(take->localTimeSpan, "LocalTime");
-                        file->FieldReadTimeSpanField(take->referenceTimeSpan, "ReferenceTime");
-                    }
-                    file->FieldReadBlockEnd();
-                }
-                take->importName = take->name;
-                file->FieldReadEnd();
-            }
-            file->FieldReadBlockEnd();
-        }
-        file->FieldReadEnd();
-    }
-    bool found = false;
-    for (int32_t i = 0; i < p.takes.GetCount() && !found; ++i) found = p.takes[i]->name == current;
-    if (!found) current = p.takes.GetCount() > 0 ? p.takes[0]->name : FbxText();
-    if (p.settings != nullptr) p.settings->SetTextOption(currentOption.GetChars(), current.GetChars());
+    ReadHeaderTakeList(*p.container, this, p.takes, p.settings);
 }
 
 bool FbxFileReader7::CheckPassword()
 {
-    const FbxText password = mPrivate->TextOption(FbxOption("Password").GetChars(), "");
+    const FbxText password = mPrivate->TextOption(FbxReaderOptionPath("Password").GetChars(), "");
     if (mPrivate->container->CheckPassword(password.GetChars())) return true;
     GetStatus().SetError(FbxErrorState::InvalidPassword, "Wrong password");
     return false;
@@ -606,7 +513,7 @@ bool FbxFileReader7::Read(FbxDocument* document, FbxFieldFile* container)
 
     if (ok) {
         ReadConnections(p, document);
-        if (p.BoolOption(FbxOption("Animation").GetChars(), true) && p.takes.GetCount() > 0) {
+        if (p.BoolOption(FbxReaderOptionPath("Animation").GetChars(), true) && p.takes.GetCount() > 0) {
             ok = ReadTakes(p, document);
             if (ok && p.scene != nullptr) {
                 const FbxObjectQuery curveNodes = FbxObjectQuery::ObjectType(FbxAnimCurveNode::StaticClassId());
@@ -622,7 +529,7 @@ bool FbxFileReader7::Read(FbxDocument* document, FbxFieldFile* container)
         if (ok) ok = ReadEmbeddedFiles(p, document);
     }
 
-    const bool relaxed = p.BoolOption(FbxOption("RelaxedFbxCheck").GetChars(), false);
+    const bool relaxed = p.BoolOption(FbxReaderOptionPath("RelaxedFbxCheck").GetChars(), false);
     if (!relaxed) {
         // A connection that would have closed a loop of parents was refused by the connections reader; a strict
         // read reports it like the scene check does.
@@ -662,48 +569,6 @@ bool FbxFileReader7::Read(FbxDocument* document, FbxFieldFile* container)
     DeleteReferenceList(references);
     if (file != nullptr) file->SetXRefResolver(previousResolver);
     return ok;
-}
-
-void FbxFileReader7::StripDocumentNamePrefixes(FbxDocument* document)
-{
-    // Nested documents first, deepest first; a document reached twice (the file may connect documents in a loop)
-    // is handled once.
-    const FbxObjectQuery documents = FbxObjectQuery::ObjectType(FbxDocument::StaticClassId());
-    std::vector<FbxDocument*> order;
-    std::unordered_set<FbxDocument*> seen;
-    std::vector<std::pair<FbxDocument*, int32_t>> stack;
-    if (document != nullptr && seen.insert(document).second) stack.emplace_back(document, 0);
-    while (!stack.empty()) {
-        auto& [current, next] = stack.back();
-        const FbxObjectProperty& root = current->RootProperty();
-        if (next < root.GetSrcObjectCountMatching(documents)) {
-            auto* nested = static_cast<FbxDocument*>(root.GetSrcObjectMatching(documents, next++));
-            if (nested != nullptr && seen.insert(nested).second) stack.emplace_back(nested, 0);
-            continue;
-        }
-        order.push_back(current);
-        stack.pop_back();
-    }
-    for (FbxDocument* each : order) StripNamePrefixOfDocument(each);
-}
-
-void FbxFileReader7::StripNamePrefixOfDocument(FbxDocument* document)
-{
-    if (document->GetDocument() == nullptr) return;
-    FbxText prefix = document->GetLocalName();
-    prefix += "::";
-    const size_t length = prefix.GetLength();
-    const FbxObjectProperty& root = document->RootProperty();
-    const int32_t count = root.GetSrcObjectCount();
-    for (int32_t i = 0; i < count; ++i) {
-        FbxObject* object = root.GetSrcObject(i);
-        if (object == nullptr) continue;
-        const FbxText local = object->GetLocalName();
-        if (std::strncmp(local.GetChars(), prefix.GetChars(), length) != 0) continue;
-        const FbxText rest(local.GetChars() + length);
-        object->SetInitialName(rest.GetChars());
-        object->SetName(rest.GetChars());
-    }
 }
 
 } // namespace Tessarine::fbx

@@ -19,6 +19,7 @@
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTreeMap.h"
 #include "sdk/fbx/io/FbxFileReader.h"
+#include "sdk/fbx/readers/FbxReaderShared.h"
 
 #include <cstdint>
 #include <vector>
@@ -194,35 +195,16 @@ public:
     bool CheckPassword();
     void PreReadGlobalSettings();
     void PreReadStatistics();
-    // Removes the "<document name>::" prefix from the names of the objects of nested documents.
-    void StripDocumentNamePrefixes(FbxDocument* document);
 
     FbxFileReader7Private& Private() { return *mPrivate; }
     const FbxFileReader7Private& Private() const { return *mPrivate; }
 
 private:
     bool OpenWith(int how, const char* path, FbxFileAccess* file, FbxStream* stream, void* streamData);
-    void StripNamePrefixOfDocument(FbxDocument* document);
     FbxFieldFile* NewContainer(int variant);
 
     FbxFileReader7Private* mPrivate;
 };
-
-// The sources of an object that are of class T (T::StaticClassId), in index order, taken at once so that the caller
-// may change connections while it walks them.
-template <typename T>
-std::vector<T*> ReaderSourcesOf(const FbxObject& object)
-{
-    const FbxObjectQuery query = FbxObjectQuery::ObjectType(T::StaticClassId());
-    const FbxObjectProperty& root = object.RootProperty();
-    const int32_t count = root.GetSrcObjectCountMatching(query);
-    std::vector<T*> out;
-    out.reserve(static_cast<size_t>(count > 0 ? count : 0));
-    for (int32_t i = 0; i < count; ++i) {
-        if (FbxObject* source = root.GetSrcObjectMatching(query, i)) out.push_back(static_cast<T*>(source));
-    }
-    return out;
-}
 
 // ---- Section entry points of the FBX 7 read, defined by the section readers' own files ----
 

@@ -3,6 +3,7 @@
 // otherwise from a scan of the main section.
 #include "sdk/fbx/readers/FbxFileReader5.h"
 #include "sdk/fbx/readers/FbxReaderProperties.h"
+#include "sdk/fbx/readers/FbxReaderShared.h"
 
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
@@ -17,21 +18,14 @@ namespace {
 
 constexpr const char* kReader5CountNames[] = {"Model", "Device", "Character", "Actor", "Constraint", "Media"};
 
-FbxText Reader5Option(const char* name)
-{
-    FbxText path("Import|AdvOptGrp|FileFormat|Fbx|");
-    path += name;
-    return path;
-}
-
 void Reader5SetInt(FbxIOSettings* settings, const char* name, int value)
 {
-    if (settings != nullptr) settings->SetIntOption(Reader5Option(name).GetChars(), value);
+    if (settings != nullptr) settings->SetIntOption(FbxReaderOptionPath(name).GetChars(), value);
 }
 
 void Reader5SetBool(FbxIOSettings* settings, const char* name, bool value)
 {
-    if (settings != nullptr) settings->SetBoolOption(Reader5Option(name).GetChars(), value);
+    if (settings != nullptr) settings->SetBoolOption(FbxReaderOptionPath(name).GetChars(), value);
 }
 
 // The number of fields of that name in each block of the named records.
@@ -185,62 +179,7 @@ void FbxFileReader5::ScanFileContents()
     file.FieldReadRewindBlock();
 }
 
-void FbxFileReader5::ReadTakeList()
-{
-    FbxFieldFile& file = *mContext.container;
-    FbxIOSettings* settings = mContext.settings;
-    const FbxText currentOption = Reader5Option("Current_Take_Name");
-    ClearTakes();
-    FbxText current;
-    if (file.FieldReadBegin("Takes")) {
-        if (file.FieldReadBlockBegin()) {
-            current = file.FieldReadTextField("Current", "");
-            const int count = file.FieldInstanceCount("Take");
-            for (int i = 0; i < count; ++i) {
-                if (!file.FieldReadBeginAt("Take", i)) continue;
-                FbxTakeRecord* take = mTakes.AddNew();
-                if (take == nullptr) {
-                    file.FieldReadEnd();
-                    break;
-                }
-                take->name = file.FieldReadText();
-                if (file.FieldReadBlockBegin()) {
-                    const auto readSummary = [&](FbxFieldFile& from) {
-                        take->description = from.FieldReadTextField("Comments", "");
-                        from.FieldReadTimeSpanField(take->localTimeSpan, "LocalTime");
-                        from.FieldReadTimeSpanField(take->referenceTimeSpan, "ReferenceTime");
-                    };
-                    if (file.FieldReadBegin("FileName")) {
-                        // A take kept in its own file, beside this one: its top level gives the summary. The
-                        // take file's errors stay with its own status.
-                        const FbxText name(file.FieldReadText());
-                        file.FieldReadEnd();
-                        const FbxText path(file.BuildMediaFolderPath(name.GetChars()));
-                        FbxErrorState takeStatus;
-                        FbxFieldFile takeFile(0, &takeStatus);
-                        if (takeFile.OpenSecondaryFile(path.GetChars(), this)) {
-                            if (takeFile.CurrentProjectIndex() >= 0 || takeFile.OpenProject()) readSummary(takeFile);
-                            takeFile.Close();
-                        } else if (file.IsVersion2000OrLater()) {
-                            readSummary(file);
-                        }
-                    } else {
-                        readSummary(file);
-                    }
-                    file.FieldReadBlockEnd();
-                }
-                take->importName = take->name;
-                file.FieldReadEnd();
-            }
-            file.FieldReadBlockEnd();
-        }
-        file.FieldReadEnd();
-    }
-    bool found = false;
-    for (int32_t i = 0; i < mTakes.GetCount() && !found; ++i) found = mTakes[i]->name == current;
-    if (!found) current = mTakes.GetCount() > 0 ? mTakes[0]->name : FbxText();
-    if (settings != nullptr) settings->SetTextOption(currentOption.GetChars(), current.GetChars());
-}
+void FbxFileReader5::ReadTakeList() { ReadHeaderTakeList(*mContext.container, this, mTakes, mContext.settings); }
 
 void FbxFileReader5::ReadHeaderSceneInfo()
 {

@@ -30,12 +30,6 @@ namespace Tessarine::fbx {
 
 namespace {
 
-const char* Reader5NameWithoutPrefix(const char* name)
-{
-    const char* separator = std::strstr(name, "::");
-    return separator != nullptr ? separator + 2 : name;
-}
-
 void Reader5SetDouble(FbxObject& object, const char* property, double value)
 {
     FbxObjectProperty p = object.FindProperty(property);
@@ -109,17 +103,17 @@ bool FbxFileReader5::ReadModel(FbxNode& node)
     node.Show.Set(visible);
 
     if (file.FieldReadBegin("LookAtModel")) {
-        mLookAt.Add(Reader5NameWithoutPrefix(file.FieldReadText()), &node);
+        mLookAt.Add(FbxObject::StripNamePrefix(file.FieldReadText()), &node);
         file.FieldReadEnd();
     }
     if (file.FieldReadBegin("UpVectorModel")) {
-        mUpVector.Add(Reader5NameWithoutPrefix(file.FieldReadText()), &node);
+        mUpVector.Add(FbxObject::StripNamePrefix(file.FieldReadText()), &node);
         file.FieldReadEnd();
     }
     if (file.FieldReadBegin("Children")) {
         // The list ends at the first empty name (reading past the last value gives one).
         for (;;) {
-            const char* child = Reader5NameWithoutPrefix(file.FieldReadText());
+            const char* child = FbxObject::StripNamePrefix(file.FieldReadText());
             if (*child == '\0') break;
             node.AddPendingChildName(child);
         }
@@ -362,7 +356,7 @@ bool FbxFileReader5::ReadCamera(FbxCamera& camera)
     }
     camera.WriteFilmSqueezeRatio(file.FieldReadDoubleField("SqueezeRatio", 0.0));
     camera.WriteApertureFormat(
-            Reader5ApertureFormat(Reader5NameWithoutPrefix(file.FieldReadTextField("ApertureFormat", ""))));
+            Reader5ApertureFormat(FbxObject::StripNamePrefix(file.FieldReadTextField("ApertureFormat", ""))));
     camera.WriteNearPlane(file.FieldReadDoubleField("NearPlane", 10.0));
     camera.WriteFarPlane(file.FieldReadDoubleField("FarPlane", 4000.0));
     if (version >= 210) Reader5SetDouble(camera, "FocalLength", file.FieldReadDoubleField("FocalLength", 35.0));

@@ -15,6 +15,7 @@
 #include "sdk/fbx/geometry/FbxSubDiv.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/readers/FbxReaderModels.h"
+#include "sdk/fbx/readers/FbxReaderShared.h"
 #include "sdk/fbx/readers/FbxShapeCompletion.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxCameraSwitcher.h"
@@ -31,21 +32,6 @@
 namespace Tessarine::fbx {
 
 namespace {
-
-// The sources of the object of one class, in index order (taken before a step changes the connections).
-template <typename T>
-std::vector<T*> Sources6(const FbxObject& object)
-{
-    const FbxObjectQuery query = FbxObjectQuery::ObjectType(T::StaticClassId());
-    const FbxObjectProperty& root = object.RootProperty();
-    const int32_t count = root.GetSrcObjectCountMatching(query);
-    std::vector<T*> out;
-    out.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        if (FbxObject* source = root.GetSrcObjectMatching(query, i)) out.push_back(static_cast<T*>(source));
-    }
-    return out;
-}
 
 FbxText ModelFullName(const FbxObject& object)
 {
@@ -84,71 +70,14 @@ void MoveProducerCameras6(FbxReaderContext6& reader, FbxScene& scene)
     }
 }
 
-void FixLayeredTextureAlphas6(FbxScene& scene)
-{
-    for (FbxLayeredTexture* layered : Sources6<FbxLayeredTexture>(scene)) {
-        const std::vector<FbxTexture*> textures = Sources6<FbxTexture>(*layered);
-        for (size_t i = 0; i < textures.size(); ++i)
-            layered->SetTextureAlpha(static_cast<int32_t>(i), textures[i]->GetDefaultAlpha());
-    }
-}
-
 // "HotSpot" and "Cone angle" always win over the newer angles in FBX 6 files.
 void FixLightAngles6(FbxScene& scene)
 {
-    for (FbxLight* light : Sources6<FbxLight>(scene)) {
+    for (FbxLight* light : ReaderSourcesOf<FbxLight>(scene)) {
         const FbxObjectProperty hotSpot = light->FindProperty("HotSpot");
         if (hotSpot.IsValid()) light->InnerAngle.CopyValue(hotSpot);
         const FbxObjectProperty cone = light->FindProperty("Cone angle");
         if (cone.IsValid()) light->OuterAngle.CopyValue(cone);
-    }
-}
-
-// FBX 6 files connect constrained objects the other way round: the object was the property's destination.
-void TurnConstraintConnections6(FbxScene& scene)
-{
-    std::vector<FbxObjectProperty> properties;
-    for (FbxConstraint* constraint : Sources6<FbxConstraint>(scene)) {
-        const char* names[2] = {nullptr, nullptr};
-        const int type = constraint->GetConstraintType();
-        if (type == 1 || type == 2 || type == 3 || type == 6) names[0] = "Constrained Object";
-        if (type == 4) names[0] = "Constrained object (Child)";
-        if (type == 5) {
-            names[0] = "First Joint";
-            names[1] = "End Joint";
-        }
-        for (const char* name : names) {
-            if (name == nullptr) continue;
-            const FbxObjectProperty property = constraint->FindProperty(name);
-            if (property.IsValid()) properties.push_back(property);
-        }
-    }
-    for (FbxObjectProperty& property : properties) {
-        FbxObject* object = property.GetDstObject(0);
-        if (object == nullptr) continue;
-        property.DisconnectDstObject(object);
-        if (!property.NotifySetRequest()) continue;
-        property.DisconnectAllSrcObject();
-        if (property.ConnectSrcObject(object, 0)) {
-            property.SetValueInheritance(0);
-            property.NotifySet();
-        }
-    }
-}
-
-// A producer camera's node translates with the camera's position unless its translation is animated.
-void BindProducerCameraNodes6(FbxScene& scene)
-{
-    FbxSceneCameraSettings* cameras = scene.GetCameraSettings();
-    if (cameras == nullptr) return;
-    FbxCamera* const producers[] = {cameras->ProducerPerspective(), cameras->ProducerBack(), cameras->ProducerBottom(),
-                                    cameras->ProducerFront(),       cameras->ProducerLeft(), cameras->ProducerRight(),
-                                    cameras->ProducerTop()};
-    for (FbxCamera* camera : producers) {
-        FbxNode* node = camera != nullptr ? camera->GetNode() : nullptr;
-        if (node == nullptr || node->LclTranslation.GetCurveNode(false) != nullptr) continue;
-        const FbxObjectProperty position = camera->FindProperty("Position");
-        if (position.IsValid()) node->LclTranslation = decltype(node->LclTranslation)(position);
     }
 }
 
@@ -157,7 +86,7 @@ void BindProducerCameraNodes6(FbxScene& scene)
 void LinkSubdivisionMeshes(FbxScene* scene)
 {
     if (scene == nullptr) return;
-    for (FbxSubDiv* subdivision : Sources6<FbxSubDiv>(*scene)) {
+    for (FbxSubDiv* subdivision : ReaderSourcesOf<FbxSubDiv>(*scene)) {
         FbxNode* node = subdivision->GetNode(0);
         if (node == nullptr) continue;
         const int32_t count = node->AttributeCount();
@@ -174,7 +103,7 @@ void MoveBlendShapeWeights(FbxScene* scene)
 {
     if (scene == nullptr) return;
     constexpr int32_t kBlendShapeDeformer = 2;
-    for (FbxGeometry* geometry : Sources6<FbxGeometry>(*scene)) {
+    for (FbxGeometry* geometry : ReaderSourcesOf<FbxGeometry>(*scene)) {
         const int32_t deformers = geometry->GetDeformerCount(kBlendShapeDeformer);
         for (int32_t d = 0; d < deformers; ++d) {
             auto* blendShape = static_cast<FbxBlendShape*>(geometry->GetDeformer(d, kBlendShapeDeformer));
@@ -201,15 +130,15 @@ void ApplyReader6FixUps(FbxReaderContext6& reader, FbxScene* scene)
     MoveBlendShapeWeights(scene);
     FbxMaterialRemapper remapper(scene->GetManager());
     remapper.ConvertScene(scene);
-    FixLayeredTextureAlphas6(*scene);
+    CopyLayeredTextureAlphas(*scene);
     // Names keep their "::" separators: the library has no name converter, so names stay as the file wrote them.
     FixLightAngles6(*scene);
-    for (FbxCharacter* character : Sources6<FbxCharacter>(*scene)) {
+    for (FbxCharacter* character : ReaderSourcesOf<FbxCharacter>(*scene)) {
         character->SetVersion(0);
         character->UpgradeRollConvention();
     }
-    TurnConstraintConnections6(*scene);
-    BindProducerCameraNodes6(*scene);
+    TurnConstraintConnections(*scene);
+    BindProducerCameraNodes(*scene);
 }
 
 } // namespace Tessarine::fbx

@@ -4,6 +4,7 @@
 // light angles and character rolls of files up to 7.2, constraint connections of files up to 7.4, and the producer
 // camera nodes bound to their cameras.
 #include "sdk/fbx/readers/FbxFileReader7.h"
+#include "sdk/fbx/readers/FbxReaderShared.h"
 
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/animation/FbxConstraint.h"
@@ -86,11 +87,7 @@ void RebuildTrimRegions(FbxScene& scene)
 void FixLayeredTextureAlphasOf(FbxScene& scene, int major, int minor)
 {
     if (major >= 7 && minor >= 2) return;
-    for (FbxLayeredTexture* layered : ReaderSourcesOf<FbxLayeredTexture>(scene)) {
-        const std::vector<FbxTexture*> textures = ReaderSourcesOf<FbxTexture>(*layered);
-        for (size_t i = 0; i < textures.size(); ++i)
-            layered->SetTextureAlpha(static_cast<int32_t>(i), textures[i]->GetDefaultAlpha());
-    }
+    CopyLayeredTextureAlphas(scene);
 }
 
 // Light cone angles of files up to 7.2 were "HotSpot" and "Cone angle".
@@ -107,64 +104,6 @@ void FixOldLights(FbxScene& scene)
             FbxObjectProperty current = light->FindProperty(pair.newName);
             if (current.IsValid() && !current.IsValueOverridden()) current.CopyValue(old);
         }
-    }
-}
-
-// Files up to 7.4 connect constrained objects the other way round: the object was the property's destination.
-void TurnConstraintConnections(FbxScene& scene)
-{
-    std::vector<FbxObjectProperty> properties;
-    for (FbxConstraint* constraint : ReaderSourcesOf<FbxConstraint>(scene)) {
-        const char* names[2] = {nullptr, nullptr};
-        switch (constraint->GetConstraintType()) {
-        case 1:
-        case 2:
-        case 3:
-        case 6:
-            names[0] = "Constrained Object";
-            break;
-        case 4:
-            names[0] = "Constrained object (Child)";
-            break;
-        case 5:
-            names[0] = "First Joint";
-            names[1] = "End Joint";
-            break;
-        default:
-            break;
-        }
-        for (const char* name : names) {
-            if (name == nullptr) continue;
-            const FbxObjectProperty property = constraint->FindProperty(name);
-            if (property.IsValid()) properties.push_back(property);
-        }
-    }
-    for (FbxObjectProperty& property : properties) {
-        FbxObject* object = property.GetDstObject(0);
-        if (object == nullptr) continue;
-        property.DisconnectDstObject(object);
-        if (!property.NotifySetRequest()) continue;
-        property.DisconnectAllSrcObject();
-        if (property.ConnectSrcObject(object, 0)) {
-            property.SetValueInheritance(0);
-            property.NotifySet();
-        }
-    }
-}
-
-// A producer camera's node translates with the camera's position.
-void BindProducerCameraNodes(FbxScene& scene)
-{
-    FbxSceneCameraSettings* cameras = scene.GetCameraSettings();
-    if (cameras == nullptr) return;
-    FbxCamera* const producers[] = {cameras->ProducerPerspective(), cameras->ProducerBack(), cameras->ProducerBottom(),
-                                    cameras->ProducerFront(),       cameras->ProducerLeft(), cameras->ProducerRight(),
-                                    cameras->ProducerTop()};
-    for (FbxCamera* camera : producers) {
-        FbxNode* node = camera != nullptr ? camera->GetNode() : nullptr;
-        if (node == nullptr || node->LclTranslation.GetCurveNode(false) != nullptr) continue;
-        const FbxObjectProperty position = camera->FindProperty("Position");
-        if (position.IsValid()) node->LclTranslation = decltype(node->LclTranslation)(position);
     }
 }
 

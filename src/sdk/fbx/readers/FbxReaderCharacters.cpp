@@ -120,7 +120,7 @@ void CharactersReadLink(const CharactersReader& reader, FbxCharacter& character,
     if (reader.version == 5) {
         // FBX 5 fills a fresh record, so absent fields take the defaults, and binds it through the character.
         FbxCharacterLinkRecord link;
-        if (reader.Legacy()) link.node = reader.Model(NameWithoutTypePrefix(file.FieldReadTextField("MODEL", "")));
+        if (reader.Legacy()) link.node = reader.Model(FbxObject::StripNamePrefix(file.FieldReadTextField("MODEL", "")));
         FbxText name;
         CharactersReadLinkBody(file, link, name);
         CharactersReadRotationSpace(file, link);
@@ -145,13 +145,13 @@ void CharactersReadGroupLinks(FbxFieldFile& file, int32_t group, ReadLink readLi
 {
     bool named = false;
     if (file.FieldReadBegin("LINK")) {
-        named = *NameWithoutTypePrefix(file.FieldReadText()) != 0;
+        named = *FbxObject::StripNamePrefix(file.FieldReadText()) != 0;
         file.FieldReadEnd();
         file.FieldReadRewindBlock();
     }
     if (named) {
         while (file.FieldReadBegin("LINK")) {
-            const char* name = NameWithoutTypePrefix(file.FieldReadText());
+            const char* name = FbxObject::StripNamePrefix(file.FieldReadText());
             int32_t foundGroup = group, index = -1;
             if (FbxCharacter::FindNodeByName(name, true, foundGroup, index)) {
                 group = foundGroup;
@@ -262,7 +262,7 @@ void CharactersReadControlSet(const CharactersReader& reader, FbxCharacterContro
     set.SetLockPick(file.FieldReadIntField("LOCK_PICK", set.GetLockPick() ? 1 : 0) != 0);
     auto readLink = [&reader, &set, &file](int32_t id) {
         FbxControlSetNodeEntry entry;
-        entry.node = reader.Model(NameWithoutTypePrefix(file.FieldReadTextField("MODEL", "")));
+        entry.node = reader.Model(FbxObject::StripNamePrefix(file.FieldReadTextField("MODEL", "")));
         entry.templateName = FbxText(file.FieldReadTextField("NAME", ""));
         if (entry.node != nullptr || !entry.templateName.IsEmpty()) set.SetNodeEntry(id, entry);
     };
@@ -299,7 +299,7 @@ void CharactersReadControlSet(const CharactersReader& reader, FbxCharacterContro
     readEffectors("EFFECTOR", [&]() {
         const int32_t id = FbxCharacterControlSet::GetEffectorId(file.FieldReadTextField("NAME", "Unknown"));
         if (id < 0) return;
-        FbxNode* node = reader.Model(NameWithoutTypePrefix(file.FieldReadTextField("MODEL", "")));
+        FbxNode* node = reader.Model(FbxObject::StripNamePrefix(file.FieldReadTextField("MODEL", "")));
         if (node == nullptr) return;
         FbxControlSetEffector current;
         set.GetEffector(id, &current);
@@ -404,7 +404,7 @@ bool ReadLegacyCharacters5(FbxReaderContext6& reader, FbxDocument* document)
         if (file.FieldReadBlockBegin()) {
             std::string name;
             if (file.FieldReadBegin("CONSTRAINT")) {
-                name = NameWithoutTypePrefix(file.FieldReadText());
+                name = FbxObject::StripNamePrefix(file.FieldReadText());
                 file.FieldReadEnd();
             } else {
                 name = "Character";

@@ -385,12 +385,11 @@ bool ReadReferences(FbxFileReader7Private& reader, FbxDocument*, FbxReferenceLis
     return true;
 }
 
-bool ResolveReferences(FbxFileReader7Private& reader, FbxDocument* document, FbxReferenceList& references)
+bool ResolveReferences(FbxManager& manager, FbxDocument* document, FbxReferenceList& references)
 {
     if (document == nullptr) return true;
-    FbxManager* manager = reader.manager;
-    for (int i = 0; i < manager->DocumentCount(); ++i) {
-        FbxObject* other = manager->DocumentAt(i);
+    for (int i = 0; i < manager.DocumentCount(); ++i) {
+        FbxObject* other = manager.DocumentAt(i);
         if (other == nullptr || other == document || !other->Is(FbxDocument::StaticClassId())) continue;
         if (other->GetRootDocument() != document->GetRootDocument()) {
             references.ResolveAgainst(document, static_cast<FbxDocument*>(other), false);
@@ -398,8 +397,8 @@ bool ResolveReferences(FbxFileReader7Private& reader, FbxDocument* document, Fbx
         }
         // Under one root only a library reads from another library, never from the manager's own ones.
         const FbxClassHandle library = FbxRegisteredClassId(FbxClassRow::Library);
-        if (document->Is(library) && other->Is(library) && other != manager->RootLibrary()
-            && other != manager->SystemLibrary() && other != manager->UserLibrary())
+        if (document->Is(library) && other->Is(library) && other != manager.RootLibrary()
+            && other != manager.SystemLibrary() && other != manager.UserLibrary())
             references.ResolveAgainst(document, static_cast<FbxDocument*>(other), true);
     }
     for (int i = 0; i < references.Count(); ++i) {
@@ -407,6 +406,11 @@ bool ResolveReferences(FbxFileReader7Private& reader, FbxDocument* document, Fbx
         if (entry->external && entry->resolved == nullptr) return false;
     }
     return true;
+}
+
+bool ResolveReferences(FbxFileReader7Private& reader, FbxDocument* document, FbxReferenceList& references)
+{
+    return ResolveReferences(*reader.manager, document, references);
 }
 
 namespace {

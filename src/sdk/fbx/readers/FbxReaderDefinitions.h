@@ -19,6 +19,7 @@
 namespace Tessarine::fbx {
 
 class FbxDocument;
+class FbxManager;
 class FbxObject;
 struct FbxFileReader7Private;
 struct FbxReaderContext6;
@@ -104,5 +105,9 @@ bool ReadReferences6(FbxReaderContext6& reader, FbxDocument* document, FbxRefere
 // Object types in file order (no duplicates, "Character" listed as "Constraint") and the property templates into
 // the reader's template map; true.
 bool ReadDefinitions6(FbxReaderContext6& reader, FbxDocument* document, FbxStringList& objectTypes);
+// Resolves the list against the documents the manager knows (other than the document): documents of another root
+// always, libraries of the same root only from another library that is none of the manager's own; false when an
+// entry marked external is still unresolved afterwards. The FBX 7 reader's ResolveReferences calls this.
+bool ResolveReferences(FbxManager& manager, FbxDocument* document, FbxReferenceList& references);
 
 } // namespace Tessarine::fbx

@@ -302,8 +302,7 @@ bool ReadShapesWith(FbxFieldFile& file, FbxManager* manager, FbxObject* inDocume
     int counter = 0;
     while (file.FieldReadBegin("Shape")) {
         const char* first = file.FieldReadText();
-        const char* colons = std::strstr(first, "::");
-        const FbxText full(colons ? colons + 2 : first);
+        const FbxText full(FbxObject::StripNamePrefix(first));
         const char* dot = std::strrchr(full.GetChars(), '.');
         const FbxText channelName(dot ? dot + 1 : full.GetChars());
         if (dot != nullptr && counter == 0) {
@@ -400,10 +399,7 @@ bool ReadLink(FbxFieldFile& file, FbxCluster& cluster, const FbxGeometryBase* ge
               FbxErrorState* status)
 {
     const char* name = file.FieldReadText();
-    if (version5) {
-        const char* colons = std::strstr(name, "::");
-        if (colons != nullptr) name = colons + 2;
-    }
+    if (version5) name = FbxObject::StripNamePrefix(name);
     cluster.SetLinkNameForRead(name);
     if (!file.FieldReadBlockBegin()) return true;
     const int32_t limit = geometry != nullptr ? geometry->GetControlPointsCount() : -1;
@@ -422,10 +418,7 @@ bool ReadLink(FbxFieldFile& file, FbxCluster& cluster, const FbxGeometryBase* ge
     }
     if (file.FieldReadBegin("AssociateModel")) {
         const char* modelName = file.FieldReadText();
-        if (version5) {
-            const char* colons = std::strstr(modelName, "::");
-            if (colons != nullptr) modelName = colons + 2;
-        }
+        if (version5) modelName = FbxObject::StripNamePrefix(modelName);
         cluster.SetAssociateModelNameForRead(modelName);
         if (file.FieldReadBlockBegin()) {
             Matrix16 a;

@@ -78,13 +78,6 @@ void ReportIndexOutOfRange(FbxErrorState* status, const char* what)
     if (status != nullptr) status->SetError(3, "Index out of range in %s", what);
 }
 
-// The "Name" of a record without the part up to its first "::".
-const char* StripToFirstColons(const char* name)
-{
-    const char* colons = std::strstr(name, "::");
-    return colons ? colons + 2 : name;
-}
-
 // Writes count values of the array's element type from the source (converted per element by the callback).
 template <typename Element, typename Fill>
 void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill)
@@ -127,7 +120,7 @@ int32_t ReadElementHeader(LayerReader& reader, FbxLayerChannel& element, bool na
 {
     FbxFieldFile& file = reader.file;
     const int32_t version = file.FieldReadIntField("Version", 0);
-    if (version > 100 || nameAlways) element.SetName(StripToFirstColons(file.FieldReadTextField("Name", "")));
+    if (version > 100 || nameAlways) element.SetName(FbxObject::StripNamePrefix(file.FieldReadTextField("Name", "")));
     element.SetMappingMode(static_cast<FbxLayerChannel::MappingInformationType>(
             MappingModeFromText(file.FieldReadTextField("MappingInformationType", ""))));
     const int32_t reference = ReferenceModeFromText(file.FieldReadTextField("ReferenceInformationType", ""));

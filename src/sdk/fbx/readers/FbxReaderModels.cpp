@@ -38,9 +38,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <memory>
-#include <mutex>
 
 namespace Tessarine::fbx {
 
@@ -110,19 +107,6 @@ void CopyNodeValuesToAttribute(FbxNode& node, FbxObject& attribute)
         const FbxObjectProperty onNode = node.FindProperty(property.GetNameChars(), type, true);
         if (onNode.IsValid()) property.CopyValue(onNode);
     }
-}
-
-// The saved vectors of the FBX 6 readers, one set per reader context. The entry lives from the reader's first
-// camera until the reader forgets it.
-struct FbxSavedCameraTable {
-    std::mutex lock;
-    std::map<const FbxReaderContext6*, std::unique_ptr<FbxSavedCameraVectors>> entries;
-};
-
-FbxSavedCameraTable& SavedCameraTable()
-{
-    static FbxSavedCameraTable table;
-    return table;
 }
 
 // Skeleton kinds and marker types by subtype; -1 when the subtype is none of them.
@@ -445,23 +429,9 @@ bool ReadGenericNode7(FbxFileReader7Private& reader, FbxObject& object, const Fb
 
 // ---- FBX 6 ----
 
-FbxSavedCameraVectors& SavedCameraVectors(FbxReaderContext6& reader)
-{
-    FbxSavedCameraTable& table = SavedCameraTable();
-    std::lock_guard<std::mutex> guard(table.lock);
-    auto& entry = table.entries[&reader];
-    if (!entry) entry = std::make_unique<FbxSavedCameraVectors>();
-    return *entry;
-}
+FbxSavedCameraVectors& SavedCameraVectors(FbxReaderContext6& reader) { return reader.savedCameraVectors; }
 
-void ResetSavedCameraVectors(FbxReaderContext6& reader) { SavedCameraVectors(reader) = FbxSavedCameraVectors(); }
-
-void ForgetSavedCameraVectors(FbxReaderContext6& reader)
-{
-    FbxSavedCameraTable& table = SavedCameraTable();
-    std::lock_guard<std::mutex> guard(table.lock);
-    table.entries.erase(&reader);
-}
+void ResetSavedCameraVectors(FbxReaderContext6& reader) { reader.savedCameraVectors = FbxSavedCameraVectors(); }
 
 namespace {
 

@@ -31,6 +31,7 @@ class FbxScene;
 class FbxSkeleton;
 struct FbxFileReader7Private;
 struct FbxReaderContext6;
+struct FbxSavedCameraVectors;
 
 // ---- Models and node attributes ----
 
@@ -52,18 +53,11 @@ void ReadLightOldFields6(FbxFieldFile& file, FbxLight& light);
 // when not empty) when extraction is on and both precomposition names are set.
 void ReadStereoPrecompContent(FbxFieldFile& file, FbxObject& stereoCamera, bool extract, const char* folder);
 
-// The FBX 6 saved camera vectors: every FBX 6 camera read stores its position, up vector and interest position;
-// the producer cameras of later models take them. They belong to one reader (its context) and start at zero.
-struct FbxSavedCameraVectors {
-    double position[3] = {0, 0, 0};
-    double up[3] = {0, 0, 0};
-    double interest[3] = {0, 0, 0};
-};
-// The reader's vectors (made on first use).
+// The FBX 6 saved camera vectors (FbxSavedCameraVectors, kept in the reader's context): every FBX 6 camera read
+// stores its position, up vector and interest position; the producer cameras of later models take them.
 FbxSavedCameraVectors& SavedCameraVectors(FbxReaderContext6& reader);
-// Back to zero; the FBX 6 reader calls this when a read starts. Forget drops them when the reader goes away.
+// Back to zero; the FBX 6 reader calls this when a read starts.
 void ResetSavedCameraVectors(FbxReaderContext6& reader);
-void ForgetSavedCameraVectors(FbxReaderContext6& reader);
 
 // FBX 6: the node attribute of the subtype with its older fields; a non-empty full name is entered in the name map.
 // Null for a subtype without a row or when the creation fails.

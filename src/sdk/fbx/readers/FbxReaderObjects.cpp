@@ -296,8 +296,7 @@ void Objects7Dispatch(FbxFileReader7Private& reader, const FbxObjectRecord& reco
         return;
     }
     if (ObjectsSame(type, "Container") && scene) {
-        // Container objects have no class of their own yet: the class's creation answers null and the record is
-        // skipped, as for any creation that yields nothing.
+        // An FbxContainer (with its template object); a failed creation skips the record.
         FbxObject* object = CreateOrCloneObjectOfClass(manager, FbxRegisteredClassId(FbxClassRow::Container),
                                                        record.name, record.reference, reader.templates, "");
         if (object == nullptr) return;
@@ -568,7 +567,9 @@ bool ReadAudio7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjec
 bool ReadPlainProperties6(FbxReaderContext6& reader, FbxObject& object)
 {
     reader.AdvanceProgress(&object);
-    return ReadProperties6(reader, object);
+    // A record without a property block keeps its object: the property reader's false only says there was none.
+    ReadProperties6(reader, object);
+    return true;
 }
 
 namespace {

@@ -15,11 +15,9 @@
 //     bool ReadXxx6(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord& record);
 //
 // The area that owns a kind of record defines its functions (same names, same signatures) in its own source files;
-// nobody edits this file for that. Until an area defines one, a weak fallback (FbxReaderObjectsPending.cpp) stands
-// in: it reads the record's property block only ("Properties70" in FBX 7, the FBX 6/5 property reader otherwise)
-// and answers true, so the object exists with its property values. A strong definition in the library replaces the
-// fallback at link time; because the library is static, the function must live in a source file of the library
-// (any file: the dispatch's reference pulls it in).
+// nobody edits this file for that. Every declared reader has exactly one definition in the library (a reader with
+// nothing of its own to read calls ReadPlainProperties7/6); because the library is static, the function must live
+// in a source file of the library (any file: the dispatch's reference pulls it in).
 //
 // Contract of a content reader: the record's block is current (entered) on the call and must be current again on
 // return (end every field begun, leave every block entered); it casts the object to the class the dispatch created
@@ -82,6 +80,14 @@ struct FbxFullNameLess {
 };
 using FbxFullNameMap = FbxTreeMap<FbxText, FbxObject*, FbxFullNameLess>;
 
+// The FBX 6 saved camera vectors: every FBX 6 camera read stores its position, up vector and interest position; the
+// producer cameras of later models take them. They belong to one reader (its context) and start at zero.
+struct FbxSavedCameraVectors {
+    double position[3] = {0, 0, 0};
+    double up[3] = {0, 0, 0};
+    double interest[3] = {0, 0, 0};
+};
+
 // The part of an FBX 6 or FBX 5 reader's state that its object readers use. The FBX 6 and FBX 5 readers own one
 // each (filled when they open and read) and hand it to every record reader. FBX 5 reads have no templates and no
 // progress.
@@ -114,6 +120,8 @@ struct FbxReaderContext6 {
     FbxFullNameMap fullNameMap;
     // Nodes made from "Model" records, by name.
     FbxSortedNameTable modelTable{20};
+    // The vectors of the last FBX 6 camera read (FbxReaderModels*), back to zero when a read starts.
+    FbxSavedCameraVectors savedCameraVectors;
 
     // The options by "|"-separated path, the default when there are no settings or no such option.
     bool BoolOption(const char* path, bool defaultValue) const;
@@ -182,11 +190,11 @@ bool ReadAudioLayer7(FbxFileReader7Private& reader, FbxObject& object, const Fbx
 // The property block, then embedded "Content" extracted through the container into the media folder.
 bool ReadAudio7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjectRecord& record);
 bool ReadSceneReference7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjectRecord& record);
-// The plain property step: progress, then the property block.
+// The plain property step: progress, then the property block. FBX 6/5 answers true also without a block.
 bool ReadPlainProperties7(FbxFileReader7Private& reader, FbxObject& object);
 bool ReadPlainProperties6(FbxReaderContext6& reader, FbxObject& object);
 
-// ---- Content readers of the other areas (weak fallbacks until they land) ----
+// ---- Content readers of the other areas ----
 // Each is called with the record's block current, after the object was created; the class given is the object's.
 
 // Models and node attributes (FbxReaderModels*).

@@ -12,6 +12,7 @@
 #include "sdk/fbx/geometry/FbxGeometryAccess.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerContainer.h"
+#include "sdk/fbx/scene/FbxContainer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
@@ -137,7 +138,7 @@ bool ShadeReadFileTexture(const ShadeReader& reader, FbxFileTexture& texture)
 {
     FbxFieldFile& file = *reader.file;
     if (file.FieldReadBegin("TextureName")) {
-        texture.SetName(NameWithoutTypePrefix(file.FieldReadText()));
+        texture.SetName(FbxObject::StripNamePrefix(file.FieldReadText()));
         file.FieldReadEnd();
     }
     if (file.FieldReadBegin("FileName")) {
@@ -150,7 +151,7 @@ bool ShadeReadFileTexture(const ShadeReader& reader, FbxFileTexture& texture)
     }
     if (reader.Extract()) ShadeResolveTextureFile(file, texture);
     if (file.FieldReadBegin("Media")) {
-        texture.AssignMediaName(NameWithoutTypePrefix(file.FieldReadText()));
+        texture.AssignMediaName(FbxObject::StripNamePrefix(file.FieldReadText()));
         file.FieldReadEnd();
     }
     reader.Progress(texture);
@@ -413,37 +414,39 @@ bool ShadeExtractTemplate(FbxFieldFile& file, const char* templateName, FbxText&
     return ok;
 }
 
-bool ShadeReadContainer(const ShadeReader& reader, FbxObject& container)
+bool ShadeReadContainer(const ShadeReader& reader, FbxObject& object)
 {
     if (reader.file == nullptr) return true;
     FbxFieldFile& file = *reader.file;
     file.FieldReadIntField("Version", 100);
-    reader.Progress(container);
-    reader.Properties(container);
-    bool result = true;
-    if (reader.Extract() && file.FieldReadBegin("Content")) {
-        const FbxText name = container.FindProperty("templateName").GetText();
-        FbxText path;
-        result = ShadeExtractTemplate(file, name.GetChars(), path);
+    reader.Progress(object);
+    reader.Properties(object);
+    if (!reader.Extract() || !file.FieldReadBegin("Content")) return true;
+    const FbxText name = object.FindProperty("templateName").GetText();
+    FbxText path;
+    bool result = ShadeExtractTemplate(file, name.GetChars(), path);
+    file.FieldReadEnd();
+    auto* container = object.Is(FbxContainer::StaticClassId()) ? static_cast<FbxContainer*>(&object) : nullptr;
+    FbxContainerTemplate* containerTemplate = container ? container->GetContainerTemplate() : nullptr;
+    if (containerTemplate == nullptr) return result;
+    containerTemplate->ContainerTemplatePath.Set(path);
+    // The templates the main one extends follow it, one "Content" each, in the order the main template lists them;
+    // each goes through the same confined extraction.
+    FbxDynArray<FbxText*> extended;
+    if (!path.IsEmpty()) containerTemplate->ParseTemplateFile(path.GetChars(), extended);
+    for (int32_t i = 0; i < extended.GetCount(); ++i) {
+        if (!file.FieldReadBegin("Content")) break;
+        FbxText extendedPath;
+        result = ShadeExtractTemplate(file, extended[i]->GetChars(), extendedPath);
         file.FieldReadEnd();
-        // The template object that would list the templates this one extends is not part of the library yet: only
-        // the main template is extracted and its path recorded on the container.
-        FbxObjectProperty pathProperty = container.FindProperty("containerTemplatePath");
-        if (pathProperty.IsValid()) pathProperty.SetText(path.GetChars());
     }
+    extended.DeleteAll();
     return result;
 }
 
 } // namespace
 
 // ---- Shared pieces ----
-
-const char* NameWithoutTypePrefix(const char* text)
-{
-    if (text == nullptr) return "";
-    const char* colons = std::strstr(text, "::");
-    return colons ? colons + 2 : text;
-}
 
 int32_t ShadeAlphaSourceFromText(const char* text)
 {
@@ -553,9 +556,9 @@ int32_t ShadeCodeOf(const char* text, std::initializer_list<const char*> names)
 // rest.
 void ShadeReadLegacyTexture5(FbxFieldFile& file, FbxFileTexture& texture)
 {
-    texture.SetName(NameWithoutTypePrefix(file.FieldReadText()));
+    texture.SetName(FbxObject::StripNamePrefix(file.FieldReadText()));
     if (!file.FieldReadBlockBegin()) return;
-    texture.AssignMediaName(NameWithoutTypePrefix(file.FieldReadTextField("Media", "")));
+    texture.AssignMediaName(FbxObject::StripNamePrefix(file.FieldReadTextField("Media", "")));
     if (file.FieldReadBegin("Translation")) {
         const double x = file.FieldReadDouble();
         const double y = file.FieldReadDouble();
@@ -606,7 +609,7 @@ void ShadeReadLegacyTexture5(FbxFieldFile& file, FbxFileTexture& texture)
 
 void ShadeReadLegacyMaterial5(FbxFieldFile& file, FbxObject& material)
 {
-    material.SetName(NameWithoutTypePrefix(file.FieldReadText()));
+    material.SetName(FbxObject::StripNamePrefix(file.FieldReadText()));
     if (!file.FieldReadBlockBegin()) return;
     FbxText shading(file.FieldReadTextField("ShadingModel", "phong"));
     shading = shading.ToLower();
@@ -656,10 +659,10 @@ bool ReadTexture5(FbxReaderContext6& reader, FbxObject& object, const FbxObjectR
         ShadeReadLegacyTexture5(file, texture);
         return true;
     }
-    texture.SetName(NameWithoutTypePrefix(file.FieldReadTextField("TextureName", "")));
+    texture.SetName(FbxObject::StripNamePrefix(file.FieldReadTextField("TextureName", "")));
     texture.SetFileName(file.FieldReadTextField("FileName", ""));
     texture.AssignRelativeFileName(file.FieldReadTextField("RelativeFilename", ""));
-    texture.AssignMediaName(NameWithoutTypePrefix(file.FieldReadTextField("Media", "")));
+    texture.AssignMediaName(FbxObject::StripNamePrefix(file.FieldReadTextField("Media", "")));
     ReadProperties5(reader, texture);
     ShadeReadTexturePlacement(file, texture, true);
     return true;
@@ -721,7 +724,7 @@ bool ReadMedia5(FbxReaderContext6& reader, FbxDocument* document)
             if (file.FieldReadBegin("Video")) {
                 if (file.FieldReadBlockBegin()) {
                     while (file.FieldReadBegin("Video")) {
-                        const FbxText name(NameWithoutTypePrefix(file.FieldReadText()));
+                        const FbxText name(FbxObject::StripNamePrefix(file.FieldReadText()));
                         bool known = false;
                         for (const auto& clip : clips) known = known || clip.first == name;
                         if (!name.IsEmpty() && !known && file.FieldReadBlockBegin()) {

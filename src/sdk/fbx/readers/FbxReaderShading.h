@@ -22,10 +22,6 @@ struct FbxReaderContext6;
 // The option that enables extraction of embedded content and the relative-name fallback.
 inline constexpr const char* kShadeExtractOption = "Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData";
 
-// The text after the first "::" of an object name from a file ("Texture::Wood" gives "Wood"), or the whole text;
-// "" for null.
-const char* NameWithoutTypePrefix(const char* text);
-
 // Texture "Texture_Alpha_Source" text -> 0 none, 1 RGB intensity, 2 black; any other text (any other case) 0.
 int32_t ShadeAlphaSourceFromText(const char* text);
 

@@ -128,12 +128,6 @@ bool TakesIsCameraSwitcherName(const char* name)
     return std::strcmp(name, "Camera Switcher") == 0 || std::strcmp(name, "Model::Camera Switcher") == 0;
 }
 
-const char* TakesNameWithoutTypePrefix(const char* name)
-{
-    const char* sep = std::strstr(name, "::");
-    return sep ? sep + 2 : name;
-}
-
 // The document's current take follows the option when a take of that name was stored.
 void TakesApplyCurrentTakeName(FbxTakeReader& reader, FbxDocument* document)
 {
@@ -668,7 +662,7 @@ bool ReadTakeContent5(FbxTakeReader& reader, FbxFieldFile& file, FbxScene* scene
     for (const auto& entry : kKinds) {
         while (file.FieldReadBegin(entry.field)) {
             const FbxText fullName(file.FieldReadText());
-            const char* name = TakesNameWithoutTypePrefix(fullName.GetChars());
+            const char* name = FbxObject::StripNamePrefix(fullName.GetChars());
             FbxObject* target = nullptr;
             switch (entry.kind) {
             case Kind::Model:
