@@ -372,6 +372,39 @@ TEST(TexLayeredTexture, RecordsFollowTheConnectedTextures)
     EXPECT_EQ(layered->GetLayerRecordCount(), FbxGetSrcTextureCount(layered->RootProperty()));
 }
 
+TEST(TexLayeredTexture, RecordsSetBeforeTheirTexturesConnectKeepTheirSettings)
+{
+    // A reader fills the records from the file's blend modes and alphas, then makes the connections: only the
+    // layers a connection adds take Normal and full alpha.
+    TexManager manager;
+    FbxManager* m = manager.Get();
+    FbxLayeredTexture* layered = FbxLayeredTexture::Create(m, "stack");
+    ASSERT_NE(layered, nullptr);
+    ASSERT_TRUE(layered->ResizeLayers(2));
+    ASSERT_TRUE(layered->SetTextureBlendMode(0, FbxLayeredTexture::eAdditive));
+    ASSERT_TRUE(layered->SetTextureAlpha(0, 0.5));
+    ASSERT_TRUE(layered->SetTextureBlendMode(1, FbxLayeredTexture::eOverlay));
+    ASSERT_TRUE(layered->SetTextureAlpha(1, 0.25));
+    for (const char* name : {"a", "b", "c"}) {
+        ASSERT_TRUE(layered->RootProperty().ConnectSrcObject(FbxFileTexture::Create(m, name)));
+    }
+    ASSERT_EQ(layered->GetLayerRecordCount(), 3);
+    const struct {
+        int32_t mode;
+        double alpha;
+    } expected[] = {{FbxLayeredTexture::eAdditive, 0.5},
+                    {FbxLayeredTexture::eOverlay, 0.25},
+                    {FbxLayeredTexture::eNormal, 1.0}};
+    for (int32_t i = 0; i < 3; ++i) {
+        int32_t mode = -1;
+        double alpha = -1.0;
+        ASSERT_TRUE(layered->GetTextureBlendMode(i, mode));
+        ASSERT_TRUE(layered->GetTextureAlpha(i, alpha));
+        EXPECT_EQ(mode, expected[i].mode) << i;
+        EXPECT_EQ(alpha, expected[i].alpha) << i;
+    }
+}
+
 TEST(TexLayeredTexture, IndexAndValueBounds)
 {
     TexManager manager;

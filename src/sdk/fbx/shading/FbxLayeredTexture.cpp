@@ -34,11 +34,16 @@ bool FbxLayeredTexture::ConnectNotify(const FbxConnectEvent& event)
     if (texture == nullptr || texture == this || !texture->Is(FbxTexture::StaticClassId())) return result;
     const int32_t sources = FbxGetSrcTextureCount(RootProperty());
     if (event.kind == FbxConnectEvent::Connected) {
-        // A newcomer is the last source. When records went missing before it, the list grows up to it (zeroed
-        // records) so the newcomer's record is never written past the end.
-        if (sources <= 0 || (mCount < sources && !ResizeLayers(sources))) return result;
-        mRecords[sources - 1].blendMode = eNormal;
-        mRecords[sources - 1].alpha = 1.0;
+        // A newcomer is the last source. A layer the connection adds gets Normal and full alpha; a record the
+        // texture already has (a file's "BlendModes" and "Alphas" are read before its connections) keeps its
+        // settings. When records went missing before it, the list grows up to it, the added records as new layers.
+        if (sources <= 0 || mCount >= sources) return result;
+        const int32_t first = mCount;
+        if (!ResizeLayers(sources)) return result;
+        for (int32_t i = first; i < sources; ++i) {
+            mRecords[i].blendMode = eNormal;
+            mRecords[i].alpha = 1.0;
+        }
     } else if (event.kind == FbxConnectEvent::Disconnecting) {
         // Still connected: its index is its record's.
         for (int32_t i = sources - 1; i >= 0; --i) {
