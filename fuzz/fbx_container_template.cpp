@@ -4,6 +4,7 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxXml.h"
 #include "sdk/fbx/scene/FbxContainer.h"
+#include "fbx_fuzz_input.h"
 
 #include <unistd.h>
 
@@ -31,10 +32,7 @@ void ContainerTemplateWalk(xmlNodePtr node, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FbxManager* manager = [] {
-        FbxInstallClassAllocators();
-        return FbxManager::Create();
-    }();
+    FbxManager* manager = FbxFuzzManager();
     if (manager == nullptr) return 0;
     char path[] = "/tmp/fbx_container_template_XXXXXX";
     const int descriptor = mkstemp(path);

@@ -7,6 +7,7 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "fbx_fuzz_input.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,24 +16,7 @@ using namespace Tessarine::fbx;
 
 namespace {
 
-class MeshOpsInput {
-public:
-    MeshOpsInput(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
-    bool Done() const { return mAt >= mSize; }
-    uint8_t Byte() { return mAt < mSize ? mData[mAt++] : 0; }
-    int32_t Index()
-    {
-        const auto value = static_cast<int8_t>(Byte());
-        return value == 0x7F ? 1000000000 : value;
-    }
-
-private:
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mAt = 0;
-};
-
-void MeshOpsStep(FbxMesh& mesh, MeshOpsInput& in)
+void MeshOpsStep(FbxMesh& mesh, FbxFuzzBytes& in)
 {
     bool reversed = false;
     int32_t a = 0;
@@ -119,12 +103,9 @@ void MeshOpsStep(FbxMesh& mesh, MeshOpsInput& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FbxManager* manager = [] {
-        FbxInstallClassAllocators();
-        return FbxManager::Create();
-    }();
+    FbxManager* manager = FbxFuzzManager();
     if (manager == nullptr) return 0;
-    MeshOpsInput in(data, size);
+    FbxFuzzBytes in(data, size);
     FbxMesh* mesh = FbxMesh::Create(manager, "fuzz");
     if (mesh == nullptr) return 0;
     mesh->InitControlPoints(in.Byte() % 32);

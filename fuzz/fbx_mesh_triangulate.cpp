@@ -15,6 +15,7 @@
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
+#include "fbx_fuzz_input.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,25 +24,8 @@ using namespace Tessarine::fbx;
 
 namespace {
 
-class TriangulateInput {
-public:
-    TriangulateInput(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
-    bool Done() const { return mAt >= mSize; }
-    uint8_t Byte() { return mAt < mSize ? mData[mAt++] : 0; }
-    int32_t Index()
-    {
-        const auto value = static_cast<int8_t>(Byte());
-        return value == 0x7F ? 1000000000 : value;
-    }
-
-private:
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mAt = 0;
-};
-
 // An element of the layer type with the mapping and reference from the input and `count` values (or indices).
-void TriangulateFuzzElement(FbxMesh& mesh, TriangulateInput& in)
+void TriangulateFuzzElement(FbxMesh& mesh, FbxFuzzBytes& in)
 {
     static const int32_t kTypes[] = {kFbxLayerNormal,      kFbxLayerMaterial,   kFbxLayerPolygonGroup,
                                      kFbxLayerVertexColor, kFbxLayerSmoothing,  kFbxLayerEdgeCrease,
@@ -77,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)installed;
     FbxManager* manager = FbxManager::Create();
     if (manager == nullptr) return 0;
-    TriangulateInput in(data, size);
+    FbxFuzzBytes in(data, size);
     FbxMesh* mesh = FbxMesh::Create(manager, "mesh");
     const int32_t points = in.Byte() % 64;
     mesh->InitControlPoints(points);

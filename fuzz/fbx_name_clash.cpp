@@ -9,6 +9,7 @@
 #include "sdk/fbx/scene/FbxNameClash.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "fbx_fuzz_input.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,10 +49,7 @@ void NameClashHelpers(const std::string& name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FbxManager* manager = [] {
-        FbxInstallClassAllocators();
-        return FbxManager::Create();
-    }();
+    FbxManager* manager = FbxFuzzManager();
     if (manager == nullptr || size < 2) return 0;
     const uint8_t options = data[0];
     const int32_t mode = data[1] % 20;

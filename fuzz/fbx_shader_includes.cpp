@@ -11,6 +11,7 @@
 #include "sdk/fbx/io/FbxXRefResolver.h"
 #include "sdk/fbx/scene/FbxProcessorShaderDependency.h"
 #include "sdk/fbx/shading/FbxBindingTable.h"
+#include "fbx_fuzz_input.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -90,10 +91,7 @@ void ShaderFuzzProcessor(FbxManager* manager, const ShaderFuzzFolder& folder, st
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FbxManager* manager = [] {
-        FbxInstallClassAllocators();
-        return FbxManager::Create();
-    }();
+    FbxManager* manager = FbxFuzzManager();
     static ShaderFuzzFolder folder;
     if (manager == nullptr || folder.disk.empty()) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -18,6 +18,7 @@
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/geometry/FbxWeightedMap.h"
+#include "fbx_fuzz_input.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,26 +27,16 @@ using namespace Tessarine::fbx;
 
 namespace {
 
-class SurfaceTessInput {
+// The input with the surface fuzzer's own readings: coordinates and tessellation steps.
+class SurfaceTessInput : public FbxFuzzBytes {
 public:
-    SurfaceTessInput(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
-    uint8_t Byte() { return mAt < mSize ? mData[mAt++] : 0; }
+    using FbxFuzzBytes::FbxFuzzBytes;
     double Value() { return static_cast<int8_t>(Byte()) / 8.0; }
     int32_t Step()
     {
         const uint8_t b = Byte();
         return b == 0xFF ? (1 << 24) + 1 : b % 6;
     }
-    int32_t Index()
-    {
-        const auto value = static_cast<int8_t>(Byte());
-        return value == 0x7F ? 1000000000 : value;
-    }
-
-private:
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mAt = 0;
 };
 
 // A skin of two clusters and a blend shape with one target over the geometry's points.
@@ -81,10 +72,7 @@ void SurfaceTessPoints(FbxGeometryBase& geometry, SurfaceTessInput& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FbxManager* manager = [] {
-        FbxInstallClassAllocators();
-        return FbxManager::Create();
-    }();
+    FbxManager* manager = FbxFuzzManager();
     if (manager == nullptr) return 0;
     SurfaceTessInput in(data, size);
     FbxMeshConversion conversion(manager);
