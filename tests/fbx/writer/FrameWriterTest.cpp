@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -439,4 +440,33 @@ TEST_F(FrameWriter, PropertyRecords)
     EXPECT_EQ(block[6].values[5].AsInt64(), std::numeric_limits<int32_t>::min());
     EXPECT_EQ(block[6].values[6].AsInt64(), 0);
     EXPECT_TRUE(writer.CloseFile());
+}
+
+// FBX 6 connection records: ends by written name, the root node as "Model::Scene" during the section only, and the
+// writer's own format entries.
+TEST_F(FrameWriter, Fbx6ConnectionsNameTheirEnds)
+{
+    FbxScene* scene = MakeScene();
+    FbxNode* root = scene->GetRootNode();
+    const std::string rootName = root->GetName();
+    for (int format : {3, 4}) {
+        SCOPED_TRACE(format);
+        const std::string path = mFolder.Disk("six" + std::to_string(format) + ".fbx");
+        std::string message;
+        ASSERT_TRUE(Export(scene, path, format, "FBX201000", &message)) << message;
+        EXPECT_EQ(root->GetName(), rootName);
+        FileRecords read6(path, 6100);
+        ASSERT_NE(read6.records, nullptr);
+        const FbxFieldRecord* connections = Child(*read6.records, "Connections");
+        ASSERT_NE(connections, nullptr);
+        std::vector<std::string> links;
+        for (const FbxFieldRecord& c : connections->children) {
+            if (c.name != "Connect") continue;
+            std::string link;
+            for (const FbxFieldValue& v : c.values) link += std::string(v.Text()) + "|";
+            links.push_back(link);
+        }
+        EXPECT_NE(std::find(links.begin(), links.end(), "OO|Model::Body|Model::Scene|"), links.end());
+        EXPECT_NE(std::find(links.begin(), links.end(), "OO|Model::Arm|Model::Body|"), links.end());
+    }
 }
