@@ -9,9 +9,12 @@
 #include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/io/FbxProgressTracker.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/writer/fbx7/FbxFileWriter7.h"
+#include "support/Command.h"
+#include "support/Shell.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +343,27 @@ TEST_F(FrameWriter, RegistryVersionsAndOptions)
         EXPECT_EQ(Child(Child(records, "FBXHeaderExtension")->children, "FBXVersion")->values.at(0).AsInt64(), 7500);
     }
 
+    // The defaults: three switches on and exactly three skipped-property names, however often they are applied.
+    {
+        FbxIOSettings* defaults = FbxIOSettings::Create(mManager, "IOSRoot");
+        FbxErrorState status;
+        FbxFileWriter7 writer(*mManager, nullptr, 1, 0, &status);
+        writer.SetOptionsObject(defaults);
+        writer.ApplyDefaultOptions();
+        writer.ApplyDefaultOptions();
+        for (const char* path : {"Export|AdvOptGrp|Fbx|EMBEDDED", "Export|AdvOptGrp|Fbx|COLLAPSE EXTERNALS",
+                                 "Export|AdvOptGrp|Fbx|Compress_Arrays"}) {
+            EXPECT_TRUE(defaults->GetBoolOption(path, false)) << path;
+        }
+        const FbxObjectProperty list = defaults->FindOption("Export|AdvOptGrp|Fbx|Embedded_Skipped_Properties");
+        ASSERT_TRUE(list.IsValid());
+        std::vector<std::string> names;
+        for (FbxObjectProperty child = list.GetChild(); child.IsValid(); child = child.GetSibling()) {
+            names.push_back(child.GetName().GetChars() + std::string("=") + child.GetString().GetChars());
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"#0=thumbnail", "#1=DescAbsoluteURL", "#2=DescRelativeURL"}));
+    }
+
     // Compression numbers out of range are held to zlib's levels and to sizes of at least 0.
     FbxIOSettings* settings = FbxIOSettings::Create(mManager, "IOSRoot");
     FbxObjectProperty fbx = settings->FindOption("Export|AdvOptGrp|Fbx");
@@ -469,4 +493,47 @@ TEST_F(FrameWriter, Fbx6ConnectionsNameTheirEnds)
         EXPECT_NE(std::find(links.begin(), links.end(), "OO|Model::Body|Model::Scene|"), links.end());
         EXPECT_NE(std::find(links.begin(), links.end(), "OO|Model::Arm|Model::Body|"), links.end());
     }
+}
+
+// assimp reads our binary and ASCII files: the node hierarchy arrives (its own FBX reader, as a black box).
+TEST_F(FrameWriter, AssimpReadsTheNodeTree)
+{
+    if (TessTest::ShellStatus("assimp version >/dev/null 2>&1") != 0) GTEST_SKIP() << "assimp-utils is not installed";
+    FbxScene* scene = MakeScene();
+    struct Row {
+        const char* version;
+        int format;
+    };
+    for (const Row& row : {Row{"FBX201100", kBinary}, Row{"FBX201800", kBinary}, Row{"FBX201400", kAscii}}) {
+        SCOPED_TRACE(std::string(row.version) + std::to_string(row.format));
+        const std::string path = mFolder.Disk(std::string("peer") + row.version + std::to_string(row.format) + ".fbx");
+        std::string message;
+        ASSERT_TRUE(Export(scene, path, row.format, row.version, &message)) << message;
+        const std::string info = TessTest::Capture("assimp info '" + path + "' 2>&1");
+        const size_t body = info.find("Body");
+        const size_t arm = info.find("Arm");
+        ASSERT_NE(body, std::string::npos) << info;
+        ASSERT_NE(arm, std::string::npos) << info;
+        EXPECT_LT(info.find("RootNode"), body);
+        EXPECT_LT(body, arm);
+    }
+}
+
+// A progress tracker that cancels stops the write between object kinds: the result is false, the file still ends
+// properly, and it has objects but no connections.
+TEST_F(FrameWriter, CancelStopsBeforeConnections)
+{
+    FbxScene* scene = MakeScene();
+    FbxProgressTracker tracker;
+    tracker.SetCallback([](void*, float, const char*) { return false; });
+    FbxExporter* exporter = FbxExporter::Create(mManager, "");
+    exporter->SetProgressTracker(&tracker);
+    const std::string path = mFolder.Disk("cancelled.fbx");
+    ASSERT_TRUE(exporter->OpenFile(path.c_str(), kBinary, mSettings));
+    EXPECT_FALSE(exporter->Export(scene));
+    exporter->Destroy();
+    FileRecords read(path, 7500);
+    ASSERT_NE(read.records, nullptr);
+    EXPECT_NE(Child(*read.records, "Objects"), nullptr);
+    EXPECT_EQ(Child(*read.records, "Connections"), nullptr);
 }
