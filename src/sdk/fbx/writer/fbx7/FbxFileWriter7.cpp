@@ -2,9 +2,9 @@
 
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxEscape.h"
-#include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/io/FbxExporter.h"
@@ -14,7 +14,6 @@
 #include "sdk/fbx/readers/FbxReaderDefinitions.h"
 #include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxScene.h"
-
 
 #include <string>
 
@@ -186,8 +185,10 @@ FbxFileWriter7::~FbxFileWriter7()
 {
     if (mImpl && mImpl->fieldFile) CloseFile();
     mImpl.reset();
-    for (int32_t i = 0; i < mExcludedProperties.GetCount(); ++i) delete mExcludedProperties[i];
-    mExcludedProperties.Free();
+    // Records of a preparation that was never restored (made with AddNew).
+    mExcludedProperties.DeleteAll();
+    mExcludedObjects.Free();
+    mCreatedObjects.Free();
 }
 
 void FbxFileWriter7::SetOptionsObject(FbxIOSettings* settings)
