@@ -10,6 +10,7 @@
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/io/FbxProgressTracker.h"
+#include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/writer/fbx7/FbxFileWriter7.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -193,8 +195,11 @@ TEST_F(FrameWriter, IdentifiersAreDeterministicAndWritesRepeat)
         const std::string first = mFolder.Disk("first" + std::to_string(format) + ".fbx");
         const std::string second = mFolder.Disk("second" + std::to_string(format) + ".fbx");
         std::string message;
+        // The write leaves the process's numeric locale alone.
+        const std::string locale = std::setlocale(LC_NUMERIC, nullptr);
         ASSERT_TRUE(Export(scene, first, format, "FBX201400", &message)) << message;
         ASSERT_TRUE(Export(scene, second, format, "FBX201400", &message)) << message;
+        EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), locale);
         EXPECT_EQ(TessTest::ReadBytes(first), TessTest::ReadBytes(second));
 
         FileRecords read7(first, 7400);
@@ -536,4 +541,52 @@ TEST_F(FrameWriter, CancelStopsBeforeConnections)
     ASSERT_NE(read.records, nullptr);
     EXPECT_NE(Child(*read.records, "Objects"), nullptr);
     EXPECT_EQ(Child(*read.records, "Connections"), nullptr);
+}
+
+// A sub-document: listed once in "Documents" (also when reachable twice), its objects carry "Doc" and its id, and it
+// is connected to the scene; the scene's own objects have no "Doc".
+TEST_F(FrameWriter, SubDocumentsAreListedAndNamed)
+{
+    FbxScene* scene = MakeScene();
+    FbxDocument* sub = FbxDocument::CreateIn(scene, "Library");
+    FbxNode* shelf = FbxNode::CreateIn(sub, "Shelf");
+    ASSERT_NE(shelf, nullptr);
+    const std::string path = mFolder.Disk("sub.fbx");
+    std::string message;
+    ASSERT_TRUE(Export(scene, path, kAscii, "FBX201800", &message)) << message;
+    FileRecords read(path, 7500);
+    ASSERT_NE(read.records, nullptr);
+    const FbxFieldRecord* documents = Child(*read.records, "Documents");
+    ASSERT_NE(documents, nullptr);
+    EXPECT_EQ(Child(documents->children, "Count")->values.at(0).AsInt64(), 2);
+    const FbxFieldRecord* first = Child(documents->children, "Document");
+    const FbxFieldRecord* second = Child(documents->children, "Document", 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->values.at(1).Text(), "Library");
+    EXPECT_EQ(Child(second->children, "RootNode"), nullptr);
+    const int64_t sceneId = first->values.at(0).AsInt64();
+    const int64_t subId = second->values.at(0).AsInt64();
+    EXPECT_NE(sceneId, subId);
+
+    const FbxFieldRecord* objects = Child(*read.records, "Objects");
+    ASSERT_NE(objects, nullptr);
+    int shelves = 0;
+    for (const FbxFieldRecord& record : objects->children) {
+        if (record.name != "Model") continue;
+        if (record.values.at(1).Text().find("Shelf") != std::string_view::npos) {
+            ++shelves;
+            ASSERT_EQ(record.values.size(), 5u);
+            EXPECT_EQ(record.values[3].Text(), "Doc");
+            EXPECT_EQ(record.values[4].AsInt64(), subId);
+        } else {
+            EXPECT_EQ(record.values.size(), 3u);
+        }
+    }
+    EXPECT_EQ(shelves, 1);
+    bool linked = false;
+    for (const FbxFieldRecord& c : Child(*read.records, "Connections")->children) {
+        linked |= c.name == "C" && c.values.size() == 3 && c.values[0].Text() == "OO" &&
+                  c.values[1].AsInt64() == subId && c.values[2].AsInt64() == sceneId;
+    }
+    EXPECT_TRUE(linked);
 }
