@@ -590,3 +590,40 @@ TEST_F(FrameWriter, SubDocumentsAreListedAndNamed)
     }
     EXPECT_TRUE(linked);
 }
+
+// The id table keys whole pointers: two addresses that share their low 32 bits are two objects.
+TEST(FrameWriterIds, WholePointersAreKeys)
+{
+    if (sizeof(void*) < 8) GTEST_SKIP();
+    FbxObjectIdTable ids;
+    const auto* root = reinterpret_cast<const FbxObject*>(uintptr_t{0x10});
+    const auto* low = reinterpret_cast<const FbxObject*>(uintptr_t{0x0000000012345678});
+    const auto* high = reinterpret_cast<const FbxObject*>(uintptr_t{0x0000000112345678});
+    ids.Reset(root);
+    EXPECT_EQ(ids.IdOf(root), 0);
+    EXPECT_EQ(ids.IdOf(low), 1);
+    EXPECT_EQ(ids.IdOf(high), 2);
+    EXPECT_EQ(ids.IdOf(low), 1);
+    EXPECT_EQ(ids.Find(high), 2);
+    EXPECT_EQ(ids.IdOf(nullptr), 0);
+    ids.Reset(nullptr);
+    EXPECT_EQ(ids.Find(low), -1);
+}
+
+// A write into a caller's container leaves the writer's own file alone (no file of its own is needed).
+TEST_F(FrameWriter, WriteBodyIntoACallersContainer)
+{
+    FbxScene* scene = MakeScene();
+    FbxErrorState status;
+    FbxFileWriter7 writer(*mManager, nullptr, 0, 0, &status);
+    FbxFieldFile other(1, &status);
+    const std::string path = mFolder.Disk("callers.fbx");
+    ASSERT_TRUE(other.OpenForWrite(path.c_str(), &writer, 7500, false, false));
+    EXPECT_TRUE(writer.WriteBody(scene, &other)) << status.GetMessage();
+    EXPECT_FALSE(writer.HasOpenFile());
+    EXPECT_EQ(writer.Impl().fieldFile, nullptr);
+    ASSERT_TRUE(other.CloseFile());
+    FbxScene* read = Import(path, nullptr);
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read->FindNodeByName("Arm"), nullptr);
+}
