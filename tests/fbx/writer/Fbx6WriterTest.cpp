@@ -118,6 +118,14 @@ TEST_F(Fbx6Writer, WritesReadableFilesInBothForms)
         EXPECT_TRUE(reader.Read(read)) << status.GetMessage();
         reader.CloseFile();
         importer->Destroy();
+
+        // A second write of the scene gives the same bytes.
+        const std::string first = folder.Read("written.fbx");
+        FbxExporter* again = FbxExporter::Create(manager, "");
+        ASSERT_TRUE(again->OpenFile(folder.Disk("again.fbx").c_str(), format));
+        EXPECT_TRUE(again->Export(scene));
+        again->Destroy();
+        EXPECT_TRUE(first == folder.Read("again.fbx"));
     }
 }
 
