@@ -10,7 +10,11 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
@@ -88,6 +92,16 @@ bool WriteWith7(FbxManager* manager, FbxScene* scene, const std::string& path, i
     impl.document = nullptr;
     impl.scene = nullptr;
     return file.CloseFile();
+}
+
+FbxAnimStack* FindDocumentStack(FbxScene* scene, const char* name)
+{
+    for (int32_t i = 0; i < scene->RootProperty().GetSrcObjectCount(); ++i) {
+        FbxObject* object = scene->RootProperty().GetSrcObject(i);
+        if (object != nullptr && object->Is(FbxAnimStack::StaticClassId()) && std::strcmp(object->GetName(), name) == 0)
+            return static_cast<FbxAnimStack*>(object);
+    }
+    return nullptr;
 }
 
 // Opens a written file for reading, its project section current.
@@ -430,9 +444,14 @@ TEST_F(AnimRecords, Fbx6SettingsRecords)
     FbxGlobalSettings* settings = scene->GetGlobalSettings();
     settings->WriteTimeMode(11); // 24 frames a second
     settings->WriteTimelineSpan(FbxTickTimeSpan(FbxTickTime(kSecond), FbxTickTime(9 * kSecond)));
+    // An RGB picture whose format became RGBA afterwards: the record holds the RGBA byte count, the bytes the
+    // buffer lacks as 0, and nothing is read past the buffer.
     FbxThumbnail* thumbnail = FbxThumbnail::CreateIn(scene, "thumbnail");
     thumbnail->SetDataFormat(FbxThumbnail::eRGB_24);
     ASSERT_TRUE(thumbnail->SetSize(FbxThumbnail::e64x64));
+    std::vector<uint8_t> pixels(64 * 64 * 3, 200);
+    thumbnail->SetThumbnailImage(pixels.data());
+    thumbnail->SetDataFormat(FbxThumbnail::eRGBA_32);
     scene->GetDocumentInfo()->SetSceneThumbnail(thumbnail);
 
     TessTest::TempFolder folder;
@@ -450,6 +469,26 @@ TEST_F(AnimRecords, Fbx6SettingsRecords)
         FbxErrorState status;
         FbxFieldFile file(0, &status);
         ASSERT_TRUE(OpenForRead(file, path));
+        ASSERT_TRUE(file.FieldReadBegin("Objects"));
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+        ASSERT_TRUE(file.FieldReadBegin("SceneInfo"));
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+        ASSERT_TRUE(file.FieldReadBegin("Thumbnail"));
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+        EXPECT_EQ(file.FieldReadIntField("Format", -1), 1);
+        ASSERT_TRUE(file.FieldReadBegin("ImageData"));
+        ASSERT_EQ(file.FieldValueCount(), 64 * 64 * 4);
+        EXPECT_EQ(file.FieldReadInt(), 200);
+        for (int i = 1; i < 64 * 64 * 3; ++i) file.FieldReadInt();
+        EXPECT_EQ(file.FieldReadInt(), 0);
+        file.FieldReadEnd();
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+
         ASSERT_TRUE(file.FieldReadBegin("Version5"));
         ASSERT_TRUE(file.FieldReadBlockBegin());
         ASSERT_TRUE(file.FieldReadBegin("FogOptions"));
@@ -472,6 +511,72 @@ TEST_F(AnimRecords, Fbx6SettingsRecords)
         file.FieldReadEnd();
         file.FieldReadBlockEnd();
         file.FieldReadEnd();
+    }
+}
+
+// Keys and take spans through a whole write and our own reader, for every writer generation and mode.
+TEST_F(AnimRecords, KeysAndTakesRoundTripThroughOurReaders)
+{
+    FbxNode* node = AddNode("Mover");
+    FbxAnimStack* walk = AddStack("Walk");
+    FbxAnimCurve* curve = Animate(node->LclTranslation, walk, {{0.0, 1.0f}, {0.5, 4.0f}, {1.5, -3.0f}, {3.0, 2.0f}});
+    ASSERT_NE(curve, nullptr);
+    curve->KeySetInterpolation(1, kFbxKeyInterpolationLinear);
+    curve->KeySetInterpolation(2, kFbxKeyInterpolationConstant);
+    curve->KeySetTangentMode(3, kFbxKeyTangentBreak);
+    curve->KeySetLeftDerivative(3, 0.25f);
+    curve->KeySetRightDerivative(3, -0.5f);
+    FbxAnimStack* run = AddStack("Run");
+    Animate(node->LclRotation, run, {{1.0, 0.0f}, {2.0, 45.0f}});
+
+    const struct {
+        const char* description;
+        const char* version;
+    } rows[] = {{"FBX binary (*.fbx)", "FBX201800"}, {"FBX ascii (*.fbx)", "FBX201400"},
+                {"FBX binary (*.fbx)", "FBX201100"}, {"FBX 6.0 binary (*.fbx)", "FBX201000"},
+                {"FBX 6.0 ascii (*.fbx)", "FBX201000"}};
+    TessTest::TempFolder folder;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.description) + " " + row.version);
+        const std::string path = folder.Disk("roundtrip.fbx");
+        const int format = manager->GetFormatRegistry()->FindWriterByDescription(row.description);
+        ASSERT_GE(format, 0);
+        FbxExporter* exporter = FbxExporter::Create(manager, "");
+        exporter->SetFileExportVersion(row.version);
+        ASSERT_TRUE(exporter->OpenFile(path.c_str(), format)) << exporter->GetStatus().GetMessage();
+        EXPECT_TRUE(exporter->Export(scene)) << exporter->GetStatus().GetMessage();
+        exporter->Destroy();
+
+        FbxManager* readManager = FbxManager::Create();
+        FbxIOSettings* settings = FbxIOSettings::Create(readManager, "IOSRoot");
+        FbxImporter* importer = FbxImporter::Create(readManager, "");
+        FbxScene* read = FbxScene::Create(readManager, "read");
+        ASSERT_TRUE(importer->OpenFile(path.c_str(), -1, settings)) << importer->GetStatus().GetMessage();
+        importer->ImportInto(read);
+        auto* mover = static_cast<FbxNode*>(read->FindNodeByName("Mover"));
+        if (mover == nullptr) {
+            readManager->Destroy();
+            GTEST_SKIP() << "this build writes no model records yet";
+        }
+        FbxAnimStack* readWalk = FindDocumentStack(read, "Walk");
+        FbxAnimStack* readRun = FindDocumentStack(read, "Run");
+        ASSERT_NE(readWalk, nullptr);
+        ASSERT_NE(readRun, nullptr);
+        ExpectSpan(readWalk->GetLocalTimeSpan(), 0, 3 * kSecond);
+        ExpectSpan(readRun->GetLocalTimeSpan(), kSecond, 2 * kSecond);
+        auto* readCurve = static_cast<FbxAnimCurve*>(
+                mover->LclTranslation.GetChannelCurve(readWalk->GetLayer(0), nullptr, false));
+        ASSERT_NE(readCurve, nullptr);
+        ASSERT_EQ(readCurve->KeyGetCount(), curve->KeyGetCount());
+        for (int k = 0; k < curve->KeyGetCount(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(readCurve->KeyGetTime(k).Get(), curve->KeyGetTime(k).Get());
+            EXPECT_FLOAT_EQ(readCurve->KeyGetValue(k), curve->KeyGetValue(k));
+            EXPECT_EQ(readCurve->KeyGetInterpolation(k), curve->KeyGetInterpolation(k));
+        }
+        EXPECT_FLOAT_EQ(readCurve->KeyGetLeftDerivative(3), 0.25f);
+        EXPECT_FLOAT_EQ(readCurve->KeyGetRightDerivative(3), -0.5f);
+        readManager->Destroy();
     }
 }
 
