@@ -84,13 +84,13 @@ bool WriteWith7(FbxManager* manager, FbxScene* scene, const std::string& path, i
     if (!file.OpenForWrite(path.c_str(), nullptr, version, binary, false) || !file.WritePreamble()) return false;
     FbxFileWriter7 writer(*manager, nullptr, binary ? 1 : 0, 0, nullptr);
     FbxFileWriter7Impl& impl = writer.Impl();
-    impl.container = &file;
-    impl.document = scene;
-    impl.scene = scene;
+    impl.fieldFile = &file;
+    impl.writtenDocument = scene;
+    impl.writtenScene = scene;
     body(impl);
-    impl.container = nullptr;
-    impl.document = nullptr;
-    impl.scene = nullptr;
+    impl.fieldFile = nullptr;
+    impl.writtenDocument = nullptr;
+    impl.writtenScene = nullptr;
     return file.CloseFile();
 }
 
@@ -278,11 +278,11 @@ TEST_F(AnimRecords, CurveKeysRoundTripByVersion)
         SCOPED_TRACE(std::to_string(row.version) + (row.binary ? " binary" : " ascii"));
         const std::string path = folder.Disk("curve" + std::to_string(row.version) + (row.binary ? "b" : "a") + ".fbx");
         ASSERT_TRUE(WriteWith7(manager, scene, path, row.version, row.binary, [&](FbxFileWriter7Impl& impl) {
-            impl.container->FieldWriteBegin("AnimationCurve");
-            impl.container->FieldWriteBlockBegin();
+            impl.fieldFile->FieldWriteBegin("AnimationCurve");
+            impl.fieldFile->FieldWriteBlockBegin();
             impl.WriteAnimationCurveKeys(curve);
-            impl.container->FieldWriteBlockEnd();
-            impl.container->FieldWriteEnd();
+            impl.fieldFile->FieldWriteBlockEnd();
+            impl.fieldFile->FieldWriteEnd();
         }));
         FbxErrorState status;
         FbxFieldFile file(row.version >= 7500 ? 1 : 0, &status);
@@ -523,9 +523,11 @@ TEST_F(AnimRecords, KeysAndTakesRoundTripThroughOurReaders)
     ASSERT_NE(curve, nullptr);
     curve->KeySetInterpolation(1, kFbxKeyInterpolationLinear);
     curve->KeySetInterpolation(2, kFbxKeyInterpolationConstant);
-    curve->KeySetTangentMode(3, kFbxKeyTangentBreak);
-    curve->KeySetLeftDerivative(3, 0.25f);
-    curve->KeySetRightDerivative(3, -0.5f);
+    // Key 0: cubic with an explicit slope.
+    curve->KeySetTangentMode(0, 0x400);
+    curve->KeySetRightDerivative(0, -0.5f);
+    const float leftSlope = curve->KeyGetLeftDerivative(0);
+    ASSERT_FLOAT_EQ(curve->KeyGetRightDerivative(0), -0.5f);
     FbxAnimStack* run = AddStack("Run");
     Animate(node->LclRotation, run, {{1.0, 0.0f}, {2.0, 45.0f}});
 
@@ -574,8 +576,9 @@ TEST_F(AnimRecords, KeysAndTakesRoundTripThroughOurReaders)
             EXPECT_FLOAT_EQ(readCurve->KeyGetValue(k), curve->KeyGetValue(k));
             EXPECT_EQ(readCurve->KeyGetInterpolation(k), curve->KeyGetInterpolation(k));
         }
-        EXPECT_FLOAT_EQ(readCurve->KeyGetLeftDerivative(3), 0.25f);
-        EXPECT_FLOAT_EQ(readCurve->KeyGetRightDerivative(3), -0.5f);
+        EXPECT_EQ(readCurve->KeyGetTangentMode(0, true), curve->KeyGetTangentMode(0, true));
+        EXPECT_FLOAT_EQ(readCurve->KeyGetLeftDerivative(0), leftSlope);
+        EXPECT_FLOAT_EQ(readCurve->KeyGetRightDerivative(0), -0.5f);
         readManager->Destroy();
     }
 }

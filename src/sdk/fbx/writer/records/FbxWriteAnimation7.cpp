@@ -33,66 +33,66 @@ bool HasUnheldTangent(const FbxAnimCurve& curve, int32_t key)
 
 bool FbxFileWriter7Impl::WriteAnimationStack(FbxAnimStack* stack)
 {
-    if (stack == nullptr || container == nullptr) return true;
+    if (stack == nullptr || fieldFile == nullptr) return true;
     WriteObjectHeader(stack, "AnimationStack", stack->GetTypeName());
-    container->FieldWriteBlockBegin();
+    fieldFile->FieldWriteBlockBegin();
     AdvanceProgress(stack);
     WritePropertyBlock(stack);
     // Files up to "FBX201400" repeat the scene thumbnail in every stack.
     if (FileVersion() <= kLastStackThumbnailVersion) {
-        if (FbxThumbnail* thumbnail = DocumentSceneThumbnail(document)) {
+        if (FbxThumbnail* thumbnail = DocumentSceneThumbnail(writtenDocument)) {
             AdvanceProgress(thumbnail);
             WritePropertyBlock(thumbnail);
             WriteThumbnailRecord(thumbnail);
         }
     }
-    container->FieldWriteBlockEnd();
-    container->FieldWriteEnd();
+    fieldFile->FieldWriteBlockEnd();
+    fieldFile->FieldWriteEnd();
     return true;
 }
 
 bool FbxFileWriter7Impl::WriteAnimationLayer(FbxAnimLayer* layer)
 {
-    if (layer == nullptr || container == nullptr) return true;
+    if (layer == nullptr || fieldFile == nullptr) return true;
     WriteObjectHeader(layer, "AnimationLayer", layer->GetTypeName());
-    container->FieldWriteBlockBegin();
+    fieldFile->FieldWriteBlockBegin();
     AdvanceProgress(layer);
     WritePropertyBlock(layer);
-    container->FieldWriteBlockEnd();
-    container->FieldWriteEnd();
+    fieldFile->FieldWriteBlockEnd();
+    fieldFile->FieldWriteEnd();
     return true;
 }
 
 bool FbxFileWriter7Impl::WriteAnimationCurveNode(FbxAnimCurveNode* curveNode)
 {
-    if (curveNode == nullptr || container == nullptr) return true;
+    if (curveNode == nullptr || fieldFile == nullptr) return true;
     WriteObjectHeader(curveNode, "AnimationCurveNode", curveNode->GetTypeName());
-    container->FieldWriteBlockBegin();
+    fieldFile->FieldWriteBlockBegin();
     AdvanceProgress(curveNode);
     WritePropertyBlock(curveNode);
-    container->FieldWriteBlockEnd();
-    container->FieldWriteEnd();
+    fieldFile->FieldWriteBlockEnd();
+    fieldFile->FieldWriteEnd();
     return true;
 }
 
 bool FbxFileWriter7Impl::WriteAnimationCurve(FbxAnimCurve* curve)
 {
     // A curve without keys gets no record at all.
-    if (curve == nullptr || container == nullptr || curve->KeyGetCount() == 0) return true;
+    if (curve == nullptr || fieldFile == nullptr || curve->KeyGetCount() == 0) return true;
     WriteObjectHeader(curve, "AnimationCurve", curve->GetTypeName());
-    container->FieldWriteBlockBegin();
+    fieldFile->FieldWriteBlockBegin();
     AdvanceProgress(curve);
     WritePropertyBlock(curve);
     WriteAnimationCurveKeys(curve);
-    container->FieldWriteBlockEnd();
-    container->FieldWriteEnd();
+    fieldFile->FieldWriteBlockEnd();
+    fieldFile->FieldWriteEnd();
     return true;
 }
 
 void FbxFileWriter7Impl::WriteAnimationCurveKeys(FbxAnimCurve* curve)
 {
     if (FileVersion() != kFirstFileVersion) {
-        curve->Store(*container, false);
+        curve->Store(*fieldFile, false);
         return;
     }
     // "FBX201100" files hold keys in the 4007 format. Keys with tangents it cannot hold are written with their
@@ -101,13 +101,13 @@ void FbxFileWriter7Impl::WriteAnimationCurveKeys(FbxAnimCurve* curve)
     bool unheld = false;
     for (int32_t i = 0; i < keys && !unheld; ++i) unheld = HasUnheldTangent(*curve, i);
     if (!unheld) {
-        curve->Store(*container, true);
+        curve->Store(*fieldFile, true);
         return;
     }
     FbxAnimCurve* copy = FbxAnimCurve::Create(manager, curve->GetName());
     if (copy == nullptr || !copy->CopyCurve(*curve, true)) {
         if (copy != nullptr) copy->Destroy();
-        curve->Store(*container, true);
+        curve->Store(*fieldFile, true);
         return;
     }
     copy->KeyModifyBegin();
@@ -119,16 +119,16 @@ void FbxFileWriter7Impl::WriteAnimationCurveKeys(FbxAnimCurve* curve)
         copy->KeySetRightDerivative(i, curve->EvaluateRightDerivative(time));
     }
     copy->KeyModifyEnd();
-    copy->Store(*container, true);
+    copy->Store(*fieldFile, true);
     copy->Destroy();
 }
 
 bool FbxFileWriter7Impl::WriteTakes(FbxDocument* takesDocument)
 {
-    if (takesDocument == nullptr || !takesDocument->Is(FbxScene::StaticClassId()) || container == nullptr)
+    if (takesDocument == nullptr || !takesDocument->Is(FbxScene::StaticClassId()) || fieldFile == nullptr)
         return true;
     auto* takesScene = static_cast<FbxScene*>(takesDocument);
-    FbxFieldFile& file = *container;
+    FbxFieldFile& file = *fieldFile;
 
     FbxTickTimeSpan timeline = EmptyTakeSpan();
     if (const FbxGlobalSettings* settings = takesScene->GetGlobalSettings()) settings->ReadTimelineSpan(timeline);

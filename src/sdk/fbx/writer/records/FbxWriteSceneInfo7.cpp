@@ -10,8 +10,8 @@ namespace Tessarine::fbx {
 
 bool FbxFileWriter7Impl::WriteThumbnailRecord(FbxThumbnail* thumbnail)
 {
-    if (thumbnail == nullptr || thumbnail->GetSize() == FbxThumbnail::eNotSet || container == nullptr) return true;
-    FbxFieldFile& file = *container;
+    if (thumbnail == nullptr || thumbnail->GetSize() == FbxThumbnail::eNotSet || fieldFile == nullptr) return true;
+    FbxFieldFile& file = *fieldFile;
     file.FieldWriteBegin("Thumbnail");
     file.FieldWriteBlockBegin();
     WriteThumbnailHeaderFields(file, *thumbnail);
@@ -28,8 +28,8 @@ bool FbxFileWriter7Impl::WriteThumbnailRecord(FbxThumbnail* thumbnail)
 
 bool FbxFileWriter7Impl::WriteSceneInfo(FbxDocumentInfo* info)
 {
-    if (info == nullptr || container == nullptr) return true;
-    FbxFieldFile& file = *container;
+    if (info == nullptr || fieldFile == nullptr) return true;
+    FbxFieldFile& file = *fieldFile;
     WriteSceneInfoOpening(file);
     if (FbxObject* thumbnail = info->SceneThumbnailObject()) {
         if (thumbnail->Is(FbxThumbnail::StaticClassId())) WriteThumbnailRecord(static_cast<FbxThumbnail*>(thumbnail));
@@ -44,8 +44,8 @@ bool FbxFileWriter7Impl::WriteSceneInfo(FbxDocumentInfo* info)
 
 bool FbxFileWriter7Impl::WriteGlobalSettings(FbxGlobalSettings* settings)
 {
-    if (settings == nullptr || container == nullptr) return true;
-    FbxFieldFile& file = *container;
+    if (settings == nullptr || fieldFile == nullptr) return true;
+    FbxFieldFile& file = *fieldFile;
     file.FieldWriteBegin("GlobalSettings");
     file.FieldWriteBlockBegin();
     file.FieldWriteIntField("Version", kGlobalSettingsVersion);
