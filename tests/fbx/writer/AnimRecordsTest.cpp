@@ -514,6 +514,65 @@ TEST_F(AnimRecords, Fbx6SettingsRecords)
     }
 }
 
+// The animation objects of a whole FBX 7 write: a curve without keys gets no record while its curve node does, and
+// files up to "FBX201400" repeat the scene thumbnail inside every animation stack.
+TEST_F(AnimRecords, Fbx7AnimationObjectsAndStackThumbnails)
+{
+    FbxNode* node = AddNode("Cube");
+    FbxAnimStack* stack = AddStack("Take");
+    Animate(node->LclTranslation, stack, {{0.0, 1.0f}, {1.0, 2.0f}});
+    FbxAnimCurveNode* keyless = stack->GetLayer(0)->CreateCurveNode(node->LclScaling);
+    ASSERT_NE(keyless, nullptr);
+    keyless->CreateCurve(keyless->GetName(), 0);
+    FbxThumbnail* thumbnail = FbxThumbnail::CreateIn(scene, "thumbnail");
+    ASSERT_TRUE(thumbnail->SetSize(FbxThumbnail::e64x64));
+    scene->GetDocumentInfo()->SetSceneThumbnail(thumbnail);
+
+    const struct {
+        const char* version;
+        int variant; // the container's record layout: 64-bit from 7500 on
+        bool stackThumbnail;
+    } rows[] = {{"FBX201400", 0, true}, {"FBX201800", 1, false}};
+    TessTest::TempFolder folder;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.version);
+        const std::string path = folder.Disk(std::string(row.version) + ".fbx");
+        FbxExporter* exporter = FbxExporter::Create(manager, "");
+        exporter->SetFileExportVersion(row.version);
+        ASSERT_TRUE(exporter->OpenFile(path.c_str(),
+                                       manager->GetFormatRegistry()->FindWriterByDescription("FBX binary (*.fbx)")));
+        EXPECT_TRUE(exporter->Export(scene)) << exporter->GetStatus().GetMessage();
+        exporter->Destroy();
+
+        FbxErrorState status;
+        FbxFieldFile file(row.variant, &status);
+        ASSERT_TRUE(OpenForRead(file, path));
+        ASSERT_TRUE(file.FieldReadBegin("Objects"));
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+        EXPECT_EQ(file.FieldInstanceCount("AnimationCurve"), 1); // the keyed curve only
+        EXPECT_EQ(file.FieldInstanceCount("AnimationCurveNode"), 2);
+        EXPECT_EQ(file.FieldInstanceCount("AnimationLayer"), 1);
+        ASSERT_EQ(file.FieldInstanceCount("AnimationStack"), 1);
+        ASSERT_TRUE(file.FieldReadBegin("AnimationStack"));
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+        EXPECT_EQ(file.FieldInstanceCount("Thumbnail"), row.stackThumbnail ? 1 : 0);
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+        // Every take repeats the thumbnail.
+        ASSERT_TRUE(file.FieldReadBegin("Takes"));
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+        ASSERT_TRUE(file.FieldReadBegin("Take"));
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+        EXPECT_EQ(file.FieldInstanceCount("Thumbnail"), 1);
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+    }
+}
+
 // Keys and take spans through a whole write and our own reader, for every writer generation and mode.
 TEST_F(AnimRecords, KeysAndTakesRoundTripThroughOurReaders)
 {
