@@ -457,7 +457,12 @@ TEST_F(AnimRecords, Fbx6SettingsRecords)
     TessTest::TempFolder folder;
     for (const bool planes : {false, true}) {
         SCOPED_TRACE(planes);
-        if (planes) light->AddShadowPlane(FbxShadowPlane());
+        if (planes) {
+            light->AddShadowPlane(FbxShadowPlane());
+            // A custom rate is written as its shortest number, whatever the process locale.
+            settings->WriteTimeMode(14);
+            settings->WriteCustomFrameRate(12.5);
+        }
         const std::string path = folder.Disk(planes ? "v5planes.fbx" : "v5.fbx");
         {
             FbxFileWriter6 writer(*manager, nullptr, 0, nullptr);
@@ -504,7 +509,7 @@ TEST_F(AnimRecords, Fbx6SettingsRecords)
         EXPECT_EQ(file.FieldInstanceCount("ShadowPlanes"), planes ? 1 : 0);
         ASSERT_TRUE(file.FieldReadBegin("Settings"));
         ASSERT_TRUE(file.FieldReadBlockBegin());
-        EXPECT_STREQ(file.FieldReadTextField("FrameRate", ""), "24");
+        EXPECT_STREQ(file.FieldReadTextField("FrameRate", ""), planes ? "12.5" : "24");
         EXPECT_EQ(file.FieldReadInt64Field("TimeLineStartTime", 0), kSecond);
         EXPECT_EQ(file.FieldReadInt64Field("TimeLineStopTime", 0), 9 * kSecond);
         file.FieldReadBlockEnd();

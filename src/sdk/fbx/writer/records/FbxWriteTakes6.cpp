@@ -1,5 +1,6 @@
 // The FBX 6 takes section: one "Take" per animation stack with its spans and the legacy channels of every object
 // animated on the stack's first layer.
+#include <algorithm>
 #include <cstring>
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
@@ -190,14 +191,15 @@ bool FbxFileWriter6::WriteTakes(FbxDocument* document)
     for (const FbxTakeEntry& take : CollectTakes(document)) {
         const char* name = take.name.GetChars();
         if (std::strcmp(name, kDefaultTakeName) == 0) continue;
-        const FbxTakeRecord* found = FindWrittenTakeRecord(name);
-        if (found != nullptr && !found->select) continue;
-        if (found == nullptr) {
+        auto found = std::find_if(m_animTakeRecords.begin(), m_animTakeRecords.end(),
+                                  [&](const FbxTakeRecord& record) { return record.name == take.name; });
+        if (found != m_animTakeRecords.end() && !found->select) continue;
+        if (found == m_animTakeRecords.end()) {
             FbxTakeRecord fresh;
             fresh.name = take.name;
-            m_animTakeRecords.push_back(fresh);
+            found = m_animTakeRecords.insert(m_animTakeRecords.end(), fresh);
         }
-        FbxTakeRecord& record = *const_cast<FbxTakeRecord*>(FindWrittenTakeRecord(name));
+        FbxTakeRecord& record = *found;
 
         file.FieldWriteBegin("Take");
         file.FieldWriteString(name);
