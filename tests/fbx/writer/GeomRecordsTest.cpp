@@ -514,3 +514,49 @@ TEST_F(GeomEnv, CurveLineAndPatchRecords)
     EXPECT_EQ(Numbers(patches->Find("Closed")), (Numbers_t{0, 0}));
     EXPECT_EQ(warnings.count, 0);
 }
+
+// Older FBX 6 versions take smoothing by edge: polygon smoothing groups become edge flags (the AND of the groups of
+// an edge's polygons), computed without changing the caller's mesh.
+TEST_F(GeomEnv, Fbx6OldSmoothingIsByEdgeAndLeavesTheMesh)
+{
+    auto strip = [&] {
+        FbxMesh* mesh = FbxMesh::Create(manager, "strip");
+        mesh->InitControlPoints(8);
+        for (const std::vector<int32_t>& quad : {std::vector<int32_t>{0, 1, 5, 4}, std::vector<int32_t>{1, 2, 6, 5},
+                                                 std::vector<int32_t>{2, 3, 7, 6}}) {
+            mesh->BeginPolygon(-1, -1, -1, false);
+            for (int32_t point : quad) mesh->AddPolygon(point);
+            mesh->EndPolygon();
+        }
+        return mesh;
+    };
+    FbxMesh* mesh = strip();
+    auto* smoothing = Configure(CreateSmoothingChannel(mesh, "s"), FbxLayerChannel::eByPolygon,
+                                FbxLayerChannel::eDirect);
+    AddInts(smoothing->GetDirectArray(), {1, 3, 4});
+    LayerAt(mesh, 0)->StoreSmoothingElement(smoothing);
+
+    auto old = WriteRecords(manager, true, 0, [&](FbxGeomRecordWriter& w) { w.Mesh(*mesh); }, "FBX200611");
+    const FbxFieldRecord* element = old->Find("LayerElementSmoothing");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(IntField(Written::FindIn(element->children, "Version")), 101);
+    EXPECT_EQ(Texts(Written::FindIn(element->children, "MappingInformationType")), std::vector<std::string>{"ByEdge"});
+    const Numbers_t flags = Numbers(Written::FindIn(element->children, "Smoothing"));
+    FbxMesh* edges = strip();
+    edges->BuildEdgeArray();
+    ASSERT_EQ(flags.size(), static_cast<size_t>(edges->EdgeCount()));
+    bool reversed = false;
+    EXPECT_EQ(flags[static_cast<size_t>(edges->FindEdgeIndex(1, 5, reversed))], 1.0);
+    EXPECT_EQ(flags[static_cast<size_t>(edges->FindEdgeIndex(2, 6, reversed))], 0.0);
+    EXPECT_EQ(flags[static_cast<size_t>(edges->FindEdgeIndex(0, 1, reversed))], 1.0);
+    // The caller's mesh keeps its element and has no edges built for it.
+    EXPECT_EQ(smoothing->GetMappingMode(), FbxLayerChannel::eByPolygon);
+    EXPECT_EQ(smoothing->GetDirectArray()->GetCount(), 3);
+    EXPECT_EQ(mesh->EdgeCount(), 0);
+
+    auto current = WriteRecords(manager, true, 0, [&](FbxGeomRecordWriter& w) { w.Mesh(*mesh); }, "FBX201000");
+    const FbxFieldRecord* plain = current->Find("LayerElementSmoothing");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(IntField(Written::FindIn(plain->children, "Version")), 102);
+    EXPECT_EQ(Numbers(Written::FindIn(plain->children, "Smoothing")), (Numbers_t{1, 3, 4}));
+}
