@@ -18,6 +18,9 @@ namespace Tessarine::fbx {
 
 class FbxObject;
 
+// The property flag of properties that are never written (in any block, template, pose node or connection).
+constexpr uint32_t kPropertyNotSaved = 64;
+
 // The number of a file-version identifier: "FBX201800" 201800 ... "FBX201100" 201100, "FBX201000" 201000,
 // "FBX200900" 200900, "FBX200611" 200611, "FBX200608" 200608, "FBX200602_MB75" 200602, "FBX60_MB60" 6000,
 // "FBX200508_MB70" 2005; -1 for null, empty or any other text.
@@ -60,6 +63,10 @@ public:
     bool AddType(const char* typeName, FbxClassHandle classId, bool runtimeClass);
     FbxDefinitionRecord* FindType(const char* typeName);
     const FbxDefinitionRecord* FindType(const char* typeName) const;
+
+    // Takes the record of that name out and inserts it at the position; a negative position or one past the end
+    // appends it. Nothing when no record has the name. (The FBX 6 definitions reorder their types this way.)
+    void MoveType(const char* typeName, int position);
 
     int GetCount() const { return static_cast<int>(mRecords.size()); }
     FbxDefinitionRecord& operator[](int index) { return *mRecords[static_cast<size_t>(index)]; }
