@@ -298,3 +298,54 @@ INSTANTIATE_TEST_SUITE_P(Versions, GeomRoundTrip,
                                            Row{"Binary7100", "FBX binary (*.fbx)", "FBX201100", false},
                                            Row{"Binary6100", "FBX 6.0 binary (*.fbx)", "FBX201000", false}),
                          [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+
+// The FBX 6 deformer pass: the skin and each cluster get a "Deformer" record; cluster lists are runs of single
+// values and every matrix is 16 single values.
+TEST(GeomFbx6Deformers, SkinAndClusterRecords)
+{
+    FbxInstallClassAllocators();
+    FbxManager* manager = FbxManager::Create();
+    TripScene original = BuildScene(manager);
+    TessTest::TempFolder folder;
+    const std::string path = folder.Disk("deformers6.fbx");
+    FbxExporter* exporter = FbxExporter::Create(manager, "");
+    exporter->SetFileExportVersion("FBX201000");
+    ASSERT_TRUE(exporter->OpenFile(path.c_str(),
+                                   manager->GetFormatRegistry()->FindWriterByDescription("FBX 6.0 binary (*.fbx)")));
+    ASSERT_TRUE(exporter->Export(original.scene)) << exporter->GetStatus().GetMessage();
+    exporter->Destroy();
+
+    FbxErrorState status;
+    FbxFieldFile file(0, &status);
+    FbxFileHeaderRecord header;
+    ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, &header)) << status.GetMessage();
+    ASSERT_TRUE(file.OpenProject());
+    ASSERT_TRUE(file.FieldReadBegin("Objects"));
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    ASSERT_EQ(file.FieldInstanceCount("Deformer"), 3);
+    int clusters = 0;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(file.FieldReadBeginAt("Deformer", i));
+        file.FieldReadText();
+        const std::string type = file.FieldReadText();
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+        EXPECT_EQ(file.FieldReadIntField("Version", 0), 100);
+        if (type == "Skin") {
+            EXPECT_EQ(file.FieldReadDoubleField("Link_DeformAcuracy", 0.0), 50.0);
+            EXPECT_FALSE(file.FieldReadBegin("SkinningType"));
+        } else {
+            ++clusters;
+            for (const auto& [name, count] : {std::pair<const char*, int>{"Indexes", 6}, {"Weights", 6},
+                                              {"Transform", 16}, {"TransformLink", 16}}) {
+                ASSERT_TRUE(file.FieldReadBegin(name)) << name;
+                EXPECT_EQ(file.FieldValueCount(), count) << name;
+                EXPECT_NE(file.FieldReadPeekType(), 'd') << name;
+                file.FieldReadEnd();
+            }
+        }
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+    }
+    EXPECT_EQ(clusters, 2);
+    manager->Destroy();
+}
