@@ -246,8 +246,6 @@ public:
     bool WriteTypeFlags(FbxNode* node);
     bool WriteNullTypeFlags(class FbxNodeAttribute* attribute);
     bool WriteSkeletonTypeFlags(class FbxSkeleton* skeleton);
-    // A geometry that is not a mesh, a patch or a NURBS: written as its own "Geometry" object, not in its model.
-    static bool IsSeparateGeometry(const FbxObject* attribute);
     // The geometry records of an attribute type (the geometry area's FBX 6 writers).
     bool WriteGeometryAttributeBody6(class FbxNodeAttribute* attribute, int32_t type);
     bool WritePoseNodes(class FbxPose* pose);

@@ -50,13 +50,6 @@ void FbxFileWriter6::AdvanceProgress6(const FbxObject* object)
     tracker->Advance(1.0f, object != nullptr ? object->GetName() : nullptr);
 }
 
-bool FbxFileWriter6::IsSeparateGeometry(const FbxObject* attribute)
-{
-    if (attribute == nullptr || !attribute->Is(FbxGeometry::StaticClassId())) return false;
-    return !attribute->Is(FbxMesh::StaticClassId()) && !attribute->Is(FbxPatch::StaticClassId()) &&
-           !attribute->Is(FbxNurbs::StaticClassId());
-}
-
 bool FbxFileWriter6::WritesProperty6(const FbxObjectProperty& property, const FbxObject* source) const
 {
     if (property.GetFlag(kNotSavedFlag)) return false;
