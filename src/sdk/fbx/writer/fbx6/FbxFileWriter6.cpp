@@ -14,6 +14,7 @@
 #include "sdk/fbx/writer/fbx6/FbxScenePrep6.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace Tessarine::fbx {
@@ -96,8 +97,10 @@ bool FbxFileWriter6::OpenFile(const char* fileName)
         return false;
     }
     FbxFieldFile* file = PrepareContainer();
-    const FbxText path = FbxPathTools::GetFullPath(fileName);
-    return file->OpenForWriteWithHeader(path.GetChars(), this, m_writeMode != ModeAscii,
+    // The name joined to the current folder and cleaned.
+    std::error_code ignored;
+    const std::string path = std::filesystem::absolute(fileName, ignored).lexically_normal().string();
+    return file->OpenForWriteWithHeader(path.c_str(), this, m_writeMode != ModeAscii,
                                         m_writeMode == ModeEncrypted, HeaderRecord());
 }
 
