@@ -6,9 +6,12 @@
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMatrix4x4.h"
+#include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxFieldRecord.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/writer/fbx6/FbxFileWriter6.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxNode.h"
@@ -16,11 +19,11 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxSelectionSet.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
-#include "sdk/fbx/writer/fbx6/FbxFileWriter6.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,51 +128,59 @@ struct ModelsScene {
 
 struct WriteCase {
     const char* label;
-    int fileVersion; // 6100 or 7xxx
+    const char* writer;  // the registry's description
+    const char* version; // the version identifier handed to the writer
+    int fileVersion;
     bool binary;
 };
 
 // The records of a written file: its first section's top-level records.
 struct WrittenFile {
+    // Binary files of version 7500 and later need the container's FBX 7.5 variant, older ones the other.
+    explicit WrittenFile(int fileVersion) : file(fileVersion >= 7500 ? 1 : 0, &status) {}
     FbxErrorState status;
-    FbxFieldFile file{1, &status};
+    FbxFieldFile file;
     bool opened = false;
 
     const std::vector<FbxFieldRecord>& Records() const { return file.Sections().front().records; }
 };
 
-std::string TempPath(const char* stem)
-{
-    static int counter = 0;
-    return ::testing::TempDir() + "models_writer_" + stem + "_" + std::to_string(++counter) + ".fbx";
-}
-
-bool WriteWithFbx6(FbxManager* manager, FbxIOSettings* settings, FbxScene* scene, const std::string& path,
-                   bool binary)
-{
-    std::unique_ptr<FbxFileWriter> writer(CreateFbxWriter6(manager, nullptr, binary ? 0 : 1, -1));
-    if (!writer) return false;
-    writer->SetOptionsObject(settings);
-    const bool opened = writer->OpenFile(path.c_str());
-    EXPECT_TRUE(opened) << writer->GetStatus().GetMessage();
-    if (!opened) return false;
-    const bool written = writer->WriteDocument(scene);
-    EXPECT_TRUE(written) << writer->GetStatus().GetMessage();
-    return writer->CloseFile() && written;
-}
-
+// Writes the scene through the exporter and the registry's writer, then reads the file's records.
 std::unique_ptr<WrittenFile> WriteAndRead(FbxManager* manager, FbxIOSettings* settings, FbxScene* scene,
                                           const WriteCase& c)
 {
-    const std::string path = TempPath(c.label);
+    TessTest::TempFolder folder;
+    const std::string path = folder.Disk(std::string(c.label) + ".fbx");
     bool written = false;
-    if (c.fileVersion == 6100) written = WriteWithFbx6(manager, settings, scene, path, c.binary);
-    EXPECT_TRUE(written) << c.label;
-    auto out = std::make_unique<WrittenFile>();
+    if (c.fileVersion < 7000) {
+        // The FBX 6 writer straight, as the registry's FBX 6 entries create it (creation type 0 binary, 1 ASCII).
+        std::unique_ptr<FbxFileWriter> writer(CreateFbxWriter6(manager, nullptr, c.binary ? 0 : 1, -1));
+        writer->SetOptionsObject(settings);
+        writer->SetFileVersion(c.version);
+        written = writer->OpenFile(path.c_str());
+        EXPECT_TRUE(written) << writer->GetStatus().GetMessage();
+        if (written) {
+            written = writer->WriteDocument(scene);
+            EXPECT_TRUE(written) << writer->GetStatus().GetMessage();
+            written = writer->CloseFile() && written;
+        }
+    } else {
+        const int format = manager->GetFormatRegistry()->FindWriterByDescription(c.writer);
+        EXPECT_GE(format, 0) << c.writer;
+        FbxExporter* exporter = FbxExporter::Create(manager, "");
+        exporter->SetFileExportVersion(c.version);
+        written = exporter->OpenFile(path.c_str(), format, settings);
+        EXPECT_TRUE(written) << exporter->GetStatus().GetMessage();
+        if (written) {
+            written = exporter->Export(scene);
+            EXPECT_TRUE(written) << exporter->GetStatus().GetMessage();
+        }
+        exporter->Destroy();
+    }
+    auto out = std::make_unique<WrittenFile>(c.fileVersion);
     out->opened = written && out->file.OpenFile(path.c_str(), nullptr, nullptr) && out->file.OpenProject() &&
                   !out->file.Sections().empty();
-    std::remove(path.c_str());
-    EXPECT_TRUE(out->opened) << c.label;
+    EXPECT_TRUE(out->opened) << c.label << ": " << out->status.GetMessage();
     return out;
 }
 
@@ -264,8 +275,8 @@ protected:
 };
 
 const WriteCase kCases[] = {
-        {"fbx6_ascii", 6100, false},
-        {"fbx6_binary", 6100, true},
+        {"fbx6100_binary", "FBX 6.0 binary (*.fbx)", "FBX201000", 6100, true},
+        {"fbx6100_ascii", "FBX 6.0 ascii (*.fbx)", "FBX201000", 6100, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, ModelsWriter, ::testing::ValuesIn(kCases),
