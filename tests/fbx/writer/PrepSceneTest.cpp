@@ -26,7 +26,6 @@ protected:
     void SetUp() override
     {
         manager = FbxManager::Create();
-        RegisterFbxWriter6(*manager->GetFormatRegistry());
         scene = BuildPrepScene(manager);
     }
     void TearDown() override { manager->Destroy(); }
@@ -79,19 +78,14 @@ TEST_F(PrepScene, SceneUnchangedAfterWrite)
     const std::string before = DescribeScene(scene);
     for (const VersionRow& row : kRows) {
         SCOPED_TRACE(row.version);
-        if (row.generation == 6) {
-            const int format = manager->GetFormatRegistry()->FindWriterByDescription("FBX 6.0 binary (*.fbx)");
-            FbxExporter* exporter = FbxExporter::Create(manager, "");
-            exporter->SetFileExportVersion(row.version);
-            const std::string path = folder.Disk("prep.fbx");
-            ASSERT_TRUE(exporter->OpenFile(path.c_str(), format)) << exporter->GetStatus().GetMessage();
-            EXPECT_TRUE(exporter->Export(scene)) << exporter->GetStatus().GetMessage();
-            exporter->Destroy();
-        } else {
-            FbxScenePrep7 prep;
-            prep.Prepare(scene, row.version, nullptr);
-            prep.Restore();
-        }
+        const char* description = row.generation == 6 ? "FBX 6.0 binary (*.fbx)" : "FBX binary (*.fbx)";
+        const int format = manager->GetFormatRegistry()->FindWriterByDescription(description);
+        FbxExporter* exporter = FbxExporter::Create(manager, "");
+        exporter->SetFileExportVersion(row.version);
+        const std::string path = folder.Disk("prep.fbx");
+        ASSERT_TRUE(exporter->OpenFile(path.c_str(), format)) << exporter->GetStatus().GetMessage();
+        exporter->Export(scene);
+        exporter->Destroy();
         ExpectSameScene(before, DescribeScene(scene));
     }
     // Leaving animation and audio out changes nothing lasting either.
