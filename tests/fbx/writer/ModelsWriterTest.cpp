@@ -9,6 +9,8 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMatrix4x4.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxNurbsCurve.h"
 #include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxFieldRecord.h"
@@ -526,6 +528,46 @@ TEST_P(ModelsWriter, CharacterPoseRecords)
         EXPECT_EQ(Child(*poseScene, "NbPoseNodes"), nullptr);
         EXPECT_FALSE(poseScene->children.empty()) << "the embedded FBX 5 scene";
     }
+}
+
+} // namespace
+
+namespace {
+
+// Where geometry lands: a mesh's records follow its attribute's property block (FBX 6: inside its "Model" record),
+// a NURBS curve is its own "Geometry" object in both; each attribute is written once.
+TEST_P(ModelsWriter, GeometryPlacement)
+{
+    const WriteCase& c = GetParam();
+    FbxScene* scene = fixture->scene;
+    FbxMesh* mesh = FbxMesh::CreateIn(scene, "TriMesh");
+    mesh->InitControlPoints(3);
+    mesh->SetControlPointAt(FbxVec4d(0, 0, 0, 1), 0);
+    mesh->SetControlPointAt(FbxVec4d(1, 0, 0, 1), 1);
+    mesh->SetControlPointAt(FbxVec4d(0, 1, 0, 1), 2);
+    mesh->BeginPolygon();
+    for (int i = 0; i < 3; ++i) mesh->AddPolygon(i);
+    mesh->EndPolygon();
+    AddNode(scene, nullptr, "Tri", mesh);
+    FbxNurbsCurve* curve = FbxNurbsCurve::CreateIn(scene, "Arc");
+    curve->SetOrder(2);
+    curve->InitControlPoints(2, FbxNurbsCurve::eOpen);
+    AddNode(scene, nullptr, "ArcNode", curve);
+    auto file = WriteAndRead(manager, settings, scene, c);
+    ASSERT_TRUE(file->opened);
+    const bool fbx6 = c.fileVersion < 7000;
+    const FbxFieldRecord* tri = fbx6 ? ObjectRecord(*file, "Model", "Tri") : ObjectRecord(*file, "Geometry", "TriMesh");
+    ASSERT_NE(tri, nullptr);
+    EXPECT_NE(Child(*tri, "Vertices"), nullptr);
+    EXPECT_NE(Child(*tri, "PolygonVertexIndex"), nullptr);
+    if (fbx6) {
+        EXPECT_EQ(ObjectRecord(*file, "Geometry", "TriMesh"), nullptr);
+        EXPECT_EQ(Child(*ObjectRecord(*file, "Model", "ArcNode"), "Points"), nullptr);
+    }
+    int arcs = 0;
+    const FbxFieldRecord* objects = Objects(*file);
+    for (const FbxFieldRecord& record : objects->children) arcs += record.name == "Geometry" && NamesObject(record, "Arc");
+    EXPECT_EQ(arcs, 1);
 }
 
 } // namespace

@@ -3,6 +3,14 @@
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/geometry/FbxGeometryBase.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxNurbs.h"
+#include "sdk/fbx/geometry/FbxNurbsCurve.h"
+#include "sdk/fbx/geometry/FbxNurbsSurface.h"
+#include "sdk/fbx/geometry/FbxPatch.h"
+#include "sdk/fbx/geometry/FbxShape.h"
+#include "sdk/fbx/geometry/FbxTrimNurbsSurface.h"
+#include "sdk/fbx/scene/FbxLine.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxCameraStereo.h"
@@ -218,11 +226,40 @@ bool FbxFileWriter7Impl::WriteSkeletonTypeFlags(FbxSkeleton* skeleton)
 
 bool FbxFileWriter7Impl::WriteGeometryAttributeBody(FbxNodeAttribute* attribute, int32_t type)
 {
-    // TEMPORARY: the geometry area's writers (WriteMesh, WriteNurbs, WritePatch, WriteNurbsCurve, WriteNurbsSurface,
-    // WriteTrimNurbsSurface, WriteBoundary, WriteLine and, for type 17, WriteShape) are called here once they exist.
-    (void)attribute;
-    (void)type;
-    return true;
+    switch (type) {
+    case 4:
+        if (FbxMesh* mesh = FbxWriterCast<FbxMesh>(attribute)) return WriteMesh(mesh);
+        break;
+    case 5:
+        if (FbxNurbs* nurbs = FbxWriterCast<FbxNurbs>(attribute)) return WriteNurbs(nurbs);
+        break;
+    case 6:
+        if (FbxPatch* patch = FbxWriterCast<FbxPatch>(attribute)) return WritePatch(patch);
+        break;
+    case 13:
+        if (FbxNurbsCurve* curve = FbxWriterCast<FbxNurbsCurve>(attribute)) return WriteNurbsCurve(curve);
+        break;
+    case 14:
+        if (FbxTrimNurbsSurface* trim = FbxWriterCast<FbxTrimNurbsSurface>(attribute)) {
+            return WriteTrimNurbsSurface(trim);
+        }
+        break;
+    case 15:
+        if (FbxBoundary* boundary = FbxWriterCast<FbxBoundary>(attribute)) return WriteBoundary(boundary);
+        break;
+    case 16:
+        if (FbxNurbsSurface* surface = FbxWriterCast<FbxNurbsSurface>(attribute)) return WriteNurbsSurface(surface);
+        break;
+    case 17:
+        if (FbxShape* shape = FbxWriterCast<FbxShape>(attribute)) return WriteShape(shape);
+        break;
+    case 21:
+        if (FbxLine* line = FbxWriterCast<FbxLine>(attribute)) return WriteLine(line);
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 // ---- generic objects --------------------------------------------------------------------------------
