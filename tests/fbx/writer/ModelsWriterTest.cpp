@@ -280,6 +280,10 @@ protected:
 };
 
 const WriteCase kCases[] = {
+        {"fbx7500_binary", "FBX binary (*.fbx)", "FBX201600", 7500, true},
+        {"fbx7500_ascii", "FBX ascii (*.fbx)", "FBX201600", 7500, false},
+        {"fbx7300_binary", "FBX binary (*.fbx)", "FBX201300", 7300, true},
+        {"fbx7200_ascii", "FBX ascii (*.fbx)", "FBX201200", 7200, false},
         {"fbx6100_binary", "FBX 6.0 binary (*.fbx)", "FBX201000", 6100, true},
         {"fbx6100_ascii", "FBX 6.0 ascii (*.fbx)", "FBX201000", 6100, false},
 };
@@ -418,7 +422,8 @@ TEST_P(ModelsWriter, ConstraintAndCharacterRecords)
     }
     const FbxFieldRecord* hero = ObjectRecord(*file, "Constraint", "Hero");
     ASSERT_NE(hero, nullptr);
-    EXPECT_EQ(fbx6, Child(*hero, "Version") == nullptr) << "FBX 7 characters carry their version";
+    // FBX 7.3 and later characters carry their version; older files hold the legacy (pre-460) roll form.
+    EXPECT_EQ(c.fileVersion >= 7300, Child(*hero, "Version") != nullptr);
     for (const char* single : {"REFERENCE", "LEFT_FLOOR", "RIGHT_FLOOR", "LEFT_HANDFLOOR", "RIGHT_HANDFLOOR"}) {
         const FbxFieldRecord* link = Child(*hero, single);
         ASSERT_NE(link, nullptr) << single;

@@ -37,6 +37,7 @@ class FbxObject;
 class FbxProgressTracker;
 class FbxScene;
 class FbxStream;
+class FbxReferenceList;
 class FbxScenePrep6;
 class FbxFileHeaderRecord;
 
@@ -46,23 +47,6 @@ struct FbxMovedObject6 {
     FbxDocument* subDocument = nullptr;
     FbxText oldName;
     FbxText newName;
-};
-
-// The instance reference names of the references section: (object, reference name) pairs in list order.
-class FbxReferenceNames6 {
-public:
-    void Add(const FbxObject* object, const char* referenceName);
-    // The reference name of the first pair of that object; false when there is none.
-    bool Find(const FbxObject* object, FbxText& outName) const;
-    void Clear() { m_entries.clear(); }
-    int Count() const { return static_cast<int>(m_entries.size()); }
-
-private:
-    struct Entry {
-        const FbxObject* object;
-        FbxText name;
-    };
-    std::vector<Entry> m_entries;
 };
 
 // A property hidden from the file by the FBX 6 preparation: its owner and name, so that the restoration finds it.
@@ -153,7 +137,10 @@ public:
     bool Properties70() const { return m_properties70; }
     bool SkipInherited() const { return m_skipInherited; }
     FbxDefinitionTable& TypeTable() { return m_typeTable; }
-    FbxReferenceNames6& References() { return m_references; }
+    // The reference list of the write: the reference name given to an object of another document; false when the
+    // object is not listed.
+    bool FindReference(const FbxObject* object, FbxText& outName) const;
+    void AddReference(FbxObject* object, const char* referenceName);
     const std::vector<FbxMovedObject6>& MovedObjects() const { return m_movedObjects; }
     FbxPointerMap& TimeWarpMap() { return m_timeWarpMap; }
     FbxProgressTracker* Progress() const { return m_progress; }
@@ -169,6 +156,17 @@ public:
     bool WritePropertyTemplate(FbxDefinitionRecord& type);
     // The password step ("Export|AdvOptGrp|Fbx|Password_Enable", "Export|AdvOptGrp|Fbx|Password").
     bool ApplyPassword();
+    // Every connection that ends at the object, and the records by kind ("OO", "OP"/"EP", "PO", "PP", "OD").
+    void WriteObjectConnections(FbxDocument* document, FbxObject* object);
+    bool WriteObjectObjectConnection(FbxDocument* document, FbxObject* source, FbxObject* destination);
+    bool WriteObjectPropertyConnection(FbxDocument* document, FbxObject* source, const FbxObjectProperty& destination);
+    bool WritePropertyObjectConnection(FbxDocument* document, const FbxObjectProperty& source, FbxObject* destination);
+    bool WritePropertyPropertyConnection(FbxDocument* document, const FbxObjectProperty& source,
+                                         const FbxObjectProperty& destination);
+    bool WriteObjectDocumentConnection(FbxDocument* document, FbxObject* object, FbxDocument* objectDocument);
+    // One "Property" record (the property block and the templates call it); the mark adds the letter "N" for
+    // properties taken from a node's attribute.
+    bool WritePropertyRecord(const FbxObjectProperty& property, bool nodeAttributeMark);
     // --- end connections ---
 
     // --- takes, animation and scene-wide records (anim) ---
@@ -249,9 +247,6 @@ public:
     bool WritesProperty6(const class FbxObjectProperty& property, const FbxObject* instanceSource) const;
     void WriteModel6(FbxNode* node);
     FbxNode* m_currentModel = nullptr;
-    // TEMPORARY declaration until the property-record area declares it in its block (remove this line then): one
-    // "Property" record, with the node-attribute mark for a property taken from a node's attribute.
-    void WritePropertyRecord(const class FbxObjectProperty& property, bool attributeMark);
     // --- end model, attribute, pose, constraint, character, camera and light records; property block ---
 
     // --- material, texture, media and other object records (shade) ---
@@ -284,7 +279,7 @@ private:
     FbxFieldFile* m_container = nullptr; // owned
     FbxExporter* m_exporter = nullptr;
     std::vector<FbxMovedObject6> m_movedObjects;
-    FbxReferenceNames6 m_references;
+    std::unique_ptr<FbxReferenceList> m_references;
     FbxDefinitionTable m_typeTable;
     bool m_properties70 = false;
     bool m_skipInherited = false;

@@ -238,7 +238,7 @@ bool FbxFileWriter6::WriteNodeAttributeBody(FbxNodeAttribute* attribute)
         file->FieldWriteStringField("NodeAttributeName", name.GetChars());
         FbxText referenceName;
         const FbxObject* source = attribute->GetInstanceSource();
-        if (source != nullptr && References().Find(source, referenceName)) {
+        if (source != nullptr && FindReference(source, referenceName)) {
             file->FieldWriteStringField("NodeAttributeRefTo", referenceName.GetChars());
         }
     }
