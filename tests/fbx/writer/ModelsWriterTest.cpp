@@ -20,8 +20,10 @@
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxNull.h"
 #include "sdk/fbx/scene/FbxPose.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/scene/FbxSceneSettings.h"
 #include "sdk/fbx/scene/FbxSelectionSet.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
 #include "support/TempFolder.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -496,12 +499,34 @@ FbxCharacterPose* AddCharacterPose(FbxScene* scene)
     return pose;
 }
 
+// The producer cameras' nodes as a write might change them: visibility, "Show" and shading mode.
+std::string ProducerCameraState(FbxScene* scene)
+{
+    std::ostringstream out;
+    const FbxSceneCameraSettings* settings = scene != nullptr ? scene->GetCameraSettings() : nullptr;
+    if (settings == nullptr) return "none";
+    for (FbxCamera* camera : {settings->ProducerPerspective(), settings->ProducerFront(), settings->ProducerBack(),
+                              settings->ProducerLeft(), settings->ProducerRight(), settings->ProducerTop(),
+                              settings->ProducerBottom()}) {
+        const FbxNode* node = camera != nullptr ? camera->GetNode(0) : nullptr;
+        if (node == nullptr) {
+            out << "-;";
+            continue;
+        }
+        out << node->FindProperty("Visibility").GetDouble() << "," << node->FindProperty("Show").GetBool() << ","
+            << node->GetShadingMode() << ";";
+    }
+    return out.str();
+}
+
 // Character poses: FBX 6 files (and FBX 7 files before 7.3) embed the pose scene in FBX 5 form, with the content
 // options off during that write and put back afterwards; FBX 7.3 and later list the pose nodes.
 TEST_P(ModelsWriter, CharacterPoseRecords)
 {
     const WriteCase& c = GetParam();
-    AddCharacterPose(fixture->scene);
+    FbxCharacterPose* characterPose = AddCharacterPose(fixture->scene);
+    const std::string producersBefore = ProducerCameraState(fixture->scene);
+    const std::string poseProducersBefore = ProducerCameraState(characterPose->GetPoseScene());
     FbxObjectProperty fbx = settings->FindOption("Export|AdvOptGrp|Fbx");
     if (!fbx.IsValid()) {
         FbxObjectProperty exportRoot = settings->FindOption("Export");
@@ -523,6 +548,9 @@ TEST_P(ModelsWriter, CharacterPoseRecords)
     auto file = WriteAndRead(manager, settings, fixture->scene, c);
     ASSERT_TRUE(file->opened);
     for (const char* option : kPoseSceneOptions) EXPECT_TRUE(settings->GetBoolOption(option, false)) << option;
+    // The nested write leaves the producer cameras of both scenes as they were.
+    EXPECT_EQ(ProducerCameraState(fixture->scene), producersBefore);
+    EXPECT_EQ(ProducerCameraState(characterPose->GetPoseScene()), poseProducersBefore);
     const FbxFieldRecord* pose = ObjectRecord(*file, "Pose", "HeroPose");
     ASSERT_NE(pose, nullptr);
     const FbxFieldRecord* poseScene = Child(*pose, "PoseScene");
@@ -768,6 +796,38 @@ TEST_P(ModelsWriter, RoundTripThroughReaders)
             expected.resize(expected.size() - rootEntry.size());
         }
         EXPECT_EQ(probe.read(back), expected) << probe.what;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The save flag and the property templates: FBX 7 writes every node of the scene (the flag is not tested there) and
+// leaves out the property block of an object whose properties all hold their template values; FBX 6 skips nodes
+// without the flag and always writes the block.
+TEST_P(ModelsWriter, SaveFlagAndTemplates)
+{
+    const WriteCase& c = GetParam();
+    FbxScene* scene = fixture->scene;
+    FbxNode* unsaved = AddNode(scene, nullptr, "Unsaved", nullptr);
+    unsaved->SetObjectFlags(FbxObject::FlagSavable, false);
+    AddNode(scene, nullptr, "Dummy", FbxNull::CreateIn(scene, "DummyAttr"));
+    auto file = WriteAndRead(manager, settings, scene, c);
+    ASSERT_TRUE(file->opened);
+    EXPECT_FALSE(unsaved->GetObjectFlags(FbxObject::FlagSavable)) << "the caller's flags stay as they were";
+    const bool fbx6 = c.fileVersion < 7000;
+    EXPECT_EQ(ObjectRecord(*file, "Model", "Unsaved") != nullptr, !fbx6);
+    if (fbx6) {
+        const FbxFieldRecord* dummy = ObjectRecord(*file, "Model", "Dummy");
+        ASSERT_NE(dummy, nullptr);
+        EXPECT_NE(Child(*dummy, "Properties60"), nullptr);
+        EXPECT_EQ(TextAt(Child(*dummy, "TypeFlags")), "Null");
+    } else {
+        const FbxFieldRecord* dummy = ObjectRecord(*file, "NodeAttribute", "DummyAttr");
+        ASSERT_NE(dummy, nullptr);
+        EXPECT_EQ(Child(*dummy, "Properties70"), nullptr);
+        EXPECT_EQ(TextAt(Child(*dummy, "TypeFlags")), "Null");
     }
 }
 
