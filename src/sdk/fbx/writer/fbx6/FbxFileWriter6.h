@@ -18,6 +18,7 @@
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/io/FbxFileWriter.h"
+#include "sdk/fbx/writer/records/FbxGeomRecords.h"
 #include "sdk/fbx/writer/support/FbxWriterTables.h"
 
 #include <cstdint>
@@ -203,8 +204,30 @@ public:
     // --- end takes, animation and scene-wide records ---
 
     // --- geometry, layer element and deformer records (geom) ---
-    bool WriteGeometryWeightedMaps(FbxDocument* document);
+    // Geometry bodies inside the geometry's record (FbxGeomRecords.h holds the shared bodies, the layer elements
+    // and the "Layer" records). False only where nothing could be written: a trimmed surface without its surface
+    // or a first boundary curve, a boundary without curves, a shape without base geometry.
+    bool WriteMesh(FbxMesh* mesh);
+    bool WriteNurbs(FbxNurbs* nurbs);
+    bool WriteNurbsSurface(FbxNurbsSurface* surface);
+    bool WriteNurbsCurve(FbxNurbsCurve* curve);
+    bool WriteTrimNurbsSurface(FbxTrimNurbsSurface* trim);
+    bool WriteBoundary(FbxBoundary* boundary);
+    bool WritePatch(FbxPatch* patch);
+    bool WriteSubdiv(FbxSubDiv* subdiv);
+    bool WriteGeometryCommon(FbxGeometryBase* geometry);
+    // The records of a geometry attribute of the type (4 mesh, 5 NURBS, 6 patch, 13 curve, 14 trimmed surface,
+    // 15 boundary, 16 NURBS surface, 19 subdivision); nothing for other types.
+    bool WriteGeometryBody(FbxNodeAttribute* attribute, int32_t type);
+    // Every skin, then every cluster, then every vertex-cache deformer of the document.
     bool WriteDeformers(FbxDocument* document);
+    bool WriteClusterBody(FbxCluster* cluster);
+    // The nested "Shape" field of a blend-shape target, relative to base.
+    bool WriteShape(FbxShape* shape, const char* name, FbxGeometry* base);
+    bool WriteGeometryWeightedMaps(FbxDocument* document);
+    bool WriteGeometryWeightedMapBody(FbxGeometryWeightedMap* map);
+    // The shared record bodies, indexing the materials and textures of the node holding the geometry.
+    FbxGeomRecordWriter GeomRecords(FbxGeometryBase* geometry);
     // --- end geometry, layer element and deformer records ---
 
     // --- model, attribute, pose, constraint, character, camera and light records; property block (models) ---
@@ -219,6 +242,36 @@ public:
     bool WriteConstraints(FbxDocument* document);
     // The object's "Properties60" (or "Properties70") block.
     bool WritePropertyBlock(FbxObject* object);
+    // "Model" records: the content of one, its shading and culling fields.
+    bool WriteModelBody(FbxNode* node);
+    bool WriteShading(FbxNode* node);
+    bool WriteCulling(FbxNode* node);
+    // The type records of an attribute: inside its node's "Model" record, or in its own record for separate
+    // geometry, attributes without a node and the attributes of subdivision nodes.
+    bool WriteNodeAttributeBody(class FbxNodeAttribute* attribute);
+    bool WriteTypeFlags(FbxNode* node);
+    bool WriteNullTypeFlags(class FbxNodeAttribute* attribute);
+    bool WriteSkeletonTypeFlags(class FbxSkeleton* skeleton);
+    // The geometry records of an attribute type (the geometry area's FBX 6 writers).
+    bool WriteGeometryAttributeBody6(class FbxNodeAttribute* attribute, int32_t type);
+    bool WritePoseNodes(class FbxPose* pose);
+    bool WriteSelectionNodeBody(class FbxSelectionNode* node);
+    bool WriteSelectionSetBody(class FbxSelectionSet* set);
+    bool WriteConstraint(class FbxConstraint* constraint, FbxDocument* scene);
+    bool WriteCharacterPoseBody(class FbxCharacterPose* pose, FbxDocument* scene);
+    bool WriteCameraBody(class FbxCamera* camera);
+    bool WriteStereoCameraBody(class FbxCameraStereo* camera);
+    bool WriteCameraSwitcherBody(class FbxCameraSwitcher* switcher);
+    bool WriteLightBody(class FbxLight* light);
+    // The model whose attribute records are being written inside its "Model" record, null otherwise (the material
+    // and texture layer elements index that model's materials and textures).
+    FbxNode* CurrentModel() const { return m_currentModel; }
+    // Helpers of these records: a bool export option, one progress step, the property selection, one "Model".
+    bool BoolOption6(const char* path, bool defaultValue) const;
+    void AdvanceProgress6(const FbxObject* object);
+    bool WritesProperty6(const class FbxObjectProperty& property, const FbxObject* instanceSource) const;
+    void WriteModel6(FbxNode* node);
+    FbxNode* m_currentModel = nullptr;
     // --- end model, attribute, pose, constraint, character, camera and light records; property block ---
 
     // --- material, texture, media and other object records (shade) ---

@@ -20,6 +20,7 @@
 #include "sdk/fbx/io/FbxFileWriter.h"
 #include "sdk/fbx/writer/records/FbxScenePrep7.h"
 #include "sdk/fbx/writer/support/FbxWriterTables.h"
+#include "sdk/fbx/writer/records/FbxGeomRecords.h"
 
 #include <cstdint>
 #include <memory>
@@ -278,9 +279,56 @@ public:
     // --- end of takes, animation and scene-wide records ---
 
     // --- geometry, layer element and deformer records ---
+    // Geometry bodies inside the "Geometry" record that the attribute writer opened (FbxGeomRecords.h holds the
+    // shared bodies, the layer elements and the "Layer" records). False only where nothing could be written: a
+    // trimmed surface without its surface or a first boundary curve, a boundary without curves, a shape without
+    // base geometry.
+    bool WriteMesh(FbxMesh* mesh);
+    bool WriteNurbs(FbxNurbs* nurbs);
+    bool WriteNurbsSurface(FbxNurbsSurface* surface);
+    bool WriteNurbsCurve(FbxNurbsCurve* curve);
+    bool WriteTrimNurbsSurface(FbxTrimNurbsSurface* trim);
+    bool WriteBoundary(FbxBoundary* boundary);
+    bool WriteLine(FbxLine* line);
+    bool WritePatch(FbxPatch* patch);
+    bool WriteGeometryCommon(FbxGeometryBase* geometry);
+    // The records of a geometry attribute of the type (4 mesh, 5 NURBS, 6 patch, 13 curve, 14 trimmed surface,
+    // 15 boundary, 16 NURBS surface, 17 shape, 21 line); nothing for other types.
+    bool WriteGeometryBody(FbxNodeAttribute* attribute, int32_t type);
+    // The shape's arrays inside its "Geometry" record (a nested "Shape" field in FBX 7.1 files).
+    bool WriteShape(FbxShape* shape);
+    bool WriteGeometryWeightedMapBody(FbxGeometryWeightedMap* map);
+    // The numeric form of the version being written (201100 for 7100 ... 201400 for 7400).
+    int32_t GeomFileVersion() const;
+    FbxGeomRecordWriter GeomRecords();
     // --- end of geometry, layer element and deformer records ---
 
     // --- model, attribute, pose, constraint, character, camera and light records; property block ---
+    // The content of a "Model" block, its shading and culling fields.
+    bool WriteModelBody(FbxNode* node);
+    bool WriteShading(FbxNode* node);
+    bool WriteCulling(FbxNode* node);
+    // The type records of an attribute inside its "NodeAttribute" or "Geometry" block.
+    bool WriteNodeAttributeBody(FbxNodeAttribute* attribute);
+    // "TypeFlags" of a node, of a null attribute ("Null" without one) and of a skeleton (its first node's).
+    bool WriteTypeFlags(FbxNode* node);
+    bool WriteNullTypeFlags(FbxNodeAttribute* attribute);
+    bool WriteSkeletonTypeFlags(class FbxSkeleton* skeleton);
+    // The geometry and shape records of an attribute type (the geometry area's writers).
+    bool WriteGeometryAttributeBody(FbxNodeAttribute* attribute, int32_t type);
+    bool WritePoseNodes(FbxPose* pose);
+    bool WriteSelectionNodeBody(class FbxSelectionNode* node);
+    bool WriteSelectionSetBody(class FbxSelectionSet* set);
+    // One "Constraint" record; the scene decides which character links are written (their nodes must be in it).
+    bool WriteConstraint(class FbxConstraint* constraint, FbxObject* scene);
+    bool WriteCharacterBody(class FbxCharacter* character, FbxObject* scene);
+    bool WriteCharacterPoseBody(class FbxCharacterPose* pose, FbxScene* scene);
+    bool WritePoseSceneNode(FbxNode* node, FbxNode* parent);
+    // Bodies of the camera, stereo camera, camera switcher and light attributes.
+    bool WriteCameraBody(class FbxCamera* camera);
+    bool WriteStereoCameraBody(class FbxCameraStereo* camera);
+    bool WriteCameraSwitcherBody(class FbxCameraSwitcher* switcher);
+    bool WriteLightBody(class FbxLight* light);
     // --- end of model, attribute, pose, constraint, character, camera and light records; property block ---
 
     // --- material, texture, media and other object records ---
