@@ -8,20 +8,24 @@
 // Files:
 //   FbxFileWriter6.cpp          opening, WriteDocument, the body and its sections, object header, sub-documents
 //   FbxFileWriter6Support.cpp   type table, moved-objects list, instance depth, merged attributes
-//   FbxFileWriter6Prep.cpp      scene preparation and restoration, blend-shape weights, property exclusion
+//   FbxScenePrep6.cpp           scene preparation and restoration, blend-shape weights
+//   FbxPropertyExclusion6.cpp   property exclusion and the FBX 6 name tables
 // Record writers of the FBX 6 forms live beside the FBX 7 ones in writer/records, one file per area.
 
+#include "sdk/fbx/core/FbxClassHandle.h"
+#include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxSortedTables.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/io/FbxFileWriter.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Tessarine::fbx {
 
-class FbxClassHandle;
 class FbxDocument;
 class FbxExporter;
 class FbxFieldFile;
@@ -31,14 +35,15 @@ class FbxObject;
 class FbxProgressTracker;
 class FbxScene;
 class FbxStream;
-class FbxFbx6PrepState;
+class FbxScenePrep6;
+class FbxFileHeaderRecord;
 
 // One written object type of the FBX 6 definitions: its name, the class of the first object counted, the object
 // count, whether that object's class was made at run time, and whether the objects section writes it through the
 // generic pass (initially true).
 struct FbxTypeRecord6 {
     FbxText typeName;
-    const FbxClassHandle* objectClass = nullptr;
+    FbxClassHandle objectClass;
     int32_t count = 0;
     bool runtimeClass = false;
     bool generic = true;
@@ -51,7 +56,7 @@ public:
     void AddObject(const FbxObject* object);
     // An empty name adds nothing (false); else the count of an equal name's record grows, or a new record is
     // appended; the total grows by one.
-    bool AddType(const char* typeName, const FbxClassHandle* objectClass, bool runtimeClass);
+    bool AddType(const char* typeName, const FbxClassHandle& objectClass, bool runtimeClass);
     FbxTypeRecord6* FindType(const char* typeName);
     // Moves the first record of that name to the position (a negative position or one past the end appends);
     // nothing when there is no such record.
@@ -100,6 +105,8 @@ private:
 struct FbxExcludedProperty6 {
     FbxObject* owner = nullptr;
     FbxText propertyName;
+    // The property itself (child properties have no name of their own on the owner).
+    FbxObjectProperty property;
 };
 
 class FbxFileWriter6 : public FbxFileWriter {
@@ -148,8 +155,32 @@ public:
     void RemoveShapeWeightProperties(FbxScene* scene);
 
     // ---- Support ----
+    // 0 for null or an object without an instance source, else its source's depth plus 1.
     static int GetInstanceDepth(const FbxObject* object);
+    // Sorts (object, instance depth) pairs by ascending depth: instance sources before their instances.
+    static void SortByInstanceDepth(std::vector<std::pair<FbxObject*, int>>& objects);
+    // False only for a node attribute that hangs under a node and is not separate geometry: its properties are
+    // written in its node's "Model" record. True otherwise, also for null.
     static bool IsNotMergedAttribute(const FbxObject* object);
+    // A geometry that is neither a mesh, a patch nor a NURBS surface (written as an object of its own).
+    static bool IsSeparateGeometry(const FbxObject* object);
+    // A constraint of constraint type 7 (character).
+    static bool IsCharacterConstraint(const FbxObject* object);
+
+    // ---- Property exclusion and the FBX 6 name tables ----
+    // Hides the property from the file (not-saved flag) and records it, unless it is hidden already.
+    void ExcludeProperty(FbxObject* owner, const FbxObjectProperty& property);
+    // With exclude set: hides the property types the version cannot hold, the class list and the global time
+    // markers. Without: gives every recorded property back and the time markers their former flags.
+    void ExcludeUnsupportedProperties(FbxScene* scene, bool exclude, int version);
+    // True when the name contains one of the ":Leaf<limb>Roll<n>" patterns.
+    static bool IsLeafRollNodeName(const char* name);
+    // The names of the character properties that FBX 6 files do not hold (171) and the leaf-roll names (40).
+    static const std::vector<std::string>& CharacterExclusionNames();
+    static const std::vector<std::string>& LeafRollNames();
+    // The legacy identifiers that select the property exclusion and the texture conversion.
+    static bool IsLegacyVersion(const char* version);
+    int ExcludedPropertyCount() const { return static_cast<int>(m_excludedProperties.size()); }
 
     // ---- State read by the record writers ----
     FbxFieldFile* Container() const { return m_container; }
@@ -255,6 +286,14 @@ public:
     // --- end material, texture, media and other object records ---
 
 private:
+    // The container, created on first need with the cache size of the options.
+    FbxFieldFile* PrepareContainer();
+    // The exporter's header record (the writer's own without an exporter), with file version 6100.
+    FbxFileHeaderRecord* HeaderRecord();
+    // After a section: any status left set becomes "Out of disk space" and ok false; returns ok.
+    bool CheckStatus(bool& ok);
+    int PluginCount() const;
+
     FbxScene* m_scene = nullptr;
     FbxFieldFile* m_container = nullptr; // owned
     FbxExporter* m_exporter = nullptr;
@@ -271,7 +310,10 @@ private:
     FbxProgressTracker* m_progress = nullptr;
     bool m_progressSuppressed = true;
     // What the scene preparation changed, for the restoration.
-    std::unique_ptr<FbxFbx6PrepState> m_prep;
+    std::unique_ptr<FbxScenePrep6> m_prep;
+    std::unique_ptr<FbxFileHeaderRecord> m_ownHeader;
+    // The time-marker properties' flags before the exclusion.
+    std::vector<std::pair<FbxObjectProperty, bool>> m_timeMarkerFlags;
 };
 
 // The FBX 6 file-version identifiers of the writer registry, in order ("FBX201000", "FBX200900", "FBX200611"),
