@@ -336,15 +336,6 @@ FbxFileWriter* FbxFormatRegistry::CreateWriter(FbxManager* manager, FbxExporter*
     return entry->create(manager, exporter, entry->subIndex, index);
 }
 
-bool FbxFormatRegistry::SetWriterCreator(int index, FbxWriterCreateCallback create, const char* const* versions)
-{
-    if (index < 0 || index >= mWriters.GetCount()) return false;
-    FbxWriterEntry& entry = mWriters[index];
-    entry.create = create;
-    if (versions) entry.versions = versions;
-    return true;
-}
-
 void FbxFormatRegistry::FillReaderSettings(FbxIOSettings& settings) const
 {
     for (const FbxReaderEntry& entry : mReaders) {

@@ -14,6 +14,7 @@
 #include "sdk/fbx/writer/fbx6/FbxScenePrep6.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace Tessarine::fbx {
@@ -96,8 +97,10 @@ bool FbxFileWriter6::OpenFile(const char* fileName)
         return false;
     }
     FbxFieldFile* file = PrepareContainer();
-    const FbxText path = FbxPathTools::GetFullPath(fileName);
-    return file->OpenForWriteWithHeader(path.GetChars(), this, m_writeMode != ModeAscii,
+    // The name joined to the current folder and cleaned.
+    std::error_code ignored;
+    const std::string path = std::filesystem::absolute(fileName, ignored).lexically_normal().string();
+    return file->OpenForWriteWithHeader(path.c_str(), this, m_writeMode != ModeAscii,
                                         m_writeMode == ModeEncrypted, HeaderRecord());
 }
 
@@ -213,7 +216,7 @@ bool FbxFileWriter6::WriteBody(FbxDocument* document, FbxFieldFile* container)
     if (ok) {
         m_typeTable.Clear();
         CountDefinitionObjects(document, m_typeTable);
-        if (m_progress) m_progress->SetTotal(static_cast<float>(m_typeTable.TotalObjects()));
+        if (m_progress) m_progress->SetTotal(static_cast<float>(m_typeTable.GetTotal()));
         SelectGenericTypes(m_typeTable);
         WriteDefinitionsSection(document);
         if (CheckStatus(ok)) {
@@ -308,7 +311,7 @@ bool FbxFileWriter6::WriteReferencesSection(FbxDocument* document)
     return true;
 }
 
-void FbxFileWriter6::CountDefinitionObjects(FbxDocument* document, FbxTypeTable& table)
+void FbxFileWriter6::CountDefinitionObjects(FbxDocument* document, FbxDefinitionTable& table)
 {
     if (FbxDocumentInfo* info = document->GetDocumentInfo()) table.AddObject(info);
     const bool characters = Option(OptionsObject(), "Export|AdvOptGrp|Fbx|Character", true);
@@ -343,9 +346,9 @@ bool FbxFileWriter6::WriteDefinitionsSection(FbxDocument*)
     file.FieldWriteBlockBegin();
     file.FieldWriteIntField("Version", 100);
     const int plugins = PluginCount();
-    file.FieldWriteIntField("Count", m_typeTable.TotalObjects() + (plugins > 0 ? 1 : 0));
-    for (int i = 0; i < m_typeTable.Count(); ++i) {
-        FbxTypeRecord6& type = m_typeTable.At(i);
+    file.FieldWriteIntField("Count", m_typeTable.GetTotal() + (plugins > 0 ? 1 : 0));
+    for (int i = 0; i < m_typeTable.GetCount(); ++i) {
+        FbxDefinitionRecord& type = m_typeTable[i];
         file.FieldWriteBegin("ObjectType");
         file.FieldWriteString(type.typeName);
         file.FieldWriteBlockBegin();
@@ -425,7 +428,7 @@ bool FbxFileWriter6::WriteObjectsSection(FbxDocument* document)
         FbxObject* object = rootProperty.GetSrcObject(i);
         if (!object || !object->GetObjectFlags(FbxObject::FlagSavable)) continue;
         const char* typeName = object->GetRuntimeClassId().GetFbxFileTypeName(true);
-        const FbxTypeRecord6* type = typeName ? m_typeTable.FindType(typeName) : nullptr;
+        const FbxDefinitionRecord* type = typeName ? m_typeTable.FindType(typeName) : nullptr;
         if (!type || !type->generic) continue;
         WriteObjectHeader(object, typeName);
         file.FieldWriteBlockBegin();
@@ -540,14 +543,33 @@ const char* const* FbxWriter6VersionNotes()
     return notes;
 }
 
-void RegisterFbxWriter6(FbxFormatRegistry& registry)
+namespace {
+
+uint8_t gFbx6IsFbx = 1;
+
+// The plug-in information of the FBX 6 writers: three entries of extension "fbx", one version table for all.
+void* Fbx6WriterInfo(int request, int position)
 {
+    static const char* const extensions[] = {"fbx", "fbx", "fbx", nullptr};
     static const char* const descriptions[] = {"FBX 6.0 binary (*.fbx)", "FBX 6.0 ascii (*.fbx)",
-                                               "FBX 6.0 encrypted (*.fbx)"};
-    for (const char* description : descriptions) {
-        const int index = registry.FindWriterByDescription(description);
-        if (index >= 0) registry.SetWriterCreator(index, CreateFbxWriter6, FbxWriter6Versions());
+                                               "FBX 6.0 encrypted (*.fbx)", nullptr};
+    const bool known = position >= 0 && position < 3;
+    switch (request) {
+    case FbxInfoExtensions: return const_cast<char**>(extensions);
+    case FbxInfoDescriptions: return const_cast<char**>(descriptions);
+    case FbxInfoVersions: return known ? const_cast<char**>(FbxWriter6Versions()) : nullptr;
+    case FbxInfoVersionLabels: return known ? const_cast<char**>(FbxWriter6VersionLabels()) : nullptr;
+    case FbxInfoVersionNotes: return known ? const_cast<char**>(FbxWriter6VersionNotes()) : nullptr;
+    case FbxInfoIsFbx: return &gFbx6IsFbx;
+    default: return nullptr;
     }
+}
+
+} // namespace
+
+bool RegisterFbxWriter6(FbxFormatRegistry& registry, int& outFirst, int& outCount)
+{
+    return registry.RegisterWriters(CreateFbxWriter6, Fbx6WriterInfo, outFirst, outCount, nullptr, false);
 }
 
 } // namespace Tessarine::fbx

@@ -17,6 +17,7 @@
 #include "sdk/fbx/core/FbxSortedTables.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/io/FbxFileWriter.h"
+#include "sdk/fbx/writer/support/FbxWriterTables.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,44 +38,6 @@ class FbxScene;
 class FbxStream;
 class FbxScenePrep6;
 class FbxFileHeaderRecord;
-
-// One written object type of the FBX 6 definitions: its name, the class of the first object counted, the object
-// count, whether that object's class was made at run time, and whether the objects section writes it through the
-// generic pass (initially true).
-struct FbxTypeRecord6 {
-    FbxText typeName;
-    FbxClassHandle objectClass;
-    int32_t count = 0;
-    bool runtimeClass = false;
-    bool generic = true;
-};
-
-// The type table of the FBX 6 definitions section, in the order the types were first met (then reordered).
-class FbxTypeTable {
-public:
-    // Adds the object under its class's FBX type name (the nearest ancestor's when the class has none).
-    void AddObject(const FbxObject* object);
-    // An empty name adds nothing (false); else the count of an equal name's record grows, or a new record is
-    // appended; the total grows by one.
-    bool AddType(const char* typeName, const FbxClassHandle& objectClass, bool runtimeClass);
-    FbxTypeRecord6* FindType(const char* typeName);
-    // Moves the first record of that name to the position (a negative position or one past the end appends);
-    // nothing when there is no such record.
-    void MoveType(const char* typeName, int position);
-    int Count() const { return static_cast<int>(m_records.size()); }
-    FbxTypeRecord6& At(int index) { return m_records[static_cast<size_t>(index)]; }
-    const FbxTypeRecord6& At(int index) const { return m_records[static_cast<size_t>(index)]; }
-    int TotalObjects() const { return m_total; }
-    void Clear()
-    {
-        m_records.clear();
-        m_total = 0;
-    }
-
-private:
-    std::vector<FbxTypeRecord6> m_records;
-    int32_t m_total = 0;
-};
 
 // An object moved out of a sub-document into the written document for the write, with its names.
 struct FbxMovedObject6 {
@@ -137,8 +100,8 @@ public:
     bool WriteBody(FbxDocument* document, FbxFieldFile* container = nullptr);
     bool WriteDocumentDescription(FbxDocument* document);
     bool WriteReferencesSection(FbxDocument* document);
-    void CountDefinitionObjects(FbxDocument* document, FbxTypeTable& table);
-    void SelectGenericTypes(FbxTypeTable& table);
+    void CountDefinitionObjects(FbxDocument* document, FbxDefinitionTable& table);
+    void SelectGenericTypes(FbxDefinitionTable& table);
     bool WriteDefinitionsSection(FbxDocument* document);
     bool WriteObjectsSection(FbxDocument* document);
     // The object's header field: record name, written name and type name (and "ReferenceTo" with the reference
@@ -188,7 +151,7 @@ public:
     FbxExporter* Exporter() const { return m_exporter; }
     bool Properties70() const { return m_properties70; }
     bool SkipInherited() const { return m_skipInherited; }
-    FbxTypeTable& TypeTable() { return m_typeTable; }
+    FbxDefinitionTable& TypeTable() { return m_typeTable; }
     FbxReferenceNames6& References() { return m_references; }
     const std::vector<FbxMovedObject6>& MovedObjects() const { return m_movedObjects; }
     FbxPointerMap& TimeWarpMap() { return m_timeWarpMap; }
@@ -202,7 +165,7 @@ public:
     // --- connections (frame) ---
     bool WriteConnectionsSection(FbxDocument* document);
     // The property template of one type of the definitions (written only in the Properties70 form).
-    bool WritePropertyTemplate(FbxTypeRecord6& type);
+    bool WritePropertyTemplate(FbxDefinitionRecord& type);
     // The password step ("Export|AdvOptGrp|Fbx|Password_Enable", "Export|AdvOptGrp|Fbx|Password").
     bool ApplyPassword();
     // --- end connections ---
@@ -299,7 +262,7 @@ private:
     FbxExporter* m_exporter = nullptr;
     std::vector<FbxMovedObject6> m_movedObjects;
     FbxReferenceNames6 m_references;
-    FbxTypeTable m_typeTable;
+    FbxDefinitionTable m_typeTable;
     bool m_properties70 = false;
     bool m_skipInherited = false;
     int32_t m_writeMode = ModeBinary;
@@ -325,8 +288,8 @@ const char* const* FbxWriter6VersionNotes();
 // The creation callback of the FBX 6 entries: creation type 0 binary, 1 ASCII, 2 encrypted binary.
 FbxFileWriter* CreateFbxWriter6(FbxManager* manager, FbxExporter* exporter, int creationType, int formatIndex);
 
-// Makes the registry's FBX 6 entries ("FBX 6.0 binary/ascii/encrypted (*.fbx)") create FbxFileWriter6 with the
-// version table above. Called once when the manager's registry is set up.
-void RegisterFbxWriter6(FbxFormatRegistry& registry);
+// Registers the FBX 6 writers ("FBX 6.0 binary (*.fbx)", "FBX 6.0 ascii (*.fbx)", "FBX 6.0 encrypted (*.fbx)") as
+// one plug-in of the registry, with the version table above (declared beside RegisterFbxWriter7 as well).
+bool RegisterFbxWriter6(FbxFormatRegistry& registry, int& outFirst, int& outCount);
 
 } // namespace Tessarine::fbx

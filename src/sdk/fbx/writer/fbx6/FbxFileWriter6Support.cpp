@@ -17,52 +17,6 @@
 
 namespace Tessarine::fbx {
 
-void FbxTypeTable::AddObject(const FbxObject* object)
-{
-    if (!object) return;
-    const FbxClassHandle classId = object->GetRuntimeClassId();
-    const char* name = classId.GetFbxFileTypeName(true);
-    AddType(name, classId, object->RuntimeClassDiffers());
-}
-
-bool FbxTypeTable::AddType(const char* typeName, const FbxClassHandle& objectClass, bool runtimeClass)
-{
-    if (!typeName || typeName[0] == '\0') return false;
-    if (FbxTypeRecord6* record = FindType(typeName)) {
-        ++record->count;
-    } else {
-        FbxTypeRecord6 added;
-        added.typeName = typeName;
-        added.objectClass = objectClass;
-        added.count = 1;
-        added.runtimeClass = runtimeClass;
-        m_records.push_back(added);
-    }
-    ++m_total;
-    return true;
-}
-
-FbxTypeRecord6* FbxTypeTable::FindType(const char* typeName)
-{
-    if (!typeName) return nullptr;
-    for (FbxTypeRecord6& record : m_records)
-        if (std::strcmp(record.typeName.GetChars(), typeName) == 0) return &record;
-    return nullptr;
-}
-
-void FbxTypeTable::MoveType(const char* typeName, int position)
-{
-    FbxTypeRecord6* record = FindType(typeName);
-    if (!record) return;
-    const auto from = m_records.begin() + (record - m_records.data());
-    FbxTypeRecord6 moved = *from;
-    m_records.erase(from);
-    if (position < 0 || position >= static_cast<int>(m_records.size()))
-        m_records.push_back(moved);
-    else
-        m_records.insert(m_records.begin() + position, moved);
-}
-
 void FbxReferenceNames6::Add(const FbxObject* object, const char* referenceName)
 {
     m_entries.push_back({object, FbxText(referenceName ? referenceName : "")});
@@ -118,7 +72,7 @@ bool FbxFileWriter6::IsCharacterConstraint(const FbxObject* object)
            static_cast<const FbxConstraint*>(object)->GetConstraintType() == FbxConstraint::eCharacter;
 }
 
-void FbxFileWriter6::SelectGenericTypes(FbxTypeTable& table)
+void FbxFileWriter6::SelectGenericTypes(FbxDefinitionTable& table)
 {
     // Types the objects section writes through their own record writers; a class derived from one of them too.
     static const char* const kOwnRecords[] = {
@@ -128,11 +82,11 @@ void FbxFileWriter6::SelectGenericTypes(FbxTypeTable& table)
         "FbxVertexCacheDeformer", "FbxConstraint", "FbxNode", "FbxCharacter", "FbxCharacterPose",
         "FbxControlSetPlug", "FbxPose", "FbxNodeAttribute", "FbxLayerContainer", "FbxGenericNode",
         "FbxGlobalSettings", "FbxContainer", "FbxSelectionNode"};
-    for (int i = 0; i < table.Count(); ++i) {
-        FbxTypeRecord6& record = table.At(i);
+    for (int i = 0; i < table.GetCount(); ++i) {
+        FbxDefinitionRecord& record = table[i];
         bool exclusive = false;
         bool own = false;
-        for (FbxClassHandle c = record.objectClass; c.IsValid() && !exclusive && !own; c = c.GetParent()) {
+        for (FbxClassHandle c = record.classId; c.IsValid() && !exclusive && !own; c = c.GetParent()) {
             const char* name = c.GetName();
             if (!name) break;
             if (std::strcmp(name, "FbxCollectionExclusive") == 0) exclusive = true;

@@ -177,7 +177,6 @@ void ConvertShapeWeights(FbxScenePrepJournal& journal, FbxScene* scene, bool hid
                     FbxObject* copied = weight.GetChannelCurve(layer, nullptr, true);
                     RecordNewCurveNodes(journal, weight, before);
                     if (copied && copied != curve) {
-                        journal.SaveCurveValues(copied);
                         copied->Copy(*curve);
                         journal.CreatedObject(copied);
                     }

@@ -18,6 +18,7 @@
 #include "sdk/fbx/core/FbxTreeMap.h"
 #include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/io/FbxFileWriter.h"
+#include "sdk/fbx/writer/records/FbxScenePrep7.h"
 #include "sdk/fbx/writer/support/FbxWriterTables.h"
 
 #include <cstdint>
@@ -294,6 +295,8 @@ public:
     // --- end of material, texture, media and other object records ---
 
     // --- scene preparation ---
+    // What the preparation of the current write changed, undone by RestoreScene.
+    FbxScenePrep7 scenePrep;
     // --- end of scene preparation ---
 };
 

@@ -6,6 +6,7 @@
 #include "sdk/fbx/scene/FbxCollection.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/writer/fbx6/FbxScenePrep6.h"
+#include "sdk/fbx/writer/fbx7/FbxFileWriter7.h"
 
 #include <algorithm>
 
@@ -168,6 +169,44 @@ void FbxScenePrep7::Restore()
 {
     journal.Restore();
     m_excludedObjects.clear();
+}
+
+} // namespace Tessarine::fbx
+
+// ---- The FBX 7 writer's preparation and restoration ----
+
+namespace Tessarine::fbx {
+
+bool FbxFileWriter7::PrepareScene(FbxObject* object)
+{
+    FbxScenePrep7& prep = Impl().scenePrep;
+    // A preparation never restored is undone before the next one starts.
+    prep.Restore();
+    if (object && object->Is(FbxScene::StaticClassId()))
+        prep.Prepare(static_cast<FbxScene*>(object), FileVersion().GetChars(), OptionsObject());
+    return false;
+}
+
+bool FbxFileWriter7::RestoreScene(FbxObject*)
+{
+    Impl().scenePrep.Restore();
+    // Objects and properties other steps of the write hid, and objects they made, are given back too.
+    for (int i = 0; i < mExcludedObjects.GetCount(); ++i)
+        if (mExcludedObjects[i]) mExcludedObjects[i]->SetObjectFlags(FbxObject::FlagSavable, true);
+    mExcludedObjects.Free();
+    for (int i = 0; i < mCreatedObjects.GetCount(); ++i)
+        if (mCreatedObjects[i]) mCreatedObjects[i]->Destroy(false);
+    mCreatedObjects.Free();
+    for (int i = 0; i < mExcludedProperties.GetCount(); ++i) {
+        FbxExcludedProperty* record = mExcludedProperties[i];
+        if (!record) continue;
+        if (record->owner) {
+            FbxObjectProperty property = record->owner->FindProperty(record->name.GetChars());
+            if (property.IsValid()) property.ModifyFlag(64, false);
+        }
+    }
+    mExcludedProperties.DeleteAll();
+    return false;
 }
 
 } // namespace Tessarine::fbx

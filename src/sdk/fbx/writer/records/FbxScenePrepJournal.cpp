@@ -62,23 +62,6 @@ std::vector<FbxObject*> SceneObjectsOfClass(const FbxObject* scene, const char* 
     return objects;
 }
 
-__attribute__((weak)) int FileVersionStrToInt(const char* versionText)
-{
-    // TEMPORARY: the writer tables' own definition replaces this one once merged.
-    static const struct {
-        const char* text;
-        int number;
-    } kVersions[] = {{"FBX201800", 201800}, {"FBX201600", 201600},       {"FBX201400", 201400},
-                     {"FBX201300", 201300}, {"FBX201200", 201200},       {"FBX201100", 201100},
-                     {"FBX201000", 201000}, {"FBX200900", 200900},       {"FBX200611", 200611},
-                     {"FBX200608", 200608}, {"FBX200602_MB75", 200602}, {"FBX60_MB60", 6000},
-                     {"FBX200508_MB70", 2005}};
-    if (!versionText) return -1;
-    for (const auto& v : kVersions)
-        if (std::strcmp(v.text, versionText) == 0) return v.number;
-    return -1;
-}
-
 void FbxScenePrepJournal::SaveFlagWord(FbxObject* object)
 {
     if (!object) return;

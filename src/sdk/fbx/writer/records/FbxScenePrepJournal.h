@@ -6,6 +6,7 @@
 
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/writer/support/FbxWriterTables.h"
 
 #include <functional>
 #include <vector>
@@ -68,8 +69,5 @@ FbxObject* SceneObject(const FbxObject* scene, int index);
 std::vector<FbxObject*> SceneObjectsOfClass(const FbxObject* scene, const char* className);
 // Whether the object is of the named class or a class derived from it.
 bool IsOfClass(const FbxObject* object, const char* className);
-
-// The version number of a version identifier ("FBX201100" 201100, ..., "FBX200508_MB70" 2005); -1 otherwise.
-int FileVersionStrToInt(const char* versionText);
 
 } // namespace Tessarine::fbx

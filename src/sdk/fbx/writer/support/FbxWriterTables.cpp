@@ -64,6 +64,23 @@ const FbxDefinitionRecord* FbxDefinitionTable::FindType(const char* typeName) co
     return const_cast<FbxDefinitionTable*>(this)->FindType(typeName);
 }
 
+void FbxDefinitionTable::MoveType(const char* typeName, int position)
+{
+    auto* node = typeName ? mIndex.Find(std::string(typeName)) : nullptr;
+    if (!node) return;
+    const auto from = mRecords.begin() + node->value;
+    std::unique_ptr<FbxDefinitionRecord> record = std::move(*from);
+    mRecords.erase(from);
+    if (position < 0 || position >= static_cast<int>(mRecords.size()))
+        mRecords.push_back(std::move(record));
+    else
+        mRecords.insert(mRecords.begin() + position, std::move(record));
+    // The index follows the new positions.
+    mIndex.Clear();
+    for (size_t i = 0; i < mRecords.size(); ++i)
+        mIndex.Insert(std::string(mRecords[i]->typeName.GetChars()), static_cast<int32_t>(i));
+}
+
 void FbxDefinitionTable::Clear()
 {
     mIndex.Clear();

@@ -61,6 +61,10 @@ public:
     FbxDefinitionRecord* FindType(const char* typeName);
     const FbxDefinitionRecord* FindType(const char* typeName) const;
 
+    // Takes the record of that name out and inserts it at the position; a negative position or one past the end
+    // appends it. Nothing when no record has the name. (The FBX 6 definitions reorder their types this way.)
+    void MoveType(const char* typeName, int position);
+
     int GetCount() const { return static_cast<int>(mRecords.size()); }
     FbxDefinitionRecord& operator[](int index) { return *mRecords[static_cast<size_t>(index)]; }
     const FbxDefinitionRecord& operator[](int index) const { return *mRecords[static_cast<size_t>(index)]; }
