@@ -199,6 +199,39 @@ public:
     bool WriteConstraints(FbxDocument* document);
     // The object's "Properties60" (or "Properties70") block.
     bool WritePropertyBlock(FbxObject* object);
+    // "Model" records: the content of one, its shading and culling fields.
+    bool WriteModelBody(FbxNode* node);
+    bool WriteShading(FbxNode* node);
+    bool WriteCulling(FbxNode* node);
+    // The type records of an attribute: inside its node's "Model" record, or in its own record for separate
+    // geometry, attributes without a node and the attributes of subdivision nodes.
+    bool WriteNodeAttributeBody(class FbxNodeAttribute* attribute);
+    bool WriteTypeFlags(FbxNode* node);
+    bool WriteNullTypeFlags(class FbxNodeAttribute* attribute);
+    bool WriteSkeletonTypeFlags(class FbxSkeleton* skeleton);
+    // The geometry records of an attribute type (the geometry area's FBX 6 writers).
+    bool WriteGeometryAttributeBody6(class FbxNodeAttribute* attribute, int32_t type);
+    bool WritePoseNodes(class FbxPose* pose);
+    bool WriteSelectionNodeBody(class FbxSelectionNode* node);
+    bool WriteSelectionSetBody(class FbxSelectionSet* set);
+    bool WriteConstraint(class FbxConstraint* constraint, FbxDocument* scene);
+    bool WriteCharacterPoseBody(class FbxCharacterPose* pose, FbxDocument* scene);
+    bool WriteCameraBody(class FbxCamera* camera);
+    bool WriteStereoCameraBody(class FbxCameraStereo* camera);
+    bool WriteCameraSwitcherBody(class FbxCameraSwitcher* switcher);
+    bool WriteLightBody(class FbxLight* light);
+    // The model whose attribute records are being written inside its "Model" record, null otherwise (the material
+    // and texture layer elements index that model's materials and textures).
+    FbxNode* CurrentModel() const { return m_currentModel; }
+    // Helpers of these records: a bool export option, one progress step, the property selection, one "Model".
+    bool BoolOption6(const char* path, bool defaultValue) const;
+    void AdvanceProgress6(const FbxObject* object);
+    bool WritesProperty6(const class FbxObjectProperty& property, const FbxObject* instanceSource) const;
+    void WriteModel6(FbxNode* node);
+    FbxNode* m_currentModel = nullptr;
+    // TEMPORARY declaration until the property-record area declares it in its block (remove this line then): one
+    // "Property" record, with the node-attribute mark for a property taken from a node's attribute.
+    void WritePropertyRecord(const class FbxObjectProperty& property, bool attributeMark);
     // --- end model, attribute, pose, constraint, character, camera and light records; property block ---
 
     // --- material, texture, media and other object records (shade) ---

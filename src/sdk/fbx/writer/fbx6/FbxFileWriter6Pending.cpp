@@ -18,15 +18,5 @@ TESS_FBX6_PENDING bool FbxFileWriter6::WriteVersion5Settings(FbxScene*) { return
 TESS_FBX6_PENDING bool FbxFileWriter6::WriteSummary(FbxScene*) { return true; }
 TESS_FBX6_PENDING bool FbxFileWriter6::WriteGeometryWeightedMaps(FbxDocument*) { return true; }
 TESS_FBX6_PENDING bool FbxFileWriter6::WriteDeformers(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteSceneModels(FbxScene*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteDocumentModels(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteNodeAttributes(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WritePoses(FbxScene*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteSelectionNodes(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteSelectionSets(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteCharacterPoses(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteControlSetPlugs(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteConstraints(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WritePropertyBlock(FbxObject*) { return true; }
 
 } // namespace Tessarine::fbx

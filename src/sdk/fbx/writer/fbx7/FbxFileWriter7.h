@@ -266,6 +266,31 @@ public:
     // --- end of geometry, layer element and deformer records ---
 
     // --- model, attribute, pose, constraint, character, camera and light records; property block ---
+    // The content of a "Model" block, its shading and culling fields.
+    bool WriteModelBody(FbxNode* node);
+    bool WriteShading(FbxNode* node);
+    bool WriteCulling(FbxNode* node);
+    // The type records of an attribute inside its "NodeAttribute" or "Geometry" block.
+    bool WriteNodeAttributeBody(FbxNodeAttribute* attribute);
+    // "TypeFlags" of a node, of a null attribute ("Null" without one) and of a skeleton (its first node's).
+    bool WriteTypeFlags(FbxNode* node);
+    bool WriteNullTypeFlags(FbxNodeAttribute* attribute);
+    bool WriteSkeletonTypeFlags(class FbxSkeleton* skeleton);
+    // The geometry and shape records of an attribute type (the geometry area's writers).
+    bool WriteGeometryAttributeBody(FbxNodeAttribute* attribute, int32_t type);
+    bool WritePoseNodes(FbxPose* pose);
+    bool WriteSelectionNodeBody(class FbxSelectionNode* node);
+    bool WriteSelectionSetBody(class FbxSelectionSet* set);
+    // One "Constraint" record; the scene decides which character links are written (their nodes must be in it).
+    bool WriteConstraint(class FbxConstraint* constraint, FbxObject* scene);
+    bool WriteCharacterBody(class FbxCharacter* character, FbxObject* scene);
+    bool WriteCharacterPoseBody(class FbxCharacterPose* pose, FbxScene* scene);
+    bool WritePoseSceneNode(FbxNode* node, FbxNode* parent);
+    // Bodies of the camera, stereo camera, camera switcher and light attributes.
+    bool WriteCameraBody(class FbxCamera* camera);
+    bool WriteStereoCameraBody(class FbxCameraStereo* camera);
+    bool WriteCameraSwitcherBody(class FbxCameraSwitcher* switcher);
+    bool WriteLightBody(class FbxLight* light);
     // --- end of model, attribute, pose, constraint, character, camera and light records; property block ---
 
     // --- material, texture, media and other object records ---

@@ -1,0 +1,143 @@
+// FBX 7 "Constraint" records (characters among them, with their characterization), "ControlSetPlug" records and
+// character poses ("Pose" records holding a "PoseScene").
+#include "sdk/fbx/animation/FbxConstraint.h"
+#include "sdk/fbx/character/FbxCharacter.h"
+#include "sdk/fbx/character/FbxCharacterPose.h"
+#include "sdk/fbx/character/FbxControlSetPlug.h"
+#include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/scene/FbxDocument.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/writer/fbx7/FbxFileWriter7.h"
+#include "sdk/fbx/writer/records/FbxWriteModelsShared.h"
+
+namespace Tessarine::fbx {
+
+using namespace FbxWriteModels;
+
+namespace {
+
+constexpr int32_t kCharacterConstraintType = 7;
+// Characters of this version and later carry "Version".
+constexpr int32_t kCharacterVersionField = 460;
+// The first file version that lists a character pose's nodes instead of embedding an FBX 5 scene.
+constexpr int kPoseNodesFileVersion = 7300;
+
+} // namespace
+
+bool FbxFileWriter7Impl::WriteConstraints(FbxDocument* doc)
+{
+    if (doc == nullptr || container == nullptr) return false;
+    const bool characters = BoolOption("Export|AdvOptGrp|Fbx|Character", true);
+    const bool constraints = BoolOption("Export|AdvOptGrp|Fbx|Constraint", true);
+    for (FbxObject* object : SourcesOfClass(doc, FbxConstraint::StaticClassId())) {
+        if (cancelled) break;
+        FbxConstraint* constraint = static_cast<FbxConstraint*>(object);
+        const bool isCharacter = constraint->GetConstraintType() == kCharacterConstraintType;
+        if (isCharacter ? !characters : !constraints) continue;
+        WriteConstraint(constraint, doc);
+    }
+    return true;
+}
+
+bool FbxFileWriter7Impl::WriteConstraint(FbxConstraint* constraint, FbxObject* target)
+{
+    if (constraint == nullptr) return false;
+    WriteObjectHeader(constraint, "Constraint", constraint->GetTypeName());
+    container->FieldWriteBlockBegin();
+    container->FieldWriteStringField("Type", constraint->GetTypeName());
+    container->FieldWriteIntField("MultiLayer", 0);
+    FbxCharacter* character = constraint->GetConstraintType() == kCharacterConstraintType
+                                      ? FbxWriterCast<FbxCharacter>(constraint)
+                                      : nullptr;
+    if (character != nullptr && character->GetVersion() >= kCharacterVersionField) {
+        container->FieldWriteIntField("Version", character->GetVersion());
+    }
+    AdvanceProgress(constraint);
+    WritePropertyBlock(constraint);
+    if (character != nullptr) WriteCharacterBody(character, target);
+    container->FieldWriteBlockEnd();
+    container->FieldWriteEnd();
+    return true;
+}
+
+bool FbxFileWriter7Impl::WriteCharacterBody(FbxCharacter* character, FbxObject* target)
+{
+    if (character == nullptr) return false;
+    WriteCharacterFields(*container, *character, FbxWriterCast<FbxScene>(target), false);
+    return true;
+}
+
+bool FbxFileWriter7Impl::WriteControlSetPlugs(FbxScene* target)
+{
+    if (target == nullptr || container == nullptr) return false;
+    for (FbxObject* plug : SourcesOfClass(target, FbxControlSetPlug::StaticClassId())) {
+        if (cancelled) break;
+        WriteObjectHeader(plug, "ControlSetPlug", plug->GetTypeName());
+        container->FieldWriteBlockBegin();
+        container->FieldWriteStringField("Type", plug->GetTypeName());
+        container->FieldWriteIntField("MultiLayer", 0);
+        AdvanceProgress(plug);
+        WritePropertyBlock(plug);
+        container->FieldWriteBlockEnd();
+        container->FieldWriteEnd();
+    }
+    return true;
+}
+
+bool FbxFileWriter7Impl::WriteCharacterPoses(FbxScene* target)
+{
+    if (target == nullptr || container == nullptr) return false;
+    const std::vector<FbxObject*> poses = SourcesOfClass(target, FbxCharacterPose::StaticClassId());
+    for (FbxObject* object : poses) {
+        if (cancelled) break;
+        FbxCharacterPose* pose = static_cast<FbxCharacterPose*>(object);
+        WriteObjectHeader(pose, "Pose", pose->GetTypeName());
+        container->FieldWriteBlockBegin();
+        container->FieldWriteBegin("PoseScene");
+        container->FieldWriteBlockBegin();
+        WriteCharacterPoseBody(pose, target);
+        container->FieldWriteBlockEnd();
+        container->FieldWriteEnd();
+        container->FieldWriteBlockEnd();
+        container->FieldWriteEnd();
+    }
+    return !poses.empty();
+}
+
+bool FbxFileWriter7Impl::WriteCharacterPoseBody(FbxCharacterPose* pose, FbxScene*)
+{
+    FbxScene* poseScene = pose->GetPoseScene();
+    if (poseScene == nullptr) return false;
+    if (container->GetFileVersion() < kPoseNodesFileVersion) {
+        WriteNestedPoseScene(*manager, options, poseScene, *container);
+        return true;
+    }
+    FbxCharacter* character = pose->GetCharacter();
+    FbxNode* root = poseScene->GetRootNode();
+    if (character == nullptr || root == nullptr) return true;
+    if (poseScene->GetNodeCount() > 1) container->FieldWriteIntField("NbPoseNodes", poseScene->GetNodeCount() - 1);
+    for (int32_t i = 0; i < root->GetChildCount(); ++i) WritePoseSceneNode(root->GetChild(i), root);
+    WriteCharacterFields(*container, *character, poseScene, false);
+    return true;
+}
+
+bool FbxFileWriter7Impl::WritePoseSceneNode(FbxNode* node, FbxNode* parent)
+{
+    if (node == nullptr) return false;
+    container->FieldWriteBegin("PoseNode");
+    container->FieldWriteBlockBegin();
+    container->FieldWriteStringField("Node", node->GetName());
+    container->FieldWriteStringField("Parent", parent != nullptr ? parent->GetName() : "");
+    for (const char* name : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"}) {
+        const FbxObjectProperty property = node->FindProperty(name);
+        if (property.IsValid()) WritePropertyRecord(property);
+    }
+    container->FieldWriteBlockEnd();
+    container->FieldWriteEnd();
+    for (int32_t i = 0; i < node->GetChildCount(); ++i) WritePoseSceneNode(node->GetChild(i), node);
+    return true;
+}
+
+} // namespace Tessarine::fbx

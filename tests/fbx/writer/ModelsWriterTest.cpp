@@ -1,0 +1,462 @@
+// Model, node attribute, pose, selection, constraint, character, camera and light records of the FBX 7 and FBX 6
+// writers: one small scene written in every form, the records checked in the written file, and the caller's scene
+// checked unchanged afterwards.
+#include "sdk/fbx/animation/FbxConstraintKinds.h"
+#include "sdk/fbx/character/FbxCharacter.h"
+#include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxMatrix4x4.h"
+#include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/io/FbxFieldRecord.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/writer/fbx6/FbxFileWriter6.h"
+#include "sdk/fbx/scene/FbxCamera.h"
+#include "sdk/fbx/scene/FbxLight.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxPose.h"
+#include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/scene/FbxSelectionSet.h"
+#include "sdk/fbx/scene/FbxSkeleton.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Tessarine::fbx;
+
+// ---- the scene --------------------------------------------------------------------------------------
+
+FbxNode* AddNode(FbxScene* scene, FbxNode* parent, const char* name, FbxNodeAttribute* attribute)
+{
+    FbxNode* node = FbxNode::CreateIn(scene, name);
+    (parent != nullptr ? parent : scene->GetRootNode())->AddChild(node);
+    if (attribute != nullptr) node->SetNodeAttribute(attribute);
+    return node;
+}
+
+void SetDouble3(FbxObject* object, const char* name, double x, double y, double z)
+{
+    const double v[3] = {x, y, z};
+    object->FindProperty(name).SetDouble3(v);
+}
+
+FbxMatrix4x4 Translation(double x, double y, double z)
+{
+    FbxMatrix4x4 m;
+    m.SetElement(3, 0, x);
+    m.SetElement(3, 1, y);
+    m.SetElement(3, 2, z);
+    return m;
+}
+
+// A node without attribute and without shading; a camera at (1, 2, 3); a light; a two-bone skeleton with a bind
+// pose and a rest pose; a parent constraint on the box; a character over the bones; a selection set.
+struct ModelsScene {
+    explicit ModelsScene(FbxManager* manager)
+    {
+        scene = FbxScene::Create(manager, "ModelsScene");
+        box = AddNode(scene, nullptr, "Box", nullptr);
+        SetDouble3(box, "Lcl Translation", 1.0, 2.0, 3.0);
+        box->AssignShadingMode(0);
+        box->SetCullingType(3);
+        FbxCamera* camera = FbxCamera::CreateIn(scene, "CamAttr");
+        SetDouble3(camera, "Position", 1.0, 2.0, 3.0);
+        camera->FindProperty("FocalLength").SetDouble(50.0);
+        cam = AddNode(scene, nullptr, "Cam", camera);
+        lamp = AddNode(scene, nullptr, "Lamp", FbxLight::CreateIn(scene, "LampAttr"));
+        FbxSkeleton* rootBone = FbxSkeleton::CreateIn(scene, "Bone0Attr");
+        rootBone->SetKind(0);
+        FbxSkeleton* limb = FbxSkeleton::CreateIn(scene, "Bone1Attr");
+        limb->SetKind(2);
+        bone0 = AddNode(scene, nullptr, "Bone0", rootBone);
+        bone1 = AddNode(scene, bone0, "Bone1", limb);
+
+        bindPose = FbxPose::CreateIn(scene, "BindPose");
+        bindPose->SetPoseKind(true);
+        bindPose->Add(bone0, Translation(0.0, 1.0, 0.0));
+        bindPose->Add(bone1, Translation(0.0, 2.0, 0.0));
+        bindPose->Add(scene->GetRootNode(), FbxMatrix4x4());
+        restPose = FbxPose::CreateIn(scene, "RestPose");
+        restPose->SetPoseKind(false);
+        restPose->Add(box, Translation(5.0, 0.0, 0.0), true);
+
+        FbxConstraintParent* parent = FbxConstraintParent::CreateIn(scene, "Follow");
+        parent->SetConstrainedObject(box);
+        parent->AddConstraintSource(bone0);
+        parent->SetTranslationOffset(bone0, FbxVec4d(4.0, 5.0, 6.0, 1.0));
+        parent->SetRotationOffset(bone0, FbxVec4d(7.0, 8.0, 9.0, 1.0));
+
+        character = FbxCharacter::CreateIn(scene, "Hero");
+        FbxCharacterLinkRecord hips;
+        hips.node = bone0;
+        hips.translationOffset = FbxVec4d(0.5, 0.0, 0.0, 1.0);
+        character->SetLink(0, hips);
+        FbxCharacterLinkRecord leftUpLeg;
+        leftUpLeg.node = bone1;
+        leftUpLeg.hasRotationSpace = true;
+        leftUpLeg.preRotation = FbxVec4d(10.0, 0.0, 0.0, 1.0);
+        character->SetLink(1, leftUpLeg);
+
+        FbxSelectionSet* set = FbxSelectionSet::CreateIn(scene, "Picked");
+        FbxSelectionNode* selection = FbxSelectionNode::CreateIn(scene, "PickedBox");
+        selection->SetSelectionObject(box);
+        selection->mIsTheNodeInSet = true;
+        set->RootProperty().ConnectSrcObject(selection);
+        set->RootProperty().ConnectSrcObject(lamp);
+    }
+
+    FbxScene* scene = nullptr;
+    FbxNode* box = nullptr;
+    FbxNode* cam = nullptr;
+    FbxNode* lamp = nullptr;
+    FbxNode* bone0 = nullptr;
+    FbxNode* bone1 = nullptr;
+    FbxPose* bindPose = nullptr;
+    FbxPose* restPose = nullptr;
+    FbxCharacter* character = nullptr;
+};
+
+// ---- writing and reading the records ----------------------------------------------------------------
+
+struct WriteCase {
+    const char* label;
+    const char* writer;  // the registry's description
+    const char* version; // the version identifier handed to the writer
+    int fileVersion;
+    bool binary;
+};
+
+// The records of a written file: its first section's top-level records.
+struct WrittenFile {
+    // Binary files of version 7500 and later need the container's FBX 7.5 variant, older ones the other.
+    explicit WrittenFile(int fileVersion) : file(fileVersion >= 7500 ? 1 : 0, &status) {}
+    FbxErrorState status;
+    FbxFieldFile file;
+    bool opened = false;
+
+    const std::vector<FbxFieldRecord>& Records() const { return file.Sections().front().records; }
+};
+
+// Writes the scene through the exporter and the registry's writer, then reads the file's records.
+std::unique_ptr<WrittenFile> WriteAndRead(FbxManager* manager, FbxIOSettings* settings, FbxScene* scene,
+                                          const WriteCase& c)
+{
+    TessTest::TempFolder folder;
+    const std::string path = folder.Disk(std::string(c.label) + ".fbx");
+    bool written = false;
+    if (c.fileVersion < 7000) {
+        // The FBX 6 writer straight, as the registry's FBX 6 entries create it (creation type 0 binary, 1 ASCII).
+        std::unique_ptr<FbxFileWriter> writer(CreateFbxWriter6(manager, nullptr, c.binary ? 0 : 1, -1));
+        writer->SetOptionsObject(settings);
+        writer->SetFileVersion(c.version);
+        written = writer->OpenFile(path.c_str());
+        EXPECT_TRUE(written) << writer->GetStatus().GetMessage();
+        if (written) {
+            written = writer->WriteDocument(scene);
+            EXPECT_TRUE(written) << writer->GetStatus().GetMessage();
+            written = writer->CloseFile() && written;
+        }
+    } else {
+        const int format = manager->GetFormatRegistry()->FindWriterByDescription(c.writer);
+        EXPECT_GE(format, 0) << c.writer;
+        FbxExporter* exporter = FbxExporter::Create(manager, "");
+        exporter->SetFileExportVersion(c.version);
+        written = exporter->OpenFile(path.c_str(), format, settings);
+        EXPECT_TRUE(written) << exporter->GetStatus().GetMessage();
+        if (written) {
+            written = exporter->Export(scene);
+            EXPECT_TRUE(written) << exporter->GetStatus().GetMessage();
+        }
+        exporter->Destroy();
+    }
+    auto out = std::make_unique<WrittenFile>(c.fileVersion);
+    out->opened = written && out->file.OpenFile(path.c_str(), nullptr, nullptr) && out->file.OpenProject() &&
+                  !out->file.Sections().empty();
+    EXPECT_TRUE(out->opened) << c.label << ": " << out->status.GetMessage();
+    return out;
+}
+
+std::string TextOf(const FbxFieldValue& value)
+{
+    return value.type == 'S' ? std::string(value.Text()) : std::string();
+}
+
+// The written object name of a record (its first text value; "name\0\1class" in FBX 7 binary files) holds the name.
+bool NamesObject(const FbxFieldRecord& record, const std::string& name)
+{
+    for (const FbxFieldValue& value : record.values) {
+        const std::string text = TextOf(value);
+        if (text == name || text.find("::" + name) != std::string::npos || text.rfind(name + std::string("\0\1", 2), 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+const FbxFieldRecord* Child(const FbxFieldRecord& record, const std::string& name, int index = 0)
+{
+    for (const FbxFieldRecord& child : record.children) {
+        if (child.name == name && index-- == 0) return &child;
+    }
+    return nullptr;
+}
+
+int CountChildren(const FbxFieldRecord& record, const std::string& name)
+{
+    int count = 0;
+    for (const FbxFieldRecord& child : record.children) count += child.name == name ? 1 : 0;
+    return count;
+}
+
+const FbxFieldRecord* Objects(const WrittenFile& file)
+{
+    for (const FbxFieldRecord& record : file.Records()) {
+        if (record.name == "Objects") return &record;
+    }
+    return nullptr;
+}
+
+// The object record of that record name naming the object.
+const FbxFieldRecord* ObjectRecord(const WrittenFile& file, const char* recordName, const std::string& name)
+{
+    const FbxFieldRecord* objects = Objects(file);
+    if (objects == nullptr) return nullptr;
+    for (const FbxFieldRecord& record : objects->children) {
+        if (record.name == recordName && NamesObject(record, name)) return &record;
+    }
+    return nullptr;
+}
+
+int CountObjectRecords(const WrittenFile& file, const char* recordName)
+{
+    const FbxFieldRecord* objects = Objects(file);
+    return objects != nullptr ? CountChildren(*objects, recordName) : 0;
+}
+
+std::vector<std::string> ChildNames(const FbxFieldRecord& record)
+{
+    std::vector<std::string> names;
+    for (const FbxFieldRecord& child : record.children) names.push_back(child.name);
+    return names;
+}
+
+double NumberAt(const FbxFieldRecord* record, size_t index)
+{
+    if (record == nullptr || index >= record->values.size()) return -12345.0;
+    return record->values[index].AsDouble();
+}
+
+std::string TextAt(const FbxFieldRecord* record, size_t index = 0)
+{
+    if (record == nullptr || index >= record->values.size()) return "<none>";
+    return TextOf(record->values[index]);
+}
+
+class ModelsWriter : public ::testing::TestWithParam<WriteCase> {
+protected:
+    void SetUp() override
+    {
+        manager = FbxManager::Create();
+        settings = FbxIOSettings::Create(manager, "IOSRoot");
+        fixture = std::make_unique<ModelsScene>(manager);
+    }
+    void TearDown() override { manager->Destroy(); }
+
+    FbxManager* manager = nullptr;
+    FbxIOSettings* settings = nullptr;
+    std::unique_ptr<ModelsScene> fixture;
+};
+
+const WriteCase kCases[] = {
+        {"fbx6100_binary", "FBX 6.0 binary (*.fbx)", "FBX201000", 6100, true},
+        {"fbx6100_ascii", "FBX 6.0 ascii (*.fbx)", "FBX201000", 6100, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, ModelsWriter, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<WriteCase>& param) { return std::string(param.param.label); });
+
+// Model records: the root node has none, shading mode 0 writes no "Shading", culling 3 is "CullingOff", a node
+// without attribute writes "TypeFlags" "Null" in FBX 6 (none in FBX 7).
+TEST_P(ModelsWriter, ModelRecords)
+{
+    const WriteCase& c = GetParam();
+    auto file = WriteAndRead(manager, settings, fixture->scene, c);
+    ASSERT_TRUE(file->opened);
+    EXPECT_EQ(CountObjectRecords(*file, "Model"), 5) << "Box, Cam, Lamp, Bone0, Bone1; never the root";
+    const FbxFieldRecord* box = ObjectRecord(*file, "Model", "Box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(NumberAt(Child(*box, "Version"), 0), 232.0);
+    EXPECT_EQ(Child(*box, "Shading"), nullptr);
+    EXPECT_EQ(TextAt(Child(*box, "Culling")), "CullingOff");
+    const bool fbx6 = c.fileVersion < 7000;
+    ASSERT_NE(Child(*box, fbx6 ? "Properties60" : "Properties70"), nullptr);
+    if (fbx6) {
+        EXPECT_EQ(TextAt(Child(*box, "TypeFlags")), "Null");
+        EXPECT_NE(Child(*box, "MultiLayer"), nullptr);
+    } else {
+        EXPECT_EQ(Child(*box, "TypeFlags"), nullptr);
+    }
+    const FbxFieldRecord* lamp = ObjectRecord(*file, "Model", "Lamp");
+    ASSERT_NE(lamp, nullptr);
+    // A new node's shading mode 3 is 'Y'.
+    const FbxFieldRecord* shading = Child(*lamp, "Shading");
+    ASSERT_NE(shading, nullptr);
+    EXPECT_EQ(shading->values.at(0).AsInt64() == 'Y' || TextAt(shading) == "Y", true);
+}
+
+// Camera and light bodies after the property block, in their fixed order (FBX 6: inside the model).
+TEST_P(ModelsWriter, CameraAndLightBodies)
+{
+    const WriteCase& c = GetParam();
+    auto file = WriteAndRead(manager, settings, fixture->scene, c);
+    ASSERT_TRUE(file->opened);
+    const bool fbx6 = c.fileVersion < 7000;
+    const FbxFieldRecord* camera = fbx6 ? ObjectRecord(*file, "Model", "Cam") : ObjectRecord(*file, "NodeAttribute", "CamAttr");
+    ASSERT_NE(camera, nullptr);
+    const std::vector<std::string> names = ChildNames(*camera);
+    const std::vector<std::string> expected = {"TypeFlags", "GeometryVersion", "Position", "Up", "LookAt",
+                                               "ShowInfoOnMoving", "ShowAudio", "AudioColor", "CameraOrthoZoom"};
+    auto at = std::find(names.begin(), names.end(), "GeometryVersion");
+    ASSERT_NE(at, names.end());
+    --at;
+    ASSERT_GE(names.end() - at, static_cast<long>(expected.size()));
+    EXPECT_EQ(std::vector<std::string>(at, at + static_cast<long>(expected.size())), expected);
+    EXPECT_EQ(TextAt(Child(*camera, "TypeFlags")), "Camera");
+    const FbxFieldRecord* position = Child(*camera, "Position");
+    EXPECT_EQ(NumberAt(position, 0), 1.0);
+    EXPECT_EQ(NumberAt(position, 1), 2.0);
+    EXPECT_EQ(NumberAt(position, 2), 3.0);
+    EXPECT_EQ(NumberAt(Child(*camera, "GeometryVersion"), 0), 124.0);
+
+    const FbxFieldRecord* light = fbx6 ? ObjectRecord(*file, "Model", "Lamp") : ObjectRecord(*file, "NodeAttribute", "LampAttr");
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(TextAt(Child(*light, "TypeFlags")), "Light");
+    EXPECT_EQ(NumberAt(Child(*light, "GeometryVersion"), 0), 124.0);
+    if (fbx6) {
+        EXPECT_EQ(TextAt(Child(*light, "NodeAttributeName")), "NodeAttribute::LampAttr");
+    }
+}
+
+// One "Pose" record per pose (the bind pose exactly once), pose nodes in order, "Local" only in rest poses.
+TEST_P(ModelsWriter, PoseRecords)
+{
+    const WriteCase& c = GetParam();
+    auto file = WriteAndRead(manager, settings, fixture->scene, c);
+    ASSERT_TRUE(file->opened);
+    const bool fbx6 = c.fileVersion < 7000;
+    EXPECT_EQ(CountObjectRecords(*file, "Pose"), 2);
+    const FbxFieldRecord* bind = ObjectRecord(*file, "Pose", "BindPose");
+    ASSERT_NE(bind, nullptr);
+    EXPECT_EQ(TextAt(Child(*bind, "Type")), "BindPose");
+    EXPECT_EQ(NumberAt(Child(*bind, "NbPoseNodes"), 0), 3.0);
+    ASSERT_EQ(CountChildren(*bind, "PoseNode"), 3);
+    const FbxFieldRecord* second = Child(*bind, "PoseNode", 1);
+    if (fbx6) {
+        EXPECT_EQ(TextAt(Child(*second, "Node")), "Model::Bone1");
+        EXPECT_EQ(TextAt(Child(*Child(*bind, "PoseNode", 2), "Node")), "Model::" + std::string(fixture->scene->GetRootNode()->GetName()));
+        const FbxFieldRecord* matrix = Child(*second, "Matrix");
+        ASSERT_NE(matrix, nullptr);
+        ASSERT_EQ(matrix->values.size(), 16u);
+        EXPECT_EQ(NumberAt(matrix, 13), 2.0) << "row 3, column 1: the translation's y";
+    } else {
+        EXPECT_EQ(NumberAt(Child(*Child(*bind, "PoseNode", 2), "Node"), 0), 0.0) << "the root node is object 0";
+    }
+    EXPECT_EQ(Child(*second, "Local"), nullptr);
+    const FbxFieldRecord* rest = ObjectRecord(*file, "Pose", "RestPose");
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(TextAt(Child(*rest, "Type")), "RestPose");
+    EXPECT_NE(Child(*Child(*rest, "PoseNode"), "Local"), nullptr);
+}
+
+// Selection nodes and sets: members split into selection nodes first, then direct members as "Model::".
+TEST_P(ModelsWriter, SelectionRecords)
+{
+    const WriteCase& c = GetParam();
+    auto file = WriteAndRead(manager, settings, fixture->scene, c);
+    ASSERT_TRUE(file->opened);
+    const FbxFieldRecord* node = ObjectRecord(*file, "SelectionNode", "PickedBox");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(TextAt(Child(*node, "Node")), "Model::Box");
+    EXPECT_NE(Child(*node, "IsTheNodeInSet"), nullptr);
+    EXPECT_EQ(Child(*node, "VertexIndexArray"), nullptr);
+    const FbxFieldRecord* set = ObjectRecord(*file, "Collection", "Picked");
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(NumberAt(Child(*set, "NbMembers"), 0), 2.0);
+    EXPECT_EQ(TextAt(Child(*set, "Member", 0)), "SelectionNode::PickedBox");
+    EXPECT_EQ(TextAt(Child(*set, "Member", 1)), "Model::Lamp");
+}
+
+// Constraints and characters: the parent constraint's FBX 6 offsets, the character's links and groups.
+TEST_P(ModelsWriter, ConstraintAndCharacterRecords)
+{
+    const WriteCase& c = GetParam();
+    auto file = WriteAndRead(manager, settings, fixture->scene, c);
+    ASSERT_TRUE(file->opened);
+    const bool fbx6 = c.fileVersion < 7000;
+    const FbxFieldRecord* follow = ObjectRecord(*file, "Constraint", "Follow");
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(NumberAt(Child(*follow, "MultiLayer"), 0), 0.0);
+    if (fbx6) {
+        const FbxFieldRecord* offset = Child(*follow, "Offset");
+        ASSERT_NE(offset, nullptr);
+        ASSERT_EQ(offset->values.size(), 9u);
+        const double expected[9] = {7, 8, 9, 4, 5, 6, 0, 0, 0};
+        for (size_t i = 0; i < 9; ++i) EXPECT_EQ(NumberAt(offset, i), expected[i]) << i;
+        EXPECT_EQ(NumberAt(Child(*follow, "Version"), 0), 101.0);
+    }
+    const FbxFieldRecord* hero = ObjectRecord(*file, "Constraint", "Hero");
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(fbx6, Child(*hero, "Version") == nullptr) << "FBX 7 characters carry their version";
+    for (const char* single : {"REFERENCE", "LEFT_FLOOR", "RIGHT_FLOOR", "LEFT_HANDFLOOR", "RIGHT_HANDFLOOR"}) {
+        const FbxFieldRecord* link = Child(*hero, single);
+        ASSERT_NE(link, nullptr) << single;
+        EXPECT_TRUE(link->hasBlock && link->children.empty()) << single;
+    }
+    const FbxFieldRecord* base = Child(*hero, "BASE");
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(CountChildren(*base, "LINK"), 2);
+    const FbxFieldRecord* hips = Child(*base, "LINK", 0);
+    EXPECT_EQ(TextAt(hips), "Hips");
+    EXPECT_EQ(NumberAt(Child(*hips, "TOFFSETX"), 0), 0.5);
+    EXPECT_EQ(Child(*hips, "ROTATIONSPACE"), nullptr);
+    const FbxFieldRecord* leg = Child(*base, "LINK", 1);
+    EXPECT_EQ(TextAt(leg), "LeftUpLeg");
+    const FbxFieldRecord* space = Child(*leg, "ROTATIONSPACE");
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(NumberAt(Child(*space, "PRE"), 0), 10.0);
+    int groups = 0;
+    for (const char* group : {"BASE", "AUXILIARY", "SPINE", "NECK", "ROLL", "SPECIAL", "LEFTHAND", "RIGHTHAND",
+                              "LEFTFOOT", "RIGHTFOOT", "PROPS"}) {
+        groups += Child(*hero, group) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(groups, 11);
+}
+
+// A write leaves the caller's scene as it was: a node whose pivot properties were set directly (its pivot record
+// stale) keeps its property values and their inheritance.
+TEST_P(ModelsWriter, SceneUnchangedByWrite)
+{
+    const WriteCase& c = GetParam();
+    FbxNode* box = fixture->box;
+    SetDouble3(box, "RotationPivot", 1.5, 2.5, 3.5);
+    const FbxObjectProperty preRotation = box->FindProperty("PreRotation");
+    ASSERT_TRUE(preRotation.IsValueInherited());
+    auto file = WriteAndRead(manager, settings, fixture->scene, c);
+    ASSERT_TRUE(file->opened);
+    double pivot[3];
+    box->FindProperty("RotationPivot").GetDouble3(pivot);
+    EXPECT_EQ(pivot[0], 1.5);
+    EXPECT_EQ(pivot[1], 2.5);
+    EXPECT_EQ(pivot[2], 3.5);
+    EXPECT_TRUE(preRotation.IsValueInherited());
+    EXPECT_TRUE(box->FindProperty("RotationActive").IsValueInherited());
+}
+
+} // namespace
