@@ -263,10 +263,11 @@ void FbxShadeWriteTextureTail(FbxFieldFile& file, const FbxFileTexture& texture)
     if (templ == nullptr || !SameText(alpha, FbxShadeAlphaSourceText(templ->GetAlphaSource())))
         file.FieldWriteStringField("Texture_Alpha_Source", alpha);
 
-    const int32_t cropping[4] = {texture.GetCropping1(), texture.GetCropping2(), texture.GetCropping3(),
+    // In the order files hold them (the texture keeps the second and third swapped, see FbxTexture::SetCropping).
+    const int32_t cropping[4] = {texture.GetCropping1(), texture.GetCropping3(), texture.GetCropping2(),
                                  texture.GetCropping4()};
-    if (templ == nullptr || cropping[0] != templ->GetCropping1() || cropping[1] != templ->GetCropping2()
-        || cropping[2] != templ->GetCropping3() || cropping[3] != templ->GetCropping4()) {
+    if (templ == nullptr || cropping[0] != templ->GetCropping1() || cropping[1] != templ->GetCropping3()
+        || cropping[2] != templ->GetCropping2() || cropping[3] != templ->GetCropping4()) {
         file.FieldWriteBegin("Cropping");
         for (const int32_t value : cropping) file.FieldWriteInt(value);
         file.FieldWriteEnd();
