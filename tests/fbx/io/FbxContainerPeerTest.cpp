@@ -669,7 +669,7 @@ TEST(FbxContainerPeer, ValueTableArrivesInPython)
     PeerRun& run = PeerShared();
     const std::string expected = "Scalars:\n"
                                  "  Y -300\n"
-                                 "  Z 84\n"
+                                 "  C 84\n"
                                  "  I -123456\n"
                                  "  I -294967296\n"
                                  "  I 1\n"

@@ -157,7 +157,7 @@ TEST(FbxFieldFileBinary, EveryValueKindRoundTrips)
         EXPECT_EQ(reader.GetFileVersion(), static_cast<int>(row.version));
         ASSERT_TRUE(reader.FieldReadBegin("Scalars"));
         EXPECT_EQ(reader.FieldValueCount(), 10);
-        const char codes[] = "YZIILFDSSR";
+        const char codes[] = "YCIILFDSSR";
         for (int n = 0; n < 10; ++n) {
             EXPECT_EQ(reader.FieldReadPeekType(), codes[n]) << n;
             switch (n) {

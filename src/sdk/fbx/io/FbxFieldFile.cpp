@@ -1128,13 +1128,15 @@ void FbxFieldFile::FieldWriteBool(bool value)
 {
     if (FbxFieldValue* out = WriteValue('I')) out->scalar.i = value ? 1 : 0;
 }
+// A character is stored as one byte of type code 'C', the code the readers of FBX files expect for fields such as
+// "Shading" ('Z' is not a code of the format).
 void FbxFieldFile::FieldWriteChar(char value)
 {
-    if (FbxFieldValue* out = WriteValue('Z')) out->scalar.i = static_cast<int8_t>(value);
+    if (FbxFieldValue* out = WriteValue('C')) out->scalar.i = static_cast<int8_t>(value);
 }
 void FbxFieldFile::FieldWriteUChar(uint8_t value)
 {
-    if (FbxFieldValue* out = WriteValue('Z')) out->scalar.i = static_cast<int8_t>(value);
+    if (FbxFieldValue* out = WriteValue('C')) out->scalar.i = static_cast<int8_t>(value);
 }
 void FbxFieldFile::FieldWriteShort(int16_t value)
 {

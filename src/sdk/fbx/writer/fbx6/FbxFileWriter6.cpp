@@ -8,6 +8,7 @@
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/io/FbxProgressTracker.h"
+#include "sdk/fbx/readers/FbxReaderDefinitions.h"
 #include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
 #include "sdk/fbx/scene/FbxScene.h"
@@ -211,7 +212,7 @@ bool FbxFileWriter6::WriteBody(FbxDocument* document, FbxFieldFile* container)
     const FbxIOSettings* options = OptionsObject();
 
     if (ok) ok = WriteDocumentDescription(document);
-    m_references.Clear();
+    m_references = std::make_unique<FbxReferenceList>();
     if (ok) ok = WriteReferencesSection(document);
     if (ok) {
         m_typeTable.Clear();
@@ -286,10 +287,10 @@ bool FbxFileWriter6::WriteReferencesSection(FbxDocument* document)
         FbxObject* source = object->GetInstanceSource();
         if (!source || source->GetRootDocument() == object->GetRootDocument()) continue;
         FbxText existing;
-        if (m_references.Find(source, existing)) continue;
+        if (FindReference(source, existing)) continue;
         FbxText name("Reference_");
         name.AppendInt(++counter);
-        m_references.Add(source, name.GetChars());
+        AddReference(source, name.GetChars());
         m_container->FieldWriteBegin("Reference");
         m_container->FieldWriteString(name);
         m_container->FieldWriteString("External");
@@ -452,7 +453,7 @@ bool FbxFileWriter6::WriteObjectHeader(FbxObject* object, const char* recordName
     FbxObject* source = object->GetInstanceSource();
     if (!source) return true;
     FbxText reference;
-    if (!m_references.Find(source, reference)) return false;
+    if (!FindReference(source, reference)) return false;
     file.FieldWriteString("ReferenceTo");
     file.FieldWriteString(reference);
     return true;

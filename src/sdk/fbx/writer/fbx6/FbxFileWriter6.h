@@ -36,6 +36,7 @@ class FbxObject;
 class FbxProgressTracker;
 class FbxScene;
 class FbxStream;
+class FbxReferenceList;
 class FbxScenePrep6;
 class FbxFileHeaderRecord;
 
@@ -45,23 +46,6 @@ struct FbxMovedObject6 {
     FbxDocument* subDocument = nullptr;
     FbxText oldName;
     FbxText newName;
-};
-
-// The instance reference names of the references section: (object, reference name) pairs in list order.
-class FbxReferenceNames6 {
-public:
-    void Add(const FbxObject* object, const char* referenceName);
-    // The reference name of the first pair of that object; false when there is none.
-    bool Find(const FbxObject* object, FbxText& outName) const;
-    void Clear() { m_entries.clear(); }
-    int Count() const { return static_cast<int>(m_entries.size()); }
-
-private:
-    struct Entry {
-        const FbxObject* object;
-        FbxText name;
-    };
-    std::vector<Entry> m_entries;
 };
 
 // A property hidden from the file by the FBX 6 preparation: its owner and name, so that the restoration finds it.
@@ -152,7 +136,10 @@ public:
     bool Properties70() const { return m_properties70; }
     bool SkipInherited() const { return m_skipInherited; }
     FbxDefinitionTable& TypeTable() { return m_typeTable; }
-    FbxReferenceNames6& References() { return m_references; }
+    // The reference list of the write: the reference name given to an object of another document; false when the
+    // object is not listed.
+    bool FindReference(const FbxObject* object, FbxText& outName) const;
+    void AddReference(FbxObject* object, const char* referenceName);
     const std::vector<FbxMovedObject6>& MovedObjects() const { return m_movedObjects; }
     FbxPointerMap& TimeWarpMap() { return m_timeWarpMap; }
     FbxProgressTracker* Progress() const { return m_progress; }
@@ -294,7 +281,7 @@ private:
     FbxFieldFile* m_container = nullptr; // owned
     FbxExporter* m_exporter = nullptr;
     std::vector<FbxMovedObject6> m_movedObjects;
-    FbxReferenceNames6 m_references;
+    std::unique_ptr<FbxReferenceList> m_references;
     FbxDefinitionTable m_typeTable;
     bool m_properties70 = false;
     bool m_skipInherited = false;

@@ -10,6 +10,7 @@
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxNurbs.h"
 #include "sdk/fbx/geometry/FbxPatch.h"
+#include "sdk/fbx/readers/FbxReaderDefinitions.h"
 #include "sdk/fbx/scene/FbxNodeAttribute.h"
 
 #include <algorithm>
@@ -17,16 +18,22 @@
 
 namespace Tessarine::fbx {
 
-void FbxReferenceNames6::Add(const FbxObject* object, const char* referenceName)
+void FbxFileWriter6::AddReference(FbxObject* object, const char* referenceName)
 {
-    m_entries.push_back({object, FbxText(referenceName ? referenceName : "")});
+    if (!m_references) m_references = std::make_unique<FbxReferenceList>();
+    if (FbxReferenceEntry* entry = m_references->NewEntry()) {
+        entry->resolved = object;
+        entry->referenceName = referenceName ? referenceName : "";
+    }
 }
 
-bool FbxReferenceNames6::Find(const FbxObject* object, FbxText& outName) const
+bool FbxFileWriter6::FindReference(const FbxObject* object, FbxText& outName) const
 {
-    for (const Entry& entry : m_entries) {
-        if (entry.object == object) {
-            outName = entry.name;
+    if (!m_references) return false;
+    for (int i = 0; i < m_references->Count(); ++i) {
+        const FbxReferenceEntry* entry = m_references->At(i);
+        if (entry && entry->resolved == object) {
+            outName = entry->referenceName;
             return true;
         }
     }

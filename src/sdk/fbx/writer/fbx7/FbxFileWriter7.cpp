@@ -4,6 +4,7 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxPathTools.h"
+#include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -12,7 +13,6 @@
 #include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxScene.h"
 
-#include <ctime>
 
 namespace Tessarine::fbx {
 
@@ -117,8 +117,8 @@ FbxFileWriter7Impl::~FbxFileWriter7Impl()
     externalsMap.Clear();
     externalsDocumentsMap.Clear();
     definitions.Clear();
-    delete container;
-    container = nullptr;
+    delete fieldFile;
+    fieldFile = nullptr;
 }
 
 bool FbxFileWriter7Impl::BoolOption(const char* path, bool defaultValue) const
@@ -138,17 +138,17 @@ FbxText FbxFileWriter7Impl::TextOption(const char* path, const char* defaultValu
 
 int FbxFileWriter7Impl::FileVersion() const
 {
-    const int version = container ? container->SectionVersion(0) : 0;
+    const int version = fieldFile ? fieldFile->SectionVersion(0) : 0;
     return version > 0 ? version : FbxWriter7FileVersion(writer->FileVersion().GetChars());
 }
 
 void FbxFileWriter7Impl::WriteSectionBanner(const char* title)
 {
-    if (!container) return;
-    container->WriteComment("");
-    container->WriteComment(title);
-    container->WriteComment("------------------------------------------------------------------");
-    container->WriteComment("");
+    if (!fieldFile) return;
+    fieldFile->WriteComment("");
+    fieldFile->WriteComment(title);
+    fieldFile->WriteComment("------------------------------------------------------------------");
+    fieldFile->WriteComment("");
 }
 
 void FbxFileWriter7Impl::AdvanceProgress(const FbxObject* object)
@@ -180,7 +180,7 @@ FbxFileWriter7::FbxFileWriter7(FbxManager& manager, FbxExporter* exporter, int w
 
 FbxFileWriter7::~FbxFileWriter7()
 {
-    if (mImpl && mImpl->container) CloseFile();
+    if (mImpl && mImpl->fieldFile) CloseFile();
     mImpl.reset();
     for (int32_t i = 0; i < mExcludedProperties.GetCount(); ++i) delete mExcludedProperties[i];
     mExcludedProperties.Free();
@@ -211,6 +211,37 @@ void FbxFileWriter7::SetTimeStamp(const FbxFileHeaderRecord& stamp)
     mHasTimeStamp = true;
 }
 
+void FbxFileWriter7::FillHeaderRecord(FbxFileHeaderRecord& header) const
+{
+    const FbxFileHeaderRecord* exporterHeader = mImpl->exporter ? mImpl->exporter->GetFileHeaderRecord() : nullptr;
+    const FbxFileHeaderRecord* stamp = mHasTimeStamp ? &mTimeStamp
+                                       : (exporterHeader && exporterHeader->creationTimeStampValid) ? exporterHeader
+                                                                                                     : nullptr;
+    header.creationTimeStampValid = true;
+    if (stamp) {
+        header.year = stamp->year;
+        header.month = stamp->month;
+        header.day = stamp->day;
+        header.hour = stamp->hour;
+        header.minute = stamp->minute;
+        header.second = stamp->second;
+        header.millisecond = stamp->millisecond;
+    } else {
+        const FbxDateTimeValue now = FbxDateTimeValue::Now();
+        header.year = now.year;
+        header.month = now.month;
+        header.day = now.day;
+        header.hour = now.hour;
+        header.minute = now.minute;
+        header.second = now.second;
+        header.millisecond = now.millisecond;
+    }
+    header.creator = (exporterHeader && !exporterHeader->creator.IsEmpty()) ? exporterHeader->creator
+                                                                             : FbxText("Tessarine FBX writer");
+    const FbxFormatRegistry* registry = GetManager().GetFormatRegistry();
+    header.flagIOPlugin = registry && !registry->WriterIsFbx(GetWriterId());
+}
+
 void FbxFileWriter7::ExcludeObject(FbxObject* object)
 {
     if (!object || !object->GetObjectFlags(FbxObject::FlagSavable)) return;
@@ -223,18 +254,18 @@ bool FbxFileWriter7::Open(const char* path, FbxStream* stream, void* streamData)
     FbxFileWriter7Impl& impl = *mImpl;
     if (FileVersionStrToInt(FileVersion().GetChars()) == -1) SetFileVersion("FBX201800");
     const int version = FbxWriter7FileVersion(FileVersion().GetChars());
-    if (!impl.container) {
-        impl.container = new FbxFieldFile(version >= 7500 ? 1 : 0, &GetStatus());
-        impl.container->SetCacheSize(impl.IntOption("Export|AdvOptGrp|Cache|CacheSize", 8));
+    if (!impl.fieldFile) {
+        impl.fieldFile = new FbxFieldFile(version >= 7500 ? 1 : 0, &GetStatus());
+        impl.fieldFile->SetCacheSize(impl.IntOption("Export|AdvOptGrp|Cache|CacheSize", 8));
     }
-    impl.container->SetVersion7Form(true);
+    impl.fieldFile->SetVersion7Form(true);
     const bool binary = impl.writeMode == 1 || impl.writeMode == 2;
     const bool encrypted = impl.writeMode == 2;
-    if (stream) return impl.container->OpenStreamForWrite(stream, streamData, this, version, binary, encrypted);
+    if (stream) return impl.fieldFile->OpenStreamForWrite(stream, streamData, this, version, binary, encrypted);
     const FbxText full = (path && path[0] == '/')
                              ? FbxText(path)
                              : FbxPathTools::Join(FbxPathTools::GetCurrentFolder().GetChars(), path ? path : "", true);
-    return impl.container->OpenForWrite(full.GetChars(), this, version, binary, encrypted);
+    return impl.fieldFile->OpenForWrite(full.GetChars(), this, version, binary, encrypted);
 }
 
 bool FbxFileWriter7::OpenFile(const char* fileName) { return Open(fileName, nullptr, nullptr); }
@@ -251,17 +282,17 @@ bool FbxFileWriter7::OpenStream(FbxStream* stream, void* streamData)
 bool FbxFileWriter7::CloseFile()
 {
     FbxFileWriter7Impl& impl = *mImpl;
-    if (!impl.container) {
+    if (!impl.fieldFile) {
         GetStatus().SetError(FbxErrorState::UnknownError, "File not opened");
         return false;
     }
-    const bool closed = impl.container->CloseFile();
-    delete impl.container;
-    impl.container = nullptr;
+    const bool closed = impl.fieldFile->CloseFile();
+    delete impl.fieldFile;
+    impl.fieldFile = nullptr;
     return closed;
 }
 
-bool FbxFileWriter7::HasOpenFile() const { return mImpl->container != nullptr; }
+bool FbxFileWriter7::HasOpenFile() const { return mImpl->fieldFile != nullptr; }
 
 void FbxFileWriter7::ApplyDefaultOptions()
 {
@@ -288,8 +319,8 @@ bool FbxFileWriter7::WriteDocument(FbxObject* object)
     }
     if (GetStatus().GetCode() != 0) return false;
     FbxScene* scene = FbxWriterCast<FbxScene>(document);
-    impl.scene = scene;
-    impl.document = document;
+    impl.writtenScene = scene;
+    impl.writtenDocument = document;
     GetManager().EmitEvent(FbxEventPreExport(document));
     if (scene) {
         PrepareScene(scene);
@@ -301,8 +332,8 @@ bool FbxFileWriter7::WriteDocument(FbxObject* object)
         RestoreScene(scene);
     }
     GetManager().EmitEvent(FbxEventPostExport(document));
-    impl.scene = nullptr;
-    impl.document = nullptr;
+    impl.writtenScene = nullptr;
+    impl.writtenDocument = nullptr;
     return result;
 }
 
@@ -315,15 +346,15 @@ bool FbxFileWriter7::WriteBody(FbxObject* object, FbxFieldFile* given)
         return false;
     }
     FbxScene* scene = FbxWriterCast<FbxScene>(document);
-    impl.scene = scene;
-    impl.document = document;
+    impl.writtenScene = scene;
+    impl.writtenDocument = document;
     impl.objectIds.Reset(scene ? reinterpret_cast<const FbxObject*>(scene->GetRootNode()) : nullptr);
 
     bool ok = true;
-    FbxFieldFile* own = impl.container;
+    FbxFieldFile* own = impl.fieldFile;
     if (given) {
-        impl.container = given;
-    } else if (!impl.container) {
+        impl.fieldFile = given;
+    } else if (!impl.fieldFile) {
         GetStatus().SetError(FbxErrorState::UnknownError, "File not created");
         ok = false;
     }
@@ -355,9 +386,9 @@ bool FbxFileWriter7::WriteBody(FbxObject* object, FbxFieldFile* given)
         ok = impl.CheckStatus("out of disk space");
     }
     if (given) {
-        impl.container = own;
-    } else if (impl.container) {
-        impl.container->CloseProject();
+        impl.fieldFile = own;
+    } else if (impl.fieldFile) {
+        impl.fieldFile->CloseProject();
     }
     if (collapse) impl.RestoreExternals();
     return ok;

@@ -124,7 +124,7 @@ public:
 
     // The open file (owned); null until the writer opens one. During WriteBody(document, container) a caller's
     // container stands in for it.
-    FbxFieldFile* container = nullptr;
+    FbxFieldFile* fieldFile = nullptr;
     FbxManager* manager;
     FbxErrorState* status;
     // The exporter that created the writer; may be null.
@@ -140,9 +140,10 @@ public:
     FbxDocument* externalsDocument = nullptr;
     // One record per written object type, with the total counted.
     FbxDefinitionTable definitions;
-    // The document being written, and the same when it is a scene; null outside a write.
-    FbxScene* scene = nullptr;
-    FbxDocument* document = nullptr;
+    // The document being written, and the same when it is a scene; null outside a write. (Named apart from the
+    // record writers' parameters.)
+    FbxScene* writtenScene = nullptr;
+    FbxDocument* writtenDocument = nullptr;
     FbxProgressTracker* progress = nullptr;
     // Set while the definitions are counted: property blocks then do not advance the progress.
     bool progressSuppressed = true;
@@ -178,7 +179,8 @@ public:
     bool WriteDocumentRecord(FbxDocument* document, bool isNotFirst);
     bool WriteReferencesSection(FbxDocument* document, FbxReferenceList& list);
     void WriteDefinitionsSection(FbxDocument* document);
-    void CountDefinitionObjects(FbxDocument* document, FbxDocument* walked);
+    void CountDefinitionObjects(FbxDocument* document);
+    void CountDocumentObjects(FbxDocument* document, std::vector<FbxDocument*>& walked);
     void SelectTemplateTypes();
     void WriteObjectsSection(FbxDocument* document);
     // The 64-bit identifier of the object in this write: 0 for the written scene's root node.
@@ -191,6 +193,14 @@ public:
     void CollectObjectsOfClass(FbxDocument* document, const FbxClassHandle& classId,
                                std::vector<FbxObject*>& list, const FbxObject* skip = nullptr);
     bool WriteGlobalSettingsInObjects(FbxDocument* document);
+    // One pass: the savable objects of class T gathered by CollectObjectsOfClass, each written by the record writer;
+    // false when the write is cancelled or there is no document.
+    template <typename T>
+    bool WriteObjectsOfClass(FbxDocument* document, bool (FbxFileWriter7Impl::*write)(T*));
+    // Animation stacks, curves, curve nodes, layers, audio layers and audio, each pass after the one before
+    // succeeded.
+    bool WriteAnimationObjects(FbxDocument* document);
+    bool WriteCaches(FbxDocument* document);
 
     // ==== Property records and templates (FbxWriter7Properties.cpp) ====
     // One "P" record into the open block; nothing for an invalid or not-saved property.
@@ -358,6 +368,9 @@ public:
     // writes of the same scene give the same bytes.
     void SetTimeStamp(const FbxFileHeaderRecord& stamp);
     void ClearTimeStamp() { mHasTimeStamp = false; }
+    // The header fields of the file: version, creation time stamp, creator and, for a writer that is not one of the
+    // library's own formats, "FlagIOPlugin". A time stamp set on the exporter's header record is used as well.
+    void FillHeaderRecord(FbxFileHeaderRecord& header) const;
 
     FbxFileWriter7Impl& Impl() { return *mImpl; }
 

@@ -18,6 +18,9 @@ namespace Tessarine::fbx {
 
 class FbxObject;
 
+// The property flag of properties that are never written (in any block, template, pose node or connection).
+constexpr uint32_t kPropertyNotSaved = 64;
+
 // The number of a file-version identifier: "FBX201800" 201800 ... "FBX201100" 201100, "FBX201000" 201000,
 // "FBX200900" 200900, "FBX200611" 200611, "FBX200608" 200608, "FBX200602_MB75" 200602, "FBX60_MB60" 6000,
 // "FBX200508_MB70" 2005; -1 for null, empty or any other text.
