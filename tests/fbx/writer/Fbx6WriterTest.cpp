@@ -258,6 +258,43 @@ TEST_F(Fbx6Writer, ObjectHeaderAndSubDocuments)
     EXPECT_TRUE(writer.CloseFile());
 }
 
+TEST_F(Fbx6Writer, ReferencesNameInstanceSourcesOfOtherDocuments)
+{
+    FbxDocument* library = FbxDocument::Create(manager, "Lib");
+    FbxNode* source = FbxNode::Create(manager, "Src");
+    library->AddMember(source);
+    FbxScene* scene = FbxScene::Create(manager, "Uses");
+    FbxObject* instance = source->Clone(1, scene);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->GetInstanceSource(), source);
+    FbxFileWriter6 writer(*manager, nullptr, 0, nullptr);
+    writer.SetWriteMode(FbxFileWriter6::ModeAscii);
+    const std::string path = folder.Disk("references.fbx");
+    ASSERT_TRUE(writer.OpenFile(path.c_str()));
+    EXPECT_TRUE(writer.WriteDocument(scene));
+    FbxText name;
+    EXPECT_TRUE(writer.FindReference(source, name));
+    EXPECT_STREQ(name.GetChars(), "Reference_1");
+    EXPECT_TRUE(writer.CloseFile());
+    FbxFieldFile file(0, nullptr);
+    ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, nullptr));
+    EXPECT_FALSE(file.IsBinary());
+    const FbxFieldRecord* references = Top(file, "References");
+    ASSERT_NE(references, nullptr);
+    const FbxFieldRecord* reference = Child(*references, "Reference");
+    ASSERT_NE(reference, nullptr);
+    ASSERT_EQ(reference->values.size(), 2u);
+    EXPECT_EQ(reference->values[0].Text(), "Reference_1");
+    EXPECT_EQ(reference->values[1].Text(), "External");
+    const FbxFieldRecord* object = Child(*reference, "Object");
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->values.at(0).Text(), std::string(source->GetNameWithTypePrefix().GetChars()));
+    EXPECT_TRUE(object->hasBlock);
+    const FbxFieldRecord* documentPath = Child(*reference, "Document");
+    ASSERT_NE(documentPath, nullptr);
+    EXPECT_EQ(documentPath->values.at(0).Text(), "Lib");
+}
+
 TEST_F(Fbx6Writer, NameTablesAndRenaming)
 {
     EXPECT_EQ(FbxFileWriter6::CharacterExclusionNames().size(), 171u);
