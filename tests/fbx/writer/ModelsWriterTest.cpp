@@ -3,6 +3,8 @@
 // checked unchanged afterwards.
 #include "sdk/fbx/animation/FbxConstraintKinds.h"
 #include "sdk/fbx/character/FbxCharacter.h"
+#include "sdk/fbx/character/FbxCharacterPose.h"
+#include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMatrix4x4.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -457,6 +460,72 @@ TEST_P(ModelsWriter, SceneUnchangedByWrite)
     EXPECT_EQ(pivot[2], 3.5);
     EXPECT_TRUE(preRotation.IsValueInherited());
     EXPECT_TRUE(box->FindProperty("RotationActive").IsValueInherited());
+}
+
+} // namespace
+
+namespace {
+
+// The nine content options a nested pose-scene write switches off for its duration.
+const char* const kPoseSceneOptions[] = {
+        "Export|AdvOptGrp|Fbx|Model",     "Export|AdvOptGrp|Fbx|Material",  "Export|AdvOptGrp|Fbx|Texture",
+        "Export|AdvOptGrp|Fbx|Shape",     "Export|AdvOptGrp|Fbx|Gobo",      "Export|AdvOptGrp|Fbx|Pivot",
+        "Export|AdvOptGrp|Fbx|Animation", "Export|AdvOptGrp|Fbx|Global_Settings"};
+
+// A character pose whose scene holds two nodes under its root, linked to the pose's character.
+FbxCharacterPose* AddCharacterPose(FbxScene* scene)
+{
+    FbxCharacterPose* pose = FbxCharacterPose::CreateIn(scene, "HeroPose");
+    FbxScene* poseScene = pose->GetPoseScene();
+    FbxNode* hips = AddNode(poseScene, nullptr, "PoseHips", nullptr);
+    SetDouble3(hips, "Lcl Translation", 0.0, 90.0, 0.0);
+    AddNode(poseScene, hips, "PoseLeg", nullptr);
+    FbxCharacterLinkRecord link;
+    link.node = hips;
+    pose->GetCharacter()->SetLink(0, link);
+    return pose;
+}
+
+// Character poses: FBX 6 files (and FBX 7 files before 7.3) embed the pose scene in FBX 5 form, with the content
+// options off during that write and put back afterwards; FBX 7.3 and later list the pose nodes.
+TEST_P(ModelsWriter, CharacterPoseRecords)
+{
+    const WriteCase& c = GetParam();
+    AddCharacterPose(fixture->scene);
+    FbxObjectProperty fbx = settings->FindOption("Export|AdvOptGrp|Fbx");
+    if (!fbx.IsValid()) {
+        FbxObjectProperty exportRoot = settings->FindOption("Export");
+        if (!exportRoot.IsValid()) exportRoot = settings->AddRoot("Export", FbxDataTypeHandle(FbxDataTypeIndex::Compound));
+        FbxObjectProperty advanced = settings->FindOption("Export|AdvOptGrp");
+        if (!advanced.IsValid()) {
+            advanced = settings->AddGroup(exportRoot, "AdvOptGrp", FbxDataTypeHandle(FbxDataTypeIndex::Compound));
+        }
+        fbx = settings->AddGroup(advanced, "Fbx", FbxDataTypeHandle(FbxDataTypeIndex::Compound));
+    }
+    const bool on = true;
+    for (const char* option : kPoseSceneOptions) {
+        const char* name = std::strrchr(option, '|') + 1;
+        if (!settings->FindOption(option).IsValid()) {
+            settings->AddOption(fbx, name, FbxDataTypeHandle(FbxDataTypeIndex::Bool), nullptr, &on);
+        }
+        ASSERT_TRUE(settings->SetBoolOption(option, true)) << option;
+    }
+    auto file = WriteAndRead(manager, settings, fixture->scene, c);
+    ASSERT_TRUE(file->opened);
+    for (const char* option : kPoseSceneOptions) EXPECT_TRUE(settings->GetBoolOption(option, false)) << option;
+    const FbxFieldRecord* pose = ObjectRecord(*file, "Pose", "HeroPose");
+    ASSERT_NE(pose, nullptr);
+    const FbxFieldRecord* poseScene = Child(*pose, "PoseScene");
+    ASSERT_NE(poseScene, nullptr);
+    if (c.fileVersion >= 7300) {
+        EXPECT_EQ(NumberAt(Child(*poseScene, "NbPoseNodes"), 0), 2.0);
+        ASSERT_EQ(CountChildren(*poseScene, "PoseNode"), 2);
+        EXPECT_EQ(TextAt(Child(*Child(*poseScene, "PoseNode", 1), "Parent")), "PoseHips");
+        EXPECT_NE(Child(*poseScene, "BASE"), nullptr);
+    } else {
+        EXPECT_EQ(Child(*poseScene, "NbPoseNodes"), nullptr);
+        EXPECT_FALSE(poseScene->children.empty()) << "the embedded FBX 5 scene";
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "sdk/fbx/core/FbxSortedTables.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/io/FbxFileWriter.h"
+#include "sdk/fbx/writer/records/FbxGeomRecords.h"
 #include "sdk/fbx/writer/support/FbxWriterTables.h"
 
 #include <cstdint>
@@ -170,8 +171,27 @@ public:
     // --- end takes, animation and scene-wide records ---
 
     // --- geometry, layer element and deformer records (geom) ---
-    bool WriteGeometryWeightedMaps(FbxDocument* document);
+    // Geometry bodies inside the geometry's record (FbxGeomRecords.h holds the shared bodies, the layer elements
+    // and the "Layer" records). False only where nothing could be written: a trimmed surface without its surface
+    // or a first boundary curve, a boundary without curves, a shape without base geometry.
+    bool WriteMesh(FbxMesh* mesh);
+    bool WriteNurbs(FbxNurbs* nurbs);
+    bool WriteNurbsSurface(FbxNurbsSurface* surface);
+    bool WriteNurbsCurve(FbxNurbsCurve* curve);
+    bool WriteTrimNurbsSurface(FbxTrimNurbsSurface* trim);
+    bool WriteBoundary(FbxBoundary* boundary);
+    bool WritePatch(FbxPatch* patch);
+    bool WriteSubdiv(FbxSubDiv* subdiv);
+    bool WriteGeometryCommon(FbxGeometryBase* geometry);
+    // Every skin, then every cluster, then every vertex-cache deformer of the document.
     bool WriteDeformers(FbxDocument* document);
+    bool WriteClusterBody(FbxCluster* cluster);
+    // The nested "Shape" field of a blend-shape target, relative to base.
+    bool WriteShape(FbxShape* shape, const char* name, FbxGeometry* base);
+    bool WriteGeometryWeightedMaps(FbxDocument* document);
+    bool WriteGeometryWeightedMapBody(FbxGeometryWeightedMap* map);
+    // The shared record bodies, indexing the materials and textures of the node holding the geometry.
+    FbxGeomRecordWriter GeomRecords(FbxGeometryBase* geometry);
     // --- end geometry, layer element and deformer records ---
 
     // --- model, attribute, pose, constraint, character, camera and light records; property block (models) ---

@@ -20,6 +20,7 @@
 #include "sdk/fbx/io/FbxFileWriter.h"
 #include "sdk/fbx/writer/records/FbxScenePrep7.h"
 #include "sdk/fbx/writer/support/FbxWriterTables.h"
+#include "sdk/fbx/writer/records/FbxGeomRecords.h"
 
 #include <cstdint>
 #include <memory>
@@ -273,6 +274,25 @@ public:
     // --- end of takes, animation and scene-wide records ---
 
     // --- geometry, layer element and deformer records ---
+    // Geometry bodies inside the "Geometry" record that the attribute writer opened (FbxGeomRecords.h holds the
+    // shared bodies, the layer elements and the "Layer" records). False only where nothing could be written: a
+    // trimmed surface without its surface or a first boundary curve, a boundary without curves, a shape without
+    // base geometry.
+    bool WriteMesh(FbxMesh* mesh);
+    bool WriteNurbs(FbxNurbs* nurbs);
+    bool WriteNurbsSurface(FbxNurbsSurface* surface);
+    bool WriteNurbsCurve(FbxNurbsCurve* curve);
+    bool WriteTrimNurbsSurface(FbxTrimNurbsSurface* trim);
+    bool WriteBoundary(FbxBoundary* boundary);
+    bool WriteLine(FbxLine* line);
+    bool WritePatch(FbxPatch* patch);
+    bool WriteGeometryCommon(FbxGeometryBase* geometry);
+    // The shape's arrays inside its "Geometry" record (a nested "Shape" field in FBX 7.1 files).
+    bool WriteShape(FbxShape* shape);
+    bool WriteGeometryWeightedMapBody(FbxGeometryWeightedMap* map);
+    // The numeric form of the version being written (201100 for 7100 ... 201400 for 7400).
+    int32_t GeomFileVersion() const;
+    FbxGeomRecordWriter GeomRecords();
     // --- end of geometry, layer element and deformer records ---
 
     // --- model, attribute, pose, constraint, character, camera and light records; property block ---

@@ -12,6 +12,9 @@
 #include "sdk/fbx/writer/fbx7/FbxFileWriter7.h"
 #include "sdk/fbx/writer/records/FbxWriteModelsShared.h"
 
+#include <utility>
+#include <vector>
+
 namespace Tessarine::fbx {
 
 using namespace FbxWriteModels;
@@ -126,17 +129,25 @@ bool FbxFileWriter7Impl::WriteCharacterPoseBody(FbxCharacterPose* pose, FbxScene
 bool FbxFileWriter7Impl::WritePoseSceneNode(FbxNode* node, FbxNode* parent)
 {
     if (node == nullptr) return false;
-    container->FieldWriteBegin("PoseNode");
-    container->FieldWriteBlockBegin();
-    container->FieldWriteStringField("Node", node->GetName());
-    container->FieldWriteStringField("Parent", parent != nullptr ? parent->GetName() : "");
-    for (const char* name : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"}) {
-        const FbxObjectProperty property = node->FindProperty(name);
-        if (property.IsValid()) WritePropertyRecord(property);
+    // Depth first, a node before its children, without recursion: pose scenes read from files may be deep.
+    std::vector<std::pair<FbxNode*, FbxNode*>> pending{{node, parent}};
+    while (!pending.empty()) {
+        const auto [current, currentParent] = pending.back();
+        pending.pop_back();
+        container->FieldWriteBegin("PoseNode");
+        container->FieldWriteBlockBegin();
+        container->FieldWriteStringField("Node", current->GetName());
+        container->FieldWriteStringField("Parent", currentParent != nullptr ? currentParent->GetName() : "");
+        for (const char* name : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"}) {
+            const FbxObjectProperty property = current->FindProperty(name);
+            if (property.IsValid()) WritePropertyRecord(property);
+        }
+        container->FieldWriteBlockEnd();
+        container->FieldWriteEnd();
+        for (int32_t i = current->GetChildCount() - 1; i >= 0; --i) {
+            if (FbxNode* child = current->GetChild(i)) pending.emplace_back(child, current);
+        }
     }
-    container->FieldWriteBlockEnd();
-    container->FieldWriteEnd();
-    for (int32_t i = 0; i < node->GetChildCount(); ++i) WritePoseSceneNode(node->GetChild(i), node);
     return true;
 }
 

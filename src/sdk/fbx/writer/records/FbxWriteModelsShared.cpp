@@ -7,7 +7,6 @@
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
-#include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxCameraStereo.h"
 #include "sdk/fbx/scene/FbxCameraSwitcher.h"
@@ -319,38 +318,14 @@ void WriteCharacterFields(FbxFieldFile& file, FbxCharacter& character, const Fbx
 
 // ---- character pose scenes -------------------------------------------------------------------------
 
-namespace {
-
-// The options a nested pose-scene write turns off: the pose scene carries only its skeleton and character.
-constexpr const char* kPoseSceneOptions[] = {
-        "Export|AdvOptGrp|Fbx|Model",     "Export|AdvOptGrp|Fbx|Material",  "Export|AdvOptGrp|Fbx|Texture",
-        "Export|AdvOptGrp|Fbx|Shape",     "Export|AdvOptGrp|Fbx|Gobo",      "Export|AdvOptGrp|Fbx|Pivot",
-        "Export|AdvOptGrp|Fbx|Animation", "Export|AdvOptGrp|Fbx|Global_Settings", "Export|AdvOptGrp|Fbx|EMBEDDED"};
-constexpr int kPoseSceneOptionCount = sizeof(kPoseSceneOptions) / sizeof(kPoseSceneOptions[0]);
-
-} // namespace
-
 bool WriteNestedPoseScene(FbxManager& manager, FbxIOSettings* options, FbxScene* poseScene, FbxFieldFile& file)
 {
+    // The exporter's nested write switches the content options off and the legacy layout on for its duration.
     FbxExporter* exporter = FbxExporter::Create(&manager, "");
     if (exporter == nullptr) return false;
     exporter->SetOptionsObject(options);
-    bool kept[kPoseSceneOptionCount] = {};
-    if (options != nullptr) {
-        for (int i = 0; i < kPoseSceneOptionCount; ++i) {
-            // Every option but EMBEDDED defaults to true; EMBEDDED is false when absent.
-            kept[i] = options->GetBoolOption(kPoseSceneOptions[i], i != kPoseSceneOptionCount - 1);
-            options->SetBoolOption(kPoseSceneOptions[i], false);
-        }
-    }
-    const bool legacyLayout = file.IsLegacyLayout();
-    file.SetLegacyLayout(true);
     const bool written = exporter->WriteNestedFbx5(poseScene, &file);
-    file.SetLegacyLayout(legacyLayout);
     exporter->Destroy();
-    if (options != nullptr) {
-        for (int i = 0; i < kPoseSceneOptionCount; ++i) options->SetBoolOption(kPoseSceneOptions[i], kept[i]);
-    }
     return written;
 }
 

@@ -84,9 +84,8 @@ void WriteSelectionSetFields(FbxFieldFile& file, const FbxSelectionSet& set);
 // node belongs to the scene or their template name is not empty.
 void WriteCharacterFields(FbxFieldFile& file, FbxCharacter& character, const FbxScene* scene, bool fbx6);
 
-// The embedded FBX 5 form of a character pose's scene, written by a temporary exporter into the open "PoseScene"
-// block of the container: the nine content options are off and the container's legacy layout is on for the
-// duration of that write, then put back as they were. The nested write's result (false when it failed).
+// The embedded FBX 5 form of a character pose's scene, written by a temporary exporter (given the writer's options)
+// into the open "PoseScene" block of the container. The nested write's result (false when it failed).
 bool WriteNestedPoseScene(FbxManager& manager, FbxIOSettings* options, FbxScene* poseScene, FbxFieldFile& file);
 
 // The camera body: false, with nothing written, when no node carries the camera.

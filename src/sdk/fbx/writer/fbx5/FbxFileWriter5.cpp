@@ -1,0 +1,201 @@
+#include "sdk/fbx/writer/fbx5/FbxFileWriter5.h"
+
+#include "sdk/fbx/core/FbxPathTools.h"
+#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/scene/FbxScene.h"
+
+#include <cstring>
+
+namespace Tessarine::fbx {
+
+FbxFileWriter5::FbxFileWriter5(FbxManager& manager, FbxExporter* exporter, int writerId, FbxErrorState* status)
+    : FbxFileWriter(manager, writerId, status), mExporter(exporter)
+{
+    if (exporter) SetOptionsObject(exporter->OptionsObject());
+}
+
+FbxFileWriter5::~FbxFileWriter5()
+{
+    if (mContainer) CloseFile();
+    FreeAnimationFlagMaps();
+}
+
+bool FbxFileWriter5::BoolOption(const char* path, bool defaultValue) const
+{
+    const FbxIOSettings* options = OptionsObject();
+    return options ? options->GetBoolOption(path, defaultValue) : defaultValue;
+}
+
+int FbxFileWriter5::ChannelKeyFormat() const { return mContainer && !mContainer->IsLegacyLayout() ? 4005 : 4004; }
+
+bool FbxFileWriter5::CheckStep()
+{
+    if (GetStatus().GetCode() == FbxErrorState::Success) return true;
+    GetStatus().SetError(FbxErrorState::UnknownError, "Out of disk space");
+    return false;
+}
+
+// ---- Opening and closing ----
+
+static FbxFieldFile* MakeContainer(FbxFieldFile* existing, FbxErrorState& status, const FbxIOSettings* options)
+{
+    if (existing) return existing;
+    auto* container = new FbxFieldFile(0, &status);
+    container->SetCacheSize(options ? options->GetIntOption("Export|AdvOptGrp|Cache|CacheSize", 8) : 8);
+    container->SetLegacyLayout(true);
+    return container;
+}
+
+static FbxFileHeaderRecord* PrepareHeader(FbxExporter* exporter)
+{
+    FbxFileHeaderRecord* header = exporter ? exporter->GetFileHeaderRecord() : nullptr;
+    if (header) {
+        header->creationTimeStampValid = false;
+        header->fileVersion = FbxFileWriter5::kFileVersion;
+    }
+    return header;
+}
+
+bool FbxFileWriter5::OpenFile(const char* fileName)
+{
+    mContainer = MakeContainer(mContainer, GetStatus(), OptionsObject());
+    FbxFileHeaderRecord* header = PrepareHeader(mExporter);
+    FbxFileHeaderRecord fallback;
+    if (!header) {
+        fallback.fileVersion = kFileVersion;
+        header = &fallback;
+    }
+    // A system path ("/home/x") is absolute as it stands; any other name is taken from the current folder.
+    const char* name = fileName ? fileName : "";
+    const FbxText path = name[0] == '/' ? FbxPathTools::FromSystemPath(name)
+                                        : FbxPathTools::Join(FbxPathTools::GetCurrentFolder().GetChars(), name, true);
+    return mContainer->OpenForWriteWithHeader(path.GetChars(), this, mWriteMode == 1 || mWriteMode == 2,
+                                              mWriteMode == 2, header);
+}
+
+bool FbxFileWriter5::OpenStream(FbxStream* stream, void* streamData)
+{
+    mContainer = MakeContainer(mContainer, GetStatus(), OptionsObject());
+    FbxFileHeaderRecord* header = PrepareHeader(mExporter);
+    FbxFileHeaderRecord fallback;
+    if (!header) {
+        fallback.fileVersion = kFileVersion;
+        header = &fallback;
+    }
+    return mContainer->OpenStreamForWriteWithHeader(stream, streamData, this, mWriteMode == 1 || mWriteMode == 2,
+                                                    mWriteMode == 2, header);
+}
+
+bool FbxFileWriter5::CloseFile()
+{
+    if (!mContainer) {
+        GetStatus().SetError(FbxErrorState::UnknownError, "File not opened");
+        return false;
+    }
+    const bool closed = mContainer->CloseFile();
+    delete mContainer;
+    mContainer = nullptr;
+    return closed;
+}
+
+// ---- The document write ----
+
+bool FbxFileWriter5::WriteDocument(FbxObject* document)
+{
+    if (!document) {
+        GetStatus().SetError(FbxErrorState::UnknownError, "Invalid document handle");
+        return false;
+    }
+    if (!document->Is(FbxScene::StaticClassId())) {
+        GetStatus().SetError(FbxErrorState::UnknownError, "Document not supported");
+        return false;
+    }
+    // Numbers are formatted by the container without the locale, so no locale switch is needed here.
+    PrepareScene(document);
+    const bool written = WriteBody(document, nullptr);
+    RestoreScene(document);
+    return written;
+}
+
+// The FBX 5 form is computed from the scene as it stands: nothing is converted in the caller's scene (pivot sets,
+// surfaces and names stay as they are), so there is nothing to restore either.
+bool FbxFileWriter5::PrepareScene(FbxObject*) { return false; }
+
+bool FbxFileWriter5::RestoreScene(FbxObject*) { return std::strcmp(FileVersion().GetChars(), kExportVersion) == 0; }
+
+bool FbxFileWriter5::WriteBody(FbxObject* document, FbxFieldFile* container)
+{
+    if (!document || !document->Is(FbxScene::StaticClassId())) return false;
+    auto& scene = *static_cast<FbxScene*>(document);
+    FbxFieldFile* const own = mContainer;
+    if (container) {
+        mContainer = container;
+    } else if (!mContainer) {
+        GetStatus().SetError(FbxErrorState::UnknownError, "File not created");
+        return false;
+    }
+    FbxNode* root = scene.GetRootNode();
+    if (root) PrepareShapeNames(*root);
+    mTakeSpans.clear();
+
+    bool result = true;
+    int mediaCount = 0;
+    // First group: media, switcher, models, password, takes.
+    do {
+        if (BoolOption("Export|AdvOptGrp|Fbx|Texture", true)) {
+            mediaCount = WriteMedia(scene, BoolOption("Export|AdvOptGrp|Fbx|EMBEDDED", false));
+            if (!(result = CheckStep())) break;
+        }
+        WriteSwitcherSection(scene);
+        if (!(result = CheckStep())) break;
+        FillAnimationFlagMaps(scene);
+        if (root) WriteModelSection(*root);
+        if (!(result = CheckStep())) break;
+        ApplyPassword();
+        if (!(result = CheckStep())) break;
+        if (BoolOption("Export|AdvOptGrp|Fbx|Animation", true)) {
+            WriteTakes(scene);
+            if (!(result = CheckStep())) break;
+        }
+    } while (false);
+    FreeAnimationFlagMaps();
+
+    // Second group, only after a whole first group.
+    while (result) {
+        if (BoolOption("Export|AdvOptGrp|Fbx|Gobo", true)) {
+            WriteGoboManager(scene);
+            if (!(result = CheckStep())) break;
+        }
+        if (BoolOption("Export|AdvOptGrp|Fbx|Character", true)) {
+            WriteCharacters(scene);
+            if (!(result = CheckStep())) break;
+        }
+        WriteSceneGenericPersistence(scene);
+        if (!(result = CheckStep())) break;
+        if (BoolOption("Export|AdvOptGrp|Fbx|Character", true)) {
+            WriteConstraints(scene);
+            if (!(result = CheckStep())) break;
+        }
+        if (BoolOption("Export|AdvOptGrp|Fbx|Global_Settings", true)) {
+            WriteSceneSettings(scene);
+            WriteRendererSettings(scene);
+            result = CheckStep();
+        }
+        break;
+    }
+
+    if (container) {
+        mContainer = own;
+    } else {
+        mContainer->CloseProject();
+        WriteSummary(scene, mediaCount);
+    }
+    if (root) RestoreShapeNames(*root);
+    RestoreMediaNames();
+    mTakeSpans.clear();
+    return result;
+}
+
+} // namespace Tessarine::fbx

@@ -1,0 +1,232 @@
+#pragma once
+// FbxFileWriter5: writes a scene in the flat FBX 5 layout (export version "FBX53_MB55", container version 5800):
+// one top-level record per node, take, character and settings group, objects referring to each other by their
+// prefixed names ("Model::name"), no object definitions, identifiers or connection section.
+//
+// The writer is in no registry. It serves two uses: a file of its own (OpenFile/OpenStream, WriteDocument,
+// CloseFile), and the nested write of a character pose's scene into another writer's open container
+// (FbxExporter::WriteNestedFbx5 calls WriteBody with that container).
+//
+// A write never leaves the caller's scene changed: what the FBX 5 form needs differently is computed aside or
+// undone before the write returns. Numbers are formatted by the container without the process's locale.
+//
+// Files:
+//   FbxFileWriter5.cpp            open, close, document write, the write sequence
+//   FbxWriter5Takes.cpp           takes and animation channels
+//   FbxWriter5Settings.cpp        scene information, summary, global settings
+//   FbxWriter5Characters.cpp      characters, constraints, poses, character poses
+//   FbxWriter5Models.cpp          model records
+//   FbxWriter5Media.cpp           media, camera switcher, gobos
+//   (node attribute, geometry, texture, material, link, shape and property records: their own files)
+
+#include "sdk/fbx/core/FbxStringList.h"
+#include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/io/FbxFileWriter.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Tessarine::fbx {
+
+class FbxAnimCurveNode;
+class FbxAnimLayer;
+class FbxAnimStack;
+class FbxCamera;
+class FbxCameraSwitcher;
+class FbxCharacter;
+class FbxCharacterPose;
+class FbxChannelNode;
+class FbxCluster;
+class FbxControlSet;
+class FbxDocument;
+class FbxExporter;
+class FbxFieldFile;
+class FbxGeometry;
+class FbxLight;
+class FbxMarker;
+class FbxMesh;
+class FbxNode;
+class FbxNodeAttribute;
+class FbxNull;
+class FbxNurbs;
+class FbxObject;
+class FbxPatch;
+class FbxPose;
+class FbxScene;
+class FbxShape;
+class FbxSkeleton;
+class FbxStream;
+
+class FbxSurfaceMaterial;
+class FbxTexture;
+
+class FbxFileWriter5 : public FbxFileWriter {
+public:
+    // The export version text this writer answers to, and the container version it writes.
+    static constexpr const char* kExportVersion = "FBX53_MB55";
+    static constexpr int kFileVersion = 5800;
+
+    // The options object is the exporter's (may be null: then every option reads as its default).
+    FbxFileWriter5(FbxManager& manager, FbxExporter* exporter, int writerId, FbxErrorState* status = nullptr);
+    ~FbxFileWriter5() override;
+
+    bool OpenStream(FbxStream* stream, void* streamData) override;
+    bool OpenFile(const char* fileName) override;
+    bool CloseFile() override;
+    bool HasOpenFile() const override { return mContainer != nullptr; }
+    void ApplyDefaultOptions() override {}
+    bool WriteDocument(FbxObject* document) override;
+    bool PrepareScene(FbxObject* scene) override;
+    bool RestoreScene(FbxObject* scene) override;
+    void SetProgressTracker(FbxProgressTracker*) override {}
+    bool AcceptsStreams() const override { return true; }
+    // The write itself: into the given container (a nested write; the writer's own is put aside meanwhile), or
+    // into the writer's own container when null. False with "File not created" when there is neither.
+    virtual bool WriteBody(FbxObject* scene, FbxFieldFile* container);
+
+    // 1 binary, 2 encrypted binary, anything else ASCII.
+    void SetWriteMode(int mode) { mWriteMode = mode; }
+    int WriteMode() const { return mWriteMode; }
+    FbxFieldFile* Container() const { return mContainer; }
+
+    // The bool option at the path, read from the options object at the moment of the call.
+    bool BoolOption(const char* path, bool defaultValue) const;
+    // The curve key format of channel blocks: 4004 in the legacy layout, else 4005.
+    int ChannelKeyFormat() const;
+
+    // ---- takes and animation channels ----
+    bool WriteTakes(FbxScene& scene);
+    // One node's channels in one take (layer of the take's stack).
+    void WriteNodeTakeChannels(FbxNode& node, FbxAnimLayer* layer, FbxScene& scene);
+    // The channels of a non-node object (textures, materials, gobos) in one take.
+    void WriteObjectTakeChannels(FbxObject& object, const char* prefixedName, FbxAnimLayer* layer, FbxScene& scene);
+    // The "Channel" fields of a channel root: each child stored with the given key format.
+    void WriteChannelBlock(FbxChannelNode& root, bool valuesOnly);
+
+    // ---- scene information, summary, global settings ----
+    void WriteSceneInfo(FbxDocument& document);
+    void WriteThumbnail(FbxDocument& document);
+    void WriteSummary(FbxScene& scene, int mediaCount);
+    void WriteAmbient(FbxScene& scene);
+    void WriteFog(FbxScene& scene);
+    void WriteShadowPlanes(FbxScene& scene);
+    void WriteShadowPlaneRecord(const double* origin, const double* normal);
+    void WriteRendererSettings(FbxScene& scene);
+    void WriteSceneSettings(FbxScene& scene);
+
+    // ---- characters, constraints, poses ----
+    void WriteCharacters(FbxScene& scene);
+    void WriteCharacter(FbxCharacter& character, int index);
+    void WriteCharacterGroup(FbxCharacter& character, int group);
+    void WriteCharacterLinkFields(FbxCharacter& character, int nodeId);
+    void WriteCharacterParameters(FbxCharacter& character);
+    void WriteControlSet(FbxControlSet& controlSet);
+    void WriteControlSetGroup(FbxControlSet& controlSet, int group);
+    void WriteControlSetLinkFields(FbxControlSet& controlSet, int nodeId);
+    void WriteEffector(FbxControlSet& controlSet, int effectorId);
+    void WriteEffectorAux(FbxControlSet& controlSet, int effectorId);
+    void WriteConstraints(FbxScene& scene);
+    void WritePoses(FbxScene& scene);
+    void WriteCharacterPoses(FbxScene& scene);
+
+    // ---- model records ----
+    void WriteModelSection(FbxNode& node);
+    void WriteModelBody(FbxNode& node);
+    void WriteShadingFields(FbxNode& node);
+    void WriteCulling(FbxNode& node);
+    void WriteLimits(FbxNode& node);
+    void WriteLookAt(FbxNode& node);
+    void WriteAnimatedLists(FbxNode& node);
+    void WriteNodeAttribute(FbxNode& node);
+    void WriteNodeChannels(FbxNode& node);
+    void WriteChildren(FbxNode& node);
+    // "Version", "MultiLayer", "MultiTake", "Hidden" (when hidden), "Shading", "Culling" and "Limits".
+    void WriteModelHeader(FbxNode& node, bool hidden, int shadingMode);
+    void WriteShadingMode(int mode);
+    // The node's "Properties" block (containers not in the legacy layout).
+    void WriteNodeProperties(FbxNode& node);
+
+    // ---- media, camera switcher, gobos ----
+    // The number of media clips written.
+    int WriteMedia(FbxScene& scene, bool embed);
+    // "Filename", "RelativeFilename" and, when embedding into a binary file, the file's bytes; false when they
+    // could not be embedded.
+    bool WriteMediaFileFields(const char* path, bool embed);
+    // A live-video clip record (no scene holds one).
+    void WriteLiveVideo();
+    void WriteSwitcherSection(FbxScene& scene);
+    void WriteGoboManager(FbxScene& scene);
+    void WriteGobos(FbxScene& scene);
+    // One light's gobo: its file and draw flags.
+    struct Gobo {
+        std::string name;
+        std::string path;
+        bool ground = false;
+        bool volumetric = false;
+        bool frontFacing = false;
+    };
+    void WriteGoboFields(const Gobo& gobo);
+
+    // --- FBX 5 node attribute, geometry, texture, material, link, shape and property records ---
+    // Attribute writers selected by WriteNodeAttribute; each writes its records into the open "Model" block.
+    void WriteNull(FbxNull* null);
+    void WriteMarker(FbxNode& node);
+    void WriteSkeleton(FbxSkeleton& skeleton);
+    void WriteMesh(FbxMesh& mesh);
+    void WriteNurbs(FbxNurbs& nurbs);
+    void WritePatch(FbxPatch& patch);
+    void WriteCamera(FbxCamera& camera, bool producer);
+    void WriteCameraSwitcher(FbxCameraSwitcher& switcher);
+    void WriteLight(FbxLight& light);
+    void WriteOpticalReference(FbxNodeAttribute& reference);
+    // True when a property of the object with the data type is animated.
+    bool IsTypeAnimated(FbxObject& object, const char* typeName);
+    void WriteTexture(FbxTexture& texture);
+    void WriteMaterial(FbxSurfaceMaterial& material);
+    bool WriteLink(FbxCluster& cluster);
+    void WriteShape(FbxShape& shape, const FbxText& name, FbxGeometry& geometry);
+    void WriteProperties(FbxObject& object);
+    void FillAnimationFlagMaps(FbxScene& scene);
+    void FreeAnimationFlagMaps();
+    void PrepareShapeNames(FbxNode& root);
+    void RestoreShapeNames(FbxNode& root);
+    void ApplyPassword();
+    void WriteSceneGenericPersistence(FbxScene& scene);
+    void CreateTransformCurveNodes(FbxNode& root);
+    void ResetPivotStates(FbxNode& root);
+    static void StripTypeSuffix(FbxText& text);
+    static int IndexOfText(const char* text, const FbxStringList& list);
+    // --- end of FBX 5 node attribute, geometry, texture, material, link, shape and property records ---
+
+private:
+    // Reports "Out of disk space" when the status holds a failure after a step; false then.
+    bool CheckStep();
+    // Puts back the media names the media section gave to textures and video clips.
+    void RestoreMediaNames();
+
+    // The spans written for a take whose record left them unset, by take name: the takes section computes them,
+    // the summary repeats them; the document's take records stay as they are.
+    struct TakeSpans {
+        FbxTickTimeSpan local;
+        FbxTickTimeSpan reference;
+    };
+    std::map<std::string, TakeSpans> mTakeSpans;
+    // Objects whose media name the media section replaced, with the name they had.
+    std::vector<std::pair<FbxObject*, FbxText>> mReplacedMediaNames;
+
+    FbxFieldFile* mContainer = nullptr;
+    FbxExporter* mExporter = nullptr;
+    int mWriteMode = 1;
+    // Per texture: translation, rotation, scaling, alpha animated. Filled and emptied within one write.
+    std::unordered_map<const FbxTexture*, std::array<bool, 4>> mTextureAnimFlags;
+    // Per material: ambient, diffuse, specular, emissive, opacity, shininess, reflectivity animated.
+    std::unordered_map<const FbxSurfaceMaterial*, std::array<bool, 7>> mMaterialAnimFlags;
+};
+
+} // namespace Tessarine::fbx
