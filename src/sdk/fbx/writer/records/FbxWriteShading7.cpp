@@ -40,7 +40,7 @@ namespace Tessarine::fbx {
 bool FbxFileWriter7Impl::WriteMaterial(FbxSurfaceMaterial* material)
 {
     if (material == nullptr) return true;
-    FbxFieldFile& file = *container;
+    FbxFieldFile& file = *fieldFile;
     WriteObjectHeader(material, "Material", material->GetTypeName());
     file.FieldWriteBlockBegin();
     file.FieldWriteIntField("Version", 102);
@@ -71,7 +71,7 @@ bool FbxFileWriter7Impl::WriteMaterial(FbxSurfaceMaterial* material)
 bool FbxFileWriter7Impl::WriteFileTexture(FbxFileTexture* texture)
 {
     if (texture == nullptr) return true;
-    FbxFieldFile& file = *container;
+    FbxFieldFile& file = *fieldFile;
     WriteObjectHeader(texture, "Texture", texture->GetTypeName());
     file.FieldWriteBlockBegin();
     FbxShadeWriteTextureHead(file, *texture);
@@ -86,7 +86,7 @@ bool FbxFileWriter7Impl::WriteFileTexture(FbxFileTexture* texture)
 bool FbxFileWriter7Impl::WriteLayeredTexture(FbxLayeredTexture* texture)
 {
     if (texture == nullptr) return true;
-    FbxFieldFile& file = *container;
+    FbxFieldFile& file = *fieldFile;
     // Layer alphas are written from FBX 2012 on.
     const bool alphas = FileVersionStrToInt(writer->FileVersion().GetChars()) > 201100;
     WriteObjectHeader(texture, "LayeredTexture", texture->GetTypeName());
@@ -103,7 +103,7 @@ bool FbxFileWriter7Impl::WriteLayeredTexture(FbxLayeredTexture* texture)
 bool FbxFileWriter7Impl::WriteProceduralTexture(FbxProceduralTexture* texture)
 {
     if (texture == nullptr) return true;
-    FbxFieldFile& file = *container;
+    FbxFieldFile& file = *fieldFile;
     WriteObjectHeader(texture, "ProceduralTexture", texture->GetTypeName());
     file.FieldWriteBlockBegin();
     file.FieldWriteIntField("ProceduralTexture", 100);
@@ -127,18 +127,18 @@ bool FbxFileWriter7Impl::WriteVideos(FbxDocument* doc)
         if (object == nullptr || !object->Is(FbxVideo::StaticClassId())) continue;
         auto* video = static_cast<FbxVideo*>(object);
         WriteObjectHeader(video, "Video", video->GetTypeName());
-        container->FieldWriteBlockBegin();
+        fieldFile->FieldWriteBlockBegin();
         const FbxText fileName = video->GetFileName();
         WriteVideoBody(video, fileName.GetChars(), embed && !video->GetImageSequence());
-        container->FieldWriteBlockEnd();
-        container->FieldWriteEnd();
+        fieldFile->FieldWriteBlockEnd();
+        fieldFile->FieldWriteEnd();
     }
     return true;
 }
 
 bool FbxFileWriter7Impl::WriteVideoBody(FbxVideo* video, const char* fileName, bool embed)
 {
-    FbxFieldFile& file = *container;
+    FbxFieldFile& file = *fieldFile;
     if (video->GetInstanceSource() != nullptr) {
         AdvanceProgress(video);
         return WritePropertyBlock(video);
@@ -161,7 +161,7 @@ bool FbxFileWriter7Impl::WriteVideoBody(FbxVideo* video, const char* fileName, b
 bool FbxFileWriter7Impl::WriteAudio(FbxAudio* audio)
 {
     if (audio == nullptr) return true;
-    FbxFieldFile& file = *container;
+    FbxFieldFile& file = *fieldFile;
     if (!WriteObjectHeader(audio, "Audio", audio->GetTypeName())) return false;
     const bool embed = BoolOption(kShadeEmbeddedOption, false);
     file.FieldWriteBlockBegin();
@@ -182,7 +182,7 @@ bool FbxFileWriter7Impl::WriteAudio(FbxAudio* audio)
 bool FbxFileWriter7Impl::WriteAudioLayer(FbxAudioLayer* layer)
 {
     if (layer == nullptr) return true;
-    FbxFieldFile& file = *container;
+    FbxFieldFile& file = *fieldFile;
     WriteObjectHeader(layer, "AudioLayer", layer->GetTypeName());
     file.FieldWriteBlockBegin();
     AdvanceProgress(layer);
@@ -195,7 +195,7 @@ bool FbxFileWriter7Impl::WriteAudioLayer(FbxAudioLayer* layer)
 bool FbxFileWriter7Impl::WriteContainer(FbxContainer* containerObject)
 {
     if (containerObject == nullptr) return true;
-    FbxFieldFile& file = *container;
+    FbxFieldFile& file = *fieldFile;
     if (!WriteObjectHeader(containerObject, "Container", containerObject->GetTypeName())) return false;
     const bool embed = BoolOption(kShadeEmbeddedOption, false);
     file.FieldWriteBlockBegin();
@@ -363,7 +363,7 @@ bool FbxFileWriter7Impl::GatherExternalImplementations(FbxDocument* doc)
 bool FbxFileWriter7Impl::WriteSimpleRecord(FbxObject* object, const char* record, const char* subType, bool version)
 {
     if (object == nullptr) return true;
-    FbxFieldFile& file = *container;
+    FbxFieldFile& file = *fieldFile;
     WriteObjectHeader(object, record, subType);
     file.FieldWriteBlockBegin();
     if (version) file.FieldWriteIntField("Version", 100);
@@ -377,7 +377,7 @@ bool FbxFileWriter7Impl::WriteSimpleRecord(FbxObject* object, const char* record
 bool FbxFileWriter7Impl::WriteThumbnail(FbxThumbnail* thumbnail)
 {
     if (thumbnail == nullptr || thumbnail->GetSize() == FbxThumbnail::eNotSet) return false;
-    FbxFieldFile& file = *container;
+    FbxFieldFile& file = *fieldFile;
     WriteObjectHeader(thumbnail, "Thumbnail", thumbnail->GetTypeName());
     file.FieldWriteBlockBegin();
     const bool differs = FbxShadeThumbnailDiffers(*thumbnail);
@@ -427,7 +427,7 @@ bool FbxFileWriter7Impl::WriteSceneReference(FbxSceneReference* reference)
 {
     if (reference == nullptr) return true;
     if (!WriteObjectHeader(reference, "SceneReference", "SceneReference")) return false;
-    FbxFieldFile& file = *container;
+    FbxFieldFile& file = *fieldFile;
     file.FieldWriteBlockBegin();
     file.FieldWriteIntField("Version", 100);
     AdvanceProgress(reference);
@@ -450,7 +450,7 @@ bool FbxFileWriter7Impl::WriteBindingOperator(FbxBindingOperator* op)
 bool FbxFileWriter7Impl::WriteBindingRecord(FbxBindingTableBase* table, const char* record)
 {
     if (table == nullptr) return true;
-    FbxFieldFile& file = *container;
+    FbxFieldFile& file = *fieldFile;
     WriteObjectHeader(table, record, table->GetTypeName());
     file.FieldWriteBlockBegin();
     file.FieldWriteIntField("Version", 100);
