@@ -156,6 +156,17 @@ public:
     bool WritePropertyTemplate(FbxDefinitionRecord& type);
     // The password step ("Export|AdvOptGrp|Fbx|Password_Enable", "Export|AdvOptGrp|Fbx|Password").
     bool ApplyPassword();
+    // Every connection that ends at the object, and the records by kind ("OO", "OP"/"EP", "PO", "PP", "OD").
+    void WriteObjectConnections(FbxDocument* document, FbxObject* object);
+    bool WriteObjectObjectConnection(FbxDocument* document, FbxObject* source, FbxObject* destination);
+    bool WriteObjectPropertyConnection(FbxDocument* document, FbxObject* source, const FbxObjectProperty& destination);
+    bool WritePropertyObjectConnection(FbxDocument* document, const FbxObjectProperty& source, FbxObject* destination);
+    bool WritePropertyPropertyConnection(FbxDocument* document, const FbxObjectProperty& source,
+                                         const FbxObjectProperty& destination);
+    bool WriteObjectDocumentConnection(FbxDocument* document, FbxObject* object, FbxDocument* objectDocument);
+    // One "Property" record (the property block and the templates call it); the mark adds the letter "N" for
+    // properties taken from a node's attribute.
+    bool WritePropertyRecord(const FbxObjectProperty& property, bool nodeAttributeMark);
     // --- end connections ---
 
     // --- takes, animation and scene-wide records (anim) ---

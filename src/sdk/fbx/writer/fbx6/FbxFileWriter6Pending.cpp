@@ -8,9 +8,6 @@
 
 namespace Tessarine::fbx {
 
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteConnectionsSection(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WritePropertyTemplate(FbxDefinitionRecord&) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::ApplyPassword() { return true; }
 TESS_FBX6_PENDING bool FbxFileWriter6::WriteTakes(FbxDocument*) { return true; }
 TESS_FBX6_PENDING bool FbxFileWriter6::WriteSceneInfo(FbxDocument*) { return true; }
 TESS_FBX6_PENDING bool FbxFileWriter6::WriteGlobalSettings(FbxScene*) { return true; }

@@ -232,10 +232,9 @@ static void WritePropertyValues(FbxFieldFile& file, const FbxObjectProperty& pro
     }
 }
 
-void FbxFileWriter7Impl::WritePropertyRecord(const FbxObjectProperty& property)
+void FbxWritePropertyRecord(FbxFieldFile& file, const FbxObjectProperty& property, const FbxPropertyRecordForm& form)
 {
-    if (!fieldFile || !property.IsValid() || property.GetFlag(kPropertyNotSaved)) return;
-    FbxFieldFile& file = *fieldFile;
+    if (!property.IsValid() || property.GetFlag(kPropertyNotSaved)) return;
     const uint32_t flags = property.GetFlags();
     const bool animatable = (flags & kAnimatable) != 0;
     const bool userDefined = (flags & kUserDefined) != 0;
@@ -245,7 +244,7 @@ void FbxFileWriter7Impl::WritePropertyRecord(const FbxObjectProperty& property)
     const int32_t basicType = dataType.GetType();
     const char* registered = dataType.GetName();
 
-    file.FieldWriteBegin("P");
+    file.FieldWriteBegin(form.recordName);
     file.FieldWriteString(property.GetHierarchicalName());
 
     std::string letters;
@@ -257,12 +256,15 @@ void FbxFileWriter7Impl::WritePropertyRecord(const FbxObjectProperty& property)
         typeWord = GetLegacyTypeName(dataType);
     }
     file.FieldWriteString(typeWord);
-    file.FieldWriteString(FbxCompareNoCase(registered, typeWord) == 0 ? "" : registered);
+    if (form.label) file.FieldWriteString(FbxCompareNoCase(registered, typeWord) == 0 ? "" : registered);
 
     if (userDefined) letters += 'U';
     if (flags & kHidden) letters += 'H';
-    AppendGroupLetter(letters, 'L', (flags >> 7) & 0xF);
-    AppendGroupLetter(letters, 'M', (flags >> 11) & 0xF);
+    if (form.groupLetters) {
+        AppendGroupLetter(letters, 'L', (flags >> 7) & 0xF);
+        AppendGroupLetter(letters, 'M', (flags >> 11) & 0xF);
+    }
+    if (form.nodeAttributeMark) letters += 'N';
     file.FieldWriteString(letters.c_str());
 
     WritePropertyValues(file, property, basicType, userDefined);
@@ -280,6 +282,11 @@ void FbxFileWriter7Impl::WritePropertyRecord(const FbxObjectProperty& property)
         WriteBound(file, basicType, hasUpper ? property.GetUpperBound() : value);
     }
     file.FieldWriteEnd();
+}
+
+void FbxFileWriter7Impl::WritePropertyRecord(const FbxObjectProperty& property)
+{
+    if (fieldFile) FbxWritePropertyRecord(*fieldFile, property, FbxPropertyRecordForm{"P", true, true, false});
 }
 
 void FbxFileWriter7Impl::WritePropertyTemplate(const FbxClassHandle& classId)

@@ -16,7 +16,23 @@
 
 namespace Tessarine::fbx {
 
+class FbxFieldFile;
 class FbxObject;
+class FbxObjectProperty;
+
+// How a property record is written: FBX 7 files write "P" with a label and the L and M letters; FBX 6 files write
+// "Property", the label only in their Properties70 form, and "N" for properties taken from a node's attribute.
+struct FbxPropertyRecordForm {
+    const char* recordName = "P";
+    bool label = true;
+    bool groupLetters = true;
+    bool nodeAttributeMark = false;
+};
+// One property record into the open block: hierarchical name, type word, label, flag letters, the values of its
+// basic type and, for user-defined animatable numbers, its bounds (a missing bound is the value; bounds beyond an
+// integer kind are held at its limits, NaN is 0; the property is not changed). Nothing for an invalid or not-saved
+// property.
+void FbxWritePropertyRecord(FbxFieldFile& file, const FbxObjectProperty& property, const FbxPropertyRecordForm& form);
 
 // The property flag of properties that are never written (in any block, template, pose node or connection).
 constexpr uint32_t kPropertyNotSaved = 64;
