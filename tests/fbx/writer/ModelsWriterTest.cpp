@@ -9,6 +9,9 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMatrix4x4.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxNurbsCurve.h"
 #include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxFieldRecord.h"
@@ -27,6 +30,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -278,6 +283,10 @@ protected:
 };
 
 const WriteCase kCases[] = {
+        {"fbx7500_binary", "FBX binary (*.fbx)", "FBX201600", 7500, true},
+        {"fbx7500_ascii", "FBX ascii (*.fbx)", "FBX201600", 7500, false},
+        {"fbx7300_binary", "FBX binary (*.fbx)", "FBX201300", 7300, true},
+        {"fbx7200_ascii", "FBX ascii (*.fbx)", "FBX201200", 7200, false},
         {"fbx6100_binary", "FBX 6.0 binary (*.fbx)", "FBX201000", 6100, true},
         {"fbx6100_ascii", "FBX 6.0 ascii (*.fbx)", "FBX201000", 6100, false},
 };
@@ -416,7 +425,8 @@ TEST_P(ModelsWriter, ConstraintAndCharacterRecords)
     }
     const FbxFieldRecord* hero = ObjectRecord(*file, "Constraint", "Hero");
     ASSERT_NE(hero, nullptr);
-    EXPECT_EQ(fbx6, Child(*hero, "Version") == nullptr) << "FBX 7 characters carry their version";
+    // FBX 7.3 and later characters carry their version; older files hold the legacy (pre-460) roll form.
+    EXPECT_EQ(c.fileVersion >= 7300, Child(*hero, "Version") != nullptr);
     for (const char* single : {"REFERENCE", "LEFT_FLOOR", "RIGHT_FLOOR", "LEFT_HANDFLOOR", "RIGHT_HANDFLOOR"}) {
         const FbxFieldRecord* link = Child(*hero, single);
         ASSERT_NE(link, nullptr) << single;
@@ -525,6 +535,239 @@ TEST_P(ModelsWriter, CharacterPoseRecords)
     } else {
         EXPECT_EQ(Child(*poseScene, "NbPoseNodes"), nullptr);
         EXPECT_FALSE(poseScene->children.empty()) << "the embedded FBX 5 scene";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Where geometry lands: a mesh's records follow its attribute's property block (FBX 6: inside its "Model" record),
+// a NURBS curve is its own "Geometry" object in both; each attribute is written once.
+TEST_P(ModelsWriter, GeometryPlacement)
+{
+    const WriteCase& c = GetParam();
+    FbxScene* scene = fixture->scene;
+    FbxMesh* mesh = FbxMesh::CreateIn(scene, "TriMesh");
+    mesh->InitControlPoints(3);
+    mesh->SetControlPointAt(FbxVec4d(0, 0, 0, 1), 0);
+    mesh->SetControlPointAt(FbxVec4d(1, 0, 0, 1), 1);
+    mesh->SetControlPointAt(FbxVec4d(0, 1, 0, 1), 2);
+    mesh->BeginPolygon();
+    for (int i = 0; i < 3; ++i) mesh->AddPolygon(i);
+    mesh->EndPolygon();
+    AddNode(scene, nullptr, "Tri", mesh);
+    FbxNurbsCurve* curve = FbxNurbsCurve::CreateIn(scene, "Arc");
+    curve->SetOrder(2);
+    curve->InitControlPoints(2, FbxNurbsCurve::eOpen);
+    AddNode(scene, nullptr, "ArcNode", curve);
+    auto file = WriteAndRead(manager, settings, scene, c);
+    ASSERT_TRUE(file->opened);
+    const bool fbx6 = c.fileVersion < 7000;
+    const FbxFieldRecord* tri = fbx6 ? ObjectRecord(*file, "Model", "Tri") : ObjectRecord(*file, "Geometry", "TriMesh");
+    ASSERT_NE(tri, nullptr);
+    EXPECT_NE(Child(*tri, "Vertices"), nullptr);
+    EXPECT_NE(Child(*tri, "PolygonVertexIndex"), nullptr);
+    if (fbx6) {
+        EXPECT_EQ(ObjectRecord(*file, "Geometry", "TriMesh"), nullptr);
+        EXPECT_EQ(Child(*ObjectRecord(*file, "Model", "ArcNode"), "Points"), nullptr);
+    }
+    int arcs = 0;
+    const FbxFieldRecord* objects = Objects(*file);
+    for (const FbxFieldRecord& record : objects->children) arcs += record.name == "Geometry" && NamesObject(record, "Arc");
+    EXPECT_EQ(arcs, 1);
+}
+
+} // namespace
+
+namespace {
+
+// ---- round trips through the readers ----------------------------------------------------------------
+
+FbxNode* FindNode(FbxNode* node, const char* name)
+{
+    if (node == nullptr) return nullptr;
+    if (std::strcmp(node->GetName(), name) == 0) return node;
+    for (int32_t i = 0; i < node->GetChildCount(); ++i) {
+        if (FbxNode* found = FindNode(node->GetChild(i), name)) return found;
+    }
+    return nullptr;
+}
+
+std::string Values(const FbxObject* object, const char* property)
+{
+    if (object == nullptr) return "<no object>";
+    const FbxObjectProperty p = object->FindProperty(property);
+    if (!p.IsValid()) return "<no property>";
+    std::ostringstream out;
+    if (p.GetBasicType() == kFbxDouble3Type || p.GetBasicType() == kFbxDouble4Type) {
+        double v[3];
+        p.GetDouble3(v);
+        out << v[0] << " " << v[1] << " " << v[2];
+    } else if (p.GetBasicType() == kFbxBoolType) {
+        out << (p.GetBool() ? "true" : "false");
+    } else if (p.GetBasicType() == kFbxInt32Type || p.GetBasicType() == kFbxEnumType) {
+        out << p.GetInt();
+    } else {
+        out << p.GetDouble();
+    }
+    return out.str();
+}
+
+std::string LimitsText(FbxNode* node)
+{
+    if (node == nullptr) return "<no node>";
+    const FbxTransformLimits& limits = node->GetTransformRecord().GetRotationLimits();
+    std::ostringstream out;
+    out << limits.IsActive() << " " << limits.GetMinEnabled(0) << limits.GetMaxEnabled(2) << " " << limits.MinVector()[0]
+        << " " << limits.MaxVector()[2];
+    return out.str();
+}
+
+FbxObject* FirstOfClass(FbxScene* scene, const FbxClassHandle& classId)
+{
+    const int32_t count = scene->RootProperty().GetSrcObjectCount();
+    for (int32_t i = 0; i < count; ++i) {
+        FbxObject* object = scene->RootProperty().GetSrcObject(i);
+        if (object != nullptr && object->Is(classId)) return object;
+    }
+    return nullptr;
+}
+
+std::string BindPoseText(FbxScene* scene)
+{
+    for (int32_t i = 0; i < scene->GetPoseCount(); ++i) {
+        FbxObject* object = scene->GetPose(i);
+        if (object == nullptr || !object->Is(FbxPose::StaticClassId())) continue;
+        FbxPose* pose = static_cast<FbxPose*>(object);
+        if (!pose->IsBindPose()) continue;
+        std::ostringstream out;
+        out << scene->GetPoseCount() << " poses; bind:";
+        for (int32_t k = 0; k < pose->GetCount(); ++k) {
+            const FbxNode* node = pose->GetNode(k);
+            out << " " << (node != nullptr ? node->GetName() : "?") << "@" << pose->GetMatrix(k).GetDataConst()[13];
+        }
+        return out.str();
+    }
+    return "<no bind pose>";
+}
+
+std::string ConstraintText(FbxScene* scene)
+{
+    auto* parent = static_cast<FbxConstraintParent*>(FirstOfClass(scene, FbxConstraintParent::StaticClassId()));
+    if (parent == nullptr) return "<no constraint>";
+    const FbxObject* constrained = parent->GetConstrainedObject();
+    const FbxObject* source = parent->GetConstraintSource(0);
+    std::ostringstream out;
+    out << (constrained != nullptr ? constrained->GetName() : "?") << " <- " << (source != nullptr ? source->GetName() : "?");
+    if (source != nullptr) out << " t " << parent->GetTranslationOffset(source)[1];
+    return out.str();
+}
+
+std::string CharacterText(FbxScene* scene)
+{
+    auto* character = static_cast<FbxCharacter*>(FirstOfClass(scene, FbxCharacter::StaticClassId()));
+    if (character == nullptr) return "<no character>";
+    std::ostringstream out;
+    for (int32_t id : {0, 1}) {
+        const FbxCharacterLinkRecord* link = character->GetLinkRecord(id);
+        out << id << ":" << (link != nullptr && link->node != nullptr ? link->node->GetName() : "-") << " ";
+    }
+    const FbxCharacterLinkRecord* leg = character->GetLinkRecord(1);
+    out << "pre " << (leg != nullptr ? leg->preRotation[0] : -1.0);
+    return out.str();
+}
+
+struct Probe {
+    const char* what;
+    std::function<std::string(FbxScene*)> read;
+};
+
+std::vector<Probe> RoundTripProbes()
+{
+    auto node = [](const char* name, const char* property) {
+        return [=](FbxScene* scene) { return Values(FindNode(scene->GetRootNode(), name), property); };
+    };
+    auto attribute = [](const char* name, const char* property) {
+        return [=](FbxScene* scene) {
+            FbxNode* n = FindNode(scene->GetRootNode(), name);
+            return Values(n != nullptr ? n->GetNodeAttribute() : nullptr, property);
+        };
+    };
+    return {
+            {"translation", node("Box", "Lcl Translation")},
+            {"rotation", node("Box", "Lcl Rotation")},
+            {"scaling", node("Box", "Lcl Scaling")},
+            {"visibility", node("Box", "Visibility")},
+            {"rotation limits", [](FbxScene* scene) { return LimitsText(FindNode(scene->GetRootNode(), "Box")); }},
+            {"child", [](FbxScene* scene) {
+                 FbxNode* bone1 = FindNode(scene->GetRootNode(), "Bone1");
+                 return std::string(bone1 != nullptr && bone1->GetParent() != nullptr ? bone1->GetParent()->GetName() : "?");
+             }},
+            {"focal length", attribute("Cam", "FocalLength")},
+            {"aperture width", attribute("Cam", "FilmWidth")},
+            {"aperture height", attribute("Cam", "FilmHeight")},
+            {"light intensity", attribute("Lamp", "Intensity")},
+            {"light type", attribute("Lamp", "LightType")},
+            {"bind pose", BindPoseText},
+            {"parent constraint", ConstraintText},
+            {"character", CharacterText},
+    };
+}
+
+// Every version and form read back by our own readers: one table of values compared with the written scene.
+TEST_P(ModelsWriter, RoundTripThroughReaders)
+{
+    const WriteCase& c = GetParam();
+    FbxScene* scene = fixture->scene;
+    FbxNode* box = fixture->box;
+    SetDouble3(box, "Lcl Rotation", 10.0, 20.0, 30.0);
+    SetDouble3(box, "Lcl Scaling", 2.0, 2.0, 2.0);
+    box->FindProperty("Visibility").SetDouble(0.5);
+    FbxTransformLimits& limits = box->GetRotationLimits();
+    limits.SetActive(true);
+    limits.SetMinEnabled(0, true);
+    limits.SetMaxEnabled(2, true);
+    limits.AssignMinVector(FbxVec4d(-45.0, 0.0, 0.0, 1.0));
+    limits.AssignMaxVector(FbxVec4d(0.0, 0.0, 90.0, 1.0));
+    FbxNodeAttribute* camera = fixture->cam->GetNodeAttribute();
+    camera->FindProperty("FilmWidth").SetDouble(1.25);
+    camera->FindProperty("FilmHeight").SetDouble(0.75);
+    FbxNodeAttribute* light = fixture->lamp->GetNodeAttribute();
+    light->FindProperty("Intensity").SetDouble(250.0);
+    light->FindProperty("LightType").SetInt(1);
+
+    TessTest::TempFolder folder;
+    const std::string path = folder.Disk(std::string(c.label) + "_roundtrip.fbx");
+    bool written = false;
+    if (c.fileVersion < 7000) {
+        std::unique_ptr<FbxFileWriter> writer(CreateFbxWriter6(manager, nullptr, c.binary ? 0 : 1, -1));
+        writer->SetOptionsObject(settings);
+        writer->SetFileVersion(c.version);
+        written = writer->OpenFile(path.c_str()) && writer->WriteDocument(scene);
+        written = writer->CloseFile() && written;
+    } else {
+        FbxExporter* exporter = FbxExporter::Create(manager, "");
+        exporter->SetFileExportVersion(c.version);
+        const int format = manager->GetFormatRegistry()->FindWriterByDescription(c.writer);
+        written = exporter->OpenFile(path.c_str(), format, settings) && exporter->Export(scene);
+        exporter->Destroy();
+    }
+    ASSERT_TRUE(written);
+    FbxScene* back = FbxScene::Create(manager, "Back");
+    FbxImporter* importer = FbxImporter::Create(manager, "");
+    ASSERT_TRUE(importer->OpenFile(path.c_str(), -1, settings)) << importer->GetStatus().GetMessage();
+    ASSERT_TRUE(importer->ImportInto(back)) << importer->GetStatus().GetMessage();
+    for (const Probe& probe : RoundTripProbes()) {
+        std::string expected = probe.read(scene);
+        // FBX 6 files name the root node's pose entry "Model::" and its name, and have no "Model" record for the
+        // root node: the reader finds no node of that name and leaves the entry out.
+        const std::string rootEntry = " " + std::string(scene->GetRootNode()->GetName()) + "@0";
+        if (c.fileVersion < 7000 && expected.size() > rootEntry.size() &&
+            expected.compare(expected.size() - rootEntry.size(), rootEntry.size(), rootEntry) == 0) {
+            expected.resize(expected.size() - rootEntry.size());
+        }
+        EXPECT_EQ(probe.read(back), expected) << probe.what;
     }
 }
 

@@ -247,9 +247,6 @@ public:
     bool WritesProperty6(const class FbxObjectProperty& property, const FbxObject* instanceSource) const;
     void WriteModel6(FbxNode* node);
     FbxNode* m_currentModel = nullptr;
-    // TEMPORARY declaration until the property-record area declares it in its block (remove this line then): one
-    // "Property" record, with the node-attribute mark for a property taken from a node's attribute.
-    void WritePropertyRecord(const class FbxObjectProperty& property, bool attributeMark);
     // --- end model, attribute, pose, constraint, character, camera and light records; property block ---
 
     // --- material, texture, media and other object records (shade) ---

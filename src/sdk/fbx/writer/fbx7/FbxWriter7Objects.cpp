@@ -184,6 +184,7 @@ void FbxFileWriter7Impl::WriteObjectsSection(FbxDocument* from)
         }
         WriteObjectsOfClass(from, &Impl::WriteContainer);
         if (!cancelled) WriteSelectionNodes(from);
+        if (!cancelled) WriteSelectionSets(from);
         if (!cancelled) WriteCollections(from);
         WriteObjectsOfClass(from, &Impl::WriteSceneReference);
         if (!cancelled && (BoolOption("Export|AdvOptGrp|Fbx|Constraint", true) ||

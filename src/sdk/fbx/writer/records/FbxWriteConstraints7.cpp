@@ -31,7 +31,7 @@ constexpr int kPoseNodesFileVersion = 7300;
 
 bool FbxFileWriter7Impl::WriteConstraints(FbxDocument* doc)
 {
-    if (doc == nullptr || container == nullptr) return false;
+    if (doc == nullptr || fieldFile == nullptr) return false;
     const bool characters = BoolOption("Export|AdvOptGrp|Fbx|Character", true);
     const bool constraints = BoolOption("Export|AdvOptGrp|Fbx|Constraint", true);
     for (FbxObject* object : SourcesOfClass(doc, FbxConstraint::StaticClassId())) {
@@ -48,63 +48,63 @@ bool FbxFileWriter7Impl::WriteConstraint(FbxConstraint* constraint, FbxObject* t
 {
     if (constraint == nullptr) return false;
     WriteObjectHeader(constraint, "Constraint", constraint->GetTypeName());
-    container->FieldWriteBlockBegin();
-    container->FieldWriteStringField("Type", constraint->GetTypeName());
-    container->FieldWriteIntField("MultiLayer", 0);
+    fieldFile->FieldWriteBlockBegin();
+    fieldFile->FieldWriteStringField("Type", constraint->GetTypeName());
+    fieldFile->FieldWriteIntField("MultiLayer", 0);
     FbxCharacter* character = constraint->GetConstraintType() == kCharacterConstraintType
                                       ? FbxWriterCast<FbxCharacter>(constraint)
                                       : nullptr;
     if (character != nullptr && character->GetVersion() >= kCharacterVersionField) {
-        container->FieldWriteIntField("Version", character->GetVersion());
+        fieldFile->FieldWriteIntField("Version", character->GetVersion());
     }
     AdvanceProgress(constraint);
     WritePropertyBlock(constraint);
     if (character != nullptr) WriteCharacterBody(character, target);
-    container->FieldWriteBlockEnd();
-    container->FieldWriteEnd();
+    fieldFile->FieldWriteBlockEnd();
+    fieldFile->FieldWriteEnd();
     return true;
 }
 
 bool FbxFileWriter7Impl::WriteCharacterBody(FbxCharacter* character, FbxObject* target)
 {
     if (character == nullptr) return false;
-    WriteCharacterFields(*container, *character, FbxWriterCast<FbxScene>(target), false);
+    WriteCharacterFields(*fieldFile, *character, FbxWriterCast<FbxScene>(target), false);
     return true;
 }
 
 bool FbxFileWriter7Impl::WriteControlSetPlugs(FbxScene* target)
 {
-    if (target == nullptr || container == nullptr) return false;
+    if (target == nullptr || fieldFile == nullptr) return false;
     for (FbxObject* plug : SourcesOfClass(target, FbxControlSetPlug::StaticClassId())) {
         if (cancelled) break;
         WriteObjectHeader(plug, "ControlSetPlug", plug->GetTypeName());
-        container->FieldWriteBlockBegin();
-        container->FieldWriteStringField("Type", plug->GetTypeName());
-        container->FieldWriteIntField("MultiLayer", 0);
+        fieldFile->FieldWriteBlockBegin();
+        fieldFile->FieldWriteStringField("Type", plug->GetTypeName());
+        fieldFile->FieldWriteIntField("MultiLayer", 0);
         AdvanceProgress(plug);
         WritePropertyBlock(plug);
-        container->FieldWriteBlockEnd();
-        container->FieldWriteEnd();
+        fieldFile->FieldWriteBlockEnd();
+        fieldFile->FieldWriteEnd();
     }
     return true;
 }
 
 bool FbxFileWriter7Impl::WriteCharacterPoses(FbxScene* target)
 {
-    if (target == nullptr || container == nullptr) return false;
+    if (target == nullptr || fieldFile == nullptr) return false;
     const std::vector<FbxObject*> poses = SourcesOfClass(target, FbxCharacterPose::StaticClassId());
     for (FbxObject* object : poses) {
         if (cancelled) break;
         FbxCharacterPose* pose = static_cast<FbxCharacterPose*>(object);
         WriteObjectHeader(pose, "Pose", pose->GetTypeName());
-        container->FieldWriteBlockBegin();
-        container->FieldWriteBegin("PoseScene");
-        container->FieldWriteBlockBegin();
+        fieldFile->FieldWriteBlockBegin();
+        fieldFile->FieldWriteBegin("PoseScene");
+        fieldFile->FieldWriteBlockBegin();
         WriteCharacterPoseBody(pose, target);
-        container->FieldWriteBlockEnd();
-        container->FieldWriteEnd();
-        container->FieldWriteBlockEnd();
-        container->FieldWriteEnd();
+        fieldFile->FieldWriteBlockEnd();
+        fieldFile->FieldWriteEnd();
+        fieldFile->FieldWriteBlockEnd();
+        fieldFile->FieldWriteEnd();
     }
     return !poses.empty();
 }
@@ -113,16 +113,16 @@ bool FbxFileWriter7Impl::WriteCharacterPoseBody(FbxCharacterPose* pose, FbxScene
 {
     FbxScene* poseScene = pose->GetPoseScene();
     if (poseScene == nullptr) return false;
-    if (container->GetFileVersion() < kPoseNodesFileVersion) {
-        WriteNestedPoseScene(*manager, options, poseScene, *container);
+    if (fieldFile->GetFileVersion() < kPoseNodesFileVersion) {
+        WriteNestedPoseScene(*manager, options, poseScene, *fieldFile);
         return true;
     }
     FbxCharacter* character = pose->GetCharacter();
     FbxNode* root = poseScene->GetRootNode();
     if (character == nullptr || root == nullptr) return true;
-    if (poseScene->GetNodeCount() > 1) container->FieldWriteIntField("NbPoseNodes", poseScene->GetNodeCount() - 1);
+    if (poseScene->GetNodeCount() > 1) fieldFile->FieldWriteIntField("NbPoseNodes", poseScene->GetNodeCount() - 1);
     for (int32_t i = 0; i < root->GetChildCount(); ++i) WritePoseSceneNode(root->GetChild(i), root);
-    WriteCharacterFields(*container, *character, poseScene, false);
+    WriteCharacterFields(*fieldFile, *character, poseScene, false);
     return true;
 }
 
@@ -134,16 +134,16 @@ bool FbxFileWriter7Impl::WritePoseSceneNode(FbxNode* node, FbxNode* parent)
     while (!pending.empty()) {
         const auto [current, currentParent] = pending.back();
         pending.pop_back();
-        container->FieldWriteBegin("PoseNode");
-        container->FieldWriteBlockBegin();
-        container->FieldWriteStringField("Node", current->GetName());
-        container->FieldWriteStringField("Parent", currentParent != nullptr ? currentParent->GetName() : "");
+        fieldFile->FieldWriteBegin("PoseNode");
+        fieldFile->FieldWriteBlockBegin();
+        fieldFile->FieldWriteStringField("Node", current->GetName());
+        fieldFile->FieldWriteStringField("Parent", currentParent != nullptr ? currentParent->GetName() : "");
         for (const char* name : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"}) {
             const FbxObjectProperty property = current->FindProperty(name);
             if (property.IsValid()) WritePropertyRecord(property);
         }
-        container->FieldWriteBlockEnd();
-        container->FieldWriteEnd();
+        fieldFile->FieldWriteBlockEnd();
+        fieldFile->FieldWriteEnd();
         for (int32_t i = current->GetChildCount() - 1; i >= 0; --i) {
             if (FbxNode* child = current->GetChild(i)) pending.emplace_back(child, current);
         }

@@ -41,7 +41,7 @@ int32_t FbxFileWriter7Impl::GeomFileVersion() const
 
 FbxGeomRecordWriter FbxFileWriter7Impl::GeomRecords()
 {
-    return FbxGeomRecordWriter(*container, manager, false, GeomFileVersion(),
+    return FbxGeomRecordWriter(*fieldFile, manager, false, GeomFileVersion(),
                                writer != nullptr ? writer->FileVersion().GetChars() : "");
 }
 
@@ -88,16 +88,16 @@ namespace {
 void OpenDeformerRecord(FbxFileWriter7Impl& impl, FbxObject* object, int32_t version)
 {
     impl.WriteObjectHeader(object, "Deformer", object->GetTypeName());
-    impl.container->FieldWriteBlockBegin();
-    impl.container->FieldWriteIntField("Version", version);
+    impl.fieldFile->FieldWriteBlockBegin();
+    impl.fieldFile->FieldWriteIntField("Version", version);
     impl.AdvanceProgress(object);
     impl.WritePropertyBlock(object);
 }
 
 void CloseDeformerRecord(FbxFileWriter7Impl& impl)
 {
-    impl.container->FieldWriteBlockEnd();
-    impl.container->FieldWriteEnd();
+    impl.fieldFile->FieldWriteBlockEnd();
+    impl.fieldFile->FieldWriteEnd();
 }
 
 } // namespace
@@ -164,10 +164,10 @@ bool FbxFileWriter7Impl::WriteGeometryWeightedMaps(FbxDocument* written)
         auto* map = static_cast<FbxGeometryWeightedMap*>(object);
         if (!object->Is(FbxGeometryWeightedMap::StaticClassId())) continue;
         WriteObjectHeader(map, "GeometryWeightedMap", map->GetTypeName());
-        container->FieldWriteBlockBegin();
+        fieldFile->FieldWriteBlockBegin();
         WriteGeometryWeightedMapBody(map);
-        container->FieldWriteBlockEnd();
-        container->FieldWriteEnd();
+        fieldFile->FieldWriteBlockEnd();
+        fieldFile->FieldWriteEnd();
     }
     return true;
 }

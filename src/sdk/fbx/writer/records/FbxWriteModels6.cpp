@@ -6,7 +6,11 @@
 #include "sdk/fbx/geometry/FbxGeometryBase.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxNurbs.h"
+#include "sdk/fbx/geometry/FbxNurbsCurve.h"
+#include "sdk/fbx/geometry/FbxNurbsSurface.h"
 #include "sdk/fbx/geometry/FbxPatch.h"
+#include "sdk/fbx/geometry/FbxSubDiv.h"
+#include "sdk/fbx/geometry/FbxTrimNurbsSurface.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/io/FbxProgressTracker.h"
@@ -234,7 +238,7 @@ bool FbxFileWriter6::WriteNodeAttributeBody(FbxNodeAttribute* attribute)
         file->FieldWriteStringField("NodeAttributeName", name.GetChars());
         FbxText referenceName;
         const FbxObject* source = attribute->GetInstanceSource();
-        if (source != nullptr && References().Find(source, referenceName)) {
+        if (source != nullptr && FindReference(source, referenceName)) {
             file->FieldWriteStringField("NodeAttributeRefTo", referenceName.GetChars());
         }
     }
@@ -271,11 +275,35 @@ bool FbxFileWriter6::WriteSkeletonTypeFlags(FbxSkeleton* skeleton)
 // surfaces, trimmed surfaces, boundaries and subdivisions.
 bool FbxFileWriter6::WriteGeometryAttributeBody6(FbxNodeAttribute* attribute, int32_t type)
 {
-    // TEMPORARY: the geometry area's FBX 6 writers (WriteMesh, WriteNurbs, WritePatch, WriteNurbsCurve,
-    // WriteNurbsSurface, WriteTrimNurbsSurface, WriteBoundary, WriteSubdiv) are called here once they exist.
-    (void)attribute;
-    (void)type;
-    return true;
+    switch (type) {
+    case 4:
+        if (FbxMesh* mesh = As<FbxMesh>(attribute)) return WriteMesh(mesh);
+        break;
+    case 5:
+        if (FbxNurbs* nurbs = As<FbxNurbs>(attribute)) return WriteNurbs(nurbs);
+        break;
+    case 6:
+        if (FbxPatch* patch = As<FbxPatch>(attribute)) return WritePatch(patch);
+        break;
+    case 13:
+        if (FbxNurbsCurve* curve = As<FbxNurbsCurve>(attribute)) return WriteNurbsCurve(curve);
+        break;
+    case 14:
+        if (FbxTrimNurbsSurface* trim = As<FbxTrimNurbsSurface>(attribute)) return WriteTrimNurbsSurface(trim);
+        break;
+    case 15:
+        if (FbxBoundary* boundary = As<FbxBoundary>(attribute)) return WriteBoundary(boundary);
+        break;
+    case 16:
+        if (FbxNurbsSurface* surface = As<FbxNurbsSurface>(attribute)) return WriteNurbsSurface(surface);
+        break;
+    case 19:
+        if (FbxSubDiv* subdiv = As<FbxSubDiv>(attribute)) return WriteSubdiv(subdiv);
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 // ---- cameras and lights -----------------------------------------------------------------------------

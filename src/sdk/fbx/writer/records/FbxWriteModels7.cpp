@@ -3,6 +3,14 @@
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/geometry/FbxGeometryBase.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxNurbs.h"
+#include "sdk/fbx/geometry/FbxNurbsCurve.h"
+#include "sdk/fbx/geometry/FbxNurbsSurface.h"
+#include "sdk/fbx/geometry/FbxPatch.h"
+#include "sdk/fbx/geometry/FbxShape.h"
+#include "sdk/fbx/geometry/FbxTrimNurbsSurface.h"
+#include "sdk/fbx/scene/FbxLine.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxCameraStereo.h"
@@ -41,7 +49,7 @@ bool WritesProperty7(const FbxObjectProperty& property, const FbxObject* source,
 
 bool FbxFileWriter7Impl::WritePropertyBlock(FbxObject* object)
 {
-    if (object == nullptr || container == nullptr) return false;
+    if (object == nullptr || fieldFile == nullptr) return false;
     const FbxObject* source = object->GetInstanceSource();
     const FbxDefinitionRecord* record = definitions.FindType(object->GetRuntimeClassId().GetFbxFileTypeName(true));
     const bool hasTemplate = record != nullptr && record->writeTemplate;
@@ -50,15 +58,15 @@ bool FbxFileWriter7Impl::WritePropertyBlock(FbxObject* object)
          property = object->GetNextProperty(property)) {
         if (!WritesProperty7(property, source, hasTemplate)) continue;
         if (!opened) {
-            container->FieldWriteBegin("Properties70");
-            container->FieldWriteBlockBegin();
+            fieldFile->FieldWriteBegin("Properties70");
+            fieldFile->FieldWriteBlockBegin();
             opened = true;
         }
         WritePropertyRecord(property);
     }
     if (opened) {
-        container->FieldWriteBlockEnd();
-        container->FieldWriteEnd();
+        fieldFile->FieldWriteBlockEnd();
+        fieldFile->FieldWriteEnd();
     }
     return true;
 }
@@ -79,18 +87,18 @@ bool FbxFileWriter7Impl::WriteModels(FbxScene* target)
 
 bool FbxFileWriter7Impl::WriteModel(FbxNode* node)
 {
-    if (node == nullptr || container == nullptr) return false;
+    if (node == nullptr || fieldFile == nullptr) return false;
     WriteObjectHeader(node, "Model", node->GetTypeName());
-    container->FieldWriteBlockBegin();
+    fieldFile->FieldWriteBlockBegin();
     WriteModelBody(node);
-    container->FieldWriteBlockEnd();
-    container->FieldWriteEnd();
+    fieldFile->FieldWriteBlockEnd();
+    fieldFile->FieldWriteEnd();
     return true;
 }
 
 bool FbxFileWriter7Impl::WriteModelBody(FbxNode* node)
 {
-    container->FieldWriteIntField("Version", 232);
+    fieldFile->FieldWriteIntField("Version", 232);
     {
         PivotPropertyRefresh refresh(node);
         AdvanceProgress(node);
@@ -104,13 +112,13 @@ bool FbxFileWriter7Impl::WriteModelBody(FbxNode* node)
 bool FbxFileWriter7Impl::WriteShading(FbxNode* node)
 {
     const char letter = ShadingLetter(node->GetShadingMode());
-    if (letter != 0) container->FieldWriteCharField("Shading", letter);
+    if (letter != 0) fieldFile->FieldWriteCharField("Shading", letter);
     return true;
 }
 
 bool FbxFileWriter7Impl::WriteCulling(FbxNode* node)
 {
-    container->FieldWriteStringField("Culling", CullingText(node->GetCullingType()));
+    fieldFile->FieldWriteStringField("Culling", CullingText(node->GetCullingType()));
     return true;
 }
 
@@ -118,26 +126,26 @@ bool FbxFileWriter7Impl::WriteCulling(FbxNode* node)
 
 bool FbxFileWriter7Impl::WriteNodeAttribute(FbxNodeAttribute* attribute)
 {
-    if (attribute == nullptr || container == nullptr) return false;
+    if (attribute == nullptr || fieldFile == nullptr) return false;
     const int32_t type = attribute->GetAttributeType();
     if (type == 0) {
         const FbxClassHandle classId = attribute->GetRuntimeClassId();
         if (!WriteObjectHeader(attribute, classId.GetFbxFileTypeName(false), classId.GetName())) return false;
-        container->FieldWriteBlockBegin();
+        fieldFile->FieldWriteBlockBegin();
         AdvanceProgress(attribute);
         WritePropertyBlock(attribute);
-        container->FieldWriteBlockEnd();
-        container->FieldWriteEnd();
+        fieldFile->FieldWriteBlockEnd();
+        fieldFile->FieldWriteEnd();
         return true;
     }
     const char* recordName = attribute->Is(FbxGeometryBase::StaticClassId()) ? "Geometry" : "NodeAttribute";
     if (!WriteObjectHeader(attribute, recordName, attribute->GetTypeName())) return false;
-    container->FieldWriteBlockBegin();
+    fieldFile->FieldWriteBlockBegin();
     AdvanceProgress(attribute);
     WritePropertyBlock(attribute);
     WriteNodeAttributeBody(attribute);
-    container->FieldWriteBlockEnd();
-    container->FieldWriteEnd();
+    fieldFile->FieldWriteBlockEnd();
+    fieldFile->FieldWriteEnd();
     return true;
 }
 
@@ -173,7 +181,7 @@ bool FbxFileWriter7Impl::WriteNodeAttributeBody(FbxNodeAttribute* attribute)
         break;
     default:
         if (!models) {
-            container->FieldWriteStringField("TypeFlags", "Null");
+            fieldFile->FieldWriteStringField("TypeFlags", "Null");
             break;
         }
         if (type == 8) {
@@ -194,7 +202,7 @@ bool FbxFileWriter7Impl::WriteNodeAttributeBody(FbxNodeAttribute* attribute)
 bool FbxFileWriter7Impl::WriteTypeFlags(FbxNode* node)
 {
     if (node == nullptr) return false;
-    WriteNodeTypeFlags(*container, *node);
+    WriteNodeTypeFlags(*fieldFile, *node);
     return true;
 }
 
@@ -203,7 +211,7 @@ bool FbxFileWriter7Impl::WriteNullTypeFlags(FbxNodeAttribute* attribute)
     FbxStringList flags;
     if (attribute != nullptr) attribute->GetTypeFlags(flags);
     else flags.Add("Null");
-    WriteTypeFlagsField(*container, flags);
+    WriteTypeFlagsField(*fieldFile, flags);
     return true;
 }
 
@@ -218,18 +226,47 @@ bool FbxFileWriter7Impl::WriteSkeletonTypeFlags(FbxSkeleton* skeleton)
 
 bool FbxFileWriter7Impl::WriteGeometryAttributeBody(FbxNodeAttribute* attribute, int32_t type)
 {
-    // TEMPORARY: the geometry area's writers (WriteMesh, WriteNurbs, WritePatch, WriteNurbsCurve, WriteNurbsSurface,
-    // WriteTrimNurbsSurface, WriteBoundary, WriteLine and, for type 17, WriteShape) are called here once they exist.
-    (void)attribute;
-    (void)type;
-    return true;
+    switch (type) {
+    case 4:
+        if (FbxMesh* mesh = FbxWriterCast<FbxMesh>(attribute)) return WriteMesh(mesh);
+        break;
+    case 5:
+        if (FbxNurbs* nurbs = FbxWriterCast<FbxNurbs>(attribute)) return WriteNurbs(nurbs);
+        break;
+    case 6:
+        if (FbxPatch* patch = FbxWriterCast<FbxPatch>(attribute)) return WritePatch(patch);
+        break;
+    case 13:
+        if (FbxNurbsCurve* curve = FbxWriterCast<FbxNurbsCurve>(attribute)) return WriteNurbsCurve(curve);
+        break;
+    case 14:
+        if (FbxTrimNurbsSurface* trim = FbxWriterCast<FbxTrimNurbsSurface>(attribute)) {
+            return WriteTrimNurbsSurface(trim);
+        }
+        break;
+    case 15:
+        if (FbxBoundary* boundary = FbxWriterCast<FbxBoundary>(attribute)) return WriteBoundary(boundary);
+        break;
+    case 16:
+        if (FbxNurbsSurface* surface = FbxWriterCast<FbxNurbsSurface>(attribute)) return WriteNurbsSurface(surface);
+        break;
+    case 17:
+        if (FbxShape* shape = FbxWriterCast<FbxShape>(attribute)) return WriteShape(shape);
+        break;
+    case 21:
+        if (FbxLine* line = FbxWriterCast<FbxLine>(attribute)) return WriteLine(line);
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 // ---- generic objects --------------------------------------------------------------------------------
 
 bool FbxFileWriter7Impl::WriteGenericObjects(FbxDocument* doc)
 {
-    if (doc == nullptr || container == nullptr) return false;
+    if (doc == nullptr || fieldFile == nullptr) return false;
     std::vector<FbxObject*> objects;
     CollectObjectsOfClass(doc, FbxObject::StaticClassId(), objects);
     for (FbxObject* object : objects) {
@@ -239,11 +276,11 @@ bool FbxFileWriter7Impl::WriteGenericObjects(FbxDocument* doc)
         const FbxDefinitionRecord* record = definitions.FindType(classId.GetFbxFileTypeName(true));
         if (record == nullptr || !record->generic) continue;
         WriteObjectHeader(object, classId.GetFbxFileTypeName(true), object->GetTypeName());
-        container->FieldWriteBlockBegin();
+        fieldFile->FieldWriteBlockBegin();
         AdvanceProgress(object);
         WritePropertyBlock(object);
-        container->FieldWriteBlockEnd();
-        container->FieldWriteEnd();
+        fieldFile->FieldWriteBlockEnd();
+        fieldFile->FieldWriteEnd();
     }
     return true;
 }
@@ -252,24 +289,24 @@ bool FbxFileWriter7Impl::WriteGenericObjects(FbxDocument* doc)
 
 bool FbxFileWriter7Impl::WriteCameraBody(FbxCamera* camera)
 {
-    return camera != nullptr && WriteCameraFields(*container, *camera);
+    return camera != nullptr && WriteCameraFields(*fieldFile, *camera);
 }
 
 bool FbxFileWriter7Impl::WriteStereoCameraBody(FbxCameraStereo* camera)
 {
     if (camera == nullptr) return false;
-    return WriteStereoCameraFields(*container, *camera, BoolOption("Export|AdvOptGrp|Fbx|EMBEDDED", false));
+    return WriteStereoCameraFields(*fieldFile, *camera, BoolOption("Export|AdvOptGrp|Fbx|EMBEDDED", false));
 }
 
 bool FbxFileWriter7Impl::WriteCameraSwitcherBody(FbxCameraSwitcher* switcher)
 {
-    if (switcher != nullptr) WriteCameraSwitcherFields(*container, *switcher);
+    if (switcher != nullptr) WriteCameraSwitcherFields(*fieldFile, *switcher);
     return true;
 }
 
 bool FbxFileWriter7Impl::WriteLightBody(FbxLight*)
 {
-    WriteLightFields(*container);
+    WriteLightFields(*fieldFile);
     return true;
 }
 

@@ -15,16 +15,16 @@ namespace Tessarine::fbx {
 
 bool FbxFileWriter7Impl::WritePose(FbxPose* pose)
 {
-    if (pose == nullptr || container == nullptr) return false;
+    if (pose == nullptr || fieldFile == nullptr) return false;
     if (!WriteObjectHeader(pose, "Pose", pose->GetTypeName())) return false;
-    container->FieldWriteBlockBegin();
-    container->FieldWriteStringField("Type", pose->IsBindPose() ? "BindPose" : "RestPose");
-    container->FieldWriteIntField("Version", 100);
+    fieldFile->FieldWriteBlockBegin();
+    fieldFile->FieldWriteStringField("Type", pose->IsBindPose() ? "BindPose" : "RestPose");
+    fieldFile->FieldWriteIntField("Version", 100);
     AdvanceProgress(pose);
     WritePropertyBlock(pose);
     WritePoseNodes(pose);
-    container->FieldWriteBlockEnd();
-    container->FieldWriteEnd();
+    fieldFile->FieldWriteBlockEnd();
+    fieldFile->FieldWriteEnd();
     return true;
 }
 
@@ -32,67 +32,67 @@ bool FbxFileWriter7Impl::WritePoseNodes(FbxPose* pose)
 {
     const bool bindPose = pose->IsBindPose();
     const int32_t count = pose->GetCount();
-    container->FieldWriteIntField("NbPoseNodes", count);
+    fieldFile->FieldWriteIntField("NbPoseNodes", count);
     for (int32_t i = 0; i < count; ++i) {
-        container->FieldWriteBegin("PoseNode");
-        container->FieldWriteBlockBegin();
+        fieldFile->FieldWriteBegin("PoseNode");
+        fieldFile->FieldWriteBlockBegin();
         const FbxNode* node = pose->GetNode(i);
-        container->FieldWriteInt64Field("Node", node != nullptr ? ObjectReference(node) : 0);
-        container->FieldWriteBegin("Matrix");
-        container->FieldWriteDoubleArray(16, pose->GetMatrix(i).GetDataConst());
-        container->FieldWriteEnd();
-        if (!bindPose) container->FieldWriteBoolField("Local", pose->IsLocalMatrix(i));
-        container->FieldWriteBlockEnd();
-        container->FieldWriteEnd();
+        fieldFile->FieldWriteInt64Field("Node", node != nullptr ? ObjectReference(node) : 0);
+        fieldFile->FieldWriteBegin("Matrix");
+        fieldFile->FieldWriteDoubleArray(16, pose->GetMatrix(i).GetDataConst());
+        fieldFile->FieldWriteEnd();
+        if (!bindPose) fieldFile->FieldWriteBoolField("Local", pose->IsLocalMatrix(i));
+        fieldFile->FieldWriteBlockEnd();
+        fieldFile->FieldWriteEnd();
     }
     return true;
 }
 
 bool FbxFileWriter7Impl::WriteSelectionNodes(FbxDocument* doc)
 {
-    if (doc == nullptr || container == nullptr) return false;
+    if (doc == nullptr || fieldFile == nullptr) return false;
     for (FbxObject* object : FbxWriteModels::SourcesOfClass(doc, FbxSelectionNode::StaticClassId())) {
         if (cancelled) break;
         FbxSelectionNode* node = static_cast<FbxSelectionNode*>(object);
         WriteObjectHeader(node, "SelectionNode", node->GetTypeName());
-        container->FieldWriteBlockBegin();
+        fieldFile->FieldWriteBlockBegin();
         WriteSelectionNodeBody(node);
-        container->FieldWriteBlockEnd();
-        container->FieldWriteEnd();
+        fieldFile->FieldWriteBlockEnd();
+        fieldFile->FieldWriteEnd();
     }
     return true;
 }
 
 bool FbxFileWriter7Impl::WriteSelectionNodeBody(FbxSelectionNode* node)
 {
-    container->FieldWriteIntField("SelectionNode", 100);
+    fieldFile->FieldWriteIntField("SelectionNode", 100);
     AdvanceProgress(node);
     WritePropertyBlock(node);
-    FbxWriteModels::WriteSelectionNodeFields(*container, *node);
+    FbxWriteModels::WriteSelectionNodeFields(*fieldFile, *node);
     return true;
 }
 
 bool FbxFileWriter7Impl::WriteSelectionSets(FbxDocument* doc)
 {
-    if (doc == nullptr || container == nullptr) return false;
+    if (doc == nullptr || fieldFile == nullptr) return false;
     for (FbxObject* object : FbxWriteModels::SourcesOfClass(doc, FbxSelectionSet::StaticClassId())) {
         if (cancelled) break;
         FbxSelectionSet* set = static_cast<FbxSelectionSet*>(object);
         WriteObjectHeader(set, "Collection", set->GetTypeName());
-        container->FieldWriteBlockBegin();
+        fieldFile->FieldWriteBlockBegin();
         WriteSelectionSetBody(set);
-        container->FieldWriteBlockEnd();
-        container->FieldWriteEnd();
+        fieldFile->FieldWriteBlockEnd();
+        fieldFile->FieldWriteEnd();
     }
     return true;
 }
 
 bool FbxFileWriter7Impl::WriteSelectionSetBody(FbxSelectionSet* set)
 {
-    container->FieldWriteIntField("Version", 100);
+    fieldFile->FieldWriteIntField("Version", 100);
     AdvanceProgress(set);
     WritePropertyBlock(set);
-    FbxWriteModels::WriteSelectionSetFields(*container, *set);
+    FbxWriteModels::WriteSelectionSetFields(*fieldFile, *set);
     return true;
 }
 
