@@ -271,6 +271,11 @@ public:
     bool GatherExternals(FbxDocument* document);
 
     // --- takes, animation and scene-wide records ---
+    // The "Thumbnail" record of the scene information, of each take and (up to "FBX201400") of each animation
+    // stack; nothing for a thumbnail without a size.
+    bool WriteThumbnailRecord(FbxThumbnail* thumbnail);
+    // The keys of an "AnimationCurve" record, in the key format the file version holds.
+    void WriteAnimationCurveKeys(FbxAnimCurve* curve);
     // --- end of takes, animation and scene-wide records ---
 
     // --- geometry, layer element and deformer records ---
