@@ -289,6 +289,36 @@ public:
     bool WriteLayeredTextures(FbxDocument* document);
     bool WriteCollections(FbxDocument* document);
     bool WriteThumbnails(FbxDocument* document);
+    // One record each (the passes above call them).
+    bool WriteMaterial(class FbxSurfaceMaterial* material);
+    bool WriteFileTexture(class FbxFileTexture* texture);
+    bool WriteLayeredTexture(class FbxLayeredTexture* texture);
+    // The content of a "Video" block: the clip's names as the file carries them (the absolute name given, the
+    // relative one computed against the written file's folder) and, with embed, the file's bytes.
+    bool WriteVideoBody(class FbxVideo* video, const char* fileName, bool embed);
+    // False for a thumbnail without a size (nothing written).
+    bool WriteThumbnail(class FbxThumbnail* thumbnail);
+    // The AND of the embedded shader files' results (true without any).
+    bool WriteBindingTable(class FbxBindingTable* table);
+    bool WriteBindingOperator(class FbxBindingOperator* op);
+    // Header, "Version" 100, progress step and property block.
+    bool WriteSimpleRecord6(FbxObject* object, const char* recordName);
+    // The "TimeWarps" block of the take of the stack (run by the takes section). Its channels stay in the writer's
+    // time-warp table, which is the current one for the take's channel records that follow.
+    bool WriteTimeWarps(FbxDocument* document, class FbxAnimStack* stack);
+    const class FbxTimeWarpTable* CurrentTimeWarps() const { return m_shadeCurrentTimeWarps; }
+    // The time-warp channels of the takes written (destroyed with the writer).
+    struct ShadeTimeWarps {
+        ShadeTimeWarps();
+        ~ShadeTimeWarps();
+        ShadeTimeWarps(const ShadeTimeWarps&) = delete;
+        ShadeTimeWarps& operator=(const ShadeTimeWarps&) = delete;
+        std::unique_ptr<class FbxTimeWarpTable> table;
+    };
+    ShadeTimeWarps m_shadeTimeWarps;
+    const class FbxTimeWarpTable* m_shadeCurrentTimeWarps = nullptr;
+    // The layered textures the texture pass wrote, so that the layered-texture pass writes each once.
+    std::vector<const FbxObject*> m_shadeLayeredWritten;
     // --- end material, texture, media and other object records ---
 
 private:
