@@ -45,6 +45,7 @@ class FbxChannelNode;
 class FbxCluster;
 class FbxControlSet;
 class FbxDocument;
+class FbxDocumentInfo;
 class FbxExporter;
 class FbxFieldFile;
 class FbxGeometry;
@@ -60,6 +61,7 @@ class FbxPatch;
 class FbxPose;
 class FbxScene;
 class FbxShape;
+struct FbxShadowPlane;
 class FbxSkeleton;
 class FbxStream;
 
@@ -102,22 +104,34 @@ public:
 
     // ---- takes and animation channels ----
     bool WriteTakes(FbxScene& scene);
-    // One node's channels in one take (layer of the take's stack).
-    void WriteNodeTakeChannels(FbxNode& node, FbxAnimLayer* layer, FbxScene& scene);
-    // The channels of a non-node object (textures, materials, gobos) in one take.
-    void WriteObjectTakeChannels(FbxObject& object, const char* prefixedName, FbxAnimLayer* layer, FbxScene& scene);
-    // The "Channel" fields of a channel root: each child stored with the given key format.
-    void WriteChannelBlock(FbxChannelNode& root, bool valuesOnly);
+    // The records of every node below the node in one take (the take stack's first layer).
+    void WriteNodeTakeChannels(FbxNode& node, FbxAnimLayer* layer);
+    // One object's record in a take: "Model", "Texture" or "Material" with its animated properties' channels.
+    void WriteObjectTakeChannels(FbxObject& object, const char* recordName, FbxAnimLayer* layer, bool material);
+    // The channel block of one record: "Version" 1.1 and each child of the temporary root as a "Channel".
+    void WriteChannelBlock(FbxChannelNode& root, bool material);
+    // The names of the document's animation stacks in connection order.
+    static std::vector<std::string> AnimStackNames(const FbxScene& scene);
+    // The spans a take is written with: the take record's, with unset ones computed from the animation (with
+    // compute) and kept for the rest of the write. False for a take whose record is not selected, and (without
+    // compute) for a take without record or spans computed in this write.
+    bool TakeSpansOf(FbxScene& scene, const char* name, FbxTickTimeSpan& local, FbxTickTimeSpan& reference,
+                     bool compute);
 
     // ---- scene information, summary, global settings ----
-    void WriteSceneInfo(FbxDocument& document);
-    void WriteThumbnail(FbxDocument& document);
-    void WriteSummary(FbxScene& scene, int mediaCount);
+    // "SceneInfo" of the document information; nothing for null.
+    void WriteSceneInfo(FbxDocumentInfo* info);
+    // "Thumbnail" of the information's scene thumbnail; nothing without one of a set size.
+    void WriteThumbnail(FbxDocumentInfo& info);
+    // The "Summary" section after the body of a binary file; false (nothing written) for ASCII files.
+    bool WriteSummary(FbxScene& scene, int mediaCount);
     void WriteAmbient(FbxScene& scene);
     void WriteFog(FbxScene& scene);
+    // The fields of the "ShadowPlanes" block.
     void WriteShadowPlanes(FbxScene& scene);
-    void WriteShadowPlaneRecord(const double* origin, const double* normal);
+    void WriteShadowPlaneFields(const FbxShadowPlane& plane);
     void WriteRendererSettings(FbxScene& scene);
+    // "AmbientRenderSettings", "FogOptions" and (with planes) "ShadowPlanes".
     void WriteSceneSettings(FbxScene& scene);
 
     // ---- characters, constraints, poses ----
