@@ -12,6 +12,7 @@
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxPatch.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
@@ -21,6 +22,7 @@
 #include "sdk/fbx/readers/FbxFileReader5.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxLight.h"
+#include "sdk/fbx/scene/FbxMarker.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxNull.h"
 #include "sdk/fbx/scene/FbxScene.h"
@@ -425,6 +427,144 @@ TEST_F(Fbx5RecordsTest, RecordFieldsAsWritten)
               std::vector<std::string>{"Cylindrical"});
     EXPECT_EQ(Texts(FindRecord(textureRecord->children, "Texture_Planar_Mapping_Normal")),
               std::vector<std::string>{"X"});
+    writer->UseRecordFile(nullptr);
+}
+
+// Edge cases of single records, one row each: the row writes into a "Model" block and checks its fields.
+TEST_F(Fbx5RecordsTest, RecordEdgeCases)
+{
+    using Fields = std::vector<FbxFieldRecord>;
+    const auto properties = [](const Fields& fields) {
+        const FbxFieldRecord* block = FindRecord(fields, "Properties");
+        return block != nullptr ? block->children : Fields{};
+    };
+    const auto mesh = [&](const std::vector<std::vector<int>>& polygons) {
+        FbxMesh* m = FbxMesh::CreateIn(scene, "Mesh");
+        m->InitControlPoints(5);
+        for (const auto& polygon : polygons) {
+            m->BeginPolygon();
+            for (int v : polygon) m->AddPolygon(v);
+            m->EndPolygon();
+        }
+        return m;
+    };
+    const struct Row {
+        const char* name;
+        std::function<void()> write;
+        std::function<void(const Fields&)> check;
+    } rows[] = {
+            {"marker colour clamped, optical kind without IK fields",
+             [&] {
+                 FbxMarker* marker = FbxMarker::CreateIn(scene, "Dot");
+                 marker->SetMarkerType(FbxMarker::eOptical);
+                 const double color[3] = {2.0, -1.0, 0.5};
+                 marker->FindProperty("Color").SetDouble3(color);
+                 writer->WriteMarker(*AddFixtureNode(scene, nullptr, "Dot", marker));
+             },
+             [&](const Fields& f) {
+                 EXPECT_EQ(Texts(FindRecord(f, "Type")), std::vector<std::string>{"OpticalMarker"});
+                 EXPECT_EQ(Numbers(FindRecord(properties(f), "Color")), (std::vector<double>{1.0, 0.0, 0.5}));
+                 EXPECT_EQ(FindRecord(f, "IKReachTranslation"), nullptr);
+                 const FbxFieldRecord* channel = FindRecord(f, "Channel");
+                 ASSERT_NE(channel, nullptr);
+                 ASSERT_EQ(channel->children.size(), 3u);
+                 EXPECT_EQ(Numbers(FindRecord(channel->children[1].children, "Default")), std::vector<double>{0.0});
+             }},
+            {"IK effector writes both reaches when neither is animated",
+             [&] {
+                 FbxMarker* marker = FbxMarker::CreateIn(scene, "Hand");
+                 marker->SetMarkerType(FbxMarker::eEffectorIK);
+                 marker->WriteIKReachRotation(40.0);
+                 writer->WriteMarker(*AddFixtureNode(scene, nullptr, "Hand", marker));
+             },
+             [&](const Fields& f) {
+                 EXPECT_EQ(Texts(FindRecord(f, "Type")), std::vector<std::string>{"IKEffector"});
+                 EXPECT_NE(FindRecord(f, "IKReachTranslation"), nullptr);
+                 EXPECT_EQ(Numbers(FindRecord(f, "IKReachRotation")), std::vector<double>{40.0});
+             }},
+            {"patch with an unknown U type names only V",
+             [&] {
+                 FbxPatch* patch = FbxPatch::CreateIn(scene, "Sheet");
+                 patch->InitControlPoints(2, static_cast<FbxPatch::EType>(7), 2, FbxPatch::eBSpline);
+                 writer->WritePatch(*patch);
+             },
+             [&](const Fields& f) {
+                 EXPECT_EQ(Texts(FindRecord(f, "PatchType")), std::vector<std::string>{"BSpline"});
+                 EXPECT_EQ(Numbers(FindRecord(f, "Points")).size(), 12u);
+             }},
+            {"polygon ends complemented, one group gives no PolygonGroup, direct materials take the last",
+             [&] {
+                 FbxMesh* m = mesh({{0, 1, 2}, {2, 1, 3, 4}});
+                 FbxNode* node = AddFixtureNode(scene, nullptr, "Mesh", m);
+                 for (int i = 0; i < 4; ++i) node->AttachMaterial(FbxSurfacePhong::CreateIn(scene, "M"));
+                 if (m->GetLayer(0) == nullptr) m->CreateLayer();
+                 FbxLayerChannel* materials = m->GetLayer(0)->CreateElementOfType(kFbxLayerMaterial);
+                 materials->SetMappingMode(FbxLayerChannel::eByPolygon);
+                 materials->SetReferenceMode(FbxLayerChannel::eDirect);
+                 writer->WriteMesh(*m);
+             },
+             [&](const Fields& f) {
+                 EXPECT_EQ(Numbers(FindRecord(f, "PolygonVertexIndex")), (std::vector<double>{0, 1, -3, 2, 1, 3, -5}));
+                 EXPECT_EQ(FindRecord(f, "PolygonGroup"), nullptr);
+                 EXPECT_EQ(Texts(FindRecord(f, "MaterialAssignation")), std::vector<std::string>{"ByPolygon"});
+                 EXPECT_EQ(Numbers(FindRecord(f, "Materials")), (std::vector<double>{3, 3}));
+             }},
+            {"three textured layers give two GeometryLayer records counted from 0",
+             [&] {
+                 FbxMesh* m = mesh({{0, 1, 2}});
+                 AddFixtureNode(scene, nullptr, "Layered", m);
+                 FbxFileTexture* texture = FbxFileTexture::CreateIn(scene, "T");
+                 for (int layer = 0; layer < 3; ++layer) m->AddTextureToLayer(texture, layer, kFbxLayerTextureDiffuse);
+                 writer->WriteMesh(*m);
+             },
+             [&](const Fields& f) {
+                 std::vector<double> indices;
+                 for (const FbxFieldRecord& record : f)
+                     if (record.name == "GeometryLayer")
+                         indices.push_back(Numbers(FindRecord(record.children, "LayerIndex")).at(0));
+                 EXPECT_EQ(indices, (std::vector<double>{0, 1}));
+             }},
+            {"a shape equal to its geometry writes index 0 and no offset; link mode 0 writes no Mode",
+             [&] {
+                 const MeshFixture fixture = BuildMesh(scene);
+                 FbxShape* shape = FbxDeformCast<FbxBlendShape>(fixture.mesh->GetDeformer(0, 2))
+                                           ->GetBlendShapeChannel(0)
+                                           ->GetTargetShape(0);
+                 shape->SetControlPointAt(fixture.mesh->GetControlPointAt(3), 3);
+                 fixture.cluster->SetLinkMode(0);
+                 writer->WriteShape(*shape, "Same", *fixture.mesh);
+                 writer->WriteLink(*fixture.cluster);
+             },
+             [&](const Fields& f) {
+                 const FbxFieldRecord* shape = FindRecord(f, "Shape");
+                 ASSERT_NE(shape, nullptr);
+                 EXPECT_EQ(Numbers(FindRecord(shape->children, "Indexes")), std::vector<double>{0});
+                 EXPECT_EQ(Numbers(FindRecord(shape->children, "Vertices")), (std::vector<double>{0, 0, 0}));
+                 const FbxFieldRecord* link = FindRecord(f, "Link");
+                 ASSERT_NE(link, nullptr);
+                 EXPECT_EQ(FindRecord(link->children, "Mode"), nullptr);
+             }},
+            {"properties block skips animatable properties and ends with the attribute's",
+             [&] {
+                 FbxNull* null = FbxNull::CreateIn(scene, "Holder");
+                 null->FindProperty("Size").SetDouble(7.0);
+                 writer->WriteProperties(*AddFixtureNode(scene, nullptr, "Holder", null));
+             },
+             [&](const Fields& f) {
+                 const Fields block = properties(f);
+                 ASSERT_FALSE(block.empty());
+                 EXPECT_EQ(block.front().name, "Version");
+                 EXPECT_EQ(FindRecord(block, "Lcl Translation"), nullptr);
+                 EXPECT_EQ(block.back().name, "Look");
+                 EXPECT_EQ(Numbers(FindRecord(block, "Size")), std::vector<double>{7.0});
+             }},
+    };
+    ASSERT_NO_FATAL_FAILURE(Open());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Model(row.name, row.write);
+        row.check(LastModel());
+    }
     writer->UseRecordFile(nullptr);
 }
 
