@@ -2,6 +2,9 @@
 // blocks of an ASCII FBX 5 file and read back by our FBX 5 reader (values compared in one table), the records'
 // own fields checked in the container's record model, and the faults: every read bounded by its array (0 and a
 // warning for what is missing), a singular link matrix written as identity, the scene left as it was.
+#include "sdk/fbx/animation/FbxAnimCurve.h"
+#include "sdk/fbx/animation/FbxAnimCurveNode.h"
+#include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
@@ -566,6 +569,54 @@ TEST_F(Fbx5RecordsTest, RecordEdgeCases)
         row.check(LastModel());
     }
     writer->UseRecordFile(nullptr);
+}
+
+// A curve with one key on channel `axis` of the property's curve node in the stack.
+void KeyChannel(const FbxObjectProperty& property, FbxAnimStack* stack, int32_t axis)
+{
+    auto* curveNode = static_cast<FbxAnimCurveNode*>(property.GetCurveNode(stack, true));
+    ASSERT_NE(curveNode, nullptr);
+    FbxAnimCurve* curve = curveNode->GetCurve(axis);
+    if (curve == nullptr) curve = curveNode->CreateCurve(curveNode->GetName(), axis);
+    ASSERT_NE(curve, nullptr);
+    curve->KeyModifyBegin();
+    curve->KeySetValue(curve->KeyAdd(FbxTickTime(0)), 1.0f);
+    curve->KeyModifyEnd();
+}
+
+// Animated values: a texture whose "Translation" has keys on Y only lists "Translation" as animated; an IK
+// effector whose reach translation is animated leaves it to the model's animated list.
+TEST_F(Fbx5RecordsTest, AnimatedValuesAreListed)
+{
+    ASSERT_TRUE(scene->CreateAnimStack("Take"));
+    auto* stack = static_cast<FbxAnimStack*>(scene->GetAnimStack(0));
+    FbxFileTexture* texture = FbxFileTexture::CreateIn(scene, "Moving");
+    ASSERT_NO_FATAL_FAILURE(KeyChannel(texture->FindProperty("Translation"), stack, 1));
+    FbxMarker* marker = FbxMarker::CreateIn(scene, "Hand");
+    marker->SetMarkerType(FbxMarker::eEffectorIK);
+    FbxNode* hand = AddFixtureNode(scene, nullptr, "Hand", marker);
+    ASSERT_NO_FATAL_FAILURE(KeyChannel(marker->GetIKReachTranslationProperty(), stack, 0));
+
+    ASSERT_NO_FATAL_FAILURE(Open());
+    writer->FillAnimationFlagMaps(*scene);
+    Model("Moving", [&] { writer->WriteTexture(*texture); });
+    const auto textureFields = LastModel();
+    Model("Hand", [&] { writer->WriteMarker(*hand); });
+    const auto markerFields = LastModel();
+    writer->FreeAnimationFlagMaps();
+    Model("Still", [&] { writer->WriteTexture(*texture); });
+    const auto stillFields = LastModel();
+    writer->UseRecordFile(nullptr);
+
+    const FbxFieldRecord* record = FindRecord(textureFields, "Texture");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(Texts(FindRecord(record->children, "AnimatedProperty")), std::vector<std::string>{"Translation"});
+    EXPECT_EQ(Texts(FindRecord(record->children, "Animated")), std::vector<std::string>{"Translation"});
+    EXPECT_EQ(FindRecord(markerFields, "IKReachTranslation"), nullptr);
+    EXPECT_NE(FindRecord(markerFields, "IKReachRotation"), nullptr);
+    const FbxFieldRecord* still = FindRecord(stillFields, "Texture");
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(FindRecord(still->children, "AnimatedProperty"), nullptr);
 }
 
 // Arrays shorter than what refers to them, indices outside what they index and a singular link matrix: each
