@@ -15,6 +15,7 @@
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxNurbs.h"
 #include "sdk/fbx/geometry/FbxPatch.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
@@ -546,6 +547,33 @@ TEST_F(Fbx5RecordsTest, RecordEdgeCases)
                  const FbxFieldRecord* link = FindRecord(f, "Link");
                  ASSERT_NE(link, nullptr);
                  EXPECT_EQ(FindRecord(link->children, "Mode"), nullptr);
+             }},
+            {"NURBS knots follow count and order; exchanged U and V write the copy",
+             [&] {
+                 FbxNurbs* plain = FbxNurbs::CreateIn(scene, "Plain");
+                 plain->SetOrder(4, 3);
+                 plain->InitControlPoints(4, FbxNurbs::eOpen, 5, FbxNurbs::eOpen);
+                 writer->WriteNurbs(*plain);
+                 FbxNurbs* swapped = FbxNurbs::CreateIn(scene, "Swapped");
+                 swapped->SetOrder(4, 3);
+                 swapped->InitControlPoints(4, FbxNurbs::eOpen, 5, FbxNurbs::eOpen);
+                 swapped->SetApplyFlipUV(true);
+                 writer->WriteNurbs(*swapped);
+                 EXPECT_EQ(swapped->GetUCount(), 4);
+             },
+             [&](const Fields& f) {
+                 std::vector<std::vector<double>> dimensions, knotsU;
+                 for (const FbxFieldRecord& record : f) {
+                     if (record.name == "Dimensions") dimensions.push_back(Numbers(&record));
+                     if (record.name == "KnotVectorU") knotsU.push_back(Numbers(&record));
+                 }
+                 ASSERT_EQ(dimensions.size(), 2u);
+                 EXPECT_EQ(dimensions[0], (std::vector<double>{4, 5}));
+                 EXPECT_EQ(dimensions[1], (std::vector<double>{5, 4}));
+                 ASSERT_EQ(knotsU.size(), 2u);
+                 EXPECT_EQ(knotsU[0].size(), 8u);
+                 EXPECT_EQ(knotsU[1].size(), 8u);
+                 EXPECT_EQ(Texts(FindRecord(f, "Form")), (std::vector<std::string>{"Open", "Open"}));
              }},
             {"properties block skips animatable properties and ends with the attribute's",
              [&] {
