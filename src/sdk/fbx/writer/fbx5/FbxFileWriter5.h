@@ -22,11 +22,13 @@
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/core/FbxVector.h"
 #include "sdk/fbx/io/FbxFileWriter.h"
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -57,6 +59,7 @@ class FbxNodeAttribute;
 class FbxNull;
 class FbxNurbs;
 class FbxObject;
+class FbxObjectProperty;
 class FbxPatch;
 class FbxPose;
 class FbxScene;
@@ -67,6 +70,7 @@ class FbxStream;
 
 class FbxSurfaceMaterial;
 class FbxTexture;
+class FbxUVChannel;
 
 class FbxFileWriter5 : public FbxFileWriter {
 public:
@@ -188,34 +192,110 @@ public:
     void WriteGoboFields(const Gobo& gobo);
 
     // --- FBX 5 node attribute, geometry, texture, material, link, shape and property records ---
+    // (FbxWriter5Attributes.cpp, FbxWriter5Geometry.cpp, FbxWriter5Shading.cpp)
+    // The material summary a "Material" record holds.
+    struct MaterialValues {
+        FbxText shadingModel;
+        double ambient[3] = {0.0, 0.0, 0.0};
+        double diffuse[3] = {0.0, 0.0, 0.0};
+        double specular[3] = {0.0, 0.0, 0.0};
+        double emissive[3] = {0.0, 0.0, 0.0};
+        double shininess = 0.0;
+        double alpha = 1.0;
+        double reflectivity = 0.0;
+    };
+
     // Attribute writers selected by WriteNodeAttribute; each writes its records into the open "Model" block.
-    void WriteNull(FbxNull* null);
-    void WriteMarker(FbxNode& node);
-    void WriteSkeleton(FbxSkeleton& skeleton);
-    void WriteMesh(FbxMesh& mesh);
-    void WriteNurbs(FbxNurbs& nurbs);
-    void WritePatch(FbxPatch& patch);
-    void WriteCamera(FbxCamera& camera, bool producer);
-    void WriteCameraSwitcher(FbxCameraSwitcher& switcher);
-    void WriteLight(FbxLight& light);
-    void WriteOpticalReference(FbxNodeAttribute& reference);
-    // True when a property of the object with the data type is animated.
-    bool IsTypeAnimated(FbxObject& object, const char* typeName);
-    void WriteTexture(FbxTexture& texture);
-    void WriteMaterial(FbxSurfaceMaterial& material);
-    bool WriteLink(FbxCluster& cluster);
-    void WriteShape(FbxShape& shape, const FbxText& name, FbxGeometry& geometry);
-    void WriteProperties(FbxObject& object);
+    // A null record without attribute has "Size" 100; the skeleton writer is false for a kind outside 0 to 3.
+    bool WriteNull(const FbxNull* null);
+    bool WriteMarker(FbxNode& node);
+    bool WriteCamera(const FbxCamera& camera, bool producer);
+    bool WriteCameraSwitcher(const FbxCameraSwitcher& switcher);
+    bool WriteLight(const FbxLight& light);
+    bool WriteSkeleton(const FbxSkeleton& skeleton);
+    bool WriteSkeletonRoot(const FbxSkeleton& skeleton);
+    bool WriteSkeletonLimb(const FbxSkeleton& skeleton);
+    bool WriteSkeletonLimbNode(const FbxSkeleton& skeleton);
+    bool WriteOpticalReference(const FbxNodeAttribute& reference);
+    // Bits 0 to 3: "BackPlateFitImage", "BackPlateCenter", "BackPlateKeepRatio", "BackPlateCrop".
+    int32_t CameraDisplayMode(const FbxCamera& camera) const;
+    // True when a property of the object with that data type name has a first curve node with a curve.
+    bool IsTypeAnimated(const FbxObject& object, const char* typeName) const;
+
+    // Geometry: materials, textures, links, shapes and texture layers first, then the geometry's own fields.
+    bool WriteMesh(FbxMesh& mesh);
+    bool WriteNurbs(FbxNurbs& nurbs);
+    bool WritePatch(FbxPatch& patch);
+    bool WriteGeometryCommon(FbxGeometry& geometry);
+    bool WriteGeometryLayers(FbxGeometry& geometry);
+    bool WriteGeometryLayer(FbxGeometry& geometry, int32_t n);
+    bool WriteMeshVertices(FbxMesh& mesh);
+    bool WriteMeshNormals(FbxMesh& mesh);
+    bool WriteMaterialAssignation(FbxMesh& mesh);
+    bool WriteTextureAssignation(FbxMesh& mesh);
+    bool WritePolygonVertexIndex(FbxMesh& mesh);
+    bool WritePolygonGroups(FbxMesh& mesh);
+    bool WriteGeometryUVInfo(FbxMesh& mesh);
+    bool WriteVertexColorInfo(FbxMesh& mesh);
+    // One patch type name into the open field; nothing for a type outside 0 to 4.
+    void WritePatchTypeName(int32_t type);
+
+    // Textures, materials, links, shapes and the "Properties" block.
+    bool WriteTexture(const FbxTexture& texture);
+    bool WriteMaterial(const FbxSurfaceMaterial& material);
+    MaterialValues GetMaterialValues(const FbxSurfaceMaterial& material) const;
+    // False, nothing written, for a cluster without link node.
+    bool WriteLink(const FbxCluster& cluster);
+    bool WriteShape(const FbxShape& shape, const FbxText& name, const FbxGeometry& geometry);
+    // Appends the indices below count where the two point lists differ in x, y or z.
+    void CollectChangedPoints(const FbxVec4d* geometryPoints, const FbxVec4d* shapePoints, int32_t count,
+                              std::vector<int32_t>& out) const;
+    bool WriteProperties(const FbxObject& object);
+
+    // Whole-scene passes.
     void FillAnimationFlagMaps(FbxScene& scene);
     void FreeAnimationFlagMaps();
     void PrepareShapeNames(FbxNode& root);
     void RestoreShapeNames(FbxNode& root);
     void ApplyPassword();
-    void WriteSceneGenericPersistence(FbxScene& scene);
+    bool WriteSceneGenericPersistence(FbxScene& scene);
+    // The scene preparation's passes keep what they change: DestroyCreatedCurveNodes and RestorePivotStates
+    // give the scene back as it was (for RestoreScene).
     void CreateTransformCurveNodes(FbxNode& root);
+    void DestroyCreatedCurveNodes();
     void ResetPivotStates(FbxNode& root);
+    void RestorePivotStates();
+
+    // Removes one " (Bool)", " (Number)", " (Color)", " (Integer)" or " (Vector)" from the end of the text.
     static void StripTypeSuffix(FbxText& text);
+    // The position of the first item equal to the text (byte-wise), or -1.
     static int IndexOfText(const char* text, const FbxStringList& list);
+
+    // What the records could not write as the scene holds it (a value missing from its array written as 0, a
+    // singular link matrix written as identity), one text each, for the caller of the write.
+    const std::vector<std::string>& RecordWarnings() const { return mRecordWarnings; }
+    // Writes the records into the given container instead of the writer's own (null: the writer's own again).
+    void UseRecordFile(FbxFieldFile* file) { mRecordFile = file; }
+
+private:
+    FbxFieldFile& RecordFile();
+    void WriteLayerUVs(const FbxGeometry& geometry, const FbxUVChannel& uvs);
+    void WritePropertyField(const FbxObjectProperty& property);
+    void WarnRecord(const char* what, const char* objectName);
+
+    struct SavedPivotState {
+        FbxNode* node;
+        int set;
+        int32_t state;
+    };
+    std::vector<FbxObject*> mCreatedCurveNodes;
+    std::vector<SavedPivotState> mSavedPivotStates;
+    std::vector<std::string> mRecordWarnings;
+    FbxFieldFile* mRecordFile = nullptr;
+    // Without any container the records go to this unopened one, whose refusals land in the writer's status.
+    std::unique_ptr<FbxFieldFile> mUnopenedFile;
+
+public:
     // --- end of FBX 5 node attribute, geometry, texture, material, link, shape and property records ---
 
 private:
