@@ -1,6 +1,12 @@
 // The FBX 5 writer: scenes written in the FBX 5 layout (binary and ASCII files, and nested into another file's
 // open block through the exporter) and read back by the FBX 5 reader; records checked with the container's reader.
+#include "sdk/fbx/animation/FbxAnimCurve.h"
+#include "sdk/fbx/animation/FbxAnimCurveNode.h"
+#include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/core/FbxTakeRecord.h"
+#include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
@@ -114,6 +120,47 @@ TEST_F(Fbx5WriterTest, NodesRoundTrip)
         EXPECT_DOUBLE_EQ(r[1], 90.0);
         EXPECT_FALSE(readHand->GetVisibility());
         EXPECT_TRUE(readArm->GetVisibility());
+    }
+}
+
+// A take's channels come back as curves with their keys; the write leaves the document's take records and the
+// animation as they were (no record is made for the take, the computed spans are only written).
+TEST_F(Fbx5WriterTest, TakesRoundTripAndLeaveTheSceneUnchanged)
+{
+    FbxNode* mover = AddNode(scene->GetRootNode(), "Mover");
+    FbxAnimStack* stack = FbxAnimStack::CreateIn(scene, "Walk Cycle");
+    FbxAnimLayer* layer = FbxAnimLayer::CreateIn(scene, "Base");
+    stack->AddMember(layer);
+    auto* curve = static_cast<FbxAnimCurve*>(mover->LclTranslation.GetCurve(layer, "T", "X", true));
+    ASSERT_NE(curve, nullptr);
+    const int64_t second = 46186158000;
+    for (const auto& [time, value] : {std::pair<int64_t, float>{0, 1.0f}, {second, 4.0f}, {2 * second, -2.0f}}) {
+        FbxAnimCurveKey key(FbxTickTime(time), value);
+        key.SetInterpolation(kFbxKeyInterpolationLinear);
+        curve->KeyAdd(FbxTickTime(time), key);
+    }
+    ASSERT_EQ(scene->FindTakeRecord("Walk Cycle"), nullptr);
+    for (int mode : {1, 3}) {
+        const std::string name = "takes" + std::to_string(mode) + ".fbx";
+        ASSERT_TRUE(Write(scene, name, mode)) << exporter->GetStatus().GetMessage();
+        EXPECT_EQ(scene->FindTakeRecord("Walk Cycle"), nullptr) << "the write made a take record";
+        EXPECT_EQ(curve->KeyGetCount(), 3);
+        FbxScene* read = Read(name);
+        FbxNode* readMover = read->GetRootNode()->FindChildByName("Mover", false);
+        ASSERT_NE(readMover, nullptr);
+        auto* readStack = static_cast<FbxAnimStack*>(read->RootProperty().FindSrcObjectMatching(
+                FbxObjectQuery::ObjectType(FbxAnimStack::StaticClassId()), "Walk Cycle"));
+        ASSERT_NE(readStack, nullptr) << mode;
+        FbxAnimLayer* readLayer = readStack->GetLayer(0);
+        ASSERT_NE(readLayer, nullptr);
+        auto* readCurve = static_cast<FbxAnimCurve*>(readMover->LclTranslation.GetCurve(readLayer, "T", "X", false));
+        ASSERT_NE(readCurve, nullptr) << mode;
+        ASSERT_EQ(readCurve->KeyGetCount(), 3);
+        EXPECT_FLOAT_EQ(readCurve->KeyGetValue(1), 4.0f);
+        EXPECT_EQ(readCurve->KeyGetTime(2).Get(), 2 * second);
+        const FbxTakeRecord* take = read->FindTakeRecord("Walk Cycle");
+        ASSERT_NE(take, nullptr);
+        EXPECT_EQ(take->localTimeSpan.GetStop().Get(), 2 * second);
     }
 }
 

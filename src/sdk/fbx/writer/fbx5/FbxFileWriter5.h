@@ -45,7 +45,7 @@ class FbxCharacter;
 class FbxCharacterPose;
 class FbxChannelNode;
 class FbxCluster;
-class FbxControlSet;
+class FbxCharacterControlSet;
 class FbxDocument;
 class FbxDocumentInfo;
 class FbxExporter;
@@ -140,18 +140,21 @@ public:
 
     // ---- characters, constraints, poses ----
     void WriteCharacters(FbxScene& scene);
-    void WriteCharacter(FbxCharacter& character, int index);
-    void WriteCharacterGroup(FbxCharacter& character, int group);
-    void WriteCharacterLinkFields(FbxCharacter& character, int nodeId);
+    // The block of the index-th character's "CHARACTER" record.
+    void WriteCharacter(FbxScene& scene, int32_t index);
+    // Links of one body group; with legacy, also the entries of the first catalogue version that have no link.
+    void WriteCharacterGroup(FbxCharacter& character, int32_t group, FbxScene& scene, bool legacy);
+    void WriteCharacterLinkFields(FbxCharacter& character, int32_t id, FbxScene& scene, bool legacy);
     void WriteCharacterParameters(FbxCharacter& character);
-    void WriteControlSet(FbxControlSet& controlSet);
-    void WriteControlSetGroup(FbxControlSet& controlSet, int group);
-    void WriteControlSetLinkFields(FbxControlSet& controlSet, int nodeId);
-    void WriteEffector(FbxControlSet& controlSet, int effectorId);
-    void WriteEffectorAux(FbxControlSet& controlSet, int effectorId);
+    void WriteControlSet(FbxCharacterControlSet& controlSet, FbxScene& scene, bool legacy);
+    void WriteControlSetGroup(FbxCharacterControlSet& controlSet, int32_t group, FbxScene& scene, bool legacy);
+    void WriteControlSetLinkFields(FbxCharacterControlSet& controlSet, int32_t id, FbxScene& scene);
+    void WriteEffector(FbxCharacterControlSet& controlSet, int32_t id, FbxScene& scene);
+    void WriteEffectorAux(FbxCharacterControlSet& controlSet, int32_t id, FbxScene& scene);
     void WriteConstraints(FbxScene& scene);
     void WritePoses(FbxScene& scene);
-    void WriteCharacterPoses(FbxScene& scene);
+    // 1 when the scene has character poses, else 0.
+    int WriteCharacterPoses(FbxScene& scene);
 
     // ---- model records ----
     void WriteModelSection(FbxNode& node);
