@@ -101,8 +101,14 @@ public:
     int WriteMode() const { return mWriteMode; }
     FbxFieldFile* Container() const { return mContainer; }
 
-    // The bool option at the path, read from the options object at the moment of the call.
+    // The bool option at the path, read from the options object at the moment of the call. In a pose-scene write
+    // the parts a pose scene does not carry read false even when the options object lacks them.
     bool BoolOption(const char* path, bool defaultValue) const;
+    // The options "Export|AdvOptGrp|Fbx|" + "Model", "Material", "Texture", "Shape", "Gobo", "Pivot", "Animation",
+    // "Global_Settings" and "EMBEDDED", which a pose-scene write switches off.
+    static constexpr int kPoseSceneOptionCount = 9;
+    static const char* const kPoseSceneOptions[kPoseSceneOptionCount];
+    void SetPoseSceneWrite(bool on) { mPoseSceneWrite = on; }
     // The curve key format of channel blocks: 4004 in the legacy layout, else 4005.
     int ChannelKeyFormat() const;
 
@@ -319,6 +325,7 @@ private:
 
     FbxFieldFile* mContainer = nullptr;
     FbxExporter* mExporter = nullptr;
+    bool mPoseSceneWrite = false;
     int mWriteMode = 1;
     // Per texture: translation, rotation, scaling, alpha animated. Filled and emptied within one write.
     std::unordered_map<const FbxTexture*, std::array<bool, 4>> mTextureAnimFlags;
