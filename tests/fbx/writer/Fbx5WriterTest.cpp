@@ -7,7 +7,9 @@
 #include "sdk/fbx/character/FbxCharacterPose.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxMatrix4x4.h"
+#include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxPose.h"
+#include "sdk/fbx/shading/FbxFileTexture.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
@@ -31,6 +33,35 @@
 namespace {
 
 using namespace Tessarine::fbx;
+
+// The records of a container: the first one at a path of names below the list ("Limits" then "TAuto" ...).
+const FbxFieldRecord* FindRecord(const std::vector<FbxFieldRecord>& records, std::initializer_list<const char*> path,
+                                 int skip = 0)
+{
+    const std::vector<FbxFieldRecord>* level = &records;
+    const FbxFieldRecord* found = nullptr;
+    for (const char* name : path) {
+        found = nullptr;
+        for (const FbxFieldRecord& record : *level) {
+            if (record.name != name) continue;
+            if (level == &records && skip-- > 0) continue;
+            found = &record;
+            break;
+        }
+        if (!found) return nullptr;
+        level = &found->children;
+    }
+    return found;
+}
+
+std::string TextOf(const FbxFieldValue& value) { return std::string(reinterpret_cast<const char*>(value.data), value.count); }
+
+std::vector<std::string> NamesOf(const std::vector<FbxFieldRecord>& records)
+{
+    std::vector<std::string> names;
+    for (const FbxFieldRecord& record : records) names.push_back(record.name);
+    return names;
+}
 
 class Fbx5WriterTest : public ::testing::Test {
 protected:
@@ -62,6 +93,20 @@ protected:
         if (!writer.OpenFile(path.c_str())) return false;
         const bool ok = writer.WriteDocument(source);
         return writer.CloseFile() && ok;
+    }
+    // Writes the scene into a file and hands its records (section 0, and the count of sections) to the check
+    // before the file closes.
+    template <typename Check>
+    void WriteAndInspect(const std::string& name, int mode, Check check)
+    {
+        const std::string path = folder + "/" + name;
+        written.push_back(path);
+        FbxFileWriter5 writer(*manager, exporter, 0, &exporter->GetStatus());
+        writer.SetWriteMode(mode);
+        ASSERT_TRUE(writer.OpenFile(path.c_str()));
+        ASSERT_TRUE(writer.WriteDocument(scene)) << exporter->GetStatus().GetMessage();
+        check(writer.Container()->Sections());
+        EXPECT_TRUE(writer.CloseFile());
     }
     // Reads a written file into a new scene.
     FbxScene* Read(const std::string& name)
@@ -287,6 +332,74 @@ TEST_F(Fbx5WriterTest, NestedWriteInsideAnOpenBlock)
     EXPECT_EQ(names, (std::vector<std::string>{"Model", "SceneGenericPersistence"})) << names.size();
     EXPECT_FALSE(exporter->WriteNestedFbx5(scene, nullptr));
     EXPECT_STREQ(exporter->GetStatus().GetMessage(), "File not created");
+}
+
+// Records as the FBX 5 layout gives them: limits, gobos shared by equal lights, media clips named uniquely, takes
+// without the "Default" stack, and the summary section of binary files only.
+TEST_F(Fbx5WriterTest, RecordsOfLimitsGobosMediaTakesAndSummary)
+{
+    FbxNode* limited = AddNode(scene->GetRootNode(), "Limited");
+    FbxTransformLimits& limits = limited->GetTranslationLimits();
+    limits.SetActive(true);
+    limits.AssignMinVector(FbxVec4d(0.0, -5.0, 0.0, 0.0));
+    const char* const goboFiles[] = {"C:\\g\\a.tga", "C:\\g\\b.tga", "C:\\g\\a.tga"};
+    for (int i = 0; i < 3; ++i) {
+        FbxNode* node = AddNode(scene->GetRootNode(), ("Lamp" + std::to_string(i)).c_str());
+        FbxLight* light = FbxLight::CreateIn(scene, "");
+        light->FileName.SetText(goboFiles[i]);
+        node->SetNodeAttribute(light);
+    }
+    const char* const textureFiles[] = {"C:\\x\\wood.png", "C:\\y\\wood.png", "C:\\x\\wood.png",
+                                        "C:\\z\\wood.png", ""};
+    std::vector<FbxFileTexture*> textures;
+    for (const char* file : textureFiles) {
+        FbxFileTexture* texture = FbxFileTexture::CreateIn(scene, "tex");
+        if (*file) texture->SetFileName(file);
+        texture->AssignMediaName("kept");
+        textures.push_back(texture);
+    }
+    FbxAnimStack::CreateIn(scene, "Default");
+
+    for (int mode : {1, 3}) {
+        WriteAndInspect("records" + std::to_string(mode) + ".fbx", mode, [&](const std::vector<FbxFieldSection>& sections) {
+            const std::vector<FbxFieldRecord>& top = sections[0].records;
+            const FbxFieldRecord* block = FindRecord(top, {"Model", "Limits"});
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(NamesOf(block->children),
+                      (std::vector<std::string>{"TAuto", "RAuto", "SAuto", "TEnable", "TYDefault", "TYMin"}));
+            EXPECT_EQ(FindRecord(block->children, {"TAuto"})->values[0].scalar.i, 0);
+            EXPECT_DOUBLE_EQ(FindRecord(block->children, {"TYMin"})->values[0].scalar.d, -5.0);
+
+            const FbxFieldRecord* gobos = FindRecord(top, {"GoboManager"});
+            ASSERT_NE(gobos, nullptr);
+            EXPECT_EQ(NamesOf(gobos->children),
+                      (std::vector<std::string>{"Gobo", "Gobo", "LightGobo", "LightGobo", "LightGobo"}));
+            EXPECT_EQ(TextOf(FindRecord(gobos->children, {"Gobo", "GoboName"})->values[0]), "gobo-1");
+            std::vector<std::string> linked;
+            for (const FbxFieldRecord& r : gobos->children) {
+                if (r.name == "LightGobo") linked.push_back(TextOf(r.values[1]));
+            }
+            EXPECT_EQ(linked, (std::vector<std::string>{"gobo-0", "gobo-1", "gobo-0"}));
+
+            const FbxFieldRecord* clips = FindRecord(top, {"Media", "Video"});
+            ASSERT_NE(clips, nullptr);
+            std::vector<std::string> clipNames;
+            for (const FbxFieldRecord& r : clips->children) clipNames.push_back(TextOf(r.values[0]));
+            EXPECT_EQ(clipNames, (std::vector<std::string>{"wood", "wood1", "wood2"}));
+
+            const FbxFieldRecord* takes = FindRecord(top, {"Takes"});
+            ASSERT_NE(takes, nullptr);
+            EXPECT_EQ(NamesOf(takes->children), (std::vector<std::string>{"Current"}));
+            EXPECT_EQ(sections.size(), mode == 1 ? 2u : 1u);
+            if (mode == 1) {
+                const FbxFieldRecord* count = FindRecord(sections[1].records, {"Summary", "ContentCount", "Model"});
+                ASSERT_NE(count, nullptr);
+                EXPECT_EQ(count->values[0].scalar.i, 4);
+            }
+        });
+        // The media names the texture records used are the textures' own again after the write.
+        for (FbxFileTexture* texture : textures) EXPECT_STREQ(texture->MediaNameText().GetChars(), "kept");
+    }
 }
 
 } // namespace
