@@ -10,6 +10,7 @@
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxPose.h"
 #include "sdk/fbx/shading/FbxFileTexture.h"
+#include "sdk/fbx/shading/FbxSurfacePhong.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
@@ -84,12 +85,13 @@ protected:
     }
 
     // Writes the scene into a file of its own (mode 1 binary, else ASCII); false when any step failed.
-    bool Write(FbxScene* source, const std::string& name, int mode)
+    bool Write(FbxScene* source, const std::string& name, int mode, const char* version = "")
     {
         const std::string path = folder + "/" + name;
         written.push_back(path);
         FbxFileWriter5 writer(*manager, exporter, 0, &exporter->GetStatus());
         writer.SetWriteMode(mode);
+        writer.SetFileVersion(version);
         if (!writer.OpenFile(path.c_str())) return false;
         const bool ok = writer.WriteDocument(source);
         return writer.CloseFile() && ok;
@@ -400,6 +402,56 @@ TEST_F(Fbx5WriterTest, RecordsOfLimitsGobosMediaTakesAndSummary)
         // The media names the texture records used are the textures' own again after the write.
         for (FbxFileTexture* texture : textures) EXPECT_STREQ(texture->MediaNameText().GetChars(), "kept");
     }
+}
+
+// A write leaves the caller's scene as it was: no take records, curve nodes or other objects added, pivot
+// states and visibility unchanged, a material's "Shininess" curve (written scaled by 100) untouched.
+TEST_F(Fbx5WriterTest, TheSceneIsUnchangedByAWrite)
+{
+    FbxNode* node = AddNode(scene->GetRootNode(), "Node");
+    AddNode(node, "Child")->SetVisibility(false);
+    node->SetPivotState(1, 1);
+    FbxAnimStack* stack = FbxAnimStack::CreateIn(scene, "Take 001");
+    FbxAnimLayer* layer = FbxAnimLayer::CreateIn(scene, "Base");
+    stack->AddMember(layer);
+    FbxSurfacePhong* phong = FbxSurfacePhong::CreateIn(scene, "Shiny");
+    // The FBX 5 "Shininess" channel: written scaled by 100.
+    FbxObjectProperty shine = FbxObjectProperty::Create(phong, FbxDataTypeHandle(FbxDataTypeIndex::Number), "Shininess");
+    shine.ModifyFlag(2, true);
+    auto* curveNode = static_cast<FbxAnimCurveNode*>(shine.GetCurveNodeInLayer(layer, true));
+    ASSERT_NE(curveNode, nullptr);
+    FbxAnimCurve* shininess = curveNode->CreateCurve(curveNode->GetName(), 0);
+    ASSERT_NE(shininess, nullptr);
+    FbxAnimCurveKey key(FbxTickTime(0), 0.37f);
+    shininess->KeyAdd(FbxTickTime(0), key);
+    const int32_t sources = scene->RootProperty().GetSrcObjectCount();
+    const int32_t nodeSources = node->LclTranslation.GetSrcObjectCount();
+    for (const char* version : {"", "FBX53_MB55"}) {
+        for (int mode : {1, 3}) {
+            ASSERT_TRUE(Write(scene, std::string("same") + version + std::to_string(mode) + ".fbx", mode, version));
+            EXPECT_EQ(scene->RootProperty().GetSrcObjectCount(), sources) << version << mode;
+            EXPECT_EQ(node->LclTranslation.GetSrcObjectCount(), nodeSources);
+            EXPECT_EQ(scene->FindTakeRecord("Take 001"), nullptr);
+            int32_t state = 0;
+            node->GetPivotState(1, state);
+            EXPECT_EQ(state, 1);
+            EXPECT_FALSE(node->GetChild(0)->GetVisibility());
+            ASSERT_EQ(shininess->KeyGetCount(), 1);
+            EXPECT_EQ(shininess->KeyGetValue(0), 0.37f);
+            EXPECT_STREQ(node->GetName(), "Node");
+        }
+    }
+    // The written key holds the scaled value.
+    WriteAndInspect("shine.fbx", 3, [&](const std::vector<FbxFieldSection>& sections) {
+        const FbxFieldRecord* take = FindRecord(sections[0].records, {"Takes", "Take"});
+        ASSERT_NE(take, nullptr);
+        const FbxFieldRecord* material = FindRecord(take->children, {"Material"});
+        ASSERT_NE(material, nullptr);
+        const FbxFieldRecord* channel = FindRecord(material->children, {"Channel", "Key"});
+        ASSERT_NE(channel, nullptr);
+        EXPECT_NEAR(channel->values[1].scalar.d, 37.0, 1e-4);
+    });
+    EXPECT_EQ(shininess->KeyGetValue(0), 0.37f);
 }
 
 } // namespace
