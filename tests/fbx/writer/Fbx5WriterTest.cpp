@@ -7,6 +7,7 @@
 #include "sdk/fbx/character/FbxCharacterPose.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxMatrix4x4.h"
+#include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxPose.h"
 #include "sdk/fbx/shading/FbxFileTexture.h"
@@ -452,6 +453,35 @@ TEST_F(Fbx5WriterTest, TheSceneIsUnchangedByAWrite)
         EXPECT_NEAR(channel->values[1].scalar.d, 37.0, 1e-4);
     });
     EXPECT_EQ(shininess->KeyGetValue(0), 0.37f);
+}
+
+// A camera node comes back with its focal length and near plane; a light with its intensity.
+TEST_F(Fbx5WriterTest, CameraAndLightRoundTrip)
+{
+    FbxNode* cameraNode = AddNode(scene->GetRootNode(), "Cam");
+    FbxCamera* camera = FbxCamera::CreateIn(scene, "");
+    cameraNode->SetNodeAttribute(camera);
+    camera->FindProperty("FocalLength").SetDouble(85.0);
+    camera->FindProperty("NearPlane").SetDouble(3.0);
+    FbxNode* lightNode = AddNode(scene->GetRootNode(), "Lamp");
+    FbxLight* light = FbxLight::CreateIn(scene, "");
+    lightNode->SetNodeAttribute(light);
+    light->FindProperty("Intensity").SetDouble(42.0);
+    for (int mode : {1, 3}) {
+        const std::string name = "camera" + std::to_string(mode) + ".fbx";
+        ASSERT_TRUE(Write(scene, name, mode)) << exporter->GetStatus().GetMessage();
+        FbxScene* read = Read(name);
+        FbxNode* readCameraNode = read->GetRootNode()->FindChildByName("Cam", false);
+        ASSERT_NE(readCameraNode, nullptr);
+        FbxCamera* readCamera = readCameraNode->GetCamera();
+        ASSERT_NE(readCamera, nullptr) << mode;
+        EXPECT_DOUBLE_EQ(readCamera->FindProperty("FocalLength").GetDouble(), 85.0) << mode;
+        EXPECT_DOUBLE_EQ(readCamera->FindProperty("NearPlane").GetDouble(), 3.0) << mode;
+        FbxNode* readLightNode = read->GetRootNode()->FindChildByName("Lamp", false);
+        ASSERT_NE(readLightNode, nullptr);
+        ASSERT_NE(readLightNode->GetLight(), nullptr);
+        EXPECT_DOUBLE_EQ(readLightNode->GetLight()->FindProperty("Intensity").GetDouble(), 42.0) << mode;
+    }
 }
 
 } // namespace

@@ -327,7 +327,13 @@ bool FbxFileReader5::ReadCamera(FbxCamera& camera)
 {
     FbxFieldFile& file = *mContext.container;
     const bool legacy = file.IsLegacyLayout();
-    const int32_t version = file.FieldReadIntField("Version", 0);
+    // A model record holds its own "Version" (194) before the camera's: the camera's version is the last one.
+    int32_t version = 0;
+    const int versions = file.FieldInstanceCount("Version");
+    if (versions > 0 && file.FieldReadBeginAt("Version", versions - 1)) {
+        version = file.FieldReadInt();
+        file.FieldReadEnd();
+    }
     // "Position", "Up", "LookAt", "ShowInfoOnMoving", "ShowAudio", "AudioColor", "CameraOrthoZoom": both layouts.
     ReadCameraOldFields(file, camera);
     if (!legacy) return true;
