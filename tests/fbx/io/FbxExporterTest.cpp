@@ -229,7 +229,7 @@ TEST_F(ExpExporterTest, ErrorsOfOpeningAndExporting)
     EXPECT_EQ(exporter->Writer(), nullptr);
     EXPECT_EQ(log.created, log.destroyed);
 
-    // The version-5 writer is not part of this library.
+    // The nested FBX 5 write needs a container to write into.
     EXPECT_FALSE(exporter->WriteNestedFbx5(scene, nullptr));
     EXPECT_STREQ(exporter->GetStatus().GetMessage(), "File not created");
 }

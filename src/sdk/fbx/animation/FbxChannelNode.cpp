@@ -162,6 +162,17 @@ bool FbxChannelNode::AddChild(FbxChannelNode* child)
     return true;
 }
 
+bool FbxChannelNode::RemoveChild(FbxChannelNode* child)
+{
+    for (auto it = mChildren.begin(); it != mChildren.end(); ++it) {
+        if (*it != child) continue;
+        mChildren.erase(it);
+        child->mParent = nullptr;
+        return true;
+    }
+    return false;
+}
+
 FbxChannelNode* FbxChannelNode::GetChild(int32_t index) const
 {
     if (index < 0 || index >= GetChildCount()) return nullptr;

@@ -87,6 +87,8 @@ public:
     // --- children ---
     // False for null, itself or a channel that already has a parent.
     bool AddChild(FbxChannelNode* child);
+    // Takes the child out of this channel (not destroyed): the caller owns it again. False when it is no child.
+    bool RemoveChild(FbxChannelNode* child);
     int32_t GetChildCount() const { return static_cast<int32_t>(mChildren.size()); }
     FbxChannelNode* GetChild(int32_t index) const;
     FbxChannelNode* GetParent() const { return mParent; }

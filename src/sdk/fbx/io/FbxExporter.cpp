@@ -7,7 +7,9 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxStream.h"
+#include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxFileWriter.h"
+#include "sdk/fbx/writer/fbx5/FbxFileWriter5.h"
 
 #include <new>
 
@@ -136,14 +138,39 @@ bool FbxExporter::Export(FbxObject* document)
     return written;
 }
 
-bool FbxExporter::WriteNestedFbx5(FbxObject*, FbxFieldFile* container)
+bool FbxExporter::WriteNestedFbx5(FbxObject* document, FbxFieldFile* container)
 {
     if (!container) {
         mStatus.SetError(FbxErrorState::UnknownError, "File not created");
         return false;
     }
-    mStatus.SetCode(FbxErrorState::UnknownError);
-    return false;
+    // The nested scene is written in the legacy layout with the parts a pose scene does not carry switched off;
+    // the caller's options and container get their values back afterwards.
+    static constexpr const char* kSwitchedOff[] = {
+            "Export|AdvOptGrp|Fbx|Model",   "Export|AdvOptGrp|Fbx|Material",  "Export|AdvOptGrp|Fbx|Texture",
+            "Export|AdvOptGrp|Fbx|Shape",   "Export|AdvOptGrp|Fbx|Gobo",      "Export|AdvOptGrp|Fbx|Pivot",
+            "Export|AdvOptGrp|Fbx|Animation", "Export|AdvOptGrp|Fbx|Global_Settings", "Export|AdvOptGrp|Fbx|EMBEDDED"};
+    constexpr int kCount = static_cast<int>(sizeof(kSwitchedOff) / sizeof(kSwitchedOff[0]));
+    bool kept[kCount] = {};
+    for (int i = 0; i < kCount; ++i) {
+        kept[i] = mOptions && mOptions->GetBoolOption(kSwitchedOff[i], false);
+        if (mOptions) mOptions->SetBoolOption(kSwitchedOff[i], false);
+    }
+    const bool legacy = container->IsLegacyLayout();
+    container->SetLegacyLayout(true);
+
+    bool written = false;
+    if (GetManager()) {
+        FbxFileWriter5 writer(*GetManager(), this, mFormatIndex, &mStatus);
+        written = writer.WriteBody(document, container);
+    }
+
+    container->SetLegacyLayout(legacy);
+    for (int i = 0; i < kCount; ++i) {
+        if (mOptions) mOptions->SetBoolOption(kSwitchedOff[i], kept[i]);
+    }
+    if (!written) mStatus.SetError(FbxErrorState::UnknownError, "Out of disk space");
+    return written;
 }
 
 } // namespace Tessarine::fbx

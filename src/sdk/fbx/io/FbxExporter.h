@@ -53,8 +53,11 @@ public:
     // Hands the writer the progress tracker, lets it write the document, then closes the file and the writer; status 1 "File not opened"
     // without an open writer.
     bool Export(FbxObject* document);
-    // Writes the document in the version-5 FBX form into a container of another writer. That writer is not part of
-    // this library: false, with status 1 "File not created" for a missing container.
+    // Writes the document (a character pose's scene) in the FBX 5 form into another writer's open container, where
+    // its records land in the open block. For the duration the container is in the legacy layout and the options
+    // "Model", "Material", "Texture", "Shape", "Gobo", "Pivot", "Animation", "Global_Settings" and "EMBEDDED"
+    // (of "Export|AdvOptGrp|Fbx|") read false; both get their values back afterwards. Status 1 "File not created"
+    // for a missing container, "Out of disk space" for a failed write.
     bool WriteNestedFbx5(FbxObject* document, FbxFieldFile* container);
 
     FbxFileWriter* Writer() const { return mWriter; }

@@ -67,8 +67,10 @@ bool FbxFileWriter5::OpenFile(const char* fileName)
         fallback.fileVersion = kFileVersion;
         header = &fallback;
     }
-    const FbxText path = FbxPathTools::Join(FbxPathTools::GetCurrentFolder().GetChars(), fileName ? fileName : "",
-                                            true);
+    // A system path ("/home/x") is absolute as it stands; any other name is taken from the current folder.
+    const char* name = fileName ? fileName : "";
+    const FbxText path = name[0] == '/' ? FbxPathTools::FromSystemPath(name)
+                                        : FbxPathTools::Join(FbxPathTools::GetCurrentFolder().GetChars(), name, true);
     return mContainer->OpenForWriteWithHeader(path.GetChars(), this, mWriteMode == 1 || mWriteMode == 2,
                                               mWriteMode == 2, header);
 }
@@ -117,6 +119,8 @@ bool FbxFileWriter5::WriteDocument(FbxObject* document)
     return written;
 }
 
+// The FBX 5 form is computed from the scene as it stands: nothing is converted in the caller's scene (pivot sets,
+// surfaces and names stay as they are), so there is nothing to restore either.
 bool FbxFileWriter5::PrepareScene(FbxObject*) { return false; }
 
 bool FbxFileWriter5::RestoreScene(FbxObject*) { return std::strcmp(FileVersion().GetChars(), kExportVersion) == 0; }
@@ -124,8 +128,74 @@ bool FbxFileWriter5::RestoreScene(FbxObject*) { return std::strcmp(FileVersion()
 bool FbxFileWriter5::WriteBody(FbxObject* document, FbxFieldFile* container)
 {
     if (!document || !document->Is(FbxScene::StaticClassId())) return false;
-    (void)container;
-    return false;
+    auto& scene = *static_cast<FbxScene*>(document);
+    FbxFieldFile* const own = mContainer;
+    if (container) {
+        mContainer = container;
+    } else if (!mContainer) {
+        GetStatus().SetError(FbxErrorState::UnknownError, "File not created");
+        return false;
+    }
+    FbxNode* root = scene.GetRootNode();
+    if (root) PrepareShapeNames(*root);
+    mTakeSpans.clear();
+
+    bool result = true;
+    int mediaCount = 0;
+    // First group: media, switcher, models, password, takes.
+    do {
+        if (BoolOption("Export|AdvOptGrp|Fbx|Texture", true)) {
+            mediaCount = WriteMedia(scene, BoolOption("Export|AdvOptGrp|Fbx|EMBEDDED", false));
+            if (!(result = CheckStep())) break;
+        }
+        WriteSwitcherSection(scene);
+        if (!(result = CheckStep())) break;
+        FillAnimationFlagMaps(scene);
+        if (root) WriteModelSection(*root);
+        if (!(result = CheckStep())) break;
+        ApplyPassword();
+        if (!(result = CheckStep())) break;
+        if (BoolOption("Export|AdvOptGrp|Fbx|Animation", true)) {
+            WriteTakes(scene);
+            if (!(result = CheckStep())) break;
+        }
+    } while (false);
+    FreeAnimationFlagMaps();
+
+    // Second group, only after a whole first group.
+    while (result) {
+        if (BoolOption("Export|AdvOptGrp|Fbx|Gobo", true)) {
+            WriteGoboManager(scene);
+            if (!(result = CheckStep())) break;
+        }
+        if (BoolOption("Export|AdvOptGrp|Fbx|Character", true)) {
+            WriteCharacters(scene);
+            if (!(result = CheckStep())) break;
+        }
+        WriteSceneGenericPersistence(scene);
+        if (!(result = CheckStep())) break;
+        if (BoolOption("Export|AdvOptGrp|Fbx|Character", true)) {
+            WriteConstraints(scene);
+            if (!(result = CheckStep())) break;
+        }
+        if (BoolOption("Export|AdvOptGrp|Fbx|Global_Settings", true)) {
+            WriteSceneSettings(scene);
+            WriteRendererSettings(scene);
+            result = CheckStep();
+        }
+        break;
+    }
+
+    if (container) {
+        mContainer = own;
+    } else {
+        mContainer->CloseProject();
+        WriteSummary(scene, mediaCount);
+    }
+    if (root) RestoreShapeNames(*root);
+    RestoreMediaNames();
+    mTakeSpans.clear();
+    return result;
 }
 
 } // namespace Tessarine::fbx

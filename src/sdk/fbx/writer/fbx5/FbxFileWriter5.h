@@ -21,14 +21,17 @@
 
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxVector.h"
 #include "sdk/fbx/io/FbxFileWriter.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -147,16 +150,32 @@ public:
     void WriteNodeAttribute(FbxNode& node);
     void WriteNodeChannels(FbxNode& node);
     void WriteChildren(FbxNode& node);
+    // "Version", "MultiLayer", "MultiTake", "Hidden" (when hidden), "Shading", "Culling" and "Limits".
+    void WriteModelHeader(FbxNode& node, bool hidden, int shadingMode);
+    void WriteShadingMode(int mode);
+    // The node's "Properties" block (containers not in the legacy layout).
+    void WriteNodeProperties(FbxNode& node);
 
     // ---- media, camera switcher, gobos ----
     // The number of media clips written.
     int WriteMedia(FbxScene& scene, bool embed);
-    void WriteMediaFileFields(FbxObject& clip, bool embed);
-    void WriteLiveVideo(FbxObject& clip);
+    // "Filename", "RelativeFilename" and, when embedding into a binary file, the file's bytes; false when they
+    // could not be embedded.
+    bool WriteMediaFileFields(const char* path, bool embed);
+    // A live-video clip record (no scene holds one).
+    void WriteLiveVideo();
     void WriteSwitcherSection(FbxScene& scene);
     void WriteGoboManager(FbxScene& scene);
     void WriteGobos(FbxScene& scene);
-    void WriteGoboFields(FbxObject& gobo);
+    // One light's gobo: its file and draw flags.
+    struct Gobo {
+        std::string name;
+        std::string path;
+        bool ground = false;
+        bool volumetric = false;
+        bool frontFacing = false;
+    };
+    void WriteGoboFields(const Gobo& gobo);
 
     // --- FBX 5 node attribute, geometry, texture, material, link, shape and property records ---
     // (FbxWriter5Attributes.cpp, FbxWriter5Geometry.cpp, FbxWriter5Shading.cpp)
@@ -268,6 +287,18 @@ public:
 private:
     // Reports "Out of disk space" when the status holds a failure after a step; false then.
     bool CheckStep();
+    // Puts back the media names the media section gave to textures and video clips.
+    void RestoreMediaNames();
+
+    // The spans written for a take whose record left them unset, by take name: the takes section computes them,
+    // the summary repeats them; the document's take records stay as they are.
+    struct TakeSpans {
+        FbxTickTimeSpan local;
+        FbxTickTimeSpan reference;
+    };
+    std::map<std::string, TakeSpans> mTakeSpans;
+    // Objects whose media name the media section replaced, with the name they had.
+    std::vector<std::pair<FbxObject*, FbxText>> mReplacedMediaNames;
 
     FbxFieldFile* mContainer = nullptr;
     FbxExporter* mExporter = nullptr;
