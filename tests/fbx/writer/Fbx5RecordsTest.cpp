@@ -6,6 +6,7 @@
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
@@ -114,7 +115,8 @@ protected:
         file->FieldWriteBegin("Model");
         file->FieldWriteString((std::string("Model::") + name).c_str());
         file->FieldWriteBlockBegin();
-        file->FieldWriteIntField("Version", 232);
+        // The model's own version, as model records write it ahead of the attribute's fields.
+        file->FieldWriteIntField("Version", 194);
         body();
         file->FieldWriteBlockEnd();
         file->FieldWriteEnd();
@@ -249,6 +251,7 @@ TEST_F(Fbx5RecordsTest, RecordsReadBackByTheReader)
     FbxCamera* camera = FbxCamera::CreateIn(scene, "Cam");
     camera->FindProperty("FocalLength").SetDouble(50.0);
     camera->FindProperty("NearPlane").SetDouble(2.5);
+    camera->FindProperty("CameraProjectionType").SetInt(1);
     FbxNode* cameraNode = AddFixtureNode(scene, nullptr, "Cam", camera);
     FbxLight* light = FbxLight::CreateIn(scene, "Lamp");
     light->FindProperty("LightType").SetInt(2);
@@ -317,6 +320,7 @@ TEST_F(Fbx5RecordsTest, RecordsReadBackByTheReader)
     } rows[] = {
             {"camera focal length", 50.0, readCamera->FindProperty("FocalLength").GetDouble()},
             {"camera near plane", 2.5, readCamera->FindProperty("NearPlane").GetDouble()},
+            {"camera orthogonal", 1, static_cast<double>(readCamera->FindProperty("CameraProjectionType").GetInt())},
             {"light type", 2, static_cast<double>(readLight->FindProperty("LightType").GetInt())},
             {"light intensity", 75.0, readLight->FindProperty("Intensity").GetDouble()},
             {"light green", 0.5, readColor[1]},
@@ -645,6 +649,58 @@ TEST_F(Fbx5RecordsTest, AnimatedValuesAreListed)
     const FbxFieldRecord* still = FindRecord(stillFields, "Texture");
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(FindRecord(still->children, "AnimatedProperty"), nullptr);
+}
+
+// A whole FBX 5 write of a scene with a skinned, shaped, textured mesh, a camera and a light, binary and ASCII:
+// the records come back through our reader, and the written scene keeps its names and elements.
+TEST_F(Fbx5RecordsTest, WholeSceneWriteReadsBackAndLeavesTheSceneAsItWas)
+{
+    const MeshFixture mesh = BuildMesh(scene);
+    ASSERT_NE(mesh.mesh, nullptr);
+    FbxCamera* camera = FbxCamera::CreateIn(scene, "Cam");
+    camera->FindProperty("FocalLength").SetDouble(85.0);
+    AddFixtureNode(scene, nullptr, "Cam", camera);
+    ASSERT_TRUE(scene->CreateAnimStack("Take"));
+    FbxShape* shape =
+            FbxDeformCast<FbxBlendShape>(mesh.mesh->GetDeformer(0, 2))->GetBlendShapeChannel(0)->GetTargetShape(0);
+    const std::string shapeName = shape->GetName();
+    const FbxText linkName = mesh.cluster->GetLinkName();
+    FbxExporter* exporter = FbxExporter::Create(manager, "");
+    exporter->UseOptions(settings);
+
+    for (int mode : {1, 3}) {
+        SCOPED_TRACE(mode);
+        {
+            FbxFileWriter5 whole(*manager, exporter, 0, &writeStatus);
+            whole.SetWriteMode(mode);
+            ASSERT_TRUE(whole.OpenFile(path.c_str())) << writeStatus.GetMessage();
+            EXPECT_TRUE(whole.WriteDocument(scene)) << writeStatus.GetMessage();
+            ASSERT_TRUE(whole.CloseFile());
+        }
+        EXPECT_EQ(shape->GetName(), shapeName);
+        EXPECT_TRUE(mesh.cluster->GetLinkName() == linkName);
+        EXPECT_EQ(mesh.mesh->GetLayer(0)->GetUVs(kFbxLayerTextureDiffuse)->GetMappingMode(),
+                  FbxLayerChannel::eByPolygonVertex);
+
+        readScene = FbxScene::Create(manager, "read");
+        FbxFileReader5 reader(*manager, nullptr, 0, &readStatus);
+        reader.SetIOSettingsObject(settings);
+        ASSERT_TRUE(reader.OpenFileName(path.c_str())) << readStatus.GetMessage();
+        reader.GetReadOptions(true);
+        ASSERT_TRUE(reader.Read(readScene)) << readStatus.GetMessage();
+        FbxNode* quad = ReadNode("Quad");
+        FbxNode* cam = ReadNode("Cam");
+        ASSERT_TRUE(quad && cam);
+        auto* readMesh = FbxDeformCast<FbxMesh>(quad->GetNodeAttribute());
+        auto* readCamera = FbxDeformCast<FbxCamera>(cam->GetNodeAttribute());
+        ASSERT_TRUE(readMesh && readCamera);
+        EXPECT_EQ(readMesh->GetControlPointsCount(), 4);
+        EXPECT_EQ(readMesh->GetPolygonCount(), 2);
+        EXPECT_EQ(readMesh->GetDeformerCount(1), 1);
+        EXPECT_DOUBLE_EQ(readCamera->FindProperty("FocalLength").GetDouble(), 85.0);
+        ASSERT_EQ(readScene->GetTextureCount(), 1);
+        EXPECT_STREQ(readScene->GetTexture(0)->GetName(), "Bricks");
+    }
 }
 
 // Arrays shorter than what refers to them, indices outside what they index and a singular link matrix: each
