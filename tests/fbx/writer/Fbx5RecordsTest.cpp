@@ -37,6 +37,7 @@
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
 #include "sdk/fbx/writer/fbx5/FbxFileWriter5.h"
 #include "support/FbxSceneFixtures.h"
+#include "writer/GeomTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -54,28 +55,13 @@ namespace {
 using namespace Tessarine::fbx;
 using TessFbxFixtures::AddFixtureNode;
 
+using GeomTest::Numbers;
+using GeomTest::Texts;
+
 // The first record of that name among the records (null when none).
-const FbxFieldRecord* FindRecord(const std::vector<FbxFieldRecord>& records, const std::string& name)
+const FbxFieldRecord* FindRecord(const std::vector<FbxFieldRecord>& records, const char* name)
 {
-    for (const FbxFieldRecord& record : records)
-        if (record.name == name) return &record;
-    return nullptr;
-}
-
-std::vector<double> Numbers(const FbxFieldRecord* record)
-{
-    std::vector<double> out;
-    if (record != nullptr)
-        for (const FbxFieldValue& value : record->values) out.push_back(value.AsDouble());
-    return out;
-}
-
-std::vector<std::string> Texts(const FbxFieldRecord* record)
-{
-    std::vector<std::string> out;
-    if (record != nullptr)
-        for (const FbxFieldValue& value : record->values) out.emplace_back(value.Text());
-    return out;
+    return GeomTest::Written::FindIn(records, name);
 }
 
 class Fbx5RecordsTest : public ::testing::Test {

@@ -99,9 +99,6 @@ public:
     int32_t VKnotsReadable() const { return mV.KnotsReadable(); }
     double* UKnotArray() const { return mU.knots; }
     double* VKnotArray() const { return mV.knots; }
-    // Knots the arrays can be read at: the counts above bounded by what the vectors were allocated with.
-    int32_t UKnotsReadable() const { return mU.KnotsReadable(); }
-    int32_t VKnotsReadable() const { return mV.KnotsReadable(); }
 
     void SetApplyFlipUV(bool flag) { mApplyFlipUV = flag; }
     bool GetApplyFlipUV() const { return mApplyFlipUV; }

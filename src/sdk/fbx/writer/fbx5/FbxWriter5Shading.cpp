@@ -283,16 +283,18 @@ bool FbxFileWriter5::WriteLink(const FbxCluster& cluster)
     file.FieldWriteString(cluster.GetUserData());
     file.FieldWriteEnd();
 
+    // One weight per index; weights are read within the weights the cluster holds.
     const int32_t count = cluster.GetControlPointIndicesCount();
     const int32_t* indices = cluster.GetControlPointIndices();
     const double* weights = cluster.GetControlPointWeights();
+    const int32_t weightCount = weights != nullptr ? cluster.GetControlPointWeightsCount() : 0;
     file.FieldWriteBegin("Indexes");
     for (int32_t i = 0; i < count; ++i) file.FieldWriteInt(indices != nullptr ? indices[i] : 0);
     file.FieldWriteEnd();
     file.FieldWriteBegin("Weights");
-    for (int32_t i = 0; i < count; ++i) file.FieldWriteDouble(weights != nullptr ? weights[i] : 0.0);
+    for (int32_t i = 0; i < count; ++i) file.FieldWriteDouble(i < weightCount ? weights[i] : 0.0);
     file.FieldWriteEnd();
-    if (count > 0 && (indices == nullptr || weights == nullptr))
+    if (count > 0 && (indices == nullptr || weightCount < count))
         WarnRecord("A link's missing indices or weights are written as 0", link->GetName());
 
     FbxAffineMatrix transform, transformLink;
