@@ -9,6 +9,8 @@
 #include "sdk/fbx/character/FbxCharacterPose.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
+#include "sdk/fbx/core/FbxLog.h"
+#include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
@@ -652,6 +654,9 @@ void FbxFileWriter5::WarnRecord(const char* what, const char* objectName)
 {
     std::string text = what != nullptr ? what : "";
     if (objectName != nullptr && *objectName != '\0') text += std::string(" (") + objectName + ")";
+    // Told to the manager's listeners like the other writers' warnings, and kept for the caller of the write.
+    if (FbxMessageEmitter* emitter = GetManager().GetMessageEmitter())
+        emitter->Emit(FbxLogMsg::CreateWarning(text.c_str()));
     mRecordWarnings.push_back(std::move(text));
 }
 
