@@ -503,6 +503,28 @@ TEST_F(Fbx5RecordsTest, RecordEdgeCases)
                  EXPECT_EQ(Texts(FindRecord(f, "MaterialAssignation")), std::vector<std::string>{"ByPolygon"});
                  EXPECT_EQ(Numbers(FindRecord(f, "Materials")), (std::vector<double>{3, 3}));
              }},
+            {"vertex colours by polygon vertex: an index outside the colours is written as 0",
+             [&] {
+                 FbxMesh* m = mesh({{0, 1, 2}});
+                 AddFixtureNode(scene, nullptr, "Painted", m);
+                 if (m->GetLayer(0) == nullptr) m->CreateLayer();
+                 FbxLayerChannel* colors = m->GetLayer(0)->CreateElementOfType(kFbxLayerVertexColor);
+                 colors->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+                 colors->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+                 const FbxVec4d red(1, 0, 0, 1);
+                 colors->GetDirectArray()->Add(&red, 15);
+                 for (int index : {0, 4, 0}) colors->GetIndexArray()->Add(&index, 10);
+                 writer->WriteMesh(*m);
+             },
+             [&](const Fields& f) {
+                 const FbxFieldRecord* info = FindRecord(f, "VertexColorInfo");
+                 ASSERT_NE(info, nullptr);
+                 EXPECT_EQ(Texts(FindRecord(info->children, "MappingInformationType")),
+                           std::vector<std::string>{"ByPolygonVertex"});
+                 EXPECT_EQ(Numbers(FindRecord(info->children, "Colors")), (std::vector<double>{1, 0, 0, 1}));
+                 EXPECT_EQ(Numbers(FindRecord(info->children, "ColorIndex")), (std::vector<double>{0, 0, 0}));
+                 EXPECT_FALSE(writer->RecordWarnings().empty());
+             }},
             {"three textured layers give two GeometryLayer records counted from 0",
              [&] {
                  FbxMesh* m = mesh({{0, 1, 2}});
