@@ -22,8 +22,18 @@ FbxFileWriter5::~FbxFileWriter5()
     FreeAnimationFlagMaps();
 }
 
+const char* const FbxFileWriter5::kPoseSceneOptions[kPoseSceneOptionCount] = {
+        "Export|AdvOptGrp|Fbx|Model",     "Export|AdvOptGrp|Fbx|Material",        "Export|AdvOptGrp|Fbx|Texture",
+        "Export|AdvOptGrp|Fbx|Shape",     "Export|AdvOptGrp|Fbx|Gobo",            "Export|AdvOptGrp|Fbx|Pivot",
+        "Export|AdvOptGrp|Fbx|Animation", "Export|AdvOptGrp|Fbx|Global_Settings", "Export|AdvOptGrp|Fbx|EMBEDDED"};
+
 bool FbxFileWriter5::BoolOption(const char* path, bool defaultValue) const
 {
+    if (mPoseSceneWrite) {
+        for (const char* option : kPoseSceneOptions) {
+            if (std::strcmp(option, path) == 0) return false;
+        }
+    }
     const FbxIOSettings* options = OptionsObject();
     return options ? options->GetBoolOption(path, defaultValue) : defaultValue;
 }

@@ -45,8 +45,9 @@ class FbxCharacter;
 class FbxCharacterPose;
 class FbxChannelNode;
 class FbxCluster;
-class FbxControlSet;
+class FbxCharacterControlSet;
 class FbxDocument;
+class FbxDocumentInfo;
 class FbxExporter;
 class FbxFieldFile;
 class FbxGeometry;
@@ -63,6 +64,7 @@ class FbxPatch;
 class FbxPose;
 class FbxScene;
 class FbxShape;
+struct FbxShadowPlane;
 class FbxSkeleton;
 class FbxStream;
 
@@ -99,45 +101,66 @@ public:
     int WriteMode() const { return mWriteMode; }
     FbxFieldFile* Container() const { return mContainer; }
 
-    // The bool option at the path, read from the options object at the moment of the call.
+    // The bool option at the path, read from the options object at the moment of the call. In a pose-scene write
+    // the parts a pose scene does not carry read false even when the options object lacks them.
     bool BoolOption(const char* path, bool defaultValue) const;
+    // The options "Export|AdvOptGrp|Fbx|" + "Model", "Material", "Texture", "Shape", "Gobo", "Pivot", "Animation",
+    // "Global_Settings" and "EMBEDDED", which a pose-scene write switches off.
+    static constexpr int kPoseSceneOptionCount = 9;
+    static const char* const kPoseSceneOptions[kPoseSceneOptionCount];
+    void SetPoseSceneWrite(bool on) { mPoseSceneWrite = on; }
     // The curve key format of channel blocks: 4004 in the legacy layout, else 4005.
     int ChannelKeyFormat() const;
 
     // ---- takes and animation channels ----
     bool WriteTakes(FbxScene& scene);
-    // One node's channels in one take (layer of the take's stack).
-    void WriteNodeTakeChannels(FbxNode& node, FbxAnimLayer* layer, FbxScene& scene);
-    // The channels of a non-node object (textures, materials, gobos) in one take.
-    void WriteObjectTakeChannels(FbxObject& object, const char* prefixedName, FbxAnimLayer* layer, FbxScene& scene);
-    // The "Channel" fields of a channel root: each child stored with the given key format.
-    void WriteChannelBlock(FbxChannelNode& root, bool valuesOnly);
+    // The records of every node below the node in one take (the take stack's first layer).
+    void WriteNodeTakeChannels(FbxNode& node, FbxAnimLayer* layer);
+    // One object's record in a take: "Model", "Texture" or "Material" with its animated properties' channels.
+    void WriteObjectTakeChannels(FbxObject& object, const char* recordName, FbxAnimLayer* layer, bool material);
+    // The channel block of one record: "Version" 1.1 and each child of the temporary root as a "Channel".
+    void WriteChannelBlock(FbxChannelNode& root, bool material);
+    // The names of the document's animation stacks in connection order.
+    static std::vector<std::string> AnimStackNames(const FbxScene& scene);
+    // The spans a take is written with: the take record's, with unset ones computed from the animation (with
+    // compute) and kept for the rest of the write. False for a take whose record is not selected, and (without
+    // compute) for a take without record or spans computed in this write.
+    bool TakeSpansOf(FbxScene& scene, const char* name, FbxTickTimeSpan& local, FbxTickTimeSpan& reference,
+                     bool compute);
 
     // ---- scene information, summary, global settings ----
-    void WriteSceneInfo(FbxDocument& document);
-    void WriteThumbnail(FbxDocument& document);
-    void WriteSummary(FbxScene& scene, int mediaCount);
+    // "SceneInfo" of the document information; nothing for null.
+    void WriteSceneInfo(FbxDocumentInfo* info);
+    // "Thumbnail" of the information's scene thumbnail; nothing without one of a set size.
+    void WriteThumbnail(FbxDocumentInfo& info);
+    // The "Summary" section after the body of a binary file; false (nothing written) for ASCII files.
+    bool WriteSummary(FbxScene& scene, int mediaCount);
     void WriteAmbient(FbxScene& scene);
     void WriteFog(FbxScene& scene);
+    // The fields of the "ShadowPlanes" block.
     void WriteShadowPlanes(FbxScene& scene);
-    void WriteShadowPlaneRecord(const double* origin, const double* normal);
+    void WriteShadowPlaneFields(const FbxShadowPlane& plane);
     void WriteRendererSettings(FbxScene& scene);
+    // "AmbientRenderSettings", "FogOptions" and (with planes) "ShadowPlanes".
     void WriteSceneSettings(FbxScene& scene);
 
     // ---- characters, constraints, poses ----
     void WriteCharacters(FbxScene& scene);
-    void WriteCharacter(FbxCharacter& character, int index);
-    void WriteCharacterGroup(FbxCharacter& character, int group);
-    void WriteCharacterLinkFields(FbxCharacter& character, int nodeId);
+    // The block of the index-th character's "CHARACTER" record.
+    void WriteCharacter(FbxScene& scene, int32_t index);
+    // Links of one body group; with legacy, also the entries of the first catalogue version that have no link.
+    void WriteCharacterGroup(FbxCharacter& character, int32_t group, FbxScene& scene, bool legacy);
+    void WriteCharacterLinkFields(FbxCharacter& character, int32_t id, FbxScene& scene, bool legacy);
     void WriteCharacterParameters(FbxCharacter& character);
-    void WriteControlSet(FbxControlSet& controlSet);
-    void WriteControlSetGroup(FbxControlSet& controlSet, int group);
-    void WriteControlSetLinkFields(FbxControlSet& controlSet, int nodeId);
-    void WriteEffector(FbxControlSet& controlSet, int effectorId);
-    void WriteEffectorAux(FbxControlSet& controlSet, int effectorId);
+    void WriteControlSet(FbxCharacterControlSet& controlSet, FbxScene& scene, bool legacy);
+    void WriteControlSetGroup(FbxCharacterControlSet& controlSet, int32_t group, FbxScene& scene, bool legacy);
+    void WriteControlSetLinkFields(FbxCharacterControlSet& controlSet, int32_t id, FbxScene& scene);
+    void WriteEffector(FbxCharacterControlSet& controlSet, int32_t id, FbxScene& scene);
+    void WriteEffectorAux(FbxCharacterControlSet& controlSet, int32_t id, FbxScene& scene);
     void WriteConstraints(FbxScene& scene);
     void WritePoses(FbxScene& scene);
-    void WriteCharacterPoses(FbxScene& scene);
+    // 1 when the scene has character poses, else 0.
+    int WriteCharacterPoses(FbxScene& scene);
 
     // ---- model records ----
     void WriteModelSection(FbxNode& node);
@@ -302,6 +325,7 @@ private:
 
     FbxFieldFile* mContainer = nullptr;
     FbxExporter* mExporter = nullptr;
+    bool mPoseSceneWrite = false;
     int mWriteMode = 1;
     // Per texture: translation, rotation, scaling, alpha animated. Filled and emptied within one write.
     std::unordered_map<const FbxTexture*, std::array<bool, 4>> mTextureAnimFlags;

@@ -567,7 +567,7 @@ bool FbxFileWriter5::WriteSceneGenericPersistence(FbxScene& scene)
     file.FieldWriteBlockBegin();
     if (characters) WriteCharacterPoses(scene);
     WritePoses(scene);
-    if (info != nullptr) WriteSceneInfo(scene);
+    if (info != nullptr) WriteSceneInfo(info);
     file.FieldWriteBlockEnd();
     file.FieldWriteEnd();
     return true;
