@@ -202,8 +202,6 @@ TEST_F(ExpExporterTest, ErrorsOfOpeningAndExporting)
     };
     const OpenRow rows[] = {
             {"", -1, "Uninitialized filename"},
-            {"scene.fbx", -1, "Unexpected file type"},  // the built-in writer is not part of this library
-            {"scene.nope", -1, "Unexpected file type"}, // unknown extension: the native writer
             {"scene.stw", 999, "Unexpected file type"},
             {"missing-folder/x.stw", -1, "Unable to create file"},
     };

@@ -6,6 +6,7 @@
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
@@ -36,6 +37,7 @@
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
 #include "sdk/fbx/writer/fbx5/FbxFileWriter5.h"
 #include "support/FbxSceneFixtures.h"
+#include "writer/GeomTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -53,28 +55,13 @@ namespace {
 using namespace Tessarine::fbx;
 using TessFbxFixtures::AddFixtureNode;
 
+using GeomTest::Numbers;
+using GeomTest::Texts;
+
 // The first record of that name among the records (null when none).
-const FbxFieldRecord* FindRecord(const std::vector<FbxFieldRecord>& records, const std::string& name)
+const FbxFieldRecord* FindRecord(const std::vector<FbxFieldRecord>& records, const char* name)
 {
-    for (const FbxFieldRecord& record : records)
-        if (record.name == name) return &record;
-    return nullptr;
-}
-
-std::vector<double> Numbers(const FbxFieldRecord* record)
-{
-    std::vector<double> out;
-    if (record != nullptr)
-        for (const FbxFieldValue& value : record->values) out.push_back(value.AsDouble());
-    return out;
-}
-
-std::vector<std::string> Texts(const FbxFieldRecord* record)
-{
-    std::vector<std::string> out;
-    if (record != nullptr)
-        for (const FbxFieldValue& value : record->values) out.emplace_back(value.Text());
-    return out;
+    return GeomTest::Written::FindIn(records, name);
 }
 
 class Fbx5RecordsTest : public ::testing::Test {
@@ -114,7 +101,8 @@ protected:
         file->FieldWriteBegin("Model");
         file->FieldWriteString((std::string("Model::") + name).c_str());
         file->FieldWriteBlockBegin();
-        file->FieldWriteIntField("Version", 232);
+        // The model's own version, as model records write it ahead of the attribute's fields.
+        file->FieldWriteIntField("Version", 194);
         body();
         file->FieldWriteBlockEnd();
         file->FieldWriteEnd();
@@ -249,6 +237,7 @@ TEST_F(Fbx5RecordsTest, RecordsReadBackByTheReader)
     FbxCamera* camera = FbxCamera::CreateIn(scene, "Cam");
     camera->FindProperty("FocalLength").SetDouble(50.0);
     camera->FindProperty("NearPlane").SetDouble(2.5);
+    camera->FindProperty("CameraProjectionType").SetInt(1);
     FbxNode* cameraNode = AddFixtureNode(scene, nullptr, "Cam", camera);
     FbxLight* light = FbxLight::CreateIn(scene, "Lamp");
     light->FindProperty("LightType").SetInt(2);
@@ -317,6 +306,7 @@ TEST_F(Fbx5RecordsTest, RecordsReadBackByTheReader)
     } rows[] = {
             {"camera focal length", 50.0, readCamera->FindProperty("FocalLength").GetDouble()},
             {"camera near plane", 2.5, readCamera->FindProperty("NearPlane").GetDouble()},
+            {"camera orthogonal", 1, static_cast<double>(readCamera->FindProperty("CameraProjectionType").GetInt())},
             {"light type", 2, static_cast<double>(readLight->FindProperty("LightType").GetInt())},
             {"light intensity", 75.0, readLight->FindProperty("Intensity").GetDouble()},
             {"light green", 0.5, readColor[1]},
@@ -513,6 +503,28 @@ TEST_F(Fbx5RecordsTest, RecordEdgeCases)
                  EXPECT_EQ(Texts(FindRecord(f, "MaterialAssignation")), std::vector<std::string>{"ByPolygon"});
                  EXPECT_EQ(Numbers(FindRecord(f, "Materials")), (std::vector<double>{3, 3}));
              }},
+            {"vertex colours by polygon vertex: an index outside the colours is written as 0",
+             [&] {
+                 FbxMesh* m = mesh({{0, 1, 2}});
+                 AddFixtureNode(scene, nullptr, "Painted", m);
+                 if (m->GetLayer(0) == nullptr) m->CreateLayer();
+                 FbxLayerChannel* colors = m->GetLayer(0)->CreateElementOfType(kFbxLayerVertexColor);
+                 colors->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+                 colors->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+                 const FbxVec4d red(1, 0, 0, 1);
+                 colors->GetDirectArray()->Add(&red, 15);
+                 for (int index : {0, 4, 0}) colors->GetIndexArray()->Add(&index, 10);
+                 writer->WriteMesh(*m);
+             },
+             [&](const Fields& f) {
+                 const FbxFieldRecord* info = FindRecord(f, "VertexColorInfo");
+                 ASSERT_NE(info, nullptr);
+                 EXPECT_EQ(Texts(FindRecord(info->children, "MappingInformationType")),
+                           std::vector<std::string>{"ByPolygonVertex"});
+                 EXPECT_EQ(Numbers(FindRecord(info->children, "Colors")), (std::vector<double>{1, 0, 0, 1}));
+                 EXPECT_EQ(Numbers(FindRecord(info->children, "ColorIndex")), (std::vector<double>{0, 0, 0}));
+                 EXPECT_FALSE(writer->RecordWarnings().empty());
+             }},
             {"three textured layers give two GeometryLayer records counted from 0",
              [&] {
                  FbxMesh* m = mesh({{0, 1, 2}});
@@ -645,6 +657,58 @@ TEST_F(Fbx5RecordsTest, AnimatedValuesAreListed)
     const FbxFieldRecord* still = FindRecord(stillFields, "Texture");
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(FindRecord(still->children, "AnimatedProperty"), nullptr);
+}
+
+// A whole FBX 5 write of a scene with a skinned, shaped, textured mesh, a camera and a light, binary and ASCII:
+// the records come back through our reader, and the written scene keeps its names and elements.
+TEST_F(Fbx5RecordsTest, WholeSceneWriteReadsBackAndLeavesTheSceneAsItWas)
+{
+    const MeshFixture mesh = BuildMesh(scene);
+    ASSERT_NE(mesh.mesh, nullptr);
+    FbxCamera* camera = FbxCamera::CreateIn(scene, "Cam");
+    camera->FindProperty("FocalLength").SetDouble(85.0);
+    AddFixtureNode(scene, nullptr, "Cam", camera);
+    ASSERT_TRUE(scene->CreateAnimStack("Take"));
+    FbxShape* shape =
+            FbxDeformCast<FbxBlendShape>(mesh.mesh->GetDeformer(0, 2))->GetBlendShapeChannel(0)->GetTargetShape(0);
+    const std::string shapeName = shape->GetName();
+    const FbxText linkName = mesh.cluster->GetLinkName();
+    FbxExporter* exporter = FbxExporter::Create(manager, "");
+    exporter->UseOptions(settings);
+
+    for (int mode : {1, 3}) {
+        SCOPED_TRACE(mode);
+        {
+            FbxFileWriter5 whole(*manager, exporter, 0, &writeStatus);
+            whole.SetWriteMode(mode);
+            ASSERT_TRUE(whole.OpenFile(path.c_str())) << writeStatus.GetMessage();
+            EXPECT_TRUE(whole.WriteDocument(scene)) << writeStatus.GetMessage();
+            ASSERT_TRUE(whole.CloseFile());
+        }
+        EXPECT_EQ(shape->GetName(), shapeName);
+        EXPECT_TRUE(mesh.cluster->GetLinkName() == linkName);
+        EXPECT_EQ(mesh.mesh->GetLayer(0)->GetUVs(kFbxLayerTextureDiffuse)->GetMappingMode(),
+                  FbxLayerChannel::eByPolygonVertex);
+
+        readScene = FbxScene::Create(manager, "read");
+        FbxFileReader5 reader(*manager, nullptr, 0, &readStatus);
+        reader.SetIOSettingsObject(settings);
+        ASSERT_TRUE(reader.OpenFileName(path.c_str())) << readStatus.GetMessage();
+        reader.GetReadOptions(true);
+        ASSERT_TRUE(reader.Read(readScene)) << readStatus.GetMessage();
+        FbxNode* quad = ReadNode("Quad");
+        FbxNode* cam = ReadNode("Cam");
+        ASSERT_TRUE(quad && cam);
+        auto* readMesh = FbxDeformCast<FbxMesh>(quad->GetNodeAttribute());
+        auto* readCamera = FbxDeformCast<FbxCamera>(cam->GetNodeAttribute());
+        ASSERT_TRUE(readMesh && readCamera);
+        EXPECT_EQ(readMesh->GetControlPointsCount(), 4);
+        EXPECT_EQ(readMesh->GetPolygonCount(), 2);
+        EXPECT_EQ(readMesh->GetDeformerCount(1), 1);
+        EXPECT_DOUBLE_EQ(readCamera->FindProperty("FocalLength").GetDouble(), 85.0);
+        ASSERT_EQ(readScene->GetTextureCount(), 1);
+        EXPECT_STREQ(readScene->GetTexture(0)->GetName(), "Bricks");
+    }
 }
 
 // Arrays shorter than what refers to them, indices outside what they index and a singular link matrix: each

@@ -3,6 +3,7 @@
 #include "sdk/fbx/core/FbxDynamicLibrary.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/readers/FbxReaderCreate.h"
+#include "sdk/fbx/writer/fbx7/FbxFileWriter7.h"
 
 #include <cstring>
 
@@ -85,47 +86,6 @@ TESS_FBX_READER_PLUGIN(AoaWriterInfo, "aoa", "Adaptive Optics AOA (*.aoa)")
 TESS_FBX_READER_PLUGIN(McdWriterInfo, "mcd", "Superfluo MCD (*.mcd)")
 
 #undef TESS_FBX_READER_PLUGIN
-
-// The FBX writers: three current formats and three of the 6.0 file version.
-void* FbxWriterInfo(int request, int position)
-{
-    static const char* const extensions[] = {"fbx", "fbx", "fbx", "fbx", "fbx", "fbx", nullptr};
-    static const char* const descriptions[] = {"FBX binary (*.fbx)",
-                                               "FBX ascii (*.fbx)",
-                                               "FBX encrypted (*.fbx)",
-                                               "FBX 6.0 binary (*.fbx)",
-                                               "FBX 6.0 ascii (*.fbx)",
-                                               "FBX 6.0 encrypted (*.fbx)",
-                                               nullptr};
-    static const char* const versions7[] = {"FBX201800", "FBX201600", "FBX201400", "FBX201300",
-                                            "FBX201200", "FBX201100", nullptr};
-    static const char* const labels7[] = {"FBX 2018", "FBX 2016/2017", "FBX 2014/2015", "FBX 2013",
-                                          "FBX 2012", "FBX 2011",      nullptr};
-    static const char* const notes7[] = {"Compatible with Vodoravo 2018 applications/FBX plug-ins",
-                                         "Compatible with Vodoravo 2016/2017 applications/FBX plug-ins",
-                                         "Compatible with Vodoravo 2014/2015 applications/FBX plug-ins",
-                                         "Compatible with Vodoravo 2013 applications/FBX plug-ins",
-                                         "Compatible with Vodoravo 2012 applications/FBX plug-ins",
-                                         "Compatible with Vodoravo 2011 applications/FBX plug-ins",
-                                         nullptr};
-    static const char* const versions6[] = {"FBX201000", "FBX200900", "FBX200611", nullptr};
-    static const char* const labels6[] = {"FBX 2010", "FBX 2009", "FBX 2006", nullptr};
-    static const char* const notes6[] = {"Compatible with Vodoravo 2010 applications/FBX plug-ins",
-                                         "Compatible with Vodoravo 2009 applications/FBX plug-ins",
-                                         "Compatible with Vodoravo 2006 applications/FBX plug-ins", nullptr};
-    const bool current = position >= 0 && position < 3;
-    const bool six = position >= 3 && position < 6;
-    switch (request) {
-    case FbxInfoVersions:
-        return current ? const_cast<char**>(versions7) : six ? const_cast<char**>(versions6) : nullptr;
-    case FbxInfoVersionLabels:
-        return current ? const_cast<char**>(labels7) : six ? const_cast<char**>(labels6) : nullptr;
-    case FbxInfoVersionNotes:
-        return current ? const_cast<char**>(notes7) : six ? const_cast<char**>(notes6) : nullptr;
-    default:
-        return BuiltInAnswer(request, position, extensions, descriptions, true);
-    }
-}
 
 template <typename Entry>
 int FindByExtension(const FbxDynArray<Entry>& table, const char* extension)
@@ -227,7 +187,9 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
           TrcReaderInfo, AsfReaderInfo, AmcReaderInfo, C3dReaderInfo, AoaReaderInfo, McdReaderInfo, ZipReaderInfo}) {
         RegisterReaders(nullptr, info, first, count, nullptr, false);
     }
-    if (RegisterWriters(nullptr, FbxWriterInfo, first, count, nullptr, false) && first >= 0) mNativeWriter = first;
+    // The FBX 7 writers, then the FBX 6 writers; the first FBX 7 entry is the native writer.
+    if (RegisterFbxWriter7(*this, first, count) && first >= 0) mNativeWriter = first;
+    RegisterFbxWriter6(*this, first, count);
     for (FbxPluginInfoCallback info :
          {DxfWriterInfo, ObjWriterInfo, DaeWriterInfo, BvhWriterInfo, HtrWriterInfo, TrcWriterInfo, AsfWriterInfo,
           AmcWriterInfo, C3dWriterInfo, AoaWriterInfo, McdWriterInfo}) {
@@ -372,6 +334,15 @@ FbxFileWriter* FbxFormatRegistry::CreateWriter(FbxManager* manager, FbxExporter*
     const FbxWriterEntry* entry = EntryAt(mWriters, index);
     if (!entry || !entry->create) return nullptr;
     return entry->create(manager, exporter, entry->subIndex, index);
+}
+
+bool FbxFormatRegistry::SetWriterCreator(int index, FbxWriterCreateCallback create, const char* const* versions)
+{
+    if (index < 0 || index >= mWriters.GetCount()) return false;
+    FbxWriterEntry& entry = mWriters[index];
+    entry.create = create;
+    if (versions) entry.versions = versions;
+    return true;
 }
 
 void FbxFormatRegistry::FillReaderSettings(FbxIOSettings& settings) const

@@ -104,6 +104,10 @@ public:
     FbxFileReader* CreateReader(FbxManager* manager, FbxImporter* importer, int index) const;
     FbxFileWriter* CreateWriter(FbxManager* manager, FbxExporter* exporter, int index) const;
 
+    // Gives the writer entry at the index its creation callback (and its version list when one is given); the
+    // built-in formats get their writers this way once the writers' code is linked in. False out of range.
+    bool SetWriterCreator(int index, FbxWriterCreateCallback create, const char* const* versions = nullptr);
+
     // Every entry's fill-settings callback in index order.
     void FillReaderSettings(FbxIOSettings& settings) const;
     void FillWriterSettings(FbxIOSettings& settings) const;

@@ -48,6 +48,8 @@ public:
     // A negative index is ignored; the weight is kept as given.
     void AddControlPointIndex(int32_t index, double weight);
     int32_t GetControlPointIndicesCount() const { return mIndices.GetCount(); }
+    // Weights held (writers read weights within this count, not the index count).
+    int32_t GetControlPointWeightsCount() const { return mWeights.GetCount(); }
     // Null while empty.
     int32_t* GetControlPointIndices() const;
     double* GetControlPointWeights() const;

@@ -94,11 +94,11 @@ public:
     // Knot counts from the current counts, orders and forms; the arrays hold them while those stay unchanged.
     int32_t UKnotCount() const { return mU.KnotCount(); }
     int32_t VKnotCount() const { return mV.KnotCount(); }
-    double* UKnotArray() const { return mU.knots; }
-    double* VKnotArray() const { return mV.knots; }
-    // Knots the arrays can be read at: the counts above bounded by what the vectors were allocated with.
+    // Knots that can be read now: the counts' knot count bounded by what each vector was allocated with.
     int32_t UKnotsReadable() const { return mU.KnotsReadable(); }
     int32_t VKnotsReadable() const { return mV.KnotsReadable(); }
+    double* UKnotArray() const { return mU.knots; }
+    double* VKnotArray() const { return mV.knots; }
 
     void SetApplyFlipUV(bool flag) { mApplyFlipUV = flag; }
     bool GetApplyFlipUV() const { return mApplyFlipUV; }

@@ -50,6 +50,8 @@ public:
 
     // From the control-point count, order and form; 0 for a negative order (see FbxNurbsKnotCount).
     int32_t GetKnotCount() const;
+    // Knots readable now: the formula's count, bounded by what the array was allocated with.
+    int32_t KnotsReadable() const;
     double* GetKnotVector() const { return mKnots; }
     int32_t GetSpanCount() const;
     bool IsRational() const;
@@ -71,8 +73,6 @@ protected:
     FbxNurbsCurve(FbxManager* manager, const char* name);
 
 private:
-    // Knots readable now: the formula's count, bounded by what the array was allocated with.
-    int32_t KnotsReadable() const;
 
     bool mRational = true;
     double* mKnots = nullptr;

@@ -49,6 +49,8 @@ public:
     // Blend weights (used by the "Blend" type only): a negative index is ignored; the weight is clamped to [0, 1].
     void AddControlPointIndex(int32_t index, double blendWeight);
     int32_t GetControlPointIndicesCount() const { return mBlendIndices.GetCount(); }
+    // Blend weights held (writers read weights within this count, not the index count).
+    int32_t GetBlendWeightsCount() const { return mBlendWeights.GetCount(); }
     // Null while empty.
     int32_t* GetControlPointIndices() const;
     double* BlendWeightArray() const;

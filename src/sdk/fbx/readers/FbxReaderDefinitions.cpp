@@ -125,6 +125,26 @@ void FbxReferenceList::Clear()
     mEntries.Free();
 }
 
+bool FbxReferenceList::Add(FbxObject* object, const char* referenceName)
+{
+    FbxReferenceEntry* entry = NewEntry();
+    if (entry == nullptr) return false;
+    entry->resolved = object;
+    entry->referenceName = referenceName ? referenceName : "";
+    return true;
+}
+
+bool FbxReferenceList::FindReferenceName(const FbxObject* object, FbxText& name) const
+{
+    for (int i = 0; i < mEntries.GetCount(); ++i) {
+        if (mEntries[i]->resolved == object) {
+            name = mEntries[i]->referenceName;
+            return true;
+        }
+    }
+    return false;
+}
+
 FbxReferenceEntry* FbxReferenceList::At(int index) const
 {
     return index >= 0 && index < mEntries.GetCount() ? mEntries[index] : nullptr;

@@ -88,6 +88,10 @@ public:
     bool HasExternalDocument(const char* documentPath) const;
     // Binds entries to the objects of the other document (and its nested documents) that they name.
     void ResolveAgainst(FbxDocument* document, FbxDocument* other, bool external);
+    // The writers' side: an entry for an object of another document under the name the references section gave it,
+    // and the name of the first entry of an object (false when the object has none).
+    bool Add(FbxObject* object, const char* referenceName);
+    bool FindReferenceName(const FbxObject* object, FbxText& name) const;
 
 private:
     FbxDynArray<FbxReferenceEntry*> mEntries;

@@ -7,7 +7,7 @@
 // without changing the element.
 #include "sdk/fbx/writer/fbx5/FbxFileWriter5.h"
 #include "sdk/fbx/writer/fbx5/FbxWriter5Values.h"
-#include "sdk/fbx/writer/support/FbxLayerElementTokens.h"
+#include "sdk/fbx/writer/records/FbxGeomRecords.h"
 
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
@@ -304,7 +304,7 @@ bool FbxFileWriter5::WriteMaterialAssignation(FbxMesh& mesh)
         assignation = FbxLayerChannel::eByPolygon;
         count = mesh.GetPolygonCount();
     }
-    file.FieldWriteStringField("MaterialAssignation", FbxMappingModeToken(assignation));
+    file.FieldWriteStringField("MaterialAssignation", FbxMappingToken(assignation));
 
     const FbxLayerChannelArray* indices =
             element != nullptr && (reference == FbxLayerChannel::eIndex || reference == FbxLayerChannel::eIndexToDirect)
@@ -410,12 +410,11 @@ bool FbxFileWriter5::WriteGeometryUVInfo(FbxMesh& mesh)
     const FbxLayerChannelArray* direct = uvs != nullptr ? uvs->GetDirectArray() : nullptr;
     const int32_t count = ArrayCount(direct);
     if (count == 0 || (mapping != FbxLayerChannel::eByVertice && mapping != FbxLayerChannel::eByPolygonVertex)) {
-        file.FieldWriteStringField("MappingInformationType",
-                                   FbxMappingModeToken(FbxLayerChannel::eNoMappingInformation));
+        file.FieldWriteStringField("MappingInformationType", FbxMappingToken(FbxLayerChannel::eNoMappingInformation));
     } else {
         // FBX 5 says "ByPolygon" for UVs given per polygon vertex.
         file.FieldWriteStringField("MappingInformationType",
-                                   mapping == FbxLayerChannel::eByVertice ? FbxMappingModeToken(mapping) : "ByPolygon");
+                                   mapping == FbxLayerChannel::eByVertice ? FbxMappingToken(mapping) : "ByPolygon");
         file.FieldWriteBegin("TextureUV");
         for (int32_t i = 0; i < count; ++i) {
             const FbxVec2d uv = direct->GetVec2dAt(i);
@@ -465,7 +464,7 @@ bool FbxFileWriter5::WriteVertexColorInfo(FbxMesh& mesh)
     file.FieldWriteBegin("VertexColorInfo");
     file.FieldWriteBlockBegin();
     file.FieldWriteIntField("Version", 100);
-    file.FieldWriteStringField("MappingInformationType", FbxMappingModeToken(mapping));
+    file.FieldWriteStringField("MappingInformationType", FbxMappingToken(mapping));
     file.FieldWriteBegin("Colors");
     for (int32_t i = 0; i < colorCount; ++i) {
         const FbxVec4d color = direct->GetVec4dAt(i);

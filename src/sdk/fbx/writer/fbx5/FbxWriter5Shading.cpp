@@ -9,6 +9,8 @@
 #include "sdk/fbx/character/FbxCharacterPose.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
+#include "sdk/fbx/core/FbxLog.h"
+#include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
@@ -283,16 +285,18 @@ bool FbxFileWriter5::WriteLink(const FbxCluster& cluster)
     file.FieldWriteString(cluster.GetUserData());
     file.FieldWriteEnd();
 
+    // One weight per index; weights are read within the weights the cluster holds.
     const int32_t count = cluster.GetControlPointIndicesCount();
     const int32_t* indices = cluster.GetControlPointIndices();
     const double* weights = cluster.GetControlPointWeights();
+    const int32_t weightCount = weights != nullptr ? cluster.GetControlPointWeightsCount() : 0;
     file.FieldWriteBegin("Indexes");
     for (int32_t i = 0; i < count; ++i) file.FieldWriteInt(indices != nullptr ? indices[i] : 0);
     file.FieldWriteEnd();
     file.FieldWriteBegin("Weights");
-    for (int32_t i = 0; i < count; ++i) file.FieldWriteDouble(weights != nullptr ? weights[i] : 0.0);
+    for (int32_t i = 0; i < count; ++i) file.FieldWriteDouble(i < weightCount ? weights[i] : 0.0);
     file.FieldWriteEnd();
-    if (count > 0 && (indices == nullptr || weights == nullptr))
+    if (count > 0 && (indices == nullptr || weightCount < count))
         WarnRecord("A link's missing indices or weights are written as 0", link->GetName());
 
     FbxAffineMatrix transform, transformLink;
@@ -650,6 +654,9 @@ void FbxFileWriter5::WarnRecord(const char* what, const char* objectName)
 {
     std::string text = what != nullptr ? what : "";
     if (objectName != nullptr && *objectName != '\0') text += std::string(" (") + objectName + ")";
+    // Told to the manager's listeners like the other writers' warnings, and kept for the caller of the write.
+    if (FbxMessageEmitter* emitter = GetManager().GetMessageEmitter())
+        emitter->Emit(FbxLogMsg::CreateWarning(text.c_str()));
     mRecordWarnings.push_back(std::move(text));
 }
 

@@ -1,0 +1,121 @@
+#include "sdk/fbx/writer/support/FbxWriterTables.h"
+
+#include "sdk/fbx/core/FbxClassHandle.h"
+#include "sdk/fbx/core/FbxObject.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Tessarine::fbx {
+
+int FileVersionStrToInt(const char* versionText)
+{
+    if (!versionText || !*versionText) return -1;
+    static const struct {
+        const char* text;
+        int number;
+    } kVersions[] = {{"FBX201800", 201800}, {"FBX201600", 201600},      {"FBX201400", 201400},
+                     {"FBX201300", 201300}, {"FBX201200", 201200},      {"FBX201100", 201100},
+                     {"FBX201000", 201000}, {"FBX200900", 200900},      {"FBX200611", 200611},
+                     {"FBX200608", 200608}, {"FBX200602_MB75", 200602}, {"FBX60_MB60", 6000},
+                     {"FBX200508_MB70", 2005}};
+    for (const auto& entry : kVersions) {
+        if (std::strcmp(entry.text, versionText) == 0) return entry.number;
+    }
+    return -1;
+}
+
+// ---- Definitions table ----
+
+bool FbxDefinitionTable::AddObject(const FbxObject* object)
+{
+    if (!object) return false;
+    const FbxClassHandle classId = object->GetRuntimeClassId();
+    return AddType(classId.GetFbxFileTypeName(true), classId, object->RuntimeClassDiffers());
+}
+
+bool FbxDefinitionTable::AddType(const char* typeName, FbxClassHandle classId, bool runtimeClass)
+{
+    if (!typeName || !*typeName) return false;
+    auto [node, inserted] = mIndex.Insert(std::string(typeName), static_cast<int32_t>(mRecords.size()));
+    if (inserted) {
+        auto record = std::make_unique<FbxDefinitionRecord>();
+        record->classId = classId;
+        record->typeName = typeName;
+        record->runtimeClass = runtimeClass;
+        record->count = 1;
+        mRecords.push_back(std::move(record));
+    } else {
+        ++mRecords[static_cast<size_t>(node->value)]->count;
+    }
+    ++mTotal;
+    return true;
+}
+
+FbxDefinitionRecord* FbxDefinitionTable::FindType(const char* typeName)
+{
+    if (!typeName) return nullptr;
+    auto* node = mIndex.Find(std::string(typeName));
+    return node ? mRecords[static_cast<size_t>(node->value)].get() : nullptr;
+}
+
+const FbxDefinitionRecord* FbxDefinitionTable::FindType(const char* typeName) const
+{
+    return const_cast<FbxDefinitionTable*>(this)->FindType(typeName);
+}
+
+void FbxDefinitionTable::Clear()
+{
+    mIndex.Clear();
+    mRecords.clear();
+    mTotal = 0;
+}
+
+// ---- Object identifiers ----
+
+void FbxObjectIdTable::Reset(const FbxObject* root)
+{
+    mIds.Clear();
+    mRoot = root;
+    mNext = 1;
+}
+
+int64_t FbxObjectIdTable::IdOf(const FbxObject* object)
+{
+    if (object == nullptr || object == mRoot) return 0;
+    auto [node, inserted] = mIds.Insert(object, mNext);
+    if (inserted) ++mNext;
+    return node->value;
+}
+
+int64_t FbxObjectIdTable::Find(const FbxObject* object) const
+{
+    if (object != nullptr && object == mRoot) return 0;
+    auto* node = mIds.Find(object);
+    return node ? node->value : -1;
+}
+
+// ---- Blob chunks ----
+
+FbxBlobChunkSource::FbxBlobChunkSource(const void* data, int32_t size)
+{
+    if (data && size > 0) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        mBytes.assign(bytes, bytes + size);
+    }
+}
+
+bool FbxBlobChunkSource::NextChunk(const void*& data, int32_t& size, int32_t maxSize)
+{
+    if (data == nullptr) mPosition = 0;
+    size = 0;
+    if (mPosition >= mBytes.size()) return false;
+    const size_t left = mBytes.size() - mPosition;
+    const size_t take = maxSize > 0 ? std::min(left, static_cast<size_t>(maxSize)) : 0;
+    data = mBytes.data() + mPosition;
+    size = static_cast<int32_t>(take);
+    mPosition += take;
+    return take > 0;
+}
+
+} // namespace Tessarine::fbx
