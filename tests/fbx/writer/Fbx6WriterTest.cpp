@@ -7,6 +7,7 @@
 
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -117,6 +118,14 @@ TEST_F(Fbx6Writer, WritesReadableFilesInBothForms)
         EXPECT_TRUE(reader.Read(read)) << status.GetMessage();
         reader.CloseFile();
         importer->Destroy();
+
+        // A second write of the scene gives the same bytes.
+        const std::string first = folder.Read("written.fbx");
+        FbxExporter* again = FbxExporter::Create(manager, "");
+        ASSERT_TRUE(again->OpenFile(folder.Disk("again.fbx").c_str(), format));
+        EXPECT_TRUE(again->Export(scene));
+        again->Destroy();
+        EXPECT_TRUE(first == folder.Read("again.fbx"));
     }
 }
 
@@ -293,6 +302,34 @@ TEST_F(Fbx6Writer, ReferencesNameInstanceSourcesOfOtherDocuments)
     const FbxFieldRecord* documentPath = Child(*reference, "Document");
     ASSERT_NE(documentPath, nullptr);
     EXPECT_EQ(documentPath->values.at(0).Text(), "Lib");
+}
+
+TEST_F(Fbx6Writer, InstanceDepthAndUserDataColumns)
+{
+    FbxScene* scene = FbxScene::Create(manager, "Depths");
+    FbxNode* source = FbxNode::CreateIn(scene, "Source");
+    FbxObject* instance = source->Clone(1, scene);
+    FbxObject* second = instance->Clone(1, scene);
+    EXPECT_EQ(FbxFileWriter6::GetInstanceDepth(nullptr), 0);
+    EXPECT_EQ(FbxFileWriter6::GetInstanceDepth(source), 0);
+    EXPECT_EQ(FbxFileWriter6::GetInstanceDepth(instance), 1);
+    EXPECT_EQ(FbxFileWriter6::GetInstanceDepth(second), 2);
+    std::vector<std::pair<FbxObject*, int>> order = {{second, 2}, {source, 0}, {instance, 1}};
+    FbxFileWriter6::SortByInstanceDepth(order);
+    EXPECT_EQ(order[0].first, source);
+    EXPECT_EQ(order[2].first, second);
+
+    FbxMesh* mesh = FbxMesh::CreateIn(scene, "Data");
+    const FbxValueType types[] = {FbxDataTypeHandle(FbxDataTypeIndex::Float),
+                                  FbxDataTypeHandle(FbxDataTypeIndex::KString)};
+    const char* const names[] = {"weights", "labels"};
+    FbxUserDataChannel* data = CreateUserDataChannel(mesh, "user", 7, types, names, 2);
+    ASSERT_NE(data, nullptr);
+    data->ResizeAllFields(5);
+    EXPECT_EQ(data->GetColumnValueCount(0), 5);
+    EXPECT_EQ(data->GetColumnValueCount(1), -1); // a text column has no array
+    EXPECT_EQ(data->GetColumnValueCount(2), -1);
+    EXPECT_EQ(data->GetColumnValueCount(-1), -1);
 }
 
 TEST_F(Fbx6Writer, NameTablesAndRenaming)
