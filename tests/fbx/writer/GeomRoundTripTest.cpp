@@ -188,12 +188,7 @@ TEST_P(GeomRoundTrip, MeshSkinAndShapeComeBack)
     ASSERT_TRUE(exporter->Export(original.scene)) << exporter->GetStatus().GetMessage();
     exporter->Destroy();
 
-    // TEMPORARY, until the record areas are joined in one build: geometry records are written inside the attribute
-    // records of the model area, materials by the material area, FBX 6 links by the connections; what this build
-    // does not write yet is not checked.
-    const bool fbx6 = std::string(row.writer).find("6.0") != std::string::npos;
-    if (!FileHasRecord(path, fbx6 ? "Connections" : "Objects", fbx6 ? "Connect" : "Geometry"))
-        GTEST_SKIP() << "the attribute records or connections are not in this build";
+    // TEMPORARY, until the material records are in this build: the material checks run once the file has them.
     const bool withMaterials = FileHasRecord(path, "Objects", "Material");
 
     FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
