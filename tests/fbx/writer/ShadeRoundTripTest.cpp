@@ -2,6 +2,8 @@
 // a layered texture over two file textures and a video whose file is
 // embedded, written as FBX 7.5 binary and ASCII and as FBX 6.1, read back and compared in one table. The written
 // scene is the same after every write; an FBX 6 document that is not a scene holds each layered texture once.
+#include "sdk/fbx/animation/FbxAnimCurve.h"
+#include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxImporter.h"
@@ -10,6 +12,7 @@
 #include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxMediaClip.h"
 #include "sdk/fbx/scene/FbxScene.h"
@@ -295,6 +298,47 @@ TEST_F(ShadeRoundTrip, Fbx6DocumentThatIsNotASceneHoldsEachLayeredTextureOnce)
     EXPECT_EQ(CountRecords(path, "LayeredTexture"), 1);
     EXPECT_EQ(CountRecords(path, "Texture"), 2);
     EXPECT_EQ(CountRecords(path, "Material"), 2);
+}
+
+TEST_F(ShadeRoundTrip, Fbx6TakeWritesItsTimeWarpsInIdOrder)
+{
+    FbxAnimStack* stack = FbxAnimStack::CreateIn(scene, "Take 001");
+    stack->RootProperty().ConnectSrcObject(FbxAnimLayer::CreateIn(scene, "Base"));
+    FbxScene::TimeWarpSet& warps = scene->GetOrAddTimeWarpSet("Take 001");
+    for (const auto& [id, name] : {std::pair<int32_t, const char*>{7, ""}, {3, "Slow"}}) {
+        FbxAnimCurve* curve = FbxAnimCurve::CreateIn(scene, name);
+        curve->KeyModifyBegin();
+        curve->KeySetValue(curve->KeyAdd(FbxTickTime(0)), 0.0f);
+        curve->KeySetValue(curve->KeyAdd(FbxTickTime(kFbxTicksPerSecond)), 2.0f);
+        curve->KeyModifyEnd();
+        warps[id] = curve;
+    }
+    const std::string path = temp.Disk("warps.fbx");
+    ASSERT_TRUE(Write(scene, "FBX 6.0 binary (*.fbx)", "FBX201000", path));
+
+    FbxErrorState status;
+    FbxFieldFile file(0, &status);
+    ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, nullptr) && file.OpenProject());
+    ASSERT_TRUE(file.FieldReadBegin("Takes") && file.FieldReadBlockBegin());
+    ASSERT_TRUE(file.FieldReadBegin("Take") && file.FieldReadBlockBegin());
+    ASSERT_TRUE(file.FieldReadBegin("TimeWarps") && file.FieldReadBlockBegin());
+    EXPECT_EQ(file.FieldReadIntField("Version", 0), 100);
+    // Ascending ids; the unnamed curve (second in the set) is named after its position.
+    const struct {
+        int32_t id;
+        const char* channel;
+    } expected[] = {{3, "Slow"}, {7, "TimeWarp1"}};
+    for (const auto& row : expected) {
+        ASSERT_TRUE(file.FieldReadBegin("TW"));
+        EXPECT_EQ(file.FieldReadInt(), row.id);
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+        ASSERT_TRUE(file.FieldReadBegin("Channel"));
+        EXPECT_STREQ(file.FieldReadText(), row.channel);
+        file.FieldReadEnd();
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+    }
+    EXPECT_FALSE(file.FieldReadBegin("TW"));
 }
 
 } // namespace
