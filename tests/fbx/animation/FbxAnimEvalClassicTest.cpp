@@ -273,7 +273,7 @@ TEST_F(EvalScene, PropertiesOutsideTheLayersOrOfOtherTypes)
     // A text property is not evaluated: its record stays unmarked.
     FbxObject* holder = FbxObject::Create(manager, "holder");
     FbxObjectProperty text = FbxObjectProperty::Create(holder, FbxDataTypeHandle(FbxDataTypeIndex::KString), "Text");
-    FbxAnimPropertyRecord* record = evaluator->GetPropertyEvaluationRecord(text, kTime);
+    FbxPropertyEvalEntry* record = evaluator->GetPropertyEvaluationRecord(text, kTime);
     ASSERT_NE(record, nullptr);
     EXPECT_FALSE(record->evaluated);
     EXPECT_EQ(record->value, nullptr);

@@ -27,7 +27,7 @@ public:
 
     // The local translation sums the "Lcl Translation" curve nodes of the layers; rotation and scaling stay (1, 2, 3)
     // and (4, 5, 6).
-    void EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObject* object, const FbxTickTime& time, EPivotSet,
+    void EvaluateNodeTransform(FbxNodeEvalEntry& record, FbxObject* object, const FbxTickTime& time, EPivotSet,
                                bool) override
     {
         FbxNode* node = FbxNode::Cast(object);
@@ -46,7 +46,7 @@ public:
         record.localScaling = FbxVec4d(4.0, 5.0, 6.0, 0.0);
         record.evaluated = true;
     }
-    void EvaluatePropertyValue(FbxAnimPropertyRecord& record, const FbxObjectProperty& property,
+    void EvaluatePropertyValue(FbxPropertyEvalEntry& record, const FbxObjectProperty& property,
                                const FbxTickTime& time) override
     {
         auto* scene = static_cast<FbxScene*>(property.GetOwnerObject()->GetScene());

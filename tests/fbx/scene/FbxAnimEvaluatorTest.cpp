@@ -21,13 +21,13 @@ public:
     EvalCounting(FbxManager* manager, const char* name) : FbxAnimEvaluator(manager, name) {}
     FbxClassHandle GetClassId() const override { return FbxRegisteredClassId(FbxClassRow::AnimEvalClassic); }
 
-    void EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObject*, const FbxTickTime& time, EPivotSet, bool) override
+    void EvaluateNodeTransform(FbxNodeEvalEntry& record, FbxObject*, const FbxTickTime& time, EPivotSet, bool) override
     {
         ++nodeEvaluations;
         record.localTranslation.x = static_cast<double>(time.Get());
         record.evaluated = true;
     }
-    void EvaluatePropertyValue(FbxAnimPropertyRecord& record, const FbxObjectProperty& property,
+    void EvaluatePropertyValue(FbxPropertyEvalEntry& record, const FbxObjectProperty& property,
                                const FbxTickTime&) override
     {
         ++propertyEvaluations;
@@ -100,14 +100,14 @@ TEST_F(EvalFixture, EvalOncePerTimeForceAndWrites)
     EXPECT_EQ(evaluator->nodeEvaluations, 3);
 
     // Another time keeps the records but evaluates each again, once.
-    FbxAnimEvaluationState* state = evaluator->GetEvaluationState(FbxTickTime(5));
-    EXPECT_EQ(state->GetNodeRecordCount(), 2);
+    FbxEvaluationCache* state = evaluator->GetEvaluationCache(FbxTickTime(5));
+    EXPECT_EQ(state->GetNodeEntryCount(), 2);
     EXPECT_DOUBLE_EQ(evaluator->GetNodeLocalScaling(node, FbxTickTime(9)).x, 0.0);
     EXPECT_DOUBLE_EQ(evaluator->GetNodeEvaluationRecord(node, FbxTickTime(9))->localTranslation.x, 9.0);
     evaluator->GetNodeEvaluationRecord(other, FbxTickTime(9));
     evaluator->GetNodeEvaluationRecord(other, FbxTickTime(9));
     EXPECT_EQ(evaluator->nodeEvaluations, 5);
-    EXPECT_EQ(state->GetNodeRecordCount(), 2);
+    EXPECT_EQ(state->GetNodeEntryCount(), 2);
 
     // Properties: once per time, force, and a write to the property (or another property of the node) marks
     // the node's and the property's records stale.
@@ -150,7 +150,7 @@ TEST_F(EvalFixture, EvalNodePropertyWriteInvalidatesNode)
     node->LclTranslation.Set(moved);
     evaluator->GetNodeGlobalTransform(node, FbxTickTime(2));
     EXPECT_EQ(evaluator->nodeEvaluations, 2);
-    EXPECT_EQ(evaluator->GetEvaluationState(FbxTickTime(2))->GetNodeRecordCount(), 1);
+    EXPECT_EQ(evaluator->GetEvaluationCache(FbxTickTime(2))->GetNodeEntryCount(), 1);
 
     // A root node with an identity transform record decomposes to the global values themselves.
     const FbxVec4d t(1.0, -2.0, 3.0), r(10.0, 20.0, 30.0), sc(2.0, 2.0, 0.5);
@@ -175,11 +175,11 @@ TEST_F(EvalFixture, EvalClearingReachesDefaultEvaluator)
     FbxObject* node = MakeNode("n");
     evaluator->GetNodeEvaluationRecord(node, FbxTickTime(1));
     fallback->GetNodeEvaluationRecord(node, FbxTickTime(1));
-    ASSERT_EQ(fallback->GetEvaluationState(FbxTickTime(1))->GetNodeRecordCount(), 1);
+    ASSERT_EQ(fallback->GetEvaluationCache(FbxTickTime(1))->GetNodeEntryCount(), 1);
 
     evaluator->ClearEvaluationCache();
-    EXPECT_EQ(evaluator->GetEvaluationState(FbxTickTime(1))->GetNodeRecordCount(), 0);
-    EXPECT_EQ(fallback->GetEvaluationState(FbxTickTime(1))->GetNodeRecordCount(), 0);
+    EXPECT_EQ(evaluator->GetEvaluationCache(FbxTickTime(1))->GetNodeEntryCount(), 0);
+    EXPECT_EQ(fallback->GetEvaluationCache(FbxTickTime(1))->GetNodeEntryCount(), 0);
     EXPECT_EQ(node->GetEventHandlerCount(), 0); // the watchers went with the records
     evaluator->GetNodeEvaluationRecord(node, FbxTickTime(1));
     fallback->GetNodeEvaluationRecord(node, FbxTickTime(1));
@@ -188,9 +188,9 @@ TEST_F(EvalFixture, EvalClearingReachesDefaultEvaluator)
 
     // The cleared state's time is the largest time value.
     fallback->ClearEvaluationCache();
-    EXPECT_EQ(fallback->GetEvaluationState(FbxTickTime(FbxAnimEvaluationState::kClearedTime))->GetTime().Get(),
-              FbxAnimEvaluationState::kClearedTime);
-    EXPECT_EQ(evaluator->GetEvaluationState(FbxTickTime(1))->GetNodeRecordCount(), 1); // only the other way round
+    EXPECT_EQ(fallback->GetEvaluationCache(FbxTickTime(FbxEvaluationCache::kClearedTime))->GetTime().Get(),
+              FbxEvaluationCache::kClearedTime);
+    EXPECT_EQ(evaluator->GetEvaluationCache(FbxTickTime(1))->GetNodeEntryCount(), 1); // only the other way round
 }
 
 TEST_F(EvalFixture, EvalRecordsGoWithTheirObject)
@@ -199,14 +199,14 @@ TEST_F(EvalFixture, EvalRecordsGoWithTheirObject)
     FbxObject* node = MakeNode("n", &value);
     evaluator->GetNodeEvaluationRecord(node, FbxTickTime(3));
     ValueOf(value, 3);
-    FbxAnimEvaluationState* state = evaluator->GetEvaluationState(FbxTickTime(3));
-    ASSERT_EQ(state->GetNodeRecordCount(), 1);
-    ASSERT_EQ(state->GetPropertyRecordCount(), 1);
+    FbxEvaluationCache* state = evaluator->GetEvaluationCache(FbxTickTime(3));
+    ASSERT_EQ(state->GetNodeEntryCount(), 1);
+    ASSERT_EQ(state->GetPropertyEntryCount(), 1);
 
     const void* address = node;
     node->Destroy();
-    EXPECT_EQ(state->GetNodeRecordCount(), 0);
-    EXPECT_EQ(state->GetPropertyRecordCount(), 0);
+    EXPECT_EQ(state->GetNodeEntryCount(), 0);
+    EXPECT_EQ(state->GetPropertyEntryCount(), 0);
 
     // A new object, ideally at the same address, is evaluated afresh.
     std::vector<FbxObject*> made;

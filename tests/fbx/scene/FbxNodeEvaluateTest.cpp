@@ -108,7 +108,7 @@ TEST_F(EvalNodeTest, OneEvaluationPerTimeAndStaleAfterWrites)
     EvalNodeExpectXYZ(first.GetTranslation(), 1, 2, 0);
     FbxAffineMatrix& again = child->EvaluateGlobalTransform(t);
     EXPECT_EQ(&first, &again);                                                                 // the same cached record
-    EXPECT_EQ(child->GetAnimationEvaluator()->GetEvaluationState(t)->GetNodeRecordCount(), 3); // and the root
+    EXPECT_EQ(child->GetAnimationEvaluator()->GetEvaluationCache(t)->GetNodeEntryCount(), 3); // and the root
     EvalNodeExpectXYZ(child->EvaluateLocalTranslation(t), 0, 2, 0);
     EvalNodeExpectXYZ(child->EvaluateLocalTransform(t).GetTranslation(), 0, 2, 0);
 

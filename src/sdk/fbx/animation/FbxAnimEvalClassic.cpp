@@ -161,7 +161,7 @@ bool FbxAnimEvalClassic::HasCurveNodeInLayer(const FbxObjectProperty& property, 
 
 // ---- property values -------------------------------------------------------------------------
 
-void FbxAnimEvalClassic::EvaluatePropertyValue(FbxAnimPropertyRecord& record, const FbxObjectProperty& property,
+void FbxAnimEvalClassic::EvaluatePropertyValue(FbxPropertyEvalEntry& record, const FbxObjectProperty& property,
                                                const FbxTickTime& time)
 {
     const int32_t count = ComponentCount(property.GetBasicType());
@@ -201,7 +201,7 @@ void FbxAnimEvalClassic::EvaluatePropertyValue(FbxAnimPropertyRecord& record, co
 
 // ---- layer walk --------------------------------------------------------------------------------
 
-void FbxAnimEvalClassic::ComputeLocalTRS(FbxAnimNodeRecord& record, FbxNode* node, const FbxTickTime& time,
+void FbxAnimEvalClassic::ComputeLocalTRS(FbxNodeEvalEntry& record, FbxNode* node, const FbxTickTime& time,
                                          FbxAnimStack* stack)
 {
     FbxVec4d t = VectorOf(node->LclTranslation);
@@ -260,7 +260,7 @@ void FbxAnimEvalClassic::ComputeLocalTRS(FbxAnimNodeRecord& record, FbxNode* nod
     record.localScaling = s;
 }
 
-void FbxAnimEvalClassic::BlendLayerTRS(FbxAnimNodeRecord* record, FbxNode* node, FbxVec4d& translation,
+void FbxAnimEvalClassic::BlendLayerTRS(FbxNodeEvalEntry* record, FbxNode* node, FbxVec4d& translation,
                                        FbxVec4d& rotation, FbxVec4d& scaling, const FbxTickTime& time,
                                        FbxAnimLayer* layer, bool notFirst)
 {
@@ -284,7 +284,7 @@ void FbxAnimEvalClassic::BlendLayerTRS(FbxAnimNodeRecord* record, FbxNode* node,
 }
 
 void FbxAnimEvalClassic::BlendChannelsInLayer(double* values, int32_t count, const FbxObjectProperty& property,
-                                              FbxAnimNodeRecord* record, const FbxTickTime& time, FbxAnimLayer* layer,
+                                              FbxNodeEvalEntry* record, const FbxTickTime& time, FbxAnimLayer* layer,
                                               int32_t kind)
 {
     if (values == nullptr || layer == nullptr) return;
@@ -476,7 +476,7 @@ void FbxAnimEvalClassic::QuaternionSlerp(FbxQuat& out, const FbxQuat& from, cons
 
 // ---- node transforms ---------------------------------------------------------------------------
 
-void FbxAnimEvalClassic::EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObject* object, const FbxTickTime& time,
+void FbxAnimEvalClassic::EvaluateNodeTransform(FbxNodeEvalEntry& record, FbxObject* object, const FbxTickTime& time,
                                                EPivotSet pivotSet, bool applyTarget)
 {
     FbxNode* node = FbxNode::Cast(object);
@@ -499,7 +499,7 @@ void FbxAnimEvalClassic::EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObj
     record.timeInvariant = !animated && !targeted && pivotSet == eSourcePivot;
 }
 
-void FbxAnimEvalClassic::ComputeGlobalTransform(FbxAnimNodeRecord& record, FbxNode* node, const FbxTickTime& time,
+void FbxAnimEvalClassic::ComputeGlobalTransform(FbxNodeEvalEntry& record, FbxNode* node, const FbxTickTime& time,
                                                 FbxAnimStack*, EPivotSet pivotSet, bool applyTarget)
 {
     const FbxNodeTransformRecord& transform = node->GetTransformRecord();
@@ -508,7 +508,7 @@ void FbxAnimEvalClassic::ComputeGlobalTransform(FbxAnimNodeRecord& record, FbxNo
     FbxAffineMatrix gr;
     FbxAffineMatrix gs;
     FbxVec4d gt;
-    FbxAnimNodeRecord* parentRecord = nullptr;
+    FbxNodeEvalEntry* parentRecord = nullptr;
     if (FbxNode* parent = node->GetParent()) {
         parentRecord = GetNodeEvaluationRecord(parent, time, pivotSet, applyTarget, false);
     }
@@ -528,7 +528,7 @@ void FbxAnimEvalClassic::ComputeGlobalTransform(FbxAnimNodeRecord& record, FbxNo
     }
 
     FbxNode* target = applyTarget ? node->GetLookAtTarget() : nullptr;
-    FbxAnimNodeRecord* targetRecord =
+    FbxNodeEvalEntry* targetRecord =
             target != nullptr ? GetNodeEvaluationRecord(target, time, pivotSet, applyTarget, false) : nullptr;
     if (targetRecord != nullptr) {
         FbxVec4d aim = targetRecord->globalTransform.GetTranslation() - gt;
@@ -538,7 +538,7 @@ void FbxAnimEvalClassic::ComputeGlobalTransform(FbxAnimNodeRecord& record, FbxNo
         offset.SetRotationPartFromEuler(node->GetPostTargetRotation());
         FbxVec4d up(0.0, 1.0, 0.0, 0.0);
         FbxVec4d fallback(0.0, 0.0, aim.y, 0.0);
-        FbxAnimNodeRecord* upRecord = nullptr;
+        FbxNodeEvalEntry* upRecord = nullptr;
         if (FbxNode* upNode = node->GetUpVectorTarget()) {
             upRecord = GetNodeEvaluationRecord(upNode, time, pivotSet, applyTarget, false);
         }
@@ -566,10 +566,10 @@ void FbxAnimEvalClassic::ComputeGlobalTransform(FbxAnimNodeRecord& record, FbxNo
     record.globalTransform = FbxNodeTransformEval::ComposeGlobal(gt, gr, gs);
 }
 
-void FbxAnimEvalClassic::ComputeLocalTransform(FbxAnimNodeRecord& record, FbxNode* node, const FbxTickTime& time,
+void FbxAnimEvalClassic::ComputeLocalTransform(FbxNodeEvalEntry& record, FbxNode* node, const FbxTickTime& time,
                                                FbxAnimStack*, EPivotSet pivotSet, bool applyTarget)
 {
-    FbxAnimNodeRecord* parentRecord = nullptr;
+    FbxNodeEvalEntry* parentRecord = nullptr;
     if (FbxNode* parent = node->GetParent()) {
         parentRecord = GetNodeEvaluationRecord(parent, time, pivotSet, applyTarget, false);
     }

@@ -38,23 +38,23 @@ public:
     // evaluated. With pivot set 1 the node's transform record holds set 1 during the call. Anything that is not
     // a node, and a node reached again while it is being evaluated (a cycle of targets), leaves the record
     // untouched.
-    void EvaluateNodeTransform(FbxAnimNodeRecord& record, FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
+    void EvaluateNodeTransform(FbxNodeEvalEntry& record, FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
                                bool applyTarget) override;
     // The property's value (1, 2, 3, 4 or 16 doubles) through the layers; properties of other types are not
     // evaluated and their record stays unmarked.
-    void EvaluatePropertyValue(FbxAnimPropertyRecord& record, const FbxObjectProperty& property,
+    void EvaluatePropertyValue(FbxPropertyEvalEntry& record, const FbxObjectProperty& property,
                                const FbxTickTime& time) override;
 
     // --- layer blending ---
     // Local translation, rotation and scaling of the node from "Lcl Translation", "Lcl Rotation" and
     // "Lcl Scaling" through the stack's layers, then the limits; stored in the record.
-    void ComputeLocalTRS(FbxAnimNodeRecord& record, FbxNode* node, const FbxTickTime& time, FbxAnimStack* stack);
+    void ComputeLocalTRS(FbxNodeEvalEntry& record, FbxNode* node, const FbxTickTime& time, FbxAnimStack* stack);
     // One layer's contribution to the three vectors.
-    void BlendLayerTRS(FbxAnimNodeRecord* record, FbxNode* node, FbxVec4d& translation, FbxVec4d& rotation,
+    void BlendLayerTRS(FbxNodeEvalEntry* record, FbxNode* node, FbxVec4d& translation, FbxVec4d& rotation,
                        FbxVec4d& scaling, const FbxTickTime& time, FbxAnimLayer* layer, bool notFirst);
     // One layer's contribution to count values of the property (kind: EBlendKind).
     void BlendChannelsInLayer(double* values, int32_t count, const FbxObjectProperty& property,
-                              FbxAnimNodeRecord* record, const FbxTickTime& time, FbxAnimLayer* layer, int32_t kind);
+                              FbxNodeEvalEntry* record, const FbxTickTime& time, FbxAnimLayer* layer, int32_t kind);
     // Mode 0 dst + src w, 1 src w, 2 src w + (1 - w) dst; other modes leave dst.
     static void BlendValues(double* dst, int32_t dstCount, const double* src, int32_t srcCount, double weight,
                             int32_t mode);
@@ -75,9 +75,9 @@ public:
     static void QuaternionSlerp(FbxQuat& out, const FbxQuat& from, const FbxQuat& to, double t);
 
     // --- node transforms ---
-    void ComputeGlobalTransform(FbxAnimNodeRecord& record, FbxNode* node, const FbxTickTime& time, FbxAnimStack* stack,
+    void ComputeGlobalTransform(FbxNodeEvalEntry& record, FbxNode* node, const FbxTickTime& time, FbxAnimStack* stack,
                                 EPivotSet pivotSet, bool applyTarget);
-    void ComputeLocalTransform(FbxAnimNodeRecord& record, FbxNode* node, const FbxTickTime& time, FbxAnimStack* stack,
+    void ComputeLocalTransform(FbxNodeEvalEntry& record, FbxNode* node, const FbxTickTime& time, FbxAnimStack* stack,
                                EPivotSet pivotSet, bool applyTarget);
 
     // The current stack of the evaluator's scene, or null.

@@ -21,6 +21,7 @@
 #include "sdk/fbx/readers/FbxReaderMeshValues.h"
 #include "sdk/fbx/readers/FbxReaderObjects.h"
 #include "sdk/fbx/readers/FbxReaderProperties.h"
+#include "sdk/fbx/shading/FbxLayeredTexture.h"
 
 #include <climits>
 #include <cstring>
@@ -625,15 +626,10 @@ int32_t ReferenceModeFromText(const char* text)
 
 int32_t BlendModeFromText(const char* text)
 {
-    static const char* const kTexts[] = {
-            "Add",          "Modulate",   "Modulate2",   "Over",       "Normal",      "Dissolve",   "Darken",
-            "Colorburn",    "Linearburn", "Darkercolor", "Lighten",    "Screen\t",    "Colordodge", "Lineardodge",
-            "Lightercolor", "Softlight",  "Hardlight\t", "Vividlight", "Linearlight", "Pinlight",   "Hardmix",
-            "Difference",   "Exclusion",  "Subtract",    "Divide",     "Hue",         "Saturation", "Color",
-            "Luminosity",   "Overlay",    "MaxBlend"};
+    // Files name the modes 1 ("Add") to 31 ("MaxBlend"); "Translucent" is not read.
     if (text == nullptr) return 5;
-    for (int32_t i = 0; i < 31; ++i) {
-        if (std::strcmp(text, kTexts[i]) == 0) return i + 1;
+    for (int32_t i = 1; i < kBlendModeNameCount; ++i) {
+        if (std::strcmp(text, BlendModeName(i)) == 0) return i;
     }
     return 5;
 }

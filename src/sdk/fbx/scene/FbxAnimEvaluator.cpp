@@ -14,194 +14,6 @@
 
 namespace Tessarine::fbx {
 
-// Sits in the handler list of an object the state keeps records of. Deleted with the object (its records are
-// then dropped) or by the state when the state lets the records go first.
-class FbxAnimEvaluatorWatcher : public FbxObjectEventHandler {
-public:
-    FbxAnimEvaluatorWatcher(FbxAnimEvaluationState* state, const FbxObject* object) : mState(state), mObject(object) {}
-    ~FbxAnimEvaluatorWatcher() override
-    {
-        if (mState != nullptr) mState->DropObject(mObject);
-    }
-    int32_t GetHandlerEventType() const override { return FbxObjectPropertyChanged::StaticTypeId(); }
-    void ReceiveEvent(const FbxEventBase& event) override
-    {
-        if (mState == nullptr || event.GetTypeId() != FbxObjectPropertyChanged::StaticTypeId()) return;
-        mState->InvalidateObject(mObject, static_cast<const FbxObjectPropertyChanged&>(event).GetProperty());
-    }
-    // The state lets go of the object's records on its own: delete without calling back.
-    void Detach() { mState = nullptr; }
-
-private:
-    FbxAnimEvaluationState* mState;
-    const FbxObject* mObject;
-};
-
-FbxAnimPropertyRecord::~FbxAnimPropertyRecord()
-{
-    if (value != nullptr) FbxPropertyValueBlock::Delete(value);
-}
-
-// ---- FbxAnimEvaluationState ------------------------------------------------------------
-
-void FbxAnimEvaluationState::SetTime(const FbxTickTime& time)
-{
-    if (time.Get() == mTime.Get()) return;
-    mTime = time;
-    ++mStamp;
-    for (auto& entry : mProperties) entry.second->evaluated = false;
-}
-
-void FbxAnimEvaluationState::ReleaseWatchers()
-{
-    // Detach first so that deleting a watcher does not reach back into the maps being emptied.
-    auto watchers = std::move(mWatchers);
-    mWatchers.clear();
-    for (auto& entry : watchers) {
-        entry.second->Detach();
-        delete entry.second;
-    }
-}
-
-namespace {
-std::atomic<uint64_t> gStateResets{1};
-} // namespace
-
-FbxAnimEvaluationState::FbxAnimEvaluationState() : mResets(gStateResets.fetch_add(1, std::memory_order_relaxed) + 1) {}
-
-FbxAnimEvaluationState::~FbxAnimEvaluationState() { Reset(); }
-
-void FbxAnimEvaluationState::Reset()
-{
-    mResets = gStateResets.fetch_add(1, std::memory_order_relaxed) + 1;
-    mTime = FbxTickTime(kClearedTime);
-    ReleaseWatchers();
-    for (auto& entry : mNodes) delete entry.second;
-    mNodes.clear();
-    for (auto& entry : mProperties) delete entry.second;
-    mProperties.clear();
-    mCurveNodes.clear();
-}
-
-void FbxAnimEvaluationState::Watch(const FbxObject* object)
-{
-    if (object == nullptr || mWatchers.count(object) != 0) return;
-    auto* watcher = new FbxAnimEvaluatorWatcher(this, object);
-    mWatchers.emplace(object, watcher);
-    // The handler list belongs to the object; adding does not change what the object means.
-    const_cast<FbxObject*>(object)->AddEventHandler(watcher);
-}
-
-FbxAnimNodeRecord* FbxAnimEvaluationState::GetNodeRecord(const FbxObject* node)
-{
-    if (node == nullptr) return nullptr;
-    // A node keeps its record's address beside it: most requests then need no search. The node's record goes
-    // only with the node or with a reset, which moves the count.
-    const FbxNode* asNode = FbxNode::Cast(node);
-    if (asNode != nullptr) {
-        if (void* kept = asNode->KeptEvaluationRecord(this, mResets)) return static_cast<FbxAnimNodeRecord*>(kept);
-    }
-    auto found = mNodes.find(node);
-    FbxAnimNodeRecord* record = found != mNodes.end() ? found->second : nullptr;
-    if (record == nullptr) {
-        record = new (std::nothrow) FbxAnimNodeRecord();
-        if (record == nullptr) return nullptr;
-        mNodes.emplace(node, record);
-        Watch(node);
-    }
-    if (asNode != nullptr) asNode->KeepEvaluationRecord(this, mResets, record);
-    return record;
-}
-
-FbxAnimPropertyRecord* FbxAnimEvaluationState::GetPropertyRecord(const FbxObjectProperty& property)
-{
-    if (!property.IsValid()) return nullptr;
-    auto found = mProperties.find(property);
-    if (found != mProperties.end()) return found->second;
-    auto* record = new (std::nothrow) FbxAnimPropertyRecord();
-    if (record == nullptr) return nullptr;
-    record->owner = property.GetOwnerObject();
-    mProperties.emplace(property, record);
-    Watch(record->owner);
-    return record;
-}
-
-FbxAnimNodeRecord* FbxAnimEvaluationState::FindNodeRecord(const FbxObject* node) const
-{
-    auto found = mNodes.find(node);
-    return found != mNodes.end() ? found->second : nullptr;
-}
-
-FbxAnimPropertyRecord* FbxAnimEvaluationState::FindPropertyRecord(const FbxObjectProperty& property) const
-{
-    auto found = mProperties.find(property);
-    return found != mProperties.end() ? found->second : nullptr;
-}
-
-FbxObject* FbxAnimEvaluationState::FindCurveNode(const FbxObjectProperty& property, const FbxAnimLayer* layer) const
-{
-    auto found = mCurveNodes.find(property);
-    if (found == mCurveNodes.end()) return nullptr;
-    auto inLayer = found->second.layers.find(layer);
-    return inLayer != found->second.layers.end() ? inLayer->second : nullptr;
-}
-
-void FbxAnimEvaluationState::SetCurveNode(const FbxObjectProperty& property, const FbxAnimLayer* layer,
-                                          FbxObject* curveNode)
-{
-    CurveNodeEntry& entry = mCurveNodes[property];
-    entry.owner = property.GetOwnerObject();
-    entry.layers[layer] = curveNode;
-    Watch(property.GetOwnerObject());
-    Watch(curveNode);
-    Watch(layer);
-}
-
-bool FbxAnimEvaluationState::RemoveCurveNodes(const FbxObjectProperty& property)
-{
-    return mCurveNodes.erase(property) != 0;
-}
-
-void FbxAnimEvaluationState::DropObject(const FbxObject* object)
-{
-    mWatchers.erase(object);
-    auto node = mNodes.find(object);
-    if (node != mNodes.end()) {
-        delete node->second;
-        mNodes.erase(node);
-    }
-    for (auto it = mProperties.begin(); it != mProperties.end();) {
-        if (it->second->owner == object) {
-            delete it->second;
-            it = mProperties.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    // Cache entries of the object's properties, and entries naming it as layer or curve node.
-    for (auto it = mCurveNodes.begin(); it != mCurveNodes.end();) {
-        auto& layers = it->second.layers;
-        for (auto entry = layers.begin(); entry != layers.end();) {
-            if (entry->first == object || entry->second == object) {
-                entry = layers.erase(entry);
-            } else {
-                ++entry;
-            }
-        }
-        if (layers.empty() || it->second.owner == object) {
-            it = mCurveNodes.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void FbxAnimEvaluationState::InvalidateObject(const FbxObject* object, const FbxObjectProperty& property)
-{
-    if (FbxAnimNodeRecord* node = FindNodeRecord(object)) node->evaluated = false;
-    if (FbxAnimPropertyRecord* value = FindPropertyRecord(property)) value->evaluated = false;
-}
-
 // ---- FbxAnimEvaluator ------------------------------------------------------------------
 
 FbxClassHandle FbxAnimEvaluator::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::AnimEvaluator); }
@@ -210,14 +22,14 @@ FbxAnimEvaluator* FbxAnimEvaluator::CreateIn(FbxObject*, const char*) { return n
 
 FbxAnimEvaluator::FbxAnimEvaluator(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
 
-FbxAnimEvaluator::~FbxAnimEvaluator() { ClearState(); }
+FbxAnimEvaluator::~FbxAnimEvaluator() { ClearCache(); }
 
 FbxClassHandle FbxAnimEvaluator::GetClassId() const { return StaticClassId(); }
 
 void FbxAnimEvaluator::ConstructProperties(const FbxObject* cloneSource)
 {
     FbxObject::ConstructProperties(cloneSource);
-    if (mState == nullptr) mState = new (std::nothrow) FbxAnimEvaluationState();
+    if (mCache == nullptr) mCache = new (std::nothrow) FbxEvaluationCache();
 }
 
 void FbxAnimEvaluator::Teardown(bool recursive)
@@ -228,30 +40,30 @@ void FbxAnimEvaluator::Teardown(bool recursive)
         auto* scene = static_cast<FbxScene*>(owner);
         if (scene->GetAnimationEvaluator() == this) scene->AttachEvaluator(nullptr);
     }
-    ClearState();
+    ClearCache();
     FbxObject::Teardown(recursive);
 }
 
-void FbxAnimEvaluator::ClearState()
+void FbxAnimEvaluator::ClearCache()
 {
-    delete mState;
-    mState = nullptr;
+    delete mCache;
+    mCache = nullptr;
 }
 
-FbxAnimEvaluationState* FbxAnimEvaluator::GetEvaluationState(const FbxTickTime& time)
+FbxEvaluationCache* FbxAnimEvaluator::GetEvaluationCache(const FbxTickTime& time)
 {
-    if (mState != nullptr) mState->SetTime(time);
-    return mState;
+    if (mCache != nullptr) mCache->SetTime(time);
+    return mCache;
 }
 
-FbxAnimNodeRecord* FbxAnimEvaluator::EvaluateNode(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
+FbxNodeEvalEntry* FbxAnimEvaluator::EvaluateNode(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
                                                   bool applyTarget, bool force)
 {
-    FbxAnimEvaluationState* state = GetEvaluationState(time);
-    if (state == nullptr) return nullptr;
-    FbxAnimNodeRecord* record = state->GetNodeRecord(node);
+    FbxEvaluationCache* cache = GetEvaluationCache(time);
+    if (cache == nullptr) return nullptr;
+    FbxNodeEvalEntry* record = cache->NodeEntry(node);
     if (record == nullptr) return nullptr;
-    const uint64_t stamp = state->GetStamp();
+    const uint64_t stamp = cache->GetStamp();
     if (!force && record->evaluated && record->stamp == stamp) return record;
     if (!force && record->evaluated && record->timeInvariant
         && CarriesOver(*record, node, time, pivotSet, applyTarget)) {
@@ -260,7 +72,7 @@ FbxAnimNodeRecord* FbxAnimEvaluator::EvaluateNode(FbxObject* node, const FbxTick
     }
     record->timeInvariant = false;
     EvaluateNodeTransform(*record, node, time, pivotSet, applyTarget);
-    // The evaluation may have moved the state (a target at another time would); the record is of this stamp.
+    // The evaluation may have moved the cache (a target at another time would); the record is of this stamp.
     record->stamp = stamp;
     ++record->version;
     FbxNode* asNode = record->timeInvariant ? FbxNode::Cast(node) : nullptr;
@@ -274,9 +86,9 @@ FbxAnimNodeRecord* FbxAnimEvaluator::EvaluateNode(FbxObject* node, const FbxTick
         record->parentRecord = nullptr;
         if (parent != nullptr) {
             // The parent was evaluated on the way: its record is usually the one it keeps beside it.
-            void* kept = parent->KeptEvaluationRecord(state, state->GetResetCount());
+            void* kept = parent->KeptEvaluationRecord(cache, cache->GetResetCount());
             record->parentRecord =
-                    kept != nullptr ? static_cast<FbxAnimNodeRecord*>(kept) : state->FindNodeRecord(parent);
+                    kept != nullptr ? static_cast<FbxNodeEvalEntry*>(kept) : cache->FindNodeEntry(parent);
         }
         record->parentVersion = record->parentRecord != nullptr ? record->parentRecord->version : 0;
         record->transformRecordRead = &asNode->GetTransformRecord();
@@ -285,7 +97,7 @@ FbxAnimNodeRecord* FbxAnimEvaluator::EvaluateNode(FbxObject* node, const FbxTick
     return record;
 }
 
-bool FbxAnimEvaluator::CarriesOver(FbxAnimNodeRecord& record, FbxObject* node, const FbxTickTime& time,
+bool FbxAnimEvaluator::CarriesOver(FbxNodeEvalEntry& record, FbxObject* node, const FbxTickTime& time,
                                    EPivotSet pivotSet, bool applyTarget)
 {
     if (pivotSet != eSourcePivot || record.appliedTargets != applyTarget
@@ -302,8 +114,8 @@ bool FbxAnimEvaluator::CarriesOver(FbxAnimNodeRecord& record, FbxObject* node, c
     // With the change count unchanged the parent and its record are the ones kept (a parent going away, or
     // another parent, would have moved the count): when that record is current already, nothing is looked up.
     if (record.parentNode == nullptr) return true;
-    const FbxAnimNodeRecord* parentRecord = record.parentRecord;
-    if (parentRecord == nullptr || !parentRecord->evaluated || parentRecord->stamp != mState->GetStamp()) {
+    const FbxNodeEvalEntry* parentRecord = record.parentRecord;
+    if (parentRecord == nullptr || !parentRecord->evaluated || parentRecord->stamp != mCache->GetStamp()) {
         parentRecord = EvaluateNode(record.parentNode, time, pivotSet, applyTarget, false);
     }
     return parentRecord != nullptr && parentRecord == record.parentRecord
@@ -313,24 +125,24 @@ bool FbxAnimEvaluator::CarriesOver(FbxAnimNodeRecord& record, FbxObject* node, c
 namespace {
 // Answered for a missing node so that the reference entry points always have something to refer to. Callers
 // must not write to it; it is reset on every use.
-FbxAnimNodeRecord& EmptyNodeRecord()
+FbxNodeEvalEntry& EmptyNodeRecord()
 {
-    static thread_local FbxAnimNodeRecord record;
-    record = FbxAnimNodeRecord();
+    static thread_local FbxNodeEvalEntry record;
+    record = FbxNodeEvalEntry();
     return record;
 }
 } // namespace
 
-FbxAnimNodeRecord* FbxAnimEvaluator::GetNodeEvaluationRecord(FbxObject* node, const FbxTickTime& time,
+FbxNodeEvalEntry* FbxAnimEvaluator::GetNodeEvaluationRecord(FbxObject* node, const FbxTickTime& time,
                                                              EPivotSet pivotSet, bool applyTarget, bool force)
 {
     return EvaluateNode(node, time, pivotSet, applyTarget, force);
 }
 
-FbxAnimNodeRecord& FbxAnimEvaluator::EvaluatedOrEmpty(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
+FbxNodeEvalEntry& FbxAnimEvaluator::EvaluatedOrEmpty(FbxObject* node, const FbxTickTime& time, EPivotSet pivotSet,
                                                       bool applyTarget, bool force)
 {
-    FbxAnimNodeRecord* record = EvaluateNode(node, time, pivotSet, applyTarget, force);
+    FbxNodeEvalEntry* record = EvaluateNode(node, time, pivotSet, applyTarget, force);
     return record != nullptr ? *record : EmptyNodeRecord();
 }
 
@@ -364,12 +176,12 @@ FbxVec4d& FbxAnimEvaluator::GetNodeLocalScaling(FbxObject* node, const FbxTickTi
     return EvaluatedOrEmpty(node, time, pivotSet, applyTarget, force).localScaling;
 }
 
-FbxAnimPropertyRecord* FbxAnimEvaluator::GetPropertyEvaluationRecord(const FbxObjectProperty& property,
+FbxPropertyEvalEntry* FbxAnimEvaluator::GetPropertyEvaluationRecord(const FbxObjectProperty& property,
                                                                      const FbxTickTime& time, bool force)
 {
-    FbxAnimEvaluationState* state = GetEvaluationState(time);
-    if (state == nullptr) return nullptr;
-    FbxAnimPropertyRecord* record = state->GetPropertyRecord(property);
+    FbxEvaluationCache* cache = GetEvaluationCache(time);
+    if (cache == nullptr) return nullptr;
+    FbxPropertyEvalEntry* record = cache->PropertyEntry(property);
     if (record == nullptr) return nullptr;
     if (!record->evaluated || force) EvaluatePropertyValue(*record, property, time);
     return record;
@@ -378,24 +190,13 @@ FbxAnimPropertyRecord* FbxAnimEvaluator::GetPropertyEvaluationRecord(const FbxOb
 FbxPropertyValueBlock* FbxAnimEvaluator::GetPropertyValue(const FbxObjectProperty& property, const FbxTickTime& time,
                                                           bool force)
 {
-    FbxAnimPropertyRecord* record = GetPropertyEvaluationRecord(property, time, force);
+    FbxPropertyEvalEntry* record = GetPropertyEvaluationRecord(property, time, force);
     return record != nullptr ? record->value : nullptr;
 }
 
 FbxObject* FbxAnimEvaluator::GetPropertyCurveNode(const FbxObjectProperty& property, FbxAnimLayer* layer)
 {
-    if (mState == nullptr || !property.IsValid() || layer == nullptr) return nullptr;
-    if (FbxObject* cached = mState->FindCurveNode(property, layer)) return cached;
-    const FbxClassHandle curveNodeClass = FbxRegisteredClassId(FbxClassRow::AnimCurveNode);
-    const int32_t count = property.GetSrcObjectCount();
-    for (int32_t i = 0; i < count; ++i) {
-        FbxObject* source = property.GetSrcObject(i);
-        if (source != nullptr && source->Is(curveNodeClass) && layer->IsMember(source)) {
-            mState->SetCurveNode(property, layer, source);
-            return source;
-        }
-    }
-    return nullptr;
+    return mCache != nullptr ? mCache->CurveNode(property, layer) : nullptr;
 }
 
 bool FbxAnimEvaluator::DecomposeGlobalToLocal(FbxVec4d& translation, FbxVec4d& rotation, FbxVec4d& scaling,
@@ -409,7 +210,7 @@ bool FbxAnimEvaluator::DecomposeGlobalToLocal(FbxVec4d& translation, FbxVec4d& r
     if (EvaluateNode(node, time, pivotSet, applyTarget, force) == nullptr) return false;
     FbxAffineMatrix local = global;
     if (FbxNode* parent = asNode->GetParent()) {
-        FbxAnimNodeRecord* parentRecord = EvaluateNode(parent, time, pivotSet, applyTarget, false);
+        FbxNodeEvalEntry* parentRecord = EvaluateNode(parent, time, pivotSet, applyTarget, false);
         if (parentRecord == nullptr) return false;
         local = parentRecord->globalTransform.Inverse().Multiply(global);
     }
@@ -433,27 +234,24 @@ FbxTickTime FbxAnimEvaluator::ValidateTime(const FbxTickTime& time) const
 
 void FbxAnimEvaluator::ClearEvaluationCache()
 {
-    if (mState != nullptr) mState->Reset();
+    if (mCache != nullptr) mCache->Reset();
     FbxManager* manager = GetManager();
     if (manager == nullptr) return;
     FbxObject* fallback = manager->GetDefaultEvaluator();
     if (fallback != nullptr && fallback != this && fallback->Is(StaticClassId())) {
         auto* evaluator = static_cast<FbxAnimEvaluator*>(fallback);
-        if (evaluator->mState != nullptr) evaluator->mState->Reset();
+        if (evaluator->mCache != nullptr) evaluator->mCache->Reset();
     }
 }
 
 void FbxAnimEvaluator::InvalidateNode(const FbxObject* node)
 {
-    if (mState == nullptr) return;
-    if (FbxAnimNodeRecord* record = mState->FindNodeRecord(node)) record->evaluated = false;
+    if (mCache != nullptr) mCache->InvalidateNode(node);
 }
 
 bool FbxAnimEvaluator::InvalidateProperty(const FbxObjectProperty& property)
 {
-    if (mState == nullptr) return false;
-    if (FbxAnimPropertyRecord* record = mState->FindPropertyRecord(property)) record->evaluated = false;
-    return mState->RemoveCurveNodes(property);
+    return mCache != nullptr && mCache->InvalidateProperty(property);
 }
 
 } // namespace Tessarine::fbx

@@ -65,7 +65,7 @@ double ManipValueAt(const FbxObjectProperty& property, FbxTickTime time)
     double value = property.GetDouble();
     FbxObject* object = property.GetAnimationEvaluator();
     if (object == nullptr || !object->Is(FbxAnimEvaluator::StaticClassId())) return value;
-    FbxAnimPropertyRecord* record = static_cast<FbxAnimEvaluator*>(object)->GetPropertyEvaluationRecord(property, time);
+    FbxPropertyEvalEntry* record = static_cast<FbxAnimEvaluator*>(object)->GetPropertyEvaluationRecord(property, time);
     if (record != nullptr && record->value != nullptr) record->value->GetValue(&value, kFbxDoubleType);
     return value;
 }

@@ -174,7 +174,16 @@ FbxText FbxLibrary::GetLocalizationPrefix() const
 
 // ---- assets ----
 
-bool FbxLibrary::IsAsset(const FbxObject* object)
+void FbxLibrary::ShadingElementCriteria(FbxObjectQuery& criteria)
+{
+    const FbxObjectQuery lights = FbxObjectQuery::ObjectType(FbxRegisteredClassId(FbxClassRow::Light));
+    const FbxObjectQuery materials = FbxObjectQuery::ObjectType(FbxRegisteredClassId(FbxClassRow::SurfaceMaterial));
+    const FbxObjectQuery textures = FbxObjectQuery::ObjectType(FbxRegisteredClassId(FbxClassRow::Texture));
+    const FbxObjectQuery environments = FbxObjectQuery::ObjectType(FbxRegisteredClassId(FbxClassRow::Environment));
+    criteria = FbxObjectQuery::Or(FbxObjectQuery::Or(FbxObjectQuery::Or(lights, materials), textures), environments);
+}
+
+bool FbxLibrary::IsShadingElement(const FbxObject* object)
 {
     return object != nullptr
            && (IsOfRow(object, FbxClassRow::Light) || IsOfRow(object, FbxClassRow::SurfaceMaterial)

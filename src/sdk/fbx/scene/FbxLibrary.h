@@ -45,8 +45,12 @@ public:
     // The prefix, "FBXASSET" when unset or empty; the empty text without document information.
     FbxText GetLocalizationPrefix() const;
 
-    // --- assets: members that are lights, surface materials or textures (or derived) ---
-    static bool IsAsset(const FbxObject* object);
+    // --- assets: members that are shading elements ---
+    // Whether the object is a light, a surface material or a texture (or of a class derived from one).
+    static bool IsShadingElement(const FbxObject* object);
+    // The query matching lights, surface materials, textures and environments, derived classes included.
+    static void ShadingElementCriteria(FbxObjectQuery& criteria);
+    static bool IsAsset(const FbxObject* object) { return IsShadingElement(object); }
     // Connects an asset as a member; false for other objects.
     bool AddAsset(FbxObject* asset);
     bool RemoveAsset(FbxObject* asset);

@@ -437,7 +437,7 @@ private:
     // The evaluator last found, valid while the kernel's change count is the one it was found at.
     mutable uint64_t mEvaluatorGeneration = 0;
     mutable FbxAnimEvaluator* mEvaluatorFound = nullptr;
-    // The node's record in an evaluation state, valid while that state's reset count is the one it was found at.
+    // The node's entry in an evaluation cache, valid while that cache's reset count is the one it was found at.
     mutable const void* mRecordState = nullptr;
     mutable void* mRecordFound = nullptr;
     mutable uint64_t mRecordResets = 0;
@@ -447,7 +447,7 @@ private:
 
 public:
     uint64_t GetTransformRecordWrites() const { return mTransformRecordWrites; }
-    // The record kept for the state (see FbxAnimEvaluationState::GetNodeRecord); null when none is kept.
+    // The entry kept for the cache (see FbxEvaluationCache::NodeEntry); null when none is kept.
     void* KeptEvaluationRecord(const void* state, uint64_t resets) const
     {
         return (mRecordState == state && mRecordResets == resets) ? mRecordFound : nullptr;

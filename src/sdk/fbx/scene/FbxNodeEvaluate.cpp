@@ -25,10 +25,10 @@ namespace {
 constexpr int32_t kMeshAttributeType = 4;
 
 // What the entry points answer without an evaluator: reset on every use, never to be written by callers.
-FbxAnimNodeRecord& NodeEvalNoEvaluatorRecord()
+FbxNodeEvalEntry& NodeEvalNoEvaluatorRecord()
 {
-    static thread_local FbxAnimNodeRecord record;
-    record = FbxAnimNodeRecord();
+    static thread_local FbxNodeEvalEntry record;
+    record = FbxNodeEvalEntry();
     return record;
 }
 

@@ -326,4 +326,17 @@ void FbxScene::DestroyWithContent()
     Destroy(false);
 }
 
+// ---- time warps of the takes ----
+
+const FbxScene::TimeWarpSet* FbxScene::FindTimeWarpSet(const char* takeName) const
+{
+    const auto found = mTimeWarpSets.find(takeName != nullptr ? takeName : "");
+    return found != mTimeWarpSets.end() ? &found->second : nullptr;
+}
+
+FbxScene::TimeWarpSet& FbxScene::GetOrAddTimeWarpSet(const char* takeName)
+{
+    return mTimeWarpSets[takeName != nullptr ? takeName : ""];
+}
+
 } // namespace Tessarine::fbx

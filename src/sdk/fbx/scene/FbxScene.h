@@ -3,6 +3,8 @@
 // property; a new scene holds its root node "RootNode" and its global settings "GlobalSettings".
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxObject.h"
@@ -16,6 +18,8 @@
 #include "sdk/fbx/scene/FbxSceneSettings.h"
 
 namespace Tessarine::fbx {
+
+class FbxAnimCurve;
 
 // A per-name object-to-index map that the file readers and writers keep in a scene. Records are shared by the
 // scenes a Copy links, so each one counts its holders.
@@ -160,6 +164,15 @@ public:
     void BakeSegmentScaleCompensation(FbxObject* node, const FbxObject* ioSettings);
     // ---- end scene completions ----
 
+    // ---- time warps of the takes ----
+    // Per take name, the time-warp curves by id in ascending id order (FBX 6 files keep time warps per take). The
+    // scene does not own the curves.
+    using TimeWarpSet = std::map<int32_t, FbxAnimCurve*>;
+    // The take's set; null when the take has none.
+    const TimeWarpSet* FindTimeWarpSet(const char* takeName) const;
+    // The take's set, made (empty) when missing.
+    TimeWarpSet& GetOrAddTimeWarpSet(const char* takeName);
+
 private:
     void CreateSettings();
     void ReleaseSettings();
@@ -172,6 +185,7 @@ private:
     FbxObject* mEvaluator = nullptr;
     FbxObject* mCurrentStack = nullptr;
     FbxSortedNameTable mNamedMaps{20};
+    std::map<std::string, TimeWarpSet> mTimeWarpSets;
 };
 
 } // namespace Tessarine::fbx

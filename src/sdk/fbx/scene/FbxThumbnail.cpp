@@ -165,4 +165,10 @@ bool FbxThumbnail::SetThumbnailImage(const uint8_t* image)
 
 uint8_t* FbxThumbnail::GetThumbnailImage() const { return mPicture != nullptr ? mPicture->buffer : nullptr; }
 
+int32_t FbxThumbnail::GetImageByteCount() const
+{
+    if (mPicture == nullptr || mPicture->buffer == nullptr) return 0;
+    return std::max(0, std::min(mPicture->bufferBytes, mPicture->GetSizeInBytes()));
+}
+
 } // namespace Tessarine::fbx

@@ -53,6 +53,9 @@ public:
     // force asks for. False without a size.
     bool SetThumbnailImage(const uint8_t* image);
     uint8_t* GetThumbnailImage() const;
+    // The bytes of GetThumbnailImage that hold pixels of the format now in force: the format's size, never more
+    // than the buffer holds (0 without a buffer).
+    int32_t GetImageByteCount() const;
 
     FbxIntProperty CustomHeight;
     FbxIntProperty CustomWidth;

@@ -129,6 +129,17 @@ bool FbxLayeredTexture::IsEqual(const FbxLayeredTexture& other) const
     return FbxTexture::IsEqual(other);
 }
 
+const char* BlendModeName(int32_t mode)
+{
+    static const char* const kNames[kBlendModeNameCount] = {
+            "Translucent",  "Add",        "Modulate",    "Modulate2",  "Over",        "Normal",     "Dissolve",
+            "Darken",       "Colorburn",  "Linearburn",  "Darkercolor", "Lighten",    "Screen\t",   "Colordodge",
+            "Lineardodge",  "Lightercolor", "Softlight", "Hardlight\t", "Vividlight", "Linearlight", "Pinlight",
+            "Hardmix",      "Difference", "Exclusion",   "Subtract",   "Divide",      "Hue",        "Saturation",
+            "Color",        "Luminosity", "Overlay",     "MaxBlend"};
+    return mode >= 0 && mode < kBlendModeNameCount ? kNames[mode] : "Normal";
+}
+
 int32_t FbxGetSrcLayeredTextureCount(const FbxObjectProperty& property)
 {
     const FbxClassHandle classId = FbxLayeredTexture::StaticClassId();

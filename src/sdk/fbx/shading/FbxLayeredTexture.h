@@ -89,6 +89,12 @@ private:
     int32_t mCapacity = 0;
 };
 
+// The name FBX 6 texture layer elements write for a blend mode: 0 "Translucent" ... 30 "Overlay", 31 "MaxBlend";
+// "Screen" (12) and "Hardlight" (17) carry a trailing tab, as files have them. Any other number gives "Normal".
+// The readers look blend-mode texts up in the same table.
+const char* BlendModeName(int32_t mode);
+inline constexpr int32_t kBlendModeNameCount = 32;
+
 // The sources of class FbxLayeredTexture (or derived) of a property, and the index-th of them (null out of range).
 int32_t FbxGetSrcLayeredTextureCount(const FbxObjectProperty& property);
 FbxLayeredTexture* FbxGetSrcLayeredTexture(const FbxObjectProperty& property, int32_t index);

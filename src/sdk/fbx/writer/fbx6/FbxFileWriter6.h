@@ -15,6 +15,7 @@
 #include "sdk/fbx/core/FbxClassHandle.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxSortedTables.h"
+#include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/io/FbxFileWriter.h"
 #include "sdk/fbx/writer/records/FbxGeomRecords.h"
@@ -179,6 +180,27 @@ public:
     bool WriteVersion5Settings(FbxScene* scene);
     // The summary pass after the project section.
     bool WriteSummary(FbxScene* scene);
+    // The "Take" records of the animated nodes (the node's channels, then its default attribute's) on the layer;
+    // false, writing nothing, for a null document.
+    bool WriteTakeModels(FbxDocument* document, class FbxAnimLayer* layer);
+    // The object's channels on the layer into the open record: its translation, rotation and scaling in one
+    // "Transform" channel, then every other animated property's channel.
+    bool WriteObjectChannels(FbxObject* object, class FbxAnimLayer* layer);
+    // Whether one of the object's properties has a curve node in the layer with a keyed curve on a channel.
+    static bool IsAnimatedOnLayer(const FbxObject* object, class FbxAnimLayer* layer);
+    // The document information's "SceneInfo" record (nothing for null).
+    bool WriteSceneInfoRecord(class FbxDocumentInfo* info);
+    // The "Thumbnail" record of the scene information, the takes and the summary; nothing for a thumbnail without
+    // a size.
+    bool WriteThumbnailRecord(class FbxThumbnail* thumbnail);
+    bool WriteRenderingSettings(FbxScene* scene);
+    bool WriteTimeSettings(FbxScene* scene);
+    bool WriteRendererSetting(FbxScene* scene);
+    // The take records of the write: the document's, with the spans the takes section computed where the document's
+    // were unset, and one for every take the document had no record of. The document's own records stay as they
+    // were; the summary reads these.
+    std::vector<FbxTakeRecord> m_animTakeRecords;
+    const FbxTakeRecord* FindWrittenTakeRecord(const char* name) const;
     // --- end takes, animation and scene-wide records ---
 
     // --- geometry, layer element and deformer records (geom) ---
@@ -267,6 +289,36 @@ public:
     bool WriteLayeredTextures(FbxDocument* document);
     bool WriteCollections(FbxDocument* document);
     bool WriteThumbnails(FbxDocument* document);
+    // One record each (the passes above call them).
+    bool WriteMaterial(class FbxSurfaceMaterial* material);
+    bool WriteFileTexture(class FbxFileTexture* texture);
+    bool WriteLayeredTexture(class FbxLayeredTexture* texture);
+    // The content of a "Video" block: the clip's names as the file carries them (the absolute name given, the
+    // relative one computed against the written file's folder) and, with embed, the file's bytes.
+    bool WriteVideoBody(class FbxVideo* video, const char* fileName, bool embed);
+    // False for a thumbnail without a size (nothing written).
+    bool WriteThumbnail(class FbxThumbnail* thumbnail);
+    // The AND of the embedded shader files' results (true without any).
+    bool WriteBindingTable(class FbxBindingTable* table);
+    bool WriteBindingOperator(class FbxBindingOperator* op);
+    // Header, "Version" 100, progress step and property block.
+    bool WriteSimpleRecord6(FbxObject* object, const char* recordName);
+    // The "TimeWarps" block of the take of the stack (run by the takes section). Its channels stay in the writer's
+    // time-warp table, which is the current one for the take's channel records that follow.
+    bool WriteTimeWarps(FbxDocument* document, class FbxAnimStack* stack);
+    const class FbxTimeWarpTable* CurrentTimeWarps() const { return m_shadeCurrentTimeWarps; }
+    // The time-warp channels of the takes written (destroyed with the writer).
+    struct ShadeTimeWarps {
+        ShadeTimeWarps();
+        ~ShadeTimeWarps();
+        ShadeTimeWarps(const ShadeTimeWarps&) = delete;
+        ShadeTimeWarps& operator=(const ShadeTimeWarps&) = delete;
+        std::unique_ptr<class FbxTimeWarpTable> table;
+    };
+    ShadeTimeWarps m_shadeTimeWarps;
+    const class FbxTimeWarpTable* m_shadeCurrentTimeWarps = nullptr;
+    // The layered textures the texture pass wrote, so that the layered-texture pass writes each once.
+    std::vector<const FbxObject*> m_shadeLayeredWritten;
     // --- end material, texture, media and other object records ---
 
 private:

@@ -15,18 +15,5 @@ TESS_FBX6_PENDING bool FbxFileWriter6::WriteVersion5Settings(FbxScene*) { return
 TESS_FBX6_PENDING bool FbxFileWriter6::WriteSummary(FbxScene*) { return true; }
 TESS_FBX6_PENDING bool FbxFileWriter6::WriteGeometryWeightedMaps(FbxDocument*) { return true; }
 TESS_FBX6_PENDING bool FbxFileWriter6::WriteDeformers(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteDocuments(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteGenericNodes(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteContainers(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteMaterials(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteVideos(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteTextures(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteCaches(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteImplementations(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteBindingTables(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteBindingOperators(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteLayeredTextures(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteCollections(FbxDocument*) { return true; }
-TESS_FBX6_PENDING bool FbxFileWriter6::WriteThumbnails(FbxDocument*) { return true; }
 
 } // namespace Tessarine::fbx

@@ -271,6 +271,11 @@ public:
     bool GatherExternals(FbxDocument* document);
 
     // --- takes, animation and scene-wide records ---
+    // The "Thumbnail" record of the scene information, of each take and (up to "FBX201400") of each animation
+    // stack; nothing for a thumbnail without a size.
+    bool WriteThumbnailRecord(FbxThumbnail* thumbnail);
+    // The keys of an "AnimationCurve" record, in the key format the file version holds.
+    void WriteAnimationCurveKeys(FbxAnimCurve* curve);
     // --- end of takes, animation and scene-wide records ---
 
     // --- geometry, layer element and deformer records ---
@@ -327,6 +332,29 @@ public:
     // --- end of model, attribute, pose, constraint, character, camera and light records; property block ---
 
     // --- material, texture, media and other object records ---
+    // The content of a "Video" block: the clip's names as the file carries them (the absolute name given, the
+    // relative one computed against the written file's folder) and, with embed, the file's bytes. False only when
+    // embedding finds no file or the container refuses it.
+    bool WriteVideoBody(class FbxVideo* video, const char* fileName, bool embed);
+    // One "Collection" record (the collection pass calls it for objects of exactly the collection class).
+    bool WriteCollection(FbxObject* collection);
+    // Header with the object's type name, "Version" 100 when asked, progress step and property block.
+    bool WriteSimpleRecord(FbxObject* object, const char* recordName, const char* subType, bool version);
+    // "BindingTable" and "BindingOperator": version, property block and the entries.
+    bool WriteBindingRecord(class FbxBindingTableBase* table, const char* recordName);
+    // Externals gathering: the instance sources of the document's objects (sub-documents included) that lie
+    // outside it; each object reachable from them is moved once, whatever cycles its source connections form.
+    bool GatherExternalSources(FbxDocument* document, FbxTreeMap<const FbxDocument*>& documents);
+    // The document standing for the source document inside the externals document (made on first use); null when
+    // there is no externals document or it cannot be made.
+    FbxDocument* ExternalsCounterpart(FbxDocument* document);
+    // Moves the object and everything reachable from it through instance sources and source connections into the
+    // target, recording each object's former document in the externals map.
+    void MoveIntoDocument(FbxObject* object, FbxDocument* target);
+    // The implementations of the gathered objects that lie outside the document, moved beside them.
+    bool GatherExternalImplementations(FbxDocument* document);
+    // The objects the gathering running now has reached.
+    FbxTreeMap<const FbxObject*> gatherVisited;
     // --- end of material, texture, media and other object records ---
 
     // --- scene preparation ---
