@@ -136,19 +136,6 @@ FbxMesh* FindMesh(FbxScene* scene)
     return body != nullptr ? FbxDeformCast<FbxMesh>(body->GetNodeAttribute()) : nullptr;
 }
 
-// Whether the file's section holds a record of that name.
-bool FileHasRecord(const std::string& path, const char* section, const char* record)
-{
-    for (const int variant : {0, 1}) {
-        FbxErrorState status;
-        FbxFieldFile file(variant, &status);
-        FbxFileHeaderRecord header;
-        if (!file.OpenFile(path.c_str(), nullptr, &header) || !file.OpenProject()) continue;
-        return file.FieldReadBegin(section) && file.FieldReadBlockBegin() && file.FieldReadBegin(record);
-    }
-    return false;
-}
-
 struct Row {
     const char* name;
     const char* writer;
@@ -187,9 +174,6 @@ TEST_P(GeomRoundTrip, MeshSkinAndShapeComeBack)
     ASSERT_TRUE(exporter->OpenFile(path.c_str(), format)) << exporter->GetStatus().GetMessage();
     ASSERT_TRUE(exporter->Export(original.scene)) << exporter->GetStatus().GetMessage();
     exporter->Destroy();
-
-    // TEMPORARY, until the material records are in this build: the material checks run once the file has them.
-    const bool withMaterials = FileHasRecord(path, "Objects", "Material");
 
     FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
     FbxImporter* importer = FbxImporter::Create(manager, "");
@@ -239,9 +223,7 @@ TEST_P(GeomRoundTrip, MeshSkinAndShapeComeBack)
     ASSERT_EQ(materialIndices->GetCount(), 3);
     EXPECT_EQ(materialIndices->GetIntAt(0), 0);
     EXPECT_EQ(materialIndices->GetIntAt(2), 1);
-    if (withMaterials) {
-        EXPECT_EQ(mesh->GetNode(0)->GetMaterialCount(), 2);
-    }
+    EXPECT_EQ(mesh->GetNode(0)->GetMaterialCount(), 2);
 
     // The skin's clusters.
     ASSERT_EQ(mesh->GetDeformerCount(FbxDeformer::eSkin), 1);
@@ -277,9 +259,7 @@ TEST_P(GeomRoundTrip, MeshSkinAndShapeComeBack)
         if (!peer.loaded) GTEST_SKIP() << "assimp is not available";
         EXPECT_EQ(peer.polygons, 3u);
         EXPECT_EQ(peer.triangles, 5u);
-        if (withMaterials) {
-            EXPECT_EQ(peer.materials, (std::set<std::string>{"Red", "Blue"}));
-        }
+        EXPECT_EQ(peer.materials, (std::set<std::string>{"Red", "Blue"}));
         std::set<TessTest::Triple> ours;
         for (const auto& p : kPoints)
             ours.insert(TessTest::Triple{{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])}});
