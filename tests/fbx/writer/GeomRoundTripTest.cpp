@@ -136,19 +136,6 @@ FbxMesh* FindMesh(FbxScene* scene)
     return body != nullptr ? FbxDeformCast<FbxMesh>(body->GetNodeAttribute()) : nullptr;
 }
 
-// Whether the file's section holds a record of that name.
-bool FileHasRecord(const std::string& path, const char* section, const char* record)
-{
-    for (const int variant : {0, 1}) {
-        FbxErrorState status;
-        FbxFieldFile file(variant, &status);
-        FbxFileHeaderRecord header;
-        if (!file.OpenFile(path.c_str(), nullptr, &header) || !file.OpenProject()) continue;
-        return file.FieldReadBegin(section) && file.FieldReadBlockBegin() && file.FieldReadBegin(record);
-    }
-    return false;
-}
-
 struct Row {
     const char* name;
     const char* writer;
@@ -187,14 +174,6 @@ TEST_P(GeomRoundTrip, MeshSkinAndShapeComeBack)
     ASSERT_TRUE(exporter->OpenFile(path.c_str(), format)) << exporter->GetStatus().GetMessage();
     ASSERT_TRUE(exporter->Export(original.scene)) << exporter->GetStatus().GetMessage();
     exporter->Destroy();
-
-    // TEMPORARY, until the record areas are joined in one build: geometry records are written inside the attribute
-    // records of the model area, materials by the material area, FBX 6 links by the connections; what this build
-    // does not write yet is not checked.
-    const bool fbx6 = std::string(row.writer).find("6.0") != std::string::npos;
-    if (!FileHasRecord(path, fbx6 ? "Connections" : "Objects", fbx6 ? "Connect" : "Geometry"))
-        GTEST_SKIP() << "the attribute records or connections are not in this build";
-    const bool withMaterials = FileHasRecord(path, "Objects", "Material");
 
     FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
     FbxImporter* importer = FbxImporter::Create(manager, "");
@@ -244,9 +223,7 @@ TEST_P(GeomRoundTrip, MeshSkinAndShapeComeBack)
     ASSERT_EQ(materialIndices->GetCount(), 3);
     EXPECT_EQ(materialIndices->GetIntAt(0), 0);
     EXPECT_EQ(materialIndices->GetIntAt(2), 1);
-    if (withMaterials) {
-        EXPECT_EQ(mesh->GetNode(0)->GetMaterialCount(), 2);
-    }
+    EXPECT_EQ(mesh->GetNode(0)->GetMaterialCount(), 2);
 
     // The skin's clusters.
     ASSERT_EQ(mesh->GetDeformerCount(FbxDeformer::eSkin), 1);
@@ -282,9 +259,7 @@ TEST_P(GeomRoundTrip, MeshSkinAndShapeComeBack)
         if (!peer.loaded) GTEST_SKIP() << "assimp is not available";
         EXPECT_EQ(peer.polygons, 3u);
         EXPECT_EQ(peer.triangles, 5u);
-        if (withMaterials) {
-            EXPECT_EQ(peer.materials, (std::set<std::string>{"Red", "Blue"}));
-        }
+        EXPECT_EQ(peer.materials, (std::set<std::string>{"Red", "Blue"}));
         std::set<TessTest::Triple> ours;
         for (const auto& p : kPoints)
             ours.insert(TessTest::Triple{{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])}});

@@ -26,8 +26,11 @@ namespace Tessarine::fbx {
 FbxGeomRecordWriter FbxFileWriter6::GeomRecords(FbxGeometryBase* geometry)
 {
     FbxGeomRecordWriter records(*Container(), &GetManager(), true, 0, FileVersion().GetChars());
-    // The material and texture elements index the materials and textures of the node holding the geometry.
-    records.SetModel(geometry != nullptr ? geometry->GetNode(0) : nullptr);
+    // The material and texture elements index the materials and textures of the model being written, else of the
+    // first node holding the geometry.
+    FbxNode* model = CurrentModel();
+    if (model == nullptr && geometry != nullptr) model = geometry->GetNode(0);
+    records.SetModel(model);
     return records;
 }
 

@@ -14,12 +14,10 @@
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/shading/FbxLayeredTexture.h"
 #include "sdk/fbx/shading/FbxTexture.h"
 
 namespace Tessarine::fbx {
-
-// The layered-texture blend-mode names (texture records).
-const char* BlendModeName(int32_t mode);
 
 namespace {
 

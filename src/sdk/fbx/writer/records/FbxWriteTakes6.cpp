@@ -29,11 +29,12 @@ namespace {
 constexpr int kTakeKeyVersion = 4005;
 constexpr const char* kTransformProperties[3] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"};
 
-// TEMPORARY: the take's "TimeWarps" block and the time-warp table its channels link to belong to the time-warp
-// records; until they are merged here the take writes no time warps and links none. Integration replaces the two
-// with FbxFileWriter6::WriteTimeWarps (document, stack) and FbxFileWriter6::CurrentTimeWarps ().
-bool WriteTakeTimeWarps(FbxFileWriter6&, FbxDocument*, FbxAnimStack*) { return true; }
-const FbxTimeWarpTable* TakeTimeWarps(const FbxFileWriter6&) { return nullptr; }
+// The take's "TimeWarps" block, and the time-warp table its channels link to.
+bool WriteTakeTimeWarps(FbxFileWriter6& writer, FbxDocument* document, FbxAnimStack* stack)
+{
+    return writer.WriteTimeWarps(document, stack);
+}
+const FbxTimeWarpTable* TakeTimeWarps(const FbxFileWriter6& writer) { return writer.CurrentTimeWarps(); }
 
 bool IsUnsetSpan(const FbxTickTimeSpan& span) { return span.GetStart().Get() == 0 && span.GetStop().Get() == 0; }
 
