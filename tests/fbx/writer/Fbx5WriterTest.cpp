@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -125,6 +126,23 @@ protected:
         EXPECT_TRUE(reader.Read(target)) << status.GetMessage();
         reader.CloseFile();
         return target;
+    }
+    // Bool options "Export|AdvOptGrp|Fbx|<name>" holding true, made where the settings lack them.
+    void AddFbxOptions(std::initializer_list<const char*> names)
+    {
+        const FbxValueType& boolType = *FbxManager::GetDataTypeFromName("Bool");
+        const FbxValueType& textType = *FbxManager::GetDataTypeFromName("KString");
+        FbxObjectProperty group = settings->FindOption("Export");
+        if (!group.IsValid()) group = settings->AddRoot("Export", textType);
+        for (const char* level : {"AdvOptGrp", "Fbx"}) {
+            FbxObjectProperty next = group.FindChild(level);
+            group = next.IsValid() ? next : settings->AddGroup(group, level, textType);
+        }
+        const bool on = true;
+        for (const char* name : names) {
+            if (!group.FindChild(name).IsValid()) settings->AddOption(group, name, boolType, name, &on);
+            settings->SetBoolOption((std::string("Export|AdvOptGrp|Fbx|") + name).c_str(), true);
+        }
     }
     FbxNode* AddNode(FbxNode* parent, const char* name)
     {
@@ -295,18 +313,8 @@ TEST_F(Fbx5WriterTest, NestedWriteInsideAnOpenBlock)
     static constexpr const char* kOptions[] = {"Model",     "Material",  "Texture",
                                                "Shape",     "Gobo",      "Pivot",
                                                "Animation", "Global_Settings", "EMBEDDED"};
-    const FbxValueType& boolType = *FbxManager::GetDataTypeFromName("Bool");
-    const FbxValueType& textType = *FbxManager::GetDataTypeFromName("KString");
-    // The options live under "Export|AdvOptGrp|Fbx" (each level made when the settings lack it).
-    FbxObjectProperty group = settings->FindOption("Export");
-    if (!group.IsValid()) group = settings->AddRoot("Export", textType);
-    for (const char* level : {"AdvOptGrp", "Fbx"}) {
-        FbxObjectProperty next = group.FindChild(level);
-        group = next.IsValid() ? next : settings->AddGroup(group, level, textType);
-    }
-    ASSERT_TRUE(group.IsValid());
-    const bool on = true;
-    for (const char* option : kOptions) settings->AddOption(group, option, boolType, option, &on);
+    AddFbxOptions({"Model", "Material", "Texture", "Shape", "Gobo", "Pivot", "Animation", "Global_Settings",
+                   "EMBEDDED"});
     const std::string path = folder + "/nested.fbx";
     written.push_back(path);
     FbxFieldFile container(0, nullptr);
@@ -482,6 +490,57 @@ TEST_F(Fbx5WriterTest, CameraAndLightRoundTrip)
         ASSERT_NE(readLightNode->GetLight(), nullptr);
         EXPECT_DOUBLE_EQ(readLightNode->GetLight()->FindProperty("Intensity").GetDouble(), 42.0) << mode;
     }
+}
+
+// Each section's option leaves its records out; the model records stay whatever the options say.
+TEST_F(Fbx5WriterTest, OptionsLeaveSectionsOut)
+{
+    AddNode(scene->GetRootNode(), "Node");
+    FbxCharacter::CreateIn(scene, "Hero");
+    AddFbxOptions({"Texture", "Animation", "Gobo", "Character", "Global_Settings"});
+    const struct {
+        const char* option;
+        std::vector<std::string> absent;
+    } rows[] = {{nullptr, {}},
+                {"Texture", {"Media"}},
+                {"Animation", {"Takes"}},
+                {"Gobo", {"GoboManager"}},
+                {"Character", {"CHARACTER", "Constraints"}},
+                {"Global_Settings", {"AmbientRenderSettings", "FogOptions", "RendererSetting", "Settings"}}};
+    const std::vector<std::string> all = {"Media",     "Model",       "Takes",         "GoboManager",
+                                          "CHARACTER", "Constraints", "AmbientRenderSettings", "FogOptions",
+                                          "RendererSetting", "Settings"};
+    int file = 0;
+    for (const auto& row : rows) {
+        const std::string path = row.option ? std::string("Export|AdvOptGrp|Fbx|") + row.option : "";
+        if (row.option) settings->SetBoolOption(path.c_str(), false);
+        WriteAndInspect("options" + std::to_string(file++) + ".fbx", 1, [&](const std::vector<FbxFieldSection>& sections) {
+            const std::vector<std::string> names = NamesOf(sections[0].records);
+            for (const std::string& name : all) {
+                const bool expectedAbsent =
+                        std::find(row.absent.begin(), row.absent.end(), name) != row.absent.end();
+                const bool present = std::find(names.begin(), names.end(), name) != names.end();
+                EXPECT_EQ(present, !expectedAbsent) << (row.option ? row.option : "all on") << ": " << name;
+            }
+        });
+        if (row.option) settings->SetBoolOption(path.c_str(), true);
+    }
+}
+
+// The writer's refusals: documents it cannot write, a write or close without a file.
+TEST_F(Fbx5WriterTest, FailuresAreReported)
+{
+    FbxFileWriter5 writer(*manager, exporter, 0, &exporter->GetStatus());
+    EXPECT_FALSE(writer.WriteDocument(nullptr));
+    EXPECT_STREQ(exporter->GetStatus().GetMessage(), "Invalid document handle");
+    EXPECT_FALSE(writer.WriteDocument(FbxNode::Create(manager, "notAScene")));
+    EXPECT_STREQ(exporter->GetStatus().GetMessage(), "Document not supported");
+    exporter->GetStatus().Clear();
+    EXPECT_FALSE(writer.WriteDocument(scene));
+    EXPECT_STREQ(exporter->GetStatus().GetMessage(), "File not created");
+    EXPECT_FALSE(writer.HasOpenFile());
+    EXPECT_FALSE(writer.CloseFile());
+    EXPECT_STREQ(exporter->GetStatus().GetMessage(), "File not opened");
 }
 
 } // namespace
