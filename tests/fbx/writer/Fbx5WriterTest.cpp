@@ -541,6 +541,8 @@ TEST_F(Fbx5WriterTest, FailuresAreReported)
     EXPECT_FALSE(writer.HasOpenFile());
     EXPECT_FALSE(writer.CloseFile());
     EXPECT_STREQ(exporter->GetStatus().GetMessage(), "File not opened");
+    // A failure left in the status from before does not stop the next write.
+    ASSERT_TRUE(Write(scene, "after.fbx", 1)) << exporter->GetStatus().GetMessage();
 }
 
 } // namespace
