@@ -7,6 +7,7 @@
 #include "sdk/fbx/character/FbxCharacterPose.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxMatrix4x4.h"
+#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxPose.h"
@@ -30,12 +31,69 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
 using namespace Tessarine::fbx;
+
+// A caller's stream over bytes in memory.
+class Fbx5MemoryStream : public FbxStream {
+public:
+    int GetState() const override { return mState; }
+    bool Open(void*) override
+    {
+        mState = StateOpen;
+        mPosition = 0;
+        return true;
+    }
+    bool Close() override
+    {
+        mState = StateClosed;
+        return true;
+    }
+    bool Reset() override
+    {
+        bytes.clear();
+        mPosition = 0;
+        return true;
+    }
+    size_t Write(const void* data, size_t size) override
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+        return size;
+    }
+    size_t Read(void* buffer, size_t size) override
+    {
+        const size_t n = std::min(size, bytes.size() - mPosition);
+        std::memcpy(buffer, bytes.data() + mPosition, n);
+        mPosition += n;
+        return n;
+    }
+    int GetReaderId() const override { return -1; }
+    int GetWriterId() const override { return -1; }
+    int Seek(int64_t offset, int origin) override
+    {
+        const int64_t base = origin == 1 ? static_cast<int64_t>(mPosition)
+                             : origin == 2 ? static_cast<int64_t>(bytes.size())
+                                           : 0;
+        mPosition = static_cast<size_t>(std::clamp<int64_t>(base + offset, 0, static_cast<int64_t>(bytes.size())));
+        return 0;
+    }
+    int64_t GetPosition() const override { return static_cast<int64_t>(mPosition); }
+    void SetPosition(int64_t position) override { mPosition = static_cast<size_t>(position); }
+    int GetError() const override { return 0; }
+    void ClearError() override {}
+
+    std::vector<uint8_t> bytes;
+
+private:
+    int mState = StateClosed;
+    size_t mPosition = 0;
+};
 
 // The records of a container: the first one at a path of names below the list ("Limits" then "TAuto" ...).
 const FbxFieldRecord* FindRecord(const std::vector<FbxFieldRecord>& records, std::initializer_list<const char*> path,
@@ -543,6 +601,36 @@ TEST_F(Fbx5WriterTest, FailuresAreReported)
     EXPECT_STREQ(exporter->GetStatus().GetMessage(), "File not opened");
     // A failure left in the status from before does not stop the next write.
     ASSERT_TRUE(Write(scene, "after.fbx", 1)) << exporter->GetStatus().GetMessage();
+}
+
+// A scene written into a caller's stream in memory reads back from it.
+TEST_F(Fbx5WriterTest, StreamWriteReadsBack)
+{
+    FbxNode* node = AddNode(scene->GetRootNode(), "Streamed");
+    const double t[3] = {7.0, 8.0, 9.0};
+    node->LclTranslation.Set(t);
+    for (int mode : {1, 3}) {
+        Fbx5MemoryStream stream;
+        {
+            FbxFileWriter5 writer(*manager, exporter, 0, &exporter->GetStatus());
+            writer.SetWriteMode(mode);
+            ASSERT_TRUE(writer.OpenStream(&stream, nullptr));
+            ASSERT_TRUE(writer.WriteDocument(scene)) << exporter->GetStatus().GetMessage();
+            ASSERT_TRUE(writer.CloseFile());
+        }
+        ASSERT_FALSE(stream.bytes.empty());
+        FbxScene* read = FbxScene::Create(manager, "read");
+        FbxErrorState status;
+        FbxFileReader5 reader(*manager, nullptr, 0, &status);
+        ASSERT_TRUE(reader.OpenStream(&stream, nullptr)) << status.GetMessage();
+        reader.GetReadOptions(true);
+        ASSERT_TRUE(reader.Read(read)) << status.GetMessage();
+        FbxNode* readNode = read->GetRootNode()->FindChildByName("Streamed", false);
+        ASSERT_NE(readNode, nullptr) << mode;
+        double r[3];
+        readNode->LclTranslation.Get(r);
+        EXPECT_DOUBLE_EQ(r[2], 9.0);
+    }
 }
 
 } // namespace
