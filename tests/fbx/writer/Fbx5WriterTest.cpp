@@ -7,6 +7,7 @@
 #include "sdk/fbx/character/FbxCharacterPose.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxMatrix4x4.h"
+#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxPose.h"
@@ -27,14 +28,72 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
 using namespace Tessarine::fbx;
+
+// A caller's stream over bytes in memory.
+class Fbx5MemoryStream : public FbxStream {
+public:
+    int GetState() const override { return mState; }
+    bool Open(void*) override
+    {
+        mState = StateOpen;
+        mPosition = 0;
+        return true;
+    }
+    bool Close() override
+    {
+        mState = StateClosed;
+        return true;
+    }
+    bool Reset() override
+    {
+        bytes.clear();
+        mPosition = 0;
+        return true;
+    }
+    size_t Write(const void* data, size_t size) override
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+        return size;
+    }
+    size_t Read(void* buffer, size_t size) override
+    {
+        const size_t n = std::min(size, bytes.size() - mPosition);
+        std::memcpy(buffer, bytes.data() + mPosition, n);
+        mPosition += n;
+        return n;
+    }
+    int GetReaderId() const override { return -1; }
+    int GetWriterId() const override { return -1; }
+    int Seek(int64_t offset, int origin) override
+    {
+        const int64_t base = origin == 1 ? static_cast<int64_t>(mPosition)
+                             : origin == 2 ? static_cast<int64_t>(bytes.size())
+                                           : 0;
+        mPosition = static_cast<size_t>(std::clamp<int64_t>(base + offset, 0, static_cast<int64_t>(bytes.size())));
+        return 0;
+    }
+    int64_t GetPosition() const override { return static_cast<int64_t>(mPosition); }
+    void SetPosition(int64_t position) override { mPosition = static_cast<size_t>(position); }
+    int GetError() const override { return 0; }
+    void ClearError() override {}
+
+    std::vector<uint8_t> bytes;
+
+private:
+    int mState = StateClosed;
+    size_t mPosition = 0;
+};
 
 // The records of a container: the first one at a path of names below the list ("Limits" then "TAuto" ...).
 const FbxFieldRecord* FindRecord(const std::vector<FbxFieldRecord>& records, std::initializer_list<const char*> path,
@@ -125,6 +184,23 @@ protected:
         EXPECT_TRUE(reader.Read(target)) << status.GetMessage();
         reader.CloseFile();
         return target;
+    }
+    // Bool options "Export|AdvOptGrp|Fbx|<name>" holding true, made where the settings lack them.
+    void AddFbxOptions(std::initializer_list<const char*> names)
+    {
+        const FbxValueType& boolType = *FbxManager::GetDataTypeFromName("Bool");
+        const FbxValueType& textType = *FbxManager::GetDataTypeFromName("KString");
+        FbxObjectProperty group = settings->FindOption("Export");
+        if (!group.IsValid()) group = settings->AddRoot("Export", textType);
+        for (const char* level : {"AdvOptGrp", "Fbx"}) {
+            FbxObjectProperty next = group.FindChild(level);
+            group = next.IsValid() ? next : settings->AddGroup(group, level, textType);
+        }
+        const bool on = true;
+        for (const char* name : names) {
+            if (!group.FindChild(name).IsValid()) settings->AddOption(group, name, boolType, name, &on);
+            settings->SetBoolOption((std::string("Export|AdvOptGrp|Fbx|") + name).c_str(), true);
+        }
     }
     FbxNode* AddNode(FbxNode* parent, const char* name)
     {
@@ -295,18 +371,8 @@ TEST_F(Fbx5WriterTest, NestedWriteInsideAnOpenBlock)
     static constexpr const char* kOptions[] = {"Model",     "Material",  "Texture",
                                                "Shape",     "Gobo",      "Pivot",
                                                "Animation", "Global_Settings", "EMBEDDED"};
-    const FbxValueType& boolType = *FbxManager::GetDataTypeFromName("Bool");
-    const FbxValueType& textType = *FbxManager::GetDataTypeFromName("KString");
-    // The options live under "Export|AdvOptGrp|Fbx" (each level made when the settings lack it).
-    FbxObjectProperty group = settings->FindOption("Export");
-    if (!group.IsValid()) group = settings->AddRoot("Export", textType);
-    for (const char* level : {"AdvOptGrp", "Fbx"}) {
-        FbxObjectProperty next = group.FindChild(level);
-        group = next.IsValid() ? next : settings->AddGroup(group, level, textType);
-    }
-    ASSERT_TRUE(group.IsValid());
-    const bool on = true;
-    for (const char* option : kOptions) settings->AddOption(group, option, boolType, option, &on);
+    AddFbxOptions({"Model", "Material", "Texture", "Shape", "Gobo", "Pivot", "Animation", "Global_Settings",
+                   "EMBEDDED"});
     const std::string path = folder + "/nested.fbx";
     written.push_back(path);
     FbxFieldFile container(0, nullptr);
@@ -481,6 +547,89 @@ TEST_F(Fbx5WriterTest, CameraAndLightRoundTrip)
         ASSERT_NE(readLightNode, nullptr);
         ASSERT_NE(readLightNode->GetLight(), nullptr);
         EXPECT_DOUBLE_EQ(readLightNode->GetLight()->FindProperty("Intensity").GetDouble(), 42.0) << mode;
+    }
+}
+
+// Each section's option leaves its records out; the model records stay whatever the options say.
+TEST_F(Fbx5WriterTest, OptionsLeaveSectionsOut)
+{
+    AddNode(scene->GetRootNode(), "Node");
+    FbxCharacter::CreateIn(scene, "Hero");
+    AddFbxOptions({"Texture", "Animation", "Gobo", "Character", "Global_Settings"});
+    const struct {
+        const char* option;
+        std::vector<std::string> absent;
+    } rows[] = {{nullptr, {}},
+                {"Texture", {"Media"}},
+                {"Animation", {"Takes"}},
+                {"Gobo", {"GoboManager"}},
+                {"Character", {"CHARACTER", "Constraints"}},
+                {"Global_Settings", {"AmbientRenderSettings", "FogOptions", "RendererSetting", "Settings"}}};
+    const std::vector<std::string> all = {"Media",     "Model",       "Takes",         "GoboManager",
+                                          "CHARACTER", "Constraints", "AmbientRenderSettings", "FogOptions",
+                                          "RendererSetting", "Settings"};
+    int file = 0;
+    for (const auto& row : rows) {
+        const std::string path = row.option ? std::string("Export|AdvOptGrp|Fbx|") + row.option : "";
+        if (row.option) settings->SetBoolOption(path.c_str(), false);
+        WriteAndInspect("options" + std::to_string(file++) + ".fbx", 1, [&](const std::vector<FbxFieldSection>& sections) {
+            const std::vector<std::string> names = NamesOf(sections[0].records);
+            for (const std::string& name : all) {
+                const bool expectedAbsent =
+                        std::find(row.absent.begin(), row.absent.end(), name) != row.absent.end();
+                const bool present = std::find(names.begin(), names.end(), name) != names.end();
+                EXPECT_EQ(present, !expectedAbsent) << (row.option ? row.option : "all on") << ": " << name;
+            }
+        });
+        if (row.option) settings->SetBoolOption(path.c_str(), true);
+    }
+}
+
+// The writer's refusals: documents it cannot write, a write or close without a file.
+TEST_F(Fbx5WriterTest, FailuresAreReported)
+{
+    FbxFileWriter5 writer(*manager, exporter, 0, &exporter->GetStatus());
+    EXPECT_FALSE(writer.WriteDocument(nullptr));
+    EXPECT_STREQ(exporter->GetStatus().GetMessage(), "Invalid document handle");
+    EXPECT_FALSE(writer.WriteDocument(FbxNode::Create(manager, "notAScene")));
+    EXPECT_STREQ(exporter->GetStatus().GetMessage(), "Document not supported");
+    exporter->GetStatus().Clear();
+    EXPECT_FALSE(writer.WriteDocument(scene));
+    EXPECT_STREQ(exporter->GetStatus().GetMessage(), "File not created");
+    EXPECT_FALSE(writer.HasOpenFile());
+    EXPECT_FALSE(writer.CloseFile());
+    EXPECT_STREQ(exporter->GetStatus().GetMessage(), "File not opened");
+    // A failure left in the status from before does not stop the next write.
+    ASSERT_TRUE(Write(scene, "after.fbx", 1)) << exporter->GetStatus().GetMessage();
+}
+
+// A scene written into a caller's stream in memory reads back from it.
+TEST_F(Fbx5WriterTest, StreamWriteReadsBack)
+{
+    FbxNode* node = AddNode(scene->GetRootNode(), "Streamed");
+    const double t[3] = {7.0, 8.0, 9.0};
+    node->LclTranslation.Set(t);
+    for (int mode : {1, 3}) {
+        Fbx5MemoryStream stream;
+        {
+            FbxFileWriter5 writer(*manager, exporter, 0, &exporter->GetStatus());
+            writer.SetWriteMode(mode);
+            ASSERT_TRUE(writer.OpenStream(&stream, nullptr));
+            ASSERT_TRUE(writer.WriteDocument(scene)) << exporter->GetStatus().GetMessage();
+            ASSERT_TRUE(writer.CloseFile());
+        }
+        ASSERT_FALSE(stream.bytes.empty());
+        FbxScene* read = FbxScene::Create(manager, "read");
+        FbxErrorState status;
+        FbxFileReader5 reader(*manager, nullptr, 0, &status);
+        ASSERT_TRUE(reader.OpenStream(&stream, nullptr)) << status.GetMessage();
+        reader.GetReadOptions(true);
+        ASSERT_TRUE(reader.Read(read)) << status.GetMessage();
+        FbxNode* readNode = read->GetRootNode()->FindChildByName("Streamed", false);
+        ASSERT_NE(readNode, nullptr) << mode;
+        double r[3];
+        readNode->LclTranslation.Get(r);
+        EXPECT_DOUBLE_EQ(r[2], 9.0);
     }
 }
 

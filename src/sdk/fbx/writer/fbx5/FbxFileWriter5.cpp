@@ -154,6 +154,8 @@ bool FbxFileWriter5::WriteBody(FbxObject* document, FbxFieldFile* container)
 {
     if (!document || !document->Is(FbxScene::StaticClassId())) return false;
     auto& scene = *static_cast<FbxScene*>(document);
+    // The steps are checked through the status: a failure left from before this write must not stop it.
+    GetStatus().Clear();
     FbxFieldFile* const own = mContainer;
     if (container) {
         mContainer = container;
