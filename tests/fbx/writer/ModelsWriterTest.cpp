@@ -8,6 +8,7 @@
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMatrix4x4.h"
+#include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
@@ -829,6 +830,43 @@ TEST_P(ModelsWriter, SaveFlagAndTemplates)
         EXPECT_EQ(Child(*dummy, "Properties70"), nullptr);
         EXPECT_EQ(TextAt(Child(*dummy, "TypeFlags")), "Null");
     }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> PropertyNames(const FbxFieldRecord* block)
+{
+    std::vector<std::string> names;
+    if (block == nullptr) return names;
+    for (const FbxFieldRecord& record : block->children) names.push_back(TextAt(&record));
+    return names;
+}
+
+// An instance writes only the properties whose values differ from its source's (object-reference properties hold
+// no value to compare and are always written).
+TEST_P(ModelsWriter, InstanceWritesOnlyDifferences)
+{
+    const WriteCase& c = GetParam();
+    FbxScene* scene = fixture->scene;
+    FbxNode* copy = static_cast<FbxNode*>(fixture->box->Clone(1, scene));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetInstanceSource(), fixture->box);
+    copy->SetName("BoxCopy");
+    scene->GetRootNode()->AddChild(copy);
+    SetDouble3(copy, "Lcl Translation", 7.0, 8.0, 9.0);
+    auto file = WriteAndRead(manager, settings, scene, c);
+    ASSERT_TRUE(file->opened);
+    const bool fbx6 = c.fileVersion < 7000;
+    const FbxFieldRecord* record = ObjectRecord(*file, "Model", "BoxCopy");
+    ASSERT_NE(record, nullptr);
+    const std::vector<std::string> names = PropertyNames(Child(*record, fbx6 ? "Properties60" : "Properties70"));
+    std::vector<std::string> valued;
+    for (const std::string& name : names) {
+        if (copy->FindProperty(name.c_str()).GetBasicType() != kFbxReferenceType) valued.push_back(name);
+    }
+    EXPECT_EQ(valued, std::vector<std::string>{"Lcl Translation"});
 }
 
 } // namespace
