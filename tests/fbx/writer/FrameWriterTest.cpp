@@ -9,14 +9,19 @@
 #include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/io/FbxProgressTracker.h"
+#include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/writer/fbx7/FbxFileWriter7.h"
+#include "support/Command.h"
+#include "support/Shell.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -190,8 +195,11 @@ TEST_F(FrameWriter, IdentifiersAreDeterministicAndWritesRepeat)
         const std::string first = mFolder.Disk("first" + std::to_string(format) + ".fbx");
         const std::string second = mFolder.Disk("second" + std::to_string(format) + ".fbx");
         std::string message;
+        // The write leaves the process's numeric locale alone.
+        const std::string locale = std::setlocale(LC_NUMERIC, nullptr);
         ASSERT_TRUE(Export(scene, first, format, "FBX201400", &message)) << message;
         ASSERT_TRUE(Export(scene, second, format, "FBX201400", &message)) << message;
+        EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), locale);
         EXPECT_EQ(TessTest::ReadBytes(first), TessTest::ReadBytes(second));
 
         FileRecords read7(first, 7400);
@@ -340,6 +348,27 @@ TEST_F(FrameWriter, RegistryVersionsAndOptions)
         EXPECT_EQ(Child(Child(records, "FBXHeaderExtension")->children, "FBXVersion")->values.at(0).AsInt64(), 7500);
     }
 
+    // The defaults: three switches on and exactly three skipped-property names, however often they are applied.
+    {
+        FbxIOSettings* defaults = FbxIOSettings::Create(mManager, "IOSRoot");
+        FbxErrorState status;
+        FbxFileWriter7 writer(*mManager, nullptr, 1, 0, &status);
+        writer.SetOptionsObject(defaults);
+        writer.ApplyDefaultOptions();
+        writer.ApplyDefaultOptions();
+        for (const char* path : {"Export|AdvOptGrp|Fbx|EMBEDDED", "Export|AdvOptGrp|Fbx|COLLAPSE EXTERNALS",
+                                 "Export|AdvOptGrp|Fbx|Compress_Arrays"}) {
+            EXPECT_TRUE(defaults->GetBoolOption(path, false)) << path;
+        }
+        const FbxObjectProperty list = defaults->FindOption("Export|AdvOptGrp|Fbx|Embedded_Skipped_Properties");
+        ASSERT_TRUE(list.IsValid());
+        std::vector<std::string> names;
+        for (FbxObjectProperty child = list.GetChild(); child.IsValid(); child = child.GetSibling()) {
+            names.push_back(child.GetName().GetChars() + std::string("=") + child.GetString().GetChars());
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"#0=thumbnail", "#1=DescAbsoluteURL", "#2=DescRelativeURL"}));
+    }
+
     // Compression numbers out of range are held to zlib's levels and to sizes of at least 0.
     FbxIOSettings* settings = FbxIOSettings::Create(mManager, "IOSRoot");
     FbxObjectProperty fbx = settings->FindOption("Export|AdvOptGrp|Fbx");
@@ -469,4 +498,132 @@ TEST_F(FrameWriter, Fbx6ConnectionsNameTheirEnds)
         EXPECT_NE(std::find(links.begin(), links.end(), "OO|Model::Body|Model::Scene|"), links.end());
         EXPECT_NE(std::find(links.begin(), links.end(), "OO|Model::Arm|Model::Body|"), links.end());
     }
+}
+
+// assimp reads our binary and ASCII files: the node hierarchy arrives (its own FBX reader, as a black box).
+TEST_F(FrameWriter, AssimpReadsTheNodeTree)
+{
+    if (TessTest::ShellStatus("assimp version >/dev/null 2>&1") != 0) GTEST_SKIP() << "assimp-utils is not installed";
+    FbxScene* scene = MakeScene();
+    struct Row {
+        const char* version;
+        int format;
+    };
+    for (const Row& row : {Row{"FBX201100", kBinary}, Row{"FBX201800", kBinary}, Row{"FBX201400", kAscii}}) {
+        SCOPED_TRACE(std::string(row.version) + std::to_string(row.format));
+        const std::string path = mFolder.Disk(std::string("peer") + row.version + std::to_string(row.format) + ".fbx");
+        std::string message;
+        ASSERT_TRUE(Export(scene, path, row.format, row.version, &message)) << message;
+        const std::string info = TessTest::Capture("assimp info '" + path + "' 2>&1");
+        const size_t body = info.find("Body");
+        const size_t arm = info.find("Arm");
+        ASSERT_NE(body, std::string::npos) << info;
+        ASSERT_NE(arm, std::string::npos) << info;
+        EXPECT_LT(info.find("RootNode"), body);
+        EXPECT_LT(body, arm);
+    }
+}
+
+// A progress tracker that cancels stops the write between object kinds: the result is false, the file still ends
+// properly, and it has objects but no connections.
+TEST_F(FrameWriter, CancelStopsBeforeConnections)
+{
+    FbxScene* scene = MakeScene();
+    FbxProgressTracker tracker;
+    tracker.SetCallback([](void*, float, const char*) { return false; });
+    FbxExporter* exporter = FbxExporter::Create(mManager, "");
+    exporter->SetProgressTracker(&tracker);
+    const std::string path = mFolder.Disk("cancelled.fbx");
+    ASSERT_TRUE(exporter->OpenFile(path.c_str(), kBinary, mSettings));
+    EXPECT_FALSE(exporter->Export(scene));
+    exporter->Destroy();
+    FileRecords read(path, 7500);
+    ASSERT_NE(read.records, nullptr);
+    EXPECT_NE(Child(*read.records, "Objects"), nullptr);
+    EXPECT_EQ(Child(*read.records, "Connections"), nullptr);
+}
+
+// A sub-document: listed once in "Documents" (also when reachable twice), its objects carry "Doc" and its id, and it
+// is connected to the scene; the scene's own objects have no "Doc".
+TEST_F(FrameWriter, SubDocumentsAreListedAndNamed)
+{
+    FbxScene* scene = MakeScene();
+    FbxDocument* sub = FbxDocument::CreateIn(scene, "Library");
+    FbxNode* shelf = FbxNode::CreateIn(sub, "Shelf");
+    ASSERT_NE(shelf, nullptr);
+    const std::string path = mFolder.Disk("sub.fbx");
+    std::string message;
+    ASSERT_TRUE(Export(scene, path, kAscii, "FBX201800", &message)) << message;
+    FileRecords read(path, 7500);
+    ASSERT_NE(read.records, nullptr);
+    const FbxFieldRecord* documents = Child(*read.records, "Documents");
+    ASSERT_NE(documents, nullptr);
+    EXPECT_EQ(Child(documents->children, "Count")->values.at(0).AsInt64(), 2);
+    const FbxFieldRecord* first = Child(documents->children, "Document");
+    const FbxFieldRecord* second = Child(documents->children, "Document", 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->values.at(1).Text(), "Library");
+    EXPECT_EQ(Child(second->children, "RootNode"), nullptr);
+    const int64_t sceneId = first->values.at(0).AsInt64();
+    const int64_t subId = second->values.at(0).AsInt64();
+    EXPECT_NE(sceneId, subId);
+
+    const FbxFieldRecord* objects = Child(*read.records, "Objects");
+    ASSERT_NE(objects, nullptr);
+    int shelves = 0;
+    for (const FbxFieldRecord& record : objects->children) {
+        if (record.name != "Model") continue;
+        if (record.values.at(1).Text().find("Shelf") != std::string_view::npos) {
+            ++shelves;
+            ASSERT_EQ(record.values.size(), 5u);
+            EXPECT_EQ(record.values[3].Text(), "Doc");
+            EXPECT_EQ(record.values[4].AsInt64(), subId);
+        } else {
+            EXPECT_EQ(record.values.size(), 3u);
+        }
+    }
+    EXPECT_EQ(shelves, 1);
+    bool linked = false;
+    for (const FbxFieldRecord& c : Child(*read.records, "Connections")->children) {
+        linked |= c.name == "C" && c.values.size() == 3 && c.values[0].Text() == "OO" &&
+                  c.values[1].AsInt64() == subId && c.values[2].AsInt64() == sceneId;
+    }
+    EXPECT_TRUE(linked);
+}
+
+// The id table keys whole pointers: two addresses that share their low 32 bits are two objects.
+TEST(FrameWriterIds, WholePointersAreKeys)
+{
+    if (sizeof(void*) < 8) GTEST_SKIP();
+    FbxObjectIdTable ids;
+    const auto* root = reinterpret_cast<const FbxObject*>(uintptr_t{0x10});
+    const auto* low = reinterpret_cast<const FbxObject*>(uintptr_t{0x0000000012345678});
+    const auto* high = reinterpret_cast<const FbxObject*>(uintptr_t{0x0000000112345678});
+    ids.Reset(root);
+    EXPECT_EQ(ids.IdOf(root), 0);
+    EXPECT_EQ(ids.IdOf(low), 1);
+    EXPECT_EQ(ids.IdOf(high), 2);
+    EXPECT_EQ(ids.IdOf(low), 1);
+    EXPECT_EQ(ids.Find(high), 2);
+    EXPECT_EQ(ids.IdOf(nullptr), 0);
+    ids.Reset(nullptr);
+    EXPECT_EQ(ids.Find(low), -1);
+}
+
+// A write into a caller's container leaves the writer's own file alone (no file of its own is needed).
+TEST_F(FrameWriter, WriteBodyIntoACallersContainer)
+{
+    FbxScene* scene = MakeScene();
+    FbxErrorState status;
+    FbxFileWriter7 writer(*mManager, nullptr, 0, 0, &status);
+    FbxFieldFile other(1, &status);
+    const std::string path = mFolder.Disk("callers.fbx");
+    ASSERT_TRUE(other.OpenForWrite(path.c_str(), &writer, 7500, false, false));
+    EXPECT_TRUE(writer.WriteBody(scene, &other)) << status.GetMessage();
+    EXPECT_FALSE(writer.HasOpenFile());
+    EXPECT_EQ(writer.Impl().fieldFile, nullptr);
+    ASSERT_TRUE(other.CloseFile());
+    FbxScene* read = Import(path, nullptr);
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read->FindNodeByName("Arm"), nullptr);
 }

@@ -1,8 +1,10 @@
 #include "sdk/fbx/writer/fbx7/FbxFileWriter7.h"
 
+#include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxEscape.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/io/FbxExporter.h"
@@ -13,6 +15,7 @@
 #include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxScene.h"
 
+#include <string>
 
 namespace Tessarine::fbx {
 
@@ -182,8 +185,10 @@ FbxFileWriter7::~FbxFileWriter7()
 {
     if (mImpl && mImpl->fieldFile) CloseFile();
     mImpl.reset();
-    for (int32_t i = 0; i < mExcludedProperties.GetCount(); ++i) delete mExcludedProperties[i];
-    mExcludedProperties.Free();
+    // Records of a preparation that was never restored (made with AddNew).
+    mExcludedProperties.DeleteAll();
+    mExcludedObjects.Free();
+    mCreatedObjects.Free();
 }
 
 void FbxFileWriter7::SetOptionsObject(FbxIOSettings* settings)
@@ -294,13 +299,45 @@ bool FbxFileWriter7::CloseFile()
 
 bool FbxFileWriter7::HasOpenFile() const { return mImpl->fieldFile != nullptr; }
 
+namespace {
+
+// The entry at parent|name, made (as a group of the given type) when it is missing.
+FbxObjectProperty EnsureEntry(FbxIOSettings& settings, const FbxObjectProperty& parent, const char* name,
+                              const FbxValueType& type)
+{
+    FbxObjectProperty entry = parent.FindChild(name);
+    return entry.IsValid() ? entry : settings.AddGroup(parent, name, type);
+}
+
+} // namespace
+
 void FbxFileWriter7::ApplyDefaultOptions()
 {
     FbxIOSettings* settings = OptionsObject();
     if (!settings) return;
-    settings->SetBoolOption("Export|AdvOptGrp|Fbx|EMBEDDED", true);
-    settings->SetBoolOption("Export|AdvOptGrp|Fbx|COLLAPSE EXTERNALS", true);
-    settings->SetBoolOption("Export|AdvOptGrp|Fbx|Compress_Arrays", true);
+    const FbxValueType& compound = FbxDataTypeHandle(FbxDataTypeIndex::Compound);
+    const FbxValueType& boolType = FbxDataTypeHandle(FbxDataTypeIndex::Bool);
+    const FbxValueType& text = FbxDataTypeHandle(FbxDataTypeIndex::KString);
+    FbxObjectProperty exportRoot = settings->FindOption("Export");
+    if (!exportRoot.IsValid()) exportRoot = settings->AddRoot("Export", compound);
+    const FbxObjectProperty advanced = EnsureEntry(*settings, exportRoot, "AdvOptGrp", compound);
+    const FbxObjectProperty fbx = EnsureEntry(*settings, advanced, "Fbx", compound);
+    if (!fbx.IsValid()) return;
+    for (const char* name : {"EMBEDDED", "COLLAPSE EXTERNALS", "Compress_Arrays"}) {
+        const bool on = true;
+        FbxObjectProperty option = fbx.FindChild(name);
+        if (!option.IsValid()) option = settings->AddOption(fbx, name, boolType, nullptr, &on);
+        option.SetBool(true);
+    }
+    FbxObjectProperty skipped = EnsureEntry(*settings, fbx, "Embedded_Skipped_Properties", text);
+    if (!skipped.IsValid()) return;
+    skipped.DestroyChildren();
+    static const char* const kSkipped[] = {"thumbnail", "DescAbsoluteURL", "DescRelativeURL"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "#" + std::to_string(i);
+        const FbxText value(kSkipped[i]);
+        settings->AddOption(skipped, name.c_str(), text, "", &value);
+    }
 }
 
 bool FbxFileWriter7::WriteObjectProperties(FbxObject* object)
