@@ -7,6 +7,7 @@
 
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -117,6 +118,14 @@ TEST_F(Fbx6Writer, WritesReadableFilesInBothForms)
         EXPECT_TRUE(reader.Read(read)) << status.GetMessage();
         reader.CloseFile();
         importer->Destroy();
+
+        // A second write of the scene gives the same bytes.
+        const std::string first = folder.Read("written.fbx");
+        FbxExporter* again = FbxExporter::Create(manager, "");
+        ASSERT_TRUE(again->OpenFile(folder.Disk("again.fbx").c_str(), format));
+        EXPECT_TRUE(again->Export(scene));
+        again->Destroy();
+        EXPECT_TRUE(first == folder.Read("again.fbx"));
     }
 }
 
@@ -256,6 +265,71 @@ TEST_F(Fbx6Writer, ObjectHeaderAndSubDocuments)
     EXPECT_EQ(referenced->values[2].Text(), "ReferenceTo");
     EXPECT_EQ(referenced->values[3].Text(), "Reference_1");
     EXPECT_TRUE(writer.CloseFile());
+}
+
+TEST_F(Fbx6Writer, ReferencesNameInstanceSourcesOfOtherDocuments)
+{
+    FbxDocument* library = FbxDocument::Create(manager, "Lib");
+    FbxNode* source = FbxNode::Create(manager, "Src");
+    library->AddMember(source);
+    FbxScene* scene = FbxScene::Create(manager, "Uses");
+    FbxObject* instance = source->Clone(1, scene);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->GetInstanceSource(), source);
+    FbxFileWriter6 writer(*manager, nullptr, 0, nullptr);
+    writer.SetWriteMode(FbxFileWriter6::ModeAscii);
+    const std::string path = folder.Disk("references.fbx");
+    ASSERT_TRUE(writer.OpenFile(path.c_str()));
+    EXPECT_TRUE(writer.WriteDocument(scene));
+    FbxText name;
+    EXPECT_TRUE(writer.FindReference(source, name));
+    EXPECT_STREQ(name.GetChars(), "Reference_1");
+    EXPECT_TRUE(writer.CloseFile());
+    FbxFieldFile file(0, nullptr);
+    ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, nullptr));
+    EXPECT_FALSE(file.IsBinary());
+    const FbxFieldRecord* references = Top(file, "References");
+    ASSERT_NE(references, nullptr);
+    const FbxFieldRecord* reference = Child(*references, "Reference");
+    ASSERT_NE(reference, nullptr);
+    ASSERT_EQ(reference->values.size(), 2u);
+    EXPECT_EQ(reference->values[0].Text(), "Reference_1");
+    EXPECT_EQ(reference->values[1].Text(), "External");
+    const FbxFieldRecord* object = Child(*reference, "Object");
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->values.at(0).Text(), std::string(source->GetNameWithTypePrefix().GetChars()));
+    EXPECT_TRUE(object->hasBlock);
+    const FbxFieldRecord* documentPath = Child(*reference, "Document");
+    ASSERT_NE(documentPath, nullptr);
+    EXPECT_EQ(documentPath->values.at(0).Text(), "Lib");
+}
+
+TEST_F(Fbx6Writer, InstanceDepthAndUserDataColumns)
+{
+    FbxScene* scene = FbxScene::Create(manager, "Depths");
+    FbxNode* source = FbxNode::CreateIn(scene, "Source");
+    FbxObject* instance = source->Clone(1, scene);
+    FbxObject* second = instance->Clone(1, scene);
+    EXPECT_EQ(FbxFileWriter6::GetInstanceDepth(nullptr), 0);
+    EXPECT_EQ(FbxFileWriter6::GetInstanceDepth(source), 0);
+    EXPECT_EQ(FbxFileWriter6::GetInstanceDepth(instance), 1);
+    EXPECT_EQ(FbxFileWriter6::GetInstanceDepth(second), 2);
+    std::vector<std::pair<FbxObject*, int>> order = {{second, 2}, {source, 0}, {instance, 1}};
+    FbxFileWriter6::SortByInstanceDepth(order);
+    EXPECT_EQ(order[0].first, source);
+    EXPECT_EQ(order[2].first, second);
+
+    FbxMesh* mesh = FbxMesh::CreateIn(scene, "Data");
+    const FbxValueType types[] = {FbxDataTypeHandle(FbxDataTypeIndex::Float),
+                                  FbxDataTypeHandle(FbxDataTypeIndex::KString)};
+    const char* const names[] = {"weights", "labels"};
+    FbxUserDataChannel* data = CreateUserDataChannel(mesh, "user", 7, types, names, 2);
+    ASSERT_NE(data, nullptr);
+    data->ResizeAllFields(5);
+    EXPECT_EQ(data->GetColumnValueCount(0), 5);
+    EXPECT_EQ(data->GetColumnValueCount(1), -1); // a text column has no array
+    EXPECT_EQ(data->GetColumnValueCount(2), -1);
+    EXPECT_EQ(data->GetColumnValueCount(-1), -1);
 }
 
 TEST_F(Fbx6Writer, NameTablesAndRenaming)

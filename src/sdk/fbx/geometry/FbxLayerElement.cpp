@@ -506,6 +506,15 @@ FbxLayerChannelArray* FbxUserDataChannel::GetFieldArray(int32_t field) const
     return static_cast<FbxLayerChannelArray*>(mDirect->GetReferenceAt(field));
 }
 
+int32_t FbxUserDataChannel::GetColumnValueCount(int32_t field) const
+{
+    if (field < 0 || field >= mFieldTypes.GetCount()) return -1;
+    const int32_t type = mFieldTypes[field].GetType();
+    if (type < 9 || type > 12) return -1;
+    const FbxLayerChannelArray* array = GetFieldArray(field);
+    return array ? array->GetCount() : 0;
+}
+
 void FbxUserDataChannel::ResizeAllFields(int32_t count)
 {
     for (int32_t i = 0; i < GetFieldCount(); ++i) {

@@ -275,6 +275,9 @@ public:
     const char* GetFieldName(int32_t field) const;
     FbxValueType GetFieldType(int32_t field) const;
     FbxLayerChannelArray* GetFieldArray(int32_t field) const;
+    // The number of values in the field's array; -1 outside the fields or for a field whose base type is not bool,
+    // int, float or double (9 to 12). The writers bound their reads of a field by it.
+    int32_t GetColumnValueCount(int32_t field) const;
     // Sets every field array's count (fields without an array are skipped).
     void ResizeAllFields(int32_t count);
 

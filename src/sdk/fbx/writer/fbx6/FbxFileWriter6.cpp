@@ -2,6 +2,7 @@
 
 #include "sdk/fbx/core/FbxClassHandle.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxPropertyMembers.h"
 #include "sdk/fbx/io/FbxExporter.h"
@@ -13,6 +14,7 @@
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/writer/fbx6/FbxScenePrep6.h"
+#include "sdk/fbx/writer/fbx7/FbxFileWriter7.h"
 
 #include <cstring>
 #include <filesystem>
@@ -171,6 +173,7 @@ bool FbxFileWriter6::WriteDocument(FbxObject* object)
     m_properties70 = FileVersion() == kProperties70Version;
     m_skipInherited = m_properties70;
     m_scene = object->Is(FbxScene::StaticClassId()) ? static_cast<FbxScene*>(object) : nullptr;
+    GetManager().EmitEvent(FbxEventPreExport(document));
     if (m_scene) {
         PrepareScene(m_scene);
         NotifyPluginsBegin(m_scene);
@@ -180,6 +183,7 @@ bool FbxFileWriter6::WriteDocument(FbxObject* object)
         NotifyPluginsEnd(m_scene);
         RestoreScene(m_scene);
     }
+    GetManager().EmitEvent(FbxEventPostExport(document));
     return ok;
 }
 
@@ -275,36 +279,90 @@ bool FbxFileWriter6::WriteDocumentDescription(FbxDocument* document)
     return true;
 }
 
+namespace {
+
+// The documents on the path of a document: itself, then the one that holds it, and so on to the top.
+std::vector<FbxObject*> DocumentPath(FbxObject* document)
+{
+    std::vector<FbxObject*> path;
+    for (FbxObject* d = document; d != nullptr && path.size() < 4096; d = d->GetDocument()) path.push_back(d);
+    return path;
+}
+
+// The FBX 6 form of a document path: nested "Document" fields, each holding the next document's.
+void WriteDocumentPath6(FbxFieldFile& file, const std::vector<FbxObject*>& path)
+{
+    for (FbxObject* d : path) {
+        file.FieldWriteBegin("Document");
+        file.FieldWriteString(d->GetLocalName());
+        file.FieldWriteBlockBegin();
+    }
+    for (size_t i = 0; i < path.size(); ++i) {
+        file.FieldWriteBlockEnd();
+        file.FieldWriteEnd();
+    }
+}
+
+} // namespace
+
 bool FbxFileWriter6::WriteReferencesSection(FbxDocument* document)
 {
-    WriteBanner(*m_container, " Document References");
-    m_container->FieldWriteBegin("References");
-    m_container->FieldWriteBlockBegin();
-    // Instances whose source lives in another document are referenced by name: "Reference_" and a counter.
-    int counter = 0;
-    FbxSrcObjectIterator objects(document->RootProperty(), FbxObject::StaticClassId());
-    for (FbxObject* object = objects.First(); object != nullptr; object = objects.Next()) {
-        FbxObject* source = object->GetInstanceSource();
-        if (!source || source->GetRootDocument() == object->GetRootDocument()) continue;
-        FbxText existing;
-        if (FindReference(source, existing)) continue;
-        FbxText name("Reference_");
-        name.AppendInt(++counter);
-        AddReference(source, name.GetChars());
-        m_container->FieldWriteBegin("Reference");
-        m_container->FieldWriteString(name);
-        m_container->FieldWriteString("External");
-        m_container->FieldWriteBlockBegin();
-        m_container->FieldWriteBegin("Object");
-        m_container->FieldWriteString(source->GetNameWithTypePrefix());
-        m_container->FieldWriteBlockBegin();
-        m_container->FieldWriteBlockEnd();
-        m_container->FieldWriteEnd();
-        m_container->FieldWriteBlockEnd();
-        m_container->FieldWriteEnd();
+    FbxFieldFile& file = *m_container;
+    WriteBanner(file, " Document References");
+    file.FieldWriteBegin("References");
+    file.FieldWriteBlockBegin();
+    FbxDynArray<FbxObject*> referenced;
+    document->GetReferencedDocuments(referenced);
+    for (int i = 0; i < referenced.GetCount(); ++i) {
+        auto* other = static_cast<FbxDocument*>(referenced[i]);
+        FbxDocumentInfo* info = other ? other->GetDocumentInfo() : nullptr;
+        const FbxText url = info ? info->FindProperty("SrcDocumentUrl").GetText() : FbxText();
+        if (url.IsEmpty()) continue;
+        const FbxText full = FbxPathTools::GetFullPath(url.GetChars());
+        file.FieldWriteBegin("FilePathUrl");
+        file.FieldWriteString(file.MakeRelativePath(full.GetChars()));
+        file.FieldWriteBlockBegin();
+        const FbxClassHandle classId = other->GetRuntimeClassId();
+        const char* typeName = std::strcmp(classId.GetName(), "FbxLibrary") == 0
+                                   ? "Library"
+                                   : classId.GetFbxFileTypeName(true);
+        file.FieldWriteStringField("ObjectType", typeName ? typeName : "");
+        WriteDocumentPath6(file, DocumentPath(other));
+        file.FieldWriteBlockEnd();
+        file.FieldWriteEnd();
     }
-    m_container->FieldWriteBlockEnd();
-    m_container->FieldWriteEnd();
+    // Instance sources in other documents are named "Reference_" and a counter, across documents.
+    int counter = 0;
+    for (int i = 0; i < referenced.GetCount(); ++i) {
+        auto* other = static_cast<FbxDocument*>(referenced[i]);
+        if (!other) continue;
+        const std::vector<FbxObject*> path = DocumentPath(other);
+        bool internal = false;
+        for (FbxObject* d : path) internal = internal || d == document;
+        FbxDynArray<FbxObject*> objects;
+        document->GetReferencedObjects(other, objects);
+        for (int k = 0; k < objects.GetCount(); ++k) {
+            FbxObject* object = objects[k];
+            if (!object) continue;
+            FbxText name("Reference_");
+            name.AppendInt(++counter);
+            AddReference(object, name.GetChars());
+            file.FieldWriteBegin("Reference");
+            file.FieldWriteString(name);
+            file.FieldWriteString(internal ? "Internal" : "External");
+            file.FieldWriteBlockBegin();
+            file.FieldWriteBegin("Object");
+            file.FieldWriteString(object->GetNameWithTypePrefix());
+            file.FieldWriteBlockBegin();
+            file.FieldWriteBlockEnd();
+            file.FieldWriteEnd();
+            WriteDocumentPath6(file, path);
+            file.FieldWriteBlockEnd();
+            file.FieldWriteEnd();
+        }
+    }
+    file.FieldWriteBlockEnd();
+    file.FieldWriteEnd();
     if (GetStatus().GetCode() != FbxErrorState::Success) {
         GetStatus().SetError(FbxErrorState::UnknownError, "Out of disk space");
         return false;

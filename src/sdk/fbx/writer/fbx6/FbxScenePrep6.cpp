@@ -142,9 +142,10 @@ void InvertCharacterRolls(FbxScenePrepJournal& journal, FbxScene* scene)
 
 void ConvertShapeWeights(FbxScenePrepJournal& journal, FbxScene* scene, bool hideSources)
 {
+    // FBX 7 files convert only a scene with animation; FBX 6 files take the values without a stack as well.
     FbxObject* stack = FirstSourceOfClass(scene, "FbxAnimStack");
-    if (!stack) return;
-    FbxObject* layer = FirstSourceOfClass(stack, "FbxAnimLayer");
+    if (!stack && hideSources) return;
+    FbxObject* layer = stack ? FirstSourceOfClass(stack, "FbxAnimLayer") : nullptr;
     for (FbxObject* object : SceneObjectsOfClass(scene, "FbxGeometry")) {
         auto* geometry = static_cast<FbxGeometry*>(object);
         const int shapes = geometry->GetDeformerCount(FbxDeformer::eBlendShape);

@@ -39,7 +39,8 @@ void ReverseConstraintConnections(FbxScenePrepJournal& journal, FbxScene* scene)
 void InvertCharacterRolls(FbxScenePrepJournal& journal, FbxScene* scene);
 // Moves the weights of the blend-shape channels onto their geometries as properties named after the target shapes
 // (value and, in the first animation stack's first layer, a copy of the curve), leaving the channels as they are.
-// With hideSources the channels' weight curves and curve nodes lose their save flag. Everything created and changed
+// With hideSources (the FBX 7 form) a scene without animation stack is left alone and the channels' weight curves
+// and curve nodes lose their save flag. Everything created and changed
 // goes into the journal.
 void ConvertShapeWeights(FbxScenePrepJournal& journal, FbxScene* scene, bool hideSources);
 
