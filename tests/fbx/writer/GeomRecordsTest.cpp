@@ -22,7 +22,7 @@
 
 using namespace GeomTest;
 
-namespace {
+namespace GeomTest {
 
 using Numbers_t = std::vector<double>;
 
@@ -84,7 +84,7 @@ int IntField(const FbxFieldRecord* record)
     return n.empty() ? -999 : static_cast<int>(n[0]);
 }
 
-} // namespace
+} // namespace GeomTest
 
 // The polygon-vertex list ends every polygon with -(index + 1); FBX 7 writes number lists as one array value,
 // FBX 6 as runs of single values.

@@ -194,6 +194,9 @@ public:
     bool WritePatch(FbxPatch* patch);
     bool WriteSubdiv(FbxSubDiv* subdiv);
     bool WriteGeometryCommon(FbxGeometryBase* geometry);
+    // The records of a geometry attribute of the type (4 mesh, 5 NURBS, 6 patch, 13 curve, 14 trimmed surface,
+    // 15 boundary, 16 NURBS surface, 19 subdivision); nothing for other types.
+    bool WriteGeometryBody(FbxNodeAttribute* attribute, int32_t type);
     // Every skin, then every cluster, then every vertex-cache deformer of the document.
     bool WriteDeformers(FbxDocument* document);
     bool WriteClusterBody(FbxCluster* cluster);

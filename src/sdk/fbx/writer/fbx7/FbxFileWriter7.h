@@ -287,6 +287,9 @@ public:
     bool WriteLine(FbxLine* line);
     bool WritePatch(FbxPatch* patch);
     bool WriteGeometryCommon(FbxGeometryBase* geometry);
+    // The records of a geometry attribute of the type (4 mesh, 5 NURBS, 6 patch, 13 curve, 14 trimmed surface,
+    // 15 boundary, 16 NURBS surface, 17 shape, 21 line); nothing for other types.
+    bool WriteGeometryBody(FbxNodeAttribute* attribute, int32_t type);
     // The shape's arrays inside its "Geometry" record (a nested "Shape" field in FBX 7.1 files).
     bool WriteShape(FbxShape* shape);
     bool WriteGeometryWeightedMapBody(FbxGeometryWeightedMap* map);

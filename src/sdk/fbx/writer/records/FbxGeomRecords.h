@@ -32,6 +32,7 @@ class FbxLine;
 class FbxManager;
 class FbxMesh;
 class FbxNode;
+class FbxNodeAttribute;
 class FbxNurbs;
 class FbxNurbsCurve;
 class FbxNurbsSurface;

@@ -72,6 +72,30 @@ bool FbxFileWriter6::WriteGeometryCommon(FbxGeometryBase* geometry)
     return true;
 }
 
+bool FbxFileWriter6::WriteGeometryBody(FbxNodeAttribute* attribute, int32_t type)
+{
+    switch (type) {
+    case 4:
+        return WriteMesh(FbxDeformCast<FbxMesh>(attribute));
+    case 5:
+        return WriteNurbs(FbxDeformCast<FbxNurbs>(attribute));
+    case 6:
+        return WritePatch(FbxDeformCast<FbxPatch>(attribute));
+    case 13:
+        return WriteNurbsCurve(FbxDeformCast<FbxNurbsCurve>(attribute));
+    case 14:
+        return WriteTrimNurbsSurface(FbxDeformCast<FbxTrimNurbsSurface>(attribute));
+    case 15:
+        return WriteBoundary(FbxDeformCast<FbxBoundary>(attribute));
+    case 16:
+        return WriteNurbsSurface(FbxDeformCast<FbxNurbsSurface>(attribute));
+    case 19:
+        return WriteSubdiv(FbxDeformCast<FbxSubDiv>(attribute));
+    default:
+        return true;
+    }
+}
+
 // ---- deformers and shapes ----
 
 bool FbxFileWriter6::WriteDeformers(FbxDocument* document)

@@ -3,6 +3,7 @@
 
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
+#include "sdk/fbx/geometry/FbxDeformer.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxNurbs.h"
 #include "sdk/fbx/geometry/FbxNurbsCurve.h"
@@ -77,6 +78,32 @@ bool FbxFileWriter7Impl::WriteGeometryCommon(FbxGeometryBase* geometry)
 {
     if (geometry != nullptr) GeomRecords().GeometryCommon(*geometry);
     return true;
+}
+
+bool FbxFileWriter7Impl::WriteGeometryBody(FbxNodeAttribute* attribute, int32_t type)
+{
+    switch (type) {
+    case 4:
+        return WriteMesh(FbxDeformCast<FbxMesh>(attribute));
+    case 5:
+        return WriteNurbs(FbxDeformCast<FbxNurbs>(attribute));
+    case 6:
+        return WritePatch(FbxDeformCast<FbxPatch>(attribute));
+    case 13:
+        return WriteNurbsCurve(FbxDeformCast<FbxNurbsCurve>(attribute));
+    case 14:
+        return WriteTrimNurbsSurface(FbxDeformCast<FbxTrimNurbsSurface>(attribute));
+    case 15:
+        return WriteBoundary(FbxDeformCast<FbxBoundary>(attribute));
+    case 16:
+        return WriteNurbsSurface(FbxDeformCast<FbxNurbsSurface>(attribute));
+    case 17:
+        return WriteShape(FbxDeformCast<FbxShape>(attribute));
+    case 21:
+        return WriteLine(FbxDeformCast<FbxLine>(attribute));
+    default:
+        return true;
+    }
 }
 
 // ---- deformers ----
