@@ -19,6 +19,8 @@
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/writer/fbx6/FbxFileWriter6.h"
 #include "sdk/fbx/scene/FbxCamera.h"
+#include "sdk/fbx/scene/FbxCameraStereo.h"
+#include "sdk/fbx/scene/FbxCameraSwitcher.h"
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxNull.h"
@@ -867,6 +869,53 @@ TEST_P(ModelsWriter, InstanceWritesOnlyDifferences)
         if (copy->FindProperty(name.c_str()).GetBasicType() != kFbxReferenceType) valued.push_back(name);
     }
     EXPECT_EQ(valued, std::vector<std::string>{"Lcl Translation"});
+}
+
+} // namespace
+
+namespace {
+
+// A stereo camera writes "TypeFlags", "Version" 100 and then the camera bodies of its left and right cameras; a
+// camera switcher its fixed fields with the camera index and the camera names.
+TEST_P(ModelsWriter, StereoCameraAndSwitcherBodies)
+{
+    const WriteCase& c = GetParam();
+    FbxScene* scene = fixture->scene;
+    FbxCamera* left = FbxCamera::CreateIn(scene, "LeftAttr");
+    FbxCamera* right = FbxCamera::CreateIn(scene, "RightAttr");
+    AddNode(scene, nullptr, "LeftEye", left);
+    AddNode(scene, nullptr, "RightEye", right);
+    FbxCameraStereo* stereo = FbxCameraStereo::CreateIn(scene, "StereoAttr");
+    stereo->WriteLeftCamera(left);
+    stereo->WriteRightCamera(right);
+    AddNode(scene, nullptr, "Stereo", stereo);
+    FbxCameraSwitcher* switcher = FbxCameraSwitcher::CreateIn(scene, "SwitcherAttr");
+    switcher->AddCameraName("LeftEye");
+    switcher->AddCameraName("RightEye");
+    switcher->WriteCameraIndex(3);
+    AddNode(scene, nullptr, "Switcher", switcher);
+    auto file = WriteAndRead(manager, settings, scene, c);
+    ASSERT_TRUE(file->opened);
+    const bool fbx6 = c.fileVersion < 7000;
+    const FbxFieldRecord* stereoRecord =
+            fbx6 ? ObjectRecord(*file, "Model", "Stereo") : ObjectRecord(*file, "NodeAttribute", "StereoAttr");
+    ASSERT_NE(stereoRecord, nullptr);
+    // In FBX 6 the body follows the model's own "Version" 232 inside the "Model" record.
+    EXPECT_EQ(NumberAt(Child(*stereoRecord, "Version", fbx6 ? 1 : 0), 0), 100.0);
+    EXPECT_EQ(CountChildren(*stereoRecord, "GeometryVersion"), 2) << "the left and the right camera bodies";
+    EXPECT_EQ(CountChildren(*stereoRecord, "TypeFlags"), 3);
+    EXPECT_EQ(Child(*stereoRecord, "PrecompFileContent"), nullptr) << "EMBEDDED is off";
+    const FbxFieldRecord* switcherRecord =
+            fbx6 ? ObjectRecord(*file, "Model", "Switcher") : ObjectRecord(*file, "NodeAttribute", "SwitcherAttr");
+    ASSERT_NE(switcherRecord, nullptr);
+    EXPECT_EQ(NumberAt(Child(*switcherRecord, "Version", fbx6 ? 1 : 0), 0), 101.0);
+    EXPECT_EQ(TextAt(Child(*switcherRecord, "Name")), "Model::Camera Switcher");
+    EXPECT_EQ(NumberAt(Child(*switcherRecord, "CameraId"), 0), 3.0);
+    EXPECT_EQ(NumberAt(Child(*switcherRecord, "CameraName"), 0), 100.0);
+    const FbxFieldRecord* names = Child(*switcherRecord, "CameraIndexName");
+    ASSERT_NE(names, nullptr);
+    ASSERT_EQ(names->values.size(), 2u);
+    EXPECT_EQ(TextAt(names, 1), "RightEye");
 }
 
 } // namespace
