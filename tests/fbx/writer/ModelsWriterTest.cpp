@@ -858,6 +858,13 @@ TEST_P(ModelsWriter, InstanceWritesOnlyDifferences)
     copy->SetName("BoxCopy");
     scene->GetRootNode()->AddChild(copy);
     SetDouble3(copy, "Lcl Translation", 7.0, 8.0, 9.0);
+    // An attribute instance of the same document has no reference name: its record is still completed, and the
+    // records after it stay at the top of the objects section.
+    FbxObject* lampCopy = fixture->lamp->GetNodeAttribute()->Clone(1, scene);
+    ASSERT_NE(lampCopy, nullptr);
+    lampCopy->SetName("LampCopy");
+    lampCopy->FindProperty("Intensity").SetDouble(42.0);
+    AddNode(scene, nullptr, "Lamp2", static_cast<FbxNodeAttribute*>(lampCopy));
     auto file = WriteAndRead(manager, settings, scene, c);
     ASSERT_TRUE(file->opened);
     const bool fbx6 = c.fileVersion < 7000;
@@ -869,6 +876,18 @@ TEST_P(ModelsWriter, InstanceWritesOnlyDifferences)
         if (copy->FindProperty(name.c_str()).GetBasicType() != kFbxReferenceType) valued.push_back(name);
     }
     EXPECT_EQ(valued, std::vector<std::string>{"Lcl Translation"});
+    EXPECT_NE(ObjectRecord(*file, "Model", "Lamp2"), nullptr);
+    EXPECT_EQ(CountObjectRecords(*file, "Model"), 7);
+    if (!fbx6) {
+        const FbxFieldRecord* attribute = ObjectRecord(*file, "NodeAttribute", "LampCopy");
+        ASSERT_NE(attribute, nullptr);
+        std::vector<std::string> written;
+        for (const std::string& name : PropertyNames(Child(*attribute, "Properties70"))) {
+            if (lampCopy->FindProperty(name.c_str()).GetBasicType() != kFbxReferenceType) written.push_back(name);
+        }
+        EXPECT_EQ(written, std::vector<std::string>{"Intensity"});
+        EXPECT_EQ(TextAt(Child(*attribute, "TypeFlags")), "Light");
+    }
 }
 
 } // namespace
