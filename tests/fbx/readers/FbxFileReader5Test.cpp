@@ -414,8 +414,10 @@ TEST_F(Reader5Test, LegacyMeshLayersTextureIdsAndPatchDimensions)
     EXPECT_EQ(layer->VertexColorElement()->GetDirectArray()->GetCount(), 4);
     ASSERT_NE(layer->PolygonGroupElement(), nullptr);
     EXPECT_EQ(layer->PolygonGroupElement()->GetIndexArray()->GetIntAt(2), 6);
-    // The two textures are equal: the second one is merged into the first.
-    EXPECT_EQ(scene->GetTextureCount(), 1);
+    // The two textures keep their names from their fields, so neither is merged into the other.
+    ASSERT_EQ(scene->GetTextureCount(), 2);
+    EXPECT_STREQ(scene->GetTexture(0)->GetName(), "A");
+    EXPECT_STREQ(scene->GetTexture(1)->GetName(), "B");
     EXPECT_EQ(reader->ModelTextures().size(), 0u);
     const FbxUVChannel* uvs = layer->GetUVs(kFbxLayerTextureDiffuse);
     ASSERT_NE(uvs, nullptr);

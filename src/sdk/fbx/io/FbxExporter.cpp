@@ -146,15 +146,11 @@ bool FbxExporter::WriteNestedFbx5(FbxObject* document, FbxFieldFile* container)
     }
     // The nested scene is written in the legacy layout with the parts a pose scene does not carry switched off;
     // the caller's options and container get their values back afterwards.
-    static constexpr const char* kSwitchedOff[] = {
-            "Export|AdvOptGrp|Fbx|Model",   "Export|AdvOptGrp|Fbx|Material",  "Export|AdvOptGrp|Fbx|Texture",
-            "Export|AdvOptGrp|Fbx|Shape",   "Export|AdvOptGrp|Fbx|Gobo",      "Export|AdvOptGrp|Fbx|Pivot",
-            "Export|AdvOptGrp|Fbx|Animation", "Export|AdvOptGrp|Fbx|Global_Settings", "Export|AdvOptGrp|Fbx|EMBEDDED"};
-    constexpr int kCount = static_cast<int>(sizeof(kSwitchedOff) / sizeof(kSwitchedOff[0]));
+    constexpr int kCount = FbxFileWriter5::kPoseSceneOptionCount;
     bool kept[kCount] = {};
     for (int i = 0; i < kCount; ++i) {
-        kept[i] = mOptions && mOptions->GetBoolOption(kSwitchedOff[i], false);
-        if (mOptions) mOptions->SetBoolOption(kSwitchedOff[i], false);
+        kept[i] = mOptions && mOptions->GetBoolOption(FbxFileWriter5::kPoseSceneOptions[i], false);
+        if (mOptions) mOptions->SetBoolOption(FbxFileWriter5::kPoseSceneOptions[i], false);
     }
     const bool legacy = container->IsLegacyLayout();
     container->SetLegacyLayout(true);
@@ -162,12 +158,14 @@ bool FbxExporter::WriteNestedFbx5(FbxObject* document, FbxFieldFile* container)
     bool written = false;
     if (GetManager()) {
         FbxFileWriter5 writer(*GetManager(), this, mFormatIndex, &mStatus);
+        // Options the options object lacks read false too.
+        writer.SetPoseSceneWrite(true);
         written = writer.WriteBody(document, container);
     }
 
     container->SetLegacyLayout(legacy);
     for (int i = 0; i < kCount; ++i) {
-        if (mOptions) mOptions->SetBoolOption(kSwitchedOff[i], kept[i]);
+        if (mOptions) mOptions->SetBoolOption(FbxFileWriter5::kPoseSceneOptions[i], kept[i]);
     }
     if (!written) mStatus.SetError(FbxErrorState::UnknownError, "Out of disk space");
     return written;

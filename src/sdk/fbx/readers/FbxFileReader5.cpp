@@ -372,6 +372,8 @@ bool FbxFileReader5::ReadLegacyModels(FbxScene* scene)
                 ReadModel(*node);
                 file.FieldReadBlockEnd();
                 MapObject(mContext, node->GetName(), node);
+                // Poses and other records name the model with its prefix ("Model::name").
+                MapObject(mContext, node->GetNameWithTypePrefix().GetChars(), node);
             }
         }
         file.FieldReadEnd();

@@ -288,11 +288,8 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
                 FbxObjectRecord record;
                 record.type = "Material";
                 record.version = 5;
-                bool read = false;
-                if (file.FieldReadBlockBegin()) {
-                    read = ReadMaterial5(mContext, *material, record);
-                    file.FieldReadBlockEnd();
-                }
+                // The record reader takes the name from the field and enters the block itself.
+                const bool read = ReadMaterial5(mContext, *material, record);
                 if (read) {
                     mesh.AddMaterialToLayer(material, 0, nullptr, true);
                     KeepInScene(material);
@@ -310,11 +307,8 @@ bool FbxFileReader5::ReadMesh(FbxMesh& mesh)
                 FbxObjectRecord record;
                 record.type = "Texture";
                 record.version = 5;
-                bool read = false;
-                if (file.FieldReadBlockBegin()) {
-                    read = ReadTexture5(mContext, *texture, record);
-                    file.FieldReadBlockEnd();
-                }
+                // The record reader takes the name from the field and enters the block itself.
+                const bool read = ReadTexture5(mContext, *texture, record);
                 if (read) {
                     mTextures.push_back(texture);
                     KeepInScene(texture);

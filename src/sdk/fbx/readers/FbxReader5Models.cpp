@@ -48,6 +48,16 @@ void Reader5SetBool(FbxObject& object, const char* property, bool value)
     if (p.IsValid()) p.SetBool(value);
 }
 
+// The int of the last field of that name in the current block; the fallback without one.
+int32_t Reader5LastInt(FbxFieldFile& file, const char* name, int32_t fallback)
+{
+    const int count = file.FieldInstanceCount(name);
+    if (count <= 0 || !file.FieldReadBeginAt(name, count - 1)) return fallback;
+    const int32_t value = file.FieldReadInt();
+    file.FieldReadEnd();
+    return value;
+}
+
 int32_t Reader5CameraFormat(const char* text)
 {
     static constexpr const char* kNames[] = {"D1 NTSC", "NTSC",    "PAL",     "D1 PAL",  "HD",
@@ -327,13 +337,15 @@ bool FbxFileReader5::ReadCamera(FbxCamera& camera)
 {
     FbxFieldFile& file = *mContext.container;
     const bool legacy = file.IsLegacyLayout();
-    const int32_t version = file.FieldReadIntField("Version", 0);
+    // A legacy camera block holds the model's "Version" and "Type" first and the camera's own after them: the
+    // camera's are the last of each.
+    const int32_t version = Reader5LastInt(file, "Version", 0);
     // "Position", "Up", "LookAt", "ShowInfoOnMoving", "ShowAudio", "AudioColor", "CameraOrthoZoom": both layouts.
     ReadCameraOldFields(file, camera);
     if (!legacy) return true;
 
     Reader5SetDouble(camera, "Roll", file.FieldReadDoubleField("Roll", 0.0));
-    Reader5SetInt(camera, "CameraProjectionType", file.FieldReadIntField("Type", 0));
+    Reader5SetInt(camera, "CameraProjectionType", Reader5LastInt(file, "Type", 0));
     double aspectH = 0.0, aspectW = 0.0;
     if (version < 117) {
         aspectH = file.FieldReadIntField("AspectH", 0);

@@ -153,6 +153,12 @@ FbxThumbnail::EImageSize FbxThumbnail::GetSize() const
 
 int32_t FbxThumbnail::GetSizeInBytes() const { return mPicture != nullptr ? mPicture->GetSizeInBytes() : 0; }
 
+int32_t FbxThumbnail::GetReadableBytes() const
+{
+    if (mPicture == nullptr || mPicture->buffer == nullptr) return 0;
+    return std::min(mPicture->bufferBytes, mPicture->GetSizeInBytes());
+}
+
 bool FbxThumbnail::SetThumbnailImage(const uint8_t* image)
 {
     if (mPicture == nullptr || mPicture->size == 0 || image == nullptr) return false;

@@ -53,6 +53,8 @@ public:
     // force asks for. False without a size.
     bool SetThumbnailImage(const uint8_t* image);
     uint8_t* GetThumbnailImage() const;
+    // The bytes GetThumbnailImage may be read for: the size the format asks for, at most what the buffer holds.
+    int32_t GetReadableBytes() const;
 
     FbxIntProperty CustomHeight;
     FbxIntProperty CustomWidth;

@@ -22,8 +22,18 @@ FbxFileWriter5::~FbxFileWriter5()
     FreeAnimationFlagMaps();
 }
 
+const char* const FbxFileWriter5::kPoseSceneOptions[kPoseSceneOptionCount] = {
+        "Export|AdvOptGrp|Fbx|Model",     "Export|AdvOptGrp|Fbx|Material",        "Export|AdvOptGrp|Fbx|Texture",
+        "Export|AdvOptGrp|Fbx|Shape",     "Export|AdvOptGrp|Fbx|Gobo",            "Export|AdvOptGrp|Fbx|Pivot",
+        "Export|AdvOptGrp|Fbx|Animation", "Export|AdvOptGrp|Fbx|Global_Settings", "Export|AdvOptGrp|Fbx|EMBEDDED"};
+
 bool FbxFileWriter5::BoolOption(const char* path, bool defaultValue) const
 {
+    if (mPoseSceneWrite) {
+        for (const char* option : kPoseSceneOptions) {
+            if (std::strcmp(option, path) == 0) return false;
+        }
+    }
     const FbxIOSettings* options = OptionsObject();
     return options ? options->GetBoolOption(path, defaultValue) : defaultValue;
 }
@@ -119,16 +129,33 @@ bool FbxFileWriter5::WriteDocument(FbxObject* document)
     return written;
 }
 
-// The FBX 5 form is computed from the scene as it stands: nothing is converted in the caller's scene (pivot sets,
-// surfaces and names stay as they are), so there is nothing to restore either.
-bool FbxFileWriter5::PrepareScene(FbxObject*) { return false; }
+// For the "FBX53_MB55" form every node gets transform curve nodes and both pivot sets in state 0 for the
+// duration of the write; RestoreScene destroys the curve nodes and puts the states back. The pivot animation,
+// NURBS surfaces and names are written as the scene holds them: converting them would change the caller's scene.
+bool FbxFileWriter5::PrepareScene(FbxObject* scene)
+{
+    if (std::strcmp(FileVersion().GetChars(), kExportVersion) != 0) return false;
+    if (!scene || !scene->Is(FbxScene::StaticClassId())) return false;
+    if (FbxNode* root = static_cast<FbxScene*>(scene)->GetRootNode()) {
+        CreateTransformCurveNodes(*root);
+        ResetPivotStates(*root);
+    }
+    return false;
+}
 
-bool FbxFileWriter5::RestoreScene(FbxObject*) { return std::strcmp(FileVersion().GetChars(), kExportVersion) == 0; }
+bool FbxFileWriter5::RestoreScene(FbxObject*)
+{
+    DestroyCreatedCurveNodes();
+    RestorePivotStates();
+    return std::strcmp(FileVersion().GetChars(), kExportVersion) == 0;
+}
 
 bool FbxFileWriter5::WriteBody(FbxObject* document, FbxFieldFile* container)
 {
     if (!document || !document->Is(FbxScene::StaticClassId())) return false;
     auto& scene = *static_cast<FbxScene*>(document);
+    // The steps are checked through the status: a failure left from before this write must not stop it.
+    GetStatus().Clear();
     FbxFieldFile* const own = mContainer;
     if (container) {
         mContainer = container;
