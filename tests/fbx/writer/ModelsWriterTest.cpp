@@ -8,6 +8,7 @@
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMatrix4x4.h"
+#include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
@@ -18,6 +19,8 @@
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/writer/fbx6/FbxFileWriter6.h"
 #include "sdk/fbx/scene/FbxCamera.h"
+#include "sdk/fbx/scene/FbxCameraStereo.h"
+#include "sdk/fbx/scene/FbxCameraSwitcher.h"
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxNull.h"
@@ -829,6 +832,109 @@ TEST_P(ModelsWriter, SaveFlagAndTemplates)
         EXPECT_EQ(Child(*dummy, "Properties70"), nullptr);
         EXPECT_EQ(TextAt(Child(*dummy, "TypeFlags")), "Null");
     }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> PropertyNames(const FbxFieldRecord* block)
+{
+    std::vector<std::string> names;
+    if (block == nullptr) return names;
+    for (const FbxFieldRecord& record : block->children) names.push_back(TextAt(&record));
+    return names;
+}
+
+// An instance writes only the properties whose values differ from its source's (object-reference properties hold
+// no value to compare and are always written).
+TEST_P(ModelsWriter, InstanceWritesOnlyDifferences)
+{
+    const WriteCase& c = GetParam();
+    FbxScene* scene = fixture->scene;
+    FbxNode* copy = static_cast<FbxNode*>(fixture->box->Clone(1, scene));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetInstanceSource(), fixture->box);
+    copy->SetName("BoxCopy");
+    scene->GetRootNode()->AddChild(copy);
+    SetDouble3(copy, "Lcl Translation", 7.0, 8.0, 9.0);
+    // An attribute instance of the same document has no reference name: its record is still completed, and the
+    // records after it stay at the top of the objects section.
+    FbxObject* lampCopy = fixture->lamp->GetNodeAttribute()->Clone(1, scene);
+    ASSERT_NE(lampCopy, nullptr);
+    lampCopy->SetName("LampCopy");
+    lampCopy->FindProperty("Intensity").SetDouble(42.0);
+    AddNode(scene, nullptr, "Lamp2", static_cast<FbxNodeAttribute*>(lampCopy));
+    auto file = WriteAndRead(manager, settings, scene, c);
+    ASSERT_TRUE(file->opened);
+    const bool fbx6 = c.fileVersion < 7000;
+    const FbxFieldRecord* record = ObjectRecord(*file, "Model", "BoxCopy");
+    ASSERT_NE(record, nullptr);
+    const std::vector<std::string> names = PropertyNames(Child(*record, fbx6 ? "Properties60" : "Properties70"));
+    std::vector<std::string> valued;
+    for (const std::string& name : names) {
+        if (copy->FindProperty(name.c_str()).GetBasicType() != kFbxReferenceType) valued.push_back(name);
+    }
+    EXPECT_EQ(valued, std::vector<std::string>{"Lcl Translation"});
+    EXPECT_NE(ObjectRecord(*file, "Model", "Lamp2"), nullptr);
+    EXPECT_EQ(CountObjectRecords(*file, "Model"), 7);
+    if (!fbx6) {
+        const FbxFieldRecord* attribute = ObjectRecord(*file, "NodeAttribute", "LampCopy");
+        ASSERT_NE(attribute, nullptr);
+        std::vector<std::string> written;
+        for (const std::string& name : PropertyNames(Child(*attribute, "Properties70"))) {
+            if (lampCopy->FindProperty(name.c_str()).GetBasicType() != kFbxReferenceType) written.push_back(name);
+        }
+        EXPECT_EQ(written, std::vector<std::string>{"Intensity"});
+        EXPECT_EQ(TextAt(Child(*attribute, "TypeFlags")), "Light");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A stereo camera writes "TypeFlags", "Version" 100 and then the camera bodies of its left and right cameras; a
+// camera switcher its fixed fields with the camera index and the camera names.
+TEST_P(ModelsWriter, StereoCameraAndSwitcherBodies)
+{
+    const WriteCase& c = GetParam();
+    FbxScene* scene = fixture->scene;
+    FbxCamera* left = FbxCamera::CreateIn(scene, "LeftAttr");
+    FbxCamera* right = FbxCamera::CreateIn(scene, "RightAttr");
+    AddNode(scene, nullptr, "LeftEye", left);
+    AddNode(scene, nullptr, "RightEye", right);
+    FbxCameraStereo* stereo = FbxCameraStereo::CreateIn(scene, "StereoAttr");
+    stereo->WriteLeftCamera(left);
+    stereo->WriteRightCamera(right);
+    AddNode(scene, nullptr, "Stereo", stereo);
+    FbxCameraSwitcher* switcher = FbxCameraSwitcher::CreateIn(scene, "SwitcherAttr");
+    switcher->AddCameraName("LeftEye");
+    switcher->AddCameraName("RightEye");
+    switcher->WriteCameraIndex(3);
+    AddNode(scene, nullptr, "Switcher", switcher);
+    auto file = WriteAndRead(manager, settings, scene, c);
+    ASSERT_TRUE(file->opened);
+    const bool fbx6 = c.fileVersion < 7000;
+    const FbxFieldRecord* stereoRecord =
+            fbx6 ? ObjectRecord(*file, "Model", "Stereo") : ObjectRecord(*file, "NodeAttribute", "StereoAttr");
+    ASSERT_NE(stereoRecord, nullptr);
+    // In FBX 6 the body follows the model's own "Version" 232 inside the "Model" record.
+    EXPECT_EQ(NumberAt(Child(*stereoRecord, "Version", fbx6 ? 1 : 0), 0), 100.0);
+    EXPECT_EQ(CountChildren(*stereoRecord, "GeometryVersion"), 2) << "the left and the right camera bodies";
+    EXPECT_EQ(CountChildren(*stereoRecord, "TypeFlags"), 3);
+    EXPECT_EQ(Child(*stereoRecord, "PrecompFileContent"), nullptr) << "EMBEDDED is off";
+    const FbxFieldRecord* switcherRecord =
+            fbx6 ? ObjectRecord(*file, "Model", "Switcher") : ObjectRecord(*file, "NodeAttribute", "SwitcherAttr");
+    ASSERT_NE(switcherRecord, nullptr);
+    EXPECT_EQ(NumberAt(Child(*switcherRecord, "Version", fbx6 ? 1 : 0), 0), 101.0);
+    EXPECT_EQ(TextAt(Child(*switcherRecord, "Name")), "Model::Camera Switcher");
+    EXPECT_EQ(NumberAt(Child(*switcherRecord, "CameraId"), 0), 3.0);
+    EXPECT_EQ(NumberAt(Child(*switcherRecord, "CameraName"), 0), 100.0);
+    const FbxFieldRecord* names = Child(*switcherRecord, "CameraIndexName");
+    ASSERT_NE(names, nullptr);
+    ASSERT_EQ(names->values.size(), 2u);
+    EXPECT_EQ(TextAt(names, 1), "RightEye");
 }
 
 } // namespace

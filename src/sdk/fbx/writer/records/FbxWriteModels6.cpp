@@ -176,7 +176,9 @@ bool FbxFileWriter6::WriteNodeAttributes(FbxDocument* document)
                                (nodeDefault != nullptr && nodeDefault->GetAttributeType() == 19);
         if (!ownRecord) continue;
         const char* recordName = attribute->Is(FbxGeometryBase::StaticClassId()) ? "Geometry" : "NodeAttribute";
-        if (!WriteObjectHeader(attribute, recordName)) continue;
+        // A false header (an instance whose source has no reference name) has opened the field all the same: the
+        // record is completed rather than left open around the records that follow.
+        WriteObjectHeader(attribute, recordName);
         file->FieldWriteBlockBegin();
         AdvanceProgress6(attribute);
         WritePropertyBlock(attribute);

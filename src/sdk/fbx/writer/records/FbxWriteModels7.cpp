@@ -128,25 +128,21 @@ bool FbxFileWriter7Impl::WriteNodeAttribute(FbxNodeAttribute* attribute)
 {
     if (attribute == nullptr || fieldFile == nullptr) return false;
     const int32_t type = attribute->GetAttributeType();
-    if (type == 0) {
-        const FbxClassHandle classId = attribute->GetRuntimeClassId();
-        if (!WriteObjectHeader(attribute, classId.GetFbxFileTypeName(false), classId.GetName())) return false;
-        fieldFile->FieldWriteBlockBegin();
-        AdvanceProgress(attribute);
-        WritePropertyBlock(attribute);
-        fieldFile->FieldWriteBlockEnd();
-        fieldFile->FieldWriteEnd();
-        return true;
-    }
-    const char* recordName = attribute->Is(FbxGeometryBase::StaticClassId()) ? "Geometry" : "NodeAttribute";
-    if (!WriteObjectHeader(attribute, recordName, attribute->GetTypeName())) return false;
+    const FbxClassHandle classId = attribute->GetRuntimeClassId();
+    const char* recordName = type == 0 ? classId.GetFbxFileTypeName(false)
+                                       : (attribute->Is(FbxGeometryBase::StaticClassId()) ? "Geometry" : "NodeAttribute");
+    const char* subType = type == 0 ? classId.GetName() : attribute->GetTypeName();
+    if (recordName == nullptr || *recordName == 0 || subType == nullptr) return false;
+    // A false header is an instance whose source has no reference name: the header has opened the record's field
+    // all the same, so the record is completed (leaving it open would swallow the records that follow).
+    const bool header = WriteObjectHeader(attribute, recordName, subType);
     fieldFile->FieldWriteBlockBegin();
     AdvanceProgress(attribute);
     WritePropertyBlock(attribute);
-    WriteNodeAttributeBody(attribute);
+    if (type != 0) WriteNodeAttributeBody(attribute);
     fieldFile->FieldWriteBlockEnd();
     fieldFile->FieldWriteEnd();
-    return true;
+    return header;
 }
 
 bool FbxFileWriter7Impl::WriteNodeAttributeBody(FbxNodeAttribute* attribute)

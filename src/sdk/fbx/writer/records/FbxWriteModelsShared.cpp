@@ -103,9 +103,14 @@ bool IsRefreshedKind(int32_t basicType)
 
 } // namespace
 
-PivotPropertyRefresh::PivotPropertyRefresh(FbxNode* node)
+PivotPropertyRefresh::PivotPropertyRefresh(FbxNode* node, int depth)
 {
     if (node == nullptr) return;
+    FbxObject* source = node->GetInstanceSource();
+    constexpr int kMaxInstanceDepth = 32;
+    if (source != nullptr && source != node && depth < kMaxInstanceDepth && source->Is(FbxNode::StaticClassId())) {
+        mSource = std::make_unique<PivotPropertyRefresh>(static_cast<FbxNode*>(source), depth + 1);
+    }
     for (FbxObjectProperty property = node->GetFirstProperty(); property.IsValid();
          property = node->GetNextProperty(property)) {
         const int32_t basicType = property.GetBasicType();

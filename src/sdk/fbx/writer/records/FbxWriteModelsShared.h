@@ -9,6 +9,7 @@
 #include "sdk/fbx/core/FbxStringList.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -53,10 +54,12 @@ std::vector<FbxObject*> SourcesOfClass(const FbxObject* object, const FbxClassHa
 
 // Copies a node's pivot settings and transform limits into its properties for the time one record is written
 // (so that the property block carries them) and puts every property it changed back, value and inheritance, when
-// it goes out of scope: a write leaves the caller's nodes as they were.
+// it goes out of scope: a write leaves the caller's nodes as they were. The node's instance source is refreshed
+// the same way first, so that an instance is compared with its source's refreshed values.
 class PivotPropertyRefresh {
 public:
-    explicit PivotPropertyRefresh(FbxNode* node);
+    // depth counts the instance sources already refreshed below the first node (the chain is bounded).
+    explicit PivotPropertyRefresh(FbxNode* node, int depth = 0);
     ~PivotPropertyRefresh();
     PivotPropertyRefresh(const PivotPropertyRefresh&) = delete;
     PivotPropertyRefresh& operator=(const PivotPropertyRefresh&) = delete;
@@ -68,6 +71,7 @@ private:
         bool inherited;
         double value[4];
     };
+    std::unique_ptr<PivotPropertyRefresh> mSource;
     std::vector<Saved> mSaved;
 };
 

@@ -16,7 +16,8 @@ namespace Tessarine::fbx {
 bool FbxFileWriter7Impl::WritePose(FbxPose* pose)
 {
     if (pose == nullptr || fieldFile == nullptr) return false;
-    if (!WriteObjectHeader(pose, "Pose", pose->GetTypeName())) return false;
+    // A false header (an instance whose source has no reference name) has opened the field: complete the record.
+    const bool header = WriteObjectHeader(pose, "Pose", pose->GetTypeName());
     fieldFile->FieldWriteBlockBegin();
     fieldFile->FieldWriteStringField("Type", pose->IsBindPose() ? "BindPose" : "RestPose");
     fieldFile->FieldWriteIntField("Version", 100);
@@ -25,7 +26,7 @@ bool FbxFileWriter7Impl::WritePose(FbxPose* pose)
     WritePoseNodes(pose);
     fieldFile->FieldWriteBlockEnd();
     fieldFile->FieldWriteEnd();
-    return true;
+    return header;
 }
 
 bool FbxFileWriter7Impl::WritePoseNodes(FbxPose* pose)
