@@ -13,6 +13,7 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxUserNotification.h"
 #include "sdk/fbx/shading/FbxFileTexture.h"
+#include "sdk/fbx/shading/FbxImplementation.h"
 #include "sdk/fbx/shading/FbxLayeredTexture.h"
 #include "sdk/fbx/shading/FbxSurfaceLambert.h"
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
@@ -270,6 +271,10 @@ TEST_F(ShadeRecordsTest, ExternalsGatheringMovesEachReachableObjectOnce)
     b->RootProperty().ConnectSrcObject(a);
     const FbxValueType* number = FbxManager::GetDataTypeFromName("double");
     FbxObjectProperty::Create(b, *number, "Weight", "", true).ConnectSrcObject(c);
+    // An implementation a uses, in the library too: it moves beside a.
+    FbxImplementation* shader = FbxImplementation::CreateIn(library, "Shader");
+    ASSERT_TRUE(a->AddImplementation(shader));
+    ASSERT_TRUE(a->SetDefaultImplementation(shader));
     FbxObject* instance = a->Clone(1, scene);
     ASSERT_NE(instance, nullptr);
     ASSERT_EQ(instance->GetInstanceSource(), a);
@@ -281,14 +286,15 @@ TEST_F(ShadeRecordsTest, ExternalsGatheringMovesEachReachableObjectOnce)
     ASSERT_EQ(impl.externalsDocument->GetDocument(), scene);
     ASSERT_TRUE(impl.GatherExternals(scene));
 
-    // Each of a, b, c once, each from the library, all in the library's counterpart inside "Externals".
-    EXPECT_EQ(impl.externalsMap.GetCount(), 3);
+    // Each of a, b, c and the shader once, each from the library, all in the library's counterpart inside
+    // "Externals".
+    EXPECT_EQ(impl.externalsMap.GetCount(), 4);
     const auto* counterpartEntry = impl.externalsDocumentsMap.Find(library);
     ASSERT_NE(counterpartEntry, nullptr);
     FbxDocument* counterpart = counterpartEntry->value;
     EXPECT_STREQ(counterpart->GetName(), "Library");
     EXPECT_EQ(counterpart->GetDocument(), impl.externalsDocument);
-    for (FbxObject* moved : {a, b, c}) {
+    for (FbxObject* moved : {a, b, c, static_cast<FbxObject*>(shader)}) {
         const auto* entry = impl.externalsMap.Find(moved);
         ASSERT_NE(entry, nullptr) << moved->GetName();
         EXPECT_EQ(entry->value, library);
@@ -302,7 +308,8 @@ TEST_F(ShadeRecordsTest, ExternalsGatheringMovesEachReachableObjectOnce)
         entry.key->SetDocument(nullptr);
         entry.key->SetDocument(entry.value);
     }
-    for (FbxObject* moved : {a, b, c}) EXPECT_EQ(moved->GetDocument(), library) << moved->GetName();
+    for (FbxObject* moved : {a, b, c, static_cast<FbxObject*>(shader)})
+        EXPECT_EQ(moved->GetDocument(), library) << moved->GetName();
     impl.externalsMap.Clear();
     impl.externalsDocumentsMap.Clear();
     impl.externalsDocument->Destroy(true);

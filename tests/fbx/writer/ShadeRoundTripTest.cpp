@@ -16,6 +16,7 @@
 #include "sdk/fbx/scene/FbxDocument.h"
 #include "sdk/fbx/scene/FbxMediaClip.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/scene/FbxThumbnail.h"
 #include "sdk/fbx/shading/FbxFileTexture.h"
 #include "sdk/fbx/shading/FbxLayeredTexture.h"
 #include "sdk/fbx/shading/FbxSurfaceLambert.h"
@@ -30,6 +31,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace Tessarine::fbx {
 namespace {
@@ -298,6 +300,43 @@ TEST_F(ShadeRoundTrip, Fbx6DocumentThatIsNotASceneHoldsEachLayeredTextureOnce)
     EXPECT_EQ(CountRecords(path, "LayeredTexture"), 1);
     EXPECT_EQ(CountRecords(path, "Texture"), 2);
     EXPECT_EQ(CountRecords(path, "Material"), 2);
+}
+
+TEST_F(ShadeRoundTrip, Fbx6ThumbnailsWriteTheirPixelsUnlessTheirSourceHoldsTheSame)
+{
+    FbxDocument* library = FbxDocument::Create(manager, "Library");
+    FbxThumbnail* source = FbxThumbnail::CreateIn(library, "Preview");
+    ASSERT_TRUE(source->SetSize(FbxThumbnail::e64x64));
+    std::vector<uint8_t> pixels(size_t(source->GetImageByteCount()), 0);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7);
+    ASSERT_TRUE(source->SetThumbnailImage(pixels.data()));
+    auto* same = static_cast<FbxThumbnail*>(source->Clone(1, library));
+    ASSERT_NE(same, nullptr);
+    ASSERT_EQ(same->GetInstanceSource(), source);
+    ASSERT_TRUE(same->SetSize(FbxThumbnail::e64x64));
+    ASSERT_TRUE(same->SetThumbnailImage(pixels.data()));
+    FbxThumbnail::CreateIn(library, "Unset"); // no size: no record
+    const std::string path = temp.Disk("thumbnails.fbx");
+    ASSERT_TRUE(Write(library, "FBX 6.0 binary (*.fbx)", "FBX201000", path));
+
+    FbxErrorState status;
+    FbxFieldFile file(0, &status);
+    ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, nullptr) && file.OpenProject());
+    ASSERT_TRUE(file.FieldReadBegin("Objects") && file.FieldReadBlockBegin());
+    ASSERT_EQ(file.FieldInstanceCount("Thumbnail"), 2);
+    // The source: one int per byte of its 64 x 64 RGB pixels.
+    ASSERT_TRUE(file.FieldReadBeginAt("Thumbnail", 0) && file.FieldReadBlockBegin());
+    EXPECT_EQ(file.FieldReadIntField("Size", 0), 64);
+    ASSERT_TRUE(file.FieldReadBegin("ImageData"));
+    EXPECT_EQ(file.FieldValueCount(), 12288);
+    file.FieldReadEnd();
+    file.FieldReadBlockEnd();
+    file.FieldReadEnd();
+    // The instance holds the same pixels: its record has neither format nor pixels.
+    ASSERT_TRUE(file.FieldReadBeginAt("Thumbnail", 1) && file.FieldReadBlockBegin());
+    EXPECT_EQ(file.FieldInstanceCount("ImageData"), 0);
+    EXPECT_EQ(file.FieldInstanceCount("Format"), 0);
+    EXPECT_EQ(file.FieldInstanceCount("Version"), 1);
 }
 
 TEST_F(ShadeRoundTrip, Fbx6TakeWritesItsTimeWarpsInIdOrder)

@@ -28,8 +28,8 @@
 #include "sdk/fbx/writer/records/FbxWriteShadingShared.h"
 #include "sdk/fbx/writer/support/FbxWriterTables.h"
 
+#include <algorithm>
 #include <cstring>
-#include <map>
 #include <set>
 #include <vector>
 
@@ -329,28 +329,42 @@ void FbxFileWriter7Impl::MoveIntoDocument(FbxObject* object, FbxDocument* target
 bool FbxFileWriter7Impl::GatherExternalImplementations(FbxDocument* doc)
 {
     if (doc == nullptr) return false;
-    // Implementations used by the gathered objects that lie outside the written document, by their document.
-    std::map<FbxObject*, std::set<FbxObject*>> byDocument;
+    // Implementations used by the gathered objects that lie outside the written document, by their document; the
+    // documents and implementations in the order they are first met, so that every write gathers alike.
+    struct Group {
+        FbxObject* owner;
+        std::vector<FbxObject*> implementations;
+    };
+    std::vector<Group> groups;
     auto consider = [&](FbxObject* implementation) {
-        if (implementation != nullptr && !DocumentChainReaches(implementation, doc))
-            byDocument[implementation->GetDocument()].insert(implementation);
+        if (implementation == nullptr || DocumentChainReaches(implementation, doc)) return;
+        FbxObject* owner = implementation->GetDocument();
+        auto group = std::find_if(groups.begin(), groups.end(), [owner](const Group& g) { return g.owner == owner; });
+        if (group == groups.end()) group = groups.insert(groups.end(), Group{owner, {}});
+        if (std::find(group->implementations.begin(), group->implementations.end(), implementation)
+            == group->implementations.end())
+            group->implementations.push_back(implementation);
     };
     for (const auto& entry : externalsMap) {
         FbxObject* object = entry.key;
         consider(object->GetDefaultImplementation());
         for (int32_t i = 0; i < object->GetImplementationCount(); ++i) consider(object->GetImplementation(i));
     }
-    for (const auto& [owner, implementations] : byDocument) {
-        if (owner == nullptr) {
-            for (FbxObject* implementation : implementations) MoveIntoDocument(implementation, externalsDocument);
+    for (const Group& group : groups) {
+        if (group.owner == nullptr) {
+            for (FbxObject* implementation : group.implementations) MoveIntoDocument(implementation, externalsDocument);
             continue;
         }
-        FbxDocument* counterpart = ExternalsCounterpart(static_cast<FbxDocument*>(owner));
+        FbxDocument* counterpart = ExternalsCounterpart(static_cast<FbxDocument*>(group.owner));
         if (counterpart == nullptr) return false;
+        // In the order of the owner's sources.
         std::vector<FbxObject*> listed;
-        for (int32_t i = 0; i < owner->RootProperty().GetSrcObjectCount(); ++i) {
-            FbxObject* source = owner->RootProperty().GetSrcObject(i);
-            if (source != nullptr && source->Is(FbxImplementation::StaticClassId()) && implementations.count(source))
+        const FbxObjectProperty& root = group.owner->RootProperty();
+        for (int32_t i = 0; i < root.GetSrcObjectCount(); ++i) {
+            FbxObject* source = root.GetSrcObject(i);
+            if (source != nullptr && source->Is(FbxImplementation::StaticClassId())
+                && std::find(group.implementations.begin(), group.implementations.end(), source)
+                           != group.implementations.end())
                 listed.push_back(source);
         }
         for (FbxObject* implementation : listed) MoveIntoDocument(implementation, counterpart);
