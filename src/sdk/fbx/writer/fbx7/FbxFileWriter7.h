@@ -222,8 +222,7 @@ public:
                                          const FbxObjectProperty& destination);
     void WriteConnectionComment(const char* first, const char* second);
 
-    // ==== Record writers the sections call, defined by the record areas in their own files (each area defines the
-    // ones of its block's comment; until then writer/fbx7/FbxWriter7Pending*.cpp holds a temporary stub for each). ====
+    // ==== Record writers the sections call, defined by the record areas in their own files under writer/records. ====
     // takes, animation and scene-wide records
     bool WriteAnimationStack(FbxAnimStack* stack);
     bool WriteAnimationCurve(FbxAnimCurve* curve);
