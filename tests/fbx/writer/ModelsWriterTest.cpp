@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ModelsWriterTests {
 
 using namespace Tessarine::fbx;
 
@@ -478,9 +478,9 @@ TEST_P(ModelsWriter, SceneUnchangedByWrite)
     EXPECT_TRUE(box->FindProperty("RotationActive").IsValueInherited());
 }
 
-} // namespace
+} // namespace ModelsWriterTests
 
-namespace {
+namespace ModelsWriterTests {
 
 // The nine content options a nested pose-scene write switches off for its duration.
 const char* const kPoseSceneOptions[] = {
@@ -569,9 +569,9 @@ TEST_P(ModelsWriter, CharacterPoseRecords)
     }
 }
 
-} // namespace
+} // namespace ModelsWriterTests
 
-namespace {
+namespace ModelsWriterTests {
 
 // Where geometry lands: a mesh's records follow its attribute's property block (FBX 6: inside its "Model" record),
 // a NURBS curve is its own "Geometry" object in both; each attribute is written once.
@@ -609,9 +609,9 @@ TEST_P(ModelsWriter, GeometryPlacement)
     EXPECT_EQ(arcs, 1);
 }
 
-} // namespace
+} // namespace ModelsWriterTests
 
-namespace {
+namespace ModelsWriterTests {
 
 // ---- round trips through the readers ----------------------------------------------------------------
 
@@ -802,9 +802,9 @@ TEST_P(ModelsWriter, RoundTripThroughReaders)
     }
 }
 
-} // namespace
+} // namespace ModelsWriterTests
 
-namespace {
+namespace ModelsWriterTests {
 
 // The save flag and the property templates: FBX 7 writes every node of the scene (the flag is not tested there) and
 // leaves out the property block of an object whose properties all hold their template values; FBX 6 skips nodes
@@ -834,9 +834,9 @@ TEST_P(ModelsWriter, SaveFlagAndTemplates)
     }
 }
 
-} // namespace
+} // namespace ModelsWriterTests
 
-namespace {
+namespace ModelsWriterTests {
 
 std::vector<std::string> PropertyNames(const FbxFieldRecord* block)
 {
@@ -890,9 +890,9 @@ TEST_P(ModelsWriter, InstanceWritesOnlyDifferences)
     }
 }
 
-} // namespace
+} // namespace ModelsWriterTests
 
-namespace {
+namespace ModelsWriterTests {
 
 // A stereo camera writes "TypeFlags", "Version" 100 and then the camera bodies of its left and right cameras; a
 // camera switcher its fixed fields with the camera index and the camera names.
@@ -937,4 +937,4 @@ TEST_P(ModelsWriter, StereoCameraAndSwitcherBodies)
     EXPECT_EQ(TextAt(names, 1), "RightEye");
 }
 
-} // namespace
+} // namespace ModelsWriterTests
