@@ -314,10 +314,12 @@ TEST_F(Fbx6Writer, InstanceDepthAndUserDataColumns)
     EXPECT_EQ(FbxFileWriter6::GetInstanceDepth(source), 0);
     EXPECT_EQ(FbxFileWriter6::GetInstanceDepth(instance), 1);
     EXPECT_EQ(FbxFileWriter6::GetInstanceDepth(second), 2);
-    std::vector<std::pair<FbxObject*, int>> order = {{second, 2}, {source, 0}, {instance, 1}};
+    FbxPairArray order;
+    for (FbxObject* object : {second, static_cast<FbxObject*>(source), instance})
+        order.Append(object, FbxFileWriter6::GetInstanceDepth(object));
     FbxFileWriter6::SortByInstanceDepth(order);
-    EXPECT_EQ(order[0].first, source);
-    EXPECT_EQ(order[2].first, second);
+    EXPECT_EQ(order[0].object, source);
+    EXPECT_EQ(order[2].object, second);
 
     FbxMesh* mesh = FbxMesh::CreateIn(scene, "Data");
     const FbxValueType types[] = {FbxDataTypeHandle(FbxDataTypeIndex::Float),

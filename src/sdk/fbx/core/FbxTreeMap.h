@@ -7,7 +7,9 @@
 // MemAllocate and hold the key and value inline next to their links; a node
 // never moves while it is in the tree, so pointers to its key or value stay
 // valid until it is removed. The linking and rebalancing code is shared by
-// every instantiation (FbxTreeMapBase).
+// every instantiation (FbxTreeMapBase). Copying a map (copy construction,
+// Assign) copies its shape node by node, colours included, so a map whose
+// values are maps (FbxNestedTreeMap of the writer) copies deeply.
 //
 // FbxGenericTree: one type-erased tree whose key and value handling comes
 // from an operations table (FbxGenericTreeOps); it recycles erased nodes
@@ -118,8 +120,12 @@ public:
     explicit FbxTreeMap(const Less& less) : m_less(less) {}
     ~FbxTreeMap() { Clear(); }
 
-    FbxTreeMap(const FbxTreeMap&) = delete;
-    FbxTreeMap& operator=(const FbxTreeMap&) = delete;
+    FbxTreeMap(const FbxTreeMap& other) : m_less(other.m_less) { Assign(other); }
+    FbxTreeMap& operator=(const FbxTreeMap& other)
+    {
+        Assign(other);
+        return *this;
+    }
     FbxTreeMap(FbxTreeMap&& other) noexcept : m_less(std::move(other.m_less)) { Steal(other); }
     FbxTreeMap& operator=(FbxTreeMap&& other) noexcept
     {
@@ -172,6 +178,22 @@ public:
         return {created, true};
     }
 
+    // The value of `key`, inserted with a value-initialised value (0, null,
+    // an empty map) when absent.
+    Value& ValueFor(const Key& key) { return Insert(key, Value()).first->value; }
+
+    // Makes this map a copy of `other` (nothing for itself): clears, then
+    // copies every node with its key, value and colour in the same shape, and
+    // the count.
+    void Assign(const FbxTreeMap& other)
+    {
+        if (this == &other) return;
+        Clear();
+        m_less = other.m_less;
+        m_root = CopySubtree(static_cast<const Node*>(other.m_root), nullptr);
+        m_count = other.m_count;
+    }
+
     // Removes and releases the node holding `key`; false when there is none.
     bool Remove(const Key& key)
     {
@@ -191,7 +213,7 @@ public:
     // Releases every node; the map is then empty.
     void Clear()
     {
-        DestroySubtree(static_cast<Node*>(m_root));
+        DeleteSubtree(static_cast<Node*>(m_root));
         m_root = nullptr;
         m_count = 0;
     }
@@ -214,13 +236,26 @@ private:
         MemRelease(node);
     }
 
-    static void DestroySubtree(Node* node)
+    // Releases a node and both its subtrees, depth first. Recursion depth is
+    // the tree height (at most 2 log2 count).
+    static void DeleteSubtree(Node* node)
     {
-        // Recursion depth is the tree height (at most 2 log2 count).
         if (!node) return;
-        DestroySubtree(static_cast<Node*>(node->left));
-        DestroySubtree(static_cast<Node*>(node->right));
+        DeleteSubtree(static_cast<Node*>(node->left));
+        DeleteSubtree(static_cast<Node*>(node->right));
         DestroyNode(node);
+    }
+
+    // A copy of the subtree below `parent`: keys, values and colours.
+    static Node* CopySubtree(const Node* node, FbxTreeMapLinks* parent)
+    {
+        if (!node) return nullptr;
+        Node* copy = ::new (MemAllocate(sizeof(Node))) Node(node->key, node->value);
+        copy->parent = parent;
+        copy->colour = node->colour;
+        copy->left = CopySubtree(static_cast<const Node*>(node->left), copy);
+        copy->right = CopySubtree(static_cast<const Node*>(node->right), copy);
+        return copy;
     }
 
     void Steal(FbxTreeMap& other)

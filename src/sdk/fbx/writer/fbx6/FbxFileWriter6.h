@@ -106,8 +106,9 @@ public:
     // ---- Support ----
     // 0 for null or an object without an instance source, else its source's depth plus 1.
     static int GetInstanceDepth(const FbxObject* object);
-    // Sorts (object, instance depth) pairs by ascending depth: instance sources before their instances.
-    static void SortByInstanceDepth(std::vector<std::pair<FbxObject*, int>>& objects);
+    // Sorts (object, instance depth) pairs by ascending depth: instance sources before their instances, objects of one
+    // depth in the order collected.
+    static void SortByInstanceDepth(FbxPairArray& objects);
     // False only for a node attribute that hangs under a node and is not separate geometry: its properties are
     // written in its node's "Model" record. True otherwise, also for null.
     static bool IsNotMergedAttribute(const FbxObject* object);

@@ -40,24 +40,9 @@ bool FbxFileWriter6::FindReference(const FbxObject* object, FbxText& outName) co
     return false;
 }
 
-int FbxFileWriter6::GetInstanceDepth(const FbxObject* object)
-{
-    // Walked iteratively; a source chain that loops back on itself stops at its length.
-    int depth = 0;
-    const FbxObject* first = object;
-    for (const FbxObject* o = object; o != nullptr; o = o->GetInstanceSource()) {
-        if (o->GetInstanceSource() == nullptr) break;
-        ++depth;
-        if (o->GetInstanceSource() == first || depth > 1 << 20) break;
-    }
-    return depth;
-}
+int FbxFileWriter6::GetInstanceDepth(const FbxObject* object) { return FbxInstanceDepth(object); }
 
-void FbxFileWriter6::SortByInstanceDepth(std::vector<std::pair<FbxObject*, int>>& objects)
-{
-    std::stable_sort(objects.begin(), objects.end(),
-                     [](const auto& a, const auto& b) { return a.second < b.second; });
-}
+void FbxFileWriter6::SortByInstanceDepth(FbxPairArray& objects) { objects.StableSortByValue(); }
 
 bool FbxFileWriter6::IsSeparateGeometry(const FbxObject* object)
 {

@@ -39,29 +39,6 @@
 
 namespace Tessarine::fbx {
 
-namespace {
-
-// Steps from the object through its instance source, that one's, ... to an object without one (each object once,
-// so that a cycle of instance sources ends).
-int InstanceDepth(const FbxObject* object)
-{
-    std::vector<const FbxObject*> seen;
-    int depth = 0;
-    for (const FbxObject* source = object->GetInstanceSource(); source; source = source->GetInstanceSource()) {
-        if (std::find(seen.begin(), seen.end(), source) != seen.end()) break;
-        seen.push_back(source);
-        ++depth;
-    }
-    return depth;
-}
-
-struct Collected {
-    FbxObject* object;
-    int depth;
-};
-
-} // namespace
-
 int64_t FbxFileWriter7Impl::ObjectReference(const FbxObject* object) { return objectIds.IdOf(object); }
 
 bool FbxFileWriter7Impl::WriteObjectHeader(FbxObject* object, const char* recordName, const char* subType)
@@ -94,7 +71,7 @@ void FbxFileWriter7Impl::CollectObjectsOfClass(FbxDocument* from, const FbxClass
     // Every document once (a sub-document reachable on two paths, or a cycle, is walked once).
     std::vector<FbxDocument*> documents;
     CollectDocuments(documents, from);
-    std::vector<Collected> entries;
+    FbxPairArray entries;
     const bool generic = classId == FbxObject::StaticClassId();
     for (FbxDocument* walked : documents) {
         const FbxObjectProperty& root = walked->RootProperty();
@@ -107,14 +84,14 @@ void FbxFileWriter7Impl::CollectObjectsOfClass(FbxDocument* from, const FbxClass
                         definitions.FindType(object->GetRuntimeClassId().GetFbxFileTypeName(true));
                 if (!record || !record->generic) continue;
             }
-            entries.push_back({object, InstanceDepth(object)});
+            FbxCollectByInstanceDepth(entries, object);
         }
     }
-    // Instances after their sources; objects of one depth in the order met (a stable sort: no quadratic insertion).
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Collected& a, const Collected& b) { return a.depth < b.depth; });
-    list.reserve(list.size() + entries.size());
-    for (const Collected& entry : entries) list.push_back(entry.object);
+    // Instances after their sources; objects of one depth in the order met (appended, then one stable sort: no
+    // quadratic insertion).
+    entries.StableSortByValue();
+    list.reserve(list.size() + static_cast<size_t>(entries.GetCount()));
+    for (const FbxPairArrayItem& entry : entries) list.push_back(entry.object);
 }
 
 template <typename T>

@@ -54,12 +54,12 @@ std::vector<FbxObject*> SourcesOfClass(const FbxObject* document, const FbxClass
 std::vector<FbxObject*> SourcesOfClassByDepth(const FbxObject* document, const FbxClassHandle& classId)
 {
     std::vector<FbxObject*> objects = SourcesOfClass(document, classId);
-    std::vector<std::pair<int32_t, FbxObject*>> keyed;
-    keyed.reserve(objects.size());
-    for (FbxObject* object : objects) keyed.emplace_back(FbxFileWriter6::GetInstanceDepth(object), object);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i) objects[i] = keyed[i].second;
+    FbxPairArray collected;
+    collected.Reserve(static_cast<int32_t>(objects.size()));
+    for (FbxObject* object : objects) FbxCollectByInstanceDepth(collected, object);
+    FbxFileWriter6::SortByInstanceDepth(collected);
+    objects.clear();
+    for (const FbxPairArrayItem& item : collected) objects.push_back(item.object);
     return objects;
 }
 

@@ -30,7 +30,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -215,11 +214,11 @@ namespace {
 // Whether the object's document, that document's document, and so on, include the document.
 bool DocumentChainReaches(const FbxObject* object, const FbxObject* document)
 {
-    std::set<const FbxObject*> seen;
+    FbxTreeSet<const FbxObject*> seen;
     for (const FbxObject* at = object != nullptr ? object->GetDocument() : nullptr; at != nullptr;
          at = at->GetDocument()) {
         if (at == document) return true;
-        if (!seen.insert(at).second) break; // a loop of documents
+        if (!seen.Insert(at).second) break; // a loop of documents
     }
     return false;
 }
@@ -329,42 +328,37 @@ void FbxFileWriter7Impl::MoveIntoDocument(FbxObject* object, FbxDocument* target
 bool FbxFileWriter7Impl::GatherExternalImplementations(FbxDocument* doc)
 {
     if (doc == nullptr) return false;
-    // Implementations used by the gathered objects that lie outside the written document, by their document; the
-    // documents and implementations in the order they are first met, so that every write gathers alike.
-    struct Group {
-        FbxObject* owner;
-        std::vector<FbxObject*> implementations;
-    };
-    std::vector<Group> groups;
+    // Implementations used by the gathered objects that lie outside the written document, grouped by their
+    // document. The documents are handled in the order they are first met and each document's implementations in
+    // the order of its sources (implementations of no document in the order met), so that every write gathers alike
+    // whatever the objects' addresses.
+    FbxNestedTreeMap<FbxObject*, FbxObject*> groups;
+    std::vector<FbxObject*> owners;
+    std::vector<FbxObject*> unowned;
     auto consider = [&](FbxObject* implementation) {
         if (implementation == nullptr || DocumentChainReaches(implementation, doc)) return;
         FbxObject* owner = implementation->GetDocument();
-        auto group = std::find_if(groups.begin(), groups.end(), [owner](const Group& g) { return g.owner == owner; });
-        if (group == groups.end()) group = groups.insert(groups.end(), Group{owner, {}});
-        if (std::find(group->implementations.begin(), group->implementations.end(), implementation)
-            == group->implementations.end())
-            group->implementations.push_back(implementation);
+        if (groups.Find(owner) == nullptr) owners.push_back(owner);
+        if (groups.ValueFor(owner).Insert(implementation).second && owner == nullptr) unowned.push_back(implementation);
     };
     for (const auto& entry : externalsMap) {
         FbxObject* object = entry.key;
         consider(object->GetDefaultImplementation());
         for (int32_t i = 0; i < object->GetImplementationCount(); ++i) consider(object->GetImplementation(i));
     }
-    for (const Group& group : groups) {
-        if (group.owner == nullptr) {
-            for (FbxObject* implementation : group.implementations) MoveIntoDocument(implementation, externalsDocument);
+    for (FbxObject* owner : owners) {
+        if (owner == nullptr) {
+            for (FbxObject* implementation : unowned) MoveIntoDocument(implementation, externalsDocument);
             continue;
         }
-        FbxDocument* counterpart = ExternalsCounterpart(static_cast<FbxDocument*>(group.owner));
+        FbxDocument* counterpart = ExternalsCounterpart(static_cast<FbxDocument*>(owner));
         if (counterpart == nullptr) return false;
-        // In the order of the owner's sources.
+        const FbxTreeSet<FbxObject*>& implementations = groups.Find(owner)->value;
         std::vector<FbxObject*> listed;
-        const FbxObjectProperty& root = group.owner->RootProperty();
+        const FbxObjectProperty& root = owner->RootProperty();
         for (int32_t i = 0; i < root.GetSrcObjectCount(); ++i) {
             FbxObject* source = root.GetSrcObject(i);
-            if (source != nullptr && source->Is(FbxImplementation::StaticClassId())
-                && std::find(group.implementations.begin(), group.implementations.end(), source)
-                           != group.implementations.end())
+            if (source != nullptr && source->Is(FbxImplementation::StaticClassId()) && implementations.Find(source))
                 listed.push_back(source);
         }
         for (FbxObject* implementation : listed) MoveIntoDocument(implementation, counterpart);

@@ -25,6 +25,25 @@ int FileVersionStrToInt(const char* versionText)
     return -1;
 }
 
+// ---- Instance depth ----
+
+int FbxInstanceDepth(const FbxObject* object)
+{
+    if (object == nullptr || object->GetInstanceSource() == nullptr) return 0;
+    FbxTreeSet<const FbxObject*> seen;
+    int depth = 0;
+    for (const FbxObject* source = object->GetInstanceSource(); source; source = source->GetInstanceSource()) {
+        if (!seen.Insert(source).second) break;
+        ++depth;
+    }
+    return depth;
+}
+
+bool FbxCollectByInstanceDepth(FbxPairArray& collection, FbxObject* object)
+{
+    return collection.Append(object, FbxInstanceDepth(object));
+}
+
 // ---- Definitions table ----
 
 bool FbxDefinitionTable::AddObject(const FbxObject* object)

@@ -6,6 +6,7 @@
 
 #include "sdk/fbx/core/FbxClassHandle.h"
 #include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/core/FbxPairArray.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTreeMap.h"
 
@@ -48,6 +49,18 @@ T* FbxWriterCast(Object* object)
 {
     return (object != nullptr && object->Is(T::StaticClassId())) ? static_cast<T*>(object) : nullptr;
 }
+
+// A map from a pointer to a set of pointers (implementations grouped by their document, for one): the value of a new
+// key is an empty set, and inserting a key with a set copies the set.
+template <typename Key, typename Item>
+using FbxNestedTreeMap = FbxTreeMap<Key, FbxTreeSet<Item>>;
+
+// The number of instance sources above the object: 0 for null or an object without one, else its source's depth
+// plus 1. A chain of sources that comes back on itself counts each object it reaches once.
+int FbxInstanceDepth(const FbxObject* object);
+
+// Appends the object with its instance depth to the collection.
+bool FbxCollectByInstanceDepth(FbxPairArray& collection, FbxObject* object);
 
 // One written object type of the definitions table.
 struct FbxDefinitionRecord {
