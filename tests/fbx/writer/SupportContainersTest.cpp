@@ -1,8 +1,12 @@
 // Contracts of the containers the writers keep their bookkeeping in: the pair array of object collections, the tree
 // map's copy and ValueFor, and the nested tree map that groups pointers by pointer.
+#include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemory.h"
+#include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxPairArray.h"
 #include "sdk/fbx/core/FbxTreeMap.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/writer/support/FbxWriterTables.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -255,6 +260,54 @@ TEST(SupportContainers, NestedTreeMapGroupsByFullPointer)
     }
     // Clear and destruction released every inner node as well.
     EXPECT_EQ(HeapWatch::live, 0);
+}
+
+// Counts the restorations a guard asks for.
+struct RestoreCounter {
+    int restored = 0;
+    bool RestoreExternals()
+    {
+        ++restored;
+        return true;
+    }
+};
+
+TEST(SupportContainers, ExternalsGuardAndGenericFilter)
+{
+    RestoreCounter writer;
+    { FbxExternalsGuard<RestoreCounter> idle(&writer, false); }
+    EXPECT_EQ(writer.restored, 0);
+    {
+        FbxExternalsGuard<RestoreCounter> guard(&writer);
+        guard.Release();
+        guard.Release();
+    }
+    EXPECT_EQ(writer.restored, 1); // once, however it ends
+    EXPECT_THROW(
+            {
+                FbxExternalsGuard<RestoreCounter> guard(&writer);
+                throw std::runtime_error("write failed");
+            },
+            std::runtime_error);
+    EXPECT_EQ(writer.restored, 2); // also when the write is left through an exception
+    { FbxExternalsGuard<RestoreCounter> none(nullptr); } // no writer: nothing to do
+
+    FbxManager* manager = FbxManager::Create();
+    FbxScene* scene = FbxScene::Create(manager, "Filtered");
+    FbxNode* counted = FbxNode::CreateIn(scene, "Counted");
+    FbxNode* unsaved = FbxNode::CreateIn(scene, "Unsaved");
+    unsaved->SetObjectFlags(FbxObject::FlagSavable, false);
+    FbxDefinitionTable definitions;
+    const FbxGenericObjectFilter filter{&definitions};
+    EXPECT_FALSE(filter.Accept(counted)); // its type is not in the table yet
+    EXPECT_TRUE(definitions.AddObject(counted));
+    EXPECT_TRUE(filter.Accept(counted));
+    EXPECT_FALSE(filter.Accept(unsaved));
+    EXPECT_FALSE(filter.Accept(nullptr));
+    EXPECT_FALSE(FbxGenericObjectFilter{}.Accept(counted));
+    definitions[0].generic = false;
+    EXPECT_FALSE(filter.Accept(counted));
+    manager->Destroy();
 }
 
 } // namespace support_containers_test

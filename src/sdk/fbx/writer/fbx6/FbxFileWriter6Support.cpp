@@ -29,15 +29,7 @@ void FbxFileWriter6::AddReference(FbxObject* object, const char* referenceName)
 
 bool FbxFileWriter6::FindReference(const FbxObject* object, FbxText& outName) const
 {
-    if (!m_references) return false;
-    for (int i = 0; i < m_references->Count(); ++i) {
-        const FbxReferenceEntry* entry = m_references->At(i);
-        if (entry && entry->resolved == object) {
-            outName = entry->referenceName;
-            return true;
-        }
-    }
-    return false;
+    return m_references && m_references->FindReferenceName(object, outName);
 }
 
 int FbxFileWriter6::GetInstanceDepth(const FbxObject* object) { return FbxInstanceDepth(object); }

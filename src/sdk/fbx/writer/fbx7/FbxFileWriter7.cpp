@@ -399,6 +399,7 @@ bool FbxFileWriter7::WriteBody(FbxObject* object, FbxFieldFile* given)
     if (ok) ok = impl.WriteHeader(document);
 
     const bool collapse = impl.BoolOption("Export|AdvOptGrp|Fbx|COLLAPSE EXTERNALS", true);
+    FbxExternalsGuard<FbxFileWriter7Impl> externals(&impl, collapse);
     if (ok && collapse) ok = impl.CollapseExternals(document);
 
     if (ok) ok = impl.WriteDocumentsSection(document);
@@ -427,7 +428,7 @@ bool FbxFileWriter7::WriteBody(FbxObject* object, FbxFieldFile* given)
     } else if (impl.fieldFile) {
         impl.fieldFile->CloseProject();
     }
-    if (collapse) impl.RestoreExternals();
+    externals.Release();
     return ok;
 }
 

@@ -78,12 +78,7 @@ void FbxFileWriter7Impl::CollectObjectsOfClass(FbxDocument* from, const FbxClass
         for (int32_t i = 0; i < root.GetSrcObjectCount(); ++i) {
             FbxObject* object = root.GetSrcObject(i);
             if (!object || object == skip || !object->Is(classId)) continue;
-            if (generic) {
-                if (!object->GetObjectFlags(FbxObject::FlagSavable)) continue;
-                const FbxDefinitionRecord* record =
-                        definitions.FindType(object->GetRuntimeClassId().GetFbxFileTypeName(true));
-                if (!record || !record->generic) continue;
-            }
+            if (generic && !FbxGenericObjectFilter{&definitions}.Accept(object)) continue;
             FbxCollectByInstanceDepth(entries, object);
         }
     }

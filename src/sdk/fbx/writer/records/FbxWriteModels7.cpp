@@ -267,10 +267,8 @@ bool FbxFileWriter7Impl::WriteGenericObjects(FbxDocument* doc)
     CollectObjectsOfClass(doc, FbxObject::StaticClassId(), objects);
     for (FbxObject* object : objects) {
         if (cancelled) break;
-        if (!object->GetObjectFlags(FbxObject::FlagSavable)) continue;
+        if (!FbxGenericObjectFilter{&definitions}.Accept(object)) continue;
         const FbxClassHandle classId = object->GetRuntimeClassId();
-        const FbxDefinitionRecord* record = definitions.FindType(classId.GetFbxFileTypeName(true));
-        if (record == nullptr || !record->generic) continue;
         WriteObjectHeader(object, classId.GetFbxFileTypeName(true), object->GetTypeName());
         fieldFile->FieldWriteBlockBegin();
         AdvanceProgress(object);

@@ -107,6 +107,13 @@ void FbxDefinitionTable::Clear()
     mTotal = 0;
 }
 
+bool FbxGenericObjectFilter::Accept(const FbxObject* object) const
+{
+    if (definitions == nullptr || object == nullptr || !object->GetObjectFlags(FbxObject::FlagSavable)) return false;
+    const FbxDefinitionRecord* record = definitions->FindType(object->GetRuntimeClassId().GetFbxFileTypeName(true));
+    return record != nullptr && record->generic;
+}
+
 // ---- Object identifiers ----
 
 void FbxObjectIdTable::Reset(const FbxObject* root)

@@ -109,6 +109,34 @@ private:
     int32_t mTotal = 0;
 };
 
+// The objects the generic object pass writes: savable objects whose type record (by the FBX file type name of their
+// runtime class, inherited) exists in the definitions table with its generic mark set. Nothing without a table.
+struct FbxGenericObjectFilter {
+    const FbxDefinitionTable* definitions = nullptr;
+    bool Accept(const FbxObject* object) const;
+};
+
+// Undoes a collapse of externals when it goes out of scope while armed, also when the write is left through an
+// exception, so that the caller's documents get their objects back.
+template <typename Writer>
+class FbxExternalsGuard {
+public:
+    explicit FbxExternalsGuard(Writer* writer, bool armed = true) : mWriter(writer), mArmed(armed) {}
+    ~FbxExternalsGuard() { Release(); }
+    FbxExternalsGuard(const FbxExternalsGuard&) = delete;
+    FbxExternalsGuard& operator=(const FbxExternalsGuard&) = delete;
+    // Restores now (once).
+    void Release()
+    {
+        if (mArmed && mWriter) mWriter->RestoreExternals();
+        mArmed = false;
+    }
+
+private:
+    Writer* mWriter;
+    bool mArmed;
+};
+
 // Identifiers of the objects of one write: the root node of the written scene is 0, every other object gets the next
 // number of a counter (starting at 1) the first time it is referenced. Identifiers depend only on the order in which
 // the write references the objects, so two writes of one scene give the same file.
