@@ -152,6 +152,9 @@ public:
     bool cancelled = false;
     // For every object moved into the externals document, the document it came from.
     FbxTreeMap<FbxObject*, FbxDocument*> externalsMap;
+    // The keys of externalsMap in the order the objects were moved: gathering and restoring walk this order, never
+    // the addresses, so that every write of a scene moves and restores alike.
+    FbxDynArray<FbxObject*> externalsOrder;
     // For every source document, its counterpart inside the externals document.
     FbxTreeMap<FbxDocument*, FbxDocument*> externalsDocumentsMap;
     // The identifiers of the objects of the current write.

@@ -95,10 +95,13 @@ bool FbxFileWriter7Impl::CollapseExternals(FbxDocument* document)
 
 bool FbxFileWriter7Impl::RestoreExternals()
 {
-    for (auto& entry : externalsMap) {
-        entry.key->SetDocument(nullptr);
-        entry.key->SetDocument(entry.value);
+    for (FbxObject* moved : externalsOrder) {
+        const auto* entry = externalsMap.Find(moved);
+        if (entry == nullptr) continue;
+        moved->SetDocument(nullptr);
+        moved->SetDocument(entry->value);
     }
+    externalsOrder.Free();
     externalsMap.Clear();
     externalsDocumentsMap.Clear();
     if (externalsDocument) {

@@ -319,7 +319,7 @@ void FbxFileWriter7Impl::MoveIntoDocument(FbxObject* object, FbxDocument* target
     }
     for (const auto& [moved, from] : reached) {
         if (from == target) continue;
-        externalsMap.Insert(moved, static_cast<FbxDocument*>(from));
+        if (externalsMap.Insert(moved, static_cast<FbxDocument*>(from)).second) externalsOrder.Add(moved);
         moved->SetDocument(nullptr);
         moved->SetDocument(target);
     }
@@ -341,8 +341,7 @@ bool FbxFileWriter7Impl::GatherExternalImplementations(FbxDocument* doc)
         if (groups.Find(owner) == nullptr) owners.push_back(owner);
         if (groups.ValueFor(owner).Insert(implementation).second && owner == nullptr) unowned.push_back(implementation);
     };
-    for (const auto& entry : externalsMap) {
-        FbxObject* object = entry.key;
+    for (FbxObject* object : externalsOrder) {
         consider(object->GetDefaultImplementation());
         for (int32_t i = 0; i < object->GetImplementationCount(); ++i) consider(object->GetImplementation(i));
     }
