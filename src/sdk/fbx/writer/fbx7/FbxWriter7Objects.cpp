@@ -36,6 +36,8 @@
 #include "sdk/fbx/shading/FbxSurfaceMaterial.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Tessarine::fbx {
 
@@ -54,6 +56,38 @@ int InstanceDepth(const FbxObject* object)
     }
     return depth;
 }
+
+// InstanceDepth for many objects: the depths of the chains walked are kept, so that a chain shared by many objects
+// (instances of instances) is walked once rather than once per object.
+class InstanceDepths {
+public:
+    int Of(const FbxObject* object)
+    {
+        // Most objects are no instance: nothing to walk or keep.
+        if (!object->GetInstanceSource()) return 0;
+        mChain.clear();
+        mOnChain.clear();
+        int base = -1; // the depth of what ends the walk: -1 for the end of the chain
+        for (const FbxObject* at = object; at; at = at->GetInstanceSource()) {
+            const auto known = mKnown.find(at);
+            if (known != mKnown.end()) {
+                base = known->second;
+                break;
+            }
+            // A cycle of instance sources: the object's own count, as InstanceDepth gives it; nothing is kept.
+            if (!mOnChain.insert(at).second) return InstanceDepth(object);
+            mChain.push_back(at);
+        }
+        const int count = static_cast<int>(mChain.size());
+        for (int i = 0; i < count; ++i) mKnown.emplace(mChain[i], base + count - i);
+        return base + count;
+    }
+
+private:
+    std::unordered_map<const FbxObject*, int> mKnown;
+    std::unordered_set<const FbxObject*> mOnChain;
+    std::vector<const FbxObject*> mChain;
+};
 
 struct Collected {
     FbxObject* object;
@@ -95,10 +129,12 @@ void FbxFileWriter7Impl::CollectObjectsOfClass(FbxDocument* from, const FbxClass
     std::vector<FbxDocument*> documents;
     CollectDocuments(documents, from);
     std::vector<Collected> entries;
+    InstanceDepths depths;
     const bool generic = classId == FbxObject::StaticClassId();
     for (FbxDocument* walked : documents) {
         const FbxObjectProperty& root = walked->RootProperty();
-        for (int32_t i = 0; i < root.GetSrcObjectCount(); ++i) {
+        const int32_t count = root.GetSrcObjectCount();
+        for (int32_t i = 0; i < count; ++i) {
             FbxObject* object = root.GetSrcObject(i);
             if (!object || object == skip || !object->Is(classId)) continue;
             if (generic) {
@@ -107,7 +143,7 @@ void FbxFileWriter7Impl::CollectObjectsOfClass(FbxDocument* from, const FbxClass
                         definitions.FindType(object->GetRuntimeClassId().GetFbxFileTypeName(true));
                 if (!record || !record->generic) continue;
             }
-            entries.push_back({object, InstanceDepth(object)});
+            entries.push_back({object, depths.Of(object)});
         }
     }
     // Instances after their sources; objects of one depth in the order met (a stable sort: no quadratic insertion).
