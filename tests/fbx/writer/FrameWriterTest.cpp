@@ -627,3 +627,30 @@ TEST_F(FrameWriter, WriteBodyIntoACallersContainer)
     ASSERT_NE(read, nullptr);
     EXPECT_NE(read->FindNodeByName("Arm"), nullptr);
 }
+
+// The objects of a kind are gathered with instances after their sources whatever order the document lists them
+// in; objects of one depth keep the document's order, also when chains share their sources.
+TEST_F(FrameWriter, GatheringOrdersByInstanceDepth)
+{
+    FbxScene* scene = FbxScene::Create(mManager, "Depths");
+    FbxObject* a = FbxNode::CreateIn(scene, "A");
+    FbxObject* b = a->Clone(1, scene);
+    FbxObject* c = b->Clone(1, scene);
+    FbxObject* d = b->Clone(1, scene); // shares b and a with c
+    FbxObject* e = FbxNode::CreateIn(scene, "E");
+    FbxObject* f = e->Clone(1, scene);
+    ASSERT_TRUE(b && c && d && f);
+    ASSERT_EQ(c->GetInstanceSource(), b);
+    // The document lists the deepest first, the sources last: c d f b a e.
+    for (FbxObject* moved : {b, a, e}) {
+        scene->RootProperty().DisconnectSrcObject(moved);
+        scene->RootProperty().ConnectSrcObject(moved);
+    }
+    FbxErrorState status;
+    FbxFileWriter7 writer(*mManager, nullptr, 1, 0, &status);
+    ASSERT_TRUE(writer.OpenFile(mFolder.Disk("depths.fbx").c_str()));
+    std::vector<FbxObject*> list;
+    writer.Impl().CollectObjectsOfClass(scene, FbxNode::StaticClassId(), list, scene->GetRootNode());
+    EXPECT_EQ(list, (std::vector<FbxObject*>{a, e, f, b, c, d}));
+    writer.CloseFile();
+}

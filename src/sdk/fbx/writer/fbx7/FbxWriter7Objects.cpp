@@ -36,6 +36,8 @@
 #include "sdk/fbx/shading/FbxSurfaceMaterial.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Tessarine::fbx {
 
@@ -72,14 +74,16 @@ void FbxFileWriter7Impl::CollectObjectsOfClass(FbxDocument* from, const FbxClass
     std::vector<FbxDocument*> documents;
     CollectDocuments(documents, from);
     FbxPairArray entries;
+    FbxInstanceDepthCache depths;
     const bool generic = classId == FbxObject::StaticClassId();
     for (FbxDocument* walked : documents) {
         const FbxObjectProperty& root = walked->RootProperty();
-        for (int32_t i = 0; i < root.GetSrcObjectCount(); ++i) {
+        const int32_t count = root.GetSrcObjectCount();
+        for (int32_t i = 0; i < count; ++i) {
             FbxObject* object = root.GetSrcObject(i);
             if (!object || object == skip || !object->Is(classId)) continue;
             if (generic && !FbxGenericObjectFilter{&definitions}.Accept(object)) continue;
-            FbxCollectByInstanceDepth(entries, object);
+            FbxCollectByInstanceDepth(entries, object, &depths);
         }
     }
     // Instances after their sources; objects of one depth in the order met (appended, then one stable sort: no

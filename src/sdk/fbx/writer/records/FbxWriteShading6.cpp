@@ -56,7 +56,8 @@ std::vector<FbxObject*> SourcesOfClassByDepth(const FbxObject* document, const F
     std::vector<FbxObject*> objects = SourcesOfClass(document, classId);
     FbxPairArray collected;
     collected.Reserve(static_cast<int32_t>(objects.size()));
-    for (FbxObject* object : objects) FbxCollectByInstanceDepth(collected, object);
+    FbxInstanceDepthCache depths;
+    for (FbxObject* object : objects) FbxCollectByInstanceDepth(collected, object, &depths);
     FbxFileWriter6::SortByInstanceDepth(collected);
     objects.clear();
     for (const FbxPairArrayItem& item : collected) objects.push_back(item.object);

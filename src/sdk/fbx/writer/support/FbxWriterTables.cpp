@@ -39,9 +39,31 @@ int FbxInstanceDepth(const FbxObject* object)
     return depth;
 }
 
-bool FbxCollectByInstanceDepth(FbxPairArray& collection, FbxObject* object)
+int FbxInstanceDepthCache::Of(const FbxObject* object)
 {
-    return collection.Append(object, FbxInstanceDepth(object));
+    // Most objects are no instance: nothing to walk or keep.
+    if (object == nullptr || object->GetInstanceSource() == nullptr) return 0;
+    mChain.clear();
+    mOnChain.clear();
+    int base = -1; // the depth of what ends the walk: -1 for the end of the chain
+    for (const FbxObject* at = object; at; at = at->GetInstanceSource()) {
+        const auto known = mKnown.find(at);
+        if (known != mKnown.end()) {
+            base = known->second;
+            break;
+        }
+        // A cycle of instance sources: the object's own count, as FbxInstanceDepth gives it; nothing is kept.
+        if (!mOnChain.insert(at).second) return FbxInstanceDepth(object);
+        mChain.push_back(at);
+    }
+    const int count = static_cast<int>(mChain.size());
+    for (int i = 0; i < count; ++i) mKnown.emplace(mChain[i], base + count - i);
+    return base + count;
+}
+
+bool FbxCollectByInstanceDepth(FbxPairArray& collection, FbxObject* object, FbxInstanceDepthCache* cache)
+{
+    return collection.Append(object, cache != nullptr ? cache->Of(object) : FbxInstanceDepth(object));
 }
 
 // ---- Definitions table ----

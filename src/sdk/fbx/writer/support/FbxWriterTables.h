@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -59,8 +61,20 @@ using FbxNestedTreeMap = FbxTreeMap<Key, FbxTreeSet<Item>>;
 // plus 1. A chain of sources that comes back on itself counts each object it reaches once.
 int FbxInstanceDepth(const FbxObject* object);
 
-// Appends the object with its instance depth to the collection.
-bool FbxCollectByInstanceDepth(FbxPairArray& collection, FbxObject* object);
+// FbxInstanceDepth for many objects: the depths of the chains walked are kept, so that a chain shared by many
+// objects (instances of instances) is walked once rather than once per object.
+class FbxInstanceDepthCache {
+public:
+    int Of(const FbxObject* object);
+
+private:
+    std::unordered_map<const FbxObject*, int> mKnown;
+    std::unordered_set<const FbxObject*> mOnChain;
+    std::vector<const FbxObject*> mChain;
+};
+
+// Appends the object with its instance depth to the collection (through the cache when one is given).
+bool FbxCollectByInstanceDepth(FbxPairArray& collection, FbxObject* object, FbxInstanceDepthCache* cache = nullptr);
 
 // One written object type of the definitions table.
 struct FbxDefinitionRecord {

@@ -1,0 +1,1 @@
+tess_fuzz(fbx_write_roundtrip LIBS tess_fbx)
