@@ -7,6 +7,8 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/shading/FbxFileTexture.h"
+#include "sdk/fbx/shading/FbxSurfacePhong.h"
 #include "sdk/fbx/writer/fbx6/FbxFileWriter6.h"
 #include "sdk/fbx/writer/records/FbxScenePrep7.h"
 #include "support/TempFolder.h"
@@ -74,6 +76,11 @@ TEST_F(PrepScene, SceneUnchangedAfterWrite)
     static const VersionRow kRows[] = {{"FBX201000", 6}, {"FBX200900", 6}, {"FBX200611", 6}, {"FBX200900v7", 6},
                                        {"", 6},          {"FBX201100", 7}, {"FBX201200", 7}, {"FBX201300", 7},
                                        {"FBX201400", 7}, {"FBX201600", 7}, {"FBX201800", 7}};
+    // A material no node uses keeps its texture: the older forms move textures into geometry layers and back.
+    FbxSurfacePhong* spare = FbxSurfacePhong::CreateIn(scene, "Spare");
+    FbxFileTexture* wood = FbxFileTexture::CreateIn(scene, "Wood");
+    wood->SetFileName("/tmp/x/wood.png");
+    spare->FindProperty("DiffuseColor").ConnectSrcObject(wood);
     TessTest::TempFolder folder;
     const std::string before = DescribeScene(scene);
     for (const VersionRow& row : kRows) {
