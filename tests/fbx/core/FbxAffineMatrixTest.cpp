@@ -219,12 +219,26 @@ TEST(FbxAffineMatrix, SingularMatricesInvertToTheIdentity)
             {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
     };
     for (const FbxAffineMatrix& m : singular) EXPECT_TRUE(m.Inverse().IsIdentity(0));
+    // The checked form says so and gives the identity, also for what holds no number or overflows.
+    const FbxAffineMatrix unusable[] = {
+            singular[0], singular[1], singular[2],
+            {{std::nan(""), 0, 0}, {0, 0, 0}, {1, 1, 1}},
+            {{0, 0, 0}, {0, 0, 0}, {1e300, 1e300, 1e300}},
+    };
+    for (const FbxAffineMatrix& m : unusable) {
+        FbxAffineMatrix inverse({1, 2, 3}, {0, 0, 0}, {2, 2, 2});
+        EXPECT_FALSE(m.TryInverse(inverse));
+        EXPECT_TRUE(inverse.IsIdentity(0));
+    }
     FbxAffineMatrix parallel;
     parallel.AssignRow(1, {1, 0, 0, 0});
     EXPECT_TRUE(parallel.Inverse().IsIdentity(0));
     // Just above the threshold the inverse is real.
     const FbxAffineMatrix small({0, 0, 0}, {0, 0, 0}, {1e-5, 1e-5, 1e-5});
     EXPECT_TRUE(SameVec(small.Inverse().GetScaling(), {1e5, 1e5, 1e5}, 1e-6));
+    FbxAffineMatrix inverse;
+    ASSERT_TRUE(small.TryInverse(inverse));
+    EXPECT_TRUE(SameVec(inverse.GetScaling(), {1e5, 1e5, 1e5}, 1e-6));
 }
 
 TEST(FbxAffineMatrix, ZeroScaleAxesGiveFiniteAnglesThatRecompose)

@@ -5,14 +5,19 @@
 #include "Fbx6WriterScene.h"
 
 #include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/shading/FbxFileTexture.h"
+#include "sdk/fbx/shading/FbxSurfacePhong.h"
 #include "sdk/fbx/writer/fbx6/FbxFileWriter6.h"
 #include "sdk/fbx/writer/records/FbxScenePrep7.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -74,6 +79,24 @@ TEST_F(PrepScene, SceneUnchangedAfterWrite)
     static const VersionRow kRows[] = {{"FBX201000", 6}, {"FBX200900", 6}, {"FBX200611", 6}, {"FBX200900v7", 6},
                                        {"", 6},          {"FBX201100", 7}, {"FBX201200", 7}, {"FBX201300", 7},
                                        {"FBX201400", 7}, {"FBX201600", 7}, {"FBX201800", 7}};
+    // A material no node uses keeps its texture: the older forms move textures into geometry layers and back.
+    FbxSurfacePhong* spare = FbxSurfacePhong::CreateIn(scene, "Spare");
+    FbxFileTexture* wood = FbxFileTexture::CreateIn(scene, "Wood");
+    wood->SetFileName("/tmp/x/wood.png");
+    spare->FindProperty("DiffuseColor").ConnectSrcObject(wood);
+    // A mesh no node uses, with material and diffuse texture elements: the file leaves them out, the scene keeps
+    // them.
+    FbxMesh* spareMesh = FbxMesh::CreateIn(scene, "SpareMesh");
+    spareMesh->InitControlPoints(3);
+    const int32_t spareLayer = spareMesh->CreateLayer();
+    FbxLayerChannel* spareMaterials = spareMesh->GetLayer(spareLayer)->CreateElementOfType(kFbxLayerMaterial);
+    FbxLayerChannel* spareTextures = spareMesh->GetLayer(spareLayer)->CreateElementOfType(kFbxLayerTextureDiffuse);
+    ASSERT_NE(spareMaterials, nullptr);
+    ASSERT_NE(spareTextures, nullptr);
+    for (FbxLayerChannel* element : {spareMaterials, spareTextures}) {
+        element->SetMappingMode(FbxLayerChannel::eAllSame);
+        element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+    }
     TessTest::TempFolder folder;
     const std::string before = DescribeScene(scene);
     for (const VersionRow& row : kRows) {
@@ -87,6 +110,12 @@ TEST_F(PrepScene, SceneUnchangedAfterWrite)
         exporter->Export(scene);
         exporter->Destroy();
         ExpectSameScene(before, DescribeScene(scene));
+        EXPECT_EQ(spareMesh->GetLayer(spareLayer)->ElementOfType(kFbxLayerMaterial), spareMaterials);
+        EXPECT_EQ(spareMesh->GetLayer(spareLayer)->ElementOfType(kFbxLayerTextureDiffuse), spareTextures);
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("LayerElementMaterial"), std::string::npos);
+        EXPECT_EQ(bytes.find("LayerElementTexture"), std::string::npos);
     }
     // Leaving animation and audio out changes nothing lasting either.
     FbxIOSettings* options = FbxIOSettings::Create(manager, "IOSRoot");

@@ -90,9 +90,8 @@ Facts SceneFacts(FbxScene* scene)
                                     + Numbers({gloss->FindProperty("ReflectionFactor").GetDouble()});
     }
     if (auto* wood = static_cast<FbxFileTexture*>(FindObject(scene, FbxFileTexture::StaticClassId(), "Wood"))) {
-        // The file's own name: readers give the folders in the library's path form.
-        const std::string file = wood->GetFileName();
-        facts["Wood file"] = file.substr(file.find_last_of("/\\") + 1);
+        // The file's own name, an absolute disk path: read back exactly as written.
+        facts["Wood file"] = wood->GetFileName();
         facts["Wood relative file"] = wood->GetRelativeFileName();
         facts["Wood media"] = wood->MediaNameText().GetChars();
         facts["Wood placement"] = Numbers({wood->GetUVTranslation().x, wood->GetUVTranslation().y,

@@ -396,6 +396,28 @@ FbxAffineMatrix FbxAffineMatrix::Inverse() const
     return result;
 }
 
+bool FbxAffineMatrix::IsFinite() const
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (!std::isfinite(At(r, c))) return false;
+    return true;
+}
+
+bool FbxAffineMatrix::TryInverse(FbxAffineMatrix& inverse) const
+{
+    inverse.SetIdentity();
+    if (!IsFinite()) return false;
+    const double d = At(0, 0) * (At(1, 1) * At(2, 2) - At(1, 2) * At(2, 1))
+                     + At(0, 1) * (At(1, 2) * At(2, 0) - At(1, 0) * At(2, 2))
+                     + At(0, 2) * (At(1, 0) * At(2, 1) - At(1, 1) * At(2, 0));
+    if (!(std::fabs(d) > kSingularDeterminant)) return false;
+    const FbxAffineMatrix result = Inverse();
+    if (!result.IsFinite()) return false;
+    inverse = result;
+    return true;
+}
+
 FbxAffineMatrix FbxAffineMatrix::Transposed() const
 {
     FbxAffineMatrix result;

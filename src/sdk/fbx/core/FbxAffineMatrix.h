@@ -74,6 +74,11 @@ public:
     FbxVec4d ScaleVector(const FbxVec4d& scaling) const;
     // The affine inverse; the identity when the 3x3 part is singular.
     FbxAffineMatrix Inverse() const;
+    // Whether every element is a finite number.
+    bool IsFinite() const;
+    // The affine inverse into `inverse` when the matrix is finite, its 3x3 part regular and the inverse finite;
+    // otherwise false, and `inverse` is the identity.
+    bool TryInverse(FbxAffineMatrix& inverse) const;
     FbxAffineMatrix Transposed() const;
     FbxAffineMatrix Negated() const;
     // The 3x3 part scaled, fourth column (0, 0, 0, 1), translation zero.

@@ -316,6 +316,13 @@ FbxText FbxPathTools::ChangeExtension(const char* path, const char* extension)
 
 FbxText FbxPathTools::Clean(const char* path) { return ToText(CleanText(Chars(path))); }
 
+FbxText FbxPathTools::CleanFileName(const char* path)
+{
+    const std::string s = Chars(path);
+    if (!s.empty() && s[0] == '/' && !IsNetworkStart(s)) return ToText(s);
+    return Clean(path);
+}
+
 FbxText FbxPathTools::GetFullPath(const char* path)
 {
     if (!IsRelative(path)) return Clean(path);

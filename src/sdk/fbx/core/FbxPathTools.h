@@ -54,6 +54,9 @@ public:
     // it; "C:\" alone for a drive with nothing after it; empty for a drive or network path that
     // climbs above its root; a relative path loses a leading separator.
     static FbxText Clean(const char* path);
+    // A file name read from a file: a disk path (one leading '/', as this system writes absolute names) comes
+    // back exactly as written; anything else as Clean gives it.
+    static FbxText CleanFileName(const char* path);
     // A relative path is put after the current folder; the result is cleaned.
     static FbxText GetFullPath(const char* path);
     // The path that leads from the folder of `from` (its text up to the last separator) to `to`.

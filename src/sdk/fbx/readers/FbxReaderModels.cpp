@@ -598,7 +598,7 @@ bool ResolveMediaReferences6(FbxReaderContext6& reader, FbxDocument* document)
         FbxObject* source = root.GetSrcObject(i);
         if (source == nullptr || !source->Is(FbxFileTexture::StaticClassId())) continue;
         auto* texture = static_cast<FbxFileTexture*>(source);
-        const FbxText cleaned = FbxPathTools::Clean(texture->GetFileName());
+        const FbxText cleaned = FbxPathTools::CleanFileName(texture->GetFileName());
         texture->SetFileName(cleaned.GetChars());
         if (texture->GetRelativeFileName()[0] == 0 && reader.container != nullptr) {
             texture->AssignRelativeFileName(reader.container->MakeRelativeToFileFolder(cleaned.GetChars()));

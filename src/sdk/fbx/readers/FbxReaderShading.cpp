@@ -758,7 +758,7 @@ bool ReadMedia5(FbxReaderContext6& reader, FbxDocument* document)
         if (object->Is(FbxFileTexture::StaticClassId())) {
             auto* texture = static_cast<FbxFileTexture*>(object);
             if (const FbxText* path = clipPath(texture->MediaNameText().GetChars())) {
-                texture->SetFileName(FbxPathTools::Clean(path->GetChars()).GetChars());
+                texture->SetFileName(FbxPathTools::CleanFileName(path->GetChars()).GetChars());
                 if (*texture->GetRelativeFileName() == 0)
                     texture->AssignRelativeFileName(file.MakeRelativeToFileFolder(path->GetChars()));
                 if (extract) ShadeResolveTextureFile(file, *texture);
@@ -766,13 +766,13 @@ bool ReadMedia5(FbxReaderContext6& reader, FbxDocument* document)
         } else if (object->Is(FbxCamera::StaticClassId())) {
             auto* camera = static_cast<FbxCamera*>(object);
             if (const FbxText* path = clipPath(camera->ReadBackgroundMediaName()))
-                camera->WriteBackgroundFileName(FbxPathTools::Clean(path->GetChars()).GetChars());
+                camera->WriteBackgroundFileName(FbxPathTools::CleanFileName(path->GetChars()).GetChars());
         } else if (object->Is(FbxLight::StaticClassId())) {
             auto* light = static_cast<FbxLight*>(object);
             FbxText current;
             light->FileName.Get(current);
             if (const FbxText* path = clipPath(current.GetChars()))
-                light->FileName.Set(FbxPathTools::Clean(path->GetChars()));
+                light->FileName.Set(FbxPathTools::CleanFileName(path->GetChars()));
         }
     }
     return true;

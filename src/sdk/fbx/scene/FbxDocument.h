@@ -44,6 +44,10 @@ public:
     // Destroys the document information and disconnects every source.
     bool Clear() override;
     virtual bool IsRootMember(const FbxObject* object) const;
+    // Pre-save clean-up of the file references of the document's file textures, nodes and binding tables. They
+    // keep their file names as given (the writers make the relative names against the file being written), so
+    // nothing needs bringing up to date here and the document is left as it is.
+    void PrepareForSave() {}
 
     void SetPeripheral(FbxOffloadPeripheral* peripheral) { mPeripheral = peripheral; }
     int32_t GetRootMemberCount() const;

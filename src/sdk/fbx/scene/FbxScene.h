@@ -148,6 +148,12 @@ public:
     // Before writing: textures of geometries no node uses are dropped, the others' channels are connected to the
     // nodes. After reading: the nodes' textures go back into the channels.
     void PrepareLayerTexturesForWrite();
+    // Pre-save clean-ups of the writers. PrepareGeometryForSave takes the material elements out of the layers of
+    // every geometry no node uses (the material elements of the others read their node's materials themselves,
+    // so they are in line with them already); ClearUnusedGeometryLayers takes the texture elements of channels
+    // 14 to 17 out of those geometries' layers. An element taken out stays with its geometry, which ends it.
+    void PrepareGeometryForSave();
+    void ClearUnusedGeometryLayers();
     void RestoreLayerTexturesAfterRead();
     // Each attribute shared by two or more nodes shows on all of them only when it shows on every one.
     void UnifySharedShowFlags();

@@ -304,6 +304,30 @@ void FbxScene::ReplaceAssetReferencedMaterials()
     }
 }
 
+void FbxScene::PrepareGeometryForSave()
+{
+    for (FbxObject* object : RestSourcesOfClass(*this, FbxClassRow::Geometry)) {
+        FbxGeometry* geometry = RestAsGeometry(object);
+        if (geometry == nullptr || geometry->GetNodeCount() != 0) continue;
+        for (int32_t l = 0; l < geometry->GetLayerCount(); ++l)
+            if (FbxGeometryLayer* layer = geometry->GetLayer(l)) layer->SetMaterials(nullptr);
+    }
+}
+
+void FbxScene::ClearUnusedGeometryLayers()
+{
+    for (FbxObject* object : RestSourcesOfClass(*this, FbxClassRow::Geometry)) {
+        FbxGeometry* geometry = RestAsGeometry(object);
+        if (geometry == nullptr || geometry->GetNodeCount() != 0) continue;
+        for (int32_t l = 0; l < geometry->GetLayerCount(); ++l) {
+            FbxGeometryLayer* layer = geometry->GetLayer(l);
+            for (int32_t channel = kFbxLayerTextureDiffuse; layer != nullptr && channel <= kFbxLayerTextureEmissiveFactor;
+                 ++channel)
+                layer->SetTextures(channel, nullptr);
+        }
+    }
+}
+
 void FbxScene::PrepareLayerTexturesForWrite()
 {
     for (FbxObject* object : RestSourcesOfClass(*this, FbxClassRow::Geometry)) {

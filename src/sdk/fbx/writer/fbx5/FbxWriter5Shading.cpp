@@ -47,24 +47,6 @@ void WriteMatrixField(FbxFieldFile& file, const char* name, const FbxAffineMatri
     file.FieldWriteDoublesField(name, matrix.GetDataConst(), 16);
 }
 
-bool IsFiniteMatrix(const FbxAffineMatrix& matrix)
-{
-    for (int i = 0; i < 16; ++i)
-        if (!std::isfinite(matrix.GetDataConst()[i])) return false;
-    return true;
-}
-
-// A matrix whose 3x3 part has no inverse (or which holds a non-finite value).
-bool IsSingular(const FbxAffineMatrix& m)
-{
-    if (!IsFiniteMatrix(m)) return true;
-    const double det =
-            m.ElementAt(0, 0) * (m.ElementAt(1, 1) * m.ElementAt(2, 2) - m.ElementAt(1, 2) * m.ElementAt(2, 1))
-            - m.ElementAt(0, 1) * (m.ElementAt(1, 0) * m.ElementAt(2, 2) - m.ElementAt(1, 2) * m.ElementAt(2, 0))
-            + m.ElementAt(0, 2) * (m.ElementAt(1, 0) * m.ElementAt(2, 1) - m.ElementAt(1, 1) * m.ElementAt(2, 0));
-    return det == 0.0 || !std::isfinite(det);
-}
-
 // Colour property times its factor property (1 when the factor is missing); zero without the colour.
 void ColorTimesFactor(const FbxObject& material, const char* colorName, const char* factorName, bool lookUpByType,
                       double out[3])
@@ -303,12 +285,10 @@ bool FbxFileWriter5::WriteLink(const FbxCluster& cluster)
     cluster.GetTransformMatrix(transform);
     cluster.GetTransformLinkMatrix(transformLink);
     FbxAffineMatrix inverseLink;
-    if (IsSingular(transformLink)) {
+    if (!transformLink.TryInverse(inverseLink)) {
         // Without an inverse the link's bind pose cannot be expressed: identity rather than NaN.
         WarnRecord("A link's singular TransformLink is written as identity", link->GetName());
-        if (!IsFiniteMatrix(transformLink)) transformLink.SetIdentity();
-    } else {
-        inverseLink = transformLink.Inverse();
+        if (!transformLink.IsFinite()) transformLink.SetIdentity();
     }
     WriteMatrixField(file, "Transform", inverseLink.Multiply(transform));
     WriteMatrixField(file, "TransformLink", transformLink);

@@ -214,6 +214,9 @@ bool FbxFileWriter6::WriteBody(FbxDocument* document, FbxFieldFile* container)
     }
     FbxScene* scene = document->Is(FbxScene::StaticClassId()) ? static_cast<FbxScene*>(document) : nullptr;
     const FbxIOSettings* options = OptionsObject();
+    // The pre-save clean-ups; what they take out of the scene comes back when this write ends.
+    FbxScenePrepJournal cleanUps;
+    RunPreSaveCleanUps(cleanUps, document);
 
     if (ok) ok = WriteDocumentDescription(document);
     m_references = std::make_unique<FbxReferenceList>();

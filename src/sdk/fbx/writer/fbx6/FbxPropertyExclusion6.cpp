@@ -10,6 +10,7 @@
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/writer/fbx6/FbxScenePrep6.h"
 #include "sdk/fbx/writer/records/FbxScenePrepJournal.h"
 
 #include <cstring>
@@ -51,7 +52,7 @@ const std::vector<std::string>& FbxFileWriter6::LeafRollNames()
     return names;
 }
 
-const std::vector<std::string>& FbxFileWriter6::CharacterExclusionNames()
+const std::vector<std::string>& CharacterPropertiesOfNewerFiles()
 {
     static const std::vector<std::string> names = [] {
         static const char* const kRolls[] = {"LeftUpLegRollEx", "LeftLegRollEx",  "RightUpLegRollEx",
@@ -72,6 +73,15 @@ const std::vector<std::string>& FbxFileWriter6::CharacterExclusionNames()
             out.push_back(std::string(roll) + "Mode");
         }
         for (const char* other : kOthers) out.push_back(other);
+        return out;
+    }();
+    return names;
+}
+
+const std::vector<std::string>& FbxFileWriter6::CharacterExclusionNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out = CharacterPropertiesOfNewerFiles();
         for (const std::string& leaf : LeafRollNames()) {
             out.push_back(leaf);
             out.push_back(leaf + "Link");

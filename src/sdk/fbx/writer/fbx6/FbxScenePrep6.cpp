@@ -267,6 +267,11 @@ void FbxScenePrep6::Prepare(FbxFileWriter6& writer, FbxScene* scene)
     if (FbxFileWriter6::IsLegacyVersion(version)) {
         writer.ExcludeUnsupportedProperties(scene, true, FileVersionStrToInt(version));
         // Textures move from the material connections into the geometry layers for the older records, and back.
+        // The conversion takes the textures off every material, but the way back only reconnects those of
+        // materials a node uses: the channel connections of all materials are kept and put back after it.
+        for (FbxObject* material : SceneObjectsOfClass(scene, "FbxSurfaceMaterial"))
+            for (int32_t k = 0; k < FbxMaterialRemapper::kChannelCount; ++k)
+                journal.SaveConnections(material->FindProperty(FbxMaterialRemapper::ChannelPropertyName(k)));
         FbxMaterialRemapper(scene->GetManager()).ConvertNodeTree(scene);
         journal.Add([scene] { FbxMaterialRemapper(scene->GetManager()).ConvertScene(scene); });
     }

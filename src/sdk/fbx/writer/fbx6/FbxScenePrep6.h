@@ -7,6 +7,9 @@
 
 #include "sdk/fbx/writer/records/FbxScenePrepJournal.h"
 
+#include <string>
+#include <vector>
+
 namespace Tessarine::fbx {
 
 class FbxFileWriter6;
@@ -43,5 +46,9 @@ void InvertCharacterRolls(FbxScenePrepJournal& journal, FbxScene* scene);
 // and curve nodes lose their save flag. Everything created and changed
 // goes into the journal.
 void ConvertShapeWeights(FbxScenePrepJournal& journal, FbxScene* scene, bool hideSources);
+
+// The 47 character properties that files of version 201200 and older do not hold (the FBX 6 writer leaves out
+// these and the leaf rolls).
+const std::vector<std::string>& CharacterPropertiesOfNewerFiles();
 
 } // namespace Tessarine::fbx

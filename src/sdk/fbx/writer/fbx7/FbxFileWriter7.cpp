@@ -401,6 +401,9 @@ bool FbxFileWriter7::WriteBody(FbxObject* object, FbxFieldFile* given)
     const bool collapse = impl.BoolOption("Export|AdvOptGrp|Fbx|COLLAPSE EXTERNALS", true);
     FbxExternalsGuard<FbxFileWriter7Impl> externals(&impl, collapse);
     if (ok && collapse) ok = impl.CollapseExternals(document);
+    // The pre-save clean-ups; what they take out of the scene comes back when this write ends.
+    FbxScenePrepJournal cleanUps;
+    RunPreSaveCleanUps(cleanUps, document);
 
     if (ok) ok = impl.WriteDocumentsSection(document);
     impl.references = std::make_unique<FbxReferenceList>();

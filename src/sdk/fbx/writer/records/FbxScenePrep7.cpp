@@ -21,33 +21,6 @@ bool Option(const FbxIOSettings* options, const char* path)
     return options ? options->GetBoolOption(path, true) : true;
 }
 
-// The 47 character properties that files of version 201200 and older do not hold.
-const std::vector<std::string>& CharacterExclusionNames7()
-{
-    static const std::vector<std::string> names = [] {
-        static const char* const kRolls[] = {"LeftUpLegRollEx", "LeftLegRollEx",  "RightUpLegRollEx",
-                                             "RightLegRollEx",  "LeftArmRollEx",  "LeftForeArmRollEx",
-                                             "RightArmRollEx",  "RightForeArmRollEx"};
-        static const char* const kOthers[] = {
-            "RealisticShoulder",        "CollarStiffnessX",          "CollarStiffnessY",         "CollarStiffnessZ",
-            "ExtraCollarRatio",         "LeftLegMaxExtensionAngle",  "RightLegMaxExtensionAngle",
-            "LeftArmMaxExtensionAngle", "RightArmMaxExtensionAngle", "StretchStartArmsAndLegs",
-            "StretchStopArmsAndLegs",   "SnSScaleArmsAndLegs",       "SnSReachLeftWrist",        "SnSReachRightWrist",
-            "SnSReachLeftAnkle",        "SnSReachRightAnkle",        "SnSScaleSpine",            "SnSScaleSpineChildren",
-            "SnSSpineFreedom",          "SnSReachChestEnd",          "SnSScaleNeck",             "SnSNeckFreedom",
-            "SnSReachHead"};
-        std::vector<std::string> out;
-        for (const char* roll : kRolls) {
-            out.push_back(roll);
-            out.push_back(std::string(roll) + "Link");
-            out.push_back(std::string(roll) + "Mode");
-        }
-        for (const char* other : kOthers) out.push_back(other);
-        return out;
-    }();
-    return names;
-}
-
 FbxObject* FirstSourceOf(const FbxObject* object, const char* className)
 {
     const FbxObjectProperty& root = object->RootProperty();
@@ -113,7 +86,7 @@ void FbxScenePrep7::Prepare(FbxScene* scene, const char* versionText, const FbxI
                 ExcludeProperty(light, light->FindProperty("OuterAngle"));
         }
         for (FbxObject* character : SceneObjectsOfClass(scene, "FbxCharacter"))
-            for (const std::string& name : CharacterExclusionNames7())
+            for (const std::string& name : CharacterPropertiesOfNewerFiles())
                 ExcludeProperty(character, character->FindProperty(name.c_str()));
         InvertCharacterRolls(journal, scene);
     }

@@ -6,6 +6,9 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/geometry/FbxGeometry.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/scene/FbxScene.h"
 
 #include <cstring>
 #include <string>
@@ -60,6 +63,45 @@ std::vector<FbxObject*> SceneObjectsOfClass(const FbxObject* scene, const char* 
         if (object && object->Is(classId)) objects.push_back(object);
     }
     return objects;
+}
+
+void FbxScenePrepJournal::SaveLayerElements(FbxObject* object)
+{
+    if (!object || !object->Is(FbxGeometry::StaticClassId())) return;
+    auto* geometry = static_cast<FbxGeometry*>(object);
+    struct Slot {
+        int32_t layer;
+        int32_t type;
+        FbxLayerChannel* element;
+    };
+    std::vector<Slot> slots;
+    for (int32_t l = 0; l < geometry->GetLayerCount(); ++l) {
+        const FbxGeometryLayer* layer = geometry->GetLayer(l);
+        if (!layer) continue;
+        if (FbxLayerChannel* materials = layer->ElementOfType(kFbxLayerMaterial)) slots.push_back({l, kFbxLayerMaterial, materials});
+        for (int32_t c = kFbxLayerFirstChannel; c <= kFbxLayerLastChannel; ++c)
+            if (FbxLayerChannel* textures = layer->ElementOfType(c)) slots.push_back({l, c, textures});
+    }
+    if (slots.empty()) return;
+    m_undo.push_back([geometry, slots] {
+        for (const Slot& slot : slots) {
+            FbxGeometryLayer* layer = geometry->GetLayer(slot.layer);
+            if (layer && layer->ElementOfType(slot.type) != slot.element)
+                layer->StoreElementOfType(slot.element, slot.type);
+        }
+    });
+}
+
+void RunPreSaveCleanUps(FbxScenePrepJournal& journal, FbxObject* document)
+{
+    if (!document || !document->Is(FbxDocument::StaticClassId())) return;
+    if (document->Is(FbxScene::StaticClassId())) {
+        auto* scene = static_cast<FbxScene*>(document);
+        for (FbxObject* geometry : SceneObjectsOfClass(scene, "FbxGeometry")) journal.SaveLayerElements(geometry);
+        scene->PrepareGeometryForSave();
+        scene->ClearUnusedGeometryLayers();
+    }
+    static_cast<FbxDocument*>(document)->PrepareForSave();
 }
 
 void FbxScenePrepJournal::SaveFlagWord(FbxObject* object)

@@ -50,6 +50,9 @@ public:
     void CreatedObject(FbxObject* object);
     // Remembers the four-byte key values and the default values of an animation curve.
     void SaveCurveValues(FbxObject* curve);
+    // Remembers which material and texture elements the layers of the geometry hold; the restoration stores
+    // again those a clean-up took out of their slots.
+    void SaveLayerElements(FbxObject* geometry);
     // Any other undo step.
     void Add(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
 
@@ -60,6 +63,10 @@ public:
 private:
     std::vector<std::function<void()>> m_undo;
 };
+
+// The pre-save clean-ups of a document (and, for a scene, of its geometries), run by the writers before the
+// documents section; what they take out of the scene goes into the journal.
+void RunPreSaveCleanUps(FbxScenePrepJournal& journal, FbxObject* document);
 
 // The scene's objects: the source objects of its root property, by index.
 int SceneObjectCount(const FbxObject* scene);

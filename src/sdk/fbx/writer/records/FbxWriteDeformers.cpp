@@ -21,20 +21,6 @@ namespace Tessarine::fbx {
 
 namespace {
 
-// The inverse of an affine matrix, or nothing when its linear part is singular or holds no number.
-bool InvertAffine(const FbxAffineMatrix& m, FbxAffineMatrix& out)
-{
-    const double det = m.ElementAt(0, 0) * (m.ElementAt(1, 1) * m.ElementAt(2, 2) - m.ElementAt(1, 2) * m.ElementAt(2, 1))
-                       - m.ElementAt(0, 1) * (m.ElementAt(1, 0) * m.ElementAt(2, 2) - m.ElementAt(1, 2) * m.ElementAt(2, 0))
-                       + m.ElementAt(0, 2) * (m.ElementAt(1, 0) * m.ElementAt(2, 1) - m.ElementAt(1, 1) * m.ElementAt(2, 0));
-    if (!std::isfinite(det) || std::fabs(det) < 1e-300) return false;
-    out = m.Inverse();
-    const double* d = out.GetDataConst();
-    for (int i = 0; i < 16; ++i)
-        if (!std::isfinite(d[i])) return false;
-    return true;
-}
-
 // Whether two coordinates differ: by more than the tolerance, or at all when it is negative; a difference that
 // is not a number always counts.
 bool Differs(double a, double b, double tolerance)
@@ -100,10 +86,8 @@ void FbxGeomRecordWriter::ClusterBody(const FbxCluster& cluster)
     cluster.GetTransformMatrix(transform);
     cluster.GetTransformLinkMatrix(link);
     FbxAffineMatrix inverseLink;
-    if (!InvertAffine(link, inverseLink)) {
+    if (!link.TryInverse(inverseLink))
         Warn("Cluster %s: singular TransformLink; the identity is used for its inverse", cluster.GetName());
-        inverseLink.SetIdentity();
-    }
     Matrix("Transform", inverseLink.Multiply(transform));
     Matrix("TransformLink", link);
     if (cluster.SrcModelReferenceNode() != nullptr) {
