@@ -323,10 +323,7 @@ TEST_F(FrameWholeFile, GoldenDumps)
     const std::string before = Fbx6Test::DescribeScene(scene);
     for (const FileCase& c : kFiles) {
         command += " " + TessTest::ShellQuote(Write(c));
-        // FBX 6 writes still give the materials back as new objects (texture conversion undone by a second
-        // conversion): left out here until the FBX 6 preparation restores the scene exactly.
-        if (std::string(c.name).find("6100") == std::string::npos)
-            ExpectSameLines(before, Fbx6Test::DescribeScene(scene), std::string("the scene after writing ") + c.name);
+        ExpectSameLines(before, Fbx6Test::DescribeScene(scene), std::string("the scene after writing ") + c.name);
     }
     ASSERT_EQ(TessTest::ShellStatus(command), 0) << command;
     auto dumpPath = [&](const std::string& name) { return folder.Disk("dumps/" + name + ".fbx.txt"); };
@@ -368,7 +365,6 @@ TEST_F(FrameWholeFile, GoldenDumps)
         const std::string name = c.name;
         if (name.find("_ascii") == std::string::npos) continue;
         SCOPED_TRACE(name);
-        if (name.find("6100") != std::string::npos) continue; // see above: the binary write changed the scene
         const std::string binary = name.substr(0, name.size() - 6) + "_binary";
         ExpectSameLines(AsciiForm(dumps[binary]), AsciiForm(dumps[name]), name + " against " + binary);
     }
@@ -557,10 +553,6 @@ TEST_F(FrameWholeFile, RoundTripsThroughOurReaders)
         FbxScene* read = Read(Write(c));
         ASSERT_NE(read, nullptr);
         for (size_t i = 0; i < probes.size(); ++i) {
-            // FBX 6 files lose the material's texture (its layer element indexes no texture): not compared there
-            // until the FBX 6 texture conversion is mended.
-            if (std::string(probes[i].what) == "texture" && std::string(c.name).find("6100") != std::string::npos)
-                continue;
             EXPECT_EQ(probes[i].read(read), expected[i]) << probes[i].what;
         }
         read->Destroy();
