@@ -291,7 +291,8 @@ std::string AsciiForm(const std::string& dump)
             continue;
         }
         if (line.compare(at, std::string::npos, "KeyAttrDataFloat:") == 0) {
-            // Its third number is a flag word: binary files hold its bits as a float, ASCII files the integer.
+            // Four 32-bit words per key run, kept bit-exact: binary files (and key version 4007) hold them as floats,
+            // later ASCII files as the integers of the same bits.
             out << line << "\n";
             std::getline(in, line);
             out << line.substr(0, line.find_first_not_of(' ')) << "A\n";
@@ -309,11 +310,47 @@ std::string AsciiForm(const std::string& dump)
     return out.str();
 }
 
+// The "Definitions" section's counts of a dump (type -> count, "" -> the section's total) and the number of object
+// records of each type in "Objects" (a 7.x "GlobalSettings" stands at the top instead).
+struct DefinitionCounts {
+    std::map<std::string, int64_t> declared;
+    std::map<std::string, int64_t> found;
+};
+
+DefinitionCounts CountDefinitions(const std::string& dump)
+{
+    DefinitionCounts out;
+    std::istringstream in(dump);
+    std::string section, type, line;
+    bool countNext = false;
+    while (std::getline(in, line)) {
+        const size_t indent = line.find_first_not_of(' ');
+        if (indent == std::string::npos) continue;
+        const std::string text = line.substr(indent);
+        if (indent == 0) {
+            section = text;
+            if (text == "GlobalSettings:") ++out.found["GlobalSettings"];
+            continue;
+        }
+        if (section == "Objects:" && indent == 4 && text.back() == ':') ++out.found[text.substr(0, text.size() - 1)];
+        if (section != "Definitions:") continue;
+        if (indent == 4 && text == "ObjectType:") type = "?";
+        else if (indent == 6 && type == "?" && text.rfind("S \"", 0) == 0) type = text.substr(3, text.size() - 4);
+        else if ((indent == 4 || indent == 8) && text == "Count:") countNext = true;
+        else if (countNext) {
+            out.declared[indent == 6 ? std::string() : type] = std::stoll(text.substr(2));
+            countNext = false;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 // Every version and mode dumped record by record: the binary 7500 and 6100 dumps equal their goldens, the binary
 // 7100-7400 dumps differ from the 7500 dump exactly as their golden diffs say, and every ASCII dump is its binary
-// dump with the ASCII value codes. The caller's scene is the same after each write.
+// dump with the ASCII value codes; every file's definitions count its object records. The caller's scene is the
+// same after each write.
 TEST_F(FrameWholeFile, GoldenDumps)
 {
     std::filesystem::create_directories(folder.Disk("dumps"));
@@ -359,6 +396,21 @@ TEST_F(FrameWholeFile, GoldenDumps)
             continue;
         }
         ExpectSameLines(ReadText(folderOfGoldens + "/" + name), text, name);
+    }
+
+    // Each file's definitions count the object records it holds, type by type and in all.
+    for (const auto& [name, dump] : dumps) {
+        SCOPED_TRACE(name);
+        DefinitionCounts counts = CountDefinitions(dump);
+        EXPECT_GE(counts.declared.size(), 7u); // the total and at least six types
+        int64_t total = 0;
+        for (const auto& [type, count] : counts.declared) {
+            if (type.empty()) continue;
+            total += count;
+            EXPECT_EQ(counts.found[type], count) << type;
+        }
+        EXPECT_EQ(counts.declared[""], total);
+        for (const auto& [type, count] : counts.found) EXPECT_TRUE(counts.declared.count(type)) << type;
     }
 
     for (const FileCase& c : kFiles) {
@@ -575,7 +627,9 @@ TEST_F(FrameWholeFile, BlenderImportsBinaryFbx7)
     const std::string script =
             "import bpy\n"
             "for f in [" + files + "]:\n"
-            "    bpy.ops.wm.read_factory_settings(use_empty=True)\n"
+            "    for data in (bpy.data.objects, bpy.data.meshes, bpy.data.materials, bpy.data.actions,\n"
+            "                 bpy.data.armatures, bpy.data.cameras, bpy.data.lights, bpy.data.images):\n"
+            "        for x in list(data): data.remove(x)\n"
             "    bpy.ops.import_scene.fbx(filepath=f)\n"
             "    o = bpy.data.objects\n"
             "    b = o.get('Body')\n"
@@ -587,9 +641,8 @@ TEST_F(FrameWholeFile, BlenderImportsBinaryFbx7)
             "          b.material_slots[0].name if b and b.material_slots else '-',\n"
             "          len(b.data.shape_keys.key_blocks) if b and b.data.shape_keys else 0,\n"
             "          ','.join(sorted(g.name for g in b.vertex_groups)) if b else '-', keys)\n";
-    folder.Write("peer.py", script);
-    const std::string out = TessTest::ShellOutput("blender -b --factory-startup --python " +
-                                                  TessTest::ShellQuote(folder.Disk("peer.py")));
+    const std::string out =
+            TessTest::ShellOutput("blender -b --factory-startup --python-expr " + TessTest::ShellQuote(script));
     std::map<std::string, std::string> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);)
