@@ -95,7 +95,7 @@ void SetDouble3(FbxObject* object, const char* name, double x, double y, double 
 
 // The scene: "Body" (a mesh with normals, UVs, two materials, the first with a file texture; a skin of two
 // clusters on the bones "Hip" > "Knee"; a blend shape), "Eye" (a camera), "Sun" (a light), and the take "Walk"
-// moving Body along X with three keys.
+// moving Eye along X with three keys.
 FbxScene* BuildScene(FbxManager* manager)
 {
     FbxScene* scene = FbxScene::Create(manager, "Whole");
@@ -198,7 +198,7 @@ FbxScene* BuildScene(FbxManager* manager)
     FbxAnimStack* stack = FbxAnimStack::CreateIn(scene, "Walk");
     FbxAnimLayer* animLayer = FbxAnimLayer::CreateIn(scene, "Base");
     stack->AddMember(animLayer);
-    Fbx6Test::AnimateProperty(body->FindProperty("Lcl Translation"), animLayer, {0.5f, 1.5f, 4.0f});
+    Fbx6Test::AnimateProperty(eye->FindProperty("Lcl Translation"), animLayer, {0.5f, 1.5f, 4.0f});
     return scene;
 }
 
@@ -579,10 +579,10 @@ std::vector<Probe> Probes()
                      if (object->Is(FbxAnimStack::StaticClassId()) && std::string(object->GetName()) == "Walk")
                          walk = static_cast<FbxAnimStack*>(object);
                  }
-                 auto* body = static_cast<FbxNode*>(scene->FindNodeByName("Body"));
-                 if (walk == nullptr || walk->GetLayer(0) == nullptr || body == nullptr) return std::string("<no take>");
+                 auto* eye = static_cast<FbxNode*>(scene->FindNodeByName("Eye"));
+                 if (walk == nullptr || walk->GetLayer(0) == nullptr || eye == nullptr) return std::string("<no take>");
                  auto* curve = static_cast<FbxAnimCurve*>(
-                         body->LclTranslation.GetChannelCurve(walk->GetLayer(0), nullptr, false));
+                         eye->LclTranslation.GetChannelCurve(walk->GetLayer(0), nullptr, false));
                  if (curve == nullptr) return std::string("<no curve>");
                  std::ostringstream out;
                  for (int32_t k = 0; k < curve->KeyGetCount(); ++k)
@@ -613,8 +613,8 @@ TEST_F(FrameWholeFile, RoundTripsThroughOurReaders)
 
 // Blender 3.4 imports the binary 7100-7500 files (one run for all five): the objects by name, the mesh's vertex
 // count, the first material's name and the shape keys (the base and "Raise"; Blender takes no shapes from 7100
-// files, whose shapes sit inside their geometry). What it prints of the skin's vertex groups and of the take is
-// shown with a failure but not compared: Blender makes no armature of these bones and finds no action on "Body".
+// files, whose shapes sit inside their geometry), and the three keys of the take on Eye's location. Blender makes
+// the root bone "Hip" the armature object, so only "Knee" becomes a vertex group: shown with a failure, not compared.
 TEST_F(FrameWholeFile, BlenderImportsBinaryFbx7)
 {
     if (TessTest::ShellStatus("command -v blender") != 0) GTEST_SKIP() << "blender is not installed";
@@ -633,9 +633,10 @@ TEST_F(FrameWholeFile, BlenderImportsBinaryFbx7)
             "    bpy.ops.import_scene.fbx(filepath=f)\n"
             "    o = bpy.data.objects\n"
             "    b = o.get('Body')\n"
+            "    e = o.get('Eye')\n"
             "    keys = -1\n"
-            "    if b and b.animation_data and b.animation_data.action:\n"
-            "        keys = max(len(c.keyframe_points) for c in b.animation_data.action.fcurves if c.data_path == 'location')\n"
+            "    if e and e.animation_data and e.animation_data.action:\n"
+            "        keys = max(len(c.keyframe_points) for c in e.animation_data.action.fcurves if c.data_path == 'location')\n"
             "    print('PEER', f.rsplit('/', 1)[-1], ' '.join(sorted(x.name for x in o)),\n"
             "          len(b.data.vertices) if b else -1,\n"
             "          b.material_slots[0].name if b and b.material_slots else '-',\n"
@@ -653,9 +654,10 @@ TEST_F(FrameWholeFile, BlenderImportsBinaryFbx7)
     for (const char* version : {"7100", "7200", "7300", "7400", "7500"}) {
         const std::string name = std::string("whole_") + version + "_binary.fbx";
         const std::string shapes = std::string(version) == "7100" ? "0" : "2";
-        EXPECT_EQ(lines[name].substr(0, lines[name].rfind(' ', lines[name].rfind(' ') - 1)),
-                  "Body Eye Hip Sun 6 Clay " + shapes)
-                << name << "\n" << out;
+        const std::string& line = lines[name];
+        const size_t groups = line.rfind(' ', line.rfind(' ') - 1);
+        EXPECT_EQ(line.substr(0, groups), "Body Eye Hip Sun 6 Clay " + shapes) << name << "\n" << out;
+        EXPECT_EQ(line.substr(line.rfind(' ') + 1), "3") << name << "\n" << out;
     }
 }
 
