@@ -126,6 +126,16 @@ int32_t FbxLayerContainer::CreateLayer()
     return index;
 }
 
+void FbxLayerContainer::RemoveLayersFrom(int32_t count)
+{
+    SuspendMaterialHooks suspend;
+    while (mLayers.GetCount() > std::max(count, 0)) {
+        FbxGeometryLayer* layer = mLayers[mLayers.GetCount() - 1];
+        mLayers.RemoveAt(mLayers.GetCount() - 1);
+        delete layer;
+    }
+}
+
 void FbxLayerContainer::ClearLayers()
 {
     SuspendMaterialHooks suspend;

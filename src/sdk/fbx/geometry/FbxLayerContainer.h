@@ -34,6 +34,8 @@ public:
     int32_t CreateLayer();
     // Destroys every layer, then clears every registered element, drops one reference and destroys it at 0.
     void ClearLayers();
+    // Destroys the layers from index `count` on (their elements stay registered with the container).
+    void RemoveLayersFrom(int32_t count);
     int32_t GetLayerCount() const { return mLayers.GetCount(); }
     // Null outside the layers.
     FbxGeometryLayer* GetLayer(int32_t index);

@@ -11,6 +11,8 @@
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxDeformer.h"
 #include "sdk/fbx/geometry/FbxGeometry.h"
+#include "sdk/fbx/geometry/FbxLayerContainer.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxMarker.h"
@@ -243,6 +245,101 @@ void FbxScenePrep6::NameObjects(FbxScene* scene)
     }
 }
 
+namespace {
+
+// The nodes of the scene whose attribute holds layers.
+std::vector<std::pair<FbxNode*, FbxLayerContainer*>> LayeredNodes(FbxScene* scene)
+{
+    std::vector<std::pair<FbxNode*, FbxLayerContainer*>> out;
+    for (FbxObject* object : SceneObjectsOfClass(scene, "FbxNode")) {
+        auto* node = static_cast<FbxNode*>(object);
+        if (FbxGeometry* geometry = node->GetGeometry())
+            out.emplace_back(node, static_cast<FbxLayerContainer*>(static_cast<FbxNodeAttribute*>(geometry)));
+    }
+    return out;
+}
+
+// Records what moving textures into the layers changes: the materials' channel connections, the nodes' sources,
+// and every layer's UV and texture elements and material list, each restored exactly (layers added are dropped).
+void SaveTextureLayout(FbxScenePrepJournal& journal, FbxScene* scene)
+{
+    for (FbxObject* material : SceneObjectsOfClass(scene, "FbxSurfaceMaterial"))
+        for (int32_t k = 0; k < FbxMaterialRemapper::kChannelCount; ++k) {
+            const FbxObjectProperty channel = material->FindProperty(FbxMaterialRemapper::ChannelPropertyName(k));
+            // Every material's, used by a node or not: the conversion takes the textures off all of them.
+            if (channel.IsValid()) journal.SaveConnections(channel);
+        }
+    struct LayerState {
+        std::vector<FbxUVChannel*> uvs;
+        std::vector<FbxTextureChannel*> textures;
+        std::vector<FbxObject*> materials;
+    };
+    for (auto [node, geometry] : LayeredNodes(scene)) {
+        std::vector<LayerState> layers;
+        for (int32_t i = 0; i < geometry->GetLayerCount(); ++i) {
+            const FbxGeometryLayer* layer = geometry->GetLayer(i);
+            LayerState state;
+            for (int32_t c = kFbxLayerFirstChannel; c <= kFbxLayerLastChannel; ++c) {
+                state.uvs.push_back(layer ? layer->GetUVs(c) : nullptr);
+                state.textures.push_back(layer ? layer->GetTextures(c) : nullptr);
+            }
+            const FbxMaterialChannel* materials = layer ? layer->GetMaterials() : nullptr;
+            const FbxLayerChannelArray* direct = materials ? materials->GetDirectArray() : nullptr;
+            for (int32_t m = 0; direct != nullptr && m < direct->GetCount(); ++m)
+                state.materials.push_back(static_cast<FbxObject*>(direct->GetReferenceAt(m)));
+            layers.push_back(std::move(state));
+        }
+        FbxLayerContainer* container = geometry;
+        journal.Add([container, layers] {
+            const bool suspended = MaterialStorageHooksSuspended();
+            MaterialStorageHooksSuspended() = true;
+            for (int32_t i = 0; i < container->GetLayerCount() && i < static_cast<int32_t>(layers.size()); ++i) {
+                FbxGeometryLayer* layer = container->GetLayer(i);
+                if (layer == nullptr) continue;
+                const LayerState& state = layers[static_cast<size_t>(i)];
+                for (int32_t c = kFbxLayerFirstChannel; c <= kFbxLayerLastChannel; ++c) {
+                    const size_t at = static_cast<size_t>(c - kFbxLayerFirstChannel);
+                    if (layer->GetUVs(c) != state.uvs[at]) layer->StoreUVElement(state.uvs[at], c);
+                    if (layer->GetTextures(c) != state.textures[at]) layer->SetTextures(c, state.textures[at]);
+                }
+                FbxMaterialChannel* materials = layer->GetMaterials();
+                FbxLayerChannelArray* direct = materials ? materials->GetDirectArray() : nullptr;
+                if (direct == nullptr) continue;
+                direct->Clear();
+                if (!direct->Resize(static_cast<int32_t>(state.materials.size()))) continue;
+                for (size_t m = 0; m < state.materials.size(); ++m) {
+                    FbxObject* material = state.materials[m];
+                    direct->SetAt(static_cast<int32_t>(m), &material, kFbxReferenceType);
+                }
+            }
+            container->RemoveLayersFrom(static_cast<int32_t>(layers.size()));
+            MaterialStorageHooksSuspended() = suspended;
+        });
+    }
+}
+
+// The older records name a layer's textures by their place among the node's sources: each texture a layer uses
+// becomes a source of its node, for the write only.
+void ConnectLayerTextures(FbxScenePrepJournal& journal, FbxScene* scene)
+{
+    for (auto [node, geometry] : LayeredNodes(scene))
+        for (int32_t i = 0; i < geometry->GetLayerCount(); ++i) {
+            const FbxGeometryLayer* layer = geometry->GetLayer(i);
+            for (int32_t c = kFbxLayerFirstChannel; layer != nullptr && c <= kFbxLayerLastChannel; ++c) {
+                const FbxTextureChannel* textures = layer->GetTextures(c);
+                const FbxLayerChannelArray* direct = textures ? textures->GetDirectArray() : nullptr;
+                for (int32_t t = 0; direct != nullptr && t < direct->GetCount(); ++t) {
+                    auto* texture = static_cast<FbxObject*>(direct->GetReferenceAt(t));
+                    if (texture == nullptr || node->RootProperty().IsConnectedSrcObject(texture)) continue;
+                    node->RootProperty().ConnectSrcObject(texture);
+                    journal.Add([node = node, texture] { node->RootProperty().DisconnectSrcObject(texture); });
+                }
+            }
+        }
+}
+
+} // namespace
+
 void FbxScenePrep6::PrepareLights(FbxScene* scene)
 {
     for (FbxObject* light : SceneObjectsOfClass(scene, "FbxLight")) {
@@ -266,14 +363,12 @@ void FbxScenePrep6::Prepare(FbxFileWriter6& writer, FbxScene* scene)
     const char* version = writer.FileVersion().GetChars();
     if (FbxFileWriter6::IsLegacyVersion(version)) {
         writer.ExcludeUnsupportedProperties(scene, true, FileVersionStrToInt(version));
-        // Textures move from the material connections into the geometry layers for the older records, and back.
-        // The conversion takes the textures off every material, but the way back only reconnects those of
-        // materials a node uses: the channel connections of all materials are kept and put back after it.
-        for (FbxObject* material : SceneObjectsOfClass(scene, "FbxSurfaceMaterial"))
-            for (int32_t k = 0; k < FbxMaterialRemapper::kChannelCount; ++k)
-                journal.SaveConnections(material->FindProperty(FbxMaterialRemapper::ChannelPropertyName(k)));
+        // Textures move from the material connections into the geometry layers for the older records; the layers
+        // and the channel connections of every material are put back as they were (converting back would make new
+        // materials, and would only reconnect the materials a node uses).
+        SaveTextureLayout(journal, scene);
         FbxMaterialRemapper(scene->GetManager()).ConvertNodeTree(scene);
-        journal.Add([scene] { FbxMaterialRemapper(scene->GetManager()).ConvertScene(scene); });
+        ConnectLayerTextures(journal, scene);
     }
     for (FbxObject* character : SceneObjectsOfClass(scene, "FbxCharacter"))
         for (const std::string& name : FbxFileWriter6::CharacterExclusionNames()) {
