@@ -36,8 +36,6 @@
 #include "sdk/fbx/shading/FbxSurfaceMaterial.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace Tessarine::fbx {
 
