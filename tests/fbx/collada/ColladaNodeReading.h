@@ -9,7 +9,12 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxUserNotification.h"
 
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <memory>
 #include <string>
@@ -85,6 +90,15 @@ protected:
         const bool ok = reader->Read(scene);
         firstMessage = before;
         return ok;
+    }
+
+    // The bytes of a fixture of tests/data/collada; empty when it cannot be read.
+    static std::string FixtureBytes(const char* name)
+    {
+        std::ifstream in(TessTest::SourceDir() + "/tests/data/collada/" + name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
     }
 
     std::vector<std::string> Messages() const

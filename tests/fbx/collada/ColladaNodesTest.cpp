@@ -289,6 +289,63 @@ TEST_F(ColladaNodesTest, VisualSceneUnitIsConvertedToTheDocumentUnit)
     EXPECT_VEC_NEAR(Vec(Node("Moved")->LclTranslation), 1, 2, 3, 0);
 }
 
+// Files written by other programs: Blender 3.4 names its transform elements "location", "rotationZ" ... "scale"
+// and writes lights, a camera and JOINT nodes; pycollada wrote the exporter extras and an <instance_node>.
+TEST_F(ColladaNodesTest, NodesOfPeerFiles)
+{
+    const std::string blender = FixtureBytes("blender_keys.dae");
+    if (blender.empty()) GTEST_SKIP() << "tests/data/collada/blender_keys.dae is missing";
+    ASSERT_TRUE(Load(blender)) << AllMessages();
+    EXPECT_FALSE(Reported("is not compatible with FBX")) << AllMessages();
+    FbxNode* mover = Node("Mover");
+    ASSERT_NE(mover, nullptr);
+    EXPECT_VEC_NEAR(Vec(mover->LclTranslation), 4, 1, 0.5, 1e-12);
+    EXPECT_VEC_NEAR(Vec(mover->LclRotation), 0, 0, 85.94367, 1e-12);
+    EXPECT_VEC_NEAR(Vec(mover->LclScaling), 2, 2, 2, 0);
+    EXPECT_EQ(Val(mover->RotationOrder), 0);
+    ASSERT_NE(Node("Spot")->GetLight(), nullptr);
+    EXPECT_EQ(Val(Node("Spot")->GetLight()->LightType), FbxLight::eSpot);
+    EXPECT_VEC_NEAR(Vec(Node("Spot")->PostRotation), -90, 0, 0, 0);
+    EXPECT_EQ(Val(Node("Sun")->GetLight()->LightType), FbxLight::eDirectional);
+    EXPECT_EQ(Val(Node("Lamp")->GetLight()->LightType), FbxLight::ePoint);
+    EXPECT_VEC_NEAR(Vec(Node("Lamp")->PostRotation), 0, 0, 0, 0);
+    FbxNode* camera = Node("Cam");
+    ASSERT_NE(camera->GetCamera(), nullptr);
+    EXPECT_VEC_NEAR(Vec(camera->LclRotation), 80.21409, 0, 0, 1e-12);
+    EXPECT_VEC_NEAR(Vec(camera->PostRotation), 0, -90, 0, 0);
+    FbxNode* root = Node("Root");
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->GetSkeleton(), nullptr);
+    EXPECT_EQ(root->GetSkeleton()->Kind(), FbxSkeleton::eLimbNode);
+    EXPECT_STREQ(root->FindProperty("COLLADA_ID").GetText().GetChars(), "Rig_Root");
+    ASSERT_EQ(root->GetChildCount(), 1);
+    EXPECT_STREQ(root->GetChild(0)->GetName(), "Tip");
+    EXPECT_TRUE(Reported("The unsupported technique element with profile \"blender\" in node element \"Rig_Tip\""));
+
+    const std::string extras = FixtureBytes("pycollada_extras.dae");
+    ASSERT_FALSE(extras.empty());
+    Load(extras);
+    EXPECT_DOUBLE_EQ(Val(Node("Hidden")->Visibility), 0.0);
+    EXPECT_VEC_NEAR(Vec(Node("Hidden")->LclTranslation), 0, 1, 0, 0);
+    EXPECT_DOUBLE_EQ(Val(Node("Ghost")->Visibility), 0.0);
+    EXPECT_EQ(Node("Aim")->GetLookAtTarget(), Node("Two"));
+    ASSERT_EQ(Node("User")->GetChildCount(), 1);
+    EXPECT_STREQ(Node("User")->GetChild(0)->GetName(), "Part");
+    EXPECT_VEC_NEAR(Vec(Node("User")->GetChild(0)->LclTranslation), 0, 0, 5, 0);
+    FbxGlobalSettings* settings = scene->GetGlobalSettings();
+    EXPECT_EQ(settings->GetTimeMode(), FbxTickTime::ModeForFrameRate(25.0, 1e-8));
+    FbxTickTimeSpan span;
+    settings->ReadTimelineSpan(span);
+    EXPECT_DOUBLE_EQ(span.GetStart().GetSecondsDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(span.GetStop().GetSecondsDouble(), 4.0);
+    const FbxObjectQuery layers = FbxObjectQuery::ObjectType(FbxDisplayLayer::StaticClassId());
+    ASSERT_EQ(scene->RootProperty().GetSrcObjectCountMatching(layers), 1);
+    auto* front = static_cast<FbxDisplayLayer*>(scene->RootProperty().GetSrcObjectMatching(layers, 0));
+    EXPECT_STREQ(front->GetName(), "Front");
+    EXPECT_TRUE(front->IsMember(Node("Two")));
+    EXPECT_TRUE(front->IsMember(Node("Hidden")));
+}
+
 // ---- transforms ----
 
 struct TransformCase {
