@@ -3,7 +3,9 @@
 // matrix channel split into transform curves, animation units (lengths only) and corrupted samplers refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
@@ -16,6 +18,7 @@
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "support/TestPaths.h"
 
 using namespace Tessarine::fbx;
 
@@ -83,6 +86,17 @@ protected:
     {
         reader.reset();
         manager->Destroy();
+    }
+
+    // A fixture made by a peer program; null (the test skipped) while it is not in the checkout.
+    BindingReader* OpenFixture(const char* name)
+    {
+        const std::string path = TessTest::TestDataDir() + "/collada/" + name;
+        if (!std::filesystem::exists(path)) return nullptr;
+        reader = std::make_unique<BindingReader>(*manager, &status);
+        EXPECT_TRUE(reader->OpenFile(path.c_str())) << status.GetMessage();
+        reader->Prepare(scene);
+        return reader.get();
     }
 
     BindingReader& Open(const std::string& xml)
@@ -237,6 +251,93 @@ TEST_F(ColladaAnimationBindingTest, CorruptedSamplersAreRefused)
     ASSERT_EQ(x->KeyGetCount(), 2);
     EXPECT_FLOAT_EQ(x->KeyGetValue(0), 7.0f);
     EXPECT_FALSE(r.BindMatrixAnimation(node, "node1/transform"));
+}
+
+// Animations as Blender 3.4 and pycollada write them: sampled matrices, decomposed channels, LINEAR, BEZIER
+// with (time, value) tangents, STEP keys and clips.
+TEST_F(ColladaAnimationBindingTest, PeerFiles)
+{
+    const float tick = 1.0f / 24.0f;
+    {
+        SCOPED_TRACE("blender_sampled.dae");
+        BindingReader* r = OpenFixture("blender_sampled.dae");
+        if (r == nullptr) GTEST_SKIP() << "fixture not in the checkout";
+        FbxNode* mover = FbxNode::CreateIn(scene, "Mover");
+        ASSERT_TRUE(r->BindMatrixAnimation(mover, "Mover/transform"));
+        FbxAnimLayer* layer = r->GetDefaultLayer();
+        FbxAnimCurve* tx = Curve(mover->LclTranslation, layer, "X");
+        ASSERT_NE(tx, nullptr);
+        const int last = tx->KeyGetCount() - 1;
+        ASSERT_EQ(last, 9);
+        EXPECT_NEAR(tx->KeyGetTime(0).GetSecondsDouble(), tick, 1e-5);
+        EXPECT_NEAR(tx->KeyGetValue(last), 4.0f, 1e-4);
+        EXPECT_NEAR(Curve(mover->LclTranslation, layer, "Y")->KeyGetValue(last), 1.0f, 1e-4);
+        EXPECT_NEAR(Curve(mover->LclTranslation, layer, "Z")->KeyGetValue(last), 0.5f, 1e-4);
+        EXPECT_NEAR(Curve(mover->LclRotation, layer, "Z")->KeyGetValue(last), 1.5 * 180.0 / M_PI, 1e-3);
+        EXPECT_NEAR(Curve(mover->LclScaling, layer, "Y")->KeyGetValue(last), 2.0f, 1e-4);
+        EXPECT_EQ(status.GetCode(), 0);
+    }
+    scene->Destroy();
+    scene = FbxScene::Create(manager, "scene");
+    {
+        SCOPED_TRACE("blender_keys.dae");
+        BindingReader* r = OpenFixture("blender_keys.dae");
+        ASSERT_NE(r, nullptr);
+        FbxNode* mover = FbxNode::CreateIn(scene, "Mover");
+        FbxAnimLayer* layer = r->GetDefaultLayer();
+        EXPECT_TRUE(r->BindPropertyAnimation(mover->LclTranslation, "Mover/location.X", "X"));
+        EXPECT_TRUE(r->BindPropertyAnimation(mover->LclRotation, "Mover/rotationZ.ANGLE", "Z"));
+        EXPECT_TRUE(r->BindPropertyAnimation(mover->LclScaling, "Mover/scale.X", "X"));
+        const struct {
+            const FbxObjectProperty* property;
+            const char* channel;
+            float last;
+        } expected[] = {{&mover->LclTranslation, "X", 4.0f},
+                        {&mover->LclRotation, "Z", 85.94367f},
+                        {&mover->LclScaling, "X", 2.0f}};
+        for (const auto& e : expected) {
+            FbxAnimCurve* curve = Curve(*e.property, layer, e.channel);
+            ASSERT_NE(curve, nullptr);
+            ASSERT_EQ(curve->KeyGetCount(), 2);
+            EXPECT_NEAR(curve->KeyGetTime(1).GetSecondsDouble(), 10 * tick, 1e-5);
+            EXPECT_NEAR(curve->KeyGetValue(1), e.last, 1e-4);
+        }
+    }
+    scene->Destroy();
+    scene = FbxScene::Create(manager, "scene");
+    {
+        SCOPED_TRACE("pycollada_skin_anim.dae");
+        BindingReader* r = OpenFixture("pycollada_skin_anim.dae");
+        ASSERT_NE(r, nullptr);
+        FbxNode* root = FbxNode::CreateIn(scene, "Root");
+        FbxNode* tip = FbxNode::CreateIn(scene, "Tip");
+        EXPECT_TRUE(r->BindPropertyAnimation(root->LclTranslation, "Root/translate.X", "X"));
+        EXPECT_TRUE(r->BindPropertyAnimation(tip->LclRotation, "Tip/rotateZ.ANGLE", "Z"));
+        EXPECT_TRUE(r->BindPropertyAnimation(tip->LclScaling, "Tip/scale.Y", "Y"));
+        FbxAnimStack* walk = Stack("Walk");
+        FbxAnimStack* hop = Stack("Hop");
+        ASSERT_TRUE(walk != nullptr && hop != nullptr);
+        FbxAnimCurve* x = Curve(root->LclTranslation, walk->GetLayer(0), "X");
+        ASSERT_NE(x, nullptr);
+        ASSERT_EQ(x->KeyGetCount(), 3);
+        EXPECT_FLOAT_EQ(x->KeyGetValue(1), 2.0f);
+        EXPECT_EQ(x->KeyGetInterpolation(1), kFbxKeyInterpolationLinear);
+        FbxAnimCurve* z = Curve(tip->LclRotation, walk->GetLayer(0), "Z");
+        ASSERT_NE(z, nullptr);
+        ASSERT_EQ(z->KeyGetCount(), 2);
+        FbxAnimCurveKey key = z->KeyGet(0);
+        ASSERT_NE(key.GetData(), nullptr);
+        // Control points level with their keys, a third of the span out: flat, weighted sides.
+        EXPECT_EQ(key.GetData()->flags & kFbxKeyWeightedMask, 0x3000000u);
+        EXPECT_FLOAT_EQ(key.GetData()->data[0], 0.0f);
+        EXPECT_NEAR(z->KeyGetRightTangentWeight(0), 0.333f, 1e-3);
+        EXPECT_FLOAT_EQ(z->KeyGetValue(1), 90.0f);
+        FbxAnimCurve* y = Curve(tip->LclScaling, hop->GetLayer(0), "Y");
+        ASSERT_NE(y, nullptr);
+        ASSERT_EQ(y->KeyGetCount(), 3);
+        EXPECT_EQ(y->KeyGetInterpolation(0), kFbxKeyInterpolationConstant);
+        EXPECT_EQ(status.GetCode(), 0);
+    }
 }
 
 } // namespace
