@@ -88,9 +88,13 @@ protected:
         manager->Destroy();
     }
 
-    // A fixture made by a peer program; null (the test skipped) while it is not in the checkout.
+    // A fixture made by a peer program, read into a new scene; null while it is not in the checkout.
     BindingReader* OpenFixture(const char* name)
     {
+        if (scene->GetAnimStackCount() > 0) {
+            scene->Destroy();
+            scene = FbxScene::Create(manager, "scene");
+        }
         const std::string path = TessTest::TestDataDir() + "/collada/" + name;
         if (!std::filesystem::exists(path)) return nullptr;
         reader = std::make_unique<BindingReader>(*manager, &status);
@@ -277,8 +281,6 @@ TEST_F(ColladaAnimationBindingTest, PeerFiles)
         EXPECT_NEAR(Curve(mover->LclScaling, layer, "Y")->KeyGetValue(last), 2.0f, 1e-4);
         EXPECT_EQ(status.GetCode(), 0);
     }
-    scene->Destroy();
-    scene = FbxScene::Create(manager, "scene");
     {
         SCOPED_TRACE("blender_keys.dae");
         BindingReader* r = OpenFixture("blender_keys.dae");
@@ -303,8 +305,6 @@ TEST_F(ColladaAnimationBindingTest, PeerFiles)
             EXPECT_NEAR(curve->KeyGetValue(1), e.last, 1e-4);
         }
     }
-    scene->Destroy();
-    scene = FbxScene::Create(manager, "scene");
     {
         SCOPED_TRACE("pycollada_skin_anim.dae");
         BindingReader* r = OpenFixture("pycollada_skin_anim.dae");
