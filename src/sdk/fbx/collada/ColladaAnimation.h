@@ -80,9 +80,9 @@ public:
 
     // Writes one key per time into the curve from output component `component`, values times `factor`.
     // False, curve untouched, for matrix outputs (stride 16), a null curve, no keys or a component outside the
-    // stride. False after all keys are written when a key's interpolation is unknown (written as BEZIER), a tangent
-    // array has a stride the values cannot be taken from, or two keys share a time (their slopes are 0); each such
-    // fault is added to the warnings (see TakeWarnings).
+    // stride. False after all keys are written when a key's interpolation is unknown (written as BEZIER) or a
+    // tangent array has a stride the values cannot be taken from (those tangents are flat). Keys at one time get
+    // flat tangents (no slope over no time). Each of these is added to the warnings (see TakeWarnings).
     bool FillCurve(FbxAnimCurve* curve, int32_t component, double factor);
     // Writes the node's "Lcl Translation", "Lcl Rotation" and "Lcl Scaling" X, Y and Z curves in the layer
     // (created when missing) from 4x4 matrix outputs, one linear key per time. Translations are lengths and are
