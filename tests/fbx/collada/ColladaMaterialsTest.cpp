@@ -481,7 +481,8 @@ TEST_F(ColladaMaterialsTest, BindMaterialsKeepsSymbolsAndIndicesTogether)
 {
     const std::string node =
             "<node id=\"n\"><instance_geometry url=\"#g\"><bind_material><technique_common>"
-            "<instance_material symbol=\"first\" target=\"#a\"/>"
+            "<instance_material symbol=\"first\" target=\"#a\"><bind_vertex_input semantic=\"UVSET0\" "
+            "input_semantic=\"TEXCOORD\" input_set=\"0\"/></instance_material>"
             "<instance_material symbol=\"lost\" target=\"#missing\"/>"
             "<instance_material symbol=\"second\" target=\"b\"/>"
             "<instance_material symbol=\"again\" target=\"#a\"/>"
