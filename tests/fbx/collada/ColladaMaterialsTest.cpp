@@ -17,10 +17,12 @@
 #include "sdk/fbx/shading/FbxImplementation.h"
 #include "sdk/fbx/shading/FbxSurfaceLambert.h"
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -538,7 +540,7 @@ TEST_F(ColladaMaterialsTest, CgfxEffectWithSetparams)
 {
     const std::string effect =
             "<effect id=\"cg\" name=\"cg\"><profile_COMMON><technique sid=\"t\"><phong/></technique></profile_COMMON>"
-            "<extra type=\"import\"><technique profile=\"NVIDIA_FXCOMPOSER\"><import url=\"shaders/glass.cgfx\" "
+            "<extra><technique profile=\"OTHER\"/></extra><extra type=\"import\"><technique profile=\"NVIDIA_FXCOMPOSER\"><import url=\"shaders/glass.cgfx\" "
             "compiler_options=\"\" profile=\"CGFX\"/></technique></extra></effect>"
             "<effect id=\"cg-abs\"><extra type=\"import\"><technique profile=\"NVIDIA_FXCOMPOSER\">"
             "<import url=\"C:/fx/metal.cgfx\"/></technique></extra></effect>";
@@ -597,6 +599,49 @@ TEST_F(ColladaMaterialsTest, CgfxEffectWithSetparams)
     ASSERT_NE(metalTable, nullptr);
     EXPECT_EQ(TextOf(metalTable->DescAbsoluteURL), FbxText("C:/fx/metal.cgfx"));
     EXPECT_EQ(metalTable->EntryCount(), 0u);
+}
+
+// ---- documents written by the peers ----
+
+TEST_F(ColladaMaterialsTest, PeerDocumentsTexturedMaterials)
+{
+    struct PeerRow {
+        const char* file;
+        const char* material;
+        const char* name;
+        bool lambert;
+        const char* image;
+    };
+    const PeerRow rows[] = {
+            {"blender_keys.dae", "Wood-material", "Wood", true, "checker"},
+            {"assimp_box.dae", "Checker", "Checker", false, "Checker-diffuse-image"},
+    };
+    for (const PeerRow& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string path = TessTest::SourceDir() + "/tests/data/collada/" + row.file;
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << "no peer document " << path;
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(reader->OpenFile(path.c_str()));
+        ASSERT_TRUE(reader->ReadDocument(scene, reader->GetRoot()));
+        FbxSurfaceMaterial* material = Material(row.material);
+        ASSERT_NE(material, nullptr);
+        EXPECT_STREQ(material->GetName(), row.name);
+        EXPECT_EQ(material->Is(FbxSurfacePhong::StaticClassId()), !row.lambert);
+        FbxObjectProperty diffuse = material->FindProperty("DiffuseColor");
+        ASSERT_EQ(diffuse.GetSrcObjectCount(), 1);
+        FbxFileTexture* texture = Image(row.image);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(diffuse.GetSrcObject(0), texture);
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        EXPECT_EQ(std::string(texture->GetFileName()), folder + "/checker.png");
+        EXPECT_STREQ(texture->GetRelativeFileName(), "checker.png");
+        // Opaque: A_ONE with an opaque white and transparency 1, or no transparency at all.
+        double transparent[3] = {-1, -1, -1};
+        material->FindProperty("TransparentColor").GetDouble3(transparent);
+        EXPECT_EQ(transparent[0], 0.0);
+        EXPECT_EQ(status.GetCode(), 0);
+    }
 }
 
 } // namespace

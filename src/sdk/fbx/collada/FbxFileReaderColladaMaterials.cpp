@@ -169,8 +169,9 @@ FbxObject* FbxFileReaderCollada::BuildMaterial(xmlNodePtr material)
 FbxObject* FbxFileReaderCollada::BuildEffect(xmlNodePtr effect)
 {
     if (!effect) return nullptr;
-    xmlNodePtr extra = ColladaDom::FindChildElement(effect, "extra");
-    if (extra && ColladaDom::AttributeEquals(extra, "type", "import")) {
+    for (xmlNodePtr extra = ColladaDom::FindChildElement(effect, "extra"); extra;
+         extra = ColladaDom::FindChildElement(effect, "extra", extra)) {
+        if (!ColladaDom::AttributeEquals(extra, "type", "import")) continue;
         if (xmlNodePtr technique = ColladaDom::FindTechnique(extra, "NVIDIA_FXCOMPOSER")) {
             return BuildCgfxEffect(technique);
         }
