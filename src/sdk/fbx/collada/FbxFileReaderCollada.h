@@ -13,6 +13,8 @@
 // locale-free parser of ColladaText.h; the C locale is never touched.
 
 #include "sdk/fbx/collada/ColladaDom.h"
+#include "sdk/fbx/collada/ColladaParamScope.h"
+#include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/io/FbxFileReader.h"
@@ -39,6 +41,7 @@ class FbxScene;
 class FbxSurfaceMaterial;
 class FbxTakeRecord;
 class FbxFileTexture;
+class FbxObjectProperty;
 class ColladaElement;
 class ColladaAnimationElement;
 class ColladaParamScope;
@@ -197,6 +200,26 @@ public:
     // --- end rgeom ---
 
     // --- rmat: materials, effects, images, parameters ---
+    // The node's materials from the instance's <bind_material>: every material detached, then each resolved
+    // <instance_material> attached in document order, its symbol appended to the list with the node's material
+    // index as the symbol's reference (an instance naming a material already attached refers to that index).
+    // Without a <bind_material> technique the node's materials are left alone and the list is empty.
+    bool BindMaterials(FbxNode* node, xmlNodePtr instance, FbxStringList& symbols);
+    // The transparency of a shading element (<transparent>, <transparency>) written as "TransparentColor" with
+    // "TransparencyFactor" 1; false when the element gives neither.
+    bool ReadTransparency(xmlNodePtr shading, FbxSurfaceMaterial* material);
+    // A material realised by a CgFX shader of NVIDIA FX Composer (<technique profile="NVIDIA_FXCOMPOSER">).
+    FbxObject* BuildCgfxEffect(xmlNodePtr technique);
+    // The file texture of a <texture> (through the open sampler and surface declarations), or null.
+    FbxFileTexture* BuildTexture(xmlNodePtr texture);
+    // A value element (<color>, <float>, <texture>, <param ref>) set on, or connected to, the property.
+    void SetPropertyFromEffectValue(xmlNodePtr value, FbxObjectProperty& property);
+    // A user property of the object made from a <newparam>/<setparam> value element; false for other elements.
+    bool CreateNewParamProperty(FbxObject* object, const char* name, xmlNodePtr value);
+    ColladaParamScope& GetParamScopes() { return mParamScopes; }
+
+    // The <newparam> and <setparam> declarations of the material and effect being read.
+    ColladaParamScope mParamScopes;
     // --- end rmat ---
 
     // --- ranim: animation binding ---
