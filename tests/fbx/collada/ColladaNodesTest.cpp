@@ -3,7 +3,9 @@
 // the mapping of <translate>/<rotate>/<scale>/<matrix>/<lookat> onto the FBX transform pipeline.
 #include "ColladaNodeReading.h"
 
+#include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxDisplayLayer.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
@@ -13,6 +15,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 using namespace Tessarine::fbx;
 
@@ -322,6 +325,32 @@ TEST_F(ColladaNodesTest, NodesOfPeerFiles)
     EXPECT_STREQ(root->GetChild(0)->GetName(), "Tip");
     EXPECT_TRUE(Reported("The unsupported technique element with profile \"blender\" in node element \"Rig_Tip\""));
 
+    // The keys of each named element land on the property the element went to.
+    FbxAnimLayer* layer = reader->GetDefaultLayer();
+    ASSERT_NE(layer, nullptr);
+    for (const auto& [property, channel] :
+         {std::pair{&mover->LclTranslation, "X"}, {&mover->LclTranslation, "Z"}, {&mover->LclRotation, "Z"},
+          {&mover->LclScaling, "Y"}, {&camera->LclTranslation, "X"}}) {
+        SCOPED_TRACE(std::string(property->GetNameChars()) + "." + channel);
+        auto* curve = static_cast<FbxAnimCurve*>(property->GetCurve(layer, property->GetNameChars(), channel, false));
+        ASSERT_NE(curve, nullptr);
+        EXPECT_GE(curve->KeyGetCount(), 2);
+    }
+
+    // Sampled as <matrix sid="transform">: baked, and the matrix keys split over the three properties.
+    const std::string sampled = FixtureBytes("blender_sampled.dae");
+    ASSERT_FALSE(sampled.empty());
+    ASSERT_TRUE(Load(sampled)) << AllMessages();
+    mover = Node("Mover");
+    ASSERT_NE(mover, nullptr);
+    EXPECT_TRUE(Reported("The transform of node \"Mover\" is not compatible with FBX")) << AllMessages();
+    EXPECT_VEC_NEAR(Vec(mover->LclTranslation), 4, 1, 0.5, 1e-5);
+    EXPECT_VEC_NEAR(Vec(mover->LclScaling), 2, 2, 2, 1e-5);
+    layer = reader->GetDefaultLayer();
+    auto* tx = static_cast<FbxAnimCurve*>(mover->LclTranslation.GetCurve(layer, "Lcl Translation", "X", false));
+    ASSERT_NE(tx, nullptr);
+    EXPECT_EQ(tx->KeyGetCount(), 10);
+
     const std::string extras = FixtureBytes("pycollada_extras.dae");
     ASSERT_FALSE(extras.empty());
     Load(extras);
@@ -493,6 +522,66 @@ TEST_F(ColladaTransformsTest, WarningsAndUnknownElements)
             << AllMessages();
     EXPECT_TRUE(Reported("Warning: Unknown <scale> element with SID \"size\""));
     EXPECT_VEC_NEAR(Vec(Node("N")->LclScaling), 1, 1, 1, 0);
+}
+
+// One two-key scalar animation of the target.
+std::string Keys(const std::string& id, const std::string& target)
+{
+    return "<animation id=\"" + id + "\"><source id=\"" + id + "-in\"><float_array id=\"" + id +
+           "-in-a\" count=\"2\">0 1</float_array><technique_common><accessor source=\"#" + id +
+           "-in-a\" count=\"2\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common></source>"
+           "<source id=\"" + id + "-out\"><float_array id=\"" + id + "-out-a\" count=\"2\">3 7</float_array>"
+           "<technique_common><accessor source=\"#" + id + "-out-a\" count=\"2\"><param type=\"float\"/></accessor>"
+           "</technique_common></source><sampler id=\"" + id + "-s\"><input semantic=\"INPUT\" source=\"#" + id +
+           "-in\"/><input semantic=\"OUTPUT\" source=\"#" + id + "-out\"/></sampler><channel source=\"#" + id +
+           "-s\" target=\"" + target + "\"/></animation>";
+}
+
+TEST_F(ColladaTransformsTest, AnimationsFollowTheElementTheyTarget)
+{
+    const std::string animations = "<library_animations>" + Keys("a1", "N/rotateZ.ANGLE") +
+                                   Keys("a2", "N/translate.Y") + Keys("a3", "N/visibility") +
+                                   Keys("a4", "C/yfov") + Keys("a5", "L/color.G") + "</library_animations>";
+    const std::string libraries =
+            animations +
+            "<library_cameras><camera id=\"C\"><optics><technique_common><perspective><yfov sid=\"yfov\">40</yfov>"
+            "</perspective></technique_common></optics></camera></library_cameras>"
+            "<library_lights><light id=\"L\"><technique_common><point><color sid=\"color\">1 1 1</color></point>"
+            "</technique_common></light></library_lights>";
+    auto curve = [&](const FbxObjectProperty& property, const char* channel) {
+        return static_cast<FbxAnimCurve*>(
+                property.GetCurve(reader->GetDefaultLayer(), property.GetNameChars(), channel, false));
+    };
+
+    ASSERT_TRUE(Load(Document("<node id=\"N\"><translate sid=\"translate\">0 0 0</translate>"
+                              "<rotate sid=\"rotateZ\">0 0 1 0</rotate></node>"
+                              "<node id=\"CN\"><instance_camera url=\"#C\"/></node>"
+                              "<node id=\"LN\"><instance_light url=\"#L\"/></node>",
+                              libraries)))
+            << AllMessages();
+    FbxNode* node = Node("N");
+    ASSERT_NE(curve(node->LclRotation, "Z"), nullptr);
+    EXPECT_EQ(curve(node->LclRotation, "Z")->KeyGetCount(), 2);
+    ASSERT_NE(curve(node->LclTranslation, "Y"), nullptr);
+    EXPECT_EQ(curve(node->LclTranslation, "X"), nullptr);
+    EXPECT_NE(curve(node->Visibility, nullptr), nullptr);
+    FbxCamera* camera = Node("CN")->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NE(curve(camera->Property(FbxCamera::FieldOfView), nullptr), nullptr);
+    FbxLight* light = Node("LN")->GetLight();
+    ASSERT_NE(light, nullptr);
+    EXPECT_NE(curve(light->Color, "Y"), nullptr);
+
+    // Baked, the element animations have no property of their own to go to.
+    ASSERT_TRUE(Load(Document("<node id=\"N\"><matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix>"
+                              "<translate sid=\"translate\">0 0 0</translate>"
+                              "<rotate sid=\"rotateZ\">0 0 1 0</rotate></node>",
+                              libraries)))
+            << AllMessages();
+    node = Node("N");
+    EXPECT_EQ(curve(node->LclRotation, "Z"), nullptr);
+    EXPECT_EQ(curve(node->LclTranslation, "Y"), nullptr);
+    EXPECT_NE(curve(node->Visibility, nullptr), nullptr);
 }
 
 struct LookAtCase {

@@ -3,7 +3,6 @@
 // are made where the node is built. Ambient lights make no object: they add to the scene's ambient colour.
 
 #include "sdk/fbx/collada/FbxFileReaderCollada.h"
-#include "sdk/fbx/collada/FbxFileReaderColladaLinks.h"
 
 #include "sdk/fbx/collada/ColladaDom.h"
 #include "sdk/fbx/scene/FbxCamera.h"
@@ -90,7 +89,7 @@ FbxObject* FbxFileReaderCollada::BuildCamera(xmlNodePtr element)
             if (name == "xfov" || name == "yfov") {
                 (name == "xfov" ? xFov : yFov) = value;
                 FbxObjectProperty fieldOfView = Prop(camera, FbxCamera::FieldOfView);
-                ColladaLinks::BindPropertyAnimation(*this, fieldOfView, Path(id, sid).c_str(), nullptr);
+                BindPropertyAnimation(fieldOfView, Path(id, sid).c_str(), nullptr);
             } else if (name == "znear") {
                 camera->WriteNearPlane(value);
             } else if (name == "zfar") {
@@ -195,10 +194,10 @@ FbxObject* FbxFileReaderCollada::BuildLight(xmlNodePtr element)
                 ColladaDom::ReadElementDouble3(parameter, color);
                 if (built != nullptr) {
                     built->Color.Set(color);
-                    ColladaLinks::BindPropertyAnimation(*this, built->Color, Path(id, sid).c_str(), nullptr);
-                    ColladaLinks::BindPropertyAnimation(*this, built->Color, Path(id, sid, ".R").c_str(), "X");
-                    ColladaLinks::BindPropertyAnimation(*this, built->Color, Path(id, sid, ".G").c_str(), "Y");
-                    ColladaLinks::BindPropertyAnimation(*this, built->Color, Path(id, sid, ".B").c_str(), "Z");
+                    BindPropertyAnimation(built->Color, Path(id, sid).c_str(), nullptr);
+                    BindPropertyAnimation(built->Color, Path(id, sid, ".R").c_str(), "X");
+                    BindPropertyAnimation(built->Color, Path(id, sid, ".G").c_str(), "Y");
+                    BindPropertyAnimation(built->Color, Path(id, sid, ".B").c_str(), "Z");
                 } else if (FbxGlobalSettings* settings = mScene->GetGlobalSettings()) {
                     FbxRgbaValue ambient = settings->ReadAmbientColor();
                     ambient.red += color[0];
@@ -209,7 +208,7 @@ FbxObject* FbxFileReaderCollada::BuildLight(xmlNodePtr element)
             } else if (name == "falloff_angle") {
                 if (built != nullptr) {
                     built->OuterAngle.Set(ValueOf(parameter));
-                    ColladaLinks::BindPropertyAnimation(*this, built->OuterAngle, Path(id, sid).c_str(), nullptr);
+                    BindPropertyAnimation(built->OuterAngle, Path(id, sid).c_str(), nullptr);
                 }
             } else {
                 PostWarning(("Unsupported light attribute <" + std::string(name.GetChars()) + "> on light \"" +
@@ -227,7 +226,7 @@ FbxObject* FbxFileReaderCollada::BuildLight(xmlNodePtr element)
             const FbxText name = NameOf(parameter);
             if (name == "intensity") {
                 light->Intensity.Set(ValueOf(parameter) * 100.0);
-                ColladaLinks::BindPropertyAnimation(*this, light->Intensity,
+                BindPropertyAnimation(light->Intensity,
                                                     Path(id, ColladaDom::GetAttribute(parameter, "sid")).c_str(),
                                                     nullptr);
             } else {

@@ -11,7 +11,6 @@
 // or an up vector along the line of sight) gives the identity, with a warning.
 
 #include "sdk/fbx/collada/FbxFileReaderCollada.h"
-#include "sdk/fbx/collada/FbxFileReaderColladaLinks.h"
 
 #include "sdk/fbx/collada/ColladaDom.h"
 #include "sdk/fbx/collada/ColladaText.h"
@@ -201,7 +200,7 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
             }
             matrix = element.Multiply(matrix);
             for (const char* target : {"matrix", "transform"}) {
-                if (!ColladaLinks::BindMatrixAnimation(*this, node, (std::string(id.GetChars()) + "/" + target).c_str()))
+                if (!BindMatrixAnimation(node, (std::string(id.GetChars()) + "/" + target).c_str()))
                     SetCorrupted();
             }
         } else if (name == "rotate") {
@@ -232,7 +231,7 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
                     WriteVector(node->LclRotation, angles);
                     node->SetRotationActive(true);
                     static const char* const kComponents[3] = {"X", "Y", "Z"};
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclRotation, Path(id, sid, ".ANGLE").c_str(),
+                    BindPropertyAnimation(node->LclRotation, Path(id, sid, ".ANGLE").c_str(),
                                                         kComponents[axis]);
                 } else {
                     double value[4];
@@ -259,10 +258,10 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
             if (compatible) {
                 if (sid.IsEmpty() || sid == "scale") {
                     WriteVector(node->LclScaling, scaling);
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclScaling, Path(id, sid).c_str(), nullptr);
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclScaling, Path(id, sid, ".X").c_str(), "X");
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclScaling, Path(id, sid, ".Y").c_str(), "Y");
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclScaling, Path(id, sid, ".Z").c_str(), "Z");
+                    BindPropertyAnimation(node->LclScaling, Path(id, sid).c_str(), nullptr);
+                    BindPropertyAnimation(node->LclScaling, Path(id, sid, ".X").c_str(), "X");
+                    BindPropertyAnimation(node->LclScaling, Path(id, sid, ".Y").c_str(), "Y");
+                    BindPropertyAnimation(node->LclScaling, Path(id, sid, ".Z").c_str(), "Z");
                 } else {
                     PostWarning((std::string("Unknown <scale> element with SID \"") + sid.GetChars() + "\"").c_str());
                 }
@@ -299,10 +298,10 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
                     translation.y += offset.y;
                     translation.z += offset.z;
                     WriteVector(node->LclTranslation, translation);
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclTranslation, Path(id, sid).c_str(), nullptr);
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclTranslation, Path(id, sid, ".X").c_str(), "X");
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclTranslation, Path(id, sid, ".Y").c_str(), "Y");
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclTranslation, Path(id, sid, ".Z").c_str(), "Z");
+                    BindPropertyAnimation(node->LclTranslation, Path(id, sid).c_str(), nullptr);
+                    BindPropertyAnimation(node->LclTranslation, Path(id, sid, ".X").c_str(), "X");
+                    BindPropertyAnimation(node->LclTranslation, Path(id, sid, ".Y").c_str(), "Y");
+                    BindPropertyAnimation(node->LclTranslation, Path(id, sid, ".Z").c_str(), "Z");
                 } else if (!zero) {
                     PostWarning(
                             (std::string("Unknown <translate> element with SID \"") + sid.GetChars() + "\"").c_str());
@@ -334,7 +333,7 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
         text += "\" is not compatible with FBX, so it is baked into TRS.";
         PostWarning(text.c_str());
     }
-    ColladaLinks::BindPropertyAnimation(*this, node->Visibility, (std::string(id.GetChars()) + "/visibility").c_str(),
+    BindPropertyAnimation(node->Visibility, (std::string(id.GetChars()) + "/visibility").c_str(),
                                         nullptr);
     AssignRotationOrderFromAxes(node, axes);
     node->StorePivotsAndLimitsInProperties();
