@@ -39,11 +39,11 @@ inline std::string Document(const std::string& nodes, const std::string& librari
 {
     return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                        "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">"
-                       "<asset><unit meter=\"") +
-           meter + "\"/><up_axis>Y_UP</up_axis></asset>" + libraries +
-           "<library_visual_scenes><visual_scene id=\"Scene\" name=\"Scene\">" + nodes + sceneExtra +
-           "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#Scene\"/></scene>"
-           "</COLLADA>";
+                       "<asset><unit meter=\"")
+           + meter + "\"/><up_axis>Y_UP</up_axis></asset>" + libraries
+           + "<library_visual_scenes><visual_scene id=\"Scene\" name=\"Scene\">" + nodes + sceneExtra
+           + "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#Scene\"/></scene>"
+             "</COLLADA>";
 }
 
 // The reader with its copy limit reachable, so that the tests can hit it without building tens of thousands of

@@ -58,8 +58,8 @@ FbxObject* FbxFileReaderCollada::BuildCamera(xmlNodePtr element)
     }
     xmlNodePtr common = ColladaDom::FindChildElement(optics, "technique_common");
     if (common == nullptr) {
-        PostError(("No <technique_common> element found for camera element with ID \"" +
-                   std::string(id.GetChars()) + "\".")
+        PostError(("No <technique_common> element found for camera element with ID \"" + std::string(id.GetChars())
+                   + "\".")
                           .c_str());
         return nullptr;
     }
@@ -71,8 +71,8 @@ FbxObject* FbxFileReaderCollada::BuildCamera(xmlNodePtr element)
         if (projectionName == "orthographic") {
             projectionType = 1;
         } else if (projectionName != "perspective") {
-            PostWarning(("Unknown camera type: " + std::string(projectionName.GetChars()) + "." +
-                         " Camera type will be set to Perspective.")
+            PostWarning(("Unknown camera type: " + std::string(projectionName.GetChars()) + "."
+                         + " Camera type will be set to Perspective.")
                                 .c_str());
         }
         Prop(camera, FbxCamera::CameraProjectionType).SetValue(&projectionType, kFbxEnumType);
@@ -99,15 +99,14 @@ FbxObject* FbxFileReaderCollada::BuildCamera(xmlNodePtr element)
             } else if (name == "aspect_ratio") {
                 // A ratio of 0, below 0 or no finite number has no height to give.
                 if (!(value > 0.0) || !std::isfinite(value)) {
-                    PostWarning(("The aspect ratio of camera \"" + std::string(id.GetChars()) +
-                                 "\" is not a positive number; it is ignored.")
+                    PostWarning(("The aspect ratio of camera \"" + std::string(id.GetChars())
+                                 + "\" is not a positive number; it is ignored.")
                                         .c_str());
                     continue;
                 }
                 const double aspectWidth = Prop(camera, FbxCamera::AspectWidth).GetDouble();
                 camera->WriteAspect(0, aspectWidth, aspectWidth / value);
-                Prop(camera, FbxCamera::FilmWidth)
-                        .SetDouble(Prop(camera, FbxCamera::FilmHeight).GetDouble() * value);
+                Prop(camera, FbxCamera::FilmWidth).SetDouble(Prop(camera, FbxCamera::FilmHeight).GetDouble() * value);
             } else if (name == "BOTTOM") {
                 height += value;
             } else if (name == "TOP") {
@@ -211,8 +210,8 @@ FbxObject* FbxFileReaderCollada::BuildLight(xmlNodePtr element)
                     BindPropertyAnimation(built->OuterAngle, Path(id, sid).c_str(), nullptr);
                 }
             } else {
-                PostWarning(("Unsupported light attribute <" + std::string(name.GetChars()) + "> on light \"" +
-                             id.GetChars() + "\"")
+                PostWarning(("Unsupported light attribute <" + std::string(name.GetChars()) + "> on light \""
+                             + id.GetChars() + "\"")
                                     .c_str());
             }
         }
@@ -226,12 +225,11 @@ FbxObject* FbxFileReaderCollada::BuildLight(xmlNodePtr element)
             const FbxText name = NameOf(parameter);
             if (name == "intensity") {
                 light->Intensity.Set(ValueOf(parameter) * 100.0);
-                BindPropertyAnimation(light->Intensity,
-                                                    Path(id, ColladaDom::GetAttribute(parameter, "sid")).c_str(),
-                                                    nullptr);
+                BindPropertyAnimation(light->Intensity, Path(id, ColladaDom::GetAttribute(parameter, "sid")).c_str(),
+                                      nullptr);
             } else {
-                PostWarning(("Unsupported light parameter (MAYA technique): <" + std::string(name.GetChars()) +
-                             "> on light element \"" + id.GetChars() + "\"")
+                PostWarning(("Unsupported light parameter (MAYA technique): <" + std::string(name.GetChars())
+                             + "> on light element \"" + id.GetChars() + "\"")
                                     .c_str());
             }
         }

@@ -7,7 +7,8 @@
 // scene can hold: a library node that instances itself, directly or through others, would never end, and a chain
 // of library nodes that each instance the next one twice doubles at every link. The builder therefore refuses a
 // node that is already being built (a cycle), nesting deeper than kColladaMaxDepth and more than
-// kColladaMaxInstancedNodes copies of library nodes in one read; each refusal is an error and makes the file corrupted.
+// kColladaMaxInstancedNodes copies of library nodes in one read; each refusal is an error and makes the file
+// corrupted.
 
 #include "sdk/fbx/collada/FbxFileReaderCollada.h"
 
@@ -132,8 +133,8 @@ bool FbxFileReaderCollada::BuildVisualScene(xmlNodePtr visualScene, FbxScene* sc
                 } else if (profile == "MAYA") {
                     ReadVisualSceneMayaExtra(technique, scene);
                 } else {
-                    PostWarning(("The unsupported technique element with profile " + Quoted(profile.GetChars()) +
-                                 " in visual_scene element " + Quoted(id.GetChars()))
+                    PostWarning(("The unsupported technique element with profile " + Quoted(profile.GetChars())
+                                 + " in visual_scene element " + Quoted(id.GetChars()))
                                         .c_str());
                 }
             });
@@ -179,7 +180,8 @@ bool FbxFileReaderCollada::ReadVisualSceneMax3dExtra(xmlNodePtr technique, FbxSc
             }
             settings->WriteTimeMode(mode);
         } else {
-            PostWarning(("The unsupported element in visual_scene MAX3D extension: " + Quoted(name.GetChars())).c_str());
+            PostWarning(
+                    ("The unsupported element in visual_scene MAX3D extension: " + Quoted(name.GetChars())).c_str());
         }
     });
     return true;
@@ -308,8 +310,8 @@ FbxNode* FbxFileReaderCollada::BuildNode(xmlNodePtr element)
     }
     if (static_cast<int>(mNodesInProgress.size()) >= kColladaMaxDepth) {
         if (!mNodeLimitReported) {
-            PostError(("The nodes below node " + Quoted(id.GetChars()) + " are nested deeper than " +
-                       std::to_string(kColladaMaxDepth) + " levels.")
+            PostError(("The nodes below node " + Quoted(id.GetChars()) + " are nested deeper than "
+                       + std::to_string(kColladaMaxDepth) + " levels.")
                               .c_str());
         }
         mNodeLimitReported = true;
@@ -318,9 +320,9 @@ FbxNode* FbxFileReaderCollada::BuildNode(xmlNodePtr element)
     }
     if (mInstanceDepth > 0 && mInstancedNodesBuilt >= mMaxInstancedNodes) {
         if (!mNodeLimitReported) {
-            PostError(("The visual scene asks for more than " + std::to_string(mMaxInstancedNodes) +
-                       " copies of library nodes; node " + Quoted(id.GetChars()) +
-                       " and the copies after it are not built.")
+            PostError(("The visual scene asks for more than " + std::to_string(mMaxInstancedNodes)
+                       + " copies of library nodes; node " + Quoted(id.GetChars())
+                       + " and the copies after it are not built.")
                               .c_str());
         }
         mNodeLimitReported = true;
@@ -363,8 +365,7 @@ FbxNode* FbxFileReaderCollada::BuildNode(xmlNodePtr element)
         } else if (childName == "instance_controller") {
             FbxStringList symbols;
             BindMaterials(current, child, symbols);
-            FbxObject* built =
-                    BuildController(ColladaDom::GetUrlFragment(child).GetChars(), SymbolsOf(symbols));
+            FbxObject* built = BuildController(ColladaDom::GetUrlFragment(child).GetChars(), SymbolsOf(symbols));
             if (built != nullptr && built->Is(FbxNodeAttribute::StaticClassId())) {
                 current->SetName(built->GetName());
                 current->SetNodeAttribute(static_cast<FbxNodeAttribute*>(built));
@@ -428,13 +429,13 @@ FbxNode* FbxFileReaderCollada::BuildNode(xmlNodePtr element)
                 } else if (profile == "FBX") {
                     ReadNodeFbxExtra(technique, main);
                 } else {
-                    PostWarning(("The unsupported technique element with profile " + Quoted(profile.GetChars()) +
-                                 " in node element " + Quoted(id.GetChars()))
+                    PostWarning(("The unsupported technique element with profile " + Quoted(profile.GetChars())
+                                 + " in node element " + Quoted(id.GetChars()))
                                         .c_str());
                 }
             });
-        } else if (childName == "lookat" || childName == "matrix" || childName == "rotate" ||
-                   childName == "scale" || childName == "skew" || childName == "translate") {
+        } else if (childName == "lookat" || childName == "matrix" || childName == "rotate" || childName == "scale"
+                   || childName == "skew" || childName == "translate") {
             continue;
         } else if (childName == "asset") {
             // A node's own <asset> (contributor, dates) carries nothing the scene keeps.
