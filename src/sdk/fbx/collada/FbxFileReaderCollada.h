@@ -1,0 +1,208 @@
+#pragma once
+// The COLLADA 1.4 reader: parses one document with libxml2 (from a path, a file object, a stream or memory) and
+// fills a scene with nodes, node attributes, geometry, deformers, materials, textures, poses, animation stacks and
+// curves.
+//
+// The flow: opening parses the document and reads <asset> and <library_animation_clips>; Read sets the scene's
+// ambient colour, unit, axes and document information, indexes the animation channels and sources, indexes the
+// items of the nine libraries by id, and walks <scene> -> <instance_visual_scene> -> <visual_scene>. Library items
+// are built on demand, the first time something refers to them, through ResolveElement.
+//
+// Parsing is guarded: the network is never used, a document that declares entities is refused, nesting deeper
+// than kColladaMaxDepth is refused, and large text nodes (big float arrays) are kept. Numbers are read with the
+// locale-free parser of ColladaText.h; the C locale is never touched.
+
+#include "sdk/fbx/collada/ColladaDom.h"
+#include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/io/FbxFileReader.h"
+
+#include <libxml/tree.h>
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace Tessarine::fbx {
+
+class FbxAnimLayer;
+class FbxCamera;
+class FbxDocumentInfo;
+class FbxFileAccess;
+class FbxGlobalSettings;
+class FbxLight;
+class FbxNode;
+class FbxObject;
+class FbxScene;
+class FbxSurfaceMaterial;
+class FbxTakeRecord;
+class FbxFileTexture;
+class ColladaElement;
+class ColladaAnimationElement;
+class ColladaParamScope;
+
+// One library and the element name of its items.
+struct ColladaLibraryPair {
+    const char* library;
+    const char* item;
+};
+
+// The nine libraries in the order the element index is filled.
+inline constexpr ColladaLibraryPair kColladaLibraryEffects{"library_effects", "effect"};
+inline constexpr ColladaLibraryPair kColladaLibraryMaterials{"library_materials", "material"};
+inline constexpr ColladaLibraryPair kColladaLibraryImages{"library_images", "image"};
+inline constexpr ColladaLibraryPair kColladaLibraryGeometries{"library_geometries", "geometry"};
+inline constexpr ColladaLibraryPair kColladaLibraryControllers{"library_controllers", "controller"};
+inline constexpr ColladaLibraryPair kColladaLibraryLights{"library_lights", "light"};
+inline constexpr ColladaLibraryPair kColladaLibraryCameras{"library_cameras", "camera"};
+inline constexpr ColladaLibraryPair kColladaLibraryNodes{"library_nodes", "node"};
+inline constexpr ColladaLibraryPair kColladaLibraryAnimations{"library_animations", "animation"};
+inline constexpr ColladaLibraryPair kColladaLibraries[] = {
+        kColladaLibraryEffects, kColladaLibraryMaterials, kColladaLibraryImages,
+        kColladaLibraryGeometries, kColladaLibraryControllers, kColladaLibraryLights,
+        kColladaLibraryCameras, kColladaLibraryNodes, kColladaLibraryAnimations};
+
+// An indexed library item: its element, the object built from it (null until built) and every object built from
+// it (a geometry can give a mesh and line objects).
+struct ColladaIndexEntry {
+    xmlNodePtr element = nullptr;
+    FbxObject* object = nullptr;
+    std::vector<FbxObject*> objects;
+};
+
+// One <animation_clip>: its id, the ids of the animations it instances, and its layer (null until first used).
+struct ColladaClipRecord {
+    FbxText id;
+    std::set<FbxText> animations;
+    FbxAnimLayer* layer = nullptr;
+};
+
+class FbxFileReaderCollada : public FbxFileReader {
+public:
+    // The status record is the caller's and outlives the reader (null: the reader's own).
+    FbxFileReaderCollada(FbxManager& manager, int readerId, FbxErrorState* status = nullptr);
+    ~FbxFileReaderCollada() override;
+
+    // ---- The reader interface ----
+    // Reads the object's bytes from its current position to its end and parses them.
+    bool OpenFileObject(FbxFileAccess* file) override;
+    // Reads the stream to its end and parses the bytes.
+    bool OpenStream(FbxStream* stream, void* streamData) override;
+    bool OpenFileName(const char* fileName) override { return OpenFile(fileName); }
+    bool CloseFile() override;
+    bool HasOpenFile() const override;
+    // Nothing to read: no option changes how a COLLADA document is read.
+    bool GetReadOptions(bool) override { return true; }
+    bool Read(FbxObject* document) override;
+    // False before a document was opened; else the document's axes and unit.
+    bool QueryAxisAndUnit(FbxFileAxisConvention* axes, FbxFileUnitScale* unit) override;
+    FbxObject* HeaderSceneInfo() override;
+    // One take per <animation_clip>, named after the clip's id.
+    FbxDynArray<FbxTakeRecord*>* HeaderTakeList() override { return &mTakeList; }
+    bool AcceptsStreams() const override { return true; }
+
+    // ---- Opening ----
+    // Opens and parses the file at the path; the path's folder is the base of relative image paths.
+    bool OpenFile(const char* path);
+    // Parses a document held in memory (copied). The file name, when given, is the base of relative image paths.
+    bool OpenMemory(const void* bytes, size_t size, const char* fileName = nullptr);
+
+    // ---- The passes of a read (also used by the builders) ----
+    bool ReadDocument(FbxScene* scene, xmlNodePtr root);
+    // Warns about versions outside 1.4.x; never fails.
+    void CheckVersion(const char* version);
+    void ReadAsset(xmlNodePtr asset, FbxGlobalSettings* settings, FbxDocumentInfo* info);
+    // The clips of <library_animation_clips>: a clip record and a take record each.
+    void ReadAnimationClips(xmlNodePtr library);
+    void IndexLibraries();
+    bool ReadSceneElement(xmlNodePtr root);
+    // The object built from the item of that id: built on first use (library nodes anew at every call); null
+    // with an error when no item has the id, null when it cannot be built.
+    FbxObject* ResolveElement(const ColladaLibraryPair& library, const char* id);
+    FbxObject* BuildLibraryElement(const ColladaLibraryPair& library, xmlNodePtr element);
+    // The index entry of the id, or null.
+    ColladaIndexEntry* FindIndexEntry(const char* id);
+    // "ERROR: " / "Warning: " + text to the manager's notification report (dropped without one); the status is
+    // not touched.
+    void PostError(const char* text);
+    void PostWarning(const char* text);
+    // Status 1 "Corrupted data structure": the file holds counts or indices that do not fit its data.
+    void SetCorrupted();
+
+    // ---- Built by the areas of the reader (declared here, defined in their files) ----
+    // Visual scene and nodes.
+    bool BuildVisualScene(xmlNodePtr visualScene, FbxScene* scene);
+    FbxNode* BuildNode(xmlNodePtr node);
+    FbxObject* BuildLight(xmlNodePtr light);
+    FbxObject* BuildCamera(xmlNodePtr camera);
+    // Materials, effects and images.
+    FbxObject* BuildMaterial(xmlNodePtr material);
+    FbxObject* BuildEffect(xmlNodePtr effect);
+    FbxObject* BuildImage(xmlNodePtr image);
+    // Animation channels and sources by target and id.
+    void IndexAnimationTargets(xmlNodePtr root);
+
+    // ---- State (read by the tests and the areas' builders) ----
+    xmlNodePtr GetRoot() const { return mRoot; }
+    FbxScene* GetScene() const { return mScene; }
+    const FbxText& GetFileName() const { return mFileName; }
+    FbxGlobalSettings* GetFileSettings() const { return mFileSettings; }
+    FbxDocumentInfo* GetDocumentInfo() const { return mDocumentInfo; }
+    FbxAnimLayer* GetDefaultLayer() const { return mDefaultLayer; }
+    const std::map<FbxText, ColladaIndexEntry>& GetElementIndex() const { return mElementIndex; }
+    const std::vector<ColladaClipRecord>& GetClips() const { return mClips; }
+
+    // --- rnodes: visual scene, nodes, transforms, cameras, lights ---
+    // --- end rnodes ---
+
+    // --- rgeom: geometry and controllers ---
+    // --- end rgeom ---
+
+    // --- rmat: materials, effects, images, parameters ---
+    // --- end rmat ---
+
+    // --- ranim: animation binding ---
+    // --- end ranim ---
+
+protected:
+    // Parses the bytes (NUL not needed) into mDocument; status and error on failure.
+    bool ParseDocument(const char* bytes, size_t size);
+    void FreeDocument();
+    // After a successful parse: the root, the file settings, <asset>, the clips.
+    bool ReadHeader();
+
+    // The file: opened by OpenFile (a path) or on a memory copy (OpenMemory, file objects, streams).
+    std::unique_ptr<FbxFileAccess> mFile;
+    // The bytes a memory open reads from.
+    std::vector<char> mMemory;
+    // Path of the open file; its folder is the base of relative image and shader paths.
+    FbxText mFileName;
+    xmlDocPtr mDocument = nullptr;
+    // Layer "Layer0" of stack "Take 001": animation that belongs to no clip.
+    FbxAnimLayer* mDefaultLayer = nullptr;
+    FbxScene* mScene = nullptr;
+    // The document's axis system and unit; made by opening, destroyed by CloseFile.
+    FbxGlobalSettings* mFileSettings = nullptr;
+    // Made when the root has an <asset>; handed to the scene by Read.
+    FbxDocumentInfo* mDocumentInfo = nullptr;
+    // One per clip; owned.
+    FbxDynArray<FbxTakeRecord*> mTakeList;
+    xmlNodePtr mRoot = nullptr;
+    // Every item of the nine libraries by id.
+    std::map<FbxText, ColladaIndexEntry> mElementIndex;
+    // <animation> elements by channel target.
+    std::map<FbxText, std::vector<xmlNodePtr>> mAnimationTargets;
+    // <source> elements by id.
+    ColladaIdMap mSourceIndex;
+    std::vector<ColladaClipRecord> mClips;
+    // <skin> elements by controller id, built after the node tree (ascending id).
+    std::map<FbxText, xmlNodePtr> mPendingSkins;
+    std::map<FbxText, FbxNode*> mNodesById;
+    std::map<FbxText, FbxNode*> mNodesBySid;
+    // Look-at targets by node.
+    std::map<FbxNode*, FbxText> mLookAtTargets;
+};
+
+} // namespace Tessarine::fbx
