@@ -336,7 +336,7 @@ bool FbxFileWriterCollada::ArrangeLibraries(ColladaXmlNode* assetElement)
     return true;
 }
 
-FbxFileWriter* CreateFbxWriterCollada(FbxManager* manager, FbxExporter* exporter, int, int formatIndex)
+FbxFileWriter* CreateColladaWriter(FbxManager* manager, FbxExporter* exporter, int, int formatIndex)
 {
     if (manager == nullptr) return nullptr;
     return new FbxFileWriterCollada(*manager, formatIndex, exporter ? &exporter->GetStatus() : nullptr);

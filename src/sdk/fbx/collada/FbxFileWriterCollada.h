@@ -21,6 +21,7 @@
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/collada/FbxColladaFormats.h"
 #include "sdk/fbx/io/FbxFileWriter.h"
 
 #include <cstdint>
@@ -223,8 +224,5 @@ private:
     std::map<std::pair<const FbxObject*, std::string>, FbxText> m_derivedIds;
     std::set<std::string> m_usedIds;
 };
-
-// The registry's creation call for the "dae" writer.
-FbxFileWriter* CreateFbxWriterCollada(FbxManager* manager, FbxExporter* exporter, int subIndex, int formatIndex);
 
 } // namespace Tessarine::fbx

@@ -3,6 +3,9 @@
 
 #include "sdk/fbx/collada/FbxFileWriterCollada.h"
 
+#include "sdk/fbx/collada/ColladaDom.h"
+#include "sdk/fbx/collada/ColladaText.h"
+
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMatrix4x4.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
@@ -16,7 +19,6 @@
 
 #include <libxml/tree.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -45,19 +47,16 @@ std::string MakeIdText(const char* text)
     return id;
 }
 
+// Not-a-number and the infinities in the schema's double forms; finite values through the shared formatter.
 void AppendDouble(std::string& out, double value)
 {
     if (std::isnan(value)) {
         out += "NaN";
-        return;
-    }
-    if (std::isinf(value)) {
+    } else if (std::isinf(value)) {
         out += value < 0 ? "-INF" : "INF";
-        return;
+    } else {
+        AppendDoubleText(out, value);
     }
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
 }
 
 } // namespace
@@ -126,13 +125,7 @@ FbxText& FbxFileWriterCollada::WriteImageElement(FbxText& imageId, FbxTexture* t
     if (texture == nullptr) return imageId;
     imageId = DerivedId(texture, "-image");
     ColladaXmlNode* library = GetLibrary("library_images");
-    for (ColladaXmlNode* child = library->children; child != nullptr; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE) continue;
-        xmlChar* id = xmlGetProp(child, X("id"));
-        const bool same = id != nullptr && std::strcmp(reinterpret_cast<const char*>(id), imageId.GetChars()) == 0;
-        xmlFree(id);
-        if (same) return imageId;
-    }
+    if (ColladaDom::FindChildByAttribute(library, "id", imageId.GetChars()) != nullptr) return imageId;
     ColladaXmlNode* image = AddEmptyElement(library, "image");
     SetAttributeText(image, "id", imageId);
     SetAttributeText(image, "name", texture->GetNameText());
