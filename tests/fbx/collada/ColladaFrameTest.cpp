@@ -353,3 +353,28 @@ TEST_F(ColladaFrame, NamesUVPaddingAndTranslationOffsets)
     // The missing X curve is not made.
     EXPECT_EQ(moved->LclTranslation.GetChannelCurve(layer, "X", false), nullptr);
 }
+
+TEST_F(ColladaFrame, ResolutionBuildsSharedItemsOnceAndLibraryNodesAnew)
+{
+    const std::string text =
+            Dae(std::string("<library_cameras><camera id=\"cam\"><optics><technique_common><perspective>"
+                            "<yfov>40</yfov><znear>0.1</znear><zfar>100</zfar></perspective></technique_common>"
+                            "</optics></camera></library_cameras>"
+                            "<library_nodes><node id=\"part\" name=\"part\"/></library_nodes>")
+                + kScene);
+    ASSERT_TRUE(Open(text));
+    scene = FbxScene::Create(manager, "s");
+    ASSERT_TRUE(reader->ReadDocument(scene, reader->GetRoot()));
+    FbxObject* camera = reader->ResolveElement(kColladaLibraryCameras, "cam");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(reader->ResolveElement(kColladaLibraryCameras, "cam"), camera);
+    EXPECT_EQ(reader->FindIndexEntry("cam")->objects.size(), 1u);
+    FbxObject* first = reader->ResolveElement(kColladaLibraryNodes, "part");
+    FbxObject* second = reader->ResolveElement(kColladaLibraryNodes, "part");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(reader->FindIndexEntry("part")->object, nullptr);
+    // The library named decides the builder: geometries are never built through resolution.
+    EXPECT_EQ(reader->ResolveElement(kColladaLibraryGeometries, "part"), nullptr);
+}
