@@ -198,6 +198,16 @@ TEST_F(ColladaFrame, RefusedDocuments)
         FbxScene* empty = FbxScene::Create(manager, "s");
         EXPECT_FALSE(reader->Read(empty)) << row.name;
     }
+    // The nesting bound: the root and 255 levels below it are read, one more level is refused.
+    for (int levels : {255, 256}) {
+        TearDown();
+        SetUp();
+        std::string nested = "<COLLADA version=\"1.4.1\">";
+        for (int i = 0; i < levels; ++i) nested += "<extra>";
+        for (int i = 0; i < levels; ++i) nested += "</extra>";
+        nested += "</COLLADA>";
+        EXPECT_EQ(Open(nested), levels == 255) << levels;
+    }
     // A root of another name fails the read, after a clean open.
     TearDown();
     SetUp();
