@@ -19,6 +19,7 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxUserNotification.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -387,4 +388,25 @@ TEST_F(ColladaFrame, ResolutionBuildsSharedItemsOnceAndLibraryNodesAnew)
     EXPECT_EQ(reader->FindIndexEntry("part")->object, nullptr);
     // The library named decides the builder: geometries are never built through resolution.
     EXPECT_EQ(reader->ResolveElement(kColladaLibraryGeometries, "part"), nullptr);
+}
+
+TEST_F(ColladaFrame, PeerFilesOpenWithTheirAxes)
+{
+    // Files written by Blender 3.4, assimp and pycollada.
+    struct Row {
+        const char* file;
+        int upAxis;
+    };
+    const Row rows[] = {{"assimp_box.dae", 1},       {"blender_keys.dae", 2},       {"blender_sampled.dae", 2},
+                        {"pycollada_extras.dae", 1}, {"pycollada_prims.dae", 1}, {"pycollada_skin_anim.dae", 1}};
+    for (const Row& row : rows) {
+        TearDown();
+        SetUp();
+        const std::string path = TessTest::SourceDir() + "/tests/data/collada/" + row.file;
+        ASSERT_TRUE(reader->OpenFile(path.c_str())) << row.file;
+        scene = FbxScene::Create(manager, "s");
+        EXPECT_TRUE(reader->Read(scene)) << row.file << ": " << status.GetMessage();
+        EXPECT_EQ(scene->GetGlobalSettings()->GetAxisSystem().upAxis, row.upAxis) << row.file;
+        EXPECT_DOUBLE_EQ(scene->GetGlobalSettings()->GetSystemUnit(), 100.0) << row.file;
+    }
 }
