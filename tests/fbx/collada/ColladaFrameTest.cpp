@@ -5,6 +5,8 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
@@ -309,6 +311,14 @@ TEST_F(ColladaFrame, OpensFromPathAndFileObjectAndRegistry)
     FbxFileReaderCollada fromObject(*manager, 0);
     ASSERT_TRUE(fromObject.OpenFileObject(&access));
     EXPECT_NE(fromObject.GetRoot(), nullptr);
+
+    // The importer picks the reader by the extension.
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    FbxImporter* importer = FbxImporter::Create(manager, "");
+    ASSERT_TRUE(importer->OpenFile(folder.Disk("cube.dae").c_str(), -1, settings)) << importer->GetStatus().GetMessage();
+    FbxScene* imported = FbxScene::Create(manager, "imported");
+    ASSERT_TRUE(importer->ImportInto(imported)) << importer->GetStatus().GetMessage();
+    EXPECT_EQ(imported->GetGlobalSettings()->GetAxisSystem().upAxis, 2);
 
     FbxFormatRegistry registry;
     const int readerIndex = registry.FindReaderByExtension("dae");
