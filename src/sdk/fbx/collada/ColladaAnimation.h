@@ -94,6 +94,16 @@ public:
     std::vector<FbxText> TakeWarnings();
 
     // --- wanim: writing side ---
+    // Fills the arrays from the curve's keys: times in seconds, values divided by the factor (a zero or non-finite
+    // factor counts as 1), one interpolation name a key ("STEP", "LINEAR", "BEZIER"; a key of no known kind is
+    // written "LINEAR") and, when a key is cubic, the in- and out-tangent control points (time, value) of every
+    // key, a tangent weight of the way to the neighbour key; the first in-tangent and the last out-tangent are
+    // (0, 0). A null curve gives no keys. True.
+    bool SetFromCurve(FbxAnimCurve* curve, double factor);
+    // Appends an <animation> to the parent: sources "T-P-input", "-output", "-interpolation" and, with tangents,
+    // "-intan" and "-outtan" (B = targetId + "-" + targetPath), a sampler B naming them and a channel from "#" + B
+    // to targetId + "/" + targetPath. False only for a null parent.
+    bool Write(_xmlNode* parent, const char* targetId, const char* targetPath);
     // --- end wanim ---
 
 protected:
