@@ -184,6 +184,30 @@ TEST_F(ColladaGeometry, MaterialIndicesFromSymbols)
     EXPECT_EQ(Indices(single->GetLayer(0)->GetMaterials()), (std::vector<int>{0}));
 }
 
+TEST_F(ColladaGeometry, PrimitivesWithTheirOwnSources)
+{
+    // Two primitive elements whose normals come from different sources: both sets of values are kept, each
+    // element's indices pointing at its own; a third element sharing the first source reuses its values.
+    const std::string triangle = "<input semantic=\"VERTEX\" source=\"#verts\" offset=\"0\"/>";
+    const std::string mesh = kSquareVertices + FloatSource("n1", 2, 3, "0 0 1 0 1 0")
+                             + FloatSource("n2", 1, 3, "1 0 0")
+                             + "<triangles count=\"1\">" + triangle
+                             + "<input semantic=\"NORMAL\" source=\"#n1\" offset=\"1\"/><p>0 0 1 1 2 0</p></triangles>"
+                             + "<triangles count=\"1\">" + triangle
+                             + "<input semantic=\"NORMAL\" source=\"#n2\" offset=\"1\"/><p>2 0 1 0 3 0</p></triangles>"
+                             + "<triangles count=\"1\">" + triangle
+                             + "<input semantic=\"NORMAL\" source=\"#n1\" offset=\"1\"/><p>0 1 2 1 3 1</p></triangles>";
+    Load(Library(Geometry("g", mesh)));
+    FbxGeometry* geometry = reader->BuildGeometry("g", {});
+    ASSERT_NE(geometry, nullptr) << Messages();
+    FbxVec4dChannel* normals = geometry->GetLayer(0)->GetNormals();
+    ASSERT_NE(normals, nullptr);
+    ASSERT_EQ(normals->GetDirectArray()->GetCount(), 3);
+    EXPECT_EQ(Indices(normals), (std::vector<int>{0, 1, 0, 2, 2, 2, 1, 1, 1}));
+    EXPECT_EQ(normals->GetDirectArray()->GetVec4dAt(2)[0], 1.0);
+    EXPECT_EQ(normals->GetDirectArray()->GetVec4dAt(1)[1], 1.0);
+}
+
 TEST_F(ColladaGeometry, LinesAndLineStrips)
 {
     const std::string points = FloatSource("pos", 7, 3, "0 0 0 1 0 0 2 0 0 3 0 0 4 0 0 5 0 0 6 0 0")

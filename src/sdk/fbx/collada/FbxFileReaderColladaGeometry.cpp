@@ -21,6 +21,9 @@
 #include "sdk/fbx/scene/FbxScene.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <map>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -40,21 +43,41 @@ FbxGeometry* AsGeometry(FbxObject* object)
                                                                           : nullptr;
 }
 
-// The integers of an element's text (a <p>, a <vcount>); false when a token is no integer.
+// The integers of an element's text (a <p>, a <vcount>); false when a token is no integer. The text nodes are read
+// where they lie: a <p> of a large mesh holds millions of values, and copying it costs more than parsing it.
 bool ReadIntList(xmlNodePtr element, std::vector<int>& out)
 {
     out.clear();
-    const std::string text = ColladaDom::GetContent(element);
-    const char* position = text.c_str();
-    for (;;) {
-        while (IsColladaSpace(*position)) ++position;
-        if (*position == '\0') return true;
-        int value = 0;
-        const char* end = position;
-        if (!ParseIntText(position, value, &end) || end == position) return false;
-        out.push_back(value);
-        position = end;
+    if (element == nullptr) return true;
+    for (int pass = 0; pass < 2; ++pass) {
+        size_t tokens = 0;
+        for (xmlNodePtr child = element->children; child != nullptr; child = child->next) {
+            if ((child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE) || child->content == nullptr) {
+                continue;
+            }
+            const char* position = reinterpret_cast<const char*>(child->content);
+            for (;;) {
+                while (IsColladaSpace(*position)) ++position;
+                if (*position == '\0') break;
+                if (pass == 0) {
+                    // First pass: count the tokens, so the list is sized once.
+                    ++tokens;
+                    while (*position != '\0' && !IsColladaSpace(*position)) ++position;
+                    continue;
+                }
+                int value = 0;
+                const char* end = position;
+                if (!ParseIntText(position, value, &end) || end == position
+                    || (*end != '\0' && !IsColladaSpace(*end))) {
+                    return false;
+                }
+                out.push_back(value);
+                position = end;
+            }
+        }
+        if (pass == 0) out.reserve(tokens);
     }
+    return true;
 }
 
 // One <input> of a primitive or of <vertices>.
@@ -67,7 +90,49 @@ struct PrimitiveInput {
     // values may address.
     FbxLayerChannelArray* indices = nullptr;
     int valueCount = 0;
+    // Where this input's values start in the element's direct array.
+    int base = 0;
+    // Indices read but not yet appended to `indices`.
+    std::vector<int> pending;
 };
+
+// Appends the indices to an index array in one step.
+bool AppendIndices(FbxLayerChannelArray* indices, std::vector<int>& values)
+{
+    if (values.empty()) return true;
+    const int start = indices->GetCount();
+    if (start < 0 || static_cast<size_t>(INT32_MAX - start) < values.size()
+        || !indices->Resize(start + static_cast<int>(values.size()))) {
+        return false;
+    }
+    void* locked = indices->LockData(3, kFbxInt32Type);
+    if (locked == nullptr) return false;
+    std::copy(values.begin(), values.end(), static_cast<int*>(locked) + start);
+    indices->UnlockData(&locked, kFbxInt32Type);
+    values.clear();
+    return true;
+}
+
+// A source whose values went into a layer element of the mesh, and where they start.
+struct FilledSource {
+    xmlNodePtr source = nullptr;
+    int base = 0;
+    int count = 0;
+};
+
+// Appends the other array's entries (same element type) behind this array's.
+bool AppendDirectValues(FbxLayerChannelArray* to, const FbxLayerChannelArray* from)
+{
+    const int start = to->GetCount();
+    const int count = from->GetCount();
+    if (count == 0) return true;
+    if (start > INT32_MAX - count || !to->Resize(start + count)) return false;
+    std::vector<uint8_t> bytes(256);
+    for (int i = 0; i < count; ++i) {
+        if (!from->GetAt(i, bytes.data(), 0) || !to->SetAt(start + i, bytes.data(), 0)) return false;
+    }
+    return true;
+}
 
 FbxGeometryLayer* LayerAt(FbxLayerContainer* geometry, int index)
 {
@@ -405,6 +470,7 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
     const int pointCount = mesh->GetControlPointsCount();
     std::vector<int> values;
     std::vector<int> vcount;
+    std::map<FbxLayerChannel*, std::vector<FilledSource>> filledFrom;
     for (xmlNodePtr primitive : primitives) {
         int materialIndex = -1;
         if (symbols.size() > 1) {
@@ -455,18 +521,40 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
             FbxLayerChannel* element = layer->ElementOfType(type);
             if (element == nullptr) element = layer->CreateElementOfType(type);
             if (element == nullptr) return false;
-            if (type == kFbxLayerUV) {
-                entry.indices = ColladaDom::ReadUVElementFromSource(element, source, components);
-            } else if (type == kFbxLayerVertexColor) {
-                entry.indices = ColladaDom::ReadColorElementFromSource(element, source, components);
+            // The first source of an element fills it; a later primitive naming the same source reuses those
+            // values, one naming another source appends its values behind them.
+            auto [filled, first] = filledFrom.emplace(element, std::vector<FilledSource>());
+            const auto same = std::find_if(filled->second.begin(), filled->second.end(),
+                                           [&](const FilledSource& f) { return f.source == source; });
+            if (same != filled->second.end()) {
+                entry.base = same->base;
+                entry.valueCount = same->count;
+                entry.indices = element->GetIndexArray();
             } else {
-                entry.indices = ColladaDom::ReadVectorElementFromSource(element, source, components);
+                FbxLayerChannel* target = first ? element : CreateLayerChannelOfType(nullptr, type, false, "");
+                if (target == nullptr) return false;
+                FbxLayerChannelArray* read = nullptr;
+                if (type == kFbxLayerUV) {
+                    read = ColladaDom::ReadUVElementFromSource(target, source, components);
+                } else if (type == kFbxLayerVertexColor) {
+                    read = ColladaDom::ReadColorElementFromSource(target, source, components);
+                } else {
+                    read = ColladaDom::ReadVectorElementFromSource(target, source, components);
+                }
+                const int count = read != nullptr ? target->GetDirectArray()->GetCount() : 0;
+                if (read != nullptr && !first) {
+                    entry.base = element->GetDirectArray()->GetCount();
+                    if (!AppendDirectValues(element->GetDirectArray(), target->GetDirectArray())) read = nullptr;
+                }
+                if (target != element) target->Release();
+                if (read == nullptr) {
+                    SetCorrupted();
+                    return false;
+                }
+                entry.indices = element->GetIndexArray();
+                entry.valueCount = count;
+                filled->second.push_back(FilledSource{source, entry.base, count});
             }
-            if (entry.indices == nullptr) {
-                SetCorrupted();
-                return false;
-            }
-            entry.valueCount = element->GetDirectArray()->GetCount();
             inputs.push_back(entry);
         }
         if (vertexOffset < 0) {
@@ -487,7 +575,7 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
         };
         auto addCorner = [&](size_t at) {
             mesh->AddPolygon(values[at + vertexOffset]);
-            for (const PrimitiveInput& input : inputs) input.indices->Add(&values[at + input.offset], kFbxInt32Type);
+            for (PrimitiveInput& input : inputs) input.pending.push_back(input.base + values[at + input.offset]);
         };
         // Reads the <p>, checks that it holds whole corners with valid indices; answers the corner count.
         auto readCorners = [&](xmlNodePtr p, size_t& corners) {
@@ -552,6 +640,9 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
                 for (size_t corner = 0; corner < corners; ++corner) addCorner(corner * stride);
                 mesh->EndPolygon();
             }
+        }
+        for (PrimitiveInput& input : inputs) {
+            if (!AppendIndices(input.indices, input.pending)) return false;
         }
     }
     return true;
