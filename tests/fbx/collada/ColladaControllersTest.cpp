@@ -11,9 +11,8 @@
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxPose.h"
 
+namespace ColladaGeometryTesting {
 namespace {
-
-using namespace ColladaGeometryTesting;
 
 // A triangle mesh "base" on the unit square, and two morph targets moving its last point up.
 std::string Geometries()
@@ -95,9 +94,9 @@ TEST_F(ColladaControllers, SkinJointsWeightsAndBindPoses)
     // ignored); point 1: joint 1; point 2: joints 0 and 2.
     Load(Controllers(Skin("c", "base", "Name_array", "hip knee foot",
                           Weights(3, "2 1 2", "0 0 -1 1 1 1 0 0 2 2"), "1 0 0 0 0 1 0 0 0 0 1 -3 0 0 0 1")));
-    FbxGeometry* geometry = reader->BuildController("c", {});
+    FbxGeometry* geometry = reader->BuildController("c", Symbols());
     ASSERT_NE(geometry, nullptr) << Messages();
-    EXPECT_EQ(reader->BuildController("c", {}), geometry);
+    EXPECT_EQ(reader->BuildController("c", Symbols()), geometry);
 
     FbxNode* hip = AddNode("hipNode", "hip");
     FbxNode* foot = AddNode("footNode", "foot");
@@ -150,7 +149,7 @@ TEST_F(ColladaControllers, IdrefJointsBindShapeAndSingularMatrix)
     const std::string bindShape = "<bind_shape_matrix>2 0 0 5 0 2 0 0 0 0 2 0 0 0 0 1</bind_shape_matrix>";
     Load(Controllers(Skin("c", "base", "IDREF_array", "a b missing", Weights(1, "1", "2 2"),
                           "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1", bindShape)));
-    FbxGeometry* geometry = reader->BuildController("c", {});
+    FbxGeometry* geometry = reader->BuildController("c", Symbols());
     ASSERT_NE(geometry, nullptr);
     AddNode("a");
     AddNode("b");
@@ -176,10 +175,10 @@ TEST_F(ColladaControllers, MorphChannelsAndSkinOverMorph)
     // Three targets, two weights: two channels. The skin deforms the morph's base geometry.
     Load(Controllers(Morph("m", "base", "up1 up2 base", "0.5 0.25", 3, 2)
                      + Skin("s", "m", "Name_array", "j0 j1 j2", Weights(1, "1", "0 1", "s"), kIdentity)));
-    FbxGeometry* geometry = reader->BuildController("s", {});
+    FbxGeometry* geometry = reader->BuildController("s", Symbols());
     ASSERT_NE(geometry, nullptr) << Messages();
     EXPECT_STREQ(geometry->GetName(), "base");
-    EXPECT_EQ(reader->BuildController("m", {}), geometry);
+    EXPECT_EQ(reader->BuildController("m", Symbols()), geometry);
     ASSERT_EQ(geometry->GetDeformerCount(FbxGeometry::eBlendShape), 1);
     auto* blendShape = static_cast<FbxBlendShape*>(geometry->GetDeformer(0, FbxGeometry::eBlendShape));
     ASSERT_EQ(blendShape->GetBlendShapeChannelCount(), 2);
@@ -261,7 +260,7 @@ TEST_F(ColladaControllers, DamagedDataIsRefused)
         status.Clear();
         SetUp();
         Load(Controllers(row.controllers));
-        FbxGeometry* geometry = reader->BuildController(row.instanced, {});
+        FbxGeometry* geometry = reader->BuildController(row.instanced, Symbols());
         EXPECT_EQ(geometry != nullptr, row.geometry);
         if (geometry != nullptr) {
             AddNode("mesh", nullptr, geometry);
@@ -274,3 +273,4 @@ TEST_F(ColladaControllers, DamagedDataIsRefused)
 }
 
 } // namespace
+} // namespace ColladaGeometryTesting

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,14 @@ public:
     using FbxFileReaderCollada::mPendingSkins;
     using FbxFileReaderCollada::mSourceIndex;
 };
+
+// A list of material symbols.
+inline FbxStringList Symbols(std::initializer_list<const char*> names = {})
+{
+    FbxStringList list;
+    for (const char* name : names) list.Add(name);
+    return list;
+}
 
 // A document in centimetres holding the given library elements.
 inline std::string Dae(const std::string& libraries)

@@ -10,9 +10,8 @@
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/scene/FbxLine.h"
 
+namespace ColladaGeometryTesting {
 namespace {
-
-using namespace ColladaGeometryTesting;
 
 std::string Geometry(const std::string& id, const std::string& mesh, const std::string& extra = "")
 {
@@ -63,7 +62,7 @@ TEST_F(ColladaGeometry, TrianglesWithSeparateAndSharedIndicesAndSets)
               "<input semantic=\"COLOR\" source=\"#col\" offset=\"2\" set=\"0\"/>"
               "<p>0 0 0 1 1 1 2 2 2 2 3 2 1 4 1 3 5 3</p></triangles>";
     Load(Library(Geometry("quad", mesh)));
-    FbxGeometry* geometry = reader->BuildGeometry("quad", {});
+    FbxGeometry* geometry = reader->BuildGeometry("quad", Symbols());
     ASSERT_NE(geometry, nullptr) << Messages();
     EXPECT_EQ(status.GetCode(), 0);
     auto* built = static_cast<FbxMesh*>(geometry);
@@ -91,8 +90,8 @@ TEST_F(ColladaGeometry, TrianglesWithSeparateAndSharedIndicesAndSets)
     EXPECT_EQ(colors->GetDirectArray()->GetColorAt(2).blue, 1.0);
 
     // Built once: a second request answers the same mesh.
-    EXPECT_EQ(reader->BuildGeometry("quad", {"ignored"}), geometry);
-    EXPECT_EQ(reader->BuildGeometry("missing", {}), nullptr);
+    EXPECT_EQ(reader->BuildGeometry("quad", Symbols({"ignored"})), geometry);
+    EXPECT_EQ(reader->BuildGeometry("missing", Symbols()), nullptr);
 }
 
 TEST_F(ColladaGeometry, PolylistPolygonsAndVertexElements)
@@ -114,7 +113,7 @@ TEST_F(ColladaGeometry, PolylistPolygonsAndVertexElements)
     Load(Library(Geometry("list", polylist) + Geometry("polys", polygons)));
     for (const char* id : {"list", "polys"}) {
         SCOPED_TRACE(id);
-        auto* mesh = static_cast<FbxMesh*>(reader->BuildGeometry(id, {}));
+        auto* mesh = static_cast<FbxMesh*>(reader->BuildGeometry(id, Symbols()));
         ASSERT_NE(mesh, nullptr) << Messages();
         EXPECT_EQ(Corners(mesh), (std::vector<int>{0, 1, 2, 3, -1, 1, 4, 2, -1}));
         FbxGeometryLayer* layer = mesh->GetLayer(0);
@@ -140,7 +139,7 @@ TEST_F(ColladaGeometry, AccessorOffsetAndGeometryUnit)
                                "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
                                "<p>0 1 2</p></triangles>";
     Load(Library(Geometry("metres", mesh, "<asset><unit meter=\"1\"/></asset>")));
-    FbxGeometry* geometry = reader->BuildGeometry("metres", {});
+    FbxGeometry* geometry = reader->BuildGeometry("metres", Symbols());
     ASSERT_NE(geometry, nullptr) << Messages();
     ASSERT_EQ(geometry->GetControlPointsCount(), 3);
     EXPECT_EQ(geometry->GetControlPointAt(0)[0], 0.0);
@@ -163,7 +162,7 @@ TEST_F(ColladaGeometry, MaterialIndicesFromSymbols)
                               "<p>0 1 2</p></triangles>";
     Load(Library(Geometry("two", two) + Geometry("one", one) + Geometry("single", one)));
 
-    FbxGeometry* byPolygon = reader->BuildGeometry("two", {"A", "B"});
+    FbxGeometry* byPolygon = reader->BuildGeometry("two", Symbols({"A", "B"}));
     ASSERT_NE(byPolygon, nullptr) << Messages();
     FbxMaterialChannel* materials = byPolygon->GetLayer(0)->GetMaterials();
     ASSERT_NE(materials, nullptr);
@@ -172,14 +171,14 @@ TEST_F(ColladaGeometry, MaterialIndicesFromSymbols)
     EXPECT_EQ(Indices(materials), (std::vector<int>{0, 1, -1})); // "C" is not bound
 
     // One primitive element: all the same, its material's position among the symbols.
-    FbxGeometry* allSame = reader->BuildGeometry("one", {"A", "B"});
+    FbxGeometry* allSame = reader->BuildGeometry("one", Symbols({"A", "B"}));
     ASSERT_NE(allSame, nullptr);
     materials = allSame->GetLayer(0)->GetMaterials();
     ASSERT_NE(materials, nullptr);
     EXPECT_EQ(materials->GetMappingMode(), FbxLayerChannel::eAllSame);
     EXPECT_EQ(Indices(materials), (std::vector<int>{1}));
 
-    FbxGeometry* single = reader->BuildGeometry("single", {"B"});
+    FbxGeometry* single = reader->BuildGeometry("single", Symbols({"B"}));
     ASSERT_NE(single, nullptr);
     EXPECT_EQ(Indices(single->GetLayer(0)->GetMaterials()), (std::vector<int>{0}));
 }
@@ -198,7 +197,7 @@ TEST_F(ColladaGeometry, PrimitivesWithTheirOwnSources)
                              + "<triangles count=\"1\">" + triangle
                              + "<input semantic=\"NORMAL\" source=\"#n1\" offset=\"1\"/><p>0 1 2 1 3 1</p></triangles>";
     Load(Library(Geometry("g", mesh)));
-    FbxGeometry* geometry = reader->BuildGeometry("g", {});
+    FbxGeometry* geometry = reader->BuildGeometry("g", Symbols());
     ASSERT_NE(geometry, nullptr) << Messages();
     FbxVec4dChannel* normals = geometry->GetLayer(0)->GetNormals();
     ASSERT_NE(normals, nullptr);
@@ -221,7 +220,7 @@ TEST_F(ColladaGeometry, LinesAndLineStrips)
     Load(Library(Geometry("lines", lines) + Geometry("strips", strips)));
     const int meshesBefore = scene->RootProperty().GetSrcObjectCountMatching(FbxObjectQuery::ObjectType(FbxMesh::StaticClassId()));
 
-    FbxGeometry* geometry = reader->BuildGeometry("lines", {});
+    FbxGeometry* geometry = reader->BuildGeometry("lines", Symbols());
     ASSERT_NE(geometry, nullptr) << Messages();
     ASSERT_TRUE(geometry->Is(FbxLine::StaticClassId()));
     auto* line = static_cast<FbxLine*>(geometry);
@@ -234,7 +233,7 @@ TEST_F(ColladaGeometry, LinesAndLineStrips)
     // The mesh that came out empty stays in the scene without being handed out.
     EXPECT_EQ(scene->RootProperty().GetSrcObjectCountMatching(FbxObjectQuery::ObjectType(FbxMesh::StaticClassId())), meshesBefore + 1);
 
-    auto* strip = static_cast<FbxLine*>(reader->BuildGeometry("strips", {}));
+    auto* strip = static_cast<FbxLine*>(reader->BuildGeometry("strips", Symbols()));
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->GetIndexArraySize(), 5);
     ASSERT_EQ(strip->GetEndPointCount(), 2);
@@ -246,7 +245,7 @@ TEST_F(ColladaGeometry, LinesAndLineStrips)
 TEST_F(ColladaGeometry, OtherGeometryKindsAreReported)
 {
     Load(Library("<geometry id=\"curve\"><spline><source id=\"s\"/></spline></geometry>"));
-    EXPECT_EQ(reader->BuildGeometry("curve", {}), nullptr);
+    EXPECT_EQ(reader->BuildGeometry("curve", Symbols()), nullptr);
     EXPECT_NE(Messages().find("Unrecognized <geometry> element: spline"), std::string::npos) << Messages();
     EXPECT_EQ(status.GetCode(), 0);
 }
@@ -347,15 +346,16 @@ TEST_F(ColladaGeometry, DamagedDataIsRefused)
         status.Clear();
         SetUp();
         Load(Library(Geometry("g", row.mesh)));
-        FbxGeometry* geometry = reader->BuildGeometry("g", {});
+        FbxGeometry* geometry = reader->BuildGeometry("g", Symbols());
         EXPECT_EQ(geometry, nullptr);
         EXPECT_EQ(status.GetCode(), row.code);
         if (row.code == 1) {
             EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
         }
         // Asking again neither rebuilds nor reads anything.
-        EXPECT_EQ(reader->BuildGeometry("g", {}), nullptr);
+        EXPECT_EQ(reader->BuildGeometry("g", Symbols()), nullptr);
     }
 }
 
 } // namespace
+} // namespace ColladaGeometryTesting

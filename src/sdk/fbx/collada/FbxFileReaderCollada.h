@@ -14,6 +14,7 @@
 
 #include "sdk/fbx/collada/ColladaDom.h"
 #include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/io/FbxFileReader.h"
 
@@ -198,14 +199,14 @@ public:
     // <triangles>, or the last line object when no mesh came out. `symbols` are the material symbols bound to the
     // instance; a symbol's position is the node's material index. Null when the id is no geometry or the geometry
     // cannot be built (a damaged one sets status 1 and is not built again).
-    class FbxGeometry* BuildGeometry(const char* id, const std::vector<FbxText>& symbols);
+    class FbxGeometry* BuildGeometry(const char* id, const FbxStringList& symbols);
     // The mesh, or the last line object, or null; every object made is appended to `objects` (the mesh first).
-    class FbxGeometry* BuildMeshObjects(xmlNodePtr mesh, const std::vector<FbxText>& symbols,
+    class FbxGeometry* BuildMeshObjects(xmlNodePtr mesh, const FbxStringList& symbols,
                                         std::vector<FbxObject*>& objects);
     // Control points and the per-point normals, colours and UVs of a <vertices>.
     bool ReadVertices(xmlNodePtr vertices, class FbxGeometryBase* geometry);
     // The polygons of the mesh element's primitives, their layer-element indices and material indices.
-    bool ReadPrimitives(xmlNodePtr meshElement, class FbxMesh* mesh, const std::vector<FbxText>& symbols);
+    bool ReadPrimitives(xmlNodePtr meshElement, class FbxMesh* mesh, const FbxStringList& symbols);
     // The segments of <lines> (or <linestrips>) elements into the line object.
     bool ReadLines(const ColladaElementList& elements, class FbxLine* line, bool strips);
     // The first `components` values of each accessor group of a float source, after the accessor's offset; false
@@ -215,13 +216,13 @@ public:
     // The base geometry a <controller> deforms (a morph's base gets its blend shape at once; a skin is queued in
     // the pending skins). A controller whose source leads back to itself, or a chain of controllers deeper than
     // kColladaMaxControllerDepth, is corrupted and gives null.
-    class FbxGeometry* BuildController(const char* id, const std::vector<FbxText>& symbols);
-    class FbxGeometry* BuildMorph(xmlNodePtr morph, const std::vector<FbxText>& symbols);
+    class FbxGeometry* BuildController(const char* id, const FbxStringList& symbols);
+    class FbxGeometry* BuildMorph(xmlNodePtr morph, const FbxStringList& symbols);
     // The skin of a pending <skin>, with its clusters, weights and bind poses; false when its geometry was never
     // built.
     bool BuildSkin(xmlNodePtr skin);
     // A controller's source: the controller of that id, else the geometry.
-    class FbxGeometry* BuildDeformedBase(const char* id, const std::vector<FbxText>& symbols);
+    class FbxGeometry* BuildDeformedBase(const char* id, const FbxStringList& symbols);
     void ReadSkinWeights(xmlNodePtr vertexWeights, class FbxGeometry* geometry,
                          const std::vector<class FbxCluster*>& clusters);
 

@@ -86,7 +86,7 @@ FbxAffineMatrix MatrixFromColladaValues(const double* values)
 
 } // namespace
 
-FbxGeometry* FbxFileReaderCollada::BuildDeformedBase(const char* id, const std::vector<FbxText>& symbols)
+FbxGeometry* FbxFileReaderCollada::BuildDeformedBase(const char* id, const FbxStringList& symbols)
 {
     ColladaIndexEntry* entry = FindIndexEntry(id);
     if (entry != nullptr && ColladaDom::IsElementNamed(entry->element, "controller")) {
@@ -95,7 +95,7 @@ FbxGeometry* FbxFileReaderCollada::BuildDeformedBase(const char* id, const std::
     return BuildGeometry(id, symbols);
 }
 
-FbxGeometry* FbxFileReaderCollada::BuildController(const char* id, const std::vector<FbxText>& symbols)
+FbxGeometry* FbxFileReaderCollada::BuildController(const char* id, const FbxStringList& symbols)
 {
     ColladaIndexEntry* entry = FindIndexEntry(id);
     if (entry == nullptr || !ColladaDom::IsElementNamed(entry->element, "controller")) return nullptr;
@@ -130,7 +130,7 @@ FbxGeometry* FbxFileReaderCollada::BuildController(const char* id, const std::ve
     return result;
 }
 
-FbxGeometry* FbxFileReaderCollada::BuildMorph(xmlNodePtr morph, const std::vector<FbxText>& symbols)
+FbxGeometry* FbxFileReaderCollada::BuildMorph(xmlNodePtr morph, const FbxStringList& symbols)
 {
     if (!ColladaDom::IsElementNamed(morph, "morph")) return nullptr;
     FbxGeometry* base = BuildDeformedBase(ColladaDom::GetSourceFragment(morph).GetChars(), symbols);

@@ -188,7 +188,7 @@ bool FbxFileReaderCollada::ReadSourceValues(xmlNodePtr source, int components, s
     return true;
 }
 
-FbxGeometry* FbxFileReaderCollada::BuildGeometry(const char* id, const std::vector<FbxText>& symbols)
+FbxGeometry* FbxFileReaderCollada::BuildGeometry(const char* id, const FbxStringList& symbols)
 {
     ColladaIndexEntry* entry = FindIndexEntry(id);
     if (entry == nullptr || !ColladaDom::IsElementNamed(entry->element, "geometry")) return nullptr;
@@ -230,7 +230,7 @@ FbxGeometry* FbxFileReaderCollada::BuildGeometry(const char* id, const std::vect
     return result;
 }
 
-FbxGeometry* FbxFileReaderCollada::BuildMeshObjects(xmlNodePtr meshElement, const std::vector<FbxText>& symbols,
+FbxGeometry* FbxFileReaderCollada::BuildMeshObjects(xmlNodePtr meshElement, const FbxStringList& symbols,
                                                    std::vector<FbxObject*>& objects)
 {
     xmlNodePtr geometryElement = meshElement->parent;
@@ -416,7 +416,7 @@ bool FbxFileReaderCollada::ReadVertices(xmlNodePtr vertices, FbxGeometryBase* ge
 }
 
 bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
-                                          const std::vector<FbxText>& symbols)
+                                          const FbxStringList& symbols)
 {
     ColladaElementList primitives;
     ColladaDom::CollectChildrenInSet(meshElement, {"polygons", "polylist", "triangles"}, primitives);
@@ -451,8 +451,9 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
     FbxGeometryLayer* layer0 = LayerAt(mesh, 0);
     if (layer0 == nullptr) return false;
     FbxMaterialChannel* materials = nullptr;
-    const bool allSame = primitives.size() < 2 || symbols.size() == 1;
-    if (!symbols.empty() && layer0->GetMaterials() == nullptr) {
+    const int symbolCount = symbols.GetCount();
+    const bool allSame = primitives.size() < 2 || symbolCount == 1;
+    if (symbolCount > 0 && layer0->GetMaterials() == nullptr) {
         materials = CreateMaterialChannel(mesh, "");
         layer0->SetMaterials(materials);
         if (materials != nullptr) {
@@ -473,10 +474,8 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
     std::map<FbxLayerChannel*, std::vector<FilledSource>> filledFrom;
     for (xmlNodePtr primitive : primitives) {
         int materialIndex = -1;
-        if (symbols.size() > 1) {
-            const FbxText material = ColladaDom::GetAttribute(primitive, "material");
-            const auto found = std::find(symbols.begin(), symbols.end(), material);
-            if (found != symbols.end()) materialIndex = static_cast<int>(found - symbols.begin());
+        if (symbolCount > 1) {
+            materialIndex = symbols.FindString(ColladaDom::GetAttribute(primitive, "material").GetChars());
         }
         if (materials != nullptr && allSame && materialIndex >= 0 && primitives.size() == 1) {
             materials->GetIndexArray()->SetAt(0, &materialIndex, kFbxInt32Type);

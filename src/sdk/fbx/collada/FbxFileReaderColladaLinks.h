@@ -7,6 +7,7 @@
 
 #include "sdk/fbx/collada/FbxFileReaderCollada.h"
 #include "sdk/fbx/core/FbxStringList.h"
+#include "sdk/fbx/geometry/FbxGeometry.h"
 
 namespace Tessarine::fbx {
 
@@ -26,14 +27,17 @@ inline bool BindMatrixAnimation(FbxFileReaderCollada&, FbxNode*, const char*) { 
 // TEMPORARY stand-in for FbxFileReaderCollada::BindMaterials: no material symbols.
 inline void BindMaterials(FbxFileReaderCollada&, FbxNode*, xmlNodePtr, FbxStringList& symbols) { symbols.Clear(); }
 
-// TEMPORARY stand-in for FbxFileReaderCollada::BuildGeometry: nothing built.
-inline FbxObject* BuildGeometry(FbxFileReaderCollada&, const char*, const FbxStringList&) { return nullptr; }
+inline FbxObject* BuildGeometry(FbxFileReaderCollada& reader, const char* id, const FbxStringList& symbols)
+{
+    return reader.BuildGeometry(id, symbols);
+}
 
-// TEMPORARY stand-in for FbxFileReaderCollada::BuildController: nothing built.
-inline FbxObject* BuildController(FbxFileReaderCollada&, const char*, const FbxStringList&) { return nullptr; }
+inline FbxObject* BuildController(FbxFileReaderCollada& reader, const char* id, const FbxStringList& symbols)
+{
+    return reader.BuildController(id, symbols);
+}
 
-// TEMPORARY stand-in for FbxFileReaderCollada::BuildSkin: the skin is left out.
-inline bool BuildSkin(FbxFileReaderCollada&, xmlNodePtr) { return true; }
+inline bool BuildSkin(FbxFileReaderCollada& reader, xmlNodePtr skin) { return reader.BuildSkin(skin); }
 
 } // namespace ColladaLinks
 
