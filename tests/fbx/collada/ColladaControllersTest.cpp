@@ -6,10 +6,17 @@
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxShape.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
+#include "sdk/fbx/scene/FbxLine.h"
 #include "sdk/fbx/scene/FbxPose.h"
+#include "support/TestPaths.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace ColladaGeometryTesting {
 namespace {
@@ -269,6 +276,64 @@ TEST_F(ColladaControllers, DamagedDataIsRefused)
         }
         EXPECT_EQ(status.GetCode(), 1);
         EXPECT_STREQ(status.GetMessage(), row.message);
+    }
+}
+
+// Whole files written by other tools, read through the visual scene: pycollada's polylist, polygons and lines with
+// two UV sets, its Name_array skin, and Blender's skin (with its bind shape matrix).
+TEST_F(ColladaControllers, PeerFilesThroughTheVisualScene)
+{
+    auto read = [&](const char* name) {
+        TearDown();
+        status.Clear();
+        SetUp();
+        std::ifstream in(TessTest::TestDataDir() + "/collada/" + name, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty()) << name;
+        Load(text);
+    };
+    {
+        SCOPED_TRACE("pycollada_prims.dae");
+        read("pycollada_prims.dae");
+        FbxNode* shape = scene->GetRootNode()->FindChildByName("Shape");
+        ASSERT_NE(shape, nullptr);
+        ASSERT_EQ(shape->AttributeCount(), 2); // the mesh, then the line object
+        auto* mesh = static_cast<FbxMesh*>(shape->GetNodeAttributeByIndex(0));
+        ASSERT_TRUE(mesh->Is(FbxMesh::StaticClassId()));
+        // Polylist (a quad and a triangle) and polygons (two quads); the UVs are not on every primitive element.
+        ASSERT_EQ(mesh->GetPolygonCount(), 4);
+        EXPECT_EQ(mesh->PolygonSize(1), 3);
+        EXPECT_EQ(mesh->GetPolygonVertex(3, 1), 4);
+        ASSERT_NE(mesh->GetLayer(0)->GetNormals(), nullptr);
+        EXPECT_EQ(mesh->GetLayer(0)->GetNormals()->GetIndexArray()->GetCount(), 15);
+        EXPECT_EQ(mesh->GetLayer(0)->GetUVs(), nullptr);
+        auto* line = static_cast<FbxLine*>(shape->GetNodeAttributeByIndex(1));
+        ASSERT_TRUE(line->Is(FbxLine::StaticClassId()));
+        EXPECT_EQ(line->GetIndexArraySize(), 4);
+        EXPECT_EQ(line->GetEndPointCount(), 2);
+        EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
+    }
+    for (const char* name : {"pycollada_skin_anim.dae", "blender_keys.dae"}) {
+        SCOPED_TRACE(name);
+        read(name);
+        const bool blender = std::string(name) == "blender_keys.dae";
+        FbxNode* node = scene->GetRootNode()->FindChildByName(blender ? "Box" : "FlagNode");
+        ASSERT_NE(node, nullptr);
+        auto* geometry = static_cast<FbxGeometry*>(node->GetNodeAttribute());
+        ASSERT_NE(geometry, nullptr);
+        ASSERT_EQ(geometry->GetDeformerCount(FbxGeometry::eSkin), 1);
+        auto* skin = static_cast<FbxSkin*>(geometry->GetDeformer(0, FbxGeometry::eSkin));
+        ASSERT_EQ(skin->GetClusterCount(), 2);
+        EXPECT_EQ(skin->GetCluster(0)->GetLink(), scene->GetRootNode()->FindChildByName("Root"));
+        EXPECT_EQ(skin->GetCluster(1)->GetLink(), scene->GetRootNode()->FindChildByName("Tip"));
+        EXPECT_EQ(skin->GetCluster(0)->GetControlPointIndicesCount(), blender ? 8 : 3);
+        EXPECT_EQ(skin->GetCluster(1)->GetControlPointIndicesCount(), blender ? 8 : 2);
+        FbxAffineMatrix matrix;
+        skin->GetCluster(1)->GetTransformLinkMatrix(matrix);
+        EXPECT_NEAR(matrix.GetTranslation()[2], 1.0, 1e-9); // the Tip joint sits one unit up
+        skin->GetCluster(1)->GetTransformMatrix(matrix);
+        EXPECT_NEAR(matrix.GetTranslation()[2], blender ? 1.0 : 0.0, 1e-9);
+        EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
     }
 }
 

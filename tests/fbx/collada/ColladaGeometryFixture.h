@@ -84,21 +84,19 @@ protected:
         manager->Destroy();
     }
 
-    // Parses and indexes the document as a read does (without the scene walk's result mattering).
+    // Parses the document and runs the read's document pass on it (indexes, then the visual scene when there is
+    // one). The sources are entered in the source index first, as the read's source indexing does (a reader whose
+    // indexing is not part of this test binary gets them here; a real indexing refills the same entries).
     void Load(const std::string& text)
     {
         ASSERT_TRUE(reader->OpenMemory(text.data(), text.size())) << status.GetMessage();
-        reader->ReadDocument(scene, reader->GetRoot());
-        // Every <source> by id, as the read's source indexing enters them (a reader whose indexing is not part
-        // of this test binary gets them here).
-        if (reader->mSourceIndex.empty()) {
-            ColladaElementList sources;
-            ColladaDom::CollectDescendantsNamed(reader->GetRoot(), "source", sources);
-            for (xmlNodePtr source : sources) {
-                const FbxText id = ColladaDom::GetAttribute(source, "id");
-                if (!id.IsEmpty()) reader->mSourceIndex[id] = source;
-            }
+        ColladaElementList sources;
+        ColladaDom::CollectDescendantsNamed(reader->GetRoot(), "source", sources);
+        for (xmlNodePtr source : sources) {
+            const FbxText id = ColladaDom::GetAttribute(source, "id");
+            if (!id.IsEmpty()) reader->mSourceIndex[id] = source;
         }
+        reader->ReadDocument(scene, reader->GetRoot());
     }
 
     // Every message the reader posted, one per line.

@@ -227,6 +227,8 @@ public:
                          const std::vector<class FbxCluster*>& clusters);
 
     static constexpr int kColladaMaxControllerDepth = 32;
+    // Forgets which geometry and controller ids were attempted, for the next document.
+    void ForgetGeometryAttempts();
 
 protected:
     // Geometry and controller ids already attempted (built or failed).

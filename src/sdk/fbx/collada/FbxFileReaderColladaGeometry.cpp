@@ -188,6 +188,13 @@ bool FbxFileReaderCollada::ReadSourceValues(xmlNodePtr source, int components, s
     return true;
 }
 
+void FbxFileReaderCollada::ForgetGeometryAttempts()
+{
+    mGeometriesTried.clear();
+    mControllersTried.clear();
+    mControllerChain.clear();
+}
+
 FbxGeometry* FbxFileReaderCollada::BuildGeometry(const char* id, const FbxStringList& symbols)
 {
     ColladaIndexEntry* entry = FindIndexEntry(id);
