@@ -226,6 +226,11 @@ public:
     void ReadSkinWeights(xmlNodePtr vertexWeights, class FbxGeometry* geometry,
                          const std::vector<class FbxCluster*>& clusters);
 
+    // The integers of an element's text (a <p>, <vcount> or <v>), read in place; false when a token is no integer.
+    static bool ReadElementInts(xmlNodePtr element, std::vector<int>& out);
+    // The object as a geometry, or null.
+    static class FbxGeometry* AsGeometry(FbxObject* object);
+
     static constexpr int kColladaMaxControllerDepth = 32;
     // Forgets which geometry and controller ids were attempted, for the next document.
     void ForgetGeometryAttempts();

@@ -27,29 +27,6 @@ namespace Tessarine::fbx {
 
 namespace {
 
-FbxGeometry* AsGeometry(FbxObject* object)
-{
-    return object != nullptr && object->Is(FbxGeometry::StaticClassId()) ? static_cast<FbxGeometry*>(object)
-                                                                          : nullptr;
-}
-
-// The integers of an element's text; false when a token is no integer.
-bool ReadIntValues(xmlNodePtr element, std::vector<int>& out)
-{
-    out.clear();
-    const std::string text = ColladaDom::GetContent(element);
-    const char* position = text.c_str();
-    for (;;) {
-        while (IsColladaSpace(*position)) ++position;
-        if (*position == '\0') return true;
-        int value = 0;
-        const char* end = position;
-        if (!ParseIntText(position, value, &end) || end == position) return false;
-        out.push_back(value);
-        position = end;
-    }
-}
-
 // The names of a Name or IDREF source, the first of each accessor group; false when the accessor asks for more
 // names than the array holds.
 bool ReadSourceNames(xmlNodePtr source, std::vector<FbxText>& names, bool& idrefs)
@@ -72,16 +49,13 @@ bool ReadSourceNames(xmlNodePtr source, std::vector<FbxText>& names, bool& idref
     return true;
 }
 
-// A matrix of 16 values as COLLADA writes them (row by row, column vectors): value 4i + j goes to row j, column i
-// of the row-vector layout.
+// A matrix of 16 values as COLLADA writes them (row by row, for column vectors) in the row-vector layout: the
+// transpose of the values taken in storage order.
 FbxAffineMatrix MatrixFromColladaValues(const double* values)
 {
     FbxAffineMatrix matrix;
-    double* data = matrix.GetData();
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) data[j * 4 + i] = values[i * 4 + j];
-    }
-    return matrix;
+    std::copy(values, values + 16, matrix.GetData());
+    return matrix.Transposed();
 }
 
 } // namespace
@@ -291,8 +265,8 @@ void FbxFileReaderCollada::ReadSkinWeights(xmlNodePtr vertexWeights, FbxGeometry
 
     std::vector<int> vcount;
     std::vector<int> v;
-    if (!ReadIntValues(ColladaDom::FindChildElement(vertexWeights, "vcount"), vcount)
-        || !ReadIntValues(ColladaDom::FindChildElement(vertexWeights, "v"), v)) {
+    if (!ReadElementInts(ColladaDom::FindChildElement(vertexWeights, "vcount"), vcount)
+        || !ReadElementInts(ColladaDom::FindChildElement(vertexWeights, "v"), v)) {
         SetCorrupted();
         return;
     }

@@ -37,49 +37,6 @@ constexpr int kColladaMaxInputSet = 64;
 // The largest <input offset>: a corner of more values than this is no real primitive.
 constexpr int kColladaMaxInputOffset = 4096;
 
-FbxGeometry* AsGeometry(FbxObject* object)
-{
-    return object != nullptr && object->Is(FbxGeometry::StaticClassId()) ? static_cast<FbxGeometry*>(object)
-                                                                          : nullptr;
-}
-
-// The integers of an element's text (a <p>, a <vcount>); false when a token is no integer. The text nodes are read
-// where they lie: a <p> of a large mesh holds millions of values, and copying it costs more than parsing it.
-bool ReadIntList(xmlNodePtr element, std::vector<int>& out)
-{
-    out.clear();
-    if (element == nullptr) return true;
-    for (int pass = 0; pass < 2; ++pass) {
-        size_t tokens = 0;
-        for (xmlNodePtr child = element->children; child != nullptr; child = child->next) {
-            if ((child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE) || child->content == nullptr) {
-                continue;
-            }
-            const char* position = reinterpret_cast<const char*>(child->content);
-            for (;;) {
-                while (IsColladaSpace(*position)) ++position;
-                if (*position == '\0') break;
-                if (pass == 0) {
-                    // First pass: count the tokens, so the list is sized once.
-                    ++tokens;
-                    while (*position != '\0' && !IsColladaSpace(*position)) ++position;
-                    continue;
-                }
-                int value = 0;
-                const char* end = position;
-                if (!ParseIntText(position, value, &end) || end == position
-                    || (*end != '\0' && !IsColladaSpace(*end))) {
-                    return false;
-                }
-                out.push_back(value);
-                position = end;
-            }
-        }
-        if (pass == 0) out.reserve(tokens);
-    }
-    return true;
-}
-
 // One <input> of a primitive or of <vertices>.
 struct PrimitiveInput {
     FbxText semantic;
@@ -186,6 +143,49 @@ bool FbxFileReaderCollada::ReadSourceValues(xmlNodePtr source, int components, s
     }
     count = reader.GetCount();
     return true;
+}
+
+// The integers of an element's text (a <p>, a <vcount>); false when a token is no integer. The text nodes are read
+// where they lie: a <p> of a large mesh holds millions of values, and copying it costs more than parsing it.
+bool FbxFileReaderCollada::ReadElementInts(xmlNodePtr element, std::vector<int>& out)
+{
+    out.clear();
+    if (element == nullptr) return true;
+    for (int pass = 0; pass < 2; ++pass) {
+        size_t tokens = 0;
+        for (xmlNodePtr child = element->children; child != nullptr; child = child->next) {
+            if ((child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE) || child->content == nullptr) {
+                continue;
+            }
+            const char* position = reinterpret_cast<const char*>(child->content);
+            for (;;) {
+                while (IsColladaSpace(*position)) ++position;
+                if (*position == '\0') break;
+                if (pass == 0) {
+                    // First pass: count the tokens, so the list is sized once.
+                    ++tokens;
+                    while (*position != '\0' && !IsColladaSpace(*position)) ++position;
+                    continue;
+                }
+                int value = 0;
+                const char* end = position;
+                if (!ParseIntText(position, value, &end) || end == position
+                    || (*end != '\0' && !IsColladaSpace(*end))) {
+                    return false;
+                }
+                out.push_back(value);
+                position = end;
+            }
+        }
+        if (pass == 0) out.reserve(tokens);
+    }
+    return true;
+}
+
+FbxGeometry* FbxFileReaderCollada::AsGeometry(FbxObject* object)
+{
+    return object != nullptr && object->Is(FbxGeometry::StaticClassId()) ? static_cast<FbxGeometry*>(object)
+                                                                          : nullptr;
 }
 
 void FbxFileReaderCollada::ForgetGeometryAttempts()
@@ -301,7 +301,7 @@ bool FbxFileReaderCollada::ReadLines(const ColladaElementList& elements, FbxLine
         const size_t stride = static_cast<size_t>(largestOffset) + 1;
         for (xmlNodePtr p = ColladaDom::FindChildElement(element, "p"); p != nullptr;
              p = ColladaDom::FindChildElement(element, "p", p)) {
-            if (!ReadIntList(p, values) || values.size() % stride != 0) {
+            if (!ReadElementInts(p, values) || values.size() % stride != 0) {
                 SetCorrupted();
                 return false;
             }
@@ -585,7 +585,7 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
         };
         // Reads the <p>, checks that it holds whole corners with valid indices; answers the corner count.
         auto readCorners = [&](xmlNodePtr p, size_t& corners) {
-            if (!ReadIntList(p, values) || values.size() % stride != 0) return false;
+            if (!ReadElementInts(p, values) || values.size() % stride != 0) return false;
             corners = values.size() / stride;
             for (size_t corner = 0; corner < corners; ++corner) {
                 if (!checkCorner(corner * stride)) return false;
@@ -597,7 +597,7 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
         const bool triangles = ColladaDom::IsElementNamed(primitive, "triangles");
         const bool polylist = ColladaDom::IsElementNamed(primitive, "polylist");
         if (polylist) {
-            if (!ReadIntList(ColladaDom::FindChildElement(primitive, "vcount"), vcount)) {
+            if (!ReadElementInts(ColladaDom::FindChildElement(primitive, "vcount"), vcount)) {
                 SetCorrupted();
                 return false;
             }
