@@ -305,6 +305,7 @@ bool FbxFileReaderCollada::Read(FbxObject* document)
     mAnimationTargets.clear();
     mSourceIndex.clear();
     mPendingSkins.clear();
+    ForgetGeometryAttempts();
     return GetStatus().GetCode() == 0;
 }
 

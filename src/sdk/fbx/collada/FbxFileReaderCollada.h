@@ -16,6 +16,7 @@
 #include "sdk/fbx/collada/ColladaParamScope.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/io/FbxFileReader.h"
 
@@ -197,6 +198,54 @@ public:
     // --- end rnodes ---
 
     // --- rgeom: geometry and controllers ---
+    // The object of a <geometry> id, built once: a mesh from its <vertices> and its <polygons>, <polylist> and
+    // <triangles>, or the last line object when no mesh came out. `symbols` are the material symbols bound to the
+    // instance; a symbol's position is the node's material index. Null when the id is no geometry or the geometry
+    // cannot be built (a damaged one sets status 1 and is not built again).
+    class FbxGeometry* BuildGeometry(const char* id, const FbxStringList& symbols);
+    // The mesh, or the last line object, or null; every object made is appended to `objects` (the mesh first).
+    class FbxGeometry* BuildMeshObjects(xmlNodePtr mesh, const FbxStringList& symbols,
+                                        std::vector<FbxObject*>& objects);
+    // Control points and the per-point normals, colours and UVs of a <vertices>.
+    bool ReadVertices(xmlNodePtr vertices, class FbxGeometryBase* geometry);
+    // The polygons of the mesh element's primitives, their layer-element indices and material indices.
+    bool ReadPrimitives(xmlNodePtr meshElement, class FbxMesh* mesh, const FbxStringList& symbols);
+    // The segments of <lines> (or <linestrips>) elements into the line object.
+    bool ReadLines(const ColladaElementList& elements, class FbxLine* line, bool strips);
+    // The first `components` values of each accessor group of a float source, after the accessor's offset; false
+    // when the accessor addresses values the array does not hold or a value is no number.
+    bool ReadSourceValues(xmlNodePtr source, int components, std::vector<double>& values, int& count);
+
+    // The base geometry a <controller> deforms (a morph's base gets its blend shape at once; a skin is queued in
+    // the pending skins). A controller whose source leads back to itself, or a chain of controllers deeper than
+    // kColladaMaxControllerDepth, is corrupted and gives null.
+    class FbxGeometry* BuildController(const char* id, const FbxStringList& symbols);
+    class FbxGeometry* BuildMorph(xmlNodePtr morph, const FbxStringList& symbols);
+    // The skin of a pending <skin>, with its clusters, weights and bind poses; false when its geometry was never
+    // built.
+    bool BuildSkin(xmlNodePtr skin);
+    // A controller's source: the controller of that id, else the geometry.
+    class FbxGeometry* BuildDeformedBase(const char* id, const FbxStringList& symbols);
+    void ReadSkinWeights(xmlNodePtr vertexWeights, class FbxGeometry* geometry,
+                         const std::vector<class FbxCluster*>& clusters);
+
+    // The integers of an element's text (a <p>, <vcount> or <v>), read in place; false when a token is no integer.
+    static bool ReadElementInts(xmlNodePtr element, std::vector<int>& out);
+    // The object as a geometry, or null.
+    static class FbxGeometry* AsGeometry(FbxObject* object);
+
+    static constexpr int kColladaMaxControllerDepth = 32;
+    // Forgets which geometry and controller ids were attempted, for the next document.
+    void ForgetGeometryAttempts();
+
+protected:
+    // Geometry and controller ids already attempted (built or failed).
+    std::set<FbxText> mGeometriesTried;
+    std::set<FbxText> mControllersTried;
+    // The controllers being built, outermost first.
+    std::vector<FbxText> mControllerChain;
+
+public:
     // --- end rgeom ---
 
     // --- rmat: materials, effects, images, parameters ---

@@ -33,7 +33,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace Tessarine::fbx {
 
@@ -49,21 +48,6 @@ void ForEachChildElement(xmlNodePtr parent, Visit visit)
     for (xmlNodePtr child = parent->children; child != nullptr; child = child->next) {
         if (child->type == XML_ELEMENT_NODE) visit(child);
     }
-}
-
-// TEMPORARY stand-ins for the reader's geometry and controller builders until they are merged here: nothing is
-// built and skins are left out. The reader's own members of the same names take precedence over these as soon as
-// they exist; then these go.
-[[maybe_unused]] FbxObject* BuildGeometry(const char*, const std::vector<FbxText>&) { return nullptr; }
-[[maybe_unused]] FbxObject* BuildController(const char*, const std::vector<FbxText>&) { return nullptr; }
-[[maybe_unused]] bool BuildSkin(xmlNodePtr) { return true; }
-
-// The material symbols of an instance as the geometry builders take them.
-std::vector<FbxText> SymbolsOf(const FbxStringList& symbols)
-{
-    std::vector<FbxText> out;
-    for (int32_t i = 0; i < symbols.GetCount(); ++i) out.emplace_back(symbols.GetStringAt(i));
-    return out;
 }
 
 FbxText NameOf(xmlNodePtr element)
@@ -351,7 +335,7 @@ FbxNode* FbxFileReaderCollada::BuildNode(xmlNodePtr element)
             FbxStringList symbols;
             BindMaterials(current, child, symbols);
             const FbxText url = ColladaDom::GetUrlFragment(child);
-            FbxObject* built = BuildGeometry(url.GetChars(), SymbolsOf(symbols));
+            FbxObject* built = BuildGeometry(url.GetChars(), symbols);
             if (built != nullptr) {
                 current->SetName(built->GetName());
                 const ColladaIndexEntry* entry = FindIndexEntry(url.GetChars());
@@ -365,7 +349,7 @@ FbxNode* FbxFileReaderCollada::BuildNode(xmlNodePtr element)
         } else if (childName == "instance_controller") {
             FbxStringList symbols;
             BindMaterials(current, child, symbols);
-            FbxObject* built = BuildController(ColladaDom::GetUrlFragment(child).GetChars(), SymbolsOf(symbols));
+            FbxObject* built = BuildController(ColladaDom::GetUrlFragment(child).GetChars(), symbols);
             if (built != nullptr && built->Is(FbxNodeAttribute::StaticClassId())) {
                 current->SetName(built->GetName());
                 current->SetNodeAttribute(static_cast<FbxNodeAttribute*>(built));
