@@ -517,6 +517,23 @@ TEST_F(ColladaWriterAnimationPass, MatrixSamplingIsBoundedAndLocal)
     }
 }
 
+// A span far longer than the sample cap is written with at most kMaxMatrixSamples samples, covering the span.
+TEST_F(ColladaWriterAnimationPass, MatrixSamplingOfAHugeSpanIsCapped)
+{
+    FbxNode* mover = AddNode("Mover");
+    const uint32_t L = kFbxKeyInterpolationLinear;
+    Animate(mover->LclTranslation, "X", {{0, 0, L}, {1e6, 1e6f, L}});
+    ASSERT_TRUE(Export(true, 30.0)) << message;
+    const auto times = SamplerValues("Mover/matrix", "INPUT");
+    ASSERT_GT(times.size(), 1000u);
+    EXPECT_LE(times.size(), static_cast<size_t>(FbxFileWriterCollada::kMaxMatrixSamples));
+    EXPECT_EQ(times.front(), 0.0);
+    EXPECT_GT(times.back(), 1e6 - 1e6 / 1000.0);
+    const auto matrices = SamplerValues("Mover/matrix", "OUTPUT");
+    ASSERT_EQ(matrices.size(), 16 * times.size());
+    EXPECT_NEAR(matrices[16 * (times.size() - 1) + 3], times.back(), 1.0);
+}
+
 // The sampling step: the period itself while the span needs at most kMaxMatrixSamples samples, 1/30 s for a period
 // that is no positive time, and a longer step for spans that would need more (infinite ends included).
 TEST_F(ColladaWriterAnimationPass, SamplingStepTable)
@@ -579,6 +596,13 @@ TEST_F(ColladaWriterAnimationPass, PropertyChannels)
     projection.SetValue(&one, kFbxEnumType, true);
     Animate(orthographic->Property(FbxCamera::FieldOfView), nullptr, {{0, 40, L}, {1, 60, L}});
 
+    // Focal length keys become field-of-view keys (aperture mode 3), the camera's own conversion.
+    FbxNode* lens = AddNode("Lens");
+    FbxCamera* zoom = FbxCamera::CreateIn(scene, "");
+    lens->SetNodeAttribute(zoom);
+    zoom->WriteApertureMode(3);
+    Animate(zoom->Property(FbxCamera::FocalLength), nullptr, {{0, 35, L}, {2, 85, L}});
+
     FbxNode* body = AddNode("M");
     FbxMesh* mesh = FbxMesh::CreateIn(scene, "");
     body->SetNodeAttribute(mesh);
@@ -605,11 +629,12 @@ TEST_F(ColladaWriterAnimationPass, PropertyChannels)
     // The "-anim" elements of the animated nodes hold the property animations; the orthographic camera writes none.
     std::vector<std::string> ids;
     for (xmlNodePtr a : Children(library, "animation")) ids.push_back(Attr(a, "id"));
-    EXPECT_EQ(ids, (std::vector<std::string>{"Lamp-anim", "Eye-anim", "Flat-anim", "M-anim"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"Lamp-anim", "Eye-anim", "Flat-anim", "Lens-anim", "M-anim"}));
     EXPECT_TRUE(All(Children(library, "animation")[2], "channel").empty());
     const auto targets = Targets();
     const std::vector<std::string> expected = {"Lamp/visibility", "Lamp-lib/color.G", "Lamp-lib/intensity",
-                                               "Eye-lib/yfov", "M-lib-morph-weights(Weight_0_1)"};
+                                               "Eye-lib/yfov", "Lens-lib/yfov",
+                                               "M-lib-morph-weights(Weight_0_1)"};
     EXPECT_EQ(targets, expected);
     EXPECT_NE(ById(xml->root, "Lamp-lib-color-animation-inputG"), nullptr);
     EXPECT_NE(ById(xml->root, "Lamp-lib-color-animationG"), nullptr);
@@ -618,6 +643,12 @@ TEST_F(ColladaWriterAnimationPass, PropertyChannels)
     EXPECT_EQ(SamplerValues("Lamp/visibility", "OUTPUT"), (std::vector<double>{1, 0}));
     EXPECT_EQ(SamplerValues("Eye-lib/yfov", "OUTPUT"), (std::vector<double>{40, 60}));
     EXPECT_EQ(SamplerValues("M-lib-morph-weights(Weight_0_1)", "OUTPUT"), (std::vector<double>{0, 1}));
+    const auto fov = SamplerValues("Lens-lib/yfov", "OUTPUT");
+    ASSERT_EQ(fov.size(), 2u);
+    EXPECT_FLOAT_EQ(fov[0], static_cast<float>(zoom->ComputeFieldOfView(35)));
+    EXPECT_FLOAT_EQ(fov[1], static_cast<float>(zoom->ComputeFieldOfView(85)));
+    EXPECT_GT(fov[0], fov[1]);
+    EXPECT_EQ(SamplerValues("Lens-lib/yfov", "INPUT"), (std::vector<double>{0, 2}));
     // Linear keys: one-value tangents of slope x weight x span.
     const auto out = SamplerValues("Lamp-lib/intensity", "OUT_TANGENT");
     ASSERT_EQ(out.size(), 2u);
