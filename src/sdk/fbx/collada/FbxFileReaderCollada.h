@@ -164,6 +164,30 @@ public:
     // --- end rmat ---
 
     // --- ranim: animation binding ---
+    // The layer of the first clip that instances the animation (its stack, named after the clip, and layer
+    // "Layer0" are made on first use); the default layer when no clip does.
+    FbxAnimLayer* GetAnimationLayer(const char* animationId);
+    // Writes every animation aimed at the path into the property's curves in its layer: a one-value output into
+    // the curve of `component` (the property's own curve for null), a three-value output into "X", "Y", "Z".
+    // False when nothing targets the path, or when an animation could not be read (status "Corrupted data
+    // structure"), has another number of values per key, or could not be written fully; the others are bound.
+    bool BindPropertyAnimation(const class FbxObjectProperty& property, const char* path, const char* component);
+    // Writes every 4x4 matrix animation aimed at the path into the node's translation, rotation and scaling
+    // curves. True when nothing targets the path; false when one could not be read or holds no matrices.
+    bool BindMatrixAnimation(FbxNode* node, const char* path);
+    // The factor from the animation's own <asset><unit> to the document's unit (1 without one); applied to
+    // lengths only.
+    double GetAnimationUnitFactor(ColladaElement& animation);
+    const std::map<FbxText, std::vector<xmlNodePtr>>& GetAnimationTargets() const { return mAnimationTargets; }
+    const ColladaIdMap& GetSourceIndex() const { return mSourceIndex; }
+
+private:
+    // ReadSampler over the source index; a refused sampler is posted as an error and marks the file corrupted.
+    bool ReadAnimationSampler(ColladaAnimationElement& animation);
+    // FillCurve's warnings to the notification report.
+    void PostAnimationWarnings(ColladaAnimationElement& animation);
+
+public:
     // --- end ranim ---
 
 protected:
