@@ -160,10 +160,10 @@ xmlNodePtr AccessorOf(xmlNodePtr source)
     return all.empty() ? nullptr : all.front();
 }
 
-[[maybe_unused]] ColladaSourceIndex SourcesOf(xmlNodePtr animation)
+ColladaIdMap SourcesOf(xmlNodePtr animation)
 {
-    ColladaSourceIndex index;
-    for (xmlNodePtr s : All(animation, "source")) index[Attr(s, "id")] = s;
+    ColladaIdMap index;
+    for (xmlNodePtr s : All(animation, "source")) index[FbxText(Attr(s, "id").c_str())] = s;
     return index;
 }
 
@@ -655,7 +655,6 @@ TEST_F(ColladaWriterAnimationPass, PropertyChannels)
     EXPECT_EQ(out[1], 0.0);
 }
 
-#if 0 // TEMP until the reading side lands
 // What the writer fills, the reading side of the same element reads back into a curve with the same keys.
 TEST_F(ColladaWriterAnimationElement, ReadBackGivesTheSameKeys)
 {
@@ -685,4 +684,3 @@ TEST_F(ColladaWriterAnimationElement, ReadBackGivesTheSameKeys)
         EXPECT_NEAR(read->Evaluate(time), original->Evaluate(time), 1e-3) << t;
     }
 }
-#endif
