@@ -2,7 +2,14 @@
 // and axis handling, the element index, the scene element's errors and the registry entry.
 #include "sdk/fbx/collada/FbxColladaFormats.h"
 #include "sdk/fbx/collada/FbxFileReaderCollada.h"
+#include "sdk/fbx/animation/FbxAnimCurve.h"
+#include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemoryFile.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
@@ -299,4 +306,50 @@ TEST_F(ColladaFrame, OpensFromPathAndFileObjectAndRegistry)
     std::unique_ptr<FbxFileReader> created(CreateColladaReader(manager, nullptr, 0, readerIndex));
     ASSERT_NE(dynamic_cast<FbxFileReaderCollada*>(created.get()), nullptr);
     EXPECT_TRUE(created->GetReadOptions(true));
+}
+
+TEST_F(ColladaFrame, NamesUVPaddingAndTranslationOffsets)
+{
+    // Name from the name, else the id; the id kept in "COLLADA_ID".
+    FbxNode* node = FbxNode::Create(manager, "x");
+    ColladaDom::SetNameAndColladaId(node, "", "Cube-node");
+    EXPECT_STREQ(node->GetName(), "Cube-node");
+    EXPECT_STREQ(node->FindProperty("COLLADA_ID").GetText().GetChars(), "Cube-node");
+    FbxNode* named = FbxNode::Create(manager, "y");
+    ColladaDom::SetNameAndColladaId(named, "Cube", nullptr);
+    EXPECT_STREQ(named->GetName(), "Cube");
+    EXPECT_FALSE(named->FindProperty("COLLADA_ID").IsValid());
+
+    // A by-polygon-vertex UV element shorter than the polygon vertices is padded with zeros.
+    FbxMesh* mesh = FbxMesh::Create(manager, "m");
+    mesh->InitControlPoints(4);
+    mesh->BeginPolygon();
+    for (int i = 0; i < 4; ++i) mesh->AddPolygon(i);
+    mesh->EndPolygon();
+    const int32_t layerIndex = mesh->CreateLayer();
+    ASSERT_GE(layerIndex, 0);
+    FbxUVChannel* uv = FbxUVChannel::Create(mesh, "uv");
+    ASSERT_NE(uv, nullptr);
+    uv->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+    uv->GetDirectArray()->Resize(1);
+    mesh->GetLayer(layerIndex)->StoreUVElement(uv);
+    ColladaDom::PadUVElements(mesh);
+    EXPECT_EQ(uv->GetDirectArray()->GetCount(), 4);
+
+    // Every key of the translation curves moves by the offset, in every stack and layer.
+    scene = FbxScene::Create(manager, "s");
+    FbxNode* moved = FbxNode::CreateIn(scene, "moved");
+    scene->GetRootNode()->AddChild(moved);
+    FbxAnimStack* stack = FbxAnimStack::CreateIn(scene, "take");
+    FbxAnimLayer* layer = FbxAnimLayer::CreateIn(stack, "Layer0");
+    auto* curve = static_cast<FbxAnimCurve*>(moved->LclTranslation.GetChannelCurve(layer, "Y", true));
+    ASSERT_NE(curve, nullptr);
+    curve->KeyModifyBegin();
+    const int32_t key = curve->KeyAdd(FbxTickTime());
+    curve->KeySetValue(key, 2.0f);
+    curve->KeyModifyEnd();
+    ColladaDom::OffsetTranslationCurves(moved, FbxVec4d(10, 0.5, 0));
+    EXPECT_FLOAT_EQ(curve->KeyGetValue(key), 2.5f);
+    // The missing X curve is not made.
+    EXPECT_EQ(moved->LclTranslation.GetChannelCurve(layer, "X", false), nullptr);
 }

@@ -5,6 +5,9 @@
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxBindingEntry.h"
 #include "sdk/fbx/core/FbxMatrix4x4.h"
+#include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -378,4 +381,68 @@ TEST(ColladaDom, WriterShapes)
     EXPECT_EQ(back[5], 6.0);
     FbxMatrix4x4 identity;
     EXPECT_STREQ(ColladaDom::FormatMatrix(identity).GetChars(), "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n");
+}
+
+TEST(ColladaDom, LayerElementsFromSources)
+{
+    struct Row {
+        const char* source;
+        int components;
+        int doublesPerEntry;
+        bool ok;
+        std::vector<double> values;
+    };
+    const Row rows[] = {
+            // UVs of an STP source: S and T kept, the offset applied.
+            {"<source><float_array>9 0.5 0.25 7 1 0.75 7</float_array><technique_common><accessor count=\"2\" "
+             "stride=\"3\" offset=\"1\"/></technique_common></source>",
+             2, 2, true, {0.5, 0.25, 1, 0.75}},
+            // Colours read with three components get alpha 1.
+            {"<source><float_array>0.1 0.2 0.3 0.4</float_array><technique_common><accessor count=\"1\" "
+             "stride=\"4\"/></technique_common></source>",
+             3, 4, true, {0.1, 0.2, 0.3, 1}},
+            // A count past the values, stride 0, a value that is no number: refused, nothing sized.
+            {"<source><float_array>1 2 3</float_array><technique_common><accessor count=\"2000000000\" "
+             "stride=\"3\"/></technique_common></source>",
+             3, 4, false, {}},
+            {"<source><float_array>1 2 3</float_array><technique_common><accessor count=\"1\" stride=\"0\"/>"
+             "</technique_common></source>",
+             3, 4, false, {}},
+            {"<source><float_array>1 x 3</float_array><technique_common><accessor count=\"1\" stride=\"3\"/>"
+             "</technique_common></source>",
+             3, 4, false, {}},
+    };
+    for (const Row& row : rows) {
+        Doc doc(row.source);
+        FbxLayerChannel* element = row.doublesPerEntry == 2
+                                           ? static_cast<FbxLayerChannel*>(FbxUVChannel::Create(nullptr, "uv"))
+                                           : static_cast<FbxLayerChannel*>(CreateVertexColorChannel(nullptr, "c"));
+        ASSERT_NE(element, nullptr);
+        element->IncRefCount();
+        FbxLayerChannelArray* index = row.doublesPerEntry == 2
+                                              ? ColladaDom::ReadUVElementFromSource(element, doc.root, row.components)
+                                              : ColladaDom::ReadColorElementFromSource(element, doc.root,
+                                                                                       row.components);
+        EXPECT_EQ(index != nullptr, row.ok) << row.source;
+        FbxLayerChannelArray* direct = element->GetDirectArray();
+        if (row.ok) {
+            EXPECT_EQ(element->GetMappingMode(), FbxLayerChannel::eByPolygonVertex);
+            EXPECT_EQ(element->GetReferenceMode(), FbxLayerChannel::eIndexToDirect);
+            ASSERT_EQ(direct->GetCount() * row.doublesPerEntry, int(row.values.size())) << row.source;
+            for (int i = 0; i < direct->GetCount(); ++i) {
+                if (row.doublesPerEntry == 2) {
+                    const FbxVec2d uv = direct->GetVec2dAt(i);
+                    EXPECT_EQ(uv.x, row.values[size_t(2 * i)]);
+                    EXPECT_EQ(uv.y, row.values[size_t(2 * i + 1)]);
+                } else {
+                    const FbxRgbaValue c = direct->GetColorAt(i);
+                    EXPECT_EQ(c.red, row.values[size_t(4 * i)]);
+                    EXPECT_EQ(c.alpha, row.values[size_t(4 * i + 3)]);
+                }
+            }
+        } else {
+            EXPECT_EQ(direct->GetCount(), 0) << row.source;
+        }
+        element->Release();
+    }
 }

@@ -13,6 +13,8 @@
 // locale-free parser of ColladaText.h; the C locale is never touched.
 
 #include "sdk/fbx/collada/ColladaDom.h"
+#include "sdk/fbx/collada/ColladaParamScope.h"
+#include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/io/FbxFileReader.h"
@@ -39,6 +41,7 @@ class FbxScene;
 class FbxSurfaceMaterial;
 class FbxTakeRecord;
 class FbxFileTexture;
+class FbxObjectProperty;
 class ColladaElement;
 class ColladaAnimationElement;
 class ColladaParamScope;
@@ -155,12 +158,68 @@ public:
     const std::vector<ColladaClipRecord>& GetClips() const { return mClips; }
 
     // --- rnodes: visual scene, nodes, transforms, cameras, lights ---
+    // The most nodes one read builds as copies of library nodes. <instance_node> copies a library node at every
+    // use, so a chain of library nodes that each instance the next one twice asks for 2^n nodes; beyond the limit
+    // nothing more is copied and the file is corrupted. (Nodes written out in the document are bounded by its size;
+    // nesting, through <node> and <instance_node> together, by kColladaMaxDepth.)
+    static constexpr int kColladaMaxInstancedNodes = 50000;
+    // False for the ids of the default camera views ("persp", "top", ...), whose nodes are not imported.
+    bool AcceptNodeId(const char* id);
+    // The scene's display layer of that name, made when the scene has none; null for an empty name.
+    class FbxDisplayLayer* FindOrCreateDisplayLayer(const char* name);
+    // The <extra> techniques of other exporters on the visual scene and on a node; each answers true.
+    bool ReadVisualSceneMax3dExtra(xmlNodePtr technique, FbxScene* scene);
+    bool ReadVisualSceneFcolladaExtra(xmlNodePtr technique, FbxScene* scene);
+    bool ReadVisualSceneMayaExtra(xmlNodePtr technique, FbxScene* scene);
+    bool ReadNodeFcolladaExtra(xmlNodePtr technique, FbxNode* node);
+    bool ReadNodeXsiExtra(xmlNodePtr technique, FbxNode* node);
+    bool ReadNodeFbxExtra(xmlNodePtr technique, FbxNode* node);
+    // The node's transform elements onto the node; false after an element that is no child a node may have.
+    bool ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node);
+    // The <rotate> into the Euler angles (degrees); answers the axis index (0 X, 1 Y, 2 Z; 0 for other axes).
+    int ReadRotateAngles(xmlNodePtr rotate, FbxVec4d& angles);
+    // The rotation order of pivot set 0 from the plain rotations' axes, gathered last element first.
+    void AssignRotationOrderFromAxes(FbxNode* node, const std::vector<int>& axes);
+    // The node's first <lookat>: eye, interest, normalised up and the look-at matrix; false without one.
+    bool ReadLookAt(xmlNodePtr nodeElement, FbxVec4d& eye, FbxVec4d& interest, FbxVec4d& up,
+                    FbxAffineMatrix& matrix);
+
+protected:
+    // The <node> elements being built, outermost first: one met again is an <instance_node> cycle.
+    std::vector<xmlNodePtr> mNodesInProgress;
+    // How deep the node being built lies inside <instance_node> copies, and how many copied nodes were built.
+    int mInstanceDepth = 0;
+    int mInstancedNodesBuilt = 0;
+    int mMaxInstancedNodes = kColladaMaxInstancedNodes;
+    bool mNodeLimitReported = false;
+
+public:
     // --- end rnodes ---
 
     // --- rgeom: geometry and controllers ---
     // --- end rgeom ---
 
     // --- rmat: materials, effects, images, parameters ---
+    // The node's materials from the instance's <bind_material>: every material detached, then each resolved
+    // <instance_material> attached in document order, its symbol appended to the list with the node's material
+    // index as the symbol's reference (an instance naming a material already attached refers to that index).
+    // Without a <bind_material> technique the node's materials are left alone and the list is empty.
+    bool BindMaterials(FbxNode* node, xmlNodePtr instance, FbxStringList& symbols);
+    // The transparency of a shading element (<transparent>, <transparency>) written as "TransparentColor" with
+    // "TransparencyFactor" 1; false when the element gives neither.
+    bool ReadTransparency(xmlNodePtr shading, FbxSurfaceMaterial* material);
+    // A material realised by a CgFX shader of NVIDIA FX Composer (<technique profile="NVIDIA_FXCOMPOSER">).
+    FbxObject* BuildCgfxEffect(xmlNodePtr technique);
+    // The file texture of a <texture> (through the open sampler and surface declarations), or null.
+    FbxFileTexture* BuildTexture(xmlNodePtr texture);
+    // A value element (<color>, <float>, <texture>, <param ref>) set on, or connected to, the property.
+    void SetPropertyFromEffectValue(xmlNodePtr value, FbxObjectProperty& property);
+    // A user property of the object made from a <newparam>/<setparam> value element; false for other elements.
+    bool CreateNewParamProperty(FbxObject* object, const char* name, xmlNodePtr value);
+    ColladaParamScope& GetParamScopes() { return mParamScopes; }
+
+    // The <newparam> and <setparam> declarations of the material and effect being read.
+    ColladaParamScope mParamScopes;
     // --- end rmat ---
 
     // --- ranim: animation binding ---
