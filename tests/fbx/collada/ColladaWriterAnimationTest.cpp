@@ -351,7 +351,11 @@ struct ColladaWriterAnimationPass : ::testing::Test {
         layer = FbxAnimLayer::CreateIn(scene, "Base");
         stack->AddMember(layer);
     }
-    void TearDown() override { manager->Destroy(); }
+    void TearDown() override
+    {
+        if (readManager != nullptr) readManager->Destroy();
+        manager->Destroy();
+    }
 
     FbxNode* AddNode(const char* name, FbxNode* parent = nullptr)
     {
@@ -377,6 +381,36 @@ struct ColladaWriterAnimationPass : ::testing::Test {
         xml = std::make_unique<XmlDoc>(path);
         return ok && xml->root != nullptr;
     }
+    // Reads the written file back with the COLLADA reader into a scene of a manager of its own (null on failure).
+    FbxScene* ReadBack()
+    {
+        readManager = FbxManager::Create();
+        FbxIOSettings* readSettings = FbxIOSettings::Create(readManager, "IOSRoot");
+        FbxImporter* importer = FbxImporter::Create(readManager, "");
+        FbxScene* read = FbxScene::Create(readManager, "read");
+        const int format = readManager->GetFormatRegistry()->FindReaderByExtension("dae");
+        const bool ok = format >= 0 && importer->OpenFile(path.c_str(), format, readSettings) &&
+                        importer->ImportInto(read);
+        message = importer->GetStatus().GetMessage();
+        importer->Destroy();
+        return ok ? read : nullptr;
+    }
+    // The curve of the node's property channel in the read scene's first stack.
+    static FbxAnimCurve* ReadCurve(FbxScene* read, const char* nodeName, const char* property, const char* channel)
+    {
+        auto* node = static_cast<FbxNode*>(read->FindNodeByName(nodeName));
+        FbxAnimStack* readStack = nullptr;
+        for (int i = 0; i < read->RootProperty().GetSrcObjectCount() && readStack == nullptr; ++i) {
+            FbxObject* object = read->RootProperty().GetSrcObject(i);
+            if (object != nullptr && object->Is(FbxAnimStack::StaticClassId())) {
+                readStack = static_cast<FbxAnimStack*>(object);
+            }
+        }
+        if (node == nullptr || readStack == nullptr || readStack->GetLayer(0) == nullptr) return nullptr;
+        return static_cast<FbxAnimCurve*>(
+                node->FindProperty(property).GetChannelCurve(readStack->GetLayer(0), channel, false));
+    }
+
     xmlNodePtr Library() const
     {
         const auto libraries = Children(xml->root, "library_animations");
@@ -428,6 +462,7 @@ struct ColladaWriterAnimationPass : ::testing::Test {
     }
 
     FbxManager* manager = nullptr;
+    FbxManager* readManager = nullptr;
     FbxIOSettings* settings = nullptr;
     FbxScene* scene = nullptr;
     FbxAnimStack* stack = nullptr;
@@ -473,6 +508,28 @@ TEST_F(ColladaWriterAnimationPass, DecomposedChannelsTargetTheNodeSids)
     EXPECT_EQ(SamplerValues("Mover/scale.Y", "INPUT"), (std::vector<double>{0, 2}));
     // The caller's scene keeps its curves.
     EXPECT_EQ(static_cast<FbxAnimCurve*>(mover->LclTranslation.GetChannelCurve(layer, "X", false))->KeyGetCount(), 3);
+
+    // The reader gives the same keys back.
+    FbxScene* read = ReadBack();
+    ASSERT_NE(read, nullptr) << message;
+    struct Expect {
+        const char* property;
+        const char* channel;
+        std::vector<std::pair<double, float>> keys;
+    } expects[] = {{"Lcl Translation", "X", {{0, 0}, {0.5, 2}, {1, 3}}},
+                   {"Lcl Rotation", "Z", {{0, 0}, {1, 90}}},
+                   {"Lcl Scaling", "Y", {{0, 1}, {2, 3}}}};
+    for (const Expect& expect : expects) {
+        SCOPED_TRACE(std::string(expect.property) + " " + expect.channel);
+        FbxAnimCurve* curve = ReadCurve(read, "Mover", expect.property, expect.channel);
+        ASSERT_NE(curve, nullptr);
+        ASSERT_EQ(curve->KeyGetCount(), static_cast<int>(expect.keys.size()));
+        for (int k = 0; k < curve->KeyGetCount(); ++k) {
+            EXPECT_NEAR(curve->KeyGetTime(k).GetSecondsDouble(), expect.keys[k].first, 1e-9);
+            EXPECT_FLOAT_EQ(curve->KeyGetValue(k), expect.keys[k].second);
+            EXPECT_EQ(curve->KeyGetInterpolation(k), kFbxKeyInterpolationLinear);
+        }
+    }
 }
 
 // Single matrix: one sampled "matrix" channel per node with animated transforms, at the "FrameRate" option's rate;
@@ -514,6 +571,19 @@ TEST_F(ColladaWriterAnimationPass, MatrixSamplingIsBoundedAndLocal)
             EXPECT_NEAR(matrices[16 * i + 7], 1.0, 1e-9) << i;
             EXPECT_NEAR(matrices[16 * i + 15], 1.0, 1e-12) << i;
         }
+        if (row.rate != 30) continue;
+        // The reader turns the sampled matrices into one linear key a sample on the local transform curves.
+        FbxScene* read = ReadBack();
+        ASSERT_NE(read, nullptr) << message;
+        FbxAnimCurve* x = ReadCurve(read, "Mover", "Lcl Translation", "X");
+        ASSERT_NE(x, nullptr);
+        ASSERT_EQ(x->KeyGetCount(), 31);
+        for (int k = 0; k < 31; ++k) {
+            EXPECT_NEAR(x->KeyGetTime(k).GetSecondsDouble(), times[k], 1e-6);
+            EXPECT_NEAR(x->KeyGetValue(k), 3.0 * times[k], 1e-4) << k;
+        }
+        readManager->Destroy();
+        readManager = nullptr;
     }
 }
 
