@@ -67,7 +67,7 @@ FbxFileWriterCollada::~FbxFileWriterCollada()
 bool FbxFileWriterCollada::OpenFile(const char* fileName)
 {
     if (m_file->IsOpen()) CloseFile();
-    m_fileName = FbxPathTools::Clean(fileName ? fileName : "");
+    m_fileName = FbxPathTools::CleanFileName(fileName ? fileName : "");
     const FbxText folder = FbxPathTools::GetFolderName(m_fileName.GetChars());
     if (!folder.IsEmpty()) FbxPathTools::CreateFolder(folder.GetChars());
     if (m_fileName.IsEmpty() || !m_file->OpenPath(m_fileName.GetChars(), FbxFileAccess::ModeWrite, false)) {
