@@ -296,7 +296,7 @@ TEST_F(ColladaNodesTest, VisualSceneUnitIsConvertedToTheDocumentUnit)
 TEST_F(ColladaNodesTest, NodesOfPeerFiles)
 {
     const std::string blender = FixtureBytes("blender_keys.dae");
-    if (blender.empty()) GTEST_SKIP() << "tests/data/collada/blender_keys.dae is missing";
+    ASSERT_FALSE(blender.empty());
     ASSERT_TRUE(Load(blender)) << AllMessages();
     EXPECT_FALSE(Reported("is not compatible with FBX")) << AllMessages();
     FbxNode* mover = Node("Mover");
@@ -323,6 +323,10 @@ TEST_F(ColladaNodesTest, NodesOfPeerFiles)
     ASSERT_EQ(root->GetChildCount(), 1);
     EXPECT_STREQ(root->GetChild(0)->GetName(), "Tip");
     EXPECT_TRUE(Reported("The unsupported technique element with profile \"blender\" in node element \"Rig_Tip\""));
+    // The skinned box takes its controller's mesh and its name.
+    FbxNode* box = Node("Box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->GetMesh(), nullptr);
 
     // The keys of each named element land on the property the element went to.
     FbxAnimLayer* layer = reader->GetDefaultLayer();
@@ -355,6 +359,14 @@ TEST_F(ColladaNodesTest, NodesOfPeerFiles)
     const std::string extras = FixtureBytes("pycollada_extras.dae");
     ASSERT_FALSE(extras.empty());
     Load(extras);
+    // Two <instance_geometry>: the first mesh on the node, the second on a child named after its geometry.
+    FbxNode* two = Node("Two");
+    ASSERT_NE(two, nullptr);
+    EXPECT_NE(two->GetMesh(), nullptr);
+    ASSERT_EQ(two->GetChildCount(), 1);
+    EXPECT_STREQ(two->GetChild(0)->GetName(), "Tri2");
+    EXPECT_NE(two->GetChild(0)->GetMesh(), nullptr);
+    EXPECT_NE(two->GetMesh(), two->GetChild(0)->GetMesh());
     EXPECT_DOUBLE_EQ(Val(Node("Hidden")->Visibility), 0.0);
     EXPECT_VEC_NEAR(Vec(Node("Hidden")->LclTranslation), 0, 1, 0, 0);
     EXPECT_DOUBLE_EQ(Val(Node("Ghost")->Visibility), 0.0);
@@ -362,6 +374,7 @@ TEST_F(ColladaNodesTest, NodesOfPeerFiles)
     ASSERT_EQ(Node("User")->GetChildCount(), 1);
     EXPECT_STREQ(Node("User")->GetChild(0)->GetName(), "Part");
     EXPECT_VEC_NEAR(Vec(Node("User")->GetChild(0)->LclTranslation), 0, 0, 5, 0);
+    EXPECT_NE(Node("User")->GetChild(0)->GetMesh(), nullptr);
     FbxGlobalSettings* settings = scene->GetGlobalSettings();
     EXPECT_EQ(settings->GetTimeMode(), FbxTickTime::ModeForFrameRate(25.0, 1e-8));
     FbxTickTimeSpan span;
