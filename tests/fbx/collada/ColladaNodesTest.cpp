@@ -528,41 +528,26 @@ TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
 
 TEST_F(ColladaTransformsTest, PivotsAndOrientationsOfNamedElements)
 {
-    ASSERT_TRUE(Load(Document("<node id=\"N\">"
-                              "<translate sid=\"translate\">1 0 0</translate>"
-                              "<translate sid=\"rotatePivotTranslation\">0.5 0 0</translate>"
-                              "<translate sid=\"rotatePivot\">0 1 0</translate>"
-                              "<rotate sid=\"jointOrientZ\">0 0 1 45</rotate>"
-                              "<rotate sid=\"rotateAxisX\">1 0 0 15</rotate>"
-                              "<rotate sid=\"post-rotationY\">0 1 0 5</rotate>"
-                              "<translate sid=\"rotatePivotInverse\">0 -1 0</translate>"
-                              "<translate sid=\"scalePivotTranslation\">0 0 2</translate>"
-                              "<translate sid=\"scalePivot\">0 0 3</translate>"
-                              "<scale sid=\"scale\">1 1 1</scale>"
-                              "<translate sid=\"scalePivotInverse\">0 0 -3</translate>"
-                              "<rotate sid=\"odd\">0 0 1 12</rotate>"
-                              "</node>")))
-            << AllMessages();
-    FbxNode* node = Node("N");
-    ASSERT_NE(node, nullptr);
+    // The stages of a Maya-style joint, each named by its sid.
+    const std::string stages = "<translate sid=\"translate\">1 0 0</translate>"
+                               "<translate sid=\"rotatePivotTranslation\">0.5 0 0</translate>"
+                               "<translate sid=\"rotatePivot\">0 1 0</translate>"
+                               "<rotate sid=\"jointOrientZ\">0 0 1 45</rotate>"
+                               "<rotate sid=\"rotateAxisX\">1 0 0 15</rotate>"
+                               "<rotate sid=\"post-rotationY\">0 1 0 5</rotate>"
+                               "<translate sid=\"rotatePivotInverse\">0 -1 0</translate>"
+                               "<translate sid=\"scalePivotTranslation\">0 0 2</translate>"
+                               "<translate sid=\"scalePivot\">0 0 3</translate>"
+                               "<scale sid=\"scale\">1 1 1</scale>"
+                               "<translate sid=\"scalePivotInverse\">0 0 -3</translate>";
     // An unknown sid makes the node incompatible: the whole product is baked.
+    ASSERT_TRUE(Load(Document("<node id=\"N\">" + stages + "<rotate sid=\"odd\">0 0 1 12</rotate></node>")))
+            << AllMessages();
+    ASSERT_NE(Node("N"), nullptr);
     EXPECT_TRUE(Reported("is not compatible with FBX"));
 
-    ASSERT_TRUE(Load(Document("<node id=\"N\">"
-                              "<translate sid=\"translate\">1 0 0</translate>"
-                              "<translate sid=\"rotatePivotTranslation\">0.5 0 0</translate>"
-                              "<translate sid=\"rotatePivot\">0 1 0</translate>"
-                              "<rotate sid=\"jointOrientZ\">0 0 1 45</rotate>"
-                              "<rotate sid=\"rotateAxisX\">1 0 0 15</rotate>"
-                              "<rotate sid=\"post-rotationY\">0 1 0 5</rotate>"
-                              "<translate sid=\"rotatePivotInverse\">0 -1 0</translate>"
-                              "<translate sid=\"scalePivotTranslation\">0 0 2</translate>"
-                              "<translate sid=\"scalePivot\">0 0 3</translate>"
-                              "<scale sid=\"scale\">1 1 1</scale>"
-                              "<translate sid=\"scalePivotInverse\">0 0 -3</translate>"
-                              "</node>")))
-            << AllMessages();
-    node = Node("N");
+    ASSERT_TRUE(Load(Document("<node id=\"N\">" + stages + "</node>"))) << AllMessages();
+    FbxNode* node = Node("N");
     EXPECT_FALSE(Reported("is not compatible with FBX")) << AllMessages();
     EXPECT_VEC_NEAR(Vec(node->LclTranslation), 1, 0, 0, 0);
     EXPECT_VEC_NEAR(node->PivotRotationOffset(0), 0.5, 0, 0, 0);

@@ -31,6 +31,8 @@
 #include "sdk/fbx/scene/FbxUnitScale.h"
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <cstring>
 #include <string>
 
@@ -55,6 +57,32 @@ FbxText NameOf(xmlNodePtr element)
     FbxText name;
     ColladaDom::GetElementName(element, name);
     return name;
+}
+
+// One reader of an exporter's <technique> profile.
+struct TechniqueReader {
+    const char* profile;
+    std::function<void(xmlNodePtr)> read;
+};
+
+// Hands each <technique> of an <extra> to the reader of its profile; any other profile is warned about, naming
+// the kind ("visual_scene", "node") and id of the element the extra belongs to.
+void ReadExtraTechniques(FbxFileReaderCollada& reader, xmlNodePtr extra, const char* kind, const FbxText& id,
+                         std::initializer_list<TechniqueReader> readers)
+{
+    ForEachChildElement(extra, [&](xmlNodePtr technique) {
+        if (NameOf(technique) != "technique") return;
+        const FbxText profile = ColladaDom::GetAttribute(technique, "profile");
+        for (const TechniqueReader& known : readers) {
+            if (profile == known.profile) {
+                known.read(technique);
+                return;
+            }
+        }
+        reader.PostWarning(("The unsupported technique element with profile " + Quoted(profile.GetChars()) + " in "
+                            + kind + " element " + Quoted(id.GetChars()))
+                                   .c_str());
+    });
 }
 
 void SetPropertyDouble3(FbxObjectProperty property, const FbxVec4d& v)
@@ -107,21 +135,10 @@ bool FbxFileReaderCollada::BuildVisualScene(xmlNodePtr visualScene, FbxScene* sc
             FbxNode* node = BuildNode(child);
             if (node != nullptr && root != nullptr) root->AddChild(node);
         } else if (name == "extra") {
-            ForEachChildElement(child, [&](xmlNodePtr technique) {
-                if (NameOf(technique) != "technique") return;
-                const FbxText profile = ColladaDom::GetAttribute(technique, "profile");
-                if (profile == "MAX3D") {
-                    ReadVisualSceneMax3dExtra(technique, scene);
-                } else if (profile == "FCOLLADA") {
-                    ReadVisualSceneFcolladaExtra(technique, scene);
-                } else if (profile == "MAYA") {
-                    ReadVisualSceneMayaExtra(technique, scene);
-                } else {
-                    PostWarning(("The unsupported technique element with profile " + Quoted(profile.GetChars())
-                                 + " in visual_scene element " + Quoted(id.GetChars()))
-                                        .c_str());
-                }
-            });
+            ReadExtraTechniques(*this, child, "visual_scene", id,
+                                {{"MAX3D", [&](xmlNodePtr t) { ReadVisualSceneMax3dExtra(t, scene); }},
+                                 {"FCOLLADA", [&](xmlNodePtr t) { ReadVisualSceneFcolladaExtra(t, scene); }},
+                                 {"MAYA", [&](xmlNodePtr t) { ReadVisualSceneMayaExtra(t, scene); }}});
         } else if (name == "asset") {
             xmlNodePtr unit = ColladaDom::FindChildElement(child, "unit");
             if (unit != nullptr) {
@@ -403,21 +420,10 @@ FbxNode* FbxFileReaderCollada::BuildNode(xmlNodePtr element)
             FbxNode* node = FbxNode::Cast(built);
             if (node != nullptr) main->AddChild(node);
         } else if (childName == "extra") {
-            ForEachChildElement(child, [&](xmlNodePtr technique) {
-                if (NameOf(technique) != "technique") return;
-                const FbxText profile = ColladaDom::GetAttribute(technique, "profile");
-                if (profile == "FCOLLADA") {
-                    ReadNodeFcolladaExtra(technique, main);
-                } else if (profile == "XSI") {
-                    ReadNodeXsiExtra(technique, main);
-                } else if (profile == "FBX") {
-                    ReadNodeFbxExtra(technique, main);
-                } else {
-                    PostWarning(("The unsupported technique element with profile " + Quoted(profile.GetChars())
-                                 + " in node element " + Quoted(id.GetChars()))
-                                        .c_str());
-                }
-            });
+            ReadExtraTechniques(*this, child, "node", id,
+                                {{"FCOLLADA", [&](xmlNodePtr t) { ReadNodeFcolladaExtra(t, main); }},
+                                 {"XSI", [&](xmlNodePtr t) { ReadNodeXsiExtra(t, main); }},
+                                 {"FBX", [&](xmlNodePtr t) { ReadNodeFbxExtra(t, main); }}});
         } else if (childName == "lookat" || childName == "matrix" || childName == "rotate" || childName == "scale"
                    || childName == "skew" || childName == "translate") {
             continue;
