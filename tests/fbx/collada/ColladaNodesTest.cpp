@@ -279,6 +279,30 @@ TEST_F(ColladaNodesTest, ExtrasOfOtherExporters)
     EXPECT_DOUBLE_EQ(scene->GetGlobalSettings()->ReadCustomFrameRate(), 23.5);
 }
 
+// A reader opened again reads the next document into another scene: nothing of the first scene's nodes is reached.
+TEST_F(ColladaNodesTest, AReaderReadsASecondDocumentAfresh)
+{
+    const std::string first = Document("<node id=\"T\"/><node id=\"Aim\"><extra><technique profile=\"FBX\">"
+                                       "<target>#T</target></technique></extra></node>");
+    const std::string second = Document("<node id=\"Aim2\"><extra><technique profile=\"FBX\"><target>#T</target>"
+                                        "</technique></extra></node>");
+    FbxScene* one = FbxScene::Create(manager, "one");
+    ColladaNodeReading::Reader shared(*manager, 0, &status);
+    ASSERT_TRUE(shared.OpenMemory(first.data(), first.size()));
+    ASSERT_TRUE(shared.Read(one));
+    FbxNode* aim = one->GetRootNode()->FindChildByName("Aim");
+    ASSERT_NE(aim, nullptr);
+    EXPECT_EQ(aim->GetLookAtTarget(), one->GetRootNode()->FindChildByName("T"));
+    one->Destroy();
+
+    FbxScene* two = FbxScene::Create(manager, "two");
+    ASSERT_TRUE(shared.OpenMemory(second.data(), second.size()));
+    ASSERT_TRUE(shared.Read(two));
+    FbxNode* aim2 = two->GetRootNode()->FindChildByName("Aim2");
+    ASSERT_NE(aim2, nullptr);
+    EXPECT_EQ(aim2->GetLookAtTarget(), nullptr);
+}
+
 TEST_F(ColladaNodesTest, VisualSceneUnitIsConvertedToTheDocumentUnit)
 {
     ASSERT_TRUE(Load(Document("<node id=\"Moved\"><translate>1 2 3</translate></node>", "",
@@ -442,6 +466,14 @@ TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
              "<translate>1 0 0</translate><translate sid=\"location\">0 2 0</translate>",
              false,
              {1, 2, 0, 0},
+             zero,
+             one,
+             0},
+            {"an origin adds to the translation",
+             "<translate sid=\"origin\">1 2 3</translate>"
+             "<translate sid=\"translate\">1 0 0</translate>",
+             false,
+             {2, 2, 3, 0},
              zero,
              one,
              0},

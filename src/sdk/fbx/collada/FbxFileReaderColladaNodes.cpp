@@ -124,6 +124,10 @@ bool FbxFileReaderCollada::BuildVisualScene(xmlNodePtr visualScene, FbxScene* sc
     const FbxUnitScale fileUnit(mFileSettings != nullptr ? mFileSettings->GetSystemUnit() : 1.0);
     FbxUnitScale sceneUnit = fileUnit;
     FbxNode* root = scene->GetRootNode();
+    // What an earlier read of this reader found belongs to its own scene.
+    mNodesById.clear();
+    mNodesBySid.clear();
+    mLookAtTargets.clear();
     mNodesInProgress.clear();
     mInstanceDepth = 0;
     mInstancedNodesBuilt = 0;
