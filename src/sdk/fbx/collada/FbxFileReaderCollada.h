@@ -177,11 +177,13 @@ public:
     bool ReadNodeFbxExtra(xmlNodePtr technique, FbxNode* node);
     // The node's transform elements onto the node; false after an element that is no child a node may have.
     bool ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node);
-    // The <rotate> into the Euler angles (degrees); answers the axis index (0 X, 1 Y, 2 Z; 0 for other axes).
+    // The <rotate> into the Euler angles (degrees); answers the axis index (0 X, 1 Y, 2 Z; 0 for other axes). Any
+    // other axis is normalised first; a zero axis turns nothing.
     int ReadRotateAngles(xmlNodePtr rotate, FbxVec4d& angles);
     // The rotation order of pivot set 0 from the plain rotations' axes, gathered last element first.
     void AssignRotationOrderFromAxes(FbxNode* node, const std::vector<int>& axes);
-    // The node's first <lookat>: eye, interest, normalised up and the look-at matrix; false without one.
+    // The node's first <lookat>: eye, interest, normalised up and the look-at matrix (the identity, with a warning,
+    // when eye, interest and up give no direction); false without one.
     bool ReadLookAt(xmlNodePtr nodeElement, FbxVec4d& eye, FbxVec4d& interest, FbxVec4d& up,
                     FbxAffineMatrix& matrix);
 
