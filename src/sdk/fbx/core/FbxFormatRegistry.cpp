@@ -1,5 +1,6 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 
+#include "sdk/fbx/collada/FbxColladaFormats.h"
 #include "sdk/fbx/core/FbxDynamicLibrary.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/readers/FbxReaderCreate.h"
@@ -22,8 +23,8 @@ const char* ExtensionOf(const char* fileName)
     return dot ? dot + 1 : nullptr;
 }
 
-// ---- Built-in plug-ins: the FBX reader creates its readers; the other formats' entries carry their information only
-// until their readers and writers exist. ----
+// ---- Built-in plug-ins: the FBX and COLLADA readers create their readers; the other formats' entries carry their
+// information only until their readers and writers exist. ----
 
 uint8_t gBuiltInIsFbx = 1;
 
@@ -60,7 +61,6 @@ void* FbxReaderInfo(int request, int position)
 TESS_FBX_READER_PLUGIN(DxfReaderInfo, "dxf", "AutoCAD DXF (*.dxf)")
 TESS_FBX_READER_PLUGIN(ObjReaderInfo, "obj", "Alias OBJ (*.obj)")
 TESS_FBX_READER_PLUGIN(MaxReaderInfo, "3ds", "3D Studio 3DS (*.3ds)")
-TESS_FBX_READER_PLUGIN(DaeReaderInfo, "dae", "Collada DAE (*.dae)")
 TESS_FBX_READER_PLUGIN(AbcReaderInfo, "abc", "Alembic ABC (*.abc)")
 TESS_FBX_READER_PLUGIN(BvhReaderInfo, "bvh", "Biovision BVH (*.bvh)")
 TESS_FBX_READER_PLUGIN(HtrReaderInfo, "htr", "Motion Analysis HTR (*.htr)")
@@ -75,7 +75,6 @@ TESS_FBX_READER_PLUGIN(ZipReaderInfo, "zip", "(*.zip)")
 // Writers of the other formats answer like readers: no versions.
 TESS_FBX_READER_PLUGIN(DxfWriterInfo, "dxf", "AutoCAD DXF (*.dxf)")
 TESS_FBX_READER_PLUGIN(ObjWriterInfo, "obj", "Alias OBJ (*.obj)")
-TESS_FBX_READER_PLUGIN(DaeWriterInfo, "dae", "Collada DAE (*.dae)")
 TESS_FBX_READER_PLUGIN(BvhWriterInfo, "bvh", "Biovision BVH (*.bvh)")
 TESS_FBX_READER_PLUGIN(HtrWriterInfo, "htr", "Motion Analysis HTR (*.htr)")
 TESS_FBX_READER_PLUGIN(TrcWriterInfo, "trc", "Motion Analysis TRC (*.trc)")
@@ -182,17 +181,23 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
     int count = 0;
     if (RegisterReaders(CreateFbxReader, FbxReaderInfo, first, count, nullptr, false) && first >= 0)
         mNativeReader = first;
-    for (FbxPluginInfoCallback info :
-         {DxfReaderInfo, ObjReaderInfo, MaxReaderInfo, DaeReaderInfo, AbcReaderInfo, BvhReaderInfo, HtrReaderInfo,
-          TrcReaderInfo, AsfReaderInfo, AmcReaderInfo, C3dReaderInfo, AoaReaderInfo, McdReaderInfo, ZipReaderInfo}) {
+    for (FbxPluginInfoCallback info : {DxfReaderInfo, ObjReaderInfo, MaxReaderInfo}) {
+        RegisterReaders(nullptr, info, first, count, nullptr, false);
+    }
+    RegisterColladaReader(*this, first, count);
+    for (FbxPluginInfoCallback info : {AbcReaderInfo, BvhReaderInfo, HtrReaderInfo, TrcReaderInfo, AsfReaderInfo,
+                                       AmcReaderInfo, C3dReaderInfo, AoaReaderInfo, McdReaderInfo, ZipReaderInfo}) {
         RegisterReaders(nullptr, info, first, count, nullptr, false);
     }
     // The FBX 7 writers, then the FBX 6 writers; the first FBX 7 entry is the native writer.
     if (RegisterFbxWriter7(*this, first, count) && first >= 0) mNativeWriter = first;
     RegisterFbxWriter6(*this, first, count);
-    for (FbxPluginInfoCallback info :
-         {DxfWriterInfo, ObjWriterInfo, DaeWriterInfo, BvhWriterInfo, HtrWriterInfo, TrcWriterInfo, AsfWriterInfo,
-          AmcWriterInfo, C3dWriterInfo, AoaWriterInfo, McdWriterInfo}) {
+    for (FbxPluginInfoCallback info : {DxfWriterInfo, ObjWriterInfo}) {
+        RegisterWriters(nullptr, info, first, count, nullptr, false);
+    }
+    RegisterColladaWriter(*this, first, count);
+    for (FbxPluginInfoCallback info : {BvhWriterInfo, HtrWriterInfo, TrcWriterInfo, AsfWriterInfo, AmcWriterInfo,
+                                       C3dWriterInfo, AoaWriterInfo, McdWriterInfo}) {
         RegisterWriters(nullptr, info, first, count, nullptr, false);
     }
     mRegisteringBuiltIns = 0;

@@ -1,0 +1,562 @@
+// The COLLADA reader's frame: opening and parsing, the passes of a read, the element index and messages.
+#include "sdk/fbx/collada/FbxFileReaderCollada.h"
+
+#include "sdk/fbx/collada/ColladaText.h"
+#include "sdk/fbx/collada/FbxColladaFormats.h"
+#include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/core/FbxFileAccess.h"
+#include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxStream.h"
+#include "sdk/fbx/core/FbxTakeRecord.h"
+#include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
+#include "sdk/fbx/scene/FbxAnimLayer.h"
+#include "sdk/fbx/scene/FbxAxisConvention.h"
+#include "sdk/fbx/scene/FbxDocumentInfo.h"
+#include "sdk/fbx/scene/FbxGlobalSettings.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/scene/FbxUserNotification.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace Tessarine::fbx {
+
+namespace {
+
+constexpr const char* kParseFailed = "Unable to parse xml/dae file";
+// The notification entry the reader's errors and warnings are posted to.
+constexpr int32_t kColladaNotificationEntry = FbxUserNotification::eFileIONotify;
+
+// What the parse guard saw: a document declaring entities or nesting too deep is refused whole.
+struct ParseGuard {
+    bool entityDeclared = false;
+    bool tooDeep = false;
+};
+
+ParseGuard* GuardOf(void* context)
+{
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    return parser ? static_cast<ParseGuard*>(parser->_private) : nullptr;
+}
+
+void RefuseEntity(void* context)
+{
+    if (ParseGuard* guard = GuardOf(context)) guard->entityDeclared = true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+}
+
+void GuardEntityDecl(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
+{
+    RefuseEntity(context);
+}
+
+void GuardUnparsedEntityDecl(void* context, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    RefuseEntity(context);
+}
+
+void GuardStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                       int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                       const xmlChar** attributes)
+{
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    // nameNr counts the open ancestors of the element starting here.
+    if (parser->nameNr >= kColladaMaxDepth) {
+        if (ParseGuard* guard = GuardOf(context)) guard->tooDeep = true;
+        xmlStopParser(parser);
+        return;
+    }
+    xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+                          defaultedCount, attributes);
+}
+
+// The first blank-delimited token of the element's text (empty when none).
+FbxText FirstToken(xmlNodePtr element)
+{
+    FbxText token;
+    ColladaDom::ReadElementToken(element, token);
+    return token;
+}
+
+} // namespace
+
+FbxFileReaderCollada::FbxFileReaderCollada(FbxManager& manager, int readerId, FbxErrorState* status)
+    : FbxFileReader(manager, readerId, status)
+{
+}
+
+FbxFileReaderCollada::~FbxFileReaderCollada()
+{
+    if (HasOpenFile()) CloseFile();
+    FreeDocument();
+    for (int32_t i = 0; i < mTakeList.GetCount(); ++i) delete mTakeList[i];
+    mTakeList.Resize(0);
+}
+
+// ---- opening ----
+
+bool FbxFileReaderCollada::OpenFile(const char* path)
+{
+    if (HasOpenFile()) CloseFile();
+    auto file = std::make_unique<FbxFileAccess>();
+    if (!path || !file->OpenPath(path, FbxFileAccess::ModeRead, true)) {
+        GetStatus().SetError(1, "File not opened");
+        return false;
+    }
+    mFile = std::move(file);
+    mFileName = path;
+    // The whole file into memory: libxml2 parses it there, and engine paths are opened by the file layer.
+    const int64_t size = mFile->GetSize();
+    if (size < 0 || size > int64_t(INT_MAX)) {
+        FreeDocument();
+        GetStatus().SetError(1, "%s", kParseFailed);
+        PostError("Unable to parse xml/dae file\n");
+        return false;
+    }
+    std::vector<char> bytes(static_cast<size_t>(size));
+    mFile->Seek(0, 0);
+    const size_t read = size > 0 ? mFile->Read(bytes.data(), bytes.size()) : 0;
+    if (!ParseDocument(bytes.data(), read)) return false;
+    return ReadHeader();
+}
+
+bool FbxFileReaderCollada::OpenMemory(const void* bytes, size_t size, const char* fileName)
+{
+    if (HasOpenFile()) CloseFile();
+    if (!bytes && size > 0) {
+        GetStatus().SetError(1, "File not opened");
+        return false;
+    }
+    // The bytes are parsed where they are: the document copies what it keeps.
+    mMemoryOpen = true;
+    mFileName = fileName ? fileName : "";
+    if (!ParseDocument(static_cast<const char*>(bytes), size)) return false;
+    return ReadHeader();
+}
+
+namespace {
+
+// Everything the source still holds, in chunks; false past what libxml2 can parse at once.
+template <typename Source>
+bool ReadAll(Source& source, std::vector<char>& bytes)
+{
+    char chunk[65536];
+    for (;;) {
+        const size_t got = source.Read(chunk, sizeof(chunk));
+        if (got == 0) return true;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (bytes.size() > size_t(INT_MAX)) return false;
+    }
+}
+
+} // namespace
+
+bool FbxFileReaderCollada::OpenFileObject(FbxFileAccess* file)
+{
+    if (!file || !file->IsOpen()) {
+        GetStatus().SetError(1, "File not opened");
+        return false;
+    }
+    std::vector<char> bytes;
+    file->Seek(0, 0);
+    ReadAll(*file, bytes);
+    // A file object on a disk file names the base folder of relative image paths.
+    return OpenMemory(bytes.data(), bytes.size(), file->GetPath());
+}
+
+bool FbxFileReaderCollada::OpenStream(FbxStream* stream, void* streamData)
+{
+    if (!stream || !stream->Open(streamData)) {
+        GetStatus().SetError(1, "File not opened");
+        return false;
+    }
+    std::vector<char> bytes;
+    ReadAll(*stream, bytes);
+    stream->Close();
+    return OpenMemory(bytes.data(), bytes.size(), nullptr);
+}
+
+bool FbxFileReaderCollada::ParseDocument(const char* bytes, size_t size)
+{
+    FreeDocument();
+    mRoot = nullptr;
+    bool parsed = false;
+    if (size <= size_t(INT_MAX)) {
+        xmlParserCtxtPtr parser = xmlNewParserCtxt();
+        if (parser && parser->sax) {
+            ParseGuard guard;
+            parser->_private = &guard;
+            parser->sax->entityDecl = GuardEntityDecl;
+            parser->sax->unparsedEntityDecl = GuardUnparsedEntityDecl;
+            parser->sax->startElementNs = GuardStartElement;
+            // Large text nodes (big float arrays) are kept: the parser's own size limits are lifted, and its depth
+            // and entity limits are replaced by the guard (nesting bounded, entity declarations refused). The
+            // network is never used, external DTDs are not loaded and entities are not substituted.
+            const int options = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+            xmlDocPtr document = xmlCtxtReadMemory(parser, bytes ? bytes : "", int(size),
+                                                   mFileName.GetLength() > 0 ? mFileName.GetChars() : nullptr,
+                                                   nullptr, options);
+            if (document && (guard.entityDeclared || guard.tooDeep || !xmlDocGetRootElement(document))) {
+                xmlFreeDoc(document);
+                document = nullptr;
+            }
+            if (guard.entityDeclared) PostError("The document declares entities; it is not read.");
+            if (guard.tooDeep) PostError("The document nests its elements too deeply; it is not read.");
+            parser->_private = nullptr;
+            mDocument = document;
+            parsed = document != nullptr;
+        }
+        if (parser) xmlFreeParserCtxt(parser);
+    }
+    if (!parsed) {
+        GetStatus().SetError(1, "%s", kParseFailed);
+        PostError("Unable to parse xml/dae file\n");
+        return false;
+    }
+    return true;
+}
+
+void FbxFileReaderCollada::FreeDocument()
+{
+    if (mDocument) xmlFreeDoc(mDocument);
+    mDocument = nullptr;
+    mRoot = nullptr;
+}
+
+bool FbxFileReaderCollada::ReadHeader()
+{
+    mRoot = xmlDocGetRootElement(mDocument);
+    mFileSettings = FbxGlobalSettings::Create(&GetManager(), "");
+    // A COLLADA document without <unit> is in metres.
+    if (mFileSettings) mFileSettings->WriteSystemUnit(100.0);
+    if (xmlNodePtr asset = ColladaDom::FindChildElement(mRoot, "asset")) {
+        mDocumentInfo = FbxDocumentInfo::Create(&GetManager(), "");
+        ReadAsset(asset, mFileSettings, mDocumentInfo);
+    }
+    if (xmlNodePtr clips = ColladaDom::FindChildElement(mRoot, "library_animation_clips")) ReadAnimationClips(clips);
+    return GetStatus().GetCode() == 0;
+}
+
+bool FbxFileReaderCollada::CloseFile()
+{
+    if (!HasOpenFile()) {
+        GetStatus().SetError(1, "File not opened");
+        return false;
+    }
+    if (mFile) mFile->Close();
+    mFile.reset();
+    mMemoryOpen = false;
+    mFileName = "";
+    if (mFileSettings) mFileSettings->Destroy();
+    mFileSettings = nullptr;
+    return true;
+}
+
+bool FbxFileReaderCollada::HasOpenFile() const { return mMemoryOpen || (mFile && mFile->IsOpen()); }
+
+bool FbxFileReaderCollada::QueryAxisAndUnit(FbxFileAxisConvention* axes, FbxFileUnitScale* unit)
+{
+    if (!mFileSettings || !axes || !unit) return false;
+    const FbxAxisConventionValues values = mFileSettings->GetAxisSystem();
+    axes->upAxis = values.upAxis;
+    axes->upSign = values.upSign;
+    axes->frontAxis = values.frontAxis;
+    axes->frontSign = values.frontSign;
+    axes->coordAxis = values.coordAxis;
+    axes->coordSign = values.coordSign;
+    unit->centimetres = mFileSettings->GetSystemUnit();
+    unit->multiplier = 1.0;
+    return true;
+}
+
+FbxObject* FbxFileReaderCollada::HeaderSceneInfo() { return mDocumentInfo; }
+
+// ---- the read ----
+
+bool FbxFileReaderCollada::Read(FbxObject* document)
+{
+    if (!document) {
+        GetStatus().SetError(1, "Invalid document handle");
+        return false;
+    }
+    if (!document->Is(FbxScene::StaticClassId())) {
+        GetStatus().SetError(1, "Document not supported");
+        return false;
+    }
+    if (!mDocument || !mRoot) {
+        GetStatus().SetError(1, "File not opened");
+        return false;
+    }
+    if (!ReadDocument(static_cast<FbxScene*>(document), mRoot)) {
+        if (GetStatus().GetCode() == 0) GetStatus().SetError(1, "%s", kParseFailed);
+        PostError("Unable to parse xml/dae file\n");
+    }
+    // The document's elements are gone with it: nothing may keep pointing into them.
+    FreeDocument();
+    mElementIndex.clear();
+    mAnimationTargets.clear();
+    mSourceIndex.clear();
+    mPendingSkins.clear();
+    ForgetGeometryAttempts();
+    return GetStatus().GetCode() == 0;
+}
+
+bool FbxFileReaderCollada::ReadDocument(FbxScene* scene, xmlNodePtr root)
+{
+    mScene = scene;
+    if (!scene) return false;
+    if (!mDefaultLayer) {
+        FbxAnimStack* stack = FbxAnimStack::CreateIn(scene, "Take 001");
+        mDefaultLayer = stack ? FbxAnimLayer::CreateIn(stack, "Layer0") : nullptr;
+    }
+    if (!root || root->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(root->name), "COLLADA"))
+        return false;
+    CheckVersion(ColladaDom::GetAttribute(root, "version").GetChars());
+    FbxGlobalSettings* global = scene->GetGlobalSettings();
+    if (global) {
+        FbxRgbaValue black;
+        black.red = black.green = black.blue = 0.0;
+        black.alpha = 1.0;
+        global->WriteAmbientColor(black);
+        if (mFileSettings) {
+            global->WriteSystemUnit(mFileSettings->GetSystemUnit());
+            global->WriteAxisConvention(mFileSettings->GetAxisSystem());
+        }
+    }
+    if (mDocumentInfo) scene->ReplaceDocumentInfo(mDocumentInfo);
+    IndexAnimationTargets(root);
+    IndexLibraries();
+    ReadSceneElement(root);
+    return GetStatus().GetCode() == 0;
+}
+
+void FbxFileReaderCollada::CheckVersion(const char* version)
+{
+    const std::string text = version ? version : "";
+    if (text < "1.4") {
+        PostWarning(("Old Collada format (" + text + "). "
+                     + "This format is weakly supported and could cause read errors. "
+                     + "There is strong support for Collada format 1.4.*.")
+                            .c_str());
+    } else if (text >= "1.5") {
+        PostWarning(("Collada format (" + text + ") " + " newer than supported format 1.4.*. Might be weakly supported.")
+                            .c_str());
+    }
+}
+
+void FbxFileReaderCollada::ReadAsset(xmlNodePtr asset, FbxGlobalSettings* settings, FbxDocumentInfo* info)
+{
+    for (xmlNodePtr child = asset ? asset->children : nullptr; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE) continue;
+        const char* name = reinterpret_cast<const char*>(child->name);
+        if (std::strcmp(name, "up_axis") == 0) {
+            const FbxText token = FirstToken(child);
+            int up = 2;
+            int front = 2;
+            if (token == "X_UP") {
+                up = 1;
+            } else if (token == "Y_UP") {
+                up = 2;
+            } else if (token == "Z_UP") {
+                up = 3;
+                front = -2;
+            } else {
+                PostWarning((std::string("Unrecognized up_axis value: ") + token.GetChars()).c_str());
+            }
+            if (settings) settings->WriteAxisConvention(FbxAxisConvention(up, front, 0));
+        } else if (std::strcmp(name, "unit") == 0) {
+            if (settings) settings->WriteSystemUnit(ColladaDom::ReadUnit(child).centimetres);
+        } else if (std::strcmp(name, "contributor") == 0) {
+            if (!info) continue;
+            for (xmlNodePtr item = child->children; item; item = item->next) {
+                if (ColladaDom::IsElementNamed(item, "author")) info->mAuthor = FirstToken(item);
+                else if (ColladaDom::IsElementNamed(item, "comments")) info->mComment = FirstToken(item);
+            }
+        } else if (info && std::strcmp(name, "title") == 0) {
+            info->mTitle = FirstToken(child);
+        } else if (info && std::strcmp(name, "subject") == 0) {
+            info->mSubject = FirstToken(child);
+        } else if (info && std::strcmp(name, "keywords") == 0) {
+            info->mKeywords = FirstToken(child);
+        } else if (info && std::strcmp(name, "revision") == 0) {
+            info->mRevision = FirstToken(child);
+        }
+    }
+}
+
+void FbxFileReaderCollada::ReadAnimationClips(xmlNodePtr library)
+{
+    ColladaElementList clips;
+    ColladaDom::CollectChildrenNamed(library, "animation_clip", clips);
+    for (xmlNodePtr clip : clips) {
+        ColladaClipRecord record;
+        record.id = ColladaDom::GetAttribute(clip, "id");
+        auto* take = new FbxTakeRecord();
+        take->name = record.id;
+        mTakeList.Add(take);
+        ColladaElementList instances;
+        ColladaDom::CollectChildrenNamed(clip, "instance_animation", instances);
+        for (xmlNodePtr instance : instances) record.animations.insert(ColladaDom::GetUrlFragment(instance));
+        mClips.push_back(std::move(record));
+    }
+}
+
+namespace {
+
+// Items of the library (and items nested in items of the same name), depth first, into the index.
+void IndexItems(std::map<FbxText, ColladaIndexEntry>& index, xmlNodePtr parent, const char* item, int depth)
+{
+    if (depth >= kColladaMaxDepth) return;
+    for (xmlNodePtr child = parent->children; child; child = child->next) {
+        if (!ColladaDom::IsElementNamed(child, item)) continue;
+        ColladaIndexEntry& entry = index[ColladaDom::GetAttribute(child, "id")];
+        entry.element = child;
+        entry.object = nullptr;
+        entry.objects.clear();
+        IndexItems(index, child, item, depth + 1);
+    }
+}
+
+} // namespace
+
+void FbxFileReaderCollada::IndexLibraries()
+{
+    for (const ColladaLibraryPair& pair : kColladaLibraries) {
+        xmlNodePtr library = ColladaDom::FindChildElement(mRoot, pair.library);
+        if (library) IndexItems(mElementIndex, library, pair.item, 0);
+    }
+}
+
+bool FbxFileReaderCollada::ReadSceneElement(xmlNodePtr root)
+{
+    xmlNodePtr scene = ColladaDom::FindChildElement(root, "scene");
+    if (!scene) {
+        PostError("There is no <scene> element in this COLLADA file.");
+        return false;
+    }
+    xmlNodePtr instance = ColladaDom::FindChildElement(scene, "instance_visual_scene");
+    if (!instance) {
+        PostError("There is no <instance_visual_scene> element in the <scene> element.");
+        return false;
+    }
+    const FbxText fragment = ColladaDom::GetUrlFragment(instance);
+    xmlNodePtr library = ColladaDom::FindChildElement(root, "library_visual_scenes");
+    if (!library) {
+        PostError("There is no <library_visual_scene> element in this COLLADA file.");
+        return false;
+    }
+    xmlNodePtr visualScene = ColladaDom::FindChildByAttribute(library, "id", fragment.GetChars());
+    if (!visualScene) {
+        PostError((std::string("There is no <visual_scene> element with ID \"") + fragment.GetChars() + "\".").c_str());
+        return false;
+    }
+    return BuildVisualScene(visualScene, mScene);
+}
+
+ColladaIndexEntry* FbxFileReaderCollada::FindIndexEntry(const char* id)
+{
+    const auto found = mElementIndex.find(FbxText(id));
+    return found == mElementIndex.end() ? nullptr : &found->second;
+}
+
+FbxObject* FbxFileReaderCollada::ResolveElement(const ColladaLibraryPair& library, const char* id)
+{
+    ColladaIndexEntry* entry = FindIndexEntry(id);
+    if (!entry) {
+        PostError((std::string("No <") + library.item + "> element with ID \"" + (id ? id : "") + "\" exists.")
+                          .c_str());
+        return nullptr;
+    }
+    if (entry->object) return entry->object;
+    const bool isNodeLibrary = std::strcmp(library.library, kColladaLibraryNodes.library) == 0;
+    FbxObject* object = BuildLibraryElement(library, entry->element);
+    // The builder may have re-indexed or grown the index: look the entry up again.
+    entry = FindIndexEntry(id);
+    if (entry && !isNodeLibrary && object) {
+        entry->object = object;
+        entry->objects.push_back(object);
+    }
+    return object;
+}
+
+FbxObject* FbxFileReaderCollada::BuildLibraryElement(const ColladaLibraryPair& library, xmlNodePtr element)
+{
+    const char* name = library.library;
+    if (std::strcmp(name, kColladaLibraryEffects.library) == 0) return BuildEffect(element);
+    if (std::strcmp(name, kColladaLibraryMaterials.library) == 0) return BuildMaterial(element);
+    if (std::strcmp(name, kColladaLibraryImages.library) == 0) return BuildImage(element);
+    if (std::strcmp(name, kColladaLibraryLights.library) == 0) return BuildLight(element);
+    if (std::strcmp(name, kColladaLibraryCameras.library) == 0) return BuildCamera(element);
+    if (std::strcmp(name, kColladaLibraryNodes.library) == 0) return BuildNode(element);
+    return nullptr;
+}
+
+// ---- messages and status ----
+
+void FbxFileReaderCollada::PostError(const char* text)
+{
+    FbxUserNotification* report = GetManager().GetNotificationTarget();
+    if (!report) return;
+    report->AddDetail(kColladaNotificationEntry, (std::string("ERROR: ") + (text ? text : "")).c_str());
+}
+
+void FbxFileReaderCollada::PostWarning(const char* text)
+{
+    FbxUserNotification* report = GetManager().GetNotificationTarget();
+    if (!report) return;
+    report->AddDetail(kColladaNotificationEntry, (std::string("Warning: ") + (text ? text : "")).c_str());
+}
+
+void FbxFileReaderCollada::SetCorrupted()
+{
+    if (GetStatus().GetCode() == 0) GetStatus().SetError(1, "Corrupted data structure");
+}
+
+// ---- registry ----
+
+namespace {
+
+void* ColladaReaderInfo(int request, int)
+{
+    static const char* const extensions[] = {"dae", nullptr};
+    static const char* const descriptions[] = {"Collada DAE (*.dae)", nullptr};
+    switch (request) {
+    case FbxInfoExtensions:
+        return const_cast<char**>(extensions);
+    case FbxInfoDescriptions:
+        return const_cast<char**>(descriptions);
+    default:
+        return nullptr;
+    }
+}
+
+void* ColladaWriterInfo(int request, int position) { return ColladaReaderInfo(request, position); }
+
+} // namespace
+
+FbxFileReader* CreateColladaReader(FbxManager* manager, FbxImporter* importer, int, int formatIndex)
+{
+    if (!manager) return nullptr;
+    FbxErrorState* status = importer ? &importer->GetStatus() : nullptr;
+    return new FbxFileReaderCollada(*manager, formatIndex, status);
+}
+
+bool RegisterColladaReader(FbxFormatRegistry& registry, int& outFirst, int& outCount)
+{
+    return registry.RegisterReaders(CreateColladaReader, ColladaReaderInfo, outFirst, outCount, nullptr, false);
+}
+
+bool RegisterColladaWriter(FbxFormatRegistry& registry, int& outFirst, int& outCount)
+{
+    return registry.RegisterWriters(CreateColladaWriter, ColladaWriterInfo, outFirst, outCount, nullptr, false);
+}
+
+} // namespace Tessarine::fbx
