@@ -235,6 +235,8 @@ bool FbxFileReaderCollada::ReadHeader()
 {
     mRoot = xmlDocGetRootElement(mDocument);
     mFileSettings = FbxGlobalSettings::Create(&GetManager(), "");
+    // A COLLADA document without <unit> is in metres.
+    if (mFileSettings) mFileSettings->WriteSystemUnit(100.0);
     if (xmlNodePtr asset = ColladaDom::FindChildElement(mRoot, "asset")) {
         mDocumentInfo = FbxDocumentInfo::Create(&GetManager(), "");
         ReadAsset(asset, mFileSettings, mDocumentInfo);
