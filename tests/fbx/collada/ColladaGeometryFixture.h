@@ -28,7 +28,6 @@ public:
     using FbxFileReaderCollada::mNodesById;
     using FbxFileReaderCollada::mNodesBySid;
     using FbxFileReaderCollada::mPendingSkins;
-    using FbxFileReaderCollada::mSourceIndex;
 };
 
 // A list of material symbols.
@@ -84,18 +83,11 @@ protected:
         manager->Destroy();
     }
 
-    // Parses the document and runs the read's document pass on it (indexes, then the visual scene when there is
-    // one). The sources are entered in the source index first, as the read's source indexing does (a reader whose
-    // indexing is not part of this test binary gets them here; a real indexing refills the same entries).
+    // Parses the document and runs the read's document pass on it: the indexes, then the visual scene when there
+    // is one.
     void Load(const std::string& text)
     {
         ASSERT_TRUE(reader->OpenMemory(text.data(), text.size())) << status.GetMessage();
-        ColladaElementList sources;
-        ColladaDom::CollectDescendantsNamed(reader->GetRoot(), "source", sources);
-        for (xmlNodePtr source : sources) {
-            const FbxText id = ColladaDom::GetAttribute(source, "id");
-            if (!id.IsEmpty()) reader->mSourceIndex[id] = source;
-        }
         reader->ReadDocument(scene, reader->GetRoot());
     }
 

@@ -242,6 +242,28 @@ TEST_F(ColladaGeometry, LinesAndLineStrips)
     EXPECT_EQ(status.GetCode(), 0);
 }
 
+TEST_F(ColladaGeometry, OneReaderReadsTwoDocuments)
+{
+    // What one read built or refused is not carried into the next.
+    const std::string text =
+            Dae("<library_geometries>" + Geometry("quad", kSquareVertices
+                                                          + "<triangles count=\"1\"><input semantic=\"VERTEX\" "
+                                                            "source=\"#verts\"/><p>0 1 2</p></triangles>")
+                + "</library_geometries><library_visual_scenes><visual_scene id=\"s\"><node id=\"n\">"
+                  "<instance_geometry url=\"#quad\"/></node></visual_scene></library_visual_scenes>"
+                  "<scene><instance_visual_scene url=\"#s\"/></scene>");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        FbxScene* target = FbxScene::Create(manager, "target");
+        ASSERT_TRUE(reader->OpenMemory(text.data(), text.size()));
+        ASSERT_TRUE(reader->Read(target)) << status.GetMessage();
+        FbxNode* node = target->GetRootNode()->FindChildByName("n");
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->GetNodeAttribute(), nullptr);
+        EXPECT_EQ(static_cast<FbxMesh*>(node->GetNodeAttribute())->GetPolygonCount(), 1);
+    }
+}
+
 TEST_F(ColladaGeometry, OtherGeometryKindsAreReported)
 {
     Load(Library("<geometry id=\"curve\"><spline><source id=\"s\"/></spline></geometry>"));

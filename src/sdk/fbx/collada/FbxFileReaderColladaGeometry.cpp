@@ -22,10 +22,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <map>
-#include <cmath>
-#include <cstring>
 #include <string>
 
 namespace Tessarine::fbx {
