@@ -163,6 +163,7 @@ const ManagerClassRow kManagerClassRows[] = {
         {"FbxProcessorXRefCopy", "FbxProcessor", "", "", "", false},
         {"FbxProcessorXRefCopyUserLibrary", "FbxProcessorXRefCopy", "", "", "", false},
         {"FbxProcessorShaderDependency", "FbxProcessor", "", "", "", false},
+        {"FbxExternalFileCollector", "FbxProcessor", "", "", "", false},
 };
 
 struct ManagerTypeRow {
@@ -311,14 +312,14 @@ std::string ManagerExpectedPrefix(const ManagerClassRow* row)
 TEST(FbxManagerClasses, EveryRegisteredClassByName)
 {
     ManagerScope manager;
-    ASSERT_EQ(sizeof(kManagerClassRows) / sizeof(kManagerClassRows[0]), 97u);
-    EXPECT_EQ(manager->ClassCount(), 97);
+    ASSERT_EQ(sizeof(kManagerClassRows) / sizeof(kManagerClassRows[0]), 98u);
+    EXPECT_EQ(manager->ClassCount(), 98);
     // The first class registered for a file type and subtype is the one found by them.
     std::map<std::pair<std::string, std::string>, std::string> firstByFileType;
     for (const ManagerClassRow& row : kManagerClassRows) {
         if (*row.fileType) firstByFileType.emplace(std::make_pair(row.fileType, row.fileSubType), row.name);
     }
-    for (int i = 0; i < 97; ++i) {
+    for (int i = 0; i < 98; ++i) {
         const ManagerClassRow& row = kManagerClassRows[i];
         SCOPED_TRACE(row.name);
         const FbxClassHandle handle = manager->FindClassByName(row.name);
@@ -375,7 +376,7 @@ TEST(FbxManagerClasses, LookUpsAndOrder)
     for (FbxClassHandle at = manager->NextClass(FbxClassHandle()); at.IsValid(); at = manager->NextClass(at)) {
         names.emplace_back(at.GetName());
     }
-    ASSERT_EQ(names.size(), 97u);
+    ASSERT_EQ(names.size(), 98u);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }
 
@@ -406,7 +407,7 @@ TEST(FbxManagerClasses, RegisterAndUnregister)
     gManagerThingClass = manager->RegisterClass("ManagerThing", FbxObject::StaticClassId(), ManagerThing::Allocate,
                                                 "ManagerThingType", "Sub");
     ASSERT_TRUE(gManagerThingClass.IsValid());
-    EXPECT_EQ(manager->ClassCount(), 98);
+    EXPECT_EQ(manager->ClassCount(), 99);
     EXPECT_EQ(manager->FindClassByFbxType("ManagerThingType", "Sub"), gManagerThingClass);
     // A name is registered once.
     EXPECT_FALSE(manager->RegisterClass("ManagerThing", FbxObject::StaticClassId(), nullptr).IsValid());
@@ -429,7 +430,7 @@ TEST(FbxManagerClasses, RegisterAndUnregister)
     EXPECT_EQ(manager->ObjectAt(0), plain);
     EXPECT_FALSE(manager->FindClassByName("ManagerThing").IsValid());
     EXPECT_FALSE(manager->FindClassByFbxType("ManagerThingType", "Sub").IsValid());
-    EXPECT_EQ(manager->ClassCount(), 97);
+    EXPECT_EQ(manager->ClassCount(), 98);
 }
 
 TEST(FbxManagerDataTypes, EveryTypeAndOlderName)
@@ -498,7 +499,7 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     EXPECT_EQ(GetTempFilePeripheral(), tempFile);
     EXPECT_EQ(second->FindClassByName("FbxMesh"), mesh);
     EXPECT_EQ(second->FindClassByFbxType("Geometry", "Mesh"), mesh);
-    EXPECT_EQ(second->ClassCount(), 97);
+    EXPECT_EQ(second->ClassCount(), 98);
     EXPECT_EQ(FbxManager::DataTypeCount(), 112);
     EXPECT_NE(first->GetFormatRegistry(), second->GetFormatRegistry());
     EXPECT_EQ(second->GetFormatRegistry()->ReaderCount(), 15);
@@ -546,7 +547,7 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
 
     // A later first manager registers everything again.
     ManagerScope third;
-    EXPECT_EQ(third->ClassCount(), 97);
+    EXPECT_EQ(third->ClassCount(), 98);
     EXPECT_NE(GetTempFilePeripheral(), nullptr);
     EXPECT_EQ(FbxManager::DataTypeCount(), 112);
     EXPECT_TRUE(FbxRegisteredClassId(FbxClassRow::Mesh).IsValid());

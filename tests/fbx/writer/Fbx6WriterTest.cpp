@@ -354,7 +354,7 @@ TEST_F(Fbx6Writer, NameTablesAndRenaming)
         scene->GetRootNode()->AddChild(nodes.back());
     }
     FbxRenamingStrategyFbx6 strategy;
-    EXPECT_TRUE(strategy.EncodeScene(scene));
+    EXPECT_TRUE(strategy.MakeSceneNamesUnique(scene));
     EXPECT_STREQ(nodes[0]->GetName(), "Cube");
     EXPECT_STREQ(nodes[1]->GetName(), "Cube_ncl1_1");
     EXPECT_STREQ(nodes[2]->GetName(), "Cube_ncl1_2");
@@ -364,9 +364,9 @@ TEST_F(Fbx6Writer, NameTablesAndRenaming)
     FbxScene* other = FbxScene::Create(manager, "Other");
     FbxNode* again = FbxNode::CreateIn(other, "Scene");
     other->GetRootNode()->AddChild(again);
-    FbxRenamingStrategyFbx6().EncodeScene(other);
+    FbxRenamingStrategyFbx6().MakeSceneNamesUnique(other);
     EXPECT_STREQ(again->GetName(), "Scene_ncl1_1");
-    EXPECT_TRUE(FbxRenamingStrategyFbx6().DecodeScene(scene));
+    EXPECT_TRUE(FbxRenamingStrategyFbx6().RestoreSceneNames(scene));
     EXPECT_STREQ(nodes[1]->GetName(), "Cube");
 }
 

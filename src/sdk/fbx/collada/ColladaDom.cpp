@@ -513,7 +513,7 @@ void ColladaDom::OffsetTranslationCurves(FbxNode* node, const FbxVec4d& offset)
             FbxAnimLayer* layer = stack->GetLayer(l);
             if (!layer) continue;
             for (int c = 0; c < 3; ++c) {
-                FbxObject* curveObject = node->LclTranslation.GetCurve(layer, nullptr, kChannels[c], false);
+                FbxObject* curveObject = node->LclTranslation.GetChannelCurve(layer, kChannels[c], false);
                 if (!curveObject || !curveObject->Is(FbxAnimCurve::StaticClassId())) continue;
                 auto* curve = static_cast<FbxAnimCurve*>(curveObject);
                 curve->KeyModifyBegin();

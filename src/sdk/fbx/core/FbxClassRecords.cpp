@@ -107,6 +107,7 @@ const FbxClassRecordRow kClassRows[] = {
         {"FbxProcessorXRefCopy", 93, nullptr, nullptr, nullptr, false},                                 // 95
         {"FbxProcessorXRefCopyUserLibrary", 94, nullptr, nullptr, nullptr, false},                      // 96
         {"FbxProcessorShaderDependency", 93, nullptr, nullptr, nullptr, false},                         // 97
+        {"FbxExternalFileCollector", 93, nullptr, nullptr, nullptr, false},                             // 98
 };
 
 static_assert(sizeof(kClassRows) / sizeof(kClassRows[0]) == static_cast<size_t>(FbxClassRow::Count));

@@ -116,6 +116,7 @@ enum class FbxClassRow : int {
     ProcessorXRefCopy,
     ProcessorXRefCopyUserLibrary,
     ProcessorShaderDependency,
+    ExternalFileCollector,
     Count
 };
 

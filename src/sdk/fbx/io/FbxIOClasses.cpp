@@ -3,6 +3,7 @@
 
 #include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/writer/support/FbxExternalFileCollector.h"
 
 namespace Tessarine::fbx {
 
@@ -10,6 +11,7 @@ void FbxInstallIOClassAllocators(FbxAllocateCallback* rows)
 {
     FbxInstallClassAllocator<FbxExporter>(rows, FbxClassRow::Exporter);
     FbxInstallClassAllocator<FbxIOSettings>(rows, FbxClassRow::IOSettings);
+    FbxInstallClassAllocator<FbxExternalFileCollector>(rows, FbxClassRow::ExternalFileCollector);
 }
 
 } // namespace Tessarine::fbx

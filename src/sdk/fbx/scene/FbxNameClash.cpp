@@ -635,8 +635,13 @@ bool FbxObjectNameRenamer::EncodeRecord(FbxNameRecord& record)
     mTable.SetCaseSensitive(true);
     bool changed = false;
     if (auto* entry = static_cast<FbxNameClashEntry*>(mTable.Find(name.GetChars())); entry != nullptr) {
-        ++entry->counter;
-        AppendNameClashNumber(name, entry->counter);
+        // The numbered name may itself be taken (an object already called "Cube_ncl1_1"): the next number then.
+        const FbxText base = name;
+        do {
+            ++entry->counter;
+            name = base;
+            AppendNameClashNumber(name, entry->counter);
+        } while (mTable.Find(name.GetChars()) != nullptr);
         record.SetCurrentName(name.GetChars());
         changed = true;
     }

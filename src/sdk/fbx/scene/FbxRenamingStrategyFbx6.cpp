@@ -10,11 +10,11 @@
 
 namespace Tessarine::fbx {
 
-FbxRenamingStrategyFbx6::FbxRenamingStrategyFbx6() { SetSeparator(':'); }
+FbxFileObjectRenamer::FbxFileObjectRenamer() { SetSeparator(':'); }
 
-FbxRenamingStrategyFbx6::~FbxRenamingStrategyFbx6() { FbxRenamingStrategyFbx6::Clear(); }
+FbxFileObjectRenamer::~FbxFileObjectRenamer() { FbxFileObjectRenamer::Clear(); }
 
-const char* const* FbxRenamingStrategyFbx6::ClassNames()
+const char* const* FbxFileObjectRenamer::ClassNames()
 {
     static const char* const names[] = {"FbxNode",          "FbxNodeAttribute",   "FbxPose",    "FbxGlobalSettings",
                                         "FbxSurfaceMaterial", "FbxTexture",       "FbxVideo",   "FbxDeformer",
@@ -22,17 +22,15 @@ const char* const* FbxRenamingStrategyFbx6::ClassNames()
     return names;
 }
 
-void FbxRenamingStrategyFbx6::Clear()
+void FbxFileObjectRenamer::Clear()
 {
     FbxObjectNameRenamer::Clear();
     mSceneCounter = 1;
 }
 
-bool FbxRenamingStrategyFbx6::DecodeName(FbxNameRecord& record) { return DecodeRecord(record); }
+bool FbxFileObjectRenamer::RestoreName(FbxNameRecord& record) { return DecodeRecord(record); }
 
-bool FbxRenamingStrategyFbx6::EncodeName(FbxNameRecord& record) { return EncodeName(record, false); }
-
-bool FbxRenamingStrategyFbx6::EncodeName(FbxNameRecord& record, bool skipScene)
+bool FbxFileObjectRenamer::MakeNameUnique(FbxNameRecord& record, bool skipScene)
 {
     bool changed = false;
     if (!skipScene) {
@@ -48,7 +46,7 @@ bool FbxRenamingStrategyFbx6::EncodeName(FbxNameRecord& record, bool skipScene)
     return EncodeRecord(record) || changed;
 }
 
-bool FbxRenamingStrategyFbx6::Walk(FbxScene* scene, bool encode)
+bool FbxFileObjectRenamer::Walk(FbxScene* scene, bool encode)
 {
     mScene = scene;
     if (!scene || !scene->GetManager()) return false;
@@ -69,7 +67,7 @@ bool FbxRenamingStrategyFbx6::Walk(FbxScene* scene, bool encode)
             // Shapes listed among the node attributes keep their names on the way out.
             if (encode && classId == attributeClass && shapeClass.IsValid() && object->Is(shapeClass)) continue;
             FbxNameRecord record(object->GetName());
-            const bool renamed = encode ? EncodeName(record) : DecodeName(record);
+            const bool renamed = encode ? MakeNameUnique(record, false) : RestoreName(record);
             changed = changed || renamed;
             if (renamed) object->SetName(record.GetCurrentName());
             if (record.GetNameSpace() && record.GetNameSpace()[0] != '\0') object->SetNameSpace(record.GetNameSpace());
@@ -78,12 +76,12 @@ bool FbxRenamingStrategyFbx6::Walk(FbxScene* scene, bool encode)
     return changed;
 }
 
-bool FbxRenamingStrategyFbx6::EncodeScene(FbxScene* scene) { return Walk(scene, true); }
+bool FbxFileObjectRenamer::MakeSceneNamesUnique(FbxScene* scene) { return Walk(scene, true); }
 
-bool FbxRenamingStrategyFbx6::DecodeScene(FbxScene* scene) { return Walk(scene, false); }
+bool FbxFileObjectRenamer::RestoreSceneNames(FbxScene* scene) { return Walk(scene, false); }
 
-void FbxRenamingStrategyFbx6::DecodeObjects() { Walk(mScene, false); }
+void FbxFileObjectRenamer::DecodeObjects() { Walk(mScene, false); }
 
-void FbxRenamingStrategyFbx6::EncodeObjects() { Walk(mScene, true); }
+void FbxFileObjectRenamer::EncodeObjects() { Walk(mScene, true); }
 
 } // namespace Tessarine::fbx

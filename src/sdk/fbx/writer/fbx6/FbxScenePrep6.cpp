@@ -388,7 +388,7 @@ void FbxScenePrep6::Prepare(FbxFileWriter6& writer, FbxScene* scene)
     // Clashing names get a numbered suffix for the write.
     for (const char* const* className = FbxRenamingStrategyFbx6::ClassNames(); *className; ++className)
         for (FbxObject* object : SceneObjectsOfClass(scene, *className)) journal.SaveName(object);
-    FbxRenamingStrategyFbx6().EncodeScene(scene);
+    FbxRenamingStrategyFbx6().MakeSceneNamesUnique(scene);
 }
 
 bool FbxScenePrep6::Restore(FbxFileWriter6& writer, FbxScene* scene)

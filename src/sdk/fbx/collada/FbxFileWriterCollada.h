@@ -1,0 +1,228 @@
+#pragma once
+// FbxFileWriterCollada: writes one FBX scene as a COLLADA 1.4.1 document. The document is built in memory as a
+// libxml2 tree and saved as indented UTF-8. The exporter drives the writer like every other: creation through the
+// format registry ("dae"), open, WriteDocument, close.
+//
+// The writer never changes the caller's scene: WriteDocument clones it, prepares the clone for COLLADA (names,
+// pivots baked into the local transforms, camera and light orientation, materials moved to the nodes, a stand-in
+// animation stack) and writes the clone, which it destroys afterwards. Element ids are unique for the whole file
+// even when objects share a name; the "name" attributes keep the names. Numbers are written as the shortest text
+// that reads back to the same value. The saved file is checked: a failed save (a full disk) is a failed write.
+//
+// Files:
+//   FbxFileWriterCollada.cpp            creation, options, output file, Write flow, asset, libraries, saving
+//   FbxFileWriterColladaNodes.cpp       visual scene, nodes, transforms, node instances
+//   FbxFileWriterColladaSupport.cpp     images, effect parameter values, orientation pass, messages, text helpers,
+//                                       element ids
+//   FbxFileWriterColladaGeometry*.cpp   geometry, materials, cameras, lights, controllers (marked block below)
+//   FbxFileWriterColladaAnimation*.cpp  animation (marked block below)
+
+#include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxStringList.h"
+#include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/collada/FbxColladaFormats.h"
+#include "sdk/fbx/io/FbxFileWriter.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+struct _xmlNode;
+
+namespace Tessarine::fbx {
+
+class FbxAffineMatrix;
+class FbxAnimLayer;
+class FbxAnimStack;
+class FbxCamera;
+class FbxDocumentInfo;
+class FbxExporter;
+class FbxFileAccess;
+class FbxFileTexture;
+class FbxFormatRegistry;
+class FbxGeometry;
+class FbxLight;
+class FbxManager;
+class FbxMatrix4x4;
+class FbxMesh;
+class FbxNode;
+class FbxObject;
+class FbxObjectProperty;
+class FbxScene;
+class FbxTexture;
+
+// The libxml2 element type (xmlNode), named without pulling libxml2's headers into every user of the writer.
+using ColladaXmlNode = ::_xmlNode;
+
+class FbxFileWriterCollada : public FbxFileWriter {
+public:
+    // Option paths read by WriteDocument.
+    static constexpr const char* kOptionTriangulate = "Export|AdvOptGrp|Collada|Triangulate";
+    static constexpr const char* kOptionSingleMatrix = "Export|AdvOptGrp|Collada|SingleMatrix";
+    static constexpr const char* kOptionFrameRate = "Export|AdvOptGrp|Collada|FrameRate";
+    // The COLLADA 1.4.1 schema namespace.
+    static constexpr const char* kColladaNamespace = "http://www.collada.org/2005/11/COLLADASchema";
+
+    FbxFileWriterCollada(FbxManager& manager, int writerId, FbxErrorState* status = nullptr);
+    ~FbxFileWriterCollada() override;
+
+    // ---- The exporter's calls ----
+    // Closes an open file first, stores the cleaned path, creates its folder and creates (truncates) the file.
+    // Status 1 "File not opened" on failure (file name "").
+    bool OpenFile(const char* fileName) override;
+    bool CloseFile() override;
+    bool HasOpenFile() const override;
+    // Nothing: WriteDocument reads the options itself.
+    void ApplyDefaultOptions() override {}
+    // Writes the document (an FbxScene) to the open file's path. Status 1 "Invalid document handle" for null,
+    // "Document not supported" for a document that is not a scene, "Could not write file" when the save fails.
+    // The caller's scene is left as it was.
+    bool WriteDocument(FbxObject* document) override;
+    // Prepares the scene in place for the write (the scene WriteDocument hands it is its own clone).
+    bool PrepareScene(FbxObject* scene) override;
+    // Nothing to undo: the prepared scene is a clone. False, as the format's writers answer.
+    bool RestoreScene(FbxObject* scene) override;
+
+    // ---- Options and per-write settings ----
+    bool Triangulate() const { return m_triangulate; }
+    bool SingleMatrix() const { return m_singleMatrix; }
+    const FbxTickTime& SamplingPeriod() const { return m_samplingPeriod; }
+    // The text written in "created" and "modified" instead of the current UTC time (for byte-identical files);
+    // null or "" goes back to the clock.
+    void SetTimeStamp(const char* text) { m_timeStamp = text ? text : ""; }
+
+    // ---- Frame steps ----
+    // The "asset" element as the root's first child (null when it cannot be made). Info may be null.
+    ColladaXmlNode* WriteAssetElement(ColladaXmlNode* root, FbxDocumentInfo* info);
+    // Attaches the libraries that exist after the asset element, in the file's order. True.
+    bool ArrangeLibraries(ColladaXmlNode* assetElement);
+    // The library element of that name ("library_geometries"...), created unattached on first use.
+    ColladaXmlNode* GetLibrary(const char* libraryName);
+    // The current UTC time "YYYY-MM-DDThh:mm:ssZ", or the injected stamp.
+    FbxText TimeStampText() const;
+
+    // ---- Visual scene, nodes, transforms ----
+    // The "scene" element (unattached); fills "library_visual_scenes".
+    ColladaXmlNode* WriteVisualScene(FbxScene* scene);
+    ColladaXmlNode* WriteNodeTree(ColladaXmlNode* parent, FbxNode* node, int depth = 0);
+    ColladaXmlNode* WriteNodeElement(ColladaXmlNode* parent, FbxNode* node);
+    bool WriteNodeTransform(ColladaXmlNode* nodeElement, FbxNode* node);
+    bool WriteNodeInstance(ColladaXmlNode* element, FbxNode* node);
+    void WriteFrameRateExtra(ColladaXmlNode* extra, FbxScene* scene);
+    void WriteTimeSpanExtra(ColladaXmlNode* extra, FbxScene* scene);
+    // Sum of the clusters of the geometry's skin deformers (0 for null).
+    static int SkinClusterCount(const FbxGeometry* geometry);
+
+    // ---- Element ids (unique in the file) ----
+    // The object's id: its "COLLADA_ID" text (nodes) or its name, made a valid XML id and numbered ("_1", "_2"...)
+    // when another object already has it. The same object always gets the same id within one write.
+    const FbxText& ObjectId(const FbxObject* object);
+    // The id of an element derived from an object (ObjectId + suffix: "-lib", "Controller", "-lib-morph",
+    // "-Pivot"...), unique in the file; the same pair gives the same id within one write.
+    const FbxText& DerivedId(const FbxObject* object, const char* suffix);
+    // A free id made from the wanted text (numbered when taken), recorded as taken.
+    FbxText ReserveId(const char* wanted);
+
+    // ---- Images, parameters, helpers ----
+    // The image of the texture in "library_images" (one per image id); the image id.
+    FbxText& WriteImageElement(FbxText& imageId, FbxTexture* texture);
+    void WriteEffectParameterValue(const FbxObjectProperty& property, ColladaXmlNode* parent);
+    // Pivot state of both sets active, +90 on post-rotation X of spot and directional lights, Y of cameras; depth
+    // first from the node.
+    static void AdjustCameraAndLightOrientation(FbxNode* node);
+    // "ERROR: " / "Warning: " + text as a detail of the manager's notification entry 7 (nothing without a target).
+    void ReportError(const char* text);
+    void ReportWarning(const char* text);
+    static FbxText& GetChannelName(int channel, FbxText& out);
+    // libxml2 text and element helpers (no namespace object).
+    static void SetAttributeText(ColladaXmlNode* element, const char* name, const char* value);
+    static void SetAttributeText(ColladaXmlNode* element, const char* name, const FbxText& value);
+    static ColladaXmlNode* AddTextElement(ColladaXmlNode* parent, const char* name, const char* value);
+    static ColladaXmlNode* AddTextElement(ColladaXmlNode* parent, const char* name, const FbxText& value);
+    static ColladaXmlNode* AddTextElement(ColladaXmlNode* parent, const char* name, double value);
+    static ColladaXmlNode* AddTextElement(ColladaXmlNode* parent, const char* name, const FbxMatrix4x4& value);
+    static ColladaXmlNode* AddEmptyElement(ColladaXmlNode* parent, const char* name);
+    static FbxText ToText(int value);
+    static FbxText ToText(double value);
+    static FbxText ToText(const char* value) { return FbxText(value ? value : ""); }
+    // Shortest round-trip text of the values separated by single blanks.
+    static FbxText ToText(const double* values, int count);
+    // The 16 values of a 4x4 matrix, rows 0 to 3, blank separated.
+    static FbxText MatrixToText(const FbxMatrix4x4& matrix);
+    static bool ReadMatrixProperty(const FbxObjectProperty& property, FbxMatrix4x4& out);
+    static void FreeElement(ColladaXmlNode*& element);
+    // "file://" + the path with its first '|' turned into ':', percent-encoded as a URI ('%', blanks, '#', '?' and
+    // bytes outside printable ASCII), so that the reader's decoding gives the path back.
+    static FbxText MakeFileUri(const char* path);
+
+    // ---- State read by the steps ----
+    FbxScene* Scene() const { return m_scene; }
+    FbxAnimStack* ExportStack() const { return m_exportStack; }
+    FbxAnimLayer* ExportLayer() const { return m_exportLayer; }
+    bool Status() const { return m_status; }
+    void SetStatus(bool status) { m_status = status; }
+    FbxStringList& PendingControllerGeometries() { return *m_pendingGeometries; }
+    const FbxText& FileName() const { return m_fileName; }
+
+    // The steps of the other writer areas, one marked block each. The entry points listed are the calls the frame
+    // and the node pass make; each area defines them in its own file and adds what else it needs inside its block.
+
+    // --- wgeom: geometry, materials, cameras, lights, controllers ---
+    // The "geometry" element of the node's mesh, appended to "library_geometries"; null on failure.
+    ColladaXmlNode* WriteGeometryElement(FbxNode* node);
+    // The camera (light) element of the node's attribute, appended to its library; null on failure.
+    ColladaXmlNode* WriteCameraToLibrary(FbxNode* node);
+    ColladaXmlNode* WriteLightToLibrary(FbxNode* node);
+    // The scene's ambient light (when not black) as a light and a node of the visual scene.
+    void WriteSceneAmbientLight(ColladaXmlNode* visualScene);
+    // Drains the pending controller geometries into "library_geometries".
+    bool WritePendingControllerGeometries();
+    // --- end wgeom ---
+
+    // --- wanim: animation ---
+    // The animation pass from the node (the scene's root node): "library_animations".
+    bool WriteAnimations(FbxNode* node);
+    // Whether "Lcl Translation" / "Lcl Rotation" / "Lcl Scaling" (one rotation channel: 0 X, 1 Y, 2 Z) has a curve
+    // with keys on the export layer.
+    bool IsTranslationAnimated(FbxNode* node);
+    bool IsRotationAnimated(FbxNode* node);
+    bool IsScalingAnimated(FbxNode* node);
+    bool IsRotationChannelAnimated(FbxNode* node, int channel);
+    // --- end wanim ---
+
+private:
+    // Clears the per-write state (libraries, ids, pending list) so that one writer serves several writes.
+    void ResetWriteState();
+    bool SaveDocument(ColladaXmlNode* root);
+
+    std::unique_ptr<FbxFileAccess> m_file;
+    FbxText m_fileName;
+    bool m_status = false;
+    FbxScene* m_scene = nullptr;
+    FbxAnimStack* m_exportStack = nullptr;
+    FbxAnimLayer* m_exportLayer = nullptr;
+    ColladaXmlNode* m_libraryAnimations = nullptr;
+    ColladaXmlNode* m_libraryCameras = nullptr;
+    ColladaXmlNode* m_libraryControllers = nullptr;
+    ColladaXmlNode* m_libraryGeometries = nullptr;
+    ColladaXmlNode* m_libraryImages = nullptr;
+    ColladaXmlNode* m_libraryLights = nullptr;
+    ColladaXmlNode* m_libraryMaterials = nullptr;
+    ColladaXmlNode* m_libraryEffects = nullptr;
+    ColladaXmlNode* m_libraryVisualScenes = nullptr;
+    std::unique_ptr<FbxStringList> m_pendingGeometries;
+    bool m_triangulate = false;
+    bool m_singleMatrix = false;
+    FbxTickTime m_samplingPeriod;
+    FbxText m_timeStamp;
+    // Ids of this write: per object, per (object, suffix), and every id given out.
+    std::map<const FbxObject*, FbxText> m_objectIds;
+    std::map<std::pair<const FbxObject*, std::string>, FbxText> m_derivedIds;
+    std::set<std::string> m_usedIds;
+};
+
+} // namespace Tessarine::fbx
