@@ -602,6 +602,45 @@ TEST_F(ColladaMaterialsTest, CgfxEffectWithSetparams)
     EXPECT_EQ(metalTable->EntryCount(), 0u);
 }
 
+// ---- a whole read ----
+
+TEST_F(ColladaMaterialsTest, ReadBindsMaterialsOnTheNodes)
+{
+    const std::string nodes =
+            "<node id=\"Shelf\" name=\"Shelf\"><instance_geometry url=\"#g\"><bind_material><technique_common>"
+            "<instance_material symbol=\"s\" target=\"#wood\"/></technique_common></bind_material>"
+            "</instance_geometry></node>"
+            "<node id=\"Window\" name=\"Window\"><instance_geometry url=\"#g\"><bind_material><technique_common>"
+            "<instance_material symbol=\"s\" target=\"#wood\"/><instance_material symbol=\"t\" target=\"#glass\"/>"
+            "</technique_common></bind_material></instance_geometry></node>";
+    const std::string effects =
+            Effect("wood-fx",
+                   "<lambert><diffuse><texture texture=\"wood-sampler\" texcoord=\"UV\"/></diffuse></lambert>",
+                   SamplerChain("wood", "wood-img"))
+            + Effect("glass-fx", "<phong><transparency><float>0.25</float></transparency></phong>");
+    const std::string text = Document(effects, MaterialXml("wood", "wood-fx") + MaterialXml("glass", "glass-fx"),
+                                      ImageXml("wood-img", "wood.png"), nodes);
+    ASSERT_TRUE(reader->OpenMemory(text.data(), text.size(), kFolderFile));
+    ASSERT_TRUE(reader->Read(scene));
+    FbxNode* root = scene->GetRootNode();
+    FbxNode* left = root->FindChildByName("Shelf");
+    FbxNode* right = root->FindChildByName("Window");
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    ASSERT_EQ(left->GetMaterialCount(), 1);
+    ASSERT_EQ(right->GetMaterialCount(), 2);
+    // A material referred to by two nodes is one object.
+    EXPECT_EQ(left->GetMaterial(0), right->GetMaterial(0));
+    auto* wood = static_cast<FbxSurfaceLambert*>(left->GetMaterial(0));
+    EXPECT_STREQ(wood->GetName(), "wood");
+    ASSERT_EQ(wood->Diffuse.GetSrcObjectCount(), 1);
+    auto* texture = static_cast<FbxFileTexture*>(wood->Diffuse.GetSrcObject(0));
+    EXPECT_STREQ(texture->GetFileName(), "/data/scenes/wood.png");
+    auto* glass = static_cast<FbxSurfacePhong*>(right->GetMaterial(1));
+    EXPECT_STREQ(glass->GetName(), "glass");
+    ExpectDouble3(glass->TransparentColor, 0.75, 0.75, 0.75);
+}
+
 // ---- documents written by the peers ----
 
 TEST_F(ColladaMaterialsTest, PeerDocumentsTexturedMaterials)

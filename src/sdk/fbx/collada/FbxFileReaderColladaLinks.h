@@ -23,8 +23,11 @@ inline bool BindPropertyAnimation(FbxFileReaderCollada&, FbxObjectProperty&, con
 // TEMPORARY stand-in for FbxFileReaderCollada::BindMatrixAnimation: nothing to bind is no failure.
 inline bool BindMatrixAnimation(FbxFileReaderCollada&, FbxNode*, const char*) { return true; }
 
-// TEMPORARY stand-in for FbxFileReaderCollada::BindMaterials: no material symbols.
-inline void BindMaterials(FbxFileReaderCollada&, FbxNode*, xmlNodePtr, FbxStringList& symbols) { symbols.Clear(); }
+// The node's materials from the instance's <bind_material>.
+inline void BindMaterials(FbxFileReaderCollada& reader, FbxNode* node, xmlNodePtr instance, FbxStringList& symbols)
+{
+    reader.BindMaterials(node, instance, symbols);
+}
 
 // TEMPORARY stand-in for FbxFileReaderCollada::BuildGeometry: nothing built.
 inline FbxObject* BuildGeometry(FbxFileReaderCollada&, const char*, const FbxStringList&) { return nullptr; }
