@@ -36,23 +36,23 @@ std::string Document(const std::string& effects, const std::string& materials, c
                      const std::string& nodes = "")
 {
     return "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
-           "version=\"1.4.1\">\n<library_images>" +
-           images + "</library_images>\n<library_effects>" + effects + "</library_effects>\n<library_materials>" +
-           materials + "</library_materials>\n<library_visual_scenes><visual_scene id=\"vs\">" + nodes +
-           "</visual_scene></library_visual_scenes>\n<scene><instance_visual_scene url=\"#vs\"/></scene>\n"
-           "</COLLADA>\n";
+           "version=\"1.4.1\">\n<library_images>"
+           + images + "</library_images>\n<library_effects>" + effects + "</library_effects>\n<library_materials>"
+           + materials + "</library_materials>\n<library_visual_scenes><visual_scene id=\"vs\">" + nodes
+           + "</visual_scene></library_visual_scenes>\n<scene><instance_visual_scene url=\"#vs\"/></scene>\n"
+             "</COLLADA>\n";
 }
 
 std::string Effect(const std::string& id, const std::string& technique, const std::string& newparams = "")
 {
-    return "<effect id=\"" + id + "\" name=\"" + id + "-name\"><profile_COMMON>" + newparams +
-           "<technique sid=\"common\">" + technique + "</technique></profile_COMMON></effect>";
+    return "<effect id=\"" + id + "\" name=\"" + id + "-name\"><profile_COMMON>" + newparams
+           + "<technique sid=\"common\">" + technique + "</technique></profile_COMMON></effect>";
 }
 
 std::string MaterialXml(const std::string& id, const std::string& effect, const std::string& setparams = "")
 {
-    return "<material id=\"" + id + "\" name=\"" + id + "\"><instance_effect url=\"#" + effect + "\">" + setparams +
-           "</instance_effect></material>";
+    return "<material id=\"" + id + "\" name=\"" + id + "\"><instance_effect url=\"#" + effect + "\">" + setparams
+           + "</instance_effect></material>";
 }
 
 std::string ImageXml(const std::string& id, const std::string& initFrom)
@@ -63,9 +63,9 @@ std::string ImageXml(const std::string& id, const std::string& initFrom)
 // A sampler "<id>-sampler" over a surface "<id>-surface" of the image.
 std::string SamplerChain(const std::string& id, const std::string& image)
 {
-    return "<newparam sid=\"" + id + "-surface\"><surface type=\"2D\"><init_from>" + image +
-           "</init_from></surface></newparam><newparam sid=\"" + id + "-sampler\"><sampler2D><source>" + id +
-           "-surface</source></sampler2D></newparam>";
+    return "<newparam sid=\"" + id + "-surface\"><surface type=\"2D\"><init_from>" + image
+           + "</init_from></surface></newparam><newparam sid=\"" + id + "-sampler\"><sampler2D><source>" + id
+           + "-surface</source></sampler2D></newparam>";
 }
 
 class ColladaMaterialsTest : public ::testing::Test {
@@ -158,17 +158,17 @@ TEST_F(ColladaMaterialsTest, ShadingModelsAndValues)
         TearDown();
         SetUp();
         const std::string e = row.element;
-        const std::string technique = "<" + e +
-                                      "><emission><color>0.1 0.2 0.3 1</color></emission>"
-                                      "<ambient><color>0.4 0.5 0.6 1</color></ambient>"
-                                      "<diffuse><color>0.7 0.8 0.9 1</color></diffuse>"
-                                      "<specular><color>0.25 0.5 0.75 1</color></specular>"
-                                      "<shininess><float>42</float></shininess>"
-                                      "<reflective><color>0.3 0.3 0.3 1</color></reflective>"
-                                      "<reflectivity><float>0.5</float></reflectivity>"
-                                      "<index_of_refraction><float>1.5</float></index_of_refraction>"
-                                      "<glow><float>1</float></glow></" +
-                                      e + ">";
+        const std::string technique = "<" + e
+                                      + "><emission><color>0.1 0.2 0.3 1</color></emission>"
+                                        "<ambient><color>0.4 0.5 0.6 1</color></ambient>"
+                                        "<diffuse><color>0.7 0.8 0.9 1</color></diffuse>"
+                                        "<specular><color>0.25 0.5 0.75 1</color></specular>"
+                                        "<shininess><float>42</float></shininess>"
+                                        "<reflective><color>0.3 0.3 0.3 1</color></reflective>"
+                                        "<reflectivity><float>0.5</float></reflectivity>"
+                                        "<index_of_refraction><float>1.5</float></index_of_refraction>"
+                                        "<glow><float>1</float></glow></"
+                                      + e + ">";
         Load(Document(Effect("fx", technique), MaterialXml("mat", "fx")));
         FbxSurfaceMaterial* material = Material("mat");
         ASSERT_NE(material, nullptr);
@@ -197,7 +197,8 @@ TEST_F(ColladaMaterialsTest, ShadingModelsAndValues)
             EXPECT_TRUE(HasMessage(row.warning));
         }
         int conversions = 0;
-        for (const std::string& message : Messages()) conversions += message.find("converted to Phong") != std::string::npos;
+        for (const std::string& message : Messages())
+            conversions += message.find("converted to Phong") != std::string::npos;
         EXPECT_EQ(conversions, row.warning ? 1 : 0);
         EXPECT_EQ(status.GetCode(), 0);
     }
@@ -205,11 +206,10 @@ TEST_F(ColladaMaterialsTest, ShadingModelsAndValues)
 
 TEST_F(ColladaMaterialsTest, EffectShapesThatBuildNoMaterial)
 {
-    Load(Document(Effect("image-first", "<image id=\"i\"/><phong/>") + Effect("empty", "") +
-                          "<effect id=\"no-profile\"/>",
-                  MaterialXml("m1", "image-first") + MaterialXml("m2", "empty") +
-                          MaterialXml("m3", "no-profile") +
-                          MaterialXml("m4", "missing") + "<material id=\"m5\"/>"));
+    Load(Document(Effect("image-first", "<image id=\"i\"/><phong/>") + Effect("empty", "")
+                          + "<effect id=\"no-profile\"/>",
+                  MaterialXml("m1", "image-first") + MaterialXml("m2", "empty") + MaterialXml("m3", "no-profile")
+                          + MaterialXml("m4", "missing") + "<material id=\"m5\"/>"));
     // The technique's first element child is the shading element, whatever it is.
     FbxSurfaceMaterial* first = Material("m1");
     ASSERT_NE(first, nullptr);
@@ -239,26 +239,31 @@ TEST_F(ColladaMaterialsTest, TransparencyModes)
     // The colour times the transparency is the opacity with A_ONE and RGB_ONE, the transparency itself with A_ZERO
     // and RGB_ZERO; a missing colour is opaque white, a missing transparency 1.
     const TransparencyRow rows[] = {
-            {"RGB_ZERO", "<transparent opaque=\"RGB_ZERO\"><color>0.2 0.4 0.6 1</color></transparent>"
-                         "<transparency><float>0.5</float></transparency>",
+            {"RGB_ZERO",
+             "<transparent opaque=\"RGB_ZERO\"><color>0.2 0.4 0.6 1</color></transparent>"
+             "<transparency><float>0.5</float></transparency>",
              true, 0.1, 0.2, 0.3},
-            {"A_ONE alpha 0.25", "<transparent><color>0 0 0 0.25</color></transparent>"
-                                 "<transparency><float>1</float></transparency>",
+            {"A_ONE alpha 0.25",
+             "<transparent><color>0 0 0 0.25</color></transparent>"
+             "<transparency><float>1</float></transparency>",
              true, 0.75, 0.75, 0.75},
-            {"A_ONE alpha 1, half", "<transparent opaque=\"A_ONE\"><color>1 1 1 1</color></transparent>"
-                                    "<transparency><float>0.5</float></transparency>",
+            {"A_ONE alpha 1, half",
+             "<transparent opaque=\"A_ONE\"><color>1 1 1 1</color></transparent>"
+             "<transparency><float>0.5</float></transparency>",
              true, 0.5, 0.5, 0.5},
-            {"A_ONE without transparency", "<transparent opaque=\"A_ONE\"><color>1 1 1 0.4</color></transparent>",
-             true, 0.6, 0.6, 0.6},
+            {"A_ONE without transparency", "<transparent opaque=\"A_ONE\"><color>1 1 1 0.4</color></transparent>", true,
+             0.6, 0.6, 0.6},
             {"transparency without colour", "<transparency><float>0.3</float></transparency>", true, 0.7, 0.7, 0.7},
-            {"RGB_ZERO without transparency", "<transparent opaque=\"RGB_ZERO\"><color>0.2 0.4 0.6 1</color>"
-                                              "</transparent>",
+            {"RGB_ZERO without transparency",
+             "<transparent opaque=\"RGB_ZERO\"><color>0.2 0.4 0.6 1</color>"
+             "</transparent>",
              true, 0.2, 0.4, 0.6},
-            {"A_ZERO", "<transparent opaque=\"A_ZERO\"><color>0 0 0 0.5</color></transparent>"
-                       "<transparency><float>0.5</float></transparency>",
+            {"A_ZERO",
+             "<transparent opaque=\"A_ZERO\"><color>0 0 0 0.5</color></transparent>"
+             "<transparency><float>0.5</float></transparency>",
              true, 0.25, 0.25, 0.25},
-            {"RGB_ONE", "<transparent opaque=\"RGB_ONE\"><color>0.2 0.4 0.6 1</color></transparent>", true, 0.8,
-             0.6, 0.4},
+            {"RGB_ONE", "<transparent opaque=\"RGB_ONE\"><color>0.2 0.4 0.6 1</color></transparent>", true, 0.8, 0.6,
+             0.4},
             {"three-value colour", "<transparent opaque=\"RGB_ZERO\"><color>0.2 0.4 0.6</color></transparent>", true,
              0.2, 0.4, 0.6},
             {"nothing given", "<transparent opaque=\"RGB_ZERO\"/>", false, 0, 0, 0},
@@ -268,8 +273,7 @@ TEST_F(ColladaMaterialsTest, TransparencyModes)
         SCOPED_TRACE(row.name);
         TearDown();
         SetUp();
-        Load(Document(Effect("fx", std::string("<phong>") + row.elements + "</phong>"),
-                      MaterialXml("mat", "fx")));
+        Load(Document(Effect("fx", std::string("<phong>") + row.elements + "</phong>"), MaterialXml("mat", "fx")));
         FbxSurfaceMaterial* material = Material("mat");
         ASSERT_NE(material, nullptr);
         auto* phong = static_cast<FbxSurfacePhong*>(material);
@@ -299,11 +303,10 @@ TEST_F(ColladaMaterialsTest, ParamReferencesAndSetparamOverrides)
                                   "<shininess><param ref=\"gloss\"/></shininess>"
                                   "<ambient><param ref=\"undeclared\"/></ambient>"
                                   "<specular/></phong>";
-    const std::string materials =
-            MaterialXml("plain", "fx") +
-            MaterialXml("red", "fx",
-                                           "<setparam ref=\"tint\"><float4>1 0 0 1</float4></setparam>"
-                                           "<setparam ref=\"gloss\"><float>80</float></setparam>");
+    const std::string materials = MaterialXml("plain", "fx")
+                                  + MaterialXml("red", "fx",
+                                                "<setparam ref=\"tint\"><float4>1 0 0 1</float4></setparam>"
+                                                "<setparam ref=\"gloss\"><float>80</float></setparam>");
     Load(Document(Effect("fx", technique, newparams), materials));
 
     auto* plain = static_cast<FbxSurfacePhong*>(Material("plain"));
@@ -376,11 +379,11 @@ TEST_F(ColladaMaterialsTest, ParamScopesSearchInnermostFirst)
 
 TEST_F(ColladaMaterialsTest, TexturesThroughSamplerAndSurface)
 {
-    const std::string images = ImageXml("wood-img", "tex/wood.png") + ImageXml("stone-img", "stone.png") +
-                               ImageXml("bare-img", "bare.png");
-    const std::string newparams = SamplerChain("wood", "wood-img") +
-                                  "<newparam sid=\"lost-sampler\"><sampler2D><source>nowhere</source></sampler2D>"
-                                  "</newparam>";
+    const std::string images = ImageXml("wood-img", "tex/wood.png") + ImageXml("stone-img", "stone.png")
+                               + ImageXml("bare-img", "bare.png");
+    const std::string newparams = SamplerChain("wood", "wood-img")
+                                  + "<newparam sid=\"lost-sampler\"><sampler2D><source>nowhere</source></sampler2D>"
+                                    "</newparam>";
     const std::string technique =
             "<blinn><diffuse><texture texture=\"wood-sampler\" texcoord=\"UVSET0\"/></diffuse>"
             "<ambient><texture texture=\"bare-img\" texcoord=\"UVSET0\"/></ambient>"
@@ -412,12 +415,12 @@ TEST_F(ColladaMaterialsTest, MayaTextureSettingsOfTheLastTextureRead)
 {
     auto texture = [](const char* wrapU, const char* blend) {
         return std::string("<texture texture=\"img\" texcoord=\"CHANNEL0\"><extra><technique profile=\"MAYA\">"
-                           "<wrapU sid=\"wrapU0\">") +
-               wrapU + "</wrapU><wrapV sid=\"wrapV0\">TRUE</wrapV><blend_mode>" + blend +
-               "</blend_mode><mirrorU>FALSE</mirrorU></technique></extra></texture>";
+                           "<wrapU sid=\"wrapU0\">")
+               + wrapU + "</wrapU><wrapV sid=\"wrapV0\">TRUE</wrapV><blend_mode>" + blend
+               + "</blend_mode><mirrorU>FALSE</mirrorU></technique></extra></texture>";
     };
-    const std::string technique = "<phong><diffuse>" + texture("FALSE", "NONE") + "</diffuse><ambient>" +
-                                  texture("true", "MULTIPLY") + "</ambient></phong>";
+    const std::string technique = "<phong><diffuse>" + texture("FALSE", "NONE") + "</diffuse><ambient>"
+                                  + texture("true", "MULTIPLY") + "</ambient></phong>";
     Load(Document(Effect("fx", technique), MaterialXml("mat", "fx"), ImageXml("img", "a.png")));
     ASSERT_NE(Material("mat"), nullptr);
     FbxFileTexture* img = Image("img");
@@ -494,9 +497,8 @@ TEST_F(ColladaMaterialsTest, BindMaterialsKeepsSymbolsAndIndicesTogether)
             "<instance_geometry url=\"#g\"><bind_material><technique profile=\"X\">"
             "<instance_material symbol=\"other\" target=\"#b\"/></technique></bind_material></instance_geometry>"
             "</node>";
-    Load(Document(Effect("fx", "<lambert/>"),
-                  MaterialXml("a", "fx") + MaterialXml("b", "fx"),
-                  ImageXml("img", "x.png"), node));
+    Load(Document(Effect("fx", "<lambert/>"), MaterialXml("a", "fx") + MaterialXml("b", "fx"), ImageXml("img", "x.png"),
+                  node));
     xmlNodePtr visual = ColladaDom::FindChildElement(
             ColladaDom::FindChildElement(reader->GetRoot(), "library_visual_scenes"), "visual_scene");
     xmlNodePtr nodeElement = ColladaDom::FindChildElement(visual, "node");
@@ -540,7 +542,8 @@ TEST_F(ColladaMaterialsTest, CgfxEffectWithSetparams)
 {
     const std::string effect =
             "<effect id=\"cg\" name=\"cg\"><profile_COMMON><technique sid=\"t\"><phong/></technique></profile_COMMON>"
-            "<extra><technique profile=\"OTHER\"/></extra><extra type=\"import\"><technique profile=\"NVIDIA_FXCOMPOSER\"><import url=\"shaders/glass.cgfx\" "
+            "<extra><technique profile=\"OTHER\"/></extra><extra type=\"import\"><technique "
+            "profile=\"NVIDIA_FXCOMPOSER\"><import url=\"shaders/glass.cgfx\" "
             "compiler_options=\"\" profile=\"CGFX\"/></technique></extra></effect>"
             "<effect id=\"cg-abs\"><extra type=\"import\"><technique profile=\"NVIDIA_FXCOMPOSER\">"
             "<import url=\"C:/fx/metal.cgfx\"/></technique></extra></effect>";
@@ -552,9 +555,7 @@ TEST_F(ColladaMaterialsTest, CgfxEffectWithSetparams)
                                   "<setparam ref=\"Label\"><string>front back</string></setparam>"
                                   "<setparam ref=\"Map\"><surface type=\"2D\"><init_from>img</init_from></surface>"
                                   "</setparam>";
-    Load(Document(effect,
-                  MaterialXml("glass", "cg", setparams) +
-                          MaterialXml("metal", "cg-abs"),
+    Load(Document(effect, MaterialXml("glass", "cg", setparams) + MaterialXml("metal", "cg-abs"),
                   ImageXml("img", "map.png")));
     FbxSurfaceMaterial* glass = Material("glass");
     ASSERT_NE(glass, nullptr);
@@ -599,6 +600,45 @@ TEST_F(ColladaMaterialsTest, CgfxEffectWithSetparams)
     ASSERT_NE(metalTable, nullptr);
     EXPECT_EQ(TextOf(metalTable->DescAbsoluteURL), FbxText("C:/fx/metal.cgfx"));
     EXPECT_EQ(metalTable->EntryCount(), 0u);
+}
+
+// ---- a whole read ----
+
+TEST_F(ColladaMaterialsTest, ReadBindsMaterialsOnTheNodes)
+{
+    const std::string nodes =
+            "<node id=\"Shelf\" name=\"Shelf\"><instance_geometry url=\"#g\"><bind_material><technique_common>"
+            "<instance_material symbol=\"s\" target=\"#wood\"/></technique_common></bind_material>"
+            "</instance_geometry></node>"
+            "<node id=\"Window\" name=\"Window\"><instance_geometry url=\"#g\"><bind_material><technique_common>"
+            "<instance_material symbol=\"s\" target=\"#wood\"/><instance_material symbol=\"t\" target=\"#glass\"/>"
+            "</technique_common></bind_material></instance_geometry></node>";
+    const std::string effects =
+            Effect("wood-fx",
+                   "<lambert><diffuse><texture texture=\"wood-sampler\" texcoord=\"UV\"/></diffuse></lambert>",
+                   SamplerChain("wood", "wood-img"))
+            + Effect("glass-fx", "<phong><transparency><float>0.25</float></transparency></phong>");
+    const std::string text = Document(effects, MaterialXml("wood", "wood-fx") + MaterialXml("glass", "glass-fx"),
+                                      ImageXml("wood-img", "wood.png"), nodes);
+    ASSERT_TRUE(reader->OpenMemory(text.data(), text.size(), kFolderFile));
+    ASSERT_TRUE(reader->Read(scene));
+    FbxNode* root = scene->GetRootNode();
+    FbxNode* left = root->FindChildByName("Shelf");
+    FbxNode* right = root->FindChildByName("Window");
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    ASSERT_EQ(left->GetMaterialCount(), 1);
+    ASSERT_EQ(right->GetMaterialCount(), 2);
+    // A material referred to by two nodes is one object.
+    EXPECT_EQ(left->GetMaterial(0), right->GetMaterial(0));
+    auto* wood = static_cast<FbxSurfaceLambert*>(left->GetMaterial(0));
+    EXPECT_STREQ(wood->GetName(), "wood");
+    ASSERT_EQ(wood->Diffuse.GetSrcObjectCount(), 1);
+    auto* texture = static_cast<FbxFileTexture*>(wood->Diffuse.GetSrcObject(0));
+    EXPECT_STREQ(texture->GetFileName(), "/data/scenes/wood.png");
+    auto* glass = static_cast<FbxSurfacePhong*>(right->GetMaterial(1));
+    EXPECT_STREQ(glass->GetName(), "glass");
+    ExpectDouble3(glass->TransparentColor, 0.75, 0.75, 0.75);
 }
 
 // ---- documents written by the peers ----

@@ -106,7 +106,8 @@ FbxText ColladaImagePathFromUri(const char* uri)
 FbxText ColladaImageFileName(const char* folder, const char* path)
 {
     const std::string text = path ? path : "";
-    if (text.empty() || IsAbsolutePath(path) || !folder || !*folder) return FbxText(text.c_str(), static_cast<int>(text.size()));
+    if (text.empty() || IsAbsolutePath(path) || !folder || !*folder)
+        return FbxText(text.c_str(), static_cast<int>(text.size()));
     return FbxPathTools::Join(folder, text.c_str());
 }
 
@@ -190,7 +191,8 @@ FbxObject* FbxFileReaderCollada::BuildEffect(xmlNodePtr effect)
         material = FbxSurfaceLambert::CreateIn(mScene, Chars(effectName));
     } else {
         if (shadingName.CompareNoCase("phong") != 0) {
-            PostWarning(Chars("A <material> element with type \"" + shadingName + "\" is converted to Phong material."));
+            PostWarning(
+                    Chars("A <material> element with type \"" + shadingName + "\" is converted to Phong material."));
         }
         material = FbxSurfacePhong::CreateIn(mScene, Chars(effectName));
     }
