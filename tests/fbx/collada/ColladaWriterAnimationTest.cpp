@@ -33,6 +33,7 @@
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 using namespace Tessarine::fbx;
 
@@ -179,6 +180,17 @@ struct XmlDoc {
     xmlDocPtr doc = nullptr;
     xmlNodePtr root = nullptr;
 };
+
+// Whether xmllint finds the file valid against the COLLADA 1.4.1 schema of opencollada-tools, offline through the
+// fixtures' catalog (the schema imports the xml: namespace schema from the W3C site).
+bool ValidAgainstSchema(const std::string& path)
+{
+    const std::string command = "XML_CATALOG_FILES=" + TessTest::TestDataDir() +
+                                "/collada/catalog.xml xmllint --nonet --noout --schema "
+                                "/usr/lib/opencollada/collada_schema_1_4_1.xsd " +
+                                path + " 2>&1";
+    return std::system(command.c_str()) == 0;
+}
 
 struct ColladaWriterAnimationElement : ::testing::Test {
     void SetUp() override { manager = FbxManager::Create(); }
@@ -475,8 +487,9 @@ struct ColladaWriterAnimationPass : ::testing::Test {
 
 } // namespace
 
-// Decomposed transform channels: one <animation> per keyed curve of two keys or more, beside (not inside) the
-// node's "-anim" element, targeting the node's sids; a one-key curve marks the node animated but writes nothing.
+// Decomposed transform channels: one <animation> per keyed curve of two keys or more, directly in the library,
+// targeting the node's sids; a one-key curve writes nothing, and no node leaves an empty "-anim" element (the
+// schema wants every <animation> to hold something).
 TEST_F(ColladaWriterAnimationPass, DecomposedChannelsTargetTheNodeSids)
 {
     FbxNode* mover = AddNode("Mover");
@@ -491,14 +504,13 @@ TEST_F(ColladaWriterAnimationPass, DecomposedChannelsTargetTheNodeSids)
     ASSERT_TRUE(Export(false)) << message;
     xmlNodePtr library = Library();
     ASSERT_NE(library, nullptr);
-    std::vector<std::string> named;
-    for (xmlNodePtr a : Children(library, "animation")) named.push_back(Attr(a, "name"));
-    // Mover's "-anim" element, its three channels beside it, then Still's (no channel: one key).
-    ASSERT_EQ(named.size(), 5u);
-    EXPECT_EQ(named[0], "Mover");
-    EXPECT_EQ(named[4], "Still");
-    EXPECT_EQ(Attr(Children(library, "animation")[0], "id"), "Mover-anim");
-    EXPECT_TRUE(All(Children(library, "animation")[4], "channel").empty());
+    EXPECT_TRUE(ValidAgainstSchema(path));
+    const auto animations = Children(library, "animation");
+    ASSERT_EQ(animations.size(), 3u);
+    for (xmlNodePtr a : animations) {
+        EXPECT_EQ(Children(a, "channel").size(), 1u);
+        EXPECT_EQ(Children(a, "sampler").size(), 1u);
+    }
     const std::vector<std::string> expected = {"Mover/translate.X", "Mover/rotateZ.ANGLE", "Mover/scale.Y"};
     EXPECT_EQ(Targets(), expected);
     for (const std::string& target : expected) EXPECT_TRUE(Resolves(target)) << target;
@@ -696,11 +708,11 @@ TEST_F(ColladaWriterAnimationPass, PropertyChannels)
     xml = std::make_unique<XmlDoc>();
     xmlNodePtr library = writer.GetLibrary("library_animations");
     xmlAddChild(xml->root, library);
-    // The "-anim" elements of the animated nodes hold the property animations; the orthographic camera writes none.
+    // The "-anim" elements of the animated nodes hold the property animations; the orthographic camera writes none
+    // (and so leaves no element).
     std::vector<std::string> ids;
     for (xmlNodePtr a : Children(library, "animation")) ids.push_back(Attr(a, "id"));
-    EXPECT_EQ(ids, (std::vector<std::string>{"Lamp-anim", "Eye-anim", "Flat-anim", "Lens-anim", "M-anim"}));
-    EXPECT_TRUE(All(Children(library, "animation")[2], "channel").empty());
+    EXPECT_EQ(ids, (std::vector<std::string>{"Lamp-anim", "Eye-anim", "Lens-anim", "M-anim"}));
     const auto targets = Targets();
     const std::vector<std::string> expected = {"Lamp/visibility", "Lamp-lib/color.G", "Lamp-lib/intensity",
                                                "Eye-lib/yfov", "Lens-lib/yfov",

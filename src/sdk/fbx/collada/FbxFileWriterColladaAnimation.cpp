@@ -188,6 +188,12 @@ bool FbxFileWriterCollada::WriteAnimations(FbxNode* root)
                 SetStatus(false);
                 return false;
             }
+            // An <animation> must hold something: a node whose channels all went elsewhere (decomposed transform
+            // curves are siblings) or were too short to write leaves no empty element behind.
+            if (xmlFirstElementChild(element) == nullptr) {
+                xmlUnlinkNode(element);
+                xmlFreeNode(element);
+            }
         }
         for (int32_t i = node->GetChildCount() - 1; i >= 0; --i) {
             if (FbxNode* child = node->GetChild(i)) pending.push_back(child);
