@@ -544,6 +544,37 @@ TEST_F(ColladaWriterAnimationPass, DecomposedChannelsTargetTheNodeSids)
     }
 }
 
+// Ids stay unique in the file when nodes share a name or a node's name looks like an animation's id, and every
+// channel still targets its own node.
+TEST_F(ColladaWriterAnimationPass, IdsStayUniqueForEqualAndClashingNames)
+{
+    const uint32_t L = kFbxKeyInterpolationLinear;
+    for (const char* name : {"Box", "Box", "Box-translate.X-input", "Box-translate.X"}) {
+        FbxNode* node = AddNode(name);
+        Animate(node->LclTranslation, "X", {{0, 0, L}, {1, 1, L}});
+    }
+    ASSERT_TRUE(Export(false)) << message;
+    std::map<std::string, int> seen;
+    std::vector<xmlNodePtr> pending{xml->root};
+    while (!pending.empty()) {
+        xmlNodePtr top = pending.back();
+        pending.pop_back();
+        if (!Attr(top, "id").empty()) ++seen[Attr(top, "id")];
+        for (xmlNodePtr c = top->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE) pending.push_back(c);
+    }
+    for (const auto& [id, count] : seen) EXPECT_EQ(count, 1) << id;
+    const auto targets = Targets();
+    ASSERT_EQ(targets.size(), 4u);
+    std::map<std::string, int> targetCount;
+    for (const std::string& target : targets) {
+        ++targetCount[target];
+        EXPECT_TRUE(Resolves(target)) << target;
+        EXPECT_NE(ById(xml->root, Attr(ChannelFor(target), "source").substr(1)), nullptr) << target;
+    }
+    EXPECT_EQ(targetCount.size(), 4u);
+}
+
 // Single matrix: one sampled "matrix" channel per node with animated transforms, at the "FrameRate" option's rate;
 // a rate of 0, below 0 or NaN samples at 30 per second instead of never ending; the local matrix leaves out the
 // parent's transform.

@@ -202,6 +202,8 @@ public:
     // node's element), visibility, light, camera and blend-shape channels. True.
     bool WriteNodeAnimation(FbxNode* node, ColladaXmlNode* animation);
     void WriteMatrixAnimation(FbxNode* node, ColladaXmlNode* animation);
+    // Reserves base + "-input", "-output", "-interpolation", "-intan", "-outtan"; false when one was taken.
+    bool ReserveDerivedIds(const FbxText& base);
     void WriteCameraAnimation(FbxNode* node, ColladaXmlNode* animation, const FbxText& nodeId);
     // One property curve as an <animation> in the element: values divided by 100 for percent and morph channels,
     // one-value tangents; targets nodeId[-lib]/name[.sub], or nodeId-lib-name(sub) for morph weights. True.

@@ -214,7 +214,10 @@ bool FbxFileWriterCollada::WriteNodeAnimation(FbxNode* node, ColladaXmlNode* ani
             ColladaAnimationElement element;
             element.SetFromCurve(curve, 1.0);
             const FbxText path = FbxText(row.sid) + "." + row.parameter;
-            element.Write(GetLibrary("library_animations"), nodeId.GetChars(), path.GetChars());
+            // The element's ids are its base followed by fixed suffixes: a base whose derived ids are all free.
+            FbxText base = ReserveId((nodeId + "-" + path).GetChars());
+            while (!ReserveDerivedIds(base)) base = ReserveId((nodeId + "-" + path).GetChars());
+            element.Write(GetLibrary("library_animations"), nodeId.GetChars(), path.GetChars(), base.GetChars());
         }
     } else if (IsTranslationAnimated(node) || IsRotationAnimated(node) || IsScalingAnimated(node)) {
         WriteMatrixAnimation(node, animation);
@@ -263,6 +266,15 @@ bool FbxFileWriterCollada::WriteNodeAnimation(FbxNode* node, ColladaXmlNode* ani
                 WritePropertyAnimation(animation, nodeId, curve, "morph-weights", sub.GetChars(), true, false, false);
             }
         }
+    }
+    return true;
+}
+
+bool FbxFileWriterCollada::ReserveDerivedIds(const FbxText& base)
+{
+    for (const char* suffix : {"-input", "-output", "-interpolation", "-intan", "-outtan"}) {
+        const FbxText wanted = base + suffix;
+        if (ReserveId(wanted.GetChars()) != wanted) return false;
     }
     return true;
 }
