@@ -146,55 +146,41 @@ int ParseList(const char* text, T* destination, int largest, int first, int comp
 bool ReadDoubleToken(const char* p, double& value, const char** next) { return ParseDoubleText(p, value, next); }
 bool ReadTextToken(const char* p, FbxText& value, const char** next) { return ParseWordText(p, value, next); }
 
-// A direct array of `count` entries of `doublesPerEntry` doubles, filled from the source.
+// A direct array of `count` entries of `doublesPerEntry` doubles, filled from the source: of each run of `stride`
+// values after the accessor's offset the first `components` are kept (at most the stride), the rest of the entry is
+// 1.0. The source must hold every value its accessor addresses.
 FbxLayerChannelArray* ReadElementFromSource(FbxLayerChannel* element, xmlNodePtr source, int components,
                                             int doublesPerEntry)
 {
-    if (!element || !source) return nullptr;
+    if (!element || !source || components < 1) return nullptr;
     ColladaSourceReader reader(source);
-    if (!reader.IsConsistent() || !reader.SeekToFirstValue()) return nullptr;
-    if (components < 1 || components > doublesPerEntry) return nullptr;
+    if (!reader.SeekToFirstValue()) return nullptr;
     FbxLayerChannelArray* direct = element->GetDirectArray();
     if (!direct) return nullptr;
+    const int count = reader.GetCount();
+    const int stride = reader.GetStride();
+    int kept = components < stride ? components : stride;
+    if (kept > doublesPerEntry) kept = doublesPerEntry;
+    // Every value is parsed before anything is sized: a token that is no number makes the source unusable.
+    std::vector<double> values(size_t(count) * size_t(doublesPerEntry), 1.0);
+    const char* p = reader.GetPosition();
+    for (int i = 0; i < count; ++i) {
+        for (int c = 0; c < stride; ++c) {
+            double value = 0.0;
+            if (!ParseDoubleText(p, value, &p)) return nullptr;
+            if (c < kept) values[size_t(i) * size_t(doublesPerEntry) + size_t(c)] = value;
+        }
+    }
     element->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
     element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
-    const int count = reader.GetCount();
     if (!direct->Resize(count)) return nullptr;
     if (count > 0) {
-        void* data = direct->LockData(2, 0);
+        const int32_t type = direct->GetElementType();
+        void* data = direct->LockData(2, type);
         if (!data) return nullptr;
-        // Only the values the accessor addresses: count x stride of them after the offset.
-        const int kept = components < reader.GetStride() ? components : reader.GetStride();
-        const int stored = ColladaDom::ParseDoubleList(reader.GetPosition(), static_cast<double*>(data),
-                                                       kept * count, 0, kept, reader.GetStride(), 0, kept,
-                                                       doublesPerEntry, 1.0);
-        direct->UnlockData(&data, 0);
-        if (stored < kept * count) {
-            // The list ran past the accessor's values (more values follow): keep only what it addresses.
-            if (stored == 0 && kept * count > 0) {
-                // ParseDoubleList refuses lists longer than asked; read them value by value instead.
-                void* again = direct->LockData(3, 0);
-                if (!again) return nullptr;
-                auto* out = static_cast<double*>(again);
-                const char* p = reader.GetPosition();
-                for (int i = 0; i < count; ++i) {
-                    for (int c = 0; c < reader.GetStride(); ++c) {
-                        double value = 0.0;
-                        if (!ParseDoubleText(p, value, &p)) {
-                            direct->UnlockData(&again, 0);
-                            direct->Resize(0);
-                            return nullptr;
-                        }
-                        if (c < kept) out[i * doublesPerEntry + c] = value;
-                    }
-                    for (int c = kept; c < doublesPerEntry; ++c) out[i * doublesPerEntry + c] = 1.0;
-                }
-                direct->UnlockData(&again, 0);
-            } else {
-                direct->Resize(0);
-                return nullptr;
-            }
-        }
+        if (direct->ElementStride() == uint32_t(doublesPerEntry) * sizeof(double))
+            std::memcpy(data, values.data(), values.size() * sizeof(double));
+        direct->UnlockData(&data, type);
     }
     return element->GetIndexArray();
 }
@@ -527,7 +513,7 @@ void ColladaDom::OffsetTranslationCurves(FbxNode* node, const FbxVec4d& offset)
             FbxAnimLayer* layer = stack->GetLayer(l);
             if (!layer) continue;
             for (int c = 0; c < 3; ++c) {
-                FbxObject* curveObject = node->LclTranslation.GetCurve(layer, nullptr, kChannels[c], false);
+                FbxObject* curveObject = node->LclTranslation.GetChannelCurve(layer, kChannels[c], false);
                 if (!curveObject || !curveObject->Is(FbxAnimCurve::StaticClassId())) continue;
                 auto* curve = static_cast<FbxAnimCurve*>(curveObject);
                 curve->KeyModifyBegin();

@@ -220,6 +220,13 @@ public:
     static xmlNodePtr AddFloatElement(xmlNodePtr parent, const char* name, double value);
     // The 16 values column by column, blank separated, ending in "\n".
     static FbxText FormatMatrix(const FbxMatrix4x4& matrix);
+    // Animation sources: "source" (id) > float_array / Name_array (id + "-array", count x stride values, blank
+    // separated) > "technique_common" > "accessor" (source, count, stride) > `stride` unnamed params; null without
+    // parent or values.
+    static xmlNodePtr AddAnimationFloatSource(xmlNodePtr parent, const char* id, const double* values, int count,
+                                              int stride);
+    static xmlNodePtr AddAnimationNameSource(xmlNodePtr parent, const char* id, const FbxText* names, int count,
+                                             int stride);
 };
 
 } // namespace Tessarine::fbx

@@ -34,7 +34,7 @@ namespace {
 
 constexpr const char* kParseFailed = "Unable to parse xml/dae file";
 // The notification entry the reader's errors and warnings are posted to.
-constexpr int32_t kColladaNotificationEntry = 7;
+constexpr int32_t kColladaNotificationEntry = FbxUserNotification::eFileIONotify;
 
 // What the parse guard saw: a document declaring entities or nesting too deep is refused whole.
 struct ParseGuard {

@@ -155,6 +155,42 @@ public:
     const std::vector<ColladaClipRecord>& GetClips() const { return mClips; }
 
     // --- rnodes: visual scene, nodes, transforms, cameras, lights ---
+    // The most nodes one read builds as copies of library nodes. <instance_node> copies a library node at every
+    // use, so a chain of library nodes that each instance the next one twice asks for 2^n nodes; beyond the limit
+    // nothing more is copied and the file is corrupted. (Nodes written out in the document are bounded by its size;
+    // nesting, through <node> and <instance_node> together, by kColladaMaxDepth.)
+    static constexpr int kColladaMaxInstancedNodes = 50000;
+    // False for the ids of the default camera views ("persp", "top", ...), whose nodes are not imported.
+    bool AcceptNodeId(const char* id);
+    // The scene's display layer of that name, made when the scene has none; null for an empty name.
+    class FbxDisplayLayer* FindOrCreateDisplayLayer(const char* name);
+    // The <extra> techniques of other exporters on the visual scene and on a node; each answers true.
+    bool ReadVisualSceneMax3dExtra(xmlNodePtr technique, FbxScene* scene);
+    bool ReadVisualSceneFcolladaExtra(xmlNodePtr technique, FbxScene* scene);
+    bool ReadVisualSceneMayaExtra(xmlNodePtr technique, FbxScene* scene);
+    bool ReadNodeFcolladaExtra(xmlNodePtr technique, FbxNode* node);
+    bool ReadNodeXsiExtra(xmlNodePtr technique, FbxNode* node);
+    bool ReadNodeFbxExtra(xmlNodePtr technique, FbxNode* node);
+    // The node's transform elements onto the node; false after an element that is no child a node may have.
+    bool ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node);
+    // The <rotate> into the Euler angles (degrees); answers the axis index (0 X, 1 Y, 2 Z; 0 for other axes).
+    int ReadRotateAngles(xmlNodePtr rotate, FbxVec4d& angles);
+    // The rotation order of pivot set 0 from the plain rotations' axes, gathered last element first.
+    void AssignRotationOrderFromAxes(FbxNode* node, const std::vector<int>& axes);
+    // The node's first <lookat>: eye, interest, normalised up and the look-at matrix; false without one.
+    bool ReadLookAt(xmlNodePtr nodeElement, FbxVec4d& eye, FbxVec4d& interest, FbxVec4d& up,
+                    FbxAffineMatrix& matrix);
+
+protected:
+    // The <node> elements being built, outermost first: one met again is an <instance_node> cycle.
+    std::vector<xmlNodePtr> mNodesInProgress;
+    // How deep the node being built lies inside <instance_node> copies, and how many copied nodes were built.
+    int mInstanceDepth = 0;
+    int mInstancedNodesBuilt = 0;
+    int mMaxInstancedNodes = kColladaMaxInstancedNodes;
+    bool mNodeLimitReported = false;
+
+public:
     // --- end rnodes ---
 
     // --- rgeom: geometry and controllers ---

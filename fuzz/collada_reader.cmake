@@ -1,0 +1,1 @@
+tess_fuzz(collada_reader LIBS tess_fbx)

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Remakes the COLLADA fixtures of this folder from their sources (run from the repository root).
+#   blender_sampled.dae, blender_keys.dae   Debian's Blender 3.4: make_blender.py (textured, skinned cube
+#                                           with a shape key, camera, three lights, keyed empty), sampled
+#                                           matrix animation and decomposed keys; the absolute image path
+#                                           Blender writes is replaced by the relative "checker.png"
+#   assimp_box.dae                          Debian's assimp-utils 5.2: box.obj + box.mtl (+ checker.png)
+#   pycollada_prims.dae, pycollada_skin_anim.dae, pycollada_extras.dae
+#                                           Debian's python3-collada: make_pycollada.py
+# Then every file is checked against the COLLADA 1.4.1 schema of opencollada-tools, offline through
+# catalog.xml and xml.xsd. Blender's and assimp's files fail it (an empty <animation>, an empty
+# <library_controllers>): that is how those programs write, and the reader takes them as they are.
+set -e
+dir=tests/data/collada
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+blender -b --factory-startup --python "$dir/make_blender.py" -- "$dir/blender_sampled.dae" "$dir/blender_keys.dae"
+for f in "$dir/blender_sampled.dae" "$dir/blender_keys.dae"; do
+  sed -i "s#<init_from>[^<]*/checker.png</init_from>#<init_from>checker.png</init_from>#" "$f"
+done
+cp "$dir/box.obj" "$dir/box.mtl" "$dir/checker.png" "$tmp/"
+(cd "$tmp" && assimp export box.obj assimp_box.dae -fcollada >/dev/null)
+cp "$tmp/assimp_box.dae" "$dir/"
+/usr/bin/python3 "$dir/make_pycollada.py" "$dir"
+for f in "$dir"/*.dae; do
+  XML_CATALOG_FILES="$PWD/$dir/catalog.xml" xmllint --nonet --noout \
+    --schema /usr/lib/opencollada/collada_schema_1_4_1.xsd "$f" 2>&1 | tail -1 || true
+done

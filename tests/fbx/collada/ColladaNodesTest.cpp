@@ -1,0 +1,487 @@
+// The COLLADA reader's node tree and node transforms: <node> elements, their instances, display layers, the
+// extras of other exporters, the visual scene's unit, the guards against <instance_node> cycles and explosions, and
+// the mapping of <translate>/<rotate>/<scale>/<matrix>/<lookat> onto the FBX transform pipeline.
+#include "ColladaNodeReading.h"
+
+#include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/scene/FbxCamera.h"
+#include "sdk/fbx/scene/FbxDisplayLayer.h"
+#include "sdk/fbx/scene/FbxGlobalSettings.h"
+#include "sdk/fbx/scene/FbxLight.h"
+#include "sdk/fbx/scene/FbxNull.h"
+#include "sdk/fbx/scene/FbxSkeleton.h"
+
+#include <cmath>
+#include <string>
+
+using namespace Tessarine::fbx;
+
+namespace ColladaNodesTests {
+
+using ColladaNodeReading::Document;
+using ColladaNodeReading::Val;
+
+constexpr double kTolerance = 1e-9;
+
+FbxVec4d Vec(const FbxDouble3Property& property)
+{
+    double v[3];
+    property.Get(v);
+    return FbxVec4d{v[0], v[1], v[2], 0.0};
+}
+
+FbxVec4d Vec(const FbxObjectProperty& property)
+{
+    double v[3];
+    property.GetDouble3(v);
+    return FbxVec4d{v[0], v[1], v[2], 0.0};
+}
+
+#define EXPECT_VEC_NEAR(actual, ex, ey, ez, tolerance)                                                                 \
+    do {                                                                                                               \
+        const FbxVec4d v_ = (actual);                                                                                  \
+        EXPECT_NEAR(v_.x, (ex), (tolerance));                                                                          \
+        EXPECT_NEAR(v_.y, (ey), (tolerance));                                                                          \
+        EXPECT_NEAR(v_.z, (ez), (tolerance));                                                                          \
+    } while (0)
+
+const char* const kLights = "<library_lights>"
+                            "<light id=\"Spot\" name=\"SpotLight\"><technique_common><spot><color>1 1 1</color>"
+                            "</spot></technique_common></light>"
+                            "<light id=\"Lamp\" name=\"PointLight\"><technique_common><point><color>1 1 1</color>"
+                            "</point></technique_common></light>"
+                            "<light id=\"Sun\" name=\"SunLight\"><technique_common><directional><color>1 1 1</color>"
+                            "</directional></technique_common></light>"
+                            "</library_lights>";
+
+const char* const kCameras = "<library_cameras><camera id=\"Cam\" name=\"Lens\"><optics><technique_common>"
+                             "<perspective><yfov>40</yfov></perspective></technique_common></optics></camera>"
+                             "</library_cameras>";
+
+class ColladaNodesTest : public ColladaNodeReading::Fixture {};
+class ColladaTransformsTest : public ColladaNodeReading::Fixture {};
+
+// ---- nodes ----
+
+TEST_F(ColladaNodesTest, AttributesFollowTheInstancesAndTheNodeKind)
+{
+    ASSERT_TRUE(Load(Document("<node id=\"Joint1\" name=\"Hip\" sid=\"J1\" type=\"JOINT\"/>"
+                              "<node id=\"Leaf\"/>"
+                              "<node id=\"Group\"><node id=\"Inner\" name=\"InnerName\"/></node>"
+                              "<node id=\"TwoLights\"><instance_light url=\"#Spot\"/><instance_light url=\"#Lamp\"/>"
+                              "<instance_light url=\"#Sun\"/></node>"
+                              "<node id=\"CamNode\"><instance_camera url=\"#Cam\"/></node>",
+                              std::string(kLights) + kCameras)))
+            << AllMessages();
+
+    FbxNode* joint = Node("Hip");
+    ASSERT_NE(joint, nullptr);
+    ASSERT_NE(joint->GetSkeleton(), nullptr);
+    EXPECT_STREQ(joint->GetSkeleton()->GetName(), "Hip");
+    EXPECT_EQ(joint->GetSkeleton()->Kind(), FbxSkeleton::eLimbNode);
+    EXPECT_STREQ(joint->FindProperty("COLLADA_ID").GetText().GetChars(), "Joint1");
+
+    FbxNode* leaf = Node("Leaf");
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_NE(leaf->GetNull(), nullptr);
+
+    FbxNode* group = Node("Group");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->AttributeCount(), 0);
+    ASSERT_EQ(group->GetChildCount(), 1);
+    EXPECT_STREQ(group->GetChild(0)->GetName(), "InnerName");
+
+    // The first instance on the node itself, each further one on a child named after its object.
+    FbxNode* lights = Node("TwoLights");
+    ASSERT_NE(lights, nullptr);
+    ASSERT_NE(lights->GetLight(), nullptr);
+    EXPECT_STREQ(lights->GetLight()->GetName(), "SpotLight");
+    ASSERT_EQ(lights->GetChildCount(), 2);
+    FbxNode* point = lights->GetChild(0);
+    FbxNode* sun = lights->GetChild(1);
+    EXPECT_STREQ(point->GetName(), "PointLight");
+    EXPECT_STREQ(sun->GetName(), "SunLight");
+    ASSERT_NE(point->GetLight(), nullptr);
+    ASSERT_NE(sun->GetLight(), nullptr);
+    EXPECT_FALSE(point->FindProperty("COLLADA_ID").IsValid());
+
+    // Spot and directional lights turn down their -Z axis; a point light gets nothing; cameras turn about Y.
+    EXPECT_VEC_NEAR(lights->PivotPostRotation(0), -90, 0, 0, 0);
+    EXPECT_TRUE(lights->GetRotationActive());
+    EXPECT_VEC_NEAR(sun->PivotPostRotation(0), -90, 0, 0, 0);
+    EXPECT_VEC_NEAR(point->PivotPostRotation(0), 0, 0, 0, 0);
+    FbxNode* camera = Node("CamNode");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera->GetCamera(), nullptr);
+    EXPECT_VEC_NEAR(camera->PivotPostRotation(0), 0, -90, 0, 0);
+    EXPECT_VEC_NEAR(Vec(camera->PostRotation), 0, -90, 0, 0);
+    EXPECT_TRUE(camera->GetRotationActive());
+    // Without <lookat> the camera keeps its own interest.
+    EXPECT_VEC_NEAR(Vec(camera->GetCamera()->Property(FbxCamera::InterestPosition)), 0, 0, -1, 0);
+
+    // One shared light object per id.
+    EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 5);
+}
+
+TEST_F(ColladaNodesTest, DefaultViewsUnknownChildrenAndLayers)
+{
+    ASSERT_TRUE(Load(Document("<node id=\"persp\"><node id=\"UnderPersp\"/></node>"
+                              "<node id=\"A\" layer=\"L1\"><foo/></node>"
+                              "<node id=\"B\" layer=\"L1\"/>"
+                              "<node id=\"C\" layer=\"L2\"/>")))
+            << AllMessages();
+    EXPECT_TRUE(Reported("Warning: Camera persp will not be imported."));
+    EXPECT_EQ(Node("persp"), nullptr);
+    EXPECT_EQ(Node("UnderPersp"), nullptr);
+    EXPECT_TRUE(Reported("ERROR: Structure foo unknown"));
+    ASSERT_NE(Node("A"), nullptr);
+
+    const FbxObjectQuery layers = FbxObjectQuery::ObjectType(FbxDisplayLayer::StaticClassId());
+    ASSERT_EQ(scene->RootProperty().GetSrcObjectCountMatching(layers), 2);
+    auto* l1 = static_cast<FbxDisplayLayer*>(scene->RootProperty().GetSrcObjectMatching(layers, 0));
+    EXPECT_STREQ(l1->GetName(), "L1");
+    EXPECT_EQ(l1->GetMemberCount(), 2);
+    EXPECT_TRUE(l1->IsMember(Node("A")));
+    EXPECT_TRUE(l1->IsMember(Node("B")));
+}
+
+TEST_F(ColladaNodesTest, InstanceNodeBuildsAFreshCopyEachTime)
+{
+    ASSERT_TRUE(Load(Document("<node id=\"P1\"><instance_node url=\"#Part\"/></node>"
+                              "<node id=\"P2\"><instance_node url=\"#Part\"/></node>",
+                              "<library_nodes><node id=\"Part\" name=\"Part\"><translate>1 2 3</translate>"
+                              "<node id=\"PartChild\"/></node></library_nodes>")))
+            << AllMessages();
+    FbxNode* p1 = Node("P1");
+    FbxNode* p2 = Node("P2");
+    ASSERT_NE(p1, nullptr);
+    ASSERT_NE(p2, nullptr);
+    ASSERT_EQ(p1->GetChildCount(), 1);
+    ASSERT_EQ(p2->GetChildCount(), 1);
+    EXPECT_NE(p1->GetChild(0), p2->GetChild(0));
+    EXPECT_STREQ(p2->GetChild(0)->GetName(), "Part");
+    EXPECT_VEC_NEAR(Vec(p2->GetChild(0)->LclTranslation), 1, 2, 3, 0);
+    EXPECT_EQ(p2->GetChild(0)->GetChildCount(), 1);
+}
+
+// A library node that reaches itself, directly or through others, is refused with an error instead of recursing
+// without end; the rest of the scene is kept.
+TEST_F(ColladaNodesTest, InstanceNodeCyclesAreRefused)
+{
+    struct Case {
+        const char* what;
+        const char* nodes;
+    };
+    const Case cases[] = {
+            {"itself", "<node id=\"Loop\"><instance_node url=\"#Loop\"/></node>"},
+            {"through another", "<node id=\"Loop\"><instance_node url=\"#Other\"/></node>"
+                                "<node id=\"Other\"><instance_node url=\"#Loop\"/></node>"},
+            {"through a nested node", "<node id=\"Loop\"><node id=\"Inside\"><instance_node url=\"#Loop\"/></node>"
+                                      "</node>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Load(Document("<node id=\"Root\"><instance_node url=\"#Loop\"/></node><node id=\"Kept\"/>",
+                                   std::string("<library_nodes>") + c.nodes + "</library_nodes>")));
+        EXPECT_EQ(status.GetCode(), 1);
+        EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
+        EXPECT_TRUE(Reported("contains itself through <instance_node>")) << AllMessages();
+        EXPECT_NE(Node("Kept"), nullptr);
+        EXPECT_NE(Node("Loop"), nullptr);
+    }
+}
+
+// Library nodes that each instance the one before twice would build 2^n nodes; chains longer than the nesting
+// bound would recurse past it. Both stop with an error, quickly and with bounded memory.
+TEST_F(ColladaNodesTest, InstanceNodeExplosionsAreBounded)
+{
+    std::string doubling = "<library_nodes><node id=\"N0\"/>";
+    for (int i = 1; i <= 40; ++i) {
+        doubling += "<node id=\"N" + std::to_string(i) + "\"><instance_node url=\"#N" + std::to_string(i - 1) +
+                    "\"/><instance_node url=\"#N" + std::to_string(i - 1) + "\"/></node>";
+    }
+    doubling += "</library_nodes>";
+    EXPECT_FALSE(Load(Document("<node id=\"Top\"><instance_node url=\"#N40\"/></node><node id=\"After\"/>",
+                               doubling),
+                      3000));
+    EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
+    EXPECT_TRUE(Reported("The visual scene asks for more than 3000 copies of library nodes")) << AllMessages();
+    EXPECT_LE(Node("Top")->GetChildCount(true), 3000);
+    EXPECT_GE(Node("Top")->GetChildCount(true), 2000);
+    // Nodes written out in the document are still built.
+    EXPECT_NE(Node("After"), nullptr);
+    // Below the limit the copies are all there: 2^10 leaves and 2^10 - 1 inner copies.
+    EXPECT_TRUE(Load(Document("<node id=\"Top\"><instance_node url=\"#N10\"/></node>", doubling), 3000));
+    EXPECT_EQ(Node("Top")->GetChildCount(true), 2047);
+
+    std::string chain = "<library_nodes>";
+    for (int i = 0; i < 1000; ++i) {
+        chain += "<node id=\"C" + std::to_string(i) + "\"><instance_node url=\"#C" + std::to_string(i + 1) +
+                 "\"/></node>";
+    }
+    chain += "<node id=\"C1000\"/></library_nodes>";
+    EXPECT_FALSE(Load(Document("<node id=\"Top\"><instance_node url=\"#C0\"/></node>", chain)));
+    EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
+    EXPECT_TRUE(Reported("nested deeper than")) << AllMessages();
+
+    // A chain within the bound is read whole.
+    std::string shortChain = "<library_nodes>";
+    for (int i = 0; i < 50; ++i) {
+        shortChain += "<node id=\"C" + std::to_string(i) + "\"><instance_node url=\"#C" + std::to_string(i + 1) +
+                      "\"/></node>";
+    }
+    shortChain += "<node id=\"C50\"/></library_nodes>";
+    EXPECT_TRUE(Load(Document("<node id=\"Top\"><instance_node url=\"#C0\"/></node>", shortChain)))
+            << AllMessages();
+    EXPECT_EQ(Node("Top")->GetChildCount(true), 51);
+}
+
+TEST_F(ColladaNodesTest, ExtrasOfOtherExporters)
+{
+    const std::string nodes =
+            "<node id=\"Seen\"><extra><technique profile=\"FCOLLADA\"><visibility>0.25</visibility></technique>"
+            "</extra></node>"
+            "<node id=\"Hidden\"><extra><technique profile=\"XSI\"><SI_Visibility>"
+            "<xsi_param sid=\"visibility\">FALSE</xsi_param></SI_Visibility></technique></extra></node>"
+            "<node id=\"Aim\"><extra><technique profile=\"FBX\"><target>#Seen</target><bar/></technique>"
+            "<technique profile=\"OTHER\"/></extra></node>";
+    const std::string extra = "<extra><technique profile=\"MAX3D\"><frame_rate>24</frame_rate></technique>"
+                              "<technique profile=\"FCOLLADA\"><start_time>0.5</start_time><end_time>2</end_time>"
+                              "</technique><technique profile=\"MAYA\"><layer name=\"Lay\">Seen Hidden Nobody"
+                              "</layer></technique><technique profile=\"BLENDER\"/></extra>";
+    ASSERT_TRUE(Load(Document(nodes, "", extra))) << AllMessages();
+    EXPECT_DOUBLE_EQ(Val(Node("Seen")->Visibility), 0.25);
+    EXPECT_DOUBLE_EQ(Val(Node("Hidden")->Visibility), 0.0);
+    EXPECT_EQ(Node("Aim")->GetLookAtTarget(), Node("Seen"));
+    EXPECT_TRUE(Reported("The unsupported technique element with profile \"OTHER\" in node element \"Aim\""));
+    EXPECT_TRUE(Reported("The unsupported technique element with profile \"BLENDER\" in visual_scene element "
+                         "\"Scene\""));
+    EXPECT_TRUE(Reported("\"bar\""));
+
+    FbxGlobalSettings* settings = scene->GetGlobalSettings();
+    EXPECT_EQ(settings->GetTimeMode(), FbxTickTime::ModeForFrameRate(24.0, 1e-8));
+    FbxTickTimeSpan span;
+    settings->ReadTimelineSpan(span);
+    EXPECT_DOUBLE_EQ(span.GetStart().GetSecondsDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(span.GetStop().GetSecondsDouble(), 2.0);
+
+    const FbxObjectQuery layers = FbxObjectQuery::ObjectType(FbxDisplayLayer::StaticClassId());
+    ASSERT_EQ(scene->RootProperty().GetSrcObjectCountMatching(layers), 1);
+    auto* layer = static_cast<FbxDisplayLayer*>(scene->RootProperty().GetSrcObjectMatching(layers, 0));
+    EXPECT_EQ(layer->GetMemberCount(), 2);
+
+    // A rate no standard mode has becomes the custom rate.
+    ASSERT_TRUE(Load(Document("", "", "<extra><technique profile=\"MAX3D\"><frame_rate>23.5</frame_rate>"
+                                      "</technique></extra>")));
+    EXPECT_EQ(scene->GetGlobalSettings()->GetTimeMode(), 14);
+    EXPECT_DOUBLE_EQ(scene->GetGlobalSettings()->ReadCustomFrameRate(), 23.5);
+}
+
+TEST_F(ColladaNodesTest, VisualSceneUnitIsConvertedToTheDocumentUnit)
+{
+    ASSERT_TRUE(Load(Document("<node id=\"Moved\"><translate>1 2 3</translate></node>", "",
+                              "<asset><unit meter=\"1\"/></asset>", "0.01")))
+            << AllMessages();
+    EXPECT_VEC_NEAR(Vec(Node("Moved")->LclTranslation), 100, 200, 300, 1e-9);
+
+    ASSERT_TRUE(Load(Document("<node id=\"Moved\"><translate>1 2 3</translate></node>", "",
+                              "<asset><unit meter=\"0.01\"/></asset>", "0.01")));
+    EXPECT_VEC_NEAR(Vec(Node("Moved")->LclTranslation), 1, 2, 3, 0);
+}
+
+// ---- transforms ----
+
+struct TransformCase {
+    const char* what;
+    const char* elements;
+    bool baked;
+    FbxVec4d translation;
+    FbxVec4d rotation;
+    FbxVec4d scaling;
+    int rotationOrder;
+};
+
+TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
+{
+    const FbxVec4d one{1, 1, 1, 0};
+    const FbxVec4d zero{};
+    const TransformCase cases[] = {
+            {"named TRS, written Z Y X", "<translate sid=\"translate\">1 2 3</translate>"
+             "<rotate sid=\"rotateZ\">0 0 1 30</rotate><rotate sid=\"rotateY\">0 1 0 20</rotate>"
+             "<rotate sid=\"rotateX\">1 0 0 10</rotate><scale sid=\"scale\">2 3 4</scale>",
+             false, {1, 2, 3, 0}, {10, 20, 30, 0}, {2, 3, 4, 0}, 0},
+            {"rotations written X Y Z", "<rotate sid=\"rotateX\">1 0 0 10</rotate>"
+             "<rotate sid=\"rotateY\">0 1 0 20</rotate><rotate sid=\"rotateZ\">0 0 1 30</rotate>",
+             false, zero, {10, 20, 30, 0}, one, 5},
+            {"rotations written Y X Z", "<rotate sid=\"rotateY\">0 1 0 20</rotate>"
+             "<rotate>1 0 0 10</rotate><rotate sid=\"RotZ\">0 0 1 30</rotate>",
+             false, zero, {10, 20, 30, 0}, one, 4},
+            {"two rotations", "<rotate sid=\"rotateX\">1 0 0 10</rotate><rotate sid=\"rotateZ\">0 0 1 30</rotate>",
+             false, zero, {10, 0, 30, 0}, one, 0},
+            {"two translations add up", "<translate>1 0 0</translate><translate sid=\"location\">0 2 0</translate>",
+             false, {1, 2, 0, 0}, zero, one, 0},
+            {"a missing value is 0", "<translate>5</translate><scale>2 2</scale>", false, {5, 0, 0, 0}, zero,
+             {2, 2, 0, 0}, 0},
+            {"an axis of length 2 is normalised", "<rotate>0 0 2 30</rotate>", false, zero, {0, 0, 30, 0}, one, 0},
+            {"a zero axis is no rotation", "<rotate>0 0 0 30</rotate>", false, zero, zero, one, 0},
+            {"unknown sid with angle 0", "<rotate sid=\"foo\">0 0 1 0</rotate><translate>1 2 3</translate>", true,
+             {1, 2, 3, 0}, zero, one, 0},
+            {"three translations", "<translate>1 0 0</translate><translate>0 1 0</translate>"
+             "<translate>0 0 1</translate>",
+             true, {1, 1, 1, 0}, zero, one, 0},
+            {"matrix", "<matrix>1 0 0 4 0 1 0 5 0 0 1 6 0 0 0 1</matrix>", true, {4, 5, 6, 0}, zero, one, 0},
+            {"translate then rotate", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><translate>1 2 3</translate>"
+             "<rotate>0 0 1 90</rotate>",
+             true, {1, 2, 3, 0}, {0, 0, 90, 0}, one, 0},
+            {"rotate then translate", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 1 90</rotate>"
+             "<translate>1 0 0</translate>",
+             true, {0, 1, 0, 0}, {0, 0, 90, 0}, one, 0},
+            {"baked axis of length 2 is normalised", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix>"
+             "<rotate>0 0 2 90</rotate><scale>2 2 2</scale>",
+             true, zero, {0, 0, 90, 0}, {2, 2, 2, 0}, 0},
+            {"baked zero axis", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 0 90</rotate>", true,
+             zero, zero, one, 0},
+            {"baked zero scaling", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 1 30</rotate>"
+             "<scale>0 0 0</scale>",
+             true, zero, zero, zero, 0},
+            {"skew is ignored", "<translate>1 0 0</translate><skew>45 1 0 0 0 1 0</skew>", false, {1, 0, 0, 0}, zero,
+             one, 0},
+    };
+    for (const TransformCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Load(Document(std::string("<node id=\"N\">") + c.elements + "</node>"))) << AllMessages();
+        FbxNode* node = Node("N");
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(Reported("The transform of node \"N\" is not compatible with FBX, so it is baked into TRS."),
+                  c.baked)
+                << AllMessages();
+        EXPECT_VEC_NEAR(Vec(node->LclTranslation), c.translation.x, c.translation.y, c.translation.z, 1e-9);
+        EXPECT_VEC_NEAR(Vec(node->LclRotation), c.rotation.x, c.rotation.y, c.rotation.z, 1e-9);
+        EXPECT_VEC_NEAR(Vec(node->LclScaling), c.scaling.x, c.scaling.y, c.scaling.z, 1e-9);
+        int32_t order = -1;
+        node->PivotRotationOrder(0, order);
+        EXPECT_EQ(order, c.rotationOrder);
+        EXPECT_EQ(Val(node->RotationOrder), c.rotationOrder);
+        EXPECT_EQ(Val(node->InheritType), 1);
+    }
+}
+
+TEST_F(ColladaTransformsTest, PivotsAndOrientationsOfNamedElements)
+{
+    ASSERT_TRUE(Load(Document("<node id=\"N\">"
+                              "<translate sid=\"translate\">1 0 0</translate>"
+                              "<translate sid=\"rotatePivotTranslation\">0.5 0 0</translate>"
+                              "<translate sid=\"rotatePivot\">0 1 0</translate>"
+                              "<rotate sid=\"jointOrientZ\">0 0 1 45</rotate>"
+                              "<rotate sid=\"rotateAxisX\">1 0 0 15</rotate>"
+                              "<rotate sid=\"post-rotationY\">0 1 0 5</rotate>"
+                              "<translate sid=\"rotatePivotInverse\">0 -1 0</translate>"
+                              "<translate sid=\"scalePivotTranslation\">0 0 2</translate>"
+                              "<translate sid=\"scalePivot\">0 0 3</translate>"
+                              "<scale sid=\"scale\">1 1 1</scale>"
+                              "<translate sid=\"scalePivotInverse\">0 0 -3</translate>"
+                              "<rotate sid=\"odd\">0 0 1 12</rotate>"
+                              "</node>")))
+            << AllMessages();
+    FbxNode* node = Node("N");
+    ASSERT_NE(node, nullptr);
+    // An unknown sid makes the node incompatible: the whole product is baked.
+    EXPECT_TRUE(Reported("is not compatible with FBX"));
+
+    ASSERT_TRUE(Load(Document("<node id=\"N\">"
+                              "<translate sid=\"translate\">1 0 0</translate>"
+                              "<translate sid=\"rotatePivotTranslation\">0.5 0 0</translate>"
+                              "<translate sid=\"rotatePivot\">0 1 0</translate>"
+                              "<rotate sid=\"jointOrientZ\">0 0 1 45</rotate>"
+                              "<rotate sid=\"rotateAxisX\">1 0 0 15</rotate>"
+                              "<rotate sid=\"post-rotationY\">0 1 0 5</rotate>"
+                              "<translate sid=\"rotatePivotInverse\">0 -1 0</translate>"
+                              "<translate sid=\"scalePivotTranslation\">0 0 2</translate>"
+                              "<translate sid=\"scalePivot\">0 0 3</translate>"
+                              "<scale sid=\"scale\">1 1 1</scale>"
+                              "<translate sid=\"scalePivotInverse\">0 0 -3</translate>"
+                              "</node>")))
+            << AllMessages();
+    node = Node("N");
+    EXPECT_FALSE(Reported("is not compatible with FBX")) << AllMessages();
+    EXPECT_VEC_NEAR(Vec(node->LclTranslation), 1, 0, 0, 0);
+    EXPECT_VEC_NEAR(node->PivotRotationOffset(0), 0.5, 0, 0, 0);
+    EXPECT_VEC_NEAR(node->PivotRotationPivot(0), 0, 1, 0, 0);
+    EXPECT_VEC_NEAR(node->PivotScalingOffset(0), 0, 0, 2, 0);
+    EXPECT_VEC_NEAR(node->PivotScalingPivot(0), 0, 0, 3, 0);
+    EXPECT_VEC_NEAR(node->PivotPreRotation(0), 0, 0, 45, 0);
+    EXPECT_VEC_NEAR(node->PivotPostRotation(0), -15, 5, 0, 0);
+    // The properties follow the pivot set.
+    EXPECT_VEC_NEAR(Vec(node->PreRotation), 0, 0, 45, 0);
+    EXPECT_VEC_NEAR(Vec(node->PostRotation), -15, 5, 0, 0);
+    EXPECT_VEC_NEAR(Vec(node->RotationPivot), 0, 1, 0, 0);
+    EXPECT_TRUE(node->GetRotationActive());
+}
+
+TEST_F(ColladaTransformsTest, WarningsAndUnknownElements)
+{
+    ASSERT_TRUE(Load(Document("<node id=\"N\"><rotate sid=\"rotateZ\">0 0 1 30</rotate><foo/>"
+                              "<rotate sid=\"rotateX\">1 0 0 10</rotate><skew>45 1 0 0 0 1 0</skew></node>")))
+            << AllMessages();
+    FbxNode* node = Node("N");
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(Reported("Warning: <skew> is not supported."));
+    EXPECT_TRUE(Reported("ERROR: Structure foo unknown\n"));
+    // The elements after <foo/> (visited first) keep their effect; those before it are not reached.
+    EXPECT_VEC_NEAR(Vec(node->LclRotation), 10, 0, 0, 0);
+    EXPECT_FALSE(Reported("is not compatible"));
+
+    ASSERT_TRUE(Load(Document("<node id=\"N\"><scale sid=\"size\">2 2 2</scale>"
+                              "<translate sid=\"translate\">1 1 1</translate></node>")))
+            << AllMessages();
+    EXPECT_TRUE(Reported("Warning: Unknown <scale> element with SID \"size\""));
+    EXPECT_VEC_NEAR(Vec(Node("N")->LclScaling), 1, 1, 1, 0);
+}
+
+struct LookAtCase {
+    const char* what;
+    const char* values;
+    FbxVec4d rotation;
+    bool degenerate;
+};
+
+TEST_F(ColladaTransformsTest, LookAtAimsTheCamera)
+{
+    const LookAtCase cases[] = {
+            {"down -Z", "0 0 10  0 0 0  0 1 0", {0, 0, 0, 0}, false},
+            {"down -X", "10 0 0  0 0 0  0 1 0", {0, 90, 0, 0}, false},
+            {"an up vector leaning towards the view", "0 0 10  0 0 0  0 1 1", {0, 0, 0, 0}, false},
+            {"eye on the interest point", "1 1 1  1 1 1  0 1 0", {0, 0, 0, 0}, true},
+            {"up along the line of sight", "0 0 10  0 0 0  0 0 1", {0, 0, 0, 0}, true},
+            {"zero up", "0 0 10  0 0 0  0 0 0", {0, 0, 0, 0}, true},
+    };
+    for (const LookAtCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Load(Document(std::string("<node id=\"Eye\"><lookat>") + c.values +
+                                          "</lookat><instance_camera url=\"#Cam\"/></node>",
+                                  kCameras)))
+                << AllMessages();
+        FbxNode* node = Node("Eye");
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->GetCamera(), nullptr);
+        const FbxVec4d rotation = Vec(node->LclRotation);
+        EXPECT_TRUE(std::isfinite(rotation.x) && std::isfinite(rotation.y) && std::isfinite(rotation.z));
+        EXPECT_VEC_NEAR(rotation, c.rotation.x, c.rotation.y, c.rotation.z, 1e-9);
+        EXPECT_VEC_NEAR(node->PivotPostRotation(0), 0, -90, 0, 0);
+        EXPECT_EQ(Reported("The <lookat> of node \"Eye\""), c.degenerate) << AllMessages();
+    }
+
+    // The camera takes the eye, the interest and the distance between them.
+    ASSERT_TRUE(Load(Document("<node id=\"Eye\"><lookat>0 3 4  0 0 0  0 2 0</lookat>"
+                              "<instance_camera url=\"#Cam\"/></node>",
+                              kCameras)));
+    FbxCamera* camera = Node("Eye")->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_VEC_NEAR(Vec(camera->Property(FbxCamera::Position)), 0, 3, 4, 0);
+    EXPECT_VEC_NEAR(Vec(camera->Property(FbxCamera::InterestPosition)), 0, 0, 0, 0);
+    EXPECT_VEC_NEAR(Vec(camera->Property(FbxCamera::UpVector)), 0, 1, 0, 0);
+    EXPECT_DOUBLE_EQ(camera->Property(FbxCamera::FocusDistance).GetDouble(), 5.0);
+    EXPECT_EQ(FbxCamera::ReadEnum(camera->Property(FbxCamera::FocusSource)), 0);
+}
+
+} // namespace ColladaNodesTests
