@@ -3,6 +3,8 @@
 
 #include "ColladaWriterTestSupport.h"
 
+#include "support/Command.h"
+
 #include <cmath>
 
 #include "sdk/fbx/core/FbxAffineMatrix.h"
@@ -388,7 +390,7 @@ TEST_F(ColladaWriterControllers, MorphTargetsAreQueuedGeometries)
     EXPECT_EQ(dae.One(morph + "/@source"), "#Body-lib");
     EXPECT_EQ(dae.One(morph + "/@method"), "RELATIVE");
     const std::vector<std::string> targets =
-            Tokens(dae.One(morph + "/c:source[@id='Body-lib-morph-targets']/c:Name_array"));
+            Tokens(dae.One(morph + "/c:source[@id='Body-lib-morph-targets']/c:IDREF_array"));
     ASSERT_EQ(targets.size(), 3u);
     EXPECT_EQ(targets[0], "Smile-lib");
     EXPECT_EQ(targets[1], "Long-lib");
@@ -408,6 +410,88 @@ TEST_F(ColladaWriterControllers, MorphTargetsAreQueuedGeometries)
         EXPECT_EQ(Numbers(dae.One(mesh + "/c:polylist/c:p")), (std::vector<double>{0, 1, 2, 3}));
     }
     EXPECT_EQ(dae.Count(kGeometry + "[@id='Body-lib']"), 1);
+}
+
+// ---- peer ----
+
+// pycollada reads the written document: meshes with their polygon sets, materials, the skin (joints, weights,
+// one influence list per vertex), the morph and its target, the camera and the light.
+TEST_F(ColladaWriterControllers, PycolladaReadsTheDocument)
+{
+    FbxNode* cubeNode = nullptr;
+    FbxMesh* cube = AddCube("Cube", &cubeNode);
+    AddNormals(cube, false);
+    AddUVs(cube);
+    FbxMaterialChannel* materials = CreateMaterialChannel(cube, "");
+    materials->SetMappingMode(FbxLayerChannel::eAllSame);
+    materials->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+    const int32_t zero = 0;
+    materials->GetIndexArray()->Add(&zero, kFbxInt32Type);
+    cube->GetLayer(0)->SetMaterials(materials);
+    cubeNode->AttachMaterial(FbxSurfaceLambert::CreateIn(scene, "Clay"));
+
+    SkinScene s = AddSkin(scene, [&](const char* n, FbxNodeAttribute* a) { return AddNode(n, a); });
+    AddCluster(scene, s.skin, s.bones[0], {{0, 1.0}, {1, 0.5}});
+    AddCluster(scene, s.skin, s.bones[1], {{1, 0.5}, {2, 1.0}, {3, 1.0}});
+    // The morph sits on a mesh of its own: pycollada takes no skin over a morph.
+    FbxMesh* face = FbxMesh::CreateIn(scene, "FaceMesh");
+    face->InitControlPoints(4);
+    face->BeginPolygon(-1, -1, -1, false);
+    for (int32_t i = 0; i < 4; ++i) face->AddPolygon(i);
+    face->EndPolygon();
+    AddNode("Face", face);
+    FbxBlendShape* blend = FbxBlendShape::CreateIn(scene, "Blend");
+    face->RootProperty().ConnectSrcObject(blend);
+    FbxBlendShapeChannel* channel = FbxBlendShapeChannel::CreateIn(scene, "Smile");
+    FbxShape* shape = FbxShape::CreateIn(scene, "Smile");
+    shape->InitControlPoints(4);
+    for (int32_t i = 0; i < 4; ++i) shape->SetControlPointAt(FbxVec4d(i, 1, 0), i);
+    channel->AddTargetShape(shape);
+    blend->AddBlendShapeChannel(channel);
+    AddNode("Eye", FbxCamera::CreateIn(scene, "EyeCam"));
+    AddNode("Sun", FbxLight::CreateIn(scene, "SunLight"));
+
+    const std::string path = TempPath("peer.dae");
+    ASSERT_TRUE(WriteTo(path));
+    const std::string script = TempPath("peer.py");
+    {
+        std::FILE* file = std::fopen(script.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("import sys, collada\n"
+                   "d = collada.Collada(sys.argv[1])\n"
+                   "for g in d.geometries:\n"
+                   "    for p in g.primitives:\n"
+                   "        print('geometry', g.id, type(p).__name__, len(p), len(p.vertex_index), p.material,\n"
+                   "              0 if p.normal is None else len(p.normal), len(p.texcoordset))\n"
+                   "for c in d.controllers:\n"
+                   "    if type(c).__name__ == 'Skin':\n"
+                   "        print('skin', c.id, c.geometry.id, len(c.joint_matrices), len(c.weights), len(c.index))\n"
+                   "    else:\n"
+                   "        print('morph', c.id, c.source_geometry.id, len(c.target_list))\n"
+                   "for c in d.cameras: print('camera', c.id)\n"
+                   "for l in d.lights: print('light', l.id, type(l).__name__)\n"
+                   "for m in d.materials: print('material', m.id, m.effect.shadingtype)\n",
+                   file);
+        std::fclose(file);
+    }
+    const std::string out = TessTest::Capture("(/usr/bin/python3 " + script + " " + path + " 2>&1)");
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(script, ignored);
+    if (out.find("No module named") != std::string::npos || out.find("not found") != std::string::npos)
+        GTEST_SKIP() << "no pycollada: " << out;
+    const char* expected[] = {
+            "geometry Cube-lib Polylist 6 24 Clay 6 1",
+            "geometry Body-lib Polylist 1 4 None 0 0",
+            "geometry Face-lib Polylist 1 4 None 0 0",
+            "geometry Smile-lib Polylist 1 4 None 0 0",
+            "skin BodyController Body-lib 2 6 4",
+            "morph Face-lib-morph Face-lib 1",
+            "camera EyeCam",
+            "light SunLight PointLight",
+            "material Clay lambert",
+    };
+    for (const char* line : expected) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
 // ---- cameras and lights ----

@@ -146,8 +146,8 @@ protected:
         manager->Destroy();
     }
 
-    // Writes the scene (triangulation as asked) and loads the file; false when either fails.
-    bool Write(Written& out, bool triangulate = false, const char* name = "scene.dae")
+    // Writes the scene (triangulation as asked) to the path; false when the write fails.
+    bool WriteTo(const std::string& path, bool triangulate = false)
     {
         FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
         if (settings == nullptr) return false;
@@ -162,14 +162,20 @@ protected:
         FbxFileWriterCollada writer(*manager, 0);
         writer.SetOptionsObject(settings);
         writer.SetTimeStamp("2000-01-01T00:00:00Z");
-        const std::string path = TempPath(name);
         const bool opened = writer.OpenFile(path.c_str());
         const bool written = opened && writer.WriteDocument(scene);
         if (!written && !quiet) ADD_FAILURE() << "write failed: " << writer.GetStatus().GetMessage() << " (opened " << opened
                                     << ") " << ::testing::PrintToString(Messages());
         writer.CloseFile();
         settings->Destroy();
-        const bool loaded = written && out.Load(path);
+        return written;
+    }
+
+    // Writes the scene and loads the file (removed afterwards); false when either fails.
+    bool Write(Written& out, bool triangulate = false, const char* name = "scene.dae")
+    {
+        const std::string path = TempPath(name);
+        const bool loaded = WriteTo(path, triangulate) && out.Load(path);
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
         return loaded;

@@ -240,8 +240,11 @@ bool FbxFileWriterCollada::WriteMorphController(FbxGeometry* geometry)
         }
     }
     const FbxText weightName("WEIGHT");
-    ColladaDom::AddNameSource(morph, targetsId.GetChars(), names.data(), static_cast<int>(names.size()), "name",
-                              true);
+    // The targets name geometries by id: an IDREF array, as importers expect of a morph's targets.
+    xmlNodePtr targetsSource = ColladaDom::AddNameSource(morph, targetsId.GetChars(), names.data(),
+                                                         static_cast<int>(names.size()), "IDREF", true);
+    if (xmlNodePtr array = ColladaDom::FindChildElement(targetsSource, "Name_array"))
+        xmlNodeSetName(array, BAD_CAST "IDREF_array");
     ColladaDom::AddDoubleSource(morph, weightsId.GetChars(), &weightName, 1, weights.GetData(), weights.GetCount(),
                                 true);
     xmlNodePtr targetsElement = AddEmptyElement(morph, "targets");
