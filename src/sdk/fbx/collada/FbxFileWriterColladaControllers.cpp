@@ -206,6 +206,13 @@ bool FbxFileWriterCollada::WriteSkinController(FbxGeometry* geometry)
     return true;
 }
 
+FbxText FbxFileWriterCollada::MorphWeightsSourceId(FbxNode* node)
+{
+    const FbxGeometry* geometry = node != nullptr ? FbxDeformCast<FbxGeometry>(node->GetNodeAttribute()) : nullptr;
+    if (geometry == nullptr || geometry->GetShapeCount() == 0) return FbxText();
+    return DerivedId(IdOwner(geometry), "-lib-morph") + "-weights";
+}
+
 bool FbxFileWriterCollada::WriteMorphController(FbxGeometry* geometry)
 {
     if (geometry == nullptr) return true;
