@@ -45,6 +45,7 @@ class FbxFileAccess;
 class FbxFileTexture;
 class FbxFormatRegistry;
 class FbxGeometry;
+class FbxIOSettings;
 class FbxLight;
 class FbxManager;
 class FbxMatrix4x4;
@@ -86,6 +87,8 @@ public:
     bool PrepareScene(FbxObject* scene) override;
     // Nothing to undo: the prepared scene is a clone. False, as the format's writers answer.
     bool RestoreScene(FbxObject* scene) override;
+    // Adds the writer's options to the settings (FillColladaWriterSettings), then takes them.
+    void SetOptionsObject(FbxIOSettings* settings) override;
 
     // ---- Options and per-write settings ----
     bool Triangulate() const { return m_triangulate; }
@@ -126,6 +129,10 @@ public:
     const FbxText& DerivedId(const FbxObject* object, const char* suffix);
     // A free id made from the wanted text (numbered when taken), recorded as taken.
     FbxText ReserveId(const char* wanted);
+    // The object's name as a "name" attribute (an XML name: other ASCII bytes such as blanks and ':' become '_', a
+    // leading digit gets a '_' before it); objects of equal names keep equal names. "" for null.
+    static FbxText NameText(const FbxObject* object);
+    static FbxText NameText(const char* name);
 
     // ---- Images, parameters, helpers ----
     // The image of the texture in "library_images" (one per image id); the image id.
@@ -274,5 +281,10 @@ private:
     std::map<std::pair<const FbxObject*, std::string>, FbxText> m_derivedIds;
     std::set<std::string> m_usedIds;
 };
+
+// Adds the writer's options ("Export|AdvOptGrp|Collada|Triangulate", "SingleMatrix", "FrameRate", with their
+// defaults) to the settings, unless they are there. The writer does it when it is handed the settings; a caller
+// that sets the options before opening a file calls it first.
+void FillColladaWriterSettings(FbxIOSettings& settings);
 
 } // namespace Tessarine::fbx
