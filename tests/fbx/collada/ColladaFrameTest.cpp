@@ -5,6 +5,8 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
@@ -19,6 +21,7 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxUserNotification.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +201,16 @@ TEST_F(ColladaFrame, RefusedDocuments)
         FbxScene* empty = FbxScene::Create(manager, "s");
         EXPECT_FALSE(reader->Read(empty)) << row.name;
     }
+    // The nesting bound: the root and 255 levels below it are read, one more level is refused.
+    for (int levels : {255, 256}) {
+        TearDown();
+        SetUp();
+        std::string nested = "<COLLADA version=\"1.4.1\">";
+        for (int i = 0; i < levels; ++i) nested += "<extra>";
+        for (int i = 0; i < levels; ++i) nested += "</extra>";
+        nested += "</COLLADA>";
+        EXPECT_EQ(Open(nested), levels == 255) << levels;
+    }
     // A root of another name fails the read, after a clean open.
     TearDown();
     SetUp();
@@ -299,6 +312,14 @@ TEST_F(ColladaFrame, OpensFromPathAndFileObjectAndRegistry)
     ASSERT_TRUE(fromObject.OpenFileObject(&access));
     EXPECT_NE(fromObject.GetRoot(), nullptr);
 
+    // The importer picks the reader by the extension.
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    FbxImporter* importer = FbxImporter::Create(manager, "");
+    ASSERT_TRUE(importer->OpenFile(folder.Disk("cube.dae").c_str(), -1, settings)) << importer->GetStatus().GetMessage();
+    FbxScene* imported = FbxScene::Create(manager, "imported");
+    ASSERT_TRUE(importer->ImportInto(imported)) << importer->GetStatus().GetMessage();
+    EXPECT_EQ(imported->GetGlobalSettings()->GetAxisSystem().upAxis, 2);
+
     FbxFormatRegistry registry;
     const int readerIndex = registry.FindReaderByExtension("dae");
     ASSERT_GE(readerIndex, 0);
@@ -352,4 +373,50 @@ TEST_F(ColladaFrame, NamesUVPaddingAndTranslationOffsets)
     EXPECT_FLOAT_EQ(curve->KeyGetValue(key), 2.5f);
     // The missing X curve is not made.
     EXPECT_EQ(moved->LclTranslation.GetChannelCurve(layer, "X", false), nullptr);
+}
+
+TEST_F(ColladaFrame, ResolutionBuildsSharedItemsOnceAndLibraryNodesAnew)
+{
+    const std::string text =
+            Dae(std::string("<library_cameras><camera id=\"cam\"><optics><technique_common><perspective>"
+                            "<yfov>40</yfov><znear>0.1</znear><zfar>100</zfar></perspective></technique_common>"
+                            "</optics></camera></library_cameras>"
+                            "<library_nodes><node id=\"part\" name=\"part\"/></library_nodes>")
+                + kScene);
+    ASSERT_TRUE(Open(text));
+    scene = FbxScene::Create(manager, "s");
+    ASSERT_TRUE(reader->ReadDocument(scene, reader->GetRoot()));
+    FbxObject* camera = reader->ResolveElement(kColladaLibraryCameras, "cam");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(reader->ResolveElement(kColladaLibraryCameras, "cam"), camera);
+    EXPECT_EQ(reader->FindIndexEntry("cam")->objects.size(), 1u);
+    FbxObject* first = reader->ResolveElement(kColladaLibraryNodes, "part");
+    FbxObject* second = reader->ResolveElement(kColladaLibraryNodes, "part");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(reader->FindIndexEntry("part")->object, nullptr);
+    // The library named decides the builder: geometries are never built through resolution.
+    EXPECT_EQ(reader->ResolveElement(kColladaLibraryGeometries, "part"), nullptr);
+}
+
+TEST_F(ColladaFrame, PeerFilesOpenWithTheirAxes)
+{
+    // Files written by Blender 3.4, assimp and pycollada.
+    struct Row {
+        const char* file;
+        int upAxis;
+    };
+    const Row rows[] = {{"assimp_box.dae", 1},       {"blender_keys.dae", 2},       {"blender_sampled.dae", 2},
+                        {"pycollada_extras.dae", 1}, {"pycollada_prims.dae", 1}, {"pycollada_skin_anim.dae", 1}};
+    for (const Row& row : rows) {
+        TearDown();
+        SetUp();
+        const std::string path = TessTest::SourceDir() + "/tests/data/collada/" + row.file;
+        ASSERT_TRUE(reader->OpenFile(path.c_str())) << row.file;
+        scene = FbxScene::Create(manager, "s");
+        EXPECT_TRUE(reader->Read(scene)) << row.file << ": " << status.GetMessage();
+        EXPECT_EQ(scene->GetGlobalSettings()->GetAxisSystem().upAxis, row.upAxis) << row.file;
+        EXPECT_DOUBLE_EQ(scene->GetGlobalSettings()->GetSystemUnit(), 100.0) << row.file;
+    }
 }

@@ -8,7 +8,6 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
-#include "sdk/fbx/core/FbxMemoryFile.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
@@ -114,7 +113,6 @@ bool FbxFileReaderCollada::OpenFile(const char* path)
     }
     mFile = std::move(file);
     mFileName = path;
-    mMemory.clear();
     // The whole file into memory: libxml2 parses it there, and engine paths are opened by the file layer.
     const int64_t size = mFile->GetSize();
     if (size < 0 || size > int64_t(INT_MAX)) {
@@ -137,19 +135,29 @@ bool FbxFileReaderCollada::OpenMemory(const void* bytes, size_t size, const char
         GetStatus().SetError(1, "File not opened");
         return false;
     }
-    mMemory.assign(static_cast<const char*>(bytes), static_cast<const char*>(bytes) + size);
-    auto memory = std::make_unique<FbxMemoryFileAccess>();
-    // The memory file needs a buffer even for an empty document.
-    if (mMemory.empty()) mMemory.reserve(1);
-    if (!memory->Attach(mMemory.data() ? static_cast<void*>(mMemory.data()) : static_cast<void*>(&mMemory), size)) {
-        GetStatus().SetError(1, "File not opened");
-        return false;
-    }
-    mFile = std::move(memory);
+    // The bytes are parsed where they are: the document copies what it keeps.
+    mMemoryOpen = true;
     mFileName = fileName ? fileName : "";
-    if (!ParseDocument(mMemory.data(), mMemory.size())) return false;
+    if (!ParseDocument(static_cast<const char*>(bytes), size)) return false;
     return ReadHeader();
 }
+
+namespace {
+
+// Everything the source still holds, in chunks; false past what libxml2 can parse at once.
+template <typename Source>
+bool ReadAll(Source& source, std::vector<char>& bytes)
+{
+    char chunk[65536];
+    for (;;) {
+        const size_t got = source.Read(chunk, sizeof(chunk));
+        if (got == 0) return true;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (bytes.size() > size_t(INT_MAX)) return false;
+    }
+}
+
+} // namespace
 
 bool FbxFileReaderCollada::OpenFileObject(FbxFileAccess* file)
 {
@@ -158,13 +166,9 @@ bool FbxFileReaderCollada::OpenFileObject(FbxFileAccess* file)
         return false;
     }
     std::vector<char> bytes;
-    char chunk[65536];
-    for (;;) {
-        const size_t got = file->Read(chunk, sizeof(chunk));
-        if (got == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (bytes.size() > size_t(INT_MAX)) break;
-    }
+    file->Seek(0, 0);
+    ReadAll(*file, bytes);
+    // A file object on a disk file names the base folder of relative image paths.
     return OpenMemory(bytes.data(), bytes.size(), file->GetPath());
 }
 
@@ -175,13 +179,7 @@ bool FbxFileReaderCollada::OpenStream(FbxStream* stream, void* streamData)
         return false;
     }
     std::vector<char> bytes;
-    char chunk[65536];
-    for (;;) {
-        const size_t got = stream->Read(chunk, sizeof(chunk));
-        if (got == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (bytes.size() > size_t(INT_MAX)) break;
-    }
+    ReadAll(*stream, bytes);
     stream->Close();
     return OpenMemory(bytes.data(), bytes.size(), nullptr);
 }
@@ -203,7 +201,8 @@ bool FbxFileReaderCollada::ParseDocument(const char* bytes, size_t size)
             // and entity limits are replaced by the guard (nesting bounded, entity declarations refused). The
             // network is never used, external DTDs are not loaded and entities are not substituted.
             const int options = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-            xmlDocPtr document = xmlCtxtReadMemory(parser, bytes ? bytes : "", int(size), mFileName.GetChars(),
+            xmlDocPtr document = xmlCtxtReadMemory(parser, bytes ? bytes : "", int(size),
+                                                   mFileName.GetLength() > 0 ? mFileName.GetChars() : nullptr,
                                                    nullptr, options);
             if (document && (guard.entityDeclared || guard.tooDeep || !xmlDocGetRootElement(document))) {
                 xmlFreeDoc(document);
@@ -236,6 +235,8 @@ bool FbxFileReaderCollada::ReadHeader()
 {
     mRoot = xmlDocGetRootElement(mDocument);
     mFileSettings = FbxGlobalSettings::Create(&GetManager(), "");
+    // A COLLADA document without <unit> is in metres.
+    if (mFileSettings) mFileSettings->WriteSystemUnit(100.0);
     if (xmlNodePtr asset = ColladaDom::FindChildElement(mRoot, "asset")) {
         mDocumentInfo = FbxDocumentInfo::Create(&GetManager(), "");
         ReadAsset(asset, mFileSettings, mDocumentInfo);
@@ -250,16 +251,16 @@ bool FbxFileReaderCollada::CloseFile()
         GetStatus().SetError(1, "File not opened");
         return false;
     }
-    mFile->Close();
+    if (mFile) mFile->Close();
     mFile.reset();
-    mMemory.clear();
+    mMemoryOpen = false;
     mFileName = "";
     if (mFileSettings) mFileSettings->Destroy();
     mFileSettings = nullptr;
     return true;
 }
 
-bool FbxFileReaderCollada::HasOpenFile() const { return mFile && mFile->IsOpen(); }
+bool FbxFileReaderCollada::HasOpenFile() const { return mMemoryOpen || (mFile && mFile->IsOpen()); }
 
 bool FbxFileReaderCollada::QueryAxisAndUnit(FbxFileAxisConvention* axes, FbxFileUnitScale* unit)
 {

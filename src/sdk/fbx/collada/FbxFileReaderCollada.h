@@ -109,7 +109,7 @@ public:
     // ---- Opening ----
     // Opens and parses the file at the path; the path's folder is the base of relative image paths.
     bool OpenFile(const char* path);
-    // Parses a document held in memory (copied). The file name, when given, is the base of relative image paths.
+    // Parses a document held in memory (the caller keeps the bytes). The file name, when given, is the base of relative image paths.
     bool OpenMemory(const void* bytes, size_t size, const char* fileName = nullptr);
 
     // ---- The passes of a read (also used by the builders) ----
@@ -256,10 +256,10 @@ protected:
     // After a successful parse: the root, the file settings, <asset>, the clips.
     bool ReadHeader();
 
-    // The file: opened by OpenFile (a path) or on a memory copy (OpenMemory, file objects, streams).
+    // The file opened by OpenFile (a path).
     std::unique_ptr<FbxFileAccess> mFile;
-    // The bytes a memory open reads from.
-    std::vector<char> mMemory;
+    // Set while a document opened from memory (OpenMemory, file objects, streams) counts as the open file.
+    bool mMemoryOpen = false;
     // Path of the open file; its folder is the base of relative image and shader paths.
     FbxText mFileName;
     xmlDocPtr mDocument = nullptr;
