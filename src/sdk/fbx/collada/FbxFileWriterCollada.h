@@ -261,11 +261,12 @@ public:
     void WriteMatrixAnimation(FbxNode* node, ColladaXmlNode* animation);
     // Reserves base + "-input", "-output", "-interpolation", "-intan", "-outtan"; false when one was taken.
     bool ReserveDerivedIds(const FbxText& base);
-    void WriteCameraAnimation(FbxNode* node, ColladaXmlNode* animation, const FbxText& nodeId);
+    void WriteCameraAnimation(FbxNode* node, ColladaXmlNode* animation, const FbxText& cameraId);
     // One property curve as an <animation> in the element: values divided by 100 for percent and morph channels,
-    // one-value tangents; targets nodeId[-lib]/name[.sub], or nodeId-lib-name(sub) for morph weights. True.
-    bool WritePropertyAnimation(ColladaXmlNode* animation, const FbxText& nodeId, FbxAnimCurve* curve,
-                                const char* name, const char* sub, bool morph, bool percent, bool lib);
+    // one-value tangents; the channel targets targetId/name[.sub] (the node, light or camera element), or, for
+    // morph weights, targetId(sub) with targetId the morph's weights source. Nothing for an empty targetId. True.
+    bool WritePropertyAnimation(ColladaXmlNode* animation, const FbxText& targetId, FbxAnimCurve* curve,
+                                const char* name, const char* sub, bool morph, bool percent);
     // The focal-length curve's keys as field-of-view keys of the camera into `fov` (user tangents converted).
     static void ConvertFocalLengthCurveToFov(FbxAnimCurve* fov, FbxAnimCurve* focal, const FbxCamera* camera);
     // --- end wanim ---
