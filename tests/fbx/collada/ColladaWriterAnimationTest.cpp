@@ -33,6 +33,7 @@
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 using namespace Tessarine::fbx;
 
@@ -179,6 +180,17 @@ struct XmlDoc {
     xmlDocPtr doc = nullptr;
     xmlNodePtr root = nullptr;
 };
+
+// Whether xmllint finds the file valid against the COLLADA 1.4.1 schema of opencollada-tools, offline through the
+// fixtures' catalog (the schema imports the xml: namespace schema from the W3C site).
+bool ValidAgainstSchema(const std::string& path)
+{
+    const std::string command = "XML_CATALOG_FILES=" + TessTest::TestDataDir() +
+                                "/collada/catalog.xml xmllint --nonet --noout --schema "
+                                "/usr/lib/opencollada/collada_schema_1_4_1.xsd " +
+                                path + " 2>&1";
+    return std::system(command.c_str()) == 0;
+}
 
 struct ColladaWriterAnimationElement : ::testing::Test {
     void SetUp() override { manager = FbxManager::Create(); }
@@ -444,19 +456,31 @@ struct ColladaWriterAnimationPass : ::testing::Test {
         }
         return {};
     }
-    // Whether the target "id/sid.member" names an element with that id holding a child with that sid.
+    // Whether the target "id/sid.member" names an element with that id holding an element with that sid.
     bool Resolves(const std::string& target) const
     {
         const size_t slash = target.find('/');
         if (slash == std::string::npos) return false;
         const std::string id = target.substr(0, slash);
         const std::string sid = target.substr(slash + 1, target.find('.', slash) - slash - 1);
-        std::vector<xmlNodePtr> all;
-        CollectAll(xml->root, "node", all);
-        for (xmlNodePtr e : all) {
-            if (Attr(e, "id") != id) continue;
+        // Breadth first below the element of that id: the nearest element with the sid.
+        std::vector<xmlNodePtr> pending{xml->root};
+        while (!pending.empty()) {
+            xmlNodePtr e = pending.back();
+            pending.pop_back();
+            if (Attr(e, "id") == id) {
+                std::vector<xmlNodePtr> below{e};
+                for (size_t i = 0; i < below.size(); ++i) {
+                    for (xmlNodePtr c = below[i]->children; c; c = c->next) {
+                        if (c->type != XML_ELEMENT_NODE) continue;
+                        if (Attr(c, "sid") == sid) return true;
+                        if (!Named(c, "node")) below.push_back(c); // a child node's sids are its own
+                    }
+                }
+                return false;
+            }
             for (xmlNodePtr c = e->children; c; c = c->next)
-                if (c->type == XML_ELEMENT_NODE && Attr(c, "sid") == sid) return true;
+                if (c->type == XML_ELEMENT_NODE) pending.push_back(c);
         }
         return false;
     }
@@ -475,8 +499,9 @@ struct ColladaWriterAnimationPass : ::testing::Test {
 
 } // namespace
 
-// Decomposed transform channels: one <animation> per keyed curve of two keys or more, beside (not inside) the
-// node's "-anim" element, targeting the node's sids; a one-key curve marks the node animated but writes nothing.
+// Decomposed transform channels: one <animation> per keyed curve of two keys or more, directly in the library,
+// targeting the node's sids; a one-key curve writes nothing, and no node leaves an empty "-anim" element (the
+// schema wants every <animation> to hold something).
 TEST_F(ColladaWriterAnimationPass, DecomposedChannelsTargetTheNodeSids)
 {
     FbxNode* mover = AddNode("Mover");
@@ -491,14 +516,13 @@ TEST_F(ColladaWriterAnimationPass, DecomposedChannelsTargetTheNodeSids)
     ASSERT_TRUE(Export(false)) << message;
     xmlNodePtr library = Library();
     ASSERT_NE(library, nullptr);
-    std::vector<std::string> named;
-    for (xmlNodePtr a : Children(library, "animation")) named.push_back(Attr(a, "name"));
-    // Mover's "-anim" element, its three channels beside it, then Still's (no channel: one key).
-    ASSERT_EQ(named.size(), 5u);
-    EXPECT_EQ(named[0], "Mover");
-    EXPECT_EQ(named[4], "Still");
-    EXPECT_EQ(Attr(Children(library, "animation")[0], "id"), "Mover-anim");
-    EXPECT_TRUE(All(Children(library, "animation")[4], "channel").empty());
+    EXPECT_TRUE(ValidAgainstSchema(path));
+    const auto animations = Children(library, "animation");
+    ASSERT_EQ(animations.size(), 3u);
+    for (xmlNodePtr a : animations) {
+        EXPECT_EQ(Children(a, "channel").size(), 1u);
+        EXPECT_EQ(Children(a, "sampler").size(), 1u);
+    }
     const std::vector<std::string> expected = {"Mover/translate.X", "Mover/rotateZ.ANGLE", "Mover/scale.Y"};
     EXPECT_EQ(Targets(), expected);
     for (const std::string& target : expected) EXPECT_TRUE(Resolves(target)) << target;
@@ -530,6 +554,37 @@ TEST_F(ColladaWriterAnimationPass, DecomposedChannelsTargetTheNodeSids)
             EXPECT_EQ(curve->KeyGetInterpolation(k), kFbxKeyInterpolationLinear);
         }
     }
+}
+
+// Ids stay unique in the file when nodes share a name or a node's name looks like an animation's id, and every
+// channel still targets its own node.
+TEST_F(ColladaWriterAnimationPass, IdsStayUniqueForEqualAndClashingNames)
+{
+    const uint32_t L = kFbxKeyInterpolationLinear;
+    for (const char* name : {"Box", "Box", "Box-translate.X-input", "Box-translate.X"}) {
+        FbxNode* node = AddNode(name);
+        Animate(node->LclTranslation, "X", {{0, 0, L}, {1, 1, L}});
+    }
+    ASSERT_TRUE(Export(false)) << message;
+    std::map<std::string, int> seen;
+    std::vector<xmlNodePtr> pending{xml->root};
+    while (!pending.empty()) {
+        xmlNodePtr top = pending.back();
+        pending.pop_back();
+        if (!Attr(top, "id").empty()) ++seen[Attr(top, "id")];
+        for (xmlNodePtr c = top->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE) pending.push_back(c);
+    }
+    for (const auto& [id, count] : seen) EXPECT_EQ(count, 1) << id;
+    const auto targets = Targets();
+    ASSERT_EQ(targets.size(), 4u);
+    std::map<std::string, int> targetCount;
+    for (const std::string& target : targets) {
+        ++targetCount[target];
+        EXPECT_TRUE(Resolves(target)) << target;
+        EXPECT_NE(ById(xml->root, Attr(ChannelFor(target), "source").substr(1)), nullptr) << target;
+    }
+    EXPECT_EQ(targetCount.size(), 4u);
 }
 
 // Single matrix: one sampled "matrix" channel per node with animated transforms, at the "FrameRate" option's rate;
@@ -666,7 +721,8 @@ TEST_F(ColladaWriterAnimationPass, PropertyChannels)
     projection.SetValue(&one, kFbxEnumType, true);
     Animate(orthographic->Property(FbxCamera::FieldOfView), nullptr, {{0, 40, L}, {1, 60, L}});
 
-    // Focal length keys become field-of-view keys (aperture mode 3), the camera's own conversion.
+    // Focal length keys become field-of-view keys (aperture mode 3), the camera's own conversion, on "xfov": the
+    // angle the camera element of such a camera holds.
     FbxNode* lens = AddNode("Lens");
     FbxCamera* zoom = FbxCamera::CreateIn(scene, "");
     lens->SetNodeAttribute(zoom);
@@ -688,39 +744,38 @@ TEST_F(ColladaWriterAnimationPass, PropertyChannels)
     }
     FillKeys(mesh->GetShapeChannel(0, 1, layer, true), {{0, 0, L}, {1, 100, L}});
 
-    // The pass alone on the prepared scene (the geometry, camera and light elements are not needed here).
-    FbxErrorState status;
-    FbxFileWriterCollada writer(*manager, 0, &status);
-    ASSERT_TRUE(writer.PrepareScene(scene));
-    ASSERT_TRUE(writer.WriteAnimations(scene->GetRootNode()));
-    xml = std::make_unique<XmlDoc>();
-    xmlNodePtr library = writer.GetLibrary("library_animations");
-    xmlAddChild(xml->root, library);
-    // The "-anim" elements of the animated nodes hold the property animations; the orthographic camera writes none.
+    ASSERT_TRUE(Export(false)) << message;
+    xmlNodePtr library = Library();
+    ASSERT_NE(library, nullptr);
+    // The "-anim" elements of the animated nodes hold the property animations; the orthographic camera writes none
+    // (and so leaves no element).
     std::vector<std::string> ids;
     for (xmlNodePtr a : Children(library, "animation")) ids.push_back(Attr(a, "id"));
-    EXPECT_EQ(ids, (std::vector<std::string>{"Lamp-anim", "Eye-anim", "Flat-anim", "Lens-anim", "M-anim"}));
-    EXPECT_TRUE(All(Children(library, "animation")[2], "channel").empty());
+    EXPECT_EQ(ids, (std::vector<std::string>{"Lamp-anim", "Eye-anim", "Lens-anim", "M-anim"}));
     const auto targets = Targets();
-    const std::vector<std::string> expected = {"Lamp/visibility", "Lamp-lib/color.G", "Lamp-lib/intensity",
-                                               "Eye-lib/yfov", "Lens-lib/yfov",
+    // The light's and cameras' own elements, and the morph's weights source.
+    const std::vector<std::string> expected = {"Lamp/visibility", "Lamp-light/color.G", "Lamp-light/intensity",
+                                               "Eye-camera/yfov", "Lens-camera/xfov",
                                                "M-lib-morph-weights(Weight_0_1)"};
     EXPECT_EQ(targets, expected);
-    EXPECT_NE(ById(xml->root, "Lamp-lib-color-animation-inputG"), nullptr);
-    EXPECT_NE(ById(xml->root, "Lamp-lib-color-animationG"), nullptr);
-    EXPECT_EQ(SamplerValues("Lamp-lib/color.G", "OUTPUT"), (std::vector<double>{0.25, 0.75}));
-    EXPECT_EQ(SamplerValues("Lamp-lib/intensity", "OUTPUT"), (std::vector<double>{1.5, 0.5}));
+    // (The node's visibility is written in an FCOLLADA extra without sid: that target is FCOLLADA's convention.)
+    for (size_t i = 1; i + 1 < expected.size(); ++i) EXPECT_TRUE(Resolves(expected[i])) << expected[i];
+    EXPECT_NE(ById(xml->root, "M-lib-morph-weights"), nullptr);
+    EXPECT_NE(ById(xml->root, "Lamp-light-color-animation-inputG"), nullptr);
+    EXPECT_NE(ById(xml->root, "Lamp-light-color-animationG"), nullptr);
+    EXPECT_EQ(SamplerValues("Lamp-light/color.G", "OUTPUT"), (std::vector<double>{0.25, 0.75}));
+    EXPECT_EQ(SamplerValues("Lamp-light/intensity", "OUTPUT"), (std::vector<double>{1.5, 0.5}));
     EXPECT_EQ(SamplerValues("Lamp/visibility", "OUTPUT"), (std::vector<double>{1, 0}));
-    EXPECT_EQ(SamplerValues("Eye-lib/yfov", "OUTPUT"), (std::vector<double>{40, 60}));
+    EXPECT_EQ(SamplerValues("Eye-camera/yfov", "OUTPUT"), (std::vector<double>{40, 60}));
     EXPECT_EQ(SamplerValues("M-lib-morph-weights(Weight_0_1)", "OUTPUT"), (std::vector<double>{0, 1}));
-    const auto fov = SamplerValues("Lens-lib/yfov", "OUTPUT");
+    const auto fov = SamplerValues("Lens-camera/xfov", "OUTPUT");
     ASSERT_EQ(fov.size(), 2u);
     EXPECT_FLOAT_EQ(fov[0], static_cast<float>(zoom->ComputeFieldOfView(35)));
     EXPECT_FLOAT_EQ(fov[1], static_cast<float>(zoom->ComputeFieldOfView(85)));
     EXPECT_GT(fov[0], fov[1]);
-    EXPECT_EQ(SamplerValues("Lens-lib/yfov", "INPUT"), (std::vector<double>{0, 2}));
+    EXPECT_EQ(SamplerValues("Lens-camera/xfov", "INPUT"), (std::vector<double>{0, 2}));
     // Linear keys: one-value tangents of slope x weight x span.
-    const auto out = SamplerValues("Lamp-lib/intensity", "OUT_TANGENT");
+    const auto out = SamplerValues("Lamp-light/intensity", "OUT_TANGENT");
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1], 0.0);
 }

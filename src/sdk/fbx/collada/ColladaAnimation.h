@@ -102,8 +102,9 @@ public:
     bool SetFromCurve(FbxAnimCurve* curve, double factor);
     // Appends an <animation> to the parent: sources "T-P-input", "-output", "-interpolation" and, with tangents,
     // "-intan" and "-outtan" (B = targetId + "-" + targetPath), a sampler B naming them and a channel from "#" + B
-    // to targetId + "/" + targetPath. False only for a null parent.
-    bool Write(_xmlNode* parent, const char* targetId, const char* targetPath);
+    // to targetId + "/" + targetPath. A non-empty baseId replaces B (a writer that keeps its ids unique passes the
+    // one it reserved). False only for a null parent.
+    bool Write(_xmlNode* parent, const char* targetId, const char* targetPath, const char* baseId = nullptr);
     // --- end wanim ---
 
 protected:

@@ -4,6 +4,8 @@
 #include "sdk/fbx/collada/FbxFileWriterCollada.h"
 
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/animation/FbxCloneManager.h"
+#include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxFileAccess.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxPathTools.h"
@@ -13,13 +15,11 @@
 #include "sdk/fbx/scene/FbxAxisConvention.h"
 #include "sdk/fbx/scene/FbxDocumentInfo.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
-#include "sdk/fbx/scene/FbxNameClash.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/shading/FbxMaterialRemapper.h"
 
 #include <libxml/tree.h>
-#include <libxml/xmlsave.h>
 
 #include <cmath>
 #include <cstdio>
@@ -47,6 +47,20 @@ const char* UnitName(double centimetres)
     return "";
 }
 
+// What a node's copy does not take over of its pivot sets: the rotation order, the limits-only flag and the
+// pivot state of both sets. The written transforms depend on them.
+void CopyPivotSettings(const FbxNode& source, FbxNode& target)
+{
+    for (int set = 0; set < 2; ++set) {
+        int32_t order = 0, state = 0;
+        source.PivotRotationOrder(set, order);
+        target.AssignPivotRotationOrder(set, order);
+        target.SetRotationSpaceForLimitOnly(set, source.GetRotationSpaceForLimitOnly(set));
+        source.GetPivotState(set, state);
+        target.SetPivotState(set, state);
+    }
+}
+
 } // namespace
 
 FbxFileWriterCollada::FbxFileWriterCollada(FbxManager& manager, int writerId, FbxErrorState* status)
@@ -67,6 +81,7 @@ FbxFileWriterCollada::~FbxFileWriterCollada()
 bool FbxFileWriterCollada::OpenFile(const char* fileName)
 {
     if (m_file->IsOpen()) CloseFile();
+    // A disk path ("/tmp/x.dae") stays as given; Clean would take it for a relative one.
     m_fileName = FbxPathTools::CleanFileName(fileName ? fileName : "");
     const FbxText folder = FbxPathTools::GetFolderName(m_fileName.GetChars());
     if (!folder.IsEmpty()) FbxPathTools::CreateFolder(folder.GetChars());
@@ -85,7 +100,9 @@ bool FbxFileWriterCollada::CloseFile()
     return true;
 }
 
-bool FbxFileWriterCollada::HasOpenFile() const { return m_file->IsOpen(); }
+// The save closes the file object to learn whether the bytes reached the disk; the file stays this writer's (a
+// later write re-creates it) until CloseFile.
+bool FbxFileWriterCollada::HasOpenFile() const { return m_file->IsOpen() || !m_fileName.IsEmpty(); }
 
 void FbxFileWriterCollada::ResetWriteState()
 {
@@ -127,13 +144,18 @@ bool FbxFileWriterCollada::WriteDocument(FbxObject* document)
     // The export changes what it writes (names, pivots, orientation, materials, a stand-in stack): it works on a
     // clone, so the caller's scene is the same after the write.
     auto* original = static_cast<FbxScene*>(document);
-    FbxObject* cloned = original->Clone(0);
+    FbxCloneManager::CloneSet cloneSet;
+    FbxObject* cloned = original->Clone(0, nullptr, &cloneSet);
     if (cloned == nullptr || !cloned->Is(FbxScene::StaticClassId())) {
         if (cloned != nullptr) cloned->Destroy(true);
         GetStatus().SetError(1, "Could not prepare the scene for writing");
         return false;
     }
     auto* scene = static_cast<FbxScene*>(cloned);
+    for (const auto& [object, entry] : cloneSet) {
+        if (object->Is(FbxNode::StaticClassId()) && entry.clone != nullptr && entry.clone->Is(FbxNode::StaticClassId()))
+            CopyPivotSettings(*static_cast<const FbxNode*>(object), *static_cast<FbxNode*>(entry.clone));
+    }
 
     bool result = false;
     m_status = PrepareScene(scene);
@@ -179,10 +201,19 @@ bool FbxFileWriterCollada::SaveDocument(ColladaXmlNode* root)
         return false;
     }
     xmlDocSetRootElement(doc, root);
-    // The save's own result counts: a full disk or a vanished folder is a failed write, not a silent success.
-    const int written = xmlSaveFormatFileEnc(m_fileName.GetChars(), doc, "utf-8", 1);
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc, &text, &size, "utf-8", 1);
     xmlFreeDoc(doc);
-    if (written < 0) {
+    // The bytes go through the file object, which knows the engine's path forms. Every step's result counts, the
+    // closing flush included: a full disk or a vanished folder is a failed write, not a silent success.
+    bool saved = text != nullptr && size > 0;
+    if (saved && !m_file->IsOpen()) saved = m_file->OpenPath(m_fileName.GetChars(), FbxFileAccess::ModeWrite, false);
+    if (saved) saved = m_file->Write(text, static_cast<size_t>(size)) == static_cast<size_t>(size);
+    if (saved) saved = m_file->GetError() == 0;
+    if (m_file->IsOpen() && !m_file->Close()) saved = false;
+    xmlFree(text);
+    if (!saved) {
         GetStatus().SetError(1, "Could not write file");
         return false;
     }
@@ -193,10 +224,8 @@ bool FbxFileWriterCollada::PrepareScene(FbxObject* sceneObject)
 {
     if (sceneObject == nullptr || !sceneObject->Is(FbxScene::StaticClassId())) return false;
     auto* scene = static_cast<FbxScene*>(sceneObject);
-    {
-        FbxSceneNameConverter converter(scene);
-        converter.Convert(17);
-    }
+    // Names are not converted here: equal names stay equal (ids tell the objects apart) and each "name" attribute is
+    // put in the file's name form as it is written (NameText).
     AdjustCameraAndLightOrientation(scene->GetRootNode());
     if (m_singleMatrix && scene->GetRootNode() != nullptr) {
         scene->GetRootNode()->ResetPivotsAndBakeAnimation(1.0 / m_samplingPeriod.GetSecondsDouble(), false, true,
@@ -243,6 +272,12 @@ bool FbxFileWriterCollada::PrepareScene(FbxObject* sceneObject)
 }
 
 bool FbxFileWriterCollada::RestoreScene(FbxObject*) { return false; }
+
+void FbxFileWriterCollada::SetOptionsObject(FbxIOSettings* settings)
+{
+    if (settings != nullptr) FillColladaWriterSettings(*settings);
+    FbxFileWriter::SetOptionsObject(settings);
+}
 
 FbxText FbxFileWriterCollada::TimeStampText() const
 {
@@ -334,6 +369,26 @@ bool FbxFileWriterCollada::ArrangeLibraries(ColladaXmlNode* assetElement)
         previous = library;
     }
     return true;
+}
+
+void FillColladaWriterSettings(FbxIOSettings& settings)
+{
+    const FbxObjectProperty advanced = settings.FindOption("Export|AdvOptGrp");
+    if (!advanced.IsValid()) return;
+    FbxObjectProperty group = settings.FindOption("Export|AdvOptGrp|Collada");
+    if (!group.IsValid()) group = settings.AddGroup(advanced, "Collada", FbxDataTypeHandle(FbxDataTypeIndex::KString), "Collada");
+    if (!group.IsValid()) return;
+    const bool on = true;
+    const double rate = 30.0;
+    if (!settings.FindOption(FbxFileWriterCollada::kOptionTriangulate).IsValid()) {
+        settings.AddOption(group, "Triangulate", FbxDataTypeHandle(FbxDataTypeIndex::Bool), "Triangulate", &on);
+    }
+    if (!settings.FindOption(FbxFileWriterCollada::kOptionSingleMatrix).IsValid()) {
+        settings.AddOption(group, "SingleMatrix", FbxDataTypeHandle(FbxDataTypeIndex::Bool), "Single Matrix", &on);
+    }
+    if (!settings.FindOption(FbxFileWriterCollada::kOptionFrameRate).IsValid()) {
+        settings.AddOption(group, "FrameRate", FbxDataTypeHandle(FbxDataTypeIndex::Number), "Frame Rate", &rate);
+    }
 }
 
 FbxFileWriter* CreateColladaWriter(FbxManager* manager, FbxExporter* exporter, int, int formatIndex)

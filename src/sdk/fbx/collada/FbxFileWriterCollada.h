@@ -46,6 +46,7 @@ class FbxFileAccess;
 class FbxFileTexture;
 class FbxFormatRegistry;
 class FbxGeometry;
+class FbxIOSettings;
 class FbxLight;
 class FbxManager;
 class FbxMatrix4x4;
@@ -87,6 +88,8 @@ public:
     bool PrepareScene(FbxObject* scene) override;
     // Nothing to undo: the prepared scene is a clone. False, as the format's writers answer.
     bool RestoreScene(FbxObject* scene) override;
+    // Adds the writer's options to the settings (FillColladaWriterSettings), then takes them.
+    void SetOptionsObject(FbxIOSettings* settings) override;
 
     // ---- Options and per-write settings ----
     bool Triangulate() const { return m_triangulate; }
@@ -127,6 +130,10 @@ public:
     const FbxText& DerivedId(const FbxObject* object, const char* suffix);
     // A free id made from the wanted text (numbered when taken), recorded as taken.
     FbxText ReserveId(const char* wanted);
+    // The object's name as a "name" attribute (an XML name: other ASCII bytes such as blanks and ':' become '_', a
+    // leading digit gets a '_' before it); objects of equal names keep equal names. "" for null.
+    static FbxText NameText(const FbxObject* object);
+    static FbxText NameText(const char* name);
 
     // ---- Images, parameters, helpers ----
     // The image of the texture in "library_images" (one per image id); the image id.
@@ -180,8 +187,58 @@ public:
     ColladaXmlNode* WriteLightToLibrary(FbxNode* node);
     // The scene's ambient light (when not black) as a light and a node of the visual scene.
     void WriteSceneAmbientLight(ColladaXmlNode* visualScene);
-    // Drains the pending controller geometries into "library_geometries".
+    // Drains the pending controller geometries into "library_geometries"; the target meshes are destroyed once
+    // written. False ("Could not find geometry library") when geometries are pending but no library exists.
     bool WritePendingControllerGeometries();
+
+    // Geometry. Ids: the geometry DerivedId(node, "-lib"); sources and "vertices" the node's ObjectId + "-POSITION",
+    // "-Normal" i, "-UV" i, "-VERTEX_COLOR" i, "-VERTEX".
+    // The "mesh" of the node's mesh with its polygon elements, materials, textures and controllers; null on failure.
+    ColladaXmlNode* WriteMeshElement(FbxNode* node);
+    // A "geometry" (not appended) with the given id holding the whole mesh as one polygon element.
+    ColladaXmlNode* WriteGeometryFromMesh(FbxMesh* mesh, const FbxText& geometryId);
+    ColladaXmlNode* WritePositionSource(ColladaXmlNode* meshElement, FbxMesh* mesh, const FbxText& base);
+    // Normal, diffuse UV and vertex-colour sources of every layer, in that order; false when one cannot be made.
+    bool WriteLayerSources(ColladaXmlNode* meshElement, FbxMesh* mesh, const FbxText& base);
+    ColladaXmlNode* WriteNormalSource(ColladaXmlNode* meshElement, FbxMesh* mesh, const FbxText& base, int layer);
+    ColladaXmlNode* WriteUVSource(ColladaXmlNode* meshElement, FbxMesh* mesh, const FbxText& base, int layer);
+    ColladaXmlNode* WriteColorSource(ColladaXmlNode* meshElement, FbxMesh* mesh, const FbxText& base, int layer);
+    ColladaXmlNode* WriteVerticesElement(ColladaXmlNode* meshElement, FbxMesh* mesh, const FbxText& base);
+    // "triangles" (triangulate option and a triangle mesh) or "polylist" of the polygons of one material (all
+    // polygons with `all`); every index written is checked against the source it addresses (0 and a warning
+    // when it is outside).
+    ColladaXmlNode* WritePolygonElement(ColladaXmlNode* meshElement, FbxMesh* mesh, const FbxText& symbol,
+                                        int materialIndex, const FbxText& base, bool all);
+
+    // Materials, effects and textures. Ids: the material's ObjectId, its effect that id + "-fx".
+    // The "material" element of the material (made once, with its effect).
+    ColladaXmlNode* WriteMaterialElement(class FbxSurfaceMaterial* material);
+    ColladaXmlNode* WriteEffectElement(class FbxSurfaceMaterial* material, const FbxText& effectId);
+    // The mesh's layer textures attached to the effects of the materials they belong to; false on failure.
+    bool WriteMeshTextures(FbxMesh* mesh);
+    bool AttachTextureToEffect(ColladaXmlNode* materialElement, const FbxFileTexture* texture,
+                               const FbxText& imageId, int layer, int channel);
+    ColladaXmlNode* WriteTextureElement(const FbxFileTexture* texture, const FbxText& reference, int layer);
+
+    // Cameras and lights. Ids: the attribute's name, else node name + "-camera" / "-light" (made unique).
+    ColladaXmlNode* WriteCameraElement(FbxNode* node);
+    // Null node: the scene's ambient light ("SceneAmbient").
+    ColladaXmlNode* WriteLightElement(FbxNode* node);
+
+    // Ids of elements the animation channels target: the node's "camera" and "light" elements (the attribute's
+    // name, else the node's id + "-camera" / "-light") and its morph's weights source (the morph's id +
+    // "-weights"). Empty when the node has no such attribute.
+    FbxText CameraElementId(FbxNode* node);
+    FbxText LightElementId(FbxNode* node);
+    FbxText MorphWeightsSourceId(FbxNode* node);
+
+    // Controllers. Ids: DerivedId(node, "Controller") for the skin, DerivedId(node, "-lib-morph") for the morph.
+    bool WriteSkinController(FbxGeometry* geometry);
+    bool WriteMorphController(FbxGeometry* geometry);
+    // The base's control points, polygons and layers copied into the new mesh (normals only when the base has
+    // them).
+    void CopyMeshForMorphTarget(FbxMesh* target, FbxMesh* base);
+
     // --- end wgeom ---
 
     // --- wanim: animation ---
@@ -202,11 +259,14 @@ public:
     // node's element), visibility, light, camera and blend-shape channels. True.
     bool WriteNodeAnimation(FbxNode* node, ColladaXmlNode* animation);
     void WriteMatrixAnimation(FbxNode* node, ColladaXmlNode* animation);
-    void WriteCameraAnimation(FbxNode* node, ColladaXmlNode* animation, const FbxText& nodeId);
+    // Reserves base + "-input", "-output", "-interpolation", "-intan", "-outtan"; false when one was taken.
+    bool ReserveDerivedIds(const FbxText& base);
+    void WriteCameraAnimation(FbxNode* node, ColladaXmlNode* animation, const FbxText& cameraId);
     // One property curve as an <animation> in the element: values divided by 100 for percent and morph channels,
-    // one-value tangents; targets nodeId[-lib]/name[.sub], or nodeId-lib-name(sub) for morph weights. True.
-    bool WritePropertyAnimation(ColladaXmlNode* animation, const FbxText& nodeId, FbxAnimCurve* curve,
-                                const char* name, const char* sub, bool morph, bool percent, bool lib);
+    // one-value tangents; the channel targets targetId/name[.sub] (the node, light or camera element), or, for
+    // morph weights, targetId(sub) with targetId the morph's weights source. Nothing for an empty targetId. True.
+    bool WritePropertyAnimation(ColladaXmlNode* animation, const FbxText& targetId, FbxAnimCurve* curve,
+                                const char* name, const char* sub, bool morph, bool percent);
     // The focal-length curve's keys as field-of-view keys of the camera into `fov` (user tangents converted).
     static void ConvertFocalLengthCurveToFov(FbxAnimCurve* fov, FbxAnimCurve* focal, const FbxCamera* camera);
     // --- end wanim ---
@@ -241,5 +301,10 @@ private:
     std::map<std::pair<const FbxObject*, std::string>, FbxText> m_derivedIds;
     std::set<std::string> m_usedIds;
 };
+
+// Adds the writer's options ("Export|AdvOptGrp|Collada|Triangulate", "SingleMatrix", "FrameRate", with their
+// defaults) to the settings, unless they are there. The writer does it when it is handed the settings; a caller
+// that sets the options before opening a file calls it first.
+void FillColladaWriterSettings(FbxIOSettings& settings);
 
 } // namespace Tessarine::fbx

@@ -188,6 +188,12 @@ bool FbxFileWriterCollada::WriteAnimations(FbxNode* root)
                 SetStatus(false);
                 return false;
             }
+            // An <animation> must hold something: a node whose channels all went elsewhere (decomposed transform
+            // curves are siblings) or were too short to write leaves no empty element behind.
+            if (xmlFirstElementChild(element) == nullptr) {
+                xmlUnlinkNode(element);
+                xmlFreeNode(element);
+            }
         }
         for (int32_t i = node->GetChildCount() - 1; i >= 0; --i) {
             if (FbxNode* child = node->GetChild(i)) pending.push_back(child);
@@ -208,7 +214,10 @@ bool FbxFileWriterCollada::WriteNodeAnimation(FbxNode* node, ColladaXmlNode* ani
             ColladaAnimationElement element;
             element.SetFromCurve(curve, 1.0);
             const FbxText path = FbxText(row.sid) + "." + row.parameter;
-            element.Write(GetLibrary("library_animations"), nodeId.GetChars(), path.GetChars());
+            // The element's ids are its base followed by fixed suffixes: a base whose derived ids are all free.
+            FbxText base = ReserveId((nodeId + "-" + path).GetChars());
+            while (!ReserveDerivedIds(base)) base = ReserveId((nodeId + "-" + path).GetChars());
+            element.Write(GetLibrary("library_animations"), nodeId.GetChars(), path.GetChars(), base.GetChars());
         }
     } else if (IsTranslationAnimated(node) || IsRotationAnimated(node) || IsScalingAnimated(node)) {
         WriteMatrixAnimation(node, animation);
@@ -217,33 +226,35 @@ bool FbxFileWriterCollada::WriteNodeAnimation(FbxNode* node, ColladaXmlNode* ani
     // Visibility.
     if (FbxAnimCurve* curve = PropertyCurve(node->FindProperty("Visibility"), m_exportLayer, nullptr);
         KeyCount(curve) >= 2) {
-        WritePropertyAnimation(animation, nodeId, curve, "visibility", "", false, false, false);
+        WritePropertyAnimation(animation, nodeId, curve, "visibility", "", false, false);
     }
 
     const FbxNodeAttribute* attribute = node->GetNodeAttribute();
     const int32_t type = attribute != nullptr ? attribute->GetAttributeType() : 0;
     if (type == static_cast<int32_t>(FbxAttributeType::Light)) {
         FbxLight* light = node->GetLight();
+        const FbxText lightId = LightElementId(node);
         static const char* const kChannels[] = {"X", "Y", "Z"};
         static const char* const kColours[] = {"R", "G", "B"};
         for (int c = 0; light != nullptr && c < 3; ++c) {
             FbxAnimCurve* curve = PropertyCurve(light->Color, m_exportLayer, kChannels[c]);
             if (KeyCount(curve) >= 2) {
-                WritePropertyAnimation(animation, nodeId, curve, "color", kColours[c], false, false, true);
+                WritePropertyAnimation(animation, lightId, curve, "color", kColours[c], false, false);
             }
         }
         if (light != nullptr) {
             if (FbxAnimCurve* curve = PropertyCurve(light->Intensity, m_exportLayer, nullptr); KeyCount(curve) >= 2) {
-                WritePropertyAnimation(animation, nodeId, curve, "intensity", "", false, true, true);
+                WritePropertyAnimation(animation, lightId, curve, "intensity", "", false, true);
             }
             if (FbxAnimCurve* curve = PropertyCurve(light->OuterAngle, m_exportLayer, nullptr); KeyCount(curve) >= 2) {
-                WritePropertyAnimation(animation, nodeId, curve, "angle", "", false, false, true);
+                WritePropertyAnimation(animation, lightId, curve, "angle", "", false, false);
             }
         }
     } else if (type == static_cast<int32_t>(FbxAttributeType::Camera)) {
-        WriteCameraAnimation(node, animation, nodeId);
+        WriteCameraAnimation(node, animation, CameraElementId(node));
     } else if (type == static_cast<int32_t>(FbxAttributeType::Mesh)) {
         FbxGeometry* geometry = node->GetGeometry();
+        const FbxText weightsId = MorphWeightsSourceId(node);
         const int32_t blendShapes = geometry != nullptr ? geometry->GetDeformerCount(FbxGeometry::eBlendShape) : 0;
         for (int32_t i = 0; i < blendShapes; ++i) {
             auto* blendShape = FbxDeformCast<FbxBlendShape>(geometry->GetDeformer(i, FbxGeometry::eBlendShape));
@@ -254,9 +265,18 @@ bool FbxFileWriterCollada::WriteNodeAnimation(FbxNode* node, ColladaXmlNode* ani
                 if (KeyCount(curve) < 2) continue;
                 const FbxText sub = FbxText("Weight_") + ToText(static_cast<int>(i)) + "_" +
                                     ToText(static_cast<int>(j));
-                WritePropertyAnimation(animation, nodeId, curve, "morph-weights", sub.GetChars(), true, false, false);
+                WritePropertyAnimation(animation, weightsId, curve, "", sub.GetChars(), true, false);
             }
         }
+    }
+    return true;
+}
+
+bool FbxFileWriterCollada::ReserveDerivedIds(const FbxText& base)
+{
+    for (const char* suffix : {"-input", "-output", "-interpolation", "-intan", "-outtan"}) {
+        const FbxText wanted = base + suffix;
+        if (ReserveId(wanted.GetChars()) != wanted) return false;
     }
     return true;
 }
@@ -318,13 +338,13 @@ void FbxFileWriterCollada::WriteMatrixAnimation(FbxNode* node, ColladaXmlNode* a
     AddChannel(element, samplerId, nodeId + "/matrix");
 }
 
-void FbxFileWriterCollada::WriteCameraAnimation(FbxNode* node, ColladaXmlNode* animation, const FbxText& nodeId)
+void FbxFileWriterCollada::WriteCameraAnimation(FbxNode* node, ColladaXmlNode* animation, const FbxText& cameraId)
 {
     FbxCamera* camera = node->GetCamera();
     if (camera == nullptr) return;
     if (FbxCamera::ReadEnum(camera->Property(FbxCamera::CameraProjectionType)) != 0) return; // orthographic
     auto write = [&](FbxAnimCurve* curve, const char* name) {
-        if (KeyCount(curve) >= 2) WritePropertyAnimation(animation, nodeId, curve, name, "", false, false, true);
+        if (KeyCount(curve) >= 2) WritePropertyAnimation(animation, cameraId, curve, name, "", false, false);
     };
     switch (camera->ReadApertureMode()) {
     case 2: write(PropertyCurve(camera->Property(FbxCamera::FieldOfView), m_exportLayer, nullptr), "yfov"); break;
@@ -340,7 +360,8 @@ void FbxFileWriterCollada::WriteCameraAnimation(FbxNode* node, ColladaXmlNode* a
         if (fov == nullptr) break;
         ConvertFocalLengthCurveToFov(fov, focal, camera);
         ReportWarning("Camera Focal Length converted to Field Of View");
-        write(fov, "yfov");
+        // The camera element of a focal-length camera holds the angle as "xfov": the keys go where it is.
+        write(fov, "xfov");
         fov->Destroy();
         break;
     }
@@ -385,15 +406,15 @@ void FbxFileWriterCollada::ConvertFocalLengthCurveToFov(FbxAnimCurve* fov, FbxAn
     fov->KeyModifyEnd();
 }
 
-bool FbxFileWriterCollada::WritePropertyAnimation(ColladaXmlNode* animation, const FbxText& nodeId,
+bool FbxFileWriterCollada::WritePropertyAnimation(ColladaXmlNode* animation, const FbxText& targetId,
                                                   FbxAnimCurve* curve, const char* name, const char* sub, bool morph,
-                                                  bool percent, bool lib)
+                                                  bool percent)
 {
-    if (animation == nullptr || curve == nullptr) return true;
+    if (animation == nullptr || curve == nullptr || targetId.IsEmpty()) return true;
     xmlNodePtr element = NewEmptyChild(animation, "animation");
-    const FbxText base = (morph || lib) ? nodeId + "-lib" : nodeId;
     const FbxText subText(sub ? sub : "");
-    auto id = [&](const char* suffix) { return ReserveId((base + "-" + name + suffix + subText).GetChars()); };
+    const FbxText stem = (name != nullptr && name[0] != '\0') ? targetId + "-" + name : targetId;
+    auto id = [&](const char* suffix) { return ReserveId((stem + suffix + subText).GetChars()); };
     const FbxText inputId = id("-animation-input");
     const FbxText outputId = id("-animation-output");
     const FbxText inTangentId = id("-animation-intan");
@@ -402,9 +423,9 @@ bool FbxFileWriterCollada::WritePropertyAnimation(ColladaXmlNode* animation, con
     const FbxText samplerId = id("-animation");
     FbxText target;
     if (morph) {
-        target = base + "-" + name + "(" + subText + ")";
+        target = targetId + "(" + subText + ")";
     } else {
-        target = base + "/" + name;
+        target = targetId + "/" + name;
         if (!subText.IsEmpty()) target += FbxText(".") + subText;
     }
 

@@ -90,7 +90,7 @@ ColladaXmlNode* FbxFileWriterCollada::WriteVisualScene(FbxScene* scene)
     if (visualScene == nullptr) return nullptr;
     const FbxText& sceneId = ObjectId(scene);
     SetAttributeText(visualScene, "id", sceneId);
-    SetAttributeText(visualScene, "name", scene->GetNameText());
+    SetAttributeText(visualScene, "name", NameText(scene));
     if (FbxNode* root = scene->GetRootNode()) {
         for (int32_t i = 0; i < root->GetChildCount(); ++i) WriteNodeTree(visualScene, root->GetChild(i), 1);
     }
@@ -147,16 +147,14 @@ ColladaXmlNode* FbxFileWriterCollada::WriteNodeElement(ColladaXmlNode* parent, F
 {
     ColladaXmlNode* element = AddEmptyElement(parent, "node");
     if (element == nullptr) return nullptr;
-    const FbxText name = node->GetNameText();
+    const FbxText name = NameText(node);
     SetAttributeText(element, "name", name);
     SetAttributeText(element, "id", ObjectId(node));
     for (int32_t i = 0; i < node->RootProperty().GetDstObjectCount(); ++i) {
         FbxObject* destination = node->RootProperty().GetDstObject(i);
         if (destination != nullptr && destination->Is(FbxDisplayLayer::StaticClassId())) {
-            // "layer" is a list of names: blanks would split one layer into several.
-            FbxText layerName = destination->GetNameText();
-            layerName.ReplaceAll(" ", "_");
-            if (!layerName.IsEmpty()) SetAttributeText(element, "layer", layerName);
+            // "layer" is a list of names: a blank would split one layer into two.
+            SetAttributeText(element, "layer", NameText(destination));
             break;
         }
     }

@@ -72,6 +72,13 @@ FbxText FbxFileWriterCollada::ReserveId(const char* wanted)
     return FbxText(id.c_str());
 }
 
+FbxText FbxFileWriterCollada::NameText(const char* name) { return FbxText(MakeIdText(name).c_str()); }
+
+FbxText FbxFileWriterCollada::NameText(const FbxObject* object)
+{
+    return object != nullptr ? NameText(object->GetName()) : FbxText();
+}
+
 const FbxText& FbxFileWriterCollada::ObjectId(const FbxObject* object)
 {
     auto found = m_objectIds.find(object);
@@ -128,7 +135,7 @@ FbxText& FbxFileWriterCollada::WriteImageElement(FbxText& imageId, FbxTexture* t
     if (ColladaDom::FindChildByAttribute(library, "id", imageId.GetChars()) != nullptr) return imageId;
     ColladaXmlNode* image = AddEmptyElement(library, "image");
     SetAttributeText(image, "id", imageId);
-    SetAttributeText(image, "name", texture->GetNameText());
+    SetAttributeText(image, "name", NameText(texture));
     const char* fileName = texture->Is(FbxFileTexture::StaticClassId())
                                ? static_cast<FbxFileTexture*>(texture)->GetFileName()
                                : "";

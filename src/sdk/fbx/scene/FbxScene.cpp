@@ -168,6 +168,19 @@ FbxObject* FbxScene::Clone(int32_t, FbxObject* container, void* cloneSet) const
         clone->Destroy(true);
         return nullptr;
     }
+    // Parts cloned by their owners (blend-shape channels, clusters, shapes) are recorded to keep their sources as
+    // they were; in a whole-scene clone those sources are cloned too (a channel's curve node, a cluster's link),
+    // and the copy must reach the clones, or the scene clone loses its morph animation and links.
+    bool reconnect = false;
+    for (auto& item : set) {
+        FbxCloneSetEntry& part = item.second;
+        if (part.clone == nullptr || (part.sourcePolicy & FbxCloneManager::kConnectToClone) != 0) continue;
+        part.sourcePolicy |= FbxCloneManager::kConnectToClone;
+        part.propertyConnectionsDone = false;
+        reconnect = true;
+    }
+    // Everything is cloned already: the second pass only makes the connections of the parts reset above.
+    if (reconnect) FbxCloneManager::Clone(set, clone);
     if (container != nullptr) container->RootProperty().ConnectSrcObject(clone);
     FbxObject* newRoot = clone->RootProperty().FindSrcObject("RootNode");
     const bool isNode = newRoot != nullptr && newRoot->Is(FbxNode::StaticClassId());
