@@ -178,8 +178,12 @@ ColladaXmlNode* FbxFileWriterCollada::WriteNodeElement(ColladaXmlNode* parent, F
     // The sid is scoped by the parent element only, and must be an NCName: the id's form serves.
     SetAttributeText(element, "sid", ObjectId(node));
 
-    m_status = WriteNodeTransform(element, node);
-    if (!m_status) return element;
+    // A node whose transform or instance cannot be written stays in the file without it (its children follow);
+    // the failure is reported and does not decide the whole write, whatever node happens to come last.
+    if (!WriteNodeTransform(element, node)) {
+        ReportError((FbxText("Could not export the transform of node ") + node->GetNameText()).GetChars());
+        return element;
+    }
 
     ColladaXmlNode* instanceParent = element;
     const FbxVec4d gt = node->GetGeometricTranslation(0);
@@ -208,8 +212,9 @@ ColladaXmlNode* FbxFileWriterCollada::WriteNodeElement(ColladaXmlNode* parent, F
         instanceParent = pivot;
     }
 
-    m_status = WriteNodeInstance(instanceParent, node);
-    if (m_status) {
+    const bool instanced = WriteNodeInstance(instanceParent, node);
+    if (!instanced) ReportError((FbxText("Could not export the content of node ") + node->GetNameText()).GetChars());
+    if (instanced) {
         ColladaXmlNode* extra = AddEmptyElement(element, "extra");
         ColladaXmlNode* technique = AddEmptyElement(extra, "technique");
         SetAttributeText(technique, "profile", "FCOLLADA");

@@ -108,9 +108,7 @@ FbxText FbxFileWriterCollada::MakeFileUri(const char* path)
     FbxText cleaned(path ? path : "");
     cleaned.ReplaceFirstFrom("|", ":");
     std::string uri = "file://";
-    // An absolute Windows path ("C:/...") takes the third slash of a file URI.
     const char* chars = cleaned.GetChars();
-    if (std::isalpha(static_cast<unsigned char>(chars[0])) && chars[1] == ':') uri += '/';
     static const char* const kHex = "0123456789ABCDEF";
     for (const char* p = chars; *p; ++p) {
         const auto c = static_cast<unsigned char>(*p);
