@@ -644,6 +644,25 @@ TEST_F(ColladaWriterFrame, FileObjectRenamer)
             scene->Destroy();
         }
     }
+    // Through an FBX 6 file: the writer numbers the second "Cube", the reader gives the name back.
+    {
+        FbxScene* scene = FbxScene::Create(manager, "Six");
+        AddNode(scene, nullptr, "Cube");
+        AddNode(scene, nullptr, "Cube");
+        const std::string path = folder.Disk("six.fbx");
+        FbxExporter* exporter = FbxExporter::Create(manager, "");
+        const int six = manager->GetFormatRegistry()->FindWriterByDescription("FBX 6.0 binary (*.fbx)");
+        ASSERT_GE(six, 0);
+        ASSERT_TRUE(exporter->OpenFile(path.c_str(), six, settings) && exporter->Export(scene));
+        exporter->Destroy();
+        EXPECT_NE(ReadFile(path).find("Cube_ncl1_1"), std::string::npos);
+        FbxScene* read = Import(path);
+        ASSERT_NE(read, nullptr);
+        int cubes = 0;
+        for (int32_t i = 0; i < read->GetRootNode()->GetChildCount(); ++i)
+            cubes += std::string(read->GetRootNode()->GetChild(i)->GetName()) == "Cube" ? 1 : 0;
+        EXPECT_EQ(cubes, 2);
+    }
     FbxNameRecord record("ns:Cube");
     FbxFileObjectRenamer renamer;
     EXPECT_FALSE(renamer.MakeNameUnique(record));
