@@ -268,8 +268,11 @@ TEST_F(ColladaWriterControllers, SkinJointsMatricesAndInfluences)
     link.SetTranslation(FbxVec4d(3, 0, 0));
     knee->StoreLinkBindMatrix(link);
 
+    const int32_t childrenBefore = scene->GetRootNode()->GetChildCount();
     Written dae;
     ASSERT_TRUE(Write(dae));
+    // The export works on a copy: the caller's nodes stay.
+    EXPECT_EQ(scene->GetRootNode()->GetChildCount(), childrenBefore);
     EXPECT_EQ(dae.One("/c:COLLADA/c:library_controllers/c:controller/@id"), "BodyController");
     EXPECT_EQ(dae.One(kSkin + "/@source"), "#Body-lib");
     EXPECT_EQ(dae.ChildNames(kSkin), (std::vector<std::string>{"bind_shape_matrix", "source", "source", "source",
