@@ -224,6 +224,13 @@ public:
     // Null node: the scene's ambient light ("SceneAmbient").
     ColladaXmlNode* WriteLightElement(FbxNode* node);
 
+    // Ids of elements the animation channels target: the node's "camera" and "light" elements (the attribute's
+    // name, else the node's id + "-camera" / "-light") and its morph's weights source (the morph's id +
+    // "-weights"). Empty when the node has no such attribute.
+    FbxText CameraElementId(FbxNode* node);
+    FbxText LightElementId(FbxNode* node);
+    FbxText MorphWeightsSourceId(FbxNode* node);
+
     // Controllers. Ids: DerivedId(node, "Controller") for the skin, DerivedId(node, "-lib-morph") for the morph.
     bool WriteSkinController(FbxGeometry* geometry);
     bool WriteMorphController(FbxGeometry* geometry);

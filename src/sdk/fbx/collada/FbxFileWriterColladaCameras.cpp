@@ -47,6 +47,18 @@ double InchesToApertureCentimetres(double inches)
 
 } // namespace
 
+FbxText FbxFileWriterCollada::CameraElementId(FbxNode* node)
+{
+    const FbxCamera* camera = node != nullptr ? node->GetCamera() : nullptr;
+    return camera != nullptr ? AttributeId(*this, camera, node, "-camera") : FbxText();
+}
+
+FbxText FbxFileWriterCollada::LightElementId(FbxNode* node)
+{
+    const FbxLight* light = node != nullptr ? node->GetLight() : nullptr;
+    return light != nullptr ? AttributeId(*this, light, node, "-light") : FbxText();
+}
+
 xmlNodePtr FbxFileWriterCollada::WriteCameraToLibrary(FbxNode* node)
 {
     xmlNodePtr camera = WriteCameraElement(node);
@@ -69,7 +81,7 @@ xmlNodePtr FbxFileWriterCollada::WriteCameraElement(FbxNode* node)
         return nullptr;
     }
     xmlNodePtr element = xmlNewNode(nullptr, BAD_CAST "camera");
-    const FbxText id = AttributeId(*this, camera, node, "-camera");
+    const FbxText id = CameraElementId(node);
     SetAttributeText(element, "id", id);
     SetAttributeText(element, "name", id);
 
@@ -127,7 +139,7 @@ xmlNodePtr FbxFileWriterCollada::WriteLightElement(FbxNode* node)
         }
     }
     xmlNodePtr element = xmlNewNode(nullptr, BAD_CAST "light");
-    const FbxText id = light != nullptr ? AttributeId(*this, light, node, "-light") : ReserveId("SceneAmbient");
+    const FbxText id = light != nullptr ? LightElementId(node) : ReserveId("SceneAmbient");
     SetAttributeText(element, "id", id);
     SetAttributeText(element, "name", id);
     xmlNodePtr common = AddEmptyElement(element, "technique_common");

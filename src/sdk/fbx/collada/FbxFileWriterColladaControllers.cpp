@@ -176,8 +176,9 @@ bool FbxFileWriterCollada::WriteSkinController(FbxGeometry* geometry)
         influences[fill[point]++] = {joint, static_cast<float>(weight)};
     });
 
-    FbxDynArray<double> weights;
-    weights.Add(1.0);
+    std::vector<double> weights;
+    weights.reserve(influences.size() + 1);
+    weights.push_back(1.0);
     std::string vcount;
     std::string v;
     vcount.reserve(static_cast<size_t>(pointCount) * 2);
@@ -185,12 +186,13 @@ bool FbxFileWriterCollada::WriteSkinController(FbxGeometry* geometry)
     for (int32_t p = 0; p < pointCount; ++p) {
         for (int32_t i = start[p]; i < start[p + 1]; ++i) {
             AppendNumber(v, influences[i].joint);
-            AppendNumber(v, weights.GetCount());
-            weights.Add(static_cast<double>(influences[i].weight));
+            AppendNumber(v, static_cast<int32_t>(weights.size()));
+            weights.push_back(static_cast<double>(influences[i].weight));
         }
         AppendNumber(vcount, start[p + 1] - start[p]);
     }
-    ColladaDom::AddDoubleSource(skin, weightsId.GetChars(), nullptr, 0, weights.GetData(), weights.GetCount(), true);
+    ColladaDom::AddDoubleSource(skin, weightsId.GetChars(), nullptr, 0, weights.data(),
+                                static_cast<int>(weights.size()), true);
 
     xmlNodePtr jointsElement = AddEmptyElement(skin, "joints");
     ColladaDom::AddInput(jointsElement, "JOINT", jointsId.GetChars(), -1, -1);
@@ -202,6 +204,13 @@ bool FbxFileWriterCollada::WriteSkinController(FbxGeometry* geometry)
     AddTextElement(vertexWeights, "vcount", vcount.c_str());
     AddTextElement(vertexWeights, "v", v.c_str());
     return true;
+}
+
+FbxText FbxFileWriterCollada::MorphWeightsSourceId(FbxNode* node)
+{
+    const FbxGeometry* geometry = node != nullptr ? FbxDeformCast<FbxGeometry>(node->GetNodeAttribute()) : nullptr;
+    if (geometry == nullptr || geometry->GetShapeCount() == 0) return FbxText();
+    return DerivedId(IdOwner(geometry), "-lib-morph") + "-weights";
 }
 
 bool FbxFileWriterCollada::WriteMorphController(FbxGeometry* geometry)

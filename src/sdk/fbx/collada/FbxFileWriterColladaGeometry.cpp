@@ -56,6 +56,36 @@ bool ByControlPoint(const FbxLayerChannel* element, int32_t controlPoints)
            element->GetReferenceMode() == FbxLayerChannel::eDirect && DirectCount(element) >= controlPoints;
 }
 
+// A layer element's direct array read in place, under a read lock for the lifetime of this object.
+class LockedValues {
+public:
+    LockedValues(const FbxLayerChannel* element, int32_t code)
+        : m_array(element != nullptr ? element->GetDirectArray() : nullptr), m_code(code)
+    {
+        const int32_t count = m_array != nullptr ? m_array->GetCount() : 0;
+        if (count > 0) m_data = m_array->LockData(kFbxLockRead, code);
+        m_count = m_data != nullptr ? count : 0;
+    }
+    LockedValues(const LockedValues&) = delete;
+    LockedValues& operator=(const LockedValues&) = delete;
+    ~LockedValues()
+    {
+        if (m_data != nullptr) m_array->UnlockData(&m_data, m_code);
+    }
+    template <typename T>
+    const T* As() const
+    {
+        return static_cast<const T*>(m_data);
+    }
+    int32_t Count() const { return m_count; }
+
+private:
+    FbxLayerChannelArray* m_array;
+    int32_t m_code;
+    void* m_data = nullptr;
+    int32_t m_count = 0;
+};
+
 // One layer element written in the polygon element's index groups: what is read for each polygon vertex and
 // how a bad entry is reported.
 struct PolygonInput {
@@ -163,13 +193,9 @@ xmlNodePtr FbxFileWriterCollada::WriteGeometryFromMesh(FbxMesh* mesh, const FbxT
 xmlNodePtr FbxFileWriterCollada::WritePositionSource(xmlNodePtr meshElement, FbxMesh* mesh, const FbxText& base)
 {
     if (meshElement == nullptr || mesh == nullptr) return nullptr;
-    const int32_t count = mesh->GetControlPointsCount();
-    const FbxVec4d* points = mesh->GetControlPoints();
-    FbxDynArray<FbxVec4d> positions;
-    positions.Resize(points != nullptr && count > 0 ? count : 0);
-    for (int32_t i = 0; i < positions.GetCount(); ++i) positions[i] = points[i];
-    return ColladaDom::AddVector3Source(meshElement, (base + "-POSITION").GetChars(), positions.GetData(),
-                                        positions.GetCount());
+    const FbxVec4d* points = static_cast<const FbxMesh*>(mesh)->GetControlPoints();
+    const int32_t count = points != nullptr && mesh->GetControlPointsCount() > 0 ? mesh->GetControlPointsCount() : 0;
+    return ColladaDom::AddVector3Source(meshElement, (base + "-POSITION").GetChars(), points, count);
 }
 
 bool FbxFileWriterCollada::WriteLayerSources(xmlNodePtr meshElement, FbxMesh* mesh, const FbxText& base)
@@ -198,12 +224,9 @@ xmlNodePtr FbxFileWriterCollada::WriteNormalSource(xmlNodePtr meshElement, FbxMe
     const FbxGeometryLayer* l = mesh != nullptr ? mesh->GetLayer(layer) : nullptr;
     const FbxVec4dChannel* element = l != nullptr ? l->GetNormals() : nullptr;
     if (element == nullptr || element->GetDirectArray() == nullptr) return nullptr;
-    const FbxLayerChannelArray* direct = element->GetDirectArray();
-    FbxDynArray<FbxVec4d> values;
-    values.Resize(DirectCount(element));
-    for (int32_t i = 0; i < values.GetCount(); ++i) values[i] = direct->GetVec4dAt(i);
-    return ColladaDom::AddVector3Source(meshElement, LayerId(base, "-Normal", layer).GetChars(), values.GetData(),
-                                        values.GetCount());
+    const LockedValues values(element, kFbxDouble4Type);
+    return ColladaDom::AddVector3Source(meshElement, LayerId(base, "-Normal", layer).GetChars(),
+                                        values.As<FbxVec4d>(), values.Count());
 }
 
 xmlNodePtr FbxFileWriterCollada::WriteUVSource(xmlNodePtr meshElement, FbxMesh* mesh, const FbxText& base,
@@ -212,12 +235,9 @@ xmlNodePtr FbxFileWriterCollada::WriteUVSource(xmlNodePtr meshElement, FbxMesh* 
     const FbxGeometryLayer* l = mesh != nullptr ? mesh->GetLayer(layer) : nullptr;
     const FbxUVChannel* element = l != nullptr ? l->GetUVs(kFbxLayerTextureDiffuse) : nullptr;
     if (element == nullptr || element->GetDirectArray() == nullptr) return nullptr;
-    const FbxLayerChannelArray* direct = element->GetDirectArray();
-    FbxDynArray<FbxVec2d> values;
-    values.Resize(DirectCount(element));
-    for (int32_t i = 0; i < values.GetCount(); ++i) values[i] = direct->GetVec2dAt(i);
-    return ColladaDom::AddVector2Source(meshElement, LayerId(base, "-UV", layer).GetChars(), values.GetData(),
-                                        values.GetCount());
+    const LockedValues values(element, kFbxDouble2Type);
+    return ColladaDom::AddVector2Source(meshElement, LayerId(base, "-UV", layer).GetChars(), values.As<FbxVec2d>(),
+                                        values.Count());
 }
 
 xmlNodePtr FbxFileWriterCollada::WriteColorSource(xmlNodePtr meshElement, FbxMesh* mesh, const FbxText& base,
@@ -226,12 +246,9 @@ xmlNodePtr FbxFileWriterCollada::WriteColorSource(xmlNodePtr meshElement, FbxMes
     const FbxGeometryLayer* l = mesh != nullptr ? mesh->GetLayer(layer) : nullptr;
     const FbxColorChannel* element = l != nullptr ? l->VertexColorElement() : nullptr;
     if (element == nullptr || element->GetDirectArray() == nullptr) return nullptr;
-    const FbxLayerChannelArray* direct = element->GetDirectArray();
-    FbxDynArray<FbxRgbaValue> values;
-    values.Resize(DirectCount(element));
-    for (int32_t i = 0; i < values.GetCount(); ++i) values[i] = direct->GetColorAt(i);
+    const LockedValues values(element, kFbxDouble4Type);
     return ColladaDom::AddColorSource(meshElement, LayerId(base, "-VERTEX_COLOR", layer).GetChars(),
-                                      values.GetData(), values.GetCount());
+                                      values.As<FbxRgbaValue>(), values.Count());
 }
 
 xmlNodePtr FbxFileWriterCollada::WriteVerticesElement(xmlNodePtr meshElement, FbxMesh* mesh, const FbxText& base)
