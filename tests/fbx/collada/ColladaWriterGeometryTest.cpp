@@ -4,6 +4,8 @@
 #include "ColladaWriterTestSupport.h"
 
 #include "support/Command.h"
+#include "support/TestPaths.h"
+#include "sdk/fbx/shading/FbxFileTexture.h"
 
 #include <cmath>
 
@@ -268,8 +270,11 @@ TEST_F(ColladaWriterControllers, SkinJointsMatricesAndInfluences)
     link.SetTranslation(FbxVec4d(3, 0, 0));
     knee->StoreLinkBindMatrix(link);
 
+    const int32_t childrenBefore = scene->GetRootNode()->GetChildCount();
     Written dae;
     ASSERT_TRUE(Write(dae));
+    // The export works on a copy: the caller's nodes stay.
+    EXPECT_EQ(scene->GetRootNode()->GetChildCount(), childrenBefore);
     EXPECT_EQ(dae.One("/c:COLLADA/c:library_controllers/c:controller/@id"), "BodyController");
     EXPECT_EQ(dae.One(kSkin + "/@source"), "#Body-lib");
     EXPECT_EQ(dae.ChildNames(kSkin), (std::vector<std::string>{"bind_shape_matrix", "source", "source", "source",
@@ -428,7 +433,12 @@ TEST_F(ColladaWriterControllers, PycolladaReadsTheDocument)
     const int32_t zero = 0;
     materials->GetIndexArray()->Add(&zero, kFbxInt32Type);
     cube->GetLayer(0)->SetMaterials(materials);
-    cubeNode->AttachMaterial(FbxSurfaceLambert::CreateIn(scene, "Clay"));
+    FbxSurfaceLambert* clay = FbxSurfaceLambert::CreateIn(scene, "Clay");
+    cubeNode->AttachMaterial(clay);
+    FbxFileTexture* grain = FbxFileTexture::CreateIn(scene, "Grain");
+    grain->SetFileName("/textures/grain.png");
+    grain->WriteMaterialUse(FbxFileTexture::eModelMaterial);
+    clay->FindProperty("DiffuseColor").ConnectSrcObject(grain);
 
     SkinScene s = AddSkin(scene, [&](const char* n, FbxNodeAttribute* a) { return AddNode(n, a); });
     AddCluster(scene, s.skin, s.bones[0], {{0, 1.0}, {1, 0.5}});
@@ -470,16 +480,28 @@ TEST_F(ColladaWriterControllers, PycolladaReadsTheDocument)
                    "        print('morph', c.id, c.source_geometry.id, len(c.target_list))\n"
                    "for c in d.cameras: print('camera', c.id)\n"
                    "for l in d.lights: print('light', l.id, type(l).__name__)\n"
-                   "for m in d.materials: print('material', m.id, m.effect.shadingtype)\n",
+                   "for m in d.materials: print('material', m.id, m.effect.shadingtype)\n"
+                   "for m in d.materials:\n"
+                   "    if isinstance(m.effect.diffuse, collada.material.Map):\n"
+                   "        print('texture', m.id, m.effect.diffuse.sampler.surface.image.id)\n",
                    file);
         std::fclose(file);
     }
-    const std::string out = TessTest::Capture("(/usr/bin/python3 " + script + " " + path + " 2>&1)");
+    // One shell call: the schema check (offline, through the fixtures' catalog), then pycollada.
+    const std::string data = TessTest::SourceDir() + "/tests/data/collada/";
+    const std::string out = TessTest::Capture(
+            "(XML_CATALOG_FILES=" + data + "catalog.xml xmllint --nonet --noout --schema "
+            "/usr/lib/opencollada/collada_schema_1_4_1.xsd " + path + " 2>&1; /usr/bin/python3 " + script + " " + path +
+            " 2>&1)");
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     std::filesystem::remove(script, ignored);
     if (out.find("No module named") != std::string::npos || out.find("not found") != std::string::npos)
         GTEST_SKIP() << "no pycollada: " << out;
+    if (std::filesystem::exists("/usr/lib/opencollada/collada_schema_1_4_1.xsd") &&
+        std::filesystem::exists("/usr/bin/xmllint")) {
+        EXPECT_NE(out.find(path + " validates"), std::string::npos) << out;
+    }
     const char* expected[] = {
             "geometry Cube-lib Polylist 6 24 Clay 6 1",
             "geometry Body-lib Polylist 1 4 None 0 0",
@@ -490,6 +512,7 @@ TEST_F(ColladaWriterControllers, PycolladaReadsTheDocument)
             "camera EyeCam",
             "light SunLight PointLight",
             "material Clay lambert",
+            "texture Clay Grain-image",
     };
     for (const char* line : expected) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }

@@ -25,6 +25,8 @@
 #include "sdk/fbx/scene/FbxRenamingStrategyFbx6.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/shading/FbxSurfaceLambert.h"
 #include "sdk/fbx/shading/FbxFileTexture.h"
 #include "sdk/fbx/writer/support/FbxExternalFileCollector.h"
 #include "support/TempFolder.h"
@@ -230,6 +232,17 @@ TEST_F(ColladaWriterFrame, CallerSceneUnchangedAndWritesRepeat)
     sun->LightType.Set(1);
     sunNode->SetNodeAttribute(sun);
     AddNode(scene, nullptr, "Scene");
+    // A quad mesh with a material and a textured diffuse layer: the write triangulates and moves materials.
+    FbxMesh* mesh = FbxMesh::CreateIn(scene, "QuadShape");
+    mesh->InitControlPoints(4);
+    for (int32_t i = 0; i < 4; ++i) mesh->SetControlPointAt(V(i & 1, i >> 1, 0), i);
+    mesh->BeginPolygon(-1, -1, -1, false);
+    for (int32_t point : {0, 1, 3, 2}) mesh->AddPolygon(point);
+    mesh->EndPolygon();
+    if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
+    FbxNode* quad = AddNode(scene, body, "Quad");
+    quad->SetNodeAttribute(mesh);
+    quad->AttachMaterial(FbxSurfaceLambert::CreateIn(scene, "Clay"));
     const std::string before = Snapshot(scene);
 
     for (bool singleMatrix : {true, false}) {
@@ -237,11 +250,17 @@ TEST_F(ColladaWriterFrame, CallerSceneUnchangedAndWritesRepeat)
         const std::string first = folder.Disk(singleMatrix ? "m1.dae" : "d1.dae");
         const std::string second = folder.Disk(singleMatrix ? "m2.dae" : "d2.dae");
         std::string message;
-        // Cameras and lights are written by their own steps; a missing one fails only its own node.
-        Export(scene, first, &message);
-        Export(scene, second);
+        ASSERT_TRUE(Export(scene, first, &message)) << message;
+        ASSERT_TRUE(Export(scene, second));
         EXPECT_EQ(Snapshot(scene), before) << "single matrix " << singleMatrix;
+        EXPECT_EQ(quad->GetNodeAttribute(), mesh);
+        EXPECT_EQ(mesh->GetPolygonCount(), 1);
+        EXPECT_EQ(mesh->PolygonSize(0), 4);
         EXPECT_EQ(ReadFile(first), ReadFile(second));
+        WrittenDae dae(first);
+        EXPECT_EQ(dae.Text("//c:visual_scene/@id"), "dummy");
+        EXPECT_EQ(dae.All("//c:library_geometries/c:geometry").size(), 1u);
+        dae.ExpectIdsUniqueAndUrlsResolve();
     }
 }
 
@@ -461,7 +480,7 @@ TEST_F(ColladaWriterFrame, FileUris)
         const char* decoded; // what the reader's decoding gives after "file://"
     };
     const Case cases[] = {
-            {"C|/maps/wood.png", "file:///C:/maps/wood.png", "/C:/maps/wood.png"},
+            {"C|/maps/wood.png", "file://C:/maps/wood.png", "C:/maps/wood.png"},
             {"/tmp/maps/%41.png", "file:///tmp/maps/%2541.png", "/tmp/maps/%41.png"},
             {"/tmp/a b/#1?.png", "file:///tmp/a%20b/%231%3F.png", "/tmp/a b/#1?.png"},
             {"/tmp/\xC3\xA9t\xC3\xA9.png", "file:///tmp/%C3%A9t%C3%A9.png", "/tmp/\xC3\xA9t\xC3\xA9.png"},
@@ -624,6 +643,25 @@ TEST_F(ColladaWriterFrame, FileObjectRenamer)
             FbxFileObjectRenamer().RestoreSceneNames(scene);
             scene->Destroy();
         }
+    }
+    // Through an FBX 6 file: the writer numbers the second "Cube", the reader gives the name back.
+    {
+        FbxScene* scene = FbxScene::Create(manager, "Six");
+        AddNode(scene, nullptr, "Cube");
+        AddNode(scene, nullptr, "Cube");
+        const std::string path = folder.Disk("six.fbx");
+        FbxExporter* exporter = FbxExporter::Create(manager, "");
+        const int six = manager->GetFormatRegistry()->FindWriterByDescription("FBX 6.0 binary (*.fbx)");
+        ASSERT_GE(six, 0);
+        ASSERT_TRUE(exporter->OpenFile(path.c_str(), six, settings) && exporter->Export(scene));
+        exporter->Destroy();
+        EXPECT_NE(ReadFile(path).find("Cube_ncl1_1"), std::string::npos);
+        FbxScene* read = Import(path);
+        ASSERT_NE(read, nullptr);
+        int cubes = 0;
+        for (int32_t i = 0; i < read->GetRootNode()->GetChildCount(); ++i)
+            cubes += std::string(read->GetRootNode()->GetChild(i)->GetName()) == "Cube" ? 1 : 0;
+        EXPECT_EQ(cubes, 2);
     }
     FbxNameRecord record("ns:Cube");
     FbxFileObjectRenamer renamer;

@@ -32,11 +32,14 @@ namespace WgeomDae {
 
 using namespace Tessarine::fbx;
 
-// The file a test writes: a bare name in the current folder, removed once loaded. (The writer's path
-// cleaning does not keep absolute POSIX paths yet.)
 inline std::string TempPath(const std::string& name)
 {
-    return "wgeom_" + std::to_string(::getpid()) + "_" + name;
+    static const std::filesystem::path folder = [] {
+        auto path = std::filesystem::temp_directory_path() / ("tess_dae_wgeom_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return (folder / name).string();
 }
 
 // One written document, queried with XPath.

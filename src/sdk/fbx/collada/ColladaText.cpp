@@ -254,11 +254,11 @@ bool TextNumbers::ReadMatrix(FbxMatrix4x4& out, const char* text, const char** e
 void AppendDoubleText(std::string& out, double value)
 {
     if (std::isnan(value)) {
-        out += "nan";
+        out += "NaN";
         return;
     }
     if (std::isinf(value)) {
-        out += value < 0 ? "-inf" : "inf";
+        out += value < 0 ? "-INF" : "INF";
         return;
     }
     if (value == 0.0) value = 0.0; // no "-0"

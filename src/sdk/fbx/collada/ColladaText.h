@@ -51,8 +51,8 @@ bool ParseIndexed3Text(const char* text, T& out, const char** end = nullptr)
     return ok;
 }
 
-// The shortest text that reads back to the same double ("1", "0.5", "1e-07"); NaN and infinities as "nan", "inf",
-// "-inf".
+// The shortest text that reads back to the same double ("1", "0.5", "1e-07"); NaN and infinities in the XML
+// schema forms "NaN", "INF", "-INF".
 FbxText DoubleToText(double value);
 // The same, appended.
 void AppendDoubleText(std::string& out, double value);

@@ -163,8 +163,8 @@ public:
     static FbxText MatrixToText(const FbxMatrix4x4& matrix);
     static bool ReadMatrixProperty(const FbxObjectProperty& property, FbxMatrix4x4& out);
     static void FreeElement(ColladaXmlNode*& element);
-    // "file://" + the path with its first '|' turned into ':', percent-encoded as a URI ('%', blanks, '#', '?' and
-    // bytes outside printable ASCII), so that the reader's decoding gives the path back.
+    // "file://" + the path with its first '|' turned into ':', percent-encoded ('%', blanks, '#', '?' and bytes
+    // outside printable ASCII), so that the reader's decoding gives the path back ("%41" stays "%41", not "A").
     static FbxText MakeFileUri(const char* path);
 
     // ---- State read by the steps ----

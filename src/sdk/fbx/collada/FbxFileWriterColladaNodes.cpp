@@ -22,6 +22,7 @@
 #include <libxml/tree.h>
 
 #include <cmath>
+#include <vector>
 
 namespace Tessarine::fbx {
 
@@ -61,6 +62,20 @@ void AddAxisRotation(ColladaXmlNode* parent, const char* sid, int axis, double a
     const double values[4] = {axis == 0 ? 1.0 : 0.0, axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0, angle};
     ColladaXmlNode* element = FbxFileWriterCollada::AddTextElement(parent, "rotate", FbxFileWriterCollada::ToText(values, 4));
     FbxFileWriterCollada::SetAttributeText(element, "sid", sid);
+}
+
+// The schema wants a node's (a visual scene's) "extra" after its child nodes: the element's own "extra" children
+// are moved behind everything else.
+void MoveExtraToEnd(ColladaXmlNode* element)
+{
+    std::vector<ColladaXmlNode*> extras;
+    for (ColladaXmlNode* child = element->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && xmlStrEqual(child->name, X("extra"))) extras.push_back(child);
+    }
+    for (ColladaXmlNode* extra : extras) {
+        xmlUnlinkNode(extra);
+        xmlAddChild(element, extra);
+    }
 }
 
 int AttributeType(const FbxNode* node)
@@ -103,6 +118,7 @@ ColladaXmlNode* FbxFileWriterCollada::WriteVisualScene(FbxScene* scene)
     ColladaXmlNode* instance = AddEmptyElement(sceneElement, "instance_visual_scene");
     SetAttributeText(instance, "url", FbxText("#") + sceneId);
     WriteSceneAmbientLight(visualScene);
+    MoveExtraToEnd(visualScene);
     xmlAddChild(GetLibrary("library_visual_scenes"), visualScene);
     return sceneElement;
 }
@@ -140,6 +156,7 @@ ColladaXmlNode* FbxFileWriterCollada::WriteNodeTree(ColladaXmlNode* parent, FbxN
         return nullptr;
     }
     for (int32_t i = 0; i < node->GetChildCount(); ++i) WriteNodeTree(element, node->GetChild(i), depth + 1);
+    MoveExtraToEnd(element);
     return element;
 }
 
@@ -161,8 +178,12 @@ ColladaXmlNode* FbxFileWriterCollada::WriteNodeElement(ColladaXmlNode* parent, F
     // The sid is scoped by the parent element only, and must be an NCName: the id's form serves.
     SetAttributeText(element, "sid", ObjectId(node));
 
-    m_status = WriteNodeTransform(element, node);
-    if (!m_status) return element;
+    // A node whose transform or instance cannot be written stays in the file without it (its children follow);
+    // the failure is reported and does not decide the whole write, whatever node happens to come last.
+    if (!WriteNodeTransform(element, node)) {
+        ReportError((FbxText("Could not export the transform of node ") + node->GetNameText()).GetChars());
+        return element;
+    }
 
     ColladaXmlNode* instanceParent = element;
     const FbxVec4d gt = node->GetGeometricTranslation(0);
@@ -191,8 +212,9 @@ ColladaXmlNode* FbxFileWriterCollada::WriteNodeElement(ColladaXmlNode* parent, F
         instanceParent = pivot;
     }
 
-    m_status = WriteNodeInstance(instanceParent, node);
-    if (m_status) {
+    const bool instanced = WriteNodeInstance(instanceParent, node);
+    if (!instanced) ReportError((FbxText("Could not export the content of node ") + node->GetNameText()).GetChars());
+    if (instanced) {
         ColladaXmlNode* extra = AddEmptyElement(element, "extra");
         ColladaXmlNode* technique = AddEmptyElement(extra, "technique");
         SetAttributeText(technique, "profile", "FCOLLADA");

@@ -47,18 +47,6 @@ std::string MakeIdText(const char* text)
     return id;
 }
 
-// Not-a-number and the infinities in the schema's double forms; finite values through the shared formatter.
-void AppendDouble(std::string& out, double value)
-{
-    if (std::isnan(value)) {
-        out += "NaN";
-    } else if (std::isinf(value)) {
-        out += value < 0 ? "-INF" : "INF";
-    } else {
-        AppendDoubleText(out, value);
-    }
-}
-
 } // namespace
 
 // ---- Element ids ----
@@ -108,9 +96,7 @@ FbxText FbxFileWriterCollada::MakeFileUri(const char* path)
     FbxText cleaned(path ? path : "");
     cleaned.ReplaceFirstFrom("|", ":");
     std::string uri = "file://";
-    // An absolute Windows path ("C:/...") takes the third slash of a file URI.
     const char* chars = cleaned.GetChars();
-    if (std::isalpha(static_cast<unsigned char>(chars[0])) && chars[1] == ':') uri += '/';
     static const char* const kHex = "0123456789ABCDEF";
     for (const char* p = chars; *p; ++p) {
         const auto c = static_cast<unsigned char>(*p);
@@ -285,7 +271,7 @@ FbxText FbxFileWriterCollada::ToText(int value) { return FbxText(std::to_string(
 FbxText FbxFileWriterCollada::ToText(double value)
 {
     std::string text;
-    AppendDouble(text, value);
+    AppendDoubleText(text, value);
     return FbxText(text.c_str());
 }
 
@@ -294,7 +280,7 @@ FbxText FbxFileWriterCollada::ToText(const double* values, int count)
     std::string text;
     for (int i = 0; i < count; ++i) {
         if (i > 0) text += ' ';
-        AppendDouble(text, values[i]);
+        AppendDoubleText(text, values[i]);
     }
     return FbxText(text.c_str());
 }

@@ -181,6 +181,22 @@ FbxObject* FbxScene::Clone(int32_t, FbxObject* container, void* cloneSet) const
     }
     // Everything is cloned already: the second pass only makes the connections of the parts reset above.
     if (reconnect) FbxCloneManager::Clone(set, clone);
+    // The parts cloned with their owners (clusters, shapes) were connected to the originals of their sources (a
+    // cluster's link node): within the cloned scene they take the clones, so the clone stands on its own and its
+    // destruction never reaches the original's nodes.
+    for (auto& [original, cloneEntry] : set) {
+        if (original == nullptr || cloneEntry.clone == nullptr) continue;
+        FbxObjectProperty cloneRoot = cloneEntry.clone->RootProperty();
+        const FbxObjectProperty& originalRoot = original->RootProperty();
+        for (int32_t i = 0; i < originalRoot.GetSrcObjectCount(); ++i) {
+            FbxObject* source = originalRoot.GetSrcObject(i);
+            const auto found = set.find(source);
+            if (found == set.end() || found->second.clone == nullptr || !cloneRoot.IsConnectedSrcObject(source))
+                continue;
+            cloneRoot.DisconnectSrcObject(source);
+            if (!cloneRoot.IsConnectedSrcObject(found->second.clone)) cloneRoot.ConnectSrcObject(found->second.clone);
+        }
+    }
     if (container != nullptr) container->RootProperty().ConnectSrcObject(clone);
     FbxObject* newRoot = clone->RootProperty().FindSrcObject("RootNode");
     const bool isNode = newRoot != nullptr && newRoot->Is(FbxNode::StaticClassId());
