@@ -4,6 +4,7 @@
 #include "ColladaWriterTestSupport.h"
 
 #include "support/Command.h"
+#include "sdk/fbx/collada/FbxFileReaderCollada.h"
 #include "support/TestPaths.h"
 #include "sdk/fbx/shading/FbxFileTexture.h"
 
@@ -515,6 +516,87 @@ TEST_F(ColladaWriterControllers, PycolladaReadsTheDocument)
             "texture Clay Grain-image",
     };
     for (const char* line : expected) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+// Our reader takes the written document back: the cube's points, polygons, normals and UVs, the skin's links and
+// weights, and the morph's target.
+TEST_F(ColladaWriterControllers, OurReaderReadsTheDocumentBack)
+{
+    FbxMesh* cube = AddCube("Cube");
+    AddNormals(cube, false);
+    AddUVs(cube);
+    SkinScene s = AddSkin(scene, [&](const char* n, FbxNodeAttribute* a) { return AddNode(n, a); });
+    AddCluster(scene, s.skin, s.bones[0], {{0, 1.0}, {1, 0.5}}, FbxCluster::eNormalize);
+    AddCluster(scene, s.skin, s.bones[1], {{1, 0.5}, {2, 1.0}, {3, 1.0}}, FbxCluster::eNormalize);
+    FbxBlendShape* blend = FbxBlendShape::CreateIn(scene, "Blend");
+    s.mesh->RootProperty().ConnectSrcObject(blend);
+    FbxBlendShapeChannel* channel = FbxBlendShapeChannel::CreateIn(scene, "Smile");
+    FbxShape* shape = FbxShape::CreateIn(scene, "Smile");
+    shape->InitControlPoints(4);
+    for (int32_t i = 0; i < 4; ++i) shape->SetControlPointAt(FbxVec4d(i, 1, 0), i);
+    channel->AddTargetShape(shape);
+    blend->AddBlendShapeChannel(channel);
+
+    const std::string path = TempPath("roundtrip.dae");
+    ASSERT_TRUE(WriteTo(path));
+    FbxScene* read = FbxScene::Create(manager, "Read");
+    FbxErrorState status;
+    {
+        FbxFileReaderCollada reader(*manager, 0, &status);
+        ASSERT_TRUE(reader.OpenFile(path.c_str())) << status.GetMessage();
+        ASSERT_TRUE(reader.Read(read)) << status.GetMessage();
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+
+    FbxNode* cubeNode = FbxNode::Cast(read->FindNodeByName("Cube"));
+    ASSERT_NE(cubeNode, nullptr);
+    FbxMesh* back = cubeNode->GetMesh();
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetPolygonCount(), 6);
+    const FbxUVChannel* uvs = back->GetLayer(0) != nullptr ? back->GetLayer(0)->GetUVs() : nullptr;
+    ASSERT_NE(uvs, nullptr);
+    for (int32_t p = 0; p < 6; ++p) {
+        ASSERT_EQ(back->PolygonSize(p), 4);
+        for (int32_t v = 0; v < 4; ++v) {
+            const FbxVec4d written = cube->GetControlPointAt(cube->GetPolygonVertex(p, v));
+            const FbxVec4d got = back->GetControlPointAt(back->GetPolygonVertex(p, v));
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(got[k], written[k]) << p << " " << v;
+            FbxVec4d normal;
+            ASSERT_TRUE(back->GetPolygonVertexNormal(p, v, normal));
+            EXPECT_EQ(normal[0], static_cast<double>(p));
+            FbxVec2d uv;
+            ASSERT_TRUE(back->GetPolygonVertexElementValue(uvs, p, v, uv, false));
+            const FbxVec2d corners[4] = {FbxVec2d(0, 0), FbxVec2d(1, 0), FbxVec2d(1, 1), FbxVec2d(0, 1)};
+            EXPECT_EQ(uv.x, corners[v].x);
+            EXPECT_EQ(uv.y, corners[v].y);
+        }
+    }
+
+    FbxNode* bodyNode = FbxNode::Cast(read->FindNodeByName("Body"));
+    ASSERT_NE(bodyNode, nullptr);
+    FbxMesh* body = bodyNode->GetMesh();
+    ASSERT_NE(body, nullptr);
+    const FbxSkin* skin = FbxDeformCast<FbxSkin>(body->GetDeformer(0, FbxGeometry::eSkin));
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->GetClusterCount(), 2);
+    const char* links[2] = {"Hip", "Knee"};
+    const std::vector<std::vector<std::pair<int, double>>> weights = {{{0, 1.0}, {1, 0.5}},
+                                                                      {{1, 0.5}, {2, 1.0}, {3, 1.0}}};
+    for (int32_t c = 0; c < 2; ++c) {
+        const FbxCluster* cluster = skin->GetCluster(c);
+        ASSERT_NE(cluster->GetLink(), nullptr);
+        EXPECT_STREQ(cluster->GetLink()->GetName(), links[c]);
+        std::vector<std::pair<int, double>> got;
+        for (int32_t k = 0; k < cluster->GetControlPointIndicesCount(); ++k)
+            got.emplace_back(cluster->GetControlPointIndices()[k], cluster->GetControlPointWeights()[k]);
+        EXPECT_EQ(got, weights[c]);
+    }
+    ASSERT_EQ(body->GetShapeCount(), 1);
+    const FbxShape* target = body->GetShape(0, 0, 0);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(target->GetControlPointsCount(), 4);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(target->GetControlPointAt(i)[1], 1.0);
 }
 
 // ---- cameras and lights ----
