@@ -151,6 +151,17 @@ TEST_F(ColladaWriterGeometry, ShortOrBadIndexArraysAreWrittenInsideTheirSources)
                  mesh->GetLayer(0)->GetNormals()->SetMappingMode(FbxLayerChannel::eByEdge);
              },
              "layer element type not supported for normals: 4"},
+            {"normals by control point through indices",
+             [](FbxMesh* mesh, FbxNode*, FbxScene*) {
+                 FbxVec4dChannel* normals = mesh->GetLayer(0)->GetNormals();
+                 normals->SetMappingMode(FbxLayerChannel::eByVertice);
+                 normals->GetIndexArray()->Resize(8);
+                 for (int32_t i = 0; i < 8; ++i) {
+                     const int32_t k = i % 2;
+                     normals->GetIndexArray()->SetAt(i, &k, kFbxInt32Type);
+                 }
+             },
+             nullptr},
             {"short material index array",
              [](FbxMesh* mesh, FbxNode* node, FbxScene* owner) {
                  FbxMaterialChannel* materials = CreateMaterialChannel(mesh, "");
@@ -177,6 +188,9 @@ TEST_F(ColladaWriterGeometry, ShortOrBadIndexArraysAreWrittenInsideTheirSources)
         const std::string mesh = kGeometry + "[@id='Cube-lib']/c:mesh";
         const int normals = std::stoi(dae.One(mesh + "/c:source[@id='Cube-Normal0']/c:float_array/@count")) / 3;
         const int uvs = std::stoi(dae.One(mesh + "/c:source[@id='Cube-UV0']/c:float_array/@count")) / 2;
+        // Normals that cannot be read through the vertices one per control point are indexed per polygon vertex.
+        EXPECT_EQ(dae.All(mesh + "/c:polylist[1]/c:input/@semantic"),
+                  (std::vector<std::string>{"VERTEX", "NORMAL", "TEXCOORD"}));
         int polygons = 0;
         for (const std::string& count : dae.All(mesh + "/c:polylist/@count")) polygons += std::stoi(count);
         EXPECT_LE(polygons, 6);
@@ -311,8 +325,11 @@ TEST_F(ColladaWriterControllers, BadClustersAreBoundedAndReported)
     // without link.
     FbxSkin* second = FbxSkin::CreateIn(scene, "Second");
     s.mesh->RootProperty().ConnectSrcObject(second);
-    AddCluster(scene, second, s.bones[0], {{7, 1.0}, {2, 0.75}, {2, 0.5}, {3, 0.125}},
+    FbxCluster* additive = AddCluster(scene, second, s.bones[0], {{7, 1.0}, {2, 0.75}, {2, 0.5}, {3, 0.125}},
                                       FbxCluster::eAdditive);
+    FbxAffineMatrix flat;
+    flat.SetScaling(FbxVec4d(1, 0, 1));
+    additive->StoreLinkBindMatrix(flat);
     AddCluster(scene, second, nullptr, {{0, 1.0}});
 
     Written dae;
@@ -326,6 +343,10 @@ TEST_F(ColladaWriterControllers, BadClustersAreBoundedAndReported)
               (std::vector<double>{1, 0.75, 0.125}));
     EXPECT_EQ(CountMessages("link Hip's mode is not supported. It will be treated as mode eTotalOne."), 1);
     EXPECT_EQ(CountMessages("Not able to export all links"), 0);
+    // A link bind matrix that cannot be inverted binds at the identity.
+    EXPECT_EQ(Numbers(dae.One(kSkin + "/c:source[@id='BodyController-Matrices']/c:float_array")),
+              (std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(CountMessages("bind matrix of link Hip cannot be inverted"), 1);
 }
 
 TEST_F(ColladaWriterControllers, WideSkinIsWrittenInOnePass)
