@@ -168,6 +168,10 @@ FbxObject* FbxScene::Clone(int32_t, FbxObject* container, void* cloneSet) const
         clone->Destroy(true);
         return nullptr;
     }
+    if (container != nullptr) container->RootProperty().ConnectSrcObject(clone);
+    FbxObject* newRoot = clone->RootProperty().FindSrcObject("RootNode");
+    const bool isNode = newRoot != nullptr && newRoot->Is(FbxNode::StaticClassId());
+    clone->mRootNode = isNode ? static_cast<FbxNode*>(newRoot) : nullptr;
     // The parts cloned with their owners (clusters, shapes) were connected to the originals of their sources (a
     // cluster's link node): within the cloned scene they take the clones, so the clone stands on its own and its
     // destruction never reaches the original's nodes.
@@ -184,10 +188,6 @@ FbxObject* FbxScene::Clone(int32_t, FbxObject* container, void* cloneSet) const
             if (!cloneRoot.IsConnectedSrcObject(found->second.clone)) cloneRoot.ConnectSrcObject(found->second.clone);
         }
     }
-    if (container != nullptr) container->RootProperty().ConnectSrcObject(clone);
-    FbxObject* newRoot = clone->RootProperty().FindSrcObject("RootNode");
-    const bool isNode = newRoot != nullptr && newRoot->Is(FbxNode::StaticClassId());
-    clone->mRootNode = isNode ? static_cast<FbxNode*>(newRoot) : nullptr;
     return clone;
 }
 
