@@ -630,6 +630,7 @@ TEST_F(ColladaWriterGeometryCameras, CameraProjectionsAndApertures)
     perspective->FindProperty("FilmWidth").SetDouble(1.0);
     perspective->FindProperty("FilmHeight").SetDouble(0.5);
     AddNode("Cam0", perspective);
+    AddNode("Cam0Twin", perspective); // one attribute under two nodes: one element, two instances
     FbxCamera* ortho = FbxCamera::CreateIn(scene, "");
     ortho->FindProperty("CameraProjectionType").SetInt(1);
     ortho->FindProperty("OrthoZoom").SetDouble(3.0);
@@ -652,6 +653,8 @@ TEST_F(ColladaWriterGeometryCameras, CameraProjectionsAndApertures)
               (std::vector<std::string>{"xmag", "aspect_ratio", "znear", "zfar"}));
     EXPECT_EQ(dae.One(unnamed + "/c:optics/c:technique_common/c:orthographic/c:xmag"), "3");
     EXPECT_EQ(dae.Count("//c:instance_camera[@url='#Cam1-camera']"), 1);
+    EXPECT_EQ(dae.Count("/c:COLLADA/c:library_cameras/c:camera[@id='Lens']"), 1);
+    EXPECT_EQ(dae.Count("//c:instance_camera[@url='#Lens']"), 2);
 }
 
 TEST_F(ColladaWriterGeometryCameras, LightsAndSceneAmbient)
