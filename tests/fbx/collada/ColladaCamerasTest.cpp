@@ -49,7 +49,7 @@ struct CameraCase {
     const char* what;
     const char* projection;
     int projectionType;
-    int apertureMode; // -1: the default kept
+    int apertureMode;   // -1: the default kept
     double fieldOfView; // < 0: the default kept
     const char* warning;
 };
@@ -72,8 +72,8 @@ TEST_F(ColladaCamerasTest, ProjectionAndFieldOfView)
     };
     for (const CameraCase& c : cases) {
         SCOPED_TRACE(c.what);
-        FbxCamera* camera = ReadCamera(std::string("<camera id=\"C\" name=\"Lens\"><optics><technique_common>") +
-                                       c.projection + "</technique_common></optics></camera>");
+        FbxCamera* camera = ReadCamera(std::string("<camera id=\"C\" name=\"Lens\"><optics><technique_common>")
+                                       + c.projection + "</technique_common></optics></camera>");
         ASSERT_NE(camera, nullptr) << AllMessages();
         EXPECT_STREQ(camera->GetName(), "Lens");
         EXPECT_EQ(FbxCamera::ReadEnum(camera->Property(FbxCamera::CameraProjectionType)), c.projectionType);
@@ -120,8 +120,8 @@ TEST_F(ColladaCamerasTest, PlanesAspectAndFilmBack)
     // A ratio of 0 or below gives no height: warned and ignored, never an infinite height.
     for (const char* ratio : {"0", "-2"}) {
         SCOPED_TRACE(ratio);
-        camera = ReadCamera(std::string("<camera id=\"C\"><optics><technique_common><perspective><aspect_ratio>") +
-                            ratio + "</aspect_ratio></perspective></technique_common></optics></camera>");
+        camera = ReadCamera(std::string("<camera id=\"C\"><optics><technique_common><perspective><aspect_ratio>")
+                            + ratio + "</aspect_ratio></perspective></technique_common></optics></camera>");
         ASSERT_NE(camera, nullptr);
         EXPECT_TRUE(std::isfinite(Get(camera, FbxCamera::AspectHeight)));
         EXPECT_TRUE(std::isfinite(Get(camera, FbxCamera::FilmWidth)));
@@ -141,9 +141,9 @@ TEST_F(ColladaCamerasTest, CameraWithoutOpticsIsNotAttached)
         // The node stays, without camera; the camera object is left in the scene.
         ASSERT_NE(Node("N"), nullptr);
         EXPECT_EQ(Node("N")->GetCamera(), nullptr);
-        EXPECT_EQ(scene->RootProperty().GetSrcObjectCountMatching(
-                          FbxObjectQuery::ObjectType(FbxCamera::StaticClassId())),
-                  1);
+        EXPECT_EQ(
+                scene->RootProperty().GetSrcObjectCountMatching(FbxObjectQuery::ObjectType(FbxCamera::StaticClassId())),
+                1);
     }
 }
 

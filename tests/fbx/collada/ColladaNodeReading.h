@@ -9,7 +9,12 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxUserNotification.h"
 
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <memory>
 #include <string>
@@ -34,11 +39,11 @@ inline std::string Document(const std::string& nodes, const std::string& librari
 {
     return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                        "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">"
-                       "<asset><unit meter=\"") +
-           meter + "\"/><up_axis>Y_UP</up_axis></asset>" + libraries +
-           "<library_visual_scenes><visual_scene id=\"Scene\" name=\"Scene\">" + nodes + sceneExtra +
-           "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#Scene\"/></scene>"
-           "</COLLADA>";
+                       "<asset><unit meter=\"")
+           + meter + "\"/><up_axis>Y_UP</up_axis></asset>" + libraries
+           + "<library_visual_scenes><visual_scene id=\"Scene\" name=\"Scene\">" + nodes + sceneExtra
+           + "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#Scene\"/></scene>"
+             "</COLLADA>";
 }
 
 // The reader with its copy limit reachable, so that the tests can hit it without building tens of thousands of
@@ -85,6 +90,15 @@ protected:
         const bool ok = reader->Read(scene);
         firstMessage = before;
         return ok;
+    }
+
+    // The bytes of a fixture of tests/data/collada; empty when it cannot be read.
+    static std::string FixtureBytes(const char* name)
+    {
+        std::ifstream in(TessTest::SourceDir() + "/tests/data/collada/" + name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
     }
 
     std::vector<std::string> Messages() const

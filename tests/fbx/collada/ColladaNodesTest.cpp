@@ -3,7 +3,9 @@
 // the mapping of <translate>/<rotate>/<scale>/<matrix>/<lookat> onto the FBX transform pipeline.
 #include "ColladaNodeReading.h"
 
+#include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxDisplayLayer.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
@@ -13,6 +15,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 using namespace Tessarine::fbx;
 
@@ -197,12 +200,11 @@ TEST_F(ColladaNodesTest, InstanceNodeExplosionsAreBounded)
 {
     std::string doubling = "<library_nodes><node id=\"N0\"/>";
     for (int i = 1; i <= 40; ++i) {
-        doubling += "<node id=\"N" + std::to_string(i) + "\"><instance_node url=\"#N" + std::to_string(i - 1) +
-                    "\"/><instance_node url=\"#N" + std::to_string(i - 1) + "\"/></node>";
+        doubling += "<node id=\"N" + std::to_string(i) + "\"><instance_node url=\"#N" + std::to_string(i - 1)
+                    + "\"/><instance_node url=\"#N" + std::to_string(i - 1) + "\"/></node>";
     }
     doubling += "</library_nodes>";
-    EXPECT_FALSE(Load(Document("<node id=\"Top\"><instance_node url=\"#N40\"/></node><node id=\"After\"/>",
-                               doubling),
+    EXPECT_FALSE(Load(Document("<node id=\"Top\"><instance_node url=\"#N40\"/></node><node id=\"After\"/>", doubling),
                       3000));
     EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
     EXPECT_TRUE(Reported("The visual scene asks for more than 3000 copies of library nodes")) << AllMessages();
@@ -216,8 +218,8 @@ TEST_F(ColladaNodesTest, InstanceNodeExplosionsAreBounded)
 
     std::string chain = "<library_nodes>";
     for (int i = 0; i < 1000; ++i) {
-        chain += "<node id=\"C" + std::to_string(i) + "\"><instance_node url=\"#C" + std::to_string(i + 1) +
-                 "\"/></node>";
+        chain += "<node id=\"C" + std::to_string(i) + "\"><instance_node url=\"#C" + std::to_string(i + 1)
+                 + "\"/></node>";
     }
     chain += "<node id=\"C1000\"/></library_nodes>";
     EXPECT_FALSE(Load(Document("<node id=\"Top\"><instance_node url=\"#C0\"/></node>", chain)));
@@ -227,12 +229,11 @@ TEST_F(ColladaNodesTest, InstanceNodeExplosionsAreBounded)
     // A chain within the bound is read whole.
     std::string shortChain = "<library_nodes>";
     for (int i = 0; i < 50; ++i) {
-        shortChain += "<node id=\"C" + std::to_string(i) + "\"><instance_node url=\"#C" + std::to_string(i + 1) +
-                      "\"/></node>";
+        shortChain += "<node id=\"C" + std::to_string(i) + "\"><instance_node url=\"#C" + std::to_string(i + 1)
+                      + "\"/></node>";
     }
     shortChain += "<node id=\"C50\"/></library_nodes>";
-    EXPECT_TRUE(Load(Document("<node id=\"Top\"><instance_node url=\"#C0\"/></node>", shortChain)))
-            << AllMessages();
+    EXPECT_TRUE(Load(Document("<node id=\"Top\"><instance_node url=\"#C0\"/></node>", shortChain))) << AllMessages();
     EXPECT_EQ(Node("Top")->GetChildCount(true), 51);
 }
 
@@ -271,8 +272,9 @@ TEST_F(ColladaNodesTest, ExtrasOfOtherExporters)
     EXPECT_EQ(layer->GetMemberCount(), 2);
 
     // A rate no standard mode has becomes the custom rate.
-    ASSERT_TRUE(Load(Document("", "", "<extra><technique profile=\"MAX3D\"><frame_rate>23.5</frame_rate>"
-                                      "</technique></extra>")));
+    ASSERT_TRUE(Load(Document("", "",
+                              "<extra><technique profile=\"MAX3D\"><frame_rate>23.5</frame_rate>"
+                              "</technique></extra>")));
     EXPECT_EQ(scene->GetGlobalSettings()->GetTimeMode(), 14);
     EXPECT_DOUBLE_EQ(scene->GetGlobalSettings()->ReadCustomFrameRate(), 23.5);
 }
@@ -287,6 +289,91 @@ TEST_F(ColladaNodesTest, VisualSceneUnitIsConvertedToTheDocumentUnit)
     ASSERT_TRUE(Load(Document("<node id=\"Moved\"><translate>1 2 3</translate></node>", "",
                               "<asset><unit meter=\"0.01\"/></asset>", "0.01")));
     EXPECT_VEC_NEAR(Vec(Node("Moved")->LclTranslation), 1, 2, 3, 0);
+}
+
+// Files written by other programs: Blender 3.4 names its transform elements "location", "rotationZ" ... "scale"
+// and writes lights, a camera and JOINT nodes; pycollada wrote the exporter extras and an <instance_node>.
+TEST_F(ColladaNodesTest, NodesOfPeerFiles)
+{
+    const std::string blender = FixtureBytes("blender_keys.dae");
+    if (blender.empty()) GTEST_SKIP() << "tests/data/collada/blender_keys.dae is missing";
+    ASSERT_TRUE(Load(blender)) << AllMessages();
+    EXPECT_FALSE(Reported("is not compatible with FBX")) << AllMessages();
+    FbxNode* mover = Node("Mover");
+    ASSERT_NE(mover, nullptr);
+    EXPECT_VEC_NEAR(Vec(mover->LclTranslation), 4, 1, 0.5, 1e-12);
+    EXPECT_VEC_NEAR(Vec(mover->LclRotation), 0, 0, 85.94367, 1e-12);
+    EXPECT_VEC_NEAR(Vec(mover->LclScaling), 2, 2, 2, 0);
+    EXPECT_EQ(Val(mover->RotationOrder), 0);
+    ASSERT_NE(Node("Spot")->GetLight(), nullptr);
+    EXPECT_EQ(Val(Node("Spot")->GetLight()->LightType), FbxLight::eSpot);
+    EXPECT_VEC_NEAR(Vec(Node("Spot")->PostRotation), -90, 0, 0, 0);
+    EXPECT_EQ(Val(Node("Sun")->GetLight()->LightType), FbxLight::eDirectional);
+    EXPECT_EQ(Val(Node("Lamp")->GetLight()->LightType), FbxLight::ePoint);
+    EXPECT_VEC_NEAR(Vec(Node("Lamp")->PostRotation), 0, 0, 0, 0);
+    FbxNode* camera = Node("Cam");
+    ASSERT_NE(camera->GetCamera(), nullptr);
+    EXPECT_VEC_NEAR(Vec(camera->LclRotation), 80.21409, 0, 0, 1e-12);
+    EXPECT_VEC_NEAR(Vec(camera->PostRotation), 0, -90, 0, 0);
+    FbxNode* root = Node("Root");
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->GetSkeleton(), nullptr);
+    EXPECT_EQ(root->GetSkeleton()->Kind(), FbxSkeleton::eLimbNode);
+    EXPECT_STREQ(root->FindProperty("COLLADA_ID").GetText().GetChars(), "Rig_Root");
+    ASSERT_EQ(root->GetChildCount(), 1);
+    EXPECT_STREQ(root->GetChild(0)->GetName(), "Tip");
+    EXPECT_TRUE(Reported("The unsupported technique element with profile \"blender\" in node element \"Rig_Tip\""));
+
+    // The keys of each named element land on the property the element went to.
+    FbxAnimLayer* layer = reader->GetDefaultLayer();
+    ASSERT_NE(layer, nullptr);
+    for (const auto& [property, channel] : {std::pair{&mover->LclTranslation, "X"},
+                                            {&mover->LclTranslation, "Z"},
+                                            {&mover->LclRotation, "Z"},
+                                            {&mover->LclScaling, "Y"},
+                                            {&camera->LclTranslation, "X"}}) {
+        SCOPED_TRACE(std::string(property->GetNameChars()) + "." + channel);
+        auto* curve = static_cast<FbxAnimCurve*>(property->GetCurve(layer, property->GetNameChars(), channel, false));
+        ASSERT_NE(curve, nullptr);
+        EXPECT_GE(curve->KeyGetCount(), 2);
+    }
+
+    // Sampled as <matrix sid="transform">: baked, and the matrix keys split over the three properties.
+    const std::string sampled = FixtureBytes("blender_sampled.dae");
+    ASSERT_FALSE(sampled.empty());
+    ASSERT_TRUE(Load(sampled)) << AllMessages();
+    mover = Node("Mover");
+    ASSERT_NE(mover, nullptr);
+    EXPECT_TRUE(Reported("The transform of node \"Mover\" is not compatible with FBX")) << AllMessages();
+    EXPECT_VEC_NEAR(Vec(mover->LclTranslation), 4, 1, 0.5, 1e-5);
+    EXPECT_VEC_NEAR(Vec(mover->LclScaling), 2, 2, 2, 1e-5);
+    layer = reader->GetDefaultLayer();
+    auto* tx = static_cast<FbxAnimCurve*>(mover->LclTranslation.GetCurve(layer, "Lcl Translation", "X", false));
+    ASSERT_NE(tx, nullptr);
+    EXPECT_EQ(tx->KeyGetCount(), 10);
+
+    const std::string extras = FixtureBytes("pycollada_extras.dae");
+    ASSERT_FALSE(extras.empty());
+    Load(extras);
+    EXPECT_DOUBLE_EQ(Val(Node("Hidden")->Visibility), 0.0);
+    EXPECT_VEC_NEAR(Vec(Node("Hidden")->LclTranslation), 0, 1, 0, 0);
+    EXPECT_DOUBLE_EQ(Val(Node("Ghost")->Visibility), 0.0);
+    EXPECT_EQ(Node("Aim")->GetLookAtTarget(), Node("Two"));
+    ASSERT_EQ(Node("User")->GetChildCount(), 1);
+    EXPECT_STREQ(Node("User")->GetChild(0)->GetName(), "Part");
+    EXPECT_VEC_NEAR(Vec(Node("User")->GetChild(0)->LclTranslation), 0, 0, 5, 0);
+    FbxGlobalSettings* settings = scene->GetGlobalSettings();
+    EXPECT_EQ(settings->GetTimeMode(), FbxTickTime::ModeForFrameRate(25.0, 1e-8));
+    FbxTickTimeSpan span;
+    settings->ReadTimelineSpan(span);
+    EXPECT_DOUBLE_EQ(span.GetStart().GetSecondsDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(span.GetStop().GetSecondsDouble(), 4.0);
+    const FbxObjectQuery layers = FbxObjectQuery::ObjectType(FbxDisplayLayer::StaticClassId());
+    ASSERT_EQ(scene->RootProperty().GetSrcObjectCountMatching(layers), 1);
+    auto* front = static_cast<FbxDisplayLayer*>(scene->RootProperty().GetSrcObjectMatching(layers, 0));
+    EXPECT_STREQ(front->GetName(), "Front");
+    EXPECT_TRUE(front->IsMember(Node("Two")));
+    EXPECT_TRUE(front->IsMember(Node("Hidden")));
 }
 
 // ---- transforms ----
@@ -306,54 +393,114 @@ TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
     const FbxVec4d one{1, 1, 1, 0};
     const FbxVec4d zero{};
     const TransformCase cases[] = {
-            {"named TRS, written Z Y X", "<translate sid=\"translate\">1 2 3</translate>"
+            {"named TRS, written Z Y X",
+             "<translate sid=\"translate\">1 2 3</translate>"
              "<rotate sid=\"rotateZ\">0 0 1 30</rotate><rotate sid=\"rotateY\">0 1 0 20</rotate>"
              "<rotate sid=\"rotateX\">1 0 0 10</rotate><scale sid=\"scale\">2 3 4</scale>",
-             false, {1, 2, 3, 0}, {10, 20, 30, 0}, {2, 3, 4, 0}, 0},
-            {"rotations written X Y Z", "<rotate sid=\"rotateX\">1 0 0 10</rotate>"
+             false,
+             {1, 2, 3, 0},
+             {10, 20, 30, 0},
+             {2, 3, 4, 0},
+             0},
+            {"rotations written X Y Z",
+             "<rotate sid=\"rotateX\">1 0 0 10</rotate>"
              "<rotate sid=\"rotateY\">0 1 0 20</rotate><rotate sid=\"rotateZ\">0 0 1 30</rotate>",
-             false, zero, {10, 20, 30, 0}, one, 5},
-            {"rotations written Y X Z", "<rotate sid=\"rotateY\">0 1 0 20</rotate>"
+             false,
+             zero,
+             {10, 20, 30, 0},
+             one,
+             5},
+            {"rotations written Y X Z",
+             "<rotate sid=\"rotateY\">0 1 0 20</rotate>"
              "<rotate>1 0 0 10</rotate><rotate sid=\"RotZ\">0 0 1 30</rotate>",
-             false, zero, {10, 20, 30, 0}, one, 4},
-            {"two rotations", "<rotate sid=\"rotateX\">1 0 0 10</rotate><rotate sid=\"rotateZ\">0 0 1 30</rotate>",
-             false, zero, {10, 0, 30, 0}, one, 0},
-            {"two translations add up", "<translate>1 0 0</translate><translate sid=\"location\">0 2 0</translate>",
-             false, {1, 2, 0, 0}, zero, one, 0},
-            {"a missing value is 0", "<translate>5</translate><scale>2 2</scale>", false, {5, 0, 0, 0}, zero,
-             {2, 2, 0, 0}, 0},
+             false,
+             zero,
+             {10, 20, 30, 0},
+             one,
+             4},
+            {"two rotations",
+             "<rotate sid=\"rotateX\">1 0 0 10</rotate><rotate sid=\"rotateZ\">0 0 1 30</rotate>",
+             false,
+             zero,
+             {10, 0, 30, 0},
+             one,
+             0},
+            {"two translations add up",
+             "<translate>1 0 0</translate><translate sid=\"location\">0 2 0</translate>",
+             false,
+             {1, 2, 0, 0},
+             zero,
+             one,
+             0},
+            {"a missing value is 0",
+             "<translate>5</translate><scale>2 2</scale>",
+             false,
+             {5, 0, 0, 0},
+             zero,
+             {2, 2, 0, 0},
+             0},
             {"an axis of length 2 is normalised", "<rotate>0 0 2 30</rotate>", false, zero, {0, 0, 30, 0}, one, 0},
             {"a zero axis is no rotation", "<rotate>0 0 0 30</rotate>", false, zero, zero, one, 0},
-            {"unknown sid with angle 0", "<rotate sid=\"foo\">0 0 1 0</rotate><translate>1 2 3</translate>", true,
-             {1, 2, 3, 0}, zero, one, 0},
-            {"three translations", "<translate>1 0 0</translate><translate>0 1 0</translate>"
+            {"unknown sid with angle 0",
+             "<rotate sid=\"foo\">0 0 1 0</rotate><translate>1 2 3</translate>",
+             true,
+             {1, 2, 3, 0},
+             zero,
+             one,
+             0},
+            {"three translations",
+             "<translate>1 0 0</translate><translate>0 1 0</translate>"
              "<translate>0 0 1</translate>",
-             true, {1, 1, 1, 0}, zero, one, 0},
+             true,
+             {1, 1, 1, 0},
+             zero,
+             one,
+             0},
             {"matrix", "<matrix>1 0 0 4 0 1 0 5 0 0 1 6 0 0 0 1</matrix>", true, {4, 5, 6, 0}, zero, one, 0},
-            {"translate then rotate", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><translate>1 2 3</translate>"
+            {"translate then rotate",
+             "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><translate>1 2 3</translate>"
              "<rotate>0 0 1 90</rotate>",
-             true, {1, 2, 3, 0}, {0, 0, 90, 0}, one, 0},
-            {"rotate then translate", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 1 90</rotate>"
+             true,
+             {1, 2, 3, 0},
+             {0, 0, 90, 0},
+             one,
+             0},
+            {"rotate then translate",
+             "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 1 90</rotate>"
              "<translate>1 0 0</translate>",
-             true, {0, 1, 0, 0}, {0, 0, 90, 0}, one, 0},
-            {"baked axis of length 2 is normalised", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix>"
+             true,
+             {0, 1, 0, 0},
+             {0, 0, 90, 0},
+             one,
+             0},
+            {"baked axis of length 2 is normalised",
+             "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix>"
              "<rotate>0 0 2 90</rotate><scale>2 2 2</scale>",
-             true, zero, {0, 0, 90, 0}, {2, 2, 2, 0}, 0},
-            {"baked zero axis", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 0 90</rotate>", true,
-             zero, zero, one, 0},
-            {"baked zero scaling", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 1 30</rotate>"
+             true,
+             zero,
+             {0, 0, 90, 0},
+             {2, 2, 2, 0},
+             0},
+            {"baked zero axis", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 0 90</rotate>", true, zero,
+             zero, one, 0},
+            {"baked zero scaling",
+             "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 1 30</rotate>"
              "<scale>0 0 0</scale>",
              true, zero, zero, zero, 0},
-            {"skew is ignored", "<translate>1 0 0</translate><skew>45 1 0 0 0 1 0</skew>", false, {1, 0, 0, 0}, zero,
-             one, 0},
+            {"skew is ignored",
+             "<translate>1 0 0</translate><skew>45 1 0 0 0 1 0</skew>",
+             false,
+             {1, 0, 0, 0},
+             zero,
+             one,
+             0},
     };
     for (const TransformCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Load(Document(std::string("<node id=\"N\">") + c.elements + "</node>"))) << AllMessages();
         FbxNode* node = Node("N");
         ASSERT_NE(node, nullptr);
-        EXPECT_EQ(Reported("The transform of node \"N\" is not compatible with FBX, so it is baked into TRS."),
-                  c.baked)
+        EXPECT_EQ(Reported("The transform of node \"N\" is not compatible with FBX, so it is baked into TRS."), c.baked)
                 << AllMessages();
         EXPECT_VEC_NEAR(Vec(node->LclTranslation), c.translation.x, c.translation.y, c.translation.z, 1e-9);
         EXPECT_VEC_NEAR(Vec(node->LclRotation), c.rotation.x, c.rotation.y, c.rotation.z, 1e-9);
@@ -438,6 +585,70 @@ TEST_F(ColladaTransformsTest, WarningsAndUnknownElements)
     EXPECT_VEC_NEAR(Vec(Node("N")->LclScaling), 1, 1, 1, 0);
 }
 
+// One two-key scalar animation of the target.
+std::string Keys(const std::string& id, const std::string& target)
+{
+    return "<animation id=\"" + id + "\"><source id=\"" + id + "-in\"><float_array id=\"" + id
+           + "-in-a\" count=\"2\">0 1</float_array><technique_common><accessor source=\"#" + id
+           + "-in-a\" count=\"2\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common></source>"
+             "<source id=\""
+           + id + "-out\"><float_array id=\"" + id
+           + "-out-a\" count=\"2\">3 7</float_array>"
+             "<technique_common><accessor source=\"#"
+           + id
+           + "-out-a\" count=\"2\"><param type=\"float\"/></accessor>"
+             "</technique_common></source><sampler id=\""
+           + id + "-s\"><input semantic=\"INPUT\" source=\"#" + id + "-in\"/><input semantic=\"OUTPUT\" source=\"#" + id
+           + "-out\"/></sampler><channel source=\"#" + id + "-s\" target=\"" + target + "\"/></animation>";
+}
+
+TEST_F(ColladaTransformsTest, AnimationsFollowTheElementTheyTarget)
+{
+    const std::string animations = "<library_animations>" + Keys("a1", "N/rotateZ.ANGLE") + Keys("a2", "N/translate.Y")
+                                   + Keys("a3", "N/visibility") + Keys("a4", "C/yfov") + Keys("a5", "L/color.G")
+                                   + "</library_animations>";
+    const std::string libraries =
+            animations
+            + "<library_cameras><camera id=\"C\"><optics><technique_common><perspective><yfov sid=\"yfov\">40</yfov>"
+              "</perspective></technique_common></optics></camera></library_cameras>"
+              "<library_lights><light id=\"L\"><technique_common><point><color sid=\"color\">1 1 1</color></point>"
+              "</technique_common></light></library_lights>";
+    auto curve = [&](const FbxObjectProperty& property, const char* channel) {
+        return static_cast<FbxAnimCurve*>(
+                property.GetCurve(reader->GetDefaultLayer(), property.GetNameChars(), channel, false));
+    };
+
+    ASSERT_TRUE(Load(Document("<node id=\"N\"><translate sid=\"translate\">0 0 0</translate>"
+                              "<rotate sid=\"rotateZ\">0 0 1 0</rotate></node>"
+                              "<node id=\"CN\"><instance_camera url=\"#C\"/></node>"
+                              "<node id=\"LN\"><instance_light url=\"#L\"/></node>",
+                              libraries)))
+            << AllMessages();
+    FbxNode* node = Node("N");
+    ASSERT_NE(curve(node->LclRotation, "Z"), nullptr);
+    EXPECT_EQ(curve(node->LclRotation, "Z")->KeyGetCount(), 2);
+    ASSERT_NE(curve(node->LclTranslation, "Y"), nullptr);
+    EXPECT_EQ(curve(node->LclTranslation, "X"), nullptr);
+    EXPECT_NE(curve(node->Visibility, nullptr), nullptr);
+    FbxCamera* camera = Node("CN")->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NE(curve(camera->Property(FbxCamera::FieldOfView), nullptr), nullptr);
+    FbxLight* light = Node("LN")->GetLight();
+    ASSERT_NE(light, nullptr);
+    EXPECT_NE(curve(light->Color, "Y"), nullptr);
+
+    // Baked, the element animations have no property of their own to go to.
+    ASSERT_TRUE(Load(Document("<node id=\"N\"><matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix>"
+                              "<translate sid=\"translate\">0 0 0</translate>"
+                              "<rotate sid=\"rotateZ\">0 0 1 0</rotate></node>",
+                              libraries)))
+            << AllMessages();
+    node = Node("N");
+    EXPECT_EQ(curve(node->LclRotation, "Z"), nullptr);
+    EXPECT_EQ(curve(node->LclTranslation, "Y"), nullptr);
+    EXPECT_NE(curve(node->Visibility, nullptr), nullptr);
+}
+
 struct LookAtCase {
     const char* what;
     const char* values;
@@ -457,8 +668,8 @@ TEST_F(ColladaTransformsTest, LookAtAimsTheCamera)
     };
     for (const LookAtCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(Load(Document(std::string("<node id=\"Eye\"><lookat>") + c.values +
-                                          "</lookat><instance_camera url=\"#Cam\"/></node>",
+        ASSERT_TRUE(Load(Document(std::string("<node id=\"Eye\"><lookat>") + c.values
+                                          + "</lookat><instance_camera url=\"#Cam\"/></node>",
                                   kCameras)))
                 << AllMessages();
         FbxNode* node = Node("Eye");

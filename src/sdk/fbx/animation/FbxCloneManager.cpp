@@ -19,7 +19,9 @@ bool CloneIsA(const FbxObject* object, FbxClassRow row) { return object && objec
 FbxObjectProperty CloneProperty(FbxObject* clone, const FbxObject* original, const FbxObjectProperty& property)
 {
     if (property == original->RootProperty()) return clone->RootProperty();
-    return clone->FindProperty(property.GetNameChars(), true);
+    // Nested properties (a curve node's channels under "d") are found by their path, not by their own name.
+    const FbxObjectProperty byPath = clone->FindPropertyByPath(property.GetHierarchicalName().GetChars(), true);
+    return byPath.IsValid() ? byPath : clone->FindProperty(property.GetNameChars(), true);
 }
 
 void AddDependentsTo(FbxCloneManager::CloneSet& set, const FbxObject* object, const FbxCloneSetEntry& entry,

@@ -12,16 +12,13 @@
 // whose arrays are short, or whose values are not finite numbers, is refused (ReadSampler answers false and
 // GetReadError says why); the reader then reports "Corrupted data structure".
 
+#include "sdk/fbx/collada/ColladaDom.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
-
-struct _xmlNode;
 
 namespace Tessarine::fbx {
 
@@ -30,19 +27,16 @@ class FbxAnimLayer;
 class FbxNode;
 class FbxObject;
 
-// The reader's map from a source id to its <source> element.
-using ColladaSourceIndex = std::map<std::string, _xmlNode*>;
-
 class ColladaElement {
 public:
-    explicit ColladaElement(_xmlNode* element = nullptr) : mElement(element) {}
+    explicit ColladaElement(xmlNodePtr element = nullptr) : mElement(element) {}
     virtual ~ColladaElement();
     ColladaElement(const ColladaElement&) = delete;
     ColladaElement& operator=(const ColladaElement&) = delete;
 
-    _xmlNode* GetElement() const { return mElement; }
+    xmlNodePtr GetElement() const { return mElement; }
     // Replaces the element; the id and unit read from the previous one are dropped.
-    void SetElement(_xmlNode* element);
+    void SetElement(xmlNodePtr element);
 
     // The element's "id" (empty when missing), read on the first call and kept.
     const FbxText& GetId();
@@ -52,7 +46,7 @@ public:
     const FbxUnitScale* GetUnit();
 
 protected:
-    _xmlNode* mElement = nullptr;
+    xmlNodePtr mElement = nullptr;
 
 private:
     std::unique_ptr<FbxText> mId;
@@ -62,7 +56,7 @@ private:
 class ColladaAnimationElement : public ColladaElement {
 public:
     ColladaAnimationElement();
-    explicit ColladaAnimationElement(_xmlNode* animation);
+    explicit ColladaAnimationElement(xmlNodePtr animation);
     ~ColladaAnimationElement() override;
 
     // Reads the sampler the first <channel> of the animation names (the given element replaces the stored one;
@@ -70,7 +64,7 @@ public:
     // when an array holds fewer values than its accessor announces (OUTPUT, INTERPOLATION and tangents are also
     // checked against the INPUT key count), holds more than it should, or holds a value that is no finite number;
     // GetReadError then describes the fault.
-    bool ReadSampler(_xmlNode* animation, const ColladaSourceIndex& sources);
+    bool ReadSampler(xmlNodePtr animation, const ColladaIdMap& sources);
     const FbxText& GetReadError() const { return mReadError; }
 
     int32_t GetKeyCount() const { return mKeyCount; }
@@ -86,9 +80,9 @@ public:
 
     // Writes one key per time into the curve from output component `component`, values times `factor`.
     // False, curve untouched, for matrix outputs (stride 16), a null curve, no keys or a component outside the
-    // stride. False after all keys are written when a key's interpolation is unknown (written as BEZIER), a tangent
-    // array has a stride the values cannot be taken from, or two keys share a time (their slopes are 0); each such
-    // fault is added to the warnings (see TakeWarnings).
+    // stride. False after all keys are written when a key's interpolation is unknown (written as BEZIER) or a
+    // tangent array has a stride the values cannot be taken from (those tangents are flat). Keys at one time get
+    // flat tangents (no slope over no time). Each of these is added to the warnings (see TakeWarnings).
     bool FillCurve(FbxAnimCurve* curve, int32_t component, double factor);
     // Writes the node's "Lcl Translation", "Lcl Rotation" and "Lcl Scaling" X, Y and Z curves in the layer
     // (created when missing) from 4x4 matrix outputs, one linear key per time. Translations are lengths and are
@@ -108,8 +102,9 @@ public:
     bool SetFromCurve(FbxAnimCurve* curve, double factor);
     // Appends an <animation> to the parent: sources "T-P-input", "-output", "-interpolation" and, with tangents,
     // "-intan" and "-outtan" (B = targetId + "-" + targetPath), a sampler B naming them and a channel from "#" + B
-    // to targetId + "/" + targetPath. False only for a null parent.
-    bool Write(_xmlNode* parent, const char* targetId, const char* targetPath);
+    // to targetId + "/" + targetPath. A non-empty baseId replaces B (a writer that keeps its ids unique passes the
+    // one it reserved). False only for a null parent.
+    bool Write(_xmlNode* parent, const char* targetId, const char* targetPath, const char* baseId = nullptr);
     // --- end wanim ---
 
 protected:

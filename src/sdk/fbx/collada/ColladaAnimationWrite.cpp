@@ -144,11 +144,14 @@ bool ColladaAnimationElement::SetFromCurve(FbxAnimCurve* curve, double factor)
     return true;
 }
 
-bool ColladaAnimationElement::Write(_xmlNode* parent, const char* targetId, const char* targetPath)
+bool ColladaAnimationElement::Write(_xmlNode* parent, const char* targetId, const char* targetPath,
+                                    const char* baseId)
 {
     if (parent == nullptr) return false;
     const FbxText target = FbxText(targetId ? targetId : "") + "/" + (targetPath ? targetPath : "");
-    const FbxText base = FbxText(targetId ? targetId : "") + "-" + (targetPath ? targetPath : "");
+    const FbxText base = (baseId != nullptr && baseId[0] != '\0')
+                                 ? FbxText(baseId)
+                                 : FbxText(targetId ? targetId : "") + "-" + (targetPath ? targetPath : "");
     const FbxText input = base + "-input";
     const FbxText output = base + "-output";
     const FbxText interpolation = base + "-interpolation";

@@ -497,6 +497,17 @@ bool ColladaDom::CountTransformElements(xmlNodePtr node)
     return true;
 }
 
+int ColladaDom::GetTransformElementClass(xmlNodePtr element)
+{
+    if (!IsElement(element)) return -1;
+    const char* name = Chars(element->name);
+    if (std::strcmp(name, "scale") == 0) return 9;
+    if (std::strcmp(name, "rotate") != 0 && std::strcmp(name, "translate") != 0) return -1;
+    std::string sid;
+    GetProp(element, "sid", sid);
+    return TransformClass(name[0] == 'r', sid);
+}
+
 void ColladaDom::OffsetTranslationCurves(FbxNode* node, const FbxVec4d& offset)
 {
     if (!node) return;

@@ -152,6 +152,9 @@ public:
     // False when the node holds a <matrix>, a <translate> or <rotate> whose sid is outside the known classes, or
     // more elements of a class than it may hold.
     static bool CountTransformElements(xmlNodePtr node);
+    // The class CountTransformElements counts a transform element in: a <translate> or <rotate> by its sid, 9 for
+    // any <scale>; -1 for another element or a sid outside the known classes.
+    static int GetTransformElementClass(xmlNodePtr element);
     // Adds the vector to every key of the X, Y and Z curves of the node's "Lcl Translation" in every layer of
     // every stack of its scene (curves are looked up, never created).
     static void OffsetTranslationCurves(FbxNode* node, const FbxVec4d& offset);

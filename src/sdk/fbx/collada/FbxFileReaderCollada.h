@@ -13,6 +13,8 @@
 // locale-free parser of ColladaText.h; the C locale is never touched.
 
 #include "sdk/fbx/collada/ColladaDom.h"
+#include "sdk/fbx/collada/ColladaParamScope.h"
+#include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/io/FbxFileReader.h"
@@ -39,6 +41,7 @@ class FbxScene;
 class FbxSurfaceMaterial;
 class FbxTakeRecord;
 class FbxFileTexture;
+class FbxObjectProperty;
 class ColladaElement;
 class ColladaAnimationElement;
 class ColladaParamScope;
@@ -197,9 +200,53 @@ public:
     // --- end rgeom ---
 
     // --- rmat: materials, effects, images, parameters ---
+    // The node's materials from the instance's <bind_material>: every material detached, then each resolved
+    // <instance_material> attached in document order, its symbol appended to the list with the node's material
+    // index as the symbol's reference (an instance naming a material already attached refers to that index).
+    // Without a <bind_material> technique the node's materials are left alone and the list is empty.
+    bool BindMaterials(FbxNode* node, xmlNodePtr instance, FbxStringList& symbols);
+    // The transparency of a shading element (<transparent>, <transparency>) written as "TransparentColor" with
+    // "TransparencyFactor" 1; false when the element gives neither.
+    bool ReadTransparency(xmlNodePtr shading, FbxSurfaceMaterial* material);
+    // A material realised by a CgFX shader of NVIDIA FX Composer (<technique profile="NVIDIA_FXCOMPOSER">).
+    FbxObject* BuildCgfxEffect(xmlNodePtr technique);
+    // The file texture of a <texture> (through the open sampler and surface declarations), or null.
+    FbxFileTexture* BuildTexture(xmlNodePtr texture);
+    // A value element (<color>, <float>, <texture>, <param ref>) set on, or connected to, the property.
+    void SetPropertyFromEffectValue(xmlNodePtr value, FbxObjectProperty& property);
+    // A user property of the object made from a <newparam>/<setparam> value element; false for other elements.
+    bool CreateNewParamProperty(FbxObject* object, const char* name, xmlNodePtr value);
+    ColladaParamScope& GetParamScopes() { return mParamScopes; }
+
+    // The <newparam> and <setparam> declarations of the material and effect being read.
+    ColladaParamScope mParamScopes;
     // --- end rmat ---
 
     // --- ranim: animation binding ---
+    // The layer of the first clip that instances the animation (its stack, named after the clip, and layer
+    // "Layer0" are made on first use); the default layer when no clip does.
+    FbxAnimLayer* GetAnimationLayer(const char* animationId);
+    // Writes every animation aimed at the path into the property's curves in its layer: a one-value output into
+    // the curve of `component` (the property's own curve for null), a three-value output into "X", "Y", "Z".
+    // False when nothing targets the path, or when an animation could not be read (status "Corrupted data
+    // structure"), has another number of values per key, or could not be written fully; the others are bound.
+    bool BindPropertyAnimation(const class FbxObjectProperty& property, const char* path, const char* component);
+    // Writes every 4x4 matrix animation aimed at the path into the node's translation, rotation and scaling
+    // curves. True when nothing targets the path; false when one could not be read or holds no matrices.
+    bool BindMatrixAnimation(FbxNode* node, const char* path);
+    // The factor from the animation's own <asset><unit> to the document's unit (1 without one); applied to
+    // lengths only.
+    double GetAnimationUnitFactor(ColladaElement& animation);
+    const std::map<FbxText, std::vector<xmlNodePtr>>& GetAnimationTargets() const { return mAnimationTargets; }
+    const ColladaIdMap& GetSourceIndex() const { return mSourceIndex; }
+
+private:
+    // ReadSampler over the source index; a refused sampler is posted as an error and marks the file corrupted.
+    bool ReadAnimationSampler(ColladaAnimationElement& animation);
+    // FillCurve's warnings to the notification report.
+    void PostAnimationWarnings(ColladaAnimationElement& animation);
+
+public:
     // --- end ranim ---
 
 protected:

@@ -3,7 +3,6 @@
 // are made where the node is built. Ambient lights make no object: they add to the scene's ambient colour.
 
 #include "sdk/fbx/collada/FbxFileReaderCollada.h"
-#include "sdk/fbx/collada/FbxFileReaderColladaLinks.h"
 
 #include "sdk/fbx/collada/ColladaDom.h"
 #include "sdk/fbx/scene/FbxCamera.h"
@@ -59,8 +58,8 @@ FbxObject* FbxFileReaderCollada::BuildCamera(xmlNodePtr element)
     }
     xmlNodePtr common = ColladaDom::FindChildElement(optics, "technique_common");
     if (common == nullptr) {
-        PostError(("No <technique_common> element found for camera element with ID \"" +
-                   std::string(id.GetChars()) + "\".")
+        PostError(("No <technique_common> element found for camera element with ID \"" + std::string(id.GetChars())
+                   + "\".")
                           .c_str());
         return nullptr;
     }
@@ -72,8 +71,8 @@ FbxObject* FbxFileReaderCollada::BuildCamera(xmlNodePtr element)
         if (projectionName == "orthographic") {
             projectionType = 1;
         } else if (projectionName != "perspective") {
-            PostWarning(("Unknown camera type: " + std::string(projectionName.GetChars()) + "." +
-                         " Camera type will be set to Perspective.")
+            PostWarning(("Unknown camera type: " + std::string(projectionName.GetChars()) + "."
+                         + " Camera type will be set to Perspective.")
                                 .c_str());
         }
         Prop(camera, FbxCamera::CameraProjectionType).SetValue(&projectionType, kFbxEnumType);
@@ -90,7 +89,7 @@ FbxObject* FbxFileReaderCollada::BuildCamera(xmlNodePtr element)
             if (name == "xfov" || name == "yfov") {
                 (name == "xfov" ? xFov : yFov) = value;
                 FbxObjectProperty fieldOfView = Prop(camera, FbxCamera::FieldOfView);
-                ColladaLinks::BindPropertyAnimation(*this, fieldOfView, Path(id, sid).c_str(), nullptr);
+                BindPropertyAnimation(fieldOfView, Path(id, sid).c_str(), nullptr);
             } else if (name == "znear") {
                 camera->WriteNearPlane(value);
             } else if (name == "zfar") {
@@ -100,15 +99,14 @@ FbxObject* FbxFileReaderCollada::BuildCamera(xmlNodePtr element)
             } else if (name == "aspect_ratio") {
                 // A ratio of 0, below 0 or no finite number has no height to give.
                 if (!(value > 0.0) || !std::isfinite(value)) {
-                    PostWarning(("The aspect ratio of camera \"" + std::string(id.GetChars()) +
-                                 "\" is not a positive number; it is ignored.")
+                    PostWarning(("The aspect ratio of camera \"" + std::string(id.GetChars())
+                                 + "\" is not a positive number; it is ignored.")
                                         .c_str());
                     continue;
                 }
                 const double aspectWidth = Prop(camera, FbxCamera::AspectWidth).GetDouble();
                 camera->WriteAspect(0, aspectWidth, aspectWidth / value);
-                Prop(camera, FbxCamera::FilmWidth)
-                        .SetDouble(Prop(camera, FbxCamera::FilmHeight).GetDouble() * value);
+                Prop(camera, FbxCamera::FilmWidth).SetDouble(Prop(camera, FbxCamera::FilmHeight).GetDouble() * value);
             } else if (name == "BOTTOM") {
                 height += value;
             } else if (name == "TOP") {
@@ -195,10 +193,10 @@ FbxObject* FbxFileReaderCollada::BuildLight(xmlNodePtr element)
                 ColladaDom::ReadElementDouble3(parameter, color);
                 if (built != nullptr) {
                     built->Color.Set(color);
-                    ColladaLinks::BindPropertyAnimation(*this, built->Color, Path(id, sid).c_str(), nullptr);
-                    ColladaLinks::BindPropertyAnimation(*this, built->Color, Path(id, sid, ".R").c_str(), "X");
-                    ColladaLinks::BindPropertyAnimation(*this, built->Color, Path(id, sid, ".G").c_str(), "Y");
-                    ColladaLinks::BindPropertyAnimation(*this, built->Color, Path(id, sid, ".B").c_str(), "Z");
+                    BindPropertyAnimation(built->Color, Path(id, sid).c_str(), nullptr);
+                    BindPropertyAnimation(built->Color, Path(id, sid, ".R").c_str(), "X");
+                    BindPropertyAnimation(built->Color, Path(id, sid, ".G").c_str(), "Y");
+                    BindPropertyAnimation(built->Color, Path(id, sid, ".B").c_str(), "Z");
                 } else if (FbxGlobalSettings* settings = mScene->GetGlobalSettings()) {
                     FbxRgbaValue ambient = settings->ReadAmbientColor();
                     ambient.red += color[0];
@@ -209,11 +207,11 @@ FbxObject* FbxFileReaderCollada::BuildLight(xmlNodePtr element)
             } else if (name == "falloff_angle") {
                 if (built != nullptr) {
                     built->OuterAngle.Set(ValueOf(parameter));
-                    ColladaLinks::BindPropertyAnimation(*this, built->OuterAngle, Path(id, sid).c_str(), nullptr);
+                    BindPropertyAnimation(built->OuterAngle, Path(id, sid).c_str(), nullptr);
                 }
             } else {
-                PostWarning(("Unsupported light attribute <" + std::string(name.GetChars()) + "> on light \"" +
-                             id.GetChars() + "\"")
+                PostWarning(("Unsupported light attribute <" + std::string(name.GetChars()) + "> on light \""
+                             + id.GetChars() + "\"")
                                     .c_str());
             }
         }
@@ -227,12 +225,11 @@ FbxObject* FbxFileReaderCollada::BuildLight(xmlNodePtr element)
             const FbxText name = NameOf(parameter);
             if (name == "intensity") {
                 light->Intensity.Set(ValueOf(parameter) * 100.0);
-                ColladaLinks::BindPropertyAnimation(*this, light->Intensity,
-                                                    Path(id, ColladaDom::GetAttribute(parameter, "sid")).c_str(),
-                                                    nullptr);
+                BindPropertyAnimation(light->Intensity, Path(id, ColladaDom::GetAttribute(parameter, "sid")).c_str(),
+                                      nullptr);
             } else {
-                PostWarning(("Unsupported light parameter (MAYA technique): <" + std::string(name.GetChars()) +
-                             "> on light element \"" + id.GetChars() + "\"")
+                PostWarning(("Unsupported light parameter (MAYA technique): <" + std::string(name.GetChars())
+                             + "> on light element \"" + id.GetChars() + "\"")
                                     .c_str());
             }
         }

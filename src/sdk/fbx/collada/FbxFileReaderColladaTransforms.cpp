@@ -11,7 +11,6 @@
 // or an up vector along the line of sight) gives the identity, with a warning.
 
 #include "sdk/fbx/collada/FbxFileReaderCollada.h"
-#include "sdk/fbx/collada/FbxFileReaderColladaLinks.h"
 
 #include "sdk/fbx/collada/ColladaDom.h"
 #include "sdk/fbx/collada/ColladaText.h"
@@ -81,13 +80,20 @@ void WriteVector(FbxDouble3Property& property, const FbxVec4d& v)
     property.Set(values);
 }
 
-bool SidIsOneOf(const FbxText& sid, std::initializer_list<const char*> names)
-{
-    for (const char* name : names) {
-        if (std::strcmp(sid.GetChars(), name) == 0) return true;
-    }
-    return false;
-}
+// The classes ColladaDom::GetTransformElementClass sorts <translate>, <rotate> and <scale> into.
+enum TransformClass : int {
+    kTranslation = 0,
+    kRotatePivotTranslation = 1,
+    kRotatePivot = 2,
+    kJointOrient = 3,
+    kRotation = 4,
+    kPostRotation = 5,
+    kRotatePivotInverse = 6,
+    kScalePivotTranslation = 7,
+    kScalePivot = 8,
+    kScaling = 9,
+    kScalePivotInverse = 10,
+};
 
 std::string Path(const FbxText& id, const FbxText& sid, const char* suffix = "")
 {
@@ -121,8 +127,8 @@ void FbxFileReaderCollada::AssignRotationOrderFromAxes(FbxNode* node, const std:
 {
     if (node == nullptr) return;
     // The axes were gathered from the last element to the first; the order names the axis turned about first.
-    static constexpr int kOrders[6][4] = {
-            {0, 1, 2, 0}, {0, 2, 1, 1}, {1, 2, 0, 2}, {1, 0, 2, 3}, {2, 0, 1, 4}, {2, 1, 0, 5}};
+    static constexpr int kOrders[6][4] = {{0, 1, 2, 0}, {0, 2, 1, 1}, {1, 2, 0, 2},
+                                          {1, 0, 2, 3}, {2, 0, 1, 4}, {2, 1, 0, 5}};
     int order = 0;
     if (axes.size() == 3) {
         for (const auto& row : kOrders) {
@@ -201,45 +207,40 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
             }
             matrix = element.Multiply(matrix);
             for (const char* target : {"matrix", "transform"}) {
-                if (!ColladaLinks::BindMatrixAnimation(*this, node, (std::string(id.GetChars()) + "/" + target).c_str()))
-                    SetCorrupted();
+                if (!BindMatrixAnimation(node, (std::string(id.GetChars()) + "/" + target).c_str())) SetCorrupted();
             }
         } else if (name == "rotate") {
             if (compatible) {
-                if (SidIsOneOf(sid, {"jointOrientX", "jointOrientY", "jointOrientZ"})) {
+                const int transformClass = ColladaDom::GetTransformElementClass(child);
+                if (transformClass == kJointOrient) {
                     FbxVec4d angles = node->PivotPreRotation(0);
                     ReadRotateAngles(child, angles);
                     node->SetPreRotation(0, angles);
                     node->SetRotationActive(true);
-                } else if (SidIsOneOf(sid, {"post-rotationX", "post-rotationY", "post-rotationZ"})) {
-                    FbxVec4d angles = node->PivotPostRotation(0);
-                    ReadRotateAngles(child, angles);
-                    node->AssignPivotPostRotation(0, angles);
-                    node->SetRotationActive(true);
-                } else if (SidIsOneOf(sid, {"rotateAxisX", "rotateAxisY", "rotateAxisZ"})) {
+                } else if (transformClass == kPostRotation) {
+                    // "rotateAxis" turns the other way round from "post-rotation".
                     FbxVec4d angles = node->PivotPostRotation(0);
                     const int axis = ReadRotateAngles(child, angles);
-                    double* components[3] = {&angles.x, &angles.y, &angles.z};
-                    *components[axis] = -*components[axis];
+                    if (std::strncmp(sid.GetChars(), "rotateAxis", 10) == 0) {
+                        double* components[3] = {&angles.x, &angles.y, &angles.z};
+                        *components[axis] = -*components[axis];
+                    }
                     node->AssignPivotPostRotation(0, angles);
                     node->SetRotationActive(true);
-                } else if (sid.IsEmpty() ||
-                           SidIsOneOf(sid, {"rotateX", "rotateY", "rotateZ", "RotX", "RotY", "RotZ", "rotation_x",
-                                            "rotation_y", "rotation_z", "rotationX", "rotationY", "rotationZ"})) {
+                } else if (transformClass == kRotation) {
                     FbxVec4d angles = ReadVector(node->LclRotation);
                     const int axis = ReadRotateAngles(child, angles);
                     axes.push_back(axis);
                     WriteVector(node->LclRotation, angles);
                     node->SetRotationActive(true);
                     static const char* const kComponents[3] = {"X", "Y", "Z"};
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclRotation, Path(id, sid, ".ANGLE").c_str(),
-                                                        kComponents[axis]);
+                    BindPropertyAnimation(node->LclRotation, Path(id, sid, ".ANGLE").c_str(), kComponents[axis]);
                 } else {
                     double value[4];
                     ReadTransformValues(child, value, 4);
                     if (value[3] != 0.0) {
-                        PostWarning((std::string("Unknown <rotate> element with SID \"") + sid.GetChars() + "\"")
-                                            .c_str());
+                        PostWarning(
+                                (std::string("Unknown <rotate> element with SID \"") + sid.GetChars() + "\"").c_str());
                     }
                 }
             } else {
@@ -259,10 +260,10 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
             if (compatible) {
                 if (sid.IsEmpty() || sid == "scale") {
                     WriteVector(node->LclScaling, scaling);
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclScaling, Path(id, sid).c_str(), nullptr);
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclScaling, Path(id, sid, ".X").c_str(), "X");
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclScaling, Path(id, sid, ".Y").c_str(), "Y");
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclScaling, Path(id, sid, ".Z").c_str(), "Z");
+                    BindPropertyAnimation(node->LclScaling, Path(id, sid).c_str(), nullptr);
+                    BindPropertyAnimation(node->LclScaling, Path(id, sid, ".X").c_str(), "X");
+                    BindPropertyAnimation(node->LclScaling, Path(id, sid, ".Y").c_str(), "Y");
+                    BindPropertyAnimation(node->LclScaling, Path(id, sid, ".Z").c_str(), "Z");
                 } else {
                     PostWarning((std::string("Unknown <scale> element with SID \"") + sid.GetChars() + "\"").c_str());
                 }
@@ -276,44 +277,54 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
             const FbxVec4d offset{value[0], value[1], value[2], 0.0};
             const bool zero = value[0] == 0.0 && value[1] == 0.0 && value[2] == 0.0;
             if (compatible) {
-                if (sid == "rotatePivot") {
+                switch (ColladaDom::GetTransformElementClass(child)) {
+                case kRotatePivot:
                     node->AssignPivotRotationPivot(0, offset);
-                } else if (sid == "scalePivot") {
+                    break;
+                case kScalePivot:
                     node->AssignPivotScalingPivot(0, offset);
-                } else if (sid == "rotatePivotTranslation") {
+                    break;
+                case kRotatePivotTranslation:
                     node->AssignPivotRotationOffset(0, offset);
-                } else if (sid == "scalePivotTranslation") {
+                    break;
+                case kScalePivotTranslation:
                     node->AssignPivotScalingOffset(0, offset);
-                } else if (sid == "rotatePivotInverse" || sid == "scalePivotInverse") {
+                    break;
+                case kRotatePivotInverse:
+                case kScalePivotInverse:
                     // The inverse pivots are implied by the FBX pipeline.
-                } else if (sid == "origin") {
+                    break;
+                case kTranslation: {
                     FbxVec4d translation = ReadVector(node->LclTranslation);
                     translation.x += offset.x;
                     translation.y += offset.y;
                     translation.z += offset.z;
                     WriteVector(node->LclTranslation, translation);
-                    ColladaDom::OffsetTranslationCurves(node, offset);
-                } else if (sid.IsEmpty() || SidIsOneOf(sid, {"translate", "translation", "location"})) {
-                    FbxVec4d translation = ReadVector(node->LclTranslation);
-                    translation.x += offset.x;
-                    translation.y += offset.y;
-                    translation.z += offset.z;
-                    WriteVector(node->LclTranslation, translation);
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclTranslation, Path(id, sid).c_str(), nullptr);
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclTranslation, Path(id, sid, ".X").c_str(), "X");
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclTranslation, Path(id, sid, ".Y").c_str(), "Y");
-                    ColladaLinks::BindPropertyAnimation(*this, node->LclTranslation, Path(id, sid, ".Z").c_str(), "Z");
-                } else if (!zero) {
-                    PostWarning(
-                            (std::string("Unknown <translate> element with SID \"") + sid.GetChars() + "\"").c_str());
+                    if (sid == "origin") {
+                        // An origin moves the keys with it.
+                        ColladaDom::OffsetTranslationCurves(node, offset);
+                    } else {
+                        BindPropertyAnimation(node->LclTranslation, Path(id, sid).c_str(), nullptr);
+                        BindPropertyAnimation(node->LclTranslation, Path(id, sid, ".X").c_str(), "X");
+                        BindPropertyAnimation(node->LclTranslation, Path(id, sid, ".Y").c_str(), "Y");
+                        BindPropertyAnimation(node->LclTranslation, Path(id, sid, ".Z").c_str(), "Z");
+                    }
+                    break;
+                }
+                default:
+                    if (!zero) {
+                        PostWarning((std::string("Unknown <translate> element with SID \"") + sid.GetChars() + "\"")
+                                            .c_str());
+                    }
+                    break;
                 }
             } else if (!zero) {
                 const FbxAffineMatrix element(offset, FbxVec4d{}, FbxVec4d{1.0, 1.0, 1.0, 0.0});
                 matrix = element.Multiply(matrix);
             }
-        } else if (name == "instance_geometry" || name == "extra" || name == "instance_camera" ||
-                   name == "instance_light" || name == "instance_controller" || name == "boundingbox" ||
-                   name == "node" || name == "lookat" || name == "instance_node" || name == "asset") {
+        } else if (name == "instance_geometry" || name == "extra" || name == "instance_camera"
+                   || name == "instance_light" || name == "instance_controller" || name == "boundingbox"
+                   || name == "node" || name == "lookat" || name == "instance_node" || name == "asset") {
             // Not transforms.
         } else {
             PostError((std::string("Structure ") + name.GetChars() + " unknown\n").c_str());
@@ -334,8 +345,7 @@ bool FbxFileReaderCollada::ApplyTransforms(xmlNodePtr nodeElement, FbxNode* node
         text += "\" is not compatible with FBX, so it is baked into TRS.";
         PostWarning(text.c_str());
     }
-    ColladaLinks::BindPropertyAnimation(*this, node->Visibility, (std::string(id.GetChars()) + "/visibility").c_str(),
-                                        nullptr);
+    BindPropertyAnimation(node->Visibility, (std::string(id.GetChars()) + "/visibility").c_str(), nullptr);
     AssignRotationOrderFromAxes(node, axes);
     node->StorePivotsAndLimitsInProperties();
     return true;

@@ -36,6 +36,7 @@ struct _xmlNode;
 namespace Tessarine::fbx {
 
 class FbxAffineMatrix;
+class FbxAnimCurve;
 class FbxAnimLayer;
 class FbxAnimStack;
 class FbxCamera;
@@ -249,6 +250,24 @@ public:
     bool IsRotationAnimated(FbxNode* node);
     bool IsScalingAnimated(FbxNode* node);
     bool IsRotationChannelAnimated(FbxNode* node, int channel);
+    // The most samples one sampled matrix animation holds.
+    static constexpr int64_t kMaxMatrixSamples = 100000;
+    // The step (ticks) at which a span is sampled: the period, 1/30 s when the period is no positive time, or a
+    // longer step when the span needs more than kMaxMatrixSamples samples (widened then set).
+    static int64_t MatrixSamplingStep(int64_t start, int64_t stop, int64_t period, bool* widened = nullptr);
+    // One node's channels: transforms (decomposed curves into "library_animations", or a sampled matrix into the
+    // node's element), visibility, light, camera and blend-shape channels. True.
+    bool WriteNodeAnimation(FbxNode* node, ColladaXmlNode* animation);
+    void WriteMatrixAnimation(FbxNode* node, ColladaXmlNode* animation);
+    // Reserves base + "-input", "-output", "-interpolation", "-intan", "-outtan"; false when one was taken.
+    bool ReserveDerivedIds(const FbxText& base);
+    void WriteCameraAnimation(FbxNode* node, ColladaXmlNode* animation, const FbxText& nodeId);
+    // One property curve as an <animation> in the element: values divided by 100 for percent and morph channels,
+    // one-value tangents; targets nodeId[-lib]/name[.sub], or nodeId-lib-name(sub) for morph weights. True.
+    bool WritePropertyAnimation(ColladaXmlNode* animation, const FbxText& nodeId, FbxAnimCurve* curve,
+                                const char* name, const char* sub, bool morph, bool percent, bool lib);
+    // The focal-length curve's keys as field-of-view keys of the camera into `fov` (user tangents converted).
+    static void ConvertFocalLengthCurveToFov(FbxAnimCurve* fov, FbxAnimCurve* focal, const FbxCamera* camera);
     // --- end wanim ---
 
 private:
