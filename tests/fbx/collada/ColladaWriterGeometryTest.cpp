@@ -349,6 +349,25 @@ TEST_F(ColladaWriterControllers, BadClustersAreBoundedAndReported)
     EXPECT_EQ(CountMessages("bind matrix of link Hip cannot be inverted"), 1);
 }
 
+TEST_F(ColladaWriterControllers, MeshUnderTwoNodesGetsAControllerPerNode)
+{
+    SkinScene s = AddSkin(scene, [&](const char* n, FbxNodeAttribute* a) { return AddNode(n, a); });
+    AddCluster(scene, s.skin, s.bones[0], {{0, 1.0}, {1, 1.0}, {2, 1.0}, {3, 1.0}});
+    AddNode("Twin", s.mesh);
+    Written dae;
+    ASSERT_TRUE(Write(dae));
+    const std::vector<std::string> ids = dae.All("/c:COLLADA/c:library_controllers/c:controller/@id");
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_NE(ids[0], ids[1]);
+    for (const std::string& url : dae.All("//c:instance_controller/@url")) {
+        EXPECT_EQ(dae.Count("/c:COLLADA/c:library_controllers/c:controller[@id='" + url.substr(1) + "']"), 1) << url;
+        const std::string source =
+                dae.One("/c:COLLADA/c:library_controllers/c:controller[@id='" + url.substr(1) + "']/c:skin/@source");
+        EXPECT_EQ(dae.Count(kGeometry + "[@id='" + source.substr(1) + "']"), 1) << source;
+    }
+    EXPECT_EQ(dae.Count("//c:instance_controller"), 2);
+}
+
 TEST_F(ColladaWriterControllers, WideSkinIsWrittenInOnePass)
 {
     // 30,000 control points under 60 joints, four influences each: the influences are gathered per control
