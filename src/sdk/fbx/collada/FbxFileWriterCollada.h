@@ -238,6 +238,9 @@ public:
     // The base's control points, polygons and layers copied into the new mesh (normals only when the base has
     // them).
     void CopyMeshForMorphTarget(FbxMesh* target, FbxMesh* base);
+    // The node whose mesh is being written: its controllers take their ids from it (a mesh under several nodes
+    // gets a controller per node). Null outside WriteMeshElement.
+    FbxNode* m_meshNode = nullptr;
 
     // --- end wgeom ---
 

@@ -32,9 +32,11 @@ void AppendNumber(std::string& text, int32_t value)
     text.append(buffer, result.ptr);
 }
 
-// The first node holding the geometry; the controller ids derive from it (the geometry itself without one).
-const FbxObject* IdOwner(const FbxGeometry* geometry)
+// The object the controller ids derive from: the node whose mesh is being written, else the first node holding
+// the geometry (the geometry itself without one).
+const FbxObject* IdOwner(const FbxGeometry* geometry, const FbxNode* meshNode)
 {
+    if (meshNode != nullptr && meshNode->GetNodeAttribute() == geometry) return meshNode;
     const FbxNode* node = geometry->GetNode(0);
     return node != nullptr ? static_cast<const FbxObject*>(node) : geometry;
 }
@@ -73,7 +75,7 @@ void ApplyShapeToMorphTarget(FbxMesh* target, const FbxShape* shape)
 bool FbxFileWriterCollada::WriteSkinController(FbxGeometry* geometry)
 {
     if (geometry == nullptr) return true;
-    const FbxObject* owner = IdOwner(geometry);
+    const FbxObject* owner = IdOwner(geometry, m_meshNode);
     const FbxText n = owner->GetNameText();
     const FbxText c = DerivedId(owner, "Controller");
     const FbxText jointsId = c + "-Joints";
@@ -210,13 +212,13 @@ FbxText FbxFileWriterCollada::MorphWeightsSourceId(FbxNode* node)
 {
     const FbxGeometry* geometry = node != nullptr ? FbxDeformCast<FbxGeometry>(node->GetNodeAttribute()) : nullptr;
     if (geometry == nullptr || geometry->GetShapeCount() == 0) return FbxText();
-    return DerivedId(IdOwner(geometry), "-lib-morph") + "-weights";
+    return DerivedId(node, "-lib-morph") + "-weights";
 }
 
 bool FbxFileWriterCollada::WriteMorphController(FbxGeometry* geometry)
 {
     if (geometry == nullptr) return true;
-    const FbxObject* owner = IdOwner(geometry);
+    const FbxObject* owner = IdOwner(geometry, m_meshNode);
     const FbxText m = DerivedId(owner, "-lib-morph");
     const FbxText targetsId = m + "-targets";
     const FbxText weightsId = m + "-weights";

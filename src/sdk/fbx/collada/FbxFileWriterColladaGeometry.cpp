@@ -163,8 +163,10 @@ xmlNodePtr FbxFileWriterCollada::WriteMeshElement(FbxNode* node)
     }
 
     if (!WriteMeshTextures(mesh)) return fail();
-    if (clusters > 0 && !WriteSkinController(mesh)) return fail();
-    if (shapes > 0 && !WriteMorphController(mesh)) return fail();
+    m_meshNode = node;
+    const bool controllers = (clusters == 0 || WriteSkinController(mesh)) && (shapes == 0 || WriteMorphController(mesh));
+    m_meshNode = nullptr;
+    if (!controllers) return fail();
     return meshElement;
 }
 

@@ -181,6 +181,10 @@ FbxObject* FbxScene::Clone(int32_t, FbxObject* container, void* cloneSet) const
     }
     // Everything is cloned already: the second pass only makes the connections of the parts reset above.
     if (reconnect) FbxCloneManager::Clone(set, clone);
+    if (container != nullptr) container->RootProperty().ConnectSrcObject(clone);
+    FbxObject* newRoot = clone->RootProperty().FindSrcObject("RootNode");
+    const bool isNode = newRoot != nullptr && newRoot->Is(FbxNode::StaticClassId());
+    clone->mRootNode = isNode ? static_cast<FbxNode*>(newRoot) : nullptr;
     // The parts cloned with their owners (clusters, shapes) were connected to the originals of their sources (a
     // cluster's link node): within the cloned scene they take the clones, so the clone stands on its own and its
     // destruction never reaches the original's nodes.
@@ -197,10 +201,6 @@ FbxObject* FbxScene::Clone(int32_t, FbxObject* container, void* cloneSet) const
             if (!cloneRoot.IsConnectedSrcObject(found->second.clone)) cloneRoot.ConnectSrcObject(found->second.clone);
         }
     }
-    if (container != nullptr) container->RootProperty().ConnectSrcObject(clone);
-    FbxObject* newRoot = clone->RootProperty().FindSrcObject("RootNode");
-    const bool isNode = newRoot != nullptr && newRoot->Is(FbxNode::StaticClassId());
-    clone->mRootNode = isNode ? static_cast<FbxNode*>(newRoot) : nullptr;
     return clone;
 }
 
