@@ -33,8 +33,9 @@ public:
 // A list of material symbols.
 inline FbxStringList Symbols(std::initializer_list<const char*> names = {})
 {
+    // As material binding makes them: each symbol's reference is its material's index on the node.
     FbxStringList list;
-    for (const char* name : names) list.Add(name);
+    for (const char* name : names) list.Add(name, list.GetCount());
     return list;
 }
 

@@ -160,7 +160,7 @@ TEST_F(ColladaGeometry, MaterialIndicesFromSymbols)
     const std::string one = kSquareVertices
                             + "<triangles count=\"1\" material=\"B\"><input semantic=\"VERTEX\" source=\"#verts\"/>"
                               "<p>0 1 2</p></triangles>";
-    Load(Library(Geometry("two", two) + Geometry("one", one) + Geometry("single", one)));
+    Load(Library(Geometry("two", two) + Geometry("one", one) + Geometry("single", one) + Geometry("shared", two)));
 
     FbxGeometry* byPolygon = reader->BuildGeometry("two", Symbols({"A", "B"}));
     ASSERT_NE(byPolygon, nullptr) << Messages();
@@ -169,6 +169,13 @@ TEST_F(ColladaGeometry, MaterialIndicesFromSymbols)
     EXPECT_EQ(materials->GetMappingMode(), FbxLayerChannel::eByPolygon);
     EXPECT_EQ(materials->GetReferenceMode(), FbxLayerChannel::eIndexToDirect);
     EXPECT_EQ(Indices(materials), (std::vector<int>{0, 1, -1})); // "C" is not bound
+
+    // Two symbols bound to one material share its index, which lies inside the node's materials.
+    FbxStringList shared = Symbols({"A", "B"});
+    shared.Add("C", 0);
+    FbxGeometry* sharedMaterial = reader->BuildGeometry("shared", shared);
+    ASSERT_NE(sharedMaterial, nullptr);
+    EXPECT_EQ(Indices(sharedMaterial->GetLayer(0)->GetMaterials()), (std::vector<int>{0, 1, 0}));
 
     // One primitive element: all the same, its material's position among the symbols.
     FbxGeometry* allSame = reader->BuildGeometry("one", Symbols({"A", "B"}));

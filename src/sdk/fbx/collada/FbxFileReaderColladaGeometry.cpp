@@ -481,7 +481,9 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
     for (xmlNodePtr primitive : primitives) {
         int materialIndex = -1;
         if (symbolCount > 1) {
-            materialIndex = symbols.FindString(ColladaDom::GetAttribute(primitive, "material").GetChars());
+            // A symbol's reference is the node's material index: two symbols bound to one material share it.
+            const int symbol = symbols.FindString(ColladaDom::GetAttribute(primitive, "material").GetChars());
+            if (symbol >= 0) materialIndex = static_cast<int>(symbols.GetReferenceAt(symbol));
         }
         if (materials != nullptr && allSame && materialIndex >= 0 && primitives.size() == 1) {
             materials->GetIndexArray()->SetAt(0, &materialIndex, kFbxInt32Type);
