@@ -29,6 +29,7 @@ class RenderGraphBuilder {
 public:
     static constexpr int32_t kReachable = 1;
     static constexpr int32_t kNeeded = 2;
+    static constexpr int32_t kOnPath = 1 << 30; // set only while BreakCycles walks
 
     explicit RenderGraphBuilder(BaseRootNode* root);
 
@@ -41,6 +42,15 @@ public:
     // walks the remaining children.
     static void BreakCycles(Scenegraph::BaseNode* node, std::vector<Scenegraph::BaseNode*>& path);
     static void MarkReachable(Scenegraph::BaseNode* node);
+
+private:
+    // The walk of BreakCycles; returns the links cut below the deepest level
+    // instead of logging them. See the definition for `measured`.
+    static uint32_t BreakCycles(Scenegraph::BaseNode* node, std::vector<Scenegraph::BaseNode*>& path,
+                                std::vector<Scenegraph::BaseNode*>* measured);
+    static void LogCut(uint32_t links);
+
+public:
 
 private:
     Scenegraph::BaseNode* Resolve(const std::string& guid, const std::string& subNodeId) const;
