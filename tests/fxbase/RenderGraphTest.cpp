@@ -143,7 +143,7 @@ TEST(RenderGraphDepthTest, ChainsLinkedDeepestFirstLinkAtOnce)
 }
 
 // A chain three times deeper than the graph keeps, written deepest first or
-// parents first: the root's walk cuts it at the deepest level, and the nodes
+// parents first, its nodes in one row or in several: the root's walk cuts it at the deepest level, and the nodes
 // below the cut become scene nodes top to bottom (nodes at one height as the
 // pairwise exchange sort leaves them), each walked in that order and cut
 // again at the deepest level below it. Worked out here one walk at a time,
@@ -153,12 +153,14 @@ TEST_F(RenderGraphTest, ChainsBelowACutAreWalkedFromEachNodeInTurn)
 {
     constexpr int32_t kLimit = SG::kMaxHierarchyDepth;
     const int32_t count = 3 * kLimit + 100;
-    for (const bool deepestFirst : {true, false}) {
-        SCOPED_TRACE(deepestFirst ? "deepest first" : "parents first");
+    const std::pair<bool, int32_t> cases[] = {{true, 1}, {true, 5}, {false, 5}}; // deepest first?, rows
+    for (const auto& [deepestFirst, rows] : cases) {
+        SCOPED_TRACE(std::string(deepestFirst ? "deepest first" : "parents first") + " in " + std::to_string(rows) +
+                     " rows");
         TearDown();
         SetUp();
         std::vector<SceneEffect*> chain(size_t(count), nullptr);
-        auto top = [](int32_t index) { return (index * 7) % 5; };
+        auto top = [rows = rows](int32_t index) { return (index * 7) % rows; };
         for (int32_t k = 0; k < count; ++k) {
             const int32_t index = deepestFirst ? count - 1 - k : k;
             chain[size_t(index)] = Add(new SceneEffect(), 0, top(index));

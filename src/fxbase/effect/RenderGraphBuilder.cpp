@@ -142,8 +142,8 @@ void RenderGraphBuilder::Build(const std::vector<SceneNode*>& editorNodes)
         node->ResolveLinks();
     }
     std::vector<SceneNode*> path;
-    std::vector<SceneNode*> measured;
-    if (const uint32_t cut = BreakCycles(sceneRoot, path, &measured)) LogCut(cut);
+    Measures measures;
+    if (const uint32_t cut = BreakCycles(sceneRoot, path, &measures)) LogCut(cut);
     sceneRoot->m_graphWord = 0;
     MarkReachable(sceneRoot);
 
@@ -166,11 +166,11 @@ void RenderGraphBuilder::Build(const std::vector<SceneNode*>& editorNodes)
     uint32_t cut = 0;
     for (SceneNode* node : unparented) {
         path.clear();
-        cut += BreakCycles(node, path, &measured);
+        cut += BreakCycles(node, path, &measures);
         scene->AddSceneNode(node);
     }
     if (cut > 0) LogCut(cut);
-    for (SceneNode* node : measured) SetHeight(node, 0);
+    for (SceneNode* node : measures.nodes) SetHeight(node, 0);
     rootScene->OnGraphRebuilt();
 }
 
@@ -291,8 +291,7 @@ void RenderGraphBuilder::LogCut(uint32_t links)
         << (links == 1 ? " child link" : " child links") << " below it cut";
 }
 
-uint32_t RenderGraphBuilder::BreakCycles(SceneNode* node, std::vector<SceneNode*>& path,
-                                         std::vector<SceneNode*>* measured)
+uint32_t RenderGraphBuilder::BreakCycles(SceneNode* node, std::vector<SceneNode*>& path, Measures* measures)
 {
     // Depth first without recursion: `path` holds the nodes entered and
     // `next` the child each of them visits next. The passes over the graph
@@ -300,13 +299,17 @@ uint32_t RenderGraphBuilder::BreakCycles(SceneNode* node, std::vector<SceneNode*
     // cut as well. The nodes on the path carry kOnPath in their graph word,
     // so a walk of a long chain asks no table at each step.
     //
-    // With `measured`, a node the walk leaves keeps its height (its levels,
-    // itself included) in its graph word, and the node joins the list. What
+    // With `measures`, a node the walk leaves keeps its height (its levels,
+    // itself included) in its graph word, and joins the measured nodes. What
     // lies below such a node has no loop, and walks only cut links, so the
     // height stays an upper bound: a later walk that meets the node with room
     // for that many levels below it would change nothing there and passes it
-    // by. (Several walks over one graph, each from a node the others may
-    // reach, so take about the time of one.)
+    // by. A node whose only child heads a measured single-child chain (each
+    // node of it the only child of one parent) heads a chain one longer;
+    // while no link was cut since, a walk that meets such a chain too deep
+    // cuts it where the walk would, found from its last node upwards, and
+    // goes on. So a chain walked from each of its nodes in turn, deepest
+    // first, takes one step a node, not one a level.
     const size_t start = path.size();
     std::vector<SceneNode*> marked;
     for (SceneNode* entry : path)
@@ -317,13 +320,17 @@ uint32_t RenderGraphBuilder::BreakCycles(SceneNode* node, std::vector<SceneNode*
     std::vector<uint32_t> next;
     uint32_t tooDeep = 0;
     const size_t limit = size_t(Scenegraph::kMaxHierarchyDepth);
+    auto cutLink = [&](SceneNode* parent, SceneNode* child) {
+        parent->RemoveChild(child);
+        if (measures) ++measures->cuts;
+    };
     auto enter = [&](SceneNode* entered) {
         for (bool removed = true; removed;) {
             removed = false;
             for (uint32_t i = 0; i < entered->GetNumChildren(); ++i) {
                 SceneNode* child = entered->GetChild(i);
                 if (child == entered || (child && HasFlag(child, kOnPath))) {
-                    entered->RemoveChild(child);
+                    cutLink(entered, child);
                     removed = true;
                     break;
                 }
@@ -333,18 +340,32 @@ uint32_t RenderGraphBuilder::BreakCycles(SceneNode* node, std::vector<SceneNode*
         entered->m_graphWord |= kOnPath;
         next.push_back(0);
     };
+    // The chain the node heads, if it is known and no link was cut since.
+    auto chainOf = [&](SceneNode* head) -> Chain* {
+        auto found = measures->chains.find(head);
+        return found != measures->chains.end() && found->second.cuts == measures->cuts ? &found->second : nullptr;
+    };
     auto leave = [&](SceneNode* left) {
         left->m_graphWord &= ~kOnPath;
-        if (!measured) return;
-        uint32_t height = 1;
+        if (!measures) return;
+        uint32_t height = 1, children = 0;
+        SceneNode* only = nullptr;
         for (uint32_t i = 0; i < left->GetNumChildren(); ++i)
-            if (const SceneNode* child = left->GetChild(i)) {
+            if (SceneNode* child = left->GetChild(i)) {
                 const uint32_t below = HeightOf(child);
                 if (below == 0) return; // not measured: the node stays unmeasured too
                 height = std::max(height, below + 1);
+                ++children;
+                only = child;
             }
-        if (HeightOf(left) == 0) measured->push_back(left);
+        if (HeightOf(left) == 0) measures->nodes.push_back(left);
         SetHeight(left, std::min(height, kHeightMask));
+        if (children == 0) {
+            measures->chains[left] = Chain{left, 1, measures->cuts};
+        } else if (children == 1 && only->GetNumParents() == 1) {
+            if (const Chain* below = chainOf(only))
+                measures->chains[left] = Chain{below->last, below->height + 1, measures->cuts};
+        }
     };
     enter(node);
     while (path.size() > start) {
@@ -362,13 +383,28 @@ uint32_t RenderGraphBuilder::BreakCycles(SceneNode* node, std::vector<SceneNode*
             continue;
         }
         if (path.size() >= limit) {
-            current->RemoveChild(child);
+            cutLink(current, child);
             ++tooDeep;
             continue;
         }
-        if (measured) {
+        if (measures) {
             const uint32_t height = HeightOf(child);
             if (height > 0 && path.size() + height <= limit) {
+                ++index;
+                continue;
+            }
+            if (Chain* chain = height > 0 ? chainOf(child) : nullptr) {
+                // The child lies a level below the path; the chain's node at
+                // the deepest level loses its child, the rest of the chain.
+                const size_t level = path.size() + 1;
+                const size_t keep = limit - level + 1; // the chain's nodes that stay
+                SceneNode* below = chain->last;
+                for (size_t up = chain->height; up > keep + 1; --up) below = below->GetParent(0);
+                SceneNode* deepest = below->GetParent(0);
+                cutLink(deepest, below);
+                ++tooDeep;
+                *chain = Chain{deepest, uint32_t(keep), measures->cuts};
+                SetHeight(child, uint32_t(keep));
                 ++index;
                 continue;
             }

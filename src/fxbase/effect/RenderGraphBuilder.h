@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Tessarine::Scenegraph {
@@ -44,10 +45,24 @@ public:
     static void MarkReachable(Scenegraph::BaseNode* node);
 
 private:
+    // What the walks of one rebuild learnt of the nodes they left (see
+    // BreakCycles): the nodes given a height, and the single-child chains
+    // below nodes, each with its last node and exact height, good while no
+    // link was cut since (`cuts` counts the cuts).
+    struct Chain {
+        Scenegraph::BaseNode* last = nullptr;
+        uint32_t height = 0;
+        uint64_t cuts = 0;
+    };
+    struct Measures {
+        std::vector<Scenegraph::BaseNode*> nodes;
+        std::unordered_map<Scenegraph::BaseNode*, Chain> chains;
+        uint64_t cuts = 0;
+    };
     // The walk of BreakCycles; returns the links cut below the deepest level
-    // instead of logging them. See the definition for `measured`.
+    // instead of logging them. See the definition for `measures`.
     static uint32_t BreakCycles(Scenegraph::BaseNode* node, std::vector<Scenegraph::BaseNode*>& path,
-                                std::vector<Scenegraph::BaseNode*>* measured);
+                                Measures* measures);
     static void LogCut(uint32_t links);
 
 public:
