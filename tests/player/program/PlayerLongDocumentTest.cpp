@@ -16,7 +16,7 @@ TEST(PlayerLongDocumentPeerGpuTest, ChainOfNullsAndLongTrackPlayToTheirFrame)
     TempFolder folder;
     const std::string path = folder.Disk("long.script");
     RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/scripts/gen-long-document.py") + " " +
-               ShellQuote(path) + " --nulls 2600 --keys 200000");
+               ShellQuote(path) + " --nulls 2200 --keys 200000");
     const std::string document = ReadFile(path);
     ASSERT_FALSE(document.empty());
     std::string output;

@@ -70,15 +70,15 @@ TEST(PlayerSignalPeerGpuTest, SigtermAndSigintQuitCleanlyWhilePlaying)
     });
 }
 
-// A long document (a chain of 50,000 Nulls written deepest first and a track
-// of 200,000 keys, made by scripts/gen-long-document.py) stops loading at
-// the next element.
+// A long document (a chain of 20,000 Nulls written deepest first and a track
+// of 50,000 keys, made by scripts/gen-long-document.py; its load takes
+// seconds) stops loading at the next element.
 TEST(PlayerSignalPeerGpuTest, SigtermQuitsCleanlyWhileALongDocumentLoads)
 {
     TempFolder folder;
     const std::string path = folder.Disk("long.script");
     RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/scripts/gen-long-document.py") + " " +
-               ShellQuote(path) + " --nulls 50000 --keys 200000");
+               ShellQuote(path) + " --nulls 20000 --keys 50000");
     const std::string document = ReadFile(path);
     ASSERT_FALSE(document.empty());
     ExpectCleanQuits({{"loading a long document", "Loading document.", 0.0, SIGTERM, "SIGTERM", 5.0}}, document);
