@@ -30,7 +30,9 @@ class RenderGraphBuilder {
 public:
     static constexpr int32_t kReachable = 1;
     static constexpr int32_t kNeeded = 2;
-    static constexpr int32_t kOnPath = 1 << 30; // set only while BreakCycles walks
+    // Set only while BreakCycles walks; during a rebuild, bits 16 to 29 of
+    // the graph word hold the heights its walks measured.
+    static constexpr int32_t kOnPath = 1 << 30;
 
     explicit RenderGraphBuilder(BaseRootNode* root);
 
@@ -65,9 +67,6 @@ private:
                                 Measures* measures);
     static void LogCut(uint32_t links);
 
-public:
-
-private:
     Scenegraph::BaseNode* Resolve(const std::string& guid, const std::string& subNodeId) const;
     Scenegraph::BaseNode* ResolveNode(const std::string& guid) const;
     void ResetLinks(const std::vector<Node*>& nodes, Scenegraph::BaseNode* sceneRoot);
