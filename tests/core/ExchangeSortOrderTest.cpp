@@ -64,3 +64,19 @@ TEST(ExchangeSortOrderTest, OrdersPositionsTopToBottomThenLeftToRight)
         ASSERT_EQ(ExchangeSortOrder(keys), ExchangeSortByPairs(keys)) << "round " << round;
     }
 }
+
+TEST(ExchangeSortOrderTest, MatchesThePairwiseSortOnEverySmallInput)
+{
+    // Every sequence of up to eight keys drawn from three values: each way ties
+    // can meet smaller keys before, between and after them.
+    for (size_t n = 0; n <= 8; ++n) {
+        size_t combinations = 1;
+        for (size_t i = 0; i < n; ++i) combinations *= 3;
+        std::vector<int32_t> keys(n);
+        for (size_t c = 0; c < combinations; ++c) {
+            size_t digits = c;
+            for (size_t i = 0; i < n; ++i, digits /= 3) keys[i] = int32_t(digits % 3);
+            ASSERT_EQ(ExchangeSortOrder(keys), ExchangeSortByPairs(keys)) << "length " << n << " case " << c;
+        }
+    }
+}
