@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 namespace Tessarine::FXApplication {
 
@@ -42,6 +43,27 @@ std::string BaseName(const std::string& path)
     if (dot != std::string::npos) name.erase(dot);
     return name;
 }
+
+// Whether a layer answers a time query, asked once a layer for one pass over
+// the node list: the question walks the layer's nodes, so asking it for
+// every node made a frame of a long layer quadratic. Nothing a pass does
+// between the questions changes the answer.
+class LayerQueries {
+public:
+    explicit LayerQueries(double time) : m_time(time) {}
+
+    bool At(const FXBase::Layer* layer)
+    {
+        if (!layer) return false;
+        auto found = m_answers.find(layer);
+        if (found == m_answers.end()) found = m_answers.emplace(layer, layer->QueryAtTime(m_time)).first;
+        return found->second;
+    }
+
+private:
+    double m_time;
+    std::unordered_map<const FXBase::Layer*, bool> m_answers;
+};
 
 } // namespace
 
@@ -120,9 +142,9 @@ void DocumentPlayer::RenderScene()
     m_scene->Update(update);
 
     RefreshNodeList();
+    LayerQueries queries(m_clock);
     for (FXBase::Node* node : m_nodes) {
-        FXBase::Layer* layer = node->GetLayer();
-        if (layer && layer->QueryAtTime(m_clock) && !node->GetUpdatedThisFrame()) {
+        if (queries.At(node->GetLayer()) && !node->GetUpdatedThisFrame()) {
             FXBase::OutOfRangeEvent outOfRange;
             outOfRange.m_time = m_clock;
             node->OnEvent(outOfRange);
@@ -178,10 +200,9 @@ bool DocumentPlayer::UpdateAndRender()
             device->TrimRenderTargetCache(m_document ? m_document->GetSettings().m_vramBudget : -1);
             device->EndFrame();
             RefreshNodeList();
+            LayerQueries queries(m_clock);
             for (FXBase::Node* node : m_nodes) {
-                FXBase::Layer* layer = node->GetLayer();
-                if (layer && layer->QueryAtTime(m_clock) &&
-                    (node->StoppedRendering() || !node->GetUpdatedThisFrame())) {
+                if (queries.At(node->GetLayer()) && (node->StoppedRendering() || !node->GetUpdatedThisFrame())) {
                     FXBase::OutOfRangeEvent outOfRange;
                     outOfRange.m_time = m_clock;
                     outOfRange.m_sender = true;

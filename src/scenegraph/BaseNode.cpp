@@ -1,5 +1,6 @@
 #include "scenegraph/BaseNode.h"
 
+#include "core/system/ExchangeSortOrder.h"
 #include "core/system/LogMessage.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/BaseRenderManager.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Tessarine::Scenegraph {
@@ -581,10 +583,29 @@ bool BaseNode::HasParent(const BaseNode* node) const
 void BaseNode::SortChildrenByGraphPosition()
 {
     const uint32_t n = m_children.GetCount();
-    for (uint32_t i = 0; i + 1 < n; ++i)
-        for (uint32_t j = i + 1; j < n; ++j)
-            if (m_children[i] && m_children[j] && m_children[j]->IsBeforeInGraph(*m_children[i]))
-                m_children.Swap(i, j);
+    if (n <= 16) {
+        for (uint32_t i = 0; i + 1 < n; ++i)
+            for (uint32_t j = i + 1; j < n; ++j)
+                if (m_children[i] && m_children[j] && m_children[j]->IsBeforeInGraph(*m_children[i]))
+                    m_children.Swap(i, j);
+        return;
+    }
+    // The same order for many children (a node with thousands of them):
+    // empty entries keep their places, the others are put in order around them.
+    std::vector<uint32_t> places;
+    std::vector<BaseNode*> children;
+    std::vector<std::pair<int32_t, int32_t>> positions;
+    for (uint32_t i = 0; i < n; ++i)
+        if (BaseNode* child = m_children[i]) {
+            places.push_back(i);
+            children.push_back(child);
+            int32_t x = 0, y = 0;
+            child->GetGraphPosition(x, y);
+            positions.emplace_back(y, x);
+        }
+    const std::vector<size_t> order = Core::ExchangeSortOrder(positions);
+    for (size_t k = 0; k < order.size(); ++k)
+        m_children[places[k]] = children[order[k]];
 }
 
 void BaseNode::SortInputLinksByGraphPosition()

@@ -142,6 +142,76 @@ TEST(RenderGraphDepthTest, ChainsLinkedDeepestFirstLinkAtOnce)
     EXPECT_TRUE(chain[0].HasChild(&chain[2]));
 }
 
+// A chain three times deeper than the graph keeps, written deepest first or
+// parents first, its nodes in one row or in several: the root's walk cuts it at the deepest level, and the nodes
+// below the cut become scene nodes top to bottom (nodes at one height as the
+// pairwise exchange sort leaves them), each walked in that order and cut
+// again at the deepest level below it. Worked out here one walk at a time,
+// the way the builder has always done it; the cuts of those walks come in
+// one record.
+TEST_F(RenderGraphTest, ChainsBelowACutAreWalkedFromEachNodeInTurn)
+{
+    constexpr int32_t kLimit = SG::kMaxHierarchyDepth;
+    const int32_t count = 3 * kLimit + 100;
+    const std::pair<bool, int32_t> cases[] = {{true, 1}, {true, 5}, {false, 5}}; // deepest first?, rows
+    for (const auto& [deepestFirst, rows] : cases) {
+        SCOPED_TRACE(std::string(deepestFirst ? "deepest first" : "parents first") + " in " + std::to_string(rows) +
+                     " rows");
+        TearDown();
+        SetUp();
+        std::vector<SceneEffect*> chain(size_t(count), nullptr);
+        auto top = [rows = rows](int32_t index) { return (index * 7) % rows; };
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t index = deepestFirst ? count - 1 - k : k;
+            chain[size_t(index)] = Add(new SceneEffect(), 0, top(index));
+        }
+        for (int32_t i = 0; i + 1 < count; ++i) chain[size_t(i)]->AddChildLink(chain[size_t(i + 1)]);
+        m_root->AddChildLink(chain[0]);
+        TessTest::LogCapture log(true);
+        Rebuild();
+
+        // The expected links: below the scene root (level 1) the chain's
+        // first node lies at level 2, so the root's walk cuts below node
+        // kLimit - 2. The rest, in document order, sorted by their tops.
+        std::vector<bool> linked(size_t(count), true); // linked[i]: node i still holds node i + 1
+        linked[size_t(count - 1)] = false;
+        linked[size_t(kLimit - 2)] = false;
+        std::vector<int32_t> rest, tops;
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t index = deepestFirst ? count - 1 - k : k;
+            if (index >= kLimit - 1) {
+                rest.push_back(index);
+                tops.push_back(top(index));
+            }
+        }
+        std::vector<int32_t> order(rest.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = int32_t(i);
+        for (size_t i = 0; i + 1 < order.size(); ++i)
+            for (size_t j = i + 1; j < order.size(); ++j)
+                if (tops[size_t(order[j])] < tops[size_t(order[i])]) std::swap(order[i], order[j]);
+        int32_t cuts = 0;
+        for (int32_t entry : order) {
+            int32_t node = rest[size_t(entry)];
+            for (int32_t level = 1; level < kLimit && linked[size_t(node)]; ++level) ++node;
+            if (linked[size_t(node)]) {
+                linked[size_t(node)] = false;
+                ++cuts;
+            }
+        }
+        for (int32_t i = 0; i + 1 < count; ++i)
+            ASSERT_EQ(HasChild(chain[size_t(i)]->Runtime(), chain[size_t(i + 1)]->Runtime()), bool(linked[size_t(i)]))
+                << "the link below node " << i;
+        const SG::Scene& scene = m_root->GetScene();
+        ASSERT_EQ(scene.m_sceneNodes.GetCount(), uint32_t(order.size()));
+        for (size_t i = 0; i < order.size(); ++i)
+            ASSERT_EQ(scene.m_sceneNodes[uint32_t(i)], chain[size_t(rest[size_t(order[i])])]->Runtime())
+                << "scene node " << i;
+        EXPECT_TRUE(log.Contains("hierarchy deeper than " + std::to_string(kLimit) + " levels: " +
+                                 std::to_string(cuts) + " child links below it cut"))
+            << cuts;
+    }
+}
+
 TEST_F(RenderGraphTest, InputSourcesOutsideTheTreeAreNeededAndListedFirst)
 {
     SceneEffect* reader = Add(new SceneEffect(), 0, 100);

@@ -166,6 +166,39 @@ TEST(SceneGraphNodeTest, ChildrenSortTopToBottomThenLeftToRight)
     EXPECT_EQ(parent.GetChild(3), &n2);
 }
 
+// Hundreds of children or input links, on a small grid so that many share a
+// place: the same order as the pairwise exchange sort that short lists
+// still use (equal places do not keep their first order).
+TEST(SceneGraphNodeTest, ManyChildrenAndLinksSortAsTheExchangeSortDoes)
+{
+    constexpr uint32_t kCount = 300;
+    std::vector<BaseNode> nodes(kCount);
+    for (uint32_t i = 0; i < kCount; ++i)
+        nodes[i].SetGraphPosition(int32_t((i * 11) % 3) * 40, int32_t((i * 7) % 5) * 30);
+    std::vector<BaseNode*> expected;
+    for (BaseNode& node : nodes)
+        expected.push_back(&node);
+    for (size_t i = 0; i + 1 < expected.size(); ++i)
+        for (size_t j = i + 1; j < expected.size(); ++j)
+            if (expected[j]->IsBeforeInGraph(*expected[i]))
+                std::swap(expected[i], expected[j]);
+
+    BaseNode parent;
+    Core::NodeInput input("In", 0);
+    for (BaseNode& node : nodes) {
+        parent.AddChild(&node);
+        input.AddLink(&node);
+    }
+    parent.SortChildrenByGraphPosition();
+    input.SortLinks();
+    ASSERT_EQ(parent.GetNumChildren(), kCount);
+    ASSERT_EQ(input.GetNumLinks(), kCount);
+    for (uint32_t i = 0; i < kCount; ++i) {
+        ASSERT_EQ(parent.GetChild(i), expected[i]) << "child " << i;
+        ASSERT_EQ(input.GetLink(i).m_node, expected[i]) << "link " << i;
+    }
+}
+
 TEST(SceneGraphNodeTest, NodeUnderTwoParentsRendersOncePerPath)
 {
     Node root, left, right;

@@ -2,6 +2,10 @@
 
 #include "core/system/BaseNode.h"
 #include "core/system/Envelope.h"
+#include "core/system/ExchangeSortOrder.h"
+
+#include <utility>
+#include <vector>
 
 namespace Tessarine::Core {
 
@@ -67,13 +71,32 @@ void NodeInput::SortLinks()
     const uint32_t n = m_links.GetCount();
     if (n < 2)
         return;
-    for (uint32_t i = 0; i + 1 < n; ++i)
-        for (uint32_t j = i + 1; j < n; ++j) {
-            const BaseNode* a = m_links[i].m_node;
-            const BaseNode* b = m_links[j].m_node;
-            if (a && b && b->IsBeforeInGraph(*a))
-                m_links.Swap(i, j);
+    if (n <= 16) {
+        for (uint32_t i = 0; i + 1 < n; ++i)
+            for (uint32_t j = i + 1; j < n; ++j) {
+                const BaseNode* a = m_links[i].m_node;
+                const BaseNode* b = m_links[j].m_node;
+                if (a && b && b->IsBeforeInGraph(*a))
+                    m_links.Swap(i, j);
+            }
+        return;
+    }
+    // The same order for many links: links without a node keep their
+    // places, the others are put in order around them.
+    std::vector<uint32_t> places;
+    std::vector<Link> links;
+    std::vector<std::pair<int32_t, int32_t>> positions;
+    for (uint32_t i = 0; i < n; ++i)
+        if (const BaseNode* node = m_links[i].m_node) {
+            places.push_back(i);
+            links.push_back(m_links[i]);
+            int32_t x = 0, y = 0;
+            node->GetGraphPosition(x, y);
+            positions.emplace_back(y, x);
         }
+    const std::vector<size_t> order = ExchangeSortOrder(positions);
+    for (size_t k = 0; k < order.size(); ++k)
+        m_links[places[k]] = links[order[k]];
 }
 
 } // namespace Tessarine::Core

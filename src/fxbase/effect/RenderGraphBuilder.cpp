@@ -8,12 +8,14 @@
 #include "fxbase/effect/GroupNodeInstance.h"
 #include "fxbase/effect/RootScene.h"
 #include "fxbase/effect/SceneNodeOf.h"
+#include "core/system/ExchangeSortOrder.h"
 #include "core/system/LogMessage.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/HierarchyDepth.h"
 #include "scenegraph/Scene.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Tessarine::FXBase {
@@ -41,6 +43,22 @@ std::vector<SceneNode*> InputSources(SceneNode* node)
 bool HasFlag(const SceneNode* node, int32_t flag)
 {
     return (node->m_graphWord & flag) != 0;
+}
+
+// The height BreakCycles measured, in the graph word's bits 16 to 29; 0
+// when not measured.
+constexpr uint32_t kHeightShift = 16;
+constexpr uint32_t kHeightMask = 0x3FFF;
+
+uint32_t HeightOf(const SceneNode* node)
+{
+    return (uint32_t(node->m_graphWord) >> kHeightShift) & kHeightMask;
+}
+
+void SetHeight(SceneNode* node, uint32_t height)
+{
+    node->m_graphWord = int32_t((uint32_t(node->m_graphWord) & ~(kHeightMask << kHeightShift)) |
+                                (height << kHeightShift));
 }
 
 bool IsActive(const SceneNode* node)
@@ -124,7 +142,8 @@ void RenderGraphBuilder::Build(const std::vector<SceneNode*>& editorNodes)
         node->ResolveLinks();
     }
     std::vector<SceneNode*> path;
-    BreakCycles(sceneRoot, path);
+    Measures measures;
+    if (const uint32_t cut = BreakCycles(sceneRoot, path, &measures)) LogCut(cut);
     sceneRoot->m_graphWord = 0;
     MarkReachable(sceneRoot);
 
@@ -142,11 +161,16 @@ void RenderGraphBuilder::Build(const std::vector<SceneNode*>& editorNodes)
 
     std::vector<SceneNode*> unparented;
     OrderUnparented(nodes, unparented);
+    // Each of them is walked for loops and depth in turn; the links cut
+    // below them are told in one record.
+    uint32_t cut = 0;
     for (SceneNode* node : unparented) {
         path.clear();
-        BreakCycles(node, path);
+        cut += BreakCycles(node, path, &measures);
         scene->AddSceneNode(node);
     }
+    if (cut > 0) LogCut(cut);
+    for (SceneNode* node : measures.nodes) SetHeight(node, 0);
     rootScene->OnGraphRebuilt();
 }
 
@@ -256,36 +280,99 @@ void RenderGraphBuilder::LinkGroups()
 
 void RenderGraphBuilder::BreakCycles(SceneNode* node, std::vector<SceneNode*>& path)
 {
+    const uint32_t tooDeep = BreakCycles(node, path, nullptr);
+    if (tooDeep > 0) LogCut(tooDeep);
+}
+
+void RenderGraphBuilder::LogCut(uint32_t links)
+{
+    TESS_LOG(1, kSource, "depth <= kMaxHierarchyDepth")
+        << "hierarchy deeper than " << Scenegraph::kMaxHierarchyDepth << " levels: " << links
+        << (links == 1 ? " child link" : " child links") << " below it cut";
+}
+
+uint32_t RenderGraphBuilder::BreakCycles(SceneNode* node, std::vector<SceneNode*>& path, Measures* measures)
+{
     // Depth first without recursion: `path` holds the nodes entered and
     // `next` the child each of them visits next. The passes over the graph
     // recurse once per level, so links below the deepest level allowed are
-    // cut as well.
+    // cut as well. The nodes on the path carry kOnPath in their graph word,
+    // so a walk of a long chain asks no table at each step.
+    //
+    // With `measures`, a node the walk leaves keeps its height (its levels,
+    // itself included) in its graph word, and joins the measured nodes. What
+    // lies below such a node has no loop, and walks only cut links, so the
+    // height stays an upper bound: a later walk that meets the node with room
+    // for that many levels below it would change nothing there and passes it
+    // by. A node whose only child heads a measured single-child chain (each
+    // node of it the only child of one parent) heads a chain one longer;
+    // while no link was cut since, a walk that meets such a chain too deep
+    // cuts it where the walk would, found from its last node upwards, and
+    // goes on. So a chain walked from each of its nodes in turn, deepest
+    // first, takes one step a node, not one a level.
     const size_t start = path.size();
-    std::unordered_set<SceneNode*> onPath(path.begin(), path.end());
+    std::vector<SceneNode*> marked;
+    for (SceneNode* entry : path)
+        if (entry && !HasFlag(entry, kOnPath)) {
+            entry->m_graphWord |= kOnPath;
+            marked.push_back(entry);
+        }
     std::vector<uint32_t> next;
     uint32_t tooDeep = 0;
+    const size_t limit = size_t(Scenegraph::kMaxHierarchyDepth);
+    auto cutLink = [&](SceneNode* parent, SceneNode* child) {
+        parent->RemoveChild(child);
+        if (measures) ++measures->cuts;
+    };
     auto enter = [&](SceneNode* entered) {
         for (bool removed = true; removed;) {
             removed = false;
             for (uint32_t i = 0; i < entered->GetNumChildren(); ++i) {
                 SceneNode* child = entered->GetChild(i);
-                if (child == entered || onPath.count(child)) {
-                    entered->RemoveChild(child);
+                if (child == entered || (child && HasFlag(child, kOnPath))) {
+                    cutLink(entered, child);
                     removed = true;
                     break;
                 }
             }
         }
         path.push_back(entered);
-        onPath.insert(entered);
+        entered->m_graphWord |= kOnPath;
         next.push_back(0);
+    };
+    // The chain the node heads, if it is known and no link was cut since.
+    auto chainOf = [&](SceneNode* head) -> Chain* {
+        auto found = measures->chains.find(head);
+        return found != measures->chains.end() && found->second.cuts == measures->cuts ? &found->second : nullptr;
+    };
+    auto leave = [&](SceneNode* left) {
+        left->m_graphWord &= ~kOnPath;
+        if (!measures) return;
+        uint32_t height = 1, children = 0;
+        SceneNode* only = nullptr;
+        for (uint32_t i = 0; i < left->GetNumChildren(); ++i)
+            if (SceneNode* child = left->GetChild(i)) {
+                const uint32_t below = HeightOf(child);
+                if (below == 0) return; // not measured: the node stays unmeasured too
+                height = std::max(height, below + 1);
+                ++children;
+                only = child;
+            }
+        if (HeightOf(left) == 0) measures->nodes.push_back(left);
+        SetHeight(left, std::min(height, kHeightMask));
+        if (children == 0) {
+            measures->chains[left] = Chain{left, 1, measures->cuts};
+        } else if (children == 1 && only->GetNumParents() == 1) {
+            if (const Chain* below = chainOf(only))
+                measures->chains[left] = Chain{below->last, below->height + 1, measures->cuts};
+        }
     };
     enter(node);
     while (path.size() > start) {
         SceneNode* current = path.back();
         uint32_t& index = next.back();
         if (index >= current->GetNumChildren()) {
-            onPath.erase(current);
+            leave(current);
             path.pop_back();
             next.pop_back();
             continue;
@@ -295,18 +382,38 @@ void RenderGraphBuilder::BreakCycles(SceneNode* node, std::vector<SceneNode*>& p
             ++index;
             continue;
         }
-        if (path.size() >= size_t(Scenegraph::kMaxHierarchyDepth)) {
-            current->RemoveChild(child);
+        if (path.size() >= limit) {
+            cutLink(current, child);
             ++tooDeep;
             continue;
+        }
+        if (measures) {
+            const uint32_t height = HeightOf(child);
+            if (height > 0 && path.size() + height <= limit) {
+                ++index;
+                continue;
+            }
+            if (Chain* chain = height > 0 ? chainOf(child) : nullptr) {
+                // The child lies a level below the path; the chain's node at
+                // the deepest level loses its child, the rest of the chain.
+                const size_t level = path.size() + 1;
+                const size_t keep = limit - level + 1; // the chain's nodes that stay
+                SceneNode* below = chain->last;
+                for (size_t up = chain->height; up > keep + 1; --up) below = below->GetParent(0);
+                SceneNode* deepest = below->GetParent(0);
+                cutLink(deepest, below);
+                ++tooDeep;
+                *chain = Chain{deepest, uint32_t(keep), measures->cuts};
+                SetHeight(child, uint32_t(keep));
+                ++index;
+                continue;
+            }
         }
         ++index;
         enter(child);
     }
-    if (tooDeep > 0)
-        TESS_LOG(1, kSource, "depth <= kMaxHierarchyDepth")
-            << "hierarchy deeper than " << Scenegraph::kMaxHierarchyDepth << " levels: " << tooDeep
-            << (tooDeep == 1 ? " child link" : " child links") << " below it cut";
+    for (SceneNode* entry : marked) entry->m_graphWord &= ~kOnPath;
+    return tooDeep;
 }
 
 void RenderGraphBuilder::MarkReachable(SceneNode* node)
@@ -362,28 +469,38 @@ void RenderGraphBuilder::PropagateNeeded()
 
 void RenderGraphBuilder::OrderUnparented(const std::vector<Node*>& nodes, std::vector<SceneNode*>& out)
 {
-    std::vector<Node*> unparented;
+    std::vector<Node*> found;
+    std::vector<int32_t> tops;
     for (Node* node : nodes) {
         SceneNode* sceneNode = SceneNodeOf(node->GetSceneNode());
-        if (sceneNode && !HasFlag(sceneNode, kReachable)) unparented.push_back(node);
+        if (sceneNode && !HasFlag(sceneNode, kReachable)) {
+            found.push_back(node);
+            tops.push_back(node->GetOwnGraphRect().m_top);
+        }
     }
-    for (size_t i = 0; i + 1 < unparented.size(); ++i)
-        for (size_t j = i + 1; j < unparented.size(); ++j)
-            if (unparented[i]->GetOwnGraphRect().m_top > unparented[j]->GetOwnGraphRect().m_top)
-                std::swap(unparented[i], unparented[j]);
+    // Top to bottom, nodes at one height in the order the graph's exchange
+    // sort has always left them.
     std::vector<SceneNode*> sceneNodes;
-    for (Node* node : unparented) sceneNodes.push_back(SceneNodeOf(node->GetSceneNode()));
+    std::unordered_map<SceneNode*, size_t> indices;
+    for (size_t index : Core::ExchangeSortOrder(tops)) {
+        sceneNodes.push_back(SceneNodeOf(found[index]->GetSceneNode()));
+        indices.emplace(sceneNodes.back(), sceneNodes.size() - 1);
+    }
     std::vector<std::vector<size_t>> dependencies(sceneNodes.size());
     for (size_t i = 0; i < sceneNodes.size(); ++i)
         for (SceneNode* source : InputSources(sceneNodes[i])) {
             if (source == sceneNodes[i]) continue;
-            auto found = std::find(sceneNodes.begin(), sceneNodes.end(), source);
-            if (found != sceneNodes.end()) dependencies[i].push_back(size_t(found - sceneNodes.begin()));
+            auto at = indices.find(source);
+            if (at != indices.end()) dependencies[i].push_back(at->second);
         }
     // Depth first over the dependencies: input sources before their readers;
-    // a dependency cycle is cut where the walk meets a visited node.
+    // a dependency cycle is cut where the walk meets a visited node. A node
+    // one walk visited is listed by its end with everything it reaches, so
+    // later walks pass it by: each node is visited once.
+    std::vector<bool> visited(sceneNodes.size(), false);
+    std::unordered_set<SceneNode*> listed;
     for (size_t entry = 0; entry < sceneNodes.size(); ++entry) {
-        std::vector<bool> visited(sceneNodes.size(), false);
+        if (visited[entry]) continue;
         std::vector<std::pair<size_t, size_t>> stack = {{entry, 0}};
         visited[entry] = true;
         while (!stack.empty()) {
@@ -396,7 +513,7 @@ void RenderGraphBuilder::OrderUnparented(const std::vector<Node*>& nodes, std::v
                 }
                 continue;
             }
-            if (std::find(out.begin(), out.end(), sceneNodes[index]) == out.end()) out.push_back(sceneNodes[index]);
+            if (listed.insert(sceneNodes[index]).second) out.push_back(sceneNodes[index]);
             stack.pop_back();
         }
     }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Tessarine::Scenegraph {
@@ -29,6 +30,9 @@ class RenderGraphBuilder {
 public:
     static constexpr int32_t kReachable = 1;
     static constexpr int32_t kNeeded = 2;
+    // Set only while BreakCycles walks; during a rebuild, bits 16 to 29 of
+    // the graph word hold the heights its walks measured.
+    static constexpr int32_t kOnPath = 1 << 30;
 
     explicit RenderGraphBuilder(BaseRootNode* root);
 
@@ -43,6 +47,26 @@ public:
     static void MarkReachable(Scenegraph::BaseNode* node);
 
 private:
+    // What the walks of one rebuild learnt of the nodes they left (see
+    // BreakCycles): the nodes given a height, and the single-child chains
+    // below nodes, each with its last node and exact height, good while no
+    // link was cut since (`cuts` counts the cuts).
+    struct Chain {
+        Scenegraph::BaseNode* last = nullptr;
+        uint32_t height = 0;
+        uint64_t cuts = 0;
+    };
+    struct Measures {
+        std::vector<Scenegraph::BaseNode*> nodes;
+        std::unordered_map<Scenegraph::BaseNode*, Chain> chains;
+        uint64_t cuts = 0;
+    };
+    // The walk of BreakCycles; returns the links cut below the deepest level
+    // instead of logging them. See the definition for `measures`.
+    static uint32_t BreakCycles(Scenegraph::BaseNode* node, std::vector<Scenegraph::BaseNode*>& path,
+                                Measures* measures);
+    static void LogCut(uint32_t links);
+
     Scenegraph::BaseNode* Resolve(const std::string& guid, const std::string& subNodeId) const;
     Scenegraph::BaseNode* ResolveNode(const std::string& guid) const;
     void ResetLinks(const std::vector<Node*>& nodes, Scenegraph::BaseNode* sceneRoot);

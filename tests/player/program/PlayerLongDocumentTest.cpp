@@ -1,6 +1,8 @@
 // Long documents load in about the time their size asks: a chain of Null
 // nodes written deepest first and a track of many keys, generated at run
-// time by scripts/gen-long-document.py, play to their frame.
+// time by scripts/gen-long-document.py, play to their frame. The chain runs
+// past the deepest level the graph keeps, so the piece cut below it is
+// walked and ordered as well, without recursion.
 #include "PlayerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,7 @@ TEST(PlayerLongDocumentPeerGpuTest, ChainOfNullsAndLongTrackPlayToTheirFrame)
     TempFolder folder;
     const std::string path = folder.Disk("long.script");
     RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/scripts/gen-long-document.py") + " " +
-               ShellQuote(path) + " --nulls 300 --keys 100000");
+               ShellQuote(path) + " --nulls 2200 --keys 200000");
     const std::string document = ReadFile(path);
     ASSERT_FALSE(document.empty());
     std::string output;

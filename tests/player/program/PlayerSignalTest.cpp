@@ -20,14 +20,15 @@ struct SignalCase {
     double after;       // and the seconds waited after it
     int signal;
     const char* name;
+    double within = 10.0; // seconds the player may take to end after it
 };
 
-// Plays a one-layer document headless and sends each case's signal at its
-// point.
-void ExpectCleanQuits(const std::vector<SignalCase>& cases)
+// Plays a document (one plain layer unless given) headless and sends each
+// case's signal at its point.
+void ExpectCleanQuits(const std::vector<SignalCase>& cases, const std::string& document = MakeDocument(""))
 {
     TempFolder folder;
-    const std::string archive = ZipPlayerProject(folder, "signal.zip", {{"Tessarine.script", MakeDocument("")}});
+    const std::string archive = ZipPlayerProject(folder, "signal.zip", {{"Tessarine.script", document}});
     int run = 0;
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " while " + c.when);
@@ -38,7 +39,7 @@ void ExpectCleanQuits(const std::vector<SignalCase>& cases)
         ASSERT_TRUE(player.WaitForText(log, c.record, 30.0)) << ReadFile(output);
         if (c.after > 0) ::usleep(useconds_t(c.after * 1e6));
         ASSERT_TRUE(player.Signal(c.signal));
-        ASSERT_TRUE(player.WaitForEnd(10.0)) << "the player went on after the signal";
+        ASSERT_TRUE(player.WaitForEnd(c.within)) << "the player went on after the signal";
         EXPECT_EQ(player.TermSignal(), 0);
         EXPECT_EQ(player.ExitCode(), 0) << ReadFile(output);
         const std::string records = ReadFile(log);
@@ -67,4 +68,18 @@ TEST(PlayerSignalPeerGpuTest, SigtermAndSigintQuitCleanlyWhilePlaying)
         {"playing", "Loading document completed.", 0.3, SIGTERM, "SIGTERM"},
         {"playing", "Loading document completed.", 0.3, SIGINT, "SIGINT"},
     });
+}
+
+// A long document (a chain of 20,000 Nulls written deepest first and a track
+// of 50,000 keys, made by scripts/gen-long-document.py; its load takes
+// seconds) stops loading at the next element.
+TEST(PlayerSignalPeerGpuTest, SigtermQuitsCleanlyWhileALongDocumentLoads)
+{
+    TempFolder folder;
+    const std::string path = folder.Disk("long.script");
+    RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/scripts/gen-long-document.py") + " " +
+               ShellQuote(path) + " --nulls 20000 --keys 50000");
+    const std::string document = ReadFile(path);
+    ASSERT_FALSE(document.empty());
+    ExpectCleanQuits({{"loading a long document", "Loading document.", 0.0, SIGTERM, "SIGTERM", 5.0}}, document);
 }
