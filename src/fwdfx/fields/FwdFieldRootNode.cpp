@@ -1,5 +1,6 @@
 #include "fwdfx/fields/FwdFieldRootNode.h"
 
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/fields/FieldRootEvents.h"
 #include "fxbase/application/Event.h"
@@ -7,6 +8,7 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace Tessarine::FwdFX {
@@ -14,6 +16,9 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using Request = FXBase::PropertyRequest;
+
+// A field's colour, velocity and output targets, and its affectors' own.
+constexpr uint64_t kFieldBytesPerCell = 32;
 
 const std::vector<PropertyAnswer>& FieldRootAnswers()
 {
@@ -68,9 +73,23 @@ void FwdFieldRootNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::FieldNode& field = FXBase::ApplyTargetOf(target, m_node, Fwd::FieldNode::kPrime);
-    field.m_width = m_width;
-    field.m_height = m_height;
-    field.m_depth = m_depth;
+    // The field's targets (colour, velocity and output, about
+    // kFieldBytesPerCell a cell) are made at these sides: a depth of 1 or
+    // less is a 2D field.
+    if (m_depth <= 1) {
+        int32_t sides[2] = {m_width, m_height};
+        ClampDocumentGrid(*this, {"Width", "Height"}, sides, 1, Fwd::FieldNode::kMaxSize2D, kFieldBytesPerCell);
+        field.m_width = sides[0];
+        field.m_height = sides[1];
+        field.m_depth = m_depth;
+    } else {
+        int32_t sides[3] = {m_width, m_height, m_depth};
+        ClampDocumentGrid(*this, {"Width", "Height", "Depth"}, sides, 1, Fwd::FieldNode::kMaxSize3D,
+                          kFieldBytesPerCell);
+        field.m_width = sides[0];
+        field.m_height = sides[1];
+        field.m_depth = std::max(sides[2], 2);
+    }
     field.m_clearEveryFrame = m_clearEveryFrame;
     field.m_visualise = m_visualise;
     field.m_lockUpdateRate = m_lockUpdateRate;
