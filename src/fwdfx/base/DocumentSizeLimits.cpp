@@ -1,54 +1,18 @@
 #include "fwdfx/base/DocumentSizeLimits.h"
 
-#include "core/system/LogMessage.h"
+#include "core/system/SizeClampRecord.h"
 #include "fxbase/application/Node.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <map>
-#include <mutex>
-#include <tuple>
 #include <vector>
 
 namespace Tessarine::FwdFX {
 
-namespace {
-
-const char* const kSource = "Base\\DocumentSizeLimits";
-
-std::string ValueText(double value)
-{
-    char text[64];
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-        std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(value));
-    else
-        std::snprintf(text, sizeof(text), "%g", value);
-    return text;
-}
-
-} // namespace
-
 void RecordSizeClamp(const FXBase::Node& node, const char* property, double value, const std::string& why,
                      const std::string& result)
 {
-    // Keyed by the node's address and name: a node made later at a freed
-    // one's address is told apart unless it also bears its name (then a
-    // value already told for that property is not told again).
-    using Key = std::tuple<const void*, std::string, std::string>;
-    static std::mutex lock;
-    static std::map<Key, std::string> recorded;
-    const std::string name = node.GetName();
-    const std::string valueText = ValueText(value);
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        std::string& last = recorded[Key(&node, name, property)];
-        if (last == valueText) return;
-        last = valueText;
-    }
-    TESS_LOG(Core::LogLevel::Warning, kSource, "size within the node's limits")
-            << "node \"" << name << "\": \"" << property << "\" " << valueText << " " << why << "; clamped to "
-            << result;
+    Core::RecordSizeClamp(&node, node.GetName(), property, value, why, result);
 }
 
 int32_t ClampDocumentSize(const FXBase::Node& node, const char* property, double value, int32_t least, int32_t most)

@@ -1,8 +1,9 @@
 #pragma once
 // The sizes, counts and resolutions a document sets, brought within what a
 // node type and the device allow before anything is made from them. A value
-// that had to move is recorded once per node, property and value, with the
-// node's and the property's names.
+// that had to move is recorded with the node's and the property's names
+// (Core::RecordSizeClamp: once per node and property while the value used
+// stays the same).
 
 #include <cstdint>
 #include <initializer_list>
@@ -19,7 +20,7 @@ namespace Tessarine::FwdFX {
 inline constexpr uint64_t kNodeMemoryBudget = uint64_t(512) << 20;
 
 // Records that a node's property was clamped: "why" says what the value asked
-// for, "result" what is used instead. One warning per node, property and value.
+// for, "result" what is used instead.
 void RecordSizeClamp(const FXBase::Node& node, const char* property, double value, const std::string& why,
                      const std::string& result);
 

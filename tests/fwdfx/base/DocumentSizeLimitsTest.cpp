@@ -69,7 +69,7 @@ TEST(DocumentSizeLimitsTest, ASizeIsClampedToTheRangeAndRecordedOnlyWhenItMoves)
     }
 }
 
-TEST(DocumentSizeLimitsTest, OneWarningPerNodePropertyAndValue)
+TEST(DocumentSizeLimitsTest, OneWarningPerNodeAndPropertyWhileTheClampedValueStays)
 {
     TessTest::LogCapture log(true);
     auto first = LimitedNode("First");
@@ -82,9 +82,12 @@ TEST(DocumentSizeLimitsTest, OneWarningPerNodePropertyAndValue)
     EXPECT_EQ(LimitWarnings(log, "node \"First\": \"Count\""), 1u);
     EXPECT_EQ(LimitWarnings(log, "node \"First\": \"Other Count\""), 1u);
     EXPECT_EQ(LimitWarnings(log, "node \"Second\": \"Count\""), 1u);
-    // A new value is told again.
+    // Another value clamped to the same is not told again (an animated
+    // count past its limit is told once); one clamped to another value is.
     ClampDocumentSize(*first, "Count", 2e9, 1, 1000);
-    EXPECT_EQ(LimitWarnings(log, "node \"First\": \"Count\" 2000000000"), 1u);
+    EXPECT_EQ(LimitWarnings(log, "node \"First\": \"Count\" 2000000000"), 0u);
+    ClampDocumentSize(*first, "Count", -5, 1, 1000);
+    EXPECT_EQ(LimitWarnings(log, "node \"First\": \"Count\" -5 is outside 1..1000; clamped to 1"), 1u);
     EXPECT_EQ(log.Records().size(), 4u);
 }
 
