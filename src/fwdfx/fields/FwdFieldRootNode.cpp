@@ -1,14 +1,13 @@
 #include "fwdfx/fields/FwdFieldRootNode.h"
 
-#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/fields/FieldRootEvents.h"
+#include "fwdfx/fields/FieldSides.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 namespace Tessarine::FwdFX {
@@ -16,9 +15,6 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using Request = FXBase::PropertyRequest;
-
-// A field's colour, velocity and output targets, and its affectors' own.
-constexpr uint64_t kFieldBytesPerCell = 32;
 
 const std::vector<PropertyAnswer>& FieldRootAnswers()
 {
@@ -73,23 +69,11 @@ void FwdFieldRootNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::FieldNode& field = FXBase::ApplyTargetOf(target, m_node, Fwd::FieldNode::kPrime);
-    // The field's targets (colour, velocity and output, about
-    // kFieldBytesPerCell a cell) are made at these sides: a depth of 1 or
-    // less is a 2D field.
-    if (m_depth <= 1) {
-        int32_t sides[2] = {m_width, m_height};
-        ClampDocumentGrid(*this, {"Width", "Height"}, sides, 1, Fwd::FieldNode::kMaxSize2D, kFieldBytesPerCell);
-        field.m_width = sides[0];
-        field.m_height = sides[1];
-        field.m_depth = m_depth;
-    } else {
-        int32_t sides[3] = {m_width, m_height, m_depth};
-        ClampDocumentGrid(*this, {"Width", "Height", "Depth"}, sides, 1, Fwd::FieldNode::kMaxSize3D,
-                          kFieldBytesPerCell);
-        field.m_width = sides[0];
-        field.m_height = sides[1];
-        field.m_depth = std::max(sides[2], 2);
-    }
+    const FieldSides sides =
+            ClampFieldSides(*this, m_width, m_height, m_depth, Fwd::FieldNode::kMaxSize2D, Fwd::FieldNode::kMaxSize3D);
+    field.m_width = sides.m_width;
+    field.m_height = sides.m_height;
+    field.m_depth = sides.m_depth;
     field.m_clearEveryFrame = m_clearEveryFrame;
     field.m_visualise = m_visualise;
     field.m_lockUpdateRate = m_lockUpdateRate;

@@ -1,12 +1,12 @@
 // A document whose nodes set sizes far outside their types' ranges: a
 // marching-cubes grid of infinity, a height map of a billion texels a side,
-// a 2D field of a billion by none and a precomp rendered a billion pixels
-// wide. Unclamped, such grids took the player past 2 GB (4.4 GB for the
-// precomp) and past a minute. Each value is clamped before anything is
-// made, with one warning naming the node and the property, and the frame
-// comes. (The budget that then halves a grid too large for a node is
-// checked beside the clamp's own tests; here the other sides stay small,
-// so the frame is cheap.)
+// a 2D field of a billion by none, a flow field a billion high and a precomp
+// rendered a billion pixels wide. Unclamped, such grids took the player past
+// 2 GB (4.4 GB for the precomp) and past a minute. Each value is clamped
+// before anything is made, with one warning naming the node and the
+// property, and the frame comes. (The budget that then halves a grid too
+// large for a node is checked beside the clamp's own tests; here the other
+// sides stay small, so the frame is cheap.)
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -43,6 +43,7 @@ TEST(PlayerDocumentSizesGpuTest, OutOfRangeSizesAreClampedWithOneWarningEachAndT
             "node \"Terrain\": \"Grid Height\" -1 is outside 16..8192; clamped to 16",
             "node \"Flat Field\": \"Width\" 1000000000 is outside 1..8192; clamped to 8192",
             "node \"Flat Field\": \"Height\" 0 is outside 1..8192; clamped to 1",
+            "node \"Flow\": \"Height\" 1000000000 is outside 1..2048; clamped to 2048",
             "node \"Precomp\": \"Render Width\" 1000000000 is outside 4..16384; clamped to 16384",
             "node \"Precomp\": \"Render Height\" 1 is outside 4..16384; clamped to 4",
     };
