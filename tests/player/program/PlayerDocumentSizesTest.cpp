@@ -1,7 +1,7 @@
 // A document whose nodes set sizes far outside their types' ranges: a
 // marching-cubes grid of infinity, a height map of a billion texels a side,
-// a 2D field of a billion by none, a flow field a billion high and a precomp
-// rendered a billion pixels wide. Unclamped, such grids took the player past
+// a 2D field of a billion by none, a flow field a billion high, a precomp
+// rendered a billion pixels wide and a picture of 20,000 x 20,000 pixels. Unclamped, such grids took the player past
 // 2 GB (4.4 GB for the precomp) and past a minute. Each value is clamped
 // before anything is made, with one warning naming the node and the
 // property, and the frame comes. (The budget that then halves a grid too
@@ -22,7 +22,10 @@ TEST(PlayerDocumentSizesGpuTest, OutOfRangeSizesAreClampedWithOneWarningEachAndT
     NoDisplay noDisplay;
     TempFolder folder;
     const std::string archive =
-            ZipPlayerProject(folder, "sizes.zip", {{"Tessarine.script", ReadPlayerData("document-sizes.script")}});
+            ZipPlayerProject(folder, "sizes.zip",
+                             {{"Tessarine.script", ReadPlayerData("document-sizes.script")},
+                              {"images/wide.png", ReadFile(SourceDir() + "/fuzz/corpus/png_loader/" +
+                                                           "grey-20000-square-past-the-texture-side.png")}});
     PlayerProcess run;
     ASSERT_TRUE(run.Start({"+document", archive, "+automatedtesting", "2", folder.Disk("out"), "+width", "64",
                            "+height", "64", "+logfile", folder.Disk("player.log")},
@@ -52,6 +55,12 @@ TEST(PlayerDocumentSizesGpuTest, OutOfRangeSizesAreClampedWithOneWarningEachAndT
         EXPECT_NE(first, std::string::npos) << record << "\n" << log;
         EXPECT_EQ(log.find(record, first + 1), std::string::npos) << "told once: " << record;
     }
+    // The picture, past the largest texture side, is refused before its
+    // 400 MB of pixels are made, by name.
+    EXPECT_NE(output.find("PNG image too large: 20000 x 20000, past the 16384 pixels a texture's side can be"),
+              std::string::npos)
+            << output;
+    EXPECT_NE(output.find("unable to load texture: images\\wide.png"), std::string::npos) << output;
     // Nothing else of the clamp is told: the sides in range are not.
     EXPECT_EQ(log.find("\"Grid Depth\""), std::string::npos) << log;
 }
