@@ -25,6 +25,14 @@ int32_t ClampDocumentSize(const FXBase::Node& node, const char* property, double
     return result;
 }
 
+int32_t RecordListedSize(const FXBase::Node& node, const char* property, double value, int32_t listed,
+                         const char* list)
+{
+    if (double(listed) != value)
+        RecordSizeClamp(node, property, value, std::string("is not ") + list, std::to_string(listed));
+    return listed;
+}
+
 void ClampDocumentGrid(const FXBase::Node& node, std::initializer_list<const char*> properties, int32_t* sides,
                        int32_t least, int32_t most, uint64_t bytesPerCell, uint64_t budget)
 {

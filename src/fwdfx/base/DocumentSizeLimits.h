@@ -28,6 +28,11 @@ void RecordSizeClamp(const FXBase::Node& node, const char* property, double valu
 // "least". Recorded when it moved.
 int32_t ClampDocumentSize(const FXBase::Node& node, const char* property, double value, int32_t least, int32_t most);
 
+// A value the node type brings to one of the sizes it lists ("listed"):
+// recorded, saying what the list is, when it moved. Returns "listed".
+int32_t RecordListedSize(const FXBase::Node& node, const char* property, double value, int32_t listed,
+                         const char* list);
+
 // The sides of a grid or target (one property per side), each clamped to
 // [least, most], then the largest halved until sides' product times
 // bytesPerCell fits the budget. Recorded, per property, when it moved.

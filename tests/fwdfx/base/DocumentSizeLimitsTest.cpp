@@ -144,3 +144,16 @@ TEST(DocumentSizeLimitsTest, ABudgetRecordSaysWhatTheGridAskedFor)
               1u)
             << log.Output();
 }
+
+TEST(DocumentSizeLimitsTest, AListedSizeIsRecordedOnlyWhenTheTypeMovedIt)
+{
+    TessTest::LogCapture log(true);
+    auto node = LimitedNode("Flock");
+    EXPECT_EQ(RecordListedSize(*node, "Grid Resolution", 64, 64, "a power of two from 32 to 256"), 64);
+    EXPECT_TRUE(log.Records().empty());
+    EXPECT_EQ(RecordListedSize(*node, "Grid Resolution", 1e9, 256, "a power of two from 32 to 256"), 256);
+    EXPECT_EQ(LimitWarnings(log, "node \"Flock\": \"Grid Resolution\" 1000000000 is not a power of two from 32 to "
+                                 "256; clamped to 256"),
+              1u)
+            << log.Output();
+}
