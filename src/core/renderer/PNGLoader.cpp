@@ -314,6 +314,11 @@ bool PngImage::Load(Stream& stream, uint8_t* destination, uint32_t destinationPi
     const uint64_t afterRun = stream.Tell();
     if (idatBytes == 0) return false;
 
+    if (width > kMaxSide || height > kMaxSide) {
+        TESS_LOG(1, kSource, "size <= 16384") << "PNG image too large: " << width << " x " << height << ", past the "
+                                              << kMaxSide << " pixels a texture's side can be";
+        return false;
+    }
     if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu || pixelBytes > kMaxPixelBytes ||
         fullRowBytes + 1 > 0x7FFFFFFFu || rawBytes > idatBytes * kDeflateMaxRatio + 65536) {
         TESS_LOG(1, kSource, "size") << "PNG image too large";

@@ -17,6 +17,10 @@ public:
     PngImage(const PngImage&) = delete;
     PngImage& operator=(const PngImage&) = delete;
 
+    // The pictures become textures: a side past the largest a texture takes
+    // is refused, with a record, before any pixel is allocated.
+    static constexpr uint32_t kMaxSide = 16384;
+
     // Decodes the PNG at the stream's position. With a destination, the rows
     // are also copied into it top row first, one every destinationPitch
     // bytes. On failure the record is left as it was.

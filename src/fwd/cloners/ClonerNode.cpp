@@ -4,6 +4,7 @@
 
 #include "core/math/MatrixFunctions.h"
 #include "core/system/LogMessage.h"
+#include "core/system/SizeClampRecord.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
@@ -111,11 +112,13 @@ ClonerNode::Counts ClonerNode::GetCounts() const
         s_reported = true;
     }
     if (c.m_clones > int64_t(kMaxClones)) {
-        static bool s_reported = false;
-        if (!s_reported)
-            TESS_LOG(Core::LogLevel::Warning, kSource, "numClones <= 262144")
-                << "a cloner asks for " << c.m_clones << " clones or more: cut to " << kMaxClones;
-        s_reported = true;
+        const bool grid = m_mode == kModeGrid;
+        const double asked = grid ? double(GetClonerValue(kGridCountX)) * double(GetClonerValue(kGridCountY)) *
+                                            double(GetClonerValue(kGridCountZ))
+                                  : double(GetClonerValue(kNumClones));
+        Core::RecordSizeClamp(this, GetName(), grid ? "Grid Count X x Y x Z" : "Num Clones", asked,
+                              "asks for more clones than the " + std::to_string(kMaxClones) + " a cloner draws",
+                              std::to_string(kMaxClones) + " clones");
         c.m_clones = kMaxClones;
     }
     return c;

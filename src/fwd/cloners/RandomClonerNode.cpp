@@ -1,6 +1,7 @@
 #include "fwd/cloners/RandomClonerNode.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/SizeClampRecord.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
@@ -22,7 +23,6 @@ namespace {
 namespace OC = ObjectCompute;
 using Cloner = Scenegraph::ClonerNode;
 
-constexpr const char* kSource = "RandomClonerNode";
 BaseShader* g_randomClonerEffect = nullptr;
 
 float RandomClonerRadians(float degrees)
@@ -83,10 +83,10 @@ int64_t RandomClonerNode::GetCloneCount()
     if (!std::isfinite(value)) return 0;
     const int64_t n = int64_t(std::clamp(double(value), 0.0, 2147483647.0));
     if (n > int64_t(Cloner::kMaxClones)) {
-        if (!m_reportedCut)
-            TESS_LOG(Core::LogLevel::Warning, kSource, "numClones <= 262144")
-                << "random cloner \"" << GetName() << "\" asks for " << n << " clones: cut to " << Cloner::kMaxClones;
-        m_reportedCut = true;
+        Core::RecordSizeClamp(this, GetName(), "Num Clones", value,
+                              "asks for more clones than the " + std::to_string(Cloner::kMaxClones) +
+                                      " a cloner draws",
+                              std::to_string(Cloner::kMaxClones) + " clones");
         return Cloner::kMaxClones;
     }
     return n;

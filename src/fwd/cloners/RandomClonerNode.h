@@ -75,7 +75,6 @@ private:
     CloneHelpers m_helpers;
     BaseShader* m_classEffect = nullptr; // one reference on the class's shared "ClonerShader"
     ClonerJobPool m_jobs{this};
-    bool m_reportedCut = false;
 };
 
 } // namespace Tessarine::Fwd

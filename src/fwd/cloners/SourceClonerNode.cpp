@@ -1,6 +1,7 @@
 #include "fwd/cloners/SourceClonerNode.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/SizeClampRecord.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
@@ -152,14 +153,14 @@ int64_t SourceClonerNode::CheckedCount(float value) const
 {
     const int64_t n = WholeCount(value);
     const bool notCount = !(value >= 0.0f);
-    if ((notCount || n > int64_t(kMaxClones)) && !m_loggedCount) {
-        if (notCount)
-            TESS_LOG(1, m_logSource, "Num Clones") << "\"Num Clones\" " << value << " is not a count: no clones.";
-        else
-            TESS_LOG(1, m_logSource, "Num Clones") << "\"Num Clones\" " << n << " is above " << kMaxClones
-                                                   << ": at most " << kMaxClones << " clones are kept.";
+    if (notCount && !m_loggedCount) {
+        TESS_LOG(1, m_logSource, "Num Clones") << "\"Num Clones\" " << value << " is not a count: no clones.";
         m_loggedCount = true;
     }
+    if (n > int64_t(kMaxClones))
+        Core::RecordSizeClamp(this, GetName(), "Num Clones", value,
+                              "is above " + std::to_string(kMaxClones) + ", the clones a cloner keeps",
+                              std::to_string(kMaxClones) + " clones");
     return n;
 }
 

@@ -1,5 +1,6 @@
 #include "fwdfx/cameras/FwdCylindricalCamera.h"
 
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
@@ -40,9 +41,11 @@ void FwdCylindricalCamera::ApplyProperties(FXBase::RuntimeNode* target)
         FXBase::ApplyTargetOf<Scenegraph::CylindricalCameraNode>(target, m_camera);
     m_common.Apply(*this, camera);
     camera.m_cameraKey = m_displayHeadIndex;
-    // Passed as it is: the camera keeps the views it renders within range.
     if (auto* own = dynamic_cast<Fwd::CylindricalCameraNode*>(&camera)) {
-        own->m_cubeFaceResolution = m_cubeFaceResolution;
+        own->m_cubeFaceResolution =
+                ClampDocumentSize(*this, "Cube Face Resolution", m_cubeFaceResolution,
+                                  Fwd::CylindricalCameraNode::kMinimumResolution,
+                                  Fwd::CylindricalCameraNode::kMaximumResolution);
         own->SetOverrideEffect(ShaderResource::GetShaderOf(m_shader));
     }
 }

@@ -1,5 +1,6 @@
 #include "fwdfx/cameras/FwdFishEyeCamera.h"
 
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
@@ -41,8 +42,9 @@ void FwdFishEyeCamera::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kAttributes, "Angle", 0, &camera.m_angle);
     m_common.Apply(*this, camera);
     camera.m_orthographic = false;
-    camera.m_cubeFaceResolution = std::clamp(m_cubeFaceResolution, Fwd::FishEyeCameraNode::kMinimumResolution,
-                                             Fwd::FishEyeCameraNode::kMaximumResolution);
+    camera.m_cubeFaceResolution =
+            ClampDocumentSize(*this, "Cube Face Resolution", m_cubeFaceResolution,
+                              Fwd::FishEyeCameraNode::kMinimumResolution, Fwd::FishEyeCameraNode::kMaximumResolution);
     if (auto* own = dynamic_cast<Fwd::FishEyeCameraNode*>(&camera))
         own->SetOverrideEffect(ShaderResource::GetShaderOf(m_shader));
 }

@@ -1,5 +1,6 @@
 #include "fwdfx/cameras/FwdPanoramaCamera.h"
 
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -100,8 +101,8 @@ void FwdPanoramaCamera::ApplyProperties(FXBase::RuntimeNode* target)
     camera.m_stereoLayout = m_stereoLayout;
     camera.m_projectionMode = m_projectionMode;
     camera.m_cubeFaceResolution =
-        std::clamp(m_cubeFaceResolution, Fwd::PanoramaCameraNode::kMinimumResolution,
-                   Fwd::PanoramaCameraNode::kMaximumResolution);
+            ClampDocumentSize(*this, "Cube Face Resolution", m_cubeFaceResolution,
+                              Fwd::PanoramaCameraNode::kMinimumResolution, Fwd::PanoramaCameraNode::kMaximumResolution);
     camera.m_invertX = m_invertX;
     camera.m_invertY = m_invertY;
     if (auto* own = dynamic_cast<Fwd::PanoramaCameraNode*>(&camera))

@@ -4,6 +4,7 @@
 #include "fwd/fields/Fluid3DSolver.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/fields/FieldRootEvents.h"
+#include "fwdfx/fields/FieldSides.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -63,9 +64,10 @@ void FwdFieldLevelSetRootNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::FieldLevelSetNode& node = FXBase::ApplyTargetOf(target, m_node, Fwd::FieldLevelSetNode::kPrime);
-    node.m_width = m_width;
-    node.m_height = m_height;
-    node.m_depth = m_depth;
+    const FieldSides sides = ClampFieldSides(*this, m_width, m_height, m_depth, Fwd::FieldLevelSetNode::kMaxSize2D, Fwd::FieldLevelSetNode::kMaxSize3D);
+    node.m_width = sides.m_width;
+    node.m_height = sides.m_height;
+    node.m_depth = sides.m_depth;
     node.m_clearEveryFrame = m_clearEveryFrame;
     node.m_visualise = m_visualise;
     node.m_lockUpdateRate = m_lockUpdateRate;

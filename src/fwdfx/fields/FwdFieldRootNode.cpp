@@ -2,6 +2,7 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/fields/FieldRootEvents.h"
+#include "fwdfx/fields/FieldSides.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -68,9 +69,11 @@ void FwdFieldRootNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::FieldNode& field = FXBase::ApplyTargetOf(target, m_node, Fwd::FieldNode::kPrime);
-    field.m_width = m_width;
-    field.m_height = m_height;
-    field.m_depth = m_depth;
+    const FieldSides sides =
+            ClampFieldSides(*this, m_width, m_height, m_depth, Fwd::FieldNode::kMaxSize2D, Fwd::FieldNode::kMaxSize3D);
+    field.m_width = sides.m_width;
+    field.m_height = sides.m_height;
+    field.m_depth = sides.m_depth;
     field.m_clearEveryFrame = m_clearEveryFrame;
     field.m_visualise = m_visualise;
     field.m_lockUpdateRate = m_lockUpdateRate;

@@ -1,6 +1,7 @@
 #include "fwdfx/fields/FwdFlowFieldNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/fields/FieldSides.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
@@ -32,9 +33,10 @@ void FwdFlowFieldNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::FlowFieldNode& node = FXBase::ApplyTargetOf<Fwd::FlowFieldNode>(target, m_node);
-    node.m_width = m_width;
-    node.m_height = m_height;
-    node.m_depth = m_depth;
+    const FieldSides sides = ClampFieldSides(*this, m_width, m_height, m_depth, Fwd::FlowFieldNode::kMaxSize2D, Fwd::FlowFieldNode::kMaxSize3D);
+    node.m_width = sides.m_width;
+    node.m_height = sides.m_height;
+    node.m_depth = sides.m_depth;
     node.m_visualise = m_visualise;
 }
 

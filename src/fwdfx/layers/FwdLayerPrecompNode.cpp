@@ -3,6 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -20,6 +21,8 @@ namespace {
 const char* const kAttributes = "Attributes";
 constexpr int32_t kMaxTargetSide = 16384;
 constexpr uint32_t kMinTargetSide = 4;
+// The colour target, its depth and the source layer's own frame targets.
+constexpr uint64_t kTargetBytesPerPixel = 16;
 
 } // namespace
 
@@ -107,8 +110,18 @@ void FwdLayerPrecompNode::Render(FXBase::FrameRenderInfo& info)
     D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
     D3D11::RenderTarget* target = nullptr;
     if (cache) {
-        const uint32_t width = TargetSide(m_renderWidth, device->GetViewport().Width);
-        const uint32_t height = TargetSide(m_renderHeight, device->GetViewport().Height);
+        // The source layer is drawn into a target of this size, with its
+        // own depth and frame targets: kept within a node's budget.
+        int32_t sides[2] = {int32_t(TargetSide(m_renderWidth, device->GetViewport().Width)),
+                            int32_t(TargetSide(m_renderHeight, device->GetViewport().Height))};
+        if (m_renderWidth > 0 || m_renderHeight > 0) {
+            int32_t asked[2] = {m_renderWidth > 0 ? m_renderWidth : sides[0],
+                                m_renderHeight > 0 ? m_renderHeight : sides[1]};
+            ClampDocumentGrid(*this, {"Render Width", "Render Height"}, asked, int32_t(kMinTargetSide),
+                              kMaxTargetSide, kTargetBytesPerPixel);
+            std::copy(asked, asked + 2, sides);
+        }
+        const uint32_t width = uint32_t(sides[0]), height = uint32_t(sides[1]);
         target = cache->GetRenderTarget(int32_t(width), int32_t(height), Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1);
     }
     if (target) {

@@ -1,7 +1,7 @@
 #include "fwdfx/lights/FwdSkyboxNode.h"
 
-#include "core/system/LogMessage.h"
 #include "d3d11/RenderTarget.h"
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fwdfx/resources/FwdScreenResource.h"
@@ -97,14 +97,8 @@ void FwdSkyboxNode::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kSkyboxGroup, "Blur Amount", 0, &node.m_blurAmount);
     node.m_renderSky = m_renderSky;
     node.m_applyAsEnvironmentMap = m_applyAsEnvironmentMap;
-    const int32_t resolution = ListedResolution(m_resolution);
-    if (resolution != m_resolution && m_reportedResolution != m_resolution) {
-        m_reportedResolution = m_resolution;
-        TESS_LOG(Core::LogLevel::Warning, "FwdFX\\FwdSkyboxNode", "resolution")
-            << "Skybox: \"Skybox Resolution\" " << m_resolution << " is not one of 64 to 4096; " << resolution
-            << " is used";
-    }
-    node.m_resolution = resolution;
+    node.m_resolution =
+            RecordListedSize(*this, "Skybox Resolution", m_resolution, ListedResolution(m_resolution), "one of 64 to 4096");
     node.m_dynamic = m_dynamic;
     node.m_sourceMapping = m_sourceMapping;
     node.m_stereoscopic = m_stereoscopic;

@@ -49,7 +49,6 @@ private:
     int32_t m_dynamic = 0;
     int32_t m_sourceMapping = 1;
     int32_t m_stereoscopic = 0;
-    int32_t m_reportedResolution = 0;
 };
 
 } // namespace Tessarine::FwdFX

@@ -20,6 +20,7 @@ using McRequest = FXBase::PropertyRequest;
 const char* const kMcAttributes = "Attributes";
 const char* const kMcCollapsing = "Collapsing";
 const char* const kMcMaterial = "Material";
+const char* const kMcGridNames[3] = {"Grid Width", "Grid Height", "Grid Depth"};
 
 const std::vector<PropertyAnswer>& MarchingCubesAnswers()
 {
@@ -94,10 +95,12 @@ void FwdMarchingCubesMeshingNode::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kMcCollapsing, "Collapse Edge Iterations", 0, &node.m_collapseEdgeIterations);
     node.m_optimiseFieldGeneration = m_optimiseFieldGeneration;
     node.m_coloursEnabled = m_coloursEnabled;
-    // Dispatches, the octree and the bake's coordinates hold 16..256 cells.
-    node.m_gridWidth = uint32_t(MeshingGridSize(m_gridWidth));
-    node.m_gridHeight = uint32_t(MeshingGridSize(m_gridHeight));
-    node.m_gridDepth = uint32_t(MeshingGridSize(m_gridDepth));
+    // Dispatches, the octree and the bake's coordinates hold 16..256 cells,
+    // and the grid's volumes and buffers stay within a node's budget.
+    const MeshingGridSides grid = MeshingGrid(*this, kMcGridNames, {m_gridWidth, m_gridHeight, m_gridDepth});
+    node.m_gridWidth = grid.m_width;
+    node.m_gridHeight = grid.m_height;
+    node.m_gridDepth = grid.m_depth;
     node.m_subdivisionIterations = m_subdivisionIterations;
     node.SetMeshGenerationMethod(m_meshGenerationMethod);
     node.m_tessellationEnabled = m_tessellationEnabled;

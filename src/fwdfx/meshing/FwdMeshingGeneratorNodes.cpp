@@ -159,9 +159,11 @@ void FwdMeshingObjectNode::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kGeneratorGroup, "Distance Offset", 0, &node.m_distanceOffset);
     BindEnvelope(kGeneratorGroup, "Shell Thickness", 0, &node.m_shellThickness);
     node.m_fillMode = m_fillMode;
-    node.m_sdfWidth = MeshingGridSize(m_sdfWidth);
-    node.m_sdfHeight = MeshingGridSize(m_sdfHeight);
-    node.m_sdfDepth = MeshingGridSize(m_sdfDepth);
+    static const char* const kSdfNames[3] = {"SDF Width", "SDF Height", "SDF Depth"};
+    const MeshingGridSides sdf = MeshingGrid(*this, kSdfNames, {m_sdfWidth, m_sdfHeight, m_sdfDepth});
+    node.m_sdfWidth = int32_t(sdf.m_width);
+    node.m_sdfHeight = int32_t(sdf.m_height);
+    node.m_sdfDepth = int32_t(sdf.m_depth);
     node.m_animateSdf = m_animateSdf;
     node.m_generateColours = m_generateColours;
     node.m_generateUvs = m_generateUvs;

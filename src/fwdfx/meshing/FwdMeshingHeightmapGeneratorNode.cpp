@@ -1,5 +1,6 @@
 #include "fwdfx/meshing/FwdMeshingHeightmapGeneratorNode.h"
 
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/meshing/FwdMeshingRootNode.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
@@ -17,6 +18,8 @@ namespace {
 
 const char* const kHmAttributes = "Attributes";
 const char* const kHmMaterial = "Material";
+// The height map with its mips and the generated maps beside it.
+constexpr uint64_t kHmBytesPerTexel = 32;
 
 const std::vector<PropertyAnswer>& HeightmapGeneratorAnswers()
 {
@@ -74,9 +77,13 @@ void FwdMeshingHeightmapGeneratorNode::ApplyProperties(FXBase::RuntimeNode* targ
     BindEnvelope(kHmAttributes, "Contour Spacing", 0, &node.m_contourSpacing);
     BindEnvelope(kHmAttributes, "Constant Colour Blend", 0, &node.m_constantColourBlend);
     // The maps are borrowed at this size: a document's value outside the
-    // list is brought within 16..8192.
-    node.m_gridWidth = Fwd::MeshingHeightmapGeneratorNode::ClampGridSize(uint32_t(std::max(m_gridWidth, 0)));
-    node.m_gridHeight = Fwd::MeshingHeightmapGeneratorNode::ClampGridSize(uint32_t(std::max(m_gridHeight, 0)));
+    // list is brought within 16..8192, and the maps within a node's budget.
+    using Runtime = Fwd::MeshingHeightmapGeneratorNode;
+    int32_t grid[2] = {m_gridWidth, m_gridHeight};
+    ClampDocumentGrid(*this, {"Grid Width", "Grid Height"}, grid, int32_t(Runtime::kMinGridSize),
+                      int32_t(Runtime::ClampGridSize(Runtime::kMaxGridSize)), kHmBytesPerTexel);
+    node.m_gridWidth = uint32_t(grid[0]);
+    node.m_gridHeight = uint32_t(grid[1]);
     for (int i = 0; i < 4; ++i) {
         node.m_hemisphereColour0[i] = m_hemisphereColour0[i];
         node.m_hemisphereColour1[i] = m_hemisphereColour1[i];

@@ -145,9 +145,11 @@ void FwdMeshingFluidNode::ApplyProperties(FXBase::RuntimeNode* target)
     // Null without a compiled shader: the solver draws with its own.
     node.m_solver.m_shaderInUse = ShaderResource::GetShaderOf(m_shader);
     node.m_solverMode = m_solverMode;
-    node.m_gridWidth = MeshingGridSize(m_grid[0]);
-    node.m_gridHeight = MeshingGridSize(m_grid[1]);
-    node.m_gridDepth = MeshingGridSize(m_grid[2]);
+    static const char* const kGridNames[3] = {"Grid Width", "Grid Height", "Grid Depth"};
+    const MeshingGridSides grid = MeshingGrid(*this, kGridNames, m_grid);
+    node.m_gridWidth = decltype(node.m_gridWidth)(grid.m_width);
+    node.m_gridHeight = decltype(node.m_gridHeight)(grid.m_height);
+    node.m_gridDepth = decltype(node.m_gridDepth)(grid.m_depth);
     BindEnvelope(kParticleGroup, "Fluid Simulation Speed", 0, &node.m_simulationSpeed);
     BindEnvelope(kParticleGroup, "Curl Noise Amount", 0, &node.m_curlNoiseAmount);
     BindEnvelope(kParticleGroup, "Noise Size", 0, &node.m_noiseSize);

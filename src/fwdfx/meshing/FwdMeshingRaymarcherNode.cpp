@@ -63,9 +63,11 @@ void FwdMeshingRaymarcherNode::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kRaymarcherAttributes, "Visible", 0, &node.m_visible);
     node.m_coloursEnabled = m_coloursEnabled;
     // The modelling nodes allocate their volumes at the grid's size.
-    node.m_gridWidth = uint32_t(MeshingGridSize(m_gridWidth));
-    node.m_gridHeight = uint32_t(MeshingGridSize(m_gridHeight));
-    node.m_gridDepth = uint32_t(MeshingGridSize(m_gridDepth));
+    static const char* const kGridNames[3] = {"Grid Width", "Grid Height", "Grid Depth"};
+    const MeshingGridSides grid = MeshingGrid(*this, kGridNames, {m_gridWidth, m_gridHeight, m_gridDepth});
+    node.m_gridWidth = grid.m_width;
+    node.m_gridHeight = grid.m_height;
+    node.m_gridDepth = grid.m_depth;
 }
 
 bool FwdMeshingRaymarcherNode::DescribeProperty(FXBase::PropertyRequest& request)

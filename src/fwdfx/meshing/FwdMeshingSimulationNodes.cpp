@@ -20,6 +20,7 @@ const char* const kMeltGrid[3] = {"Grid Width", "Grid Height", "Grid Depth"};
 
 template <class Runtime>
 MeshingSimulationNodeType<Runtime>::MeshingSimulationNodeType(const char* const (&gridNames)[3])
+    : m_gridNames(gridNames)
 {
     this->AddFloatProperty(kSimulationGroup, "Distance Offset", "0", &m_distanceOffset);
     this->AddIntProperty(kSimulationGroup, "CSG Mode", "1", &m_csgMode);
@@ -36,9 +37,10 @@ template <class Runtime> void MeshingSimulationNodeType<Runtime>::ApplyShared(Ru
     this->BindEnvelope(kSimulationGroup, "CSG Blend Weight", 0, &node.m_csgBlendWeight);
     this->BindEnvelope(kSimulationGroup, "Distance Offset", 0, &node.m_distanceOffset);
     this->BindEnvelope(kSimulationGroup, "Shell Thickness", 0, &node.m_shellThickness);
-    node.m_gridWidth = decltype(node.m_gridWidth)(MeshingGridSize(m_grid[0]));
-    node.m_gridHeight = decltype(node.m_gridHeight)(MeshingGridSize(m_grid[1]));
-    node.m_gridDepth = decltype(node.m_gridDepth)(MeshingGridSize(m_grid[2]));
+    const MeshingGridSides grid = MeshingGrid(*this, m_gridNames, m_grid);
+    node.m_gridWidth = decltype(node.m_gridWidth)(grid.m_width);
+    node.m_gridHeight = decltype(node.m_gridHeight)(grid.m_height);
+    node.m_gridDepth = decltype(node.m_gridDepth)(grid.m_depth);
     node.m_csgMode = m_csgMode;
     node.m_fillMode = m_fillMode;
     node.m_customCsgCode = m_customCsgCode;

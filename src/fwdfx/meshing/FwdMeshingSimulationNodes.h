@@ -39,6 +39,7 @@ protected:
     int32_t m_fillMode = 0;
     float m_shellThickness = 0.05f;
     int32_t m_grid[3] = {128, 128, 128};
+    const char* const (&m_gridNames)[3];
     float m_csgBlendWeight = 1.0f;
     float m_materialColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     std::string m_customCsgCode;

@@ -86,9 +86,11 @@ void FwdMeshingVolumeRootType<Runtime>::ApplyProperties(FXBase::RuntimeNode* tar
     this->BindEnvelope(kVolumeAttributes, "Visible", 0, &node.m_visible);
     // The grid is allocated at the size given: a document's value outside
     // the list is brought within 16..256.
-    node.m_gridWidth = uint32_t(MeshingGridSize(m_gridWidth));
-    node.m_gridHeight = uint32_t(MeshingGridSize(m_gridHeight));
-    node.m_gridDepth = uint32_t(MeshingGridSize(m_gridDepth));
+    static const char* const kGridNames[3] = {"Grid Width", "Grid Height", "Grid Depth"};
+    const MeshingGridSides grid = MeshingGrid(*this, kGridNames, {this->m_gridWidth, this->m_gridHeight, this->m_gridDepth});
+    node.m_gridWidth = grid.m_width;
+    node.m_gridHeight = grid.m_height;
+    node.m_gridDepth = grid.m_depth;
     std::copy(m_hemisphereColour0, m_hemisphereColour0 + 4, node.m_hemisphereColour0);
     std::copy(m_hemisphereColour1, m_hemisphereColour1 + 4, node.m_hemisphereColour1);
     std::copy(m_colour, m_colour + 4, node.m_voxelColour);

@@ -1,5 +1,7 @@
 #include "fwdfx/meshing/MeshingNodeType.h"
 
+#include "fwdfx/base/DocumentSizeLimits.h"
+
 #include <algorithm>
 
 namespace Tessarine::FwdFX {
@@ -28,9 +30,12 @@ const std::vector<PropertyChoice>& MeshingGridChoices()
     return choices;
 }
 
-int32_t MeshingGridSize(int32_t size)
+MeshingGridSides MeshingGrid(const FXBase::Node& node, const char* const (&names)[3], const int32_t (&sides)[3])
 {
-    return std::clamp(size, 16, 256);
+    int32_t grid[3] = {sides[0], sides[1], sides[2]};
+    ClampDocumentGrid(node, {names[0], names[1], names[2]}, grid, kMeshingMinGridSize, kMeshingMaxGridSize,
+                      kMeshingBytesPerCell);
+    return {uint32_t(grid[0]), uint32_t(grid[1]), uint32_t(grid[2])};
 }
 
 std::vector<PropertyChoice> MeshingAxisChoices(bool octants)

@@ -14,6 +14,10 @@
 #include <initializer_list>
 #include <vector>
 
+namespace Tessarine::FXBase {
+class Node;
+}
+
 namespace Tessarine::FwdFX {
 
 inline constexpr int32_t kMeshingNodeColour = 0x508AFF;
@@ -48,9 +52,17 @@ std::vector<PropertyChoice> MeshingCsgModeChoices(std::initializer_list<int32_t>
 const std::vector<PropertyChoice>& MeshingFillModeChoices();
 // The grid and distance-volume resolutions 16 to 256.
 const std::vector<PropertyChoice>& MeshingGridChoices();
-// A resolution as it is pushed: the run-time nodes allocate what they are
-// given, so a document's value outside the list is brought within 16..256.
-int32_t MeshingGridSize(int32_t size);
+// A grid's sides as they are pushed: the run-time nodes allocate what they
+// are given, so a document's values outside the list are brought within
+// 16..256 and the grid's volumes (about kMeshingBytesPerCell a cell) within
+// a node's budget, with a record naming the node and the property.
+inline constexpr int32_t kMeshingMinGridSize = 16;
+inline constexpr int32_t kMeshingMaxGridSize = 256;
+inline constexpr uint64_t kMeshingBytesPerCell = 128;
+struct MeshingGridSides {
+    uint32_t m_width, m_height, m_depth;
+};
+MeshingGridSides MeshingGrid(const FXBase::Node& node, const char* const (&names)[3], const int32_t (&sides)[3]);
 // 0 "X Axis" to 6 "XYZ Axis"; with octants also 7 "XY Octant" to 9 "XZ Octant".
 std::vector<PropertyChoice> MeshingAxisChoices(bool octants);
 

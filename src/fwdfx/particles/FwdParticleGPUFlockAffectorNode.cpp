@@ -1,5 +1,6 @@
 #include "fwdfx/particles/FwdParticleGPUFlockAffectorNode.h"
 
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -94,6 +95,8 @@ void FwdParticleGPUFlockAffectorNode::ApplyProperties(FXBase::RuntimeNode* targe
     node.m_currentShader = m_settings.GetShader();
     node.m_2D = m_limitTo2D != 0;
     node.m_goalAllocationMode = m_goalAllocationMode == 1 ? 1u : 0u;
+    RecordListedSize(*this, "Grid Resolution", m_gridResolution, Fwd::ParticleGPUFlockAffectorNode::RoundGridResolution(m_gridResolution),
+                     "a power of two from 32 to 256");
     node.SetGridResolution(m_gridResolution);
     m_settings.CopyLifeEffect(node);
 }

@@ -6,6 +6,7 @@
 #include "fwd/particles/ParticleCacheRecorder.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/video/ImageSequenceTarget.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/base/RenderLayerFrame.h"
@@ -149,13 +150,12 @@ uint32_t FwdParticleGPUNode::BudgetedParticleCount() const
     const uint32_t wanted = ParticleCountOf(m_numParticles);
     const uint32_t most = Fwd::ParticleGPUBufferSet::GetMaxParticles();
     if (wanted <= most) return wanted;
-    if (m_clampRecorded == m_numParticles) return most;
-    m_clampRecorded = m_numParticles;
-    TESS_LOG(Core::LogLevel::Warning, "Particles\\FwdParticleGPUNode", "count <= maxParticles")
-        << "particle system \"" << GetName() << "\": \"Num Particles\" " << m_numParticles << " asks for " << wanted
-        << " particles, " << (uint64_t(wanted) * Fwd::ParticleGPUBufferSet::GetBytesPerParticle() >> 20)
-        << " MB of buffers, beyond the " << (Fwd::ParticleGPUBufferSet::kMemoryBudget >> 20)
-        << " MB budget; clamped to " << most << " particles";
+    RecordSizeClamp(*this, "Num Particles", m_numParticles,
+                    "asks for " + std::to_string(wanted) + " particles, " +
+                            std::to_string(uint64_t(wanted) * Fwd::ParticleGPUBufferSet::GetBytesPerParticle() >> 20) +
+                            " MB of buffers, beyond the " +
+                            std::to_string(Fwd::ParticleGPUBufferSet::kMemoryBudget >> 20) + " MB budget",
+                    std::to_string(most) + " particles");
     return most;
 }
 

@@ -81,8 +81,6 @@ public:
     bool IsCountChanged() const { return m_countChanged; }
 
 private:
-    // The "Num Particles" value whose clamp was last recorded (0: none).
-    mutable int32_t m_clampRecorded = 0;
     // Renders the layer at t (seconds of the node's time) with the step.
     bool RenderAtTime(double seconds, double step);
     // Renders from the node's start while below the end (seconds), capturing

@@ -1,5 +1,6 @@
 #include "fwdfx/particles/FwdParticleGPUSPHAffectorNode.h"
 
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -72,6 +73,8 @@ void FwdParticleGPUSPHAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_currentShader = m_settings.GetShader();
     node.m_2D = m_dimension != 0;
     node.m_mode = m_mode;
+    RecordListedSize(*this, "Grid Resolution", m_gridResolution, Fwd::ParticleGPUSPHAffectorNode::RoundGridResolution(m_gridResolution),
+                     "a power of two from 32 to 256");
     node.SetGridResolution(m_gridResolution);
     m_settings.CopyLifeEffect(node);
 }

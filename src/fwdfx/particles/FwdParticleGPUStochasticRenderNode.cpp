@@ -1,6 +1,6 @@
 #include "fwdfx/particles/FwdParticleGPUStochasticRenderNode.h"
 
-#include "core/system/LogMessage.h"
+#include "fwdfx/base/DocumentSizeLimits.h"
 
 namespace Tessarine::FwdFX {
 
@@ -47,14 +47,10 @@ void FwdParticleGPUStochasticRenderNode::ApplyProperties(FXBase::RuntimeNode* ta
     BindEnvelope(kAttributes, "Volumetric Brightness", 0, &r.m_volumetricBrightness);
     BindEnvelope(kAttributes, "Volumetric Alpha", 0, &r.m_volumetricAlpha);
     BindEnvelope(kAttributes, "Vertical Alpha Falloff", 0, &r.m_verticalAlphaFalloff);
-    for (int i = 0; i < 3; ++i) {
-        const int32_t clamped = Fwd::ParticleGPUStochasticRenderNode::ClampGridSize(m_gridSize[i]);
-        if (clamped != m_gridSize[i])
-            TESS_LOG(Core::LogLevel::Warning, "Particles\\FwdParticleGPUStochasticRenderNode", kStochasticGridNames[i])
-                    << "\"" << kStochasticGridNames[i] << "\" " << m_gridSize[i] << " is outside 64..256: " << clamped
-                    << " is used";
-        m_gridSize[i] = clamped;
-    }
+    for (int i = 0; i < 3; ++i)
+        m_gridSize[i] = ClampDocumentSize(*this, kStochasticGridNames[i], m_gridSize[i],
+                                          Fwd::ParticleGPUStochasticRenderNode::kMinGridSize,
+                                          Fwd::ParticleGPUStochasticRenderNode::kMaxGridSize);
     r.SetGridSize(m_gridSize[0], m_gridSize[1], m_gridSize[2]);
     r.m_emitFromParticles = m_emitFromParticles;
     r.m_showMetrics = m_showMetrics;

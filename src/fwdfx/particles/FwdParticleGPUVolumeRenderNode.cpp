@@ -1,6 +1,6 @@
 #include "fwdfx/particles/FwdParticleGPUVolumeRenderNode.h"
 
-#include "core/system/LogMessage.h"
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fxbase/application/PropertyRequest.h"
 
 #include <algorithm>
@@ -57,10 +57,8 @@ void FwdParticleGPUVolumeRenderNode::ApplyProperties(FXBase::RuntimeNode* target
     BindEnvelope(kAttributes, "Fog Near Distance", 0, &r.m_fogNearDistance);
     BindEnvelope(kAttributes, "Fog Range", 0, &r.m_fogRange);
     r.m_castShadows = m_castShadows;
-    const uint32_t resolution = Fwd::ParticleGPUVolumeRenderNode::ClampResolution(m_resolution);
-    if (int32_t(resolution) != m_resolution)
-        TESS_LOG(Core::LogLevel::Warning, "Particles\\FwdParticleGPUVolumeRenderNode", "Resolution")
-                << "\"Resolution\" " << m_resolution << " is not 256, 512 or 1024: " << resolution << " is used";
+    RecordListedSize(*this, "Resolution", m_resolution,
+                     int32_t(Fwd::ParticleGPUVolumeRenderNode::ClampResolution(m_resolution)), "256, 512 or 1024");
     r.SetResolution(m_resolution);
     std::copy(m_colour, m_colour + 4, r.m_particleColour);
     std::copy(m_fogColour, m_fogColour + 4, r.m_fogColour);

@@ -1,6 +1,7 @@
 #include "fwdfx/raytrace/FwdVoxelConeRaytraceNode.h"
 
 #include "core/system/LogMessage.h"
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -79,11 +80,10 @@ void FwdVoxelConeRaytraceNode::ApplyProperties(FXBase::RuntimeNode* target)
             TESS_LOG(Core::LogLevel::Warning, kVoxelConeSource, "range")
                     << "\"" << GetName() << "\": " << kVoxelConeValues[range.index].name << " " << m_values[range.index]
                     << " is outside " << range.lo << ".." << range.hi << "; the tracer holds it there";
-    if (m_gridResolution < 8 || m_gridResolution > 256) {
-        TESS_LOG(Core::LogLevel::Warning, kVoxelConeSource, "resolution")
-                << "\"" << GetName() << "\": Grid Resolution " << m_gridResolution << " is outside 8..256; using 256";
-        m_gridResolution = 256;
-    }
+    // Outside 8..256 the grid takes its default.
+    m_gridResolution = RecordListedSize(*this, "Grid Resolution", m_gridResolution,
+                                        m_gridResolution < 8 || m_gridResolution > 256 ? 256 : m_gridResolution,
+                                        "within 8..256");
     node.m_gridResolution = uint32_t(m_gridResolution);
     node.m_mode = m_mode;
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));

@@ -1,6 +1,6 @@
 #include "fwdfx/raytrace/FwdVoxelGlobalIlluminationNode.h"
 
-#include "core/system/LogMessage.h"
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
@@ -54,12 +54,8 @@ void FwdVoxelGlobalIlluminationNode::ApplyProperties(FXBase::RuntimeNode* target
     Fwd::VoxelGlobalIlluminationNode& node = FXBase::ApplyTargetOf<Fwd::VoxelGlobalIlluminationNode>(target, m_node);
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
     const uint32_t requested = m_resolution > 0 ? uint32_t(m_resolution) : 0;
-    if (Fwd::VoxelGlobalIlluminationNode::UsableResolution(requested) != requested && m_resolution != m_loggedResolution) {
-        TESS_LOG(Core::LogLevel::Warning, "FwdFX\\FwdVoxelGlobalIlluminationNode", "resolution")
-                << "Resolution " << m_resolution << " is not supported; using "
-                << Fwd::VoxelGlobalIlluminationNode::UsableResolution(requested);
-        m_loggedResolution = m_resolution;
-    }
+    RecordListedSize(*this, "Resolution", m_resolution,
+                     int32_t(Fwd::VoxelGlobalIlluminationNode::UsableResolution(requested)), "a supported resolution");
     node.m_requestedResolution = requested;
     node.m_iterative = m_iterative != 0;
     node.m_stagger = m_stagger != 0;

@@ -39,7 +39,6 @@ private:
     float m_indirectScale = 1.0f;
     float m_previousFrameBlend = 0.0f;
     float m_emissiveScale = 1.0f;
-    int32_t m_loggedResolution = 0; // the last out-of-range value logged
     Fwd::VoxelGlobalIlluminationNode m_node;
 };
 

@@ -165,6 +165,10 @@ TEST(PngLoaderTest, RefusesHeaderDrivenSizes)
         {"width x height x bpp overflows", Png(Ihdr(0x7FFFFFFF, 0x7FFFFFFF, 16, 6), "", row), "PNG image too large"},
         {"more pixels than the data can hold", Png(Ihdr(60000, 60000, 8, 6), "", row), "PNG image too large"},
         {"zero width", Png(Ihdr(0, 5, 8, 6), "", row), "PNG image too large"},
+        {"wider than a texture", Png(Ihdr(16385, 1, 8, 0), "", row),
+         "PNG image too large: 16385 x 1, past the 16384 pixels a texture's side can be"},
+        {"taller than a texture", Png(Ihdr(1, 20000, 1, 0), "", row),
+         "PNG image too large: 1 x 20000, past the 16384 pixels a texture's side can be"},
         {"chunk length over 2^31", "\x89PNG\r\n\x1A\n" + Big32(0x80000000u) + "IHDR", "Bad PNG chunk length"},
         {"no IEND after IDAT", ("\x89PNG\r\n\x1A\n" + Ihdr(1, 1, 8, 0) + Chunk("IDAT", row)), nullptr},
     };

@@ -163,9 +163,9 @@ TEST_F(WideAngleCameraInDocument, ResolutionsAreKeptWithinWhatEachCameraRenders)
         ASSERT_TRUE(panorama && fishEye && cylinder);
         EXPECT_EQ(panorama->GetCamera().m_cubeFaceResolution, c.panorama);
         EXPECT_EQ(fishEye->GetCamera().m_cubeFaceResolution, c.fishEye);
-        // The cylindrical camera takes the value as it is and renders within
-        // 1..2048.
-        EXPECT_EQ(cylinder->GetCamera().m_cubeFaceResolution, c.requested);
+        // The cylindrical camera's value is brought within 1..2048 as it is
+        // pushed, and it renders at that.
+        EXPECT_EQ(cylinder->GetCamera().m_cubeFaceResolution, c.cylinder);
         EXPECT_EQ(cylinder->GetCamera().GetResolution(), c.cylinder);
     }
 }

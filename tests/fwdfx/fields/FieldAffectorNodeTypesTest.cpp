@@ -72,7 +72,7 @@ protected:
     }
 };
 
-TEST_F(FieldAffectorNodeTypes, FlowFieldRootPushesItsSizeAndPreviewUnclamped)
+TEST_F(FieldAffectorNodeTypes, FlowFieldRootPushesItsSizeClampedToAVolumeAndItsPreview)
 {
     auto* node = LoadNode<FwdFX::FwdFlowFieldNode>(LayerDocument(EffectElement(
         kFlowFieldClass, FieldAttributes(NumberPrp("Width", "3000") + NumberPrp("Height", "-4") +
@@ -82,9 +82,10 @@ TEST_F(FieldAffectorNodeTypes, FlowFieldRootPushesItsSizeAndPreviewUnclamped)
     Fwd::FlowFieldNode& flow = node->GetFlowField();
     EXPECT_EQ(FXBase::SceneNodeOf(node->GetSceneNode()), &flow);
     Frame(0);
-    EXPECT_EQ(flow.m_width, 3000);
-    EXPECT_EQ(flow.m_height, -4);
-    EXPECT_EQ(flow.m_depth, 600);
+    // A depth past 1 is a volume: each side within 1..512.
+    EXPECT_EQ(flow.m_width, Fwd::FlowFieldNode::kMaxSize3D);
+    EXPECT_EQ(flow.m_height, 1);
+    EXPECT_EQ(flow.m_depth, Fwd::FlowFieldNode::kMaxSize3D);
     EXPECT_EQ(flow.m_visualise, 0);
     EXPECT_EQ(flow.GetTypeId() % Fwd::FlowFieldNode::kPrime, 0u);
     EXPECT_EQ(FirstInput(flow), "Bounding Box");

@@ -74,8 +74,14 @@ TEST(FieldRootNode, IsMadeFromItsClassAndPushesItsValuesAndEnvelopes)
     };
     for (const auto& c : floats) SetFieldRootProperty(*node, c.name, c.value);
     node->ApplyProperties(nullptr);
-    // Sizes are clamped by the update, not by the push.
-    for (const auto& c : ints) EXPECT_EQ(field.*c.member, int32_t(c.value)) << c.name;
+    // Sizes are clamped by the push, to the volume's 1..512 (a height of 0
+    // becomes 1, a depth of 700 becomes 512); the rest go as they are.
+    for (const auto& c : ints) {
+        const int32_t expected = c.member == &Fwd::FieldNode::m_height  ? 1
+                                 : c.member == &Fwd::FieldNode::m_depth ? Fwd::FieldNode::kMaxSize3D
+                                                                        : int32_t(c.value);
+        EXPECT_EQ(field.*c.member, expected) << c.name;
+    }
     for (const auto& c : floats) {
         (field.*c.envelope).Evaluate(0.0f);
         EXPECT_FLOAT_EQ((field.*c.envelope).GetValue(), c.value) << c.name;

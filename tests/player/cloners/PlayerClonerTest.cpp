@@ -123,7 +123,13 @@ TEST_F(PlayerClonerPeerGpuTest, BadCountsAreReportedAndTheFrameIsWritten)
     const std::string png = PlayToFrame(m_folder, "bad-counts", ReadPlayerData("cloner-bad-counts.script"), 3, output);
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-    EXPECT_NE(output.find("clones or more: cut to 262144"), std::string::npos) << output;
+    EXPECT_NE(output.find("node \"A Billion\": \"Num Clones\" 1000000000 asks for more clones than the 262144 a "
+                          "cloner draws; clamped to 262144 clones"),
+              std::string::npos)
+            << output;
+    EXPECT_NE(output.find("node \"Overflowing Grid\": \"Grid Count X x Y x Z\" 1e+27 asks for more clones"),
+              std::string::npos)
+            << output;
     EXPECT_NE(output.find("has no children to clone"), std::string::npos) << output;
     // The billion cut to 262,144 from clone 262,140 on: four clones on the
     // ring's top, 1 unit up.

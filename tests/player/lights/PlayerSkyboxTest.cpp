@@ -118,7 +118,7 @@ TEST_F(PlayerSkyboxGpuTest, AResolutionOffTheListIsRecordedAndTheSkyStillDraws)
 {
     const std::string png = PlaySky("sky-nine", false, false, "9");
     ASSERT_FALSE(png.empty()) << m_output;
-    EXPECT_NE(m_output.find("\"Skybox Resolution\" 9 is not one of 64 to 4096; 64 is used"), std::string::npos)
+    EXPECT_NE(m_output.find("\"Skybox Resolution\" 9 is not one of 64 to 4096; clamped to 64"), std::string::npos)
         << m_output;
     ExpectRgbNear(PixelRgb(png, 4, 2), {255, 0, 0}, 6, "sky above");
 }

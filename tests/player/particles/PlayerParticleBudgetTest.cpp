@@ -38,7 +38,7 @@ TEST(PlayerParticleBudgetPeerGpuTest, AHugeParticleCountIsClampedToTheBudgetAndD
         EXPECT_LT(run.PeakMegabytes(), 1024) << "peak " << run.PeakMegabytes() << " MB";
     }
     EXPECT_NE(ReadFile(folder.Disk("player.log"))
-                      .find("particle system \"Crowd\": \"Num Particles\" 100000000 asks for 16777216 particles"),
+                      .find("node \"Crowd\": \"Num Particles\" 100000000 asks for 16777216 particles"),
               std::string::npos)
             << output;
     ASSERT_TRUE(folder.Exists("out/crowd.png")) << output;

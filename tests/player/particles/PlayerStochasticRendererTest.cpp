@@ -32,8 +32,8 @@ TEST(PlayerStochasticRendererPeerGpuTest, OutOfRangeGridLoadsLogsAndPlays)
                                              output, " +width 64 +height 64");
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-    EXPECT_NE(output.find("\"Grid Width\" 300 is outside 64..256: 256 is used"), std::string::npos) << output;
-    EXPECT_NE(output.find("\"Grid Height\" -5 is outside 64..256: 64 is used"), std::string::npos) << output;
+    EXPECT_NE(output.find("\"Grid Width\" 300 is outside 64..256; clamped to 256"), std::string::npos) << output;
+    EXPECT_NE(output.find("\"Grid Height\" -5 is outside 64..256; clamped to 64"), std::string::npos) << output;
     EXPECT_EQ(output.find("\"Grid Depth\""), std::string::npos) << "66 is in range: " << output;
     EXPECT_EQ(CoveredPixels(png).size(), 0u) << "nothing is born without room";
 }

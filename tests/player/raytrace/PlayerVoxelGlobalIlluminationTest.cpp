@@ -30,7 +30,7 @@ TEST_F(PlayerVoxelGlobalIlluminationGpuTest, ARoomGainsItsBounceAndKeepsItsDirec
     const std::string png = PlayToFrame(m_folder, "voxel-gi", ReadPlayerData("raytrace/voxel-gi-room.script"), 3, output);
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_EQ(output.find("shader error"), std::string::npos) << output;
-    EXPECT_NE(output.find("Resolution 10 is not supported; using 64"), std::string::npos) << output;
+    EXPECT_NE(output.find("\"Resolution\" 10 is not a supported resolution; clamped to 64"), std::string::npos) << output;
     // The red wall's inner face: plain (158, 16, 16); the white floor's
     // bounce reaches it as red only.
     const Rgb wall = PixelRgb(png, 24, 3);
