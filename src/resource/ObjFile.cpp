@@ -83,6 +83,9 @@ void ObjFile::Seed(const char* text, size_t size)
     m_corners.clear();
     m_vertexKeys.clear();
     m_numRejectedFaces = 0;
+    m_numSplitFaces = 0;
+    m_firstSplitLine = 0;
+    m_firstSplitCorners = 0;
     // One quick pass counts the lines of each kind, so that every list is
     // reserved once with room for all it will hold: growing lists of
     // millions of entries copy them over and over into fresh memory. Room
@@ -169,9 +172,14 @@ void ObjFile::Parse(const char* text, size_t size)
     Seed(text, size);
     const char* const end = text + size;
     const char* line = text;
+    // Lines counted as an editor counts them (CR LF is one line break).
+    uint32_t lineNumber = 1;
     while (line < end) {
         const char* lineEnd = line;
         while (lineEnd < end && !IsLineEnd(*lineEnd)) ++lineEnd;
+        const uint32_t thisLine = lineNumber;
+        if (lineEnd < end && (*lineEnd == '\n' || (*lineEnd == '\r' && (lineEnd + 1 == end || lineEnd[1] != '\n'))))
+            ++lineNumber;
         const size_t length = size_t(lineEnd - line);
         if (length >= 3) {
             switch (line[0]) {
@@ -192,7 +200,7 @@ void ObjFile::Parse(const char* text, size_t size)
                 }
                 break;
             case 'f':
-                ParseFace(line + 2, lineEnd);
+                ParseFace(line + 2, lineEnd, thisLine);
                 break;
             case 'g':
                 AddGroup();
@@ -219,9 +227,14 @@ void ObjFile::Parse(const char* text, size_t size)
     if (m_numRejectedFaces)
         TESS_LOG(1, kSource, "") << "Warning: " << m_numRejectedFaces
                                  << " faces with position indices out of range left out of " << m_path;
+    if (m_numSplitFaces)
+        TESS_LOG(1, kSource, "") << "Warning: " << m_numSplitFaces << " faces of more than " << kMaxFaceCorners
+                                 << " corners split into fans of at most " << kMaxFaceCorners << " in " << m_path
+                                 << "; the first is the face of " << m_firstSplitCorners << " corners at line "
+                                 << m_firstSplitLine;
 }
 
-void ObjFile::ParseFace(const char* begin, const char* end)
+void ObjFile::ParseFace(const char* begin, const char* end, uint32_t line)
 {
     if (m_groups.empty()) AddGroup();
     const uint32_t numPositions = GetNumPositions();
@@ -262,8 +275,35 @@ void ObjFile::ParseFace(const char* begin, const char* end)
         return;
     }
     const int32_t groupNumber = int32_t(m_groups.size());
+    const uint32_t count = uint32_t(m_faceCorners.size());
+    if (count <= kMaxFaceCorners) {
+        AddFace(m_faceCorners.data(), count, groupNumber);
+        return;
+    }
+    if (m_numSplitFaces++ == 0) {
+        m_firstSplitLine = line;
+        m_firstSplitCorners = count;
+    }
+    // Fans around the first corner, each going on from the edge where the
+    // one before it ended: (0, 1 .. k), (0, k .. 2k - 1), ... with k + 1 the
+    // limit, so fan triangle (0, i, i + 1) of the face lies in exactly one.
+    std::vector<ObjCorner> fan;
+    fan.reserve(kMaxFaceCorners);
+    for (uint32_t start = 1; start + 1 < count;) {
+        const uint32_t stop = std::min(start + kMaxFaceCorners - 1, count);
+        fan.assign(1, m_faceCorners[0]);
+        fan.insert(fan.end(), m_faceCorners.begin() + start, m_faceCorners.begin() + stop);
+        AddFace(fan.data(), uint32_t(fan.size()), groupNumber);
+        if (stop == count) break;
+        start = stop - 1;
+    }
+}
+
+void ObjFile::AddFace(const ObjCorner* corners, uint32_t count, int32_t groupNumber)
+{
     const int32_t firstCorner = int32_t(m_corners.size());
-    for (ObjCorner& corner : m_faceCorners) {
+    for (uint32_t i = 0; i < count; ++i) {
+        ObjCorner corner = corners[i];
         int32_t& head = m_positionKeyHeads[size_t(corner.m_position)];
         int32_t key = head;
         while (key >= 0) {
@@ -279,7 +319,7 @@ void ObjFile::ParseFace(const char* begin, const char* end)
         corner.m_keyId = key;
         m_corners.push_back(corner);
     }
-    m_groups.back().m_faces.push_back({int32_t(m_faceCorners.size()), firstCorner});
+    m_groups.back().m_faces.push_back({int32_t(count), firstCorner});
 }
 
 } // namespace Tessarine::TessarineResource

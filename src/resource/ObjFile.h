@@ -37,6 +37,11 @@ class ObjFile {
 public:
     static constexpr uint32_t kMaxNumberLength = 127;
     static constexpr uint32_t kMaxFieldLength = 255;
+    // The most corners one face keeps whole, as many as a LightWave polygon
+    // holds. A longer face is split into fans of at most this many corners
+    // around its first corner, which give the very triangles the whole face
+    // gives, so that no pass over a polygon's corners grows with the file.
+    static constexpr uint32_t kMaxFaceCorners = 1023;
 
     // False when the file does not open (a file without faces loads).
     bool Load(const std::string& path);
@@ -49,6 +54,8 @@ public:
     // Faces whose position indices lie outside the positions read before
     // them, and so were left out.
     uint32_t GetNumRejectedFaces() const { return m_numRejectedFaces; }
+    // Faces of more than kMaxFaceCorners corners, each kept as fans.
+    uint32_t GetNumSplitFaces() const { return m_numSplitFaces; }
 
     std::string m_path;
     std::vector<ObjGroup> m_groups;
@@ -61,11 +68,15 @@ public:
     std::vector<ObjVertexKey> m_vertexKeys;
 
 private:
-    void ParseFace(const char* begin, const char* end);
+    void ParseFace(const char* begin, const char* end, uint32_t line);
+    void AddFace(const ObjCorner* corners, uint32_t count, int32_t groupNumber);
     void AddGroup();
     void Seed(const char* text, size_t size);
 
     uint32_t m_numRejectedFaces = 0;
+    uint32_t m_numSplitFaces = 0;
+    uint32_t m_firstSplitLine = 0;      // the line of the first split face
+    uint32_t m_firstSplitCorners = 0;   // and its corner count
     size_t m_faceReserve = 0;
     std::vector<ObjCorner> m_faceCorners; // the face being read
 };

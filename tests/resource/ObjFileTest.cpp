@@ -85,6 +85,48 @@ TEST(ObjFileTest, FacesNamingNoPositionAreLeftOut)
     EXPECT_TRUE(log.Contains("faces with position indices out of range"));
 }
 
+TEST(ObjFileTest, LongFacesAreSplitIntoFansThatGiveTheSameTriangles)
+{
+    // A face of n corners over n positions, after a comment line ending in
+    // CR LF: faces past the limit become fans around the first corner that
+    // hold every fan triangle (0, i, i + 1) of the face exactly once, none
+    // over the limit, with one record naming the file and the face's line.
+    const uint32_t limit = ObjFile::kMaxFaceCorners;
+    const struct {
+        uint32_t corners, fans;
+    } cases[] = {{3, 1}, {limit, 1}, {limit + 1, 2}, {2 * limit - 2, 2}, {2 * limit - 1, 3}, {200000, 196}};
+    for (const auto& c : cases) {
+        TessTest::LogCapture log(true);
+        std::string text = "# a disc\r\n";
+        for (uint32_t i = 0; i < c.corners; ++i) text += "v 0 0 0\n";
+        text += "f";
+        for (uint32_t i = 1; i <= c.corners; ++i) text += " " + std::to_string(i);
+        ObjFile file;
+        file.m_path = "disc.obj";
+        file.Parse(text.data(), text.size());
+        ASSERT_EQ(file.m_groups.size(), 1u);
+        const std::vector<Tessarine::TessarineResource::ObjFace>& faces = file.m_groups[0].m_faces;
+        EXPECT_EQ(faces.size(), c.fans) << c.corners;
+        EXPECT_EQ(file.GetNumSplitFaces(), c.fans > 1 ? 1u : 0u) << c.corners;
+        uint32_t next = 1; // the fan triangle (0, next, next + 1) comes next
+        for (const auto& face : faces) {
+            ASSERT_LE(uint32_t(face.m_numCorners), limit) << c.corners;
+            ASSERT_GE(face.m_numCorners, 3) << c.corners;
+            const auto* corner = &file.m_corners[size_t(face.m_firstCorner)];
+            ASSERT_EQ(corner[0].m_position, 0) << c.corners;
+            for (int32_t k = 1; k + 1 < face.m_numCorners; ++k, ++next) {
+                ASSERT_EQ(uint32_t(corner[k].m_position), next) << c.corners;
+                ASSERT_EQ(uint32_t(corner[k + 1].m_position), next + 1) << c.corners;
+            }
+        }
+        EXPECT_EQ(next, c.corners - 1) << c.corners;
+        const std::string record = "split into fans of at most " + std::to_string(limit) +
+                                   " in disc.obj; the first is the face of " + std::to_string(c.corners) +
+                                   " corners at line " + std::to_string(c.corners + 2);
+        EXPECT_EQ(log.Contains(record), c.fans > 1) << c.corners;
+    }
+}
+
 TEST(ObjFileTest, VertexKeysAreSharedPerPositionTextureNormalAndGroup)
 {
     const ObjFile file = ParseText("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\n"

@@ -11,7 +11,9 @@
 #include "fwd/render/ShaderInclude.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
+#include "platform/os/QuitRequest.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Tessarine::Fwd {
@@ -98,6 +100,25 @@ void BindUInt(BaseShader* effect, const char* semantic, uint32_t value)
 void BindFloat(BaseShader* effect, const char* semantic, float value)
 {
     if (effect) effect->SetFloat(semantic, value);
+}
+
+bool RunInSlices(BaseShader* effect, const char* technique, uint32_t count, RenderContext* context)
+{
+    D3D11::ShaderParam* firstElement = effect ? effect->GetVariableBySemantic("FIRSTELEMENT") : nullptr;
+    if (!firstElement || count == 0 || count > kMaxElements) return Run(effect, technique, count, context);
+    bool ran = true;
+    for (uint32_t start = 0; ran && start < count; start += kSliceElements) {
+        if (Platform::IsQuitRequested()) {
+            TESS_LOG(1, kSource, "") << "Quit requested: " << technique << " stopped after " << start << " of "
+                                     << count << " elements.";
+            ran = false;
+            break;
+        }
+        firstElement->SetUInt(start);
+        ran = Run(effect, technique, std::min(kSliceElements, count - start), context);
+    }
+    firstElement->SetUInt(0);
+    return ran;
 }
 
 bool HasTechnique(BaseShader* effect, const char* technique)

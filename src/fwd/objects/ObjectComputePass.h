@@ -50,6 +50,16 @@ void BindFloat(BaseShader* effect, const char* semantic, float value);
 // views are unbound afterwards. False when the effect or technique is
 // missing, or the count is above kMaxElements (with a record).
 bool Run(BaseShader* effect, const char* technique, uint32_t count, RenderContext* context = nullptr);
+// Elements of one slice of a sliced pass.
+constexpr uint32_t kSliceElements = 256 * kGroupSize;
+// Run in slices of kSliceElements (the effect's "FIRSTELEMENT" gives each
+// slice's first element), for passes whose work per element may be long: a
+// device without its own queue (a software renderer) computes each
+// dispatch before it returns, so a pass of a large model is a long wait.
+// Before each slice a quit request is answered, as loading answers it: the
+// rest of the pass is left out with a record and false comes back. An
+// effect without "FIRSTELEMENT" runs whole.
+bool RunInSlices(BaseShader* effect, const char* technique, uint32_t count, RenderContext* context = nullptr);
 bool HasTechnique(BaseShader* effect, const char* technique);
 
 // A buffer of the data with a shader-resource view (an unordered one too

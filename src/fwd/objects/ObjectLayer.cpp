@@ -870,7 +870,7 @@ void ObjectLayer::GenerateNormals(RenderContext* context, BaseShader* effect)
     effect->SetInt("USEREMAPPEDVERTICES", 0);
     OC::Bind(effect, "RWVERTEXBUFFER", output);
     OC::BindUInt(effect, "POINTCOUNT", n);
-    OC::Run(effect, "GenerateNormals", n, context);
+    OC::RunInSlices(effect, "GenerateNormals", n, context);
     g.m_vertexNormalBuffer = output;
 }
 
@@ -915,7 +915,7 @@ void ObjectLayer::RunCornerPass(RenderContext* context, BaseShader* effect, cons
     OC::Bind(effect, "REMAPINDEXBUFFER", triangles);
     OC::Bind(effect, "RWVERTEXBUFFER", output);
     OC::BindUInt(effect, "POINTCOUNT", corners);
-    OC::Run(effect, technique, corners, context);
+    OC::RunInSlices(effect, technique, corners, context);
 }
 
 void ObjectLayer::GenerateIndexedNormals(RenderContext* context, BaseShader* effect, float smoothingAngle)

@@ -100,9 +100,15 @@ void BuildPolygonLists(const PolygonSet& polygons, Tables& out)
 void BuildVertexPolygonLists(const PolygonSet& polygons, Tables& out)
 {
     const uint32_t n = polygons.m_numPoints;
+    // The corner passes walk the whole list of a corner's point for every
+    // corner: a point that a polygon names over and over (or that thousands
+    // of polygons share) would make that walk quadratic. A corner whose two
+    // following points its point already lists adds nothing new to the
+    // point's normal and is listed once; past that a point keeps its first
+    // corners up to the neighbour limit.
     std::vector<uint32_t> counts(n, 0);
     for (uint32_t point : polygons.m_corners)
-        if (point < n) ++counts[point];
+        if (point < n && counts[point] < kMaxNeighboursPerPoint) ++counts[point];
     out.m_vertexPolygonList.assign(size_t(n) * 2, 0);
     uint32_t sum = 0;
     for (uint32_t v = 0; v < n; ++v) {
@@ -110,17 +116,37 @@ void BuildVertexPolygonLists(const PolygonSet& polygons, Tables& out)
         sum += counts[v];
     }
     out.m_cornerPairs.assign(size_t(sum) * 2, 0);
+    bool reported = false;
     uint32_t first = 0;
     for (uint32_t c : polygons.m_counts) {
         for (uint32_t j = 0; j < c; ++j) {
             const uint32_t point = polygons.m_corners[first + j];
             if (point >= n) continue;
-            const uint32_t slot = out.m_vertexPolygonList[2 * point] + out.m_vertexPolygonList[2 * point + 1]++;
-            out.m_cornerPairs[2 * slot] = polygons.m_corners[first + (j + 1) % c];
-            out.m_cornerPairs[2 * slot + 1] = polygons.m_corners[first + (j + 2) % c];
+            const uint32_t next = polygons.m_corners[first + (j + 1) % c];
+            const uint32_t after = polygons.m_corners[first + (j + 2) % c];
+            const uint32_t start = out.m_vertexPolygonList[2 * point];
+            uint32_t& count = out.m_vertexPolygonList[2 * point + 1];
+            bool listed = false;
+            for (uint32_t k = start; k < start + count && !listed; ++k)
+                listed = out.m_cornerPairs[2 * k] == next && out.m_cornerPairs[2 * k + 1] == after;
+            if (listed || !Room(count, reported)) continue;
+            const uint32_t slot = start + count++;
+            out.m_cornerPairs[2 * slot] = next;
+            out.m_cornerPairs[2 * slot + 1] = after;
         }
         first += c;
     }
+    // Close the gaps the corners listed once left.
+    uint32_t kept = 0;
+    for (uint32_t v = 0; v < n; ++v) {
+        const uint32_t start = out.m_vertexPolygonList[2 * v], count = out.m_vertexPolygonList[2 * v + 1];
+        if (start != kept)
+            std::copy(out.m_cornerPairs.begin() + 2 * size_t(start), out.m_cornerPairs.begin() + 2 * size_t(start + count),
+                      out.m_cornerPairs.begin() + 2 * size_t(kept));
+        out.m_vertexPolygonList[2 * v] = kept;
+        kept += count;
+    }
+    out.m_cornerPairs.resize(size_t(kept) * 2);
 }
 
 void BuildSmoothingLists(const PolygonSet& polygons, const EdgeList& edges, Tables& out)

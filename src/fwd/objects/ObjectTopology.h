@@ -11,8 +11,8 @@
 
 namespace Tessarine::Fwd::ObjectTopology {
 
-// Neighbours one point may list in a smoothing or unique-neighbour list;
-// further ones are left out with a record (a point shared by this many
+// Neighbours one point may list in a smoothing or unique-neighbour list, and
+// polygon corners in its corner list; further ones are left out with a record (a point shared by this many
 // polygons is not a surface any more).
 constexpr uint32_t kMaxNeighboursPerPoint = 256;
 

@@ -10,6 +10,8 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectTopology.h"
+#include "platform/os/QuitRequest.h"
+#include "support/LogCapture.h"
 
 #include <cmath>
 #include <cstring>
@@ -287,6 +289,59 @@ TEST_F(ObjectDeformPassGpuTest, SmoothingNormalsAndTangentsMatchTheirReferences)
         ExpectNear(Read<Cpu::F4>(tangents), Cpu::IndexedTangents(g.points, g.triangles, g.uvs, expectedNormals), 1e-5f,
                    "tangents");
     }
+}
+
+TEST_F(ObjectDeformPassGpuTest, CornerNormalsRunInSlicesAndStopAtAQuitRequest)
+{
+    // A wavy grid of 60 x 60 quads: 21,600 corners, two slices.
+    constexpr uint32_t kSide = 61;
+    std::vector<Cpu::F4> points;
+    Topo::PolygonSet polygons;
+    polygons.m_numPoints = kSide * kSide;
+    for (uint32_t y = 0; y < kSide; ++y)
+        for (uint32_t x = 0; x < kSide; ++x)
+            points.push_back({float(x) * 0.1f, float(y) * 0.1f, 0.2f * std::sin(0.3f * float(x + 2 * y)), 0.0f});
+    for (uint32_t y = 0; y + 1 < kSide; ++y)
+        for (uint32_t x = 0; x + 1 < kSide; ++x) {
+            const uint32_t a = y * kSide + x;
+            polygons.m_counts.push_back(4);
+            polygons.m_corners.insert(polygons.m_corners.end(), {a, a + 1, a + kSide + 1, a + kSide});
+        }
+    Topo::Tables t;
+    Topo::BuildVertexPolygonLists(polygons, t);
+    const std::vector<uint32_t> triangles = polygons.Triangulate();
+    const uint32_t corners = uint32_t(triangles.size());
+    ASSERT_GT(corners, Compute::kSliceElements);
+    ASSERT_LT(corners, 2 * Compute::kSliceElements);
+    Compute::Bind(m_deform, "VERTEXBUFFER", Points(points));
+    Compute::Bind(m_deform, "VERTEXPOLYGONLISTBUFFER", Buffer(t.m_vertexPolygonList, 8));
+    Compute::Bind(m_deform, "VERTEXPOLYGONVERTEXBUFFER", Buffer(t.m_cornerPairs, 8));
+    Compute::Bind(m_deform, "REMAPINDEXBUFFER", Buffer(triangles, 4));
+    Compute::BindFloat(m_deform, "SMOOTHINGTHRESHOLD", std::fmin(std::cos(30.0f * 3.14159265f / 180.0f), 0.999f));
+    Compute::BindUInt(m_deform, "POINTCOUNT", corners);
+
+    // Whole, the slices give every corner its reference normal.
+    D3D11::StructuredBuffer* normals = Buffer(std::vector<float>(corners * 4, 9.0f), 16, true);
+    Compute::Bind(m_deform, "RWVERTEXBUFFER", normals);
+    ASSERT_TRUE(Compute::RunInSlices(m_deform, "GenerateIndexedNormals", corners));
+    ExpectNear(Read<Cpu::F4>(normals), Cpu::IndexedNormals(points, t.m_vertexPolygonList, t.m_cornerPairs, triangles, 30.0f),
+               1e-5f, "sliced indexed normals");
+
+    // Asked to quit, the pass stops before its next slice, with a record;
+    // the passes after it start from the first element again.
+    TessTest::LogCapture log(true);
+    Tessarine::Platform::RequestQuit(0);
+    D3D11::StructuredBuffer* stopped = Buffer(std::vector<float>(corners * 4, 9.0f), 16, true);
+    Compute::Bind(m_deform, "RWVERTEXBUFFER", stopped);
+    const bool ran = Compute::RunInSlices(m_deform, "GenerateIndexedNormals", corners);
+    Tessarine::Platform::ClearQuitRequest();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(log.Contains("Quit requested: GenerateIndexedNormals stopped after 0 of " + std::to_string(corners)));
+    for (const Cpu::F4& n : Read<Cpu::F4>(stopped)) ASSERT_EQ(n[0], 9.0f);
+    D3D11::StructuredBuffer* again = Buffer(std::vector<float>(corners * 4, 9.0f), 16, true);
+    Compute::Bind(m_deform, "RWVERTEXBUFFER", again);
+    Run(m_deform, "GenerateIndexedNormals", corners);
+    EXPECT_EQ(Read<Cpu::F4>(again), Read<Cpu::F4>(normals));
 }
 
 TEST_F(ObjectDeformPassGpuTest, FlatNormalsAndWeightMapDisplay)

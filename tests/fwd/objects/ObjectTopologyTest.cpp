@@ -226,3 +226,57 @@ TEST(ObjectTopologyTest, APolygonOfTwoHundredThousandCornersIsBuiltWhole)
     EXPECT_EQ(records[0].m_parent, -1);
     EXPECT_EQ(std::count(perPoint.begin(), perPoint.end(), 0), std::ptrdiff_t(kCorners));
 }
+
+TEST(ObjectTopologyTest, APointListsEachOfItsCornersOnceUpToTheLimit)
+{
+    const uint32_t limit = Topo::kMaxNeighboursPerPoint;
+    // A face naming four points 200,000 times, then a triangle: a corner of
+    // the same two following points is listed once, so each of the four
+    // points lists one corner.
+    Topo::PolygonSet repeating;
+    repeating.m_counts = {200000, 3};
+    repeating.m_numPoints = 7;
+    for (uint32_t i = 0; i < 200000; ++i) repeating.m_corners.push_back(i % 4);
+    repeating.m_corners.insert(repeating.m_corners.end(), {4, 5, 6});
+    // A fan of 300 triangles around point 0: point 0 lists its first
+    // corners up to the limit; every rim point lists its two corners (one
+    // for the first and the last).
+    constexpr uint32_t kFan = 300;
+    Topo::PolygonSet fan;
+    fan.m_numPoints = kFan + 1;
+    for (uint32_t i = 1; i <= kFan; ++i) {
+        fan.m_counts.push_back(3);
+        fan.m_corners.insert(fan.m_corners.end(), {0, i, i + 1 > kFan ? 1 : i + 1});
+    }
+    const struct {
+        const Topo::PolygonSet& set;
+        std::vector<std::vector<uint32_t>> pairs; // of the first points, in order
+        uint32_t firstCount;                      // point 0's count
+    } cases[] = {
+            {repeating, {{1, 2}, {2, 3}, {3, 0}, {0, 1}, {5, 6}, {6, 4}, {4, 5}}, 1},
+            {fan, {{1, 2}, {2, 0}, {0, 1}}, limit},
+    };
+    for (const auto& c : cases) {
+        Topo::Tables t;
+        Topo::BuildVertexPolygonLists(c.set, t);
+        uint32_t total = 0;
+        for (uint32_t v = 0; v < c.set.m_numPoints; ++v) {
+            ASSERT_EQ(t.m_vertexPolygonList[2 * v], total) << v;
+            total += t.m_vertexPolygonList[2 * v + 1];
+        }
+        ASSERT_EQ(t.m_cornerPairs.size(), size_t(total) * 2);
+        EXPECT_EQ(t.m_vertexPolygonList[1], c.firstCount);
+        for (uint32_t v = 0; v < c.pairs.size(); ++v) {
+            const uint32_t first = t.m_vertexPolygonList[2 * v];
+            EXPECT_EQ(t.m_cornerPairs[2 * first], c.pairs[v][0]) << v;
+            EXPECT_EQ(t.m_cornerPairs[2 * first + 1], c.pairs[v][1]) << v;
+            if (&c.set == &repeating) {
+                EXPECT_EQ(t.m_vertexPolygonList[2 * v + 1], 1u) << v;
+            }
+        }
+        if (&c.set == &fan) {
+            for (uint32_t v = 1; v <= kFan; ++v) EXPECT_EQ(t.m_vertexPolygonList[2 * v + 1], 2u) << v;
+            EXPECT_EQ(total, limit + 2 * kFan);
+        }
+    }
+}

@@ -1,9 +1,10 @@
-// A model of one polygon with 200,000 corners (an OBJ whose single face
-// line names every point of a disc): building its neighbour tables was
-// quadratic in the corner count and held the player past a minute. It is
-// played to its first frame: the player ends by itself, with the frame, no
-// signal, its memory within a bound, and the record that the points' lists
-// of neighbours were cut at their limit.
+// Models of one polygon with 200,000 corners. An OBJ whose single face line
+// names every point of a disc: building its neighbour tables was quadratic
+// in the corner count and held the player past a minute. It is played to
+// its first frame: the player ends by itself, with the frame, no signal,
+// its memory within a bound, and the record that the points' lists of
+// neighbours were cut at their limit. A face naming four points over and
+// over, smoothed: below.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -34,7 +35,59 @@ std::string DiscObj(int corners)
     return text + "\n";
 }
 
+// A square whose one face names its four points over and over, as many
+// corners in all.
+std::string RepeatingSquareObj(int corners)
+{
+    std::string text = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf";
+    text.reserve(size_t(corners) * 2 + 64);
+    for (int i = 0; i < corners; ++i) text += i % 4 == 0 ? " 1" : i % 4 == 1 ? " 2" : i % 4 == 2 ? " 3" : " 4";
+    return text + "\n";
+}
+
 } // namespace
+
+// The same count of corners over four points, with the model smoothed so
+// that its normals are made again on the GPU each frame: every corner's
+// pass walked the whole list of its point's corners, 50,000 each, and the
+// frame took many minutes without answering SIGTERM. The face is now kept
+// as fans of a bounded size and a point lists each of its corners once, up
+// to a bounded number; the frame comes and the log names the file and the
+// face.
+TEST(PlayerLargePolygonPeerGpuTest, AFaceRepeatingItsPointsIsSplitAndSmoothedWithinBounds)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string document = ReadFile(TessTest::TestDataDir() + "/fwdfx/object-node.script");
+    document = ReplaceAll(document, "@MODEL@", "square.obj");
+    for (const char* token : {"@X@", "@Y@"}) document = ReplaceAll(document, token, "0");
+    // Smoothing draws the four points towards each other: the square is
+    // scaled up to fill the frame.
+    for (const char* token : {"@S@", "@SZ@"}) document = ReplaceAll(document, token, "4");
+    const std::string culling = "<PRP name=\"Culling Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>";
+    document = ReplaceAll(document, culling,
+                          culling + "<PRP name=\"Smoothing Iterations\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>");
+    ASSERT_NE(document.find("Smoothing Iterations"), std::string::npos);
+    const std::string archive = ZipPlayerProject(
+            folder, "square.zip", {{"Tessarine.script", document}, {"square.obj", RepeatingSquareObj(200000)}});
+    PlayerProcess run;
+    ASSERT_TRUE(run.Start({"+document", archive, "+automatedtesting", "1", folder.Disk("out"), "+width", "64",
+                           "+height", "64", "+logfile", folder.Disk("player.log")},
+                          folder.Disk("output.txt")));
+    // The run takes a few seconds; the guard only keeps a hang from holding
+    // the suite.
+    const bool ended = run.WaitForEnd(30 * kSanitizerAllowance);
+    const std::string output = ReadFile(folder.Disk("output.txt"));
+    ASSERT_TRUE(ended) << output;
+    EXPECT_EQ(run.TermSignal(), 0) << output;
+    EXPECT_EQ(run.ExitCode(), 0) << output;
+    ASSERT_TRUE(folder.Exists("out/square.png")) << output;
+    EXPECT_GT(CoveredPixels(folder.Disk("out/square.png")).size(), 100u) << "the square is drawn";
+    const std::string log = ReadFile(folder.Disk("player.log"));
+    EXPECT_NE(log.find("1 faces of more than 1023 corners split into fans of at most 1023 in "), std::string::npos)
+            << log;
+    EXPECT_NE(log.find("square.obj; the first is the face of 200000 corners at line 5"), std::string::npos) << log;
+}
 
 TEST(PlayerLargePolygonPeerGpuTest, AFaceOfTwoHundredThousandCornersPlaysWithinBounds)
 {

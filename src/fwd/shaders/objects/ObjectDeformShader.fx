@@ -51,6 +51,8 @@ WRITE_BUFFER(float4, NormalOutputElement, RWNormalBuffer, RWNORMALBUFFER)
 READ_BUFFER(uint, VertexPolygonIndexElement, VertexPolygonIndexBuffer, VERTEXPOLYGONINDEXBUFFER)
 
 uint PointCount : POINTCOUNT;
+// The first element of a pass run in slices (0 for a whole pass).
+uint FirstElement : FIRSTELEMENT;
 uint FrameIndex0 : FRAMEINDEX0;
 uint FrameIndex1 : FRAMEINDEX1;
 uint FrameCount : FRAMECOUNT;
@@ -107,7 +109,7 @@ float4 ReadVertex(uint i) { return i < Length_VertexBuffer() ? VertexBuffer[i].v
 // the output.
 bool OutputIndex(uint3 id, uint outputLength, out uint i)
 {
-    i = id.x;
+    i = id.x + FirstElement;
     return i < PointCount && i < outputLength;
 }
 
