@@ -186,7 +186,10 @@ bool BakedLightmapAnimation::Decode(float time, uint8_t* output, float* transfor
             while (d < n && keys[d] <= f) ++d;
             const int32_t c = d > 0 ? d - 1 : 0;
             float u = 0.0f;
-            if (d < n && keys[d] == f + 1 && d != c) u = std::min(float(f - keys[c]) / float(keys[d] - keys[c]), 1.0f);
+            // Key frames come from the file: in 64 bits a far-off key cannot
+            // overflow, and the weight stays within [0, 1].
+            if (d < n && keys[d] == f + 1 && d != c)
+                u = std::clamp(float(int64_t(f) - keys[c]) / float(int64_t(keys[d]) - keys[c]), 0.0f, 1.0f);
             else d = c;
             const uint32_t w = uint32_t(u * 256.0f);
             const uint8_t* blockC = &m_pixelBlocks[size_t(entry.m_firstBlock + c) * kBlockSize];

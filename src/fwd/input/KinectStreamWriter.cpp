@@ -50,6 +50,12 @@ bool CompressKinectBlock(const void* raw, uint32_t size, uint32_t limit, std::ve
 
 KinectStreamWriter::KinectStreamWriter() = default;
 
+// Out of line: the index entry is only declared in the header.
+uint32_t KinectStreamWriter::GetFrameCount() const
+{
+    return uint32_t(m_index.size());
+}
+
 KinectStreamWriter::~KinectStreamWriter()
 {
     if (m_file) Finish();

@@ -52,7 +52,7 @@ public:
     // closes the file. False when anything of the recording failed.
     bool Finish();
 
-    uint32_t GetFrameCount() const { return uint32_t(m_index.size()); }
+    uint32_t GetFrameCount() const;
     bool HasFailed() const { return m_failed; }
     const std::string& GetPath() const { return m_path; }
 

@@ -13,7 +13,7 @@ namespace {
 using R = FXBase::PropertyRequest;
 using Gathering = Fwd::FinalGatheringNode;
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 
 constexpr EnvelopeProperty<Gathering> kGatheringEnvelopes[] = {
         {kAttributes, "Single-Sheet Subsurface Scale", "0.7", &Gathering::m_sssScatterScale},

@@ -14,7 +14,7 @@ namespace {
 using R = FXBase::PropertyRequest;
 using Glass = Fwd::GlassShadingNode;
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 const char* const kGlassImageResourceType = "D0A4CD06-9DB6-4a28-BF94-810233742698";
 
 constexpr EnvelopeProperty<Glass> kGlassEnvelopes[] = {
