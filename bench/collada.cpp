@@ -5,6 +5,7 @@
 //   - the same mesh written by our exporter (FbxExporter, "dae") and by assimp's exporter ("collada");
 //   - a 100,000-point mesh skinned by 60 joints (each point in two clusters) written by our exporter: the skin's
 //     influence search must stay linear (aim: under 1 s).
+#include "GridTriangles.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxImporter.h"
@@ -54,21 +55,6 @@ double PointX(int side, int i) { return (i % (side + 1)) * 0.01; }
 double PointY(int side, int i) { return (i / (side + 1)) * 0.01; }
 double PointZ(int i) { return 0.05 * ((int64_t(i) * 7919) % 13) / 13.0; }
 
-template <typename Add>
-void ForEachTriangle(int side, Add add)
-{
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            const int a = y * (side + 1) + x;
-            const int b = a + 1;
-            const int c = a + side + 1;
-            const int d = c + 1;
-            add(a, b, d);
-            add(a, d, c);
-        }
-    }
-}
-
 struct OurScene {
     FbxManager* manager = nullptr;
     FbxScene* scene = nullptr;
@@ -96,7 +82,7 @@ OurScene MakeGridScene(const char* name, int side)
     for (int i = 0; i < out.points; ++i) {
         mesh->SetControlPointAt(FbxVec4d(PointX(side, i), PointY(side, i), PointZ(i)), i);
     }
-    ForEachTriangle(side, [&](int a, int b, int c) {
+    ForEachGridTriangle(side, [&](int a, int b, int c) {
         mesh->BeginPolygon(-1, -1, -1, false);
         mesh->AddPolygon(a);
         mesh->AddPolygon(b);
@@ -197,7 +183,7 @@ aiScene* AssimpGrid()
                     aiVector3D(PointX(kSide, i) / (kSide * 0.01), PointY(kSide, i) / (kSide * 0.01), 0);
         }
         std::vector<aiFace> faces;
-        ForEachTriangle(kSide, [&](int a, int b, int c) {
+        ForEachGridTriangle(kSide, [&](int a, int b, int c) {
             aiFace face;
             face.mNumIndices = 3;
             face.mIndices = new unsigned[3]{unsigned(a), unsigned(b), unsigned(c)};

@@ -7,6 +7,7 @@
 //     temporary folder;
 //   - the writer's gathering of 100,000 objects ordered by instance depth (instances after their sources): a
 //     thousand chains of 100 objects, each an instance of the one made before it (aim: under 50 ms).
+#include "GridTriangles.h"
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
@@ -63,22 +64,6 @@ double PointZ(int i) { return 0.05 * ((int64_t(i) * 7919) % 13) / 13.0; }
 int Cluster(int point) { return point * kClusters / kPoints; }
 double KeyValue(int node, int key) { return (node % 17) * 0.1 + key * 0.01; }
 
-// The triangles of the grid, three control points each.
-template <typename Add>
-void ForEachTriangle(Add add)
-{
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            const int a = y * (kSide + 1) + x;
-            const int b = a + 1;
-            const int c = a + kSide + 1;
-            const int d = c + 1;
-            add(a, b, d);
-            add(a, d, c);
-        }
-    }
-}
-
 struct OurScene {
     FbxManager* manager = nullptr;
     FbxScene* scene = nullptr;
@@ -103,7 +88,7 @@ OurScene& Ours()
         body->RootProperty().ConnectSrcObject(FbxSurfaceLambert::CreateIn(scene, "Material"));
         mesh->InitControlPoints(kPoints);
         for (int i = 0; i < kPoints; ++i) mesh->SetControlPointAt(FbxVec4d(PointX(i), PointY(i), PointZ(i)), i);
-        ForEachTriangle([&](int a, int b, int c) {
+        ForEachGridTriangle(kSide, [&](int a, int b, int c) {
             mesh->BeginPolygon(-1, -1, -1, false);
             mesh->AddPolygon(a);
             mesh->AddPolygon(b);
@@ -210,7 +195,7 @@ aiScene* AssimpScene()
             mesh->mTextureCoords[0][i] = aiVector3D(PointX(i) / (kSide * 0.01), PointY(i) / (kSide * 0.01), 0);
         }
         std::vector<aiFace> faces;
-        ForEachTriangle([&](int a, int b, int c) {
+        ForEachGridTriangle(kSide, [&](int a, int b, int c) {
             aiFace face;
             face.mNumIndices = 3;
             face.mIndices = new unsigned[3]{unsigned(a), unsigned(b), unsigned(c)};
