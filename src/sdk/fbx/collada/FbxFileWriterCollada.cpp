@@ -104,15 +104,21 @@ bool FbxFileWriterCollada::CloseFile()
 // later write re-creates it) until CloseFile.
 bool FbxFileWriterCollada::HasOpenFile() const { return m_file->IsOpen() || !m_fileName.IsEmpty(); }
 
-void FbxFileWriterCollada::ResetWriteState()
+void FbxFileWriterCollada::ReleaseLibraries()
 {
-    // Libraries never attached to a document (a write that stopped early) are freed here.
+    // Libraries never attached to the document (a write that stopped early) are freed here; the attached ones go
+    // with the document.
     for (ColladaXmlNode** library :
          {&m_libraryAnimations, &m_libraryCameras, &m_libraryControllers, &m_libraryGeometries, &m_libraryImages,
           &m_libraryLights, &m_libraryMaterials, &m_libraryEffects, &m_libraryVisualScenes}) {
         if (*library != nullptr && (*library)->parent == nullptr) xmlFreeNode(*library);
         *library = nullptr;
     }
+}
+
+void FbxFileWriterCollada::ResetWriteState()
+{
+    ReleaseLibraries();
     if (m_pendingGeometries) m_pendingGeometries->Clear();
     m_objectIds.clear();
     m_derivedIds.clear();
@@ -179,6 +185,8 @@ bool FbxFileWriterCollada::WriteDocument(FbxObject* document)
             }
             if (m_status) m_status = WriteAnimations(scene->GetRootNode());
             if (m_status) m_status = ArrangeLibraries(asset);
+            // The document is freed below (saved or not): the library pointers must not outlive it.
+            ReleaseLibraries();
             if (m_status) {
                 m_status = SaveDocument(root);
             } else {

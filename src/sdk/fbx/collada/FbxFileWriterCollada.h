@@ -277,6 +277,9 @@ public:
 private:
     // Clears the per-write state (libraries, ids, pending list) so that one writer serves several writes.
     void ResetWriteState();
+    // Frees the libraries no document took and forgets them all; called before the document that holds the
+    // others is freed, so that no pointer outlives its node.
+    void ReleaseLibraries();
     bool SaveDocument(ColladaXmlNode* root);
 
     std::unique_ptr<FbxFileAccess> m_file;
