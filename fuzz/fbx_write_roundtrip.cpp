@@ -9,7 +9,6 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemoryFile.h"
-#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/geometry/FbxGeometryBase.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/io/FbxExporter.h"
@@ -19,10 +18,10 @@
 #include "sdk/fbx/readers/FbxFileReader7.h"
 #include "sdk/fbx/scene/FbxScene.h"
 
-#include <algorithm>
+#include "../tests/fbx/support/FbxMemoryStream.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -34,68 +33,6 @@ constexpr size_t kMaxInputSize = 256 * 1024;
 constexpr int64_t kMaxGeometrySize = 100000;
 constexpr int32_t kMaxNodes = 2000;
 constexpr int64_t kMaxKeys = 20000;
-
-// A writer's output, kept in memory.
-class MemoryStream : public FbxStream {
-public:
-    int GetState() const override { return mState; }
-    bool Open(void*) override
-    {
-        mState = StateOpen;
-        mPosition = 0;
-        return true;
-    }
-    bool Close() override
-    {
-        mState = StateClosed;
-        return true;
-    }
-    bool Reset() override
-    {
-        bytes.clear();
-        mPosition = 0;
-        return true;
-    }
-    size_t Write(const void* data, size_t size) override
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        if (mPosition > bytes.size()) bytes.resize(mPosition);
-        const size_t overwrite = std::min(size, bytes.size() - mPosition);
-        std::copy(p, p + overwrite, bytes.begin() + static_cast<ptrdiff_t>(mPosition));
-        bytes.insert(bytes.end(), p + overwrite, p + size);
-        mPosition += size;
-        return size;
-    }
-    size_t Read(void* buffer, size_t size) override
-    {
-        if (mPosition >= bytes.size()) return 0;
-        const size_t n = std::min(size, bytes.size() - mPosition);
-        std::memcpy(buffer, bytes.data() + mPosition, n);
-        mPosition += n;
-        return n;
-    }
-    int GetReaderId() const override { return -1; }
-    int GetWriterId() const override { return -1; }
-    int Seek(int64_t offset, int origin) override
-    {
-        const int64_t base = origin == 1   ? static_cast<int64_t>(mPosition)
-                             : origin == 2 ? static_cast<int64_t>(bytes.size())
-                                           : 0;
-        if (base + offset < 0) return -1;
-        mPosition = static_cast<size_t>(base + offset);
-        return 0;
-    }
-    int64_t GetPosition() const override { return static_cast<int64_t>(mPosition); }
-    void SetPosition(int64_t position) override { mPosition = position < 0 ? 0 : static_cast<size_t>(position); }
-    int GetError() const override { return 0; }
-    void ClearError() override {}
-
-    std::vector<uint8_t> bytes;
-
-private:
-    int mState = StateClosed;
-    size_t mPosition = 0;
-};
 
 template <typename Reader>
 FbxScene* ReadWith(FbxManager& manager, FbxIOSettings* settings, FbxMemoryFileAccess& access)
@@ -182,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FbxScene* scene = Read(*manager, settings, bytes, size);
     if (scene && SmallEnough(*scene)) {
         for (const Target& target : kTargets) {
-            MemoryStream stream;
+            TessTest::FbxMemoryStream stream;
             FbxExporter* exporter = FbxExporter::Create(manager, "");
             exporter->SetFileExportVersion(target.version);
             if (exporter->OpenStream(&stream, nullptr, target.format, settings)) {
@@ -190,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 exporter->Export(scene);
             }
             exporter->Destroy();
-            if (stream.bytes.empty()) continue;
-            std::vector<uint8_t> written = std::move(stream.bytes);
+            if (stream.Bytes().empty()) continue;
+            std::vector<uint8_t> written = stream.Bytes();
             const size_t writtenSize = written.size();
             written.push_back(0);
             Read(*manager, settings, written, writtenSize);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -15,65 +14,11 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxPathTools.h"
+#include "support/FbxMemoryStream.h"
 #include "support/TempFolder.h"
 
 namespace Tessarine::fbx {
 namespace {
-
-// A stream over bytes in memory, reporting whatever position it is told to.
-class FilesBytesStream : public FbxStream {
-public:
-    explicit FilesBytesStream(std::string bytes) : data(std::move(bytes)) {}
-    int GetState() const override { return open ? StateOpen : StateClosed; }
-    bool Open(void* streamData) override
-    {
-        openedWith = streamData;
-        open = true;
-        return true;
-    }
-    bool Close() override
-    {
-        open = false;
-        return true;
-    }
-    bool Reset() override
-    {
-        position = 0;
-        return true;
-    }
-    size_t Write(const void* bytes, size_t size) override
-    {
-        data.replace(size_t(position), size, static_cast<const char*>(bytes), size);
-        position += int64_t(size);
-        return size;
-    }
-    size_t Read(void* buffer, size_t size) override
-    {
-        ++reads;
-        const size_t left = size_t(position) < data.size() ? data.size() - size_t(position) : 0;
-        const size_t n = size < left ? size : left;
-        std::memcpy(buffer, data.data() + position, n);
-        position += int64_t(n);
-        return n;
-    }
-    int GetReaderId() const override { return 3; }
-    int GetWriterId() const override { return -1; }
-    int Seek(int64_t offset, int origin) override
-    {
-        position = (origin == 0 ? 0 : origin == 1 ? position : int64_t(data.size())) + offset;
-        return 0;
-    }
-    int64_t GetPosition() const override { return position; }
-    void SetPosition(int64_t p) override { position = p; }
-    int GetError() const override { return 0; }
-    void ClearError() override {}
-
-    std::string data;
-    int64_t position = 0;
-    int reads = 0;
-    bool open = false;
-    void* openedWith = nullptr;
-};
 
 // A whole file's bytes (empty when missing).
 std::string FilesSlurp(const std::string& path)
@@ -119,16 +64,16 @@ TEST(FbxStream, ReadStringTable)
             {"", 64, false, {nullptr}},
     };
     for (const FilesReadRow& row : rows) {
-        FilesBytesStream stream(row.bytes);
+        TessTest::FbxMemoryStream stream(row.bytes);
         std::vector<std::string> want;
         for (const char* r : row.results) want.push_back(r ? r : "<null>");
         EXPECT_EQ(FilesReadAll(stream, row), want) << '"' << row.bytes << "\" size " << row.size;
     }
     // Size 1 reads nothing.
-    FilesBytesStream stream("abc");
+    TessTest::FbxMemoryStream stream("abc");
     char one[1] = {'x'};
     EXPECT_STREQ(stream.ReadString(one, 1), "");
-    EXPECT_EQ(stream.reads, 0);
+    EXPECT_EQ(stream.ReadCount(), 0);
 }
 
 TEST(FbxFileAccess, ReadLineTable)
@@ -220,12 +165,12 @@ TEST(FbxFileAccess, OpenModes)
 
 TEST(FbxFileAccess, StreamMode)
 {
-    FilesBytesStream stream("0123456789");
+    TessTest::FbxMemoryStream stream("0123456789");
     FbxFileAccess file;
     EXPECT_FALSE(file.OpenStream(nullptr, nullptr));
     int data = 0;
     ASSERT_TRUE(file.OpenStream(&stream, &data));
-    EXPECT_EQ(stream.openedWith, &data);
+    EXPECT_EQ(stream.OpenedWith(), &data);
     EXPECT_TRUE(file.IsStreamMode());
     EXPECT_STREQ(file.GetPath(), "");
     EXPECT_FALSE(file.Print("x"));
@@ -235,12 +180,12 @@ TEST(FbxFileAccess, StreamMode)
     char out[8];
     EXPECT_STREQ(file.ReadString(out, 4), "456");
     // Positions beyond 32 bits pass through both ways.
-    stream.position = int64_t(5) << 32;
+    stream.SetPosition(int64_t(5) << 32);
     EXPECT_EQ(file.Tell(), int64_t(5) << 32);
     EXPECT_EQ(file.Seek((int64_t(1) << 33) + 1, 0), 0);
-    EXPECT_EQ(stream.position, (int64_t(1) << 33) + 1);
+    EXPECT_EQ(stream.GetPosition(), (int64_t(1) << 33) + 1);
     EXPECT_TRUE(file.Close());
-    EXPECT_FALSE(stream.open);
+    EXPECT_EQ(stream.GetState(), FbxStream::StateClosed);
 }
 
 TEST(FbxFileTools, CopyAndQueries)

@@ -13,6 +13,7 @@
 #include "sdk/fbx/core/FbxTakeRecord.h"
 
 #include "FbxTestPlugin.h"
+#include "support/FbxMemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -214,44 +214,6 @@ void ImpFillOptions(FbxIOSettings& settings)
     settings.AddOption(fbx, "Current_Take_Name", text, "Current take", &take);
 }
 
-// A stream over bytes held in memory, with the reader id the caller picks.
-class ImpMemoryStream : public FbxStream {
-public:
-    ImpMemoryStream(std::string bytes, int readerId) : mBytes(std::move(bytes)), mReaderId(readerId) {}
-    int GetState() const override { return StateOpen; }
-    bool Open(void*) override { return true; }
-    bool Close() override { return true; }
-    bool Reset() override
-    {
-        mPosition = 0;
-        return true;
-    }
-    size_t Write(const void*, size_t) override { return 0; }
-    size_t Read(void* buffer, size_t size) override
-    {
-        const size_t n = std::min(size, mBytes.size() - static_cast<size_t>(mPosition));
-        std::memcpy(buffer, mBytes.data() + mPosition, n);
-        mPosition += static_cast<int64_t>(n);
-        return n;
-    }
-    int GetReaderId() const override { return mReaderId; }
-    int GetWriterId() const override { return -1; }
-    int Seek(int64_t offset, int) override
-    {
-        mPosition = offset;
-        return 0;
-    }
-    int64_t GetPosition() const override { return mPosition; }
-    void SetPosition(int64_t position) override { mPosition = position; }
-    int GetError() const override { return 0; }
-    void ClearError() override {}
-
-private:
-    std::string mBytes;
-    int mReaderId;
-    int64_t mPosition = 0;
-};
-
 class ImpTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -390,7 +352,8 @@ TEST_F(ImpTest, OpenOutcomesAndVersionCheck)
 TEST_F(ImpTest, OpensStreams)
 {
     int data = 0;
-    ImpMemoryStream stream("version 7 0 0 take Walk", impIndex);
+    TessTest::FbxMemoryStream stream("version 7 0 0 take Walk");
+    stream.SetReaderId(impIndex);
     ASSERT_TRUE(importer->OpenStream(&stream, &data));
     EXPECT_EQ(log.lastStreamData, &data);
     EXPECT_EQ(importer->Stream(), &stream);
@@ -398,7 +361,7 @@ TEST_F(ImpTest, OpensStreams)
     EXPECT_EQ(importer->TakeCount(), 1);
     ASSERT_TRUE(importer->ImportInto(scene));
 
-    ImpMemoryStream newer("version 8 0 0", -1);
+    TessTest::FbxMemoryStream newer("version 8 0 0"); // no reader id
     EXPECT_FALSE(importer->OpenStream(&newer, nullptr, impIndex));
     EXPECT_EQ(importer->GetStatus().GetCode(), 6);
     EXPECT_EQ(importer->Stream(), nullptr);
@@ -645,7 +608,8 @@ TEST_F(ImpTest, ReadersFromAPluginLibrary)
     EXPECT_EQ(importer->TakeCount(), 1);
     EXPECT_TRUE(importer->ImportInto(scene));
 
-    ImpMemoryStream newer("version 8 2 0", first);
+    TessTest::FbxMemoryStream newer("version 8 2 0");
+    newer.SetReaderId(first);
     EXPECT_FALSE(importer->OpenStream(&newer, nullptr));
     EXPECT_EQ(importer->GetStatus().GetCode(), 6);
     setFactory(nullptr);

@@ -13,6 +13,7 @@
 #include "sdk/fbx/io/FbxFileWriter.h"
 #include "sdk/fbx/io/FbxPluginLoader.h"
 #include "sdk/fbx/io/FbxProgressTracker.h"
+#include "support/FbxMemoryStream.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -107,28 +108,6 @@ void* ExpWriterInfo(int request, int position)
     if (request == FbxInfoVersions) return position == 0 ? const_cast<char**>(versions) : nullptr;
     return nullptr;
 }
-
-// A stream that names its own writer.
-class ExpStream : public FbxStream {
-public:
-    explicit ExpStream(int writerId) : mWriterId(writerId) {}
-    int GetState() const override { return StateOpen; }
-    bool Open(void*) override { return true; }
-    bool Close() override { return true; }
-    bool Reset() override { return true; }
-    size_t Write(const void*, size_t size) override { return size; }
-    size_t Read(void*, size_t) override { return 0; }
-    int GetReaderId() const override { return -1; }
-    int GetWriterId() const override { return mWriterId; }
-    int Seek(int64_t, int) override { return 0; }
-    int64_t GetPosition() const override { return 0; }
-    void SetPosition(int64_t) override {}
-    int GetError() const override { return 0; }
-    void ClearError() override {}
-
-private:
-    int mWriterId;
-};
 
 class ExpExporterTest : public ::testing::Test {
 protected:
@@ -234,12 +213,14 @@ TEST_F(ExpExporterTest, ErrorsOfOpeningAndExporting)
 
 TEST_F(ExpExporterTest, StreamsOnlyForWritersThatWriteThem)
 {
-    ExpStream own(stwIndex);
+    TessTest::FbxMemoryStream own;
+    own.SetWriterId(stwIndex);
     ASSERT_TRUE(exporter->OpenStream(&own, nullptr)); // the stream's own writer id
     EXPECT_EQ(exporter->FormatIndex(), stwIndex);
     EXPECT_TRUE(exporter->Export(scene));
 
-    ExpStream refused(stwIndex + 1);
+    TessTest::FbxMemoryStream refused;
+    refused.SetWriterId(stwIndex + 1);
     EXPECT_FALSE(exporter->OpenStream(&refused, nullptr));
     EXPECT_STREQ(exporter->GetStatus().GetMessage(), "Writer doesn't support streams");
     EXPECT_EQ(exporter->Writer(), nullptr);

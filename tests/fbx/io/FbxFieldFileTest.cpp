@@ -1,6 +1,6 @@
 #include "sdk/fbx/core/FbxMemoryFile.h"
-#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "support/FbxMemoryStream.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -846,72 +846,16 @@ TEST(FbxFieldFileText, WrittenTextReadsBack)
     EXPECT_STREQ(reader.FieldReadTextField("Name", ""), "a, \"b\"");
 }
 
-namespace {
-
-// A caller's stream over a byte vector.
-class ContainerVectorStream : public FbxStream {
-public:
-    int GetState() const override { return mState; }
-    bool Open(void*) override
-    {
-        mState = StateOpen;
-        return true;
-    }
-    bool Close() override
-    {
-        mState = StateClosed;
-        return true;
-    }
-    bool Reset() override
-    {
-        bytes.clear();
-        mPosition = 0;
-        return true;
-    }
-    size_t Write(const void* data, size_t size) override
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + size);
-        return size;
-    }
-    size_t Read(void* buffer, size_t size) override
-    {
-        const size_t n = std::min(size, bytes.size() - mPosition);
-        std::memcpy(buffer, bytes.data() + mPosition, n);
-        mPosition += n;
-        return n;
-    }
-    int GetReaderId() const override { return -1; }
-    int GetWriterId() const override { return -1; }
-    int Seek(int64_t offset, int) override
-    {
-        mPosition = static_cast<size_t>(offset);
-        return 0;
-    }
-    int64_t GetPosition() const override { return static_cast<int64_t>(mPosition); }
-    void SetPosition(int64_t position) override { mPosition = static_cast<size_t>(position); }
-    int GetError() const override { return 0; }
-    void ClearError() override {}
-
-    std::vector<uint8_t> bytes;
-
-private:
-    int mState = StateClosed;
-    size_t mPosition = 0;
-};
-
-} // namespace
-
 TEST(FbxFieldFileSections, StreamsWrittenAndRead)
 {
-    ContainerVectorStream stream;
+    TessTest::FbxMemoryStream stream;
     FbxFieldFile writer(0, nullptr);
     FbxFileHeaderRecord header;
     header.fileVersion = 7300;
     ASSERT_TRUE(writer.OpenStreamForWriteWithHeader(&stream, nullptr, nullptr, true, false, &header));
     writer.FieldWriteIntField("Answer", 42);
     ASSERT_TRUE(writer.CloseFile());
-    ASSERT_GT(stream.bytes.size(), kFbxBinaryPreambleSize);
+    ASSERT_GT(stream.Bytes().size(), kFbxBinaryPreambleSize);
     stream.Close();
     FbxFieldFile reader(0, nullptr);
     FbxFileHeaderRecord read;

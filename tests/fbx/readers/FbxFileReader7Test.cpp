@@ -7,7 +7,6 @@
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemoryFile.h"
-#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -21,13 +20,13 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxSceneCheck.h"
 
+#include "support/FbxMemoryStream.h"
 #include "support/TempFolder.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,51 +72,6 @@ std::string FrameTakes(const std::string& current)
     text.replace(text.find("%CURRENT%"), 9, current);
     return text;
 }
-
-// A stream over bytes in memory.
-class FrameStream : public FbxStream {
-public:
-    explicit FrameStream(std::string bytes) : mData(std::move(bytes)) {}
-    int GetState() const override { return mOpen ? StateOpen : StateClosed; }
-    bool Open(void*) override { return mOpen = true; }
-    bool Close() override
-    {
-        mOpen = false;
-        return true;
-    }
-    bool Reset() override
-    {
-        mPosition = 0;
-        return true;
-    }
-    size_t Write(const void*, size_t) override { return 0; }
-    size_t Read(void* buffer, size_t size) override
-    {
-        const size_t left = mPosition < mData.size() ? mData.size() - mPosition : 0;
-        const size_t n = size < left ? size : left;
-        std::memcpy(buffer, mData.data() + mPosition, n);
-        mPosition += n;
-        return n;
-    }
-    int GetReaderId() const override { return 0; }
-    int GetWriterId() const override { return -1; }
-    int Seek(int64_t offset, int origin) override
-    {
-        const int64_t base = origin == 0 ? 0 : origin == 1 ? int64_t(mPosition) : int64_t(mData.size());
-        if (base + offset < 0) return -1;
-        mPosition = size_t(base + offset);
-        return 0;
-    }
-    int64_t GetPosition() const override { return int64_t(mPosition); }
-    void SetPosition(int64_t position) override { mPosition = size_t(position); }
-    int GetError() const override { return 0; }
-    void ClearError() override {}
-
-private:
-    std::string mData;
-    size_t mPosition = 0;
-    bool mOpen = false;
-};
 
 // Counts the import events and checks the locale the read runs under.
 class FrameEventCounter : public FbxObjectEventHandler {
@@ -252,7 +206,7 @@ TEST_F(Reader7Frame, FileObjectsAndStreamsOpenWithoutTemporaryCopies)
         reader.QueryFileVersion(major, minor, revision);
         EXPECT_EQ(minor, 4);
         EXPECT_EQ(kfbxFiles(cwd) + kfbxFiles("/tmp"), before);
-        FrameStream stream(bytes);
+        TessTest::FbxMemoryStream stream(bytes);
         FbxFileReader7 streamReader(*manager, nullptr, 0, &status);
         EXPECT_TRUE(streamReader.AcceptsStreams());
         ASSERT_TRUE(streamReader.OpenStream(&stream, nullptr));
@@ -446,7 +400,7 @@ TEST_F(Reader7Frame, RegistryChoosesTheReaderByMajorVersion)
     ASSERT_TRUE(file->Attach(copy.data(), copy.size()));
     ASSERT_TRUE(importer->OpenFileObject(file)) << importer->GetStatus().GetMessage();
     EXPECT_NE(dynamic_cast<FbxFileReader7*>(importer->Reader()), nullptr);
-    FrameStream stream(FrameReadAll(FrameFixture("assimp_quad_75_ascii.fbx")));
+    TessTest::FbxMemoryStream stream(FrameReadAll(FrameFixture("assimp_quad_75_ascii.fbx")));
     ASSERT_TRUE(importer->OpenStream(&stream, nullptr, 0)) << importer->GetStatus().GetMessage();
     EXPECT_NE(dynamic_cast<FbxFileReader7*>(importer->Reader()), nullptr);
     importer->CloseReader();

@@ -7,7 +7,6 @@
 #include "sdk/fbx/character/FbxCharacterPose.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxMatrix4x4.h"
-#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/scene/FbxCamera.h"
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxPose.h"
@@ -26,74 +25,19 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/writer/fbx5/FbxFileWriter5.h"
 
+#include "support/FbxMemoryStream.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
 using namespace Tessarine::fbx;
-
-// A caller's stream over bytes in memory.
-class Fbx5MemoryStream : public FbxStream {
-public:
-    int GetState() const override { return mState; }
-    bool Open(void*) override
-    {
-        mState = StateOpen;
-        mPosition = 0;
-        return true;
-    }
-    bool Close() override
-    {
-        mState = StateClosed;
-        return true;
-    }
-    bool Reset() override
-    {
-        bytes.clear();
-        mPosition = 0;
-        return true;
-    }
-    size_t Write(const void* data, size_t size) override
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + size);
-        return size;
-    }
-    size_t Read(void* buffer, size_t size) override
-    {
-        const size_t n = std::min(size, bytes.size() - mPosition);
-        std::memcpy(buffer, bytes.data() + mPosition, n);
-        mPosition += n;
-        return n;
-    }
-    int GetReaderId() const override { return -1; }
-    int GetWriterId() const override { return -1; }
-    int Seek(int64_t offset, int origin) override
-    {
-        const int64_t base = origin == 1 ? static_cast<int64_t>(mPosition)
-                             : origin == 2 ? static_cast<int64_t>(bytes.size())
-                                           : 0;
-        mPosition = static_cast<size_t>(std::clamp<int64_t>(base + offset, 0, static_cast<int64_t>(bytes.size())));
-        return 0;
-    }
-    int64_t GetPosition() const override { return static_cast<int64_t>(mPosition); }
-    void SetPosition(int64_t position) override { mPosition = static_cast<size_t>(position); }
-    int GetError() const override { return 0; }
-    void ClearError() override {}
-
-    std::vector<uint8_t> bytes;
-
-private:
-    int mState = StateClosed;
-    size_t mPosition = 0;
-};
 
 // The records of a container: the first one at a path of names below the list ("Limits" then "TAuto" ...).
 const FbxFieldRecord* FindRecord(const std::vector<FbxFieldRecord>& records, std::initializer_list<const char*> path,
@@ -610,7 +554,7 @@ TEST_F(Fbx5WriterTest, StreamWriteReadsBack)
     const double t[3] = {7.0, 8.0, 9.0};
     node->LclTranslation.Set(t);
     for (int mode : {1, 3}) {
-        Fbx5MemoryStream stream;
+        TessTest::FbxMemoryStream stream;
         {
             FbxFileWriter5 writer(*manager, exporter, 0, &exporter->GetStatus());
             writer.SetWriteMode(mode);
@@ -618,7 +562,7 @@ TEST_F(Fbx5WriterTest, StreamWriteReadsBack)
             ASSERT_TRUE(writer.WriteDocument(scene)) << exporter->GetStatus().GetMessage();
             ASSERT_TRUE(writer.CloseFile());
         }
-        ASSERT_FALSE(stream.bytes.empty());
+        ASSERT_FALSE(stream.Bytes().empty());
         FbxScene* read = FbxScene::Create(manager, "read");
         FbxErrorState status;
         FbxFileReader5 reader(*manager, nullptr, 0, &status);
