@@ -15,6 +15,7 @@
 #include "sdk/fbx/3ds/KeyframerData3ds.h"
 #include "sdk/fbx/3ds/KeyframerTree3ds.h"
 #include "sdk/fbx/3ds/Toolkit3ds.h"
+#include "support/Command.h"
 #include "support/TempFolder.h"
 
 using namespace Tessarine::fbx;
@@ -213,6 +214,41 @@ TEST(KeyframerHierarchy, FileNumbersBecomeNamesAndFreshNumbersAreSaved)
         if (IsKfNodeTag3ds(n->tag)) idsAndParents.emplace_back(NodeId(tk, n), ParentId(tk, n));
     }
     EXPECT_EQ(idsAndParents, (std::vector<std::pair<int16_t, int16_t>>{{0, -1}, {1, 0}, {2, 1}, {3, -1}}));
+}
+
+// lib3ds, a peer reader, sees the hierarchy that the builders and the id pass write: nodes named by parent name
+// in memory come out as a tree of numbered nodes.
+TEST(KeyframerHierarchy, PeerReadsTheWrittenHierarchy)
+{
+    if (RunCommand("command -v 3dsdump") != 0) GTEST_SKIP() << "3dsdump (lib3ds) is not installed";
+    TempFolder folder;
+    {
+        Toolkit3ds tk;
+        auto db = std::make_unique<Database3ds>();
+        Ftk3dsCreateDatabase(tk, db.get(), kDatabaseMesh3ds);
+        ChunkNode3ds* kfData = nullptr;
+        GetOrAddKfData3ds(tk, db->root.get(), &kfData);
+        KeyHeader3ds keys[2]{};
+        keys[1].frame = 10;
+        keys[1].flags = 0x01;
+        keys[1].tension = 0.5f;
+        const Vertex3ds points[2] = {{1, 2, 3}, {4, 5, 6}};
+        // Listed children first: the parent names resolve whatever the order of the nodes.
+        const char* names[][2] = {{"GrandKid", "Kid"}, {"Root", nullptr}, {"Kid", "Root"}};
+        for (const auto& name : names) {
+            ChunkNode3ds* node = AddNode(tk, kfData, Tag3ds::OBJECT_NODE_TAG, name[0], name[1]);
+            AllocChunkData3ds(tk, AddChildWithTag3ds(tk, Tag3ds::PIVOT, node));
+            AddPositionTrack3ds(tk, 2, 0, keys, points, node);
+        }
+        Ftk3dsFile* out = Ftk3dsOpenFile(tk, folder.Disk("nodes.3ds").c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        Ftk3dsSaveDatabase(tk, out, db.get());
+        EXPECT_EQ(tk.mErrorPending, 0);
+        Ftk3dsCloseAllFiles(tk);
+    }
+    const std::string dump = Capture("3dsdump -n " + folder.Disk("nodes.3ds"));
+    EXPECT_NE(dump.find("  Root [] (Object)\n    Kid [] (Object)\n      GrandKid [] (Object)\n"), std::string::npos)
+        << dump;
 }
 
 TEST(KeyframerHierarchy, NodesWithoutIdsAreNumberedInListOrder)
