@@ -777,9 +777,15 @@ bool OwnDataReader3ds::FetchText(std::string& out, uint32_t maxCharacters)
         PushError3ds(tk, ERR_INVALID_CHUNK);
         return false;
     }
-    // The text and its terminator must lie inside the chunk.
-    FetchTextCopy3ds(tk, out, std::min(maxCharacters, remaining - 1));
-    if (Stopped3ds(tk)) return true;
+    // The text and its terminator must lie inside the chunk: a text that does not end before the chunk does is
+    // an invalid chunk, one longer than its field allows a read error.
+    const uint32_t bound = std::min(maxCharacters, remaining - 1);
+    const bool pending = tk.mErrorPending != 0;
+    FetchTextCopy3ds(tk, out, bound);
+    if (!pending && tk.mErrorPending != 0) {
+        if (bound < maxCharacters) PushError3ds(tk, ERR_INVALID_CHUNK);
+        return false;
+    }
     return Take(uint64_t(out.size()) + 1);
 }
 
@@ -814,8 +820,12 @@ ChunkDataRecord3ds* LoadChunkData3ds(Toolkit3ds& tk, ChunkNode3ds* node)
     if (node->data) return node->data.get();
     const Layout layout = LayoutOf(node->tag);
     if (layout == Layout::None || layout == Layout::ParentName) return nullptr;
-    // Only a chunk read from an open file has data to decode.
-    if (!IsFileIndexValid3ds(tk, node->readFile)) return nullptr;
+    // Only a chunk read from a file has data to decode, and only while that file is open.
+    if (node->readFile == kNoFile3ds) return nullptr;
+    if (!IsFileIndexValid3ds(tk, node->readFile)) {
+        PushError3ds(tk, ERR_READING_FILE);
+        return nullptr;
+    }
     if (node->length < kChunkHeaderSize3ds) {
         PushError3ds(tk, ERR_INVALID_CHUNK);
         return nullptr;
