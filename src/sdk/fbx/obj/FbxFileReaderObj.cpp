@@ -129,11 +129,22 @@ bool FbxFileReaderObj::OpenFile(const char* path)
         GetStatus().SetError(1, "File not opened");
         return false;
     }
-    std::vector<char> bytes;
-    ReadAll(file, bytes);
-    file.Close();
-    mText = std::move(bytes);
-    mText.push_back('\0');
+    // The whole file in one read when its size is known: a large file is neither copied while it grows nor
+    // zero-filled first.
+    const int64_t size = file.GetSize();
+    if (size > 0 && static_cast<uint64_t>(size) < SIZE_MAX / 2) {
+        mText.reset(new char[static_cast<size_t>(size) + 1]);
+        file.Seek(0, 0);
+        mTextSize = file.Read(mText.get(), static_cast<size_t>(size));
+        mText[mTextSize] = '\0';
+    } else {
+        std::vector<char> bytes;
+        ReadAll(file, bytes);
+        mText.reset(new char[bytes.size() + 1]);
+        std::memcpy(mText.get(), bytes.data(), bytes.size());
+        mTextSize = bytes.size();
+        mText[mTextSize] = '\0';
+    }
     mFileName = path;
     mOpen = true;
     return true;
@@ -147,8 +158,10 @@ bool FbxFileReaderObj::OpenMemory(const void* bytes, size_t size, const char* fi
         return false;
     }
     const char* chars = static_cast<const char*>(bytes);
-    mText.assign(chars, chars + size);
-    mText.push_back('\0');
+    mText.reset(new char[size + 1]);
+    if (size > 0) std::memcpy(mText.get(), chars, size);
+    mTextSize = size;
+    mText[size] = '\0';
     mFileName = fileName ? fileName : "";
     mOpen = true;
     return true;
@@ -188,8 +201,8 @@ void FbxFileReaderObj::AddMaterialLibraryMemory(const char* name, const void* by
 
 bool FbxFileReaderObj::CloseFile()
 {
-    mText.clear();
-    mText.shrink_to_fit();
+    mText.reset();
+    mTextSize = 0;
     mFileName.Clear();
     mOpen = false;
     ResetState();
@@ -234,29 +247,48 @@ int32_t FbxFileReaderObj::ResolveIndex(int64_t index, int32_t count)
     return -1;
 }
 
+namespace {
+
+// One field of a face token at p: an optional sign and decimal digits, ending at the token's end or a '/'. 0 when
+// the field is empty, is no number or does not fit 32 bits. The position after the field's text (at a '/', the end
+// or the first character that is no digit).
+const char* ReadFaceField(const char* p, const char* end, int64_t& out)
+{
+    out = 0;
+    const char* q = p;
+    bool negative = false;
+    if (q < end && (*q == '-' || *q == '+')) {
+        negative = *q == '-';
+        ++q;
+    }
+    int64_t value = 0;
+    const char* digits = q;
+    while (q < end && *q >= '0' && *q <= '9') {
+        if (value <= INT32_MAX) value = value * 10 + (*q - '0');
+        ++q;
+    }
+    const bool clean = q > digits && (q == end || *q == '/') && value <= INT32_MAX;
+    if (clean) out = negative ? -value : value;
+    while (q < end && *q != '/') ++q;
+    return q;
+}
+
+} // namespace
+
 void FbxFileReaderObj::ParseFaceVertex(const char* token, const char* tokenEnd, int64_t out[3])
 {
+    // "v", "v/vt", "v/vt/vn" or "v//vn"; missing fields are 0.
     out[0] = out[1] = out[2] = 0;
-    // The fields are read from a bounded copy: the token is not 0-terminated.
-    char buffer[64];
-    const size_t length = std::min(static_cast<size_t>(tokenEnd - token), sizeof(buffer) - 1);
-    std::memcpy(buffer, token, length);
-    buffer[length] = '\0';
-    auto readField = [](const char* p, int64_t& value) {
-        int parsed = 0;
-        const char* end = p;
-        if (*p != '/' && ParseIntText(p, parsed, &end) && (*end == '\0' || *end == '/')) value = parsed;
-    };
-    readField(buffer, out[0]);
-    const char* slash = std::strchr(buffer, '/');
-    if (slash == nullptr) return;
-    if (slash[1] == '/') {
-        readField(slash + 2, out[2]);
+    const char* p = ReadFaceField(token, tokenEnd, out[0]);
+    if (p >= tokenEnd) return;
+    ++p;
+    if (p < tokenEnd && *p == '/') {
+        ReadFaceField(p + 1, tokenEnd, out[2]);
         return;
     }
-    readField(slash + 1, out[1]);
-    const char* second = std::strchr(slash + 1, '/');
-    if (second != nullptr) readField(second + 1, out[2]);
+    p = ReadFaceField(p, tokenEnd, out[1]);
+    if (p >= tokenEnd) return;
+    ReadFaceField(p + 1, tokenEnd, out[2]);
 }
 
 void FbxFileReaderObj::ParseMaterialLibrary(const char* text, size_t size, std::map<std::string, MaterialRecord>& out)
@@ -333,7 +365,7 @@ bool FbxFileReaderObj::Read(FbxObject* document)
         GetStatus().SetError(1, "Document not supported");
         return false;
     }
-    if (!HasOpenFile()) {
+    if (!HasOpenFile() || mText == nullptr) {
         GetStatus().SetError(1, "File not opened");
         return false;
     }
@@ -360,8 +392,27 @@ bool FbxFileReaderObj::Read(FbxObject* document)
 
 bool FbxFileReaderObj::ParseText(FbxScene* scene)
 {
-    char* text = mText.data();
-    const size_t size = mText.size() - 1; // the terminating 0
+    char* text = mText.get();
+    const size_t size = mTextSize;
+    // The lists are sized from a count of the lines that start with their keywords: a large file then fills
+    // them without moving them as they grow.
+    size_t counts[4] = {0, 0, 0, 0}; // "v ", "vt", "vn", "f "
+    for (const char* line = text; line < text + size;) {
+        if (line[0] == 'v') {
+            if (IsBlank(line[1])) ++counts[0];
+            else if (line[1] == 't') ++counts[1];
+            else if (line[1] == 'n') ++counts[2];
+        } else if (line[0] == 'f' && IsBlank(line[1])) {
+            ++counts[3];
+        }
+        const void* newline = std::memchr(line, '\n', static_cast<size_t>(text + size - line));
+        if (newline == nullptr) break;
+        line = static_cast<const char*>(newline) + 1;
+    }
+    mVertices.reserve(counts[0]);
+    mTextureVertices.reserve(counts[1]);
+    mNormals.reserve(counts[2]);
+    mFaceLineCount = counts[3];
     mCursor = 0;
     while (mCursor < size) {
         char* line = text + mCursor;
@@ -635,7 +686,16 @@ void FbxFileReaderObj::ParseFace(const char* rest)
 {
     if (mCurrentGroup == nullptr) {
         Group& group = mGroups[Lower(mCurrentGroupName.GetChars())];
-        if (group.name.IsEmpty()) group.name = mCurrentGroupName;
+        if (group.name.IsEmpty()) {
+            group.name = mCurrentGroupName;
+            // The first group usually holds most faces: room for all of them as triangles.
+            if (mGroups.size() == 1) {
+                group.polygons.reserve(mFaceLineCount);
+                group.vertices.reserve(3 * mFaceLineCount);
+                group.textureVertices.reserve(3 * mFaceLineCount);
+                group.normals.reserve(3 * mFaceLineCount);
+            }
+        }
         mCurrentGroup = &group;
     }
     Group& group = *mCurrentGroup;
@@ -731,8 +791,8 @@ bool FbxFileReaderObj::ParseSurface(FbxScene* scene, const char* rest)
     }
 
     // The following lines up to "end": "parm u" and "parm v" knots.
-    char* text = mText.data();
-    const size_t size = mText.size() - 1;
+    char* text = mText.get();
+    const size_t size = mTextSize;
     while (mCursor < size) {
         char* line = text + mCursor;
         char* newline = static_cast<char*>(std::memchr(line, '\n', size - mCursor));
@@ -855,10 +915,13 @@ FbxMesh* FbxFileReaderObj::BuildGroupMesh(FbxScene* scene, Group& group, FbxNode
     // Polygons by smoothing group, ascending, in file order within each.
     std::vector<int32_t> order(group.polygons.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    auto bySmoothingGroup = [&](int32_t a, int32_t b) {
         return group.polygons[static_cast<size_t>(a)].smoothingGroup
                 < group.polygons[static_cast<size_t>(b)].smoothingGroup;
-    });
+    };
+    // In file order already (one smoothing group, the usual case): the corners are then in visiting order too.
+    const bool fileOrder = std::is_sorted(order.begin(), order.end(), bySmoothingGroup);
+    if (!fileOrder) std::stable_sort(order.begin(), order.end(), bySmoothingGroup);
 
     // Control points: the vertices the group's corners use, in file order of the vertices.
     std::vector<int32_t> used;
@@ -893,32 +956,52 @@ FbxMesh* FbxFileReaderObj::BuildGroupMesh(FbxScene* scene, Group& group, FbxNode
 
     mesh->InitMaterialIndices(mMaterialsUsable ? FbxLayerChannel::eByPolygon : FbxLayerChannel::eAllSame);
 
-    // UVs: one per corner in visiting order; a corner without a valid texture vertex repeats the previous one.
+    // UVs by polygon vertex, index to direct: the direct array holds the texture vertices the group uses (in file
+    // order), each corner indexes its own; a corner without a valid texture vertex takes the previous corner's
+    // (the first of the group's when it comes first).
     const bool hasUVs = !mTextureVertices.empty() && cornerTotal > 0;
+    std::vector<int32_t> uvOfCorner;
     if (hasUVs) {
+        mUVRemap.assign(mTextureVertices.size(), -1);
+        std::vector<int32_t> usedUVs;
+        for (int32_t p : order) {
+            const Polygon& polygon = group.polygons[static_cast<size_t>(p)];
+            for (int32_t c = 0; c < polygon.cornerCount; ++c) {
+                const int32_t vt = group.textureVertices[static_cast<size_t>(polygon.firstCorner + c)];
+                if (vt >= 0 && mUVRemap[static_cast<size_t>(vt)] == -1) {
+                    mUVRemap[static_cast<size_t>(vt)] = 0;
+                    usedUVs.push_back(vt);
+                }
+            }
+        }
+        std::sort(usedUVs.begin(), usedUVs.end());
+        for (size_t i = 0; i < usedUVs.size(); ++i) mUVRemap[static_cast<size_t>(usedUVs[i])] = static_cast<int32_t>(i);
+        if (usedUVs.empty()) usedUVs.push_back(-1); // no corner names a valid one: one (0, 0) for all
+        uvOfCorner.reserve(cornerTotal);
+        int32_t previous = 0;
+        for (int32_t p : order) {
+            const Polygon& polygon = group.polygons[static_cast<size_t>(p)];
+            for (int32_t c = 0; c < polygon.cornerCount; ++c) {
+                const int32_t vt = group.textureVertices[static_cast<size_t>(polygon.firstCorner + c)];
+                if (vt >= 0) previous = mUVRemap[static_cast<size_t>(vt)];
+                uvOfCorner.push_back(previous);
+            }
+        }
         mesh->InitTextureUVIndices(FbxLayerChannel::eByPolygonVertex, kFbxLayerTextureDiffuse);
         FbxLayerChannelArray* direct = nullptr;
         if (mesh->UVDirectArray(direct, kFbxLayerTextureDiffuse) && direct != nullptr
-            && direct->Resize(static_cast<int32_t>(cornerTotal))) {
+            && direct->Resize(static_cast<int32_t>(usedUVs.size()))) {
             void* locked = direct->LockData(2, kFbxDouble2Type);
             if (locked != nullptr) {
                 double* out = static_cast<double*>(locked);
-                double u = 0.0, v = 0.0;
-                for (int32_t p : order) {
-                    const Polygon& polygon = group.polygons[static_cast<size_t>(p)];
-                    for (int32_t c = 0; c < polygon.cornerCount; ++c) {
-                        const int32_t vt = group.textureVertices[static_cast<size_t>(polygon.firstCorner + c)];
-                        if (vt >= 0) {
-                            u = mTextureVertices[static_cast<size_t>(vt)][0];
-                            v = mTextureVertices[static_cast<size_t>(vt)][1];
-                        }
-                        *out++ = u;
-                        *out++ = v;
-                    }
+                for (const int32_t vt : usedUVs) {
+                    *out++ = vt >= 0 ? mTextureVertices[static_cast<size_t>(vt)][0] : 0.0;
+                    *out++ = vt >= 0 ? mTextureVertices[static_cast<size_t>(vt)][1] : 0.0;
                 }
                 direct->UnlockData(&locked, kFbxDouble2Type);
             }
         }
+        mUVRemap.clear();
     }
 
     // Textures: index 0 stands for "no texture" when not every polygon has one.
@@ -971,10 +1054,23 @@ FbxMesh* FbxFileReaderObj::BuildGroupMesh(FbxScene* scene, Group& group, FbxNode
         }
     }
 
-    // The polygons, with their material and texture indices.
+    // The polygons, with their material and texture indices. The per-polygon and per-corner index arrays are
+    // filled here in one pass each rather than one append per polygon: the elements are kept unmapped while the
+    // polygons are added, so that adding them records nothing.
     std::map<int32_t, int32_t> materialIndex;
     std::map<int32_t, int32_t> textureIndex;
-    int32_t uvIndex = 0;
+    std::vector<int32_t> materialOfPolygon;
+    std::vector<int32_t> textureOfPolygon;
+    materialOfPolygon.reserve(order.size());
+    textureOfPolygon.reserve(order.size());
+    FbxGeometryLayer* layer0 = mesh->GetLayer(0);
+    FbxLayerChannel* materialElement = layer0 ? layer0->GetMaterials() : nullptr;
+    FbxLayerChannel* textureElement = layer0 ? layer0->GetTextures(kFbxLayerTextureDiffuse) : nullptr;
+    FbxLayerChannel* uvElement = layer0 ? layer0->GetUVs(kFbxLayerTextureDiffuse) : nullptr;
+    const auto materialMapping = materialElement ? materialElement->GetMappingMode() : FbxLayerChannel::eNoMappingInformation;
+    const auto textureMapping = textureElement ? textureElement->GetMappingMode() : FbxLayerChannel::eNoMappingInformation;
+    if (materialElement != nullptr) materialElement->SetMappingMode(FbxLayerChannel::eNoMappingInformation);
+    if (textureElement != nullptr) textureElement->SetMappingMode(FbxLayerChannel::eNoMappingInformation);
     for (int32_t p : order) {
         const Polygon& polygon = group.polygons[static_cast<size_t>(p)];
         int32_t material = 0;
@@ -998,13 +1094,64 @@ FbxMesh* FbxFileReaderObj::BuildGroupMesh(FbxScene* scene, Group& group, FbxNode
                 texture = found->second;
             }
         }
-        mesh->BeginPolygon(material, texture, -1, true);
-        for (int32_t c = 0; c < polygon.cornerCount; ++c) {
-            const int32_t v = group.vertices[static_cast<size_t>(polygon.firstCorner + c)];
-            mesh->AddPolygon(mRemap[static_cast<size_t>(v)], hasUVs ? uvIndex++ : -1);
-        }
-        mesh->EndPolygon();
+        materialOfPolygon.push_back(material);
+        textureOfPolygon.push_back(texture);
     }
+    // The polygons themselves; a group of triangles only (the usual large case) goes in one step.
+    bool triangles = true;
+    for (const Polygon& polygon : group.polygons) triangles = triangles && polygon.cornerCount == 3;
+    if (triangles && fileOrder) {
+        // The group's corner list becomes the mesh's, control points in place of file vertices.
+        std::vector<int32_t> corners = std::move(group.vertices);
+        for (int32_t& v : corners) v = mRemap[static_cast<size_t>(v)];
+        const bool appended = mesh->AppendTriangles(corners.data(), static_cast<int32_t>(order.size()));
+        group.vertices.clear();
+        if (!appended) {
+            for (int32_t v : used) mRemap[static_cast<size_t>(v)] = -1;
+            return nullptr;
+        }
+    } else if (triangles) {
+        std::vector<int32_t> corners;
+        corners.reserve(cornerTotal);
+        for (int32_t p : order) {
+            const Polygon& polygon = group.polygons[static_cast<size_t>(p)];
+            for (int32_t c = 0; c < 3; ++c)
+                corners.push_back(mRemap[static_cast<size_t>(group.vertices[static_cast<size_t>(polygon.firstCorner + c)])]);
+        }
+        triangles = mesh->AppendTriangles(corners.data(), static_cast<int32_t>(order.size()));
+    }
+    if (!triangles) {
+        for (int32_t p : order) {
+            const Polygon& polygon = group.polygons[static_cast<size_t>(p)];
+            mesh->BeginPolygon(-1, -1, -1, false);
+            for (int32_t c = 0; c < polygon.cornerCount; ++c) {
+                const int32_t v = group.vertices[static_cast<size_t>(polygon.firstCorner + c)];
+                mesh->AddPolygon(mRemap[static_cast<size_t>(v)], -1);
+            }
+            mesh->EndPolygon();
+        }
+    }
+    auto fillIndices = [](FbxLayerChannel* element, size_t count, auto valueAt) {
+        FbxLayerChannelArray* indices = element ? element->GetIndexArray() : nullptr;
+        if (indices == nullptr || !indices->Resize(static_cast<int32_t>(count)) || count == 0) return;
+        void* locked = indices->LockData(2, kFbxInt32Type);
+        if (locked == nullptr) return;
+        auto* out = static_cast<int32_t*>(locked);
+        for (size_t i = 0; i < count; ++i) out[i] = valueAt(i);
+        indices->UnlockData(&locked, kFbxInt32Type);
+    };
+    if (materialElement != nullptr) {
+        materialElement->SetMappingMode(materialMapping);
+        if (materialMapping == FbxLayerChannel::eByPolygon)
+            fillIndices(materialElement, materialOfPolygon.size(), [&](size_t i) { return materialOfPolygon[i]; });
+    }
+    if (textureElement != nullptr) {
+        textureElement->SetMappingMode(textureMapping);
+        if (textureMapping == FbxLayerChannel::eByPolygon)
+            fillIndices(textureElement, textureOfPolygon.size(), [&](size_t i) { return textureOfPolygon[i]; });
+    }
+    if (hasUVs && uvElement != nullptr)
+        fillIndices(uvElement, cornerTotal, [&](size_t i) { return uvOfCorner[i]; });
     for (int32_t v : used) mRemap[static_cast<size_t>(v)] = -1;
     return mesh;
 }

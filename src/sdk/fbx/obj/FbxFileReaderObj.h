@@ -135,11 +135,14 @@ private:
     void ResetState();
     FbxText Folder() const;
 
-    std::vector<char> mText; // the file's bytes and a terminating 0
+    std::unique_ptr<char[]> mText; // the file's bytes and a terminating 0
+    size_t mTextSize = 0;          // without the 0
+    std::vector<int32_t> mUVRemap;  // per texture vertex, its entry in the group's UVs (-1 none)
     bool mOpen = false;
     FbxText mFileName;
     size_t mCursor = 0;
     int32_t mLineNumber = 0;
+    size_t mFaceLineCount = 0;
 
     FbxNameUniquifier mUniquifier;
     bool mReferenceNode = true;
