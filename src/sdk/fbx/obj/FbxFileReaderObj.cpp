@@ -124,27 +124,13 @@ FbxFileReaderObj::~FbxFileReaderObj() { CloseFile(); }
 bool FbxFileReaderObj::OpenFile(const char* path)
 {
     if (HasOpenFile()) CloseFile();
-    FbxFileAccess file;
-    if (path == nullptr || !file.OpenPath(path, FbxFileAccess::ModeRead, true)) {
+    auto file = std::make_unique<FbxFileAccess>();
+    if (path == nullptr || !file->OpenPath(path, FbxFileAccess::ModeRead, true)) {
         GetStatus().SetError(1, "File not opened");
         return false;
     }
-    // The whole file in one read when its size is known: a large file is neither copied while it grows nor
-    // zero-filled first.
-    const int64_t size = file.GetSize();
-    if (size > 0 && static_cast<uint64_t>(size) < SIZE_MAX / 2) {
-        mText.reset(new char[static_cast<size_t>(size) + 1]);
-        file.Seek(0, 0);
-        mTextSize = file.Read(mText.get(), static_cast<size_t>(size));
-        mText[mTextSize] = '\0';
-    } else {
-        std::vector<char> bytes;
-        ReadAll(file, bytes);
-        mText.reset(new char[bytes.size() + 1]);
-        std::memcpy(mText.get(), bytes.data(), bytes.size());
-        mTextSize = bytes.size();
-        mText[mTextSize] = '\0';
-    }
+    // The file stays open and is read in blocks by Read: a large file is never held whole in memory.
+    mFile = std::move(file);
     mFileName = path;
     mOpen = true;
     return true;
@@ -203,6 +189,8 @@ bool FbxFileReaderObj::CloseFile()
 {
     mText.reset();
     mTextSize = 0;
+    if (mFile != nullptr) mFile->Close();
+    mFile.reset();
     mFileName.Clear();
     mOpen = false;
     ResetState();
@@ -365,7 +353,7 @@ bool FbxFileReaderObj::Read(FbxObject* document)
         GetStatus().SetError(1, "Document not supported");
         return false;
     }
-    if (!HasOpenFile() || mText == nullptr) {
+    if (!HasOpenFile() || (mText == nullptr && mFile == nullptr)) {
         GetStatus().SetError(1, "File not opened");
         return false;
     }
@@ -390,58 +378,68 @@ bool FbxFileReaderObj::Read(FbxObject* document)
     return true;
 }
 
+bool FbxFileReaderObj::NextPhysicalLine(std::string& out)
+{
+    out.clear();
+    if (mFile == nullptr) {
+        if (mText == nullptr || mCursor >= mTextSize) return false;
+        const char* start = mText.get() + mCursor;
+        const void* newline = std::memchr(start, '\n', mTextSize - mCursor);
+        const size_t length = newline ? static_cast<size_t>(static_cast<const char*>(newline) - start) : mTextSize - mCursor;
+        out.assign(start, length);
+        mCursor += length + 1;
+        return true;
+    }
+    // From the file, block by block; a line may run over several blocks.
+    bool any = false;
+    for (;;) {
+        if (mBlockPosition >= mBlockEnd) {
+            mBlockPosition = 0;
+            mBlockEnd = mFile->Read(mBlock.data(), mBlock.size());
+            if (mBlockEnd == 0) return any;
+        }
+        any = true;
+        const char* start = mBlock.data() + mBlockPosition;
+        const void* newline = std::memchr(start, '\n', mBlockEnd - mBlockPosition);
+        if (newline != nullptr) {
+            const size_t length = static_cast<size_t>(static_cast<const char*>(newline) - start);
+            out.append(start, length);
+            mBlockPosition += length + 1;
+            return true;
+        }
+        out.append(start, mBlockEnd - mBlockPosition);
+        mBlockPosition = mBlockEnd;
+    }
+}
+
 bool FbxFileReaderObj::ParseText(FbxScene* scene)
 {
-    char* text = mText.get();
-    const size_t size = mTextSize;
-    // The lists are sized from a count of the lines that start with their keywords: a large file then fills
-    // them without moving them as they grow.
-    size_t counts[4] = {0, 0, 0, 0}; // "v ", "vt", "vn", "f "
-    for (const char* line = text; line < text + size;) {
-        if (line[0] == 'v') {
-            if (IsBlank(line[1])) ++counts[0];
-            else if (line[1] == 't') ++counts[1];
-            else if (line[1] == 'n') ++counts[2];
-        } else if (line[0] == 'f' && IsBlank(line[1])) {
-            ++counts[3];
-        }
-        const void* newline = std::memchr(line, '\n', static_cast<size_t>(text + size - line));
-        if (newline == nullptr) break;
-        line = static_cast<const char*>(newline) + 1;
-    }
-    mVertices.reserve(counts[0]);
-    mTextureVertices.reserve(counts[1]);
-    mNormals.reserve(counts[2]);
-    mFaceLineCount = counts[3];
     mCursor = 0;
-    while (mCursor < size) {
-        char* line = text + mCursor;
-        char* lineEnd = nullptr;
-        // One logical line: a line ending in a backslash continues on the next; both the backslash and the line
-        // break become blanks in place, so the joined line is one 0-terminated text.
-        char* search = line;
+    if (mFile != nullptr) {
+        mFile->Seek(0, 0);
+        mBlock.resize(1 << 20);
+        mBlockPosition = mBlockEnd = 0;
+    }
+    std::string line;
+    std::string next;
+    while (NextPhysicalLine(line)) {
+        ++mLineNumber;
+        // One logical line: a line ending in a backslash continues on the next, the backslash becoming a blank.
         for (;;) {
-            char* newline = static_cast<char*>(std::memchr(search, '\n', static_cast<size_t>(text + size - search)));
-            char* end = newline ? newline : text + size;
-            char* last = end;
-            while (last > search && IsBlank(last[-1])) --last;
+            size_t last = line.size();
+            while (last > 0 && IsBlank(line[last - 1])) --last;
+            if (last == 0 || line[last - 1] != '\\') break;
+            line[last - 1] = ' ';
+            line.resize(last);
+            if (!NextPhysicalLine(next)) break;
             ++mLineNumber;
-            if (newline != nullptr && last > search && last[-1] == '\\') {
-                last[-1] = ' ';
-                *newline = ' ';
-                search = newline + 1;
-                continue;
-            }
-            if (last > search && last[-1] == '\\') last[-1] = ' ';
-            *end = '\0';
-            lineEnd = end;
-            mCursor = static_cast<size_t>(end - text) + 1;
-            break;
+            line += ' ';
+            line += next;
         }
         // Embedded zero bytes end the line early.
-        char* p = line;
+        char* p = line.data();
         while (IsBlank(*p)) ++p;
-        if (*p == '\0' || *p == '\n') continue;
+        if (*p == '\0') continue;
         char* keyEnd = p;
         while (*keyEnd && !IsBlank(*keyEnd)) ++keyEnd;
         char keyword[21];
@@ -453,7 +451,7 @@ bool FbxFileReaderObj::ParseText(FbxScene* scene)
         char* restEnd = rest + std::strlen(rest);
         while (restEnd > rest && IsBlank(restEnd[-1])) --restEnd;
         *restEnd = '\0';
-        if (!ParseLine(scene, keyword, rest, lineEnd)) return false;
+        if (!ParseLine(scene, keyword, rest, restEnd)) return false;
     }
     return true;
 }
@@ -686,16 +684,7 @@ void FbxFileReaderObj::ParseFace(const char* rest)
 {
     if (mCurrentGroup == nullptr) {
         Group& group = mGroups[Lower(mCurrentGroupName.GetChars())];
-        if (group.name.IsEmpty()) {
-            group.name = mCurrentGroupName;
-            // The first group usually holds most faces: room for all of them as triangles.
-            if (mGroups.size() == 1) {
-                group.polygons.reserve(mFaceLineCount);
-                group.vertices.reserve(3 * mFaceLineCount);
-                group.textureVertices.reserve(3 * mFaceLineCount);
-                group.normals.reserve(3 * mFaceLineCount);
-            }
-        }
+        if (group.name.IsEmpty()) group.name = mCurrentGroupName;
         mCurrentGroup = &group;
     }
     Group& group = *mCurrentGroup;
@@ -731,15 +720,20 @@ void FbxFileReaderObj::ParseFace(const char* rest)
         if (vn < 0) polygon.hasNormals = false;
         if (vt < 0) polygon.hasTextureCoordinates = false;
         group.vertices.push_back(v);
-        group.textureVertices.push_back(vt);
-        group.normals.push_back(vn);
+        // The texture-vertex and normal lists stay empty (all -1) until a corner names a valid one.
+        if (vt >= 0 && group.textureVertices.empty()) group.textureVertices.assign(group.vertices.size() - 1, -1);
+        if (!group.textureVertices.empty()) group.textureVertices.push_back(vt);
+        if (vn >= 0 && group.normals.empty()) group.normals.assign(group.vertices.size() - 1, -1);
+        if (!group.normals.empty()) group.normals.push_back(vn);
     }
     polygon.cornerCount = static_cast<int32_t>(group.vertices.size()) - polygon.firstCorner;
     // Fewer than three tokens, a vertex number 0, or fewer than three usable corners: no polygon.
     if (dropped || tokens < 3 || polygon.cornerCount < 3) {
         group.vertices.resize(static_cast<size_t>(polygon.firstCorner));
-        group.textureVertices.resize(static_cast<size_t>(polygon.firstCorner));
-        group.normals.resize(static_cast<size_t>(polygon.firstCorner));
+        if (group.textureVertices.size() > static_cast<size_t>(polygon.firstCorner))
+            group.textureVertices.resize(static_cast<size_t>(polygon.firstCorner));
+        if (group.normals.size() > static_cast<size_t>(polygon.firstCorner))
+            group.normals.resize(static_cast<size_t>(polygon.firstCorner));
         return;
     }
     if (!polygon.hasNormals) group.allHaveNormals = false;
@@ -791,15 +785,10 @@ bool FbxFileReaderObj::ParseSurface(FbxScene* scene, const char* rest)
     }
 
     // The following lines up to "end": "parm u" and "parm v" knots.
-    char* text = mText.get();
-    const size_t size = mTextSize;
-    while (mCursor < size) {
-        char* line = text + mCursor;
-        char* newline = static_cast<char*>(std::memchr(line, '\n', size - mCursor));
-        char* end = newline ? newline : text + size;
-        *end = '\0';
-        mCursor = static_cast<size_t>(end - text) + 1;
+    std::string lineText;
+    while (NextPhysicalLine(lineText)) {
         ++mLineNumber;
+        const char* line = lineText.c_str();
         const FbxText word = FirstWord(line);
         if (word.Compare("end") == 0) break;
         if (valid && word.Compare("parm") == 0) {
@@ -960,6 +949,9 @@ FbxMesh* FbxFileReaderObj::BuildGroupMesh(FbxScene* scene, Group& group, FbxNode
     // order), each corner indexes its own; a corner without a valid texture vertex takes the previous corner's
     // (the first of the group's when it comes first).
     const bool hasUVs = !mTextureVertices.empty() && cornerTotal > 0;
+    auto textureVertexOf = [&](int32_t corner) {
+        return group.textureVertices.empty() ? -1 : group.textureVertices[static_cast<size_t>(corner)];
+    };
     std::vector<int32_t> uvOfCorner;
     if (hasUVs) {
         mUVRemap.assign(mTextureVertices.size(), -1);
@@ -967,7 +959,7 @@ FbxMesh* FbxFileReaderObj::BuildGroupMesh(FbxScene* scene, Group& group, FbxNode
         for (int32_t p : order) {
             const Polygon& polygon = group.polygons[static_cast<size_t>(p)];
             for (int32_t c = 0; c < polygon.cornerCount; ++c) {
-                const int32_t vt = group.textureVertices[static_cast<size_t>(polygon.firstCorner + c)];
+                const int32_t vt = textureVertexOf(polygon.firstCorner + c);
                 if (vt >= 0 && mUVRemap[static_cast<size_t>(vt)] == -1) {
                     mUVRemap[static_cast<size_t>(vt)] = 0;
                     usedUVs.push_back(vt);
@@ -982,7 +974,7 @@ FbxMesh* FbxFileReaderObj::BuildGroupMesh(FbxScene* scene, Group& group, FbxNode
         for (int32_t p : order) {
             const Polygon& polygon = group.polygons[static_cast<size_t>(p)];
             for (int32_t c = 0; c < polygon.cornerCount; ++c) {
-                const int32_t vt = group.textureVertices[static_cast<size_t>(polygon.firstCorner + c)];
+                const int32_t vt = textureVertexOf(polygon.firstCorner + c);
                 if (vt >= 0) previous = mUVRemap[static_cast<size_t>(vt)];
                 uvOfCorner.push_back(previous);
             }
