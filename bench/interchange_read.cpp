@@ -4,7 +4,8 @@
 //   - 3DS: a grid of 60,000 triangles in one smoothing group, written by assimp's 3DS exporter (aim: within 2x);
 //   - DXF: 100,000 3DFACEs of a grid, each corner shared by up to six faces, written here as text (aim: within 2x);
 //   - OBJ: a 1000 x 1000 grid (1,000,000 vertices with texture coordinates, 1,996,002 triangles), written here as
-//     text, read also by the player's own ObjFile (aim: within 2x of ObjFile).
+//     text, read also by the player's own ObjFile (aim: within 2x of ObjFile); the grid our importer made is then
+//     written by our OBJ writer and that file read back by ObjFile, which must find every vertex and triangle.
 // A format whose reader is not registered yet reports "not available".
 #include "GridTriangles.h"
 #include "resource/ObjFile.h"
@@ -13,6 +14,7 @@
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
@@ -256,6 +258,45 @@ void BM_ObjFile(benchmark::State& state)
     FileCounters(state, faces, path);
 }
 
+// The OBJ grid read by our importer, written back by our OBJ writer (timed), and that file read by ObjFile: the
+// player's own reader must find every vertex and triangle of it.
+void BM_ObjWriteOursReadBackObjFile(benchmark::State& state)
+{
+    FbxInstallClassAllocators();
+    FbxManager* manager = FbxManager::Create();
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    FbxImporter* importer = FbxImporter::Create(manager, "");
+    FbxScene* scene = FbxScene::Create(manager, "grid");
+    const int reader = manager->GetFormatRegistry()->FindReaderByExtension("obj");
+    const int writer = manager->GetFormatRegistry()->FindWriterByExtension("obj");
+    if (reader < 0 || writer < 0 || !importer->OpenFile(ObjGridFile().c_str(), reader, settings)
+        || !importer->ImportInto(scene)) {
+        manager->Destroy();
+        state.SkipWithError("not available");
+        return;
+    }
+    const std::string path = TempFile("written.obj");
+    MadeFiles().push_back(path);
+    for (auto _ : state) {
+        FbxExporter* exporter = FbxExporter::Create(manager, "");
+        const bool ok = exporter->OpenFile(path.c_str(), writer, settings) && exporter->Export(scene);
+        exporter->Destroy();
+        if (!ok) {
+            state.SkipWithError("our export failed");
+            break;
+        }
+    }
+    manager->Destroy();
+    Tessarine::TessarineResource::ObjFile file;
+    int64_t faces = 0;
+    if (file.Load(path))
+        for (const auto& group : file.m_groups) faces += static_cast<int64_t>(group.m_faces.size());
+    state.counters["objfile_positions"] = file.GetNumPositions();
+    if (file.GetNumPositions() != uint32_t(kObjSide * kObjSide) || faces != int64_t(2) * (kObjSide - 1) * (kObjSide - 1))
+        state.SkipWithError("ObjFile reads back other counts");
+    FileCounters(state, faces, path);
+}
+
 } // namespace
 
 BENCHMARK(BM_3dsOurs)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -265,5 +306,6 @@ BENCHMARK(BM_DxfAssimp)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ObjOurs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ObjFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ObjAssimp)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ObjWriteOursReadBackObjFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
