@@ -721,10 +721,12 @@ void FbxFileReaderObj::ParseFace(const char* rest)
         if (vt < 0) polygon.hasTextureCoordinates = false;
         group.vertices.push_back(v);
         // The texture-vertex and normal lists stay empty (all -1) until a corner names a valid one.
-        if (vt >= 0 && group.textureVertices.empty()) group.textureVertices.assign(group.vertices.size() - 1, -1);
-        if (!group.textureVertices.empty()) group.textureVertices.push_back(vt);
-        if (vn >= 0 && group.normals.empty()) group.normals.assign(group.vertices.size() - 1, -1);
-        if (!group.normals.empty()) group.normals.push_back(vn);
+        auto keep = [&](std::vector<int32_t>& list, int32_t index) {
+            if (list.empty() && index >= 0) list.assign(group.vertices.size() - 1, -1); // the corners before it
+            if (!list.empty() || index >= 0) list.push_back(index);
+        };
+        keep(group.textureVertices, vt);
+        keep(group.normals, vn);
     }
     polygon.cornerCount = static_cast<int32_t>(group.vertices.size()) - polygon.firstCorner;
     // Fewer than three tokens, a vertex number 0, or fewer than three usable corners: no polygon.
