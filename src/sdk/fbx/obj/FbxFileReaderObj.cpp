@@ -177,6 +177,12 @@ bool FbxFileReaderObj::OpenStream(FbxStream* stream, void* streamData)
     return OpenMemory(bytes.data(), bytes.size(), nullptr);
 }
 
+void FbxFileReaderObj::SetIOSettingsObject(FbxIOSettings* settings)
+{
+    if (settings != nullptr) FillObjReaderSettings(*settings);
+    FbxFileReader::SetIOSettingsObject(settings);
+}
+
 void FbxFileReaderObj::AddMaterialLibraryMemory(const char* name, const void* bytes, size_t size)
 {
     if (name == nullptr) return;

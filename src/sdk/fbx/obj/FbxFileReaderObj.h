@@ -24,6 +24,7 @@ namespace Tessarine::fbx {
 
 class FbxFileAccess;
 class FbxFileTexture;
+class FbxIOSettings;
 class FbxMesh;
 class FbxNode;
 class FbxNurbs;
@@ -101,6 +102,8 @@ public:
     bool GetReadOptions(bool) override { return true; }
     bool Read(FbxObject* document) override;
     bool AcceptsStreams() const override { return true; }
+    // Declares the reader's option ("ReferenceNode") in the settings before keeping them.
+    void SetIOSettingsObject(FbxIOSettings* settings) override;
 
     // ---- Opening ----
     bool OpenFile(const char* path);
