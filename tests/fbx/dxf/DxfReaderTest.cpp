@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -278,6 +279,43 @@ TEST_F(DxfRead, EzdxfBlocksAndBoundedInserts)
             EXPECT_NE(Node("After"), nullptr);
         }
     }
+}
+
+// Blender 3.4's io_export_dxf: a cube of size 2 at (2, 0, 1) and a plane scaled by 3, as 3DFACEs (triangles, on
+// layer "0") and as polyface meshes; both read to the same corners.
+TEST_F(DxfRead, BlenderExports)
+{
+    struct Bounds {
+        double low[3] = {1e300, 1e300, 1e300};
+        double high[3] = {-1e300, -1e300, -1e300};
+        void Add(const FbxMesh* mesh)
+        {
+            for (int32_t p = 0; p < mesh->GetPolygonCount(); ++p)
+                for (const std::vector<double>& c : Polygon(mesh, p))
+                    for (int k = 0; k < 3; ++k) {
+                        low[k] = std::min(low[k], c[size_t(k)]);
+                        high[k] = std::max(high[k], c[size_t(k)]);
+                    }
+        }
+    };
+    ASSERT_TRUE(Load(Fixture("blender_3dfaces.dxf"))) << status.GetMessage();
+    EXPECT_EQ(ChildNames(), (std::vector<std::string>{"0"}));
+    FbxMesh* faces = Mesh("0");
+    ASSERT_NE(faces, nullptr);
+    EXPECT_EQ(faces->GetPolygonCount(), 14);
+    // Welded: the cube's 8 corners and the plane's 4.
+    EXPECT_EQ(faces->GetControlPointsCount(), 12);
+
+    ASSERT_TRUE(Load(Fixture("blender_polyface.dxf"), FbxFileReaderDxf::ByEntity)) << status.GetMessage();
+    EXPECT_EQ(ChildNames(), (std::vector<std::string>{"POLYLINE", "POLYLINE1"}));
+    Bounds cube, plane;
+    cube.Add(Mesh("POLYLINE"));
+    plane.Add(Mesh("POLYLINE1"));
+    EXPECT_EQ(V(cube.low, cube.low + 3), (V{1, -1, 0}));
+    EXPECT_EQ(V(cube.high, cube.high + 3), (V{3, 1, 2}));
+    EXPECT_EQ(V(plane.low, plane.low + 3), (V{-3, -3, 0}));
+    EXPECT_EQ(V(plane.high, plane.high + 3), (V{3, 3, 0}));
+    EXPECT_EQ(Mesh("POLYLINE")->GetControlPointsCount(), 8);
 }
 
 // Hand-made drawings: each case reads a small file and checks one outcome.

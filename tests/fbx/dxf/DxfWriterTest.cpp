@@ -18,10 +18,15 @@
 #include "resource/AssimpExport.h"
 #include "support/Command.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -212,6 +217,50 @@ TEST_F(DxfWrite, PeersReadTheFile)
 {
     BuildScene();
     ASSERT_TRUE(Export(folder.Disk("peer.dxf")));
+    // make_fixtures.sh keeps the file for Blender's DXF importer.
+    if (const char* keep = std::getenv("TESS_DXF_WRITTEN")) {
+        std::filesystem::copy_file(folder.Disk("peer.dxf"), keep, std::filesystem::copy_options::overwrite_existing);
+    }
+    // Blender's io_import_dxf read this scene's file when the fixtures were made (blender_import_written.txt: per
+    // mesh its vertices, polygons and bounds; its vertices include the face records' dummy origin points). Our
+    // reader reads the file written now to the same polygons and upper bounds.
+    {
+        FbxFileReaderDxf reader(*manager, 0);
+        FbxIOSettings* readSettings = FbxIOSettings::Create(manager, "IOSRoot");
+        FillDxfReaderSettings(*readSettings);
+        readSettings->SetEnumOption(FbxFileReaderDxf::kOptionObjectDerivation, FbxFileReaderDxf::ByEntity);
+        reader.SetIOSettingsObject(readSettings);
+        ASSERT_TRUE(reader.OpenFile(folder.Disk("peer.dxf").c_str()));
+        FbxScene* back = FbxScene::Create(manager, "back");
+        ASSERT_TRUE(reader.Read(back));
+        std::ostringstream ours;
+        FbxNode* top = back->GetRootNode()->GetChild(0);
+        for (int32_t i = 0; i < top->GetChildCount(false); ++i) {
+            const FbxMesh* mesh = top->GetChild(i)->GetMesh();
+            double high[3] = {0, 0, 0};
+            for (int32_t v = 0; v < mesh->GetControlPointsCount(); ++v) {
+                const FbxVec4d p = mesh->GetControlPointAt(v);
+                const double drawing[3] = {p.x, -p.z, p.y};
+                for (int k = 0; k < 3; ++k) high[k] = std::max(high[k], drawing[k]);
+            }
+            ours << mesh->GetPolygonCount() << " [" << high[0] << ", " << high[1] << ", " << high[2] << "]\n";
+        }
+        std::ifstream in(TessTest::TestDataDir() + "/dxf/blender_import_written.txt");
+        std::ostringstream blender;
+        std::string kind, name, polygons, rest;
+        int vertices = 0;
+        while (in >> kind >> name >> vertices >> polygons && std::getline(in, rest)) {
+            const size_t high = rest.rfind('[');
+            std::string bounds = rest.substr(high);
+            for (const char* whole : {".0,", ".0]"}) {
+                for (size_t at; (at = bounds.find(whole)) != std::string::npos;) bounds.erase(at, 2);
+            }
+            blender << polygons << " " << bounds << "\n";
+        }
+        EXPECT_NE(blender.str(), "");
+        EXPECT_EQ(ours.str(), blender.str());
+    }
+
     if (TessTest::RunCommand("/usr/bin/python3 -c 'import ezdxf'") != 0) GTEST_SKIP() << "python3-ezdxf missing";
     const std::string script =
             "import sys, ezdxf\n"
