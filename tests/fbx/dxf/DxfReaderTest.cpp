@@ -78,8 +78,7 @@ protected:
     }
 
     // Reads the text into a new scene with the options; the Read result.
-    bool Load(const std::string& text, int derivation = 0, bool reference = true, bool weld = true,
-              int maxInserts = 0)
+    bool Load(const std::string& text, int derivation = 0, bool reference = true, bool weld = true, int maxInserts = 0)
     {
         EXPECT_TRUE(settings->SetEnumOption(FbxFileReaderDxf::kOptionObjectDerivation, derivation) || derivation > 2);
         settings->SetBoolOption(FbxFileReaderDxf::kOptionReferenceNode, reference);
@@ -227,8 +226,8 @@ TEST_F(DxfRead, EzdxfLayersByEntityAndBlock)
 {
     ASSERT_TRUE(Load(Fixture("layers.dxf"), FbxFileReaderDxf::ByEntity, false)) << status.GetMessage();
     EXPECT_EQ(Node("Fbx_Root"), nullptr);
-    EXPECT_EQ(ChildNames(), (std::vector<std::string>{"3DFACE", "3DFACE1", "3DFACE2", "3DFACE4", "3DFACE5",
-                                                     "POLYLINE"}));
+    EXPECT_EQ(ChildNames(),
+              (std::vector<std::string>{"3DFACE", "3DFACE1", "3DFACE2", "3DFACE4", "3DFACE5", "POLYLINE"}));
     EXPECT_EQ(Polygon(Mesh("3DFACE"), 0), (Corners{{0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}}));
     EXPECT_EQ(Polygon(Mesh("POLYLINE"), 1), (Corners{{1, 1, 3}, {2, 0, 3}, {1, 0, 3}}));
     EXPECT_EQ(PolygonColour(Node("3DFACE1"), 0), (V{0, 1, 0}));
@@ -327,9 +326,8 @@ TEST_F(DxfRead, SmallDrawings)
     auto polyface = [](const char* colour, const char* index) {
         return std::string("0 POLYLINE|8 L|66 1|70 64|71 4|72 2|")
                + "0 VERTEX|10 0|20 0|30 0|70 192|0 VERTEX|10 1|20 0|30 0|70 192|"
-               + "0 VERTEX|10 1|20 1|30 0|70 192|0 VERTEX|10 0|20 1|30 0|70 192|"
-               + "0 VERTEX|62 " + colour + "|70 128|71 1|72 2|73 3|74 4|"
-               + "0 VERTEX|70 128|71 1|72 -3|73 " + index + "|0 SEQEND|";
+               + "0 VERTEX|10 1|20 1|30 0|70 192|0 VERTEX|10 0|20 1|30 0|70 192|" + "0 VERTEX|62 " + colour
+               + "|70 128|71 1|72 2|73 3|74 4|" + "0 VERTEX|70 128|71 1|72 -3|73 " + index + "|0 SEQEND|";
     };
     struct Case {
         const char* what;
@@ -350,11 +348,10 @@ TEST_F(DxfRead, SmallDrawings)
             {"truncated inside a face", "0 SECTION|2 ENTITIES|0 3DFACE|8 L|10", 1, false, -1, 1},
             {"layer colour for 0 and 256", header + "0 SECTION|2 ENTITIES|" + polyface("256", "4") + "0 ENDSEC|0 EOF",
              0, true, 2, 0, true},
-            {"face index outside its polyface", header + "0 SECTION|2 ENTITIES|" + polyface("1000", "9")
-                                                       + "0 ENDSEC|0 EOF",
-             0, true, 1, 4, true},
-            {"face index outside, by entity", "0 SECTION|2 ENTITIES|" + polyface("3", "9") + "0 ENDSEC|0 EOF", 1,
-             true, 1, 4},
+            {"face index outside its polyface",
+             header + "0 SECTION|2 ENTITIES|" + polyface("1000", "9") + "0 ENDSEC|0 EOF", 0, true, 1, 4, true},
+            {"face index outside, by entity", "0 SECTION|2 ENTITIES|" + polyface("3", "9") + "0 ENDSEC|0 EOF", 1, true,
+             1, 4},
             {"face index outside, in a block", "0 SECTION|2 ENTITIES|" + polyface("3", "-9") + "0 ENDSEC|0 EOF", 2,
              true, 1, 4},
             {"huge face index", "0 SECTION|2 ENTITIES|" + polyface("3", "2147483647") + "0 ENDSEC|0 EOF", 1, true, 1,
@@ -440,11 +437,25 @@ TEST(DxfColours, ColourNumbersToRgb)
         V rgb;
     };
     const Case cases[] = {
-            {1, {1, 0, 0}},      {7, {1, 1, 1}},          {8, {0.502, 0.502, 0.502}}, {10, {1, 0, 0}},
-            {11, {1, 0.5, 0.5}}, {14, {0.5, 0, 0}},       {30, {1, 0.5, 0}},          {50, {1, 1, 0}},
-            {90, {0, 1, 0}},     {130, {0, 1, 1}},        {170, {0, 0, 1}},           {210, {1, 0, 1}},
-            {249, {0.15, 0.15 * 0.5, 0.15 * 0.625}}, {250, {0.33, 0.33, 0.33}},   {255, {1.0, 1.0, 1.0}},
-            {0, {0, 0, 0}},      {256, {0, 0, 0}},        {-1, {0, 0, 0}},            {1000, {0, 0, 0}},
+            {1, {1, 0, 0}},
+            {7, {1, 1, 1}},
+            {8, {0.502, 0.502, 0.502}},
+            {10, {1, 0, 0}},
+            {11, {1, 0.5, 0.5}},
+            {14, {0.5, 0, 0}},
+            {30, {1, 0.5, 0}},
+            {50, {1, 1, 0}},
+            {90, {0, 1, 0}},
+            {130, {0, 1, 1}},
+            {170, {0, 0, 1}},
+            {210, {1, 0, 1}},
+            {249, {0.15, 0.15 * 0.5, 0.15 * 0.625}},
+            {250, {0.33, 0.33, 0.33}},
+            {255, {1.0, 1.0, 1.0}},
+            {0, {0, 0, 0}},
+            {256, {0, 0, 0}},
+            {-1, {0, 0, 0}},
+            {1000, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colour);

@@ -54,8 +54,8 @@ protected:
     }
     // A node below the root with a mesh of the points and polygons (polygon p uses material index materials[p]
     // when given).
-    FbxMesh* AddMesh(const char* name, const std::vector<FbxVec4d>& points, const std::vector<std::vector<int>>& polygons,
-                     const std::vector<int>& materials = {})
+    FbxMesh* AddMesh(const char* name, const std::vector<FbxVec4d>& points,
+                     const std::vector<std::vector<int>>& polygons, const std::vector<int>& materials = {})
     {
         FbxNode* node = FbxNode::CreateIn(scene, name);
         scene->GetRootNode()->AddChild(node);
@@ -339,14 +339,29 @@ TEST(DxfColourNumbers, BothWays)
         FbxFileReaderDxf::ColorIndexToRgb(colour, rgb);
         int expected = colour;
         switch (colour) {
-        case 10: expected = 1; break;
-        case 50: expected = 2; break;
-        case 90: expected = 3; break;
-        case 130: expected = 4; break;
-        case 170: expected = 5; break;
-        case 210: expected = 6; break;
-        case 255: expected = 7; break;
-        default: break;
+        case 10:
+            expected = 1;
+            break;
+        case 50:
+            expected = 2;
+            break;
+        case 90:
+            expected = 3;
+            break;
+        case 130:
+            expected = 4;
+            break;
+        case 170:
+            expected = 5;
+            break;
+        case 210:
+            expected = 6;
+            break;
+        case 255:
+            expected = 7;
+            break;
+        default:
+            break;
         }
         EXPECT_EQ(FbxFileWriterDxf::RgbToColorIndex(rgb[0], rgb[1], rgb[2]), expected) << colour;
     }
@@ -355,8 +370,8 @@ TEST(DxfColourNumbers, BothWays)
         int colour;
     };
     const Case cases[] = {
-            {1, 0, 0, 1},          {0.5, 0, 0, 14},   {1, 0.5, 0.5, 11}, {0.9, 0.9, 0.92, 254}, {0, 0, 0, 250},
-            {0.1, 0.1, 0.1, 250},  {0.2, 0.3, 0.9, 161}, {-1, -1, -1, 250}, {2, 0, 0, 10},
+            {1, 0, 0, 1},         {0.5, 0, 0, 14},      {1, 0.5, 0.5, 11}, {0.9, 0.9, 0.92, 254}, {0, 0, 0, 250},
+            {0.1, 0.1, 0.1, 250}, {0.2, 0.3, 0.9, 161}, {-1, -1, -1, 250}, {2, 0, 0, 10},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FbxFileWriterDxf::RgbToColorIndex(c.r, c.g, c.b), c.colour) << c.r << " " << c.g << " " << c.b;

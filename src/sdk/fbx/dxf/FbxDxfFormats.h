@@ -1,5 +1,8 @@
 #pragma once
-// The registry entries of the DXF reader and writer: extension "dxf", description "AutoCAD DXF (*.dxf)".
+// The registry entries of the DXF reader and writer: extension "dxf", description "AutoCAD DXF (*.dxf)"; their
+// options' group.
+
+#include "sdk/fbx/core/FbxObjectProperty.h"
 
 namespace Tessarine::fbx {
 
@@ -8,6 +11,7 @@ class FbxFileReader;
 class FbxFileWriter;
 class FbxFormatRegistry;
 class FbxImporter;
+class FbxIOSettings;
 class FbxManager;
 
 // A DXF reader reporting into the importer's status (its own without an importer); null without a manager.
@@ -18,5 +22,9 @@ FbxFileWriter* CreateDxfWriter(FbxManager* manager, FbxExporter* exporter, int s
 // One entry each, in the registry's reader and writer tables.
 bool RegisterDxfReader(FbxFormatRegistry& registry, int& outFirst, int& outCount);
 bool RegisterDxfWriter(FbxFormatRegistry& registry, int& outFirst, int& outCount);
+
+// The group "<direction>|AdvOptGrp|Dxf" of the settings (direction "Import" or "Export"), made when missing;
+// invalid when the settings lack "<direction>|AdvOptGrp".
+FbxObjectProperty DxfOptionGroup(FbxIOSettings& settings, const char* direction);
 
 } // namespace Tessarine::fbx

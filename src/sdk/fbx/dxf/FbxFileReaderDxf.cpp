@@ -143,18 +143,25 @@ bool FbxFileReaderDxf::CloseFile()
 
 // ---- options ----
 
+FbxObjectProperty DxfOptionGroup(FbxIOSettings& settings, const char* direction)
+{
+    const std::string advancedPath = std::string(direction) + "|AdvOptGrp";
+    const FbxObjectProperty advanced = settings.FindOption(advancedPath.c_str());
+    if (!advanced.IsValid()) return advanced;
+    FbxObjectProperty group = settings.FindOption((advancedPath + "|Dxf").c_str());
+    if (!group.IsValid())
+        group = settings.AddGroup(advanced, "Dxf", FbxDataTypeHandle(FbxDataTypeIndex::KString), "Dxf");
+    return group;
+}
+
 void FillDxfReaderSettings(FbxIOSettings& settings)
 {
-    const FbxObjectProperty advanced = settings.FindOption("Import|AdvOptGrp");
-    if (!advanced.IsValid()) return;
-    FbxObjectProperty group = settings.FindOption("Import|AdvOptGrp|Dxf");
-    if (!group.IsValid()) group = settings.AddGroup(advanced, "Dxf", FbxDataTypeHandle(FbxDataTypeIndex::KString), "Dxf");
+    const FbxObjectProperty group = DxfOptionGroup(settings, "Import");
     if (!group.IsValid()) return;
     if (!settings.FindOption(FbxFileReaderDxf::kOptionObjectDerivation).IsValid()) {
         const int32_t byLayer = 0;
-        FbxObjectProperty option = settings.AddOption(group, "ObjectDerivation",
-                                                      FbxDataTypeHandle(FbxDataTypeIndex::Enum), "Object Derivation",
-                                                      &byLayer);
+        FbxObjectProperty option = settings.AddOption(
+                group, "ObjectDerivation", FbxDataTypeHandle(FbxDataTypeIndex::Enum), "Object Derivation", &byLayer);
         if (option.IsValid()) {
             for (const char* item : {"By layer", "By entity", "By block"}) option.AddEnumValue(item);
         }
@@ -210,19 +217,6 @@ bool FbxFileReaderDxf::ReadGroupPair(GroupPair& pair)
     pair.code = code;
     pair.value = valueLine.substr(first, last - first);
     return true;
-}
-
-bool FbxFileReaderDxf::SkipRecord()
-{
-    GroupPair pair;
-    for (;;) {
-        const int64_t before = Tell();
-        if (!ReadGroupPair(pair)) return false;
-        if (pair.code == 0) {
-            Seek(before);
-            return true;
-        }
-    }
 }
 
 // ---- the read ----

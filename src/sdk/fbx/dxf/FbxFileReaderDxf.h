@@ -132,8 +132,23 @@ private:
     bool ReadEntitiesByLayer(FbxNode* parent);
     bool ReadEntitiesByEntity(FbxNode* parent);
     bool ReadEntitiesAsBlock(FbxNode* parent);
-    // Skips the rest of the current record: pairs up to the next code-0 pair, which is left unread.
-    bool SkipRecord();
+    // Reads the current record's pairs up to the next code-0 pair, handing each to onPair. That pair is then read
+    // again (rewind) or handed back in `next`. False when the text ends first.
+    template <typename OnPair>
+    bool ReadRecord(OnPair&& onPair, bool rewind, GroupPair* next = nullptr)
+    {
+        GroupPair pair;
+        for (;;) {
+            const int64_t before = Tell();
+            if (!ReadGroupPair(pair)) return false;
+            if (pair.code == 0) {
+                if (rewind) Seek(before);
+                if (next) *next = pair;
+                return true;
+            }
+            onPair(pair);
+        }
+    }
 
     // ---- Blocks and inserts ----
     bool ReadBlockContents(FbxNode* parent, const char* name, const DxfPlacement& placement, bool topLevel);

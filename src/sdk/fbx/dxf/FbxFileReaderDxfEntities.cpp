@@ -105,9 +105,16 @@ int32_t AppendVertex(DxfFaceLists& lists, const FbxVec4d& point, bool weld)
 
 void FbxFileReaderDxf::ColorIndexToRgb(int c, double rgb[3])
 {
-    static const double kBasic[10][3] = {{0, 0, 0},         {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                                         {0, 1, 1},         {0, 0, 1}, {1, 0, 1}, {1, 1, 1},
-                                         {0.502, 0.502, 0.502}, {0.753, 0.753, 0.753}};
+    static const double kBasic[10][3] = {{0, 0, 0},
+                                         {1, 0, 0},
+                                         {1, 1, 0},
+                                         {0, 1, 0},
+                                         {0, 1, 1},
+                                         {0, 0, 1},
+                                         {1, 0, 1},
+                                         {1, 1, 1},
+                                         {0.502, 0.502, 0.502},
+                                         {0.753, 0.753, 0.753}};
     if (c >= 1 && c <= 9) {
         for (int k = 0; k < 3; ++k) rgb[k] = kBasic[c][k];
         return;
@@ -218,22 +225,39 @@ bool FbxFileReaderDxf::ReadPolyfaceVertex(DxfFaceLists& lists, int32_t base, int
     int ownColour = -1;
     int flags = 0;
     int corners[4] = {0, 0, 0, 0};
-    GroupPair pair;
-    for (;;) {
-        if (!ReadGroupPair(pair)) {
-            end = false;
-            return false;
-        }
-        if (pair.code == 0) break;
-        switch (pair.code) {
-        case 10: point[0] = DoubleValue(pair.value); break;
-        case 20: point[1] = DoubleValue(pair.value); break;
-        case 30: point[2] = DoubleValue(pair.value); break;
-        case 62: ownColour = IntValue(pair.value, -1); break;
-        case 70: flags = IntValue(pair.value); break;
-        case 71: case 72: case 73: case 74: corners[pair.code - 71] = IntValue(pair.value); break;
-        default: break;
-        }
+    GroupPair next;
+    const bool read = ReadRecord(
+            [&](const GroupPair& pair) {
+                switch (pair.code) {
+                case 10:
+                    point[0] = DoubleValue(pair.value);
+                    break;
+                case 20:
+                    point[1] = DoubleValue(pair.value);
+                    break;
+                case 30:
+                    point[2] = DoubleValue(pair.value);
+                    break;
+                case 62:
+                    ownColour = IntValue(pair.value, -1);
+                    break;
+                case 70:
+                    flags = IntValue(pair.value);
+                    break;
+                case 71:
+                case 72:
+                case 73:
+                case 74:
+                    corners[pair.code - 71] = IntValue(pair.value);
+                    break;
+                default:
+                    break;
+                }
+            },
+            false, &next);
+    if (!read) {
+        end = false;
+        return false;
     }
     end = true;
     if (flags == 192) {
@@ -257,7 +281,7 @@ bool FbxFileReaderDxf::ReadPolyfaceVertex(DxfFaceLists& lists, int32_t base, int
             }
         }
     }
-    return pair.value == "VERTEX";
+    return next.value == "VERTEX";
 }
 
 bool FbxFileReaderDxf::ReadPolylineInto(DxfFaceLists* lists, bool& endOfFile)
@@ -266,17 +290,18 @@ bool FbxFileReaderDxf::ReadPolylineInto(DxfFaceLists* lists, bool& endOfFile)
     // The header up to the first record after it.
     std::string layer;
     int groupColour = -1;
-    GroupPair pair;
-    for (;;) {
-        if (!ReadGroupPair(pair)) {
-            endOfFile = true;
-            return false;
-        }
-        if (pair.code == 0) break;
-        if (pair.code == 8) layer.assign(pair.value);
-        else if (pair.code == 62) groupColour = IntValue(pair.value, -1);
+    GroupPair next;
+    const bool read = ReadRecord(
+            [&](const GroupPair& pair) {
+                if (pair.code == 8) layer.assign(pair.value);
+                else if (pair.code == 62) groupColour = IntValue(pair.value, -1);
+            },
+            false, &next);
+    if (!read) {
+        endOfFile = true;
+        return false;
     }
-    if (pair.value != "VERTEX") return false;
+    if (next.value != "VERTEX") return false;
     const int colour = ResolveColour(groupColour, layer);
     const int layerColour = ResolveColour(-1, layer);
     DxfFaceLists& target = lists ? *lists : CreateLayerLists(layer);
@@ -290,25 +315,26 @@ bool FbxFileReaderDxf::ReadPolylineInto(DxfFaceLists* lists, bool& endOfFile)
     }
     // Every face index must name a vertex of this polyface: faces that do not are dropped.
     const int32_t last = int32_t(target.vertices.size());
-    size_t write = firstFace;
+    size_t to = firstFace;
     bool dropped = false;
-    for (size_t read = firstFace; read + 2 <= target.faces.size();) {
-        const size_t n = size_t(target.faces[read]);
+    for (size_t from = firstFace; from + 2 <= target.faces.size();) {
+        const size_t n = size_t(target.faces[from]);
         const size_t size = 2 + n;
         bool inside = true;
         for (size_t k = 0; k < n; ++k) {
-            const int32_t index = target.faces[read + 2 + k];
+            const int32_t index = target.faces[from + 2 + k];
             if (index < base || index >= last) inside = false;
         }
         if (inside) {
-            if (write != read) std::copy_n(target.faces.begin() + ptrdiff_t(read), size, target.faces.begin() + ptrdiff_t(write));
-            write += size;
+            if (to != from)
+                std::copy_n(target.faces.begin() + ptrdiff_t(from), size, target.faces.begin() + ptrdiff_t(to));
+            to += size;
         } else {
             dropped = true;
         }
-        read += size;
+        from += size;
     }
-    target.faces.resize(write);
+    target.faces.resize(to);
     if (dropped) GetStatus().SetCode(FbxErrorState::IndexOutOfRange);
     return true;
 }
@@ -359,24 +385,20 @@ bool FbxFileReaderDxf::Read3DFace(Face3D& face)
     double corners[4][3] = {};
     bool fourthGiven = false;
     int groupColour = -1;
-    GroupPair pair;
-    for (;;) {
-        const int64_t before = Tell();
-        if (!ReadGroupPair(pair)) return false;
-        if (pair.code == 0) {
-            Seek(before);
-            break;
-        }
-        const int code = pair.code;
-        if (code == 8) {
-            face.layer.assign(pair.value);
-        } else if (code == 62) {
-            groupColour = IntValue(pair.value, -1);
-        } else if (code >= 10 && code <= 33 && code % 10 <= 3) {
-            corners[code % 10][code / 10 - 1] = DoubleValue(pair.value);
-            if (code % 10 == 3) fourthGiven = true;
-        }
-    }
+    const bool read = ReadRecord(
+            [&](const GroupPair& pair) {
+                const int code = pair.code;
+                if (code == 8) {
+                    face.layer.assign(pair.value);
+                } else if (code == 62) {
+                    groupColour = IntValue(pair.value, -1);
+                } else if (code >= 10 && code <= 33 && code % 10 <= 3) {
+                    corners[code % 10][code / 10 - 1] = DoubleValue(pair.value);
+                    if (code % 10 == 3) fourthGiven = true;
+                }
+            },
+            true);
+    if (!read) return false;
     // A face given with three corners is a triangle.
     if (!fourthGiven) std::memcpy(corners[3], corners[2], sizeof(corners[2]));
     for (int k = 0; k < 4; ++k) face.corners[k] = ToScene(corners[k]);
@@ -549,26 +571,39 @@ bool FbxFileReaderDxf::ReadInsert(FbxNode* parent)
     std::string name;
     DxfPlacement placement;
     double point[3] = {0.0, 0.0, 0.0};
-    GroupPair pair;
-    for (;;) {
-        const int64_t before = Tell();
-        if (!ReadGroupPair(pair)) return false;
-        if (pair.code == 0) {
-            Seek(before);
-            break;
-        }
-        switch (pair.code) {
-        case 2: name.assign(pair.value); break;
-        case 10: point[0] = DoubleValue(pair.value); break;
-        case 20: point[1] = DoubleValue(pair.value); break;
-        case 30: point[2] = DoubleValue(pair.value); break;
-        case 41: placement.scale[0] = DoubleValue(pair.value, 1.0); break;
-        case 42: placement.scale[1] = DoubleValue(pair.value, 1.0); break;
-        case 43: placement.scale[2] = DoubleValue(pair.value, 1.0); break;
-        case 50: placement.rotation = DoubleValue(pair.value, 0.0); break;
-        default: break;
-        }
-    }
+    const bool read = ReadRecord(
+            [&](const GroupPair& pair) {
+                switch (pair.code) {
+                case 2:
+                    name.assign(pair.value);
+                    break;
+                case 10:
+                    point[0] = DoubleValue(pair.value);
+                    break;
+                case 20:
+                    point[1] = DoubleValue(pair.value);
+                    break;
+                case 30:
+                    point[2] = DoubleValue(pair.value);
+                    break;
+                case 41:
+                    placement.scale[0] = DoubleValue(pair.value, 1.0);
+                    break;
+                case 42:
+                    placement.scale[1] = DoubleValue(pair.value, 1.0);
+                    break;
+                case 43:
+                    placement.scale[2] = DoubleValue(pair.value, 1.0);
+                    break;
+                case 50:
+                    placement.rotation = DoubleValue(pair.value, 0.0);
+                    break;
+                default:
+                    break;
+                }
+            },
+            true);
+    if (!read) return false;
     const int64_t after = Tell();
     if (name.empty()) return true;
 
@@ -579,13 +614,13 @@ bool FbxFileReaderDxf::ReadInsert(FbxNode* parent)
     }
     if (int(mBlocksInProgress.size()) >= kDxfMaxBlockDepth) {
         RefuseInsert(1, "Blocks are inserted inside each other deeper than " + std::to_string(kDxfMaxBlockDepth)
-                     + " levels; block \"" + name + "\" is skipped there.");
+                                + " levels; block \"" + name + "\" is skipped there.");
         return true;
     }
     if (mInsertedNodes >= mMaxInsertedNodes || mRereadBytes > mMaxRereadBytes) {
         RefuseInsert(2, "The drawing's block insertions exceed " + std::to_string(mMaxInsertedNodes)
-                     + " nodes or the text they may read again; block \"" + name
-                     + "\" and the insertions after it are skipped.");
+                                + " nodes or the text they may read again; block \"" + name
+                                + "\" and the insertions after it are skipped.");
         return true;
     }
     double base[3] = {0.0, 0.0, 0.0};
@@ -642,18 +677,12 @@ bool FbxFileReaderDxf::FindBlock(const std::string& name)
 
 bool FbxFileReaderDxf::ReadBlockBasePoint(double base[3])
 {
-    GroupPair pair;
-    for (;;) {
-        const int64_t before = Tell();
-        if (!ReadGroupPair(pair)) return false;
-        if (pair.code == 0) {
-            Seek(before);
-            return true;
-        }
-        if (pair.code == 10) base[0] = DoubleValue(pair.value);
-        else if (pair.code == 20) base[1] = DoubleValue(pair.value);
-        else if (pair.code == 30) base[2] = DoubleValue(pair.value);
-    }
+    return ReadRecord(
+            [&](const GroupPair& pair) {
+                if (pair.code == 10 || pair.code == 20 || pair.code == 30)
+                    base[pair.code / 10 - 1] = DoubleValue(pair.value);
+            },
+            true);
 }
 
 } // namespace Tessarine::fbx

@@ -114,7 +114,8 @@ bool FbxFileWriterDxf::OpenFile(const char* fileName)
     // The text is written beside the target and moved over it at the end: a failed write never leaves a
     // half-written file under the target's name, nor removes the file that was there.
     static std::atomic<unsigned> counter{0};
-    mTemporaryPath = mPath + FbxText((".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp").c_str());
+    mTemporaryPath =
+            mPath + FbxText((".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp").c_str());
     if (!mFile->OpenPath(mTemporaryPath.GetChars(), FbxFileAccess::ModeWrite, false)) {
         GetStatus().SetError(1, "File not opened");
         mPath = "";
@@ -159,10 +160,7 @@ bool FbxFileWriterDxf::SaveText(const std::string& text)
 
 void FillDxfWriterSettings(FbxIOSettings& settings)
 {
-    const FbxObjectProperty advanced = settings.FindOption("Export|AdvOptGrp");
-    if (!advanced.IsValid()) return;
-    FbxObjectProperty group = settings.FindOption("Export|AdvOptGrp|Dxf");
-    if (!group.IsValid()) group = settings.AddGroup(advanced, "Dxf", FbxDataTypeHandle(FbxDataTypeIndex::KString), "Dxf");
+    const FbxObjectProperty group = DxfOptionGroup(settings, "Export");
     if (!group.IsValid()) return;
     const bool on = true;
     if (!settings.FindOption(FbxFileWriterDxf::kOptionDeformation).IsValid()) {
@@ -239,7 +237,8 @@ void FbxFileWriterDxf::GatherNode(FbxNode* node, FbxScene* scene,
                                            .c_str());
         }
     }
-    for (int32_t i = 0; i < node->GetChildCount(false); ++i) GatherNode(node->GetChild(i), scene, originals, deformation);
+    for (int32_t i = 0; i < node->GetChildCount(false); ++i)
+        GatherNode(node->GetChild(i), scene, originals, deformation);
 }
 
 bool FbxFileWriterDxf::WriteDocument(FbxObject* document)
@@ -283,13 +282,29 @@ bool FbxFileWriterDxf::WriteDocument(FbxObject* document)
     }
 
     std::string out;
-    Lines(out, {"999", "FBX AutoCAD (*.DXF) exporter", "  0", "SECTION", "  2", "HEADER", "  9", "$ACADVER", "  1",
-                "AC1008", "  9", "$UCSORG", " 10", "0.0", " 20", "0.0", " 30", "0.0", "  9", "$UCSXDIR", " 10", "1.0",
-                " 20", "0.0", " 30", "0.0", "  9", "$TILEMODE", " 70", "   1", "  9", "$UCSYDIR", " 10", "0.0", " 20",
-                "1.0", " 30", "0.0", "  0", "ENDSEC"});
-    Lines(out, {"  0", "SECTION", "  2", "TABLES", "  0", "TABLE", "  2", "LTYPE", " 70", "   1", "  0", "LTYPE", "  2",
-                "CONTINUOUS", " 70", "   64", "  3", "Solid line", " 72", "   65", " 73", "   0", " 40", "0.0", "  0",
-                "ENDTAB"});
+    Lines(out, {"999", "FBX AutoCAD (*.DXF) exporter",
+                "  0", "SECTION",
+                "  2", "HEADER",
+                "  9", "$ACADVER",
+                "  1", "AC1008",
+                "  9", "$UCSORG",
+                " 10", "0.0",
+                " 20", "0.0",
+                " 30", "0.0",
+                "  9", "$UCSXDIR",
+                " 10", "1.0",
+                " 20", "0.0",
+                " 30", "0.0",
+                "  9", "$TILEMODE",
+                " 70", "   1",
+                "  9", "$UCSYDIR",
+                " 10", "0.0",
+                " 20", "1.0",
+                " 30", "0.0",
+                "  0", "ENDSEC"});
+    Lines(out, {"  0",  "SECTION", "  2",   "TABLES", "  0",        "TABLE", "  2",   "LTYPE", " 70",
+                "   1", "  0",     "LTYPE", "  2",    "CONTINUOUS", " 70",   "   64", "  3",   "Solid line",
+                " 72",  "   65",   " 73",   "   0",   " 40",        "0.0",   "  0",   "ENDTAB"});
     // The table's entry count is the number of entries that follow.
     Lines(out, {"  0", "TABLE", "  2", "LAYER", " 70"});
     IntLine(out, static_cast<long long>(mEntries.size()));
@@ -411,8 +426,15 @@ int FbxFileWriterDxf::RgbToColorIndex(double r, double g, double b)
         double r, g, b;
         int colour;
     };
-    static const Exact kExact[] = {{1, 0, 0, 1}, {1, 1, 0, 2}, {0, 1, 0, 3}, {0, 1, 1, 4}, {0, 0, 1, 5},
-                                   {1, 0, 1, 6}, {1, 1, 1, 7}, {0.502, 0.502, 0.502, 8}, {0.753, 0.753, 0.753, 9},
+    static const Exact kExact[] = {{1, 0, 0, 1},
+                                   {1, 1, 0, 2},
+                                   {0, 1, 0, 3},
+                                   {0, 1, 1, 4},
+                                   {0, 0, 1, 5},
+                                   {1, 0, 1, 6},
+                                   {1, 1, 1, 7},
+                                   {0.502, 0.502, 0.502, 8},
+                                   {0.753, 0.753, 0.753, 9},
                                    {0, 0, 0, 250}};
     for (const Exact& e : kExact) {
         if (r == e.r && g == e.g && b == e.b) return e.colour;
