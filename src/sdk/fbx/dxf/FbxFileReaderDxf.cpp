@@ -228,7 +228,7 @@ void FbxFileReaderDxf::ResetReadState()
     mBlocksPosition = 0;
     mBlockIndex.clear();
     mBlocksIndexed = false;
-    mNameRepeats.clear();
+    mNodeNames.Clear();
     mLayerTable.Clear();
     mLayerColours.clear();
     mLayerListTable.Clear();
@@ -455,10 +455,9 @@ bool FbxFileReaderDxf::ReadEntitiesAsBlock(FbxNode* parent)
 
 FbxText FbxFileReaderDxf::UniqueName(const char* name)
 {
-    auto [it, first] = mNameRepeats.try_emplace(name, 0);
-    if (first) return FbxText(name);
-    ++it->second;
-    return FbxText((std::string(name) + std::to_string(it->second)).c_str());
+    FbxText unique(name);
+    mNodeNames.MakeUnique(unique);
+    return unique;
 }
 
 FbxNode* FbxFileReaderDxf::CreateNode(const char* name, bool uniquify)

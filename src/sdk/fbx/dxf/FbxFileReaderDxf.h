@@ -19,6 +19,7 @@
 //   FbxFileReaderDxf.cpp          opening, options, the Read flow, tables, entity dispatch, group pairs, registry
 //   FbxFileReaderDxfEntities.cpp  polylines, 3DFACEs, blocks and inserts, face lists, meshes, materials, colours
 
+#include "sdk/fbx/core/FbxNameUniquifier.h"
 #include "sdk/fbx/core/FbxSortedTables.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxVector.h"
@@ -218,8 +219,8 @@ private:
     // Block name -> position after its name pair (first block of each name wins).
     std::unordered_map<std::string, int64_t> mBlockIndex;
     bool mBlocksIndexed = false;
-    // Node names taken from the file: name -> how many times it was repeated.
-    std::unordered_map<std::string, int32_t> mNameRepeats;
+    // Node names taken from the file, numbered when repeated ("3DFACE", "3DFACE1"...).
+    FbxNameUniquifier mNodeNames;
     int mDerivation = ByLayer;
     bool mWeld = true;
     bool mReferenceNode = true;
