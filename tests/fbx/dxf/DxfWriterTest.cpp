@@ -313,7 +313,13 @@ TEST_F(DxfWrite, WriteErrorsAndReplacing)
     EXPECT_STREQ(writer.GetStatus().GetMessage(), "Could not write file");
     EXPECT_TRUE(writer.CloseFile());
 
-    // An existing file is replaced only by a whole drawing, and no temporary file stays.
+    // An existing file is replaced only by a whole drawing, and no temporary file stays. A line break in a name
+    // would end its value line early: it is written as '_'.
+    AddMesh("Line\nBreak", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    // A hexagon beside a polygon with a repeated corner, which the triangulation refuses: the mesh is written as it
+    // is, the hexagon as a fan of four triangles, each last corner first.
+    AddMesh("Fan", {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {2, 2, 0}, {0, 2, 0}, {-1, 1, 0}},
+            {{0, 1, 2, 3, 4, 5}, {0, 0, 1}});
     folder.Write("keep.dxf", "old");
     ASSERT_TRUE(writer.OpenFile(folder.Disk("keep.dxf").c_str()));
     EXPECT_EQ(folder.Read("keep.dxf"), "old");
@@ -324,6 +330,13 @@ TEST_F(DxfWrite, WriteErrorsAndReplacing)
     EXPECT_TRUE(writer.CloseFile());
     const std::string written = folder.Read("keep.dxf");
     EXPECT_EQ(written.substr(written.size() - 8), "  0\nEOF\n");
+    EXPECT_NE(written.find("  0\nLAYER\n  2\nLine_Break\n"), std::string::npos);
+    EXPECT_NE(written.find("  0\nPOLYLINE\n  8\nLine_Break\n"), std::string::npos);
+    const std::string fan =
+            " 71\n   3\n 72\n   2\n 73\n   1\n  0\nVERTEX\n  8\nFan\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n"
+            " 71\n   4\n 72\n   3\n 73\n   1\n";
+    EXPECT_NE(written.find(fan), std::string::npos);
+    EXPECT_NE(written.find(" 71\n   6\n 72\n   5\n 73\n   1\n"), std::string::npos);
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Disk()))
         names.insert(entry.path().filename().string());

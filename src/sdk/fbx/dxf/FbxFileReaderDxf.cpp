@@ -262,10 +262,9 @@ bool FbxFileReaderDxf::Read(FbxObject* document)
     mDerivation = settings ? settings->GetEnumOption(kOptionObjectDerivation, 0) : 0;
     mWeld = settings ? settings->GetBoolOption(kOptionWeldVertices, true) : true;
     mReferenceNode = settings ? settings->GetBoolOption(kOptionReferenceNode, true) : true;
-    if (mMaxRereadBytes < 0) {
-        const int64_t scaled = int64_t(mText.size()) * kDxfMaxInsertRereadFactor;
-        mMaxRereadBytes = scaled > kDxfMinInsertRereadBytes ? scaled : kDxfMinInsertRereadBytes;
-    }
+    const int64_t scaled = int64_t(mText.size()) * kDxfMaxInsertRereadFactor;
+    mMaxRereadBytes = mRereadBytesLimit >= 0 ? mRereadBytesLimit
+                                             : (scaled > kDxfMinInsertRereadBytes ? scaled : kDxfMinInsertRereadBytes);
 
     FbxNode* parent = mScene->GetRootNode();
     if (mReferenceNode) {

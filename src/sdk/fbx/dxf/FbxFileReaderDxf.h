@@ -114,7 +114,7 @@ public:
     void SetInsertLimits(int maxNodes, int64_t maxRereadBytes)
     {
         mMaxInsertedNodes = maxNodes;
-        mMaxRereadBytes = maxRereadBytes;
+        mRereadBytesLimit = maxRereadBytes;
     }
 
     // ---- Group pairs ----
@@ -237,7 +237,9 @@ private:
     int mInsertedNodes = 0;
     int64_t mRereadBytes = 0;
     int mMaxInsertedNodes = kDxfMaxInsertedNodes;
-    int64_t mMaxRereadBytes = -1;
+    // The limit set for the tests (-1: none), and the one in force for the current read.
+    int64_t mRereadBytesLimit = -1;
+    int64_t mMaxRereadBytes = 0;
     bool mInsertRefused = false;
     bool mRefusalsReported[3] = {};
 };

@@ -211,9 +211,16 @@ void FbxFileWriterDxf::GatherNode(FbxNode* node, FbxScene* scene,
         }
         FbxMeshConversion conversion(scene->GetManager());
         FbxNodeAttribute* converted = conversion.Triangulate(attribute, true, false);
+        // A mesh the triangulation refuses (a polygon with a repeated corner) is still written, as it is: large
+        // polygons become fans of triangles in the file.
+        if (!converted && attribute->GetAttributeType() == int32_t(FbxAttributeType::Mesh)) converted = attribute;
         if (converted && converted->GetAttributeType() == int32_t(FbxAttributeType::Mesh)) {
             MeshEntry entry;
             entry.node = node;
+            entry.name = node->GetName();
+            for (char& c : entry.name) {
+                if (c == '\n' || c == '\r') c = '_';
+            }
             entry.mesh = static_cast<FbxMesh*>(converted);
             const int32_t count = entry.mesh->GetControlPointsCount();
             const FbxVec4d* own = static_cast<const FbxMesh*>(entry.mesh)->GetControlPoints();
@@ -322,7 +329,7 @@ bool FbxFileWriterDxf::WriteDocument(FbxObject* document)
 
 void FbxFileWriterDxf::WriteLayerEntry(std::string& out, const MeshEntry& entry) const
 {
-    Lines(out, {"  0", "LAYER", "  2", entry.node->GetName(), " 70", "   0", " 62"});
+    Lines(out, {"  0", "LAYER", "  2", entry.name.c_str(), " 70", "   0", " 62"});
     // A layer switched off has a negative colour.
     IntLine(out, entry.visible ? entry.layerColour : -entry.layerColour);
     Lines(out, {"  6", "CONTINUOUS"});
@@ -331,7 +338,7 @@ void FbxFileWriterDxf::WriteLayerEntry(std::string& out, const MeshEntry& entry)
 void FbxFileWriterDxf::WriteMeshPolyline(std::string& out, const MeshEntry& entry) const
 {
     const FbxMesh* mesh = entry.mesh;
-    const char* name = entry.node->GetName();
+    const char* name = entry.name.c_str();
     const int32_t pointCount = int32_t(entry.points.size() / 3);
     const int32_t polygonCount = mesh->GetPolygonCount();
     FbxNode* holder = mesh->GetNode(0);

@@ -57,6 +57,8 @@ public:
     // What one node contributes: its mesh (triangulated, in the clone) and the points to write (global, baked).
     struct MeshEntry {
         FbxNode* node = nullptr;
+        // The node's name as written: line breaks would end the value line, so they become '_'.
+        std::string name;
         FbxMesh* mesh = nullptr;
         std::vector<double> points;
         int layerColour = 250;
