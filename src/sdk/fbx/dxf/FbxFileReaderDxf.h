@@ -5,9 +5,10 @@
 // visibility. Other entities (LINE, TEXT...) are skipped.
 //
 // The file is read whole into memory (from a path, a file object, a stream or caller's bytes) and walked as group
-// pairs: a group-code line and a value line (the value without the blanks around it; names may hold blanks). Points (x, y, z) are
-// stored as (x, z, -y): the drawing's Z-up frame turned into the scene's Y-up frame; with the reference node option
-// a "Fbx_Root" node rotated by 90 degrees about X restores the drawing's orientation.
+// pairs: a group-code line and a value line (the value without the blanks around it; names may hold blanks).
+// Points (x, y, z) are stored as (x, z, -y): the drawing's Z-up frame turned into the scene's Y-up frame; with the
+// reference node option a "Fbx_Root" node rotated by 90 degrees about X restores the drawing's orientation. Every
+// read starts afresh: the layer table, names and the material of each colour belong to the scene being filled.
 //
 // Three ways of making nodes (option "Import|AdvOptGrp|Dxf|ObjectDerivation"): one node per layer (0), one per
 // entity (1), or one "ENTITIES" node holding everything (2). Blocks are read again at every insertion, so inserts
@@ -47,7 +48,7 @@ class FbxSurfaceLambert;
 struct DxfFaceLists {
     std::vector<FbxVec4d> vertices;
     std::vector<int32_t> faces{0, 0};
-    // Corner welding of 3DFACEs: vertex indices by grid cell of the corner (cells of twice the tolerance).
+    // Corner welding of 3DFACEs: vertex indices by the grid cell their point lies in (see WeldVertex).
     std::unordered_map<uint64_t, std::vector<int32_t>> weldCells;
 
     bool HasColours() const { return faces[0] != 0; }
@@ -191,7 +192,7 @@ private:
     // by layer (256), absent or invalid: the layer's colour. Always 0..255.
     int ResolveColour(int groupColour, const std::string& layer) const;
     int LayerColour(const std::string& layer) const;
-    // The material of colour 1..255 (0 too where `allowZero`), made on first use.
+    // The material of a colour number 0..255 (0 is black), made on first use; null outside.
     FbxSurfaceLambert* MaterialForColour(int colour);
     // The node's material index for the colour, attaching the material on first use in this mesh.
     int32_t MaterialIndex(int colour, FbxNode* node, int32_t (&slots)[256], bool (&attached)[256]);
