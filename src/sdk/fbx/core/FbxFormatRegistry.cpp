@@ -3,6 +3,7 @@
 #include "sdk/fbx/collada/FbxColladaFormats.h"
 #include "sdk/fbx/obj/FbxFileReaderObj.h"
 #include "sdk/fbx/core/FbxDynamicLibrary.h"
+#include "sdk/fbx/dxf/FbxDxfFormats.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/readers/FbxReaderCreate.h"
 #include "sdk/fbx/writer/fbx7/FbxFileWriter7.h"
@@ -59,7 +60,6 @@ void* FbxReaderInfo(int request, int position)
     return BuiltInAnswer(request, position, extensions, descriptions, true);
 }
 
-TESS_FBX_READER_PLUGIN(DxfReaderInfo, "dxf", "AutoCAD DXF (*.dxf)")
 TESS_FBX_READER_PLUGIN(ObjReaderInfo, "obj", "Alias OBJ (*.obj)")
 TESS_FBX_READER_PLUGIN(MaxReaderInfo, "3ds", "3D Studio 3DS (*.3ds)")
 TESS_FBX_READER_PLUGIN(AbcReaderInfo, "abc", "Alembic ABC (*.abc)")
@@ -74,7 +74,6 @@ TESS_FBX_READER_PLUGIN(McdReaderInfo, "mcd", "Superfluo MCD (*.mcd)")
 TESS_FBX_READER_PLUGIN(ZipReaderInfo, "zip", "(*.zip)")
 
 // Writers of the other formats answer like readers: no versions.
-TESS_FBX_READER_PLUGIN(DxfWriterInfo, "dxf", "AutoCAD DXF (*.dxf)")
 TESS_FBX_READER_PLUGIN(ObjWriterInfo, "obj", "Alias OBJ (*.obj)")
 TESS_FBX_READER_PLUGIN(BvhWriterInfo, "bvh", "Biovision BVH (*.bvh)")
 TESS_FBX_READER_PLUGIN(HtrWriterInfo, "htr", "Motion Analysis HTR (*.htr)")
@@ -182,7 +181,8 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
     int count = 0;
     if (RegisterReaders(CreateFbxReader, FbxReaderInfo, first, count, nullptr, false) && first >= 0)
         mNativeReader = first;
-    for (FbxPluginInfoCallback info : {DxfReaderInfo, ObjReaderInfo, MaxReaderInfo}) {
+    RegisterDxfReader(*this, first, count);
+    for (FbxPluginInfoCallback info : {ObjReaderInfo, MaxReaderInfo}) {
         RegisterReaders(nullptr, info, first, count, nullptr, false);
     }
     RegisterColladaReader(*this, first, count);
@@ -194,7 +194,8 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
     // The FBX 7 writers, then the FBX 6 writers; the first FBX 7 entry is the native writer.
     if (RegisterFbxWriter7(*this, first, count) && first >= 0) mNativeWriter = first;
     RegisterFbxWriter6(*this, first, count);
-    for (FbxPluginInfoCallback info : {DxfWriterInfo, ObjWriterInfo}) {
+    RegisterDxfWriter(*this, first, count);
+    for (FbxPluginInfoCallback info : {ObjWriterInfo}) {
         RegisterWriters(nullptr, info, first, count, nullptr, false);
     }
     RegisterColladaWriter(*this, first, count);

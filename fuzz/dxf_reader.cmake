@@ -1,0 +1,1 @@
+tess_fuzz(dxf_reader LIBS tess_fbx)
