@@ -284,7 +284,7 @@ bool FbxFileWriterCollada::ReserveDerivedIds(const FbxText& base)
 void FbxFileWriterCollada::WriteMatrixAnimation(FbxNode* node, ColladaXmlNode* animation)
 {
     const FbxText nodeId = ObjectId(node);
-    FbxTickTimeSpan span(FbxTickTime(FbxTickTime::kInfinite), FbxTickTime(FbxTickTime::kMinusInfinite));
+    FbxTickTimeSpan span{FbxTickTime(FbxTickTime::kInfinite), FbxTickTime(FbxTickTime::kMinusInfinite)};
     node->GetAnimationInterval(span, m_exportStack);
     const int64_t start = span.GetStart().Get();
     const int64_t stop = span.GetStop().Get();
