@@ -8,7 +8,7 @@ namespace {
 using namespace Records3dsTest;
 using TessTest::TempFolder;
 
-KeyHeader3ds Key(uint32_t frame, uint16_t flags = 0, float tension = 0.0f, float bias = 0.0f)
+KeyHeader3ds RecKey(uint32_t frame, uint16_t flags = 0, float tension = 0.0f, float bias = 0.0f)
 {
     KeyHeader3ds key;
     key.frame = frame;
@@ -18,7 +18,7 @@ KeyHeader3ds Key(uint32_t frame, uint16_t flags = 0, float tension = 0.0f, float
     return key;
 }
 
-bool SameKeys(const std::vector<KeyHeader3ds>& a, const std::vector<KeyHeader3ds>& b)
+bool RecSameKeys(const std::vector<KeyHeader3ds>& a, const std::vector<KeyHeader3ds>& b)
 {
     if (a.size() != b.size()) {
         return false;
@@ -33,7 +33,7 @@ bool SameKeys(const std::vector<KeyHeader3ds>& a, const std::vector<KeyHeader3ds
     return true;
 }
 
-bool SamePoints(const std::vector<Vertex3ds>& a, const std::vector<Vertex3ds>& b)
+bool RecSamePoints(const std::vector<Vertex3ds>& a, const std::vector<Vertex3ds>& b)
 {
     if (a.size() != b.size()) {
         return false;
@@ -151,21 +151,21 @@ TEST(Records3dsKeyframer, ObjectMotionRoundTripsWithItsTracksAndCutNames)
     box->pivot = {1, 2, 3};
     box->morphSmooth = 30.0f;
     box->position.flags = 0x0008;
-    box->position.keys = {Key(0, 0x05, 0.5f, -0.5f), Key(10)};
+    box->position.keys = {RecKey(0, 0x05, 0.5f, -0.5f), RecKey(10)};
     box->position.values = {{0, 0, 0}, {10, 20, 30}};
-    box->rotation.keys = {Key(5)};
+    box->rotation.keys = {RecKey(5)};
     box->rotation.values = {{1.5f, 0.0f, 1.0f, 0.0f}};
-    box->scale.keys = {Key(7)};
+    box->scale.keys = {RecKey(7)};
     box->scale.values = {{2, 2, 2}};
-    box->morph.keys = {Key(0), Key(3)};
+    box->morph.keys = {RecKey(0), RecKey(3)};
     box->morph.values = {"ShortTarget", "AMorphTargetNameFarBeyondTwelve"};
-    box->hide.keys = {Key(4)};
+    box->hide.keys = {RecKey(4)};
     Ftk3dsPutObjectMotion(tk, *db, *box);
     // A track with more key headers than values writes only the keys that have both.
     std::unique_ptr<Ftk3dsObjectMotion> ragged;
     Ftk3dsInitObjectMotion(tk, ragged, 0, 0, 0, 0, 0);
     ragged->name = "Ragged";
-    ragged->position.keys = {Key(0), Key(5), Key(9)};
+    ragged->position.keys = {RecKey(0), RecKey(5), RecKey(9)};
     ragged->position.values = {{1, 1, 1}, {2, 2, 2}};
     Ftk3dsPutObjectMotion(tk, *db, *ragged);
     std::unique_ptr<Ftk3dsObjectMotion> dummy;
@@ -188,7 +188,7 @@ TEST(Records3dsKeyframer, ObjectMotionRoundTripsWithItsTracksAndCutNames)
     Ftk3dsGetObjectMotionByName(tk, *loaded, "Ragged", readRagged);
     ASSERT_TRUE(readRagged);
     EXPECT_EQ(readRagged->position.keys.size(), 2u);
-    EXPECT_TRUE(SamePoints(readRagged->position.values, {{1, 1, 1}, {2, 2, 2}}));
+    EXPECT_TRUE(RecSamePoints(readRagged->position.values, {{1, 1, 1}, {2, 2, 2}}));
 
     std::unique_ptr<Ftk3dsObjectMotion> read;
     Ftk3dsGetObjectMotionByName(tk, *loaded, "Box.first", read);
@@ -199,15 +199,15 @@ TEST(Records3dsKeyframer, ObjectMotionRoundTripsWithItsTracksAndCutNames)
     EXPECT_EQ(read->link.flags1, 0x4000);
     EXPECT_EQ(read->link.flags2, 0x0002);
     EXPECT_TRUE(read->link.parent.empty());
-    EXPECT_TRUE(SamePoints({read->pivot}, {{1, 2, 3}}));
+    EXPECT_TRUE(RecSamePoints({read->pivot}, {{1, 2, 3}}));
     EXPECT_EQ(read->morphSmooth, 30.0f);
     EXPECT_EQ(read->position.flags, 0x0008u);
-    EXPECT_TRUE(SameKeys(read->position.keys, box->position.keys));
-    EXPECT_TRUE(SamePoints(read->position.values, box->position.values));
+    EXPECT_TRUE(RecSameKeys(read->position.keys, box->position.keys));
+    EXPECT_TRUE(RecSamePoints(read->position.values, box->position.values));
     ASSERT_EQ(read->rotation.Count(), 1u);
     EXPECT_EQ(read->rotation.values[0].angle, 1.5f);
     EXPECT_EQ(read->rotation.values[0].y, 1.0f);
-    EXPECT_TRUE(SamePoints(read->scale.values, box->scale.values));
+    EXPECT_TRUE(RecSamePoints(read->scale.values, box->scale.values));
     EXPECT_EQ(read->morph.values, (std::vector<std::string>{"ShortTarget", "AMorphTarget"}));
     EXPECT_EQ(read->hide.Count(), 1u);
     EXPECT_EQ(read->hide.keys[0].frame, 4u);
@@ -252,22 +252,22 @@ TEST(Records3dsKeyframer, CamerasAndLightsRoundTripWithTheirTargets)
     std::unique_ptr<Ftk3dsCameraMotion> camera;
     Ftk3dsInitCameraMotion(tk, camera, 2, 1, 1, 2);
     camera->name = "Cam";
-    camera->position.keys = {Key(0), Key(30)};
+    camera->position.keys = {RecKey(0), RecKey(30)};
     camera->position.values = {{0, 0, 0}, {5, 5, 5}};
-    camera->fov.keys = {Key(0)};
+    camera->fov.keys = {RecKey(0)};
     camera->fov.values = {35.0f};
-    camera->roll.keys = {Key(15, 0x01, 0.25f)};
+    camera->roll.keys = {RecKey(15, 0x01, 0.25f)};
     camera->roll.values = {12.0f};
     camera->target.link.parent = "Box";
-    camera->target.position.keys = {Key(0), Key(30)};
+    camera->target.position.keys = {RecKey(0), RecKey(30)};
     camera->target.position.values = {{1, 1, 1}, {2, 2, 2}};
     Ftk3dsPutCameraMotion(tk, *db, *camera);
     std::unique_ptr<Ftk3dsOmniMotion> omni;
     Ftk3dsInitOmniMotion(tk, omni, 1, 1);
     omni->name = "Bulb";
-    omni->position.keys = {Key(2)};
+    omni->position.keys = {RecKey(2)};
     omni->position.values = {{3, 4, 5}};
-    omni->color.keys = {Key(2)};
+    omni->color.keys = {RecKey(2)};
     omni->color.values = {{0.5f, 0.25f, 0.125f}};
     Ftk3dsPutOmniMotion(tk, *db, *omni);
     std::unique_ptr<Ftk3dsSpotMotion> spot;
@@ -300,17 +300,17 @@ TEST(Records3dsKeyframer, CamerasAndLightsRoundTripWithTheirTargets)
     ASSERT_FALSE(Stopped3ds(tk)) << ErrorTexts(tk);
     ASSERT_TRUE(readCamera);
     EXPECT_EQ(readCamera->name, "Cam");
-    EXPECT_TRUE(SamePoints(readCamera->position.values, camera->position.values));
+    EXPECT_TRUE(RecSamePoints(readCamera->position.values, camera->position.values));
     EXPECT_EQ(readCamera->fov.values, std::vector<float>{35.0f});
     EXPECT_EQ(readCamera->roll.values, std::vector<float>{12.0f});
-    EXPECT_TRUE(SameKeys(readCamera->roll.keys, camera->roll.keys));
-    EXPECT_TRUE(SamePoints(readCamera->target.position.values, camera->target.position.values));
+    EXPECT_TRUE(RecSameKeys(readCamera->roll.keys, camera->roll.keys));
+    EXPECT_TRUE(RecSamePoints(readCamera->target.position.values, camera->target.position.values));
     EXPECT_EQ(readCamera->target.link.parent, "Box");
 
     std::unique_ptr<Ftk3dsOmniMotion> readOmni;
     Ftk3dsGetOmniMotionByName(tk, *loaded, "Bulb", readOmni);
     ASSERT_TRUE(readOmni);
-    EXPECT_TRUE(SamePoints(readOmni->position.values, omni->position.values));
+    EXPECT_TRUE(RecSamePoints(readOmni->position.values, omni->position.values));
     ASSERT_EQ(readOmni->color.Count(), 1u);
     EXPECT_EQ(readOmni->color.values[0].b, 0.125f);
 
@@ -321,7 +321,7 @@ TEST(Records3dsKeyframer, CamerasAndLightsRoundTripWithTheirTargets)
     EXPECT_EQ(readSpot->falloff.values, std::vector<float>{25.0f});
     EXPECT_EQ(readSpot->roll.values, std::vector<float>{3.0f});
     EXPECT_EQ(readSpot->color.values[0].r, 1.0f);
-    EXPECT_TRUE(SamePoints(readSpot->target.position.values, {{0, -10, 0}}));
+    EXPECT_TRUE(RecSamePoints(readSpot->target.position.values, {{0, -10, 0}}));
 
     // Deleting the camera's node takes its target with it.
     Ftk3dsDeleteCameraMotionByName(tk, *loaded, "Cam");

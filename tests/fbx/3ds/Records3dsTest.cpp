@@ -12,18 +12,18 @@ namespace {
 using namespace Records3dsTest;
 using TessTest::TempFolder;
 
-bool SameColor(const Ftk3dsColor& a, const Ftk3dsColor& b, float tolerance = 1e-6f)
+bool RecSameColor(const Ftk3dsColor& a, const Ftk3dsColor& b, float tolerance = 1e-6f)
 {
     return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance && std::fabs(a.b - b.b) <= tolerance;
 }
 
-bool SamePoint(const Vertex3ds& a, const Vertex3ds& b)
+bool RecSamePoint(const Vertex3ds& a, const Vertex3ds& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
 // The 16-bit value stored in the child of the tag below the container (INT_PERCENTAGE, MAT_MAP_TILING, ...).
-int ShortBelow(Toolkit3ds& tk, ChunkNode3ds* container, uint32_t tag)
+int RecShortBelow(Toolkit3ds& tk, ChunkNode3ds* container, uint32_t tag)
 {
     ChunkNode3ds* chunk = Child(container, tag);
     if (const ShortValue3ds* data = DataOf<ShortValue3ds>(tk, chunk)) {
@@ -76,14 +76,14 @@ TEST(Records3dsScene, SettingsAndBackgroundRoundTripThroughAFile)
     EXPECT_EQ(readSettings->rayBias, 0.5f);
     EXPECT_EQ(readSettings->shadowMapSize, 1024);
     EXPECT_EQ(readSettings->shadowFilter, 5.0f);
-    EXPECT_TRUE(SameColor(readSettings->ambientLight, settings.ambientLight));
-    EXPECT_TRUE(SamePoint(readSettings->constructionOrigin, settings.constructionOrigin));
+    EXPECT_TRUE(RecSameColor(readSettings->ambientLight, settings.ambientLight));
+    EXPECT_TRUE(RecSamePoint(readSettings->constructionOrigin, settings.constructionOrigin));
     EXPECT_EQ(readBackground->bitmapName, "sky.tga");
-    EXPECT_TRUE(SameColor(readBackground->solid, background.solid));
+    EXPECT_TRUE(RecSameColor(readBackground->solid, background.solid));
     EXPECT_EQ(readBackground->gradientMidpoint, 0.25f);
-    EXPECT_TRUE(SameColor(readBackground->gradientTop, background.gradientTop));
-    EXPECT_TRUE(SameColor(readBackground->gradientMiddle, background.gradientMiddle));
-    EXPECT_TRUE(SameColor(readBackground->gradientBottom, background.gradientBottom));
+    EXPECT_TRUE(RecSameColor(readBackground->gradientTop, background.gradientTop));
+    EXPECT_TRUE(RecSameColor(readBackground->gradientMiddle, background.gradientMiddle));
+    EXPECT_TRUE(RecSameColor(readBackground->gradientBottom, background.gradientBottom));
     EXPECT_EQ(readBackground->activeKind, kFtk3dsBackgroundBitmap);
     ChunkNode3ds* section = Child(loaded->root.get(), Tag3ds::MDATA);
     int useChunks = 0;
@@ -122,7 +122,7 @@ TEST(Records3dsScene, GettersLeaveTheRecordAloneWithoutAMeshSectionAndScaleAmbie
     EXPECT_EQ(tk.mLastError, ERR_WRONG_DATABASE);
 }
 
-struct MaterialChunkCase {
+struct RecMaterialChunkCase {
     const char* what;
     std::function<void(Ftk3dsMaterial&)> edit;
     uint32_t container; // a direct child of MAT_ENTRY
@@ -132,7 +132,7 @@ struct MaterialChunkCase {
 
 TEST(Records3dsMaterial, PutBuildsTheChunksTheFormatGives)
 {
-    const MaterialChunkCase cases[] = {
+    const RecMaterialChunkCase cases[] = {
         {"falloff inwards", [](Ftk3dsMaterial& m) { m.transparencyFalloff = -0.25f; }, Tag3ds::MAT_XPFALL,
          Tag3ds::INT_PERCENTAGE, 25},
         {"falloff inwards flag", [](Ftk3dsMaterial& m) { m.transparencyFalloff = -0.25f; }, Tag3ds::MAT_XPFALLIN, 0,
@@ -174,7 +174,7 @@ TEST(Records3dsMaterial, PutBuildsTheChunksTheFormatGives)
          1},
         {"two-sided", [](Ftk3dsMaterial& m) { m.twoSided = 1; }, Tag3ds::MAT_TWO_SIDE, 0, 1},
     };
-    for (const MaterialChunkCase& c : cases) {
+    for (const RecMaterialChunkCase& c : cases) {
         SCOPED_TRACE(c.what);
         Toolkit3ds tk;
         auto db = NewDatabase(tk, kDatabaseMesh3ds);
@@ -191,7 +191,7 @@ TEST(Records3dsMaterial, PutBuildsTheChunksTheFormatGives)
         } else if (c.tag == 0) {
             EXPECT_NE(container, nullptr);
         } else {
-            EXPECT_EQ(ShortBelow(tk, container, c.tag), c.expected);
+            EXPECT_EQ(RecShortBelow(tk, container, c.tag), c.expected);
         }
     }
 }
@@ -260,8 +260,8 @@ TEST(Records3dsMaterial, MaterialsRoundTripThroughAFileWithMapsBlocksAndExtensio
     ASSERT_TRUE(read);
     EXPECT_EQ(read->name, "AVeryLongMateria");
     // Colours travel as bytes.
-    EXPECT_TRUE(SameColor(read->ambient, {51.0f / 255.0f, 102.0f / 255.0f, 153.0f / 255.0f}));
-    EXPECT_TRUE(SameColor(read->diffuse, {1.0f, 127.0f / 255.0f, 0.0f}));
+    EXPECT_TRUE(RecSameColor(read->ambient, {51.0f / 255.0f, 102.0f / 255.0f, 153.0f / 255.0f}));
+    EXPECT_TRUE(RecSameColor(read->diffuse, {1.0f, 127.0f / 255.0f, 0.0f}));
     EXPECT_FLOAT_EQ(read->shininess, 0.5f);
     EXPECT_FLOAT_EQ(read->shininessStrength, 0.25f);
     EXPECT_FLOAT_EQ(read->transparency, 0.75f);
@@ -282,8 +282,8 @@ TEST(Records3dsMaterial, MaterialsRoundTripThroughAFileWithMapsBlocksAndExtensio
     EXPECT_EQ(read->texture.rotation, 45.0f);
     EXPECT_EQ(read->texture.blur, 0.1f);
     EXPECT_EQ(read->texture.tintKind, 2);
-    EXPECT_TRUE(SameColor(read->texture.tint1, {1.0f, 0.0f, 0.0f}));
-    EXPECT_TRUE(SameColor(read->texture.tint2, {0.0f, 0.0f, 1.0f}));
+    EXPECT_TRUE(RecSameColor(read->texture.tint1, {1.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(RecSameColor(read->texture.tint2, {0.0f, 0.0f, 1.0f}));
     EXPECT_EQ(read->texture.sxpData, (std::vector<uint8_t>{9, 8, 7, 6}));
     EXPECT_EQ(read->texture2.name, "detail.tga");
     EXPECT_FLOAT_EQ(read->texture2.percent, 0.3f);
@@ -335,7 +335,7 @@ TEST(Records3dsMaterial, UnknownChunksAreSkippedAndAMissingDiffuseColourIsAnErro
     EXPECT_EQ(tk.mLastError, ERR_UNFOUND_CHUNK);
 }
 
-Ftk3dsMesh SampleMesh()
+Ftk3dsMesh RecSampleMesh()
 {
     Toolkit3ds tk;
     std::unique_ptr<Ftk3dsMesh> mesh;
@@ -368,7 +368,7 @@ TEST(Records3dsMesh, MeshesRoundTripThroughAFile)
     TempFolder folder;
     Toolkit3ds tk;
     auto db = NewDatabase(tk, kDatabaseMesh3ds);
-    const Ftk3dsMesh mesh = SampleMesh();
+    const Ftk3dsMesh mesh = RecSampleMesh();
     Ftk3dsPutMesh(tk, *db, mesh);
     ASSERT_FALSE(Stopped3ds(tk)) << Ftk3dsLastErrorText(tk);
 
@@ -381,7 +381,7 @@ TEST(Records3dsMesh, MeshesRoundTripThroughAFile)
     ASSERT_TRUE(read);
     EXPECT_EQ(read->name, "Pyramid");
     ASSERT_EQ(read->vertices.size(), 4u);
-    EXPECT_TRUE(SamePoint(read->vertices[3], {0, 0, 1}));
+    EXPECT_TRUE(RecSamePoint(read->vertices[3], {0, 0, 1}));
     ASSERT_EQ(read->texVertices.size(), 4u);
     EXPECT_EQ(read->texVertices[3].u, 1.0f);
     EXPECT_EQ(read->vertexFlags, mesh.vertexFlags);
@@ -410,7 +410,7 @@ TEST(Records3dsMesh, MeshesRoundTripThroughAFile)
     EXPECT_EQ(read->procData, mesh.procData);
 }
 
-struct DamagedMeshCase {
+struct RecDamagedMeshCase {
     const char* what;
     std::function<void(Toolkit3ds&, ChunkNode3ds* triObject)> damage;
     std::function<void(const Ftk3dsMesh&)> check;
@@ -418,7 +418,7 @@ struct DamagedMeshCase {
 
 TEST(Records3dsMesh, ReadingKeepsOnlyWhatTheArraysHold)
 {
-    const DamagedMeshCase cases[] = {
+    const RecDamagedMeshCase cases[] = {
         {"fewer smoothing masks than faces",
          [](Toolkit3ds& tk, ChunkNode3ds* tri) {
              auto* smooth = DataOf<SmoothGroupData3ds>(tk, Find(tri, Tag3ds::SMOOTH_GROUP));
@@ -463,12 +463,12 @@ TEST(Records3dsMesh, ReadingKeepsOnlyWhatTheArraysHold)
              EXPECT_EQ(Ftk3dsMeshTexVertex(mesh, 3).v, 0.0f);
          }},
     };
-    for (const DamagedMeshCase& c : cases) {
+    for (const RecDamagedMeshCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
         Toolkit3ds tk;
         auto db = NewDatabase(tk, kDatabaseMesh3ds);
-        Ftk3dsPutMesh(tk, *db, SampleMesh());
+        Ftk3dsPutMesh(tk, *db, RecSampleMesh());
         c.damage(tk, Find(db->root.get(), Tag3ds::N_TRI_OBJECT));
         auto loaded = SaveAndLoad(tk, *db, folder, "damaged.3ds");
         ASSERT_TRUE(loaded);
@@ -484,7 +484,7 @@ TEST(Records3dsMesh, PutWritesWhatTheFormatCanHoldAndRefusesOversizedMeshes)
 {
     Toolkit3ds tk;
     auto db = NewDatabase(tk, kDatabaseMesh3ds);
-    Ftk3dsMesh mesh = SampleMesh();
+    Ftk3dsMesh mesh = RecSampleMesh();
     mesh.smoothing = {1};                        // one mask for three faces
     mesh.materialGroups = {{"Red", {0, 9, 2}}};  // face 9 does not exist
     Ftk3dsPutMesh(tk, *db, mesh);
@@ -503,7 +503,7 @@ TEST(Records3dsMesh, PutWritesWhatTheFormatCanHoldAndRefusesOversizedMeshes)
     EXPECT_EQ(tags.front(), Tag3ds::POINT_ARRAY);
 
     // Names longer than the format's ten characters are cut, not refused.
-    Ftk3dsMesh named = SampleMesh();
+    Ftk3dsMesh named = RecSampleMesh();
     named.name = "ABCDEFGHIJKLMNOP";
     Ftk3dsPutMesh(tk, *db, named);
     EXPECT_NE(NamedObject(tk, *db, "ABCDEFGHIJ"), nullptr);
@@ -586,7 +586,7 @@ TEST(Records3dsLight, LightsRoundTripThroughAFileAndReplaceObjectsOfTheirName)
     spot->spot->projectorName = "slide.tga";
     Ftk3dsPutSpotlight(tk, *db, *spot);
     // A mesh stored under an existing light's name replaces the light.
-    Ftk3dsMesh mesh = SampleMesh();
+    Ftk3dsMesh mesh = RecSampleMesh();
     mesh.name = "Doomed";
     Ftk3dsLight doomed;
     doomed.name = "Doomed";
@@ -608,8 +608,8 @@ TEST(Records3dsLight, LightsRoundTripThroughAFileAndReplaceObjectsOfTheirName)
     ASSERT_TRUE(readOmni);
     EXPECT_EQ(readOmni->name, "Bulb");
     EXPECT_FALSE(readOmni->spot);
-    EXPECT_TRUE(SamePoint(readOmni->position, {1, 2, 3}));
-    EXPECT_TRUE(SameColor(readOmni->color, omni->color));
+    EXPECT_TRUE(RecSamePoint(readOmni->position, {1, 2, 3}));
+    EXPECT_TRUE(RecSameColor(readOmni->color, omni->color));
     EXPECT_EQ(readOmni->multiplier, 2.0f);
     EXPECT_EQ(readOmni->off, 1);
     EXPECT_EQ(readOmni->attenuate, 1);
@@ -622,7 +622,7 @@ TEST(Records3dsLight, LightsRoundTripThroughAFileAndReplaceObjectsOfTheirName)
     ASSERT_FALSE(Stopped3ds(tk)) << Ftk3dsLastErrorText(tk);
     ASSERT_TRUE(readSpot && readSpot->spot);
     const Ftk3dsSpotlight& s = *readSpot->spot;
-    EXPECT_TRUE(SamePoint(s.target, {4, 5, 6}));
+    EXPECT_TRUE(RecSamePoint(s.target, {4, 5, 6}));
     EXPECT_EQ(s.hotspot, 30.0f);
     EXPECT_EQ(s.falloff, 40.0f);
     EXPECT_EQ(s.roll, 10.0f);
@@ -703,8 +703,8 @@ TEST(Records3dsCamera, FieldOfViewAndLensConvertBothWaysWithoutDividingByZero)
         ASSERT_TRUE(read);
         EXPECT_NEAR(read->fov, c.readFov, 1e-3f);
         EXPECT_TRUE(std::isfinite(read->fov));
-        EXPECT_TRUE(SamePoint(read->position, {1, 2, 3}));
-        EXPECT_TRUE(SamePoint(read->target, {4, 5, 6}));
+        EXPECT_TRUE(RecSamePoint(read->position, {1, 2, 3}));
+        EXPECT_TRUE(RecSamePoint(read->target, {4, 5, 6}));
         EXPECT_EQ(read->roll, 5.0f);
         EXPECT_EQ(read->showCone, 1);
         EXPECT_EQ(read->nearRange, 2.0f);
@@ -716,7 +716,7 @@ TEST(Records3dsCamera, AskingForACameraByTheNameOfAnotherKindIsAWrongObject)
 {
     Toolkit3ds tk;
     auto db = NewDatabase(tk, kDatabaseMesh3ds);
-    Ftk3dsPutMesh(tk, *db, SampleMesh());
+    Ftk3dsPutMesh(tk, *db, RecSampleMesh());
     std::unique_ptr<Ftk3dsCamera> camera;
     GetCameraByName3ds(tk, *db, "Pyramid", camera);
     EXPECT_EQ(tk.mLastError, ERR_WRONG_OBJECT);
@@ -742,7 +742,7 @@ TEST(Records3dsPeer, Lib3dsReadsTheStoredRecords)
     material.texture.name = "brick.tga";
     material.texture.percent = 0.5f;
     Ftk3dsPutMaterial(tk, *db, material);
-    Ftk3dsPutMesh(tk, *db, SampleMesh());
+    Ftk3dsPutMesh(tk, *db, RecSampleMesh());
     Ftk3dsCamera camera;
     camera.name = "Eye";
     camera.fov = 60.0f;
