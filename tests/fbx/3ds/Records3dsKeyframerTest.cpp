@@ -50,7 +50,7 @@ TEST(Records3dsKeyframer, SettingsRoundTripAndASegmentNotInUseIsRemoved)
 {
     TempFolder folder;
     Toolkit3ds tk;
-    auto db = NewDatabase(tk, kDatabaseMesh3ds);
+    auto db = RecNewDatabase(tk, kDatabaseMesh3ds);
     std::unique_ptr<Ftk3dsKeyframeSettings> settings;
     Ftk3dsInitKeyframeSettings(tk, settings);
     ASSERT_TRUE(settings);
@@ -62,9 +62,9 @@ TEST(Records3dsKeyframer, SettingsRoundTripAndASegmentNotInUseIsRemoved)
     settings->segmentBegin = 10;
     settings->segmentEnd = 90;
     Ftk3dsPutKeyframeSettings(tk, *db, *settings);
-    ASSERT_FALSE(Stopped3ds(tk)) << ErrorTexts(tk);
+    ASSERT_FALSE(Stopped3ds(tk)) << RecErrorTexts(tk);
 
-    auto loaded = SaveAndLoad(tk, *db, folder, "settings.3ds");
+    auto loaded = RecSaveAndLoad(tk, *db, folder, "settings.3ds");
     ASSERT_TRUE(loaded);
     std::unique_ptr<Ftk3dsKeyframeSettings> read;
     Ftk3dsGetKeyframeSettings(tk, *loaded, read);
@@ -75,24 +75,24 @@ TEST(Records3dsKeyframer, SettingsRoundTripAndASegmentNotInUseIsRemoved)
     EXPECT_EQ(read->segmentBegin, 10);
     EXPECT_EQ(read->segmentEnd, 90);
     // The header keeps one KFHDR with the release's revision.
-    ChunkNode3ds* section = Child(loaded->root.get(), Tag3ds::KFDATA);
-    const auto* header = DataOf<KfHdrData3ds>(tk, Child(section, Tag3ds::KFHDR));
+    ChunkNode3ds* section = RecChild(loaded->root.get(), Tag3ds::KFDATA);
+    const auto* header = RecDataOf<KfHdrData3ds>(tk, RecChild(section, Tag3ds::KFHDR));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->revision, 5);
 
     read->segmentInUse = 0;
     Ftk3dsPutKeyframeSettings(tk, *loaded, *read);
-    EXPECT_EQ(Child(section, Tag3ds::KFSEG), nullptr);
+    EXPECT_EQ(RecChild(section, Tag3ds::KFSEG), nullptr);
     Ftk3dsGetKeyframeSettings(tk, *loaded, read);
     EXPECT_EQ(read->segmentInUse, 0);
     EXPECT_EQ(read->segmentEnd, 30);
     EXPECT_EQ(read->animationLength, 120);
 
     // Copying settings into another database leaves one chunk of each there.
-    auto other = NewDatabase(tk, kDatabaseMesh3ds);
+    auto other = RecNewDatabase(tk, kDatabaseMesh3ds);
     Ftk3dsCopyKeyframeSettings(tk, *other, *loaded);
     int headers = 0;
-    for (const uint32_t tag : ChildTags(Child(other->root.get(), Tag3ds::KFDATA))) {
+    for (const uint32_t tag : RecChildTags(RecChild(other->root.get(), Tag3ds::KFDATA))) {
         headers += tag == Tag3ds::KFHDR;
     }
     EXPECT_EQ(headers, 1);
@@ -100,7 +100,7 @@ TEST(Records3dsKeyframer, SettingsRoundTripAndASegmentNotInUseIsRemoved)
     Ftk3dsGetKeyframeSettings(tk, *other, copied);
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied->animationLength, 120);
-    EXPECT_FALSE(Stopped3ds(tk)) << ErrorTexts(tk);
+    EXPECT_FALSE(Stopped3ds(tk)) << RecErrorTexts(tk);
 }
 
 TEST(Records3dsKeyframer, InitSizesTracksWithTheirDefaults)
@@ -141,7 +141,7 @@ TEST(Records3dsKeyframer, ObjectMotionRoundTripsWithItsTracksAndCutNames)
 {
     TempFolder folder;
     Toolkit3ds tk;
-    auto db = NewDatabase(tk, kDatabaseMesh3ds);
+    auto db = RecNewDatabase(tk, kDatabaseMesh3ds);
     std::unique_ptr<Ftk3dsObjectMotion> box;
     Ftk3dsInitObjectMotion(tk, box, 2, 1, 1, 2, 1);
     box->name = "Box";
@@ -176,9 +176,9 @@ TEST(Records3dsKeyframer, ObjectMotionRoundTripsWithItsTracksAndCutNames)
     dummy->boundMin = {-1, -1, -1};
     dummy->boundMax = {1, 1, 1};
     Ftk3dsPutObjectMotion(tk, *db, *dummy);
-    ASSERT_FALSE(Stopped3ds(tk)) << ErrorTexts(tk);
+    ASSERT_FALSE(Stopped3ds(tk)) << RecErrorTexts(tk);
 
-    auto loaded = SaveAndLoad(tk, *db, folder, "objects.3ds");
+    auto loaded = RecSaveAndLoad(tk, *db, folder, "objects.3ds");
     ASSERT_TRUE(loaded);
     EXPECT_EQ(Ftk3dsObjectMotionCount(tk, *loaded), 3u);
     std::vector<std::string> names;
@@ -192,7 +192,7 @@ TEST(Records3dsKeyframer, ObjectMotionRoundTripsWithItsTracksAndCutNames)
 
     std::unique_ptr<Ftk3dsObjectMotion> read;
     Ftk3dsGetObjectMotionByName(tk, *loaded, "Box.first", read);
-    ASSERT_FALSE(Stopped3ds(tk)) << ErrorTexts(tk);
+    ASSERT_FALSE(Stopped3ds(tk)) << RecErrorTexts(tk);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->name, "Box");
     EXPECT_EQ(read->instance, "first");
@@ -212,8 +212,8 @@ TEST(Records3dsKeyframer, ObjectMotionRoundTripsWithItsTracksAndCutNames)
     EXPECT_EQ(read->hide.Count(), 1u);
     EXPECT_EQ(read->hide.keys[0].frame, 4u);
     // A key with flags 0x05 carries the tension and the bias, nothing else.
-    const auto* track = DataOf<PosTrackData3ds>(
-        tk, Child(Ftk3dsFindNode(tk, loaded.get(), "Box.first", Tag3ds::OBJECT_NODE_TAG), Tag3ds::POS_TRACK_TAG));
+    const auto* track = RecDataOf<PosTrackData3ds>(
+        tk, RecChild(Ftk3dsFindNode(tk, loaded.get(), "Box.first", Tag3ds::OBJECT_NODE_TAG), Tag3ds::POS_TRACK_TAG));
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->keyHdrList[0].tension, 0.5f);
     EXPECT_EQ(track->keyHdrList[0].bias, -0.5f);
@@ -228,10 +228,10 @@ TEST(Records3dsKeyframer, ObjectMotionRoundTripsWithItsTracksAndCutNames)
     // Only the dummy carries a bounding box; only the object flagged for it a morph smoothing angle.
     ChunkNode3ds* boxNode = Ftk3dsFindNode(tk, loaded.get(), "Box.first", Tag3ds::OBJECT_NODE_TAG);
     ChunkNode3ds* dummyNode = Ftk3dsFindNode(tk, loaded.get(), "$$$DUMMY.Helper", Tag3ds::OBJECT_NODE_TAG);
-    EXPECT_EQ(Child(boxNode, Tag3ds::BOUNDBOX), nullptr);
-    EXPECT_NE(Child(dummyNode, Tag3ds::BOUNDBOX), nullptr);
-    EXPECT_NE(Child(boxNode, Tag3ds::MORPH_SMOOTH), nullptr);
-    EXPECT_EQ(Child(dummyNode, Tag3ds::MORPH_SMOOTH), nullptr);
+    EXPECT_EQ(RecChild(boxNode, Tag3ds::BOUNDBOX), nullptr);
+    EXPECT_NE(RecChild(dummyNode, Tag3ds::BOUNDBOX), nullptr);
+    EXPECT_NE(RecChild(boxNode, Tag3ds::MORPH_SMOOTH), nullptr);
+    EXPECT_EQ(RecChild(dummyNode, Tag3ds::MORPH_SMOOTH), nullptr);
 
     // Reading a node of another kind is refused.
     std::unique_ptr<Ftk3dsOmniMotion> wrong;
@@ -243,7 +243,7 @@ TEST(Records3dsKeyframer, CamerasAndLightsRoundTripWithTheirTargets)
 {
     TempFolder folder;
     Toolkit3ds tk;
-    auto db = NewDatabase(tk, kDatabaseMesh3ds);
+    auto db = RecNewDatabase(tk, kDatabaseMesh3ds);
     // The node the camera's target hangs under: parents are stored as node numbers, so it must exist.
     std::unique_ptr<Ftk3dsObjectMotion> box;
     Ftk3dsInitObjectMotion(tk, box, 0, 0, 0, 0, 0);
@@ -282,22 +282,22 @@ TEST(Records3dsKeyframer, CamerasAndLightsRoundTripWithTheirTargets)
     Ftk3dsPutSpotMotion(tk, *db, *spot);
     // Storing the camera again replaces its node and target rather than adding new ones.
     Ftk3dsPutCameraMotion(tk, *db, *camera);
-    ASSERT_FALSE(Stopped3ds(tk)) << ErrorTexts(tk);
+    ASSERT_FALSE(Stopped3ds(tk)) << RecErrorTexts(tk);
 
-    auto loaded = SaveAndLoad(tk, *db, folder, "cameras.3ds");
+    auto loaded = RecSaveAndLoad(tk, *db, folder, "cameras.3ds");
     ASSERT_TRUE(loaded);
     EXPECT_EQ(Ftk3dsCameraMotionCount(tk, *loaded), 1u);
     EXPECT_EQ(Ftk3dsOmniMotionCount(tk, *loaded), 1u);
     EXPECT_EQ(Ftk3dsSpotMotionCount(tk, *loaded), 1u);
     int targets = 0;
-    for (const uint32_t tag : ChildTags(Child(loaded->root.get(), Tag3ds::KFDATA))) {
+    for (const uint32_t tag : RecChildTags(RecChild(loaded->root.get(), Tag3ds::KFDATA))) {
         targets += tag == Tag3ds::TARGET_NODE_TAG;
     }
     EXPECT_EQ(targets, 1);
 
     std::unique_ptr<Ftk3dsCameraMotion> readCamera;
     Ftk3dsGetCameraMotionByIndex(tk, *loaded, 0, readCamera);
-    ASSERT_FALSE(Stopped3ds(tk)) << ErrorTexts(tk);
+    ASSERT_FALSE(Stopped3ds(tk)) << RecErrorTexts(tk);
     ASSERT_TRUE(readCamera);
     EXPECT_EQ(readCamera->name, "Cam");
     EXPECT_TRUE(RecSamePoints(readCamera->position.values, camera->position.values));
@@ -327,7 +327,7 @@ TEST(Records3dsKeyframer, CamerasAndLightsRoundTripWithTheirTargets)
     Ftk3dsDeleteCameraMotionByName(tk, *loaded, "Cam");
     EXPECT_EQ(Ftk3dsCameraMotionCount(tk, *loaded), 0u);
     EXPECT_EQ(Ftk3dsFindNode(tk, loaded.get(), "Cam", Tag3ds::TARGET_NODE_TAG), nullptr);
-    EXPECT_FALSE(Stopped3ds(tk)) << ErrorTexts(tk);
+    EXPECT_FALSE(Stopped3ds(tk)) << RecErrorTexts(tk);
 }
 
 } // namespace

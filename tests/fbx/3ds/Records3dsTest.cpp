@@ -25,11 +25,11 @@ bool RecSamePoint(const Vertex3ds& a, const Vertex3ds& b)
 // The 16-bit value stored in the child of the tag below the container (INT_PERCENTAGE, MAT_MAP_TILING, ...).
 int RecShortBelow(Toolkit3ds& tk, ChunkNode3ds* container, uint32_t tag)
 {
-    ChunkNode3ds* chunk = Child(container, tag);
-    if (const ShortValue3ds* data = DataOf<ShortValue3ds>(tk, chunk)) {
+    ChunkNode3ds* chunk = RecChild(container, tag);
+    if (const ShortValue3ds* data = RecDataOf<ShortValue3ds>(tk, chunk)) {
         return data->value;
     }
-    if (const UShortValue3ds* data = DataOf<UShortValue3ds>(tk, chunk)) {
+    if (const UShortValue3ds* data = RecDataOf<UShortValue3ds>(tk, chunk)) {
         return data->value;
     }
     return -1;
@@ -39,7 +39,7 @@ TEST(Records3dsScene, SettingsAndBackgroundRoundTripThroughAFile)
 {
     TempFolder folder;
     Toolkit3ds tk;
-    auto db = NewDatabase(tk, kDatabaseMesh3ds);
+    auto db = RecNewDatabase(tk, kDatabaseMesh3ds);
     Ftk3dsMeshSettings settings;
     settings.masterScale = 2.5f;
     settings.lowShadowBias = 0.25f;
@@ -63,7 +63,7 @@ TEST(Records3dsScene, SettingsAndBackgroundRoundTripThroughAFile)
     Ftk3dsPutBackground(tk, *db, background);
     ASSERT_FALSE(Stopped3ds(tk)) << Ftk3dsLastErrorText(tk);
 
-    auto loaded = SaveAndLoad(tk, *db, folder, "settings.3ds");
+    auto loaded = RecSaveAndLoad(tk, *db, folder, "settings.3ds");
     ASSERT_TRUE(loaded);
     std::unique_ptr<Ftk3dsMeshSettings> readSettings;
     Ftk3dsGetMeshSettings(tk, *loaded, readSettings);
@@ -85,9 +85,9 @@ TEST(Records3dsScene, SettingsAndBackgroundRoundTripThroughAFile)
     EXPECT_TRUE(RecSameColor(readBackground->gradientMiddle, background.gradientMiddle));
     EXPECT_TRUE(RecSameColor(readBackground->gradientBottom, background.gradientBottom));
     EXPECT_EQ(readBackground->activeKind, kFtk3dsBackgroundBitmap);
-    ChunkNode3ds* section = Child(loaded->root.get(), Tag3ds::MDATA);
+    ChunkNode3ds* section = RecChild(loaded->root.get(), Tag3ds::MDATA);
     int useChunks = 0;
-    for (const uint32_t tag : ChildTags(section)) {
+    for (const uint32_t tag : RecChildTags(section)) {
         useChunks += tag == Tag3ds::USE_BIT_MAP || tag == Tag3ds::USE_SOLID_BGND || tag == Tag3ds::USE_V_GRADIENT;
     }
     EXPECT_EQ(useChunks, 1);
@@ -96,15 +96,15 @@ TEST(Records3dsScene, SettingsAndBackgroundRoundTripThroughAFile)
 TEST(Records3dsScene, GettersLeaveTheRecordAloneWithoutAMeshSectionAndScaleAmbientBytesBy256)
 {
     Toolkit3ds tk;
-    auto library = NewDatabase(tk, kDatabaseMaterials3ds);
+    auto library = RecNewDatabase(tk, kDatabaseMaterials3ds);
     auto settings = std::make_unique<Ftk3dsMeshSettings>();
     settings->masterScale = 7.0f;
     Ftk3dsGetMeshSettings(tk, *library, settings);
     EXPECT_FALSE(Stopped3ds(tk));
     EXPECT_EQ(settings->masterScale, 7.0f);
 
-    auto db = NewDatabase(tk, kDatabaseMesh3ds);
-    ChunkNode3ds* section = Child(db->root.get(), Tag3ds::MDATA);
+    auto db = RecNewDatabase(tk, kDatabaseMesh3ds);
+    ChunkNode3ds* section = RecChild(db->root.get(), Tag3ds::MDATA);
     ASSERT_NE(section, nullptr);
     ChunkNode3ds* ambient = Ftk3dsAddChild(tk, Tag3ds::AMBIENT_LIGHT, section);
     std::unique_ptr<ChunkNode3ds> bytes;
@@ -177,15 +177,15 @@ TEST(Records3dsMaterial, PutBuildsTheChunksTheFormatGives)
     for (const RecMaterialChunkCase& c : cases) {
         SCOPED_TRACE(c.what);
         Toolkit3ds tk;
-        auto db = NewDatabase(tk, kDatabaseMesh3ds);
+        auto db = RecNewDatabase(tk, kDatabaseMesh3ds);
         Ftk3dsMaterial material;
         material.name = "Stone";
         c.edit(material);
         Ftk3dsPutMaterial(tk, *db, material);
         ASSERT_FALSE(Stopped3ds(tk)) << Ftk3dsLastErrorText(tk);
-        ChunkNode3ds* entry = Find(db->root.get(), Tag3ds::MAT_ENTRY);
+        ChunkNode3ds* entry = RecFind(db->root.get(), Tag3ds::MAT_ENTRY);
         ASSERT_NE(entry, nullptr);
-        ChunkNode3ds* container = Child(entry, c.container);
+        ChunkNode3ds* container = RecChild(entry, c.container);
         if (c.expected < 0) {
             EXPECT_EQ(container, nullptr);
         } else if (c.tag == 0) {
@@ -200,7 +200,7 @@ TEST(Records3dsMaterial, MaterialsRoundTripThroughAFileWithMapsBlocksAndExtensio
 {
     TempFolder folder;
     Toolkit3ds tk;
-    auto db = NewDatabase(tk, kDatabaseMesh3ds);
+    auto db = RecNewDatabase(tk, kDatabaseMesh3ds);
     Ftk3dsMaterial material;
     material.name = "AVeryLongMaterialNameIndeed"; // cut to 16 characters
     material.ambient = {0.2f, 0.4f, 0.6f};
@@ -239,7 +239,7 @@ TEST(Records3dsMaterial, MaterialsRoundTripThroughAFileWithMapsBlocksAndExtensio
     material.autoCubicNthFrame = 4;
     Ftk3dsPutMaterial(tk, *db, material);
     // Extension data kept with the entry survives storing the material again.
-    ChunkNode3ds* entry = Find(db->root.get(), Tag3ds::MAT_ENTRY);
+    ChunkNode3ds* entry = RecFind(db->root.get(), Tag3ds::MAT_ENTRY);
     ASSERT_NE(entry, nullptr);
     Ftk3dsAddChild(tk, Tag3ds::XDATA_SECTION, entry);
     Ftk3dsPutMaterial(tk, *db, material);
@@ -249,7 +249,7 @@ TEST(Records3dsMaterial, MaterialsRoundTripThroughAFileWithMapsBlocksAndExtensio
     ASSERT_FALSE(Stopped3ds(tk)) << Ftk3dsLastErrorText(tk);
     EXPECT_EQ(Ftk3dsMaterialCount(tk, *db), 2u);
 
-    auto loaded = SaveAndLoad(tk, *db, folder, "materials.3ds");
+    auto loaded = RecSaveAndLoad(tk, *db, folder, "materials.3ds");
     ASSERT_TRUE(loaded);
     std::vector<std::string> names;
     Ftk3dsMaterialNames(tk, *loaded, names);
@@ -294,7 +294,7 @@ TEST(Records3dsMaterial, MaterialsRoundTripThroughAFileWithMapsBlocksAndExtensio
     EXPECT_EQ(read->autoCubicFlatMirror, 0);
     EXPECT_EQ(read->autoCubicMapSize, 256);
     EXPECT_EQ(read->autoCubicNthFrame, 4);
-    EXPECT_NE(Find(Find(loaded->root.get(), Tag3ds::MAT_ENTRY), Tag3ds::XDATA_SECTION), nullptr);
+    EXPECT_NE(RecFind(RecFind(loaded->root.get(), Tag3ds::MAT_ENTRY), Tag3ds::XDATA_SECTION), nullptr);
 
     std::unique_ptr<Ftk3dsMaterial> plain;
     Ftk3dsGetMaterialByName(tk, *loaded, "Plain", plain);
@@ -307,12 +307,12 @@ TEST(Records3dsMaterial, MaterialsRoundTripThroughAFileWithMapsBlocksAndExtensio
 TEST(Records3dsMaterial, UnknownChunksAreSkippedAndAMissingDiffuseColourIsAnError)
 {
     Toolkit3ds tk;
-    auto db = NewDatabase(tk, kDatabaseMaterials3ds);
+    auto db = RecNewDatabase(tk, kDatabaseMaterials3ds);
     Ftk3dsMaterial material;
     material.name = "Decal";
     material.shininess = 0.5f;
     Ftk3dsPutMaterial(tk, *db, material);
-    ChunkNode3ds* entry = Find(db->root.get(), Tag3ds::MAT_ENTRY);
+    ChunkNode3ds* entry = RecFind(db->root.get(), Tag3ds::MAT_ENTRY);
     ASSERT_NE(entry, nullptr);
     // A decal flag and a supersampling flag: features the records do not carry.
     std::unique_ptr<ChunkNode3ds> decal;
@@ -327,10 +327,10 @@ TEST(Records3dsMaterial, UnknownChunksAreSkippedAndAMissingDiffuseColourIsAnErro
     ASSERT_TRUE(read);
     EXPECT_FLOAT_EQ(read->shininess, 0.5f);
 
-    ChunkNode3ds* diffuse = Child(entry, Tag3ds::MAT_DIFFUSE);
+    ChunkNode3ds* diffuse = RecChild(entry, Tag3ds::MAT_DIFFUSE);
     ASSERT_NE(diffuse, nullptr);
-    ResetChunk3ds(tk, Child(diffuse, Tag3ds::COLOR_24));
-    ResetChunk3ds(tk, Child(diffuse, Tag3ds::LIN_COLOR_24));
+    ResetChunk3ds(tk, RecChild(diffuse, Tag3ds::COLOR_24));
+    ResetChunk3ds(tk, RecChild(diffuse, Tag3ds::LIN_COLOR_24));
     Ftk3dsGetMaterialByIndex(tk, *db, 0, read);
     EXPECT_EQ(tk.mLastError, ERR_UNFOUND_CHUNK);
 }
@@ -367,12 +367,12 @@ TEST(Records3dsMesh, MeshesRoundTripThroughAFile)
 {
     TempFolder folder;
     Toolkit3ds tk;
-    auto db = NewDatabase(tk, kDatabaseMesh3ds);
+    auto db = RecNewDatabase(tk, kDatabaseMesh3ds);
     const Ftk3dsMesh mesh = RecSampleMesh();
     Ftk3dsPutMesh(tk, *db, mesh);
     ASSERT_FALSE(Stopped3ds(tk)) << Ftk3dsLastErrorText(tk);
 
-    auto loaded = SaveAndLoad(tk, *db, folder, "mesh.3ds");
+    auto loaded = RecSaveAndLoad(tk, *db, folder, "mesh.3ds");
     ASSERT_TRUE(loaded);
     EXPECT_EQ(Ftk3dsMeshCount(tk, *loaded), 1u);
     std::unique_ptr<Ftk3dsMesh> read;
@@ -421,7 +421,7 @@ TEST(Records3dsMesh, ReadingKeepsOnlyWhatTheArraysHold)
     const RecDamagedMeshCase cases[] = {
         {"fewer smoothing masks than faces",
          [](Toolkit3ds& tk, ChunkNode3ds* tri) {
-             auto* smooth = DataOf<SmoothGroupData3ds>(tk, Find(tri, Tag3ds::SMOOTH_GROUP));
+             auto* smooth = RecDataOf<SmoothGroupData3ds>(tk, RecFind(tri, Tag3ds::SMOOTH_GROUP));
              ASSERT_NE(smooth, nullptr);
              smooth->groupList = {5};
              smooth->groups = 1;
@@ -432,7 +432,7 @@ TEST(Records3dsMesh, ReadingKeepsOnlyWhatTheArraysHold)
          }},
         {"more smoothing masks than faces",
          [](Toolkit3ds& tk, ChunkNode3ds* tri) {
-             auto* smooth = DataOf<SmoothGroupData3ds>(tk, Find(tri, Tag3ds::SMOOTH_GROUP));
+             auto* smooth = RecDataOf<SmoothGroupData3ds>(tk, RecFind(tri, Tag3ds::SMOOTH_GROUP));
              ASSERT_NE(smooth, nullptr);
              smooth->groupList = {1, 2, 4, 8, 16};
              smooth->groups = 5;
@@ -440,7 +440,7 @@ TEST(Records3dsMesh, ReadingKeepsOnlyWhatTheArraysHold)
          [](const Ftk3dsMesh& mesh) { EXPECT_EQ(mesh.smoothing, (std::vector<uint32_t>{1, 2, 4})); }},
         {"group faces past the faces",
          [](Toolkit3ds& tk, ChunkNode3ds* tri) {
-             auto* group = DataOf<MshMatGroupData3ds>(tk, Find(tri, Tag3ds::MSH_MAT_GROUP));
+             auto* group = RecDataOf<MshMatGroupData3ds>(tk, RecFind(tri, Tag3ds::MSH_MAT_GROUP));
              ASSERT_NE(group, nullptr);
              group->faceList = {2, 3, 60000, 0};
              group->faces = 4;
@@ -451,7 +451,7 @@ TEST(Records3dsMesh, ReadingKeepsOnlyWhatTheArraysHold)
          }},
         {"fewer texture vertices than vertices",
          [](Toolkit3ds& tk, ChunkNode3ds* tri) {
-             auto* uv = DataOf<TexVertsData3ds>(tk, Find(tri, Tag3ds::TEX_VERTS));
+             auto* uv = RecDataOf<TexVertsData3ds>(tk, RecFind(tri, Tag3ds::TEX_VERTS));
              ASSERT_NE(uv, nullptr);
              uv->textVertList.resize(2);
              uv->numCoords = 2;
@@ -467,10 +467,10 @@ TEST(Records3dsMesh, ReadingKeepsOnlyWhatTheArraysHold)
         SCOPED_TRACE(c.what);
         TempFolder folder;
         Toolkit3ds tk;
-        auto db = NewDatabase(tk, kDatabaseMesh3ds);
+        auto db = RecNewDatabase(tk, kDatabaseMesh3ds);
         Ftk3dsPutMesh(tk, *db, RecSampleMesh());
-        c.damage(tk, Find(db->root.get(), Tag3ds::N_TRI_OBJECT));
-        auto loaded = SaveAndLoad(tk, *db, folder, "damaged.3ds");
+        c.damage(tk, RecFind(db->root.get(), Tag3ds::N_TRI_OBJECT));
+        auto loaded = RecSaveAndLoad(tk, *db, folder, "damaged.3ds");
         ASSERT_TRUE(loaded);
         std::unique_ptr<Ftk3dsMesh> read;
         Ftk3dsGetMeshByIndex(tk, *loaded, 0, read);
@@ -483,22 +483,22 @@ TEST(Records3dsMesh, ReadingKeepsOnlyWhatTheArraysHold)
 TEST(Records3dsMesh, PutWritesWhatTheFormatCanHoldAndRefusesOversizedMeshes)
 {
     Toolkit3ds tk;
-    auto db = NewDatabase(tk, kDatabaseMesh3ds);
+    auto db = RecNewDatabase(tk, kDatabaseMesh3ds);
     Ftk3dsMesh mesh = RecSampleMesh();
     mesh.smoothing = {1};                        // one mask for three faces
     mesh.materialGroups = {{"Red", {0, 9, 2}}};  // face 9 does not exist
     Ftk3dsPutMesh(tk, *db, mesh);
     ASSERT_FALSE(Stopped3ds(tk)) << Ftk3dsLastErrorText(tk);
-    ChunkNode3ds* tri = Find(db->root.get(), Tag3ds::N_TRI_OBJECT);
-    const auto* smooth = DataOf<SmoothGroupData3ds>(tk, Find(tri, Tag3ds::SMOOTH_GROUP));
+    ChunkNode3ds* tri = RecFind(db->root.get(), Tag3ds::N_TRI_OBJECT);
+    const auto* smooth = RecDataOf<SmoothGroupData3ds>(tk, RecFind(tri, Tag3ds::SMOOTH_GROUP));
     ASSERT_NE(smooth, nullptr);
     EXPECT_EQ(smooth->groupList, (std::vector<uint32_t>{1, 0, 0}));
-    const auto* group = DataOf<MshMatGroupData3ds>(tk, Find(tri, Tag3ds::MSH_MAT_GROUP));
+    const auto* group = RecDataOf<MshMatGroupData3ds>(tk, RecFind(tri, Tag3ds::MSH_MAT_GROUP));
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->faceList, (std::vector<uint16_t>{0, 2}));
     EXPECT_EQ(group->faces, 2);
     // Canonical order of the mesh chunks.
-    const std::vector<uint32_t> tags = ChildTags(tri);
+    const std::vector<uint32_t> tags = RecChildTags(tri);
     ASSERT_GE(tags.size(), 3u);
     EXPECT_EQ(tags.front(), Tag3ds::POINT_ARRAY);
 
@@ -506,7 +506,7 @@ TEST(Records3dsMesh, PutWritesWhatTheFormatCanHoldAndRefusesOversizedMeshes)
     Ftk3dsMesh named = RecSampleMesh();
     named.name = "ABCDEFGHIJKLMNOP";
     Ftk3dsPutMesh(tk, *db, named);
-    EXPECT_NE(NamedObject(tk, *db, "ABCDEFGHIJ"), nullptr);
+    EXPECT_NE(RecNamedObject(tk, *db, "ABCDEFGHIJ"), nullptr);
 
     Ftk3dsMesh big;
     big.name = "Big";
@@ -514,7 +514,7 @@ TEST(Records3dsMesh, PutWritesWhatTheFormatCanHoldAndRefusesOversizedMeshes)
     big.faces.resize(1);
     Ftk3dsPutMesh(tk, *db, big);
     EXPECT_EQ(tk.mLastError, ERR_INVALID_DATA);
-    EXPECT_EQ(NamedObject(tk, *db, "Big"), nullptr);
+    EXPECT_EQ(RecNamedObject(tk, *db, "Big"), nullptr);
 }
 
 TEST(Records3dsMesh, InitSizesTheArraysAndAllocChecksItsArguments)
@@ -555,7 +555,7 @@ TEST(Records3dsLight, LightsRoundTripThroughAFileAndReplaceObjectsOfTheirName)
 {
     TempFolder folder;
     Toolkit3ds tk;
-    auto db = NewDatabase(tk, kDatabaseMesh3ds);
+    auto db = RecNewDatabase(tk, kDatabaseMesh3ds);
     std::unique_ptr<Ftk3dsLight> omni;
     Ftk3dsInitLight(tk, omni);
     omni->name = "Bulb";
@@ -594,7 +594,7 @@ TEST(Records3dsLight, LightsRoundTripThroughAFileAndReplaceObjectsOfTheirName)
     Ftk3dsPutMesh(tk, *db, mesh);
     ASSERT_FALSE(Stopped3ds(tk)) << Ftk3dsLastErrorText(tk);
 
-    auto loaded = SaveAndLoad(tk, *db, folder, "lights.3ds");
+    auto loaded = RecSaveAndLoad(tk, *db, folder, "lights.3ds");
     ASSERT_TRUE(loaded);
     EXPECT_EQ(Ftk3dsOmnilightCount(tk, *loaded), 1u);
     EXPECT_EQ(Ftk3dsSpotlightCount(tk, *loaded), 1u);
@@ -644,7 +644,7 @@ TEST(Records3dsLight, LightsRoundTripThroughAFileAndReplaceObjectsOfTheirName)
     EXPECT_FALSE(none);
 
     // Spotlight ranks count spotlights only; omni-light ranks for copy and delete count every light.
-    auto other = NewDatabase(tk, kDatabaseMesh3ds);
+    auto other = RecNewDatabase(tk, kDatabaseMesh3ds);
     Ftk3dsCopySpotlightByIndex(tk, *other, *loaded, 0);
     std::vector<std::string> copied;
     Ftk3dsSpotlightNames(tk, *other, copied);
@@ -652,7 +652,7 @@ TEST(Records3dsLight, LightsRoundTripThroughAFileAndReplaceObjectsOfTheirName)
     Ftk3dsDeleteOmnilightByIndex(tk, *loaded, 1);
     EXPECT_EQ(Ftk3dsSpotlightCount(tk, *loaded), 0u);
     EXPECT_EQ(Ftk3dsOmnilightCount(tk, *loaded), 1u);
-    EXPECT_FALSE(Stopped3ds(tk)) << ErrorTexts(tk);
+    EXPECT_FALSE(Stopped3ds(tk)) << RecErrorTexts(tk);
 }
 
 TEST(Records3dsCamera, FieldOfViewAndLensConvertBothWaysWithoutDividingByZero)
@@ -674,7 +674,7 @@ TEST(Records3dsCamera, FieldOfViewAndLensConvertBothWaysWithoutDividingByZero)
         SCOPED_TRACE(c.what);
         TempFolder folder;
         Toolkit3ds tk;
-        auto db = NewDatabase(tk, kDatabaseMesh3ds);
+        auto db = RecNewDatabase(tk, kDatabaseMesh3ds);
         std::unique_ptr<Ftk3dsCamera> camera;
         Ftk3dsInitCamera(tk, camera);
         camera->name = "Cam";
@@ -687,14 +687,14 @@ TEST(Records3dsCamera, FieldOfViewAndLensConvertBothWaysWithoutDividingByZero)
         camera->farRange = 200.0f;
         Ftk3dsPutCamera(tk, *db, *camera);
         ASSERT_FALSE(Stopped3ds(tk)) << Ftk3dsLastErrorText(tk);
-        auto* data = DataOf<NCameraData3ds>(tk, Find(db->root.get(), Tag3ds::N_CAMERA));
+        auto* data = RecDataOf<NCameraData3ds>(tk, RecFind(db->root.get(), Tag3ds::N_CAMERA));
         ASSERT_NE(data, nullptr);
         if (c.overwrite) {
             data->cameraFocalLength = c.lens;
         } else {
             EXPECT_NEAR(data->cameraFocalLength, c.lens, 1e-3f);
         }
-        auto loaded = SaveAndLoad(tk, *db, folder, "camera.3ds");
+        auto loaded = RecSaveAndLoad(tk, *db, folder, "camera.3ds");
         ASSERT_TRUE(loaded);
         EXPECT_EQ(Ftk3dsCameraCount(tk, *loaded), 1u);
         std::unique_ptr<Ftk3dsCamera> read;
@@ -715,7 +715,7 @@ TEST(Records3dsCamera, FieldOfViewAndLensConvertBothWaysWithoutDividingByZero)
 TEST(Records3dsCamera, AskingForACameraByTheNameOfAnotherKindIsAWrongObject)
 {
     Toolkit3ds tk;
-    auto db = NewDatabase(tk, kDatabaseMesh3ds);
+    auto db = RecNewDatabase(tk, kDatabaseMesh3ds);
     Ftk3dsPutMesh(tk, *db, RecSampleMesh());
     std::unique_ptr<Ftk3dsCamera> camera;
     GetCameraByName3ds(tk, *db, "Pyramid", camera);
@@ -723,7 +723,7 @@ TEST(Records3dsCamera, AskingForACameraByTheNameOfAnotherKindIsAWrongObject)
     EXPECT_FALSE(camera);
 
     Toolkit3ds tk2;
-    auto project = NewDatabase(tk2, kDatabaseProject3ds);
+    auto project = RecNewDatabase(tk2, kDatabaseProject3ds);
     Ftk3dsPutCamera(tk2, *project, Ftk3dsCamera{});
     EXPECT_EQ(tk2.mLastError, ERR_WRONG_DATABASE);
 }
@@ -735,7 +735,7 @@ TEST(Records3dsPeer, Lib3dsReadsTheStoredRecords)
     }
     TempFolder folder;
     Toolkit3ds tk;
-    auto db = NewDatabase(tk, kDatabaseMesh3ds);
+    auto db = RecNewDatabase(tk, kDatabaseMesh3ds);
     Ftk3dsMaterial material;
     material.name = "Brick";
     material.diffuse = {1.0f, 0.0f, 0.0f};
@@ -752,8 +752,8 @@ TEST(Records3dsPeer, Lib3dsReadsTheStoredRecords)
     light.name = "Lamp";
     light.multiplier = 3.0f;
     Ftk3dsPutOmnilight(tk, *db, light);
-    ASSERT_FALSE(Stopped3ds(tk)) << ErrorTexts(tk);
-    ASSERT_TRUE(SaveAndLoad(tk, *db, folder, "peer.3ds"));
+    ASSERT_FALSE(Stopped3ds(tk)) << RecErrorTexts(tk);
+    ASSERT_TRUE(RecSaveAndLoad(tk, *db, folder, "peer.3ds"));
 
     const std::string dump = TessTest::ShellOutput("3dsdump -m -t -c -l " + TessTest::ShellQuote(folder.Disk("peer.3ds")));
     for (const char* expected : {"name:          Brick", "name:        brick.tga", "Pyramid vertices=4 faces=3",

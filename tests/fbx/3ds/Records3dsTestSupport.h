@@ -22,7 +22,7 @@ namespace Records3dsTest {
 
 using namespace Tessarine::fbx;
 
-inline std::unique_ptr<Ftk3dsDatabase> NewDatabase(Toolkit3ds& tk, int32_t kind)
+inline std::unique_ptr<Ftk3dsDatabase> RecNewDatabase(Toolkit3ds& tk, int32_t kind)
 {
     std::unique_ptr<Ftk3dsDatabase> db;
     Ftk3dsInitDatabase(tk, &db);
@@ -31,7 +31,7 @@ inline std::unique_ptr<Ftk3dsDatabase> NewDatabase(Toolkit3ds& tk, int32_t kind)
 }
 
 // Every recorded error text, oldest first.
-inline std::string ErrorTexts(const Toolkit3ds& tk)
+inline std::string RecErrorTexts(const Toolkit3ds& tk)
 {
     std::string texts;
     for (const Ftk3dsErrorRecord* error = Ftk3dsErrorList(tk); error->code != 0; ++error) {
@@ -41,7 +41,7 @@ inline std::string ErrorTexts(const Toolkit3ds& tk)
 }
 
 // Saves the database as a file in the folder and loads that file into a new database.
-inline std::unique_ptr<Ftk3dsDatabase> SaveAndLoad(Toolkit3ds& tk, Ftk3dsDatabase& db,
+inline std::unique_ptr<Ftk3dsDatabase> RecSaveAndLoad(Toolkit3ds& tk, Ftk3dsDatabase& db,
                                                    const TessTest::TempFolder& folder, const std::string& name)
 {
     const std::string path = folder.Disk(name);
@@ -52,7 +52,7 @@ inline std::unique_ptr<Ftk3dsDatabase> SaveAndLoad(Toolkit3ds& tk, Ftk3dsDatabas
     }
     Ftk3dsSaveDatabase(tk, out, &db);
     Ftk3dsCloseFile(tk, out);
-    EXPECT_FALSE(Stopped3ds(tk)) << "saving: " << ErrorTexts(tk);
+    EXPECT_FALSE(Stopped3ds(tk)) << "saving: " << RecErrorTexts(tk);
     Ftk3dsFile* in = Ftk3dsOpenFile(tk, path.c_str(), "rb");
     EXPECT_NE(in, nullptr) << path;
     std::unique_ptr<Ftk3dsDatabase> loaded;
@@ -60,12 +60,12 @@ inline std::unique_ptr<Ftk3dsDatabase> SaveAndLoad(Toolkit3ds& tk, Ftk3dsDatabas
     if (in != nullptr) {
         Ftk3dsLoadDatabase(tk, in, loaded.get());
     }
-    EXPECT_FALSE(Stopped3ds(tk)) << "loading: " << ErrorTexts(tk);
+    EXPECT_FALSE(Stopped3ds(tk)) << "loading: " << RecErrorTexts(tk);
     return loaded;
 }
 
 // The first node with the tag in the subtree (the node itself first), or null.
-inline ChunkNode3ds* Find(ChunkNode3ds* node, uint32_t tag)
+inline ChunkNode3ds* RecFind(ChunkNode3ds* node, uint32_t tag)
 {
     if (node == nullptr) {
         return nullptr;
@@ -74,7 +74,7 @@ inline ChunkNode3ds* Find(ChunkNode3ds* node, uint32_t tag)
         return node;
     }
     for (ChunkNode3ds* child = node->children.get(); child != nullptr; child = child->next.get()) {
-        if (ChunkNode3ds* found = Find(child, tag)) {
+        if (ChunkNode3ds* found = RecFind(child, tag)) {
             return found;
         }
     }
@@ -82,7 +82,7 @@ inline ChunkNode3ds* Find(ChunkNode3ds* node, uint32_t tag)
 }
 
 // The first direct child with the tag, or null.
-inline ChunkNode3ds* Child(ChunkNode3ds* node, uint32_t tag)
+inline ChunkNode3ds* RecChild(ChunkNode3ds* node, uint32_t tag)
 {
     for (ChunkNode3ds* child = node != nullptr ? node->children.get() : nullptr; child != nullptr;
          child = child->next.get()) {
@@ -94,7 +94,7 @@ inline ChunkNode3ds* Child(ChunkNode3ds* node, uint32_t tag)
 }
 
 // The tags of the direct children, in order (cleared nodes left out).
-inline std::vector<uint32_t> ChildTags(ChunkNode3ds* node)
+inline std::vector<uint32_t> RecChildTags(ChunkNode3ds* node)
 {
     std::vector<uint32_t> tags;
     for (ChunkNode3ds* child = node != nullptr ? node->children.get() : nullptr; child != nullptr;
@@ -107,13 +107,13 @@ inline std::vector<uint32_t> ChildTags(ChunkNode3ds* node)
 }
 
 template <typename T>
-T* DataOf(Toolkit3ds& tk, ChunkNode3ds* node)
+T* RecDataOf(Toolkit3ds& tk, ChunkNode3ds* node)
 {
     return node != nullptr ? LoadChunkDataAs3ds<T>(tk, node) : nullptr;
 }
 
 // The named object of the database's mesh section with that name, or null.
-inline ChunkNode3ds* NamedObject(Toolkit3ds& tk, Ftk3dsDatabase& db, const char* name)
+inline ChunkNode3ds* RecNamedObject(Toolkit3ds& tk, Ftk3dsDatabase& db, const char* name)
 {
     ChunkNode3ds* object = nullptr;
     Ftk3dsFindNamedObject(tk, &db, name, &object);
