@@ -284,9 +284,8 @@ void Ftk3dsGetMeshByName(Toolkit3ds& tk, Ftk3dsDatabase& db, const std::string& 
     }
 }
 
-uint32_t Ftk3dsCountMaterialGroups(Toolkit3ds& tk, ChunkNode3ds& faceArray)
+uint32_t Ftk3dsCountMaterialGroups(Toolkit3ds&, ChunkNode3ds& faceArray)
 {
-    (void)tk;
     uint32_t count = 0;
     for (ChunkNode3ds* child = faceArray.children.get(); child != nullptr; child = child->next.get()) {
         if (child->tag == Tag3ds::MSH_MAT_GROUP) {

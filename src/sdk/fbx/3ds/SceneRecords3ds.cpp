@@ -138,9 +138,8 @@ int16_t Percent(float fraction, bool round)
     return scaled >= 32767.0f ? int16_t(32767) : int16_t(scaled);
 }
 
-bool IsObjectOfKind(Toolkit3ds& tk, ChunkNode3ds* object, ObjectKind kind)
+bool IsObjectOfKind(Toolkit3ds&, ChunkNode3ds* object, ObjectKind kind)
 {
-    (void)tk;
     switch (kind) {
     case ObjectKind::Mesh:
         return FindInTree(object, Tag3ds::N_TRI_OBJECT) != nullptr;
@@ -488,7 +487,7 @@ ChunkNode3ds* MaterialSection(Toolkit3ds& tk, Ftk3dsDatabase& db, ChunkNode3ds* 
     return MeshSection(tk, root, true);
 }
 
-void CopyMaterialEntry(Toolkit3ds& tk, Ftk3dsDatabase& target, Ftk3dsDatabase& source, ChunkNode3ds* entry)
+void CopyMaterialEntry(Toolkit3ds& tk, Ftk3dsDatabase& target, ChunkNode3ds* entry)
 {
     if (entry == nullptr || Stopped3ds(tk)) {
         return;
@@ -513,7 +512,6 @@ void CopyMaterialEntry(Toolkit3ds& tk, Ftk3dsDatabase& target, Ftk3dsDatabase& s
     }
     InsertChildInOrder3ds(tk, section, std::move(copy));
     Ftk3dsMarkMaterialsDirty(&target);
-    (void)source;
 }
 
 } // namespace
@@ -1162,7 +1160,7 @@ void Ftk3dsCopyMaterialByName(Toolkit3ds& tk, Ftk3dsDatabase& target, Ftk3dsData
     }
     ChunkNode3ds* entry = nullptr;
     Ftk3dsFindMaterial(tk, &source, name.c_str(), &entry);
-    CopyMaterialEntry(tk, target, source, entry);
+    CopyMaterialEntry(tk, target, entry);
 }
 
 void Ftk3dsCopyMaterialByIndex(Toolkit3ds& tk, Ftk3dsDatabase& target, Ftk3dsDatabase& source, uint32_t index)
@@ -1170,7 +1168,7 @@ void Ftk3dsCopyMaterialByIndex(Toolkit3ds& tk, Ftk3dsDatabase& target, Ftk3dsDat
     if (CheckedRoot(tk, target, kAllKinds) == nullptr || CheckedRoot(tk, source, kAllKinds) == nullptr) {
         return;
     }
-    CopyMaterialEntry(tk, target, source, Ftk3dsMaterialByIndex(tk, &source, index));
+    CopyMaterialEntry(tk, target, Ftk3dsMaterialByIndex(tk, &source, index));
 }
 
 void Ftk3dsDeleteMaterialByName(Toolkit3ds& tk, Ftk3dsDatabase& db, const std::string& name)
