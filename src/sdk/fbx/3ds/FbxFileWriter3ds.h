@@ -46,7 +46,6 @@ class FbxObject;
 class FbxObjectProperty;
 class FbxScene;
 class FbxTextureFileCopier;
-struct Toolkit3ds;
 
 // One 3DS triangle: three vertex indices and the edge-visibility flags.
 struct Face3ds {
@@ -101,6 +100,50 @@ struct Track3ds {
 struct RotationKey3ds {
     float angle = 0.0f;
     std::array<float, 3> axis{-1.0f, 0.0f, 0.0f};
+};
+
+struct Light3ds {
+    std::string name;
+    std::array<float, 3> position{0, 0, 0};
+    std::array<float, 3> color{0.708852f, 0.708852f, 0.708852f};
+    float multiplier = 1.0f;
+    bool spot = false;
+    std::array<float, 3> target{1, 1, 1};
+    float hotspot = 44.0f, falloff = 45.0f;
+};
+
+struct Camera3ds {
+    std::string name;
+    std::array<float, 3> position{0, 0, 0};
+    std::array<float, 3> target{1, 1, 1};
+    float roll = 0.0f, fieldOfView = 45.0f, nearRange = 10.0f, farRange = 1000.0f;
+};
+
+// A keyframer node. Object nodes (meshes and dummies) have position, rotation and scale tracks; omni lights
+// position and colour; spotlights position, colour, hotspot, falloff, roll and target; cameras position, field of
+// view, roll and target.
+struct Motion3ds {
+    enum Kind { Object, Omni, Spot, Camera } kind = Object;
+    std::string name, instance, parent, targetParent;
+    bool dummy = false;
+    std::array<float, 3> boxMin{0, 0, 0}, boxMax{0, 0, 0};
+    std::vector<std::array<float, 3>> position, scale, color, target;
+    std::vector<RotationKey3ds> rotation;
+    std::vector<float> hotspot, falloff, roll, fieldOfView;
+};
+
+// Everything one export puts into the file, in the order it is put.
+struct Export3ds {
+    std::array<float, 3> ambient{0, 0, 0};
+    float masterScale = 1.0f;
+    int32_t animationLength = 100;
+    bool hasBackground = false;
+    std::array<float, 3> background{0, 0, 0};
+    std::vector<MeshPiece3ds> meshes;
+    std::vector<Material3ds> materials;
+    std::vector<Light3ds> lights;
+    std::vector<Camera3ds> cameras;
+    std::vector<Motion3ds> motions;
 };
 
 class FbxFileWriter3ds : public FbxFileWriter {
@@ -169,7 +212,8 @@ public:
     double ScaleFactor() const { return mScaleFactor; }
     int32_t MeshCounter() const { return mMeshCounter; }
     const FbxTickTimeSpan& AnimationInterval() const { return mInterval; }
-    Toolkit3ds* Toolkit() const { return mToolkit.get(); }
+    // What the last write put into the file.
+    const Export3ds& Exported() const { return mExport; }
     FbxScene* ExportScene() const { return mScene; }
 
 private:
@@ -183,11 +227,17 @@ private:
     void ExportLightNode(FbxNode* node, const FbxVec4d& t, const FbxVec4d& r);
     void ExportCameraNode(FbxNode* node, const FbxVec4d& t);
     void ExportDummyNode(FbxNode* node);
-    // Keyframer nodes (FbxFileWriter3dsMotion.cpp).
-    void PutObjectMotion(FbxNode* node, const char* name, bool dummy);
-    void PutOmniMotion(FbxNode* node);
-    void PutSpotMotion(FbxNode* node);
-    void PutCameraMotion(FbxNode* node);
+public:
+    // Records of lights and cameras, keyframer nodes (FbxFileWriter3dsMotion.cpp).
+    Light3ds ExportPointLight(FbxLight* light, const char* name, const FbxVec4d& t);
+    Light3ds ExportSpotLight(FbxLight* light, const char* name, const FbxVec4d& t);
+    Camera3ds ExportCamera(FbxCamera* camera, FbxNode* node, const char* name, const FbxVec4d& t);
+    Motion3ds ExportObjectMotion(FbxNode* node);
+    Motion3ds ExportOmniMotion(FbxNode* node);
+    Motion3ds ExportSpotMotion(FbxNode* node);
+    Motion3ds ExportCameraMotion(FbxNode* node);
+
+private:
     // The parent field of a keyframer node; rootException: the "Fbx_Roo" rule of object nodes.
     std::string ParentField(FbxNode* node, bool rootException) const;
     std::string TargetParentField(FbxNode* target) const;
@@ -197,18 +247,17 @@ private:
     int32_t NodeSampleCount(FbxNode* node);
 
     // Mesh and material helpers (FbxFileWriter3dsMesh.cpp).
-    void PutMeshPiece(const MeshPiece3ds& piece);
     void PutMaterial(const Material3ds& material);
     bool FillTextureMap(TextureMap3ds& map, FbxObject* texture, bool second, const std::string& materialName);
 
+    // The collected export into a toolkit database, saved to the path (FbxFileWriter3dsSave.cpp).
     bool WriteDatabase();
     void ReportWarning(const std::string& text);
     void ResetWriteState();
 
     FbxText mFileName;
     Options mOptions;
-    std::unique_ptr<Toolkit3ds> mToolkit;
-    void* mDatabase = nullptr;  // the toolkit database being built
+    Export3ds mExport;
     double mScaleFactor = 1.0;
     int32_t mMeshCounter = 0;
     FbxAnimStack* mStack = nullptr;
