@@ -301,9 +301,10 @@ void FbxFileWriter3ds::ExportMeshNode(FbxNode* node, const FbxVec4d& t, const Fb
 
 void FbxFileWriter3ds::ExportLightNode(FbxNode* node, const FbxVec4d& t, const FbxVec4d& r)
 {
-    FbxLight* light = reinterpret_cast<FbxLight*>(node->GetNodeAttribute());
-    const FbxObjectProperty type = node->GetNodeAttribute()->FindProperty("LightType");
-    const int32_t lightType = type.IsValid() ? static_cast<int32_t>(type.GetDouble()) : 0;
+    FbxLight* light = FbxDeformCast<FbxLight>(node->GetNodeAttribute());
+    if (light == nullptr) return;
+    int32_t lightType = 0;
+    light->LightType.Get(lightType);
     (void)r;
     if (lightType == 0) {
         mExport.lights.push_back(ExportPointLight(light, node->GetName(), t));
@@ -316,7 +317,7 @@ void FbxFileWriter3ds::ExportLightNode(FbxNode* node, const FbxVec4d& t, const F
 
 void FbxFileWriter3ds::ExportCameraNode(FbxNode* node, const FbxVec4d& t)
 {
-    FbxCamera* camera = reinterpret_cast<FbxCamera*>(node->GetNodeAttribute());
+    FbxCamera* camera = FbxDeformCast<FbxCamera>(node->GetNodeAttribute());
     mExport.cameras.push_back(ExportCamera(camera, node, node->GetName(), t));
     mExport.motions.push_back(ExportCameraMotion(node));
 }

@@ -44,11 +44,21 @@ FbxTexture* DiffuseTexture(const FbxMesh* mesh, int32_t index, int32_t count)
     return FbxDeformCast<FbxTexture>(mesh->ReferencedTexture(index, 0, kDiffuseChannel));
 }
 
-// The direct-array index of a per-polygon value (first corner), -1 when none.
+// The value index of a polygon in a material or texture element: "all same" reads entry 0, "by polygon" the
+// polygon's entry (through the index array unless the element is direct); other mappings resolve the polygon's
+// first corner. -1 when there is none (also for an entry past the arrays).
 int32_t PolygonValueIndex(const FbxMesh* mesh, const FbxLayerChannel* element, int32_t polygon)
 {
-    int32_t index = -1;
     if (element == nullptr || mesh->PolygonSize(polygon) < 1) return -1;
+    const int32_t mapping = element->GetMappingMode();
+    if (mapping == FbxLayerChannel::eAllSame || mapping == FbxLayerChannel::eByPolygon) {
+        const int32_t entry = mapping == FbxLayerChannel::eAllSame ? 0 : polygon;
+        if (element->GetReferenceMode() == FbxLayerChannel::eDirect) return entry;
+        const FbxLayerChannelArray* indices = element->GetIndexArray();
+        if (indices == nullptr || entry >= indices->GetCount()) return -1;
+        return indices->GetIntAt(entry);
+    }
+    int32_t index = -1;
     if (!mesh->ElementValueIndex(element, polygon, 0, index)) return -1;
     return index;
 }
@@ -123,7 +133,7 @@ FbxMesh* FbxFileWriter3ds::SplitVerticesByUV(FbxMesh* mesh, FbxNode* node)
     if (split->GetLayerCount() == 0) split->CreateLayer();
     FbxGeometryLayer* outLayer = split->GetLayer(0);
     FbxLayerChannel* outUVs = outLayer != nullptr ? outLayer->CreateElementOfType(kDiffuseChannel, true) : nullptr;
-    FbxLayerChannel* outNormals = (outLayer != nullptr && hasNormals) ? outLayer->CreateElementOfType(2) : nullptr;
+    FbxLayerChannel* outNormals = (outLayer != nullptr && hasNormals) ? outLayer->CreateElementOfType(kFbxLayerNormal) : nullptr;
     for (FbxLayerChannel* element : {outUVs, outNormals}) {
         if (element == nullptr) continue;
         element->SetMappingMode(FbxLayerChannel::eByVertice);
@@ -269,7 +279,7 @@ std::vector<MeshPiece3ds> FbxFileWriter3ds::ExportMesh(FbxMesh* mesh, FbxNode* n
     // groups last; other faces share group 1.
     const bool hasNormals = layer0 != nullptr && layer0->GetNormals() != nullptr;
     whole.smoothing.assign(fullFaces.size(), 1u);
-    uint64_t flatGroup = 2;
+    uint64_t flatGroup = 1;
     {
         size_t f = 0;
         for (int32_t p = 0; p < polygonCount; ++p) {

@@ -169,7 +169,7 @@ Light3ds FbxFileWriter3ds::ExportPointLight(FbxLight* light, const char* name, c
     Light3ds out;
     out.name = std::string(name ? name : "").substr(0, 10);
     out.position = PositionKey(t);
-    const auto* object = reinterpret_cast<const FbxObject*>(light);
+    const auto* object = static_cast<const FbxObject*>(light);
     if (object != nullptr) {
         out.color = Float3(StaticVector(object->FindProperty("Color")));
         const FbxObjectProperty intensity = object->FindProperty("Intensity");
@@ -182,7 +182,7 @@ Light3ds FbxFileWriter3ds::ExportSpotLight(FbxLight* light, const char* name, co
 {
     Light3ds out = ExportPointLight(light, name, t);
     out.spot = true;
-    const auto* object = reinterpret_cast<const FbxObject*>(light);
+    const auto* object = static_cast<const FbxObject*>(light);
     const FbxObjectProperty outer = object != nullptr ? object->FindProperty("OuterAngle") : FbxObjectProperty();
     if (outer.IsValid()) out.hotspot = static_cast<float>(outer.GetDouble());
     out.target = {1.0f, 1.0f, 1.0f};
@@ -200,7 +200,7 @@ Camera3ds FbxFileWriter3ds::ExportCamera(FbxCamera* camera, FbxNode* node, const
     if (camera != nullptr) {
         // Every camera sets the background: the last one written wins.
         mExport.hasBackground = true;
-        mExport.background = Float3(StaticVector(reinterpret_cast<FbxObject*>(camera)->FindProperty("BackgroundColor")));
+        mExport.background = Float3(StaticVector(static_cast<FbxObject*>(camera)->FindProperty("BackgroundColor")));
     }
     return out;
 }
