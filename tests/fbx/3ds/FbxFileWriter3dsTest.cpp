@@ -450,7 +450,11 @@ TEST_F(Writer3ds, SampledTrackLengths)
         {"Endless", {{0, 0.0f}, {3000000, 5.0f}}, true, static_cast<size_t>(FbxFileWriter3ds::kMaxSampleFrames), true},
     };
     for (const Case& c : cases) {
-        SetUp();
+        if (&c != &cases[0]) {
+            // A fresh manager and scene per case.
+            TearDown();
+            SetUp();
+        }
         FbxNode* node = AddNode(c.name);
         if (!c.keys.empty()) Animate(node->LclTranslation, "X", c.keys);
         Export({{FbxFileWriter3ds::kOptionAnimation, c.animation}});
@@ -465,9 +469,7 @@ TEST_F(Writer3ds, SampledTrackLengths)
             EXPECT_FLOAT_EQ(motion->position[5][0], 2.5f);
         }
         EXPECT_LE(exported.animationLength, FbxFileWriter3ds::kMaxSampleFrames);
-        TearDown();
     }
-    SetUp();  // TearDown of the fixture runs once more
 }
 
 // Lights, cameras and their tracks: multiplier from the light's own intensity, spot targets, backgrounds, rotation

@@ -17,6 +17,7 @@
 //   FbxFileWriter3dsMesh.cpp    meshes, triangulation, smoothing groups, materials and texture maps
 //   FbxFileWriter3dsMotion.cpp  lights, cameras and the keyframer tracks
 
+#include "sdk/fbx/3ds/ChunkIo3ds.h"
 #include "sdk/fbx/3ds/FbxNameShortener3ds.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxText.h"
@@ -47,11 +48,6 @@ class FbxObjectProperty;
 class FbxScene;
 class FbxTextureFileCopier;
 
-// One 3DS triangle: three vertex indices and the edge-visibility flags.
-struct Face3ds {
-    uint16_t a = 0, b = 0, c = 0, flags = 7;
-};
-
 // A material group of a mesh: the material's name and the faces (indices into the mesh's faces) that use it.
 struct MaterialGroup3ds {
     std::string name;
@@ -63,7 +59,7 @@ struct MeshPiece3ds {
     std::string name;
     std::vector<std::array<float, 3>> vertices;  // 3DS axes
     std::vector<std::array<float, 2>> uvs;       // empty, or one per vertex
-    std::vector<Face3ds> faces;
+    std::vector<Face3ds> faces;                  // edge flags 7: all edges visible
     std::vector<uint32_t> smoothing;             // one per face
     std::vector<MaterialGroup3ds> groups;
     std::array<float, 12> matrix{};              // X axis, Y axis, Z axis, origin

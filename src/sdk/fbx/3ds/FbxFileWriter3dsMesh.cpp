@@ -405,6 +405,7 @@ std::vector<MeshPiece3ds> FbxFileWriter3ds::ExportMesh(FbxMesh* mesh, FbxNode* n
             static_cast<int32_t>(piece->vertices.size()) + fresh > kMaxMeshElements)
             startPiece();
         Face3ds out;
+        out.flags = 7;
         uint16_t* slots[3] = {&out.a, &out.b, &out.c};
         for (int k = 0; k < 3; ++k) {
             const int32_t source = face[static_cast<size_t>(k)];
