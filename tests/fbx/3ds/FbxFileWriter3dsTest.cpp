@@ -52,7 +52,8 @@ TEST(Writer3dsNames, ShortenedNamesStayDistinct)
     const Case cases[] = {
         {{{"Box", 10}, {"Box", 10}, {"Box", 10}}, {"Box", "Box1", "Box2"}},
         {{{"CylinderLong01", 10}, {"CylinderLong01", 10}, {"CylinderLong01", 10}}, {"CylinderLo", "Cylinde", "Cylinde1"}},
-        {{{"ABCDEFGHIJ", 10}, {"ABCDEFGHIJ", 10}}, {"ABCDEFGHIJ", "ABCDEFGHIJ1"}},
+        // Names always fit their field: a counter that would not is put on a shorter cut.
+        {{{"ABCDEFGHIJ", 10}, {"ABCDEFGHIJ", 10}, {"ABCDEFGHIJ", 10}}, {"ABCDEFGHIJ", "ABCDEFG", "ABCDEFG1"}},
         {{{"Sphere01", 10}, {"Sphere01", 10}, {"model::Sphere01", 10}}, {"Sphere01", "Sphere011", "Sphere012"}},
         {{{"ns::sub::obj", 10}}, {"sub::obj"}},
         {{{"VeryLongMaterialName01", 15}}, {"VeryLongMateria"}},

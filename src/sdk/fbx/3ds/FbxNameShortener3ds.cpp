@@ -4,6 +4,8 @@
 
 #include "sdk/fbx/core/FbxObject.h"
 
+#include <algorithm>
+
 namespace Tessarine::fbx {
 
 FbxNameShortener3ds::~FbxNameShortener3ds() = default;
@@ -57,8 +59,25 @@ bool FbxNameShortener3ds::ShortenName(FbxText& text, int limit)
             ++entry->count;
             candidate = entry->name + std::to_string(entry->count);
         } while (Find(candidate) != nullptr);
-        name = candidate;
-        counted = true;
+        if (candidate.size() <= static_cast<size_t>(limit)) {
+            name = candidate;
+            counted = true;
+        } else {
+            // A counter would not fit the field (the file keeps only the field's characters, and two objects of
+            // one name replace each other): the name is cut shorter and counted from there.
+            --entry->count;
+            const size_t base = static_cast<size_t>(limit > 3 ? limit - 3 : 1);
+            std::string cut = name.substr(0, std::min(base, name.size() - 1));
+            if (Entry* shorter = Find(cut)) {
+                do {
+                    ++shorter->count;
+                    candidate = shorter->name + std::to_string(shorter->count);
+                } while (Find(candidate) != nullptr);
+                cut = candidate;
+                counted = true;
+            }
+            name = cut;
+        }
     }
     mNames.push_back(Entry{name, 0});
     text = name.c_str();

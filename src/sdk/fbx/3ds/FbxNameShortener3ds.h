@@ -2,8 +2,8 @@
 // FbxNameShortener3ds: keeps object names inside the short name fields of 3D Studio files. A name loses its
 // leading name space (everything up to the first "::"), is cut to the field's length and, when the result is
 // already taken, gets a decimal counter ("Box", "Box1", "Box2"). A cut name that is taken is cut three characters
-// shorter first, so that the counter still fits. Every name handed out is remembered, so one shortener keeps all
-// the names of one file distinct.
+// shorter first, so that the counter still fits; so is a name whose counter would pass the field. Every name
+// handed out is remembered, so one shortener keeps all the names of one file distinct.
 
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/scene/FbxNameClash.h"
