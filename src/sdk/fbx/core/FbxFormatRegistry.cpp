@@ -1,6 +1,7 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 
 #include "sdk/fbx/collada/FbxColladaFormats.h"
+#include "sdk/fbx/obj/FbxFileReaderObj.h"
 #include "sdk/fbx/core/FbxDynamicLibrary.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/readers/FbxReaderCreate.h"
@@ -185,6 +186,7 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
         RegisterReaders(nullptr, info, first, count, nullptr, false);
     }
     RegisterColladaReader(*this, first, count);
+    RegisterObjReader(*this, first, count);
     for (FbxPluginInfoCallback info : {AbcReaderInfo, BvhReaderInfo, HtrReaderInfo, TrcReaderInfo, AsfReaderInfo,
                                        AmcReaderInfo, C3dReaderInfo, AoaReaderInfo, McdReaderInfo, ZipReaderInfo}) {
         RegisterReaders(nullptr, info, first, count, nullptr, false);
@@ -196,6 +198,7 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
         RegisterWriters(nullptr, info, first, count, nullptr, false);
     }
     RegisterColladaWriter(*this, first, count);
+    RegisterObjWriter(*this, first, count);
     for (FbxPluginInfoCallback info : {BvhWriterInfo, HtrWriterInfo, TrcWriterInfo, AsfWriterInfo, AmcWriterInfo,
                                        C3dWriterInfo, AoaWriterInfo, McdWriterInfo}) {
         RegisterWriters(nullptr, info, first, count, nullptr, false);
