@@ -777,9 +777,15 @@ bool OwnDataReader3ds::FetchText(std::string& out, uint32_t maxCharacters)
         PushError3ds(tk, ERR_INVALID_CHUNK);
         return false;
     }
-    // The text and its terminator must lie inside the chunk.
-    FetchTextCopy3ds(tk, out, std::min(maxCharacters, remaining - 1));
-    if (Stopped3ds(tk)) return true;
+    // The text and its terminator must lie inside the chunk: a text that does not end before the chunk does is
+    // an invalid chunk, one longer than its field allows a read error.
+    const uint32_t bound = std::min(maxCharacters, remaining - 1);
+    const bool pending = tk.mErrorPending != 0;
+    FetchTextCopy3ds(tk, out, bound);
+    if (!pending && tk.mErrorPending != 0) {
+        if (bound < maxCharacters) PushError3ds(tk, ERR_INVALID_CHUNK);
+        return false;
+    }
     return Take(uint64_t(out.size()) + 1);
 }
 
