@@ -245,9 +245,9 @@ TEST_F(Mesh3ds, ShortArraysReadAsZeroAndZeroAreaFacesKeepZeroNormals)
     FbxUVChannel* uvs = mesh->GetLayer(0)->GetUVs(kFbxLayerTextureDiffuse);
     ASSERT_NE(uvs, nullptr);
     ASSERT_GE(uvs->GetDirectArray()->GetCount(), 5);
-    EXPECT_NEAR(uvs->GetDirectArray()->GetVec2dAt(0)[0], 0.5, 1e-6);
-    EXPECT_NEAR(uvs->GetDirectArray()->GetVec2dAt(3)[0], 0.0, 1e-12);
-    EXPECT_NEAR(uvs->GetDirectArray()->GetVec2dAt(4)[1], 0.0, 1e-12);
+    EXPECT_NEAR(uvs->GetDirectArray()->GetVec2dAt(0).x, 0.5, 1e-6);
+    EXPECT_NEAR(uvs->GetDirectArray()->GetVec2dAt(3).x, 0.0, 1e-12);
+    EXPECT_NEAR(uvs->GetDirectArray()->GetVec2dAt(4).y, 0.0, 1e-12);
     // The group names face 7 of three: skipped; faces 0 and 2 take the material.
     FbxLayerChannel* materials = mesh->GetLayer(0)->GetMaterials();
     ASSERT_EQ(materials->GetIndexArray()->GetCount(), 3);

@@ -252,18 +252,18 @@ TEST_F(Reader3ds, MorphNamesAreCutToTheirSlot)
     // A morph key naming a 39-character target keeps the 12 characters its slot holds.
     Toolkit3ds tk;
     std::unique_ptr<Ftk3dsDatabase> db;
-    Ftk3dsInitDatabase(tk, db);
+    Ftk3dsInitDatabase(tk, &db);
     const std::string path = Fixture3ds("short_arrays.3ds");
     Ftk3dsFile* file = Ftk3dsOpenFile(tk, path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
-    Ftk3dsLoadDatabase(tk, file, *db);
+    Ftk3dsLoadDatabase(tk, file, db.get());
     ASSERT_EQ(tk.mErrorPending, 0) << Ftk3dsLastErrorText(tk);
     std::unique_ptr<Ftk3dsObjectMotion> motion;
     Ftk3dsGetObjectMotionByIndex(tk, *db, 0, motion);
     ASSERT_NE(motion, nullptr);
     ASSERT_EQ(motion->morph.values.size(), 1u);
     EXPECT_EQ(motion->morph.values[0], "AVeryLongMor");
-    Ftk3dsReleaseDatabase(tk, db);
+    Ftk3dsReleaseDatabase(tk, &db);
     Ftk3dsCloseAllFiles(tk);
 }
 

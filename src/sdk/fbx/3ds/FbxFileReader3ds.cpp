@@ -226,19 +226,22 @@ bool FbxFileReader3ds::Read(FbxObject* document)
     mAnimStack = nullptr;
     mAnimLayer = nullptr;
 
-    Ftk3dsInitDatabase(tk, mDatabase);
+    Ftk3dsInitDatabase(tk, &mDatabase);
     if (ToolkitFailed()) return false;
+    if (!mDatabase) mDatabase = std::make_unique<Ftk3dsDatabase>();
     if (mFile == nullptr) {
         // The path given to OpenFile could not be opened.
         if (tk.mErrorPending == 0) PushError3ds(tk, ERR_OPENING_FILE);
         ToolkitFailed();
         return false;
     }
-    Ftk3dsLoadDatabase(tk, mFile, *mDatabase);
+    Ftk3dsLoadDatabase(tk, mFile, mDatabase.get());
     if (ToolkitFailed()) return false;
     Ftk3dsInitMeshSettings(tk, mMeshSettings);
+    if (!mMeshSettings) mMeshSettings = std::make_unique<Ftk3dsMeshSettings>();
     Ftk3dsGetMeshSettings(tk, *mDatabase, mMeshSettings);
     if (ToolkitFailed()) return false;
+    if (!mMeshSettings) mMeshSettings = std::make_unique<Ftk3dsMeshSettings>();
     if (mMeshSettings->masterScale > 0.0f) mScale *= mMeshSettings->masterScale;
     mAmbient[0] = mMeshSettings->ambientLight.r;
     mAmbient[1] = mMeshSettings->ambientLight.g;
@@ -273,6 +276,7 @@ bool FbxFileReader3ds::Read(FbxObject* document)
             auto& motion = mMeshMotions.emplace_back();
             Ftk3dsInitObjectMotion(tk, motion, 0, 0, 0, 0, 0);
             if (ToolkitFailed()) return false;
+            if (!motion) motion = std::make_unique<Ftk3dsObjectMotion>();
             motion->name = meshRecord->name.substr(0, kFtk3dsObjectNameMax);
         }
     }
@@ -283,6 +287,7 @@ bool FbxFileReader3ds::Read(FbxObject* document)
                 auto& motion = records.emplace_back();
                 init(motion);
                 if (ToolkitFailed()) return false;
+                if (!motion) motion = std::make_unique<typename std::decay_t<decltype(motion)>::element_type>();
                 motion->name = object->name.substr(0, kFtk3dsObjectNameMax);
             }
             return true;
@@ -316,7 +321,7 @@ bool FbxFileReader3ds::ReleaseDatabase()
 {
     Toolkit3ds& tk = *mToolkit;
     mMeshSettings.reset();
-    Ftk3dsReleaseDatabase(tk, mDatabase);
+    Ftk3dsReleaseDatabase(tk, &mDatabase);
     mTexturesByName.clear();
     Ftk3dsCloseAllFiles(tk);
     mFile = nullptr;
@@ -330,10 +335,12 @@ void FbxFileReader3ds::SetBackgroundColor(FbxCamera* camera)
     if (camera == nullptr || !mDatabase) return;
     std::unique_ptr<Ftk3dsBackground> background;
     Ftk3dsInitBackground(*mToolkit, background);
+    if (!background) background = std::make_unique<Ftk3dsBackground>();
     Ftk3dsGetBackground(*mToolkit, *mDatabase, background);
     if (!background) return;
     const double color[3] = {background->solid.r, background->solid.g, background->solid.b};
-    camera->Property(FbxCamera::BackgroundColor).SetDouble3(color);
+    FbxObjectProperty property = camera->Property(FbxCamera::BackgroundColor);
+    property.SetDouble3(color);
 }
 
 // ---- the scene ----
@@ -389,7 +396,7 @@ bool FbxFileReader3ds::BuildScene(FbxScene* scene)
     if (mAnimStack != nullptr) {
         FbxTickTimeSpan span;
         scene->GetRootNode()->GetAnimationInterval(span, mAnimStack);
-        if (span.GetStart() == span.GetStop()) {
+        if (span.GetStart().Get() == span.GetStop().Get()) {
             FbxTickTime end;
             end.SetTimeCodeInt(0, 0, 0, kDefaultEndFrame, 0, kFramesPerSecondMode);
             span.Set(FbxTickTime(0), end);
@@ -444,7 +451,8 @@ void FbxFileReader3ds::SetupCamera(const Ftk3dsCamera& record, FbxCamera* camera
     camera->WriteFarPlane(record.farRange * mScale * 10.0);
     // A file with lens 0 has no field of view to give: the default 45 degrees is taken.
     const double fov = (record.fov > 0.0f && std::isfinite(record.fov)) ? record.fov : 45.0;
-    camera->Property(FbxCamera::FocalLength).SetDouble(2400.0 / fov);
+    FbxObjectProperty focalLength = camera->Property(FbxCamera::FocalLength);
+    focalLength.SetDouble(2400.0 / fov);
     camera->WriteApertureMode(1);
     SetBackgroundColor(camera);
 }
