@@ -321,7 +321,8 @@ TEST_F(Reader3ds, RegistryCreatesTheReaderAndPeerFilesRead)
     EXPECT_NE(dynamic_cast<FbxFileReader3ds*>(created), nullptr);
     delete created;
 
-    // A box exported by assimp from an OBJ: six quads as twelve triangles with the material "Checker".
+    // A box exported by assimp from an OBJ: six quads as twelve triangles with the material "Checker_1" (assimp
+    // numbers its materials).
     const std::string path = Fixture3ds("assimp_box.3ds");
     FbxImporter* importer = FbxImporter::Create(manager, "");
     ASSERT_TRUE(importer->OpenFile(path.c_str(), -1, settings)) << importer->GetStatus().GetMessage();
@@ -336,7 +337,7 @@ TEST_F(Reader3ds, RegistryCreatesTheReaderAndPeerFilesRead)
         if (attribute != nullptr && attribute->Is(FbxMesh::StaticClassId()))
             triangles += static_cast<FbxMesh*>(attribute)->GetPolygonCount();
         for (int32_t m = 0; m < node->GetMaterialCount(); ++m)
-            checker = checker || std::string(node->GetMaterial(m)->GetName()) == "Checker";
+            checker = checker || std::string(node->GetMaterial(m)->GetName()) == "Checker_1";
     }
     EXPECT_EQ(triangles, 12);
     EXPECT_TRUE(checker);
