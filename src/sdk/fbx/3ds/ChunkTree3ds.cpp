@@ -530,7 +530,12 @@ ChunkDataRecord3ds* LoadRawChunkData3ds(Toolkit3ds& tk, ChunkNode3ds* node)
 {
     if (!node) return nullptr;
     if (node->data || node->tag == Tag3ds::PARENT_NAME) return node->data.get();
-    if (!IsFileIndexValid3ds(tk, node->readFile)) return nullptr;
+    if (node->readFile == kNoFile3ds) return nullptr;
+    if (!IsFileIndexValid3ds(tk, node->readFile)) {
+        // Bound to a file that is closed: the data cannot be read any more.
+        PushError3ds(tk, ERR_READING_FILE);
+        return nullptr;
+    }
     SelectFile3ds(tk, node->readFile);
     const int64_t start = static_cast<int64_t>(node->position) + kChunkHeaderSize3ds;
     SeekFile3ds(tk, start);

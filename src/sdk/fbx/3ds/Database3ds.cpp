@@ -53,11 +53,6 @@ void ReadChildren(Toolkit3ds& tk, ChunkNode3ds* chunk, int depth, bool xdata)
         PushError3ds(tk, ERR_INVALID_ARG);
         return;
     }
-    if (depth > kMaxChunkDepth3ds) {
-        PushError3ds(tk, ERR_INVALID_CHUNK);
-        PushError3ds(tk, ERR_READING_DATABASE);
-        return;
-    }
     SelectFile3ds(tk, chunk->readFile);
     SeekFile3ds(tk, static_cast<int64_t>(chunk->position) + kChunkHeaderSize3ds);
     if (!Stopped3ds(tk)) SkipToChildren3ds(tk, chunk);
@@ -95,7 +90,7 @@ void ReadChildren(Toolkit3ds& tk, ChunkNode3ds* chunk, int depth, bool xdata)
             if (Stopped3ds(tk)) return;
             continue;
         }
-        if (!fits) {
+        if (!fits || depth + 1 > kMaxChunkDepth3ds) {
             PushError3ds(tk, ERR_INVALID_CHUNK);
             PushError3ds(tk, ERR_READING_DATABASE);
             return;
@@ -113,8 +108,8 @@ void ReadChildren(Toolkit3ds& tk, ChunkNode3ds* chunk, int depth, bool xdata)
     }
 }
 
-// Depth of a chunk below the root is not stored; the entry points start from the chunk given.
-void ReadChildrenFrom(Toolkit3ds& tk, ChunkNode3ds* chunk, bool xdata) { ReadChildren(tk, chunk, 1, xdata); }
+// Depth of a chunk below the root is not stored; the entry points count from the chunk given (the root: 0).
+void ReadChildrenFrom(Toolkit3ds& tk, ChunkNode3ds* chunk, bool xdata) { ReadChildren(tk, chunk, 0, xdata); }
 
 ChunkNode3ds* FindChild(ChunkNode3ds* parent, uint32_t tag)
 {
@@ -405,7 +400,11 @@ void Ftk3dsWriteChunkTree(Toolkit3ds& tk, ChunkNode3ds* chunk, uint8_t fileIndex
     SelectFile3ds(tk, fileIndex);
     chunk->writeFile = fileIndex;
     const int64_t start = Ftk3dsTell(tk);
-    // The data may still be in the chunk's read file.
+    // The data may still be in the chunk's read file; a chunk bound to a file that was closed has lost it.
+    if (!chunk->data && chunk->readFile != kNoFile3ds && !IsFileIndexValid3ds(tk, chunk->readFile)) {
+        PushError3ds(tk, ERR_READING_FILE);
+        return;
+    }
     LoadRawChunkData3ds(tk, chunk);
     if (Stopped3ds(tk)) return;
     SelectFile3ds(tk, fileIndex);
