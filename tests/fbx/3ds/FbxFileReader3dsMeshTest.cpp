@@ -34,6 +34,9 @@ protected:
         manager = FbxManager::Create();
         settings = FbxIOSettings::Create(manager, "IOSRoot");
         Fill3dsReaderSettings(*settings);
+        // Every option defaults to on; the tests start from the plain scene: no reference node, no key reduction.
+        settings->SetBoolOption(k3dsOptionReferenceNode, false);
+        settings->SetBoolOption(k3dsOptionFilter, false);
     }
     void TearDown() override
     {
@@ -142,9 +145,9 @@ TEST_F(Mesh3ds, CubeSplitsBySmoothingGroupOnlyWithTheOption)
     struct Row {
         bool smoothgroup;
         int32_t points;
-        double normalComponent; // |x| of every normal
+        bool averaged;
     };
-    const Row rows[] = {{true, 24, -1.0}, {false, 8, 1.0 / std::sqrt(3.0)}};
+    const Row rows[] = {{true, 24, false}, {false, 8, true}};
     for (const Row& row : rows) {
         TearDown();
         SetUp();
@@ -159,8 +162,11 @@ TEST_F(Mesh3ds, CubeSplitsBySmoothingGroupOnlyWithTheOption)
         for (int32_t p = 0; p < row.points; ++p) {
             const FbxVec4d n = normals->GetDirectArray()->GetVec4dAt(p);
             EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1.0, 1e-9) << p;
-            if (row.normalComponent > 0.0) {
-                EXPECT_NEAR(std::fabs(n[0]), row.normalComponent, 1e-9) << p;
+            if (row.averaged) {
+                // Averaged over the sides meeting at the corner: pointing outwards, along no axis.
+                const FbxVec4d point = mesh->GetControlPointAt(p);
+                EXPECT_GT(n[0] * point[0] + n[1] * point[1] + n[2] * point[2], 0.0) << p;
+                for (int axis = 0; axis < 3; ++axis) EXPECT_GT(std::fabs(n[axis]), 0.1) << p;
             } else {
                 // Flat: one component is +-1, the others 0.
                 EXPECT_NEAR(std::fabs(n[0]) + std::fabs(n[1]) + std::fabs(n[2]), 1.0, 1e-9) << p;

@@ -49,6 +49,9 @@ protected:
         manager = FbxManager::Create();
         settings = FbxIOSettings::Create(manager, "IOSRoot");
         Fill3dsReaderSettings(*settings);
+        // Every option defaults to on; the tests start from the plain scene: no reference node, no key reduction.
+        settings->SetBoolOption(k3dsOptionReferenceNode, false);
+        settings->SetBoolOption(k3dsOptionFilter, false);
     }
     void TearDown() override
     {

@@ -395,8 +395,8 @@ bool FbxFileReader3ds::BuildScene(FbxScene* scene)
 
     if (mAnimStack != nullptr) {
         FbxTickTimeSpan span;
-        scene->GetRootNode()->GetAnimationInterval(span, mAnimStack);
-        if (span.GetStart().Get() == span.GetStop().Get()) {
+        const bool keyed = scene->GetRootNode()->GetAnimationInterval(span, mAnimStack);
+        if (!keyed || span.GetStart().Get() >= span.GetStop().Get()) {
             FbxTickTime end;
             end.SetTimeCodeInt(0, 0, 0, kDefaultEndFrame, 0, kFramesPerSecondMode);
             span.Set(FbxTickTime(0), end);
@@ -629,7 +629,8 @@ FbxFileReader* Create3dsReader(FbxManager* manager, FbxImporter* importer, int, 
 
 bool Register3dsReader(FbxFormatRegistry& registry, int& outFirst, int& outCount)
 {
-    return registry.RegisterReaders(Create3dsReader, Max3dsInfo, outFirst, outCount, Fill3dsReaderSettings, false);
+    // Built-in entries carry no settings callback: an option that is not declared reads as on.
+    return registry.RegisterReaders(Create3dsReader, Max3dsInfo, outFirst, outCount, nullptr, false);
 }
 
 bool Register3dsWriter(FbxFormatRegistry& registry, int& outFirst, int& outCount)

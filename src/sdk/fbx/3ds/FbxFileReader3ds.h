@@ -61,7 +61,7 @@ inline constexpr const char* k3dsOptionReferenceNode = "Import|AdvOptGrp|FileFor
 inline constexpr const char* k3dsOptionRescaling = "Import|AdvOptGrp|FileFormat|Max_3ds|Rescaling";
 
 // The "Max_3ds" group (label "3ds Max") with its eleven options, each true by default; options already declared
-// are left alone.
+// are left alone. The reader reads an option that is not declared as on.
 void Fill3dsReaderSettings(FbxIOSettings& settings);
 
 // A 3DS reader reporting into the importer's status (its own without an importer); null without a manager.

@@ -133,8 +133,9 @@ bool FbxFileReader3ds::ImportMaterials()
     auto makeTexture = [&](const std::string& name, const std::string& bitmap) -> FbxFileTexture* {
         FbxFileTexture* texture = FbxFileTexture::CreateIn(mScene, name.c_str());
         if (texture == nullptr) return nullptr;
-        const std::string path = std::string(folder.GetChars()) + "/" + bitmap;
-        texture->SetFileName(FbxPathTools::Clean(path.c_str()).GetChars());
+        // Beside the 3DS file; a file read from memory without a name leaves the bitmap's name as it is.
+        const FbxText path = folder.IsEmpty() ? FbxText(bitmap.c_str()) : FbxPathTools::Join(folder.GetChars(), bitmap.c_str());
+        texture->SetFileName(FbxPathTools::CleanFileName(path.GetChars()).GetChars());
         return texture;
     };
     mTextures.assign(mMaterials.size(), Fbx3dsTexturePair{});
