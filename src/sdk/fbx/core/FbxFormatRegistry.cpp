@@ -1,5 +1,6 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 
+#include "sdk/fbx/3ds/FbxFileReader3ds.h"
 #include "sdk/fbx/collada/FbxColladaFormats.h"
 #include "sdk/fbx/obj/FbxFileReaderObj.h"
 #include "sdk/fbx/core/FbxDynamicLibrary.h"
@@ -61,7 +62,6 @@ void* FbxReaderInfo(int request, int position)
 
 TESS_FBX_READER_PLUGIN(DxfReaderInfo, "dxf", "AutoCAD DXF (*.dxf)")
 TESS_FBX_READER_PLUGIN(ObjReaderInfo, "obj", "Alias OBJ (*.obj)")
-TESS_FBX_READER_PLUGIN(MaxReaderInfo, "3ds", "3D Studio 3DS (*.3ds)")
 TESS_FBX_READER_PLUGIN(AbcReaderInfo, "abc", "Alembic ABC (*.abc)")
 TESS_FBX_READER_PLUGIN(BvhReaderInfo, "bvh", "Biovision BVH (*.bvh)")
 TESS_FBX_READER_PLUGIN(HtrReaderInfo, "htr", "Motion Analysis HTR (*.htr)")
@@ -182,9 +182,10 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
     int count = 0;
     if (RegisterReaders(CreateFbxReader, FbxReaderInfo, first, count, nullptr, false) && first >= 0)
         mNativeReader = first;
-    for (FbxPluginInfoCallback info : {DxfReaderInfo, ObjReaderInfo, MaxReaderInfo}) {
+    for (FbxPluginInfoCallback info : {DxfReaderInfo, ObjReaderInfo}) {
         RegisterReaders(nullptr, info, first, count, nullptr, false);
     }
+    Register3dsReader(*this, first, count);
     RegisterColladaReader(*this, first, count);
     RegisterObjReader(*this, first, count);
     for (FbxPluginInfoCallback info : {AbcReaderInfo, BvhReaderInfo, HtrReaderInfo, TrcReaderInfo, AsfReaderInfo,
@@ -197,6 +198,7 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
     for (FbxPluginInfoCallback info : {DxfWriterInfo, ObjWriterInfo}) {
         RegisterWriters(nullptr, info, first, count, nullptr, false);
     }
+    Register3dsWriter(*this, first, count);
     RegisterColladaWriter(*this, first, count);
     RegisterObjWriter(*this, first, count);
     for (FbxPluginInfoCallback info : {BvhWriterInfo, HtrWriterInfo, TrcWriterInfo, AsfWriterInfo, AmcWriterInfo,
