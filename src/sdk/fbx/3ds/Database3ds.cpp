@@ -1,5 +1,6 @@
 #include "sdk/fbx/3ds/Database3ds.h"
 
+#include "sdk/fbx/3ds/ChunkData3ds.h"
 #include "sdk/fbx/3ds/ChunkIo3ds.h"
 #include "sdk/fbx/3ds/ChunkNames3ds.h"
 #include "sdk/fbx/3ds/Release3ds.h"
@@ -412,6 +413,7 @@ void Ftk3dsWriteChunkTree(Toolkit3ds& tk, ChunkNode3ds* chunk, uint8_t fileIndex
     StoreChunkHeader3ds(tk, chunk->tag, chunk->length);
     if (Stopped3ds(tk)) return;
     SaveRawChunkData3ds(tk, chunk);
+    if (dynamic_cast<const CopyableChunkData3ds*>(chunk->data.get()) != nullptr) SaveChunkData3ds(tk, chunk);
     if (Stopped3ds(tk)) return;
     for (ChunkNode3ds* child = chunk->children.get(); child; child = child->next.get()) {
         Ftk3dsWriteChunkTree(tk, child, fileIndex);

@@ -5,6 +5,7 @@
 #include "sdk/fbx/3ds/FbxFileWriter3ds.h"
 
 #include "sdk/fbx/3ds/Database3ds.h"
+#include "sdk/fbx/3ds/KeyframerTree3ds.h"
 #include "sdk/fbx/3ds/Records3ds.h"
 #include "sdk/fbx/3ds/Toolkit3ds.h"
 
@@ -254,6 +255,12 @@ bool FbxFileWriter3ds::WriteDatabase()
     bool ok = !failed();
     // Nothing reaches the destination unless every record went in: the save is skipped after an error, and the
     // temporary file is then removed when the files close.
+    if (ok) {
+        // Keyframer nodes refer to their parents by number in the file: number them and turn the parent names
+        // into those numbers.
+        ResolveParentIds3ds(tk, database.get());
+        ok = !failed();
+    }
     if (ok) Ftk3dsSaveDatabase(tk, file, database.get());
     ok = ok && !failed();
     Ftk3dsReleaseDatabase(tk, &database);
