@@ -95,6 +95,8 @@ bool FbxFileReader3ds::OpenFile(const char* path)
 {
     if (path == nullptr) return false;
     CloseFile();
+    // A new file starts without the errors of the one before.
+    Ftk3dsClearErrors(*mToolkit);
     mFileName = path;
     mFile = Ftk3dsOpenFile(*mToolkit, path, "rb");
     mOpen = true;
@@ -109,6 +111,7 @@ bool FbxFileReader3ds::OpenMemory(const void* bytes, size_t size, const char* fi
         return false;
     }
     static const uint8_t kEmpty = 0;
+    Ftk3dsClearErrors(*mToolkit);
     mFileName = fileName ? fileName : "";
     mFile = Ftk3dsOpenMemory(*mToolkit, bytes ? bytes : &kEmpty, size, fileName);
     mOpen = true;
