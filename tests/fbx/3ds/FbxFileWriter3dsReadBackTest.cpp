@@ -19,7 +19,11 @@
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
+#include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/geometry/FbxDeformer.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
@@ -255,6 +259,77 @@ TEST_F(Writer3dsPeers, AssimpReadsTheMeshes)
     EXPECT_EQ(obj.triangles, 24u);
     EXPECT_EQ(obj.materials.count("Blue"), 1u);
     EXPECT_EQ(obj.materials.count("Red"), 1u);
+}
+
+// Our own reader, both ends through the exporter and importer by extension: meshes with their faces and extent,
+// materials, each light with its own intensity, the hierarchy and the sampled keys.
+TEST_F(Writer3dsPeers, OurReaderReadsTheWrittenScene)
+{
+    BuildScene();
+    FbxLight* dim = FbxLight::CreateIn(scene, "");
+    dim->Intensity.Set(200.0);
+    AddNode("Dim", dim)->LclTranslation.Set(std::array<double, 3>{3, 0, 0}.data());
+    const std::string file = folder.Disk("scene.3ds");
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    FbxExporter* exporter = FbxExporter::Create(manager, "");
+    const int writer = manager->GetFormatRegistry()->FindWriterByExtension("3ds");
+    ASSERT_GE(writer, 0);
+    ASSERT_TRUE(exporter->OpenFile(file.c_str(), writer, settings)) << exporter->GetStatus().GetMessage();
+    settings->SetBoolOption(FbxFileWriter3ds::kOptionRescaling, false);
+    ASSERT_TRUE(exporter->Export(scene)) << exporter->GetStatus().GetMessage();
+    exporter->Destroy();
+
+    FbxManager* reading = FbxManager::Create();
+    FbxIOSettings* readSettings = FbxIOSettings::Create(reading, "IOSRoot");
+    FbxImporter* importer = FbxImporter::Create(reading, "");
+    ASSERT_TRUE(importer->OpenFile(file.c_str(), -1, readSettings)) << importer->GetStatus().GetMessage();
+    FbxScene* read = FbxScene::Create(reading, "read");
+    ASSERT_TRUE(importer->ImportInto(read)) << importer->GetStatus().GetMessage();
+    importer->Destroy();
+    auto node = [read](const char* name) { return static_cast<FbxNode*>(read->FindNodeByName(name)); };
+
+    for (const char* name : {"Box", "Small"}) {
+        FbxNode* mesh = node(name);
+        ASSERT_NE(mesh, nullptr) << name;
+        auto* geometry = FbxDeformCast<FbxMesh>(mesh->GetNodeAttribute());
+        ASSERT_NE(geometry, nullptr) << name;
+        EXPECT_EQ(geometry->GetPolygonCount(), 12) << name;
+        ASSERT_EQ(geometry->GetControlPointsCount(), 8) << name;
+        // The cube keeps its size along every axis.
+        double low[3] = {1e9, 1e9, 1e9}, high[3] = {-1e9, -1e9, -1e9};
+        for (int32_t i = 0; i < 8; ++i)
+            for (int c = 0; c < 3; ++c) {
+                low[c] = std::min(low[c], geometry->GetControlPoints()[i][c]);
+                high[c] = std::max(high[c], geometry->GetControlPoints()[i][c]);
+            }
+        const double side = std::string(name) == "Box" ? 2.0 : 1.0;
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(high[c] - low[c], side, 1e-5) << name << c;
+        ASSERT_GE(mesh->GetMaterialCount(), 1) << name;
+        EXPECT_STREQ(mesh->GetMaterial(0)->GetName(), std::string(name) == "Box" ? "Blue" : "Red");
+    }
+    ASSERT_NE(node("Small")->GetParent(), nullptr);
+    EXPECT_STREQ(node("Small")->GetParent()->GetName(), "Box");
+    // Each light keeps its own intensity.
+    for (const auto& [name, intensity] : {std::pair<const char*, double>{"Lamp", 50.0}, {"Dim", 200.0}}) {
+        ASSERT_NE(node(name), nullptr) << name;
+        auto* light = FbxDeformCast<FbxLight>(node(name)->GetNodeAttribute());
+        ASSERT_NE(light, nullptr) << name;
+        double value = 0.0;
+        light->Intensity.Get(value);
+        EXPECT_NEAR(value, intensity, 1e-3) << name;
+    }
+    // Small's sampled translation: 5 at frame 10, 10 at frame 20.
+    ASSERT_GE(read->GetAnimStackCount(), 1);
+    auto* stackRead = static_cast<FbxAnimStack*>(read->GetAnimStack(0));
+    auto* curve = static_cast<FbxAnimCurve*>(
+            node("Small")->LclTranslation.GetChannelCurve(stackRead->GetLayer(0), "X", false));
+    ASSERT_NE(curve, nullptr);
+    for (const auto& [frame, value] : {std::pair<int, float>{10, 5.0f}, {20, 10.0f}}) {
+        FbxTickTime time;
+        time.SetFrame(frame, FbxTickTime::eFrames30);
+        EXPECT_NEAR(curve->Evaluate(time), value, 1e-3) << frame;
+    }
+    reading->Destroy();
 }
 
 // Saving over an existing file replaces it only when the new file is complete; a save that cannot complete leaves
