@@ -329,6 +329,24 @@ TEST_F(Writer3dsPeers, OurReaderReadsTheWrittenScene)
         time.SetFrame(frame, FbxTickTime::eFrames30);
         EXPECT_NEAR(curve->Evaluate(time), value, 1e-3) << frame;
     }
+
+    // The scene read from the file is written over that same file, then read again.
+    FbxExporter* again = FbxExporter::Create(reading, "");
+    ASSERT_TRUE(again->OpenFile(file.c_str(), writer, readSettings)) << again->GetStatus().GetMessage();
+    ASSERT_TRUE(again->Export(read)) << again->GetStatus().GetMessage();
+    again->Destroy();
+    FbxImporter* second = FbxImporter::Create(reading, "");
+    ASSERT_TRUE(second->OpenFile(file.c_str(), -1, readSettings)) << second->GetStatus().GetMessage();
+    FbxScene* reread = FbxScene::Create(reading, "reread");
+    ASSERT_TRUE(second->ImportInto(reread)) << second->GetStatus().GetMessage();
+    second->Destroy();
+    auto* box = static_cast<FbxNode*>(reread->FindNodeByName("Box"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(FbxDeformCast<FbxMesh>(box->GetNodeAttribute()), nullptr);
+    EXPECT_EQ(FbxDeformCast<FbxMesh>(box->GetNodeAttribute())->GetPolygonCount(), 12);
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Disk())) entries += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, 1) << "a temporary file was left behind";
     reading->Destroy();
 }
 

@@ -95,6 +95,7 @@ void FbxFileWriter3ds::ResetWriteState()
     mRoot = nullptr;
     mShortener.reset();
     mCopier.reset();
+    mWarnedSampling = false;
 }
 
 bool FbxFileWriter3ds::WriteDocument(FbxObject* document)

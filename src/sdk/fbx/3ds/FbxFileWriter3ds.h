@@ -262,6 +262,7 @@ private:
     FbxNode* mRoot = nullptr;
     FbxTickTimeSpan mInterval;
     bool mExportAnimation = true;
+    bool mWarnedSampling = false;  // the cut animation is announced once per write
     std::unique_ptr<FbxNameShortener3ds> mShortener;
     std::unique_ptr<FbxTextureFileCopier> mCopier;
     std::vector<std::string> mMaterialNames;  // materials put so far (each once)

@@ -324,6 +324,16 @@ std::vector<MeshPiece3ds> FbxFileWriter3ds::ExportMesh(FbxMesh* mesh, FbxNode* n
             lambert->Ambient.Set(grey);
             lambert->Diffuse.Set(grey);
             node->AttachMaterial(lambert);
+            // Every polygon takes it.
+            if (FbxMaterialChannel* element = layer0 != nullptr ? layer0->GetMaterials() : nullptr) {
+                element->SetMappingMode(FbxLayerChannel::eAllSame);
+                element->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+                if (FbxLayerChannelArray* indices = element->GetIndexArray()) {
+                    const int32_t zero = 0;
+                    indices->Clear();
+                    indices->Add(&zero, kFbxInt32Type);
+                }
+            }
         }
     }
 

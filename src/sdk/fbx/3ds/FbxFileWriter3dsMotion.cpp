@@ -114,6 +114,8 @@ int32_t FbxFileWriter3ds::SampleCount(const FbxTickTime& stop)
     const int64_t last = stop.GetFrameCount(FbxTickTime::eFrames30);
     if (last <= 0) return 1;
     if (last >= kMaxSampleFrames) {
+        if (mWarnedSampling) return kMaxSampleFrames;
+        mWarnedSampling = true;
         ReportWarning("Animation of " + std::to_string(last + 1) + " frames: keys are written for the first " +
                       std::to_string(kMaxSampleFrames) + " frames only");
         return kMaxSampleFrames;
