@@ -553,6 +553,29 @@ TEST_F(Writer3ds, LightsCamerasAndTransformKeys)
     EXPECT_EQ(FindMotion("Child")->parent, "$$$DUMMY.Spinner");
 }
 
+// A node named "Fbx_Roo..." is not written; its X scaling sets the file's master scale, and its children name the
+// reference node (or nothing without it).
+TEST_F(Writer3ds, ReferenceRootNode)
+{
+    for (const bool reference : {true, false}) {
+        if (!reference) {
+            TearDown();
+            SetUp();
+        }
+        FbxNode* root = AddNode("Fbx_Root");
+        root->LclScaling.Set(std::array<double, 3>{2, 2, 2}.data());
+        AddNode("Under", nullptr, root);
+        Export({{FbxFileWriter3ds::kOptionReferenceNode, reference}});
+        EXPECT_EQ(FindMotion("Fbx_Root"), nullptr);
+        ASSERT_NE(FindMotion("Under"), nullptr);
+        EXPECT_EQ(FindMotion("Under")->parent, reference ? "$$$DUMMY.RootNod" : "") << reference;
+        EXPECT_NEAR(exported.masterScale, 2 * FbxFileWriter3ds::kRescaleFactor, 1e-6);
+        // The scene's own root is a dummy only with the option.
+        EXPECT_EQ(FindMotion(scene->GetRootNode()->GetName()) != nullptr, reference);
+        EXPECT_EQ(exported.animationLength, 100);
+    }
+}
+
 // Errors of the call itself.
 TEST_F(Writer3ds, RefusesWhatIsNotAScene)
 {

@@ -25,10 +25,8 @@
 #include "sdk/fbx/shading/FbxMaterialRemapper.h"
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
 
-#if __has_include("sdk/fbx/3ds/FbxFileWriter3ds.h")
 #include "sdk/fbx/3ds/FbxFileWriter3ds.h"
 #define TESS_3DS_WRITER_BUILT 1
-#endif
 
 #include <algorithm>
 #include <cctype>

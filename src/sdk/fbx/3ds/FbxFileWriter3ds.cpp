@@ -226,8 +226,9 @@ bool FbxFileWriter3ds::ReadExportOptions()
 
     mExportAnimation = mOptions.animation;
     mInterval = FbxTickTimeSpan();
-    if (mRoot != nullptr) mRoot->GetAnimationInterval(mInterval, mStack, 0);
-    if (mInterval.GetStop().Get() - mInterval.GetStart().Get() == 0) {
+    const bool animated = mRoot != nullptr && mRoot->GetAnimationInterval(mInterval, mStack, 0);
+    // No animation (or an empty or reversed span): 100 frames from 0.
+    if (!animated || mInterval.GetStop().Get() <= mInterval.GetStart().Get()) {
         FbxTickTime stop;
         stop.SetFrame(100);
         mInterval.Set(FbxTickTime(0), stop);

@@ -16,6 +16,7 @@
 //   FbxFileWriter3ds.cpp        creation, options, Write flow, node walk, saving
 //   FbxFileWriter3dsMesh.cpp    meshes, triangulation, smoothing groups, materials and texture maps
 //   FbxFileWriter3dsMotion.cpp  lights, cameras and the keyframer tracks
+//   FbxFileWriter3dsSave.cpp    the collected records into the toolkit database, saved
 
 #include "sdk/fbx/3ds/ChunkIo3ds.h"
 #include "sdk/fbx/3ds/FbxNameShortener3ds.h"
