@@ -167,6 +167,54 @@ TEST(KeyframerHierarchy, ParentNamesBecomeFreshIds)
     }
 }
 
+// A file's node numbers become parent names after the load, and fresh numbers before a save reach the file
+// together with the parent numbers computed from them.
+TEST(KeyframerHierarchy, FileNumbersBecomeNamesAndFreshNumbersAreSaved)
+{
+    const std::string kf =
+        NodeBytes(Tag3ds::OBJECT_NODE_TAG, 5, "Root", -1, Chunk3ds(Tag3ds::INSTANCE_NAME, Text3ds("I"))) +
+        NodeBytes(Tag3ds::OBJECT_NODE_TAG, 7, "Kid", 5) + NodeBytes(Tag3ds::CAMERA_NODE_TAG, 9, "Cam", 7) +
+        NodeBytes(Tag3ds::LIGHT_NODE_TAG, 11, "Lost", 40);
+    const std::string file = Chunk3ds(Tag3ds::M3DMAGIC, Chunk3ds(Tag3ds::KFDATA, kf));
+
+    TempFolder folder;
+    {
+        Toolkit3ds tk;
+        auto db = std::make_unique<Database3ds>();
+        Ftk3dsFile* in = Ftk3dsOpenMemory(tk, file.data(), file.size(), "memory.3ds");
+        Ftk3dsLoadDatabase(tk, in, db.get());
+        ResolveParentNames3ds(tk, db.get());
+        ASSERT_EQ(tk.mErrorPending, 0);
+        ChunkNode3ds* kfData = Below(tk, db->root.get(), Tag3ds::KFDATA);
+        std::vector<ChunkNode3ds*> nodes;
+        for (ChunkNode3ds* n = kfData->children.get(); n; n = n->next.get()) nodes.push_back(n);
+        ASSERT_EQ(nodes.size(), 4u);
+        EXPECT_EQ(GetParentName3ds(tk, nodes[0]), "");
+        EXPECT_EQ(GetParentName3ds(tk, nodes[1]), "Root.I");
+        EXPECT_EQ(GetParentName3ds(tk, nodes[2]), "Kid");
+        EXPECT_EQ(GetParentName3ds(tk, nodes[3]), "");
+
+        ResolveParentIds3ds(tk, db.get());
+        Ftk3dsFile* out = Ftk3dsOpenFile(tk, folder.Disk("saved.3ds").c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        Ftk3dsSaveDatabase(tk, out, db.get());
+        EXPECT_EQ(tk.mErrorPending, 0);
+        Ftk3dsCloseAllFiles(tk);
+    }
+    const std::string saved = folder.Read("saved.3ds");
+    Toolkit3ds tk;
+    auto db = std::make_unique<Database3ds>();
+    Ftk3dsFile* in = Ftk3dsOpenMemory(tk, saved.data(), saved.size(), "saved.3ds");
+    Ftk3dsLoadDatabase(tk, in, db.get());
+    ChunkNode3ds* kfData = Below(tk, db->root.get(), Tag3ds::KFDATA);
+    ASSERT_NE(kfData, nullptr);
+    std::vector<std::pair<int16_t, int16_t>> idsAndParents;
+    for (ChunkNode3ds* n = kfData->children.get(); n; n = n->next.get()) {
+        if (IsKfNodeTag3ds(n->tag)) idsAndParents.emplace_back(NodeId(tk, n), ParentId(tk, n));
+    }
+    EXPECT_EQ(idsAndParents, (std::vector<std::pair<int16_t, int16_t>>{{0, -1}, {1, 0}, {2, 1}, {3, -1}}));
+}
+
 TEST(KeyframerHierarchy, NodesWithoutIdsAreNumberedInListOrder)
 {
     const std::string kf = NodeBytes(Tag3ds::OBJECT_NODE_TAG, 4, "A", -1) +
