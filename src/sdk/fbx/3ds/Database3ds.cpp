@@ -661,10 +661,7 @@ ChunkNode3ds* Ftk3dsKeyframerSection(Toolkit3ds& tk, Ftk3dsDatabase* database, C
     }
     *out = nullptr;
     if (!HasRoot(tk, database)) return nullptr;
-    ChunkNode3ds* section = FindChild(database->root.get(), Tag3ds::KFDATA);
-    if (!section) section = Ftk3dsAddChild(tk, Tag3ds::KFDATA, database->root.get());
-    *out = section;
-    return section;
+    return GetOrAddKfData3ds(tk, database->root.get(), out);
 }
 
 // ---- Generic editing -------------------------------------------------------------------------------------------
