@@ -140,8 +140,8 @@ TEST_F(ObjReader, IndicesAndFaceTokensResolveAgainstTheListsAsReadSoFar)
     }
 
     // Positive and negative references name the same triangle; texture vertex with only u gives (u, 0).
-    ASSERT_TRUE(ReadText("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.25\nvn 0 0 1\n"
-                         "f 1/1/1 2/1/1 3/1/1\nf -3/-1/-1 -2/-1/-1 -1/-1/-1\n"));
+    ASSERT_TRUE(ReadText("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.25\nvn 0 0 1\nvn 1 0 0\n"
+                         "f 1/1/2 2/1/1 3/1/1\nf -3/-1/-1 -2/-1/-1 -1/-1/-1\n"));
     FbxMesh* mesh = MeshOf("default");
     ASSERT_NE(mesh, nullptr);
     ASSERT_EQ(mesh->GetPolygonCount(), 2);
@@ -154,6 +154,13 @@ TEST_F(ObjReader, IndicesAndFaceTokensResolveAgainstTheListsAsReadSoFar)
     EXPECT_EQ(uv[0], 0.25);
     EXPECT_EQ(uv[1], 0.0);
     EXPECT_EQ(mesh->GetLayer(0)->GetNormals()->GetMappingMode(), FbxLayerChannel::eByPolygonVertex);
+    std::vector<double> normalX;
+    for (int32_t i = 0; i < 6; ++i) {
+        FbxVec4d n;
+        mesh->GetLayer(0)->GetNormals()->GetDirectArray()->GetAt(i, &n, kFbxDouble4Type);
+        normalX.push_back(n.x);
+    }
+    EXPECT_EQ(normalX, (std::vector<double>{1, 0, 0, 1, 1, 1})) << "each corner keeps its own normal";
 }
 
 TEST_F(ObjReader, GroupsNameNodesAndHoldOnlyTheVerticesTheirFacesUse)

@@ -124,16 +124,13 @@ FbxFileReaderObj::~FbxFileReaderObj() { CloseFile(); }
 bool FbxFileReaderObj::OpenFile(const char* path)
 {
     if (HasOpenFile()) CloseFile();
-    FbxFileAccess file;
-    if (path == nullptr || !file.OpenPath(path, FbxFileAccess::ModeRead, true)) {
+    auto file = std::make_unique<FbxFileAccess>();
+    if (path == nullptr || !file->OpenPath(path, FbxFileAccess::ModeRead, true)) {
         GetStatus().SetError(1, "File not opened");
         return false;
     }
-    std::vector<char> bytes;
-    ReadAll(file, bytes);
-    file.Close();
-    mText = std::move(bytes);
-    mText.push_back('\0');
+    // The file stays open and is read in blocks by Read: a large file is never held whole in memory.
+    mFile = std::move(file);
     mFileName = path;
     mOpen = true;
     return true;
@@ -147,8 +144,10 @@ bool FbxFileReaderObj::OpenMemory(const void* bytes, size_t size, const char* fi
         return false;
     }
     const char* chars = static_cast<const char*>(bytes);
-    mText.assign(chars, chars + size);
-    mText.push_back('\0');
+    mText.reset(new char[size + 1]);
+    if (size > 0) std::memcpy(mText.get(), chars, size);
+    mTextSize = size;
+    mText[size] = '\0';
     mFileName = fileName ? fileName : "";
     mOpen = true;
     return true;
@@ -178,6 +177,12 @@ bool FbxFileReaderObj::OpenStream(FbxStream* stream, void* streamData)
     return OpenMemory(bytes.data(), bytes.size(), nullptr);
 }
 
+void FbxFileReaderObj::SetIOSettingsObject(FbxIOSettings* settings)
+{
+    if (settings != nullptr) FillObjReaderSettings(*settings);
+    FbxFileReader::SetIOSettingsObject(settings);
+}
+
 void FbxFileReaderObj::AddMaterialLibraryMemory(const char* name, const void* bytes, size_t size)
 {
     if (name == nullptr) return;
@@ -188,8 +193,10 @@ void FbxFileReaderObj::AddMaterialLibraryMemory(const char* name, const void* by
 
 bool FbxFileReaderObj::CloseFile()
 {
-    mText.clear();
-    mText.shrink_to_fit();
+    mText.reset();
+    mTextSize = 0;
+    if (mFile != nullptr) mFile->Close();
+    mFile.reset();
     mFileName.Clear();
     mOpen = false;
     ResetState();
@@ -234,29 +241,48 @@ int32_t FbxFileReaderObj::ResolveIndex(int64_t index, int32_t count)
     return -1;
 }
 
+namespace {
+
+// One field of a face token at p: an optional sign and decimal digits, ending at the token's end or a '/'. 0 when
+// the field is empty, is no number or does not fit 32 bits. The position after the field's text (at a '/', the end
+// or the first character that is no digit).
+const char* ReadFaceField(const char* p, const char* end, int64_t& out)
+{
+    out = 0;
+    const char* q = p;
+    bool negative = false;
+    if (q < end && (*q == '-' || *q == '+')) {
+        negative = *q == '-';
+        ++q;
+    }
+    int64_t value = 0;
+    const char* digits = q;
+    while (q < end && *q >= '0' && *q <= '9') {
+        if (value <= INT32_MAX) value = value * 10 + (*q - '0');
+        ++q;
+    }
+    const bool clean = q > digits && (q == end || *q == '/') && value <= INT32_MAX;
+    if (clean) out = negative ? -value : value;
+    while (q < end && *q != '/') ++q;
+    return q;
+}
+
+} // namespace
+
 void FbxFileReaderObj::ParseFaceVertex(const char* token, const char* tokenEnd, int64_t out[3])
 {
+    // "v", "v/vt", "v/vt/vn" or "v//vn"; missing fields are 0.
     out[0] = out[1] = out[2] = 0;
-    // The fields are read from a bounded copy: the token is not 0-terminated.
-    char buffer[64];
-    const size_t length = std::min(static_cast<size_t>(tokenEnd - token), sizeof(buffer) - 1);
-    std::memcpy(buffer, token, length);
-    buffer[length] = '\0';
-    auto readField = [](const char* p, int64_t& value) {
-        int parsed = 0;
-        const char* end = p;
-        if (*p != '/' && ParseIntText(p, parsed, &end) && (*end == '\0' || *end == '/')) value = parsed;
-    };
-    readField(buffer, out[0]);
-    const char* slash = std::strchr(buffer, '/');
-    if (slash == nullptr) return;
-    if (slash[1] == '/') {
-        readField(slash + 2, out[2]);
+    const char* p = ReadFaceField(token, tokenEnd, out[0]);
+    if (p >= tokenEnd) return;
+    ++p;
+    if (p < tokenEnd && *p == '/') {
+        ReadFaceField(p + 1, tokenEnd, out[2]);
         return;
     }
-    readField(slash + 1, out[1]);
-    const char* second = std::strchr(slash + 1, '/');
-    if (second != nullptr) readField(second + 1, out[2]);
+    p = ReadFaceField(p, tokenEnd, out[1]);
+    if (p >= tokenEnd) return;
+    ReadFaceField(p + 1, tokenEnd, out[2]);
 }
 
 void FbxFileReaderObj::ParseMaterialLibrary(const char* text, size_t size, std::map<std::string, MaterialRecord>& out)
@@ -333,7 +359,7 @@ bool FbxFileReaderObj::Read(FbxObject* document)
         GetStatus().SetError(1, "Document not supported");
         return false;
     }
-    if (!HasOpenFile()) {
+    if (!HasOpenFile() || (mText == nullptr && mFile == nullptr)) {
         GetStatus().SetError(1, "File not opened");
         return false;
     }
@@ -358,39 +384,68 @@ bool FbxFileReaderObj::Read(FbxObject* document)
     return true;
 }
 
+bool FbxFileReaderObj::NextPhysicalLine(std::string& out)
+{
+    out.clear();
+    if (mFile == nullptr) {
+        if (mText == nullptr || mCursor >= mTextSize) return false;
+        const char* start = mText.get() + mCursor;
+        const void* newline = std::memchr(start, '\n', mTextSize - mCursor);
+        const size_t length = newline ? static_cast<size_t>(static_cast<const char*>(newline) - start) : mTextSize - mCursor;
+        out.assign(start, length);
+        mCursor += length + 1;
+        return true;
+    }
+    // From the file, block by block; a line may run over several blocks.
+    bool any = false;
+    for (;;) {
+        if (mBlockPosition >= mBlockEnd) {
+            mBlockPosition = 0;
+            mBlockEnd = mFile->Read(mBlock.data(), mBlock.size());
+            if (mBlockEnd == 0) return any;
+        }
+        any = true;
+        const char* start = mBlock.data() + mBlockPosition;
+        const void* newline = std::memchr(start, '\n', mBlockEnd - mBlockPosition);
+        if (newline != nullptr) {
+            const size_t length = static_cast<size_t>(static_cast<const char*>(newline) - start);
+            out.append(start, length);
+            mBlockPosition += length + 1;
+            return true;
+        }
+        out.append(start, mBlockEnd - mBlockPosition);
+        mBlockPosition = mBlockEnd;
+    }
+}
+
 bool FbxFileReaderObj::ParseText(FbxScene* scene)
 {
-    char* text = mText.data();
-    const size_t size = mText.size() - 1; // the terminating 0
     mCursor = 0;
-    while (mCursor < size) {
-        char* line = text + mCursor;
-        char* lineEnd = nullptr;
-        // One logical line: a line ending in a backslash continues on the next; both the backslash and the line
-        // break become blanks in place, so the joined line is one 0-terminated text.
-        char* search = line;
+    if (mFile != nullptr) {
+        mFile->Seek(0, 0);
+        mBlock.resize(1 << 20);
+        mBlockPosition = mBlockEnd = 0;
+    }
+    std::string line;
+    std::string next;
+    while (NextPhysicalLine(line)) {
+        ++mLineNumber;
+        // One logical line: a line ending in a backslash continues on the next, the backslash becoming a blank.
         for (;;) {
-            char* newline = static_cast<char*>(std::memchr(search, '\n', static_cast<size_t>(text + size - search)));
-            char* end = newline ? newline : text + size;
-            char* last = end;
-            while (last > search && IsBlank(last[-1])) --last;
+            size_t last = line.size();
+            while (last > 0 && IsBlank(line[last - 1])) --last;
+            if (last == 0 || line[last - 1] != '\\') break;
+            line[last - 1] = ' ';
+            line.resize(last);
+            if (!NextPhysicalLine(next)) break;
             ++mLineNumber;
-            if (newline != nullptr && last > search && last[-1] == '\\') {
-                last[-1] = ' ';
-                *newline = ' ';
-                search = newline + 1;
-                continue;
-            }
-            if (last > search && last[-1] == '\\') last[-1] = ' ';
-            *end = '\0';
-            lineEnd = end;
-            mCursor = static_cast<size_t>(end - text) + 1;
-            break;
+            line += ' ';
+            line += next;
         }
         // Embedded zero bytes end the line early.
-        char* p = line;
+        char* p = line.data();
         while (IsBlank(*p)) ++p;
-        if (*p == '\0' || *p == '\n') continue;
+        if (*p == '\0') continue;
         char* keyEnd = p;
         while (*keyEnd && !IsBlank(*keyEnd)) ++keyEnd;
         char keyword[21];
@@ -402,7 +457,7 @@ bool FbxFileReaderObj::ParseText(FbxScene* scene)
         char* restEnd = rest + std::strlen(rest);
         while (restEnd > rest && IsBlank(restEnd[-1])) --restEnd;
         *restEnd = '\0';
-        if (!ParseLine(scene, keyword, rest, lineEnd)) return false;
+        if (!ParseLine(scene, keyword, rest, restEnd)) return false;
     }
     return true;
 }
@@ -671,15 +726,22 @@ void FbxFileReaderObj::ParseFace(const char* rest)
         if (vn < 0) polygon.hasNormals = false;
         if (vt < 0) polygon.hasTextureCoordinates = false;
         group.vertices.push_back(v);
-        group.textureVertices.push_back(vt);
-        group.normals.push_back(vn);
+        // The texture-vertex and normal lists stay empty (all -1) until a corner names a valid one.
+        auto keep = [&](std::vector<int32_t>& list, int32_t index) {
+            if (list.empty() && index >= 0) list.assign(group.vertices.size() - 1, -1); // the corners before it
+            if (!list.empty() || index >= 0) list.push_back(index);
+        };
+        keep(group.textureVertices, vt);
+        keep(group.normals, vn);
     }
     polygon.cornerCount = static_cast<int32_t>(group.vertices.size()) - polygon.firstCorner;
     // Fewer than three tokens, a vertex number 0, or fewer than three usable corners: no polygon.
     if (dropped || tokens < 3 || polygon.cornerCount < 3) {
         group.vertices.resize(static_cast<size_t>(polygon.firstCorner));
-        group.textureVertices.resize(static_cast<size_t>(polygon.firstCorner));
-        group.normals.resize(static_cast<size_t>(polygon.firstCorner));
+        if (group.textureVertices.size() > static_cast<size_t>(polygon.firstCorner))
+            group.textureVertices.resize(static_cast<size_t>(polygon.firstCorner));
+        if (group.normals.size() > static_cast<size_t>(polygon.firstCorner))
+            group.normals.resize(static_cast<size_t>(polygon.firstCorner));
         return;
     }
     if (!polygon.hasNormals) group.allHaveNormals = false;
@@ -731,15 +793,10 @@ bool FbxFileReaderObj::ParseSurface(FbxScene* scene, const char* rest)
     }
 
     // The following lines up to "end": "parm u" and "parm v" knots.
-    char* text = mText.data();
-    const size_t size = mText.size() - 1;
-    while (mCursor < size) {
-        char* line = text + mCursor;
-        char* newline = static_cast<char*>(std::memchr(line, '\n', size - mCursor));
-        char* end = newline ? newline : text + size;
-        *end = '\0';
-        mCursor = static_cast<size_t>(end - text) + 1;
+    std::string lineText;
+    while (NextPhysicalLine(lineText)) {
         ++mLineNumber;
+        const char* line = lineText.c_str();
         const FbxText word = FirstWord(line);
         if (word.Compare("end") == 0) break;
         if (valid && word.Compare("parm") == 0) {
@@ -855,10 +912,13 @@ FbxMesh* FbxFileReaderObj::BuildGroupMesh(FbxScene* scene, Group& group, FbxNode
     // Polygons by smoothing group, ascending, in file order within each.
     std::vector<int32_t> order(group.polygons.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    auto bySmoothingGroup = [&](int32_t a, int32_t b) {
         return group.polygons[static_cast<size_t>(a)].smoothingGroup
                 < group.polygons[static_cast<size_t>(b)].smoothingGroup;
-    });
+    };
+    // In file order already (one smoothing group, the usual case): the corners are then in visiting order too.
+    const bool fileOrder = std::is_sorted(order.begin(), order.end(), bySmoothingGroup);
+    if (!fileOrder) std::stable_sort(order.begin(), order.end(), bySmoothingGroup);
 
     // Control points: the vertices the group's corners use, in file order of the vertices.
     std::vector<int32_t> used;
@@ -893,32 +953,55 @@ FbxMesh* FbxFileReaderObj::BuildGroupMesh(FbxScene* scene, Group& group, FbxNode
 
     mesh->InitMaterialIndices(mMaterialsUsable ? FbxLayerChannel::eByPolygon : FbxLayerChannel::eAllSame);
 
-    // UVs: one per corner in visiting order; a corner without a valid texture vertex repeats the previous one.
+    // UVs by polygon vertex, index to direct: the direct array holds the texture vertices the group uses (in file
+    // order), each corner indexes its own; a corner without a valid texture vertex takes the previous corner's
+    // (the first of the group's when it comes first).
     const bool hasUVs = !mTextureVertices.empty() && cornerTotal > 0;
+    auto textureVertexOf = [&](int32_t corner) {
+        return group.textureVertices.empty() ? -1 : group.textureVertices[static_cast<size_t>(corner)];
+    };
+    std::vector<int32_t> uvOfCorner;
     if (hasUVs) {
+        mUVRemap.assign(mTextureVertices.size(), -1);
+        std::vector<int32_t> usedUVs;
+        for (int32_t p : order) {
+            const Polygon& polygon = group.polygons[static_cast<size_t>(p)];
+            for (int32_t c = 0; c < polygon.cornerCount; ++c) {
+                const int32_t vt = textureVertexOf(polygon.firstCorner + c);
+                if (vt >= 0 && mUVRemap[static_cast<size_t>(vt)] == -1) {
+                    mUVRemap[static_cast<size_t>(vt)] = 0;
+                    usedUVs.push_back(vt);
+                }
+            }
+        }
+        std::sort(usedUVs.begin(), usedUVs.end());
+        for (size_t i = 0; i < usedUVs.size(); ++i) mUVRemap[static_cast<size_t>(usedUVs[i])] = static_cast<int32_t>(i);
+        if (usedUVs.empty()) usedUVs.push_back(-1); // no corner names a valid one: one (0, 0) for all
+        uvOfCorner.reserve(cornerTotal);
+        int32_t previous = 0;
+        for (int32_t p : order) {
+            const Polygon& polygon = group.polygons[static_cast<size_t>(p)];
+            for (int32_t c = 0; c < polygon.cornerCount; ++c) {
+                const int32_t vt = textureVertexOf(polygon.firstCorner + c);
+                if (vt >= 0) previous = mUVRemap[static_cast<size_t>(vt)];
+                uvOfCorner.push_back(previous);
+            }
+        }
         mesh->InitTextureUVIndices(FbxLayerChannel::eByPolygonVertex, kFbxLayerTextureDiffuse);
         FbxLayerChannelArray* direct = nullptr;
         if (mesh->UVDirectArray(direct, kFbxLayerTextureDiffuse) && direct != nullptr
-            && direct->Resize(static_cast<int32_t>(cornerTotal))) {
+            && direct->Resize(static_cast<int32_t>(usedUVs.size()))) {
             void* locked = direct->LockData(2, kFbxDouble2Type);
             if (locked != nullptr) {
                 double* out = static_cast<double*>(locked);
-                double u = 0.0, v = 0.0;
-                for (int32_t p : order) {
-                    const Polygon& polygon = group.polygons[static_cast<size_t>(p)];
-                    for (int32_t c = 0; c < polygon.cornerCount; ++c) {
-                        const int32_t vt = group.textureVertices[static_cast<size_t>(polygon.firstCorner + c)];
-                        if (vt >= 0) {
-                            u = mTextureVertices[static_cast<size_t>(vt)][0];
-                            v = mTextureVertices[static_cast<size_t>(vt)][1];
-                        }
-                        *out++ = u;
-                        *out++ = v;
-                    }
+                for (const int32_t vt : usedUVs) {
+                    *out++ = vt >= 0 ? mTextureVertices[static_cast<size_t>(vt)][0] : 0.0;
+                    *out++ = vt >= 0 ? mTextureVertices[static_cast<size_t>(vt)][1] : 0.0;
                 }
                 direct->UnlockData(&locked, kFbxDouble2Type);
             }
         }
+        mUVRemap.clear();
     }
 
     // Textures: index 0 stands for "no texture" when not every polygon has one.
@@ -971,10 +1054,23 @@ FbxMesh* FbxFileReaderObj::BuildGroupMesh(FbxScene* scene, Group& group, FbxNode
         }
     }
 
-    // The polygons, with their material and texture indices.
+    // The polygons, with their material and texture indices. The per-polygon and per-corner index arrays are
+    // filled here in one pass each rather than one append per polygon: the elements are kept unmapped while the
+    // polygons are added, so that adding them records nothing.
     std::map<int32_t, int32_t> materialIndex;
     std::map<int32_t, int32_t> textureIndex;
-    int32_t uvIndex = 0;
+    std::vector<int32_t> materialOfPolygon;
+    std::vector<int32_t> textureOfPolygon;
+    materialOfPolygon.reserve(order.size());
+    textureOfPolygon.reserve(order.size());
+    FbxGeometryLayer* layer0 = mesh->GetLayer(0);
+    FbxLayerChannel* materialElement = layer0 ? layer0->GetMaterials() : nullptr;
+    FbxLayerChannel* textureElement = layer0 ? layer0->GetTextures(kFbxLayerTextureDiffuse) : nullptr;
+    FbxLayerChannel* uvElement = layer0 ? layer0->GetUVs(kFbxLayerTextureDiffuse) : nullptr;
+    const auto materialMapping = materialElement ? materialElement->GetMappingMode() : FbxLayerChannel::eNoMappingInformation;
+    const auto textureMapping = textureElement ? textureElement->GetMappingMode() : FbxLayerChannel::eNoMappingInformation;
+    if (materialElement != nullptr) materialElement->SetMappingMode(FbxLayerChannel::eNoMappingInformation);
+    if (textureElement != nullptr) textureElement->SetMappingMode(FbxLayerChannel::eNoMappingInformation);
     for (int32_t p : order) {
         const Polygon& polygon = group.polygons[static_cast<size_t>(p)];
         int32_t material = 0;
@@ -998,13 +1094,64 @@ FbxMesh* FbxFileReaderObj::BuildGroupMesh(FbxScene* scene, Group& group, FbxNode
                 texture = found->second;
             }
         }
-        mesh->BeginPolygon(material, texture, -1, true);
-        for (int32_t c = 0; c < polygon.cornerCount; ++c) {
-            const int32_t v = group.vertices[static_cast<size_t>(polygon.firstCorner + c)];
-            mesh->AddPolygon(mRemap[static_cast<size_t>(v)], hasUVs ? uvIndex++ : -1);
-        }
-        mesh->EndPolygon();
+        materialOfPolygon.push_back(material);
+        textureOfPolygon.push_back(texture);
     }
+    // The polygons themselves; a group of triangles only (the usual large case) goes in one step.
+    bool triangles = true;
+    for (const Polygon& polygon : group.polygons) triangles = triangles && polygon.cornerCount == 3;
+    if (triangles && fileOrder) {
+        // The group's corner list becomes the mesh's, control points in place of file vertices.
+        std::vector<int32_t> corners = std::move(group.vertices);
+        for (int32_t& v : corners) v = mRemap[static_cast<size_t>(v)];
+        const bool appended = mesh->AppendTriangles(corners.data(), static_cast<int32_t>(order.size()));
+        group.vertices.clear();
+        if (!appended) {
+            for (int32_t v : used) mRemap[static_cast<size_t>(v)] = -1;
+            return nullptr;
+        }
+    } else if (triangles) {
+        std::vector<int32_t> corners;
+        corners.reserve(cornerTotal);
+        for (int32_t p : order) {
+            const Polygon& polygon = group.polygons[static_cast<size_t>(p)];
+            for (int32_t c = 0; c < 3; ++c)
+                corners.push_back(mRemap[static_cast<size_t>(group.vertices[static_cast<size_t>(polygon.firstCorner + c)])]);
+        }
+        triangles = mesh->AppendTriangles(corners.data(), static_cast<int32_t>(order.size()));
+    }
+    if (!triangles) {
+        for (int32_t p : order) {
+            const Polygon& polygon = group.polygons[static_cast<size_t>(p)];
+            mesh->BeginPolygon(-1, -1, -1, false);
+            for (int32_t c = 0; c < polygon.cornerCount; ++c) {
+                const int32_t v = group.vertices[static_cast<size_t>(polygon.firstCorner + c)];
+                mesh->AddPolygon(mRemap[static_cast<size_t>(v)], -1);
+            }
+            mesh->EndPolygon();
+        }
+    }
+    auto fillIndices = [](FbxLayerChannel* element, size_t count, auto valueAt) {
+        FbxLayerChannelArray* indices = element ? element->GetIndexArray() : nullptr;
+        if (indices == nullptr || !indices->Resize(static_cast<int32_t>(count)) || count == 0) return;
+        void* locked = indices->LockData(2, kFbxInt32Type);
+        if (locked == nullptr) return;
+        auto* out = static_cast<int32_t*>(locked);
+        for (size_t i = 0; i < count; ++i) out[i] = valueAt(i);
+        indices->UnlockData(&locked, kFbxInt32Type);
+    };
+    if (materialElement != nullptr) {
+        materialElement->SetMappingMode(materialMapping);
+        if (materialMapping == FbxLayerChannel::eByPolygon)
+            fillIndices(materialElement, materialOfPolygon.size(), [&](size_t i) { return materialOfPolygon[i]; });
+    }
+    if (textureElement != nullptr) {
+        textureElement->SetMappingMode(textureMapping);
+        if (textureMapping == FbxLayerChannel::eByPolygon)
+            fillIndices(textureElement, textureOfPolygon.size(), [&](size_t i) { return textureOfPolygon[i]; });
+    }
+    if (hasUVs && uvElement != nullptr)
+        fillIndices(uvElement, cornerTotal, [&](size_t i) { return uvOfCorner[i]; });
     for (int32_t v : used) mRemap[static_cast<size_t>(v)] = -1;
     return mesh;
 }

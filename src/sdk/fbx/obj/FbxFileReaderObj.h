@@ -24,6 +24,7 @@ namespace Tessarine::fbx {
 
 class FbxFileAccess;
 class FbxFileTexture;
+class FbxIOSettings;
 class FbxMesh;
 class FbxNode;
 class FbxNurbs;
@@ -49,7 +50,8 @@ public:
     struct Group {
         FbxText name;
         std::vector<Polygon> polygons;
-        // Per corner, 0-based; texture-vertex and normal entries are -1 where the face gave none or a bad one.
+        // Per corner, 0-based; texture-vertex and normal entries are -1 where the face gave none or a bad one, and
+        // their lists stay empty (all -1) until some corner names a valid one.
         std::vector<int32_t> vertices;
         std::vector<int32_t> textureVertices;
         std::vector<int32_t> normals;
@@ -100,6 +102,8 @@ public:
     bool GetReadOptions(bool) override { return true; }
     bool Read(FbxObject* document) override;
     bool AcceptsStreams() const override { return true; }
+    // Declares the reader's option ("ReferenceNode") in the settings before keeping them.
+    void SetIOSettingsObject(FbxIOSettings* settings) override;
 
     // ---- Opening ----
     bool OpenFile(const char* path);
@@ -121,6 +125,9 @@ public:
     const std::vector<std::array<double, 3>>& GetParameterVertices() const { return mParameterVertices; }
 
 private:
+    // The next line of the text (memory) or of the open file (read in blocks), without its line feed; false at
+    // the end.
+    bool NextPhysicalLine(std::string& out);
     bool ParseText(FbxScene* scene);
     bool ParseLine(FbxScene* scene, const char* keyword, char* rest, char* lineEnd);
     void OpenMaterialLibraries(const char* rest);
@@ -135,7 +142,13 @@ private:
     void ResetState();
     FbxText Folder() const;
 
-    std::vector<char> mText; // the file's bytes and a terminating 0
+    std::unique_ptr<FbxFileAccess> mFile; // an open file, read in blocks
+    std::vector<char> mBlock;
+    size_t mBlockPosition = 0;
+    size_t mBlockEnd = 0;
+    std::unique_ptr<char[]> mText; // or bytes given in memory, and a terminating 0
+    size_t mTextSize = 0;          // without the 0
+    std::vector<int32_t> mUVRemap;  // per texture vertex, its entry in the group's UVs (-1 none)
     bool mOpen = false;
     FbxText mFileName;
     size_t mCursor = 0;

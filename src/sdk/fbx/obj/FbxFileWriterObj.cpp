@@ -184,13 +184,13 @@ bool FbxFileWriterObj::PrepareScene(FbxObject* object)
     return true;
 }
 
-bool FbxFileWriterObj::RestoreScene(FbxObject* object)
+// The export works on a copy, so the caller's scene has nothing to restore.
+bool FbxFileWriterObj::RestoreScene(FbxObject*) { return false; }
+
+void FbxFileWriterObj::SetOptionsObject(FbxIOSettings* settings)
 {
-    if (object != nullptr && object->Is(FbxScene::StaticClassId())) {
-        FbxMaterialRemapper remapper(&GetManager(), nullptr);
-        remapper.ConvertScene(object);
-    }
-    return false;
+    if (settings != nullptr) FillObjWriterSettings(*settings);
+    FbxFileWriter::SetOptionsObject(settings);
 }
 
 bool FbxFileWriterObj::SaveText(const FbxText& path, const std::string& text)

@@ -21,6 +21,7 @@
 namespace Tessarine::fbx {
 
 class FbxAffineMatrix;
+class FbxIOSettings;
 class FbxMesh;
 class FbxNode;
 class FbxObject;
@@ -47,8 +48,10 @@ public:
     bool WriteDocument(FbxObject* document) override;
     // Name conversion and materials to layer form, on the copy WriteDocument exports.
     bool PrepareScene(FbxObject* scene) override;
-    // Materials back to connection form; false, as the exporter expects of this writer.
+    // Nothing: the export changes only its own copy of the scene. False, as the exporter expects of this writer.
     bool RestoreScene(FbxObject* scene) override;
+    // Declares the writer's options ("Triangulate", "Deformation") in the settings before keeping them.
+    void SetOptionsObject(FbxIOSettings* settings) override;
 
     // The MTL file's path for an OBJ path: the same folder and base name, extension ".mtl" (a name without
     // extension gets ".mtl" appended).

@@ -1,0 +1,1 @@
+tess_fuzz(obj_mtl_reader LIBS tess_fbx)
