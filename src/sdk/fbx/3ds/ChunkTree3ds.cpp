@@ -1,5 +1,6 @@
 #include "sdk/fbx/3ds/ChunkTree3ds.h"
 
+#include "sdk/fbx/3ds/ChunkData3ds.h"
 #include "sdk/fbx/3ds/ChunkIo3ds.h"
 #include "sdk/fbx/3ds/ChunkNames3ds.h"
 
@@ -45,7 +46,7 @@ ChunkDataRecord3ds* NewChunkWithData3ds(Toolkit3ds& tk, std::unique_ptr<ChunkNod
 {
     ChunkNode3ds* node = NewTaggedChunk3ds(tk, out, tag);
     if (!node) return nullptr;
-    return AllocRawChunkData3ds(tk, node);
+    return AllocChunkData3ds(tk, node);
 }
 
 void DeleteChunkChain3ds(Toolkit3ds&, std::unique_ptr<ChunkNode3ds>* node)
@@ -58,11 +59,11 @@ void DeleteChunkChainBackward3ds(Toolkit3ds& tk, std::unique_ptr<ChunkNode3ds>* 
     DeleteChunkChain3ds(tk, node);
 }
 
-void ResetChunk3ds(Toolkit3ds&, ChunkNode3ds* node)
+void ResetChunk3ds(Toolkit3ds& tk, ChunkNode3ds* node)
 {
     if (!node) return;
     node->children.reset();
-    node->data.reset();
+    DiscardChunkData3ds(tk, node);
     node->tag = 0;
     node->length = 0;
     node->position = 0;
@@ -249,7 +250,7 @@ ChunkNode3ds* CloneChunk3ds(Toolkit3ds& tk, ChunkNode3ds* source, std::unique_pt
     copy->writeFile = source->writeFile;
     if (source->data) {
         if (source->readFile == kNoFile3ds) {
-            CloneRawChunkData3ds(tk, source, copy);
+            CloneChunkData3ds(tk, source, copy);
         } else {
             // The source can decode its data again from its file: the copy takes the record over.
             copy->data = std::move(source->data);
@@ -271,7 +272,7 @@ void LoadTreeData3ds(Toolkit3ds& tk, ChunkNode3ds* node)
         PushError3ds(tk, ERR_INVALID_ARG);
         return;
     }
-    LoadRawChunkData3ds(tk, node);
+    LoadChunkData3ds(tk, node);
     if (Stopped3ds(tk)) return;
     node->readFile = kNoFile3ds;
     node->writeFile = kNoFile3ds;
@@ -283,7 +284,7 @@ void LoadTreeData3ds(Toolkit3ds& tk, ChunkNode3ds* node)
 
 void DropReloadableData3ds(Toolkit3ds& tk, ChunkNode3ds* node)
 {
-    if (node && IsFileIndexValid3ds(tk, node->readFile)) node->data.reset();
+    if (node && IsFileIndexValid3ds(tk, node->readFile)) DiscardChunkData3ds(tk, node);
 }
 
 uint32_t SumChunkWords3ds(Toolkit3ds& tk, ChunkNode3ds* node)
@@ -507,77 +508,6 @@ void NewNameIndex3ds(Toolkit3ds& tk, std::unique_ptr<NameIndex3ds>* index, uint3
 void DeleteNameIndex3ds(Toolkit3ds&, std::unique_ptr<NameIndex3ds>* index)
 {
     if (index) index->reset();
-}
-
-// ---- Temporary raw-byte data layer -------------------------------------------------------------------------
-
-namespace {
-
-struct RawChunkData3ds : ChunkDataRecord3ds {
-    std::vector<uint8_t> bytes;
-};
-
-} // namespace
-
-ChunkDataRecord3ds* AllocRawChunkData3ds(Toolkit3ds&, ChunkNode3ds* node)
-{
-    if (!node) return nullptr;
-    node->data = std::make_unique<RawChunkData3ds>();
-    return node->data.get();
-}
-
-ChunkDataRecord3ds* LoadRawChunkData3ds(Toolkit3ds& tk, ChunkNode3ds* node)
-{
-    if (!node) return nullptr;
-    if (node->data || node->tag == Tag3ds::PARENT_NAME) return node->data.get();
-    if (node->readFile == kNoFile3ds) return nullptr;
-    if (!IsFileIndexValid3ds(tk, node->readFile)) {
-        // Bound to a file that is closed: the data cannot be read any more.
-        PushError3ds(tk, ERR_READING_FILE);
-        return nullptr;
-    }
-    SelectFile3ds(tk, node->readFile);
-    const int64_t start = static_cast<int64_t>(node->position) + kChunkHeaderSize3ds;
-    SeekFile3ds(tk, start);
-    if (Stopped3ds(tk)) return nullptr;
-    uint32_t length = 0;
-    if (!OwnDataLength3ds(tk, *node, length)) return nullptr;
-    if (length == 0) return nullptr;
-    SeekFile3ds(tk, start);
-    auto raw = std::make_unique<RawChunkData3ds>();
-    raw->bytes.resize(length);
-    FetchBytes3ds(tk, length, raw->bytes.data());
-    node->data = std::move(raw);
-    return node->data.get();
-}
-
-void SaveRawChunkData3ds(Toolkit3ds& tk, ChunkNode3ds* node)
-{
-    if (!node || !node->data) return;
-    const auto* raw = dynamic_cast<const RawChunkData3ds*>(node->data.get());
-    if (!raw) return;
-    StoreBytes3ds(tk, static_cast<uint32_t>(raw->bytes.size()), raw->bytes.data());
-}
-
-void CloneRawChunkData3ds(Toolkit3ds&, ChunkNode3ds* source, ChunkNode3ds* target)
-{
-    if (!source || !target || !source->data || target->data) return;
-    const auto* raw = dynamic_cast<const RawChunkData3ds*>(source->data.get());
-    if (!raw) return;
-    auto copy = std::make_unique<RawChunkData3ds>();
-    copy->bytes = raw->bytes;
-    target->data = std::move(copy);
-}
-
-std::string RawChunkText3ds(Toolkit3ds& tk, ChunkNode3ds* node)
-{
-    const auto* raw = dynamic_cast<const RawChunkData3ds*>(LoadRawChunkData3ds(tk, node));
-    if (!raw) return std::string();
-    const uint8_t* begin = raw->bytes.data();
-    const uint8_t* end = begin + raw->bytes.size();
-    const uint8_t* stop = begin;
-    while (stop != end && *stop != 0) ++stop;
-    return std::string(begin, stop);
 }
 
 } // namespace Tessarine::fbx

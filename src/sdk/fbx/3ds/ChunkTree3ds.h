@@ -179,13 +179,4 @@ ChunkNode3ds* Ftk3dsAddChild(Toolkit3ds& tk, uint32_t tag, ChunkNode3ds* parent)
 // Reads a chunk header from the current file into the chunk's tag and length.
 void Ftk3dsReadChunkHeader(Toolkit3ds& tk, ChunkNode3ds* chunk);
 
-// ---- Temporary raw-byte data layer ---------------------------------------------------------------------------
-// Until the chunk data codecs are in, each chunk's own data is kept as its raw bytes. Not for other callers: this
-// block goes away with them.
-ChunkDataRecord3ds* AllocRawChunkData3ds(Toolkit3ds& tk, ChunkNode3ds* node);
-ChunkDataRecord3ds* LoadRawChunkData3ds(Toolkit3ds& tk, ChunkNode3ds* node);
-void SaveRawChunkData3ds(Toolkit3ds& tk, ChunkNode3ds* node);
-void CloneRawChunkData3ds(Toolkit3ds& tk, ChunkNode3ds* source, ChunkNode3ds* target);
-std::string RawChunkText3ds(Toolkit3ds& tk, ChunkNode3ds* node);
-
 } // namespace Tessarine::fbx

@@ -1,6 +1,9 @@
 #include "sdk/fbx/3ds/Database3ds.h"
 
+#include "sdk/fbx/3ds/ChunkData3ds.h"
 #include "sdk/fbx/3ds/ChunkIo3ds.h"
+#include "sdk/fbx/3ds/KeyframerData3ds.h"
+#include "sdk/fbx/3ds/KeyframerTree3ds.h"
 #include "sdk/fbx/3ds/ChunkNames3ds.h"
 #include "sdk/fbx/3ds/Release3ds.h"
 #include "sdk/fbx/core/FbxFileAccess.h"
@@ -22,7 +25,13 @@ bool IsNodeTag(uint32_t tag) { return tag >= Tag3ds::AMBIENT_NODE_TAG && tag <= 
 bool IsXdataTag(uint32_t tag) { return tag >= Tag3ds::XDATA_APPNAME && tag <= Tag3ds::XDATA_RFU1; }
 
 // The text that names a chunk: the NAMED_OBJECT, MAT_NAME and INSTANCE_NAME text, the name field of NODE_HDR.
-std::string ChunkText(Toolkit3ds& tk, ChunkNode3ds* chunk) { return RawChunkText3ds(tk, chunk); }
+std::string ChunkText(Toolkit3ds& tk, ChunkNode3ds* chunk)
+{
+    ChunkDataRecord3ds* data = LoadChunkData3ds(tk, chunk);
+    if (const auto* text = dynamic_cast<const TextData3ds*>(data)) return text->text;
+    if (const auto* header = dynamic_cast<const NodeHdrData3ds*>(data)) return header->objName;
+    return std::string();
+}
 
 // A root that exists: otherwise ERR_INVALID_DATABASE (a null database: ERR_INVALID_ARG).
 bool HasRoot(Toolkit3ds& tk, Ftk3dsDatabase* database)
@@ -298,6 +307,8 @@ void Ftk3dsLoadDatabase(Toolkit3ds& tk, Ftk3dsFile* file, Ftk3dsDatabase* databa
         return;
     }
     ReadChildrenFrom(tk, root, false);
+    // Keyframer parents by name instead of by number.
+    if (!Stopped3ds(tk)) ResolveParentNames3ds(tk, database);
     if (Stopped3ds(tk)) {
         PushError3ds(tk, ERR_CREATING_DATABASE);
         return;
@@ -310,12 +321,16 @@ void Ftk3dsSaveDatabase(Toolkit3ds& tk, Ftk3dsFile* file, Ftk3dsDatabase* databa
         PushError3ds(tk, ERR_INVALID_ARG);
         return;
     }
-    SetDatabaseRelease3ds(tk, database, 2);
-    if (Stopped3ds(tk) || file->mode != kFileWrite3ds) return;
     auto failed = [&] {
         file->writeFailed = true;
         PushError3ds(tk, ERR_WRITING_DATABASE);
     };
+    SetDatabaseRelease3ds(tk, database, 2);
+    if (Stopped3ds(tk)) {
+        failed();
+        return;
+    }
+    if (file->mode != kFileWrite3ds) return;
     // A database read from the very file being replaced is decoded whole first: after the save its chunks no
     // longer depend on the former file.
     for (size_t slot = 0; slot < tk.mFileCount && slot < tk.mFiles.size(); ++slot) {
@@ -325,6 +340,12 @@ void Ftk3dsSaveDatabase(Toolkit3ds& tk, Ftk3dsFile* file, Ftk3dsDatabase* databa
             break;
         }
     }
+    if (Stopped3ds(tk)) {
+        failed();
+        return;
+    }
+    // Keyframer nodes numbered afresh, parents by number.
+    ResolveParentIds3ds(tk, database);
     if (Stopped3ds(tk)) {
         failed();
         return;
@@ -405,13 +426,13 @@ void Ftk3dsWriteChunkTree(Toolkit3ds& tk, ChunkNode3ds* chunk, uint8_t fileIndex
         PushError3ds(tk, ERR_READING_FILE);
         return;
     }
-    LoadRawChunkData3ds(tk, chunk);
+    LoadChunkData3ds(tk, chunk);
     if (Stopped3ds(tk)) return;
     SelectFile3ds(tk, fileIndex);
     SeekFile3ds(tk, start);
     StoreChunkHeader3ds(tk, chunk->tag, chunk->length);
     if (Stopped3ds(tk)) return;
-    SaveRawChunkData3ds(tk, chunk);
+    SaveChunkData3ds(tk, chunk);
     if (Stopped3ds(tk)) return;
     for (ChunkNode3ds* child = chunk->children.get(); child; child = child->next.get()) {
         Ftk3dsWriteChunkTree(tk, child, fileIndex);
