@@ -820,8 +820,12 @@ ChunkDataRecord3ds* LoadChunkData3ds(Toolkit3ds& tk, ChunkNode3ds* node)
     if (node->data) return node->data.get();
     const Layout layout = LayoutOf(node->tag);
     if (layout == Layout::None || layout == Layout::ParentName) return nullptr;
-    // Only a chunk read from an open file has data to decode.
-    if (!IsFileIndexValid3ds(tk, node->readFile)) return nullptr;
+    // Only a chunk read from a file has data to decode, and only while that file is open.
+    if (node->readFile == kNoFile3ds) return nullptr;
+    if (!IsFileIndexValid3ds(tk, node->readFile)) {
+        PushError3ds(tk, ERR_READING_FILE);
+        return nullptr;
+    }
     if (node->length < kChunkHeaderSize3ds) {
         PushError3ds(tk, ERR_INVALID_CHUNK);
         return nullptr;
