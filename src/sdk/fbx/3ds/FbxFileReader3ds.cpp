@@ -25,6 +25,7 @@
 #include "sdk/fbx/shading/FbxMaterialRemapper.h"
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
 
+// The writer's entry is registered beside the reader's once the 3DS writer is part of the library.
 #if __has_include("sdk/fbx/3ds/FbxFileWriter3ds.h")
 #include "sdk/fbx/3ds/FbxFileWriter3ds.h"
 #define TESS_3DS_WRITER_BUILT 1
