@@ -20,27 +20,27 @@ using namespace Tessarine::fbx;
 namespace {
 
 // Little-endian bytes of a chunk's own data.
-struct DataBytes {
+struct OwnDataBytes {
     std::string bytes;
-    DataBytes& U8(uint8_t v)
+    OwnDataBytes& U8(uint8_t v)
     {
         bytes.push_back(static_cast<char>(v));
         return *this;
     }
-    DataBytes& U16(uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
-    DataBytes& U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
-    DataBytes& F32(float v)
+    OwnDataBytes& U16(uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
+    OwnDataBytes& U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
+    OwnDataBytes& F32(float v)
     {
         uint32_t bits = 0;
         std::memcpy(&bits, &v, 4);
         return U32(bits);
     }
-    DataBytes& Text(const std::string& text)
+    OwnDataBytes& Text(const std::string& text)
     {
         bytes += text;
         return U8(0);
     }
-    DataBytes& Padded(const std::string& text, size_t width)
+    OwnDataBytes& Padded(const std::string& text, size_t width)
     {
         bytes += text;
         bytes.append(width - text.size(), '\0');
@@ -48,9 +48,9 @@ struct DataBytes {
     }
 };
 
-std::string ChunkBytes(uint16_t tag, const std::string& own)
+std::string OwnDataChunk(uint16_t tag, const std::string& own)
 {
-    return DataBytes().U16(tag).U32(static_cast<uint32_t>(own.size() + 6)).bytes + own;
+    return OwnDataBytes().U16(tag).U32(static_cast<uint32_t>(own.size() + 6)).bytes + own;
 }
 
 // Loads a chunk from bytes in memory and writes records into files of a scratch folder.
@@ -88,7 +88,7 @@ protected:
     int saves = 0;
 };
 
-struct RoundTripCase {
+struct OwnDataRoundTrip {
     const char* name;
     uint16_t tag;
     std::string own;
@@ -97,15 +97,15 @@ struct RoundTripCase {
 
 TEST_F(ChunkData3dsTest, RecordsDecodeAndEncodeByteForByte)
 {
-    const RoundTripCase cases[] = {
-        {"colour bytes", Tag3ds::COLOR_24, DataBytes().U8(10).U8(20).U8(250).bytes,
+    const OwnDataRoundTrip cases[] = {
+        {"colour bytes", Tag3ds::COLOR_24, OwnDataBytes().U8(10).U8(20).U8(250).bytes,
          [](ChunkDataRecord3ds* r) {
              auto* c = dynamic_cast<Color24Data3ds*>(r);
              ASSERT_NE(c, nullptr);
              EXPECT_EQ(c->red, 10);
              EXPECT_EQ(c->blue, 250);
          }},
-        {"smoothing masks without a count", Tag3ds::SMOOTH_GROUP, DataBytes().U32(1).U32(2).U32(0x80000000u).bytes,
+        {"smoothing masks without a count", Tag3ds::SMOOTH_GROUP, OwnDataBytes().U32(1).U32(2).U32(0x80000000u).bytes,
          [](ChunkDataRecord3ds* r) {
              auto* s = dynamic_cast<SmoothGroupData3ds*>(r);
              ASSERT_NE(s, nullptr);
@@ -113,7 +113,7 @@ TEST_F(ChunkData3dsTest, RecordsDecodeAndEncodeByteForByte)
              EXPECT_EQ(s->groupList.at(2), 0x80000000u);
          }},
         {"side view: width first in the file, target first in memory", Tag3ds::VIEW_LEFT,
-         DataBytes().F32(7.5f).F32(1).F32(2).F32(3).bytes,
+         OwnDataBytes().F32(7.5f).F32(1).F32(2).F32(3).bytes,
          [](ChunkDataRecord3ds* r) {
              auto* v = dynamic_cast<ViewData3ds*>(r);
              ASSERT_NE(v, nullptr);
@@ -122,7 +122,7 @@ TEST_F(ChunkData3dsTest, RecordsDecodeAndEncodeByteForByte)
              EXPECT_EQ(v->target.z, 3.0f);
          }},
         {"viewport: 102 bytes with a padded camera name", Tag3ds::VIEWPORT_DATA,
-         DataBytes().U16(1).U16(2).U16(3).U16(4).U16(5).U16(6).U16(7).F32(2).F32(0).F32(0).F32(0).F32(9).F32(8)
+         OwnDataBytes().U16(1).U16(2).U16(3).U16(4).U16(5).U16(6).U16(7).F32(2).F32(0).F32(0).F32(0).F32(9).F32(8)
              .Padded("Cam01", 64).bytes,
          [](ChunkDataRecord3ds* r) {
              auto* v = dynamic_cast<ViewportData3ds*>(r);
@@ -131,7 +131,7 @@ TEST_F(ChunkData3dsTest, RecordsDecodeAndEncodeByteForByte)
              EXPECT_EQ(v->verticalAngle, 8.0f);
              EXPECT_EQ(v->camName, "Cam01");
          }},
-        {"material group without faces", Tag3ds::MSH_MAT_GROUP, DataBytes().Text("Steel").U16(0).bytes,
+        {"material group without faces", Tag3ds::MSH_MAT_GROUP, OwnDataBytes().Text("Steel").U16(0).bytes,
          [](ChunkDataRecord3ds* r) {
              auto* g = dynamic_cast<MshMatGroupData3ds*>(r);
              ASSERT_NE(g, nullptr);
@@ -139,13 +139,13 @@ TEST_F(ChunkData3dsTest, RecordsDecodeAndEncodeByteForByte)
              EXPECT_EQ(g->faces, 0);
              EXPECT_TRUE(g->faceList.empty());
          }},
-        {"material group faces", Tag3ds::MSH_MAT_GROUP, DataBytes().Text("A").U16(2).U16(4).U16(1).bytes,
+        {"material group faces", Tag3ds::MSH_MAT_GROUP, OwnDataBytes().Text("A").U16(2).U16(4).U16(1).bytes,
          [](ChunkDataRecord3ds* r) {
              auto* g = dynamic_cast<MshMatGroupData3ds*>(r);
              ASSERT_NE(g, nullptr);
              EXPECT_EQ(g->faceList, (std::vector<uint16_t>{4, 1}));
          }},
-        {"faces", Tag3ds::FACE_ARRAY, DataBytes().U16(1).U16(0).U16(2).U16(1).U16(7).bytes,
+        {"faces", Tag3ds::FACE_ARRAY, OwnDataBytes().U16(1).U16(0).U16(2).U16(1).U16(7).bytes,
          [](ChunkDataRecord3ds* r) {
              auto* f = dynamic_cast<FaceArrayData3ds*>(r);
              ASSERT_NE(f, nullptr);
@@ -153,27 +153,27 @@ TEST_F(ChunkData3dsTest, RecordsDecodeAndEncodeByteForByte)
              EXPECT_EQ(f->faceList[0].b, 2);
              EXPECT_EQ(f->faceList[0].flags, 7);
          }},
-        {"points", Tag3ds::POINT_ARRAY, DataBytes().U16(2).F32(1).F32(2).F32(3).F32(-1).F32(-2).F32(-3).bytes,
+        {"points", Tag3ds::POINT_ARRAY, OwnDataBytes().U16(2).F32(1).F32(2).F32(3).F32(-1).F32(-2).F32(-3).bytes,
          [](ChunkDataRecord3ds* r) {
              auto* p = dynamic_cast<PointArrayData3ds*>(r);
              ASSERT_NE(p, nullptr);
              EXPECT_EQ(p->vertices, 2);
              EXPECT_EQ(p->pointList.at(1).y, -2.0f);
          }},
-        {"texture vertices", Tag3ds::TEX_VERTS, DataBytes().U16(1).F32(0.25f).F32(0.75f).bytes,
+        {"texture vertices", Tag3ds::TEX_VERTS, OwnDataBytes().U16(1).F32(0.25f).F32(0.75f).bytes,
          [](ChunkDataRecord3ds* r) {
              auto* t = dynamic_cast<TexVertsData3ds*>(r);
              ASSERT_NE(t, nullptr);
              EXPECT_EQ(t->textVertList.at(0).v, 0.75f);
          }},
         {"box map texts", Tag3ds::MSH_BOXMAP,
-         DataBytes().Text("a").Text("b").Text("").Text("d").Text("e").Text("f").bytes,
+         OwnDataBytes().Text("a").Text("b").Text("").Text("d").Text("e").Text("f").bytes,
          [](ChunkDataRecord3ds* r) {
              auto* b = dynamic_cast<MshBoxmapData3ds*>(r);
              ASSERT_NE(b, nullptr);
              EXPECT_EQ(b->matNames[3], "d");
          }},
-        {"cubic reflection", Tag3ds::MAT_ACUBIC, DataBytes().U8(0xFF).U8(2).U16(3).U32(512).U32(9).bytes,
+        {"cubic reflection", Tag3ds::MAT_ACUBIC, OwnDataBytes().U8(0xFF).U8(2).U16(3).U32(512).U32(9).bytes,
          [](ChunkDataRecord3ds* r) {
              auto* a = dynamic_cast<MatAcubicData3ds*>(r);
              ASSERT_NE(a, nullptr);
@@ -188,7 +188,7 @@ TEST_F(ChunkData3dsTest, RecordsDecodeAndEncodeByteForByte)
          }},
         {"unknown tag kept raw", 0x2345, std::string("raw!", 4),
          [](ChunkDataRecord3ds* r) { ASSERT_NE(dynamic_cast<RawData3ds*>(r), nullptr); }},
-        {"keyframer header", Tag3ds::KFHDR, DataBytes().U16(5).Text("scene.3ds").U32(100).bytes,
+        {"keyframer header", Tag3ds::KFHDR, OwnDataBytes().U16(5).Text("scene.3ds").U32(100).bytes,
          [](ChunkDataRecord3ds* r) {
              auto* h = dynamic_cast<KfHdrData3ds*>(r);
              ASSERT_NE(h, nullptr);
@@ -196,7 +196,7 @@ TEST_F(ChunkData3dsTest, RecordsDecodeAndEncodeByteForByte)
              EXPECT_EQ(h->filename, "scene.3ds");
              EXPECT_EQ(h->animLength, 100);
          }},
-        {"node header", Tag3ds::NODE_HDR, DataBytes().Text("Box01").U16(0x4000).U16(2).U16(0xFFFF).bytes,
+        {"node header", Tag3ds::NODE_HDR, OwnDataBytes().Text("Box01").U16(0x4000).U16(2).U16(0xFFFF).bytes,
          [](ChunkDataRecord3ds* r) {
              auto* h = dynamic_cast<NodeHdrData3ds*>(r);
              ASSERT_NE(h, nullptr);
@@ -206,7 +206,7 @@ TEST_F(ChunkData3dsTest, RecordsDecodeAndEncodeByteForByte)
          }},
         // 14 + (10 + 12) + (6 + 12) = 54 bytes: the first key carries a tension, the second nothing.
         {"position track with a tension key", Tag3ds::POS_TRACK_TAG,
-         DataBytes().U16(3).U32(0).U32(0).U32(2).U32(0).U16(1).F32(0.5f).F32(1).F32(2).F32(3).U32(10).U16(0)
+         OwnDataBytes().U16(3).U32(0).U32(0).U32(2).U32(0).U16(1).F32(0.5f).F32(1).F32(2).F32(3).U32(10).U16(0)
              .F32(4).F32(5).F32(6).bytes,
          [](ChunkDataRecord3ds* r) {
              auto* t = dynamic_cast<PosTrackData3ds*>(r);
@@ -218,14 +218,14 @@ TEST_F(ChunkData3dsTest, RecordsDecodeAndEncodeByteForByte)
          }},
         // 14 + 3 x 6 = 32 bytes: keys with no values.
         {"hide track", Tag3ds::HIDE_TRACK_TAG,
-         DataBytes().U16(0).U32(0).U32(0).U32(3).U32(0).U16(0).U32(5).U16(0).U32(9).U16(0).bytes,
+         OwnDataBytes().U16(0).U32(0).U32(0).U32(3).U32(0).U16(0).U32(5).U16(0).U32(9).U16(0).bytes,
          [](ChunkDataRecord3ds* r) {
              auto* t = dynamic_cast<HideTrackData3ds*>(r);
              ASSERT_NE(t, nullptr);
              EXPECT_EQ(t->keyHdrList.at(2).frame, 9u);
          }},
         {"rotation track", Tag3ds::ROT_TRACK_TAG,
-         DataBytes().U16(0).U32(0).U32(0).U32(1).U32(0).U16(0x18).F32(1).F32(0.5f).F32(1.5f).F32(0).F32(0).F32(1)
+         OwnDataBytes().U16(0).U32(0).U32(0).U32(1).U32(0).U16(0x18).F32(1).F32(0.5f).F32(1.5f).F32(0).F32(0).F32(1)
              .bytes,
          [](ChunkDataRecord3ds* r) {
              auto* t = dynamic_cast<RotTrackData3ds*>(r);
@@ -235,9 +235,9 @@ TEST_F(ChunkData3dsTest, RecordsDecodeAndEncodeByteForByte)
              EXPECT_EQ(t->values.at(0).z, 1.0f);
          }},
     };
-    for (const RoundTripCase& c : cases) {
+    for (const OwnDataRoundTrip& c : cases) {
         SCOPED_TRACE(c.name);
-        auto node = Node(ChunkBytes(c.tag, c.own));
+        auto node = Node(OwnDataChunk(c.tag, c.own));
         ChunkDataRecord3ds* record = LoadChunkData3ds(tk, node.get());
         EXPECT_EQ(tk.mErrorPending, 0);
         c.check(record);
@@ -250,7 +250,7 @@ TEST_F(ChunkData3dsTest, ChunksWithoutOwnDataHaveNoRecord)
     // A flag chunk, a container and an in-memory parent name read from a file: no record, nothing written.
     for (uint16_t tag : {uint16_t(Tag3ds::MAT_TWO_SIDE), uint16_t(Tag3ds::MDATA), uint16_t(Tag3ds::PARENT_NAME)}) {
         SCOPED_TRACE(tag);
-        auto node = Node(ChunkBytes(tag, tag == Tag3ds::PARENT_NAME ? DataBytes().Text("Dad").bytes : ""));
+        auto node = Node(OwnDataChunk(tag, tag == Tag3ds::PARENT_NAME ? OwnDataBytes().Text("Dad").bytes : ""));
         EXPECT_EQ(LoadChunkData3ds(tk, node.get()), nullptr);
         EXPECT_EQ(Saved(*node), "");
     }
@@ -271,22 +271,22 @@ TEST_F(ChunkData3dsTest, CountsAndTextsBeyondTheirChunkAreRefused)
         uint16_t tag;
         std::string own;
     } cases[] = {
-        {"65535 points in 12 bytes", Tag3ds::POINT_ARRAY, DataBytes().U16(0xFFFF).F32(1).F32(2).F32(3).bytes},
-        {"two faces in one face's bytes", Tag3ds::FACE_ARRAY, DataBytes().U16(2).U16(0).U16(1).U16(2).U16(0).bytes},
-        {"texture vertices without bytes", Tag3ds::TEX_VERTS, DataBytes().U16(400).bytes},
-        {"point flags past the chunk", Tag3ds::POINT_FLAG_ARRAY, DataBytes().U16(3).U16(0).bytes},
-        {"material group faces past the chunk", Tag3ds::MSH_MAT_GROUP, DataBytes().Text("M").U16(9000).U16(1).bytes},
-        {"four billion keys", Tag3ds::POS_TRACK_TAG, DataBytes().U16(0).U32(0).U32(0).U32(0xFFFFFFFFu).bytes},
+        {"65535 points in 12 bytes", Tag3ds::POINT_ARRAY, OwnDataBytes().U16(0xFFFF).F32(1).F32(2).F32(3).bytes},
+        {"two faces in one face's bytes", Tag3ds::FACE_ARRAY, OwnDataBytes().U16(2).U16(0).U16(1).U16(2).U16(0).bytes},
+        {"texture vertices without bytes", Tag3ds::TEX_VERTS, OwnDataBytes().U16(400).bytes},
+        {"point flags past the chunk", Tag3ds::POINT_FLAG_ARRAY, OwnDataBytes().U16(3).U16(0).bytes},
+        {"material group faces past the chunk", Tag3ds::MSH_MAT_GROUP, OwnDataBytes().Text("M").U16(9000).U16(1).bytes},
+        {"four billion keys", Tag3ds::POS_TRACK_TAG, OwnDataBytes().U16(0).U32(0).U32(0).U32(0xFFFFFFFFu).bytes},
         {"a key whose floats run past the chunk", Tag3ds::FOV_TRACK_TAG,
-         DataBytes().U16(0).U32(0).U32(0).U32(1).U32(0).U16(0x1F).F32(1).F32(2).bytes},
+         OwnDataBytes().U16(0).U32(0).U32(0).U32(1).U32(0).U16(0x1F).F32(1).F32(2).bytes},
         {"a name without its terminator", Tag3ds::NAMED_OBJECT, std::string("Box", 3)},
-        {"a node header cut after its name", Tag3ds::NODE_HDR, DataBytes().Text("Box").U16(0).bytes},
-        {"a colour of two floats", Tag3ds::COLOR_F, DataBytes().F32(1).F32(1).bytes},
+        {"a node header cut after its name", Tag3ds::NODE_HDR, OwnDataBytes().Text("Box").U16(0).bytes},
+        {"a colour of two floats", Tag3ds::COLOR_F, OwnDataBytes().F32(1).F32(1).bytes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The chunk is followed by bytes that a reader ignoring the chunk's end would take for its data.
-        std::string bytes = ChunkBytes(c.tag, c.own) + std::string(64, '\x7F');
+        std::string bytes = OwnDataChunk(c.tag, c.own) + std::string(64, '\x7F');
         Ftk3dsClearErrors(tk);
         auto node = Node(bytes);
         EXPECT_EQ(LoadChunkData3ds(tk, node.get()), nullptr);
@@ -295,7 +295,7 @@ TEST_F(ChunkData3dsTest, CountsAndTextsBeyondTheirChunkAreRefused)
     }
     // A chunk whose length runs past the end of the file is refused before its bytes are allocated.
     Ftk3dsClearErrors(tk);
-    auto cut = Node(DataBytes().U16(0x2345).U32(0x7FFFFFF0u).bytes + "abc");
+    auto cut = Node(OwnDataBytes().U16(0x2345).U32(0x7FFFFFF0u).bytes + "abc");
     EXPECT_EQ(LoadChunkData3ds(tk, cut.get()), nullptr);
     EXPECT_EQ(tk.mLastError, ERR_INVALID_CHUNK);
 }
@@ -304,8 +304,8 @@ TEST_F(ChunkData3dsTest, MorphNamesAreCutToTheirSlot)
 {
     const std::string longName = "ThisMorphTargetNameIsFarTooLong";
     const std::string own =
-        DataBytes().U16(0).U32(0).U32(0).U32(2).U32(0).U16(0).Text(longName).U32(5).U16(0).Text("Short").bytes;
-    auto node = Node(ChunkBytes(Tag3ds::MORPH_TRACK_TAG, own));
+        OwnDataBytes().U16(0).U32(0).U32(0).U32(2).U32(0).U16(0).Text(longName).U32(5).U16(0).Text("Short").bytes;
+    auto node = Node(OwnDataChunk(Tag3ds::MORPH_TRACK_TAG, own));
     auto* track = LoadChunkDataAs3ds<MorphTrackData3ds>(tk, node.get());
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(tk.mErrorPending, 0);
@@ -314,7 +314,7 @@ TEST_F(ChunkData3dsTest, MorphNamesAreCutToTheirSlot)
     EXPECT_EQ(std::string(track->values[1].name.data()), "Short");
     // Written back, each name fits its slot: 12 characters and the terminator.
     const std::string expected =
-        DataBytes().U16(0).U32(0).U32(0).U32(2).U32(0).U16(0).Text(longName.substr(0, 12)).U32(5).U16(0)
+        OwnDataBytes().U16(0).U32(0).U32(0).U32(2).U32(0).U16(0).Text(longName.substr(0, 12)).U32(5).U16(0)
             .Text("Short").bytes;
     EXPECT_EQ(Saved(*node), expected);
 
@@ -325,7 +325,7 @@ TEST_F(ChunkData3dsTest, MorphNamesAreCutToTheirSlot)
 
 TEST_F(ChunkData3dsTest, RecordsAreLoadedOnceAndCopiedDeeply)
 {
-    auto node = Node(ChunkBytes(Tag3ds::MSH_MAT_GROUP, DataBytes().Text("Steel").U16(1).U16(3).bytes));
+    auto node = Node(OwnDataChunk(Tag3ds::MSH_MAT_GROUP, OwnDataBytes().Text("Steel").U16(1).U16(3).bytes));
     auto* group = LoadChunkDataAs3ds<MshMatGroupData3ds>(tk, node.get());
     ASSERT_NE(group, nullptr);
     // A second load keeps the record in memory, edits included.

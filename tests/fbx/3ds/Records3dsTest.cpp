@@ -642,6 +642,17 @@ TEST(Records3dsLight, LightsRoundTripThroughAFileAndReplaceObjectsOfTheirName)
     std::unique_ptr<Ftk3dsLight> none;
     Ftk3dsGetOmnilightByName(tk, *loaded, "Spot", none);
     EXPECT_FALSE(none);
+
+    // Spotlight ranks count spotlights only; omni-light ranks for copy and delete count every light.
+    auto other = NewDatabase(tk, kDatabaseMesh3ds);
+    Ftk3dsCopySpotlightByIndex(tk, *other, *loaded, 0);
+    std::vector<std::string> copied;
+    Ftk3dsSpotlightNames(tk, *other, copied);
+    EXPECT_EQ(copied, (std::vector<std::string>{"Spot"}));
+    Ftk3dsDeleteOmnilightByIndex(tk, *loaded, 1);
+    EXPECT_EQ(Ftk3dsSpotlightCount(tk, *loaded), 0u);
+    EXPECT_EQ(Ftk3dsOmnilightCount(tk, *loaded), 1u);
+    EXPECT_FALSE(Stopped3ds(tk)) << ErrorTexts(tk);
 }
 
 TEST(Records3dsCamera, FieldOfViewAndLensConvertBothWaysWithoutDividingByZero)

@@ -178,6 +178,7 @@ TEST(Toolkit3dsDatabase, BrokenChunkLengthsAreRefusedBeforeUse)
          Chunk3ds(M3DMAGIC, Chunk3ds(KFDATA, Chunk3ds(OBJECT_NODE_TAG, Chunk3ds(NODE_HDR, Text3ds("Box") + "ab"))))},
         {"nesting a hundred deep", Chunk3ds(M3DMAGIC, deep)},
         {"a file cut inside a header", Chunk3ds(M3DMAGIC, Chunk3ds(MDATA, "")).substr(0, 9)},
+        {"another root past the file", ChunkWithLength3ds(0x1234, 0xFFFFFFFF, "")},
     };
     for (const auto& row : rows) {
         auto loaded = LoadBytes3ds(row.bytes);
@@ -213,13 +214,31 @@ TEST(Toolkit3dsDatabase, ExtensionEntriesKeepOnlyExtensionChunks)
     }
     EXPECT_EQ(xdata, (std::vector<std::string>{"4 XDATA_ENTRY 44", "5 XDATA_APPNAME 10", "5 XDATA_LONG 10",
                                                 "4 XDATA_ENTRY 30", "5 XDATA_APPNAME 10", "5 XDATA_SHORT 8"}));
+
+    // Saved, the entries hold what was kept, once.
+    TempFolder folder;
+    Ftk3dsFile* out = Ftk3dsOpenFile(loaded->tk, folder.Disk("x.3ds").c_str(), "w");
+    Ftk3dsSaveDatabase(loaded->tk, out, loaded->database.get());
+    Ftk3dsCloseAllFiles(loaded->tk);
+    ASSERT_EQ(loaded->tk.mErrorPending, 0) << Ftk3dsLastErrorText(loaded->tk);
+    auto reloaded = LoadBytes3ds(folder.Read("x.3ds"));
+    EXPECT_EQ(reloaded->tk.mErrorPending, 0);
+    std::vector<std::string> saved;
+    for (const std::string& line : TreeLines(*reloaded->database)) {
+        if (line.find("XDATA_") != std::string::npos && line.find("XDATA_SECTION") == std::string::npos) {
+            saved.push_back(line);
+        }
+    }
+    EXPECT_EQ(saved, (std::vector<std::string>{"4 XDATA_ENTRY 26", "5 XDATA_APPNAME 10", "5 XDATA_LONG 10",
+                                                "4 XDATA_ENTRY 24", "5 XDATA_APPNAME 10", "5 XDATA_SHORT 8"}));
 }
 
 TEST(Toolkit3dsDatabase, SavesTreesAndPatchesLengths)
 {
     using namespace Tag3ds;
     TempFolder folder;
-    const std::string path = folder.Disk("saved.3ds");
+    // An engine path (drive, backslashes) as documents give them.
+    const std::string path = folder.Engine("saved.3ds");
     std::string original;
     {
         auto loaded = LoadBytes3ds(SceneBytes());

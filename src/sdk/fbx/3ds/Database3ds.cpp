@@ -297,13 +297,14 @@ void Ftk3dsLoadDatabase(Toolkit3ds& tk, Ftk3dsFile* file, Ftk3dsDatabase* databa
         PushError3ds(tk, ERR_CREATING_DATABASE);
         return;
     }
-    if (!IsMagic(root->tag)) {
-        // Not a 3DS file the toolkit reads: the root stays alone and the database has kind 0.
-        return;
-    }
+    // The root must lie inside the file whatever its tag: its data may be decoded later.
     if (root->length < kChunkHeaderSize3ds || static_cast<int64_t>(root->length) > Ftk3dsFileSize(tk)) {
         PushError3ds(tk, ERR_INVALID_CHUNK);
         PushError3ds(tk, ERR_CREATING_DATABASE);
+        return;
+    }
+    if (!IsMagic(root->tag)) {
+        // Not a 3DS file the toolkit reads: the root stays alone and the database has kind 0.
         return;
     }
     ReadChildrenFrom(tk, root, false);
@@ -660,10 +661,7 @@ ChunkNode3ds* Ftk3dsKeyframerSection(Toolkit3ds& tk, Ftk3dsDatabase* database, C
     }
     *out = nullptr;
     if (!HasRoot(tk, database)) return nullptr;
-    ChunkNode3ds* section = FindChild(database->root.get(), Tag3ds::KFDATA);
-    if (!section) section = Ftk3dsAddChild(tk, Tag3ds::KFDATA, database->root.get());
-    *out = section;
-    return section;
+    return GetOrAddKfData3ds(tk, database->root.get(), out);
 }
 
 // ---- Generic editing -------------------------------------------------------------------------------------------

@@ -154,48 +154,59 @@ void ReadHeader(Toolkit3ds& tk, ChunkNode3ds* node, std::string* name, Ftk3dsNod
     }
 }
 
-// The keyframer nodes of the tag in index order with their index names.
-std::vector<NamedChunk> NodesOfTag(Toolkit3ds& tk, Ftk3dsDatabase& db, uint32_t tag)
+// The keyframer-node index, brought up to date; null when there is none or the refresh failed.
+const NameIndex3ds* NodeIndex(Toolkit3ds& tk, Ftk3dsDatabase& db)
 {
-    std::vector<NamedChunk> nodes;
     if (CheckedRoot(tk, db, kMeshKinds) == nullptr) {
-        return nodes;
+        return nullptr;
     }
     Ftk3dsUpdateNodeList(tk, &db);
-    if (Stopped3ds(tk) || !db.nodeIndex) {
-        return nodes;
-    }
-    for (const NameIndexPair3ds& pair : db.nodeIndex->pairs) {
-        if (pair.chunk != nullptr && pair.chunk->tag == tag) {
-            nodes.push_back({pair.name, pair.chunk});
+    return Stopped3ds(tk) ? nullptr : db.nodeIndex.get();
+}
+
+bool IsIndexedNode(const NameIndexPair3ds& pair, uint32_t tag) { return pair.chunk != nullptr && pair.chunk->tag == tag; }
+
+uint32_t NodeCount(Toolkit3ds& tk, Ftk3dsDatabase& db, uint32_t tag)
+{
+    uint32_t count = 0;
+    if (const NameIndex3ds* index = NodeIndex(tk, db)) {
+        for (const NameIndexPair3ds& pair : index->pairs) {
+            count += IsIndexedNode(pair, tag) ? 1 : 0;
         }
     }
-    return nodes;
+    return count;
 }
 
 void NodeNames(Toolkit3ds& tk, Ftk3dsDatabase& db, uint32_t tag, std::vector<std::string>& names)
 {
     names.clear();
-    for (NamedChunk& node : NodesOfTag(tk, db, tag)) {
-        names.push_back(std::move(node.name));
+    if (const NameIndex3ds* index = NodeIndex(tk, db)) {
+        for (const NameIndexPair3ds& pair : index->pairs) {
+            if (IsIndexedNode(pair, tag)) {
+                names.push_back(pair.name);
+            }
+        }
     }
 }
 
-// The node of the tag at the rank (code 2 past the last), or the node of that name (null when none).
-ChunkNode3ds* NodeByIndex(Toolkit3ds& tk, Ftk3dsDatabase& db, uint32_t tag, uint32_t index, std::string* name)
+// The node of the tag at the rank with its index name (code 2 past the last); walking every rank stays cheap as
+// nothing but the found name is copied.
+ChunkNode3ds* NodeByIndex(Toolkit3ds& tk, Ftk3dsDatabase& db, uint32_t tag, uint32_t rank, std::string* name)
 {
-    std::vector<NamedChunk> nodes = NodesOfTag(tk, db, tag);
-    if (Stopped3ds(tk)) {
+    const NameIndex3ds* index = NodeIndex(tk, db);
+    if (index == nullptr) {
         return nullptr;
     }
-    if (index >= nodes.size()) {
-        PushError3ds(tk, ERR_INVALID_ARG);
-        return nullptr;
+    for (const NameIndexPair3ds& pair : index->pairs) {
+        if (IsIndexedNode(pair, tag) && rank-- == 0) {
+            if (name != nullptr) {
+                *name = pair.name;
+            }
+            return pair.chunk;
+        }
     }
-    if (name != nullptr) {
-        *name = nodes[index].name;
-    }
-    return nodes[index].chunk;
+    PushError3ds(tk, ERR_INVALID_ARG);
+    return nullptr;
 }
 
 ChunkNode3ds* NodeByName(Toolkit3ds& tk, Ftk3dsDatabase& db, uint32_t tag, const std::string& name)
@@ -459,7 +470,7 @@ void Ftk3dsReleaseCameraMotion(Toolkit3ds&, std::unique_ptr<Ftk3dsCameraMotion>&
 
 uint32_t Ftk3dsCameraMotionCount(Toolkit3ds& tk, Ftk3dsDatabase& db)
 {
-    return uint32_t(NodesOfTag(tk, db, Tag3ds::CAMERA_NODE_TAG).size());
+    return NodeCount(tk, db, Tag3ds::CAMERA_NODE_TAG);
 }
 
 void Ftk3dsCameraMotionNames(Toolkit3ds& tk, Ftk3dsDatabase& db, std::vector<std::string>& names)
@@ -571,7 +582,7 @@ void Ftk3dsReleaseObjectMotion(Toolkit3ds&, std::unique_ptr<Ftk3dsObjectMotion>&
 
 uint32_t Ftk3dsObjectMotionCount(Toolkit3ds& tk, Ftk3dsDatabase& db)
 {
-    return uint32_t(NodesOfTag(tk, db, Tag3ds::OBJECT_NODE_TAG).size());
+    return NodeCount(tk, db, Tag3ds::OBJECT_NODE_TAG);
 }
 
 void Ftk3dsObjectMotionNames(Toolkit3ds& tk, Ftk3dsDatabase& db, std::vector<std::string>& names)
@@ -707,7 +718,7 @@ void Ftk3dsReleaseOmniMotion(Toolkit3ds&, std::unique_ptr<Ftk3dsOmniMotion>& mot
 
 uint32_t Ftk3dsOmniMotionCount(Toolkit3ds& tk, Ftk3dsDatabase& db)
 {
-    return uint32_t(NodesOfTag(tk, db, Tag3ds::LIGHT_NODE_TAG).size());
+    return NodeCount(tk, db, Tag3ds::LIGHT_NODE_TAG);
 }
 
 void Ftk3dsOmniMotionNames(Toolkit3ds& tk, Ftk3dsDatabase& db, std::vector<std::string>& names)
@@ -797,7 +808,7 @@ void Ftk3dsReleaseSpotMotion(Toolkit3ds&, std::unique_ptr<Ftk3dsSpotMotion>& mot
 
 uint32_t Ftk3dsSpotMotionCount(Toolkit3ds& tk, Ftk3dsDatabase& db)
 {
-    return uint32_t(NodesOfTag(tk, db, Tag3ds::SPOTLIGHT_NODE_TAG).size());
+    return NodeCount(tk, db, Tag3ds::SPOTLIGHT_NODE_TAG);
 }
 
 void Ftk3dsSpotMotionNames(Toolkit3ds& tk, Ftk3dsDatabase& db, std::vector<std::string>& names)

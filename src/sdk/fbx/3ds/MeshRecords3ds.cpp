@@ -122,16 +122,14 @@ void GetLightOfKind(Toolkit3ds& tk, Ftk3dsDatabase& db, ObjectKind kind, const s
     if (CheckedRoot(tk, db, kMeshKinds) == nullptr) {
         return;
     }
-    const std::vector<NamedChunk> lights = ObjectsOfKind(tk, db, kind);
-    if (Stopped3ds(tk)) {
-        return;
-    }
     if (name == nullptr) {
-        if (index >= lights.size()) {
+        ChunkNode3ds* object = NthObjectOfKind(tk, db, kind, index);
+        if (object == nullptr && !Stopped3ds(tk)) {
             PushError3ds(tk, ERR_INVALID_ARG);
-            return;
         }
-        Ftk3dsReadLight(tk, *lights[index].chunk, light);
+        if (object != nullptr && !Stopped3ds(tk)) {
+            Ftk3dsReadLight(tk, *object, light);
+        }
         return;
     }
     ChunkNode3ds* object = nullptr;
@@ -146,7 +144,7 @@ uint32_t CountOfKind(Toolkit3ds& tk, Ftk3dsDatabase& db, ObjectKind kind)
     if (CheckedRoot(tk, db, kMeshKinds) == nullptr) {
         return 0;
     }
-    return uint32_t(ObjectsOfKind(tk, db, kind).size());
+    return CountObjectsOfKind(tk, db, kind);
 }
 
 void NamesOfKind(Toolkit3ds& tk, Ftk3dsDatabase& db, ObjectKind kind, std::vector<std::string>& names)
@@ -263,15 +261,15 @@ void Ftk3dsGetMeshByIndex(Toolkit3ds& tk, Ftk3dsDatabase& db, uint32_t index, st
     if (CheckedRoot(tk, db, kMeshKinds) == nullptr) {
         return;
     }
-    const std::vector<NamedChunk> meshes = ObjectsOfKind(tk, db, ObjectKind::Mesh);
+    ChunkNode3ds* object = NthObjectOfKind(tk, db, ObjectKind::Mesh, index);
     if (Stopped3ds(tk)) {
         return;
     }
-    if (index >= meshes.size()) {
+    if (object == nullptr) {
         PushError3ds(tk, ERR_INVALID_ARG);
         return;
     }
-    Ftk3dsReadMesh(tk, *meshes[index].chunk, mesh);
+    Ftk3dsReadMesh(tk, *object, mesh);
 }
 
 void Ftk3dsGetMeshByName(Toolkit3ds& tk, Ftk3dsDatabase& db, const std::string& name, std::unique_ptr<Ftk3dsMesh>& mesh)
@@ -868,15 +866,15 @@ void Ftk3dsGetCameraByIndex(Toolkit3ds& tk, Ftk3dsDatabase& db, uint32_t index, 
     if (CheckedRoot(tk, db, kMeshKinds) == nullptr) {
         return;
     }
-    const std::vector<NamedChunk> cameras = ObjectsOfKind(tk, db, ObjectKind::Camera);
+    ChunkNode3ds* object = NthObjectOfKind(tk, db, ObjectKind::Camera, index);
     if (Stopped3ds(tk)) {
         return;
     }
-    if (index >= cameras.size()) {
+    if (object == nullptr) {
         PushError3ds(tk, ERR_INVALID_ARG);
         return;
     }
-    Ftk3dsReadCamera(tk, *cameras[index].chunk, camera);
+    Ftk3dsReadCamera(tk, *object, camera);
 }
 
 void GetCameraByName3ds(Toolkit3ds& tk, Ftk3dsDatabase& db, const std::string& name,

@@ -101,6 +101,10 @@ struct NamedChunk {
     ChunkNode3ds* chunk = nullptr;
 };
 std::vector<NamedChunk> ObjectsOfKind(Toolkit3ds& tk, Ftk3dsDatabase& db, ObjectKind kind);
+// How many objects of the kind there are, and the one of the 0-based rank (null past the last); neither copies
+// anything, so walking all objects by rank stays cheap.
+uint32_t CountObjectsOfKind(Toolkit3ds& tk, Ftk3dsDatabase& db, ObjectKind kind);
+ChunkNode3ds* NthObjectOfKind(Toolkit3ds& tk, Ftk3dsDatabase& db, ObjectKind kind, uint32_t rank);
 
 // Replaces (same name) or adds the named object for a putter: returns the NAMED_OBJECT chunk carrying the name,
 // with the extension section of a replaced object in extension; null on error.

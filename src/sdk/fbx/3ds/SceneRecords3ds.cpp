@@ -43,19 +43,14 @@ ChunkNode3ds* FindInTree(ChunkNode3ds* node, uint32_t tag)
     if (node == nullptr) {
         return nullptr;
     }
-    // Depth-first with an explicit stack: the node, then each child's subtree in order.
-    std::vector<ChunkNode3ds*> stack{node};
-    while (!stack.empty()) {
-        ChunkNode3ds* current = stack.back();
-        stack.pop_back();
-        if (current->tag == tag) {
-            return current;
+    if (node->tag == tag) {
+        return node;
+    }
+    // Recursion follows the nesting only, which the loader bounds; siblings are walked in the loop.
+    for (ChunkNode3ds* child = node->children.get(); child != nullptr; child = child->next.get()) {
+        if (ChunkNode3ds* found = FindInTree(child, tag)) {
+            return found;
         }
-        std::vector<ChunkNode3ds*> children;
-        for (ChunkNode3ds* child = current->children.get(); child != nullptr; child = child->next.get()) {
-            children.push_back(child);
-        }
-        stack.insert(stack.end(), children.rbegin(), children.rend());
     }
     return nullptr;
 }
@@ -166,22 +161,55 @@ bool IsObjectOfKind(Toolkit3ds& tk, ChunkNode3ds* object, ObjectKind kind)
     return false;
 }
 
+// The object index, brought up to date; null when there is none or the refresh failed.
+const NameIndex3ds* ObjectIndex(Toolkit3ds& tk, Ftk3dsDatabase& db)
+{
+    if (!db.root) {
+        return nullptr;
+    }
+    Ftk3dsUpdateObjectList(tk, &db);
+    return Stopped3ds(tk) ? nullptr : db.objectIndex.get();
+}
+
+bool IsIndexedObjectOfKind(Toolkit3ds& tk, const NameIndexPair3ds& pair, ObjectKind kind)
+{
+    return pair.chunk != nullptr && pair.chunk->tag == Tag3ds::NAMED_OBJECT && IsObjectOfKind(tk, pair.chunk, kind);
+}
+
 std::vector<NamedChunk> ObjectsOfKind(Toolkit3ds& tk, Ftk3dsDatabase& db, ObjectKind kind)
 {
     std::vector<NamedChunk> objects;
-    if (!db.root) {
-        return objects;
-    }
-    Ftk3dsUpdateObjectList(tk, &db);
-    if (Stopped3ds(tk) || !db.objectIndex) {
-        return objects;
-    }
-    for (const NameIndexPair3ds& pair : db.objectIndex->pairs) {
-        if (pair.chunk != nullptr && pair.chunk->tag == Tag3ds::NAMED_OBJECT && IsObjectOfKind(tk, pair.chunk, kind)) {
-            objects.push_back({pair.name, pair.chunk});
+    if (const NameIndex3ds* index = ObjectIndex(tk, db)) {
+        for (const NameIndexPair3ds& pair : index->pairs) {
+            if (IsIndexedObjectOfKind(tk, pair, kind)) {
+                objects.push_back({pair.name, pair.chunk});
+            }
         }
     }
     return objects;
+}
+
+uint32_t CountObjectsOfKind(Toolkit3ds& tk, Ftk3dsDatabase& db, ObjectKind kind)
+{
+    uint32_t count = 0;
+    if (const NameIndex3ds* index = ObjectIndex(tk, db)) {
+        for (const NameIndexPair3ds& pair : index->pairs) {
+            count += IsIndexedObjectOfKind(tk, pair, kind) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+ChunkNode3ds* NthObjectOfKind(Toolkit3ds& tk, Ftk3dsDatabase& db, ObjectKind kind, uint32_t rank)
+{
+    if (const NameIndex3ds* index = ObjectIndex(tk, db)) {
+        for (const NameIndexPair3ds& pair : index->pairs) {
+            if (IsIndexedObjectOfKind(tk, pair, kind) && rank-- == 0) {
+                return pair.chunk;
+            }
+        }
+    }
+    return nullptr;
 }
 
 ChunkNode3ds* PrepareNamedObject(Toolkit3ds& tk, Ftk3dsDatabase& db, ChunkNode3ds* root, const std::string& name,

@@ -61,7 +61,8 @@ void TakeTargetPermissions(const std::string& temporary, const std::string& targ
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    ::chmod(temporary.c_str(), mode);
+    const std::string disk = Platform::ResolvePath(temporary);
+    if (!disk.empty()) ::chmod(disk.c_str(), mode);
 }
 
 // Closes the record's stream; a write file is then renamed over its target (after a finished save) or deleted.
