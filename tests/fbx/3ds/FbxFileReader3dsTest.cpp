@@ -168,13 +168,17 @@ TEST_F(Reader3ds, OptionsChangeScaleHierarchyAndAnimation)
         bool referenceNode;  // "Fbx_Root" carries the scale
         bool curves;         // "Box" has a translation curve
         bool light;          // "Omni01" holds a light
+        bool wood;           // the file's material "Wood" is made
+        int textures;        // textures of the scene
     };
     const Row rows[] = {
-            {"defaults", {}, 25.4, false, true, true},
-            {"no rescaling", {{k3dsOptionRescaling, false}}, 10.0, false, true, true},
-            {"reference node", {{k3dsOptionReferenceNode, true}}, 10.0, true, true, true},
-            {"no animation", {{k3dsOptionAnimation, false}}, 25.4, false, false, true},
-            {"no lights", {{k3dsOptionLight, false}}, 25.4, false, true, false},
+            {"plain", {}, 25.4, false, true, true, true, 3},
+            {"no rescaling", {{k3dsOptionRescaling, false}}, 10.0, false, true, true, true, 3},
+            {"reference node", {{k3dsOptionReferenceNode, true}}, 10.0, true, true, true, true, 3},
+            {"no animation", {{k3dsOptionAnimation, false}}, 25.4, false, false, true, true, 3},
+            {"no lights", {{k3dsOptionLight, false}}, 25.4, false, true, false, true, 3},
+            {"no materials", {{k3dsOptionMaterial, false}}, 25.4, false, true, true, false, 0},
+            {"no textures", {{k3dsOptionTexture, false}}, 25.4, false, true, true, true, 0},
     };
     for (const Row& row : rows) {
         TearDown();
@@ -200,6 +204,8 @@ TEST_F(Reader3ds, OptionsChangeScaleHierarchyAndAnimation)
         FbxNode* omni = Node("Omni01");
         const bool light = omni != nullptr && omni->GetNodeAttribute() != nullptr;
         EXPECT_EQ(light, row.light) << row.what;
+        EXPECT_EQ(scene->GetMaterial("Wood") != nullptr, row.wood) << row.what;
+        EXPECT_EQ(scene->GetTextureCount(), row.textures) << row.what;
     }
 }
 

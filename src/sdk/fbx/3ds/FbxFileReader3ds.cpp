@@ -25,6 +25,7 @@
 #include "sdk/fbx/shading/FbxMaterialRemapper.h"
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
 
+// The writer's entry is registered beside the reader's.
 #include "sdk/fbx/3ds/FbxFileWriter3ds.h"
 #define TESS_3DS_WRITER_BUILT 1
 

@@ -72,11 +72,14 @@ bool Register3dsReader(FbxFormatRegistry& registry, int& outFirst, int& outCount
 bool Register3dsWriter(FbxFormatRegistry& registry, int& outFirst, int& outCount);
 
 // One entry of the splitting of a mesh's points by smoothing group: the control point, the file's point it comes
-// from and the smoothing groups gathered on it (-1 source: not used by any face yet).
+// from and the smoothing groups gathered on it (-1 source: not used by any face yet). The entries of one file point
+// are chained in table order, from the entry at the point's own index on (-1 ends the chain), so a corner finds
+// its control point among the entries of its point only.
 struct Fbx3dsSplitPoint {
     int32_t controlPoint = 0;
     int32_t source = -1;
     uint32_t mask = 0;
+    int32_t next = -1;
 };
 
 // The texture pair of a material: the objects made from its first and second map (either may be null).

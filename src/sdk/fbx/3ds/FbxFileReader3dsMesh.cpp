@@ -183,6 +183,9 @@ bool FbxFileReader3ds::SplitBySmoothingGroups(const Ftk3dsMesh& record, std::vec
         for (std::size_t i = 0; i < points; ++i) table[i].source = int32_t(i);
         return true;
     }
+    // The last entry of each point's chain, where a new entry is linked.
+    std::vector<int32_t> tail(points);
+    for (std::size_t i = 0; i < points; ++i) tail[i] = int32_t(i);
     for (std::size_t f = 0; f < record.faces.size(); ++f) {
         const Face3ds& face = record.faces[f];
         const uint32_t mask = Ftk3dsMeshSmoothing(record, f);
@@ -193,16 +196,22 @@ bool FbxFileReader3ds::SplitBySmoothingGroups(const Ftk3dsMesh& record, std::vec
                 table[v].mask = mask;
                 continue;
             }
+            // The first entry of the point sharing a group with the face (or both without any) gathers its groups.
             bool merged = false;
-            for (Fbx3dsSplitPoint& entry : table) {
-                if (entry.source != v) continue;
+            for (int32_t at = v; at >= 0; at = table[std::size_t(at)].next) {
+                Fbx3dsSplitPoint& entry = table[std::size_t(at)];
                 if ((entry.mask & mask) != 0 || (entry.mask == 0 && mask == 0)) {
                     entry.mask |= mask;
                     merged = true;
                     break;
                 }
             }
-            if (!merged) table.push_back(Fbx3dsSplitPoint{int32_t(table.size()), v, mask});
+            if (!merged) {
+                const int32_t added = int32_t(table.size());
+                table.push_back(Fbx3dsSplitPoint{added, v, mask, -1});
+                table[std::size_t(tail[v])].next = added;
+                tail[v] = added;
+            }
         }
     }
     return true;
@@ -210,8 +219,10 @@ bool FbxFileReader3ds::SplitBySmoothingGroups(const Ftk3dsMesh& record, std::vec
 
 int32_t FbxFileReader3ds::ControlPointOf(const std::vector<Fbx3dsSplitPoint>& table, int32_t source, uint32_t mask)
 {
-    for (const Fbx3dsSplitPoint& entry : table) {
-        if (entry.source != source) continue;
+    if (source < 0 || std::size_t(source) >= table.size() || table[std::size_t(source)].source != source)
+        return source;
+    for (int32_t at = source; at >= 0; at = table[std::size_t(at)].next) {
+        const Fbx3dsSplitPoint& entry = table[std::size_t(at)];
         if ((entry.mask & mask) != 0 || (entry.mask == 0 && mask == 0)) return entry.controlPoint;
     }
     return source;
@@ -231,7 +242,7 @@ bool FbxFileReader3ds::ImportMesh(const Ftk3dsMesh& record, FbxMesh* mesh, std::
         if (!SplitBySmoothingGroups(record, table)) return fail();
     } else {
         table.resize(points);
-        for (std::size_t i = 0; i < points; ++i) table[i] = Fbx3dsSplitPoint{int32_t(i), int32_t(i), 0};
+        for (std::size_t i = 0; i < points; ++i) table[i] = Fbx3dsSplitPoint{int32_t(i), int32_t(i), 0, -1};
     }
     mesh->InitControlPoints(int32_t(table.size()));
 
