@@ -493,6 +493,13 @@ TEST_F(Writer3ds, LightsCamerasAndTransformKeys)
     sun->LightType.Set(static_cast<int32_t>(FbxLight::eDirectional));
     FbxNode* sunNode = AddNode("Sun", sun);
     AddNode("UnderSun", nullptr, sunNode);
+    // A camera tilted about X, without target; another aimed at a null node.
+    FbxNode* tilt = AddNode("Tilt", FbxCamera::CreateIn(scene, ""));
+    tilt->LclRotation.Set(std::array<double, 3>{30, 0, 0}.data());
+    FbxNode* aim = AddNode("Aim");
+    aim->LclTranslation.Set(std::array<double, 3>{4, 5, 6}.data());
+    FbxNode* aimed = AddNode("Aimed", FbxCamera::CreateIn(scene, ""));
+    aimed->AssignLookAtTarget(aim);
     for (const char* name : {"CamA", "CamB"}) {
         FbxCamera* camera = FbxCamera::CreateIn(scene, "");
         camera->FindProperty("BackgroundColor").SetDouble3(
@@ -525,8 +532,19 @@ TEST_F(Writer3ds, LightsCamerasAndTransformKeys)
     const Motion3ds* underSun = FindMotion("UnderSun");
     ASSERT_NE(underSun, nullptr);
     EXPECT_EQ(underSun->parent, "Sun");
-    // Cameras: the background of the last one.
-    EXPECT_EQ(exported.cameras.size(), 2u);
+    // Cameras: the tilt becomes the roll; a look-at target gives the target track and is no dummy of its own.
+    const Motion3ds* tiltMotion = FindMotion("Tilt");
+    ASSERT_NE(tiltMotion, nullptr);
+    ASSERT_EQ(tiltMotion->roll.size(), 1u);
+    EXPECT_NEAR(std::fabs(tiltMotion->roll[0]), 30.0f, 0.01f);
+    const Motion3ds* aimedMotion = FindMotion("Aimed");
+    ASSERT_NE(aimedMotion, nullptr);
+    ASSERT_EQ(aimedMotion->target.size(), 1u);
+    EXPECT_EQ(aimedMotion->target[0], (std::array<float, 3>{4, -6, 5}));
+    EXPECT_EQ(aimedMotion->targetParent, "$$$DUMMY.Aim");
+    EXPECT_EQ(FindMotion("Aim"), nullptr);
+    // The background of the last camera with one.
+    EXPECT_EQ(exported.cameras.size(), 4u);
     ASSERT_TRUE(exported.hasBackground);
     EXPECT_FLOAT_EQ(exported.background[0], 0.9f);
     // Rotation keys: each the turn since the previous key; together a quarter turn about FBX Y (3DS Z).
