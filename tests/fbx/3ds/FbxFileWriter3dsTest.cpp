@@ -386,6 +386,57 @@ TEST_F(Writer3ds, FlatPlanarUVsAreZero)
     EXPECT_EQ(wall->uvs, expected);
 }
 
+// UVs per polygon corner: with the split option every corner becomes a vertex of its own carrying its UV (faces
+// keep their places); without it each point keeps the UV of the last polygon using it.
+TEST_F(Writer3ds, PerCornerUVs)
+{
+    for (const bool split : {true, false}) {
+        if (!split) {
+            TearDown();
+            SetUp();
+        }
+        FbxNode* node = nullptr;
+        FbxMesh* mesh = AddMesh("Pair", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
+                                {{0, 1, 2, 3}, {1, 4, 5, 2}}, &node);
+        FbxUVChannel* uvs = FbxUVChannel::Create(mesh, "map");
+        uvs->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+        uvs->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int corner = 0; corner < 8; ++corner) {
+            const FbxVec2d uv(corner * 0.125, 0.5);
+            uvs->GetDirectArray()->Add(&uv, kFbxDouble2Type);
+        }
+        mesh->GetLayer(0)->StoreUVElement(uvs);
+        FbxFileTexture* texture = FbxFileTexture::CreateIn(scene, "Tiles");
+        texture->SetFileName(folder.Disk("tiles.png").c_str());
+        FbxSurfaceLambert* material = FbxSurfaceLambert::CreateIn(scene, "Tiles");
+        material->FindProperty("DiffuseColor").ConnectSrcObject(texture);
+        node->AttachMaterial(material);
+        OneMaterialElement(mesh);
+
+        Export({{FbxFileWriter3ds::kOptionTexuvbyPoly, split}});
+        const MeshPiece3ds* pair = FindMesh("Pair");
+        ASSERT_NE(pair, nullptr) << message;
+        ASSERT_EQ(pair->faces.size(), 4u);
+        if (split) {
+            ASSERT_EQ(pair->vertices.size(), 8u);
+            ASSERT_EQ(pair->uvs.size(), 8u);
+            // Corner k of the second quad is vertex 4 + k with UV (4 + k) / 8.
+            EXPECT_EQ(pair->vertices[5], (std::array<float, 3>{2, 0, 0}));
+            EXPECT_EQ(pair->uvs[5], (std::array<float, 2>{0.625f, 0.5f}));
+            EXPECT_EQ((std::array<int, 3>{pair->faces[2].a, pair->faces[2].b, pair->faces[2].c}),
+                      (std::array<int, 3>{4, 5, 6}));
+        } else {
+            ASSERT_EQ(pair->vertices.size(), 6u);
+            ASSERT_EQ(pair->uvs.size(), 6u);
+            // Point 1 is corner 0 of the second quad last: UV 4 / 8.
+            EXPECT_EQ(pair->uvs[1], (std::array<float, 2>{0.5f, 0.5f}));
+            EXPECT_EQ(pair->uvs[0], (std::array<float, 2>{0.0f, 0.5f}));
+        }
+        ASSERT_EQ(pair->groups.size(), 1u);
+        EXPECT_EQ(pair->groups[0].faces.size(), 4u);
+    }
+}
+
 // Two long texture names that shorten alike get distinct 8.3 map names; each is announced.
 TEST_F(Writer3ds, TextureMapNamesAreUniqueShortNames)
 {
