@@ -49,15 +49,16 @@ const FormatRow kFormatWriters[] = {
         {5, "fbx", "FBX 6.0 encrypted (*.fbx)", true},
         {6, "dxf", "AutoCAD DXF (*.dxf)", false},
         {7, "obj", "Alias OBJ (*.obj)", false},
-        {8, "dae", "Collada DAE (*.dae)", false},
-        {9, "bvh", "Biovision BVH (*.bvh)", false},
-        {10, "htr", "Motion Analysis HTR (*.htr)", false},
-        {11, "trc", "Motion Analysis TRC (*.trc)", false},
-        {12, "asf", "Acclaim ASF (*.asf)", false},
-        {13, "amc", "Acclaim AMC (*.amc)", false},
-        {14, "c3d", "Vicon C3D (*.c3d)", false},
-        {15, "aoa", "Adaptive Optics AOA (*.aoa)", false},
-        {16, "mcd", "Superfluo MCD (*.mcd)", false},
+        {8, "3ds", "3D Studio 3DS (*.3ds)", false},
+        {9, "dae", "Collada DAE (*.dae)", false},
+        {10, "bvh", "Biovision BVH (*.bvh)", false},
+        {11, "htr", "Motion Analysis HTR (*.htr)", false},
+        {12, "trc", "Motion Analysis TRC (*.trc)", false},
+        {13, "asf", "Acclaim ASF (*.asf)", false},
+        {14, "amc", "Acclaim AMC (*.amc)", false},
+        {15, "c3d", "Vicon C3D (*.c3d)", false},
+        {16, "aoa", "Adaptive Optics AOA (*.aoa)", false},
+        {17, "mcd", "Superfluo MCD (*.mcd)", false},
 };
 
 // A plug-in of two formats whose creation callback reports the indices it was given.
@@ -96,7 +97,7 @@ TEST(FbxFormatRegistry, BuiltInTablesInOrder)
 {
     const FbxFormatRegistry registry;
     ASSERT_EQ(registry.ReaderCount(), 15);
-    ASSERT_EQ(registry.WriterCount(), 17);
+    ASSERT_EQ(registry.WriterCount(), 18);
     for (const FormatRow& row : kFormatReaders) {
         SCOPED_TRACE(row.description);
         EXPECT_STREQ(registry.ReaderExtension(row.index), row.extension);
@@ -136,7 +137,7 @@ TEST(FbxFormatRegistry, LookUpsIgnoreCaseAndTakeTheFirstMatch)
     EXPECT_EQ(registry.FindReaderByExtension("FBX"), 0);
     EXPECT_EQ(registry.FindWriterByExtension("fbx"), 0);
     EXPECT_EQ(registry.FindReaderByExtension("Zip"), 14);
-    EXPECT_EQ(registry.FindWriterByExtension("3ds"), -1);
+    EXPECT_EQ(registry.FindWriterByExtension("3ds"), 8);
     EXPECT_EQ(registry.FindReaderByExtension(nullptr), -1);
     // That text names writer 0, no reader.
     EXPECT_EQ(registry.FindReaderByDescription("FBX binary (*.fbx)"), -1);
@@ -157,7 +158,7 @@ TEST(FbxFormatRegistry, LookUpsIgnoreCaseAndTakeTheFirstMatch)
     EXPECT_FALSE(registry.DetectReaderFormat("trailing.", index));
     EXPECT_EQ(index, -1);
     EXPECT_TRUE(registry.DetectWriterFormat("/a.b/c.DAE", index));
-    EXPECT_EQ(index, 8);
+    EXPECT_EQ(index, 9);
 }
 
 TEST(FbxFormatRegistry, IndicesOutOfRangeAnswerNeutrally)
@@ -215,10 +216,10 @@ TEST(FbxFormatRegistry, PluginsAppendOrReplace)
 
     // A plug-in without descriptions registers under empty ones; its FBX byte is kept.
     ASSERT_TRUE(registry.RegisterWriters(nullptr, FormatNoDescriptionInfo, first, count, FormatFill, false));
-    EXPECT_EQ(first, 17);
-    EXPECT_STREQ(registry.WriterDescription(17), "");
-    EXPECT_TRUE(registry.WriterIsFbx(17));
-    EXPECT_EQ(registry.WriterVersions(17), nullptr);
+    EXPECT_EQ(first, 18);
+    EXPECT_STREQ(registry.WriterDescription(18), "");
+    EXPECT_TRUE(registry.WriterIsFbx(18));
+    EXPECT_EQ(registry.WriterVersions(18), nullptr);
 
     gFormatFillCalls = 0;
     registry.FillReaderSettings(*reinterpret_cast<FbxIOSettings*>(&gFormatFillCalls));
@@ -271,7 +272,7 @@ TEST(FbxFormatRegistry, PluginLibraries)
     EXPECT_FALSE(registry.RegisterWritersFromLibrary(library.c_str(), first, count, false));
     EXPECT_EQ(first, -1);
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(registry.WriterCount(), 17);
+    EXPECT_EQ(registry.WriterCount(), 18);
     // Missing and empty paths load nothing.
     EXPECT_FALSE(registry.RegisterReadersFromLibrary(folder.Disk("missing.so").c_str(), first, count, false));
     EXPECT_FALSE(registry.RegisterReadersFromLibrary("", first, count, false));

@@ -1,5 +1,6 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 
+#include "sdk/fbx/3ds/FbxFileReader3ds.h"
 #include "sdk/fbx/collada/FbxColladaFormats.h"
 #include "sdk/fbx/obj/FbxFileReaderObj.h"
 #include "sdk/fbx/core/FbxDynamicLibrary.h"
@@ -60,8 +61,6 @@ void* FbxReaderInfo(int request, int position)
     return BuiltInAnswer(request, position, extensions, descriptions, true);
 }
 
-TESS_FBX_READER_PLUGIN(ObjReaderInfo, "obj", "Alias OBJ (*.obj)")
-TESS_FBX_READER_PLUGIN(MaxReaderInfo, "3ds", "3D Studio 3DS (*.3ds)")
 TESS_FBX_READER_PLUGIN(AbcReaderInfo, "abc", "Alembic ABC (*.abc)")
 TESS_FBX_READER_PLUGIN(BvhReaderInfo, "bvh", "Biovision BVH (*.bvh)")
 TESS_FBX_READER_PLUGIN(HtrReaderInfo, "htr", "Motion Analysis HTR (*.htr)")
@@ -74,7 +73,6 @@ TESS_FBX_READER_PLUGIN(McdReaderInfo, "mcd", "Superfluo MCD (*.mcd)")
 TESS_FBX_READER_PLUGIN(ZipReaderInfo, "zip", "(*.zip)")
 
 // Writers of the other formats answer like readers: no versions.
-TESS_FBX_READER_PLUGIN(ObjWriterInfo, "obj", "Alias OBJ (*.obj)")
 TESS_FBX_READER_PLUGIN(BvhWriterInfo, "bvh", "Biovision BVH (*.bvh)")
 TESS_FBX_READER_PLUGIN(HtrWriterInfo, "htr", "Motion Analysis HTR (*.htr)")
 TESS_FBX_READER_PLUGIN(TrcWriterInfo, "trc", "Motion Analysis TRC (*.trc)")
@@ -182,11 +180,9 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
     if (RegisterReaders(CreateFbxReader, FbxReaderInfo, first, count, nullptr, false) && first >= 0)
         mNativeReader = first;
     RegisterDxfReader(*this, first, count);
-    for (FbxPluginInfoCallback info : {ObjReaderInfo, MaxReaderInfo}) {
-        RegisterReaders(nullptr, info, first, count, nullptr, false);
-    }
-    RegisterColladaReader(*this, first, count);
     RegisterObjReader(*this, first, count);
+    Register3dsReader(*this, first, count);
+    RegisterColladaReader(*this, first, count);
     for (FbxPluginInfoCallback info : {AbcReaderInfo, BvhReaderInfo, HtrReaderInfo, TrcReaderInfo, AsfReaderInfo,
                                        AmcReaderInfo, C3dReaderInfo, AoaReaderInfo, McdReaderInfo, ZipReaderInfo}) {
         RegisterReaders(nullptr, info, first, count, nullptr, false);
@@ -195,11 +191,9 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
     if (RegisterFbxWriter7(*this, first, count) && first >= 0) mNativeWriter = first;
     RegisterFbxWriter6(*this, first, count);
     RegisterDxfWriter(*this, first, count);
-    for (FbxPluginInfoCallback info : {ObjWriterInfo}) {
-        RegisterWriters(nullptr, info, first, count, nullptr, false);
-    }
-    RegisterColladaWriter(*this, first, count);
     RegisterObjWriter(*this, first, count);
+    Register3dsWriter(*this, first, count);
+    RegisterColladaWriter(*this, first, count);
     for (FbxPluginInfoCallback info : {BvhWriterInfo, HtrWriterInfo, TrcWriterInfo, AsfWriterInfo, AmcWriterInfo,
                                        C3dWriterInfo, AoaWriterInfo, McdWriterInfo}) {
         RegisterWriters(nullptr, info, first, count, nullptr, false);

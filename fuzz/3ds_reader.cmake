@@ -1,0 +1,1 @@
+tess_fuzz(3ds_reader LIBS tess_fbx)
