@@ -114,10 +114,16 @@ bool CopyLegacyCurve(FbxAnimCurve* curve, const KFCurve* legacy)
     KFCurve* kernel = curve->GetKFCurve();
     if (!kernel) return false;
     if (kernel != legacy) kernel->CopyFrom(*legacy, true);
-    curve->SetBeforeExtrapolationMode(legacy->GetPreExtrapolation());
-    curve->SetBeforeExtrapolationCount(legacy->GetPreExtrapolationCount());
-    curve->SetAfterExtrapolationMode(legacy->GetPostExtrapolation());
-    curve->SetAfterExtrapolationCount(legacy->GetPostExtrapolationCount());
+    // Read all four first: each setter writes the curve's settings back into its kernel, which may be the legacy
+    // curve itself.
+    const int32_t preMode = legacy->GetPreExtrapolation();
+    const int32_t preCount = legacy->GetPreExtrapolationCount();
+    const int32_t postMode = legacy->GetPostExtrapolation();
+    const int32_t postCount = legacy->GetPostExtrapolationCount();
+    curve->SetBeforeExtrapolationMode(preMode);
+    curve->SetBeforeExtrapolationCount(preCount);
+    curve->SetAfterExtrapolationMode(postMode);
+    curve->SetAfterExtrapolationCount(postCount);
     return true;
 }
 

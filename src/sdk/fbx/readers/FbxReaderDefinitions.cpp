@@ -30,6 +30,17 @@ bool FbxPropertyTemplateMap::Insert(const FbxClassHandle& classId, FbxObject* te
     return mMap.Insert(classId, templateObject).second;
 }
 
+bool FbxPropertyTemplateMap::Add(const FbxClassHandle& classId, FbxObject* templateObject)
+{
+    if (!classId.IsValid()) {
+        if (templateObject) templateObject->Destroy();
+        return false;
+    }
+    if (!Insert(classId, templateObject) && templateObject && Find(classId) != templateObject)
+        templateObject->Destroy();
+    return true;
+}
+
 FbxObject* FbxPropertyTemplateMap::Find(const FbxClassHandle& classId) const
 {
     auto* node = mMap.Find(classId);
@@ -47,14 +58,32 @@ namespace {
 
 constexpr int kObjectsTemplateFlagBits = 23;
 
-bool ObjectsTemplateHoldsAnyFlag(const FbxObjectProperty& property)
+// Keeps the object's name cache open for a whole template walk, closed on every way out.
+class ObjectsNameCacheScope {
+public:
+    explicit ObjectsNameCacheScope(FbxPropertyTable* table) : mTable(table)
+    {
+        if (mTable) mTable->BeginNameCache();
+    }
+    ~ObjectsNameCacheScope()
+    {
+        if (mTable) mTable->EndNameCache();
+    }
+    ObjectsNameCacheScope(const ObjectsNameCacheScope&) = delete;
+    ObjectsNameCacheScope& operator=(const ObjectsNameCacheScope&) = delete;
+
+private:
+    FbxPropertyTable* mTable;
+};
+
+} // namespace
+
+bool FbxPropertyTemplateMap::HasOverriddenFlags(FbxObjectProperty property)
 {
     for (int bit = 0; bit < kObjectsTemplateFlagBits; ++bit)
         if (property.IsFlagOverridden(1u << bit)) return true;
     return false;
 }
-
-} // namespace
 
 bool FbxPropertyTemplateMap::ApplyTemplate(FbxObject* object) const
 {
@@ -64,14 +93,13 @@ bool FbxPropertyTemplateMap::ApplyTemplate(FbxObject* object) const
     FbxObject* templateObject = Find(classId);
     if (templateObject == nullptr) return false;
 
-    FbxPropertyTable* table = object->RootProperty().GetTable();
-    if (table) table->BeginNameCache();
+    const ObjectsNameCacheScope cache(object->RootProperty().GetTable());
     const FbxObjectProperty templateRoot = templateObject->RootProperty();
     const FbxObjectProperty objectRoot = object->RootProperty();
     for (FbxObjectProperty property = templateRoot.GetFirstBelow(); property.IsValid();
          property = templateRoot.GetNextBelow(property)) {
         const bool ownValue = !property.IsValueInherited();
-        const bool anyFlag = ObjectsTemplateHoldsAnyFlag(property);
+        const bool anyFlag = HasOverriddenFlags(property);
         if (!ownValue && !anyFlag) continue;
         const FbxText path = property.GetHierarchicalName();
         FbxObjectProperty target = objectRoot.FindChildByPath(path.GetChars());
@@ -96,7 +124,6 @@ bool FbxPropertyTemplateMap::ApplyTemplate(FbxObject* object) const
         FbxObjectProperty created = FbxObjectProperty::CreateChildLike(objectParent, property, false);
         if (created.IsValid()) created.CopyValue(property);
     }
-    if (table) table->EndNameCache();
     return true;
 }
 
@@ -460,8 +487,8 @@ void ObjectsReadDefinitionsBlock(FbxFieldFile* file, FbxManager* manager, FbxPro
                         FbxObject* templateObject = manager->CreateObject(classId, objectName.GetChars());
                         if (templateObject) {
                             manager->UnregisterObject(templateObject);
-                            if (!readTemplate(templateObject) || !templates->Insert(classId, templateObject))
-                                templateObject->Destroy();
+                            if (readTemplate(templateObject)) templates->Add(classId, templateObject);
+                            else templateObject->Destroy();
                         }
                     }
                     file->FieldReadBlockEnd();

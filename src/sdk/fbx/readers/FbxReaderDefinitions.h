@@ -10,6 +10,7 @@
 
 #include "sdk/fbx/core/FbxClassHandle.h"
 #include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTreeMap.h"
@@ -35,11 +36,18 @@ public:
 
     // Keeps an existing entry of the class (the caller still owns the template then); true when inserted.
     bool Insert(const FbxClassHandle& classId, FbxObject* templateObject);
+    // Takes the template over: a null class destroys it (false); a class that already has one keeps its first
+    // template and destroys the offered one, so no stray template stays in the manager (true).
+    bool Add(const FbxClassHandle& classId, FbxObject* templateObject);
     // The template of exactly that class; null when none.
     FbxObject* Find(const FbxClassHandle& classId) const;
     int Count() const { return mMap.GetCount(); }
     // Destroys every template object and empties the map.
     void Clear();
+    // What the destructor does: the map emptied and its templates destroyed.
+    void Destruct() { Clear(); }
+    // Whether the template property holds any of the flag bits 0 to 22 itself (bits 23 and up never count).
+    static bool HasOverriddenFlags(FbxObjectProperty property);
     // Gives the object the values and flags of its class's template where the object still has its class
     // defaults, and adds the template's properties the object lacks. False (nothing changed) for a null object or
     // a class without a template.
@@ -54,6 +62,9 @@ private:
     };
     FbxTreeMap<FbxClassHandle, FbxObject*, ClassLess> mMap;
 };
+
+// The reader's per-class object templates under their other name.
+using FbxObjectTemplateMap = FbxPropertyTemplateMap;
 
 // One "Reference" record.
 struct FbxReferenceEntry {

@@ -164,14 +164,6 @@ bool TakesStatusNamesMissingTakeFile(const FbxErrorState& status)
     return length >= 4 && std::strcmp(message + length - 4, ".tak") == 0;
 }
 
-// The kernel behind an animation curve, null without one.
-KFCurve* TakesKernelOf(FbxAnimCurve* curve)
-{
-    FbxLegacyCurveRef ref;
-    ref.ConstructFromAnimCurve(curve);
-    return ref.GetKernel();
-}
-
 FbxAnimLayer* TakesLayerOrCreate(FbxAnimStack* stack, int32_t index, FbxObject* sceneObject)
 {
     if (index < stack->GetLayerCount()) return stack->GetLayer(index);
@@ -189,7 +181,9 @@ FbxAnimCurveNode* TakesCurveNodeIn(FbxObjectProperty& property, FbxAnimLayer* la
     return node && node->Is(FbxAnimCurveNode::StaticClassId()) ? static_cast<FbxAnimCurveNode*>(node) : nullptr;
 }
 
-// The legacy curve's keys into the channel's first curve (made when missing and there are keys).
+// The legacy curve's keys and extrapolation into the channel's first curve (made when missing and there are keys).
+// A curve that already shares the legacy kernel keeps its keys but still takes the kernel's extrapolation, which
+// the curve holds apart from its kernel.
 void TakesCopyChannelKeys(FbxAnimCurveNode* curveNode, int32_t channel, KFCurve* legacy)
 {
     if (legacy == nullptr) return;
@@ -199,7 +193,7 @@ void TakesCopyChannelKeys(FbxAnimCurveNode* curveNode, int32_t channel, KFCurve*
         target = curveNode->CreateCurve(curveNode->GetName(), channel);
         if (target == nullptr) return;
     }
-    if (TakesKernelOf(target) != legacy) CopyLegacyCurve(target, legacy);
+    CopyLegacyCurve(target, legacy);
 }
 
 } // namespace
@@ -501,24 +495,25 @@ void ReadTakeChannels6(FbxTakeReader& reader, FbxFieldFile& file, FbxObject* obj
     }
 }
 
-void MoveLegacyChannelCurves(FbxChannelNodeRef legacy, uint32_t channelCount, FbxAnimCurveNode* curveNode,
-                             const FbxTakeTimeWarpSet* set, const FbxTimeWarpTable* table)
+void TransferLegacyCurves(std::vector<KFCurve*>* curves, FbxChannelNodeRef legacy, uint32_t channelCount,
+                          FbxAnimCurveNode* curveNode, const FbxTakeTimeWarpSet* set, const FbxTimeWarpTable* table)
 {
-    if (legacy.IsNull() || curveNode == nullptr || channelCount == 0) return;
-    const uint32_t children = legacy.GetChildCount();
-    const uint32_t count = channelCount == 1 ? 1 : (channelCount < children ? channelCount : children);
-    for (uint32_t i = 0; i < count; ++i) {
-        const int32_t channel = static_cast<int32_t>(i);
-        KFCurve* kernel = channelCount == 1 ? legacy.CurveAt(-1) : legacy.CurveAt(channel);
-        if (kernel == nullptr) continue;
-        curveNode->SetChannelValue(channel, static_cast<double>(kernel->GetDefaultValue()));
-        TakesCopyChannelKeys(curveNode, channel, kernel);
-    }
+    if (legacy.IsNull() || curveNode == nullptr) return;
     const FbxChannelNodeRef warp = legacy.TimeWarp();
     if (set != nullptr && table != nullptr && !warp.IsNull()) {
         const int32_t id = table->IdOf(warp.Get());
         const auto it = id >= 0 ? set->curves.find(id) : set->curves.end();
         if (it != set->curves.end() && it->second != nullptr) curveNode->RootProperty().ConnectSrcObject(it->second);
+    }
+    const uint32_t children = legacy.GetChildCount();
+    const uint32_t count = channelCount == 1 ? 1 : (channelCount < children ? channelCount : children);
+    for (uint32_t i = 0; i < count; ++i) {
+        const int32_t channel = static_cast<int32_t>(i);
+        KFCurve* kernel = channelCount == 1 ? legacy.CurveAt(-1) : legacy.CurveAt(channel);
+        if (curves != nullptr) curves->push_back(kernel);
+        if (kernel == nullptr) continue;
+        curveNode->SetChannelValue(channel, static_cast<double>(kernel->GetDefaultValue()));
+        TakesCopyChannelKeys(curveNode, channel, kernel);
     }
 }
 
@@ -537,7 +532,7 @@ void ReadChannelLayers6(FbxTakeReader& reader, FbxFieldFile& file, FbxObjectProp
         tree.ReadFields(file, &reader.TimeWarpTable());
         file.FieldReadBlockEnd();
     }
-    MoveLegacyChannelCurves(tree, channels, curveNode, reader.CurrentTimeWarpSet(), &reader.TimeWarpTable());
+    TransferLegacyCurves(nullptr, tree, channels, curveNode, reader.CurrentTimeWarpSet(), &reader.TimeWarpTable());
 
     FbxObject* owner = property.GetOwnerObject();
     FbxObject* sceneObject = owner ? owner->GetScene() : nullptr;
@@ -547,8 +542,8 @@ void ReadChannelLayers6(FbxTakeReader& reader, FbxFieldFile& file, FbxObjectProp
         FbxAnimLayer* layer = TakesLayerOrCreate(stack, i, sceneObject);
         FbxAnimCurveNode* layerCurveNode = TakesCurveNodeIn(property, layer);
         if (layerCurveNode == nullptr) continue;
-        MoveLegacyChannelCurves(layerNode, channels, layerCurveNode, reader.CurrentTimeWarpSet(),
-                                &reader.TimeWarpTable());
+        TransferLegacyCurves(nullptr, layerNode, channels, layerCurveNode, reader.CurrentTimeWarpSet(),
+                             &reader.TimeWarpTable());
     }
     tree.Release(curveNode);
 }

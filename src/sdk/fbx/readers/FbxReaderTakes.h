@@ -110,12 +110,16 @@ void ReadChannelLayers6(FbxTakeReader& reader, FbxFieldFile& file, FbxObjectProp
 // to the offset (nothing when there is no key). True.
 bool ApplyTakeImportOffset6(FbxScene* scene, FbxAnimStack* stack, int32_t mode, FbxTickTime offset);
 
-// Moves a legacy channel into a curve node with channelCount channels: one channel takes the channel's own
-// curve, several take its children's curves in order. Each such channel gets the legacy value and its keys (into
-// its first curve, made when missing and the legacy curve has keys); a time warp of the channel found in the table
-// connects the set's time-warp curve to the curve node.
-void MoveLegacyChannelCurves(FbxChannelNodeRef legacy, uint32_t channelCount, FbxAnimCurveNode* curveNode,
-                             const FbxTakeTimeWarpSet* set, const FbxTimeWarpTable* table);
+// Moves a legacy channel into a curve node: with channelCount 1 the channel's own curve goes to channel 0, else its
+// children's curves go to channels 0, 1 ... (no more than it has children). Each such channel gets the legacy
+// default value and its keys and extrapolation (into its first curve, made when missing and the legacy curve has
+// keys). A channel whose legacy curve is missing is left as it is: its value and any keys its curve holds stay. A
+// time warp of the channel found in the table connects the set's time-warp curve to the curve node, even when no
+// channel moves. The legacy curves taken (null where missing) are appended to curves when it is given.
+void TransferLegacyCurves(std::vector<KFCurve*>* curves, FbxChannelNodeRef legacy, uint32_t channelCount,
+                          FbxAnimCurveNode* curveNode, const FbxTakeTimeWarpSet* set, const FbxTimeWarpTable* table);
+// The same operation under the name the take reader's callers know.
+inline constexpr auto& TransferLegacyChannels = TransferLegacyCurves;
 
 // ---- FBX 5 ----
 
