@@ -57,6 +57,12 @@ def main(folder):
     raw = bytearray(open(folder + "/badcrc.zip", "rb").read())
     raw[raw.index(b"v 0 0 0")] = ord("w")
     open(folder + "/badcrc.zip", "wb").write(bytes(raw))
+    # An archive that declares 1 GiB for an entry of a few bytes (local and central sizes both patched).
+    raw = bytearray(open(folder + "/inner.zip", "rb").read())
+    for signature, offset in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
+        at = raw.index(signature) + offset
+        raw[at:at + 4] = struct.pack("<I", 1 << 30)
+    open(folder + "/declared.zip", "wb").write(bytes(raw))
     big(folder + "/big.zip")
 
 

@@ -131,6 +131,7 @@ TEST_F(FbxZipReaderTest, RefusesUnsafeOrOversizedArchivesAndLeavesNothing)
         {"absolute.zip", FbxFileReaderZip::kDefaultSizeLimit, false, kZipNoContent},
         {"drive.zip", FbxFileReaderZip::kDefaultSizeLimit, false, kZipNoContent},
         {"big.zip", FbxFileReaderZip::kDefaultSizeLimit, false, kZipNoContent},
+        {"declared.zip", FbxFileReaderZip::kDefaultSizeLimit, false, kZipNoContent},
         {"twokib.zip", 1024, false, kZipNoContent},
         {"twokib.zip", 4096, true, ""},
         {"badcrc.zip", FbxFileReaderZip::kDefaultSizeLimit, false, kZipNoContent},
