@@ -8,13 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "sdk/fbx/animation/FbxAnimCurve.h"
+#include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxChannelNode.h"
 #include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/filters/FbxCurveFilterGimbleKiller.h"
 #include "sdk/fbx/filters/FbxKernelKeySynchronizer.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxScene.h"
 
 using namespace Tessarine::fbx;
 
@@ -294,6 +299,63 @@ TEST(FbxGimbleKiller, RefusesWithMessagesAndSynchronisesFirst)
     EXPECT_EQ(filter.GetKind(), 0);
     EXPECT_TRUE(filter.GetSynchronize());
     EXPECT_STREQ(filter.GetName(), "Gimble Killer");
+}
+
+TEST(FbxGimbleKiller, WorksOnRotationCurveNodesAndKeepsTheTailAfterABoundedSpan)
+{
+    // A span over the first two of three keys: the second becomes 190 and the third follows it (200, not -160).
+    GkCurves tail({{0, 0, 0, 170}, {1, 0, 0, -170}, {2, 0, 0, -160}});
+    FbxCurveFilterGimbleKiller spanned;
+    spanned.SetStartTime(FbxTickTime(0));
+    spanned.SetStopTime(FbxTickTime(RotTicks(1)));
+    ASSERT_TRUE(spanned.ApplyKernels(tail.curves, 3, nullptr));
+    const std::vector<GkKey> keys = tail.Keys();
+    ASSERT_GE(keys.size(), 4u);
+    EXPECT_NEAR(keys[keys.size() - 2].z, 190.0, 1e-3);
+    EXPECT_NEAR(keys.back().z, 200.0, 1e-3);
+
+    FbxManager* manager = FbxManager::Create();
+    FbxScene* scene = FbxScene::Create(manager, "scene");
+    FbxNode* node = FbxNode::Create(manager, "joint");
+    scene->GetRootNode()->AddChild(node);
+    auto keyed = [&](float last) {
+        FbxAnimCurve* curve = FbxAnimCurve::CreateIn(scene, "curve");
+        curve->KeyAdd(FbxTickTime(0), FbxAnimCurveKey(FbxTickTime(0), 0.0f));
+        curve->KeyAdd(FbxTickTime(RotTicks(1)), FbxAnimCurveKey(FbxTickTime(RotTicks(1)), last));
+        return curve;
+    };
+    struct Row {
+        const char* name;
+        bool rotation;
+        int curves;
+        const char* message;
+    } rows[] = {
+        {"translation", false, 3, kFbxGimbleNotRotation},
+        {"two rotation curves", true, 2, kFbxGimbleNotEnoughCurves},
+        {"no curves", true, 0, kFbxGimbleNotAnimated},
+        {"three rotation curves", true, 3, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FbxAnimCurveNode* curveNode =
+                FbxAnimCurveNode::CreateTypedCurveNode(row.rotation ? node->LclRotation : node->LclTranslation, scene);
+        ASSERT_NE(curveNode, nullptr);
+        for (int c = 0; c < row.curves; ++c) curveNode->ConnectToChannel(keyed(c == 2 ? 9.0f : 0.0f), c);
+        FbxCurveFilterGimbleKiller filter;
+        FbxErrorState status;
+        const bool ok = *row.message == '\0';
+        EXPECT_EQ(filter.NeedApplyToCurveNode(curveNode, &status), ok);
+        EXPECT_STREQ(status.GetMessage(), row.message);
+        EXPECT_EQ(filter.ApplyToCurveNode(curveNode, &status), ok);
+        EXPECT_STREQ(status.GetMessage(), row.message);
+        if (ok) {
+            EXPECT_EQ(filter.GetKind(), FbxCurveFilterGimbleKiller::kKindEuler);
+            FbxAnimCurve* z = curveNode->GetCurve(2);
+            ASSERT_EQ(z->KeyGetCount(), 3); // 4.5 degrees inserted at 0.5 s
+            EXPECT_NEAR(z->KeyGetValue(1), 4.5, 0.02);
+        }
+    }
+    manager->Destroy();
 }
 
 } // namespace

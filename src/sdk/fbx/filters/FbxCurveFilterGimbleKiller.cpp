@@ -224,7 +224,25 @@ bool FbxCurveFilterGimbleKiller::FilterEuler(KFCurve** curves, int32_t first, in
         }
         prevTicks = curTicks;
     }
+    bool moved = false;
+    for (int a = 0; a < 3; ++a) moved = moved || out[a].back().value != curves[a]->KeyGetValue(last);
     for (int a = 0; a < 3; ++a) ReplaceKeys(*curves[a], first, last, out[a]);
+    if (!moved) return true;
+
+    // Keys after the span follow the new form of its last key (whole turns or the flipped form), so that the curves
+    // do not jump where the span ends; their rotations stay the same.
+    const int32_t lastOut = first + static_cast<int32_t>(out[0].size()) - 1;
+    for (int a = 0; a < 3; ++a) prev[a] = curves[a]->KeyGetValue(lastOut);
+    for (int32_t k = lastOut + 1; k < curves[0]->KeyGetCount(); ++k) {
+        double cur[3];
+        for (int a = 0; a < 3; ++a) cur[a] = curves[a]->KeyGetValue(k);
+        FbxEulerClosestTo(cur, prev, mOrder, true);
+        for (int a = 0; a < 3; ++a) {
+            const float value = static_cast<float>(cur[a]);
+            if (value != curves[a]->KeyGetValue(k)) curves[a]->KeySetValue(k, value);
+            prev[a] = cur[a];
+        }
+    }
     return true;
 }
 
