@@ -147,8 +147,16 @@ void FbxCurveFilter::WriteValuesAt(KFCurve& curve, const int64_t* times, const f
 std::vector<int64_t> FbxCurveFilter::UnionKeyTimes(const KFCurve& first, const KFCurve* second, int64_t start,
                                                    int64_t stop)
 {
+    const KFCurve* const curves[2] = {&first, second};
+    return UnionKeyTimes(curves, 2, start, stop);
+}
+
+std::vector<int64_t> FbxCurveFilter::UnionKeyTimes(const KFCurve* const* curves, int32_t count, int64_t start,
+                                                   int64_t stop)
+{
     std::vector<int64_t> times;
-    for (const KFCurve* curve : {&first, second}) {
+    for (int32_t c = 0; curves && c < count; ++c) {
+        const KFCurve* curve = curves[c];
         if (!curve) continue;
         for (int i = 0; i < curve->KeyGetCount(); ++i) {
             const int64_t time = curve->KeyGetTime(i);

@@ -69,6 +69,10 @@ public:
     static std::vector<int64_t> UnionKeyTimes(const KFCurve& first, const KFCurve* second,
                                               int64_t start = kFbxFilterUnboundedStart,
                                               int64_t stop = kFbxFilterUnboundedStop);
+    // The same over count curves (null ones skipped).
+    static std::vector<int64_t> UnionKeyTimes(const KFCurve* const* curves, int32_t count,
+                                              int64_t start = kFbxFilterUnboundedStart,
+                                              int64_t stop = kFbxFilterUnboundedStop);
 
 protected:
     FbxText mName;

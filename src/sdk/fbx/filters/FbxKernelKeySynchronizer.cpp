@@ -2,10 +2,10 @@
 
 #include "sdk/fbx/animation/FbxChannelNode.h"
 #include "sdk/fbx/animation/KFCurve.h"
-#include "sdk/fbx/animation/KFCurveEdit.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -83,48 +83,17 @@ bool FbxKernelKeySynchronizer::ApplyKernels(KFCurve** curves, int32_t count, Fbx
     }
     if (!CheckCurves(curves, count, status)) return false;
 
-    // The merged key times inside the span, each once, ascending.
-    std::vector<int64_t> times;
-    int largest = 0;
+    // Each curve's values at the merged times are taken before that curve changes, so keys inserted earlier never
+    // bend later values; a key already at one of the times is reset to its own value.
+    const std::vector<int64_t> times = UnionKeyTimes(curves, count, mStart, mStop);
+    std::vector<float> values(times.size());
     for (int32_t c = 0; c < count; ++c) {
-        const KFCurve& curve = *curves[c];
-        largest = std::max(largest, curve.KeyGetCount());
-        for (int k = 0; k < curve.KeyGetCount(); ++k) {
-            const int64_t time = curve.KeyGetTime(k);
-            if (time >= mStart && time <= mStop) times.push_back(time);
-        }
-    }
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
-
-    // The values are taken from unchanged copies, so that keys inserted earlier do not bend later values.
-    std::vector<KFCurve*> copies(static_cast<size_t>(count), nullptr);
-    for (int32_t c = 0; c < count; ++c) {
-        copies[static_cast<size_t>(c)] = KFCurveCreate();
-        if (!copies[static_cast<size_t>(c)]) {
-            for (KFCurve* copy : copies) KFCurveDestroy(copy);
-            SetKeySyncError(status, "Out of memory");
-            return false;
-        }
-        copies[static_cast<size_t>(c)]->CopyFrom(*curves[c], true);
-        curves[c]->KeyReserve(std::max(largest, curves[c]->KeyGetCount()));
-        curves[c]->KeyModifyBegin();
-    }
-    std::vector<int> hints(static_cast<size_t>(count), 0);
-    std::vector<int> copyHints(static_cast<size_t>(count), 0);
-    for (const int64_t time : times) {
-        for (int32_t c = 0; c < count; ++c) {
-            KFCurve& curve = *curves[c];
-            const float value = copies[static_cast<size_t>(c)]->Evaluate(time, &copyHints[static_cast<size_t>(c)]);
-            const int index = KFCurveKeyInsert(curve, time, &hints[static_cast<size_t>(c)]);
-            if (index < 0) continue;
-            curve.KeySetValue(index, value);
-            curve.Notify(kKFCurveChangeKeyValue, index);
-        }
-    }
-    for (int32_t c = 0; c < count; ++c) {
-        curves[c]->KeyModifyEnd();
-        KFCurveDestroy(copies[static_cast<size_t>(c)]);
+        KFCurve& curve = *curves[c];
+        int hint = 0;
+        for (size_t k = 0; k < times.size(); ++k) values[k] = curve.Evaluate(times[k], &hint);
+        curve.KeyReserve(static_cast<int>(std::min<size_t>(times.size() + static_cast<size_t>(curve.KeyGetCount()),
+                                                           static_cast<size_t>(INT32_MAX))));
+        WriteValuesAt(curve, times.data(), values.data(), times.size());
     }
     return true;
 }
