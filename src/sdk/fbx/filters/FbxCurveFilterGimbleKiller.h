@@ -4,7 +4,8 @@
 // consecutive keys are still so far apart that interpolating their angles would swing the joint the long way or
 // through a flip (squared angle distance of 75 square degrees or more, about 8.66 degrees), keys taken along the
 // shortest rotation between them are inserted, each step halved until it is small enough, never closer than
-// 1/1200 s to the previous key. Keys of the curves inside the filter's span are replaced by the filtered ones.
+// 1/1200 s to the previous key. Keys of the curves inside the filter's span are replaced by the filtered ones; when
+// the span's last key changed form, the keys after the span follow it (same rotations, no jump).
 //
 // Quaternion curves (four channels) have each key's sign made closest to the previous key's; nothing is inserted
 // between them. The curves are first synchronised ("FCurve Key Synchronizer") when asked, so that all of them
