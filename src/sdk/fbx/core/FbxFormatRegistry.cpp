@@ -8,6 +8,7 @@
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/readers/FbxReaderCreate.h"
 #include "sdk/fbx/writer/fbx7/FbxFileWriter7.h"
+#include "sdk/fbx/zip/FbxFileReaderZip.h"
 
 #include <cstring>
 
@@ -187,6 +188,7 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
                                        AmcReaderInfo, C3dReaderInfo, AoaReaderInfo, McdReaderInfo, ZipReaderInfo}) {
         RegisterReaders(nullptr, info, first, count, nullptr, false);
     }
+    RegisterZipReader(*this, first, count);
     // The FBX 7 writers, then the FBX 6 writers; the first FBX 7 entry is the native writer.
     if (RegisterFbxWriter7(*this, first, count) && first >= 0) mNativeWriter = first;
     RegisterFbxWriter6(*this, first, count);
