@@ -3,13 +3,19 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/motion/FbxAmcFile.h"
 #include "sdk/fbx/motion/FbxAsfFile.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/scene/FbxSkeleton.h"
+#include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/io/FbxExporter.h"
+#include "support/TempFolder.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +192,165 @@ TEST(AmcMotionTest, RefusesBadFramesAndKeepsOneFramePoseInLocalValues)
     FbxAnimCurve* rx = s.skeleton.FindByName("ltibia")->curves[3];
     ASSERT_NE(rx, nullptr);
     EXPECT_NEAR(rx->KeyGetValue(1), 57.29577951308232, 1e-3);
+}
+
+TEST(AmcMotionTest, ImporterReadsTheSkeletonThenItsMotion)
+{
+    AmcScene s;
+    const std::string data = TessTest::SourceDir() + "/tests/data/motion/";
+    FbxIOSettings* settings = FbxIOSettings::Create(s.manager, "IOSRoot");
+    auto import = [&](const char* file, FbxIOSettings* with) {
+        FbxImporter* importer = FbxImporter::Create(s.manager, "");
+        const bool ok = importer->OpenFile((data + file).c_str(), -1, with) && importer->ImportInto(s.scene);
+        const std::string message = importer->GetStatus().GetMessage();
+        importer->Destroy();
+        return std::make_pair(ok, message);
+    };
+    // A motion without a skeleton read before it is refused with a message saying so.
+    const auto lone = import("walk.amc", FbxIOSettings::Create(s.manager, "IOSRoot"));
+    EXPECT_FALSE(lone.first);
+    EXPECT_NE(lone.second.find("no ASF skeleton loaded"), std::string::npos) << lone.second;
+    const auto cycle = import("cycle.asf", settings);
+    EXPECT_FALSE(cycle.first);
+    EXPECT_EQ(cycle.second, "File is corrupted (or invalid)");
+
+    ASSERT_TRUE(import("walk.asf", settings).first);
+    const auto motion = import("walk.amc", settings);
+    ASSERT_TRUE(motion.first) << motion.second;
+    FbxNode* femur = s.scene->GetRootNode()->FindChildByName("lfemur", true);
+    ASSERT_NE(femur, nullptr);
+    EXPECT_EQ(s.scene->GetRootNode()->FindChildByName("ltibia_End", true)->GetParent()->GetName(),
+              std::string("ltibia"));
+    FbxObject* node = femur->LclRotation.GetCurveNode(false);
+    ASSERT_NE(node, nullptr);
+    FbxAnimCurve* rx = static_cast<FbxAnimCurveNode*>(node)->GetCurve(0);
+    ASSERT_NE(rx, nullptr);
+    ASSERT_EQ(rx->KeyGetCount(), 5);
+    EXPECT_NEAR(rx->KeyGetValue(4), -50.0, 1e-4);
+    // The rate comes from ":SAMPLES-PER-SECOND 120"; ":FRAME-RANGE 1-5" starts the take one frame in.
+    EXPECT_EQ(rx->KeyGetTime(0).Get(), FbxTickTime::kTicksPerSecond / 120);
+    EXPECT_EQ(rx->KeyGetTime(1).Get(), FbxTickTime::kTicksPerSecond * 2 / 120);
+}
+
+} // namespace
+
+namespace {
+
+// Global positions of the named nodes at the frames (frame k at k / 120 s).
+std::vector<FbxVec4d> JointPath(FbxScene* scene, const std::vector<std::string>& names, int frames)
+{
+    std::vector<FbxVec4d> path;
+    for (const std::string& name : names) {
+        FbxNode* node = scene->GetRootNode()->FindChildByName(name.c_str(), true);
+        EXPECT_NE(node, nullptr) << name;
+        if (!node) continue;
+        for (int k = 0; k < frames; ++k)
+            path.push_back(node->EvaluateGlobalTransform(FbxTickTime(FbxTickTime::kTicksPerSecond * k / 120)).GetTranslation());
+    }
+    return path;
+}
+
+TEST(AmcMotionTest, WrittenSkeletonAndMotionReadBackToTheSameJointPaths)
+{
+    AmcScene s;
+    const std::string data = TessTest::SourceDir() + "/tests/data/motion/";
+    FbxIOSettings* settings = FbxIOSettings::Create(s.manager, "IOSRoot");
+    for (const char* file : {"walk.asf", "walk.amc"}) {
+        FbxImporter* importer = FbxImporter::Create(s.manager, "");
+        ASSERT_TRUE(importer->OpenFile((data + file).c_str(), -1, settings) && importer->ImportInto(s.scene))
+                << importer->GetStatus().GetMessage();
+        importer->Destroy();
+    }
+    FbxNode* skeletonRoot = s.scene->GetRootNode()->FindChildByName("root", true);
+    ASSERT_NE(skeletonRoot, nullptr);
+    skeletonRoot->SetUserFlag(true);
+    const std::vector<std::string> joints = {"root", "upperback", "lfemur", "ltibia", "ltibia_End"};
+    const std::vector<FbxVec4d> before = JointPath(s.scene, joints, 5);
+    FbxNode* femur = s.scene->GetRootNode()->FindChildByName("lfemur", true);
+    const FbxVec4d femurPre = femur->PivotPreRotation(0);
+
+    TessTest::TempFolder folder;
+    FbxIOSettings* out = FbxIOSettings::Create(s.manager, "IOSRoot");
+    std::string messages;
+    for (const char* file : {"out.asf", "out.amc"}) {
+        FbxExporter* exporter = FbxExporter::Create(s.manager, "");
+        const std::string ext = std::string(file).substr(4);
+        const int format = s.manager->GetFormatRegistry()->FindWriterByExtension(ext.c_str());
+        ASSERT_TRUE(exporter->OpenFile(folder.Disk(file).c_str(), format, out)) << exporter->GetStatus().GetMessage();
+        out->SetIntOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", 5);
+        out->SetDoubleOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate", 120.0);
+        out->SetExportFrameRate(FbxTickTime::eFrames120, 120.0);
+        const bool ok = exporter->Export(s.scene);
+        messages += exporter->GetStatus().GetMessage();
+        exporter->Destroy();
+        ASSERT_TRUE(ok) << file << ": " << messages;
+    }
+    // The caller's scene is left as it was.
+    EXPECT_EQ(femur->PivotPreRotation(0), femurPre);
+    EXPECT_EQ(JointPath(s.scene, joints, 5).size(), before.size());
+
+    AmcScene back;
+    FbxIOSettings* readSettings = FbxIOSettings::Create(back.manager, "IOSRoot");
+    for (const char* file : {"out.asf", "out.amc"}) {
+        FbxImporter* importer = FbxImporter::Create(back.manager, "");
+        ASSERT_TRUE(importer->OpenFile(folder.Disk(file).c_str(), -1, readSettings) && importer->ImportInto(back.scene))
+                << file << ": " << importer->GetStatus().GetMessage();
+        importer->Destroy();
+    }
+    const std::vector<FbxVec4d> after = JointPath(back.scene, joints, 5);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(joints[i / 5] + " frame " + std::to_string(i % 5));
+        EXPECT_NEAR(after[i].x, before[i].x, 1e-2);
+        EXPECT_NEAR(after[i].y, before[i].y, 1e-2);
+        EXPECT_NEAR(after[i].z, before[i].z, 1e-2);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(AmcMotionTest, WritersRefuseScenesTheyCannotDescribe)
+{
+    struct Case {
+        const char* what;
+        const char* rootName;
+        const char* childName;
+        bool flag;
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"no marked skeleton root", "hips", "spine", false, "x.asf", "Scene must have a single root node"},
+        {"a blank in a name", "hips", "left leg", true, "x.asf", "Spaces are not allowed in ASF node names"},
+        {"a child named root", "hips", "root", true, "x.asf", "Model name \"root\" is only allowed for the ASF root node"},
+        {"the root itself may be named root", "root", "spine", true, "x.asf", ""},
+        {"motion before any skeleton", "hips", "spine", true, "x.amc", "no ASF skeleton loaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AmcScene s;
+        FbxNode* root = FbxNode::CreateIn(s.scene, c.rootName);
+        FbxNode* child = FbxNode::CreateIn(s.scene, c.childName);
+        root->SetNodeAttribute(FbxSkeleton::CreateIn(s.scene, ""));
+        child->SetNodeAttribute(FbxSkeleton::CreateIn(s.scene, ""));
+        root->AddChild(child);
+        s.scene->GetRootNode()->AddChild(root);
+        root->SetUserFlag(c.flag);
+        TessTest::TempFolder folder;
+        FbxExporter* exporter = FbxExporter::Create(s.manager, "");
+        const std::string ext = std::string(c.file).substr(2);
+        const int format = s.manager->GetFormatRegistry()->FindWriterByExtension(ext.c_str());
+        FbxIOSettings* settings = FbxIOSettings::Create(s.manager, "IOSRoot");
+        ASSERT_TRUE(exporter->OpenFile(folder.Disk(c.file).c_str(), format, settings));
+        const bool ok = exporter->Export(s.scene);
+        const std::string message = exporter->GetStatus().GetMessage();
+        exporter->Destroy();
+        EXPECT_EQ(ok, *c.message == 0) << message;
+        if (*c.message) {
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        }
+    }
 }
 
 } // namespace

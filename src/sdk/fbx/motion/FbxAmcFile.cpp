@@ -23,13 +23,6 @@ const char* const kCurveSuffixes[6] = {"_tx", "_ty", "_tz", "_rx", "_ry", "_rz"}
 // Frame numbers beyond this are refused: their times would not fit the tick range.
 constexpr double kMaxFrameNumber = 1e9;
 
-std::string G10(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 10);
-    return std::string(buffer, result.ptr);
-}
-
 void ForEachBone(FbxAsfBone* root, const std::function<void(FbxAsfBone&)>& visit)
 {
     std::vector<FbxAsfBone*> pending{root};
@@ -143,7 +136,8 @@ void ReduceGroup(FbxAsfBone& bone, int first, FbxVec4d& base, bool rotation)
 bool FbxAmcFile::ReadHeader(FbxAmcHeader& header)
 {
     header = FbxAmcHeader();
-    mLine = 0;
+    mHeaderRead = true;
+    LoadLines();
     bool rangeValid = false;
     long long first = 0;
     long long last = 0;
@@ -198,7 +192,7 @@ bool FbxAmcFile::ReadMotion(FbxScene* scene, FbxAsfSkeleton& skeleton, double st
 {
     if (!skeleton.root) return Fail("no ASF skeleton loaded\n");
     if (!scene) return Fail("No scene\n");
-    mLine = 0;
+    LoadLines();
     ForEachBone(skeleton.root.get(), [scene](FbxAsfBone& bone) {
         bone.scene = scene;
         CreateCurves(scene, bone);
@@ -291,34 +285,6 @@ void FbxAmcFile::WriteHeader(std::string& out, bool writeRate, double rate, bool
     }
     if (writeRange) out += ":FRAME-RANGE " + std::to_string(first) + "-" + std::to_string(last) + "\n";
     out += ":FULLY-SPECIFIED\n:DEGREES\n";
-}
-
-void FbxAmcFile::WriteFrame(std::string& out, const FbxAsfSkeleton& skeleton, int64_t timeTicks, long long frame,
-                            const FbxAffineMatrix* scale)
-{
-    (void)timeTicks;
-    (void)scale;
-    out += std::to_string(frame) + "\n";
-    if (!skeleton.root) return;
-    ForEachBone(skeleton.root.get(), [&out](FbxAsfBone& bone) {
-        if (bone.dofCount == 0) return;
-        out += bone.name + " ";
-        // Base pose values: the local translation and rotation the bone was given.
-        for (int i = 0; i < bone.dofCount; ++i) {
-            double v = 0.0;
-            switch (bone.dofs[i]) {
-            case eAsfTx: v = bone.localTranslation.x; break;
-            case eAsfTy: v = bone.localTranslation.y; break;
-            case eAsfTz: v = bone.localTranslation.z; break;
-            case eAsfRx: v = bone.localRotation.x; break;
-            case eAsfRy: v = bone.localRotation.y; break;
-            case eAsfRz: v = bone.localRotation.z; break;
-            default: break;
-            }
-            out += " " + G10(v);
-        }
-        out += "\n";
-    });
 }
 
 } // namespace Tessarine::fbx

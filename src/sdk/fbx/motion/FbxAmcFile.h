@@ -26,11 +26,13 @@ struct FbxAmcHeader {
 
 class FbxAmcFile : public FbxAsfFile {
 public:
-    FbxAmcFile() : FbxAsfFile("AMC") {}
+    explicit FbxAmcFile(FbxIOSettings* settings = nullptr) : FbxAsfFile("AMC", settings) {}
 
     // Scans the whole file: the rate, the frame range and the frame count (the range's length when it is valid
     // and shorter than the frames present). False on an unsupported ":FORMAT" or a line that is no frame.
     bool ReadHeader(FbxAmcHeader& header);
+    // Whether ReadHeader has run on this file.
+    bool HeaderRead() const { return mHeaderRead; }
     // Reads the frames into new curves of every bone (made in the scene): frame number k is at
     // startSeconds + periodSeconds * (k - 1); at most frameCount frames (all for 0). The curves are filtered
     // afterwards, also when reading fails.
@@ -40,12 +42,9 @@ public:
     // Writing, appended to out.
     static void WriteHeader(std::string& out, bool writeRate, double rate, bool writeRange, long long first,
                             long long last);
-    // The frame number line and every bone's values from its recorded node at the time, parent before
-    // children; a bone without channels writes no line. scale (optional) is the reference's global matrix.
-    static void WriteFrame(std::string& out, const FbxAsfSkeleton& skeleton, int64_t timeTicks, long long frame,
-                           const FbxAffineMatrix* scale);
 
 private:
+    bool mHeaderRead = false;
     bool ReadFrameBones(FbxAsfSkeleton& skeleton, int64_t ticks, bool baseT, bool baseR);
     void FilterCurves(FbxAsfSkeleton& skeleton);
 };

@@ -1,12 +1,13 @@
 #pragma once
 // Acclaim ASF skeleton files: parsing into an FbxAsfSkeleton and writing one back as ASF text.
 //
-// The text is split into lines of tokens (separators blank, tab, comma, "(", ")"; "#" starts a comment); a line
-// whose first token begins with ':' starts a section. Warnings and errors are collected as messages; a failed
+// The motion text file reads the significant lines; each is split into tokens (separators blank, tab, comma, "(",
+// ")"; "#" starts a comment) and a line whose first token begins with ':' starts a section. Warnings and errors are collected as messages; a failed
 // read leaves the last error in GetLastError(). A hierarchy that would make a bone its own ancestor, or a bone
 // tree deeper than kMaxAsfBoneDepth levels, is refused with "File is corrupted (or invalid)".
 
 #include "sdk/fbx/motion/FbxAsfSkeleton.h"
+#include "sdk/fbx/motion/FbxMotionTextFile.h"
 
 #include <cstddef>
 #include <string>
@@ -15,20 +16,15 @@
 
 namespace Tessarine::fbx {
 
-class FbxAsfFile {
-public:
-    // formatName is "ASF" or "AMC"; it prefixes nothing but is kept for the reader's messages.
-    explicit FbxAsfFile(const char* formatName = "ASF");
-    virtual ~FbxAsfFile();
-    FbxAsfFile(const FbxAsfFile&) = delete;
-    FbxAsfFile& operator=(const FbxAsfFile&) = delete;
+class FbxIOSettings;
 
-    // The whole text is taken in; false (with a message) when the path cannot be read.
-    bool OpenPath(const char* path);
-    bool OpenMemory(const void* data, size_t size);
-    void Close();
-    bool IsOpen() const { return mOpen; }
-    const char* GetFormatName() const { return mFormatName.c_str(); }
+class FbxAsfFile : public FbxMotionTextFile {
+public:
+    // formatName is "ASF" or "AMC" (the messages' prefix); the settings are the importer's or exporter's.
+    explicit FbxAsfFile(const char* formatName = "ASF", FbxIOSettings* settings = nullptr);
+    ~FbxAsfFile() override;
+
+    FbxIOSettings* GetSettings() const { return mSettings; }
 
     // Parses the open text into the skeleton, then computes the base transforms and, when asked, removes the
     // bones without degrees of freedom. False when the file is not a readable skeleton; the skeleton then holds
@@ -36,6 +32,8 @@ public:
     bool ReadSkeleton(FbxAsfSkeleton& skeleton, bool collapseDummies, bool baseTInOffset, bool baseRInPrerotation);
     // The ASF text of the skeleton, appended.
     static void WriteSkeleton(const FbxAsfSkeleton& skeleton, std::string& out);
+    // The same into the file opened for writing; false when writing failed.
+    bool WriteSkeleton(const FbxAsfSkeleton& skeleton);
 
     const std::vector<std::string>& GetMessages() const { return mMessages; }
     const std::string& GetLastError() const { return mLastError; }
@@ -43,6 +41,8 @@ public:
 protected:
     using Line = std::vector<std::string_view>;
 
+    // Rewinds the text file and takes in its significant lines, split into tokens.
+    void LoadLines();
     bool AtEnd() const { return mLine >= mLines.size(); }
     const Line& Current() const { return mLines[mLine]; }
     bool NextLine()
@@ -63,16 +63,14 @@ protected:
     // Index of the first table word the token starts with (without regard to case), -1 when none.
     static int MatchPrefix(std::string_view token, const char* const* table, int count);
 
-    std::string mFormatName;
-    std::string mText;
+    FbxIOSettings* mSettings = nullptr;
+    std::vector<std::string> mTexts;
     std::vector<Line> mLines;
     size_t mLine = 0;
-    bool mOpen = false;
     std::vector<std::string> mMessages;
     std::string mLastError;
 
 private:
-    void SplitLines();
     bool ReadVersion();
     bool ReadName(FbxAsfSkeleton& skeleton);
     bool ReadUnits(FbxAsfSkeleton& skeleton);
