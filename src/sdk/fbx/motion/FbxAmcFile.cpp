@@ -193,6 +193,7 @@ bool FbxAmcFile::ReadMotion(FbxScene* scene, FbxAsfSkeleton& skeleton, double st
     if (!skeleton.root) return Fail("no ASF skeleton loaded\n");
     if (!scene) return Fail("No scene\n");
     LoadLines();
+    mBonesByName.clear();
     ForEachBone(skeleton.root.get(), [scene](FbxAsfBone& bone) {
         bone.scene = scene;
         CreateCurves(scene, bone);
@@ -241,6 +242,8 @@ bool FbxAmcFile::ReadMotion(FbxScene* scene, FbxAsfSkeleton& skeleton, double st
 bool FbxAmcFile::ReadFrameBones(FbxAsfSkeleton& skeleton, int64_t ticks, bool baseT, bool baseR)
 {
     const double lengthFactor = skeleton.length != 0.0 ? 2.54 / skeleton.length : 2.54;
+    if (mBonesByName.empty())
+        ForEachBone(skeleton.root.get(), [this](FbxAsfBone& bone) { mBonesByName.emplace(bone.name, &bone); });
     bool rootSeen = false;
     while (!AtEnd()) {
         const Line& line = Current();
@@ -253,7 +256,8 @@ bool FbxAmcFile::ReadFrameBones(FbxAsfSkeleton& skeleton, int64_t ticks, bool ba
             rootSeen = true;
             bone = skeleton.root.get();
         } else {
-            bone = skeleton.FindByName(name.c_str());
+            const auto found = mBonesByName.find(name);
+            bone = found == mBonesByName.end() ? nullptr : found->second;
         }
         if (!bone || (bone == skeleton.root.get() && name != "root"))
             return Fail("Unknown bone name (" + name + ")\n");

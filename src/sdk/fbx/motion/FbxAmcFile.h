@@ -9,6 +9,8 @@
 #include "sdk/fbx/motion/FbxAsfFile.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 namespace Tessarine::fbx {
 
@@ -45,6 +47,8 @@ public:
 
 private:
     bool mHeaderRead = false;
+    // The skeleton's bones by name (the first of a name, in tree order), made for one motion read.
+    std::unordered_map<std::string, FbxAsfBone*> mBonesByName;
     bool ReadFrameBones(FbxAsfSkeleton& skeleton, int64_t ticks, bool baseT, bool baseR);
     void FilterCurves(FbxAsfSkeleton& skeleton);
 };

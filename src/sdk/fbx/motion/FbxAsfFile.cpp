@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 namespace Tessarine::fbx {
@@ -454,6 +455,22 @@ bool FbxAsfFile::ReadBone(FbxAsfSkeleton& skeleton)
 
 bool FbxAsfFile::ReadHierarchy(FbxAsfSkeleton& skeleton)
 {
+    // Names looked up once: a long hierarchy must not search the whole tree per name. The first bone of a name
+    // wins, as a search of the tree would find it.
+    std::unordered_map<std::string, FbxAsfBone*> byName;
+    if (skeleton.root) {
+        std::vector<FbxAsfBone*> pending{skeleton.root.get()};
+        while (!pending.empty()) {
+            FbxAsfBone* bone = pending.back();
+            pending.pop_back();
+            byName.emplace(bone->name, bone);
+            for (int i = bone->GetChildCount() - 1; i >= 0; --i) pending.push_back(bone->GetChild(i));
+        }
+    }
+    auto find = [&byName](const std::string& name) {
+        const auto it = byName.find(name);
+        return it == byName.end() ? nullptr : it->second;
+    };
     while (NextLine()) {
         if (IsSectionLine()) return true;
         const Line& line = Current();
@@ -469,11 +486,11 @@ bool FbxAsfFile::ReadHierarchy(FbxAsfSkeleton& skeleton)
             const Line& list = Current();
             const std::string parentName = Name(list[0]);
             if (parentName == "root") continue;
-            FbxAsfBone* parent = skeleton.FindByName(parentName.c_str());
+            FbxAsfBone* parent = find(parentName);
             if (!parent) return Fail("Unknown parent bone name (" + parentName + ")\n");
             for (size_t i = 1; i < list.size(); ++i) {
                 const std::string childName = Name(list[i]);
-                FbxAsfBone* child = skeleton.FindByName(childName.c_str());
+                FbxAsfBone* child = find(childName);
                 if (!child) return Fail("Unknown child bone name (" + childName + ")\n");
                 if (child->parent != skeleton.root.get()) continue;
                 // The child may not become its own ancestor.
