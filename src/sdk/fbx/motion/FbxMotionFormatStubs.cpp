@@ -22,22 +22,6 @@ bool WriteAsfScene(FbxFileWriterAsf&, FbxMotionTextFile&, FbxScene&) { return fa
 bool WriteAmcScene(FbxFileWriterAmc&, FbxMotionTextFile&, FbxScene&) { return false; }
 // --- end asf ---
 
-// --- bvhhtr ---
-FbxMotionTextFile* CreateBvhFile(FbxIOSettings*) { return nullptr; }
-FbxMotionTextFile* CreateHtrFile(FbxIOSettings*) { return nullptr; }
-bool ReadBvhHeader(FbxMotionTextFile&) { return false; }
-bool ReadBvhHierarchy(FbxMotionTextFile&) { return false; }
-bool BuildBvhNodes(FbxMotionTextFile&, FbxManager&, FbxScene&, FbxNode&, const char*) { return false; }
-bool ReadBvhMotion(FbxMotionTextFile&) { return false; }
-bool ReadHtrHeader(FbxMotionTextFile&) { return false; }
-bool ParseHtr(FbxMotionTextFile&) { return false; }
-bool BuildHtrSkeleton(FbxMotionTextFile&, FbxManager&, FbxScene&, FbxNode&, const char*) { return false; }
-bool ReadHtrMotion(FbxMotionTextFile&, FbxNode&) { return false; }
-bool CreateHtrRestPose(FbxMotionTextFile&, FbxManager&, FbxScene&, const char*) { return false; }
-bool WriteBvhScene(FbxFileWriterBvh&, FbxMotionTextFile&, FbxScene&) { return false; }
-bool WriteHtrScene(FbxFileWriterHtr&, FbxMotionTextFile&, FbxScene&) { return false; }
-// --- end bvhhtr ---
-
 // --- optical ---
 FbxFileReader* CreateTrcReader(FbxManager*, FbxImporter*, int, int) { return nullptr; }
 FbxFileReader* CreateAoaReader(FbxManager*, FbxImporter*, int, int) { return nullptr; }
