@@ -42,9 +42,9 @@ std::string BvhReadFile(const std::string& path)
 std::string BvhSmall(const std::string& channels, const std::string& frames, const std::string& lines,
                      const std::string& frameTime = "0.04")
 {
-    return "HIERARCHY\nROOT Hips\n{\n  OFFSET 1 2 3\n  CHANNELS " + channels +
-           "\n  End Site\n  {\n    OFFSET 0 1 0\n  }\n}\nMOTION\nFrames: " + frames + "\nFrame Time: " + frameTime +
-           "\n" + lines;
+    return "HIERARCHY\nROOT Hips\n{\n  OFFSET 1 2 3\n  CHANNELS " + channels
+           + "\n  End Site\n  {\n    OFFSET 0 1 0\n  }\n}\nMOTION\nFrames: " + frames + "\nFrame Time: " + frameTime
+           + "\n" + lines;
 }
 
 // (frame, joint name) -> world position.
@@ -152,16 +152,16 @@ TEST_F(BvhFile, RefusesHierarchiesOutsideTheGrammar)
         const char* what;
         std::string text;
     } cases[] = {
-        {"no HIERARCHY first", "ROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n"},
-        {"seven channels", BvhSmall("7 Xposition Yposition Zposition Xrotation Yrotation Zrotation Xrotation", "1",
-                                    "0 0 0 0 0 0 0\n")},
-        {"huge channel count", BvhSmall("2147483647 Xposition", "1", "0\n")},
-        {"negative channel count", BvhSmall("-3 Xrotation", "1", "0\n")},
-        {"unknown channel word", BvhSmall("3 Zrotation Wrotation Yrotation", "1", "0 0 0\n")},
-        {"joint nested 400 deep", deep},
-        {"stray line in a body",
-         "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nBONE B\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n"},
-        {"no motion header", "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n"},
+            {"no HIERARCHY first", "ROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n"},
+            {"seven channels", BvhSmall("7 Xposition Yposition Zposition Xrotation Yrotation Zrotation Xrotation", "1",
+                                        "0 0 0 0 0 0 0\n")},
+            {"huge channel count", BvhSmall("2147483647 Xposition", "1", "0\n")},
+            {"negative channel count", BvhSmall("-3 Xrotation", "1", "0\n")},
+            {"unknown channel word", BvhSmall("3 Zrotation Wrotation Yrotation", "1", "0 0 0\n")},
+            {"joint nested 400 deep", deep},
+            {"stray line in a body",
+             "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nBONE B\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n"},
+            {"no motion header", "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,7 +185,7 @@ TEST_F(BvhFile, FrameTimeSetsTheImportRate)
         TearDown();
         SetUp();
         ASSERT_TRUE(Read(BvhSmall("3 Zrotation Xrotation Yrotation", "2", "0 0 0\n1 2 3\n", c.frameTime)))
-            << status.GetMessage();
+                << status.GetMessage();
         const double seconds = reader->Settings().GetImportFramePeriod().GetSecondsDouble();
         EXPECT_NEAR(1.0 / seconds, c.rate, 1e-6);
         EXPECT_EQ(reader->Settings().GetIntOption(MotionOption::kImportFrameCount), 2);
@@ -196,10 +196,10 @@ TEST_F(BvhFile, ChannelsReplaceTheOffsetAndRotationsStayContinuous)
 {
     // The root's positions replace its offset; the child's rotation crosses 180 degrees between frames.
     const std::string text =
-        "HIERARCHY\nROOT Hips\n{\n OFFSET 5 5 5\n CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation "
-        "Yrotation\n JOINT Arm\n {\n  OFFSET 0 3 0\n  CHANNELS 3 Zrotation Xrotation Yrotation\n  End Site\n  {\n"
-        "   OFFSET 0 2 0\n  }\n }\n}\nMOTION\nFrames: 3\nFrame Time: 0.04\n"
-        "10 90 0 0 0 0 179 0 0\n10 90 0 0 0 0 -179 0 0\n10 90 0 0 0 0 -170 0 0\n";
+            "HIERARCHY\nROOT Hips\n{\n OFFSET 5 5 5\n CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation "
+            "Yrotation\n JOINT Arm\n {\n  OFFSET 0 3 0\n  CHANNELS 3 Zrotation Xrotation Yrotation\n  End Site\n  {\n"
+            "   OFFSET 0 2 0\n  }\n }\n}\nMOTION\nFrames: 3\nFrame Time: 0.04\n"
+            "10 90 0 0 0 0 179 0 0\n10 90 0 0 0 0 -179 0 0\n10 90 0 0 0 0 -170 0 0\n";
     ASSERT_TRUE(Read(text)) << status.GetMessage();
     FbxNode* hips = Node("Hips");
     FbxNode* arm = Node("Arm");
@@ -237,8 +237,8 @@ TEST_F(BvhFile, FrameLinesShorterThanPromisedKeepTheCompleteFrames)
         const char* lines;
         int keys;
     } cases[] = {
-        {"two billion frames promised, two given", "2000000000", "1 2 3\n4 5 6\n", 2},
-        {"last line short", "3", "1 2 3\n4 5 6\n7 8\n", 2},
+            {"two billion frames promised, two given", "2000000000", "1 2 3\n4 5 6\n", 2},
+            {"last line short", "3", "1 2 3\n4 5 6\n7 8\n", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -285,8 +285,7 @@ TEST_F(BvhFile, WrittenFileReadsBackAndIsReadByPeers)
         std::ofstream(std::string(out) + "/ours_walk.bvh", std::ios::binary) << text;
     }
     EXPECT_NE(text.find("HIERARCHY\nROOT Hips\n{\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation"),
-              std::string::npos);
+    EXPECT_NE(text.find("CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation"), std::string::npos);
     EXPECT_NE(text.find("MOTION\nFrames:\t12\nFrame Time:\t0.0416667\n"), std::string::npos) << text;
 
     // Untouched: same nodes, same values, no pivot reset.
@@ -336,12 +335,11 @@ TEST_F(BvhFile, LinesAreWrittenInTheFormatsGrammar)
         file.WriteFrameEnd();
         ASSERT_TRUE(file.Close());
     }
-    EXPECT_EQ(BvhReadFile(path),
-              "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 -2.5 0\n"
-              "  CHANNELS 6 Xposition Yposition Zposition Zrotation Yrotation Xrotation\n"
-              "  JOINT Arm\n  {\n    OFFSET 0 1 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
-              "    End Site\n    {\n      OFFSET 0 0.5 0\n    }\n  }\n}\n"
-              "MOTION\nFrames:\t1\nFrame Time:\t0.0333333\n1 2 3 90 -0.5 1e-07 90 -0.5 1e-07 \n");
+    EXPECT_EQ(BvhReadFile(path), "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 -2.5 0\n"
+                                 "  CHANNELS 6 Xposition Yposition Zposition Zrotation Yrotation Xrotation\n"
+                                 "  JOINT Arm\n  {\n    OFFSET 0 1 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+                                 "    End Site\n    {\n      OFFSET 0 0.5 0\n    }\n  }\n}\n"
+                                 "MOTION\nFrames:\t1\nFrame Time:\t0.0333333\n1 2 3 90 -0.5 1e-07 90 -0.5 1e-07 \n");
 }
 
 } // namespace BvhFileCases

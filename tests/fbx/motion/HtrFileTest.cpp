@@ -143,11 +143,11 @@ TEST_F(HtrFile, HeaderValuesSetOrderUnitsAndScale)
         int segments;
         int frames;
     } cases[] = {
-        {"EulerRotationOrder XYZ\n", 5, 0.1, 1.0, 0, 0},
-        {"EulerRotationOrder YZX\nCalibrationUnits in\n", 1, 2.54, 1.0, 0, 0},
-        {"CalibrationUnits in\nScaleFactor 2.0\n", 0, 1.27, 1.0, 0, 0},
-        {"RotationUnits Radians\nCalibrationUnits furlong\n", 0, 0.1, 57.29577951308232, 0, 0},
-        {"NumSegments 2 NumFrames 10\n", 0, 0.1, 1.0, 2, 10},
+            {"EulerRotationOrder XYZ\n", 5, 0.1, 1.0, 0, 0},
+            {"EulerRotationOrder YZX\nCalibrationUnits in\n", 1, 2.54, 1.0, 0, 0},
+            {"CalibrationUnits in\nScaleFactor 2.0\n", 0, 1.27, 1.0, 0, 0},
+            {"RotationUnits Radians\nCalibrationUnits furlong\n", 0, 0.1, 57.29577951308232, 0, 0},
+            {"NumSegments 2 NumFrames 10\n", 0, 0.1, 1.0, 2, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);
@@ -179,19 +179,21 @@ TEST_F(HtrFile, RefusesFilesOutsideTheGrammar)
         const char* what;
         std::string text;
     } cases[] = {
-        {"segment is its own parent", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "B"}}, 2)},
-        {"parent comes later",
-         HtrText("NumSegments 3\nNumFrames 2\n", {{"A", "GLOBAL"}, {"B", "C"}, {"C", "A"}}, 2)},
-        {"two roots", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "GLOBAL"}}, 2)},
-        {"hierarchy before header", "[SegmentNames&Hierarchy]\nA GLOBAL\n[Header]\n"},
-        {"one segment of two", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}}, 2)},
-        {"base positions out of order", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "A"}}, 2, {"B", "A"})},
-        {"end of file before the frames", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "A"}}, 0, {}, "[EndOfFile]\n")},
-        {"unknown rotation order", HtrText(kHtrCounts2x2 + "EulerRotationOrder XXY\n", {{"A", "GLOBAL"}, {"B", "A"}}, 2)},
-        {"zero scale factor", scaleZero},
-        {"two billion frames promised, two given",
-         HtrText("NumSegments 2\nNumFrames 2000000000\n", {{"A", "GLOBAL"}, {"B", "A"}}, 2)},
-        {"chain 400 deep", HtrText("NumSegments 400\nNumFrames 1\n", chain, 1)},
+            {"segment is its own parent", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "B"}}, 2)},
+            {"parent comes later",
+             HtrText("NumSegments 3\nNumFrames 2\n", {{"A", "GLOBAL"}, {"B", "C"}, {"C", "A"}}, 2)},
+            {"two roots", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "GLOBAL"}}, 2)},
+            {"hierarchy before header", "[SegmentNames&Hierarchy]\nA GLOBAL\n[Header]\n"},
+            {"one segment of two", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}}, 2)},
+            {"base positions out of order", HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "A"}}, 2, {"B", "A"})},
+            {"end of file before the frames",
+             HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "A"}}, 0, {}, "[EndOfFile]\n")},
+            {"unknown rotation order",
+             HtrText(kHtrCounts2x2 + "EulerRotationOrder XXY\n", {{"A", "GLOBAL"}, {"B", "A"}}, 2)},
+            {"zero scale factor", scaleZero},
+            {"two billion frames promised, two given",
+             HtrText("NumSegments 2\nNumFrames 2000000000\n", {{"A", "GLOBAL"}, {"B", "A"}}, 2)},
+            {"chain 400 deep", HtrText("NumSegments 400\nNumFrames 1\n", chain, 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -219,6 +221,19 @@ TEST_F(HtrFile, ToolFileMatchesItsSegmentPositions)
     EXPECT_EQ(scaling->KeyGetCount(), 6);
     EXPECT_FLOAT_EQ(scaling->KeyGetValue(5), 1.0f);
 
+    // With the base position in the local values instead of the rotation offset and pre-rotation, every frame
+    // adds to the base: the segments land in the same places.
+    Reset();
+    const std::string text = HtrReadText(dir + "arm.htr");
+    reader = std::make_unique<FbxFileReaderHtr>(*manager, 0, &status);
+    ASSERT_TRUE(reader->OpenMemory(text.data(), text.size(), "arm.htr"));
+    ASSERT_TRUE(reader->GetReadOptions(true));
+    reader->Settings().SetBoolOption(MotionOption::kImportHtrBaseTInOffset, false);
+    reader->Settings().SetBoolOption(MotionOption::kImportHtrBaseRInPrerotation, false);
+    ASSERT_TRUE(reader->Read(scene)) << status.GetMessage();
+    EXPECT_EQ(Node("UpperArm")->PivotRotationOffset(0).x, 0.0);
+    ExpectPositions(dir + "arm_htr_positions.txt", 1e-3);
+
     // A caller's lower frame count reads that many keys and skips the other lines of every section.
     Reset();
     ASSERT_TRUE(Read(HtrReadText(dir + "arm.htr"), "arm.htr", 2)) << status.GetMessage();
@@ -227,8 +242,8 @@ TEST_F(HtrFile, ToolFileMatchesItsSegmentPositions)
     // Sections in reverse order fill the same curves.
     const std::string forward = HtrText(kHtrCounts2x2, {{"A", "GLOBAL"}, {"B", "A"}}, 2);
     const std::size_t a = forward.find("[A]\n"), b = forward.find("[B]\n"), end = forward.find("[EndOfFile]");
-    const std::string reversed = forward.substr(0, a) + forward.substr(b, end - b) + forward.substr(a, b - a) +
-                                 forward.substr(end);
+    const std::string reversed =
+            forward.substr(0, a) + forward.substr(b, end - b) + forward.substr(a, b - a) + forward.substr(end);
     Reset();
     ASSERT_TRUE(Read(reversed)) << status.GetMessage();
     EXPECT_NEAR(Curve(Node("B")->LclRotation, 2)->KeyGetValue(1), 1.0, 1e-6);
@@ -258,7 +273,7 @@ TEST_F(HtrFile, WrittenFileReadsBackAndLeavesTheSceneAlone)
     }
     const std::string text = HtrReadText(path);
     EXPECT_NE(text.find("NumSegments 3\nNumFrames 6\nDataFrameRate 30\nEulerRotationOrder ZYX\n"), std::string::npos)
-        << text;
+            << text;
     EXPECT_NE(text.find("UpperArm\tHips\n"), std::string::npos);
     EXPECT_EQ(text.find("_End"), std::string::npos) << "end segments are left out";
     EXPECT_NE(text.find("\t1.0\n[EndOfFile]\n"), std::string::npos);

@@ -24,13 +24,11 @@ namespace Tessarine::fbx {
 
 namespace {
 
-
 FbxMotionKeyword gBvhTop[] = {{"HIERARCHY", 0}, {"MOTION", 0}, {"", 0}};
 FbxMotionKeyword gBvhRoot[] = {{"ROOT", 0}, {"", 0}};
 enum { eBodyOpen, eBodyOffset, eBodyChannels, eBodyJoint, eBodyEndSite, eBodyClose };
-FbxMotionKeyword gBvhBody[] = {{"{", 0},     {"OFFSET", 0},   {"CHANNELS", 0},
-                               {"JOINT", 0}, {"End Site", 0}, {"}", 0},
-                               {"", 0}};
+FbxMotionKeyword gBvhBody[] = {{"{", 0},        {"OFFSET", 0}, {"CHANNELS", 0}, {"JOINT", 0},
+                               {"End Site", 0}, {"}", 0},      {"", 0}};
 FbxMotionKeyword gBvhChannels[] = {{"Xposition", 0}, {"Yposition", 0}, {"Zposition", 0}, {"Xrotation", 0},
                                    {"Yrotation", 0}, {"Zrotation", 0}, {"", 0}};
 FbxMotionKeyword gBvhFrames[] = {{"Frames:", 0}, {"", 0}};
@@ -53,8 +51,7 @@ FbxVec4d BvhClosestEuler(const FbxVec4d& r, const FbxVec4d& previous)
 {
     auto nearTo = [](double v, double target) { return v + 360.0 * std::round((target - v) / 360.0); };
     const FbxVec4d a(nearTo(r.x, previous.x), nearTo(r.y, previous.y), nearTo(r.z, previous.z));
-    const FbxVec4d b(nearTo(r.x + 180.0, previous.x), nearTo(180.0 - r.y, previous.y),
-                     nearTo(r.z + 180.0, previous.z));
+    const FbxVec4d b(nearTo(r.x + 180.0, previous.x), nearTo(180.0 - r.y, previous.y), nearTo(r.z + 180.0, previous.z));
     auto distance = [&](const FbxVec4d& v) {
         return std::fabs(v.x - previous.x) + std::fabs(v.y - previous.y) + std::fabs(v.z - previous.z);
     };
@@ -237,12 +234,11 @@ bool FbxBvhFile::BuildNodes(FbxManager* manager, FbxScene* scene, FbxNode* paren
         node->LclTranslation.Set(t);
         node->LclRotation.Set(r);
         for (int c = 0; c < 3; ++c) {
-            FbxObject* tc = node->LclTranslation.GetCurve(layer, node->LclTranslation.GetNameChars(),
-                                                          kBvhAxisNames[c], true);
-            FbxObject* rc = node->LclRotation.GetCurve(layer, node->LclRotation.GetNameChars(), kBvhAxisNames[c],
-                                                       true);
-            if (tc == nullptr || rc == nullptr || !tc->Is(FbxAnimCurve::StaticClassId()) ||
-                !rc->Is(FbxAnimCurve::StaticClassId())) {
+            FbxObject* tc =
+                    node->LclTranslation.GetCurve(layer, node->LclTranslation.GetNameChars(), kBvhAxisNames[c], true);
+            FbxObject* rc = node->LclRotation.GetCurve(layer, node->LclRotation.GetNameChars(), kBvhAxisNames[c], true);
+            if (tc == nullptr || rc == nullptr || !tc->Is(FbxAnimCurve::StaticClassId())
+                || !rc->Is(FbxAnimCurve::StaticClassId())) {
                 return false;
             }
             joint.translationCurves[c] = static_cast<FbxAnimCurve*>(tc);
@@ -270,10 +266,18 @@ void FbxBvhFile::ComputeFrame(FbxBvhJoint& joint, const double* values)
     for (int32_t c = 0; c < joint.channelCount && c < 6; ++c) {
         const double v = values[c];
         switch (joint.channels[c]) {
-        case FbxBvhJoint::eXposition: joint.translation.x = v; break;
-        case FbxBvhJoint::eYposition: joint.translation.y = v; break;
-        case FbxBvhJoint::eZposition: joint.translation.z = v; break;
-        default: r = r.Multiply(BvhAxisRotation(joint.channels[c] - FbxBvhJoint::eXrotation, v)); break;
+        case FbxBvhJoint::eXposition:
+            joint.translation.x = v;
+            break;
+        case FbxBvhJoint::eYposition:
+            joint.translation.y = v;
+            break;
+        case FbxBvhJoint::eZposition:
+            joint.translation.z = v;
+            break;
+        default:
+            r = r.Multiply(BvhAxisRotation(joint.channels[c] - FbxBvhJoint::eXrotation, v));
+            break;
         }
     }
     joint.rotation = r.GetRotationEuler();
@@ -368,8 +372,8 @@ std::string FbxBvhFile::FormatNumber(double value, int precision)
     return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0");
 }
 
-void FbxBvhFile::WriteJointHeader(const char* name, bool isRoot, const FbxVec4d& offset, int indent,
-                                  bool rotationOnly, bool orderFlag)
+void FbxBvhFile::WriteJointHeader(const char* name, bool isRoot, const FbxVec4d& offset, int indent, bool rotationOnly,
+                                  bool orderFlag)
 {
     if (isRoot) {
         PrintIndented(indent, "%s\n", "HIERARCHY");

@@ -37,8 +37,8 @@ bool BvhAnimatedIn(FbxDouble3Property& property, FbxAnimLayer* layer)
 {
     if (layer == nullptr) return false;
     FbxObject* object = property.GetCurveNodeInLayer(layer, false);
-    return object != nullptr && object->Is(FbxAnimCurveNode::StaticClassId()) &&
-           static_cast<FbxAnimCurveNode*>(object)->IsAnimated(true);
+    return object != nullptr && object->Is(FbxAnimCurveNode::StaticClassId())
+           && static_cast<FbxAnimCurveNode*>(object)->IsAnimated(true);
 }
 
 // A childless node that is its parent's only child ends the chain as an "End Site" unless it is an animated limb
@@ -56,7 +56,8 @@ bool BvhIsEndSite(FbxNode* node, FbxAnimLayer* layer)
 
 FbxAffineMatrix BvhNodeMatrix(FbxNode* node, bool global, FbxTickTime time)
 {
-    return global ? FbxAffineMatrix(node->EvaluateGlobalTransform(time)) : FbxAffineMatrix(node->EvaluateLocalTransform(time));
+    return global ? FbxAffineMatrix(node->EvaluateGlobalTransform(time))
+                  : FbxAffineMatrix(node->EvaluateLocalTransform(time));
 }
 
 // The three rotation values in channel order Zrotation, Xrotation, Yrotation.
@@ -126,8 +127,8 @@ bool WriteBvhScene(FbxFileWriterBvh& writer, FbxMotionTextFile& bvhFile, FbxScen
     writer.mSkeletonRoot = root;
     writer.mRootFromGlobalPosition = state.fromGlobal;
     FbxObject* stack = scene.GetCurrentAnimStack();
-    if (stack != nullptr && stack->Is(FbxAnimStack::StaticClassId()) &&
-        static_cast<FbxAnimStack*>(stack)->GetLayerCount() > 0) {
+    if (stack != nullptr && stack->Is(FbxAnimStack::StaticClassId())
+        && static_cast<FbxAnimStack*>(stack)->GetLayerCount() > 0) {
         state.layer = static_cast<FbxAnimStack*>(stack)->GetLayer(0);
     }
     if (!BvhWriteHierarchy(state, root, 0)) {

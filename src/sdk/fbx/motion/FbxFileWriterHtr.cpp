@@ -114,7 +114,8 @@ bool WriteHtrScene(FbxFileWriterHtr& writer, FbxMotionTextFile& htrFile, FbxScen
 
     file.WriteHeader(int32_t(segments.size()), n, rate);
     file.WriteHierarchyTitle();
-    for (const HtrWriteSegment& segment : segments) file.WriteHierarchyLine(segment.node->GetName(), segment.parentName);
+    for (const HtrWriteSegment& segment : segments)
+        file.WriteHierarchyLine(segment.node->GetName(), segment.parentName);
     file.WriteBasePositionTitle();
     for (const HtrWriteSegment& segment : segments) {
         const FbxVec4d& t = segment.baseTranslation;

@@ -26,10 +26,9 @@ namespace Tessarine::fbx {
 
 namespace {
 
-
 enum { eTitleHeader, eTitleHierarchy, eTitleBase, eTitleEnd };
 FbxMotionKeyword gHtrTitles[] = {
-    {"[Header]", 0}, {"[SegmentNames&Hierarchy]", 0}, {"[BasePosition]", 0}, {"[EndOfFile]", 0}, {"", 0}};
+        {"[Header]", 0}, {"[SegmentNames&Hierarchy]", 0}, {"[BasePosition]", 0}, {"[EndOfFile]", 0}, {"", 0}};
 enum {
     eKeyFileType,
     eKeyDataType,
@@ -44,10 +43,18 @@ enum {
     eKeyBoneAxis,
     eKeyScaleFactor
 };
-FbxMotionKeyword gHtrHeader[] = {{"FileType", 0},           {"DataType", 0},         {"FileVersion", 0},
-                                 {"NumSegments", 0},        {"NumFrames", 0},        {"DataFrameRate", 0},
-                                 {"EulerRotationOrder", 0}, {"CalibrationUnits", 0}, {"RotationUnits", 0},
-                                 {"GlobalAxisofGravity", 0}, {"BoneLengthAxis", 0},  {"ScaleFactor", 0},
+FbxMotionKeyword gHtrHeader[] = {{"FileType", 0},
+                                 {"DataType", 0},
+                                 {"FileVersion", 0},
+                                 {"NumSegments", 0},
+                                 {"NumFrames", 0},
+                                 {"DataFrameRate", 0},
+                                 {"EulerRotationOrder", 0},
+                                 {"CalibrationUnits", 0},
+                                 {"RotationUnits", 0},
+                                 {"GlobalAxisofGravity", 0},
+                                 {"BoneLengthAxis", 0},
+                                 {"ScaleFactor", 0},
                                  {"", 0}};
 FbxMotionKeyword gHtrFileTypes[] = {{"htr", 0}, {"", 0}};
 FbxMotionKeyword gHtrDataTypes[] = {{"HTRS", 0}, {"", 0}};
@@ -191,7 +198,8 @@ bool FbxHtrFile::ParseHeaderLine()
         mScaleFactor = v;
         return true;
     }
-    default: return NextLine();
+    default:
+        return NextLine();
     }
 }
 
@@ -231,7 +239,7 @@ bool FbxHtrFile::ParseBasePositionLine()
     const double lf = mLengthFactor / mScaleFactor;
     segment.baseTranslation = FbxVec4d(t[0] * lf, t[1] * lf, t[2] * lf);
     segment.baseRotation =
-        OrderedRotation(FbxVec4d(r[0] * mAngleFactor, r[1] * mAngleFactor, r[2] * mAngleFactor), mEulerOrder);
+            OrderedRotation(FbxVec4d(r[0] * mAngleFactor, r[1] * mAngleFactor, r[2] * mAngleFactor), mEulerOrder);
     segment.boneLength = length * lf;
     if (++mIndex >= mSegmentCount) {
         mState = 100;
@@ -282,7 +290,8 @@ bool FbxHtrFile::Parse()
         case 2:
             if (!ParseBasePositionLine()) return false;
             break;
-        case 100: return true;
+        case 100:
+            return true;
         default:
             if (!NextLine()) return false;
             break;
@@ -418,7 +427,8 @@ bool FbxHtrFile::BuildSkeleton(FbxManager* manager, FbxScene* scene, FbxNode* pa
         FbxAnimCurve** targets[3] = {segment.translationCurves, segment.rotationCurves, segment.scalingCurves};
         for (int k = 0; k < 3; ++k) {
             for (int c = 0; c < 3; ++c) {
-                FbxObject* curve = properties[k]->GetCurve(layer, properties[k]->GetNameChars(), kHtrAxisNames[c], true);
+                FbxObject* curve =
+                        properties[k]->GetCurve(layer, properties[k]->GetNameChars(), kHtrAxisNames[c], true);
                 if (curve == nullptr || !curve->Is(FbxAnimCurve::StaticClassId())) return false;
                 targets[k][c] = static_cast<FbxAnimCurve*>(curve);
             }
@@ -475,8 +485,7 @@ bool FbxHtrFile::FixEndNodes(FbxNode* node, int depth)
     return true;
 }
 
-void FbxHtrFile::SetFrameKeys(FbxHtrSegment& segment, int32_t, FbxTickTime time, const FbxVec4d& t,
-                              const FbxVec4d& r)
+void FbxHtrFile::SetFrameKeys(FbxHtrSegment& segment, int32_t, FbxTickTime time, const FbxVec4d& t, const FbxVec4d& r)
 {
     const double values[3][3] = {{t.x, t.y, t.z}, {r.x, r.y, r.z}, {1.0, 1.0, 1.0}};
     FbxAnimCurve** curves[3] = {segment.translationCurves, segment.rotationCurves, segment.scalingCurves};
@@ -510,7 +519,7 @@ bool FbxHtrFile::ReadFrameLine(FbxHtrSegment& segment, int32_t frame, FbxTickTim
         translation.z += segment.baseTranslation.z;
     }
     FbxAffineMatrix m =
-        OrderedRotation(FbxVec4d(r[0] * mAngleFactor, r[1] * mAngleFactor, r[2] * mAngleFactor), mEulerOrder);
+            OrderedRotation(FbxVec4d(r[0] * mAngleFactor, r[1] * mAngleFactor, r[2] * mAngleFactor), mEulerOrder);
     if (!mBaseRInPrerotation) m = segment.baseRotation.Multiply(m);
     SetFrameKeys(segment, frame, time, translation, m.GetRotationEuler());
     return true;

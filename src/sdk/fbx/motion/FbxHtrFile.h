@@ -26,9 +26,9 @@ class FbxScene;
 struct FbxHtrSegment {
     std::string name;
     std::string parentName;
-    FbxVec4d baseTranslation;      // centimetres
-    FbxAffineMatrix baseRotation;  // from the base Euler angles in the file's order
-    double boneLength = 0.0;       // centimetres
+    FbxVec4d baseTranslation;     // centimetres
+    FbxAffineMatrix baseRotation; // from the base Euler angles in the file's order
+    double boneLength = 0.0;      // centimetres
     FbxNode* node = nullptr;
     FbxAnimCurve* translationCurves[3] = {nullptr, nullptr, nullptr};
     FbxAnimCurve* rotationCurves[3] = {nullptr, nullptr, nullptr};
@@ -93,8 +93,7 @@ private:
     bool ParseHierarchyLine();
     bool ParseBasePositionLine();
     bool ReadFrameLine(FbxHtrSegment& segment, int32_t frame, FbxTickTime time);
-    void SetFrameKeys(FbxHtrSegment& segment, int32_t frame, FbxTickTime time, const FbxVec4d& t,
-                      const FbxVec4d& r);
+    void SetFrameKeys(FbxHtrSegment& segment, int32_t frame, FbxTickTime time, const FbxVec4d& t, const FbxVec4d& r);
     bool FixEndNodes(FbxNode* node, int depth);
     void PlaceEndNode(FbxNode* endNode, const FbxVec4d& position);
 
