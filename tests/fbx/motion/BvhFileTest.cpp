@@ -212,6 +212,8 @@ TEST_F(BvhFile, ChannelsReplaceTheOffsetAndRotationsStayContinuous)
         ASSERT_NE(t, nullptr);
         EXPECT_NEAR(t->Evaluate(FrameTime(1)), expectedT[axis], 1e-4);
     }
+    // Three equal positions keep only their first and last keys.
+    EXPECT_EQ(Curve(hips, false, 0)->KeyGetCount(), 2);
     // A rotation-only joint gets no translation keys and stays at its offset.
     FbxAnimCurve* armT = Curve(arm, false, 1);
     EXPECT_TRUE(armT == nullptr || armT->KeyGetCount() == 0);

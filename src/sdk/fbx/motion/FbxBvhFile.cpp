@@ -356,8 +356,12 @@ bool FbxBvhFile::ReadMotion()
             joint->rotationCurves[c]->KeyModifyEnd();
             if (joint->channelCount == 6) joint->translationCurves[c]->KeyModifyEnd();
         }
+        // Keys that only repeat a constant value go; the unrolled rotations likewise.
+        FbxCurveFilterConstantKeyReducer reducer;
+        if (joint->channelCount == 6) reducer.ApplyToObjects(joint->translationCurves, 3);
         FbxCurveFilterUnroll unroll;
         unroll.ApplyToObjects(joint->rotationCurves, 3);
+        reducer.ApplyToObjects(joint->rotationCurves, 3);
     }
     return complete;
 }

@@ -573,6 +573,10 @@ bool FbxHtrFile::ReadMotion(FbxNode* parentNode)
         if (segment->node == nullptr) continue;
         FbxCurveFilterUnroll unroll;
         unroll.ApplyToObjects(segment->rotationCurves, 3);
+        // Keys that only repeat a constant value go (scaling keeps its keys).
+        FbxCurveFilterConstantKeyReducer reducer;
+        reducer.ApplyToObjects(segment->translationCurves, 3);
+        reducer.ApplyToObjects(segment->rotationCurves, 3);
     }
     return true;
 }
