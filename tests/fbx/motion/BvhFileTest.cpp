@@ -241,6 +241,7 @@ TEST_F(BvhFile, FrameLinesShorterThanPromisedKeepTheCompleteFrames)
     } cases[] = {
             {"two billion frames promised, two given", "2000000000", "1 2 3\n4 5 6\n", 2},
             {"last line short", "3", "1 2 3\n4 5 6\n7 8\n", 2},
+        {"first line short", "2", "1 2\n4 5 6\n", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
