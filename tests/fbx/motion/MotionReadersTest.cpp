@@ -232,16 +232,26 @@ TEST_F(MotionOptions, DefaultsAndOptionPasses)
     };
     const double defaultRate = FbxTickTime::GetFrameRate(FbxTickTime::GetGlobalTimeMode());
     const Default defaults[] = {
-            {MotionOption::kImportFrameCount, 0},          {MotionOption::kImportFrameRate, 0},
-            {MotionOption::kImportActorPrefix, 1},         {MotionOption::kImportRenameDuplicateNames, 1},
-            {MotionOption::kImportExactZeroAsOccluded, 1}, {MotionOption::kImportSetOccludedToLastValidPos, 1},
-            {MotionOption::kImportAsOpticalSegments, 1},   {MotionOption::kImportAsfSceneOwned, 1},
-            {MotionOption::kImportAsfDummyNodes, 1},       {MotionOption::kImportAmcLimits, 1},
-            {MotionOption::kImportBvhCreateReferenceNode, 1}, {MotionOption::kImportHtrBaseTInOffset, 1},
-            {MotionOption::kExportFromGlobalPosition, 1},  {MotionOption::kExportFrameRate, defaultRate},
-            {MotionOption::kExportGapsAsValidData, 0},     {MotionOption::kExportC3dRealFormat, 0},
-            {MotionOption::kExportAsfTranslation, 1},      {MotionOption::kExportAmcFrameRange, 1},
-            {MotionOption::kExportAsfWriteDefaultAsBaseTR, 0}, {MotionOption::kExportBvhTranslation, 1},
+            {MotionOption::kImportFrameCount, 0},
+            {MotionOption::kImportFrameRate, 0},
+            {MotionOption::kImportActorPrefix, 1},
+            {MotionOption::kImportRenameDuplicateNames, 1},
+            {MotionOption::kImportExactZeroAsOccluded, 1},
+            {MotionOption::kImportSetOccludedToLastValidPos, 1},
+            {MotionOption::kImportAsOpticalSegments, 1},
+            {MotionOption::kImportAsfSceneOwned, 1},
+            {MotionOption::kImportAsfDummyNodes, 1},
+            {MotionOption::kImportAmcLimits, 1},
+            {MotionOption::kImportBvhCreateReferenceNode, 1},
+            {MotionOption::kImportHtrBaseTInOffset, 1},
+            {MotionOption::kExportFromGlobalPosition, 1},
+            {MotionOption::kExportFrameRate, defaultRate},
+            {MotionOption::kExportGapsAsValidData, 0},
+            {MotionOption::kExportC3dRealFormat, 0},
+            {MotionOption::kExportAsfTranslation, 1},
+            {MotionOption::kExportAmcFrameRange, 1},
+            {MotionOption::kExportAsfWriteDefaultAsBaseTR, 0},
+            {MotionOption::kExportBvhTranslation, 1},
     };
     for (const Default& d : defaults) {
         SCOPED_TRACE(d.path);
@@ -272,20 +282,24 @@ TEST_F(MotionOptions, DefaultsAndOptionPasses)
         std::vector<std::pair<const char*, bool>> expected;
     };
     Pass passes[4];
-    passes[0] = {"ASF", std::make_unique<FbxFileWriterAsf>(*manager, 0, nullptr),
+    passes[0] = {"ASF",
+                 std::make_unique<FbxFileWriterAsf>(*manager, 0, nullptr),
                  {{MotionOption::kExportFromGlobalPosition, false},
                   {MotionOption::kExportAsfTranslation, false},
                   {MotionOption::kExportAsfFrameRateUsed, true},
                   {MotionOption::kExportAsfFrameRange, false},
                   {MotionOption::kExportAsfWriteDefaultAsBaseTR, false}}};
-    passes[1] = {"AMC", std::make_unique<FbxFileWriterAmc>(*manager, 0, nullptr),
+    passes[1] = {"AMC",
+                 std::make_unique<FbxFileWriterAmc>(*manager, 0, nullptr),
                  {{MotionOption::kExportFromGlobalPosition, false},
                   {MotionOption::kExportAmcTranslation, false},
                   {MotionOption::kExportAmcFrameRateUsed, true},
                   {MotionOption::kExportAmcFrameRange, false}}};
-    passes[2] = {"BVH", std::make_unique<FbxFileWriterBvh>(*manager, 0, nullptr),
+    passes[2] = {"BVH",
+                 std::make_unique<FbxFileWriterBvh>(*manager, 0, nullptr),
                  {{MotionOption::kExportBvhTranslation, false}, {MotionOption::kExportFromGlobalPosition, false}}};
-    passes[3] = {"HTR", std::make_unique<FbxFileWriterHtr>(*manager, 0, nullptr),
+    passes[3] = {"HTR",
+                 std::make_unique<FbxFileWriterHtr>(*manager, 0, nullptr),
                  {{MotionOption::kExportFromGlobalPosition, false}}};
     for (Pass& pass : passes) {
         SCOPED_TRACE(pass.what);

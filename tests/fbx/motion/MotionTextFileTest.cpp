@@ -40,8 +40,8 @@ std::vector<std::string> Lines(FbxMotionTextFile& file)
     std::vector<std::string> out;
     if (file.AtEnd()) return out;
     do {
-        out.push_back(std::to_string(file.GetLineNumber()) + ":" + file.GetCursor() +
-                      (file.SkippedLines() ? " skip" : ""));
+        out.push_back(std::to_string(file.GetLineNumber()) + ":" + file.GetCursor()
+                      + (file.SkippedLines() ? " skip" : ""));
     } while (file.NextLine());
     return out;
 }
@@ -63,8 +63,11 @@ TEST(MotionTextFile, SignificantLinesFromPathAndMemory)
             {"CR stays, is a separator", kAsf, "a b\r\n\r\nc\r\n", {"1:a b\r", "3:c\r skip"}, 3},
             {"last line without newline", kBvh, "A\nB", {"1:A", "2:B"}, 2},
             {"empty file", kBvh, "", {}, 0},
-            {"a 30000-character line is one line", kBvh, "x\n" + longLine + "\ny\n",
-             {"1:x", "2:" + longLine, "3:y"}, 3},
+            {"a 30000-character line is one line",
+             kBvh,
+             "x\n" + longLine + "\ny\n",
+             {"1:x", "2:" + longLine, "3:y"},
+             3},
             {"a long last line without newline", kBvh, longLine, {"1:" + longLine}, 1},
     };
     TessTest::TempFolder folder;
@@ -302,13 +305,18 @@ TEST(UniqueNameTable, RenamesWithoutRegardToCase)
             {"trailing number raised", {"Bone3", "Bone3", "Bone03"}, {"Bone3", "Bone4", "Bone03"}},
             {"leading zeros dropped", {"Bone03", "Bone03"}, {"Bone03", "Bone4"}},
             {"case ignored", {"Marker", "MARKER"}, {"Marker", "MARKER 1"}},
-            {"blanks trimmed, empty is Default", {"  hip  ", "hip", "   ", "   "}, {"hip", "hip 1", "Default", "Default 1"}},
-            {"file extensions keep their digit", {"clip.mp3", "clip.mp3", "clip.mp34", "clip.mp34"},
+            {"blanks trimmed, empty is Default",
+             {"  hip  ", "hip", "   ", "   "},
+             {"hip", "hip 1", "Default", "Default 1"}},
+            {"file extensions keep their digit",
+             {"clip.mp3", "clip.mp3", "clip.mp34", "clip.mp34"},
              {"clip.mp3", "clip.mp3 1", "clip.mp34", "clip.mp35"}},
             {"short names are numbered all the same", {"ab7", "ab7"}, {"ab7", "ab8"}},
-            {"a number at the int limit is part of the name", {"x2147483647", "x2147483647"},
+            {"a number at the int limit is part of the name",
+             {"x2147483647", "x2147483647"},
              {"x2147483647", "x2147483647 1"}},
-            {"a number beyond int is part of the name", {"x99999999999", "x99999999999"},
+            {"a number beyond int is part of the name",
+             {"x99999999999", "x99999999999"},
              {"x99999999999", "x99999999999 1"}},
             {"over-long names are refused", {longest + "n", longest, longest}, {"", longest, ""}},
             {"nothing for an empty name", {""}, {""}},

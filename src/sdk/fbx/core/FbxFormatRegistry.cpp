@@ -210,8 +210,7 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
             {CreateAsfWriter, AsfWriterInfo}, {CreateAmcWriter, AmcWriterInfo}, {CreateC3dWriter, C3dWriterInfo},
             {CreateAoaWriter, AoaWriterInfo}, {CreateMcdWriter, McdWriterInfo},
     };
-    for (const auto& writer : motionWriters)
-        RegisterWriters(writer.create, writer.info, first, count, nullptr, false);
+    for (const auto& writer : motionWriters) RegisterWriters(writer.create, writer.info, first, count, nullptr, false);
     mRegisteringBuiltIns = 0;
 }
 

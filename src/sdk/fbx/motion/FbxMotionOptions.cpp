@@ -119,14 +119,8 @@ void Fill(FbxIOSettings& settings, const char* base, const OptionRow (&rows)[N])
 
 } // namespace
 
-void FillMotionImportOptions(FbxIOSettings& settings)
-{
-    Fill(settings, "Import|AdvOptGrp|FileFormat", kImportRows);
-}
+void FillMotionImportOptions(FbxIOSettings& settings) { Fill(settings, "Import|AdvOptGrp|FileFormat", kImportRows); }
 
-void FillMotionExportOptions(FbxIOSettings& settings)
-{
-    Fill(settings, "Export|AdvOptGrp|FileFormat", kExportRows);
-}
+void FillMotionExportOptions(FbxIOSettings& settings) { Fill(settings, "Export|AdvOptGrp|FileFormat", kExportRows); }
 
 } // namespace Tessarine::fbx

@@ -20,7 +20,8 @@ inline constexpr const char* kImportExactZeroAsOccluded =
         "Import|AdvOptGrp|FileFormat|Motion_Base|MotionExactZeroAsOccluded";
 inline constexpr const char* kImportSetOccludedToLastValidPos =
         "Import|AdvOptGrp|FileFormat|Motion_Base|MotionSetOccludedToLastValidPos";
-inline constexpr const char* kImportAsOpticalSegments = "Import|AdvOptGrp|FileFormat|Motion_Base|MotionAsOpticalSegments";
+inline constexpr const char* kImportAsOpticalSegments =
+        "Import|AdvOptGrp|FileFormat|Motion_Base|MotionAsOpticalSegments";
 inline constexpr const char* kImportAsfSceneOwned = "Import|AdvOptGrp|FileFormat|Motion_Base|MotionASFSceneOwned";
 
 inline constexpr const char* kImportAsfCreateReferenceNode =

@@ -98,8 +98,8 @@ void FormatInteger(std::string& out, long long value, bool isUnsigned, const Spe
     if (isUnsigned) {
         result = std::to_chars(p, buffer + sizeof(buffer), static_cast<unsigned long long>(value));
     } else {
-        const unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
-                                                       : static_cast<unsigned long long>(value);
+        const unsigned long long magnitude =
+                value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
         result = std::to_chars(p, buffer + sizeof(buffer), magnitude);
     }
     Pad(out, buffer, static_cast<size_t>(result.ptr - buffer), spec, true);
@@ -205,7 +205,7 @@ void FbxMotionFormatV(std::string& out, const char* format, va_list args)
         switch (*f) {
         case 'd':
         case 'i': {
-            long long value = sizeT ? static_cast<long long>(va_arg(args, ptrdiff_t))
+            long long value = sizeT        ? static_cast<long long>(va_arg(args, ptrdiff_t))
                               : longs >= 2 ? va_arg(args, long long)
                               : longs == 1 ? va_arg(args, long)
                                            : va_arg(args, int);
@@ -213,7 +213,7 @@ void FbxMotionFormatV(std::string& out, const char* format, va_list args)
             break;
         }
         case 'u': {
-            unsigned long long value = sizeT ? va_arg(args, size_t)
+            unsigned long long value = sizeT        ? va_arg(args, size_t)
                                        : longs >= 2 ? va_arg(args, unsigned long long)
                                        : longs == 1 ? va_arg(args, unsigned long)
                                                     : va_arg(args, unsigned int);
@@ -267,9 +267,12 @@ FbxText FbxMotionFormat(const char* format, ...)
 
 FbxMotionTextFile::FbxMotionTextFile(const char* formatName, const char* separators, const char* commentChars,
                                      bool caseSensitiveWords, bool messagesEnabled)
-    : mMessagesEnabled(messagesEnabled), mCaseSensitiveWords(caseSensitiveWords),
-      mSeparators(separators ? separators : ""), mDelimiters(separators ? separators : ""),
-      mCommentChars(commentChars ? commentChars : ""), mFormatName(formatName ? formatName : "")
+    : mMessagesEnabled(messagesEnabled)
+    , mCaseSensitiveWords(caseSensitiveWords)
+    , mSeparators(separators ? separators : "")
+    , mDelimiters(separators ? separators : "")
+    , mCommentChars(commentChars ? commentChars : "")
+    , mFormatName(formatName ? formatName : "")
 {
     mBuffer.assign(kInitialCapacity, '\0');
     mCursor = mBuffer.data();

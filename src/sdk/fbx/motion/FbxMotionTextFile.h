@@ -32,8 +32,8 @@ public:
     using MessageCallback = void (*)(const char* text);
 
     // The separator set also serves as the delimiter set. Messages reach the callbacks only when messagesEnabled.
-    FbxMotionTextFile(const char* formatName, const char* separators, const char* commentChars,
-                      bool caseSensitiveWords, bool messagesEnabled);
+    FbxMotionTextFile(const char* formatName, const char* separators, const char* commentChars, bool caseSensitiveWords,
+                      bool messagesEnabled);
     virtual ~FbxMotionTextFile();
     FbxMotionTextFile(const FbxMotionTextFile&) = delete;
     FbxMotionTextFile& operator=(const FbxMotionTextFile&) = delete;

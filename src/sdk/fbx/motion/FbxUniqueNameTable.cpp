@@ -51,8 +51,9 @@ bool FbxUniqueNameTable::Normalise(const char* name, Normalised& out)
     out.length = static_cast<int>(length);
     int split = out.length;
     while (split > 0 && out.text[split - 1] >= '0' && out.text[split - 1] <= '9') --split;
-    if (split < out.length && split >= 3 &&
-        (EndsWith(out.text, split, ".mpg") || EndsWith(out.text, split, ".mp") || EndsWith(out.text, split, ".sd"))) {
+    if (split < out.length && split >= 3
+        && (EndsWith(out.text, split, ".mpg") || EndsWith(out.text, split, ".mp")
+            || EndsWith(out.text, split, ".sd"))) {
         // A file extension such as .mp3 keeps its first digit.
         ++split;
     }
