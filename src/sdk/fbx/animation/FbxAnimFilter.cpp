@@ -147,8 +147,16 @@ void FbxCurveFilter::WriteValuesAt(KFCurve& curve, const int64_t* times, const f
 std::vector<int64_t> FbxCurveFilter::UnionKeyTimes(const KFCurve& first, const KFCurve* second, int64_t start,
                                                    int64_t stop)
 {
+    const KFCurve* const curves[2] = {&first, second};
+    return UnionKeyTimes(curves, 2, start, stop);
+}
+
+std::vector<int64_t> FbxCurveFilter::UnionKeyTimes(const KFCurve* const* curves, int32_t count, int64_t start,
+                                                   int64_t stop)
+{
     std::vector<int64_t> times;
-    for (const KFCurve* curve : {&first, second}) {
+    for (int32_t c = 0; curves && c < count; ++c) {
+        const KFCurve* curve = curves[c];
         if (!curve) continue;
         for (int i = 0; i < curve->KeyGetCount(); ++i) {
             const int64_t time = curve->KeyGetTime(i);
@@ -365,6 +373,27 @@ bool FbxCurveFilterResample::ApplyKernels(KFCurve** curves, int32_t count, FbxEr
 
 // ---- Unroll ----
 
+void FbxEulerClosestTo(double angles[3], const double previous[3], int32_t order, bool flipped)
+{
+    const int* axes = kFilterOrderAxes[(order >= 0 && order <= 5) ? order : 0];
+    double plain[3];
+    double other[3];
+    for (int a = 0; a < 3; ++a) plain[a] = other[a] = angles[a];
+    other[axes[0]] += 180.0;
+    other[axes[1]] = 180.0 - other[axes[1]];
+    other[axes[2]] += 180.0;
+    double distancePlain = 0.0;
+    double distanceOther = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        plain[a] = NearestTurn(plain[a], previous[a]);
+        other[a] = NearestTurn(other[a], previous[a]);
+        distancePlain += std::fabs(plain[a] - previous[a]);
+        distanceOther += std::fabs(other[a] - previous[a]);
+    }
+    const double* chosen = (flipped && distanceOther < distancePlain) ? other : plain;
+    for (int a = 0; a < 3; ++a) angles[a] = chosen[a];
+}
+
 FbxCurveFilterUnroll::FbxCurveFilterUnroll() : FbxCurveFilter("Unroll Filter") {}
 
 bool FbxCurveFilterUnroll::ApplyKernels(KFCurve** curves, int32_t count, FbxErrorState* status)
@@ -380,28 +409,14 @@ bool FbxCurveFilterUnroll::ApplyKernels(KFCurve** curves, int32_t count, FbxErro
                  && curves[2]->KeyGetTime(i) == curves[0]->KeyGetTime(i);
     for (int c = 0; c < 3; ++c) curves[c]->KeyModifyBegin();
     if (shared) {
-        const int* axes = kFilterOrderAxes[mOrder];
         const int32_t first = FirstKeyIndex(*curves[0]);
         const int32_t last = LastKeyIndex(*curves[0]);
         double previous[3];
         for (int a = 0; a < 3; ++a) previous[a] = first >= 0 ? curves[a]->KeyGetValue(first) : 0.0; // no keys
         for (int32_t i = first + 1; i <= last && first >= 0; ++i) {
-            double plain[3];
-            double flipped[3];
-            for (int a = 0; a < 3; ++a) plain[a] = curves[a]->KeyGetValue(i);
-            for (int a = 0; a < 3; ++a) flipped[a] = plain[a];
-            flipped[axes[0]] += 180.0;
-            flipped[axes[1]] = 180.0 - flipped[axes[1]];
-            flipped[axes[2]] += 180.0;
-            double distancePlain = 0.0;
-            double distanceFlipped = 0.0;
-            for (int a = 0; a < 3; ++a) {
-                plain[a] = NearestTurn(plain[a], previous[a]);
-                flipped[a] = NearestTurn(flipped[a], previous[a]);
-                distancePlain += std::fabs(plain[a] - previous[a]);
-                distanceFlipped += std::fabs(flipped[a] - previous[a]);
-            }
-            const double* chosen = (mPathTest && distanceFlipped < distancePlain) ? flipped : plain;
+            double chosen[3];
+            for (int a = 0; a < 3; ++a) chosen[a] = curves[a]->KeyGetValue(i);
+            FbxEulerClosestTo(chosen, previous, mOrder, mPathTest);
             for (int a = 0; a < 3; ++a) {
                 if (std::fabs(chosen[a] - curves[a]->KeyGetValue(i)) > mTolerance)
                     curves[a]->KeySetValue(i, static_cast<float>(chosen[a]));

@@ -69,6 +69,10 @@ public:
     static std::vector<int64_t> UnionKeyTimes(const KFCurve& first, const KFCurve* second,
                                               int64_t start = kFbxFilterUnboundedStart,
                                               int64_t stop = kFbxFilterUnboundedStop);
+    // The same over count curves (null ones skipped).
+    static std::vector<int64_t> UnionKeyTimes(const KFCurve* const* curves, int32_t count,
+                                              int64_t start = kFbxFilterUnboundedStart,
+                                              int64_t stop = kFbxFilterUnboundedStop);
 
 protected:
     FbxText mName;
@@ -145,6 +149,11 @@ private:
     int64_t mPeriod = 0;
     bool mKeepKeyTypes = false;
 };
+
+// The Euler triple (degrees, channels X, Y, Z; order 0 to 5 as below) equivalent to `angles` that lies closest to
+// `previous`: whole turns added per angle and, with `flipped`, the form (a + 180, 180 - b, c + 180) over the order's
+// axes considered too; closeness is the sum of the absolute angle differences. Written back into `angles`.
+void FbxEulerClosestTo(double angles[3], const double previous[3], int32_t order, bool flipped = true);
 
 // "Unroll Filter": removes Euler flips from three rotation curves (X, Y, Z in degrees). Where the three share
 // their key times, each key's triple becomes the equivalent one (whole turns per angle, or, with the path test, the

@@ -9,6 +9,7 @@
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/readers/FbxReaderCreate.h"
 #include "sdk/fbx/writer/fbx7/FbxFileWriter7.h"
+#include "sdk/fbx/zip/FbxFileReaderZip.h"
 
 #include <cstring>
 
@@ -184,7 +185,7 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
     RegisterObjReader(*this, first, count);
     Register3dsReader(*this, first, count);
     RegisterColladaReader(*this, first, count);
-    // The remaining formats in their fixed order (the motion options are part of every IO settings' tree).
+    // The remaining formats in their fixed order; the zip reader then takes its entry's place.
     const struct {
         FbxReaderCreateCallback create;
         FbxPluginInfoCallback info;
@@ -195,6 +196,7 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
             {nullptr, ZipReaderInfo},
     };
     for (const auto& reader : otherReaders) RegisterReaders(reader.create, reader.info, first, count, nullptr, false);
+    RegisterZipReader(*this, first, count);
     // The FBX 7 writers, then the FBX 6 writers; the first FBX 7 entry is the native writer.
     if (RegisterFbxWriter7(*this, first, count) && first >= 0) mNativeWriter = first;
     RegisterFbxWriter6(*this, first, count);

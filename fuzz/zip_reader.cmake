@@ -1,0 +1,1 @@
+tess_fuzz(zip_reader LIBS tess_fbx)
