@@ -219,6 +219,13 @@ TEST(AmcMotionTest, ImporterReadsTheSkeletonThenItsMotion)
     ASSERT_TRUE(motion.first) << motion.second;
     FbxNode* femur = s.scene->GetRootNode()->FindChildByName("lfemur", true);
     ASSERT_NE(femur, nullptr);
+    // The motion animates the nodes the skeleton import made: no second node of the name.
+    int femurs = 0;
+    for (int i = 0; i < s.scene->GetMemberCount(); ++i) {
+        FbxObject* member = s.scene->GetMember(i);
+        femurs += member->Is(FbxNode::StaticClassId()) && std::string(member->GetName()) == "lfemur";
+    }
+    EXPECT_EQ(femurs, 1);
     EXPECT_EQ(s.scene->GetRootNode()->FindChildByName("ltibia_End", true)->GetParent()->GetName(),
               std::string("ltibia"));
     FbxObject* node = femur->LclRotation.GetCurveNode(false);
