@@ -219,6 +219,13 @@ TEST(AmcMotionTest, ImporterReadsTheSkeletonThenItsMotion)
     ASSERT_TRUE(motion.first) << motion.second;
     FbxNode* femur = s.scene->GetRootNode()->FindChildByName("lfemur", true);
     ASSERT_NE(femur, nullptr);
+    // The motion animates the nodes the skeleton import made: no second node of the name.
+    int femurs = 0;
+    for (int i = 0; i < s.scene->GetMemberCount(); ++i) {
+        FbxObject* member = s.scene->GetMember(i);
+        femurs += member->Is(FbxNode::StaticClassId()) && std::string(member->GetName()) == "lfemur";
+    }
+    EXPECT_EQ(femurs, 1);
     EXPECT_EQ(s.scene->GetRootNode()->FindChildByName("ltibia_End", true)->GetParent()->GetName(),
               std::string("ltibia"));
     FbxObject* node = femur->LclRotation.GetCurveNode(false);
@@ -284,6 +291,24 @@ TEST(AmcMotionTest, WrittenSkeletonAndMotionReadBackToTheSameJointPaths)
         messages += exporter->GetStatus().GetMessage();
         exporter->Destroy();
         ASSERT_TRUE(ok) << file << ": " << messages;
+    }
+    // A start of 1.5 frames rounds up: the written range begins at frame 2.
+    {
+        out->SetTimeOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionStart",
+                           FbxTickTime(FbxTickTime::kTicksPerSecond * 3 / 240));
+        FbxExporter* exporter = FbxExporter::Create(s.manager, "");
+        const int format = s.manager->GetFormatRegistry()->FindWriterByExtension("amc");
+        ASSERT_TRUE(exporter->OpenFile(folder.Disk("late.amc").c_str(), format, out));
+        out->SetIntOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", 5);
+        out->SetDoubleOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate", 120.0);
+        out->SetTimeOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionStart",
+                           FbxTickTime(FbxTickTime::kTicksPerSecond * 3 / 240));
+        ASSERT_TRUE(exporter->Export(s.scene)) << exporter->GetStatus().GetMessage();
+        exporter->Destroy();
+        std::ifstream late(folder.Disk("late.amc"));
+        std::stringstream text;
+        text << late.rdbuf();
+        EXPECT_NE(text.str().find(":FRAME-RANGE 2-6\n"), std::string::npos) << text.str();
     }
     // The caller's scene is left as it was.
     EXPECT_EQ(femur->PivotPreRotation(0), femurPre);

@@ -1,6 +1,7 @@
 // Acclaim ASF skeletons: parsing (sections, units, limits, hierarchy and its refusals), the base transforms, the
 // removal of bones without channels, writing back, and the FBX nodes built from a skeleton.
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/motion/FbxAsfExport.h"
 #include "sdk/fbx/motion/FbxAsfFile.h"
 #include "sdk/fbx/motion/FbxAsfSkeleton.h"
 #include "sdk/fbx/scene/FbxNode.h"
@@ -234,6 +235,68 @@ TEST(AsfSkeletonTest, BuildsLimbNodesWithEndsOrdersAndLimits)
             return FbxVec4d(v[0], v[1], v[2], 0.0);
         }();
         EXPECT_NEAR(std::sqrt(end.x * end.x + end.y * end.y + end.z * end.z), 7 * 2.54 / 0.45, 1e-6);
+    }
+    manager->Destroy();
+}
+
+TEST(AsfSkeletonTest, NodesBecomeBonesWithDummiesWhereSiblingsStartApart)
+{
+    FbxManager* manager = FbxManager::Create();
+    FbxScene* scene = FbxScene::Create(manager, "s");
+    auto limb = [&](const char* name, FbxNode* parent, const FbxVec4d& offset) {
+        FbxNode* node = FbxNode::CreateIn(scene, name);
+        node->SetNodeAttribute(FbxSkeleton::CreateIn(scene, ""));
+        node->AssignPivotRotationOffset(0, offset);
+        if (parent) parent->AddChild(node);
+        return node;
+    };
+    struct Case {
+        const char* what;
+        FbxVec4d offsets[3];
+        bool translation;
+        bool dummies;
+    } cases[] = {
+        {"three children apart", {{10, 0, 0, 0}, {-10, 0, 0, 0}, {0, 10, 0, 0}}, true, true},
+        {"three children together, rotations only", {{0, 5, 0, 0}, {0, 5, 0, 0}, {0, 5, 0, 0}}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FbxNode* hips = limb("hips", nullptr, FbxVec4d(0, 0, 0, 0));
+        FbxNode* legs[3];
+        for (int i = 0; i < 3; ++i) {
+            legs[i] = limb(("leg" + std::to_string(i)).c_str(), hips, c.offsets[i]);
+            limb(("foot" + std::to_string(i)).c_str(), legs[i], FbxVec4d(0, -20, 0, 0));
+        }
+        legs[1]->AssignPivotRotationOrder(0, 5);
+        legs[1]->GetRotationLimits().SetActive(true);
+        legs[1]->GetRotationLimits().SetMinEnabled(0, true);
+        legs[1]->GetRotationLimits().AssignMinVector(FbxVec4d(-45, 0, 0, 0));
+
+        FbxAsfSkeleton skeleton;
+        ASSERT_TRUE(AsfBuildFromNodes(skeleton, hips, c.translation, FbxVec4d(1, 1, 1, 1), false));
+        EXPECT_EQ(skeleton.root->dofCount, 6);
+        for (int i = 0; i < 3; ++i) {
+            const std::string leg = "leg" + std::to_string(i);
+            FbxAsfBone* dummy = skeleton.FindByName((leg + "Dummy").c_str());
+            FbxAsfBone* bone = skeleton.FindByName(leg.c_str());
+            ASSERT_NE(bone, nullptr);
+            EXPECT_EQ(dummy != nullptr, c.dummies);
+            EXPECT_EQ(bone->parent, c.dummies ? dummy : skeleton.root.get());
+            // Each leg bone runs to its foot; the foot, a motionless end, is pruned.
+            EXPECT_NEAR(bone->length, 20.0, 1e-9);
+            EXPECT_EQ(bone->GetChildCount(), 0);
+            EXPECT_EQ(bone->dofCount, c.translation ? 6 : 3);
+        }
+        FbxAsfBone* zyx = skeleton.FindByName("leg1");
+        EXPECT_EQ(zyx->RotationOrderFromDofs(), 5);
+        EXPECT_EQ(zyx->limitEnabled[eAsfRx][0], 1);
+        EXPECT_DOUBLE_EQ(zyx->limits[eAsfRx][0], -45.0);
+        // Written and read back, the bones keep their lengths (inches in the file, centimetres in memory).
+        std::string text;
+        FbxAsfFile::WriteSkeleton(skeleton, text);
+        FbxAsfSkeleton again;
+        ASSERT_TRUE(ReadAsf(text, again).ok) << text;
+        EXPECT_NEAR(again.FindByName("leg2")->length, 20.0, 1e-3);
     }
     manager->Destroy();
 }
