@@ -5,7 +5,6 @@
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
-#include "sdk/fbx/core/FbxNameUniquifier.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
@@ -16,6 +15,7 @@
 #include "sdk/fbx/scene/FbxMarker.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/motion/FbxUniqueNameTable.h"
 
 #include <algorithm>
 #include <string>
@@ -226,11 +226,18 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
         return corrupted(state);
 
     if (renameDuplicates) {
-        FbxNameUniquifier table;
+        // Names compare without regard to case; a repeated one gets a number. A name the table refuses (too long)
+        // stays as it is and the duplicate check below decides.
+        FbxUniqueNameTable table(8, 64);
         std::string report;
-        for (FbxText& name : state.names) {
-            const FbxText old = name;
-            if (table.MakeUnique(name)) {
+        for (size_t i = 0; i < state.names.size(); ++i) {
+            FbxText& name = state.names[i];
+            const int32_t key = int32_t(i) + 1;
+            if (!table.Add(name.GetChars(), key)) continue;
+            const char* unique = table.NameOfKey(key);
+            if (unique != nullptr && name != unique) {
+                const FbxText old = name;
+                name = unique;
                 report += old.GetChars();
                 report += "  -->  ";
                 report += name.GetChars();
