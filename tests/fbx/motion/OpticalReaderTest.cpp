@@ -14,12 +14,14 @@
 #include "sdk/fbx/scene/FbxMarker.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/scene/FbxUserNotification.h"
 #include "support/TempFolder.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iterator>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -90,11 +92,29 @@ protected:
     void SetUp() override
     {
         manager = FbxManager::Create();
+        report = std::make_unique<FbxUserNotification>(manager, FbxText(), FbxText());
+        report->Initialize();
+        manager->SetNotificationTarget(report.get());
         scene = FbxScene::Create(manager, "Scene");
         settings = FbxIOSettings::Create(manager, "IOSRoot");
         FillMotionReaderSettings(*settings);
     }
-    void TearDown() override { manager->Destroy(); }
+    void TearDown() override
+    {
+        manager->SetNotificationTarget(nullptr);
+        report.reset();
+        manager->Destroy();
+    }
+
+    // The details posted to the interchange entry of the notification target.
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> out;
+        const FbxNotificationEntry* entry = report->GetEntryById(7);
+        for (int32_t i = 0; entry != nullptr && i < entry->GetDetailCount(); ++i)
+            if (const FbxText* text = entry->GetDetail(i)) out.emplace_back(text->GetChars());
+        return out;
+    }
 
     std::unique_ptr<FbxFileReaderOptical> MakeReader(const std::string& extension)
     {
@@ -132,6 +152,7 @@ protected:
     }
 
     FbxManager* manager = nullptr;
+    std::unique_ptr<FbxUserNotification> report;
     FbxScene* scene = nullptr;
     FbxIOSettings* settings = nullptr;
     FbxErrorState status;
@@ -156,7 +177,7 @@ TEST_F(OpticalReader, FixturesMatchThePythonReader)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        manager->Destroy();
+        TearDown();
         SetUp();
         const std::string extension = std::string(c.file).substr(std::string(c.file).rfind('.') + 1);
         auto reader = MakeReader(extension);
@@ -231,7 +252,15 @@ TEST_F(OpticalReader, RefusedFilesLeaveTheSceneUntouched)
              "trc"},
             {"empty file", "", "trc"},
     };
-    for (const Case& c : cases) {
+    // One frame with 20,000 extra columns and 20,000 frames without them: 400 million keys from 200 kB.
+    std::string wide = "PathFileType\t3\t(X/Y/Z)\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n30\t30\t20000\t1"
+                       "\tmm\nFrame#\tTime\tA\n\tX1\tY1\tZ1\n1\t0\t1\t2\t3";
+    for (int i = 0; i < 20000; ++i) wide += "\t1\t2\t3";
+    wide += "\n";
+    for (int i = 1; i < 20000; ++i) wide += "2\t0\t1\t2\t3\n";
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({"a wide frame the others lack", wide, "trc"});
+    for (const Case& c : all) {
         SCOPED_TRACE(c.what);
         status.Clear();
         auto reader = MakeReader(c.extension);
@@ -286,6 +315,10 @@ TEST_F(OpticalReader, ImportOptionsShapeTheScene)
         ASSERT_EQ(Parent()->GetChildCount(), 2);
         EXPECT_STREQ(Parent()->GetChild(0)->GetName(), "Knee");
         EXPECT_STREQ(Parent()->GetChild(1)->GetName(), "Knee 1");
+        // The renaming is reported, not dropped.
+        const std::vector<std::string> messages = Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "Some objects have been renamed due to naming conflicts:\nKnee  -->  Knee 1\n");
         Parent()->Destroy(true);
     }
     {

@@ -272,6 +272,13 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
     }
     if (!mFile->ReadComplete()) return corrupted(state);
 
+    // Every marker is keyed on every frame, also where a frame lacks its entry: a file whose few wide frames
+    // would make far more keys than the entries it holds is refused rather than allowed to multiply memory.
+    uint64_t entries = 0;
+    for (const FbxMarkerFrame& frame : state.frames) entries += frame.size();
+    const uint64_t cells = (uint64_t(markerCount) + extra) * uint64_t(state.frames.size());
+    if (cells > 16 * entries + 65536) return corrupted(state);
+
     // Nodes: the named markers, then the unnamed extras.
     auto makeMarkerNode = [&](const char* name) {
         FbxNode* node = FbxNode::CreateIn(scene, name);
