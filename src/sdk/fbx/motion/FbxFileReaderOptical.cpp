@@ -294,7 +294,7 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
         if (!makeMarkerNode(name.GetChars())) return corrupted(state);
     for (size_t i = 0; i < extra; ++i) {
         std::string name = "*Unnamed_";
-        AppendMarkerInt(name, int64_t(markerCount) + 1 + int64_t(i));
+        name += std::to_string(int64_t(markerCount) + 1 + int64_t(i));
         if (!makeMarkerNode(name.c_str())) return corrupted(state);
     }
 
