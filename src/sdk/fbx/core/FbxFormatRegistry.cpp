@@ -184,24 +184,17 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
     RegisterObjReader(*this, first, count);
     Register3dsReader(*this, first, count);
     RegisterColladaReader(*this, first, count);
-    // The remaining formats in their fixed order; the motion formats also add their options to new settings.
+    // The remaining formats in their fixed order (the motion options are part of every IO settings' tree).
     const struct {
         FbxReaderCreateCallback create;
         FbxPluginInfoCallback info;
-        FbxSettingsFillCallback fill;
     } otherReaders[] = {
-            {nullptr, AbcReaderInfo, nullptr},
-            {CreateBvhReader, BvhReaderInfo, FillMotionReaderSettings},
-            {CreateHtrReader, HtrReaderInfo, FillMotionReaderSettings},
-            {CreateTrcReader, TrcReaderInfo, FillMotionReaderSettings},
-            {CreateAsfReader, AsfReaderInfo, FillMotionReaderSettings},
-            {CreateAmcReader, AmcReaderInfo, FillMotionReaderSettings},
-            {CreateC3dReader, C3dReaderInfo, FillMotionReaderSettings},
-            {CreateAoaReader, AoaReaderInfo, FillMotionReaderSettings},
-            {CreateMcdReader, McdReaderInfo, FillMotionReaderSettings},
-            {nullptr, ZipReaderInfo, nullptr},
+            {nullptr, AbcReaderInfo},         {CreateBvhReader, BvhReaderInfo}, {CreateHtrReader, HtrReaderInfo},
+            {CreateTrcReader, TrcReaderInfo}, {CreateAsfReader, AsfReaderInfo}, {CreateAmcReader, AmcReaderInfo},
+            {CreateC3dReader, C3dReaderInfo}, {CreateAoaReader, AoaReaderInfo}, {CreateMcdReader, McdReaderInfo},
+            {nullptr, ZipReaderInfo},
     };
-    for (const auto& reader : otherReaders) RegisterReaders(reader.create, reader.info, first, count, reader.fill, false);
+    for (const auto& reader : otherReaders) RegisterReaders(reader.create, reader.info, first, count, nullptr, false);
     // The FBX 7 writers, then the FBX 6 writers; the first FBX 7 entry is the native writer.
     if (RegisterFbxWriter7(*this, first, count) && first >= 0) mNativeWriter = first;
     RegisterFbxWriter6(*this, first, count);
@@ -218,7 +211,7 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
             {CreateAoaWriter, AoaWriterInfo}, {CreateMcdWriter, McdWriterInfo},
     };
     for (const auto& writer : motionWriters)
-        RegisterWriters(writer.create, writer.info, first, count, FillMotionWriterSettings, false);
+        RegisterWriters(writer.create, writer.info, first, count, nullptr, false);
     mRegisteringBuiltIns = 0;
 }
 

@@ -94,9 +94,17 @@ FbxFileReaderMotion::~FbxFileReaderMotion()
 
 FbxIOSettings& FbxFileReaderMotion::Settings()
 {
-    if (FbxIOSettings* settings = IOSettingsObject()) return *settings;
-    if (!mOwnSettings) mOwnSettings = FbxIOSettings::Create(&GetManager(), "IOSRoot");
-    return *mOwnSettings;
+    FbxIOSettings* settings = IOSettingsObject();
+    if (!settings) {
+        if (!mOwnSettings) mOwnSettings = FbxIOSettings::Create(&GetManager(), "IOSRoot");
+        settings = mOwnSettings;
+    }
+    // The motion options join the settings the first time a motion reader works with them.
+    if (settings != mFilledSettings) {
+        FillMotionImportOptions(*settings);
+        mFilledSettings = settings;
+    }
+    return *settings;
 }
 
 bool FbxFileReaderMotion::Attach(bool opened)
@@ -461,9 +469,16 @@ FbxFileWriterMotion::~FbxFileWriterMotion()
 
 FbxIOSettings& FbxFileWriterMotion::Settings()
 {
-    if (FbxIOSettings* settings = OptionsObject()) return *settings;
-    if (!mOwnSettings) mOwnSettings = FbxIOSettings::Create(&GetManager(), "IOSRoot");
-    return *mOwnSettings;
+    FbxIOSettings* settings = OptionsObject();
+    if (!settings) {
+        if (!mOwnSettings) mOwnSettings = FbxIOSettings::Create(&GetManager(), "IOSRoot");
+        settings = mOwnSettings;
+    }
+    if (settings != mFilledSettings) {
+        FillMotionExportOptions(*settings);
+        mFilledSettings = settings;
+    }
+    return *settings;
 }
 
 bool FbxFileWriterMotion::CreateOutputFile(const char* path)

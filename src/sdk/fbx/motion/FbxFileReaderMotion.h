@@ -50,7 +50,8 @@ public:
     const FbxText& GetFileName() const { return mFileName; }
     FbxMotionTextFile* GetMotionFile() const { return mFile.get(); }
 
-    // The IO settings the reader works with (the importer's, else a private set made on first use).
+    // The IO settings the reader works with (the importer's, else a private set made on first use), with the motion
+    // import options added when they lack them.
     FbxIOSettings& Settings();
     // The option pass of the format (needs an open file).
     virtual bool ReadOptions() = 0;
@@ -81,6 +82,8 @@ private:
     std::unique_ptr<FbxMotionTextFile> mFile;
     FbxText mFileName;
     FbxIOSettings* mOwnSettings = nullptr;
+    // The settings the motion options were last added to.
+    FbxIOSettings* mFilledSettings = nullptr;
 };
 
 class FbxFileReaderAsf : public FbxFileReaderMotion {
@@ -159,7 +162,8 @@ public:
     // writer that transforms it works on a copy.
     virtual bool WriteScene(FbxScene& scene) = 0;
 
-    // The IO settings the writer works with (the exporter's, else a private set made on first use).
+    // The IO settings the writer works with (the exporter's, else a private set made on first use), with the motion
+    // export options added when they lack them.
     FbxIOSettings& Settings();
 
 protected:
@@ -170,6 +174,8 @@ private:
     std::unique_ptr<FbxMotionTextFile> mFile;
     FbxText mFileName;
     FbxIOSettings* mOwnSettings = nullptr;
+    // The settings the motion options were last added to.
+    FbxIOSettings* mFilledSettings = nullptr;
 };
 
 class FbxFileWriterAsf : public FbxFileWriterMotion {

@@ -1,7 +1,7 @@
 #pragma once
 // The registry entries of the motion formats: readers and writers of ASF, AMC, BVH, HTR, TRC, C3D, AOA and MCD,
 // created for the format index the registry gives. Each reader reports into the importer's status (its own without
-// an importer), each writer into the exporter's. The motion entries also add the motion options to new IO settings.
+// an importer), each writer into the exporter's.
 
 namespace Tessarine::fbx {
 
@@ -35,9 +35,5 @@ FbxFileWriter* CreateMcdWriter(FbxManager* manager, FbxExporter* exporter, int s
 FbxFileReader* CreateC3dReader(FbxManager* manager, FbxImporter* importer, int subIndex, int formatIndex);
 FbxFileWriter* CreateC3dWriter(FbxManager* manager, FbxExporter* exporter, int subIndex, int formatIndex);
 // --- end c3d ---
-
-// The fill step of the motion reader and writer entries: the import or export motion options.
-void FillMotionReaderSettings(FbxIOSettings& settings);
-void FillMotionWriterSettings(FbxIOSettings& settings);
 
 } // namespace Tessarine::fbx

@@ -3,7 +3,6 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
-#include "sdk/fbx/motion/FbxMotionFormats.h"
 
 #include <cstdint>
 
@@ -129,8 +128,5 @@ void FillMotionExportOptions(FbxIOSettings& settings)
 {
     Fill(settings, "Export|AdvOptGrp|FileFormat", kExportRows);
 }
-
-void FillMotionReaderSettings(FbxIOSettings& settings) { FillMotionImportOptions(settings); }
-void FillMotionWriterSettings(FbxIOSettings& settings) { FillMotionExportOptions(settings); }
 
 } // namespace Tessarine::fbx
