@@ -49,7 +49,7 @@ def trc_text(kind, rate, units, first_frame, names, frames, names_per_line=None,
 
 
 def trc_read(text):
-    lines = text.split("\n")
+    lines = [l.rstrip("\r") for l in text.split("\n")]
     head = lines[0].split("\t")
     assert head[0].lower() == "pathfiletype" and head[1] in ("3", "4") and head[2].lower() == "(x/y/z)"
     kind = int(head[1])
@@ -153,6 +153,9 @@ def main():
         [(103.0, 203.0, 303.0), (13.0, 23.0, 33.0), (-4.0, 1.0, 1003.0), (7.0, 8.0, 9.0)],
     ]
     write("walk4.trc", trc_text(4, 30.0, "mm", 31, ["Left Knee", "RHip", "Unnamed 3"], walk), trc_read)
+    # The same with Windows line ends.
+    write("walk4-crlf.trc", trc_text(4, 30.0, "mm", 31, ["Left Knee", "RHip", "Unnamed 3"], walk)
+          .replace("\n", "\r\n"), trc_read)
     # Type 3 in metres ("M"), names wrapped over two lines, lower-case axis words.
     wrapped = [[(1.0, 2.0, 3.0), (0.5, 0.25, 0.125), (0.0, 0.0, 0.0)],
                [(1.5, 2.5, 3.5), (0.75, 0.5, 0.25), (0.01, 0.02, 0.03)]]

@@ -172,6 +172,7 @@ TEST_F(OpticalReader, FixturesMatchThePythonReader)
     };
     const Case cases[] = {
             {"walk4.trc", "TRC:optical", {"*Unnamed_4"}, 1.0, 30.0},
+            {"walk4-crlf.trc", "TRC:optical", {"*Unnamed_4"}, 1.0, 30.0},
             {"wrapped3.trc", "TRC:optical", {}, 0.0, 60.0},
             {"preamble.aoa", "AOA:optical", {}, 0.0, 60.0},
     };
