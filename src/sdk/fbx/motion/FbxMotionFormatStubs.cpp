@@ -9,12 +9,6 @@ namespace Tessarine::fbx {
 
 
 // --- optical ---
-FbxFileReader* CreateTrcReader(FbxManager*, FbxImporter*, int, int) { return nullptr; }
-FbxFileReader* CreateAoaReader(FbxManager*, FbxImporter*, int, int) { return nullptr; }
-FbxFileReader* CreateMcdReader(FbxManager*, FbxImporter*, int, int) { return nullptr; }
-FbxFileWriter* CreateTrcWriter(FbxManager*, FbxExporter*, int, int) { return nullptr; }
-FbxFileWriter* CreateAoaWriter(FbxManager*, FbxExporter*, int, int) { return nullptr; }
-FbxFileWriter* CreateMcdWriter(FbxManager*, FbxExporter*, int, int) { return nullptr; }
 // --- end optical ---
 
 // --- c3d ---
