@@ -108,10 +108,10 @@ void FormatReal(std::string& out, double value, char conversion, const Spec& spe
 {
     char buffer[400];
     char* p = buffer;
-    const bool negative = std::signbit(value) && !std::isnan(value);
+    const bool negative = std::signbit(value);
     if (negative) {
         *p++ = '-';
-        value = -value;
+        value = std::fabs(value);
     } else if (spec.plus) {
         *p++ = '+';
     } else if (spec.space) {

@@ -62,7 +62,8 @@ bool FbxUniqueNameTable::Normalise(const char* name, Normalised& out)
 uint32_t FbxUniqueNameTable::Hash(const char* text, int length) const
 {
     int32_t sum = 0;
-    for (int i = 0; i < length; ++i) sum += static_cast<signed char>(text[i]);
+    // Over the lower-case letters, so that names equal without regard to case meet in one bucket.
+    for (int i = 0; i < length; ++i) sum += static_cast<signed char>(Lower(text[i]));
     return static_cast<uint32_t>(sum) & mMask;
 }
 

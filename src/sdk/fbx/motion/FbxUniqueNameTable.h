@@ -2,7 +2,7 @@
 // FbxUniqueNameTable: makes names unique without regard to case. Each name is added under an integer key; when an
 // equal name is present, the new one gets a number appended (" 1", " 2" ...) or its trailing number raised
 // ("Bone3" -> "Bone4") until it is unique. Names are kept once in a shared pool, hashed into buckets by the sum of
-// their bytes.
+// their bytes in lower case.
 
 #include <cstdint>
 #include <string>
