@@ -162,6 +162,9 @@ TEST_F(BvhFile, RefusesHierarchiesOutsideTheGrammar)
             {"stray line in a body",
              "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nBONE B\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n"},
             {"no motion header", "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n"},
+            {"two joints named alike", "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nJOINT B\n{\nOFFSET 0 1 0\n"
+                                       "CHANNELS 0\n}\nJOINT B\n{\nOFFSET 0 1 0\nCHANNELS 0\n}\n}\nMOTION\nFrames: 0\n"
+                                       "Frame Time: 0.04\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
