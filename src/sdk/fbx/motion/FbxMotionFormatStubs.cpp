@@ -7,20 +7,6 @@
 
 namespace Tessarine::fbx {
 
-// --- asf ---
-FbxMotionTextFile* CreateAsfFile(FbxIOSettings*) { return nullptr; }
-FbxMotionTextFile* CreateAmcFile(FbxIOSettings*) { return nullptr; }
-FbxAsfSkeleton* CreateAsfSkeleton() { return nullptr; }
-void DestroyAsfSkeleton(FbxAsfSkeleton*) {}
-const char* AsfSkeletonName(const FbxAsfSkeleton&) { return ""; }
-bool ReadAsfSkeleton(FbxMotionTextFile&, FbxAsfSkeleton&, bool, bool, bool) { return false; }
-FbxNode* BuildAsfNodes(FbxAsfSkeleton&, FbxScene&, const char*, bool, bool, bool) { return nullptr; }
-bool ReadAmcHeader(FbxMotionTextFile&) { return false; }
-bool ReadAmcMotion(FbxMotionTextFile&, FbxScene&, FbxAsfSkeleton&, bool, bool) { return false; }
-void MergeAsfNodes(FbxAsfSkeleton&, FbxScene&, FbxNode&, const char*, bool, bool, bool) {}
-bool WriteAsfScene(FbxFileWriterAsf&, FbxMotionTextFile&, FbxScene&) { return false; }
-bool WriteAmcScene(FbxFileWriterAmc&, FbxMotionTextFile&, FbxScene&) { return false; }
-// --- end asf ---
 
 // --- optical ---
 FbxFileReader* CreateTrcReader(FbxManager*, FbxImporter*, int, int) { return nullptr; }
