@@ -162,6 +162,9 @@ TEST_F(BvhFile, RefusesHierarchiesOutsideTheGrammar)
             {"stray line in a body",
              "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nBONE B\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n"},
             {"no motion header", "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n"},
+            {"two joints named alike", "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nJOINT B\n{\nOFFSET 0 1 0\n"
+                                       "CHANNELS 0\n}\nJOINT B\n{\nOFFSET 0 1 0\nCHANNELS 0\n}\n}\nMOTION\nFrames: 0\n"
+                                       "Frame Time: 0.04\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,7 +244,7 @@ TEST_F(BvhFile, FrameLinesShorterThanPromisedKeepTheCompleteFrames)
     } cases[] = {
             {"two billion frames promised, two given", "2000000000", "1 2 3\n4 5 6\n", 2},
             {"last line short", "3", "1 2 3\n4 5 6\n7 8\n", 2},
-        {"first line short", "2", "1 2\n4 5 6\n", 0},
+            {"first line short", "2", "1 2\n4 5 6\n", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -317,6 +320,47 @@ TEST_F(BvhFile, WrittenFileReadsBackAndIsReadByPeers)
     EXPECT_NE(info.find("Hips"), std::string::npos) << info;
     EXPECT_NE(info.find("ArmL"), std::string::npos) << info;
     EXPECT_NE(info.find("Animation Channels: 3"), std::string::npos) << info;
+}
+
+TEST_F(BvhFile, WritersReportMissingRootsAndBlankNames)
+{
+    TessTest::TempFolder folder;
+    // Two children under the scene root: no single skeleton.
+    FbxNode* a = FbxNode::Create(manager, "A");
+    FbxNode* b = FbxNode::Create(manager, "B");
+    scene->GetRootNode()->AddChild(a);
+    scene->GetRootNode()->AddChild(b);
+    const struct {
+        bool htr;
+        bool blankName;
+        const char* message;
+    } cases[] = {
+            {false, false, "Can not find root node"},
+            {true, false, "Can not find root node"},
+            {false, true, "Spaces are not allowed in BVH node names:\n    Left Arm"},
+            {true, true, "Spaces are not allowed in HTR node names:\n    Left Arm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.blankName && b->GetParent() != a) {
+            a->AddChild(b);
+            a->SetUserFlag(true);
+            b->AddChild(FbxNode::Create(manager, "Left Arm"));
+        }
+        FbxErrorState writeStatus;
+        std::unique_ptr<FbxFileWriterMotion> writer;
+        if (c.htr) {
+            writer = std::make_unique<FbxFileWriterHtr>(*manager, 0, &writeStatus);
+        } else {
+            writer = std::make_unique<FbxFileWriterBvh>(*manager, 0, &writeStatus);
+        }
+        writer->WriteOptions();
+        ASSERT_TRUE(writer->CreateOutputFile(folder.Disk(c.htr ? "x.htr" : "x.bvh").c_str()));
+        EXPECT_FALSE(writer->WriteDocument(scene));
+        EXPECT_EQ(writeStatus.GetCode(), 1);
+        EXPECT_STREQ(writeStatus.GetMessage(), c.message);
+        writer->CloseFile();
+    }
 }
 
 TEST_F(BvhFile, LinesAreWrittenInTheFormatsGrammar)
