@@ -2,7 +2,10 @@
 // and from memory, axes, units, prefixes and occlusion, time codes, round trips of both frame forms, and the
 // refusals (coordinates the integer form cannot hold, header counts not backed by bytes, truncated frames).
 #include "sdk/fbx/core/FbxDataTypes.h"
+#include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/motion/FbxC3dReaderWriter.h"
+#include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/motion/FbxC3dFile.h"
 #include "support/TempFolder.h"
@@ -271,5 +274,40 @@ TEST(C3dFile, RoundTripsAndRefusals)
         std::vector<FbxText> n;
         std::vector<std::vector<FbxVec4d>> frames;
         EXPECT_FALSE(C3dReadAll(in, n, frames, false)) << b.what;
+    }
+}
+
+TEST(C3dFile, ReaderBuildsMarkersAndRefusesCorruptFiles)
+{
+    const std::string dir = TessTest::SourceDir() + "/tests/data/motion/";
+    const std::string good = C3dSlurp(dir + "c3d_dec_int.c3d");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool ok;
+    } cases[] = {
+        {"fixture", good, true},
+        {"cut in the frames", good.substr(0, good.size() - 5), false},
+        {"wrong key", [&] { std::string b = good; b[1] = 0x40; return b; }(), false},
+        {"empty", std::string(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FbxManager* manager = FbxManager::Create();
+        {
+            FbxErrorState status;
+            FbxFileReaderC3d reader(*manager, 0, &status);
+            EXPECT_STREQ(reader.GetDescription().GetChars(), "Vicon C3D File Importer");
+            ASSERT_TRUE(reader.OpenMemory(c.bytes.data(), c.bytes.size(), "take.c3d"));
+            FbxScene* scene = FbxScene::Create(manager, "scene");
+            const bool ok = reader.GetReadOptions(true) && reader.Read(scene);
+            EXPECT_EQ(ok, c.ok) << status.GetMessage();
+            if (c.ok) {
+                for (const char* name : {"LKNE", "RKNE", "HEAD"}) EXPECT_NE(scene->FindNodeByName(name), nullptr) << name;
+            } else {
+                EXPECT_FALSE(std::string(status.GetMessage()).empty());
+            }
+        }
+        manager->Destroy();
     }
 }

@@ -195,6 +195,8 @@ bool FbxC3dFile::ReadMarkerNames(std::vector<FbxText>& names, bool actorPrefix)
     axisMap[1] = 3;
     axisMap[2] = 2;
     size_t labelsRead = 0;
+    // One name per marker; the header's count is backed by the frame bytes (ReadHeader checked it).
+    if (names.size() < static_cast<size_t>(std::max(0, pointCount))) names.resize(static_cast<size_t>(pointCount));
     const size_t markers = names.size();
     char skip = 0;
     for (int i = 0; i < 4; ++i) GetByte(skip);
@@ -263,7 +265,7 @@ bool FbxC3dFile::ReadMarkerNames(std::vector<FbxText>& names, bool actorPrefix)
     return true;
 }
 
-bool FbxC3dFile::ReadFrame(std::vector<FbxVec4d>& frame, int32_t markerCount, FbxTickTime& time, int32_t& counter,
+bool FbxC3dFile::ReadFrame(FbxMarkerFrame& frame, int32_t markerCount, FbxTickTime& time, int32_t& counter,
                            FbxTickTime period, bool)
 {
     for (int32_t i = 0; i < markerCount; ++i) {

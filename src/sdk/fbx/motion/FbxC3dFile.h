@@ -10,6 +10,7 @@
 #include "sdk/fbx/core/FbxVector.h"
 #include "sdk/fbx/motion/FbxC3dParameter.h"
 #include "sdk/fbx/motion/FbxC3dStream.h"
+#include "sdk/fbx/motion/FbxMarkerMotionFile.h"
 
 #include <string>
 #include <vector>
@@ -29,26 +30,26 @@ struct FbxC3dPoint {
     bool Write(FbxC3dStream& stream, float scale, const FbxVec4d& v, double unitFactor) const;
 };
 
-class FbxC3dFile : public FbxC3dStream {
+class FbxC3dFile : public FbxC3dStream, public FbxMarkerMotionFile {
 public:
     FbxC3dFile() = default;
     ~FbxC3dFile() override;
 
-    bool Open(const char* path, const char* mode);
-    bool OpenMemory(const void* data, size_t size);
-    bool Close();
+    bool Open(const char* path, const char* mode) override;
+    bool OpenMemory(const void* data, size_t size) override;
+    bool Close() override;
 
     bool ReadHeader(int32_t& markerCount, FbxTickTime& start, int32_t& frameCount, double& frameRate,
-                    double& unitScale);
-    bool ReadMarkerNames(std::vector<FbxText>& names, bool actorPrefix);
-    bool ReadFrame(std::vector<FbxVec4d>& frame, int32_t markerCount, FbxTickTime& time, int32_t& counter,
-                   FbxTickTime period, bool exactZeroAsOccluded);
-    bool ReadComplete() { return true; }
+                    double& unitScale) override;
+    bool ReadMarkerNames(std::vector<FbxText>& names, bool actorPrefix) override;
+    bool ReadFrame(FbxMarkerFrame& frame, int32_t markerCount, FbxTickTime& time, int32_t& counter,
+                   FbxTickTime period, bool exactZeroAsOccluded) override;
+    bool ReadComplete() override { return true; }
 
-    bool WriteHeader(int32_t markerCount, FbxTickTime start, int32_t frameCount, double frameRate, double factor);
-    bool WriteMarkerNames(const std::vector<FbxText>& names);
-    bool WriteFrame(const FbxVec4d* entries, int32_t count, FbxTickTime time, int32_t frameNumber);
-    bool EndWrite();
+    bool WriteHeader(int32_t markerCount, FbxTickTime start, int32_t frameCount, double frameRate, double factor) override;
+    bool WriteMarkerNames(const std::vector<FbxText>& names) override;
+    bool WriteFrame(const FbxVec4d* entries, int32_t count, FbxTickTime time, int32_t frameNumber) override;
+    bool EndWrite() override;
 
     // Adds the time code of a TIMECODES parameter to the import option MotionStart of the settings, then returns
     // the stream to where it stood.
