@@ -5,6 +5,7 @@
 #include "sdk/fbx/obj/FbxFileReaderObj.h"
 #include "sdk/fbx/core/FbxDynamicLibrary.h"
 #include "sdk/fbx/dxf/FbxDxfFormats.h"
+#include "sdk/fbx/motion/FbxMotionFormats.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/readers/FbxReaderCreate.h"
 #include "sdk/fbx/writer/fbx7/FbxFileWriter7.h"
@@ -26,8 +27,8 @@ const char* ExtensionOf(const char* fileName)
     return dot ? dot + 1 : nullptr;
 }
 
-// ---- Built-in plug-ins: the FBX and COLLADA readers create their readers; the other formats' entries carry their
-// information only until their readers and writers exist. ----
+// ---- Built-in plug-ins: the FBX, COLLADA and motion readers create their readers; the other formats' entries
+// carry their information only until their readers and writers exist. ----
 
 uint8_t gBuiltInIsFbx = 1;
 
@@ -183,10 +184,17 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
     RegisterObjReader(*this, first, count);
     Register3dsReader(*this, first, count);
     RegisterColladaReader(*this, first, count);
-    for (FbxPluginInfoCallback info : {AbcReaderInfo, BvhReaderInfo, HtrReaderInfo, TrcReaderInfo, AsfReaderInfo,
-                                       AmcReaderInfo, C3dReaderInfo, AoaReaderInfo, McdReaderInfo, ZipReaderInfo}) {
-        RegisterReaders(nullptr, info, first, count, nullptr, false);
-    }
+    // The remaining formats in their fixed order (the motion options are part of every IO settings' tree).
+    const struct {
+        FbxReaderCreateCallback create;
+        FbxPluginInfoCallback info;
+    } otherReaders[] = {
+            {nullptr, AbcReaderInfo},         {CreateBvhReader, BvhReaderInfo}, {CreateHtrReader, HtrReaderInfo},
+            {CreateTrcReader, TrcReaderInfo}, {CreateAsfReader, AsfReaderInfo}, {CreateAmcReader, AmcReaderInfo},
+            {CreateC3dReader, C3dReaderInfo}, {CreateAoaReader, AoaReaderInfo}, {CreateMcdReader, McdReaderInfo},
+            {nullptr, ZipReaderInfo},
+    };
+    for (const auto& reader : otherReaders) RegisterReaders(reader.create, reader.info, first, count, nullptr, false);
     // The FBX 7 writers, then the FBX 6 writers; the first FBX 7 entry is the native writer.
     if (RegisterFbxWriter7(*this, first, count) && first >= 0) mNativeWriter = first;
     RegisterFbxWriter6(*this, first, count);
@@ -194,10 +202,16 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
     RegisterObjWriter(*this, first, count);
     Register3dsWriter(*this, first, count);
     RegisterColladaWriter(*this, first, count);
-    for (FbxPluginInfoCallback info : {BvhWriterInfo, HtrWriterInfo, TrcWriterInfo, AsfWriterInfo, AmcWriterInfo,
-                                       C3dWriterInfo, AoaWriterInfo, McdWriterInfo}) {
-        RegisterWriters(nullptr, info, first, count, nullptr, false);
-    }
+    const struct {
+        FbxWriterCreateCallback create;
+        FbxPluginInfoCallback info;
+    } motionWriters[] = {
+            {CreateBvhWriter, BvhWriterInfo}, {CreateHtrWriter, HtrWriterInfo}, {CreateTrcWriter, TrcWriterInfo},
+            {CreateAsfWriter, AsfWriterInfo}, {CreateAmcWriter, AmcWriterInfo}, {CreateC3dWriter, C3dWriterInfo},
+            {CreateAoaWriter, AoaWriterInfo}, {CreateMcdWriter, McdWriterInfo},
+    };
+    for (const auto& writer : motionWriters)
+        RegisterWriters(writer.create, writer.info, first, count, nullptr, false);
     mRegisteringBuiltIns = 0;
 }
 
