@@ -5,7 +5,6 @@
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
-#include "sdk/fbx/core/FbxNameUniquifier.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
@@ -16,6 +15,7 @@
 #include "sdk/fbx/scene/FbxMarker.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/motion/FbxUniqueNameTable.h"
 
 #include <algorithm>
 #include <string>
@@ -226,11 +226,18 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
         return corrupted(state);
 
     if (renameDuplicates) {
-        FbxNameUniquifier table;
+        // Names compare without regard to case; a repeated one gets a number. A name the table refuses (too long)
+        // stays as it is and the duplicate check below decides.
+        FbxUniqueNameTable table(8, 64);
         std::string report;
-        for (FbxText& name : state.names) {
-            const FbxText old = name;
-            if (table.MakeUnique(name)) {
+        for (size_t i = 0; i < state.names.size(); ++i) {
+            FbxText& name = state.names[i];
+            const int32_t key = int32_t(i) + 1;
+            if (!table.Add(name.GetChars(), key)) continue;
+            const char* unique = table.NameOfKey(key);
+            if (unique != nullptr && name != unique) {
+                const FbxText old = name;
+                name = unique;
                 report += old.GetChars();
                 report += "  -->  ";
                 report += name.GetChars();
@@ -264,6 +271,13 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
         state.frames.push_back(std::move(frame));
     }
     if (!mFile->ReadComplete()) return corrupted(state);
+
+    // Every marker is keyed on every frame, also where a frame lacks its entry: a file whose few wide frames
+    // would make far more keys than the entries it holds is refused rather than allowed to multiply memory.
+    uint64_t entries = 0;
+    for (const FbxMarkerFrame& frame : state.frames) entries += frame.size();
+    const uint64_t cells = (uint64_t(markerCount) + extra) * uint64_t(state.frames.size());
+    if (cells > 16 * entries + 65536) return corrupted(state);
 
     // Nodes: the named markers, then the unnamed extras.
     auto makeMarkerNode = [&](const char* name) {

@@ -128,15 +128,32 @@ bool FbxFileWriterOptical::WriteDocument(FbxObject* document)
         GetStatus().SetError(1, "File not opened");
         return false;
     }
-    // Pivots are baked into a copy: the caller's scene stays as it was.
+    // The marker nodes are chosen on the caller's scene (the user flags live there), then sampled on a copy whose
+    // pivots are baked: the caller's scene stays as it was.
+    auto* original = static_cast<FbxScene*>(document);
+    FbxNode* searchRoot = SearchRoot(original);
+    std::vector<FbxNode*> markers = CollectMarkers(searchRoot);
     FbxCloneManager::CloneSet cloneSet;
-    FbxObject* cloned = static_cast<FbxScene*>(document)->Clone(0, nullptr, &cloneSet);
-    if (cloned == nullptr || !cloned->Is(FbxScene::StaticClassId())) {
+    FbxObject* cloned = original->Clone(0, nullptr, &cloneSet);
+    auto cloneOf = [&cloneSet](FbxNode* node) -> FbxNode* {
+        auto found = cloneSet.find(node);
+        FbxObject* copy = found != cloneSet.end() ? found->second.clone : nullptr;
+        return copy != nullptr && copy->Is(FbxNode::StaticClassId()) ? static_cast<FbxNode*>(copy) : nullptr;
+    };
+    bool mapped = cloned != nullptr && cloned->Is(FbxScene::StaticClassId()) && searchRoot != nullptr;
+    FbxNode* copiedRoot = mapped ? cloneOf(searchRoot) : nullptr;
+    mapped = mapped && copiedRoot != nullptr;
+    for (FbxNode*& node : markers) {
+        if (!mapped) break;
+        node = cloneOf(node);
+        mapped = node != nullptr;
+    }
+    if (!mapped) {
         if (cloned != nullptr) cloned->Destroy(true);
         GetStatus().SetError(1, "Could not prepare the scene for writing");
         return false;
     }
-    const bool ok = WriteScene(static_cast<FbxScene*>(cloned));
+    const bool ok = WriteScene(static_cast<FbxScene*>(cloned), copiedRoot, markers);
     cloned->Destroy(true);
     if (!ok) {
         GetStatus().SetError(1, "Could not write file");
@@ -146,20 +163,22 @@ bool FbxFileWriterOptical::WriteDocument(FbxObject* document)
     return true;
 }
 
-bool FbxFileWriterOptical::WriteScene(FbxScene* scene)
+FbxNode* FbxFileWriterOptical::SearchRoot(FbxScene* scene)
 {
     FbxIOSettings* settings = OptionsObject();
     FbxNode* root = scene->GetRootNode();
-    if (root == nullptr) return false;
-    FbxNode* searchRoot = root;
     if (settings == nullptr || settings->GetBoolOption(kOptFromGlobal, true)) {
         FbxObject* found = FindSkeletonRoot(scene);
-        if (found != nullptr) searchRoot = static_cast<FbxNode*>(found);
+        if (found != nullptr) return static_cast<FbxNode*>(found);
     }
-    searchRoot->ResetPivotsAndBakeAnimation(30.0, false, false, true);
+    return root;
+}
 
-    // Marker nodes: depth first, parent before children, children in order (an explicit stack, no recursion).
+std::vector<FbxNode*> FbxFileWriterOptical::CollectMarkers(FbxNode* searchRoot)
+{
+    // Depth first, parent before children, children in order (an explicit stack, no recursion).
     std::vector<FbxNode*> markers;
+    if (searchRoot == nullptr) return markers;
     std::vector<FbxNode*> pending{searchRoot};
     while (!pending.empty()) {
         FbxNode* node = pending.back();
@@ -169,6 +188,14 @@ bool FbxFileWriterOptical::WriteScene(FbxScene* scene)
             markers.push_back(node);
         for (int32_t i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(node->GetChild(i));
     }
+    return markers;
+}
+
+bool FbxFileWriterOptical::WriteScene(FbxScene* scene, FbxNode* searchRoot, const std::vector<FbxNode*>& markers)
+{
+    FbxIOSettings* settings = OptionsObject();
+    searchRoot->ResetPivotsAndBakeAnimation(30.0, false, false, true);
+
     std::vector<FbxText> names;
     names.reserve(markers.size());
     for (FbxNode* node : markers) names.push_back(MarkerExportName(node));

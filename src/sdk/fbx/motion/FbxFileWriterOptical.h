@@ -52,7 +52,11 @@ public:
     FbxMarkerMotionFile* GetMarkerFile() const { return mFile.get(); }
 
 private:
-    bool WriteScene(FbxScene* scene);
+    // The node the marker search starts from, and the marker nodes below it (user flag set, not an optical
+    // reference holder).
+    FbxNode* SearchRoot(FbxScene* scene);
+    static std::vector<FbxNode*> CollectMarkers(FbxNode* searchRoot);
+    bool WriteScene(FbxScene* scene, FbxNode* searchRoot, const std::vector<FbxNode*>& markers);
 
     std::unique_ptr<FbxMarkerMotionFile> mFile;
     FbxText mDescription;

@@ -39,12 +39,6 @@ bool WriteHtrScene(FbxFileWriterHtr&, FbxMotionTextFile&, FbxScene&) { return fa
 // --- end bvhhtr ---
 
 // --- optical ---
-FbxFileReader* CreateTrcReader(FbxManager*, FbxImporter*, int, int) { return nullptr; }
-FbxFileReader* CreateAoaReader(FbxManager*, FbxImporter*, int, int) { return nullptr; }
-FbxFileReader* CreateMcdReader(FbxManager*, FbxImporter*, int, int) { return nullptr; }
-FbxFileWriter* CreateTrcWriter(FbxManager*, FbxExporter*, int, int) { return nullptr; }
-FbxFileWriter* CreateAoaWriter(FbxManager*, FbxExporter*, int, int) { return nullptr; }
-FbxFileWriter* CreateMcdWriter(FbxManager*, FbxExporter*, int, int) { return nullptr; }
 // --- end optical ---
 
 // --- c3d ---
