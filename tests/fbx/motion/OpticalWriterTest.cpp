@@ -242,8 +242,8 @@ TEST_F(OpticalWriter, ExportLeavesTheCallersSceneAlone)
     EXPECT_EQ(scene->GetRootNode()->GetChild(0)->GetChildCount(), 1);
 }
 
-// Opening failures are reported with the path; a failed write keeps an existing file; a writer destroyed after a
-// good close (or while open) leaves the shared status as it was.
+// Opening failures are reported with the path, and a writer destroyed after a good close (or while open) leaves
+// the shared status as it was.
 TEST_F(OpticalWriter, FailuresReportedAndDestructionSilent)
 {
     {

@@ -85,7 +85,7 @@ bool FbxAoaFile::ReadMarkerNames(std::vector<FbxText>& names, bool)
     names.clear();
     for (int32_t i = 0; i < mMarkerCount; ++i) {
         std::string name = "Marker";
-        AppendMarkerInt(name, int64_t(i) + 1);
+        name += std::to_string(int64_t(i) + 1);
         names.emplace_back(name.c_str());
     }
     return true;

@@ -116,8 +116,7 @@ bool FbxFileReaderOptical::OpenMemory(const void* data, size_t size, const char*
 
 bool FbxFileReaderOptical::OpenStream(FbxStream* stream, void* streamData)
 {
-    (void)streamData;
-    if (stream == nullptr) {
+    if (stream == nullptr || !stream->Open(streamData)) {
         GetStatus().SetError(1, "File not opened");
         return false;
     }
@@ -125,10 +124,11 @@ bool FbxFileReaderOptical::OpenStream(FbxStream* stream, void* streamData)
     unsigned char chunk[65536];
     for (;;) {
         const size_t got = stream->Read(chunk, sizeof chunk);
-        if (got == 0) break;
+        if (got == 0 || got > sizeof chunk) break;
         mStreamBytes.insert(mStreamBytes.end(), chunk, chunk + got);
-        if (got < sizeof chunk) break;
     }
+    stream->Close();
+    // The bytes stay with the reader for as long as the file object reads them.
     return OpenMemory(mStreamBytes.data(), mStreamBytes.size(), "stream");
 }
 
@@ -294,7 +294,7 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
         if (!makeMarkerNode(name.GetChars())) return corrupted(state);
     for (size_t i = 0; i < extra; ++i) {
         std::string name = "*Unnamed_";
-        AppendMarkerInt(name, int64_t(markerCount) + 1 + int64_t(i));
+        name += std::to_string(int64_t(markerCount) + 1 + int64_t(i));
         if (!makeMarkerNode(name.c_str())) return corrupted(state);
     }
 

@@ -7,8 +7,8 @@
 // A frame is a list of four doubles per marker: x, y, z in the file's units and the occlusion value (1.0 occluded,
 // 0.0 visible). A frame may hold more entries than the header declares; the extra ones are unnamed markers.
 //
-// Output goes through FbxMarkerFileOutput: a temporary file beside the destination, renamed over it when the
-// write is complete, so that a failed export leaves an existing file untouched and write errors are seen.
+// Files opened for writing write a temporary file beside the destination and rename it over the destination when
+// EndWrite succeeds, so that a failed export leaves an existing file untouched and write errors are seen.
 
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
@@ -16,9 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -38,7 +35,7 @@ public:
     virtual bool Open(const char* path, const char* mode) = 0;
     // Opens bytes held in memory for reading; the bytes stay the caller's and must outlive the reads.
     virtual bool OpenMemory(const void* data, size_t size) = 0;
-    // Closes; a file opened for writing that did not reach a successful EndWrite is discarded.
+    // Closes; a file opened for writing is put in place as far as it was written, unless a write failed.
     virtual bool Close() = 0;
 
     // The header: marker count, start time (the caller sets it to 0 before the call), frame count, frame rate in
@@ -63,36 +60,5 @@ public:
     // Finishes the file: everything is on disk under its final name when this answers true.
     virtual bool EndWrite() = 0;
 };
-
-// Writes a file through a temporary file in the destination's folder, renamed over the destination by Commit.
-// Any failed write is remembered: Commit then removes the temporary file and answers false.
-class FbxMarkerFileOutput {
-public:
-    FbxMarkerFileOutput() = default;
-    ~FbxMarkerFileOutput();
-    FbxMarkerFileOutput(const FbxMarkerFileOutput&) = delete;
-    FbxMarkerFileOutput& operator=(const FbxMarkerFileOutput&) = delete;
-
-    bool Begin(const char* path);
-    bool IsOpen() const { return mFile != nullptr; }
-    void Put(const void* data, size_t size);
-    void Put(std::string_view text) { Put(text.data(), text.size()); }
-    bool Good() const { return mFile != nullptr && !mFailed; }
-    // Closes and renames over the destination; false (and nothing changed on disk) on any failure.
-    bool Commit();
-    // Closes and removes the temporary file.
-    void Abandon();
-
-private:
-    FILE* mFile = nullptr;
-    bool mFailed = false;
-    FbxText mPath;
-    FbxText mTemporary;
-};
-
-// Locale-free number printing for the marker formats: "%g" (six significant digits), "%.Nf" and "%d".
-void AppendMarkerGeneral(std::string& out, double value);
-void AppendMarkerFixed(std::string& out, double value, int decimals);
-void AppendMarkerInt(std::string& out, int64_t value);
 
 } // namespace Tessarine::fbx

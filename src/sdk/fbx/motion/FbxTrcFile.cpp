@@ -133,7 +133,7 @@ bool FbxTrcFile::ReadMarkerNames(std::vector<FbxText>& names, bool)
             if (c == ' ') c = '_';
         if (name.find("Unnamed") != std::string::npos) {
             name = "*Unnamed_";
-            AppendMarkerInt(name, int64_t(i) + 1);
+            name += std::to_string(int64_t(i) + 1);
         }
         names.emplace_back(name.c_str());
     }
