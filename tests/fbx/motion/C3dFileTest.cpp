@@ -5,6 +5,8 @@
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/motion/FbxC3dReaderWriter.h"
+#include "sdk/fbx/motion/FbxMotionOptions.h"
+#include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/motion/FbxC3dFile.h"
@@ -310,4 +312,80 @@ TEST(C3dFile, ReaderBuildsMarkersAndRefusesCorruptFiles)
         }
         manager->Destroy();
     }
+}
+
+TEST(C3dFile, SceneRoundTripAndFrameRange)
+{
+    const std::string dir = TessTest::SourceDir() + "/tests/data/motion/";
+    const C3dExpected expect = C3dLoadExpected(dir + "c3d_dec_int.expect");
+    const std::string bytes = C3dSlurp(dir + "c3d_dec_int.c3d");
+    TessTest::TempFolder folder;
+    FbxManager* manager = FbxManager::Create();
+    FbxIOSettings* readSettings = FbxIOSettings::Create(manager, "IOSRoot");
+    FillMotionImportOptions(*readSettings);
+    FbxIOSettings* writeSettings = FbxIOSettings::Create(manager, "IOSRoot");
+    FillMotionExportOptions(*writeSettings);
+    writeSettings->SetExportFrameRate(FbxTickTime::eFrames30, 30.0);
+
+    FbxErrorState readStatus;
+    FbxScene* scene = FbxScene::Create(manager, "take");
+    {
+        FbxFileReaderC3d reader(*manager, 0, &readStatus);
+        reader.SetIOSettingsObject(readSettings);
+        ASSERT_TRUE(reader.OpenMemory(bytes.data(), bytes.size(), "take.c3d"));
+        ASSERT_TRUE(reader.GetReadOptions(false));
+        EXPECT_TRUE(readSettings->GetBoolOption("Import|AdvOptGrp|FileFormat|Motion_Base|MotionActorPrefix"));
+        readSettings->SetImportFrameRate(FbxTickTime::eFrames30, 30.0);
+        ASSERT_TRUE(reader.Read(scene)) << readStatus.GetMessage();
+    }
+    FbxNode* parent = scene->GetRootNode()->GetChild(0);
+    ASSERT_NE(parent, nullptr);
+    for (int32_t i = 0; i < parent->GetChildCount(); ++i) parent->GetChild(i)->SetUserFlag(true);
+
+    // Frame ranges: the first and last frame numbers must lie in 0 to 65535 (at 30 fps).
+    struct Range {
+        double startFrame;
+        int frames;
+        bool ok;
+    } ranges[] = {{0, 2, true}, {65530, 6, true}, {65530, 7, false}, {0, 0, false}};
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.frames);
+        FbxErrorState status;
+        FbxFileWriterC3d writer(*manager, 0, &status);
+        writer.SetOptionsObject(writeSettings);
+        writer.ApplyDefaultOptions();
+        EXPECT_TRUE(writeSettings->GetBoolOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionC3DRealFormat"));
+        writeSettings->SetIntOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", r.frames);
+        // The take starts where the import put it (the fixture's first frame, 1 at 60 fps).
+        FbxTickTime start = readSettings->GetTimeOption("Import|AdvOptGrp|FileFormat|Motion_Base|MotionStart");
+        if (r.startFrame != 0) start.SetSecondsDouble(r.startFrame / 30.0);
+        writeSettings->SetTimeOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionStart", start);
+        const std::string path = folder.Disk("out.c3d");
+        ASSERT_TRUE(writer.OpenFile(path.c_str()));
+        const bool ok = r.startFrame == 0 ? writer.WriteDocument(scene) : writer.PreprocessScene(scene);
+        writer.CloseFile();
+        EXPECT_EQ(ok, r.ok) << status.GetMessage();
+        if (!r.ok) {
+            EXPECT_STREQ(status.GetMessage(), "Vicon C3D only support frame range [0, 65536]");
+        }
+        if (!ok || r.startFrame != 0) continue;
+        // Written in the real form: the fixture's visible positions and every occlusion flag come back.
+        FbxC3dFile in;
+        ASSERT_TRUE(in.Open(path.c_str(), "rb"));
+        std::vector<FbxText> names;
+        std::vector<std::vector<FbxVec4d>> frames;
+        ASSERT_TRUE(C3dReadAll(in, names, frames, false));
+        EXPECT_LT(in.scale, 0.0f);
+        ASSERT_EQ(names.size(), expect.names.size());
+        for (size_t m = 0; m < names.size(); ++m) EXPECT_STREQ(names[m].GetChars(), expect.names[m].c_str());
+        ASSERT_EQ(frames.size(), expect.frames.size());
+        for (size_t f = 0; f < frames.size(); ++f)
+            for (size_t m = 0; m < frames[f].size(); ++m) {
+                const double* e = &expect.frames[f][m * 4];
+                EXPECT_EQ(frames[f][m].w, e[3]) << f << " " << m;
+                if (e[3] != 0.0) continue;
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(frames[f][m][k], e[k], 1e-3) << f << " " << m << " " << k;
+            }
+    }
+    manager->Destroy();
 }

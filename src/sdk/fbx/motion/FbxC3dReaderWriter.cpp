@@ -1,8 +1,11 @@
 #include "sdk/fbx/motion/FbxC3dReaderWriter.h"
 
 #include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/motion/FbxC3dFile.h"
+#include "sdk/fbx/motion/FbxMotionFormats.h"
 
 #include <cmath>
 
@@ -82,6 +85,18 @@ bool FbxFileWriterC3d::PreprocessScene(FbxObject*)
         return true;
     GetStatus().SetError(1, "Vicon C3D only support frame range [0, 65536]");
     return false;
+}
+
+FbxFileReader* CreateC3dReader(FbxManager* manager, FbxImporter* importer, int, int formatIndex)
+{
+    if (manager == nullptr) return nullptr;
+    return new FbxFileReaderC3d(*manager, formatIndex, importer ? &importer->GetStatus() : nullptr);
+}
+
+FbxFileWriter* CreateC3dWriter(FbxManager* manager, FbxExporter* exporter, int, int formatIndex)
+{
+    if (manager == nullptr) return nullptr;
+    return new FbxFileWriterC3d(*manager, formatIndex, exporter ? &exporter->GetStatus() : nullptr);
 }
 
 } // namespace Tessarine::fbx

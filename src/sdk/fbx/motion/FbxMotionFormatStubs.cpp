@@ -42,8 +42,6 @@ bool WriteHtrScene(FbxFileWriterHtr&, FbxMotionTextFile&, FbxScene&) { return fa
 // --- end optical ---
 
 // --- c3d ---
-FbxFileReader* CreateC3dReader(FbxManager*, FbxImporter*, int, int) { return nullptr; }
-FbxFileWriter* CreateC3dWriter(FbxManager*, FbxExporter*, int, int) { return nullptr; }
 // --- end c3d ---
 
 } // namespace Tessarine::fbx
