@@ -11,6 +11,7 @@
 #include "sdk/fbx/motion/FbxFileWriterOptical.h"
 #include "sdk/fbx/motion/FbxMotionFormats.h"
 #include "sdk/fbx/motion/FbxTrcFile.h"
+#include "sdk/fbx/geometry/FbxWeightedMap.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxMarker.h"
 #include "sdk/fbx/scene/FbxNode.h"
@@ -218,6 +219,44 @@ TEST_F(OpticalWriter, TrcTextOfOcclusionUnitsAndFrameCounts)
         for (size_t i = 0; i < c.frameLines.size(); ++i) EXPECT_EQ(lines[6 + i], c.frameLines[i]);
         scene->Destroy(true);
     }
+}
+
+// The search starts at the first flagged node down the root's chain of only children; flagged nodes below it are
+// written at their global positions under their names after the last colon, optical reference holders left out.
+TEST_F(OpticalWriter, MarkerNodesNamesAndGlobalPositions)
+{
+    FbxScene* scene = FbxScene::Create(manager, "rig");
+    auto makeNode = [&](FbxNode* parent, const char* name, double x, bool flag) {
+        FbxNode* node = FbxNode::CreateIn(scene, name);
+        const double t[3] = {x, 1.0, 2.0};
+        node->LclTranslation.Set(t);
+        node->SetUserFlag(flag);
+        parent->AddChild(node);
+        return node;
+    };
+    FbxNode* holder = makeNode(scene->GetRootNode(), "Holder", 100.0, false);
+    FbxNode* actor = makeNode(holder, "Actor", 10.0, true);
+    makeNode(actor, "Actor:Left:Knee", 1.0, true);
+    makeNode(actor, "Hip", 2.0, false);
+    FbxNode* reference = makeNode(actor, "TRC:optical", 3.0, true);
+    reference->SetNodeAttribute(FbxOpticalReference::CreateIn(scene, ""));
+    makeNode(reference, "TRC:Toe", 4.0, true);
+
+    auto writer = MakeWriter("trc");
+    writer->ApplyDefaultOptions();
+    writeSettings->SetBoolOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFromGlobalPosition", true);
+    writeSettings->SetIntOption(kExportCount, 1);
+    writeSettings->SetTimeOption(kExportStart, FbxTickTime(0));
+    const std::string path = folder.Disk("rig.trc");
+    ASSERT_TRUE(writer->OpenFile(path.c_str()));
+    ASSERT_TRUE(writer->WriteDocument(scene)) << status.GetMessage();
+    ASSERT_TRUE(writer->CloseFile());
+    const std::vector<std::string> lines = Lines(ReadAll(path));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[3], "Frame#\tTime\tActor\t\t\tKnee\t\t\tToe\t\t\t");
+    // Millimetres of the global positions: Holder + Actor, + Knee, + optical holder + Toe.
+    EXPECT_EQ(lines[6], "1\t0.000\t1100.00000\t20.00000\t40.00000\t1110.00000\t30.00000\t60.00000"
+                        "\t1170.00000\t40.00000\t80.00000 ");
 }
 
 // Pivots are baked into a copy: the caller's nodes keep their pivots and curves.
