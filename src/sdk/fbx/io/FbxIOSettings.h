@@ -69,6 +69,8 @@ public:
     // owned description is only dropped.
     void SetAsfSkeleton(FbxAsfSkeleton* description, bool owned, FbxAsfSkeletonRelease release = nullptr);
     FbxAsfSkeleton* GetAsfSkeleton() const { return mSkeleton; }
+    bool IsAsfSkeletonOwned() const { return mSkeletonOwned; }
+    FbxAsfSkeletonRelease GetAsfSkeletonRelease() const { return mRelease; }
     // A mode 1 to 17 that has frames (not 7) is stored and its rate written into MotionFrameRate. Otherwise a
     // positive finite rate selects the first mode whose rate lies within 0.001 of it (mode 0 when none does) and
     // the rate is written; anything else changes nothing.

@@ -65,6 +65,19 @@ FbxText FreeStackName(FbxScene& scene, const FbxText& base)
     return result;
 }
 
+// Resets the motion state but keeps the skeleton description it holds, with its ownership: the AMC step that
+// follows an ASF step needs it (the state releases it later, when it is replaced or the settings go away).
+void ResetKeepingSkeleton(FbxMotionIOState& state)
+{
+    FbxAsfSkeleton* held = state.GetAsfSkeleton();
+    const bool owned = state.IsAsfSkeletonOwned();
+    const FbxAsfSkeletonRelease release = state.GetAsfSkeletonRelease();
+    // Held as not owned, the reset lets go of it without releasing it.
+    if (held) state.SetAsfSkeleton(held, false, release);
+    state.Reset(state.IsExport());
+    if (held) state.SetAsfSkeleton(held, owned, release);
+}
+
 template <typename Source>
 bool ReadAllBytes(Source& source, std::vector<char>& bytes)
 {
@@ -306,13 +319,8 @@ FbxMotionTextFile* FbxFileReaderAmc::CreateMotionFile() { return CreateAmcFile(&
 bool FbxFileReaderAmc::ReadOptions()
 {
     FbxIOSettings& settings = Settings();
-    // The reset must not end the skeleton the ASF step left for this motion: it is held aside across the reset.
-    FbxMotionIOState& state = settings.ImportMotionState();
-    FbxAsfSkeleton* held = state.GetAsfSkeleton();
-    const bool owned = settings.GetBoolOption(state.SkeletonOwnedPath(), true);
-    if (held) state.SetAsfSkeleton(held, false);
-    state.Reset(false);
-    if (held) state.SetAsfSkeleton(held, owned, owned ? DestroyAsfSkeleton : nullptr);
+    // The reset must not end the skeleton the ASF step left for this motion.
+    ResetKeepingSkeleton(settings.ImportMotionState());
     settings.SetBoolOption(MotionOption::kImportAmcCreateReferenceNode, true);
     settings.SetBoolOption(MotionOption::kImportAmcDummyNodes, false);
     settings.SetBoolOption(MotionOption::kImportAmcLimits, false);
@@ -599,12 +607,7 @@ void FbxFileWriterAmc::WriteOptions()
 {
     // As the AMC reader: the skeleton the ASF writer left stays for this write.
     FbxIOSettings& settings = Settings();
-    FbxMotionIOState& state = settings.ExportMotionState();
-    FbxAsfSkeleton* held = state.GetAsfSkeleton();
-    const bool owned = settings.GetBoolOption(state.SkeletonOwnedPath(), true);
-    if (held) state.SetAsfSkeleton(held, false);
-    FbxFileWriterMotion::WriteOptions();
-    if (held) state.SetAsfSkeleton(held, owned, owned ? DestroyAsfSkeleton : nullptr);
+    ResetKeepingSkeleton(settings.ExportMotionState());
     settings.SetBoolOption(MotionOption::kExportFromGlobalPosition, false);
     settings.SetBoolOption(MotionOption::kExportAmcTranslation, false);
     settings.SetBoolOption(MotionOption::kExportAmcFrameRateUsed, true);

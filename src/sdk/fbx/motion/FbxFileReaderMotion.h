@@ -30,7 +30,7 @@ class FbxScene;
 // ---- Reader base: the common open, close and check flow ----
 class FbxFileReaderMotion : public FbxFileReader {
 public:
-    FbxFileReaderMotion(FbxManager& manager, int readerId, FbxErrorState* status);
+    FbxFileReaderMotion(FbxManager& manager, int readerId, FbxErrorState* status = nullptr);
     ~FbxFileReaderMotion() override;
 
     bool OpenFileName(const char* fileName) override { return OpenFile(fileName); }
@@ -133,7 +133,7 @@ protected:
 // ---- Writer base: the common create, close and check flow ----
 class FbxFileWriterMotion : public FbxFileWriter {
 public:
-    FbxFileWriterMotion(FbxManager& manager, int writerId, FbxErrorState* status);
+    FbxFileWriterMotion(FbxManager& manager, int writerId, FbxErrorState* status = nullptr);
     // Closes an open file; silent when none is open.
     ~FbxFileWriterMotion() override;
 
