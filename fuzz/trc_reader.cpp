@@ -3,7 +3,7 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/motion/FbxAoaFile.h"
-#include "sdk/fbx/motion/FbxMotionFormats.h"
+#include "sdk/fbx/motion/FbxMotionOptions.h"
 #include "sdk/fbx/motion/FbxTrcFile.h"
 #include "sdk/fbx/scene/FbxScene.h"
 
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FbxManager* manager = FbxManager::Create();
     {
         FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
-        FillMotionReaderSettings(*settings);
+        FillMotionImportOptions(*settings);
         FbxErrorState status;
         FbxFileReaderTrc reader(*manager, 0, &status);
         reader.SetIOSettingsObject(settings);

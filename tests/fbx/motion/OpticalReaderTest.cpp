@@ -8,7 +8,7 @@
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/motion/FbxAoaFile.h"
 #include "sdk/fbx/motion/FbxFileReaderOptical.h"
-#include "sdk/fbx/motion/FbxMotionFormats.h"
+#include "sdk/fbx/motion/FbxMotionOptions.h"
 #include "sdk/fbx/motion/FbxTrcFile.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxMarker.h"
@@ -97,7 +97,7 @@ protected:
         manager->SetNotificationTarget(report.get());
         scene = FbxScene::Create(manager, "Scene");
         settings = FbxIOSettings::Create(manager, "IOSRoot");
-        FillMotionReaderSettings(*settings);
+        FillMotionImportOptions(*settings);
     }
     void TearDown() override
     {

@@ -4,12 +4,14 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/io/FbxExporter.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/motion/FbxAoaFile.h"
 #include "sdk/fbx/motion/FbxFileReaderOptical.h"
 #include "sdk/fbx/motion/FbxFileWriterOptical.h"
-#include "sdk/fbx/motion/FbxMotionFormats.h"
+#include "sdk/fbx/motion/FbxMotionOptions.h"
 #include "sdk/fbx/motion/FbxTrcFile.h"
 #include "sdk/fbx/geometry/FbxWeightedMap.h"
 #include "sdk/fbx/scene/FbxAnimLayer.h"
@@ -58,9 +60,9 @@ protected:
     {
         manager = FbxManager::Create();
         readSettings = FbxIOSettings::Create(manager, "IOSRoot");
-        FillMotionReaderSettings(*readSettings);
+        FillMotionImportOptions(*readSettings);
         writeSettings = FbxIOSettings::Create(manager, "IOSRoot");
-        FillMotionWriterSettings(*writeSettings);
+        FillMotionExportOptions(*writeSettings);
         writeSettings->SetExportFrameRate(0, 30.0);
     }
     void TearDown() override { manager->Destroy(); }
@@ -310,6 +312,46 @@ TEST_F(OpticalWriter, FailuresReportedAndDestructionSilent)
         EXPECT_EQ(status.GetCode(), 0);
         EXPECT_STREQ(status.GetMessage(), "");
     }
+}
+
+// The importer and exporter find the marker formats by extension: an AOA file in, a TRC file out and back in, and
+// the exporter's status left clear once its writer is gone.
+TEST_F(OpticalWriter, ImporterAndExporterFindTheMarkerFormats)
+{
+    auto import = [&](const std::string& path, FbxScene* scene) {
+        FbxImporter* importer = FbxImporter::Create(manager, "");
+        const bool ok = importer->OpenFile(path.c_str(), -1, readSettings) && importer->ImportInto(scene);
+        EXPECT_TRUE(ok) << importer->GetStatus().GetMessage();
+        importer->Destroy();
+        return ok;
+    };
+    FbxScene* scene = FbxScene::Create(manager, "in");
+    ASSERT_TRUE(import(TessTest::TestDataDir() + "/motion/preamble.aoa", scene));
+    FbxNode* parent = scene->GetRootNode()->GetChild(0);
+    ASSERT_STREQ(parent->GetName(), "AOA:optical");
+    for (int32_t i = 0; i < parent->GetChildCount(); ++i) parent->GetChild(i)->SetUserFlag(true);
+
+    const std::string path = folder.Disk("through.trc");
+    FbxExporter* exporter = FbxExporter::Create(manager, "");
+    ASSERT_TRUE(exporter->OpenFile(path.c_str(), -1, writeSettings)) << exporter->GetStatus().GetMessage();
+    writeSettings->SetIntOption(kExportCount, 3);
+    writeSettings->SetTimeOption(kExportStart, FbxTickTime(0));
+    ASSERT_TRUE(exporter->Export(scene)) << exporter->GetStatus().GetMessage();
+    EXPECT_EQ(exporter->GetStatus().GetCode(), 0) << exporter->GetStatus().GetMessage();
+    exporter->Destroy();
+
+    FbxScene* back = FbxScene::Create(manager, "back");
+    ASSERT_TRUE(import(path, back));
+    FbxNode* again = back->GetRootNode()->GetChild(0);
+    ASSERT_STREQ(again->GetName(), "TRC:optical");
+    ASSERT_EQ(again->GetChildCount(), 2);
+    EXPECT_STREQ(again->GetChild(1)->GetName(), "Marker2");
+    FbxAnimCurve* x = Curve(again->GetChild(0), "X");
+    ASSERT_EQ(x->KeyGetCount(), 3) << ReadAll(path);
+    EXPECT_FLOAT_EQ(x->KeyGetValue(2), 2.0f);
+    // Marker2 sits at exact zero in frames 2 and 3 of the AOA file: occluded, holding frame 1's position.
+    EXPECT_FLOAT_EQ(Curve(again->GetChild(1), "X")->KeyGetValue(2), 4.0f);
+    EXPECT_FLOAT_EQ(Curve(again->GetChild(1), nullptr)->KeyGetValue(2), 1.0f);
 }
 
 } // namespace OpticalWriterCases

@@ -1,7 +1,6 @@
 #include "sdk/fbx/motion/FbxFileReaderOptical.h"
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
-#include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
@@ -10,12 +9,14 @@
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/geometry/FbxWeightedMap.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/motion/FbxMotionOptions.h"
+#include "sdk/fbx/motion/FbxUniqueNameTable.h"
 #include "sdk/fbx/obj/FbxWriterHelpers.h"
+#include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
 #include "sdk/fbx/scene/FbxMarker.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
-#include "sdk/fbx/motion/FbxUniqueNameTable.h"
 
 #include <algorithm>
 #include <string>
@@ -98,6 +99,7 @@ bool FbxFileReaderOptical::OpenFileName(const char* fileName)
         return false;
     }
     mPath = fileName;
+    mOptionsRead = false;
     return true;
 }
 
@@ -111,6 +113,7 @@ bool FbxFileReaderOptical::OpenMemory(const void* data, size_t size, const char*
     }
     mFile = std::move(file);
     mPath = name != nullptr ? name : "";
+    mOptionsRead = false;
     return true;
 }
 
@@ -130,6 +133,12 @@ bool FbxFileReaderOptical::OpenStream(FbxStream* stream, void* streamData)
     stream->Close();
     // The bytes stay with the reader for as long as the file object reads them.
     return OpenMemory(mStreamBytes.data(), mStreamBytes.size(), "stream");
+}
+
+void FbxFileReaderOptical::SetIOSettingsObject(FbxIOSettings* settings)
+{
+    if (settings != nullptr) FillMotionImportOptions(*settings);
+    FbxFileReader::SetIOSettingsObject(settings);
 }
 
 bool FbxFileReaderOptical::CloseFile()
@@ -158,6 +167,7 @@ bool FbxFileReaderOptical::GetReadOptions(bool parse)
         GetStatus().SetError(1, "File is corrupted (or invalid)");
         return false;
     }
+    mOptionsRead = true;
     if (FbxIOSettings* settings = IOSettingsObject()) {
         settings->SetTimeOption(kOptImportStart, start);
         settings->SetIntOption(kOptImportFrameCount, frames);
@@ -181,6 +191,9 @@ bool FbxFileReaderOptical::Read(FbxObject* document)
         GetStatus().SetError(1, "File not opened");
         return false;
     }
+    // A caller that reads without asking for the options first (the importer does so for these formats) still
+    // gets the file's start, frame count and rate, not the options' empty defaults.
+    if (!mOptionsRead && !GetReadOptions(false)) return false;
     return ReadInto(static_cast<FbxScene*>(document));
 }
 

@@ -33,10 +33,13 @@ public:
     // Reads the header and copies its start, frame count and rate into the import motion options, then sets the
     // format's option defaults.
     bool GetReadOptions(bool parse) override;
+    // Runs GetReadOptions first when it has not run for the open file.
     bool Read(FbxObject* document) override;
     // Reads the whole stream into memory and opens that.
     bool OpenStream(FbxStream* stream, void* streamData) override;
     bool AcceptsStreams() const override { return true; }
+    // Adds the motion import options to the settings before keeping them.
+    void SetIOSettingsObject(FbxIOSettings* settings) override;
 
     // Opens bytes in memory; the bytes stay the caller's and must outlive the reader's use of them. "memory" stands
     // for the file name (the take is named after it).
@@ -65,6 +68,8 @@ private:
     FbxText mDescription;
     FbxText mShortName;
     std::vector<unsigned char> mStreamBytes;
+    // Whether GetReadOptions has run for the open file.
+    bool mOptionsRead = false;
 };
 using FbxMarkerMotionReader = FbxFileReaderOptical;
 

@@ -1,7 +1,6 @@
 #include "sdk/fbx/motion/FbxFileWriterOptical.h"
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
-#include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/animation/FbxCloneManager.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
@@ -9,6 +8,8 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxWeightedMap.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/motion/FbxMotionOptions.h"
+#include "sdk/fbx/scene/FbxAnimLayer.h"
 #include "sdk/fbx/scene/FbxMarker.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
@@ -83,6 +84,12 @@ bool FbxFileWriterOptical::OpenFile(const char* fileName)
         return false;
     }
     return true;
+}
+
+void FbxFileWriterOptical::SetOptionsObject(FbxIOSettings* settings)
+{
+    if (settings != nullptr) FillMotionExportOptions(*settings);
+    FbxFileWriter::SetOptionsObject(settings);
 }
 
 bool FbxFileWriterOptical::CloseFile()
