@@ -10,10 +10,13 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/motion/FbxC3dFile.h"
+#include "support/Shell.h"
 #include "support/TempFolder.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -203,6 +206,17 @@ TEST(C3dFile, RoundTripsAndRefusals)
             EXPECT_EQ(static_cast<unsigned char>(bytes[data]), 69);
             EXPECT_EQ(static_cast<unsigned char>(bytes[data + 2]), 138);
             EXPECT_EQ(static_cast<unsigned char>(bytes[data + 4]), 207);
+        }
+        // The Python reader of the test tools reads our file alike.
+        if (::access("/usr/bin/python3", X_OK) == 0) {
+            const std::string dumped = TessTest::ShellOutput("/usr/bin/python3 " + TessTest::SourceDir() +
+                                                             "/tests/tools/make_c3d.py dump " + path);
+            EXPECT_NE(dumped.find("names LKNE RightShoulderMarker C\nunit 0.1\naxes 1 3 2\nframes 2\n"),
+                      std::string::npos)
+                << dumped;
+            // The integer form keeps whole scale units (0.1449 mm): -1 cm comes back as -0.9998.
+            const char* first = c.format < 0 ? "frame 0 -1.0000 3.0000 2.0000 0 " : "frame 0 -0.9998 2.9994 1.9996 0 ";
+            EXPECT_NE(dumped.find(first), std::string::npos) << dumped;
         }
         FbxC3dFile in;
         ASSERT_TRUE(in.Open(path.c_str(), "rb"));
