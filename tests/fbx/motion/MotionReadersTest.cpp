@@ -16,6 +16,7 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxUserNotification.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -375,6 +376,69 @@ TEST_F(MotionReaders, WritersCloseSilentlyAndReportWriteFailures)
     EXPECT_STREQ(names.GetChars(), "\n    left leg\n    right\tleg");
     scene->GetRootNode()->AddChild(FbxNode::CreateIn(scene, "second"));
     EXPECT_EQ(writer.FindSkeletonRoot(scene), nullptr);
+}
+
+TEST_F(MotionReaders, FixturesThroughTheRegisteredReaders)
+{
+    const std::string dir = TessTest::TestDataDir() + "/motion/";
+    const FbxFormatRegistry registry;
+    struct Case {
+        const char* file;
+        const char* reference;
+        const char* take; // "" when the format registers none
+        double seconds;   // the take's length
+    };
+    // One scene for all: the AMC reads find the ASF's reference node and skeleton, and name their takes apart.
+    const Case cases[] = {
+            {"blender_walk.bvh", "BVH:reference", "blender_walk", 11 / 24.0},
+            {"arm.htr", "HTR:reference", "arm", 5 / 30.0},
+            {"walk.asf", "walk:reference", "", 0},
+            {"walk.amc", "walk:reference", "walk", 4 / 120.0},
+            {"walk.amc", "walk:reference", "walk 1", 4 / 120.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir + c.file;
+        int index = -1;
+        ASSERT_TRUE(registry.DetectReaderFormat(path.c_str(), index));
+        std::unique_ptr<FbxFileReader> reader(registry.CreateReader(manager, nullptr, index));
+        ASSERT_NE(reader, nullptr);
+        reader->SetIOSettingsObject(settings);
+        ASSERT_TRUE(reader->OpenFileName(path.c_str())) << reader->GetStatus().GetMessage();
+        ASSERT_TRUE(reader->GetReadOptions(true)) << reader->GetStatus().GetMessage();
+        const int takesBefore = scene->GetTakeRecordCount();
+        ASSERT_TRUE(reader->Read(scene)) << reader->GetStatus().GetMessage();
+        int references = 0;
+        for (int32_t i = 0; i < scene->GetRootNode()->GetChildCount(); ++i)
+            references += std::string(scene->GetRootNode()->GetChild(i)->GetName()) == c.reference ? 1 : 0;
+        EXPECT_EQ(references, 1);
+        if (!*c.take) {
+            EXPECT_EQ(scene->GetTakeRecordCount(), takesBefore);
+            continue;
+        }
+        const FbxTakeRecord* take = scene->FindTakeRecord(c.take);
+        ASSERT_NE(take, nullptr);
+        EXPECT_NEAR((take->localTimeSpan.GetStop() - take->localTimeSpan.GetStart()).GetSecondsDouble(), c.seconds,
+                    1e-4);
+        EXPECT_STREQ(scene->ActiveAnimStackName.GetText().GetChars(), c.take);
+    }
+    // The HTR rest pose carries the reference node's name.
+    bool restPose = false;
+    for (int32_t i = 0; i < scene->GetPoseCount(); ++i)
+        restPose = restPose || std::string(scene->GetPose(i)->GetName()) == "HTR:reference_RESTPOSE";
+    EXPECT_TRUE(restPose);
+
+    // Two joints of one name: refused, with the names logged.
+    const std::string twice = "HIERARCHY\nROOT a\n{\nOFFSET 0 0 0\nCHANNELS 3 Zrotation Xrotation Yrotation\n"
+                              "JOINT a\n{\nOFFSET 0 1 0\nCHANNELS 3 Zrotation Xrotation Yrotation\n"
+                              "End Site\n{\nOFFSET 0 1 0\n}\n}\n}\nMOTION\nFrames: 1\nFrame Time: 0.1\n0 0 0 0 0 0\n";
+    FbxFileReaderBvh bvh(*manager, 0);
+    bvh.SetIOSettingsObject(settings);
+    ASSERT_TRUE(bvh.OpenMemory(twice.data(), twice.size(), "twice.bvh"));
+    ASSERT_TRUE(bvh.GetReadOptions(true));
+    EXPECT_FALSE(bvh.Read(FbxScene::Create(manager, "Twice")));
+    EXPECT_STREQ(bvh.GetStatus().GetMessage(), "File is corrupted (or invalid)");
+    EXPECT_NE(Details().find("Duplicate names found in twice.bvh:\n    a\n"), std::string::npos) << Details();
 }
 
 TEST(MotionReadersRegistry, SkeletonFormatsCreateTheirReadersInPlace)

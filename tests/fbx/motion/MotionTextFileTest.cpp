@@ -348,8 +348,21 @@ TEST(UniqueNameTable, RemoveFreesSlotsForReuse)
     ASSERT_TRUE(table.Add("again", 7));
     EXPECT_STREQ(table.NameOfKey(7), "again");
     EXPECT_FALSE(table.Add("zero", 0));
+    // Removing a numbered name frees its number for the next equal name.
+    table.Remove("m 20");
+    ASSERT_TRUE(table.Add("M", 500));
+    EXPECT_STREQ(table.NameOfKey(500), "M 20");
+    ASSERT_TRUE(table.Add("m", 501));
+    EXPECT_STREQ(table.NameOfKey(501), "m 150");
+    ASSERT_TRUE(table.Add("m", 502));
+    EXPECT_STREQ(table.NameOfKey(502), "m 300");
     table.Clear();
     EXPECT_EQ(table.NameOfKey(7), nullptr);
+    // Many equal names.
+    for (int i = 1; i <= 5000; ++i) ASSERT_TRUE(table.Add("marker", i));
+    EXPECT_STREQ(table.NameOfKey(5000), "marker 4999");
+    ASSERT_TRUE(table.Add("marker 7", 5001));
+    EXPECT_STREQ(table.NameOfKey(5001), "marker 5000");
     EXPECT_TRUE(table.Add("m", 1));
     EXPECT_STREQ(table.NameOfKey(1), "m");
 }

@@ -384,7 +384,7 @@ bool FbxCurveFilterUnroll::ApplyKernels(KFCurve** curves, int32_t count, FbxErro
         const int32_t first = FirstKeyIndex(*curves[0]);
         const int32_t last = LastKeyIndex(*curves[0]);
         double previous[3];
-        for (int a = 0; a < 3; ++a) previous[a] = curves[a]->KeyGetValue(std::max(first, 0));
+        for (int a = 0; a < 3; ++a) previous[a] = first >= 0 ? curves[a]->KeyGetValue(first) : 0.0; // no keys
         for (int32_t i = first + 1; i <= last && first >= 0; ++i) {
             double plain[3];
             double flipped[3];

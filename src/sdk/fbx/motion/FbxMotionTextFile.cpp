@@ -3,6 +3,7 @@
 #include "sdk/fbx/collada/ColladaText.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -383,7 +384,9 @@ bool FbxMotionTextFile::ReadPhysicalLine(size_t offset)
     for (;;) {
         const size_t length = offset + std::strlen(mBuffer.data() + offset);
         if (length != capacity - 1 || mBuffer[length - 1] == '\n') return true;
-        // The line did not fit: grow and read on over the terminator.
+        // The line did not fit: grow and read on over the terminator (up to what one read can take; the rest of
+        // a longer line is the next line).
+        if (capacity > static_cast<size_t>(INT_MAX) - kGrowth) return true;
         const size_t oldCapacity = capacity;
         capacity += kGrowth;
         mBuffer.resize(capacity, '\0');

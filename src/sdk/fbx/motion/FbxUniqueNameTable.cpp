@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace Tessarine::fbx {
 
@@ -132,6 +133,14 @@ bool FbxUniqueNameTable::Add(const char* name, int32_t key)
         }
     }
     if (!numbered) base += ' ';
+    // A search from the same base and first number already found every number up to its result taken (names only
+    // leave through Remove, which forgets these): go on after it, so that many equal names stay linear.
+    std::string resumeKey(base.size(), '\0');
+    for (size_t i = 0; i < base.size(); ++i) resumeKey[i] = Lower(base[i]);
+    resumeKey += '\0';
+    resumeKey += std::to_string(number);
+    long long& resume = mResume[resumeKey];
+    if (resume > number) number = resume;
     for (; number <= INT_MAX; ++number) {
         char digits[24];
         const auto result = std::to_chars(digits, digits + sizeof(digits), number);
@@ -142,6 +151,7 @@ bool FbxUniqueNameTable::Add(const char* name, int32_t key)
         h = Hash(candidate.data(), length);
         if (Lookup(h, candidate.data(), length) < 0) {
             Store(candidate.data(), length, h, key);
+            resume = number + 1;
             return true;
         }
     }
@@ -181,6 +191,7 @@ void FbxUniqueNameTable::Remove(const char* name)
     const uint32_t h = Hash(normal.text, normal.length);
     const int32_t slot = Lookup(h, normal.text, normal.length);
     if (slot < 0) return;
+    mResume.clear();
     const size_t offset = static_cast<size_t>(mOffsets[static_cast<size_t>(slot)]);
     const size_t length = static_cast<size_t>(mLengths[static_cast<size_t>(slot)]);
     std::memset(mPool.data() + offset, 0, length);
@@ -212,6 +223,7 @@ void FbxUniqueNameTable::Clear()
     std::vector<char>().swap(mPool);
     mPoolUsed = 0;
     mUsed = 0;
+    mResume.clear();
 }
 
 void FbxUniqueNameTable::Destroy()

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -57,6 +58,8 @@ private:
     std::vector<char> mPool;
     size_t mPoolUsed = 0;
     std::vector<std::vector<int32_t>> mBuckets;
+    // Where the renaming of a base (in lower case) from a first number goes on.
+    std::unordered_map<std::string, long long> mResume;
 };
 
 } // namespace Tessarine::fbx

@@ -1,0 +1,1 @@
+tess_fuzz(asf_amc_reader LIBS tess_fbx)

@@ -1,0 +1,1 @@
+tess_fuzz(bvh_reader LIBS tess_fbx)

@@ -1,0 +1,1 @@
+tess_fuzz(htr_reader LIBS tess_fbx)
