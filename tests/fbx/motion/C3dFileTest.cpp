@@ -401,5 +401,26 @@ TEST(C3dFile, SceneRoundTripAndFrameRange)
                 for (int k = 0; k < 3; ++k) EXPECT_NEAR(frames[f][m][k], e[k], 1e-3) << f << " " << m << " " << k;
             }
     }
+
+    // Moved 50 m away, the markers no longer fit the integer form: the export fails with the C3D file's reason and
+    // leaves no file behind.
+    const double far[3] = {5000.0, 0.0, 0.0};
+    parent->LclTranslation.Set(far);
+    writeSettings->SetBoolOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionC3DRealFormat", false);
+    writeSettings->SetIntOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", 2);
+    writeSettings->SetTimeOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionStart",
+                                 readSettings->GetTimeOption("Import|AdvOptGrp|FileFormat|Motion_Base|MotionStart"));
+    {
+        FbxErrorState status;
+        FbxFileWriterC3d writer(*manager, 0, &status);
+        writer.SetOptionsObject(writeSettings);
+        const std::string path = folder.Disk("far.c3d");
+        ASSERT_TRUE(writer.OpenFile(path.c_str()));
+        EXPECT_FALSE(writer.WriteDocument(scene));
+        writer.CloseFile();
+        EXPECT_NE(std::string(status.GetMessage()).find("range of the C3D integer form"), std::string::npos)
+            << status.GetMessage();
+        EXPECT_FALSE(folder.Exists("far.c3d"));
+    }
     manager->Destroy();
 }

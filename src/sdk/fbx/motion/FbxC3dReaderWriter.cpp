@@ -87,6 +87,14 @@ bool FbxFileWriterC3d::PreprocessScene(FbxObject*)
     return false;
 }
 
+bool FbxFileWriterC3d::WriteDocument(FbxObject* document)
+{
+    if (FbxFileWriterOptical::WriteDocument(document)) return true;
+    const auto* file = dynamic_cast<const FbxC3dFile*>(GetMarkerFile());
+    if (file != nullptr && !file->LastError().empty()) GetStatus().SetError(1, "%s", file->LastError().c_str());
+    return false;
+}
+
 FbxFileReader* CreateC3dReader(FbxManager* manager, FbxImporter* importer, int, int formatIndex)
 {
     if (manager == nullptr) return nullptr;

@@ -25,6 +25,9 @@ public:
     bool SetDefaultOptions() override;
     // The first and last frame numbers of the export must lie in 0 to 65535, and there must be a frame.
     bool PreprocessScene(FbxObject* scene) override;
+    // As the marker writer, with the C3D file's own reason when it refused to write (a coordinate the integer form
+    // cannot hold).
+    bool WriteDocument(FbxObject* document) override;
 };
 
 } // namespace Tessarine::fbx
