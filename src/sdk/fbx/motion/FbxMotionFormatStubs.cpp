@@ -12,8 +12,6 @@ namespace Tessarine::fbx {
 // --- end optical ---
 
 // --- c3d ---
-FbxFileReader* CreateC3dReader(FbxManager*, FbxImporter*, int, int) { return nullptr; }
-FbxFileWriter* CreateC3dWriter(FbxManager*, FbxExporter*, int, int) { return nullptr; }
 // --- end c3d ---
 
 } // namespace Tessarine::fbx
