@@ -9,17 +9,9 @@ namespace Tessarine::fbx {
 
 
 // --- optical ---
-FbxFileReader* CreateTrcReader(FbxManager*, FbxImporter*, int, int) { return nullptr; }
-FbxFileReader* CreateAoaReader(FbxManager*, FbxImporter*, int, int) { return nullptr; }
-FbxFileReader* CreateMcdReader(FbxManager*, FbxImporter*, int, int) { return nullptr; }
-FbxFileWriter* CreateTrcWriter(FbxManager*, FbxExporter*, int, int) { return nullptr; }
-FbxFileWriter* CreateAoaWriter(FbxManager*, FbxExporter*, int, int) { return nullptr; }
-FbxFileWriter* CreateMcdWriter(FbxManager*, FbxExporter*, int, int) { return nullptr; }
 // --- end optical ---
 
 // --- c3d ---
-FbxFileReader* CreateC3dReader(FbxManager*, FbxImporter*, int, int) { return nullptr; }
-FbxFileWriter* CreateC3dWriter(FbxManager*, FbxExporter*, int, int) { return nullptr; }
 // --- end c3d ---
 
 } // namespace Tessarine::fbx

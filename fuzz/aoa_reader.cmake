@@ -1,0 +1,1 @@
+tess_fuzz(aoa_reader LIBS tess_fbx)

@@ -1,0 +1,1 @@
+tess_fuzz(c3d_reader LIBS tess_fbx)

@@ -1,0 +1,1 @@
+tess_fuzz(trc_reader LIBS tess_fbx)

@@ -1,0 +1,399 @@
+#include "sdk/fbx/motion/FbxFileReaderOptical.h"
+
+#include "sdk/fbx/animation/FbxAnimCurve.h"
+#include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxPathTools.h"
+#include "sdk/fbx/core/FbxStream.h"
+#include "sdk/fbx/core/FbxTakeRecord.h"
+#include "sdk/fbx/geometry/FbxWeightedMap.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/motion/FbxMotionOptions.h"
+#include "sdk/fbx/motion/FbxUniqueNameTable.h"
+#include "sdk/fbx/obj/FbxWriterHelpers.h"
+#include "sdk/fbx/scene/FbxAnimLayer.h"
+#include "sdk/fbx/scene/FbxGlobalSettings.h"
+#include "sdk/fbx/scene/FbxMarker.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxScene.h"
+
+#include <algorithm>
+#include <string>
+
+namespace Tessarine::fbx {
+
+namespace {
+
+constexpr const char* kOptImportStart = "Import|AdvOptGrp|FileFormat|Motion_Base|MotionStart";
+constexpr const char* kOptImportFrameCount = "Import|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount";
+constexpr const char* kOptImportFrameRate = "Import|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate";
+constexpr const char* kOptActorPrefix = "Import|AdvOptGrp|FileFormat|Motion_Base|MotionActorPrefix";
+constexpr const char* kOptRenameDuplicates = "Import|AdvOptGrp|FileFormat|Motion_Base|MotionRenameDuplicateNames";
+constexpr const char* kOptExactZero = "Import|AdvOptGrp|FileFormat|Motion_Base|MotionExactZeroAsOccluded";
+constexpr const char* kOptLastValid = "Import|AdvOptGrp|FileFormat|Motion_Base|MotionSetOccludedToLastValidPos";
+constexpr const char* kOptAsSegments = "Import|AdvOptGrp|FileFormat|Motion_Base|MotionAsOpticalSegments";
+
+constexpr float kOpticalKeyWeight = 0.333333f;
+
+// The read's working data, released on every path.
+struct OpticalReadState {
+    std::vector<FbxText> names;
+    std::vector<FbxMarkerFrame> frames;
+    std::vector<FbxNode*> nodes;
+    FbxNode* parent = nullptr;
+
+    void DestroyNodes()
+    {
+        for (FbxNode* node : nodes)
+            if (node != nullptr) node->Destroy(true);
+        nodes.clear();
+        if (parent != nullptr) parent->Destroy(true);
+        parent = nullptr;
+    }
+};
+
+FbxAnimStack* FindStackByName(FbxScene* scene, const char* name)
+{
+    for (int32_t i = 0; i < scene->GetAnimStackCount(); ++i) {
+        FbxObject* object = scene->GetAnimStack(i);
+        if (object != nullptr && object->Is(FbxAnimStack::StaticClassId()) && FbxText(object->GetName()) == name)
+            return static_cast<FbxAnimStack*>(object);
+    }
+    return nullptr;
+}
+
+FbxAnimCurve* AsCurve(FbxObject* object)
+{
+    return object != nullptr && object->Is(FbxAnimCurve::StaticClassId()) ? static_cast<FbxAnimCurve*>(object)
+                                                                          : nullptr;
+}
+
+} // namespace
+
+FbxFileReaderOptical::FbxFileReaderOptical(FbxManager& manager, int readerId, FbxErrorState* status,
+                                           const char* description, const char* shortName)
+    : FbxFileReader(manager, readerId, status), mDescription(description), mShortName(shortName)
+{
+}
+
+FbxFileReaderOptical::~FbxFileReaderOptical()
+{
+    if (mFile != nullptr) mFile->Close();
+    mFile.reset();
+}
+
+std::unique_ptr<FbxMarkerMotionFile> FbxFileReaderOptical::OpenStream(const char* path)
+{
+    std::unique_ptr<FbxMarkerMotionFile> file = NewMarkerFile();
+    if (file == nullptr || path == nullptr || !file->Open(path, ReadMode())) return nullptr;
+    return file;
+}
+
+bool FbxFileReaderOptical::OpenFileName(const char* fileName)
+{
+    if (mFile != nullptr) CloseFile();
+    mFile = OpenStream(fileName);
+    if (mFile == nullptr) {
+        GetStatus().SetError(1, "File not opened");
+        return false;
+    }
+    mPath = fileName;
+    mOptionsRead = false;
+    return true;
+}
+
+bool FbxFileReaderOptical::OpenMemory(const void* data, size_t size, const char* name)
+{
+    if (mFile != nullptr) CloseFile();
+    std::unique_ptr<FbxMarkerMotionFile> file = NewMarkerFile();
+    if (file == nullptr || (data == nullptr && size > 0) || !file->OpenMemory(data, size)) {
+        GetStatus().SetError(1, "File not opened");
+        return false;
+    }
+    mFile = std::move(file);
+    mPath = name != nullptr ? name : "";
+    mOptionsRead = false;
+    return true;
+}
+
+bool FbxFileReaderOptical::OpenStream(FbxStream* stream, void* streamData)
+{
+    if (stream == nullptr || !stream->Open(streamData)) {
+        GetStatus().SetError(1, "File not opened");
+        return false;
+    }
+    mStreamBytes.clear();
+    unsigned char chunk[65536];
+    for (;;) {
+        const size_t got = stream->Read(chunk, sizeof chunk);
+        if (got == 0 || got > sizeof chunk) break;
+        mStreamBytes.insert(mStreamBytes.end(), chunk, chunk + got);
+    }
+    stream->Close();
+    // The bytes stay with the reader for as long as the file object reads them.
+    return OpenMemory(mStreamBytes.data(), mStreamBytes.size(), "stream");
+}
+
+void FbxFileReaderOptical::SetIOSettingsObject(FbxIOSettings* settings)
+{
+    if (settings != nullptr) FillMotionImportOptions(*settings);
+    FbxFileReader::SetIOSettingsObject(settings);
+}
+
+bool FbxFileReaderOptical::CloseFile()
+{
+    if (mFile == nullptr) {
+        GetStatus().SetError(1, "File not opened");
+        return false;
+    }
+    mFile->Close();
+    mFile.reset();
+    mPath = "";
+    return true;
+}
+
+bool FbxFileReaderOptical::GetReadOptions(bool parse)
+{
+    (void)parse;
+    if (mFile == nullptr) {
+        GetStatus().SetError(1, "File not opened");
+        return false;
+    }
+    int32_t markers = 0, frames = 0;
+    FbxTickTime start(0);
+    double rate = 0.0, unit = 1.0;
+    if (!mFile->ReadHeader(markers, start, frames, rate, unit)) {
+        GetStatus().SetError(1, "File is corrupted (or invalid)");
+        return false;
+    }
+    mOptionsRead = true;
+    if (FbxIOSettings* settings = IOSettingsObject()) {
+        settings->SetTimeOption(kOptImportStart, start);
+        settings->SetIntOption(kOptImportFrameCount, frames);
+        settings->SetDoubleOption(kOptImportFrameRate, rate);
+    }
+    SetDefaultOptions();
+    return true;
+}
+
+bool FbxFileReaderOptical::Read(FbxObject* document)
+{
+    if (document == nullptr) {
+        GetStatus().SetError(1, "Invalid document handle");
+        return false;
+    }
+    if (!document->Is(FbxScene::StaticClassId())) {
+        GetStatus().SetError(1, "Document not supported");
+        return false;
+    }
+    if (mFile == nullptr) {
+        GetStatus().SetError(1, "File not opened");
+        return false;
+    }
+    // A caller that reads without asking for the options first (the importer does so for these formats) still
+    // gets the file's start, frame count and rate, not the options' empty defaults.
+    if (!mOptionsRead && !GetReadOptions(false)) return false;
+    return ReadInto(static_cast<FbxScene*>(document));
+}
+
+bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
+{
+    auto corrupted = [this](OpticalReadState& state) {
+        state.DestroyNodes();
+        GetStatus().SetError(1, "File is corrupted (or invalid)");
+        return false;
+    };
+    OpticalReadState state;
+
+    int32_t markerCount = 0, fileFrames = 0;
+    FbxTickTime headerStart(0);
+    double rate = 0.0, unitFactor = 1.0;
+    if (!mFile->ReadHeader(markerCount, headerStart, fileFrames, rate, unitFactor) || markerCount < 0
+        || fileFrames < 0)
+        return corrupted(state);
+    if (markerCount == 0) return true;
+
+    FbxIOSettings* settings = IOSettingsObject();
+    int64_t n = settings ? settings->GetIntOption(kOptImportFrameCount, fileFrames) : fileFrames;
+    if (n > fileFrames || n < 0) {
+        n = std::max<int64_t>(0, std::min<int64_t>(n, fileFrames));
+        if (settings) settings->SetIntOption(kOptImportFrameCount, int(n));
+    }
+    const FbxTickTime start = settings ? settings->GetTimeOption(kOptImportStart, headerStart) : headerStart;
+    FbxTickTime period;
+    if (settings != nullptr) {
+        period = settings->GetImportFramePeriod();
+    } else {
+        period.SetSecondsDouble(rate > 0.0 ? 1.0 / rate : 1.0 / 30.0);
+    }
+    const bool actorPrefix = settings ? settings->GetBoolOption(kOptActorPrefix, true) : true;
+    const bool renameDuplicates = settings ? settings->GetBoolOption(kOptRenameDuplicates, true) : true;
+    const bool exactZero = settings ? settings->GetBoolOption(kOptExactZero, true) : true;
+    const bool lastValid = settings ? settings->GetBoolOption(kOptLastValid, true) : true;
+    const bool asSegments = settings ? settings->GetBoolOption(kOptAsSegments, true) : true;
+
+    // Names: the file appends one per declared marker as it reads them, so a declared count the data does not
+    // back never sizes memory.
+    if (!mFile->ReadMarkerNames(state.names, actorPrefix) || state.names.size() != size_t(markerCount))
+        return corrupted(state);
+
+    if (renameDuplicates) {
+        // Names compare without regard to case; a repeated one gets a number. A name the table refuses (too long)
+        // stays as it is and the duplicate check below decides.
+        FbxUniqueNameTable table(8, 64);
+        std::string report;
+        for (size_t i = 0; i < state.names.size(); ++i) {
+            FbxText& name = state.names[i];
+            const int32_t key = int32_t(i) + 1;
+            if (!table.Add(name.GetChars(), key)) continue;
+            const char* unique = table.NameOfKey(key);
+            if (unique != nullptr && name != unique) {
+                const FbxText old = name;
+                name = unique;
+                report += old.GetChars();
+                report += "  -->  ";
+                report += name.GetChars();
+                report += "\n";
+            }
+        }
+        if (!report.empty()) {
+            report.insert(0, "Some objects have been renamed due to naming conflicts:\n");
+            PostInterchangeWarning(&GetManager(), report.c_str());
+        }
+    }
+
+    // Frames, each grown as its entries are read.
+    size_t extra = 0;
+    FbxTickTime time = start;
+    int32_t counter = 0;
+    for (int64_t f = 0; f < n; ++f) {
+        FbxMarkerFrame frame;
+        if (!mFile->ReadFrame(frame, markerCount, time, counter, period, exactZero)) return corrupted(state);
+        if (frame.size() > size_t(markerCount)) extra = std::max(extra, frame.size() - size_t(markerCount));
+        if (lastValid && !state.frames.empty()) {
+            const FbxMarkerFrame& previous = state.frames.back();
+            for (size_t i = 0; i < frame.size() && i < previous.size(); ++i) {
+                if (frame[i].w == 1.0) {
+                    frame[i].x = previous[i].x;
+                    frame[i].y = previous[i].y;
+                    frame[i].z = previous[i].z;
+                }
+            }
+        }
+        state.frames.push_back(std::move(frame));
+    }
+    if (!mFile->ReadComplete()) return corrupted(state);
+
+    // Every marker is keyed on every frame, also where a frame lacks its entry: a file whose few wide frames
+    // would make far more keys than the entries it holds is refused rather than allowed to multiply memory.
+    uint64_t entries = 0;
+    for (const FbxMarkerFrame& frame : state.frames) entries += frame.size();
+    const uint64_t cells = (uint64_t(markerCount) + extra) * uint64_t(state.frames.size());
+    if (cells > 16 * entries + 65536) return corrupted(state);
+
+    // Nodes: the named markers, then the unnamed extras.
+    auto makeMarkerNode = [&](const char* name) {
+        FbxNode* node = FbxNode::CreateIn(scene, name);
+        if (node == nullptr) return false;
+        state.nodes.push_back(node);
+        FbxMarker* marker = FbxMarker::CreateIn(scene, "");
+        if (marker == nullptr) return false;
+        marker->SetMarkerType(FbxMarker::eOptical);
+        node->SetNodeAttribute(marker);
+        return true;
+    };
+    for (const FbxText& name : state.names)
+        if (!makeMarkerNode(name.GetChars())) return corrupted(state);
+    for (size_t i = 0; i < extra; ++i) {
+        std::string name = "*Unnamed_";
+        name += std::to_string(int64_t(markerCount) + 1 + int64_t(i));
+        if (!makeMarkerNode(name.c_str())) return corrupted(state);
+    }
+
+    FbxText parentName = mShortName;
+    parentName += asSegments ? ":optical" : ":reference";
+    state.parent = FbxNode::CreateIn(scene, parentName.GetChars());
+    if (state.parent == nullptr) return corrupted(state);
+    if (FbxOpticalReference* reference = FbxOpticalReference::CreateIn(scene, ""))
+        state.parent->SetNodeAttribute(reference);
+    for (FbxNode* node : state.nodes) state.parent->AddChild(node);
+
+    {
+        std::vector<const char*> nodeNames;
+        nodeNames.reserve(state.nodes.size());
+        for (FbxNode* node : state.nodes) nodeNames.push_back(node->GetName());
+        FbxText clashes = "Duplicate names found in ";
+        clashes += FbxPathTools::GetFileName(mPath.GetChars(), true);
+        clashes += ":";
+        if (!AppendNameClashes(nodeNames.data(), int(nodeNames.size()), clashes)) return corrupted(state);
+    }
+    scene->GetRootNode()->AddChild(state.parent);
+
+    // Animation: every frame keyed on every marker.
+    const FbxText takeName = FbxPathTools::GetFileName(mPath.GetChars(), false);
+    FbxAnimStack* stack = FindStackByName(scene, takeName.GetChars());
+    if (stack == nullptr && FbxAnimStack::CreateIn(scene, takeName.GetChars()) != nullptr)
+        stack = FindStackByName(scene, takeName.GetChars());
+    if (stack != nullptr) {
+        FbxAnimLayer* layer = stack->GetLayerCount() > 0 ? stack->GetLayer(0) : nullptr;
+        if (layer == nullptr) {
+            layer = FbxAnimLayer::CreateIn(scene, "Layer0");
+            if (layer != nullptr) stack->AddMember(layer);
+        }
+        if (layer != nullptr) {
+            const int32_t keyCount = int32_t(state.frames.size());
+            for (size_t m = 0; m < state.nodes.size(); ++m) {
+                FbxNode* node = state.nodes[m];
+                FbxAnimCurve* curves[4] = {nullptr, nullptr, nullptr, nullptr};
+                static const char* const kChannels[3] = {"X", "Y", "Z"};
+                for (int c = 0; c < 3; ++c)
+                    curves[c] = AsCurve(node->LclTranslation.GetCurve(layer, node->LclTranslation.GetNameChars(),
+                                                                      kChannels[c], true));
+                auto* marker = static_cast<FbxMarker*>(node->GetNodeAttribute());
+                FbxObjectProperty occlusion = marker->GetOcclusionProperty();
+                if (occlusion.IsValid())
+                    curves[3] = AsCurve(occlusion.GetCurve(layer, occlusion.GetNameChars(), nullptr, true));
+                for (FbxAnimCurve* curve : curves) {
+                    if (curve == nullptr) continue;
+                    curve->ResizeKeyBuffer(keyCount);
+                    curve->KeyModifyBegin();
+                }
+                int32_t last[4] = {0, 0, 0, 0};
+                for (int32_t f = 0; f < keyCount; ++f) {
+                    const FbxTickTime t = start + FbxTickTime(period.Get() * f);
+                    const FbxMarkerFrame& frame = state.frames[size_t(f)];
+                    const bool present = m < frame.size();
+                    const double values[4] = {
+                            present ? frame[m].x * unitFactor : 0.0, present ? frame[m].y * unitFactor : 0.0,
+                            present ? frame[m].z * unitFactor : 0.0, present ? frame[m].w : 1.0};
+                    for (int c = 0; c < 4; ++c) {
+                        if (curves[c] == nullptr) continue;
+                        const int32_t index = curves[c]->KeyAdd(t, &last[c]);
+                        if (index < 0) continue;
+                        curves[c]->KeySet(index, t, float(values[c]),
+                                          c < 3 ? kFbxKeyInterpolationCubic : kFbxKeyInterpolationConstant,
+                                          kFbxKeyTangentAuto, 0.0f, 0.0f, 0, kOpticalKeyWeight, kOpticalKeyWeight,
+                                          0.0f, 0.0f);
+                    }
+                }
+                for (FbxAnimCurve* curve : curves)
+                    if (curve != nullptr) curve->KeyModifyEnd();
+            }
+        }
+
+        const FbxTickTime end = n > 0 ? start + FbxTickTime(period.Get() * (n - 1)) : start;
+        FbxTakeRecord take;
+        take.name = takeName;
+        take.localTimeSpan = FbxTickTimeSpan(start, end);
+        take.referenceTimeSpan = FbxTickTimeSpan(start, end);
+        scene->StoreTakeRecord(take);
+    }
+    scene->ActiveAnimStackName.SetText(takeName.GetChars());
+    if (settings != nullptr && settings->ImportMotionState().GetTimeMode() != 0)
+        if (FbxGlobalSettings* global = scene->GetGlobalSettings())
+            global->WriteTimeMode(settings->ImportMotionState().GetTimeMode());
+    return true;
+}
+
+} // namespace Tessarine::fbx
