@@ -455,11 +455,11 @@ TEST_F(MotionReaders, FixturesThroughTheRegisteredReaders)
     EXPECT_NE(Details().find("Duplicate names found in twice.bvh:\n    a\n"), std::string::npos) << Details();
 }
 
-TEST(MotionReadersRegistry, SkeletonFormatsCreateTheirReadersInPlace)
+TEST(MotionReadersRegistry, MotionFormatsCreateTheirReadersInPlace)
 {
     FbxManager* manager = FbxManager::Create();
     const FbxFormatRegistry registry;
-    // The registry keeps its order; the skeleton formats now make readers and writers.
+    // The registry keeps its order; the skeleton formats make readers and writers of the common flow.
     for (const char* extension : {"asf", "amc", "bvh", "htr"}) {
         SCOPED_TRACE(extension);
         const int reader = registry.FindReaderByExtension(extension);
@@ -473,6 +473,16 @@ TEST(MotionReadersRegistry, SkeletonFormatsCreateTheirReadersInPlace)
         EXPECT_EQ(created->GetReaderId(), reader);
     }
     EXPECT_LT(registry.FindReaderByExtension("bvh"), registry.FindReaderByExtension("asf"));
+    // The marker formats are created by the registry as well.
+    for (const char* extension : {"trc", "c3d", "aoa", "mcd"}) {
+        SCOPED_TRACE(extension);
+        std::unique_ptr<FbxFileReader> created(
+                registry.CreateReader(manager, nullptr, registry.FindReaderByExtension(extension)));
+        std::unique_ptr<FbxFileWriter> made(
+                registry.CreateWriter(manager, nullptr, registry.FindWriterByExtension(extension)));
+        EXPECT_NE(created, nullptr);
+        EXPECT_NE(made, nullptr);
+    }
     manager->Destroy();
 }
 
