@@ -50,7 +50,7 @@ bool EqualsWord(const char* text, const char* word, bool caseSensitive)
 
 // ---- Locale-free formatting ----
 
-struct Spec {
+struct FieldFormat {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -60,18 +60,18 @@ struct Spec {
     int precision = -1;
 };
 
-void Pad(std::string& out, const char* text, size_t length, const Spec& spec, bool numeric)
+void Pad(std::string& out, const char* text, size_t length, const FieldFormat& field, bool numeric)
 {
-    const size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+    const size_t width = field.width > 0 ? static_cast<size_t>(field.width) : 0;
     if (length >= width) {
         out.append(text, length);
         return;
     }
     const size_t fill = width - length;
-    if (spec.left) {
+    if (field.left) {
         out.append(text, length);
         out.append(fill, ' ');
-    } else if (spec.zero && numeric) {
+    } else if (field.zero && numeric) {
         // Zeros go after the sign.
         size_t signLength = (length > 0 && (text[0] == '-' || text[0] == '+' || text[0] == ' ')) ? 1 : 0;
         out.append(text, signLength);
@@ -83,15 +83,15 @@ void Pad(std::string& out, const char* text, size_t length, const Spec& spec, bo
     }
 }
 
-void FormatInteger(std::string& out, long long value, bool isUnsigned, const Spec& spec)
+void FormatInteger(std::string& out, long long value, bool isUnsigned, const FieldFormat& field)
 {
     char buffer[48];
     char* p = buffer;
     if (!isUnsigned && value < 0) {
         *p++ = '-';
-    } else if (spec.plus) {
+    } else if (field.plus) {
         *p++ = '+';
-    } else if (spec.space) {
+    } else if (field.space) {
         *p++ = ' ';
     }
     std::to_chars_result result;
@@ -102,10 +102,10 @@ void FormatInteger(std::string& out, long long value, bool isUnsigned, const Spe
                 value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
         result = std::to_chars(p, buffer + sizeof(buffer), magnitude);
     }
-    Pad(out, buffer, static_cast<size_t>(result.ptr - buffer), spec, true);
+    Pad(out, buffer, static_cast<size_t>(result.ptr - buffer), field, true);
 }
 
-void FormatReal(std::string& out, double value, char conversion, const Spec& spec)
+void FormatReal(std::string& out, double value, char conversion, const FieldFormat& field)
 {
     char buffer[400];
     char* p = buffer;
@@ -113,9 +113,9 @@ void FormatReal(std::string& out, double value, char conversion, const Spec& spe
     if (negative) {
         *p++ = '-';
         value = std::fabs(value);
-    } else if (spec.plus) {
+    } else if (field.plus) {
         *p++ = '+';
-    } else if (spec.space) {
+    } else if (field.space) {
         *p++ = ' ';
     }
     const bool upper = conversion == 'G' || conversion == 'F' || conversion == 'E';
@@ -123,12 +123,12 @@ void FormatReal(std::string& out, double value, char conversion, const Spec& spe
         const char* word = std::isnan(value) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
         std::memcpy(p, word, 3);
         p += 3;
-        Spec plain = spec;
+        FieldFormat plain = field;
         plain.zero = false;
         Pad(out, buffer, static_cast<size_t>(p - buffer), plain, false);
         return;
     }
-    const int precision = spec.precision < 0 ? 6 : spec.precision;
+    const int precision = field.precision < 0 ? 6 : field.precision;
     std::chars_format format = std::chars_format::general;
     const char lower = LowerAscii(conversion);
     if (lower == 'f') format = std::chars_format::fixed;
@@ -144,7 +144,7 @@ void FormatReal(std::string& out, double value, char conversion, const Spec& spe
             if (*q == 'e') *q = 'E';
         }
     }
-    Pad(out, buffer, static_cast<size_t>(end - buffer), spec, true);
+    Pad(out, buffer, static_cast<size_t>(end - buffer), field, true);
 }
 
 } // namespace
@@ -164,37 +164,37 @@ void FbxMotionFormatV(std::string& out, const char* format, va_list args)
             out += '%';
             continue;
         }
-        Spec spec;
+        FieldFormat field;
         for (;; ++f) {
-            if (*f == '-') spec.left = true;
-            else if (*f == '+') spec.plus = true;
-            else if (*f == ' ') spec.space = true;
-            else if (*f == '#') spec.alternate = true;
-            else if (*f == '0') spec.zero = true;
+            if (*f == '-') field.left = true;
+            else if (*f == '+') field.plus = true;
+            else if (*f == ' ') field.space = true;
+            else if (*f == '#') field.alternate = true;
+            else if (*f == '0') field.zero = true;
             else break;
         }
         if (*f == '*') {
-            spec.width = va_arg(args, int);
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.width = -spec.width;
+            field.width = va_arg(args, int);
+            if (field.width < 0) {
+                field.left = true;
+                field.width = -field.width;
             }
             ++f;
         } else {
-            while (*f >= '0' && *f <= '9') spec.width = (spec.width < 0 ? 0 : spec.width) * 10 + (*f++ - '0');
+            while (*f >= '0' && *f <= '9') field.width = (field.width < 0 ? 0 : field.width) * 10 + (*f++ - '0');
         }
         if (*f == '.') {
             ++f;
-            spec.precision = 0;
+            field.precision = 0;
             if (*f == '*') {
-                spec.precision = va_arg(args, int);
+                field.precision = va_arg(args, int);
                 ++f;
             } else {
-                while (*f >= '0' && *f <= '9') spec.precision = spec.precision * 10 + (*f++ - '0');
+                while (*f >= '0' && *f <= '9') field.precision = field.precision * 10 + (*f++ - '0');
             }
         }
-        if (spec.width > 4096) spec.width = 4096;
-        if (spec.precision > 300) spec.precision = 300;
+        if (field.width > 4096) field.width = 4096;
+        if (field.precision > 300) field.precision = 300;
         int longs = 0;
         bool sizeT = false;
         while (*f == 'l' || *f == 'h' || *f == 'z' || *f == 'L') {
@@ -209,7 +209,7 @@ void FbxMotionFormatV(std::string& out, const char* format, va_list args)
                               : longs >= 2 ? va_arg(args, long long)
                               : longs == 1 ? va_arg(args, long)
                                            : va_arg(args, int);
-            FormatInteger(out, value, false, spec);
+            FormatInteger(out, value, false, field);
             break;
         }
         case 'u': {
@@ -217,21 +217,21 @@ void FbxMotionFormatV(std::string& out, const char* format, va_list args)
                                        : longs >= 2 ? va_arg(args, unsigned long long)
                                        : longs == 1 ? va_arg(args, unsigned long)
                                                     : va_arg(args, unsigned int);
-            FormatInteger(out, static_cast<long long>(value), true, spec);
+            FormatInteger(out, static_cast<long long>(value), true, field);
             break;
         }
         case 'c': {
             const char c = static_cast<char>(va_arg(args, int));
-            Pad(out, &c, 1, spec, false);
+            Pad(out, &c, 1, field, false);
             break;
         }
         case 's': {
             const char* text = va_arg(args, const char*);
             if (!text) text = "(null)";
             size_t length = std::strlen(text);
-            if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < length)
-                length = static_cast<size_t>(spec.precision);
-            Pad(out, text, length, spec, false);
+            if (field.precision >= 0 && static_cast<size_t>(field.precision) < length)
+                length = static_cast<size_t>(field.precision);
+            Pad(out, text, length, field, false);
             break;
         }
         case 'f':
@@ -240,7 +240,7 @@ void FbxMotionFormatV(std::string& out, const char* format, va_list args)
         case 'G':
         case 'e':
         case 'E':
-            FormatReal(out, va_arg(args, double), *f, spec);
+            FormatReal(out, va_arg(args, double), *f, field);
             break;
         case '\0':
             return;
