@@ -52,8 +52,14 @@ protected:
     void SetUp() override
     {
         if (TessTest::ShellStatus("command -v oscsend") != 0) GTEST_SKIP() << "oscsend (liblo-tools) is not installed";
-        m_port = TessTest::FreeUdpPort();
-        ASSERT_TRUE(m_handler.StartListener(m_port));
+        // The port the system named free may be taken by another test process before the listener binds it:
+        // another free port is tried then.
+        bool listening = false;
+        for (int attempt = 0; attempt < 10 && !listening; ++attempt) {
+            m_port = TessTest::FreeUdpPort();
+            listening = m_port != 0 && m_handler.StartListener(m_port);
+        }
+        ASSERT_TRUE(listening);
     }
 
     // The datagram liblo builds for the arguments ("/a if 1 0.5").
