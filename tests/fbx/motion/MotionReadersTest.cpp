@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -64,8 +65,10 @@ public:
     using FbxFileWriterMotion::FbxFileWriterMotion;
     bool WriteScene(FbxScene& scene) override
     {
-        return GetMotionFile()->PrintIndented(0, "%s %g\n", scene.GetRootNode()->GetName(), 0.5);
+        const bool printed = GetMotionFile()->PrintIndented(0, "%s %g\n", scene.GetRootNode()->GetName(), 0.5);
+        return printed && !failAfterFirstLine;
     }
+    bool failAfterFirstLine = false;
 
 protected:
     FbxMotionTextFile* CreateMotionFile() override { return new FbxMotionTextFile("TST", " \t\r\n", "", true, false); }
@@ -365,12 +368,47 @@ TEST_F(MotionReaders, WritersCloseSilentlyAndReportWriteFailures)
     std::getline(in, line);
     EXPECT_EQ(line, std::string(scene->GetRootNode()->GetName()) + " 0.5");
     {
-        // Destroyed while open: the file is completed, still silently.
+        // Destroyed while open with a document written: the file is completed, still silently.
         TestMotionWriter writer(*manager, 0, &shared);
         ASSERT_TRUE(writer.OpenFile(folder.Disk("open.tst").c_str()));
+        ASSERT_TRUE(writer.WriteDocument(scene));
     }
     EXPECT_EQ(shared.GetCode(), 0);
     EXPECT_TRUE(std::ifstream(folder.Disk("open.tst")).good());
+    // A write that stopped half-way, or a file closed before anything was written, leaves the destination as it
+    // was and no temporary file behind; the failure's own message is kept.
+    for (const bool destroyWhileOpen : {false, true}) {
+        SCOPED_TRACE(destroyWhileOpen ? "destroyed while open" : "closed");
+        folder.Write("kept.tst", "old contents\n");
+        shared.Clear();
+        {
+            TestMotionWriter writer(*manager, 0, &shared);
+            writer.failAfterFirstLine = true;
+            ASSERT_TRUE(writer.OpenFile(folder.Disk("kept.tst").c_str()));
+            EXPECT_FALSE(writer.WriteDocument(scene));
+            if (!destroyWhileOpen) {
+                shared.SetError(1, "the format's own reason");
+                EXPECT_FALSE(writer.CloseFile());
+                EXPECT_STREQ(shared.GetMessage(), "the format's own reason");
+            }
+        }
+        EXPECT_EQ(folder.Read("kept.tst"), "old contents\n");
+        {
+            TestMotionWriter writer(*manager, 0, &shared);
+            ASSERT_TRUE(writer.OpenFile(folder.Disk("never.tst").c_str()));
+            shared.Clear();
+            if (!destroyWhileOpen) {
+                EXPECT_FALSE(writer.CloseFile());
+            }
+        }
+        EXPECT_FALSE(folder.Exists("never.tst"));
+        size_t entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Disk(""))) {
+            (void)entry;
+            ++entries;
+        }
+        EXPECT_EQ(entries, 3u) << "out.tst, open.tst and kept.tst only";
+    }
 
     // The skeleton root: one chain from the scene root down to the first flagged node; node names with blanks.
     FbxNode* top = FbxNode::CreateIn(scene, "top");

@@ -470,7 +470,7 @@ FbxFileWriterMotion::FbxFileWriterMotion(FbxManager& manager, int writerId, FbxE
 FbxFileWriterMotion::~FbxFileWriterMotion()
 {
     // Closing here reports nothing: the exporter's status keeps the outcome of the real close.
-    if (mFile) mFile->Close();
+    if (mFile) FinishFile();
     mFile.reset();
     if (mOwnSettings) mOwnSettings->Destroy();
 }
@@ -492,9 +492,10 @@ FbxIOSettings& FbxFileWriterMotion::Settings()
 bool FbxFileWriterMotion::CreateOutputFile(const char* path)
 {
     if (mFile) {
-        mFile->Close();
+        FinishFile();
         mFile.reset();
     }
+    mWritten = false;
     mFile.reset(CreateMotionFile());
     if (!mFile || !path || !mFile->Open(path, "w")) {
         mFile.reset();
@@ -512,10 +513,13 @@ bool FbxFileWriterMotion::CloseFile()
         GetStatus().SetError(1, "File not opened");
         return false;
     }
-    const bool written = mFile->Close();
+    const bool wasWritten = mWritten;
+    const bool written = FinishFile();
     mFile.reset();
     if (!written) {
-        GetStatus().SetError(1, "Cannot write file \"%s\"", mFileName.GetChars());
+        // A failed write already said why; a file closed before anything was written says so here.
+        if (wasWritten || GetStatus().GetCode() == 0)
+            GetStatus().SetError(1, "Cannot write file \"%s\"", mFileName.GetChars());
         mFileName = "";
         return false;
     }
@@ -546,12 +550,25 @@ bool FbxFileWriterMotion::WriteDocument(FbxObject* document)
 {
     FbxScene* scene = CheckDocument(document);
     if (!scene) return false;
+    mWritten = false;
     if (!WriteScene(*scene)) return false;
     if (mFile->HasWriteError()) {
         GetStatus().SetError(1, "Cannot write file \"%s\"", mFileName.GetChars());
         return false;
     }
+    mWritten = true;
     return true;
+}
+
+bool FbxFileWriterMotion::FinishFile()
+{
+    // A write that stopped half-way (or never began) must not replace what the destination held.
+    if (!mWritten) {
+        mFile->Abandon();
+        return false;
+    }
+    mWritten = false;
+    return mFile->Close();
 }
 
 FbxObject* FbxFileWriterMotion::FindSkeletonRoot(FbxObject* document)

@@ -171,8 +171,13 @@ protected:
     FbxScene* CheckDocument(FbxObject* document);
 
 private:
+    // Closes the file: put in place when a document was written completely, else dropped.
+    bool FinishFile();
+
     std::unique_ptr<FbxMotionTextFile> mFile;
     FbxText mFileName;
+    // A document was written completely since the file was opened.
+    bool mWritten = false;
     FbxIOSettings* mOwnSettings = nullptr;
     // The settings the motion options were last added to.
     FbxIOSettings* mFilledSettings = nullptr;

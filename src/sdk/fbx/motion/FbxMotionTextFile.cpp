@@ -346,6 +346,16 @@ bool FbxMotionTextFile::OpenMemory(const void* bytes, size_t size)
     return true;
 }
 
+void FbxMotionTextFile::Abandon()
+{
+    if (mFile && mWriting) {
+        std::fclose(mFile);
+        mFile = nullptr;
+        std::remove(mTemporaryPath.GetChars());
+    }
+    Close();
+}
+
 bool FbxMotionTextFile::Close()
 {
     bool result = false;

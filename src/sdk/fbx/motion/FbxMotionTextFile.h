@@ -47,6 +47,8 @@ public:
     // Closes; for a written file, moves the temporary file over the target. False when nothing was open, or when
     // writing, flushing or the rename failed (the target is then left as it was and the temporary file removed).
     bool Close();
+    // Closes without finishing: a file opened for writing loses its temporary file and the target is left as it was.
+    void Abandon();
     bool IsOpen() const { return mFile != nullptr; }
     bool IsWriting() const { return mWriting; }
     // Seeks to the start and loads the first significant line. The line counter goes on counting.
