@@ -182,6 +182,38 @@ TEST(AsfSkeletonTest, WrittenSkeletonReadsBackTheSame)
     EXPECT_NE(bareText.find(":bonedata\n:hierarchy\n  begin\n    root\n  end\n"), std::string::npos) << bareText;
 }
 
+TEST(AsfSkeletonTest, RadiansBecomeDegreesForAxesOrientationAndRotationLimits)
+{
+    // The same skeleton written in both angle units reads to the same bones: axis angles, the root's orientation
+    // and rotation limits follow the unit; translation limits do not.
+    const auto text = [](const char* unit, double a, double b, double limit) {
+        const auto number = [](double v) { return std::to_string(v); };
+        return ":version 1.10\n:name t\n:units\n  length 1\n  angle " + std::string(unit) +
+               "\n:root\n  order tx ty tz rz ry rx\n  axis xyz\n  position 1 2 3\n  orientation " + number(a) +
+               " 0 " + number(b) + "\n:bonedata\nbegin\n  name arm\n  direction 0 1 0\n  length 1\n  axis " +
+               number(b) + " " + number(a) + " 0 xyz\n  dof rx tx\n  limits (" + number(-limit) + " " +
+               number(limit) + ")\n  (-2 2)\nend\n:hierarchy\nbegin\n  root arm\nend\n";
+    };
+    const double pi = 3.14159265358979323846;
+    FbxAsfSkeleton degrees;
+    FbxAsfSkeleton radians;
+    ASSERT_TRUE(ReadAsf(text("deg", 30.0, 90.0, 45.0), degrees).ok);
+    ASSERT_TRUE(ReadAsf(text("rad", pi / 6, pi / 2, pi / 4), radians).ok);
+    EXPECT_NEAR(radians.root->axis.x, 30.0, 1e-4);
+    EXPECT_NEAR(radians.root->axis.z, 90.0, 1e-4);
+    const FbxAsfBone* arm = radians.FindByName("arm");
+    const FbxAsfBone* expected = degrees.FindByName("arm");
+    ASSERT_TRUE(arm && expected);
+    EXPECT_NEAR(arm->axis.x, 90.0, 1e-4);
+    EXPECT_NEAR(arm->axis.y, 30.0, 1e-4);
+    EXPECT_NEAR(arm->limits[eAsfRx][0], -45.0, 1e-4);
+    EXPECT_NEAR(arm->limits[eAsfRx][1], 45.0, 1e-4);
+    EXPECT_DOUBLE_EQ(arm->limits[eAsfTx][1], 2.0);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(arm->axisMatrix.ElementAt(r, c), expected->axisMatrix.ElementAt(r, c), 1e-6) << r << "," << c;
+}
+
 TEST(AsfSkeletonTest, BuildsLimbNodesWithEndsOrdersAndLimits)
 {
     FbxManager* manager = FbxManager::Create();

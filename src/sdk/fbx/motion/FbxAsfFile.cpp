@@ -315,7 +315,9 @@ bool FbxAsfFile::ReadRoot(FbxAsfSkeleton& skeleton)
                 Warn(position ? "Can't read position, using 0.0 0.0 0.0\n" : "Can't read orientation, using 0.0 0.0 0.0\n");
                 v[0] = v[1] = v[2] = 0.0;
             }
-            (position ? root->offset : root->axis) = FbxVec4d(v[0], v[1], v[2], 0.0);
+            // The orientation is in the file's angle unit; the skeleton keeps degrees.
+            const double factor = position ? 1.0 : skeleton.angleFactor;
+            (position ? root->offset : root->axis) = FbxVec4d(v[0] * factor, v[1] * factor, v[2] * factor, 0.0);
             break;
         }
         default: Warn("Unknown :root token (" + Joined(line, 0) + ")\n"); break;
@@ -391,7 +393,9 @@ bool FbxAsfFile::ReadBone(FbxAsfSkeleton& skeleton)
                     return Fail("Can't read bone local coordinate system\n");
             const int order = Match(line[4], kAxisOrders);
             if (order < 0) return Fail("Unknown rotation order\n");
-            bone->axis = FbxVec4d(v[0], v[1], v[2], 0.0);
+            // Axis angles are in the file's angle unit (":units" comes first); the skeleton keeps degrees.
+            const double factor = skeleton.angleFactor;
+            bone->axis = FbxVec4d(v[0] * factor, v[1] * factor, v[2] * factor, 0.0);
             bone->rotationOrder = kAxisOrderCodes[order];
             break;
         }
@@ -422,6 +426,9 @@ bool FbxAsfFile::ReadBone(FbxAsfSkeleton& skeleton)
                 }
                 token += 2;
                 const int32_t c = bone->dofs[d];
+                // Rotation limits are angles in the file's unit too.
+                if (c >= eAsfRz && c <= eAsfRx)
+                    for (double& bound : bounds) bound *= skeleton.angleFactor;
                 const bool minOn = bounds[0] > -std::numeric_limits<double>::infinity();
                 const bool maxOn = bounds[1] < std::numeric_limits<double>::infinity();
                 bone->limitEnabled[c][0] = minOn;
