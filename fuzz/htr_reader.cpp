@@ -1,26 +1,9 @@
 // Reads bytes as a whole HTR file, from memory, through the HTR reader into a scene: the option pass, the
 // hierarchy (nesting bounded), the node building and the frame lines, whose declared count sizes nothing.
-#include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/motion/FbxFileReaderMotion.h"
-#include "sdk/fbx/scene/FbxScene.h"
-
-#include <cstddef>
-#include <cstdint>
+#include "MotionReaderFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using namespace Tessarine::fbx;
-    // A manager per input: whatever a read leaves behind goes with it.
-    FbxManager* manager = FbxManager::Create();
-    {
-        FbxErrorState status;
-        FbxFileReaderHtr reader(*manager, 0, &status);
-        if (reader.OpenMemory(data, size, "fuzz.htr")) {
-            reader.GetReadOptions(true);
-            FbxScene* scene = FbxScene::Create(manager, "fuzz");
-            reader.Read(scene);
-        }
-    }
-    manager->Destroy();
-    return 0;
+    return FuzzMotionReader<Tessarine::fbx::FbxFileReaderHtr>(data, size, "fuzz.htr", true, false);
 }

@@ -610,14 +610,7 @@ void* Max3dsInfo(int request, int)
 {
     static const char* const extensions[] = {"3ds", nullptr};
     static const char* const descriptions[] = {"3D Studio 3DS (*.3ds)", nullptr};
-    switch (request) {
-    case FbxInfoExtensions:
-        return const_cast<char**>(extensions);
-    case FbxInfoDescriptions:
-        return const_cast<char**>(descriptions);
-    default:
-        return nullptr;
-    }
+    return FbxFormatInfoAnswer(request, extensions, descriptions);
 }
 
 } // namespace

@@ -528,14 +528,7 @@ void* ColladaReaderInfo(int request, int)
 {
     static const char* const extensions[] = {"dae", nullptr};
     static const char* const descriptions[] = {"Collada DAE (*.dae)", nullptr};
-    switch (request) {
-    case FbxInfoExtensions:
-        return const_cast<char**>(extensions);
-    case FbxInfoDescriptions:
-        return const_cast<char**>(descriptions);
-    default:
-        return nullptr;
-    }
+    return FbxFormatInfoAnswer(request, extensions, descriptions);
 }
 
 void* ColladaWriterInfo(int request, int position) { return ColladaReaderInfo(request, position); }

@@ -31,36 +31,19 @@ const char* ExtensionOf(const char* fileName)
 // ---- Built-in plug-ins: the FBX, COLLADA and motion readers create their readers; the other formats' entries
 // carry their information only until their readers and writers exist. ----
 
-uint8_t gBuiltInIsFbx = 1;
-
-void* BuiltInAnswer(int request, int position, const char* const* extensions, const char* const* descriptions, bool fbx)
-{
-    (void)position;
-    switch (request) {
-    case FbxInfoExtensions:
-        return const_cast<char**>(extensions);
-    case FbxInfoDescriptions:
-        return const_cast<char**>(descriptions);
-    case FbxInfoIsFbx:
-        return fbx ? &gBuiltInIsFbx : nullptr;
-    default:
-        return nullptr;
-    }
-}
-
 #define TESS_FBX_READER_PLUGIN(Fn, ext, desc)                                                                          \
-    void* Fn(int request, int position)                                                                                \
+    void* Fn(int request, int)                                                                                         \
     {                                                                                                                  \
         static const char* const extensions[] = {ext, nullptr};                                                        \
         static const char* const descriptions[] = {desc, nullptr};                                                     \
-        return BuiltInAnswer(request, position, extensions, descriptions, false);                                      \
+        return FbxFormatInfoAnswer(request, extensions, descriptions);                                                 \
     }
 
-void* FbxReaderInfo(int request, int position)
+void* FbxReaderInfo(int request, int)
 {
     static const char* const extensions[] = {"fbx", nullptr};
     static const char* const descriptions[] = {"FBX (*.fbx)", nullptr};
-    return BuiltInAnswer(request, position, extensions, descriptions, true);
+    return FbxFormatInfoAnswer(request, extensions, descriptions, true);
 }
 
 TESS_FBX_READER_PLUGIN(AbcReaderInfo, "abc", "Alembic ABC (*.abc)")
@@ -365,6 +348,21 @@ void FbxFormatRegistry::FillWriterSettings(FbxIOSettings& settings) const
 {
     for (const FbxWriterEntry& entry : mWriters) {
         if (entry.fillSettings) entry.fillSettings(settings);
+    }
+}
+
+void* FbxFormatInfoAnswer(int request, const char* const* extensions, const char* const* descriptions, bool isFbx)
+{
+    static uint8_t fbxFlag = 1;
+    switch (request) {
+    case FbxInfoExtensions:
+        return const_cast<char**>(extensions);
+    case FbxInfoDescriptions:
+        return const_cast<char**>(descriptions);
+    case FbxInfoIsFbx:
+        return isFbx ? &fbxFlag : nullptr;
+    default:
+        return nullptr;
     }
 }
 

@@ -34,6 +34,11 @@ using FbxWriterCreateCallback = FbxFileWriter* (*)(FbxManager* manager, FbxExpor
 using FbxPluginInfoCallback = void* (*)(int request, int position);
 using FbxSettingsFillCallback = void (*)(FbxIOSettings& settings);
 
+// What an information callback answers for plug-ins without versions: the null-terminated extension and description
+// lists, the FBX flag when isFbx is set, null for every other request.
+void* FbxFormatInfoAnswer(int request, const char* const* extensions, const char* const* descriptions,
+                          bool isFbx = false);
+
 struct FbxReaderEntry {
     const char* extension = nullptr;   // not owned
     const char* description = nullptr; // not owned

@@ -489,14 +489,7 @@ void* DxfReaderInfo(int request, int)
 {
     static const char* const extensions[] = {"dxf", nullptr};
     static const char* const descriptions[] = {"AutoCAD DXF (*.dxf)", nullptr};
-    switch (request) {
-    case FbxInfoExtensions:
-        return const_cast<char**>(extensions);
-    case FbxInfoDescriptions:
-        return const_cast<char**>(descriptions);
-    default:
-        return nullptr;
-    }
+    return FbxFormatInfoAnswer(request, extensions, descriptions);
 }
 
 void* DxfWriterInfo(int request, int position) { return DxfReaderInfo(request, position); }

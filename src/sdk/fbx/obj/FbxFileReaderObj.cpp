@@ -1164,14 +1164,7 @@ void* ObjFormatInfo(int request, int)
 {
     static const char* const extensions[] = {"obj", nullptr};
     static const char* const descriptions[] = {"Alias OBJ (*.obj)", nullptr};
-    switch (request) {
-    case FbxInfoExtensions:
-        return const_cast<char**>(extensions);
-    case FbxInfoDescriptions:
-        return const_cast<char**>(descriptions);
-    default:
-        return nullptr;
-    }
+    return FbxFormatInfoAnswer(request, extensions, descriptions);
 }
 
 // Declares one boolean option under "<root>|AdvOptGrp|FileFormat|Obj" (the group made when missing).

@@ -348,14 +348,7 @@ void* ZipFormatInfo(int request, int)
 {
     static const char* const extensions[] = {"zip", nullptr};
     static const char* const descriptions[] = {"(*.zip)", nullptr};
-    switch (request) {
-    case FbxInfoExtensions:
-        return const_cast<char**>(extensions);
-    case FbxInfoDescriptions:
-        return const_cast<char**>(descriptions);
-    default:
-        return nullptr;
-    }
+    return FbxFormatInfoAnswer(request, extensions, descriptions);
 }
 
 } // namespace
