@@ -175,6 +175,11 @@ void PutUnits(char32_t code, char16_t* out)
 
 } // namespace
 
+size_t awMbsToWcs(wchar_t* destination, const char* source, size_t capacity)
+{
+    return std::mbstowcs(destination, source, capacity);
+}
+
 size_t awLocaleToWideFallback(const char* source, char16_t* destination, size_t capacity, size_t count)
 {
     if (!destination || capacity == 0) return 0;
@@ -250,8 +255,7 @@ size_t awWideToLocale(const char16_t* source, size_t sourceCount, char* destinat
 
 // ---- UTF-8 conversions --------------------------------------------------------------
 
-size_t awUtf8ToWide(const char* source, ptrdiff_t count, char16_t* destination, size_t capacity,
-                    bool keepByteOrderMark)
+size_t awUtf8ToWide(const char* source, ptrdiff_t count, char16_t* destination, size_t capacity, bool keepByteOrderMark)
 {
     if (!source || count < -1) return 0;
     if (!keepByteOrderMark) {
@@ -568,7 +572,8 @@ ptrdiff_t FormatEngine(CharT* buffer, size_t size, const CharT* format, va_list*
         case 'X': {
             const std::u32string number = FormatInteger(spec, c, arguments);
             if (number.empty()) return -1;
-            size_t signLength = (!number.empty() && (number[0] == U'-' || number[0] == U'+' || number[0] == U' ')) ? 1 : 0;
+            size_t signLength =
+                    (!number.empty() && (number[0] == U'-' || number[0] == U'+' || number[0] == U' ')) ? 1 : 0;
             if (spec.alt && (c == 'x' || c == 'X') && number.size() > 1 && number[1] == char32_t(c)) signLength = 2;
             PutPadded(sink, spec, number.substr(0, signLength), number.substr(signLength), spec.precision < 0);
             break;
@@ -582,7 +587,7 @@ ptrdiff_t FormatEngine(CharT* buffer, size_t size, const CharT* format, va_list*
         case 'a':
         case 'A': {
             const double value = spec.length == Spec::LongDouble ? double(va_arg(*arguments, long double))
-                                                                  : va_arg(*arguments, double);
+                                                                 : va_arg(*arguments, double);
             std::u32string number = FormatFloat(spec, c, value);
             if (number.empty()) return -1;
             std::u32string sign;
@@ -606,7 +611,8 @@ ptrdiff_t FormatEngine(CharT* buffer, size_t size, const CharT* format, va_list*
             if (sixteen == wide) {
                 // Same width as the output: the units pass through unchanged.
                 const CharT* text = va_arg(*arguments, const CharT*);
-                if (!text) text = wide ? reinterpret_cast<const CharT*>(u"(null)") : reinterpret_cast<const CharT*>("(null)");
+                if (!text)
+                    text = wide ? reinterpret_cast<const CharT*>(u"(null)") : reinterpret_cast<const CharT*>("(null)");
                 std::u32string units;
                 for (; *text && (spec.precision < 0 || units.size() < size_t(spec.precision)); ++text) {
                     units.push_back(static_cast<std::make_unsigned_t<CharT>>(*text));
@@ -665,7 +671,10 @@ int FitResult(ptrdiff_t length, size_t size)
 
 } // namespace
 
-ptrdiff_t awFormatInto(char* buffer, size_t size, const char* format, va_list arguments)
+namespace {
+
+template <typename CharT>
+ptrdiff_t FormatInto(CharT* buffer, size_t size, const CharT* format, va_list arguments)
 {
     if (!format || (!buffer && size)) return -1;
     va_list copy;
@@ -676,15 +685,16 @@ ptrdiff_t awFormatInto(char* buffer, size_t size, const char* format, va_list ar
     return length;
 }
 
+} // namespace
+
+ptrdiff_t awFormatInto(char* buffer, size_t size, const char* format, va_list arguments)
+{
+    return FormatInto(buffer, size, format, arguments);
+}
+
 ptrdiff_t awFormatInto(char16_t* buffer, size_t size, const char16_t* format, va_list arguments)
 {
-    if (!format || (!buffer && size)) return -1;
-    va_list copy;
-    va_copy(copy, arguments);
-    const ptrdiff_t length = FormatEngine(buffer, size, format, &copy);
-    va_end(copy);
-    if (length < 0 && buffer && size) buffer[0] = 0;
-    return length;
+    return FormatInto(buffer, size, format, arguments);
 }
 
 int awVsnprintf(char* buffer, size_t size, const char* format, va_list arguments)
@@ -732,11 +742,20 @@ char16_t* awRewriteWideFormat(const char16_t* format)
         if (*at == u'.') ++at;
         while (*at >= u'0' && *at <= u'9') ++at;
         switch (*at) {
-        case u's': *at++ = u'S'; break;
-        case u'S': *at++ = u's'; break;
-        case u'c': *at++ = u'C'; break;
-        case u'C': *at++ = u'c'; break;
-        default: break;
+        case u's':
+            *at++ = u'S';
+            break;
+        case u'S':
+            *at++ = u's';
+            break;
+        case u'c':
+            *at++ = u'C';
+            break;
+        case u'C':
+            *at++ = u'c';
+            break;
+        default:
+            break;
         }
     }
     return copy;
