@@ -4,10 +4,11 @@
 // splitting, and child commands that run without a shell (refusals, pipes in
 // both directions, writes to a pipe whose reader has gone).
 
+#include "sdk/fbx/components/iff/flibFile.h"
 #include "sdk/fbx/components/iff/flibList.h"
 #include "sdk/fbx/components/iff/flibPipe.h"
 #include "sdk/fbx/components/iff/flibSearch.h"
-#include "sdk/fbx/components/iff/flibState.h"
+#include "sdk/fbx/components/iff/flibFile.h"
 
 #include <gtest/gtest.h>
 
@@ -85,11 +86,11 @@ bool flibSupportAboveTwo(flibNode* node, void*) { return node->value > 2; }
 // Restores the search list and option word a test changes.
 struct FlibSupportSearchGuard {
     flibSearchList* previous = flibSwapSearchList(nullptr);
-    uint32_t options = flibOptionWord();
+    bool moveToFront = flibMoveToFront();
     ~FlibSupportSearchGuard()
     {
         flibUseSearchList(previous);
-        flibOptionWord() = options;
+        flibSetMoveToFront(moveToFront);
     }
 };
 
@@ -138,12 +139,12 @@ TEST(FlibSupportList, OrderingMovesAndAppends)
 
     // Entries by key.
     flibSetError(0);
-    EXPECT_EQ(flibHasEntry(&target, 4), kFlibErrNotSupported);
+    EXPECT_EQ(flibHasEntry(&target, 4), flibErrNotSupported);
     EXPECT_EQ(flibRemoveEntry(&target, 4), 0);
-    EXPECT_EQ(flibHasEntry(&target, 4), kFlibErrNoEntry);
-    EXPECT_EQ(flibRemoveEntry(&target, 4), kFlibErrNoEntry);
-    EXPECT_EQ(flibGetError(), kFlibErrNoEntry);
-    EXPECT_EQ(flibNotSupported(), kFlibErrNotSupported);
+    EXPECT_EQ(flibHasEntry(&target, 4), flibErrEntry);
+    EXPECT_EQ(flibRemoveEntry(&target, 4), flibErrEntry);
+    EXPECT_EQ(flibGetError(), flibErrEntry);
+    EXPECT_EQ(flibNotSupported(), flibErrNotSupported);
 
     // A walk that frees every node it visits empties the list.
     EXPECT_EQ(flibListFind(&target, flibSupportFreeVisited, nullptr), nullptr);
@@ -191,13 +192,13 @@ TEST(FlibSupportList, BlocksKeepRefuseAndFree)
     for (size_t size : sizes) {
         flibSetError(0);
         EXPECT_EQ(flibBlockAlloc(size, &memory), nullptr) << size;
-        EXPECT_EQ(flibGetError(), kFlibErrNoMemory) << size;
+        EXPECT_EQ(flibGetError(), flibErrMemory) << size;
     }
     // A failed resize frees the old block (nothing is left in the list for it).
     void* doomed = flibBlockAlloc(32, nullptr);
     flibSetError(0);
     EXPECT_EQ(flibBlockRealloc(doomed, std::numeric_limits<size_t>::max() - 4, &memory), nullptr);
-    EXPECT_EQ(flibGetError(), kFlibErrNoMemory);
+    EXPECT_EQ(flibGetError(), flibErrMemory);
 
     // Size 0 gives none (and frees what was given).
     EXPECT_EQ(flibBlockAlloc(0, &memory), nullptr);
@@ -230,7 +231,7 @@ TEST(FlibSupportSearch, DirectoriesAreNormalisedAndBounded)
     flibSearchListAdd(list, std::string(259, 'x').c_str());
     flibSearchListAdd(list, (std::string(259, 'y') + "/").c_str());
     flibSearchListAdd(list, std::string(260, 'z').c_str());
-    EXPECT_EQ(flibGetError(), kFlibErrSystem);
+    EXPECT_EQ(flibGetError(), flibErrSystem);
     EXPECT_EQ(errno, ENAMETOOLONG);
     std::vector<std::string> names = flibSupportNames(list);
     ASSERT_EQ(names.size(), 6u);
@@ -275,9 +276,9 @@ TEST(FlibSupportSearch, FindsAlongTheListAndMovesToFront)
     // Bad arguments.
     flibSetError(0);
     EXPECT_EQ(flibFindFile("", "r"), nullptr);
-    EXPECT_EQ(flibGetError(), kFlibErrNoName);
+    EXPECT_EQ(flibGetError(), flibErrNoName);
     EXPECT_EQ(flibFindFile("data.mc", "w"), nullptr);
-    EXPECT_EQ(flibGetError(), kFlibErrBadMode);
+    EXPECT_EQ(flibGetError(), flibErrArguments);
 
     // Adding extends the current list; stat ignores a trailing slash.
     flibAddSearchPath(folder.path.c_str());
@@ -313,7 +314,7 @@ TEST(FlibSupportTemp, MkstempMakesPrivateDistinctFiles)
     char tiny[8];
     flibSetError(0);
     EXPECT_EQ(flibTempOpen(tiny, sizeof tiny, "floc"), -1);
-    EXPECT_EQ(flibGetError(), kFlibErrSystem);
+    EXPECT_EQ(flibGetError(), flibErrSystem);
     EXPECT_EQ(flibTempOpen(first, sizeof first, "../escape"), -1);
 }
 
@@ -375,7 +376,7 @@ TEST(FlibSupportEnvironment, GraphProjectAndDriversText)
     // A driver prefix over 517 characters is refused; an unknown driver is not found.
     flibSetError(0);
     EXPECT_EQ(flibFindDriver(std::string(518, 'd').c_str()), nullptr);
-    EXPECT_EQ(flibGetError(), kFlibErrSystem);
+    EXPECT_EQ(flibGetError(), flibErrSystem);
     EXPECT_EQ(flibFindDriver("tess-no-such-driver"), nullptr);
 }
 
@@ -390,14 +391,14 @@ TEST(FlibSupportPipe, CommandsNeverReachAShell)
             "touch " + marker + " > " + folder.sub("out"),
             "echo x | touch " + marker,
             "touch " + marker + " < /dev/null",
-            "touch " + marker + " " + std::string(kFlibMaxCommandLine, 'a'),
+            "touch " + marker + " " + std::string(flibMaxCommandLine, 'a'),
             "",
             "   ",
     };
     for (const std::string& command : refused) {
         flibSetError(0);
         EXPECT_EQ(flibSpawn(command.c_str(), -1, -1), -1) << command;
-        EXPECT_EQ(flibGetError(), kFlibErrSystem) << command;
+        EXPECT_EQ(flibGetError(), flibErrSystem) << command;
         flibPipeEnd end;
         EXPECT_FALSE(flibPipeStart(command.c_str(), "r", -1, end)) << command;
         EXPECT_EQ(end.fd, -1);
@@ -411,13 +412,13 @@ TEST(FlibSupportPipe, CommandsNeverReachAShell)
     ASSERT_TRUE(flibPipeStart(literal.c_str(), "r", -1, end));
     EXPECT_EQ(flibSupportReadFd(end.fd), "$HOME;touch " + marker + " `id` &&\n");
     ::close(end.fd);
-    EXPECT_EQ(flibWaitChild(end.child), 0);
+    EXPECT_EQ(flibWaitChildStatus(end.child), 0);
     EXPECT_FALSE(std::filesystem::exists(marker));
 
     // A program that is not found fails at once with error 40.
     flibSetError(0);
     EXPECT_FALSE(flibPipeStart("tess-no-such-program-xyz", "r", -1, end));
-    EXPECT_EQ(flibGetError(), kFlibErrSystem);
+    EXPECT_EQ(flibGetError(), flibErrSystem);
     EXPECT_EQ(flibSystem("tess-no-such-program-xyz"), -1);
     EXPECT_EQ(flibSystem("true"), 0);
     EXPECT_EQ(flibSystem("false"), 0);
@@ -438,7 +439,7 @@ TEST(FlibSupportPipe, PipesInBothDirections)
     EXPECT_NE(::fcntl(reader.fd, F_GETFD) & FD_CLOEXEC, 0);
     EXPECT_EQ(flibSupportReadFd(reader.fd), "fed through\n");
     ::close(reader.fd);
-    EXPECT_EQ(flibWaitChild(reader.child), 0);
+    EXPECT_EQ(flibWaitChildStatus(reader.child), 0);
 
     // Writing: the command's input, its output into a file; complete once it ended.
     int output = ::open(folder.sub("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -448,7 +449,7 @@ TEST(FlibSupportPipe, PipesInBothDirections)
     ::close(output);
     EXPECT_EQ(flibPipeWrite(writer.fd, "written\n", 8), 8);
     ::close(writer.fd);
-    EXPECT_EQ(flibWaitChild(writer.child), 0);
+    EXPECT_EQ(flibWaitChildStatus(writer.child), 0);
     std::ifstream in(folder.sub("out.txt"));
     std::string line;
     std::getline(in, line);
@@ -457,11 +458,84 @@ TEST(FlibSupportPipe, PipesInBothDirections)
     // A reader that has gone: the write fails with EPIPE and the process lives on.
     flibPipeEnd gone;
     ASSERT_TRUE(flibPipeStart("true", "w", -1, gone));
-    EXPECT_EQ(flibWaitChild(gone.child), 0);
+    EXPECT_EQ(flibWaitChildStatus(gone.child), 0);
     std::string block(65536, 'x');
     ssize_t written = 0;
     for (int i = 0; i < 4 && written >= 0; ++i) written = flibPipeWrite(gone.fd, block.data(), block.size());
     EXPECT_EQ(written, -1);
     EXPECT_EQ(errno, EPIPE);
     ::close(gone.fd);
+}
+
+namespace {
+
+std::string flibSupportReadHandle(flibFile* handle)
+{
+    std::string text;
+    char buffer[64];
+    int32_t count;
+    while ((count = flibRead(handle, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(count));
+    return text;
+}
+
+} // namespace
+
+TEST(FlibSupportPipe, HandlesOpenCommandsOnlyWhenAllowed)
+{
+    FlibSupportFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+
+    // Reading a command's output through a handle, in both spellings.
+    for (const char* name : {"pipe:echo piped words", "|echo piped words"}) {
+        flibFile* handle = flibOpen(name, "r", flibNameAllowKinds);
+        ASSERT_NE(handle, nullptr) << name;
+        EXPECT_EQ(flibSupportReadHandle(handle), "piped words\n") << name;
+        EXPECT_EQ(flibClose(handle), 0) << name;
+    }
+
+    // Writing into a command: the file is complete when the close returns.
+    const std::string written = folder.sub("written.txt");
+    const std::string command = "pipe:dd status=none of=" + written;
+    flibFile* writer = flibOpen(command.c_str(), "w", flibNameAllowKinds);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(flibWrite(writer, "through dd\n", 11), 11);
+    EXPECT_EQ(flibClose(writer), 0);
+    std::ifstream in(written);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "through dd");
+
+    // A command that is not there, and a command without output, leave no handle.
+    flibSetError(0);
+    EXPECT_EQ(flibOpen("pipe:tess-no-such-program-xyz", "r", flibNameAllowKinds), nullptr);
+    EXPECT_EQ(flibGetError(), flibErrSystem);
+    EXPECT_EQ(flibOpen("pipe:true", "r", flibNameAllowKinds), nullptr);
+
+    // Without the caller's flag the same names are plain files: nothing runs.
+    const std::string marker = folder.sub("ran");
+    for (const std::string& name : {"pipe:touch " + marker, "|touch " + marker}) {
+        EXPECT_EQ(flibOpen(name.c_str(), "r"), nullptr) << name;
+        EXPECT_FALSE(std::filesystem::exists(marker)) << name;
+    }
+}
+
+TEST(FlibSupportPipe, CompressedInputIsFilteredOnlyWhenAllowed)
+{
+    FlibSupportFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    if (::access("/usr/bin/zcat", X_OK) != 0 && ::access("/bin/zcat", X_OK) != 0) GTEST_SKIP() << "zcat missing";
+    // "hi\n" in the LZW format of compress: header, then three 9-bit codes.
+    const std::string packed("\x1f\x9d\x90\x68\xd2\x28\x00", 7);
+    const std::string path = folder.sub("hi.Z");
+    flibSupportWriteFile(path, packed);
+
+    flibFile* filtered = flibOpen(path.c_str(), "r", flibNameAllowFilters);
+    ASSERT_NE(filtered, nullptr);
+    EXPECT_EQ(flibSupportReadHandle(filtered), "hi\n");
+    EXPECT_EQ(flibClose(filtered), 0);
+
+    flibFile* plain = flibOpen(path.c_str(), "r");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(flibSupportReadHandle(plain), packed);
+    EXPECT_EQ(flibClose(plain), 0);
 }
