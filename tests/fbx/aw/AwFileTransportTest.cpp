@@ -205,6 +205,26 @@ TEST(AwFileTransportTest, ResultCodesOfTheHandleAndTheTransport)
     EXPECT_EQ(awReadFile(awFileWide(four), nullptr, 4), -1);
     EXPECT_EQ(awReadFile(awFileWide(four), buffer, -1), -1);
     EXPECT_EQ(awReadFile(four.c_str(), buffer, 4), 4);
+
+    // Read and write together update the file in place.
+    awFile update(awFileWide(four));
+    ASSERT_EQ(update.open(result, kAwOpenRead | kAwOpenWrite).code(), 0);
+    EXPECT_EQ(update.write(result, "AB", 2, count).code(), 0);
+    EXPECT_EQ(update.close(result).code(), 0);
+    EXPECT_EQ(awFileRead(four), "ABcd");
+
+    // Writing to a read-only stream, and data that cannot reach the disk at
+    // the final flush, are failures (code 4), not successes.
+    ASSERT_EQ(update.open(result, kAwOpenRead).code(), 0);
+    EXPECT_EQ(update.write(result, "x", 1, count).code(), awFileResult::ErrIO);
+    update.close(result);
+    if (::access("/dev/full", W_OK) == 0) {
+        awFile full(awFileWide("/dev/full"));
+        ASSERT_EQ(full.open(result, kAwOpenWrite).code(), 0);
+        EXPECT_EQ(full.write(result, "0123456789", 10, count).code(), 0); // still in the stream's buffer
+        EXPECT_EQ(full.close(result).code(), awFileResult::ErrIO);
+        EXPECT_FALSE(full.isOpen());
+    }
 }
 
 TEST(AwFileTransportTest, DirectoriesListCopyMoveAndRemove)

@@ -32,9 +32,12 @@ std::string withoutTrailingSeparators(std::string path)
 awFileResult codeForOpenErrno(int error)
 {
     switch (error) {
-    case ENOENT: return awFileResult::makeResult(awFileResult::ErrFileDoesNotExist);
-    case EEXIST: return awFileResult::makeResult(awFileResult::ErrFileExists);
-    default: return awFileResult::makeResult(awFileResult::ErrIO);
+    case ENOENT:
+        return awFileResult::makeResult(awFileResult::ErrFileDoesNotExist);
+    case EEXIST:
+        return awFileResult::makeResult(awFileResult::ErrFileExists);
+    default:
+        return awFileResult::makeResult(awFileResult::ErrIO);
     }
 }
 
@@ -125,16 +128,11 @@ awFileResult& LocalFileTransport::open(awFileResult& result, uint32_t flags)
     // Read and write together is an update of an existing file; append
     // replaces both; "e" keeps the descriptor from child processes.
     std::string mode;
-    if ((flags & kAwOpenAppend) != 0)
-        mode = "a+";
-    else if ((flags & kAwOpenRead) != 0 && (flags & kAwOpenWrite) != 0)
-        mode = "r+";
-    else if ((flags & kAwOpenRead) != 0)
-        mode = "r";
-    else if ((flags & kAwOpenWrite) != 0)
-        mode = "w";
-    else
-        return result = awFileResult::makeResult(awFileResult::ErrIO);
+    if ((flags & kAwOpenAppend) != 0) mode = "a+";
+    else if ((flags & kAwOpenRead) != 0 && (flags & kAwOpenWrite) != 0) mode = "r+";
+    else if ((flags & kAwOpenRead) != 0) mode = "r";
+    else if ((flags & kAwOpenWrite) != 0) mode = "w";
+    else return result = awFileResult::makeResult(awFileResult::ErrIO);
     mode += "e";
 
     awFileResult closing;
@@ -191,7 +189,8 @@ awFileResult& LocalFileTransport::list(awFileResult& result, awFileNameArray& en
     if (path.size() > kAwLocalMaxPath) return result = awFileResult::makeResult(awFileResult::ErrPathTooLong);
     DIR* directory = ::opendir(path.empty() ? "." : path.c_str());
     if (directory == nullptr)
-        return result = awFileResult::makeResult(errno == ENOTDIR ? awFileResult::ErrNotDirectory : awFileResult::ErrIO);
+        return result =
+                       awFileResult::makeResult(errno == ENOTDIR ? awFileResult::ErrNotDirectory : awFileResult::ErrIO);
     std::vector<std::string> names;
     errno = 0;
     while (dirent* entry = ::readdir(directory)) names.emplace_back(entry->d_name);

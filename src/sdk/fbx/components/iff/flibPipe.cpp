@@ -70,7 +70,8 @@ pid_t flibSpawn(const char* commandLine, int inputFd, int outputFd)
         return -1;
     }
     int status = 0;
-    if (inputFd >= 0 && inputFd != STDIN_FILENO) status = posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+    if (inputFd >= 0 && inputFd != STDIN_FILENO)
+        status = posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
     if (status == 0 && outputFd >= 0 && outputFd != STDOUT_FILENO)
         status = posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
     // The child keeps only its three standard streams.
@@ -146,8 +147,7 @@ ssize_t flibPipeWrite(int fd, const void* bytes, size_t count)
 
     if (written < 0 && writeErrno == EPIPE && !wasPending) {
         const timespec none{0, 0};
-        while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {
-        }
+        while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {}
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     errno = writeErrno;
