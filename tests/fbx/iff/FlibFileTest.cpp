@@ -87,6 +87,45 @@ TEST(FlibFile, EveryNameIsAPlainFileWithoutTheCallersFlag)
     EXPECT_EQ(flibtList(folder.Disk()).size(), names.size());
 }
 
+TEST(FlibFile, CommandsAndFiltersOnlyWithTheCallersFlag)
+{
+    TessTest::TempFolder folder;
+    // A command's output, started without a shell.
+    for (const char* name : {"pipe:echo hello", "|echo hello"}) {
+        SCOPED_TRACE(name);
+        flibFile* file = flibOpen(name, "r", flibNameAllowKinds);
+        ASSERT_NE(file, nullptr);
+        EXPECT_NE(file->flags & flibFlagSequential, 0u);
+        EXPECT_GT(file->childProcess, 0);
+        char bytes[16] = {};
+        EXPECT_EQ(flibRead(file, bytes, sizeof bytes), 6);
+        EXPECT_EQ(std::string(bytes, 6), "hello\n");
+        EXPECT_EQ(flibClose(file), 0);
+    }
+    // Shell syntax has no meaning; over-long command lines are refused.
+    EXPECT_EQ(flibOpen(("pipe:touch " + folder.Disk("made") + " > " + folder.Disk("redirected")).c_str(), "r",
+                       flibNameAllowKinds),
+              nullptr);
+    EXPECT_EQ(flibOpen(("pipe:echo " + std::string(520, 'x')).c_str(), "r", flibNameAllowKinds), nullptr);
+    EXPECT_EQ(flibOpen(("mem:" + std::string(600, '1') + ",1").c_str(), "r", flibNameAllowKinds), nullptr);
+    EXPECT_TRUE(flibtList(folder.Disk()).empty());
+
+    // Compressed input is decompressed through "zcat" only when filters are allowed.
+    const std::string path = folder.Disk("hello.Z");
+    flibtWrite(path, std::string("\x1f\x9d\x90\x68\xca\xb0\x61\xf3\x06", 9));
+    char bytes[16] = {};
+    flibFile* raw = flibOpen(path.c_str(), "r", flibNameAllowKinds);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(flibRead(raw, bytes, sizeof bytes), 9);
+    EXPECT_EQ(flibClose(raw), 0);
+    if (!std::filesystem::exists("/usr/bin/zcat") && !std::filesystem::exists("/bin/zcat")) GTEST_SKIP() << "no zcat";
+    flibFile* filtered = flibOpen(path.c_str(), "r", flibNameAllowFilters);
+    ASSERT_NE(filtered, nullptr);
+    EXPECT_EQ(flibRead(filtered, bytes, sizeof bytes), 5);
+    EXPECT_EQ(std::string(bytes, 5), "hello");
+    EXPECT_EQ(flibClose(filtered), 0);
+}
+
 TEST(FlibFile, MemoryBlocksNeedTheFlagAndASize)
 {
     std::vector<unsigned char> block(64, 0xEE);
