@@ -14,6 +14,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <type_traits>
 
 namespace Tessarine::fbx {
 
@@ -602,9 +603,20 @@ ptrdiff_t FormatEngine(CharT* buffer, size_t size, const CharT* format, va_list*
             bool sixteen = (c == 'S') != wide;
             if (spec.length == Spec::H || spec.length == Spec::Hh) sixteen = false;
             if (spec.length == Spec::L) sixteen = true;
-            const std::u32string text = sixteen ? FromWide(va_arg(*arguments, const char16_t*), spec.precision)
-                                                : FromNarrow(va_arg(*arguments, const char*), spec.precision);
-            PutText(sink, spec, text);
+            if (sixteen == wide) {
+                // Same width as the output: the units pass through unchanged.
+                const CharT* text = va_arg(*arguments, const CharT*);
+                if (!text) text = wide ? reinterpret_cast<const CharT*>(u"(null)") : reinterpret_cast<const CharT*>("(null)");
+                std::u32string units;
+                for (; *text && (spec.precision < 0 || units.size() < size_t(spec.precision)); ++text) {
+                    units.push_back(static_cast<std::make_unsigned_t<CharT>>(*text));
+                }
+                PutPadded(sink, spec, {}, units, false);
+            } else {
+                const std::u32string text = sixteen ? FromWide(va_arg(*arguments, const char16_t*), spec.precision)
+                                                    : FromNarrow(va_arg(*arguments, const char*), spec.precision);
+                PutText(sink, spec, text);
+            }
             break;
         }
         case 'c':
@@ -613,15 +625,20 @@ ptrdiff_t FormatEngine(CharT* buffer, size_t size, const CharT* format, va_list*
             if (spec.length == Spec::H || spec.length == Spec::Hh) sixteen = false;
             if (spec.length == Spec::L) sixteen = true;
             const int value = va_arg(*arguments, int);
-            std::u32string text;
-            if (sixteen) {
-                const char16_t unit[2] = {char16_t(value), 0};
-                text = unit[0] ? FromWide(unit, -1) : std::u32string(1, U'\0');
+            if (sixteen == wide) {
+                PutPadded(sink, spec, {}, std::u32string(1, static_cast<std::make_unsigned_t<CharT>>(CharT(value))),
+                          false);
             } else {
-                const char byte[2] = {char(value), 0};
-                text = byte[0] ? FromNarrow(byte, -1) : std::u32string(1, U'\0');
+                std::u32string text;
+                if (sixteen) {
+                    const char16_t unit[2] = {char16_t(value), 0};
+                    text = unit[0] ? FromWide(unit, -1) : std::u32string(1, U'\0');
+                } else {
+                    const char byte[2] = {char(value), 0};
+                    text = byte[0] ? FromNarrow(byte, -1) : std::u32string(1, U'\0');
+                }
+                PutText(sink, spec, text);
             }
-            PutText(sink, spec, text);
             break;
         }
         case 'p': {
