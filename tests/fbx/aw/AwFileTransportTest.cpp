@@ -374,6 +374,14 @@ TEST(AwFileTransportTest, InformationNamesAndRegistry)
     EXPECT_TRUE(awFileIsWritable(big.c_str()));
     EXPECT_TRUE(awPathExists((folder.path.string() + "//big.bin").c_str()));
     EXPECT_FALSE(awPathExists(folder.sub("missing").c_str()));
+    const std::string accented = folder.sub("caf\xc3\xa9 \xe6\x97\xa5.mc");
+    awFileWrite(accented, "1234");
+    EXPECT_TRUE(awFileExists(accented.c_str()));
+    EXPECT_TRUE(awPathExists(accented.c_str()));
+    char four[4];
+    EXPECT_EQ(awReadFile(accented.c_str(), four, 4), 4);
+    EXPECT_TRUE(awCopyFile(accented.c_str(), (accented + ".copy").c_str()));
+    EXPECT_EQ(awFileRead(accented + ".copy"), "1234");
     EXPECT_EQ(awGetFileInfo(result, awFileWide(big), info).code(), 0);
     EXPECT_EQ(info.exists, 1);
 

@@ -382,7 +382,7 @@ int64_t awReadFile(const awWideString& path, void* buffer, int64_t size)
 
 int64_t awReadFile(const char* path, void* buffer, int64_t size)
 {
-    return awReadFile(awWideString(path, awEncoding::SystemMultiByte), buffer, size);
+    return awReadFile(awWideString(path, awEncoding::Utf8), buffer, size);
 }
 
 bool awCopyFile(const awWideString& source, const awWideString& destination)
@@ -401,8 +401,7 @@ bool awCopyFile(const awWideString& source, const awWideString& destination)
 
 bool awCopyFile(const char* source, const char* destination)
 {
-    return awCopyFile(awWideString(source, awEncoding::SystemMultiByte),
-                      awWideString(destination, awEncoding::SystemMultiByte));
+    return awCopyFile(awWideString(source, awEncoding::Utf8), awWideString(destination, awEncoding::Utf8));
 }
 
 bool awFileExists(const awWideString& path)
@@ -414,7 +413,7 @@ bool awFileExists(const awWideString& path)
 
 bool awFileExists(const awPath& path) { return awFileExists(path.path()); }
 
-bool awFileExists(const char* path) { return awFileExists(awWideString(path, awEncoding::SystemMultiByte)); }
+bool awFileExists(const char* path) { return awFileExists(awWideString(path, awEncoding::Utf8)); }
 
 bool awFileIsWritable(const awWideString& path)
 {
@@ -425,12 +424,12 @@ bool awFileIsWritable(const awWideString& path)
 
 bool awFileIsWritable(const awPath& path) { return awFileIsWritable(path.path()); }
 
-bool awFileIsWritable(const char* path) { return awFileIsWritable(awWideString(path, awEncoding::SystemMultiByte)); }
+bool awFileIsWritable(const char* path) { return awFileIsWritable(awWideString(path, awEncoding::Utf8)); }
 
 bool awPathExists(const char* path)
 {
     if (path == nullptr) return false;
-    awPath normalised(path, '/');
+    awPath normalised(awWideString(path, awEncoding::Utf8), u'/');
     awFileInfo info;
     awFileResult result;
     awGetFileInfo(result, normalised, info);

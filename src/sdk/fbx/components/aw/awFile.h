@@ -191,7 +191,8 @@ private:
     awFileTransportFactory* fDefaultFactory = nullptr;
 };
 
-// Utilities.
+// Utilities. Narrow paths are the file system's names: UTF-8 bytes (not the
+// C locale's encoding, which would lose every name outside ASCII).
 awFileResult& awGetFileInfo(awFileResult& result, const awWideString& path, awFileInfo& info);
 awFileResult& awGetFileInfo(awFileResult& result, const awPath& path, awFileInfo& info);
 // Bytes read, or -1 (also when the file is shorter than size); 0 for size 0.
