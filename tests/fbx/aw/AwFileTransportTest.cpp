@@ -206,6 +206,23 @@ TEST(AwFileTransportTest, ResultCodesOfTheHandleAndTheTransport)
     EXPECT_EQ(awReadFile(awFileWide(four), buffer, -1), -1);
     EXPECT_EQ(awReadFile(four.c_str(), buffer, 4), 4);
 
+    // Writing anew replaces the file only at close: until then, and after a
+    // copy from a missing source, the old content is intact.
+    const std::string kept = folder.sub("kept.txt");
+    awFileWrite(kept, "old content");
+    awFile replacing(awFileWide(kept));
+    ASSERT_EQ(replacing.open(result, kAwOpenWrite).code(), 0);
+    EXPECT_EQ(replacing.write(result, "new", 3, count).code(), 0);
+    EXPECT_EQ(awFileRead(kept), "old content");
+    EXPECT_EQ(replacing.close(result).code(), 0);
+    EXPECT_EQ(awFileRead(kept), "new");
+    EXPECT_FALSE(awCopyFile(folder.sub("absent.txt").c_str(), kept.c_str()));
+    EXPECT_EQ(awFileRead(kept), "new");
+    size_t leftovers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+        leftovers += entry.path().filename().string().rfind("kept.txt.", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(leftovers, 0u);
+
     // Read and write together update the file in place.
     awFile update(awFileWide(four));
     ASSERT_EQ(update.open(result, kAwOpenRead | kAwOpenWrite).code(), 0);

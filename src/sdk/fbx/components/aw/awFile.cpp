@@ -51,6 +51,8 @@ awFileResult& awFileTransport::plainOperation(awFileResult& result) { return res
 
 awFileResult& awFileTransport::createDirectories(awFileResult& result) { return result = notImplemented(); }
 
+awFileResult& awFileTransport::abandon(awFileResult& result) { return close(result); }
+
 awFileResult& awFileTransport::getOwnership(awFileResult& result, awFileInfo& info)
 {
     info.owner = awNarrowString("Unknown");
@@ -72,12 +74,13 @@ awFileResult& awFileTransport::copyTo(awFileResult& result, awFileTransport& des
         return copyTree(result, destination, false);
     }
 
-    if (destination.open(result, kAwOpenWrite | kAwOpenCreate).failed())
-        return result = awFileResult::makeResult(awFileResult::ErrIO);
+    // The source is opened first, so a copy from a missing or unreadable
+    // source leaves the destination as it was.
+    if (open(result, kAwOpenRead | 0x2).failed()) return result;
     awFileResult closing;
-    if (open(result, kAwOpenRead | 0x2).failed()) {
-        destination.close(closing);
-        return result;
+    if (destination.open(result, kAwOpenWrite | kAwOpenCreate).failed()) {
+        close(closing);
+        return result = awFileResult::makeResult(awFileResult::ErrIO);
     }
     char block[kCopyBlockSize];
     awFileResult step;
@@ -101,7 +104,8 @@ awFileResult& awFileTransport::copyTo(awFileResult& result, awFileTransport& des
     }
     close(closing);
     awFileResult destinationClosing;
-    destination.close(destinationClosing);
+    if (step.succeeded()) destination.close(destinationClosing);
+    else destination.abandon(destinationClosing);
     if (step.succeeded() && destinationClosing.failed()) step = destinationClosing;
     return result = step;
 }

@@ -78,6 +78,9 @@ public:
     virtual awWideString& getTransportName(awWideString& out) = 0;
     virtual awFileResult& getInfo(awFileResult& result, awFileInfo& info) = 0;
     virtual awFileResult& getOwnership(awFileResult& result, awFileInfo& info);
+    // Closes a file whose writing went wrong: transports that write through
+    // a temporary file drop it (the default closes).
+    virtual awFileResult& abandon(awFileResult& result);
     // A link that a tree removal or copy must not follow into its target.
     virtual bool isSymbolicLink() { return false; }
 
