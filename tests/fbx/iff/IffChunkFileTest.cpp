@@ -245,6 +245,21 @@ TEST(IffChunkFile, GroupOnPipeEndsWithGend)
     iffcPipeRoundTrip<awIffFile8>("FOR8", "EOVC" + zeros(4) + be64(0x8000000000000000ull));
 }
 
+// Groups nested the given number of levels deep around one data chunk, and the walk of the levels accepted.
+std::string iffcNested(int levels)
+{
+    std::string inner = chunk4("LEAF", 4, "leaf");
+    for (int i = 0; i < levels; ++i) inner = "FOR4" + be32(uint32_t(4 + inner.size())) + "NEST" + inner;
+    return inner;
+}
+
+std::string iffcNestedWalk(int levels)
+{
+    std::string out;
+    for (int i = 0; i < levels; ++i) out += "[FOR4 NEST ";
+    return out;
+}
+
 TEST(IffChunkFile, MalformedFilesAreRefusedWithTheirCodes)
 {
     TessTest::TempFolder folder;
@@ -252,7 +267,7 @@ TEST(IffChunkFile, MalformedFilesAreRefusedWithTheirCodes)
         const char* what;
         std::string bytes;
         bool wide;
-        const char* expected;
+        std::string expected;
     };
     const std::string group4 = "FOR4" + be32(4 + 8 + 4) + "TYPE";
     const Case cases[] = {
@@ -279,6 +294,7 @@ TEST(IffChunkFile, MalformedFilesAreRefusedWithTheirCodes)
          false, "[FOR4 TYPE error 15"},
         {"compressed-looking bytes are data", "\x1F\x9D" + zeros(14), false, "error 12"},
         {"truncated group", "FOR4" + be32(100) + "TY", false, "error 16"},
+        {"nesting too deep", iffcNested(70), false, iffcNestedWalk(64) + "error 16"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
