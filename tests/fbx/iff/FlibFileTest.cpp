@@ -201,6 +201,11 @@ TEST(FlibFile, SeeksPushBackAndSpecialInputs)
     // Reopening for reading under the same name rewinds the same handle.
     EXPECT_EQ(flibReopen(nullptr, "r", file), file);
     EXPECT_EQ(flibTell(file), 0);
+    // Under another name, the same handle on the other file.
+    flibtWrite(folder.Disk("other.bin"), "other");
+    EXPECT_EQ(flibReopen(folder.Disk("other.bin").c_str(), "r", file), file);
+    EXPECT_EQ(flibRead(file, bytes, 16), 5);
+    EXPECT_EQ(std::string(bytes, 5), "other");
     EXPECT_EQ(flibClose(file), 0);
 
     // A pipe: backward seeks are refused, forward ones read, pushed-back bytes come first.
