@@ -107,7 +107,8 @@ TEST(FlibFile, CommandsAndFiltersOnlyWithTheCallersFlag)
                        flibNameAllowKinds),
               nullptr);
     EXPECT_EQ(flibOpen(("pipe:echo " + std::string(520, 'x')).c_str(), "r", flibNameAllowKinds), nullptr);
-    EXPECT_EQ(flibOpen(("mem:" + std::string(600, '1') + ",1").c_str(), "r", flibNameAllowKinds), nullptr);
+    EXPECT_EQ(flibOpen((std::string(600, 'd') + ":file").c_str(), "r", flibNameAllowKinds), nullptr);
+    EXPECT_EQ(flibGetError(), flibErrArguments);
     EXPECT_TRUE(flibtList(folder.Disk()).empty());
 
     // Compressed input is decompressed through "zcat" only when filters are allowed.
@@ -285,6 +286,13 @@ TEST(FlibFile, WritingReplacesTheNamedFileOnlyWhenFinished)
     }
     EXPECT_EQ(flibtRead(path), std::string("FOR4\0\0\0\x10" "CACHVRSN\0\0\0\x04" "0.1\0", 24));
     EXPECT_EQ(flibtList(folder.Disk()), std::vector<std::string>{"cache.mc"});
+    // Whether a file can be written is answered without emptying or leaving anything.
+    EXPECT_TRUE(flibCanWrite(path.c_str()));
+    EXPECT_TRUE(flibCanWrite(folder.Disk("new.mc").c_str()));
+    EXPECT_FALSE(flibCanWrite(folder.Disk("missing/new.mc").c_str()));
+    EXPECT_EQ(flibtList(folder.Disk()), std::vector<std::string>{"cache.mc"});
+    EXPECT_EQ(flibtRead(path).size(), 24u);
+    EXPECT_FALSE(flibIsTerminal(path.c_str()));
     // Closing what is not open.
     awIffFile8 closed;
     EXPECT_EQ(closed.close(), -1);

@@ -294,6 +294,9 @@ TEST(IffChunkFile, MalformedFilesAreRefusedWithTheirCodes)
          false, "[FOR4 TYPE error 15"},
         {"compressed-looking bytes are data", "\x1F\x9D" + zeros(14), false, "error 12"},
         {"truncated group", "FOR4" + be32(100) + "TY", false, "error 16"},
+        {"frame chunks sized by the next frame tag",
+         "FOR4" + be32(28) + "TYPE" + chunk4("FRAM", 0, "abcd") + chunk4("GRUP", 0, "wxyz"), false,
+         "[FOR4 TYPE FRAM=abcd GRUP=wxyz ] "},
         {"nesting too deep", iffcNested(70), false, iffcNestedWalk(64) + "error 16"},
     };
     for (const Case& c : cases) {

@@ -27,6 +27,9 @@ constexpr uint32_t kGend = flibTag('G', 'E', 'N', 'D');
 constexpr uint32_t kPath = flibTag('P', 'A', 'T', 'H');
 constexpr uint32_t kIncl = flibTag('I', 'N', 'C', 'L');
 constexpr uint32_t kEovc = flibTag('E', 'O', 'V', 'C');
+constexpr uint32_t kFram = flibTag('F', 'R', 'A', 'M');
+constexpr uint32_t kGrup = flibTag('G', 'R', 'U', 'P');
+constexpr uint32_t kShap = flibTag('S', 'H', 'A', 'P');
 
 struct GroupRow {
     uint32_t tag;
@@ -172,6 +175,25 @@ int flibOps<W>::tagTest(Handle* handle, uint32_t tag, Offset size)
     }
     context.alignMask = static_cast<Offset>(parentMask);
     context.flags |= flibClassData;
+    if (handle->direction == 1 && (tag == kFram || tag == kGrup || tag == kShap)) {
+        // These chunks are sized by what follows: the distance to the next of these tags within the next
+        // 4096 bytes of the group (at even distances), else all of those bytes.
+        unsigned char ahead[4096];
+        const int64_t room = groupLeft(handle);
+        const auto wanted = static_cast<Offset>(std::min<int64_t>(sizeof ahead, room == kNoEnd ? int64_t(sizeof ahead) : room));
+        const Offset got = wanted > 0 ? read(handle, ahead, wanted) : 0;
+        if (got > 0) unread(handle, ahead, got);
+        flibSetError(0);
+        int64_t found = std::max<Offset>(got, 0);
+        for (int64_t at = 0; at + 4 <= got; at += 2) {
+            const auto next = static_cast<uint32_t>(getBig(ahead + at, 4));
+            if (next == kFram || next == kGrup || next == kShap) {
+                found = at;
+                break;
+            }
+        }
+        handle->contexts.back().size = static_cast<Offset>(found);
+    }
     return 0;
 }
 
