@@ -386,7 +386,7 @@ class IffReader:
         return (b"EOVC" + b"\x00" * 4 + b"\x80" + b"\x00" * 7) if self.wide \
             else b"EOVC\x80\x00\x00\x00"
 
-    def chunks(self, pos, end, align, depth=0):
+    def chunks(self, pos, end, align, depth=0, parent=None):
         """Yields (tag, data or (type, children)) for the chunks in
         [pos, end)."""
         if depth > 16:
@@ -398,10 +398,12 @@ class IffReader:
             if tag == b"GEND":
                 return out, body
             if tag in GROUP_TAGS:
+                if tag[:3] == b"PRO" and (parent is None or parent[:3] != b"LIS"):
+                    raise CacheError("PROP group outside a LIST group")
                 galign = max(align, GROUP_TAGS[tag])
                 if unknown:
                     gtype = self.d[body:body + 4]
-                    kids, after = self.chunks(body + 4, end, galign, depth + 1)
+                    kids, after = self.chunks(body + 4, end, galign, depth + 1, tag)
                     out.append((tag, (gtype, kids)))
                     pos = after
                     continue
@@ -409,7 +411,8 @@ class IffReader:
                     raise CacheError("group %s size %d runs past its parent"
                                      % (tag, size))
                 gtype = self.d[body:body + 4]
-                kids, _ = self.chunks(body + 4, body + size, galign, depth + 1)
+                kids, _ = self.chunks(body + 4, body + size, galign, depth + 1,
+                                      tag)
                 out.append((tag, (gtype, kids)))
                 pos = body + _round_up(size, align)
                 continue
