@@ -566,6 +566,7 @@ def selftest():
         g = w.group(b"TEST", [w.chunk(b"ABCD", b"12345")])
         assert g == b"FOR4" + struct.pack(">I", 20) + b"TESTABCD" + \
             struct.pack(">I", 5) + b"12345\x00\x00\x00", g
+        descriptions = []
         w8 = IffWriter(True)
         c8 = w8.chunk(b"ABCD", b"12345")
         assert len(c8) == 16 + 8 and c8[8:16] == struct.pack(">Q", 5)
@@ -584,8 +585,7 @@ def selftest():
                                 {"name": "f", "type": 5, "samples": [[625, [0.5]]]}]}
                     out = os.path.join(tmp, "%s_%s_%d" % (fmt, ctype, stream))
                     files = write_cache(spec, out)
-                    if shutil.which("xmllint"):
-                        subprocess.check_call(["xmllint", "--noout", files[0]])
+                    descriptions.append(files[0])
                     back = read_cache(files[0])
                     d = back["description"]
                     assert d["type"] == (1 if ctype == "OneFile" else 2)
@@ -608,6 +608,8 @@ def selftest():
                         e = "mcx" if fmt == "mcx" else "mc"
                         assert names == sorted(["cFrame1.%s" % e, "cFrame2.%s" % e,
                                                 "cFrame2Tick125.%s" % e]), names
+        if shutil.which("xmllint"):
+            subprocess.check_call(["xmllint", "--noout"] + descriptions)
         print("maya_cache selftest: ok")
     finally:
         shutil.rmtree(tmp)
