@@ -9,6 +9,7 @@
 
 #include "sdk/fbx/components/aw/awFileResult.h"
 #include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/core/FbxMemory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,11 +34,17 @@ inline constexpr uint32_t kAwListFullPaths = 0x1;
 inline constexpr uint32_t kAwRemoveResourceOnly = 0x40;
 // remove: subdirectories go with their contents.
 inline constexpr uint32_t kAwRemoveRecursive = 0x80;
+// Deepest directory tree that copies and removals descend into.
+inline constexpr int kAwMaxTreeDepth = 64;
 
 using awFileNameArray = std::vector<awWideString>;
 
 class awStream {
 public:
+    // Streams, handles and transports live on the library's heap.
+    static void* operator new(size_t size) { return MemAllocate(size); }
+    static void operator delete(void* block) { MemRelease(block); }
+
     virtual ~awStream() = default;
     virtual awFileResult& read(awFileResult& result, void* buffer, size_t size, size_t& countOut) = 0;
     virtual awFileResult& write(awFileResult& result, const void* buffer, size_t size, size_t& countOut) = 0;
@@ -71,10 +78,13 @@ public:
     virtual awWideString& getTransportName(awWideString& out) = 0;
     virtual awFileResult& getInfo(awFileResult& result, awFileInfo& info) = 0;
     virtual awFileResult& getOwnership(awFileResult& result, awFileInfo& info);
+    // A link that a tree removal or copy must not follow into its target.
+    virtual bool isSymbolicLink() { return false; }
 
     // Copies every entry of this directory into the destination directory
     // (removing each copied entry when moving): code 10 unless both are
-    // directories; the first failure, or the listing's result.
+    // directories; the first failure, or the listing's result. Trees deeper
+    // than kAwMaxTreeDepth levels are refused with code 12.
     awFileResult& copyTree(awFileResult& result, awFileTransport& destination, bool move);
     // Removes every entry of this directory (subdirectories with their
     // contents; single failures are not reported), then the directory.
@@ -131,6 +141,9 @@ private:
 
 class awFileTransportFactory {
 public:
+    static void* operator new(size_t size) { return MemAllocate(size); }
+    static void operator delete(void* block) { MemRelease(block); }
+
     virtual ~awFileTransportFactory() = default;
     // A new transport on the library's heap, or null when the path is not served.
     virtual awFileTransport* createTransport(const awWideString& path) = 0;
@@ -152,7 +165,7 @@ class awFileSystem : public awFileSystemInterface {
 public:
     static awFileSystem& instance();
 
-    // A new handle (release with awFileSystem::release) or null when no
+    // A new handle (delete it, or awFileSystem::release) or null when no
     // factory serves the path. Narrow paths are UTF-8.
     awFile* openFile(const awWideString& path) override;
     awFile* openFile(const awNarrowString& path) override;

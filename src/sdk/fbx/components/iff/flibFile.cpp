@@ -413,6 +413,7 @@ typename flibOps<W>::Handle* flibOps<W>::openHandle(Handle* handle, const char* 
     case NameKind::Plain:
     case NameKind::Mapped:
     case NameKind::Driver: // a driver that was not found: the rest is a plain file
+        if (!parsed.command.empty()) { if (!flibStartPipe(handle, parsed.command.c_str(), mode)) return fail(0); break; }
         if (path.empty()) return fail(flibErrArguments);
         if (mode[0] == 'r') {
             handle->stream = std::fopen(path.c_str(), streamMode(mode, false).c_str());
@@ -452,7 +453,7 @@ typename flibOps<W>::Handle* flibOps<W>::openHandle(Handle* handle, const char* 
     case NameKind::Pipe:
         if (!flibPipeAvailable()) return fail(flibErrNotSupported);
         if (!flibStartPipe(handle, parsed.command.c_str(), mode)) return fail(0);
-        return handle;
+        break;
     case NameKind::Standard:
         handle->flags |= flibFlagStandard;
         handle->stream = handle->name == "stdin" ? stdin : handle->name == "stdout" ? stdout : stderr;

@@ -1,6 +1,6 @@
 #include "sdk/fbx/components/iff/flibList.h"
 
-#include "sdk/fbx/components/iff/flibState.h"
+#include "sdk/fbx/components/iff/flibFile.h"
 #include "sdk/fbx/core/FbxMemory.h"
 
 #include <cstddef>
@@ -43,7 +43,7 @@ size_t blockRequest(size_t size)
 void* tryAllocate(size_t bytes)
 {
     void* memory = bytes != 0 ? MemReallocate(nullptr, bytes) : nullptr;
-    if (memory == nullptr) flibSetError(kFlibErrNoMemory);
+    if (memory == nullptr) flibSetError(flibErrMemory);
     return memory;
 }
 
@@ -275,7 +275,7 @@ static void* allocateBlock(size_t size, flibList* list, bool zeroed)
     size_t request = blockRequest(size);
     void* memory = request != 0 ? tryAllocate(request) : nullptr;
     if (memory == nullptr) {
-        flibSetError(kFlibErrNoMemory);
+        flibSetError(flibErrMemory);
         return nullptr;
     }
     auto* header = new (memory) flibBlockHeader;
@@ -321,7 +321,7 @@ void* flibBlockRealloc(void* block, size_t size, flibList* list)
     void* moved = request != 0 ? MemReallocate(header, request) : nullptr;
     if (moved == nullptr) {
         flibBlockFree(block);
-        flibSetError(kFlibErrNoMemory);
+        flibSetError(flibErrMemory);
         return nullptr;
     }
     header = static_cast<flibBlockHeader*>(moved);
@@ -373,8 +373,8 @@ int32_t flibRemoveEntry(flibList* entries, int32_t key)
 {
     flibNode* entry = flibFindEntry(entries, key);
     if (entry == nullptr) {
-        flibSetError(kFlibErrNoEntry);
-        return kFlibErrNoEntry;
+        flibSetError(flibErrEntry);
+        return flibErrEntry;
     }
     flibNodeUnlinkFree(entry);
     return 0;
@@ -382,15 +382,15 @@ int32_t flibRemoveEntry(flibList* entries, int32_t key)
 
 int32_t flibHasEntry(flibList* entries, int32_t key)
 {
-    int32_t code = flibFindEntry(entries, key) != nullptr ? kFlibErrNotSupported : kFlibErrNoEntry;
+    int32_t code = flibFindEntry(entries, key) != nullptr ? flibErrNotSupported : flibErrEntry;
     flibSetError(code);
     return code;
 }
 
 int32_t flibNotSupported()
 {
-    flibSetError(kFlibErrNotSupported);
-    return kFlibErrNotSupported;
+    flibSetError(flibErrNotSupported);
+    return flibErrNotSupported;
 }
 
 } // namespace Tessarine::fbx

@@ -1,7 +1,7 @@
 #include "sdk/fbx/components/iff/flibPipe.h"
 
 #include "sdk/fbx/components/iff/flibSearch.h"
-#include "sdk/fbx/components/iff/flibState.h"
+#include "sdk/fbx/components/iff/flibFile.h"
 
 #include <cerrno>
 #include <csignal>
@@ -33,7 +33,7 @@ bool splitCommand(const char* commandLine, std::vector<std::string>& words)
 {
     if (commandLine == nullptr) return fail(EINVAL);
     std::string_view line(commandLine);
-    if (line.size() > kFlibMaxCommandLine) return fail(ENAMETOOLONG);
+    if (line.size() > flibMaxCommandLine) return fail(ENAMETOOLONG);
     // Redirections and pipelines would need a shell, which is never used.
     if (line.find_first_of("<>|") != std::string_view::npos) return fail(EINVAL);
     size_t start = line.find_first_not_of(" \t");
@@ -85,7 +85,7 @@ pid_t flibSpawn(const char* commandLine, int inputFd, int outputFd)
     return child;
 }
 
-int flibWaitChild(pid_t child)
+int flibWaitChildStatus(pid_t child)
 {
     if (child <= 0) return -1;
     int status = 0;
@@ -102,7 +102,7 @@ int flibSystem(const char* commandLine)
 {
     pid_t child = flibSpawn(commandLine, -1, -1);
     if (child < 0) return -1;
-    return flibWaitChild(child) < 0 ? -1 : 0;
+    return flibWaitChildStatus(child) < 0 ? -1 : 0;
 }
 
 bool flibPipeStart(const char* commandLine, const char* mode, int feedFd, flibPipeEnd& out)

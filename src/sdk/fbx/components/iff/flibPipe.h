@@ -3,7 +3,7 @@
 //
 // Commands are started with posix_spawn from an argument vector: the command
 // line is split at blanks and tabs (no quoting, no shell), the program is
-// looked up along PATH. Command lines over 511 characters, and lines holding
+// looked up along PATH. Command lines over flibMaxCommandLine (511) characters, and lines holding
 // '<', '>' or '|' (redirections that only a shell would give meaning to), are
 // refused. Pipes come from pipe2 with close-on-exec, so the child inherits
 // only the ends it is given.
@@ -11,13 +11,13 @@
 // Nothing here is reached from a file name unless the caller of FLIB's open
 // asked for commands explicitly; the cache road never does.
 
+#include "sdk/fbx/components/iff/flibPipes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
 
 namespace Tessarine::fbx {
-
-inline constexpr size_t kFlibMaxCommandLine = 511;
 
 // Starts the command with the given standard input and output descriptors
 // (-1: the process's own) and the process's own standard error. The process
@@ -28,7 +28,7 @@ pid_t flibSpawn(const char* commandLine, int inputFd, int outputFd);
 int flibSystem(const char* commandLine);
 // Waits for a child without time limit: its exit status (128 + the signal
 // when a signal ended it), -1 when the wait failed.
-int flibWaitChild(pid_t child);
+int flibWaitChildStatus(pid_t child);
 
 // A started command behind a pipe: the end this process keeps (close-on-exec)
 // and the child.
@@ -47,9 +47,8 @@ bool flibPipeStart(const char* commandLine, const char* mode, int feedFd, flibPi
 // has gone: the bytes written, or -1 with errno (EPIPE then).
 ssize_t flibPipeWrite(int fd, const void* bytes, size_t count);
 
-// The handle-level pipe open (flibPipeOpen, flibPipeFilter and their FLIB8
-// twins) reopens a FLIB handle on "fd:N" of flibPipeStart's kept end and
-// attaches the child, which flibCloseStream waits for with flibWaitChild; it
-// lives beside the handle code because it works on the handle's contexts.
+// The handle-level pipes and filters (flibStartPipe, flibStartFilter in
+// flibPipes.h) put flibPipeStart's kept end under a FLIB handle and attach
+// the child, which flibCloseStream waits for with flibWaitChild.
 
 } // namespace Tessarine::fbx

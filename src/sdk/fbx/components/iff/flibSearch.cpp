@@ -1,6 +1,6 @@
 #include "sdk/fbx/components/iff/flibSearch.h"
 
-#include "sdk/fbx/components/iff/flibState.h"
+#include "sdk/fbx/components/iff/flibFile.h"
 #include "sdk/fbx/core/FbxMemory.h"
 
 #include <cerrno>
@@ -25,6 +25,8 @@ bool g_graphRead = false;
 std::string g_project;
 bool g_projectRead = false;
 std::string g_driverDirectory;
+// Move a search directory to the front of its list when a file is found in it.
+bool g_moveToFront = false;
 
 const char* environmentOr(const char* name, const char* fallback)
 {
@@ -69,7 +71,7 @@ flibSearchList* newList(int32_t flags)
 {
     void* memory = MemReallocate(nullptr, sizeof(flibSearchList));
     if (memory == nullptr) {
-        flibSetError(kFlibErrNoMemory);
+        flibSetError(flibErrMemory);
         return nullptr;
     }
     auto* list = new (memory) flibSearchList;
@@ -135,11 +137,11 @@ int flibStat(const char* name, struct stat* status)
 const char* flibFindFile(const char* name, const char* mode)
 {
     if (name == nullptr || name[0] == '\0') {
-        flibSetError(kFlibErrNoName);
+        flibSetError(flibErrNoName);
         return nullptr;
     }
     if (mode == nullptr || mode[0] != 'r') {
-        flibSetError(kFlibErrBadMode);
+        flibSetError(flibErrArguments);
         return nullptr;
     }
     const int access = mode[1] == '+' ? (R_OK | W_OK) : R_OK;
@@ -158,7 +160,7 @@ const char* flibFindFile(const char* name, const char* mode)
             errno = 0;
             if (fileMatches(candidate.c_str(), access)) {
                 errno = 0;
-                if ((flibOptionWord() & kFlibOptionMoveToFront) != 0) flibListAddHead(&list->entries, entry);
+                if (g_moveToFront) flibListAddHead(&list->entries, entry);
                 return entry->name;
             }
             reported = errno != 0 ? errno : ENOENT;
@@ -228,24 +230,20 @@ void flibAddSearchPath(const char* text)
     flibSearchListAdd(g_currentSearchList, text);
 }
 
-void flibSetMoveToFront(bool on)
-{
-    if (on)
-        flibOptionWord() |= kFlibOptionMoveToFront;
-    else
-        flibOptionWord() &= ~kFlibOptionMoveToFront;
-}
+void flibSetMoveToFront(bool on) { g_moveToFront = on; }
+
+bool flibMoveToFront() { return g_moveToFront; }
 
 const char* flibFindCommand(const char* commandLine)
 {
     if (commandLine == nullptr) {
-        flibSetError(kFlibErrNoName);
+        flibSetError(flibErrNoName);
         return nullptr;
     }
     std::string_view line(commandLine);
     size_t start = line.find_first_not_of(" \t");
     if (start == std::string_view::npos) {
-        flibSetError(kFlibErrNoName);
+        flibSetError(flibErrNoName);
         return nullptr;
     }
     size_t stop = line.find_first_of(" \t", start);
@@ -294,7 +292,7 @@ bool flibDriversPath(char* buffer, size_t capacity, const char* subdirectory)
 const char* flibFindDriver(const char* driverName)
 {
     if (driverName == nullptr || driverName[0] == '\0') {
-        flibSetError(kFlibErrNoName);
+        flibSetError(flibErrNoName);
         return nullptr;
     }
     if (std::strlen(driverName) > kFlibMaxDriverPrefix) {

@@ -53,6 +53,7 @@ void flibUseSearchList(flibSearchList* list);
 flibSearchList* flibSwapSearchList(flibSearchList* list);
 flibSearchList* flibCurrentSearchList();
 void flibSetMoveToFront(bool on);
+bool flibMoveToFront();
 
 // The PATH directory holding the first word of the command line, or null.
 const char* flibFindCommand(const char* commandLine);
