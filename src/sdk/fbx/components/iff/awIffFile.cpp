@@ -550,7 +550,7 @@ int64_t awIffFileT<W>::memoryUsed(int64_t* overhead) const
 template <class W>
 awIffTag awIffFileT<W>::groupTag(int kind)
 {
-    const uint32_t* tags = W::HeaderSize == 8 ? kGroupTags8 : kGroupTags4;
+    const uint32_t* tags = W::HeaderSize == 16 ? kGroupTags8 : kGroupTags4;
     return awIffTag(kind == 1 ? tags[1] : kind == 2 ? tags[2] : tags[0]);
 }
 

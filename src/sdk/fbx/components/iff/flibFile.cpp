@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "sdk/fbx/components/iff/flibPipes.h"
+#include "sdk/fbx/components/iff/flibSearch.h"
 
 namespace Tessarine::fbx {
 
@@ -130,11 +131,7 @@ ParsedName parseName(const std::string& name, const char* mode, uint32_t nameKin
 bool hasCompressSuffix(const std::string& name)
 {
     if (name.rfind("pipe:", 0) == 0 || (!name.empty() && name[0] == '|')) return false;
-    for (size_t at = name.find(".Z"); at != std::string::npos; at = name.find(".Z", at + 1)) {
-        const size_t after = at + 2;
-        if (after == name.size() || name[after] == ',' || name[after] == '.') return true;
-    }
-    return false;
+    return flibHasComponent(name.c_str(), "Z") == 1;
 }
 
 std::string streamMode(const char* mode, bool update)
@@ -252,18 +249,10 @@ bool flibCanWrite(const char* name)
 
 int flibOpenTemp()
 {
-    const char* folder = std::getenv("FLTMPDIR");
-    if (!folder || !*folder) folder = std::getenv("TMPDIR");
-    if (!folder || !*folder) folder = "/tmp";
-    std::string pattern(folder);
-    if (pattern.back() != '/') pattern += '/';
-    pattern += "flocXXXXXX";
-    const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        flibSetSystemError(errno);
-        return -1;
-    }
-    ::unlink(pattern.c_str()); // no lasting name: the file goes with its descriptor
+    char name[kFlibNameBufferSize];
+    const int descriptor = flibTempOpen(name, sizeof name, "floc");
+    if (descriptor < 0) return -1;
+    ::unlink(name); // no lasting name: the file goes with its descriptor
     return descriptor;
 }
 
@@ -416,7 +405,19 @@ typename flibOps<W>::Handle* flibOps<W>::openHandle(Handle* handle, const char* 
         if (!parsed.command.empty()) { if (!flibStartPipe(handle, parsed.command.c_str(), mode)) return fail(0); break; }
         if (path.empty()) return fail(flibErrArguments);
         if (mode[0] == 'r') {
-            handle->stream = std::fopen(path.c_str(), streamMode(mode, false).c_str());
+            // Along the current search list (none by default: the name as given).
+            const char* directory = flibFindFile(path.c_str(), mode);
+            if (directory) {
+                const std::string full = std::string(directory) + path;
+                if (full.size() > kFlibMaxPathName) {
+                    flibSetSystemError(ENAMETOOLONG);
+                    return fail(flibErrSystem);
+                }
+                handle->resolvedDirectory = directory;
+                handle->stream = std::fopen(full.c_str(), streamMode(mode, false).c_str());
+            } else if (errno == EISDIR) {
+                return fail(flibErrNotStream); // a folder is no stream
+            }
         } else {
             struct stat existing {};
             const bool exists = ::stat(path.c_str(), &existing) == 0;
@@ -924,6 +925,12 @@ int flibOps<W>::closeStream(Handle* handle)
         }
         handle->stream = nullptr;
     }
+    if (handle->childProcess > 0) {
+        // A filter writing into the file must have finished (and succeeded) before the file replaces the named one.
+        const int status = flibWaitChild(handle->childProcess);
+        if (status != 0 && (handle->flags & flibFlagWrite)) handle->writeFailed = true;
+        handle->childProcess = -1;
+    }
     if (!handle->temporaryPath.empty()) {
         // The new content replaces the named file only when every write went through.
         const bool replaced = !handle->writeFailed && result == 0 &&
@@ -931,10 +938,6 @@ int flibOps<W>::closeStream(Handle* handle)
         if (!replaced) ::unlink(handle->temporaryPath.c_str());
         handle->temporaryPath.clear();
         handle->targetPath.clear();
-    }
-    if (handle->childProcess > 0) {
-        flibWaitChild(handle->childProcess);
-        handle->childProcess = -1;
     }
     handle->resolvedDirectory.clear();
     if (result == -1 || result == EOF) {

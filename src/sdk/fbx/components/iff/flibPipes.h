@@ -25,7 +25,7 @@ bool flibStartPipe(flibHandle<W>* handle, const char* command, const char* mode)
 // Runs the handle's open stream through the command ("zcat" on input, "compress" on output).
 template <class W>
 bool flibStartFilter(flibHandle<W>* handle, const char* command, const char* mode);
-// Waits for a child process to end.
-void flibWaitChild(pid_t child);
+// Waits for a child process to end: its exit status, -1 when there was none to wait for.
+int flibWaitChild(pid_t child);
 
 } // namespace Tessarine::fbx
