@@ -539,3 +539,64 @@ TEST(MayaCachePeer, RoundTripsBothWays)
     if (!topLevelPadding.empty() && !HasFailure())
         GTEST_SKIP() << "the peer does not read our 64-bit data files: top-level groups padded to 8 bytes";
 }
+
+// The checked-in caches (tests/data/cache, made by tests/tools/make_maya_cache_fixtures.py): the valid ones read
+// the quad z = time / 1000 at every sample time and halfway between; every malformed one fails cleanly.
+TEST(MayaCacheFixtures, ReadValidAndRefuseMalformed)
+{
+    const std::string root = TessTest::TestDataDir() + "/cache/";
+    struct Valid {
+        const char* folder;
+        std::vector<int32_t> times;
+    };
+    const std::vector<Valid> valid = {
+        {"onefile_mcc", {250, 500, 750, 1000}}, {"onefile_mcx", {250, 500, 750, 1000}},
+        {"perframe_mcc", {250, 500, 750}},       {"perframe_mcx", {250, 500, 750}},
+        {"perframe_ticks_mcc", {250, 500, 625}}, {"alias_root", {250, 500}},
+    };
+    for (const Valid& v : valid) {
+        SCOPED_TRACE(v.folder);
+        FbxMayaCacheFile cache;
+        ASSERT_TRUE(cache.Open("cache", (root + v.folder + "/").c_str()));
+        cache.SetFetchFlag(1);
+        int index = -1;
+        ASSERT_TRUE(cache.FindChannel("pPlaneShape1", index));
+        for (size_t i = 0; i < v.times.size(); ++i) {
+            float points[12] = {};
+            uint32_t count = 4;
+            ASSERT_TRUE(cache.Read(index, v.times[i], points, count)) << v.times[i];
+            EXPECT_FLOAT_EQ(points[2], float(v.times[i]) / 1000.0f);
+            EXPECT_FLOAT_EQ(points[3], 1.0f);
+            if (i + 1 < v.times.size()) {
+                const int32_t half = (v.times[i] + v.times[i + 1]) / 2;
+                ASSERT_TRUE(cache.Read(index, half, points, count)) << half;
+                EXPECT_NEAR(points[11], float(half) / 1000.0f, 1e-6);
+            }
+        }
+    }
+    FbxMayaCacheFile types;
+    ASSERT_TRUE(types.Open("cache", (root + "all_types_mcc/").c_str()));
+    int ints = -1, type = -1;
+    ASSERT_TRUE(types.FindChannel("ints", ints));
+    int32_t values[3] = {};
+    uint32_t count = 3;
+    ASSERT_TRUE(types.Read(ints, 0, values, count));
+    EXPECT_EQ(values[2], 2147483647);
+    ASSERT_TRUE(types.FindChannel("floats", ints));
+    EXPECT_TRUE(types.GetChannelDataType(ints, type));
+    EXPECT_EQ(type, 5); // described as "UnknownData", typed by its data chunk
+
+    for (const char* folder : {"bad_missing_attribute", "bad_cache_type", "bad_root", "bad_time_per_frame_zero",
+                               "bad_xml", "bad_fvca_size", "bad_size_huge", "bad_size_huge_mcx", "bad_truncated",
+                               "bad_chunk_past_group", "bad_group_past_end", "bad_not_group", "bad_group_width",
+                               "bad_prop_in_form", "bad_missing_end_mark", "bad_header"}) {
+        SCOPED_TRACE(folder);
+        FbxMayaCacheFile cache;
+        if (!cache.Open("cache", (root + folder + "/").c_str())) continue;
+        float points[30] = {};
+        uint32_t asked = 10;
+        uint32_t size = 0;
+        EXPECT_FALSE(cache.GetPointCount(0, 250, size) && size <= 10 && cache.Read(0, 250, points, size));
+        EXPECT_FALSE(cache.Read(0, 250, points, asked) && asked == 10);
+    }
+}

@@ -17,7 +17,7 @@ namespace Tessarine::fbx {
 namespace {
 
 // The most frame files a cache counts or names; a description may claim a grid of billions of times.
-constexpr int kMaxFrameFiles = 1 << 24;
+constexpr int kMaxFrameFiles = 1 << 20;
 
 std::string decimal(int64_t value)
 {
