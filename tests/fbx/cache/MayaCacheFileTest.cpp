@@ -2,6 +2,7 @@
 // read from files, cache names that look like commands, stepping around missing frames, and round trips with the
 // Python peer (tests/tools/maya_cache.py) in both directions.
 #include "sdk/fbx/cache/FbxMayaCacheFile.h"
+#include "sdk/fbx/components/aw/awcache/awCacheChannel.h"
 #include "sdk/fbx/components/aw/awcache/awCacheFile.h"
 #include "sdk/fbx/components/aw/awcache/awCacheFileIffIO.h"
 #include "sdk/fbx/core/FbxMemory.h"
@@ -598,5 +599,49 @@ TEST(MayaCacheFixtures, ReadValidAndRefuseMalformed)
         uint32_t size = 0;
         EXPECT_FALSE(cache.GetPointCount(0, 250, size) && size <= 10 && cache.Read(0, 250, points, size));
         EXPECT_FALSE(cache.Read(0, 250, points, asked) && asked == 10);
+    }
+}
+
+TEST(MayaCacheHandle, MemoryWindowLoadsFramesFromDisk)
+{
+    TessTest::TempFolder folder;
+    const std::string dir = folder.Disk() + "/";
+    for (int perFrame : {1, 0}) {
+        SCOPED_TRACE(perFrame);
+        const std::string base = perFrame ? "w" : "one";
+        {
+            FbxMayaCacheFile cache;
+            ASSERT_TRUE(cache.Create(dir.c_str(), base.c_str(), perFrame, "mcx", 250));
+            int index = 0;
+            ASSERT_TRUE(cache.AddChannel("d", "weights", 2, index));
+            for (int32_t t = 0; t <= 1000; t += 250) {
+                const double v = t;
+                ASSERT_TRUE(cache.BeginWrite(t) && cache.Write(0, t, &v, 1) && cache.EndWrite());
+            }
+            ASSERT_TRUE(cache.Finish());
+        }
+        FbxMayaCacheFile handle;
+        ASSERT_TRUE(handle.Open(base.c_str(), dir.c_str()));
+        awCacheFile& cache = *handle.GetCacheFile();
+        cache.setWindowSize(3);
+        cache.setWindowTime(250);
+        std::vector<int32_t> loaded;
+        for (int32_t t = 0; cache.nextTimeToLoad(t) && loaded.size() < 10;) {
+            ASSERT_TRUE(cache.loadFrame(t));
+            loaded.push_back(t);
+        }
+        EXPECT_EQ(loaded, (std::vector<int32_t>{250, 500, 0}));
+        cache.setInMemory(true);
+        double v = 0;
+        uint32_t count = 1;
+        EXPECT_TRUE(cache.readChannel(0, 375, &v, count, true));
+        EXPECT_DOUBLE_EQ(v, 375.0);
+        EXPECT_FALSE(cache.readChannel(0, 875, &v, count, true)); // 750 and 1000 are not held
+        // Moving the window on drops held frames that left it.
+        cache.setWindowTime(750);
+        for (int32_t t = 0; cache.nextTimeToLoad(t);) ASSERT_TRUE(cache.loadFrame(t));
+        EXPECT_TRUE(cache.readChannel(0, 875, &v, count, true));
+        EXPECT_DOUBLE_EQ(v, 875.0);
+        EXPECT_LE(cache.channel(0)->heldSampleCount(), 4u);
     }
 }

@@ -3,13 +3,14 @@
 #include "sdk/fbx/components/aw/awcache/awCacheChannel.h"
 #include "sdk/fbx/components/aw/awcache/awCacheDescription.h"
 #include "sdk/fbx/components/aw/awcache/awCacheFileIffIO.h"
+#include "sdk/fbx/components/aw/awFile.h"
+#include "sdk/fbx/components/aw/awFileResult.h"
 #include "sdk/fbx/core/FbxLog.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <dirent.h>
 #include <string>
 
 namespace Tessarine::fbx {
@@ -364,14 +365,16 @@ bool awCacheFile::fileName(int number, awWideString& name) const
 bool awCacheFile::frameTimesOnDisk(std::vector<int32_t>& times) const
 {
     times.clear();
-    const std::string folder = fFolder.isEmpty() ? std::string(".") : std::string(fFolder.utf8Text());
-    DIR* directory = ::opendir(folder.c_str());
-    if (directory == nullptr) return false;
+    // The folder's entries through the file layer's local transport ("." and ".." are not names of frames).
+    awFile directory(fFolder.isEmpty() ? awWideString(u".") : fFolder);
+    awFileResult result;
+    awFileNameArray entries;
+    if (!directory.isValid() || directory.list(result, entries, 0).failed()) return false;
     int32_t start = 0, end = 0;
     const bool ranged = timeRange(start, end);
     const std::string prefix = std::string(fBaseName.utf8Text()) + "Frame";
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string name = entry->d_name;
+    for (const awWideString& entry : entries) {
+        const std::string name = entry.utf8Text();
         if (name == "." || name == ".." || name.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string rest = name.substr(prefix.size());
         const size_t tick = rest.find("Tick");
@@ -383,7 +386,6 @@ bool awCacheFile::frameTimesOnDisk(std::vector<int32_t>& times) const
         if (times.size() >= size_t(kMaxFrameFiles)) break;
         times.push_back(static_cast<int32_t>(t));
     }
-    ::closedir(directory);
     return true;
 }
 
