@@ -422,6 +422,28 @@ def malformed(out):
     write_raw(out, "root_five_children.abc", patched(root, "<Q", 5))
 
 
+MALFORMED_PREFIXES = ("truncated_", "not_frozen", "bad_", "hdf5_", "root_",
+                      "sample_", "group_count", "sentinel", "object_",
+                      "compound_loop", "wrong_node", "zero_extent",
+                      "metadata_index", "time_sampling_index")
+
+
+def check(out):
+    """Every valid archive reads back with the Python reader; every
+    malformed one is refused."""
+    for name in sorted(os.listdir(out)):
+        if not name.endswith(".abc"):
+            continue
+        bad = name.startswith(MALFORMED_PREFIXES)
+        try:
+            abc.read_file(os.path.join(out, name))
+            ok = True
+        except (ValueError, struct.error, UnicodeDecodeError):
+            ok = False
+        if ok == bad:
+            raise SystemExit("%s: read %s" % (name, "succeeded" if ok else "failed"))
+
+
 def main(argv):
     out = argv[1] if len(argv) > 1 else DEFAULT_OUT
     os.makedirs(out, exist_ok=True)
@@ -429,6 +451,7 @@ def main(argv):
               uvs, transforms, static_under_animated, materials, samplings,
               layout_variants, malformed):
         f(out)
+    check(out)
     return 0
 
 

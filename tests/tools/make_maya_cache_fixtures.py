@@ -227,6 +227,18 @@ def main(argv):
             shutil.rmtree(p)
     for fn in CASES:
         fn(out)
+    # Valid caches read back with the Python reader, malformed ones fail.
+    for entry in sorted(os.listdir(out)):
+        x = os.path.join(out, entry, "cache.xml")
+        if not os.path.exists(x):
+            continue
+        try:
+            mc.read_cache(x)
+            ok = True
+        except (mc.CacheError, struct.error):
+            ok = False
+        if ok == entry.startswith("bad_"):
+            raise SystemExit("%s: read %s" % (entry, "succeeded" if ok else "failed"))
     if shutil.which("xmllint"):
         for entry in sorted(os.listdir(out)):
             x = os.path.join(out, entry, "cache.xml")
