@@ -27,7 +27,6 @@ the indexed-metadata table follow the reference writer's rules.
 """
 
 import json
-import math
 import struct
 import sys
 
@@ -386,15 +385,23 @@ class Archive:
         self.time_samplings.append(ts)
         return len(self.time_samplings) - 1
 
-    def to_bytes(self, compact=True, index_metadata=True, frozen=True):
-        return _Serializer(self, compact, index_metadata).run(frozen)
+    def to_bytes(self, compact=True, index_metadata=True, frozen=True,
+                 sample_keys=True):
+        """The archive's bytes. compact: store samples by first/last
+        changed index; index_metadata: use the indexed-metadata table;
+        frozen: mark the file cleanly closed; sample_keys: compute the
+        MurmurHash3 keys (False writes zero keys, much faster for large
+        archives; readers never check keys)."""
+        return _Serializer(self, compact, index_metadata,
+                           sample_keys).run(frozen)
 
 
 class _Serializer:
-    def __init__(self, arc, compact, index_metadata):
+    def __init__(self, arc, compact, index_metadata, sample_keys=True):
         self.arc = arc
         self.compact = compact
         self.index_metadata = index_metadata
+        self.sample_keys = sample_keys
         self.buf = bytearray(b"Ogawa\x00\x00\x01" + b"\x00" * 8)
         self.dedup = {}
         self.md_table = []  # serialized strings, index = position + 1
@@ -423,9 +430,9 @@ class _Serializer:
     def sample_data(self, raw, is_string):
         if not raw:
             return EMPTY_DATA
-        key = murmur3_x64_128(raw)
-        dk = (key, len(raw), is_string)
+        dk = (raw, is_string)
         if dk not in self.dedup:
+            key = murmur3_x64_128(raw) if self.sample_keys else b"\x00" * 16
             self.dedup[dk] = self.data(key + raw)
         return self.dedup[dk]
 
@@ -601,7 +608,8 @@ class _Serializer:
 def write_with_layout(arc, **kw):
     """(bytes, layout) where layout maps object paths, property paths
     ('/obj:.geom/P') and 'root' to their node references."""
-    s = _Serializer(arc, kw.get("compact", True), kw.get("index_metadata", True))
+    s = _Serializer(arc, kw.get("compact", True), kw.get("index_metadata", True),
+                    kw.get("sample_keys", True))
     data = s.run(kw.get("frozen", True))
     return data, s.layout
 

@@ -65,7 +65,11 @@ def perframe(out):
     for fmt in ("mcc", "mcx"):
         write(out, "perframe_" + fmt, {
             "type": "OneFilePerFrame", "format": fmt,
-            "channels": [positions_channel([250, 500, 750])]})
+            "channels": [positions_channel([250, 500, 750]),
+                         {"name": "weights", "type": "DoubleArray",
+                          "interpretation": "weights",
+                          "samples": [[t, [t / 250.0, 0.5]]
+                                      for t in (250, 500, 750)]}]})
 
 
 @case
