@@ -140,6 +140,25 @@ def range_0_to_2s(out):
     write(out, "range_0_to_2s.abc", arc)
 
 
+def other_schemas(out):
+    # Schemas the scene import recognises but does not turn into meshes:
+    # an animated subdivision surface (3 samples), linear curves, a NURBS
+    # patch, points, a camera, and a face set under a polygon mesh.
+    arc = abc.Archive()
+    ts = arc.add_time_sampling(abc.uniform(1.0 / 24.0, 0.0))
+    abc.add_subd(arc.top, "subd", [cube_sample(1 + 0.5 * k) for k in range(3)],
+                 ts=ts, scheme="catmull-clark")
+    abc.add_curves(arc.top, "curves",
+                   [[[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 0, 1], [0, 1, 1]]], [3, 2])
+    grid16 = [[float(i), float(j), 0.0] for j in range(4) for i in range(4)]
+    abc.add_nupatch(arc.top, "nurbs", [grid16], 4, 4)
+    abc.add_points(arc.top, "points", [[[0, 0, 0], [1, 2, 3]]])
+    abc.add_camera(arc.top, "camera", [35.0, 50.0], ts=ts)
+    m = abc.add_polymesh(arc.top, "mesh_with_faceset", [cube_sample()])
+    abc.add_faceset(m, "top_faces", [4], exclusive=1)
+    write(out, "other_schemas.abc", arc)
+
+
 def normals_by_scope(out):
     # One static cube per way of storing normals.
     arc = abc.Archive()
@@ -422,13 +441,36 @@ def malformed(out):
     write_raw(out, "root_five_children.abc", patched(root, "<Q", 5))
 
 
+MALFORMED_PREFIXES = ("truncated_", "not_frozen", "bad_", "hdf5_", "root_",
+                      "sample_", "group_count", "sentinel", "object_",
+                      "compound_loop", "wrong_node", "zero_extent",
+                      "metadata_index", "time_sampling_index")
+
+
+def check(out):
+    """Every valid archive reads back with the Python reader; every
+    malformed one is refused."""
+    for name in sorted(os.listdir(out)):
+        if not name.endswith(".abc"):
+            continue
+        bad = name.startswith(MALFORMED_PREFIXES)
+        try:
+            abc.read_file(os.path.join(out, name))
+            ok = True
+        except (ValueError, struct.error, UnicodeDecodeError):
+            ok = False
+        if ok == bad:
+            raise SystemExit("%s: read %s" % (name, "succeeded" if ok else "failed"))
+
+
 def main(argv):
     out = argv[1] if len(argv) > 1 else DEFAULT_OUT
     os.makedirs(out, exist_ok=True)
-    for f in (animated_mesh, listing, range_0_to_2s, cube_moving, mesh_25_samples, normals_by_scope,
+    for f in (animated_mesh, listing, range_0_to_2s, other_schemas, cube_moving, mesh_25_samples, normals_by_scope,
               uvs, transforms, static_under_animated, materials, samplings,
               layout_variants, malformed):
         f(out)
+    check(out)
     return 0
 
 

@@ -65,7 +65,11 @@ def perframe(out):
     for fmt in ("mcc", "mcx"):
         write(out, "perframe_" + fmt, {
             "type": "OneFilePerFrame", "format": fmt,
-            "channels": [positions_channel([250, 500, 750])]})
+            "channels": [positions_channel([250, 500, 750]),
+                         {"name": "weights", "type": "DoubleArray",
+                          "interpretation": "weights",
+                          "samples": [[t, [t / 250.0, 0.5]]
+                                      for t in (250, 500, 750)]}]})
 
 
 @case
@@ -227,6 +231,18 @@ def main(argv):
             shutil.rmtree(p)
     for fn in CASES:
         fn(out)
+    # Valid caches read back with the Python reader, malformed ones fail.
+    for entry in sorted(os.listdir(out)):
+        x = os.path.join(out, entry, "cache.xml")
+        if not os.path.exists(x):
+            continue
+        try:
+            mc.read_cache(x)
+            ok = True
+        except (mc.CacheError, struct.error):
+            ok = False
+        if ok == entry.startswith("bad_"):
+            raise SystemExit("%s: read %s" % (entry, "succeeded" if ok else "failed"))
     if shutil.which("xmllint"):
         for entry in sorted(os.listdir(out)):
             x = os.path.join(out, entry, "cache.xml")
