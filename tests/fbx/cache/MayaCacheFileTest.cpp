@@ -373,7 +373,10 @@ TEST(MayaCacheHandle, MissingFrameTurnsTheChannelIrregular)
     EXPECT_TRUE(cache.GetSamplingRate(0, rate));
     EXPECT_EQ(rate, 250);
     double v = -1;
-    uint32_t count = 1;
+    // A caller's count far from the samples' is handed back before anything is sized from it.
+    uint32_t count = 0x80000000u;
+    EXPECT_FALSE(cache.Read(0, 375, &v, count));
+    EXPECT_EQ(count, 1u);
     ASSERT_TRUE(cache.Read(0, 375, &v, count));
     EXPECT_DOUBLE_EQ(v, 375.0); // between 250 and 750
     EXPECT_FALSE(cache.IsRegularSampling(0));
