@@ -68,18 +68,18 @@ const char* const kPerFrameDescription =
 // The value of component k of a test sample at time t, exact in every data type.
 double CacheValue(int32_t t, size_t k) { return double(t) / 250.0 + double(k) * 0.25 - 1.0; }
 
-struct CacheChannelSpec {
+struct CacheChannelRow {
     const char* name;
     int type;
     uint32_t count; // elements (vectors for the vector types)
 };
-const CacheChannelSpec kCacheChannels[] = {
+const CacheChannelRow kCacheChannels[] = {
     {"dbl", 2, 3}, {"dvec", 3, 2}, {"ints", 4, 4}, {"flt", 5, 3}, {"fvec", 6, 2}};
 
-size_t Components(const CacheChannelSpec& c) { return c.type == 3 || c.type == 6 ? c.count * 3 : c.count; }
+size_t Components(const CacheChannelRow& c) { return c.type == 3 || c.type == 6 ? c.count * 3 : c.count; }
 
 // A sample's values as bytes of the channel's type.
-std::vector<uint8_t> CacheSample(const CacheChannelSpec& c, int32_t t)
+std::vector<uint8_t> CacheSample(const CacheChannelRow& c, int32_t t)
 {
     const size_t n = Components(c);
     std::vector<uint8_t> bytes;
@@ -98,7 +98,7 @@ std::vector<uint8_t> CacheSample(const CacheChannelSpec& c, int32_t t)
     return bytes;
 }
 
-std::string CacheNumbers(const CacheChannelSpec& c, int32_t t)
+std::string CacheNumbers(const CacheChannelRow& c, int32_t t)
 {
     std::string text;
     for (size_t k = 0; k < Components(c); ++k) {
@@ -434,7 +434,7 @@ TEST(MayaCachePeer, RoundTripsBothWays)
                          "          print(case, g['time'], c['name'], c['type'], ','.join(repr(x) for x in v))\n"
                          "  except Exception as e:\n"
                          "    print(case, 'error', str(e).replace(' ', '_'))\n"
-                         "  m.write_cache(json.load(open(case + '/spec.json')), case + '/theirs')\n";
+                         "  m.write_cache(json.load(open(case + '/samples.json')), case + '/theirs')\n";
     folder.Write("peer.py", script);
     std::string command = "python3 " + TessTest::ShellQuote(folder.Disk("peer.py")) + " " + TessTest::ShellQuote(tools);
     for (const Layout& layout : layouts) {
@@ -445,7 +445,7 @@ TEST(MayaCachePeer, RoundTripsBothWays)
         const std::string ours = folder.Disk(layout.name + "/ours") + "/";
         FbxMayaCacheFile cache;
         ASSERT_TRUE(cache.Create(ours.c_str(), "cache", layout.perFrame, layout.format, 250));
-        for (const CacheChannelSpec& c : kCacheChannels) {
+        for (const CacheChannelRow& c : kCacheChannels) {
             int index = -1;
             ASSERT_TRUE(cache.AddChannel(c.name, "values", c.type, index));
         }
@@ -461,20 +461,20 @@ TEST(MayaCachePeer, RoundTripsBothWays)
         if (xmllint) {
             EXPECT_EQ(TessTest::ShellStatus("xmllint --noout " + TessTest::ShellQuote(ours + "cache.xml")), 0);
         }
-        // Python's spec of the same samples.
-        std::string spec = std::string("{\"name\": \"cache\", \"type\": \"") +
+        // The same samples as the peer's JSON input.
+        std::string request = std::string("{\"name\": \"cache\", \"type\": \"") +
                            (layout.perFrame ? "OneFilePerFrame" : "OneFile") + "\", \"format\": \"" + layout.format +
                            "\", \"time_per_frame\": 250, \"channels\": [";
         for (size_t i = 0; i < 5; ++i) {
-            const CacheChannelSpec& c = kCacheChannels[i];
-            spec += std::string(i ? ", " : "") + "{\"name\": \"" + c.name + "\", \"type\": " + std::to_string(c.type) +
+            const CacheChannelRow& c = kCacheChannels[i];
+            request += std::string(i ? ", " : "") + "{\"name\": \"" + c.name + "\", \"type\": " + std::to_string(c.type) +
                     ", \"interpretation\": \"values\", \"samples\": [";
             for (size_t k = 0; k < 3; ++k)
-                spec += std::string(k ? ", " : "") + "[" + std::to_string(kCacheTimes[k]) + ", [" +
+                request += std::string(k ? ", " : "") + "[" + std::to_string(kCacheTimes[k]) + ", [" +
                         CacheNumbers(c, kCacheTimes[k]) + "]]";
-            spec += "]}";
+            request += "]}";
         }
-        folder.Write(layout.name + "/spec.json", spec + "]}");
+        folder.Write(layout.name + "/samples.json", request + "]}");
         command += " " + TessTest::ShellQuote(folder.Disk(layout.name));
     }
     const std::string out = TessTest::ShellOutput(command + " 2>&1");
@@ -502,7 +502,7 @@ TEST(MayaCachePeer, RoundTripsBothWays)
                       std::string(layout.format) + " 250")
                 << out;
             for (int32_t t : kCacheTimes) {
-                for (const CacheChannelSpec& c : kCacheChannels) {
+                for (const CacheChannelRow& c : kCacheChannels) {
                     const std::string got = lines[layout.name + " " + std::to_string(t) + " " + c.name];
                     // Python prints 1.0 where to_chars writes 1: compare the numbers' shortest forms.
                     std::string normalised;
@@ -525,7 +525,7 @@ TEST(MayaCachePeer, RoundTripsBothWays)
         ASSERT_TRUE(cache.Open("cache", (folder.Disk(layout.name + "/theirs") + "/").c_str())) << out;
         EXPECT_EQ(cache.GetDistribution(), layout.perFrame);
         ASSERT_EQ(cache.GetChannelCount(), 5);
-        for (const CacheChannelSpec& c : kCacheChannels) {
+        for (const CacheChannelRow& c : kCacheChannels) {
             int index = -1, type = -1;
             ASSERT_TRUE(cache.FindChannel(c.name, index));
             EXPECT_TRUE(cache.GetChannelDataType(index, type));
