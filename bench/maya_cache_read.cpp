@@ -95,7 +95,15 @@ void ReadFrames(benchmark::State& state, bool shuffled)
                 state.SkipWithError("a frame does not read");
                 break;
             }
+            // Every point of the frame holds the frame's z: a read that skipped data shows here.
+            const float z = float(t / kTicksPerFrame) * 0.01f;
+            if (points[2] != z || points[size_t(kPoints) * 3 - 1] != z) {
+                state.SkipWithError("a frame reads wrong values");
+                break;
+            }
             sum += points[2];
+            points[2] = -1;
+            points[size_t(kPoints) * 3 - 1] = -1;
         }
         benchmark::DoNotOptimize(sum);
         cache->release();
@@ -124,7 +132,7 @@ void BM_MayaCachePlainRead(benchmark::State& state)
                 uint32_t v;
                 std::memcpy(&v, &block[i], 4);
                 v = __builtin_bswap32(v);
-                std::memcpy(&points[(i / 4) % points.size()], &v, 4);
+                std::memcpy(&points[i / 4], &v, 4);
             }
             sum += points[2];
         }
@@ -143,6 +151,7 @@ BENCHMARK(BM_MayaCacheShuffled)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    Folder(); // the cache is written before anything is timed
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code error;
