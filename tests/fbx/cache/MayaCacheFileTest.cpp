@@ -274,10 +274,21 @@ TEST(MayaCacheData, FindTimeSearchesBackFromTheStart)
                 ASSERT_TRUE(io.endChannelGroup());
             }
         }
+        {
+            // A group appended to the file later.
+            awCacheFileIffIO io(awCacheFileIO::kAppend, CacheText(format));
+            ASSERT_TRUE(io.open(CacheText(path)));
+            ASSERT_TRUE(io.beginChannelGroup());
+            ASSERT_TRUE(io.writeTime(750));
+            ASSERT_TRUE(io.writeChannelName(CacheText("a")));
+            const int32_t v = 750;
+            ASSERT_TRUE(io.writeIntArray(&v, 1));
+            ASSERT_TRUE(io.endChannelGroup());
+        }
         awCacheFileIffIO io(awCacheFileIO::kRead, CacheText(format));
         ASSERT_TRUE(io.open(CacheText(path)));
         int32_t found = -1, v = -1;
-        for (int32_t t : {500, 0, 250, 250, 500, 0}) {
+        for (int32_t t : {500, 0, 750, 250, 250, 500, 0, 750}) {
             ASSERT_TRUE(io.findTime(t, found)) << t;
             EXPECT_EQ(found, t);
             ASSERT_TRUE(io.findChannel(CacheText("a")));
