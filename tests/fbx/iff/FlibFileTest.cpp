@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -235,6 +236,13 @@ TEST(FlibFile, SeeksPushBackAndSpecialInputs)
     EXPECT_EQ(errno, EPIPE);
     EXPECT_EQ(flibOpen(folder.Disk().c_str(), "r"), nullptr);
     EXPECT_EQ(flibGetError(), flibErrNotStream);
+    // A FIFO or device named as a plain file would block or never end: only regular files open.
+    ASSERT_EQ(::mkfifo(folder.Disk("fifo").c_str(), 0600), 0);
+    for (const char* mode : {"r", "w"}) {
+        EXPECT_EQ(flibOpen(folder.Disk("fifo").c_str(), mode), nullptr);
+        EXPECT_EQ(flibGetError(), flibErrNotStream);
+    }
+    EXPECT_EQ(flibOpen("/dev/zero", "r"), nullptr);
     EXPECT_EQ(flibOpen(path.c_str(), "a"), nullptr);
     EXPECT_EQ(flibGetError(), flibErrArguments);
     EXPECT_EQ(flibOpenHandleCount(), 0);

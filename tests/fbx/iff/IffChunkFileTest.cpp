@@ -182,6 +182,25 @@ std::string iffcNestedRoundTrip(const std::string& path)
     return iffcWalk(file);
 }
 
+TEST(IffChunkFile, UpdateModeAppendsGroups)
+{
+    TessTest::TempFolder folder;
+    const std::string path = folder.Disk("append.mcx");
+    for (int round = 0; round < 3; ++round) {
+        awIffFile8 file;
+        ASSERT_TRUE(file.open(path.c_str(), round == 0 ? "w" : "r+"));
+        ASSERT_EQ(file.seek(0, 2), 0);
+        ASSERT_EQ(file.beginGroup(awIffTag("FOR8"), awIffTag("MYCH")), 0);
+        const std::string value = "frame" + std::to_string(round);
+        ASSERT_EQ(file.writeChunk(awIffTag("TIME"), int64_t(value.size()), value.data()), 0);
+        ASSERT_EQ(file.endGroup(), 0);
+        ASSERT_EQ(file.close(), 0);
+    }
+    awIffFile8 file;
+    ASSERT_TRUE(file.open(path.c_str(), "r"));
+    EXPECT_EQ(iffcWalk(file), "[FOR8 MYCH TIME=frame0 ] [FOR8 MYCH TIME=frame1 ] [FOR8 MYCH TIME=frame2 ] ");
+}
+
 TEST(IffChunkFile, UnknownSizesPatchedOnFile)
 {
     TessTest::TempFolder folder;
