@@ -428,34 +428,48 @@ bool FbxAlembicReaderCore::ReadChannelSample(int channel, float* buffer, int poi
 
 // ---------------------------------------------------------------- object ranges
 
+namespace {
+
+// The object whose schema gives a static object its samples: the object
+// itself when it has several, else the first transform ancestor (in the
+// chain of transforms above it) with several, else the topmost of that
+// chain. The start and end times come from the same object as the count,
+// so a static mesh under an animated transform takes its range from that
+// transform, not from a static transform further up.
+const AlembicObject& SamplingSource(const AlembicObject& object, int& count)
+{
+    const AlembicObject* source = &object;
+    count = SchemaSampleCount(object);
+    for (const AlembicObject* a = object.GetParent(); count <= 1 && IsXform(a); a = a->GetParent()) {
+        source = a;
+        count = SchemaSampleCount(*a);
+    }
+    return *source;
+}
+
+} // namespace
+
 int FbxAlembicReaderCore::ObjectSampleCount(const AlembicObject& object)
 {
     if (IsMaterial(object)) return 1;
-    int n = SchemaSampleCount(object);
-    for (const AlembicObject* a = object.GetParent(); n <= 1 && IsXform(a); a = a->GetParent())
-        n = SchemaSampleCount(*a);
-    return n;
+    int count = 0;
+    SamplingSource(object, count);
+    return count;
 }
 
 double FbxAlembicReaderCore::ObjectStartTime(const AlembicObject& object)
 {
     if (IsMaterial(object)) return 0.0;
-    double t = SchemaSampleTime(object, 0);
-    int n = SchemaSampleCount(object);
-    for (const AlembicObject* a = object.GetParent(); n <= 1 && IsXform(a); a = a->GetParent())
-        t = SchemaSampleTime(*a, 0);
-    return t;
+    int count = 0;
+    return SchemaSampleTime(SamplingSource(object, count), 0);
 }
 
 double FbxAlembicReaderCore::ObjectEndTime(const AlembicObject& object)
 {
     if (IsMaterial(object)) return 0.0;
-    int k = ObjectSampleCount(object);
-    double t = SchemaSampleTime(object, k);
-    int n = SchemaSampleCount(object);
-    for (const AlembicObject* a = object.GetParent(); n <= 1 && IsXform(a); a = a->GetParent())
-        t = SchemaSampleTime(*a, k);
-    return t;
+    int count = 0;
+    const AlembicObject& source = SamplingSource(object, count);
+    return SchemaSampleTime(source, count);
 }
 
 bool FbxAlembicReaderCore::ObjectIsAnimated(const AlembicObject& object)
