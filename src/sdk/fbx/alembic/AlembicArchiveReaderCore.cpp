@@ -13,14 +13,11 @@ namespace Tessarine::fbx {
 
 namespace {
 
-constexpr double kTicksPerSecond = 46186158000.0;
-
 FbxTickTime SecondsToTicks(double seconds)
 {
-    double ticks = seconds * kTicksPerSecond;
-    ticks += ticks < 0 ? -0.005 : 0.005;
-    if (!std::isfinite(ticks) || std::fabs(ticks) >= 9.2e18) return FbxTickTime(0);
-    return FbxTickTime(int64_t(ticks));
+    FbxTickTime time;
+    time.SetSecondsDouble(std::isfinite(seconds) ? seconds : 0.0);
+    return time;
 }
 
 bool IsGeometry(const AlembicObject& object)
@@ -417,7 +414,7 @@ bool FbxAlembicReaderCore::ReadChannelSample(int channel, float* buffer, int poi
     // which nothing makes; the cache reads local values only.
     if (!m_importTransforms) return false;
     const AlembicObject& object = *m_objects[size_t(m_currentObject)].object;
-    double seconds = double(time.Get()) / kTicksPerSecond;
+    double seconds = time.GetSecondsDouble();
     switch (info->kind) {
     case FbxAlembicChannelInfo::Positions: return ReadPointsAt(object, buffer, pointCount, seconds);
     case FbxAlembicChannelInfo::Normals: return ReadNormalsAt(object, buffer, pointCount, seconds);

@@ -3,6 +3,7 @@
 // and property headers. Samples stay in the file until they are read.
 #include "sdk/fbx/alembic/AlembicOgawa.h"
 
+#include "platform/os/ByteReader.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 
 #include <cstring>
@@ -161,45 +162,42 @@ bool ReadData(const AlembicArchive::Backing& backing, uint64_t ref, std::vector<
     return backing.ReadAt(offset + 8, out.data(), out.size());
 }
 
+// Records inside a block: the platform's bounds-checked reader, with the
+// variable-width integers of property records and text fields on top.
 class Cursor {
 public:
-    explicit Cursor(const std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
-    bool Ok() const { return m_ok; }
-    size_t Remaining() const { return m_bytes.size() - m_pos; }
-    bool AtEnd() const { return m_pos >= m_bytes.size(); }
+    explicit Cursor(const std::vector<uint8_t>& bytes) : m_reader(bytes.data(), bytes.size()) {}
+    bool Ok() const { return m_reader.Ok(); }
+    size_t Remaining() const { return m_reader.Remaining(); }
+    bool AtEnd() const { return m_reader.Remaining() == 0; }
     uint64_t Uint(size_t width)
     {
-        if (!m_ok || width > Remaining()) {
-            m_ok = false;
-            return 0;
+        switch (width) {
+        case 1: return m_reader.U8();
+        case 2: return m_reader.U16();
+        case 4: return m_reader.U32();
+        default: return m_reader.U64();
         }
-        uint64_t v = 0;
-        for (size_t i = 0; i < width; ++i) v |= uint64_t(m_bytes[m_pos + i]) << (8 * i);
-        m_pos += width;
-        return v;
     }
     double F64()
     {
-        uint64_t bits = Uint(8);
+        uint64_t bits = m_reader.U64();
         double d;
         std::memcpy(&d, &bits, 8);
         return d;
     }
     std::string Text(uint64_t length)
     {
-        if (!m_ok || length > Remaining()) {
-            m_ok = false;
+        if (length > m_reader.Remaining()) {
+            m_reader.Fail();
             return {};
         }
-        std::string text(reinterpret_cast<const char*>(m_bytes.data() + m_pos), size_t(length));
-        m_pos += size_t(length);
-        return text;
+        const uint8_t* p = m_reader.Take(size_t(length));
+        return p ? std::string(reinterpret_cast<const char*>(p), size_t(length)) : std::string();
     }
 
 private:
-    const std::vector<uint8_t>& m_bytes;
-    size_t m_pos = 0;
-    bool m_ok = true;
+    Platform::ByteReader m_reader;
 };
 
 class StructureReader {
