@@ -151,7 +151,7 @@ void AlembicBakeTransformCurves(FbxTickTime start, FbxTickTime end, const Alembi
         if (FbxObject* scene = node->GetScene(); scene && scene->Is(FbxScene::StaticClassId())) {
             FbxObject* evaluator = static_cast<FbxScene*>(scene)->GetAnimationEvaluator();
             if (evaluator && evaluator->Is(FbxAnimEvaluator::StaticClassId()))
-                static_cast<FbxAnimEvaluator*>(evaluator)->ClearCache();
+                static_cast<FbxAnimEvaluator*>(evaluator)->ClearEvaluationCache();
         }
     }
 }
