@@ -985,9 +985,12 @@ class Reader:
                                                     depth + 1, seen))
         return out
 
-    def read_compound(self, ref, depth=0):
+    def read_compound(self, ref, depth=0, seen=frozenset()):
         if depth > 256:
             raise ReadError("compounds nested too deeply")
+        if ref in seen:
+            raise ReadError("compound group cycle")
+        seen = seen | {ref}
         ch = self.group(ref)
         if not ch:
             return []
@@ -1056,7 +1059,7 @@ class Reader:
             raise ReadError("property count does not match the compound")
         for j, p in enumerate(props):
             if p["kind"] == "compound":
-                p["properties"] = self.read_compound(ch[j], depth + 1)
+                p["properties"] = self.read_compound(ch[j], depth + 1, seen)
             else:
                 p["samples"] = self.read_samples(p, ch[j])
         return props
@@ -1143,11 +1146,20 @@ def _dump_props(props, lines, indent):
             lines.append("%scompound %s  {%s}" % (indent, p["name"], md))
             _dump_props(p["properties"], lines, indent + "  ")
         else:
+            kind = p["kind"]
+            if p["info"] & 3 == 3:
+                kind = "array(one element)"
             lines.append("%s%s %s %s[%d] n=%d f=%d l=%d ts=%d  {%s}" % (
-                indent, p["kind"], p["name"], p["pod"], p["extent"], p["n"],
+                indent, kind, p["name"], p["pod"], p["extent"], p["n"],
                 p["f"], p["l"], p["ts"], md))
-            for i, s in enumerate(p["samples"]):
-                lines.append("%s  %d: %s" % (indent, i, _fmt_vals(s)))
+            shown = list(enumerate(p["samples"]))
+            if len(shown) > 8:
+                shown = shown[:6] + [None] + shown[-1:]
+            for e in shown:
+                if e is None:
+                    lines.append("%s  ..." % indent)
+                else:
+                    lines.append("%s  %d: %s" % (indent, e[0], _fmt_vals(e[1])))
 
 
 def dump_text(r, tree):
