@@ -13,6 +13,13 @@ Writer model (build in memory, then `Archive.to_bytes()`):
                                "faceCounts": [...]}], ts=ts)
     open("out.abc", "wb").write(arc.to_bytes())
 
+Schema helpers: add_xform, add_polymesh (N / uv geometry parameters by
+scope, indexed or not, .material.assign), add_material / fill_material,
+add_subd, add_curves, add_nupatch, add_points, add_faceset, add_camera,
+add_schema_object (any other schema); plain objects via Object.add_child
+and Compound.add_scalar / add_array / add_compound. write_with_layout()
+also returns the node offsets (for writing deliberately damaged files).
+
 Command line:
 
     abc_ogawa.py dump FILE.abc          print the object tree and samples
@@ -27,7 +34,6 @@ the indexed-metadata table follow the reference writer's rules.
 """
 
 import json
-import math
 import struct
 import sys
 
@@ -386,15 +392,23 @@ class Archive:
         self.time_samplings.append(ts)
         return len(self.time_samplings) - 1
 
-    def to_bytes(self, compact=True, index_metadata=True, frozen=True):
-        return _Serializer(self, compact, index_metadata).run(frozen)
+    def to_bytes(self, compact=True, index_metadata=True, frozen=True,
+                 sample_keys=True):
+        """The archive's bytes. compact: store samples by first/last
+        changed index; index_metadata: use the indexed-metadata table;
+        frozen: mark the file cleanly closed; sample_keys: compute the
+        MurmurHash3 keys (False writes zero keys, much faster for large
+        archives; readers never check keys)."""
+        return _Serializer(self, compact, index_metadata,
+                           sample_keys).run(frozen)
 
 
 class _Serializer:
-    def __init__(self, arc, compact, index_metadata):
+    def __init__(self, arc, compact, index_metadata, sample_keys=True):
         self.arc = arc
         self.compact = compact
         self.index_metadata = index_metadata
+        self.sample_keys = sample_keys
         self.buf = bytearray(b"Ogawa\x00\x00\x01" + b"\x00" * 8)
         self.dedup = {}
         self.md_table = []  # serialized strings, index = position + 1
@@ -423,9 +437,9 @@ class _Serializer:
     def sample_data(self, raw, is_string):
         if not raw:
             return EMPTY_DATA
-        key = murmur3_x64_128(raw)
-        dk = (key, len(raw), is_string)
+        dk = (raw, is_string)
         if dk not in self.dedup:
+            key = murmur3_x64_128(raw) if self.sample_keys else b"\x00" * 16
             self.dedup[dk] = self.data(key + raw)
         return self.dedup[dk]
 
@@ -601,7 +615,8 @@ class _Serializer:
 def write_with_layout(arc, **kw):
     """(bytes, layout) where layout maps object paths, property paths
     ('/obj:.geom/P') and 'root' to their node references."""
-    s = _Serializer(arc, kw.get("compact", True), kw.get("index_metadata", True))
+    s = _Serializer(arc, kw.get("compact", True), kw.get("index_metadata", True),
+                    kw.get("sample_keys", True))
     data = s.run(kw.get("frozen", True))
     return data, s.layout
 
@@ -747,6 +762,102 @@ def add_polymesh(parent, name, samples, ts=0, normals=None, uvs=None,
         add_geom_param(g, pname, "float32", ext, spec.get("scope", "fvr"),
                        interp, spec.get("ts", ts), spec["samples"],
                        spec.get("indexed", False), spec.get("metadata"))
+    return obj
+
+
+GEOM_BASE = "AbcGeom_GeomBase_v1"
+
+
+def add_schema_object(parent, name, title, compound=".geom", base=GEOM_BASE):
+    """An object of any schema: object metadata (schema, schemaBaseType,
+    schemaObjTitle) and the empty schema compound, returned as
+    (object, compound) for the caller to fill."""
+    md = {"schema": title, "schemaObjTitle": "%s:%s" % (title, compound)}
+    cmd = {"schema": title}
+    if base:
+        md["schemaBaseType"] = base
+        cmd["schemaBaseType"] = base
+    obj = parent.add_child(name, md)
+    return obj, obj.props.add_compound(compound, cmd)
+
+
+def add_subd(parent, name, samples, ts=0, scheme=None):
+    """Subdivision surface; samples as for add_polymesh."""
+    obj, g = add_schema_object(parent, name, "AbcGeom_SubD_v1")
+    g.add_scalar(".selfBnds", "float64", 6, ts, {"interpretation": "box"},
+                 samples=[_bounds(_as_points(s["P"], 3)) for s in samples])
+    g.add_array("P", "float32", 3, ts,
+                {"geoScope": "vtx", "interpretation": "point"},
+                samples=[s["P"] for s in samples])
+    g.add_array(".faceIndices", "int32", 1, ts,
+                samples=[s["faceIndices"] for s in samples])
+    g.add_array(".faceCounts", "int32", 1, ts,
+                samples=[s["faceCounts"] for s in samples])
+    if scheme is not None:
+        g.add_scalar(".scheme", "string", 1, ts, samples=[[scheme]] * len(samples))
+    return obj
+
+
+def add_curves(parent, name, points, counts, ts=0, curve_type=1):
+    """Curves: `points` is a list of samples (flat or nested points),
+    `counts` the points per curve; linear (1) or cubic (0) non-periodic."""
+    obj, g = add_schema_object(parent, name, "AbcGeom_Curve_v2")
+    g.add_scalar(".selfBnds", "float64", 6, ts, {"interpretation": "box"},
+                 samples=[_bounds(_as_points(p, 3)) for p in points])
+    g.add_array("P", "float32", 3, ts,
+                {"geoScope": "vtx", "interpretation": "point"}, samples=points)
+    g.add_array("nVertices", "int32", 1, ts, samples=[counts] * len(points))
+    g.add_scalar("curveBasisAndType", "uint8", 4, ts,
+                 samples=[[curve_type, 0, 0, 0]] * len(points))
+    return obj
+
+
+def add_nupatch(parent, name, points, nu, nv, order=4, ts=0):
+    """NURBS patch with uniform clamped knots."""
+    obj, g = add_schema_object(parent, name, "AbcGeom_NuPatch_v2")
+    g.add_scalar(".selfBnds", "float64", 6, ts, {"interpretation": "box"},
+                 samples=[_bounds(_as_points(p, 3)) for p in points])
+    g.add_array("P", "float32", 3, ts,
+                {"geoScope": "vtx", "interpretation": "point"}, samples=points)
+    k = len(points)
+
+    def knots(n):
+        inner = n - order
+        return [0.0] * order + [float(i + 1) for i in range(inner)] + \
+            [float(inner + 1)] * order
+    for pname, v in (("nu", nu), ("nv", nv), ("uOrder", order), ("vOrder", order)):
+        g.add_scalar(pname, "int32", 1, ts, samples=[[v]] * k)
+    g.add_array("uKnot", "float32", 1, ts, samples=[knots(nu)] * k)
+    g.add_array("vKnot", "float32", 1, ts, samples=[knots(nv)] * k)
+    return obj
+
+
+def add_points(parent, name, points, ts=0):
+    obj, g = add_schema_object(parent, name, "AbcGeom_Points_v1")
+    g.add_scalar(".selfBnds", "float64", 6, ts, {"interpretation": "box"},
+                 samples=[_bounds(_as_points(p, 3)) for p in points])
+    g.add_array("P", "float32", 3, ts,
+                {"geoScope": "var", "interpretation": "point"}, samples=points)
+    g.add_array(".pointIds", "uint64", 1, ts, {"geoScope": "var"},
+                samples=[list(range(len(_as_points(p, 3)))) for p in points])
+    return obj
+
+
+def add_faceset(mesh, name, faces, exclusive=None):
+    obj, g = add_schema_object(mesh, name, "AbcGeom_FaceSet_v1", ".faceset")
+    g.add_scalar(".selfBnds", "float64", 6, 0, {"interpretation": "box"},
+                 samples=[_bounds([])])
+    g.add_array(".faces", "int32", 1, 0, samples=[faces])
+    if exclusive is not None:
+        g.add_scalar(".facesExclusive", "uint32", 1, 0, samples=[[exclusive]])
+    return obj
+
+
+def add_camera(parent, name, focal_lengths, ts=0):
+    obj, g = add_schema_object(parent, name, "AbcGeom_Camera_v1", ".geom", None)
+    core = [35, 3.6, 0, 2.4, 0, 1, 0, 0, 0, 0, 5.6, 5, 0, 1 / 48.0, 0.1, 100000]
+    g.add_scalar(".core", "float64", 16, ts,
+                 samples=[[f] + core[1:] for f in focal_lengths])
     return obj
 
 

@@ -108,6 +108,57 @@ def mesh_25_samples(out):
     write(out, "mesh_25_samples_1s_2s.abc", arc)
 
 
+def listing(out):
+    # Object listing and channel names: /root/mesh1 is animated (channel
+    # "/root/mesh1[P]"), /root/mesh2 static, /root/group/mesh3 animated
+    # in P and N, /root/group is a plain object (no schema).
+    arc = abc.Archive()
+    ts = arc.add_time_sampling(abc.uniform(1.0 / 24.0, 0.0))
+    root = abc.add_xform(arc.top, "root", [[("translate", (0, 0, 0))]])
+    tri = [[0, 0, 0], [1, 0, 0], [0, 1, 0]]
+
+    def tri_at(k):
+        return {"P": [[x, y, z + 0.1 * k] for x, y, z in tri],
+                "faceIndices": [0, 2, 1], "faceCounts": [3]}
+    abc.add_polymesh(root, "mesh1", [tri_at(k) for k in range(3)], ts=ts)
+    abc.add_polymesh(root, "mesh2", [tri_at(0)])
+    g = root.add_child("group")
+    abc.add_polymesh(g, "mesh3", [tri_at(k) for k in range(3)], ts=ts,
+                     normals={"scope": "vtx",
+                              "samples": [[[0, 0.1 * k, 1]] * 3 for k in range(3)]})
+    write(out, "listing.abc", arc)
+
+
+def range_0_to_2s(out):
+    # A triangle moving up: 48 samples at 24 per second from 0 s. Its
+    # sampled range ends at index 48, 2.0 s: animation stack 0 to 2 s.
+    arc = abc.Archive()
+    ts = arc.add_time_sampling(abc.uniform(1.0 / 24.0, 0.0))
+    abc.add_polymesh(arc.top, "tri", [
+        {"P": [[0, k / 24.0, 0], [1, k / 24.0, 0], [0, 1 + k / 24.0, 0]],
+         "faceIndices": [0, 2, 1], "faceCounts": [3]} for k in range(48)], ts=ts)
+    write(out, "range_0_to_2s.abc", arc)
+
+
+def other_schemas(out):
+    # Schemas the scene import recognises but does not turn into meshes:
+    # an animated subdivision surface (3 samples), linear curves, a NURBS
+    # patch, points, a camera, and a face set under a polygon mesh.
+    arc = abc.Archive()
+    ts = arc.add_time_sampling(abc.uniform(1.0 / 24.0, 0.0))
+    abc.add_subd(arc.top, "subd", [cube_sample(1 + 0.5 * k) for k in range(3)],
+                 ts=ts, scheme="catmull-clark")
+    abc.add_curves(arc.top, "curves",
+                   [[[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 0, 1], [0, 1, 1]]], [3, 2])
+    grid16 = [[float(i), float(j), 0.0] for j in range(4) for i in range(4)]
+    abc.add_nupatch(arc.top, "nurbs", [grid16], 4, 4)
+    abc.add_points(arc.top, "points", [[[0, 0, 0], [1, 2, 3]]])
+    abc.add_camera(arc.top, "camera", [35.0, 50.0], ts=ts)
+    m = abc.add_polymesh(arc.top, "mesh_with_faceset", [cube_sample()])
+    abc.add_faceset(m, "top_faces", [4], exclusive=1)
+    write(out, "other_schemas.abc", arc)
+
+
 def normals_by_scope(out):
     # One static cube per way of storing normals.
     arc = abc.Archive()
@@ -216,10 +267,16 @@ def materials(out):
                                  "params": {"color": [1.0, 0.0, 0.0],
                                             "specularColor": [0.5, 0.5, 0.5],
                                             "cosinePower": 20.0}}})
+    for name, ecc in (("ecc_0_3", 0.3), ("ecc_0_01", 0.01), ("ecc_0_05", 0.05),
+                      ("ecc_0_9", 0.9)):
+        abc.add_material(
+            mats, name,
+            nodes={"p": {"target": "maya", "type": "phong",
+                         "params": {"eccentricity": ecc}}})
     abc.add_material(
-        mats, "blinn_ecc",
+        mats, "blinn1",
         nodes={"b": {"target": "maya", "type": "blinn",
-                     "params": {"eccentricity": 0.3}}})
+                     "params": {"color": [0.0, 1.0, 0.0], "cosinePower": 8.0}}})
     abc.add_material(
         mats, "wide_texture",
         nodes={"wtex": {"target": "maya", "type": "file",
@@ -384,13 +441,36 @@ def malformed(out):
     write_raw(out, "root_five_children.abc", patched(root, "<Q", 5))
 
 
+MALFORMED_PREFIXES = ("truncated_", "not_frozen", "bad_", "hdf5_", "root_",
+                      "sample_", "group_count", "sentinel", "object_",
+                      "compound_loop", "wrong_node", "zero_extent",
+                      "metadata_index", "time_sampling_index")
+
+
+def check(out):
+    """Every valid archive reads back with the Python reader; every
+    malformed one is refused."""
+    for name in sorted(os.listdir(out)):
+        if not name.endswith(".abc"):
+            continue
+        bad = name.startswith(MALFORMED_PREFIXES)
+        try:
+            abc.read_file(os.path.join(out, name))
+            ok = True
+        except (ValueError, struct.error, UnicodeDecodeError):
+            ok = False
+        if ok == bad:
+            raise SystemExit("%s: read %s" % (name, "succeeded" if ok else "failed"))
+
+
 def main(argv):
     out = argv[1] if len(argv) > 1 else DEFAULT_OUT
     os.makedirs(out, exist_ok=True)
-    for f in (animated_mesh, cube_moving, mesh_25_samples, normals_by_scope,
+    for f in (animated_mesh, listing, range_0_to_2s, other_schemas, cube_moving, mesh_25_samples, normals_by_scope,
               uvs, transforms, static_under_animated, materials, samplings,
               layout_variants, malformed):
         f(out)
+    check(out)
     return 0
 
 

@@ -65,7 +65,11 @@ def perframe(out):
     for fmt in ("mcc", "mcx"):
         write(out, "perframe_" + fmt, {
             "type": "OneFilePerFrame", "format": fmt,
-            "channels": [positions_channel([250, 500, 750])]})
+            "channels": [positions_channel([250, 500, 750]),
+                         {"name": "weights", "type": "DoubleArray",
+                          "interpretation": "weights",
+                          "samples": [[t, [t / 250.0, 0.5]]
+                                      for t in (250, 500, 750)]}]})
 
 
 @case
@@ -144,6 +148,8 @@ def malformed_descriptions(out):
     _edit_xml(path, 'Type="OneFile"', 'Type="Sometimes"')
     path, _ = write(out, "bad_root", base)
     _edit_xml(path, "Vodoravo_Cache_File", "Some_Other_File")
+    path, _ = write(out, "bad_time_per_frame_zero", base)
+    _edit_xml(path, 'TimePerFrame="250"', 'TimePerFrame="0"')
     path, _ = write(out, "bad_xml", base)
     _edit_xml(path, "</Channels>", "</Channel>")
 
@@ -172,10 +178,10 @@ def malformed_data(out):
     # SIZE says 10 vectors, FVCA holds 132 bytes (11 vectors).
     _one_file(out, "bad_fvca_size", hdr + w.group(
         b"MYCH", [w.chunk(b"TIME", mc.be_int(250))] + chan(10, b"FVCA", eleven)))
-    # SIZE says 2^31 - 1 vectors, FVCA holds 12 bytes.
+    # SIZE says 2^31 vectors, FVCA holds 12 bytes.
     _one_file(out, "bad_size_huge", hdr + w.group(
         b"MYCH", [w.chunk(b"TIME", mc.be_int(250))] +
-        chan(0x7FFFFFFF, b"FVCA", struct.pack(">3f", 1, 2, 3))))
+        chan(0x80000000, b"FVCA", struct.pack(">3f", 1, 2, 3))))
     good = hdr + w.group(b"MYCH", [w.chunk(b"TIME", mc.be_int(250))] +
                          chan(1, b"FVCA", struct.pack(">3f", 1, 2, 3)))
     # Data file cut in the middle of the channel group.
@@ -225,6 +231,18 @@ def main(argv):
             shutil.rmtree(p)
     for fn in CASES:
         fn(out)
+    # Valid caches read back with the Python reader, malformed ones fail.
+    for entry in sorted(os.listdir(out)):
+        x = os.path.join(out, entry, "cache.xml")
+        if not os.path.exists(x):
+            continue
+        try:
+            mc.read_cache(x)
+            ok = True
+        except (mc.CacheError, struct.error):
+            ok = False
+        if ok == entry.startswith("bad_"):
+            raise SystemExit("%s: read %s" % (entry, "succeeded" if ok else "failed"))
     if shutil.which("xmllint"):
         for entry in sorted(os.listdir(out)):
             x = os.path.join(out, entry, "cache.xml")

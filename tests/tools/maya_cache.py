@@ -241,7 +241,7 @@ def read_description(path):
             d["range"] = [a, b]
         elif el.tag == "cacheTimePerFrame":
             v, _ = _scan_int(need(el, "TimePerFrame"))
-            if v is None:
+            if v is None or v <= 0:
                 raise CacheError("bad TimePerFrame")
             d["time_per_frame"] = v
         elif el.tag == "extra":
@@ -301,6 +301,8 @@ def write_cache(spec, folder):
     wide = fmt == "mcx"
     ext = "mcx" if wide else "mc"
     tpf = int(spec.get("time_per_frame", 250))
+    if tpf <= 0:
+        raise CacheError("the time per frame must be positive")
     stream = bool(spec.get("stream", False))
     hver = spec.get("header_version", "0.1")
     chans = []

@@ -586,7 +586,6 @@ bool AlembicProperty::AddSample(const AlembicSample& sample)
     AlembicDataType type = sample.GetDataType();
     bool text = m_type.pod == AlembicPod::String || m_type.pod == AlembicPod::WideString;
     if (type.pod != m_type.pod || (!text && type.extent != m_type.extent)) return false;
-    if (IsScalar() && sample.GetElementCount() != 1 && !(text && sample.GetElementCount() <= 1)) return false;
     AlembicSample stored = sample;
     if (text && type.extent != m_type.extent) {
         // Strings built one per element: regroup them by the extent.
@@ -595,6 +594,7 @@ bool AlembicProperty::AddSample(const AlembicSample& sample)
         if (count % m_type.extent != 0) return false;
         if (!stored.Assign(m_type, std::move(bytes), {uint64_t(count / m_type.extent)})) return false;
     }
+    if (IsScalar() && stored.GetElementCount() != 1) return false;
     uint32_t n = m_sampleCount;
     if (n == 0) {
         m_slots.push_back(std::move(stored));
