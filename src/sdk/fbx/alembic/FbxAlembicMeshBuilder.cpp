@@ -1,6 +1,7 @@
 #include "sdk/fbx/alembic/FbxAlembicMeshBuilder.h"
 
 #include "sdk/fbx/alembic/AlembicArchive.h"
+#include "sdk/fbx/alembic/FbxAlembicReaderCore.h"
 #include "sdk/fbx/alembic/FbxAlembicSchemaMath.h"
 #include "sdk/fbx/alembic/FbxAlembicTransform.h"
 #include "sdk/fbx/core/FbxLog.h"
@@ -25,16 +26,6 @@ const AlembicProperty* GeomArray(const AlembicObject& object, const char* name)
     const AlembicProperty* compound = object.GetSchemaCompound();
     const AlembicProperty* property = compound ? compound->FindProperty(name) : nullptr;
     return property && property->IsArray() ? property : nullptr;
-}
-
-// Positions nearest the time as floats, 3 per point; false without positions or with another extent.
-bool ReadPositions(const AlembicObject& object, double seconds, std::vector<float>& out)
-{
-    out.clear();
-    const AlembicProperty* points = GeomArray(object, "P");
-    if (!points || points->GetSampleCount() == 0 || points->GetDataType().extent != 3) return false;
-    AlembicSample sample;
-    return points->ReadNearestSample(seconds, sample) && sample.GetFloats(out) && out.size() % 3 == 0;
 }
 
 bool ReadInts(const AlembicObject& object, const char* name, double seconds, std::vector<int32_t>& out)
@@ -133,17 +124,17 @@ void BakePoints(const Imath::M44d& world, std::vector<float>& values)
     for (size_t i = 0; i + 2 < values.size(); i += 3) AlembicTransformPoint(world, &values[i], &values[i]);
 }
 
-// Per-corner values put in the mesh's corner order, when the counts and indices of the sample at the time give a
-// consistent face list for `cornerValues` corners; the values as they are otherwise.
+// Per-corner values put in the mesh's corner order (faces reversed, bad faces left out), when there is one value
+// per corner of the sample at the time; the values as they are otherwise.
 void ReorderCorners(const AlembicObject& object, double seconds, std::vector<float>& values, size_t components)
 {
     std::vector<int32_t> counts;
     std::vector<int32_t> indices;
-    std::vector<float> points;
+    int pointCount = 0;
     if (!ReadInts(object, ".faceCounts", seconds, counts) || !ReadInts(object, ".faceIndices", seconds, indices)
-        || !ReadPositions(object, seconds, points) || values.size() != indices.size() * components)
+        || !FbxAlembicReaderCore::CountPoints(object, pointCount) || values.size() != indices.size() * components)
         return;
-    const AlembicFaceOrder order = AlembicOrderFaces(counts, indices, int64_t(points.size() / 3));
+    const AlembicFaceOrder order = AlembicOrderFaces(counts, indices, pointCount);
     std::vector<float> reordered;
     reordered.reserve(order.cornerSource.size() * components);
     for (int32_t corner : order.cornerSource)
@@ -257,15 +248,13 @@ AlembicFaceOrder AlembicOrderFaces(const std::vector<int32_t>& counts, const std
     return order;
 }
 
+// Counts and plain reads are the reader core's (its cache channels read the same values); the builder adds the
+// bake and the corner order of face-varying normals.
+
 bool FbxAlembicMeshBuilder::CountPoints(const AlembicObject& object, int& count) const
 {
     count = 0;
-    std::vector<float> points;
-    if (!IsPolyMesh(object) || !ReadPositions(object, 0.0, points) || points.empty()
-        || points.size() / 3 > size_t(INT32_MAX))
-        return false;
-    count = int(points.size() / 3);
-    return true;
+    return FbxAlembicReaderCore::CountPoints(object, count);
 }
 
 bool FbxAlembicMeshBuilder::CountNormals(const AlembicObject& object, int& count) const
@@ -283,27 +272,17 @@ bool FbxAlembicMeshBuilder::CountNormals(const AlembicObject& object, int& count
 bool FbxAlembicMeshBuilder::CountUVs(const AlembicObject& object, int& count) const
 {
     count = 0;
-    if (!IsPolyMesh(object)) return false;
-    const AlembicGeomParam param = FindParam(object, "uv");
-    if (!param.IsValid()) return false;
-    std::vector<float> values;
-    size_t components = 0;
-    if (!AlembicReadGeomParam(param, 0.0, false, values, components) || components != 2
-        || values.size() / 2 > size_t(INT32_MAX))
-        return false;
-    count = int(values.size() / 2);
-    return true;
+    return FbxAlembicReaderCore::CountUVs(object, count);
 }
 
 bool FbxAlembicMeshBuilder::ReadPointsAt(const AlembicObject& object, float* buffer, int count, bool bake,
                                          double seconds) const
 {
-    std::vector<float> points;
-    if (!buffer || !IsPolyMesh(object) || !ReadPositions(object, seconds, points) || count < 0
-        || points.size() != size_t(count) * 3)
-        return false;
-    if (bake) BakePoints(AlembicGetWorldMatrix(object, seconds), points);
-    std::copy(points.begin(), points.end(), buffer);
+    if (!buffer || count < 0 || !FbxAlembicReaderCore::ReadPointsAt(object, buffer, count, seconds)) return false;
+    if (bake) {
+        const Imath::M44d world = AlembicGetWorldMatrix(object, seconds);
+        for (size_t i = 0; i < size_t(count); ++i) AlembicTransformPoint(world, buffer + 3 * i, buffer + 3 * i);
+    }
     return true;
 }
 
@@ -324,15 +303,7 @@ bool FbxAlembicMeshBuilder::ReadNormalsAt(const AlembicObject& object, float* bu
 bool FbxAlembicMeshBuilder::ReadUVsAt(const AlembicObject& object, float* buffer, int count, bool /*bake*/,
                                       double seconds) const
 {
-    if (!buffer || !IsPolyMesh(object) || count < 0) return false;
-    const AlembicGeomParam param = FindParam(object, "uv");
-    std::vector<float> values;
-    size_t components = 0;
-    if (!param.IsValid() || !AlembicReadGeomParam(param, seconds, false, values, components) || components != 2
-        || values.size() != size_t(count) * 2)
-        return false;
-    std::copy(values.begin(), values.end(), buffer);
-    return true;
+    return buffer && count >= 0 && FbxAlembicReaderCore::ReadUVsAt(object, buffer, count, seconds);
 }
 
 FbxMesh* FbxAlembicMeshBuilder::BuildMesh(const AlembicObject& object, FbxScene* scene, bool bake, double seconds)
@@ -344,8 +315,10 @@ FbxMesh* FbxAlembicMeshBuilder::BuildMesh(const AlembicObject& object, FbxScene*
     std::vector<float> points;
     std::vector<int32_t> counts;
     std::vector<int32_t> indices;
-    if (!CountPoints(object, pointCount) || !ReadPositions(object, seconds, points)
-        || points.size() != size_t(pointCount) * 3 || !ReadInts(object, ".faceCounts", seconds, counts)
+    if (!CountPoints(object, pointCount)) return nullptr;
+    points.resize(size_t(pointCount) * 3);
+    if (!FbxAlembicReaderCore::ReadPointsAt(object, points.data(), pointCount, seconds)
+        || !ReadInts(object, ".faceCounts", seconds, counts)
         || !ReadInts(object, ".faceIndices", seconds, indices) || counts.empty() || indices.empty())
         return nullptr;
     Imath::M44d world;

@@ -1,68 +1,9 @@
 #include "sdk/fbx/alembic/FbxAlembicObjectSampler.h"
 
+#include "sdk/fbx/alembic/FbxAlembicReaderCore.h"
 #include "sdk/fbx/alembic/FbxAlembicSchemaMath.h"
 
-#include <initializer_list>
-
 namespace Tessarine::fbx {
-
-namespace {
-
-bool IsTransform(const AlembicObject* object) { return object && object->MatchesSchema(kAlembicXformSchema); }
-
-// The property whose samples are the object's own: the transform schema's ".inherits" (else ".vals"), a
-// geometry's positions "P".
-const AlembicProperty* OwnSamples(const AlembicObject& object)
-{
-    const AlembicProperty* compound = object.GetSchemaCompound();
-    if (!compound) return nullptr;
-    if (IsTransform(&object)) {
-        const AlembicProperty* inherits = compound->FindProperty(".inherits");
-        if (inherits && !inherits->IsCompound()) return inherits;
-        const AlembicProperty* vals = compound->FindProperty(".vals");
-        return vals && !vals->IsCompound() ? vals : nullptr;
-    }
-    const AlembicProperty* points = compound->FindProperty("P");
-    return points && points->IsArray() ? points : nullptr;
-}
-
-int64_t OwnCount(const AlembicObject& object)
-{
-    const AlembicProperty* samples = OwnSamples(object);
-    return samples ? samples->GetSampleCount() : 0;
-}
-
-// Time of sample `index` in the object's own time sampling (the default sampling without samples).
-double OwnTime(const AlembicObject& object, int64_t index)
-{
-    const AlembicProperty* samples = OwnSamples(object);
-    if (samples) return samples->GetTimeSampling().GetSampleTime(index);
-    return AlembicTimeSampling().GetSampleTime(index);
-}
-
-bool AllConstant(const AlembicProperty* compound, std::initializer_list<const char*> names)
-{
-    if (!compound) return true;
-    for (const char* name : names) {
-        const AlembicProperty* property = compound->FindProperty(name);
-        if (property && !property->IsCompound() && !property->IsConstant()) return false;
-    }
-    return true;
-}
-
-// A transform's constant flag; a geometry's topology variance being constant (neither its points nor its topology
-// change).
-bool OwnConstant(const AlembicObject& object)
-{
-    const AlembicProperty* compound = object.GetSchemaCompound();
-    if (IsTransform(&object)) return AllConstant(compound, {".ops", ".vals", ".inherits"});
-    if (object.MatchesSchema(kAlembicCurvesSchema)) return AllConstant(compound, {"P", "nVertices", ".orders", ".knots"});
-    if (object.MatchesSchema(kAlembicNuPatchSchema))
-        return AllConstant(compound, {"P", "nu", "nv", "uOrder", "vOrder", "uKnot", "vKnot"});
-    return AllConstant(compound, {"P", ".faceIndices", ".faceCounts"});
-}
-
-} // namespace
 
 bool AlembicIsGeometry(const AlembicObject& object)
 {
@@ -81,13 +22,7 @@ FbxAlembicSchemaSampler::~FbxAlembicSchemaSampler() = default;
 
 void FbxAlembicSchemaSampler::CollectProperties(const AlembicProperty& compound)
 {
-    for (size_t i = 0; i < compound.GetPropertyCount(); ++i) {
-        const AlembicProperty* property = compound.GetProperty(i);
-        if (!property) continue;
-        if (property->IsScalar()) mScalars.push_back(property);
-        else if (property->IsArray()) mArrays.push_back(property);
-        else CollectProperties(*property);
-    }
+    FbxAlembicReaderCore::CollectProperties(compound, mScalars, mArrays);
 }
 
 const AlembicProperty* FbxAlembicSchemaSampler::FindArrayProperty(std::string_view name) const
@@ -106,40 +41,21 @@ const AlembicProperty* FbxAlembicSchemaSampler::FindScalarProperty(std::string_v
 
 // ---- sample ranges ----
 
-int FbxAlembicRangeSampler::GetSampleCount() const
-{
-    int64_t n = OwnCount(*GetObject());
-    for (const AlembicObject* a = GetObject()->GetParent(); n <= 1 && IsTransform(a); a = a->GetParent())
-        n = OwnCount(*a);
-    return int(n);
-}
+// The rules live with the reader core, which answers the same questions for its cache channels.
+
+int FbxAlembicRangeSampler::GetSampleCount() const { return FbxAlembicReaderCore::ObjectSampleCount(*GetObject()); }
 
 FbxTickTime FbxAlembicRangeSampler::GetStartTime() const
 {
-    double t = OwnTime(*GetObject(), 0);
-    const int64_t n = OwnCount(*GetObject());
-    for (const AlembicObject* a = GetObject()->GetParent(); n <= 1 && IsTransform(a); a = a->GetParent())
-        t = OwnTime(*a, 0);
-    return FbxTickTime(AlembicSecondsToTicks(t));
+    return FbxTickTime(AlembicSecondsToTicks(FbxAlembicReaderCore::ObjectStartTime(*GetObject())));
 }
 
 FbxTickTime FbxAlembicRangeSampler::GetEndTime() const
 {
-    const int64_t k = GetSampleCount();
-    double t = OwnTime(*GetObject(), k);
-    const int64_t n = OwnCount(*GetObject());
-    for (const AlembicObject* a = GetObject()->GetParent(); n <= 1 && IsTransform(a); a = a->GetParent())
-        t = OwnTime(*a, k);
-    return FbxTickTime(AlembicSecondsToTicks(t));
+    return FbxTickTime(AlembicSecondsToTicks(FbxAlembicReaderCore::ObjectEndTime(*GetObject())));
 }
 
-bool FbxAlembicRangeSampler::IsAnimated() const
-{
-    bool constant = OwnConstant(*GetObject());
-    for (const AlembicObject* a = GetObject()->GetParent(); constant && IsTransform(a); a = a->GetParent())
-        constant = OwnConstant(*a);
-    return !constant;
-}
+bool FbxAlembicRangeSampler::IsAnimated() const { return FbxAlembicReaderCore::ObjectIsAnimated(*GetObject()); }
 
 // ---- object sampler ----
 
