@@ -114,18 +114,28 @@ void FbxAlembicMaterialBuilder::ApplyFileNodeParameters(FbxFileTexture* texture,
     }
 }
 
+namespace {
+
+// The material property a shader input names; null for inputs that mean nothing on this material.
+const char* TextureTarget(const FbxObject* material, const std::string& input)
+{
+    const bool phong = IsPhong(material);
+    if (input == "ambientColor") return FbxSurfaceMaterial::sAmbient;
+    if (input == "color") return FbxSurfaceMaterial::sDiffuse;
+    if (input == "transparency") return FbxSurfaceMaterial::sTransparentColor;
+    if (input == "diffuse") return FbxSurfaceMaterial::sDiffuseFactor;
+    if (input == "incandescence") return FbxSurfaceMaterial::sEmissive;
+    if (phong && input == "specularColor") return FbxSurfaceMaterial::sSpecular;
+    if (phong && (input == "cosinePower" || input == "eccentricity")) return FbxSurfaceMaterial::sShininess;
+    return nullptr;
+}
+
+} // namespace
+
 void FbxAlembicMaterialBuilder::ConnectTexture(FbxFileTexture* texture, FbxObject* material, const std::string& input)
 {
     if (!texture || !material) return;
-    const bool phong = IsPhong(material);
-    const char* target = nullptr;
-    if (input == "ambientColor") target = FbxSurfaceMaterial::sAmbient;
-    else if (input == "color") target = FbxSurfaceMaterial::sDiffuse;
-    else if (input == "transparency") target = FbxSurfaceMaterial::sTransparentColor;
-    else if (input == "diffuse") target = FbxSurfaceMaterial::sDiffuseFactor;
-    else if (input == "incandescence") target = FbxSurfaceMaterial::sEmissive;
-    else if (phong && input == "specularColor") target = FbxSurfaceMaterial::sSpecular;
-    else if (phong && (input == "cosinePower" || input == "eccentricity")) target = FbxSurfaceMaterial::sShininess;
+    const char* target = TextureTarget(material, input);
     if (!target) return;
     FbxObjectProperty property = material->FindProperty(target);
     if (!property.IsValid()) return;
@@ -176,6 +186,8 @@ FbxObject* FbxAlembicMaterialBuilder::BuildMaterial(const AlembicObject& object,
         mMaterials.emplace(key, current);
         if (files.empty()) continue;
         for (const auto& [input, connected] : ReadConnections(node, seconds)) {
+            // An input that means nothing on this material gets no texture at all.
+            if (!TextureTarget(current, input)) continue;
             for (const FileNode& file : files) {
                 if (file.name != connected) continue;
                 FbxFileTexture* texture = FbxFileTexture::CreateIn(scene, "");
