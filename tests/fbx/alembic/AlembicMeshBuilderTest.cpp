@@ -8,12 +8,15 @@
 
 #include "AlembicSceneBuilders.h"
 #include "sdk/fbx/alembic/FbxAlembicMeshBuilder.h"
+#include "sdk/fbx/alembic/FbxFileReaderAlembic.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
+#include "support/TestPaths.h"
 
 using namespace Tessarine::fbx;
 using namespace AlembicSceneBuild;
@@ -376,6 +379,68 @@ TEST_F(AlembicMeshBuilderTest, CountsReadsAndRefusals)
     EXPECT_EQ(mBuilder.BuildMesh(*changing, mScene, false, 1.0), nullptr);
     AlembicObject* faceless = AddMesh(mArchive.GetTop(), "faceless", {MeshSample{CubePoints(), {}, {}}});
     EXPECT_EQ(Build(*faceless), nullptr);
+}
+
+// The same cases on archives from the independent writer, read through the ".abc" reader.
+TEST_F(AlembicMeshBuilderTest, WriterFixturesByScope)
+{
+    struct Row {
+        const char* file;
+        const char* node;
+        bool normals; // else UVs named "uv"
+        FbxLayerChannel::MappingInformationType mapping;
+        FbxLayerChannel::ReferenceInformationType reference;
+        int directCount;
+    };
+    const Row rows[] = {
+            {"normals_by_scope.abc", "n_vtx", true, FbxLayerChannel::eByVertice, FbxLayerChannel::eDirect, 8},
+            {"normals_by_scope.abc", "n_fvr", true, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eDirect, 24},
+            {"normals_by_scope.abc", "n_fvr_indexed", true, FbxLayerChannel::eByPolygonVertex,
+             FbxLayerChannel::eDirect, 24},
+            {"normals_by_scope.abc", "n_var_points", true, FbxLayerChannel::eByVertice, FbxLayerChannel::eDirect, 8},
+            {"normals_by_scope.abc", "n_var_faces", true, FbxLayerChannel::eByPolygonVertex,
+             FbxLayerChannel::eIndexToDirect, 6},
+            // Uniform, constant and missing normals: generated, one per corner.
+            {"normals_by_scope.abc", "n_uni", true, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eDirect, 24},
+            {"normals_by_scope.abc", "n_con", true, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eDirect, 24},
+            {"normals_by_scope.abc", "n_none", true, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eDirect, 24},
+            {"uvs.abc", "uv_fvr", false, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eIndexToDirect, 24},
+            {"uvs.abc", "uv_fvr_indexed", false, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eIndexToDirect,
+             4},
+            {"uvs.abc", "uv_vtx", false, FbxLayerChannel::eByVertice, FbxLayerChannel::eDirect, 8},
+    };
+    std::string openFile;
+    FbxScene* scene = nullptr;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.node);
+        if (openFile != row.file) {
+            FbxFileReaderAlembic reader(*mManager, 0);
+            ASSERT_TRUE(reader.OpenFileName((TessTest::SourceDir() + "/tests/data/alembic/" + row.file).c_str()));
+            scene = FbxScene::Create(mManager, row.file);
+            ASSERT_TRUE(reader.Read(scene));
+            openFile = row.file;
+        }
+        FbxNode* node = scene->GetRootNode()->FindChildByName(row.node, false);
+        ASSERT_NE(node, nullptr);
+        FbxMesh* mesh = node->GetMesh();
+        ASSERT_NE(mesh, nullptr);
+        const FbxLayerChannel* element =
+                row.normals ? static_cast<const FbxLayerChannel*>(mesh->NthNormalElement(0)) : mesh->UVElementByName("uv");
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->GetMappingMode(), row.mapping);
+        EXPECT_EQ(element->GetReferenceMode(), row.reference);
+        EXPECT_EQ(element->GetDirectArray()->GetCount(), row.directCount);
+        if (!row.normals) continue;
+        // Whatever the scope, every corner's normal faces out of the cube.
+        for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
+            const FbxVec4d centre = MeshCentroid(*mesh, p);
+            for (int v = 0; v < 4; ++v) {
+                FbxVec4d n;
+                ASSERT_TRUE(mesh->GetPolygonVertexNormal(p, v, n));
+                EXPECT_GT(n.x * centre.x + n.y * centre.y + n.z * centre.z, 0.3) << p << " " << v;
+            }
+        }
+    }
 }
 
 } // namespace
