@@ -555,4 +555,62 @@ TEST_F(AlembicSceneImportTest, MalformedArchivesAreRefusedPerReader)
     }
 }
 
+// Ranges, transforms and the walk on archives from the independent writer.
+TEST_F(AlembicSceneImportTest, WriterFixturesRangesTransformsAndWalk)
+{
+    FbxAlembicReaderCore core(1);
+    ASSERT_TRUE(core.Open(SceneFixture("animated_mesh.abc").c_str()));
+    const AlembicObject* sheet = core.GetArchive()->FindObject("/sheet");
+    ASSERT_NE(sheet, nullptr);
+    FbxAlembicObjectSampler sampler;
+    ASSERT_TRUE(sampler.Create(*sheet));
+    EXPECT_EQ(sampler.GetSampleCount(), 10);
+    EXPECT_EQ(sampler.GetStartTime().Get(), SceneTicks(1.0));
+    EXPECT_EQ(sampler.GetEndTime().Get(), SceneTicks(1.0 + 10.0 / 24.0));
+    EXPECT_TRUE(sampler.IsAnimated());
+    ASSERT_TRUE(core.ReadScene(mScene));
+    FbxNode* sheetNode = mScene->GetRootNode()->FindChildByName("sheet", false);
+    ASSERT_NE(sheetNode, nullptr);
+    ASSERT_NE(sheetNode->GetMesh(), nullptr);
+#if SCENE_TEST_HAVE_CACHE
+    FbxMesh* mesh = sheetNode->GetMesh();
+    ASSERT_EQ(mesh->GetDeformerCount(), 2);
+    EXPECT_STREQ(static_cast<FbxVertexCacheDeformer*>(mesh->GetDeformerAt(0))->ChannelName.GetText().GetChars(),
+                 "/sheet[P]");
+    EXPECT_STREQ(static_cast<FbxVertexCacheDeformer*>(mesh->GetDeformerAt(1))->ChannelName.GetText().GetChars(),
+                 "/sheet[N]");
+    EXPECT_EQ(SceneMembersOf(mScene, FbxCache::StaticClassId()).size(), 1u);
+#endif
+
+    FbxAlembicReaderCore riding(1);
+    ASSERT_TRUE(riding.Open(SceneFixture("static_mesh_under_animated_xform.abc").c_str()));
+    const AlembicObject* still = riding.GetArchive()->FindObject("/root_xform/spin/static_mesh");
+    ASSERT_NE(still, nullptr);
+    ASSERT_TRUE(sampler.Create(*still));
+    EXPECT_EQ(sampler.GetSampleCount(), 48);
+    EXPECT_TRUE(sampler.IsAnimated());
+
+    FbxAlembicReaderCore transforms(1);
+    ASSERT_TRUE(transforms.Open(SceneFixture("transforms.abc").c_str()));
+    const AlembicObject* leaf = transforms.GetArchive()->FindObject("/a/b/leaf_mesh");
+    ASSERT_NE(leaf, nullptr);
+    const Imath::M44d world = AlembicGetWorldMatrix(*leaf, 0.0);
+    EXPECT_DOUBLE_EQ(world[3][0], 1.0);
+    EXPECT_DOUBLE_EQ(world[3][1], 2.0);
+    const AlembicObject* below = transforms.GetArchive()->FindObject("/animated/constant_below");
+    ASSERT_NE(below, nullptr);
+    ASSERT_TRUE(sampler.Create(*below));
+    EXPECT_TRUE(sampler.IsAnimated());
+    FbxScene* scene = FbxScene::Create(mManager, "transforms");
+    ASSERT_TRUE(transforms.ReadScene(scene));
+    FbxNode* chain = scene->GetRootNode()->FindChildByName("ops_chain", false);
+    ASSERT_NE(chain, nullptr);
+    double r[3];
+    chain->LclRotation.Get(r);
+    EXPECT_NEAR(r[1], 90.0, 1e-9);
+    FbxNode* child = scene->GetRootNode()->FindChildByName("parent", false);
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(child->FindChildByName("child_mesh", false), nullptr);
+}
+
 } // namespace
