@@ -16,6 +16,7 @@
 #include "sdk/fbx/alembic/FbxFileReaderAlembic.h"
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/cache/FbxCache.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxImporter.h"
@@ -32,12 +33,6 @@
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
 #include "support/TestPaths.h"
 
-#if __has_include("sdk/fbx/cache/FbxCache.h")
-#include "sdk/fbx/cache/FbxCache.h"
-#define SCENE_TEST_HAVE_CACHE 1
-#else
-#define SCENE_TEST_HAVE_CACHE 0
-#endif
 
 using namespace Tessarine::fbx;
 using namespace AlembicSceneBuild;
@@ -66,6 +61,13 @@ FbxAnimCurve* SceneCurve(FbxNode* node, FbxDouble3Property& property, FbxAnimLay
     (void)node;
     FbxObject* curve = property.GetCurve(layer, property.GetNameChars(), channel, false);
     return curve ? static_cast<FbxAnimCurve*>(curve) : nullptr;
+}
+
+std::string SceneChannelName(FbxDeformer* deformer)
+{
+    FbxText name;
+    static_cast<FbxVertexCacheDeformer*>(deformer)->ChannelName.Get(name);
+    return name.GetChars();
 }
 
 class AlembicSceneImportTest : public ::testing::Test {
@@ -392,13 +394,12 @@ TEST_F(AlembicSceneImportTest, WalkMakesNodesDeformersAndStack)
     ASSERT_NE(root->FindChildByName("still", false), nullptr);
 
     // Animated "P" and "N" get deformers; ".selfBnds" (animated too) does not.
-#if SCENE_TEST_HAVE_CACHE
     ASSERT_EQ(mesh->GetDeformerCount(), 2);
     const char* names[2] = {"/parent/sheet[P]", "/parent/sheet[N]"};
     for (int i = 0; i < 2; ++i) {
         auto* deformer = static_cast<FbxVertexCacheDeformer*>(mesh->GetDeformerAt(i));
         ASSERT_TRUE(deformer->Is(FbxVertexCacheDeformer::StaticClassId()));
-        EXPECT_STREQ(deformer->ChannelName.GetText().GetChars(), names[i]);
+        EXPECT_EQ(SceneChannelName(deformer), names[i]);
         EXPECT_EQ(deformer->ChannelType.GetInt(), i);
         EXPECT_TRUE(deformer->Active.GetBool());
         EXPECT_STREQ(deformer->GetName(), "sheet");
@@ -410,7 +411,6 @@ TEST_F(AlembicSceneImportTest, WalkMakesNodesDeformersAndStack)
     EXPECT_STREQ(cache->GetName(), "walk.abcCache");
     EXPECT_EQ(cache->GetCacheFileFormat(), 3);
     EXPECT_EQ(static_cast<FbxVertexCacheDeformer*>(mesh->GetDeformerAt(0))->GetCache(), cache);
-#endif
 
     // The stack spans the archive: 0 to 2 s.
     ASSERT_EQ(mScene->GetAnimStackCount(), 1);
@@ -431,9 +431,7 @@ TEST_F(AlembicSceneImportTest, WalkWithoutAnimationMakesNoCache)
     FbxAlembicReaderCore core(1);
     ASSERT_TRUE(core.OpenArchive(&mArchive, "still.abc"));
     ASSERT_TRUE(core.ReadScene(mScene));
-#if SCENE_TEST_HAVE_CACHE
     EXPECT_TRUE(SceneMembersOf(mScene, FbxCache::StaticClassId()).empty());
-#endif
     EXPECT_EQ(core.GetCacheObject(), nullptr);
     FbxNode* cube = mScene->GetRootNode()->FindChildByName("cube", true);
     ASSERT_NE(cube, nullptr);
@@ -572,15 +570,11 @@ TEST_F(AlembicSceneImportTest, WriterFixturesRangesTransformsAndWalk)
     FbxNode* sheetNode = mScene->GetRootNode()->FindChildByName("sheet", false);
     ASSERT_NE(sheetNode, nullptr);
     ASSERT_NE(sheetNode->GetMesh(), nullptr);
-#if SCENE_TEST_HAVE_CACHE
     FbxMesh* mesh = sheetNode->GetMesh();
     ASSERT_EQ(mesh->GetDeformerCount(), 2);
-    EXPECT_STREQ(static_cast<FbxVertexCacheDeformer*>(mesh->GetDeformerAt(0))->ChannelName.GetText().GetChars(),
-                 "/sheet[P]");
-    EXPECT_STREQ(static_cast<FbxVertexCacheDeformer*>(mesh->GetDeformerAt(1))->ChannelName.GetText().GetChars(),
-                 "/sheet[N]");
+    EXPECT_EQ(SceneChannelName(mesh->GetDeformerAt(0)), "/sheet[P]");
+    EXPECT_EQ(SceneChannelName(mesh->GetDeformerAt(1)), "/sheet[N]");
     EXPECT_EQ(SceneMembersOf(mScene, FbxCache::StaticClassId()).size(), 1u);
-#endif
 
     FbxAlembicReaderCore riding(1);
     ASSERT_TRUE(riding.Open(SceneFixture("static_mesh_under_animated_xform.abc").c_str()));

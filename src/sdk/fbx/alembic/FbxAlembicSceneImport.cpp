@@ -5,13 +5,7 @@
 #include "sdk/fbx/alembic/FbxAlembicSchemaMath.h"
 #include "sdk/fbx/alembic/FbxAlembicTransform.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
-// TEMPORARY until the cache object is merged: without it the import makes no cache object and no deformers.
-#if __has_include("sdk/fbx/cache/FbxCache.h")
 #include "sdk/fbx/cache/FbxCache.h"
-#define TESS_ALEMBIC_HAVE_CACHE 1
-#else
-#define TESS_ALEMBIC_HAVE_CACHE 0
-#endif
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
@@ -81,13 +75,11 @@ bool FbxAlembicSceneImport::ReadScene(FbxScene* scene)
     const std::string shortName = FilePart(fileName);
     mCore.SetCacheIdle(true);
     mCore.SetCacheObject(nullptr);
-#if TESS_ALEMBIC_HAVE_CACHE
     if (FbxCache* cache = FbxCache::CreateIn(scene, (shortName + "Cache").c_str())) {
         cache->SetCacheFileName(shortName.c_str(), fileName.c_str());
         cache->SetCacheFileFormat(FbxCache::eAlembic);
         mCore.SetCacheObject(cache);
     }
-#endif
 
     if (const AlembicArchive* archive = mCore.GetArchive()) {
         const AlembicObject& top = archive->GetTop();
@@ -96,9 +88,7 @@ bool FbxAlembicSceneImport::ReadScene(FbxScene* scene)
         }
     }
     if (!result || mCore.IsCacheIdle()) {
-#if TESS_ALEMBIC_HAVE_CACHE
         if (FbxCache* cache = mCore.GetCacheObject()) cache->Destroy();
-#endif
         mCore.SetCacheObject(nullptr);
     }
 
@@ -167,11 +157,7 @@ FbxObject* FbxAlembicSceneImport::ImportObject(const AlembicObject& object, FbxN
         mSamplerNodes.emplace_back(sampler, node);
     }
     FbxMesh* mesh = AttachMesh(node, object, scene, 0.0);
-#if TESS_ALEMBIC_HAVE_CACHE
     FbxCache* cache = mCore.GetCacheObject();
-#else
-    FbxObject* cache = nullptr;
-#endif
     if (!mesh || !cache || !sampler->IsAnimated()) return node;
     mCore.SetCacheIdle(false);
     std::vector<const AlembicProperty*> properties;
