@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -381,7 +382,7 @@ TEST(AlembicArchive, DamagedContainersAreRefused)
     EXPECT_GT(opened, 0);
 }
 
-TEST(AlembicArchive, Hdf5ArchivesAreRefusedWithTheirPath)
+TEST(AlembicArchive, Hdf5ArchivesAndNonFilesAreRefused)
 {
     TessTest::TempFolder folder;
     std::string path = folder.Disk("old.abc");
@@ -396,6 +397,10 @@ TEST(AlembicArchive, Hdf5ArchivesAreRefusedWithTheirPath)
     EXPECT_EQ(std::string(status.GetMessage()), "Alembic archives in the HDF5 layout are not supported: " + path);
     EXPECT_FALSE(archive.OpenFile(folder.Disk("missing.abc").c_str(), &status));
     EXPECT_FALSE(archive.OpenFile(folder.Disk().c_str(), &status)); // a folder is not an archive
+    // Nor is a pipe: refused at once, not waited on.
+    std::string fifo = folder.Disk("pipe.abc");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(archive.OpenFile(fifo.c_str(), &status));
 }
 
 TEST(AlembicArchive, FileSamplesAreReadWhenAsked)

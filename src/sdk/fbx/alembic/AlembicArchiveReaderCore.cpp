@@ -13,14 +13,11 @@ namespace Tessarine::fbx {
 
 namespace {
 
-constexpr double kTicksPerSecond = 46186158000.0;
-
 FbxTickTime SecondsToTicks(double seconds)
 {
-    double ticks = seconds * kTicksPerSecond;
-    ticks += ticks < 0 ? -0.005 : 0.005;
-    if (!std::isfinite(ticks) || std::fabs(ticks) >= 9.2e18) return FbxTickTime(0);
-    return FbxTickTime(int64_t(ticks));
+    FbxTickTime time;
+    time.SetSecondsDouble(std::isfinite(seconds) ? seconds : 0.0);
+    return time;
 }
 
 bool IsGeometry(const AlembicObject& object)
@@ -417,7 +414,7 @@ bool FbxAlembicReaderCore::ReadChannelSample(int channel, float* buffer, int poi
     // which nothing makes; the cache reads local values only.
     if (!m_importTransforms) return false;
     const AlembicObject& object = *m_objects[size_t(m_currentObject)].object;
-    double seconds = double(time.Get()) / kTicksPerSecond;
+    double seconds = time.GetSecondsDouble();
     switch (info->kind) {
     case FbxAlembicChannelInfo::Positions: return ReadPointsAt(object, buffer, pointCount, seconds);
     case FbxAlembicChannelInfo::Normals: return ReadNormalsAt(object, buffer, pointCount, seconds);
@@ -428,34 +425,48 @@ bool FbxAlembicReaderCore::ReadChannelSample(int channel, float* buffer, int poi
 
 // ---------------------------------------------------------------- object ranges
 
+namespace {
+
+// The object whose schema gives a static object its samples: the object
+// itself when it has several, else the first transform ancestor (in the
+// chain of transforms above it) with several, else the topmost of that
+// chain. The start and end times come from the same object as the count,
+// so a static mesh under an animated transform takes its range from that
+// transform, not from a static transform further up.
+const AlembicObject& SamplingSource(const AlembicObject& object, int& count)
+{
+    const AlembicObject* source = &object;
+    count = SchemaSampleCount(object);
+    for (const AlembicObject* a = object.GetParent(); count <= 1 && IsXform(a); a = a->GetParent()) {
+        source = a;
+        count = SchemaSampleCount(*a);
+    }
+    return *source;
+}
+
+} // namespace
+
 int FbxAlembicReaderCore::ObjectSampleCount(const AlembicObject& object)
 {
     if (IsMaterial(object)) return 1;
-    int n = SchemaSampleCount(object);
-    for (const AlembicObject* a = object.GetParent(); n <= 1 && IsXform(a); a = a->GetParent())
-        n = SchemaSampleCount(*a);
-    return n;
+    int count = 0;
+    SamplingSource(object, count);
+    return count;
 }
 
 double FbxAlembicReaderCore::ObjectStartTime(const AlembicObject& object)
 {
     if (IsMaterial(object)) return 0.0;
-    double t = SchemaSampleTime(object, 0);
-    int n = SchemaSampleCount(object);
-    for (const AlembicObject* a = object.GetParent(); n <= 1 && IsXform(a); a = a->GetParent())
-        t = SchemaSampleTime(*a, 0);
-    return t;
+    int count = 0;
+    return SchemaSampleTime(SamplingSource(object, count), 0);
 }
 
 double FbxAlembicReaderCore::ObjectEndTime(const AlembicObject& object)
 {
     if (IsMaterial(object)) return 0.0;
-    int k = ObjectSampleCount(object);
-    double t = SchemaSampleTime(object, k);
-    int n = SchemaSampleCount(object);
-    for (const AlembicObject* a = object.GetParent(); n <= 1 && IsXform(a); a = a->GetParent())
-        t = SchemaSampleTime(*a, k);
-    return t;
+    int count = 0;
+    const AlembicObject& source = SamplingSource(object, count);
+    return SchemaSampleTime(source, count);
 }
 
 bool FbxAlembicReaderCore::ObjectIsAnimated(const AlembicObject& object)
@@ -495,8 +506,19 @@ bool FbxAlembicReaderCore::CountUVs(const AlembicObject& object, int& count)
 
 bool FbxAlembicReaderCore::ReadPointsAt(const AlembicObject& object, float* buffer, int count, double seconds)
 {
+    // Positions are float32 in every writer: copied straight from the
+    // sample's bytes, the one copy a cache read needs.
+    const AlembicProperty* compound = MeshCompound(object);
+    const AlembicProperty* positions = compound ? compound->FindProperty("P") : nullptr;
+    AlembicSample sample;
+    if (!positions || positions->IsCompound() || !positions->ReadNearestSample(seconds, sample)) return false;
+    if (sample.GetDataType() == AlembicDataType{AlembicPod::Float32, 3}) {
+        if (!buffer || count <= 0 || sample.GetElementCount() != size_t(count)) return false;
+        std::memcpy(buffer, sample.GetBytes().data(), size_t(count) * 12);
+        return true;
+    }
     std::vector<float> values;
-    return MeshPositions(object, seconds, values) && CopyOut(values, 3, buffer, count);
+    return sample.GetDataType().extent == 3 && sample.GetFloats(values) && CopyOut(values, 3, buffer, count);
 }
 
 bool FbxAlembicReaderCore::ReadNormalsAt(const AlembicObject& object, float* buffer, int count, double seconds)

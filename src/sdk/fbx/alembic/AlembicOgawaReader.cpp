@@ -3,6 +3,7 @@
 // and property headers. Samples stay in the file until they are read.
 #include "sdk/fbx/alembic/AlembicOgawa.h"
 
+#include "platform/os/ByteReader.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 
 #include <cstring>
@@ -65,7 +66,9 @@ std::unique_ptr<AlembicArchive::Backing> AlembicOgawaMemoryBacking(const void* d
 
 std::unique_ptr<AlembicArchive::Backing> AlembicOgawaFileBacking(const char* path)
 {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Regular files only; O_NONBLOCK keeps a pipe or device from blocking
+    // the open before the check below refuses it.
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -148,58 +151,66 @@ bool GroupChildren(const AlembicArchive::Backing& backing, uint64_t ref, std::ve
     return true;
 }
 
-// The payload of a data block (empty for the empty data block).
-bool ReadData(const AlembicArchive::Backing& backing, uint64_t ref, std::vector<uint8_t>& out)
+// The payload of a data block (empty for the empty data block), without its
+// first `skip` bytes (the sample key); a payload shorter than that reads as
+// empty and sets `shorter`.
+bool ReadData(const AlembicArchive::Backing& backing, uint64_t ref, std::vector<uint8_t>& out, size_t skip = 0,
+              bool* shorter = nullptr)
 {
     out.clear();
+    if (shorter) *shorter = false;
     if (!IsData(ref) || !RefUsable(ref)) return false;
-    if (ref == kEmptyData) return true;
+    if (ref == kEmptyData) {
+        if (shorter) *shorter = skip > 0;
+        return true;
+    }
     uint64_t offset = RefOffset(ref), size = 0;
     if (!ReadU64(backing, offset, size)) return false;
     if (size > backing.Size() - offset - 8) return false;
-    out.resize(size_t(size));
-    return backing.ReadAt(offset + 8, out.data(), out.size());
+    if (size < skip) {
+        if (shorter) *shorter = true;
+        return true;
+    }
+    out.resize(size_t(size - skip));
+    return backing.ReadAt(offset + 8 + skip, out.data(), out.size());
 }
 
+// Records inside a block: the platform's bounds-checked reader, with the
+// variable-width integers of property records and text fields on top.
 class Cursor {
 public:
-    explicit Cursor(const std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
-    bool Ok() const { return m_ok; }
-    size_t Remaining() const { return m_bytes.size() - m_pos; }
-    bool AtEnd() const { return m_pos >= m_bytes.size(); }
+    explicit Cursor(const std::vector<uint8_t>& bytes) : m_reader(bytes.data(), bytes.size()) {}
+    bool Ok() const { return m_reader.Ok(); }
+    size_t Remaining() const { return m_reader.Remaining(); }
+    bool AtEnd() const { return m_reader.Remaining() == 0; }
     uint64_t Uint(size_t width)
     {
-        if (!m_ok || width > Remaining()) {
-            m_ok = false;
-            return 0;
+        switch (width) {
+        case 1: return m_reader.U8();
+        case 2: return m_reader.U16();
+        case 4: return m_reader.U32();
+        default: return m_reader.U64();
         }
-        uint64_t v = 0;
-        for (size_t i = 0; i < width; ++i) v |= uint64_t(m_bytes[m_pos + i]) << (8 * i);
-        m_pos += width;
-        return v;
     }
     double F64()
     {
-        uint64_t bits = Uint(8);
+        uint64_t bits = m_reader.U64();
         double d;
         std::memcpy(&d, &bits, 8);
         return d;
     }
     std::string Text(uint64_t length)
     {
-        if (!m_ok || length > Remaining()) {
-            m_ok = false;
+        if (length > m_reader.Remaining()) {
+            m_reader.Fail();
             return {};
         }
-        std::string text(reinterpret_cast<const char*>(m_bytes.data() + m_pos), size_t(length));
-        m_pos += size_t(length);
-        return text;
+        const uint8_t* p = m_reader.Take(size_t(length));
+        return p ? std::string(reinterpret_cast<const char*>(p), size_t(length)) : std::string();
     }
 
 private:
-    const std::vector<uint8_t>& m_bytes;
-    size_t m_pos = 0;
-    bool m_ok = true;
+    Platform::ByteReader m_reader;
 };
 
 class StructureReader {
@@ -453,11 +464,11 @@ bool AlembicArchive::Backing::ReadSlot(const AlembicProperty& property, uint64_t
     AlembicDataType type = property.GetDataType();
     bool text = type.pod == AlembicPod::String || type.pod == AlembicPod::WideString;
     std::vector<uint8_t> payload;
+    bool shorter = false;
     if (property.IsScalar()) {
         uint64_t ref = 0;
-        if (!GroupChild(*this, group, slot, ref) || !ReadData(*this, ref, payload)) return false;
-        if (payload.size() < kSampleKey) return false;
-        payload.erase(payload.begin(), payload.begin() + kSampleKey);
+        if (!GroupChild(*this, group, slot, ref) || !ReadData(*this, ref, payload, kSampleKey, &shorter)) return false;
+        if (shorter) return false;
         if (!text && payload.size() != type.ElementSize()) return false;
         return out.Assign(type, std::move(payload), {1});
     }
@@ -467,11 +478,9 @@ bool AlembicArchive::Backing::ReadSlot(const AlembicProperty& property, uint64_t
         !GroupChild(*this, group, 2 * slot + 1, dimsRef))
         return false;
     std::vector<uint8_t> dimBytes;
-    if (!ReadData(*this, valuesRef, payload) || !ReadData(*this, dimsRef, dimBytes)) return false;
-    if (payload.size() < kSampleKey)
-        payload.clear();
-    else
-        payload.erase(payload.begin(), payload.begin() + kSampleKey);
+    // A values block shorter than its key holds no elements.
+    if (!ReadData(*this, valuesRef, payload, kSampleKey, &shorter) || !ReadData(*this, dimsRef, dimBytes))
+        return false;
     if (dimBytes.size() % 8 != 0) return false;
     std::vector<uint64_t> dims(dimBytes.size() / 8);
     if (!dims.empty()) std::memcpy(dims.data(), dimBytes.data(), dimBytes.size());
