@@ -59,10 +59,7 @@ FbxVec4d MeshCentroid(const FbxMesh& mesh, int polygon)
 // The corner's file index: polygon p of the cube is file face p with its corners reversed.
 int MeshFileCorner(int polygon, int position) { return polygon * 4 + (3 - position); }
 
-FbxVec4d MeshDirect(const FbxLayerChannel* element, int index)
-{
-    return element->GetDirectArray()->GetVec4dAt(index);
-}
+FbxVec4d MeshDirect(const FbxLayerChannel* element, int index) { return element->GetDirectArray()->GetVec4dAt(index); }
 
 TEST_F(AlembicMeshBuilderTest, EveryFaceIsReversedAndGeneratedNormalsPointOutward)
 {
@@ -130,8 +127,13 @@ TEST_F(AlembicMeshBuilderTest, NormalsByScope)
             {"n_fvr_indexed", "fvr", sixValues, cornerToFace, FbxLayerChannel::eByPolygonVertex,
              FbxLayerChannel::eDirect, true},
             {"n_var_points", "var", perPoint, {}, FbxLayerChannel::eByVertice, FbxLayerChannel::eDirect, true},
-            {"n_var_faces", "var", sixValues, {}, FbxLayerChannel::eByPolygonVertex,
-             FbxLayerChannel::eIndexToDirect, true},
+            {"n_var_faces",
+             "var",
+             sixValues,
+             {},
+             FbxLayerChannel::eByPolygonVertex,
+             FbxLayerChannel::eIndexToDirect,
+             true},
             {"n_uni", "uni", sixValues, {}, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eDirect, false},
             {"n_con", "con", {0, 1, 0}, {}, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eDirect, false},
             {"n_none", "", {}, {}, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eDirect, false},
@@ -166,8 +168,7 @@ TEST_F(AlembicMeshBuilderTest, NormalsByScope)
                         expected[size_t(k)] = c.values[size_t(mesh->GetPolygonVertex(p, v) * 3 + k)];
                     else if (c.values.size() == perCorner.size())
                         expected[size_t(k)] = c.values[size_t(corner * 3 + k)];
-                    else
-                        expected[size_t(k)] = sixValues[size_t(p * 3 + k)];
+                    else expected[size_t(k)] = sixValues[size_t(p * 3 + k)];
                 }
                 EXPECT_FLOAT_EQ(float(n.x), expected[0]) << p << " " << v;
                 EXPECT_FLOAT_EQ(float(n.y), expected[1]) << p << " " << v;
@@ -258,12 +259,12 @@ TEST_F(AlembicMeshBuilderTest, BakingMovesPointsAndTurnsNormalsAsDirections)
     AlembicObject* parent = AddTranslate(mArchive.GetTop(), "parent", 0, 5, 0);
     AlembicObject* child = AddMesh(*parent, "child", {Cube()});
     AddGeomParam(*child, "N", 3, "fvr", {[] {
-                     std::vector<float> v;
-                     for (int f = 0; f < 6; ++f)
-                         for (int c = 0; c < 4; ++c)
-                             for (int k = 0; k < 3; ++k) v.push_back(CubeFaceNormals()[size_t(f * 3 + k)]);
-                     return v;
-                 }()});
+        std::vector<float> v;
+        for (int f = 0; f < 6; ++f)
+            for (int c = 0; c < 4; ++c)
+                for (int k = 0; k < 3; ++k) v.push_back(CubeFaceNormals()[size_t(f * 3 + k)]);
+        return v;
+    }()});
     FbxMesh* local = Build(*child, false);
     FbxMesh* baked = Build(*child, true);
     ASSERT_NE(local, nullptr);
@@ -340,8 +341,8 @@ TEST_F(AlembicMeshBuilderTest, BadFacesAreDroppedAndCounted)
 
 TEST_F(AlembicMeshBuilderTest, CountsReadsAndRefusals)
 {
-    AlembicObject* object = AddMesh(mArchive.GetTop(), "m", {Cube(), Cube(2.0f)}, mArchive.AddTimeSampling(
-                                                                                    AlembicTimeSampling::Uniform(1.0)));
+    AlembicObject* object = AddMesh(mArchive.GetTop(), "m", {Cube(), Cube(2.0f)},
+                                    mArchive.AddTimeSampling(AlembicTimeSampling::Uniform(1.0)));
     std::vector<float> perCorner;
     for (int i = 0; i < 24; ++i) perCorner.insert(perCorner.end(), {float(i), 0.0f, 1.0f});
     AddGeomParam(*object, "N", 3, "fvr", {perCorner});
@@ -395,8 +396,8 @@ TEST_F(AlembicMeshBuilderTest, WriterFixturesByScope)
     const Row rows[] = {
             {"normals_by_scope.abc", "n_vtx", true, FbxLayerChannel::eByVertice, FbxLayerChannel::eDirect, 8},
             {"normals_by_scope.abc", "n_fvr", true, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eDirect, 24},
-            {"normals_by_scope.abc", "n_fvr_indexed", true, FbxLayerChannel::eByPolygonVertex,
-             FbxLayerChannel::eDirect, 24},
+            {"normals_by_scope.abc", "n_fvr_indexed", true, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eDirect,
+             24},
             {"normals_by_scope.abc", "n_var_points", true, FbxLayerChannel::eByVertice, FbxLayerChannel::eDirect, 8},
             {"normals_by_scope.abc", "n_var_faces", true, FbxLayerChannel::eByPolygonVertex,
              FbxLayerChannel::eIndexToDirect, 6},
@@ -405,8 +406,7 @@ TEST_F(AlembicMeshBuilderTest, WriterFixturesByScope)
             {"normals_by_scope.abc", "n_con", true, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eDirect, 24},
             {"normals_by_scope.abc", "n_none", true, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eDirect, 24},
             {"uvs.abc", "uv_fvr", false, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eIndexToDirect, 24},
-            {"uvs.abc", "uv_fvr_indexed", false, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eIndexToDirect,
-             4},
+            {"uvs.abc", "uv_fvr_indexed", false, FbxLayerChannel::eByPolygonVertex, FbxLayerChannel::eIndexToDirect, 4},
             {"uvs.abc", "uv_vtx", false, FbxLayerChannel::eByVertice, FbxLayerChannel::eDirect, 8},
     };
     std::string openFile;
@@ -424,8 +424,8 @@ TEST_F(AlembicMeshBuilderTest, WriterFixturesByScope)
         ASSERT_NE(node, nullptr);
         FbxMesh* mesh = node->GetMesh();
         ASSERT_NE(mesh, nullptr);
-        const FbxLayerChannel* element =
-                row.normals ? static_cast<const FbxLayerChannel*>(mesh->NthNormalElement(0)) : mesh->UVElementByName("uv");
+        const FbxLayerChannel* element = row.normals ? static_cast<const FbxLayerChannel*>(mesh->NthNormalElement(0))
+                                                     : mesh->UVElementByName("uv");
         ASSERT_NE(element, nullptr);
         EXPECT_EQ(element->GetMappingMode(), row.mapping);
         EXPECT_EQ(element->GetReferenceMode(), row.reference);

@@ -33,7 +33,6 @@
 #include "sdk/fbx/shading/FbxSurfacePhong.h"
 #include "support/TestPaths.h"
 
-
 using namespace Tessarine::fbx;
 using namespace AlembicSceneBuild;
 
@@ -238,8 +237,8 @@ TEST_F(AlembicSceneImportTest, BakedCurves)
 
     // Acyclic sampling is keyed at its stored times inside the range.
     const uint32_t acyclic = mArchive.AddTimeSampling(AlembicTimeSampling::Acyclic({0.0, 0.1, 0.5, 1.7}));
-    AlembicObject* jumpy = AddXform(top, "jumpy", {kTranslateOp}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
-                                    acyclic);
+    AlembicObject* jumpy =
+            AddXform(top, "jumpy", {kTranslateOp}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, acyclic);
     FbxNode* jumpyNode = FbxNode::CreateIn(mScene, "jumpy");
     AlembicBakeTransformCurves(FbxTickTime(0), FbxTickTime(kSceneTicks), jumpy, jumpyNode, layer);
     FbxAnimCurve* jx = SceneCurve(jumpyNode, jumpyNode->LclTranslation, layer, "X");
@@ -256,14 +255,13 @@ TEST(AlembicSceneKeyTimes, StepsAreBoundedBySamples)
     EXPECT_TRUE(AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, 0.0, 5, 0, kSceneTicks, uniform(0.0)).empty());
     EXPECT_TRUE(AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, -1.0, 5, 0, kSceneTicks, uniform(-1.0)).empty());
     // A tiny step over a long range keys only around the samples.
-    const auto tiny = AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, 1e-9, 3, 0, int64_t(1e6) * kSceneTicks,
-                                          uniform(1e-9));
+    const auto tiny =
+            AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, 1e-9, 3, 0, int64_t(1e6) * kSceneTicks, uniform(1e-9));
     EXPECT_LE(tiny.size(), 5u);
     EXPECT_GE(tiny.size(), 3u);
     // Cyclic sampling at its sample times: 0, 0.25, 1, 1.25 ...
-    const auto cyclic = AlembicBakeKeyTimes(AlembicSamplingKind::kCyclic, 1.0, 6, 0, 2 * kSceneTicks, [](int64_t i) {
-        return (i % 2 ? 0.25 : 0.0) + double(i / 2);
-    });
+    const auto cyclic = AlembicBakeKeyTimes(AlembicSamplingKind::kCyclic, 1.0, 6, 0, 2 * kSceneTicks,
+                                            [](int64_t i) { return (i % 2 ? 0.25 : 0.0) + double(i / 2); });
     ASSERT_EQ(cyclic.size(), 5u);
     EXPECT_EQ(cyclic[3], SceneTicks(1.25));
     // No samples, or a range that ends before it starts: nothing.
@@ -277,8 +275,8 @@ TEST_F(AlembicSceneImportTest, MaterialsFromShaderNetworks)
     FbxAlembicMaterialBuilder builder;
 
     // Eccentricity to Phong exponent.
-    const std::pair<float, float> eccentricities[] = {{0.3f, 6.3118f}, {0.01f, 300.0f}, {0.05f, 274.75f},
-                                                      {0.9f, 2.1525f}};
+    const std::pair<float, float> eccentricities[] = {
+            {0.3f, 6.3118f}, {0.01f, 300.0f}, {0.05f, 274.75f}, {0.9f, 2.1525f}};
     for (const auto& [eccentricity, exponent] : eccentricities) {
         SCOPED_TRACE(eccentricity);
         EXPECT_NEAR(AlembicEccentricityToShininess(eccentricity), exponent, 2e-3);
@@ -366,7 +364,7 @@ TEST_F(AlembicSceneImportTest, WalkMakesNodesDeformersAndStack)
     for (int i = 0; i < 48; ++i) {
         samples.push_back(Cube(1.0f + 0.1f * float(i)));
         std::vector<float> n;
-        for (int c = 0; c < 24; ++c) n.insert(n.end(), {0.0f, 1.0f, float(i)});
+        for (int c = 0; c < 24; ++c) n.insert(n.end(), {float(c), 1.0f, float(i)});
         normals.push_back(n);
     }
     AlembicObject* parent = AddTranslate(top, "parent", 0, 5, 0);
@@ -411,6 +409,17 @@ TEST_F(AlembicSceneImportTest, WalkMakesNodesDeformersAndStack)
     EXPECT_STREQ(cache->GetName(), "walk.abcCache");
     EXPECT_EQ(cache->GetCacheFileFormat(), 3);
     EXPECT_EQ(static_cast<FbxVertexCacheDeformer*>(mesh->GetDeformerAt(0))->GetCache(), cache);
+    // Per-corner normals through the cache channel follow the reversed faces, as the mesh's own element does.
+    int channel = -1;
+    ASSERT_TRUE(core.FindChannel("/parent/sheet[N]", channel));
+    ASSERT_EQ(core.GetChannelPointCount(channel), 24);
+    std::vector<float> channelNormals(24 * 3);
+    ASSERT_TRUE(core.ReadChannelSample(channel, channelNormals.data(), 24, FbxTickTime(0)));
+    const FbxVec4dChannel* element = mesh->NthNormalElement(0);
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_FLOAT_EQ(channelNormals[size_t(i) * 3], float(element->GetDirectArray()->GetVec4dAt(i).x)) << i;
+        EXPECT_FLOAT_EQ(channelNormals[size_t(i) * 3], float((i / 4) * 4 + 3 - i % 4)) << i;
+    }
 
     // The stack spans the archive: 0 to 2 s.
     ASSERT_EQ(mScene->GetAnimStackCount(), 1);
@@ -520,10 +529,9 @@ TEST_F(AlembicSceneImportTest, ReaderOpensReadsClosesAndReopens)
 TEST_F(AlembicSceneImportTest, MalformedArchivesAreRefusedPerReader)
 {
     const char* const malformed[] = {
-            "truncated_header.abc",    "truncated_half.abc",      "truncated_last_byte.abc",
-            "not_frozen.abc",          "bad_version.abc",         "hdf5_signature.abc",
-            "root_past_end.abc",       "root_in_header.abc",      "group_count_huge.abc",
-            "sentinel_reference.abc",  "object_loop.abc",         "object_self_loop.abc",
+            "truncated_header.abc",   "truncated_half.abc",     "truncated_last_byte.abc", "not_frozen.abc",
+            "bad_version.abc",        "hdf5_signature.abc",     "root_past_end.abc",       "root_in_header.abc",
+            "group_count_huge.abc",   "sentinel_reference.abc", "object_loop.abc",         "object_self_loop.abc",
             "root_five_children.abc",
     };
     FbxFileReaderAlembic good(*mManager, 0);
@@ -540,9 +548,14 @@ TEST_F(AlembicSceneImportTest, MalformedArchivesAreRefusedPerReader)
     ASSERT_TRUE(good.Read(mScene));
 
     // Damage inside the object tree: whatever opens still reads without a crash.
-    const char* const damaged[] = {"sample_past_end.abc", "sample_size_huge.abc", "compound_loop.abc",
-                                   "wrong_node_kind.abc", "bad_size_hint.abc",    "bad_pod_type.abc",
-                                   "zero_extent.abc",     "metadata_index_past_table.abc",
+    const char* const damaged[] = {"sample_past_end.abc",
+                                   "sample_size_huge.abc",
+                                   "compound_loop.abc",
+                                   "wrong_node_kind.abc",
+                                   "bad_size_hint.abc",
+                                   "bad_pod_type.abc",
+                                   "zero_extent.abc",
+                                   "metadata_index_past_table.abc",
                                    "time_sampling_index_past_table.abc"};
     for (const char* name : damaged) {
         SCOPED_TRACE(name);
@@ -575,6 +588,21 @@ TEST_F(AlembicSceneImportTest, WriterFixturesRangesTransformsAndWalk)
     EXPECT_EQ(SceneChannelName(mesh->GetDeformerAt(0)), "/sheet[P]");
     EXPECT_EQ(SceneChannelName(mesh->GetDeformerAt(1)), "/sheet[N]");
     EXPECT_EQ(SceneMembersOf(mScene, FbxCache::StaticClassId()).size(), 1u);
+    // The cache's normals come in the mesh's corner order, like its normal element.
+    int channel = -1;
+    ASSERT_TRUE(core.FindChannel("/sheet[N]", channel));
+    const int count = core.GetChannelPointCount(channel);
+    ASSERT_EQ(count, mesh->GetPolygonVertexCount());
+    std::vector<float> normals(size_t(count) * 3);
+    ASSERT_TRUE(core.ReadChannelSample(channel, normals.data(), count, FbxTickTime(SceneTicks(1.0))));
+    const FbxVec4dChannel* element = mesh->NthNormalElement(0);
+    ASSERT_EQ(element->GetMappingMode(), FbxLayerChannel::eByPolygonVertex);
+    for (int i = 0; i < count; ++i) {
+        const FbxVec4d n = element->GetDirectArray()->GetVec4dAt(i);
+        EXPECT_FLOAT_EQ(normals[size_t(i) * 3], float(n.x)) << i;
+        EXPECT_FLOAT_EQ(normals[size_t(i) * 3 + 1], float(n.y)) << i;
+        EXPECT_FLOAT_EQ(normals[size_t(i) * 3 + 2], float(n.z)) << i;
+    }
 
     FbxAlembicReaderCore riding(1);
     ASSERT_TRUE(riding.Open(SceneFixture("static_mesh_under_animated_xform.abc").c_str()));

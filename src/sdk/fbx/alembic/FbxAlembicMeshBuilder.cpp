@@ -103,8 +103,7 @@ bool FillDirect(FbxLayerChannelArray* direct, int32_t elementType, const std::ve
 
 bool FillIndices(FbxLayerChannelArray* indexArray, const std::vector<int32_t>& indices)
 {
-    if (!indexArray || indices.size() > size_t(INT32_MAX) || !indexArray->Resize(int32_t(indices.size())))
-        return false;
+    if (!indexArray || indices.size() > size_t(INT32_MAX) || !indexArray->Resize(int32_t(indices.size()))) return false;
     if (indices.empty()) return true;
     void* locked = indexArray->LockData(kFbxLockWrite, kFbxInt32Type);
     if (!locked) return false;
@@ -157,8 +156,8 @@ bool AddNormalElement(FbxMesh& mesh, const std::vector<float>& normals, AlembicG
     const size_t count = normals.size() / 3;
     const size_t points = size_t(mesh.GetControlPointsCount());
     const bool perCorner = count == fileCorners;
-    const bool perPoint = !perCorner && count == points
-                          && (scope == AlembicGeoScope::Vertex || scope == AlembicGeoScope::Varying);
+    const bool perPoint =
+            !perCorner && count == points && (scope == AlembicGeoScope::Vertex || scope == AlembicGeoScope::Varying);
     const bool perFace = !perCorner && !perPoint && count == fileFaces && scope == AlembicGeoScope::Varying;
     if (!perCorner && !perPoint && !perFace) return false;
     FbxVec4dChannel* element = mesh.AddNormalElement();
@@ -318,8 +317,8 @@ FbxMesh* FbxAlembicMeshBuilder::BuildMesh(const AlembicObject& object, FbxScene*
     if (!CountPoints(object, pointCount)) return nullptr;
     points.resize(size_t(pointCount) * 3);
     if (!FbxAlembicReaderCore::ReadPointsAt(object, points.data(), pointCount, seconds)
-        || !ReadInts(object, ".faceCounts", seconds, counts)
-        || !ReadInts(object, ".faceIndices", seconds, indices) || counts.empty() || indices.empty())
+        || !ReadInts(object, ".faceCounts", seconds, counts) || !ReadInts(object, ".faceIndices", seconds, indices)
+        || counts.empty() || indices.empty())
         return nullptr;
     Imath::M44d world;
     if (bake) {
@@ -348,8 +347,8 @@ FbxMesh* FbxAlembicMeshBuilder::BuildMesh(const AlembicObject& object, FbxScene*
     }
     for (size_t p = 0; p < order.faceSource.size(); ++p) {
         const size_t first = size_t(order.polygonStart[p]);
-        const size_t end = p + 1 < order.polygonStart.size() ? size_t(order.polygonStart[p + 1])
-                                                             : order.cornerSource.size();
+        const size_t end =
+                p + 1 < order.polygonStart.size() ? size_t(order.polygonStart[p + 1]) : order.cornerSource.size();
         mesh->BeginPolygon(-1, -1, -1, true);
         for (size_t v = first; v < end; ++v) mesh->AddPolygon(indices[size_t(order.cornerSource[v])], -1);
         mesh->EndPolygon();

@@ -64,11 +64,13 @@ bool FbxAlembicObjectSampler::Create(const AlembicObject& object)
     mNode = nullptr;
     mSampler.reset();
     if (object.MatchesSchema(kAlembicXformSchema)) mSampler = std::make_unique<FbxAlembicXformSampler>(object);
-    else if (object.MatchesSchema(kAlembicPolyMeshSchema)) mSampler = std::make_unique<FbxAlembicPolyMeshSampler>(object);
+    else if (object.MatchesSchema(kAlembicPolyMeshSchema))
+        mSampler = std::make_unique<FbxAlembicPolyMeshSampler>(object);
     else if (object.MatchesSchema(kAlembicCurvesSchema)) mSampler = std::make_unique<FbxAlembicCurvesSampler>(object);
     else if (object.MatchesSchema(kAlembicSubDSchema)) mSampler = std::make_unique<FbxAlembicSubDSampler>(object);
     else if (object.MatchesSchema(kAlembicNuPatchSchema)) mSampler = std::make_unique<FbxAlembicNuPatchSampler>(object);
-    else if (object.MatchesSchema(kAlembicMaterialSchema)) mSampler = std::make_unique<FbxAlembicMaterialSampler>(object);
+    else if (object.MatchesSchema(kAlembicMaterialSchema))
+        mSampler = std::make_unique<FbxAlembicMaterialSampler>(object);
     return mSampler != nullptr;
 }
 

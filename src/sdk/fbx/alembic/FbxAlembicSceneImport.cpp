@@ -179,8 +179,7 @@ FbxObject* FbxAlembicSceneImport::ImportObject(const AlembicObject& object, FbxN
     return node;
 }
 
-FbxMesh* FbxAlembicSceneImport::AttachMesh(FbxNode* node, const AlembicObject& object, FbxScene& scene,
-                                           double seconds)
+FbxMesh* FbxAlembicSceneImport::AttachMesh(FbxNode* node, const AlembicObject& object, FbxScene& scene, double seconds)
 {
     if (!object.MatchesSchema(kAlembicPolyMeshSchema)) return nullptr;
     FbxMesh* mesh = mMeshBuilder.BuildMesh(object, &scene, mCore.GetImportTransforms() == 0, seconds);

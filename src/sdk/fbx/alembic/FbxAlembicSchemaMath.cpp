@@ -49,9 +49,9 @@ Imath::M44d AxisRotation(double x, double y, double z, double degrees)
     const double c = std::cos(theta);
     const double s = std::sin(theta);
     const double C = 1.0 - c;
-    return Imath::M44d(x * x * C + c, x * y * C + z * s, x * z * C - y * s, 0.0,   //
-                       x * y * C - z * s, y * y * C + c, y * z * C + x * s, 0.0,   //
-                       x * z * C + y * s, y * z * C - x * s, z * z * C + c, 0.0,   //
+    return Imath::M44d(x * x * C + c, x * y * C + z * s, x * z * C - y * s, 0.0, //
+                       x * y * C - z * s, y * y * C + c, y * z * C + x * s, 0.0, //
+                       x * z * C + y * s, y * z * C - x * s, z * z * C + c, 0.0, //
                        0.0, 0.0, 0.0, 1.0);
 }
 
@@ -125,8 +125,7 @@ AlembicDecomposedTransform AlembicDecomposeMatrix(const Imath::M44d& matrix)
     if (Imath::extractScaling(matrix, scale, false)) {
         for (int i = 0; i < 3; ++i) out.scale[i] = scale[i];
     } else {
-        for (int i = 0; i < 3; ++i)
-            out.scale[i] = Imath::V3d(matrix[i][0], matrix[i][1], matrix[i][2]).length();
+        for (int i = 0; i < 3; ++i) out.scale[i] = Imath::V3d(matrix[i][0], matrix[i][1], matrix[i][2]).length();
     }
     for (double& v : out.rotation)
         if (!std::isfinite(v)) v = 0.0;
@@ -145,8 +144,8 @@ void AlembicTransformPoint(const Imath::M44d& m, const float in[3], float out[3]
 
 Imath::M44d AlembicDirectionMatrix(const Imath::M44d& matrix)
 {
-    Imath::M33d upper(matrix[0][0], matrix[0][1], matrix[0][2], matrix[1][0], matrix[1][1], matrix[1][2],
-                      matrix[2][0], matrix[2][1], matrix[2][2]);
+    Imath::M33d upper(matrix[0][0], matrix[0][1], matrix[0][2], matrix[1][0], matrix[1][1], matrix[1][2], matrix[2][0],
+                      matrix[2][1], matrix[2][2]);
     const double det = upper.determinant();
     Imath::M33d normal = upper;
     if (det != 0.0 && std::isfinite(det)) {

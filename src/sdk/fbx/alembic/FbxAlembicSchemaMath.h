@@ -1,8 +1,8 @@
 #pragma once
 // The arithmetic of the Alembic scene import that needs no archive: tick conversion, the local matrix of a
 // transform's operation list, the translation / rotation / scale read back from a matrix, points and directions
-// through a bake matrix, the Phong exponent of a shader's eccentricity and the
-// key times at which a transform is baked into curves.
+// through a bake matrix, the Phong exponent of a shader's eccentricity and the key times at which a transform is
+// baked into curves.
 
 #include <Imath/ImathMatrix.h>
 
