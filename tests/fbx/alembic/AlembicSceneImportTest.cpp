@@ -447,6 +447,17 @@ TEST_F(AlembicSceneImportTest, WalkWithoutAnimationMakesNoCache)
     ASSERT_NE(cube->GetMesh(), nullptr);
     EXPECT_EQ(cube->GetMesh()->GetDeformerCount(), 0);
 
+    // Without transform nodes the mesh hangs under the root, baked into archive space.
+    FbxAlembicReaderCore baking(0);
+    FbxScene* baked = FbxScene::Create(mManager, "baked");
+    ASSERT_TRUE(baking.OpenArchive(&mArchive, "still.abc"));
+    ASSERT_TRUE(baking.ReadScene(baked));
+    EXPECT_EQ(baked->GetRootNode()->FindChildByName("parent", true), nullptr);
+    FbxNode* bakedCube = baked->GetRootNode()->FindChildByName("cube", false);
+    ASSERT_NE(bakedCube, nullptr);
+    ASSERT_NE(bakedCube->GetMesh(), nullptr);
+    EXPECT_DOUBLE_EQ(bakedCube->GetMesh()->GetControlPointAt(0).y, 4.0);
+
     // An archive without objects spans 0 to 0.
     AlembicArchive empty;
     FbxAlembicReaderCore emptyCore(1);
