@@ -1,0 +1,1 @@
+tess_fuzz(alembic_archive LIBS tess_fbx)

@@ -1,0 +1,34 @@
+#pragma once
+// The bytes behind an archive opened from a file or from memory, and the
+// Ogawa reader that builds the archive's tree from them and reads samples
+// from them on demand.
+
+#include "sdk/fbx/alembic/AlembicArchive.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tessarine::fbx {
+
+class AlembicArchive::Backing : public AlembicSampleSource {
+public:
+    virtual ~Backing() = default;
+    uint64_t Size() const { return m_size; }
+    // Exactly `size` bytes at `offset`; false when they are not all there.
+    virtual bool ReadAt(uint64_t offset, void* out, size_t size) const = 0;
+    bool ReadSlot(const AlembicProperty& property, uint64_t slot, AlembicSample& out) const override;
+
+protected:
+    uint64_t m_size = 0;
+};
+
+// Bytes held in memory.
+std::unique_ptr<AlembicArchive::Backing> AlembicOgawaMemoryBacking(const void* data, size_t size);
+// A file kept open; null when it cannot be opened.
+std::unique_ptr<AlembicArchive::Backing> AlembicOgawaFileBacking(const char* path);
+
+// Builds the archive's structure from the backing; false with a reason.
+bool AlembicOgawaReadStructure(AlembicArchive& archive, const AlembicArchive::Backing& backing, std::string& error);
+
+} // namespace Tessarine::fbx
