@@ -433,3 +433,23 @@ TEST(AlembicArchive, FileSamplesAreReadWhenAsked)
     EXPECT_EQ(ArchiveFloats(*rv, 2), std::vector<float>{33.0f});
     EXPECT_EQ(ArchiveFloats(*rv, 0), std::vector<float>{10.0f});
 }
+
+TEST(AlembicArchive, NestingIsBounded)
+{
+    for (auto [depth, opens] : {std::pair<int, bool>{100, true}, {300, false}}) {
+        AlembicArchive objects, compounds;
+        AlembicObject* object = &objects.GetTop();
+        AlembicProperty* compound = &compounds.GetTop().AddChild("o")->GetProperties();
+        for (int i = 0; i < depth; ++i) {
+            object = object->AddChild("n");
+            compound = compound->AddCompound("c");
+        }
+        float value = 1;
+        compound->AddScalar("v", {AlembicPod::Float32, 1})->AddSample(&value, 1);
+        for (AlembicArchive* built : {&objects, &compounds}) {
+            std::vector<uint8_t> bytes = OgawaBytes().Write(*built);
+            AlembicArchive read;
+            EXPECT_EQ(read.OpenMemory(bytes.data(), bytes.size()), opens) << depth;
+        }
+    }
+}

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace Tessarine::fbx {
 
@@ -108,6 +109,7 @@ const char* AlembicPodName(AlembicPod pod)
 AlembicMetadata AlembicMetadata::Parse(std::string_view text)
 {
     AlembicMetadata metadata;
+    std::unordered_set<std::string_view> seen; // keys point into `text`
     while (!text.empty()) {
         size_t end = text.find(';');
         std::string_view piece = text.substr(0, end);
@@ -115,7 +117,7 @@ AlembicMetadata AlembicMetadata::Parse(std::string_view text)
         size_t eq = piece.find('=');
         if (eq == std::string_view::npos) continue;
         std::string_view key = piece.substr(0, eq);
-        if (!metadata.Has(key)) metadata.m_pairs.emplace_back(std::string(key), std::string(piece.substr(eq + 1)));
+        if (seen.insert(key).second) metadata.m_pairs.emplace_back(std::string(key), std::string(piece.substr(eq + 1)));
     }
     return metadata;
 }
@@ -187,6 +189,7 @@ AlembicTimeSampling AlembicTimeSampling::Uniform(double timePerCycle, double sta
     sampling.m_kind = Kind::Uniform;
     sampling.m_timePerCycle = timePerCycle;
     sampling.m_times = {startTime};
+    sampling.m_valid = sampling.CheckValid();
     return sampling;
 }
 
@@ -196,6 +199,7 @@ AlembicTimeSampling AlembicTimeSampling::Cyclic(double timePerCycle, std::vector
     sampling.m_kind = times.size() == 1 ? Kind::Uniform : Kind::Cyclic;
     sampling.m_timePerCycle = timePerCycle;
     sampling.m_times = std::move(times);
+    sampling.m_valid = sampling.CheckValid();
     return sampling;
 }
 
@@ -205,6 +209,7 @@ AlembicTimeSampling AlembicTimeSampling::Acyclic(std::vector<double> times)
     sampling.m_kind = Kind::Acyclic;
     sampling.m_timePerCycle = AcyclicTimePerCycle();
     sampling.m_times = std::move(times);
+    sampling.m_valid = sampling.CheckValid();
     return sampling;
 }
 
@@ -218,7 +223,7 @@ bool AlembicTimeSampling::FromStored(double timePerCycle, std::vector<double> ti
     return true;
 }
 
-bool AlembicTimeSampling::IsValid() const
+bool AlembicTimeSampling::CheckValid() const
 {
     if (m_times.empty()) return false;
     for (size_t i = 0; i < m_times.size(); ++i) {

@@ -115,7 +115,7 @@ public:
     Kind GetKind() const { return m_kind; }
     double GetTimePerCycle() const { return m_timePerCycle; }
     const std::vector<double>& GetStoredTimes() const { return m_times; }
-    bool IsValid() const;
+    bool IsValid() const { return m_valid; }
 
     // Time of sample `index` (index >= 0).
     double GetSampleTime(int64_t index) const;
@@ -135,6 +135,9 @@ private:
     double m_timePerCycle = 1.0;
     std::vector<double> m_times{0.0};
     uint32_t m_maxSampleCount = 0;
+    bool m_valid = true;
+
+    bool CheckValid() const;
 };
 
 // One sample of a scalar or array property: its values as stored (little-

@@ -7,6 +7,7 @@
 #include "sdk/fbx/core/FbxErrorState.h"
 
 #include <cstring>
+#include <string>
 #include <unordered_set>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -360,6 +361,7 @@ bool StructureReader::ReadObject(uint64_t ref, AlembicObject& object, int depth)
     bytes.resize(bytes.size() - kHashTrailer);
     Cursor cursor(bytes);
     size_t index = 0;
+    std::unordered_set<std::string> names;
     while (!cursor.AtEnd()) {
         uint64_t nameLength = cursor.Uint(4);
         std::string name = cursor.Text(nameLength);
@@ -369,7 +371,7 @@ bool StructureReader::ReadObject(uint64_t ref, AlembicObject& object, int depth)
         AlembicMetadata metadata;
         if (!Metadata(cursor, metadataIndex, 4, metadata)) return false;
         if (index + 2 >= children.size()) return Fail("more object headers than children");
-        if (object.FindChild(name)) return Fail("two objects share a name");
+        if (!names.insert(name).second) return Fail("two objects share a name");
         uint64_t childRef = children[index + 1];
         if (IsData(childRef)) return Fail("an object is not a group");
         AlembicObject* child =
@@ -394,6 +396,7 @@ bool StructureReader::ReadCompound(uint64_t ref, AlembicProperty& compound, int 
     if (!ReadData(m_backing, children.back(), bytes)) return Fail("bad property headers");
     Cursor cursor(bytes);
     size_t index = 0;
+    std::unordered_set<std::string> names;
     while (!cursor.AtEnd()) {
         uint32_t info = uint32_t(cursor.Uint(4));
         uint32_t kindCode = info & 3;
@@ -426,7 +429,7 @@ bool StructureReader::ReadCompound(uint64_t ref, AlembicProperty& compound, int 
         AlembicMetadata metadata;
         if (!Metadata(cursor, metadataIndex, width, metadata)) return false;
         if (index + 1 >= children.size()) return Fail("more property headers than children");
-        if (compound.FindProperty(name)) return Fail("two properties share a name");
+        if (!names.insert(name).second) return Fail("two properties share a name");
         uint64_t childRef = children[index];
         if (IsData(childRef)) return Fail("a property is not a group");
         if (kindCode == 0) {

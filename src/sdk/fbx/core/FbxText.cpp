@@ -614,6 +614,8 @@ size_t WideLength(const char16_t* chars)
     return length;
 }
 
+} // namespace
+
 // Decodes length bytes of UTF-8 followed by a NUL into out (room for
 // length + 1 units), the terminator included; returns the units written. An
 // ill-formed sequence gives one U+FFFD per maximal subpart, as the Unicode
@@ -736,6 +738,8 @@ size_t EncodeUtf8(const char16_t* in, unsigned char* out)
         *out++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
     }
 }
+
+namespace {
 
 // The locale's narrow code set, and whether it is UTF-8 (converted by hand).
 const char* LocaleCodeSet() { return nl_langinfo(CODESET); }

@@ -174,6 +174,15 @@ private:
     T* mBlock = nullptr;
 };
 
+// The UTF-8 <-> UTF-16 codecs under the conversions below, for callers that
+// convert into their own buffers. DecodeUtf8 reads length bytes followed by a
+// NUL into out (room for length + 1 units); EncodeUtf8 reads NUL-terminated
+// UTF-16 into out (room for 3 x units + 1 bytes). Both stop at the first NUL,
+// write it, and return the units written with it; ill-formed input becomes
+// U+FFFD.
+size_t DecodeUtf8(const unsigned char* in, size_t length, char16_t* out);
+size_t EncodeUtf8(const char16_t* in, unsigned char* out);
+
 // Character-set conversions of a whole NUL-terminated input, terminator
 // included. Each sets *out to null first, then to a new MemAllocate block the
 // caller releases; a null input leaves it null. *reported (optional) receives

@@ -1,0 +1,1 @@
+tess_fuzz(iff_chunks LIBS tess_fbx)
