@@ -537,6 +537,51 @@ TEST_F(AlembicSceneImportTest, ReaderOpensReadsClosesAndReopens)
     importer->Destroy();
 }
 
+// The cache object of an animated archive reads the deformer's channel from the archive it names.
+TEST_F(AlembicSceneImportTest, CacheObjectReadsTheDeformerChannel)
+{
+    FbxFileReaderAlembic animated(*mManager, 0);
+    ASSERT_TRUE(animated.OpenFileName(SceneFixture("animated_mesh.abc").c_str()));
+    FbxScene* sheetScene = FbxScene::Create(mManager, "sheet");
+    ASSERT_TRUE(animated.Read(sheetScene));
+    FbxMesh* sheet = sheetScene->GetRootNode()->FindChildByName("sheet", false)->GetMesh();
+    ASSERT_NE(sheet, nullptr);
+    auto* deformer = static_cast<FbxVertexCacheDeformer*>(sheet->GetDeformerAt(0));
+    ASSERT_NE(deformer, nullptr);
+    auto* cache = static_cast<FbxCache*>(deformer->GetCache());
+    ASSERT_NE(cache, nullptr);
+    const int points = sheet->GetControlPointsCount();
+    auto expectSheetPoints = [&](const std::vector<float>& values) {
+        for (int i = 0; i < points; ++i) EXPECT_FLOAT_EQ(values[size_t(i) * 3], float(sheet->GetControlPointAt(i).x));
+    };
+
+    // What the cache object names leads a reader core of its own to the deformer's channel.
+    FbxText relative, absolute;
+    cache->GetCacheFileName(relative, absolute);
+    EXPECT_STREQ(relative.GetChars(), "animated_mesh.abc");
+    FbxAlembicReaderCore core(1);
+    ASSERT_TRUE(core.Open(absolute.GetChars()));
+    int channel = -1;
+    ASSERT_TRUE(core.FindChannel(SceneChannelName(deformer).c_str(), channel));
+    ASSERT_EQ(core.GetChannelPointCount(channel), points);
+    std::vector<float> values(size_t(points) * 3);
+    ASSERT_TRUE(core.ReadChannelSample(channel, values.data(), points, FbxTickTime(SceneTicks(1.0))));
+    expectSheetPoints(values);
+
+#if __has_include("sdk/fbx/cache/FbxCacheBackendStubs.h")
+    GTEST_SKIP() << "the cache object's Alembic back end is not in this tree yet";
+#endif
+    FbxErrorState status;
+    ASSERT_TRUE(cache->OpenFileForRead(&status)) << status.GetMessage();
+    const int32_t index = cache->GetChannelIndex(SceneChannelName(deformer).c_str());
+    ASSERT_GE(index, 0);
+    std::fill(values.begin(), values.end(), 0.0f);
+    ASSERT_TRUE(cache->ReadFloats(index, FbxTickTime(SceneTicks(1.0)), values.data(), uint32_t(points), &status))
+            << status.GetMessage();
+    expectSheetPoints(values);
+    cache->CloseFile();
+}
+
 TEST_F(AlembicSceneImportTest, MalformedArchivesAreRefusedPerReader)
 {
     const char* const malformed[] = {
