@@ -252,21 +252,26 @@ TEST(AlembicSceneKeyTimes, StepsAreBoundedBySamples)
 {
     auto uniform = [](double step) { return [step](int64_t i) { return 1.0 + step * double(i); }; };
     // A step of 0 (or below) makes no keys instead of looping.
-    EXPECT_TRUE(AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, 0.0, 5, 0, kSceneTicks, uniform(0.0)).empty());
-    EXPECT_TRUE(AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, -1.0, 5, 0, kSceneTicks, uniform(-1.0)).empty());
+    EXPECT_TRUE(AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, 0.0, 0, 4, 0, kSceneTicks, uniform(0.0)).empty());
+    EXPECT_TRUE(AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, -1.0, 0, 4, 0, kSceneTicks, uniform(-1.0)).empty());
     // A tiny step over a long range keys only around the samples.
-    const auto tiny =
-            AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, 1e-9, 3, 0, int64_t(1e6) * kSceneTicks, uniform(1e-9));
+    const auto tiny = AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, 1e-9, 0, 2, 0, int64_t(1e6) * kSceneTicks,
+                                          uniform(1e-9));
     EXPECT_LE(tiny.size(), 5u);
     EXPECT_GE(tiny.size(), 3u);
+    // Four billion declared samples of which only 2 to 4 change: a handful of keys around them.
+    const auto many = AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, 1.0 / 24.0, 2, 4, 0,
+                                          int64_t(4e9 / 24.0) * kSceneTicks, uniform(1.0 / 24.0));
+    EXPECT_LE(many.size(), 6u);
+    EXPECT_GE(many.size(), 3u);
     // Cyclic sampling at its sample times: 0, 0.25, 1, 1.25 ...
-    const auto cyclic = AlembicBakeKeyTimes(AlembicSamplingKind::kCyclic, 1.0, 6, 0, 2 * kSceneTicks,
+    const auto cyclic = AlembicBakeKeyTimes(AlembicSamplingKind::kCyclic, 1.0, 0, 5, 0, 2 * kSceneTicks,
                                             [](int64_t i) { return (i % 2 ? 0.25 : 0.0) + double(i / 2); });
     ASSERT_EQ(cyclic.size(), 5u);
     EXPECT_EQ(cyclic[3], SceneTicks(1.25));
     // No samples, or a range that ends before it starts: nothing.
-    EXPECT_TRUE(AlembicBakeKeyTimes(AlembicSamplingKind::kAcyclic, 0.0, 0, 0, 10, uniform(1.0)).empty());
-    EXPECT_TRUE(AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, 1.0, 3, 10, 0, uniform(1.0)).empty());
+    EXPECT_TRUE(AlembicBakeKeyTimes(AlembicSamplingKind::kAcyclic, 0.0, 0, -1, 0, 10, uniform(1.0)).empty());
+    EXPECT_TRUE(AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, 1.0, 0, 2, 10, 0, uniform(1.0)).empty());
 }
 
 TEST_F(AlembicSceneImportTest, MaterialsFromShaderNetworks)

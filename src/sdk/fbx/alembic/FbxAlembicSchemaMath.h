@@ -51,30 +51,33 @@ float AlembicEccentricityToShininess(float eccentricity);
 // How a property's samples are spread in time.
 enum class AlembicSamplingKind : int32_t { kUniform = 0, kCyclic = 1, kAcyclic = 2 };
 
-// The key times (ticks) at which a transform with `sampleCount` samples is baked over [start, end]:
-//  - uniform sampling with a step above 0: start, start + step, ... up to end, the step in ticks; keys that lie
-//    more than one step before the first sample or after the last are left out (they would only repeat the
-//    nearest sample), so the keys never outnumber the samples by more than two;
-//  - cyclic and acyclic sampling: the samples' own times that fall inside [start, end];
-//  - a uniform step of 0 or less, no samples, or start after end: no keys.
+// The key times (ticks) at which a transform is baked over [start, end], given the samples whose values can differ
+// from their neighbours', firstSample to lastSample (the samples before and after them repeat the values at the
+// ends; a constant transform passes 0 and 0):
+//  - uniform sampling with a step above 0: start, start + step, ... up to end, the step in ticks; keys more than one
+//    step before the first of those samples or after the last are left out (they would only repeat a value), so
+//    there are never more than two keys beyond those samples;
+//  - cyclic and acyclic sampling: the times of those samples that fall inside [start, end];
+//  - a uniform step of 0 or less, no samples (lastSample below firstSample or below 0), or start after end: no
+//    keys.
 // `sampleTime(i)` answers the time of sample i in seconds.
 template <typename SampleTime>
-std::vector<int64_t> AlembicBakeKeyTimes(AlembicSamplingKind kind, double stepSeconds, int64_t sampleCount,
-                                         int64_t start, int64_t end, SampleTime sampleTime);
+std::vector<int64_t> AlembicBakeKeyTimes(AlembicSamplingKind kind, double stepSeconds, int64_t firstSample,
+                                         int64_t lastSample, int64_t start, int64_t end, SampleTime sampleTime);
 
 // ---- template body ----
 
 template <typename SampleTime>
-std::vector<int64_t> AlembicBakeKeyTimes(AlembicSamplingKind kind, double stepSeconds, int64_t sampleCount,
-                                         int64_t start, int64_t end, SampleTime sampleTime)
+std::vector<int64_t> AlembicBakeKeyTimes(AlembicSamplingKind kind, double stepSeconds, int64_t firstSample,
+                                         int64_t lastSample, int64_t start, int64_t end, SampleTime sampleTime)
 {
     std::vector<int64_t> keys;
-    if (sampleCount <= 0 || start > end) return keys;
+    if (firstSample < 0 || lastSample < firstSample || start > end) return keys;
     if (kind == AlembicSamplingKind::kUniform) {
         const int64_t step = AlembicSecondsToTicks(stepSeconds);
         if (!(stepSeconds > 0.0) || step <= 0) return keys;
-        const int64_t first = AlembicSecondsToTicks(sampleTime(0));
-        const int64_t last = AlembicSecondsToTicks(sampleTime(sampleCount - 1));
+        const int64_t first = AlembicSecondsToTicks(sampleTime(firstSample));
+        const int64_t last = AlembicSecondsToTicks(sampleTime(lastSample));
         // Key k lies at start + k x step; keep k inside [first - step, last + step] and [start, end].
         const long double s = (long double)step;
         long double lowK = ((long double)first - s - (long double)start) / s;
@@ -82,10 +85,10 @@ std::vector<int64_t> AlembicBakeKeyTimes(AlembicSamplingKind kind, double stepSe
         const long double endK = ((long double)end - (long double)start) / s;
         if (highK > endK) highK = endK;
         if (lowK < 0) lowK = 0;
-        if (highK < lowK) return keys;
+        if (!(highK >= lowK)) return keys;
         const int64_t k0 = (int64_t)std::ceil(lowK);
         const int64_t k1 = (int64_t)std::floor(highK);
-        if (k1 < k0 || k1 - k0 > sampleCount + 2) return keys;
+        if (k1 < k0 || k1 - k0 > lastSample - firstSample + 3) return keys;
         keys.reserve(size_t(k1 - k0 + 1));
         for (int64_t k = k0; k <= k1; ++k) {
             const int64_t t = start + k * step;
@@ -94,7 +97,7 @@ std::vector<int64_t> AlembicBakeKeyTimes(AlembicSamplingKind kind, double stepSe
         }
         return keys;
     }
-    for (int64_t i = 0; i < sampleCount; ++i) {
+    for (int64_t i = firstSample; i <= lastSample; ++i) {
         const int64_t t = AlembicSecondsToTicks(sampleTime(i));
         if (t < start || t > end) continue;
         if (!keys.empty() && t <= keys.back()) continue;

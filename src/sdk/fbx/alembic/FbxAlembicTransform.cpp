@@ -10,6 +10,7 @@
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/scene/FbxScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -102,8 +103,22 @@ void AlembicBakeTransformCurves(FbxTickTime start, FbxTickTime end, const Alembi
     AlembicSamplingKind kind = AlembicSamplingKind::kUniform;
     if (sampling.GetKind() == AlembicTimeSampling::Kind::Cyclic) kind = AlembicSamplingKind::kCyclic;
     else if (sampling.GetKind() == AlembicTimeSampling::Kind::Acyclic) kind = AlembicSamplingKind::kAcyclic;
+    // Only the samples around the changes need keys: a file may declare any number of samples that repeat one
+    // stored value, and those cost it nothing.
+    const int64_t count = samples->GetSampleCount();
+    int64_t firstSample = count;
+    int64_t lastSample = -1;
+    for (const char* name : {".vals", ".inherits"}) {
+        const AlembicProperty* property = compound->FindProperty(name);
+        if (!property || property->IsCompound() || property->GetSampleCount() == 0) continue;
+        const int64_t from = property->IsConstant() ? 0 : int64_t(property->GetFirstChanged()) - 1;
+        const int64_t to = property->IsConstant() ? 0 : int64_t(property->GetLastChanged());
+        firstSample = std::min(firstSample, std::max<int64_t>(from, 0));
+        lastSample = std::max(lastSample, to);
+    }
+    lastSample = std::min(lastSample, count - 1);
     const std::vector<int64_t> keys =
-            AlembicBakeKeyTimes(kind, sampling.GetTimePerCycle(), samples->GetSampleCount(), start.Get(), end.Get(),
+            AlembicBakeKeyTimes(kind, sampling.GetTimePerCycle(), firstSample, lastSample, start.Get(), end.Get(),
                                 [&](int64_t i) { return sampling.GetSampleTime(i); });
 
     FbxDouble3Property* properties[3] = {&node->LclTranslation, &node->LclRotation, &node->LclScaling};
