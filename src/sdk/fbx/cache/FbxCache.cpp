@@ -283,7 +283,7 @@ bool FbxCache::OpenFile(int32_t mode, int32_t distribution, double frameRate, co
             return false;
         }
         auto reader = std::make_unique<FbxAlembicReaderCore>(1);
-        if (!reader->Open(path.GetChars())) return false;
+        if (!reader->Open(path.GetChars(), 1, nullptr)) return false;
         mState->alembic = std::move(reader);
         return opened(true);
     }
@@ -393,7 +393,9 @@ bool FbxCache::GetCacheDataFileName(int32_t index, FbxText& relativeName, FbxTex
         return false;
     }
     FbxText name;
-    if (!mState->maya->GetFileName(index + 1, name)) {
+    char* copied = nullptr;
+    const bool found = mState->maya->GetFileName(index + 1, copied);
+    if (!FbxCacheTakeName(found, copied, name)) {
         FbxCacheFail(status, "Failed to get the cache file's name");
         return false;
     }

@@ -1,6 +1,8 @@
 // FbxCache: channel queries, sample reads and writes, and the PC2 sample calls.
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <cstring>
 #include <type_traits>
 
@@ -98,10 +100,19 @@ bool FbxCache::GetChannelName(int32_t channelIndex, FbxText& name, FbxErrorState
         }
         break;
     case eMayaCache:
-        if (mState != nullptr && mState->maya) return mState->maya->GetChannelName(channelIndex, name);
+        if (mState != nullptr && mState->maya) {
+            char* copied = nullptr;
+            const bool found = mState->maya->GetChannelName(channelIndex, copied);
+            return FbxCacheTakeName(found, copied, name);
+        }
         break;
     case eAlembic:
-        if (mState != nullptr && mState->alembic) return mState->alembic->GetChannelName(channelIndex, name);
+        if (mState != nullptr && mState->alembic) {
+            std::string text;
+            if (!mState->alembic->GetChannelName(channelIndex, text)) return false;
+            name = text.c_str();
+            return true;
+        }
         break;
     default: return false;
     }
@@ -125,7 +136,9 @@ bool FbxCache::GetChannelInterpretation(int32_t channelIndex, FbxText& interpret
     FbxCacheClear(status);
     FbxMayaCacheFile* maya = MayaOf(*this, mState, status);
     if (maya == nullptr || !InMayaRange(*maya, channelIndex, status)) return false;
-    if (maya->GetChannelInterpretation(channelIndex, interpretation)) return true;
+    char* copied = nullptr;
+    const bool found = maya->GetChannelInterpretation(channelIndex, copied);
+    if (FbxCacheTakeName(found, copied, interpretation)) return true;
     FbxCacheFail(status, "Error retrieving channel interpretation data");
     return false;
 }
@@ -164,7 +177,7 @@ bool FbxCache::GetChannelSampleCount(int32_t channelIndex, uint32_t& count, FbxE
     if (format == eMayaCache) {
         FbxMayaCacheFile* maya = MayaOf(*this, mState, status);
         if (maya == nullptr || !InMayaRange(*maya, channelIndex, status)) return false;
-        count = maya->GetSampleCount(channelIndex);
+        count = static_cast<uint32_t>(std::max(maya->GetSampleCount(channelIndex), 0));
         return true;
     }
     if (format == eAlembic) {
@@ -252,7 +265,7 @@ uint32_t FbxCache::GetDataCount(int32_t channelIndex, FbxErrorState* status)
     uint32_t count = 0;
     if (GetCacheFileFormat() == eMayaCache && mState != nullptr && mState->maya && channelIndex >= 0 &&
         channelIndex < mState->maya->GetChannelCount())
-        count = mState->maya->GetSampleCount(channelIndex);
+        count = static_cast<uint32_t>(std::max(mState->maya->GetSampleCount(channelIndex), 0));
     FbxCacheClear(status);
     if (count == 0) FbxCacheFailCode(status, FbxErrorState::UnknownError);
     return count;
@@ -264,8 +277,8 @@ bool FbxCache::GetDataTime(int32_t channelIndex, uint32_t sampleIndex, FbxTickTi
     FbxMayaCacheFile* maya = MayaOf(*this, mState, status);
     if (maya == nullptr) return false;
     int32_t mayaTime = 0;
-    if (channelIndex < 0 || channelIndex >= maya->GetChannelCount() ||
-        !maya->GetSampleTime(channelIndex, sampleIndex, mayaTime)) {
+    if (channelIndex < 0 || channelIndex >= maya->GetChannelCount() || sampleIndex > INT32_MAX ||
+        !maya->GetSampleTime(channelIndex, static_cast<int32_t>(sampleIndex), mayaTime)) {
         FbxCacheFailCode(status, FbxErrorState::UnknownError);
         return false;
     }
@@ -392,9 +405,10 @@ bool FbxCache::Read(float** values, uint32_t* valueCount, const FbxTickTime& tim
         const int32_t components = reader->GetChannelComponentCount(channelIndex);
         const int32_t points = reader->GetChannelPointCount(channelIndex);
         if (bytesPerPoint <= 0 || components <= 0 || points <= 0) return false;
-        const int32_t elementSize = bytesPerPoint / components;
-        if (!EnsureReadBuffer(static_cast<uint32_t>(elementSize), static_cast<uint32_t>(components),
-                              static_cast<uint32_t>(points), !reader->IsChannelFloat(channelIndex)))
+        // The reader hands out floats whatever the archive stores (halves and doubles included): the raw area
+        // is sized for floats, never for the narrower stored values.
+        if (!EnsureReadBuffer(sizeof(float), static_cast<uint32_t>(components), static_cast<uint32_t>(points),
+                              !reader->IsChannelFloat(channelIndex)))
             return false;
         if (values != nullptr) {
             if (!reader->ReadChannelSample(channelIndex, reinterpret_cast<float*>(mRawData), points, time))

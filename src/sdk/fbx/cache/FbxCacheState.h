@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "sdk/fbx/cache/FbxCacheBackendStubs.h"
+#include "sdk/fbx/alembic/FbxAlembicReaderCore.h"
+#include "sdk/fbx/cache/FbxMayaCacheFile.h"
 #include "sdk/fbx/cache/FbxPC2File.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxMemory.h"
@@ -76,6 +77,14 @@ inline void FbxCacheFail(FbxErrorState* status, const char* message)
 inline void FbxCacheFailCode(FbxErrorState* status, int32_t code)
 {
     if (status != nullptr) status->SetCode(code);
+}
+
+// A name the Maya cache copied out (freed here) into a text.
+inline bool FbxCacheTakeName(bool found, char* name, FbxText& out)
+{
+    if (found && name != nullptr) out = name;
+    if (name != nullptr) MemRelease(name);
+    return found && name != nullptr;
 }
 
 inline constexpr const char* kCacheBadFormat = "Invalid/unspecified cache format";
