@@ -573,9 +573,7 @@ TEST_F(AlembicSceneImportTest, CacheObjectReadsTheDeformerChannel)
     ASSERT_TRUE(core.ReadChannelSample(channel, values.data(), points, FbxTickTime(SceneTicks(1.0))));
     expectSheetPoints(values);
 
-#if __has_include("sdk/fbx/cache/FbxCacheBackendStubs.h")
-    GTEST_SKIP() << "the cache object's Alembic back end is not in this tree yet";
-#endif
+    // The cache object itself.
     FbxErrorState status;
     ASSERT_TRUE(cache->OpenFileForRead(&status)) << status.GetMessage();
     const int32_t index = cache->GetChannelIndex(SceneChannelName(deformer).c_str());
