@@ -6,6 +6,8 @@
 // small file may reference one large block from many slots.
 #include "sdk/fbx/alembic/AlembicArchive.h"
 #include "sdk/fbx/alembic/FbxAlembicReaderCore.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/scene/FbxScene.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -85,5 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
+    // The scene import walk over whatever the archive lists, into a scene of its own manager.
+    FbxManager* manager = FbxManager::Create();
+    core.ReadScene(FbxScene::Create(manager, "fuzz"));
+    manager->Destroy();
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "sdk/fbx/cache/FbxCache.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -472,10 +473,9 @@ TEST_F(DeformCase, VertexCacheDeformerHoldsOneCache)
     EXPECT_STREQ(text.GetChars(), "");
     EXPECT_EQ(deformer->GetCache(), nullptr);
 
-    const FbxClassHandle cacheClass = FbxRegisteredClassId(FbxClassRow::Cache);
-    FbxObject* first = manager->CreateObject(cacheClass, "first");
-    FbxObject* second = manager->CreateObject(cacheClass, "second");
-    FbxObject* third = manager->CreateObject(cacheClass, "third");
+    FbxCache* first = FbxCache::Create(manager, "first");
+    FbxCache* second = FbxCache::Create(manager, "second");
+    FbxCache* third = FbxCache::Create(manager, "third");
     ASSERT_TRUE(first && second && third);
     deformer->SetCache(first);
     EXPECT_EQ(deformer->GetCache(), first);

@@ -2,6 +2,7 @@
 // animated properties as cache channels, the time ranges of objects and the
 // mesh reads behind the channels.
 #include "sdk/fbx/alembic/FbxAlembicReaderCore.h"
+#include "sdk/fbx/alembic/FbxAlembicMeshBuilder.h"
 
 #include "sdk/fbx/core/FbxErrorState.h"
 
@@ -417,7 +418,8 @@ bool FbxAlembicReaderCore::ReadChannelSample(int channel, float* buffer, int poi
     double seconds = time.GetSecondsDouble();
     switch (info->kind) {
     case FbxAlembicChannelInfo::Positions: return ReadPointsAt(object, buffer, pointCount, seconds);
-    case FbxAlembicChannelInfo::Normals: return ReadNormalsAt(object, buffer, pointCount, seconds);
+    case FbxAlembicChannelInfo::Normals:
+        return FbxAlembicMeshBuilder().ReadNormalsAt(object, buffer, pointCount, false, seconds);
     case FbxAlembicChannelInfo::UVs: return ReadUVsAt(object, buffer, pointCount, seconds);
     default: return false;
     }

@@ -131,6 +131,7 @@ FbxAllocateCallback* Allocators()
         FbxInstallConvClassAllocators(rows);
         FbxInstallSceneNamesClassAllocators(rows);
         FbxInstallBindClassAllocators(rows);
+        FbxInstallCacheClassAllocators(rows);
         return rows;
     }();
     return allocators;

@@ -150,5 +150,6 @@ void FbxInstallEvalClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallPoseClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallConvClassAllocators(FbxAllocateCallback* rows);
 void FbxInstallSceneNamesClassAllocators(FbxAllocateCallback* rows);
+void FbxInstallCacheClassAllocators(FbxAllocateCallback* rows);
 
 } // namespace Tessarine::fbx

@@ -1,6 +1,7 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 
 #include "sdk/fbx/3ds/FbxFileReader3ds.h"
+#include "sdk/fbx/alembic/FbxFileReaderAlembic.h"
 #include "sdk/fbx/collada/FbxColladaFormats.h"
 #include "sdk/fbx/obj/FbxFileReaderObj.h"
 #include "sdk/fbx/core/FbxDynamicLibrary.h"
@@ -173,7 +174,8 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
         FbxReaderCreateCallback create;
         FbxPluginInfoCallback info;
     } otherReaders[] = {
-            {nullptr, AbcReaderInfo},         {CreateBvhReader, BvhReaderInfo}, {CreateHtrReader, HtrReaderInfo},
+            {CreateAlembicReader, AbcReaderInfo}, {CreateBvhReader, BvhReaderInfo},
+            {CreateHtrReader, HtrReaderInfo},
             {CreateTrcReader, TrcReaderInfo}, {CreateAsfReader, AsfReaderInfo}, {CreateAmcReader, AmcReaderInfo},
             {CreateC3dReader, C3dReaderInfo}, {CreateAoaReader, AoaReaderInfo}, {CreateMcdReader, McdReaderInfo},
             {nullptr, ZipReaderInfo},

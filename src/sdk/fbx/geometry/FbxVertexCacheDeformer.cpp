@@ -1,5 +1,6 @@
 #include "sdk/fbx/geometry/FbxVertexCacheDeformer.h"
 
+#include "sdk/fbx/cache/FbxCache.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxStringList.h"
 
@@ -9,7 +10,7 @@ FBX_IMPLEMENT_CLASS(FbxVertexCacheDeformer, VertexCacheDeformer);
 
 namespace {
 
-FbxClassHandle VertexCacheClass() { return FbxRegisteredClassId(FbxClassRow::Cache); }
+FbxClassHandle VertexCacheClass() { return FbxCache::StaticClassId(); }
 
 } // namespace
 
@@ -44,15 +45,18 @@ void FbxVertexCacheDeformer::GetTypeFlags(FbxStringList& out) const { out.Add("D
 
 int32_t FbxVertexCacheDeformer::GetDeformerType() const { return eVertexCache; }
 
-void FbxVertexCacheDeformer::SetCache(FbxObject* cache)
+void FbxVertexCacheDeformer::SetCache(FbxCache* cache)
 {
-    if (cache == nullptr || !cache->Is(VertexCacheClass())) return;
+    if (cache == nullptr) return;
     for (int32_t i = FbxDeformSrcCount(*this, VertexCacheClass()) - 1; i >= 0; --i) {
         if (FbxObject* old = FbxDeformSrcAt(*this, VertexCacheClass(), i)) RootProperty().DisconnectSrcObject(old);
     }
     RootProperty().ConnectSrcObject(cache);
 }
 
-FbxObject* FbxVertexCacheDeformer::GetCache() const { return FbxDeformSrcAt(*this, VertexCacheClass(), 0); }
+FbxCache* FbxVertexCacheDeformer::GetCache() const
+{
+    return static_cast<FbxCache*>(FbxDeformSrcAt(*this, VertexCacheClass(), 0));
+}
 
 } // namespace Tessarine::fbx

@@ -8,6 +8,8 @@
 
 namespace Tessarine::fbx {
 
+class FbxCache;
+
 // Deforms a geometry from one channel of a point cache: the cache object is the deformer's only cache source,
 // the properties name the channel and what it holds.
 class FbxVertexCacheDeformer : public FbxDeformer {
@@ -24,10 +26,10 @@ public:
     void GetTypeFlags(FbxStringList& out) const override;
     int32_t GetDeformerType() const override;
 
-    // The cache becomes the only cache source; null changes nothing. The cache is any object of the registered
-    // cache class ("FbxCache").
-    void SetCache(FbxObject* cache);
-    FbxObject* GetCache() const;
+    // The cache becomes the only FbxCache source; null changes nothing.
+    void SetCache(FbxCache* cache);
+    // The first FbxCache source, or null.
+    FbxCache* GetCache() const;
 
     FbxTextProperty ChannelName;
     FbxBoolProperty Active;

@@ -7,6 +7,8 @@
 #include "sdk/fbx/readers/FbxReaderShared.h"
 
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/geometry/FbxVertexCacheDeformer.h"
 #include "sdk/fbx/animation/FbxConstraint.h"
 #include "sdk/fbx/character/FbxCharacter.h"
 #include "sdk/fbx/core/FbxImporter.h"
@@ -107,6 +109,36 @@ void FixOldLights(FbxScene& scene)
     }
 }
 
+// Vertex caches name what their channel holds in the cache file: the deformer's channel type follows the first
+// of "position", "normal" (not "binormal"), "uv", "tangent", "binormal" found in the channel's interpretation.
+// A cache that cannot be opened, or a channel without interpretation, leaves the deformer as it was read.
+void SetVertexCacheChannelTypes(FbxScene& scene)
+{
+    for (FbxVertexCacheDeformer* deformer : ReaderSourcesOf<FbxVertexCacheDeformer>(scene)) {
+        FbxCache* cache = deformer->GetCache();
+        if (cache == nullptr || !cache->OpenFileForRead(nullptr)) continue;
+        FbxText channelName;
+        deformer->ChannelName.Get(channelName);
+        const int32_t channel = cache->GetChannelIndex(channelName.GetChars(), nullptr);
+        FbxText interpretation;
+        if (channel >= 0 && cache->GetChannelInterpretation(channel, interpretation, nullptr)) {
+            const FbxText lower = interpretation.ToLower();
+            auto has = [&lower](const char* word) { return lower.Find(word) >= 0; };
+            // The first kind named decides (binormals are stored as the plain value 4).
+            int32_t type = -1;
+            if (has("position")) type = FbxVertexCacheDeformer::ePositions;
+            else if (has("normal") && !has("binormal")) type = FbxVertexCacheDeformer::eNormals;
+            else if (has("uv")) type = FbxVertexCacheDeformer::eUVs;
+            else if (has("tangent")) type = FbxVertexCacheDeformer::eUserDefined;
+            else if (has("binormal")) type = 4;
+            int32_t current = 0;
+            deformer->ChannelType.Get(current);
+            if (type >= 0 && type != current) deformer->ChannelType.Set(type);
+        }
+        cache->CloseFile(nullptr);
+    }
+}
+
 } // namespace
 
 void ApplyReader7FixUps(FbxFileReader7Private& reader, FbxScene* scene)
@@ -125,8 +157,7 @@ void ApplyReader7FixUps(FbxFileReader7Private& reader, FbxScene* scene)
         for (FbxCharacter* character : ReaderSourcesOf<FbxCharacter>(*scene)) character->UpgradeRollConvention();
     }
     if (header <= 7400) TurnConstraintConnections(*scene);
-    // Vertex caches name their channel's kind in the cache file; without cache files to open the deformers keep
-    // the kind they were read with.
+    SetVertexCacheChannelTypes(*scene);
     BindProducerCameraNodes(*scene);
 }
 

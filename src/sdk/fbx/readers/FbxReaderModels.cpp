@@ -6,6 +6,8 @@
 // record of the block wins.
 #include "sdk/fbx/readers/FbxReaderModels.h"
 
+#include "sdk/fbx/cache/FbxCachedEffect.h"
+
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
@@ -385,9 +387,9 @@ FbxObject* CreateNodeAttribute7(FbxFileReader7Private& reader, const FbxObjectRe
 {
     if (record.id == 0) return nullptr;
     const char* subtype = record.subtype ? record.subtype : "";
-    // Cached effects belong to the point caches, which this library does not hold yet: no object.
-    if (std::strcmp(subtype, "CachedEffect") == 0) return nullptr;
-    const FbxClassHandle classId = AttributeClass(subtype);
+    // Cached effects have a row in FBX 7 files only.
+    const FbxClassHandle classId = std::strcmp(subtype, "CachedEffect") == 0 ? FbxCachedEffect::StaticClassId()
+                                                                            : AttributeClass(subtype);
     if (classId.IsValid()) {
         const char* className = std::strcmp(subtype, "Light") == 0 ? "ADSKLightDefinition" : "";
         return CreateOrCloneObjectOfClass(reader.manager, classId, record.name, record.reference, reader.templates,

@@ -27,6 +27,7 @@
 #include "sdk/fbx/geometry/FbxSubDiv.h"
 #include "sdk/fbx/geometry/FbxTrimNurbsSurface.h"
 #include "sdk/fbx/geometry/FbxVertexCacheDeformer.h"
+#include "sdk/fbx/cache/FbxCache.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxProgressTracker.h"
 #include "sdk/fbx/readers/FbxFileReader7.h"
@@ -125,6 +126,10 @@ const ObjectsTypedRow kObjectsTypedRows[] = {
          kMapConnect},
         {"Video", nullptr, &FbxVideo::StaticClassId, "", &ReadVideo7, &ReadVideo6, true, true, kMapConnect},
 };
+
+// Point caches, in scenes only.
+const ObjectsTypedRow kObjectsCacheRow = {"Cache", nullptr, &FbxCache::StaticClassId, "", &ReadCache7, &ReadCache6,
+                                          true, true, kMapConnect};
 
 // Rows after the deformers, poses, generic nodes, constraints and scene-only rows.
 const ObjectsTypedRow kObjectsLateRows[] = {
@@ -370,7 +375,7 @@ void Objects7Dispatch(FbxFileReader7Private& reader, const FbxObjectRecord& reco
         return;
     }
     if (scene && ObjectsSame(type, "Cache")) {
-        // Point caches are not part of this library yet: the record is skipped.
+        Objects7Typed(reader, record, kObjectsCacheRow);
         return;
     }
     if (scene && ObjectsSame(type, "GlobalSettings")) {
@@ -723,7 +728,14 @@ void Objects6Dispatch(FbxReaderContext6& reader, const FbxObjectRecord& record)
             MapObject(reader, record.fullName, plug);
             return;
         }
-        if (ObjectsSame(type, "Cache")) return; // point caches are not part of this library yet
+        if (ObjectsSame(type, "Cache")) {
+            FbxObject* cache = CreateOrCloneObjectOfClass(manager, FbxCache::StaticClassId(), record.name,
+                                                          record.reference, reader.templates, "");
+            if (cache == nullptr) return;
+            ReadCache6(reader, *cache, record);
+            Objects6Finish(reader, record, cache, kObjectsCacheRow.after6);
+            return;
+        }
         if (ObjectsSame(type, "GlobalSettings")) {
             if (FbxGlobalSettings* settings = record.scene->GetGlobalSettings())
                 ReadGlobalSettings6(reader, *settings, record);

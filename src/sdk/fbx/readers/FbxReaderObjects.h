@@ -234,6 +234,9 @@ bool ReadSubDiv6(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRe
 bool ReadShape7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjectRecord& record);
 bool ReadDeformer7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjectRecord& record);
 bool ReadDeformer6(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord& record);
+// FbxCache: its properties; a missing absolute name is looked for beside the FBX file (FbxReaderCache.cpp).
+bool ReadCache7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjectRecord& record);
+bool ReadCache6(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord& record);
 // An FbxConstraint of the class registered for the subtype; false destroys it.
 bool ReadConstraint7(FbxFileReader7Private& reader, FbxObject& object, const FbxObjectRecord& record);
 bool ReadConstraint6(FbxReaderContext6& reader, FbxObject& object, const FbxObjectRecord& record);

@@ -180,8 +180,7 @@ public:
     FbxCameraSwitcher* GetCameraSwitcher();
     FbxLight* GetLight();
     const FbxLight* GetLight() const;
-    // Typed geometry attributes: null when the default attribute is of another kind (the cached effect's class is
-    // the point-cache module's, not built, so GetCachedEffect answers null).
+    // Typed geometry attributes: null when the default attribute is of another kind.
     FbxGeometry* GetGeometry();
     FbxMesh* GetMesh();
     FbxNurbs* GetNurbs();

@@ -673,7 +673,6 @@ FbxOpticalReference* FbxNode::GetOpticalReference()
             FindTypedAttribute(11, FbxRegisteredClassId(FbxClassRow::OpticalReference), false));
 }
 
-// Cached effects come with a later part of the library (the LOD group getter is with FbxLODGroup).
-FbxCachedEffect* FbxNode::GetCachedEffect() { return nullptr; }
+// The LOD group getter is with FbxLODGroup, the cached-effect getter with FbxCachedEffect.
 
 } // namespace Tessarine::fbx

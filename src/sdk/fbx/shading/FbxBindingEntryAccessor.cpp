@@ -9,9 +9,17 @@ bool FbxBindingEntryAccessor::IsOfType() const
     return mEntry != nullptr && std::strcmp(mEntry->GetSideType(mSourceSide), GetKindName()) == 0;
 }
 
-void FbxBindingEntryAccessor::Stamp()
+FbxBindingEntryAccessor::FbxBindingEntryAccessor(FbxBindingEntry* entry, bool sourceSide, bool stamp)
+    : mEntry(entry), mSourceSide(sourceSide)
 {
-    if (mEntry != nullptr) mEntry->SetSideType(mSourceSide, GetKindName());
+    if (stamp && mEntry != nullptr) mEntry->SetSideType(mSourceSide, FbxBindingEntry::kUnknownEntryType);
+}
+
+bool FbxBindingEntryAccessor::Stamp()
+{
+    if (mEntry == nullptr) return false;
+    mEntry->SetSideType(mSourceSide, GetKindName());
+    return true;
 }
 
 void FbxNamedEntryAccessor::StampWhenAsked(bool stamp)

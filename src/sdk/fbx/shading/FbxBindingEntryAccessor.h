@@ -9,15 +9,17 @@ namespace Tessarine::fbx {
 // own the entry.
 class FbxBindingEntryAccessor {
 public:
-    FbxBindingEntryAccessor(FbxBindingEntry* entry, bool sourceSide) : mEntry(entry), mSourceSide(sourceSide) {}
+    // With the stamp flag and an entry, the end's kind text becomes "FbxUnknownEntry" (the base's own name, for
+    // every accessor class: the derived accessors stamp their own name after construction).
+    FbxBindingEntryAccessor(FbxBindingEntry* entry, bool sourceSide, bool stamp = false);
     FbxBindingEntryAccessor(const FbxBindingEntryAccessor&) = default;
     FbxBindingEntryAccessor& operator=(const FbxBindingEntryAccessor&) = default;
     virtual ~FbxBindingEntryAccessor() = default;
 
     // Whether the end's kind text is this accessor's kind name; false without an entry.
     virtual bool IsOfType() const;
-    // Writes this accessor's kind name into the end's kind text.
-    virtual void Stamp();
+    // Writes this accessor's kind name into the end's kind text; false without an entry.
+    virtual bool Stamp();
     // "FbxUnknownEntry" for the base view.
     virtual const char* GetKindName() const { return FbxBindingEntry::kUnknownEntryType; }
 

@@ -1,0 +1,73 @@
+#include "sdk/fbx/alembic/FbxFileReaderAlembic.h"
+
+#include "sdk/fbx/alembic/FbxAlembicReaderCore.h"
+#include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/scene/FbxScene.h"
+
+namespace Tessarine::fbx {
+
+FbxFileReaderAlembic::FbxFileReaderAlembic(FbxManager& manager, int readerId, FbxErrorState* status)
+    : FbxFileReader(manager, readerId, status)
+{
+}
+
+FbxFileReaderAlembic::~FbxFileReaderAlembic() = default;
+
+void FbxFileReaderAlembic::QueryFileVersion(int& major, int& minor, int& revision)
+{
+    major = 1;
+    minor = 0;
+    revision = 0;
+}
+
+bool FbxFileReaderAlembic::OpenFileName(const char* fileName)
+{
+    if (!fileName || !*fileName) return false;
+    mCore = std::make_unique<FbxAlembicReaderCore>(1);
+    if (mCore->Open(fileName, 1, &GetStatus())) return true;
+    mCore.reset();
+    if (GetStatus().GetCode() == FbxErrorState::Success)
+        GetStatus().SetError(FbxErrorState::InvalidFile, "Cannot read the Alembic archive %s", fileName);
+    return false;
+}
+
+bool FbxFileReaderAlembic::OpenMemory(const void* bytes, size_t size, const char* name)
+{
+    if (!bytes || size == 0) return false;
+    mCore = std::make_unique<FbxAlembicReaderCore>(1);
+    if (mCore->OpenMemory(bytes, size, name && *name ? name : "memory.abc", &GetStatus())) return true;
+    mCore.reset();
+    if (GetStatus().GetCode() == FbxErrorState::Success)
+        GetStatus().SetError(FbxErrorState::InvalidFile, "Cannot read the Alembic archive %s", name ? name : "");
+    return false;
+}
+
+bool FbxFileReaderAlembic::CloseFile()
+{
+    mCore.reset();
+    return true;
+}
+
+bool FbxFileReaderAlembic::HasOpenFile() const { return mCore && mCore->IsOpen(); }
+
+bool FbxFileReaderAlembic::GetReadOptions(bool /*parse*/) { return true; }
+
+bool FbxFileReaderAlembic::Read(FbxObject* document)
+{
+    if (!document) {
+        GetStatus().SetError(FbxErrorState::UnknownError, "%s", kAlembicInvalidDocument);
+        return false;
+    }
+    if (!document->Is(FbxScene::StaticClassId()) || !mCore) return false;
+    return mCore->ReadScene(static_cast<FbxScene*>(document));
+}
+
+FbxFileReader* CreateAlembicReader(FbxManager* manager, FbxImporter* importer, int, int formatIndex)
+{
+    if (manager == nullptr) return nullptr;
+    FbxErrorState* status = importer ? &importer->GetStatus() : nullptr;
+    return new FbxFileReaderAlembic(*manager, formatIndex, status);
+}
+
+} // namespace Tessarine::fbx

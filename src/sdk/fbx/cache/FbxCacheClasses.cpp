@@ -1,0 +1,14 @@
+// The point-cache classes' rows: the cache object and the cached-effect attribute.
+
+#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/cache/FbxCachedEffect.h"
+
+namespace Tessarine::fbx {
+
+void FbxInstallCacheClassAllocators(FbxAllocateCallback* rows)
+{
+    FbxInstallClassAllocator<FbxCache>(rows, FbxClassRow::Cache);
+    FbxInstallClassAllocator<FbxCachedEffect>(rows, FbxClassRow::CachedEffect);
+}
+
+} // namespace Tessarine::fbx
