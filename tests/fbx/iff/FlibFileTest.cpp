@@ -177,6 +177,28 @@ TEST(FlibFile, MemoryBlocksNeedTheFlagAndASize)
     // A pointer past the block is refused.
     EXPECT_EQ(file.readPointer(100), nullptr);
     EXPECT_EQ(file.lastError(), flibErrSize);
+    file.close();
+
+    // Written in memory: sizes patched in place, a chunk grown in place, nothing past the block.
+    std::vector<unsigned char> target(48, 0xEE);
+    const std::string targetName = "mem:" + std::to_string(reinterpret_cast<uintptr_t>(target.data())) + ",40";
+    {
+        awIffFile4 writer;
+        ASSERT_TRUE(writer.open(targetName.c_str(), "w", flibNameAllowKinds));
+        ASSERT_EQ(writer.beginGroup(awIffTag("FOR4"), awIffTag("TYPE")), 0);
+        ASSERT_EQ(writer.beginChunk(awIffTag("DATA"), 4), 0);
+        ASSERT_EQ(writer.writeChunkBytes("abcd", 4), 4);
+        ASSERT_NE(writer.resizeChunk(4), nullptr);
+        ASSERT_EQ(writer.writeChunkBytes("efgh", 4), 4);
+        ASSERT_EQ(writer.endChunk(), 0);
+        EXPECT_EQ(writer.resizeChunk(100), nullptr); // would run past the block
+        ASSERT_EQ(writer.endGroup(), 0);
+        EXPECT_EQ(writer.tell(), 28);
+        ASSERT_EQ(writer.close(), 0);
+    }
+    EXPECT_EQ(std::vector<unsigned char>(target.begin() + 40, target.end()), std::vector<unsigned char>(8, 0xEE));
+    const std::string written(target.begin(), target.begin() + 28);
+    EXPECT_EQ(written, std::string("FOR4\0\0\0\x14TYPEDATA\0\0\0\x08" "abcdefgh", 28));
 }
 
 TEST(FlibFile, SeeksPushBackAndSpecialInputs)

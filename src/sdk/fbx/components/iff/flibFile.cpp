@@ -502,7 +502,9 @@ typename flibOps<W>::Handle* flibOps<W>::openHandle(Handle* handle, const char* 
 
     int64_t at = 0;
     if (handle->flags & flibFlagMemory) {
-        handle->extent = handle->size = static_cast<Offset>(handle->memoryLimit);
+        // A block written anew holds no data yet (like a file opened for writing); the block's size still bounds
+        // every copy.
+        handle->extent = handle->size = mode[0] == 'w' ? 0 : static_cast<Offset>(handle->memoryLimit);
     } else {
         if (!handle->stream) {
             if (errno == 0) errno = ENOENT;
