@@ -59,11 +59,6 @@ std::string iffcWalk(File& file)
             const uint32_t g = group.value(), t = type.value();
             out += std::string("[") + be32(g) + " " + be32(t) + " ";
             ++depth;
-        } else if (code == 0 && size < 0) {
-            // Data of unknown size (written to a stream) can only be skipped, up to its end mark.
-            const int skipped = file.endChunkRead();
-            if (skipped != 0) return out + "error " + std::to_string(skipped);
-            out += be32(tag.value()) + "=skipped ";
         } else if (code == 0) {
             awIffTag read;
             typename File::Offset length = 0;
@@ -250,7 +245,7 @@ void iffcPipeRoundTrip(const std::string& groupTag, const std::string& expectedM
     ::close(ends[1]);
     File file;
     ASSERT_TRUE(file.open(("fd:" + std::to_string(ends[0])).c_str(), "r", flibNameAllowKinds));
-    EXPECT_EQ(iffcWalk(file), "[" + groupTag + " PIPE KNWN=abc UNKN=skipped ] ");
+    EXPECT_EQ(iffcWalk(file), "[" + groupTag + " PIPE KNWN=abc UNKN=12345" + zeros(3) + " ] ");
     // Pointers into a sequential input of unknown length are refused.
     EXPECT_EQ(file.readPointer(4), nullptr);
     EXPECT_EQ(flibGetError(), flibErrSize);

@@ -418,6 +418,49 @@ bool readChunkInto(flibHandle<W>* handle, int64_t count, std::vector<unsigned ch
     return true;
 }
 
+// Reads the data of a chunk written to a stream (size unknown, 0x80000002) whole: the words up to its end
+// mark, padding included. The chunk is consumed with its mark. False (error 15) when the input ends first.
+template <class W>
+bool readStreamChunk(flibHandle<W>* handle, std::vector<unsigned char>& out, int64_t& length)
+{
+    using Ops = flibOps<W>;
+    length = 0;
+    unsigned char word[4];
+    for (;;) {
+        if (Ops::read(handle, word, 4) != 4) {
+            flibSetError(flibErrNoEndMark);
+            return false;
+        }
+        if (getBig(word, 4) == kEovc) {
+            unsigned char rest[W::HeaderSize - 4];
+            const auto got = Ops::read(handle, rest, static_cast<typename W::Offset>(sizeof rest));
+            const unsigned char* sizeField = rest + (W::HeaderSize == 8 ? 0 : 4);
+            const int sizeBytes = W::HeaderSize == 8 ? 4 : 8;
+            if (got == static_cast<typename W::Offset>(sizeof rest) && sizeField[0] == 0x80
+                && std::all_of(sizeField + 1, sizeField + sizeBytes, [](unsigned char b) { return b == 0; })) {
+                break;
+            }
+            if (got > 0) Ops::unread(handle, rest, got);
+        }
+        if (out.size() < static_cast<size_t>(length + 4)) {
+            try {
+                out.resize(static_cast<size_t>(std::max<int64_t>(length + 4, length * 2)));
+            } catch (...) {
+                flibSetError(flibErrMemory);
+                return false;
+            }
+        }
+        std::memcpy(out.data() + length, word, 4);
+        length += 4;
+    }
+    auto& context = handle->contexts.back();
+    context.position =
+            static_cast<typename W::Offset>(std::min<int64_t>(length, std::numeric_limits<typename W::Offset>::max()));
+    context.tag = 0;
+    context.flags &= ~(flibClassMask | flibStateHeaderRead);
+    return true;
+}
+
 } // namespace
 
 template <class W>
@@ -480,6 +523,20 @@ void* flibOps<W>::readChunk(Handle* handle, uint32_t* tag, Offset* size)
     uint32_t chunkTag = 0;
     Offset chunkSize = 0;
     if (getChunk(handle, &chunkTag, &chunkSize) != 0) return nullptr;
+    if (chunkSize == W::StreamSize) {
+        std::vector<unsigned char> data;
+        int64_t length = 0;
+        if (!readStreamChunk<W>(handle, data, length)) return nullptr;
+        void* block = MemReallocate(nullptr, std::max<size_t>(static_cast<size_t>(length), 1));
+        if (!block) {
+            fail<W>(flibErrMemory);
+            return nullptr;
+        }
+        if (length > 0) std::memcpy(block, data.data(), static_cast<size_t>(length));
+        if (tag) *tag = chunkTag;
+        if (size) *size = handle->contexts.back().position;
+        return block;
+    }
     if (chunkSize < 0) {
         fail<W>(flibErrSize);
         return nullptr;
@@ -527,6 +584,14 @@ void* flibOps<W>::readChunkToBuffer(Handle* handle, uint32_t* tag, Offset* size)
     uint32_t chunkTag = 0;
     Offset chunkSize = 0;
     if (getChunk(handle, &chunkTag, &chunkSize) != 0) return nullptr;
+    if (chunkSize == W::StreamSize) {
+        int64_t length = 0;
+        if (!readStreamChunk<W>(handle, handle->chunkBuffer, length)) return nullptr;
+        if (handle->chunkBuffer.empty()) handle->chunkBuffer.resize(1);
+        if (tag) *tag = chunkTag;
+        if (size) *size = handle->contexts.back().position;
+        return handle->chunkBuffer.data();
+    }
     if (chunkSize < 0) {
         fail<W>(flibErrSize);
         return nullptr;
