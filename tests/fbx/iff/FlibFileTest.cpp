@@ -259,6 +259,32 @@ TEST(FlibFile, SeeksPushBackAndSpecialInputs)
     EXPECT_EQ(flib8Seek(pipe, 100, 1), flibErrOverrun); // past the end of the input
     EXPECT_EQ(flib8Close(pipe), 0);
 
+    // Sequential input opened for update is moved into a temporary copy that can seek.
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], content.data(), 300), 300);
+    ::close(ends[1]);
+    flibFile* copy = flibOpen(("fd:" + std::to_string(ends[0])).c_str(), "r+", flibNameAllowKinds);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->flags & flibFlagSequential, 0u);
+    EXPECT_NE(copy->flags & flibFlagTempCopy, 0u);
+    EXPECT_EQ(flibSeek(copy, 4, 2), 0);
+    EXPECT_EQ(flibRead(copy, bytes, 16), 4);
+    EXPECT_EQ(std::string(bytes, 4), content.substr(296, 4));
+    EXPECT_EQ(flibClose(copy), 0);
+
+    // Sequential output opened for update is written into a temporary file, copied out at close.
+    ASSERT_EQ(::pipe(ends), 0);
+    flibFile* staged = flibOpen(("fd:" + std::to_string(ends[1])).c_str(), "w+", flibNameAllowKinds);
+    ASSERT_NE(staged, nullptr);
+    EXPECT_EQ(staged->flags & flibFlagSequential, 0u);
+    EXPECT_EQ(flibWrite(staged, "staged", 6), 6);
+    EXPECT_EQ(flibSeek(staged, 0, 0), 0); // it can seek
+    EXPECT_EQ(flibWrite(staged, "S", 1), 1);
+    EXPECT_EQ(flibClose(staged), 0);
+    EXPECT_EQ(::read(ends[0], bytes, sizeof bytes), 6);
+    EXPECT_EQ(std::string(bytes, 6), "Staged");
+    ::close(ends[0]);
+
     // An empty input cannot be opened for reading; a folder is no stream.
     flibtWrite(folder.Disk("empty.bin"), "");
     errno = 0;

@@ -478,8 +478,16 @@ typename flibOps<W>::Handle* flibOps<W>::openHandle(Handle* handle, const char* 
         break;
     case NameKind::Descriptor:
         if (handle->stream && std::is_same_v<W, flibWidth8> && mode[0] == 'w') break; // an attached stream is kept
-        handle->stream = ::fdopen(parsed.descriptor, streamMode(mode, false).c_str());
-        break;
+        {
+            // The stream takes the descriptor's own access: a pipe's read end opened for update is copied (below).
+            const int access = ::fcntl(parsed.descriptor, F_GETFL);
+            const char* streamText = access < 0                         ? nullptr
+                                     : (access & O_ACCMODE) == O_RDONLY ? "rb"
+                                     : (access & O_ACCMODE) == O_WRONLY ? "wb"
+                                                                        : nullptr;
+            handle->stream = ::fdopen(parsed.descriptor, streamText ? streamText : streamMode(mode, false).c_str());
+            break;
+        }
     case NameKind::Memory:
         handle->flags |= flibFlagMemory;
         handle->memory = reinterpret_cast<unsigned char*>(parsed.address);
