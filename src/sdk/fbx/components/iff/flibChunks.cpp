@@ -1088,7 +1088,40 @@ int flibOps<W>::finishAll(Handle* handle)
     return first;
 }
 
-template struct flibOps<flibWidth4>;
-template struct flibOps<flibWidth8>;
+// The engine's members for both widths (the file layer's members and the class are instantiated with them).
+#define TESS_FLIB_ENGINE_MEMBERS(W)                                                                                    \
+    template int flibOps<W>::tagTest(Handle*, uint32_t, Offset);                                                       \
+    template int flibOps<W>::pushContext(Handle*);                                                                     \
+    template void flibOps<W>::popContext(Handle*);                                                                     \
+    template int flibOps<W>::getChunk(Handle*, uint32_t*, Offset*);                                                    \
+    template int flibOps<W>::skipChunk(Handle*);                                                                       \
+    template flibOps<W>::Offset flibOps<W>::readChunkData(Handle*, void*, Offset);                                     \
+    template flibOps<W>::Offset flibOps<W>::unreadChunkData(Handle*, const void*, Offset);                             \
+    template flibOps<W>::Offset flibOps<W>::writeChunkData(Handle*, const void*, Offset);                              \
+    template void* flibOps<W>::readBlock(Handle*, Offset);                                                             \
+    template void* flibOps<W>::chunkBytes(Handle*, Offset);                                                            \
+    template void* flibOps<W>::readChunk(Handle*, uint32_t*, Offset*);                                                 \
+    template void* flibOps<W>::readChunkToBuffer(Handle*, uint32_t*, Offset*);                                         \
+    template int flibOps<W>::beginChunk(Handle*, uint32_t, Offset);                                                    \
+    template int flibOps<W>::endChunk(Handle*);                                                                        \
+    template int flibOps<W>::writeChunk(Handle*, uint32_t, Offset, const void*);                                       \
+    template int flibOps<W>::writeChunkWithPrefix(Handle*, uint32_t, Offset, const void*, const void*);                \
+    template void* flibOps<W>::writeBufferStart(Handle*, Offset);                                                      \
+    template int flibOps<W>::writeBufferCommit(Handle*, Offset);                                                       \
+    template void* flibOps<W>::beginBufferedChunk(Handle*, uint32_t, Offset);                                          \
+    template int flibOps<W>::endBufferedChunk(Handle*, Offset);                                                        \
+    template void* flibOps<W>::insertBytes(Handle*, Offset);                                                           \
+    template int flibOps<W>::enterGroup(Handle*, uint32_t*, uint32_t*);                                                \
+    template int flibOps<W>::leaveGroup(Handle*);                                                                      \
+    template int flibOps<W>::beginGroup(Handle*, uint32_t, uint32_t);                                                  \
+    template int flibOps<W>::endGroup(Handle*);                                                                        \
+    template int flibOps<W>::skipGroup(Handle*);                                                                       \
+    template char* flibOps<W>::gets(Handle*, char*, int);                                                              \
+    template int flibOps<W>::puts(Handle*, const char*);                                                               \
+    template int flibOps<W>::finishAll(Handle*);
+
+TESS_FLIB_ENGINE_MEMBERS(flibWidth4)
+TESS_FLIB_ENGINE_MEMBERS(flibWidth8)
+#undef TESS_FLIB_ENGINE_MEMBERS
 
 } // namespace Tessarine::fbx
