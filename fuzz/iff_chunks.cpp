@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> copy(data, data + size);
     const std::string memory =
-        "mem:" + std::to_string(reinterpret_cast<uintptr_t>(copy.data())) + "," + std::to_string(copy.size());
+            "mem:" + std::to_string(reinterpret_cast<uintptr_t>(copy.data())) + "," + std::to_string(copy.size());
     WalkBoth<awIffFile4>(memory);
     WalkBoth<awIffFile8>(memory);
     {

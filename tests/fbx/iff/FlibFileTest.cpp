@@ -25,15 +25,13 @@ std::string flibtRead(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void flibtWrite(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void flibtWrite(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::vector<std::string> flibtList(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -66,22 +64,29 @@ TEST(FlibFile, EveryNameIsAPlainFileWithoutTheCallersFlag)
     }
     // In a working folder, each of these names is written and read back as the file of that very name.
     flibtWorkingFolder here(folder.Disk());
-    const std::vector<std::string> names = {"pipe:touch x", "|touch x", "fd:0", "fd:1", "mem:4096,16", "mem:4096",
-                                            "stdin", "stdout", "mmap:plain", "cache.Z", "a.Z.b", "drv@zcat:file"};
+    const std::vector<std::string> names = {"pipe:touch x", "|touch x", "fd:0",  "fd:1",
+                                            "mem:4096,16",  "mem:4096", "stdin", "stdout",
+                                            "mmap:plain",   "cache.Z",  "a.Z.b", "drv@zcat:file"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         flibFile* out = flibOpen(name.c_str(), "w");
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(out->flags & (flibFlagSequential | flibFlagMemory | flibFlagStandard | flibFlagDriver), 0u);
-        ASSERT_EQ(flibWrite(out, "\x1F\x9D" "data", 6), 6);
+        ASSERT_EQ(flibWrite(out,
+                            "\x1F\x9D"
+                            "data",
+                            6),
+                  6);
         ASSERT_EQ(flibClose(out), 0);
-        EXPECT_EQ(flibtRead(folder.Disk() + "/" + name), "\x1F\x9D" "data");
+        EXPECT_EQ(flibtRead(folder.Disk() + "/" + name), "\x1F\x9D"
+                                                         "data");
         flibFile* in = flibOpen(name.c_str(), "r");
         ASSERT_NE(in, nullptr);
         char bytes[8] = {};
         // Input that looks compressed is read as it is.
         EXPECT_EQ(flibRead(in, bytes, 8), 6);
-        EXPECT_EQ(std::string(bytes, 6), "\x1F\x9D" "data");
+        EXPECT_EQ(std::string(bytes, 6), "\x1F\x9D"
+                                         "data");
         EXPECT_EQ(flibClose(in), 0);
     }
     EXPECT_FALSE(std::filesystem::exists(folder.Disk("x")));
@@ -160,9 +165,11 @@ TEST(FlibFile, MemoryBlocksNeedTheFlagAndASize)
 
     // An IFF group in memory is walked in place.
     std::vector<unsigned char> iff(64, 0);
-    const std::string group = std::string("FOR4") + std::string("\0\0\0\x10", 4) + "TYPE" + "DATA" + std::string("\0\0\0\x04", 4) + "wxyz";
+    const std::string group = std::string("FOR4") + std::string("\0\0\0\x10", 4) + "TYPE" + "DATA"
+                              + std::string("\0\0\0\x04", 4) + "wxyz";
     std::copy(group.begin(), group.end(), iff.begin());
-    const std::string iffName = "mem:" + std::to_string(reinterpret_cast<uintptr_t>(iff.data())) + "," + std::to_string(group.size());
+    const std::string iffName =
+            "mem:" + std::to_string(reinterpret_cast<uintptr_t>(iff.data())) + "," + std::to_string(group.size());
     awIffFile4 file;
     ASSERT_TRUE(file.open(iffName.c_str(), "r", flibNameAllowKinds));
     awIffTag tag;
@@ -177,6 +184,30 @@ TEST(FlibFile, MemoryBlocksNeedTheFlagAndASize)
     // A pointer past the block is refused.
     EXPECT_EQ(file.readPointer(100), nullptr);
     EXPECT_EQ(file.lastError(), flibErrSize);
+    file.close();
+
+    // Written in memory: sizes patched in place, a chunk grown in place, nothing past the block.
+    std::vector<unsigned char> target(48, 0xEE);
+    const std::string targetName = "mem:" + std::to_string(reinterpret_cast<uintptr_t>(target.data())) + ",40";
+    {
+        awIffFile4 writer;
+        ASSERT_TRUE(writer.open(targetName.c_str(), "w", flibNameAllowKinds));
+        ASSERT_EQ(writer.beginGroup(awIffTag("FOR4"), awIffTag("TYPE")), 0);
+        ASSERT_EQ(writer.beginChunk(awIffTag("DATA"), 4), 0);
+        ASSERT_EQ(writer.writeChunkBytes("abcd", 4), 4);
+        ASSERT_NE(writer.resizeChunk(4), nullptr);
+        ASSERT_EQ(writer.writeChunkBytes("efgh", 4), 4);
+        ASSERT_EQ(writer.endChunk(), 0);
+        EXPECT_EQ(writer.resizeChunk(100), nullptr); // would run past the block
+        ASSERT_EQ(writer.endGroup(), 0);
+        EXPECT_EQ(writer.tell(), 28);
+        ASSERT_EQ(writer.close(), 0);
+    }
+    EXPECT_EQ(std::vector<unsigned char>(target.begin() + 40, target.end()), std::vector<unsigned char>(8, 0xEE));
+    const std::string written(target.begin(), target.begin() + 28);
+    EXPECT_EQ(written, std::string("FOR4\0\0\0\x14TYPEDATA\0\0\0\x08"
+                                   "abcdefgh",
+                                   28));
 }
 
 TEST(FlibFile, SeeksPushBackAndSpecialInputs)
@@ -227,6 +258,32 @@ TEST(FlibFile, SeeksPushBackAndSpecialInputs)
     EXPECT_EQ(std::string(bytes, 4), "XY" + content.substr(554, 2));
     EXPECT_EQ(flib8Seek(pipe, 100, 1), flibErrOverrun); // past the end of the input
     EXPECT_EQ(flib8Close(pipe), 0);
+
+    // Sequential input opened for update is moved into a temporary copy that can seek.
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], content.data(), 300), 300);
+    ::close(ends[1]);
+    flibFile* copy = flibOpen(("fd:" + std::to_string(ends[0])).c_str(), "r+", flibNameAllowKinds);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->flags & flibFlagSequential, 0u);
+    EXPECT_NE(copy->flags & flibFlagTempCopy, 0u);
+    EXPECT_EQ(flibSeek(copy, 4, 2), 0);
+    EXPECT_EQ(flibRead(copy, bytes, 16), 4);
+    EXPECT_EQ(std::string(bytes, 4), content.substr(296, 4));
+    EXPECT_EQ(flibClose(copy), 0);
+
+    // Sequential output opened for update is written into a temporary file, copied out at close.
+    ASSERT_EQ(::pipe(ends), 0);
+    flibFile* staged = flibOpen(("fd:" + std::to_string(ends[1])).c_str(), "w+", flibNameAllowKinds);
+    ASSERT_NE(staged, nullptr);
+    EXPECT_EQ(staged->flags & flibFlagSequential, 0u);
+    EXPECT_EQ(flibWrite(staged, "staged", 6), 6);
+    EXPECT_EQ(flibSeek(staged, 0, 0), 0); // it can seek
+    EXPECT_EQ(flibWrite(staged, "S", 1), 1);
+    EXPECT_EQ(flibClose(staged), 0);
+    EXPECT_EQ(::read(ends[0], bytes, sizeof bytes), 6);
+    EXPECT_EQ(std::string(bytes, 6), "Staged");
+    ::close(ends[0]);
 
     // An empty input cannot be opened for reading; a folder is no stream.
     flibtWrite(folder.Disk("empty.bin"), "");
@@ -292,7 +349,10 @@ TEST(FlibFile, WritingReplacesTheNamedFileOnlyWhenFinished)
         ASSERT_EQ(file.writeChunk(awIffTag("VRSN"), 4, "0.1"), 0);
         EXPECT_EQ(file.close(), 0);
     }
-    EXPECT_EQ(flibtRead(path), std::string("FOR4\0\0\0\x10" "CACHVRSN\0\0\0\x04" "0.1\0", 24));
+    EXPECT_EQ(flibtRead(path), std::string("FOR4\0\0\0\x10"
+                                           "CACHVRSN\0\0\0\x04"
+                                           "0.1\0",
+                                           24));
     EXPECT_EQ(flibtList(folder.Disk()), std::vector<std::string>{"cache.mc"});
     // Whether a file can be written is answered without emptying or leaving anything.
     EXPECT_TRUE(flibCanWrite(path.c_str()));
@@ -310,7 +370,10 @@ TEST(FlibFile, StreamChunkWithoutEndMark)
 {
     TessTest::TempFolder folder;
     const std::string path = folder.Disk("nomark.iff");
-    flibtWrite(path, std::string("FOR4\x80\0\0\x02" "TYPEABCD\x80\0\0\x02" "abcdabcd", 24));
+    flibtWrite(path, std::string("FOR4\x80\0\0\x02"
+                                 "TYPEABCD\x80\0\0\x02"
+                                 "abcdabcd",
+                                 24));
     awIffFile4 file;
     ASSERT_TRUE(file.open(path.c_str(), "r"));
     awIffTag tag;

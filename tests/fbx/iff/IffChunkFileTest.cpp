@@ -23,22 +23,19 @@ std::string iffcRead(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void iffcWrite(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void iffcWrite(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-std::string be32(uint32_t v)
-{
-    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string be32(uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
 std::string be64(uint64_t v) { return be32(uint32_t(v >> 32)) + be32(uint32_t(v)); }
 
 std::string zeros(size_t n) { return std::string(n, '\0'); }
 
 // A chunk in the 32-bit or the 64-bit header form.
-std::string chunk4(const char* tag, uint32_t size, const std::string& data) { return std::string(tag, 4) + be32(size) + data; }
+std::string chunk4(const char* tag, uint32_t size, const std::string& data)
+{
+    return std::string(tag, 4) + be32(size) + data;
+}
 std::string chunk8(const char* tag, uint64_t size, const std::string& data)
 {
     return std::string(tag, 4) + zeros(4) + be64(size) + data;
@@ -62,11 +59,6 @@ std::string iffcWalk(File& file)
             const uint32_t g = group.value(), t = type.value();
             out += std::string("[") + be32(g) + " " + be32(t) + " ";
             ++depth;
-        } else if (code == 0 && size < 0) {
-            // Data of unknown size (written to a stream) can only be skipped, up to its end mark.
-            const int skipped = file.endChunkRead();
-            if (skipped != 0) return out + "error " + std::to_string(skipped);
-            out += be32(tag.value()) + "=skipped ";
         } else if (code == 0) {
             awIffTag read;
             typename File::Offset length = 0;
@@ -110,12 +102,12 @@ TEST(IffChunkFile, PaddingPerGroupKind)
         std::string expected;
     };
     const Case cases[] = {
-        // FOR4: 3 padding bytes, group size 20 patched in.
-        {"FOR4", false, "FOR4" + be32(20) + "TYPE" + chunk4("ABCD", 5, "12345") + zeros(3)},
-        // FORM: 1 padding byte; the group's 18 bytes need none.
-        {"FORM", false, "FORM" + be32(18) + "TYPE" + chunk4("ABCD", 5, "12345") + zeros(1)},
-        // FOR8: 16-byte headers, 3 padding bytes; the group (28 bytes) padded to 8.
-        {"FOR8", true, chunk8("FOR8", 28, "TYPE") + chunk8("ABCD", 5, "12345") + zeros(3) + zeros(4)},
+            // FOR4: 3 padding bytes, group size 20 patched in.
+            {"FOR4", false, "FOR4" + be32(20) + "TYPE" + chunk4("ABCD", 5, "12345") + zeros(3)},
+            // FORM: 1 padding byte; the group's 18 bytes need none.
+            {"FORM", false, "FORM" + be32(18) + "TYPE" + chunk4("ABCD", 5, "12345") + zeros(1)},
+            // FOR8: 16-byte headers, 3 padding bytes; the group (28 bytes) padded to 8.
+            {"FOR8", true, chunk8("FOR8", 28, "TYPE") + chunk8("ABCD", 5, "12345") + zeros(3) + zeros(4)},
     };
     for (const Case& c : cases) {
         for (const bool known : {true, false}) {
@@ -204,11 +196,12 @@ TEST(IffChunkFile, UpdateModeAppendsGroups)
 TEST(IffChunkFile, UnknownSizesPatchedOnFile)
 {
     TessTest::TempFolder folder;
-    const std::string expected4 = std::string("[FOR4 HEAD VRSN=0.1") + '\0' + " [FOR4 INNR TEXT=abc" + '\0' + "defg" + '\0' +
-                                  " ] TAGD=PRFXxyz ] [FOR4 NEXT ONE1=z OPEN=tail ] ";
+    const std::string expected4 = std::string("[FOR4 HEAD VRSN=0.1") + '\0' + " [FOR4 INNR TEXT=abc" + '\0' + "defg"
+                                  + '\0' + " ] TAGD=PRFXxyz ] [FOR4 NEXT ONE1=z OPEN=tail ] ";
     EXPECT_EQ(iffcNestedRoundTrip<awIffFile4>(folder.Disk("n4.iff")), expected4);
     std::string expected8 = expected4;
-    for (size_t at = expected8.find("FOR4"); at != std::string::npos; at = expected8.find("FOR4")) expected8[at + 3] = '8';
+    for (size_t at = expected8.find("FOR4"); at != std::string::npos; at = expected8.find("FOR4"))
+        expected8[at + 3] = '8';
     EXPECT_EQ(iffcNestedRoundTrip<awIffFile8>(folder.Disk("n8.iff")), expected8);
 
     // The 5-byte unknown-size chunk in a FOR4 group: padded to 8, its size field reads 5.
@@ -252,7 +245,7 @@ void iffcPipeRoundTrip(const std::string& groupTag, const std::string& expectedM
     ::close(ends[1]);
     File file;
     ASSERT_TRUE(file.open(("fd:" + std::to_string(ends[0])).c_str(), "r", flibNameAllowKinds));
-    EXPECT_EQ(iffcWalk(file), "[" + groupTag + " PIPE KNWN=abc UNKN=skipped ] ");
+    EXPECT_EQ(iffcWalk(file), "[" + groupTag + " PIPE KNWN=abc UNKN=12345" + zeros(3) + " ] ");
     // Pointers into a sequential input of unknown length are refused.
     EXPECT_EQ(file.readPointer(4), nullptr);
     EXPECT_EQ(flibGetError(), flibErrSize);
@@ -290,33 +283,38 @@ TEST(IffChunkFile, MalformedFilesAreRefusedWithTheirCodes)
     };
     const std::string group4 = "FOR4" + be32(4 + 8 + 4) + "TYPE";
     const Case cases[] = {
-        {"data chunk at top level", chunk4("ABCD", 4, "abcd"), false, "error 12"},
-        {"unsupported width digit", chunk4("FOR2", 4, "TYPE"), false, "error 34"},
-        {"PROP outside a LIST", "FOR4" + be32(4 + 12) + "TYPE" + chunk4("PRO4", 4, "PTYP"), false, "[FOR4 TYPE error 14"},
-        {"PROP inside a LIST", "LIS4" + be32(4 + 12) + "TYPE" + chunk4("PRO4", 4, "PTYP"), false,
-         "[LIS4 TYPE [PRO4 PTYP ] ] "},
-        {"chunk past its group", group4 + chunk4("ABCD", 8, "abcdefgh"), false, "[FOR4 TYPE error 16"},
-        {"less than a header left", "FOR4" + be32(4 + 4) + "TYPE" + "ABCD", false, "[FOR4 TYPE error 5"},
-        {"negative size in a group", group4 + chunk4("ABCD", 0xFFFFFFF0u, "abcd"), false, "[FOR4 TYPE error 16"},
-        {"negative size at top level", chunk4("FOR4", 0xFFFFFFF0u, "TYPE"), false, "error 12"},
-        {"PATH chunk", group4 + chunk4("PATH", 4, "abcd"), false, "[FOR4 TYPE error 10"},
-        {"GEND before a known end", "FOR4" + be32(4 + 8 + 12) + "TYPE" + chunk4("GEND", 0, "") + chunk4("ABCD", 4, "abcd"),
-         false, "[FOR4 TYPE error 19"},
-        {"GEND closing a patched-size group", "FOR4" + be32(0x80000001u) + "TYPE" + chunk4("ABCD", 4, "abcd") + chunk4("GEND", 0, ""),
-         false, "[FOR4 TYPE ABCD=abcd ] "},
-        {"group larger than the file", "FOR4" + be32(0x7FFFFFF0u) + "TYPE" + chunk4("ABCD", 4, "abcd"), false, "error 16"},
-        {"64-bit chunk of 2^40 bytes", chunk8("FOR8", 4 + 16 + 2, "TYPE") + chunk8("ABCD", 1ull << 40, "ab"), true,
-         "[FOR8 TYPE error 16"},
-        {"64-bit negative size", chunk8("FOR8", 4 + 16 + 2, "TYPE") + chunk8("ABCD", 0x8000000000000010ull, "ab"), true,
-         "[FOR8 TYPE error 16"},
-        {"unknown size with no end mark", group4.substr(0, 4) + be32(0x80000002u) + "TYPE" + chunk4("ABCD", 0x80000002u, "abcdabcd"),
-         false, "[FOR4 TYPE error 15"},
-        {"compressed-looking bytes are data", "\x1F\x9D" + zeros(14), false, "error 12"},
-        {"truncated group", "FOR4" + be32(100) + "TY", false, "error 16"},
-        {"frame chunks sized by the next frame tag",
-         "FOR4" + be32(28) + "TYPE" + chunk4("FRAM", 0, "abcd") + chunk4("GRUP", 0, "wxyz"), false,
-         "[FOR4 TYPE FRAM=abcd GRUP=wxyz ] "},
-        {"nesting too deep", iffcNested(70), false, iffcNestedWalk(64) + "error 16"},
+            {"data chunk at top level", chunk4("ABCD", 4, "abcd"), false, "error 12"},
+            {"unsupported width digit", chunk4("FOR2", 4, "TYPE"), false, "error 34"},
+            {"PROP outside a LIST", "FOR4" + be32(4 + 12) + "TYPE" + chunk4("PRO4", 4, "PTYP"), false,
+             "[FOR4 TYPE error 14"},
+            {"PROP inside a LIST", "LIS4" + be32(4 + 12) + "TYPE" + chunk4("PRO4", 4, "PTYP"), false,
+             "[LIS4 TYPE [PRO4 PTYP ] ] "},
+            {"chunk past its group", group4 + chunk4("ABCD", 8, "abcdefgh"), false, "[FOR4 TYPE error 16"},
+            {"less than a header left", "FOR4" + be32(4 + 4) + "TYPE" + "ABCD", false, "[FOR4 TYPE error 5"},
+            {"negative size in a group", group4 + chunk4("ABCD", 0xFFFFFFF0u, "abcd"), false, "[FOR4 TYPE error 16"},
+            {"negative size at top level", chunk4("FOR4", 0xFFFFFFF0u, "TYPE"), false, "error 12"},
+            {"PATH chunk", group4 + chunk4("PATH", 4, "abcd"), false, "[FOR4 TYPE error 10"},
+            {"GEND before a known end",
+             "FOR4" + be32(4 + 8 + 12) + "TYPE" + chunk4("GEND", 0, "") + chunk4("ABCD", 4, "abcd"), false,
+             "[FOR4 TYPE error 19"},
+            {"GEND closing a patched-size group",
+             "FOR4" + be32(0x80000001u) + "TYPE" + chunk4("ABCD", 4, "abcd") + chunk4("GEND", 0, ""), false,
+             "[FOR4 TYPE ABCD=abcd ] "},
+            {"group larger than the file", "FOR4" + be32(0x7FFFFFF0u) + "TYPE" + chunk4("ABCD", 4, "abcd"), false,
+             "error 16"},
+            {"64-bit chunk of 2^40 bytes", chunk8("FOR8", 4 + 16 + 2, "TYPE") + chunk8("ABCD", 1ull << 40, "ab"), true,
+             "[FOR8 TYPE error 16"},
+            {"64-bit negative size", chunk8("FOR8", 4 + 16 + 2, "TYPE") + chunk8("ABCD", 0x8000000000000010ull, "ab"),
+             true, "[FOR8 TYPE error 16"},
+            {"unknown size with no end mark",
+             group4.substr(0, 4) + be32(0x80000002u) + "TYPE" + chunk4("ABCD", 0x80000002u, "abcdabcd"), false,
+             "[FOR4 TYPE error 15"},
+            {"compressed-looking bytes are data", "\x1F\x9D" + zeros(14), false, "error 12"},
+            {"truncated group", "FOR4" + be32(100) + "TY", false, "error 16"},
+            {"frame chunks sized by the next frame tag",
+             "FOR4" + be32(28) + "TYPE" + chunk4("FRAM", 0, "abcd") + chunk4("GRUP", 0, "wxyz"), false,
+             "[FOR4 TYPE FRAM=abcd GRUP=wxyz ] "},
+            {"nesting too deep", iffcNested(70), false, iffcNestedWalk(64) + "error 16"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -340,8 +338,8 @@ TEST(IffChunkFile, ReadChunkAllocAndTaggedChunks)
 {
     TessTest::TempFolder folder;
     const std::string path = folder.Disk("alloc.iff");
-    iffcWrite(path, "FOR4" + be32(4 + 12 + 12 + 12) + "TYPE" + chunk4("DATA", 4, "wxyz") + chunk4("TAGC", 4, "ABCD") +
-                        chunk4("BIGC", 0x7FFFFFF0u, "1234"));
+    iffcWrite(path, "FOR4" + be32(4 + 12 + 12 + 12) + "TYPE" + chunk4("DATA", 4, "wxyz") + chunk4("TAGC", 4, "ABCD")
+                            + chunk4("BIGC", 0x7FFFFFF0u, "1234"));
     awIffFile4 file;
     ASSERT_TRUE(file.open(path.c_str(), "r"));
     awIffTag tag;
@@ -381,8 +379,8 @@ TEST(IffChunkFile, BufferedModeWritesExactSizes)
         EXPECT_FALSE(awIffFile::buffered());
         ASSERT_EQ(file.close(), 0);
     }
-    EXPECT_EQ(iffcRead(path), "FOR4" + be32(4 + 16 + 16) + "BUFF" + chunk4("ONE1", 5, "12345") + zeros(3) +
-                                  chunk4("TWO2", 5, std::string("abcd") + '\0') + zeros(3));
+    EXPECT_EQ(iffcRead(path), "FOR4" + be32(4 + 16 + 16) + "BUFF" + chunk4("ONE1", 5, "12345") + zeros(3)
+                                      + chunk4("TWO2", 5, std::string("abcd") + '\0') + zeros(3));
 
     // Past 64 KiB the group goes straight to the file: still one readable group.
     {
@@ -439,8 +437,8 @@ TEST(IffChunkFile, ParseWalkAndCopy)
 {
     TessTest::TempFolder folder;
     const std::string source = folder.Disk("source.iff");
-    iffcWrite(source, "LIS4" + be32(4 + 20 + 36) + "LTYP" + "PRO4" + be32(12) + "PTYP" + chunk4("PDAT", 0, "") + "FOR4" +
-                          be32(28) + "FTYP" + chunk4("DATA", 5, "12345") + zeros(3) + chunk4("STOP", 0, ""));
+    iffcWrite(source, "LIS4" + be32(4 + 20 + 36) + "LTYP" + "PRO4" + be32(12) + "PTYP" + chunk4("PDAT", 0, "") + "FOR4"
+                              + be32(28) + "FTYP" + chunk4("DATA", 5, "12345") + zeros(3) + chunk4("STOP", 0, ""));
     awIffHandler4 handler;
     EXPECT_TRUE(handler.setKind(2));
 #ifdef NDEBUG

@@ -43,8 +43,10 @@ struct awIffBuffer {
 
 awIffBuffer gBuffer;
 
-constexpr uint32_t kGroupTags4[] = {flibTag('F', 'O', 'R', '4'), flibTag('C', 'A', 'T', '4'), flibTag('L', 'I', 'S', '4')};
-constexpr uint32_t kGroupTags8[] = {flibTag('F', 'O', 'R', '8'), flibTag('C', 'A', 'T', '8'), flibTag('L', 'I', 'S', '8')};
+constexpr uint32_t kGroupTags4[] = {flibTag('F', 'O', 'R', '4'), flibTag('C', 'A', 'T', '4'),
+                                    flibTag('L', 'I', 'S', '4')};
+constexpr uint32_t kGroupTags8[] = {flibTag('F', 'O', 'R', '8'), flibTag('C', 'A', 'T', '8'),
+                                    flibTag('L', 'I', 'S', '8')};
 
 } // namespace
 
@@ -321,7 +323,8 @@ int awIffFileT<W>::endChunk()
             const awIffBuffer::Item item = std::move(gBuffer.items.back());
             gBuffer.items.pop_back();
             gBuffer.fsIndex = -1;
-            return result(flibOps<W>::writeChunk(fFile, item.tag, static_cast<Offset>(item.bytes.size()), item.bytes.data()));
+            return result(
+                    flibOps<W>::writeChunk(fFile, item.tag, static_cast<Offset>(item.bytes.size()), item.bytes.data()));
         }
         gBuffer.fsIndex = -1;
         return result(0);
@@ -495,7 +498,8 @@ int awIffFileT<W>::endGroup()
         if (size > std::numeric_limits<Offset>::max()) return result(flibErrSize);
         int code = flibOps<W>::beginChunk(fFile, tag, static_cast<Offset>(size));
         unsigned char bytes[4] = {uint8_t(type >> 24), uint8_t(type >> 16), uint8_t(type >> 8), uint8_t(type)};
-        if (!code && flibOps<W>::writeChunkData(fFile, bytes, 4) != 4) code = flibGetError() ? flibGetError() : flibErrSystem;
+        if (!code && flibOps<W>::writeChunkData(fFile, bytes, 4) != 4)
+            code = flibGetError() ? flibGetError() : flibErrSystem;
         if (!code) code = flibOps<W>::pushContext(fFile);
         if (code) return result(code);
         for (const auto& item : items) {
@@ -581,7 +585,8 @@ int awIffFileT<W>::parse(Handler* handler)
             awIffTag group;
             if (const int entered = enterGroup(type, &group)) return entered;
             const uint32_t family = group.value() >> 8;
-            const bool listOrProp = family == (flibTag('L', 'I', 'S', 0) >> 8) || family == (flibTag('P', 'R', 'O', 0) >> 8);
+            const bool listOrProp =
+                    family == (flibTag('L', 'I', 'S', 0) >> 8) || family == (flibTag('P', 'R', 'O', 0) >> 8);
             const auto callback = listOrProp ? listCallback : formCallback;
             const int answer = callback ? callback(*this, group, type) : 0;
             if (answer != 0) {
@@ -612,7 +617,8 @@ int awIffFileT<W>::bufferWrite(const void* bytes, Offset length)
     auto& item = gBuffer.items[static_cast<size_t>(gBuffer.fsIndex)];
     const auto* data = static_cast<const unsigned char*>(bytes);
     if (item.bytes.size() + static_cast<size_t>(length) > item.bytes.capacity()) {
-        item.bytes.reserve(item.bytes.capacity() + std::max<size_t>(static_cast<size_t>(length) + 4, awIffBuffer::kInitialBlock));
+        item.bytes.reserve(item.bytes.capacity()
+                           + std::max<size_t>(static_cast<size_t>(length) + 4, awIffBuffer::kInitialBlock));
     }
     item.bytes.insert(item.bytes.end(), data, data + length);
     gBuffer.total += length;
@@ -626,7 +632,8 @@ int awIffFileT<W>::flushBufferedChunk(int index, bool leaveOpen)
     if (index < 0 || index >= static_cast<int>(gBuffer.items.size())) return result(flibErrArguments);
     const auto& item = gBuffer.items[static_cast<size_t>(index)];
     if (!leaveOpen) {
-        return result(flibOps<W>::writeChunk(fFile, item.tag, static_cast<Offset>(item.bytes.size()), item.bytes.data()));
+        return result(
+                flibOps<W>::writeChunk(fFile, item.tag, static_cast<Offset>(item.bytes.size()), item.bytes.data()));
     }
     if (const int begun = flibOps<W>::beginChunk(fFile, item.tag, -1)) return result(begun);
     const auto length = static_cast<Offset>(item.bytes.size());
@@ -681,8 +688,7 @@ int awIffFileT<W>::copy(awIffFileT& source, awIffFileT& destination)
     if (const int entered = source.enterGroup(type, &group)) return entered;
     if (const int begun = destination.beginGroup(group, type)) return begun;
     int copied = 0;
-    while ((copied = copy(source, destination)) == 0) {
-    }
+    while ((copied = copy(source, destination)) == 0) {}
     if (copied != flibEndOfGroup) return copied;
     if (const int ended = destination.endGroup()) return ended;
     return source.exitGroup();

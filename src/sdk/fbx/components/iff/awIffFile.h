@@ -132,7 +132,8 @@ public:
     int beginChunk(const awIffTag& tag, Offset size);
     int endChunk();
     // The next chunk read whole: into the engine's buffer (valid until the next read), or into a new block
-    // the caller releases with MemRelease. Sizes are checked against the group and the file first.
+    // the caller releases with MemRelease. Sizes are checked against the group and the file first. A chunk
+    // written to a stream (size unknown) is read up to its end mark, its padding included.
     const void* readChunk(awIffTag& tag, Offset& size);
     void* readChunkAlloc(awIffTag& tag, Offset& size);
     int writeChunk(const awIffTag& tag, Offset size, const void* data);

@@ -40,18 +40,15 @@ struct GroupRow {
 constexpr uint32_t kFormBits = 0x1160000, kCatBits = 0x1260000, kListBits = 0x14E0000, kPropBits = 0x1820000;
 
 constexpr GroupRow kGroupRows[] = {
-    {flibTag('F', 'O', 'R', '4'), 3, kFormBits}, {flibTag('F', 'O', 'R', 'M'), 1, kFormBits},
-    {flibTag('F', 'O', 'R', '8'), 7, kFormBits}, {flibTag('C', 'A', 'T', '4'), 3, kCatBits},
-    {flibTag('C', 'A', 'T', ' '), 1, kCatBits},  {flibTag('C', 'A', 'T', '8'), 7, kCatBits},
-    {flibTag('L', 'I', 'S', '4'), 3, kListBits}, {flibTag('L', 'I', 'S', 'T'), 1, kListBits},
-    {flibTag('L', 'I', 'S', '8'), 7, kListBits}, {flibTag('P', 'R', 'O', '4'), 3, kPropBits},
-    {flibTag('P', 'R', 'O', 'P'), 1, kPropBits}, {flibTag('P', 'R', 'O', '8'), 7, kPropBits},
+        {flibTag('F', 'O', 'R', '4'), 3, kFormBits}, {flibTag('F', 'O', 'R', 'M'), 1, kFormBits},
+        {flibTag('F', 'O', 'R', '8'), 7, kFormBits}, {flibTag('C', 'A', 'T', '4'), 3, kCatBits},
+        {flibTag('C', 'A', 'T', ' '), 1, kCatBits},  {flibTag('C', 'A', 'T', '8'), 7, kCatBits},
+        {flibTag('L', 'I', 'S', '4'), 3, kListBits}, {flibTag('L', 'I', 'S', 'T'), 1, kListBits},
+        {flibTag('L', 'I', 'S', '8'), 7, kListBits}, {flibTag('P', 'R', 'O', '4'), 3, kPropBits},
+        {flibTag('P', 'R', 'O', 'P'), 1, kPropBits}, {flibTag('P', 'R', 'O', '8'), 7, kPropBits},
 };
 
-int64_t roundUp(int64_t value, int64_t mask)
-{
-    return mask > 0 ? (value + mask) & ~mask : value;
-}
+int64_t roundUp(int64_t value, int64_t mask) { return mask > 0 ? (value + mask) & ~mask : value; }
 
 void putBig(unsigned char* out, uint64_t value, int bytes)
 {
@@ -147,8 +144,8 @@ int flibOps<W>::tagTest(Handle* handle, uint32_t tag, Offset size)
     context.size = size;
     context.flags &= ~flibClassMask;
     const uint32_t family = tag >> 8;
-    const bool isFamily = family == (flibTag('F', 'O', 'R', 0) >> 8) || family == (flibTag('C', 'A', 'T', 0) >> 8) ||
-                          family == (flibTag('L', 'I', 'S', 0) >> 8) || family == (flibTag('P', 'R', 'O', 0) >> 8);
+    const bool isFamily = family == (flibTag('F', 'O', 'R', 0) >> 8) || family == (flibTag('C', 'A', 'T', 0) >> 8)
+                          || family == (flibTag('L', 'I', 'S', 0) >> 8) || family == (flibTag('P', 'R', 'O', 0) >> 8);
     if (isFamily) {
         for (const GroupRow& row : kGroupRows) {
             if (row.tag != tag) continue;
@@ -180,7 +177,8 @@ int flibOps<W>::tagTest(Handle* handle, uint32_t tag, Offset size)
         // 4096 bytes of the group (at even distances), else all of those bytes.
         unsigned char ahead[4096];
         const int64_t room = groupLeft(handle);
-        const auto wanted = static_cast<Offset>(std::min<int64_t>(sizeof ahead, room == kNoEnd ? int64_t(sizeof ahead) : room));
+        const auto wanted =
+                static_cast<Offset>(std::min<int64_t>(sizeof ahead, room == kNoEnd ? int64_t(sizeof ahead) : room));
         const Offset got = wanted > 0 ? read(handle, ahead, wanted) : 0;
         if (got > 0) unread(handle, ahead, got);
         flibSetError(0);
@@ -203,8 +201,9 @@ int flibOps<W>::pushContext(Handle* handle)
     if (handle->contexts.size() > kMaxDepth) return fail<W>(flibErrSize);
     auto& parent = handle->contexts.back();
     // The group's data began at its offset minus what of it was consumed (its type word).
-    parent.end = parent.size < 0 ? kNoEnd
-                                 : static_cast<int64_t>(parent.offset) - parent.position + static_cast<int64_t>(parent.size);
+    parent.end = parent.size < 0
+                         ? kNoEnd
+                         : static_cast<int64_t>(parent.offset) - parent.position + static_cast<int64_t>(parent.size);
     flibContext<W> child;
     child.alignMask = parent.alignMask;
     child.offset = parent.offset;
@@ -260,8 +259,8 @@ int flibOps<W>::getChunk(Handle* handle, uint32_t* tag, Offset* size)
         context->tag = 0;
         return fail<W>(flibErrTopLevel);
     }
-    if ((context->flags & flibClassProp) &&
-        (top || !(handle->contexts[handle->contexts.size() - 2].flags & flibClassHoldsProp))) {
+    if ((context->flags & flibClassProp)
+        && (top || !(handle->contexts[handle->contexts.size() - 2].flags & flibClassHoldsProp))) {
         context->tag = 0;
         return fail<W>(flibErrPropOutsideList);
     }
@@ -329,8 +328,8 @@ int flibOps<W>::skipChunk(Handle* handle)
         const Offset got = read(handle, rest, static_cast<Offset>(sizeof rest));
         const unsigned char* size_field = rest + (W::HeaderSize == 8 ? 0 : 4);
         const int sizeBytes = W::HeaderSize == 8 ? 4 : 8;
-        if (got == static_cast<Offset>(sizeof rest) && size_field[0] == 0x80 &&
-            std::all_of(size_field + 1, size_field + sizeBytes, [](unsigned char b) { return b == 0; })) {
+        if (got == static_cast<Offset>(sizeof rest) && size_field[0] == 0x80
+            && std::all_of(size_field + 1, size_field + sizeBytes, [](unsigned char b) { return b == 0; })) {
             return 0;
         }
         if (got > 0) unread(handle, rest, got);
@@ -419,6 +418,49 @@ bool readChunkInto(flibHandle<W>* handle, int64_t count, std::vector<unsigned ch
     return true;
 }
 
+// Reads the data of a chunk written to a stream (size unknown, 0x80000002) whole: the words up to its end
+// mark, padding included. The chunk is consumed with its mark. False (error 15) when the input ends first.
+template <class W>
+bool readStreamChunk(flibHandle<W>* handle, std::vector<unsigned char>& out, int64_t& length)
+{
+    using Ops = flibOps<W>;
+    length = 0;
+    unsigned char word[4];
+    for (;;) {
+        if (Ops::read(handle, word, 4) != 4) {
+            flibSetError(flibErrNoEndMark);
+            return false;
+        }
+        if (getBig(word, 4) == kEovc) {
+            unsigned char rest[W::HeaderSize - 4];
+            const auto got = Ops::read(handle, rest, static_cast<typename W::Offset>(sizeof rest));
+            const unsigned char* sizeField = rest + (W::HeaderSize == 8 ? 0 : 4);
+            const int sizeBytes = W::HeaderSize == 8 ? 4 : 8;
+            if (got == static_cast<typename W::Offset>(sizeof rest) && sizeField[0] == 0x80
+                && std::all_of(sizeField + 1, sizeField + sizeBytes, [](unsigned char b) { return b == 0; })) {
+                break;
+            }
+            if (got > 0) Ops::unread(handle, rest, got);
+        }
+        if (out.size() < static_cast<size_t>(length + 4)) {
+            try {
+                out.resize(static_cast<size_t>(std::max<int64_t>(length + 4, length * 2)));
+            } catch (...) {
+                flibSetError(flibErrMemory);
+                return false;
+            }
+        }
+        std::memcpy(out.data() + length, word, 4);
+        length += 4;
+    }
+    auto& context = handle->contexts.back();
+    context.position =
+            static_cast<typename W::Offset>(std::min<int64_t>(length, std::numeric_limits<typename W::Offset>::max()));
+    context.tag = 0;
+    context.flags &= ~(flibClassMask | flibStateHeaderRead);
+    return true;
+}
+
 } // namespace
 
 template <class W>
@@ -481,6 +523,20 @@ void* flibOps<W>::readChunk(Handle* handle, uint32_t* tag, Offset* size)
     uint32_t chunkTag = 0;
     Offset chunkSize = 0;
     if (getChunk(handle, &chunkTag, &chunkSize) != 0) return nullptr;
+    if (chunkSize == W::StreamSize) {
+        std::vector<unsigned char> data;
+        int64_t length = 0;
+        if (!readStreamChunk<W>(handle, data, length)) return nullptr;
+        void* block = MemReallocate(nullptr, std::max<size_t>(static_cast<size_t>(length), 1));
+        if (!block) {
+            fail<W>(flibErrMemory);
+            return nullptr;
+        }
+        if (length > 0) std::memcpy(block, data.data(), static_cast<size_t>(length));
+        if (tag) *tag = chunkTag;
+        if (size) *size = handle->contexts.back().position;
+        return block;
+    }
     if (chunkSize < 0) {
         fail<W>(flibErrSize);
         return nullptr;
@@ -528,6 +584,14 @@ void* flibOps<W>::readChunkToBuffer(Handle* handle, uint32_t* tag, Offset* size)
     uint32_t chunkTag = 0;
     Offset chunkSize = 0;
     if (getChunk(handle, &chunkTag, &chunkSize) != 0) return nullptr;
+    if (chunkSize == W::StreamSize) {
+        int64_t length = 0;
+        if (!readStreamChunk<W>(handle, handle->chunkBuffer, length)) return nullptr;
+        if (handle->chunkBuffer.empty()) handle->chunkBuffer.resize(1);
+        if (tag) *tag = chunkTag;
+        if (size) *size = handle->contexts.back().position;
+        return handle->chunkBuffer.data();
+    }
     if (chunkSize < 0) {
         fail<W>(flibErrSize);
         return nullptr;
@@ -556,8 +620,8 @@ int flibOps<W>::beginChunk(Handle* handle, uint32_t tag, Offset size)
     context.tag = 0;
     const bool top = handle->contexts.size() < 2;
     if (top && !(context.flags & flibClassTopLevel)) return fail<W>(flibErrTopLevel);
-    if ((context.flags & flibClassProp) &&
-        (top || !(handle->contexts[handle->contexts.size() - 2].flags & flibClassHoldsProp))) {
+    if ((context.flags & flibClassProp)
+        && (top || !(handle->contexts[handle->contexts.size() - 2].flags & flibClassHoldsProp))) {
         return fail<W>(flibErrPropOutsideList);
     }
     Offset declared = size < 0 ? W::PatchSize : tested;
@@ -606,10 +670,11 @@ int flibOps<W>::endChunk(Handle* handle)
             const int64_t end = handle->contexts.back().offset;
             const int64_t at = end - padded - fieldBytes;
             if (isMemory(handle)) {
-                if (at >= 0 && at + fieldBytes <= handle->memoryLimit) std::memcpy(handle->memory + at, field, fieldBytes);
-            } else if (seekDirect(handle, static_cast<Offset>(at), 0) != 0 ||
-                       write(handle, field, static_cast<Offset>(fieldBytes)) != fieldBytes ||
-                       seekDirect(handle, static_cast<Offset>(end), 0) != 0) {
+                if (at >= 0 && at + fieldBytes <= handle->memoryLimit)
+                    std::memcpy(handle->memory + at, field, fieldBytes);
+            } else if (seekDirect(handle, static_cast<Offset>(at), 0) != 0
+                       || write(handle, field, static_cast<Offset>(fieldBytes)) != fieldBytes
+                       || seekDirect(handle, static_cast<Offset>(end), 0) != 0) {
                 result = flibErrSystem;
             }
         } else if (!result && stream && !(classBits & (flibClassGroup | flibClassControl))) {
@@ -623,8 +688,8 @@ int flibOps<W>::endChunk(Handle* handle)
     } else {
         if (length != context.size) result = flibErrSize;
         const int64_t padded = roundUp(length, context.alignMask);
-        if (padded > length && write(handle, zeros, static_cast<Offset>(padded - length)) != padded - length &&
-            !result) {
+        if (padded > length && write(handle, zeros, static_cast<Offset>(padded - length)) != padded - length
+            && !result) {
             result = flibGetError() ? flibGetError() : flibErrSystem;
         }
     }
@@ -643,7 +708,8 @@ int flibOps<W>::writeChunk(Handle* handle, uint32_t tag, Offset size, const void
     if (size < 0) return fail<W>(flibErrSize);
     if (const int failed = beginChunk(handle, tag, size)) return failed;
     int result = 0;
-    if (size > 0 && writeChunkData(handle, data, size) != size) result = flibGetError() ? flibGetError() : flibErrSystem;
+    if (size > 0 && writeChunkData(handle, data, size) != size)
+        result = flibGetError() ? flibGetError() : flibErrSystem;
     const int ended = endChunk(handle);
     return result ? result : ended;
 }
@@ -654,8 +720,8 @@ int flibOps<W>::writeChunkWithPrefix(Handle* handle, uint32_t tag, Offset size, 
     if (size < 4) return fail<W>(flibErrSize);
     if (const int failed = beginChunk(handle, tag, size)) return failed;
     int result = 0;
-    if (writeChunkData(handle, prefix, 4) != 4 ||
-        (size > 4 && writeChunkData(handle, data, static_cast<Offset>(size - 4)) != size - 4)) {
+    if (writeChunkData(handle, prefix, 4) != 4
+        || (size > 4 && writeChunkData(handle, data, static_cast<Offset>(size - 4)) != size - 4)) {
         result = flibGetError() ? flibGetError() : flibErrSystem;
     }
     const int ended = endChunk(handle);
@@ -729,8 +795,8 @@ void* flibOps<W>::beginBufferedChunk(Handle* handle, uint32_t tag, Offset size)
         fail<W>(flibErrTopLevel);
         return nullptr;
     }
-    if ((context.flags & flibClassProp) &&
-        (top || !(handle->contexts[handle->contexts.size() - 2].flags & flibClassHoldsProp))) {
+    if ((context.flags & flibClassProp)
+        && (top || !(handle->contexts[handle->contexts.size() - 2].flags & flibClassHoldsProp))) {
         fail<W>(flibErrPropOutsideList);
         return nullptr;
     }
@@ -754,7 +820,8 @@ int flibOps<W>::endBufferedChunk(Handle* handle, Offset size)
     if (size < 0) return 0;
     if (size > handle->preparedSize) return fail<W>(flibErrSize);
     if (size == 0) size = static_cast<Offset>(handle->preparedSize);
-    unsigned char* buffer = isMemory(handle) ? handle->memory + handle->contexts.back().offset : handle->chunkBuffer.data();
+    unsigned char* buffer =
+            isMemory(handle) ? handle->memory + handle->contexts.back().offset : handle->chunkBuffer.data();
     if (size != handle->preparedSize) {
         if constexpr (W::HeaderSize == 8) putBig(buffer + 4, static_cast<uint32_t>(size), 4);
         else putBig(buffer + 8, static_cast<uint64_t>(size), 8);
@@ -901,8 +968,8 @@ int flibOps<W>::leaveGroup(Handle* handle)
             } else {
                 unsigned char mark[W::HeaderSize];
                 const Offset got = read(handle, mark, static_cast<Offset>(W::HeaderSize));
-                const bool isMark = got == W::HeaderSize && getBig(mark, 4) == kEovc &&
-                                    mark[W::HeaderSize == 8 ? 4 : 8] == 0x80;
+                const bool isMark =
+                        got == W::HeaderSize && getBig(mark, 4) == kEovc && mark[W::HeaderSize == 8 ? 4 : 8] == 0x80;
                 if (got > 0 && !isMark) unread(handle, mark, got);
             }
             flibSetError(0);
@@ -1021,7 +1088,40 @@ int flibOps<W>::finishAll(Handle* handle)
     return first;
 }
 
-template struct flibOps<flibWidth4>;
-template struct flibOps<flibWidth8>;
+// The engine's members for both widths (the file layer's members and the class are instantiated with them).
+#define TESS_FLIB_ENGINE_MEMBERS(W)                                                                                    \
+    template int flibOps<W>::tagTest(Handle*, uint32_t, Offset);                                                       \
+    template int flibOps<W>::pushContext(Handle*);                                                                     \
+    template void flibOps<W>::popContext(Handle*);                                                                     \
+    template int flibOps<W>::getChunk(Handle*, uint32_t*, Offset*);                                                    \
+    template int flibOps<W>::skipChunk(Handle*);                                                                       \
+    template flibOps<W>::Offset flibOps<W>::readChunkData(Handle*, void*, Offset);                                     \
+    template flibOps<W>::Offset flibOps<W>::unreadChunkData(Handle*, const void*, Offset);                             \
+    template flibOps<W>::Offset flibOps<W>::writeChunkData(Handle*, const void*, Offset);                              \
+    template void* flibOps<W>::readBlock(Handle*, Offset);                                                             \
+    template void* flibOps<W>::chunkBytes(Handle*, Offset);                                                            \
+    template void* flibOps<W>::readChunk(Handle*, uint32_t*, Offset*);                                                 \
+    template void* flibOps<W>::readChunkToBuffer(Handle*, uint32_t*, Offset*);                                         \
+    template int flibOps<W>::beginChunk(Handle*, uint32_t, Offset);                                                    \
+    template int flibOps<W>::endChunk(Handle*);                                                                        \
+    template int flibOps<W>::writeChunk(Handle*, uint32_t, Offset, const void*);                                       \
+    template int flibOps<W>::writeChunkWithPrefix(Handle*, uint32_t, Offset, const void*, const void*);                \
+    template void* flibOps<W>::writeBufferStart(Handle*, Offset);                                                      \
+    template int flibOps<W>::writeBufferCommit(Handle*, Offset);                                                       \
+    template void* flibOps<W>::beginBufferedChunk(Handle*, uint32_t, Offset);                                          \
+    template int flibOps<W>::endBufferedChunk(Handle*, Offset);                                                        \
+    template void* flibOps<W>::insertBytes(Handle*, Offset);                                                           \
+    template int flibOps<W>::enterGroup(Handle*, uint32_t*, uint32_t*);                                                \
+    template int flibOps<W>::leaveGroup(Handle*);                                                                      \
+    template int flibOps<W>::beginGroup(Handle*, uint32_t, uint32_t);                                                  \
+    template int flibOps<W>::endGroup(Handle*);                                                                        \
+    template int flibOps<W>::skipGroup(Handle*);                                                                       \
+    template char* flibOps<W>::gets(Handle*, char*, int);                                                              \
+    template int flibOps<W>::puts(Handle*, const char*);                                                               \
+    template int flibOps<W>::finishAll(Handle*);
+
+TESS_FLIB_ENGINE_MEMBERS(flibWidth4)
+TESS_FLIB_ENGINE_MEMBERS(flibWidth8)
+#undef TESS_FLIB_ENGINE_MEMBERS
 
 } // namespace Tessarine::fbx

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -35,8 +34,6 @@ constexpr int64_t kWriteBufferSize = 5242880;
 constexpr int64_t kSmallForwardSkip = 256;
 constexpr size_t kSequentialSkipPiece = 512;
 constexpr size_t kCopyPiece = 16384;
-// Longest driver prefix and command line accepted from a name.
-constexpr size_t kMaxDriverPrefix = 517;
 
 void linkHandle(flibHandleLinks* handle)
 {
@@ -105,12 +102,12 @@ ParsedName parseName(const std::string& name, const char* mode, uint32_t nameKin
         parsed.kind = NameKind::Memory;
         const size_t comma = rest.find(',');
         // A block must name its size: without one nothing would bound the copies into and out of it.
-        parsed.valid = comma != std::string_view::npos && parseNumber(rest.substr(0, comma), parsed.address) &&
-                       parseNumber(rest.substr(comma + 1), parsed.memorySize) && parsed.memorySize >= 0 &&
-                       parsed.address != 0;
+        parsed.valid = comma != std::string_view::npos && parseNumber(rest.substr(0, comma), parsed.address)
+                       && parseNumber(rest.substr(comma + 1), parsed.memorySize) && parsed.memorySize >= 0
+                       && parsed.address != 0;
     } else {
         parsed.kind = NameKind::Driver;
-        if (prefix.size() > kMaxDriverPrefix) {
+        if (prefix.size() > kFlibMaxDriverPrefix) {
             parsed.valid = false;
             return parsed;
         }
@@ -242,7 +239,8 @@ bool flibIsTerminal(const char* name, uint32_t nameKinds)
         if (text == "stdout") return isatty(1) == 1;
         if (text == "stderr") return isatty(2) == 1;
         if (text.rfind("fd:", 0) == 0) {
-            return parseNumber(std::string_view(text).substr(3), descriptor) && descriptor >= 0 && isatty(descriptor) == 1;
+            return parseNumber(std::string_view(text).substr(3), descriptor) && descriptor >= 0
+                   && isatty(descriptor) == 1;
         }
         if (text.find(':') != std::string::npos && !(text.size() >= 2 && text[1] == ':')) return false;
     }
@@ -332,12 +330,6 @@ bool isSequential(const flibHandle<W>* handle)
 }
 
 template <class W>
-bool isMemory(const flibHandle<W>* handle)
-{
-    return (handle->flags & (flibFlagMemory | flibFlagMapped)) != 0 && handle->memory;
-}
-
-template <class W>
 void resetRoot(flibHandle<W>* handle, int64_t at)
 {
     handle->contexts.clear();
@@ -362,7 +354,7 @@ uint32_t flibOps<W>::flags(const Handle* handle)
 
 template <class W>
 typename flibOps<W>::Handle* flibOps<W>::openSized(const char* name, const char* mode, size_t userByteCount,
-                                                    uint32_t nameKinds)
+                                                   uint32_t nameKinds)
 {
     if (!name || !mode || (mode[0] != 'r' && mode[0] != 'w')) {
         gError = flibErrArguments;
@@ -379,7 +371,8 @@ typename flibOps<W>::Handle* flibOps<W>::openSized(const char* name, const char*
     handle->userBytes.assign(userByteCount, 0);
     linkHandle(handle);
     resetRoot(handle, 0);
-    if (handle->direction == 2) setWriteBuffer(handle, static_cast<Offset>(std::min<int64_t>(kWriteBufferSize, maxOffset<W>())));
+    if (handle->direction == 2)
+        setWriteBuffer(handle, static_cast<Offset>(std::min<int64_t>(kWriteBufferSize, maxOffset<W>())));
     return openHandle(handle, mode);
 }
 
@@ -449,7 +442,8 @@ typename flibOps<W>::Handle* flibOps<W>::openHandle(Handle* handle, const char* 
                 // A folder, device or FIFO is no stream to read a file from.
                 struct stat status {};
                 if (errno == EISDIR || (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))) {
-                    if (!(handle->nameKinds & flibNameAllowKinds) || S_ISDIR(status.st_mode)) return fail(flibErrNotStream);
+                    if (!(handle->nameKinds & flibNameAllowKinds) || S_ISDIR(status.st_mode))
+                        return fail(flibErrNotStream);
                     bool notRegular = false;
                     handle->stream = openFile(path, mode, handle->nameKinds, notRegular);
                 }
@@ -459,7 +453,8 @@ typename flibOps<W>::Handle* flibOps<W>::openHandle(Handle* handle, const char* 
             const bool exists = ::stat(path.c_str(), &existing) == 0;
             if (exists && !S_ISREG(existing.st_mode)) {
                 // A device or pipe is opened as it is (when the caller allows such names): nothing to replace.
-                if (!(handle->nameKinds & flibNameAllowKinds) || S_ISDIR(existing.st_mode)) return fail(flibErrNotStream);
+                if (!(handle->nameKinds & flibNameAllowKinds) || S_ISDIR(existing.st_mode))
+                    return fail(flibErrNotStream);
                 bool notRegular = false;
                 handle->stream = openFile(path, mode, handle->nameKinds, notRegular);
                 if (notRegular || S_ISDIR(existing.st_mode)) return fail(flibErrNotStream);
@@ -483,8 +478,16 @@ typename flibOps<W>::Handle* flibOps<W>::openHandle(Handle* handle, const char* 
         break;
     case NameKind::Descriptor:
         if (handle->stream && std::is_same_v<W, flibWidth8> && mode[0] == 'w') break; // an attached stream is kept
-        handle->stream = ::fdopen(parsed.descriptor, streamMode(mode, false).c_str());
-        break;
+        {
+            // The stream takes the descriptor's own access: a pipe's read end opened for update is copied (below).
+            const int access = ::fcntl(parsed.descriptor, F_GETFL);
+            const char* streamText = access < 0                         ? nullptr
+                                     : (access & O_ACCMODE) == O_RDONLY ? "rb"
+                                     : (access & O_ACCMODE) == O_WRONLY ? "wb"
+                                                                        : nullptr;
+            handle->stream = ::fdopen(parsed.descriptor, streamText ? streamText : streamMode(mode, false).c_str());
+            break;
+        }
     case NameKind::Memory:
         handle->flags |= flibFlagMemory;
         handle->memory = reinterpret_cast<unsigned char*>(parsed.address);
@@ -502,7 +505,9 @@ typename flibOps<W>::Handle* flibOps<W>::openHandle(Handle* handle, const char* 
 
     int64_t at = 0;
     if (handle->flags & flibFlagMemory) {
-        handle->extent = handle->size = static_cast<Offset>(handle->memoryLimit);
+        // A block written anew holds no data yet (like a file opened for writing); the block's size still bounds
+        // every copy.
+        handle->extent = handle->size = mode[0] == 'w' ? 0 : static_cast<Offset>(handle->memoryLimit);
     } else {
         if (!handle->stream) {
             if (errno == 0) errno = ENOENT;
@@ -524,8 +529,8 @@ typename flibOps<W>::Handle* flibOps<W>::openHandle(Handle* handle, const char* 
                 at = status.st_size;
                 if (at != 0) handle->flags |= flibFlagSequential;
             }
-        } else if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ||
-                   (status.st_mode & S_IFMT) == 0) {
+        } else if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)
+                   || (status.st_mode & S_IFMT) == 0) {
             handle->flags |= flibFlagSequential;
         } else {
             return fail(flibErrNotStream);
@@ -541,8 +546,8 @@ typename flibOps<W>::Handle* flibOps<W>::openHandle(Handle* handle, const char* 
     if (isSequential(handle) && mode[0] == 'r' && update) {
         if (copyToTemp(handle) != 0) return fail(0);
     }
-    if (mode[0] == 'w' && (handle->nameKinds & flibNameAllowFilters) && !(gOptions & flibOptionNoCompress) &&
-        !isSequential(handle) && hasCompressSuffix(handle->name)) {
+    if (mode[0] == 'w' && (handle->nameKinds & flibNameAllowFilters) && !(gOptions & flibOptionNoCompress)
+        && !isSequential(handle) && hasCompressSuffix(handle->name)) {
         if (!flibPipeAvailable()) return fail(flibErrNotSupported);
         if (!flibStartFilter(handle, "compress", mode)) return fail(0);
     }
@@ -594,8 +599,8 @@ typename flibOps<W>::Handle* flibOps<W>::reopen(const char* name, const char* mo
         return nullptr;
     }
     finishAll(handle);
-    if (handle->direction == flibModeBits(mode) && !isSequential(handle) && std::strcmp(mode, "r") == 0 &&
-        (!name || handle->name == name)) {
+    if (handle->direction == flibModeBits(mode) && !isSequential(handle) && std::strcmp(mode, "r") == 0
+        && (!name || handle->name == name)) {
         seekDirect(handle, 0, 0);
         auto& root = handle->contexts.front();
         root.tag = 0;
@@ -609,7 +614,8 @@ typename flibOps<W>::Handle* flibOps<W>::reopen(const char* name, const char* mo
     closeStream(handle);
     if (name) handle->name = name;
     handle->direction = flibModeBits(mode);
-    if (handle->direction == 2 && !handle->writeBuffer) setWriteBuffer(handle, static_cast<Offset>(std::min<int64_t>(kWriteBufferSize, maxOffset<W>())));
+    if (handle->direction == 2 && !handle->writeBuffer)
+        setWriteBuffer(handle, static_cast<Offset>(std::min<int64_t>(kWriteBufferSize, maxOffset<W>())));
     return openHandle(handle, mode);
 }
 
@@ -729,7 +735,8 @@ typename flibOps<W>::Offset flibOps<W>::read(Handle* handle, void* buffer, Offse
     }
     if (!recorded) errno = before;
     setPosition(handle, at + done);
-    if (handle->size != kUnknown && position(handle) > handle->size) handle->size = static_cast<Offset>(position(handle));
+    if (handle->size != kUnknown && position(handle) > handle->size)
+        handle->size = static_cast<Offset>(position(handle));
     return static_cast<Offset>(done);
 }
 
@@ -837,8 +844,8 @@ int flibOps<W>::seek(Handle* handle, Offset offset, int whence)
     } else if (handle->flags & flibFlagMemory) {
         setPosition(handle, target);
     } else {
-        if (distance > 0 && distance <= kSmallForwardSkip && handle->fill == 0 &&
-            !(handle->flags & flibFlagLastWrite)) {
+        if (distance > 0 && distance <= kSmallForwardSkip && handle->fill == 0
+            && !(handle->flags & flibFlagLastWrite)) {
             // A short forward move reads through the stream's own buffer instead of seeking.
             unsigned char scratch[kSmallForwardSkip];
             if (read(handle, scratch, static_cast<Offset>(distance)) != distance) return gError = flibErrSystem;
@@ -951,14 +958,16 @@ int flibOps<W>::closeStream(Handle* handle)
                 size_t n = 0;
                 while ((n = std::fread(piece, 1, sizeof piece, handle->stream)) > 0) {
                     std::fflush(destination);
-                    if (flibWriteAll(::fileno(destination), piece, static_cast<int64_t>(n)) != static_cast<int64_t>(n)) break;
+                    if (flibWriteAll(::fileno(destination), piece, static_cast<int64_t>(n)) != static_cast<int64_t>(n))
+                        break;
                 }
             }
             if (::fileno(destination) > 2) std::fclose(destination);
         }
         if (!(handle->flags & flibFlagStandard)) {
             if (std::fflush(handle->stream) != 0) handle->writeFailed = true;
-            if (std::ferror(handle->stream)) handle->writeFailed = handle->writeFailed || !handle->temporaryPath.empty();
+            if (std::ferror(handle->stream))
+                handle->writeFailed = handle->writeFailed || !handle->temporaryPath.empty();
             result = std::fclose(handle->stream);
             if (result != 0) handle->writeFailed = true;
         }
@@ -972,8 +981,8 @@ int flibOps<W>::closeStream(Handle* handle)
     }
     if (!handle->temporaryPath.empty()) {
         // The new content replaces the named file only when every write went through.
-        const bool replaced = !handle->writeFailed && result == 0 &&
-                              std::rename(handle->temporaryPath.c_str(), handle->targetPath.c_str()) == 0;
+        const bool replaced = !handle->writeFailed && result == 0
+                              && std::rename(handle->temporaryPath.c_str(), handle->targetPath.c_str()) == 0;
         if (!replaced) ::unlink(handle->temporaryPath.c_str());
         handle->temporaryPath.clear();
         handle->targetPath.clear();
@@ -1006,10 +1015,10 @@ int64_t flibOps<W>::memoryUse(const Handle* handle, int64_t* overhead)
     int64_t bytes = 0;
     int64_t extra = 0;
     auto account = [&](const Handle* one) {
-        bytes += static_cast<int64_t>(one->chunkBuffer.capacity() + one->pushBack.capacity()) +
-                 (one->writeBuffer ? one->capacity + 256 : 0);
-        extra += static_cast<int64_t>(sizeof(Handle) + one->userBytes.size()) +
-                 16 * static_cast<int64_t>(one->contexts.size());
+        bytes += static_cast<int64_t>(one->chunkBuffer.capacity() + one->pushBack.capacity())
+                 + (one->writeBuffer ? one->capacity + 256 : 0);
+        extra += static_cast<int64_t>(sizeof(Handle) + one->userBytes.size())
+                 + 16 * static_cast<int64_t>(one->contexts.size());
     };
     if (handle) {
         account(handle);

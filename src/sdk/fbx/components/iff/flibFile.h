@@ -76,9 +76,9 @@ enum : uint32_t {
 
 // The caller's explicit permission for names that are not plain files (flibOpen's last argument).
 enum : uint32_t {
-    flibNamePlain = 0x0,          // every name is a plain file; no filters (the cache code's choice)
-    flibNameAllowKinds = 0x1,     // "fd:", "mem:ADDR,SIZE", "pipe:", "|", drivers, "mmap:", stdin/stdout/stderr
-    flibNameAllowFilters = 0x2,   // "zcat" for input starting 0x1F 0x9D, "compress" for ".Z" names written
+    flibNamePlain = 0x0,        // every name is a plain file; no filters (the cache code's choice)
+    flibNameAllowKinds = 0x1,   // "fd:", "mem:ADDR,SIZE", "pipe:", "|", drivers, "mmap:", stdin/stdout/stderr
+    flibNameAllowFilters = 0x2, // "zcat" for input starting 0x1F 0x9D, "compress" for ".Z" names written
 };
 
 // Options (flibSetOption) and the option word's bits.
@@ -136,7 +136,7 @@ struct flibContext {
     Offset offset = 0;      // the handle's position while this level is current
     Offset alignMask = 0;   // alignment minus one
     Offset depth = 0;
-    int64_t end = 0;        // end of this level's group data, recorded when a child level opens
+    int64_t end = 0; // end of this level's group data, recorded when a child level opens
 };
 
 // The links of the one list of open handles (both widths).
@@ -149,15 +149,15 @@ struct flibHandleLinks {
 template <class W>
 struct flibHandle : flibHandleLinks {
     using Offset = typename W::Offset;
-    int32_t direction = 0;             // 1 reading, 2 writing
-    std::string name;                  // as given ("|x" kept as "pipe:x")
-    size_t pathPart = 0;               // index in name of the text after the kind prefix
+    int32_t direction = 0; // 1 reading, 2 writing
+    std::string name;      // as given ("|x" kept as "pipe:x")
+    size_t pathPart = 0;   // index in name of the text after the kind prefix
     FILE* stream = nullptr;
-    unsigned char* memory = nullptr;   // "mem:" block
-    int64_t memoryLimit = 0;           // the block's size: bounds every copy into or out of it
-    Offset extent = 0;                 // end of valid data; -16 unknown
-    Offset size = 0;                   // size for seeks from the end; -16 unknown
-    uint32_t flags = 0;                // handle flags (flibFlag...)
+    unsigned char* memory = nullptr; // "mem:" block
+    int64_t memoryLimit = 0;         // the block's size: bounds every copy into or out of it
+    Offset extent = 0;               // end of valid data; -16 unknown
+    Offset size = 0;                 // size for seeks from the end; -16 unknown
+    uint32_t flags = 0;              // handle flags (flibFlag...)
     uint32_t nameKinds = flibNamePlain;
     std::vector<flibContext<W>> contexts; // [0] root; back() current
     std::string resolvedDirectory;
@@ -167,11 +167,11 @@ struct flibHandle : flibHandleLinks {
     std::unique_ptr<unsigned char[]> writeBuffer;
     int64_t fill = 0, cursor = 0, capacity = 0;
     FILE* finalDestination = nullptr;
-    pid_t childProcess = -1;           // the command behind a pipe or filter; waited for by flibCloseStream
-    std::string targetPath;            // a plain file written through a temporary file: the name it replaces
+    pid_t childProcess = -1; // the command behind a pipe or filter; waited for by flibCloseStream
+    std::string targetPath;  // a plain file written through a temporary file: the name it replaces
     std::string temporaryPath;
-    bool writeFailed = false;          // a write or seek failed: the temporary file is dropped at close
-    int64_t preparedSize = -1;         // flibWriteBufferStart's size
+    bool writeFailed = false;  // a write or seek failed: the temporary file is dropped at close
+    int64_t preparedSize = -1; // flibWriteBufferStart's size
 };
 
 using flibFile = flibHandle<flibWidth4>;
@@ -260,84 +260,153 @@ int flibOpenHandleCount();
 // Packs four characters into a tag ("CACH" -> 0x43414348).
 constexpr uint32_t flibTag(char a, char b, char c, char d)
 {
-    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d));
+    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8)
+           | uint32_t(uint8_t(d));
 }
 
 // The named functions of both widths.
-#define TESS_FLIB_FUNCTIONS(prefix, Width)                                                                          \
-    using prefix##Impl = flibOps<Width>;                                                                              \
-    using prefix##Offset = typename Width::Offset;                                                                   \
-    inline flibHandle<Width>* prefix##Open(const char* name, const char* mode, uint32_t nameKinds = flibNamePlain)   \
-    { return prefix##Impl::openSized(name, mode, 0, nameKinds); }                                                     \
-    inline flibHandle<Width>* prefix##Open(const char* name, const char* mode, int, int)                            \
-    { return prefix##Impl::openSized(name, mode, 0, flibNamePlain); }                                                 \
-    inline flibHandle<Width>* prefix##OpenSized(const char* name, const char* mode, size_t userBytes,                \
-                                                uint32_t nameKinds = flibNamePlain)                                  \
-    { return prefix##Impl::openSized(name, mode, userBytes, nameKinds); }                                             \
-    inline flibHandle<Width>* prefix##OpenHandle(flibHandle<Width>* h, const char* mode)                             \
-    { return prefix##Impl::openHandle(h, mode); }                                                                     \
-    inline flibHandle<Width>* prefix##Reopen(const char* name, const char* mode, flibHandle<Width>* h)              \
-    { return prefix##Impl::reopen(name, mode, h); }                                                                   \
-    inline int prefix##Close(flibHandle<Width>* h) { return prefix##Impl::close(h); }                                 \
-    inline int prefix##CloseUnfinished(flibHandle<Width>* h) { return prefix##Impl::closeUnfinished(h); }             \
-    inline prefix##Offset prefix##Read(flibHandle<Width>* h, void* b, prefix##Offset n)                             \
-    { return prefix##Impl::read(h, b, n); }                                                                           \
-    inline prefix##Offset prefix##Write(flibHandle<Width>* h, const void* b, prefix##Offset n)                      \
-    { return prefix##Impl::write(h, b, n); }                                                                          \
-    inline prefix##Offset prefix##WriteBuffered(flibHandle<Width>* h, const void* b, prefix##Offset n)              \
-    { return prefix##Impl::writeBuffered(h, b, n); }                                                                  \
-    inline prefix##Offset prefix##Unread(flibHandle<Width>* h, const void* b, prefix##Offset n)                     \
-    { return prefix##Impl::unread(h, b, n); }                                                                         \
-    inline int prefix##Seek(flibHandle<Width>* h, prefix##Offset o, int whence) { return prefix##Impl::seek(h, o, whence); } \
-    inline int prefix##SeekDirect(flibHandle<Width>* h, prefix##Offset o, int whence)                               \
-    { return prefix##Impl::seekDirect(h, o, whence); }                                                                \
-    inline prefix##Offset prefix##Tell(const flibHandle<Width>* h) { return prefix##Impl::tell(h); }                  \
-    inline void prefix##FlushBuffer(flibHandle<Width>* h) { prefix##Impl::flushBuffer(h); }                           \
-    inline int prefix##FlushStream(flibHandle<Width>* h) { return prefix##Impl::flushStream(h); }                     \
+#define TESS_FLIB_FUNCTIONS(prefix, Width)                                                                             \
+    using prefix##Impl = flibOps<Width>;                                                                               \
+    using prefix##Offset = typename Width::Offset;                                                                     \
+    inline flibHandle<Width>* prefix##Open(const char* name, const char* mode, uint32_t nameKinds = flibNamePlain)     \
+    {                                                                                                                  \
+        return prefix##Impl::openSized(name, mode, 0, nameKinds);                                                      \
+    }                                                                                                                  \
+    inline flibHandle<Width>* prefix##Open(const char* name, const char* mode, int, int)                               \
+    {                                                                                                                  \
+        return prefix##Impl::openSized(name, mode, 0, flibNamePlain);                                                  \
+    }                                                                                                                  \
+    inline flibHandle<Width>* prefix##OpenSized(const char* name, const char* mode, size_t userBytes,                  \
+                                                uint32_t nameKinds = flibNamePlain)                                    \
+    {                                                                                                                  \
+        return prefix##Impl::openSized(name, mode, userBytes, nameKinds);                                              \
+    }                                                                                                                  \
+    inline flibHandle<Width>* prefix##OpenHandle(flibHandle<Width>* h, const char* mode)                               \
+    {                                                                                                                  \
+        return prefix##Impl::openHandle(h, mode);                                                                      \
+    }                                                                                                                  \
+    inline flibHandle<Width>* prefix##Reopen(const char* name, const char* mode, flibHandle<Width>* h)                 \
+    {                                                                                                                  \
+        return prefix##Impl::reopen(name, mode, h);                                                                    \
+    }                                                                                                                  \
+    inline int prefix##Close(flibHandle<Width>* h) { return prefix##Impl::close(h); }                                  \
+    inline int prefix##CloseUnfinished(flibHandle<Width>* h) { return prefix##Impl::closeUnfinished(h); }              \
+    inline prefix##Offset prefix##Read(flibHandle<Width>* h, void* b, prefix##Offset n)                                \
+    {                                                                                                                  \
+        return prefix##Impl::read(h, b, n);                                                                            \
+    }                                                                                                                  \
+    inline prefix##Offset prefix##Write(flibHandle<Width>* h, const void* b, prefix##Offset n)                         \
+    {                                                                                                                  \
+        return prefix##Impl::write(h, b, n);                                                                           \
+    }                                                                                                                  \
+    inline prefix##Offset prefix##WriteBuffered(flibHandle<Width>* h, const void* b, prefix##Offset n)                 \
+    {                                                                                                                  \
+        return prefix##Impl::writeBuffered(h, b, n);                                                                   \
+    }                                                                                                                  \
+    inline prefix##Offset prefix##Unread(flibHandle<Width>* h, const void* b, prefix##Offset n)                        \
+    {                                                                                                                  \
+        return prefix##Impl::unread(h, b, n);                                                                          \
+    }                                                                                                                  \
+    inline int prefix##Seek(flibHandle<Width>* h, prefix##Offset o, int whence)                                        \
+    {                                                                                                                  \
+        return prefix##Impl::seek(h, o, whence);                                                                       \
+    }                                                                                                                  \
+    inline int prefix##SeekDirect(flibHandle<Width>* h, prefix##Offset o, int whence)                                  \
+    {                                                                                                                  \
+        return prefix##Impl::seekDirect(h, o, whence);                                                                 \
+    }                                                                                                                  \
+    inline prefix##Offset prefix##Tell(const flibHandle<Width>* h) { return prefix##Impl::tell(h); }                   \
+    inline void prefix##FlushBuffer(flibHandle<Width>* h) { prefix##Impl::flushBuffer(h); }                            \
+    inline int prefix##FlushStream(flibHandle<Width>* h) { return prefix##Impl::flushStream(h); }                      \
     inline void prefix##SetWriteBuffer(flibHandle<Width>* h, prefix##Offset n) { prefix##Impl::setWriteBuffer(h, n); } \
-    inline int prefix##CloseStream(flibHandle<Width>* h) { return prefix##Impl::closeStream(h); }                     \
-    inline void prefix##SetDeleteOnClose(flibHandle<Width>* h, bool on) { prefix##Impl::setDeleteOnClose(h, on); }    \
-    inline bool prefix##IsRaw(const flibHandle<Width>* h) { return prefix##Impl::isRaw(h); }                          \
-    inline int64_t prefix##MemoryUse(const flibHandle<Width>* h, int64_t* overhead)                                 \
-    { return prefix##Impl::memoryUse(h, overhead); }                                                                  \
-    inline int prefix##CopyToTemp(flibHandle<Width>* h) { return prefix##Impl::copyToTemp(h); }                       \
-    inline uint32_t prefix##Flags(const flibHandle<Width>* h) { return prefix##Impl::flags(h); }                      \
-    inline int prefix##TagTest(flibHandle<Width>* h, uint32_t t, prefix##Offset s) { return prefix##Impl::tagTest(h, t, s); } \
-    inline int prefix##PushContext(flibHandle<Width>* h) { return prefix##Impl::pushContext(h); }                     \
-    inline void prefix##PopContext(flibHandle<Width>* h) { prefix##Impl::popContext(h); }                             \
-    inline int prefix##GetChunk(flibHandle<Width>* h, uint32_t* t, prefix##Offset* s) { return prefix##Impl::getChunk(h, t, s); } \
-    inline int prefix##SkipChunk(flibHandle<Width>* h) { return prefix##Impl::skipChunk(h); }                         \
-    inline prefix##Offset prefix##ReadChunkData(flibHandle<Width>* h, void* b, prefix##Offset n)                    \
-    { return prefix##Impl::readChunkData(h, b, n); }                                                                  \
-    inline prefix##Offset prefix##UnreadChunkData(flibHandle<Width>* h, const void* b, prefix##Offset n)            \
-    { return prefix##Impl::unreadChunkData(h, b, n); }                                                                \
-    inline prefix##Offset prefix##WriteChunkData(flibHandle<Width>* h, const void* b, prefix##Offset n)             \
-    { return prefix##Impl::writeChunkData(h, b, n); }                                                                 \
-    inline void* prefix##ReadBlock(flibHandle<Width>* h, prefix##Offset n) { return prefix##Impl::readBlock(h, n); }  \
+    inline int prefix##CloseStream(flibHandle<Width>* h) { return prefix##Impl::closeStream(h); }                      \
+    inline void prefix##SetDeleteOnClose(flibHandle<Width>* h, bool on) { prefix##Impl::setDeleteOnClose(h, on); }     \
+    inline bool prefix##IsRaw(const flibHandle<Width>* h) { return prefix##Impl::isRaw(h); }                           \
+    inline int64_t prefix##MemoryUse(const flibHandle<Width>* h, int64_t* overhead)                                    \
+    {                                                                                                                  \
+        return prefix##Impl::memoryUse(h, overhead);                                                                   \
+    }                                                                                                                  \
+    inline int prefix##CopyToTemp(flibHandle<Width>* h) { return prefix##Impl::copyToTemp(h); }                        \
+    inline uint32_t prefix##Flags(const flibHandle<Width>* h) { return prefix##Impl::flags(h); }                       \
+    inline int prefix##TagTest(flibHandle<Width>* h, uint32_t t, prefix##Offset s)                                     \
+    {                                                                                                                  \
+        return prefix##Impl::tagTest(h, t, s);                                                                         \
+    }                                                                                                                  \
+    inline int prefix##PushContext(flibHandle<Width>* h) { return prefix##Impl::pushContext(h); }                      \
+    inline void prefix##PopContext(flibHandle<Width>* h) { prefix##Impl::popContext(h); }                              \
+    inline int prefix##GetChunk(flibHandle<Width>* h, uint32_t* t, prefix##Offset* s)                                  \
+    {                                                                                                                  \
+        return prefix##Impl::getChunk(h, t, s);                                                                        \
+    }                                                                                                                  \
+    inline int prefix##SkipChunk(flibHandle<Width>* h) { return prefix##Impl::skipChunk(h); }                          \
+    inline prefix##Offset prefix##ReadChunkData(flibHandle<Width>* h, void* b, prefix##Offset n)                       \
+    {                                                                                                                  \
+        return prefix##Impl::readChunkData(h, b, n);                                                                   \
+    }                                                                                                                  \
+    inline prefix##Offset prefix##UnreadChunkData(flibHandle<Width>* h, const void* b, prefix##Offset n)               \
+    {                                                                                                                  \
+        return prefix##Impl::unreadChunkData(h, b, n);                                                                 \
+    }                                                                                                                  \
+    inline prefix##Offset prefix##WriteChunkData(flibHandle<Width>* h, const void* b, prefix##Offset n)                \
+    {                                                                                                                  \
+        return prefix##Impl::writeChunkData(h, b, n);                                                                  \
+    }                                                                                                                  \
+    inline void* prefix##ReadBlock(flibHandle<Width>* h, prefix##Offset n) { return prefix##Impl::readBlock(h, n); }   \
     inline void* prefix##ChunkBytes(flibHandle<Width>* h, prefix##Offset n) { return prefix##Impl::chunkBytes(h, n); } \
-    inline void* prefix##ReadChunk(flibHandle<Width>* h, uint32_t* t, prefix##Offset* s)                            \
-    { return prefix##Impl::readChunk(h, t, s); }                                                                      \
-    inline void* prefix##ReadChunkToBuffer(flibHandle<Width>* h, uint32_t* t, prefix##Offset* s)                    \
-    { return prefix##Impl::readChunkToBuffer(h, t, s); }                                                              \
-    inline int prefix##BeginChunk(flibHandle<Width>* h, uint32_t t, prefix##Offset s) { return prefix##Impl::beginChunk(h, t, s); } \
-    inline int prefix##EndChunk(flibHandle<Width>* h) { return prefix##Impl::endChunk(h); }                           \
-    inline int prefix##WriteChunk(flibHandle<Width>* h, uint32_t t, prefix##Offset s, const void* d)                \
-    { return prefix##Impl::writeChunk(h, t, s, d); }                                                                  \
-    inline int prefix##WriteChunkWithPrefix(flibHandle<Width>* h, uint32_t t, prefix##Offset s, const void* d,      \
-                                            const void* p)                                                           \
-    { return prefix##Impl::writeChunkWithPrefix(h, t, s, d, p); }                                                     \
-    inline void* prefix##WriteBufferStart(flibHandle<Width>* h, prefix##Offset s) { return prefix##Impl::writeBufferStart(h, s); } \
-    inline int prefix##WriteBufferCommit(flibHandle<Width>* h, prefix##Offset n) { return prefix##Impl::writeBufferCommit(h, n); } \
-    inline void* prefix##BeginBufferedChunk(flibHandle<Width>* h, uint32_t t, prefix##Offset s)                     \
-    { return prefix##Impl::beginBufferedChunk(h, t, s); }                                                             \
-    inline int prefix##EndBufferedChunk(flibHandle<Width>* h, prefix##Offset s) { return prefix##Impl::endBufferedChunk(h, s); } \
-    inline void* prefix##InsertBytes(flibHandle<Width>* h, prefix##Offset d) { return prefix##Impl::insertBytes(h, d); } \
-    inline int prefix##EnterGroup(flibHandle<Width>* h, uint32_t* t, uint32_t* y) { return prefix##Impl::enterGroup(h, t, y); } \
-    inline int prefix##LeaveGroup(flibHandle<Width>* h) { return prefix##Impl::leaveGroup(h); }                       \
-    inline int prefix##BeginGroup(flibHandle<Width>* h, uint32_t t, uint32_t y) { return prefix##Impl::beginGroup(h, t, y); } \
-    inline int prefix##EndGroup(flibHandle<Width>* h) { return prefix##Impl::endGroup(h); }                           \
-    inline int prefix##SkipGroup(flibHandle<Width>* h) { return prefix##Impl::skipGroup(h); }                         \
-    inline char* prefix##Gets(flibHandle<Width>* h, char* b, int n) { return prefix##Impl::gets(h, b, n); }           \
+    inline void* prefix##ReadChunk(flibHandle<Width>* h, uint32_t* t, prefix##Offset* s)                               \
+    {                                                                                                                  \
+        return prefix##Impl::readChunk(h, t, s);                                                                       \
+    }                                                                                                                  \
+    inline void* prefix##ReadChunkToBuffer(flibHandle<Width>* h, uint32_t* t, prefix##Offset* s)                       \
+    {                                                                                                                  \
+        return prefix##Impl::readChunkToBuffer(h, t, s);                                                               \
+    }                                                                                                                  \
+    inline int prefix##BeginChunk(flibHandle<Width>* h, uint32_t t, prefix##Offset s)                                  \
+    {                                                                                                                  \
+        return prefix##Impl::beginChunk(h, t, s);                                                                      \
+    }                                                                                                                  \
+    inline int prefix##EndChunk(flibHandle<Width>* h) { return prefix##Impl::endChunk(h); }                            \
+    inline int prefix##WriteChunk(flibHandle<Width>* h, uint32_t t, prefix##Offset s, const void* d)                   \
+    {                                                                                                                  \
+        return prefix##Impl::writeChunk(h, t, s, d);                                                                   \
+    }                                                                                                                  \
+    inline int prefix##WriteChunkWithPrefix(flibHandle<Width>* h, uint32_t t, prefix##Offset s, const void* d,         \
+                                            const void* p)                                                             \
+    {                                                                                                                  \
+        return prefix##Impl::writeChunkWithPrefix(h, t, s, d, p);                                                      \
+    }                                                                                                                  \
+    inline void* prefix##WriteBufferStart(flibHandle<Width>* h, prefix##Offset s)                                      \
+    {                                                                                                                  \
+        return prefix##Impl::writeBufferStart(h, s);                                                                   \
+    }                                                                                                                  \
+    inline int prefix##WriteBufferCommit(flibHandle<Width>* h, prefix##Offset n)                                       \
+    {                                                                                                                  \
+        return prefix##Impl::writeBufferCommit(h, n);                                                                  \
+    }                                                                                                                  \
+    inline void* prefix##BeginBufferedChunk(flibHandle<Width>* h, uint32_t t, prefix##Offset s)                        \
+    {                                                                                                                  \
+        return prefix##Impl::beginBufferedChunk(h, t, s);                                                              \
+    }                                                                                                                  \
+    inline int prefix##EndBufferedChunk(flibHandle<Width>* h, prefix##Offset s)                                        \
+    {                                                                                                                  \
+        return prefix##Impl::endBufferedChunk(h, s);                                                                   \
+    }                                                                                                                  \
+    inline void* prefix##InsertBytes(flibHandle<Width>* h, prefix##Offset d)                                           \
+    {                                                                                                                  \
+        return prefix##Impl::insertBytes(h, d);                                                                        \
+    }                                                                                                                  \
+    inline int prefix##EnterGroup(flibHandle<Width>* h, uint32_t* t, uint32_t* y)                                      \
+    {                                                                                                                  \
+        return prefix##Impl::enterGroup(h, t, y);                                                                      \
+    }                                                                                                                  \
+    inline int prefix##LeaveGroup(flibHandle<Width>* h) { return prefix##Impl::leaveGroup(h); }                        \
+    inline int prefix##BeginGroup(flibHandle<Width>* h, uint32_t t, uint32_t y)                                        \
+    {                                                                                                                  \
+        return prefix##Impl::beginGroup(h, t, y);                                                                      \
+    }                                                                                                                  \
+    inline int prefix##EndGroup(flibHandle<Width>* h) { return prefix##Impl::endGroup(h); }                            \
+    inline int prefix##SkipGroup(flibHandle<Width>* h) { return prefix##Impl::skipGroup(h); }                          \
+    inline char* prefix##Gets(flibHandle<Width>* h, char* b, int n) { return prefix##Impl::gets(h, b, n); }            \
     inline int prefix##Puts(flibHandle<Width>* h, const char* t) { return prefix##Impl::puts(h, t); }
 
 TESS_FLIB_FUNCTIONS(flib, flibWidth4)

@@ -32,7 +32,8 @@ bool adoptPipe(flibHandle<W>* handle, const flibPipeEnd& end, const char* mode)
     handle->childProcess = end.child;
     handle->pushBack.clear();
     handle->flags &= ~(flibFlagStandard | flibFlagMemory | flibFlagMapped);
-    handle->flags |= flibFlagSequential | flibFlagLastRead | flibFlagLastWrite | (mode[0] == 'r' ? flibFlagRead : flibFlagWrite);
+    handle->flags |=
+            flibFlagSequential | flibFlagLastRead | flibFlagLastWrite | (mode[0] == 'r' ? flibFlagRead : flibFlagWrite);
     handle->extent = handle->size = static_cast<typename W::Offset>(-16);
     handle->contexts.clear();
     handle->contexts.emplace_back();
@@ -83,10 +84,7 @@ bool flibStartFilter(flibHandle<W>* handle, const char* command, const char* mod
     return adoptPipe(handle, end, mode);
 }
 
-int flibWaitChild(pid_t child)
-{
-    return child > 0 ? flibWaitChildStatus(child) : -1;
-}
+int flibWaitChild(pid_t child) { return child > 0 ? flibWaitChildStatus(child) : -1; }
 
 template bool flibStartPipe(flibHandle<flibWidth4>*, const char*, const char*);
 template bool flibStartPipe(flibHandle<flibWidth8>*, const char*, const char*);
