@@ -499,15 +499,10 @@ TEST(MayaCachePeer, RoundTripsBothWays)
         const std::string layout = path.substr(path.rfind('/') + 1);
         lines[layout + " " + t + (t == "error" ? "" : " " + name)] = t == "error" ? name : type + " " + values;
     }
-    std::vector<std::string> topLevelPadding;
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
         const std::string error = lines[layout.name + " error"];
-        // The 64-bit data files our chunk layer writes pad each top-level group to 8 bytes; the peer reads
-        // top-level groups unpadded. Every other difference fails.
-        if (std::string(layout.format) == "mcx" && error.find("runs_past_its_parent") != std::string::npos) {
-            topLevelPadding.push_back(layout.name);
-        } else {
+        {
             EXPECT_EQ(error, "");
             EXPECT_EQ(lines[layout.name + " desc " + std::to_string(layout.perFrame ? 2 : 1)],
                       std::string(layout.format) + " 250")
@@ -551,8 +546,6 @@ TEST(MayaCachePeer, RoundTripsBothWays)
             }
         }
     }
-    if (!topLevelPadding.empty() && !HasFailure())
-        GTEST_SKIP() << "the peer does not read our 64-bit data files: top-level groups padded to 8 bytes";
 }
 
 // The checked-in caches (tests/data/cache, made by tests/tools/make_maya_cache_fixtures.py): the valid ones read

@@ -106,8 +106,9 @@ TEST(IffChunkFile, PaddingPerGroupKind)
             {"FOR4", false, "FOR4" + be32(20) + "TYPE" + chunk4("ABCD", 5, "12345") + zeros(3)},
             // FORM: 1 padding byte; the group's 18 bytes need none.
             {"FORM", false, "FORM" + be32(18) + "TYPE" + chunk4("ABCD", 5, "12345") + zeros(1)},
-            // FOR8: 16-byte headers, 3 padding bytes; the group (28 bytes) padded to 8.
-            {"FOR8", true, chunk8("FOR8", 28, "TYPE") + chunk8("ABCD", 5, "12345") + zeros(3) + zeros(4)},
+            // FOR8: 16-byte headers, 3 padding bytes; the group itself (28 bytes) stands at top level, where
+            // the alignment is 2: no padding after it.
+            {"FOR8", true, chunk8("FOR8", 28, "TYPE") + chunk8("ABCD", 5, "12345") + zeros(3)},
     };
     for (const Case& c : cases) {
         for (const bool known : {true, false}) {

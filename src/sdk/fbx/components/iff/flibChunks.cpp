@@ -655,11 +655,17 @@ int flibOps<W>::endChunk(Handle* handle)
     static const unsigned char zeros[16] = {};
     const int64_t length = context.position;
     const uint32_t classBits = context.flags;
+    // A chunk's data is padded to the alignment of the group it stands in. A group's own context holds the
+    // alignment of its children, so its padding comes from the level above (2 at top level: consecutive
+    // top-level "FOR8" groups follow each other without a gap).
+    const size_t levels = handle->contexts.size();
+    const int64_t alignMask = (classBits & flibClassGroup) ? (levels < 2 ? 1 : handle->contexts[levels - 2].alignMask)
+                                                           : context.alignMask;
     if (context.size < 0) {
         const bool stream = context.size == W::StreamSize;
         // Stream chunks end on the width's word so that a reader can scan for the end mark.
-        const int64_t padded = roundUp(length, stream ? std::max<int64_t>(context.alignMask, W::UnknownPadding - 1)
-                                                      : context.alignMask);
+        const int64_t padded =
+                roundUp(length, stream ? std::max<int64_t>(alignMask, W::UnknownPadding - 1) : alignMask);
         if (padded > length && write(handle, zeros, static_cast<Offset>(padded - length)) != padded - length) {
             result = flibGetError() ? flibGetError() : flibErrSystem;
         }
@@ -687,7 +693,7 @@ int flibOps<W>::endChunk(Handle* handle)
         }
     } else {
         if (length != context.size) result = flibErrSize;
-        const int64_t padded = roundUp(length, context.alignMask);
+        const int64_t padded = roundUp(length, alignMask);
         if (padded > length && write(handle, zeros, static_cast<Offset>(padded - length)) != padded - length
             && !result) {
             result = flibGetError() ? flibGetError() : flibErrSystem;
