@@ -248,6 +248,7 @@ bool FbxCache::OpenFile(int32_t mode, int32_t distribution, double frameRate, co
         return opened(true);
     }
     if (format == eMayaCache) {
+        folder = FbxCacheDiskFolder(folder);
         auto handle = std::make_unique<FbxMayaCacheFile>();
         if (!writing) {
             if (!handle->Open(baseName.GetChars(), folder.GetChars())) return false;
@@ -283,7 +284,7 @@ bool FbxCache::OpenFile(int32_t mode, int32_t distribution, double frameRate, co
             return false;
         }
         auto reader = std::make_unique<FbxAlembicReaderCore>(1);
-        if (!reader->Open(path.GetChars(), 1, nullptr)) return false;
+        if (!reader->Open(FbxCacheDiskFile(path).GetChars(), 1, nullptr)) return false;
         mState->alembic = std::move(reader);
         return opened(true);
     }

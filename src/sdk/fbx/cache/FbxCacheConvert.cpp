@@ -66,7 +66,7 @@ bool FbxCache::ConvertFromPC2ToMC(int32_t distribution, double frameRate, int32_
     FbxText folder;
     if (!FindSourceFile(*this, ".pc2", absolute, folder, status)) return false;
     const FbxText baseName = FbxPathTools::GetFileName(absolute.GetChars(), false);
-    if (!PC2ToMayaCache(absolute.GetChars(), folder.GetChars(), baseName.GetChars(),
+    if (!PC2ToMayaCache(absolute.GetChars(), FbxCacheDiskFolder(folder).GetChars(), baseName.GetChars(),
                         distribution == eMCOneFilePerFrame, binaryFormat == eMCC ? "mcc" : "mcx", ticksPerFrame)) {
         FbxCacheFail(status, "Conversion from PC2 to MC failed");
         return false;
@@ -91,7 +91,8 @@ bool FbxCache::ConvertFromMCToPC2(double frameRate, uint32_t channelIndex, FbxEr
     const FbxText pc2Path = absolute.GetLength() >= 3 ? absolute.Left(absolute.GetLength() - 3) + "pc2"
                                                       : absolute + ".pc2";
     const FbxText descriptionBase = FbxPathTools::GetFileName(absolute.GetChars(), false);
-    if (!MayaCacheToPC2(pc2Path.GetChars(), folder.GetChars(), descriptionBase.GetChars(), channelIndex,
+    if (!MayaCacheToPC2(pc2Path.GetChars(), FbxCacheDiskFolder(folder).GetChars(), descriptionBase.GetChars(),
+                        channelIndex,
                         ticksPerFrame)) {
         FbxCacheFail(status, "Conversion from MC to PC2 failed");
         return false;
