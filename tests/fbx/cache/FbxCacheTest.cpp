@@ -476,6 +476,46 @@ TEST(FbxCacheTest, TimePerFrameFromTheSampleRate)
     EXPECT_EQ(time.Get(), 0);
 }
 
+// Alembic archives (written by tests/tools/abc_ogawa.py) through the cache object: channels by name, ranges,
+// samples; a truncated archive is refused.
+TEST(FbxCacheTest, AlembicChannelsThroughTheCache)
+{
+    const std::string data = TessTest::SourceDir() + "/tests/data/alembic/";
+    CacheFixture f;
+    f.cache->SetCacheFileName("", (data + "listing.abc").c_str());
+    f.cache->SetCacheFileFormat(FbxCache::eAlembic);
+    FbxErrorState status;
+    ASSERT_TRUE(f.cache->OpenFileForRead(&status)) << status.GetMessage();
+    const int32_t channel = f.cache->GetChannelIndex("/root/mesh1[P]", &status);
+    ASSERT_GE(channel, 0);
+    EXPECT_EQ(f.cache->GetChannelIndex("/root/nothing[P]", &status), -1);
+    FbxText name;
+    ASSERT_TRUE(f.cache->GetChannelName(channel, name, &status));
+    EXPECT_NE(std::string(name.GetChars()).find("P"), std::string::npos) << name.GetChars();
+    uint32_t samples = 0;
+    ASSERT_TRUE(f.cache->GetChannelSampleCount(channel, samples, &status));
+    EXPECT_EQ(samples, 3u);
+    FbxTickTime start, end;
+    ASSERT_TRUE(f.cache->GetAnimationRange(channel, start, end, &status));
+    EXPECT_LT(start.Get(), end.Get());
+    float* values = nullptr;
+    uint32_t count = 0;
+    ASSERT_TRUE(f.cache->Read(&values, &count, start, channel));
+    EXPECT_EQ(count, 9u); // a triangle's three points
+    EXPECT_EQ(f.cache->GetSamplingFrameRate(&status), 0.0);
+    EXPECT_FALSE(f.cache->OpenFileForWriteMaya(0, 24.0, nullptr, 1, 3, "Points", &status));
+    EXPECT_TRUE(f.cache->CloseFile());
+    EXPECT_FALSE(f.cache->IsOpen());
+
+    for (const char* bad : {"truncated_half.abc", "object_loop.abc", "hdf5_signature.abc"}) {
+        CacheFixture g;
+        g.cache->SetCacheFileName("", (data + bad).c_str());
+        g.cache->SetCacheFileFormat(FbxCache::eAlembic);
+        EXPECT_FALSE(g.cache->OpenFileForRead(&status)) << bad;
+        EXPECT_FALSE(g.cache->IsOpen()) << bad;
+    }
+}
+
 // Blender's "io_export_pc2" wrote blender_grid.pc2; blender_grid.json holds the positions Blender evaluated.
 TEST(FbxCachePeerTest, ReadsBlenderExportToBlenderPositions)
 {
