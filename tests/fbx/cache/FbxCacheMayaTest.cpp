@@ -98,7 +98,11 @@ void WritePc2(const std::string& path, float start, float rate, int samples, int
 TEST(FbxCacheMayaTest, ChannelQueriesOnFixtures)
 {
     MayaFixture f;
-    f.Named(MayaData() + "onefile_mcc/cache.xml");
+    // An engine path: backslashes and another letter case lead to the same files.
+    std::string engine = "C:" + MayaData() + "ONEFILE_MCC/Cache.XML";
+    for (char& c : engine)
+        if (c == '/') c = '\\';
+    f.Named(engine);
     FbxErrorState status;
     ASSERT_TRUE(f.cache->OpenFileForRead(&status)) << status.GetMessage();
     ASSERT_EQ(f.cache->GetChannelCount(), 2);

@@ -248,7 +248,14 @@ bool FbxCache::OpenFile(int32_t mode, int32_t distribution, double frameRate, co
         return opened(true);
     }
     if (format == eMayaCache) {
-        folder = FbxCacheDiskFolder(folder);
+        if (writing) {
+            folder = FbxCacheDiskFolder(folder);
+        } else {
+            // The description as the disk names it (letter case included): its folder and base name.
+            const FbxText disk = FbxCacheDiskFile(path);
+            folder = FbxPathTools::GetFolderName(disk.GetChars()) + "/";
+            baseName = FbxPathTools::GetFileName(disk.GetChars(), false);
+        }
         auto handle = std::make_unique<FbxMayaCacheFile>();
         if (!writing) {
             if (!handle->Open(baseName.GetChars(), folder.GetChars())) return false;
