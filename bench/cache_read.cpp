@@ -87,26 +87,28 @@ const std::string& AbcFile()
             "import sys, struct, array\n"
             "sys.path.insert(0, sys.argv[1])\n"
             "import abc_ogawa as a\n"
-            "n, k = " + std::to_string(kPoints) + ", " + std::to_string(kSamples) + "\n"
-            "arc = a.Archive()\n"
-            "ts = arc.add_time_sampling(a.uniform(1.0 / 24.0))\n"
-            "obj, g = a.add_schema_object(arc.top, 'wave', 'AbcGeom_PolyMesh_v1')\n"
-            "box = [[0.0, 0.0, 0.0, 316.0, 3.0, 316.0]] * k\n"
-            "g.add_scalar('.selfBnds', 'float64', 6, ts, {'interpretation': 'box'}, samples=box)\n"
-            "p = g.add_array('P', 'float32', 3, ts, {'geoScope': 'vtx', 'interpretation': 'point'})\n"
-            "base = array.array('f', [0.0]) * (3 * n)\n"
-            "for s in range(k):\n"
-            "    base[1] = s / 100.0\n"
-            "    p.add_raw_sample(base.tobytes(), n)\n"
-            "tri = n - n % 3\n"
-            "fi = array.array('i', range(tri)).tobytes()\n"
-            "fc = array.array('i', [3] * (tri // 3)).tobytes()\n"
-            "ind = g.add_array('.faceIndices', 'int32', 1, ts)\n"
-            "cnt = g.add_array('.faceCounts', 'int32', 1, ts)\n"
-            "for s in range(k):\n"
-            "    ind.add_raw_sample(fi, tri)\n"
-            "    cnt.add_raw_sample(fc, tri // 3)\n"
-            "open(sys.argv[2], 'wb').write(arc.to_bytes(sample_keys=False))\n";
+            "n, k = "
+            + std::to_string(kPoints) + ", " + std::to_string(kSamples)
+            + "\n"
+              "arc = a.Archive()\n"
+              "ts = arc.add_time_sampling(a.uniform(1.0 / 24.0))\n"
+              "obj, g = a.add_schema_object(arc.top, 'wave', 'AbcGeom_PolyMesh_v1')\n"
+              "box = [[0.0, 0.0, 0.0, 316.0, 3.0, 316.0]] * k\n"
+              "g.add_scalar('.selfBnds', 'float64', 6, ts, {'interpretation': 'box'}, samples=box)\n"
+              "p = g.add_array('P', 'float32', 3, ts, {'geoScope': 'vtx', 'interpretation': 'point'})\n"
+              "base = array.array('f', [0.0]) * (3 * n)\n"
+              "for s in range(k):\n"
+              "    base[1] = s / 100.0\n"
+              "    p.add_raw_sample(base.tobytes(), n)\n"
+              "tri = n - n % 3\n"
+              "fi = array.array('i', range(tri)).tobytes()\n"
+              "fc = array.array('i', [3] * (tri // 3)).tobytes()\n"
+              "ind = g.add_array('.faceIndices', 'int32', 1, ts)\n"
+              "cnt = g.add_array('.faceCounts', 'int32', 1, ts)\n"
+              "for s in range(k):\n"
+              "    ind.add_raw_sample(fi, tri)\n"
+              "    cnt.add_raw_sample(fc, tri // 3)\n"
+              "open(sys.argv[2], 'wb').write(arc.to_bytes(sample_keys=False))\n";
     const std::string script = TempFile(".py");
     if (FILE* file = std::fopen(script.c_str(), "wb")) {
         std::fwrite(program.data(), 1, program.size(), file);
@@ -185,8 +187,8 @@ void PlainRead(benchmark::State& state, const std::string& path, long offset)
         }
         sum = 0.0;
         for (int s = 0; s < kSamples; ++s) {
-            if (::fseeko(file, off_t(offset) + off_t(s) * off_t(kSampleBytes), SEEK_SET) != 0 ||
-                std::fread(buffer.data(), kSampleBytes, 1, file) != 1) {
+            if (::fseeko(file, off_t(offset) + off_t(s) * off_t(kSampleBytes), SEEK_SET) != 0
+                || std::fread(buffer.data(), kSampleBytes, 1, file) != 1) {
                 state.SkipWithError("short file");
                 break;
             }
@@ -197,10 +199,7 @@ void PlainRead(benchmark::State& state, const std::string& path, long offset)
     Counters(state, path, sum);
 }
 
-void BM_Pc2ThroughCache(benchmark::State& state)
-{
-    ReadThroughCache(state, FbxCache::eMaxPointCacheV2, Pc2File(), "");
-}
+void BM_Pc2ThroughCache(benchmark::State& state) { ReadThroughCache(state, FbxCache::eMaxPointCacheV2, Pc2File(), ""); }
 void BM_Pc2Plain(benchmark::State& state) { PlainRead(state, Pc2File(), 32); }
 void BM_AlembicThroughCache(benchmark::State& state)
 {

@@ -57,9 +57,9 @@ std::map<int, std::vector<double>> PeerSamples(const std::string& description)
             "    vs=g['channels'][0]['values']\n"
             "    flat=[x for v in vs for x in (v if isinstance(v,list) else [v])]\n"
             "    print(g.get('time',f['start']),' '.join(repr(x) for x in flat))\n";
-    const std::string output = TessTest::ShellOutput("python3 -c " + TessTest::ShellQuote(program) + " " +
-                                                     TessTest::ShellQuote(script) + " " +
-                                                     TessTest::ShellQuote(description));
+    const std::string output =
+            TessTest::ShellOutput("python3 -c " + TessTest::ShellQuote(program) + " " + TessTest::ShellQuote(script)
+                                  + " " + TessTest::ShellQuote(description));
     std::map<int, std::vector<double>> samples;
     std::istringstream lines(output);
     std::string line;

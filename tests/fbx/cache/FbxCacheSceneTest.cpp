@@ -153,8 +153,8 @@ TEST_P(FbxCacheFileTest, CachesAndEffectsComeBack)
         int32_t before;
         int32_t after;
     };
-    const Channel channels[] = {{"b", "Binormals", 0, 4},          {"n", "normals", 0, 1},
-                                {"t", "TangentSpace", 0, 3},       {"u", "uvSet", 0, 2},
+    const Channel channels[] = {{"b", "Binormals", 0, 4},           {"n", "normals", 0, 1},
+                                {"t", "TangentSpace", 0, 3},        {"u", "uvSet", 0, 2},
                                 {"p", "positionsAndNormals", 1, 0}, {"k", "Points", 2, 2}};
     std::vector<std::pair<std::string, std::string>> list;
     for (const Channel& c : channels) list.emplace_back(c.name, c.interpretation);
@@ -177,7 +177,8 @@ TEST_P(FbxCacheFileTest, CachesAndEffectsComeBack)
         FbxNode* node = FbxNode::CreateIn(scene, (std::string("node_") + c.name).c_str());
         node->SetNodeAttribute(mesh);
         scene->GetRootNode()->AddChild(node);
-        FbxVertexCacheDeformer* deformer = FbxVertexCacheDeformer::CreateIn(scene, (std::string("vc_") + c.name).c_str());
+        FbxVertexCacheDeformer* deformer =
+                FbxVertexCacheDeformer::CreateIn(scene, (std::string("vc_") + c.name).c_str());
         deformer->ChannelName.Set(FbxText(c.name));
         deformer->ChannelType.Set(c.before);
         deformer->SetCache(cache);

@@ -32,10 +32,7 @@ struct Pc2Header {
     int32_t samples = 2;
 };
 
-void PutBytes(std::string& out, const void* data, size_t size)
-{
-    out.append(static_cast<const char*>(data), size);
-}
+void PutBytes(std::string& out, const void* data, size_t size) { out.append(static_cast<const char*>(data), size); }
 
 // A PC2 file: the header and `storedSamples` samples whose value is sample x 100 + point x 3 + component.
 std::string Pc2Bytes(const Pc2Header& header, int32_t storedSamples, const char* signature = "POINTCACHE2")
@@ -179,8 +176,8 @@ TEST(FbxCacheTest, OpeningRefusals)
             {"rate NaN", 1, folder.Disk("x.pc2"), 1, std::nan(""), "Invalid sampling rate", false},
             {"missing PC2", 1, folder.Disk("gone.pc2"), 0, 1.0, "Cache file not found: ", true},
             {"Alembic write", 3, folder.Disk("x.abc"), 1, 1.0, "Alembic Cache file write is not supported", false},
-            {"PC2 in a missing folder", 1, folder.Disk("no/such/x.pc2"), 1, 1.0, "Cache file could not be created: ",
-             true},
+            {"PC2 in a missing folder", 1, folder.Disk("no/such/x.pc2"), 1, 1.0,
+             "Cache file could not be created: ", true},
     };
     for (const Case& c : cases) {
         CacheFixture f;
@@ -191,8 +188,8 @@ TEST(FbxCacheTest, OpeningRefusals)
         if (c.message == nullptr) {
             EXPECT_EQ(status.GetCode(), 0) << c.what;
         } else if (c.messagePrefix) {
-            EXPECT_EQ(std::string(status.GetMessage()).rfind(c.message, 0), 0u) << c.what << ": "
-                                                                                 << status.GetMessage();
+            EXPECT_EQ(std::string(status.GetMessage()).rfind(c.message, 0), 0u)
+                    << c.what << ": " << status.GetMessage();
         } else {
             EXPECT_STREQ(status.GetMessage(), c.message) << c.what;
         }
@@ -546,9 +543,8 @@ TEST(FbxCachePeerTest, WrittenFileMatchesFixture)
     const std::string data = TessTest::SourceDir() + "/tests/data/cache/";
     TessTest::TempFolder folder;
     const char* fixtureDir = std::getenv("TESS_PC2_FIXTURE_DIR");
-    const std::string path =
-            fixtureDir != nullptr && *fixtureDir ? std::string(fixtureDir) + "/fbxcache_written.pc2"
-                                                 : folder.Disk("written.pc2");
+    const std::string path = fixtureDir != nullptr && *fixtureDir ? std::string(fixtureDir) + "/fbxcache_written.pc2"
+                                                                  : folder.Disk("written.pc2");
     CacheFixture f;
     f.Pc2(path);
     FbxErrorState status;
