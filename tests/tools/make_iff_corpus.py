@@ -34,6 +34,7 @@ CASES = {
     "stream_gend8.iff": b"FOR8" + b"\0" * 4 + struct.pack(">Q", 0x8000000000000002) + b"PIPE" + c8(b"KNWN", b"abc")
     + c8(b"GEND", b"") + b"\0" * 4,
     "patched_gend.iff": g4(b"FOR4", b"TYPE", [c4(b"ABCD", b"abcd"), c4(b"GEND", b"")], size=0x80000001),
+    "frame_tags.iff": g4(b"FOR4", b"TYPE", [c4(b"FRAM", b"abcd", size=0), c4(b"GRUP", b"wx", size=0), c4(b"SHAP", b"yz", size=1000)]),
     "broken_top_data.iff": c4(b"ABCD", b"abcd"),
     "broken_width_digit.iff": g4(b"FOR2", b"TYPE", []),
     "broken_past_group.iff": g4(b"FOR4", b"TYPE", [c4(b"ABCD", b"abcd", size=0x7FFFFF00)]),

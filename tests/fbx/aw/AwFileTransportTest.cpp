@@ -205,6 +205,43 @@ TEST(AwFileTransportTest, ResultCodesOfTheHandleAndTheTransport)
     EXPECT_EQ(awReadFile(awFileWide(four), nullptr, 4), -1);
     EXPECT_EQ(awReadFile(awFileWide(four), buffer, -1), -1);
     EXPECT_EQ(awReadFile(four.c_str(), buffer, 4), 4);
+
+    // Writing anew replaces the file only at close: until then, and after a
+    // copy from a missing source, the old content is intact.
+    const std::string kept = folder.sub("kept.txt");
+    awFileWrite(kept, "old content");
+    awFile replacing(awFileWide(kept));
+    ASSERT_EQ(replacing.open(result, kAwOpenWrite).code(), 0);
+    EXPECT_EQ(replacing.write(result, "new", 3, count).code(), 0);
+    EXPECT_EQ(awFileRead(kept), "old content");
+    EXPECT_EQ(replacing.close(result).code(), 0);
+    EXPECT_EQ(awFileRead(kept), "new");
+    EXPECT_FALSE(awCopyFile(folder.sub("absent.txt").c_str(), kept.c_str()));
+    EXPECT_EQ(awFileRead(kept), "new");
+    size_t leftovers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+        leftovers += entry.path().filename().string().rfind("kept.txt.", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(leftovers, 0u);
+
+    // Read and write together update the file in place.
+    awFile update(awFileWide(four));
+    ASSERT_EQ(update.open(result, kAwOpenRead | kAwOpenWrite).code(), 0);
+    EXPECT_EQ(update.write(result, "AB", 2, count).code(), 0);
+    EXPECT_EQ(update.close(result).code(), 0);
+    EXPECT_EQ(awFileRead(four), "ABcd");
+
+    // Writing to a read-only stream, and data that cannot reach the disk at
+    // the final flush, are failures (code 4), not successes.
+    ASSERT_EQ(update.open(result, kAwOpenRead).code(), 0);
+    EXPECT_EQ(update.write(result, "x", 1, count).code(), awFileResult::ErrIO);
+    update.close(result);
+    if (::access("/dev/full", W_OK) == 0) {
+        awFile full(awFileWide("/dev/full"));
+        ASSERT_EQ(full.open(result, kAwOpenWrite).code(), 0);
+        EXPECT_EQ(full.write(result, "0123456789", 10, count).code(), 0); // still in the stream's buffer
+        EXPECT_EQ(full.close(result).code(), awFileResult::ErrIO);
+        EXPECT_FALSE(full.isOpen());
+    }
 }
 
 TEST(AwFileTransportTest, DirectoriesListCopyMoveAndRemove)
@@ -354,6 +391,14 @@ TEST(AwFileTransportTest, InformationNamesAndRegistry)
     EXPECT_TRUE(awFileIsWritable(big.c_str()));
     EXPECT_TRUE(awPathExists((folder.path.string() + "//big.bin").c_str()));
     EXPECT_FALSE(awPathExists(folder.sub("missing").c_str()));
+    const std::string accented = folder.sub("caf\xc3\xa9 \xe6\x97\xa5.mc");
+    awFileWrite(accented, "1234");
+    EXPECT_TRUE(awFileExists(accented.c_str()));
+    EXPECT_TRUE(awPathExists(accented.c_str()));
+    char four[4];
+    EXPECT_EQ(awReadFile(accented.c_str(), four, 4), 4);
+    EXPECT_TRUE(awCopyFile(accented.c_str(), (accented + ".copy").c_str()));
+    EXPECT_EQ(awFileRead(accented + ".copy"), "1234");
     EXPECT_EQ(awGetFileInfo(result, awFileWide(big), info).code(), 0);
     EXPECT_EQ(info.exists, 1);
 

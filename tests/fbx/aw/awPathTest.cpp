@@ -21,7 +21,6 @@ std::string PathUtf8(const awWideString& s) { return s.utf8Text(); }
 
 awWideString PathWide(const char* text) { return awWideString(text, awEncoding::Utf8); }
 
-
 } // namespace
 
 TEST(AwPath, NormalizeCollapsesStripsAndResolvesWithEitherSeparator)
@@ -32,15 +31,24 @@ TEST(AwPath, NormalizeCollapsesStripsAndResolvesWithEitherSeparator)
         const char* expected;
     };
     const Row rows[] = {
-            {"x\\y//z/", '/', "x/y/z"},      {"/", '/', "/"},
-            {"C:/", '/', "C:/"},             {"C:\\", '/', "C:/"},
-            {"///a", '/', "//a"},            {"//server/", '/', "//server/"},
-            {"a/b/../c", '/', "a/c"},        {"../../a", '/', "../../a"},
-            {"a/b/..", '/', "a/b/.."},       {"./../x", '/', "../x"},
-            {"C:/../a", '/', "a"},           {"a/./b", '/', "a/./b"},
-            {"a/b/c/../../d", '/', "a/d"},   {"x/y//z\\", '\\', "x\\y\\z"},
-            {"a\\b\\..\\c", '\\', "a\\c"},   {"\\\\server\\share\\", '\\', "\\\\server\\share"},
-            {"", '/', ""},                   {"dir///", '\\', "dir"},
+            {"x\\y//z/", '/', "x/y/z"},
+            {"/", '/', "/"},
+            {"C:/", '/', "C:/"},
+            {"C:\\", '/', "C:/"},
+            {"///a", '/', "//a"},
+            {"//server/", '/', "//server/"},
+            {"a/b/../c", '/', "a/c"},
+            {"../../a", '/', "../../a"},
+            {"a/b/..", '/', "a/b/.."},
+            {"./../x", '/', "../x"},
+            {"C:/../a", '/', "a"},
+            {"a/./b", '/', "a/./b"},
+            {"a/b/c/../../d", '/', "a/d"},
+            {"x/y//z\\", '\\', "x\\y\\z"},
+            {"a\\b\\..\\c", '\\', "a\\c"},
+            {"\\\\server\\share\\", '\\', "\\\\server\\share"},
+            {"", '/', ""},
+            {"dir///", '\\', "dir"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -58,8 +66,9 @@ TEST(AwPath, JoinsUseTheBackslashAndKeepDrivesTogether)
         const char* expected;
     };
     const Row rows[] = {
-            {"C:", "x", "C:x"},   {"a", "b", "a\\b"},      {"", "b", "b"},           {"a/", "b", "a/\\b"},
-            {"a", "", "a"},       {"", "", ""},            {"a\\b", "..\\c", "a\\c"}, {"a\\\\", "b\\", "a\\b"},
+            {"C:", "x", "C:x"},        {"a", "b", "a\\b"},       {"", "b", "b"},
+            {"a/", "b", "a/\\b"},      {"a", "", "a"},           {"", "", ""},
+            {"a\\b", "..\\c", "a\\c"}, {"a\\\\", "b\\", "a\\b"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.a) + " + " + row.b);
@@ -144,8 +153,12 @@ TEST(AwPath, ReservedDeviceNamesAndAbsolutePaths)
         bool absolute;
     };
     const Row rows[] = {
-            {"\\\\server\\share", '\\', true}, {"C:\\x", '\\', true}, {"C:x", '\\', false},
-            {"x\\y", '\\', false},             {"/tmp/x", '/', true},  {"/tmp/x", '\\', false},
+            {"\\\\server\\share", '\\', true},
+            {"C:\\x", '\\', true},
+            {"C:x", '\\', false},
+            {"x\\y", '\\', false},
+            {"/tmp/x", '/', true},
+            {"/tmp/x", '\\', false},
     };
     for (const Row& row : rows) EXPECT_EQ(awPath(row.path, row.separator).isAbsolute(), row.absolute) << row.path;
 }

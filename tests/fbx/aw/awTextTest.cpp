@@ -91,10 +91,10 @@ TEST(AwText, CharacterClassesAddTheWordCharactersAndKeepTabsOutOfPrint)
         bool alpha, alnum, punct, print, graph;
     };
     const Row rows[] = {
-            {u'a', true, true, false, true, true},    {u'7', false, true, false, true, true},
-            {u'!', false, false, true, true, true},   {u'\t', false, false, false, false, false},
-            {0x3005, true, true, false, true, true},  {0x30FC, true, true, false, true, true},
-            {0x2103, true, true, false, true, true},  {u' ', false, false, false, true, false},
+            {u'a', true, true, false, true, true},   {u'7', false, true, false, true, true},
+            {u'!', false, false, true, true, true},  {u'\t', false, false, false, false, false},
+            {0x3005, true, true, false, true, true}, {0x30FC, true, true, false, true, true},
+            {0x2103, true, true, false, true, true}, {u' ', false, false, false, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(int(row.c));
@@ -215,14 +215,16 @@ TEST(AwText, WideFormatterTakesNarrowLowerCaseAndWideUpperCaseArguments)
     EXPECT_EQ(FormatWide(64, u"%ls|%hs|%lc|%hc", u"w", "n", u'W', 'N'), u"w|n|W|N");
     EXPECT_EQ(FormatWide(64, u"[%-6.3s][%4S]", "abcdef", u"\u00E9\U0001F600"), u"[abc   ][ \u00E9\U0001F600]");
     EXPECT_EQ(FormatWide(64, u"%.3f", 0.5), u"0.500");
+    // In narrow formats the capitals take the 16-bit texts.
+    EXPECT_EQ(FormatNarrow(32, "%S|%ls|%C", u"w", u"x", u'y'), "w|x|y");
 
     struct Row {
         const char16_t* format;
         const char16_t* rewritten;
     };
     const Row rows[] = {
-            {u"%-10.3s", u"%-10.3S"}, {u"%%s", u"%%s"},  {u"%ls", u"%ls"},   {u"%S%c%C", u"%s%C%c"},
-            {u"%5d %s", u"%5d %S"},   {u"%+s", u"%+s"},  {u"%*s", u"%*s"},   {u"tail %", u"tail %"},
+            {u"%-10.3s", u"%-10.3S"}, {u"%%s", u"%%s"}, {u"%ls", u"%ls"}, {u"%S%c%C", u"%s%C%c"},
+            {u"%5d %s", u"%5d %S"},   {u"%+s", u"%+s"}, {u"%*s", u"%*s"}, {u"tail %", u"tail %"},
     };
     for (const Row& row : rows) {
         char16_t* rewritten = awRewriteWideFormat(row.format);
@@ -239,9 +241,15 @@ TEST(AwText, SearchesAnswerNposForEmptyTextsAndHonourPositions)
         uint32_t got, expected;
     };
     const Row rows[] = {
-            {text.find("bc"), 1},          {text.find("bc", 2), 4},      {text.find("zz"), kTextNpos},
-            {text.find(""), kTextNpos},    {none.find("a"), kTextNpos},  {text.rfind("bc"), 4},
-            {text.rfind("bc", 3), 1},      {text.rfind('a', 0), 0},      {text.find('c', 6), kTextNpos},
+            {text.find("bc"), 1},
+            {text.find("bc", 2), 4},
+            {text.find("zz"), kTextNpos},
+            {text.find(""), kTextNpos},
+            {none.find("a"), kTextNpos},
+            {text.rfind("bc"), 4},
+            {text.rfind("bc", 3), 1},
+            {text.rfind('a', 0), 0},
+            {text.find('c', 6), kTextNpos},
             {text.findFirstIf([](char c) { return c == 'c'; }, 3), 5},
             {text.findLastIf([](char c) { return c == 'a'; }), 3},
             {text.findLastIf([](char c) { return c == 'z'; }), kTextNpos},

@@ -2,6 +2,7 @@
 // read from files, cache names that look like commands, stepping around missing frames, and round trips with the
 // Python peer (tests/tools/maya_cache.py) in both directions.
 #include "sdk/fbx/cache/FbxMayaCacheFile.h"
+#include "sdk/fbx/components/aw/awcache/awCacheChannel.h"
 #include "sdk/fbx/components/aw/awcache/awCacheFile.h"
 #include "sdk/fbx/components/aw/awcache/awCacheFileIffIO.h"
 #include "sdk/fbx/core/FbxMemory.h"
@@ -67,18 +68,18 @@ const char* const kPerFrameDescription =
 // The value of component k of a test sample at time t, exact in every data type.
 double CacheValue(int32_t t, size_t k) { return double(t) / 250.0 + double(k) * 0.25 - 1.0; }
 
-struct CacheChannelSpec {
+struct CacheChannelRow {
     const char* name;
     int type;
     uint32_t count; // elements (vectors for the vector types)
 };
-const CacheChannelSpec kCacheChannels[] = {
+const CacheChannelRow kCacheChannels[] = {
     {"dbl", 2, 3}, {"dvec", 3, 2}, {"ints", 4, 4}, {"flt", 5, 3}, {"fvec", 6, 2}};
 
-size_t Components(const CacheChannelSpec& c) { return c.type == 3 || c.type == 6 ? c.count * 3 : c.count; }
+size_t Components(const CacheChannelRow& c) { return c.type == 3 || c.type == 6 ? c.count * 3 : c.count; }
 
 // A sample's values as bytes of the channel's type.
-std::vector<uint8_t> CacheSample(const CacheChannelSpec& c, int32_t t)
+std::vector<uint8_t> CacheSample(const CacheChannelRow& c, int32_t t)
 {
     const size_t n = Components(c);
     std::vector<uint8_t> bytes;
@@ -97,7 +98,7 @@ std::vector<uint8_t> CacheSample(const CacheChannelSpec& c, int32_t t)
     return bytes;
 }
 
-std::string CacheNumbers(const CacheChannelSpec& c, int32_t t)
+std::string CacheNumbers(const CacheChannelRow& c, int32_t t)
 {
     std::string text;
     for (size_t k = 0; k < Components(c); ++k) {
@@ -273,10 +274,21 @@ TEST(MayaCacheData, FindTimeSearchesBackFromTheStart)
                 ASSERT_TRUE(io.endChannelGroup());
             }
         }
+        {
+            // A group appended to the file later.
+            awCacheFileIffIO io(awCacheFileIO::kAppend, CacheText(format));
+            ASSERT_TRUE(io.open(CacheText(path)));
+            ASSERT_TRUE(io.beginChannelGroup());
+            ASSERT_TRUE(io.writeTime(750));
+            ASSERT_TRUE(io.writeChannelName(CacheText("a")));
+            const int32_t v = 750;
+            ASSERT_TRUE(io.writeIntArray(&v, 1));
+            ASSERT_TRUE(io.endChannelGroup());
+        }
         awCacheFileIffIO io(awCacheFileIO::kRead, CacheText(format));
         ASSERT_TRUE(io.open(CacheText(path)));
         int32_t found = -1, v = -1;
-        for (int32_t t : {500, 0, 250, 250, 500, 0}) {
+        for (int32_t t : {500, 0, 750, 250, 250, 500, 0, 750}) {
             ASSERT_TRUE(io.findTime(t, found)) << t;
             EXPECT_EQ(found, t);
             ASSERT_TRUE(io.findChannel(CacheText("a")));
@@ -372,7 +384,10 @@ TEST(MayaCacheHandle, MissingFrameTurnsTheChannelIrregular)
     EXPECT_TRUE(cache.GetSamplingRate(0, rate));
     EXPECT_EQ(rate, 250);
     double v = -1;
-    uint32_t count = 1;
+    // A caller's count far from the samples' is handed back before anything is sized from it.
+    uint32_t count = 0x80000000u;
+    EXPECT_FALSE(cache.Read(0, 375, &v, count));
+    EXPECT_EQ(count, 1u);
     ASSERT_TRUE(cache.Read(0, 375, &v, count));
     EXPECT_DOUBLE_EQ(v, 375.0); // between 250 and 750
     EXPECT_FALSE(cache.IsRegularSampling(0));
@@ -430,7 +445,7 @@ TEST(MayaCachePeer, RoundTripsBothWays)
                          "          print(case, g['time'], c['name'], c['type'], ','.join(repr(x) for x in v))\n"
                          "  except Exception as e:\n"
                          "    print(case, 'error', str(e).replace(' ', '_'))\n"
-                         "  m.write_cache(json.load(open(case + '/spec.json')), case + '/theirs')\n";
+                         "  m.write_cache(json.load(open(case + '/samples.json')), case + '/theirs')\n";
     folder.Write("peer.py", script);
     std::string command = "python3 " + TessTest::ShellQuote(folder.Disk("peer.py")) + " " + TessTest::ShellQuote(tools);
     for (const Layout& layout : layouts) {
@@ -441,7 +456,7 @@ TEST(MayaCachePeer, RoundTripsBothWays)
         const std::string ours = folder.Disk(layout.name + "/ours") + "/";
         FbxMayaCacheFile cache;
         ASSERT_TRUE(cache.Create(ours.c_str(), "cache", layout.perFrame, layout.format, 250));
-        for (const CacheChannelSpec& c : kCacheChannels) {
+        for (const CacheChannelRow& c : kCacheChannels) {
             int index = -1;
             ASSERT_TRUE(cache.AddChannel(c.name, "values", c.type, index));
         }
@@ -457,20 +472,20 @@ TEST(MayaCachePeer, RoundTripsBothWays)
         if (xmllint) {
             EXPECT_EQ(TessTest::ShellStatus("xmllint --noout " + TessTest::ShellQuote(ours + "cache.xml")), 0);
         }
-        // Python's spec of the same samples.
-        std::string spec = std::string("{\"name\": \"cache\", \"type\": \"") +
+        // The same samples as the peer's JSON input.
+        std::string request = std::string("{\"name\": \"cache\", \"type\": \"") +
                            (layout.perFrame ? "OneFilePerFrame" : "OneFile") + "\", \"format\": \"" + layout.format +
                            "\", \"time_per_frame\": 250, \"channels\": [";
         for (size_t i = 0; i < 5; ++i) {
-            const CacheChannelSpec& c = kCacheChannels[i];
-            spec += std::string(i ? ", " : "") + "{\"name\": \"" + c.name + "\", \"type\": " + std::to_string(c.type) +
+            const CacheChannelRow& c = kCacheChannels[i];
+            request += std::string(i ? ", " : "") + "{\"name\": \"" + c.name + "\", \"type\": " + std::to_string(c.type) +
                     ", \"interpretation\": \"values\", \"samples\": [";
             for (size_t k = 0; k < 3; ++k)
-                spec += std::string(k ? ", " : "") + "[" + std::to_string(kCacheTimes[k]) + ", [" +
+                request += std::string(k ? ", " : "") + "[" + std::to_string(kCacheTimes[k]) + ", [" +
                         CacheNumbers(c, kCacheTimes[k]) + "]]";
-            spec += "]}";
+            request += "]}";
         }
-        folder.Write(layout.name + "/spec.json", spec + "]}");
+        folder.Write(layout.name + "/samples.json", request + "]}");
         command += " " + TessTest::ShellQuote(folder.Disk(layout.name));
     }
     const std::string out = TessTest::ShellOutput(command + " 2>&1");
@@ -498,7 +513,7 @@ TEST(MayaCachePeer, RoundTripsBothWays)
                       std::string(layout.format) + " 250")
                 << out;
             for (int32_t t : kCacheTimes) {
-                for (const CacheChannelSpec& c : kCacheChannels) {
+                for (const CacheChannelRow& c : kCacheChannels) {
                     const std::string got = lines[layout.name + " " + std::to_string(t) + " " + c.name];
                     // Python prints 1.0 where to_chars writes 1: compare the numbers' shortest forms.
                     std::string normalised;
@@ -521,7 +536,7 @@ TEST(MayaCachePeer, RoundTripsBothWays)
         ASSERT_TRUE(cache.Open("cache", (folder.Disk(layout.name + "/theirs") + "/").c_str())) << out;
         EXPECT_EQ(cache.GetDistribution(), layout.perFrame);
         ASSERT_EQ(cache.GetChannelCount(), 5);
-        for (const CacheChannelSpec& c : kCacheChannels) {
+        for (const CacheChannelRow& c : kCacheChannels) {
             int index = -1, type = -1;
             ASSERT_TRUE(cache.FindChannel(c.name, index));
             EXPECT_TRUE(cache.GetChannelDataType(index, type));
@@ -538,4 +553,109 @@ TEST(MayaCachePeer, RoundTripsBothWays)
     }
     if (!topLevelPadding.empty() && !HasFailure())
         GTEST_SKIP() << "the peer does not read our 64-bit data files: top-level groups padded to 8 bytes";
+}
+
+// The checked-in caches (tests/data/cache, made by tests/tools/make_maya_cache_fixtures.py): the valid ones read
+// the quad z = time / 1000 at every sample time and halfway between; every malformed one fails cleanly.
+TEST(MayaCacheFixtures, ReadValidAndRefuseMalformed)
+{
+    const std::string root = TessTest::TestDataDir() + "/cache/";
+    struct Valid {
+        const char* folder;
+        std::vector<int32_t> times;
+    };
+    const std::vector<Valid> valid = {
+        {"onefile_mcc", {250, 500, 750, 1000}}, {"onefile_mcx", {250, 500, 750, 1000}},
+        {"perframe_mcc", {250, 500, 750}},       {"perframe_mcx", {250, 500, 750}},
+        {"perframe_ticks_mcc", {250, 500, 625}}, {"alias_root", {250, 500}},
+    };
+    for (const Valid& v : valid) {
+        SCOPED_TRACE(v.folder);
+        FbxMayaCacheFile cache;
+        ASSERT_TRUE(cache.Open("cache", (root + v.folder + "/").c_str()));
+        cache.SetFetchFlag(1);
+        int index = -1;
+        ASSERT_TRUE(cache.FindChannel("pPlaneShape1", index));
+        for (size_t i = 0; i < v.times.size(); ++i) {
+            float points[12] = {};
+            uint32_t count = 4;
+            ASSERT_TRUE(cache.Read(index, v.times[i], points, count)) << v.times[i];
+            EXPECT_FLOAT_EQ(points[2], float(v.times[i]) / 1000.0f);
+            EXPECT_FLOAT_EQ(points[3], 1.0f);
+            if (i + 1 < v.times.size()) {
+                const int32_t half = (v.times[i] + v.times[i + 1]) / 2;
+                ASSERT_TRUE(cache.Read(index, half, points, count)) << half;
+                EXPECT_NEAR(points[11], float(half) / 1000.0f, 1e-6);
+            }
+        }
+    }
+    FbxMayaCacheFile types;
+    ASSERT_TRUE(types.Open("cache", (root + "all_types_mcc/").c_str()));
+    int ints = -1, type = -1;
+    ASSERT_TRUE(types.FindChannel("ints", ints));
+    int32_t values[3] = {};
+    uint32_t count = 3;
+    ASSERT_TRUE(types.Read(ints, 0, values, count));
+    EXPECT_EQ(values[2], 2147483647);
+    ASSERT_TRUE(types.FindChannel("floats", ints));
+    EXPECT_TRUE(types.GetChannelDataType(ints, type));
+    EXPECT_EQ(type, 5); // described as "UnknownData", typed by its data chunk
+
+    for (const char* folder : {"bad_missing_attribute", "bad_cache_type", "bad_root", "bad_time_per_frame_zero",
+                               "bad_xml", "bad_fvca_size", "bad_size_huge", "bad_size_huge_mcx", "bad_truncated",
+                               "bad_chunk_past_group", "bad_group_past_end", "bad_not_group", "bad_group_width",
+                               "bad_prop_in_form", "bad_missing_end_mark", "bad_header"}) {
+        SCOPED_TRACE(folder);
+        FbxMayaCacheFile cache;
+        if (!cache.Open("cache", (root + folder + "/").c_str())) continue;
+        float points[30] = {};
+        uint32_t asked = 10;
+        uint32_t size = 0;
+        EXPECT_FALSE(cache.GetPointCount(0, 250, size) && size <= 10 && cache.Read(0, 250, points, size));
+        EXPECT_FALSE(cache.Read(0, 250, points, asked) && asked == 10);
+    }
+}
+
+TEST(MayaCacheHandle, MemoryWindowLoadsFramesFromDisk)
+{
+    TessTest::TempFolder folder;
+    const std::string dir = folder.Disk() + "/";
+    for (int perFrame : {1, 0}) {
+        SCOPED_TRACE(perFrame);
+        const std::string base = perFrame ? "w" : "one";
+        {
+            FbxMayaCacheFile cache;
+            ASSERT_TRUE(cache.Create(dir.c_str(), base.c_str(), perFrame, "mcx", 250));
+            int index = 0;
+            ASSERT_TRUE(cache.AddChannel("d", "weights", 2, index));
+            for (int32_t t = 0; t <= 1000; t += 250) {
+                const double v = t;
+                ASSERT_TRUE(cache.BeginWrite(t) && cache.Write(0, t, &v, 1) && cache.EndWrite());
+            }
+            ASSERT_TRUE(cache.Finish());
+        }
+        FbxMayaCacheFile handle;
+        ASSERT_TRUE(handle.Open(base.c_str(), dir.c_str()));
+        awCacheFile& cache = *handle.GetCacheFile();
+        cache.setWindowSize(3);
+        cache.setWindowTime(250);
+        std::vector<int32_t> loaded;
+        for (int32_t t = 0; cache.nextTimeToLoad(t) && loaded.size() < 10;) {
+            ASSERT_TRUE(cache.loadFrame(t));
+            loaded.push_back(t);
+        }
+        EXPECT_EQ(loaded, (std::vector<int32_t>{250, 500, 0}));
+        cache.setInMemory(true);
+        double v = 0;
+        uint32_t count = 1;
+        EXPECT_TRUE(cache.readChannel(0, 375, &v, count, true));
+        EXPECT_DOUBLE_EQ(v, 375.0);
+        EXPECT_FALSE(cache.readChannel(0, 875, &v, count, true)); // 750 and 1000 are not held
+        // Moving the window on drops held frames that left it.
+        cache.setWindowTime(750);
+        for (int32_t t = 0; cache.nextTimeToLoad(t);) ASSERT_TRUE(cache.loadFrame(t));
+        EXPECT_TRUE(cache.readChannel(0, 875, &v, count, true));
+        EXPECT_DOUBLE_EQ(v, 875.0);
+        EXPECT_LE(cache.channel(0)->heldSampleCount(), 4u);
+    }
 }

@@ -373,3 +373,35 @@ TEST(MayaCacheFile, MemoryWindowAndItsFillReport)
     ASSERT_EQ(listener.texts.size(), 1u);
     EXPECT_EQ(listener.texts[0], "cacheBuffer 33% full\n");
 }
+
+TEST(MayaCacheFile, CopiesChannelsAndSamplesToAnotherCache)
+{
+    awCacheFile source, target;
+    source.setInMemory(true);
+    target.setInMemory(true);
+    int d = 0, v = 0, one = 0;
+    ASSERT_TRUE(source.addChannel(MayaText("d"), MayaText("weights"), 2, d));
+    ASSERT_TRUE(source.addChannel(MayaText("v"), MayaText("positions"), 6, v));
+    ASSERT_TRUE(source.addChannel(MayaText("one"), MayaText(""), 1, one));
+    source.addExtra(MayaText("note"));
+    for (int32_t t : {0, 250}) {
+        const double dv[2] = {double(t), 1};
+        const float fv[3] = {float(t), 2, 3};
+        EXPECT_TRUE(source.writeChannel(d, t, dv, 2));
+        EXPECT_TRUE(source.writeChannel(v, t, fv, 1));
+        EXPECT_TRUE(source.storeDouble(one, t, t / 10.0));
+    }
+    ASSERT_TRUE(source.copyChannelsTo(target));
+    EXPECT_EQ(target.channelCount(), 3);
+    ASSERT_EQ(target.extras().size(), 1u);
+    EXPECT_TRUE(source.copySample(d, 125, target, d, 0)); // interpolated in the source
+    EXPECT_TRUE(source.copySample(one, 250, target, one, 0));
+    EXPECT_FALSE(source.copySample(d, 125, target, v, 0)); // other data type
+    double out[2] = {};
+    uint32_t count = 2;
+    EXPECT_TRUE(target.readChannel(d, 125, out, count, false));
+    EXPECT_DOUBLE_EQ(out[0], 125.0);
+    double single = 0;
+    EXPECT_TRUE(target.readDouble(one, 250, single));
+    EXPECT_DOUBLE_EQ(single, 25.0);
+}

@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -107,7 +108,8 @@ TEST(FlibFile, CommandsAndFiltersOnlyWithTheCallersFlag)
                        flibNameAllowKinds),
               nullptr);
     EXPECT_EQ(flibOpen(("pipe:echo " + std::string(520, 'x')).c_str(), "r", flibNameAllowKinds), nullptr);
-    EXPECT_EQ(flibOpen(("mem:" + std::string(600, '1') + ",1").c_str(), "r", flibNameAllowKinds), nullptr);
+    EXPECT_EQ(flibOpen((std::string(600, 'd') + ":file").c_str(), "r", flibNameAllowKinds), nullptr);
+    EXPECT_EQ(flibGetError(), flibErrArguments);
     EXPECT_TRUE(flibtList(folder.Disk()).empty());
 
     // Compressed input is decompressed through "zcat" only when filters are allowed.
@@ -201,6 +203,11 @@ TEST(FlibFile, SeeksPushBackAndSpecialInputs)
     // Reopening for reading under the same name rewinds the same handle.
     EXPECT_EQ(flibReopen(nullptr, "r", file), file);
     EXPECT_EQ(flibTell(file), 0);
+    // Under another name, the same handle on the other file.
+    flibtWrite(folder.Disk("other.bin"), "other");
+    EXPECT_EQ(flibReopen(folder.Disk("other.bin").c_str(), "r", file), file);
+    EXPECT_EQ(flibRead(file, bytes, 16), 5);
+    EXPECT_EQ(std::string(bytes, 5), "other");
     EXPECT_EQ(flibClose(file), 0);
 
     // A pipe: backward seeks are refused, forward ones read, pushed-back bytes come first.
@@ -229,6 +236,13 @@ TEST(FlibFile, SeeksPushBackAndSpecialInputs)
     EXPECT_EQ(errno, EPIPE);
     EXPECT_EQ(flibOpen(folder.Disk().c_str(), "r"), nullptr);
     EXPECT_EQ(flibGetError(), flibErrNotStream);
+    // A FIFO or device named as a plain file would block or never end: only regular files open.
+    ASSERT_EQ(::mkfifo(folder.Disk("fifo").c_str(), 0600), 0);
+    for (const char* mode : {"r", "w"}) {
+        EXPECT_EQ(flibOpen(folder.Disk("fifo").c_str(), mode), nullptr);
+        EXPECT_EQ(flibGetError(), flibErrNotStream);
+    }
+    EXPECT_EQ(flibOpen("/dev/zero", "r"), nullptr);
     EXPECT_EQ(flibOpen(path.c_str(), "a"), nullptr);
     EXPECT_EQ(flibGetError(), flibErrArguments);
     EXPECT_EQ(flibOpenHandleCount(), 0);
@@ -280,6 +294,13 @@ TEST(FlibFile, WritingReplacesTheNamedFileOnlyWhenFinished)
     }
     EXPECT_EQ(flibtRead(path), std::string("FOR4\0\0\0\x10" "CACHVRSN\0\0\0\x04" "0.1\0", 24));
     EXPECT_EQ(flibtList(folder.Disk()), std::vector<std::string>{"cache.mc"});
+    // Whether a file can be written is answered without emptying or leaving anything.
+    EXPECT_TRUE(flibCanWrite(path.c_str()));
+    EXPECT_TRUE(flibCanWrite(folder.Disk("new.mc").c_str()));
+    EXPECT_FALSE(flibCanWrite(folder.Disk("missing/new.mc").c_str()));
+    EXPECT_EQ(flibtList(folder.Disk()), std::vector<std::string>{"cache.mc"});
+    EXPECT_EQ(flibtRead(path).size(), 24u);
+    EXPECT_FALSE(flibIsTerminal(path.c_str()));
     // Closing what is not open.
     awIffFile8 closed;
     EXPECT_EQ(closed.close(), -1);

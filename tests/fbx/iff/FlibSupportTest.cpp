@@ -63,7 +63,8 @@ std::string flibSupportReadFd(int fd)
 std::vector<int32_t> flibSupportValues(flibList* list)
 {
     std::vector<int32_t> values;
-    for (flibNode* node = flibListFirst(list); node != nullptr; node = flibNodeNext(node)) values.push_back(node->value);
+    for (flibNode* node = flibListFirst(list); node != nullptr; node = flibNodeNext(node))
+        values.push_back(node->value);
     return values;
 }
 
@@ -352,9 +353,8 @@ TEST(FlibSupportNames, SplitAndComponents)
         const char* name;
         int expected;
     };
-    const ComponentRow components[] = {{"data.Z", 1},        {"data.Z.1", 1},   {"data.Z,rest", 1},
-                                       {"data.Zip", 0},      {"dataZ", 0},      {"|cat data.Z", 0},
-                                       {"pipe:cat data.Z", 0}, {"a.Z/b.txt", 0}};
+    const ComponentRow components[] = {{"data.Z", 1}, {"data.Z.1", 1},    {"data.Z,rest", 1},     {"data.Zip", 0},
+                                       {"dataZ", 0},  {"|cat data.Z", 0}, {"pipe:cat data.Z", 0}, {"a.Z/b.txt", 0}};
     for (const ComponentRow& row : components) EXPECT_EQ(flibHasComponent(row.name, "Z"), row.expected) << row.name;
 }
 

@@ -182,6 +182,25 @@ std::string iffcNestedRoundTrip(const std::string& path)
     return iffcWalk(file);
 }
 
+TEST(IffChunkFile, UpdateModeAppendsGroups)
+{
+    TessTest::TempFolder folder;
+    const std::string path = folder.Disk("append.mcx");
+    for (int round = 0; round < 3; ++round) {
+        awIffFile8 file;
+        ASSERT_TRUE(file.open(path.c_str(), round == 0 ? "w" : "r+"));
+        ASSERT_EQ(file.seek(0, 2), 0);
+        ASSERT_EQ(file.beginGroup(awIffTag("FOR8"), awIffTag("MYCH")), 0);
+        const std::string value = "frame" + std::to_string(round);
+        ASSERT_EQ(file.writeChunk(awIffTag("TIME"), int64_t(value.size()), value.data()), 0);
+        ASSERT_EQ(file.endGroup(), 0);
+        ASSERT_EQ(file.close(), 0);
+    }
+    awIffFile8 file;
+    ASSERT_TRUE(file.open(path.c_str(), "r"));
+    EXPECT_EQ(iffcWalk(file), "[FOR8 MYCH TIME=frame0 ] [FOR8 MYCH TIME=frame1 ] [FOR8 MYCH TIME=frame2 ] ");
+}
+
 TEST(IffChunkFile, UnknownSizesPatchedOnFile)
 {
     TessTest::TempFolder folder;
@@ -245,6 +264,21 @@ TEST(IffChunkFile, GroupOnPipeEndsWithGend)
     iffcPipeRoundTrip<awIffFile8>("FOR8", "EOVC" + zeros(4) + be64(0x8000000000000000ull));
 }
 
+// Groups nested the given number of levels deep around one data chunk, and the walk of the levels accepted.
+std::string iffcNested(int levels)
+{
+    std::string inner = chunk4("LEAF", 4, "leaf");
+    for (int i = 0; i < levels; ++i) inner = "FOR4" + be32(uint32_t(4 + inner.size())) + "NEST" + inner;
+    return inner;
+}
+
+std::string iffcNestedWalk(int levels)
+{
+    std::string out;
+    for (int i = 0; i < levels; ++i) out += "[FOR4 NEST ";
+    return out;
+}
+
 TEST(IffChunkFile, MalformedFilesAreRefusedWithTheirCodes)
 {
     TessTest::TempFolder folder;
@@ -252,7 +286,7 @@ TEST(IffChunkFile, MalformedFilesAreRefusedWithTheirCodes)
         const char* what;
         std::string bytes;
         bool wide;
-        const char* expected;
+        std::string expected;
     };
     const std::string group4 = "FOR4" + be32(4 + 8 + 4) + "TYPE";
     const Case cases[] = {
@@ -279,6 +313,10 @@ TEST(IffChunkFile, MalformedFilesAreRefusedWithTheirCodes)
          false, "[FOR4 TYPE error 15"},
         {"compressed-looking bytes are data", "\x1F\x9D" + zeros(14), false, "error 12"},
         {"truncated group", "FOR4" + be32(100) + "TY", false, "error 16"},
+        {"frame chunks sized by the next frame tag",
+         "FOR4" + be32(28) + "TYPE" + chunk4("FRAM", 0, "abcd") + chunk4("GRUP", 0, "wxyz"), false,
+         "[FOR4 TYPE FRAM=abcd GRUP=wxyz ] "},
+        {"nesting too deep", iffcNested(70), false, iffcNestedWalk(64) + "error 16"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -378,6 +416,62 @@ TEST(IffChunkFile, BufferedModeWritesExactSizes)
     awIffFile::setBuffered(false);
     misuse.closeAbandon();
 #endif
+}
+
+std::string gIffcEvents;
+int iffcOnChunk(awIffFile4&, awIffTag tag, int32_t size)
+{
+    gIffcEvents += be32(tag.value()) + ":" + std::to_string(size) + " ";
+    return tag == awIffTag("STOP") ? 47 : 0;
+}
+int iffcOnForm(awIffFile4&, awIffTag group, awIffTag type)
+{
+    gIffcEvents += "form " + be32(group.value()) + "/" + be32(type.value()) + " ";
+    return 0;
+}
+int iffcOnList(awIffFile4&, awIffTag group, awIffTag type)
+{
+    gIffcEvents += "list " + be32(group.value()) + "/" + be32(type.value()) + " ";
+    return 0;
+}
+
+TEST(IffChunkFile, ParseWalkAndCopy)
+{
+    TessTest::TempFolder folder;
+    const std::string source = folder.Disk("source.iff");
+    iffcWrite(source, "LIS4" + be32(4 + 20 + 36) + "LTYP" + "PRO4" + be32(12) + "PTYP" + chunk4("PDAT", 0, "") + "FOR4" +
+                          be32(28) + "FTYP" + chunk4("DATA", 5, "12345") + zeros(3) + chunk4("STOP", 0, ""));
+    awIffHandler4 handler;
+    EXPECT_TRUE(handler.setKind(2));
+#ifdef NDEBUG
+    EXPECT_FALSE(handler.setKind(5)); // a failure result, not the end of the process
+#endif
+    EXPECT_EQ(handler.kind(), 2);
+    handler.chunk[1] = iffcOnChunk;
+    handler.formBegin[1] = iffcOnForm;
+    handler.listBegin[1] = iffcOnList;
+    {
+        awIffFile4 file;
+        ASSERT_TRUE(file.open(source.c_str(), "r"));
+        gIffcEvents.clear();
+        // A callback's answer other than 0 ends the walk.
+        EXPECT_EQ(file.parse(&handler), 47);
+        EXPECT_EQ(gIffcEvents, "list LIS4/LTYP list PRO4/PTYP PDAT:0 GEND:0 form FOR4/FTYP DATA:5 STOP:0 ");
+    }
+    // The copy of the whole group reads back the same.
+    const std::string target = folder.Disk("copy.iff");
+    {
+        awIffFile4 from;
+        awIffFile4 to;
+        ASSERT_TRUE(from.open(source.c_str(), "r"));
+        ASSERT_TRUE(to.open(target.c_str(), "w"));
+        EXPECT_EQ(awIffFile4::copy(from, to), 0);
+        EXPECT_EQ(awIffFile4::copy(from, to), flibEndOfGroup);
+        EXPECT_EQ(to.close(), 0);
+    }
+    awIffFile4 copied;
+    ASSERT_TRUE(copied.open(target.c_str(), "r"));
+    EXPECT_EQ(iffcWalk(copied), "[LIS4 LTYP [PRO4 PTYP PDAT= ] [FOR4 FTYP DATA=12345 STOP= ] ] ");
 }
 
 TEST(IffChunkFile, WriteRefusals)

@@ -175,6 +175,11 @@ void PutUnits(char32_t code, char16_t* out)
 
 } // namespace
 
+size_t awMbsToWcs(wchar_t* destination, const char* source, size_t capacity)
+{
+    return std::mbstowcs(destination, source, capacity);
+}
+
 size_t awLocaleToWideFallback(const char* source, char16_t* destination, size_t capacity, size_t count)
 {
     if (!destination || capacity == 0) return 0;
@@ -250,8 +255,7 @@ size_t awWideToLocale(const char16_t* source, size_t sourceCount, char* destinat
 
 // ---- UTF-8 conversions --------------------------------------------------------------
 
-size_t awUtf8ToWide(const char* source, ptrdiff_t count, char16_t* destination, size_t capacity,
-                    bool keepByteOrderMark)
+size_t awUtf8ToWide(const char* source, ptrdiff_t count, char16_t* destination, size_t capacity, bool keepByteOrderMark)
 {
     if (!source || count < -1) return 0;
     if (!keepByteOrderMark) {
@@ -336,7 +340,7 @@ struct FormatSink {
     }
 };
 
-struct Spec {
+struct Field {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;
@@ -345,17 +349,17 @@ struct Spec {
 
 // Writes sign + body padded to the width.
 template <typename CharT>
-void PutPadded(FormatSink<CharT>& sink, const Spec& spec, const std::u32string& sign, const std::u32string& body,
+void PutPadded(FormatSink<CharT>& sink, const Field& field, const std::u32string& sign, const std::u32string& body,
                bool zeroAllowed)
 {
     const size_t total = sign.size() + body.size();
-    const size_t pad = size_t(spec.width) > total ? size_t(spec.width) - total : 0;
-    const bool zeros = spec.zero && !spec.left && zeroAllowed;
-    if (!spec.left && !zeros) sink.Repeat(CharT(' '), pad);
+    const size_t pad = size_t(field.width) > total ? size_t(field.width) - total : 0;
+    const bool zeros = field.zero && !field.left && zeroAllowed;
+    if (!field.left && !zeros) sink.Repeat(CharT(' '), pad);
     for (char32_t c : sign) sink.Put(CharT(c));
     if (zeros) sink.Repeat(CharT('0'), pad);
     for (char32_t c : body) sink.Put(CharT(c));
-    if (spec.left) sink.Repeat(CharT(' '), pad);
+    if (field.left) sink.Repeat(CharT(' '), pad);
 }
 
 std::u32string Widen(const char* text, size_t n)
@@ -367,7 +371,7 @@ std::u32string Widen(const char* text, size_t n)
 }
 
 // Integers through the run-time (locale-independent without the ' flag).
-std::u32string FormatInteger(const Spec& spec, char conversion, va_list* arguments)
+std::u32string FormatInteger(const Field& field, char conversion, va_list* arguments)
 {
     // Width and padding are applied by the caller; sign and precision here.
     std::string format = "%";
@@ -379,31 +383,31 @@ std::u32string FormatInteger(const Spec& spec, char conversion, va_list* argumen
         n = std::snprintf(text, sizeof(text), full.c_str(), value);
     };
 
-    if (spec.plus) format += '+';
-    if (spec.space) format += ' ';
-    if (spec.alt) format += '#';
-    if (spec.precision >= 0) format += '.' + std::to_string(spec.precision < 40 ? spec.precision : 40);
-    switch (spec.length) {
-    case Spec::Hh:
+    if (field.plus) format += '+';
+    if (field.space) format += ' ';
+    if (field.alt) format += '#';
+    if (field.precision >= 0) format += '.' + std::to_string(field.precision < 40 ? field.precision : 40);
+    switch (field.length) {
+    case Field::Hh:
         isSigned ? print("hh", va_arg(*arguments, int)) : print("hh", va_arg(*arguments, unsigned));
         break;
-    case Spec::H:
+    case Field::H:
         isSigned ? print("h", va_arg(*arguments, int)) : print("h", va_arg(*arguments, unsigned));
         break;
-    case Spec::L:
+    case Field::L:
         isSigned ? print("l", va_arg(*arguments, long)) : print("l", va_arg(*arguments, unsigned long));
         break;
-    case Spec::Ll:
-    case Spec::LongDouble:
+    case Field::Ll:
+    case Field::LongDouble:
         isSigned ? print("ll", va_arg(*arguments, long long)) : print("ll", va_arg(*arguments, unsigned long long));
         break;
-    case Spec::J:
+    case Field::J:
         isSigned ? print("j", va_arg(*arguments, intmax_t)) : print("j", va_arg(*arguments, uintmax_t));
         break;
-    case Spec::Z:
+    case Field::Z:
         isSigned ? print("z", va_arg(*arguments, ptrdiff_t)) : print("z", va_arg(*arguments, size_t));
         break;
-    case Spec::T:
+    case Field::T:
         isSigned ? print("t", va_arg(*arguments, ptrdiff_t)) : print("t", va_arg(*arguments, size_t));
         break;
     default:
@@ -415,18 +419,18 @@ std::u32string FormatInteger(const Spec& spec, char conversion, va_list* argumen
 }
 
 // Floating-point numbers without the C locale: '.' is always the point.
-std::u32string FormatFloat(const Spec& spec, char conversion, double value)
+std::u32string FormatFloat(const Field& field, char conversion, double value)
 {
     const char lower = char(std::tolower(static_cast<unsigned char>(conversion)));
     std::chars_format format = std::chars_format::fixed;
     if (lower == 'e') format = std::chars_format::scientific;
     if (lower == 'g') format = std::chars_format::general;
     if (lower == 'a') format = std::chars_format::hex;
-    int precision = spec.precision < 0 ? 6 : spec.precision;
+    int precision = field.precision < 0 ? 6 : field.precision;
     if (precision > 350) precision = 350;
     char text[512];
     std::to_chars_result result;
-    if (lower == 'a' && spec.precision < 0) {
+    if (lower == 'a' && field.precision < 0) {
         result = std::to_chars(text, text + sizeof(text), value, format);
     } else {
         result = std::to_chars(text, text + sizeof(text), value, format, precision);
@@ -460,7 +464,7 @@ std::u32string FromWide(const char16_t* text, int precision)
 }
 
 // Appends a text of code points to the sink in its width.
-void PutText(FormatSink<char>& sink, const Spec& spec, const std::u32string& text)
+void PutText(FormatSink<char>& sink, const Field& field, const std::u32string& text)
 {
     std::u32string bytes;
     for (char32_t code : text) {
@@ -469,10 +473,10 @@ void PutText(FormatSink<char>& sink, const Spec& spec, const std::u32string& tex
         if (n == 0) out[0] = awReplacementChar(), n = 1;
         for (size_t i = 0; i < n; ++i) bytes.push_back(static_cast<unsigned char>(out[i]));
     }
-    PutPadded(sink, spec, {}, bytes, false);
+    PutPadded(sink, field, {}, bytes, false);
 }
 
-void PutText(FormatSink<char16_t>& sink, const Spec& spec, const std::u32string& text)
+void PutText(FormatSink<char16_t>& sink, const Field& field, const std::u32string& text)
 {
     std::u32string units;
     for (char32_t code : text) {
@@ -481,7 +485,7 @@ void PutText(FormatSink<char16_t>& sink, const Spec& spec, const std::u32string&
         units.push_back(out[0]);
         if (code >= 0x10000) units.push_back(out[1]);
     }
-    PutPadded(sink, spec, {}, units, false);
+    PutPadded(sink, field, {}, units, false);
 }
 
 // The formatting engine. In the narrow form %s/%c are 8-bit and %S/%C
@@ -503,13 +507,13 @@ ptrdiff_t FormatEngine(CharT* buffer, size_t size, const CharT* format, va_list*
             sink.Put(*at++);
             continue;
         }
-        Spec spec;
+        Field field;
         for (;; ++at) {
-            if (*at == CharT('-')) spec.left = true;
-            else if (*at == CharT('+')) spec.plus = true;
-            else if (*at == CharT(' ')) spec.space = true;
-            else if (*at == CharT('#')) spec.alt = true;
-            else if (*at == CharT('0')) spec.zero = true;
+            if (*at == CharT('-')) field.left = true;
+            else if (*at == CharT('+')) field.plus = true;
+            else if (*at == CharT(' ')) field.space = true;
+            else if (*at == CharT('#')) field.alt = true;
+            else if (*at == CharT('0')) field.zero = true;
             else break;
         }
         auto readNumber = [&](int& value) {
@@ -524,36 +528,36 @@ ptrdiff_t FormatEngine(CharT* buffer, size_t size, const CharT* format, va_list*
                 value = value * 10 + int(*at++ - CharT('0'));
             }
         };
-        readNumber(spec.width);
-        if (spec.width < 0) {
-            spec.left = true;
-            spec.width = spec.width == INT_MIN ? 0 : -spec.width;
+        readNumber(field.width);
+        if (field.width < 0) {
+            field.left = true;
+            field.width = field.width == INT_MIN ? 0 : -field.width;
         }
         if (*at == CharT('.')) {
             ++at;
-            readNumber(spec.precision);
-            if (spec.precision < 0) spec.precision = -1;
+            readNumber(field.precision);
+            if (field.precision < 0) field.precision = -1;
         }
-        if (spec.width > 100000 || spec.precision > 100000) return -1;
+        if (field.width > 100000 || field.precision > 100000) return -1;
         if (*at == CharT('h')) {
             ++at;
-            spec.length = Spec::H;
-            if (*at == CharT('h')) ++at, spec.length = Spec::Hh;
+            field.length = Field::H;
+            if (*at == CharT('h')) ++at, field.length = Field::Hh;
         } else if (*at == CharT('l')) {
             ++at;
-            spec.length = Spec::L;
-            if (*at == CharT('l')) ++at, spec.length = Spec::Ll;
+            field.length = Field::L;
+            if (*at == CharT('l')) ++at, field.length = Field::Ll;
         } else if (*at == CharT('w')) {
             ++at;
-            spec.length = Spec::L;
+            field.length = Field::L;
         } else if (*at == CharT('j')) {
-            ++at, spec.length = Spec::J;
+            ++at, field.length = Field::J;
         } else if (*at == CharT('z')) {
-            ++at, spec.length = Spec::Z;
+            ++at, field.length = Field::Z;
         } else if (*at == CharT('t')) {
-            ++at, spec.length = Spec::T;
+            ++at, field.length = Field::T;
         } else if (*at == CharT('L')) {
-            ++at, spec.length = Spec::LongDouble;
+            ++at, field.length = Field::LongDouble;
         }
         const CharT conversion = *at;
         if (!conversion || conversion > 0x7F) return -1;
@@ -566,11 +570,12 @@ ptrdiff_t FormatEngine(CharT* buffer, size_t size, const CharT* format, va_list*
         case 'o':
         case 'x':
         case 'X': {
-            const std::u32string number = FormatInteger(spec, c, arguments);
+            const std::u32string number = FormatInteger(field, c, arguments);
             if (number.empty()) return -1;
-            size_t signLength = (!number.empty() && (number[0] == U'-' || number[0] == U'+' || number[0] == U' ')) ? 1 : 0;
-            if (spec.alt && (c == 'x' || c == 'X') && number.size() > 1 && number[1] == char32_t(c)) signLength = 2;
-            PutPadded(sink, spec, number.substr(0, signLength), number.substr(signLength), spec.precision < 0);
+            size_t signLength =
+                    (!number.empty() && (number[0] == U'-' || number[0] == U'+' || number[0] == U' ')) ? 1 : 0;
+            if (field.alt && (c == 'x' || c == 'X') && number.size() > 1 && number[1] == char32_t(c)) signLength = 2;
+            PutPadded(sink, field, number.substr(0, signLength), number.substr(signLength), field.precision < 0);
             break;
         }
         case 'f':
@@ -581,52 +586,53 @@ ptrdiff_t FormatEngine(CharT* buffer, size_t size, const CharT* format, va_list*
         case 'G':
         case 'a':
         case 'A': {
-            const double value = spec.length == Spec::LongDouble ? double(va_arg(*arguments, long double))
-                                                                  : va_arg(*arguments, double);
-            std::u32string number = FormatFloat(spec, c, value);
+            const double value = field.length == Field::LongDouble ? double(va_arg(*arguments, long double))
+                                                                   : va_arg(*arguments, double);
+            std::u32string number = FormatFloat(field, c, value);
             if (number.empty()) return -1;
             std::u32string sign;
             if (number[0] == U'-') {
                 sign = U"-";
                 number.erase(0, 1);
-            } else if (spec.plus) {
+            } else if (field.plus) {
                 sign = U"+";
-            } else if (spec.space) {
+            } else if (field.space) {
                 sign = U" ";
             }
             const bool finite = number[0] >= U'0' && number[0] <= U'9';
-            PutPadded(sink, spec, sign, number, finite);
+            PutPadded(sink, field, sign, number, finite);
             break;
         }
         case 's':
         case 'S': {
             bool sixteen = (c == 'S') != wide;
-            if (spec.length == Spec::H || spec.length == Spec::Hh) sixteen = false;
-            if (spec.length == Spec::L) sixteen = true;
+            if (field.length == Field::H || field.length == Field::Hh) sixteen = false;
+            if (field.length == Field::L) sixteen = true;
             if (sixteen == wide) {
                 // Same width as the output: the units pass through unchanged.
                 const CharT* text = va_arg(*arguments, const CharT*);
-                if (!text) text = wide ? reinterpret_cast<const CharT*>(u"(null)") : reinterpret_cast<const CharT*>("(null)");
+                if (!text)
+                    text = wide ? reinterpret_cast<const CharT*>(u"(null)") : reinterpret_cast<const CharT*>("(null)");
                 std::u32string units;
-                for (; *text && (spec.precision < 0 || units.size() < size_t(spec.precision)); ++text) {
+                for (; *text && (field.precision < 0 || units.size() < size_t(field.precision)); ++text) {
                     units.push_back(static_cast<std::make_unsigned_t<CharT>>(*text));
                 }
-                PutPadded(sink, spec, {}, units, false);
+                PutPadded(sink, field, {}, units, false);
             } else {
-                const std::u32string text = sixteen ? FromWide(va_arg(*arguments, const char16_t*), spec.precision)
-                                                    : FromNarrow(va_arg(*arguments, const char*), spec.precision);
-                PutText(sink, spec, text);
+                const std::u32string text = sixteen ? FromWide(va_arg(*arguments, const char16_t*), field.precision)
+                                                    : FromNarrow(va_arg(*arguments, const char*), field.precision);
+                PutText(sink, field, text);
             }
             break;
         }
         case 'c':
         case 'C': {
             bool sixteen = (c == 'C') != wide;
-            if (spec.length == Spec::H || spec.length == Spec::Hh) sixteen = false;
-            if (spec.length == Spec::L) sixteen = true;
+            if (field.length == Field::H || field.length == Field::Hh) sixteen = false;
+            if (field.length == Field::L) sixteen = true;
             const int value = va_arg(*arguments, int);
             if (sixteen == wide) {
-                PutPadded(sink, spec, {}, std::u32string(1, static_cast<std::make_unsigned_t<CharT>>(CharT(value))),
+                PutPadded(sink, field, {}, std::u32string(1, static_cast<std::make_unsigned_t<CharT>>(CharT(value))),
                           false);
             } else {
                 std::u32string text;
@@ -637,7 +643,7 @@ ptrdiff_t FormatEngine(CharT* buffer, size_t size, const CharT* format, va_list*
                     const char byte[2] = {char(value), 0};
                     text = byte[0] ? FromNarrow(byte, -1) : std::u32string(1, U'\0');
                 }
-                PutText(sink, spec, text);
+                PutText(sink, field, text);
             }
             break;
         }
@@ -645,7 +651,7 @@ ptrdiff_t FormatEngine(CharT* buffer, size_t size, const CharT* format, va_list*
             char text[32];
             const int n = std::snprintf(text, sizeof(text), "%p", va_arg(*arguments, void*));
             if (n < 0) return -1;
-            PutPadded(sink, spec, {}, Widen(text, size_t(n)), false);
+            PutPadded(sink, field, {}, Widen(text, size_t(n)), false);
             break;
         }
         default:
@@ -665,7 +671,10 @@ int FitResult(ptrdiff_t length, size_t size)
 
 } // namespace
 
-ptrdiff_t awFormatInto(char* buffer, size_t size, const char* format, va_list arguments)
+namespace {
+
+template <typename CharT>
+ptrdiff_t FormatInto(CharT* buffer, size_t size, const CharT* format, va_list arguments)
 {
     if (!format || (!buffer && size)) return -1;
     va_list copy;
@@ -676,15 +685,16 @@ ptrdiff_t awFormatInto(char* buffer, size_t size, const char* format, va_list ar
     return length;
 }
 
+} // namespace
+
+ptrdiff_t awFormatInto(char* buffer, size_t size, const char* format, va_list arguments)
+{
+    return FormatInto(buffer, size, format, arguments);
+}
+
 ptrdiff_t awFormatInto(char16_t* buffer, size_t size, const char16_t* format, va_list arguments)
 {
-    if (!format || (!buffer && size)) return -1;
-    va_list copy;
-    va_copy(copy, arguments);
-    const ptrdiff_t length = FormatEngine(buffer, size, format, &copy);
-    va_end(copy);
-    if (length < 0 && buffer && size) buffer[0] = 0;
-    return length;
+    return FormatInto(buffer, size, format, arguments);
 }
 
 int awVsnprintf(char* buffer, size_t size, const char* format, va_list arguments)
@@ -732,11 +742,20 @@ char16_t* awRewriteWideFormat(const char16_t* format)
         if (*at == u'.') ++at;
         while (*at >= u'0' && *at <= u'9') ++at;
         switch (*at) {
-        case u's': *at++ = u'S'; break;
-        case u'S': *at++ = u's'; break;
-        case u'c': *at++ = u'C'; break;
-        case u'C': *at++ = u'c'; break;
-        default: break;
+        case u's':
+            *at++ = u'S';
+            break;
+        case u'S':
+            *at++ = u's';
+            break;
+        case u'c':
+            *at++ = u'C';
+            break;
+        case u'C':
+            *at++ = u'c';
+            break;
+        default:
+            break;
         }
     }
     return copy;

@@ -72,6 +72,8 @@ size_t awUtf8BomLength(const char* text, ptrdiff_t count);
 // conversion needs. Every converter answers 0 for a null source, for a
 // destination that is too small and for a failed conversion.
 
+// The C run-time's mbstowcs into wchar_t (32-bit code points here), unchanged.
+size_t awMbsToWcs(wchar_t* destination, const char* source, size_t capacity);
 // Locale multibyte -> UTF-16, the source read up to its NUL; sourceCount is
 // the upper bound used when the text cannot be measured.
 size_t awLocaleToWide(const char* source, size_t sourceCount, char16_t* destination, size_t capacity);

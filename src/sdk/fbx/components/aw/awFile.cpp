@@ -4,6 +4,7 @@
 #include "sdk/fbx/components/aw/awPath.h"
 #include "sdk/fbx/components/aw/awString.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace Tessarine::fbx {
@@ -33,10 +34,7 @@ awWideString childPath(awFileTransport& directory, const awWideString& name)
     return path;
 }
 
-bool isDotEntry(const awWideString& name)
-{
-    return name == awWideString(u".") || name == awWideString(u"..");
-}
+bool isDotEntry(const awWideString& name) { return name == awWideString(u".") || name == awWideString(u".."); }
 
 } // namespace
 
@@ -47,14 +45,13 @@ awFileResult awFileTransport::notImplemented()
     return awFileResult(awFileResult::ErrOther, "This function is not implemented.");
 }
 
-awFileResult& awFileTransport::modeOperation(awFileResult& result, int32_t)
-{
-    return result = notImplemented();
-}
+awFileResult& awFileTransport::modeOperation(awFileResult& result, int32_t) { return result = notImplemented(); }
 
 awFileResult& awFileTransport::plainOperation(awFileResult& result) { return result = notImplemented(); }
 
 awFileResult& awFileTransport::createDirectories(awFileResult& result) { return result = notImplemented(); }
+
+awFileResult& awFileTransport::abandon(awFileResult& result) { return close(result); }
 
 awFileResult& awFileTransport::getOwnership(awFileResult& result, awFileInfo& info)
 {
@@ -77,12 +74,13 @@ awFileResult& awFileTransport::copyTo(awFileResult& result, awFileTransport& des
         return copyTree(result, destination, false);
     }
 
-    if (destination.open(result, kAwOpenWrite | kAwOpenCreate).failed())
-        return result = awFileResult::makeResult(awFileResult::ErrIO);
+    // The source is opened first, so a copy from a missing or unreadable
+    // source leaves the destination as it was.
+    if (open(result, kAwOpenRead | 0x2).failed()) return result;
     awFileResult closing;
-    if (open(result, kAwOpenRead | 0x2).failed()) {
-        destination.close(closing);
-        return result;
+    if (destination.open(result, kAwOpenWrite | kAwOpenCreate).failed()) {
+        close(closing);
+        return result = awFileResult::makeResult(awFileResult::ErrIO);
     }
     char block[kCopyBlockSize];
     awFileResult step;
@@ -106,7 +104,8 @@ awFileResult& awFileTransport::copyTo(awFileResult& result, awFileTransport& des
     }
     close(closing);
     awFileResult destinationClosing;
-    destination.close(destinationClosing);
+    if (step.succeeded()) destination.close(destinationClosing);
+    else destination.abandon(destinationClosing);
     if (step.succeeded() && destinationClosing.failed()) step = destinationClosing;
     return result = step;
 }
@@ -163,6 +162,16 @@ awFileResult& awFileTransport::removeTree(awFileResult& result)
 
 // ---- awFile ----
 
+// A handle without a transport is the caller's error: asserted in debug
+// builds, answered with code 1 ("Not Implemented") in release builds.
+#define AW_NEED_TRANSPORT(result)                                                                                      \
+    assert(fTransport != nullptr);                                                                                     \
+    if (fTransport == nullptr) return result = awFileResult::makeResult(awFileResult::ErrNotImplemented)
+
+#define AW_REFUSE_WHEN_OPEN(result)                                                                                    \
+    AW_NEED_TRANSPORT(result);                                                                                         \
+    if (fTransport->isOpen()) return result = awFileResult::makeResult(awFileResult::ErrFileOpen)
+
 awFile::awFile(const awWideString& path) : fTransport(awFileSystem::instance().createTransport(path)) {}
 
 awFile::awFile(awFileTransport* transport) : fTransport(transport) {}
@@ -171,16 +180,17 @@ awFile::~awFile() { delete fTransport; }
 
 awFileResult& awFile::read(awFileResult& result, void* buffer, size_t size, size_t& countOut)
 {
+    countOut = 0;
+    AW_NEED_TRANSPORT(result);
     return fTransport->read(result, buffer, size, countOut);
 }
 
 awFileResult& awFile::write(awFileResult& result, const void* buffer, size_t size, size_t& countOut)
 {
+    countOut = 0;
+    AW_NEED_TRANSPORT(result);
     return fTransport->write(result, buffer, size, countOut);
 }
-
-#define AW_REFUSE_WHEN_OPEN(result)                                                                                    \
-    if (fTransport->isOpen()) return result = awFileResult::makeResult(awFileResult::ErrFileOpen)
 
 awFileResult& awFile::open(awFileResult& result, uint32_t flags)
 {
@@ -234,35 +244,51 @@ awFileResult& awFile::remove(awFileResult& result, uint32_t flags)
     return fTransport->removeResource(result);
 }
 
-#undef AW_REFUSE_WHEN_OPEN
-
 awFileResult& awFile::close(awFileResult& result)
 {
+    AW_NEED_TRANSPORT(result);
     if (!fTransport->isOpen()) return result = awFileResult::makeResult(awFileResult::ErrFileNotOpen);
     return fTransport->close(result);
 }
 
 awFileResult& awFile::list(awFileResult& result, awFileNameArray& entries, uint32_t flags)
 {
+    AW_NEED_TRANSPORT(result);
     if (!fTransport->isDirectory()) return result = awFileResult::makeResult(awFileResult::ErrNotDirectory);
     entries.clear();
     return fTransport->list(result, entries, flags);
 }
 
-bool awFile::isDirectory() { return fTransport->isDirectory(); }
-bool awFile::isOpen() { return fTransport->isOpen(); }
-awWideString& awFile::getPath(awWideString& out) { return fTransport->getPath(out); }
-awWideString& awFile::getDirectoryPart(awWideString& out) { return fTransport->getDirectoryPart(out); }
-awWideString& awFile::getNamePart(awWideString& out) { return fTransport->getNamePart(out); }
-char16_t awFile::getSeparator() { return fTransport->getSeparator(); }
-awWideString& awFile::getTransportName(awWideString& out) { return fTransport->getTransportName(out); }
+bool awFile::isDirectory() { return fTransport != nullptr && fTransport->isDirectory(); }
+bool awFile::isOpen() { return fTransport != nullptr && fTransport->isOpen(); }
+awWideString& awFile::getPath(awWideString& out)
+{
+    return fTransport ? fTransport->getPath(out) : out = awWideString();
+}
+awWideString& awFile::getDirectoryPart(awWideString& out)
+{
+    return fTransport ? fTransport->getDirectoryPart(out) : out = awWideString();
+}
+awWideString& awFile::getNamePart(awWideString& out)
+{
+    return fTransport ? fTransport->getNamePart(out) : out = awWideString();
+}
+char16_t awFile::getSeparator() { return fTransport ? fTransport->getSeparator() : u'/'; }
+awWideString& awFile::getTransportName(awWideString& out)
+{
+    return fTransport ? fTransport->getTransportName(out) : out = awWideString();
+}
 
 awFileResult& awFile::getInfo(awFileResult& result, awFileInfo& info, bool withOwnership)
 {
     info.reset();
+    AW_NEED_TRANSPORT(result);
     if (fTransport->getInfo(result, info).succeeded() && withOwnership) fTransport->getOwnership(result, info);
     return result;
 }
+
+#undef AW_REFUSE_WHEN_OPEN
+#undef AW_NEED_TRANSPORT
 
 // ---- awFileSystem ----
 
@@ -282,7 +308,10 @@ awFile* awFileSystem::openFile(const awWideString& path)
     return transport != nullptr ? new awFile(transport) : nullptr;
 }
 
-awFile* awFileSystem::openFile(const awNarrowString& path) { return openFile(awWideString(path.text(), awEncoding::Utf8)); }
+awFile* awFileSystem::openFile(const awNarrowString& path)
+{
+    return openFile(awWideString(path.text(), awEncoding::Utf8));
+}
 
 awFile* awFileSystem::openFile(const char* path) { return openFile(awWideString(path, awEncoding::Utf8)); }
 
@@ -299,7 +328,10 @@ awFileTransport* awFileSystem::createTransport(const awNarrowString& path)
     return createTransport(awWideString(path.text(), awEncoding::Utf8));
 }
 
-awFileTransport* awFileSystem::createTransport(const char* path) { return createTransport(awWideString(path, awEncoding::Utf8)); }
+awFileTransport* awFileSystem::createTransport(const char* path)
+{
+    return createTransport(awWideString(path, awEncoding::Utf8));
+}
 
 int32_t awFileSystem::registerFactory(awFileTransportFactory* factory)
 {
@@ -346,15 +378,15 @@ int64_t awReadFile(const awWideString& path, void* buffer, int64_t size)
     if (file == nullptr) return -1;
     awFileResult result;
     size_t count = 0;
-    bool ok = file->open(result, kAwOpenRead).succeeded() &&
-              file->read(result, buffer, static_cast<size_t>(size), count).succeeded();
+    bool ok = file->open(result, kAwOpenRead).succeeded()
+              && file->read(result, buffer, static_cast<size_t>(size), count).succeeded();
     delete file;
     return ok ? static_cast<int64_t>(count) : -1;
 }
 
 int64_t awReadFile(const char* path, void* buffer, int64_t size)
 {
-    return awReadFile(awWideString(path, awEncoding::SystemMultiByte), buffer, size);
+    return awReadFile(awWideString(path, awEncoding::Utf8), buffer, size);
 }
 
 bool awCopyFile(const awWideString& source, const awWideString& destination)
@@ -373,7 +405,7 @@ bool awCopyFile(const awWideString& source, const awWideString& destination)
 
 bool awCopyFile(const char* source, const char* destination)
 {
-    return awCopyFile(awWideString(source, awEncoding::SystemMultiByte), awWideString(destination, awEncoding::SystemMultiByte));
+    return awCopyFile(awWideString(source, awEncoding::Utf8), awWideString(destination, awEncoding::Utf8));
 }
 
 bool awFileExists(const awWideString& path)
@@ -385,7 +417,7 @@ bool awFileExists(const awWideString& path)
 
 bool awFileExists(const awPath& path) { return awFileExists(path.path()); }
 
-bool awFileExists(const char* path) { return awFileExists(awWideString(path, awEncoding::SystemMultiByte)); }
+bool awFileExists(const char* path) { return awFileExists(awWideString(path, awEncoding::Utf8)); }
 
 bool awFileIsWritable(const awWideString& path)
 {
@@ -396,12 +428,12 @@ bool awFileIsWritable(const awWideString& path)
 
 bool awFileIsWritable(const awPath& path) { return awFileIsWritable(path.path()); }
 
-bool awFileIsWritable(const char* path) { return awFileIsWritable(awWideString(path, awEncoding::SystemMultiByte)); }
+bool awFileIsWritable(const char* path) { return awFileIsWritable(awWideString(path, awEncoding::Utf8)); }
 
 bool awPathExists(const char* path)
 {
     if (path == nullptr) return false;
-    awPath normalised(path, '/');
+    awPath normalised(awWideString(path, awEncoding::Utf8), u'/');
     awFileInfo info;
     awFileResult result;
     awGetFileInfo(result, normalised, info);

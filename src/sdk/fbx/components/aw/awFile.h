@@ -78,6 +78,9 @@ public:
     virtual awWideString& getTransportName(awWideString& out) = 0;
     virtual awFileResult& getInfo(awFileResult& result, awFileInfo& info) = 0;
     virtual awFileResult& getOwnership(awFileResult& result, awFileInfo& info);
+    // Closes a file whose writing went wrong: transports that write through
+    // a temporary file drop it (the default closes).
+    virtual awFileResult& abandon(awFileResult& result);
     // A link that a tree removal or copy must not follow into its target.
     virtual bool isSymbolicLink() { return false; }
 
@@ -191,7 +194,8 @@ private:
     awFileTransportFactory* fDefaultFactory = nullptr;
 };
 
-// Utilities.
+// Utilities. Narrow paths are the file system's names: UTF-8 bytes (not the
+// C locale's encoding, which would lose every name outside ASCII).
 awFileResult& awGetFileInfo(awFileResult& result, const awWideString& path, awFileInfo& info);
 awFileResult& awGetFileInfo(awFileResult& result, const awPath& path, awFileInfo& info);
 // Bytes read, or -1 (also when the file is shorter than size); 0 for size 0.

@@ -10,10 +10,7 @@ namespace Tessarine::fbx {
 
 namespace {
 
-awWideString* newMessage()
-{
-    return new (MemAllocate(sizeof(awWideString))) awWideString();
-}
+awWideString* newMessage() { return new (MemAllocate(sizeof(awWideString))) awWideString(); }
 
 void deleteMessage(awWideString* message)
 {
@@ -76,26 +73,46 @@ void awFileResult::swap(awFileResult& other)
 const char* awFileResult::tableMessage(int32_t code)
 {
     switch (code) {
-    case ErrNotImplemented: return "Not Implemented";
-    case ErrFileExists: return "File Exists";
-    case ErrEndOfFile: return "End Of File";
-    case ErrIO: return "An I/O problem has occurred";
-    case ErrNoWritePermission: return "No write permission";
-    case ErrNoReadPermission: return "No read permission";
-    case ErrNoOverwritePermission: return "No Overwrite permission";
-    case ErrFileNotOpen: return "File is not open";
-    case ErrFileOpen: return "File is open";
-    case ErrNotDirectory: return "Resource is not a directory";
-    case ErrNotFile: return "Resource is not a file";
-    case ErrPathTooLong: return "The path is too long";
-    case ErrDirectoryNotEmpty: return "The directory is not empty";
-    case ErrSyscall: return "ErrSyscall";
-    case ErrInvalidUrl: return "The URL is invalid";
-    case ErrPermissionDenied: return "Permission Denied";
-    case ErrAuthenticationFailed: return "Authentication Failed";
-    case ErrFileDoesNotExist: return "File does not exist";
-    case ErrNoParentOfRoot: return "Cannot become the parent of a root directory";
-    default: return nullptr;
+    case ErrNotImplemented:
+        return "Not Implemented";
+    case ErrFileExists:
+        return "File Exists";
+    case ErrEndOfFile:
+        return "End Of File";
+    case ErrIO:
+        return "An I/O problem has occurred";
+    case ErrNoWritePermission:
+        return "No write permission";
+    case ErrNoReadPermission:
+        return "No read permission";
+    case ErrNoOverwritePermission:
+        return "No Overwrite permission";
+    case ErrFileNotOpen:
+        return "File is not open";
+    case ErrFileOpen:
+        return "File is open";
+    case ErrNotDirectory:
+        return "Resource is not a directory";
+    case ErrNotFile:
+        return "Resource is not a file";
+    case ErrPathTooLong:
+        return "The path is too long";
+    case ErrDirectoryNotEmpty:
+        return "The directory is not empty";
+    case ErrSyscall:
+        return "ErrSyscall";
+    case ErrInvalidUrl:
+        return "The URL is invalid";
+    case ErrPermissionDenied:
+        return "Permission Denied";
+    case ErrAuthenticationFailed:
+        return "Authentication Failed";
+    case ErrFileDoesNotExist:
+        return "File does not exist";
+    case ErrNoParentOfRoot:
+        return "Cannot become the parent of a root directory";
+    default:
+        return nullptr;
     }
 }
 

@@ -32,9 +32,12 @@ std::string withoutTrailingSeparators(std::string path)
 awFileResult codeForOpenErrno(int error)
 {
     switch (error) {
-    case ENOENT: return awFileResult::makeResult(awFileResult::ErrFileDoesNotExist);
-    case EEXIST: return awFileResult::makeResult(awFileResult::ErrFileExists);
-    default: return awFileResult::makeResult(awFileResult::ErrIO);
+    case ENOENT:
+        return awFileResult::makeResult(awFileResult::ErrFileDoesNotExist);
+    case EEXIST:
+        return awFileResult::makeResult(awFileResult::ErrFileExists);
+    default:
+        return awFileResult::makeResult(awFileResult::ErrIO);
     }
 }
 
@@ -95,7 +98,8 @@ LocalFileTransport::LocalFileTransport(const awWideString& path) : fPath(path) {
 
 LocalFileTransport::~LocalFileTransport()
 {
-    if (fStream != nullptr) std::fclose(fStream);
+    awFileResult ignored;
+    close(ignored);
 }
 
 LocalFileTransport* LocalFileTransport::create(const awWideString& path) { return new LocalFileTransport(path); }
@@ -116,7 +120,10 @@ awFileResult& LocalFileTransport::write(awFileResult& result, const void* buffer
     if (fStream == nullptr) return result = awFileResult::makeResult(awFileResult::ErrIO);
     fWritten = true;
     countOut = std::fwrite(buffer, 1, size, fStream);
-    if (countOut != size) return result = awFileResult::makeResult(awFileResult::ErrIO);
+    if (countOut != size) {
+        fWriteFailed = true;
+        return result = awFileResult::makeResult(awFileResult::ErrIO);
+    }
     return result = awFileResult();
 }
 
@@ -125,30 +132,46 @@ awFileResult& LocalFileTransport::open(awFileResult& result, uint32_t flags)
     // Read and write together is an update of an existing file; append
     // replaces both; "e" keeps the descriptor from child processes.
     std::string mode;
-    if ((flags & kAwOpenAppend) != 0)
-        mode = "a+";
-    else if ((flags & kAwOpenRead) != 0 && (flags & kAwOpenWrite) != 0)
-        mode = "r+";
-    else if ((flags & kAwOpenRead) != 0)
-        mode = "r";
-    else if ((flags & kAwOpenWrite) != 0)
-        mode = "w";
-    else
-        return result = awFileResult::makeResult(awFileResult::ErrIO);
+    if ((flags & kAwOpenAppend) != 0) mode = "a+";
+    else if ((flags & kAwOpenRead) != 0 && (flags & kAwOpenWrite) != 0) mode = "r+";
+    else if ((flags & kAwOpenRead) != 0) mode = "r";
+    else if ((flags & kAwOpenWrite) != 0) mode = "w";
+    else return result = awFileResult::makeResult(awFileResult::ErrIO);
     mode += "e";
 
     awFileResult closing;
     close(closing);
     const std::string path = systemPath(fPath);
-    FILE* stream = std::fopen(path.c_str(), mode.c_str());
-    if (stream == nullptr) return result = codeForOpenErrno(errno);
-    struct stat status;
-    if (::fstat(::fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
-        std::fclose(stream);
-        return result = awFileResult::makeResult(awFileResult::ErrNotFile);
+    FILE* stream = nullptr;
+    struct stat existing;
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (mode == "we" && (!exists || S_ISREG(existing.st_mode))) {
+        // A file written anew goes to a temporary file beside it that
+        // replaces it when the writing has succeeded; until then the old
+        // content stays as it was.
+        std::string temporary = path + ".XXXXXX";
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) return result = codeForOpenErrno(errno);
+        ::fchmod(fd, exists ? (existing.st_mode & 07777) : 0644);
+        stream = ::fdopen(fd, "wb");
+        if (stream == nullptr) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return result = awFileResult::makeResult(awFileResult::ErrIO);
+        }
+        fTemporaryPath = temporary;
+    } else {
+        stream = std::fopen(path.c_str(), mode.c_str());
+        if (stream == nullptr) return result = codeForOpenErrno(errno);
+        struct stat status;
+        if (::fstat(::fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+            std::fclose(stream);
+            return result = awFileResult::makeResult(awFileResult::ErrNotFile);
+        }
     }
     fStream = stream;
     fWritten = false;
+    fWriteFailed = false;
     return result = awFileResult();
 }
 
@@ -157,11 +180,29 @@ awFileResult& LocalFileTransport::close(awFileResult& result)
     result = awFileResult();
     if (fStream == nullptr) return result;
     // A stream that was written reports a failed final flush: the data did not reach the file.
-    const bool failed = std::fclose(fStream) != 0 && fWritten;
+    bool failed = std::fclose(fStream) != 0 && fWritten;
+    failed = failed || fWriteFailed;
     fStream = nullptr;
     fWritten = false;
+    fWriteFailed = false;
+    if (!fTemporaryPath.empty()) {
+        // The new content replaces the file only when every write went through.
+        const std::string target = systemPath(fPath);
+        if (failed || ::rename(fTemporaryPath.c_str(), target.c_str()) != 0) {
+            ::unlink(fTemporaryPath.c_str());
+            failed = true;
+        }
+        fTemporaryPath.clear();
+    }
     if (failed) result = awFileResult::makeResult(awFileResult::ErrIO);
     return result;
+}
+
+awFileResult& LocalFileTransport::abandon(awFileResult& result)
+{
+    fWriteFailed = fWriteFailed || !fTemporaryPath.empty();
+    close(result);
+    return result = awFileResult();
 }
 
 awFileResult& LocalFileTransport::createDirectory(awFileResult& result)
@@ -191,7 +232,8 @@ awFileResult& LocalFileTransport::list(awFileResult& result, awFileNameArray& en
     if (path.size() > kAwLocalMaxPath) return result = awFileResult::makeResult(awFileResult::ErrPathTooLong);
     DIR* directory = ::opendir(path.empty() ? "." : path.c_str());
     if (directory == nullptr)
-        return result = awFileResult::makeResult(errno == ENOTDIR ? awFileResult::ErrNotDirectory : awFileResult::ErrIO);
+        return result =
+                       awFileResult::makeResult(errno == ENOTDIR ? awFileResult::ErrNotDirectory : awFileResult::ErrIO);
     std::vector<std::string> names;
     errno = 0;
     while (dirent* entry = ::readdir(directory)) names.emplace_back(entry->d_name);

@@ -3,13 +3,16 @@
 // path (UTF-8 on disk, '/' as separator), read and written through a C
 // stream, described through stat, listed through opendir, moved with rename.
 // Owner and group are the account names of the file's ids, "Unknown" when
-// the system has none. Sizes are 64-bit.
+// the system has none. Sizes are 64-bit. A regular file opened for writing
+// alone is written to a temporary file beside it (mkstemp) that replaces it
+// at close, so a failed write never leaves the old content half-overwritten.
 
 #include "sdk/fbx/components/aw/awFile.h"
 #include "sdk/fbx/components/aw/awString.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace Tessarine::fbx {
 
@@ -45,6 +48,7 @@ public:
     awFileResult& write(awFileResult& result, const void* buffer, size_t size, size_t& countOut) override;
     awFileResult& open(awFileResult& result, uint32_t flags) override;
     awFileResult& close(awFileResult& result) override;
+    awFileResult& abandon(awFileResult& result) override;
     awFileResult& createDirectory(awFileResult& result) override;
     awFileResult& createDirectories(awFileResult& result) override;
     awFileResult& list(awFileResult& result, awFileNameArray& entries, uint32_t flags) override;
@@ -67,6 +71,10 @@ private:
     bool fDirectoryKnown = false;
     bool fDirectory = false;
     bool fWritten = false;
+    bool fWriteFailed = false;
+    // A file opened for writing alone is written here and renamed over the
+    // path at close (dropped when a write failed).
+    std::string fTemporaryPath;
 };
 
 class LocalFileTransportFactory : public awFileTransportFactory {

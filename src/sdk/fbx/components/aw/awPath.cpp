@@ -107,8 +107,8 @@ void SplitParts(const awWideString& p, char16_t s, awPathParts& parts)
         remainder = p.substring(2);
     } else if (p.charAt(0) == kBackslash && p.charAt(1) == kBackslash) {
         const uint32_t i = p.find(kBackslash, 2);
-        const uint32_t j = (i != awWideString::npos && i != p.lastIndex()) ? p.find(kBackslash, i + 1)
-                                                                           : awWideString::npos;
+        const uint32_t j =
+                (i != awWideString::npos && i != p.lastIndex()) ? p.find(kBackslash, i + 1) : awWideString::npos;
         if (j != awWideString::npos) {
             parts.fRoot = p.substring(0, j);
             if (j != p.lastIndex()) {
@@ -182,8 +182,7 @@ awPath::awPath() = default;
 
 awPath::awPath(const awPath& other) : fSeparator(other.fSeparator), fPath(other.fPath) {}
 
-awPath::awPath(const char* text, char separator)
-    : fSeparator(char16_t(static_cast<signed char>(separator)))
+awPath::awPath(const char* text, char separator) : fSeparator(char16_t(static_cast<signed char>(separator)))
 {
     fPath = normalize(awWideString(text, awEncoding::Utf8), fSeparator);
 }
@@ -192,8 +191,7 @@ awPath::awPath(const awNarrowString& text, char separator) : awPath(text.text(),
 
 awPath::awPath(const awWideString& path) : fPath(normalize(path, defaultSeparator)) {}
 
-awPath::awPath(const awWideString& path, char16_t separator)
-    : fSeparator(separator), fPath(normalize(path, separator))
+awPath::awPath(const awWideString& path, char16_t separator) : fSeparator(separator), fPath(normalize(path, separator))
 {
 }
 

@@ -53,7 +53,10 @@ size_t TextLength(const CharT* text)
     return n;
 }
 
-uint32_t Index(size_t value) { return value == std::string::npos || value > 0xFFFFFFFEu ? 0xFFFFFFFFu : uint32_t(value); }
+uint32_t Index(size_t value)
+{
+    return value == std::string::npos || value > 0xFFFFFFFEu ? 0xFFFFFFFFu : uint32_t(value);
+}
 
 // The shared editing rules over the records' standard strings. A position
 // past the end or a result past maxLength is a caller error: debug assertion
@@ -171,12 +174,27 @@ std::wstring ToWcs(const std::u16string& text)
     return out;
 }
 
-// Doubles size until needed + 2 fits, within limit; 0 when it cannot.
-uint32_t GrownFormatSize(uint32_t size, size_t needed, uint32_t limit)
+// Formats into a buffer of initialSize characters (256 when 0) and, when the
+// output needs more, once more into one that fits: the engine reports the
+// full length, so the buffer need not grow by repeated doubling, and empty
+// output or a bad format fails at once instead of growing the buffer towards
+// the maximum length. The text (up to its first NUL) goes to assign; the
+// result is its length, or 0xFFFFFFFF when formatting failed.
+template <typename CharT, typename Assign>
+uint32_t FormatText(uint32_t initialSize, uint32_t maxLength, const CharT* format, va_list arguments, Assign assign)
 {
-    size_t grown = size;
-    while (grown < needed + 2) grown *= 2;
-    return grown < limit ? uint32_t(grown) : 0;
+    if (!format) return 0xFFFFFFFFu;
+    size_t size = initialSize ? initialSize : kDefaultFormatSize;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // Two spare units beyond the size, as the wide buffers always had.
+        FbxScopedBuffer<CharT> buffer(static_cast<CharT*>(MemAllocate((size + 2) * sizeof(CharT))));
+        const ptrdiff_t needed = awFormatInto(buffer.Get(), size, format, arguments);
+        if (needed <= 0) return 0xFFFFFFFFu;
+        if (size_t(needed) <= size - 2) return assign(buffer.Get());
+        while (size < size_t(needed) + 2) size *= 2;
+        if (size >= maxLength) return 0xFFFFFFFFu;
+    }
+    return 0xFFFFFFFFu;
 }
 
 } // namespace
@@ -213,7 +231,8 @@ awNarrowString::awNarrowString(uint32_t count, char c) : awNarrowString()
     if (valid) fImpl->fText.assign(count, c);
 }
 
-awNarrowString::awNarrowString(const awNarrowString& other) : awStringBase(other), fImpl(NewRecord<awNarrowStringData>())
+awNarrowString::awNarrowString(const awNarrowString& other)
+    : awStringBase(other), fImpl(NewRecord<awNarrowStringData>())
 {
     fImpl->fText = other.fImpl->fText;
 }
@@ -407,23 +426,10 @@ int awNarrowString::collateNoCase(const awNarrowString& other) const
 
 uint32_t awNarrowString::vformat(uint32_t initialSize, const char* format, va_list arguments)
 {
-    if (!format) return npos;
-    // The engine reports the full length, so one retry with a buffer that
-    // fits replaces growing by doubling; empty output and bad formats fail
-    // at once instead of growing the buffer to the maximum.
-    uint32_t size = initialSize ? initialSize : kDefaultFormatSize;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        FbxScopedBuffer<char> buffer(static_cast<char*>(MemAllocate(size)));
-        const ptrdiff_t needed = awFormatInto(buffer.Get(), size, format, arguments);
-        if (needed <= 0) return npos;
-        if (size_t(needed) <= size_t(size) - 2) {
-            fImpl->fText.assign(buffer.Get());
-            return length();
-        }
-        size = GrownFormatSize(size, size_t(needed), maxLength());
-        if (size == 0) return npos;
-    }
-    return npos;
+    return FormatText(initialSize, maxLength(), format, arguments, [this](const char* text) {
+        fImpl->fText.assign(text);
+        return length();
+    });
 }
 
 uint32_t awNarrowString::vformat(const char* format, va_list arguments) { return vformat(0, format, arguments); }
@@ -738,7 +744,8 @@ awWideString& awWideString::assign(const char* text, awEncoding encoding)
     }
     const bool utf8 = encoding == awEncoding::Utf8;
     const size_t bytes = std::strlen(text);
-    const size_t count = utf8 ? awUtf8ToWide(text, ptrdiff_t(bytes), nullptr, 0) : awLocaleToWide(text, bytes, nullptr, 0);
+    const size_t count =
+            utf8 ? awUtf8ToWide(text, ptrdiff_t(bytes), nullptr, 0) : awLocaleToWide(text, bytes, nullptr, 0);
     if (count > maxLength()) return *this;
     std::u16string converted;
     if (count) {
@@ -817,20 +824,11 @@ uint32_t awWideString::vformat(uint32_t initialSize, const char16_t* format, va_
 {
     if (!format) return npos;
     FbxScopedBuffer<char16_t> rewritten(awRewriteWideFormat(format));
-    uint32_t size = initialSize ? initialSize : kDefaultFormatSize;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        FbxScopedBuffer<char16_t> buffer(static_cast<char16_t*>(MemAllocate((size_t(size) + 2) * sizeof(char16_t))));
-        const ptrdiff_t needed = awFormatInto(buffer.Get(), size, rewritten.Get(), arguments);
-        if (needed <= 0) return npos;
-        if (size_t(needed) <= size_t(size) - 2) {
-            fImpl->fWide.assign(buffer.Get());
-            fImpl->fNarrowStale = 1;
-            return length();
-        }
-        size = GrownFormatSize(size, size_t(needed), maxLength());
-        if (size == 0) return npos;
-    }
-    return npos;
+    return FormatText(initialSize, maxLength(), rewritten.Get(), arguments, [this](const char16_t* text) {
+        fImpl->fWide.assign(text);
+        fImpl->fNarrowStale = 1;
+        return length();
+    });
 }
 
 uint32_t awWideString::vformat(const char16_t* format, va_list arguments) { return vformat(0, format, arguments); }

@@ -27,6 +27,9 @@ constexpr uint32_t kGend = flibTag('G', 'E', 'N', 'D');
 constexpr uint32_t kPath = flibTag('P', 'A', 'T', 'H');
 constexpr uint32_t kIncl = flibTag('I', 'N', 'C', 'L');
 constexpr uint32_t kEovc = flibTag('E', 'O', 'V', 'C');
+constexpr uint32_t kFram = flibTag('F', 'R', 'A', 'M');
+constexpr uint32_t kGrup = flibTag('G', 'R', 'U', 'P');
+constexpr uint32_t kShap = flibTag('S', 'H', 'A', 'P');
 
 struct GroupRow {
     uint32_t tag;
@@ -172,6 +175,25 @@ int flibOps<W>::tagTest(Handle* handle, uint32_t tag, Offset size)
     }
     context.alignMask = static_cast<Offset>(parentMask);
     context.flags |= flibClassData;
+    if (handle->direction == 1 && (tag == kFram || tag == kGrup || tag == kShap)) {
+        // These chunks are sized by what follows: the distance to the next of these tags within the next
+        // 4096 bytes of the group (at even distances), else all of those bytes.
+        unsigned char ahead[4096];
+        const int64_t room = groupLeft(handle);
+        const auto wanted = static_cast<Offset>(std::min<int64_t>(sizeof ahead, room == kNoEnd ? int64_t(sizeof ahead) : room));
+        const Offset got = wanted > 0 ? read(handle, ahead, wanted) : 0;
+        if (got > 0) unread(handle, ahead, got);
+        flibSetError(0);
+        int64_t found = std::max<Offset>(got, 0);
+        for (int64_t at = 0; at + 4 <= got; at += 2) {
+            const auto next = static_cast<uint32_t>(getBig(ahead + at, 4));
+            if (next == kFram || next == kGrup || next == kShap) {
+                found = at;
+                break;
+            }
+        }
+        handle->contexts.back().size = static_cast<Offset>(found);
+    }
     return 0;
 }
 
@@ -368,12 +390,12 @@ typename flibOps<W>::Offset flibOps<W>::writeChunkData(Handle* handle, const voi
 
 namespace {
 
-// Reads count bytes of the current chunk into the vector, in pieces when the input's length is unknown so that
-// the vector never grows past what arrived. False (error set) when fewer came.
+// Reads count bytes of the current chunk into the vector (grown, never shrunk; the bytes start at its front).
+// Input of unknown length is taken in pieces, so that the vector never grows far past what arrived. False
+// (error set) when fewer came.
 template <class W>
 bool readChunkInto(flibHandle<W>* handle, int64_t count, std::vector<unsigned char>& out)
 {
-    out.clear();
     if (count > fileLeft(handle)) {
         flibSetError(flibErrSize);
         return false;
@@ -382,18 +404,17 @@ bool readChunkInto(flibHandle<W>* handle, int64_t count, std::vector<unsigned ch
     int64_t done = 0;
     while (done < count) {
         const int64_t piece = known ? count - done : std::min<int64_t>(count - done, kReadPiece);
-        try {
-            out.resize(static_cast<size_t>(done + piece));
-        } catch (...) {
-            flibSetError(flibErrMemory);
-            return false;
+        if (out.size() < static_cast<size_t>(done + piece)) {
+            try {
+                out.resize(static_cast<size_t>(done + piece));
+            } catch (...) {
+                flibSetError(flibErrMemory);
+                return false;
+            }
         }
         const auto got = flibOps<W>::readChunkData(handle, out.data() + done, static_cast<typename W::Offset>(piece));
         done += got;
-        if (got < piece) {
-            out.resize(static_cast<size_t>(done));
-            return false;
-        }
+        if (got < piece) return false;
     }
     return true;
 }
@@ -464,14 +485,32 @@ void* flibOps<W>::readChunk(Handle* handle, uint32_t* tag, Offset* size)
         fail<W>(flibErrSize);
         return nullptr;
     }
-    std::vector<unsigned char> data;
-    if (!readChunkInto<W>(handle, chunkSize, data)) return nullptr;
-    void* block = MemReallocate(nullptr, std::max<size_t>(data.size(), 1));
-    if (!block) {
-        fail<W>(flibErrMemory);
+    if (static_cast<int64_t>(chunkSize) > fileLeft(handle)) {
+        fail<W>(flibErrSize);
         return nullptr;
     }
-    if (!data.empty()) std::memcpy(block, data.data(), data.size());
+    void* block = nullptr;
+    if (fileLeft(handle) != kNoEnd) {
+        // The length is known to be there: read straight into the caller's block.
+        block = MemReallocate(nullptr, std::max<size_t>(static_cast<size_t>(chunkSize), 1));
+        if (!block) {
+            fail<W>(flibErrMemory);
+            return nullptr;
+        }
+        if (chunkSize > 0 && readChunkData(handle, block, chunkSize) != chunkSize) {
+            MemRelease(block);
+            return nullptr;
+        }
+    } else {
+        std::vector<unsigned char> data;
+        if (!readChunkInto<W>(handle, chunkSize, data)) return nullptr;
+        block = MemReallocate(nullptr, std::max<size_t>(static_cast<size_t>(chunkSize), 1));
+        if (!block) {
+            fail<W>(flibErrMemory);
+            return nullptr;
+        }
+        if (chunkSize > 0) std::memcpy(block, data.data(), static_cast<size_t>(chunkSize));
+    }
     if (tag) *tag = chunkTag;
     if (size) *size = chunkSize;
     skipChunk(handle);

@@ -142,6 +142,29 @@ std::string streamMode(const char* mode, bool update)
     return text;
 }
 
+// Opens a file for the stream mode without waiting on a FIFO. Without the caller's permission for other kinds
+// of name only regular files open: a device or FIFO named by a file could block a read forever or never end.
+FILE* openFile(const std::string& path, const char* mode, uint32_t nameKinds, bool& notRegular)
+{
+    notRegular = false;
+    const bool update = std::strchr(mode, '+') != nullptr;
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    flags |= update ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+    if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
+    const int descriptor = ::open(path.c_str(), flags, 0644);
+    if (descriptor < 0) return nullptr;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || (!S_ISREG(status.st_mode) && !(nameKinds & flibNameAllowKinds))) {
+        notRegular = true;
+        ::close(descriptor);
+        return nullptr;
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = ::fdopen(descriptor, streamMode(mode, false).c_str());
+    if (!stream) ::close(descriptor);
+    return stream;
+}
+
 // Writes all bytes to a C stream, retrying interrupted writes; the bytes written.
 int64_t writeStream(FILE* stream, const unsigned char* bytes, int64_t count)
 {
@@ -401,8 +424,13 @@ typename flibOps<W>::Handle* flibOps<W>::openHandle(Handle* handle, const char* 
     switch (parsed.kind) {
     case NameKind::Plain:
     case NameKind::Mapped:
-    case NameKind::Driver: // a driver that was not found: the rest is a plain file
-        if (!parsed.command.empty()) { if (!flibStartPipe(handle, parsed.command.c_str(), mode)) return fail(0); break; }
+    case NameKind::Driver:
+        if (!parsed.command.empty()) {
+            // A driver found along the drivers path runs as a command; one that was not found leaves the rest of
+            // the name as a plain file.
+            if (!flibStartPipe(handle, parsed.command.c_str(), mode)) return fail(0);
+            break;
+        }
         if (path.empty()) return fail(flibErrArguments);
         if (mode[0] == 'r') {
             // Along the current search list (none by default: the name as given).
@@ -414,16 +442,27 @@ typename flibOps<W>::Handle* flibOps<W>::openHandle(Handle* handle, const char* 
                     return fail(flibErrSystem);
                 }
                 handle->resolvedDirectory = directory;
-                handle->stream = std::fopen(full.c_str(), streamMode(mode, false).c_str());
-            } else if (errno == EISDIR) {
-                return fail(flibErrNotStream); // a folder is no stream
+                bool notRegular = false;
+                handle->stream = openFile(full, mode, handle->nameKinds, notRegular);
+                if (notRegular) return fail(flibErrNotStream);
+            } else {
+                // A folder, device or FIFO is no stream to read a file from.
+                struct stat status {};
+                if (errno == EISDIR || (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))) {
+                    if (!(handle->nameKinds & flibNameAllowKinds) || S_ISDIR(status.st_mode)) return fail(flibErrNotStream);
+                    bool notRegular = false;
+                    handle->stream = openFile(path, mode, handle->nameKinds, notRegular);
+                }
             }
         } else {
             struct stat existing {};
             const bool exists = ::stat(path.c_str(), &existing) == 0;
             if (exists && !S_ISREG(existing.st_mode)) {
-                // A device, pipe or folder is opened as it is: there is nothing to replace.
-                handle->stream = std::fopen(path.c_str(), streamMode(mode, false).c_str());
+                // A device or pipe is opened as it is (when the caller allows such names): nothing to replace.
+                if (!(handle->nameKinds & flibNameAllowKinds) || S_ISDIR(existing.st_mode)) return fail(flibErrNotStream);
+                bool notRegular = false;
+                handle->stream = openFile(path, mode, handle->nameKinds, notRegular);
+                if (notRegular || S_ISDIR(existing.st_mode)) return fail(flibErrNotStream);
             } else {
                 // Written next to the target and renamed over it when the handle closes.
                 std::string temporary = path + ".XXXXXX";

@@ -24,8 +24,8 @@ struct flibLink {
 
 // The header of every listed record.
 struct flibNode : flibLink {
-    int32_t value = 0;      // a block's usable size (clamped), a search list's flags, an entry's key
-    char* name = nullptr;   // owned copy, freed with the node
+    int32_t value = 0;    // a block's usable size (clamped), a search list's flags, an entry's key
+    char* name = nullptr; // owned copy, freed with the node
 };
 
 // The list head: `head.successor` is the first node (or &tail when empty),

@@ -70,13 +70,31 @@ pid_t flibSpawn(const char* commandLine, int inputFd, int outputFd)
         return -1;
     }
     int status = 0;
-    if (inputFd >= 0 && inputFd != STDIN_FILENO) status = posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+    if (inputFd >= 0 && inputFd != STDIN_FILENO)
+        status = posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
     if (status == 0 && outputFd >= 0 && outputFd != STDOUT_FILENO)
         status = posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
     // The child keeps only its three standard streams.
     if (status == 0) status = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // The child starts with no signal blocked and SIGPIPE at its default,
+    // whatever this thread's mask and dispositions are.
+    posix_spawnattr_t attributes;
+    const bool haveAttributes = status == 0 && posix_spawnattr_init(&attributes) == 0;
+    if (haveAttributes) {
+        sigset_t none;
+        sigset_t pipeSignal;
+        sigemptyset(&none);
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    } else if (status == 0) {
+        status = ENOMEM;
+    }
     pid_t child = -1;
-    if (status == 0) status = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    if (status == 0) status = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+    if (haveAttributes) posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (status != 0) {
         fail(status);
@@ -146,8 +164,7 @@ ssize_t flibPipeWrite(int fd, const void* bytes, size_t count)
 
     if (written < 0 && writeErrno == EPIPE && !wasPending) {
         const timespec none{0, 0};
-        while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {
-        }
+        while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {}
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     errno = writeErrno;

@@ -87,10 +87,7 @@ bool fileMatches(const char* candidate, int access)
     return flibAccess(candidate, access) == 0 && flibStat(candidate, &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-bool isSearchable(const char* name)
-{
-    return name[0] != '0' && name[0] != '/' && name[0] != '\\' && name[1] != ':';
-}
+bool isSearchable(const char* name) { return name[0] != '0' && name[0] != '/' && name[0] != '\\' && name[1] != ':'; }
 
 bool isFrameDot(std::string_view s, size_t i)
 {
@@ -436,10 +433,11 @@ void flibSplitName(const char* path, char* base, char* extension, char* frame)
     size_t baseEnd = extensionDot != std::string_view::npos ? extensionDot : end;
     if (firstFrameDot != std::string_view::npos && firstFrameDot < baseEnd) baseEnd = firstFrameDot;
     copyOut(base, name.substr(0, baseEnd));
-    if (extensionDot != std::string_view::npos) copyOut(extension, name.substr(extensionDot + 1, end - extensionDot - 1));
+    if (extensionDot != std::string_view::npos)
+        copyOut(extension, name.substr(extensionDot + 1, end - extensionDot - 1));
     if (firstFrameDot != std::string_view::npos) {
-        size_t frameEnd = extensionDot != std::string_view::npos && extensionDot > firstFrameDot ? extensionDot
-                                                                                                  : name.size();
+        size_t frameEnd =
+                extensionDot != std::string_view::npos && extensionDot > firstFrameDot ? extensionDot : name.size();
         copyOut(frame, name.substr(firstFrameDot + 1, frameEnd - firstFrameDot - 1));
     }
 }

@@ -185,7 +185,12 @@ bool awCacheChannel::storeSample(const void* block, uint32_t count, int32_t time
 {
     const size_t bytes = size_t(count) * elementSize(fDataType);
     if (bytes != 0 && block == nullptr) return false;
-    std::vector<uint8_t> copy(bytes);
+    std::vector<uint8_t> copy;
+    try {
+        copy.resize(bytes);
+    } catch (...) {
+        return false;
+    }
     if (bytes != 0) std::memcpy(copy.data(), block, bytes);
     return storeSample(std::move(copy), count, time, addTime);
 }

@@ -21,7 +21,7 @@ public:
     enum Sampling { kRegular = 0, kIrregular = 1 };
     enum Interpolation { kNone = 0, kPrevious = 1, kNext = 2, kLinear = 3, kCubic = 4 };
     // The most sample times a channel lists when it turns irregular or loads its times.
-    static constexpr size_t kMaxListedTimes = size_t(1) << 24;
+    static constexpr size_t kMaxListedTimes = size_t(1) << 20;
 
     awCacheChannel(const awWideString& name, const awWideString& interpretation, int dataType);
     virtual ~awCacheChannel();

@@ -3,13 +3,14 @@
 #include "sdk/fbx/components/aw/awcache/awCacheChannel.h"
 #include "sdk/fbx/components/aw/awcache/awCacheDescription.h"
 #include "sdk/fbx/components/aw/awcache/awCacheFileIffIO.h"
+#include "sdk/fbx/components/aw/awFile.h"
+#include "sdk/fbx/components/aw/awFileResult.h"
 #include "sdk/fbx/core/FbxLog.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <dirent.h>
 #include <string>
 
 namespace Tessarine::fbx {
@@ -17,7 +18,7 @@ namespace Tessarine::fbx {
 namespace {
 
 // The most frame files a cache counts or names; a description may claim a grid of billions of times.
-constexpr int kMaxFrameFiles = 1 << 24;
+constexpr int kMaxFrameFiles = 1 << 20;
 
 std::string decimal(int64_t value)
 {
@@ -44,6 +45,18 @@ int64_t leadingNumber(const std::string& text)
         if (value > (int64_t(1) << 40)) break;
     }
     return negative ? -value : value;
+}
+
+// A zeroed block of that many bytes; false instead of an exception when memory runs out.
+bool allocate(std::vector<uint8_t>& block, size_t bytes)
+{
+    try {
+        block.assign(bytes, 0);
+        return true;
+    } catch (...) {
+        block.clear();
+        return false;
+    }
 }
 
 int32_t clampToInt32(double v)
@@ -364,14 +377,16 @@ bool awCacheFile::fileName(int number, awWideString& name) const
 bool awCacheFile::frameTimesOnDisk(std::vector<int32_t>& times) const
 {
     times.clear();
-    const std::string folder = fFolder.isEmpty() ? std::string(".") : std::string(fFolder.utf8Text());
-    DIR* directory = ::opendir(folder.c_str());
-    if (directory == nullptr) return false;
+    // The folder's entries through the file layer's local transport ("." and ".." are not names of frames).
+    awFile directory(fFolder.isEmpty() ? awWideString(u".") : fFolder);
+    awFileResult result;
+    awFileNameArray entries;
+    if (!directory.isValid() || directory.list(result, entries, 0).failed()) return false;
     int32_t start = 0, end = 0;
     const bool ranged = timeRange(start, end);
     const std::string prefix = std::string(fBaseName.utf8Text()) + "Frame";
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string name = entry->d_name;
+    for (const awWideString& entry : entries) {
+        const std::string name = entry.utf8Text();
         if (name == "." || name == ".." || name.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string rest = name.substr(prefix.size());
         const size_t tick = rest.find("Tick");
@@ -383,7 +398,6 @@ bool awCacheFile::frameTimesOnDisk(std::vector<int32_t>& times) const
         if (times.size() >= size_t(kMaxFrameFiles)) break;
         times.push_back(static_cast<int32_t>(t));
     }
-    ::closedir(directory);
     return true;
 }
 
@@ -528,7 +542,14 @@ bool awCacheFile::readInterpolated(awCacheChannel& ch, int32_t t, void* values, 
         } else if (ch.interpolation() == awCacheChannel::kNext) {
             ok = h1 && readExact(ch, t1, values, c);
         } else if (h0 && h1 && t1 > t0) {
-            std::vector<uint8_t> a(bytes), b(bytes);
+            // The neighbour's count first: blocks are sized for the caller's count only when the samples have it.
+            uint32_t c0 = count;
+            if (countAt(ch, t0, c0) && c0 != count) {
+                count = c0;
+                return false;
+            }
+            std::vector<uint8_t> a, b;
+            if (!allocate(a, bytes) || !allocate(b, bytes)) return false;
             uint32_t ca = count, cb = count;
             ok = readExact(ch, t0, a.data(), ca) && readExact(ch, t1, b.data(), cb);
             if (!ok && (ca != count || cb != count)) c = ca != count ? ca : cb;
@@ -540,13 +561,11 @@ bool awCacheFile::readInterpolated(awCacheChannel& ch, int32_t t, void* values, 
                 int32_t tb = 0, ta = 0;
                 uint32_t cp = count;
                 if (ch.previousSampleTime(t0, tb)) {
-                    p0.resize(bytes);
-                    if (!readExact(ch, tb, p0.data(), cp)) p0.clear();
+                    if (!allocate(p0, bytes) || !readExact(ch, tb, p0.data(), cp)) p0.clear();
                 }
                 cp = count;
                 if (ch.nextSampleTime(t1, ta)) {
-                    p3.resize(bytes);
-                    if (!readExact(ch, ta, p3.data(), cp)) p3.clear();
+                    if (!allocate(p3, bytes) || !readExact(ch, ta, p3.data(), cp)) p3.clear();
                 }
                 blendCubic(ch.dataType(), n, p0.empty() ? a.data() : p0.data(), a.data(), b.data(),
                            p3.empty() ? b.data() : p3.data(), u, values);
@@ -595,14 +614,19 @@ bool awCacheFile::readSampleCount(int index, int32_t t, uint32_t& count, bool in
         else if (!ch->previousSampleTime(t, at))
             return false;
     }
+    return countAt(*ch, at, count);
+}
+
+bool awCacheFile::countAt(awCacheChannel& ch, int32_t t, uint32_t& count)
+{
     const void* block = nullptr;
-    if (ch->getSample(at, block, count)) return true;
+    if (ch.getSample(t, block, count)) return true;
     if (fInMemory || !fIO) return false;
-    if (ch->dataType() == 1) {
+    if (ch.dataType() == 1) {
         count = 1;
         return true;
     }
-    if (!positionAt(*fIO, at) || !fIO->findChannel(ch->name())) return false;
+    if (!positionAt(*fIO, t) || !fIO->findChannel(ch.name())) return false;
     const uint32_t size = fIO->readSize();
     if (!fIO->sizeRead()) return false;
     count = size;
@@ -746,7 +770,8 @@ bool awCacheFile::copySample(int index, int32_t t, awCacheFile& destination, int
     }
     uint32_t count = 0;
     if (!readSampleCount(index, t, count, true)) return false;
-    std::vector<uint8_t> block(size_t(count) * awCacheChannel::elementSize(source->dataType()));
+    std::vector<uint8_t> block;
+    if (!allocate(block, size_t(count) * awCacheChannel::elementSize(source->dataType()))) return false;
     if (!readChannel(index, t, block.data(), count, true)) return false;
     return destination.writeChannel(destinationIndex, t, block.data(), count);
 }
@@ -820,7 +845,8 @@ bool awCacheFile::loadFrame(int32_t t)
         awCacheChannel* ch = channel(index);
         const uint32_t count = fWindowIO->readSize();
         if (!fWindowIO->sizeRead()) break;
-        std::vector<uint8_t> block(size_t(count) * awCacheChannel::elementSize(ch->dataType()));
+        std::vector<uint8_t> block;
+        if (!allocate(block, size_t(count) * awCacheChannel::elementSize(ch->dataType()))) break;
         if (!readArray(*fWindowIO, ch->dataType(), block.data(), count)) break;
         ch->storeSample(std::move(block), count, t, false);
         any = true;

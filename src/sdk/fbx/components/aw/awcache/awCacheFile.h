@@ -130,6 +130,7 @@ private:
     bool readExact(awCacheChannel& ch, int32_t t, void* values, uint32_t& count);
     bool readInterpolated(awCacheChannel& ch, int32_t t, void* values, uint32_t& count);
     bool positionAt(awCacheFileIO& io, int32_t t);
+    bool countAt(awCacheChannel& ch, int32_t t, uint32_t& count);
     bool readArray(awCacheFileIO& io, int dataType, void* values, uint32_t count);
     bool writeArray(awCacheFileIO& io, int dataType, const void* values, uint32_t count);
 

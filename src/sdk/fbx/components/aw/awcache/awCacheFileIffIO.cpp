@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <type_traits>
 #include <string>
 #include <unistd.h>
@@ -28,6 +29,8 @@ constexpr awIffTag kINTA('I', 'N', 'T', 'A');
 constexpr awIffTag kFBCA('F', 'B', 'C', 'A');
 constexpr awIffTag kFVCA('F', 'V', 'C', 'A');
 constexpr awIffTag kBOOL('B', 'O', 'O', 'L');
+// Group starts remembered per open file.
+constexpr size_t kMaxKnownGroups = size_t(1) << 20;
 
 // Bytes of one element of an array chunk; 0 for other tags.
 uint64_t arrayElementSize(awIffTag tag)
@@ -92,6 +95,22 @@ struct awCacheFileIffIO::Impl {
     bool pendingData = false;
     awIffTag pendingTag;
     uint64_t pendingSize = 0;
+    // Where each channel group seen in a one-file cache starts, by its time, so that a time read before is
+    // found again with one seek instead of a walk from the start.
+    std::map<int32_t, int64_t> groupStarts;
+
+    int64_t tell()
+    {
+        if (file4 && file4->isOpen()) return file4->tell();
+        if (file8 && file8->isOpen()) return file8->tell();
+        return -1;
+    }
+    bool seekTo(int64_t offset)
+    {
+        if (file4 && file4->isOpen()) return offset <= INT32_MAX && file4->seek(int32_t(offset), 0) == 0;
+        if (file8 && file8->isOpen()) return file8->seek(offset, 0) == 0;
+        return false;
+    }
 
     template <class R, class Fn>
     R with(R fallback, Fn&& fn)
@@ -245,6 +264,7 @@ bool awCacheFileIffIO::open(const awWideString& name)
 {
     if (name.isEmpty()) return false;
     close();
+    if (!(fFileName == name)) fImpl->groupStarts.clear();
     fFileName = name;
     const char* path = name.utf8Text();
     if (!fImpl->file4 && !fImpl->file8) {
@@ -387,9 +407,24 @@ bool awCacheFileIffIO::findTime(int32_t ticks, int32_t& found)
     // Out of the group read last, back to the top level.
     while (fImpl->depth > 0)
         if (!leaveGroup()) return false;
+    // A group seen before: straight to its start.
+    auto known = fImpl->groupStarts.find(ticks);
+    if (known != fImpl->groupStarts.end()) {
+        int32_t t = 0;
+        if (fImpl->seekTo(known->second) && findChannelGroup() && readTime(t) && t == ticks) {
+            found = t;
+            return true;
+        }
+        // The file no longer agrees with what was seen: forget it and walk.
+        fImpl->groupStarts.clear();
+        while (fImpl->depth > 0)
+            if (!leaveGroup()) break;
+        if (!reopen()) return false;
+    }
     bool passed = false;
     bool reopened = false;
     for (;;) {
+        const int64_t start = fImpl->tell();
         if (!findChannelGroup()) {
             if (passed || reopened || !reopen()) return false;
             reopened = true;
@@ -401,6 +436,7 @@ bool awCacheFileIffIO::findTime(int32_t ticks, int32_t& found)
             passed = true;
             continue;
         }
+        if (start >= 0 && fImpl->groupStarts.size() < kMaxKnownGroups) fImpl->groupStarts.emplace(t, start);
         if (t == ticks) {
             found = t;
             return true;

@@ -1,0 +1,1 @@
+tess_bench(maya_cache_read LIBS tess_fbx)

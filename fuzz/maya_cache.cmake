@@ -1,0 +1,1 @@
+tess_fuzz(maya_cache LIBS tess_fbx)
