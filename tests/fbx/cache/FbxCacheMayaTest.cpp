@@ -57,9 +57,9 @@ std::map<int, std::vector<double>> PeerSamples(const std::string& description)
             "    vs=g['channels'][0]['values']\n"
             "    flat=[x for v in vs for x in (v if isinstance(v,list) else [v])]\n"
             "    print(g.get('time',f['start']),' '.join(repr(x) for x in flat))\n";
-    const std::string output = TessTest::ShellOutput("python3 -c " + TessTest::ShellQuote(program) + " " +
-                                                     TessTest::ShellQuote(script) + " " +
-                                                     TessTest::ShellQuote(description));
+    const std::string output =
+            TessTest::ShellOutput("python3 -c " + TessTest::ShellQuote(program) + " " + TessTest::ShellQuote(script)
+                                  + " " + TessTest::ShellQuote(description));
     std::map<int, std::vector<double>> samples;
     std::istringstream lines(output);
     std::string line;
@@ -98,7 +98,11 @@ void WritePc2(const std::string& path, float start, float rate, int samples, int
 TEST(FbxCacheMayaTest, ChannelQueriesOnFixtures)
 {
     MayaFixture f;
-    f.Named(MayaData() + "onefile_mcc/cache.xml");
+    // An engine path: backslashes and another letter case lead to the same files.
+    std::string engine = "C:" + MayaData() + "ONEFILE_MCC/Cache.XML";
+    for (char& c : engine)
+        if (c == '/') c = '\\';
+    f.Named(engine);
     FbxErrorState status;
     ASSERT_TRUE(f.cache->OpenFileForRead(&status)) << status.GetMessage();
     ASSERT_EQ(f.cache->GetChannelCount(), 2);

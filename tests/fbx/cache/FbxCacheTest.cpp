@@ -32,10 +32,7 @@ struct Pc2Header {
     int32_t samples = 2;
 };
 
-void PutBytes(std::string& out, const void* data, size_t size)
-{
-    out.append(static_cast<const char*>(data), size);
-}
+void PutBytes(std::string& out, const void* data, size_t size) { out.append(static_cast<const char*>(data), size); }
 
 // A PC2 file: the header and `storedSamples` samples whose value is sample x 100 + point x 3 + component.
 std::string Pc2Bytes(const Pc2Header& header, int32_t storedSamples, const char* signature = "POINTCACHE2")
@@ -179,8 +176,8 @@ TEST(FbxCacheTest, OpeningRefusals)
             {"rate NaN", 1, folder.Disk("x.pc2"), 1, std::nan(""), "Invalid sampling rate", false},
             {"missing PC2", 1, folder.Disk("gone.pc2"), 0, 1.0, "Cache file not found: ", true},
             {"Alembic write", 3, folder.Disk("x.abc"), 1, 1.0, "Alembic Cache file write is not supported", false},
-            {"PC2 in a missing folder", 1, folder.Disk("no/such/x.pc2"), 1, 1.0, "Cache file could not be created: ",
-             true},
+            {"PC2 in a missing folder", 1, folder.Disk("no/such/x.pc2"), 1, 1.0,
+             "Cache file could not be created: ", true},
     };
     for (const Case& c : cases) {
         CacheFixture f;
@@ -191,8 +188,8 @@ TEST(FbxCacheTest, OpeningRefusals)
         if (c.message == nullptr) {
             EXPECT_EQ(status.GetCode(), 0) << c.what;
         } else if (c.messagePrefix) {
-            EXPECT_EQ(std::string(status.GetMessage()).rfind(c.message, 0), 0u) << c.what << ": "
-                                                                                 << status.GetMessage();
+            EXPECT_EQ(std::string(status.GetMessage()).rfind(c.message, 0), 0u)
+                    << c.what << ": " << status.GetMessage();
         } else {
             EXPECT_STREQ(status.GetMessage(), c.message) << c.what;
         }
@@ -476,6 +473,46 @@ TEST(FbxCacheTest, TimePerFrameFromTheSampleRate)
     EXPECT_EQ(time.Get(), 0);
 }
 
+// Alembic archives (written by tests/tools/abc_ogawa.py) through the cache object: channels by name, ranges,
+// samples; a truncated archive is refused.
+TEST(FbxCacheTest, AlembicChannelsThroughTheCache)
+{
+    const std::string data = TessTest::SourceDir() + "/tests/data/alembic/";
+    CacheFixture f;
+    f.cache->SetCacheFileName("", (data + "listing.abc").c_str());
+    f.cache->SetCacheFileFormat(FbxCache::eAlembic);
+    FbxErrorState status;
+    ASSERT_TRUE(f.cache->OpenFileForRead(&status)) << status.GetMessage();
+    const int32_t channel = f.cache->GetChannelIndex("/root/mesh1[P]", &status);
+    ASSERT_GE(channel, 0);
+    EXPECT_EQ(f.cache->GetChannelIndex("/root/nothing[P]", &status), -1);
+    FbxText name;
+    ASSERT_TRUE(f.cache->GetChannelName(channel, name, &status));
+    EXPECT_NE(std::string(name.GetChars()).find("P"), std::string::npos) << name.GetChars();
+    uint32_t samples = 0;
+    ASSERT_TRUE(f.cache->GetChannelSampleCount(channel, samples, &status));
+    EXPECT_EQ(samples, 3u);
+    FbxTickTime start, end;
+    ASSERT_TRUE(f.cache->GetAnimationRange(channel, start, end, &status));
+    EXPECT_LT(start.Get(), end.Get());
+    float* values = nullptr;
+    uint32_t count = 0;
+    ASSERT_TRUE(f.cache->Read(&values, &count, start, channel));
+    EXPECT_EQ(count, 9u); // a triangle's three points
+    EXPECT_EQ(f.cache->GetSamplingFrameRate(&status), 0.0);
+    EXPECT_FALSE(f.cache->OpenFileForWriteMaya(0, 24.0, nullptr, 1, 3, "Points", &status));
+    EXPECT_TRUE(f.cache->CloseFile());
+    EXPECT_FALSE(f.cache->IsOpen());
+
+    for (const char* bad : {"truncated_half.abc", "object_loop.abc", "hdf5_signature.abc"}) {
+        CacheFixture g;
+        g.cache->SetCacheFileName("", (data + bad).c_str());
+        g.cache->SetCacheFileFormat(FbxCache::eAlembic);
+        EXPECT_FALSE(g.cache->OpenFileForRead(&status)) << bad;
+        EXPECT_FALSE(g.cache->IsOpen()) << bad;
+    }
+}
+
 // Blender's "io_export_pc2" wrote blender_grid.pc2; blender_grid.json holds the positions Blender evaluated.
 TEST(FbxCachePeerTest, ReadsBlenderExportToBlenderPositions)
 {
@@ -506,9 +543,8 @@ TEST(FbxCachePeerTest, WrittenFileMatchesFixture)
     const std::string data = TessTest::SourceDir() + "/tests/data/cache/";
     TessTest::TempFolder folder;
     const char* fixtureDir = std::getenv("TESS_PC2_FIXTURE_DIR");
-    const std::string path =
-            fixtureDir != nullptr && *fixtureDir ? std::string(fixtureDir) + "/fbxcache_written.pc2"
-                                                 : folder.Disk("written.pc2");
+    const std::string path = fixtureDir != nullptr && *fixtureDir ? std::string(fixtureDir) + "/fbxcache_written.pc2"
+                                                                  : folder.Disk("written.pc2");
     CacheFixture f;
     f.Pc2(path);
     FbxErrorState status;

@@ -24,8 +24,7 @@ FbxText Slashed(const FbxText& name)
 }
 
 // Folder (with a '/' at its end), base name without extension, and the path made of them and the extension.
-void SplitCachePath(const FbxText& absolute, const char* extension, FbxText& folder, FbxText& baseName,
-                    FbxText& path)
+void SplitCachePath(const FbxText& absolute, const char* extension, FbxText& folder, FbxText& baseName, FbxText& path)
 {
     folder = FbxPathTools::GetFolderName(absolute.GetChars()) + "/";
     baseName = FbxPathTools::GetFileName(absolute.GetChars(), false);
@@ -95,11 +94,14 @@ int32_t FbxCache::DataTypeElementSize(int32_t dataType)
 {
     switch (dataType) {
     case eDoubleArray:
-    case eDoubleVectorArray: return 8;
+    case eDoubleVectorArray:
+        return 8;
     case eInt32Array:
     case eFloatArray:
-    case eFloatVectorArray: return 4;
-    default: return 0;
+    case eFloatVectorArray:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -107,11 +109,14 @@ int32_t FbxCache::DataTypeComponentCount(int32_t dataType)
 {
     switch (dataType) {
     case eDoubleVectorArray:
-    case eFloatVectorArray: return 3;
+    case eFloatVectorArray:
+        return 3;
     case eDoubleArray:
     case eInt32Array:
-    case eFloatArray: return 1;
-    default: return 0;
+    case eFloatArray:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -161,8 +166,8 @@ int32_t FbxCache::GetCacheFileFormat() const
 
 // ---- opening and closing ----
 
-bool FbxCache::ResolveFilePath(bool reading, const char* extension, FbxText& folder, FbxText& baseName,
-                               FbxText& path, FbxErrorState* status) const
+bool FbxCache::ResolveFilePath(bool reading, const char* extension, FbxText& folder, FbxText& baseName, FbxText& path,
+                               FbxErrorState* status) const
 {
     FbxText relative;
     FbxText absolute;
@@ -195,12 +200,12 @@ bool FbxCache::OpenFile(int32_t mode, int32_t distribution, double frameRate, co
     FbxText absolute;
     GetCacheFileName(relative, absolute);
     if (format >= eMaxPointCacheV2 && format <= eAlembic) {
-        const bool held = (format == eMaxPointCacheV2 && mState->pc2) || (format == eMayaCache && mState->maya) ||
-                          (format == eAlembic && mState->alembic);
+        const bool held = (format == eMaxPointCacheV2 && mState->pc2) || (format == eMayaCache && mState->maya)
+                          || (format == eAlembic && mState->alembic);
         if (held) {
             // The same file again: nothing is reopened. Another file: the old one is closed first.
-            if (relative.Compare(mState->openedRelative.GetChars()) == 0 &&
-                absolute.Compare(mState->openedAbsolute.GetChars()) == 0)
+            if (relative.Compare(mState->openedRelative.GetChars()) == 0
+                && absolute.Compare(mState->openedAbsolute.GetChars()) == 0)
                 return mState->openMode == (writing ? eWrite : eRead);
             CloseFile(nullptr);
         }
@@ -231,12 +236,11 @@ bool FbxCache::OpenFile(int32_t mode, int32_t distribution, double frameRate, co
         if (!writing) {
             if (!file->Open(path.GetChars(), false)) return false;
         } else {
-            const bool created = pointCount <= INT32_MAX && sampleCount <= INT32_MAX &&
-                                 file->Open(path.GetChars(), true) &&
-                                 file->WriteHeader(static_cast<int32_t>(pointCount),
-                                                   static_cast<int32_t>(sampleCount),
-                                                   static_cast<float>(startFrame), 1.0f) &&
-                                 (pointCount == 0 || mState->pc2Buffer.Reserve(uint64_t(pointCount) * 3));
+            const bool created =
+                    pointCount <= INT32_MAX && sampleCount <= INT32_MAX && file->Open(path.GetChars(), true)
+                    && file->WriteHeader(static_cast<int32_t>(pointCount), static_cast<int32_t>(sampleCount),
+                                         static_cast<float>(startFrame), 1.0f)
+                    && (pointCount == 0 || mState->pc2Buffer.Reserve(uint64_t(pointCount) * 3));
             if (!created) {
                 if (status != nullptr)
                     status->SetError(FbxErrorState::UnknownError, "Cache file could not be created: %s%s",
@@ -248,6 +252,14 @@ bool FbxCache::OpenFile(int32_t mode, int32_t distribution, double frameRate, co
         return opened(true);
     }
     if (format == eMayaCache) {
+        if (writing) {
+            folder = FbxCacheDiskFolder(folder);
+        } else {
+            // The description as the disk names it (letter case included): its folder and base name.
+            const FbxText disk = FbxCacheDiskFile(path);
+            folder = FbxPathTools::GetFolderName(disk.GetChars()) + "/";
+            baseName = FbxPathTools::GetFileName(disk.GetChars(), false);
+        }
         auto handle = std::make_unique<FbxMayaCacheFile>();
         if (!writing) {
             if (!handle->Open(baseName.GetChars(), folder.GetChars())) return false;
@@ -264,9 +276,9 @@ bool FbxCache::OpenFile(int32_t mode, int32_t distribution, double frameRate, co
         int32_t channelIndex = -1;
         const bool created =
                 handle->Create(folder.GetChars(), baseName.GetChars(), distribution == eMCOneFilePerFrame ? 1 : 0,
-                               binaryFormat == eMCC ? "mcc" : "mcx", static_cast<int32_t>(ticksPerFrame)) &&
-                handle->AddChannel(channelName != nullptr ? channelName : baseName.GetChars(),
-                                   interpretation != nullptr ? interpretation : "Points", dataType, channelIndex);
+                               binaryFormat == eMCC ? "mcc" : "mcx", static_cast<int32_t>(ticksPerFrame))
+                && handle->AddChannel(channelName != nullptr ? channelName : baseName.GetChars(),
+                                      interpretation != nullptr ? interpretation : "Points", dataType, channelIndex);
         if (!created) {
             if (status != nullptr)
                 status->SetError(FbxErrorState::UnknownError, "Cache file could not be created: %s%s",
@@ -283,7 +295,7 @@ bool FbxCache::OpenFile(int32_t mode, int32_t distribution, double frameRate, co
             return false;
         }
         auto reader = std::make_unique<FbxAlembicReaderCore>(1);
-        if (!reader->Open(path.GetChars(), 1, nullptr)) return false;
+        if (!reader->Open(FbxCacheDiskFile(path).GetChars(), 1, nullptr)) return false;
         mState->alembic = std::move(reader);
         return opened(true);
     }
@@ -332,7 +344,8 @@ bool FbxCache::CloseFile(FbxErrorState* status)
         mState->writeInProgress = false;
         mState->alembic.reset();
         break;
-    default: break;
+    default:
+        break;
     }
     FbxCacheClear(status);
     return true;
@@ -376,8 +389,7 @@ int32_t FbxCache::GetCacheDataFileCount(FbxErrorState* status) const
     return count > 0 ? count - 1 : 0;
 }
 
-bool FbxCache::GetCacheDataFileName(int32_t index, FbxText& relativeName, FbxText& absoluteName,
-                                    FbxErrorState* status)
+bool FbxCache::GetCacheDataFileName(int32_t index, FbxText& relativeName, FbxText& absoluteName, FbxErrorState* status)
 {
     FbxCacheClear(status);
     if (GetCacheFileFormat() != eMayaCache) {
@@ -402,8 +414,8 @@ bool FbxCache::GetCacheDataFileName(int32_t index, FbxText& relativeName, FbxTex
     absoluteName = Slashed(name);
     FbxText relative;
     CacheFile.Get(relative);
-    relativeName = FbxPathTools::GetFolderName(Slashed(relative).GetChars()) + "/" +
-                   FbxPathTools::GetFileName(absoluteName.GetChars(), true);
+    relativeName = FbxPathTools::GetFolderName(Slashed(relative).GetChars()) + "/"
+                   + FbxPathTools::GetFileName(absoluteName.GetChars(), true);
     return true;
 }
 
@@ -426,8 +438,8 @@ bool FbxCache::SetFetchFlag(int32_t flag, FbxErrorState* status)
 bool FbxCache::EnsureReadBuffer(uint32_t elementSize, uint32_t componentCount, uint32_t pointCount, bool floatArea)
 {
     if (elementSize == 0 || componentCount == 0 || pointCount == 0) return false;
-    if (mRawData != nullptr && elementSize == mElementSize && componentCount == mComponentCount &&
-        pointCount == mPointCount && (!floatArea || mFloatData != nullptr))
+    if (mRawData != nullptr && elementSize == mElementSize && componentCount == mComponentCount
+        && pointCount == mPointCount && (!floatArea || mFloatData != nullptr))
         return true;
     const uint64_t values = uint64_t(componentCount) * pointCount;
     if (values > UINT32_MAX) return false;

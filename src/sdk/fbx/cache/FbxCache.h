@@ -73,8 +73,7 @@ public:
     // ---- opening and closing ----
     bool OpenFile(int32_t mode, int32_t distribution, double frameRate, const char* channelName,
                   const char* interpretation, uint32_t sampleCount, uint32_t pointCount, double startFrame,
-                  FbxErrorState* status = nullptr, int32_t dataType = eDoubleVectorArray,
-                  int32_t binaryFormat = eMCX);
+                  FbxErrorState* status = nullptr, int32_t dataType = eDoubleVectorArray, int32_t binaryFormat = eMCX);
     bool OpenFileForRead(FbxErrorState* status = nullptr);
     bool OpenFileForWriteMaya(int32_t distribution, double frameRate, const char* channelName,
                               int32_t binaryFormat = eMCX, int32_t dataType = eDoubleVectorArray,
@@ -104,8 +103,7 @@ public:
     bool GetChannelSampleCount(int32_t channelIndex, uint32_t& count, FbxErrorState* status = nullptr);
     bool GetChannelPointCount(int32_t channelIndex, const FbxTickTime& time, uint32_t& count,
                               FbxErrorState* status = nullptr);
-    bool GetAnimationRange(int32_t channelIndex, FbxTickTime& start, FbxTickTime& end,
-                           FbxErrorState* status = nullptr);
+    bool GetAnimationRange(int32_t channelIndex, FbxTickTime& start, FbxTickTime& end, FbxErrorState* status = nullptr);
     uint32_t GetDataCount(int32_t channelIndex, FbxErrorState* status = nullptr);
     bool GetDataTime(int32_t channelIndex, uint32_t sampleIndex, FbxTickTime& time, FbxErrorState* status = nullptr);
     bool GetNextTimeWithData(const FbxTickTime& time, FbxTickTime& nextTime, int32_t channelIndex = -1,
@@ -162,8 +160,8 @@ private:
     void ReleaseReadBuffer();
     // The open's path work: the candidate path of the current format (fallback to the relative name when
     // reading); false with "Cache file not found: ..." when neither exists.
-    bool ResolveFilePath(bool reading, const char* extension, FbxText& folder, FbxText& baseName,
-                         FbxText& absolutePath, FbxErrorState* status) const;
+    bool ResolveFilePath(bool reading, const char* extension, FbxText& folder, FbxText& baseName, FbxText& absolutePath,
+                         FbxErrorState* status) const;
 
     FbxCacheState* mState = nullptr;
     // The read buffer: the last sample as stored, and as floats when stored otherwise.

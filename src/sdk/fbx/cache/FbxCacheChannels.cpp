@@ -58,7 +58,8 @@ int32_t FbxCache::GetChannelCount(FbxErrorState* status)
     case eAlembic:
         if (mState != nullptr && mState->alembic) return mState->alembic->GetChannelCount();
         break;
-    default: return -1;
+    default:
+        return -1;
     }
     FbxCacheFail(status, kCacheNotOpened);
     return -1;
@@ -71,8 +72,8 @@ int32_t FbxCache::GetChannelIndex(const char* channelName, FbxErrorState* status
         FbxCacheClear(status);
         return -1;
     }
-    const bool open = (format == eMaxPointCacheV2 && mState->pc2) || (format == eMayaCache && mState->maya) ||
-                      (format == eAlembic && mState->alembic);
+    const bool open = (format == eMaxPointCacheV2 && mState->pc2) || (format == eMayaCache && mState->maya)
+                      || (format == eAlembic && mState->alembic);
     if (!open) {
         FbxCacheClear(status);
         FbxCacheFail(status, kCacheNotOpen);
@@ -114,7 +115,8 @@ bool FbxCache::GetChannelName(int32_t channelIndex, FbxText& name, FbxErrorState
             return true;
         }
         break;
-    default: return false;
+    default:
+        return false;
     }
     FbxCacheFail(status, kCacheNotOpened);
     return false;
@@ -263,8 +265,8 @@ bool FbxCache::GetAnimationRange(int32_t channelIndex, FbxTickTime& start, FbxTi
 uint32_t FbxCache::GetDataCount(int32_t channelIndex, FbxErrorState* status)
 {
     uint32_t count = 0;
-    if (GetCacheFileFormat() == eMayaCache && mState != nullptr && mState->maya && channelIndex >= 0 &&
-        channelIndex < mState->maya->GetChannelCount())
+    if (GetCacheFileFormat() == eMayaCache && mState != nullptr && mState->maya && channelIndex >= 0
+        && channelIndex < mState->maya->GetChannelCount())
         count = static_cast<uint32_t>(std::max(mState->maya->GetSampleCount(channelIndex), 0));
     FbxCacheClear(status);
     if (count == 0) FbxCacheFailCode(status, FbxErrorState::UnknownError);
@@ -277,8 +279,8 @@ bool FbxCache::GetDataTime(int32_t channelIndex, uint32_t sampleIndex, FbxTickTi
     FbxMayaCacheFile* maya = MayaOf(*this, mState, status);
     if (maya == nullptr) return false;
     int32_t mayaTime = 0;
-    if (channelIndex < 0 || channelIndex >= maya->GetChannelCount() || sampleIndex > INT32_MAX ||
-        !maya->GetSampleTime(channelIndex, static_cast<int32_t>(sampleIndex), mayaTime)) {
+    if (channelIndex < 0 || channelIndex >= maya->GetChannelCount() || sampleIndex > INT32_MAX
+        || !maya->GetSampleTime(channelIndex, static_cast<int32_t>(sampleIndex), mayaTime)) {
         FbxCacheFailCode(status, FbxErrorState::UnknownError);
         return false;
     }
@@ -293,10 +295,9 @@ bool FbxCache::GetNextTimeWithData(const FbxTickTime& time, FbxTickTime& nextTim
     FbxMayaCacheFile* maya = MayaOf(*this, mState, status);
     if (maya == nullptr) return false;
     int32_t next = 0;
-    const bool found = channelIndex == -1
-                               ? maya->GetNextSampleTimeAll(ToMayaTicks(time), next)
-                               : channelIndex >= 0 && channelIndex < maya->GetChannelCount() &&
-                                         maya->GetNextSampleTime(channelIndex, ToMayaTicks(time), next);
+    const bool found = channelIndex == -1 ? maya->GetNextSampleTimeAll(ToMayaTicks(time), next)
+                                          : channelIndex >= 0 && channelIndex < maya->GetChannelCount()
+                                                    && maya->GetNextSampleTime(channelIndex, ToMayaTicks(time), next);
     if (!found) {
         FbxCacheFailCode(status, FbxErrorState::UnknownError);
         return false;
@@ -327,8 +328,11 @@ double FbxCache::GetSamplingFrameRate(FbxErrorState* status)
         const int32_t ticksPerFrame = mState->maya->GetTimePerFrame();
         return ticksPerFrame != 0 ? double(kMayaTicksPerSecond) / ticksPerFrame : 0.0;
     }
-    case eAlembic: return 0.0;
-    default: FbxCacheFail(status, kCacheBadFormat); return 0.0;
+    case eAlembic:
+        return 0.0;
+    default:
+        FbxCacheFail(status, kCacheBadFormat);
+        return 0.0;
     }
 }
 
@@ -374,8 +378,9 @@ bool FbxCache::Read(float** values, uint32_t* valueCount, const FbxTickTime& tim
         int32_t dataType = eUnknownData;
         uint32_t points = 0;
         const int32_t mayaTime = ToMayaTicks(time);
-        if (maya == nullptr || channelIndex < 0 || channelIndex >= maya->GetChannelCount() ||
-            !maya->GetChannelDataType(channelIndex, dataType) || !maya->GetPointCount(channelIndex, mayaTime, points))
+        if (maya == nullptr || channelIndex < 0 || channelIndex >= maya->GetChannelCount()
+            || !maya->GetChannelDataType(channelIndex, dataType)
+            || !maya->GetPointCount(channelIndex, mayaTime, points))
             return false;
         const int32_t elementSize = DataTypeElementSize(dataType);
         const int32_t components = DataTypeComponentCount(dataType);
@@ -519,12 +524,12 @@ bool FbxCache::ReadInts(int32_t channelIndex, const FbxTickTime& time, int32_t* 
 
 // ---- sample writes ----
 
-bool FbxCache::AddChannel(const char* channelName, int32_t dataType, const char* interpretation,
-                          int32_t& channelIndex, FbxErrorState* status)
+bool FbxCache::AddChannel(const char* channelName, int32_t dataType, const char* interpretation, int32_t& channelIndex,
+                          FbxErrorState* status)
 {
     FbxCacheClear(status);
-    if (channelName == nullptr || interpretation == nullptr || mState == nullptr || !mState->maya ||
-        GetCacheFileFormat() != eMayaCache) {
+    if (channelName == nullptr || interpretation == nullptr || mState == nullptr || !mState->maya
+        || GetCacheFileFormat() != eMayaCache) {
         FbxCacheFailCode(status, FbxErrorState::InvalidParameter);
         return false;
     }
@@ -598,7 +603,8 @@ bool WriteTyped(FbxCache& cache, FbxCacheState* state, int32_t channelIndex, con
     FbxCacheArea<double> doubles;
     FbxCacheArea<float> floats;
     const void* values = nullptr;
-    if ((givenDoubles && storedDoubles) || (givenFloats && storedFloats) || (!givenDoubles && !givenFloats && storedInts)) {
+    if ((givenDoubles && storedDoubles) || (givenFloats && storedFloats)
+        || (!givenDoubles && !givenFloats && storedInts)) {
         values = buffer;
     } else if (givenFloats && storedDoubles) {
         if (count > 0 && !doubles.Reserve(count)) return false;
@@ -620,8 +626,8 @@ bool WriteTyped(FbxCache& cache, FbxCacheState* state, int32_t channelIndex, con
 
 } // namespace
 
-bool FbxCache::WriteDoubles(int32_t channelIndex, const FbxTickTime& time, const double* buffer,
-                            uint32_t pointCount, FbxErrorState* status)
+bool FbxCache::WriteDoubles(int32_t channelIndex, const FbxTickTime& time, const double* buffer, uint32_t pointCount,
+                            FbxErrorState* status)
 {
     return WriteTyped(*this, mState, channelIndex, time, buffer, pointCount, status);
 }
@@ -691,8 +697,7 @@ bool FbxCache::ReadPC2Sample(uint32_t sampleIndex, double* buffer, uint32_t poin
     FbxPC2File* file = PC2Of(*this, mState, eRead, status);
     if (file == nullptr) return false;
     // The point count must be the file's before anything is sized from it.
-    if (buffer == nullptr || pointCount != static_cast<uint32_t>(file->GetPointCount()) ||
-        sampleIndex > INT32_MAX) {
+    if (buffer == nullptr || pointCount != static_cast<uint32_t>(file->GetPointCount()) || sampleIndex > INT32_MAX) {
         FbxCacheFail(status, "Error reading sample data");
         return false;
     }

@@ -52,8 +52,7 @@ bool FindSourceFile(const FbxCache& cache, const char* extension, FbxText& absol
 
 } // namespace
 
-bool FbxCache::ConvertFromPC2ToMC(int32_t distribution, double frameRate, int32_t binaryFormat,
-                                  FbxErrorState* status)
+bool FbxCache::ConvertFromPC2ToMC(int32_t distribution, double frameRate, int32_t binaryFormat, FbxErrorState* status)
 {
     FbxCacheClear(status);
     const int32_t ticksPerFrame = frameRate >= DBL_EPSILON ? TicksPerFrameOf(frameRate) : 0;
@@ -66,7 +65,7 @@ bool FbxCache::ConvertFromPC2ToMC(int32_t distribution, double frameRate, int32_
     FbxText folder;
     if (!FindSourceFile(*this, ".pc2", absolute, folder, status)) return false;
     const FbxText baseName = FbxPathTools::GetFileName(absolute.GetChars(), false);
-    if (!PC2ToMayaCache(absolute.GetChars(), folder.GetChars(), baseName.GetChars(),
+    if (!PC2ToMayaCache(absolute.GetChars(), FbxCacheDiskFolder(folder).GetChars(), baseName.GetChars(),
                         distribution == eMCOneFilePerFrame, binaryFormat == eMCC ? "mcc" : "mcx", ticksPerFrame)) {
         FbxCacheFail(status, "Conversion from PC2 to MC failed");
         return false;
@@ -88,11 +87,11 @@ bool FbxCache::ConvertFromMCToPC2(double frameRate, uint32_t channelIndex, FbxEr
     FbxText folder;
     if (!FindSourceFile(*this, ".xml", absolute, folder, status)) return false;
     // shot.xml gives shot.pc2 in the same folder.
-    const FbxText pc2Path = absolute.GetLength() >= 3 ? absolute.Left(absolute.GetLength() - 3) + "pc2"
-                                                      : absolute + ".pc2";
+    const FbxText pc2Path =
+            absolute.GetLength() >= 3 ? absolute.Left(absolute.GetLength() - 3) + "pc2" : absolute + ".pc2";
     const FbxText descriptionBase = FbxPathTools::GetFileName(absolute.GetChars(), false);
-    if (!MayaCacheToPC2(pc2Path.GetChars(), folder.GetChars(), descriptionBase.GetChars(), channelIndex,
-                        ticksPerFrame)) {
+    if (!MayaCacheToPC2(pc2Path.GetChars(), FbxCacheDiskFolder(folder).GetChars(), descriptionBase.GetChars(),
+                        channelIndex, ticksPerFrame)) {
         FbxCacheFail(status, "Conversion from MC to PC2 failed");
         return false;
     }
@@ -110,8 +109,8 @@ bool PC2ToMayaCache(const char* pc2Path, const char* folder, const char* baseNam
     if (!handle->Create(folder, baseName, perFrame ? 1 : 0, formatWord, ticksPerFrame)) return false;
     const FbxText channelName = FbxPathTools::GetFileName(pc2Path, false);
     int32_t channel = -1;
-    if (file.GetVersion() != 1 || !handle->AddChannel(channelName.GetChars(), "Points", FbxCache::eDoubleVectorArray,
-                                                      channel))
+    if (file.GetVersion() != 1
+        || !handle->AddChannel(channelName.GetChars(), "Points", FbxCache::eDoubleVectorArray, channel))
         return false;
     const int32_t points = file.GetPointCount();
     const uint64_t count = uint64_t(points) * 3;
@@ -177,8 +176,7 @@ bool MayaCacheToPC2(const char* pc2Path, const char* folder, const char* baseNam
     const uint64_t count = uint64_t(points) * 3;
     FbxCacheArea<float> floats;
     FbxCacheArea<double> doubles;
-    if (!floats.Reserve(count) || (dataType == FbxCache::eDoubleVectorArray && !doubles.Reserve(count)))
-        return false;
+    if (!floats.Reserve(count) || (dataType == FbxCache::eDoubleVectorArray && !doubles.Reserve(count))) return false;
     int32_t written = 0;
     for (int64_t time = start; time <= end; time += step) {
         uint32_t limit = points;

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "sdk/fbx/alembic/FbxAlembicReaderCore.h"
 #include "sdk/fbx/cache/FbxMayaCacheFile.h"
 #include "sdk/fbx/cache/FbxPC2File.h"
+#include "platform/os/FileSystem.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxMemory.h"
 
@@ -78,6 +80,16 @@ inline void FbxCacheFailCode(FbxErrorState* status, int32_t code)
 {
     if (status != nullptr) status->SetCode(code);
 }
+
+// A folder for the Maya cache and Alembic back ends, which open disk paths: the engine path ("C:\\x\\y" or
+// "/x/y", either separator, any letter case) as the disk names it, with a '/' at its end.
+inline FbxText FbxCacheDiskFolder(const FbxText& folder)
+{
+    std::string disk = Platform::ResolveNewPath(folder.GetChars());
+    if (disk.empty() || disk.back() != '/') disk += '/';
+    return FbxText(disk.c_str());
+}
+inline FbxText FbxCacheDiskFile(const FbxText& path) { return FbxText(Platform::ResolvePath(path.GetChars()).c_str()); }
 
 // A name the Maya cache copied out (freed here) into a text.
 inline bool FbxCacheTakeName(bool found, char* name, FbxText& out)

@@ -12,9 +12,8 @@ FBX_IMPLEMENT_CLASS(FbxCachedEffect, CachedEffect);
 
 FbxCachedEffect* FbxNode::GetCachedEffect()
 {
-    return static_cast<FbxCachedEffect*>(
-            FindTypedAttribute(static_cast<int32_t>(FbxAttributeType::CachedEffect),
-                               FbxRegisteredClassId(FbxClassRow::CachedEffect), false));
+    return static_cast<FbxCachedEffect*>(FindTypedAttribute(static_cast<int32_t>(FbxAttributeType::CachedEffect),
+                                                            FbxRegisteredClassId(FbxClassRow::CachedEffect), false));
 }
 
 FbxCachedEffect::FbxCachedEffect(FbxManager* manager, const char* name) : FbxNodeAttribute(manager, name) {}
@@ -37,10 +36,7 @@ void FbxCachedEffect::InitPropertyValues(bool force)
     Category.StaticInit(this, "Category", FbxDataTypeHandle(FbxDataTypeIndex::Enum), &generic, force);
 }
 
-const char* FbxCachedEffect::GetTypeName() const
-{
-    return GetObjectFlags(FlagSavable) ? "CachedEffect" : "Null";
-}
+const char* FbxCachedEffect::GetTypeName() const { return GetObjectFlags(FlagSavable) ? "CachedEffect" : "Null"; }
 
 void FbxCachedEffect::GetTypeFlags(FbxStringList& out) const
 {

@@ -19,8 +19,8 @@ constexpr char kSignature[12] = {'P', 'O', 'I', 'N', 'T', 'C', 'A', 'C', 'H', 'E
 
 int32_t LoadInt32(const unsigned char* bytes)
 {
-    const uint32_t value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                           uint32_t(bytes[3]) << 24;
+    const uint32_t value =
+            uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     return static_cast<int32_t>(value);
 }
 
@@ -91,9 +91,9 @@ bool FbxPC2File::Open(const char* path, bool write)
         if (mStream == nullptr) return false;
         struct stat info {};
         unsigned char header[kHeaderSize];
-        const bool ok = ::fstat(::fileno(mStream), &info) == 0 && S_ISREG(info.st_mode) &&
-                        std::fread(header, 1, sizeof(header), mStream) == sizeof(header) &&
-                        CheckHeader(header, static_cast<uint64_t>(info.st_size));
+        const bool ok = ::fstat(::fileno(mStream), &info) == 0 && S_ISREG(info.st_mode)
+                        && std::fread(header, 1, sizeof(header), mStream) == sizeof(header)
+                        && CheckHeader(header, static_cast<uint64_t>(info.st_size));
         if (!ok) {
             Drop();
             return false;

@@ -388,8 +388,8 @@ FbxObject* CreateNodeAttribute7(FbxFileReader7Private& reader, const FbxObjectRe
     if (record.id == 0) return nullptr;
     const char* subtype = record.subtype ? record.subtype : "";
     // Cached effects have a row in FBX 7 files only.
-    const FbxClassHandle classId = std::strcmp(subtype, "CachedEffect") == 0 ? FbxCachedEffect::StaticClassId()
-                                                                            : AttributeClass(subtype);
+    const FbxClassHandle classId =
+            std::strcmp(subtype, "CachedEffect") == 0 ? FbxCachedEffect::StaticClassId() : AttributeClass(subtype);
     if (classId.IsValid()) {
         const char* className = std::strcmp(subtype, "Light") == 0 ? "ADSKLightDefinition" : "";
         return CreateOrCloneObjectOfClass(reader.manager, classId, record.name, record.reference, reader.templates,

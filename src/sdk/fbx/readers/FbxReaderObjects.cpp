@@ -128,8 +128,8 @@ const ObjectsTypedRow kObjectsTypedRows[] = {
 };
 
 // Point caches, in scenes only.
-const ObjectsTypedRow kObjectsCacheRow = {"Cache", nullptr, &FbxCache::StaticClassId, "", &ReadCache7, &ReadCache6,
-                                          true, true, kMapConnect};
+const ObjectsTypedRow kObjectsCacheRow = {
+        "Cache", nullptr, &FbxCache::StaticClassId, "", &ReadCache7, &ReadCache6, true, true, kMapConnect};
 
 // Rows after the deformers, poses, generic nodes, constraints and scene-only rows.
 const ObjectsTypedRow kObjectsLateRows[] = {

@@ -1,0 +1,1 @@
+tess_bench(cache_read TEST_PATHS LIBS tess_fbx)

@@ -1,0 +1,1 @@
+tess_fuzz(pc2_file LIBS tess_fbx)
