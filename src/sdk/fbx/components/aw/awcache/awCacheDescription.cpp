@@ -168,7 +168,8 @@ bool awCacheDescription::readText(const char* text, size_t length)
 {
     if (text == nullptr) return false;
     std::string copy(text, length);
-    xmlNodePtr root = FbxXmlReadMemory(copy.c_str(), 0, nullptr);
+    // A broken description is refused quietly: the parser's own messages would go to the standard error stream.
+    xmlNodePtr root = FbxXmlReadMemory(copy.c_str(), XML_PARSE_NOERROR | XML_PARSE_NOWARNING, nullptr);
     if (root == nullptr) return false;
     const bool ok = readDocument(root->doc);
     FbxXmlFreeDocumentOf(root);
