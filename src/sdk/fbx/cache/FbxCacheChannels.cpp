@@ -41,6 +41,40 @@ uint64_t ValueCount(int32_t dataType, uint32_t pointCount)
     return uint64_t(pointCount) * uint64_t(FbxCache::DataTypeComponentCount(dataType));
 }
 
+// Reads a Maya channel into values of type Want: straight when the channel holds Want, through a temporary area of
+// the other precision when it holds that; any other data type is an error.
+template <typename Want, typename Other>
+bool ReadMayaValues(FbxMayaCacheFile& maya, int32_t channelIndex, int32_t mayaTime, Want* buffer, uint32_t pointCount,
+                    FbxErrorState* status)
+{
+    constexpr bool wantsFloat = std::is_same_v<Want, float>;
+    const int32_t sameArray = wantsFloat ? FbxCache::eFloatArray : FbxCache::eDoubleArray;
+    const int32_t sameVector = wantsFloat ? FbxCache::eFloatVectorArray : FbxCache::eDoubleVectorArray;
+    const int32_t otherArray = wantsFloat ? FbxCache::eDoubleArray : FbxCache::eFloatArray;
+    const int32_t otherVector = wantsFloat ? FbxCache::eDoubleVectorArray : FbxCache::eFloatVectorArray;
+    if (buffer == nullptr) {
+        FbxCacheFailCode(status, FbxErrorState::InvalidParameter);
+        return false;
+    }
+    int32_t dataType = FbxCache::eUnknownData;
+    if (!maya.GetChannelDataType(channelIndex, dataType)) return false;
+    uint32_t limit = pointCount;
+    if (dataType == sameArray || dataType == sameVector) return maya.Read(channelIndex, mayaTime, buffer, limit);
+    if (dataType == otherArray || dataType == otherVector) {
+        const uint64_t count = ValueCount(dataType, pointCount);
+        FbxCacheArea<Other> other;
+        if (count > 0 && !other.Reserve(count)) {
+            FbxCacheFailCode(status, FbxErrorState::InsufficientMemory);
+            return false;
+        }
+        if (!maya.Read(channelIndex, mayaTime, other.data, limit)) return false;
+        for (uint64_t i = 0; i < count; ++i) buffer[i] = static_cast<Want>(other.data[i]);
+        return true;
+    }
+    FbxCacheFailCode(status, FbxErrorState::UnknownError);
+    return false;
+}
+
 } // namespace
 
 // ---- channel queries ----
@@ -434,29 +468,7 @@ bool FbxCache::ReadDoubles(int32_t channelIndex, const FbxTickTime& time, double
     FbxCacheClear(status);
     FbxMayaCacheFile* maya = MayaOf(*this, mState, status);
     if (maya == nullptr) return false;
-    if (buffer == nullptr) {
-        FbxCacheFailCode(status, FbxErrorState::InvalidParameter);
-        return false;
-    }
-    int32_t dataType = eUnknownData;
-    if (!maya->GetChannelDataType(channelIndex, dataType)) return false;
-    const int32_t mayaTime = ToMayaTicks(time);
-    uint32_t limit = pointCount;
-    if (dataType == eDoubleArray || dataType == eDoubleVectorArray)
-        return maya->Read(channelIndex, mayaTime, buffer, limit);
-    if (dataType == eFloatArray || dataType == eFloatVectorArray) {
-        const uint64_t count = ValueCount(dataType, pointCount);
-        FbxCacheArea<float> floats;
-        if (count > 0 && !floats.Reserve(count)) {
-            FbxCacheFailCode(status, FbxErrorState::InsufficientMemory);
-            return false;
-        }
-        if (!maya->Read(channelIndex, mayaTime, floats.data, limit)) return false;
-        for (uint64_t i = 0; i < count; ++i) buffer[i] = floats.data[i];
-        return true;
-    }
-    FbxCacheFailCode(status, FbxErrorState::UnknownError);
-    return false;
+    return ReadMayaValues<double, float>(*maya, channelIndex, ToMayaTicks(time), buffer, pointCount, status);
 }
 
 bool FbxCache::ReadFloats(int32_t channelIndex, const FbxTickTime& time, float* buffer, uint32_t pointCount,
@@ -477,29 +489,7 @@ bool FbxCache::ReadFloats(int32_t channelIndex, const FbxTickTime& time, float* 
     }
     FbxMayaCacheFile* maya = MayaOf(*this, mState, status);
     if (maya == nullptr) return false;
-    if (buffer == nullptr) {
-        FbxCacheFailCode(status, FbxErrorState::InvalidParameter);
-        return false;
-    }
-    int32_t dataType = eUnknownData;
-    if (!maya->GetChannelDataType(channelIndex, dataType)) return false;
-    const int32_t mayaTime = ToMayaTicks(time);
-    uint32_t limit = pointCount;
-    if (dataType == eFloatArray || dataType == eFloatVectorArray)
-        return maya->Read(channelIndex, mayaTime, buffer, limit);
-    if (dataType == eDoubleArray || dataType == eDoubleVectorArray) {
-        const uint64_t count = ValueCount(dataType, pointCount);
-        FbxCacheArea<double> doubles;
-        if (count > 0 && !doubles.Reserve(count)) {
-            FbxCacheFailCode(status, FbxErrorState::InsufficientMemory);
-            return false;
-        }
-        if (!maya->Read(channelIndex, mayaTime, doubles.data, limit)) return false;
-        for (uint64_t i = 0; i < count; ++i) buffer[i] = static_cast<float>(doubles.data[i]);
-        return true;
-    }
-    FbxCacheFailCode(status, FbxErrorState::UnknownError);
-    return false;
+    return ReadMayaValues<float, double>(*maya, channelIndex, ToMayaTicks(time), buffer, pointCount, status);
 }
 
 bool FbxCache::ReadInts(int32_t channelIndex, const FbxTickTime& time, int32_t* buffer, uint32_t pointCount,
