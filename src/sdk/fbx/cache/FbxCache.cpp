@@ -369,15 +369,9 @@ bool FbxCache::IsOpenForWrite() const { return IsOpen(nullptr) && mState->openMo
 bool FbxCache::GetCacheDistribution(int32_t& distribution, FbxErrorState* status) const
 {
     FbxCacheClear(status);
-    if (GetCacheFileFormat() != eMayaCache) {
-        FbxCacheFail(status, kCacheBadFormat);
-        return false;
-    }
-    if (mState == nullptr || !mState->maya) {
-        FbxCacheFail(status, kCacheNotOpened);
-        return false;
-    }
-    distribution = mState->maya->GetDistribution();
+    FbxMayaCacheFile* maya = MayaOf(*this, mState, status);
+    if (maya == nullptr) return false;
+    distribution = maya->GetDistribution();
     return true;
 }
 
@@ -392,21 +386,15 @@ int32_t FbxCache::GetCacheDataFileCount(FbxErrorState* status) const
 bool FbxCache::GetCacheDataFileName(int32_t index, FbxText& relativeName, FbxText& absoluteName, FbxErrorState* status)
 {
     FbxCacheClear(status);
-    if (GetCacheFileFormat() != eMayaCache) {
-        FbxCacheFail(status, kCacheBadFormat);
-        return false;
-    }
-    if (mState == nullptr || !mState->maya) {
-        FbxCacheFail(status, "The cache file can not be opened");
-        return false;
-    }
+    FbxMayaCacheFile* maya = MayaOf(*this, mState, status, "The cache file can not be opened");
+    if (maya == nullptr) return false;
     if (index < 0 || index >= GetCacheDataFileCount(nullptr)) {
         FbxCacheFail(status, "The file index is invalid");
         return false;
     }
     FbxText name;
     char* copied = nullptr;
-    const bool found = mState->maya->GetFileName(index + 1, copied);
+    const bool found = maya->GetFileName(index + 1, copied);
     if (!FbxCacheTakeName(found, copied, name)) {
         FbxCacheFail(status, "Failed to get the cache file's name");
         return false;
@@ -422,15 +410,8 @@ bool FbxCache::GetCacheDataFileName(int32_t index, FbxText& relativeName, FbxTex
 bool FbxCache::SetFetchFlag(int32_t flag, FbxErrorState* status)
 {
     FbxCacheClear(status);
-    if (GetCacheFileFormat() != eMayaCache) {
-        FbxCacheFail(status, kCacheBadFormat);
-        return false;
-    }
-    if (mState == nullptr || !mState->maya) {
-        FbxCacheFail(status, kCacheNotOpened);
-        return false;
-    }
-    return mState->maya->SetFetchFlag(flag);
+    FbxMayaCacheFile* maya = MayaOf(*this, mState, status);
+    return maya != nullptr && maya->SetFetchFlag(flag);
 }
 
 // ---- the read buffer ----

@@ -13,20 +13,6 @@ namespace Tessarine::fbx {
 
 namespace {
 
-// The Maya cache of an object whose format is 2, else null with the message of what is missing.
-FbxMayaCacheFile* MayaOf(const FbxCache& cache, FbxCacheState* state, FbxErrorState* status)
-{
-    if (cache.GetCacheFileFormat() != FbxCache::eMayaCache) {
-        FbxCacheFail(status, kCacheBadFormat);
-        return nullptr;
-    }
-    if (state == nullptr || !state->maya) {
-        FbxCacheFail(status, kCacheNotOpened);
-        return nullptr;
-    }
-    return state->maya.get();
-}
-
 // A channel index of the Maya cache: code 4 outside 0 <= index < count.
 bool InMayaRange(FbxMayaCacheFile& maya, int32_t index, FbxErrorState* status)
 {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sdk/fbx/alembic/FbxAlembicReaderCore.h"
+#include "sdk/fbx/cache/FbxCache.h"
 #include "sdk/fbx/cache/FbxMayaCacheFile.h"
 #include "sdk/fbx/cache/FbxPC2File.h"
 #include "platform/os/FileSystem.h"
@@ -104,5 +105,21 @@ inline constexpr const char* kCacheNotOpened = "Cache file not opened";
 inline constexpr const char* kCacheNotOpen = "Cache file not open!";
 inline constexpr const char* kCacheBadOpenFlag = "Invalid open flag";
 inline constexpr const char* kCacheBadRate = "Invalid sampling rate";
+
+// The Maya cache of an object whose format is 2, else null with the message of what is missing (notOpened: the
+// message when no Maya cache is open).
+inline FbxMayaCacheFile* MayaOf(const FbxCache& cache, FbxCacheState* state, FbxErrorState* status,
+                                const char* notOpened = kCacheNotOpened)
+{
+    if (cache.GetCacheFileFormat() != FbxCache::eMayaCache) {
+        FbxCacheFail(status, kCacheBadFormat);
+        return nullptr;
+    }
+    if (state == nullptr || !state->maya) {
+        FbxCacheFail(status, notOpened);
+        return nullptr;
+    }
+    return state->maya.get();
+}
 
 } // namespace Tessarine::fbx
