@@ -580,6 +580,25 @@ bool AlembicProperty::ReadNearestSample(double seconds, AlembicSample& out) cons
     return ReadSample(GetNearestIndex(seconds), out);
 }
 
+bool AlembicSampleSource::ReadSlotValues(const AlembicProperty& property, uint64_t slot, void* out, size_t size) const
+{
+    AlembicSample sample;
+    if (!ReadSlot(property, slot, sample) || sample.GetBytes().size() != size) return false;
+    if (size > 0) std::memcpy(out, sample.GetBytes().data(), size);
+    return true;
+}
+
+bool AlembicProperty::ReadNearestSampleValues(double seconds, void* out, size_t size) const
+{
+    const bool text = m_type.pod == AlembicPod::String || m_type.pod == AlembicPod::WideString;
+    if (!IsArray() || text || m_sampleCount == 0 || (out == nullptr && size > 0)) return false;
+    const uint64_t slot = GetSlot(GetNearestIndex(seconds));
+    if (m_source) return m_source->ReadSlotValues(*this, slot, out, size);
+    if (slot >= m_slots.size() || m_slots[size_t(slot)].GetBytes().size() != size) return false;
+    if (size > 0) std::memcpy(out, m_slots[size_t(slot)].GetBytes().data(), size);
+    return true;
+}
+
 bool AlembicProperty::AddSample(const void* values, size_t elements)
 {
     return AddSample(AlembicSample::FromValues(m_type, values, elements));

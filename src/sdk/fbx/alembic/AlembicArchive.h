@@ -185,6 +185,9 @@ class AlembicSampleSource {
 public:
     virtual ~AlembicSampleSource() = default;
     virtual bool ReadSlot(const AlembicProperty& property, uint64_t slot, AlembicSample& out) const = 0;
+    // The values of a plain-typed array sample straight into the caller's memory, when they take exactly `size`
+    // bytes; false otherwise. By default through ReadSlot.
+    virtual bool ReadSlotValues(const AlembicProperty& property, uint64_t slot, void* out, size_t size) const;
 };
 
 class AlembicProperty {
@@ -233,6 +236,9 @@ public:
     // False for an index not below the sample count or malformed data.
     bool ReadSample(uint32_t index, AlembicSample& out) const;
     bool ReadNearestSample(double seconds, AlembicSample& out) const;
+    // The values of the array sample nearest a time into `out`, which holds exactly `size` bytes: one copy from
+    // the file, no sample object. False for strings, compounds and scalars, or when the sizes differ.
+    bool ReadNearestSampleValues(double seconds, void* out, size_t size) const;
     // Appends a sample in memory (type and, for scalars, one element must
     // match); keeps the changed indices current.
     bool AddSample(const AlembicSample& sample);

@@ -508,17 +508,17 @@ bool FbxAlembicReaderCore::CountUVs(const AlembicObject& object, int& count)
 
 bool FbxAlembicReaderCore::ReadPointsAt(const AlembicObject& object, float* buffer, int count, double seconds)
 {
-    // Positions are float32 in every writer: copied straight from the
-    // sample's bytes, the one copy a cache read needs.
+    // Positions are float32 in every writer: read from the file straight
+    // into the caller's buffer, the one copy a cache read needs.
     const AlembicProperty* compound = MeshCompound(object);
     const AlembicProperty* positions = compound ? compound->FindProperty("P") : nullptr;
-    AlembicSample sample;
-    if (!positions || positions->IsCompound() || !positions->ReadNearestSample(seconds, sample)) return false;
-    if (sample.GetDataType() == AlembicDataType{AlembicPod::Float32, 3}) {
-        if (!buffer || count <= 0 || sample.GetElementCount() != size_t(count)) return false;
-        std::memcpy(buffer, sample.GetBytes().data(), size_t(count) * 12);
-        return true;
+    if (!positions || positions->IsCompound()) return false;
+    if (positions->GetDataType() == AlembicDataType{AlembicPod::Float32, 3}) {
+        if (!buffer || count <= 0) return false;
+        return positions->ReadNearestSampleValues(seconds, buffer, size_t(count) * 12);
     }
+    AlembicSample sample;
+    if (!positions->ReadNearestSample(seconds, sample)) return false;
     std::vector<float> values;
     return sample.GetDataType().extent == 3 && sample.GetFloats(values) && CopyOut(values, 3, buffer, count);
 }

@@ -18,6 +18,7 @@ public:
     // Exactly `size` bytes at `offset`; false when they are not all there.
     virtual bool ReadAt(uint64_t offset, void* out, size_t size) const = 0;
     bool ReadSlot(const AlembicProperty& property, uint64_t slot, AlembicSample& out) const override;
+    bool ReadSlotValues(const AlembicProperty& property, uint64_t slot, void* out, size_t size) const override;
 
 protected:
     uint64_t m_size = 0;

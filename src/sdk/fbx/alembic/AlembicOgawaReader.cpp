@@ -500,6 +500,26 @@ bool AlembicArchive::Backing::ReadSlot(const AlembicProperty& property, uint64_t
     return out.Assign(type, std::move(payload), std::move(dims));
 }
 
+bool AlembicArchive::Backing::ReadSlotValues(const AlembicProperty& property, uint64_t slot, void* out,
+                                             size_t size) const
+{
+    // The values block of the slot: its stored size, less the sample key, must be exactly the caller's size; the
+    // values then go from the file straight to the caller (the dimensions of a plain-typed array add nothing:
+    // the element count follows from the bytes).
+    uint64_t valuesRef = 0;
+    if (!property.IsArray() || slot > (UINT64_MAX - 1) / 2 || !GroupChild(*this, property.GetLocation(), 2 * slot,
+                                                                         valuesRef))
+        return false;
+    if (!IsData(valuesRef) || !RefUsable(valuesRef)) return false;
+    if (valuesRef == kEmptyData) return size == 0;
+    const uint64_t offset = RefOffset(valuesRef);
+    uint64_t stored = 0;
+    if (!ReadU64(*this, offset, stored) || stored > Size() - offset - 8) return false;
+    if (stored < kSampleKey) return size == 0;
+    if (stored - kSampleKey != size) return false;
+    return size == 0 || ReadAt(offset + 8 + kSampleKey, out, size);
+}
+
 bool AlembicOgawaReadStructure(AlembicArchive& archive, const AlembicArchive::Backing& backing, std::string& error)
 {
     return StructureReader(archive, backing, error).Read();
