@@ -588,6 +588,25 @@ bool AlembicSampleSource::ReadSlotValues(const AlembicProperty& property, uint64
     return true;
 }
 
+bool AlembicSampleSource::SlotValueBytes(const AlembicProperty& property, uint64_t slot, uint64_t& bytes) const
+{
+    AlembicSample sample;
+    if (!ReadSlot(property, slot, sample)) return false;
+    bytes = sample.GetBytes().size();
+    return true;
+}
+
+bool AlembicProperty::GetNearestSampleValueBytes(double seconds, uint64_t& bytes) const
+{
+    const bool text = m_type.pod == AlembicPod::String || m_type.pod == AlembicPod::WideString;
+    if (!IsArray() || text || m_sampleCount == 0) return false;
+    const uint64_t slot = GetSlot(GetNearestIndex(seconds));
+    if (m_source) return m_source->SlotValueBytes(*this, slot, bytes);
+    if (slot >= m_slots.size()) return false;
+    bytes = m_slots[size_t(slot)].GetBytes().size();
+    return true;
+}
+
 bool AlembicProperty::ReadNearestSampleValues(double seconds, void* out, size_t size) const
 {
     const bool text = m_type.pod == AlembicPod::String || m_type.pod == AlembicPod::WideString;

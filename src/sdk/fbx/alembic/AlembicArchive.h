@@ -188,6 +188,8 @@ public:
     // The values of a plain-typed array sample straight into the caller's memory, when they take exactly `size`
     // bytes; false otherwise. By default through ReadSlot.
     virtual bool ReadSlotValues(const AlembicProperty& property, uint64_t slot, void* out, size_t size) const;
+    // The byte size of a plain-typed array sample's values, without reading them. By default through ReadSlot.
+    virtual bool SlotValueBytes(const AlembicProperty& property, uint64_t slot, uint64_t& bytes) const;
 };
 
 class AlembicProperty {
@@ -239,6 +241,8 @@ public:
     // The values of the array sample nearest a time into `out`, which holds exactly `size` bytes: one copy from
     // the file, no sample object. False for strings, compounds and scalars, or when the sizes differ.
     bool ReadNearestSampleValues(double seconds, void* out, size_t size) const;
+    // The byte size of those values (for counting elements without reading them).
+    bool GetNearestSampleValueBytes(double seconds, uint64_t& bytes) const;
     // Appends a sample in memory (type and, for scalars, one element must
     // match); keeps the changed indices current.
     bool AddSample(const AlembicSample& sample);

@@ -484,6 +484,21 @@ bool FbxAlembicReaderCore::ObjectIsAnimated(const AlembicObject& object)
 
 bool FbxAlembicReaderCore::CountPoints(const AlembicObject& object, int& count)
 {
+    // Floating-point positions are counted from their stored size, without reading them.
+    const AlembicProperty* compound = MeshCompound(object);
+    const AlembicProperty* positions = compound ? compound->FindProperty("P") : nullptr;
+    const AlembicDataType type = positions ? positions->GetDataType() : AlembicDataType{};
+    const bool floating = type.pod == AlembicPod::Float16 || type.pod == AlembicPod::Float32
+                          || type.pod == AlembicPod::Float64;
+    uint64_t bytes = 0;
+    if (floating && type.extent == 3 && !positions->IsCompound()) {
+        const uint64_t element = type.ElementSize();
+        if (!positions->GetNearestSampleValueBytes(0.0, bytes) || bytes == 0 || bytes % element != 0
+            || bytes / element > INT32_MAX)
+            return false;
+        count = int(bytes / element);
+        return true;
+    }
     std::vector<float> values;
     if (!MeshPositions(object, 0.0, values) || values.empty() || values.size() / 3 > INT32_MAX) return false;
     count = int(values.size() / 3);

@@ -19,6 +19,7 @@ public:
     virtual bool ReadAt(uint64_t offset, void* out, size_t size) const = 0;
     bool ReadSlot(const AlembicProperty& property, uint64_t slot, AlembicSample& out) const override;
     bool ReadSlotValues(const AlembicProperty& property, uint64_t slot, void* out, size_t size) const override;
+    bool SlotValueBytes(const AlembicProperty& property, uint64_t slot, uint64_t& bytes) const override;
 
 protected:
     uint64_t m_size = 0;

@@ -500,24 +500,46 @@ bool AlembicArchive::Backing::ReadSlot(const AlembicProperty& property, uint64_t
     return out.Assign(type, std::move(payload), std::move(dims));
 }
 
+namespace {
+
+// Where the values of an array sample's slot begin in the file and how many bytes they take (the block's stored
+// size less its sample key; 0 for the empty block or a block shorter than its key). The dimensions of a
+// plain-typed array add nothing: the element count follows from the bytes.
+bool ArraySlotValues(const AlembicArchive::Backing& backing, const AlembicProperty& property, uint64_t slot,
+                     uint64_t& offset, uint64_t& bytes)
+{
+    uint64_t valuesRef = 0;
+    if (!property.IsArray() || slot > (UINT64_MAX - 1) / 2
+        || !GroupChild(backing, property.GetLocation(), 2 * slot, valuesRef))
+        return false;
+    if (!IsData(valuesRef) || !RefUsable(valuesRef)) return false;
+    offset = 0;
+    bytes = 0;
+    if (valuesRef == kEmptyData) return true;
+    const uint64_t at = RefOffset(valuesRef);
+    uint64_t stored = 0;
+    if (!ReadU64(backing, at, stored) || stored > backing.Size() - at - 8) return false;
+    if (stored < kSampleKey) return true;
+    offset = at + 8 + kSampleKey;
+    bytes = stored - kSampleKey;
+    return true;
+}
+
+} // namespace
+
 bool AlembicArchive::Backing::ReadSlotValues(const AlembicProperty& property, uint64_t slot, void* out,
                                              size_t size) const
 {
-    // The values block of the slot: its stored size, less the sample key, must be exactly the caller's size; the
-    // values then go from the file straight to the caller (the dimensions of a plain-typed array add nothing:
-    // the element count follows from the bytes).
-    uint64_t valuesRef = 0;
-    if (!property.IsArray() || slot > (UINT64_MAX - 1) / 2 || !GroupChild(*this, property.GetLocation(), 2 * slot,
-                                                                         valuesRef))
-        return false;
-    if (!IsData(valuesRef) || !RefUsable(valuesRef)) return false;
-    if (valuesRef == kEmptyData) return size == 0;
-    const uint64_t offset = RefOffset(valuesRef);
-    uint64_t stored = 0;
-    if (!ReadU64(*this, offset, stored) || stored > Size() - offset - 8) return false;
-    if (stored < kSampleKey) return size == 0;
-    if (stored - kSampleKey != size) return false;
-    return size == 0 || ReadAt(offset + 8 + kSampleKey, out, size);
+    // The values go from the file straight to the caller when they take exactly the caller's size.
+    uint64_t offset = 0, bytes = 0;
+    if (!ArraySlotValues(*this, property, slot, offset, bytes) || bytes != size) return false;
+    return size == 0 || ReadAt(offset, out, size);
+}
+
+bool AlembicArchive::Backing::SlotValueBytes(const AlembicProperty& property, uint64_t slot, uint64_t& bytes) const
+{
+    uint64_t offset = 0;
+    return ArraySlotValues(*this, property, slot, offset, bytes);
 }
 
 bool AlembicOgawaReadStructure(AlembicArchive& archive, const AlembicArchive::Backing& backing, std::string& error)
