@@ -191,7 +191,7 @@ TEST(AlembicOgawaFixtures, MatchThePythonReader)
     const char* files[] = {"listing.abc", "samplings.abc", "layout_variants.abc", "layout_inline_metadata.abc",
                            "materials.abc", "transforms.abc", "normals_by_scope.abc", "uvs.abc",
                            "other_schemas.abc", "animated_mesh.abc", "cube_moving.abc"};
-    std::string command = "python3 " + TessTest::SourceDir() + "/tests/tools/alembic_archive_lines.py";
+    std::string command = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/alembic_archive_lines.py";
     for (const char* file : files) command += " " + OgawaFixture(file);
     std::string output = OgawaRun(command + " 2>/dev/null");
     if (output.empty()) GTEST_SKIP() << "python3 or the fixture reader is missing";

@@ -43,7 +43,7 @@ struct MayaFixture {
 
 FbxTickTime MayaTime(int64_t ticks) { return FbxCache::FromMayaTicks(ticks); }
 
-bool PythonPeer() { return TessTest::ShellStatus("python3 -c 'import json'") == 0; }
+bool PythonPeer() { return TessTest::ShellStatus("/usr/bin/python3 -c 'import json'") == 0; }
 
 // Each sample of the first channel as the Python reader sees it: Maya time -> its values in order.
 std::map<int, std::vector<double>> PeerSamples(const std::string& description)
@@ -58,7 +58,7 @@ std::map<int, std::vector<double>> PeerSamples(const std::string& description)
             "    flat=[x for v in vs for x in (v if isinstance(v,list) else [v])]\n"
             "    print(g.get('time',f['start']),' '.join(repr(x) for x in flat))\n";
     const std::string output =
-            TessTest::ShellOutput("python3 -c " + TessTest::ShellQuote(program) + " " + TessTest::ShellQuote(script)
+            TessTest::ShellOutput("/usr/bin/python3 -c " + TessTest::ShellQuote(program) + " " + TessTest::ShellQuote(script)
                                   + " " + TessTest::ShellQuote(description));
     std::map<int, std::vector<double>> samples;
     std::istringstream lines(output);

@@ -113,7 +113,7 @@ std::string CacheNumbers(const CacheChannelRow& c, int32_t t)
 
 bool PeerAvailable()
 {
-    return TessTest::ShellStatus("command -v python3") == 0 &&
+    return TessTest::ShellStatus("test -x /usr/bin/python3") == 0 &&
            std::filesystem::exists(TessTest::SourceDir() + "/tests/tools/maya_cache.py");
 }
 
@@ -447,7 +447,7 @@ TEST(MayaCachePeer, RoundTripsBothWays)
                          "    print(case, 'error', str(e).replace(' ', '_'))\n"
                          "  m.write_cache(json.load(open(case + '/samples.json')), case + '/theirs')\n";
     folder.Write("peer.py", script);
-    std::string command = "python3 " + TessTest::ShellQuote(folder.Disk("peer.py")) + " " + TessTest::ShellQuote(tools);
+    std::string command = "/usr/bin/python3 " + TessTest::ShellQuote(folder.Disk("peer.py")) + " " + TessTest::ShellQuote(tools);
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
         // C++ writes.
