@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -87,6 +88,15 @@ std::unique_ptr<FBXBaseNode> MakeNode(fbx::FbxNodeAttribute* attribute)
     }
 }
 
+// Ticks of a frame at the rate; 0 when the rate gives no usable length.
+int64_t TicksForRate(double rate)
+{
+    if (!std::isfinite(rate) || rate <= 0.0) return 0;
+    const double ticks = double(fbx::FbxTickTime::kTicksPerSecond) / rate;
+    if (!(ticks < 4.0e18)) return 0;
+    return int64_t(std::llround(ticks));
+}
+
 // Ticks of one frame of the scene's time mode and its frame rate; a custom
 // mode takes the scene's own rate.
 void SceneFrame(fbx::FbxScene* scene, int64_t& ticksPerFrame, double& frameRate)
@@ -100,15 +110,12 @@ void SceneFrame(fbx::FbxScene* scene, int64_t& ticksPerFrame, double& frameRate)
     mode = fbx::FbxTickTime::ResolveMode(mode);
     if (mode == fbx::FbxTickTime::eCustom) {
         frameRate = customRate;
-        ticksPerFrame = (std::isfinite(customRate) && customRate > 0.0)
-                            ? int64_t(std::llround(double(fbx::FbxTickTime::kTicksPerSecond) / customRate))
-                            : 0;
+        ticksPerFrame = TicksForRate(customRate);
         return;
     }
     frameRate = fbx::FbxTickTime::GetFrameRate(mode);
     ticksPerFrame = fbx::FbxTickTime::TicksPerFrame(mode);
-    if (ticksPerFrame <= 0 && std::isfinite(frameRate) && frameRate > 0.0)
-        ticksPerFrame = int64_t(std::llround(double(fbx::FbxTickTime::kTicksPerSecond) / frameRate));
+    if (ticksPerFrame <= 0) ticksPerFrame = TicksForRate(frameRate);
 }
 } // namespace
 
@@ -164,6 +171,10 @@ bool FBXFile::InitializeSdkObjects(fbx::FbxManager*& manager, fbx::FbxScene*& sc
 
 bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool triangulate)
 {
+    // The library keeps process-wide state (time modes, class tables): one
+    // load at a time.
+    static std::mutex loading;
+    std::lock_guard<std::mutex> lock(loading);
     Clear();
 
     // The library reads from memory: the whole stream, once.
@@ -392,7 +403,9 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
             const uint64_t span64 = uint64_t(stop) - uint64_t(start);
             frames = int64_t((span64 - 1) / uint64_t(ticksPerFrame)) + 1;
         }
-        if (frames > 0 && nodeCount > 0) {
+        const int64_t fullFrames = frames;
+        if (nodeCount == 0) frames = 0;
+        if (frames > 0) {
             const int64_t room = m_sampleLimit - sampled;
             const int64_t fit = room > 0 ? room / nodeCount : 0;
             if (frames > fit) {
@@ -403,16 +416,19 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
                 frames = fit;
             }
         }
-        int64_t t = start;
-        for (int64_t f = 0; f < frames; ++f, t += ticksPerFrame) {
+        for (int64_t f = 0; f < frames; ++f) {
+            // Below stop, so within range.
+            const int64_t t = int64_t(__int128(start) + __int128(f) * ticksPerFrame);
             for (const auto& node : m_nodes) node->SampleAnimation(fbx::FbxTickTime(t), restPose, takeIndex);
         }
         sampled += frames * nodeCount;
-        // The first time not below stop (the take's own stop when it was
-        // cut short or empty).
-        int64_t end = t;
-        if (ticksPerFrame <= 0 || end < stop) end = stop;
-        if (stop <= start) end = start > stop ? start : stop;
+        // The first frame time not below stop (whatever the limit kept); the
+        // stop itself when no frame length exists.
+        int64_t end = std::max(start, stop);
+        if (ticksPerFrame > 0 && fullFrames > 0) {
+            const __int128 after = __int128(start) + __int128(fullFrames) * ticksPerFrame;
+            end = after > __int128(INT64_MAX) ? INT64_MAX : int64_t(after);
+        }
         m_endTime = std::max(m_endTime, fbx::FbxTickTime(end).GetSecondsDouble());
         m_takeNames.push_back(name);
     }

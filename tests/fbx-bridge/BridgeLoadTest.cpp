@@ -13,6 +13,8 @@
 #include <cstring>
 #include <map>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -358,24 +360,42 @@ TEST(FBXBridgeLoad, FrameStepAndSampleCapBoundTheBaking)
     }
 }
 
-// What cannot be read answers false with the library's reason in the log,
-// and leaves the reader empty.
+// What cannot be read answers false with the library's error code and text
+// in the log (at opening or at import), and leaves the reader empty.
 TEST(FBXBridgeLoad, UnreadableFilesAreRefusedWithTheLibrarysReason)
 {
-    for (const char* name : {"broken_text.fbx", "broken_cut_74.fbx"}) {
-        SCOPED_TRACE(name);
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* message;
+    } cases[] = {{"fbx/broken_text.fbx", "broken_text.fbx", "Unable to open FBX File: error 7: File is corrupted"},
+                 {"fbx/broken_cut_74.fbx", "broken_cut_74.fbx", "Unable to open FBX File: error 7: File is corrupted"},
+                 {"3ds/broken_face_index.3ds", "broken.3ds", "Unable to import FBX File: error 4: 3DS-ERR_INVALID_DATA"},
+                 {"alembic/bad_version.abc", "bad.abc", "Unable to open FBX File: error 7: Invalid Alembic archive"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         TessTest::LogCapture log;
-        const std::string bytes = ReadBytes(FixturePath(name));
+        const std::string bytes = ReadBytes(TessTest::SourceDir() + "/tests/data/" + c.path);
+        ASSERT_FALSE(bytes.empty());
         Bridge::FBXFile file;
-        EXPECT_FALSE(file.LoadFromMemory(name, bytes.data(), int64_t(bytes.size()), false));
-        EXPECT_TRUE(log.Contains("Unable to open FBX File") || log.Contains("Unable to import FBX File"));
-        EXPECT_TRUE(log.Contains(": error "));
+        EXPECT_FALSE(file.LoadFromMemory(c.name, bytes.data(), int64_t(bytes.size()), false));
+        EXPECT_TRUE(log.Contains(c.message));
         EXPECT_TRUE(file.GetNodes().empty());
         EXPECT_TRUE(file.GetMeshes().empty());
         EXPECT_TRUE(file.GetTakeNames().empty());
+        // The private copy an Alembic archive is read from is gone.
+        for (const auto& record : log.Records()) {
+            const size_t at = record.message.find("/tessarine-fbx-");
+            if (at == std::string::npos) continue;
+            const size_t start = record.message.rfind(' ', at) + 1;
+            const std::string path = record.message.substr(start, record.message.find(':', at) - start);
+            EXPECT_NE(access(path.c_str(), F_OK), 0) << path;
+        }
     }
+    TessTest::LogCapture log;
     Bridge::FBXFile empty;
     EXPECT_FALSE(empty.LoadFromMemory("empty.fbx", nullptr, 0, false));
+    EXPECT_TRUE(log.Contains("Unable to open FBX File: the file is empty"));
 }
 
 // Other formats go through the library's reader for their extension; without
