@@ -162,6 +162,9 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     std::vector<int32_t> cornerNumbers;
     keptPolygons.reserve(size_t(filePolygons));
     polygonSizes.reserve(size_t(filePolygons));
+    cornerIndices.reserve(size_t(std::max(mesh->GetPolygonVertexCount(), 0)));
+    cornerNumbers.reserve(cornerIndices.capacity());
+    normals.reserve(cornerIndices.capacity() * 3);
     int32_t fileCorner = 0;
     for (int32_t p = 0; p < filePolygons; ++p) {
         const int32_t size = std::max(mesh->PolygonSize(p), 0);
