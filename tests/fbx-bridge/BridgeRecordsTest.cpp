@@ -14,7 +14,10 @@
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/core/FbxMatrix4x4.h"
+#include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/scene/FbxNull.h"
+#include "sdk/fbx/scene/FbxPose.h"
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
 #include "sdk/fbx/shading/FbxFileTexture.h"
@@ -198,6 +201,47 @@ TEST_F(FBXBridgeRecords, MaterialChannelsReadColoursAndTextures)
     EXPECT_TRUE(a.channels[Bridge::kChannelDiffuse].texture.empty());
     EXPECT_EQ(b.channels[Bridge::kChannelDiffuse].texture, "firstLayer");
     EXPECT_TRUE(b.channels[Bridge::kChannelBump].texture.empty());
+}
+
+// Sampling: a node the rest pose holds takes the pose's matrix (after its
+// parent's global matrix when the pose stores it local); any other node its
+// evaluated transform; local = inverse (parent's global) x global.
+TEST_F(FBXBridgeRecords, SamplingFollowsTheRestPose)
+{
+    F::FbxNode* outer = AddNode(scene->GetRootNode(), "Outer", F::FbxNull::CreateIn(scene, "Outer"));
+    F::FbxNode* inner = AddNode(outer, "Inner", F::FbxNull::CreateIn(scene, "Inner"));
+    F::FbxNode* free = AddNode(outer, "Free", F::FbxNull::CreateIn(scene, "Free"));
+    const double moved[3] = {5.0, 0.0, 0.0};
+    free->FindProperty("Lcl Translation").SetDouble3(moved);
+    F::FbxPose* pose = F::FbxPose::CreateIn(scene, "rest");
+    pose->SetPoseKind(false);
+    const F::FbxVec4d none(0, 0, 0, 0), unit(1, 1, 1, 0);
+    pose->Add(outer, F::FbxMatrix4x4(F::FbxVec4d(10, 0, 0, 0), F::FbxVec4d(0, 0, 90, 0), unit), false);
+    pose->Add(inner, F::FbxMatrix4x4(F::FbxVec4d(1, 2, 3, 0), none, unit), true);
+
+    Bridge::FBXFile file;
+    file.BuildTree(&file.GetRoot(), scene->GetRootNode());
+    ASSERT_EQ(file.GetNodes().size(), 3u);
+    for (int frame = 0; frame < 2; ++frame)
+        for (const auto& node : file.GetNodes()) node->SampleAnimation(F::FbxTickTime(frame * 1000), pose, 0);
+    for (const auto& node : file.GetNodes()) ASSERT_EQ(node->FindTakeTrack(0)->frames.size(), 2u);
+
+    const Bridge::FBXBaseNode* o = file.FindNode(outer);
+    const Bridge::FBXBaseNode* i = file.FindNode(inner);
+    const Bridge::FBXBaseNode* f = file.FindNode(free);
+    // Outer: the pose's global matrix, turned 90 degrees about Z.
+    EXPECT_NEAR(o->m_localTransform.m[3][0], 10.0f, 1e-5);
+    EXPECT_NEAR(o->m_localTransform.m[0][1], 1.0f, 1e-5);
+    // Inner: its local pose matrix as is; its global one goes through Outer.
+    EXPECT_NEAR(i->FindTakeTrack(0)->frames[1].m[3][0], 1.0f, 1e-5);
+    EXPECT_NEAR(i->FindTakeTrack(0)->frames[1].m[3][2], 3.0f, 1e-5);
+    EXPECT_NEAR(i->m_globalTransform.ElementAt(3, 0), 10.0 - 2.0, 1e-6);
+    EXPECT_NEAR(i->m_globalTransform.ElementAt(3, 1), 1.0, 1e-6);
+    // Free: not in the pose: its evaluated global (5, 0, 0) seen from the
+    // posed parent (at 10, turned 90 degrees) is (0, 5, 0).
+    EXPECT_NEAR(f->m_localTransform.m[3][0], 0.0f, 1e-5);
+    EXPECT_NEAR(f->m_localTransform.m[3][1], 5.0f, 1e-5);
+    EXPECT_NEAR(f->m_globalTransform.ElementAt(3, 0), 5.0, 1e-6);
 }
 
 TEST(FBXBridgeNames, MaterialNamesBecomeUnique)
