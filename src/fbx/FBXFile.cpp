@@ -34,7 +34,7 @@ namespace Tessarine::TessarineFBX
 
 namespace
 {
-constexpr const char* kLogSource = "FBXFile";
+constexpr const char* kLogSource = "FBX\\FBXFile";
 constexpr const char* kFbxBinaryDescription = "FBX binary (*.fbx)";
 
 // Destroys the library's manager, and everything it made, on every path out
@@ -155,17 +155,11 @@ bool FBXFile::InitializeSdkObjects(fbx::FbxManager*& manager, fbx::FbxScene*& sc
 {
     scene = nullptr;
     manager = fbx::FbxManager::Create();
-    if (!manager) {
-        TESS_LOG(Core::LogLevel::Error, kLogSource, "manager") << "Error: Unable to create FBX Manager!";
-        return false;
-    }
+    TESS_GUARD_FALSE(manager, Error, kLogSource, "manager", "Error: Unable to create FBX Manager!");
     TESS_LOG(Core::LogLevel::Info, kLogSource, "") << "Vodoravo FBX SDK version " << fbx::FbxManager::GetVersionText();
     if (fbx::FbxIOSettings* settings = fbx::FbxIOSettings::Create(manager, "IOSRoot")) manager->SetIOSettings(settings);
     scene = fbx::FbxScene::Create(manager, "My Scene");
-    if (!scene) {
-        TESS_LOG(Core::LogLevel::Error, kLogSource, "scene") << "Error: Unable to create FBX scene!";
-        return false;
-    }
+    TESS_GUARD_FALSE(scene, Error, kLogSource, "scene", "Error: Unable to create FBX scene!");
     return true;
 }
 
@@ -183,18 +177,12 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     Core::MemStream memory;
     {
         uint8_t* bytes = size ? new (std::nothrow) uint8_t[size] : nullptr;
-        if (size && !bytes) {
-            TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << "Unable to open FBX File";
-            return false;
-        }
+        TESS_GUARD_FALSE(bytes || !size, Warning, kLogSource, "bytes", "Unable to open FBX File: out of memory");
         const uint64_t got = size ? source.Read(bytes, size) : 0;
         memory.Open(bytes, got, true);
     }
 
-    if (memory.GetSize() == 0) {
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << "Unable to open FBX File: the file is empty";
-        return false;
-    }
+    TESS_GUARD_FALSE(memory.GetSize() > 0, Warning, kLogSource, "", "Unable to open FBX File: the file is empty");
 
     TemporaryCopy copy;
     ManagerGuard guard;
@@ -202,10 +190,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     if (!InitializeSdkObjects(guard.manager, scene)) return false;
 
     fbx::FbxImporter* importer = fbx::FbxImporter::Create(guard.manager, "");
-    if (!importer) {
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << "Unable to open FBX File";
-        return false;
-    }
+    TESS_GUARD_FALSE(importer, Warning, kLogSource, "importer", "Unable to open FBX File");
 
     // The reader registered for the name's extension, else FBX binary.
     int readerId = -1;
@@ -224,20 +209,14 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
         opened = copy.Write(memory.GetData(), memory.GetSize(), dottedExtension)
                  && importer->OpenFile(copy.path.c_str(), readerId, nullptr);
     }
-    if (!opened) {
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-            << "Unable to open FBX File: error " << importer->GetStatus().GetCode() << ": "
-            << importer->GetStatus().GetMessage();
-        return false;
-    }
+    TESS_GUARD_FALSE(opened, Warning, kLogSource, "",
+                     "Unable to open FBX File: error " << importer->GetStatus().GetCode() << ": "
+                                                       << importer->GetStatus().GetMessage());
     TESS_LOG(Core::LogLevel::Info, kLogSource, "") << "Importing FBX File..";
-    if (!importer->ImportInto(scene)) {
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-            << "Unable to import FBX File: error " << importer->GetStatus().GetCode() << ": "
-            << importer->GetStatus().GetMessage();
-        Clear();
-        return false;
-    }
+    const bool imported = importer->ImportInto(scene);
+    TESS_GUARD_FALSE(imported, Warning, kLogSource, "",
+                     "Unable to import FBX File: error " << importer->GetStatus().GetCode() << ": "
+                                                         << importer->GetStatus().GetMessage());
 
     // Coordinates and units stay as the file stores them: scaling is the
     // importer's (its Scene Scale).

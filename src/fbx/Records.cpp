@@ -27,7 +27,7 @@ namespace Tessarine::TessarineFBX
 
 namespace
 {
-constexpr const char* kLogSource = "FBXFile";
+constexpr const char* kLogSource = "FBX\\FBXFile";
 
 void ReadTexturePlacement(const fbx::FbxTexture* texture, ChannelRecord& channel)
 {
