@@ -162,27 +162,28 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     std::vector<int32_t> cornerNumbers;
     keptPolygons.reserve(size_t(filePolygons));
     polygonSizes.reserve(size_t(filePolygons));
-    cornerIndices.reserve(size_t(std::max(mesh->GetPolygonVertexCount(), 0)));
+    const int32_t fileCornerCount = std::max(mesh->GetPolygonVertexCount(), 0);
+    cornerIndices.reserve(size_t(fileCornerCount));
     cornerNumbers.reserve(cornerIndices.capacity());
     normals.reserve(cornerIndices.capacity() * 3);
-    int32_t fileCorner = 0;
     for (int32_t p = 0; p < filePolygons; ++p) {
         const int32_t size = std::max(mesh->PolygonSize(p), 0);
-        bool valid = true;
+        // The polygon's corners must lie within the mesh's corner list.
+        const int32_t first = mesh->PolygonFirstVertexIndex(p);
+        bool valid = first >= 0 && int64_t(first) + size <= int64_t(fileCornerCount);
         for (int32_t v = 0; v < size && valid; ++v) {
             const int32_t index = mesh->GetPolygonVertex(p, v);
             valid = index >= 0 && index < pointCount;
         }
         if (!valid) {
             ++droppedPolygons;
-            fileCorner += size;
             continue;
         }
         keptPolygons.push_back(p);
         polygonSizes.push_back(size);
-        for (int32_t v = 0; v < size; ++v, ++fileCorner) {
+        for (int32_t v = 0; v < size; ++v) {
             cornerIndices.push_back(mesh->GetPolygonVertex(p, v));
-            cornerNumbers.push_back(fileCorner);
+            cornerNumbers.push_back(first + v);
             fbx::FbxVec4d n;
             if (!mesh->GetPolygonVertexNormal(p, v, n)) n = fbx::FbxVec4d();
             normals.push_back(float(n.x));
