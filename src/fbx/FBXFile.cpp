@@ -395,6 +395,13 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
                 frames = fit;
             }
         }
+        if (frames > 0) {
+            for (const auto& node : m_nodes) {
+                node->m_takeTracks.emplace_back();
+                node->m_takeTracks.back().take = takeIndex;
+                node->m_takeTracks.back().frames.reserve(size_t(frames));
+            }
+        }
         for (int64_t f = 0; f < frames; ++f) {
             // Below stop, so within range.
             const int64_t t = int64_t(__int128(start) + __int128(f) * ticksPerFrame);

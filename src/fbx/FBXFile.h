@@ -49,7 +49,8 @@ public:
     bool Load(const std::string& fileName, Core::Stream& stream, bool triangulate);
     bool LoadFromMemory(const std::string& fileName, const void* data, int64_t size, bool triangulate);
 
-    // The bridge node made for the library node, or null.
+    // The bridge node made for the library node, or null; while Load runs
+    // (the library's nodes are gone afterwards).
     FBXBaseNode* FindNode(const fbx::FbxNode* node) const;
 
     // Parent of the top-level nodes; its global matrix stays the identity.
