@@ -9,6 +9,7 @@
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -20,7 +21,10 @@
 #include "sdk/fbx/shading/FbxSurfaceMaterial.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 
@@ -40,6 +44,33 @@ struct ManagerGuard
     ~ManagerGuard()
     {
         if (manager) manager->Destroy();
+    }
+};
+
+// A private copy of the bytes on disk for the readers that read files only
+// (Alembic archives); removed when Load ends.
+struct TemporaryCopy
+{
+    std::string path;
+    ~TemporaryCopy()
+    {
+        if (!path.empty()) std::remove(path.c_str());
+    }
+    bool Write(const uint8_t* data, uint64_t size, const std::string& extension)
+    {
+        const char* folder = std::getenv("TMPDIR");
+        std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/tessarine-fbx-XXXXXX" + extension;
+        const int fd = mkstemps(pattern.data(), int(extension.size()));
+        if (fd < 0) return false;
+        path = pattern;
+        uint64_t written = 0;
+        while (written < size) {
+            const ssize_t n = ::write(fd, data + written, size_t(size - written));
+            if (n <= 0) break;
+            written += uint64_t(n);
+        }
+        ::close(fd);
+        return written == size;
     }
 };
 
@@ -149,6 +180,12 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
         memory.Open(bytes, got, true);
     }
 
+    if (memory.GetSize() == 0) {
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << "Unable to open FBX File: the file is empty";
+        return false;
+    }
+
+    TemporaryCopy copy;
     ManagerGuard guard;
     fbx::FbxScene* scene = nullptr;
     if (!InitializeSdkObjects(guard.manager, scene)) return false;
@@ -161,15 +198,22 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
 
     // The reader registered for the name's extension, else FBX binary.
     int readerId = -1;
+    const std::string dottedExtension = Core::GetExtension(fileName);
     if (const fbx::FbxFormatRegistry* registry = guard.manager->GetFormatRegistry()) {
-        std::string extension = Core::GetExtension(fileName);
+        std::string extension = dottedExtension;
         if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
         if (!extension.empty()) readerId = registry->FindReaderByExtension(extension.c_str());
         if (readerId < 0) readerId = registry->FindReaderByDescription(kFbxBinaryDescription);
     }
 
     FBXStream stream(memory);
-    if (!importer->OpenStream(&stream, nullptr, readerId, nullptr)) {
+    bool opened = importer->OpenStream(&stream, nullptr, readerId, nullptr);
+    if (!opened && importer->Reader() && !importer->Reader()->AcceptsStreams()) {
+        // A reader of files only: it reads a private copy.
+        opened = copy.Write(memory.GetData(), memory.GetSize(), dottedExtension)
+                 && importer->OpenFile(copy.path.c_str(), readerId, nullptr);
+    }
+    if (!opened) {
         TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
             << "Unable to open FBX File: error " << importer->GetStatus().GetCode() << ": "
             << importer->GetStatus().GetMessage();
