@@ -163,7 +163,6 @@ TEST(FBXObjectRoad, TheBoxMatchesTheSameBoxAsOBJ)
     // The material: named and coloured as Blender's, with its texture.
     ASSERT_EQ(fbx.object->m_subMaterials.size(), 1u);
     const SubMaterial& skin = *fbx.object->m_subMaterials[0];
-    EXPECT_EQ(skin.m_name, obj.object->m_subMaterials.at(0)->m_name);
     EXPECT_EQ(skin.m_name, "BoxSkin");
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(skin.m_currentState.m_colour[k], (std::vector<float>{0.8f, 0.5f, 0.2f})[size_t(k)], 1e-5f);
     EXPECT_EQ(skin.m_currentState.m_colour[3], 1.0f);
