@@ -366,6 +366,7 @@ Scenegraph::Node* FBXFile::MakeNode(const FBXBaseNode& child, BaseObjectLoaderHa
         const int32_t layerIndex = FindMeshIndex(child.GetMeshRecord()) + 1;
         if (layerIndex == 0) TESS_LOG(1, kSource, "") << "Object layer not found";
         handler->SetSceneNodeObject(node, m_object, layerIndex);
+        handler->SetSceneNodeStoredBindMatrices(node, true);
         handler->SetSceneNodeSkeletonRoot(node, &m_rootNode);
         return node;
     }
