@@ -3,8 +3,8 @@
 // same box (points, polygons, vertex instances, normals, texture
 // coordinates) with the material's colour, texture and the skin's weights;
 // "Flip Z Axis" mirrors both roads alike. The conversion steps themselves
-// refuse what a file gets wrong, and the scene road's nodes keep the rest
-// placement of a file without takes.
+// refuse what a file gets wrong; Blender's other small files keep their
+// material names, UV set names and weight limits.
 
 #include "RecordingHandler.h"
 
@@ -199,7 +199,7 @@ TEST(FBXObjectRoad, FlipZMirrorsTheBoxAsTheOBJRoadDoes)
     EXPECT_FLOAT_EQ(a.m_boundsMax[0], 1.0f);
     ExpectSameLayers(a, *obj.object->m_layers.at(0), "flipped box");
 
-    // The bind matrices' translations follow the scale, not the flip.
+    // The bind matrices' translations follow the scene scale, not the flip.
     FbxRoadLoad still(1.0f, false, false);
     still.object = still.handler->LoadObject(FixturePath("skinned_box_74.fbx"));
     ASSERT_NE(still.object, nullptr);
