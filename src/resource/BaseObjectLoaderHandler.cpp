@@ -117,6 +117,8 @@ void BaseObjectLoaderHandler::SetSceneNodeObject(Scenegraph::Node*, Object*, int
 
 void BaseObjectLoaderHandler::SetSceneNodeSkeletonRoot(Scenegraph::Node*, Scenegraph::Node*) {}
 
+void BaseObjectLoaderHandler::SetSceneNodeStoredBindMatrices(Scenegraph::Node*, bool) {}
+
 bool BaseObjectLoaderHandler::IsSceneEffectorNode(const Scenegraph::Node*) const { return false; }
 
 void BaseObjectLoaderHandler::SetSceneEffectorValues(Scenegraph::Node*, const SceneEffectorValues&) {}

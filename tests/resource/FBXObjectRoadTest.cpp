@@ -3,8 +3,8 @@
 // same box (points, polygons, vertex instances, normals, texture
 // coordinates) with the material's colour, texture and the skin's weights;
 // "Flip Z Axis" mirrors both roads alike. The conversion steps themselves
-// refuse what a file gets wrong, and the scene road's nodes keep the rest
-// placement of a file without takes.
+// refuse what a file gets wrong; Blender's other small files keep their
+// material names, UV set names and weight limits.
 
 #include "RecordingHandler.h"
 
@@ -199,12 +199,25 @@ TEST(FBXObjectRoad, FlipZMirrorsTheBoxAsTheOBJRoadDoes)
     EXPECT_FLOAT_EQ(a.m_boundsMax[0], 1.0f);
     ExpectSameLayers(a, *obj.object->m_layers.at(0), "flipped box");
 
-    // The bind matrices' translations follow the scale, not the flip.
+    // The bind matrices' translations follow the scene scale, not the flip.
     FbxRoadLoad still(1.0f, false, false);
     still.object = still.handler->LoadObject(FixturePath("skinned_box_74.fbx"));
     ASSERT_NE(still.object, nullptr);
-    EXPECT_EQ(still.object->m_layers.at(0)->m_polygonData->m_pointIndices.size(),
-              a.m_polygonData->m_pointIndices.size());
+    const auto& scaled = a.m_meshes.at(0)->m_boneReferences;
+    const auto& plain = still.object->m_layers.at(0)->m_meshes.at(0)->m_boneReferences;
+    ASSERT_EQ(scaled.size(), plain.size());
+    int bound = 0;
+    for (size_t r = 0; r < scaled.size(); ++r) {
+        if (scaled[r].m_weightMapName.empty()) continue;
+        ++bound;
+        EXPECT_EQ(scaled[r].m_weightMapName, plain[r].m_weightMapName);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(scaled[r].m_bindMatrix.m[i][j], plain[r].m_bindMatrix.m[i][j] * (i == 3 ? 2.0f : 1.0f),
+                            1e-4f)
+                    << scaled[r].m_weightMapName << " " << i << " " << j;
+    }
+    EXPECT_EQ(bound, 2);
 }
 
 namespace {
@@ -346,6 +359,8 @@ TEST(FBXObjectRoad, BadIndicesAndShortArraysAreSkipped)
              m.clusters.push_back(cluster);
          },
          2, "skipped 2 skin weights of points the mesh lacks"},
+        {"a colour with alpha 128",
+         [](FBX::MeshRecord& m) { m.colourSets.push_back(std::vector<uint32_t>(7, 0x80ff0000u)); }, 2, nullptr},
         {"polygons the reader dropped", [](FBX::MeshRecord& m) { m.droppedPolygons = 3; }, 2,
          "skipped 3 polygons with corners outside the points"},
     };
@@ -360,6 +375,13 @@ TEST(FBXObjectRoad, BadIndicesAndShortArraysAreSkipped)
         EXPECT_EQ(run.points.size(), 6u);
         if (c.logged) EXPECT_TRUE(log.Contains(c.logged));
         else EXPECT_FALSE(log.Contains("skipped"));
+        // Corner colours: white unless the first set holds the corner's,
+        // unpacked from 0xAARRGGBB.
+        const std::vector<float> colour(run.points[0].m_cornerColour, run.points[0].m_cornerColour + 4);
+        if (mesh.colourSets.empty() || mesh.colourSets[0].size() < mesh.cornerIndices.size())
+            EXPECT_EQ(colour, (std::vector<float>{1, 1, 1, 1}));
+        else
+            EXPECT_EQ(colour, (std::vector<float>{1, 0, 0, 128 * 0.003921569f}));
     }
 
     // 21 clusters on point 0 keep the first 20 in cluster order; a zero
@@ -389,4 +411,64 @@ TEST(FBXObjectRoad, BadIndicesAndShortArraysAreSkipped)
     EXPECT_EQ(warnings, 1);
     ASSERT_EQ(file.GetBoneRecords().size(), 21u);
     EXPECT_EQ(file.GetBoneRecords()[0].m_bindMatrix.m[3][0], 0.5f); // translation x the scene scale
+}
+
+// Blender's other small files through the object road, one fact each.
+TEST(FBXObjectRoad, BlenderFilesKeepNamesWeightsAndRefuseBrokenFiles)
+{
+    {
+        // Two materials of one name become Metal and Metal_0, each with its
+        // own colour and its own mesh.
+        FbxRoadLoad load(1.0f, false, false);
+        load.object = load.handler->LoadObject(FixturePath("metal_twice_74.fbx"));
+        ASSERT_NE(load.object, nullptr);
+        ASSERT_EQ(load.object->m_subMaterials.size(), 2u);
+        EXPECT_EQ(load.object->m_subMaterials[0]->m_name, "Metal");
+        EXPECT_EQ(load.object->m_subMaterials[1]->m_name, "Metal_0");
+        EXPECT_NEAR(load.object->m_subMaterials[0]->m_currentState.m_colour[2], 0.7f, 1e-5f);
+        EXPECT_NEAR(load.object->m_subMaterials[1]->m_currentState.m_colour[2], 0.9f, 1e-5f);
+        const ObjectLayer& layer = *load.object->m_layers.at(0);
+        ASSERT_EQ(layer.m_meshes.size(), 2u);
+        EXPECT_NE(layer.m_meshes[0]->m_material, layer.m_meshes[1]->m_material);
+    }
+    {
+        // A set without a name is the layer's "Unnamed UVs".
+        FbxRoadLoad load(1.0f, false, false);
+        load.object = load.handler->LoadObject(FixturePath("unnamed_uvs_74.fbx"));
+        ASSERT_NE(load.object, nullptr);
+        const ObjectLayer& layer = *load.object->m_layers.at(0);
+        EXPECT_EQ(layer.m_uvSetNames[0], "First");
+        EXPECT_EQ(layer.m_uvSetNames[1], "Unnamed UVs");
+        EXPECT_EQ(layer.m_uvSetNames[2], "");
+    }
+    {
+        // 21 bones on point 0: the first 20 kept, one warning; point 1's
+        // zero weight makes no entry.
+        LogCapture log(true);
+        FbxRoadLoad load(1.0f, false, false);
+        load.object = load.handler->LoadObject(FixturePath("clusters_21_74.fbx"));
+        ASSERT_NE(load.object, nullptr);
+        const ObjectLayer& layer = *load.object->m_layers.at(0);
+        const auto point0 = FbxRoadPointWeights(layer, 0);
+        std::vector<std::string> names;
+        for (const auto& [name, weight] : point0) names.push_back(name);
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> first20;
+        for (int b = 0; b < 20; ++b) first20.push_back((b < 10 ? "Bone0" : "Bone") + std::to_string(b));
+        EXPECT_EQ(names, first20);
+        EXPECT_EQ(FbxRoadPointWeights(layer, 1), (std::vector<std::pair<std::string, float>>{{"Bone01", 1.0f}}));
+        int warnings = 0;
+        for (const LogRecord& record : log.Records()) warnings += record.message == "Warning: max bones per vertex limit hit";
+        EXPECT_EQ(warnings, 1);
+    }
+    // A file cut short, and text: nothing loads, the reader says why.
+    for (const char* name : {"broken_cut_74.fbx", "broken_text.fbx"}) {
+        SCOPED_TRACE(name);
+        LogCapture log(true);
+        FbxRoadLoad load(1.0f, false, false);
+        load.object = load.handler->LoadObject(FixturePath(name));
+        EXPECT_EQ(load.object, nullptr);
+        EXPECT_TRUE(std::any_of(log.Records().begin(), log.Records().end(),
+                                [](const LogRecord& r) { return r.level >= 1; }));
+    }
 }
