@@ -152,24 +152,6 @@ std::string MddPathFor(const std::string& objPath)
 
 namespace {
 
-// The first bone that a layer's bone reference names: by name for a bone
-// without a weight map, by weight map (and name, when the reference has
-// one) for a bone with one.
-const Scenegraph::Bone* FindSkinBone(const std::vector<Scenegraph::Bone*>& bones,
-                                     const TessarineResource::MeshBoneReference& reference)
-{
-    for (const Scenegraph::Bone* bone : bones) {
-        const std::string& name = bone->GetName();
-        if (bone->m_weightMapName.empty()) {
-            if (!name.empty() && reference.m_name == name) return bone;
-        } else if (reference.m_weightMapName == bone->m_weightMapName &&
-                   (reference.m_name.empty() || reference.m_name == name)) {
-            return bone;
-        }
-    }
-    return nullptr;
-}
-
 // The pull of a bone that moves the points near it: its falloff over the
 // distance from its rest segment, relative to its rest length.
 float DistanceBoneWeight(const Scenegraph::Bone& bone, const Core::Vector3& point)
@@ -208,11 +190,22 @@ Core::Vector3 DeformedPoint(const Fwd::ObjectNode& object, uint32_t point)
         sum = sum + moved * w;
         weight += w;
     };
+    // A node with bone bindings moves its skin by their joints (into its
+    // object space, so the point stays in the node's space like the rest).
+    const std::vector<Fwd::ObjectNode::BoneBinding>& bindings = object.GetBoneBindings();
     for (int k = 0; k < 4; ++k) {
         const int32_t reference = record.m_bones[k];
         if (reference < 0 || size_t(reference) >= layer->m_boneReferences.size()) continue;
-        if (const Scenegraph::Bone* bone = FindSkinBone(object.GetBones(), layer->m_boneReferences[size_t(reference)]))
+        if (!bindings.empty()) {
+            if (size_t(reference) >= bindings.size() || !(record.m_weights[k] > 0.0f)) continue;
+            Core::Vector3 moved;
+            Core::TransformCoord(moved, rest, object.GetSkinJointTransform(bindings[size_t(reference)]));
+            sum = sum + moved * record.m_weights[k];
+            weight += record.m_weights[k];
+        } else if (const Scenegraph::Bone* bone =
+                       Fwd::ObjectNode::MatchSkinBone(object.GetBones(), layer->m_boneReferences[size_t(reference)])) {
             pull(*bone, record.m_weights[k]);
+        }
     }
     for (const Scenegraph::Bone* bone : object.m_falloffBones)
         if (bone) pull(*bone, DistanceBoneWeight(*bone, rest));
