@@ -1,0 +1,100 @@
+#pragma once
+// The FBX bridge's reader: imports a whole file through the FBX library (any
+// format the library reads, chosen by the file's extension), turns the
+// library's node tree into bridge nodes, copies the meshes and materials the
+// nodes use into records and bakes every take into per-frame local matrices.
+// Nothing of the library outlives Load.
+
+#include "fbx/Nodes.h"
+#include "fbx/Records.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessarine::Core
+{
+class Stream;
+} // namespace Tessarine::Core
+
+namespace Tessarine::fbx
+{
+class FbxManager;
+class FbxMesh;
+class FbxNode;
+class FbxScene;
+class FbxSurfaceMaterial;
+} // namespace Tessarine::fbx
+
+namespace Tessarine::TessarineFBX
+{
+
+class FBXFile
+{
+public:
+    // Matrices baked over all takes and nodes at most; a take that would go
+    // beyond stops at the last frame that fits (logged).
+    static constexpr int64_t kDefaultSampleLimit = 8 * 1024 * 1024;
+
+    FBXFile();
+    ~FBXFile();
+    FBXFile(const FBXFile&) = delete;
+    FBXFile& operator=(const FBXFile&) = delete;
+
+    // Reads the whole stream; the file name's extension picks the library's
+    // reader (FBX binary when no reader claims it). False, logged, when the
+    // library cannot start, the file cannot be opened or imported; the
+    // reader is then empty. Load once per reader.
+    bool Load(const std::string& fileName, Core::Stream& stream, bool triangulate);
+    bool LoadFromMemory(const std::string& fileName, const void* data, int64_t size, bool triangulate);
+
+    // The bridge node made for the library node, or null.
+    FBXBaseNode* FindNode(const fbx::FbxNode* node) const;
+
+    // Parent of the top-level nodes; its global matrix stays the identity.
+    FBXNullNode& GetRoot() { return m_root; }
+    const FBXNullNode& GetRoot() const { return m_root; }
+    // Every node in creation order (parents before children), not the root.
+    const std::vector<std::unique_ptr<FBXBaseNode>>& GetNodes() const { return m_nodes; }
+    const std::vector<std::unique_ptr<MaterialRecord>>& GetMaterials() const { return m_materials; }
+    const std::vector<std::unique_ptr<MeshRecord>>& GetMeshes() const { return m_meshes; }
+    // The sampled takes in order: take k's frames carry take index k.
+    const std::vector<std::string>& GetTakeNames() const { return m_takeNames; }
+    // Frames per second of the file's time mode (25 until a take is sampled).
+    double GetFrameRate() const { return m_frameRate; }
+    // Seconds: the latest time any take reached.
+    double GetEndTime() const { return m_endTime; }
+
+    void SetSampleLimit(int64_t matrices) { m_sampleLimit = matrices; }
+    int64_t GetSampleLimit() const { return m_sampleLimit; }
+
+    // The steps of Load, while the library's scene exists. Both walk the
+    // hierarchy without recursion.
+    void BuildTree(FBXBaseNode* parent, fbx::FbxNode* node);
+    void ProcessNode(fbx::FbxNode* node);
+    // Appends a record for every material of the node that has none yet.
+    void CollectMaterials(fbx::FbxNode* node);
+    MaterialRecord* FindMaterial(const fbx::FbxSurfaceMaterial* material) const;
+    // The record of the mesh, made and filled at the first request.
+    MeshRecord* GetMeshRecord(fbx::FbxNode* node, fbx::FbxMesh* mesh);
+
+private:
+    bool InitializeSdkObjects(fbx::FbxManager*& manager, fbx::FbxScene*& scene);
+    void SampleTakes(fbx::FbxScene* scene);
+    void Clear();
+
+    std::vector<std::unique_ptr<MaterialRecord>> m_materials;
+    std::vector<std::unique_ptr<MeshRecord>> m_meshes;
+    std::vector<std::unique_ptr<FBXBaseNode>> m_nodes;
+    std::vector<std::string> m_takeNames;
+    FBXNullNode m_root;
+    double m_frameRate = 25.0;
+    double m_endTime = 0.0;
+    int64_t m_sampleLimit = kDefaultSampleLimit;
+    // Lookups while loading: library node to bridge node, material to record.
+    struct LoadIndex;
+    std::unique_ptr<LoadIndex> m_index;
+};
+
+} // namespace Tessarine::TessarineFBX
