@@ -245,6 +245,18 @@ def make_box_files():
     reset_scene()
     build_box(box_image())
     export_fbx("skinned_box_74.fbx")
+    # Blender writes the texture's absolute name beside the relative one: make it the same on every machine
+    # (a folder that exists nowhere), so readers must find the image through "RelativeFilename".
+    absolute = os.path.join(os.path.abspath(OUT), TEXTURE).encode()
+    renamed = []
+
+    def rename_texture(record):
+        if record.name in (b"FileName", b"Filename") and record.values and record.values[0].data == absolute:
+            record.values[0].data = b"/fixtures/fbx/" + TEXTURE.encode()
+            renamed.append(record)
+
+    edit_fbx("skinned_box_74.fbx", rename_texture)
+    assert len(renamed) == 2, renamed
     # Blender's own evaluation of the pose, for the CPU skinning checks (default OBJ axes: Y up, -Z forward,
     # the same axes as the FBX file's).
     export_obj("skinned_box_frame00.obj", 0)
@@ -262,10 +274,196 @@ def box_image():
     return bpy.data.images.load(path, check_existing=True)
 
 
+def make_two_takes():
+    """An empty "Pivot" holding a cube "Mover"; the cube has two actions: "Slide" (frames 0-10, X 0 -> 1)
+    and "Lift" (frames 0-20, Z 0 -> 2). Exported with every action as its own stack."""
+    scene = reset_scene()
+    scene.frame_end = 20
+    pivot = link(bpy.data.objects.new("Pivot", None))
+    mover = link(bpy.data.objects.new("Mover", box_mesh("Mover", rings=2, height=1.0)))
+    mover.parent = pivot
+    mover.animation_data_create()
+    for action_name, axis, end, distance in (("Slide", 0, 10, 1.0), ("Lift", 2, 20, 2.0)):
+        action = bpy.data.actions.new(action_name)
+        action.use_fake_user = True
+        mover.animation_data.action = action
+        for frame, value in ((0, 0.0), (end, distance)):
+            location = [0.0, 0.0, 0.0]
+            location[axis] = value
+            mover.location = location
+            mover.keyframe_insert("location", frame=frame)
+        linear_keys(mover)
+    mover.animation_data.action = bpy.data.actions["Slide"]
+    mover.location = (0.0, 0.0, 0.0)
+    export_fbx("two_takes_74.fbx", bake_anim_use_all_actions=True)
+
+
+def make_clusters_21():
+    """A 21-bone chain skinning an 8-point box: point 0 is on all 21 bones (weight 1/21 each, bone order),
+    point 1 has weight 0 on "Bone00" (written into the file afterwards) and 1 on "Bone01", points 2-7 are each on one bone (Bone02 ... Bone07)
+    with weight 1. No animation (static export: bind pose only)."""
+    reset_scene()
+    rig, names = make_rig("Chain", 21, length=0.1)
+    box = link(bpy.data.objects.new("Column", box_mesh("Column", rings=2, height=1.0)))
+    weights = {name: [] for name in names}
+    for name in names:
+        weights[name].append((0, 1.0 / 21.0))
+    weights["Bone00"].append((1, 0.0))
+    weights["Bone01"].append((1, 1.0))
+    for point in range(2, 8):
+        weights[names[point]].append((point, 1.0))
+    skin(box, rig, weights)
+    export_fbx("clusters_21_74.fbx", bake_anim=False)
+    # Blender leaves out zero weights: write point 1's zero weight on "Bone00" into the file.
+    patched = []
+
+    def add_zero_weight(record):
+        if object_named(record, b"Deformer", b"Bone00"):
+            for child in record.children:
+                if child.name in (b"Indexes", b"Weights"):
+                    value = child.values[0]
+                    value.data = list(value.data) + [1 if child.name == b"Indexes" else 0.0]
+                    value.payload = None
+                    patched.append(child.name)
+
+    edit_fbx("clusters_21_74.fbx", add_zero_weight)
+    assert sorted(patched) == [b"Indexes", b"Weights"], patched
+
+
+def edit_fbx(name, visit):
+    """Reads a written file with tests/tools/fbx_container.py, calls `visit` on every record (names and
+    texts are bytes, object names in their stored form "Name\\x00\\x01Class") and writes it back."""
+    sys.path.insert(0, HERE)
+    import fbx_container
+    path = os.path.join(OUT, name)
+    doc = fbx_container.read_file(path)
+    stack = list(doc.records)
+    while stack:
+        record = stack.pop()
+        stack.extend(record.children)
+        visit(record)
+    with open(path, "wb") as f:
+        f.write(fbx_container.write_doc(doc, doc.binary))
+
+
+def object_named(record, kind, name):
+    return (record.name == kind and len(record.values) > 1
+            and record.values[1].data.split(b"\x00\x01")[0] == name)
+
+
+def patch_bytes(name, old, new):
+    assert len(old) == len(new)
+    path = os.path.join(OUT, name)
+    with open(path, "rb") as f:
+        data = f.read()
+    assert old in data, (name, old)
+    with open(path, "wb") as f:
+        f.write(data.replace(old, new))
+
+
+def make_metal_twice():
+    """A box whose first five faces use one material "Metal" (grey 0.7) and the other five a second material
+    also named "Metal" (blue 0.2 0.3 0.9). Blender keeps names unique, so the second one is made as "MetaL"
+    and renamed in the written file (same length: only those bytes change)."""
+    reset_scene()
+    box = link(bpy.data.objects.new("Plates", box_mesh("Plates")))
+    box.data.materials.append(make_material("Metal", (0.7, 0.7, 0.7, 1.0)))
+    box.data.materials.append(make_material("MetaL", (0.2, 0.3, 0.9, 1.0)))
+    for i, polygon in enumerate(box.data.polygons):
+        polygon.material_index = 0 if i < 5 else 1
+    export_fbx("metal_twice_74.fbx", bake_anim=False)
+    patch_bytes("metal_twice_74.fbx", b"MetaL", b"Metal")
+
+
+def make_alpha_128():
+    """A box with two materials: "Glass" on the first three faces, base colour (0.5, 0.5, 0.5) with alpha
+    128/255 (blend mode "BLEND"), and "Half" on the others, opaque diffuse (0.5, 0.5, 0.5) with "DiffuseFactor"
+    0.5 (Blender writes no factor of its own: the property is added to the written material)."""
+    reset_scene()
+    box = link(bpy.data.objects.new("Pane", box_mesh("Pane", rings=2, height=1.0)))
+    box.data.materials.append(make_material("Glass", (0.5, 0.5, 0.5, 1.0), alpha=128.0 / 255.0))
+    box.data.materials.append(make_material("Half", (0.5, 0.5, 0.5, 1.0)))
+    for i, polygon in enumerate(box.data.polygons):
+        polygon.material_index = 0 if i < 3 else 1
+    export_fbx("alpha_128_74.fbx", bake_anim=False)
+    sys.path.insert(0, HERE)
+    from fbx_container import Record, Value
+    added = []
+
+    def add_factor(record):
+        if object_named(record, b"Material", b"Half"):
+            for child in record.children:
+                if child.name == b"Properties70":
+                    child.children.append(Record(b"P", [Value("S", b"DiffuseFactor"), Value("S", b"Number"),
+                                                        Value("S", b""), Value("S", b"A"), Value("D", 0.5)]))
+                    added.append(child)
+
+    edit_fbx("alpha_128_74.fbx", add_factor)
+    assert len(added) == 1, added
+
+
+def make_static_model():
+    """No animation at all: an empty "Base" at (1, 2, 3), turned 30 degrees about Z, scaled 2, holding the
+    cube "Block" at (0, 0, 1) turned 90 degrees about X; the mesh has the material "Plain". Exported without
+    baking, so the file has no animation stack."""
+    reset_scene()
+    base = link(bpy.data.objects.new("Base", None))
+    base.location = (1.0, 2.0, 3.0)
+    base.rotation_euler = (0.0, 0.0, math.radians(30.0))
+    base.scale = (2.0, 2.0, 2.0)
+    block = link(bpy.data.objects.new("Block", box_mesh("Block", rings=2, height=1.0)))
+    block.data.materials.append(make_material("Plain", (0.2, 0.8, 0.2, 1.0)))
+    block.parent = base
+    block.location = (0.0, 0.0, 1.0)
+    block.rotation_euler = (math.radians(90.0), 0.0, 0.0)
+    export_fbx("static_model_74.fbx", bake_anim=False)
+
+
+def make_unnamed_uvs():
+    """The static box of `make_static_model` with two UV sets, "First" and a second whose name is emptied in
+    the written file (Blender names every UV set): rewritten through tests/tools/fbx_container.py."""
+    reset_scene()
+    mesh = box_mesh("Plain", rings=2, height=1.0, uv_name="First")
+    second = mesh.uv_layers.new(name="Second")
+    for polygon in mesh.polygons:
+        for loop in polygon.loop_indices:
+            second.data[loop].uv = (0.5, 0.25)
+    link(bpy.data.objects.new("Sheet", mesh))
+    export_fbx("unnamed_uvs_74.fbx", bake_anim=False)
+    emptied = []
+
+    def empty_second_name(record):
+        if record.name == b"LayerElementUV" and record.values and record.values[0].data == 1:
+            for child in record.children:
+                if child.name == b"Name":
+                    child.values[0].data = b""
+                    emptied.append(child)
+
+    edit_fbx("unnamed_uvs_74.fbx", empty_second_name)
+    assert len(emptied) == 1, emptied
+
+
+def make_broken():
+    """The box file cut after its first 3000 bytes, and a text file with the .fbx extension."""
+    with open(os.path.join(OUT, "skinned_box_74.fbx"), "rb") as f:
+        data = f.read()
+    with open(os.path.join(OUT, "broken_cut_74.fbx"), "wb") as f:
+        f.write(data[:3000])
+    with open(os.path.join(OUT, "broken_text.fbx"), "w") as f:
+        f.write("This is not an FBX file.\n")
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     reset_scene()
     make_box_files()
+    make_two_takes()
+    make_clusters_21()
+    make_metal_twice()
+    make_alpha_128()
+    make_static_model()
+    make_unnamed_uvs()
+    make_broken()
 
 
 main()
