@@ -9,7 +9,7 @@ std::string UniqueNameSet::MakeUnique(const std::string& name)
     // Suffixes below the remembered one are all taken: a name is only ever
     // added, never removed.
     int& next = m_nextSuffix[name];
-    if (next < 1) next = 1;
+    if (next < m_firstSuffix) next = m_firstSuffix;
     for (;; ++next) {
         std::string candidate = name + "_" + std::to_string(next);
         if (m_taken.insert(candidate).second) {

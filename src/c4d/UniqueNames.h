@@ -13,6 +13,10 @@ namespace Tessarine::TessarineC4D
 class UniqueNameSet
 {
 public:
+    // Suffixes count from firstSuffix (the material names of the FBX bridge
+    // count from 0).
+    explicit UniqueNameSet(int firstSuffix = 1) : m_firstSuffix(firstSuffix) {}
+
     // The name itself when free, else the first free name + "_N" (N from
     // 1); the answer is taken from then on.
     std::string MakeUnique(const std::string& name);
@@ -25,6 +29,7 @@ private:
     std::unordered_set<std::string> m_taken;
     // Per base name, the suffix to try next.
     std::unordered_map<std::string, int> m_nextSuffix;
+    int m_firstSuffix = 1;
 };
 
 } // namespace Tessarine::TessarineC4D

@@ -1,19 +1,95 @@
 #include "fbx/FBXFile.h"
 
+#include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
+#include "core/system/StringUtils.h"
+#include "fbx/FBXStream.h"
+#include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxMeshConversion.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/scene/FbxGlobalSettings.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/scene/FbxNodeAttribute.h"
+#include "sdk/fbx/scene/FbxPose.h"
+#include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/shading/FbxSurfaceMaterial.h"
 
+#include <cmath>
+#include <cstring>
 #include <unordered_map>
+#include <utility>
 
 namespace Tessarine::TessarineFBX
 {
+
+namespace
+{
+constexpr const char* kLogSource = "FBXFile";
+constexpr const char* kFbxBinaryDescription = "FBX binary (*.fbx)";
+
+// Destroys the library's manager, and everything it made, on every path out
+// of Load.
+struct ManagerGuard
+{
+    fbx::FbxManager* manager = nullptr;
+    ~ManagerGuard()
+    {
+        if (manager) manager->Destroy();
+    }
+};
+
+std::unique_ptr<FBXBaseNode> MakeNode(fbx::FbxNodeAttribute* attribute)
+{
+    if (!attribute) return nullptr;
+    switch (fbx::FbxAttributeType(attribute->GetAttributeType())) {
+    case fbx::FbxAttributeType::Mesh: return std::make_unique<FBXMeshNode>();
+    case fbx::FbxAttributeType::Light: return std::make_unique<FBXLightNode>();
+    case fbx::FbxAttributeType::Camera: return std::make_unique<FBXCameraNode>();
+    case fbx::FbxAttributeType::Skeleton: return std::make_unique<FBXBoneNode>();
+    case fbx::FbxAttributeType::Null: return std::make_unique<FBXNullNode>();
+    default: return nullptr;
+    }
+}
+
+// Ticks of one frame of the scene's time mode and its frame rate; a custom
+// mode takes the scene's own rate.
+void SceneFrame(fbx::FbxScene* scene, int64_t& ticksPerFrame, double& frameRate)
+{
+    int mode = fbx::FbxTickTime::eDefaultMode;
+    double customRate = 0.0;
+    if (const fbx::FbxGlobalSettings* settings = scene->GetGlobalSettings()) {
+        mode = settings->GetTimeMode();
+        customRate = settings->ReadCustomFrameRate();
+    }
+    mode = fbx::FbxTickTime::ResolveMode(mode);
+    if (mode == fbx::FbxTickTime::eCustom) {
+        frameRate = customRate;
+        ticksPerFrame = (std::isfinite(customRate) && customRate > 0.0)
+                            ? int64_t(std::llround(double(fbx::FbxTickTime::kTicksPerSecond) / customRate))
+                            : 0;
+        return;
+    }
+    frameRate = fbx::FbxTickTime::GetFrameRate(mode);
+    ticksPerFrame = fbx::FbxTickTime::TicksPerFrame(mode);
+    if (ticksPerFrame <= 0 && std::isfinite(frameRate) && frameRate > 0.0)
+        ticksPerFrame = int64_t(std::llround(double(fbx::FbxTickTime::kTicksPerSecond) / frameRate));
+}
+} // namespace
 
 struct FBXFile::LoadIndex
 {
     std::unordered_map<const fbx::FbxNode*, FBXBaseNode*> nodes;
     std::unordered_map<const fbx::FbxSurfaceMaterial*, MaterialRecord*> materials;
+    std::unordered_map<const fbx::FbxMesh*, MeshRecord*> meshes;
 };
 
-FBXFile::FBXFile() = default;
+FBXFile::FBXFile() : m_index(std::make_unique<LoadIndex>()) {}
+
 FBXFile::~FBXFile() = default;
 
 void FBXFile::Clear()
@@ -23,18 +99,280 @@ void FBXFile::Clear()
     m_meshes.clear();
     m_materials.clear();
     m_takeNames.clear();
-    m_index.reset();
+    m_frameRate = 25.0;
+    m_endTime = 0.0;
+    m_index = std::make_unique<LoadIndex>();
 }
 
-bool FBXFile::Load(const std::string&, Core::Stream&, bool) { return false; }
-bool FBXFile::LoadFromMemory(const std::string&, const void*, int64_t, bool) { return false; }
-FBXBaseNode* FBXFile::FindNode(const fbx::FbxNode*) const { return nullptr; }
-void FBXFile::BuildTree(FBXBaseNode*, fbx::FbxNode*) {}
-void FBXFile::ProcessNode(fbx::FbxNode*) {}
-void FBXFile::CollectMaterials(fbx::FbxNode*) {}
-MaterialRecord* FBXFile::FindMaterial(const fbx::FbxSurfaceMaterial*) const { return nullptr; }
-MeshRecord* FBXFile::GetMeshRecord(fbx::FbxNode*, fbx::FbxMesh*) { return nullptr; }
-bool FBXFile::InitializeSdkObjects(fbx::FbxManager*&, fbx::FbxScene*&) { return false; }
-void FBXFile::SampleTakes(fbx::FbxScene*) {}
+bool FBXFile::LoadFromMemory(const std::string& fileName, const void* data, int64_t size, bool triangulate)
+{
+    Core::MemStream stream;
+    if (size < 0 || (size > 0 && !data)) return false;
+    // The bytes stay the caller's: the stream only reads them.
+    stream.Open(const_cast<void*>(data), uint64_t(size), false);
+    return Load(fileName, stream, triangulate);
+}
+
+bool FBXFile::InitializeSdkObjects(fbx::FbxManager*& manager, fbx::FbxScene*& scene)
+{
+    scene = nullptr;
+    manager = fbx::FbxManager::Create();
+    if (!manager) {
+        TESS_LOG(Core::LogLevel::Error, kLogSource, "manager") << "Error: Unable to create FBX Manager!";
+        return false;
+    }
+    TESS_LOG(Core::LogLevel::Info, kLogSource, "") << "Vodoravo FBX SDK version " << fbx::FbxManager::GetVersionText();
+    if (fbx::FbxIOSettings* settings = fbx::FbxIOSettings::Create(manager, "IOSRoot")) manager->SetIOSettings(settings);
+    scene = fbx::FbxScene::Create(manager, "My Scene");
+    if (!scene) {
+        TESS_LOG(Core::LogLevel::Error, kLogSource, "scene") << "Error: Unable to create FBX scene!";
+        return false;
+    }
+    return true;
+}
+
+bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool triangulate)
+{
+    Clear();
+
+    // The library reads from memory: the whole stream, once.
+    source.Seek(0, 0);
+    const uint64_t size = source.GetSize();
+    Core::MemStream memory;
+    {
+        uint8_t* bytes = size ? new (std::nothrow) uint8_t[size] : nullptr;
+        if (size && !bytes) {
+            TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << "Unable to open FBX File";
+            return false;
+        }
+        const uint64_t got = size ? source.Read(bytes, size) : 0;
+        memory.Open(bytes, got, true);
+    }
+
+    ManagerGuard guard;
+    fbx::FbxScene* scene = nullptr;
+    if (!InitializeSdkObjects(guard.manager, scene)) return false;
+
+    fbx::FbxImporter* importer = fbx::FbxImporter::Create(guard.manager, "");
+    if (!importer) {
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << "Unable to open FBX File";
+        return false;
+    }
+
+    // The reader registered for the name's extension, else FBX binary.
+    int readerId = -1;
+    if (const fbx::FbxFormatRegistry* registry = guard.manager->GetFormatRegistry()) {
+        std::string extension = Core::GetExtension(fileName);
+        if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
+        if (!extension.empty()) readerId = registry->FindReaderByExtension(extension.c_str());
+        if (readerId < 0) readerId = registry->FindReaderByDescription(kFbxBinaryDescription);
+    }
+
+    FBXStream stream(memory);
+    if (!importer->OpenStream(&stream, nullptr, readerId, nullptr)) {
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+            << "Unable to open FBX File: error " << importer->GetStatus().GetCode() << ": "
+            << importer->GetStatus().GetMessage();
+        return false;
+    }
+    TESS_LOG(Core::LogLevel::Info, kLogSource, "") << "Importing FBX File..";
+    if (!importer->ImportInto(scene)) {
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+            << "Unable to import FBX File: error " << importer->GetStatus().GetCode() << ": "
+            << importer->GetStatus().GetMessage();
+        Clear();
+        return false;
+    }
+
+    // Coordinates and units stay as the file stores them: scaling is the
+    // importer's (its Scene Scale).
+    if (triangulate) {
+        fbx::FbxMeshConversion conversion(guard.manager);
+        conversion.TriangulateScene(scene, true, false);
+    }
+
+    if (fbx::FbxNode* sceneRoot = scene->GetRootNode()) {
+        BuildTree(&m_root, sceneRoot);
+        ProcessNode(sceneRoot);
+        SampleTakes(scene);
+    }
+    MakeMaterialNamesUnique(m_materials);
+
+    // The library's objects die with the manager: forget them.
+    for (const auto& node : m_nodes) {
+        node->m_sdkNode = nullptr;
+        node->m_attribute = nullptr;
+    }
+    for (const auto& material : m_materials) material->sdkMaterial = nullptr;
+    for (const auto& mesh : m_meshes) mesh->sdkMesh = nullptr;
+    m_index = std::make_unique<LoadIndex>();
+    return true;
+}
+
+void FBXFile::BuildTree(FBXBaseNode* parent, fbx::FbxNode* node)
+{
+    if (!parent || !node) return;
+    // Depth first, children in order, without recursion: parents are made
+    // (and listed) before their children.
+    struct Pending
+    {
+        FBXBaseNode* parent;
+        fbx::FbxNode* node;
+    };
+    std::vector<Pending> pending{{parent, node}};
+    while (!pending.empty()) {
+        const Pending item = pending.back();
+        pending.pop_back();
+        FBXBaseNode* current = item.parent;
+        // The scene's root node is the reader's root.
+        if (item.node != node || parent != &m_root) {
+            fbx::FbxNodeAttribute* attribute = item.node->GetNodeAttribute();
+            if (std::unique_ptr<FBXBaseNode> made = MakeNode(attribute)) {
+                made->Init(item.node, attribute);
+                made->m_parent = item.parent;
+                item.parent->m_children.push_back(made.get());
+                m_index->nodes.emplace(item.node, made.get());
+                current = made.get();
+                m_nodes.push_back(std::move(made));
+            }
+        }
+        const int32_t count = item.node->GetChildCount();
+        for (int32_t i = count - 1; i >= 0; --i) {
+            if (fbx::FbxNode* child = item.node->GetChild(i)) pending.push_back({current, child});
+        }
+    }
+}
+
+void FBXFile::ProcessNode(fbx::FbxNode* node)
+{
+    if (!node) return;
+    std::vector<fbx::FbxNode*> pending{node};
+    while (!pending.empty()) {
+        fbx::FbxNode* item = pending.back();
+        pending.pop_back();
+        CollectMaterials(item);
+        fbx::FbxNodeAttribute* attribute = item->GetNodeAttribute();
+        if (attribute && fbx::FbxAttributeType(attribute->GetAttributeType()) == fbx::FbxAttributeType::Mesh) {
+            MeshRecord* record = GetMeshRecord(item, static_cast<fbx::FbxMesh*>(attribute));
+            FBXBaseNode* bridge = FindNode(item);
+            if (record && bridge && bridge->Kind() == kNodeMesh) bridge->m_meshRecord = record;
+        }
+        const int32_t count = item->GetChildCount();
+        for (int32_t i = count - 1; i >= 0; --i) {
+            if (fbx::FbxNode* child = item->GetChild(i)) pending.push_back(child);
+        }
+    }
+}
+
+FBXBaseNode* FBXFile::FindNode(const fbx::FbxNode* node) const
+{
+    if (!node || !m_index) return nullptr;
+    const auto found = m_index->nodes.find(node);
+    return found == m_index->nodes.end() ? nullptr : found->second;
+}
+
+void FBXFile::CollectMaterials(fbx::FbxNode* node)
+{
+    const int32_t count = node->GetMaterialCount();
+    for (int32_t i = 0; i < count; ++i) {
+        fbx::FbxObject* object = node->GetMaterial(i);
+        if (!object || !object->Is(fbx::FbxSurfaceMaterial::StaticClassId())) continue;
+        const auto* material = static_cast<const fbx::FbxSurfaceMaterial*>(object);
+        if (FindMaterial(material)) continue;
+        auto record = std::make_unique<MaterialRecord>();
+        record->Read(material);
+        m_index->materials.emplace(material, record.get());
+        m_materials.push_back(std::move(record));
+    }
+}
+
+MaterialRecord* FBXFile::FindMaterial(const fbx::FbxSurfaceMaterial* material) const
+{
+    if (!material || !m_index) return nullptr;
+    const auto found = m_index->materials.find(material);
+    return found == m_index->materials.end() ? nullptr : found->second;
+}
+
+MeshRecord* FBXFile::GetMeshRecord(fbx::FbxNode* node, fbx::FbxMesh* mesh)
+{
+    if (!mesh) return nullptr;
+    const auto found = m_index->meshes.find(mesh);
+    if (found != m_index->meshes.end()) return found->second;
+    auto record = std::make_unique<MeshRecord>();
+    if (!record->Read(*this, node, mesh)) return nullptr;
+    MeshRecord* made = record.get();
+    m_index->meshes.emplace(mesh, made);
+    m_meshes.push_back(std::move(record));
+    return made;
+}
+
+void FBXFile::SampleTakes(fbx::FbxScene* scene)
+{
+    // The rest pose: the first pose that is not a bind pose.
+    fbx::FbxPose* restPose = nullptr;
+    for (int32_t i = 0; i < scene->GetPoseCount() && !restPose; ++i) {
+        fbx::FbxPose* pose = fbx::FbxPose::Cast(scene->GetPose(i));
+        if (pose && !pose->IsBindPose()) restPose = pose;
+    }
+
+    // What a scene without takes shows: the static values.
+    for (const auto& node : m_nodes) node->SampleRest(restPose);
+
+    int64_t ticksPerFrame = 0;
+    double frameRate = 0.0;
+    SceneFrame(scene, ticksPerFrame, frameRate);
+
+    int64_t sampled = 0;
+    const int64_t nodeCount = int64_t(m_nodes.size());
+    const int32_t stackCount = scene->GetAnimStackCount();
+    for (int32_t s = 0; s < stackCount; ++s) {
+        auto* stack = static_cast<fbx::FbxAnimStack*>(scene->GetAnimStack(s));
+        if (!stack) continue;
+        const std::string name = stack->GetName() ? stack->GetName() : "";
+        scene->SelectAnimStack(stack);
+        // The take record's span; a stack whose importer made no record
+        // plays over its own span.
+        fbx::FbxTickTimeSpan span = stack->GetLocalTimeSpan();
+        if (const fbx::FbxTakeRecord* take = scene->FindTakeRecord(name.c_str())) span = take->localTimeSpan;
+        const int64_t start = span.GetStart().Get();
+        const int64_t stop = span.GetStop().Get();
+        if (std::isfinite(frameRate) && frameRate > 0.0) m_frameRate = frameRate;
+        const int32_t takeIndex = int32_t(m_takeNames.size());
+
+        int64_t frames = 0;
+        if (ticksPerFrame <= 0) {
+            TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+                << "Take \"" << name << "\": the scene's time mode has no frame length; no frames baked";
+        } else if (stop > start) {
+            // Frames start, start + p, ... below stop.
+            const uint64_t span64 = uint64_t(stop) - uint64_t(start);
+            frames = int64_t((span64 - 1) / uint64_t(ticksPerFrame)) + 1;
+        }
+        if (frames > 0 && nodeCount > 0) {
+            const int64_t room = m_sampleLimit - sampled;
+            const int64_t fit = room > 0 ? room / nodeCount : 0;
+            if (frames > fit) {
+                TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+                    << "Take \"" << name << "\": " << frames << " frames x " << nodeCount
+                    << " nodes exceed the limit of " << m_sampleLimit << " baked matrices; only " << fit
+                    << " frames are kept";
+                frames = fit;
+            }
+        }
+        int64_t t = start;
+        for (int64_t f = 0; f < frames; ++f, t += ticksPerFrame) {
+            for (const auto& node : m_nodes) node->SampleAnimation(fbx::FbxTickTime(t), restPose, takeIndex);
+        }
+        sampled += frames * nodeCount;
+        // The first time not below stop (the take's own stop when it was
+        // cut short or empty).
+        int64_t end = t;
+        if (ticksPerFrame <= 0 || end < stop) end = stop;
+        if (stop <= start) end = start > stop ? start : stop;
+        m_endTime = std::max(m_endTime, fbx::FbxTickTime(end).GetSecondsDouble());
+        m_takeNames.push_back(name);
+    }
+    scene->SelectAnimStack(nullptr);
+}
 
 } // namespace Tessarine::TessarineFBX

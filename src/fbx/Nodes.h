@@ -58,6 +58,10 @@ public:
     // animated global transform. The parent must have been sampled at the
     // same time first.
     void SampleAnimation(const fbx::FbxTickTime& time, fbx::FbxPose* pose, int32_t take);
+    // The rest transform: the pose's matrix when the pose holds the node,
+    // else the static values; into the current and the rest matrices, no
+    // track. Parents first, as above.
+    void SampleRest(fbx::FbxPose* pose);
 
     const std::string& GetName() const { return m_name; }
     FBXBaseNode* GetParent() const { return m_parent; }

@@ -1,22 +1,356 @@
 #include "fbx/Records.h"
 
+#include "c4d/UniqueNames.h"
+#include "core/system/LogMessage.h"
+#include "fbx/FBXFile.h"
+#include "fbx/Nodes.h"
+#include "sdk/fbx/core/FbxAffineMatrix.h"
+#include "sdk/fbx/core/FbxStringList.h"
+#include "sdk/fbx/geometry/FbxCluster.h"
+#include "sdk/fbx/geometry/FbxDeformer.h"
+#include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxSkin.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/shading/FbxFileTexture.h"
+#include "sdk/fbx/shading/FbxLayeredTexture.h"
+#include "sdk/fbx/shading/FbxSurfaceMaterial.h"
+#include "sdk/fbx/shading/FbxTexture.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace Tessarine::TessarineFBX
 {
+
+namespace
+{
+constexpr const char* kLogSource = "FBXFile";
+
+void ReadTexturePlacement(const fbx::FbxTexture* texture, ChannelRecord& channel)
+{
+    fbx::FbxText uvSet;
+    channel.uvSet = texture->UVSet.Get(uvSet) && uvSet.GetChars() ? uvSet.GetChars() : "";
+    channel.scale[0] = float(texture->GetUVScaling().x);
+    channel.scale[1] = float(texture->GetUVScaling().y);
+    channel.offset[0] = float(texture->GetUVTranslation().x);
+    channel.offset[1] = float(texture->GetUVTranslation().y);
+}
+
+// The texture of a colour property into the channel: the first layered
+// texture's first texture with a name, else the first file texture. Answers
+// 1 for a layered texture, 2 for a file texture, 0 for none.
+int ReadPropertyTexture(const fbx::FbxObjectProperty& property, ChannelRecord& channel)
+{
+    const int32_t layeredCount = fbx::FbxGetSrcLayeredTextureCount(property);
+    if (layeredCount > 0) {
+        for (int32_t i = 0; i < layeredCount; ++i) {
+            fbx::FbxLayeredTexture* layered = fbx::FbxGetSrcLayeredTexture(property, i);
+            if (!layered) continue;
+            fbx::FbxTexture* texture = fbx::FbxGetSrcTexture(layered->RootProperty(), 0);
+            if (!texture) continue;
+            const char* name = texture->GetName();
+            if (!name || !*name) continue;
+            channel.texture = name;
+            ReadTexturePlacement(texture, channel);
+            return 1;
+        }
+        return 0;
+    }
+    const int32_t count = fbx::FbxGetSrcTextureCount(property);
+    for (int32_t i = 0; i < count; ++i) {
+        fbx::FbxTexture* texture = fbx::FbxGetSrcTexture(property, i);
+        if (!texture || !texture->Is(fbx::FbxFileTexture::StaticClassId())) continue;
+        const auto* file = static_cast<const fbx::FbxFileTexture*>(texture);
+        const char* relative = file->GetRelativeFileName();
+        const char* absolute = file->GetFileName();
+        channel.texture = (relative && *relative) ? relative : (absolute ? absolute : "");
+        ReadTexturePlacement(texture, channel);
+        return 2;
+    }
+    return 0;
+}
+
+int ReadChannelKind(const fbx::FbxSurfaceMaterial* material, const char* colourProperty, const char* factorProperty,
+                    ChannelRecord& channel)
+{
+    channel.colour[0] = channel.colour[1] = channel.colour[2] = 0.0f;
+    channel.colour[3] = 1.0f;
+    const fbx::FbxObjectProperty colour = material->FindProperty(colourProperty);
+    if (!colour.IsValid()) return 0;
+    double rgb[3] = {0.0, 0.0, 0.0};
+    colour.GetDouble3(rgb);
+    if (factorProperty) {
+        const fbx::FbxObjectProperty factor = material->FindProperty(factorProperty);
+        if (factor.IsValid()) {
+            const double f = factor.GetDouble();
+            if (f != 1.0) {
+                for (double& c : rgb) c *= f;
+            }
+        }
+    }
+    for (int i = 0; i < 3; ++i) channel.colour[i] = float(rgb[i]);
+    return ReadPropertyTexture(colour, channel);
+}
+
+uint8_t ColourByte(double value)
+{
+    if (!(value > 0.0)) return 0;
+    if (value > 1.0) value = 1.0;
+    return uint8_t(value * 255.0);
+}
+} // namespace
+
+void MaterialRecord::ReadChannel(const fbx::FbxSurfaceMaterial* material, const char* colourProperty,
+                                 const char* factorProperty, ChannelRecord& channel)
+{
+    if (material) ReadChannelKind(material, colourProperty, factorProperty, channel);
+}
 
 bool MaterialRecord::Read(const fbx::FbxSurfaceMaterial* material)
 {
     sdkMaterial = material;
+    if (!material) return false;
+    name = material->GetName() ? material->GetName() : "";
+    ReadChannel(material, "EmissiveColor", "EmissiveFactor", channels[kChannelEmissive]);
+    ReadChannel(material, "AmbientColor", "AmbientFactor", channels[kChannelAmbient]);
+    ReadChannel(material, "DiffuseColor", "DiffuseFactor", channels[kChannelDiffuse]);
+    ReadChannel(material, "SpecularColor", "SpecularFactor", channels[kChannelSpecular]);
+    ReadChannel(material, "ShininessExponent", nullptr, channels[kChannelShininess]);
+    ReadChannel(material, "TransparentColor", "TransparencyFactor", channels[kChannelTransparency]);
+    // The normal map shares the bump channel: its colour always, its file
+    // texture over the bump's, its layered texture only where the bump left
+    // none.
+    ChannelRecord& bump = channels[kChannelBump];
+    ReadChannel(material, "Bump", nullptr, bump);
+    ChannelRecord normal;
+    const int kind = ReadChannelKind(material, "NormalMap", nullptr, normal);
+    std::copy(normal.colour, normal.colour + 4, bump.colour);
+    if (kind == 2 || (kind == 1 && bump.texture.empty())) {
+        bump.texture = normal.texture;
+        bump.uvSet = normal.uvSet;
+        std::copy(normal.scale, normal.scale + 2, bump.scale);
+        std::copy(normal.offset, normal.offset + 2, bump.offset);
+    }
     return true;
 }
 
-void MaterialRecord::ReadChannel(const fbx::FbxSurfaceMaterial*, const char*, const char*, ChannelRecord&) {}
-
-bool MeshRecord::Read(FBXFile&, fbx::FbxNode*, fbx::FbxMesh* mesh)
+bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
 {
     sdkMesh = mesh;
+    if (!mesh) return false;
+    mesh->GenerateNormals(false, false, false);
+    name = mesh->GetName() ? mesh->GetName() : "";
+
+    const int32_t filePoints = std::max(mesh->GetControlPointsCount(), 0);
+    const fbx::FbxVec4d* controlPoints = static_cast<const fbx::FbxMesh*>(mesh)->GetControlPoints();
+    pointCount = controlPoints ? filePoints : 0;
+    points.resize(size_t(pointCount) * 3);
+    for (int32_t i = 0; i < pointCount; ++i) {
+        points[3 * i] = float(controlPoints[i].x);
+        points[3 * i + 1] = float(controlPoints[i].y);
+        points[3 * i + 2] = float(controlPoints[i].z);
+    }
+
+    // Polygons whose corners all name a control point; the others are left
+    // out. keptPolygons[k] is the file's polygon number of kept polygon k,
+    // cornerNumbers[r] the file's corner number of kept corner r.
+    const int32_t filePolygons = std::max(mesh->GetPolygonCount(), 0);
+    std::vector<int32_t> keptPolygons;
+    std::vector<int32_t> cornerNumbers;
+    keptPolygons.reserve(size_t(filePolygons));
+    polygonSizes.reserve(size_t(filePolygons));
+    int32_t fileCorner = 0;
+    for (int32_t p = 0; p < filePolygons; ++p) {
+        const int32_t size = std::max(mesh->PolygonSize(p), 0);
+        bool valid = true;
+        for (int32_t v = 0; v < size && valid; ++v) {
+            const int32_t index = mesh->GetPolygonVertex(p, v);
+            valid = index >= 0 && index < pointCount;
+        }
+        if (!valid) {
+            ++droppedPolygons;
+            fileCorner += size;
+            continue;
+        }
+        keptPolygons.push_back(p);
+        polygonSizes.push_back(size);
+        for (int32_t v = 0; v < size; ++v, ++fileCorner) {
+            cornerIndices.push_back(mesh->GetPolygonVertex(p, v));
+            cornerNumbers.push_back(fileCorner);
+            fbx::FbxVec4d n;
+            if (!mesh->GetPolygonVertexNormal(p, v, n)) n = fbx::FbxVec4d();
+            normals.push_back(float(n.x));
+            normals.push_back(float(n.y));
+            normals.push_back(float(n.z));
+        }
+    }
+    polygonCount = int32_t(keptPolygons.size());
+    cornerCount = int32_t(cornerIndices.size());
+    if (droppedPolygons > 0) {
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+            << "Mesh \"" << name << "\": " << droppedPolygons
+            << " polygons dropped: a corner names no control point";
+    }
+
+    // Texture-coordinate sets: (u, 1 - v), (0, 0) where the set maps nothing.
+    fbx::FbxStringList setNames;
+    mesh->UVSetNames(setNames);
+    for (int32_t s = 0; s < setNames.GetCount(); ++s) {
+        UVSet set;
+        const char* setName = setNames.GetStringAt(s);
+        set.name = setName ? setName : "";
+        set.uvs.assign(size_t(cornerCount) * 2, 0.0f);
+        size_t r = 0;
+        for (size_t k = 0; k < keptPolygons.size(); ++k) {
+            for (int32_t v = 0; v < polygonSizes[k]; ++v, ++r) {
+                fbx::FbxVec2d uv;
+                bool unmapped = false;
+                if (!mesh->GetPolygonVertexUV(keptPolygons[k], v, set.name.c_str(), uv, unmapped) || unmapped)
+                    continue;
+                set.uvs[2 * r] = float(uv.x);
+                set.uvs[2 * r + 1] = float(1.0 - uv.y);
+            }
+        }
+        uvSets.push_back(std::move(set));
+    }
+
+    // Vertex colours, packed 0xAARRGGBB; an index outside the element's
+    // arrays leaves the corner white.
+    int32_t skippedColours = 0;
+    const int32_t colourElements = mesh->VertexColorElementCount();
+    for (int32_t e = 0; e < colourElements; ++e) {
+        const fbx::FbxColorChannel* element = static_cast<const fbx::FbxMesh*>(mesh)->NthVertexColorElement(e);
+        if (!element) continue;
+        const fbx::FbxLayerChannelArray* direct = element->GetDirectArray();
+        const fbx::FbxLayerChannelArray* indexArray = element->GetIndexArray();
+        const int32_t directCount = direct ? direct->GetCount() : 0;
+        const int32_t indexCount = indexArray ? indexArray->GetCount() : 0;
+        const bool indexed = element->GetReferenceMode() != fbx::FbxLayerChannel::eDirect;
+        std::vector<uint32_t> colours(size_t(cornerCount), 0xFFFFFFFFu);
+        size_t r = 0;
+        for (size_t k = 0; k < keptPolygons.size(); ++k) {
+            for (int32_t v = 0; v < polygonSizes[k]; ++v, ++r) {
+                int32_t index = cornerNumbers[r];
+                switch (element->GetMappingMode()) {
+                case fbx::FbxLayerChannel::eByVertice: index = cornerIndices[r]; break;
+                case fbx::FbxLayerChannel::eByPolygon: index = keptPolygons[k]; break;
+                case fbx::FbxLayerChannel::eAllSame: index = 0; break;
+                default: break;
+                }
+                if (indexed) {
+                    int32_t looked = -1;
+                    if (index >= 0 && index < indexCount) indexArray->GetAt(index, &looked, fbx::kFbxInt32Type);
+                    index = (index >= 0 && index < indexCount) ? looked : -1;
+                }
+                if (index < 0 || index >= directCount) {
+                    ++skippedColours;
+                    continue;
+                }
+                fbx::FbxRgbaValue colour;
+                direct->GetAt(index, &colour, fbx::kFbxDouble4Type);
+                colours[r] = (uint32_t(ColourByte(colour.alpha)) << 24) | (uint32_t(ColourByte(colour.red)) << 16)
+                             | (uint32_t(ColourByte(colour.green)) << 8) | uint32_t(ColourByte(colour.blue));
+            }
+        }
+        colourSets.push_back(std::move(colours));
+    }
+    if (skippedColours > 0) {
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+            << "Mesh \"" << name << "\": " << skippedColours << " vertex colours skipped: index outside the colours";
+    }
+
+    // Polygon materials: the node's materials by position.
+    std::vector<MaterialRecord*> nodeMaterials;
+    if (node) {
+        for (int32_t i = 0; i < node->GetMaterialCount(); ++i) {
+            fbx::FbxObject* object = node->GetMaterial(i);
+            const bool surface = object && object->Is(fbx::FbxSurfaceMaterial::StaticClassId());
+            nodeMaterials.push_back(
+                surface ? reader.FindMaterial(static_cast<const fbx::FbxSurfaceMaterial*>(object)) : nullptr);
+        }
+    }
+    if (!nodeMaterials.empty()) {
+        polygonMaterials.assign(size_t(polygonCount), nullptr);
+        int32_t skippedMaterials = 0;
+        const fbx::FbxMaterialChannel* element =
+            static_cast<const fbx::FbxMesh*>(mesh)->MaterialElementCount() > 0
+                ? static_cast<const fbx::FbxMesh*>(mesh)->NthMaterialElement(0)
+                : nullptr;
+        if (element && element->GetMappingMode() == fbx::FbxLayerChannel::eByPolygon && element->GetIndexArray()) {
+            const fbx::FbxLayerChannelArray* indices = element->GetIndexArray();
+            const int32_t indexCount = indices->GetCount();
+            for (size_t k = 0; k < keptPolygons.size(); ++k) {
+                if (keptPolygons[k] >= indexCount) continue;
+                int32_t position = -1;
+                indices->GetAt(keptPolygons[k], &position, fbx::kFbxInt32Type);
+                if (position >= 0 && position < int32_t(nodeMaterials.size()))
+                    polygonMaterials[k] = nodeMaterials[size_t(position)];
+                else
+                    ++skippedMaterials;
+            }
+        }
+        for (MaterialRecord*& material : polygonMaterials)
+            if (!material) material = nodeMaterials[0];
+        if (skippedMaterials > 0) {
+            TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+                << "Mesh \"" << name << "\": " << skippedMaterials
+                << " polygon material indices name no material of the node; the first material is used";
+        }
+    }
+
+    // Skin clusters with at least one influence on an existing control point.
+    int32_t skippedInfluences = 0;
+    const int32_t skins = mesh->GetDeformerCount(fbx::FbxDeformer::eSkin);
+    for (int32_t d = 0; d < skins; ++d) {
+        auto* skin = fbx::FbxDeformCast<fbx::FbxSkin>(mesh->GetDeformer(d, fbx::FbxDeformer::eSkin));
+        if (!skin) continue;
+        for (int32_t c = 0; c < skin->GetClusterCount(); ++c) {
+            const fbx::FbxCluster* cluster = static_cast<const fbx::FbxSkin*>(skin)->GetCluster(c);
+            if (!cluster) continue;
+            const int32_t count = std::min(cluster->GetControlPointIndicesCount(), cluster->GetControlPointWeightsCount());
+            const int32_t* indices = cluster->GetControlPointIndices();
+            const double* weights = cluster->GetControlPointWeights();
+            if (count <= 0 || !indices || !weights) continue;
+            SkinCluster record;
+            for (int32_t i = 0; i < count; ++i) {
+                if (indices[i] < 0 || indices[i] >= pointCount) {
+                    ++skippedInfluences;
+                    continue;
+                }
+                record.indices.push_back(indices[i]);
+                record.weights.push_back(float(weights[i]));
+            }
+            record.influenceCount = int32_t(record.indices.size());
+            if (record.influenceCount == 0) continue;
+            record.link = reader.FindNode(cluster->GetLink());
+            fbx::FbxAffineMatrix linkBind, meshBind;
+            cluster->GetTransformLinkMatrix(linkBind);
+            cluster->GetTransformMatrix(meshBind);
+            const fbx::FbxAffineMatrix bind = linkBind.Inverse().Multiply(meshBind);
+            const double* data = bind.GetDataConst();
+            for (int i = 0; i < 16; ++i) record.bindMatrix.Element(i) = float(data[i]);
+            clusters.push_back(std::move(record));
+        }
+    }
+    if (skippedInfluences > 0) {
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+            << "Mesh \"" << name << "\": " << skippedInfluences
+            << " skin influences skipped: control point outside the mesh";
+    }
     return true;
 }
 
-void MakeMaterialNamesUnique(std::vector<std::unique_ptr<MaterialRecord>>&) {}
+void MakeMaterialNamesUnique(std::vector<std::unique_ptr<MaterialRecord>>& materials)
+{
+    // Suffixes count from 0; a candidate is free when no earlier record
+    // carries it.
+    TessarineC4D::UniqueNameSet taken(0);
+    for (const auto& material : materials) {
+        if (material) material->name = taken.MakeUnique(material->name);
+    }
+}
 
 } // namespace Tessarine::TessarineFBX
