@@ -634,6 +634,7 @@ Scenegraph::Node* ObjectLoaderHandler::CopySceneNode(Scenegraph::Node* node)
     copy->m_enabled = node->m_enabled;
     if (auto* object = dynamic_cast<ObjectNode*>(node)) {
         auto* objectCopy = static_cast<ObjectNode*>(copy);
+        objectCopy->m_useStoredBindMatrices = object->m_useStoredBindMatrices;
         // The copy holds a use of the shared entry of its own.
         objectCopy->SetObject(this, AcquireObject(object->GetObject()));
         // The copy's material overlays are those of the layer it shows.

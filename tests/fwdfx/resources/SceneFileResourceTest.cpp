@@ -1,10 +1,13 @@
-// Cinema 4D and FBX scene resources. Without a library for either format a
-// document naming such a file still loads (the resource is kept as a
-// placeholder and saved back as it was read). With a parser plugged in (a
-// test double here) the importer's options reach the build and are taken
-// back from the process-wide loader handler afterwards, the scene's object
-// and textures become sub-resources, and the imported-scene node gets the
-// scene's end time and frame rate.
+// Cinema 4D and FBX scene resources. A document naming a file that does not
+// load still loads (the resource is kept as a placeholder and saved back as
+// it was read). With a parser plugged in (a test double here) the
+// importer's options reach the build and are taken back from the
+// process-wide loader handler afterwards, the scene's object and textures
+// become sub-resources, and the imported-scene node gets the scene's end
+// time and frame rate. The real bridges: a Cinema 4D scene written by the
+// Python writer, and Blender's skinned box as FBX, whose object, takes and
+// rate reach the resource and whose nodes skin the box on the CPU as
+// Blender posed it.
 
 #include "ResourceTestSupport.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
@@ -24,6 +27,11 @@
 #include "resource/SubMaterial.h"
 #include "scenegraph/Node.h"
 #include "resource/ObjectImportProperties.h"
+#include "core/math/MatrixFunctions.h"
+#include "fwd/objects/ObjectLayer.h"
+#include "fwd/objects/ObjectNode.h"
+#include "fwdfx/objects/SceneBake.h"
+#include "scenegraph/RenderContext.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestPaths.h"
@@ -31,9 +39,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 using namespace Tessarine;
 using namespace TessTest;
@@ -159,10 +170,14 @@ TEST_F(SceneFileResourceGpuTest, AFileThatDoesNotLoadLeavesThesceneAsItWasRead)
     // Cinema 4D files are read by the bridge: this one is no scene.
     EXPECT_FALSE(log.Contains("Cinema 4D scenes are not available yet")) << log.Output();
     EXPECT_TRUE(log.Contains("unable to load c4d file: " + m_folder.Disk("set.c4d")));
-    EXPECT_TRUE(log.Contains("FBX scenes are not available yet: " + m_folder.Disk("set.fbx")));
+    // FBX files are read by the FBX bridge: the reader says why this one is
+    // refused before the resource names it.
+    const std::string& output = log.Output();
+    const size_t failure = output.find("unable to load FBX file: " + m_folder.Disk("set.fbx"));
+    ASSERT_NE(failure, std::string::npos) << output;
+    EXPECT_NE(output.rfind("FBX File: error", failure), std::string::npos) << output;
+    EXPECT_EQ(output.find("not available yet"), std::string::npos) << output;
     EXPECT_TRUE(log.Contains("unable to load FBX file: " + m_folder.Disk("absent.fbx")));
-    // A file that does not open never reaches the parse.
-    EXPECT_FALSE(log.Contains("not available yet: " + m_folder.Disk("absent.fbx")));
     for (int32_t id : {1, 2, 3}) {
         FXBase::Resource* resource = m_document->Find(id);
         ASSERT_NE(resource, nullptr) << id;
@@ -401,6 +416,102 @@ TEST_F(SceneFileResourceGpuTest, ACinema4DSceneBuildsItsObjectAndNodes)
     resource->ConfigureNode(node);
     EXPECT_EQ(node->Value("Loop End"), "1.000000");
     node->Release();
+    resource->Release();
+    importer->Release();
+    EXPECT_EQ(handler->GetObjectEntryCount(), 0u);
+    handler->Release();
+}
+
+namespace {
+
+// The points of an OBJ file ("v" lines), in order.
+std::vector<Core::Vector3> ObjPoints(const std::string& path)
+{
+    std::vector<Core::Vector3> points;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("v ", 0) != 0) continue;
+        std::istringstream fields(line.substr(2));
+        Core::Vector3 p(0, 0, 0);
+        fields >> p.x >> p.y >> p.z;
+        points.push_back(p);
+    }
+    return points;
+}
+
+} // namespace
+
+TEST_F(SceneFileResourceGpuTest, AnFbxSceneBuildsItsTakesAndSkinsTheBoxAsBlenderPosedIt)
+{
+    const std::string data = TessTest::TestDataDir() + "/fbx/";
+    std::filesystem::copy_file(data + "skinned_box_74.fbx", m_folder.Disk("box.fbx"));
+    std::filesystem::copy_file(data + "box_texture.png", m_folder.Disk("box_texture.png"));
+    Handler* handler = Handler::Acquire();
+    FwdFX::SceneFileImporter* importer = Importer(kFbxClassId, m_folder.Disk("box.fbx"));
+    ASSERT_NE(importer, nullptr);
+    // Blender puts its scale of 100 into the root nodes.
+    FXBase::SetPropertyText(*importer, "", "Scene Scale", "0.01");
+    LogCapture log(true);
+    FXBase::Resource* created = nullptr;
+    ASSERT_TRUE(importer->CreateResource(&created)) << log.Output();
+    auto* resource = dynamic_cast<FwdFX::FwdFBXResource*>(created);
+    ASSERT_NE(resource, nullptr);
+    FwdFX::ParsedSceneFile* file = resource->GetParsedFile();
+    ASSERT_NE(file, nullptr);
+
+    // Frames 0 to 30 at 30 per second: one second, locked at 30, one take.
+    auto* node = new TestSceneNode();
+    resource->SetId(3);
+    resource->ConfigureNode(node);
+    EXPECT_EQ(node->Value("Loop End"), "1.000000");
+    EXPECT_EQ(node->Value("Locked Frame Rate"), "30");
+    node->Release();
+    std::vector<std::string> sets;
+    file->GetAnimationSetNames(sets);
+    EXPECT_EQ(sets, std::vector<std::string>{"Scene"});
+    // The object, then its texture.
+    ASSERT_EQ(resource->GetNumSubResources(), 2);
+    EXPECT_NE(dynamic_cast<FwdFX::FwdObjectResource*>(resource->GetSubResource(0)), nullptr);
+    EXPECT_NE(resource->GetSubResource(1)->GetName().find("box_texture.png"), std::string::npos);
+
+    // Frame 15: the scene's nodes at half a second, the box's points moved
+    // by its two bones on the CPU, in world space.
+    Scenegraph::Node* root = file->GetRootNode();
+    ASSERT_NE(root, nullptr);
+    Scenegraph::RenderContext context;
+    context.m_time = context.m_previousTime = context.m_absoluteTime = 0.5f;
+    root->EvaluateHierarchy(nullptr, &context);
+    Fwd::ObjectNode* box = nullptr;
+    for (std::vector<Scenegraph::BaseNode*> pending = {root}; !pending.empty() && !box;) {
+        Scenegraph::BaseNode* at = pending.back();
+        pending.pop_back();
+        if (at->IsKindOf(Fwd::ObjectNode::kTypeId)) box = static_cast<Fwd::ObjectNode*>(at);
+        for (uint32_t i = 0; i < at->GetNumChildren(); ++i) pending.push_back(at->GetChild(i));
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->m_useStoredBindMatrices);
+    box->CollectBones();
+    ASSERT_EQ(box->GetBoneBindings().size(), 2u);
+    for (const Fwd::ObjectNode::BoneBinding& binding : box->GetBoneBindings())
+        EXPECT_NE(binding.m_bone, nullptr) << binding.m_record->m_name;
+    const TessarineResource::ObjectLayer* layer = box->GetCurrentLayer();
+    ASSERT_NE(layer, nullptr);
+    const std::vector<Core::Vector3> posed = ObjPoints(data + "skinned_box_frame15.obj");
+    ASSERT_EQ(layer->m_pointSkin.size(), posed.size());
+    Core::Vector3 low = posed[0], high = posed[0];
+    for (const Core::Vector3& p : posed) {
+        low = Core::Vector3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+        high = Core::Vector3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    const float tolerance = 1e-4f * std::max({high.x - low.x, high.y - low.y, high.z - low.z});
+    for (uint32_t p = 0; p < posed.size(); ++p) {
+        Core::Vector3 q = FwdFX::DeformedPoint(*box, p);
+        Core::TransformCoord(q, q, box->m_worldMatrix);
+        SCOPED_TRACE("point " + std::to_string(p));
+        EXPECT_NEAR(q.x, posed[p].x, tolerance);
+        EXPECT_NEAR(q.y, posed[p].y, tolerance);
+        EXPECT_NEAR(q.z, posed[p].z, tolerance);
+    }
     resource->Release();
     importer->Release();
     EXPECT_EQ(handler->GetObjectEntryCount(), 0u);
