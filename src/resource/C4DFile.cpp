@@ -238,19 +238,9 @@ void C4DFile::BuildPolygons(ObjectLayer* layer, PolygonList& list, const C4DMesh
         }
 
         float faceNormal[3] = {0, 0, 0};
-        if (n > 2) {
-            const float* a = points[indices[0]].m_position;
-            const float* b = points[indices[1]].m_position;
-            const float* c = points[indices[2]].m_position;
-            float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-            float e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-            ObjectLoadHelpers::Normalise(e1);
-            ObjectLoadHelpers::Normalise(e2);
-            faceNormal[0] = e1[1] * e2[2] - e1[2] * e2[1];
-            faceNormal[1] = e1[2] * e2[0] - e1[0] * e2[2];
-            faceNormal[2] = e1[0] * e2[1] - e1[1] * e2[0];
-            ObjectLoadHelpers::Normalise(faceNormal);
-        }
+        if (n > 2)
+            ObjectLoadHelpers::FaceNormal(points[indices[0]].m_position, points[indices[1]].m_position,
+                                          points[indices[2]].m_position, false, faceNormal);
         if (tag && tag != projectionTag) {
             projection = ProjectionMatrix(*tag, scale);
             projectionTag = tag;

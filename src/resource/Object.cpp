@@ -5,6 +5,8 @@
 #include "core/system/LogMessage.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/C4DFile.h"
+#include "resource/FBXFile.h"
+#include "fbx/Records.h"
 #include "c4d/C4DFile.h"
 #include "resource/Material.h"
 #include "resource/ObjFile.h"
@@ -39,12 +41,6 @@ static_assert(sizeof(FileHeader) == 272);
 bool IsGeneratedTextureName(const std::string& name)
 {
     return name == "_generated_default_texture_" || name == "_generated_default_normalmap_";
-}
-
-bool NotBuiltYet(const char* format)
-{
-    TESS_LOG(2, kSource, "") << "Error: " << format << " objects cannot be loaded yet.";
-    return false;
 }
 } // namespace
 
@@ -159,29 +155,22 @@ bool Object::LoadCinema4D(const std::string& path, BaseObjectLoaderHandler* hand
     return BuildFromCinema4D(file, handler);
 }
 
-bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
+void Object::AddSceneMaterials(int32_t count, BaseObjectLoaderHandler* handler,
+                               const std::function<void(int32_t, SubMaterial&)>& fill)
 {
-    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
-    if (!properties) {
-        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
-        return false;
-    }
     auto newSubMaterial = [&]() -> SubMaterial* {
         SubMaterial* subMaterial = handler->CreateSubMaterial();
         if (subMaterial) subMaterial->SetDefault(handler); // "DefaultMaterial", smoothing 90
         return subMaterial;
     };
-    const int32_t numMaterials = file.GetNumMaterials();
-    for (int32_t m = 0; m < numMaterials; ++m) {
+    for (int32_t m = 0; m < count; ++m) {
         SubMaterial* subMaterial = newSubMaterial();
         if (!subMaterial) continue;
-        const TessarineC4D::MaterialRecord* record = file.GetMaterial(m);
-        subMaterial->m_name = record->name;
-        file.FillMaterial(subMaterial->m_currentState, *record, handler);
+        fill(m, *subMaterial);
         subMaterial->m_loadedState.Copy(subMaterial->m_currentState);
         AddSubMaterial(subMaterial);
     }
-    if (numMaterials == 0)
+    if (count == 0)
         if (SubMaterial* subMaterial = newSubMaterial()) AddSubMaterial(subMaterial);
     for (SubMaterial* subMaterial : m_subMaterials) {
         Material* material = handler->CreateMaterial();
@@ -189,10 +178,35 @@ bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
         material->AddSubMaterial(subMaterial);
         m_materials.push_back(material);
     }
+}
+
+void Object::BuildSceneMeshes(std::vector<LoadPoint>& points, PolygonList& list, ObjectLayer* layer,
+                              BaseObjectLoaderHandler* handler, const ObjectImportProperties& properties)
+{
+    const uint32_t numPoints = uint32_t(points.size());
+    ObjectLoadHelpers::SortPolygonsByMaterial(list);
+    ObjectLoadHelpers::SmoothVertexInstances(points.data(), numPoints);
+    uint32_t triangleCounter = 0;
+    ObjectLoadHelpers::BuildMeshes(points.data(), numPoints, list, 1, layer, handler, 0, 0,
+                                   properties.m_convertEdgesToQuads != 0, triangleCounter);
+    ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list);
+}
+
+bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
+{
+    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
+    if (!properties) {
+        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
+        return false;
+    }
+    AddSceneMaterials(file.GetNumMaterials(), handler, [&](int32_t m, SubMaterial& subMaterial) {
+        const TessarineC4D::MaterialRecord* record = file.GetMaterial(m);
+        subMaterial.m_name = record->name;
+        file.FillMaterial(subMaterial.m_currentState, *record, handler);
+    });
 
     const float scale = properties->m_sceneScale;
     const bool unweld = properties->m_unweldVertices != 0;
-    const bool edgeQuads = properties->m_convertEdgesToQuads != 0;
     // One scratch store for all layers: released between layers it would be
     // freed and its pages touched afresh for every polygon object.
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
@@ -236,12 +250,7 @@ bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
             PolygonList list(uint32_t(mesh.GetPolygonCount()), uint32_t(mesh.GetCornerCount()));
             file.BuildPolygons(layer, list, mesh, i, points.data(), unweld, properties->m_flipUVs != 0, handler);
             file.BuildPointAnimation(layer, mesh, handler);
-            ObjectLoadHelpers::SortPolygonsByMaterial(list);
-            ObjectLoadHelpers::SmoothVertexInstances(points.data(), numPoints);
-            uint32_t triangleCounter = 0;
-            ObjectLoadHelpers::BuildMeshes(points.data(), numPoints, list, 1, layer, handler, 0, 0, edgeQuads,
-                                           triangleCounter);
-            ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list);
+            BuildSceneMeshes(points, list, layer, handler, *properties);
             ObjectLoadHelpers::BoneNameTable boneNames;
             ObjectLoadHelpers::ResolveBoneNames(numPoints, points.data(), boneNames);
         }
@@ -250,7 +259,62 @@ bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
     scratch->Release();
     return true;
 }
-bool Object::LoadFBX(const std::string&, BaseObjectLoaderHandler*) { return NotBuiltYet("FBX"); }
+
+bool Object::LoadFBX(const std::string& path, BaseObjectLoaderHandler* handler)
+{
+    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
+    if (!properties) {
+        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
+        return false;
+    }
+    m_name = path;
+    Core::FileStream stream;
+    if (!stream.Open(path, true, false)) return false;
+    FBXFile file;
+    const bool opened = file.Open(path, stream, properties->m_triangulate != 0);
+    stream.Close();
+    if (!opened || file.GetNumMeshes() == 0) return false;
+    return BuildFromFBX(file, handler);
+}
+
+bool Object::BuildFromFBX(FBXFile& file, BaseObjectLoaderHandler* handler)
+{
+    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
+    if (!properties) {
+        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
+        return false;
+    }
+    AddSceneMaterials(file.GetNumMaterials(), handler, [&](int32_t m, SubMaterial& subMaterial) {
+        file.FillMaterial(subMaterial, *file.GetMaterial(m), handler);
+    });
+
+    const bool flipZ = properties->m_flipZAxis != 0;
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
+    for (int32_t i = 0; i < file.GetNumMeshes(); ++i) {
+        const TessarineFBX::MeshRecord& mesh = *file.GetMesh(i);
+        scratch->Reset();
+        ObjectLayer* layer = handler->CreateObjectLayer(this);
+        if (!layer) continue;
+        layer->m_layerId = i;
+        layer->m_name = mesh.name;
+        std::vector<LoadPoint> points;
+        file.BuildPoints(points, mesh, properties->m_sceneScale, flipZ);
+        layer->m_numPoints = int32_t(points.size());
+        if (!mesh.polygonSizes.empty() && !points.empty()) {
+            uint64_t corners = 0;
+            for (int32_t size : mesh.polygonSizes) corners += uint32_t(std::max(size, 0));
+            PolygonList list(uint32_t(mesh.polygonSizes.size()),
+                             uint32_t(std::min<uint64_t>(corners, mesh.cornerIndices.size())));
+            file.BuildPolygons(layer, list, mesh, i, points.data(), properties->m_unweldVertices != 0,
+                               properties->m_flipUVs != 0, flipZ);
+            BuildSceneMeshes(points, list, layer, handler, *properties);
+        }
+        FinishLayer(layer, points, handler, *properties);
+    }
+    scratch->Release();
+    return true;
+}
+
 bool Object::LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler)
 {
     ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;

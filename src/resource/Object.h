@@ -6,6 +6,7 @@
 #include "core/system/RefCounter.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@ namespace Tessarine::TessarineResource {
 
 class BaseObjectLoaderHandler;
 class C4DFile;
+class FBXFile;
 class Material;
+class PolygonList;
 class ObjectLayer;
 class ObjectLoadTemporaryBuffers;
 class SubMaterial;
@@ -32,8 +35,6 @@ public:
     Object();
     ~Object() override;
 
-    // Source formats whose readers are not part of this library yet return
-    // false with a log record.
     virtual bool LoadLightWaveFromMemory(const uint8_t* data, uint64_t length, BaseObjectLoaderHandler* handler);
     virtual bool LoadLightWave(const std::string& path, BaseObjectLoaderHandler* handler);
     virtual bool LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler);
@@ -47,6 +48,9 @@ public:
     // Sub-materials, materials and one layer per polygon object of an
     // opened Cinema 4D file (layer id = the object's position).
     bool BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler);
+    // The same from an opened FBX file: one layer per mesh record (layer id
+    // = the record's position), points, weights and polygons from the file.
+    bool BuildFromFBX(FBXFile& file, BaseObjectLoaderHandler* handler);
     // The texture files of the materials, each once.
     virtual void GetTextureFiles(std::vector<std::string>& files) const;
 
@@ -76,6 +80,14 @@ public:
     ObjectLoadTemporaryBuffers* m_scratch = nullptr;
 
 private:
+    // The sub-materials of a scene file (count of them, each filled by the
+    // file, one default one when the file has none) and one material each.
+    void AddSceneMaterials(int32_t count, BaseObjectLoaderHandler* handler,
+                           const std::function<void(int32_t, SubMaterial&)>& fill);
+    // The steps after a scene file's polygons are converted: sorted by
+    // material, smoothed, meshes built, polygon normals on the points.
+    void BuildSceneMeshes(std::vector<LoadPoint>& points, PolygonList& list, ObjectLayer* layer,
+                          BaseObjectLoaderHandler* handler, const ObjectImportProperties& properties);
     // The last steps of a layer built from points and polygons: point
     // normals, vertex streams, the CPU copy when asked for; then adopts it.
     void FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, BaseObjectLoaderHandler* handler,

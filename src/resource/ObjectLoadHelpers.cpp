@@ -332,6 +332,20 @@ void AddPolygonNormals(uint32_t numPoints, LoadPoint* points, const PolygonList&
     }
 }
 
+void FaceNormal(const float a[3], const float b[3], const float c[3], bool flipZ, float out[3])
+{
+    float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    float e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    Normalise(e1);
+    Normalise(e2);
+    out[0] = e1[1] * e2[2] - e1[2] * e2[1];
+    out[1] = e1[2] * e2[0] - e1[0] * e2[2];
+    out[2] = e1[0] * e2[1] - e1[1] * e2[0];
+    Normalise(out);
+    if (flipZ)
+        for (int k = 0; k < 3; ++k) out[k] = -out[k];
+}
+
 void NormalisePointNormals(uint32_t numPoints, LoadPoint* points)
 {
     for (uint32_t p = 0; p < numPoints; ++p) Normalise(points[p].m_normal);

@@ -82,6 +82,24 @@ inline void Normalise(float v[3])
         for (int k = 0; k < 3; ++k) v[k] /= length;
 }
 
+// The unit normal of the triangle a, b, c (each edge normalised first; zero
+// for a degenerate one). The points are the layer's, so with Flip Z Axis they
+// are mirrored already: flipZ then gives the normal of the mirrored polygon,
+// whose corners are walked backwards (MirroredCorner).
+void FaceNormal(const float a[3], const float b[3], const float c[3], bool flipZ, float out[3]);
+
+// Flip Z Axis on a polygon of a source written with the other handedness:
+// its normals are mirrored as its points are, and its corners are listed
+// backwards so that the mirrored polygon still faces outwards.
+inline void MirrorNormal(float normal[3], bool flipZ)
+{
+    if (flipZ) normal[2] = -normal[2];
+}
+inline uint32_t MirroredCorner(uint32_t corner, uint32_t numCorners, bool flipZ)
+{
+    return flipZ ? numCorners - 1 - corner : corner;
+}
+
 // Appends the faces of one OBJ group to the list.
 void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file, uint32_t groupIndex,
                      LoadPoint* points, uint32_t numPoints, bool noWeld, bool flipV, bool flipZ);

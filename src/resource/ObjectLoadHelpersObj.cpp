@@ -55,20 +55,9 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
         if (!inRange) continue;
 
         float faceNormal[3] = {0, 0, 0};
-        if (n > 2) {
-            const float* p0 = points[corners[0].m_position].m_position;
-            const float* p1 = points[corners[1].m_position].m_position;
-            const float* p2 = points[corners[2].m_position].m_position;
-            float a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-            float b[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-            Normalise(a);
-            Normalise(b);
-            faceNormal[0] = a[1] * b[2] - a[2] * b[1];
-            faceNormal[1] = a[2] * b[0] - a[0] * b[2];
-            faceNormal[2] = a[0] * b[1] - a[1] * b[0];
-            Normalise(faceNormal);
-            if (flipZ) faceNormal[2] = -faceNormal[2];
-        }
+        if (n > 2)
+            FaceNormal(points[corners[0].m_position].m_position, points[corners[1].m_position].m_position,
+                       points[corners[2].m_position].m_position, flipZ, faceNormal);
 
         for (uint32_t i = 0; i < n; ++i) {
             const ObjCorner& c = corners[i];
@@ -79,7 +68,7 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
             } else {
                 const uint32_t index = c.m_normal < 0 || uint32_t(c.m_normal) > lastNormal ? lastNormal : uint32_t(c.m_normal);
                 for (int k = 0; k < 3; ++k) corner->m_normal[k] = file.m_normals[size_t(index) * 3 + k];
-                if (flipZ) corner->m_normal[2] = -corner->m_normal[2];
+                MirrorNormal(corner->m_normal, flipZ);
             }
             const uint32_t uvIndex = c.m_texture < 0 || uint32_t(c.m_texture) > lastTexture ? lastTexture : uint32_t(c.m_texture);
             point.m_cornerUv[0][0] = file.m_textureCoords[size_t(uvIndex) * 2];
@@ -110,7 +99,7 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
         polygon->m_material = material;
         polygon->m_materialSlot = materialSlot;
         for (uint32_t i = 0; i < n; ++i) {
-            const ObjCorner& c = corners[flipZ ? n - 1 - i : i];
+            const ObjCorner& c = corners[MirroredCorner(i, n, flipZ)];
             VertexInstance* instance =
                 AddCornerInstance(points[c.m_position], int32_t(groupIndex), 1, materialSlot, noWeld, int32_t(written));
             polygon->m_pointIndices[i] = c.m_position;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 
 namespace {
@@ -227,9 +229,13 @@ TEST(ObjectLoadTest, FailuresLeaveNothing)
     ASSERT_TRUE(loaded.Load("v 0 0 0\nv 1 0 0\nv 0 1 0\nf  \nf 1 2 3\n", "empty_face.obj"));
     EXPECT_EQ(loaded.object->m_layers[0]->m_meshes.size(), 1u);
 
-    // Formats whose readers are still to come fail with a message.
+    // An .fbx file the FBX reader cannot read fails with the reader's reason.
+    log.Clear();
     EXPECT_FALSE(loaded.Load("FBX", "model.fbx"));
-    EXPECT_TRUE(log.Contains("FBX objects cannot be loaded yet."));
+    EXPECT_FALSE(log.Contains("cannot be loaded yet"));
+    EXPECT_TRUE(std::any_of(log.Records().begin(), log.Records().end(),
+                            [](const LogRecord& r) { return r.level >= 1 && r.file.find("FBX") != std::string::npos; }))
+        << log.Output();
     // A LightWave object that cannot be read.
     EXPECT_FALSE(loaded.handler->LoadObject(loaded.folder.Engine("missing.lwo")));
 }

@@ -1,0 +1,1 @@
+tess_fuzz(fbx_bridge LIBS tess_fbxbridge)

@@ -1,0 +1,128 @@
+#pragma once
+// An FBX file turned into engine data. The bridge reads the file into its own
+// records (node tree with baked per-take matrices, mesh records, material
+// records); from those this class builds the engine Object (the object
+// drives the build and calls the point, polygon and material steps here)
+// and, on the scene road, a tree of run-time nodes below its root node that
+// mirrors the file's hierarchy and plays each take's baked motion.
+//
+// Two roads in: a "3D Object" of an .fbx file (Object::LoadFBX: no scene
+// nodes), and the scene resource, which keeps this file alive for as long
+// as it shows its nodes.
+
+#include "resource/ObjectLoaderElements.h"
+#include "scenegraph/Node.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessarine::Core {
+class Stream;
+}
+
+namespace Tessarine::TessarineFBX {
+class FBXBaseNode;
+class FBXFile;
+struct MaterialRecord;
+struct MeshRecord;
+} // namespace Tessarine::TessarineFBX
+
+namespace Tessarine::TessarineResource {
+
+class BaseObjectLoaderHandler;
+class MaterialShadingState;
+class Object;
+class ObjectLayer;
+class PolygonList;
+class SubMaterial;
+struct LoadPoint;
+
+class FBXFile {
+public:
+    FBXFile();
+    ~FBXFile();
+    FBXFile(const FBXFile&) = delete;
+    FBXFile& operator=(const FBXFile&) = delete;
+
+    // Reads the whole stream through the bridge (triangulating its meshes
+    // when asked) and keeps the path, which guides the texture search; the
+    // end time, frame rate and take names are copied after a good read.
+    // False, with the bridge's log records, for a file it cannot read.
+    bool Open(const std::string& path, Core::Stream& stream, bool triangulate);
+
+    // The scene road: makes the object through the handler (built from this
+    // file, registered with the handler under the path) and the node tree
+    // below the root node. False without import properties or when the
+    // handler makes no object.
+    bool ImportScene(BaseObjectLoaderHandler* handler);
+
+    int32_t GetNumMeshes() const;
+    int32_t GetNumMaterials() const;
+    const TessarineFBX::MeshRecord* GetMesh(int32_t index) const;
+    const TessarineFBX::MaterialRecord* GetMaterial(int32_t index) const;
+
+    // The mesh's points at the scene scale (z mirrored with flipZ) with the
+    // weights of its skin clusters: one bone record per cluster, at most a
+    // weight list's room of positive weights per point.
+    void BuildPoints(std::vector<LoadPoint>& points, const TessarineFBX::MeshRecord& mesh, float scale, bool flipZ);
+    // Fills the layer's polygon list from the mesh: corners on the points
+    // (normals, up to four coordinate sets, the first colour set) and one
+    // polygon of 3 or more corners per record, vertex instances welded
+    // unless unweld. With flipZ (the points mirrored by BuildPoints) the
+    // normals are mirrored and the corners listed backwards.
+    void BuildPolygons(ObjectLayer* layer, PolygonList& list, const TessarineFBX::MeshRecord& mesh,
+                       int32_t layerIndex, LoadPoint* points, bool unweld, bool flipUVs, bool flipZ);
+    // Name, colour and textures of one sub-material.
+    void FillMaterial(SubMaterial& subMaterial, const TessarineFBX::MaterialRecord& material,
+                      BaseObjectLoaderHandler* handler);
+    // The texture files the object's materials name (nothing without one).
+    void GetTextureFiles(std::vector<std::string>& files) const;
+
+    // The run-time nodes of the bridge node's subtree below the parent, in
+    // the file's order; walked without recursion, so any depth is fine.
+    void BuildNodes(const TessarineFBX::FBXBaseNode& bridgeNode, Scenegraph::Node* parent,
+                    BaseObjectLoaderHandler* handler);
+    // The 0-based position of the mesh among the mesh records (the last
+    // match), -1 when absent.
+    int32_t FindMeshIndex(const TessarineFBX::MeshRecord* mesh) const;
+
+    const std::string& GetPath() const { return m_path; }
+    Scenegraph::Node& GetRootNode() { return m_rootNode; }
+    const std::vector<Scenegraph::Node*>& GetNodes() const { return m_nodes; }
+    double GetFrameRate() const { return m_frameRate; }
+    double GetEndTime() const { return m_endTime; }
+    const std::vector<std::string>& GetTakeNames() const { return m_takeNames; }
+    Object* GetObject() const { return m_object; }
+    // The bones of the mesh BuildPoints converted last.
+    const std::deque<BoneRecord>& GetBoneRecords() const { return m_boneRecords; }
+    // The handler this file registered its object with (null before
+    // ImportScene): the registration is one use of the handler's entry,
+    // which the file gives back when it dies unless taken over.
+    BaseObjectLoaderHandler* GetRegisteringHandler() const { return m_handler; }
+    bool IsObjectRegistered() const { return m_objectRegistered; }
+    void GiveUpObjectRegistration() { m_objectRegistered = false; }
+    const TessarineFBX::FBXFile* GetReader() const { return m_reader.get(); }
+
+private:
+    // The engine node for one bridge node (null when none could be made).
+    Scenegraph::Node* MakeNode(const TessarineFBX::FBXBaseNode& child, BaseObjectLoaderHandler* handler);
+    void CopyMotion(const TessarineFBX::FBXBaseNode& child, Scenegraph::Node& node, float scale);
+
+    std::unique_ptr<TessarineFBX::FBXFile> m_reader;
+    std::string m_path;
+    double m_frameRate = 25.0;
+    double m_endTime = 0.0;
+    std::vector<std::string> m_takeNames;
+    Object* m_object = nullptr; // one reference
+    BaseObjectLoaderHandler* m_handler = nullptr;
+    bool m_objectRegistered = false;
+    Scenegraph::Node m_rootNode;
+    std::vector<Scenegraph::Node*> m_nodes; // owned, in creation order
+    // Weight entries point at these: a deque keeps them in place as it grows.
+    std::deque<BoneRecord> m_boneRecords;
+};
+
+} // namespace Tessarine::TessarineResource

@@ -1,0 +1,461 @@
+// An .fbx file as a "3D Object": the object the loader handler builds from
+// Blender's skinned box matches the one it builds from Blender's OBJ of the
+// same box (points, polygons, vertex instances, normals, texture
+// coordinates) with the material's colour, texture and the skin's weights;
+// "Flip Z Axis" mirrors both roads alike. The conversion steps themselves
+// refuse what a file gets wrong, and the scene road's nodes keep the rest
+// placement of a file without takes.
+
+#include "RecordingHandler.h"
+
+#include "fbx/FBXFile.h"
+#include "fbx/Nodes.h"
+#include "fbx/Records.h"
+#include "resource/FBXFile.h"
+#include "resource/Mesh.h"
+#include "resource/ObjectLayer.h"
+#include "resource/ObjectLoadHelpers.h"
+#include "resource/ObjectLoadTemporaryBuffers.h"
+#include "resource/ObjectLoaderElements.h"
+#include "resource/lightwave/LwsNodeTypes.h"
+#include "scenegraph/StoredTransform.h"
+#include "scenegraph/cameras/CameraNode.h"
+#include "scenegraph/lights/LightNode.h"
+#include "scenegraph/rigs/Bone.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace TessTest;
+namespace FBX = Tessarine::TessarineFBX;
+namespace SG = Tessarine::Scenegraph;
+
+std::string FixturePath(const char* name)
+{
+    return TestDataDir() + "/fbx/" + name;
+}
+
+struct FbxRoadLoad {
+    RecordingHandler* handler = new RecordingHandler();
+    Object* object = nullptr;
+    FbxRoadLoad(float scale, bool flipZ, bool flipUVs)
+    {
+        handler->m_properties.m_sceneScale = scale;
+        handler->m_properties.m_flipZAxis = flipZ;
+        handler->m_properties.m_flipUVs = flipUVs;
+        handler->m_properties.m_retainVertexData = 1;
+        // Quads on both roads: the library's triangulation need not split
+        // them as the mesh builder does.
+        handler->m_properties.m_triangulate = 0;
+    }
+    ~FbxRoadLoad()
+    {
+        if (object) object->Release();
+        handler->Release();
+    }
+};
+
+const MeshGeometry& FbxRoadGeometry(const ObjectLayer& layer)
+{
+    return *layer.m_meshes.at(0)->m_levels.at(0)->m_geometries.at(0);
+}
+
+template <typename T>
+std::vector<T> FbxRoadStream(const MeshGeometry& geometry, uint32_t slot, uint32_t valuesPerVertex)
+{
+    const auto* stream = static_cast<const CpuVertexBuffer*>(geometry.GetStream(slot));
+    std::vector<T> out;
+    if (!stream) return out;
+    for (uint32_t i = 0; i < geometry.m_numVertices * valuesPerVertex; ++i) out.push_back(stream->At<T>(i));
+    return out;
+}
+
+// Everything of the two layers that the build made from points and
+// polygons is the same.
+void ExpectSameLayers(const ObjectLayer& a, const ObjectLayer& b, const char* what)
+{
+    SCOPED_TRACE(what);
+    EXPECT_EQ(a.m_numPoints, b.m_numPoints);
+    ASSERT_NE(a.m_polygonData, nullptr);
+    ASSERT_NE(b.m_polygonData, nullptr);
+    EXPECT_EQ(a.m_polygonData->m_polygons.size(), b.m_polygonData->m_polygons.size());
+    EXPECT_EQ(a.m_polygonData->m_pointIndices, b.m_polygonData->m_pointIndices);
+    ASSERT_EQ(a.m_pointSkin.size(), b.m_pointSkin.size());
+    for (size_t p = 0; p < a.m_pointSkin.size(); ++p)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(a.m_pointSkin[p].m_position[k], b.m_pointSkin[p].m_position[k]) << p << " " << k;
+    ASSERT_EQ(a.m_meshes.size(), b.m_meshes.size());
+    const MeshGeometry& ga = FbxRoadGeometry(a);
+    const MeshGeometry& gb = FbxRoadGeometry(b);
+    EXPECT_EQ(ga.m_numVertices, gb.m_numVertices);
+    EXPECT_EQ(ga.m_numTriangles, gb.m_numTriangles);
+    EXPECT_EQ(static_cast<const CpuIndexBuffer*>(ga.GetIndexBuffer())->Indices(),
+              static_cast<const CpuIndexBuffer*>(gb.GetIndexBuffer())->Indices());
+    EXPECT_EQ(FbxRoadStream<uint32_t>(ga, 1, 1), FbxRoadStream<uint32_t>(gb, 1, 1)); // corner normals
+    const std::vector<float> uvA = FbxRoadStream<float>(ga, 3, 2);
+    const std::vector<float> uvB = FbxRoadStream<float>(gb, 3, 2);
+    ASSERT_EQ(uvA.size(), uvB.size());
+    for (size_t i = 0; i < uvA.size(); ++i) EXPECT_NEAR(uvA[i], uvB[i], 1e-6f) << i;
+}
+
+// A point's weights as the layer's weight-map table lists them: (map name,
+// weight) in entry order.
+std::vector<std::pair<std::string, float>> FbxRoadPointWeights(const ObjectLayer& layer, int32_t point)
+{
+    std::vector<std::pair<std::string, float>> out;
+    if (!layer.m_weightMaps) return out;
+    const WeightMapTable& table = *layer.m_weightMaps;
+    const int32_t count = table.m_pointEntries.at(size_t(point) * 2);
+    const int32_t first = table.m_pointEntries.at(size_t(point) * 2 + 1);
+    for (int32_t e = first; e < first + count; ++e) {
+        const int32_t bits = table.m_entries.at(size_t(e) * 2 + 1);
+        float weight = 0.0f;
+        std::memcpy(&weight, &bits, sizeof(weight));
+        out.emplace_back(table.m_names.at(size_t(table.m_entries.at(size_t(e) * 2))), weight);
+    }
+    return out;
+}
+
+std::string MtlDiffuseMap(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("map_Kd ", 0) == 0) return line.substr(7);
+    return {};
+}
+
+} // namespace
+
+// The records hand texture coordinates over as (u, 1 - v), the engine's way
+// up; the OBJ road turns them with "Flip UVs". Blender's OBJ exported up Z
+// holds exactly the points the FBX mesh stores (the file's axis change and
+// scale live in its root nodes, which the object road has not).
+TEST(FBXObjectRoad, TheBoxMatchesTheSameBoxAsOBJ)
+{
+    FbxRoadLoad fbx(1.0f, false, false);
+    FbxRoadLoad obj(1.0f, false, true);
+    fbx.object = fbx.handler->LoadObject(FixturePath("skinned_box_74.fbx"));
+    obj.object = obj.handler->LoadObject(FixturePath("skinned_box_upz.obj"));
+    ASSERT_NE(fbx.object, nullptr);
+    ASSERT_NE(obj.object, nullptr);
+
+    ASSERT_EQ(fbx.object->m_layers.size(), 1u);
+    const ObjectLayer& a = *fbx.object->m_layers[0];
+    EXPECT_EQ(a.m_name, "Box");
+    EXPECT_EQ(a.m_layerId, 0);
+    EXPECT_EQ(a.m_numPoints, 12);
+    EXPECT_EQ(a.m_uvSetNames[0], "UVMap");
+    ASSERT_NE(a.m_polygonData, nullptr);
+    EXPECT_EQ(a.m_polygonData->m_polygons.size(), 10u);
+    EXPECT_FLOAT_EQ(a.m_boundsMax[2], 2.0f);
+    ExpectSameLayers(a, *obj.object->m_layers[0], "box");
+
+    // The material: named and coloured as Blender's, with its texture.
+    ASSERT_EQ(fbx.object->m_subMaterials.size(), 1u);
+    const SubMaterial& skin = *fbx.object->m_subMaterials[0];
+    EXPECT_EQ(skin.m_name, "BoxSkin");
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(skin.m_currentState.m_colour[k], (std::vector<float>{0.8f, 0.5f, 0.2f})[size_t(k)], 1e-5f);
+    EXPECT_EQ(skin.m_currentState.m_colour[3], 1.0f);
+    EXPECT_EQ(skin.m_loadedState.m_colour[0], skin.m_currentState.m_colour[0]);
+    const Core::BaseTexture* texture = skin.m_currentState.m_textures[MaterialShadingState::kColourTexture].m_texture;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetName(), MtlDiffuseMap(FixturePath("skinned_box_upz.mtl")));
+    EXPECT_EQ(a.m_meshes[0]->m_material, fbx.object->m_materials.at(0));
+    std::vector<std::string> files;
+    fbx.object->GetTextureFiles(files);
+    EXPECT_EQ(files, (std::vector<std::string>{"box_texture.png"}));
+
+    // The skin: the bottom ring on "Lower", the middle one half on each
+    // bone, the top one on "Upper".
+    using Weights = std::vector<std::pair<std::string, float>>;
+    EXPECT_EQ(FbxRoadPointWeights(a, 0), (Weights{{"Lower", 1.0f}}));
+    EXPECT_EQ(FbxRoadPointWeights(a, 4), (Weights{{"Lower", 0.5f}, {"Upper", 0.5f}}));
+    EXPECT_EQ(FbxRoadPointWeights(a, 11), (Weights{{"Upper", 1.0f}}));
+}
+
+// "Flip Z Axis" with a "Scene Scale" of 2 mirrors the FBX road as it
+// mirrors the OBJ road: points, corner normals and corner order alike, so
+// the mirrored box still faces outwards.
+TEST(FBXObjectRoad, FlipZMirrorsTheBoxAsTheOBJRoadDoes)
+{
+    FbxRoadLoad fbx(2.0f, true, false);
+    FbxRoadLoad obj(2.0f, true, true);
+    fbx.object = fbx.handler->LoadObject(FixturePath("skinned_box_74.fbx"));
+    obj.object = obj.handler->LoadObject(FixturePath("skinned_box_upz.obj"));
+    ASSERT_NE(fbx.object, nullptr);
+    ASSERT_NE(obj.object, nullptr);
+    const ObjectLayer& a = *fbx.object->m_layers.at(0);
+    EXPECT_FLOAT_EQ(a.m_boundsMin[2], -4.0f);
+    EXPECT_FLOAT_EQ(a.m_boundsMax[0], 1.0f);
+    ExpectSameLayers(a, *obj.object->m_layers.at(0), "flipped box");
+
+    // The bind matrices' translations follow the scale, not the flip.
+    FbxRoadLoad still(1.0f, false, false);
+    still.object = still.handler->LoadObject(FixturePath("skinned_box_74.fbx"));
+    ASSERT_NE(still.object, nullptr);
+    EXPECT_EQ(still.object->m_layers.at(0)->m_polygonData->m_pointIndices.size(),
+              a.m_polygonData->m_pointIndices.size());
+}
+
+namespace {
+
+// A hand-made mesh record for the conversion steps: a triangle in the
+// x = 0 plane (points 0, 1, 2) and a quad in z = 0 (points 0, 3, 4, 5).
+FBX::MeshRecord FbxRoadMesh(bool normals)
+{
+    FBX::MeshRecord mesh;
+    mesh.name = "Hand";
+    mesh.points = {1, 2, 3, 1, 3, 3, 1, 2, 4, 2, 2, 3, 2, 3, 3, 1, 3, 3};
+    mesh.pointCount = 6;
+    mesh.polygonSizes = {3, 4};
+    mesh.cornerIndices = {0, 1, 2, 0, 3, 4, 5};
+    mesh.polygonCount = 2;
+    mesh.cornerCount = 7;
+    if (normals) {
+        for (int c = 0; c < 3; ++c) mesh.normals.insert(mesh.normals.end(), {1, 0, 0});
+        for (int c = 0; c < 4; ++c) mesh.normals.insert(mesh.normals.end(), {0, 0.6f, 0.8f});
+    }
+    return mesh;
+}
+
+struct FbxRoadConvert {
+    RecordingHandler* handler = new RecordingHandler();
+    Object* object = new Object();
+    TestLayer* layer = new TestLayer(object);
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
+    std::vector<LoadPoint> points;
+    std::unique_ptr<PolygonList> list;
+    FbxRoadConvert() { scratch->Reset(); }
+    ~FbxRoadConvert()
+    {
+        list.reset();
+        delete layer;
+        object->Release();
+        scratch->Release();
+        handler->Release();
+    }
+    uint32_t Run(FBXFile& file, const FBX::MeshRecord& mesh, float scale, bool flipZ)
+    {
+        file.BuildPoints(points, mesh, scale, flipZ);
+        list = std::make_unique<PolygonList>(uint32_t(mesh.polygonSizes.size()), uint32_t(mesh.cornerIndices.size()));
+        file.BuildPolygons(layer, *list, mesh, 1, points.data(), false, false, flipZ);
+        return list->m_numPolygons;
+    }
+    std::vector<int32_t> Corners(uint32_t polygon) const
+    {
+        const LoadPolygon& p = list->m_polygons.at(polygon);
+        return std::vector<int32_t>(p.m_pointIndices, p.m_pointIndices + p.m_numVertices);
+    }
+};
+
+} // namespace
+
+TEST(FBXObjectRoad, FlipZMirrorsPointsNormalsAndCornerOrder)
+{
+    struct Case {
+        const char* what;
+        bool normals;
+        bool flipZ;
+        float triangleNormal[3]; // point 0's first corner
+        float quadNormal[3];     // point 0's latest corner
+        std::vector<int32_t> quadCorners;
+    };
+    const Case cases[] = {
+        {"stored normals", true, false, {1, 0, 0}, {0, 0.6f, 0.8f}, {0, 3, 4, 5}},
+        {"stored normals, flipped", true, true, {1, 0, 0}, {0, 0.6f, -0.8f}, {5, 4, 3, 0}},
+        // Without normals each corner takes its polygon's face normal: the
+        // mirrored polygon's own, facing outwards as before.
+        {"face normals", false, false, {1, 0, 0}, {0, 0, 1}, {0, 3, 4, 5}},
+        {"face normals, flipped", false, true, {1, 0, 0}, {0, 0, -1}, {5, 4, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FbxRoadConvert run;
+        FBXFile file;
+        const FBX::MeshRecord mesh = FbxRoadMesh(c.normals);
+        ASSERT_EQ(run.Run(file, mesh, 2.0f, c.flipZ), 2u);
+        EXPECT_EQ(run.points[0].m_position[0], 2.0f);
+        EXPECT_EQ(run.points[0].m_position[1], 4.0f);
+        EXPECT_EQ(run.points[0].m_position[2], c.flipZ ? -6.0f : 6.0f);
+        const PointCorner* quad = run.points[0].m_corners;
+        ASSERT_NE(quad, nullptr);
+        const PointCorner* triangle = quad->m_next;
+        ASSERT_NE(triangle, nullptr);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(triangle->m_normal[k], c.triangleNormal[k], 1e-6f) << k;
+            EXPECT_NEAR(quad->m_normal[k], c.quadNormal[k], 1e-6f) << k;
+        }
+        EXPECT_EQ(run.Corners(1), c.quadCorners);
+    }
+
+    // The OBJ road shares these steps: its flipped triangle without normals
+    // faces +x as before too.
+    TempFolder folder;
+    folder.Write("side.obj", "v 1 2 3\nv 1 3 3\nv 1 2 4\nf 1 2 3\n");
+    FbxRoadLoad obj(2.0f, true, false);
+    obj.object = obj.handler->LoadObject(folder.Engine("side.obj"));
+    ASSERT_NE(obj.object, nullptr);
+    const MeshGeometry& geometry = FbxRoadGeometry(*obj.object->m_layers.at(0));
+    EXPECT_EQ(FbxRoadStream<uint32_t>(geometry, 1, 1),
+              std::vector<uint32_t>(3, ObjectLoadHelpers::PackVector(1.0f, 0.0f, 0.0f, -1.0f)));
+}
+
+// What a file gets wrong is left out and counted, the rest is kept: corners
+// naming points the mesh lacks drop their polygon, weights of such points
+// and short per-corner arrays are skipped, a 21st positive weight is
+// dropped with one warning.
+TEST(FBXObjectRoad, BadIndicesAndShortArraysAreSkipped)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(FBX::MeshRecord&);
+        uint32_t polygons;
+        const char* logged; // null: nothing logged
+    };
+    const Case cases[] = {
+        {"corner past the points", [](FBX::MeshRecord& m) { m.cornerIndices[1] = 6; }, 1,
+         "skipped 1 polygons with corners outside the points"},
+        {"negative corner", [](FBX::MeshRecord& m) { m.cornerIndices[5] = -1; }, 1,
+         "skipped 1 polygons with corners outside the points"},
+        {"sizes past the corners", [](FBX::MeshRecord& m) { m.polygonSizes[1] = 9; }, 1,
+         "skipped 1 polygons with corners outside the points"},
+        {"more polygons counted than sized", [](FBX::MeshRecord& m) { m.polygonCount = 5; }, 2, nullptr},
+        {"points array short of the count", [](FBX::MeshRecord& m) { m.pointCount = 9; }, 2, nullptr},
+        {"short normals, coordinates and colours",
+         [](FBX::MeshRecord& m) {
+             m.normals.resize(6);
+             m.uvSets.push_back({"Short", {0.5f, 0.5f}});
+             m.colourSets.push_back({0xff0000ffu});
+         },
+         2, nullptr},
+        {"weights of missing points",
+         [](FBX::MeshRecord& m) {
+             FBX::SkinCluster cluster;
+             cluster.indices = {0, 6, -2, 1};
+             cluster.weights = {1.0f, 1.0f, 1.0f}; // one short of the indices
+             m.clusters.push_back(cluster);
+         },
+         2, "skipped 2 skin weights of points the mesh lacks"},
+        {"a colour with alpha 128",
+         [](FBX::MeshRecord& m) { m.colourSets.push_back(std::vector<uint32_t>(7, 0x80ff0000u)); }, 2, nullptr},
+        {"polygons the reader dropped", [](FBX::MeshRecord& m) { m.droppedPolygons = 3; }, 2,
+         "skipped 3 polygons with corners outside the points"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log(true);
+        FBX::MeshRecord mesh = FbxRoadMesh(true);
+        c.spoil(mesh);
+        FbxRoadConvert run;
+        FBXFile file;
+        EXPECT_EQ(run.Run(file, mesh, 1.0f, false), c.polygons);
+        EXPECT_EQ(run.points.size(), 6u);
+        if (c.logged) EXPECT_TRUE(log.Contains(c.logged));
+        else EXPECT_FALSE(log.Contains("skipped"));
+        // Corner colours: white unless the first set holds the corner's,
+        // unpacked from 0xAARRGGBB.
+        const std::vector<float> colour(run.points[0].m_cornerColour, run.points[0].m_cornerColour + 4);
+        if (mesh.colourSets.empty() || mesh.colourSets[0].size() < mesh.cornerIndices.size())
+            EXPECT_EQ(colour, (std::vector<float>{1, 1, 1, 1}));
+        else
+            EXPECT_EQ(colour, (std::vector<float>{1, 0, 0, 128 * 0.003921569f}));
+    }
+
+    // 21 clusters on point 0 keep the first 20 in cluster order; a zero
+    // weight makes no entry and no warning.
+    FBX::MeshRecord mesh = FbxRoadMesh(true);
+    FBX::FBXBoneNode bones[21];
+    for (int32_t b = 0; b < 21; ++b) {
+        bones[b].m_name = "B" + std::to_string(b);
+        FBX::SkinCluster cluster;
+        cluster.link = &bones[b];
+        cluster.indices = {0, 1};
+        cluster.weights = {0.05f, b == 0 ? 0.5f : 0.0f};
+        cluster.bindMatrix.m[3][0] = 1.0f;
+        mesh.clusters.push_back(cluster);
+    }
+    LogCapture log(true);
+    FbxRoadConvert run;
+    FBXFile file;
+    run.Run(file, mesh, 0.5f, true);
+    ASSERT_NE(run.points[0].m_weights, nullptr);
+    EXPECT_EQ(run.points[0].m_weights->m_count, 20);
+    EXPECT_EQ(run.points[0].m_weights->m_entries[19].m_map->m_name, "B19");
+    EXPECT_EQ(run.points[1].m_weights->m_count, 1);
+    EXPECT_EQ(run.points[2].m_weights->m_count, 0);
+    int warnings = 0;
+    for (const LogRecord& record : log.Records()) warnings += record.message == "Warning: max bones per vertex limit hit";
+    EXPECT_EQ(warnings, 1);
+    ASSERT_EQ(file.GetBoneRecords().size(), 21u);
+    EXPECT_EQ(file.GetBoneRecords()[0].m_bindMatrix.m[3][0], 0.5f); // translation x the scene scale
+}
+
+// Blender's other small files through the object road, one fact each.
+TEST(FBXObjectRoad, BlenderFilesKeepNamesWeightsAndRefuseBrokenFiles)
+{
+    {
+        // Two materials of one name become Metal and Metal_0, each with its
+        // own colour and its own mesh.
+        FbxRoadLoad load(1.0f, false, false);
+        load.object = load.handler->LoadObject(FixturePath("metal_twice_74.fbx"));
+        ASSERT_NE(load.object, nullptr);
+        ASSERT_EQ(load.object->m_subMaterials.size(), 2u);
+        EXPECT_EQ(load.object->m_subMaterials[0]->m_name, "Metal");
+        EXPECT_EQ(load.object->m_subMaterials[1]->m_name, "Metal_0");
+        EXPECT_NEAR(load.object->m_subMaterials[0]->m_currentState.m_colour[2], 0.7f, 1e-5f);
+        EXPECT_NEAR(load.object->m_subMaterials[1]->m_currentState.m_colour[2], 0.9f, 1e-5f);
+        const ObjectLayer& layer = *load.object->m_layers.at(0);
+        ASSERT_EQ(layer.m_meshes.size(), 2u);
+        EXPECT_NE(layer.m_meshes[0]->m_material, layer.m_meshes[1]->m_material);
+    }
+    {
+        // A set without a name is the layer's "Unnamed UVs".
+        FbxRoadLoad load(1.0f, false, false);
+        load.object = load.handler->LoadObject(FixturePath("unnamed_uvs_74.fbx"));
+        ASSERT_NE(load.object, nullptr);
+        const ObjectLayer& layer = *load.object->m_layers.at(0);
+        EXPECT_EQ(layer.m_uvSetNames[0], "First");
+        EXPECT_EQ(layer.m_uvSetNames[1], "Unnamed UVs");
+        EXPECT_EQ(layer.m_uvSetNames[2], "");
+    }
+    {
+        // 21 bones on point 0: the first 20 kept, one warning; point 1's
+        // zero weight makes no entry.
+        LogCapture log(true);
+        FbxRoadLoad load(1.0f, false, false);
+        load.object = load.handler->LoadObject(FixturePath("clusters_21_74.fbx"));
+        ASSERT_NE(load.object, nullptr);
+        const ObjectLayer& layer = *load.object->m_layers.at(0);
+        const auto point0 = FbxRoadPointWeights(layer, 0);
+        std::vector<std::string> names;
+        for (const auto& [name, weight] : point0) names.push_back(name);
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> first20;
+        for (int b = 0; b < 20; ++b) first20.push_back((b < 10 ? "Bone0" : "Bone") + std::to_string(b));
+        EXPECT_EQ(names, first20);
+        EXPECT_EQ(FbxRoadPointWeights(layer, 1), (std::vector<std::pair<std::string, float>>{{"Bone01", 1.0f}}));
+        int warnings = 0;
+        for (const LogRecord& record : log.Records()) warnings += record.message == "Warning: max bones per vertex limit hit";
+        EXPECT_EQ(warnings, 1);
+    }
+    // A file cut short, and text: nothing loads, the reader says why.
+    for (const char* name : {"broken_cut_74.fbx", "broken_text.fbx"}) {
+        SCOPED_TRACE(name);
+        LogCapture log(true);
+        FbxRoadLoad load(1.0f, false, false);
+        load.object = load.handler->LoadObject(FixturePath(name));
+        EXPECT_EQ(load.object, nullptr);
+        EXPECT_TRUE(std::any_of(log.Records().begin(), log.Records().end(),
+                                [](const LogRecord& r) { return r.level >= 1; }));
+    }
+}

@@ -1,0 +1,270 @@
+// The run-time nodes an FBX file becomes on the scene road: node kinds
+// through the loader handler (mesh nodes showing their layer, bones named
+// after their weights), each take's baked frames at the scene scale, the
+// rest placement of a file without takes, and bridge trees of any depth.
+
+#include "RecordingHandler.h"
+
+#include "core/system/FileStream.h"
+#include "fbx/FBXFile.h"
+#include "fbx/Nodes.h"
+#include "resource/FBXFile.h"
+#include "resource/lightwave/LwsNodeTypes.h"
+#include "scenegraph/StoredTransform.h"
+#include "scenegraph/cameras/CameraNode.h"
+#include "scenegraph/lights/LightNode.h"
+#include "scenegraph/rigs/Bone.h"
+#include "support/LogCapture.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <pthread.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace TessTest;
+namespace FBX = Tessarine::TessarineFBX;
+namespace SG = Tessarine::Scenegraph;
+
+namespace {
+
+// A node of a type id the handler was asked for.
+class FbxNodesKindNode : public SG::Node {
+public:
+    explicit FbxNodesKindNode(uint32_t typeId) : m_typeId(typeId) {}
+    uint32_t GetTypeId() const override { return m_typeId; }
+    uint32_t m_typeId;
+};
+
+// Makes cameras, lights and stand-ins of object nodes (no bones: those the
+// file makes itself) and records what it is handed.
+class FbxNodesHandler : public RecordingHandler {
+public:
+    SG::Node* CreateSceneNode(uint32_t typeId) override
+    {
+        if (m_refuse) return nullptr;
+        if (typeId == SG::CameraNode::kTypeId) return new SG::CameraNode();
+        if (typeId == SG::LightNode::kTypeId) return new SG::LightNode();
+        if (typeId == kLwsObjectNodeTypeId) return new FbxNodesKindNode(typeId);
+        return nullptr;
+    }
+    void SetSceneNodeObject(SG::Node* node, Object*, int32_t layer) override { m_layers.emplace_back(node, layer); }
+    void SetSceneNodeSkeletonRoot(SG::Node* node, SG::Node* root) override { m_roots.emplace_back(node, root); }
+    bool m_refuse = false;
+    std::vector<std::pair<SG::Node*, int32_t>> m_layers;
+    std::vector<std::pair<SG::Node*, SG::Node*>> m_roots;
+};
+
+// One file on the scene road (scene scale 0.01, as Blender's files need).
+struct FbxNodesScene {
+    FbxNodesHandler& handler = *new FbxNodesHandler(); // reference-counted
+    FBXFile file;
+    FbxNodesScene() { handler.m_properties.m_sceneScale = 0.01f; }
+    ~FbxNodesScene() { handler.Release(); }
+    bool Import(const char* name)
+    {
+        const std::string path = TestDataDir() + "/fbx/" + name;
+        Tessarine::Core::FileStream stream;
+        if (!stream.Open(path, true, false)) return false;
+        const bool opened = file.Open(path, stream, true);
+        stream.Close();
+        return opened && file.ImportScene(&handler);
+    }
+    SG::Node* ByName(const std::string& name) const
+    {
+        for (SG::Node* node : file.GetNodes())
+            if (node->GetName() == name) return node;
+        return nullptr;
+    }
+};
+
+// Runs the work on a thread of a 256 KiB stack.
+void OnSmallStack(const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+float RowLength(const Tessarine::Core::Matrix44& m, int row)
+{
+    return std::sqrt(m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] + m.m[row][2] * m.m[row][2]);
+}
+
+} // namespace
+
+// A file without any animation stack (a static model as Blender writes one)
+// still places its nodes: each keeps its rest transform as one frame, the
+// translation at the scene scale, rotation and scale as stored.
+TEST(FBXSceneNodes, AStaticModelsNodesKeepTheirRestTransforms)
+{
+    FbxNodesScene scene;
+    ASSERT_TRUE(scene.Import("static_model_74.fbx"));
+    EXPECT_TRUE(scene.file.GetTakeNames().empty());
+    SG::Node* base = scene.ByName("Base");
+    SG::Node* block = scene.ByName("Block");
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(scene.file.GetRootNode().HasChild(base));
+    EXPECT_TRUE(base->HasChild(block));
+    for (SG::Node* node : {base, block}) {
+        SCOPED_TRACE(node->GetName());
+        EXPECT_EQ(node->m_useStoredTransforms, 1);
+        ASSERT_EQ(node->GetNumStoredTransforms(), 1u);
+        const SG::StoredTransform& stored = *node->GetStoredTransformAt(0);
+        EXPECT_EQ(stored.m_id, 0);
+        ASSERT_EQ(stored.m_frameCount, 1);
+        EXPECT_EQ(std::memcmp(&stored.m_current, &stored.m_frames[0], sizeof(stored.m_current)), 0);
+    }
+    // "Base": at (100, 300, -200) x 0.01, scaled 200; "Block": at (0, 0, 1)
+    // x 0.01, unscaled.
+    const auto& b = base->GetStoredTransformAt(0)->m_frames[0];
+    EXPECT_NEAR(b.m[3][0], 1.0f, 1e-5f);
+    EXPECT_NEAR(b.m[3][1], 3.0f, 1e-5f);
+    EXPECT_NEAR(b.m[3][2], -2.0f, 1e-5f);
+    EXPECT_NEAR(RowLength(b, 0), 200.0f, 1e-3f);
+    const auto& k = block->GetStoredTransformAt(0)->m_frames[0];
+    EXPECT_NEAR(k.m[3][2], 0.01f, 1e-6f);
+    EXPECT_NEAR(RowLength(k, 1), 1.0f, 1e-5f);
+    EXPECT_NEAR(k.m[1][2], 1.0f, 1e-5f); // turned 90 degrees about x: y goes to z
+    // The mesh node shows layer 1 and finds its bones below the file's root.
+    ASSERT_EQ(scene.handler.m_layers.size(), 1u);
+    EXPECT_EQ(scene.handler.m_layers[0], std::make_pair(block, 1));
+    ASSERT_EQ(scene.handler.m_roots.size(), 1u);
+    EXPECT_EQ(scene.handler.m_roots[0].second, &scene.file.GetRootNode());
+}
+
+// The box's take: 30 frames at 30 per second on every node, translations at
+// the scene scale; bones become bones named after their skin weights.
+TEST(FBXSceneNodes, TakesBecomeBakedTracksAndBonesCarryTheirWeightNames)
+{
+    FbxNodesScene scene;
+    ASSERT_TRUE(scene.Import("skinned_box_74.fbx"));
+    EXPECT_EQ(scene.file.GetTakeNames(), (std::vector<std::string>{"Scene"}));
+    EXPECT_DOUBLE_EQ(scene.file.GetFrameRate(), 30.0);
+    EXPECT_NEAR(scene.file.GetEndTime(), 1.0, 1e-9);
+    SG::Node* rig = scene.ByName("Rig");
+    ASSERT_NE(rig, nullptr);
+    ASSERT_EQ(rig->GetNumStoredTransforms(), 1u);
+    const SG::StoredTransform& track = *rig->GetStoredTransformAt(0);
+    EXPECT_EQ(track.m_id, 0);
+    EXPECT_EQ(track.m_frameCount, 30);
+    EXPECT_EQ(track.m_frameRate, 30.0f);
+    EXPECT_EQ(rig->m_useStoredTransforms, 1);
+    // The rig slides 100 file units in 30 frames: frame 15 is half way,
+    // times the scene scale.
+    EXPECT_NEAR(track.m_frames[15].m[3][0], 0.5f, 1e-4f);
+    for (const char* name : {"Lower", "Upper"}) {
+        auto* bone = dynamic_cast<SG::Bone*>(scene.ByName(name));
+        ASSERT_NE(bone, nullptr) << name;
+        EXPECT_EQ(bone->m_weightMapOnly, 1);
+        EXPECT_EQ(bone->m_weightMapName, name);
+    }
+    ASSERT_EQ(scene.handler.m_layers.size(), 1u);
+    EXPECT_EQ(scene.handler.m_layers[0].second, 1);
+
+    // Two takes: one baked record each, take indices 0 and 1.
+    FbxNodesScene takes;
+    ASSERT_TRUE(takes.Import("two_takes_74.fbx"));
+    ASSERT_EQ(takes.file.GetTakeNames().size(), 2u);
+    SG::Node* mover = takes.ByName("Mover");
+    ASSERT_NE(mover, nullptr);
+    ASSERT_EQ(mover->GetNumStoredTransforms(), 2u);
+    EXPECT_EQ(mover->GetStoredTransformAt(0)->m_id, 0);
+    EXPECT_EQ(mover->GetStoredTransformAt(1)->m_id, 1);
+    EXPECT_EQ(mover->GetStoredTransformAt(0)->m_frameCount, 20);
+    EXPECT_EQ(mover->GetStoredTransformAt(1)->m_frameCount, 10);
+}
+
+// Bridge trees of any depth are walked without recursion, in the file's
+// order; a node the handler cannot make is skipped with its subtree; a mesh
+// node whose record the file lacks shows no layer; without import
+// properties nothing is made.
+TEST(FBXSceneNodes, DeepTreesRefusedNodesAndMissingLayers)
+{
+    // Deep enough to overflow the small stack below if the walk recursed.
+    constexpr int32_t kDepth = 8000;
+    std::vector<std::unique_ptr<FBX::FBXBaseNode>> nodes;
+    FBX::FBXNullNode root;
+    FBX::FBXBaseNode* parent = &root;
+    for (int32_t i = 0; i < kDepth; ++i) {
+        auto node = std::make_unique<FBX::FBXNullNode>();
+        node->m_name = "N" + std::to_string(i);
+        node->m_parent = parent;
+        parent->m_children.push_back(node.get());
+        parent = node.get();
+        nodes.push_back(std::move(node));
+    }
+    auto sibling = std::make_unique<FBX::FBXNullNode>();
+    sibling->m_name = "Sibling";
+    root.m_children.push_back(sibling.get());
+    {
+        FbxNodesScene scene;
+        OnSmallStack([&] { scene.file.BuildNodes(root, &scene.file.GetRootNode(), &scene.handler); });
+        const auto& made = scene.file.GetNodes();
+        ASSERT_EQ(made.size(), size_t(kDepth) + 1);
+        EXPECT_EQ(made[0]->GetName(), "N0");
+        EXPECT_EQ(made[kDepth - 1]->GetName(), "N" + std::to_string(kDepth - 1));
+        EXPECT_TRUE(made[kDepth - 2]->HasChild(made[kDepth - 1]));
+        EXPECT_EQ(made[kDepth]->GetName(), "Sibling");
+        EXPECT_TRUE(scene.file.GetRootNode().HasChild(made[kDepth]));
+        // Without takes every node keeps its (identity) rest transform.
+        EXPECT_EQ(made[kDepth]->GetNumStoredTransforms(), 1u);
+    }
+
+    FBX::FBXNullNode small;
+    FBX::FBXCameraNode camera;
+    camera.m_name = "Camera";
+    FBX::FBXNullNode below;
+    below.m_name = "Below camera";
+    camera.m_children.push_back(&below);
+    FBX::FBXMeshNode mesh; // no record
+    mesh.m_name = "Lost";
+    FBX::FBXNullNode belowMesh;
+    belowMesh.m_name = "Below mesh";
+    mesh.m_children.push_back(&belowMesh);
+    small.m_children = {&camera, &mesh};
+    LogCapture log(true);
+    {
+        FbxNodesScene scene;
+        scene.file.BuildNodes(small, &scene.file.GetRootNode(), &scene.handler);
+        ASSERT_EQ(scene.file.GetNodes().size(), 4u);
+        EXPECT_NE(dynamic_cast<SG::CameraNode*>(scene.ByName("Camera")), nullptr);
+        EXPECT_TRUE(log.Contains("Object layer not found"));
+        ASSERT_EQ(scene.handler.m_layers.size(), 1u);
+        EXPECT_EQ(scene.handler.m_layers[0].second, 0);
+    }
+    {
+        FbxNodesScene scene;
+        scene.handler.m_refuse = true;
+        scene.file.BuildNodes(small, &scene.file.GetRootNode(), &scene.handler);
+        // Cameras, lights and bones the file makes itself; the object node
+        // only the handler makes, and without it "Below mesh" goes too.
+        ASSERT_EQ(scene.file.GetNodes().size(), 2u);
+        EXPECT_NE(scene.ByName("Below camera"), nullptr);
+        EXPECT_EQ(scene.ByName("Below mesh"), nullptr);
+        bool logged = false;
+        for (const auto& record : log.Records()) logged = logged || record.condition == "newNode";
+        EXPECT_TRUE(logged);
+    }
+    {
+        FbxNodesScene scene;
+        scene.handler.SetImportProperties(nullptr);
+        scene.file.BuildNodes(small, &scene.file.GetRootNode(), &scene.handler);
+        EXPECT_TRUE(scene.file.GetNodes().empty());
+        EXPECT_TRUE(log.Contains("Error: import properties must be supplied."));
+    }
+}
