@@ -365,6 +365,7 @@ Scenegraph::Node* FBXFile::MakeNode(const FBXBaseNode& child, BaseObjectLoaderHa
         if (!node) return nullptr;
         const int32_t layerIndex = FindMeshIndex(child.GetMeshRecord()) + 1;
         if (layerIndex == 0) TESS_LOG(1, kSource, "") << "Object layer not found";
+        handler->SetSceneNodeStoredBindMatrices(node, true);
         handler->SetSceneNodeObject(node, m_object, layerIndex);
         handler->SetSceneNodeSkeletonRoot(node, &m_rootNode);
         return node;

@@ -552,6 +552,14 @@ void ObjectLoaderHandler::SetSceneNodeSkeletonRoot(Scenegraph::Node* node, Scene
     if (auto* objectNode = dynamic_cast<ObjectNode*>(node)) objectNode->SetDefaultSkeletonRoot(root);
 }
 
+void ObjectLoaderHandler::SetSceneNodeStoredBindMatrices(Scenegraph::Node* node, bool use)
+{
+    if (auto* objectNode = dynamic_cast<ObjectNode*>(node)) {
+        objectNode->m_useStoredBindMatrices = use;
+        objectNode->RebuildBoneBindings();
+    }
+}
+
 TessarineResource::MDDFile* ObjectLoaderHandler::FindLoadedMDD(const std::string& path)
 {
     MDDHandle handle = FindMDDFile(path);
