@@ -32,6 +32,7 @@
 #include "fwd/objects/ObjectNode.h"
 #include "fwdfx/objects/SceneBake.h"
 #include "scenegraph/RenderContext.h"
+#include "scenegraph/rigs/Bone.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestPaths.h"
@@ -172,11 +173,15 @@ TEST_F(SceneFileResourceGpuTest, AFileThatDoesNotLoadLeavesThesceneAsItWasRead)
     EXPECT_TRUE(log.Contains("unable to load c4d file: " + m_folder.Disk("set.c4d")));
     // FBX files are read by the FBX bridge: the reader says why this one is
     // refused before the resource names it.
-    const std::string& output = log.Output();
-    const size_t failure = output.find("unable to load FBX file: " + m_folder.Disk("set.fbx"));
-    ASSERT_NE(failure, std::string::npos) << output;
-    EXPECT_NE(output.rfind("FBX File: error", failure), std::string::npos) << output;
-    EXPECT_EQ(output.find("not available yet"), std::string::npos) << output;
+    std::vector<std::string> messages;
+    for (const LogRecord& record : log.Records()) messages.push_back(record.message);
+    const std::string refused = "unable to load FBX file: " + m_folder.Disk("set.fbx");
+    const auto failure = std::find_if(messages.begin(), messages.end(),
+                                      [&](const std::string& m) { return m.find(refused) != std::string::npos; });
+    ASSERT_NE(failure, messages.end());
+    EXPECT_TRUE(std::any_of(messages.begin(), failure,
+                            [](const std::string& m) { return m.find("FBX File: error") != std::string::npos; }));
+    EXPECT_FALSE(log.Contains("not available yet"));
     EXPECT_TRUE(log.Contains("unable to load FBX file: " + m_folder.Disk("absent.fbx")));
     for (int32_t id : {1, 2, 3}) {
         FXBase::Resource* resource = m_document->Find(id);
@@ -478,24 +483,31 @@ TEST_F(SceneFileResourceGpuTest, AnFbxSceneBuildsItsTakesAndSkinsTheBoxAsBlender
     // by its two bones on the CPU, in world space.
     Scenegraph::Node* root = file->GetRootNode();
     ASSERT_NE(root, nullptr);
-    Scenegraph::RenderContext context;
-    context.m_time = context.m_previousTime = context.m_absoluteTime = 0.5f;
-    root->EvaluateHierarchy(nullptr, &context);
+    // Every node plays over the first ten seconds (as the imported-scene
+    // node's time bar would have it).
     Fwd::ObjectNode* box = nullptr;
-    for (std::vector<Scenegraph::BaseNode*> pending = {root}; !pending.empty() && !box;) {
+    for (std::vector<Scenegraph::BaseNode*> pending = {root}; !pending.empty();) {
         Scenegraph::BaseNode* at = pending.back();
         pending.pop_back();
+        at->m_startTime = 0;
+        at->m_endTime = 1000;
         if (at->IsKindOf(Fwd::ObjectNode::kTypeId)) box = static_cast<Fwd::ObjectNode*>(at);
         for (uint32_t i = 0; i < at->GetNumChildren(); ++i) pending.push_back(at->GetChild(i));
     }
     ASSERT_NE(box, nullptr);
+    Scenegraph::RenderContext context;
+    context.m_time = context.m_previousTime = context.m_absoluteTime = 0.5f;
+    root->EvaluateHierarchy(nullptr, &context);
     EXPECT_TRUE(box->m_useStoredBindMatrices);
     box->CollectBones();
-    ASSERT_EQ(box->GetBoneBindings().size(), 2u);
-    for (const Fwd::ObjectNode::BoneBinding& binding : box->GetBoneBindings())
-        EXPECT_NE(binding.m_bone, nullptr) << binding.m_record->m_name;
     const TessarineResource::ObjectLayer* layer = box->GetCurrentLayer();
     ASSERT_NE(layer, nullptr);
+    // One binding per skin-bone record; both bones bound.
+    ASSERT_EQ(box->GetBoneBindings().size(), layer->m_boneReferences.size());
+    std::vector<std::string> bound;
+    for (const Fwd::ObjectNode::BoneBinding& binding : box->GetBoneBindings())
+        if (binding.m_bone) bound.push_back(binding.m_bone->GetName());
+    EXPECT_EQ(bound, (std::vector<std::string>{"Lower", "Upper"}));
     const std::vector<Core::Vector3> posed = ObjPoints(data + "skinned_box_frame15.obj");
     ASSERT_EQ(layer->m_pointSkin.size(), posed.size());
     Core::Vector3 low = posed[0], high = posed[0];
