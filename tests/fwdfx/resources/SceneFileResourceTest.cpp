@@ -12,10 +12,12 @@
 #include "ResourceTestSupport.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
 #include "fwdfx/base/FwdNode.h"
+#include "fwdfx/objects/FwdScene.h"
 #include "fwdfx/resources/FwdObjectResource.h"
 #include "fwdfx/resources/FwdSceneFileResource.h"
 #include "fxbase/application/FileDialog.h"
 #include "fxbase/application/Image.h"
+#include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/ResourceHelpers.h"
 #include "fxbase/application/XmlFormat.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -528,4 +530,30 @@ TEST_F(SceneFileResourceGpuTest, AnFbxSceneBuildsItsTakesAndSkinsTheBoxAsBlender
     importer->Release();
     EXPECT_EQ(handler->GetObjectEntryCount(), 0u);
     handler->Release();
+}
+
+TEST_F(SceneFileResourceGpuTest, AnImportedFbxSceneOffersTheFilesTakesAsAnimationSets)
+{
+    const std::string data = TessTest::TestDataDir() + "/fbx/";
+    FwdFX::SceneFileImporter* importer = Importer(kFbxClassId, data + "two_takes_74.fbx");
+    ASSERT_NE(importer, nullptr);
+    FXBase::Resource* resource = nullptr;
+    ASSERT_TRUE(importer->CreateResource(&resource));
+    importer->Release();
+    resource->SetId(m_document->Resources().GetFreeResourceId());
+    m_document->Resources().AddResource(resource);
+    resource->Release();
+    auto* node = dynamic_cast<FwdFX::FwdScene*>(m_document->Get().CreateEffect(FwdFX::FwdScene::kClassId));
+    ASSERT_NE(node, nullptr);
+    FXBase::PropertyRequest sets(FXBase::PropertyRequest::REQUEST_LIST_ENTRIES,
+                                 node->FindProperty("Attributes", "Animation Set"));
+    ASSERT_TRUE(node->DescribeProperty(sets));
+    ASSERT_EQ(sets.m_listEntries.size(), 1u); // no scene yet
+    EXPECT_EQ(sets.m_listEntries[0].m_displayText, "<Default>");
+    ASSERT_TRUE(FXBase::SetNodePropertyText(node, "Attributes", "Lightwave Scene", std::to_string(resource->GetId())));
+    sets.m_listEntries.clear();
+    ASSERT_TRUE(node->DescribeProperty(sets));
+    EXPECT_EQ(sets.m_listEntries, (std::vector<FXBase::PropertyListEntry>{{0, "0", "Mover|Lift"},
+                                                                          {1, "1", "Mover|Slide"}}));
+    node->Release();
 }
