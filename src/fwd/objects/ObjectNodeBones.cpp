@@ -82,12 +82,22 @@ void ObjectNode::RebuildBoneBindings()
     }
 }
 
-Core::Matrix44 ObjectNode::GetSkinJointTransform(const BoneBinding& binding) const
+namespace {
+
+// The binding's joint with the node's inverse world matrix given.
+Core::Matrix44 JointTransform(const ObjectNode::BoneBinding& binding, const Core::Matrix44& toObject)
 {
     if (!binding.m_bone) return Core::Matrix44();
+    return binding.m_inverseBind * binding.m_bone->m_worldMatrix * toObject;
+}
+
+} // namespace
+
+Core::Matrix44 ObjectNode::GetSkinJointTransform(const BoneBinding& binding) const
+{
     Core::Matrix44 toObject;
     toObject.SetInverse(m_worldMatrix, false, nullptr);
-    return binding.m_inverseBind * binding.m_bone->m_worldMatrix * toObject;
+    return JointTransform(binding, toObject);
 }
 
 void ObjectNode::UpdateSkinJoints()
@@ -100,14 +110,13 @@ void ObjectNode::UpdateSkinJoints()
         const BoneBinding& binding = m_boneBindings[i];
         SkinJoint& joint = m_skinJoints[i];
         joint.m_active = true;
-        if (!binding.m_bone) {
-            joint.m_transform.SetIdentity();
-            joint.m_position[0] = joint.m_position[1] = joint.m_position[2] = 0.0f;
-            continue;
+        joint.m_transform = JointTransform(binding, toObject);
+        // The bone's place in the node's space (the origin without a bone).
+        for (int k = 0; k < 3; ++k) joint.m_position[k] = 0.0f;
+        if (binding.m_bone) {
+            const Core::Matrix44 boneToObject = binding.m_bone->m_worldMatrix * toObject;
+            for (int k = 0; k < 3; ++k) joint.m_position[k] = boneToObject.m[3][k];
         }
-        const Core::Matrix44 boneToObject = binding.m_bone->m_worldMatrix * toObject;
-        joint.m_transform = binding.m_inverseBind * boneToObject;
-        for (int k = 0; k < 3; ++k) joint.m_position[k] = boneToObject.m[3][k];
     }
 }
 

@@ -190,16 +190,17 @@ Core::Vector3 DeformedPoint(const Fwd::ObjectNode& object, uint32_t point)
         sum = sum + moved * w;
         weight += w;
     };
-    // A node with bone bindings moves its skin by their joints (into its
-    // object space, so the point stays in the node's space like the rest).
-    const std::vector<Fwd::ObjectNode::BoneBinding>& bindings = object.GetBoneBindings();
+    // A node with bone bindings moves its skin by the joints of its palette
+    // (into its object space, so the point stays in the node's space like
+    // the rest), as the skin pass does.
+    const bool bound = !object.GetBoneBindings().empty();
     for (int k = 0; k < 4; ++k) {
         const int32_t reference = record.m_bones[k];
         if (reference < 0 || size_t(reference) >= layer->m_boneReferences.size()) continue;
-        if (!bindings.empty()) {
-            if (size_t(reference) >= bindings.size() || !(record.m_weights[k] > 0.0f)) continue;
+        if (bound) {
+            if (size_t(reference) >= object.m_skinJoints.size() || !(record.m_weights[k] > 0.0f)) continue;
             Core::Vector3 moved;
-            Core::TransformCoord(moved, rest, object.GetSkinJointTransform(bindings[size_t(reference)]));
+            Core::TransformCoord(moved, rest, object.m_skinJoints[size_t(reference)].m_transform);
             sum = sum + moved * record.m_weights[k];
             weight += record.m_weights[k];
         } else if (const Scenegraph::Bone* bone =
@@ -245,6 +246,7 @@ bool WriteMdd(const std::string& objPath, const std::vector<Fwd::ObjectNode*>& o
             const TessarineResource::ObjectLayer* layer = LayerOf(object);
             if (!layer) continue;
             object->CollectBones();
+            object->UpdateSkinJoints();
             for (uint32_t p = 0; p < uint32_t(layer->m_pointSkin.size()) && written < pointCount; ++p, ++written) {
                 Core::Vector3 position = DeformedPoint(*object, p);
                 Core::TransformCoord(position, position, object->m_worldMatrix);

@@ -502,6 +502,7 @@ TEST_F(SceneFileResourceGpuTest, AnFbxSceneBuildsItsTakesAndSkinsTheBoxAsBlender
     root->EvaluateHierarchy(nullptr, &context);
     EXPECT_TRUE(box->m_useStoredBindMatrices);
     box->CollectBones();
+    box->UpdateSkinJoints(); // the palette the skin pass reads
     const TessarineResource::ObjectLayer* layer = box->GetCurrentLayer();
     ASSERT_NE(layer, nullptr);
     // One binding per skin-bone record; both bones bound.
