@@ -9,6 +9,7 @@
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -20,7 +21,11 @@
 #include "sdk/fbx/shading/FbxSurfaceMaterial.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 
@@ -29,7 +34,7 @@ namespace Tessarine::TessarineFBX
 
 namespace
 {
-constexpr const char* kLogSource = "FBXFile";
+constexpr const char* kLogSource = "FBX\\FBXFile";
 constexpr const char* kFbxBinaryDescription = "FBX binary (*.fbx)";
 
 // Destroys the library's manager, and everything it made, on every path out
@@ -40,6 +45,33 @@ struct ManagerGuard
     ~ManagerGuard()
     {
         if (manager) manager->Destroy();
+    }
+};
+
+// A private copy of the bytes on disk for the readers that read files only
+// (Alembic archives); removed when Load ends.
+struct TemporaryCopy
+{
+    std::string path;
+    ~TemporaryCopy()
+    {
+        if (!path.empty()) std::remove(path.c_str());
+    }
+    bool Write(const uint8_t* data, uint64_t size, const std::string& extension)
+    {
+        const char* folder = std::getenv("TMPDIR");
+        std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/tessarine-fbx-XXXXXX" + extension;
+        const int fd = mkstemps(pattern.data(), int(extension.size()));
+        if (fd < 0) return false;
+        path = pattern;
+        uint64_t written = 0;
+        while (written < size) {
+            const ssize_t n = ::write(fd, data + written, size_t(size - written));
+            if (n <= 0) break;
+            written += uint64_t(n);
+        }
+        ::close(fd);
+        return written == size;
     }
 };
 
@@ -56,6 +88,15 @@ std::unique_ptr<FBXBaseNode> MakeNode(fbx::FbxNodeAttribute* attribute)
     }
 }
 
+// Ticks of a frame at the rate; 0 when the rate gives no usable length.
+int64_t TicksForRate(double rate)
+{
+    if (!std::isfinite(rate) || rate <= 0.0) return 0;
+    const double ticks = double(fbx::FbxTickTime::kTicksPerSecond) / rate;
+    if (!(ticks < 4.0e18)) return 0;
+    return int64_t(std::llround(ticks));
+}
+
 // Ticks of one frame of the scene's time mode and its frame rate; a custom
 // mode takes the scene's own rate.
 void SceneFrame(fbx::FbxScene* scene, int64_t& ticksPerFrame, double& frameRate)
@@ -69,15 +110,12 @@ void SceneFrame(fbx::FbxScene* scene, int64_t& ticksPerFrame, double& frameRate)
     mode = fbx::FbxTickTime::ResolveMode(mode);
     if (mode == fbx::FbxTickTime::eCustom) {
         frameRate = customRate;
-        ticksPerFrame = (std::isfinite(customRate) && customRate > 0.0)
-                            ? int64_t(std::llround(double(fbx::FbxTickTime::kTicksPerSecond) / customRate))
-                            : 0;
+        ticksPerFrame = TicksForRate(customRate);
         return;
     }
     frameRate = fbx::FbxTickTime::GetFrameRate(mode);
     ticksPerFrame = fbx::FbxTickTime::TicksPerFrame(mode);
-    if (ticksPerFrame <= 0 && std::isfinite(frameRate) && frameRate > 0.0)
-        ticksPerFrame = int64_t(std::llround(double(fbx::FbxTickTime::kTicksPerSecond) / frameRate));
+    if (ticksPerFrame <= 0) ticksPerFrame = TicksForRate(frameRate);
 }
 } // namespace
 
@@ -117,22 +155,20 @@ bool FBXFile::InitializeSdkObjects(fbx::FbxManager*& manager, fbx::FbxScene*& sc
 {
     scene = nullptr;
     manager = fbx::FbxManager::Create();
-    if (!manager) {
-        TESS_LOG(Core::LogLevel::Error, kLogSource, "manager") << "Error: Unable to create FBX Manager!";
-        return false;
-    }
+    TESS_GUARD_FALSE(manager, Error, kLogSource, "manager", "Error: Unable to create FBX Manager!");
     TESS_LOG(Core::LogLevel::Info, kLogSource, "") << "Vodoravo FBX SDK version " << fbx::FbxManager::GetVersionText();
     if (fbx::FbxIOSettings* settings = fbx::FbxIOSettings::Create(manager, "IOSRoot")) manager->SetIOSettings(settings);
     scene = fbx::FbxScene::Create(manager, "My Scene");
-    if (!scene) {
-        TESS_LOG(Core::LogLevel::Error, kLogSource, "scene") << "Error: Unable to create FBX scene!";
-        return false;
-    }
+    TESS_GUARD_FALSE(scene, Error, kLogSource, "scene", "Error: Unable to create FBX scene!");
     return true;
 }
 
 bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool triangulate)
 {
+    // The library keeps process-wide state (time modes, class tables): one
+    // load at a time.
+    static std::mutex loading;
+    std::lock_guard<std::mutex> lock(loading);
     Clear();
 
     // The library reads from memory: the whole stream, once.
@@ -141,48 +177,46 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     Core::MemStream memory;
     {
         uint8_t* bytes = size ? new (std::nothrow) uint8_t[size] : nullptr;
-        if (size && !bytes) {
-            TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << "Unable to open FBX File";
-            return false;
-        }
+        TESS_GUARD_FALSE(bytes || !size, Warning, kLogSource, "bytes", "Unable to open FBX File: out of memory");
         const uint64_t got = size ? source.Read(bytes, size) : 0;
         memory.Open(bytes, got, true);
     }
 
+    TESS_GUARD_FALSE(memory.GetSize() > 0, Warning, kLogSource, "", "Unable to open FBX File: the file is empty");
+
+    TemporaryCopy copy;
     ManagerGuard guard;
     fbx::FbxScene* scene = nullptr;
     if (!InitializeSdkObjects(guard.manager, scene)) return false;
 
     fbx::FbxImporter* importer = fbx::FbxImporter::Create(guard.manager, "");
-    if (!importer) {
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << "Unable to open FBX File";
-        return false;
-    }
+    TESS_GUARD_FALSE(importer, Warning, kLogSource, "importer", "Unable to open FBX File");
 
     // The reader registered for the name's extension, else FBX binary.
     int readerId = -1;
+    const std::string dottedExtension = Core::GetExtension(fileName);
     if (const fbx::FbxFormatRegistry* registry = guard.manager->GetFormatRegistry()) {
-        std::string extension = Core::GetExtension(fileName);
+        std::string extension = dottedExtension;
         if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
         if (!extension.empty()) readerId = registry->FindReaderByExtension(extension.c_str());
         if (readerId < 0) readerId = registry->FindReaderByDescription(kFbxBinaryDescription);
     }
 
     FBXStream stream(memory);
-    if (!importer->OpenStream(&stream, nullptr, readerId, nullptr)) {
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-            << "Unable to open FBX File: error " << importer->GetStatus().GetCode() << ": "
-            << importer->GetStatus().GetMessage();
-        return false;
+    bool opened = importer->OpenStream(&stream, nullptr, readerId, nullptr);
+    if (!opened && importer->Reader() && !importer->Reader()->AcceptsStreams()) {
+        // A reader of files only: it reads a private copy.
+        opened = copy.Write(memory.GetData(), memory.GetSize(), dottedExtension)
+                 && importer->OpenFile(copy.path.c_str(), readerId, nullptr);
     }
+    TESS_GUARD_FALSE(opened, Warning, kLogSource, "",
+                     "Unable to open FBX File: error " << importer->GetStatus().GetCode() << ": "
+                                                       << importer->GetStatus().GetMessage());
     TESS_LOG(Core::LogLevel::Info, kLogSource, "") << "Importing FBX File..";
-    if (!importer->ImportInto(scene)) {
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-            << "Unable to import FBX File: error " << importer->GetStatus().GetCode() << ": "
-            << importer->GetStatus().GetMessage();
-        Clear();
-        return false;
-    }
+    const bool imported = importer->ImportInto(scene);
+    TESS_GUARD_FALSE(imported, Warning, kLogSource, "",
+                     "Unable to import FBX File: error " << importer->GetStatus().GetCode() << ": "
+                                                         << importer->GetStatus().GetMessage());
 
     // Coordinates and units stay as the file stores them: scaling is the
     // importer's (its Scene Scale).
@@ -348,7 +382,9 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
             const uint64_t span64 = uint64_t(stop) - uint64_t(start);
             frames = int64_t((span64 - 1) / uint64_t(ticksPerFrame)) + 1;
         }
-        if (frames > 0 && nodeCount > 0) {
+        const int64_t fullFrames = frames;
+        if (nodeCount == 0) frames = 0;
+        if (frames > 0) {
             const int64_t room = m_sampleLimit - sampled;
             const int64_t fit = room > 0 ? room / nodeCount : 0;
             if (frames > fit) {
@@ -359,16 +395,26 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
                 frames = fit;
             }
         }
-        int64_t t = start;
-        for (int64_t f = 0; f < frames; ++f, t += ticksPerFrame) {
+        if (frames > 0) {
+            for (const auto& node : m_nodes) {
+                node->m_takeTracks.emplace_back();
+                node->m_takeTracks.back().take = takeIndex;
+                node->m_takeTracks.back().frames.reserve(size_t(frames));
+            }
+        }
+        for (int64_t f = 0; f < frames; ++f) {
+            // Below stop, so within range.
+            const int64_t t = int64_t(__int128(start) + __int128(f) * ticksPerFrame);
             for (const auto& node : m_nodes) node->SampleAnimation(fbx::FbxTickTime(t), restPose, takeIndex);
         }
         sampled += frames * nodeCount;
-        // The first time not below stop (the take's own stop when it was
-        // cut short or empty).
-        int64_t end = t;
-        if (ticksPerFrame <= 0 || end < stop) end = stop;
-        if (stop <= start) end = start > stop ? start : stop;
+        // The first frame time not below stop (whatever the limit kept); the
+        // stop itself when no frame length exists.
+        int64_t end = std::max(start, stop);
+        if (ticksPerFrame > 0 && fullFrames > 0) {
+            const __int128 after = __int128(start) + __int128(fullFrames) * ticksPerFrame;
+            end = after > __int128(INT64_MAX) ? INT64_MAX : int64_t(after);
+        }
         m_endTime = std::max(m_endTime, fbx::FbxTickTime(end).GetSecondsDouble());
         m_takeNames.push_back(name);
     }

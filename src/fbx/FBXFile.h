@@ -33,9 +33,9 @@ namespace Tessarine::TessarineFBX
 class FBXFile
 {
 public:
-    // Matrices baked over all takes and nodes at most; a take that would go
-    // beyond stops at the last frame that fits (logged).
-    static constexpr int64_t kDefaultSampleLimit = 8 * 1024 * 1024;
+    // Matrices baked over all takes and nodes at most (256 MB of frames); a
+    // take that would go beyond stops at the last frame that fits (logged).
+    static constexpr int64_t kDefaultSampleLimit = 4 * 1024 * 1024;
 
     FBXFile();
     ~FBXFile();
@@ -45,11 +45,12 @@ public:
     // Reads the whole stream; the file name's extension picks the library's
     // reader (FBX binary when no reader claims it). False, logged, when the
     // library cannot start, the file cannot be opened or imported; the
-    // reader is then empty. Load once per reader.
+    // reader is then empty. Loads run one at a time.
     bool Load(const std::string& fileName, Core::Stream& stream, bool triangulate);
     bool LoadFromMemory(const std::string& fileName, const void* data, int64_t size, bool triangulate);
 
-    // The bridge node made for the library node, or null.
+    // The bridge node made for the library node, or null; while Load runs
+    // (the library's nodes are gone afterwards).
     FBXBaseNode* FindNode(const fbx::FbxNode* node) const;
 
     // Parent of the top-level nodes; its global matrix stays the identity.

@@ -27,7 +27,7 @@ namespace Tessarine::TessarineFBX
 
 namespace
 {
-constexpr const char* kLogSource = "FBXFile";
+constexpr const char* kLogSource = "FBX\\FBXFile";
 
 void ReadTexturePlacement(const fbx::FbxTexture* texture, ChannelRecord& channel)
 {
@@ -162,26 +162,38 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     std::vector<int32_t> cornerNumbers;
     keptPolygons.reserve(size_t(filePolygons));
     polygonSizes.reserve(size_t(filePolygons));
-    int32_t fileCorner = 0;
+    const int32_t fileCornerCount = std::max(mesh->GetPolygonVertexCount(), 0);
+    cornerIndices.reserve(size_t(fileCornerCount));
+    cornerNumbers.reserve(cornerIndices.capacity());
+    normals.reserve(cornerIndices.capacity() * 3);
+    // Normals through the mesh's first normal element, found once.
+    const fbx::FbxMesh* constMesh = mesh;
+    const fbx::FbxVec4dChannel* normalElement = constMesh->NthNormalElement(0);
+    const fbx::FbxLayerChannelArray* normalValues = normalElement ? normalElement->GetDirectArray() : nullptr;
+    const int32_t normalCount = normalValues ? normalValues->GetCount() : 0;
     for (int32_t p = 0; p < filePolygons; ++p) {
         const int32_t size = std::max(mesh->PolygonSize(p), 0);
-        bool valid = true;
+        // The polygon's corners must lie within the mesh's corner list.
+        const int32_t first = mesh->PolygonFirstVertexIndex(p);
+        bool valid = first >= 0 && int64_t(first) + size <= int64_t(fileCornerCount);
         for (int32_t v = 0; v < size && valid; ++v) {
             const int32_t index = mesh->GetPolygonVertex(p, v);
             valid = index >= 0 && index < pointCount;
         }
         if (!valid) {
             ++droppedPolygons;
-            fileCorner += size;
             continue;
         }
         keptPolygons.push_back(p);
         polygonSizes.push_back(size);
-        for (int32_t v = 0; v < size; ++v, ++fileCorner) {
+        for (int32_t v = 0; v < size; ++v) {
             cornerIndices.push_back(mesh->GetPolygonVertex(p, v));
-            cornerNumbers.push_back(fileCorner);
+            cornerNumbers.push_back(first + v);
             fbx::FbxVec4d n;
-            if (!mesh->GetPolygonVertexNormal(p, v, n)) n = fbx::FbxVec4d();
+            int32_t index = -1;
+            if (!normalValues || !mesh->ElementValueIndex(normalElement, p, v, index) || index < 0
+                || index >= normalCount || !normalValues->GetAt(index, &n, fbx::kFbxDouble4Type))
+                n = fbx::FbxVec4d();
             normals.push_back(float(n.x));
             normals.push_back(float(n.y));
             normals.push_back(float(n.z));
@@ -203,12 +215,17 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         const char* setName = setNames.GetStringAt(s);
         set.name = setName ? setName : "";
         set.uvs.assign(size_t(cornerCount) * 2, 0.0f);
+        // The set's element, found once; unmapped corners keep (0, 0).
+        const fbx::FbxUVChannel* element = constMesh->UVElementByName(set.name.c_str());
+        const fbx::FbxLayerChannelArray* values = element ? element->GetDirectArray() : nullptr;
+        const int32_t valueCount = values ? values->GetCount() : 0;
         size_t r = 0;
-        for (size_t k = 0; k < keptPolygons.size(); ++k) {
+        for (size_t k = 0; values && k < keptPolygons.size(); ++k) {
             for (int32_t v = 0; v < polygonSizes[k]; ++v, ++r) {
+                int32_t index = -1;
                 fbx::FbxVec2d uv;
-                bool unmapped = false;
-                if (!mesh->GetPolygonVertexUV(keptPolygons[k], v, set.name.c_str(), uv, unmapped) || unmapped)
+                if (!mesh->ElementValueIndex(element, keptPolygons[k], v, index) || index < 0 || index >= valueCount
+                    || !values->GetAt(index, &uv, fbx::kFbxDouble2Type))
                     continue;
                 set.uvs[2 * r] = float(uv.x);
                 set.uvs[2 * r + 1] = float(1.0 - uv.y);

@@ -1,0 +1,353 @@
+// Mesh and material records of scenes built in memory through the library:
+// indices from a file that name nothing, packed colours, material channels,
+// unique material names, and hierarchies deeper than any call stack.
+#include "BridgeFixtures.h"
+
+#include "fbx/FBXStream.h"
+#include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/geometry/FbxCluster.h"
+#include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxSkin.h"
+#include "sdk/fbx/scene/FbxNode.h"
+#include "sdk/fbx/core/FbxMatrix4x4.h"
+#include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/scene/FbxNull.h"
+#include "sdk/fbx/scene/FbxPose.h"
+#include "sdk/fbx/scene/FbxScene.h"
+#include "sdk/fbx/scene/FbxSkeleton.h"
+#include "sdk/fbx/shading/FbxFileTexture.h"
+#include "sdk/fbx/shading/FbxLayeredTexture.h"
+#include "sdk/fbx/shading/FbxSurfaceLambert.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+namespace
+{
+
+using namespace FBXBridgeTest;
+namespace F = Tessarine::fbx;
+
+class FBXBridgeRecords : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        F::FbxInstallClassAllocators();
+        manager = F::FbxManager::Create();
+        ASSERT_NE(manager, nullptr);
+        scene = F::FbxScene::Create(manager, "My Scene");
+        ASSERT_NE(scene, nullptr);
+    }
+    void TearDown() override { manager->Destroy(); }
+
+    F::FbxNode* AddNode(F::FbxNode* parent, const char* name, F::FbxNodeAttribute* attribute)
+    {
+        F::FbxNode* node = F::FbxNode::CreateIn(scene, name);
+        if (attribute) node->SetNodeAttribute(attribute);
+        parent->AddChild(node);
+        return node;
+    }
+
+    F::FbxSurfaceLambert* Lambert(const char* name, double grey, double factor)
+    {
+        F::FbxSurfaceLambert* material = F::FbxSurfaceLambert::CreateIn(scene, name);
+        const double colour[3] = {grey, grey, grey};
+        material->FindProperty("DiffuseColor").SetDouble3(colour);
+        material->FindProperty("DiffuseFactor").SetDouble(factor);
+        return material;
+    }
+
+    F::FbxFileTexture* FileTexture(const char* name, const char* file)
+    {
+        F::FbxFileTexture* texture = F::FbxFileTexture::CreateIn(scene, name);
+        texture->SetFileName(file);
+        texture->AssignRelativeFileName(file);
+        return texture;
+    }
+
+    F::FbxManager* manager = nullptr;
+    F::FbxScene* scene = nullptr;
+};
+
+// A mesh whose file names control points, colours, materials and cluster
+// points that do not exist: polygons with such corners are dropped (and
+// counted in the log), other such entries skipped; what is valid is kept.
+TEST_F(FBXBridgeRecords, IndicesThatNameNothingAreDroppedAndCounted)
+{
+    F::FbxMesh* mesh = F::FbxMesh::CreateIn(scene, "Part");
+    mesh->InitControlPoints(4);
+    for (int32_t i = 0; i < 4; ++i) mesh->SetControlPointAt(F::FbxVec4d(i, 2 * i, 3 * i, 0), i);
+    const std::vector<std::vector<int32_t>> polygons = {{0, 1, 2}, {0, 2, 99}, {0, -1, 2}, {1, 2, 3}};
+    for (const auto& polygon : polygons) {
+        mesh->BeginPolygon(-1, -1, -1, false);
+        for (int32_t v : polygon) mesh->AddPolygon(v);
+        mesh->EndPolygon();
+    }
+    if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
+    F::FbxGeometryLayer* layer = mesh->GetLayer(0);
+
+    // Colours by corner through an index array: red with alpha 128/255 at 0,
+    // green at 1; the last polygon's corners index 1, 5 and -3.
+    auto* colours = layer->CreateElementOfType(F::kFbxLayerVertexColor);
+    colours->SetMappingMode(F::FbxLayerChannel::eByPolygonVertex);
+    colours->SetReferenceMode(F::FbxLayerChannel::eIndexToDirect);
+    const F::FbxRgbaValue red(1.0, 0.0, 0.0, 128.0 / 255.0), green(0.0, 2.0, -1.0, 1.0);
+    colours->GetDirectArray()->Add(&red, F::kFbxDouble4Type);
+    colours->GetDirectArray()->Add(&green, F::kFbxDouble4Type);
+    for (int32_t index : {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 5, -3}) colours->GetIndexArray()->Add(&index, F::kFbxInt32Type);
+
+    // Two materials; the last polygon names a third.
+    F::FbxNode* node = AddNode(scene->GetRootNode(), "Part", mesh);
+    node->AttachMaterial(Lambert("Steel", 0.5, 1.0));
+    node->AttachMaterial(Lambert("Brass", 0.8, 1.0));
+    auto* materials = layer->CreateElementOfType(F::kFbxLayerMaterial);
+    materials->SetMappingMode(F::FbxLayerChannel::eByPolygon);
+    materials->SetReferenceMode(F::FbxLayerChannel::eIndexToDirect);
+    for (int32_t index : {1, 0, 0, 7}) materials->GetIndexArray()->Add(&index, F::kFbxInt32Type);
+
+    // Clusters: one with a point past the mesh, one without influences, one
+    // whose only point is past the mesh.
+    F::FbxNode* bone = AddNode(scene->GetRootNode(), "Bone", F::FbxSkeleton::CreateIn(scene, "Bone"));
+    F::FbxSkin* skin = F::FbxSkin::CreateIn(scene, "skin");
+    mesh->AttachDeformer(skin);
+    F::FbxCluster* kept = F::FbxCluster::CreateIn(scene, "kept");
+    kept->SetLink(bone);
+    kept->AddControlPointIndex(0, 1.0);
+    kept->AddControlPointIndex(50, 0.5);
+    kept->AddControlPointIndex(3, 0.25);
+    skin->AddCluster(kept);
+    F::FbxCluster* empty = F::FbxCluster::CreateIn(scene, "empty");
+    empty->SetLink(bone);
+    skin->AddCluster(empty);
+    F::FbxCluster* outside = F::FbxCluster::CreateIn(scene, "outside");
+    outside->SetLink(bone);
+    outside->AddControlPointIndex(4, 1.0);
+    skin->AddCluster(outside);
+
+    TessTest::LogCapture log;
+    Bridge::FBXFile file;
+    file.BuildTree(&file.GetRoot(), scene->GetRootNode());
+    file.ProcessNode(scene->GetRootNode());
+
+    ASSERT_EQ(file.GetMeshes().size(), 1u);
+    const Bridge::MeshRecord& record = *file.GetMeshes()[0];
+    EXPECT_EQ(file.FindNode(node)->GetMeshRecord(), &record);
+    EXPECT_EQ(record.pointCount, 4);
+    EXPECT_EQ(record.polygonCount, 2);
+    EXPECT_EQ(record.droppedPolygons, 2);
+    EXPECT_EQ(record.polygonSizes, (std::vector<int32_t>{3, 3}));
+    EXPECT_EQ(record.cornerIndices, (std::vector<int32_t>{0, 1, 2, 1, 2, 3}));
+    EXPECT_EQ(record.cornerCount, 6);
+    EXPECT_EQ(record.normals.size(), 18u);
+    EXPECT_FLOAT_EQ(record.points[3 * 3 + 2], 9.0f);
+    EXPECT_TRUE(log.Contains("2 polygons dropped"));
+
+    // Colours follow the file's corner numbers; clamped and packed AARRGGBB.
+    ASSERT_EQ(record.colourSets.size(), 1u);
+    EXPECT_EQ(record.colourSets[0],
+              (std::vector<uint32_t>{0x80FF0000u, 0x80FF0000u, 0x80FF0000u, 0xFF00FF00u, 0xFFFFFFFFu, 0xFFFFFFFFu}));
+    EXPECT_TRUE(log.Contains("2 vertex colours skipped"));
+
+    // Materials by polygon; the index naming no material gives the first.
+    ASSERT_EQ(file.GetMaterials().size(), 2u);
+    ASSERT_EQ(record.polygonMaterials.size(), 2u);
+    EXPECT_EQ(record.polygonMaterials[0]->name, "Brass");
+    EXPECT_EQ(record.polygonMaterials[1]->name, "Steel");
+    EXPECT_TRUE(log.Contains("1 polygon material indices name no material"));
+
+    // Only points of the mesh, only clusters with influences.
+    ASSERT_EQ(record.clusters.size(), 1u);
+    EXPECT_EQ(record.clusters[0].indices, (std::vector<int32_t>{0, 3}));
+    EXPECT_EQ(record.clusters[0].weights, (std::vector<float>{1.0f, 0.25f}));
+    EXPECT_EQ(record.clusters[0].influenceCount, 2);
+    EXPECT_EQ(record.clusters[0].link, file.FindNode(bone));
+    EXPECT_TRUE(log.Contains("2 skin influences skipped"));
+}
+
+// Channel colours and their textures: a factor of 1 leaves the colour, 0.5
+// halves it; a normal map's file texture replaces the bump's; a layered
+// texture gives its first texture's name.
+TEST_F(FBXBridgeRecords, MaterialChannelsReadColoursAndTextures)
+{
+    F::FbxSurfaceLambert* plain = Lambert("Plain", 0.5, 1.0);
+    F::FbxSurfaceLambert* half = Lambert("Half", 0.5, 0.5);
+    plain->FindProperty("Bump").ConnectSrcObject(FileTexture("bumpTex", "maps/bump.png"));
+    const double blue[3] = {0.0, 0.0, 1.0};
+    plain->FindProperty("NormalMap").SetDouble3(blue);
+    plain->FindProperty("NormalMap").ConnectSrcObject(FileTexture("normalTex", "maps/normal.png"));
+    F::FbxLayeredTexture* layered = F::FbxLayeredTexture::CreateIn(scene, "stack");
+    layered->RootProperty().ConnectSrcObject(FileTexture("firstLayer", "maps/first.png"));
+    half->FindProperty("DiffuseColor").ConnectSrcObject(layered);
+
+    Bridge::MaterialRecord a, b;
+    ASSERT_TRUE(a.Read(plain));
+    ASSERT_TRUE(b.Read(half));
+    EXPECT_EQ(a.name, "Plain");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(a.channels[Bridge::kChannelDiffuse].colour[i], 0.5f);
+        EXPECT_FLOAT_EQ(b.channels[Bridge::kChannelDiffuse].colour[i], 0.25f);
+    }
+    EXPECT_FLOAT_EQ(a.channels[Bridge::kChannelDiffuse].colour[3], 1.0f);
+    EXPECT_EQ(a.channels[Bridge::kChannelBump].texture, "maps/normal.png");
+    EXPECT_FLOAT_EQ(a.channels[Bridge::kChannelBump].colour[2], 1.0f) << "the normal map's colour";
+    EXPECT_TRUE(a.channels[Bridge::kChannelDiffuse].texture.empty());
+    EXPECT_EQ(b.channels[Bridge::kChannelDiffuse].texture, "firstLayer");
+    EXPECT_TRUE(b.channels[Bridge::kChannelBump].texture.empty());
+}
+
+// Sampling: a node the rest pose holds takes the pose's matrix (after its
+// parent's global matrix when the pose stores it local); any other node its
+// evaluated transform; local = inverse (parent's global) x global.
+TEST_F(FBXBridgeRecords, SamplingFollowsTheRestPose)
+{
+    F::FbxNode* outer = AddNode(scene->GetRootNode(), "Outer", F::FbxNull::CreateIn(scene, "Outer"));
+    F::FbxNode* inner = AddNode(outer, "Inner", F::FbxNull::CreateIn(scene, "Inner"));
+    F::FbxNode* free = AddNode(outer, "Free", F::FbxNull::CreateIn(scene, "Free"));
+    const double moved[3] = {5.0, 0.0, 0.0};
+    free->FindProperty("Lcl Translation").SetDouble3(moved);
+    F::FbxPose* pose = F::FbxPose::CreateIn(scene, "rest");
+    pose->SetPoseKind(false);
+    const F::FbxVec4d none(0, 0, 0, 0), unit(1, 1, 1, 0);
+    pose->Add(outer, F::FbxMatrix4x4(F::FbxVec4d(10, 0, 0, 0), F::FbxVec4d(0, 0, 90, 0), unit), false);
+    pose->Add(inner, F::FbxMatrix4x4(F::FbxVec4d(1, 2, 3, 0), none, unit), true);
+
+    Bridge::FBXFile file;
+    file.BuildTree(&file.GetRoot(), scene->GetRootNode());
+    ASSERT_EQ(file.GetNodes().size(), 3u);
+    for (int frame = 0; frame < 2; ++frame)
+        for (const auto& node : file.GetNodes()) node->SampleAnimation(F::FbxTickTime(frame * 1000), pose, 0);
+    for (const auto& node : file.GetNodes()) ASSERT_EQ(node->FindTakeTrack(0)->frames.size(), 2u);
+
+    const Bridge::FBXBaseNode* o = file.FindNode(outer);
+    const Bridge::FBXBaseNode* i = file.FindNode(inner);
+    const Bridge::FBXBaseNode* f = file.FindNode(free);
+    // Outer: the pose's global matrix, turned 90 degrees about Z.
+    EXPECT_NEAR(o->m_localTransform.m[3][0], 10.0f, 1e-5);
+    EXPECT_NEAR(o->m_localTransform.m[0][1], 1.0f, 1e-5);
+    // Inner: its local pose matrix as is; its global one goes through Outer.
+    EXPECT_NEAR(i->FindTakeTrack(0)->frames[1].m[3][0], 1.0f, 1e-5);
+    EXPECT_NEAR(i->FindTakeTrack(0)->frames[1].m[3][2], 3.0f, 1e-5);
+    EXPECT_NEAR(i->m_globalTransform.ElementAt(3, 0), 10.0 - 2.0, 1e-6);
+    EXPECT_NEAR(i->m_globalTransform.ElementAt(3, 1), 1.0, 1e-6);
+    // Free: not in the pose: its evaluated global (5, 0, 0) seen from the
+    // posed parent (at 10, turned 90 degrees) is (0, 5, 0).
+    EXPECT_NEAR(f->m_localTransform.m[3][0], 0.0f, 1e-5);
+    EXPECT_NEAR(f->m_localTransform.m[3][1], 5.0f, 1e-5);
+    EXPECT_NEAR(f->m_globalTransform.ElementAt(3, 0), 5.0, 1e-6);
+}
+
+TEST(FBXBridgeNames, MaterialNamesBecomeUnique)
+{
+    struct Case {
+        std::vector<std::string> names;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{"Metal", "Metal", "Metal"}, {"Metal", "Metal_0", "Metal_1"}},
+        {{"Metal_0", "Metal", "Metal"}, {"Metal_0", "Metal", "Metal_1"}},
+        {{"Metal", "Metal_0", "Metal"}, {"Metal", "Metal_0", "Metal_1"}},
+        {{"", ""}, {"", "_0"}},
+        {{"A", "B", "A", "B"}, {"A", "B", "A_0", "B_0"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<Bridge::MaterialRecord>> records;
+        for (const std::string& name : c.names) {
+            records.push_back(std::make_unique<Bridge::MaterialRecord>());
+            records.back()->name = name;
+        }
+        Bridge::MakeMaterialNamesUnique(records);
+        std::vector<std::string> got;
+        for (const auto& record : records) got.push_back(record->name);
+        EXPECT_EQ(got, c.expected);
+    }
+    // Many twins stay fast: each name is found once.
+    std::vector<std::unique_ptr<Bridge::MaterialRecord>> many;
+    for (int i = 0; i < 10000; ++i) {
+        many.push_back(std::make_unique<Bridge::MaterialRecord>());
+        many.back()->name = "Metal";
+    }
+    Bridge::MakeMaterialNamesUnique(many);
+    EXPECT_EQ(many.back()->name, "Metal_9998");
+}
+
+// Runs the work on a thread with a small stack (256 KB).
+template <typename Work>
+void RecordsOnSmallStack(Work work)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    auto entry = [](void* argument) -> void* {
+        (*static_cast<Work*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, entry, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// A chain of nodes deeper than a small call stack allows: the tree is built
+// and walked without recursion, parents before children; an attribute-less
+// group hands its children to the nearest bridge ancestor.
+TEST_F(FBXBridgeRecords, DeepHierarchiesAreWalkedWithoutRecursion)
+{
+    constexpr int kDepth = 10000;
+    F::FbxNode* parent = scene->GetRootNode();
+    F::FbxNode* group = AddNode(parent, "Group", nullptr);
+    parent = AddNode(group, "Link0", F::FbxNull::CreateIn(scene, "Link0"));
+    for (int i = 1; i < kDepth; ++i) {
+        const std::string name = "Link" + std::to_string(i);
+        parent = AddNode(parent, name.c_str(), F::FbxNull::CreateIn(scene, name.c_str()));
+    }
+    Bridge::FBXFile file;
+    RecordsOnSmallStack([&] {
+        file.BuildTree(&file.GetRoot(), scene->GetRootNode());
+        file.ProcessNode(scene->GetRootNode());
+    });
+    ASSERT_EQ(file.GetNodes().size(), size_t(kDepth));
+    EXPECT_EQ(file.GetNodes()[0]->GetName(), "Link0");
+    EXPECT_EQ(file.GetNodes()[0]->GetParent(), &file.GetRoot());
+    EXPECT_EQ(file.GetNodes().back()->GetName(), "Link" + std::to_string(kDepth - 1));
+    EXPECT_EQ(file.GetNodes().back()->GetParent(), file.GetNodes()[kDepth - 2].get());
+    EXPECT_EQ(file.FindNode(parent), file.GetNodes().back().get());
+    EXPECT_EQ(file.FindNode(group), nullptr);
+}
+
+// The library reads the engine's stream: positions, the three origins (any
+// origin past 1 counts from the end), nothing written.
+TEST(FBXBridgeStream, ReadsAndSeeksTheEngineStream)
+{
+    char bytes[] = "0123456789";
+    Tessarine::Core::MemStream memory;
+    ASSERT_TRUE(memory.Open(bytes, 10, false));
+    Bridge::FBXStream stream(memory);
+    EXPECT_EQ(stream.GetState(), 1);
+    EXPECT_EQ(stream.GetReaderId(), -1);
+    EXPECT_EQ(stream.GetWriterId(), -1);
+    char out[4] = {};
+    EXPECT_EQ(stream.Read(out, 3), 3u);
+    EXPECT_EQ(std::string(out, 3), "012");
+    EXPECT_EQ(stream.GetPosition(), 3);
+    EXPECT_EQ(stream.Seek(2, 1), 0);
+    EXPECT_EQ(stream.GetPosition(), 5);
+    EXPECT_EQ(stream.Seek(-2, 7), 0);
+    EXPECT_EQ(stream.GetPosition(), 8);
+    EXPECT_EQ(stream.Read(out, 4), 2u);
+    stream.SetPosition(1);
+    EXPECT_EQ(stream.GetPosition(), 1);
+    EXPECT_TRUE(stream.Open(nullptr));
+    EXPECT_EQ(stream.GetPosition(), 0);
+    EXPECT_EQ(stream.Write("x", 1), 0u);
+    EXPECT_EQ(std::string(bytes), "0123456789");
+    EXPECT_EQ(stream.GetError(), 0);
+}
+
+} // namespace
