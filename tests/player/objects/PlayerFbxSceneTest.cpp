@@ -103,16 +103,8 @@ TEST_F(PlayerFbxSceneGpuTest, AlembicColladaAnd3dsFilesPlayThroughTheFbxScene)
     // 3DS from the left): each third shows some of it.
     int thirds[3] = {0, 0, 0};
     for (const auto& [x, y] : CoveredPixels(last)) ++thirds[std::min(2, int(x) * 3 / 64)];
-    EXPECT_GT(thirds[1], 0) << m_output;
-    EXPECT_GT(thirds[2], 0) << m_output;
-    for (const char* file : {"scenes\\box.dae", "scenes\\box.3ds"})
-        EXPECT_EQ(m_output.find(std::string("unable to load FBX file: ") + file), std::string::npos) << m_output;
-    // The library's Alembic reader reads files, not streams: until the
-    // bridge hands it one, the Alembic scene is refused.
-    if (m_output.find("Reader doesn't support streams") != std::string::npos)
-        GTEST_SKIP() << "the Alembic reader takes no streams yet";
+    for (int third = 0; third < 3; ++third) EXPECT_GT(thirds[third], 0) << third << "\n" << m_output;
     for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
-    EXPECT_GT(thirds[0], 0) << m_output;
 }
 
 } // namespace
