@@ -1,1 +1,1 @@
-tess_fuzz(fbx_bridge LIBS tess_fbxbridge)
+tess_fuzz(fbx_bridge LIBS tess_resource tess_fbxbridge)

@@ -130,7 +130,9 @@ public:
     // objects looks for its bones when nothing else names one. The base
     // has no such node and does nothing.
     virtual void SetSceneNodeSkeletonRoot(Scenegraph::Node* objectNode, Scenegraph::Node* root);
-    // The object node's skin is bound by its records' stored bind matrices.
+    // Tells a node made for objects that its layer's skin-bone records carry
+    // the file's own bind matrices (FBX clusters) to bind its bones with.
+    // The base has no such node and does nothing.
     virtual void SetSceneNodeStoredBindMatrices(Scenegraph::Node* objectNode, bool use);
     // Point caches named by scenes, shared like objects. LoadMDD gives the
     // cache with one reference for the caller (ReleaseMDD gives it back).

@@ -39,10 +39,9 @@ ObjectImportProperties* RequireProperties(BaseObjectLoaderHandler* handler)
     return properties;
 }
 
-// The object's material for a material record: the last whose first
-// sub-material carries the record's name, falling back to the first; none
-// without a record... the first too, as polygons without one still need a
-// material.
+// The object's material for a polygon's material record: the last whose
+// first sub-material carries the record's name, falling back to the first
+// (also for polygons without a record).
 Material* FindRecordMaterial(const Object* object, const MaterialRecord* record)
 {
     if (!object || object->m_materials.empty()) return nullptr;
@@ -78,10 +77,24 @@ bool FBXFile::Open(const std::string& path, Core::Stream& stream, bool triangula
     m_reader = std::make_unique<TessarineFBX::FBXFile>();
     m_path = path;
     if (!m_reader->Load(path, stream, triangulate)) return false;
+    CopyTakes();
+    return true;
+}
+
+bool FBXFile::OpenFromMemory(const std::string& path, const void* data, int64_t size, bool triangulate)
+{
+    m_reader = std::make_unique<TessarineFBX::FBXFile>();
+    m_path = path;
+    if (!m_reader->LoadFromMemory(path, data, size, triangulate)) return false;
+    CopyTakes();
+    return true;
+}
+
+void FBXFile::CopyTakes()
+{
     m_endTime = m_reader->GetEndTime();
     m_frameRate = m_reader->GetFrameRate();
     m_takeNames = m_reader->GetTakeNames();
-    return true;
 }
 
 int32_t FBXFile::GetNumMeshes() const
@@ -108,11 +121,15 @@ const MaterialRecord* FBXFile::GetMaterial(int32_t index) const
 
 int32_t FBXFile::FindMeshIndex(const MeshRecord* mesh) const
 {
-    int32_t found = -1;
-    if (mesh)
-        for (int32_t i = 0; i < GetNumMeshes(); ++i)
-            if (GetMesh(i) == mesh) found = i;
-    return found;
+    if (!mesh) return -1;
+    // Every mesh node asks: one table, made at the first question (the
+    // records do not change after Open).
+    if (m_meshIndex.size() != size_t(GetNumMeshes())) {
+        m_meshIndex.clear();
+        for (int32_t i = 0; i < GetNumMeshes(); ++i) m_meshIndex[GetMesh(i)] = i; // the last match counts
+    }
+    const auto found = m_meshIndex.find(mesh);
+    return found == m_meshIndex.end() ? -1 : found->second;
 }
 
 void FBXFile::GetTextureFiles(std::vector<std::string>& files) const
@@ -365,8 +382,8 @@ Scenegraph::Node* FBXFile::MakeNode(const FBXBaseNode& child, BaseObjectLoaderHa
         if (!node) return nullptr;
         const int32_t layerIndex = FindMeshIndex(child.GetMeshRecord()) + 1;
         if (layerIndex == 0) TESS_LOG(1, kSource, "") << "Object layer not found";
-        handler->SetSceneNodeStoredBindMatrices(node, true);
         handler->SetSceneNodeObject(node, m_object, layerIndex);
+        handler->SetSceneNodeStoredBindMatrices(node, true);
         handler->SetSceneNodeSkeletonRoot(node, &m_rootNode);
         return node;
     }

@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Tessarine::Core {
@@ -52,6 +53,7 @@ public:
     // end time, frame rate and take names are copied after a good read.
     // False, with the bridge's log records, for a file it cannot read.
     bool Open(const std::string& path, Core::Stream& stream, bool triangulate);
+    bool OpenFromMemory(const std::string& path, const void* data, int64_t size, bool triangulate);
 
     // The scene road: makes the object through the handler (built from this
     // file, registered with the handler under the path) and the node tree
@@ -107,6 +109,8 @@ public:
     const TessarineFBX::FBXFile* GetReader() const { return m_reader.get(); }
 
 private:
+    // End time, frame rate and take names of a good read.
+    void CopyTakes();
     // The engine node for one bridge node (null when none could be made).
     Scenegraph::Node* MakeNode(const TessarineFBX::FBXBaseNode& child, BaseObjectLoaderHandler* handler);
     void CopyMotion(const TessarineFBX::FBXBaseNode& child, Scenegraph::Node& node, float scale);
@@ -121,6 +125,7 @@ private:
     bool m_objectRegistered = false;
     Scenegraph::Node m_rootNode;
     std::vector<Scenegraph::Node*> m_nodes; // owned, in creation order
+    mutable std::unordered_map<const TessarineFBX::MeshRecord*, int32_t> m_meshIndex;
     // Weight entries point at these: a deque keeps them in place as it grows.
     std::deque<BoneRecord> m_boneRecords;
 };

@@ -3,8 +3,8 @@
 // same box (points, polygons, vertex instances, normals, texture
 // coordinates) with the material's colour, texture and the skin's weights;
 // "Flip Z Axis" mirrors both roads alike. The conversion steps themselves
-// refuse what a file gets wrong, and the scene road's nodes keep the rest
-// placement of a file without takes.
+// refuse what a file gets wrong; Blender's other small files keep their
+// material names, UV set names and weight limits.
 
 #include "RecordingHandler.h"
 
@@ -199,12 +199,25 @@ TEST(FBXObjectRoad, FlipZMirrorsTheBoxAsTheOBJRoadDoes)
     EXPECT_FLOAT_EQ(a.m_boundsMax[0], 1.0f);
     ExpectSameLayers(a, *obj.object->m_layers.at(0), "flipped box");
 
-    // The bind matrices' translations follow the scale, not the flip.
+    // The bind matrices' translations follow the scene scale, not the flip.
     FbxRoadLoad still(1.0f, false, false);
     still.object = still.handler->LoadObject(FixturePath("skinned_box_74.fbx"));
     ASSERT_NE(still.object, nullptr);
-    EXPECT_EQ(still.object->m_layers.at(0)->m_polygonData->m_pointIndices.size(),
-              a.m_polygonData->m_pointIndices.size());
+    const auto& scaled = a.m_meshes.at(0)->m_boneReferences;
+    const auto& plain = still.object->m_layers.at(0)->m_meshes.at(0)->m_boneReferences;
+    ASSERT_EQ(scaled.size(), plain.size());
+    int bound = 0;
+    for (size_t r = 0; r < scaled.size(); ++r) {
+        if (scaled[r].m_weightMapName.empty()) continue;
+        ++bound;
+        EXPECT_EQ(scaled[r].m_weightMapName, plain[r].m_weightMapName);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(scaled[r].m_bindMatrix.m[i][j], plain[r].m_bindMatrix.m[i][j] * (i == 3 ? 2.0f : 1.0f),
+                            1e-4f)
+                    << scaled[r].m_weightMapName << " " << i << " " << j;
+    }
+    EXPECT_EQ(bound, 2);
 }
 
 namespace {

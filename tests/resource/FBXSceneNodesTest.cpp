@@ -55,6 +55,11 @@ public:
     }
     void SetSceneNodeObject(SG::Node* node, Object*, int32_t layer) override { m_layers.emplace_back(node, layer); }
     void SetSceneNodeSkeletonRoot(SG::Node* node, SG::Node* root) override { m_roots.emplace_back(node, root); }
+    void SetSceneNodeStoredBindMatrices(SG::Node* node, bool use) override
+    {
+        if (use) m_storedBinds.push_back(node);
+    }
+    std::vector<SG::Node*> m_storedBinds;
     bool m_refuse = false;
     std::vector<std::pair<SG::Node*, int32_t>> m_layers;
     std::vector<std::pair<SG::Node*, SG::Node*>> m_roots;
@@ -140,11 +145,13 @@ TEST(FBXSceneNodes, AStaticModelsNodesKeepTheirRestTransforms)
     EXPECT_NEAR(k.m[3][2], 0.01f, 1e-6f);
     EXPECT_NEAR(RowLength(k, 1), 1.0f, 1e-5f);
     EXPECT_NEAR(k.m[1][2], 1.0f, 1e-5f); // turned 90 degrees about x: y goes to z
-    // The mesh node shows layer 1 and finds its bones below the file's root.
+    // The mesh node shows layer 1, finds its bones below the file's root and
+    // binds them with the clusters' stored bind matrices.
     ASSERT_EQ(scene.handler.m_layers.size(), 1u);
     EXPECT_EQ(scene.handler.m_layers[0], std::make_pair(block, 1));
     ASSERT_EQ(scene.handler.m_roots.size(), 1u);
     EXPECT_EQ(scene.handler.m_roots[0].second, &scene.file.GetRootNode());
+    EXPECT_EQ(scene.handler.m_storedBinds, std::vector<SG::Node*>{block});
 }
 
 // The box's take: 30 frames at 30 per second on every node, translations at

@@ -1,0 +1,189 @@
+// The FBX bridge's speed (inputs made once by Blender with bench/fbx_bridge_make.py into the build folder):
+//   - a grid of 1,000,000 quads with UVs, binary FBX 7.4: the bridge's read alone (FBXFile::Load: the library's
+//     import, node tree, mesh and material records), the object road (Object::LoadFBX: open, read and
+//     Object::BuildFromFBX), beside the same grid as OBJ through the object road (Object::LoadOBJ) and assimp's
+//     FBX import of the file (Assimp::Importer::ReadFile, no post-processing). Aims: the FBX object road at least
+//     as fast as the OBJ one, the bridge's read within 1.5 times assimp's;
+//   - a rig of 200 bones keyed over 1,000 frames: the bridge's read, which bakes every frame of every node;
+//   - 10,000 material records of one name through MakeMaterialNamesUnique (aim: under 100 ms).
+// Every iteration reads the file from disk. A case whose code does not answer yet (a load that fails) is
+// skipped with "not available".
+#include "../tests/resource/RecordingHandler.h"
+
+#include "core/system/LogMessage.h"
+#include "fbx/FBXFile.h"
+#include "fbx/Records.h"
+#include "resource/Object.h"
+#include "support/TestPaths.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace FBX = Tessarine::TessarineFBX;
+
+constexpr int kMaterials = 10000;
+
+bool BenchQuiet(int, const std::string&, int, const std::string&, const std::string&) { return true; }
+
+// The build folder's copy of an input, made with Blender on first use (all three files at once).
+std::string InputPath(const char* name)
+{
+    static const std::filesystem::path folder = [] {
+        const std::filesystem::path dir =
+            std::filesystem::read_symlink("/proc/self/exe").parent_path() / "fbx_bridge_inputs";
+        const std::filesystem::path last = dir / "fbx_bridge_rig.fbx";
+        if (!std::filesystem::exists(last)) {
+            const std::filesystem::path part = dir.string() + ".part";
+            std::filesystem::remove_all(part);
+            const std::string command = "blender -b --factory-startup --python '" + TessTest::SourceDir()
+                                        + "/bench/fbx_bridge_make.py' -- '" + part.string() + "' >/dev/null 2>&1";
+            std::fprintf(stderr, "making the inputs in %s with Blender (once, about a minute)...\n", dir.c_str());
+            if (std::system(command.c_str()) != 0 || !std::filesystem::exists(part / "fbx_bridge_rig.fbx"))
+                return std::filesystem::path();
+            std::filesystem::remove_all(dir);
+            std::filesystem::rename(part, dir);
+        }
+        return dir;
+    }();
+    if (folder.empty()) return std::string();
+    return (folder / name).string();
+}
+
+std::vector<char> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(size_t(in.tellg()));
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    return bytes;
+}
+
+// The bridge's read of a whole file; false when the reader refuses it.
+bool BridgeRead(const std::string& path, size_t& nodes, size_t& frames)
+{
+    const std::vector<char> bytes = ReadBytes(path);
+    FBX::FBXFile file;
+    if (!file.LoadFromMemory(path, bytes.data(), int64_t(bytes.size()), false)) return false;
+    nodes = file.GetNodes().size();
+    frames = 0;
+    for (const auto& node : file.GetNodes())
+        for (const FBX::TakeTrack& track : node->GetTakeTracks()) frames += track.frames.size();
+    return true;
+}
+
+void BridgeReadCase(benchmark::State& state, const char* name)
+{
+    const std::string path = InputPath(name);
+    if (path.empty()) {
+        state.SkipWithError("not available: Blender could not make the inputs");
+        return;
+    }
+    Tessarine::Core::RegisterLogCallback(&BenchQuiet);
+    size_t nodes = 0, frames = 0;
+    for (auto _ : state) {
+        if (!BridgeRead(path, nodes, frames)) {
+            state.SkipWithError("not available: FBXFile::Load fails");
+            break;
+        }
+    }
+    Tessarine::Core::UnregisterLogCallback(&BenchQuiet);
+    state.counters["nodes"] = double(nodes);
+    state.counters["matrices"] = double(frames);
+}
+
+void GridBridgeRead(benchmark::State& state) { BridgeReadCase(state, "fbx_bridge_grid.fbx"); }
+
+// 200 bones (and the rig's node) baked over 1,000 frames.
+void RigTakeSampling(benchmark::State& state) { BridgeReadCase(state, "fbx_bridge_rig.fbx"); }
+
+using LoadFunction = bool (Tessarine::TessarineResource::Object::*)(const std::string&,
+                                                                    Tessarine::TessarineResource::BaseObjectLoaderHandler*);
+
+void ObjectRoad(benchmark::State& state, const char* name, LoadFunction load, const char* what)
+{
+    const std::string path = InputPath(name);
+    if (path.empty()) {
+        state.SkipWithError("not available: Blender could not make the inputs");
+        return;
+    }
+    Tessarine::Core::RegisterLogCallback(&BenchQuiet);
+    for (auto _ : state) {
+        auto* handler = new TessTest::RecordingHandler();
+        Tessarine::TessarineResource::Object* object = handler->CreateObject();
+        const bool built = (object->*load)(path, handler);
+        object->Release();
+        handler->Release();
+        if (!built) {
+            state.SkipWithError((std::string("not available: ") + what + " fails").c_str());
+            break;
+        }
+    }
+    Tessarine::Core::UnregisterLogCallback(&BenchQuiet);
+}
+
+void GridFbxObjectLoad(benchmark::State& state)
+{
+    ObjectRoad(state, "fbx_bridge_grid.fbx", &Tessarine::TessarineResource::Object::LoadFBX,
+               "Object::LoadFBX (Object::BuildFromFBX)");
+}
+
+void GridObjObjectLoad(benchmark::State& state)
+{
+    ObjectRoad(state, "fbx_bridge_grid.obj", &Tessarine::TessarineResource::Object::LoadOBJ, "Object::LoadOBJ");
+}
+
+void GridAssimpRead(benchmark::State& state)
+{
+    const std::string path = InputPath("fbx_bridge_grid.fbx");
+    if (path.empty()) {
+        state.SkipWithError("not available: Blender could not make the inputs");
+        return;
+    }
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(path, 0);
+        if (!scene) {
+            state.SkipWithError("assimp cannot read the grid");
+            break;
+        }
+        benchmark::DoNotOptimize(scene->mNumMeshes);
+    }
+}
+
+void MaterialNamesUnique(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<FBX::MaterialRecord>> materials;
+        materials.reserve(kMaterials);
+        for (int i = 0; i < kMaterials; ++i) {
+            materials.push_back(std::make_unique<FBX::MaterialRecord>());
+            materials.back()->name = "Metal";
+        }
+        state.ResumeTiming();
+        FBX::MakeMaterialNamesUnique(materials);
+        benchmark::DoNotOptimize(materials.back()->name);
+    }
+    state.SetItemsProcessed(state.iterations() * kMaterials);
+}
+
+} // namespace
+
+BENCHMARK(GridBridgeRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(GridFbxObjectLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(GridObjObjectLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(GridAssimpRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(RigTakeSampling)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(MaterialNamesUnique)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
