@@ -116,6 +116,7 @@ Scenegraph::Node* BaseObjectLoaderHandler::CreateSceneNode(uint32_t typeId)
 void BaseObjectLoaderHandler::SetSceneNodeObject(Scenegraph::Node*, Object*, int32_t) {}
 
 void BaseObjectLoaderHandler::SetSceneNodeSkeletonRoot(Scenegraph::Node*, Scenegraph::Node*) {}
+
 void BaseObjectLoaderHandler::SetSceneNodeStoredBindMatrices(Scenegraph::Node*, bool) {}
 
 bool BaseObjectLoaderHandler::IsSceneEffectorNode(const Scenegraph::Node*) const { return false; }
