@@ -552,6 +552,14 @@ void ObjectLoaderHandler::SetSceneNodeSkeletonRoot(Scenegraph::Node* node, Scene
     if (auto* objectNode = dynamic_cast<ObjectNode*>(node)) objectNode->SetDefaultSkeletonRoot(root);
 }
 
+void ObjectLoaderHandler::SetSceneNodeStoredBindMatrices(Scenegraph::Node* node, bool use)
+{
+    if (auto* objectNode = dynamic_cast<ObjectNode*>(node)) {
+        objectNode->m_useStoredBindMatrices = use;
+        objectNode->RebuildBoneBindings();
+    }
+}
+
 TessarineResource::MDDFile* ObjectLoaderHandler::FindLoadedMDD(const std::string& path)
 {
     MDDHandle handle = FindMDDFile(path);
@@ -634,6 +642,7 @@ Scenegraph::Node* ObjectLoaderHandler::CopySceneNode(Scenegraph::Node* node)
     copy->m_enabled = node->m_enabled;
     if (auto* object = dynamic_cast<ObjectNode*>(node)) {
         auto* objectCopy = static_cast<ObjectNode*>(copy);
+        objectCopy->m_useStoredBindMatrices = object->m_useStoredBindMatrices;
         // The copy holds a use of the shared entry of its own.
         objectCopy->SetObject(this, AcquireObject(object->GetObject()));
         // The copy's material overlays are those of the layer it shows.

@@ -164,6 +164,7 @@ public:
     void SetSceneEffectorValues(Scenegraph::Node* node, const TessarineResource::SceneEffectorValues& values) override;
     void SetSceneNodeObject(Scenegraph::Node* node, Object* object, int32_t layerNumber) override;
     void SetSceneNodeSkeletonRoot(Scenegraph::Node* objectNode, Scenegraph::Node* root) override;
+    void SetSceneNodeStoredBindMatrices(Scenegraph::Node* objectNode, bool use) override;
     TessarineResource::MDDFile* FindLoadedMDD(const std::string& path) override;
     TessarineResource::MDDFile* LoadMDD(const std::string& path) override;
     void ReleaseMDD(TessarineResource::MDDFile* file) override;

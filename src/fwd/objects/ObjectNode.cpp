@@ -180,6 +180,7 @@ Scenegraph::BaseNode* ObjectNode::CreateClone()
         envelopes[kFreshFrom + i]->SetTrackRef(nullptr, defaults[i], 0, 1.0f, 0.0f);
         envelopes[kFreshFrom + i]->Evaluate(0.0f);
     }
+    clone->m_useStoredBindMatrices = m_useStoredBindMatrices;
     if (m_handler && m_object) clone->SetObject(m_handler, m_handler->AcquireObject(*m_object));
     clone->m_layerNumber = m_layerNumber;
     clone->SetShader(m_uberShader.Get());
@@ -263,6 +264,7 @@ void ObjectNode::SetObject(ObjectLoaderHandler* handler, ObjectLoaderHandler::Ob
     m_handler = handle ? handler : nullptr;
     m_object = m_handler ? handle : nullptr;
     if (m_handler) m_handler->AddRef();
+    RebuildBoneBindings();
     RebuildMaterialOverlays();
 }
 
@@ -414,7 +416,7 @@ void ObjectNode::PrepareDraw(RenderContext* context, RenderManager* manager, boo
     if (m_objectDissolve.GetValue() >= 0.99f && !forced) return;
     ObjectLayer* layer = GetCurrentLayer();
     if (!layer) return;
-    if (!m_skinJoints.empty() || !m_falloffBones.empty()) PrepareSkeleton(context);
+    if (!m_skinJoints.empty() || !m_boneBindings.empty() || !m_falloffBones.empty()) PrepareSkeleton(context);
     Scenegraph::ObjectDrawSettings& settings = context->m_drawSettings;
     static_assert(kOptionCount <= sizeof(settings.m_options), "draw options fit the draw settings");
     static_assert(kOptionRenderZOnly == MeshRenderElement::kHiddenFromCameraOption &&

@@ -37,6 +37,7 @@ class Bone;
 namespace Tessarine::TessarineResource {
 class MaterialParameters;
 class SubMaterial;
+struct MeshBoneReference;
 }
 
 namespace Tessarine::Fwd {
@@ -82,6 +83,16 @@ public:
         Core::Matrix44 m_transform;
         float m_position[3] = {0, 0, 0};
         bool m_active = true;
+    };
+
+    // One per skin-bone record of the shown layer (its bone references, in
+    // the layer's order; a point's bone indices count in that order): the
+    // matrix that takes the bound mesh into the bone's space, the record,
+    // and the bone matched to it (null when none matches).
+    struct BoneBinding {
+        Core::Matrix44 m_inverseBind;
+        const TessarineResource::MeshBoneReference* m_record = nullptr;
+        Scenegraph::Bone* m_bone = nullptr;
     };
 
     // One overlay per sub-material of the shown layer, and their list
@@ -210,8 +221,28 @@ public:
     void CollectBones();
     const std::vector<Scenegraph::Bone*>& GetBones() const { return m_allBones; }
     // Evaluates the search root's children at the context, so that the
-    // bones stand where they stand at its time.
+    // bones stand where they stand at its time, then fills the joint
+    // palette from the bindings.
     void PrepareSkeleton(Scenegraph::RenderContext* context);
+    // The first of the bones that the skin-bone record names: a bone without
+    // a weight-map name by its (not empty) node name; a bone with one by
+    // that weight-map name, and by name too when the record has one.
+    static Scenegraph::Bone* MatchSkinBone(const std::vector<Scenegraph::Bone*>& bones,
+                                           const TessarineResource::MeshBoneReference& record);
+    // One binding per skin-bone record of the shown layer, each with the
+    // first collected bone that matches. Its matrix: the record's stored
+    // bind matrix when m_useStoredBindMatrices is set (a file that keeps
+    // the skin's bind pose, such as FBX), else the bone's inverse rest
+    // transform, else (no bone) identity. None without a layer.
+    void RebuildBoneBindings();
+    const std::vector<BoneBinding>& GetBoneBindings() const { return m_boneBindings; }
+    // The joint of a binding now: its matrix x the bone's world matrix x
+    // the node's inverse world matrix (into the node's object space);
+    // identity for a binding without a bone.
+    Core::Matrix44 GetSkinJointTransform(const BoneBinding& binding) const;
+    // The joint palette from the bindings (one joint per binding, what the
+    // skin pass reads); left as it is while there are no bindings.
+    void UpdateSkinJoints();
     static constexpr uint32_t kMaxBones = 1024;
     void DeformObject(RenderContext* context, RenderManager* manager, bool full, bool keepPrevious);
 
@@ -244,6 +275,9 @@ public:
     // node; kept for it, the drawing does not read it yet.
     float m_subpatchDistance = 15.0f;
     bool m_usePointLevelAnimation = false;
+    // The skin-bone records' stored bind matrices bind the bones (set by the
+    // loaders of files that store them); else the bones' rest poses do.
+    bool m_useStoredBindMatrices = false;
     std::vector<SkinJoint> m_skinJoints;
     // Bones that move the points near them (not owned): each pulls the
     // points by its falloff over distance, optionally limited to a weight
@@ -331,6 +365,7 @@ private:
     void ApplyLevelDeformers(RenderContext* context, ObjectLayer* layer,
                              const std::vector<Scenegraph::BaseNode*>& deformers, uint32_t level, uint32_t count);
 
+    std::vector<BoneBinding> m_boneBindings;
     MaterialOverlayBuffer* m_overlayBuffer = nullptr; // one reference; shared with clones
     ObjectLoaderHandler* m_handler = nullptr; // one reference while a handle is held
     ObjectLoaderHandler::ObjectHandle m_object = nullptr;

@@ -1,7 +1,11 @@
-// ObjectNode's skeleton: the bones below its search root, which the skin
-// pass (falloff bones) and the scene bake read.
+// ObjectNode's skeleton: the bones below its search root, their bindings to
+// the shown layer's skin-bone records and the joint palette made from them
+// each frame, which the skin pass and the scene bake read.
 #include "fwd/objects/ObjectNode.h"
 
+#include "core/math/Matrix44.h"
+#include "fwd/objects/ObjectLayer.h"
+#include "resource/Mesh.h"
 #include "scenegraph/rigs/Bone.h"
 
 #include <algorithm>
@@ -40,6 +44,80 @@ void ObjectNode::CollectBones()
     }
     for (Scenegraph::Bone* bone : m_allBones)
         if (bone->m_weightMapOnly == 0) m_falloffBones.push_back(bone);
+    // The bindings point at the bones just collected and read their rest
+    // poses.
+    RebuildBoneBindings();
+}
+
+Scenegraph::Bone* ObjectNode::MatchSkinBone(const std::vector<Scenegraph::Bone*>& bones,
+                                            const TessarineResource::MeshBoneReference& record)
+{
+    for (Scenegraph::Bone* bone : bones) {
+        if (!bone) continue;
+        const std::string& name = bone->GetName();
+        if (bone->m_weightMapName.empty()) {
+            if (!name.empty() && record.m_name == name) return bone;
+        } else if (record.m_weightMapName == bone->m_weightMapName && (record.m_name.empty() || record.m_name == name)) {
+            return bone;
+        }
+    }
+    return nullptr;
+}
+
+void ObjectNode::RebuildBoneBindings()
+{
+    m_boneBindings.clear();
+    const ObjectLayer* layer = GetCurrentLayer();
+    if (!layer) return;
+    m_boneBindings.reserve(layer->m_boneReferences.size());
+    for (const TessarineResource::MeshBoneReference& record : layer->m_boneReferences) {
+        BoneBinding binding;
+        binding.m_record = &record;
+        binding.m_bone = MatchSkinBone(m_allBones, record);
+        if (m_useStoredBindMatrices)
+            binding.m_inverseBind = record.m_bindMatrix;
+        else if (binding.m_bone)
+            binding.m_inverseBind = binding.m_bone->m_inverseRestTransform;
+        m_boneBindings.push_back(binding);
+    }
+}
+
+namespace {
+
+// The binding's joint with the node's inverse world matrix given.
+Core::Matrix44 JointTransform(const ObjectNode::BoneBinding& binding, const Core::Matrix44& toObject)
+{
+    if (!binding.m_bone) return Core::Matrix44();
+    return binding.m_inverseBind * binding.m_bone->m_worldMatrix * toObject;
+}
+
+} // namespace
+
+Core::Matrix44 ObjectNode::GetSkinJointTransform(const BoneBinding& binding) const
+{
+    Core::Matrix44 toObject;
+    toObject.SetInverse(m_worldMatrix, false, nullptr);
+    return JointTransform(binding, toObject);
+}
+
+void ObjectNode::UpdateSkinJoints()
+{
+    if (m_boneBindings.empty()) return;
+    m_skinJoints.resize(m_boneBindings.size());
+    Core::Matrix44 toObject;
+    toObject.SetInverse(m_worldMatrix, false, nullptr);
+    for (size_t i = 0; i < m_boneBindings.size(); ++i) {
+        const BoneBinding& binding = m_boneBindings[i];
+        SkinJoint& joint = m_skinJoints[i];
+        joint.m_active = true;
+        joint.m_transform = JointTransform(binding, toObject);
+        // The bone's place in the node's space (the origin without a bone).
+        for (int k = 0; k < 3; ++k) joint.m_position[k] = 0.0f;
+        if (binding.m_bone) {
+            const Core::Matrix44 boneToObject = binding.m_bone->m_worldMatrix * toObject;
+            for (int k = 0; k < 3; ++k) joint.m_position[k] = boneToObject.m[3][k];
+        }
+    }
 }
 
 void ObjectNode::PrepareSkeleton(Scenegraph::RenderContext* context)
@@ -48,6 +126,7 @@ void ObjectNode::PrepareSkeleton(Scenegraph::RenderContext* context)
     if (!context || !root || !GetCurrentLayer()) return;
     for (uint32_t i = 0; i < root->GetNumChildren(); ++i)
         if (Scenegraph::BaseNode* child = root->GetChild(i)) child->EvaluateHierarchy(root, context);
+    UpdateSkinJoints();
 }
 
 } // namespace Tessarine::Fwd

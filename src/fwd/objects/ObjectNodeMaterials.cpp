@@ -96,6 +96,7 @@ ObjectNode::MaterialOverlay::~MaterialOverlay()
 void ObjectNode::SetLayerNumber(uint32_t number)
 {
     m_layerNumber = number;
+    RebuildBoneBindings();
     RebuildMaterialOverlays();
 }
 

@@ -416,6 +416,20 @@ bool FwdScene::DescribeProperty(FXBase::PropertyRequest& request)
             return true;
         }
     }
+    if (request.m_code == R::REQUEST_LIST_ENTRIES && name == "Animation Set") {
+        // An FBX scene offers its takes by number; every other scene the
+        // single default set of the table.
+        std::vector<std::string> sets;
+        const auto* sceneFile = dynamic_cast<const SceneFileResource*>(m_sceneResource);
+        if (sceneFile && sceneFile->GetKind() == SceneFileKind::Fbx && sceneFile->GetParsedFile())
+            sceneFile->GetParsedFile()->GetAnimationSetNames(sets);
+        if (!sets.empty()) {
+            request.m_listEntries.clear();
+            for (size_t i = 0; i < sets.size() && i <= size_t(INT32_MAX); ++i)
+                request.m_listEntries.push_back({int32_t(i), std::to_string(i), sets[i]});
+            return true;
+        }
+    }
     if (request.m_code == R::REQUEST_ENABLED && name == "Locked Frame Rate") {
         const auto* lock = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, "Lock to Frame Rate"));
         request.m_enabled = lock && lock->GetChannelValue(0) != 0.0f;

@@ -152,24 +152,6 @@ std::string MddPathFor(const std::string& objPath)
 
 namespace {
 
-// The first bone that a layer's bone reference names: by name for a bone
-// without a weight map, by weight map (and name, when the reference has
-// one) for a bone with one.
-const Scenegraph::Bone* FindSkinBone(const std::vector<Scenegraph::Bone*>& bones,
-                                     const TessarineResource::MeshBoneReference& reference)
-{
-    for (const Scenegraph::Bone* bone : bones) {
-        const std::string& name = bone->GetName();
-        if (bone->m_weightMapName.empty()) {
-            if (!name.empty() && reference.m_name == name) return bone;
-        } else if (reference.m_weightMapName == bone->m_weightMapName &&
-                   (reference.m_name.empty() || reference.m_name == name)) {
-            return bone;
-        }
-    }
-    return nullptr;
-}
-
 // The pull of a bone that moves the points near it: its falloff over the
 // distance from its rest segment, relative to its rest length.
 float DistanceBoneWeight(const Scenegraph::Bone& bone, const Core::Vector3& point)
@@ -208,11 +190,23 @@ Core::Vector3 DeformedPoint(const Fwd::ObjectNode& object, uint32_t point)
         sum = sum + moved * w;
         weight += w;
     };
+    // A node with bone bindings moves its skin by the joints of its palette
+    // (into its object space, so the point stays in the node's space like
+    // the rest), as the skin pass does.
+    const bool bound = !object.GetBoneBindings().empty();
     for (int k = 0; k < 4; ++k) {
         const int32_t reference = record.m_bones[k];
         if (reference < 0 || size_t(reference) >= layer->m_boneReferences.size()) continue;
-        if (const Scenegraph::Bone* bone = FindSkinBone(object.GetBones(), layer->m_boneReferences[size_t(reference)]))
+        if (bound) {
+            if (size_t(reference) >= object.m_skinJoints.size() || !(record.m_weights[k] > 0.0f)) continue;
+            Core::Vector3 moved;
+            Core::TransformCoord(moved, rest, object.m_skinJoints[size_t(reference)].m_transform);
+            sum = sum + moved * record.m_weights[k];
+            weight += record.m_weights[k];
+        } else if (const Scenegraph::Bone* bone =
+                       Fwd::ObjectNode::MatchSkinBone(object.GetBones(), layer->m_boneReferences[size_t(reference)])) {
             pull(*bone, record.m_weights[k]);
+        }
     }
     for (const Scenegraph::Bone* bone : object.m_falloffBones)
         if (bone) pull(*bone, DistanceBoneWeight(*bone, rest));
@@ -252,6 +246,7 @@ bool WriteMdd(const std::string& objPath, const std::vector<Fwd::ObjectNode*>& o
             const TessarineResource::ObjectLayer* layer = LayerOf(object);
             if (!layer) continue;
             object->CollectBones();
+            object->UpdateSkinJoints();
             for (uint32_t p = 0; p < uint32_t(layer->m_pointSkin.size()) && written < pointCount; ++p, ++written) {
                 Core::Vector3 position = DeformedPoint(*object, p);
                 Core::TransformCoord(position, position, object->m_worldMatrix);

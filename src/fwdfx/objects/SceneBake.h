@@ -40,8 +40,9 @@ bool WriteMdd(const std::string& objPath, const std::vector<Fwd::ObjectNode*>& o
               const std::function<void(float)>& evaluate);
 
 // A point of the object's current layer deformed by the object's bones:
-// those its weights name (found among the bones the object collected) and
-// the falloff bones by their distance. The weighted mean of the point moved
+// those its weights name (through the joint palette when the node binds its
+// skin bones, else found among the bones the object collected) and the
+// falloff bones by their distance. The weighted mean of the point moved
 // by each from its rest pose to its current pose; the rest position when no
 // weight counts.
 Core::Vector3 DeformedPoint(const Fwd::ObjectNode& object, uint32_t point);

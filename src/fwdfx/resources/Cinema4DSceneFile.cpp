@@ -19,13 +19,8 @@ public:
 
     Fwd::ObjectLoaderHandler::ObjectHandle GetObjectHandle() const override
     {
-        auto* handler = dynamic_cast<Fwd::ObjectLoaderHandler*>(m_file.GetRegisteringHandler());
-        if (!handler || !m_file.IsObjectRegistered() || !m_file.GetObject()) return nullptr;
-        for (uint32_t i = 0; i < handler->GetObjectEntryCount(); ++i)
-            if (const Fwd::ObjectLoaderHandler::ObjectEntry* entry = handler->GetObjectEntry(i);
-                entry && entry->m_resource == m_file.GetObject())
-                return &entry->m_resource;
-        return nullptr;
+        return m_file.IsObjectRegistered() ? FindRegisteredObjectHandle(m_file.GetRegisteringHandler(), m_file.GetObject())
+                                           : nullptr;
     }
     void GiveUpObjectHandle() override { m_file.GiveUpObjectRegistration(); }
     void GetTextureNames(std::vector<std::string>& names) const override { m_file.GetTextureFiles(names); }

@@ -46,7 +46,7 @@ const KindTable& Table(SceneFileKind kind)
     return kKinds[kind == SceneFileKind::Fbx ? 1 : 0];
 }
 
-SceneFileParser g_parsers[2] = {&MakeCinema4DSceneFile, nullptr};
+SceneFileParser g_parsers[2] = {&MakeCinema4DSceneFile, &MakeFbxSceneFile};
 float g_rememberedScale[2] = {0.01f, 0.01f};
 
 FileResourceImporter::Kind ImporterKind(SceneFileKind kind)
@@ -62,6 +62,18 @@ FileResourceImporter::Kind ImporterKind(SceneFileKind kind)
 
 } // namespace
 
+Fwd::ObjectLoaderHandler::ObjectHandle FindRegisteredObjectHandle(TessarineResource::BaseObjectLoaderHandler* handler,
+                                                                  const TessarineResource::Object* object)
+{
+    auto* loader = dynamic_cast<Fwd::ObjectLoaderHandler*>(handler);
+    if (!loader || !object) return nullptr;
+    for (uint32_t i = 0; i < loader->GetObjectEntryCount(); ++i)
+        if (const Fwd::ObjectLoaderHandler::ObjectEntry* entry = loader->GetObjectEntry(i);
+            entry && entry->m_resource == object)
+            return &entry->m_resource;
+    return nullptr;
+}
+
 void SetSceneFileParser(SceneFileKind kind, SceneFileParser parser)
 {
     g_parsers[kind == SceneFileKind::Fbx ? 1 : 0] = parser;
@@ -69,7 +81,7 @@ void SetSceneFileParser(SceneFileKind kind, SceneFileParser parser)
 
 SceneFileParser GetDefaultSceneFileParser(SceneFileKind kind)
 {
-    return kind == SceneFileKind::Cinema4D ? &MakeCinema4DSceneFile : nullptr;
+    return kind == SceneFileKind::Cinema4D ? &MakeCinema4DSceneFile : &MakeFbxSceneFile;
 }
 
 float SceneFileImporter::GetRememberedSceneScale(SceneFileKind kind)
@@ -205,7 +217,7 @@ bool SceneFileResource::Load(const std::string& path, TessarineResource::ObjectI
     const SceneFileParser parser = g_parsers[m_kind == SceneFileKind::Fbx ? 1 : 0];
     std::unique_ptr<ParsedSceneFile> parsed = parser ? parser() : nullptr;
     if (!parsed) {
-        TESS_LOG(1, table.m_logSource, "false") << table.m_formatName << " scenes are not available yet: " << path;
+        TESS_LOG(1, table.m_logSource, "parser") << "no reader of " << table.m_formatName << " scenes: " << path;
         return false;
     }
     const bool triangulate = options ? options->m_triangulate != 0 : true;

@@ -6,11 +6,12 @@
 // node with one object sub-resource and the image sub-resources of its
 // textures.
 //
-// Cinema 4D files are parsed by the engine's Cinema 4D bridge (the default
-// parser of that kind); FBX has no library yet, so such a file loads as
-// "not available yet". Either way a file that does not load leaves the
-// document a placeholder. A library plugs in by registering a
-// SceneFileParser for its kind.
+// Cinema 4D files are parsed by the engine's Cinema 4D bridge and FBX files
+// (and the other formats the FBX library reads: COLLADA, 3DS, BVH,
+// Alembic) by the FBX bridge; those are the default parsers of the kinds.
+// A file that does not load leaves the document a placeholder, the
+// reader's reason and the kind's failure message in the log. Tests plug
+// in their own parser by registering a SceneFileParser for a kind.
 
 #include "fwd/objects/ObjectLoaderHandler.h"
 #include "fxbase/application/Resource.h"
@@ -28,6 +29,11 @@ class Stream;
 
 namespace Tessarine::Scenegraph {
 class Node;
+}
+
+namespace Tessarine::TessarineResource {
+class BaseObjectLoaderHandler;
+class Object;
 }
 
 namespace Tessarine::FwdFX {
@@ -53,17 +59,27 @@ public:
     // The root of the built scene nodes (what the imported-scene node
     // walks), or null when the file offers none.
     virtual Scenegraph::Node* GetRootNode() { return nullptr; }
+    // The names of the file's animation sets (FBX takes), in the order of
+    // their numbers; none for a kind without them.
+    virtual void GetAnimationSetNames(std::vector<std::string>&) const {}
 };
 
-// Makes the parsed-file object of a kind; null while the kind has no
-// library. Null unregisters.
+// The handler's handle of the object a parsed file registered with it (the
+// bridges' registrations), or null when the handler is not an object loader
+// handler or holds no entry of that object.
+Fwd::ObjectLoaderHandler::ObjectHandle FindRegisteredObjectHandle(TessarineResource::BaseObjectLoaderHandler* handler,
+                                                                  const TessarineResource::Object* object);
+
+// Makes the parsed-file object of a kind. Null unregisters: the kind then
+// loads nothing.
 using SceneFileParser = std::unique_ptr<ParsedSceneFile> (*)();
 void SetSceneFileParser(SceneFileKind kind, SceneFileParser parser);
-// The parser a kind has when nothing else is registered (the Cinema 4D
-// bridge's; none for FBX).
+// The parser a kind has when nothing else is registered (the kind's bridge).
 SceneFileParser GetDefaultSceneFileParser(SceneFileKind kind);
 // The Cinema 4D bridge as a parsed scene file.
 std::unique_ptr<ParsedSceneFile> MakeCinema4DSceneFile();
+// The FBX bridge as a parsed scene file.
+std::unique_ptr<ParsedSceneFile> MakeFbxSceneFile();
 
 class SceneFileResource;
 

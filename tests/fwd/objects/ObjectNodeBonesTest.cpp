@@ -1,7 +1,9 @@
 // An object node's skeleton: the bones it collects below its own subtree
 // or below the default skeleton root it was given, in depth-first order,
-// with their rest poses, and which of them are falloff bones.
+// with their rest poses, and which of them are falloff bones; which bone a
+// layer's skin-bone record binds, and the joint a binding gives.
 #include "fwd/objects/ObjectNode.h"
+#include "resource/Mesh.h"
 #include "scenegraph/rigs/Bone.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,62 @@ TEST(ObjectNodeBonesTest, CollectedBonesRestOnTheirParentBones)
     // A hip below a plain node rests where it says.
     EXPECT_FLOAT_EQ(rig.hip.m_restTransform.m[3][0], 1.0f);
     EXPECT_FLOAT_EQ(rig.hip.m_restTransform.m[3][1], 0.0f);
+}
+
+TEST(ObjectNodeBonesTest, SkinBoneRecordsBindTheFirstBoneOfTheirNameOrWeightMap)
+{
+    Scenegraph::Bone arm, armToo, mapped, unnamed;
+    arm.SetName("Arm");
+    armToo.SetName("Arm");
+    mapped.SetName("Leg");
+    mapped.SetWeightMapName("LegMap");
+    unnamed.SetName("");
+    const std::vector<Scenegraph::Bone*> bones = {&unnamed, &arm, &armToo, &mapped};
+    const struct {
+        const char* name;
+        const char* weightMap;
+        Scenegraph::Bone* bound;
+    } cases[] = {
+        {"Arm", "", &arm},            // by name: the first of two
+        {"", "", nullptr},            // an empty name binds no bone without a weight map
+        {"", "LegMap", &mapped},      // by weight map alone
+        {"Leg", "LegMap", &mapped},   // by weight map and name
+        {"Hand", "LegMap", nullptr},  // the weight map's bone has another name
+        {"Leg", "", nullptr},         // a bone with a weight map is not bound by name alone
+    };
+    for (const auto& c : cases) {
+        TessarineResource::MeshBoneReference record;
+        record.m_name = c.name;
+        record.m_weightMapName = c.weightMap;
+        EXPECT_EQ(Fwd::ObjectNode::MatchSkinBone(bones, record), c.bound) << c.name << "/" << c.weightMap;
+    }
+}
+
+TEST(ObjectNodeBonesTest, AJointIsTheBindingTimesTheBoneTimesTheNodesInverse)
+{
+    Fwd::ObjectNode node;
+    node.m_worldMatrix.SetTranslation(1.0f, 0.0f, 0.0f);
+    Scenegraph::Bone bone;
+    bone.m_worldMatrix.SetRotationZ(1.5707964f);
+    bone.m_worldMatrix.m[3][0] = 3.0f;
+    Fwd::ObjectNode::BoneBinding binding;
+    binding.m_inverseBind.SetTranslation(0.0f, -2.0f, 0.0f);
+    binding.m_bone = &bone;
+    // (1, 2, 0) to the bone's space (1, 0, 0), turned a right angle about Z
+    // (0, 1, 0), placed at x 3 (3, 1, 0), into the node's space (2, 1, 0).
+    const Core::Matrix44 joint = node.GetSkinJointTransform(binding);
+    const float point[4] = {1.0f, 2.0f, 0.0f, 1.0f};
+    const float expected[3] = {2.0f, 1.0f, 0.0f};
+    for (int k = 0; k < 3; ++k) {
+        float moved = 0.0f;
+        for (int r = 0; r < 4; ++r) moved += point[r] * joint.m[r][k];
+        EXPECT_NEAR(moved, expected[k], 1e-5f) << k;
+    }
+    // A binding without a bone leaves the points where they are.
+    binding.m_bone = nullptr;
+    const Core::Matrix44 still = node.GetSkinJointTransform(binding);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(still.m[r][k], r == k ? 1.0f : 0.0f);
 }
 
 } // namespace

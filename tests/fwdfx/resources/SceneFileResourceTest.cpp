@@ -1,18 +1,23 @@
-// Cinema 4D and FBX scene resources. Without a library for either format a
-// document naming such a file still loads (the resource is kept as a
-// placeholder and saved back as it was read). With a parser plugged in (a
-// test double here) the importer's options reach the build and are taken
-// back from the process-wide loader handler afterwards, the scene's object
-// and textures become sub-resources, and the imported-scene node gets the
-// scene's end time and frame rate.
+// Cinema 4D and FBX scene resources. A document naming a file that does not
+// load still loads (the resource is kept as a placeholder and saved back as
+// it was read). With a parser plugged in (a test double here) the
+// importer's options reach the build and are taken back from the
+// process-wide loader handler afterwards, the scene's object and textures
+// become sub-resources, and the imported-scene node gets the scene's end
+// time and frame rate. The real bridges: a Cinema 4D scene written by the
+// Python writer, and Blender's skinned box as FBX, whose object, takes and
+// rate reach the resource and whose nodes skin the box on the CPU as
+// Blender posed it.
 
 #include "ResourceTestSupport.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
 #include "fwdfx/base/FwdNode.h"
+#include "fwdfx/objects/FwdScene.h"
 #include "fwdfx/resources/FwdObjectResource.h"
 #include "fwdfx/resources/FwdSceneFileResource.h"
 #include "fxbase/application/FileDialog.h"
 #include "fxbase/application/Image.h"
+#include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/ResourceHelpers.h"
 #include "fxbase/application/XmlFormat.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -24,6 +29,12 @@
 #include "resource/SubMaterial.h"
 #include "scenegraph/Node.h"
 #include "resource/ObjectImportProperties.h"
+#include "core/math/MatrixFunctions.h"
+#include "fwd/objects/ObjectLayer.h"
+#include "fwd/objects/ObjectNode.h"
+#include "fwdfx/objects/SceneBake.h"
+#include "scenegraph/RenderContext.h"
+#include "scenegraph/rigs/Bone.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestPaths.h"
@@ -31,9 +42,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 using namespace Tessarine;
 using namespace TessTest;
@@ -159,10 +173,18 @@ TEST_F(SceneFileResourceGpuTest, AFileThatDoesNotLoadLeavesThesceneAsItWasRead)
     // Cinema 4D files are read by the bridge: this one is no scene.
     EXPECT_FALSE(log.Contains("Cinema 4D scenes are not available yet")) << log.Output();
     EXPECT_TRUE(log.Contains("unable to load c4d file: " + m_folder.Disk("set.c4d")));
-    EXPECT_TRUE(log.Contains("FBX scenes are not available yet: " + m_folder.Disk("set.fbx")));
+    // FBX files are read by the FBX bridge: the reader says why this one is
+    // refused before the resource names it.
+    std::vector<std::string> messages;
+    for (const LogRecord& record : log.Records()) messages.push_back(record.message);
+    const std::string refused = "unable to load FBX file: " + m_folder.Disk("set.fbx");
+    const auto failure = std::find_if(messages.begin(), messages.end(),
+                                      [&](const std::string& m) { return m.find(refused) != std::string::npos; });
+    ASSERT_NE(failure, messages.end());
+    EXPECT_TRUE(std::any_of(messages.begin(), failure,
+                            [](const std::string& m) { return m.find("FBX File: error") != std::string::npos; }));
+    EXPECT_FALSE(log.Contains("not available yet"));
     EXPECT_TRUE(log.Contains("unable to load FBX file: " + m_folder.Disk("absent.fbx")));
-    // A file that does not open never reaches the parse.
-    EXPECT_FALSE(log.Contains("not available yet: " + m_folder.Disk("absent.fbx")));
     for (int32_t id : {1, 2, 3}) {
         FXBase::Resource* resource = m_document->Find(id);
         ASSERT_NE(resource, nullptr) << id;
@@ -405,4 +427,134 @@ TEST_F(SceneFileResourceGpuTest, ACinema4DSceneBuildsItsObjectAndNodes)
     importer->Release();
     EXPECT_EQ(handler->GetObjectEntryCount(), 0u);
     handler->Release();
+}
+
+namespace {
+
+// The points of an OBJ file ("v" lines), in order.
+std::vector<Core::Vector3> ObjPoints(const std::string& path)
+{
+    std::vector<Core::Vector3> points;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("v ", 0) != 0) continue;
+        std::istringstream fields(line.substr(2));
+        Core::Vector3 p(0, 0, 0);
+        fields >> p.x >> p.y >> p.z;
+        points.push_back(p);
+    }
+    return points;
+}
+
+} // namespace
+
+TEST_F(SceneFileResourceGpuTest, AnFbxSceneBuildsItsTakesAndSkinsTheBoxAsBlenderPosedIt)
+{
+    const std::string data = TessTest::TestDataDir() + "/fbx/";
+    std::filesystem::copy_file(data + "skinned_box_74.fbx", m_folder.Disk("box.fbx"));
+    std::filesystem::copy_file(data + "box_texture.png", m_folder.Disk("box_texture.png"));
+    Handler* handler = Handler::Acquire();
+    FwdFX::SceneFileImporter* importer = Importer(kFbxClassId, m_folder.Disk("box.fbx"));
+    ASSERT_NE(importer, nullptr);
+    // Blender puts its scale of 100 into the root nodes.
+    FXBase::SetPropertyText(*importer, "", "Scene Scale", "0.01");
+    LogCapture log(true);
+    FXBase::Resource* created = nullptr;
+    ASSERT_TRUE(importer->CreateResource(&created)) << log.Output();
+    auto* resource = dynamic_cast<FwdFX::FwdFBXResource*>(created);
+    ASSERT_NE(resource, nullptr);
+    FwdFX::ParsedSceneFile* file = resource->GetParsedFile();
+    ASSERT_NE(file, nullptr);
+
+    // Frames 0 to 30 at 30 per second: one second, locked at 30, one take.
+    auto* node = new TestSceneNode();
+    resource->SetId(3);
+    resource->ConfigureNode(node);
+    EXPECT_EQ(node->Value("Loop End"), "1.000000");
+    EXPECT_EQ(node->Value("Locked Frame Rate"), "30");
+    node->Release();
+    std::vector<std::string> sets;
+    file->GetAnimationSetNames(sets);
+    EXPECT_EQ(sets, std::vector<std::string>{"Scene"});
+    // The object, then its texture.
+    ASSERT_EQ(resource->GetNumSubResources(), 2);
+    EXPECT_NE(dynamic_cast<FwdFX::FwdObjectResource*>(resource->GetSubResource(0)), nullptr);
+    EXPECT_NE(resource->GetSubResource(1)->GetName().find("box_texture.png"), std::string::npos);
+
+    // Frame 15: the scene's nodes at half a second, the box's points moved
+    // by its two bones on the CPU, in world space.
+    Scenegraph::Node* root = file->GetRootNode();
+    ASSERT_NE(root, nullptr);
+    // Every node plays over the first ten seconds (as the imported-scene
+    // node's time bar would have it).
+    Fwd::ObjectNode* box = nullptr;
+    for (std::vector<Scenegraph::BaseNode*> pending = {root}; !pending.empty();) {
+        Scenegraph::BaseNode* at = pending.back();
+        pending.pop_back();
+        at->m_startTime = 0;
+        at->m_endTime = 1000;
+        if (at->IsKindOf(Fwd::ObjectNode::kTypeId)) box = static_cast<Fwd::ObjectNode*>(at);
+        for (uint32_t i = 0; i < at->GetNumChildren(); ++i) pending.push_back(at->GetChild(i));
+    }
+    ASSERT_NE(box, nullptr);
+    Scenegraph::RenderContext context;
+    context.m_time = context.m_previousTime = context.m_absoluteTime = 0.5f;
+    root->EvaluateHierarchy(nullptr, &context);
+    EXPECT_TRUE(box->m_useStoredBindMatrices);
+    box->CollectBones();
+    box->UpdateSkinJoints(); // the palette the skin pass reads
+    const TessarineResource::ObjectLayer* layer = box->GetCurrentLayer();
+    ASSERT_NE(layer, nullptr);
+    // One binding per skin-bone record; both bones bound.
+    ASSERT_EQ(box->GetBoneBindings().size(), layer->m_boneReferences.size());
+    std::vector<std::string> bound;
+    for (const Fwd::ObjectNode::BoneBinding& binding : box->GetBoneBindings())
+        if (binding.m_bone) bound.push_back(binding.m_bone->GetName());
+    EXPECT_EQ(bound, (std::vector<std::string>{"Lower", "Upper"}));
+    const std::vector<Core::Vector3> posed = ObjPoints(data + "skinned_box_frame15.obj");
+    ASSERT_EQ(layer->m_pointSkin.size(), posed.size());
+    Core::Vector3 low = posed[0], high = posed[0];
+    for (const Core::Vector3& p : posed) {
+        low = Core::Vector3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+        high = Core::Vector3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    const float tolerance = 1e-4f * std::max({high.x - low.x, high.y - low.y, high.z - low.z});
+    for (uint32_t p = 0; p < posed.size(); ++p) {
+        Core::Vector3 q = FwdFX::DeformedPoint(*box, p);
+        Core::TransformCoord(q, q, box->m_worldMatrix);
+        SCOPED_TRACE("point " + std::to_string(p));
+        EXPECT_NEAR(q.x, posed[p].x, tolerance);
+        EXPECT_NEAR(q.y, posed[p].y, tolerance);
+        EXPECT_NEAR(q.z, posed[p].z, tolerance);
+    }
+    resource->Release();
+    importer->Release();
+    EXPECT_EQ(handler->GetObjectEntryCount(), 0u);
+    handler->Release();
+}
+
+TEST_F(SceneFileResourceGpuTest, AnImportedFbxSceneOffersTheFilesTakesAsAnimationSets)
+{
+    const std::string data = TessTest::TestDataDir() + "/fbx/";
+    FwdFX::SceneFileImporter* importer = Importer(kFbxClassId, data + "two_takes_74.fbx");
+    ASSERT_NE(importer, nullptr);
+    FXBase::Resource* resource = nullptr;
+    ASSERT_TRUE(importer->CreateResource(&resource));
+    importer->Release();
+    resource->SetId(m_document->Resources().GetFreeResourceId());
+    m_document->Resources().AddResource(resource);
+    resource->Release();
+    auto* node = dynamic_cast<FwdFX::FwdScene*>(m_document->Get().CreateEffect(FwdFX::FwdScene::kClassId));
+    ASSERT_NE(node, nullptr);
+    FXBase::PropertyRequest sets(FXBase::PropertyRequest::REQUEST_LIST_ENTRIES,
+                                 node->FindProperty("Attributes", "Animation Set"));
+    ASSERT_TRUE(node->DescribeProperty(sets));
+    ASSERT_EQ(sets.m_listEntries.size(), 1u); // no scene yet
+    EXPECT_EQ(sets.m_listEntries[0].m_displayText, "<Default>");
+    ASSERT_TRUE(FXBase::SetNodePropertyText(node, "Attributes", "Lightwave Scene", std::to_string(resource->GetId())));
+    sets.m_listEntries.clear();
+    ASSERT_TRUE(node->DescribeProperty(sets));
+    EXPECT_EQ(sets.m_listEntries, (std::vector<FXBase::PropertyListEntry>{{0, "0", "Mover|Lift"},
+                                                                          {1, "1", "Mover|Slide"}}));
+    node->Release();
 }

@@ -1,8 +1,8 @@
 // The imported asset kinds of a played project that have no node of their
 // own in the frame: a colour look-up table, an application icon made by
-// ImageMagick, and Cinema 4D and FBX scenes, which the engine cannot read
-// yet. The tables and icons load from the project archive; each scene is a
-// clean "not available yet" and the project still plays to its frame.
+// ImageMagick, and broken Cinema 4D and FBX scenes. The tables and icons
+// load from the project archive; each scene is refused with its reader's
+// reason and the project still plays to its frame.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -65,8 +65,10 @@ TEST(PlayerImportedResourcesPeerGpuTest, TablesAndIconsLoadAndBrokenScenesLeaveT
     // A truncated scene file is refused with the reader's error.
     EXPECT_NE(output.find("unable to read Cinema 4D scene: error code"), std::string::npos) << output;
     EXPECT_NE(output.find("unable to load c4d file: set.c4d"), std::string::npos) << output;
-    EXPECT_NE(output.find("FBX scenes are not available yet: set.fbx"), std::string::npos) << output;
-    EXPECT_NE(output.find("unable to load FBX file: set.fbx"), std::string::npos) << output;
+    const size_t fbxFailure = output.find("unable to load FBX file: set.fbx");
+    ASSERT_NE(fbxFailure, std::string::npos) << output;
+    EXPECT_NE(output.rfind("FBX File: error", fbxFailure), std::string::npos) << output;
+    EXPECT_EQ(output.find("not available yet"), std::string::npos) << output;
     // A table that does not parse is refused, and only that one.
     EXPECT_NE(output.find("unable to load Cube LUT file: broken.cube"), std::string::npos) << output;
     EXPECT_EQ(output.find("unable to load Cube LUT file: grades\\swap.cube"), std::string::npos) << output;

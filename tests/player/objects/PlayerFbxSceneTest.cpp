@@ -1,0 +1,110 @@
+// FBX scenes played through the real program. The project carries Blender's
+// skinned, textured, keyed box (tests/data/fbx/skinned_box_74.fbx: the rig
+// slides one unit along X over one second while the upper bone bends the
+// box's top) and a document whose "Imported 3D Scene" shows it with "Scene
+// Scale" 0.01 before the document's camera, lit by a document light.
+// Frames 0 and 15 (half a second) against golden images, the box moved
+// right, and a clean log. A broken .fbx still plays and names the file it
+// could not load; an "FBX Scene" naming an Alembic, a COLLADA or a 3DS file
+// reads it through that format's reader of the FBX library.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+#include "support/TestPaths.h"
+#include "support/gpu/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+std::string Data(const std::string& path)
+{
+    return ReadFile(TessTest::TestDataDir() + "/" + path);
+}
+
+// What no clean play of an FBX scene says.
+const char* const kFaults[] = {"unable to load", "Object layer not found", "newNode", "importProperties",
+                               "unable to copy scene node", "a scene node refers to a node outside",
+                               "no reader of"};
+
+class PlayerFbxSceneGpuTest : public ::testing::Test {
+protected:
+    // Plays the project to the frame, saving frame 0 too; the two frames'
+    // paths ("" when the program wrote none).
+    std::pair<std::string, std::string> Play(const std::string& name, const std::string& script, const Files& scenes,
+                                             int frame)
+    {
+        Files files = {{"Tessarine.script", ReadPlayerData("objects/" + script)}};
+        files.insert(files.end(), scenes.begin(), scenes.end());
+        const std::string last = PlayFilesToFrame(m_folder, name, files, frame, m_output, " +automatedtestingalso 0");
+        if (last.empty()) return {"", ""};
+        const std::string first = "out-" + name + "/" + name + "-0.png";
+        return {m_folder.Exists(first) ? m_folder.Disk(first) : "", last};
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+TEST_F(PlayerFbxSceneGpuTest, TheSkinnedBoxPlaysAsTheGoldenFramesShow)
+{
+    const auto [first, last] = Play("box", "fbx-box.script",
+                                    {{"scenes/box.fbx", Data("fbx/skinned_box_74.fbx")},
+                                     {"scenes/box_texture.png", Data("fbx/box_texture.png")}},
+                                    15);
+    ASSERT_FALSE(first.empty()) << m_output;
+    ASSERT_FALSE(last.empty()) << m_output;
+    EXPECT_TRUE(PngMatchesGolden("golden/player-fbx-box-0", first, {.tolerance = 2, .allowedPixels = 0}));
+    EXPECT_TRUE(PngMatchesGolden("golden/player-fbx-box-15", last, {.tolerance = 2, .allowedPixels = 0}));
+    // The rig slid half a unit right: the covered pixels' centre moved
+    // right.
+    const CoveredArea before = CoveredCentre(first);
+    const CoveredArea after = CoveredCentre(last);
+    ASSERT_GT(before.count, 0) << m_output;
+    ASSERT_GT(after.count, 0) << m_output;
+    EXPECT_GT(after.x, before.x + 1.0f) << m_output;
+    for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
+}
+
+TEST_F(PlayerFbxSceneGpuTest, ABrokenFbxFileStillPlaysAndIsNamed)
+{
+    std::string scene = Data("fbx/skinned_box_74.fbx");
+    ASSERT_GT(scene.size(), 64u);
+    scene.resize(scene.size() / 3); // cut off in the middle of the objects
+    const auto [first, last] = Play("broken", "fbx-box.script", {{"scenes/box.fbx", scene}}, 1);
+    EXPECT_FALSE(last.empty()) << m_output;
+    // The reader's reason comes first, then the file it could not load.
+    const size_t refused = m_output.find("unable to load FBX file: scenes\\box.fbx");
+    ASSERT_NE(refused, std::string::npos) << m_output;
+    EXPECT_NE(m_output.rfind("FBX File: error", refused), std::string::npos) << m_output;
+}
+
+TEST_F(PlayerFbxSceneGpuTest, AlembicColladaAnd3dsFilesPlayThroughTheFbxScene)
+{
+    const auto [first, last] = Play("formats", "fbx-formats.script",
+                                    {{"scenes/cube.abc", Data("alembic/cube_moving.abc")},
+                                     {"scenes/box.dae", Data("collada/assimp_box.dae")},
+                                     {"scenes/checker.png", Data("collada/checker.png")},
+                                     {"scenes/box.3ds", Data("3ds/assimp_box.3ds")}},
+                                    1);
+    ASSERT_FALSE(last.empty()) << m_output;
+    // Each scene stands in its own third of the frame (Alembic, COLLADA,
+    // 3DS from the left): each third shows some of it.
+    int thirds[3] = {0, 0, 0};
+    for (const auto& [x, y] : CoveredPixels(last)) ++thirds[std::min(2, int(x) * 3 / 64)];
+    for (int third = 0; third < 3; ++third) EXPECT_GT(thirds[third], 0) << third << "\n" << m_output;
+    for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
+}
+
+} // namespace
