@@ -6,7 +6,9 @@
 // Frames 0 and 15 (half a second) against golden images, the box moved
 // right, and a clean log. A broken .fbx still plays and names the file it
 // could not load; an "FBX Scene" naming an Alembic, a COLLADA or a 3DS file
-// reads it through that format's reader of the FBX library.
+// reads it through that format's reader of the FBX library (frames 0 and 15
+// against golden images, the Alembic cube moved right), and a truncated
+// Alembic archive is named while the other scenes play.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -97,14 +99,52 @@ TEST_F(PlayerFbxSceneGpuTest, AlembicColladaAnd3dsFilesPlayThroughTheFbxScene)
                                      {"scenes/box.dae", Data("collada/assimp_box.dae")},
                                      {"scenes/checker.png", Data("collada/checker.png")},
                                      {"scenes/box.3ds", Data("3ds/assimp_box.3ds")}},
-                                    1);
+                                    15);
+    ASSERT_FALSE(first.empty()) << m_output;
     ASSERT_FALSE(last.empty()) << m_output;
+    EXPECT_TRUE(PngMatchesGolden("golden/player-fbx-formats-0", first, {.tolerance = 2, .allowedPixels = 0}));
+    EXPECT_TRUE(PngMatchesGolden("golden/player-fbx-formats-15", last, {.tolerance = 2, .allowedPixels = 0}));
     // Each scene stands in its own third of the frame (Alembic, COLLADA,
     // 3DS from the left): each third shows some of it.
     int thirds[3] = {0, 0, 0};
     for (const auto& [x, y] : CoveredPixels(last)) ++thirds[std::min(2, int(x) * 3 / 64)];
     for (int third = 0; third < 3; ++third) EXPECT_GT(thirds[third], 0) << third << "\n" << m_output;
+    // The Alembic cube's transform moves 2 units along X in one second: at
+    // frame 15 (half a second) the left third's cover has moved right.
+    const auto leftCentre = [](const std::string& png) {
+        float sum = 0.0f;
+        int count = 0;
+        for (const auto& [x, y] : CoveredPixels(png))
+            if (int(x) * 3 / 64 == 0) {
+                sum += float(x);
+                ++count;
+            }
+        return count > 0 ? sum / float(count) : -1.0f;
+    };
+    const float before = leftCentre(first);
+    ASSERT_GE(before, 0.0f) << m_output;
+    EXPECT_GT(leftCentre(last), before + 1.0f) << m_output;
     for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
+}
+
+TEST_F(PlayerFbxSceneGpuTest, ATruncatedAlembicArchiveStillPlaysAndIsNamed)
+{
+    std::string archive = Data("alembic/cube_moving.abc");
+    ASSERT_GT(archive.size(), 64u);
+    archive.resize(archive.size() / 2);
+    const auto [first, last] = Play("truncated", "fbx-formats.script",
+                                    {{"scenes/cube.abc", archive},
+                                     {"scenes/box.dae", Data("collada/assimp_box.dae")},
+                                     {"scenes/checker.png", Data("collada/checker.png")},
+                                     {"scenes/box.3ds", Data("3ds/assimp_box.3ds")}},
+                                    1);
+    EXPECT_FALSE(last.empty()) << m_output;
+    EXPECT_NE(m_output.find("unable to load FBX file: scenes\\cube.abc"), std::string::npos) << m_output;
+    // The other two scenes still play.
+    int thirds[3] = {0, 0, 0};
+    for (const auto& [x, y] : CoveredPixels(last)) ++thirds[std::min(2, int(x) * 3 / 64)];
+    EXPECT_GT(thirds[1], 0) << m_output;
+    EXPECT_GT(thirds[2], 0) << m_output;
 }
 
 } // namespace
