@@ -24,7 +24,7 @@ Command line:
 
     abc_ogawa.py dump FILE.abc          print the object tree and samples
     abc_ogawa.py json FILE.abc          the same as JSON
-    abc_ogawa.py write SPEC.json OUT    write an archive from a JSON spec
+    abc_ogawa.py write LAYOUT.json OUT    write an archive from a JSON layout
     abc_ogawa.py selftest               check keys and the reference layout
 
 Layout written: samples first (deduplicated archive-wide by key), then
@@ -755,13 +755,13 @@ def add_polymesh(parent, name, samples, ts=0, normals=None, uvs=None,
     if velocities is not None:
         g.add_array(".velocities", "float32", 3, ts,
                     {"interpretation": "vector"}, samples=velocities)
-    for pname, spec, ext, interp in (("N", normals, 3, "normal"),
+    for pname, layout, ext, interp in (("N", normals, 3, "normal"),
                                       ("uv", uvs, 2, "vector")):
-        if spec is None:
+        if layout is None:
             continue
-        add_geom_param(g, pname, "float32", ext, spec.get("scope", "fvr"),
-                       interp, spec.get("ts", ts), spec["samples"],
-                       spec.get("indexed", False), spec.get("metadata"))
+        add_geom_param(g, pname, "float32", ext, layout.get("scope", "fvr"),
+                       interp, layout.get("ts", ts), layout["samples"],
+                       layout.get("indexed", False), layout.get("metadata"))
     return obj
 
 
@@ -1303,7 +1303,7 @@ def to_json(r, tree):
 
 
 # ---------------------------------------------------------------------------
-# JSON spec writer:
+# JSON layout writer:
 # {"metadata": {...}, "time_samplings": [{"uniform": [dt, start]} |
 #   {"cyclic": [tpc, [times]]} | {"acyclic": [times]}],   (indices from 1)
 #  "objects": [{"type": "xform", "name":, "samples": [[["translate",
@@ -1352,16 +1352,16 @@ def _spec_object(parent, o):
     return obj
 
 
-def archive_from_spec(spec):
-    arc = Archive(spec.get("metadata"))
-    for ts in spec.get("time_samplings", []):
+def archive_from_layout(layout):
+    arc = Archive(layout.get("metadata"))
+    for ts in layout.get("time_samplings", []):
         if "uniform" in ts:
             arc.time_samplings.append(uniform(*ts["uniform"]))
         elif "cyclic" in ts:
             arc.time_samplings.append(cyclic(*ts["cyclic"]))
         else:
             arc.time_samplings.append(acyclic(ts["acyclic"]))
-    for o in spec.get("objects", []):
+    for o in layout.get("objects", []):
         _spec_object(arc.top, o)
     return arc
 
@@ -1483,8 +1483,8 @@ def main(argv):
         return 0
     if len(argv) == 4 and argv[1] == "write":
         with open(argv[2]) as fh:
-            spec = json.load(fh)
-        data = archive_from_spec(spec).to_bytes()
+            layout = json.load(fh)
+        data = archive_from_layout(layout).to_bytes()
         with open(argv[3], "wb") as fh:
             fh.write(data)
         return 0

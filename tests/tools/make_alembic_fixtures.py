@@ -176,8 +176,8 @@ def normals_by_scope(out):
         ("n_con", {"scope": "con", "samples": [[(0, 0, 1)]]}),
         ("n_none", None),
     ]
-    for name, spec in cases:
-        abc.add_polymesh(arc.top, name, [cube_sample()], normals=spec)
+    for name, layout in cases:
+        abc.add_polymesh(arc.top, name, [cube_sample()], normals=layout)
     write(out, "normals_by_scope.abc", arc)
 
 

@@ -41,9 +41,9 @@ def positions_channel(times, name="pPlaneShape1"):
             "samples": [[t, quad(t)] for t in times]}
 
 
-def write(out, folder, spec):
+def write(out, folder, layout):
     path = os.path.join(out, folder)
-    files = mc.write_cache(dict(spec, name="cache"), path)
+    files = mc.write_cache(dict(layout, name="cache"), path)
     return path, files
 
 

@@ -14,11 +14,11 @@ data ("DBLA" double array, "DVCA" double vectors, "INTA" int32 array,
 "FBCA" float array, "FVCA" float vectors). Everything is big-endian.
 
 Command line:
-  maya_cache.py write SPEC.json OUT_FOLDER   write the cache the spec describes
+  maya_cache.py write LAYOUT.json OUT_FOLDER   write the cache the layout describes
   maya_cache.py read DESCRIPTION.xml         print the cache as JSON
   maya_cache.py selftest                     round-trip every kind
 
-JSON spec (write):
+JSON layout (write):
   {"name": "cache",                 base name (default "cache")
    "type": "OneFile" | "OneFilePerFrame",
    "format": "mcc" | "mcx",
@@ -292,21 +292,21 @@ def _timeline(times, tpf):
     return 1, tpf, ts[0], ts[-1]
 
 
-def write_cache(spec, folder):
+def write_cache(layout, folder):
     """Writes the cache; returns the list of files written."""
-    name = spec.get("name", "cache")
-    ctype = spec.get("type", "OneFile")
+    name = layout.get("name", "cache")
+    ctype = layout.get("type", "OneFile")
     ctype = {"OneFile": 1, "OneFilePerFrame": 2, 1: 1, 2: 2}[ctype]
-    fmt = spec.get("format", "mcc")
+    fmt = layout.get("format", "mcc")
     wide = fmt == "mcx"
     ext = "mcx" if wide else "mc"
-    tpf = int(spec.get("time_per_frame", 250))
+    tpf = int(layout.get("time_per_frame", 250))
     if tpf <= 0:
         raise CacheError("the time per frame must be positive")
-    stream = bool(spec.get("stream", False))
-    hver = spec.get("header_version", "0.1")
+    stream = bool(layout.get("stream", False))
+    hver = layout.get("header_version", "0.1")
     chans = []
-    for c in spec.get("channels", []):
+    for c in layout.get("channels", []):
         dtype = _channel_type(c["type"])
         if dtype not in DATA_CHUNKS:
             raise CacheError("data type %d cannot be written to a file" % dtype)
@@ -320,7 +320,7 @@ def write_cache(spec, folder):
                       "start": int(c.get("start", start)),
                       "end": int(c.get("end", end)), "samples": samples})
     times = sorted({t for c in chans for t, _ in c["samples"]})
-    rng = spec.get("range")
+    rng = layout.get("range")
     if rng is None and times:
         rng = [min(c["start"] for c in chans), max(c["end"] for c in chans)]
     os.makedirs(folder, exist_ok=True)
@@ -346,8 +346,8 @@ def write_cache(spec, folder):
                 fh.write(data)
             written.append(path)
     desc = {"type": ctype, "format": fmt, "range": rng, "time_per_frame": tpf,
-            "version": spec.get("version", "2.0"),
-            "extra": spec.get("extra", []), "channels": chans}
+            "version": layout.get("version", "2.0"),
+            "extra": layout.get("extra", []), "channels": chans}
     path = os.path.join(folder, name + ".xml")
     with open(path, "w", encoding="utf-8") as fh:
         fh.write(description_xml(desc))
@@ -575,7 +575,7 @@ def selftest():
         for fmt in ("mcc", "mcx"):
             for ctype in ("OneFile", "OneFilePerFrame"):
                 for stream in (False, True):
-                    spec = {"name": "c", "type": ctype, "format": fmt,
+                    layout = {"name": "c", "type": ctype, "format": fmt,
                             "stream": stream, "extra": ["a & b"],
                             "channels": [
                                 {"name": "pts", "type": 6, "interpretation": "positions",
@@ -586,7 +586,7 @@ def selftest():
                                 {"name": "i", "type": 4, "samples": [[500, [7, -8]]]},
                                 {"name": "f", "type": 5, "samples": [[625, [0.5]]]}]}
                     out = os.path.join(tmp, "%s_%s_%d" % (fmt, ctype, stream))
-                    files = write_cache(spec, out)
+                    files = write_cache(layout, out)
                     descriptions.append(files[0])
                     back = read_cache(files[0])
                     d = back["description"]
@@ -623,9 +623,9 @@ def main(argv):
         return 0
     if len(argv) == 4 and argv[1] == "write":
         with open(argv[2]) as fh:
-            spec = json.load(fh)
+            layout = json.load(fh)
         try:
-            for f in write_cache(spec, argv[3]):
+            for f in write_cache(layout, argv[3]):
                 print(f)
         except CacheError as e:
             print("error: %s" % e, file=sys.stderr)
