@@ -437,6 +437,43 @@ TEST_F(AlembicSceneImportTest, WalkMakesNodesDeformersAndStack)
     EXPECT_STREQ(stack->GetLayer(0)->GetName(), "BaseLayer");
 }
 
+// Writers name the UV parameter "uv": an animated one is a UV channel of the UV count, read through the cache's
+// channel, and its deformer holds UVs.
+TEST_F(AlembicSceneImportTest, AnimatedUvParameterIsAUvChannel)
+{
+    AlembicObject& top = mArchive.GetTop();
+    const uint32_t at24 = mArchive.AddTimeSampling(AlembicTimeSampling::Uniform(1.0 / 24.0, 0.0));
+    std::vector<MeshSample> samples;
+    std::vector<std::vector<float>> uvs;
+    for (int i = 0; i < 4; ++i) {
+        samples.push_back(Cube(1.0f + 0.1f * float(i)));
+        std::vector<float> uv;
+        for (int c = 0; c < 24; ++c) uv.insert(uv.end(), {float(c) / 24.0f, float(i) * 0.25f});
+        uvs.push_back(uv);
+    }
+    AlembicObject* sheet = AddMesh(top, "sheet", samples, at24);
+    AddGeomParam(*sheet, "uv", 2, "fvr", uvs, {}, at24);
+
+    FbxAlembicReaderCore core(1);
+    ASSERT_TRUE(core.OpenArchive(&mArchive, "/some/folder/uv.abc"));
+    ASSERT_TRUE(core.ReadScene(mScene));
+    FbxMesh* mesh = mScene->GetRootNode()->FindChildByName("sheet", false)->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    FbxVertexCacheDeformer* uvDeformer = nullptr;
+    for (int i = 0; i < mesh->GetDeformerCount(); ++i)
+        if (SceneChannelName(mesh->GetDeformerAt(i)) == "/sheet[uv]")
+            uvDeformer = static_cast<FbxVertexCacheDeformer*>(mesh->GetDeformerAt(i));
+    ASSERT_NE(uvDeformer, nullptr);
+    EXPECT_EQ(uvDeformer->ChannelType.GetInt(), int(FbxVertexCacheDeformer::eUVs));
+
+    int channel = -1;
+    ASSERT_TRUE(core.FindChannel("/sheet[uv]", channel));
+    ASSERT_EQ(core.GetChannelPointCount(channel), 24);
+    std::vector<float> values(24 * 2, -1.0f);
+    ASSERT_TRUE(core.ReadChannelSample(channel, values.data(), 24, FbxTickTime(SceneTicks(2.0 / 24.0))));
+    for (int i = 0; i < 24; ++i) EXPECT_FLOAT_EQ(values[size_t(i) * 2 + 1], 0.5f) << i;
+}
+
 TEST_F(AlembicSceneImportTest, WalkWithoutAnimationMakesNoCache)
 {
     AlembicObject& top = mArchive.GetTop();

@@ -243,6 +243,14 @@ void FbxAlembicReaderCore::CollectProperties(const AlembicProperty& compound,
     }
 }
 
+int32_t FbxAlembicChannelInfo::KindOf(const std::string& propertyName)
+{
+    if (propertyName == "P") return Positions;
+    if (propertyName == "N") return Normals;
+    if (propertyName == "uv" || propertyName == "U") return UVs;
+    return None;
+}
+
 void FbxAlembicReaderCore::BuildChannels(ObjectEntry& entry)
 {
     auto makeInfo = [](const AlembicProperty& property, int index, bool isArray) {
@@ -267,16 +275,12 @@ void FbxAlembicReaderCore::BuildChannels(ObjectEntry& entry)
         if (!animated(property)) continue;
         FbxAlembicChannelInfo info = makeInfo(property, int(i), true);
         int count = 0;
-        if (info.name == "P") {
-            info.kind = FbxAlembicChannelInfo::Positions;
-            if (CountPoints(*entry.object, count)) info.pointCount = count;
-        } else if (info.name == "N") {
-            info.kind = FbxAlembicChannelInfo::Normals;
-            if (CountNormals(*entry.object, count)) info.pointCount = count;
-        } else if (info.name == "U") {
-            info.kind = FbxAlembicChannelInfo::UVs;
-            if (CountUVs(*entry.object, count)) info.pointCount = count;
-        }
+        info.kind = FbxAlembicChannelInfo::KindOf(info.name);
+        const bool counted = info.kind == FbxAlembicChannelInfo::Positions ? CountPoints(*entry.object, count)
+                             : info.kind == FbxAlembicChannelInfo::Normals ? CountNormals(*entry.object, count)
+                             : info.kind == FbxAlembicChannelInfo::UVs     ? CountUVs(*entry.object, count)
+                                                                           : false;
+        if (counted) info.pointCount = count;
         entry.channels.push_back(std::move(info));
     }
 }

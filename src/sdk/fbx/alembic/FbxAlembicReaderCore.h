@@ -41,6 +41,12 @@ struct FbxAlembicChannelInfo {
     int32_t pointCount = 0;
     bool isFloat = false;
     int32_t kind = None;
+
+    // What an array property of this name holds: "P" positions, "N"
+    // normals, "uv" (the name writers give the UV parameter, which the UV
+    // reads look up) or "U" UVs; anything else None. The values double as
+    // the vertex-cache deformer's channel types.
+    static int32_t KindOf(const std::string& propertyName);
 };
 
 class FbxAlembicReaderCore {

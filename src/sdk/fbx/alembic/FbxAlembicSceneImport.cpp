@@ -29,14 +29,6 @@ std::string FilePart(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int32_t ChannelTypeOf(const std::string& propertyName)
-{
-    if (propertyName == "P") return FbxVertexCacheDeformer::ePositions;
-    if (propertyName == "N") return FbxVertexCacheDeformer::eNormals;
-    if (propertyName == "U") return FbxVertexCacheDeformer::eUVs;
-    return 5;
-}
-
 } // namespace
 
 bool FbxAlembicReaderCore::ReadScene(FbxScene* scene)
@@ -173,7 +165,7 @@ FbxObject* FbxAlembicSceneImport::ImportObject(const AlembicObject& object, FbxN
         deformer->SetCache(cache);
         deformer->Active.Set(true);
         deformer->ChannelName.Set(FbxText(channel.c_str()));
-        deformer->ChannelType.Set(ChannelTypeOf(property->GetName()));
+        deformer->ChannelType.Set(FbxAlembicChannelInfo::KindOf(property->GetName()));
         mesh->AttachDeformer(deformer);
     }
     return node;
