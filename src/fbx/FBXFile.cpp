@@ -5,6 +5,8 @@
 #include "core/system/StringUtils.h"
 #include "fbx/FBXStream.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/cache/FbxCache.h"
+#include "sdk/fbx/cache/FbxCachedEffect.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
@@ -12,6 +14,7 @@
 #include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
+#include "sdk/fbx/geometry/FbxVertexCacheDeformer.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxGlobalSettings.h"
 #include "sdk/fbx/scene/FbxNode.h"
@@ -117,6 +120,82 @@ void SceneFrame(fbx::FbxScene* scene, int64_t& ticksPerFrame, double& frameRate)
     ticksPerFrame = fbx::FbxTickTime::TicksPerFrame(mode);
     if (ticksPerFrame <= 0) ticksPerFrame = TicksForRate(frameRate);
 }
+
+// The sources of the scene of one class.
+template <typename T>
+std::vector<T*> SceneSources(fbx::FbxScene& scene)
+{
+    std::vector<T*> found;
+    const fbx::FbxObjectProperty& root = scene.RootProperty();
+    const int32_t count = root.GetSrcObjectCount();
+    for (int32_t i = 0; i < count; ++i)
+        if (auto* object = dynamic_cast<T*>(root.GetSrcObject(i))) found.push_back(object);
+    return found;
+}
+
+// One point cache that the file names for a vertex cache or a cached effect:
+// opened, its first and last samples of the channel read, closed. The
+// library opens each one while it reads the file (to learn what a vertex
+// cache's channel holds) and passes over those it cannot open; nothing here
+// plays them, so the log says which were read and names those that were
+// missing or broken. The type is the deformer's channel type, or null.
+void ReportPointCache(fbx::FbxCache& cache, const char* owner, const char* channelName, const char* type)
+{
+    fbx::FbxText relative;
+    fbx::FbxText absolute;
+    cache.GetCacheFileName(relative, absolute);
+    const char* name = relative.IsEmpty() ? absolute.GetChars() : relative.GetChars();
+    fbx::FbxErrorState status;
+    if (!cache.OpenFileForRead(&status)) {
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+                << "unable to open point cache " << name << " for \"" << owner << "\""
+                << (status.GetMessage() && *status.GetMessage() ? ": " : "") << status.GetMessage();
+        return;
+    }
+    const int32_t channel = cache.GetChannelIndex(channelName);
+    fbx::FbxTickTime first(0);
+    fbx::FbxTickTime last(0);
+    uint32_t values = 0;
+    bool read = channel >= 0;
+    if (read && cache.GetCacheFileFormat() == fbx::FbxCache::eMaxPointCacheV2) {
+        // PC2 samples are frames of the default time mode.
+        const int32_t samples = cache.GetPC2SampleCount();
+        read = samples > 0;
+        last.SetFrame(samples - 1);
+    } else if (read) {
+        read = cache.GetAnimationRange(channel, first, last);
+    }
+    float* data = nullptr;
+    read = read && cache.Read(&data, &values, first, channel) && cache.Read(&data, &values, last, channel);
+    cache.CloseFile();
+    if (!read) {
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+                << "unable to read point cache " << name << " for \"" << owner << "\": channel \"" << channelName
+                << "\"";
+        return;
+    }
+    TESS_LOG(Core::LogLevel::Info, kLogSource, "")
+            << "point cache " << name << " read for \"" << owner << "\": channel \"" << channelName << "\"" << (type ? ", " : "")
+            << (type ? type : "") << ", " << values << " values";
+}
+
+void ReportPointCaches(fbx::FbxScene& scene)
+{
+    for (fbx::FbxVertexCacheDeformer* deformer : SceneSources<fbx::FbxVertexCacheDeformer>(scene)) {
+        fbx::FbxCache* cache = deformer->GetCache();
+        if (!cache) continue;
+        fbx::FbxText channel;
+        deformer->ChannelName.Get(channel);
+        int32_t type = 0;
+        deformer->ChannelType.Get(type);
+        const char* typeName = deformer->ChannelType.GetEnumValue(type);
+        const std::string typeText = typeName && *typeName ? std::string(typeName) : std::to_string(type);
+        ReportPointCache(*cache, deformer->GetName(), channel.GetChars(), typeText.c_str());
+    }
+    for (fbx::FbxCachedEffect* effect : SceneSources<fbx::FbxCachedEffect>(scene)) {
+        if (fbx::FbxCache* cache = effect->GetCache()) ReportPointCache(*cache, effect->GetName(), "", nullptr);
+    }
+}
 } // namespace
 
 struct FBXFile::LoadIndex
@@ -217,6 +296,8 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     TESS_GUARD_FALSE(imported, Warning, kLogSource, "",
                      "Unable to import FBX File: error " << importer->GetStatus().GetCode() << ": "
                                                          << importer->GetStatus().GetMessage());
+
+    ReportPointCaches(*scene);
 
     // Coordinates and units stay as the file stores them: scaling is the
     // importer's (its Scene Scale).

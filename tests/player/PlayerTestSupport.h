@@ -150,15 +150,18 @@ inline std::string ReplaceAll(std::string text, const std::string& token, const 
 // Packs the files (the document as "Tessarine.script") as "<name>.zip" and
 // plays it headless at 64x64 to the frame; the program's output goes into
 // output. The written frame's path ("" when the program failed or wrote
-// none). The options are added to the command line.
+// none). The options are added to the command line; with runInFolder the
+// program runs in the folder (files named relative to the current folder
+// are then looked for there).
 inline std::string PlayFilesToFrame(const TempFolder& folder, const std::string& name,
                                     const std::vector<std::pair<std::string, std::string>>& files, int frame,
-                                    std::string& output, const std::string& options = "")
+                                    std::string& output, const std::string& options = "", bool runInFolder = false)
 {
     const std::string archive = ZipPlayerProject(folder, name + ".zip", files);
     const std::string out = "out-" + name;
     output =
-            ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram() + " +nosetup 1 +document "
+            ShellOutput((runInFolder ? "cd " + ShellQuote(folder.Disk("")) + " && " : std::string())
+                        + "env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram() + " +nosetup 1 +document "
                         + ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " "
                         + ShellQuote(folder.Disk(out)) + " +width 64 +height 64" + options + " 2>&1; echo \"exit=$?\"");
     if (output.find("exit=0") == std::string::npos || !folder.Exists(out + "/" + name + ".png")) return "";

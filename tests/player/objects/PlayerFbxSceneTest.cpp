@@ -8,7 +8,10 @@
 // could not load; an "FBX Scene" naming an Alembic, a COLLADA or a 3DS file
 // reads it through that format's reader of the FBX library (frames 0 and 15
 // against golden images, the Alembic cube moved right), and a truncated
-// Alembic archive is named while the other scenes play.
+// Alembic archive is named while the other scenes play. An FBX scene whose
+// vertex caches and cached effect name PC2 and Maya caches plays, and the
+// log names each cache read (with the channel type the cache file gave) and
+// each one missing or broken.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -44,11 +47,12 @@ protected:
     // Plays the project to the frame, saving frame 0 too; the two frames'
     // paths ("" when the program wrote none).
     std::pair<std::string, std::string> Play(const std::string& name, const std::string& script, const Files& scenes,
-                                             int frame)
+                                             int frame, bool runInFolder = false)
     {
         Files files = {{"Tessarine.script", ReadPlayerData("objects/" + script)}};
         files.insert(files.end(), scenes.begin(), scenes.end());
-        const std::string last = PlayFilesToFrame(m_folder, name, files, frame, m_output, " +automatedtestingalso 0");
+        const std::string last =
+                PlayFilesToFrame(m_folder, name, files, frame, m_output, " +automatedtestingalso 0", runInFolder);
         if (last.empty()) return {"", ""};
         const std::string first = "out-" + name + "/" + name + "-0.png";
         return {m_folder.Exists(first) ? m_folder.Disk(first) : "", last};
@@ -145,6 +149,50 @@ TEST_F(PlayerFbxSceneGpuTest, ATruncatedAlembicArchiveStillPlaysAndIsNamed)
     for (const auto& [x, y] : CoveredPixels(last)) ++thirds[std::min(2, int(x) * 3 / 64)];
     EXPECT_GT(thirds[1], 0) << m_output;
     EXPECT_GT(thirds[2], 0) << m_output;
+}
+
+// tests/data/fbx/cached_quads.fbx (tests/tools/make_fbx_cache_fixtures.py):
+// three quads whose vertex caches name caches\wave.pc2, caches\wave_mcc.xml
+// (one "mcc" file) and caches\wave_mcx.xml (one "mcx" file per frame), the
+// Maya ones stored as "UserDefined" while their cache says "positions", and a
+// cached effect naming the "mcx" cache; missing_caches.fbx: one quad whose
+// caches name caches\missing.pc2 (not there) and caches\broken.pc2 (cut
+// after two of its five samples). The library opens caches as plain files,
+// never inside the project archive: they lie in the folder the player runs
+// in, where the relative names lead. The engine plays no point cache: the
+// quads show as the files store them.
+TEST_F(PlayerFbxSceneGpuTest, PointCachesNamedByTheFileAreReadAndTheBadOnesNamed)
+{
+    for (const char* cache : {"wave.pc2", "broken.pc2", "wave_mcc.xml", "wave_mcc.mc", "wave_mcx.xml",
+                              "wave_mcxFrame1.mcx", "wave_mcxFrame2.mcx", "wave_mcxFrame3.mcx", "wave_mcxFrame4.mcx",
+                              "wave_mcxFrame5.mcx"})
+        m_folder.Write(std::string("caches/") + cache, Data(std::string("fbx/caches/") + cache));
+    const auto [first, last] = Play("caches", "fbx-caches.script",
+                                    {{"cached_quads.fbx", Data("fbx/cached_quads.fbx")},
+                                     {"missing_caches.fbx", Data("fbx/missing_caches.fbx")}},
+                                    1, true);
+    ASSERT_FALSE(last.empty()) << m_output;
+    EXPECT_TRUE(PngMatchesGolden("golden/player-fbx-caches", last, {.tolerance = 2, .allowedPixels = 0}));
+    // The three cached quads in the upper half (left, middle, right third),
+    // the quad of the bad caches in the lower half (of the 64x36 frame).
+    int above[3] = {0, 0, 0};
+    int below = 0;
+    for (const auto& [x, y] : CoveredPixels(last)) {
+        if (y < 18) ++above[std::min(2, int(x) * 3 / 64)];
+        else ++below;
+    }
+    for (int third = 0; third < 3; ++third) EXPECT_GT(above[third], 0) << third << "\n" << m_output;
+    EXPECT_GT(below, 0) << m_output;
+
+    const char* const records[] = {
+            "point cache caches\\wave.pc2 read for \"quad_pc2_cache0\": channel \"wave\", Positions, 12 values",
+            "point cache caches\\wave_mcc.xml read for \"quad_mcc_cache0\": channel \"wave\", Positions, 12 values",
+            "point cache caches\\wave_mcx.xml read for \"quad_mcx_cache0\": channel \"wave\", Positions, 12 values",
+            "point cache caches\\wave_mcx.xml read for \"drops\"",
+            "unable to open point cache caches\\missing.pc2 for \"quad_lost_cache0\": Cache file not found: ",
+            "unable to read point cache caches\\broken.pc2 for \"quad_lost_cache1\""};
+    for (const char* record : records) EXPECT_NE(m_output.find(record), std::string::npos) << record << "\n" << m_output;
+    for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
 }
 
 } // namespace
