@@ -145,6 +145,8 @@ void ReportPointCache(fbx::FbxCache& cache, const char* owner, const char* chann
     fbx::FbxText absolute;
     cache.GetCacheFileName(relative, absolute);
     const char* name = relative.IsEmpty() ? absolute.GetChars() : relative.GetChars();
+    // A cache the reader keeps open (an Alembic archive's) stays open.
+    const bool wasOpen = cache.IsOpen();
     fbx::FbxErrorState status;
     if (!cache.OpenFileForRead(&status)) {
         TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
@@ -167,16 +169,15 @@ void ReportPointCache(fbx::FbxCache& cache, const char* owner, const char* chann
     }
     float* data = nullptr;
     read = read && cache.Read(&data, &values, first, channel) && cache.Read(&data, &values, last, channel);
-    cache.CloseFile();
+    if (!wasOpen) cache.CloseFile();
     if (!read) {
-        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-                << "unable to read point cache " << name << " for \"" << owner << "\": channel \"" << channelName
-                << "\"";
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << "unable to read point cache " << name << " for \"" << owner
+                                                          << "\": channel \"" << channelName << "\"";
         return;
     }
     TESS_LOG(Core::LogLevel::Info, kLogSource, "")
-            << "point cache " << name << " read for \"" << owner << "\": channel \"" << channelName << "\"" << (type ? ", " : "")
-            << (type ? type : "") << ", " << values << " values";
+            << "point cache " << name << " read for \"" << owner << "\": channel \"" << channelName << "\""
+            << (type ? ", " : "") << (type ? type : "") << ", " << values << " values";
 }
 
 void ReportPointCaches(fbx::FbxScene& scene)

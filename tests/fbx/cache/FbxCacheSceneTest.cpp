@@ -253,7 +253,6 @@ INSTANTIATE_TEST_SUITE_P(Versions, FbxCacheFileTest,
                                            FileRow{"Binary6100", "FBX 6.0 binary (*.fbx)", "FBX201000", false}),
                          [](const ::testing::TestParamInfo<FileRow>& row) { return std::string(row.param.name); });
 
-
 // ---- Quads whose vertex caches name PC2 and Maya caches, as a played project meets them ----
 // tests/tools/make_fbx_cache_fixtures.py runs WritesThem with TESS_FBX_CACHE_FIXTURE_DIR set: the caches go to
 // its "caches" folder, the FBX files beside it; the other tests read what was checked in (tests/data/fbx).
@@ -381,9 +380,10 @@ void WriteQuadScenes(FbxManager* manager, const std::string& folder)
     ExportScene(manager, quads, folder + "/cached_quads.fbx");
 
     FbxScene* lost = FbxScene::Create(manager, "Lost");
-    AddCachedQuad(lost, "quad_lost", 0.0,
-                  {{NamedCache(lost, "missing.pc2", FbxCache::eMaxPointCacheV2), "", FbxVertexCacheDeformer::ePositions},
-                   {NamedCache(lost, "broken.pc2", FbxCache::eMaxPointCacheV2), "", FbxVertexCacheDeformer::ePositions}});
+    AddCachedQuad(
+            lost, "quad_lost", 0.0,
+            {{NamedCache(lost, "missing.pc2", FbxCache::eMaxPointCacheV2), "", FbxVertexCacheDeformer::ePositions},
+             {NamedCache(lost, "broken.pc2", FbxCache::eMaxPointCacheV2), "", FbxVertexCacheDeformer::ePositions}});
     ExportScene(manager, lost, folder + "/missing_caches.fbx");
 }
 
@@ -405,8 +405,8 @@ TEST(FbxCacheQuadFixtures, WritesThem)
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    for (const char* name : {"wave.pc2", "wave_mcc.xml", "wave_mcc.mc", "wave_mcx.xml", "wave_mcxFrame1.mcx",
-                             "wave_mcxFrame5.mcx"}) {
+    for (const char* name :
+         {"wave.pc2", "wave_mcc.xml", "wave_mcc.mc", "wave_mcx.xml", "wave_mcxFrame1.mcx", "wave_mcxFrame5.mcx"}) {
         const std::string written = bytes(folder.Disk(std::string("caches/") + name));
         EXPECT_FALSE(written.empty()) << name;
         EXPECT_EQ(written, bytes(data + name)) << name;

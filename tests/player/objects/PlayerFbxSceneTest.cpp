@@ -163,9 +163,9 @@ TEST_F(PlayerFbxSceneGpuTest, ATruncatedAlembicArchiveStillPlaysAndIsNamed)
 // quads show as the files store them.
 TEST_F(PlayerFbxSceneGpuTest, PointCachesNamedByTheFileAreReadAndTheBadOnesNamed)
 {
-    for (const char* cache : {"wave.pc2", "broken.pc2", "wave_mcc.xml", "wave_mcc.mc", "wave_mcx.xml",
-                              "wave_mcxFrame1.mcx", "wave_mcxFrame2.mcx", "wave_mcxFrame3.mcx", "wave_mcxFrame4.mcx",
-                              "wave_mcxFrame5.mcx"})
+    for (const char* cache :
+         {"wave.pc2", "broken.pc2", "wave_mcc.xml", "wave_mcc.mc", "wave_mcx.xml", "wave_mcxFrame1.mcx",
+          "wave_mcxFrame2.mcx", "wave_mcxFrame3.mcx", "wave_mcxFrame4.mcx", "wave_mcxFrame5.mcx"})
         m_folder.Write(std::string("caches/") + cache, Data(std::string("fbx/caches/") + cache));
     const auto [first, last] = Play("caches", "fbx-caches.script",
                                     {{"cached_quads.fbx", Data("fbx/cached_quads.fbx")},
@@ -191,7 +191,8 @@ TEST_F(PlayerFbxSceneGpuTest, PointCachesNamedByTheFileAreReadAndTheBadOnesNamed
             "point cache caches\\wave_mcx.xml read for \"drops\"",
             "unable to open point cache caches\\missing.pc2 for \"quad_lost_cache0\": Cache file not found: ",
             "unable to read point cache caches\\broken.pc2 for \"quad_lost_cache1\""};
-    for (const char* record : records) EXPECT_NE(m_output.find(record), std::string::npos) << record << "\n" << m_output;
+    for (const char* record : records)
+        EXPECT_NE(m_output.find(record), std::string::npos) << record << "\n" << m_output;
     for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
 }
 
