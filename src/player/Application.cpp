@@ -32,6 +32,7 @@
 #include "fxbase/application/WebGui.h"
 #include "fxbase/effect/BaseNodeTypes.h"
 #include "fxbase/effect/BaseRootNode.h"
+#include "fxbase/effect/PlaySoundA.h"
 #include "platform/os/QuitRequest.h"
 #include "platform/window/WindowEvent.h"
 #include "platform/window/WindowSystem.h"
@@ -84,6 +85,24 @@ bool ReadWhole(Core::Stream& stream, Core::MemStream& out)
     return out.Open(block, size + 1, true);
 }
 
+// What the scenes' sound pass takes from the player: the playable sound of a
+// "Play Sound" node's "Sound" resource and the sound device's capture input.
+class PlayerSoundSource : public FXBase::SoundSource {
+public:
+    void* GetPlayableSound(FXBase::Node* playSoundNode) override
+    {
+        auto* node = dynamic_cast<FXBase::PlaySoundA*>(playSoundNode);
+        return node ? node->GetSound() : nullptr;
+    }
+    void* GetCaptureInput() override
+    {
+        auto* device = dynamic_cast<Core::SoundDevice*>(Core::g_soundDevice);
+        return device ? device->GetCapture() : nullptr;
+    }
+};
+
+PlayerSoundSource s_playerSoundSource;
+
 } // namespace
 
 Application* Application::s_instance = nullptr;
@@ -97,6 +116,7 @@ Application::~Application()
 {
     m_webGui.reset();
     DeletePlayers();
+    FXBase::Scene::SetSoundSource(nullptr);
     delete m_soundDevice;
     m_soundDevice = nullptr;
     CloseProject();
@@ -392,6 +412,7 @@ bool Application::CreateRenderDevice()
     m_renderDevice->AddListener(this);
 
     CreateSoundDevice();
+    FXBase::Scene::SetSoundSource(&s_playerSoundSource);
     StartInputDevices();
     StartMotionCapture();
     StartRemoteControl();

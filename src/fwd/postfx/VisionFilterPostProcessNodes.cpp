@@ -295,9 +295,26 @@ void SegmentedSmoothPostProcessingNode::Evaluate(Scenegraph::BaseNode* parent, S
     BaseImagePostProcessNode::Evaluate(parent, context);
 }
 
-void SegmentedSmoothPostProcessingNode::ProcessColourBuffer(D3D11::RenderTarget*&, RenderContext*)
+D3D11::Texture* SegmentedSmoothPostProcessingNode::GetGuide()
 {
-    // Without the bilateral kernels the image passes unchanged.
+    Scenegraph::BaseNode* first = m_colourImage.GetNumLinks() > 0 ? m_colourImage.GetNode(0) : nullptr;
+    if (!first || !first->IsKindOf(VideoProcessingBaseNode::kTypeId)) return nullptr;
+    auto* video = static_cast<VideoProcessingBaseNode*>(first);
+    video->m_outputRequested = 1;
+    return video->GetOutputTexture();
+}
+
+void SegmentedSmoothPostProcessingNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
+                                                            RenderContext* context)
+{
+    if (!colourBuffer || !IsEffectActive()) return;
+    const float sharpness = m_sharpness.GetValue();
+    const float threshold = sharpness * sharpness;
+    const float blend = m_blendAmount.GetValue();
+    D3D11::Texture* input = colourBuffer->GetTexture();
+    D3D11::Texture* guide = GetGuide();
+    ReplaceWith(colourBuffer, guide ? m_vision.SolveBilateralKernel(threshold, input, guide, context, blend)
+                                    : m_vision.SolveBilateralKernelColour(threshold, input, context, blend));
 }
 
 // ---- Recolour

@@ -180,9 +180,10 @@ public:
     int32_t m_mode = 0;
 };
 
-// Edge-aware smoothing guided by the image of a linked video-processing
-// node ("Colour Image") or by the image's own colours. The bilateral
-// kernels are not part of the operation set yet: the image passes through.
+// Edge-aware smoothing: a bilateral kernel whose colour weights fall with
+// "Sharpness" squared. The edges come from the output of the video-processing
+// node linked first to "Colour Image" when it has one, else from the
+// image's own colours.
 class SegmentedSmoothPostProcessingNode : public BaseImagePostProcessNode {
 public:
     SegmentedSmoothPostProcessingNode();
@@ -190,6 +191,9 @@ public:
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The output of the first linked node when it is a video-processing
+    // node (asked for again), else null.
+    D3D11::Texture* GetGuide();
 
     Scenegraph::Envelope m_sharpness{"Sharpness", 10.0f};
     ImageNodeInput m_colourImage{"Colour Image", 1};

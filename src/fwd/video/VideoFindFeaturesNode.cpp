@@ -112,14 +112,9 @@ void VideoFindFeaturesNode::ProcessImage(RenderContext* context, D3D11::RenderTa
         }
         m_featureCount = m_featureList ? utils.CountPoints(m_featureList, context) : nullptr;
         if (m_featureList) {
-            outColour = BorrowVideoTarget(input->GetWidth(), input->GetHeight(), Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
-            D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-            if (outColour) outColour->Clear(0.0f, 0.0f, 0.0f, 0.0f);
-            if (outColour && device && device->PushRenderTargets(&outColour, 1, nullptr, false)) {
-                const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-                utils.VisualiseFeaturePoints(context, m_featureList, nullptr, input, blue);
-                device->PopRenderTargets();
-            }
+            const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+            outColour = DrawOverClearVideoTarget(
+                    input, [&] { utils.VisualiseFeaturePoints(context, m_featureList, nullptr, input, blue); });
         }
     }
     ReturnVideoTarget(m_keptInput);

@@ -3,6 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/Texture.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
@@ -47,6 +48,20 @@ D3D11::RenderTarget* BorrowVideoTarget(uint32_t width, uint32_t height, Gpu::For
     D3D11::RenderTargetCache* cache = VideoTargetCache();
     if (!cache || width == 0 || height == 0) return nullptr;
     return cache->GetRenderTarget(int32_t(width), int32_t(height), format, 1);
+}
+
+D3D11::RenderTarget* DrawOverClearVideoTarget(const D3D11::Texture* image, const std::function<void()>& draw)
+{
+    if (!image) return nullptr;
+    D3D11::RenderTarget* target = BorrowVideoTarget(image->GetWidth(), image->GetHeight(), Gpu::FORMAT_R8G8B8A8_UNORM);
+    if (!target) return nullptr;
+    target->Clear(0.0f, 0.0f, 0.0f, 0.0f);
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (device && device->PushRenderTargets(&target, 1, nullptr, false)) {
+        draw();
+        device->PopRenderTargets();
+    }
+    return target;
 }
 
 Gpu::Format VideoChainFormat(Gpu::Format source, KeptFloatFormats kept)

@@ -13,6 +13,7 @@
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace Tessarine::D3D11 {
 class RenderTarget;
@@ -36,6 +37,10 @@ void QueueVideoSourceJob(RenderPass* pass, RenderJob* job);
 void ReturnVideoTarget(D3D11::RenderTarget*& target);
 // A target of the cache (one sample), or null without a device.
 D3D11::RenderTarget* BorrowVideoTarget(uint32_t width, uint32_t height, Platform::Gpu::Format format);
+// A target of the cache of the image's size in R8G8B8A8_UNORM, cleared to
+// transparent black, with draw run while it is pushed as the only target:
+// the marks of the point nodes. Null without a device or an image.
+D3D11::RenderTarget* DrawOverClearVideoTarget(const D3D11::Texture* image, const std::function<void()>& draw);
 // Which float formats a source keeps as they are when it copies them into
 // its chain: none, the four- and two-channel 32-bit ones, or those and the
 // one-channel R32_FLOAT and R16_FLOAT.

@@ -161,14 +161,10 @@ void VideoTrackFeaturesNode::ProcessImage(RenderContext* context, D3D11::RenderT
     }
     if (input && m_currentPoints) {
         if (m_record) RecordTracks();
-        outColour = BorrowVideoTarget(input->GetWidth(), input->GetHeight(), Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
-        D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-        if (outColour) outColour->Clear(0.0f, 0.0f, 0.0f, 0.0f);
-        if (outColour && device && device->PushRenderTargets(&outColour, 1, nullptr, false)) {
-            const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-            utils.VisualiseFeaturePoints(context, m_currentPoints, m_pointCount, m_errors, input, green);
-            device->PopRenderTargets();
-        }
+        outColour = DrawOverClearVideoTarget(input, [&] {
+            utils.VisualiseFeaturePoints(context, m_currentPoints, m_pointCount, m_errors, input,
+                                         VisionProcessingUtils::kTrackedPointColour);
+        });
     }
     ReturnVideoTarget(m_previousFrame);
     if (inColour) m_previousFrame = CopyTarget(inColour);

@@ -267,7 +267,11 @@ void VideoTrackPointsNode::ProcessImage(RenderContext* context, D3D11::RenderTar
         VideoFilterSupport::GiveBack(m_previousPoints);
         m_previousPoints = m_currentPoints;
         m_currentPoints = result;
-        if (m_currentPoints) outColour = utils.VisualiseTrackedPoints(m_currentPoints, m_countBuffer, input, context);
+        if (m_currentPoints)
+            outColour = DrawOverClearVideoTarget(input, [&] {
+                utils.VisualiseFeaturePoints(context, m_currentPoints, m_countBuffer, errors, input,
+                                             VisionProcessingUtils::kTrackedPointColour);
+            });
         VideoFilterSupport::GiveBack(errors);
     }
     ReturnVideoTarget(m_previousFrame);

@@ -2,8 +2,9 @@
 // The run-time side of "Track Points": starting points taken once from the
 // linked 2D regions and scene nodes (normalised coordinates, -1 to 1, y up)
 // are followed from frame to frame by block matching on the GPU and drawn
-// over the chain's image. The seeds are read when the node starts (and
-// again after its frame resources are released).
+// as green marks (red as their matching error grows) on a transparent
+// image. The seeds are read when the node starts (and again after its
+// frame resources are released).
 
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "scenegraph/Envelope.h"

@@ -178,21 +178,4 @@ void VisionProcessingUtils::SnapToTargets(RenderContext* context, D3D11::Structu
     if (lookup) cache->UnlockCacheEntry(cache->GetTextureList(), lookup);
 }
 
-D3D11::RenderTarget* VisionProcessingUtils::VisualiseTrackedPoints(D3D11::StructuredBuffer* points,
-                                                                   D3D11::RawBuffer* count, D3D11::Texture* input,
-                                                                   RenderContext* context)
-{
-    BaseShader* effect = GetBlockMatchEffect();
-    if (!effect || !points || !count || !input) return nullptr;
-    BindTexture(effect, "INPUTTEXTURE", input);
-    BindBuffer(effect, "FEATUREPOINTBUFFER", points);
-    BindRawBuffer(effect, "FEATUREPOINTCOUNTBUFFER", count);
-    D3D11::RenderTarget* target = DrawBorrowed(effect, "VisualiseTrackedPoints", context, int32_t(input->GetWidth()),
-                                               int32_t(input->GetHeight()), Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
-    BindTexture(effect, "INPUTTEXTURE", nullptr);
-    BindBuffer(effect, "FEATUREPOINTBUFFER", nullptr);
-    BindRawBuffer(effect, "FEATUREPOINTCOUNTBUFFER", nullptr);
-    return target;
-}
-
 } // namespace Tessarine::Fwd

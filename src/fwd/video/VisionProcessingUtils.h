@@ -492,11 +492,6 @@ public:
                                            D3D11::StructuredBuffer* errors, D3D11::Texture* current,
                                            D3D11::Texture* previous, D3D11::RawBuffer* count, float distanceBias,
                                            float maxError, float maxMovePerFrame);
-    // The input in a borrowed R8G8B8A8_UNORM target of its size with each of
-    // the first `count` points marked by a green 3 x 3 square; null without
-    // the effect or an input.
-    D3D11::RenderTarget* VisualiseTrackedPoints(D3D11::StructuredBuffer* points, D3D11::RawBuffer* count,
-                                                D3D11::Texture* input, RenderContext* context);
     // ---- end of point tracking
     // ---- features: corners and thresholded edge points as point buffers
     // A point buffer holds (x, y) records of two floats in pixels of the
@@ -535,6 +530,8 @@ public:
     // scores). Nothing without the effect or the points.
     void VisualiseFeaturePoints(RenderContext* context, D3D11::StructuredBuffer* points,
                                 D3D11::StructuredBuffer* scores, D3D11::Texture* image, const float pointColour[4]);
+    // The colour of the trackers' points.
+    static constexpr float kTrackedPointColour[4] = {0.0f, 1.0f, 0.0f, 1.0f};
     // The same with the count in the first word of a raw buffer (the
     // trackers' count), clamped to the points' capacity.
     void VisualiseFeaturePoints(RenderContext* context, D3D11::StructuredBuffer* points, D3D11::RawBuffer* pointCount,

@@ -2,7 +2,8 @@
 // images: the two-step composite against the blend-state table (an exact
 // copy at "Blend Amount" 0) and its shortcuts, the pass counts of the repeated filters, the
 // members against their formulas on the CPU, the empty range of the range
-// remap, and members that skip leaving the buffer and the cache as they were.
+// remap, the edge-aware blur on a noisy step against its CPU kernel, and
+// members that skip leaving the buffer and the cache as they were.
 #include "ImagePostProcessReference.h"
 #include "PostEffectTestSupport.h"
 
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -295,13 +298,87 @@ TEST_F(ImagePostProcessGpuTest, MembersThatSkipLeaveTheBufferAsItWas)
             {"bit crush below active", [] { auto n = std::make_unique<Fwd::BitCrushPostProcessNode>(); n->m_active.SetValue(0.09f); return n; }},
             {"threshold disabled", [] { auto n = std::make_unique<Fwd::ThresholdPostProcessNode>(); n->m_enabled = false; return n; }},
             {"crop below active", [] { auto n = std::make_unique<Fwd::CropPostProcessNode>(); n->m_active.SetValue(0.05f); return n; }},
-            {"edge-aware smoothing", [] { return std::make_unique<Fwd::SegmentedSmoothPostProcessingNode>(); }},
+            {"edge-aware smoothing below active", [] { auto n = std::make_unique<Fwd::SegmentedSmoothPostProcessingNode>(); n->m_active.SetValue(0.05f); return n; }},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Fwd::BasePostProcessNode> node = c.make();
         bool replaced = true;
         ExpectVisionImagesNear(Run(*node, input, &replaced), input, 0.0f, c.name);
         EXPECT_FALSE(replaced) << c.name;
+    }
+}
+
+// The colour-guided bilateral kernel on the CPU: the weighted mean over
+// every second texel of an 11 x 11 window (inside the image), weights
+// 2^(-|rgb difference| x threshold), mixed in by the amount.
+VisionImage RefBilateralColour(const VisionImage& in, float threshold, float amount)
+{
+    return MakeVisionImage(in.width, in.height, [&](int x, int y) {
+        const VisionTexel own = in.at(x, y);
+        VisionTexel sum{0, 0, 0, 0};
+        float total = 0;
+        for (int j = -5; j <= 5; ++j)
+            for (int i = -5; i <= 5; ++i) {
+                const int qx = x + 2 * i, qy = y + 2 * j;
+                if (qx < 0 || qy < 0 || qx >= in.width || qy >= in.height) continue;
+                const VisionTexel c = in.at(qx, qy);
+                float distance = 0;
+                for (int ch = 0; ch < 3; ++ch)
+                    distance += (own[size_t(ch)] - c[size_t(ch)]) * (own[size_t(ch)] - c[size_t(ch)]);
+                const float w = std::exp2(-std::sqrt(distance) * threshold);
+                for (int ch = 0; ch < 4; ++ch) sum[size_t(ch)] += w * c[size_t(ch)];
+                total += w;
+            }
+        VisionTexel out;
+        for (int ch = 0; ch < 4; ++ch)
+            out[size_t(ch)] = own[size_t(ch)] + amount * (sum[size_t(ch)] / total - own[size_t(ch)]);
+        return out;
+    });
+}
+
+TEST_F(ImagePostProcessGpuTest, EdgeAwareBlurSmoothsTheNoiseOfAStepAndKeepsTheStep)
+{
+    // A grey step of 0.2 | 0.8 at x = 16 with noise of up to 0.04.
+    constexpr int kSide = 32;
+    uint32_t seed = 12345;
+    const VisionImage input = MakeVisionImage(kSide, kSide, [&](int x, int) {
+        seed = seed * 1664525u + 1013904223u;
+        const float v = (x < kSide / 2 ? 0.2f : 0.8f) + 0.08f * (float(seed >> 8) / float(1u << 24) - 0.5f);
+        return VisionTexel{v, v, v, 1.0f};
+    });
+    // Spread of the values in columns [from, to) around their mean, and
+    // their mean.
+    auto spread = [](const VisionImage& image, int from, int to, float& mean) {
+        double sum = 0, squares = 0;
+        int n = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = from; x < to; ++x, ++n) {
+                const double v = image.at(x, y)[0];
+                sum += v, squares += v * v;
+            }
+        mean = float(sum / n);
+        return float(std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n))));
+    };
+    Fwd::SegmentedSmoothPostProcessingNode node;
+    node.m_sharpness.SetValue(3.0f); // colour weights 2^(-9 |difference|)
+    for (const float amount : {1.0f, 0.5f}) {
+        SCOPED_TRACE(amount);
+        node.m_blendAmount.SetValue(amount);
+        bool replaced = false;
+        const VisionImage out = Run(node, input, &replaced);
+        EXPECT_TRUE(replaced);
+        ExpectVisionImagesNear(out, RefBilateralColour(input, 9.0f, amount), 1e-4f, "bilateral");
+        if (amount != 1.0f) continue;
+        float inLeft = 0, inRight = 0, outLeft = 0, outRight = 0;
+        const float noiseLeft = spread(input, 0, 16, inLeft), noiseRight = spread(input, 16, 32, inRight);
+        const float smoothLeft = spread(out, 0, 16, outLeft), smoothRight = spread(out, 16, 32, outRight);
+        EXPECT_LT(smoothLeft, noiseLeft / 3) << "left";
+        EXPECT_LT(smoothRight, noiseRight / 3) << "right";
+        // Each side keeps its level right up to the step.
+        for (int y = 0; y < kSide; ++y) {
+            EXPECT_NEAR(out.at(15, y)[0], 0.2f, 0.03f) << y;
+            EXPECT_NEAR(out.at(16, y)[0], 0.8f, 0.03f) << y;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The "Track Points" run-time node over a few frames: it seeds from its
 // linked region on the first frame (no output yet), tracks and draws from
-// the next, and after its frame resources are released it seeds again.
+// the next (green marks on a transparent image), and after its frame
+// resources are released it seeds again.
 #include "FwdTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 using namespace TessTest;
@@ -51,15 +53,27 @@ TEST_F(VideoTrackPointsGpuTest, SeedsTracksAndSeedsAgainAfterRelease)
             EXPECT_FLOAT_EQ(node.GetSeeds()[1][0], 0.25f);
             EXPECT_EQ(output != nullptr, s.expectOutput);
             if (output) {
-                // A point on a flat frame stays put: its mark is at (8, 8).
+                // Points on a flat frame stay put: their marks are small
+                // opaque green quads at (8, 8) and (20, 20), on transparent
+                // black (not over the frame's grey).
                 const std::vector<uint8_t> bytes =
                         ReadTexture(m_device->GetDevice(), Context(), output->GetTexture()->GetTexture());
                 ASSERT_EQ(bytes.size(), 32u * 32u * 4u);
-                const uint8_t* mark = &bytes[(8 * 32 + 8) * 4];
-                EXPECT_EQ(mark[0], 0);
-                EXPECT_EQ(mark[1], 255);
-                EXPECT_EQ(bytes[(20 * 32 + 20) * 4 + 1], 255); // the second point
-                EXPECT_NEAR(bytes[(28 * 32 + 4) * 4], 77, 2);  // the frame's grey elsewhere
+                int marks[2] = {0, 0}, stray = 0;
+                for (int y = 0; y < 32; ++y)
+                    for (int x = 0; x < 32; ++x) {
+                        const uint8_t* p = &bytes[size_t(y * 32 + x) * 4];
+                        if (p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 0) continue;
+                        const bool green = p[0] == 0 && p[1] == 255 && p[2] == 0 && p[3] == 255;
+                        const int point = std::abs(x - 8) <= 1 && std::abs(y - 8) <= 1     ? 0
+                                          : std::abs(x - 20) <= 1 && std::abs(y - 20) <= 1 ? 1
+                                                                                           : -1;
+                        if (green && point >= 0) ++marks[point];
+                        else ++stray;
+                    }
+                EXPECT_GT(marks[0], 0);
+                EXPECT_GT(marks[1], 0);
+                EXPECT_EQ(stray, 0);
                 Fwd::ReturnVideoTarget(output);
             }
         }

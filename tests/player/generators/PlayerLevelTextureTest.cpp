@@ -2,6 +2,8 @@
 // "Sound" is a tone made by sox, and its preview fills the view with the
 // spectrum's history. The tone's band, newest at the left edge, rises at
 // the slow attack from frame to frame while bands far from it stay dark.
+// Without a "Sound" of its own the generator follows the tone that a "Play
+// Sound" node of the scene plays.
 // The MIDI keyboard generator ("MIDI Keyboard Texture") in a played
 // document: a keyboard on a JACK server of the test's own holds a note on
 // the generator's channel and another on a second channel; only the first
@@ -70,6 +72,22 @@ int LevelFrameHeight(const std::string& png)
 
 class PlayerLevelTexturePeerGpuTest : public ::testing::Test {
 protected:
+    // The document with "tone.wav", a 3 s sox tone of the frequency, played
+    // to frame 30 (the frame's file, "" on failure).
+    std::string PlayTone(const std::string& name, const std::string& document, std::string& output,
+                         const std::string& options = "")
+    {
+        const std::string wav = m_folder.Disk("tone.wav");
+        EXPECT_EQ(RunCommand("sox -r 44100 -n -c 2 -b 16 " + ShellQuote(wav) + " synth 3 sine "
+                             + std::to_string(int(kLevelToneFrequency)) + " gain -1"),
+                  0);
+        const std::string png = PlayFilesToFrame(
+                m_folder, name, {{"Tessarine.script", document}, {"tone.wav", m_folder.Read("tone.wav")}}, 30, output,
+                options);
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        return png;
+    }
+
     NoDisplay m_noDisplay;
     TempFolder m_folder;
 };
@@ -78,17 +96,10 @@ TEST_F(PlayerLevelTexturePeerGpuTest, TheBandOfASoxToneRisesInTheSpectrumHistory
 {
     const int32_t band = LevelToneBand(kLevelToneFrequency);
     ASSERT_GE(band, 0);
-    const std::string wav = m_folder.Disk("tone.wav");
-    ASSERT_EQ(RunCommand("sox -r 44100 -n -c 2 -b 16 " + ShellQuote(wav) + " synth 3 sine "
-                         + std::to_string(int(kLevelToneFrequency)) + " gain -1"),
-              0);
     std::string output;
-    const std::string png = PlayFilesToFrame(m_folder, "spectrum",
-                                             {{"Tessarine.script", ReadPlayerData("generators/fft-texture.script")},
-                                              {"tone.wav", m_folder.Read("tone.wav")}},
-                                             30, output, " +automatedtestingalso 3");
+    const std::string png =
+            PlayTone("spectrum", ReadPlayerData("generators/fft-texture.script"), output, " +automatedtestingalso 3");
     ASSERT_FALSE(png.empty()) << output;
-    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     const std::string early = m_folder.Disk("out-spectrum/spectrum-3.png");
 
     // The preview stretches the 64 x 64 image over the frame. History row
@@ -111,6 +122,33 @@ TEST_F(PlayerLevelTexturePeerGpuTest, TheBandOfASoxToneRisesInTheSpectrumHistory
     const Rgb corner = PixelRgb(png, 63, height - 1);
     EXPECT_EQ(corner.r, corner.b);
     EXPECT_LT(corner.b, 60);
+}
+
+TEST_F(PlayerLevelTexturePeerGpuTest, WithoutASoundOfItsOwnTheGeneratorFollowsThePlaySoundNode)
+{
+    // The generator names no sound; a "Play Sound" node of the layer plays
+    // the tone, and the generator reads the first sound the scene plays.
+    const int32_t band = LevelToneBand(kLevelToneFrequency);
+    ASSERT_GE(band, 0);
+    std::string document = Replace(ReadPlayerData("generators/fft-texture.script"),
+                                   "<PRP name=\"Sound\" propertyType=\"2\" value=\"1\"/>",
+                                   "<PRP name=\"Sound\" propertyType=\"2\" value=\"0\"/>");
+    document =
+            Replace(document, "\t\t</Layer>",
+                    "\t\t\t<Effect classId=\"8B4DFFEE-2744-4b60-B682-2B03CD3CCE4E\" name=\"Play Sound\" "
+                    "guid=\"7e4f6a82-9c0d-4e1f-8a2b-3c4d5e6f7a03\" rect=\"160 40 290 62\"><Time><Segment start=\"0\" "
+                    "end=\"1000\"/></Time><PropertyManager><GRP name=\"Attributes\"><PRP name=\"Sound\" "
+                    "propertyType=\"2\" value=\"1\"/></GRP></PropertyManager></Effect>\n\t\t</Layer>");
+    std::string output;
+    const std::string png = PlayTone("played", document, output);
+    ASSERT_FALSE(png.empty()) << output;
+    const int height = LevelFrameHeight(png);
+    ASSERT_GT(height, 8);
+    const int32_t far = band >= 8 ? band - 6 : band + 6;
+    const int tone = PixelRgb(png, 0, LevelFrameRow(8 * band, height)).r;
+    const int other = PixelRgb(png, 0, LevelFrameRow(8 * far, height)).r;
+    EXPECT_GT(tone, 40) << "band " << band;
+    EXPECT_LT(other, tone / 3) << "band " << band << " against band " << far;
 }
 
 TEST_F(PlayerLevelTexturePeerGpuTest, AHeldNoteOnTheChannelShowsAndOneOnAnotherChannelDoesNot)

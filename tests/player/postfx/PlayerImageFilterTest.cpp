@@ -5,7 +5,9 @@
 // shrinks it and darkens the frame's rim, Median Filter rounds its corners,
 // Crop cuts the left half away, Generate Normal Map turns the flat
 // background into the upright normal and Edge Detect (Sobel, "Multiply")
-// keeps only the box's outline.
+// keeps only the box's outline. Edge-Aware Blur over a noisy picture,
+// guided by a second picture, smooths the noise and keeps the guide's edges
+// only.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,64 @@ TEST_F(PlayerImageFilterPeerGpuTest, EachFilterTypeChangesThePlayedFrameItsOwnWa
     ExpectRgbNear(edges.At(centre, mid), {0, 0, 0}, 1, "edges: flat box");
     ExpectRgbNear(edges.At(left, mid), kBox, 1, "edges: the box's edge");
     ExpectRgbNear(edges.At(left - 1, mid), kBackground, 1, "edges: beside it");
+}
+
+// Columns of a 64 x 64 grey picture, with noise when asked (a fixed
+// sequence of up to +-24 levels), written through ImageMagick as a PNG.
+std::string WriteGreyPicture(const TempFolder& folder, const std::string& name, int (*level)(int x), bool noisy)
+{
+    std::string pgm = "P5\n64 64\n255\n";
+    uint32_t seed = 7;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = noisy ? int(seed >> 24) % 49 - 24 : 0;
+            pgm += char(uint8_t(std::clamp(level(x) + noise, 0, 255)));
+        }
+    folder.Write(name + ".pgm", pgm);
+    return MagickPicture(folder, name, ShellQuote(folder.Disk(name + ".pgm"))).empty() ? ""
+                                                                                       : folder.Disk(name + ".png");
+}
+
+TEST_F(PlayerImageFilterPeerGpuTest, EdgeAwareBlurSmoothsNoiseAndKeepsOnlyTheEdgesOfItsGuide)
+{
+    // The picture: 60 | 190 | 60 with steps at x = 16 and 48, noisy. The
+    // guide, a video node linked to "Colour Image": 60 | 190 with the step
+    // at x = 16 only. The blur keeps the guide's edge and smooths across
+    // the picture's second step, which the guide does not have.
+    const std::string picture = WriteGreyPicture(
+            m_folder, "noisy", [](int x) { return x < 16 || x >= 48 ? 60 : 190; }, true);
+    const std::string guide = WriteGreyPicture(
+            m_folder, "guide", [](int x) { return x < 16 ? 60 : 190; }, false);
+    ASSERT_FALSE(picture.empty());
+    ASSERT_FALSE(guide.empty());
+    std::string document = Replace(ReadPlayerData("video/edge-aware-picture.script"), "PICTURE_PATH", picture);
+    document = Replace(document, "GUIDE_PATH", guide);
+    std::string output;
+    const std::string png = PlayToFrame(m_folder, "edge-aware", document, 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const FilterFrame frame = ReadPlayedFrame(png);
+    // (The picture's columns fill the frame's 64 columns.)
+    ASSERT_EQ(frame.width, 64);
+    ASSERT_GT(frame.height, 16);
+    // The picture's middle band: the noise of +-24 levels is gone.
+    int lowest = 255, highest = 0;
+    for (int y = 4; y < frame.height - 4; ++y)
+        for (int x = 24; x < 40; ++x) {
+            lowest = std::min(lowest, frame.At(x, y).r);
+            highest = std::max(highest, frame.At(x, y).r);
+        }
+    EXPECT_LT(highest - lowest, 12) << lowest << " to " << highest;
+    EXPECT_NEAR((lowest + highest) / 2, 190, 8);
+    for (int y = 4; y < frame.height - 4; y += 4) {
+        // The guide's edge stays a step.
+        EXPECT_NEAR(frame.At(14, y).r, 60, 10) << y;
+        EXPECT_NEAR(frame.At(17, y).r, 190, 10) << y;
+        // The step the guide lacks is smoothed away: a ramp around x = 48.
+        EXPECT_LT(std::abs(frame.At(47, y).r - frame.At(48, y).r), 30) << y;
+        EXPECT_GT(frame.At(44, y).r, frame.At(52, y).r + 20) << y;
+    }
 }
 
 } // namespace

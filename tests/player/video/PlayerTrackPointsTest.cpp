@@ -2,14 +2,16 @@
 // two pixels right and down per frame (written by tessarine-encoder,
 // checked by ffprobe) plays into the tracker, whose one starting point, a
 // 2D region's point on the square, is drawn as a green mark that follows
-// the square along the diagonal. With a largest move of 0 per frame the
-// mark stays where it started.
+// the square along the diagonal, on a transparent image: the square itself
+// does not show. With a largest move of 0 per frame the mark stays where
+// it started.
 #include "PlayerSquareMovie.h"
 
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 using namespace TessTest;
@@ -56,15 +58,20 @@ TEST_F(PlayerTrackPointsPeerGpuTest, TheMarkFollowsTheSquare)
         const PlayedFrame frame = ReadPlayedFrame(png);
         ASSERT_GT(frame.width * frame.height, 0) << c.name;
         double sumX = 0, sumY = 0;
-        int marks = 0;
+        int marks = 0, squareGrey = 0;
         for (const FramePixel& p : frame.pixels) {
             if (p.colour.g > 200 && p.colour.r < 40 && p.colour.b < 40) {
                 sumX += (p.x + 0.5) * kTrackMovieSide / frame.width;
                 sumY += (p.y + 0.5) * kTrackMovieSide / frame.height;
                 ++marks;
             }
+            squareGrey +=
+                    p.colour.r > 40 && std::abs(p.colour.r - p.colour.g) < 8 && std::abs(p.colour.g - p.colour.b) < 8;
         }
         ASSERT_GT(marks, 0) << c.name << "\n" << m_output;
+        // The marks come on a transparent image: the movie's square is not
+        // under them.
+        EXPECT_EQ(squareGrey, 0) << c.name;
         const double shiftX = sumX / marks - 10.5, shiftY = sumY / marks - 10.5;
         if (c.moves) {
             EXPECT_GE(shiftX, 4.0) << c.name;

@@ -178,26 +178,8 @@ void FindNearestTargetPointsCS(uint3 id : SV_DispatchThreadID)
     RWFeaturePointBuffer[i] = best;
 }
 
-
-// The input with every counted point of FEATUREPOINTBUFFER marked by a
-// green square of 3 x 3 pixels.
-#define TRACKED_POINT_DRAW_LIMIT 1024
-float4 VisualiseTrackedPointsPS(PassVertex v) : SV_Target
-{
-    const float2 pixel = floor(v.position.xy);
-    uint capacity, stride;
-    FeaturePointBuffer.GetDimensions(capacity, stride);
-    const uint count = min(min(FeaturePointCountBuffer.Load(0), capacity), TRACKED_POINT_DRAW_LIMIT);
-    [loop] for (uint i = 0; i < count; ++i) {
-        const float2 d = abs(floor(FeaturePointBuffer[i]) - pixel);
-        if (d.x <= 1.0 && d.y <= 1.0) return float4(0, 1, 0, 1);
-    }
-    return InputTexture.Load(int3(int2(pixel), 0));
-}
-
 technique11 EstimatePointPositions { VISION_COMPUTE_PASS(EstimatePointPositionsCS) }
 technique11 BlockMatchFeaturePoints { VISION_COMPUTE_PASS(BlockMatchFeaturePointsCS) }
 technique11 FinalisePointPositions { VISION_COMPUTE_PASS(FinalisePointPositionsCS) }
 technique11 GeneratePointLookup { VISION_COMPUTE_PASS(GeneratePointLookupCS) }
 technique11 FindNearestTargetPoints { VISION_COMPUTE_PASS(FindNearestTargetPointsCS) }
-technique11 VisualiseTrackedPoints { VISION_PASS(VisualiseTrackedPointsPS, NoBlend) }
