@@ -20,6 +20,7 @@
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderContextWorldScope.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
@@ -341,11 +342,9 @@ void SkyboxNode::DrawChildrenIntoFaces(RenderContext* context, RenderManager* ma
     if (!depth) return;
     // Seen from the sky's centre along its own axes, every element of the
     // layer as in a forward frame; no camera, so no camera test drops one.
-    const Core::Matrix44 view = context->m_view, projection = context->m_projection;
-    Scenegraph::BaseCameraNode* const camera = context->m_camera;
+    RenderContextMatrixScope matrices(context);
     RenderLayer* const layer = context->m_currentRenderLayer;
     const int32_t layerId = context->m_layerId;
-    const MultiViewState views = context->m_activeViewState;
     context->m_camera = nullptr;
     context->m_activeViewState.m_viewCount = 0;
     context->m_currentRenderLayer = &m_layer;
@@ -362,13 +361,8 @@ void SkyboxNode::DrawChildrenIntoFaces(RenderContext* context, RenderManager* ma
         manager->RenderDrawcallsForRenderPass(context, 1);
         device->PopRenderTargets();
     }
-    context->m_camera = camera;
-    context->m_activeViewState = views;
     context->m_currentRenderLayer = layer;
     context->m_layerId = layerId;
-    context->m_view = view;
-    context->m_projection = projection;
-    context->UpdateViewMatrices();
     cache->UnlockCacheEntry(cache->GetDepthStencilList(), depth);
 }
 

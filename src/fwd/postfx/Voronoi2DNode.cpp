@@ -681,8 +681,10 @@ void Voronoi2DNode::DrawTriangles(RenderContext* context, int32_t passType)
     BindDrawValues(effect, context);
     if (!m_indexBuffer || !m_drawArguments) return;
     const char* technique = GetTechniqueForPass(passType);
+    // Nowhere to capture to: nothing is dispatched.
+    if (passType == -15 && !context->m_sceneTriangles) return;
     Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    D3D11::DrawIndirectArgumentBuffer* arguments = CloneDrawArguments(context);
+    D3D11::DrawIndirectArgumentBuffer* arguments = passType == -15 ? nullptr : CloneDrawArguments(context);
     auto draw = [&](const char* name) {
         if (!name || !gpu || !OC::HasTechnique(effect, name) || !effect->SetTechnique(effect->GetTechnique(name)))
             return;
@@ -691,10 +693,8 @@ void Voronoi2DNode::DrawTriangles(RenderContext* context, int32_t passType)
             OC::Bind(effect, "DELAUNAYDRAWARGUMENTS", m_drawArguments->GetTwin());
             effect->DispatchAllPassesIndirect(*context, m_dispatchArguments.Get());
             OC::Bind(effect, "DELAUNAYDRAWARGUMENTS", nullptr);
-            if (gpu) {
-                Platform::Gpu::UnorderedAccessView* none[8] = {};
-                gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
-            }
+            Platform::Gpu::UnorderedAccessView* none[8] = {};
+            gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
             return;
         }
         const Platform::Gpu::PrimitiveTopology topology = DrawsPatches(name)
@@ -710,8 +710,6 @@ void Voronoi2DNode::DrawTriangles(RenderContext* context, int32_t passType)
         }
         effect->End();
     };
-    // Nowhere to capture to: nothing is dispatched.
-    if (passType == -15 && !context->m_sceneTriangles) return;
     ForEachView(context, passType, [&] {
         draw(technique);
         if (passType == 1) draw("RenderLines");
