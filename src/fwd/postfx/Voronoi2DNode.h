@@ -12,7 +12,11 @@
 // draw and dispatch arguments; in the frames between, the points follow
 // their particles (or an optical-flow field) and the connectivity stays.
 // The draw callback (DrawTriangles) draws the list with "DelaunayRenderShader"
-// in the pass's technique.
+// in the pass's technique: inside a cloner once per clone the cloner
+// counted; in the triangle octree's capture as scene triangles (one record
+// each, counted into the context's offset); in the point cache's pass as
+// surface points. Between triangulations a linked "Optical Flow" node's
+// field (signed pixels) carries the points.
 //
 // Every list of the triangulation has a fixed capacity (kListCapacity
 // triangles, edges, scratch and spoke entries; kMaxOutputTriangles drawn
