@@ -2,8 +2,8 @@
 
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
-#include "core/renderer/BaseTexture.h"
 #include "fwd/geometry/Primitive3DNode.h"
+#include "fwd/meshing/BakedSurfaceNetNode.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/objects/ObjectNodeInput.h"
@@ -19,8 +19,6 @@
 #include "fwd/render/RenderPass.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
-#include "resource/Material.h"
-#include "resource/SubMaterial.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <algorithm>
@@ -61,6 +59,8 @@ LightingBakeNode::LightingBakeNode()
     m_boundingBox.AddAcceptedType(3);
     m_skybox.AddAcceptedType(631);
     m_objects.AddAcceptedType(ObjectNode::kPrime);
+    // The bake passes draw and count baked surface nets too.
+    m_objects.AddAcceptedType(BakedSurfaceNetNode::kPrime);
     m_camera.AddAcceptedType(Scenegraph::BaseCameraNode::kPrime);
     m_triangleOctree.AddAcceptedType(TriangleOctreeNode::kPrime);
 }
@@ -237,7 +237,7 @@ void LightingBakeNode::Bake(RenderContext* context, RenderManager* manager)
             EmitVertexColours(context, rays);
         } else if (m_pathTracer.GetOutputBuffer()) {
             Emit(context, rays);
-            if (m_mode == kUVMap) AssignToObjects();
+            if (m_mode == kUVMap) AssignToObjects(manager);
         }
     }
     Raytrace::GiveBack(count);
@@ -543,27 +543,17 @@ void LightingBakeNode::Emit(RenderContext* context, D3D11::StructuredBuffer* ray
     Raytrace::GiveBack(cleaned);
 }
 
-void LightingBakeNode::AssignToObjects()
+void LightingBakeNode::AssignToObjects(RenderManager* manager)
 {
-    // The baked map goes where a lightmap handed down a subtree goes: the
-    // spare texture slot of each material's first sub-material of the
-    // object's current layer, held like the state's other textures.
-    auto* lightmap = static_cast<Core::BaseTexture*>(m_currentLightmap);
-    if (!lightmap) return;
-    for (uint32_t i = 0; i < m_objects.GetNumLinks(); ++i) {
-        Scenegraph::BaseNode* node = m_objects.GetNode(i);
-        ObjectLayer* layer = node && node->IsKindOf(ObjectNode::kTypeId) ? static_cast<ObjectNode*>(node)->GetCurrentLayer()
-                                                                         : nullptr;
-        if (!layer) continue;
-        for (TessarineResource::Material* material : layer->m_materials) {
-            if (!material || material->m_subMaterials.empty() || !material->m_subMaterials[0]) continue;
-            auto& slot = material->m_subMaterials[0]->m_currentState.m_textures[TessarineResource::MaterialShadingState::kUnusedSlot];
-            if (slot.m_texture == lightmap) continue;
-            lightmap->AddRef();
-            if (slot.m_texture) slot.m_texture->Release();
-            slot.m_texture = lightmap;
-            slot.m_input = nullptr;
-        }
+    // Every surface of a linked object (or of its clones) this frame takes
+    // the 8-bit map as its baked light, read as grey light.
+    if (!manager || !m_currentLightmap) return;
+    for (int32_t i = 0; i < manager->GetElementCount(); ++i) {
+        RenderElement* element = manager->GetElement(i);
+        Scenegraph::BaseNode* node = element ? element->m_node : nullptr;
+        if (!node) continue;
+        Scenegraph::BaseNode* owner = node->GetNumParents() > 0 ? node->GetParent(0) : nullptr;
+        if (IsLinkedObject(node) || IsLinkedObject(owner)) element->SetBakedLightMap(m_currentLightmap);
     }
 }
 

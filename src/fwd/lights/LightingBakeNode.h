@@ -160,7 +160,7 @@ private:
     void EmitVertexColours(RenderContext* context, D3D11::StructuredBuffer* rays);
     void AssignVertexColours(RenderManager* manager);
     void ReleaseVertexColours();
-    void AssignToObjects();
+    void AssignToObjects(RenderManager* manager);
     void DrawLightmap(RenderContext* context, D3D11::RenderTarget* target);
 
     Core::Ref<BaseShader> m_classEffect;

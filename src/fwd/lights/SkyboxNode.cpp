@@ -1,6 +1,7 @@
 #include "fwd/lights/SkyboxNode.h"
 
 #include "core/system/LogMessage.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/EffectDraw.h"
 #include "d3d11/StructuredBuffer.h"
@@ -19,6 +20,7 @@
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderContextWorldScope.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
@@ -105,6 +107,12 @@ SkyboxNode::SkyboxNode()
         e->Evaluate(0.0f);
     m_job = new SkyboxRenderJob(this);
     m_envmapJob = new SkyboxEnvmapRenderJob(this);
+    // The layer the children draw into: only the cube job draws it.
+    m_layer.m_ownerNode = this;
+    m_layer.m_ownDepthBuffer = true;
+    m_layer.m_enabled = false;
+    m_layer.m_halfResolution = false;
+    m_layer.m_alpha = 0.0f;
     AcquireShared();
 }
 
@@ -214,6 +222,7 @@ void SkyboxNode::ReleaseFrameResources()
     ReturnCube(m_cube);
     ReturnCube(m_rightCube);
     ReturnPreBlurred();
+    m_layer.ReleaseTargets();
     m_lastSourceImage = nullptr;
     Node::ReleaseFrameResources();
 }
@@ -268,7 +277,9 @@ void SkyboxNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::Render
     context->m_previousWorld = m_previousWorldMatrix;
     context->UpdateWorldMatrices();
 
-    // 6. The cube job, and the cubes it renders into.
+    // 6. The own layer, the cube job, and the cubes it renders into.
+    if (m_layer.m_usageRefCount == 0) manager->AddRenderLayer(&m_layer);
+    m_layer.m_width = m_layer.m_height = m_resolution;
     if (m_mustFill) manager->AddPreRenderOperation(m_job);
     if (m_applyAsEnvironmentMap) manager->AddLightingJob(m_envmapJob);
     if (!m_cube) m_cube = BorrowCube(kMipLevels);
@@ -302,8 +313,57 @@ void SkyboxNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::Render
         }
     }
 
-    // Children move with the sky box.
+    // 9 to 11. A sky made of scene nodes: while the cube is made again,
+    // the children draw into the own layer in the sky's space (identity
+    // world), and the cube job draws them into the faces. They are not
+    // drawn into the scene.
+    if (!m_mustFill) return;
+    RenderLayer* const previousLayer = context->m_currentRenderLayer;
+    const int32_t previousLayerId = context->m_layerId;
+    context->m_currentRenderLayer = &m_layer;
+    context->m_layerId = m_layer.m_layerId;
+    const Core::Matrix44 world = m_worldMatrix;
+    m_worldMatrix.SetIdentity();
+    context->m_world.SetIdentity();
+    context->UpdateWorldMatrices();
     Node::RenderChildren(parent, context, manager);
+    m_worldMatrix = world;
+    context->m_currentRenderLayer = previousLayer;
+    context->m_layerId = previousLayer ? previousLayerId : 0;
+}
+
+void SkyboxNode::DrawChildrenIntoFaces(RenderContext* context, RenderManager* manager, D3D11::TextureArray* faces)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = SkyboxCache();
+    if (!context || !manager || !faces || !device || !cache || GetNumChildren() == 0) return;
+    const int32_t size = int32_t(faces->GetDesc().Width);
+    D3D11::DepthStencil* depth = cache->GetDepthStencil(size, size, Gpu::FORMAT_D24_UNORM_S8_UINT, 1);
+    if (!depth) return;
+    // Seen from the sky's centre along its own axes, every element of the
+    // layer as in a forward frame; no camera, so no camera test drops one.
+    RenderContextMatrixScope matrices(context);
+    RenderLayer* const layer = context->m_currentRenderLayer;
+    const int32_t layerId = context->m_layerId;
+    context->m_camera = nullptr;
+    context->m_activeViewState.m_viewCount = 0;
+    context->m_currentRenderLayer = &m_layer;
+    context->m_layerId = m_layer.m_layerId;
+    context->m_projection.SetPerspectiveFovLH(float(M_PI) * 0.5f, 1.0f, kFaceNear, kFaceFar);
+    for (uint32_t face = 0; face < 6; ++face) {
+        D3D11::RenderTarget* target = faces->GetSliceRenderTarget(face);
+        if (!target) continue;
+        depth->Clear(1.0f);
+        if (!device->PushRenderTargets(&target, 1, depth, false)) continue;
+        context->m_view = Core::MatrixInverse(nullptr, GetCubeFaceRotation(int32_t(face)));
+        context->UpdateViewMatrices();
+        manager->RenderDrawcallsForRenderPass(context, 0);
+        manager->RenderDrawcallsForRenderPass(context, 1);
+        device->PopRenderTargets();
+    }
+    context->m_currentRenderLayer = layer;
+    context->m_layerId = layerId;
+    cache->UnlockCacheEntry(cache->GetDepthStencilList(), depth);
 }
 
 bool SkyboxNode::SkyCallback(void* user, EffectRenderElement* element, RenderContext* context,
@@ -460,7 +520,7 @@ void SkyboxNode::ApplyEnvironmentMap(RenderContext* context, RenderManager* mana
     cache->UnlockCacheEntry(cache->GetStructuredBufferList(), active);
 }
 
-void SkyboxNode::RenderCubeMap(RenderContext* context, RenderManager*)
+void SkyboxNode::RenderCubeMap(RenderContext* context, RenderManager* manager)
 {
     if (!context || context->m_accumulatedSubFrames != 0) return;
     D3D11::RenderTargetCache* cache = SkyboxCache();
@@ -472,6 +532,7 @@ void SkyboxNode::RenderCubeMap(RenderContext* context, RenderManager*)
         D3D11::TextureArray* faces = blurred ? BorrowCube(1) : cube;
         if (!faces) continue;
         FillFaces(context, faces, eye);
+        DrawChildrenIntoFaces(context, manager, faces);
         if (blurred) {
             BlurFaces(context, faces, cube);
             ReturnCube(faces);

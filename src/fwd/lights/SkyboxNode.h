@@ -13,6 +13,11 @@
 // blur, and each of its mips is a 2 x 2 box blur of the one above, so a
 // mip's mean is the face's mean. The sky is drawn around the camera in the
 // forward (pass 0) and G-buffer (pass -5) passes of the current layer.
+// The node's children make part of the sky: whenever the cube is made
+// again they draw, in the sky's own space, into a layer of the node's that
+// no pass of the frame draws, and the cube job draws that layer's elements
+// over each face's fill, seen from the sky's centre (so a red sphere on +x
+// reddens face +x and the light from there).
 //
 // The effect "SkyboxShader" is shared by every sky box.
 
@@ -20,6 +25,7 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/lights/SkyLightSources.h"
 #include "fwd/render/RenderJob.h"
+#include "fwd/render/RenderLayer.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 
@@ -68,6 +74,9 @@ public:
     enum SourceMapping : int32_t { kDualParaboloid = 0, kSpherical = 1, kEquirectangular = 2 };
     // Value changes at or below this do not render the cube again.
     static constexpr float kChangeThreshold = 0.001f;
+    // The depth range the children are drawn into the faces with.
+    static constexpr float kFaceNear = 0.2f;
+    static constexpr float kFaceFar = 5000.0f;
 
     SkyboxNode();
     ~SkyboxNode() override;
@@ -136,6 +145,8 @@ private:
     void FillFaces(RenderContext* context, D3D11::TextureArray* target, int32_t eye);
     void BlurFaces(RenderContext* context, D3D11::TextureArray* source, D3D11::TextureArray* target);
     void BuildMips(RenderContext* context, D3D11::TextureArray* cube);
+    // The own layer's elements (the children's) over each face's fill.
+    void DrawChildrenIntoFaces(RenderContext* context, RenderManager* manager, D3D11::TextureArray* faces);
 
     D3D11::TextureArray* m_previousCube = nullptr;
     D3D11::TextureArray* m_cube = nullptr;
@@ -149,6 +160,7 @@ private:
     bool m_mustFill = false;
     bool m_cubeRefused = false;
     uint32_t m_cubeRenders = 0;
+    RenderLayer m_layer; // the children's, registered every frame
     SkyboxRenderJob* m_job = nullptr; // owned
     SkyboxEnvmapRenderJob* m_envmapJob = nullptr; // owned
     D3D11::DrawIndirectArgumentBuffer* m_envmapArguments = nullptr; // owned, made on first use

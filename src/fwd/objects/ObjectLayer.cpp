@@ -28,6 +28,14 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// The light map a node above hands down its subtree (an applied baked
+// lightmap, a texture blender's output): every surface drawn below it takes
+// it as its baked light.
+D3D11::Texture* SubtreeLightMap(const RenderContext& context)
+{
+    return dynamic_cast<D3D11::Texture*>(static_cast<Core::BaseTexture*>(context.m_subtreeTexture));
+}
+
 constexpr const char* kSource = "ObjectLayer.cpp";
 namespace OC = ObjectCompute;
 
@@ -500,6 +508,7 @@ void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, Re
         MeshRenderElement* element = manager->AddMeshRenderElement(context, &group.m_mesh);
         if (!element) continue;
         element->m_uberShader = uberShader;
+        element->SetBakedLightMap(SubtreeLightMap(*context));
         if (drawOptions) {
             const uint8_t* options = context->m_drawSettings.m_options;
             element->m_lit = element->m_lit && options[0] != 0;
@@ -574,6 +583,7 @@ void ObjectLayer::RenderPass(RenderContext* context, const Core::Matrix44& world
         // One surface drawn as its render element would be, but now.
         MeshRenderElement element;
         element.CaptureContext(*context);
+        element.SetBakedLightMap(SubtreeLightMap(*context));
         element.m_mesh = &group.m_mesh;
         element.m_blendMode = group.m_mesh.m_blendMode;
         element.m_lit = element.MaterialsLit(material.m_lit != 0);

@@ -435,18 +435,8 @@ void ObjectNode::PrepareDraw(RenderContext* context, RenderManager* manager, boo
     settings.m_uvOutputOffset[0] = m_uvOutputOffsetX.GetValue();
     settings.m_uvOutputOffset[1] = m_uvOutputOffsetY.GetValue();
     UpdateSubMaterialStates(context);
-    // A lightmap handed down the subtree goes into the spare texture slot of
-    // each material's first sub-material (held like the state's others).
-    if (auto* lightmap = static_cast<Core::BaseTexture*>(context->m_subtreeTexture))
-        for (TessarineResource::Material* material : layer->m_materials) {
-            if (!material || material->m_subMaterials.empty() || !material->m_subMaterials[0]) continue;
-            auto& slot = material->m_subMaterials[0]->m_currentState.m_textures[TessarineResource::MaterialShadingState::kUnusedSlot];
-            if (slot.m_texture == lightmap) continue;
-            lightmap->AddRef();
-            if (slot.m_texture) slot.m_texture->Release();
-            slot.m_texture = lightmap;
-            slot.m_input = nullptr;
-        }
+    // A lightmap handed down the subtree reaches the layer's surfaces as
+    // they are queued (ObjectLayer).
     UploadBoneTransforms();
     DeformObject(context, manager, full, full);
     m_savedGeometryState = context->m_objectDeformContext;

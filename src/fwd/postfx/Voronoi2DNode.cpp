@@ -3,9 +3,12 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/cloners/CloneInstanceContext.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
@@ -24,7 +27,9 @@
 #include "fwd/render/RenderPass.h"
 #include "fwd/render/WhiteTexture.h"
 #include "fwd/shading/MaterialNode.h"
+#include "fwd/video/VideoOpticalFlowNode.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +96,7 @@ Voronoi2DNode::Voronoi2DNode()
 {
     m_particleNode.AddAcceptedType(ParticleGPUNode::kTypeId);
     m_gradientNode.AddAcceptedType(Gradient2DNode::kTypeId);
+    m_opticalFlow.AddAcceptedType(VideoOpticalFlowNode::kTypeId);
     for (uint32_t id : kMaterialTypeIds) m_material.AddAcceptedType(id);
     m_boundsTransform.SetScale(4.0f, 4.0f, 4.0f);
     m_inverseBoundsTransform.SetScale(0.25f, 0.25f, 0.25f);
@@ -125,6 +131,7 @@ Voronoi2DNode::~Voronoi2DNode()
     ReleaseShared(m_sharedRender, g_renderEffect);
     ReleaseShared(m_quadGeometry, g_voronoiQuad);
     ReleaseWhiteTexture(m_whiteTexture);
+    ReleaseTransparentTexture(m_noDepthTexture);
 }
 
 float Voronoi2DNode::BarycentricRandom(uint32_t n)
@@ -147,6 +154,7 @@ void Voronoi2DNode::TakeSharedResources()
         m_sharedRender =
             TakeShared(g_renderEffect, [] { return BaseShader::CreateFromEmbedded(kRenderEffectName).Detach(); });
     if (!m_whiteTexture) m_whiteTexture = TakeWhiteTexture();
+    if (!m_noDepthTexture) m_noDepthTexture = TakeTransparentTexture();
     if (!m_quadGeometry)
         m_quadGeometry = TakeShared(g_voronoiQuad, [] { return CreateQuadGeometry(false, false, false); });
 }
@@ -256,6 +264,11 @@ void Voronoi2DNode::Render(Scenegraph::RenderContext* sceneContext, Scenegraph::
     else
         manager->AddPreRenderOperation(m_operation.Get());
 
+    // Inside a cloner the triangulation's draw arguments ask for one
+    // instance per clone.
+    const D3D11::StructuredBuffer* clones = context->m_cloneInstances.m_transformBuffer;
+    m_cloneInstances = clones ? clones->GetElementCount() : 0;
+
     context->m_world = m_worldMatrix;
     context->UpdateWorldMatrices();
     context->m_materialState.Reset();
@@ -330,10 +343,15 @@ bool Voronoi2DNode::FindParticleSource(Voronoi2DParticleSource& source) const
 
 D3D11::Texture* Voronoi2DNode::FindOpticalFlow(float& frameDuration) const
 {
-    // Optical-flow nodes come with the video processing nodes; until they
-    // exist nothing is linked here and the points follow their particles.
-    frameDuration = 0.04f;
-    return nullptr;
+    // The first node linked decides; its flow is measured between two of
+    // its frames, taken as 0.04 s apart (the flow node keeps no frame
+    // length of its own).
+    frameDuration = kFlowFrameDuration;
+    if (m_opticalFlow.GetNumLinks() == 0) return nullptr;
+    Scenegraph::BaseNode* linked = m_opticalFlow.GetNode(0);
+    if (!linked || !linked->IsKindOf(VideoOpticalFlowNode::kTypeId)) return nullptr;
+    D3D11::RenderTarget* field = static_cast<VideoOpticalFlowNode*>(linked)->GetFlowField();
+    return field ? field->GetTexture() : nullptr;
 }
 
 void Voronoi2DNode::GenerateDelaunay(RenderContext* context)
@@ -475,7 +493,7 @@ void Voronoi2DNode::MovePoints(RenderContext* context, BaseShader* effect, uint3
     OC::Bind(effect, "RWDELAUNAYNORMALBUFFER", m_normalBuffer);
     OC::Bind(effect, "RWDELAUNAYCOLOURBUFFER", m_colourBuffer);
     OC::Bind(effect, "RWDELAUNAYPOINTINDEXBUFFER", m_pointIndexBuffer);
-    float frameDuration = 0.04f;
+    float frameDuration = kFlowFrameDuration;
     if (D3D11::Texture* flow = FindOpticalFlow(frameDuration)) {
         BindTexture(effect, "OPTICALFLOWTEXTURE", flow);
         const float rate = frameDuration > 0.0f ? context->m_deltaTime / frameDuration : 0.0f;
@@ -505,7 +523,7 @@ bool Voronoi2DNode::Triangulate(RenderContext* context, D3D11::StructuredBuffer*
     bool done = false;
     if (b.m_triangles && b.m_edges && b.m_scratch && b.m_spokes && indices) {
         GpuMarker section("GenerateDelaunay");
-        done = RunTriangulation(effect, context, b, count, m_edgeLengthThreshold.GetValue(), 0);
+        done = RunTriangulation(effect, context, b, count, m_edgeLengthThreshold.GetValue(), m_cloneInstances);
         m_drawArguments->UpdateCountBuffer();
         m_dispatchArguments->UpdateCountBuffer();
     } else {
@@ -628,8 +646,13 @@ void Voronoi2DNode::BindDrawValues(BaseShader* effect, RenderContext* context)
     BindInt(effect, "USEVIDEOTEXTURECOLOURS", video && bound != m_whiteTexture && m_colourSource == 1 ? 1 : 0);
     BindFloat(effect, "TESSELLATIONAMOUNT", m_subdivisionAmount.GetValue());
     BindFloat(effect, "LINEALPHA", m_lineAlpha.GetValue());
+    // The depth video, else the colour video; without either the points
+    // stay where they are (a black stand-in displaces nothing).
     D3D11::Texture* depthVideo = m_depthVideoNode.GetTexture();
-    BindTexture(effect, "DEPTHVIDEOTEXTURE", depthVideo ? depthVideo : bound);
+    if (!depthVideo) depthVideo = video;
+    if (!depthVideo && !m_noDepthTexture && D3D11::RenderDevice::GetInstance())
+        m_noDepthTexture = TakeTransparentTexture();
+    BindTexture(effect, "DEPTHVIDEOTEXTURE", depthVideo ? depthVideo : m_noDepthTexture);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BARYCENTRICCOORDS"))
         p->SetFloat4Array(m_barycentric.data(), kBarycentricEntries);
     // A Gradient 2D node within its time range shapes the subdivision.
@@ -658,13 +681,20 @@ void Voronoi2DNode::DrawTriangles(RenderContext* context, int32_t passType)
     BindDrawValues(effect, context);
     if (!m_indexBuffer || !m_drawArguments) return;
     const char* technique = GetTechniqueForPass(passType);
+    // Nowhere to capture to: nothing is dispatched.
+    if (passType == -15 && !context->m_sceneTriangles) return;
     Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    D3D11::DrawIndirectArgumentBuffer* arguments = passType == -15 ? nullptr : CloneDrawArguments(context);
     auto draw = [&](const char* name) {
         if (!name || !gpu || !OC::HasTechnique(effect, name) || !effect->SetTechnique(effect->GetTechnique(name)))
             return;
         BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
         if (passType == -15) {
+            OC::Bind(effect, "DELAUNAYDRAWARGUMENTS", m_drawArguments->GetTwin());
             effect->DispatchAllPassesIndirect(*context, m_dispatchArguments.Get());
+            OC::Bind(effect, "DELAUNAYDRAWARGUMENTS", nullptr);
+            Platform::Gpu::UnorderedAccessView* none[8] = {};
+            gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
             return;
         }
         const Platform::Gpu::PrimitiveTopology topology = DrawsPatches(name)
@@ -675,7 +705,7 @@ void Voronoi2DNode::DrawTriangles(RenderContext* context, int32_t passType)
             if (!effect->BeginPass(i)) break;
             gpu->IASetInputLayout(nullptr);
             gpu->IASetPrimitiveTopology(topology);
-            m_drawArguments->DrawInstances();
+            arguments->DrawInstances();
             effect->EndPass();
         }
         effect->End();
@@ -684,7 +714,47 @@ void Voronoi2DNode::DrawTriangles(RenderContext* context, int32_t passType)
         draw(technique);
         if (passType == 1) draw("RenderLines");
     });
-    context->m_sceneTriangleIndexOffset += kSceneTriangleStride;
+    // The capture wrote one record per drawn triangle from the context's
+    // offset on; the next capture starts after them, and the octree counts
+    // what was captured.
+    if (passType == -15) context->m_sceneTriangleIndexOffset += ReadDrawnTriangleCount();
+}
+
+uint32_t Voronoi2DNode::ReadDrawnTriangleCount()
+{
+    D3D11::StructuredBuffer* words = m_drawArguments ? m_drawArguments->GetTwin() : nullptr;
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!words || !words->GetBuffer() || !gpu) return 0;
+    if (!m_countReadBack || m_countReadBack->GetElementCount() != words->GetElementCount()) {
+        m_countReadBack.Reset(new D3D11::StructuredBuffer());
+        if (!m_countReadBack->CreateStaging(words->GetElementCount(), words->GetElementSize())) {
+            m_countReadBack.Reset();
+            return 0;
+        }
+    }
+    gpu->CopyResource(m_countReadBack->GetBuffer(), words->GetBuffer());
+    const auto* count = static_cast<const uint32_t*>(m_countReadBack->LockRead(true));
+    if (!count) return 0;
+    const uint32_t triangles = std::min(count[0] / 3, kMaxOutputTriangles);
+    m_countReadBack->Unlock();
+    return triangles;
+}
+
+D3D11::DrawIndirectArgumentBuffer* Voronoi2DNode::CloneDrawArguments(RenderContext* context)
+{
+    // The clones drawn this time are the cloner's count on the GPU (its
+    // transform buffer may hold more records than clones); the vertices
+    // are the triangulation's.
+    const CloneInstanceContext& clones = context->m_cloneInstances;
+    if (!clones.m_transformBuffer || !clones.m_argumentBuffer) return m_drawArguments.Get();
+    if (!m_cloneDrawArguments) {
+        Core::Ref<D3D11::DrawIndirectArgumentBuffer> draw(new D3D11::DrawIndirectArgumentBuffer());
+        if (!draw->Create(D3D11::DrawIndirectArgumentBuffer::kDrawInstanced)) return m_drawArguments.Get();
+        m_cloneDrawArguments = std::move(draw);
+    }
+    m_cloneDrawArguments->GetGenerator()->GenerateDrawInstancedIndexCountBuffer(
+        m_cloneDrawArguments.Get(), clones.m_argumentBuffer, 0, m_drawArguments->GetTwin());
+    return m_cloneDrawArguments.Get();
 }
 
 bool Voronoi2DNode::DrawsPatches(const char* technique)

@@ -12,7 +12,11 @@
 // draw and dispatch arguments; in the frames between, the points follow
 // their particles (or an optical-flow field) and the connectivity stays.
 // The draw callback (DrawTriangles) draws the list with "DelaunayRenderShader"
-// in the pass's technique.
+// in the pass's technique: inside a cloner once per clone the cloner
+// counted; in the triangle octree's capture as scene triangles (one record
+// each, counted into the context's offset); in the point cache's pass as
+// surface points. Between triangulations a linked "Optical Flow" node's
+// field (signed pixels) carries the points.
 //
 // Every list of the triangulation has a fixed capacity (kListCapacity
 // triangles, edges, scratch and spoke entries; kMaxOutputTriangles drawn
@@ -86,10 +90,11 @@ public:
     static constexpr uint32_t kSortCells = 65536;
     static constexpr uint32_t kSortCellShift = 4;
     static constexpr uint32_t kBarycentricEntries = 32;
-    static constexpr uint32_t kSceneTriangleStride = 16384;
     static constexpr int32_t kGBufferPass = -5;
     // Loop iterations one triangulation dispatch allows itself (as the effect).
     static constexpr uint32_t kLoopBudget = 50000;
+    // The time between the two frames a linked flow field was measured on.
+    static constexpr float kFlowFrameDuration = 0.04f;
 
     Voronoi2DNode();
     ~Voronoi2DNode() override;
@@ -209,6 +214,12 @@ private:
     // and viewport), or the context as it is without views.
     void ForEachView(RenderContext* context, int32_t passType, const std::function<void()>& draw);
     bool EnsureArgumentBuffers();
+    // The draw's arguments: the triangulation's, or inside a cloner the
+    // same vertices for each of the clones counted on the GPU.
+    D3D11::DrawIndirectArgumentBuffer* CloneDrawArguments(RenderContext* context);
+    // The triangles of the last triangulation's list, read back from the
+    // GPU (the capture's record count).
+    uint32_t ReadDrawnTriangleCount();
     void ReleaseBuffers();
 
     BaseShader* m_sharedGenerator = nullptr; // one reference on the class-shared effect
@@ -216,10 +227,13 @@ private:
     Core::Ref<BaseShader> m_generatorOverride;
     Core::Ref<BaseShader> m_renderOverride;
     D3D11::Texture* m_whiteTexture = nullptr;
+    D3D11::Texture* m_noDepthTexture = nullptr; // the transparent black stand-in of a missing depth video
     BaseGeometry* m_quadGeometry = nullptr; // one reference on the class-shared quad
     Core::Ref<Voronoi2DOperation> m_operation;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_cloneDrawArguments; // the triangulation's, with the clones' count
+    Core::Ref<D3D11::StructuredBuffer> m_countReadBack;                // staging copy of the draw arguments
     GPUSort m_sorter;
 
     // Borrowed from the render-target cache and kept between frames.
@@ -232,6 +246,8 @@ private:
 
     float m_countdown = 0.0f;
     uint32_t m_particleCount = 0;
+    // Clone instances around the node at its last collection (0: none).
+    uint32_t m_cloneInstances = 0;
     Voronoi2DParticleSource m_source;
     Core::Matrix44 m_boundsTransform;
     Core::Matrix44 m_inverseBoundsTransform;

@@ -5,6 +5,7 @@
 #include "d3d11/Shader.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
@@ -114,13 +115,28 @@ void RenderElement::KeepWorldInverse(const RenderContext& context) const
 
 void RenderElement::BindBakedLighting(BaseShader* shader, RenderContext* context) const
 {
-    const uint32_t mode = m_bakedLightingTexture ? (m_bakedLightingWord == kBakedLogLuv ? 3u : 1u)
+    const uint32_t mode = m_bakedLightingTexture ? (m_bakedLightingWord == kBakedLogLuv  ? 3u
+                                                    : m_bakedLightingWord == kBakedGrey ? 4u
+                                                                                        : 1u)
                           : m_bakedVertexColours  ? 2u
                                                   : 0u;
     if (m_bakedVertexColours) context->m_objectDeformContext.m_bakeColourBuffer = m_bakedVertexColours;
     const DrawStateParameters& params = shader->GetDrawStateParameters();
     if (params.m_bakedLightingMode) params.m_bakedLightingMode->SetInt(int32_t(mode));
     if (params.m_bakedLightingTexture) params.m_bakedLightingTexture->SetTexture(m_bakedLightingTexture);
+}
+
+void RenderElement::SetBakedLightMap(D3D11::Texture* lightmap)
+{
+    if (!lightmap) return;
+    using Platform::Gpu::Format;
+    const Format format = lightmap->GetFormat();
+    const bool grey = format == Format::FORMAT_R8_UNORM || format == Format::FORMAT_R8_TYPELESS ||
+                      format == Format::FORMAT_R16_UNORM || format == Format::FORMAT_R16_FLOAT ||
+                      format == Format::FORMAT_R16_TYPELESS || format == Format::FORMAT_R32_FLOAT ||
+                      format == Format::FORMAT_R32_TYPELESS;
+    m_bakedLightingTexture = lightmap;
+    m_bakedLightingWord = grey ? kBakedGrey : 0;
 }
 
 bool RenderElement::TessellatesInPass(RenderContext& context, const BaseGeometry* geometry, int32_t passType)

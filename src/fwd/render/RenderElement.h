@@ -104,6 +104,11 @@ public:
     uint32_t m_bakedLightingWord = 0;
     // The word of a light texture that holds LogLuv texels (8-bit RGBA).
     static constexpr uint32_t kBakedLogLuv = 1;
+    // The word of a one-channel light map (its red is grey light).
+    static constexpr uint32_t kBakedGrey = 2;
+    // Takes a light map for the element: one-channel textures as grey
+    // light, others as RGB light; null leaves the element as it is.
+    void SetBakedLightMap(D3D11::Texture* lightmap);
     D3D11::StructuredBuffer* m_bakedVertexColours = nullptr;
 
 protected:

@@ -45,11 +45,15 @@ public:
     int32_t m_dilatePasses = 8;
     uint32_t m_outputAngleMagnitude = 0;
 
+protected:
+    // The published field (borrowed from the render-target cache; given
+    // back when replaced, released or with the node).
+    D3D11::RenderTarget* m_previousFlow = nullptr;
+
 private:
     D3D11::RenderTarget* RawFlow(RenderContext* context, D3D11::Texture* current, D3D11::Texture* previous);
 
     D3D11::RenderTarget* m_previousFrame = nullptr;
-    D3D11::RenderTarget* m_previousFlow = nullptr;
 };
 
 } // namespace Tessarine::Fwd

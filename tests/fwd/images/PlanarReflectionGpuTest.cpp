@@ -4,7 +4,8 @@
 // the cleared background; or with three strips before it, of a node, of
 // the document's instance of that node (a clone naming it) and of another
 // node, which the mirror reflects as its links choose. A post-process child's output replaces the
-// image; a mirror linked into its own "Reflected Nodes" is not drawn into
+// image, and so does what a field post-affector child paints into it (an
+// affector of the field's simulation is left out); a mirror linked into its own "Reflected Nodes" is not drawn into
 // its reflection; a mirror flattened along its Y axis renders no
 // reflection; a requested height of 0 gives a one-row image. The frame
 // shows the mirror where it stands, in its tint mixed with the
@@ -12,6 +13,7 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
+#include "fwd/fields/FieldAffectorNode.h"
 #include "fwd/images/PlanarReflectionNode.h"
 #include "fwd/postfx/InvertPostProcess.h"
 #include "fwd/render/MeshRenderElement.h"
@@ -29,6 +31,19 @@ namespace {
 
 class PlanarReflectionGpuTest : public FwdGpuFixture {};
 
+// A field affector that paints the image it is given red.
+class PaintingAffector final : public Fwd::FieldAffectorNode {
+public:
+    explicit PaintingAffector(bool post) : m_post(post) { m_endTime = 100000; }
+    void Apply2D(Fwd::RenderContext*, D3D11::RenderTarget** colour, D3D11::RenderTarget**, int32_t) override
+    {
+        if (colour && *colour) (*colour)->Clear(1, 0, 0, 1);
+    }
+    void Apply3D(Fwd::RenderContext*, D3D11::VolumeTexture**, D3D11::VolumeTexture**, int32_t) override {}
+    bool IsPostAffector() override { return m_post; }
+    bool m_post;
+};
+
 TEST_F(PlanarReflectionGpuTest, TheMirrorShowsItsReflectionMixedWithItsTint)
 {
     const float background[4] = {0.2f, 0.4f, 0.8f, 1.0f};
@@ -40,8 +55,9 @@ TEST_F(PlanarReflectionGpuTest, TheMirrorShowsItsReflectionMixedWithItsTint)
         bool reflected;
         Rgba reflection; // the reflection image's middle
         Rgba mirrorSeen;  // the frame's middle, where the mirror stands
+        int affector;     // 0 none; a child that is a field post-affector (1) or not (2)
     } cases[] = {
-        {"blend 0: the tint", 1, 0.0f, {1, 0, 0, 1}, false, false, true, {51, 102, 204, 255}, {255, 0, 0, 0}},
+        {"blend 0: the tint", 1, 0.0f, {1, 0, 0, 1}, false, false, true, {51, 102, 204, 255}, {255, 0, 0, 0}, 0},
         {"blend 1: reflection times tint",
          1,
          1.0f,
@@ -50,10 +66,14 @@ TEST_F(PlanarReflectionGpuTest, TheMirrorShowsItsReflectionMixedWithItsTint)
          false,
          true,
          {51, 102, 204, 255},
-         {51, 102, 102, 0}},
-        {"an inverting child", 1, 1.0f, {1, 1, 1, 1}, true, false, true, {204, 153, 51, 0}, {204, 153, 51, 0}},
-        {"linked to itself", 1, 0.0f, {0, 1, 0, 1}, false, true, true, {51, 102, 204, 255}, {0, 255, 0, 0}},
-        {"flattened: plain tint", 0, 1.0f, {0, 1, 0, 1}, false, false, false, {-1, -1, -1, -1}, {0, 255, 0, 0}},
+         {51, 102, 102, 0},
+         0},
+        {"an inverting child", 1, 1.0f, {1, 1, 1, 1}, true, false, true, {204, 153, 51, 0}, {204, 153, 51, 0}, 0},
+        {"a field post-affector child", 1, 1.0f, {1, 1, 1, 1}, false, false, true, {255, 0, 0, 0}, {255, 0, 0, 0}, 1},
+        {"a field affector of the simulation", 1, 1.0f, {1, 1, 1, 1}, false, false, true, {51, 102, 204, 0},
+         {51, 102, 204, 0}, 2},
+        {"linked to itself", 1, 0.0f, {0, 1, 0, 1}, false, true, true, {51, 102, 204, 255}, {0, 255, 0, 0}, 0},
+        {"flattened: plain tint", 0, 1.0f, {0, 1, 0, 1}, false, false, false, {-1, -1, -1, -1}, {0, 255, 0, 0}, 0},
     };
     for (const Case& c : cases) {
         BeginFrame({0, 1}, background);
@@ -73,6 +93,8 @@ TEST_F(PlanarReflectionGpuTest, TheMirrorShowsItsReflectionMixedWithItsTint)
         Fwd::InvertPostProcess invert;
         invert.m_endTime = 100000;
         if (c.invertChild) mirror.AddChild(&invert);
+        PaintingAffector affector(c.affector == 1);
+        if (c.affector) mirror.AddChild(&affector);
         if (c.linkItself) mirror.m_reflectedNodes.AddLink(&mirror);
 
         mirror.Render(m_context.get(), m_manager);
@@ -100,6 +122,7 @@ TEST_F(PlanarReflectionGpuTest, TheMirrorShowsItsReflectionMixedWithItsTint)
             << c.what << ": background " << corner;
 
         if (c.invertChild) mirror.RemoveChild(&invert);
+        if (c.affector) mirror.RemoveChild(&affector);
         mirror.m_reflectedNodes.ClearLinks();
         m_manager->ResetFrame();
     }

@@ -12,6 +12,7 @@
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/geometry/PrimitiveMeshGenerators.h"
 #include "fwd/lights/LightingBakeNode.h"
+#include "fwd/meshing/BakedSurfaceNetNode.h"
 #include "fwd/raytrace/OmniLightPacking.h"
 #include "fwd/render/RenderElement.h"
 #include "fwd/render/RenderManager.h"
@@ -131,7 +132,19 @@ TEST_F(LightingBakeNodeGpuTest, AUVMapFindsTheQuadInEveryTexelAndBakesTheSky)
         const std::vector<uint8_t> map = Export();
         const uint8_t sky = uint8_t(kSkyRadiance * 255.0f + 0.5f);
         for (uint32_t i = 0; i < map.size(); ++i) EXPECT_NEAR(map[i], sky, 2) << i;
+        // The linked object's surface takes the map as its grey baked light.
+        Fwd::RenderElement* element = m_manager->GetElement(0);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->m_bakedLightingTexture, m_node->GetCurrentLightmap());
+        EXPECT_EQ(element->m_bakedLightingWord, Fwd::RenderElement::kBakedGrey);
     }
+}
+
+TEST(LightingBakeNodeTest, TheObjectsInputTakesObjectsAndBakedSurfaceNets)
+{
+    Fwd::LightingBakeNode node;
+    EXPECT_TRUE(node.m_objects.AcceptsType(Fwd::ObjectNode::kTypeId));
+    EXPECT_TRUE(node.m_objects.AcceptsType(Fwd::BakedSurfaceNetNode::kTypeId));
 }
 
 TEST(LightingBakeNodeTest, TheEmitPassFoldsGroupsPastTheDispatchLimitIntoY)

@@ -11,10 +11,13 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
 #include "fwd/postfx/Voronoi2DNode.h"
 #include "fwd/postfx/Voronoi2DOperation.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/video/VideoOpticalFlowNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "scenegraph/cameras/PanoramaCameraNode.h"
 #include "support/Command.h"
@@ -28,6 +31,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -808,10 +812,10 @@ TEST_F(Voronoi2DDrawGpuTest, TheSecondEyeOfAPanoramaCameraShiftsTheTriangle)
         panorama.m_interocularDistance.SetValue(c.interocular);
         panorama.m_convergenceDistance.SetValue(c.convergence);
         panorama.m_maxNearSeparation.SetValue(c.maxNear);
+        // At the default displacement: without a depth or colour video a
+        // point stays at its particle's distance.
         Fwd::Voronoi2DNode node;
-        // Without a depth video the colour source pushes the points back;
-        // kept at 0, a point stays at its particle's distance.
-        node.m_depthDisplaceAmount.SetValue(0.0f);
+        ASSERT_EQ(node.m_depthDisplaceAmount.GetValue(), 0.1f);
         node.GenerateFrom(m_context.get(), MakeSource(particles));
         uint32_t drawWord = 0;
         ASSERT_EQ(DrawnTriangles(node, drawWord).size(), 1u) << c.name;
@@ -882,6 +886,233 @@ TEST_F(Voronoi2DDrawGpuTest, TheSecondEyeOfAPanoramaCameraShiftsTheTriangle)
         }
     }
     m_context->m_camera = m_camera.get();
+}
+
+// An optical-flow node whose published field is one the test made.
+class VoronoiConstantFlow final : public Fwd::VideoOpticalFlowNode {
+public:
+    void Publish(D3D11::RenderTarget* field) { m_previousFlow = field; }
+};
+
+// Between triangulations, with an optical-flow node linked, every point
+// walks along the field: a constant flow of (fx, fy) pixels moves it by
+// "Optical Flow Amount" x (frame step / 0.04 s) x the flow, in the field's
+// pixels over the bounds' -1..1 (the default bounds scale by 4), and puts
+// it at z 0; its particle no longer places it.
+TEST_F(Voronoi2DParticleGpuTest, AConstantOpticalFlowMovesThePointsByItsPixels)
+{
+    const struct {
+        const char* name;
+        float fx, fy, step, amount;
+    } cases[] = {
+        {"4 px to the right, one frame of 0.04 s", 4, 0, 0.04f, 1},
+        {"4 px down, half a frame", 0, 4, 0.02f, 1},
+        {"4 px to the right and 2 px up at an amount of 2", 4, -2, 0.04f, 2},
+        {"no frame step", 4, 4, 0.0f, 1},
+    };
+    constexpr uint32_t kField = 16;
+    const std::vector<Particle> particles = {{{-2.0f, -2.0f, 1.0f, 0.9f}, 1.0f, 0},
+                                             {{2.0f, -2.0f, 1.0f, 0.8f}, 1.0f, 0},
+                                             {{0.0f, 2.0f, 1.0f, 0.7f}, 1.0f, 0}};
+    D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoronoiConstantFlow flow; // outlives the node that links it
+        D3D11::RenderTarget* field =
+            cache->GetRenderTarget(kField, kField, Gpu::FORMAT_R32G32_FLOAT, 1);
+        ASSERT_NE(field, nullptr);
+        field->Clear(c.fx, c.fy, 0, 0);
+        flow.Publish(field); // the node gives it back
+        Fwd::Voronoi2DNode node;
+        node.m_updateTessellationTime.SetDefaultValue(5.0f);
+        node.m_updateTessellationTime.Evaluate(0.0f);
+        node.m_opticalFlowAmount.SetValue(c.amount);
+        node.m_opticalFlow.AddLink(&flow);
+        node.GenerateFrom(m_context.get(), MakeSource(particles));
+        const auto before = ReadStructuredBuffer<VoronoiFloat4>(node.GetPointBuffer());
+        m_context->m_deltaTime = c.step;
+        std::vector<Particle> moved = particles;
+        for (Particle& p : moved) p.position[0] += 1.0f; // not followed
+        node.GenerateFrom(m_context.get(), MakeSource(moved));
+        m_context->m_deltaTime = 0.0f;
+        const auto points = ReadStructuredBuffer<VoronoiFloat4>(node.GetPointBuffer());
+        const float scale = c.amount * c.step / Fwd::Voronoi2DNode::kFlowFrameDuration;
+        for (size_t entry = 3; entry < 6; ++entry) {
+            // Bounds x' = 4x; u = (x' / 2 + 1 / 2) W moves by the flow.
+            const float x = before[entry][0] + scale * c.fx * 2.0f / float(kField) / 4.0f;
+            const float y = before[entry][1] - scale * c.fy * 2.0f / float(kField) / 4.0f;
+            EXPECT_NEAR(points[entry][0], x, 1e-5f) << entry;
+            EXPECT_NEAR(points[entry][1], y, 1e-5f) << entry;
+            EXPECT_EQ(points[entry][2], 0.0f) << entry;
+            EXPECT_EQ(points[entry][3], before[entry][3]) << entry;
+        }
+    }
+}
+
+// Inside a cloner the mesh is drawn once per clone the cloner counted on
+// the GPU, at each clone's transform; records past the count (the
+// transform buffer holds a cloner's capacity) draw nothing.
+TEST_F(Voronoi2DDrawGpuTest, ThreeClonesDrawThreeMeshes)
+{
+    const std::vector<Particle> particles = {{{-0.3f, -0.4f, 2.0f, 0.9f}, 1.0f, 0},
+                                             {{0.3f, -0.4f, 2.0f, 0.8f}, 1.0f, 0},
+                                             {{0.0f, 0.4f, 2.0f, 0.7f}, 1.0f, 0}};
+    Fwd::Voronoi2DNode node;
+    node.GenerateFrom(m_context.get(), MakeSource(particles));
+    uint32_t drawWord = 0;
+    ASSERT_EQ(DrawnTriangles(node, drawWord).size(), 1u);
+    // Clones at x -0.6, 0 and 0.6 (and y 0); the capacity's other records
+    // would put a mesh at the top.
+    constexpr uint32_t kCapacity = 16;
+    const float shifts[3] = {-0.6f, 0.0f, 0.6f};
+    std::vector<float> transforms;
+    for (uint32_t i = 0; i < kCapacity; ++i) {
+        const float x = i < 3 ? shifts[i] : 0.0f, y = i < 3 ? 0.0f : 0.8f;
+        transforms.insert(transforms.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, float(i)});
+    }
+    const uint32_t count[4] = {3, 0, 0, 0};
+    m_context->m_cloneInstances.m_transformBuffer = MakeBuffer(kCapacity, 64, transforms.data(), false);
+    m_context->m_cloneInstances.m_argumentBuffer = MakeBuffer(4, 4, count, false);
+    const float white[4] = {1, 1, 1, 1};
+    std::copy(white, white + 4, m_context->m_materialState.m_colour);
+    node.DrawTriangles(m_context.get(), 0);
+    m_context->m_cloneInstances.Reset();
+    const std::vector<Rgba> pixels = ReadPixels();
+    const auto lit = [&](float x, float y) {
+        const Rgba& p = Pixel(pixels, uint32_t((x + 1) * 0.5f * kSize), uint32_t((1 - y) * 0.5f * kSize));
+        return p.r > 8;
+    };
+    for (float shift : shifts) {
+        EXPECT_TRUE(lit(shift, -0.1f)) << "the clone at x " << shift;
+        EXPECT_FALSE(lit(shift - 0.28f, 0.35f)) << "beside the clone at x " << shift;
+    }
+    EXPECT_FALSE(lit(0.0f, 0.7f)) << "a record past the clone count";
+}
+
+// The octree's capture writes the drawn triangles as scene-triangle records
+// (corners through the capture's view and projection) from the context's
+// offset on, and moves the offset past them: the octree counts the mesh's
+// triangles.
+TEST_F(Voronoi2DDrawGpuTest, TheTriangleCaptureWritesAndCountsTheMeshsTriangles)
+{
+    const std::vector<Particle> particles = {{{-2.0f, -2.0f, 0.0f, 0.9f}, 1.0f, 0},
+                                             {{2.0f, -2.0f, 0.0f, 0.8f}, 1.0f, 0},
+                                             {{2.0f, 2.0f, 0.0f, 0.75f}, 1.0f, 0},
+                                             {{-2.0f, 2.0f, 0.0f, 0.7f}, 1.0f, 0},
+                                             {{0.1f, 0.2f, 0.0f, 0.6f}, 1.0f, 0}};
+    Fwd::Voronoi2DNode node;
+    node.GenerateFrom(m_context.get(), MakeSource(particles));
+    uint32_t drawWord = 0;
+    const std::set<VoronoiTriangle> drawn = DrawnTriangles(node, drawWord);
+    ASSERT_EQ(drawn.size(), 4u) << "a square around a point";
+    constexpr uint32_t kOffset = 7, kRecords = 32, kWords = 24;
+    std::vector<uint32_t> empty(kRecords * kWords, 0);
+    D3D11::StructuredBuffer* records = MakeBuffer(kRecords, kWords * 4, empty.data());
+    // The capture's grid: half the world, moved by 0.25 in x.
+    Tessarine::Core::Matrix44 grid;
+    grid.SetScale(0.5f, 0.5f, 0.5f);
+    grid.m[3][0] = 0.25f;
+    m_context->m_view = grid;
+    m_context->m_projection.SetIdentity();
+    m_context->UpdateViewMatrices();
+    m_context->m_sceneTriangles = records;
+    m_context->m_sceneTriangleIndexOffset = kOffset;
+    node.DrawTriangles(m_context.get(), -15);
+    EXPECT_EQ(m_context->m_sceneTriangleIndexOffset, kOffset + 4u);
+    m_context->m_sceneTriangles = nullptr;
+    m_context->m_sceneTriangleIndexOffset = 0;
+
+    const std::vector<uint32_t> words = ReadStructuredBuffer<uint32_t>(records);
+    const auto points = ReadStructuredBuffer<VoronoiFloat4>(node.GetPointBuffer());
+    std::set<std::array<int, 6>> expected, captured;
+    const auto key = [](const float c[9]) {
+        // Corners to a thousandth, in a fixed order.
+        std::array<std::array<int, 2>, 3> k;
+        for (int i = 0; i < 3; ++i) k[size_t(i)] = {int(std::lround(c[3 * i] * 1000)), int(std::lround(c[3 * i + 1] * 1000))};
+        std::sort(k.begin(), k.end());
+        return std::array<int, 6>{k[0][0], k[0][1], k[1][0], k[1][1], k[2][0], k[2][1]};
+    };
+    for (const VoronoiTriangle& t : drawn) {
+        float c[9];
+        for (int i = 0; i < 3; ++i) {
+            // World = bounds x 4; grid = world / 2 + (0.25, 0).
+            c[3 * i] = points[t[size_t(i)]][0] * 4 * 0.5f + 0.25f;
+            c[3 * i + 1] = points[t[size_t(i)]][1] * 4 * 0.5f;
+            c[3 * i + 2] = 0;
+        }
+        expected.insert(key(c));
+    }
+    for (uint32_t r = 0; r < kRecords; ++r) {
+        const bool written = r >= kOffset && r < kOffset + 4;
+        float c[9];
+        std::memcpy(c, &words[size_t(r) * kWords], sizeof(c));
+        if (!written) {
+            EXPECT_TRUE(std::all_of(words.begin() + r * kWords, words.begin() + (r + 1) * kWords,
+                                    [](uint32_t w) { return w == 0; }))
+                << "record " << r << " is not the mesh's";
+            continue;
+        }
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(c[3 * i + 2], 0.0f, 1e-5f) << r;
+        captured.insert(key(c));
+    }
+    EXPECT_EQ(captured, expected);
+
+    // Without a capture buffer nothing is written or counted.
+    node.DrawTriangles(m_context.get(), -15);
+    EXPECT_EQ(m_context->m_sceneTriangleIndexOffset, 0u);
+}
+
+// The point cache's pass: every pixel the triangle covers in the grid
+// (seen along its normal's largest axis, here z) appends one surface point
+// inside the triangle, with its normal along z.
+TEST_F(Voronoi2DDrawGpuTest, ThePointPassAppendsOnePointForEveryCoveredPixel)
+{
+    const float corners[3][2] = {{-0.6f, -0.5f}, {0.7f, -0.4f}, {0.0f, 0.6f}};
+    std::vector<Particle> particles;
+    for (int k = 0; k < 3; ++k) particles.push_back({{corners[k][0], corners[k][1], 0.0f, 0.9f - 0.1f * float(k)}, 1.0f, 0});
+    Fwd::Voronoi2DNode node;
+    node.GenerateFrom(m_context.get(), MakeSource(particles));
+    uint32_t drawWord = 0;
+    ASSERT_EQ(DrawnTriangles(node, drawWord).size(), 1u);
+    auto* points = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(points->CreateAppend(4096, 16, true));
+    m_buffers.emplace_back(points);
+    points->ResetCounter();
+    // Clip space is the grid (the world here), depth 0..1.
+    m_context->m_view.SetIdentity();
+    m_context->m_projection.SetRows(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0.5f, 1);
+    m_context->UpdateViewMatrices();
+    m_context->m_voxelPoints = points;
+    const Gpu::Viewport viewports[3] = {
+        {0, 0, float(kSize), float(kSize), 0, 1}, {0, 0, float(kSize), float(kSize), 0, 1},
+        {0, 0, float(kSize), float(kSize), 0, 1}};
+    Context()->RSSetViewports(3, viewports);
+    const float white[4] = {1, 1, 1, 1};
+    std::copy(white, white + 4, m_context->m_materialState.m_colour);
+    node.DrawTriangles(m_context.get(), -24);
+    m_context->m_voxelPoints = nullptr;
+    Context()->OMSetRenderTargetsAndUnorderedAccessViews(0, nullptr, nullptr, 0, 0, nullptr, nullptr);
+    const Gpu::Viewport full{0, 0, float(kSize), float(kSize), 0, 1};
+    Context()->RSSetViewports(1, &full);
+
+    const uint32_t zero[4] = {};
+    D3D11::StructuredBuffer* counter = MakeBuffer(4, 4, zero);
+    points->CopyCountTo(counter);
+    const uint32_t count = ReadStructuredBuffer<uint32_t>(counter)[0];
+    // The triangle's area in pixels of the 64 x 64 grid, give or take its
+    // edge pixels.
+    const float area = 0.5f * std::abs((corners[1][0] - corners[0][0]) * (corners[2][1] - corners[0][1]) -
+                                       (corners[1][1] - corners[0][1]) * (corners[2][0] - corners[0][0]));
+    const float pixels = area * float(kSize * kSize) / 4.0f;
+    EXPECT_NEAR(float(count), pixels, 80.0f);
+    const std::vector<std::array<uint32_t, 4>> records = ReadStructuredBuffer<std::array<uint32_t, 4>>(points);
+    for (uint32_t i = 0; i < std::min<uint32_t>(count, uint32_t(records.size())); ++i) {
+        const float x = float(records[i][0] & 0xFFFF) / 65535.0f * 2 - 1;
+        const float y = float(records[i][0] >> 16) / 65535.0f * 2 - 1;
+        ASSERT_TRUE(x > -0.65f && x < 0.75f && y > -0.55f && y < 0.65f) << i << ": " << x << ", " << y;
+        const uint32_t nz = (records[i][3] >> 20) & 1023;
+        ASSERT_TRUE(nz == 0 || nz == 1023) << i << ": the normal along z";
+    }
 }
 
 TEST(Voronoi2DNodeTest, BarycentricTableCountdownAndPassTechniques)

@@ -4,7 +4,7 @@
 // and nothing outside it, and nothing is logged, drawn plainly and
 // subdivided. The
 // root's perspective camera looks 10 units down Z (zoom 3.2) over a magenta
-// background.
+// background. Under a cloner of three clones the mesh is drawn three times.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -74,6 +74,31 @@ TEST_F(PlayerVoronoi2DPeerGpuTest, TheSubdividedTriangulationCoversItsSquareOnly
 {
     ExpectTheSquareCoveredOnly(
         m_folder, "\t\t\t\t\t\t<PRP name=\"Subdivision Amount\" propertyType=\"1\" numChannels=\"1\" value=\"3\"/>\n");
+}
+
+// Under a grid cloner of three clones 3.5 apart along X, the one
+// triangulation is drawn once per clone: three squares, with the
+// background between them.
+TEST_F(PlayerVoronoi2DPeerGpuTest, ThreeClonesDrawThreeSquares)
+{
+    std::string output;
+    const std::string png = PlayFilesToFrame(m_folder, "voronoi-clones",
+                                             {{"Tessarine.script", ReadPlayerData("voronoi-2d-clones.script")}}, 5,
+                                             output, " +width 128 +height 128");
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const Rgb background{255, 0, 255};
+    const auto at = [&](float x, float y) {
+        float px = 0, py = 0;
+        VoronoiProject(x, y, px, py);
+        return PixelRgb(png, int(px), int(py));
+    };
+    for (float x : {-3.5f, 0.0f, 3.5f}) {
+        EXPECT_FALSE(RgbNear(at(x, 0.3f), background, 2)) << "the square of the clone at x " << x;
+        EXPECT_FALSE(RgbNear(at(x + 1.0f, -1.0f), background, 2)) << "the square of the clone at x " << x;
+    }
+    for (float x : {-1.75f, 1.75f}) EXPECT_TRUE(RgbNear(at(x, 0.3f), background, 2)) << "between the clones at " << x;
+    EXPECT_TRUE(RgbNear(at(0.0f, 2.2f), background, 2)) << "above the squares";
 }
 
 } // namespace

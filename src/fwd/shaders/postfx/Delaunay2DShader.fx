@@ -380,10 +380,13 @@ void UpdateDelaunayPointsWithOpticalFlowCS(uint3 id : SV_DispatchThreadID)
     float2 size = float2(width, height);
     float2 screen = mul(float4(Q.xyz, 1), BoundsTransform).xy;
     float2 uv = float2(screen.x * 0.5 + 0.5, -screen.y * 0.5 + 0.5) * size;
+    // The flow field holds each texel's displacement in pixels (x to the
+    // right, y down, signed): ten steps of a tenth follow it along its
+    // path, by OPTICALFLOWAMOUNT times the flow in all.
     float step = OpticalFlowAmount * 0.1;
     for (uint k = 0; k < 10; ++k) {
         float2 flow = OpticalFlowTexture.SampleLevel(FlowSampler, uv / size, 0).rg;
-        uv += (flow - 0.5) * step;
+        uv += flow * step;
     }
     float3 moved = ToBounds(float3(2 * uv.x / size.x - 1, 1 - 2 * uv.y / size.y, 0));
     RWDelaunayPointBuffer[i].v = float4(moved, Q.w);

@@ -16,6 +16,13 @@
 //                      bright; with CULLALPHATRIANGLES and video colours a
 //                      triangle over transparent video is dropped. Shadow
 //                      writes depth only.
+// CaptureTriangleOctreeGeometry  compute, one thread per drawn triangle
+//                      (the count is the first word of the draw arguments,
+//                      DELAUNAYDRAWARGUMENTS): the triangle as the scene
+//                      triangle record of the octree's capture, at
+//                      SCENETRIANGLEINDEXOFFSET plus its index.
+// RenderGeneratePoints the surface points of the point cache (see
+//                      GeneratedPoints.h), no depth test.
 //
 // Every technique places a point the same way: bounds space, the depth
 // video's displacement, BOUNDSTRANSFORM, WORLD, the clone instance's
@@ -31,6 +38,7 @@ READ_BUFFER(float4, PointElement, DelaunayPointBuffer, DELAUNAYPOINTBUFFER)
 READ_BUFFER(float4, ColourElement, DelaunayColourBuffer, DELAUNAYCOLOURBUFFER)
 READ_BUFFER(float4, NormalElement, DelaunayNormalBuffer, DELAUNAYNORMALBUFFER)
 READ_BUFFER(uint, IndexElement, IndexBuffer, INDEXBUFFER)
+READ_BUFFER(uint, DrawWordElement, DelaunayDrawArguments, DELAUNAYDRAWARGUMENTS)
 
 float4x4 World : WORLD;
 float4x4 View : VIEW;
@@ -85,6 +93,7 @@ BlendState AdditiveBlend {
 };
 DepthStencilState DepthWrite { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = LESS_EQUAL; };
 DepthStencilState DepthTestOnly { DepthEnable = TRUE; DepthWriteMask = ZERO; DepthFunc = LESS_EQUAL; };
+DepthStencilState NoDepthTest { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 RasterizerState NoCulling { CullMode = NONE; FillMode = SOLID; };
 
 static const float3 kLuminance = float3(0.62, 0.21, 0.11);
@@ -104,6 +113,7 @@ struct FacetVertex {
     float4 colour : TEXCOORD0;
     float3 normal : TEXCOORD1;
     float3 world : TEXCOORD2;
+    uint viewport : SV_ViewportArrayIndex; // 0 but for the point generation
 };
 
 // The video's texture coordinate of a bounds-space point.
@@ -132,7 +142,8 @@ float4 DelaunayWorld(float3 P, float2 uv, uint instance)
     return world;
 }
 
-DelaunayVertex DelaunayVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
+// The vertex of index-list entry id in a clone instance.
+DelaunayVertex DelaunayVertexAt(uint id, uint instance)
 {
     uint n, s, points;
     IndexBuffer.GetDimensions(n, s);
@@ -155,6 +166,11 @@ DelaunayVertex DelaunayVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
     o.bounds = P;
     o.world = DelaunayWorld(P, o.uv, instance);
     return o;
+}
+
+DelaunayVertex DelaunayVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
+{
+    return DelaunayVertexAt(id, instance);
 }
 
 #include "StereoPanoramaOffset.h"
@@ -216,6 +232,7 @@ void FacetGS(triangle DelaunayVertex input[3], inout TriangleStream<FacetVertex>
         o.colour = c;
         o.normal = normal;
         o.world = input[k].world.xyz;
+        o.viewport = 0;
         stream.Append(o);
     }
 }
@@ -232,6 +249,7 @@ void EdgesGS(triangle DelaunayVertex input[3], inout LineStream<FacetVertex> str
         o.colour = v.colour * LineAlpha;
         o.normal = float3(0, 0, -1);
         o.world = v.world.xyz;
+        o.viewport = 0;
         stream.Append(o);
     }
 }
@@ -333,6 +351,94 @@ float4 LinesPS(FacetVertex i) : SV_Target
 float4 ShadowPS(FacetVertex i) : SV_Target
 {
     return float4(1, 1, 1, 1);
+}
+
+// ---------------------------------------------------------------------------
+// The triangle octree's capture and the point cache's surface points.
+
+#define TRIANGLE_OCTREE_CAPTURE_HAS_INDICES
+#include "TriangleOctreeCapture.h"
+#include "GeneratedPoints.h"
+
+// The triangles the last triangulation drew.
+uint DrawnTriangleCount()
+{
+    uint words, s;
+    DelaunayDrawArguments.GetDimensions(words, s);
+    return words > 0 ? DelaunayDrawArguments[0].v / 3 : 0;
+}
+
+[numthreads(64, 1, 1)]
+void CaptureTriangleOctreeGeometryCS(uint3 id : SV_DispatchThreadID)
+{
+    uint captured, stride;
+    RWSceneTriangleBuffer.GetDimensions(captured, stride);
+    if (id.x >= DrawnTriangleCount() || SceneTriangleIndexOffset + id.x >= captured)
+        return;
+    // While the octree captures, the view and projection take the world
+    // into its grid.
+    float3 p[3];
+    float2 uv[3];
+    float4 c[3];
+    [unroll] for (uint k = 0; k < 3; ++k) {
+        const DelaunayVertex v = DelaunayVertexAt(3 * id.x + k, 0);
+        p[k] = mul(mul(v.world, View), Projection).xyz;
+        uv[k] = v.uv;
+        c[k] = UseVideoTextureColours != 0 ? VideoTexture.SampleLevel(LinearClamp, v.uv, 0) : v.colour;
+    }
+    const float3 face = FaceNormal(p[0], p[1], p[2]);
+    WriteCapturedTriangle(id.x, CaptureTriangle(p[0], p[1], p[2], face, face, face, uv[0], uv[1], uv[2],
+                                                saturate(c[0]), saturate(c[1]), saturate(c[2]), true, 0.0, 0, id.x));
+}
+
+[maxvertexcount(3)]
+void PointGenerationGS(triangle DelaunayVertex input[3], inout TriangleStream<FacetVertex> stream)
+{
+    const float4 c = SurfaceColour(FacetColour(input));
+    if (c.a + 0.0001 < ColourAlphaThreshold)
+        return;
+    float3 q[3];
+    [unroll] for (int k = 0; k < 3; ++k)
+        q[k] = FieldPointOf(mul(mul(input[k].world, View), Projection));
+    const uint axis = FieldDominantAxis(q[0], q[1], q[2]);
+    const float3 normal = FaceNormal(input[0].world.xyz, input[1].world.xyz, input[2].world.xyz);
+    [unroll] for (int j = 0; j < 3; ++j) {
+        FacetVertex o;
+        o.position = FieldAxisPosition(q[j], axis);
+        o.colour = c;
+        o.normal = normal;
+        o.world = input[j].world.xyz;
+        o.viewport = axis;
+        stream.Append(o);
+    }
+}
+
+float4 PointGenerationPS(FacetVertex i) : SV_Target
+{
+    AppendGeneratedPoint(mul(float4(i.world, 1.0), View).xyz, saturate(i.colour.rgb), i.normal, MaterialIndex,
+                         ObjectIndex);
+    return float4(0, 0, 0, 0);
+}
+
+technique11 CaptureTriangleOctreeGeometry
+{
+    pass P0
+    {
+        SetComputeShader(CompileShader(cs_5_0, CaptureTriangleOctreeGeometryCS()));
+    }
+}
+
+technique11 RenderGeneratePoints
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, DelaunayVS()));
+        SetGeometryShader(CompileShader(gs_5_0, PointGenerationGS()));
+        SetPixelShader(CompileShader(ps_5_0, PointGenerationPS()));
+        SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(NoDepthTest, 0);
+        SetRasterizerState(NoCulling);
+    }
 }
 
 technique11 RenderTriangles

@@ -534,16 +534,21 @@ float3 DecodeBakedLogLuv(float4 texel)
                0.0);
 }
 
-// The baked light at the surface; false when it has none.
+// The baked light at the surface; false when it has none. The element's
+// BAKEDLIGHTINGMODE tells where it is: 1 an RGB light texture (the light
+// bakers' maps), 2 the colour baked per corner, 3 a LogLuv light texture,
+// 4 a one-channel light map (a lightmap handed down a subtree or a lighting
+// bake's 8-bit map), read as grey light. The textures are read at the
+// surface's texture coordinates.
 bool BakedLight(MeshPoint i, out float3 light)
 {
     light = i.bakedCorner;
-    // One read of the texture serves both of its modes.
-    if (BakedLightingMode == 1 || BakedLightingMode == 3) {
+    // One read of the texture serves all of its modes.
+    if (BakedLightingMode == 1 || BakedLightingMode == 3 || BakedLightingMode == 4) {
         const float4 texel = BakedLightingTexture.SampleLevel(CurrentUVRemapTextureSampler, i.uv, 0);
-        light = BakedLightingMode == 1 ? texel.rgb : DecodeBakedLogLuv(texel);
+        light = BakedLightingMode == 1 ? texel.rgb : (BakedLightingMode == 4 ? texel.rrr : DecodeBakedLogLuv(texel));
     }
-    return BakedLightingMode >= 1 && BakedLightingMode <= 3;
+    return BakedLightingMode >= 1 && BakedLightingMode <= 4;
 }
 
 float4 ShadeForward(MeshPoint i)
@@ -603,11 +608,12 @@ GBufferOutput GBufferPS(MeshVertex v)
     // specular target's alpha tells the composition what live light it
     // takes: a light map of the scene's whole light (1) none; a bake of
     // chosen lights (0.5) the live light of the others (the chosen ones
-    // leave the object out) and no ambient light, which is in the bake.
+    // leave the object out) and no ambient light, which is in the bake. A
+    // one-channel light map holds the scene's whole light too.
     float3 baked;
     if (BakedLight(i, baked)) {
         o.bakedLighting.rgb += s.colour.rgb * baked;
-        o.specular.a = BakedLightingMode == 3 ? 1.0 : 0.5;
+        o.specular.a = BakedLightingMode == 3 || BakedLightingMode == 4 ? 1.0 : 0.5;
     }
     return o;
 }
@@ -871,15 +877,9 @@ technique11 RenderVoxelConeGeometry
 }
 
 
-// ---- surface points of a point cache ("RenderGeneratePoints")
-// Clip space is the cache's grid (x and y in -1..1, depth 0..1 for z in
-// -1..1). Every triangle is drawn along its dominant axis into one of three
-// equal viewports (0 seen along x, 1 along y, 2 along z); each pixel it
-// covers appends one 16-byte point: grid x | y << 16 and z | material << 16
-// | object << 24 (16-bit fixed point over the grid), the lit surface colour
-// and the world normal, both as 10:10:10 bits.
-struct GeneratedPoint { uint4 Value; };
-AppendStructuredBuffer<GeneratedPoint> GeneratedPoints : RWVOXELPOINTBUFFER;
+// ---- surface points of a point cache ("RenderGeneratePoints", see
+// GeneratedPoints.h): the lit surface colour and the world normal of each
+// covered pixel.
 
 // Five members, as every geometry-stage output of this effect: the texture
 // coordinate rides in the w of the world position and of the normal.
@@ -909,9 +909,7 @@ void PointGenerationGS(triangle MeshVertex vertices[3], inout TriangleStream<Poi
         face = -face;
     [unroll] for (int k = 0; k < 3; ++k) {
         PointGenerationVertex o;
-        const float3 q = p[k];
-        const float2 at = axis == 0 ? q.zy : (axis == 1 ? q.xz : q.xy);
-        o.position = float4(at.x, -at.y, 0.0, 1.0);
+        o.position = FieldAxisPosition(p[k], axis);
         float3 n = lerp(face, input[k].normal, saturate(NormalSmoothing));
         n = dot(n, n) > 1e-20 ? normalize(n) : input[k].normal;
         o.worldPositionU = float4(input[k].worldPosition, input[k].uv.x);
@@ -920,12 +918,6 @@ void PointGenerationGS(triangle MeshVertex vertices[3], inout TriangleStream<Poi
         o.viewport = axis;
         output.Append(o);
     }
-}
-
-uint PackPointTriple(float3 v)
-{
-    const uint3 q = uint3(saturate(v) * 1023.0);
-    return q.x | (q.y << 10) | (q.z << 20);
 }
 
 float4 PointGenerationPS(PointGenerationVertex i) : SV_Target
@@ -942,13 +934,7 @@ float4 PointGenerationPS(PointGenerationVertex i) : SV_Target
 #endif
     const float3 colour = saturate(ShadeForward(m).rgb);
     const float3 n = dot(i.normalV.xyz, i.normalV.xyz) > 1e-20 ? normalize(i.normalV.xyz) : float3(0, 0, 1);
-    const float3 grid = saturate(mul(float4(i.worldPositionU.xyz, 1.0), View).xyz * 0.5 + 0.5);
-    const uint3 q = uint3(grid * 65535.0);
-    GeneratedPoint record;
-    record.Value = uint4(q.x | (q.y << 16), (q.z & 0xFFFF) | ((uint(MaterialIndex) & 255) << 16) |
-                                                ((uint(ObjectIndex) & 255) << 24),
-                        PackPointTriple(colour), PackPointTriple(n * 0.5 + 0.5));
-    GeneratedPoints.Append(record);
+    AppendGeneratedPoint(mul(float4(i.worldPositionU.xyz, 1.0), View).xyz, colour, n, MaterialIndex, ObjectIndex);
     return float4(0, 0, 0, 0);
 }
 

@@ -12,6 +12,8 @@
 // the vertex colour, the surface normal (the face normal turned towards the
 // vertex normal by saturate(NormalSmoothing)) with the colour's alpha.
 
+#include "GeneratedPoints.h"
+
 RWTexture3D<uint> FieldVoxelTarget : RWVOXELTARGETBUFFER;
 uint VoxelNormalTargetActive : VOXELNORMALTARGETACTIVE;
 float NormalSmoothing : NORMALSMOOTHING;
@@ -26,12 +28,6 @@ struct FieldVoxelVertex {
     uint viewport : SV_ViewportArrayIndex;
 };
 
-float3 FieldPointOf(float4 clip)
-{
-    float w = abs(clip.w) > 1e-8 ? clip.w : 1.0;
-    return float3(clip.x / w, clip.y / w, (clip.z / w - 0.5) * 2.0);
-}
-
 // The colour a vertex hands on: its own, or, for the volume cloner, the
 // surface normal at it with the colour's alpha.
 float4 FieldVoxelColourOf(MeshPoint v, float3 a, float3 b, float3 c)
@@ -44,16 +40,6 @@ float4 FieldVoxelColourOf(MeshPoint v, float3 a, float3 b, float3 c)
     l = length(v.normal);
     float3 n = l > 1e-8 ? lerp(face, v.normal / l, saturate(NormalSmoothing)) : face;
     return float4(n, v.colour.a);
-}
-
-uint FieldDominantAxis(float3 a, float3 b, float3 c)
-{
-    float3 n = abs(cross(b - a, c - a));
-    if (n.x > n.y && !(n.x < n.z))
-        return 0;
-    if (n.x <= n.y && !(n.y < n.z))
-        return 1;
-    return 2;
 }
 
 FieldVoxelVertex FieldVoxelVertexOf(MeshPoint v, float3 p, uint axis)
