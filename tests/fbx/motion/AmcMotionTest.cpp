@@ -332,6 +332,72 @@ TEST(AmcMotionTest, WrittenSkeletonAndMotionReadBackToTheSameJointPaths)
     }
 }
 
+// The walk skeleton and motion imported into a fresh scene, its skeleton root marked for export.
+void ImportWalk(AmcScene& s)
+{
+    const std::string data = TessTest::SourceDir() + "/tests/data/motion/";
+    FbxIOSettings* settings = FbxIOSettings::Create(s.manager, "IOSRoot");
+    for (const char* file : {"walk.asf", "walk.amc"}) {
+        FbxImporter* importer = FbxImporter::Create(s.manager, "");
+        ASSERT_TRUE(importer->OpenFile((data + file).c_str(), -1, settings) && importer->ImportInto(s.scene))
+                << importer->GetStatus().GetMessage();
+        importer->Destroy();
+    }
+    FbxNode* skeletonRoot = s.scene->GetRootNode()->FindChildByName("root", true);
+    ASSERT_NE(skeletonRoot, nullptr);
+    skeletonRoot->SetUserFlag(true);
+}
+
+// Pivots, scaling offsets and post-rotations are not part of an Acclaim skeleton: the AMC writer folds them into
+// the motion it writes, so the joints read back move where the scene's joints move.
+TEST(AmcMotionTest, PivotsAndPostRotationsAreFoldedIntoTheWrittenMotion)
+{
+    AmcScene s;
+    ImportWalk(s);
+    FbxNode* femur = s.scene->GetRootNode()->FindChildByName("lfemur", true);
+    FbxNode* tibia = s.scene->GetRootNode()->FindChildByName("ltibia", true);
+    ASSERT_TRUE(femur && tibia);
+    femur->AssignPivotRotationPivot(0, FbxVec4d(1.5, -2.0, 0.5, 1.0));
+    femur->AssignPivotPostRotation(0, FbxVec4d(10.0, 0.0, 25.0, 0.0));
+    tibia->AssignPivotRotationPivot(0, FbxVec4d(0.0, 3.0, -1.0, 1.0));
+    tibia->AssignPivotScalingOffset(0, FbxVec4d(0.25, 0.0, 0.5, 1.0));
+    const std::vector<std::string> joints = {"lfemur", "ltibia", "ltibia_End", "upperback"};
+    const std::vector<FbxVec4d> before = JointPath(s.scene, joints, 5);
+    const FbxVec4d pivot = femur->PivotRotationPivot(0);
+
+    TessTest::TempFolder folder;
+    FbxIOSettings* out = FbxIOSettings::Create(s.manager, "IOSRoot");
+    for (const char* file : {"pivots.asf", "pivots.amc"}) {
+        FbxExporter* exporter = FbxExporter::Create(s.manager, "");
+        const int format = s.manager->GetFormatRegistry()->FindWriterByExtension(std::string(file).substr(7).c_str());
+        ASSERT_TRUE(exporter->OpenFile(folder.Disk(file).c_str(), format, out));
+        out->SetIntOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", 5);
+        out->SetDoubleOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate", 120.0);
+        out->SetExportFrameRate(FbxTickTime::eFrames120, 120.0);
+        ASSERT_TRUE(exporter->Export(s.scene)) << file << ": " << exporter->GetStatus().GetMessage();
+        exporter->Destroy();
+    }
+    // The folding happens on a copy: the caller's pivots stay.
+    EXPECT_EQ(femur->PivotRotationPivot(0), pivot);
+
+    AmcScene back;
+    FbxIOSettings* readSettings = FbxIOSettings::Create(back.manager, "IOSRoot");
+    for (const char* file : {"pivots.asf", "pivots.amc"}) {
+        FbxImporter* importer = FbxImporter::Create(back.manager, "");
+        ASSERT_TRUE(importer->OpenFile(folder.Disk(file).c_str(), -1, readSettings) && importer->ImportInto(back.scene))
+                << file << ": " << importer->GetStatus().GetMessage();
+        importer->Destroy();
+    }
+    const std::vector<FbxVec4d> after = JointPath(back.scene, joints, 5);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(joints[i / 5] + " frame " + std::to_string(i % 5));
+        EXPECT_NEAR(after[i].x, before[i].x, 1e-2);
+        EXPECT_NEAR(after[i].y, before[i].y, 1e-2);
+        EXPECT_NEAR(after[i].z, before[i].z, 1e-2);
+    }
+}
+
 } // namespace
 
 namespace {
