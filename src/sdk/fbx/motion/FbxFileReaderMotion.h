@@ -10,7 +10,9 @@
 // the held description: it stays alive until the AMC step has used it, and the state releases it when another
 // skeleton replaces it or the settings go away.
 
+#include "sdk/fbx/core/FbxAnimKeyRecord.h"
 #include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/io/FbxFileWriter.h"
 
@@ -19,6 +21,7 @@
 
 namespace Tessarine::fbx {
 
+class FbxAnimCurve;
 class FbxAsfSkeleton;
 class FbxDocument;
 class FbxIOSettings;
@@ -283,5 +286,10 @@ bool CreateHtrRestPose(FbxMotionTextFile& htrFile, FbxManager& manager, FbxScene
 bool WriteBvhScene(FbxFileWriterBvh& writer, FbxMotionTextFile& bvhFile, FbxScene& scene);
 bool WriteHtrScene(FbxFileWriterHtr& writer, FbxMotionTextFile& htrFile, FbxScene& scene);
 // --- end bvhhtr ---
+
+// The key every motion reader makes per frame and channel: what KeyAdd at the time then KeySet with the value, the
+// interpolation, automatic tangents and the weights make, without evaluating the curve first. -1 without a kernel.
+int32_t AddMotionKey(FbxAnimCurve* curve, FbxTickTime time, float value, int32_t* last = nullptr,
+                     uint32_t interpolation = kFbxKeyInterpolationCubic, float weight = 0.3333333f);
 
 } // namespace Tessarine::fbx
