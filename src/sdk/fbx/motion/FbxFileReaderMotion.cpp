@@ -114,11 +114,6 @@ FbxIOSettings& FbxFileReaderMotion::Settings()
         if (!mOwnSettings) mOwnSettings = FbxIOSettings::Create(&GetManager(), "IOSRoot");
         settings = mOwnSettings;
     }
-    // The motion options join the settings the first time a motion reader works with them.
-    if (settings != mFilledSettings) {
-        FillMotionImportOptions(*settings);
-        mFilledSettings = settings;
-    }
     return *settings;
 }
 
@@ -483,10 +478,6 @@ FbxIOSettings& FbxFileWriterMotion::Settings()
     if (!settings) {
         if (!mOwnSettings) mOwnSettings = FbxIOSettings::Create(&GetManager(), "IOSRoot");
         settings = mOwnSettings;
-    }
-    if (settings != mFilledSettings) {
-        FillMotionExportOptions(*settings);
-        mFilledSettings = settings;
     }
     return *settings;
 }

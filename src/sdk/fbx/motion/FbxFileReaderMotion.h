@@ -53,8 +53,7 @@ public:
     const FbxText& GetFileName() const { return mFileName; }
     FbxMotionTextFile* GetMotionFile() const { return mFile.get(); }
 
-    // The IO settings the reader works with (the importer's, else a private set made on first use), with the motion
-    // import options added when they lack them.
+    // The IO settings the reader works with: the importer's, else a private set made on first use.
     FbxIOSettings& Settings();
     // The option pass of the format (needs an open file).
     virtual bool ReadOptions() = 0;
@@ -85,8 +84,6 @@ private:
     std::unique_ptr<FbxMotionTextFile> mFile;
     FbxText mFileName;
     FbxIOSettings* mOwnSettings = nullptr;
-    // The settings the motion options were last added to.
-    FbxIOSettings* mFilledSettings = nullptr;
 };
 
 class FbxFileReaderAsf : public FbxFileReaderMotion {
@@ -165,8 +162,7 @@ public:
     // writer that transforms it works on a copy.
     virtual bool WriteScene(FbxScene& scene) = 0;
 
-    // The IO settings the writer works with (the exporter's, else a private set made on first use), with the motion
-    // export options added when they lack them.
+    // The IO settings the writer works with: the exporter's, else a private set made on first use.
     FbxIOSettings& Settings();
 
 protected:
@@ -182,8 +178,6 @@ private:
     // A document was written completely since the file was opened.
     bool mWritten = false;
     FbxIOSettings* mOwnSettings = nullptr;
-    // The settings the motion options were last added to.
-    FbxIOSettings* mFilledSettings = nullptr;
 };
 
 class FbxFileWriterAsf : public FbxFileWriterMotion {

@@ -138,12 +138,6 @@ bool FbxFileReaderOptical::OpenStream(FbxStream* stream, void* streamData)
     return OpenMemory(mStreamBytes.data(), mStreamBytes.size(), "stream");
 }
 
-void FbxFileReaderOptical::SetIOSettingsObject(FbxIOSettings* settings)
-{
-    if (settings != nullptr) FillMotionImportOptions(*settings);
-    FbxFileReader::SetIOSettingsObject(settings);
-}
-
 bool FbxFileReaderOptical::CloseFile()
 {
     if (mFile == nullptr) {
