@@ -36,12 +36,14 @@ FbxMotionKeyword gBvhFrameTime[] = {{"Frame Time:", 0}, {"", 0}};
 
 constexpr const char* kBvhAxisNames[3] = {"X", "Y", "Z"};
 
+// The rotation part written straight into an identity: what SetRotationEuler gives an identity (its translation is
+// zero and its scaling exactly 1), without reading them back first.
 FbxAffineMatrix BvhAxisRotation(int axis, double degrees)
 {
     FbxVec4d euler;
     (axis == 0 ? euler.x : axis == 1 ? euler.y : euler.z) = degrees;
     FbxAffineMatrix m;
-    m.SetRotationEuler(euler);
+    m.SetRotationPartFromEuler(euler);
     return m;
 }
 
