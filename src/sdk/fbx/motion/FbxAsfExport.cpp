@@ -333,27 +333,13 @@ void BindBone(FbxAsfBone& bone, FbxNode* searchNode, int depth)
     for (int i = 0; i < bone.GetChildCount(); ++i) BindBone(*bone.GetChild(i), found ? found : searchNode, depth + 1);
 }
 
-// Every node of the subtree, parents before children, without recursion.
-std::vector<FbxNode*> NodesBelow(FbxNode* root)
-{
-    std::vector<FbxNode*> order;
-    std::vector<FbxNode*> pending{root};
-    while (!pending.empty()) {
-        FbxNode* node = pending.back();
-        pending.pop_back();
-        order.push_back(node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(node->GetChild(i));
-    }
-    return order;
-}
-
 // Folds rotation and scaling pivots, scaling offsets and post-rotations of the subtree into its animation, so that
 // each node's local transform is its translation, rotation offset, pre-rotation and rotation alone, which is all an
 // AMC frame carries. Set 1 gets set 0's rotation order, rotation offset and pre-rotation and nothing else, the
 // animation is converted onto it (sampled at the frame rate), and set 1 then becomes set 0.
 void FoldPivotsIntoAnimation(FbxNode* root, double frameRate)
 {
-    const std::vector<FbxNode*> nodes = NodesBelow(root);
+    const std::vector<FbxNode*> nodes = FbxNode::CollectSubtree(root);
     const auto keepOnly = [&](int from, int to) {
         root->ResetPivotSet(to);
         for (FbxNode* node : nodes) {
