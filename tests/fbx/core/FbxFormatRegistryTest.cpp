@@ -3,6 +3,8 @@
 // callback's sub-index, and plug-ins loaded from a shared library.
 
 #include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
 
 #include "FbxTestPlugin.h"
 
@@ -221,11 +223,15 @@ TEST(FbxFormatRegistry, PluginsAppendOrReplace)
     EXPECT_TRUE(registry.WriterIsFbx(18));
     EXPECT_EQ(registry.WriterVersions(18), nullptr);
 
+    // The built-in motion formats fill settings too, so the fills run on a real settings tree.
+    FbxManager* manager = FbxManager::Create();
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
     gFormatFillCalls = 0;
-    registry.FillReaderSettings(*reinterpret_cast<FbxIOSettings*>(&gFormatFillCalls));
+    registry.FillReaderSettings(*settings);
     EXPECT_EQ(gFormatFillCalls, 2);
-    registry.FillWriterSettings(*reinterpret_cast<FbxIOSettings*>(&gFormatFillCalls));
+    registry.FillWriterSettings(*settings);
     EXPECT_EQ(gFormatFillCalls, 3);
+    manager->Destroy();
 }
 
 // A tiny plug-in library, compiled for the test; skipped when no C compiler is at hand.

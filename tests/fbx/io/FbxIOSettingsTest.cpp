@@ -231,6 +231,8 @@ TEST_F(IoOptionTest, DefaultTreesHoldEveryEntryInOrder)
     for (const IoOptionRow& row : kIoOptionRows) expected.push_back(row.path);
     std::vector<std::string> actual;
     IoOptionCollect(settings->RootProperty(), "", actual);
+    // The formats' own options below "FileFormat" come from the format registry, not from these trees.
+    std::erase_if(actual, [](const std::string& path) { return path.find("|AdvOptGrp|FileFormat|") != std::string::npos; });
     EXPECT_EQ(actual, expected);
 }
 
@@ -317,7 +319,14 @@ TEST_F(IoOptionTest, FindByPathWithAndWithoutTheRoot)
             EXPECT_EQ(path, c.found);
         }
     }
-    EXPECT_FALSE(settings->FindOption("Import|AdvOptGrp|FileFormat").GetChild().IsValid());
+    // Every new tree holds the options of the registered formats below "FileFormat", the motion formats' among
+    // them, at their registered defaults.
+    EXPECT_TRUE(settings->FindOption("Import|AdvOptGrp|FileFormat").GetChild().IsValid());
+    EXPECT_EQ(settings->GetIntOption("Import|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", -1), 0);
+    EXPECT_TRUE(settings->GetBoolOption("Import|AdvOptGrp|FileFormat|Biovision_BVH|MotionCreateReferenceNode", false));
+    EXPECT_DOUBLE_EQ(settings->GetDoubleOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate", -1.0),
+                     FbxTickTime::GetFrameRate(FbxTickTime::GetGlobalTimeMode()));
+    EXPECT_TRUE(settings->GetBoolOption("Export|AdvOptGrp|FileFormat|Acclaim_AMC|MotionFrameRange", false));
 }
 
 TEST_F(IoOptionTest, ReadsWithFallbacksAndLimits)
@@ -649,23 +658,9 @@ protected:
     {
         IoOptionTest::SetUp();
         gIoSkeletonReleases = 0;
-        AddMotionBase("Import");
-        AddMotionBase("Export");
-    }
-    // The options the motion formats declare for each direction.
-    void AddMotionBase(const char* direction)
-    {
-        const std::string fileFormat = std::string(direction) + "|AdvOptGrp|FileFormat";
-        const FbxObjectProperty group = settings->AddGroup(settings->FindOption(fileFormat.c_str()), "Motion_Base",
-                                                           *FbxManager::GetDataTypeFromName("KString"));
-        const double rate = 0.0;
-        const bool owned = true;
-        ASSERT_TRUE(settings->AddOption(group, "MotionFrameRate", *FbxManager::GetDataTypeFromName("Number"), nullptr,
-                                        &rate)
-                            .IsValid());
-        ASSERT_TRUE(settings->AddOption(group, "MotionASFSceneOwned", *FbxManager::GetDataTypeFromName("Bool"), nullptr,
-                                        &owned)
-                            .IsValid());
+        // The motion formats' options are in every new tree.
+        ASSERT_TRUE(settings->FindOption(kImportRate).IsValid());
+        ASSERT_TRUE(settings->FindOption(kExportRate).IsValid());
     }
 
     static constexpr const char* kImportRate = "Import|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate";
@@ -703,8 +698,9 @@ TEST_F(IoMotionTest, FrameRatesSelectModesAndPeriods)
         EXPECT_DOUBLE_EQ(settings->GetDoubleOption(kImportRate, -1.0), row.storedRate);
         EXPECT_NEAR(double(settings->GetImportFramePeriod().Get()), double(row.period), 1.0);
     }
-    // The export state is the other direction's.
-    EXPECT_DOUBLE_EQ(settings->GetDoubleOption(kExportRate, -1.0), 0.0);
+    // The export state is the other direction's: still its registered default, the default time mode's rate.
+    EXPECT_DOUBLE_EQ(settings->GetDoubleOption(kExportRate, -1.0),
+                     FbxTickTime::GetFrameRate(FbxTickTime::GetGlobalTimeMode()));
     settings->SetExportFrameRate(0, 48.0);
     EXPECT_EQ(settings->ExportMotionState().GetTimeMode(), FbxTickTime::eFrames48);
     EXPECT_DOUBLE_EQ(settings->GetDoubleOption(kExportRate, -1.0), 48.0);
@@ -734,6 +730,8 @@ TEST_F(IoMotionTest, PeriodWithoutAUsableRateIsOneDefaultFrame)
     // Without the motion options at all.
     FbxIOSettings* plain = FbxIOSettings::Create(manager, "Plain");
     ASSERT_NE(plain, nullptr);
+    ASSERT_TRUE(plain->FindOption("Import|AdvOptGrp|FileFormat|Motion_Base").DestroyRecursive());
+    ASSERT_FALSE(plain->FindOption(kImportRate).IsValid());
     plain->SetImportFrameRate(0, 23.5);
     EXPECT_EQ(plain->ImportMotionState().GetTimeMode(), 0);
     EXPECT_EQ(plain->GetImportFramePeriod().Get(), defaultFrame);

@@ -257,20 +257,66 @@ std::vector<FbxVec4d> JointPath(FbxScene* scene, const std::vector<std::string>&
     return path;
 }
 
-TEST(AmcMotionTest, WrittenSkeletonAndMotionReadBackToTheSameJointPaths)
+// The files imported in order into the scene, through one IO-settings object.
+void ImportFiles(AmcScene& s, const std::vector<std::string>& paths)
 {
-    AmcScene s;
-    const std::string data = TessTest::SourceDir() + "/tests/data/motion/";
     FbxIOSettings* settings = FbxIOSettings::Create(s.manager, "IOSRoot");
-    for (const char* file : {"walk.asf", "walk.amc"}) {
+    for (const std::string& path : paths) {
         FbxImporter* importer = FbxImporter::Create(s.manager, "");
-        ASSERT_TRUE(importer->OpenFile((data + file).c_str(), -1, settings) && importer->ImportInto(s.scene))
-                << importer->GetStatus().GetMessage();
+        ASSERT_TRUE(importer->OpenFile(path.c_str(), -1, settings) && importer->ImportInto(s.scene))
+                << path << ": " << importer->GetStatus().GetMessage();
         importer->Destroy();
     }
+}
+
+// The walk skeleton and motion imported into a fresh scene, its skeleton root marked for export.
+void ImportWalk(AmcScene& s)
+{
+    const std::string data = TessTest::SourceDir() + "/tests/data/motion/";
+    ImportFiles(s, {data + "walk.asf", data + "walk.amc"});
     FbxNode* skeletonRoot = s.scene->GetRootNode()->FindChildByName("root", true);
     ASSERT_NE(skeletonRoot, nullptr);
     skeletonRoot->SetUserFlag(true);
+}
+
+// The scene written as <stem>.asf then <stem>.amc (5 frames at 120 fps) through the given export settings.
+void ExportAcclaim(AmcScene& s, FbxIOSettings* out, const TessTest::TempFolder& folder, const std::string& stem)
+{
+    for (const char* ext : {"asf", "amc"}) {
+        FbxExporter* exporter = FbxExporter::Create(s.manager, "");
+        const int format = s.manager->GetFormatRegistry()->FindWriterByExtension(ext);
+        ASSERT_TRUE(exporter->OpenFile(folder.Disk(stem + "." + ext).c_str(), format, out))
+                << exporter->GetStatus().GetMessage();
+        out->SetIntOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", 5);
+        out->SetDoubleOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate", 120.0);
+        out->SetExportFrameRate(FbxTickTime::eFrames120, 120.0);
+        const bool ok = exporter->Export(s.scene);
+        const std::string message = exporter->GetStatus().GetMessage();
+        exporter->Destroy();
+        ASSERT_TRUE(ok) << ext << ": " << message;
+    }
+}
+
+// <stem>.asf and <stem>.amc read into a new scene: the joints pass where they passed before.
+void ExpectSameJointPaths(const TessTest::TempFolder& folder, const std::string& stem,
+                          const std::vector<std::string>& joints, const std::vector<FbxVec4d>& before)
+{
+    AmcScene back;
+    ImportFiles(back, {folder.Disk(stem + ".asf"), folder.Disk(stem + ".amc")});
+    const std::vector<FbxVec4d> after = JointPath(back.scene, joints, 5);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(joints[i / 5] + " frame " + std::to_string(i % 5));
+        EXPECT_NEAR(after[i].x, before[i].x, 1e-2);
+        EXPECT_NEAR(after[i].y, before[i].y, 1e-2);
+        EXPECT_NEAR(after[i].z, before[i].z, 1e-2);
+    }
+}
+
+TEST(AmcMotionTest, WrittenSkeletonAndMotionReadBackToTheSameJointPaths)
+{
+    AmcScene s;
+    ASSERT_NO_FATAL_FAILURE(ImportWalk(s));
     const std::vector<std::string> joints = {"root", "upperback", "lfemur", "ltibia", "ltibia_End"};
     const std::vector<FbxVec4d> before = JointPath(s.scene, joints, 5);
     FbxNode* femur = s.scene->GetRootNode()->FindChildByName("lfemur", true);
@@ -278,20 +324,7 @@ TEST(AmcMotionTest, WrittenSkeletonAndMotionReadBackToTheSameJointPaths)
 
     TessTest::TempFolder folder;
     FbxIOSettings* out = FbxIOSettings::Create(s.manager, "IOSRoot");
-    std::string messages;
-    for (const char* file : {"out.asf", "out.amc"}) {
-        FbxExporter* exporter = FbxExporter::Create(s.manager, "");
-        const std::string ext = std::string(file).substr(4);
-        const int format = s.manager->GetFormatRegistry()->FindWriterByExtension(ext.c_str());
-        ASSERT_TRUE(exporter->OpenFile(folder.Disk(file).c_str(), format, out)) << exporter->GetStatus().GetMessage();
-        out->SetIntOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", 5);
-        out->SetDoubleOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate", 120.0);
-        out->SetExportFrameRate(FbxTickTime::eFrames120, 120.0);
-        const bool ok = exporter->Export(s.scene);
-        messages += exporter->GetStatus().GetMessage();
-        exporter->Destroy();
-        ASSERT_TRUE(ok) << file << ": " << messages;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExportAcclaim(s, out, folder, "out"));
     // A start of 1.5 frames rounds up: the written range begins at frame 2.
     {
         out->SetTimeOption("Export|AdvOptGrp|FileFormat|Motion_Base|MotionStart",
@@ -313,23 +346,31 @@ TEST(AmcMotionTest, WrittenSkeletonAndMotionReadBackToTheSameJointPaths)
     // The caller's scene is left as it was.
     EXPECT_EQ(femur->PivotPreRotation(0), femurPre);
     EXPECT_EQ(JointPath(s.scene, joints, 5).size(), before.size());
+    ExpectSameJointPaths(folder, "out", joints, before);
+}
 
-    AmcScene back;
-    FbxIOSettings* readSettings = FbxIOSettings::Create(back.manager, "IOSRoot");
-    for (const char* file : {"out.asf", "out.amc"}) {
-        FbxImporter* importer = FbxImporter::Create(back.manager, "");
-        ASSERT_TRUE(importer->OpenFile(folder.Disk(file).c_str(), -1, readSettings) && importer->ImportInto(back.scene))
-                << file << ": " << importer->GetStatus().GetMessage();
-        importer->Destroy();
-    }
-    const std::vector<FbxVec4d> after = JointPath(back.scene, joints, 5);
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < before.size(); ++i) {
-        SCOPED_TRACE(joints[i / 5] + " frame " + std::to_string(i % 5));
-        EXPECT_NEAR(after[i].x, before[i].x, 1e-2);
-        EXPECT_NEAR(after[i].y, before[i].y, 1e-2);
-        EXPECT_NEAR(after[i].z, before[i].z, 1e-2);
-    }
+// Pivots, scaling offsets and post-rotations are not part of an Acclaim skeleton: the AMC writer folds them into
+// the motion it writes, so the joints read back move where the scene's joints move.
+TEST(AmcMotionTest, PivotsAndPostRotationsAreFoldedIntoTheWrittenMotion)
+{
+    AmcScene s;
+    ASSERT_NO_FATAL_FAILURE(ImportWalk(s));
+    FbxNode* femur = s.scene->GetRootNode()->FindChildByName("lfemur", true);
+    FbxNode* tibia = s.scene->GetRootNode()->FindChildByName("ltibia", true);
+    ASSERT_TRUE(femur && tibia);
+    femur->AssignPivotRotationPivot(0, FbxVec4d(1.5, -2.0, 0.5, 1.0));
+    femur->AssignPivotPostRotation(0, FbxVec4d(10.0, 0.0, 25.0, 0.0));
+    tibia->AssignPivotRotationPivot(0, FbxVec4d(0.0, 3.0, -1.0, 1.0));
+    tibia->AssignPivotScalingOffset(0, FbxVec4d(0.25, 0.0, 0.5, 1.0));
+    const std::vector<std::string> joints = {"lfemur", "ltibia", "ltibia_End", "upperback"};
+    const std::vector<FbxVec4d> before = JointPath(s.scene, joints, 5);
+    const FbxVec4d pivot = femur->PivotRotationPivot(0);
+
+    TessTest::TempFolder folder;
+    ASSERT_NO_FATAL_FAILURE(ExportAcclaim(s, FbxIOSettings::Create(s.manager, "IOSRoot"), folder, "pivots"));
+    // The folding happens on a copy: the caller's pivots stay.
+    EXPECT_EQ(femur->PivotRotationPivot(0), pivot);
+    ExpectSameJointPaths(folder, "pivots", joints, before);
 }
 
 } // namespace

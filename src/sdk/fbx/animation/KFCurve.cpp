@@ -645,6 +645,25 @@ int KFCurve::KeyAddAtCurrentValue(int64_t time, int* hint)
     return KeyAdd(time, data, hint);
 }
 
+int KFCurve::KeyAddParts(int64_t time, float value, uint32_t interpolation, uint32_t tangentMode, float data0,
+                         float data1, uint32_t weightFlags, float rightWeight, float nextLeftWeight,
+                         float rightVelocity, float nextLeftVelocity, int* hint)
+{
+    ResetCache();
+    bool replaced = false;
+    const int index = InsertSlot(time, hint, replaced);
+    if (index < 0) return -1;
+    KeyModifyBegin();
+    Key(index).value = value;
+    KFCurveKeyAttr values = *KFCurveGetDefaultAttr();
+    KeyAttrBuild(values, interpolation, tangentMode, data0, data1, weightFlags, rightWeight, nextLeftWeight,
+                 rightVelocity, nextLeftVelocity);
+    KeyAttrSet(index, values);
+    if (!replaced) Notify(kKFCurveChangeKeyAdded, index);
+    KeyModifyEnd();
+    return index;
+}
+
 int KFCurve::KeyAppendFast(int64_t time, float value)
 {
     if (mKeyCount > 0 && time <= Key(mKeyCount - 1).time) return -1;

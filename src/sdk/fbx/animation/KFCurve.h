@@ -134,12 +134,13 @@ struct KFCurveKeyAttr {
     }
 };
 
-// A stored key.
-struct KFCurveKey {
+// A stored key: 20 bytes, 4-aligned (no tail padding), since long takes hold millions of them.
+struct __attribute__((packed, aligned(4))) KFCurveKey {
     int64_t time;
     KFCurveKeyAttr* attr;
     float value;
 };
+static_assert(sizeof(KFCurveKey) == 20);
 
 // The full key record: time, value, flags and the four data words (the animation-key record of the core).
 using KFCurveKeyData = FbxAnimKeyData;
@@ -280,6 +281,11 @@ public:
     int KeyAdd(int64_t time, const KFCurveKeyData& data, int* hint = nullptr);
     int KeyAddFromCurve(int64_t time, const KFCurve& other, int otherIndex, int* hint = nullptr);
     int KeyAddAtCurrentValue(int64_t time, int* hint = nullptr);
+    // The key KeyAddAtCurrentValue then KeySetParts make (the attribute built from the default one), without
+    // evaluating the curve first: a key added at the time, or the key already there rewritten.
+    int KeyAddParts(int64_t time, float value, uint32_t interpolation, uint32_t tangentMode, float data0, float data1,
+                    uint32_t weightFlags, float rightWeight, float nextLeftWeight, float rightVelocity,
+                    float nextLeftVelocity, int* hint = nullptr);
     int KeyAppendFast(int64_t time, float value);
     int KeyAppendFromCurve(int64_t time, const KFCurve& other, int otherIndex);
     bool KeyRemove(int index);

@@ -7,6 +7,7 @@
 #include "sdk/fbx/core/FbxDynamicLibrary.h"
 #include "sdk/fbx/dxf/FbxDxfFormats.h"
 #include "sdk/fbx/motion/FbxMotionFormats.h"
+#include "sdk/fbx/motion/FbxMotionOptions.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/readers/FbxReaderCreate.h"
 #include "sdk/fbx/writer/fbx7/FbxFileWriter7.h"
@@ -169,18 +170,22 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
     RegisterObjReader(*this, first, count);
     Register3dsReader(*this, first, count);
     RegisterColladaReader(*this, first, count);
-    // The remaining formats in their fixed order; the zip reader then takes its entry's place.
+    // The remaining formats in their fixed order; the zip reader then takes its entry's place. The motion formats
+    // add their options to every new IO-settings tree.
+    const FbxSettingsFillCallback motionImport = FillMotionImportOptions;
     const struct {
         FbxReaderCreateCallback create;
         FbxPluginInfoCallback info;
+        FbxSettingsFillCallback fill;
     } otherReaders[] = {
-            {CreateAlembicReader, AbcReaderInfo}, {CreateBvhReader, BvhReaderInfo},
-            {CreateHtrReader, HtrReaderInfo},
-            {CreateTrcReader, TrcReaderInfo}, {CreateAsfReader, AsfReaderInfo}, {CreateAmcReader, AmcReaderInfo},
-            {CreateC3dReader, C3dReaderInfo}, {CreateAoaReader, AoaReaderInfo}, {CreateMcdReader, McdReaderInfo},
-            {nullptr, ZipReaderInfo},
+            {CreateAlembicReader, AbcReaderInfo, nullptr},    {CreateBvhReader, BvhReaderInfo, motionImport},
+            {CreateHtrReader, HtrReaderInfo, motionImport},   {CreateTrcReader, TrcReaderInfo, motionImport},
+            {CreateAsfReader, AsfReaderInfo, motionImport},   {CreateAmcReader, AmcReaderInfo, motionImport},
+            {CreateC3dReader, C3dReaderInfo, motionImport},   {CreateAoaReader, AoaReaderInfo, motionImport},
+            {CreateMcdReader, McdReaderInfo, motionImport},   {nullptr, ZipReaderInfo, nullptr},
     };
-    for (const auto& reader : otherReaders) RegisterReaders(reader.create, reader.info, first, count, nullptr, false);
+    for (const auto& reader : otherReaders)
+        RegisterReaders(reader.create, reader.info, first, count, reader.fill, false);
     RegisterZipReader(*this, first, count);
     // The FBX 7 writers, then the FBX 6 writers; the first FBX 7 entry is the native writer.
     if (RegisterFbxWriter7(*this, first, count) && first >= 0) mNativeWriter = first;
@@ -197,7 +202,8 @@ void FbxFormatRegistry::RegisterBuiltInFormats()
             {CreateAsfWriter, AsfWriterInfo}, {CreateAmcWriter, AmcWriterInfo}, {CreateC3dWriter, C3dWriterInfo},
             {CreateAoaWriter, AoaWriterInfo}, {CreateMcdWriter, McdWriterInfo},
     };
-    for (const auto& writer : motionWriters) RegisterWriters(writer.create, writer.info, first, count, nullptr, false);
+    for (const auto& writer : motionWriters)
+        RegisterWriters(writer.create, writer.info, first, count, FillMotionExportOptions, false);
     mRegisteringBuiltIns = 0;
 }
 

@@ -3,6 +3,7 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimFilter.h"
 #include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/motion/FbxFileReaderMotion.h"
 #include "sdk/fbx/scene/FbxScene.h"
 
 #include <algorithm>
@@ -96,9 +97,7 @@ void AddFrameKeys(FbxAsfBone& bone, const double (&values)[6], int64_t ticks, do
     for (int k = 0; k < 6; ++k) {
         FbxAnimCurve* curve = bone.curves[k];
         if (!curve) continue;
-        const FbxTickTime time(ticks);
-        const int32_t index = curve->KeyAdd(time);
-        if (index >= 0) curve->KeySet(index, time, static_cast<float>(keyed[k]));
+        AddMotionKey(curve, FbxTickTime(ticks), static_cast<float>(keyed[k]));
     }
 }
 

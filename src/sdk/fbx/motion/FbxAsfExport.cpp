@@ -3,7 +3,8 @@
 // the per-frame bone values of the AMC motion.
 //
 // Both writes only read the caller's scene. The AMC write evaluates the motion on a copy of the scene whose nodes
-// it binds to the description by name, so nothing it does reaches the caller's nodes or curves.
+// it binds to the description by name, after folding the copy's pivots and post-rotations into its animation, so
+// nothing it does reaches the caller's nodes or curves.
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
@@ -332,6 +333,32 @@ void BindBone(FbxAsfBone& bone, FbxNode* searchNode, int depth)
     for (int i = 0; i < bone.GetChildCount(); ++i) BindBone(*bone.GetChild(i), found ? found : searchNode, depth + 1);
 }
 
+// Folds rotation and scaling pivots, scaling offsets and post-rotations of the subtree into its animation, so that
+// each node's local transform is its translation, rotation offset, pre-rotation and rotation alone, which is all an
+// AMC frame carries. Set 1 gets set 0's rotation order, rotation offset and pre-rotation and nothing else, the
+// animation is converted onto it (sampled at the frame rate), and set 1 then becomes set 0.
+void FoldPivotsIntoAnimation(FbxNode* root, double frameRate)
+{
+    const std::vector<FbxNode*> nodes = FbxNode::CollectSubtree(root);
+    const auto keepOnly = [&](int from, int to) {
+        root->ResetPivotSet(to);
+        for (FbxNode* node : nodes) {
+            int32_t order = 0;
+            node->PivotRotationOrder(from, order);
+            node->AssignPivotRotationOrder(to, order);
+            node->SetRotationActiveProperty(true);
+            node->SetPivotState(to, 0);
+            node->AssignPivotRotationOffset(to, node->PivotRotationOffset(from));
+            node->SetPreRotation(to, node->PivotPreRotation(from));
+        }
+    };
+    // Set 0 is what the scene evaluates: the conversion must read it as the active set, not as zeros.
+    FbxNode::SetPivotStateInSubtree(root, 0, 0);
+    keepOnly(0, 1);
+    root->BakePivotAnimation(nullptr, 1, frameRate, false);
+    keepOnly(1, 0);
+}
+
 FbxNode* AsNode(FbxObject* object)
 {
     return object && object->Is(FbxNode::StaticClassId()) ? static_cast<FbxNode*>(object) : nullptr;
@@ -439,14 +466,16 @@ bool WriteAmcScene(FbxFileWriterAmc& writer, FbxMotionTextFile& amcFile, FbxScen
         writer.GetStatus().SetError(1, "Scene must have a single root node");
         return false;
     }
-    copy->GetCurrentAnimStack();
-    AsfBindNodes(*skeleton, root);
-
     const int frames = settings.GetIntOption(MotionOption::kExportFrameCount, 0);
     int64_t time = settings.GetTimeOption(MotionOption::kExportStart, FbxTickTime(0)).Get();
     const double rate = settings.GetDoubleOption(MotionOption::kExportFrameRate, 0.0);
     int64_t period = settings.GetExportFramePeriod().Get();
     if (period <= 0 && rate > 0.0) period = static_cast<int64_t>(std::llround(FbxTickTime::kTicksPerSecond / rate));
+    // The folded animation is sampled at the written frames' rate: a coarser rate would lose the motion between
+    // its samples.
+    FoldPivotsIntoAnimation(root, period > 0 ? static_cast<double>(FbxTickTime::kTicksPerSecond) / period : 30.0);
+    copy->GetCurrentAnimStack();
+    AsfBindNodes(*skeleton, root);
     const double firstExact = static_cast<double>(time) / static_cast<double>(FbxTickTime::kTicksPerSecond) * rate;
     const double floorFirst = std::floor(firstExact);
     const long long first = static_cast<long long>(firstExact - floorFirst < 0.5 ? floorFirst : floorFirst + 1.0);

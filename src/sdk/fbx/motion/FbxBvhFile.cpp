@@ -36,12 +36,14 @@ FbxMotionKeyword gBvhFrameTime[] = {{"Frame Time:", 0}, {"", 0}};
 
 constexpr const char* kBvhAxisNames[3] = {"X", "Y", "Z"};
 
+// The rotation part written straight into an identity: what SetRotationEuler gives an identity (its translation is
+// zero and its scaling exactly 1), without reading them back first.
 FbxAffineMatrix BvhAxisRotation(int axis, double degrees)
 {
     FbxVec4d euler;
     (axis == 0 ? euler.x : axis == 1 ? euler.y : euler.z) = degrees;
     FbxAffineMatrix m;
-    m.SetRotationEuler(euler);
+    m.SetRotationPartFromEuler(euler);
     return m;
 }
 
@@ -287,18 +289,12 @@ void FbxBvhFile::SetFrameKeys(FbxBvhJoint& joint, int32_t frame, FbxTickTime tim
 {
     if (joint.channelCount == 6) {
         const double t[3] = {joint.translation.x, joint.translation.y, joint.translation.z};
-        for (int c = 0; c < 3; ++c) {
-            const int32_t index = joint.translationCurves[c]->KeyAdd(time);
-            if (index >= 0) joint.translationCurves[c]->KeySet(index, time, float(t[c]));
-        }
+        for (int c = 0; c < 3; ++c) AddMotionKey(joint.translationCurves[c], time, float(t[c]));
     }
     if (frame > 0) joint.rotation = BvhClosestEuler(joint.rotation, joint.previousRotation);
     joint.previousRotation = joint.rotation;
     const double r[3] = {joint.rotation.x, joint.rotation.y, joint.rotation.z};
-    for (int c = 0; c < 3; ++c) {
-        const int32_t index = joint.rotationCurves[c]->KeyAdd(time);
-        if (index >= 0) joint.rotationCurves[c]->KeySet(index, time, float(r[c]));
-    }
+    for (int c = 0; c < 3; ++c) AddMotionKey(joint.rotationCurves[c], time, float(r[c]));
 }
 
 bool FbxBvhFile::ReadMotion()

@@ -1,6 +1,8 @@
 #include "sdk/fbx/motion/FbxFileReaderMotion.h"
 
+#include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/animation/KFCurve.h"
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxStream.h"
@@ -111,11 +113,6 @@ FbxIOSettings& FbxFileReaderMotion::Settings()
     if (!settings) {
         if (!mOwnSettings) mOwnSettings = FbxIOSettings::Create(&GetManager(), "IOSRoot");
         settings = mOwnSettings;
-    }
-    // The motion options join the settings the first time a motion reader works with them.
-    if (settings != mFilledSettings) {
-        FillMotionImportOptions(*settings);
-        mFilledSettings = settings;
     }
     return *settings;
 }
@@ -482,10 +479,6 @@ FbxIOSettings& FbxFileWriterMotion::Settings()
         if (!mOwnSettings) mOwnSettings = FbxIOSettings::Create(&GetManager(), "IOSRoot");
         settings = mOwnSettings;
     }
-    if (settings != mFilledSettings) {
-        FillMotionExportOptions(*settings);
-        mFilledSettings = settings;
-    }
     return *settings;
 }
 
@@ -649,5 +642,14 @@ bool FbxFileWriterAsf::WriteScene(FbxScene& scene) { return WriteAsfScene(*this,
 bool FbxFileWriterAmc::WriteScene(FbxScene& scene) { return WriteAmcScene(*this, *GetMotionFile(), scene); }
 bool FbxFileWriterBvh::WriteScene(FbxScene& scene) { return WriteBvhScene(*this, *GetMotionFile(), scene); }
 bool FbxFileWriterHtr::WriteScene(FbxScene& scene) { return WriteHtrScene(*this, *GetMotionFile(), scene); }
+
+int32_t AddMotionKey(FbxAnimCurve* curve, FbxTickTime time, float value, int32_t* last, uint32_t interpolation,
+                     float weight)
+{
+    KFCurve* kernel = curve != nullptr ? curve->GetKFCurve() : nullptr;
+    if (kernel == nullptr) return -1;
+    return kernel->KeyAddParts(time.Get(), value, interpolation, kFbxKeyTangentAuto, 0.0f, 0.0f, 0, weight, weight,
+                               0.0f, 0.0f, last);
+}
 
 } // namespace Tessarine::fbx

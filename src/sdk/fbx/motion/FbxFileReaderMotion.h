@@ -10,7 +10,9 @@
 // the held description: it stays alive until the AMC step has used it, and the state releases it when another
 // skeleton replaces it or the settings go away.
 
+#include "sdk/fbx/core/FbxAnimKeyRecord.h"
 #include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/io/FbxFileWriter.h"
 
@@ -19,6 +21,7 @@
 
 namespace Tessarine::fbx {
 
+class FbxAnimCurve;
 class FbxAsfSkeleton;
 class FbxDocument;
 class FbxIOSettings;
@@ -50,8 +53,7 @@ public:
     const FbxText& GetFileName() const { return mFileName; }
     FbxMotionTextFile* GetMotionFile() const { return mFile.get(); }
 
-    // The IO settings the reader works with (the importer's, else a private set made on first use), with the motion
-    // import options added when they lack them.
+    // The IO settings the reader works with: the importer's, else a private set made on first use.
     FbxIOSettings& Settings();
     // The option pass of the format (needs an open file).
     virtual bool ReadOptions() = 0;
@@ -82,8 +84,6 @@ private:
     std::unique_ptr<FbxMotionTextFile> mFile;
     FbxText mFileName;
     FbxIOSettings* mOwnSettings = nullptr;
-    // The settings the motion options were last added to.
-    FbxIOSettings* mFilledSettings = nullptr;
 };
 
 class FbxFileReaderAsf : public FbxFileReaderMotion {
@@ -162,8 +162,7 @@ public:
     // writer that transforms it works on a copy.
     virtual bool WriteScene(FbxScene& scene) = 0;
 
-    // The IO settings the writer works with (the exporter's, else a private set made on first use), with the motion
-    // export options added when they lack them.
+    // The IO settings the writer works with: the exporter's, else a private set made on first use.
     FbxIOSettings& Settings();
 
 protected:
@@ -179,8 +178,6 @@ private:
     // A document was written completely since the file was opened.
     bool mWritten = false;
     FbxIOSettings* mOwnSettings = nullptr;
-    // The settings the motion options were last added to.
-    FbxIOSettings* mFilledSettings = nullptr;
 };
 
 class FbxFileWriterAsf : public FbxFileWriterMotion {
@@ -283,5 +280,10 @@ bool CreateHtrRestPose(FbxMotionTextFile& htrFile, FbxManager& manager, FbxScene
 bool WriteBvhScene(FbxFileWriterBvh& writer, FbxMotionTextFile& bvhFile, FbxScene& scene);
 bool WriteHtrScene(FbxFileWriterHtr& writer, FbxMotionTextFile& htrFile, FbxScene& scene);
 // --- end bvhhtr ---
+
+// The key every motion reader makes per frame and channel: what KeyAdd at the time then KeySet with the value, the
+// interpolation, automatic tangents and the weights make, without evaluating the curve first. -1 without a kernel.
+int32_t AddMotionKey(FbxAnimCurve* curve, FbxTickTime time, float value, int32_t* last = nullptr,
+                     uint32_t interpolation = kFbxKeyInterpolationCubic, float weight = 0.3333333f);
 
 } // namespace Tessarine::fbx

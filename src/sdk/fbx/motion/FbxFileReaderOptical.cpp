@@ -9,6 +9,7 @@
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/geometry/FbxWeightedMap.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
+#include "sdk/fbx/motion/FbxFileReaderMotion.h"
 #include "sdk/fbx/motion/FbxMotionOptions.h"
 #include "sdk/fbx/motion/FbxUniqueNameTable.h"
 #include "sdk/fbx/obj/FbxWriterHelpers.h"
@@ -39,7 +40,9 @@ constexpr float kOpticalKeyWeight = 0.333333f;
 // The read's working data, released on every path.
 struct OpticalReadState {
     std::vector<FbxText> names;
-    std::vector<FbxMarkerFrame> frames;
+    // Frames as read, four floats per entry: the key values of x, y and z (in scene units) and of the occlusion;
+    // each frame holds exactly its entries.
+    std::vector<std::vector<float>> frames;
     std::vector<FbxNode*> nodes;
     FbxNode* parent = nullptr;
 
@@ -133,12 +136,6 @@ bool FbxFileReaderOptical::OpenStream(FbxStream* stream, void* streamData)
     stream->Close();
     // The bytes stay with the reader for as long as the file object reads them.
     return OpenMemory(mStreamBytes.data(), mStreamBytes.size(), "stream");
-}
-
-void FbxFileReaderOptical::SetIOSettingsObject(FbxIOSettings* settings)
-{
-    if (settings != nullptr) FillMotionImportOptions(*settings);
-    FbxFileReader::SetIOSettingsObject(settings);
 }
 
 bool FbxFileReaderOptical::CloseFile()
@@ -263,32 +260,37 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
         }
     }
 
-    // Frames, each grown as its entries are read.
+    // Frames, each read into one buffer grown as its entries are read, then kept as the values its keys take.
     size_t extra = 0;
     FbxTickTime time = start;
     int32_t counter = 0;
+    uint64_t entries = 0;
+    FbxMarkerFrame frame;
     for (int64_t f = 0; f < n; ++f) {
-        FbxMarkerFrame frame;
+        frame.clear();
         if (!mFile->ReadFrame(frame, markerCount, time, counter, period, exactZero)) return corrupted(state);
         if (frame.size() > size_t(markerCount)) extra = std::max(extra, frame.size() - size_t(markerCount));
-        if (lastValid && !state.frames.empty()) {
-            const FbxMarkerFrame& previous = state.frames.back();
-            for (size_t i = 0; i < frame.size() && i < previous.size(); ++i) {
-                if (frame[i].w == 1.0) {
-                    frame[i].x = previous[i].x;
-                    frame[i].y = previous[i].y;
-                    frame[i].z = previous[i].z;
-                }
+        entries += frame.size();
+        std::vector<float> values(frame.size() * 4);
+        const std::vector<float>* previous = lastValid && !state.frames.empty() ? &state.frames.back() : nullptr;
+        for (size_t i = 0; i < frame.size(); ++i) {
+            float* at = &values[i * 4];
+            // An occluded entry keeps the last position read for the marker.
+            if (previous != nullptr && frame[i].w == 1.0 && i * 4 < previous->size()) {
+                std::copy_n(previous->data() + i * 4, 3, at);
+            } else {
+                at[0] = float(frame[i].x * unitFactor);
+                at[1] = float(frame[i].y * unitFactor);
+                at[2] = float(frame[i].z * unitFactor);
             }
+            at[3] = float(frame[i].w);
         }
-        state.frames.push_back(std::move(frame));
+        state.frames.push_back(std::move(values));
     }
     if (!mFile->ReadComplete()) return corrupted(state);
 
     // Every marker is keyed on every frame, also where a frame lacks its entry: a file whose few wide frames
     // would make far more keys than the entries it holds is refused rather than allowed to multiply memory.
-    uint64_t entries = 0;
-    for (const FbxMarkerFrame& frame : state.frames) entries += frame.size();
     const uint64_t cells = (uint64_t(markerCount) + extra) * uint64_t(state.frames.size());
     if (cells > 16 * entries + 65536) return corrupted(state);
 
@@ -362,19 +364,14 @@ bool FbxFileReaderOptical::ReadInto(FbxScene* scene)
                 int32_t last[4] = {0, 0, 0, 0};
                 for (int32_t f = 0; f < keyCount; ++f) {
                     const FbxTickTime t = start + FbxTickTime(period.Get() * f);
-                    const FbxMarkerFrame& frame = state.frames[size_t(f)];
-                    const bool present = m < frame.size();
-                    const double values[4] = {
-                            present ? frame[m].x * unitFactor : 0.0, present ? frame[m].y * unitFactor : 0.0,
-                            present ? frame[m].z * unitFactor : 0.0, present ? frame[m].w : 1.0};
+                    const std::vector<float>& read = state.frames[size_t(f)];
+                    static const float kMissing[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+                    const float* values = m * 4 < read.size() ? read.data() + m * 4 : kMissing;
                     for (int c = 0; c < 4; ++c) {
                         if (curves[c] == nullptr) continue;
-                        const int32_t index = curves[c]->KeyAdd(t, &last[c]);
-                        if (index < 0) continue;
-                        curves[c]->KeySet(index, t, float(values[c]),
-                                          c < 3 ? kFbxKeyInterpolationCubic : kFbxKeyInterpolationConstant,
-                                          kFbxKeyTangentAuto, 0.0f, 0.0f, 0, kOpticalKeyWeight, kOpticalKeyWeight,
-                                          0.0f, 0.0f);
+                        AddMotionKey(curves[c], t, values[c], &last[c],
+                                     c < 3 ? kFbxKeyInterpolationCubic : kFbxKeyInterpolationConstant,
+                                     kOpticalKeyWeight);
                     }
                 }
                 for (FbxAnimCurve* curve : curves)

@@ -38,8 +38,6 @@ public:
     // Reads the whole stream into memory and opens that.
     bool OpenStream(FbxStream* stream, void* streamData) override;
     bool AcceptsStreams() const override { return true; }
-    // Adds the motion import options to the settings before keeping them.
-    void SetIOSettingsObject(FbxIOSettings* settings) override;
 
     // Opens bytes in memory; the bytes stay the caller's and must outlive the reader's use of them. "memory" stands
     // for the file name (the take is named after it).

@@ -86,12 +86,6 @@ bool FbxFileWriterOptical::OpenFile(const char* fileName)
     return true;
 }
 
-void FbxFileWriterOptical::SetOptionsObject(FbxIOSettings* settings)
-{
-    if (settings != nullptr) FillMotionExportOptions(*settings);
-    FbxFileWriter::SetOptionsObject(settings);
-}
-
 bool FbxFileWriterOptical::CloseFile()
 {
     if (mFile == nullptr) {

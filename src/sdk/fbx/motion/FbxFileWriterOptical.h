@@ -36,8 +36,6 @@ public:
     // The root of the scene's single chain: the first node with the user flag set along the chain of only
     // children that starts at the root's only child; null otherwise.
     FbxObject* FindSkeletonRoot(FbxObject* scene) override;
-    // Adds the motion export options to the settings before keeping them.
-    void SetOptionsObject(FbxIOSettings* settings) override;
 
     // ---- What each format gives ----
     virtual std::unique_ptr<FbxMarkerMotionFile> NewMarkerFile() = 0;

@@ -490,10 +490,7 @@ void FbxHtrFile::SetFrameKeys(FbxHtrSegment& segment, int32_t, FbxTickTime time,
     const double values[3][3] = {{t.x, t.y, t.z}, {r.x, r.y, r.z}, {1.0, 1.0, 1.0}};
     FbxAnimCurve** curves[3] = {segment.translationCurves, segment.rotationCurves, segment.scalingCurves};
     for (int k = 0; k < 3; ++k) {
-        for (int c = 0; c < 3; ++c) {
-            const int32_t index = curves[k][c]->KeyAdd(time);
-            if (index >= 0) curves[k][c]->KeySet(index, time, float(values[k][c]));
-        }
+        for (int c = 0; c < 3; ++c) AddMotionKey(curves[k][c], time, float(values[k][c]));
     }
 }
 

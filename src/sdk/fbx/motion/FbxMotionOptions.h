@@ -1,8 +1,8 @@
 #pragma once
-// The options of the motion-file readers and writers: their paths in the IO settings tree and the groups that a motion
-// reader or writer adds to the IO settings it works with, below "Import|AdvOptGrp|FileFormat" and "Export|AdvOptGrp|FileFormat" (Motion_Base,
-// Acclaim_ASF, Acclaim_AMC, Biovision_BVH, MotionAnalysis_HTR). Filling is idempotent: an option already present is
-// left as it is.
+// The options of the motion-file readers and writers: their paths in the IO settings tree and the groups the motion
+// formats add to every new IO-settings tree (the format registry's fill step), below "Import|AdvOptGrp|FileFormat"
+// and "Export|AdvOptGrp|FileFormat" (Motion_Base, Acclaim_ASF, Acclaim_AMC, Biovision_BVH, MotionAnalysis_HTR).
+// Filling is idempotent: an option already present is left as it is.
 
 namespace Tessarine::fbx {
 

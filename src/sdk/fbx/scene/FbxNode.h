@@ -422,6 +422,8 @@ public:
     bool WidenIntervalByAnimation(FbxTickTimeSpan& span, FbxAnimLayer* layer);
 
     // Pivot tools; each works on the node's whole subtree.
+    // Every node of the subtree, parents before children, without recursion.
+    static std::vector<FbxNode*> CollectSubtree(FbxNode* root);
     void ResetPivotSet(int32_t set);
     void CenterRotationPivotsInSubtree(const FbxVec4d& parentOffset);
     void BakePivotAnimation(FbxAnimStack* stack, int32_t targetSet, double frameRate, bool keyReduce);

@@ -71,21 +71,6 @@ std::vector<FbxNode*> ChildrenOf(FbxNode* node)
     return children;
 }
 
-// Every node of the subtree, parents before children, without recursion.
-std::vector<FbxNode*> SubtreeOf(FbxNode* root)
-{
-    std::vector<FbxNode*> order;
-    std::vector<FbxNode*> pending{root};
-    while (!pending.empty()) {
-        FbxNode* node = pending.back();
-        pending.pop_back();
-        order.push_back(node);
-        std::vector<FbxNode*> children = ChildrenOf(node);
-        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
-    }
-    return order;
-}
-
 FbxAnimCurveNode* CurveNodeOf(const FbxObjectProperty& property, FbxAnimStack* stack, bool create)
 {
     FbxObject* object = property.GetCurveNode(stack, create);
@@ -124,11 +109,25 @@ FbxAffineMatrix GeometricOf(const FbxPivotSet& set, bool active)
 
 } // namespace
 
+std::vector<FbxNode*> FbxNode::CollectSubtree(FbxNode* root)
+{
+    std::vector<FbxNode*> order;
+    std::vector<FbxNode*> pending{root};
+    while (!pending.empty()) {
+        FbxNode* node = pending.back();
+        pending.pop_back();
+        order.push_back(node);
+        std::vector<FbxNode*> children = ChildrenOf(node);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+    }
+    return order;
+}
+
 void FbxNode::ResetPivotSet(int32_t set)
 {
     if (!FbxNodePivotSets::IsValidSet(set)) return;
     const FbxVec4d zero(0.0, 0.0, 0.0, 0.0);
-    for (FbxNode* node : SubtreeOf(this)) {
+    for (FbxNode* node : CollectSubtree(this)) {
         node->AssignPivotRotationOrder(set, 0);
         node->AssignPivotRotationPivot(set, zero);
         node->AssignPivotScalingPivot(set, zero);
@@ -239,7 +238,7 @@ void FbxNode::BakePivotAnimation(FbxAnimStack* stack, int32_t targetSet, double 
 void FbxNode::BakePivotAnimationInSubtree(FbxAnimStack* stack, int32_t targetSet, double frameRate, bool keyReduce,
                                           ConvertedGeometrySet& converted)
 {
-    for (FbxNode* node : SubtreeOf(this))
+    for (FbxNode* node : CollectSubtree(this))
         node->BakeNodePivotAnimation(stack, targetSet, frameRate, keyReduce, converted);
 }
 
