@@ -45,6 +45,7 @@ struct FbxFieldFile::BlockLevel {
     size_t currentIndex = 0;
     size_t valueCursor = 0;
     std::deque<std::vector<uint8_t>> arrays;
+    std::deque<std::unique_ptr<uint8_t[]>> inflated;
     std::deque<std::string> texts;
 
     NameList* Find(const char* name)
@@ -65,6 +66,7 @@ struct FbxFieldFile::BlockLevel {
     void DropFieldStorage()
     {
         arrays.clear();
+        inflated.clear();
         texts.clear();
     }
 };
@@ -677,6 +679,16 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
         && value->storedSize == static_cast<uint64_t>(value->count) * static_cast<uint64_t>(width)) {
         count = static_cast<int>(value->count);
         return value->data;
+    }
+    if (same && type != 'b' && value->count > 0) {
+        // The elements as stored, inflated straight into memory the level keeps (not zeroed first: every byte is
+        // written).
+        uint64_t size = 0;
+        if (!FbxFieldArraySize(*value, size, mStatus, mFileName.GetChars())) return kEmptyArray;
+        std::unique_ptr<uint8_t[]> bytes(new uint8_t[static_cast<size_t>(size)]);
+        if (!FbxFieldArrayBytesInto(*value, bytes.get(), size, mStatus, mFileName.GetChars())) return kEmptyArray;
+        count = static_cast<int>(value->count);
+        return level->inflated.emplace_back(std::move(bytes)).get();
     }
     std::vector<uint8_t> stored;
     if (!FbxFieldArrayBytes(*value, stored, mStatus, mFileName.GetChars())) return kEmptyArray;
