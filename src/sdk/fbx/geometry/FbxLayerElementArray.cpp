@@ -682,6 +682,33 @@ void FbxLayerChannelArray::ReplaceStorage(FbxLayerChannelStorage* storage)
     mStorage = storage;
 }
 
+bool FbxLayerChannelArray::CopySameLayout(const FbxLayerChannelArray& other, int32_t count, int32_t own)
+{
+    const uint32_t stride = mStorage->GetStride();
+    if (count <= 0 || other.mElementType != mElementType || !other.mStorage || other.mStorage->GetStride() != stride
+        || other.mStorage->GetCount() < count || !other.ReadLock())
+        return false;
+    const uint8_t* source = other.mStorage->Elements();
+    bool done = source != nullptr;
+    if (done && count > own) {
+        // As AppendZeroed, but the elements about to be copied over are not zeroed first: of the new space only
+        // what lies behind the count is. Space that cannot be had leaves the array as it was, as there.
+        if (count > std::numeric_limits<int32_t>::max() - 3 || !mStorage->ReserveBlocks((count + 3) / 4, false)) {
+            other.ReadUnlock();
+            return true;
+        }
+        const size_t end = static_cast<size_t>(mStorage->GetCapacityBlocks()) * 4 * stride;
+        const size_t from = static_cast<size_t>(count) * stride;
+        if (end > from) std::memset(mStorage->Elements() + from, 0, end - from);
+    }
+    if (done) {
+        mStorage->SetCountRaw(count);
+        std::memcpy(mStorage->Elements(), source, static_cast<size_t>(count) * stride);
+    }
+    other.ReadUnlock();
+    return done;
+}
+
 void FbxLayerChannelArray::CopyValuesFrom(const FbxLayerChannelArray& other)
 {
     if (&other == this) return;
@@ -694,6 +721,11 @@ void FbxLayerChannelArray::CopyValuesFrom(const FbxLayerChannelArray& other)
     int32_t count = other.GetCount();
     if (count < 0) count = 0;
     const int32_t own = mStorage->GetCount();
+    if (CopySameLayout(other, count, own)) {
+        WriteUnlock();
+        mStatus = kFbxArraySuccess;
+        return;
+    }
     bool sized = true;
     if (count > own) sized = mStorage->AppendZeroed(count - own);
     else mStorage->SetCountRaw(count);

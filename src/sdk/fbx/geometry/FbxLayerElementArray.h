@@ -239,6 +239,9 @@ protected:
     virtual void* ConvertedCopy(int32_t code, uint32_t& stride);
 
 private:
+    // CopyValuesFrom of an array of the same element type and stride holding at least count elements: one block
+    // copy under the other's read lock (the write lock held). False, nothing changed, where the general way must go.
+    bool CopySameLayout(const FbxLayerChannelArray& other, int32_t count, int32_t own);
     bool HasElement(int32_t index) const;
     // Copies element i into a destination of the code's type (raw or converted); false when it does not convert.
     bool ReadElement(int32_t index, void* destination, int32_t code) const;
