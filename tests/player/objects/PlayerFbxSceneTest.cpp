@@ -7,11 +7,12 @@
 // right, and a clean log; in the same run the document then shows the box's
 // twin, Blender's OBJ exports of the posed box at frames 0 and 15 as "3D
 // Object"s with the same camera, light and material, and each FBX frame
-// covers what its twin covers in about the same colours. A broken .fbx still plays and names the file it
-// could not load; an "FBX Scene" naming an Alembic, a COLLADA or a 3DS file
-// reads it through that format's reader of the FBX library (frames 0 and 15
-// against golden images, the Alembic cube moved right), and a truncated
-// Alembic archive is named while the other scenes play.
+// covers what its twin covers in about the same colours. A broken .fbx still
+// plays and names the file it could not load; an "FBX Scene" naming an
+// Alembic, a COLLADA or a 3DS file reads it through that format's reader of
+// the FBX library (frames 0 and 15 against golden images, the Alembic cube
+// moved right), and a truncated Alembic archive is named while the other
+// scenes play.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
