@@ -251,16 +251,19 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     std::lock_guard<std::mutex> lock(loading);
     Clear();
 
-    // The library reads from memory: the whole stream, once.
+    // The library reads from memory: the whole stream, once (a stream in
+    // memory already is read where it is).
     source.Seek(0, 0);
-    const uint64_t size = source.GetSize();
-    Core::MemStream memory;
-    {
+    Core::MemStream ownMemory;
+    auto* inMemory = dynamic_cast<Core::MemStream*>(&source);
+    if (!inMemory) {
+        const uint64_t size = source.GetSize();
         uint8_t* bytes = size ? new (std::nothrow) uint8_t[size] : nullptr;
         TESS_GUARD_FALSE(bytes || !size, Warning, kLogSource, "bytes", "Unable to open FBX File: out of memory");
         const uint64_t got = size ? source.Read(bytes, size) : 0;
-        memory.Open(bytes, got, true);
+        ownMemory.Open(bytes, got, true);
     }
+    Core::MemStream& memory = inMemory ? *inMemory : ownMemory;
 
     TESS_GUARD_FALSE(memory.GetSize() > 0, Warning, kLogSource, "", "Unable to open FBX File: the file is empty");
 

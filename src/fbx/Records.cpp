@@ -12,6 +12,7 @@
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxMeshElements.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/shading/FbxFileTexture.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Tessarine::TessarineFBX
 {
@@ -137,6 +139,21 @@ bool MaterialRecord::Read(const fbx::FbxSurfaceMaterial* material)
     return true;
 }
 
+namespace
+{
+// The elements of an array read where they lie: when they are of the type
+// asked for (a read copies them unchanged) and nothing holds the array. Null
+// otherwise: such reads go through GetAt.
+template <typename Element>
+const Element* ElementsInPlace(const fbx::FbxLayerChannelArray* array, int32_t code)
+{
+    if (!array || array->IsInUse() || array->GetElementType() != code) return nullptr;
+    const fbx::FbxLayerChannelStorage* storage = array->GetStorage();
+    if (!storage || storage->GetStride() != sizeof(Element)) return nullptr;
+    return reinterpret_cast<const Element*>(storage->Elements());
+}
+} // namespace
+
 bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
 {
     sdkMesh = mesh;
@@ -171,6 +188,11 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     const fbx::FbxVec4dChannel* normalElement = constMesh->NthNormalElement(0);
     const fbx::FbxLayerChannelArray* normalValues = normalElement ? normalElement->GetDirectArray() : nullptr;
     const int32_t normalCount = normalValues ? normalValues->GetCount() : 0;
+    // Every corner is addressed against the same polygons, through each element's address made once.
+    const fbx::FbxPolygonVertexSpace space = constMesh->PolygonVertexSpace();
+    std::optional<fbx::FbxElementAddress> normalAddress;
+    if (normalElement) normalAddress.emplace(normalElement);
+    const auto* normalData = ElementsInPlace<fbx::FbxVec4d>(normalValues, fbx::kFbxDouble4Type);
     for (int32_t p = 0; p < filePolygons; ++p) {
         const int32_t size = std::max(mesh->PolygonSize(p), 0);
         // The polygon's corners must lie within the mesh's corner list.
@@ -191,8 +213,12 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
             cornerNumbers.push_back(first + v);
             fbx::FbxVec4d n;
             int32_t index = -1;
-            if (!normalValues || !mesh->ElementValueIndex(normalElement, p, v, index) || index < 0
-                || index >= normalCount || !normalValues->GetAt(index, &n, fbx::kFbxDouble4Type))
+            if (!normalValues || !fbx::FbxResolveValueIndex(*normalAddress, space, p, v, index) || index < 0
+                || index >= normalCount)
+                n = fbx::FbxVec4d();
+            else if (normalData)
+                n = normalData[index];
+            else if (!normalValues->GetAt(index, &n, fbx::kFbxDouble4Type))
                 n = fbx::FbxVec4d();
             normals.push_back(float(n.x));
             normals.push_back(float(n.y));
@@ -219,13 +245,20 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         const fbx::FbxUVChannel* element = constMesh->UVElementByName(set.name.c_str());
         const fbx::FbxLayerChannelArray* values = element ? element->GetDirectArray() : nullptr;
         const int32_t valueCount = values ? values->GetCount() : 0;
+        std::optional<fbx::FbxElementAddress> address;
+        if (values) address.emplace(element);
+        const auto* uvData = ElementsInPlace<fbx::FbxVec2d>(values, fbx::kFbxDouble2Type);
         size_t r = 0;
         for (size_t k = 0; values && k < keptPolygons.size(); ++k) {
             for (int32_t v = 0; v < polygonSizes[k]; ++v, ++r) {
                 int32_t index = -1;
                 fbx::FbxVec2d uv;
-                if (!mesh->ElementValueIndex(element, keptPolygons[k], v, index) || index < 0 || index >= valueCount
-                    || !values->GetAt(index, &uv, fbx::kFbxDouble2Type))
+                if (!fbx::FbxResolveValueIndex(*address, space, keptPolygons[k], v, index) || index < 0
+                    || index >= valueCount)
+                    continue;
+                if (uvData)
+                    uv = uvData[index];
+                else if (!values->GetAt(index, &uv, fbx::kFbxDouble2Type))
                     continue;
                 set.uvs[2 * r] = float(uv.x);
                 set.uvs[2 * r + 1] = float(1.0 - uv.y);

@@ -215,12 +215,12 @@ def export_fbx(name, **options):
     bpy.ops.export_scene.fbx(filepath=os.path.join(OUT, name), **settings)
 
 
-def export_obj(name, frame, up="Y", forward="NEGATIVE_Z", materials=True):
+def export_obj(name, frame, up="Y", forward="NEGATIVE_Z", materials=True, groups=False):
     bpy.context.scene.frame_set(frame)
     bpy.ops.wm.obj_export(filepath=os.path.join(OUT, name), export_selected_objects=False, apply_modifiers=True,
                           export_eval_mode="DAG_EVAL_VIEWPORT", export_uv=True, export_normals=True,
                           export_materials=materials, path_mode="RELATIVE", export_triangulated_mesh=False,
-                          forward_axis=forward, up_axis=up, global_scale=1.0)
+                          export_object_groups=groups, forward_axis=forward, up_axis=up, global_scale=1.0)
 
 
 BOX_WEIGHTS = {
@@ -258,9 +258,10 @@ def make_box_files():
     edit_fbx("skinned_box_74.fbx", rename_texture)
     assert len(renamed) == 2, renamed
     # Blender's own evaluation of the pose, for the CPU skinning checks (default OBJ axes: Y up, -Z forward,
-    # the same axes as the FBX file's).
-    export_obj("skinned_box_frame00.obj", 0)
-    export_obj("skinned_box_frame15.obj", 15)
+    # the same axes as the FBX file's). They are also the player's twin of the FBX scene: the group line ("g")
+    # gives the faces their "usemtl" material in the OBJ road.
+    export_obj("skinned_box_frame00.obj", 0, groups=True)
+    export_obj("skinned_box_frame15.obj", 15, groups=True)
     # The rest box with Blender's axes (Z up, Y forward): the mesh points exactly as the FBX mesh stores them,
     # for the object road (which has no nodes to carry the root's axis change).
     export_obj("skinned_box_upz.obj", 0, up="Z", forward="Y")

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace Tessarine::fbx;
@@ -863,6 +864,75 @@ TEST(FbxFieldFileSections, StreamsWrittenAndRead)
     EXPECT_EQ(read.fileVersion, 7300);
     ASSERT_TRUE(reader.OpenProject());
     EXPECT_EQ(reader.FieldReadIntField("Answer", 0), 42);
+}
+
+// A stream that misstates its length, or cannot tell it (seeking from the end
+// refused): the reader still takes every byte it gives, and no more.
+class MisstatedLengthStream : public TessTest::FbxMemoryStream {
+public:
+    MisstatedLengthStream(std::string_view bytes, int64_t error, bool refuseEnd)
+        : FbxMemoryStream(bytes), mError(error), mRefuseEnd(refuseEnd)
+    {
+    }
+    int Seek(int64_t offset, int origin) override
+    {
+        if (origin != 2) return FbxMemoryStream::Seek(offset, origin);
+        return mRefuseEnd ? -1 : FbxMemoryStream::Seek(offset + mError, 2);
+    }
+
+private:
+    int64_t mError;
+    bool mRefuseEnd;
+};
+
+TEST(FbxFieldFileSections, StreamsOfAMisstatedOrUnknownLengthAreReadWhole)
+{
+    // Values that do not compress, so the file is several read chunks long.
+    std::vector<double> values(60000);
+    uint64_t state = 12345;
+    for (double& value : values) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        value = double(state >> 11) * 0x1p-53;
+    }
+    TessTest::FbxMemoryStream written;
+    FbxFieldFile writer(0, nullptr);
+    FbxFileHeaderRecord header;
+    header.fileVersion = 7300;
+    ASSERT_TRUE(writer.OpenStreamForWriteWithHeader(&written, nullptr, nullptr, true, false, &header));
+    writer.FieldWriteBegin("Values");
+    writer.FieldWriteDoubleArray(int(values.size()), values.data());
+    writer.FieldWriteEnd();
+    writer.FieldWriteIntField("Answer", 42);
+    ASSERT_TRUE(writer.CloseFile());
+    const std::vector<uint8_t>& bytes = written.Bytes();
+    ASSERT_GT(bytes.size(), size_t(4 * 65536));
+    const std::string_view file(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+    const struct {
+        const char* name;
+        int64_t error;
+        bool refuseEnd;
+    } kCases[] = {{"no length", 0, true},
+                  {"a length a byte short", -1, false},
+                  {"half the length", -int64_t(bytes.size() / 2), false},
+                  {"a length 100,000 bytes long", 100000, false},
+                  {"a length of zero", -int64_t(bytes.size()), false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MisstatedLengthStream stream(file, c.error, c.refuseEnd);
+        FbxFieldFile reader(0, nullptr);
+        FbxFileHeaderRecord read;
+        ASSERT_TRUE(reader.OpenStream(&stream, nullptr, nullptr, &read));
+        EXPECT_EQ(read.fileVersion, 7300);
+        ASSERT_TRUE(reader.OpenProject());
+        ASSERT_TRUE(reader.FieldReadBegin("Values"));
+        int count = 0;
+        const double* got = reader.FieldReadDoubleArray(count);
+        ASSERT_EQ(count, int(values.size()));
+        EXPECT_TRUE(std::equal(values.begin(), values.end(), got));
+        reader.FieldReadEnd();
+        EXPECT_EQ(reader.FieldReadIntField("Answer", 0), 42);
+    }
 }
 
 TEST(FbxFieldFileSections, EnginePathsMapToTheDisk)

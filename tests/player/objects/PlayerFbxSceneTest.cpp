@@ -4,14 +4,17 @@
 // box's top) and a document whose "Imported 3D Scene" shows it with "Scene
 // Scale" 0.01 before the document's camera, lit by a document light.
 // Frames 0 and 15 (half a second) against golden images, the box moved
-// right, and a clean log. A broken .fbx still plays and names the file it
-// could not load; an "FBX Scene" naming an Alembic, a COLLADA or a 3DS file
-// reads it through that format's reader of the FBX library (frames 0 and 15
-// against golden images, the Alembic cube moved right), and a truncated
-// Alembic archive is named while the other scenes play. An FBX scene whose
-// vertex caches and cached effect name PC2 and Maya caches plays, and the
-// log names each cache read (with the channel type the cache file gave) and
-// each one missing or broken.
+// right, and a clean log; in the same run the document then shows the box's
+// twin, Blender's OBJ exports of the posed box at frames 0 and 15 as "3D
+// Object"s with the same camera, light and material, and each FBX frame
+// covers what its twin covers in about the same colours. A broken .fbx still
+// plays and names the file it could not load; an "FBX Scene" naming an
+// Alembic, a COLLADA or a 3DS file reads it through that format's reader of
+// the FBX library (frames 0 and 15 against golden images, the Alembic cube
+// moved right), and a truncated Alembic archive is named while the other
+// scenes play. An FBX scene whose vertex caches and cached effect name PC2
+// and Maya caches plays, and the log names each cache read (with the channel
+// type the cache file gave) and each one missing or broken.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -49,13 +52,29 @@ protected:
     std::pair<std::string, std::string> Play(const std::string& name, const std::string& script, const Files& scenes,
                                              int frame, bool runInFolder = false)
     {
+        const std::vector<std::string> frames = PlayFrames(name, script, scenes, {0, frame}, runInFolder);
+        return {frames[0], frames[1]};
+    }
+
+    // Plays the project to the last of the frames (in rising order),
+    // saving the others on the way; each frame's path ("" when the program
+    // wrote none).
+    std::vector<std::string> PlayFrames(const std::string& name, const std::string& script, const Files& scenes,
+                                        const std::vector<int>& frames, bool runInFolder = false)
+    {
         Files files = {{"Tessarine.script", ReadPlayerData("objects/" + script)}};
         files.insert(files.end(), scenes.begin(), scenes.end());
-        const std::string last =
-                PlayFilesToFrame(m_folder, name, files, frame, m_output, " +automatedtestingalso 0", runInFolder);
-        if (last.empty()) return {"", ""};
-        const std::string first = "out-" + name + "/" + name + "-0.png";
-        return {m_folder.Exists(first) ? m_folder.Disk(first) : "", last};
+        std::string also;
+        for (size_t i = 0; i + 1 < frames.size(); ++i) also += " +automatedtestingalso " + std::to_string(frames[i]);
+        const std::string last = PlayFilesToFrame(m_folder, name, files, frames.back(), m_output, also, runInFolder);
+        std::vector<std::string> paths(frames.size());
+        if (last.empty()) return paths;
+        for (size_t i = 0; i + 1 < frames.size(); ++i) {
+            const std::string path = "out-" + name + "/" + name + "-" + std::to_string(frames[i]) + ".png";
+            if (m_folder.Exists(path)) paths[i] = m_folder.Disk(path);
+        }
+        paths.back() = last;
+        return paths;
     }
 
     NoDisplay m_noDisplay;
@@ -63,14 +82,65 @@ protected:
     std::string m_output;
 };
 
-TEST_F(PlayerFbxSceneGpuTest, TheSkinnedBoxPlaysAsTheGoldenFramesShow)
+// The files of the box document: the FBX scene and its twin, Blender's OBJ
+// exports of the posed box at frames 0 and 15 (one texture for both).
+Files BoxFiles(const std::string& scene)
 {
-    const auto [first, last] = Play("box", "fbx-box.script",
-                                    {{"scenes/box.fbx", Data("fbx/skinned_box_74.fbx")},
-                                     {"scenes/box_texture.png", Data("fbx/box_texture.png")}},
-                                    15);
-    ASSERT_FALSE(first.empty()) << m_output;
-    ASSERT_FALSE(last.empty()) << m_output;
+    return {{"scenes/box.fbx", scene},
+            {"scenes/box_texture.png", Data("fbx/box_texture.png")},
+            {"scenes/skinned_box_frame00.obj", Data("fbx/skinned_box_frame00.obj")},
+            {"scenes/skinned_box_frame00.mtl", Data("fbx/skinned_box_frame00.mtl")},
+            {"scenes/skinned_box_frame15.obj", Data("fbx/skinned_box_frame15.obj")},
+            {"scenes/skinned_box_frame15.mtl", Data("fbx/skinned_box_frame15.mtl")}};
+}
+
+// How a frame compares with its twin: the share of the covered pixels both
+// cover (of those either covers) and the mean colour of each one's covered
+// pixels.
+struct TwinMatch {
+    float overlap = 0.0f;
+    Rgb mean, twinMean;
+};
+
+TwinMatch MatchTwin(const std::string& png, const std::string& twin)
+{
+    const auto coverage = [](const std::string& path, Rgb& mean) {
+        std::vector<bool> covered(64 * 64, false);
+        long sum[3] = {0, 0, 0};
+        int count = 0;
+        for (const FramePixel& p : ReadFramePixels(path)) {
+            if (p.x < 0 || p.y < 0 || p.x >= 64 || p.y >= 64 || RgbNear(p.colour, {255, 0, 255}, 0)) continue;
+            covered[size_t(p.y * 64 + p.x)] = true;
+            sum[0] += p.colour.r;
+            sum[1] += p.colour.g;
+            sum[2] += p.colour.b;
+            ++count;
+        }
+        if (count > 0) mean = {int(sum[0] / count), int(sum[1] / count), int(sum[2] / count)};
+        return covered;
+    };
+    TwinMatch match;
+    const std::vector<bool> a = coverage(png, match.mean);
+    const std::vector<bool> b = coverage(twin, match.twinMean);
+    int both = 0, either = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        both += a[i] && b[i];
+        either += a[i] || b[i];
+    }
+    match.overlap = either > 0 ? float(both) / float(either) : 0.0f;
+    return match;
+}
+
+// The document shows the FBX scene for its first second, then its twin:
+// Blender's OBJ of the box posed at frame 0 (from frame 30) and at frame 15
+// (from frame 60), with the same camera, light and material.
+TEST_F(PlayerFbxSceneGpuTest, TheSkinnedBoxPlaysAsTheGoldenFramesAndItsObjTwinShow)
+{
+    const std::vector<std::string> frames =
+        PlayFrames("box", "fbx-box.script", BoxFiles(Data("fbx/skinned_box_74.fbx")), {0, 15, 45, 75});
+    for (const std::string& frame : frames) ASSERT_FALSE(frame.empty()) << m_output;
+    const std::string& first = frames[0];
+    const std::string& last = frames[1];
     EXPECT_TRUE(PngMatchesGolden("golden/player-fbx-box-0", first, {.tolerance = 2, .allowedPixels = 0}));
     EXPECT_TRUE(PngMatchesGolden("golden/player-fbx-box-15", last, {.tolerance = 2, .allowedPixels = 0}));
     // The rig slid half a unit right: the covered pixels' centre moved
@@ -80,6 +150,18 @@ TEST_F(PlayerFbxSceneGpuTest, TheSkinnedBoxPlaysAsTheGoldenFramesShow)
     ASSERT_GT(before.count, 0) << m_output;
     ASSERT_GT(after.count, 0) << m_output;
     EXPECT_GT(after.x, before.x + 1.0f) << m_output;
+    // Each frame covers what its twin covers and shows its colours: at
+    // least 85% of the pixels either covers are covered by both (0.95 at
+    // frame 0, 0.88 at frame 15: the bent top's edge pixels differ), and the
+    // covered pixels' mean colours lie within 12 levels a channel (the
+    // scene's box darkens towards its right edge, the OBJ's flat normals do
+    // not: 8 levels of red apart).
+    for (int pose = 0; pose < 2; ++pose) {
+        const TwinMatch match = MatchTwin(frames[size_t(pose)], frames[size_t(pose) + 2]);
+        SCOPED_TRACE(pose == 0 ? "frame 0" : "frame 15");
+        EXPECT_GE(match.overlap, 0.85f) << m_output;
+        ExpectRgbNear(match.mean, match.twinMean, 12, "mean colour");
+    }
     for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
 }
 
@@ -88,7 +170,7 @@ TEST_F(PlayerFbxSceneGpuTest, ABrokenFbxFileStillPlaysAndIsNamed)
     std::string scene = Data("fbx/skinned_box_74.fbx");
     ASSERT_GT(scene.size(), 64u);
     scene.resize(scene.size() / 3); // cut off in the middle of the objects
-    const auto [first, last] = Play("broken", "fbx-box.script", {{"scenes/box.fbx", scene}}, 1);
+    const auto [first, last] = Play("broken", "fbx-box.script", BoxFiles(scene), 1);
     EXPECT_FALSE(last.empty()) << m_output;
     // The reader's reason comes first, then the file it could not load.
     const size_t refused = m_output.find("unable to load FBX file: scenes\\box.fbx");

@@ -469,12 +469,15 @@ void FbxAnimCurveNode::Evaluate(double* values, FbxTickTime time)
             return;
         }
     }
-    for (uint32_t i = 0; i < channels; ++i) {
+    // One walk over the channels: each its first curve, else its own value.
+    uint32_t i = 0;
+    for (FbxObjectProperty channel = Channels.GetChild(); channel.IsValid() && i < channels;
+         channel = channel.GetSibling(), ++i) {
         const auto index = static_cast<int32_t>(i);
-        if (FbxAnimCurve* curve = GetCurve(index)) {
+        if (auto* curve = static_cast<FbxAnimCurve*>(channel.GetSrcObjectMatching(CurveQuery(), 0))) {
             values[i] = curve->Evaluate(time, index < mHintCount ? &mHints[index] : nullptr);
         } else {
-            values[i] = GetChannel(index).GetDouble();
+            values[i] = channel.GetDouble();
         }
     }
 }

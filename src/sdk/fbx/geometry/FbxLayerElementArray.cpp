@@ -70,7 +70,7 @@ int32_t FbxLayerChannelStorage::GetCapacityBlocks() const
 
 uint8_t* FbxLayerChannelStorage::Elements() const { return mBlock ? mBlock + kFbxLayerBlockHeadSize : nullptr; }
 
-bool FbxLayerChannelStorage::FitBlocks(int32_t blocks)
+bool FbxLayerChannelStorage::FitBlocks(int32_t blocks, bool zeroNew)
 {
     if (blocks < 1) blocks = 1;
     // The element count must stay a 32-bit int.
@@ -82,7 +82,7 @@ bool FbxLayerChannelStorage::FitBlocks(int32_t blocks)
     if (!block) return false;
     mBlock = block;
     auto* head = reinterpret_cast<FbxLayerBlockHead*>(mBlock);
-    if (blocks > oldCapacity) {
+    if (zeroNew && blocks > oldCapacity) {
         const size_t from = static_cast<size_t>(oldCapacity) * 4 * mStride;
         std::memset(Elements() + from, 0, static_cast<size_t>(blocks - oldCapacity) * 4 * mStride);
     }
@@ -91,10 +91,10 @@ bool FbxLayerChannelStorage::FitBlocks(int32_t blocks)
     return true;
 }
 
-bool FbxLayerChannelStorage::ReserveBlocks(int32_t blocks)
+bool FbxLayerChannelStorage::ReserveBlocks(int32_t blocks, bool zeroNew)
 {
     if (mBlock && GetCapacityBlocks() >= blocks) return true;
-    return FitBlocks(blocks);
+    return FitBlocks(blocks, zeroNew);
 }
 
 void FbxLayerChannelStorage::SetCountRaw(int32_t count)
@@ -109,7 +109,8 @@ bool FbxLayerChannelStorage::AppendZeroed(int32_t n)
     if (n > std::numeric_limits<int32_t>::max() - 3 - count) return false;
     const int32_t total = count + n;
     const int32_t blocks = total == 0 ? 1 : (total + 3) / 4;
-    if (!ReserveBlocks(blocks)) return false;
+    // The new space is cleared below with the rest.
+    if (!ReserveBlocks(blocks, false)) return false;
     // From the old end to the end of the capacity: bytes left behind by a shrink are cleared too.
     const size_t end = static_cast<size_t>(GetCapacityBlocks()) * 4 * mStride;
     const size_t from = static_cast<size_t>(count) * mStride;
@@ -505,7 +506,7 @@ bool FbxLayerChannelArray::SetCount(int32_t n)
     mStatus = kFbxArraySuccess;
     if (n < 0) n = 0;
     const int32_t oldCount = mStorage->GetCount();
-    const bool done = mStorage->FitBlocks(n == 0 ? 1 : n / 4 + (n % 4 != 0));
+    const bool done = mStorage->FitBlocks(n == 0 ? 1 : n / 4 + (n % 4 != 0), false);
     if (done) {
         // Everything from the smaller of the two counts on is zero: new elements and the space behind the count.
         const size_t stride = mStorage->GetStride();
@@ -681,6 +682,33 @@ void FbxLayerChannelArray::ReplaceStorage(FbxLayerChannelStorage* storage)
     mStorage = storage;
 }
 
+bool FbxLayerChannelArray::CopySameLayout(const FbxLayerChannelArray& other, int32_t count, int32_t own)
+{
+    const uint32_t stride = mStorage->GetStride();
+    if (count <= 0 || other.mElementType != mElementType || !other.mStorage || other.mStorage->GetStride() != stride
+        || other.mStorage->GetCount() < count || !other.ReadLock())
+        return false;
+    const uint8_t* source = other.mStorage->Elements();
+    bool done = source != nullptr;
+    if (done && count > own) {
+        // As AppendZeroed, but the elements about to be copied over are not zeroed first: of the new space only
+        // what lies behind the count is. Space that cannot be had leaves the array as it was, as there.
+        if (count > std::numeric_limits<int32_t>::max() - 3 || !mStorage->ReserveBlocks((count + 3) / 4, false)) {
+            other.ReadUnlock();
+            return true;
+        }
+        const size_t end = static_cast<size_t>(mStorage->GetCapacityBlocks()) * 4 * stride;
+        const size_t from = static_cast<size_t>(count) * stride;
+        if (end > from) std::memset(mStorage->Elements() + from, 0, end - from);
+    }
+    if (done) {
+        mStorage->SetCountRaw(count);
+        std::memcpy(mStorage->Elements(), source, static_cast<size_t>(count) * stride);
+    }
+    other.ReadUnlock();
+    return done;
+}
+
 void FbxLayerChannelArray::CopyValuesFrom(const FbxLayerChannelArray& other)
 {
     if (&other == this) return;
@@ -693,6 +721,11 @@ void FbxLayerChannelArray::CopyValuesFrom(const FbxLayerChannelArray& other)
     int32_t count = other.GetCount();
     if (count < 0) count = 0;
     const int32_t own = mStorage->GetCount();
+    if (CopySameLayout(other, count, own)) {
+        WriteUnlock();
+        mStatus = kFbxArraySuccess;
+        return;
+    }
     bool sized = true;
     if (count > own) sized = mStorage->AppendZeroed(count - own);
     else mStorage->SetCountRaw(count);
@@ -835,7 +868,7 @@ void FbxLayerChannelArray::UnlockData(void** pointer, int32_t code)
             // Rebuild the elements from the view.
             if (WriteLock(true)) {
                 const int32_t blocks = head.count == 0 ? 1 : head.count / 4 + (head.count % 4 != 0);
-                if (mStorage->FitBlocks(blocks)) {
+                if (mStorage->FitBlocks(blocks, false)) {
                     const size_t stride = mStorage->GetStride();
                     std::memset(mStorage->Elements(), 0, static_cast<size_t>(blocks) * 4 * stride);
                     mStorage->SetCountRaw(head.count);

@@ -70,11 +70,12 @@ public:
     uint8_t* Elements() const;
     uint8_t* ElementAt(int32_t index) const { return Elements() + static_cast<size_t>(index) * mStride; }
 
-    // Grows the capacity to at least `blocks` blocks (zero-filling the new space); false when memory runs out
-    // or the size cannot be represented, the block unchanged.
-    bool ReserveBlocks(int32_t blocks);
-    // Reallocates to exactly `blocks` blocks (at least one), zeroing new space; the count is clipped.
-    bool FitBlocks(int32_t blocks);
+    // Grows the capacity to at least `blocks` blocks (zero-filling the new space unless the caller writes it
+    // itself); false when memory runs out or the size cannot be represented, the block unchanged.
+    bool ReserveBlocks(int32_t blocks, bool zeroNew = true);
+    // Reallocates to exactly `blocks` blocks (at least one), zeroing new space unless the caller writes it
+    // itself; the count is clipped.
+    bool FitBlocks(int32_t blocks, bool zeroNew = true);
     // Sets the count without touching the bytes (the capacity must hold it).
     void SetCountRaw(int32_t count);
     // Appends n zeroed elements, growing to ceil((count + n) / 4) blocks; false when memory runs out.
@@ -238,6 +239,9 @@ protected:
     virtual void* ConvertedCopy(int32_t code, uint32_t& stride);
 
 private:
+    // CopyValuesFrom of an array of the same element type and stride holding at least count elements: one block
+    // copy under the other's read lock (the write lock held). False, nothing changed, where the general way must go.
+    bool CopySameLayout(const FbxLayerChannelArray& other, int32_t count, int32_t own);
     bool HasElement(int32_t index) const;
     // Copies element i into a destination of the code's type (raw or converted); false when it does not convert.
     bool ReadElement(int32_t index, void* destination, int32_t code) const;

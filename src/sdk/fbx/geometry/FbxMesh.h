@@ -268,6 +268,9 @@ public:
     // The direct-array index of an element's value for a polygon vertex, through the mapping and reference
     // modes (-1 where the index array holds -1); false, with -1, when the vertex cannot be addressed.
     bool ElementValueIndex(const FbxLayerChannel* element, int32_t polygon, int32_t position, int32_t& index) const;
+    // What ElementValueIndex resolves against (FbxResolveValueIndex), for readers addressing many polygon
+    // vertices of one element: valid while the polygons are not changed.
+    struct FbxPolygonVertexSpace PolygonVertexSpace() const;
     // A UV element's value for a polygon vertex; true without a value for an unmapped vertex when
     // `acceptUnmapped`; false when the vertex cannot be addressed or the index is outside the values.
     bool GetPolygonVertexElementValue(const FbxLayerChannel* element, int32_t polygon, int32_t position,

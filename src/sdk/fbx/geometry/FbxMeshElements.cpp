@@ -87,14 +87,18 @@ bool FbxResolveValueIndex(const FbxElementAddress& address, const FbxPolygonVert
 
 // ---------------------------------------------------------------- addressing and getters
 
+FbxPolygonVertexSpace FbxMesh::PolygonVertexSpace() const
+{
+    return FbxPolygonVertexSpace{m_polygons.GetData(), m_polygons.GetCount(), m_polygonVertices.GetData(),
+                                 m_polygonVertices.GetCount(), GetControlPointsCount()};
+}
+
 bool FbxMesh::ElementValueIndex(const FbxLayerChannel* element, int32_t polygon, int32_t position, int32_t& index) const
 {
     index = -1;
     if (!element) return false;
     const FbxElementAddress address(element);
-    const FbxPolygonVertexSpace space{m_polygons.GetData(), m_polygons.GetCount(), m_polygonVertices.GetData(),
-                                      m_polygonVertices.GetCount(), GetControlPointsCount()};
-    return FbxResolveValueIndex(address, space, polygon, position, index);
+    return FbxResolveValueIndex(address, PolygonVertexSpace(), polygon, position, index);
 }
 
 bool FbxMesh::GetPolygonVertexElementValue(const FbxLayerChannel* element, int32_t polygon, int32_t position,

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -44,6 +45,7 @@ struct FbxFieldFile::BlockLevel {
     size_t currentIndex = 0;
     size_t valueCursor = 0;
     std::deque<std::vector<uint8_t>> arrays;
+    std::deque<std::unique_ptr<uint8_t[]>> inflated;
     std::deque<std::string> texts;
 
     NameList* Find(const char* name)
@@ -64,6 +66,7 @@ struct FbxFieldFile::BlockLevel {
     void DropFieldStorage()
     {
         arrays.clear();
+        inflated.clear();
         texts.clear();
     }
 };
@@ -147,18 +150,41 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
     if (!stream) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
     if (stream->GetState() != FbxStream::StateOpen && !stream->Open(streamData))
         return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
+    // The stream's length, where it tells it, sizes the image once and the bytes are read straight into it;
+    // a stream that says nothing (or less than it holds) still gives all it has, the image growing as needed.
+    int64_t length = -1;
+    if (stream->Seek(0, SEEK_END) == 0) length = stream->GetPosition();
     stream->Seek(0, SEEK_SET);
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    for (;;) {
-        const size_t got = stream->Read(chunk, sizeof(chunk));
-        if (got == 0 || got > sizeof(chunk)) break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
+    constexpr size_t kChunk = 65536;
+    size_t capacity = length > 0 && static_cast<uint64_t>(length) < SIZE_MAX - 1 ? static_cast<size_t>(length) : kChunk;
+    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[capacity + 1]);
+    if (!image && capacity > kChunk) {
+        // A length no memory holds: the stream may have misreported it.
+        capacity = kChunk;
+        image.reset(new (std::nothrow) uint8_t[capacity + 1]);
     }
-    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[bytes.size() + 1]);
     if (!image) return Fail(FbxErrorState::InsufficientMemory, "Out of memory %s", mFileName.GetChars());
-    if (!bytes.empty()) std::memcpy(image.get(), bytes.data(), bytes.size());
-    return LoadImage(std::move(image), bytes.size(), header);
+    size_t size = 0;
+    for (;;) {
+        if (size == capacity) {
+            // Full: one byte more tells whether the stream has ended.
+            uint8_t probe = 0;
+            const size_t more = stream->Read(&probe, 1);
+            if (more != 1) break;
+            const size_t grown = capacity > SIZE_MAX / 4 ? 0 : capacity * 2;
+            std::unique_ptr<uint8_t[]> larger(grown ? new (std::nothrow) uint8_t[grown + 1] : nullptr);
+            if (!larger) return Fail(FbxErrorState::InsufficientMemory, "Out of memory %s", mFileName.GetChars());
+            std::memcpy(larger.get(), image.get(), size);
+            larger[size++] = probe;
+            image = std::move(larger);
+            capacity = grown;
+        }
+        const size_t room = std::min(capacity - size, kChunk * 256);
+        const size_t got = stream->Read(image.get() + size, room);
+        if (got == 0 || got > room) break;
+        size += got;
+    }
+    return LoadImage(std::move(image), size, header);
 }
 
 bool FbxFieldFile::LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxFileHeaderRecord* header)
@@ -653,6 +679,16 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
         && value->storedSize == static_cast<uint64_t>(value->count) * static_cast<uint64_t>(width)) {
         count = static_cast<int>(value->count);
         return value->data;
+    }
+    if (same && type != 'b' && value->count > 0) {
+        // The elements as stored, inflated straight into memory the level keeps (not zeroed first: every byte is
+        // written).
+        uint64_t size = 0;
+        if (!FbxFieldArraySize(*value, size, mStatus, mFileName.GetChars())) return kEmptyArray;
+        std::unique_ptr<uint8_t[]> bytes(new uint8_t[static_cast<size_t>(size)]);
+        if (!FbxFieldArrayBytesInto(*value, bytes.get(), size, mStatus, mFileName.GetChars())) return kEmptyArray;
+        count = static_cast<int>(value->count);
+        return level->inflated.emplace_back(std::move(bytes)).get();
     }
     std::vector<uint8_t> stored;
     if (!FbxFieldArrayBytes(*value, stored, mStatus, mFileName.GetChars())) return kEmptyArray;

@@ -135,21 +135,28 @@ bool ReportCorrupted(FbxErrorState* status, const char* fileName)
 
 } // namespace
 
-bool FbxFieldArrayBytes(const FbxFieldValue& value, std::vector<uint8_t>& out, FbxErrorState* status,
-                        const char* fileName)
+bool FbxFieldArraySize(const FbxFieldValue& value, uint64_t& size, FbxErrorState* status, const char* fileName)
 {
-    out.clear();
+    size = 0;
     const int width = FbxFieldTypeWidth(value.type);
     if (!value.IsArray() || width == 0) return ReportCorrupted(status, fileName);
-    const uint64_t size = static_cast<uint64_t>(value.count) * static_cast<uint64_t>(width);
+    const uint64_t bytes = static_cast<uint64_t>(value.count) * static_cast<uint64_t>(width);
     if (value.encoding == 0) {
-        if (value.storedSize != size) return ReportCorrupted(status, fileName);
-        out.assign(value.data, value.data + size);
+        if (value.storedSize != bytes) return ReportCorrupted(status, fileName);
+    } else if (value.encoding != 1 || bytes > value.storedSize * kInflateRatioBound + 64) {
+        return ReportCorrupted(status, fileName);
+    }
+    size = bytes;
+    return true;
+}
+
+bool FbxFieldArrayBytesInto(const FbxFieldValue& value, uint8_t* out, uint64_t size, FbxErrorState* status,
+                            const char* fileName)
+{
+    if (value.encoding == 0) {
+        if (size > 0) std::memcpy(out, value.data, static_cast<size_t>(size));
         return true;
     }
-    if (value.encoding != 1) return ReportCorrupted(status, fileName);
-    if (size > value.storedSize * kInflateRatioBound + 64) return ReportCorrupted(status, fileName);
-    out.resize(static_cast<size_t>(size));
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return ReportCorrupted(status, fileName);
     uint8_t extra = 0;
@@ -168,7 +175,7 @@ bool FbxFieldArrayBytes(const FbxFieldValue& value, std::vector<uint8_t>& out, F
         }
         if (produced < size) {
             const uint64_t want = size - produced;
-            stream.next_out = out.data() + produced;
+            stream.next_out = out + produced;
             stream.avail_out = static_cast<uInt>(want > (1u << 30) ? (1u << 30) : want);
         } else {
             // Everything expected is there: one byte more must not come.
@@ -187,9 +194,24 @@ bool FbxFieldArrayBytes(const FbxFieldValue& value, std::vector<uint8_t>& out, F
         if (ok && !ended && got == 0 && stream.avail_in == 0 && inputLeft == 0) ok = false;
     }
     inflateEnd(&stream);
-    if (!ok || produced != size) {
+    if (!ok || produced != size) return ReportCorrupted(status, fileName);
+    return true;
+}
+
+bool FbxFieldArrayBytes(const FbxFieldValue& value, std::vector<uint8_t>& out, FbxErrorState* status,
+                        const char* fileName)
+{
+    out.clear();
+    uint64_t size = 0;
+    if (!FbxFieldArraySize(value, size, status, fileName)) return false;
+    if (value.encoding == 0) {
+        out.assign(value.data, value.data + size);
+        return true;
+    }
+    out.resize(static_cast<size_t>(size));
+    if (!FbxFieldArrayBytesInto(value, out.data(), size, status, fileName)) {
         out.clear();
-        return ReportCorrupted(status, fileName);
+        return false;
     }
     return true;
 }

@@ -119,6 +119,12 @@ private:
 // many bytes. A stream too short to ever inflate to count x width bytes is refused before anything is allocated.
 bool FbxFieldArrayBytes(const FbxFieldValue& value, std::vector<uint8_t>& out, FbxErrorState* status,
                         const char* fileName);
+// The byte size of an array value's elements (count x width), checked as FbxFieldArrayBytes checks it (false and
+// status 7 when the value cannot give them), before anything is allocated.
+bool FbxFieldArraySize(const FbxFieldValue& value, uint64_t& size, FbxErrorState* status, const char* fileName);
+// FbxFieldArrayBytes into memory of the caller's holding the size FbxFieldArraySize gave (nothing else written).
+bool FbxFieldArrayBytesInto(const FbxFieldValue& value, uint8_t* out, uint64_t size, FbxErrorState* status,
+                            const char* fileName);
 
 // Compares two record trees value by value (arrays by their elements, inflated); for tests and round trips.
 bool FbxFieldRecordsEqual(const std::vector<FbxFieldRecord>& a, const std::vector<FbxFieldRecord>& b);

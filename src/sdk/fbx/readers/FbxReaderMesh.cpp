@@ -23,6 +23,7 @@
 #include "sdk/fbx/readers/FbxReaderProperties.h"
 #include "sdk/fbx/shading/FbxLayeredTexture.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -86,10 +87,18 @@ void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill)
     if (array == nullptr) return;
     array->Clear();
     if (count <= 0) return;
-    // The storage zeroes a new block once as it makes it; Resize would zero the same bytes a second time, which
-    // on large arrays costs as much as filling them. The array was just cleared, so only a lock can be in the way.
+    // Every element is written below: of the new space only what lies behind the count is zeroed (Resize, or
+    // zeroing the block as it is made, would write the same bytes once more, which on large arrays costs as much
+    // as filling them). The array was just cleared, so only a lock can be in the way.
     FbxLayerChannelStorage* storage = array->GetStorage();
-    if (storage == nullptr || array->IsInUse() || !storage->FitBlocks(count / 4 + (count % 4 != 0))) return;
+    if (storage == nullptr || array->IsInUse()) return;
+    const int32_t oldCapacity = storage->GetCapacityBlocks();
+    const int32_t blocks = count / 4 + (count % 4 != 0);
+    if (!storage->FitBlocks(blocks, false)) return;
+    const size_t stride = storage->GetStride();
+    const size_t tail = static_cast<size_t>(std::max(count, oldCapacity * 4)) * stride;
+    const size_t end = static_cast<size_t>(blocks) * 4 * stride;
+    if (end > tail) std::memset(storage->Elements() + tail, 0, end - tail);
     storage->SetCountRaw(count);
     // The read-write lock hands the zeroed elements out as they are.
     void* data = array->LockData(3, array->GetElementType());
