@@ -228,7 +228,8 @@ TEST(SceneGraphNodeTest, NodeUnderTwoParentsRendersOncePerPath)
     // The registry holds both paths: root, parent, node.
     const TransformPathEntry& entry = context.m_transformPaths.GetEntry(shared.GetPathIndex(1));
     ASSERT_EQ(entry.length, 3);
-    BaseNode* const* path = context.m_transformPaths.GetPathNodes(shared.GetPathIndex(1));
+    const std::vector<BaseNode*> path = context.m_transformPaths.GetPath(shared.GetPathIndex(1));
+    ASSERT_EQ(path.size(), 3u);
     EXPECT_EQ(path[0], &root);
     EXPECT_EQ(path[1], &right);
     EXPECT_EQ(path[2], &shared);
