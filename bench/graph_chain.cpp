@@ -3,9 +3,11 @@
 // or parents first (a load rebuilds a layer's graph several times before its
 // first frames); ordering many nodes by their graph positions with many
 // equal heights (the exchange sort's order, computed in n log n, beside the
-// pairwise sort itself); and the public depth and loop walk from every node
+// pairwise sort itself); the public depth and loop walk from every node
 // of a chain in turn, as rebuilds walked the nodes the root does not reach
-// before they kept the heights of what they had walked.
+// before they kept the heights of what they had walked; and a frame's
+// record of every instance's path down a chain as deep as the graph keeps
+// (2,048 levels), beside the whole-path copies the record made before.
 
 #include "fxbase/GraphTestSupport.h"
 
@@ -14,6 +16,7 @@
 #include "fxbase/effect/RenderGraphBuilder.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/HierarchyDepth.h"
+#include "scenegraph/RenderContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -152,6 +155,61 @@ BENCHMARK(BM_RebuildLongChain)
     ->Args({50000, 1})
     ->Args({50000, 0})
     ->Unit(benchmark::kMillisecond);
+
+// A chain of plain nodes, each the only child of the one before, ready to
+// render (every node in range, one instance each).
+std::vector<SG::BaseNode> RenderableChain(size_t count)
+{
+    std::vector<SG::BaseNode> chain(count);
+    for (SG::BaseNode& node : chain) {
+        node.m_startTime = 0;
+        node.m_endTime = 1000000;
+    }
+    for (size_t k = 0; k + 1 < count; ++k) chain[k].AddChild(&chain[k + 1]);
+    chain[0].ResetInstanceCounts(nullptr);
+    chain[0].Initialise(nullptr);
+    return chain;
+}
+
+// One frame's update and render traversal of the chain: each node records
+// its instance and the path above it in the context's registry.
+void BM_TransformPathsChain(benchmark::State& state)
+{
+    Tessarine::Core::SetLogCallback(&Quiet);
+    std::vector<SG::BaseNode> chain = RenderableChain(size_t(state.range(0)));
+    SG::RenderContext context;
+    for (auto _ : state) {
+        context.BeginFrame();
+        chain[0].Update(nullptr, &context, nullptr);
+        chain[0].RenderHierarchy(nullptr, &context, nullptr);
+        benchmark::DoNotOptimize(context.m_transformPaths.GetCount());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_TransformPathsChain)->Arg(2048)->Unit(benchmark::kMillisecond);
+
+// The same paths copied whole, one after another, as each instance's
+// record held its own copy of the path before: n * (n + 1) / 2 nodes a frame.
+void BM_CopiedTransformPaths(benchmark::State& state)
+{
+    const int32_t count = int32_t(state.range(0));
+    std::vector<SG::BaseNode> chain(static_cast<size_t>(count));
+    Tessarine::DynamicArray<SG::BaseNode*> path;
+    Tessarine::DynamicArray<SG::BaseNode*> copies;
+    for (auto _ : state) {
+        path.SetCount(0);
+        copies.SetCount(0);
+        for (int32_t level = 0; level < count; ++level) {
+            for (SG::BaseNode* node : path) copies.PushBack(node);
+            copies.PushBack(&chain[size_t(level)]);
+            path.PushBack(&chain[size_t(level)]);
+        }
+        benchmark::DoNotOptimize(copies.GetItems());
+    }
+    state.counters["copied MB"] = double(copies.GetCount()) * sizeof(SG::BaseNode*) / 1e6;
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_CopiedTransformPaths)->Arg(2048)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -413,26 +413,32 @@ bool DocumentPlayer::WarmUp()
     // the frame's clear to black drops: only each scene's first render
     // rasterizes, the repeats do not, which on a CPU rasterizer were most
     // of the start of a large frame.
+    // A quit request (SIGINT, SIGTERM) stops the warm-up at its next step:
+    // a long document takes a good part of a second for each.
     FXBase::Document::SetCurrentDocument(m_document);
     Core::BaseRenderDevice* device = m_application ? m_application->GetRenderDevice() : nullptr;
     if (device && m_document && device->BeginFrame()) {
         for (int32_t pass = 0; pass < 4 && !Platform::IsQuitRequested(); ++pass) {
-            for (int32_t s = 0; s < m_document->GetNumScenes(); ++s) {
+            for (int32_t s = 0; s < m_document->GetNumScenes() && !Platform::IsQuitRequested(); ++s) {
                 FXBase::Scene* scene = m_document->GetScene(s);
-                for (int32_t l = 0; l < scene->GetNumLayers(); ++l) {
+                for (int32_t l = 0; l < scene->GetNumLayers() && !Platform::IsQuitRequested(); ++l) {
                     FXBase::Layer* layer = scene->GetLayer(l);
+                    // The node maps rebuild the graph of a root that has its
+                    // run-time scene; nothing changes before a second build.
                     layer->RebuildNodeMaps();
-                    if (FXBase::Node* root = layer->FindRootNode(); root && layer->GetVisible()) root->RebuildGraph();
+                    FXBase::Node* root = layer->FindRootNode();
+                    if (root && layer->GetVisible() && !root->GetRootScene()) root->RebuildGraph();
                 }
             }
-            for (int32_t s = 0; s < m_document->GetNumScenes(); ++s) {
+            for (int32_t s = 0; s < m_document->GetNumScenes() && !Platform::IsQuitRequested(); ++s) {
                 FXBase::Scene* scene = m_document->GetScene(s);
-                for (int32_t l = 0; l < scene->GetNumLayers(); ++l) {
+                for (int32_t l = 0; l < scene->GetNumLayers() && !Platform::IsQuitRequested(); ++l) {
                     FXBase::Layer* layer = scene->GetLayer(l);
                     if (!layer->GetVisible()) continue;
                     FXBase::UpdateContext update;
                     layer->Update(update);
                 }
+                if (Platform::IsQuitRequested()) break;
                 {
                     // A scene's first render draws its pixels: what a node
                     // draws once and keeps (a layer that updates no more)
@@ -441,19 +447,20 @@ bool DocumentPlayer::WarmUp()
                     if (pass > 0) repeat.emplace();
                     PrepareAndPark(scene);
                 }
+                if (Platform::IsQuitRequested()) break;
                 const UnrasterizedDraws repeats;
                 FXBase::FrameRenderInfo render;
                 scene->Render(render);
                 PrepareAndPark(scene);
             }
-            if (m_application) m_application->OnLoadingProgress(nullptr, 1.0f);
+            if (m_application && !Platform::IsQuitRequested()) m_application->OnLoadingProgress(nullptr, 1.0f);
         }
         // Black frames to present while the main loop starts (a begun
         // frame has its depth and stencil cleared already).
         const Core::Colour black(0.0f, 0.0f, 0.0f, 1.0f);
         device->ClearTarget(black);
         device->EndFrame();
-        for (int32_t i = 0; i < 8; ++i) {
+        for (int32_t i = 0; i < 8 && !Platform::IsQuitRequested(); ++i) {
             if (device->BeginFrame()) {
                 device->ClearTarget(black);
                 device->EndFrame();

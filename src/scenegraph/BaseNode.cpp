@@ -258,8 +258,8 @@ void BaseNode::RenderNode(BaseNode* parent, RenderContext* context, BaseRenderMa
     }
     ++m_pathsThisFrame;
 
-    const int32_t index = context->m_transformPaths.Append(m_worldMatrix, context->m_nodePath, this,
-                                                           context->m_time, context->m_deltaTime);
+    const int32_t index = context->m_transformPaths.AppendBelowOpenPath(m_worldMatrix, context->m_nodePath, this,
+                                                                        context->m_time, context->m_deltaTime);
     m_pathIndices.PushBack(index);
 
     m_rendered = 1;

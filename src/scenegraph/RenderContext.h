@@ -55,13 +55,23 @@ public:
     void GetCameraState(CameraState& out) const;
     void SetCameraState(const CameraState& state);
 
-    void PushNode(BaseNode* node) { m_nodePath.PushBack(node); }
+    // The node path; the instance registry follows it level by level.
+    void PushNode(BaseNode* node)
+    {
+        m_nodePath.PushBack(node);
+        m_transformPaths.Enter();
+    }
     void PopNode()
     {
         if (m_nodePath.GetCount() > 0)
             m_nodePath.SetCount(m_nodePath.GetCount() - 1);
+        m_transformPaths.Leave();
     }
-    void ClearNodePath() { m_nodePath.SetCount(0); }
+    void ClearNodePath()
+    {
+        m_nodePath.SetCount(0);
+        m_transformPaths.LeaveAll();
+    }
 
     // Object state.
     Core::Matrix44 m_world;

@@ -10,6 +10,7 @@
 #include <js/TypeDecls.h>
 
 #include <memory>
+#include <string>
 
 namespace Tessarine::V8 {
 
@@ -27,6 +28,10 @@ public:
     // context has no engine realm.
     V8BaseScript* CompileScript(const char* source) override;
 
+    // The name records give the scripts of this context (their file's).
+    void SetScriptName(const std::string& name) { m_scriptName = name; }
+    const std::string& GetScriptName() const { return m_scriptName; }
+
     // False when the engine could not make the realm.
     bool IsValid() const;
     // The realm's global object (null when not valid).
@@ -37,6 +42,7 @@ private:
 
     struct Handles;
     std::unique_ptr<Handles> m_handles;
+    std::string m_scriptName;
 };
 
 } // namespace Tessarine::V8

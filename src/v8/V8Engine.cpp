@@ -1,13 +1,18 @@
 #include "v8/V8Engine.h"
 
 #include "core/system/LogMessage.h"
+#include "platform/os/QuitRequest.h"
 
 #include <js/Context.h>
 #include <js/Initialization.h>
 #include <js/Stack.h>
 #include <jsapi.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace Tessarine::V8 {
@@ -20,9 +25,62 @@ constexpr uint32_t kMaxHeapBytes = 256u << 20;
 // well inside the main thread's stack.
 constexpr size_t kStackQuota = 1u << 20;
 
+// How often the watching thread looks for a quit request while a script runs.
+constexpr std::chrono::milliseconds kQuitLook(20);
+
 JSContext* g_context = nullptr;
 bool g_failed = false;
 std::thread::id g_thread;
+
+// The watch over running scripts: the runs under way, and whether the
+// engine has been asked to interrupt the current outermost one.
+struct QuitWatch {
+    std::mutex mutex;
+    std::condition_variable wake;
+    int runs = 0;
+    bool interruptAsked = false;
+    bool stop = false;
+    std::thread thread;
+    // Scripts the quit request has stopped, and whether the record is written.
+    std::atomic<unsigned> stops{0};
+    bool told = false;
+};
+QuitWatch g_watch;
+
+// On the engine's thread, at the script's next interrupt check: a false
+// answer ends the script, uncatchably. Other interrupts (the engine's own)
+// go on.
+bool OnInterrupt(JSContext*)
+{
+    if (!Platform::IsQuitRequested()) return true;
+    g_watch.stops.fetch_add(1, std::memory_order_relaxed);
+    return false;
+}
+
+void WatchForQuit()
+{
+    std::unique_lock<std::mutex> lock(g_watch.mutex);
+    while (!g_watch.stop) {
+        g_watch.wake.wait(lock, [] { return g_watch.stop || g_watch.runs > 0; });
+        if (g_watch.stop) break;
+        if (!g_watch.interruptAsked && Platform::IsQuitRequested()) {
+            // Safe from any thread: the engine notes it and checks on its own.
+            JS_RequestInterruptCallback(g_context);
+            g_watch.interruptAsked = true;
+        }
+        g_watch.wake.wait_for(lock, kQuitLook, [] { return g_watch.stop || g_watch.runs == 0; });
+    }
+}
+
+void StopWatching()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_watch.mutex);
+        g_watch.stop = true;
+    }
+    g_watch.wake.notify_all();
+    if (g_watch.thread.joinable()) g_watch.thread.join();
+}
 
 // At exit the engine is shut down before the library's own static teardown,
 // which otherwise finds the engine's locks still in use and stops the
@@ -30,6 +88,7 @@ std::thread::id g_thread;
 void ShutDownAtExit()
 {
     if (!g_context) return;
+    StopWatching();
     JS_DestroyContext(g_context);
     g_context = nullptr;
     g_failed = true;
@@ -52,9 +111,12 @@ JSContext* V8Engine::Get()
     JS_SetNativeStackQuota(context, kStackQuota);
     TESS_GUARD_NULL(JS::InitSelfHostedCode(context), Error, kSource, "InitSelfHostedCode",
                     "Javascript: the script engine could not start");
+    TESS_GUARD_NULL(JS_AddInterruptCallback(context, &OnInterrupt), Error, kSource, "JS_AddInterruptCallback",
+                    "Javascript: the script engine could not start");
     g_context = context;
     g_thread = std::this_thread::get_id();
     g_failed = false;
+    g_watch.thread = std::thread(&WatchForQuit);
     std::atexit(&ShutDownAtExit);
     return g_context;
 }
@@ -62,6 +124,37 @@ JSContext* V8Engine::Get()
 bool V8Engine::IsRunning()
 {
     return g_context != nullptr;
+}
+
+ScriptRun::ScriptRun() : m_stopsBefore(g_watch.stops.load(std::memory_order_relaxed))
+{
+    if (!g_context) return;
+    {
+        std::lock_guard<std::mutex> lock(g_watch.mutex);
+        if (g_watch.runs++ == 0) g_watch.interruptAsked = false;
+    }
+    g_watch.wake.notify_all();
+}
+
+ScriptRun::~ScriptRun()
+{
+    if (!g_context) return;
+    {
+        std::lock_guard<std::mutex> lock(g_watch.mutex);
+        --g_watch.runs;
+    }
+    g_watch.wake.notify_all();
+}
+
+bool ScriptRun::StoppedByQuit(const char* scriptName)
+{
+    if (g_watch.stops.load(std::memory_order_relaxed) == m_stopsBefore) return false;
+    if (!g_watch.told) {
+        g_watch.told = true;
+        TESS_LOG(Core::LogLevel::Warning, kSource, "") << "Javascript: script \"" << (scriptName ? scriptName : "")
+                                                       << "\" stopped, the player is quitting";
+    }
+    return true;
 }
 
 } // namespace Tessarine::V8

@@ -3,6 +3,12 @@
 // thread, made with the first script context that needs it and kept until
 // the process exits (it is shut down then, after everything else). Everything
 // that calls into scripts runs on that thread.
+//
+// A quit request (SIGINT, SIGTERM) stops a script that is running: while a
+// script runs, a watching thread looks for the request and, when it comes,
+// asks the engine to interrupt the script, which then ends as an uncatchable
+// termination at its next loop or call. A script in an endless loop so no
+// longer keeps the player from quitting.
 
 struct JSContext;
 
@@ -15,6 +21,25 @@ public:
     static JSContext* Get();
     // Whether the engine has been started (and so may hold handles).
     static bool IsRunning();
+};
+
+// One run of script code (top-level code or an entry call) on the engine's
+// thread, for as long as it lives: a quit request during it stops the
+// script. Runs may nest.
+class ScriptRun {
+public:
+    ScriptRun();
+    ~ScriptRun();
+
+    ScriptRun(const ScriptRun&) = delete;
+    ScriptRun& operator=(const ScriptRun&) = delete;
+
+    // Whether a quit request stopped the script during this run; the first
+    // run that sees it writes one record naming the script.
+    bool StoppedByQuit(const char* scriptName);
+
+private:
+    unsigned m_stopsBefore = 0;
 };
 
 } // namespace Tessarine::V8

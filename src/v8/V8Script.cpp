@@ -78,8 +78,9 @@ bool V8Script::Run()
     JSAutoRealm realm(cx, global);
     JS::RootedScript script(cx, m_handles->m_script);
     JS::RootedValue result(cx);
+    ScriptRun run;
     if (!JS_ExecuteScript(cx, script, &result)) {
-        LogPendingException(cx);
+        if (!run.StoppedByQuit(m_context->GetScriptName().c_str())) LogPendingException(cx);
         return false;
     }
     if (!result.isUndefined())
@@ -155,8 +156,9 @@ bool V8Script::CallEntry(Entry entry, FXBase::Node* node, FXBase::UpdateContext*
     JS::RootedValue receiver(cx, JS::ObjectValue(*global));
     JS::RootedValue callee(cx, JS::ObjectValue(*function));
     JS::RootedValue result(cx);
+    ScriptRun run;
     if (!JS::Call(cx, receiver, callee, JS::HandleValueArray::subarray(argument, 0, count), &result)) {
-        LogPendingException(cx);
+        if (!run.StoppedByQuit(m_context->GetScriptName().c_str())) LogPendingException(cx);
         return false;
     }
     return true;

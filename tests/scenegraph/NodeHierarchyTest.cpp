@@ -225,13 +225,15 @@ TEST(SceneGraphNodeTest, NodeUnderTwoParentsRendersOncePerPath)
     EXPECT_FLOAT_EQ(shared.GetInstance(0).world.m[3][0], -5.0f);
     EXPECT_FLOAT_EQ(shared.GetInstance(1).world.m[3][0], 7.0f);
 
-    // The registry holds both paths: root, parent, node.
+    // The registry holds both paths: root, parent, node (the root's link
+    // shared, the parent's level recorded anew for the second).
     const TransformPathEntry& entry = context.m_transformPaths.GetEntry(shared.GetPathIndex(1));
     ASSERT_EQ(entry.length, 3);
-    BaseNode* const* path = context.m_transformPaths.GetPathNodes(shared.GetPathIndex(1));
-    EXPECT_EQ(path[0], &root);
-    EXPECT_EQ(path[1], &right);
-    EXPECT_EQ(path[2], &shared);
+    EXPECT_EQ(context.m_transformPaths.GetPath(shared.GetPathIndex(0)),
+              (std::vector<BaseNode*>{&root, &left, &shared}));
+    EXPECT_EQ(context.m_transformPaths.GetPath(shared.GetPathIndex(1)),
+              (std::vector<BaseNode*>{&root, &right, &shared}));
+    EXPECT_EQ(context.m_transformPaths.GetPath(left.GetPathIndex(0)), (std::vector<BaseNode*>{&root, &left}));
 
     // Instances draw with their own matrices; the context is restored.
     context.m_world.SetTranslation(1, 2, 3);

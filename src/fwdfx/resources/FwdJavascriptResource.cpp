@@ -71,6 +71,7 @@ V8::V8Context* FwdJavascriptResource::CreateContext()
 V8::V8BaseScript* FwdJavascriptResource::CreateScript(V8::V8Context* context)
 {
     if (!V8::V8Handler::m_instance || !context || !m_scriptText) return nullptr;
+    context->SetScriptName(GetName());
     return context->CompileScript(m_scriptText.get());
 }
 

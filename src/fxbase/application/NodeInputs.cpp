@@ -22,6 +22,10 @@ void NodeInputs::Collect(RuntimeNode* node, bool ownInputsOnly)
     if (!node) return;
     std::vector<RuntimeNodeInput*> inputs;
     node->GetNodeInputs(inputs);
+    std::vector<std::string> resources;
+    if (!ownInputsOnly) node->GetExposedResourceNames(resources);
+    // Sized once: every node of a document keeps its slots.
+    m_slots.reserve(m_slots.size() + inputs.size() + resources.size());
     for (RuntimeNodeInput* input : inputs) {
         if (!input || input->GetName().empty()) continue;
         if (ownInputsOnly && input->HasOwnerEnvelope()) continue;
@@ -31,9 +35,6 @@ void NodeInputs::Collect(RuntimeNode* node, bool ownInputsOnly)
         slot.m_port = input->GetFlags() != 0;
         m_slots.push_back(slot);
     }
-    if (ownInputsOnly) return;
-    std::vector<std::string> resources;
-    node->GetExposedResourceNames(resources);
     for (const std::string& name : resources) {
         if (name.empty()) continue;
         InputSlot slot;

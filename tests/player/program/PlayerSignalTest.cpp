@@ -1,5 +1,6 @@
 // SIGTERM and SIGINT end the player cleanly wherever it is: while the
-// render device is made, while the document loads and while it plays. It
+// render device is made, while the document loads, while it warms up, while
+// it plays and while a script of the document runs an endless loop. It
 // quits through the main loop: exit code 0, no death by the signal, the
 // request and the end in the log as its last record.
 #include "PlayerTestSupport.h"
@@ -23,12 +24,13 @@ struct SignalCase {
     double within = 10.0; // seconds the player may take to end after it
 };
 
-// Plays a document (one plain layer unless given) headless and sends each
-// case's signal at its point.
-void ExpectCleanQuits(const std::vector<SignalCase>& cases, const std::string& document = MakeDocument(""))
+// Plays a project (a document of one plain layer unless given) headless and
+// sends each case's signal at its point; lastLog: the log of the last run.
+void ExpectCleanQuits(const std::vector<SignalCase>& cases,
+                      const std::vector<std::pair<std::string, std::string>>& files, std::string* lastLog = nullptr)
 {
     TempFolder folder;
-    const std::string archive = ZipPlayerProject(folder, "signal.zip", {{"Tessarine.script", document}});
+    const std::string archive = ZipPlayerProject(folder, "signal.zip", files);
     int run = 0;
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " while " + c.when);
@@ -43,6 +45,7 @@ void ExpectCleanQuits(const std::vector<SignalCase>& cases, const std::string& d
         EXPECT_EQ(player.TermSignal(), 0);
         EXPECT_EQ(player.ExitCode(), 0) << ReadFile(output);
         const std::string records = ReadFile(log);
+        if (lastLog) *lastLog = records;
         EXPECT_NE(records.find(std::string("Quit requested by ") + c.name + "."), std::string::npos) << records;
         const std::string last = "Player ended with exit code 0.\r\n";
         EXPECT_TRUE(records.size() >= last.size() &&
@@ -50,6 +53,22 @@ void ExpectCleanQuits(const std::vector<SignalCase>& cases, const std::string& d
             << records.substr(records.size() > 400 ? records.size() - 400 : 0);
         EXPECT_EQ(records.find("Invalid script"), std::string::npos) << "a stopped load is no damaged document";
     }
+}
+
+void ExpectCleanQuits(const std::vector<SignalCase>& cases, const std::string& document = MakeDocument(""))
+{
+    ExpectCleanQuits(cases, {{"Tessarine.script", document}});
+}
+
+// A document of a chain of Nulls written deepest first and a long track
+// (scripts/gen-long-document.py).
+std::string LongDocument(int nulls, int keys)
+{
+    TempFolder folder;
+    const std::string path = folder.Disk("long.script");
+    RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/scripts/gen-long-document.py") + " " +
+               ShellQuote(path) + " --nulls " + std::to_string(nulls) + " --keys " + std::to_string(keys));
+    return ReadFile(path);
 }
 
 } // namespace
@@ -71,15 +90,37 @@ TEST(PlayerSignalPeerGpuTest, SigtermAndSigintQuitCleanlyWhilePlaying)
 }
 
 // A long document (a chain of 20,000 Nulls written deepest first and a track
-// of 50,000 keys, made by scripts/gen-long-document.py; its load takes
-// seconds) stops loading at the next element.
+// of 50,000 keys; its load takes seconds) stops loading at the next element.
 TEST(PlayerSignalPeerGpuTest, SigtermQuitsCleanlyWhileALongDocumentLoads)
 {
-    TempFolder folder;
-    const std::string path = folder.Disk("long.script");
-    RunCommand("/usr/bin/python3 " + ShellQuote(SourceDir() + "/scripts/gen-long-document.py") + " " +
-               ShellQuote(path) + " --nulls 20000 --keys 50000");
-    const std::string document = ReadFile(path);
+    const std::string document = LongDocument(20000, 50000);
     ASSERT_FALSE(document.empty());
     ExpectCleanQuits({{"loading a long document", "Loading document.", 0.0, SIGTERM, "SIGTERM", 5.0}}, document);
+}
+
+// Right after its load, a chain of a few thousand Nulls is in the warm-up's
+// passes, which stop at their next step.
+TEST(PlayerSignalPeerGpuTest, SigtermQuitsCleanlyWhileAChainWarmsUp)
+{
+    const std::string document = LongDocument(3000, 1000);
+    ASSERT_FALSE(document.empty());
+    ExpectCleanQuits({{"warming up", "Loading document completed.", 0.0, SIGTERM, "SIGTERM", 5.0}}, document);
+}
+
+// A script whose Update never returns is stopped by the quit request, with
+// one record naming it.
+TEST(PlayerSignalPeerGpuTest, SigtermStopsAScriptInAnEndlessLoop)
+{
+    const std::string document = Replace(ReadPlayerData("scripting/javascript-box.script"), "box.js", "endless.js");
+    const std::string script = "Log('compiled');\n"
+                               "function Update() { Log('looping'); for (;;) {} }\n";
+    std::string records;
+    ExpectCleanQuits({{"a script loops", "Javascript: looping", 0.3, SIGTERM, "SIGTERM", 5.0}},
+                     {{"Tessarine.script", document}, {"endless.js", script}}, &records);
+    const std::string stopped = "Javascript: script \"endless.js\" stopped, the player is quitting";
+    const size_t at = records.find(stopped);
+    EXPECT_NE(at, std::string::npos) << records;
+    EXPECT_EQ(records.find(stopped, at + 1), std::string::npos) << "one record";
+    EXPECT_EQ(records.find("Javascript: looping", records.find("Javascript: looping") + 1), std::string::npos)
+            << "no frame after the stop";
 }
