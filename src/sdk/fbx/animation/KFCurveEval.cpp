@@ -237,7 +237,8 @@ float KFCurve::EvaluateIndex(double index) const
 float KFCurve::SegmentHit(const SegmentCache& segment, int64_t time)
 {
     const int i = segment.index;
-    const double x = i + static_cast<double>(time - segment.t0) / static_cast<double>(segment.t1 - segment.t0);
+    const double along = static_cast<double>(FbxTickSpan(segment.t0, time));
+    const double x = i + along / static_cast<double>(FbxTickSpan(segment.t0, segment.t1));
     // A position that rounds onto a key is that key's value, as after the search.
     const double fraction = x - i;
     if (fraction == 0.0) return segment.v0;

@@ -46,7 +46,7 @@ uint32_t FloatBits(float value)
 
 inline double Slope(const KFCurve& curve, int a, int b)
 {
-    const double seconds = static_cast<double>(curve.KeyGetTime(b) - curve.KeyGetTime(a)) * kSecondsPerTick;
+    const double seconds = static_cast<double>(FbxTickSpan(curve.KeyGetTime(a), curve.KeyGetTime(b))) * kSecondsPerTick;
     if (seconds == 0.0) return 0.0;
     return (static_cast<double>(curve.KeyGetValue(b)) - static_cast<double>(curve.KeyGetValue(a))) / seconds;
 }
