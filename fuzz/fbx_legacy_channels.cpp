@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         }
         ExerciseChannel(*node.Get());
-        node.DestroyNode();
+        // DestroyNode leaves a leaf's curve to whoever took it; nothing here did, so the tree goes whole.
+        FbxChannelNode::Destroy(node.Get());
     }
     table.DestroyNodes();
     return 0;

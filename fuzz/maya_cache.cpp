@@ -61,7 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 for (int s = 0; s < samples && s < 4; ++s) {
                     int t = 0;
                     if (!cache.GetSampleTime(index, s, t)) break;
-                    for (int at : {t, t + 125, t - 1}) {
+                    // Around the sample; a time at either end of the int range has no neighbour there.
+                    for (int64_t near : {int64_t(t), int64_t(t) + 125, int64_t(t) - 1}) {
+                        if (near < INT32_MIN || near > INT32_MAX) continue;
+                        const int at = int(near);
                         uint32_t count = 0;
                         if (!cache.GetPointCount(index, at, count) || count > (1u << 20)) continue;
                         buffer.assign(size_t(count) * 24 + 8, 0);

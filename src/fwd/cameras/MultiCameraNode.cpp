@@ -2,10 +2,12 @@
 
 #include "core/math/MatrixFunctions.h"
 #include "core/system/LogMessage.h"
+#include "core/system/SizeClampRecord.h"
 #include "d3d11/RenderDevice.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Tessarine::Fwd {
 
@@ -69,14 +71,16 @@ void MultiCameraNode::PrepareFrame(Scenegraph::RenderContext* sceneContext)
             outputHeight = uint32_t(viewport.Height);
         }
     }
-    uint32_t w = 0, h = 0;
-    const bool fits = CellSize(uint32_t(m_widthResolution), uint32_t(m_heightResolution), views, outputWidth,
-                               outputHeight, kMaxGridSide, w, h);
-    if (!fits && !m_toldGridTooLarge) {
-        m_toldGridTooLarge = true;
-        TESS_LOG(Core::LogLevel::Warning, kSource, "grid <= kMaxGridSide")
-            << "multi camera '" << m_name << "': the view grid is larger than a texture can be; views reduced to "
-            << w << " x " << h;
+    uint32_t w = 0, h = 0, wantedWidth = 0, wantedHeight = 0;
+    const uint32_t width = uint32_t(m_widthResolution), height = uint32_t(m_heightResolution);
+    CellSize(width, height, views, outputWidth, outputHeight, ~0u, wantedWidth, wantedHeight);
+    if (!CellSize(width, height, views, outputWidth, outputHeight, kMaxGridSide, w, h)) {
+        const std::string why =
+                "makes a grid of views past the " + std::to_string(kMaxGridSide) + " pixels a texture's side can be";
+        if (w != wantedWidth)
+            Core::RecordSizeClamp(this, m_name, "Width Resolution", wantedWidth, why, std::to_string(w));
+        if (h != wantedHeight)
+            Core::RecordSizeClamp(this, m_name, "Height Resolution", wantedHeight, why, std::to_string(h));
     }
 
     block.m_viewCount = int32_t(views);

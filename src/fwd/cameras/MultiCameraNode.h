@@ -36,7 +36,6 @@ public:
 
 private:
     bool m_toldTooManyViews = false;
-    bool m_toldGridTooLarge = false;
 };
 
 } // namespace Tessarine::Fwd

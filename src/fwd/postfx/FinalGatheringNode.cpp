@@ -125,7 +125,7 @@ void FinalGatheringNode::ReleaseFrameResources()
 FinalGatheringNode::CacheLayout FinalGatheringNode::LayoutCache(int32_t lightmapSize, uint32_t triangles)
 {
     CacheLayout layout;
-    layout.size = uint32_t(std::clamp(lightmapSize, 128, 1024));
+    layout.size = uint32_t(std::clamp(lightmapSize, kMinCacheSize, kMaxCacheSize));
     if (triangles == 0) return layout;
     uint32_t perRow = 1;
     while (uint64_t(perRow) * perRow < triangles) ++perRow;

@@ -81,6 +81,9 @@ public:
         uint32_t blocksPerRow = 0;
     };
     static CacheLayout LayoutCache(int32_t lightmapSize, uint32_t triangles);
+    // The light cache's side ("Lightmap Size") is held to these.
+    static constexpr int32_t kMinCacheSize = 128;
+    static constexpr int32_t kMaxCacheSize = 1024;
     // "Grid Size" as the gather uses it: 16, 32 or 64.
     static uint32_t GatherResolution(int32_t gridSize);
 

@@ -12,6 +12,7 @@
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace Tessarine::Fwd {
@@ -50,6 +51,13 @@ void SetStyliseTexture(BaseShader* effect, const char* semantic, D3D11::Texture*
 
 // Cell counts and step counts below 1 divide by zero in the effects.
 float AtLeastOne(float value) { return value >= 1.0f ? value : 1.0f; }
+
+// "Resolution", the cells down the screen, as the effects take it (the
+// document's record of a value outside is its node type's).
+float StyliseResolution(float value)
+{
+    return std::isnan(value) ? 1.0f : std::clamp(value, 1.0f, kMaxStyliseResolution);
+}
 
 } // namespace
 
@@ -195,7 +203,7 @@ void PixellatePostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffe
     BaseShader* effect = StyliseEffect(m_shader, m_ownEffect);
     if (!effect) return;
     BindBlendParameters(effect);
-    effect->SetFloat("RESOLUTION", AtLeastOne(m_resolution.GetValue()));
+    effect->SetFloat("RESOLUTION", StyliseResolution(m_resolution.GetValue()));
     SetStyliseTexture(effect, "INPUTBUFFER", colourBuffer->GetTexture());
     effect->SetInt("QUANTISATIONMODE", m_quantisationMode);
     effect->SetFloat("QUANTISATIONSTEPCOUNT", AtLeastOne(m_quantisationSteps.GetValue()));
@@ -248,7 +256,7 @@ void DotMatrixPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffe
     if (!effect) return;
     D3D11::Texture* tile = GetTileTexture();
     BindBlendParameters(effect);
-    effect->SetFloat("RESOLUTION", AtLeastOne(m_resolution.GetValue()));
+    effect->SetFloat("RESOLUTION", StyliseResolution(m_resolution.GetValue()));
     SetStyliseTexture(effect, "INPUTBUFFER", colourBuffer->GetTexture());
     SetStyliseTexture(effect, "IMAGETEXTURE", tile);
     PostEffectPasses::SetFloat2(effect, "EFFECTFACTORS", (m_mode & kModeScale) ? 1.0f : 0.0f,

@@ -25,6 +25,11 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
+// Pixellate's and dot matrix's "Resolution" (cells down the screen) is held
+// to 1..this: at least one cell, and past a texture's side every pixel is a
+// cell of its own already (an infinite count would leave the effects none).
+inline constexpr float kMaxStyliseResolution = 16384.0f;
+
 class VHSScanlinePostProcess : public BasePostProcessNode {
 public:
     static constexpr const char* kEffectName = "VHSScanlinePostProcessShader.fx";

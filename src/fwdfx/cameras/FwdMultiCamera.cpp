@@ -1,5 +1,6 @@
 #include "fwdfx/cameras/FwdMultiCamera.h"
 
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/cameras/FwdCamera.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
@@ -25,8 +26,12 @@ void FwdMultiCamera::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseNode::ApplyProperties(target);
     Scenegraph::MultiCameraNode& camera = FXBase::ApplyTargetOf<Scenegraph::MultiCameraNode>(target, m_camera);
     // Compared unsigned: a negative value counts as a very large one.
-    camera.m_widthResolution = int32_t(std::min(uint32_t(m_widthResolution), kMaxResolution));
-    camera.m_heightResolution = int32_t(std::min(uint32_t(m_heightResolution), kMaxResolution));
+    const auto resolution = [this](const char* name, int32_t value) {
+        return RecordListedSize(*this, name, value, int32_t(std::min(uint32_t(value), kMaxResolution)),
+                                "within 0..8192");
+    };
+    camera.m_widthResolution = resolution("Width Resolution", m_widthResolution);
+    camera.m_heightResolution = resolution("Height Resolution", m_heightResolution);
 }
 
 bool FwdMultiCamera::DescribeProperty(FXBase::PropertyRequest& request)

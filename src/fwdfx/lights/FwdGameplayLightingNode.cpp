@@ -3,6 +3,7 @@
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/FwdObjectResource.h"
 #include "fwdfx/resources/ShaderResource.h"
@@ -79,23 +80,17 @@ uint32_t FwdGameplayLightingNode::LightmapSize(int32_t value)
     return std::min(uint32_t(value), Fwd::GameplayBake::kMaxLightmapSize);
 }
 
-void FwdGameplayLightingNode::ApplySize(const char* name, int32_t value, uint32_t& size, int32_t& recorded)
-{
-    size = LightmapSize(value);
-    if (value != recorded && uint32_t(value) > Fwd::GameplayBake::kMaxLightmapSize)
-        TESS_LOG(Core::LogLevel::Warning, kBakerSource, "size <= 4096")
-                << "\"" << name << "\" " << value << " is above 4096; " << size << " is used";
-    recorded = value;
-}
-
 void FwdGameplayLightingNode::Update(FXBase::UpdateContext& context)
 {
     FwdBaseModifier::Update(context);
     m_node.m_activeShader = ShaderResource::GetShaderOf(m_shader);
     m_node.m_visualise = m_visualise != 0;
     m_node.m_bakeActive = m_bakeActive != 0;
-    ApplySize("Lightmap Width", m_lightmapWidth, m_node.m_lightmapWidth, m_recordedWidth);
-    ApplySize("Lightmap Height", m_lightmapHeight, m_node.m_lightmapHeight, m_recordedHeight);
+    const auto size = [this](const char* name, int32_t value) {
+        return uint32_t(RecordListedSize(*this, name, value, int32_t(LightmapSize(value)), "within 0..4096"));
+    };
+    m_node.m_lightmapWidth = size("Lightmap Width", m_lightmapWidth);
+    m_node.m_lightmapHeight = size("Lightmap Height", m_lightmapHeight);
     ApplyBakedResources();
 }
 

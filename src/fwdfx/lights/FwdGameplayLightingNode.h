@@ -47,7 +47,6 @@ private:
     void SaveLevelGeometry(const std::string& part1, const std::string& part2, TessarineResource::Object* object);
     // ".dds" of the light map (LogLuv texels) and the image resource.
     void SaveLightmap(const std::string& part1, const std::string& part2);
-    void ApplySize(const char* name, int32_t value, uint32_t& size, int32_t& recorded);
 
     Fwd::GameplayLightingNode m_node;
     FXBase::Resource* m_shader = nullptr;
@@ -63,8 +62,6 @@ private:
     int32_t m_bakeActive = 1;
     int32_t m_lightmapWidth = 2048;
     int32_t m_lightmapHeight = 2048;
-    int32_t m_recordedWidth = 2048;
-    int32_t m_recordedHeight = 2048;
 };
 
 } // namespace Tessarine::FwdFX

@@ -5,6 +5,7 @@
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/TgaWriter.h"
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/base/RenderLayerFrame.h"
 #include "fwdfx/resources/ShaderResource.h"
@@ -109,11 +110,8 @@ void FwdLightingBakerNode::ApplyProperties(FXBase::RuntimeNode* target)
                    {"Lightmap Height", &m_height, kMinSize, kMaxSize},
                    {"Num Refinement Passes", &m_passes, 1, kMaxRefinementPasses}};
     for (const auto& c : clamped) {
-        const int32_t value = std::clamp(*c.value, c.low, c.high);
+        const int32_t value = ClampDocumentSize(*this, c.name, *c.value, c.low, c.high);
         if (value == *c.value) continue;
-        TESS_LOG(Core::LogLevel::Warning, kSource, "") << "Baked Lighting Generator: \"" << c.name << "\" " << *c.value
-                                                       << " is outside " << c.low << " to " << c.high << "; " << value
-                                                       << " is used";
         *c.value = value;
         if (auto* property = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kGroup, c.name)))
             property->SetChannelValueInt(value, 0);

@@ -1,5 +1,6 @@
 #include "fwdfx/postfx/FwdFinalGatheringNode.h"
 
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/EnvelopePropertyTable.h"
 #include "fwdfx/resources/ShaderResource.h"
@@ -55,8 +56,10 @@ void FwdFinalGatheringNode::ApplyProperties(FXBase::RuntimeNode* target)
     Gathering& node = FXBase::ApplyTargetOf<Gathering>(target, m_node);
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
     node.m_bounceCount = Gathering::ClampBounces(m_numBounces);
-    node.m_gridResolution = m_gridSize;
-    node.m_lightmapSize = m_lightmapSize;
+    node.m_gridResolution =
+            RecordListedSize(*this, "Grid Size", m_gridSize, Gathering::GatherResolution(m_gridSize), "16, 32 or 64");
+    node.m_lightmapSize = ClampDocumentSize(*this, "Lightmap Size", m_lightmapSize, Gathering::kMinCacheSize,
+                                            Gathering::kMaxCacheSize);
     BindEnvelopeProperties(*this, kGatheringEnvelopes, node);
 }
 

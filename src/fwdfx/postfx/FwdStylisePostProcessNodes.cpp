@@ -1,5 +1,6 @@
 #include "fwdfx/postfx/FwdStylisePostProcessNodes.h"
 
+#include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/EnvelopePropertyTable.h"
 #include "fwdfx/postfx/PostEffectImages.h"
@@ -7,6 +8,8 @@
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyNumber.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,20 @@ const EnvelopeProperty<Fwd::SharpenPostProcess> kSharpenBindings[] = {
         {kStyliseAttributes, "Amount", "1", &Fwd::SharpenPostProcess::m_amount},
         {kStyliseAttributes, "Radius", "1", &Fwd::SharpenPostProcess::m_radius},
 };
+
+// A "Resolution" outside what the effects take is recorded (they hold it
+// there).
+void RecordStyliseResolution(const FXBase::Node& node, const FXBase::Property* property)
+{
+    const auto* number = dynamic_cast<const FXBase::PropertyNumber*>(property);
+    if (!number) return;
+    const double value = number->GetChannelValue(0);
+    const double used = std::isnan(value) ? 1.0 : std::clamp(value, 1.0, double(Fwd::kMaxStyliseResolution));
+    if (used != value)
+        RecordSizeClamp(node, "Resolution", value,
+                        "is outside 1.." + std::to_string(int32_t(Fwd::kMaxStyliseResolution)),
+                        std::to_string(int32_t(used)));
+}
 
 // Whether the request asks for the enabled state of a property named in
 // the list; `enabled` is then what the switch says.
@@ -148,6 +165,7 @@ void FwdDotMatrixPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     Fwd::DotMatrixPostProcess& node = OwnTarget(target, m_node);
     BindActive(node);
     BindEnvelope(kStyliseAttributes, "Resolution", 0, &node.m_resolution);
+    RecordStyliseResolution(*this, FindProperty(kStyliseAttributes, "Resolution"));
     node.SetTileTexture(PostEffectImageTexture(m_tileImage));
     node.m_mode = m_mode;
     node.m_tileSheet = m_useTileSheet;
@@ -194,6 +212,7 @@ void FwdPixellatePostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     Fwd::PixellatePostProcess& node = OwnTarget(target, m_node);
     BindActive(node);
     BindEnvelope(kStyliseAttributes, "Resolution", 0, &node.m_resolution);
+    RecordStyliseResolution(*this, FindProperty(kStyliseAttributes, "Resolution"));
     node.m_quantisationMode = m_quantisation;
     BindEnvelope(kStyliseAttributes, "Colour Quantisation Steps", 0, &node.m_quantisationSteps);
     node.m_crtEmulation = m_crtEmulation;

@@ -149,10 +149,12 @@ TEST(CamBMultiCamera, OnlyTheFirstTwelveCamerasAreDrawnAndOversizeGridsShrink)
     EXPECT_FLOAT_EQ(views.m_viewports[11].m_x, 3 * 4096.0f);
     EXPECT_FLOAT_EQ(views.m_viewports[11].m_y, 2 * 64.0f);
     CamBExpectMatrix(views.m_viewTransforms[11], cameras[11]->m_view, "view 11 is camera 11");
+    const char* const shrunk = "node \"Wall\": \"Width Resolution\" 8192 makes a grid of views past the 16384 "
+                               "pixels a texture's side can be; clamped to 4096";
     int tooMany = 0, tooLarge = 0;
     for (const auto& record : log.Records()) {
         if (record.message.find("14 cameras linked; only the first 12") != std::string::npos) ++tooMany;
-        if (record.message.find("views reduced to 4096 x 64") != std::string::npos) ++tooLarge;
+        if (record.message.find(shrunk) != std::string::npos) ++tooLarge;
     }
     EXPECT_EQ(tooMany, 1) << "once over three frames";
     EXPECT_EQ(tooLarge, 1) << "once over three frames";

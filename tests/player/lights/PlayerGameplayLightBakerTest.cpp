@@ -117,7 +117,8 @@ TEST_F(PlayerGameplayLightBakerGpuTest, TheSavedRoomPlaysAndBadValuesAreRecorded
         std::memcpy(wrong.data(), &magic, 4);
         const std::string png = Play("bad-values", "5000", wrong);
         ASSERT_FALSE(png.empty()) << m_output;
-        EXPECT_NE(m_output.find("\"Lightmap Width\" 5000 is above 4096; 4096 is used"), std::string::npos) << m_output;
+        EXPECT_NE(m_output.find("\"Lightmap Width\" 5000 is not within 0..4096; clamped to 4096"), std::string::npos)
+                << m_output;
         EXPECT_NE(m_output.find("room.probe holds no probes; the probes stay"), std::string::npos) << m_output;
         const Rgb room = PixelRgb(png, 32, 18);
         EXPECT_FALSE(room.r > 250 && room.g < 5 && room.b > 250) << "the baked room is missing\n" << m_output;

@@ -1,8 +1,10 @@
 // A document whose nodes set sizes far outside their types' ranges: a
 // marching-cubes grid of infinity, a height map of a billion texels a side,
 // a 2D field of a billion by none, a flow field a billion high, a precomp
-// rendered a billion pixels wide and a picture of 20,000 x 20,000 pixels. Unclamped, such grids took the player past
-// 2 GB (4.4 GB for the precomp) and past a minute. Each value is clamped
+// rendered a billion pixels wide, a picture of 20,000 x 20,000 pixels, and
+// the light bakers', final gathering's, multi-camera's and pixellate's
+// sizes. Unclamped, such grids took the player past 2 GB (4.4 GB for the
+// precomp) and past a minute. Each value is clamped
 // before anything is made, with one warning naming the node and the
 // property, and the frame comes. (The budget that then halves a grid too
 // large for a node is checked beside the clamp's own tests; here the other
@@ -49,6 +51,14 @@ TEST(PlayerDocumentSizesGpuTest, OutOfRangeSizesAreClampedWithOneWarningEachAndT
             "node \"Flow\": \"Height\" 1000000000 is outside 1..2048; clamped to 2048",
             "node \"Precomp\": \"Render Width\" 1000000000 is outside 4..16384; clamped to 16384",
             "node \"Precomp\": \"Render Height\" 1 is outside 4..16384; clamped to 4",
+            "node \"Pixellate\": \"Resolution\" -3 is outside 1..16384; clamped to 1",
+            "node \"Gathering\": \"Grid Size\" 1000000000 is not 16, 32 or 64; clamped to 64",
+            "node \"Gathering\": \"Lightmap Size\" -5 is outside 128..1024; clamped to 128",
+            "node \"Views\": \"Width Resolution\" 1000000000 is not within 0..8192; clamped to 8192",
+            "node \"Views\": \"Height Resolution\" -1 is not within 0..8192; clamped to 8192",
+            "node \"Baker\": \"Lightmap Width\" 1000000000 is outside 4..4096; clamped to 4096",
+            "node \"Baker\": \"Lightmap Height\" 2 is outside 4..4096; clamped to 4",
+            "node \"Level Baker\": \"Lightmap Width\" 70000 is not within 0..4096; clamped to 4096",
     };
     for (const char* record : records) {
         const size_t first = log.find(record);

@@ -195,7 +195,7 @@ float KFCurve::SegmentDerivative(int i, int j, double fraction) const
     const KFCurveKey& a = Key(i);
     const KFCurveKey& b = Key(j);
     const uint32_t flags = a.attr ? a.attr->flags : 0;
-    const double dt = static_cast<double>(b.time - a.time) * kSecondsPerTick;
+    const double dt = static_cast<double>(FbxTickSpan(a.time, b.time)) * kSecondsPerTick;
     if (dt <= 0.0) return 0.0f;
     switch (flags & kKFCurveInterpolationMask) {
     case kKFCurveInterpolationLinear:
@@ -237,7 +237,8 @@ float KFCurve::EvaluateIndex(double index) const
 float KFCurve::SegmentHit(const SegmentCache& segment, int64_t time)
 {
     const int i = segment.index;
-    const double x = i + static_cast<double>(time - segment.t0) / static_cast<double>(segment.t1 - segment.t0);
+    const double along = static_cast<double>(FbxTickSpan(segment.t0, time));
+    const double x = i + along / static_cast<double>(FbxTickSpan(segment.t0, segment.t1));
     // A position that rounds onto a key is that key's value, as after the search.
     const double fraction = x - i;
     if (fraction == 0.0) return segment.v0;
@@ -358,7 +359,7 @@ int KFCurve::FindSegmentExtremaTimesValues(int index, int64_t times[2], float va
     if (index < 0 || index >= mKeyCount - 1) return 0;
     const KFCurveKey& a = Key(index);
     const KFCurveKey& b = Key(index + 1);
-    const int64_t span = b.time - a.time;
+    const int64_t span = FbxTickSpan(a.time, b.time);
     const double dt = static_cast<double>(span) * kSecondsPerTick;
     const double p0 = a.value;
     const double p1 = a.value + KeyGetRightDerivative(index) * dt / 3.0;
@@ -414,10 +415,10 @@ int64_t KFCurve::KeyGetIntervals(int64_t& smallest, int64_t& largest) const
     if (mKeyCount < 2) return INT64_MAX;
     int64_t sum = 0;
     for (int i = 1; i < mKeyCount; ++i) {
-        const int64_t interval = Key(i).time - Key(i - 1).time;
+        const int64_t interval = FbxTickSpan(Key(i - 1).time, Key(i).time);
         smallest = std::min(smallest, interval);
         largest = std::max(largest, interval);
-        sum += interval;
+        sum = FbxTimeCodeDetail::Saturate(static_cast<FbxTimeCodeDetail::Wide>(sum) + interval);
     }
     return sum / (mKeyCount - 1);
 }
@@ -468,7 +469,7 @@ int KFCurve::KeyMapIndexAll(int virtualIndex, int& region) const
 int KFCurve::IsSampled(int64_t& firstTime, int64_t& interval) const
 {
     firstTime = mKeyCount > 0 ? Key(0).time : 0;
-    interval = mKeyCount > 1 ? Key(1).time - Key(0).time : 0;
+    interval = mKeyCount > 1 ? FbxTickSpan(Key(0).time, Key(1).time) : 0;
     if (mKeyCount < 2) return 2;
     const uint32_t interpolation = KeyGetInterpolation(0);
     for (int i = 0; i < mKeyCount; ++i) {
@@ -477,8 +478,9 @@ int KFCurve::IsSampled(int64_t& firstTime, int64_t& interval) const
         if (interpolation == kKFCurveInterpolationCubic && (flags & kKFCurveTangentAuto) == 0) return 0;
     }
     for (int i = 2; i < mKeyCount; ++i) {
-        const int64_t step = Key(i).time - Key(i - 1).time;
-        if (step - interval > 1 || interval - step > 1) return 1;
+        const int64_t step = FbxTickSpan(Key(i - 1).time, Key(i).time);
+        const int64_t off = FbxTickSpan(interval, step);
+        if (off > 1 || off < -1) return 1;
     }
     return 2;
 }

@@ -1,6 +1,7 @@
 #include "sdk/fbx/animation/KFCurveStorage.h"
 
 #include "sdk/fbx/animation/KFCurve.h"
+#include "sdk/fbx/core/FbxTimeCode.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 
 #include <algorithm>
@@ -396,7 +397,7 @@ private:
             }
         }
         if (previous && previous->bezierForm && !key.corrupted && !previous->corrupted) {
-            const double dt = static_cast<double>(key.time - previous->time) / 46186158000.0;
+            const double dt = static_cast<double>(FbxTickSpan(previous->time, key.time)) / 46186158000.0;
             if (dt > 0.0) {
                 previous->attr.SetFloat(0,
                                         static_cast<float>(3.0 * (previous->attr.GetFloat(0) - previous->value) / dt));

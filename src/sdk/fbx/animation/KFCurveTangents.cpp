@@ -46,7 +46,7 @@ uint32_t FloatBits(float value)
 
 inline double Slope(const KFCurve& curve, int a, int b)
 {
-    const double seconds = static_cast<double>(curve.KeyGetTime(b) - curve.KeyGetTime(a)) * kSecondsPerTick;
+    const double seconds = static_cast<double>(FbxTickSpan(curve.KeyGetTime(a), curve.KeyGetTime(b))) * kSecondsPerTick;
     if (seconds == 0.0) return 0.0;
     return (static_cast<double>(curve.KeyGetValue(b)) - static_cast<double>(curve.KeyGetValue(a))) / seconds;
 }
@@ -567,7 +567,7 @@ float KFCurve::KeyGetLeftBezierTangent(int index) const
     const uint32_t pFlags = KeyGetFlags(index - 1);
     if (IsConstant(pFlags)) return Key(index).value;
     if (!IsCubic(pFlags) && !IsLinear(pFlags)) return 0.0f;
-    const double dt = static_cast<double>(Key(index).time - Key(index - 1).time) * kSecondsPerTick;
+    const double dt = static_cast<double>(FbxTickSpan(Key(index - 1).time, Key(index).time)) * kSecondsPerTick;
     return static_cast<float>(Key(index).value - KeyGetLeftDerivative(index) * dt / 3.0);
 }
 
@@ -578,14 +578,14 @@ float KFCurve::KeyGetRightBezierTangent(int index) const
     const uint32_t flags = KeyGetFlags(index);
     if (IsConstant(flags)) return Key(index).value;
     if (!IsCubic(flags) && !IsLinear(flags)) return 0.0f;
-    const double dt = static_cast<double>(Key(index + 1).time - Key(index).time) * kSecondsPerTick;
+    const double dt = static_cast<double>(FbxTickSpan(Key(index).time, Key(index + 1).time)) * kSecondsPerTick;
     return static_cast<float>(Key(index).value + KeyGetRightDerivative(index) * dt / 3.0);
 }
 
 void KFCurve::KeySetLeftBezierTangent(int index, float value)
 {
     if (index < 1 || index >= mKeyCount) return;
-    const double dt = static_cast<double>(Key(index).time - Key(index - 1).time) * kSecondsPerTick;
+    const double dt = static_cast<double>(FbxTickSpan(Key(index - 1).time, Key(index).time)) * kSecondsPerTick;
     if (dt <= 0.0) return;
     KeySetLeftDerivative(index, static_cast<float>(3.0 * (Key(index).value - value) / dt));
 }
@@ -593,7 +593,7 @@ void KFCurve::KeySetLeftBezierTangent(int index, float value)
 void KFCurve::KeySetRightBezierTangent(int index, float value)
 {
     if (index < 0 || index >= mKeyCount - 1) return;
-    const double dt = static_cast<double>(Key(index + 1).time - Key(index).time) * kSecondsPerTick;
+    const double dt = static_cast<double>(FbxTickSpan(Key(index).time, Key(index + 1).time)) * kSecondsPerTick;
     if (dt <= 0.0) return;
     KeySetRightDerivative(index, static_cast<float>(3.0 * (value - Key(index).value) / dt));
 }
@@ -938,7 +938,7 @@ bool KFCurve::FillSegment(int i, SegmentCache& segment) const
         segment.kind = kSegmentLinear;
         break;
     case kKFCurveInterpolationCubic: {
-        const double dt = static_cast<double>(b.time - a.time) * kSecondsPerTick;
+        const double dt = static_cast<double>(FbxTickSpan(a.time, b.time)) * kSecondsPerTick;
         double rd, ld;
         const uint32_t nextFlags = b.attr ? b.attr->flags : 0;
         if ((flags & kPlainAutoMask) == kKFCurveDefaultFlags && (nextFlags & kPlainAutoMask) == kKFCurveDefaultFlags

@@ -65,6 +65,17 @@ inline int64_t Saturate(Wide v)
     return static_cast<int64_t>(v);
 }
 
+} // namespace FbxTimeCodeDetail
+
+// The ticks from one time to another, saturated like every tick sum (two times far apart span more than an
+// int64_t holds).
+inline int64_t FbxTickSpan(int64_t from, int64_t to)
+{
+    return FbxTimeCodeDetail::Saturate(static_cast<FbxTimeCodeDetail::Wide>(to) - from);
+}
+
+namespace FbxTimeCodeDetail {
+
 // hours = floor(t / hour); returns the non-negative rest. Safe at the ends of
 // the 64-bit range.
 inline int64_t FloorHours(int64_t t, int64_t hour, int& hours)

@@ -4,6 +4,7 @@
 #include "sdk/fbx/core/FbxFileAccess.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxStream.h"
+#include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/io/FbxFieldFileAscii.h"
 
 #include <zlib.h>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace Tessarine::fbx {
 
@@ -623,6 +625,15 @@ const void* FbxFieldFile::FieldReadBytes(int& length)
 
 namespace {
 
+// One stored number as another type; a float past an integer type's range saturates there (a plain cast is
+// undefined).
+template <typename To, typename From>
+To ElementAs(From value)
+{
+    if constexpr (std::is_integral_v<To> && std::is_floating_point_v<From>) return FbxSaturateCast<To>(value);
+    else return static_cast<To>(value);
+}
+
 template <typename To>
 void ConvertElements(const FbxFieldValue& value, const uint8_t* bytes, To* out)
 {
@@ -647,13 +658,13 @@ void ConvertElements(const FbxFieldValue& value, const uint8_t* bytes, To* out)
         case 'f': {
             float v;
             std::memcpy(&v, bytes + 4ull * n, 4);
-            out[n] = static_cast<To>(v);
+            out[n] = ElementAs<To>(v);
             break;
         }
         case 'd': {
             double v;
             std::memcpy(&v, bytes + 8ull * n, 8);
-            out[n] = static_cast<To>(v);
+            out[n] = ElementAs<To>(v);
             break;
         }
         default:

@@ -945,7 +945,11 @@ bool FbxPrintAsciiFieldFile(const FbxFieldSection& section, const FbxFieldAsciiO
         if (status.GetCode() == FbxErrorState::Success) status.SetCode(FbxErrorState::UnknownError);
         return false;
     }
-    out += writer.Text();
+    // A reader takes a byte order mark at the start of a file for the editor's: a first record whose name begins
+    // with those bytes is printed behind a mark of the file's own, so that its name reads back whole.
+    const std::string& text = writer.Text();
+    if (out.empty() && text.compare(0, 3, "\xEF\xBB\xBF") == 0) out += "\xEF\xBB\xBF";
+    out += text;
     return true;
 }
 
