@@ -105,6 +105,18 @@ TEST_F(FbxZipReaderTest, ImportsTheFirstReadableFileThroughTheImporter)
         EXPECT_TRUE(ZipLeftovers(mTemp.Disk("tmp")).empty());
     }
 
+    // The library's temporary folder in its own form (C:\...\tmp\, as it gives it by default) leads to the same
+    // disk folder.
+    ASSERT_TRUE(FbxPathTools::SetTempFolder(FbxPathTools::FromSystemPath(mTemp.Disk("tmp").c_str()).GetChars()));
+    {
+        FbxImporter* importer = FbxImporter::Create(mManager, "");
+        EXPECT_TRUE(importer->OpenFile(Case("chosen.zip").c_str())) << importer->GetStatus().GetMessage();
+        if (auto* reader = dynamic_cast<FbxFileReaderZip*>(importer->Reader())) {
+            EXPECT_EQ(reader->GetExtractionFolder().rfind(mTemp.Disk("tmp/fbxzip-"), 0), 0u);
+        }
+        importer->Destroy();
+    }
+
     // The same archive from memory; the entry folders and the text file are extracted as well.
     const std::vector<uint8_t> bytes = TessTest::ReadBytes(Case("chosen.zip"));
     FbxFileReaderZip reader(*mManager, 0);
@@ -146,6 +158,8 @@ TEST_F(FbxZipReaderTest, RefusesUnsafeOrOversizedArchivesAndLeavesNothing)
             FbxFileReaderZip reader(*mManager, 0, &status);
             reader.SetSizeLimit(row.sizeLimit);
             EXPECT_EQ(reader.OpenFileName(Case(row.archive).c_str()), row.opens);
+            // An archive that does not open says so.
+            EXPECT_EQ(status.GetCode() == FbxErrorState::Success, row.opens) << status.GetMessage();
             FbxScene* scene = FbxScene::Create(mManager, "scene");
             EXPECT_EQ(reader.Read(scene), *row.readMessage == '\0');
             EXPECT_STREQ(status.GetMessage(), row.readMessage);

@@ -11,8 +11,9 @@
 // plays and names the file it could not load; an "FBX Scene" naming an
 // Alembic, a COLLADA or a 3DS file reads it through that format's reader of
 // the FBX library (frames 0 and 15 against golden images, the Alembic cube
-// moved right), and a truncated Alembic archive is named while the other
-// scenes play. An FBX scene whose vertex caches and cached effect name PC2
+// moved right); in the same run a zip archive holding an OBJ in a folder
+// shows that OBJ above the others and a BVH skeleton loads cleanly; a
+// truncated Alembic archive is named while the other scenes play. An FBX scene whose vertex caches and cached effect name PC2
 // and Maya caches plays, and the log names each cache read (with the channel
 // type the cache file gave) and each one missing or broken.
 #include "PlayerTestSupport.h"
@@ -92,6 +93,49 @@ Files BoxFiles(const std::string& scene)
             {"scenes/skinned_box_frame00.mtl", Data("fbx/skinned_box_frame00.mtl")},
             {"scenes/skinned_box_frame15.obj", Data("fbx/skinned_box_frame15.obj")},
             {"scenes/skinned_box_frame15.mtl", Data("fbx/skinned_box_frame15.mtl")}};
+}
+
+// The files of the formats document, with the Alembic archive given: an
+// Alembic cube, a COLLADA box, a 3DS box, a zip archive that Python's zipfile
+// made of tests/data/player/objects/zipped_box (a green box's OBJ and MTL in
+// a folder) and Blender's BVH walk (a three-joint skeleton).
+Files FormatFiles(const TempFolder& folder, const std::string& alembic)
+{
+    const std::string made = folder.Disk("box.zip");
+    const int status = ShellStatus("python3 -m zipfile -c " + ShellQuote(made) + " "
+                                   + ShellQuote(TessTest::TestDataDir() + "/player/objects/zipped_box"));
+    EXPECT_EQ(status, 0) << "python3 could not make the archive";
+    return {{"scenes/cube.abc", alembic},
+            {"scenes/box.dae", Data("collada/assimp_box.dae")},
+            {"scenes/checker.png", Data("collada/checker.png")},
+            {"scenes/box.3ds", Data("3ds/assimp_box.3ds")},
+            {"scenes/box.zip", ReadFile(made)},
+            {"scenes/walk.bvh", Data("motion/blender_walk.bvh")}};
+}
+
+// The frame's covered pixels by region: the upper band (the 8 rows above the
+// others, where the zipped box stands; with the count of those that are
+// mostly green) and the thirds below it (Alembic, COLLADA, 3DS from the
+// left).
+struct FormatRegions {
+    int above = 0;
+    int aboveGreen = 0;
+    int thirds[3] = {0, 0, 0};
+};
+
+FormatRegions CoveredRegions(const std::string& png)
+{
+    FormatRegions regions;
+    for (const FramePixel& p : ReadFramePixels(png)) {
+        if (p.x < 0 || p.y < 0 || p.x >= 64 || RgbNear(p.colour, {255, 0, 255}, 0)) continue;
+        if (p.y < 8) {
+            ++regions.above;
+            regions.aboveGreen += p.colour.g > p.colour.r + 60 && p.colour.g > p.colour.b + 60;
+        } else {
+            ++regions.thirds[std::min(2, p.x * 3 / 64)];
+        }
+    }
+    return regions;
 }
 
 // How a frame compares with its twin: the share of the covered pixels both
@@ -180,28 +224,30 @@ TEST_F(PlayerFbxSceneGpuTest, ABrokenFbxFileStillPlaysAndIsNamed)
 
 TEST_F(PlayerFbxSceneGpuTest, AlembicColladaAnd3dsFilesPlayThroughTheFbxScene)
 {
-    const auto [first, last] = Play("formats", "fbx-formats.script",
-                                    {{"scenes/cube.abc", Data("alembic/cube_moving.abc")},
-                                     {"scenes/box.dae", Data("collada/assimp_box.dae")},
-                                     {"scenes/checker.png", Data("collada/checker.png")},
-                                     {"scenes/box.3ds", Data("3ds/assimp_box.3ds")}},
-                                    15);
+    const auto [first, last] =
+            Play("formats", "fbx-formats.script", FormatFiles(m_folder, Data("alembic/cube_moving.abc")), 15);
     ASSERT_FALSE(first.empty()) << m_output;
     ASSERT_FALSE(last.empty()) << m_output;
     EXPECT_TRUE(PngMatchesGolden("golden/player-fbx-formats-0", first, {.tolerance = 2, .allowedPixels = 0}));
     EXPECT_TRUE(PngMatchesGolden("golden/player-fbx-formats-15", last, {.tolerance = 2, .allowedPixels = 0}));
-    // Each scene stands in its own third of the frame (Alembic, COLLADA,
-    // 3DS from the left): each third shows some of it.
-    int thirds[3] = {0, 0, 0};
-    for (const auto& [x, y] : CoveredPixels(last)) ++thirds[std::min(2, int(x) * 3 / 64)];
-    for (int third = 0; third < 3; ++third) EXPECT_GT(thirds[third], 0) << third << "\n" << m_output;
+    // Each scene stands in its own region of the frame: the zipped box
+    // above (its material's green on the lit faces, at least two thirds of
+    // the band's cover: the camera sees its unlit underside too), then
+    // Alembic, COLLADA and 3DS in the thirds from the left; each region
+    // shows some of it, in both frames.
+    for (const std::string& frame : {first, last}) {
+        const FormatRegions regions = CoveredRegions(frame);
+        EXPECT_GT(regions.above, 0) << frame << "\n" << m_output;
+        EXPECT_GE(regions.aboveGreen * 3, regions.above * 2) << frame << "\n" << m_output;
+        for (int third = 0; third < 3; ++third) EXPECT_GT(regions.thirds[third], 0) << third << "\n" << m_output;
+    }
     // The Alembic cube's transform moves 2 units along X in one second: at
     // frame 15 (half a second) the left third's cover has moved right.
     const auto leftCentre = [](const std::string& png) {
         float sum = 0.0f;
         int count = 0;
         for (const auto& [x, y] : CoveredPixels(png))
-            if (int(x) * 3 / 64 == 0) {
+            if (int(y) >= 8 && int(x) * 3 / 64 == 0) {
                 sum += float(x);
                 ++count;
             }
@@ -210,6 +256,11 @@ TEST_F(PlayerFbxSceneGpuTest, AlembicColladaAnd3dsFilesPlayThroughTheFbxScene)
     const float before = leftCentre(first);
     ASSERT_GE(before, 0.0f) << m_output;
     EXPECT_GT(leftCentre(last), before + 1.0f) << m_output;
+    // The archive and the skeleton were loaded (the log names every
+    // resource it loads), and no load said anything wrong (a node the
+    // bridge cannot make for a joint is logged as "newNode").
+    for (const char* loaded : {"Resource scenes\\box.zip load", "Resource scenes\\walk.bvh load"})
+        EXPECT_NE(m_output.find(loaded), std::string::npos) << loaded << "\n" << m_output;
     for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
 }
 
@@ -218,19 +269,14 @@ TEST_F(PlayerFbxSceneGpuTest, ATruncatedAlembicArchiveStillPlaysAndIsNamed)
     std::string archive = Data("alembic/cube_moving.abc");
     ASSERT_GT(archive.size(), 64u);
     archive.resize(archive.size() / 2);
-    const auto [first, last] = Play("truncated", "fbx-formats.script",
-                                    {{"scenes/cube.abc", archive},
-                                     {"scenes/box.dae", Data("collada/assimp_box.dae")},
-                                     {"scenes/checker.png", Data("collada/checker.png")},
-                                     {"scenes/box.3ds", Data("3ds/assimp_box.3ds")}},
-                                    1);
+    const auto [first, last] = Play("truncated", "fbx-formats.script", FormatFiles(m_folder, archive), 1);
     EXPECT_FALSE(last.empty()) << m_output;
     EXPECT_NE(m_output.find("unable to load FBX file: scenes\\cube.abc"), std::string::npos) << m_output;
-    // The other two scenes still play.
-    int thirds[3] = {0, 0, 0};
-    for (const auto& [x, y] : CoveredPixels(last)) ++thirds[std::min(2, int(x) * 3 / 64)];
-    EXPECT_GT(thirds[1], 0) << m_output;
-    EXPECT_GT(thirds[2], 0) << m_output;
+    // The other scenes still play.
+    const FormatRegions regions = CoveredRegions(last);
+    EXPECT_GT(regions.above, 0) << m_output;
+    EXPECT_GT(regions.thirds[1], 0) << m_output;
+    EXPECT_GT(regions.thirds[2], 0) << m_output;
 }
 
 // tests/data/fbx/cached_quads.fbx (tests/tools/make_fbx_cache_fixtures.py):

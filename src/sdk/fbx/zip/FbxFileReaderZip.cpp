@@ -6,6 +6,7 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
+#include "platform/os/FileSystem.h"
 
 #include <minizip/unzip.h>
 
@@ -155,21 +156,29 @@ bool FbxFileReaderZip::OpenFileName(const char* fileName)
     if (!fileName || !*fileName) return false;
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(fileName, error);
-    if (error) return false;
-    return OpenArchive(absolute.string().c_str(), nullptr, 0);
+    return (!error && OpenArchive(absolute.string().c_str(), nullptr, 0)) || Refused();
 }
 
 bool FbxFileReaderZip::OpenMemory(const void* bytes, size_t size)
 {
     RemoveFolder();
-    if (!bytes && size > 0) return false;
-    return OpenArchive(nullptr, bytes, size);
+    return ((bytes || size == 0) && OpenArchive(nullptr, bytes, size)) || Refused();
+}
+
+bool FbxFileReaderZip::Refused()
+{
+    // Still open: extracted, with no file a reader opens.
+    GetStatus().SetError(FbxErrorState::InvalidFile, "%s", HasOpenFile() ? kZipUnsupportedContent : kZipNoContent);
+    return false;
 }
 
 bool FbxFileReaderZip::OpenArchive(const char* path, const void* bytes, size_t size)
 {
     if (gZipDepth >= kMaxNesting) return false;
-    std::string parent = mPresetFolder.IsEmpty() ? FbxPathTools::GetTempFolder().GetChars() : mPresetFolder.GetChars();
+    // The library's temporary folder comes in its own form (C:\tmp\): its disk path is used.
+    std::string parent = Platform::ResolvePath(mPresetFolder.IsEmpty() ? FbxPathTools::GetTempFolder().GetChars()
+                                                                       : mPresetFolder.GetChars());
+    while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
     if (parent.empty()) parent = "/tmp";
     std::string folder = parent + "/fbxzip-XXXXXX";
     if (!::mkdtemp(folder.data())) return false;

@@ -72,6 +72,8 @@ private:
     // A nested importer opened on the path with the reader of its extension; null when none opens it.
     FbxImporter* OpenNested(const std::string& path);
     void RemoveFolder();
+    // Sets the status of an archive that did not open; false.
+    bool Refused();
 
     FbxText mPresetFolder;
     std::string mFolder;
