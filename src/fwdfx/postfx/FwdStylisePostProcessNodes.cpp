@@ -34,15 +34,16 @@ const EnvelopeProperty<Fwd::SharpenPostProcess> kSharpenBindings[] = {
         {kStyliseAttributes, "Radius", "1", &Fwd::SharpenPostProcess::m_radius},
 };
 
-// A "Resolution" outside what the effects take is recorded (they hold it
-// there).
+// A "Resolution" that is negative, past what the effects take or not a
+// number is recorded (they hold it there). From 0 up to 1 it counts as one
+// cell down the frame, as it always has, without a record.
 void RecordStyliseResolution(const FXBase::Node& node, const FXBase::Property* property)
 {
     const auto* number = dynamic_cast<const FXBase::PropertyNumber*>(property);
     if (!number) return;
     const double value = number->GetChannelValue(0);
     const double used = std::isnan(value) ? 1.0 : std::clamp(value, 1.0, double(Fwd::kMaxStyliseResolution));
-    if (used != value)
+    if (used != value && !(value >= 0.0 && value < 1.0))
         RecordSizeClamp(node, "Resolution", value,
                         "is outside 1.." + std::to_string(int32_t(Fwd::kMaxStyliseResolution)),
                         std::to_string(int32_t(used)));
