@@ -6,6 +6,7 @@
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/base/ThumbnailDrawing.h"
+#include "fxbase/application/DocXmlInterface.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -125,7 +126,11 @@ void FwdBaseVideoProcessingNode::KeepOnePreview(FXBase::Node& node, FXBase::Prop
     const char* other = name == kPreview ? kPreviewAlpha : kPreview;
     auto* number = dynamic_cast<FXBase::PropertyNumber*>(property);
     FXBase::Property* otherProperty = node.FindProperty("Attributes", other);
-    if (number && otherProperty && number->GetChannelValue(0) == 1.0f) SetNumber(otherProperty, 0.0f);
+    const bool on = number && number->GetChannelValue(0) == 1.0f;
+    if (on && otherProperty) SetNumber(otherProperty, 0.0f);
+    // A stored "off" only says this node was not the one previewing: reading
+    // it must not switch off the preview another node of the layer stores.
+    if (!on && FXBase::PropertyChangeIsFromDocumentRead()) return;
 
     FXBase::Layer* layer = node.GetLayer();
     if (!layer) return;

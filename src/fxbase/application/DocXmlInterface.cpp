@@ -47,6 +47,13 @@
 
 namespace Tessarine::FXBase {
 
+namespace {
+// Set while a property just read from a document is announced to its node.
+thread_local bool t_readingProperty = false;
+} // namespace
+
+bool PropertyChangeIsFromDocumentRead() { return t_readingProperty; }
+
 using namespace XmlFormat;
 using E = Element;
 
@@ -1152,7 +1159,11 @@ bool DocXmlInterface::OnElementClose()
         if (m_property && m_propertyManager) {
             if (m_property->GetBoundField()) {
                 m_property->Evaluate(0.0f, true);
-                if (m_propertyManager->GetOwnerNode()) m_propertyManager->OnPropertyChanged(m_property);
+                if (m_propertyManager->GetOwnerNode()) {
+                    t_readingProperty = true;
+                    m_propertyManager->OnPropertyChanged(m_property);
+                    t_readingProperty = false;
+                }
             }
         }
         m_property = nullptr;

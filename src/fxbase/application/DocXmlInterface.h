@@ -167,4 +167,8 @@ bool ParseDocumentXmlInPlace(LoadContext* loadContext, Document* document, Layer
 // bins, each bin's layer outside any scene.
 bool ParseNodeBinXml(LoadContext* loadContext, NodeBinDocument* bins, const char* text, size_t length);
 
+// True while a node hears of a property change because a document is being
+// read (the value was stored, not set by a user or a peer).
+bool PropertyChangeIsFromDocumentRead();
+
 } // namespace Tessarine::FXBase

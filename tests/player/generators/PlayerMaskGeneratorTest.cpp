@@ -63,7 +63,13 @@ TEST_F(PlayerMaskGeneratorPeerGpuTest, TheMasksFillTheirOutlinesAsTheCpuTwinPred
     ASSERT_NE(document.find(kMaskContour), std::string::npos);
     ASSERT_NE(document.find(kMaskCurveFirst), std::string::npos);
 
-    const std::string freehand = PlayToFrame(m_folder, "freehand", document, 3, m_output);
+    // The curve mask, read after it, stores its preview off: that says only
+    // that it is not the one previewing, and leaves the freehand mask's on.
+    const std::string storedOff =
+        Replace(document, kMaskCurveFirst,
+                std::string("<PRP name=\"Preview In Viewport\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>\n") +
+                    kMaskCurveFirst);
+    const std::string freehand = PlayToFrame(m_folder, "freehand", storedOff, 3, m_output);
     ASSERT_FALSE(freehand.empty()) << m_output;
     EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
     const std::vector<MaskContour> contours{{{-0.8f, -0.7f}, {0.7f, -0.5f}, {0.1f, 0.8f}},
@@ -71,8 +77,8 @@ TEST_F(PlayerMaskGeneratorPeerGpuTest, TheMasksFillTheirOutlinesAsTheCpuTwinPred
     EXPECT_EQ(CountFar(freehand, MaskCoverage(contours, 64, 36), Rgb{255, 128, 64}, "freehand"), 0u);
 
     // The curve mask previewed instead: three points with zero tangents,
-    // a triangle with straight edges, white. (Writing a preview setting,
-    // even 0, turns the other nodes' previews off: the freehand mask's goes.)
+    // a triangle with straight edges, white. (A stored preview that is on
+    // turns the other nodes' previews off: the freehand mask's goes.)
     const std::string curveDocument = Replace(Replace(document, kMaskFreehandPreview, ""), kMaskCurveFirst,
                                               std::string(kMaskFreehandPreview) + kMaskCurveFirst);
     const std::string curve = PlayToFrame(m_folder, "curve", curveDocument, 3, m_output);
