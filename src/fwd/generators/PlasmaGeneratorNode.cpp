@@ -9,12 +9,17 @@
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Tessarine::Fwd {
 
 namespace {
 
 BaseShader* g_effect = nullptr;
+
+// A parameter that is not a number (a stored "nan", a modifier dividing by
+// zero) would turn every pixel into one; it counts as 0 instead.
+float Finite(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 } // namespace
 
@@ -51,15 +56,17 @@ BaseShader* PlasmaGeneratorNode::GetClassEffect()
 
 void PlasmaGeneratorNode::AdvancePaletteTime(RenderContext* context)
 {
-    if (context) m_paletteTime += double(m_paletteAnimationRate.GetValue()) * double(context->m_deltaTime);
+    if (!context) return;
+    const double next = m_paletteTime + double(m_paletteAnimationRate.GetValue()) * double(context->m_deltaTime);
+    if (std::isfinite(float(next))) m_paletteTime = next;
 }
 
 void PlasmaGeneratorNode::SetParameters()
 {
     BaseShader* shader = m_currentShader;
-    shader->SetFloat("PARAM0", m_param0.GetValue());
-    shader->SetFloat("PARAM1", m_param1.GetValue());
-    shader->SetFloat("PARAM2", m_param2.GetValue());
+    shader->SetFloat("PARAM0", Finite(m_param0.GetValue()));
+    shader->SetFloat("PARAM1", Finite(m_param1.GetValue()));
+    shader->SetFloat("PARAM2", Finite(m_param2.GetValue()));
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("PLASMACOLOUR")) p->SetFloat4(m_baseColour);
     shader->SetFloat("BLENDAMOUNT", std::clamp(m_blendAmount.GetValue(), 0.0f, 1.0f));
     shader->SetInt("MODE", m_mode);

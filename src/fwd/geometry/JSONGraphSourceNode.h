@@ -48,9 +48,10 @@ public:
     std::string m_labelText;
 
     Scenegraph::Envelope m_valueRangeMin{"Value Range Min", 0.0f};
-    Scenegraph::Envelope m_valueRangeMax{"Value Range Max", 100.0f};
-    Scenegraph::Envelope m_smoothingAmount{"Smoothing Amount", 10.0f};
-    Scenegraph::Envelope m_duration{"Duration", 10.0f};
+    // The node type binds all four; these are the values of an unbound node.
+    Scenegraph::Envelope m_valueRangeMax{"Value Range Max", 0.0f};
+    Scenegraph::Envelope m_smoothingAmount{"Smoothing Amount", 0.0f};
+    Scenegraph::Envelope m_duration{"Duration", 1.0f};
 
 private:
     std::string m_sampleText;

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,6 +207,34 @@ TEST_F(ProceduralGeneratorGpuTest, PlasmaFollowsItsModeParametersTransformAndOut
             },
             c.ramp ? 8e-3f : kPlasmaTolerance);
         EXPECT_EQ(bad.count, 0) << c.what << bad.firstFew;
+    }
+}
+
+TEST_F(ProceduralGeneratorGpuTest, PlasmaParametersThatAreNotNumbersCountAsZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Matrix44 identity;
+    const float colour[4] = {1, 1, 1, 1};
+    for (int32_t mode : {0, 1, 4}) {
+        Fwd::PlasmaGeneratorNode plasma;
+        plasma.m_mode = mode;
+        plasma.m_param0.SetValue(nan);
+        plasma.m_param1.SetValue(inf);
+        plasma.m_param2.SetValue(-inf);
+        plasma.m_paletteAnimationRate.SetValue(nan);
+        plasma.m_blendMode = 0;
+        plasma.m_blendAmount.SetValue(1.0f);
+        std::copy(colour, colour + 4, plasma.m_baseColour);
+        const std::vector<ProcTexel> texels = Draw(plasma, 16, 16);
+        EXPECT_EQ(plasma.GetPaletteTime(), 0.0);
+        const Mismatches bad = CountMismatches(
+            texels, 16, 16,
+            [&](uint32_t x, uint32_t y) {
+                const float value = Pat::Plasma2D({mode, 0, 0}, identity, 16, 16, x, y);
+                return ProcOverBlack(ProcShaped(value, colour, 1.0f, false, nullptr, value, true), 0);
+            },
+            kPlasmaTolerance);
+        EXPECT_EQ(bad.count, 0) << "mode " << mode << bad.firstFew;
     }
 }
 

@@ -47,6 +47,13 @@ TEST(JSONGraphSourceTest, SampleTextSplitsAtCommasAndSpaces)
 TEST(JSONGraphSourceTest, CurvePlaysOverTheDurationWithinTheRange)
 {
     Fwd::JSONGraphSourceNode source;
+    // Unbound, the range is 0 .. 0 and the duration one second.
+    EXPECT_FLOAT_EQ(source.m_valueRangeMin.GetValue(), 0.0f);
+    EXPECT_FLOAT_EQ(source.m_valueRangeMax.GetValue(), 0.0f);
+    EXPECT_FLOAT_EQ(source.m_duration.GetValue(), 1.0f);
+    EXPECT_FLOAT_EQ(source.m_smoothingAmount.GetValue(), 0.0f);
+    source.m_valueRangeMax.SetValue(100.0f);
+    source.m_duration.SetValue(10.0f);
     source.SetSampleText("10, 20,40");
     ASSERT_EQ(source.GetSamples().size(), 3u);
     // Duration 10 s: sample i sits at i / 3 of it.
@@ -88,6 +95,7 @@ TEST(JSONGraphSourceTest, DurationZeroHoldsThePositionAndNoSamplesGiveTheRangeFl
 {
     Fwd::JSONGraphSourceNode source;
     source.m_duration.SetValue(0.0f);
+    source.m_valueRangeMax.SetValue(100.0f);
     source.SetSampleText("1, 2");
     source.Step(1.0f / 30.0f);
     EXPECT_FLOAT_EQ(source.m_playPosition, 0.0f);
