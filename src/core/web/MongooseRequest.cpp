@@ -546,6 +546,26 @@ bool mg_read_body(ServerConnection* connection, const std::function<bool(const c
     return true;
 }
 
+namespace {
+
+// True when the name ends inside a UTF-8 character: a lone continuation
+// byte, a lead byte without all its continuations, or a byte no UTF-8 text
+// holds. Names in other languages end in whole characters and are fine.
+bool EndsInBrokenUtf8(const std::string& name)
+{
+    size_t continuations = 0, i = name.size();
+    while (i > 0 && continuations < 4 && (static_cast<unsigned char>(name[i - 1]) & 0xC0) == 0x80) --i, ++continuations;
+    if (i == 0) return true;
+    const unsigned char lead = static_cast<unsigned char>(name[i - 1]);
+    size_t expected = 99;
+    if (lead >= 0xC2 && lead <= 0xDF) expected = 1;
+    else if (lead >= 0xE0 && lead <= 0xEF) expected = 2;
+    else if (lead >= 0xF0 && lead <= 0xF4) expected = 3;
+    return continuations != expected;
+}
+
+} // namespace
+
 std::string mg_checked_path(const std::string& path)
 {
     std::string checked = path;
@@ -555,7 +575,7 @@ std::string mg_checked_path(const std::string& path)
     const size_t slash = checked.rfind('/');
     const std::string component = checked.substr(slash == std::string::npos ? 0 : slash + 1);
     const bool dotFolder = component == "." || component == "..";
-    if (last == ' ' || last == '+' || last >= 128 || (last == '.' && !dotFolder)) {
+    if (last == ' ' || last == '+' || (last >= 128 && EndsInBrokenUtf8(checked)) || (last == '.' && !dotFolder)) {
         std::fprintf(stderr, "Rejecting suspicious path: [%s]\n", checked.c_str());
         return {};
     }

@@ -189,6 +189,30 @@ void RecordBody(ServerConnection* connection, const RequestInfo* info, void* use
                        name ? name->c_str() : "");
 }
 
+TEST(SecondWebServer, PathsEndingInAWholeUtf8CharacterAreServedAndOthersRefused)
+{
+    const struct {
+        const char* path;
+        bool kept;
+    } cases[] = {
+        {"/root/plain.txt", true},
+        {"/root/caf\xC3\xA9", true},                // two-byte character
+        {"/root/\xE6\x97\xA5\xE6\x9C\xAC", true},    // three-byte characters
+        {"/root/smile\xF0\x9F\x98\x80", true},      // four-byte character
+        {"/root/caf\xC3\xA9/", true},               // the trailing separator goes first
+        {"/root/cut\xC3", false},                   // a lead byte without its continuation
+        {"/root/cut\xE6\x97", false},               // three-byte lead, one continuation
+        {"/root/lone\xA9", false},                  // a continuation byte alone
+        {"/root/latin\xE9", false},                 // a Latin-1 byte, no UTF-8
+        {"/root/over\xC0\xAF", false},              // an overlong form of '/'
+        {"/root/five\xF8\x88\x80\x80\x80", false}, // no character is five bytes long
+        {"/root/trailing ", false},
+        {"/root/trailing+", false},
+        {"/root/trailing.", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(!mg_checked_path(c.path).empty(), c.kept) << c.path;
+}
+
 TEST(SecondWebServer, HandlerBodiesNeedALengthWithinTheLimitAndMayExpectContinue)
 {
     TestServer server({{"max_body_size", "100"}});

@@ -14,12 +14,13 @@ TEST(JsonxxXmlPeerTest, XmllintAcceptsEveryForm)
 {
     if (TessTest::ShellStatus("xmllint --version") != 0) GTEST_SKIP() << "xmllint not available";
     jsonxx::Object document;
-    // Keys that are no XML names as they stand, texts and keys with markup.
+    // Keys that are no XML names as they stand, texts and keys with markup,
+    // control bytes and bytes of no UTF-8 character.
     ASSERT_TRUE(document.parse(R"({
         "plain": 1.5, "with blank": "a < b & c > \"d\"", "9lives": true, "": null,
         "caf\u00e9": [1, "two", false, null, {"k'ey": "v&l"}, []],
-        "son": {"<tag>": {}, "x\"y": -2e-7}
-    })"));
+        "son": {"<tag>": {}, "x\"y": -2e-7},)"
+                                "\"bytes \xC3\": \"cut \xC3, \xFF, \x01, \x1F and \xED\xA0\x80\"}"));
     TessTest::TempFolder folder;
     std::string files;
     std::string texts;

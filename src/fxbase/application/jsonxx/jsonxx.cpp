@@ -668,11 +668,60 @@ std::string escape(const std::string& text, const EscapeTable& table, size_t res
     return out;
 }
 
+// The length of the whole UTF-8 character at text[i] that XML may hold, 0
+// when there is none: a byte of no such character, a cut or overlong
+// sequence, a surrogate, a code point past U+10FFFF, U+FFFE or U+FFFF, or
+// a control byte other than tab, line feed and carriage return.
+size_t xmlCharacterLength(const std::string& text, size_t i)
+{
+    const auto byte = [&](size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+    const unsigned lead = byte(i);
+    if (lead < 0x80) return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
+    size_t length = 0;
+    unsigned code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07;
+    else return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned next = byte(i + k);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    const unsigned smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
+        code == 0xFFFF)
+        return 0;
+    return length;
+}
+
+// XML text and attribute values: what XML cannot hold becomes U+FFFD, the
+// replacement character, one for each byte, so that every reader takes
+// the document.
+std::string escapeXml(const std::string& text, const EscapeTable& table, size_t reserve)
+{
+    std::string out;
+    out.reserve(reserve);
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = xmlCharacterLength(text, i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else if (length == 1) {
+            out += table[static_cast<unsigned char>(text[i++])];
+        } else {
+            out.append(text, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
 std::string escapeJson(const std::string& text) { return escape(text, jsonEscapes(), text.size() * 2 + 2); }
-std::string escapeXmlText(const std::string& text) { return escape(text, xmlTextEscapes(), text.size() * 5); }
+std::string escapeXmlText(const std::string& text) { return escapeXml(text, xmlTextEscapes(), text.size() * 5); }
 std::string escapeXmlAttribute(const std::string& text)
 {
-    return escape(text, xmlAttributeEscapes(), text.size() * 6);
+    return escapeXml(text, xmlAttributeEscapes(), text.size() * 6);
 }
 
 // An XML name: a name may not be empty or start with a digit.
