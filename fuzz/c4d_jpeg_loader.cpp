@@ -14,15 +14,16 @@ using namespace Tessarine::c4dfile;
 
 namespace {
 
-// A truncated JPEG decodes in full (its missing rows grey), so a few bytes can
-// honestly ask for a bitmap of 16000 x 16000 pixels. The fuzzer passes over
-// frame headers that declare more than 4 M pixels.
+// The loader refuses a Huffman-coded frame its bytes cannot hold, but an
+// arithmetic-coded one may spend less than a bit on a block, so a few bytes
+// can honestly ask for a bitmap of 16000 x 16000 pixels. The fuzzer passes
+// over arithmetic-coded frame headers that declare more than 4 M pixels.
 bool DeclaresHugeFrame(const uint8_t* data, size_t size)
 {
     for (size_t i = 0; i + 9 <= size; ++i) {
         if (data[i] != 0xFF || (data[i + 1] & 0xF0) != 0xC0) continue;
         const uint8_t kind = data[i + 1] & 0x0F;
-        if (kind == 4 || kind == 8 || kind == 12) continue;
+        if (kind < 9 || kind == 12) continue;
         const uint64_t height = uint64_t(data[i + 5]) << 8 | data[i + 6];
         const uint64_t width = uint64_t(data[i + 7]) << 8 | data[i + 8];
         if (width * height > (uint64_t(1) << 22)) return true;

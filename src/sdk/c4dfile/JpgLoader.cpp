@@ -4,7 +4,10 @@
 #include "sdk/c4dfile/ImageStream.h"
 #include "sdk/c4dfile/JpegErrors.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace Tessarine::c4dfile {
 
@@ -17,7 +20,38 @@ struct JpegSource {
     ImageReader* reader;
     JOCTET* buffer;
     boolean startOfFile;
+    // Bytes read ahead of the decoder (see HoldsAtLeast), handed out first.
+    std::vector<uint8_t> ahead;
+    size_t aheadPosition;
 };
+
+int64_t ReadJpegInput(JpegSource* source, JOCTET* buffer, int64_t size)
+{
+    if (source->aheadPosition < source->ahead.size()) {
+        const int64_t count = std::min<int64_t>(size, int64_t(source->ahead.size() - source->aheadPosition));
+        std::memcpy(buffer, source->ahead.data() + source->aheadPosition, size_t(count));
+        source->aheadPosition += size_t(count);
+        return count;
+    }
+    return source->reader->Read(buffer, size);
+}
+
+// Whether the input still holds at least `bytes` bytes past what the decoder
+// has taken; reads ahead (at most that many) to find out.
+bool HoldsAtLeast(JpegSource* source, uint64_t bytes)
+{
+    uint64_t held = source->pub.bytes_in_buffer + (source->ahead.size() - source->aheadPosition);
+    while (held < bytes) {
+        const size_t start = source->ahead.size();
+        const int64_t want = int64_t(std::min<uint64_t>(bytes - held, uint64_t(1) << 20));
+        source->ahead.resize(start + size_t(want));
+        const int64_t count = source->reader->Read(source->ahead.data() + start, want);
+        source->ahead.resize(start + size_t(std::max<int64_t>(count, 0)));
+        if (count <= 0) return false;
+        held += uint64_t(count);
+    }
+    return true;
+}
 
 void InitJpegSource(j_decompress_ptr info) { reinterpret_cast<JpegSource*>(info->src)->startOfFile = TRUE; }
 
@@ -26,7 +60,7 @@ void InitJpegSource(j_decompress_ptr info) { reinterpret_cast<JpegSource*>(info-
 boolean FillJpegSource(j_decompress_ptr info)
 {
     JpegSource* source = reinterpret_cast<JpegSource*>(info->src);
-    int64_t count = source->reader->Read(source->buffer, JpegInputBufferSize);
+    int64_t count = ReadJpegInput(source, source->buffer, JpegInputBufferSize);
     if (count <= 0) {
         if (source->startOfFile) ERREXIT(info, JERR_INPUT_EMPTY);
         WARNMS(info, JWRN_JPEG_EOF);
@@ -86,12 +120,30 @@ void DecodeJpeg(JpegDecode* job)
     job->source.pub.bytes_in_buffer = 0;
     job->source.pub.next_input_byte = nullptr;
     job->source.reader = job->reader;
+    job->source.ahead.clear();
+    job->source.aheadPosition = 0;
     job->source.buffer = static_cast<JOCTET*>((*job->info.mem->alloc_small)(
             reinterpret_cast<j_common_ptr>(&job->info), JPOOL_PERMANENT, size_t(JpegInputBufferSize)));
     job->info.src = &job->source.pub;
 
     jpeg_read_header(&job->info, TRUE);
     jpeg_calc_output_dimensions(&job->info);
+    // A missing end decodes grey, so a few bytes could claim a frame of
+    // 16000 x 16000 and have it allocated. Every block of a component costs
+    // at least one bit of Huffman-coded data: a file whose rest cannot hold
+    // the blocks of its least-sampled component is cut, not just short, and
+    // is refused. (Arithmetic coding can spend less than a bit on a block.)
+    if (!job->info.arith_code) {
+        uint64_t fewest = UINT64_MAX;
+        for (int c = 0; c < job->info.num_components; ++c) {
+            const jpeg_component_info& component = job->info.comp_info[c];
+            fewest = std::min(fewest, uint64_t(component.width_in_blocks) * component.height_in_blocks);
+        }
+        if (fewest != UINT64_MAX && !HoldsAtLeast(&job->source, fewest / 8)) {
+            jpeg_destroy_decompress(&job->info);
+            return;
+        }
+    }
     const int32_t components = job->info.output_components;
     if (components != 1 && components != 3) {
         job->result = ImageResults::WrongType;
@@ -139,8 +191,7 @@ int32_t JpgLoader::GetFormatId() { return ImageFormats::Jpeg; }
 int32_t JpgLoader::LoadFrom(ImageReader& input, BaseBitmap* target)
 {
     if (!target) return ImageResults::OutOfMemory;
-    JpegDecode job;
-    std::memset(&job, 0, sizeof job);
+    JpegDecode job{};
     job.reader = &input;
     job.target = target;
     job.result = ImageResults::OutOfMemory;

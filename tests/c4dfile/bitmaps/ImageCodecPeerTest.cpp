@@ -155,6 +155,11 @@ TEST(BitmapJpegPeer, RefusesWhatItCannotTake)
     const size_t frame = twelveBit.find("\xFF\xC0");
     ASSERT_NE(frame, std::string::npos);
     twelveBit[frame + 4] = 12;
+    // The same file claiming 16000 x 16000 pixels: its few hundred bytes
+    // cannot hold the blocks of such a frame.
+    std::string huge = valid;
+    huge[frame + 5] = huge[frame + 7] = char(16000 >> 8);
+    huge[frame + 6] = huge[frame + 8] = char(16000 & 0xFF);
     const struct {
         const char* what;
         std::string bytes;
@@ -167,6 +172,7 @@ TEST(BitmapJpegPeer, RefusesWhatItCannotTake)
             {"not a JPEG", "GIF89a, not a picture at all", -3, true},
             {"header only", valid.substr(0, 100), -3, false},
             {"wider than a bitmap", folder.Read("wide.jpg"), -3, false},
+            {"a 16000 x 16000 frame in a few bytes", huge, -3, true},
     };
     for (const auto& c : cases) {
         BaseBitmap bitmap;
