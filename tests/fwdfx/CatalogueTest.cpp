@@ -9,6 +9,10 @@
 #include "fxbase/application/FactoryManager.h"
 #include "fxbase/application/Node.h"
 #include "fxbase/effect/BaseNodeTypes.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "fwd/cloners/ClonerBaseNode.h"
+#include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +237,41 @@ TEST(Catalogue, EveryFamilyClassIsListedOnceAndNamedByARow)
     }
     EXPECT_EQ(CreateBuiltNode("NoSuchClass"), nullptr);
     EXPECT_EQ(CreateBuiltNode(nullptr), nullptr);
+}
+
+// Kind tests are divisibility tests of type ids: a class whose own factor
+// repeats another kind's would pass that kind's test (cloners would take a
+// particle emitter for a procedural-meshing node and leave it out). Every
+// run-time class of the catalogue passes each kind's test exactly when it
+// is of that class.
+TEST(Catalogue, EveryRunTimeClassPassesTheKindTestsOfItsOwnClassesOnly)
+{
+    struct Kind {
+        const char* name;
+        uint32_t typeId;
+        bool (*is)(Scenegraph::BaseNode*);
+    } kinds[] = {
+        {"procedural meshing", Fwd::MeshingBaseNode::kTypeId,
+         [](Scenegraph::BaseNode* n) { return dynamic_cast<Fwd::MeshingBaseNode*>(n) != nullptr; }},
+        {"cloner", Scenegraph::ClonerNode::kTypeId,
+         [](Scenegraph::BaseNode* n) { return dynamic_cast<Scenegraph::ClonerNode*>(n) != nullptr; }},
+        {"particle emitter", Fwd::ParticleGPUEmitterNode::kTypeId,
+         [](Scenegraph::BaseNode* n) { return dynamic_cast<Fwd::ParticleGPUEmitterNode*>(n) != nullptr; }},
+    };
+    size_t families = 0;
+    const BuiltClassList* lists = GetFamilyTypeLists(families);
+    size_t checked = 0;
+    for (size_t f = 0; f < families; ++f)
+        for (size_t i = 0; i < lists[f].m_count; ++i) {
+            const std::string name = lists[f].m_classes[i].m_className;
+            Core::Ref<FXBase::Node> node(CreateBuiltNode(name.c_str()));
+            Scenegraph::BaseNode* runtime = node ? FXBase::SceneNodeOf(node->GetSceneNode()) : nullptr;
+            if (!runtime) continue;
+            ++checked;
+            for (const Kind& kind : kinds)
+                EXPECT_EQ(runtime->IsKindOf(kind.typeId), kind.is(runtime)) << name << " as " << kind.name;
+        }
+    EXPECT_GT(checked, 400u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "fwd/geometry/FacialTrackingGeometryNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/video/VideoFaceTrackerNode.h"
 
 namespace Tessarine::Fwd {
 
@@ -16,7 +17,7 @@ FacialTrackingDeformerNode::FacialTrackingDeformerNode()
 {
     UseClassEffect(g_faceTrackingEffect, "FaceTrackingDeformerShader.fx");
     m_faceTracker.AddAcceptedType(FacialTrackingGeometryNode::kTypeId);
-    m_faceTracker.AddAcceptedType(Scenegraph::Node::kTypeId * kVideoFaceTrackerPrime);
+    m_faceTracker.AddAcceptedType(VideoFaceTrackerNode::kTypeId);
 }
 
 FacialTrackingDeformerNode::~FacialTrackingDeformerNode() = default;
@@ -33,9 +34,12 @@ D3D11::StructuredBuffer* FacialTrackingDeformerNode::FindLandmarkBuffer() const
         Scenegraph::BaseNode* node = m_faceTracker.GetNode(i);
         if (!node || !node->m_enabled) continue;
         // The time ranges of the links are not consulted.
+        D3D11::StructuredBuffer* landmarks = nullptr;
         if (node->IsKindOf(FacialTrackingGeometryNode::kTypeId))
-            if (D3D11::StructuredBuffer* landmarks = static_cast<FacialTrackingGeometryNode*>(node)->GetPositionBuffer())
-                return landmarks;
+            landmarks = static_cast<FacialTrackingGeometryNode*>(node)->GetPositionBuffer();
+        else if (node->IsKindOf(VideoFaceTrackerNode::kTypeId))
+            landmarks = static_cast<VideoFaceTrackerNode*>(node)->GetLandmarkBuffer();
+        if (landmarks) return landmarks;
     }
     return nullptr;
 }

@@ -14,10 +14,6 @@ namespace Tessarine::Fwd {
 
 class FacialTrackingDeformerNode : public BaseObjectDeformerNode {
 public:
-    // Type prime of the video face tracker, which "Face Tracker" accepts
-    // as well.
-    static constexpr uint32_t kVideoFaceTrackerPrime = 2141;
-
     FacialTrackingDeformerNode();
     ~FacialTrackingDeformerNode() override;
 

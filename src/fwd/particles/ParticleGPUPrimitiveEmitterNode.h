@@ -15,7 +15,7 @@ class EditorObjectRenderer;
 
 class ParticleGPUPrimitiveEmitterNode : public ParticleGPUEmitterNode {
 public:
-    static constexpr uint32_t kPrime = 439;
+    static constexpr uint32_t kPrime = 3037;
     static constexpr uint32_t kTypeId = ParticleGPUEmitterNode::kTypeId * kPrime;
 
     enum EmitterType : uint32_t {

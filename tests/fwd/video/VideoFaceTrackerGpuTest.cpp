@@ -5,12 +5,16 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/deformers/FacialTrackingDeformerNode.h"
 #include "fwd/geometry/FacialTrackingGeometryNode.h"
+#include "fwd/objects/ObjectComputePass.h"
 #include "fwd/video/VideoFaceTrackerNode.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -141,6 +145,22 @@ TEST_F(VideoFaceTrackerGpuTest, MeasuresOfTheLandmarksGoIntoTheOutputs)
     geometry.UpdateFromTracker();
     EXPECT_FLOAT_EQ(geometry.GetLandmarks()[42][1], node.GetLandmarkRecord().m_landmarks[42][1]);
     EXPECT_FLOAT_EQ(geometry.GetLandmarks()[67][1], -0.5f);
+    // So does a face tracking deformer linked to it: vertex i goes to landmark i.
+    Tessarine::Fwd::FacialTrackingDeformerNode deformer;
+    deformer.m_faceTracker.AddLink(&node);
+    ASSERT_EQ(deformer.m_faceTracker.GetNumLinks(), 1u);
+    m_context->BeginFrame();
+    const std::vector<std::array<float, 4>> far(FaceRecord::kLandmarks, {9, 9, 9, 1});
+    Ref<D3D11::StructuredBuffer> positions(
+        Tessarine::Fwd::ObjectCompute::Make(uint32_t(far.size()), 16, far.data(), true));
+    Tessarine::Fwd::DeformerBuffers buffers;
+    buffers.m_positions = positions;
+    deformer.DeformMesh(m_context.get(), buffers);
+    const auto moved = ReadStructuredBuffer<std::array<float, 4>>(positions);
+    for (int i : {36, 42, 67}) {
+        EXPECT_NEAR(moved[i][0], node.GetLandmarkRecord().m_landmarks[i][0], 1e-5f) << i;
+        EXPECT_NEAR(moved[i][1], node.GetLandmarkRecord().m_landmarks[i][1], 1e-5f) << i;
+    }
 
     // No face: the positions go to 0 and the separation to 1.
     g_faceTrackerDouble->m_landmarks = FaceRecord();
