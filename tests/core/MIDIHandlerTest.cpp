@@ -159,12 +159,14 @@ TEST_F(MIDIHandlerSerialPeerTest, PortsSortedByNameAndMessagesReachTheTablesOneF
     EXPECT_FLOAT_EQ(handler.GetControllerValue(0, 0, 60), 32.0f / 127.0f);
 
     // Data bytes above 127 are announced as received but touch no table;
-    // a clock (0xF8) reaches the listeners only, with 8 as its "channel".
+    // a clock (0xF8) has no channel and reaches neither the tables nor the
+    // listeners: the controller sent after it is the next thing heard.
     handler.SetControllerValue(0, 8, 0, 0.5f);
     ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0x90, 61, 200)));
     ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0xB0, 200, 5)));
     ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0xF8, 0, 0)));
-    ASSERT_TRUE(listener.WaitForMessage({0, 8, 0, 0}));
+    ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0xB3, 9, 3)));
+    ASSERT_TRUE(listener.WaitForMessage({0, 3, 9, 3}));
     handler.Update();
     handler.Update();
     EXPECT_EQ(handler.GetNoteValue(0, 0, 61), 0.0f);
@@ -176,7 +178,7 @@ TEST_F(MIDIHandlerSerialPeerTest, PortsSortedByNameAndMessagesReachTheTablesOneF
     for (const auto& message : listener.Messages())
         if (message[0] == 0) lower.push_back(message);
     const std::vector<std::array<int32_t, 4>> sent = {
-        {0, 0, 60, 64}, {0, 0, 60, 32}, {0, 0, 61, 200}, {0, 0, 200, 5}, {0, 8, 0, 0}};
+        {0, 0, 60, 64}, {0, 0, 60, 32}, {0, 0, 61, 200}, {0, 0, 200, 5}, {0, 3, 9, 3}};
     EXPECT_EQ(lower, sent);
     handler.RemoveListener(&listener);
 }

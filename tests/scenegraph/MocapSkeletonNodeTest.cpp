@@ -193,11 +193,17 @@ TEST(MocapSkeletonRetryTest, ConnectsOnlyToANamedServerEvery600Updates)
     EXPECT_FALSE(log.Contains("NeuronDataReader")) << "no server named: no attempt";
 
     node.SetServer("127.0.0.1", 7009); // one attempt now
+    node.SetServer("127.0.0.1", 7009); // the properties applied again: none
     for (int i = 0; i < 605; ++i) node.UpdateSkeleton(&context);
-    int attempts = 0;
-    for (const auto& r : log.Records()) attempts += r.message.find("NeuronDataReader") != std::string::npos;
-    EXPECT_EQ(attempts, 3); // SetServer, the first update, 600 updates later
+    const auto attempts = [&] {
+        int count = 0;
+        for (const auto& r : log.Records()) count += r.message.find("NeuronDataReader") != std::string::npos;
+        return count;
+    };
+    EXPECT_EQ(attempts(), 3); // SetServer, the first update, 600 updates later
     EXPECT_EQ(node.m_skeletonValid.GetValue(), 0.0f);
+    node.SetServer("127.0.0.1", 7010); // another server: asked for at once
+    EXPECT_EQ(attempts(), 4);
 }
 
 TEST(MocapSkeletonRetryTest, EnlivenSamplesDriveTheRig)

@@ -106,10 +106,13 @@ void MIDIInputDevice::OnMidiInput(double deltaSeconds, const std::vector<unsigne
     const uint32_t data1 = bytes.size() > 1 ? bytes[1] : 0;
     const uint32_t data2 = bytes.size() > 2 ? bytes[2] : 0;
     const uint32_t message = status | data1 << 8 | data2 << 16;
-    // System messages (clock, sensing, song position...) carry no channel:
-    // they reach the listeners only, never the controller tables.
-    if (status < 0xF0)
-        m_queue->Push(message, uint32_t(m_elapsedSeconds * 1000.0));
+    // System messages (clock, sensing, song position...) carry no channel.
+    // Announced with the status's low bits as one, a clock tick 24 times a
+    // beat would pass for a channel message on channel 8 and be what a
+    // learning MIDI modifier takes: they reach neither the tables nor the
+    // listeners.
+    if (status >= 0xF0) return;
+    m_queue->Push(message, uint32_t(m_elapsedSeconds * 1000.0));
     if (MIDIHandler* handler = MIDIHandler::m_instance)
         handler->NotifyListeners(m_queue->m_deviceIndex, int32_t(status & 0x0F), int32_t(data1), int32_t(data2));
 }

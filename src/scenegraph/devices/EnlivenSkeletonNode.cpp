@@ -47,8 +47,7 @@ int32_t EnlivenSkeletonNode::GetEnvelopes(EnvelopeList& out)
 
 void EnlivenSkeletonNode::SetServer(const std::string& address, int32_t port)
 {
-    m_serverAddress = address;
-    m_serverPort = port;
+    if (!StoreServer(address, port)) return;
     if (Core::EnlivenManager* manager = DeviceManager()) manager->Connect(address, port);
 }
 

@@ -80,6 +80,15 @@ void MocapSkeletonNode::Update(BaseNode* parent, RenderContext* context, BaseRen
 
 void MocapSkeletonNode::ProcessFrame(RenderContext* context, BaseRenderManager*) { UpdateSkeleton(context); }
 
+bool MocapSkeletonNode::StoreServer(const std::string& address, int32_t port)
+{
+    const bool same = m_serverStored && address == m_serverAddress && port == m_serverPort;
+    m_serverAddress = address;
+    m_serverPort = port;
+    m_serverStored = true;
+    return !same;
+}
+
 bool MocapSkeletonNode::ShouldRetryConnect(bool managerExists)
 {
     if (!managerExists) return false;

@@ -72,11 +72,17 @@ public:
     std::string m_serverAddress;
     int32_t m_serverPort = 0;
     double m_retryTimer = 0.0;
+    bool m_serverStored = false;
 
 protected:
     // Called in an update without a source: counts the retry timer down
     // (while the manager exists) and answers whether to connect again now.
     bool ShouldRetryConnect(bool managerExists);
+    // Stores the server's address and port; true when they name another
+    // server than the last call did (or this is the first), so that a
+    // connection is asked for once per server, not every time the node's
+    // properties apply.
+    bool StoreServer(const std::string& address, int32_t port);
     // Pushes the joints' own inputs (in joint order).
     int32_t PushJointInputs(NodeInputList& out);
 

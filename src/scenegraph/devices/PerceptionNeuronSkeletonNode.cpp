@@ -54,8 +54,7 @@ int32_t PerceptionNeuronSkeletonNode::GetEnvelopes(EnvelopeList& out)
 
 void PerceptionNeuronSkeletonNode::SetServer(const std::string& address, int32_t port)
 {
-    m_serverAddress = address;
-    m_serverPort = port;
+    if (!StoreServer(address, port)) return;
     if (Core::PerceptionNeuronManager* manager = DeviceManager()) manager->Connect(address, port);
 }
 
