@@ -44,7 +44,7 @@ class ParticleCacheRecorder {
 public:
     static constexpr uint32_t kVersion = 1;
     static constexpr uint32_t kTableAreaSize = ParticleCacheStream::kMaxFrames * ParticleCacheStream::kEntrySize;
-    static constexpr uint32_t kFramesPerSecond = 30;
+    static constexpr uint32_t kFramesPerSecond = uint32_t(ParticleCacheStream::kFramesPerSecond);
 
     ParticleCacheRecorder();
     ~ParticleCacheRecorder();

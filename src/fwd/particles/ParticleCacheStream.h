@@ -75,8 +75,10 @@ public:
     static constexpr uint32_t kColourSize = 8;
     // The most particles a cache may hold to be played.
     static constexpr uint32_t kMaxParticles = 1u << 22;
-    // Cache frames are addressed at this many a second of playback time.
-    static constexpr float kFramesPerSecond = 60.0f;
+    // Cache frames are addressed at this many a second of playback time:
+    // the rate the recorder writes them at (one frame every second step of
+    // 1/60 s), so that a cache plays at the speed it was recorded.
+    static constexpr float kFramesPerSecond = 30.0f;
 
     ParticleCacheStream();
     ~ParticleCacheStream() override;
@@ -110,7 +112,7 @@ public:
     ParticleCacheSlot* GetSlot(int32_t slot) const;
 
     // The two frames a playback time (seconds) falls between and the
-    // fraction of the way from the first to the second: f = max(0, 60 t),
+    // fraction of the way from the first to the second: f = max(0, 30 t),
     // a = floor(f) mod count, b = a + 1 mod count, lerp = f - floor(f).
     // False (all 0) for a cache without frames.
     static bool FramesAt(float seconds, uint32_t frameCount, uint32_t& a, uint32_t& b, float& lerp);

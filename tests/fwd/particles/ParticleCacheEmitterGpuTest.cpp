@@ -24,6 +24,7 @@ namespace {
 
 namespace Core = Tessarine::Core;
 using CacheVec4 = std::array<float, 4>;
+constexpr float kCacheRate = Fwd::ParticleCacheStream::kFramesPerSecond;
 
 constexpr uint32_t kCachedParticles = 48, kCacheSlots = 64, kCacheFrames = 3, kCacheEmitterIndex = 3;
 
@@ -89,10 +90,10 @@ TEST_F(ParticleCacheEmitterGpuTest, DeadSlotsTakeTheCachedParticleOfTheirIndex)
         float offset;
         float x; // the cached x at that time
     } cases[] = {
-        {"between frames 1 and 2", 1.25f / 60.0f, 0.0f, 1.25f},
-        {"the last frame mixes towards the first", 2.5f / 60.0f, 0.0f, 1.0f},
+        {"between frames 1 and 2", 1.25f / kCacheRate, 0.0f, 1.25f},
+        {"the last frame mixes towards the first", 2.5f / kCacheRate, 0.0f, 1.0f},
         {"a negative time plays frame 0", 0.0f, -3.0f, 0.0f},
-        {"times past the cache wrap", 4.0f / 60.0f, 0.0f, 1.0f},
+        {"times past the cache wrap", 4.0f / kCacheRate, 0.0f, 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +130,7 @@ TEST_F(ParticleCacheEmitterGpuTest, TheAffectorPassPullsOnlyTheEmittersParticles
         SCOPED_TRACE(own);
         Load(own);
         m_emitter.m_playbackTimeOffset.SetValue(0.0f);
-        m_context->m_time = 0.5f / 60.0f;
+        m_context->m_time = 0.5f / kCacheRate;
         m_emitter.Emit(m_context.get(), &m_buffers);
         m_emitter.ApplyAffector(m_context.get(), &m_buffers);
         const auto pulls = ReadStructuredBuffer<CacheVec4>(m_buffers.m_affectorVelocity);

@@ -130,7 +130,7 @@ TEST_F(ParticleCacheRoundTripGpuTest, RecordedFramesPlayBackWhereTheyWereRecorde
         SCOPED_TRACE(frame);
         const uint32_t recorded = frame % kRoundTripFrames;
         Context()->UpdateSubresource(buffers.m_positionLife->GetBuffer(), 0, nullptr, dead.data(), 0, 0);
-        m_context->m_time = float(frame) / 60.0f;
+        m_context->m_time = float(frame) / Tessarine::Fwd::ParticleCacheStream::kFramesPerSecond;
         emitter.Emit(m_context.get(), &buffers);
         const auto positions = ReadStructuredBuffer<RoundTripVec4>(buffers.m_positionLife);
         const auto played = ReadStructuredBuffer<uint32_t>(buffers.m_colour);

@@ -184,11 +184,11 @@ TEST(ParticleCacheStreamTest, TheFramesAPlaybackTimeFallsBetween)
         uint32_t count, a, b;
         float lerp;
     } cases[] = {
-        {1.0f, 100, 60, 61, 0.0f},
-        {0.0125f, 100, 0, 1, 0.75f},
+        {1.0f, 100, 30, 31, 0.0f},     // 30 frames a second, the rate caches are recorded at
+        {0.025f, 100, 0, 1, 0.75f},
         {-2.0f, 100, 0, 1, 0.0f},      // before the start: frame 0
-        {1.0f, 61, 60, 0, 0.0f},       // the last frame leads back to frame 0
-        {2.0f, 50, 20, 21, 0.0f},      // 120 wraps to 20
+        {1.0f, 31, 30, 0, 0.0f},       // the last frame leads back to frame 0
+        {4.0f, 50, 20, 21, 0.0f},      // 120 wraps to 20
         {NAN, 10, 0, 1, 0.0f},
         {1e30f, 7, 1, 2, 0.0f},       // held at 10^18 frames
     };

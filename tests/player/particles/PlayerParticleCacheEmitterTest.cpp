@@ -39,12 +39,27 @@ std::string WhiteParticleCache(uint32_t particles, uint32_t frames)
     return bytes;
 }
 
+// The white cache whose frames 25 to 39 put the particles at x = 0, in the
+// middle of the view, and every other frame far out of it at x = 30.
+std::string CentredAroundFrame30Cache(uint32_t particles, uint32_t frames)
+{
+    std::string bytes = WhiteParticleCache(particles, frames);
+    const size_t data = 24 + 960000, positions = size_t(particles) * 16, colours = size_t(particles) * 8;
+    for (uint32_t f = 0; f < frames; ++f)
+        for (uint32_t k = 0; k < particles; ++k) {
+            const float x = f >= 25 && f < 40 ? 0.0f : 30.0f;
+            std::memcpy(&bytes[data + f * (positions + colours) + k * 16], &x, 4);
+        }
+    return bytes;
+}
+
 class PlayerParticleCacheEmitterPeerGpuTest : public ::testing::Test {
 protected:
-    std::string Play(const std::string& name, const std::string& cache)
+    std::string Play(const std::string& name, const std::string& cache, const std::string& document = {})
     {
         return PlayFilesToFrame(m_folder, name,
-                                {{"Tessarine.script", ReadPlayerData("particle-cache-emitter.script")},
+                                {{"Tessarine.script",
+                                  document.empty() ? ReadPlayerData("particle-cache-emitter.script") : document},
                                  {"data/sparks.pcache", cache}},
                                 6, m_output,
                                 " +width " + std::to_string(kCacheWidth) + " +height " + std::to_string(kCacheWidth));
@@ -81,6 +96,24 @@ TEST_F(PlayerParticleCacheEmitterPeerGpuTest, CachedParticlesStandWhereTheCacheP
     const float right = (2.0f * kCacheZoom / (kCacheDepth * aspect) + 1.0f) * 0.5f * float(kCacheWidth);
     EXPECT_GE(x, 0.5f * float(kCacheWidth) - 1.0f);
     EXPECT_LE(x, right + 1.0f);
+}
+
+TEST_F(PlayerParticleCacheEmitterPeerGpuTest, ACacheRecordedAtThirtyFramesASecondPlaysFrame30AtOneSecond)
+{
+    // Played from 0.9 s on: in its first frames playback stands near 1 s,
+    // cache frame 30 (read at 60 a second it would be frame 60, out of view).
+    const std::string document =
+        Replace(ReadPlayerData("particle-cache-emitter.script"),
+                "<PRP name=\"Max Particle Count\" propertyType=\"1\" numChannels=\"1\" value=\"64\"/>",
+                "<PRP name=\"Max Particle Count\" propertyType=\"1\" numChannels=\"1\" value=\"64\"/>\n"
+                "<PRP name=\"Playback Time Offset\" propertyType=\"1\" numChannels=\"1\" value=\"0.9\"/>");
+    ASSERT_NE(document.find("Playback Time Offset"), std::string::npos);
+    const std::string png = Play("thirty", CentredAroundFrame30Cache(48, 64), document);
+    ASSERT_FALSE(png.empty()) << m_output;
+    const auto lit = CoveredPixels(png);
+    ASSERT_FALSE(lit.empty()) << "the cached column is out of view\n" << m_output;
+    for (const auto& [x, y] : lit)
+        EXPECT_LE(std::fabs(float(x) + 0.5f - 0.5f * float(kCacheWidth)), 1.5f) << x << "," << y;
 }
 
 TEST_F(PlayerParticleCacheEmitterPeerGpuTest, ATruncatedCacheIsReportedAndPlaysNothing)
