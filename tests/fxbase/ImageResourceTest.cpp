@@ -294,6 +294,7 @@ TEST(NodeGeneratedResourceTest, FileNamesStayInTheDocumentFolder)
     EXPECT_EQ(MakeDocumentFilePath("a/b.bin"), "") << "a document without a file has no folder";
     EXPECT_FALSE(WriteNodeFile("baked.bin", reinterpret_cast<const uint8_t*>("x"), 1));
     EXPECT_FALSE(folder.Exists("baked.bin"));
+    EXPECT_TRUE(log.Records().empty()) << "no folder to write to is no error: the block stays in memory";
 
     document->SetFileName(folder.Engine("project/show.xml"));
     EXPECT_EQ(MakeDocumentFilePath("a/b.bin"), folder.Engine("project/a/b.bin"));

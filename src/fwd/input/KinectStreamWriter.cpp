@@ -1,5 +1,6 @@
 #include "fwd/input/KinectStreamWriter.h"
 
+#include "core/system/DiskScope.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/Texture.h"
@@ -15,16 +16,6 @@ namespace Tessarine::Fwd {
 namespace {
 
 const char* const kSource = "Fwd\\KinectStreamWriter";
-
-// Writes go to the disk: the project archive is set aside meanwhile.
-class KinectWriterDiskScope {
-public:
-    KinectWriterDiskScope() : m_saved(Core::g_currentZipFile) { Core::g_currentZipFile = nullptr; }
-    ~KinectWriterDiskScope() { Core::g_currentZipFile = m_saved; }
-
-private:
-    Core::ZipUtils::ZipFile* m_saved;
-};
 
 void PutWord(uint8_t* at, uint32_t value)
 {
@@ -70,7 +61,7 @@ void KinectStreamWriter::Fail(const std::string& message)
 bool KinectStreamWriter::WriteBytes(const void* data, uint64_t size)
 {
     if (m_failed || !m_file) return false;
-    KinectWriterDiskScope disk;
+    Core::DiskScope disk;
     if (m_file->Write(data, size) != size) {
         Fail("kinect stream cannot be written");
         return false;
@@ -98,7 +89,7 @@ bool KinectStreamWriter::Create(const std::string& path, uint32_t colourWidth, u
     m_depthHeight = depthHeight;
     m_file = std::make_unique<Core::FileStream>();
     {
-        KinectWriterDiskScope disk;
+        Core::DiskScope disk;
         if (!m_file->Create(path, true, false)) {
             m_file.reset();
             Fail("kinect stream cannot be created");
@@ -150,7 +141,7 @@ bool KinectStreamWriter::Finish()
 {
     if (!m_file) return false;
     const bool stored = !m_failed;
-    KinectWriterDiskScope disk;
+    Core::DiskScope disk;
     std::vector<uint8_t> table(KinectStream::kHeaderSize + m_index.size() * KinectStream::kEntrySize, 0);
     PutWord(table.data(), KinectStream::kVersion);
     PutWord(table.data() + 4, m_colourWidth);

@@ -1,5 +1,6 @@
 #include "fwd/video/ImageFileLoaderNode.h"
 
+#include "core/system/DiskScope.h"
 #include "core/system/FileStream.h"
 #include "core/system/FileUtils.h"
 #include "d3d11/RenderTarget.h"
@@ -13,19 +14,6 @@
 namespace Tessarine::Fwd {
 
 namespace {
-
-// The project archive set aside while the picture is read, so that it
-// comes from the disk.
-class ImageFileDiskScope {
-public:
-    ImageFileDiskScope() : m_saved(Core::g_currentZipFile) { Core::g_currentZipFile = nullptr; }
-    ~ImageFileDiskScope() { Core::g_currentZipFile = m_saved; }
-    ImageFileDiskScope(const ImageFileDiskScope&) = delete;
-    ImageFileDiskScope& operator=(const ImageFileDiskScope&) = delete;
-
-private:
-    Core::ZipUtils::ZipFile* m_saved;
-};
 
 void ReleaseTexture(D3D11::Texture*& texture)
 {
@@ -76,7 +64,7 @@ void ImageFileLoaderNode::Load(const std::string& path)
 {
     D3D11::Texture* loaded = nullptr;
     if (!path.empty()) {
-        ImageFileDiskScope disk;
+        Core::DiskScope disk;
         if (Core::FileExists(path)) {
             loaded = new D3D11::Texture();
             if (!loaded->LoadFromFile(path)) ReleaseTexture(loaded);

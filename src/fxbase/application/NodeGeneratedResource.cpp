@@ -1,5 +1,6 @@
 #include "fxbase/application/NodeGeneratedResource.h"
 
+#include "core/system/DiskScope.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "fxbase/application/Document.h"
@@ -19,19 +20,6 @@ const char* const NodeGeneratedResource::kImporterClassId = "3D650562-CBEF-4774-
 namespace {
 
 const char* const kSource = "Resource\\NodeGeneratedResource";
-
-// Puts the current project archive back when the scope ends; files written
-// here go to disk.
-class DiskScope {
-public:
-    DiskScope() : m_saved(Core::g_currentZipFile) { Core::g_currentZipFile = nullptr; }
-    ~DiskScope() { Core::g_currentZipFile = m_saved; }
-    DiskScope(const DiskScope&) = delete;
-    DiskScope& operator=(const DiskScope&) = delete;
-
-private:
-    Core::ZipUtils::ZipFile* m_saved;
-};
 
 bool IsPlainFileName(const std::string& name)
 {
@@ -87,7 +75,7 @@ void NodeGeneratedResource::Set(const std::string& fileName, const std::string& 
 bool NodeGeneratedResource::SetData(uint8_t* data, uint32_t size, const std::string& stringData)
 {
     if (m_fileName.empty()) return false;
-    DiskScope disk;
+    Core::DiskScope disk;
     const bool written = WriteNodeFile(m_fileName, data, size);
     if (data != m_data) FreeData();
     m_data = data;
@@ -123,10 +111,14 @@ std::string MakeDocumentFilePath(const std::string& fileName)
 bool WriteNodeFile(const std::string& fileName, const uint8_t* data, uint32_t size)
 {
     const std::string path = MakeDocumentFilePath(fileName);
+    // A document played from a project archive (or never saved) has no
+    // folder to keep the file in: the block lives in memory only, as the
+    // resource holds it, and the next load makes it again. Nothing failed.
+    if (path.empty()) return false;
     Core::FileStream file;
     // The name comes from the document: it must stay a file of the
     // document's folder.
-    if (path.empty() || !IsPlainFileName(fileName) || !file.Create(path, true, false)) {
+    if (!IsPlainFileName(fileName) || !file.Create(path, true, false)) {
         TESS_LOG(2, kSource, "0") << "Error: file write failed";
         return false;
     }
@@ -148,7 +140,7 @@ int32_t CreateNodeGeneratedResource(const std::string& part1, const std::string&
         TESS_LOG(2, kSource, "0") << "Error: resource importer not found for node generated resource?";
         return 0;
     }
-    DiskScope disk;
+    Core::DiskScope disk;
     const std::string name = MakeNodeFileName(part1, part2, extension);
     SetPropertyText(*importer, "", "String Data", stringData);
     SetPropertyText(*importer, "", "Filename", name);

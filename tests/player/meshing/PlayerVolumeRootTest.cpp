@@ -79,6 +79,8 @@ TEST(PlayerVolumeRootGpuTest, TheVolumeMatchesItsGoldenAndRefusedBlocksCompile)
         const std::string png = PlayFilesToFrame(folder, c.name, files, 3, output);
         ASSERT_FALSE(png.empty()) << output;
         EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
+        // Played from the archive, the compiled tree is kept in memory.
+        EXPECT_EQ(output.find("file write failed"), std::string::npos) << output;
         if (*c.record) {
             EXPECT_NE(output.find(c.record), std::string::npos) << output;
         }
