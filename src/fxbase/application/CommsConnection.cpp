@@ -2,9 +2,11 @@
 
 #include "core/math/Keyframe.h"
 #include "core/math/KeyframeKey.h"
+#include "core/system/DiskScope.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/Socket.h"
+#include "fxbase/application/CheckDocumentReferences.h"
 #include "fxbase/application/CommsManager.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Event.h"
@@ -610,7 +612,13 @@ void CommsConnection::HandleNodeLinks(ByteReader& reader)
             for (const InputLink& link : children[size_t(c)].m_inputLinks)
                 if (!link.m_guid.empty()) record->m_inputLinks.push_back(link);
         }
-        if (Layer* layer = node->GetLayer()) layer->RebuildNodeMaps();
+        // A link made while the document plays may close a loop of input
+        // links as one read from a file may: it is dropped with its record
+        // before the run-time graph is built again.
+        if (Layer* layer = node->GetLayer()) {
+            DropInputLinkLoops(layer);
+            layer->RebuildNodeMaps();
+        }
     });
 }
 
@@ -758,6 +766,13 @@ void CommsConnection::HandleResource(ByteReader& reader)
     const int32_t count = reader.I32();
     if (!reader.Ok() || count < 0) return;
     const size_t listStart = reader.Position();
+    // The files a peer sent before (as received files) are what the new
+    // resource names: they are found in the receive folder, on the disk,
+    // while it loads.
+    std::string receiveFolder = GetReceiveFolder();
+    std::replace(receiveFolder.begin(), receiveFolder.end(), '/', '\\');
+    Core::DiskScope disk;
+    Core::PushSearchFolder(receiveFolder);
     ForEachDocument([&](Document& document) {
         ResourceImporter* importer = document.CreateResourceImporter(classId);
         if (!importer) return;
@@ -792,6 +807,7 @@ void CommsConnection::HandleResource(ByteReader& reader)
         }
         importer->Release();
     });
+    Core::PopSearchFolder();
 }
 
 void CommsConnection::HandleRemoveResource(ByteReader& reader)

@@ -6,12 +6,18 @@
 
 #include "core/math/Keyframe.h"
 #include "core/renderer/ProfilerCapture.h"
+#include "core/system/FileStream.h"
 #include "fxbase/application/CommsConnection.h"
 #include "fxbase/application/CommsManager.h"
 #include "fxbase/application/Layer.h"
+#include "fxbase/application/NodeClassRegistry.h"
+#include "fxbase/application/NodeGeneratedResource.h"
+#include "fxbase/application/NodeGeneratedResourceImporter.h"
+#include "fxbase/application/ResourceManager.h"
 #include "fxbase/application/Scene.h"
 #include "fxbase/property/PropertyNumber.h"
 #include "fxbase/property/PropertyString.h"
+#include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
@@ -227,6 +233,66 @@ TEST_F(CommsTest, ReassemblesAndAppliesMessages)
     connection.ProcessPending();
     EXPECT_EQ(m_layer->FindNodeByGuid(kNodeGuid), nullptr);
     EXPECT_EQ(connection.m_closed, 0);
+}
+
+TEST_F(CommsTest, ALinkThatClosesALoopWhilePlayingIsDroppedWithARecord)
+{
+    Node* other = m_document->CreateEffect(kTestEffectClassId);
+    other->SetGuid("O-GUID");
+    other->SetName("Other");
+    m_layer->AddNode(other);
+    other->Release();
+    m_node->SetName("Node");
+    m_layer->RebuildNodeMaps();
+    CommsConnection connection(nullptr, "", CommsConnection::kDefaultBufferSize);
+    // Each node's "Opacity" fed by the other: the second message closes a loop.
+    const auto links = [](const char* node, const char* from) {
+        return Bytes().Text(kLayerGuid).Text(node).Int(0).Int(1).Text("Opacity").Text(from).Text("").Message(
+            COMMS_NODE_LINKS);
+    };
+    TessTest::LogCapture log(true);
+    for (const std::string& message : {links(kNodeGuid, "O-GUID"), links("O-GUID", kNodeGuid)}) {
+        connection.AppendIncoming(message.data(), message.size());
+        connection.ProcessPending();
+        connection.ProcessPending();
+    }
+    EXPECT_EQ(m_node->GetNumInputLinks() + other->GetNumInputLinks(), 1);
+    EXPECT_TRUE(log.Contains("dropped: it closes a loop of input links"));
+}
+
+TEST_F(CommsTest, AResourceNamingAReceivedFileLoadsIt)
+{
+    ResourceImporterDescriptor descriptor;
+    descriptor.m_classId = NodeGeneratedResource::kImporterClassId;
+    descriptor.m_name = "Node Generated Resource";
+    descriptor.m_group = "Internal";
+    NodeClassRegistry::GetInstance().RegisterImporter(
+        descriptor, [](const std::string&) { return new NodeGeneratedResourceImporter(); });
+    TempFolder folder;
+    ScopedEnv data("XDG_DATA_HOME", folder.Disk("data").c_str());
+    CommsConnection connection(nullptr, "", CommsConnection::kDefaultBufferSize);
+    // The file first, then the resource that names it by its received path.
+    Bytes file;
+    file.Text("baked\\probe.bin").Int(3);
+    file.data += "\x07\x08\x09";
+    std::string stream = file.Message(COMMS_FILE);
+    stream += Bytes()
+                  .Text(NodeGeneratedResource::kImporterClassId)
+                  .Int(41)
+                  .Int(1)
+                  .Text("Filename")
+                  .Text("")
+                  .Text("baked\\probe.bin")
+                  .Message(COMMS_RESOURCE);
+    connection.AppendIncoming(stream.data(), stream.size());
+    connection.ProcessPending();
+    connection.ProcessPending();
+    EXPECT_EQ(ReadFile(folder.Disk("data/tessarine/received/baked/probe.bin")), "\x07\x08\x09");
+    auto* resource = dynamic_cast<NodeGeneratedResource*>(m_document->GetResourceManager()->FindResource(41));
+    ASSERT_NE(resource, nullptr) << "the received file was not found";
+    ASSERT_EQ(resource->GetSize(), 3u);
+    EXPECT_EQ(resource->GetData()[2], 9);
+    EXPECT_FALSE(Tessarine::Core::HasSearchFolders()) << "the receive folder is searched only meanwhile";
 }
 
 TEST(CommsPathTest, ReceivedFilesStayInTheReceiveFolder)
