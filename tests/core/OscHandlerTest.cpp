@@ -305,28 +305,33 @@ TEST(OscHandlerListenerTest, MalformedDatagramsWarnOncePerSenderAndSecond)
     EXPECT_EQ(values[0].m_value, 9u);
 }
 
-TEST_F(OscHandlerPeerTest, AMessageKeepsItsFirst8192Numbers)
+TEST_F(OscHandlerPeerTest, LongDatagramsArriveWholeAndAMessageKeepsItsFirst8192Numbers)
 {
     m_handler.RegisterAddress("/big");
+    m_handler.RegisterAddress("/title");
     const int total = 8200;
     std::string message = OscPadded("/big") + OscPadded("," + std::string(total, 'i'));
     for (int i = 0; i < total; ++i) message += BigEndian(uint32_t(i));
-    // The socket takes datagrams of at most 4098 bytes: a longer one comes
-    // cut, and is dropped.
-    TessTest::SendUdpDatagram(m_port, message);
-    for (int i = 0; i < 500 && m_handler.GetPacketsDropped() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(m_handler.GetPacketsDropped(), 1);
-    EXPECT_EQ(m_handler.GetBytesReceived(), 4098);
-    // Handed to a listener whole, it gives one entry of 8192 numbers.
-    Tessarine::Core::OscHandlerReceivePacketListener listener(&m_handler);
-    listener.ProcessPacket(message.data(), int(message.size()), IpEndpointName());
+    // 32 KB in one datagram: it arrives whole and gives one entry of 8192
+    // numbers.
+    SendRaw(message);
+    EXPECT_EQ(m_handler.GetPacketsDropped(), 0);
+    EXPECT_EQ(m_handler.GetBytesReceived(), int32_t(message.size()));
     m_handler.SwapBuffers();
     const OscHandler::Value* values = nullptr;
     int32_t count = 0;
     ASSERT_TRUE(m_handler.ReadNext("/big", values, count));
     ASSERT_EQ(count, 8192);
     EXPECT_EQ(values[8191].m_value, 8191u);
+
+    // liblo's own 10 KB message: its whole text.
+    const std::string text(10000, 'x');
+    Oscsend("/title s " + text);
+    m_handler.SwapBuffers();
+    std::string received;
+    ASSERT_TRUE(m_handler.GetText("/title", received));
+    EXPECT_EQ(received, text);
+    EXPECT_EQ(m_handler.GetPacketsDropped(), 0);
 }
 
 TEST_F(OscHandlerPeerTest, RecentAddressesAgeAndTheOldestMakesRoom)

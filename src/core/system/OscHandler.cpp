@@ -9,9 +9,17 @@
 #include <osc/OscException.h>
 #include <osc/OscOutboundPacketStream.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 namespace Tessarine::Core {
 
@@ -57,22 +65,12 @@ OscHandler::~OscHandler()
 
 void OscHandler::StopListener()
 {
-    if (m_receiveSocket) {
-        // A break signalled before the loop starts can be lost (the loop
-        // clears it on entry): signal until the thread has left the loop.
-        auto lastBreak = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-        while (!m_threadDone.load()) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastBreak >= std::chrono::milliseconds(10)) {
-                m_receiveSocket->AsynchronousBreak();
-                lastBreak = now;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    m_stopListening = true;
     if (m_thread.joinable())
         m_thread.join();
-    m_receiveSocket.reset();
+    if (m_receiveSocket >= 0)
+        ::close(m_receiveSocket);
+    m_receiveSocket = -1;
     m_listener.reset();
 }
 
@@ -83,25 +81,41 @@ bool OscHandler::StartListener(int32_t port)
     m_listenPort = port;
     TESS_LOG(LogLevel::Info, kSource, "StartListener") << "Starting OSC Listener on port " << port;
     TESS_GUARD_FALSE(port > 0 && port < 65536, Warning, kSource, "port", "no OSC listener: bad port " << port);
-    auto listener = std::make_unique<OscHandlerReceivePacketListener>(this);
-    try {
-        m_receiveSocket = std::make_unique<UdpListeningReceiveSocket>(
-            IpEndpointName(IpEndpointName::ANY_ADDRESS, port), listener.get());
-    } catch (const std::exception& error) {
+    // Our own receive loop: a datagram may be as long as UDP allows (65,507
+    // bytes of payload), and a bundle of many messages often is longer than
+    // the few kilobytes a fixed receive buffer would keep.
+    const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(uint16_t(port));
+    if (socket < 0 || ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         TESS_LOG(LogLevel::Warning, kSource, "UdpListeningReceiveSocket")
-            << "no OSC listener on port " << port << ": " << error.what();
+            << "no OSC listener on port " << port << ": unable to bind udp socket (" << std::strerror(errno) << ")";
+        if (socket >= 0)
+            ::close(socket);
         return false;
     }
-    m_listener = std::move(listener);
-    m_threadDone = false;
-    UdpListeningReceiveSocket* socket = m_receiveSocket.get();
-    m_thread = std::thread([this, socket] {
-        try {
-            socket->Run();
-        } catch (const std::exception& error) {
-            TESS_LOG(LogLevel::Warning, kSource, "Run") << "the OSC listener stopped: " << error.what();
+    m_receiveSocket = socket;
+    m_listener = std::make_unique<OscHandlerReceivePacketListener>(this);
+    m_stopListening = false;
+    OscHandlerReceivePacketListener* listener = m_listener.get();
+    m_thread = std::thread([this, socket, listener] {
+        std::vector<char> datagram(65536);
+        pollfd waiting{socket, POLLIN, 0};
+        while (!m_stopListening.load()) {
+            // Wakes at least every 20 ms to see whether to stop.
+            if (::poll(&waiting, 1, 20) <= 0 || !(waiting.revents & POLLIN))
+                continue;
+            sockaddr_in from{};
+            socklen_t fromSize = sizeof from;
+            const ssize_t size = ::recvfrom(socket, datagram.data(), datagram.size(), 0,
+                                            reinterpret_cast<sockaddr*>(&from), &fromSize);
+            if (size <= 0)
+                continue;
+            listener->ProcessPacket(datagram.data(), int(size),
+                                    IpEndpointName(ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)));
         }
-        m_threadDone = true;
     });
     SetActive(true);
     return true;

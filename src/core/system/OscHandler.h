@@ -26,7 +26,6 @@
 namespace osc {
 class OutboundPacketStream;
 }
-class UdpListeningReceiveSocket;
 class UdpSocket;
 
 namespace Tessarine::Core {
@@ -172,9 +171,11 @@ private:
 
     int32_t m_listenPort = kDefaultPort;
     std::unique_ptr<OscHandlerReceivePacketListener> m_listener;
-    std::unique_ptr<UdpListeningReceiveSocket> m_receiveSocket;
+    // The listening socket (-1 for none), read by the listener thread until
+    // it is asked to stop.
+    int m_receiveSocket = -1;
     std::thread m_thread;
-    std::atomic<bool> m_threadDone{true};
+    std::atomic<bool> m_stopListening{false};
 
     std::mutex m_sendLock; // the stream, the send socket and the sent record
     std::unique_ptr<char[]> m_sendBuffer;
