@@ -60,4 +60,21 @@ private:
     bool m_written[Node::kNumChannels] = {};
 };
 
+// A node whose step writes some of its own transform channels: every later
+// evaluation of its envelopes in the frame (the render pass's, a node that
+// brings it up to date) keeps what the step wrote, so its children stand
+// where it stands.
+class FollowingNode : public Node {
+public:
+    // Node's, then the channels the last step wrote.
+    void EvaluateEnvelopes(RenderContext* context, float time, bool flag) override
+    {
+        Node::EvaluateEnvelopes(context, time, flag);
+        m_channels.Restore();
+    }
+
+protected:
+    FollowerChannels m_channels{*this};
+};
+
 } // namespace Tessarine::Scenegraph

@@ -44,7 +44,6 @@ void MotionDirectionFollowerNode::Step(RenderContext* context, BaseNode* parent)
     if (parent)
         Core::TransformCoord(position, position, Core::MatrixInverse(nullptr, parent->m_worldMatrix));
 
-    FollowerChannels channels(*this);
     Core::Vector3 d = position - Core::Vector3(m_lastPosition[0], m_lastPosition[1], m_lastPosition[2]);
     if (d.LengthSquared() > 0.00001f) {
         m_lastPosition[0] = position.x;
@@ -54,11 +53,10 @@ void MotionDirectionFollowerNode::Step(RenderContext* context, BaseNode* parent)
         m_heading = std::atan2(d.x, d.z);
         m_pitch = std::asin(std::fmax(-1.0f, std::fmin(1.0f, -d.y)));
     }
-    channels.Set(kRotationHeading, m_heading);
-    channels.Set(kRotationPitch, m_pitch);
-    channels.SetPosition(position);
+    m_channels.Set(kRotationHeading, m_heading);
+    m_channels.Set(kRotationPitch, m_pitch);
+    m_channels.SetPosition(position);
     EvaluateEnvelopes(context, context->m_time, false);
-    channels.Restore();
     SetWorldTransform(context, parent);
 }
 

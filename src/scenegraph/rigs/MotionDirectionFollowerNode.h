@@ -3,10 +3,11 @@
 // pitch toward the direction it moved.
 
 #include "scenegraph/Node.h"
+#include "scenegraph/rigs/FollowerSupport.h"
 
 namespace Tessarine::Scenegraph {
 
-class MotionDirectionFollowerNode : public Node {
+class MotionDirectionFollowerNode : public FollowingNode {
 public:
     MotionDirectionFollowerNode();
     ~MotionDirectionFollowerNode() override = default;

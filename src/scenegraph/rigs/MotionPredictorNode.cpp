@@ -96,8 +96,7 @@ void MotionPredictorNode::Step(RenderContext* context, BaseNode* parent)
 
     const Core::Vector3 base = followed ? position : Core::Vector3(0, 0, 0);
     const Core::Vector3 result = m_sampleCount > 0 ? base + GetMeanVelocity() * m_predictAmount.GetValue() : base;
-    FollowerChannels channels(*this);
-    channels.SetPosition(result);
+    m_channels.SetPosition(result);
     SetWorldTransform(context, parent);
 }
 

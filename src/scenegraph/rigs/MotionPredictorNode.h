@@ -4,10 +4,11 @@
 // Jumps longer than "Max Step Distance" are shortened and count less.
 
 #include "scenegraph/Node.h"
+#include "scenegraph/rigs/FollowerSupport.h"
 
 namespace Tessarine::Scenegraph {
 
-class MotionPredictorNode : public Node {
+class MotionPredictorNode : public FollowingNode {
 public:
     static constexpr int32_t kNumSamples = 64;
 

@@ -39,12 +39,6 @@ int32_t SplineFollowerNode::GetEnvelopes(EnvelopeList& out)
     return count + 2;
 }
 
-void SplineFollowerNode::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
-{
-    Node::EvaluateEnvelopes(context, time, flag);
-    m_channels.Restore();
-}
-
 void SplineFollowerNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
 {
     Node::Update(parent, context, manager);

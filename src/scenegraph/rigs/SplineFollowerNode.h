@@ -17,7 +17,7 @@ namespace Tessarine::Scenegraph {
 
 class StoredTransform;
 
-class SplineFollowerNode : public Node {
+class SplineFollowerNode : public FollowingNode {
 public:
     static constexpr int32_t kMaskHeading = 1;
     static constexpr int32_t kMaskPitch = 2;
@@ -28,8 +28,6 @@ public:
 
     // Node's update and Evaluate, then the step on the linked spline.
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
-    // Node's, then the channels the last step wrote.
-    void EvaluateEnvelopes(RenderContext* context, float time, bool flag) override;
     // "Spline Node", then Node's inputs.
     int32_t GetNodeInputs(NodeInputList& out) override;
     // Node's, then "Spline Time", "Rotation Look Ahead Time".
@@ -59,8 +57,6 @@ public:
 
 private:
     bool m_entryInList = false;
-    // What the last step wrote; forgotten while no spline is followed.
-    FollowerChannels m_channels{*this};
 };
 
 } // namespace Tessarine::Scenegraph

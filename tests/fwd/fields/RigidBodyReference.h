@@ -106,7 +106,7 @@ inline void BeginStep(State& b, double mass, double gravity, double dt)
     if (weight <= 0) return;
     const V3 c = Mul(sum, 1.0 / weight);
     if (!(c[1] < 0)) return;
-    const double F = mass * std::max(-b.v[1], 0.0) / dt - 0.5 * c[1] / dt;
+    const double F = mass * (std::max(-b.v[1], 0.0) - 0.5 * c[1]) / dt;
     const V3 f = {0, 0.5 * F, 0};
     b.force = {0, -mass * gravity + 0.5 * F, 0};
     b.torque = Add(Mul(Cross(Sub(c, b.x), f), mass), {kTorqueBias, kTorqueBias, kTorqueBias});

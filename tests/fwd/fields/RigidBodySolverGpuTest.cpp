@@ -233,6 +233,23 @@ TEST_F(RigidBodySolverGpuTest, TheTestSceneComesDownToTheGroundWithinThreeSecond
 
 // Bodies that would divide by zero or index past a buffer: every finite
 // body stays finite and the others do not take it along.
+TEST_F(RigidBodySolverGpuTest, LightAndHeavyBoxesComeToRestOnTheGround)
+{
+    // The push out of the ground scales with the mass: a light box is not
+    // thrown off (it once left at the speed limit), a heavy one does not sink.
+    for (const float mass : {0.01f, 1.0f, 100.0f}) {
+        SCOPED_TRACE(mass);
+        m_solver->m_mass = mass;
+        Load({MakeBody({0, 1.5f, 0}, {0, 0, 0}, {0, 0, 0}, Turn({1, 0, 0}, 0.3))});
+        for (int frame = 0; frame < 120; ++frame) Frame(1.0f / 60.0f);
+        const Body b = Read()[0];
+        EXPECT_LT(RB::Length(RB::Get(b.m_velocity)), 0.5) << "still moving after two seconds";
+        EXPECT_GT(b.m_position.y, 0.3f) << "sank through the ground";
+        EXPECT_LT(b.m_position.y, 0.8f) << "did not come to rest on it";
+    }
+    m_solver->m_mass = 1.0f;
+}
+
 TEST_F(RigidBodySolverGpuTest, BadBodiesLeaveTheOthersFinite)
 {
     struct Case {

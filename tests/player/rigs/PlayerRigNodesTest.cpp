@@ -32,6 +32,8 @@ constexpr const char* kNullClassId = "7EA4164D-A7A7-4724-9179-75CDB318A845";
 constexpr const char* kTransformFromVertexClassId = "BD335844-FB49-49cb-902D-69D8F51CA790";
 constexpr const char* kSplineClassId = "72481F58-C739-469A-A63B-0F738A03C186";
 constexpr const char* kSplineFollowerClassId = "682BB39F-4400-471D-BE5B-99CEE5FE19E6";
+constexpr const char* kMotionDirectionFollowerClassId = "2BEBD1A9-8B65-458F-BB67-571FCF95F7B4";
+constexpr const char* kMotionPredictorClassId = "6B5E31FC-2A9F-4E45-AD87-D0119CEFBAAE";
 constexpr const char* kOverlayLayerClassId = "573AE02D-2200-4d8c-B4EF-8D5B0B243574";
 constexpr const char* kRenderToSurfacesClassId = "844EB78D-BD0E-4F76-B5C9-15A1F6770D89";
 constexpr const char* kRegion2DClassId = "1E08000A-DA66-497D-99AE-C8BD48BC6FF7";
@@ -367,6 +369,27 @@ TEST(PlayerRigNodesPeerGpuTest, ABoxBelowASplineFollowerStandsOnTheSpline)
         Effect(kSplineFollowerClassId, "Follower", 6, {2}, Attributes(Prp("Spline Time", "0")), {{5, "Spline Node"}}) +
         Box(2, "");
     const std::string followed = PlayToFrame(folder, "followed", Document(nodes, {3, 4, 5, 6}), 3, output);
+    ASSERT_FALSE(followed.empty()) << output;
+    ExpectSameBox(TrimBounds(followed), expected);
+}
+
+TEST(PlayerRigNodesPeerGpuTest, BoxesBelowAMotionFollowerAndAMotionPredictorStandOnTheFollowedNode)
+{
+    // Both followers sit on a still null at x = -1: their boxes stand where
+    // a box placed there does, not at the followers' own stored origin.
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string placed = PlayToFrame(folder, "placed", Document(Box(2, PositionX("-1"))), 3, output);
+    ASSERT_FALSE(placed.empty()) << output;
+    const FrameBounds expected = TrimBounds(placed);
+    ASSERT_GT(expected.width, 4) << "no box in the frame";
+
+    const std::string nodes = Effect(kNullClassId, "Target", 3, {}, PositionX("-1")) +
+                              Effect(kMotionDirectionFollowerClassId, "Direction", 6, {2}, "", {{3, "Following Node"}}) +
+                              Effect(kMotionPredictorClassId, "Predictor", 7, {8}, "", {{3, "Following Node"}}) +
+                              Box(2, "") + Box(8, "");
+    const std::string followed = PlayToFrame(folder, "followed", Document(nodes, {3, 6, 7}), 3, output);
     ASSERT_FALSE(followed.empty()) << output;
     ExpectSameBox(TrimBounds(followed), expected);
 }

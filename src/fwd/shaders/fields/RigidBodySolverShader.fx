@@ -275,7 +275,9 @@ void BeginStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
     if (weight > 0.0) {
         float3 c = sum / weight;
         if (c.y < 0.0) {
-            float F = Mass * max(-b.m_velocity.y, 0.0) / TimeDelta - 0.5 * c.y / TimeDelta;
+            // Both the stop and the push out of the ground are scaled by the
+            // mass, so that every body, light or heavy, comes to rest alike.
+            float F = Mass * (max(-b.m_velocity.y, 0.0) - 0.5 * c.y) / TimeDelta;
             float3 f = float3(0, 0.5 * F, 0);
             b.m_force = float3(0, -Mass * Gravity + 0.5 * F, 0);
             b.m_torque = Mass * cross(c - b.m_position, f) + RIGID_BODY_TORQUE_BIAS;
