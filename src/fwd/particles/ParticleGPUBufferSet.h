@@ -63,8 +63,12 @@ public:
     // The bytes one particle takes: its elements in every per-particle
     // buffer of Allocate and of AllocateStepBuffers.
     static uint32_t GetBytesPerParticle();
-    // The most particles whose buffers keep within the budget.
+    // The most particles whose buffers keep within the budget and can each
+    // be bound whole on this device.
     static uint32_t GetMaxParticles();
+    // The most particles whose widest buffer (16 bytes a particle) the
+    // device binds whole; no limit without a device.
+    static uint32_t GetMaxBindableParticles();
 
     ParticleGPUBufferSet();
     ~ParticleGPUBufferSet();

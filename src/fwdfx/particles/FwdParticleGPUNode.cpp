@@ -147,14 +147,20 @@ uint32_t FwdParticleGPUNode::ParticleCountOf(int32_t value)
 
 uint32_t FwdParticleGPUNode::BudgetedParticleCount() const
 {
+    using Buffers = Fwd::ParticleGPUBufferSet;
     const uint32_t wanted = ParticleCountOf(m_numParticles);
-    const uint32_t most = Fwd::ParticleGPUBufferSet::GetMaxParticles();
+    const uint32_t most = Buffers::GetMaxParticles();
     if (wanted <= most) return wanted;
+    // The budget, or on a device that binds smaller buffers than the budget
+    // holds, the largest buffer it binds (else nothing would draw).
+    const std::string beyond =
+        most < Buffers::kMemoryBudget / Buffers::GetBytesPerParticle()
+            ? "beyond the " + std::to_string(most) + " particles a buffer of this device binds"
+            : "beyond the " + std::to_string(Buffers::kMemoryBudget >> 20) + " MB budget";
     RecordSizeClamp(*this, "Num Particles", m_numParticles,
                     "asks for " + std::to_string(wanted) + " particles, " +
-                            std::to_string(uint64_t(wanted) * Fwd::ParticleGPUBufferSet::GetBytesPerParticle() >> 20) +
-                            " MB of buffers, beyond the " +
-                            std::to_string(Fwd::ParticleGPUBufferSet::kMemoryBudget >> 20) + " MB budget",
+                            std::to_string(uint64_t(wanted) * Buffers::GetBytesPerParticle() >> 20) +
+                            " MB of buffers, " + beyond,
                     std::to_string(most) + " particles");
     return most;
 }

@@ -14,6 +14,7 @@
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/particles/ParticleGPUNode.h"
+#include "platform/gpu/Device.h"
 #include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
 #include "support/LogCapture.h"
 
@@ -818,4 +819,17 @@ TEST_F(ParticleSystemGpuTest, BuffersBeyondTheMemoryBudgetAreRefusedBeforeAnythi
     EXPECT_TRUE(log.Contains("beyond the 512 MB budget"));
     EXPECT_TRUE(set.Allocate(64));
     EXPECT_TRUE(set.HasParticleBuffers());
+
+    // A device that binds smaller buffers than the budget fills: the count
+    // stops where the widest buffer (16 bytes a particle) still binds whole.
+    Platform::Gpu::Device* gpu = D3D11::RenderDevice::GetGpuDevice();
+    ASSERT_NE(gpu, nullptr);
+    const uint64_t bindable = gpu->m_maxStorageBufferSize;
+    gpu->m_maxStorageBufferSize = 1u << 20;
+    EXPECT_EQ(ParticleGPUBufferSet::GetMaxParticles(), 65536u);
+    EXPECT_FALSE(set.Allocate(65537));
+    EXPECT_TRUE(log.Contains("65536 particles a buffer of this device binds"));
+    EXPECT_TRUE(set.Allocate(65536));
+    set.Release();
+    gpu->m_maxStorageBufferSize = bindable;
 }
