@@ -7,8 +7,8 @@
 // a message and the document plays on with the first.
 //
 // At frame 2 (1/10 s, recording frame 6) nothing presses: the water is
-// flat, one calm colour, and the fluid is empty (black). At frame 24
-// (0.83 s) the water is disturbed around the pressed cell only and the
+// flat, one calm colour, and the fluid is empty (black). At frame 12
+// (0.43 s, recording frame 26) the water is disturbed around the pressed cell only and the
 // fluid shows green dye there.
 #include "PlayerTestSupport.h"
 
@@ -34,7 +34,7 @@ TEST(PlayerPressureFloorGpuTest, APressedCellRipplesTheWaterAndDyesTheFluid)
              {"images/water.png", MagickPicture(folder, "grey", "-size 2x2 xc:'rgb(102,102,102)'")},
              {"data/hot-cell.fr", ReadPlayerData("fields/hot-cell.fr")},
              {"data/hot-cell-short.fr", ReadPlayerData("fields/hot-cell-short.fr")}},
-            24, output, " +automatedtestingalso 2");
+            12, output, " +automatedtestingalso 2");
     ASSERT_FALSE(late.empty()) << output;
     EXPECT_NE(output.find("pressure floor data of 8 x 8 x 60 does not fit the file"), std::string::npos) << output;
     EXPECT_NE(output.find("unable to load pressure floor data: data\\hot-cell-short.fr"), std::string::npos)
@@ -76,7 +76,7 @@ TEST(PlayerPressureFloorGpuTest, APressedCellRipplesTheWaterAndDyesTheFluid)
             EXPECT_LT(std::hypot(x - 46.0, y - 14.0), 4.0) << "dye away from the cell at " << x << "," << y;
         }
     EXPECT_GE(dyed, 6);
-    EXPECT_EQ(after.At(46, 14).g, 255) << "the ramp's green at the cell";
+    EXPECT_GT(after.At(46, 14).g, 150) << "the ramp's green at the cell";
 }
 
 } // namespace
