@@ -4,7 +4,7 @@
 // drawn into (a 2 x 3 area borrows a 4 x 4 target) and composed into a
 // picture of the desktop with the cursor; a drawn panel shows on its curved
 // screen when the interface's scene is rendered.
-#include "../FwdTestSupport.h"
+#include "../PrimitiveFrameSupport.h"
 #include "../support/LogCapture.h"
 #include "../support/gpu/ReadBack.h"
 #include "../support/gpu/RenderDeviceFixture.h"
@@ -184,26 +184,20 @@ TEST_F(VRUserInterfaceGpuTest, DrawnPanelsAreComposedIntoTheDesktopWithTheCursor
     EXPECT_EQ(lent, 0);
 }
 
-// The panel drawn in a colour, then the interface's curved screen rendered
-// off-screen in front of the fixture's camera (filling the frame): the
-// screen shows the panel's colour through its texture slots, and shows it
-// no more once the panel's target went back to the cache.
-class VRUserInterfaceSceneGpuTest : public FwdGpuFixture {
+// The panel drawn in a colour, then the interface's curved screen (placed
+// at the origin at scale 1) rendered off-screen in front of the fixture's
+// camera, filling the frame: the screen shows the panel's colour through
+// its texture slots, and shows it no more once the panel's target went
+// back to the cache.
+class VRUserInterfaceSceneGpuTest : public PrimitiveFrameGpuFixture {
 protected:
     std::vector<Rgba> RenderScreen(Fwd::Primitive3DNode& screen)
     {
         const float background[4] = {0, 0, 0, 1};
-        BeginFrame({0, 1}, background);
-        screen.Update(nullptr, m_context.get(), m_manager);
-        // The screen's placement, pushed back to depth 5.
-        screen.m_worldMatrix.m[3][2] += 5.0f;
-        screen.m_previousWorldMatrix = screen.m_worldMatrix;
-        screen.Render(m_context.get(), m_manager);
-        RunFrame();
-        std::vector<Rgba> pixels = ReadPixels();
-        m_manager->ResetFrame();
-        return pixels;
+        return PrimitiveFrame(screen, m_noMaterial, background);
     }
+
+    Fwd::MaterialNode m_noMaterial; // not linked: the screen's own material draws
 };
 
 TEST_F(VRUserInterfaceSceneGpuTest, TheCurvedScreenShowsItsPanel)
