@@ -15,10 +15,12 @@
 #include "d3d11/ShaderCache.h"
 #include "fwd/geometry/EbayGraphSourceThread.h"
 #include "fwd/geometry/EbayWebGui.h"
+#include "fwd/input/PressureFloorHandler.h"
 #include "fwd/modifiers/FPSValueModifierNode.h"
 #include "fwd/particles/ParticleMeshData.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "fwdfx/objects/FwdObjectNode.h"
+#include "fwdfx/resources/ParticleDataResources.h"
 #include "fxbase/application/BaseInputEvent.h"
 #include "fxbase/application/CommsManager.h"
 #include "fxbase/application/DocXmlInterface.h"
@@ -116,6 +118,7 @@ Application::~Application()
 {
     m_webGui.reset();
     DeletePlayers();
+    Fwd::PressureFloorHandler::Destroy();
     FXBase::Scene::SetSoundSource(nullptr);
     delete m_soundDevice;
     m_soundDevice = nullptr;
@@ -437,13 +440,21 @@ void Application::StartRemoteControl()
 void Application::StartArtnet()
 {
     const FXBase::Settings& settings = m_projectSettings;
+    // Per-layer universe shifts have no receiver to act on: the options are
+    // refused aloud rather than dropped.
+    if (m_launchSettings.m_artnetChangeOffset >= 0)
+        TESS_LOG(1, kSource, "false") << "+artnetchangeoffset is not supported and is ignored";
+    if (m_launchSettings.m_artnetOffsetCount > 0)
+        TESS_LOG(1, kSource, "false") << "+artnetoffsetlist is not supported and is ignored";
     if (!settings.m_artnetEnabled || m_artnet) return;
     // The project's address, or every interface: a lighting desk sends
     // from the network.
     m_artnet = std::make_unique<Core::ArtnetManager>();
     m_artnet->SetAddress(settings.m_artnetIpAddr);
     m_artnet->SetPort(m_launchSettings.m_artnetPort);
-    m_artnet->SetUniverseOffset(settings.m_artnetGlobalOffset);
+    // "+artnetoffset" replaces the project's universe offset.
+    m_artnet->SetUniverseOffset(m_launchSettings.m_artnetOffset >= 0 ? m_launchSettings.m_artnetOffset
+                                                                      : settings.m_artnetGlobalOffset);
     if (!m_artnet->Start()) {
         // Without a receiver envelopes keep their keyframes rather than
         // read a buffer nothing fills.
@@ -591,6 +602,10 @@ int32_t Application::LoadDocument()
             m_renderDevice->StartShaderPermutations(
                 document->GetSettings().m_shaderCombinations,
                 std::string_view(text, length).find(FwdFX::FwdObjectNode::kClassId) != std::string_view::npos);
+        // A document with captured pressure-floor data plays it through the
+        // handler, made before the data loads so that it takes the recording.
+        if (std::string_view(text, length).find(FwdFX::LoadPressureFloorData::kClassId) != std::string_view::npos)
+            Fwd::PressureFloorHandler::Create();
         if (!FXBase::ParseDocumentXml(&context, document, text, length,
                                       FXBase::DocXmlInterface::MODE_FULL_WITHOUT_SETTINGS)) {
             delete player;

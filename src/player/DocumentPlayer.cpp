@@ -6,6 +6,7 @@
 #include "core/system/FileUtils.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
+#include "fwd/input/PressureFloorHandler.h"
 #include "fxbase/application/CommsManager.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Event.h"
@@ -150,6 +151,9 @@ void DocumentPlayer::RenderScene()
             node->OnEvent(outOfRange);
         }
     }
+
+    // Recorded pressure floors play on the document clock.
+    if (Fwd::PressureFloorHandler* floor = Fwd::PressureFloorHandler::Get()) floor->Advance(m_clock * 0.01);
 
     FXBase::FrameRenderInfo render;
     render.m_localTime = render.m_globalTime = render.m_localTime2 = render.m_globalTime2 = m_clock;

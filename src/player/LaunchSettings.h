@@ -52,7 +52,11 @@ struct LaunchSettings {
     bool m_fixedViewport = false;
     int32_t m_fixedViewportWidth = 256;
     int32_t m_fixedViewportHeight = 1024;
+    // "+artnetoffset N": the Art-Net receiver's universe offset in place of
+    // the project's globalOffset (-1: the project's).
     int32_t m_artnetOffset = -1;
+    // "+artnetchangeoffset" and "+artnetoffsetlist": kept as given; the
+    // player warns at start-up that it ignores them.
     int32_t m_artnetChangeOffset = -1;
     int32_t m_artnetOffsetList[kMaxArtnetOffsets] = {};
     int32_t m_artnetOffsetCount = 0;

@@ -24,19 +24,6 @@ BaseShader* g_waterHeightfieldEffect = nullptr;
 // Strength of a disturbance for a fully pressed cell.
 constexpr float kDisturbanceScale = 5.0f;
 
-// The plane has vertex streams only: it is drawn through its input layout
-// rather than from object buffers.
-bool DrawPlane(void*, EffectRenderElement* element, RenderContext* context, RenderManager* manager, int32_t,
-               BaseShader* effect)
-{
-    if (!element || !element->m_geometry || !effect || !context) return false;
-    D3D11::ShaderTechnique* technique = effect->GetTechnique(element->m_techniqueName.c_str());
-    if (!technique || !effect->SetTechnique(technique)) return false;
-    if (manager) manager->BindDrawStates(effect, *context);
-    const_cast<BaseGeometry*>(element->m_geometry)->Render(context, effect);
-    return false;
-}
-
 } // namespace
 
 WaterHeightfieldNode::WaterHeightfieldNode() : m_plane(CreatePlaneGeometry(1, 1, 1.0f, kPlaneXZ, 1.0f))
@@ -157,7 +144,7 @@ void WaterHeightfieldNode::Render(Scenegraph::RenderContext* baseContext, Sceneg
         element->m_techniqueName = kTechnique;
         element->m_blended = false;
         element->m_castsShadows = false;
-        element->m_callback = &DrawPlane;
+        element->m_callback = &DrawVertexStreamGeometry;
         element->SetFloat("NORMALDISPLACEMENT", m_normalDisplacement.GetValue());
     }
 }

@@ -82,18 +82,19 @@ uint32_t Fluid2DNode::GetFillCounter() { return g_fluidFillCounter; }
 
 void Fluid2DNode::SetPressureFloorGrid(const PressureFloorGrid* grid) { g_fluidGridOverride = grid; }
 
-bool Fluid2DNode::GetPressureFloorGrid(PressureFloorGrid& out)
+bool Fluid2DNode::GetPressureFloorGrid(PressureFloorGrid& out, double documentSeconds)
 {
     out = PressureFloorGrid{};
     if (g_fluidGridOverride) {
         out = *g_fluidGridOverride;
         return true;
     }
-    const PressureFloorHandler* handler = PressureFloorHandler::Get();
-    if (!handler || !handler->GetFrame(0)) return false;
+    PressureFloorHandler* handler = PressureFloorHandler::Get();
+    if (!handler || !handler->Advance(documentSeconds)) return false;
     out.m_width = handler->GetWidth();
     out.m_height = handler->GetHeight();
-    out.m_pressure = handler->GetFrame(0);
+    out.m_pressure = handler->GetPressure();
+    out.m_motion = handler->GetMotion();
     return true;
 }
 
@@ -149,10 +150,10 @@ bool Fluid2DNode::EnsureSources(uint32_t width, uint32_t height)
     return m_velocitySource && m_dyeSource;
 }
 
-bool Fluid2DNode::FillSources()
+bool Fluid2DNode::FillSources(double documentSeconds)
 {
     PressureFloorGrid grid;
-    return FillSources(GetPressureFloorGrid(grid) ? &grid : nullptr);
+    return FillSources(GetPressureFloorGrid(grid, documentSeconds) ? &grid : nullptr);
 }
 
 bool Fluid2DNode::FillSources(const PressureFloorGrid* grid)
@@ -228,7 +229,7 @@ void Fluid2DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::Bas
     const float savedDelta = context->m_deltaTime;
     const float dt = savedDelta * m_simulationSpeed.GetValue();
     context->m_deltaTime = dt;
-    if (dt > 0.0f) FillSources();
+    if (dt > 0.0f) FillSources(context->m_documentTime);
 
     context->m_world = m_worldMatrix;
     context->UpdateWorldMatrices();
@@ -258,6 +259,8 @@ void Fluid2DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::Bas
             element->m_node = this;
             element->m_blended = false; // the effect draws opaque
             element->m_frustumCull = false;
+            // The plane has vertex streams only.
+            element->m_callback = &DrawVertexStreamGeometry;
         }
     }
     context->m_deltaTime = savedDelta;

@@ -59,13 +59,13 @@ public:
     // Refreshes the source textures from the grid (none: they stay as they
     // are); true when any dye intensity was above 0.
     bool FillSources(const PressureFloorGrid* grid);
-    // The same from the program-wide grid.
-    bool FillSources();
+    // The same from the program-wide grid at the document time (seconds).
+    bool FillSources(double documentSeconds);
 
     // The program-wide grid the nodes read: one set here (tests, a live
-    // source), else the first frame of the pressure-floor recording (no
-    // motion), else none. False with none.
-    static bool GetPressureFloorGrid(PressureFloorGrid& out);
+    // source), else the pressure-floor handler's frame of the document time
+    // (seconds) with its motion, else none. False with none.
+    static bool GetPressureFloorGrid(PressureFloorGrid& out, double documentSeconds);
     static void SetPressureFloorGrid(const PressureFloorGrid* grid);
 
     // The fill's random numbers: a value in [0, 1) from a 32-bit seed.

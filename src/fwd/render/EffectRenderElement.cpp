@@ -232,4 +232,15 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
     context->m_cloneInstances.Reset();
 }
 
+bool DrawVertexStreamGeometry(void*, EffectRenderElement* element, RenderContext* context, RenderManager* manager,
+                              int32_t, BaseShader* effect)
+{
+    if (!element || !element->m_geometry || !effect || !context) return false;
+    D3D11::ShaderTechnique* technique = effect->GetTechnique(element->m_techniqueName.c_str());
+    if (!technique || !effect->SetTechnique(technique)) return false;
+    if (manager) manager->BindDrawStates(effect, *context);
+    const_cast<BaseGeometry*>(element->m_geometry)->Render(context, effect);
+    return false;
+}
+
 } // namespace Tessarine::Fwd

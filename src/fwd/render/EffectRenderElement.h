@@ -23,6 +23,12 @@ class Shader;
 using EffectDrawCallback = bool (*)(void* user, EffectRenderElement* element, RenderContext* context,
                                     RenderManager* manager, int32_t passType, BaseShader* effect);
 
+// A callback for geometry with vertex streams only (the plane builder's
+// planes): draws the element's geometry through its input layout with the
+// element's technique rather than from object buffers.
+bool DrawVertexStreamGeometry(void* user, EffectRenderElement* element, RenderContext* context,
+                              RenderManager* manager, int32_t passType, BaseShader* effect);
+
 class EffectRenderElement : public RenderElement {
 public:
     static constexpr int32_t kMaxPassOverrides = 32;

@@ -111,8 +111,13 @@ void VRUserInterface::Place(Panel& panel)
 
 void VRUserInterface::ShowTarget(Panel& panel)
 {
-    if (panel.m_imagePlane)
-        panel.m_imagePlane->SetOwnTexture(panel.m_renderTarget ? panel.m_renderTarget->GetTexture() : nullptr);
+    D3D11::Texture* texture = panel.m_renderTarget ? panel.m_renderTarget->GetTexture() : nullptr;
+    if (panel.m_imagePlane) panel.m_imagePlane->SetOwnTexture(texture);
+    // The curved screen shows the target through both of its texture slots.
+    if (panel.m_primitive)
+        for (int32_t slot : {TessarineResource::MaterialParameters::kColourTextureInput,
+                             TessarineResource::MaterialParameters::kDiffuseTextureInput})
+            panel.m_primitive->m_material.SetTexture(slot, texture);
     RefreshPanelTargets();
 }
 
@@ -120,6 +125,10 @@ void VRUserInterface::ReturnTarget(Panel& panel)
 {
     if (!panel.m_renderTarget) return;
     if (panel.m_imagePlane) panel.m_imagePlane->SetOwnTexture(nullptr);
+    if (panel.m_primitive)
+        for (int32_t slot : {TessarineResource::MaterialParameters::kColourTextureInput,
+                             TessarineResource::MaterialParameters::kDiffuseTextureInput})
+            panel.m_primitive->m_material.SetTexture(slot, nullptr);
     if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance())
         device->GetRenderTargetCache()->UnlockRenderTarget(panel.m_renderTarget);
     panel.m_renderTarget = nullptr;

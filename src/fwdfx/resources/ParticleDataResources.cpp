@@ -240,8 +240,7 @@ FwdPressureFloorDataResource::FwdPressureFloorDataResource(FXBase::ResourceImpor
 
 FwdPressureFloorDataResource::~FwdPressureFloorDataResource()
 {
-    if (Fwd::PressureFloorHandler* handler = Fwd::PressureFloorHandler::Get())
-        handler->ClearRecording(m_recording->GetFrames(), m_recording->GetFrameTimes());
+    Fwd::PressureFloorHandler::Withdraw(m_recording->GetFrames(), m_recording->GetFrameTimes());
 }
 
 std::string FwdPressureFloorDataResource::GetName() const
@@ -252,15 +251,14 @@ std::string FwdPressureFloorDataResource::GetName() const
 bool FwdPressureFloorDataResource::Load(const std::string& path, bool offline)
 {
     m_path = path;
-    if (Fwd::PressureFloorHandler* handler = Fwd::PressureFloorHandler::Get())
-        handler->ClearRecording(m_recording->GetFrames(), m_recording->GetFrameTimes());
+    Fwd::PressureFloorHandler::Withdraw(m_recording->GetFrames(), m_recording->GetFrameTimes());
     m_recording->Clear();
     Core::FileStream file;
     if (!(offline ? file.OpenDirect(path, true, false) : file.Open(path, true, false))) return false;
     if (!m_recording->Read(file)) return false;
-    if (Fwd::PressureFloorHandler* handler = Fwd::PressureFloorHandler::Get())
-        handler->SetRecording(m_recording->GetFrames(), m_recording->GetFrameTimes(), m_recording->GetCount(),
-                              m_recording->GetWidth(), m_recording->GetHeight());
+    // Kept for a handler made later when there is none yet.
+    Fwd::PressureFloorHandler::Offer(m_recording->GetFrames(), m_recording->GetFrameTimes(), m_recording->GetCount(),
+                                     m_recording->GetWidth(), m_recording->GetHeight());
     return true;
 }
 

@@ -151,6 +151,8 @@ protected:
 // (default 1).
 class LoadPressureFloorData : public FileResourceImporter {
 public:
+    static constexpr const char* kClassId = "6CF64E5E-C379-442B-B6F7-A4E869011812";
+
     LoadPressureFloorData();
 
     // Starts in the folder the document remembers for the importer.

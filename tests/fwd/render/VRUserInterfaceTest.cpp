@@ -2,7 +2,9 @@
 // nothing at all while disabled or for a fourth panel, the cursor marker, a
 // window panel without window capture, and on a headless device the panels
 // drawn into (a 2 x 3 area borrows a 4 x 4 target) and composed into a
-// picture of the desktop with the cursor.
+// picture of the desktop with the cursor; a drawn panel shows on its curved
+// screen when the interface's scene is rendered.
+#include "../PrimitiveFrameSupport.h"
 #include "../support/LogCapture.h"
 #include "../support/gpu/ReadBack.h"
 #include "../support/gpu/RenderDeviceFixture.h"
@@ -182,4 +184,48 @@ TEST_F(VRUserInterfaceGpuTest, DrawnPanelsAreComposedIntoTheDesktopWithTheCursor
     EXPECT_EQ(lent, 0);
 }
 
+// The panel drawn in a colour, then the interface's curved screen (placed
+// at the origin at scale 1) rendered off-screen in front of the fixture's
+// camera, filling the frame: the screen shows the panel's colour through
+// its texture slots, and shows it no more once the panel's target went
+// back to the cache.
+class VRUserInterfaceSceneGpuTest : public PrimitiveFrameGpuFixture {
+protected:
+    std::vector<Rgba> RenderScreen(Fwd::Primitive3DNode& screen)
+    {
+        const float background[4] = {0, 0, 0, 1};
+        return PrimitiveFrame(screen, m_noMaterial, background);
+    }
+
+    Fwd::MaterialNode m_noMaterial; // not linked: the screen's own material draws
+};
+
+TEST_F(VRUserInterfaceSceneGpuTest, TheCurvedScreenShowsItsPanel)
+{
+    VRUserInterface ui;
+    ui.SetEnabled(true);
+    // 100 x 100 pixels at the desktop's centre: the screen is placed at the
+    // origin at scale 1 (x and y from -1 to 1).
+    ui.BeginPanel(0, 910, 490, 1010, 590);
+    const VRUserInterface::Panel& panel = ui.GetPanel(0);
+    ASSERT_NE(panel.m_renderTarget, nullptr);
+    panel.m_renderTarget->Clear(0.2f, 0.8f, 0.4f, 1.0f);
+    ui.EndPanel(0);
+    Fwd::Primitive3DNode& screen = *panel.m_primitive;
+    *screen.m_material.FindMode("Lit") = 0;
+
+    const Rgba panelColour{51, 204, 102, 255};
+    const std::vector<Rgba> shown = RenderScreen(screen);
+    for (const auto& [x, y] : {std::pair{32u, 32u}, std::pair{4u, 6u}, std::pair{60u, 58u}})
+        EXPECT_TRUE(NearBy(Pixel(shown, x, y), panelColour, 3))
+                << x << "," << y << ": " << Pixel(shown, x, y);
+
+    ui.BeginPanel(0, 910, 490, 1020, 590); // another size: the old target goes back
+    ui.EndPanel(0);
+    ui.SetEnabled(false);
+    const std::vector<Rgba> other = RenderScreen(screen);
+    EXPECT_FALSE(NearBy(Pixel(other, 32, 32), panelColour, 3)) << Pixel(other, 32, 32);
+}
+
 } // namespace
+

@@ -11,6 +11,8 @@
 #include "core/system/FacialRecordingData.h"
 #include "core/system/MocapStreamRecording.h"
 #include "core/system/StringUtils.h"
+#include "fwd/fields/Fluid2DNode.h"
+#include "fwd/fields/InteractionGrid.h"
 #include "fwd/input/KinectSkeletonRecording.h"
 #include "fwd/input/KinectStream.h"
 #include "fwd/particles/ParticleCacheStream.h"
@@ -428,6 +430,88 @@ TEST_F(DataResourcesTest, PressureFloorDataReachesTheHandlerUntilItsResourceGoes
         EXPECT_EQ(Files(empty, false), ""); // offline by default
     }
     Fwd::PressureFloorHandler::Destroy();
+}
+
+// A 4 x 1 floor over three frames: empty, cell 1 pressed, then cell 2
+// pressed (the press moved one cell to the right).
+std::string MovingPressFile()
+{
+    std::string out(8, 'P');
+    AppendValue(out, int32_t(4));
+    AppendValue(out, int32_t(1));
+    AppendValue(out, uint32_t(3));
+    for (int frame = 0; frame < 3; ++frame) {
+        AppendValue(out, 0.0);
+        for (int cell = 0; cell < 4; ++cell) AppendValue(out, float(frame > 0 && cell == frame ? 1 : 0));
+    }
+    return out;
+}
+
+// Whether the handler is made before the document loads the recording or
+// after, it plays the recording: the frame of the document time reaches
+// the interaction grid (the water) and the 2D fluid's grid, with motion
+// from the change since the previous frame. When the resource goes while
+// the floor plays, the grids fall quiet instead of reading freed arrays.
+TEST_F(DataResourcesTest, ARecordingPlaysWhicheverOfHandlerAndResourceComesFirst)
+{
+    m_folder.Write("moving.fr", MovingPressFile());
+    struct Played {
+        double seconds;
+        int frame;
+        float pressure[4];
+        float motionX[4];
+    };
+    const Played played[] = {
+            {-1.0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}},
+            {0.0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}},
+            {1.0 / 60.0, 1, {0, 1, 0, 0}, {1, 0, -0.5f, 0}},
+            {1.9 / 60.0, 1, {0, 1, 0, 0}, {1, 0, -0.5f, 0}},
+            {2.0 / 60.0, 2, {0, 0, 1, 0}, {-1, 0.5f, 0.5f, -1}},
+            {10.0, 2, {0, 0, 1, 0}, {-1, 0.5f, 0.5f, -1}}, // the last frame holds
+    };
+    for (const bool handlerFirst : {true, false}) {
+        SCOPED_TRACE(handlerFirst ? "handler first" : "resource first");
+        Fwd::InteractionGrid::Destroy();
+        if (handlerFirst) Fwd::PressureFloorHandler::Create();
+        {
+            EngineDocument document;
+            ASSERT_TRUE(document.Parse(ResourceDocument({{kPressureFloor, 1, Filename("moving.fr", "0")}})));
+            Fwd::PressureFloorHandler* handler = Fwd::PressureFloorHandler::Create();
+            ASSERT_EQ(handler->GetCount(), 3u);
+            for (const Played& p : played) {
+                SCOPED_TRACE(p.seconds);
+                ASSERT_TRUE(handler->Advance(p.seconds));
+                EXPECT_EQ(handler->GetCurrentFrame(), p.frame);
+                const Fwd::InteractionGrid* water = Fwd::InteractionGrid::Get();
+                ASSERT_NE(water, nullptr);
+                ASSERT_EQ(water->GetWidth(), 4u);
+                ASSERT_EQ(water->GetHeight(), 1u);
+                Fwd::PressureFloorGrid fluid;
+                ASSERT_TRUE(Fwd::Fluid2DNode::GetPressureFloorGrid(fluid, p.seconds));
+                ASSERT_EQ(fluid.m_width, 4);
+                ASSERT_NE(fluid.m_motion, nullptr);
+                for (int cell = 0; cell < 4; ++cell) {
+                    EXPECT_EQ(water->GetValues()[cell], p.pressure[cell]) << cell;
+                    EXPECT_EQ(fluid.m_pressure[cell], p.pressure[cell]) << cell;
+                    EXPECT_FLOAT_EQ(fluid.m_motion[2 * cell], p.motionX[cell]) << cell;
+                    EXPECT_EQ(fluid.m_motion[2 * cell + 1], 0.0f) << cell;
+                }
+            }
+        }
+        // The resource went while the floor played at the pressed frame.
+        Fwd::PressureFloorHandler* handler = Fwd::PressureFloorHandler::Get();
+        EXPECT_EQ(handler->GetFrames(), nullptr);
+        EXPECT_FALSE(handler->Advance(2.0 / 60.0));
+        ASSERT_NE(Fwd::InteractionGrid::Get(), nullptr);
+        for (uint32_t cell = 0; cell < 4; ++cell) EXPECT_EQ(Fwd::InteractionGrid::Get()->GetValues()[cell], 0.0f);
+        Fwd::PressureFloorGrid fluid;
+        EXPECT_FALSE(Fwd::Fluid2DNode::GetPressureFloorGrid(fluid, 2.0 / 60.0));
+        Fwd::PressureFloorHandler::Destroy();
+        // A handler made after the resource went finds nothing to play.
+        EXPECT_EQ(Fwd::PressureFloorHandler::Create()->GetFrames(), nullptr);
+        Fwd::PressureFloorHandler::Destroy();
+    }
+    Fwd::InteractionGrid::Destroy();
 }
 
 TEST_F(DataResourcesTest, LightProfilesLoadAndEmptyNamesGiveEmptyResources)
