@@ -90,14 +90,9 @@ BaseShader* LightingBakeNode::GetEffect()
     return m_classEffect.Get();
 }
 
-LightingBakeNode::DispatchShape LightingBakeNode::GetDispatchShape(uint32_t texels, uint32_t maxGroupsX)
+LightingBakeNode::DispatchShape LightingBakeNode::GetDispatchShape(uint32_t items, uint32_t maxGroupsX)
 {
-    DispatchShape shape;
-    const uint32_t groups = CoveringGroups(texels, kRayGroup);
-    if (groups == 0) return shape;
-    shape.x = std::clamp(groups, 1u, std::clamp(maxGroupsX, 1u, kMaxDispatchGroups));
-    shape.y = CoveringGroups(groups, shape.x);
-    return shape;
+    return CoveringGroupGrid(items, kRayGroup, maxGroupsX);
 }
 
 uint32_t LightingBakeNode::GetWidth() const { return uint32_t(std::clamp(m_width, 4, int32_t(kMaxSize))); }
@@ -422,6 +417,7 @@ D3D11::StructuredBuffer* LightingBakeNode::GenerateVertexRays(RenderContext* con
     BaseShader::BindStandardSemantics(*context, e->GetStandardParameters());
     Raytrace::Bind(e, "RWRAYINPUTBUFFER", rays);
     bool ran = true;
+    m_lastVertexRayShape = DispatchShape();
     for (size_t i = 0; i < m_vertexObjects.size() && ran; ++i) {
         const VertexObject& object = m_vertexObjects[i];
         Raytrace::Bind(e, "INPOSITIONBUFFER", instances[i].m_vertexBuffer);
@@ -429,7 +425,10 @@ D3D11::StructuredBuffer* LightingBakeNode::GenerateVertexRays(RenderContext* con
         Raytrace::BindUInt(e, "OUTPUTOFFSET", object.m_offset);
         Raytrace::BindUInt(e, "NUMVERTICES", object.m_vertices);
         Raytrace::BindMatrix(e, "OBJECTWORLD", instances[i].m_world);
-        ran = Raytrace::Run(e, context, "GenerateVertexRays", CoveringGroups(object.m_vertices, kRayGroup), 1, 1);
+        const DispatchShape shape = GetDispatchShape(object.m_vertices, m_maxEmitGroupsX);
+        Raytrace::BindUInt(e, "EMITGROUPSX", shape.x);
+        ran = Raytrace::Run(e, context, "GenerateVertexRays", shape.x, shape.y, 1);
+        m_lastVertexRayShape = shape;
     }
     for (const char* semantic : {"RWRAYINPUTBUFFER", "INPOSITIONBUFFER", "INNORMALBUFFER"})
         Raytrace::Bind(e, semantic, static_cast<D3D11::StructuredBuffer*>(nullptr));
@@ -442,6 +441,7 @@ void LightingBakeNode::EmitVertexColours(RenderContext* context, D3D11::Structur
     BaseShader* e = GetEffect();
     Raytrace::Bind(e, "RESULTOUTPUTBUFFER", m_pathTracer.GetOutputBuffer());
     Raytrace::Bind(e, "RAYINPUTBUFFER", rays);
+    m_lastCornerShape = DispatchShape();
     for (VertexObject& object : m_vertexObjects) {
         const uint32_t corners = object.m_cornerPoints ? object.m_cornerPoints->GetElementCount() : 0;
         if (object.m_colours && object.m_colours->GetElementCount() != corners) Raytrace::GiveBack(object.m_colours);
@@ -455,7 +455,10 @@ void LightingBakeNode::EmitVertexColours(RenderContext* context, D3D11::Structur
         Raytrace::Bind(e, "RWCORNERCOLOURBUFFER", object.m_colours);
         Raytrace::BindUInt(e, "OUTPUTOFFSET", object.m_offset);
         Raytrace::BindUInt(e, "NUMVERTICES", object.m_vertices);
-        Raytrace::Run(e, context, "EmitVertexColours", CoveringGroups(corners, kRayGroup), 1, 1);
+        const DispatchShape shape = GetDispatchShape(corners, m_maxEmitGroupsX);
+        Raytrace::BindUInt(e, "EMITGROUPSX", shape.x);
+        Raytrace::Run(e, context, "EmitVertexColours", shape.x, shape.y, 1);
+        m_lastCornerShape = shape;
         Raytrace::Bind(e, "RWCORNERCOLOURBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
         object.m_cornerPoints = nullptr; // this frame's only
     }

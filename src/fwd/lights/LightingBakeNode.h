@@ -14,7 +14,7 @@
 // world positions and normals, the result handed to the objects'
 // materials as their light map; vertex
 // colours (2), one sample per point of the linked objects (and "Shape 3D"
-// meshes), the grey result handed to the objects' render elements as one
+// meshes and baked surface nets, whose points are their corners), the grey result handed to the objects' render elements as one
 // colour per triangle corner, kept per object from bake to bake (a point
 // that makes no ray keeps its colour); it exports nothing.
 //
@@ -24,6 +24,7 @@
 #include "core/system/Ref.h"
 #include "fwd/cameras/UVCameraNode.h"
 #include "fwd/raytrace/BidirectionalPathTracer.h"
+#include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/BaseNode.h"
@@ -53,14 +54,11 @@ public:
     static constexpr int32_t kPreviewPriority = 45000;
     static constexpr uint32_t kMaxSize = 4096;
     // The most groups one dispatch may run along an axis.
-    static constexpr uint32_t kMaxDispatchGroups = 65535;
-    // The groups of 64 that cover a count of texels: along x up to the
-    // limit, whole rows of groups along y for the rest.
-    struct DispatchShape {
-        uint32_t x = 0;
-        uint32_t y = 0;
-    };
-    static DispatchShape GetDispatchShape(uint32_t texels, uint32_t maxGroupsX = kMaxDispatchGroups);
+    static constexpr uint32_t kMaxDispatchGroups = kMaxDispatchGroupsPerAxis;
+    // The groups of 64 that cover a count of texels or points: along x up
+    // to the limit, whole rows of groups along y for the rest.
+    using DispatchShape = GroupGrid;
+    static DispatchShape GetDispatchShape(uint32_t items, uint32_t maxGroupsX = kMaxDispatchGroups);
 
     template <int32_t Priority, void (LightingBakeNode::*Step)(RenderContext*, RenderManager*)>
     class Job : public RenderJob {
@@ -134,9 +132,13 @@ public:
     bool m_visualiseResults = true;
     // Counts the texels with a surface in every bake (a read-back; tests).
     bool m_countCoveredTexels = false;
-    // The groups the emit pass may run along x (lower in tests, so a small
-    // map folds into y).
+    // The groups the passes of one thread per texel or point (emit, vertex
+    // rays, corner colours) may run along x (lower in tests, so a small map
+    // or object folds into y).
     uint32_t m_maxEmitGroupsX = kMaxDispatchGroups;
+    // The shapes the last bake dispatched its vertex passes in.
+    DispatchShape GetLastVertexRayShape() const { return m_lastVertexRayShape; }
+    DispatchShape GetLastCornerShape() const { return m_lastCornerShape; }
 
     Scenegraph::NodeInput m_boundingBox;
     Scenegraph::NodeInput m_skybox;
@@ -186,6 +188,8 @@ private:
     std::vector<VertexObject> m_vertexObjects;
     uint32_t m_lastRayCount = 0;
     uint32_t m_lastCoveredTexels = 0;
+    DispatchShape m_lastVertexRayShape;
+    DispatchShape m_lastCornerShape;
     float m_lastPreviousWeight = 0.0f;
 };
 

@@ -104,6 +104,7 @@ void BakedSurfaceNetNode::ReleaseBuffers()
     BakedNetRelease(m_positionBuffer);
     BakedNetRelease(m_normalBuffer);
     BakedNetRelease(m_triangleBuffer);
+    BakedNetRelease(m_cornerPoints);
     m_decoder.reset();
     m_stagingPositions.clear();
     m_stagingNormals.clear();
@@ -136,8 +137,14 @@ void BakedSurfaceNetNode::SetBakedSurfaceNet(const TessarineResource::BakedSurfa
     m_positionBuffer = BakedNetStructured(m, 16);
     m_normalBuffer = BakedNetStructured(m, 16);
     m_triangleBuffer = BakedNetStructured(m * 6, 12);
+    m_cornerPoints = BakedNetStructured(m, 4);
+    if (m_cornerPoints) {
+        std::vector<uint32_t> identity(m);
+        for (uint32_t i = 0; i < m; ++i) identity[i] = i;
+        BakedNetWrite(m_cornerPoints, identity.data(), size_t(m) * 4);
+    }
     if (!m_positionStream || !m_normalStream || !m_colourStream || !indicesMade || !m_positionBuffer || !m_normalBuffer
-        || !m_triangleBuffer) {
+        || !m_triangleBuffer || !m_cornerPoints) {
         auto* decoder = m_decoder.release();
         ReleaseBuffers();
         m_decoder.reset(decoder);
@@ -163,6 +170,16 @@ const float* BakedSurfaceNetNode::GetPositions() const
 const uint32_t* BakedSurfaceNetNode::GetColours() const
 {
     return m_colourStream ? reinterpret_cast<const uint32_t*>(m_colourStream->GetData()) : nullptr;
+}
+
+uint32_t BakedSurfaceNetNode::GetPreparedVertexCount() const
+{
+    return m_currentFrame >= 0 && m_geometry ? m_geometry->m_vertexCount : 0;
+}
+
+uint32_t BakedSurfaceNetNode::GetPreparedTriangleCount() const
+{
+    return m_currentFrame >= 0 && m_geometry ? m_geometry->m_primitiveCount : 0;
 }
 
 void BakedSurfaceNetNode::Render(Scenegraph::RenderContext* sceneContext, Scenegraph::BaseRenderManager*)
@@ -220,14 +237,16 @@ void BakedSurfaceNetNode::Render(Scenegraph::RenderContext* sceneContext, Sceneg
     element->m_blended = false;
 }
 
-bool BakedSurfaceNetNode::DrawElement(void* user, EffectRenderElement*, RenderContext* context, RenderManager*,
-                                      int32_t passType, BaseShader*)
+bool BakedSurfaceNetNode::DrawElement(void* user, EffectRenderElement* element, RenderContext* context,
+                                      RenderManager*, int32_t passType, BaseShader*)
 {
-    if (auto* self = static_cast<BakedSurfaceNetNode*>(user)) self->DrawBakedSurfaceNet(context, passType);
+    if (auto* self = static_cast<BakedSurfaceNetNode*>(user))
+        self->DrawBakedSurfaceNet(context, passType, element ? element->m_bakedVertexColours : nullptr);
     return false;
 }
 
-int32_t BakedSurfaceNetNode::DrawBakedSurfaceNet(RenderContext* context, int32_t passType)
+int32_t BakedSurfaceNetNode::DrawBakedSurfaceNet(RenderContext* context, int32_t passType,
+                                                 D3D11::StructuredBuffer* bakedColours)
 {
     BaseShader* shader = GetDrawingShader();
     if (!shader || !m_geometry || !m_net || !context) return 0;
@@ -240,6 +259,9 @@ int32_t BakedSurfaceNetNode::DrawBakedSurfaceNet(RenderContext* context, int32_t
         p->SetInt(int32_t(m_geometry->m_primitiveCount));
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("NUMVERTICES"))
         p->SetInt(int32_t(m_geometry->m_vertexCount));
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("BAKEDPOINTCOLOURBUFFER"))
+        p->SetStructuredBuffer(bakedColours);
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("HASBAKEDPOINTCOLOURS")) p->SetInt(bakedColours ? 1 : 0);
 
     const char* techniqueName = nullptr;
     switch (passType) {

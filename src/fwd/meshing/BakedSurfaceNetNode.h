@@ -61,7 +61,10 @@ public:
     const TessarineResource::BakedSurfaceNet* GetBakedSurfaceNet() const { return m_net; }
 
     // Draws the prepared frame in a pass; 0 without shader, geometry or data.
-    int32_t DrawBakedSurfaceNet(RenderContext* context, int32_t passType);
+    // Baked colours (one grey RGBA8 word per point, from the lighting
+    // bake) light the colour pass in place of the normal colours.
+    int32_t DrawBakedSurfaceNet(RenderContext* context, int32_t passType,
+                                D3D11::StructuredBuffer* bakedColours = nullptr);
     // For the light baker and ray tracing: the prepared frame at the node's
     // world matrix with the default white material.
     void RenderForCapture(RenderContext* context, RenderManager* manager, int32_t passType);
@@ -77,6 +80,15 @@ public:
     const float* GetPositions() const;
     const uint32_t* GetColours() const;
     uint32_t GetCapacity() const { return m_capacity; }
+    // The prepared frame for the light bakers: its points and normals
+    // (float4 each), its point count (0 when none is prepared) and its
+    // corner list. The net draws indexed, so each point is one corner:
+    // corner i is point i, and a colour baked per corner is the point's.
+    D3D11::StructuredBuffer* GetPositionBuffer() const { return m_positionBuffer; }
+    D3D11::StructuredBuffer* GetNormalBuffer() const { return m_normalBuffer; }
+    D3D11::StructuredBuffer* GetCornerPointBuffer() const { return m_cornerPoints; }
+    uint32_t GetPreparedVertexCount() const;
+    uint32_t GetPreparedTriangleCount() const;
 
     // The document's effect; null takes the class effect.
     BaseShader* m_shader = nullptr;
@@ -99,6 +111,7 @@ private:
     D3D11::StructuredBuffer* m_positionBuffer = nullptr;
     D3D11::StructuredBuffer* m_normalBuffer = nullptr;
     D3D11::StructuredBuffer* m_triangleBuffer = nullptr;
+    D3D11::StructuredBuffer* m_cornerPoints = nullptr; // 0, 1, 2... per point
     std::vector<float> m_stagingPositions; // (x, y, z, 1) per vertex
     std::vector<float> m_stagingNormals;   // (x, y, z, 0) per vertex
     uint32_t m_capacity = 0;

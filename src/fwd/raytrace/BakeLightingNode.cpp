@@ -6,8 +6,10 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/lights/SkyLightNode.h"
+#include "fwd/meshing/BakedSurfaceNetNode.h"
 #include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/raytrace/RaytraceBinding.h"
+#include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderElement.h"
@@ -25,7 +27,6 @@ namespace {
 const char* const kSource = "Raytrace\\BakeLightingNode";
 constexpr int32_t kGBufferPass = -5;
 constexpr uint32_t kGroupSize = 64;
-constexpr uint32_t kMaxGroupsPerAxis = 65535;
 constexpr uint32_t kGBufferRecordBytes = 48;
 BaseShader* g_effect = nullptr;
 
@@ -34,10 +35,9 @@ BaseShader* g_effect = nullptr;
 bool DispatchItems(BaseShader* e, RenderContext* context, const char* technique, uint32_t count)
 {
     if (!e->SetTechnique(e->GetTechnique(technique))) return false;
-    const uint32_t groups = (count + kGroupSize - 1) / kGroupSize;
-    const uint32_t x = std::min(groups, kMaxGroupsPerAxis), y = (groups + kMaxGroupsPerAxis - 1) / kMaxGroupsPerAxis;
-    Raytrace::BindUInt(e, "DISPATCHGROUPCOUNT", x);
-    e->DispatchAllPasses(*context, x, y, 1);
+    const GroupGrid grid = CoveringGroupGrid(count, kGroupSize);
+    Raytrace::BindUInt(e, "DISPATCHGROUPCOUNT", grid.x);
+    e->DispatchAllPasses(*context, grid.x, grid.y, 1);
     return true;
 }
 
@@ -68,6 +68,20 @@ bool BakeLightingNode::GetBakeInstance(ObjectInstanceData& instance, RenderConte
     ObjectNodeInput input("Baked Object", 1);
     input.AddLink(node);
     if (input.GetObjectInstance(instance, context, true, 0)) return true;
+    // A baked surface net's instance is the frame it prepared: its points
+    // and normals, one corner per point.
+    if (node->IsKindOf(BakedSurfaceNetNode::kTypeId)) {
+        auto* net = static_cast<BakedSurfaceNetNode*>(node);
+        if (net->GetPreparedVertexCount() == 0 || !net->GetPositionBuffer() || !net->GetNormalBuffer()) return false;
+        instance.m_world = net->m_worldMatrix;
+        instance.m_previousWorld = net->m_previousWorldMatrix;
+        instance.m_vertexBuffer = net->GetPositionBuffer();
+        instance.m_vertexNormalBuffer = net->GetNormalBuffer();
+        instance.m_triangleIndexBuffer = net->GetCornerPointBuffer();
+        instance.m_vertexCount = net->GetPreparedVertexCount();
+        instance.m_triangleCount = net->GetPreparedTriangleCount();
+        return true;
+    }
     // A "Shape 3D" is no object-input provider: its instance is its mesh as
     // this frame drew it (its deformed points and normals, the corners'
     // points).

@@ -118,7 +118,8 @@ public:
                                                      const ObjectInstanceData& instance, uint32_t materialIndex);
     void ReleaseBakeCache();
     // The geometry of a baked node as this frame drew it: an object-input
-    // provider's record, else a "Shape 3D"'s mesh; in both the points and
+    // provider's record, else a "Shape 3D"'s mesh or a baked surface net's
+    // prepared frame (one corner per point); in all the points and
     // their normals (m_vertexBuffer, m_vertexNormalBuffer), the corners'
     // normals (m_normalBuffer) and points (m_triangleIndexBuffer). False
     // for other nodes and shapes without a triangle mesh.

@@ -311,11 +311,14 @@ void PointBasedGINode::EvaluateDebugSample(RenderContext* context)
     }
     D3D11::StructuredBuffer* transforms = BorrowBuffer(1, kSampleTransformBytes);
     D3D11::StructuredBuffer* info = BorrowCounted(1, kSampleInfoBytes);
+    // The sample's record: the points' facing test reads its normal.
+    D3D11::StructuredBuffer* data = BorrowBuffer(1, kSampleDataBytes);
     D3D11::RawBuffer* count = nullptr;
-    if (transforms && info) {
+    if (transforms && info && data) {
         info->ResetCounter();
         Bind(e, "RWSAMPLEINFOBUFFER", info);
         Bind(e, "RWSAMPLETRANSFORMBUFFER", transforms);
+        Bind(e, "RWSAMPLEDATABUFFER", data);
         Run(e, context, "GenerateDebugSamples", 1, 1, 1);
         UnbindComputeWrites();
         Bind(e, "RWSAMPLEINFOBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
@@ -330,9 +333,11 @@ void PointBasedGINode::EvaluateDebugSample(RenderContext* context)
         m_debugRasterTexture = micro;
     }
     Bind(e, "SAMPLETRANSFORMBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Bind(e, "RWSAMPLEDATABUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     BindRaw(e, "SAMPLECOUNTBUFFER", nullptr);
     GiveBack(transforms);
     GiveBack(info);
+    GiveBack(data);
     GiveBack(count);
 }
 

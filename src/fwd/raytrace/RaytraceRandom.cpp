@@ -1,5 +1,7 @@
 #include "fwd/raytrace/RaytraceRandom.h"
 
+#include <algorithm>
+
 #include "core/math/Sobol.h"
 
 #include <cmath>
@@ -19,6 +21,16 @@ uint32_t ClampAmbientOcclusionRays(int64_t rays)
 {
     if (rays < 1) return 1;
     return rays > 64 ? 64u : uint32_t(rays);
+}
+
+GroupGrid CoveringGroupGrid(uint32_t count, uint32_t size, uint32_t maxX)
+{
+    GroupGrid grid;
+    const uint32_t groups = size ? uint32_t((uint64_t(count) + size - 1) / size) : 0;
+    if (groups == 0) return grid;
+    grid.x = std::clamp(groups, 1u, std::clamp(maxX, 1u, kMaxDispatchGroupsPerAxis));
+    grid.y = CoveringGroups(groups, grid.x);
+    return grid;
 }
 
 namespace {

@@ -15,6 +15,17 @@ inline uint32_t RaytraceBaseSeed(uint32_t counter) { return RaytraceHash(counter
 uint32_t ClampAmbientOcclusionRays(int64_t rays);
 // Compute groups of `size` threads that cover `count` items, rounded up.
 inline uint32_t CoveringGroups(uint32_t count, uint32_t size) { return (count + size - 1) / size; }
+// The most groups a dispatch may run along an axis.
+constexpr uint32_t kMaxDispatchGroupsPerAxis = 65535;
+// Groups of `size` threads that cover `count` items: along x up to maxX
+// (itself at most the axis limit, at least 1), whole rows of groups along
+// y for the rest; 0 x 0 for no items. Item i is handled by thread
+// (i mod (x * size), i / (x * size)).
+struct GroupGrid {
+    uint32_t x = 0;
+    uint32_t y = 0;
+};
+GroupGrid CoveringGroupGrid(uint32_t count, uint32_t size, uint32_t maxX = kMaxDispatchGroupsPerAxis);
 
 // The 16 x 16 random direction texture: jittered stratified disc samples
 // (u, v, 1 - sqrt(u^2 + v^2), 0), four floats per texel, row by row.

@@ -6,8 +6,11 @@
 // step from the second bake on. In vertex mode a "Shape 3D" sphere under a
 // far omni light bakes N.L of each point's normal into its corners (and
 // the sky's radiance under a uniform sky), and its render element draws
-// them; in UV mode the shape is drawn at its texture coordinates.
+// them; in UV mode the shape is drawn at its texture coordinates. A baked
+// surface net bakes the sky into its points, its vertex passes folding
+// their groups into y past the dispatch limit.
 #include "FwdTestSupport.h"
+#include "meshing/BakedSurfaceNetTestSupport.h"
 
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/geometry/PrimitiveMeshGenerators.h"
@@ -288,4 +291,73 @@ TEST_F(LightingBakeNodeGpuTest, VertexModeBakesNDotLOfEveryPointIntoItsCornersAn
     EXPECT_GT(m_node->GetLastCoveredTexels(), kMapSize * kMapSize * 3 / 4) << "the shape was not drawn";
     EXPECT_EQ(m_node->GetVertexColours(&sphere), nullptr) << "kept after leaving vertex mode";
     m_node.reset();
+}
+
+// A baked surface-net sphere (radius 2.5 cells of an 8^3 grid) under the
+// uniform sky: its prepared frame is the bake's instance, every point made
+// one ray and every point's colour is the sky's radiance; the net's element
+// is handed the colours. With fewer groups allowed along x the vertex
+// passes run rows of groups along y and still reach every point.
+TEST_F(LightingBakeNodeGpuTest, ASurfaceNetBakesTheSkyIntoEveryPointFoldingItsGroupsIntoY)
+{
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({-5, 0}, background);
+    const Tessarine::TessarineResource::BakedSurfaceNet data =
+            BakedNetOfMasks({BakedSphereMasks(8, 4.0f, 4.0f, 4.0f, 2.5f)}, 8, 15);
+    Fwd::BakedSurfaceNetNode net;
+    net.SetBakedSurfaceNet(&data);
+    net.m_worldMatrix.SetIdentity();
+    net.m_previousWorldMatrix = net.m_worldMatrix;
+    m_context->m_currentNode = &net;
+    net.Render(m_context.get(), m_manager);
+    m_context->m_currentNode = nullptr;
+    const uint32_t points = net.GetPreparedVertexCount();
+    ASSERT_GT(points, 64u) << "the sphere should need more than one group";
+    Tessarine::Scenegraph::LightRecord ambient;
+    for (int c = 0; c < 3; ++c) ambient.ambientColour[c] = kSkyRadiance;
+    m_context->m_lights.PushBack(ambient);
+    m_manager->PrepareFrame(m_context.get());
+
+    const uint32_t groups = (points + 63) / 64;
+    const struct {
+        uint32_t maxX, raysX, raysY;
+    } cases[] = {
+            {Fwd::LightingBakeNode::kMaxDispatchGroups, groups, 1},
+            {1, 1, groups},
+            {2, 2, (groups + 1) / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at most " << c.maxX << " groups along x");
+        m_node = std::make_unique<Fwd::LightingBakeNode>();
+        m_node->m_mode = Fwd::LightingBakeNode::kVertexColours;
+        m_node->m_refinementPasses = 1;
+        m_node->m_maxEmitGroupsX = c.maxX;
+        m_node->m_objects.AddLink(&net);
+        m_node->BakePass(m_context.get(), m_manager);
+        EXPECT_EQ(m_node->GetLastRayCount(), points);
+        EXPECT_EQ(m_node->GetLastVertexRayShape().x, c.raysX);
+        EXPECT_EQ(m_node->GetLastVertexRayShape().y, c.raysY);
+        const Fwd::LightingBakeNode::DispatchShape corners =
+                Fwd::LightingBakeNode::GetDispatchShape(net.GetCapacity(), c.maxX);
+        EXPECT_EQ(m_node->GetLastCornerShape().x, corners.x);
+        EXPECT_EQ(m_node->GetLastCornerShape().y, corners.y);
+        D3D11::StructuredBuffer* colours = m_node->GetVertexColours(&net);
+        ASSERT_NE(colours, nullptr);
+        const std::vector<uint32_t> words = ReadBack<uint32_t>(colours);
+        ASSERT_GE(words.size(), size_t(points));
+        const int sky = int(kSkyRadiance * 255.0f);
+        int off = 0;
+        for (uint32_t i = 0; i < points; ++i)
+            for (int channel = 0; channel < 3; ++channel)
+                if (std::abs(int((words[i] >> (8 * channel)) & 255) - sky) > 2 && off++ < 5)
+                    ADD_FAILURE() << "point " << i << " channel " << channel << ": "
+                                  << ((words[i] >> (8 * channel)) & 255) << " against " << sky;
+        EXPECT_EQ(off, 0);
+        int handed = 0;
+        for (int32_t i = 0; i < m_manager->GetElementCount(); ++i)
+            if (Fwd::RenderElement* element = m_manager->GetElement(i); element && element->m_node == &net)
+                handed += element->m_bakedVertexColours == colours;
+        EXPECT_EQ(handed, 1);
+        m_node.reset();
+    }
 }

@@ -8,7 +8,8 @@
 // The same gather without the texels (each point as the share of the
 // wall's area it stands for) is the irradiance over pi: the micro-buffers
 // overstate a surface's rim by part of a texel, so their mean lies a little
-// above it.
+// above it. A debug sample behind the wall, looking through it, renders
+// only the points that face it.
 #include "FwdTestSupport.h"
 #include "LitQuadSupport.h"
 
@@ -26,6 +27,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -289,6 +291,41 @@ TEST_F(PointBasedGIGpuTest, TheFloorGathersTheWallsLightAsTheSamePointsSendIt)
         }
         m_manager->ResetFrame();
     }
+}
+
+// The debug sample 0.05 behind the wall looks along +x through it: the
+// wall's points face away from it (their normal along +x too) and stay
+// out of its micro-buffer, though they lie nearest; the floor's points
+// face it and fill part of it. Every texel of a lit point holds a point
+// facing the sample.
+TEST_F(PointBasedGIGpuTest, TheDebugSampleRendersOnlyThePointsThatFaceIt)
+{
+    Tessarine::Scenegraph::Node probe;
+    probe.m_worldMatrix.SetIdentity();
+    const float rows[4][3] = {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {kWallX - 0.05f, 0.1f, 0}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) probe.m_worldMatrix.m[r][c] = rows[r][c];
+    m_gi.m_debugSampleNode.AddLink(&probe);
+    RenderFrame(false);
+    ASSERT_NE(m_gi.GetDebugRasterTexture(), nullptr);
+    const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), D3D11::RenderDevice::GetGpuContext(),
+                                                   m_gi.GetDebugRasterTexture()->GetTexture());
+    ASSERT_EQ(bytes.size(), size_t(kEdge) * kEdge * 4);
+    const std::vector<LitPoint> points = LitPoints();
+    const Vec3 view = {1, 0, 0};
+    int facing = 0, away = 0;
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        uint32_t texel;
+        std::memcpy(&texel, &bytes[i], 4);
+        const uint32_t index = texel & 0x00FFFFFFu;
+        if (texel == 0x00FFFFFFu || index >= points.size()) continue;
+        if (PointBasedGIDot(points[index].normal, view) < 0.001f) ++facing;
+        else ++away;
+    }
+    EXPECT_EQ(away, 0) << "texels of points facing away from the sample";
+    EXPECT_GT(facing, int(kEdge)) << "the floor's points";
+    m_gi.m_debugSampleNode.ClearLinks();
+    m_manager->ResetFrame();
 }
 
 // The micro-buffer passes launch one group per sample a pass holds: none

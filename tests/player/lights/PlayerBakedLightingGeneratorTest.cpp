@@ -4,8 +4,10 @@
 // map through a linked "Triangle Octree" and shown over the frame by its
 // preview. The box's front face sees nothing but sky, so its texels hold
 // the sky's radiance; texels that show no surface stay black where the
-// blue background was.
+// blue background was. A baked surface-net ball under the same sky, baked
+// per point, shows the sky's grey all over.
 #include "PlayerTestSupport.h"
+#include "fwd/meshing/BakedSurfaceNetTestSupport.h"
 
 #include "support/NoDisplay.h"
 
@@ -63,4 +65,31 @@ TEST(PlayerBakedLightingGeneratorGpuTest, AVertexBakedBoxShowsItsBakedGreyTimesI
     EXPECT_LE(centre.b, 2) << centre;
     for (int x : {20, 45}) ExpectRgbNear(PixelRgb(png, x, 18), centre, 2, "one grey over the face");
     ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 2, "background, no preview");
+}
+
+// The ball: a surface net of radius 2.5 cells on an 8^3 grid, scaled to a
+// radius of 0.625 at the origin (about 11 pixels across, centred near
+// (30, 19)), linked to the baker in vertex mode in a forward frame. Every
+// point sees only sky, so the whole ball shows the sky's grey (times its
+// white shade) where it showed its normals before.
+TEST(PlayerBakedLightingGeneratorGpuTest, AVertexBakedSurfaceNetShowsTheSkysGreyAllOver)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    RunCommand("convert -size 64x32 xc:'rgb(128,128,128)' " + ShellQuote(folder.Disk("sky.png")));
+    const std::string sky = ReadFile(folder.Disk("sky.png"));
+    ASSERT_GT(sky.size(), 8u) << "ImageMagick made no picture";
+    const std::string ball =
+            SavedBakedAnimation(BakedNetOfMasks({BakedSphereMasks(8, 4.0f, 4.0f, 4.0f, 2.5f)}, 8, 15));
+    std::string output;
+    const std::string png = PlayFilesToFrame(folder, "lighting-bake-net",
+                                             {{"Tessarine.script", ReadPlayerData("lights/lighting-bake-net.script")},
+                                              {"images/sky.png", sky},
+                                              {"anim/ball.mba", ball}},
+                                             8, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    for (const auto& [x, y] : {std::pair{30, 19}, {27, 19}, {33, 19}, {30, 16}, {30, 22}})
+        ExpectRgbNear(PixelRgb(png, x, y), {128, 128, 128}, 3, "the baked ball");
+    ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 2, "background");
 }

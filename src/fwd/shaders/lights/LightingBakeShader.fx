@@ -23,9 +23,12 @@
 uint LightmapWidth : LIGHTMAPWIDTH;
 uint LightmapHeight : LIGHTMAPHEIGHT;
 float PreviousFrameWeight : PREVIOUSFRAMEWEIGHT;
-// Groups along x of the emit pass: rows of groups beyond the first carry
-// the texels past the dispatch limit.
+// Groups along x of the passes of one thread per texel, point or corner
+// (emit, vertex rays, corner colours): rows of groups beyond the first
+// carry the items past the dispatch limit.
 uint EmitGroupsX : EMITGROUPSX = 1;
+
+uint BakeItemIndex(uint3 id) { return id.y * max(EmitGroupsX, 1u) * 64u + id.x; }
 
 RWStructuredBuffer<PathRay> RWRayInput : RWRAYINPUTBUFFER;
 StructuredBuffer<PathRay> RayInput : RAYINPUTBUFFER;
@@ -89,12 +92,13 @@ void GenerateVertexRaysCS(uint3 id : SV_DispatchThreadID)
     uint positions, normals, stride;
     InPositionBuffer.GetDimensions(positions, stride);
     InNormalBuffer.GetDimensions(normals, stride);
-    if (id.x >= NumVertices || id.x >= positions || id.x >= normals) return;
-    float3 world = mul(float4(InPositionBuffer[id.x].xyz, 1.0), ObjectWorld).xyz;
-    float3 normal = mul(InNormalBuffer[id.x].xyz, (float3x3)ObjectWorld);
+    const uint index = BakeItemIndex(id);
+    if (index >= NumVertices || index >= positions || index >= normals) return;
+    float3 world = mul(float4(InPositionBuffer[index].xyz, 1.0), ObjectWorld).xyz;
+    float3 normal = mul(InNormalBuffer[index].xyz, (float3x3)ObjectWorld);
     float l = length(normal);
     if (!(l > 1e-6)) return;
-    BakeWriteRay(OutputOffset + id.x, world, normal / l);
+    BakeWriteRay(OutputOffset + index, world, normal / l);
 }
 
 // The mean of a result's three channels: sums over weight, both in 1/256
@@ -113,19 +117,20 @@ void EmitVertexColoursCS(uint3 id : SV_DispatchThreadID)
     CornerPoints.GetDimensions(points, stride);
     RayInput.GetDimensions(rays, stride);
     ResultOutput.GetDimensions(results, stride);
-    if (id.x >= corners || id.x >= points) return;
-    uint pointIndex = CornerPoints[id.x];
+    const uint corner = BakeItemIndex(id);
+    if (corner >= corners || corner >= points) return;
+    uint pointIndex = CornerPoints[corner];
     if (pointIndex >= NumVertices || OutputOffset + pointIndex >= rays) return;
     uint location = RayInput[OutputOffset + pointIndex].m_location;
     if (location >= results) return;
     uint v = uint(saturate(ResultGrey(ResultOutput[location].v)) * 255.0);
-    RWCornerColours[id.x] = v | (v << 8) | (v << 16) | (255u << 24);
+    RWCornerColours[corner] = v | (v << 8) | (v << 16) | (255u << 24);
 }
 
 [numthreads(64, 1, 1)]
 void EmitLightmapResultCS(uint3 id : SV_DispatchThreadID)
 {
-    uint index = id.y * max(EmitGroupsX, 1u) * 64u + id.x;
+    uint index = BakeItemIndex(id);
     if (LightmapWidth == 0 || index >= LightmapWidth * LightmapHeight) return;
     uint2 texel = uint2(index % LightmapWidth, index / LightmapWidth);
     uint rays, results, stride;

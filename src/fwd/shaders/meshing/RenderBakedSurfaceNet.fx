@@ -4,6 +4,10 @@
 // colour with the object index, the normal with the material index and a
 // white third target; the shadow pass writes nothing but depth. The
 // triangle-capture kernel is a placeholder that writes nothing.
+//
+// A net baked by the lighting bake (HASBAKEDPOINTCOLOURS 1) carries one grey
+// RGBA8 word per point; the colour pass then shows the vertex colour times
+// that light. The draw is indexed, so the vertex id is the point.
 
 float4x4 World : WORLD;
 float4x4 WorldView : WORLDVIEW;
@@ -22,6 +26,8 @@ struct BakedPoint { float4 v; };
 StructuredBuffer<BakedTriangle> TriangleIndices : INDEXSTRUCTUREDBUFFER;
 StructuredBuffer<BakedPoint> Positions : POSITIONBUFFER;
 StructuredBuffer<BakedPoint> Normals : NORMALBUFFER;
+StructuredBuffer<uint> BakedPointColours : BAKEDPOINTCOLOURBUFFER;
+uint HasBakedPointColours : HASBAKEDPOINTCOLOURS;
 
 DepthStencilState DepthWrite { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = LESS_EQUAL; };
 RasterizerState NoCulling { CullMode = NONE; };
@@ -37,6 +43,7 @@ struct NetVertex {
     float3 worldPosition : TEXCOORD0;
     float4 colour : TEXCOORD1;
     float3 normal : TEXCOORD2;
+    float4 baked : TEXCOORD3; // w: 1 when the point carries baked light
 };
 
 struct NetGBuffer {
@@ -45,9 +52,18 @@ struct NetGBuffer {
     float4 extra : SV_Target2;
 };
 
-NetVertex NetVS(NetInput input)
+NetVertex NetVS(NetInput input, uint vertexId : SV_VertexID)
 {
     NetVertex o;
+    o.baked = float4(0, 0, 0, 0);
+    if (HasBakedPointColours != 0) {
+        uint count, stride;
+        BakedPointColours.GetDimensions(count, stride);
+        if (vertexId < count) {
+            const uint word = BakedPointColours[vertexId];
+            o.baked = float4(float3(word & 255, (word >> 8) & 255, (word >> 16) & 255) / 255.0, 1.0);
+        }
+    }
     o.position = mul(float4(input.position, 1), WorldViewProjection);
     o.worldPosition = mul(float4(input.position, 1), World).xyz;
     o.colour = input.colour;
@@ -58,6 +74,7 @@ NetVertex NetVS(NetInput input)
 
 float4 NetColourPS(NetVertex input) : SV_Target
 {
+    if (input.baked.w > 0.5) return float4(input.colour.rgb * input.baked.rgb, 1);
     return float4(input.normal * 0.5 + 0.5, 1) * input.colour;
 }
 

@@ -247,7 +247,8 @@ void GenerateAmbientOcclusionSamplesCS(uint3 group : SV_GroupID, uint3 thread : 
     RWSampleDataBuffer[index] = d;
 }
 
-// One sample at DEBUGSAMPLEPOS looking along DEBUGSAMPLEDIR.
+// One sample at DEBUGSAMPLEPOS looking along DEBUGSAMPLEDIR, with its
+// transform and its record.
 [numthreads(1, 1, 1)]
 void GenerateDebugSamplesCS()
 {
@@ -263,6 +264,17 @@ void GenerateDebugSamplesCS()
     if (index >= slots)
         return;
     RWSampleInfoBuffer[index].Pixel = uint2(0, 0);
+    // Its record, whose normal the points' facing test reads.
+    uint records;
+    RWSampleDataBuffer.GetDimensions(records, stride);
+    if (index < records) {
+        const float3 n = dot(DebugSampleDir, DebugSampleDir) > 1e-20 ? normalize(DebugSampleDir) : float3(0, 0, 1);
+        SampleDataRecord d;
+        d.Result = float4(0, 0, 0, 0);
+        d.PositionNormalX = float4(DebugSamplePos, n.x);
+        d.NormalYZPixel = float4(n.yz, asfloat(0u), asfloat(0u));
+        RWSampleDataBuffer[index] = d;
+    }
     SampleTransform st;
     st.Row[0] = float4(t, -dot(t, g));
     st.Row[1] = float4(b, -dot(b, g));
