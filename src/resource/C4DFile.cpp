@@ -663,14 +663,6 @@ void C4DFile::LinkEffectors(const BaseNode& bridgeNode, BaseObjectLoaderHandler*
     }
 }
 
-Scenegraph::Node* C4DFile::FindNodeByLinkName(const std::string& linkName) const
-{
-    if (linkName.empty()) return nullptr;
-    for (Scenegraph::Node* node : m_nodes)
-        if (node && node->m_referenceName == linkName) return node;
-    return nullptr;
-}
-
 void C4DFile::LinkNamedEffectors(const std::string& linkName, const std::vector<std::string>& effectorNames,
                                  BaseObjectLoaderHandler* handler)
 {

@@ -91,8 +91,6 @@ public:
     // Links the effectors each cloner and fracture of the tree names into
     // the "Effectors" input of its node (when it became a node with one).
     void LinkEffectors(const TessarineC4D::BaseNode& bridgeNode, BaseObjectLoaderHandler* handler);
-    // The node made for the bridge node of that link name; null for none.
-    Scenegraph::Node* FindNodeByLinkName(const std::string& linkName) const;
     void LinkNamedEffectors(const std::string& linkName, const std::vector<std::string>& effectorNames,
                             BaseObjectLoaderHandler* handler);
     // The name itself when no node made so far carries it as its unique
