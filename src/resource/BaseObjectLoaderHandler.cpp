@@ -123,6 +123,8 @@ bool BaseObjectLoaderHandler::IsSceneEffectorNode(const Scenegraph::Node*) const
 
 void BaseObjectLoaderHandler::SetSceneEffectorValues(Scenegraph::Node*, const SceneEffectorValues&) {}
 
+void BaseObjectLoaderHandler::SetSceneClonerValues(Scenegraph::Node*, const SceneClonerValues&) {}
+
 MDDFile* BaseObjectLoaderHandler::FindLoadedMDD(const std::string&) { return nullptr; }
 
 MDDFile* BaseObjectLoaderHandler::LoadMDD(const std::string& path)

@@ -72,6 +72,18 @@ struct SceneEffectorValues {
     int32_t m_activeChannels = 0;
 };
 
+// The settings of a cloner of an imported scene, as the importer hands them
+// to the cloner node the handler made: the clone mode, grid type and node
+// spawn mode words, the "Num Clones" value, and the grid counts and sizes.
+struct SceneClonerValues {
+    int32_t m_mode = 0;
+    int32_t m_gridType = 0;
+    int32_t m_spawnMode = 1;
+    float m_numClones = 0.5f;
+    float m_gridCount[3] = {1, 1, 1};
+    float m_gridSize[3] = {1, 1, 1};
+};
+
 class BaseObjectLoaderHandler : public Core::RefCounter {
 public:
     BaseObjectLoaderHandler() = default;
@@ -126,6 +138,9 @@ public:
     // settings. The base makes none.
     virtual bool IsSceneEffectorNode(const Scenegraph::Node* node) const;
     virtual void SetSceneEffectorValues(Scenegraph::Node* node, const SceneEffectorValues& values);
+    // Cloner nodes of imported scenes (made by CreateSceneNode for the
+    // cloner type id): their settings. The base makes none and does nothing.
+    virtual void SetSceneClonerValues(Scenegraph::Node* node, const SceneClonerValues& values);
     // Makes the node (of another item) the root under which a node made for
     // objects looks for its bones when nothing else names one. The base
     // has no such node and does nothing.

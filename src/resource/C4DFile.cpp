@@ -42,6 +42,37 @@ constexpr uint32_t kPlainEffectorTypeId = kEffectorBaseTypeId * 1759;
 constexpr uint32_t kRandomiseEffectorTypeId = kEffectorBaseTypeId * 1777;
 // The fracture node whose object pieces its effectors move.
 constexpr uint32_t kFractureTypeId = Scenegraph::Node::kTypeId * 1783;
+// The cloner node.
+constexpr uint32_t kClonerTypeId = Scenegraph::Node::kTypeId * 1447;
+// The run-time cloner's mode word for a grid array.
+constexpr int32_t kClonerGridMode = 1;
+
+// The cloner node's settings from a bridge cloner; positions and sizes in
+// scene units (times the Scene Scale s).
+SceneClonerValues ClonerValues(const ClonerNode& source, float s)
+{
+    SceneClonerValues values;
+    values.m_mode = source.m_mode;
+    values.m_gridType = source.m_value1203;
+    values.m_spawnMode = 1;
+    values.m_numClones = float(source.m_value1270) + 0.5f;
+    const float counts[3] = {source.m_vector1200.x, source.m_vector1200.y, source.m_vector1200.z};
+    const float sizes[3] = {source.m_vector1201.x, source.m_vector1201.y, source.m_vector1201.z};
+    for (int32_t i = 0; i < 3; ++i) {
+        values.m_gridCount[i] = counts[i];
+        values.m_gridSize[i] = sizes[i] * s;
+    }
+    return values;
+}
+
+// Whether a cloner of these settings makes no clone: a grid with an axis
+// below one clone, or a count below one in the other modes.
+bool MakesNoClones(const SceneClonerValues& values)
+{
+    if (values.m_mode == kClonerGridMode)
+        return values.m_gridCount[0] < 0.5f || values.m_gridCount[1] < 0.5f || values.m_gridCount[2] < 0.5f;
+    return values.m_numClones < 1.0f;
+}
 
 ObjectImportProperties* RequireProperties(BaseObjectLoaderHandler* handler)
 {
@@ -552,15 +583,15 @@ void C4DFile::BuildNodes(const BaseNode& bridgeNode, Scenegraph::Node* parent, B
                 const std::vector<Scenegraph::SplineKnot> knots = BuildSplineKnots(*source, s);
                 spline->SetKnots(knots.data(), int32_t(knots.size()));
             }
-        } else {
-            if (kind == kNodeCloner) {
-                // No run-time cloner yet: the cloner stands as a plain node
-                // holding its children.
-                if (!m_clonerLogged)
-                    TESS_LOG(1, kSource, "") << "cloners are shown as plain nodes with their children: "
-                                             << child->GetObjectName();
-                m_clonerLogged = true;
+        } else if (kind == kNodeCloner) {
+            n = handler->CreateSceneNode(kClonerTypeId);
+            if (n) {
+                const SceneClonerValues values = ClonerValues(*static_cast<const ClonerNode*>(child), s);
+                if (MakesNoClones(values))
+                    TESS_LOG(1, kSource, "") << "cloner \"" << child->GetObjectName() << "\" makes no clones";
+                handler->SetSceneClonerValues(n, values);
             }
+        } else {
             n = new Scenegraph::Node();
         }
         if (!n) {
@@ -624,34 +655,31 @@ void C4DFile::LinkEffectors(const BaseNode& bridgeNode, BaseObjectLoaderHandler*
 {
     for (BaseNode* child : bridgeNode.GetChildren()) {
         if (!child) continue;
-        if (child->Kind() == kNodeCloner) {
-            // Cloners have no run-time node of their own yet, so nothing
-            // carries an "Effectors" input to link into; once one does, the
-            // effectors of the child's list are linked here.
-        }
+        if (child->Kind() == kNodeCloner)
+            LinkNamedEffectors(child->GetLinkName(), static_cast<const ClonerNode*>(child)->m_objectIds, handler);
         if (child->Kind() == kNodeFracture)
             LinkNamedEffectors(child->GetLinkName(), static_cast<const FractureNode*>(child)->m_objectIds, handler);
         LinkEffectors(*child, handler);
     }
 }
 
-Scenegraph::Node* C4DFile::FindNodeByLinkName(const std::string& linkName) const
-{
-    if (linkName.empty()) return nullptr;
-    for (Scenegraph::Node* node : m_nodes)
-        if (node && node->m_referenceName == linkName) return node;
-    return nullptr;
-}
-
 void C4DFile::LinkNamedEffectors(const std::string& linkName, const std::vector<std::string>& effectorNames,
                                  BaseObjectLoaderHandler* handler)
 {
-    Scenegraph::Node* node = FindNodeByLinkName(linkName);
-    Core::NodeInput* effectors = node ? node->FindNodeInput("Effectors") : nullptr;
-    if (!effectors || !handler) return;
-    for (const std::string& name : effectorNames) {
-        Scenegraph::Node* effector = FindNodeByLinkName(name);
-        if (effector && handler->IsSceneEffectorNode(effector)) effectors->AddLink(effector);
+    if (!handler || linkName.empty()) return;
+    // Every node made for the link name takes every effector node of each
+    // name listed (several nodes may carry one name).
+    for (Scenegraph::Node* node : m_nodes) {
+        if (!node || node->m_referenceName != linkName) continue;
+        Core::NodeInput* effectors = node->FindNodeInput("Effectors");
+        if (!effectors) continue;
+        effectors->ClearLinks();
+        for (const std::string& name : effectorNames) {
+            if (name.empty()) continue;
+            for (Scenegraph::Node* effector : m_nodes)
+                if (effector && effector->m_referenceName == name && handler->IsSceneEffectorNode(effector))
+                    effectors->AddLink(effector);
+        }
     }
 }
 

@@ -88,11 +88,9 @@ public:
     // the parent at a time.
     void BuildNodes(const TessarineC4D::BaseNode& bridgeNode, Scenegraph::Node* parent,
                     BaseObjectLoaderHandler* handler);
-    // Links the effectors each fracture of the tree names into the
-    // "Effectors" input of its node (when it became a node with one).
+    // Links the effectors each cloner and fracture of the tree names into
+    // the "Effectors" input of its node (when it became a node with one).
     void LinkEffectors(const TessarineC4D::BaseNode& bridgeNode, BaseObjectLoaderHandler* handler);
-    // The node made for the bridge node of that link name; null for none.
-    Scenegraph::Node* FindNodeByLinkName(const std::string& linkName) const;
     void LinkNamedEffectors(const std::string& linkName, const std::vector<std::string>& effectorNames,
                             BaseObjectLoaderHandler* handler);
     // The name itself when no node made so far carries it as its unique
@@ -134,7 +132,6 @@ private:
     std::vector<Scenegraph::Node*> m_nodes; // owned, in creation order
     std::unique_ptr<TessarineC4D::UniqueNameSet> m_uniqueNames;
     float m_endTime = 0.0f;
-    bool m_clonerLogged = false;
 };
 
 } // namespace Tessarine::TessarineResource

@@ -1,7 +1,7 @@
 // The run-time nodes a Cinema 4D scene becomes: node kinds through the
 // loader handler, names and unique paths, transform tracks (positions times
 // the scene scale, keys, the end time), light, effector and spline values,
-// symmetry halves, cloners as plain nodes, and the handler failing to make
+// symmetry halves, cloners with their values and effectors, and the handler failing to make
 // a node. Bridge trees are built in memory.
 
 #include "RecordingHandler.h"
@@ -33,17 +33,23 @@ constexpr uint32_t kC4DNodesEffectorBase = SG::Node::kTypeId * 1753;
 constexpr uint32_t kC4DNodesPlainEffector = kC4DNodesEffectorBase * 1759;
 constexpr uint32_t kC4DNodesRandomiseEffector = kC4DNodesEffectorBase * 1777;
 constexpr uint32_t kC4DNodesFractureType = SG::Node::kTypeId * 1783;
+constexpr uint32_t kC4DNodesClonerType = SG::Node::kTypeId * 1447;
 
-// A fracture node: its "Effectors" input, then the node's.
+// A fracture node (or, of the cloner type, a cloner with the values it was
+// handed): its "Effectors" input, then the node's.
 class C4DNodesFracture : public SG::Node {
 public:
-    uint32_t GetTypeId() const override { return kC4DNodesFractureType; }
+    explicit C4DNodesFracture(uint32_t typeId = kC4DNodesFractureType) : m_typeId(typeId) {}
+    uint32_t GetTypeId() const override { return m_typeId; }
     int32_t GetNodeInputs(SG::NodeInputList& out) override
     {
         out.PushBack(&m_effectors);
         return 1 + SG::Node::GetNodeInputs(out);
     }
     SG::NodeInput m_effectors{"Effectors", 1000};
+    uint32_t m_typeId;
+    SceneClonerValues m_cloner;
+    bool m_clonerSet = false;
 };
 
 // A node of a type id the recording handler was asked for.
@@ -65,6 +71,7 @@ public:
         m_calls.push_back("CreateSceneNode " + std::to_string(typeId));
         if (m_refuse) return nullptr;
         if (typeId == kC4DNodesFractureType) return m_makeFractures ? new C4DNodesFracture() : nullptr;
+        if (typeId == kC4DNodesClonerType) return new C4DNodesFracture(typeId);
         if (typeId == SG::CameraNode::kTypeId) return new SG::CameraNode();
         if (typeId == SG::LightNode::kTypeId) return new SG::LightNode();
         if (typeId == SG::SplineNode::kTypeId) return new SG::SplineNode();
@@ -82,6 +89,12 @@ public:
         auto* kind = static_cast<C4DNodesKindNode*>(node);
         kind->m_effector = values;
         kind->m_effectorSet = true;
+    }
+    void SetSceneClonerValues(SG::Node* node, const SceneClonerValues& values) override
+    {
+        auto* cloner = static_cast<C4DNodesFracture*>(node);
+        cloner->m_cloner = values;
+        cloner->m_clonerSet = true;
     }
     bool m_refuse = false;
     bool m_makeFractures = false;
@@ -374,27 +387,60 @@ TEST(C4DSceneNodes, ASymmetrysHalvesShareItsChildrenAndTheRightOneIsMirrored)
     }
 }
 
-TEST(C4DSceneNodes, ClonersArePlainNodesWithTheirChildrenLoggedOnce)
+TEST(C4DSceneNodes, ClonersTakeTheirValuesAndEveryEffectorOfTheNamesTheyList)
 {
-    C4DNodesTree tree;
-    for (const char* name : {"Cloner A", "Cloner B"}) {
-        auto* cloner = tree.Add<C4D::ClonerNode>(&tree.root, name);
-        cloner->m_objectIds = {"e1"};
-        tree.Add<C4D::NullNode>(cloner, "Clone");
+    const struct {
+        const char* name;
+        int32_t mode;
+        int32_t count;           // the bridge's second integer value
+        C4D::Float3 gridCount;
+        bool logsNoClones;
+    } cases[] = {{"grid", 1, 0, {3, 1, 1}, false},
+                 {"linear of seven", 0, 7, {0, 0, 0}, false},
+                 {"linear of none", 0, 0, {0, 0, 0}, true},
+                 {"grid without a row", 1, 5, {3, 0, 1}, true}};
+    for (const auto& c : cases) {
+        C4DNodesTree tree;
+        auto* bridge = tree.Add<C4D::ClonerNode>(&tree.root, "Cloner", "c1");
+        bridge->m_mode = c.mode;
+        bridge->m_value1203 = 2;
+        bridge->m_value1270 = c.count;
+        bridge->m_vector1200 = c.gridCount;
+        bridge->m_vector1201 = {200, 100, 50};
+        bridge->m_objectIds = {"e1", "missing", "e2"};
+        tree.Add<C4D::NullNode>(bridge, "Clone");
+        tree.Add<C4D::PlainEffectorNode>(&tree.root, "Push", "e1");
+        tree.Add<C4D::RandomiseEffectorNode>(&tree.root, "Push again", "e1");
+        tree.Add<C4D::NullNode>(&tree.root, "Not an effector", "e2");
+        tree.Add<C4D::PlainEffectorNode>(&tree.root, "Unlisted", "e3");
+        LogCapture log(true);
+        C4DNodesBuild build;
+        build.Run(tree);
+
+        auto* cloner = dynamic_cast<C4DNodesFracture*>(build.ByPath("_Cloner"));
+        ASSERT_NE(cloner, nullptr) << c.name;
+        EXPECT_EQ(cloner->GetTypeId(), kC4DNodesClonerType) << c.name;
+        EXPECT_EQ(cloner->GetNumChildren(), 1u) << c.name;
+        ASSERT_TRUE(cloner->m_clonerSet) << c.name;
+        const SceneClonerValues& v = cloner->m_cloner;
+        EXPECT_EQ(v.m_mode, c.mode) << c.name;
+        EXPECT_EQ(v.m_gridType, 2) << c.name;
+        EXPECT_EQ(v.m_spawnMode, 1) << c.name;
+        EXPECT_FLOAT_EQ(v.m_numClones, float(c.count) + 0.5f) << c.name;
+        const float counts[3] = {c.gridCount.x, c.gridCount.y, c.gridCount.z};
+        const float sizes[3] = {2.0f, 1.0f, 0.5f}; // times the scene scale
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(v.m_gridCount[i], counts[i]) << c.name << " axis " << i;
+            EXPECT_FLOAT_EQ(v.m_gridSize[i], sizes[i]) << c.name << " axis " << i;
+        }
+        ASSERT_EQ(cloner->m_effectors.GetNumLinks(), 2u) << c.name << ": both effectors named e1, nothing else";
+        EXPECT_EQ(cloner->m_effectors.GetNode(0), build.ByPath("_Push")) << c.name;
+        EXPECT_EQ(cloner->m_effectors.GetNode(1), build.ByPath("_Push again")) << c.name;
+        int logged = 0;
+        for (const auto& record : log.Records())
+            logged += record.message.find("cloner \"Cloner\" makes no clones") != std::string::npos;
+        EXPECT_EQ(logged, c.logsNoClones ? 1 : 0) << c.name;
     }
-    tree.Add<C4D::PlainEffectorNode>(&tree.root, "Effector", "e1");
-    LogCapture log(true);
-    C4DNodesBuild build;
-    build.Run(tree);
-    for (const char* path : {"_Cloner A", "_Cloner B"}) {
-        SG::Node* cloner = build.ByPath(path);
-        ASSERT_NE(cloner, nullptr) << path;
-        EXPECT_EQ(cloner->GetTypeId(), SG::Node::kTypeId) << path;
-        EXPECT_EQ(cloner->GetNumChildren(), 1u) << path;
-    }
-    int logged = 0;
-    for (const auto& record : log.Records()) logged += record.message.find("cloners are shown as plain nodes") != std::string::npos;
-    EXPECT_EQ(logged, 1);
 }
 
 TEST(C4DSceneNodes, ANodeTheHandlerCannotMakeIsSkippedWithItsSubtree)

@@ -23,6 +23,10 @@ Command line:
   c4d_scene.py fracture FILE   the cubes as pieces of a fracture object that
                                names a plain effector (+100 along x)
   c4d_scene.py fracture-unlinked FILE   the same fracture naming nothing
+  c4d_scene.py cloner FILE     a 3 x 1 x 1 grid cloner of a red cube (grid
+                               size 600 along x) naming a plain effector
+                               (+150 along y), and a linear cloner of no
+                               clones
 """
 import os
 import struct
@@ -177,7 +181,25 @@ def fracture(linked):
                     [pieces, effector, light])
 
 
-SCENES = {'cubes': cubes, 'fracture': lambda: fracture(True), 'fracture-unlinked': lambda: fracture(False)}
+def cloner():
+    """A grid cloner (mode 3, grid count 1200, grid size 1201) of a red
+    cube, naming a plain effector that moves its clones by 150 units along
+    y; beside it a linear cloner (mode 1) whose count (1270) is 0."""
+    red, push = 1, 3
+    grid = obj(1018544, 'Grid Cloner', children=[obj(5100, 'Red Cube', tags=cube_tags(50.0, red))],
+               entries=[(2010, ('v_int32', 3)), (1200, ('v_vector', 3.0, 1.0, 1.0)),
+                        (1201, ('v_vector', 600.0, 100.0, 100.0)), (2009, link_list([push]))])
+    empty = obj(1018544, 'Empty Cloner', children=[obj(5100, 'Hidden Cube', tags=cube_tags(50.0, red))],
+                entries=[(2010, ('v_int32', 1)), (1270, ('v_int32', 0))], position=(0, -300, 0))
+    effector = obj(1021337, 'Lift', entries=[(1010, ('v_vector', 0.0, 150.0, 0.0)), (1060, ('v_int32', 1))],
+                   goal_id=push)
+    light_values = dict(lights.BASE)
+    light_values.update({'90000': (1.0, 1.0, 1.0), '90001': 1.0, '90002': 0})
+    light = obj(5102, 'Light', lights.record(VERSION, 6, light_values, []), level=6, position=(0, 200, -400))
+    return document([material('Red', (1, 0, 0), red)], [grid, empty, effector, light])
+
+
+SCENES = {'cloner': cloner, 'cubes': cubes, 'fracture': lambda: fracture(True), 'fracture-unlinked': lambda: fracture(False)}
 
 
 def main(argv):

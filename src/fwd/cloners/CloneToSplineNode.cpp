@@ -1,9 +1,12 @@
 #include "fwd/cloners/CloneToSplineNode.h"
 
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/geometry/NodeTrailNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/rigs/SplineNode.h"
+
+#include <algorithm>
 
 namespace Tessarine::Fwd {
 
@@ -42,16 +45,31 @@ D3D11::StructuredBuffer* CloneToSplineNode::GenerateRecords(RenderContext& c, Re
     const int64_t n = GetRequestedClones();
     requested = n;
     Scenegraph::BaseNode* link = m_sourceSpline.GetNumLinks() ? m_sourceSpline.GetNode(0) : nullptr;
-    // Node trails hand over no points: only splines make clones.
-    auto* spline = link && link->IsKindOf(Scenegraph::SplineNode::kTypeId) ? dynamic_cast<SplineNode*>(link) : nullptr;
-    D3D11::StructuredBuffer* points = spline ? spline->GetPointBuffer() : nullptr;
-    if (!effect || n < 1 || !points || spline->GetPointCount() == 0) return nullptr;
+    // A spline hands over its points and looping; a node trail its recorded
+    // path (world-space points, never looping).
+    D3D11::StructuredBuffer* points = nullptr;
+    uint32_t count = 0;
+    bool looping = false;
+    const Core::Matrix44* world = nullptr;
+    if (auto* spline = link && link->IsKindOf(Scenegraph::SplineNode::kTypeId) ? dynamic_cast<SplineNode*>(link)
+                                                                                : nullptr) {
+        points = spline->GetPointBuffer();
+        count = spline->GetPointCount();
+        looping = spline->IsClosed();
+        world = &spline->m_worldMatrix;
+    } else if (auto* trail = link && link->IsKindOf(NodeTrailNode::kTypeId) ? dynamic_cast<NodeTrailNode*>(link)
+                                                                              : nullptr) {
+        points = trail->GetPointBuffer();
+        count = uint32_t(std::max(trail->GetPointCount(), 0));
+        world = &trail->m_worldMatrix;
+    }
+    if (!effect || n < 1 || !points || count == 0) return nullptr;
 
     D3D11::StructuredBuffer* records = BorrowCloneBuffer(n);
     if (!records) return nullptr;
     ObjectCompute::Bind(effect, "SPLINEPOINTBUFFER", points);
-    BindUInt(effect, "NUMSPLINEPOINTS", spline->GetPointCount());
-    BindUInt(effect, "SPLINELOOPING", spline->IsClosed() ? 1 : 0);
+    BindUInt(effect, "NUMSPLINEPOINTS", count);
+    BindUInt(effect, "SPLINELOOPING", looping ? 1 : 0);
     BindUInt(effect, "ISNODETRAIL", 0);
     BindFloat(effect, "SPLINEOFFSET", m_splineOffset.GetValue());
     BindFloat(effect, "SPLINEDURATION", m_splineUseAmount.GetValue());
@@ -65,7 +83,7 @@ D3D11::StructuredBuffer* CloneToSplineNode::GenerateRecords(RenderContext& c, Re
         BindUInt(effect, "ROTATIONAFFECTSCLONES", uint32_t(m_rotationMode));
         BindUInt(effect, "SCALEAFFECTSCLONES", m_scaleBySpline ? 1 : 0);
         BindFloat(effect, "DISTANCEFROMSURFACE", m_cloneOffset.GetValue());
-        c.m_world = spline->m_worldMatrix;
+        c.m_world = *world;
         c.UpdateWorldMatrices();
         Dispatch(effect, technique, c, GroupsFor(ClampToUInt(n)));
         ObjectCompute::Bind(effect, "RWCLONEINSTANCEBUFFER", nullptr);

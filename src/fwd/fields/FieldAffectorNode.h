@@ -7,6 +7,7 @@
 // (IsPostAffector true) see only the output copy. The last argument is 1
 // when a level-set root calls, the first slot then holding a level set.
 
+#include "fwd/fields/FluidSolverChild.h"
 #include "scenegraph/Node.h"
 
 #include "core/system/Ref.h"
@@ -28,7 +29,7 @@ class BaseGeometry;
 class EditorObjectRenderer;
 class RenderContext;
 
-class FieldAffectorNode : public Scenegraph::Node {
+class FieldAffectorNode : public Scenegraph::Node, public FluidSolverChild {
 public:
     static constexpr uint32_t kPrime = 1493;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -39,6 +40,14 @@ public:
     FieldAffectorNode& operator=(const FieldAffectorNode&) = delete;
 
     uint32_t GetTypeId() const override { return kTypeId; }
+    // Also answers FluidSolverChild::kPrime.
+    bool IsKindOf(uint32_t typeId) const override;
+
+    // A pre-solver affector runs Apply3D on the solver's velocity with its
+    // placement carried into the solver's grid space; post-affectors leave
+    // the solver alone.
+    void ActOnFluidSolver(Fluid3DSolver& solver, RenderContext* context, const Core::Matrix44& worldToGrid,
+                          float localTime) override;
 
     virtual void Apply2D(RenderContext* context, D3D11::RenderTarget** colour, D3D11::RenderTarget** velocity,
                          int32_t levelSet) = 0;

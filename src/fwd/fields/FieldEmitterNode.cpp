@@ -5,6 +5,8 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldGridPasses.h"
+#include "fwd/fields/Fluid3DSolver.h"
+#include "fwd/fields/FluidPassSupport.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
@@ -103,6 +105,30 @@ FieldEmitterNode::FieldToEmitterScope::~FieldToEmitterScope()
 {
     m_context->m_world = m_saved;
     m_context->UpdateWorldMatrices();
+}
+
+bool FieldEmitterNode::IsKindOf(uint32_t typeId) const
+{
+    return typeId == FluidSolverChild::kPrime || Node::IsKindOf(typeId);
+}
+
+void FieldEmitterNode::ActOnFluidSolver(Fluid3DSolver& solver, RenderContext* context,
+                                        const Core::Matrix44& worldToGrid, float localTime)
+{
+    if (!context || !solver.m_ownVelocity) return;
+    D3D11::VolumeTexture* colour = FluidPass::BorrowVolumeLike(solver.m_ownVelocity);
+    if (!colour) return;
+    colour->ClearUnorderedAccessView(0);
+    const Core::Matrix44 savedWorld = context->m_world;
+    const float savedTime = context->m_time;
+    context->m_world = Core::MatrixInverse(nullptr, worldToGrid);
+    context->UpdateWorldMatrices();
+    context->m_time = localTime;
+    Emit3D(context, &colour, &solver.m_ownVelocity);
+    context->m_time = savedTime;
+    context->m_world = savedWorld;
+    context->UpdateWorldMatrices();
+    FluidPass::ReturnVolume(colour);
 }
 
 } // namespace Tessarine::Fwd

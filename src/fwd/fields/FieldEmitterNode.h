@@ -15,6 +15,7 @@
 // - field space to emitter space: the context's world (the field transform
 //   F on entry) becomes F x E^-1 while the emitter draws.
 
+#include "fwd/fields/FluidSolverChild.h"
 #include "scenegraph/Node.h"
 
 #include <cstdint>
@@ -34,7 +35,7 @@ class BaseGeometry;
 class BaseShader;
 class RenderContext;
 
-class FieldEmitterNode : public Scenegraph::Node {
+class FieldEmitterNode : public Scenegraph::Node, public FluidSolverChild {
 public:
     static constexpr uint32_t kPrime = 1499;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -47,6 +48,14 @@ public:
     FieldEmitterNode& operator=(const FieldEmitterNode&) = delete;
 
     uint32_t GetTypeId() const override { return kTypeId; }
+    // Also answers FluidSolverChild::kPrime.
+    bool IsKindOf(uint32_t typeId) const override;
+
+    // Runs Emit3D with the grid-to-world matrix as the field transform, a
+    // scratch colour volume of the grid's size (dropped afterwards) and the
+    // solver's velocity as the second volume.
+    void ActOnFluidSolver(Fluid3DSolver& solver, RenderContext* context, const Core::Matrix44& worldToGrid,
+                          float localTime) override;
 
     // The field's colour (or density) target and its velocity target (the
     // second may be null). The slots let an emitter replace a resource.

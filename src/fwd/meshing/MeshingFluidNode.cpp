@@ -3,6 +3,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FluidPassSupport.h"
+#include "fwd/fields/FluidSolverChild.h"
 #include "fwd/meshing/ProceduralShaderGenerator.h"
 #include "fwd/render/RenderContext.h"
 
@@ -83,8 +84,17 @@ void MeshingFluidNode::PrepareGridResources(RenderContext* context, const Core::
         } else if (m_solverMode == kFluidSimulation) {
             m_solver.StepOwnVelocity(context);
             m_solver.Advect(&m_positionVolume, nullptr, context, true);
-            // No family answers the solver-child test yet; such children
-            // would act on m_solver here with m_worldToGrid.
+            // Field emitters and affectors below the node drive the flow
+            // (FluidSolverChild): they act on the solver's velocity for the
+            // next step, each at its own local time.
+            for (uint32_t i = 0; i < GetNumChildren(); ++i) {
+                Scenegraph::BaseNode* child = GetChild(i);
+                if (!child || !child->m_enabled || !child->IsKindOf(kSolverChildPrime)) continue;
+                auto* solverChild = dynamic_cast<FluidSolverChild*>(child);
+                if (!solverChild) continue;
+                const float childTime = float(m_startTime) * 0.01f + localTime - float(child->m_startTime) * 0.01f;
+                solverChild->ActOnFluidSolver(m_solver, context, m_worldToGrid, childTime);
+            }
         }
     }
     context->m_time = savedTime;

@@ -9,6 +9,7 @@
 // restarts when the node's local time goes back to its start.
 
 #include "fwd/fields/Fluid3DSolver.h"
+#include "fwd/fields/FluidSolverChild.h"
 #include "fwd/meshing/MeshingBaseNode.h"
 #include "scenegraph/NodeInput.h"
 
@@ -21,9 +22,9 @@ namespace Tessarine::Fwd {
 class MeshingFluidNode : public MeshingBaseNode {
 public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kFluid;
-    // Children whose type id is a multiple of this act on the solver in
-    // solver mode 0 (no class answers it yet).
-    static constexpr uint32_t kSolverChildPrime = 701;
+    // Children that answer this type test (the field emitters and
+    // affectors, FluidSolverChild) act on the solver in solver mode 0.
+    static constexpr uint32_t kSolverChildPrime = FluidSolverChild::kPrime;
     enum SolverMode : int32_t { kFluidSimulation = 0, kCurlNoise = 1 };
     // Local times below this restart the flow.
     static constexpr float kRestartTime = 0.05f;

@@ -519,6 +519,29 @@ void ObjectLoaderHandler::SetSceneEffectorValues(Scenegraph::Node* node,
     effector->m_activeChannels = values.m_activeChannels;
 }
 
+void ObjectLoaderHandler::SetSceneClonerValues(Scenegraph::Node* node,
+                                               const TessarineResource::SceneClonerValues& values)
+{
+    if (!node || !node->IsKindOf(Scenegraph::ClonerNode::kTypeId)) return;
+    auto* cloner = static_cast<Scenegraph::ClonerNode*>(node);
+    auto set = [cloner](Scenegraph::ClonerNode::ClonerEnvelope which, float value) {
+        cloner->GetClonerEnvelope(which).SetDefaultValue(value);
+        cloner->GetClonerEnvelope(which).SetValue(value);
+    };
+    cloner->m_mode = values.m_mode;
+    cloner->m_gridType = values.m_gridType;
+    cloner->m_spawnMode = values.m_spawnMode;
+    set(Scenegraph::ClonerNode::kNumClones, values.m_numClones);
+    const Scenegraph::ClonerNode::ClonerEnvelope counts[3] = {
+        Scenegraph::ClonerNode::kGridCountX, Scenegraph::ClonerNode::kGridCountY, Scenegraph::ClonerNode::kGridCountZ};
+    const Scenegraph::ClonerNode::ClonerEnvelope sizes[3] = {
+        Scenegraph::ClonerNode::kGridSizeX, Scenegraph::ClonerNode::kGridSizeY, Scenegraph::ClonerNode::kGridSizeZ};
+    for (int32_t i = 0; i < 3; ++i) {
+        set(counts[i], values.m_gridCount[i]);
+        set(sizes[i], values.m_gridSize[i]);
+    }
+}
+
 ObjectLoaderHandler::ObjectHandle ObjectLoaderHandler::AcquireObject(const Object* object)
 {
     for (ObjectEntry* entry : m_objects)

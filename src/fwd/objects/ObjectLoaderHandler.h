@@ -162,6 +162,7 @@ public:
     Scenegraph::Node* CreateSceneNode(uint32_t typeId) override;
     bool IsSceneEffectorNode(const Scenegraph::Node* node) const override;
     void SetSceneEffectorValues(Scenegraph::Node* node, const TessarineResource::SceneEffectorValues& values) override;
+    void SetSceneClonerValues(Scenegraph::Node* node, const TessarineResource::SceneClonerValues& values) override;
     void SetSceneNodeObject(Scenegraph::Node* node, Object* object, int32_t layerNumber) override;
     void SetSceneNodeSkeletonRoot(Scenegraph::Node* objectNode, Scenegraph::Node* root) override;
     void SetSceneNodeStoredBindMatrices(Scenegraph::Node* objectNode, bool use) override;
