@@ -145,9 +145,17 @@ void FogScatteringPostProcess::ApplyPostProcess(RenderContext* context, RenderMa
     SetFogTexture(effect, "INPUTBUFFER", input->GetTexture());
     SetFogTexture(effect, "INPUTDEPTHBUFFER", depth->GetTexture());
     BindDeferredSurfaceInputs(context, layer, effect, input);
+    // Depth and samples as the input has them, whatever G-buffer the layer
+    // keeps beside it.
+    const bool multisampled = input->GetSampleCount() > 1;
+    effect->SetInt("RENDERLAYERNUMMULTISAMPLES", int32_t(input->GetSampleCount()));
+    SetFogTexture(effect, "DEPTHBUFFER", multisampled ? nullptr : depth->GetTexture());
+    effect->SetMultisampleTexture("DEPTHBUFFERMS", multisampled ? depth->GetTexture() : nullptr);
     if (D3D11::ShaderTechnique* technique = effect->GetTechnique(kTechnique))
         DrawIntoBufferTwin(effect, technique, GetFullScreenTriangle(), context, layer->m_compositionBuffer);
     UnbindDeferredSurfaceInputs(effect);
+    SetFogTexture(effect, "DEPTHBUFFER", nullptr);
+    effect->SetMultisampleTexture("DEPTHBUFFERMS", nullptr);
     SetFogTexture(effect, "INPUTBUFFER", nullptr);
     SetFogTexture(effect, "INPUTDEPTHBUFFER", nullptr);
 }
