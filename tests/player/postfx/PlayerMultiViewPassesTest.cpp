@@ -7,7 +7,10 @@
 //   Scattering" moves each pixel of the plain scene (frame 33) towards red
 //   by the amount of its lens's ray (frame 63), and "Render To Object
 //   Surface" paints a 2D field's orange disc of radius about 1 round the
-//   origin onto the wall (frame 93).
+//   origin onto the wall (frame 93). A ray-marched field of a green ring
+//   in a box of half-size 0.3 round (0.5, 0.5) shows in no view while it
+//   lies wholly behind the wall's face (frame 123) and in every view while
+//   the face cuts it (frame 153).
 // - A stereo panorama at the origin before a wall 0.8 ahead (interocular
 //   distance 0.6, convergence 10): the second eye draws every point p moved
 //   sideways by 0.6 x clamp((10 - |p|) x 0.1, -1, 1), so it sees p from an
@@ -67,20 +70,27 @@ int MvLevel(double v) { return int(std::lround(255.0 * std::clamp(v, 0.0, 1.0)))
 class PlayerMultiViewPassesGpuTest : public ::testing::Test {
 protected:
     struct Frames {
-        PlayedFrame pass, plain, fog, painted;
+        PlayedFrame pass, plain, fog, painted, hidden, cut;
     };
 
     // The frames of the pass (when there is one), the plain scene, the fog
     // and the painted disc.
-    Frames Play(const std::string& name, const std::string& size, int pass, int plain, int fog, int painted)
+    // With marched >= 0 also the frames of the hidden and the cut field
+    // (marched and marched + 30), the last one played.
+    Frames Play(const std::string& name, const std::string& size, int pass, int plain, int fog, int painted,
+                int marched = -1)
     {
         std::string output;
         std::string also = " +automatedtestingalso " + std::to_string(plain) + " +automatedtestingalso " +
                            std::to_string(fog);
         if (pass >= 0) also += " +automatedtestingalso " + std::to_string(pass);
+        const int last = marched >= 0 ? marched + 30 : painted;
+        if (marched >= 0)
+            also += " +automatedtestingalso " + std::to_string(painted) + " +automatedtestingalso " +
+                    std::to_string(marched);
         const std::string png =
                 PlayFilesToFrame(m_folder, name, {{"Tessarine.script", ReadPlayerData("postfx3d/" + name + ".script")}},
-                                 painted, output, size + also);
+                                 last, output, size + also);
         EXPECT_FALSE(png.empty()) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
         EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
@@ -90,7 +100,13 @@ protected:
         if (pass >= 0) f.pass = ReadPlayedFrame(m_folder.Disk(out + "-" + std::to_string(pass) + ".png"));
         f.plain = ReadPlayedFrame(m_folder.Disk(out + "-" + std::to_string(plain) + ".png"));
         f.fog = ReadPlayedFrame(m_folder.Disk(out + "-" + std::to_string(fog) + ".png"));
-        f.painted = ReadPlayedFrame(png);
+        if (marched < 0) {
+            f.painted = ReadPlayedFrame(png);
+            return f;
+        }
+        f.painted = ReadPlayedFrame(m_folder.Disk(out + "-" + std::to_string(painted) + ".png"));
+        f.hidden = ReadPlayedFrame(m_folder.Disk(out + "-" + std::to_string(marched) + ".png"));
+        f.cut = ReadPlayedFrame(png);
         return f;
     }
 
@@ -142,7 +158,7 @@ protected:
 // of its 16 x 18 cell.
 TEST_F(PlayerMultiViewPassesGpuTest, EachViewOfAMultiCameraShowsAndFogsTheWorldPointItsPixelSees)
 {
-    const Frames f = Play("multi-view-passes", "", 3, 33, 63, 93);
+    const Frames f = Play("multi-view-passes", "", 3, 33, 63, 93, 123);
     ASSERT_EQ(f.pass.width, 64);
     ASSERT_EQ(f.pass.height, 36);
     ASSERT_EQ(f.fog.width, 64);
@@ -198,6 +214,24 @@ TEST_F(PlayerMultiViewPassesGpuTest, EachViewOfAMultiCameraShowsAndFogsTheWorldP
         EXPECT_GT(discInView[v], 20) << "view " << v;
         EXPECT_GT(besideInView[v], 5) << "view " << v;
     }
+
+    // The march stops at the wall in every view: behind it nothing shows;
+    // cut by its face, the ring's front half shows in each view.
+    ASSERT_EQ(f.hidden.width, 64);
+    ASSERT_EQ(f.cut.width, 64);
+    ExpectPixels(f.hidden, "field behind the wall", 2, [&](int i, int j, Rgb& want) {
+        if (seen(i, j).view > 5) return false;
+        want = f.plain.At(i, j);
+        return true;
+    });
+    int green[6] = {};
+    for (int j = 0; j < 36; ++j)
+        for (int i = 0; i < 64; ++i) {
+            const Seen s = seen(i, j);
+            const Rgb c = f.cut.At(i, j);
+            if (s.view <= 5 && c.g > c.r + 60) ++green[s.view];
+        }
+    for (int v = 0; v < 6; ++v) EXPECT_GT(green[v], 10) << "view " << v;
 }
 
 // The equirectangular frame: the first eye above, the second below. Pixels
