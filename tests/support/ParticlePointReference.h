@@ -51,10 +51,13 @@ struct Settings {
     float rotationRandomness = 0.0f;
     bool pixelMode = false;
     // Depth of field, with the view looking down +z from the origin (view
-    // depth = z): blur over the distance from the focus depth.
+    // depth = z): blur over the distance from the focus depth beyond the
+    // in-focus range; sprites grow by the blur in pixels of the given size.
     float dofAmount = 0.0f;
     float focusDepth = 0.0f;
     float invFocusRange = 1.0f;
+    float inFocusRange = 0.0f;
+    float blurPixelSize = 1.0f;
     // (age, value) keys; keys past the count hold the last value.
     std::vector<std::pair<float, float>> sizeCurve = {{1.0f, 1.0f}};
     // Sprite sheet.
@@ -167,8 +170,9 @@ inline std::optional<Record> Generate(const Particle& p, uint32_t i, const Setti
         r.frame = frame;
     }
     const float depth = std::fabs(p.position[2]);
-    r.blur = std::clamp(std::max(0.0f, std::fabs(depth - s.focusDepth)) * s.invFocusRange, 0.0f, 1.0f) * s.dofAmount;
-    for (float& extent : r.size) extent += depth * r.blur * s.dofAmount / 1800.0f;
+    r.blur = std::clamp(std::max(0.0f, std::fabs(depth - s.focusDepth) - s.inFocusRange) * s.invFocusRange, 0.0f,
+                        1.0f) * s.dofAmount;
+    for (float& extent : r.size) extent += depth * r.blur * s.blurPixelSize * s.dofAmount / 1800.0f;
     colour[3] *= s.alpha;
     if (!(colour[3] > 0) || r.size[0] == 0 || r.size[1] == 0 || r.uvBias[0] >= 1 || r.uvBias[1] >= 1)
         return std::nullopt;

@@ -14,6 +14,8 @@
 #include "fwd/render/RenderManager.h"
 #include "scenegraph/cameras/CameraNode.h"
 #include "scenegraph/cameras/CubeFaceView.h"
+#include "scenegraph/cameras/FishEyeCameraNode.h"
+#include "scenegraph/cameras/PanoramaCameraNode.h"
 
 namespace Tessarine::Fwd::CubeFaces {
 
@@ -57,6 +59,13 @@ RenderLayer* ResolvedLayer(Scenegraph::RenderContext* context, Scenegraph::BaseR
     auto* m = static_cast<RenderManager*>(manager);
     if (!c || !m || m->GetRenderLayerCount() <= 0 || !m->GetRenderLayer(0)) return nullptr;
     return c->m_currentRenderLayer ? c->m_currentRenderLayer : m->GetRenderLayer(0);
+}
+
+bool Renders360(const Scenegraph::RenderContext* context)
+{
+    const Scenegraph::BaseCameraNode* camera = context ? context->m_camera : nullptr;
+    return camera && (camera->IsKindOf(Scenegraph::PanoramaCameraNode::kTypeId) ||
+                      camera->IsKindOf(Scenegraph::FishEyeCameraNode::kTypeId));
 }
 
 void WriteViews(Scenegraph::RenderContext* context, Scenegraph::CameraNode& camera, int32_t res, int32_t eyes,

@@ -39,6 +39,10 @@ RenderLayer* ResolvedLayer(Scenegraph::RenderContext* context, Scenegraph::BaseR
 void WriteViews(Scenegraph::RenderContext* context, Scenegraph::CameraNode& camera, int32_t res, int32_t eyes,
                 float interocularDistance);
 
+// The context's 360-degree flag: its camera draws the six cube faces
+// around it (a panorama or a fish-eye camera).
+bool Renders360(const Scenegraph::RenderContext* context);
+
 // The targets one resolve borrows from the render-target cache; whatever
 // was not handed to the layer goes back when it is destroyed.
 class ResolveTargets {

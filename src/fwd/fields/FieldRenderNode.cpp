@@ -12,6 +12,7 @@
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
@@ -205,7 +206,9 @@ bool FieldRenderNode::DrawField(EffectRenderElement*, RenderContext* context, Re
         if (D3D11::ShaderParam* blend = effect->GetVariableByName("CurrentBlendState"))
             blend->SetBlendState(manager->GetBlendState(FieldEmitterNode::BlendStateIndex(m_blendMode)));
     }
-    geometry->Render(context, effect);
+    // Each view of a multi-view layer draws the field through its own
+    // projection into its own cell.
+    ForEachView(context, [&] { geometry->Render(context, effect); });
     effect->SetTexture("SCENEDEPTHCOPY", nullptr);
     ReturnFieldTarget(sceneDepth);
     return true;

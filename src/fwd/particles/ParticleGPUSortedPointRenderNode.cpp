@@ -12,6 +12,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/cameras/CubeFaceResolve.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
@@ -319,13 +320,7 @@ void ParticleGPUSortedPointRenderNode::SetShaderParameters(RenderContext* contex
         p->SetMatrix(m_viewToVolumeShadow);
     BindFloat(e, "VOLUMESHADOWRANGE", m_volumeShadowRange);
     PointBindTexture(e, "PARTICLETEXTURE", GetDrawTexture());
-    // The context's focus: distance and spread of its depth of field.
-    const float focusRange = std::max(context->m_dofSpread, 0.0001f);
-    BindFloat(e, "BLURFOCUSPLANEDEPTH", context->m_dofDistance);
-    BindFloat(e, "BLURINVFOCUSRANGE", 1.0f / focusRange);
-    BindFloat(e, "BLURFOCUSRANGE", focusRange);
-    BindFloat(e, "BLURINFOCUSRANGE", 0.0f);
-    BindFloat(e, "DOFBLURPIXELSIZE", 1.0f);
+    ParticleRender::BindFocus(context, e);
     BindUInt(e, "USEPIXELMODE", m_pixelAlignOutput ? 1 : 0);
     BindUInt(e, "ROTATIONFOLLOWSDIRECTION", m_rotationFollowsDirection ? 1 : 0);
     BindUInt(e, "POINTALIGNMENT", uint32_t(std::clamp(m_alignment, 0, 2)));
@@ -627,7 +622,7 @@ void ParticleGPUSortedPointRenderNode::DrawPass(RenderContext* context, int32_t 
     context->m_world = m_particleBuffers->m_systemTransform;
     context->UpdateWorldMatrices();
     ObjectCompute::BindUInt(effect, "SORTINGENABLED", m_sortParticles ? 1 : 0);
-    ObjectCompute::BindUInt(effect, "ALIGN360", 0);
+    ObjectCompute::BindUInt(effect, "ALIGN360", CubeFaces::Renders360(context) ? 1 : 0);
     SetShaderParameters(context);
 
     GpuMarker section("ParticleGPUSortedPointRender");
@@ -665,7 +660,7 @@ BaseShader* ParticleGPUSortedPointRenderNode::BeginDrivenDraw(RenderContext* con
     context->m_world = m_particleBuffers->m_systemTransform;
     context->UpdateWorldMatrices();
     ObjectCompute::BindUInt(effect, "SORTINGENABLED", m_sortParticles ? 1 : 0);
-    ObjectCompute::BindUInt(effect, "ALIGN360", 0);
+    ObjectCompute::BindUInt(effect, "ALIGN360", CubeFaces::Renders360(context) ? 1 : 0);
     SetShaderParameters(context);
     ObjectCompute::BindFloat(effect, "PARTICLEALPHA", m_particleAlpha.GetValue() * alphaScale);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BILLBOARDTRANSFORM")) p->SetMatrix(billboard);
@@ -813,9 +808,8 @@ D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateParticleDofSp
     context->m_world = m_particleBuffers->m_systemTransform;
     context->UpdateWorldMatrices();
     ObjectCompute::BindUInt(effect, "SORTINGENABLED", m_sortParticles ? 1 : 0);
-    ObjectCompute::BindUInt(effect, "ALIGN360", 0);
+    ObjectCompute::BindUInt(effect, "ALIGN360", CubeFaces::Renders360(context) ? 1 : 0);
     SetShaderParameters(context);
-    ParticleRender::BindFocus(context, effect);
     GpuMarker section("GenerateParticleDofSprites");
     D3D11::StructuredBuffer* records = GenerateRecords(context, false);
     D3D11::RawBuffer* recordCount = records ? PointBorrowRaw() : nullptr;

@@ -9,6 +9,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "fwd/cameras/CubeFaceResolve.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
@@ -17,8 +18,6 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
-#include "scenegraph/cameras/FishEyeCameraNode.h"
-#include "scenegraph/cameras/PanoramaCameraNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,9 +139,7 @@ void DepthOfField::Render(Scenegraph::RenderContext* sceneContext, Scenegraph::B
     context->m_dofBlurLimit = m_maxBlurSize.GetValue();
     // Panorama and fish-eye views have no flat depth buffer for the solid
     // geometry pass: they take the resolved image.
-    const bool wideCamera = context->m_camera
-                            && (context->m_camera->IsKindOf(Scenegraph::PanoramaCameraNode::kTypeId)
-                                || context->m_camera->IsKindOf(Scenegraph::FishEyeCameraNode::kTypeId));
+    const bool wideCamera = CubeFaces::Renders360(context);
     const bool solid = m_solidGeometryOnly;
     if (wideCamera) m_solidGeometryOnly = false;
     // "Active" plays no part here: the base tests it, so it is held at 1.

@@ -6,6 +6,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/postfx/DeferredSurfacePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -118,9 +119,7 @@ FogScatteringPostProcess::Parameters FogScatteringPostProcess::ComputeParameters
 
 void FogScatteringPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
-    if (!context || !manager || !cache || !GetFullScreenTriangle()) return;
+    if (!context || !manager || !GetFullScreenTriangle()) return;
     BaseShader* effect = m_shader ? m_shader : AcquireOwnEffect();
     if (!effect || manager->GetRenderLayerCount() == 0) return;
     RenderLayer* layer = context->m_currentRenderLayer ? context->m_currentRenderLayer : manager->GetRenderLayer(0);
@@ -130,7 +129,6 @@ void FogScatteringPostProcess::ApplyPostProcess(RenderContext* context, RenderMa
     D3D11::RenderTarget* input = layer->m_compositionBuffer;
 
     const Parameters p = ComputeParameters(context->m_cameraPosition.y, manager->m_linearColour != 0);
-    layer->BindGBufferTextures(context, effect);
     if (D3D11::ShaderParam* v = effect->GetVariableBySemantic("FOGSCATTERCOLOUR")) v->SetFloat4(m_fogColour);
     if (D3D11::ShaderParam* v = effect->GetVariableBySemantic("SUNLIGHTCOLOUR")) v->SetFloat4(m_sunColour);
     if (D3D11::ShaderParam* v = effect->GetVariableBySemantic("SUNDIRECTION")) v->SetFloat3(p.sunDirection);
@@ -142,23 +140,22 @@ void FogScatteringPostProcess::ApplyPostProcess(RenderContext* context, RenderMa
     effect->SetFloat("MAXDISTANCE", m_maxDistance.GetValue());
     effect->SetFloat("MAXFOGINTENSITY", m_maxFogIntensity.GetValue());
     effect->SetFloat("COLOURSPACEPOWER", p.colourSpacePower);
+    // The layer's own effect reads every sample of the input through the
+    // G-buffer's names; effects of a "Shader" resource may read these two.
     SetFogTexture(effect, "INPUTBUFFER", input->GetTexture());
     SetFogTexture(effect, "INPUTDEPTHBUFFER", depth->GetTexture());
-
-    D3D11::ShaderTechnique* technique = effect->GetTechnique(kTechnique);
-    D3D11::RenderTarget* output = technique ? cache->GetRenderTarget(int32_t(input->GetWidth()),
-                                                                      int32_t(input->GetHeight()), input->GetFormat(),
-                                                                      input->GetSampleCount())
-                                            : nullptr;
-    if (output && device->PushRenderTargets(&output, 1, nullptr, false)) {
-        effect->SetTechnique(technique);
-        GetFullScreenTriangle()->Render(context, effect);
-        device->PopRenderTargets();
-        cache->UnlockRenderTarget(input);
-        layer->m_compositionBuffer = output;
-    } else if (output) {
-        cache->UnlockRenderTarget(output);
-    }
+    BindDeferredSurfaceInputs(context, layer, effect, input);
+    // Depth and samples as the input has them, whatever G-buffer the layer
+    // keeps beside it.
+    const bool multisampled = input->GetSampleCount() > 1;
+    effect->SetInt("RENDERLAYERNUMMULTISAMPLES", int32_t(input->GetSampleCount()));
+    SetFogTexture(effect, "DEPTHBUFFER", multisampled ? nullptr : depth->GetTexture());
+    effect->SetMultisampleTexture("DEPTHBUFFERMS", multisampled ? depth->GetTexture() : nullptr);
+    if (D3D11::ShaderTechnique* technique = effect->GetTechnique(kTechnique))
+        DrawIntoBufferTwin(effect, technique, GetFullScreenTriangle(), context, layer->m_compositionBuffer);
+    UnbindDeferredSurfaceInputs(effect);
+    SetFogTexture(effect, "DEPTHBUFFER", nullptr);
+    effect->SetMultisampleTexture("DEPTHBUFFERMS", nullptr);
     SetFogTexture(effect, "INPUTBUFFER", nullptr);
     SetFogTexture(effect, "INPUTDEPTHBUFFER", nullptr);
 }

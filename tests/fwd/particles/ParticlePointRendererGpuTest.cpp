@@ -301,6 +301,14 @@ TEST_F(PointRendererGpuTest, RecordsFollowTheRecordRules)
              s.focusDepth = 4.0f;
              s.invFocusRange = 1.0f / 3.0f;
          }},
+        {"depth of field with an in-focus range of 1.5 and blur pixels of 4",
+         [](R& r, PointRef::Settings& s) {
+             r.m_dofAmount.SetValue(s.dofAmount = 0.8f);
+             s.focusDepth = 4.0f;
+             s.invFocusRange = 1.0f / 3.0f;
+             s.inFocusRange = 1.5f;
+             s.blurPixelSize = 4.0f;
+         }},
         {"sheet by particle index, a zero column count read as one",
          [](R& r, PointRef::Settings& s) {
              r.m_useTextureAnimation = 1;
@@ -326,9 +334,12 @@ TEST_F(PointRendererGpuTest, RecordsFollowTheRecordRules)
         Renderer().m_textureStartFrameMode = 0;
         PointRef::Settings settings;
         settings.textureWidth = settings.textureHeight = 1; // the white default texture
-        m_context->m_dofDistance = 4.0f;
-        m_context->m_dofSpread = 3.0f;
         c.apply(Renderer(), settings);
+        // The camera's focus: plane, range and in-focus range.
+        m_context->m_dofParams[0] = 4.0f;
+        m_context->m_dofParams[1] = 3.0f;
+        m_context->m_dofParams[2] = settings.inFocusRange;
+        m_context->m_dofBlurLimit = settings.blurPixelSize;
         const std::map<uint32_t, PointRef::Record> gpu = Records();
         size_t expected = 0;
         for (uint32_t i = 0; i < particles.size(); ++i) {
@@ -613,8 +624,8 @@ TEST_F(PointRendererGpuTest, DepthOfFieldDrawsThroughItsBlurVolume)
     p.position[2] = 3.0f;
     p.size = 30.0f;
     Fill({p});
-    m_context->m_dofDistance = 3.0f;
-    m_context->m_dofSpread = 1.0f;
+    m_context->m_dofParams[0] = 3.0f;
+    m_context->m_dofParams[1] = 1.0f;
     struct Case {
         int32_t setting;
         uint32_t edge;

@@ -191,14 +191,17 @@ TEST_F(OutputGBufferGpuTest, TheWorldSpacePositionBufferReplacesTheReconstructio
 TEST_F(OutputGBufferGpuTest, MultiViewLayersReconstructEachCellWithItsViewAndEye)
 {
     // Two views side by side, cells of 2 x 2: view 1 sees the world moved
-    // 5 to the left, its eye at (5, 0, -5).
+    // 5 to the left, its eye at (5, 0, -5). A view's entry follows the
+    // camera's view, so it is the inverse view times the cell's world-to-clip.
     Fwd::MultiViewState& views = m_layer->m_viewState;
     views.m_viewCount = 2;
+    const Tessarine::Core::Matrix44 inverseView = Tessarine::Core::MatrixInverse(nullptr, m_context->m_view);
     for (int v = 0; v < 2; ++v) {
-        Tessarine::Core::Matrix44& m = views.m_viewProjections[v];
+        Tessarine::Core::Matrix44 m;
         m.SetIdentity();
         m.m[2][2] = 0.1f;
         m.m[3][0] = -5.0f * float(v);
+        views.m_viewProjections[v] = inverseView * m;
         views.m_eyePositions[v][0] = 5.0f * float(v);
         views.m_eyePositions[v][1] = 0;
         views.m_eyePositions[v][2] = -5;

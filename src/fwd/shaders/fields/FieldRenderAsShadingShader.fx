@@ -10,9 +10,11 @@
 // object index (k / 255); the object mask has one bit per index 0..255,
 // indices 0..127 in AFFECTINGOBJECTMASK and 128..255 in
 // AFFECTINGOBJECTMASKHIGH. Index 0 (no object) is never shaded.
+// World positions are rebuilt from depth through the view of each pixel
+// (SurfaceWorldPosition.fxh) where the layer keeps no position target.
+#include "SurfaceWorldPosition.fxh"
 
 float4x4 ShadingWorldInverse : WORLDINVERSE;
-float4x4 ShadingViewProjectionInverse : VIEWPROJINVERSE;
 float2 ShadingLayerSize : RENDERLAYERSIZE;
 int ShadingLayerSamples : RENDERLAYERNUMMULTISAMPLES = 1;
 int UseWorldSpacePositionBuffer : USEWORLDSPACEPOSITIONBUFFER = 0;
@@ -85,10 +87,7 @@ ShadingSample LoadShadingSample(float2 pixelCentre, uint sampleIndex)
     if (UseWorldSpacePositionBuffer != 0 && ShadingLayerSamples > 1) {
         s.world = ShadingWorldPositionBufferMS.Load(pixel, sampleIndex).xyz;
     } else {
-        const float2 ndc = float2(pixelCentre.x / ShadingLayerSize.x * 2.0 - 1.0,
-                                  1.0 - pixelCentre.y / ShadingLayerSize.y * 2.0);
-        const float4 h = mul(float4(ndc, s.depth, 1.0), ShadingViewProjectionInverse);
-        s.world = h.xyz / (abs(h.w) > 1e-20 ? h.w : 1.0);
+        s.world = SurfaceWorldFromDepthIn(pixelCentre, s.depth, ShadingLayerSize);
     }
     return s;
 }

@@ -10,7 +10,7 @@
 // scene's depth. The layer's depth buffer is still attached while the ray
 // march draws, so the renderer first copies its sample 0 into a float
 // target (CopySceneDepth / CopySceneDepthMS) and the march reads the copy.
-#include "StereoPanoramaOffset.h"
+#include "SurfaceWorldPosition.fxh"
 
 float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
 float4x4 View : VIEW;
@@ -207,9 +207,10 @@ FieldRaymarchVertex FieldRaymarchVS(float3 position : POSITION)
 }
 
 // The ray parameter t (p = camera + direction x t in field space) at which
-// the ray through this pixel meets the scene's depth: the depth of a point
-// along the ray is (a.z + t b.z) / (a.w + t b.w) in clip space. Unlimited
-// without a scene depth.
+// the ray through this pixel meets the scene: the world point the layer's
+// depth shows there (through the pixel's own view of a multi-view layer)
+// taken into field space and measured along the ray. Unlimited without a
+// scene depth or where the depth shows nothing.
 float SceneDepthLimit(float4 pixel, float3 camera, float3 direction)
 {
     const float unlimited = 3.0e38;
@@ -221,17 +222,27 @@ float SceneDepthLimit(float4 pixel, float3 camera, float3 direction)
         return unlimited;
     int2 p = clamp(int2(pixel.xy), int2(0, 0), int2(width, height) - 1);
     float depth = SceneDepth.Load(int3(p, 0));
-    float4 a = mul(float4(camera, 1.0), WorldViewProjection);
-    float4 b = mul(float4(direction, 0.0), WorldViewProjection);
-    float denominator = b.z - depth * b.w;
-    if (abs(denominator) < 1e-20)
+    if (depth >= 1.0)
         return unlimited;
-    return max((depth * a.w - a.z) / denominator, 0.0);
+    float3 world = SurfaceWorldFromDepthIn(float2(p) + 0.5, depth, float2(width, height));
+    float4 local = mul(float4(world, 1.0), WorldInverse);
+    float3 scene = local.xyz / (abs(local.w) > 1e-20 ? local.w : 1.0);
+    return max(dot(scene - camera, direction), 0.0);
+}
+
+// The eye of the view that draws this pixel, in field space.
+float3 RaymarchEye(float4 pixel)
+{
+    uint width = 0u, height = 0u;
+    if (HasSceneDepth != 0)
+        SceneDepth.GetDimensions(width, height);
+    float3 eye = width > 0u && height > 0u ? SurfaceViewEyeIn(pixel.xy, float2(width, height)) : CameraPosition;
+    return mul(float4(eye, 1.0), WorldInverse).xyz;
 }
 
 float4 RaymarchVolume(FieldRaymarchVertex v, bool density)
 {
-    float3 camera = mul(float4(CameraPosition, 1.0), WorldInverse).xyz;
+    float3 camera = RaymarchEye(v.position);
     float3 direction = v.fieldPos - camera;
     float rayLength = length(direction);
     if (rayLength <= 0.0)

@@ -13,14 +13,8 @@
 #ifndef DEFERRED_SURFACE_SAMPLE_FXH
 #define DEFERRED_SURFACE_SAMPLE_FXH
 
-#include "MatrixInverse.h"
-#include "MultiViewCells.fxh"
-#include "StereoPanoramaOffset.h"
+#include "SurfaceWorldPosition.fxh"
 
-float4x4 SurfaceViewProjectionInverse : VIEWPROJINVERSE;
-float4x4 SurfaceViewInverse : VIEWINVERSE;
-// The panorama's stereo settings whichever eye is current.
-float4 SurfaceStereoParams : INTEROCCULAR360PARAMSALL = float4(0, 0, 0.1, 1);
 float2 SurfaceLayerSize : RENDERLAYERSIZE;
 int SurfaceLayerSamples : RENDERLAYERNUMMULTISAMPLES = 1;
 int UseWorldSpacePositionBuffer : USEWORLDSPACEPOSITIONBUFFER = 0;
@@ -39,23 +33,13 @@ struct SurfaceSample {
     float3 world;
 };
 
-// The views of the second eye of a stereo panorama.
-#define SURFACE_FIRST_SECOND_EYE_VIEW 6u
-
 float3 SurfaceWorldFromDepth(float2 pixelCentre, float depth)
 {
-    const MultiViewCell cell = FindMultiViewCell(pixelCentre, SurfaceLayerSize);
-    const float4 clip = float4(MultiViewCellNdc(cell), depth, 1.0);
-    if (!cell.multiView) {
-        const float4 h = mul(clip, SurfaceViewProjectionInverse);
-        return h.xyz / (abs(h.w) > 1e-20 ? h.w : 1.0);
-    }
-    const float4 h = mul(clip, MatrixInverse(MultiViewProjections[cell.view]));
-    float3 view = h.xyz / (abs(h.w) > 1e-20 ? h.w : 1.0);
-    if (cell.view >= SURFACE_FIRST_SECOND_EYE_VIEW)
-        view = StereoUnoffsetBy(view, SurfaceStereoParams);
-    return mul(float4(view, 1.0), SurfaceViewInverse).xyz;
+    return SurfaceWorldFromDepthIn(pixelCentre, depth, SurfaceLayerSize);
 }
+
+// The eye that sees the sample's world point.
+float3 SurfaceEyeFor(float2 pixelCentre, float3 world) { return SurfaceEyeForIn(pixelCentre, world, SurfaceLayerSize); }
 
 SurfaceSample LoadSurfaceSample(float2 pixelCentre, uint sampleIndex)
 {

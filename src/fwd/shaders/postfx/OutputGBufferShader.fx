@@ -6,10 +6,12 @@
 // normal with the material index (k / 255) in the normal target's alpha,
 // and roughness, metallicness and specularity in the specular target.
 // Normals are shown as n x 0.5 + 0.5. Positions come from the depth buffer
-// through the view's inverse view-projection, or from the world-space
-// position buffer when the layer keeps one.
+// through the pixel's view (in a multi-view layer the view of its cell,
+// the second eye of a stereo panorama's sideways move undone), or from the
+// world-space position buffer when the layer keeps one; distances are
+// measured from the eye that sees the point.
 #include "PostProcessCommon.h"
-#include "MultiViewCells.fxh"
+#include "SurfaceWorldPosition.fxh"
 
 Texture2D ColourBuffer : COLOURBUFFER;
 Texture2D NormalBuffer : NORMALBUFFER;
@@ -27,8 +29,6 @@ float2 LayerSize : RENDERLAYERSIZE;
 uint UseWorldSpacePositionBuffer : USEWORLDSPACEPOSITIONBUFFER = 0;
 
 float4x4 ViewInverse : VIEWINVERSE;
-float4x4 ViewProjectionInverse : VIEWPROJINVERSE;
-float3 CameraPosition : CAMERAPOSITION;
 float CameraFar : CAMERAFAR;
 
 bool GBufferIsMultisampled() { return NumMultisamples > 1; }
@@ -51,53 +51,19 @@ float GBufferMask(int2 p) { return GBufferColour(p).a > 0.0 ? 1.0 : 0.0; }
 
 float3 GBufferViewNormal(int2 p) { return normalize(GBufferNormal(p).xyz); }
 
-float4x4 GBufferInverse(float4x4 m)
-{
-    float4x4 c;
-    c[0][0] = m[1][1] * (m[2][2] * m[3][3] - m[2][3] * m[3][2]) - m[1][2] * (m[2][1] * m[3][3] - m[2][3] * m[3][1]) + m[1][3] * (m[2][1] * m[3][2] - m[2][2] * m[3][1]);
-    c[0][1] = -(m[0][1] * (m[2][2] * m[3][3] - m[2][3] * m[3][2]) - m[0][2] * (m[2][1] * m[3][3] - m[2][3] * m[3][1]) + m[0][3] * (m[2][1] * m[3][2] - m[2][2] * m[3][1]));
-    c[0][2] = m[0][1] * (m[1][2] * m[3][3] - m[1][3] * m[3][2]) - m[0][2] * (m[1][1] * m[3][3] - m[1][3] * m[3][1]) + m[0][3] * (m[1][1] * m[3][2] - m[1][2] * m[3][1]);
-    c[0][3] = -(m[0][1] * (m[1][2] * m[2][3] - m[1][3] * m[2][2]) - m[0][2] * (m[1][1] * m[2][3] - m[1][3] * m[2][1]) + m[0][3] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]));
-    c[1][0] = -(m[1][0] * (m[2][2] * m[3][3] - m[2][3] * m[3][2]) - m[1][2] * (m[2][0] * m[3][3] - m[2][3] * m[3][0]) + m[1][3] * (m[2][0] * m[3][2] - m[2][2] * m[3][0]));
-    c[1][1] = m[0][0] * (m[2][2] * m[3][3] - m[2][3] * m[3][2]) - m[0][2] * (m[2][0] * m[3][3] - m[2][3] * m[3][0]) + m[0][3] * (m[2][0] * m[3][2] - m[2][2] * m[3][0]);
-    c[1][2] = -(m[0][0] * (m[1][2] * m[3][3] - m[1][3] * m[3][2]) - m[0][2] * (m[1][0] * m[3][3] - m[1][3] * m[3][0]) + m[0][3] * (m[1][0] * m[3][2] - m[1][2] * m[3][0]));
-    c[1][3] = m[0][0] * (m[1][2] * m[2][3] - m[1][3] * m[2][2]) - m[0][2] * (m[1][0] * m[2][3] - m[1][3] * m[2][0]) + m[0][3] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]);
-    c[2][0] = m[1][0] * (m[2][1] * m[3][3] - m[2][3] * m[3][1]) - m[1][1] * (m[2][0] * m[3][3] - m[2][3] * m[3][0]) + m[1][3] * (m[2][0] * m[3][1] - m[2][1] * m[3][0]);
-    c[2][1] = -(m[0][0] * (m[2][1] * m[3][3] - m[2][3] * m[3][1]) - m[0][1] * (m[2][0] * m[3][3] - m[2][3] * m[3][0]) + m[0][3] * (m[2][0] * m[3][1] - m[2][1] * m[3][0]));
-    c[2][2] = m[0][0] * (m[1][1] * m[3][3] - m[1][3] * m[3][1]) - m[0][1] * (m[1][0] * m[3][3] - m[1][3] * m[3][0]) + m[0][3] * (m[1][0] * m[3][1] - m[1][1] * m[3][0]);
-    c[2][3] = -(m[0][0] * (m[1][1] * m[2][3] - m[1][3] * m[2][1]) - m[0][1] * (m[1][0] * m[2][3] - m[1][3] * m[2][0]) + m[0][3] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]));
-    c[3][0] = -(m[1][0] * (m[2][1] * m[3][2] - m[2][2] * m[3][1]) - m[1][1] * (m[2][0] * m[3][2] - m[2][2] * m[3][0]) + m[1][2] * (m[2][0] * m[3][1] - m[2][1] * m[3][0]));
-    c[3][1] = m[0][0] * (m[2][1] * m[3][2] - m[2][2] * m[3][1]) - m[0][1] * (m[2][0] * m[3][2] - m[2][2] * m[3][0]) + m[0][2] * (m[2][0] * m[3][1] - m[2][1] * m[3][0]);
-    c[3][2] = -(m[0][0] * (m[1][1] * m[3][2] - m[1][2] * m[3][1]) - m[0][1] * (m[1][0] * m[3][2] - m[1][2] * m[3][0]) + m[0][2] * (m[1][0] * m[3][1] - m[1][1] * m[3][0]));
-    c[3][3] = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    const float determinant = m[0][0] * c[0][0] + m[0][1] * c[1][0] + m[0][2] * c[2][0] + m[0][3] * c[3][0];
-    return c / (abs(determinant) > 1e-30 ? determinant : 1.0);
-}
-
 struct GBufferPoint {
     float3 position;
     float3 eye;
 };
 
-// The pixel's world position and the eye of the view it belongs to. Views
-// of a multi-view layer lie in a grid of four a row.
+// The pixel's world position and the eye that sees it.
 GBufferPoint GBufferWorldPoint(float2 pixelCentre)
 {
     GBufferPoint o;
     const int2 p = int2(pixelCentre);
-    const MultiViewCell cell = FindMultiViewCell(pixelCentre, LayerSize);
-    float4x4 inverseViewProjection = ViewProjectionInverse;
-    o.eye = CameraPosition;
-    if (cell.multiView) {
-        inverseViewProjection = GBufferInverse(MultiViewProjections[cell.view]);
-        o.eye = MultiViewEyePositions[cell.view].xyz;
-    }
-    if (UseWorldSpacePositionBuffer != 0u) {
-        o.position = GBufferStoredPosition(p);
-        return o;
-    }
-    const float4 world = mul(float4(MultiViewCellNdc(cell), GBufferDepth(p), 1.0), inverseViewProjection);
-    o.position = world.xyz / (abs(world.w) > 1e-20 ? world.w : 1.0);
+    o.position = UseWorldSpacePositionBuffer != 0u ? GBufferStoredPosition(p)
+                                                   : SurfaceWorldFromDepthIn(pixelCentre, GBufferDepth(p), LayerSize);
+    o.eye = SurfaceEyeForIn(pixelCentre, o.position, LayerSize);
     return o;
 }
 
