@@ -33,11 +33,6 @@ using Cloner = Scenegraph::ClonerNode;
 
 constexpr const char* kSource = "CloneToProceduralsNode";
 
-uint32_t ProceduralVoxelCount(float value)
-{
-    if (!(value > 0.0f)) return 0; // NaN and negative counts give no cells
-    return uint32_t(std::min(double(value), double(CloneToProceduralsNode::kMaxVoxelsPerAxis)));
-}
 
 void SetProceduralMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& m)
 {
@@ -86,9 +81,20 @@ int32_t CloneToProceduralsNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return n;
 }
 
-uint32_t CloneToProceduralsNode::GetVoxelsX() const { return ProceduralVoxelCount(m_numVoxelsX.GetValue()); }
-uint32_t CloneToProceduralsNode::GetVoxelsY() const { return ProceduralVoxelCount(m_numVoxelsY.GetValue()); }
-uint32_t CloneToProceduralsNode::GetVoxelsZ() const { return ProceduralVoxelCount(m_numVoxelsZ.GetValue()); }
+uint32_t CloneToProceduralsNode::GetVoxelsX() const
+{
+    return CloneSetRendering::CellCount(m_numVoxelsX.GetValue(), kMaxVoxelsPerAxis);
+}
+
+uint32_t CloneToProceduralsNode::GetVoxelsY() const
+{
+    return CloneSetRendering::CellCount(m_numVoxelsY.GetValue(), kMaxVoxelsPerAxis);
+}
+
+uint32_t CloneToProceduralsNode::GetVoxelsZ() const
+{
+    return CloneSetRendering::CellCount(m_numVoxelsZ.GetValue(), kMaxVoxelsPerAxis);
+}
 
 Core::Matrix44 CloneToProceduralsNode::GetGridTransform() const
 {
@@ -118,9 +124,7 @@ void CloneToProceduralsNode::DrawInViewport(Scenegraph::RenderContext* sceneCont
     Core::Matrix44 centre;
     centre.SetTranslation(0.5f, 0.5f, 0.5f);
     const Core::Matrix44 world = half * centre * m_gridTransform;
-    const Core::Colour colour(1.0f, 1.0f, 1.0f, 0.8f);
-    if (!m_boundsDrawer->m_boxLines) m_boundsDrawer->Draw(context, nullptr, world, colour);
-    m_boundsDrawer->Draw(context, m_boundsDrawer->m_boxLines, world, colour);
+    m_boundsDrawer->DrawBoxLines(context, world, Core::Colour(1.0f, 1.0f, 1.0f, 0.8f));
 }
 
 BaseShader* CloneToProceduralsNode::PrepareShapeEffect()
