@@ -108,5 +108,13 @@ bool RunGroups(BaseShader* effect, const char* technique, uint32_t x, uint32_t y
 // Ceil(n / d) for d > 0.
 inline uint32_t Groups(uint32_t n, uint32_t d) { return (n + d - 1) / d; }
 
+// A grid's cells along an axis: the integer part of the value when positive
+// (NaN and negative values give none), at most maximum.
+inline uint32_t CellCount(float value, uint32_t maximum)
+{
+    if (!(value > 0.0f)) return 0;
+    return uint32_t(double(value) < double(maximum) ? double(value) : double(maximum));
+}
+
 } // namespace CloneSetRendering
 } // namespace Tessarine::Fwd

@@ -24,11 +24,6 @@ using Cloner = Scenegraph::ClonerNode;
 
 constexpr const char* kSource = "CloneToImageNode";
 
-uint32_t ImageCellCount(float value)
-{
-    if (!(value > 0.0f)) return 0; // NaN and negative counts give no cells
-    return uint32_t(std::min(double(value), double(CloneToImageNode::kMaxCellsPerAxis)));
-}
 
 } // namespace
 
@@ -66,8 +61,15 @@ int32_t CloneToImageNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return n;
 }
 
-uint32_t CloneToImageNode::GetCellsX() const { return ImageCellCount(m_numClonesX.GetValue()); }
-uint32_t CloneToImageNode::GetCellsY() const { return ImageCellCount(m_numClonesY.GetValue()); }
+uint32_t CloneToImageNode::GetCellsX() const
+{
+    return CloneSetRendering::CellCount(m_numClonesX.GetValue(), kMaxCellsPerAxis);
+}
+
+uint32_t CloneToImageNode::GetCellsY() const
+{
+    return CloneSetRendering::CellCount(m_numClonesY.GetValue(), kMaxCellsPerAxis);
+}
 
 uint32_t CloneToImageNode::InstanceBufferSize(uint32_t cellsX, uint32_t cellsY)
 {

@@ -1,37 +1,65 @@
 #pragma once
 // The procedural cloner ("Clone To Procedurals"): clones of its children in
-// the cells of a voxel grid that lie within a band of a procedural
-// signed-distance shape. The shape's distance code is generated from a tree
-// of procedural modelling nodes by the procedural meshing runtime, which
-// this engine does not have yet: the node keeps its inputs, envelopes and
-// switches so that documents load and keep their values, and renders
-// nothing (saying so once).
+// the cells of an X x Y x Z voxel grid that lie within a band of a
+// procedural signed-distance shape. The shape is the tree of procedural
+// modelling nodes below the node (or below the root linked to "Procedural
+// Root"); the node is itself a procedural root, whose generator writes the
+// tree's distance code in front of the class's compute effect (or the
+// project's "Shader"). The grid spans the cube -1..1 of the "Bounding Box"
+// node, else of the node. Each frame's first invocation updates the grid:
+//
+//   UpdateVoxelBuffer    per cell, the distance d at its lowest corner gives
+//                        the coverage saturate((threshold - d) x 100) x
+//                        saturate((d - min threshold) x 100) and the field's
+//                        gradient its normal; both move towards this
+//                        frame's by the stiffness rates
+//
+// and the generation appends one record per covered cell
+// ("GenerateVoxelClones"), sized by the smoothed coverage and optionally
+// turned along the normal. The rest of the frame (clone sets, nested
+// cloners, effectors, matrices) is the image cloner's.
 
+#include "core/math/Matrix44.h"
+#include "fwd/cloners/GpuLayoutClonerNode.h"
+#include "fwd/meshing/MeshingBaseRootNode.h"
 #include "scenegraph/Envelope.h"
-#include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace Tessarine::D3D11 {
+class VolumeTexture;
+}
 
 namespace Tessarine::Fwd {
 
 class BaseShader;
+class BoundingBoxDrawer;
+class NoiseTextures;
 
-class CloneToProceduralsNode : public Scenegraph::Node {
+class CloneToProceduralsNode : public GpuLayoutCloner<MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 4679;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
     // The kind "Procedural Root" accepts (procedural-meshing roots).
-    static constexpr uint32_t kMeshingBaseRootPrime = 601;
+    static constexpr uint32_t kMeshingBaseRootPrime = MeshingBaseRootNode::kPrime;
+    static constexpr uint32_t kMaxVoxelsPerAxis = 256;
+    static constexpr uint32_t kMaxClones = 262144;
+    static constexpr const char* kEffectName = "CloneToProceduralsShader.fx";
 
     CloneToProceduralsNode();
     ~CloneToProceduralsNode() override;
+    CloneToProceduralsNode(const CloneToProceduralsNode&) = delete;
+    CloneToProceduralsNode& operator=(const CloneToProceduralsNode&) = delete;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // Nothing is drawn: without the procedural meshing runtime there is no
-    // shape to clone onto. One record per process says so.
+    // The grid's cube under the last generation's grid transform.
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
     void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                         Scenegraph::BaseRenderManager* manager) override;
+    // The helpers' frame records and both voxel volumes.
+    void ReleaseFrameResources() override;
     // "Procedural Root", "Effectors", "Bounding Box", then the node's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     // The nine transform envelopes, then "Num Voxels X", "Y", "Z", "Scale
@@ -39,13 +67,26 @@ public:
     // and "Min Distance Threshold".
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
-    // The template effect a project's "Shader" resource gives (not owned).
-    void SetEffect(BaseShader* effect) { m_effect = effect; }
-    BaseShader* GetEffect() const { return m_effect; }
-    // Whether the process has said that procedural cloning is unavailable.
-    static bool HasReportedUnavailable();
+    // ClonerJobOwner.
+    void GenerateClones(RenderContext* context, RenderManager* manager, const ClonerRenderJob& job) override;
 
-    Scenegraph::NodeInput m_effectors{"Effectors", 1000};
+    // The integer part of "Num Voxels X" / "Y" / "Z" when positive (NaN
+    // counts 0), at most 256.
+    uint32_t GetVoxelsX() const;
+    uint32_t GetVoxelsY() const;
+    uint32_t GetVoxelsZ() const;
+    // The root whose children form the shape.
+    MeshingBaseRootNode* GetShapeRoot() const { return LinkedRootOrThis(m_proceduralRoot); }
+    // G: the grid's 0..1 cube onto the -1..1 cube of the "Bounding Box"
+    // node's world, else of the node's.
+    Core::Matrix44 GetGridTransform() const;
+    // The grid, the tree's values and the band on the generated effect;
+    // false, with nothing set, without a generated effect.
+    bool SetGridParameters(RenderContext* context);
+    // The generated effect the grid runs with (null until made).
+    BaseShader* GetGeneratedEffect() const { return m_generator.GetShader(); }
+    D3D11::VolumeTexture* GetVoxelVolume() const { return m_voxelVolume; }
+
     Scenegraph::NodeInput m_proceduralRoot{"Procedural Root", 1};
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
     Scenegraph::Envelope m_numVoxelsX{"Num Voxels X", 0.0f};
@@ -62,7 +103,20 @@ public:
     int32_t m_spawnMode = 0;
 
 private:
-    BaseShader* m_effect = nullptr;
+    static BaseShader* m_sharedEffect; // the class effect while a node holds it
+
+    void ReleaseVolumes();
+    // The shape's generated effect from the current template, made again
+    // when the template or the tree's structure changed.
+    BaseShader* PrepareShapeEffect();
+    void UpdateVoxels(RenderContext* context, uint32_t x, uint32_t y, uint32_t z);
+
+    D3D11::VolumeTexture* m_voxelVolume = nullptr;       // borrowed, kept across frames
+    D3D11::VolumeTexture* m_voxelColourVolume = nullptr; // borrowed, kept across frames
+    Core::Matrix44 m_gridTransform;
+    float m_renderTime = 0.0f; // the context's time at the last render
+    std::unique_ptr<NoiseTextures> m_noiseTextures;
+    std::unique_ptr<BoundingBoxDrawer> m_boundsDrawer; // made on the first editor draw
 };
 
 } // namespace Tessarine::Fwd

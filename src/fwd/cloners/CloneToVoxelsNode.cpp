@@ -78,11 +78,6 @@ void GiveBackTexture(D3D11::Texture* texture)
         cache->UnlockCacheEntry(cache->GetTextureList(), texture);
 }
 
-uint32_t VoxelCount(float value)
-{
-    if (!(value > 0.0f)) return 0; // NaN and negative counts give no cells
-    return uint32_t(std::min(double(value), double(CloneToVoxelsNode::kMaxVoxelsPerAxis)));
-}
 
 // Binds by semantic: a volume's or texture's view, read or written.
 void BindVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume, bool write)
@@ -163,9 +158,20 @@ int32_t CloneToVoxelsNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return n;
 }
 
-uint32_t CloneToVoxelsNode::GetVoxelsX() const { return VoxelCount(m_numVoxelsX.GetValue()); }
-uint32_t CloneToVoxelsNode::GetVoxelsY() const { return VoxelCount(m_numVoxelsY.GetValue()); }
-uint32_t CloneToVoxelsNode::GetVoxelsZ() const { return VoxelCount(m_numVoxelsZ.GetValue()); }
+uint32_t CloneToVoxelsNode::GetVoxelsX() const
+{
+    return CloneSetRendering::CellCount(m_numVoxelsX.GetValue(), kMaxVoxelsPerAxis);
+}
+
+uint32_t CloneToVoxelsNode::GetVoxelsY() const
+{
+    return CloneSetRendering::CellCount(m_numVoxelsY.GetValue(), kMaxVoxelsPerAxis);
+}
+
+uint32_t CloneToVoxelsNode::GetVoxelsZ() const
+{
+    return CloneSetRendering::CellCount(m_numVoxelsZ.GetValue(), kMaxVoxelsPerAxis);
+}
 
 float CloneToVoxelsNode::AdaptionRate(float stiffness, float dt)
 {
@@ -224,10 +230,7 @@ void CloneToVoxelsNode::DrawInViewport(Scenegraph::RenderContext* sceneContext)
     if (!sceneContext || !D3D11::RenderDevice::GetInstance()) return;
     auto* context = static_cast<RenderContext*>(sceneContext);
     if (!m_boundsDrawer) m_boundsDrawer = std::make_unique<BoundingBoxDrawer>();
-    const Core::Colour colour(1.0f, 1.0f, 1.0f, 0.8f);
-    // A drawer made before the device makes its shapes at its first draw.
-    if (!m_boundsDrawer->m_boxLines) m_boundsDrawer->Draw(context, nullptr, m_layerTransform, colour);
-    m_boundsDrawer->Draw(context, m_boundsDrawer->m_boxLines, m_layerTransform, colour);
+    m_boundsDrawer->DrawBoxLines(context, m_layerTransform, Core::Colour(1.0f, 1.0f, 1.0f, 0.8f));
 }
 
 // ---- rendering

@@ -1,8 +1,11 @@
 #pragma once
 // The base of the cloners laid out by a GPU pass of their own (image,
-// volume): their effect (a project's, else the class effect), the pooled
-// render jobs, the clone helpers and the "Effectors" input, with the steps
-// that start a rendering and a generation the same way for each.
+// volume, procedural): their effect (a project's, else the class effect),
+// the pooled render jobs, the clone helpers and the "Effectors" input, with
+// the steps that start a rendering and a generation the same way for each.
+// The scene-graph base is a parameter, so that a cloner that is also a
+// procedural root keeps that kind; the bases are instantiated in the
+// source file.
 
 #include "fwd/cloners/CloneHelpers.h"
 #include "fwd/cloners/CloneSetRendering.h"
@@ -18,12 +21,12 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class GpuLayoutClonerNode : public Scenegraph::Node, public ClonerJobOwner {
+template <class Base> class GpuLayoutCloner : public Base, public ClonerJobOwner {
 public:
     // sharedEffect: the class's shared effect slot; effectName: its source.
-    GpuLayoutClonerNode(BaseShader*& sharedEffect, const char* effectName);
-    GpuLayoutClonerNode(const GpuLayoutClonerNode&) = delete;
-    GpuLayoutClonerNode& operator=(const GpuLayoutClonerNode&) = delete;
+    GpuLayoutCloner(BaseShader*& sharedEffect, const char* effectName);
+    GpuLayoutCloner(const GpuLayoutCloner&) = delete;
+    GpuLayoutCloner& operator=(const GpuLayoutCloner&) = delete;
 
     // ClonerJobOwner: the helpers' frame ends and the pool rewinds.
     void EndClonerFrame() override;
@@ -56,5 +59,8 @@ protected:
     ClassEffectHolder m_classEffect;
     BaseShader* m_effect = nullptr; // current effect, not owned
 };
+
+using GpuLayoutClonerNode = GpuLayoutCloner<Scenegraph::Node>;
+extern template class GpuLayoutCloner<Scenegraph::Node>;
 
 } // namespace Tessarine::Fwd

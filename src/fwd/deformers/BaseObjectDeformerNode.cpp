@@ -17,6 +17,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/shading/FractalNoiseShadingNode.h"
 #include "fwd/shading/MappingEffectBinding.h"
 #include "platform/gpu/Context.h"
 
@@ -202,7 +203,16 @@ void BaseObjectDeformerNode::BindMappingImage(Scenegraph::BaseNode* image, Rende
         type = 4;
     }
     if (image && image->m_enabled) {
-        if (auto* noise = dynamic_cast<NoisePostProcess*>(image)) {
+        if (auto* fractal = dynamic_cast<FractalNoiseShadingNode*>(image)) {
+            const FractalNoiseShadingNode::MappingNoise noise = fractal->GetMappingNoise();
+            effect->SetInt("MAPPINGNOISEOCTAVES", noise.octaves);
+            effect->SetFloat("MAPPINGNOISESCALE", noise.scale);
+            effect->SetFloat("MAPPINGNOISEANIMATIONTIME", noise.animation * (context ? context->m_time : 0.0f));
+            if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("MAPPINGNOISETRANSFORM"))
+                p->SetMatrix(fractal->m_worldMatrix);
+            effect->SetFloat("MAPPINGIMAGETHRESHOLD", noise.threshold);
+            type = 2;
+        } else if (auto* noise = dynamic_cast<NoisePostProcess*>(image)) {
             effect->SetFloat("MAPPINGNOISEAMOUNT", noise->m_amount.GetValue());
             effect->SetFloat("MAPPINGNOISESCALE", noise->m_scale.GetValue());
             type = 1;
@@ -249,19 +259,22 @@ bool BaseObjectDeformerNode::RunMeshOperation(RenderContext* context, const Defo
     effect->SetInt("USECHUNKS", chunks ? 1 : 0);
     const uint32_t count = buffers.m_positions->GetElementCount();
     OC::BindUInt(effect, "POINTCOUNT", count);
-    bool ran = false;
-    if (indirect) {
-        ran = effect->SetTechnique(effect->GetTechnique(technique));
-        if (ran) effect->DispatchAllPassesIndirect(*context, indirect);
-        // As after every object pass: no unordered view stays bound.
-        if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
-            Platform::Gpu::UnorderedAccessView* none[8] = {};
-            gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
-        }
-    } else {
-        ran = OC::Run(effect, technique, count, context);
-    }
+    const bool ran = DispatchPoints(context, effect, technique, count, indirect);
     OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
+    return ran;
+}
+
+bool BaseObjectDeformerNode::DispatchPoints(RenderContext* context, BaseShader* effect, const char* technique,
+                                            uint32_t count, D3D11::DrawIndirectArgumentBuffer* indirect)
+{
+    if (!indirect) return OC::Run(effect, technique, count, context);
+    const bool ran = effect->SetTechnique(effect->GetTechnique(technique));
+    if (ran) effect->DispatchAllPassesIndirect(*context, indirect);
+    // As after every object pass: no unordered view stays bound.
+    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
+        Platform::Gpu::UnorderedAccessView* none[8] = {};
+        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
+    }
     return ran;
 }
 

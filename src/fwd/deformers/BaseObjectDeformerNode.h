@@ -182,7 +182,9 @@ public:
     static void BindMapping(Scenegraph::MappingNode* mapping, RenderContext* context, BaseShader* effect);
     // MAPPINGIMAGETYPE, MAPPINGIMAGETEXTURE, MAPPINGIMAGETHRESHOLD and
     // MAPPINGIMAGERAMP (1): an image texture gives type 4; an enabled node
-    // then decides: a "Noise" post process type 1 (its amount and scale),
+    // then decides: a fractal-noise shading node type 2 (its octaves, scale,
+    // animation times the context's time, world matrix and threshold), a
+    // "Noise" post process type 1 (its amount and scale),
     // an image-producing node (video processing, render to texture, field,
     // image plane, 2D image, generator) type 4 with its texture when it
     // has one. Type 0 (no image) otherwise.
@@ -236,6 +238,10 @@ protected:
     // indirect arguments.
     bool RunMeshOperation(RenderContext* context, const DeformerBuffers& buffers,
                           D3D11::DrawIndirectArgumentBuffer* indirect, const char* technique = kMeshTechnique);
+    // Runs the technique over count points (ceil(count / 64) groups), or
+    // by the indirect arguments when given; no unordered view stays bound.
+    static bool DispatchPoints(RenderContext* context, BaseShader* effect, const char* technique, uint32_t count,
+                               D3D11::DrawIndirectArgumentBuffer* indirect);
     // Particles: PARTICLEPOSITIONLIFEBUFFER, PARTICLEVELOCITYTIMEBUFFER,
     // PARTICLEPROPERTYBUFFER, RWPARTICLEDISPLACEMENTBUFFER and POINTCOUNT
     // (the particle count); ceil(count / 64) groups.

@@ -54,6 +54,18 @@ Core::Matrix44 TransformDeformerNode::GetDeformTransform() const
 
 void TransformDeformerNode::DeformMesh(RenderContext* context, const DeformerBuffers& buffers)
 {
+    Transform(context, buffers, nullptr);
+}
+
+void TransformDeformerNode::DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                                               D3D11::DrawIndirectArgumentBuffer* indirect)
+{
+    Transform(context, buffers, indirect);
+}
+
+void TransformDeformerNode::Transform(RenderContext* context, const DeformerBuffers& buffers,
+                                      D3D11::DrawIndirectArgumentBuffer* indirect)
+{
     if (!context || !buffers.m_positions) return;
     BaseShader* effect = m_effectOverride.Get();
     if (!effect) {
@@ -71,7 +83,7 @@ void TransformDeformerNode::DeformMesh(RenderContext* context, const DeformerBuf
     OC::Bind(effect, "RWVERTEXBUFFER", buffers.m_positions);
     const uint32_t count = buffers.m_positions->GetElementCount();
     OC::BindUInt(effect, "POINTCOUNT", count);
-    OC::Run(effect, "ApplyDisplacement", count, context);
+    DispatchPoints(context, effect, "ApplyDisplacement", count, indirect);
     OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
     context->m_world = savedWorld;
     context->UpdateWorldMatrices();

@@ -33,6 +33,9 @@ public:
     // The base's, "Displacement Amount", then the nine transform envelopes.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
+    // The same under owners whose point count is known on the GPU only.
+    void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                            D3D11::DrawIndirectArgumentBuffer* indirect) override;
     bool NeedsNormals() const override { return true; }
 
     // Scale, then bank, pitch and heading (radians), then the position;
@@ -55,6 +58,8 @@ public:
     int32_t m_displacementDirection = 0; // kept for the document; the work does not read it
 
 private:
+    void Transform(RenderContext* context, const DeformerBuffers& buffers, D3D11::DrawIndirectArgumentBuffer* indirect);
+
     BaseShader* m_effect = nullptr; // one user of the shared effect
     Core::Ref<BaseShader> m_effectOverride;
 };

@@ -148,4 +148,10 @@ void BoundingBoxDrawer::Draw(RenderContext* context, BaseGeometry* geometry, con
     context->UpdateViewMatrices();
 }
 
+void BoundingBoxDrawer::DrawBoxLines(RenderContext* context, const Core::Matrix44& world, const Core::Colour& colour)
+{
+    if (!m_boxLines) Draw(context, nullptr, world, colour);
+    Draw(context, m_boxLines, world, colour);
+}
+
 } // namespace Tessarine::Fwd

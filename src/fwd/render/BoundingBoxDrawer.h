@@ -31,6 +31,9 @@ public:
     // context) and the colour. Nothing without the effect or its technique.
     void Draw(RenderContext* context, BaseGeometry* geometry, const Core::Matrix44& world,
               const Core::Colour& colour);
+    // The cube's edges (made at the first draw of a drawer made before the
+    // device) with the world matrix and the colour.
+    void DrawBoxLines(RenderContext* context, const Core::Matrix44& world, const Core::Colour& colour);
 
     // Draws since construction (one per view of a multi-view frame).
     uint32_t GetDrawCount() const { return m_drawCount; }

@@ -41,6 +41,17 @@ uint32_t FractalNoiseShadingNode::GetOctavesInText() const
     return std::clamp(static_cast<uint32_t>(m_octaves), 1u, 16u);
 }
 
+FractalNoiseShadingNode::MappingNoise FractalNoiseShadingNode::GetMappingNoise() const
+{
+    MappingNoise noise;
+    noise.octaves = int32_t(GetOctavesInText());
+    const float scale = m_noiseScale.GetValue();
+    noise.scale = scale > 0.000001f ? scale : 0.000001f;
+    noise.animation = m_offsetScale.GetValue();
+    noise.threshold = m_threshold.GetValue();
+    return noise;
+}
+
 void FractalNoiseShadingNode::EmitNodeCode(std::string& text, int32_t /*stage*/)
 {
     // An unknown type draws Brownian motion, the first of the list.

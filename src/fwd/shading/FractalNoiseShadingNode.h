@@ -21,6 +21,19 @@ public:
     // count, taken as unsigned, gives 16).
     uint32_t GetOctavesInText() const;
 
+    // What the node gives a deformer that maps it as its image: fractal
+    // value noise of the octaves in the text, at the node's noise scale
+    // (never below 0.000001), cut at its threshold. As a mapping source the
+    // pattern drifts along z by "Offset Scale" per second of the context's
+    // time, the deformer placing it by the node's world matrix.
+    struct MappingNoise {
+        int32_t octaves = 1;
+        float scale = 1.0f;
+        float animation = 0.0f;
+        float threshold = 0.0f;
+    };
+    MappingNoise GetMappingNoise() const;
+
     int32_t m_octaves = 4; // noise octaves; the text holds 1 to 16
     int32_t m_noiseType = 0; // 0 Brownian motion, 1 turbulence, 2 ridged multifractal, 3 marble
     Scenegraph::Envelope m_threshold{"Threshold", 0.0f};

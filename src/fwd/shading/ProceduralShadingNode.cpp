@@ -51,9 +51,38 @@ Scenegraph::BaseNode* ProceduralShadingNode::FindRoot() const
     return root;
 }
 
-std::string ProceduralShadingNode::GenerateDistanceFieldCode(const std::vector<Scenegraph::BaseNode*>&)
+namespace {
+
+void ToNodeList(const std::vector<Scenegraph::BaseNode*>& children, Scenegraph::NodeList& list)
 {
-    return {};
+    for (Scenegraph::BaseNode* child : children) list.PushBack(child);
+}
+
+} // namespace
+
+std::string ProceduralShadingNode::GenerateDistanceFieldCode(const std::vector<Scenegraph::BaseNode*>& children)
+{
+    Scenegraph::NodeList list;
+    ToNodeList(children, list);
+    std::string code;
+    m_generator.GenerateShaderCode(code, list, false, true);
+    // The shading coordinates are float4 positions.
+    code += std::string("float ") + kDistanceFunction + "(float4 pos)\n{\n\treturn " + kDistanceFunction
+            + "(pos.xyz);\n}\n";
+    return code;
+}
+
+void ProceduralShadingNode::SetDistanceFieldParameters(const std::vector<Scenegraph::BaseNode*>& children,
+                                                       RenderContext* context, BaseShader* effect)
+{
+    // A tree whose structure no longer matches the written code is written
+    // again at the material's next look at the node.
+    Scenegraph::NodeList list;
+    ToNodeList(children, list);
+    uint32_t index = 0;
+    if (m_generator.HasListChanged(list, index, true) || index != m_generator.GetRecords().size())
+        m_codeDirty = 1;
+    if (effect) m_generator.SetNodeParameters(context, FindRoot(), effect);
 }
 
 bool ProceduralShadingNode::InsertDistanceFieldCode(std::string& functions, const std::string& code)
@@ -70,7 +99,7 @@ void ProceduralShadingNode::SetShaderParameters(RenderContext* context, BaseShad
 {
     Scenegraph::BaseNode* root = FindRoot();
     if (!root) return;
-    SetDistanceFieldParameters(EnabledChildren(*root), effect);
+    SetDistanceFieldParameters(EnabledChildren(*root), context, effect);
     SetMatrixVariable(effect, m_transformName, m_localMatrix);
     SetFloatVariable(effect, m_thresholdName, m_threshold.GetValue());
     SetFloatVariable(effect, m_rampPowerName, std::max(m_rampPower.GetValue(), kMinRampPower));

@@ -4,11 +4,15 @@
 // The distance-field code comes from the meshing tree's shader generator and
 // is placed once at the head of the tree's functions, so that several of
 // these nodes in one tree never define EvaluateDistanceFieldLinear twice.
-// Until a generator writes code, or without an enabled root, the node writes
-// no statement and sets no parameters for itself or its shading children;
-// its settings are kept all the same.
+// The tree's code is written by the node's own ProceduralShaderGenerator
+// (positions in world space), which also sets the tree's values every frame;
+// a change of the tree's structure marks the node's code dirty, so the
+// material writes it again. Without an enabled root the node writes no
+// statement and sets no parameters for itself or its shading children; its
+// settings are kept all the same.
 
 #include "fwd/shading/ShadingBaseNode.h"
+#include "fwd/meshing/ProceduralShaderGenerator.h"
 #include "scenegraph/NodeInput.h"
 
 #include <string>
@@ -52,14 +56,13 @@ public:
 
 protected:
     // The distance-field code of the root's enabled children, defining
-    // EvaluateDistanceFieldLinear; empty while no meshing-tree shader
-    // generator exists.
+    // EvaluateDistanceFieldLinear (also for a float4 position).
     virtual std::string GenerateDistanceFieldCode(const std::vector<Scenegraph::BaseNode*>& children);
     // The tree's own parameters on the effect.
-    virtual void SetDistanceFieldParameters(const std::vector<Scenegraph::BaseNode*>& /*children*/,
-                                            BaseShader* /*effect*/)
-    {
-    }
+    virtual void SetDistanceFieldParameters(const std::vector<Scenegraph::BaseNode*>& children,
+                                            RenderContext* context, BaseShader* effect);
+
+    ProceduralShaderGenerator m_generator;
 };
 
 } // namespace Tessarine::Fwd

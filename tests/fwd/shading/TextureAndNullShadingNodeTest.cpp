@@ -188,7 +188,8 @@ protected:
         m_children = children;
         return m_code;
     }
-    void SetDistanceFieldParameters(const std::vector<BaseNode*>&, Tessarine::Fwd::BaseShader*) override
+    void SetDistanceFieldParameters(const std::vector<BaseNode*>&, Tessarine::Fwd::RenderContext*,
+                                    Tessarine::Fwd::BaseShader*) override
     {
         ++m_treeParameterWrites;
     }

@@ -3,8 +3,8 @@
 // is voxelised into an 8 x 8 x 8 grid over its padded box and small red
 // boxes are cloned onto the occupied cells, so red appears on and around
 // the green box and nowhere else; with no voxels nothing red is drawn. The procedural cloner
-// beside it loads, says once that procedural meshing is not available, and
-// draws nothing of its yellow child. A 3D field that a box is voxelised
+// beside it has no procedural shape below it, so no cell lies in its band and
+// it draws nothing of its yellow child. A 3D field that a box is voxelised
 // into is a source too: red clones fill the field's dense cells about the
 // box, and none without the link.
 #include "PlayerTestSupport.h"
@@ -65,7 +65,7 @@ TEST_F(PlayerVolumeClonerPeerGpuTest, ClonesFillTheSourceSurfaceAndTheProcedural
     std::string output, emptyOutput;
     const VolumeCover filled = Play("volume", "8", output);
     const VolumeCover empty = Play("no-voxels", "0", emptyOutput);
-    EXPECT_NE(output.find("procedural meshing is not available"), std::string::npos) << output;
+    EXPECT_EQ(output.find("procedural meshing is not available"), std::string::npos) << output;
     EXPECT_GT(filled.green, 30) << "the source box is drawn";
     EXPECT_GT(filled.red, 100) << "clones on the voxelised surface";
     EXPECT_EQ(filled.redRight, 0) << "no clone far from the source";
