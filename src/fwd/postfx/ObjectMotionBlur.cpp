@@ -138,12 +138,11 @@ void ObjectMotionBlur::ApplyPostProcess(RenderContext* context, RenderManager* m
     D3D11::DepthStencil* depth = layer->GetDepthStencil(context);
     if (!depth || !depth->GetTexture()) return;
     D3D11::RenderTarget* colour = layer->m_compositionBuffer;
-    // A multisampled layer is read through its multisample views: the
-    // scatter from the first sample, the resolve sample by sample. The
-    // three images must agree.
+    // Multisampled images are read through their multisample views: the
+    // scatter from the first sample, the resolve sample by sample (the
+    // colour may be resolved already while depth and motion are not).
     const uint32_t samples = colour->GetSampleCount();
-    if (layer->m_motionTarget->GetSampleCount() != samples || depth->GetSampleCount() != samples) return;
-    const bool multisampled = samples > 1;
+    const bool multisampled[3] = {samples > 1, depth->GetSampleCount() > 1, layer->m_motionTarget->GetSampleCount() > 1};
 
     const bool sameCamera = context->m_camera != nullptr && context->m_camera == m_previousCamera;
     const float now = context->m_time;
@@ -157,11 +156,12 @@ void ObjectMotionBlur::ApplyPostProcess(RenderContext* context, RenderManager* m
     layer->BindGBufferTextures(context, effect);
     D3D11::Texture* const images[3] = {colour->GetTexture(), depth->GetTexture(), layer->m_motionTarget->GetTexture()};
     for (int32_t i = 0; i < 3; ++i) {
-        BindMotionTexture(effect, kSingleSampleImages[i], multisampled ? nullptr : images[i]);
-        effect->SetMultisampleTexture(kMultisampleImages[i], multisampled ? images[i] : nullptr);
+        BindMotionTexture(effect, kSingleSampleImages[i], multisampled[i] ? nullptr : images[i]);
+        effect->SetMultisampleTexture(kMultisampleImages[i], multisampled[i] ? images[i] : nullptr);
     }
-    BindMotionTexture(effect, "COMPOSITEBUFFER", multisampled ? nullptr : colour->GetTexture());
-    effect->SetInt("MOTIONMULTISAMPLED", multisampled ? 1 : 0);
+    BindMotionTexture(effect, "COMPOSITEBUFFER", multisampled[0] ? nullptr : colour->GetTexture());
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("MOTIONMULTISAMPLED"))
+        p->SetUInt3(multisampled[0], multisampled[1], multisampled[2]);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("MOTIONSIZE"))
         p->SetUInt2(colour->GetWidth(), colour->GetHeight());
     const float stepSize = std::max(m_lineStepSize.GetValue(), 1.0f);

@@ -3,8 +3,8 @@
 // accumulators, weighted by a falloff over the trail and a depth test; the
 // resolve divides the pixel's own colour plus what it received by one plus
 // the received weight. The accumulators saturate instead of wrapping.
-// A multisampled layer scatters from its first sample and is resolved
-// sample by sample.
+// Multisampled images are read through their multisample views: the
+// scatter from the first sample, the resolve sample by sample.
 
 float VelocityScale : VELOCITYSCALE;
 float MaxBlurLength : MAXBLURLENGTH;
@@ -18,8 +18,9 @@ float4x4 MotionProjectionInverse : PROJECTIONINVERSE;
 Texture2D CompositeBufferMS : COMPOSITEBUFFERMS;
 Texture2D<float> DepthBufferMS : DEPTHBUFFERMS;
 Texture2D<float2> VelocityBufferMS : VELOCITYBUFFERMS;
-// The same images of a multisampled layer (MotionMultisampled set).
-int MotionMultisampled : MOTIONMULTISAMPLED;
+// The same images where they are multisampled: colour (x), depth (y) and
+// velocity (z) each 1 when read from the multisample view.
+uint3 MotionMultisampled : MOTIONMULTISAMPLED;
 uint2 MotionSize : MOTIONSIZE;
 Texture2DMS<float4> CompositeSamples : COMPOSITEBUFFERSAMPLES;
 Texture2DMS<float> DepthSamples : DEPTHBUFFERSAMPLES;
@@ -43,12 +44,12 @@ RasterizerState MotionNoCull { CullMode = NONE; };
 // single-sample images.
 float4 LayerColour(int2 p, uint s)
 {
-    return MotionMultisampled != 0 ? CompositeSamples.Load(p, s) : CompositeBufferMS.Load(int3(p, 0));
+    return MotionMultisampled.x != 0 ? CompositeSamples.Load(p, s) : CompositeBufferMS.Load(int3(p, 0));
 }
-float LayerDepth(int2 p) { return MotionMultisampled != 0 ? DepthSamples.Load(p, 0) : DepthBufferMS.Load(int3(p, 0)); }
+float LayerDepth(int2 p) { return MotionMultisampled.y != 0 ? DepthSamples.Load(p, 0) : DepthBufferMS.Load(int3(p, 0)); }
 float2 LayerVelocity(int2 p)
 {
-    return MotionMultisampled != 0 ? VelocitySamples.Load(p, 0) : VelocityBufferMS.Load(int3(p, 0));
+    return MotionMultisampled.z != 0 ? VelocitySamples.Load(p, 0) : VelocityBufferMS.Load(int3(p, 0));
 }
 
 // The view depth of a stored depth.
