@@ -44,10 +44,7 @@ struct VelocityCase {
 Core::Matrix44 Translation(float x, float y, float z)
 {
     Core::Matrix44 m;
-    m.SetIdentity();
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
+    m.SetTranslation(x, y, z);
     return m;
 }
 
