@@ -135,7 +135,8 @@ void CloneHelpers::AddContext(const CloneInstanceContext& record)
 {
     CloneInstanceContext copy = record;
     const size_t index = m_contexts.size();
-    if (index < m_previousContexts.size()) copy.m_previousTransform = m_previousContexts[index].m_transform;
+    // A set without one the frame before has not moved.
+    copy.m_previousTransform = index < m_previousContexts.size() ? m_previousContexts[index].m_transform : copy.m_transform;
     if (m_contexts.capacity() == m_contexts.size())
         m_contexts.reserve(std::max<size_t>(16, m_contexts.capacity() * 2));
     m_contexts.push_back(copy);

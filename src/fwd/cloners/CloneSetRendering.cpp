@@ -129,7 +129,7 @@ void GenerateTransforms(RenderContext* context, RenderManager* manager, CloneHel
         context->UpdateWorldMatrices();
         helpers.GenerateCloneTransforms(context, record, cloneBuffer, split ? i : 0u, stride, countBuffer,
                                         record.m_colourBuffer != nullptr, spawnMode);
-        if (manager && manager->m_motionBlur)
+        if (manager && (manager->m_motionBlur || manager->m_secondColourTarget))
             if (const CloneInstanceContext* previous = helpers.GetPreviousContext(index))
                 helpers.RemapToCurrentFrameIndices(context, record, *previous);
     }

@@ -178,7 +178,7 @@ void RandomClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
                 }
                 m_helpers.GenerateCloneTransforms(context, instances, clones, split ? i : 0u, stride, counts, colours,
                                                   m_spawnMode);
-                if (manager->m_motionBlur && previous)
+                if ((manager->m_motionBlur || manager->m_secondColourTarget) && previous)
                     m_helpers.RemapToCurrentFrameIndices(context, instances, *previous);
                 instances.m_transform = cloneTransform;
                 m_helpers.AddContext(instances);

@@ -100,7 +100,7 @@ void GgHandOver(const ObjectGeometryState& g, const VertexBuffers& own, RenderMa
         if (b && !owned(b)) job->AddBuffer(b);
     };
     if (g.m_objectPositionBuffer && !owned(g.m_objectPositionBuffer)) {
-        if (state.m_previousDeformedPositions || (manager && manager->m_motionBlur))
+        if (state.m_previousDeformedPositions || (manager && (manager->m_motionBlur || manager->m_secondColourTarget)))
             job->AddPrevious(&state.m_previousDeformedPositions, g.m_objectPositionBuffer);
         else
             job->AddBuffer(g.m_objectPositionBuffer);

@@ -170,7 +170,7 @@ void Primitive3DNode::HandOver(RenderContext* context, RenderManager* manager)
         if (buffer && !Owns(buffer)) m_cleanupJob->AddBuffer(buffer);
     };
     if (g.m_objectPositionBuffer && !Owns(g.m_objectPositionBuffer)) {
-        if (m_previousDeformedPoints || (manager && manager->m_motionBlur))
+        if (m_previousDeformedPoints || (manager && (manager->m_motionBlur || manager->m_secondColourTarget)))
             m_cleanupJob->AddPrevious(&m_previousDeformedPoints, g.m_objectPositionBuffer);
         else
             m_cleanupJob->AddBuffer(g.m_objectPositionBuffer);

@@ -311,7 +311,7 @@ void ShatterPrimitive3DNode::HandOver(RenderContext* context, RenderManager* man
     }
     // The deformed positions stay one more frame as the previous frame's
     // when motion vectors want them; the copies go back after the frame.
-    if (positions && (m_previousPositions || (manager && manager->m_motionBlur)))
+    if (positions && (m_previousPositions || (manager && (manager->m_motionBlur || manager->m_secondColourTarget))))
         m_deformerCleanupJob->AddPrevious(&m_previousPositions, g.m_objectPositionBuffer);
     else if (positions)
         m_deformerCleanupJob->AddBuffer(g.m_objectPositionBuffer);

@@ -509,7 +509,7 @@ void TextNode::HandOver(RenderContext* context, RenderManager* manager)
     if (!m_cleanupJob) m_cleanupJob = new ObjectDeformerCleanupJob();
     if (m_cleanupJob->GetUsageCount() == 0 && manager) manager->AddPostRenderOperation(m_cleanupJob);
     if (g.m_objectPositionBuffer) {
-        if (m_previousDeformedPositions || (manager && manager->m_motionBlur))
+        if (m_previousDeformedPositions || (manager && (manager->m_motionBlur || manager->m_secondColourTarget)))
             m_cleanupJob->AddPrevious(&m_previousDeformedPositions, g.m_objectPositionBuffer);
         else
             m_cleanupJob->AddBuffer(g.m_objectPositionBuffer);

@@ -116,6 +116,11 @@ void BasePostProcessNode::Render(Scenegraph::RenderContext* sceneContext, Sceneg
     Register(context, manager, solid ? kKeySolidGeometry : kKeyResolved, context ? context->m_currentRenderLayer : nullptr);
 }
 
+void BasePostProcessNode::RequestVelocityTarget(Scenegraph::BaseRenderManager* manager) const
+{
+    if (m_enabled && manager) static_cast<RenderManager*>(manager)->m_secondColourTarget = true;
+}
+
 PostProcessRegistration* BasePostProcessNode::Register(RenderContext* context, RenderManager* manager, int32_t key,
                                                        RenderLayer* layer)
 {

@@ -143,6 +143,10 @@ public:
 protected:
     bool m_outOfRange = false;
 
+    // While the node is enabled, asks for the layers' motion targets this
+    // frame: geometry then writes its screen velocities into them.
+    void RequestVelocityTarget(Scenegraph::BaseRenderManager* manager) const;
+
     // The registration of an enabled, active node for the layer and key,
     // unless the node lies below a camera other than the context's; null
     // when it does not register.

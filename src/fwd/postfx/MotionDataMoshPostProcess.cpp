@@ -63,6 +63,12 @@ void MotionDataMoshPostProcess::ReleaseFrameResources()
     BasePostProcessNode::ReleaseFrameResources();
 }
 
+void MotionDataMoshPostProcess::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    BasePostProcessNode::Render(context, manager);
+    if (m_useSceneMotionVectors) RequestVelocityTarget(manager);
+}
+
 void MotionDataMoshPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     ApplyToLayer(context, manager);

@@ -32,6 +32,9 @@ public:
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ReleaseFrameResources() override;
+    // The registration; with "Use Scene Motion Vectors" also the request
+    // for the layers' motion targets.
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
 

@@ -31,6 +31,10 @@ constexpr const char* kAccumulatorTargets[ObjectMotionBlur::kAccumulators] = {"R
 constexpr const char* kAccumulatorSources[ObjectMotionBlur::kAccumulators] = {"RTEXTURE", "GTEXTURE", "BTEXTURE",
                                                                              "ATEXTURE"};
 
+// The layer's colour, depth and motion images as the effect reads them.
+constexpr const char* kSingleSampleImages[3] = {"COMPOSITEBUFFERMS", "DEPTHBUFFERMS", "VELOCITYBUFFERMS"};
+constexpr const char* kMultisampleImages[3] = {"COMPOSITEBUFFERSAMPLES", "DEPTHBUFFERSAMPLES", "VELOCITYBUFFERSAMPLES"};
+
 void BindMotionTexture(BaseShader* effect, const char* semantic, D3D11::Texture* texture)
 {
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetTexture(texture);
@@ -79,22 +83,17 @@ int32_t ObjectMotionBlur::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return base + 4;
 }
 
-void ObjectMotionBlur::RequestVelocities(Scenegraph::BaseRenderManager* manager) const
-{
-    if (m_enabled && manager) static_cast<RenderManager*>(manager)->m_secondColourTarget = true;
-}
-
 void ObjectMotionBlur::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                               Scenegraph::BaseRenderManager* manager)
 {
     BasePostProcessNode::Update(parent, context, manager);
-    RequestVelocities(manager);
+    RequestVelocityTarget(manager);
 }
 
 void ObjectMotionBlur::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
 {
     BasePostProcessNode::Render(context, manager);
-    RequestVelocities(manager);
+    RequestVelocityTarget(manager);
 }
 
 float ObjectMotionBlur::ComputeVelocityScale(float blurScale, bool lock, float lockedFrameRate, float now,
@@ -139,8 +138,11 @@ void ObjectMotionBlur::ApplyPostProcess(RenderContext* context, RenderManager* m
     D3D11::DepthStencil* depth = layer->GetDepthStencil(context);
     if (!depth || !depth->GetTexture()) return;
     D3D11::RenderTarget* colour = layer->m_compositionBuffer;
-    // The effect reads single-sample images.
-    if (colour->GetSampleCount() != 1 || layer->m_motionTarget->GetSampleCount() != 1) return;
+    // Multisampled images are read through their multisample views: the
+    // scatter from the first sample, the resolve sample by sample (the
+    // colour may be resolved already while depth and motion are not).
+    const uint32_t samples = colour->GetSampleCount();
+    const bool multisampled[3] = {samples > 1, depth->GetSampleCount() > 1, layer->m_motionTarget->GetSampleCount() > 1};
 
     const bool sameCamera = context->m_camera != nullptr && context->m_camera == m_previousCamera;
     const float now = context->m_time;
@@ -152,10 +154,16 @@ void ObjectMotionBlur::ApplyPostProcess(RenderContext* context, RenderManager* m
     const uint32_t w = colour->GetWidth(), h = colour->GetHeight();
     effect->SetFloat("BLENDAMOUNT", sameCamera ? m_blendAmount.GetValue() : 0.0f);
     layer->BindGBufferTextures(context, effect);
-    BindMotionTexture(effect, "COMPOSITEBUFFERMS", colour->GetTexture());
-    BindMotionTexture(effect, "COMPOSITEBUFFER", colour->GetTexture());
-    BindMotionTexture(effect, "DEPTHBUFFERMS", depth->GetTexture());
-    BindMotionTexture(effect, "VELOCITYBUFFERMS", layer->m_motionTarget->GetTexture());
+    D3D11::Texture* const images[3] = {colour->GetTexture(), depth->GetTexture(), layer->m_motionTarget->GetTexture()};
+    for (int32_t i = 0; i < 3; ++i) {
+        BindMotionTexture(effect, kSingleSampleImages[i], multisampled[i] ? nullptr : images[i]);
+        effect->SetMultisampleTexture(kMultisampleImages[i], multisampled[i] ? images[i] : nullptr);
+    }
+    BindMotionTexture(effect, "COMPOSITEBUFFER", multisampled[0] ? nullptr : colour->GetTexture());
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("MOTIONMULTISAMPLED"))
+        p->SetUInt3(multisampled[0], multisampled[1], multisampled[2]);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("MOTIONSIZE"))
+        p->SetUInt2(colour->GetWidth(), colour->GetHeight());
     const float stepSize = std::max(m_lineStepSize.GetValue(), 1.0f);
     effect->SetFloat("VELOCITYSCALE", scale);
     effect->SetFloat("MAXBLURLENGTH", ComputeMaxBlurLength(w, h));
@@ -195,7 +203,7 @@ void ObjectMotionBlur::ApplyPostProcess(RenderContext* context, RenderManager* m
     D3D11::ShaderTechnique* resolve = ready ? effect->GetTechnique("RenderObjectMotionBlur") : nullptr;
     if (resolve) {
         for (int32_t i = 0; i < kAccumulators; ++i) BindMotionTexture(effect, kAccumulatorSources[i], accumulators[i]);
-        D3D11::RenderTarget* output = cache->GetRenderTarget(int32_t(w), int32_t(h), colour->GetFormat(), 1);
+        D3D11::RenderTarget* output = cache->GetRenderTarget(int32_t(w), int32_t(h), colour->GetFormat(), samples);
         if (output && device->PushRenderTargets(&output, 1, nullptr, false)) {
             effect->SetTechnique(resolve);
             GetFullScreenTriangle()->Render(context, effect);
@@ -207,8 +215,11 @@ void ObjectMotionBlur::ApplyPostProcess(RenderContext* context, RenderManager* m
         }
         for (const char* semantic : kAccumulatorSources) BindMotionTexture(effect, semantic, nullptr);
     }
-    for (const char* semantic : {"COMPOSITEBUFFERMS", "COMPOSITEBUFFER", "DEPTHBUFFERMS", "VELOCITYBUFFERMS"})
-        BindMotionTexture(effect, semantic, nullptr);
+    for (int32_t i = 0; i < 3; ++i) {
+        BindMotionTexture(effect, kSingleSampleImages[i], nullptr);
+        effect->SetMultisampleTexture(kMultisampleImages[i], nullptr);
+    }
+    BindMotionTexture(effect, "COMPOSITEBUFFER", nullptr);
     for (int32_t i = 0; i < kAccumulators; ++i) {
         if (!accumulators[i]) continue;
         if (m_keepAccumulators) m_keptAccumulators[i] = accumulators[i];

@@ -69,7 +69,6 @@ public:
 
 private:
     BaseShader* AcquireOwnEffect();
-    void RequestVelocities(Scenegraph::BaseRenderManager* manager) const;
     void GiveBackKeptAccumulators();
 
     float m_previousTime = 0.0f;

@@ -332,6 +332,10 @@ void RenderManager::ResetFrame()
     first.m_luminosity = 1.0f;
     m_batches.push_back(first);
 
+    // Geometry that keeps its previous positions decides so while the
+    // frame's own velocity request is still being made: once velocities
+    // were asked for, it goes on keeping them.
+    m_motionBlur = m_motionBlur || m_secondColourTarget;
     m_hdrColourTargets = m_secondColourTarget = m_lightsPresent = m_deferredShading = false;
     m_msaa = m_alphaOITPresent = m_framePrepared = m_wireframe = m_deferredJobsRegistered = false;
     m_linearToGammaPending = false;

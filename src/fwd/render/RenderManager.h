@@ -226,6 +226,7 @@ public:
     bool m_gpuCloneCulling = true;
     bool m_processLinkedVideoNodes = true;
     bool m_pickingRequested = false;
+    // Velocities were asked for in a frame before (kept by ResetFrame).
     bool m_motionBlur = false;
     // Whether jobs that capture a layer's drawn image (the screen emitter's)
     // take this frame's; the scene copies its own flag in every frame.

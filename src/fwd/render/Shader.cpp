@@ -291,7 +291,8 @@ ShaderPermutationKey Shader::BuildKeyForDraw(RenderContext* context, RenderManag
     if (m.HasTexture(MaterialShadingState::kMetallicnessTexture)) f |= kMetallicnessTexture;
     if (m.HasTexture(MaterialShadingState::kEmissivenessTexture)) f |= kEmissivenessMap;
     if (m.m_uvCropEnabled) f |= kUVCrop;
-    if (manager && manager->m_motionBlur) f |= kMotionBlur;
+    // Geometry writes screen velocities while a layer keeps a motion target.
+    if (manager && manager->m_secondColourTarget) f |= kMotionBlur;
     if (manager && manager->m_linearColour) f |= kLinearLighting;
     if (m.m_generatedCode && *m.m_generatedCode) {
         f |= kShadingNodes;

@@ -361,7 +361,12 @@ CloneInstanceRecord PackCloneInstance(CloneInstance r)
 // target 0 the colour with the object index (k / 255) in alpha, target 1
 // the view-space normal with the material record's index (k / 255) in
 // alpha, target 2 roughness, metallicness and specularity, target 3 the
-// light the surface gives off by itself.
+// light the surface gives off by itself. While velocities are asked for
+// (MOTION_BLUR), target 4 takes the sample's screen velocity
+// (ScreenVelocity); a UV layout keeps target 4 for its positions.
+#if defined(MOTION_BLUR) && !defined(USE_UV_CAMERA)
+#define GBUFFER_VELOCITY
+#endif
 struct GBufferOutput {
     float4 colour : SV_Target0;
     float4 normal : SV_Target1;
@@ -370,7 +375,20 @@ struct GBufferOutput {
 #ifdef USE_UV_CAMERA
     float4 uvPosition : SV_Target4;
 #endif
+#ifdef GBUFFER_VELOCITY
+    float4 velocity : SV_Target4;
+#endif
 };
+
+// The screen velocity of a surface point: where it is in normalised device
+// coordinates less where it was the frame before (x right, y up; a point
+// behind either eye does not move).
+float4 ScreenVelocity(float4 currentClip, float4 previousClip)
+{
+    if (currentClip.w <= 0.0 || previousClip.w <= 0.0)
+        return float4(0, 0, 0, 0);
+    return float4(currentClip.xy / currentClip.w - previousClip.xy / previousClip.w, 0, 0);
+}
 
 // An object or material index as the G-buffer stores it.
 float PackMaterialId(int index)
@@ -394,6 +412,9 @@ GBufferOutput OutputGBuffer(float4 colour, float3 pos, float3 normal, float obje
 #ifdef USE_UV_CAMERA
     // Seen through a UV layout, positions cannot be rebuilt from depth.
     o.uvPosition = float4(pos, 1.0);
+#endif
+#ifdef GBUFFER_VELOCITY
+    o.velocity = float4(0, 0, 0, 0);
 #endif
     return o;
 }

@@ -3,6 +3,8 @@
 // accumulators, weighted by a falloff over the trail and a depth test; the
 // resolve divides the pixel's own colour plus what it received by one plus
 // the received weight. The accumulators saturate instead of wrapping.
+// Multisampled images are read through their multisample views: the
+// scatter from the first sample, the resolve sample by sample.
 
 float VelocityScale : VELOCITYSCALE;
 float MaxBlurLength : MAXBLURLENGTH;
@@ -16,6 +18,13 @@ float4x4 MotionProjectionInverse : PROJECTIONINVERSE;
 Texture2D CompositeBufferMS : COMPOSITEBUFFERMS;
 Texture2D<float> DepthBufferMS : DEPTHBUFFERMS;
 Texture2D<float2> VelocityBufferMS : VELOCITYBUFFERMS;
+// The same images where they are multisampled: colour (x), depth (y) and
+// velocity (z) each 1 when read from the multisample view.
+uint3 MotionMultisampled : MOTIONMULTISAMPLED;
+uint2 MotionSize : MOTIONSIZE;
+Texture2DMS<float4> CompositeSamples : COMPOSITEBUFFERSAMPLES;
+Texture2DMS<float> DepthSamples : DEPTHBUFFERSAMPLES;
+Texture2DMS<float2> VelocitySamples : VELOCITYBUFFERSAMPLES;
 RWTexture2D<uint> RWRTexture : RWRTEXTURE;
 RWTexture2D<uint> RWGTexture : RWGTEXTURE;
 RWTexture2D<uint> RWBTexture : RWBTEXTURE;
@@ -30,6 +39,18 @@ Texture2D<uint> ATexture : ATEXTURE;
 DepthStencilState MotionNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 BlendState MotionNoBlend { BlendEnable[0] = FALSE; };
 RasterizerState MotionNoCull { CullMode = NONE; };
+
+// The layer's colour, depth and velocity at a pixel: sample s, or the
+// single-sample images.
+float4 LayerColour(int2 p, uint s)
+{
+    return MotionMultisampled.x != 0 ? CompositeSamples.Load(p, s) : CompositeBufferMS.Load(int3(p, 0));
+}
+float LayerDepth(int2 p) { return MotionMultisampled.y != 0 ? DepthSamples.Load(p, 0) : DepthBufferMS.Load(int3(p, 0)); }
+float2 LayerVelocity(int2 p)
+{
+    return MotionMultisampled.z != 0 ? VelocitySamples.Load(p, 0) : VelocityBufferMS.Load(int3(p, 0));
+}
 
 // The view depth of a stored depth.
 float ViewDepth(float depth)
@@ -48,7 +69,7 @@ float ViewDepth(float depth)
 void Deposit(int2 q, float4 payload, float s, float len, float z0)
 {
     float wz = 1.0;
-    if (UseZTest != 0) wz = saturate((ViewDepth(DepthBufferMS.Load(int3(q, 0))) - z0 + 0.5) * 10.0);
+    if (UseZTest != 0) wz = saturate((ViewDepth(LayerDepth(q)) - z0 + 0.5) * 10.0);
     if (wz <= 0.0) return;
     const float t = 1.0 - max(2.0 * (saturate(s / len) - 0.5), 0.0);
     const float f = t * t * t;
@@ -89,18 +110,17 @@ void Walk(float2 centre, float2 d, float len, float4 payload, float z0, int2 siz
 
 void Scatter(uint2 id, bool frontBack, bool stepped)
 {
-    uint w, h;
-    CompositeBufferMS.GetDimensions(w, h);
+    const uint w = MotionSize.x, h = MotionSize.y;
     if (id.x >= w || id.y >= h) return;
-    const int3 p = int3(id.xy, 0);
-    const float2 v = VelocityBufferMS.Load(p) * float2(-1.0, 1.0) * 0.5 * VelocityScale;
+    const int2 p = int2(id.xy);
+    const float2 v = LayerVelocity(p) * float2(-1.0, 1.0) * 0.5 * VelocityScale;
     const float2 pixels = v * float2(w, h);
     const float full = sqrt(dot(pixels, pixels));
     const float len = min(full, MaxBlurLength);
     if (!(len > 0.0)) return;
     const float2 d = pixels / full;
-    const float4 payload = float4(max(CompositeBufferMS.Load(p).rgb, 0.0) * MOTION_FIXED_POINT, MOTION_FIXED_POINT);
-    const float z0 = ViewDepth(DepthBufferMS.Load(p));
+    const float4 payload = float4(max(LayerColour(p, 0).rgb, 0.0) * MOTION_FIXED_POINT, MOTION_FIXED_POINT);
+    const float z0 = ViewDepth(LayerDepth(p));
     const float2 centre = float2(id.xy) + 0.5;
     Walk(centre, d, len, payload, z0, int2(w, h), stepped);
     if (frontBack) Walk(centre, -d, len, payload, z0, int2(w, h), stepped);
@@ -122,11 +142,11 @@ MotionVertex MotionVS(float3 position : POSITION)
     return o;
 }
 
-float4 RenderObjectMotionBlurPS(MotionVertex v) : SV_Target
+float4 RenderObjectMotionBlurPS(MotionVertex v, uint s : SV_SampleIndex) : SV_Target
 {
     const int3 p = int3(v.position.xy, 0);
     const float4 acc = float4(RTexture.Load(p), GTexture.Load(p), BTexture.Load(p), ATexture.Load(p)) / MOTION_FIXED_POINT;
-    const float4 colour = CompositeBufferMS.Load(p);
+    const float4 colour = LayerColour(p.xy, s);
     return float4((colour.rgb + acc.rgb) / (1.0 + acc.a), 1.0 + acc.a);
 }
 

@@ -103,6 +103,20 @@ float2 CloneUVOffsetDelta : CLONEUVOFFSETDELTA;
 float4 CloneUVCropDelta : CLONEUVCROPDELTA;
 uint CloneUVDeltaStride : CLONEUVDELTASTRIDE;
 #endif
+#ifdef MOTION_BLUR
+// Where the surface was the frame before: the kept positions of the
+// previous frame (the current ones where none are kept), the previous
+// matrices and, for clones, the previous clone transforms.
+float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
+float4x4 PreviousWorldViewProjection : PREVIOUSWORLDVIEWPROJECTION;
+float4x4 PreviousWorld : PREVIOUSWORLD;
+float4x4 PreviousViewProjection : PREVIOUSVIEWPROJECTION;
+StructuredBuffer<float4> PreviousPositions : PREVIOUSOBJECTPOSITIONBUFFER;
+#ifdef INSTANCED_TRANSFORM
+StructuredBuffer<CloneMatrix> ClonePreviousTransforms : CLONEPREVIOUSTRANSFORMBUFFER;
+float4x4 ClonePreviousTransform : CLONEPREVIOUSTRANSFORM;
+#endif
+#endif
 #ifdef USE_COLOUR_TEXTURE
 Texture2D ColourTexture : COLOURTEXTURE;
 #endif
@@ -164,6 +178,10 @@ struct MeshPoint {
     float growTime; // the point's growth time (0 to 1), from w of its position
 #endif
     float3 bakedCorner; // the corner's baked light (mode 2)
+#ifdef MOTION_BLUR
+    float4 currentClip;  // clip position now and the frame before, for
+    float4 previousClip; // the screen velocity
+#endif
 };
 
 // A mesh point as one stage hands it to the next, four values to a slot:
@@ -190,6 +208,10 @@ struct MeshVertex {
 #ifdef FERTILIZER
     float growTime : TEXCOORD8;
 #endif
+#ifdef MOTION_BLUR
+    float4 currentClip : TEXCOORD9;
+    float4 previousClip : TEXCOORD10;
+#endif
 };
 
 MeshVertex PackMeshPoint(MeshPoint p)
@@ -212,6 +234,10 @@ MeshVertex PackMeshPoint(MeshPoint p)
 #endif
 #ifdef FERTILIZER
     v.growTime = p.growTime;
+#endif
+#ifdef MOTION_BLUR
+    v.currentClip = p.currentClip;
+    v.previousClip = p.previousClip;
 #endif
     return v;
 }
@@ -240,6 +266,10 @@ MeshPoint UnpackMeshVertex(MeshVertex v)
 #endif
 #ifdef FERTILIZER
     p.growTime = v.growTime;
+#endif
+#ifdef MOTION_BLUR
+    p.currentClip = v.currentClip;
+    p.previousClip = v.previousClip;
 #endif
     return p;
 }
@@ -345,6 +375,24 @@ MeshPoint MeshPointAt(uint id, uint instance)
     }
 #endif
     o.position = mul(world, ViewProjection);
+#ifdef MOTION_BLUR
+    {
+        PreviousPositions.GetDimensions(count, stride);
+        const float3 before = count > 0 ? PreviousPositions[BoundedIndex(index, count)].xyz : stored.xyz;
+#ifdef INSTANCED_TRANSFORM
+        // A clone moves with its own previous transform as well.
+        uint previousCloneIndex;
+        float4 previousWorld = mul(float4(before, 1.0), PreviousWorld);
+        previousWorld = mul(mul(previousWorld, CloneTransformOf(ClonePreviousTransforms[instance], previousCloneIndex)),
+                            ClonePreviousTransform);
+        o.currentClip = o.position;
+        o.previousClip = mul(previousWorld, PreviousViewProjection);
+#else
+        o.currentClip = mul(float4(stored.xyz, 1.0), WorldViewProjection);
+        o.previousClip = mul(float4(before, 1.0), PreviousWorldViewProjection);
+#endif
+    }
+#endif
     // The second eye of a stereo panorama sees from beside the first.
     if (HasStereoOffset())
         o.position = mul(float4(StereoOffset(mul(world, View).xyz), 1.0), Projection);
@@ -568,6 +616,26 @@ float4 ShadeForward(MeshPoint i)
 
 float4 ColorNormalPS(MeshVertex v) : SV_Target { return ShadeForward(UnpackMeshVertex(v)); }
 
+#ifdef MOTION_BLUR
+// The forward pass's second target takes the screen velocity.
+struct ForwardVelocityOutput {
+    float4 colour : SV_Target0;
+    float4 velocity : SV_Target1;
+};
+
+ForwardVelocityOutput ColorNormalVelocityPS(MeshVertex v)
+{
+    const MeshPoint i = UnpackMeshVertex(v);
+    ForwardVelocityOutput o;
+    o.colour = ShadeForward(i);
+    o.velocity = ScreenVelocity(i.currentClip, i.previousClip);
+    return o;
+}
+#define FORWARD_OPAQUE_PS ColorNormalVelocityPS
+#else
+#define FORWARD_OPAQUE_PS ColorNormalPS
+#endif
+
 GBufferOutput GBufferPS(MeshVertex v)
 {
     const MeshPoint i = UnpackMeshVertex(v);
@@ -580,6 +648,9 @@ GBufferOutput GBufferPS(MeshVertex v)
         o.specular = float4(0, 0, 0, 0);
         o.bakedLighting = float4(0, 0, 0, 0);
         o.uvPosition = float4(s.surface.position, 1.0);
+#ifdef GBUFFER_VELOCITY
+        o.velocity = float4(0, 0, 0, 0);
+#endif
         return o;
     }
 #endif
@@ -604,6 +675,9 @@ GBufferOutput GBufferPS(MeshVertex v)
     GBufferOutput o = OutputGBuffer(s.colour, s.surface.position, viewNormal, PackMaterialId(ObjectIndex),
                                     PackMaterialId(materialIndex), s.colour.rgb * luminosity, s.surface.specularity,
                                     s.surface.roughness, s.surface.metallicness, 1.0);
+#ifdef GBUFFER_VELOCITY
+    o.velocity = ScreenVelocity(i.currentClip, i.previousClip);
+#endif
     // A baked surface: its light goes with what it gives off, and the
     // specular target's alpha tells the composition what live light it
     // takes: a light map of the scene's whole light (1) none; a bake of
@@ -694,7 +768,7 @@ technique11 ColorNormal
     {
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
         MESH_TESSELLATION_STAGES
-        SetPixelShader(CompileShader(ps_5_0, ColorNormalPS()));
+        SetPixelShader(CompileShader(ps_5_0, FORWARD_OPAQUE_PS()));
         SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);
         SetDepthStencilState(DepthWrite, 0);
         SetRasterizerState(CurrentRasterState);

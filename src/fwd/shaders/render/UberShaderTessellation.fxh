@@ -87,6 +87,10 @@ MeshVertex MeshDS(MeshPatchFactors factors, float3 uvw : SV_DomainLocation,
 #ifdef FERTILIZER
     o.growTime = MESH_PATCH_LERP(growTime);
 #endif
+#ifdef MOTION_BLUR
+    o.currentClip = MESH_PATCH_LERP(currentClip);
+    o.previousClip = MESH_PATCH_LERP(previousClip);
+#endif
 #undef MESH_PATCH_LERP
 #ifdef DISPLACEMENT_MAPPING
     {

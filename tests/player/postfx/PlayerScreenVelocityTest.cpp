@@ -1,0 +1,133 @@
+// Screen velocities in played documents: an orange box moving right above a
+// still green one. "Motion Blur" on the antialiased (multisampled) layer
+// trails the moving box behind it and leaves the still box as it is;
+// "Motion Datamosh" with "Use Scene Motion Vectors" drags the held image
+// along the scene's motion while the still box stays put.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+constexpr const char* kVelocityMotionBlurClass = "3C1C6EDD-8C42-4e75-87BB-0B1FEB6FF5E8";
+constexpr const char* kVelocityDatamoshClass = "0187DB56-F1A9-4DEF-A943-46DEC9D63394";
+constexpr Rgb kVelocityBackground{51, 102, 204}, kVelocityMoving{255, 128, 0}, kVelocityStill{0, 255, 0};
+
+std::string VelocitySetting(const char* name, const std::string& value)
+{
+    return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>\n";
+}
+
+std::string VelocityDocument(const char* effectClass, const std::string& settings, bool antialiasing)
+{
+    std::string text = ReadPlayerData("moving-boxes-effect.script");
+    text = Replace(text, "EFFECT_CLASS", effectClass);
+    text = Replace(text, "EFFECT_SETTINGS", settings);
+    return Replace(text, "ANTIALIASING", antialiasing ? "1" : "0");
+}
+
+// The first row from the top holding a pixel near the colour (-1: none).
+int VelocityRowOf(const PlayedFrame& frame, const Rgb& colour)
+{
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (RgbNear(frame.At(x, y), colour, 8)) return y;
+    return -1;
+}
+
+// Along a row: the columns of the colour, and the pixels that are neither
+// the colour nor the background, left and right of the colour's span.
+struct VelocityRow {
+    int first = -1, last = -1, mixedLeft = 0, mixedRight = 0;
+};
+
+VelocityRow VelocityRowAt(const PlayedFrame& frame, int y, const Rgb& colour)
+{
+    VelocityRow row;
+    for (int x = 0; x < frame.width; ++x)
+        if (RgbNear(frame.At(x, y), colour, 8)) {
+            if (row.first < 0) row.first = x;
+            row.last = x;
+        }
+    for (int x = 0; x < frame.width; ++x) {
+        const Rgb c = frame.At(x, y);
+        if (RgbNear(c, colour, 8) || RgbNear(c, kVelocityBackground, 8)) continue;
+        if (x < row.first) ++row.mixedLeft;
+        if (x > row.last) ++row.mixedRight;
+    }
+    return row;
+}
+
+class PlayerScreenVelocityPeerGpuTest : public ::testing::Test {
+protected:
+    // The frames of one run: the asked frame and, when given, an earlier one.
+    std::pair<PlayedFrame, PlayedFrame> Play(const std::string& name, const std::string& document, int frame,
+                                             int earlier = -1)
+    {
+        std::string output;
+        const std::string options = earlier >= 0 ? " +automatedtestingalso " + std::to_string(earlier) : "";
+        const std::string png = PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}}, frame, output, options);
+        EXPECT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("rror"), std::string::npos) << output;
+        EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+        PlayedFrame before;
+        if (earlier >= 0)
+            before = ReadPlayedFrame(m_folder.Disk("out-" + name + "/" + name + "-" + std::to_string(earlier) + ".png"));
+        return {ReadPlayedFrame(png), before};
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+};
+
+TEST_F(PlayerScreenVelocityPeerGpuTest, MotionBlurOnFourSamplesTrailsTheMovingBoxOnly)
+{
+    const PlayedFrame frame =
+        Play("blur", VelocityDocument(kVelocityMotionBlurClass, VelocitySetting("Blur Scale", "6"), true), 10).first;
+    ASSERT_GT(frame.width, 16);
+    const int movingY = VelocityRowOf(frame, kVelocityMoving) + 2, stillY = VelocityRowOf(frame, kVelocityStill) + 2;
+    ASSERT_GT(movingY, 1);
+    ASSERT_GT(stillY, movingY);
+    const VelocityRow moving = VelocityRowAt(frame, movingY, kVelocityMoving);
+    const VelocityRow still = VelocityRowAt(frame, stillY, kVelocityStill);
+    ASSERT_GE(moving.first, 0);
+    ASSERT_GE(still.first, 0);
+    // Behind the box (it moves right) its colour fades into the background.
+    EXPECT_GE(moving.mixedLeft, 4) << "a trail behind the moving box";
+    EXPECT_LE(moving.mixedRight, 1) << "no trail ahead of it";
+    // The still box keeps its colour and its edges: at most the one
+    // antialiased pixel at each side.
+    EXPECT_LE(still.mixedLeft, 1);
+    EXPECT_LE(still.mixedRight, 1);
+    ExpectRgbNear(frame.At((still.first + still.last) / 2, stillY), kVelocityStill, 2, "the still box");
+}
+
+TEST_F(PlayerScreenVelocityPeerGpuTest, SceneMotionVectorsDragTheMoshedImageAlongTheMotion)
+{
+    // Every pixel is held for 10 seconds: only the scene's motion moves the
+    // held image after the first frame.
+    const std::string settings = VelocitySetting("Hold Time", "10") + VelocitySetting("Velocity Update Rate", "0") +
+                                 VelocitySetting("Use Scene Motion Vectors", "1");
+    const auto [moshed, start] = Play("mosh", VelocityDocument(kVelocityDatamoshClass, settings, false), 10, 0);
+    ASSERT_GT(moshed.width, 16);
+    ASSERT_EQ(start.width, moshed.width);
+    const int movingY = VelocityRowOf(start, kVelocityMoving) + 2, stillY = VelocityRowOf(start, kVelocityStill) + 2;
+    ASSERT_GT(movingY, 1);
+    const VelocityRow first = VelocityRowAt(start, movingY, kVelocityMoving);
+    const VelocityRow held = VelocityRowAt(moshed, movingY, kVelocityMoving);
+    ASSERT_GE(first.first, 0);
+    ASSERT_GE(held.first, 0) << "the held box is still seen";
+    EXPECT_GT(held.last, first.last + 3) << "dragged right, along the box's motion";
+    // The still box has no motion: the held image keeps it where it was.
+    for (int x = 0; x < moshed.width; ++x)
+        EXPECT_TRUE(RgbNear(moshed.At(x, stillY), start.At(x, stillY), 2)) << "column " << x;
+}
+
+} // namespace
