@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/Texture.h"
+#include "platform/gpu/Resource.h"
 #include "platform/gpu/image/TextureFile.h"
 
 #include <cstring>

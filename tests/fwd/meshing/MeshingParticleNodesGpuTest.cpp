@@ -262,8 +262,8 @@ TEST_F(MeshingParticleNodesGpuTest, EveryModeOfTheParticleKindsCompiles)
         for (int32_t mode = firstMode; mode <= lastMode; ++mode) {
             Fwd::MeshingParticleBaseNode& node = add(tree, mode);
             node.m_particleNode.AddLink(m_system.get());
-            node.m_csgMode = mode;
-            if (mode == Fwd::kCsgCustomCode) node.m_customCsgCode = "\t\tsdfValue = min(sdfValue, dist) * blendWeight;\n";
+            node.m_csgMode = mode % 10;
+            if (node.m_csgMode == Fwd::kCsgCustomCode) node.m_customCsgCode = "\t\tsdfValue = min(sdfValue, dist) * blendWeight;\n";
         }
         LogCapture log;
         tree.root.SetDocumentShader(m_template.Get());
@@ -281,11 +281,11 @@ TEST_F(MeshingParticleNodesGpuTest, EveryModeOfTheParticleKindsCompiles)
         });
         EXPECT_EQ(errors, "") << "blobs, field mode " << mode;
     }
-    // Each shape node reads two structured buffers: five nodes a tree keep
+    // The shape nodes of a tree share their two lists: twelve nodes keep
     // within the platform's sixteen storage blocks of a compute shader.
-    for (int32_t first : {0, 5}) {
+    for (auto [first, last] : {std::pair{0, 4}, std::pair{5, 9}, std::pair{0, 11}}) {
         MeshingTree shapes;
-        const std::string errors = build(shapes, first, first + 4, [](MeshingTree& t, int32_t mode) -> Fwd::MeshingParticleBaseNode& {
+        const std::string errors = build(shapes, first, last, [](MeshingTree& t, int32_t mode) -> Fwd::MeshingParticleBaseNode& {
             auto& node = t.Add<Fwd::MeshingParticleSphereNode>(nullptr);
             node.m_primitiveType = mode % 6;
             return node;

@@ -211,7 +211,8 @@ bool Compiler::ToSpirv(const EffectShaderRequest& request, std::vector<uint32_t>
     options.validate = false;
     spv::SpvBuildLogger logger;
     glslang::GlslangToSpv(*program.getIntermediate(language), spirv, &logger, &options);
-    if (spirv.empty() || !PatchSpirvIntegerOps(spirv)) return FailInto(errors, request, "no SPIR-V was made");
+    if (spirv.empty() || !PatchSpirvIntegerOps(spirv) || !BoundSpirvBufferAccess(spirv))
+        return FailInto(errors, request, "no SPIR-V was made");
     return true;
 }
 
