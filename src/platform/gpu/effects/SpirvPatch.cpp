@@ -113,9 +113,10 @@ bool BoundSpirvBufferAccess(std::vector<uint32_t>& words)
 {
     if (words.size() < 5 || words[0] != 0x07230203u) return false;
     constexpr uint32_t kUniform = 2, kStorageBuffer = 12, kBufferBlock = 3;
-    // Opcodes in function bodies that have no result type and id.
-    static const std::set<uint32_t> kNoResult = {0, 8, 56, 62, 63, 99, 218, 219, 224, 225, 228, 246, 247, 248, 249,
-                                                 250, 251, 252, 253, 254, 255, 317};
+    // Opcodes in function bodies that have no result type and id. Never
+    // destroyed: a compile may still run while the process exits.
+    static const std::set<uint32_t>& kNoResult = *new std::set<uint32_t>{
+        0, 8, 56, 62, 63, 99, 218, 219, 224, 225, 228, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255, 317};
     std::map<uint32_t, std::pair<uint32_t, uint32_t>> ints; // type -> (width, signed)
     std::set<uint32_t> floats, runtimeArrays, bufferBlocks;
     std::map<uint32_t, std::pair<uint32_t, uint32_t>> vectors;  // type -> (component, count)
