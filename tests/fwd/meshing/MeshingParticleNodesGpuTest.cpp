@@ -407,6 +407,41 @@ TEST_F(MeshingParticleNodesGpuTest, ShapesMatchTheCellReference)
     node.ReleaseGridResources();
 }
 
+// Two shapes prepared for one root append to the same lists: each one's
+// cells point at its own entries (its particle size), none overwritten.
+TEST_F(MeshingParticleNodesGpuTest, ShapesOfOneRootShareTheirListsWithoutOverwriting)
+{
+    ASSERT_NE(MakeSystem(64, {{3, {-0.3f, 0.1f, 0.0f, 1, 2, {}}}, {17, {0.35f, -0.2f, 0.1f, 1, 2, {}}}}, 1.0f), nullptr);
+    MeshingTree owner;
+    Fwd::MeshingParticleSphereNode* shapes[2] = {&owner.Add<Fwd::MeshingParticleSphereNode>(nullptr),
+                                                 &owner.Add<Fwd::MeshingParticleSphereNode>(nullptr)};
+    const float sizes[2] = {0.15f, 0.3f};
+    for (int s = 0; s < 2; ++s) {
+        shapes[s]->m_particleNode.AddLink(m_system.get());
+        shapes[s]->m_particleSize.SetValue(sizes[s]);
+        shapes[s]->PrepareGridResources(m_context.get(), Tessarine::Core::Matrix44(), 128, 128, 128, 0, 1);
+        ASSERT_NE(shapes[s]->GetCellVolume(), nullptr);
+    }
+    ASSERT_NE(shapes[0]->GetParticleList(), nullptr);
+    EXPECT_EQ(shapes[0]->GetParticleList(), shapes[1]->GetParticleList());
+    EXPECT_EQ(shapes[0]->GetRotationList(), shapes[1]->GetRotationList());
+    const std::vector<float> list = ReadBack<float>(shapes[0]->GetParticleList());
+    for (int s = 0; s < 2; ++s) {
+        const std::vector<uint8_t> cells = ReadVolume(shapes[s]->GetCellVolume());
+        ASSERT_EQ(cells.size(), size_t(16 * 16 * 16) * 8);
+        int listed = 0;
+        for (size_t c = 0; c < cells.size() / 8; ++c) {
+            uint32_t entry[2];
+            std::memcpy(entry, &cells[c * 8], 8);
+            for (uint32_t i = 0; i < entry[1]; ++i, ++listed)
+                ASSERT_FLOAT_EQ(list[(entry[0] + i) * 4 + 3], sizes[s]) << "shape " << s << " cell " << c;
+        }
+        EXPECT_GT(listed, 0) << "shape " << s;
+    }
+    for (auto* shape : shapes) shape->ReleaseGridResources();
+    EXPECT_EQ(shapes[0]->GetParticleList(), nullptr);
+}
+
 // Lists too small for the frame: a cell whose entries do not fit lists
 // none, and no entry lies beyond the list.
 TEST_F(MeshingParticleNodesGpuTest, ShapeListsStayWithinTheirSize)

@@ -29,7 +29,7 @@ void CS(uint3 id : SV_DispatchThreadID)
     bool guarded = i < Count && Items[i].x > 0;
     Result[i * 6 + 0] = Items[i];
     Result[i * 6 + 1] = float4(asfloat(Raw.Load(i * 4)), asfloat(Raw.Load2(i * 4)), 0);
-    Result[i * 6 + 2] = Items[i] * float4(1, 1, 1, 1);
+    Result[i * 6 + 2] = float4(Items[i].y, Items[i].w, 0, 0);
     Result[i * 6 + 3] = Picture.Load(int3(i, i / 4, 0));
     Result[i * 6 + 4] = float4(guarded ? 1 : 0, i < Count ? Items[i].y : -1, 0, 0);
     Result[i * 6 + 5] = float4(Items[i + 100000000].x, 0, 0, 0);
@@ -40,7 +40,21 @@ void CS(uint3 id : SV_DispatchThreadID)
 technique11 Run { pass P { SetComputeShader(CompileShader(cs_5_0, CS())); } }
 )";
 
-class OutOfRangeAccessGpuTest : public GpuEffectFixture {};
+class OutOfRangeAccessGpuTest : public GpuEffectFixture {
+protected:
+    // A buffer of 32-bit words that raw views may read.
+    Ref<Buffer> RawWords(const std::vector<uint32_t>& words, uint32_t bind)
+    {
+        BufferDesc desc;
+        desc.ByteWidth = uint32_t(words.size() * 4);
+        desc.BindFlags = bind;
+        desc.MiscFlags = RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS;
+        SubresourceData init{words.data(), 0, 0};
+        Ref<Buffer> b;
+        EXPECT_EQ(m_device->CreateBuffer(&desc, &init, b.Put()), S_OK);
+        return b;
+    }
+};
 
 TEST_F(OutOfRangeAccessGpuTest, LoadsPastTheEndReadZeroAndStoresPastTheEndAreDropped)
 {
@@ -60,13 +74,7 @@ TEST_F(OutOfRangeAccessGpuTest, LoadsPastTheEndReadZeroAndStoresPastTheEndAreDro
         float f = float(i + 1);
         std::memcpy(&words[i], &f, 4);
     }
-    BufferDesc rawDesc;
-    rawDesc.ByteWidth = 32;
-    rawDesc.BindFlags = BIND_SHADER_RESOURCE;
-    rawDesc.MiscFlags = RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS;
-    SubresourceData rawInit{words.data(), 0, 0};
-    Ref<Buffer> rawBuffer;
-    ASSERT_EQ(m_device->CreateBuffer(&rawDesc, &rawInit, rawBuffer.Put()), S_OK);
+    Ref<Buffer> rawBuffer = RawWords(words, BIND_SHADER_RESOURCE);
     ShaderResourceViewDesc rawView;
     rawView.Format = FORMAT_R32_TYPELESS;
     rawView.ViewDimension = SRV_DIMENSION_BUFFEREX;
@@ -98,13 +106,7 @@ TEST_F(OutOfRangeAccessGpuTest, LoadsPastTheEndReadZeroAndStoresPastTheEndAreDro
     ASSERT_EQ(m_device->CreateUnorderedAccessView(smallBuffer, &smallView, smallUav.Put()), S_OK);
 
     const std::vector<uint32_t> rawSentinel(8, 7u);
-    BufferDesc smallRawDesc;
-    smallRawDesc.ByteWidth = 32;
-    smallRawDesc.BindFlags = BIND_UNORDERED_ACCESS;
-    smallRawDesc.MiscFlags = RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS;
-    SubresourceData smallRawInit{rawSentinel.data(), 0, 0};
-    Ref<Buffer> smallRawBuffer;
-    ASSERT_EQ(m_device->CreateBuffer(&smallRawDesc, &smallRawInit, smallRawBuffer.Put()), S_OK);
+    Ref<Buffer> smallRawBuffer = RawWords(rawSentinel, BIND_UNORDERED_ACCESS);
     UnorderedAccessViewDesc smallRawView;
     smallRawView.Format = FORMAT_R32_TYPELESS;
     smallRawView.ViewDimension = UAV_DIMENSION_BUFFER;
@@ -135,7 +137,7 @@ TEST_F(OutOfRangeAccessGpuTest, LoadsPastTheEndReadZeroAndStoresPastTheEndAreDro
         // Raw words: one at i and two from i (the second of the fourth is past the end).
         const float next = i + 1 < 4 ? base + 1 : 0.0f;
         EXPECT_EQ(row(i, 1), in ? (V{base, base, next, 0}) : V(4, 0.0f)) << "raw";
-        EXPECT_EQ(row(i, 2), element) << "structured, through arithmetic";
+        EXPECT_EQ(row(i, 2), in ? (V{base + 0.25f, base + 0.75f, 0, 0}) : V(4, 0.0f)) << "members of elements";
         // Texel (i, i / 4) of the 2 x 2 picture: only (0,0) and (1,0) exist.
         EXPECT_EQ(row(i, 3), i < 2 ? element : V(4, 0.0f)) << "texel";
         EXPECT_EQ(row(i, 4), (V{in ? 1.0f : 0.0f, in ? base + 0.25f : -1.0f, 0, 0})) << "guard";
