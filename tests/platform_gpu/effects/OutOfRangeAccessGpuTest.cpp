@@ -15,6 +15,8 @@ namespace {
 
 const char* kOutOfRangeFx = R"(
 StructuredBuffer<float4> Items;      // a 4-element view of an 8-element buffer
+struct Pair { float A; uint B; };
+StructuredBuffer<Pair> Pairs;        // a 4-element view of an 8-element buffer, read whole
 ByteAddressBuffer Raw;               // a 4-word view of an 8-word buffer
 Texture2D<float4> Picture;           // 2 x 2
 RWStructuredBuffer<float4> Small;    // a 4-element view of an 8-element buffer
@@ -32,7 +34,8 @@ void CS(uint3 id : SV_DispatchThreadID)
     Result[i * 6 + 2] = float4(Items[i].y, Items[i].w, 0, 0);
     Result[i * 6 + 3] = Picture.Load(int3(i, i / 4, 0));
     Result[i * 6 + 4] = float4(guarded ? 1 : 0, i < Count ? Items[i].y : -1, 0, 0);
-    Result[i * 6 + 5] = float4(Items[i + 100000000].x, 0, 0, 0);
+    Pair pair = Pairs[i];
+    Result[i * 6 + 5] = float4(Items[i + 100000000].x, pair.A, pair.B, 0);
     Small[i] = float4(100 + i, 0, 0, 0);
     SmallRaw.Store(i * 4, 200 + i);
 }
@@ -68,6 +71,16 @@ TEST_F(OutOfRangeAccessGpuTest, LoadsPastTheEndReadZeroAndStoresPastTheEndAreDro
     itemsView.NumElements = 4;
     Ref<ShaderResourceView> itemsSrv;
     ASSERT_EQ(m_device->CreateShaderResourceView(itemBuffer, &itemsView, itemsSrv.Put()), S_OK);
+
+    std::vector<uint32_t> pairs(8 * 2);
+    for (uint32_t i = 0; i < 8; ++i) {
+        const float a = float(i + 1);
+        std::memcpy(&pairs[i * 2], &a, 4);
+        pairs[i * 2 + 1] = 10 + i;
+    }
+    Ref<Buffer> pairBuffer = Structured(8, 8, pairs.data(), BIND_SHADER_RESOURCE);
+    Ref<ShaderResourceView> pairsSrv;
+    ASSERT_EQ(m_device->CreateShaderResourceView(pairBuffer, &itemsView, pairsSrv.Put()), S_OK);
 
     std::vector<uint32_t> words(8);
     for (uint32_t i = 0; i < 8; ++i) {
@@ -116,6 +129,7 @@ TEST_F(OutOfRangeAccessGpuTest, LoadsPastTheEndReadZeroAndStoresPastTheEndAreDro
     ASSERT_EQ(m_device->CreateUnorderedAccessView(smallRawBuffer, &smallRawView, smallRawUav.Put()), S_OK);
 
     Var("Items")->AsShaderResource()->SetResource(itemsSrv);
+    Var("Pairs")->AsShaderResource()->SetResource(pairsSrv);
     Var("Raw")->AsShaderResource()->SetResource(rawSrv);
     Var("Picture")->AsShaderResource()->SetResource(pictureSrv);
     Var("Small")->AsUnorderedAccessView()->SetUnorderedAccessView(smallUav);
@@ -141,7 +155,8 @@ TEST_F(OutOfRangeAccessGpuTest, LoadsPastTheEndReadZeroAndStoresPastTheEndAreDro
         // Texel (i, i / 4) of the 2 x 2 picture: only (0,0) and (1,0) exist.
         EXPECT_EQ(row(i, 3), i < 2 ? element : V(4, 0.0f)) << "texel";
         EXPECT_EQ(row(i, 4), (V{in ? 1.0f : 0.0f, in ? base + 0.25f : -1.0f, 0, 0})) << "guard";
-        EXPECT_EQ(row(i, 5), V(4, 0.0f)) << "far past the end";
+        EXPECT_EQ(row(i, 5), in ? (V{0, base, float(10 + i), 0}) : V(4, 0.0f))
+            << "far past the end, and whole structures";
     }
     Var("Small")->AsUnorderedAccessView()->SetUnorderedAccessView(nullptr);
     Var("SmallRaw")->AsUnorderedAccessView()->SetUnorderedAccessView(nullptr);

@@ -1,6 +1,7 @@
 #include "platform/gpu/effects/SpirvPatch.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -149,7 +150,14 @@ bool BoundSpirvBufferAccess(std::vector<uint32_t>& words)
         i += count;
     }
     if (!firstFunction) return true;
-    auto isValue = [&](uint32_t type) {
+    // Values a select can choose: scalars, vectors and structures of them.
+    std::function<bool(uint32_t)> isValue = [&](uint32_t type) {
+        auto members = structs.find(type);
+        if (members != structs.end()) {
+            for (uint32_t m : members->second)
+                if (!isValue(m)) return false;
+            return !members->second.empty();
+        }
         auto v = vectors.find(type);
         const uint32_t scalar = v != vectors.end() ? v->second.first : type;
         return ints.count(scalar) || floats.count(scalar) || scalar == boolType;

@@ -16,8 +16,9 @@ bool PatchSpirvIntegerOps(std::vector<uint32_t>& words);
 // GL does neither for storage blocks. Each load and store of an element of
 // a buffer's run-time array is bounded by the array's length: one compare
 // and one select of the index (element 0 in range), a select of the loaded
-// value (0 past the end) or a branch around the store. Accesses whose
-// pointer goes anywhere else (atomics, calls) are left as they are.
+// value (zeros past the end; scalars, vectors and structures of them) or a
+// branch around the store. Accesses whose pointer goes anywhere else
+// (atomics, calls) are left as they are.
 bool BoundSpirvBufferAccess(std::vector<uint32_t>& words);
 
 } // namespace Tessarine::Platform::Gpu
