@@ -25,6 +25,8 @@ IndexBuffer::~IndexBuffer()
     Gpu::SafeRelease(m_unorderedAccessView);
     Gpu::SafeRelease(m_shaderResourceView);
     if (m_indexBuffer) {
+        // The context may still hold it from the last draw.
+        if (Platform::Gpu::Context* context = GetGpuContext()) context->UnbindInput(m_indexBuffer, nullptr);
         uint32_t numRefs = m_indexBuffer->Release();
         m_indexBuffer = nullptr;
         if (numRefs != 0) TESS_LOG(2, kSource, "numRefs == 0") << "IndexBuffer.Destructor: MemLeak";

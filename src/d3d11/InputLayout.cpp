@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/DeviceAccess.h"
+#include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/InputLayout.h"
 
@@ -12,6 +13,8 @@ InputLayout::InputLayout() = default;
 InputLayout::~InputLayout()
 {
     if (m_layout) {
+        // The context may still hold it from the last draw.
+        if (Platform::Gpu::Context* context = GetGpuContext()) context->UnbindInput(nullptr, m_layout);
         uint32_t numRefs = m_layout->Release();
         m_layout = nullptr;
         TESS_ASSERT(numRefs == 0, "InputLayout") << "InputLayout.Destructor: MemLeak";

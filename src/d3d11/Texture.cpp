@@ -323,6 +323,8 @@ bool Texture::LoadFromFile(const std::string& path)
     if (!loaded || !m_texture) return false;
     ReadDesc();
     SetName(path);
+    // A grey picture reads grey, not red.
+    Gpu::ReadOneChannelAsGrey(m_texture);
     return true;
 }
 

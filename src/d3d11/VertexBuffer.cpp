@@ -22,6 +22,8 @@ VertexBuffer::~VertexBuffer()
 {
     RemoveDeviceListener(this);
     if (m_vertexBuffer) {
+        // The context may still hold it from the last draw.
+        if (Platform::Gpu::Context* context = GetGpuContext()) context->UnbindInput(m_vertexBuffer, nullptr);
         uint32_t numRefs = m_vertexBuffer->Release();
         m_vertexBuffer = nullptr;
         if (numRefs != 0) TESS_LOG(2, kSource, "numRefs == 0") << "VertexBuffer.Destructor: MemLeak";

@@ -191,6 +191,14 @@ TEST_F(InputLayoutGpuTest, LayoutsRefuseASecondCreationAndReportLeaks)
     EXPECT_EQ(layout->Release(), 0);
     EXPECT_TRUE(HasRecord(log, 2, "numRefs == 0", "InputLayout.Destructor: MemLeak"));
     EXPECT_EQ(held->Release(), 0u);
+
+    // A layout the last draw left bound is unbound by its owner's release, not reported.
+    auto* bound = new InputLayout();
+    ASSERT_TRUE(bound->Create(&element, 1, m_plain.m_inputSignature, m_plain.m_inputSignatureSize));
+    GpuContext()->IASetInputLayout(bound->GetLayout());
+    log.Clear();
+    EXPECT_EQ(bound->Release(), 0);
+    EXPECT_FALSE(HasRecord(log, 2, "numRefs == 0", "InputLayout.Destructor: MemLeak"));
 }
 
 TEST_F(InputLayoutGpuTest, DrawsThroughEachPassWithItsLayout)

@@ -6,6 +6,7 @@
 #include "d3d11/VertexBuffer.h"
 
 #include <cstring>
+#include <functional>
 
 using namespace TessTest;
 using Tessarine::D3D11::IndexBuffer;
@@ -124,6 +125,42 @@ TEST_F(VertexBufferGpuTest, FollowsTheDeviceAndReportsALeakedBuffer)
     EXPECT_FALSE(IsListener(listener));
     ExpectRecord(2, "VertexBuffer", "numRefs == 0", "VertexBuffer.Destructor: MemLeak");
     EXPECT_EQ(buffer->Release(), 0u);
+}
+
+// The last draw may leave a buffer bound on the context: its owner's
+// release unbinds it, so that only a real leak is reported.
+TEST_F(VertexBufferGpuTest, BuffersStillBoundWhenReleasedAreUnboundAndNotReportedAsLeaks)
+{
+    struct Case {
+        const char* what;
+        std::function<Tessarine::Core::RefCounter*(Gpu::Context&)> make;
+    };
+    const Case cases[] = {
+        {"vertex buffer",
+         [](Gpu::Context& context) -> Tessarine::Core::RefCounter* {
+             auto* vb = new VertexBuffer();
+             EXPECT_TRUE(vb->Create(32, false, kWords.data()));
+             Gpu::Buffer* buffer = vb->GetVertexBuffer();
+             const uint32_t stride = 16, offset = 0;
+             context.IASetVertexBuffers(3, 1, &buffer, &stride, &offset);
+             return vb;
+         }},
+        {"index buffer",
+         [](Gpu::Context& context) -> Tessarine::Core::RefCounter* {
+             auto* ib = new IndexBuffer();
+             EXPECT_TRUE(ib->Create(32, false, kWords.data(), false));
+             context.IASetIndexBuffer(ib->GetIndexBuffer(), Gpu::FORMAT_R32_UINT, 0);
+             return ib;
+         }},
+    };
+    for (const Case& c : cases) {
+        m_log.Clear();
+        Tessarine::Core::RefCounter* owner = c.make(*GpuContext());
+        ASSERT_NE(owner, nullptr) << c.what;
+        EXPECT_EQ(owner->Release(), 0) << c.what;
+        EXPECT_EQ(Find("VertexBuffer.Destructor: MemLeak"), nullptr) << c.what;
+        EXPECT_EQ(Find("IndexBuffer.Destructor: MemLeak"), nullptr) << c.what;
+    }
 }
 
 TEST_F(IndexBufferGpuTest, DescriptionFollowsUsageDataAndUnorderedAccess)

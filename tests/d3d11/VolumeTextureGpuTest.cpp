@@ -4,7 +4,12 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/TextureArray.h"
 #include "d3d11/VolumeTexture.h"
+#include "platform/gpu/effects/Effect.h"
+#include "platform/gpu/effects/EffectCompiler.h"
+#include "platform/gpu/effects/EffectTechnique.h"
 #include "support/LogCapture.h"
+
+#include <cstring>
 
 #include "TextureTestSupport.h"
 
@@ -113,6 +118,80 @@ TEST_F(VolumeTextureGpuTest, RenderTargetVolumesClearThroughTheirTarget)
     Ref<VolumeTexture> single(new VolumeTexture());
     ASSERT_TRUE(single->CreateWithRenderTargets(8, 8, 4, 1, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_UNKNOWN));
     EXPECT_EQ(single->GetLevelRenderTargetCount(), 0u);
+}
+
+// Each level's target writes its own level: a half-size volume drawn into
+// level 1 lands there and leaves level 0 as it was.
+TEST_F(VolumeTextureGpuTest, EachLevelTargetClearsItsOwnLevel)
+{
+    Ref<VolumeTexture> volume(new VolumeTexture());
+    ASSERT_TRUE(volume->CreateWithRenderTargets(8, 8, 8, 3, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_UNKNOWN));
+    ASSERT_EQ(volume->GetLevelRenderTargetCount(), 3u);
+    const uint32_t colours[3] = {0xFF102030u, 0xFF405060u, 0xFF708090u};
+    for (uint32_t level = 0; level < 3; ++level) volume->GetLevelRenderTarget(level)->Clear(colours[level]);
+    const uint32_t sides[3] = {8, 4, 2};
+    for (uint32_t level = 0; level < 3; ++level) {
+        SCOPED_TRACE(level);
+        const std::vector<uint8_t> texels = Read(volume->GetTexture(), level);
+        ASSERT_EQ(texels.size(), size_t(sides[level]) * sides[level] * sides[level] * 4);
+        EXPECT_TRUE(AllWords(texels, Word(texels, 0)));
+        // ARGB 0xFF102030 as R8G8B8A8 bytes: 0x10, 0x20, 0x30, 0xFF.
+        EXPECT_EQ(texels[0], (colours[level] >> 16) & 0xFF);
+        EXPECT_EQ(texels[1], (colours[level] >> 8) & 0xFF);
+        EXPECT_EQ(texels[2], colours[level] & 0xFF);
+    }
+
+    // Drawn as the deep shadows draw: one triangle per slice, the geometry
+    // stage picking the slice, into level 1 alone.
+    const char* const fx = R"(
+struct V { float4 Pos : SV_Position; uint Slice : SLICE; };
+struct G { float4 Pos : SV_Position; uint Slice : SV_RenderTargetArrayIndex; };
+V VS(uint id : SV_VertexID, uint slice : SV_InstanceID)
+{
+    V o;
+    float2 p = float2((id << 1) & 2, id & 2);
+    o.Pos = float4(p * float2(2, -2) + float2(-1, 1), 0, 1);
+    o.Slice = slice;
+    return o;
+}
+[maxvertexcount(3)]
+void GS(triangle V input[3], inout TriangleStream<G> stream)
+{
+    for (int i = 0; i < 3; ++i) { G g; g.Pos = input[i].Pos; g.Slice = input[i].Slice; stream.Append(g); }
+}
+float4 PS(G g) : SV_Target { return float4((g.Slice + 1) / 8.0, 1, 0, 1); }
+technique11 Slices { pass P { SetVertexShader(CompileShader(vs_5_0, VS())); SetGeometryShader(CompileShader(gs_5_0, GS()));
+                              SetPixelShader(CompileShader(ps_5_0, PS())); } }
+)";
+    std::vector<uint8_t> blob;
+    std::string errors;
+    ASSERT_EQ(Gpu::CompileEffectFromMemory(fx, std::strlen(fx), "slices.fx", nullptr, nullptr, "fx_5_0", 0, &blob,
+                                           &errors),
+              Gpu::S_OK)
+        << errors;
+    Ref<Gpu::Effect> effect;
+    ASSERT_EQ(Gpu::CreateEffectFromMemory(blob.data(), blob.size(), 0, GpuDevice(), effect.Put()), Gpu::S_OK);
+    Gpu::Context* gpu = GpuContext();
+    Gpu::RenderTargetView* level1 = volume->GetLevelRenderTarget(1)->GetView();
+    gpu->OMSetRenderTargets(1, &level1, nullptr);
+    const Gpu::Viewport viewport{0, 0, 4, 4, 0, 1};
+    gpu->RSSetViewports(1, &viewport);
+    gpu->IASetInputLayout(nullptr);
+    gpu->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    ASSERT_EQ(effect->GetTechniqueByName("Slices")->GetPassByIndex(0)->Apply(0, gpu), Gpu::S_OK);
+    gpu->DrawInstanced(3, 4, 0, 0);
+    gpu->OMSetRenderTargets(0, nullptr, nullptr);
+    const std::vector<uint8_t> drawn = Read(volume->GetTexture(), 1);
+    ASSERT_EQ(drawn.size(), 4u * 4 * 4 * 4);
+    for (uint32_t slice = 0; slice < 4; ++slice) {
+        SCOPED_TRACE(slice);
+        const size_t first = slice * 16 * 4;
+        EXPECT_NEAR(drawn[first], (slice + 1) * 255.0 / 8, 1.0);
+        EXPECT_EQ(drawn[first + 1], 255);
+        EXPECT_TRUE(AllWords(std::vector<uint8_t>(drawn.begin() + first, drawn.begin() + first + 64), Word(drawn, slice * 16)));
+    }
+    EXPECT_TRUE(AllWords(Read(volume->GetTexture(), 0), Word(Read(volume->GetTexture(), 0), 0)));
+    EXPECT_EQ(Read(volume->GetTexture(), 0)[0], 0x10) << "level 0 is left as it was";
 }
 
 TEST_F(VolumeTextureGpuTest, LeakedDeviceReferencesAreReported)

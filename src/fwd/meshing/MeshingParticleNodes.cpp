@@ -352,6 +352,51 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
 
 // ---- particle shapes
 
+namespace {
+
+// The particle and rotation lists of the particle shapes a root prepares
+// before it renders: each shape appends its cells' entries behind those of
+// the shapes before it (its cells hold where they start), so the root's
+// code reads two buffers however many shapes it has. Borrowed by the first
+// shape that prepares, given back when the last one releases.
+struct SharedShapeLists {
+    D3D11::StructuredBuffer* particles = nullptr;
+    D3D11::StructuredBuffer* rotations = nullptr;
+    D3D11::StructuredBuffer* count = nullptr;
+    uint32_t users = 0;
+};
+SharedShapeLists g_shapeLists;
+
+bool TakeShapeLists(uint32_t capacity)
+{
+    SharedShapeLists& lists = g_shapeLists;
+    if (lists.users == 0) {
+        lists.count = MeshingPass::BorrowBuffer(4, 4, false);
+        lists.particles = MeshingPass::BorrowBuffer(capacity, 16, false);
+        lists.rotations = MeshingPass::BorrowBuffer(capacity, 16, false);
+        if (!lists.count || !lists.particles || !lists.rotations) {
+            MeshingPass::GiveBack(lists.count);
+            MeshingPass::GiveBack(lists.particles);
+            MeshingPass::GiveBack(lists.rotations);
+            return false;
+        }
+        lists.count->ClearUnorderedAccessView(0);
+    }
+    ++lists.users;
+    return true;
+}
+
+void DropShapeLists()
+{
+    SharedShapeLists& lists = g_shapeLists;
+    if (lists.users == 0 || --lists.users > 0) return;
+    MeshingPass::GiveBack(lists.count);
+    MeshingPass::GiveBack(lists.particles);
+    MeshingPass::GiveBack(lists.rotations);
+}
+
+} // namespace
+
 MeshingParticleSphereNode::MeshingParticleSphereNode() : MeshingParticleBaseNode(g_particleShapeEffect, kEffectName, Scenegraph::NodeInput::kMaxLinks)
 {
 }
@@ -375,9 +420,16 @@ int32_t MeshingParticleSphereNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 void MeshingParticleSphereNode::ReleaseGridResources()
 {
     MeshingPass::GiveBack(m_cellVolume);
-    MeshingPass::GiveBack(m_particleList);
-    MeshingPass::GiveBack(m_rotationList);
+    ReleaseLists();
     MeshingPass::GiveBack(m_rotationBuffer);
+}
+
+void MeshingParticleSphereNode::ReleaseLists()
+{
+    if (!m_particleList) return;
+    m_particleList = nullptr;
+    m_rotationList = nullptr;
+    DropShapeLists();
 }
 
 void MeshingParticleSphereNode::FillGeneratorRecord(MeshingNodeRecord& record) const
@@ -472,8 +524,7 @@ void MeshingParticleSphereNode::PrepareGridResources(RenderContext* context, con
     ParticleGPUBufferSet* buffers = ReadyBuffers();
     if (!effect || !buffers || !context) return;
     MeshingPass::GiveBack(m_cellVolume);
-    MeshingPass::GiveBack(m_particleList);
-    MeshingPass::GiveBack(m_rotationList);
+    ReleaseLists();
     m_gridToWorld = gridTransform;
 
     const uint32_t n = buffers->m_particleCount;
@@ -509,13 +560,11 @@ void MeshingParticleSphereNode::PrepareGridResources(RenderContext* context, con
     }
 
     GpuMarker marker("GenerateCellPoints");
-    D3D11::StructuredBuffer* listCount = MeshingPass::BorrowBuffer(4, 4, false);
     m_cellVolume = MeshingPass::BorrowVolume(uint32_t(d), uint32_t(d), uint32_t(d), Gpu::FORMAT_R32G32_UINT);
-    m_particleList = MeshingPass::BorrowBuffer(m_listCapacity, 16, false);
-    m_rotationList = MeshingPass::BorrowBuffer(m_listCapacity, 16, false);
-    if (listCount && m_cellVolume && m_particleList && m_rotationList) {
-        listCount->ClearUnorderedAccessView(0);
-        MeshingPass::BindBuffer(effect, "RWLISTCOUNTBUFFER", listCount);
+    if (m_cellVolume && TakeShapeLists(m_listCapacity)) {
+        m_particleList = g_shapeLists.particles;
+        m_rotationList = g_shapeLists.rotations;
+        MeshingPass::BindBuffer(effect, "RWLISTCOUNTBUFFER", g_shapeLists.count);
         MeshingPass::BindVolume(effect, "RWCELLBUFFER", m_cellVolume);
         MeshingPass::BindBuffer(effect, "RWPARTICLELISTBUFFER", m_particleList);
         MeshingPass::BindBuffer(effect, "RWPARTICLEROTATIONLISTBUFFER", m_rotationList);
@@ -525,11 +574,8 @@ void MeshingParticleSphereNode::PrepareGridResources(RenderContext* context, con
         MeshingPass::BindVolume(effect, "RWCELLBUFFER", nullptr);
     } else {
         MeshingPass::GiveBack(m_cellVolume);
-        MeshingPass::GiveBack(m_particleList);
-        MeshingPass::GiveBack(m_rotationList);
     }
     MeshingPass::BindBuffer(effect, "PARTICLEROTATIONBUFFER", nullptr);
-    MeshingPass::GiveBack(listCount);
 }
 
 } // namespace Tessarine::Fwd

@@ -135,9 +135,15 @@ public:
     int32_t m_primitiveType = kSphere;
     uint32_t m_listCapacity = kListCapacity;
     D3D11::VolumeTexture* m_cellVolume = nullptr;      // borrowed per frame
-    D3D11::StructuredBuffer* m_particleList = nullptr; // borrowed per frame
-    D3D11::StructuredBuffer* m_rotationList = nullptr; // borrowed per frame
+    // The lists this node's cells point into, shared with the other
+    // particle shapes prepared with it (null when not taken).
+    D3D11::StructuredBuffer* m_particleList = nullptr;
+    D3D11::StructuredBuffer* m_rotationList = nullptr;
     D3D11::StructuredBuffer* m_rotationBuffer = nullptr;
+
+private:
+    // Gives up this node's share of the lists.
+    void ReleaseLists();
 };
 
 } // namespace Tessarine::Fwd

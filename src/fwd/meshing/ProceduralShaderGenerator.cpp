@@ -202,9 +202,12 @@ const KindText& KindTextOf(int32_t kind)
                                        {kColourDecl, 11, kAlways},
                                        {kEnabledDecl, 15, kAlways},
                                        {kWeight, 10, kAlways}}};
+    // Every particle shape of a root appends to the same two lists (their
+    // cells hold where their entries start), declared once: any number of
+    // shapes fits the stage's storage-buffer limit.
     static const KindText kParticleShapes = {{{3, "%sBuffer", kAlways},
-                                              {4, "%sColourBuffer", kAlways},
-                                              {6, "%sRotationBuffer", kAlways},
+                                              {4, "ParticleShapeList", kAlways},
+                                              {6, "ParticleShapeRotationList", kAlways},
                                               {7, "%sPotentialCutoff", kAlways},
                                               {10, "%sCSGBlendWeight", kAlways},
                                               {11, "ParticleColour%d", kAlways},
@@ -213,8 +216,9 @@ const KindText& KindTextOf(int32_t kind)
                                               {15, "ParticleEnabled%d", kAlways}},
                                              {{kWeight, 10, kAlways},
                                               {"Texture3D <uint2> %s : %sBUFFER;\n", 3, kAlways},
-                                              {"StructuredBuffer <float4> %s : %sCOLOURBUFFER;\n", 4, kAlways},
-                                              {"StructuredBuffer <float4> %s : %sROTATIONBUFFER;\n", 6, kAlways},
+                                              {"StructuredBuffer <float4> %s : PARTICLESHAPELISTBUFFER;\n", 4, kAlways},
+                                              {"StructuredBuffer <float4> %s : PARTICLESHAPEROTATIONLISTBUFFER;\n", 6,
+                                               kAlways},
                                               {kColourDecl, 11, kAlways},
                                               {"int3 %s : %sBUFFERSIZE;\n", 13, kAlways},
                                               {"float %s : %sPOTENTIALCUTOFF;\n", 7, kAlways},
@@ -500,6 +504,8 @@ void ProceduralShaderGenerator::AppendDeclarations(const Record& record, const c
     for (const DeclarationEntry& entry : KindTextOf(record.kind).declarations) {
         if (!entry.format) break;
         if (!Applies(entry.when, record)) continue;
+        // A variable that several records share is declared once.
+        if (!m_declaredNames.insert(record.texts[entry.slot]).second) continue;
         m_declarations += FormatString(entry.format, record.texts[entry.slot].c_str(), prefix);
     }
 }
@@ -595,6 +601,7 @@ void ProceduralShaderGenerator::GenerateShaderCode(std::string& out, const NodeL
     for (int32_t& counter : m_counters) counter = 0;
     m_worldSpaceInput = worldSpaceInput;
     m_declarations.clear();
+    m_declaredNames.clear();
     m_function.clear();
     ++m_generation;
 

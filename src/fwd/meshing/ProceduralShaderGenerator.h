@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,7 @@ private:
     BaseShader* m_templateShader = nullptr;
     std::vector<NodeRecord> m_records;
     std::string m_declarations;
+    std::set<std::string> m_declaredNames; // the variables m_declarations declares
     std::string m_function;
     int32_t m_counters[kCounterCount] = {};
     bool m_worldSpaceInput = true;

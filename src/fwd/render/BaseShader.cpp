@@ -823,8 +823,14 @@ Core::Ref<BaseShader> BaseShader::CreateFromEmbedded(const char* name)
     ShaderInclude include;
     Core::Ref<BaseShader> effect(new BaseShader());
     effect->SetCompileInBackground(true);
-    if (!source || !effect->CreateFromSource(name, source->m_data, source->m_size, &include, nullptr, 0)) {
-        TESS_LOG(2, "BaseShader", name) << "shader error";
+    if (!source) {
+        TESS_LOG(2, "BaseShader", name)
+            << "shader error: the effect " << name << " is missing: no effect of that name is built into the program";
+        return nullptr;
+    }
+    if (!effect->CreateFromSource(name, source->m_data, source->m_size, &include, nullptr, 0)) {
+        TESS_LOG(2, "BaseShader", name) << "shader error: the effect " << name << " did not compile: "
+                                        << effect->GetErrors();
         return nullptr;
     }
     return effect;

@@ -383,6 +383,18 @@ void Context::IASetVertexBuffers(uint32_t start, uint32_t count, Buffer* const* 
     m_dirty |= DIRTY_INPUT;
 }
 
+void Context::UnbindInput(const Buffer* buffer, const InputLayout* layout)
+{
+    // Only the main thread binds, so an object released elsewhere is not bound.
+    if (!IsMainThread()) return;
+    if (buffer) {
+        for (Buffer*& b : m_vertexBuffers)
+            if (b == buffer) SafeRelease(b), m_dirty |= DIRTY_INPUT;
+        if (m_indexBuffer == buffer) SafeRelease(m_indexBuffer), m_dirty |= DIRTY_INPUT;
+    }
+    if (layout && m_inputLayout == layout) SafeRelease(m_inputLayout), m_dirty |= DIRTY_INPUT;
+}
+
 void Context::IASetIndexBuffer(Buffer* buffer, Format format, uint32_t offset)
 {
     TESS_CHECK_MAIN_THREAD();

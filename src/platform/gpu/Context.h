@@ -109,6 +109,9 @@ public:
     void IASetVertexBuffers(uint32_t start, uint32_t count, Buffer* const* buffers, const uint32_t* strides,
                             const uint32_t* offsets);
     void IASetIndexBuffer(Buffer* buffer, Format format, uint32_t offset);
+    // Drops the input-assembler slots that hold this buffer or layout, so that
+    // an owner releasing its last reference releases the object itself.
+    void UnbindInput(const Buffer* buffer, const InputLayout* layout);
     void IASetPrimitiveTopology(PrimitiveTopology topology);
 
     // ---- draws and dispatches

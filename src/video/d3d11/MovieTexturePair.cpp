@@ -2,6 +2,8 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/Texture.h"
+#include "platform/gpu/Resource.h"
+#include "platform/gpu/image/TextureFile.h"
 
 #include <cstring>
 
@@ -32,6 +34,8 @@ bool MovieTexturePair::Create(uint32_t width, uint32_t height, Platform::Gpu::Fo
             Release();
             return false;
         }
+        // Frames of a grey sequence read grey, not red.
+        Platform::Gpu::ReadOneChannelAsGrey(texture->GetTexture());
     }
     return true;
 }

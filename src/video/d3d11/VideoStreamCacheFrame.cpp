@@ -5,6 +5,7 @@
 #include "d3d11/Texture.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
+#include "platform/gpu/image/TextureFile.h"
 
 namespace Tessarine::D3D11 {
 
@@ -38,6 +39,8 @@ bool VideoStreamCacheFrame::Create(uint32_t width, uint32_t height, Gpu::Format 
     if (!m_gpuTexture->Create(width, height, 1, format, false, nullptr, 0, Gpu::FORMAT_UNKNOWN, false,
                               Gpu::FORMAT_UNKNOWN))
         return false;
+    // Frames of a grey sequence read grey, not red.
+    Gpu::ReadOneChannelAsGrey(m_gpuTexture->GetTexture());
     if (blockCount && blockSize) {
         m_blockBuffer = new StructuredBuffer();
         if (!m_blockBuffer->Create(blockCount, blockSize, false, false, nullptr)) return false;

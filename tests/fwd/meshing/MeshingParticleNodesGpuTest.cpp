@@ -262,8 +262,8 @@ TEST_F(MeshingParticleNodesGpuTest, EveryModeOfTheParticleKindsCompiles)
         for (int32_t mode = firstMode; mode <= lastMode; ++mode) {
             Fwd::MeshingParticleBaseNode& node = add(tree, mode);
             node.m_particleNode.AddLink(m_system.get());
-            node.m_csgMode = mode;
-            if (mode == Fwd::kCsgCustomCode) node.m_customCsgCode = "\t\tsdfValue = min(sdfValue, dist) * blendWeight;\n";
+            node.m_csgMode = mode % 10;
+            if (node.m_csgMode == Fwd::kCsgCustomCode) node.m_customCsgCode = "\t\tsdfValue = min(sdfValue, dist) * blendWeight;\n";
         }
         LogCapture log;
         tree.root.SetDocumentShader(m_template.Get());
@@ -281,11 +281,11 @@ TEST_F(MeshingParticleNodesGpuTest, EveryModeOfTheParticleKindsCompiles)
         });
         EXPECT_EQ(errors, "") << "blobs, field mode " << mode;
     }
-    // Each shape node reads two structured buffers: five nodes a tree keep
+    // The shape nodes of a tree share their two lists: twelve nodes keep
     // within the platform's sixteen storage blocks of a compute shader.
-    for (int32_t first : {0, 5}) {
+    for (auto [first, last] : {std::pair{0, 4}, std::pair{5, 9}, std::pair{0, 11}}) {
         MeshingTree shapes;
-        const std::string errors = build(shapes, first, first + 4, [](MeshingTree& t, int32_t mode) -> Fwd::MeshingParticleBaseNode& {
+        const std::string errors = build(shapes, first, last, [](MeshingTree& t, int32_t mode) -> Fwd::MeshingParticleBaseNode& {
             auto& node = t.Add<Fwd::MeshingParticleSphereNode>(nullptr);
             node.m_primitiveType = mode % 6;
             return node;
@@ -405,6 +405,41 @@ TEST_F(MeshingParticleNodesGpuTest, ShapesMatchTheCellReference)
         }
     }
     node.ReleaseGridResources();
+}
+
+// Two shapes prepared for one root append to the same lists: each one's
+// cells point at its own entries (its particle size), none overwritten.
+TEST_F(MeshingParticleNodesGpuTest, ShapesOfOneRootShareTheirListsWithoutOverwriting)
+{
+    ASSERT_NE(MakeSystem(64, {{3, {-0.3f, 0.1f, 0.0f, 1, 2, {}}}, {17, {0.35f, -0.2f, 0.1f, 1, 2, {}}}}, 1.0f), nullptr);
+    MeshingTree owner;
+    Fwd::MeshingParticleSphereNode* shapes[2] = {&owner.Add<Fwd::MeshingParticleSphereNode>(nullptr),
+                                                 &owner.Add<Fwd::MeshingParticleSphereNode>(nullptr)};
+    const float sizes[2] = {0.15f, 0.3f};
+    for (int s = 0; s < 2; ++s) {
+        shapes[s]->m_particleNode.AddLink(m_system.get());
+        shapes[s]->m_particleSize.SetValue(sizes[s]);
+        shapes[s]->PrepareGridResources(m_context.get(), Tessarine::Core::Matrix44(), 128, 128, 128, 0, 1);
+        ASSERT_NE(shapes[s]->GetCellVolume(), nullptr);
+    }
+    ASSERT_NE(shapes[0]->GetParticleList(), nullptr);
+    EXPECT_EQ(shapes[0]->GetParticleList(), shapes[1]->GetParticleList());
+    EXPECT_EQ(shapes[0]->GetRotationList(), shapes[1]->GetRotationList());
+    const std::vector<float> list = ReadBack<float>(shapes[0]->GetParticleList());
+    for (int s = 0; s < 2; ++s) {
+        const std::vector<uint8_t> cells = ReadVolume(shapes[s]->GetCellVolume());
+        ASSERT_EQ(cells.size(), size_t(16 * 16 * 16) * 8);
+        int listed = 0;
+        for (size_t c = 0; c < cells.size() / 8; ++c) {
+            uint32_t entry[2];
+            std::memcpy(entry, &cells[c * 8], 8);
+            for (uint32_t i = 0; i < entry[1]; ++i, ++listed)
+                ASSERT_FLOAT_EQ(list[(entry[0] + i) * 4 + 3], sizes[s]) << "shape " << s << " cell " << c;
+        }
+        EXPECT_GT(listed, 0) << "shape " << s;
+    }
+    for (auto* shape : shapes) shape->ReleaseGridResources();
+    EXPECT_EQ(shapes[0]->GetParticleList(), nullptr);
 }
 
 // Lists too small for the frame: a cell whose entries do not fit lists

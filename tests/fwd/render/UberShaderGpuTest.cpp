@@ -13,6 +13,8 @@
 #include "fwd/render/ShaderInclude.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -93,6 +95,16 @@ TEST_F(UberShaderGpuTest, ASourceThatFailsIsLoggedEveryTimeAndNeverKept)
     EXPECT_EQ(uber->GetPermutation(Fwd::ShaderPermutationKey()), nullptr);
     EXPECT_EQ(CountMessage(log, "shader error"), 2u);
     EXPECT_EQ(uber->GetPermutationCount(), 0);
+}
+
+TEST_F(UberShaderGpuTest, AMissingEmbeddedEffectIsNamedAsMissingNotAsFailingToCompile)
+{
+    LogCapture log(true);
+    EXPECT_EQ(Fwd::BaseShader::CreateFromEmbedded("NoSuchEffect.fx").Get(), nullptr);
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(log.Records()[0].level, 2);
+    EXPECT_THAT(log.Records()[0].message, testing::HasSubstr("NoSuchEffect.fx is missing"));
+    EXPECT_THAT(log.Records()[0].message, testing::Not(testing::HasSubstr("compile")));
 }
 
 TEST_F(UberShaderGpuTest, EmbeddedHeadersAreServedByNameInAnyCase)

@@ -160,12 +160,95 @@ TEST(EffectFrontEndTest, GlobalsFollowTheStructuresTheyAreMadeOf)
     ASSERT_NE(buffer, std::string::npos);
     EXPECT_LT(s.hlsl.find("struct S"), buffer) << s.hlsl;
     EXPECT_LT(buffer, s.hlsl.find("float4 f()")) << s.hlsl;
-    // Code between the first loose global and the structure leaves no place.
-    std::string errors;
-    Parse("float A;\nfloat g() { return A; }\nstruct S { float x; };\nS B;\n", &errors);
-    EXPECT_NE(errors.find("structure S of a loose global is declared after code that reads the loose globals"),
-              std::string::npos)
-        << errors;
+    // Code between the first loose global and the structure (generated
+    // shading code, say): the structure moves up with the buffer, on one
+    // line, and the lines after it keep their numbers.
+    s = Parse("float A;\nfloat g() { return A; }\nstruct S { float x; };\nS B;\nfloat h() { return B.x; }\n");
+    buffer = s.hlsl.find("cbuffer");
+    ASSERT_NE(buffer, std::string::npos);
+    EXPECT_LT(s.hlsl.find("struct S"), buffer) << s.hlsl;
+    EXPECT_LT(buffer, s.hlsl.find("float g()")) << s.hlsl;
+    EXPECT_EQ(std::count(s.hlsl.begin(), s.hlsl.begin() + s.hlsl.find("float h()"), '\n'), 4) << s.hlsl;
+}
+
+// Source the DirectX compiler takes that the translation once refused: one
+// tiny effect a case, each compiling, and the variables keeping their names.
+TEST(EffectCompileTest, SourceTheDirectXCompilerTakesCompiles)
+{
+    const char* const tail = "\ntechnique11 T { pass P { SetVertexShader(CompileShader(vs_5_0, VS()));"
+                             " SetPixelShader(CompileShader(ps_5_0, PS())); } }\n";
+    const char* const plainPS = "float4 PS() : SV_Target { return 1; }\n";
+    struct Case {
+        const char* what;
+        std::string source;
+        const char* variable; // a variable the effect must hold, or null
+    } cases[] = {
+        {"bytes past ASCII in comments",
+         "// Gr\xc3\xb6\xc3\x9f" "e, 90\xb0 turn\n/* caf\xe9 \xe2\x80\x9c */\n"
+         "float4 VS(float3 p : POSITION) : SV_Position { return float4(p, 1); } // \xff\n" + std::string(plainPS),
+         nullptr},
+        {"a loose global named centroid",
+         "float2 centroid;\nfloat4 VS(float3 p : POSITION) : SV_Position { return float4(p.xy + centroid, p.z, 1); }\n" +
+             std::string(plainPS),
+         "centroid"},
+        {"locals and members named point, line and linear",
+         "struct Hit { float3 point; };\nfloat4 VS(float3 p : POSITION) : SV_Position\n"
+         "{ Hit h; h.point = p; float linear = 2; float3 line = h.point * linear; return float4(line, 1); }\n" +
+             std::string(plainPS),
+         nullptr},
+        {"centroid and point still modifiers before a type",
+         "struct V { float4 Pos : SV_Position; centroid float2 Uv : TEXCOORD0; };\n"
+         "V VS(float3 p : POSITION) { V o; o.Pos = float4(p, 1); o.Uv = p.xy; return o; }\n"
+         "[maxvertexcount(1)] void GS(point V input[1], inout PointStream<V> s) { s.Append(input[0]); }\n"
+         "float4 PS(V v) : SV_Target { return float4(v.Uv, 0, 1); }\n"
+         "technique11 G { pass P { SetGeometryShader(CompileShader(gs_5_0, GS())); } }\n",
+         nullptr},
+        {"a structure-typed global after generated shading code",
+         "float A;\nfloat Shade() { return A * 2; }\n// generated code ends\nstruct Inner { float y; };\n"
+         "struct Material { float4 Colour; Inner I; };\nMaterial M;\n"
+         "float4 VS(float3 p : POSITION) : SV_Position { return float4(p, Shade()) + M.Colour + M.I.y; }\n" +
+             std::string(plainPS),
+         "M"},
+    };
+    for (const Case& c : cases) {
+        const std::string source = c.source + tail;
+        std::vector<uint8_t> blob;
+        std::string errors;
+        EXPECT_EQ(CompileEffectFromMemory(source.data(), source.size(), "tiny.fx", nullptr, nullptr, "fx_5_0", 0, &blob,
+                                          &errors),
+                  S_OK)
+            << c.what << ": " << errors;
+        if (c.variable) {
+            EffectSource parsed = Parse(source);
+            EXPECT_NE(Find(parsed, c.variable), nullptr) << c.what;
+        }
+    }
+}
+
+// Each message names the line it is about, not the file's last line.
+TEST(EffectCompileTest, MessagesNameTheLineTheyAreAbout)
+{
+    struct Case {
+        std::string source;
+        const char* expected;
+    } cases[] = {
+        {"float4 PS() : SV_Target { return 1; }\n\ntechnique11 X { pass P { SetPixelShader(CompileShader(ps_5_0, Nope())); } }"
+         "\n\n\n",
+         "tiny.fx(3): error:"},
+        {"float4 PS() : SV_Target\n{\n  return Undeclared;\n}\n"
+         "technique11 X { pass P { SetPixelShader(CompileShader(ps_5_0, PS())); } }\n\n\n",
+         "tiny.fx(3): error:"},
+        {"float4 PS() : SV_Target { return 1; }\n// point\nBlendState B { SrcBlend = PURPLE; };\n\n\n", "tiny.fx(3): error:"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> blob;
+        std::string errors;
+        EXPECT_EQ(CompileEffectFromMemory(c.source.data(), c.source.size(), "tiny.fx", nullptr, nullptr, "fx_5_0", 0,
+                                          &blob, &errors),
+                  E_FAIL)
+            << c.source;
+        EXPECT_EQ(errors.rfind(c.expected, 0), 0u) << c.source << " gave: " << errors;
+    }
 }
 
 TEST(EffectFrontEndTest, RunTimeIndicesReadRegistersNotWholeStructures)

@@ -705,6 +705,39 @@ TEST_F(GpuEffectDrawTest, SkippedRepeatedAppliesDrawAsWholeApplies)
     EXPECT_THAT(whole[11], Rgba(115, 128, 0, 255));
 }
 
+// Names the translation reserves and a structure declared after code that
+// reads the loose globals (generated shading code) read the values set.
+TEST_F(GpuEffectTest, RenamedNamesAndMovedStructuresReadWhatWasSet)
+{
+    ASSERT_NE(Make(R"(
+float A;
+float Twice() { return A * 2; }
+struct Inner { float y; };
+struct Material { float4 Colour; Inner I; };
+Material M;
+float2 centroid;
+RWStructuredBuffer<float4> Result;
+struct Hit { float3 point; };
+[numthreads(1, 1, 1)]
+void CS()
+{
+    Hit h;
+    h.point = float3(centroid, Twice());
+    Result[0] = float4(h.point, M.I.y);
+    Result[1] = M.Colour;
+}
+technique11 Run { pass P { SetComputeShader(CompileShader(cs_5_0, CS())); } }
+)"),
+              nullptr);
+    Var("A")->AsScalar()->SetFloat(1.5f);
+    const float centroid[2] = {7, 8};
+    Var("centroid")->AsVector()->SetFloatVector(centroid);
+    // Colour in the first register, I.y at the start of the second.
+    const float material[5] = {0.25f, 0.5f, 0.75f, 1, 9};
+    Var("M")->SetRawValue(material, 0, sizeof(material));
+    EXPECT_EQ(RunCompute("Run", 2), (std::vector<float>{7, 8, 3, 9, 0.25f, 0.5f, 0.75f, 1}));
+}
+
 // ---------------------------------------------------------------- compute
 
 TEST_F(GpuEffectTest, StructuredAndAppendBuffersInCompute)

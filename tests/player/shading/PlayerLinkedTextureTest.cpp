@@ -7,6 +7,7 @@
 // without it the box shows the colour alone.
 #include "PlayerTestSupport.h"
 
+#include "support/Command.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
 
@@ -86,6 +87,36 @@ TEST_F(PlayerLinkedTexturePeerGpuTest, ABoxShowsThePictureItsMaterialNamesAsColo
         {"tinted picture", &tinted, {100, 40, 0}},
         {"tint alone", &tintedWithout, {128, 255, 0}},
     });
+}
+
+// A one-channel (grey) PNG reads grey, not red: on the box its material
+// shades, and on the image plane itself, moved into view.
+TEST_F(PlayerLinkedTexturePeerGpuTest, AGreyPictureReadsGreyOnTheMaterialAndOnTheImagePlane)
+{
+    const std::string path = m_folder.Disk("grey.png");
+    RunCommand("convert -size 8x8 'xc:gray(47%)' -depth 8 -define png:color-type=0 " + ShellQuote(path));
+    ASSERT_NE(Capture("identify -format '%[channels]' " + ShellQuote(path)).find("gray"), std::string::npos)
+        << "ImageMagick made no one-channel picture";
+    std::ifstream in(path, std::ios::binary);
+    const std::string picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string document = ReadPlayerData("material-image-plane.script");
+    const std::string away = "<PRP name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"100\"/>";
+    ASSERT_NE(document.find(away), std::string::npos);
+    const std::string plane = Replace(Replace(document, away, ""), "<InputLink guid=\"3c5d7e9f-1a2b-4c3d-8e4f-5a6b7c8d9e02\" inputName=\"Colour Texture\"/>", "");
+    const struct {
+        const char* name;
+        const std::string* document;
+    } cases[] = {{"material", &document}, {"image plane", &plane}};
+    for (const auto& c : cases) {
+        const std::string png = PlayFilesToFrame(
+            m_folder, c.name, {{"Tessarine.script", *c.document}, {"images/quadrants.png", picture}}, 3, m_output);
+        ASSERT_FALSE(png.empty()) << c.name << "\n" << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << c.name << "\n" << m_output;
+        const Rgb centre = PixelRgb(png, 32, 18);
+        EXPECT_NEAR(centre.r, centre.g, 1) << c.name;
+        EXPECT_NEAR(centre.g, centre.b, 1) << c.name;
+        EXPECT_GT(centre.r, 60) << c.name;
+    }
 }
 
 } // namespace

@@ -47,8 +47,11 @@ void InitialiseGlslang()
     std::call_once(once, [] { glslang::InitializeProcess(); });
 }
 
-// glslang's "ERROR: 0:12: text" lines as "name(12): error: text".
-std::string CompilerMessages(const std::string& log, const std::string& fileName, const std::string& entry)
+// glslang's "ERROR: 0:12: text" lines as "name(12): error: text"; a
+// message of no line (an entry point not found) takes the line that asked
+// for the entry point, and is an error when the stage failed.
+std::string CompilerMessages(const std::string& log, const std::string& fileName, const std::string& entry,
+                             int requestLine)
 {
     std::string out;
     size_t pos = 0;
@@ -76,7 +79,7 @@ std::string CompilerMessages(const std::string& log, const std::string& fileName
                    " (" + entry + ")\n";
         } else if (rest.find("compilation errors") == std::string::npos &&
                    rest.find("compilation terminated") == std::string::npos) {
-            out += fileName + ": " + kind + ": " + rest + " (" + entry + ")\n";
+            out += fileName + "(" + std::to_string(requestLine) + "): error: " + rest + " (" + entry + ")\n";
         }
     }
     return out;
@@ -146,8 +149,10 @@ private:
     bool MakeStageShaders(std::vector<StageShader>& shaders);
     void AssignVaryingLocations(spirv_cross::CompilerGLSL& cross, ShaderStage stage);
     bool Translate(StageShader& shader, EffectShaderInfo& out, ShaderBlob& blob);
-    int32_t Variable(const std::string& name) const
+    int32_t Variable(std::string name) const
     {
+        const size_t prefix = std::strlen(EffectParser::kRenamedPrefix);
+        if (name.compare(0, prefix, EffectParser::kRenamedPrefix) == 0) name.erase(0, prefix);
         for (size_t i = 0; i < m_source.model.variables.size(); ++i)
             if (m_source.model.variables[i].name == name) return int32_t(i);
         return -1;
@@ -190,14 +195,14 @@ bool Compiler::ToSpirv(const EffectShaderRequest& request, std::vector<uint32_t>
     shader.setHlslIoMapping(true);
     auto messages = EShMessages(EShMsgSpvRules | EShMsgReadHlsl | EShMsgHlslOffsets);
     if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
-        std::string log = CompilerMessages(shader.getInfoLog(), m_file, request.entry);
+        std::string log = CompilerMessages(shader.getInfoLog(), m_file, request.entry, request.line);
         errors += log.empty() ? m_file + ": error: " + request.entry + " does not compile\n" : log;
         return false;
     }
     glslang::TProgram program;
     program.addShader(&shader);
     if (!program.link(messages) || !program.mapIO()) {
-        std::string log = CompilerMessages(program.getInfoLog(), m_file, request.entry);
+        std::string log = CompilerMessages(program.getInfoLog(), m_file, request.entry, request.line);
         errors += log.empty() ? m_file + ": error: " + request.entry + " does not link\n" : log;
         return false;
     }
@@ -206,7 +211,8 @@ bool Compiler::ToSpirv(const EffectShaderRequest& request, std::vector<uint32_t>
     options.validate = false;
     spv::SpvBuildLogger logger;
     glslang::GlslangToSpv(*program.getIntermediate(language), spirv, &logger, &options);
-    if (spirv.empty() || !PatchSpirvIntegerOps(spirv)) return FailInto(errors, request, "no SPIR-V was made");
+    if (spirv.empty() || !PatchSpirvIntegerOps(spirv) || !BoundSpirvBufferAccess(spirv))
+        return FailInto(errors, request, "no SPIR-V was made");
     return true;
 }
 

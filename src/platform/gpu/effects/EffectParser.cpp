@@ -98,6 +98,29 @@ std::vector<Tok> Lex(const std::string& s)
     return out;
 }
 
+// Words the HLSL compiler reads as modifiers only where a type follows
+// ("point V input[1]", "centroid float2 uv") and as names everywhere else,
+// which the translating front end refuses as names: there they are renamed.
+std::string RenameContextualKeywords(const std::string& hlsl)
+{
+    static const std::set<std::string>& kWords = *new std::set<std::string>{
+        "point", "line", "triangle", "lineadj", "triangleadj", "centroid", "linear", "noperspective",
+        "nointerpolation"};
+    std::vector<Tok> toks = Lex(hlsl);
+    std::string out;
+    size_t copied = 0;
+    for (size_t i = 0; i + 1 < toks.size(); ++i) {
+        const Tok& t = toks[i];
+        if (t.kind != TokKind::Ident || !kWords.count(t.text) || toks[i + 1].kind == TokKind::Ident) continue;
+        if (i > 0 && toks[i - 1].kind == TokKind::Punct && toks[i - 1].text == "::") continue;
+        out.append(hlsl, copied, t.begin - copied);
+        out += EffectParser::kRenamedPrefix + t.text;
+        copied = t.end;
+    }
+    out.append(hlsl, copied, std::string::npos);
+    return out;
+}
+
 // ---------------------------------------------------------------- types
 
 struct NumericName {
@@ -387,6 +410,8 @@ private:
     // ("tess_regs_" name, one float4 argument per register).
     std::set<std::string> m_registerLoads;
     std::map<std::string, size_t> m_structEnd; // where each structure ends in m_hlsl
+    std::vector<std::pair<size_t, size_t>> m_structSpans; // each structure's text in m_hlsl, in order
+    std::vector<size_t> m_topLevelStarts;                 // where each top-level declaration begins in m_hlsl
     std::map<std::string, IntMember> m_intMembers;
     // Constant-buffer variables of a shadowed structure type.
     std::map<std::string, EffectTypeInfo> m_shadowedVariables;
@@ -394,7 +419,6 @@ private:
     // place code reads one of them.
     std::set<std::string> m_looseGlobals;
     size_t m_globalsAfter = 0;
-    std::string m_globalsAfterStruct;
     size_t m_firstGlobalUse = std::string::npos;
     std::map<std::string, int32_t> m_shaderVariables; // shader variable -> request (or kNull)
     // Constant buffers as declared; the loose globals' buffer is index 0
@@ -697,12 +721,30 @@ bool Parser::Run()
         // After the first loose global and every structure the globals are
         // made of, before any code that reads them.
         size_t at = std::max(m_globalsInsertAt, m_globalsAfter);
-        if (m_firstGlobalUse < at) {
-            m_errors += m_file + ": error: structure " + m_globalsAfterStruct +
-                        " of a loose global is declared after code that reads the loose globals\n";
-            return false;
-        }
         std::string block = std::string("cbuffer ") + EffectParser::kGlobalsHlslName + " { " + m_globalsText + "}; ";
+        if (m_firstGlobalUse < at) {
+            // A structure of a loose global declared after code reading the
+            // loose globals (generated shading code, say): the structures
+            // declared in between move up with the buffer, ahead of that
+            // code, each on one line so that every other line keeps its number.
+            at = 0;
+            for (size_t start : m_topLevelStarts)
+                if (start <= m_firstGlobalUse) at = std::max(at, start);
+            std::string moved;
+            for (size_t i = m_structSpans.size(); i-- > 0;) {
+                const auto [first, last] = m_structSpans[i];
+                if (first < at) break;
+                std::string text;
+                for (const Tok& t : Lex(m_hlsl.substr(first, last - first)))
+                    if (t.kind != TokKind::Directive) text += t.text + " ";
+                moved.insert(0, text);
+                std::string lines;
+                for (size_t c = first; c < last; ++c)
+                    if (m_hlsl[c] == '\n') lines += '\n';
+                m_hlsl.replace(first, last - first, lines);
+            }
+            block = moved + block;
+        }
         m_hlsl.insert(at, block);
     }
     if (!globals) {
@@ -710,13 +752,15 @@ bool Parser::Run()
         for (EffectVariableInfo& v : model.variables)
             if (v.buffer > 0) --v.buffer;
     }
-    m_out.hlsl = std::move(m_hlsl);
+    m_out.hlsl = RenameContextualKeywords(m_hlsl);
     return true;
 }
 
 bool Parser::TopLevel()
 {
     const Tok& t = Peek();
+    CopyTo(t.begin);
+    m_topLevelStarts.push_back(m_hlsl.size());
     if (t.kind == TokKind::Directive) {
         // #pragma pack_matrix changes the default of what follows.
         if (t.text.find("pack_matrix") != std::string::npos) {
@@ -751,6 +795,8 @@ bool Parser::TopLevel()
 
 bool Parser::Struct()
 {
+    CopyTo(Peek().begin);
+    const size_t begin = m_hlsl.size();
     Next(); // struct
     std::string name;
     if (!ExpectIdent(name)) return false;
@@ -805,6 +851,7 @@ bool Parser::Struct()
         m_structs[name] = std::move(type);
     }
     m_structEnd[name] = m_hlsl.size();
+    m_structSpans.push_back({begin, m_hlsl.size()});
     return true;
 }
 
@@ -1058,7 +1105,6 @@ bool Parser::AddBufferMember(size_t bufferIndex, EffectVariableInfo& v, int pack
         auto end = v.type.cls == SVC_STRUCT ? m_structEnd.find(v.type.name) : m_structEnd.end();
         if (end != m_structEnd.end() && end->second > m_globalsAfter) {
             m_globalsAfter = end->second;
-            m_globalsAfterStruct = v.type.name;
         }
     } else {
         m_looseGlobals.erase(v.name);

@@ -35,6 +35,8 @@ class EffectParser {
 public:
     static constexpr const char* kGlobalsName = "$Globals";
     static constexpr const char* kGlobalsHlslName = "tess_Globals";
+    // Put before names the translating front end reserves ("point").
+    static constexpr const char* kRenamedPrefix = "tess_kw_";
 
     // `flags`: ShaderCompileFlag bits (matrix packing). False with messages
     // "name(line): error: text" for source the front end cannot read.

@@ -6,6 +6,8 @@
 #include "platform/gpu/GpuLog.h"
 #include "platform/gpu/Resource.h"
 #include "platform/gpu/View.h"
+#include "platform/gpu/gl/GlAccess.h"
+#include "platform/gpu/gl/GlFunctions.h"
 #include "platform/gpu/image/Image.h"
 #include "platform/gpu/image/ImageCodecs.h"
 #include "platform/gpu/image/PixelConvert.h"
@@ -255,6 +257,15 @@ HRESULT CreateTextureFromImage(Device* device, const Image& source, const ImageL
     }
     if (FAILED(hr)) GpuLog(2, "Image: cannot create a %u x %u texture of format %u", image.width, image.height, image.format);
     return hr;
+}
+
+void ReadOneChannelAsGrey(Resource* resource)
+{
+    if (!resource || resource->GetType() != RESOURCE_DIMENSION_TEXTURE2D) return;
+    auto* texture = static_cast<Texture*>(resource);
+    if (texture->m_format != FORMAT_R8_UNORM && texture->m_format != FORMAT_R16_UNORM) return;
+    const GLint grey[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+    gl.TextureParameteriv(GlAccess::TextureName(*texture), GL_TEXTURE_SWIZZLE_RGBA, grey);
 }
 
 HRESULT CreateTextureFromMemory(Device* device, const void* data, size_t size, const ImageLoadInfo* loadInfo,

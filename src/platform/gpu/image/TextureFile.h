@@ -35,6 +35,12 @@ HRESULT CreateShaderResourceViewFromFile(Device* device, const char* path, const
 // From a decoded image.
 HRESULT CreateTextureFromImage(Device* device, const Image& image, const ImageLoadInfo* loadInfo, Resource** texture);
 
+// A one-channel picture (R8 or R16) is a grey picture: sampled or fetched,
+// it reads its value in r, g and b and 1 in alpha. Its storage, copies,
+// unordered access and render targets are unchanged. Other textures are
+// left as they are.
+void ReadOneChannelAsGrey(Resource* texture);
+
 // Reads every subresource of a texture back into an image (through a staging
 // copy unless the texture is a readable staging texture itself).
 HRESULT CaptureTexture(Context* context, Resource* texture, Image& image);
