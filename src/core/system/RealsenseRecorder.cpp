@@ -1,5 +1,6 @@
 #include "core/system/RealsenseRecorder.h"
 
+#include "core/system/DiskScope.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 
@@ -12,18 +13,6 @@
 namespace Tessarine::Core {
 
 namespace {
-
-// Files are created on the disk: the project archive is set aside meanwhile.
-class DiskScope {
-public:
-    DiskScope() : m_saved(g_currentZipFile) { g_currentZipFile = nullptr; }
-    ~DiskScope() { g_currentZipFile = m_saved; }
-    DiskScope(const DiskScope&) = delete;
-    DiskScope& operator=(const DiskScope&) = delete;
-
-private:
-    ZipUtils::ZipFile* m_saved;
-};
 
 void PutU32(uint8_t* at, uint32_t value)
 {
