@@ -136,6 +136,8 @@ void CloneToImageNode::GenerateClones(RenderContext* context, RenderManager* man
     OC::BindUInt(effect, "NUMCLONESY", ny);
     setTexture("IMAGETEXTURE", image);
     setTexture("OFFSETIMAGETEXTURE", offset);
+    OC::BindUInt(effect, "HASIMAGE", image ? 1u : 0u);
+    OC::BindUInt(effect, "HASOFFSETIMAGE", offset ? 1u : 0u);
     OC::BindFloat(effect, "CLONESCALE", m_cloneScale.GetValue());
     OC::BindFloat(effect, "CLONESCALEBYBRIGHTNESS", m_cloneScaleByBrightness.GetValue());
     OC::BindFloat(effect, "CLONEOFFSETBYBRIGHTNESS", m_cloneOffsetByBrightness.GetValue());

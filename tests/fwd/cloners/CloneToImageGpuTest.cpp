@@ -52,6 +52,7 @@ struct CloneImageCase {
     float offsetByBrightness = 0.0f;
     float firstX = 0.0f, firstY = 0.0f;
     float imageScale[2] = {1.0f, 1.0f};
+    bool noImage = false; // no picture bound at all
 };
 
 float CloneImageBrightness(const std::array<float, 4>& c, uint32_t mode)
@@ -77,7 +78,8 @@ std::vector<CloneInstance> CloneImageReference(const CloneImageCase& k)
     for (uint32_t y = 0; y < k.ny; ++y) {
         for (uint32_t x = 0; x < k.nx; ++x) {
             const float u = float(x) / float(k.nx), v = float(y) / float(k.ny);
-            const std::array<float, 4> sample = CloneImageSample(k.image, u, v);
+            // Without a picture every sample reads 0, alpha too.
+            const std::array<float, 4> sample = k.noImage ? std::array<float, 4>{} : CloneImageSample(k.image, u, v);
             const float b = CloneImageBrightness(sample, k.luminanceMode);
             if (!(b >= k.threshold)) continue;
             const float o = b; // the image is its own offset image
@@ -158,7 +160,9 @@ protected:
         EXPECT_TRUE(texture->Create(k.image.w, k.image.h, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, k.image.texels.data(),
                                     k.image.w * 4, Gpu::FORMAT_UNKNOWN, false, Gpu::FORMAT_UNKNOWN));
         for (const char* semantic : {"IMAGETEXTURE", "OFFSETIMAGETEXTURE"})
-            e->GetVariableBySemantic(semantic)->SetTexture(texture.Get());
+            e->GetVariableBySemantic(semantic)->SetTexture(k.noImage ? nullptr : texture.Get());
+        OC::BindUInt(e, "HASIMAGE", k.noImage ? 0u : 1u);
+        OC::BindUInt(e, "HASOFFSETIMAGE", k.noImage ? 0u : 1u);
         if (D3D11::ShaderParam* p = e->GetVariableByName("CloneImageSamplerState"))
             p->SetSampler(m_manager->GetSamplerState(0, 1, 1));
         OC::BindUInt(e, "NUMCLONESX", k.nx);
@@ -244,6 +248,17 @@ TEST_F(CloneToImageGpuTest, GenerateImageClonesMatchesTheReferenceGrid)
             k.firstX = 2.5f;
             k.firstY = 1.0f;
             k.colourClones = 0;
+        }),
+        make("without a picture the alpha reads 0 and keeps no cell", [](CloneImageCase& k) {
+            k.noImage = true;
+            k.luminanceMode = 1;
+            k.threshold = 0.5f;
+        }),
+        make("without a picture a threshold of 0 keeps every cell, unscaled and unmoved", [](CloneImageCase& k) {
+            k.noImage = true;
+            k.luminanceMode = 2;
+            k.scaleByBrightness = 2.0f;
+            k.offsetByBrightness = 0.5f;
         }),
         make("sphere with offset, row 0 at the south pole", [](CloneImageCase& k) {
             k.image = CloneImageQuad();

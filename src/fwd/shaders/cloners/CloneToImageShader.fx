@@ -13,6 +13,10 @@ Texture2D ImageTexture : IMAGETEXTURE;
 Texture2D OffsetImageTexture : OFFSETIMAGETEXTURE;
 SamplerState CloneImageSamplerState { Filter = MIN_MAG_MIP_POINT; AddressU = CLAMP; AddressV = CLAMP; };
 
+// 0 when no picture is bound: a texture unit without one reads alpha 1 on
+// some devices, where every sample must read 0.
+uint HasImage : HASIMAGE;
+uint HasOffsetImage : HASOFFSETIMAGE;
 uint NumClonesX : NUMCLONESX;
 uint NumClonesY : NUMCLONESY;
 float CloneScale : CLONESCALE;
@@ -49,11 +53,13 @@ void GenerateImageClonesCS(uint3 id : SV_DispatchThreadID)
         return;
     float u = float(id.x) / float(NumClonesX);
     float v = float(id.y) / float(NumClonesY);
-    float4 sample = ImageTexture.SampleLevel(CloneImageSamplerState, float2(u, 1.0 - v), 0);
+    float4 sample = HasImage != 0 ? ImageTexture.SampleLevel(CloneImageSamplerState, float2(u, 1.0 - v), 0) : float4(0, 0, 0, 0);
     float b = CloneImageBrightness(sample);
     if (!(b >= LuminanceThreshold))
         return;
-    float o = CloneImageBrightness(OffsetImageTexture.SampleLevel(CloneImageSamplerState, float2(u, 1.0 - v), 0));
+    float o = HasOffsetImage != 0
+                  ? CloneImageBrightness(OffsetImageTexture.SampleLevel(CloneImageSamplerState, float2(u, 1.0 - v), 0))
+                  : 0.0;
 
     float3 position;
     float3 rotation = float3(0, 0, 0);
