@@ -8,8 +8,9 @@
 #include "platform/gpu/effects/EffectCompiler.h"
 #include "platform/gpu/effects/EffectTechnique.h"
 #include "support/LogCapture.h"
+#include "support/gpu/TestEffects.h"
 
-#include <cstring>
+#include <string>
 
 #include "TextureTestSupport.h"
 
@@ -143,29 +144,10 @@ TEST_F(VolumeTextureGpuTest, EachLevelTargetClearsItsOwnLevel)
 
     // Drawn as the deep shadows draw: one triangle per slice, the geometry
     // stage picking the slice, into level 1 alone.
-    const char* const fx = R"(
-struct V { float4 Pos : SV_Position; uint Slice : SLICE; };
-struct G { float4 Pos : SV_Position; uint Slice : SV_RenderTargetArrayIndex; };
-V VS(uint id : SV_VertexID, uint slice : SV_InstanceID)
-{
-    V o;
-    float2 p = float2((id << 1) & 2, id & 2);
-    o.Pos = float4(p * float2(2, -2) + float2(-1, 1), 0, 1);
-    o.Slice = slice;
-    return o;
-}
-[maxvertexcount(3)]
-void GS(triangle V input[3], inout TriangleStream<G> stream)
-{
-    for (int i = 0; i < 3; ++i) { G g; g.Pos = input[i].Pos; g.Slice = input[i].Slice; stream.Append(g); }
-}
-float4 PS(G g) : SV_Target { return float4((g.Slice + 1) / 8.0, 1, 0, 1); }
-technique11 Slices { pass P { SetVertexShader(CompileShader(vs_5_0, VS())); SetGeometryShader(CompileShader(gs_5_0, GS()));
-                              SetPixelShader(CompileShader(ps_5_0, PS())); } }
-)";
+    const std::string fx = ReadTestEffect("volume-slices.fx");
     std::vector<uint8_t> blob;
     std::string errors;
-    ASSERT_EQ(Gpu::CompileEffectFromMemory(fx, std::strlen(fx), "slices.fx", nullptr, nullptr, "fx_5_0", 0, &blob,
+    ASSERT_EQ(Gpu::CompileEffectFromMemory(fx.c_str(), fx.size(), "volume-slices.fx", nullptr, nullptr, "fx_5_0", 0, &blob,
                                            &errors),
               Gpu::S_OK)
         << errors;
