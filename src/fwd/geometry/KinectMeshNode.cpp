@@ -563,7 +563,7 @@ void KinectMeshNode::ReindexUsedVertices(RenderContext* context)
     std::optional<KB::ProfilerSection> section(std::in_place, "ReindexUsedVertices");
     const uint32_t V = m_positions->GetElementCount(), F = m_faces->GetElementCount();
     D3D11::StructuredBuffer* used = OC::Borrow(V, 4);
-    D3D11::StructuredBuffer* map = KB::BorrowCounted(V, 4);
+    D3D11::StructuredBuffer* map = OC::Borrow(V, 4);
     D3D11::StructuredBuffer* positions = OC::Borrow(V, 16);
     D3D11::StructuredBuffer* uvs = OC::Borrow(V, 16);
     D3D11::StructuredBuffer* colours = OC::Borrow(V, 4);
@@ -572,11 +572,12 @@ void KinectMeshNode::ReindexUsedVertices(RenderContext* context)
     D3D11::StructuredBuffer* lineIndices = OC::Borrow(6 * F, 4);
     D3D11::StructuredBuffer* triangleCount = KB::BorrowCleared(4, 4, 0, false);
     D3D11::StructuredBuffer* lineCount = KB::BorrowCleared(4, 4, 0, false);
+    D3D11::StructuredBuffer* newCount = KB::BorrowCleared(4, 4, 0, false);
     m_polygons = KB::BorrowCleared(2 * F, 8, 0, false);
     m_polygonIndices = KB::BorrowCleared(6 * F, 4, 0, false);
     D3D11::StructuredBuffer* all[] = {used,        map,           positions,  uvs,       colours,    faces,
-                                      renderIndices, lineIndices, triangleCount, lineCount, m_polygons,
-                                      m_polygonIndices};
+                                      renderIndices, lineIndices, triangleCount, lineCount, newCount,
+                                      m_polygons,    m_polygonIndices};
     if (std::any_of(std::begin(all), std::end(all), [](D3D11::StructuredBuffer* b) { return !b; })) {
         for (D3D11::StructuredBuffer* b : all) OC::GiveBack(b);
         m_polygons = m_polygonIndices = nullptr;
@@ -588,7 +589,6 @@ void KinectMeshNode::ReindexUsedVertices(RenderContext* context)
     OC::Bind(effect, "RWINDEXMAPBUFFER", map);
     RunOverVertices(context, effect, "ClearUsedVertices");
     RunOverFaces(context, effect, "FindUsedVertices");
-    map->ResetCounter();
 
     OC::Bind(effect, "RWPOSITIONBUFFER", positions);
     OC::Bind(effect, "RWUVBUFFER", uvs);
@@ -597,11 +597,10 @@ void KinectMeshNode::ReindexUsedVertices(RenderContext* context)
     OC::Bind(effect, "MESHCOLOURBUFFER", m_colours);
     OC::Bind(effect, "USEDVERTEXBUFFER", used);
     OC::Bind(effect, "RWINDEXMAPBUFFER", map);
-    RunOverVertices(context, effect, "CollectUsedVertices");
     // The old vertex count still drives RemapIndices below: the new count
     // is kept aside until the faces are remapped.
-    D3D11::StructuredBuffer* newCount = KB::BorrowCleared(4, 4, 0, false);
-    if (newCount) map->CopyCountTo(newCount);
+    OC::Bind(effect, "RWCOUNTBUFFER", newCount);
+    RunOverVertices(context, effect, "CollectUsedVertices");
 
     OC::Bind(effect, "RWINDEXBUFFER", faces);
     OC::Bind(effect, "INDEXMAPBUFFER", map);

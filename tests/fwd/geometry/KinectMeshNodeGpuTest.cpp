@@ -774,3 +774,78 @@ TEST_F(KinectMeshNodeGpuTest, ASourceTooLargeForTheDeviceIsRefusedWithARecord)
 }
 
 } // namespace
+
+namespace {
+
+// The triangle and line index lists a face gives: (b, a, c) and (d, c, a)
+// where those corners are present, the lines (a, b) and (a, d or c).
+void FaceIndexLists(const uint32_t* f, std::vector<std::array<uint32_t, 3>>& triangles,
+                    std::vector<std::array<uint32_t, 2>>& lines)
+{
+    if (f[0] == kNone && f[1] == kNone && f[2] == kNone && f[3] == kNone) return;
+    auto present = [](uint32_t i) { return i != kNone; };
+    if (present(f[0]) && present(f[1]) && present(f[2])) triangles.push_back({f[1], f[0], f[2]});
+    if (present(f[0]) && present(f[2]) && present(f[3])) triangles.push_back({f[3], f[2], f[0]});
+    if (present(f[0]) && present(f[1])) lines.push_back({f[0], f[1]});
+    const uint32_t second = present(f[3]) ? f[3] : f[2];
+    if (present(f[0]) && present(second)) lines.push_back({f[0], second});
+}
+
+} // namespace
+
+// One smoothing iteration moves every vertex to the mean of itself and its
+// distinct edge neighbours (the edge table built per vertex, duplicates
+// removed), and the compacted mesh's triangle and line lists hold exactly
+// the triangles and lines of its faces, each once.
+TEST_F(KinectMeshNodeGpuTest, SmoothingMeansTheDistinctNeighboursAndTheIndexListsFollowTheFaces)
+{
+    const Mesh plain = Generate();
+    ASSERT_TRUE(plain.read);
+    std::vector<std::set<uint32_t>> neighbours(plain.vertices);
+    for (uint32_t f = 0; f < plain.faceCount; ++f)
+        ForFaceEdges(&plain.faces[f * 4], [&](uint32_t from, uint32_t to) {
+            if (from < plain.vertices && to < plain.vertices && from != to) neighbours[from].insert(to);
+        });
+    std::map<std::pair<uint32_t, uint32_t>, std::array<float, 3>> expected;
+    for (uint32_t v = 0; v < plain.vertices; ++v) {
+        std::array<float, 3> sum{plain.positions[v * 3], plain.positions[v * 3 + 1], plain.positions[v * 3 + 2]};
+        for (uint32_t n : neighbours[v])
+            for (int k = 0; k < 3; ++k) sum[k] += plain.positions[n * 3 + k];
+        for (float& s : sum) s /= float(1 + neighbours[v].size());
+        expected[{uint32_t(std::lround(plain.uvs[v * 2] * kW)), uint32_t(std::lround(plain.uvs[v * 2 + 1] * kH))}] =
+            sum;
+    }
+
+    auto smooth = std::make_unique<Fwd::KinectMeshSmoothNode>();
+    smooth->m_iterations.SetValue(1.0f);
+    m_node->AddChild(smooth.get());
+    const Mesh mesh = Generate();
+    m_node->RemoveChild(smooth.get());
+    ASSERT_TRUE(mesh.read);
+    ASSERT_EQ(mesh.vertices, plain.vertices);
+    ASSERT_EQ(mesh.faceCount, plain.faceCount);
+    const auto smoothed = ByCell(mesh);
+    ASSERT_EQ(smoothed.size(), expected.size());
+    for (const auto& [cell, p] : expected)
+        for (int k = 0; k < 3; ++k)
+            ASSERT_NEAR(smoothed.at(cell)[k], p[k], 1e-4f) << cell.first << "," << cell.second << " axis " << k;
+
+    std::vector<std::array<uint32_t, 3>> triangles;
+    std::vector<std::array<uint32_t, 2>> lines;
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) FaceIndexLists(&mesh.faces[f * 4], triangles, lines);
+    const uint32_t triangleEntries = ReadStructuredBuffer<uint32_t>(m_node->m_triangleIndexCount)[0];
+    const uint32_t lineEntries = ReadStructuredBuffer<uint32_t>(m_node->m_lineIndexCount)[0];
+    ASSERT_EQ(triangleEntries, 3 * triangles.size());
+    ASSERT_EQ(lineEntries, 2 * lines.size());
+    const std::vector<uint32_t> triangleList = ReadStructuredBuffer<uint32_t>(m_node->m_renderIndices);
+    const std::vector<uint32_t> lineList = ReadStructuredBuffer<uint32_t>(m_node->m_lineIndices);
+    std::vector<std::array<uint32_t, 3>> gotTriangles(triangles.size());
+    std::vector<std::array<uint32_t, 2>> gotLines(lines.size());
+    for (size_t i = 0; i < gotTriangles.size(); ++i)
+        gotTriangles[i] = {triangleList[3 * i], triangleList[3 * i + 1], triangleList[3 * i + 2]};
+    for (size_t i = 0; i < gotLines.size(); ++i) gotLines[i] = {lineList[2 * i], lineList[2 * i + 1]};
+    for (auto* list : {&triangles, &gotTriangles}) std::sort(list->begin(), list->end());
+    for (auto* list : {&lines, &gotLines}) std::sort(list->begin(), list->end());
+    EXPECT_EQ(gotTriangles, triangles);
+    EXPECT_EQ(gotLines, lines);
+}

@@ -369,6 +369,21 @@ void GenerateIndicesCS(uint3 id : SV_DispatchThreadID)
 
 // ---- per-vertex and per-face passes (64 threads)
 
+// Reservations of a group of 64 threads in one shared count: each thread
+// takes its place inside the group's block, then one thread reserves the
+// whole block with a single atomic on the count record, so that the count
+// sees one atomic a group instead of one a thread. KmGroupReserve must be
+// reached by every thread of the group (it holds barriers); a thread
+// asking for nothing passes 0. The first returns the thread's first entry.
+groupshared uint KmGroupCount[2];
+groupshared uint KmGroupBase[2];
+
+void KmGroupBegin(uint thread)
+{
+    if (thread < 2) KmGroupCount[thread] = 0;
+    GroupMemoryBarrierWithGroupSync();
+}
+
 void KmBoundedAdd(uint v, uint amount, out uint previous)
 {
     uint n, s;
@@ -393,15 +408,19 @@ void CountFaceEdgesCS(uint3 id : SV_DispatchThreadID)
 }
 
 [numthreads(64, 1, 1)]
-void GenerateEdgeOffsetsCS(uint3 id : SV_DispatchThreadID)
+void GenerateEdgeOffsetsCS(uint3 id : SV_DispatchThreadID, uint3 thread : SV_GroupThreadID)
 {
+    KmGroupBegin(thread.x);
     uint n, s;
     RWEdgeHeads.GetDimensions(n, s);
-    if (id.x >= KmVertexCount() || id.x >= n) return;
-    const uint count = id.x < KmSizeEdgeCounters() ? EdgeCounters[id.x] : 0u;
-    uint offset;
-    InterlockedAdd(RWEdgeCounters[0], count, offset);
-    RWEdgeHeads[id.x] = uint2(count, offset);
+    const bool inside = id.x < KmVertexCount() && id.x < n;
+    const uint count = inside && id.x < KmSizeEdgeCounters() ? EdgeCounters[id.x] : 0u;
+    uint local;
+    InterlockedAdd(KmGroupCount[0], count, local);
+    GroupMemoryBarrierWithGroupSync();
+    if (thread.x == 0) InterlockedAdd(RWEdgeCounters[0], KmGroupCount[0], KmGroupBase[0]);
+    GroupMemoryBarrierWithGroupSync();
+    if (inside) RWEdgeHeads[id.x] = uint2(count, KmGroupBase[0] + local);
 }
 
 uint2 KmHead(uint v)
@@ -533,13 +552,21 @@ void FindUsedVerticesCS(uint3 id : SV_DispatchThreadID)
         if (f[k] < vertices) RWUsed[f[k]] = 1;
 }
 
+// The used vertices move to the front in groups; the new vertex count is
+// reserved in the count record RWCOUNTBUFFER.
 [numthreads(64, 1, 1)]
-void CollectUsedVerticesCS(uint3 id : SV_DispatchThreadID)
+void CollectUsedVerticesCS(uint3 id : SV_DispatchThreadID, uint3 thread : SV_GroupThreadID)
 {
+    KmGroupBegin(thread.x);
     const uint v = id.x;
-    if (v >= KmVertexCount() || v >= KmSizeUsed() || Used[v] == 0) return;
-    const uint slot = RWIndexMap.IncrementCounter();
-    if (slot >= KmSizeRWPositions() || v >= KmSizeRWIndexMap()) return;
+    const bool used = v < KmVertexCount() && v < KmSizeUsed() && Used[v] != 0;
+    uint local = 0;
+    if (used) InterlockedAdd(KmGroupCount[0], 1u, local);
+    GroupMemoryBarrierWithGroupSync();
+    if (thread.x == 0) InterlockedAdd(RWCount[0], KmGroupCount[0], KmGroupBase[0]);
+    GroupMemoryBarrierWithGroupSync();
+    const uint slot = KmGroupBase[0] + local;
+    if (!used || slot >= KmSizeRWPositions() || v >= KmSizeRWIndexMap()) return;
     RWIndexMap[v].v = slot;
     RWPositions[slot].v = Positions[v];
     uint n, s;
@@ -549,68 +576,72 @@ void CollectUsedVerticesCS(uint3 id : SV_DispatchThreadID)
     if (slot < n) RWColours[slot] = KmColour(v);
 }
 
-// Entries of the triangle and line index lists, reserved through their
-// count records; false when they would pass the list's end.
-bool KmReserveTriangle(uint capacity, out uint at)
-{
-    InterlockedAdd(RWCount[0], 3, at);
-    return at + 3 <= capacity;
-}
-bool KmReserveLine(uint capacity, out uint at)
-{
-    InterlockedAdd(RWLineCount[0], 2, at);
-    return at + 2 <= capacity;
-}
-
+// The triangle and line index lists are filled in groups: each face takes
+// its entries inside its group's block, and the block is reserved through
+// the lists' count records (RWCOUNTBUFFER, RWLINECOUNTBUFFER). An entry
+// that would pass its list's end is not written.
 [numthreads(64, 1, 1)]
-void RemapIndicesCS(uint3 id : SV_DispatchThreadID)
+void RemapIndicesCS(uint3 id : SV_DispatchThreadID, uint3 thread : SV_GroupThreadID)
 {
+    KmGroupBegin(thread.x);
     uint n, s;
     RWMeshFaces.GetDimensions(n, s);
     const uint f = id.x;
-    if (f >= KmFaceCount()) return;
-    const uint4 old = Faces[f];
+    const bool inside = f < KmFaceCount();
+    const uint4 old = inside ? Faces[f] : uint4(KM_NONE, KM_NONE, KM_NONE, KM_NONE);
     uint4 m;
     [unroll] for (int k = 0; k < 4; ++k) m[k] = KmPresent(old[k]) ? KmMapEntry(int(min(old[k], 0x7FFFFFFFu))) : KM_NONE;
     // The compacted faces go through RWINDEXBUFFER, at the same place.
-    if (f < KmSizeRWFaces()) RWFaces[f].v = m;
-    if (KmFaceEmpty(old)) return;
+    if (inside && f < KmSizeRWFaces()) RWFaces[f].v = m;
+    const bool live = inside && !KmFaceEmpty(old);
 
-    uint triangles, lines, polygons, corners, at;
+    const bool one = live && KmPresent(m.x) && KmPresent(m.y) && KmPresent(m.z);
+    const bool two = live && KmPresent(m.x) && KmPresent(m.z) && KmPresent(m.w);
+    const uint second = KmPresent(m.w) ? m.w : m.z;
+    const bool lineOne = live && KmPresent(m.x) && KmPresent(m.y);
+    const bool lineTwo = live && KmPresent(m.x) && KmPresent(second);
+    uint triangleAt = 0, lineAt = 0;
+    const uint triangleEntries = (one ? 3u : 0u) + (two ? 3u : 0u), lineEntries = (lineOne ? 2u : 0u) + (lineTwo ? 2u : 0u);
+    if (triangleEntries > 0) InterlockedAdd(KmGroupCount[0], triangleEntries, triangleAt);
+    if (lineEntries > 0) InterlockedAdd(KmGroupCount[1], lineEntries, lineAt);
+    GroupMemoryBarrierWithGroupSync();
+    if (thread.x == 0) {
+        InterlockedAdd(RWCount[0], KmGroupCount[0], KmGroupBase[0]);
+        InterlockedAdd(RWLineCount[0], KmGroupCount[1], KmGroupBase[1]);
+    }
+    GroupMemoryBarrierWithGroupSync();
+    if (!live) return;
+
+    uint triangles, lines, polygons, corners;
     RWRenderIndices.GetDimensions(triangles, s);
     RWLineIndices.GetDimensions(lines, s);
     RWPolygons.GetDimensions(polygons, s);
     RWPolygonIndices.GetDimensions(corners, s);
-    const bool one = KmPresent(m.x) && KmPresent(m.y) && KmPresent(m.z);
-    const bool two = KmPresent(m.x) && KmPresent(m.z) && KmPresent(m.w);
-    // HLSL evaluates both sides of && : every reservation sits inside its
-    // own test so that nothing is reserved for a triangle or line not made.
+    uint at = KmGroupBase[0] + triangleAt;
     if (one) {
-        if (KmReserveTriangle(triangles, at)) {
+        if (at + 3 <= triangles) {
             RWRenderIndices[at] = m.y;
             RWRenderIndices[at + 1] = m.x;
             RWRenderIndices[at + 2] = m.z;
         }
+        at += 3;
     }
-    if (two) {
-        if (KmReserveTriangle(triangles, at)) {
-            RWRenderIndices[at] = m.w;
-            RWRenderIndices[at + 1] = m.z;
-            RWRenderIndices[at + 2] = m.x;
-        }
+    if (two && at + 3 <= triangles) {
+        RWRenderIndices[at] = m.w;
+        RWRenderIndices[at + 1] = m.z;
+        RWRenderIndices[at + 2] = m.x;
     }
-    if (KmPresent(m.x) && KmPresent(m.y)) {
-        if (KmReserveLine(lines, at)) {
+    at = KmGroupBase[1] + lineAt;
+    if (lineOne) {
+        if (at + 2 <= lines) {
             RWLineIndices[at] = m.x;
             RWLineIndices[at + 1] = m.y;
         }
+        at += 2;
     }
-    const uint second = KmPresent(m.w) ? m.w : m.z;
-    if (KmPresent(m.x) && KmPresent(second)) {
-        if (KmReserveLine(lines, at)) {
-            RWLineIndices[at] = m.x;
-            RWLineIndices[at + 1] = second;
-        }
+    if (lineTwo && at + 2 <= lines) {
+        RWLineIndices[at] = m.x;
+        RWLineIndices[at + 1] = second;
     }
     if (f < polygons) RWPolygons[f] = uint2(4 * f, two && one ? 4u : (one || two ? 3u : 0u));
     [unroll] for (uint k2 = 0; k2 < 4; ++k2)
