@@ -39,6 +39,12 @@ Each run's PNG is checked (size, not all background) so a failed render is
 not timed as a fast one. The machine's load average is printed with the
 figures; the benchmark is meant to be compared on a quiet machine.
 
+  split         the parts of our first frame that the player's log times
+                (reading the OBJ file, making its meshes, the layer and its
+                GPU resources, the whole resource load, the four warm-up
+                passes), torus and box, and the model's share of each (the
+                torus's less the box's). --split prints only these.
+
   starts        with --before PATH (another build's player): the first and
                 second start of the torus and of the box, each run
                 alternating between that build and this one, wall and CPU
@@ -56,6 +62,7 @@ processes), each stopped by its process id.
 Usage: whole_frame.py --player PATH [--frames N] [--runs R] [--keep DIR]
        whole_frame.py --player PATH --steady [--busy K] [--frames N] [--runs R]
        whole_frame.py --player PATH --before PATH [--starts-only]
+       whole_frame.py --player PATH --split [--runs R]
        whole_frame.py --player PATH --smoke DIR   (a small model, 2 frames
        at 160 x 90, checks the frame is drawn and lit; no timing, no f3d)
 """
@@ -63,6 +70,7 @@ Usage: whole_frame.py --player PATH [--frames N] [--runs R] [--keep DIR]
 import argparse
 import math
 import os
+import re
 import resource
 import shutil
 import statistics
@@ -246,13 +254,16 @@ def children_cpu():
     return usage.ru_utime + usage.ru_stime
 
 
-def run_player(player, archive, frames, folder, width, height, cache=None):
+def run_player(player, archive, frames, folder, width, height, cache=None, log=None):
     """Wall time of one player run rendering frames 0..frames, and its PNG.
-    The shader cache is the folder's shared one unless another is given."""
+    The shader cache is the folder's shared one unless another is given;
+    with `log` the player writes its log file there."""
     out = os.path.join(folder, "out-player")
     shutil.rmtree(out, ignore_errors=True)
     command = [player, "+nosetup", "1", "+nopassword", "+document", archive, "+automatedtesting", str(frames),
                out, "+width", str(width), "+height", str(height)]
+    if log:
+        command[1:1] = ["+logfile", log]
     start = time.perf_counter()
     env = player_env(cache or os.path.join(folder, "shader-cache"))
     result = subprocess.run(command, env=env, capture_output=True, text=True)
@@ -261,6 +272,48 @@ def run_player(player, archive, frames, folder, width, height, cache=None):
     if result.returncode != 0 or not os.path.exists(png):
         sys.exit("the player failed (exit %d):\n%s%s" % (result.returncode, result.stdout, result.stderr))
     return elapsed, png
+
+
+SPLIT_PARTS = (
+    ("reading the OBJ file", r"OBJ \S+: read ([0-9.e-]+) s"),
+    ("making the meshes", r", meshes ([0-9.e-]+) s"),
+    ("the layer and its GPU resources", r", layer and GPU resources ([0-9.e-]+) s"),
+    ("the whole resource load", r"Resource \S+ load took ([0-9.e-]+) seconds"),
+    ("the warm-up (four passes)", r"Warm-up took ([0-9.e-]+) seconds"),
+)
+
+
+def first_frame_split(player, archive, folder, runs):
+    """The parts of a first frame that the player's log times, medians of
+    `runs` runs (second starts), with the run's wall time; in seconds."""
+    parts = {name: [] for name, _ in SPLIT_PARTS}
+    walls = []
+    log = os.path.join(folder, "player-split.log")
+    for _ in range(runs):
+        if os.path.exists(log):
+            os.remove(log)
+        wall, _png = run_player(player, archive, 0, folder, WIDTH, HEIGHT, log=log)
+        walls.append(wall)
+        text = open(log, errors="replace").read()
+        for name, pattern in SPLIT_PARTS:
+            found = re.search(pattern, text)
+            parts[name].append(float(found.group(1)) if found else 0.0)
+    out = {name: statistics.median(values) for name, values in parts.items()}
+    out["wall"] = statistics.median(walls)
+    return out
+
+
+def print_split(torus, box):
+    """The model's share of each timed part: the torus's less the box's."""
+    print("  first frame split (player's log, medians; the model's share is torus minus box):")
+    print("  %-34s %9s %9s %9s" % ("", "torus", "box", "model"))
+    for name in [n for n, _ in SPLIT_PARTS] + ["wall"]:
+        label = "the whole run" if name == "wall" else name
+        print("  %-34s %6.0f ms %6.0f ms %6.0f ms" % (label, torus[name] * 1e3, box[name] * 1e3,
+                                                     (torus[name] - box[name]) * 1e3))
+    rest = lambda d: d["wall"] - d["the whole resource load"] - d["the warm-up (four passes)"]
+    print("  %-34s %6.0f ms %6.0f ms %6.0f ms" % ("the rest (start, first frame, PNG)", rest(torus) * 1e3,
+                                                 rest(box) * 1e3, (rest(torus) - rest(box)) * 1e3))
 
 
 def interaction_log(folder, moves):
@@ -524,6 +577,7 @@ def main():
     parser.add_argument("--busy", type=int, default=0, help="processors kept busy meanwhile (default 0)")
     parser.add_argument("--before", metavar="PATH", help="another build's player: first and second starts beside it")
     parser.add_argument("--starts-only", action="store_true", help="with --before: the starts alone")
+    parser.add_argument("--split", action="store_true", help="only the timed parts of our first frame")
     args = parser.parse_args()
     if args.smoke:
         smoke(args.player, args.smoke)
@@ -532,11 +586,21 @@ def main():
         starts(args)
         if args.starts_only:
             return
-    if not shutil.which("f3d"):
-        sys.exit("f3d is not installed (scripts/install-deps)")
-
     folder = args.keep or tempfile.mkdtemp(prefix="whole-frame-")
     os.makedirs(folder, exist_ok=True)
+    if args.split:
+        _torus, torus_archive = write_project(folder, "torus", torus_obj(360, 140), 2.9)
+        _box, box_archive = write_project(folder, "box", box_obj(), 1.7)
+        run_player(args.player, torus_archive, 0, folder, WIDTH, HEIGHT)
+        load_before = os.getloadavg()
+        print_split(first_frame_split(args.player, torus_archive, folder, args.runs),
+                    first_frame_split(args.player, box_archive, folder, args.runs))
+        print("  load average %.2f before, %.2f after" % (load_before[0], os.getloadavg()[0]))
+        if not args.keep:
+            shutil.rmtree(folder, ignore_errors=True)
+        return
+    if not shutil.which("f3d"):
+        sys.exit("f3d is not installed (scripts/install-deps)")
     if args.steady:
         steady(args, folder)
         if not args.keep:
@@ -568,6 +632,8 @@ def main():
     ours_first, ours_first_all = player(torus_archive, 0, "player, first frame")
     ours_n, ours_n_all = player(torus_archive, n, "player, %d frames" % (n + 1))
     ours_startup, ours_startup_all = player(box_archive, 0, "player, box", 1)
+    split_torus = first_frame_split(args.player, torus_archive, folder, runs)
+    split_box = first_frame_split(args.player, box_archive, folder, runs)
 
     with Xvfb() as x:
         def f3d(model, moves, what, shades=8):
@@ -596,6 +662,7 @@ def main():
     row("time to first frame", ours_first, f3d_first, ours_first_all, f3d_first_all)
     row("  the same, empty shader cache", ours_cold, f3d_first, ours_cold_all, f3d_first_all)
     row("  of it the model (minus start-up)", ours_first - ours_startup, f3d_first - f3d_startup)
+    print_split(split_torus, split_box)
     row("1 + %d frames" % n, ours_n, f3d_n, ours_n_all, f3d_n_all)
     row("steady frame time", ours_steady, f3d_steady)
     print("  load average %.2f %.2f %.2f before, %.2f %.2f %.2f after, %d processors"

@@ -24,6 +24,7 @@
 #include "player/Application.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -421,6 +422,7 @@ bool DocumentPlayer::WarmUp()
     // a long document takes a good part of a second for each.
     FXBase::Document::SetCurrentDocument(m_document);
     Core::BaseRenderDevice* device = m_application ? m_application->GetRenderDevice() : nullptr;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     if (device && m_document && device->BeginFrame()) {
         for (int32_t pass = 0; pass < 4 && !Platform::IsQuitRequested(); ++pass) {
             for (int32_t s = 0; s < m_document->GetNumScenes() && !Platform::IsQuitRequested(); ++s) {
@@ -472,6 +474,9 @@ bool DocumentPlayer::WarmUp()
             device->Present();
         }
         device->Flush();
+        TESS_LOG(0, kSource, "") << "Warm-up took "
+                                 << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                                 << " seconds.";
     }
     ResetClock();
     return true;

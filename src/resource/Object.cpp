@@ -19,6 +19,7 @@
 #include "resource/SubMaterial.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace Tessarine::TessarineResource {
 
@@ -66,8 +67,13 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
         return false;
     }
     m_name = path;
+    // The load's parts are logged with their times (reading the file,
+    // making the meshes, finishing the layer with its GPU resources).
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     ObjFile file;
     if (!file.Load(path) || file.GetNumPositions() == 0) return false;
+    const Clock::time_point read = Clock::now();
 
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
     scratch->Reset();
@@ -133,8 +139,15 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
                                        0, 0, edgeQuads, triangleCounter);
         ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list);
     }
+    const Clock::time_point meshes = Clock::now();
     FinishLayer(layer, points, handler, *properties);
     scratch->Release();
+    auto seconds = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
+    TESS_LOG(0, kSource, "") << "OBJ " << path << ": read " << seconds(start, read) << " s, meshes "
+                             << seconds(read, meshes) << " s, layer and GPU resources "
+                             << seconds(meshes, Clock::now()) << " s.";
     return true;
 }
 
