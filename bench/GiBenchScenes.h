@@ -4,8 +4,8 @@
 // frames run under the GPU timer with their sections reported per frame.
 
 #include "BenchRenderer.h"
+#include "GpuSections.h"
 #include "core/system/Ref.h"
-#include "d3d11/GPUTimer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/MeshRenderElement.h"
@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -102,32 +101,18 @@ inline void RunDeferredFrame(BenchRenderer& r)
 }
 
 // Runs frame() once an iteration under the GPU timer and reports the
-// sections whose names pass keep, in ms per frame, as counters.
+// sections whose names pass keep, in ms per frame, as counters (with the
+// frame's time outside every section, GpuSections.h).
 template <typename Frame, typename Keep>
 void ProfiledFrames(benchmark::State& state, Frame frame, Keep keep)
 {
-    Tessarine::D3D11::GPUTimer* timer = Tessarine::D3D11::GPUTimer::m_instance;
-    if (timer) timer->SetProfiling(true);
-    std::map<std::string, double> totals;
-    uint32_t captured = 0, lastFrame = ~0u;
+    GpuSections sections;
     for (auto _ : state) {
-        if (timer) timer->BeginFrame();
+        sections.BeginFrame();
         frame();
-        if (!timer) continue;
-        timer->EndFrame();
-        // The capture of a frame some frames back, each counted once.
-        const Tessarine::Core::ProfilerCapture& capture = timer->GetCapture();
-        if (capture.GetEntries().GetCount() == 0 || capture.GetFrameNumber() == lastFrame) continue;
-        lastFrame = capture.GetFrameNumber();
-        ++captured;
-        for (int32_t i = 0; i < int32_t(capture.GetEntries().GetCount()); ++i) {
-            const Tessarine::Core::ProfilerCaptureEntry& e = capture.GetEntries()[i];
-            if (keep(e.m_name)) totals[e.m_name] += e.m_gpuMilliseconds;
-        }
+        sections.EndFrame();
     }
-    if (timer) timer->SetProfiling(false);
-    for (const auto& [name, ms] : totals)
-        if (captured) state.counters[name + "_ms"] = ms / double(captured);
+    sections.Report(state, keep);
 }
 
 } // namespace TessBench
