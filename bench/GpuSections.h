@@ -2,11 +2,11 @@
 // The GPU timer's sections of measured frames, as benchmark counters: the
 // milliseconds of each section name per frame, the timer's whole frame
 // ("frame_gpu_ms"), the sum of the outermost sections ("sections_ms") and
-// the part of a frame's wall time that no
-// outermost section holds ("untimed_ms"). The timer resolves a frame some
+// the part of the same frames' wall time that no outermost section holds
+// ("untimed_ms"). The timer resolves a frame some
 // frames after it ends, so Report first ends empty frames until every
-// measured frame has been read. A name repeated under one parent also
-// counts as name@k, its k-th occurrence there.
+// measured frame has been read. A name repeated under one parent (at most
+// eight times) also counts as name@k, its k-th occurrence there.
 
 #include "d3d11/GPUTimer.h"
 
@@ -63,9 +63,11 @@ public:
         Flush();
         if (!m_captured) return;
         for (const auto& [name, ms] : m_totals) {
-            // name@k only for names that repeat under a parent.
+            // name@k only for names that repeat under a parent, at most eight times.
             const size_t at = name.rfind('@');
-            if (at != std::string::npos && !m_totals.count(name.substr(0, at) + "@1")) continue;
+            if (at != std::string::npos
+                && (!m_totals.count(name.substr(0, at) + "@1") || m_totals.count(name.substr(0, at) + "@8")))
+                continue;
             if (keep(name)) state.counters[prefix + name + "_ms"] = ms / double(m_captured);
         }
         const double sections = m_outermostMs / double(m_captured);
