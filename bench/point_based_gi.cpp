@@ -29,24 +29,16 @@
 #include "d3d11/Texture.h"
 #include "fwd/raytrace/PointBasedGINode.h"
 #include "fwd/raytrace/PointCacheNode.h"
-#include "d3d11/Query.h"
 #include "d3d11/RawBuffer.h"
-#include "fwd/objects/ObjectComputePass.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/render/BaseShader.h"
-#include "fwd/render/ShaderInclude.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,42 +169,6 @@ struct Bench : TessBench::BenchRenderer {
         }
         return value;
     }
-
-    // Nanoseconds an element of a plain compute pass over 16,777,216
-    // elements (two read, one written), the median of five; 0 when the
-    // pass cannot be made.
-    double FloorNanoseconds()
-    {
-        constexpr uint32_t kElements = 1u << 24, kRowGroups = 4096;
-        std::ifstream in(TessTest::TestDataDir() + "/fwd/particle-bench-floor.fx", std::ios::binary);
-        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        Fwd::ShaderInclude include;
-        Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
-        namespace Compute = Fwd::ObjectCompute;
-        Core::Ref<D3D11::StructuredBuffer> a(Compute::Make(kElements, 16, nullptr, true)),
-                v(Compute::Make(kElements, 16, nullptr, true)), out(Compute::Make(kElements, 16, nullptr, true));
-        if (source.empty() || !a || !v || !out
-            || !effect->CreateFromSource("PointBasedGIBenchFloor.fx", source.c_str(), source.size(), &include, nullptr, 0))
-            return 0.0;
-        Compute::Bind(effect.Get(), "POSITIONLIFEBUFFER", a.Get());
-        Compute::Bind(effect.Get(), "VELOCITYTIMEBUFFER", v.Get());
-        Compute::Bind(effect.Get(), "RWPOSITIONLIFEBUFFER", out.Get());
-        Compute::BindUInt(effect.Get(), "DISPATCHGROUPCOUNT", kRowGroups);
-        Compute::BindFloat(effect.Get(), "TIMEDELTA", 1.0f / 60.0f);
-        D3D11::Query done;
-        if (!done.Create(Gpu::QUERY_EVENT) || !effect->SetTechnique(effect->GetTechnique("Floor"))) return 0.0;
-        std::vector<double> ns;
-        for (int i = 0; i < 6; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            effect->DispatchAllPasses(*context, kRowGroups, kElements / 64 / kRowGroups, 1);
-            if (!done.End() || !done.GetResult()) return 0.0;
-            const double t = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-            if (i) ns.push_back(t / double(kElements)); // the first run makes the pass's code
-        }
-        Compute::Bind(effect.Get(), "RWPOSITIONLIFEBUFFER", nullptr);
-        std::sort(ns.begin(), ns.end());
-        return ns[ns.size() / 2];
-    }
 };
 
 Bench* g_bench = nullptr;
@@ -265,7 +221,7 @@ void BM_PointBasedGIFrame(benchmark::State& state)
         state.counters["first_" + std::to_string(i) + "_MB"] = b->firstFrames[i].newMB;
     }
     const double samples = b->SampleCount(), edge = Fwd::PointBasedGINode::MicroBufferEdge(b->gi->m_tileSize);
-    const double floor = b->FloorNanoseconds();
+    const double floor = TessBench::PlainPassNanoseconds(*b->context);
     state.counters["samples"] = samples;
     state.counters["floor_ns"] = floor;
     state.counters["implied_ms"] = (3.0 * samples * edge * edge + samples * 512.0) * floor * 1e-6;
