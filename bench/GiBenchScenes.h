@@ -1,12 +1,19 @@
 #pragma once
 // What the global-illumination benchmarks share: lit quads of one colour,
 // the start of a deferred frame of the bench size through a camera, and
-// frames run under the GPU timer with their sections reported per frame.
+// frames run under the GPU timer with their sections reported per frame,
+// and the per-element cost of a plain compute pass.
 
 #include "BenchRenderer.h"
+#include "GpuSections.h"
 #include "core/system/Ref.h"
-#include "d3d11/GPUTimer.h"
+#include "d3d11/Query.h"
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/ShaderInclude.h"
+#include "support/TestPaths.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderPass.h"
@@ -16,7 +23,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <map>
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -102,32 +112,57 @@ inline void RunDeferredFrame(BenchRenderer& r)
 }
 
 // Runs frame() once an iteration under the GPU timer and reports the
-// sections whose names pass keep, in ms per frame, as counters.
+// sections whose names pass keep, in ms per frame, as counters (with the
+// frame's time outside every section, GpuSections.h).
 template <typename Frame, typename Keep>
 void ProfiledFrames(benchmark::State& state, Frame frame, Keep keep)
 {
-    Tessarine::D3D11::GPUTimer* timer = Tessarine::D3D11::GPUTimer::m_instance;
-    if (timer) timer->SetProfiling(true);
-    std::map<std::string, double> totals;
-    uint32_t captured = 0, lastFrame = ~0u;
+    GpuSections sections;
     for (auto _ : state) {
-        if (timer) timer->BeginFrame();
+        sections.BeginFrame();
         frame();
-        if (!timer) continue;
-        timer->EndFrame();
-        // The capture of a frame some frames back, each counted once.
-        const Tessarine::Core::ProfilerCapture& capture = timer->GetCapture();
-        if (capture.GetEntries().GetCount() == 0 || capture.GetFrameNumber() == lastFrame) continue;
-        lastFrame = capture.GetFrameNumber();
-        ++captured;
-        for (int32_t i = 0; i < int32_t(capture.GetEntries().GetCount()); ++i) {
-            const Tessarine::Core::ProfilerCaptureEntry& e = capture.GetEntries()[i];
-            if (keep(e.m_name)) totals[e.m_name] += e.m_gpuMilliseconds;
-        }
+        sections.EndFrame();
     }
-    if (timer) timer->SetProfiling(false);
-    for (const auto& [name, ms] : totals)
-        if (captured) state.counters[name + "_ms"] = ms / double(captured);
+    sections.Report(state, keep);
+}
+
+// Nanoseconds an element of a plain compute pass over 16,777,216 elements
+// (two 16-byte elements read, one written: the particle floor's effect),
+// the median of five runs after one that makes the pass's code; 0 when the
+// pass cannot be made. The least a pass over as many elements can cost.
+inline double PlainPassNanoseconds(Tessarine::Fwd::RenderContext& context)
+{
+    namespace Tess = Tessarine;
+    namespace Compute = Tess::Fwd::ObjectCompute;
+    constexpr uint32_t kElements = 1u << 24, kRowGroups = 4096;
+    std::ifstream in(TessTest::TestDataDir() + "/fwd/particle-bench-floor.fx", std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Tess::Fwd::ShaderInclude include;
+    Tess::Core::Ref<Tess::Fwd::BaseShader> effect(new Tess::Fwd::BaseShader());
+    Tess::Core::Ref<Tess::D3D11::StructuredBuffer> a(Compute::Make(kElements, 16, nullptr, true)),
+            v(Compute::Make(kElements, 16, nullptr, true)), out(Compute::Make(kElements, 16, nullptr, true));
+    if (source.empty() || !a || !v || !out
+        || !effect->CreateFromSource("PlainPassFloor.fx", source.c_str(), source.size(), &include, nullptr, 0))
+        return 0.0;
+    Compute::Bind(effect.Get(), "POSITIONLIFEBUFFER", a.Get());
+    Compute::Bind(effect.Get(), "VELOCITYTIMEBUFFER", v.Get());
+    Compute::Bind(effect.Get(), "RWPOSITIONLIFEBUFFER", out.Get());
+    Compute::BindUInt(effect.Get(), "DISPATCHGROUPCOUNT", kRowGroups);
+    Compute::BindFloat(effect.Get(), "TIMEDELTA", 1.0f / 60.0f);
+    Tess::D3D11::Query done;
+    if (!done.Create(Tess::Platform::Gpu::QUERY_EVENT) || !effect->SetTechnique(effect->GetTechnique("Floor")))
+        return 0.0;
+    std::vector<double> ns;
+    for (int i = 0; i < 6; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        effect->DispatchAllPasses(context, kRowGroups, kElements / 64 / kRowGroups, 1);
+        if (!done.End() || !done.GetResult()) return 0.0;
+        const double t = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        if (i) ns.push_back(t / double(kElements));
+    }
+    Compute::Bind(effect.Get(), "RWPOSITIONLIFEBUFFER", nullptr);
+    std::sort(ns.begin(), ns.end());
+    return ns[ns.size() / 2];
 }
 
 } // namespace TessBench

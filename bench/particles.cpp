@@ -11,12 +11,15 @@
 //   Draw         the point renderer's main pass: its records, view culling,
 //                depth sort and the sorted draw, which the renderer does
 //                together inside its draw (phase 1).
+// The measured phase's passes are reported from the GPU timer, in ms per
+// step, with the step's time outside them (GpuSections.h).
 // Births: 100,000 births a step into a system of 131,072 slots whose
 // particles all die within the step, from the primitive emitter (a point),
 // from a 1920 x 1080 image (every pixel passing) and from a mesh of
 // 100,352 triangles (a 224 x 224 grid of quads), reported per birth; the
 // whole step is timed, so the update's share is the same for the three.
 #include "BenchDevice.h"
+#include "GpuSections.h"
 #include "core/math/Matrix44.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/Query.h"
@@ -267,6 +270,8 @@ void BM_Particles(benchmark::State& state)
             scene->m_renderer.DrawPass(context, 1);
         }
         frame.Wait();
+        // The measured phase's passes, each under the GPU timer.
+        TessBench::GpuSections sections;
         for (auto _ : state) {
             state.PauseTiming();
             if (phase != 0) {
@@ -275,13 +280,16 @@ void BM_Particles(benchmark::State& state)
             }
             frame.Wait();
             state.ResumeTiming();
+            sections.BeginFrame();
             if (phase == 0) scene->Update(context, frame.m_manager);
             else scene->m_renderer.DrawPass(context, 1);
             if (!frame.Wait()) {
                 state.SkipWithError("the frame did not finish");
                 break;
             }
+            sections.EndFrame();
         }
+        sections.Report(state, [](const std::string&) { return true; });
     }
     PerParticle(state);
 }

@@ -10,17 +10,38 @@
 //                        reported as counters: the whole bounce, the eight
 //                        micro-buffer passes, their hierarchy levels and
 //                        points, dilation and reduction
-// Each iteration waits for the GPU (a read-back of the composed image).
+// Each iteration waits for the GPU (a read-back of the composed image);
+// sections_ms sums the outermost sections, untimed_ms is the rest of the
+// frame's wall time.
+// The first frames (the cache alone, then the bounce until its four frames
+// of history exist) are timed one by one before the measured frames:
+// first_N_ms and the memory the render-target cache grew by (first_N_MB),
+// with first_sections_ms and first_untimed_ms over them.
+// The bounce's least cost by its Part's counts ("implied_ms"): the frame's
+// samples S (read back) each rasterise into an M x M micro-buffer that is
+// cleared, dilated and reduced (3 S M^2 texel passes) after a coarsest
+// level of 8^3 cell tests (S 512); each such element costs what an element
+// of a plain compute pass costs (a pass of 16,777,216 elements reading two
+// buffers and writing one, measured in the same run, "floor_ns"). Refined
+// cells and points are left out, so this is a lower bound.
 #include "GiBenchScenes.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/raytrace/PointBasedGINode.h"
 #include "fwd/raytrace/PointCacheNode.h"
+#include "d3d11/RawBuffer.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/StructuredBuffer.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,6 +121,54 @@ struct Bench : TessBench::BenchRenderer {
         D3D11::RenderTarget* composed = layer->GetCompositionBuffer();
         if (composed) TessBench::WaitForGpu(*staging, *composed->GetTexture());
     }
+
+    // The first frames one by one: wall time and the cache's growth.
+    struct FirstFrame {
+        double ms, newMB;
+    };
+    std::vector<FirstFrame> firstFrames;
+    std::unique_ptr<TessBench::GpuSections> firstSections;
+    void TimedFrame(bool bounce)
+    {
+        if (!firstSections) firstSections = std::make_unique<TessBench::GpuSections>();
+        firstSections->BeginFrame();
+        D3D11::RenderTargetCache* cache = device->GetRenderTargetCache();
+        const double before = cache ? double(cache->GetMemoryUsed()) : 0.0;
+        const auto start = std::chrono::steady_clock::now();
+        Frame(bounce);
+        Finish();
+        firstSections->EndFrame();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double after = cache ? double(cache->GetMemoryUsed()) : 0.0;
+        firstFrames.push_back({ms, (after - before) / 1024.0});
+    }
+
+    // The samples of the bounce's newest frame.
+    uint32_t SampleCount()
+    {
+        D3D11::RawBuffer* count = gi->GetSampleCount(0);
+        return count ? ReadFirstWord(count->GetBuffer()) : 0;
+    }
+    uint32_t ReadFirstWord(Gpu::Buffer* buffer)
+    {
+        Gpu::BufferDesc desc;
+        buffer->GetDesc(&desc);
+        Gpu::BufferDesc stagingDesc;
+        stagingDesc.ByteWidth = desc.ByteWidth;
+        stagingDesc.Usage = Gpu::USAGE_STAGING;
+        stagingDesc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
+        Platform::Ref<Gpu::Buffer> copy;
+        if (device->GetDevice()->CreateBuffer(&stagingDesc, nullptr, copy.Put()) != Gpu::S_OK || !copy) return 0;
+        Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+        gpu->CopyResource(copy, buffer);
+        Gpu::MappedSubresource mapped;
+        uint32_t value = 0;
+        if (gpu->Map(copy, 0, Gpu::MAP_READ, 0, &mapped) == Gpu::S_OK && mapped.pData) {
+            std::memcpy(&value, mapped.pData, sizeof(value));
+            gpu->Unmap(copy, 0);
+        }
+        return value;
+    }
 };
 
 Bench* g_bench = nullptr;
@@ -107,10 +176,11 @@ Bench* g_bench = nullptr;
 Bench* GetBench(benchmark::State& state)
 {
     return TessBench::GetShared(g_bench, state, [](Bench& b) {
-        for (bool bounce : {false, true}) { // effects compiled outside the measured frames
-            b.Frame(bounce);
-            b.Finish();
-        }
+        // Effects compiled and every buffer of the history made outside the
+        // measured frames.
+        b.TimedFrame(false);
+        for (uint32_t i = 0; i <= Fwd::PointBasedGINode::kHistoryFrames; ++i) b.TimedFrame(true);
+        if (b.firstSections) b.firstSections->Flush();
     });
 }
 
@@ -143,6 +213,18 @@ void BM_PointBasedGIFrame(benchmark::State& state)
     ProfiledFrames(state, true, [](const std::string& name) {
         return name.rfind("PBGI", 0) == 0 || name == "DilateAoSamples" || name == "ReduceAoSamples";
     });
+    Bench* b = GetBench(state);
+    // The first frames' sections and the rest of their wall time.
+    if (b->firstSections) b->firstSections->Report(state, [](const std::string&) { return false; }, "first_");
+    for (size_t i = 0; i < b->firstFrames.size(); ++i) {
+        state.counters["first_" + std::to_string(i) + "_ms"] = b->firstFrames[i].ms;
+        state.counters["first_" + std::to_string(i) + "_MB"] = b->firstFrames[i].newMB;
+    }
+    const double samples = b->SampleCount(), edge = Fwd::PointBasedGINode::MicroBufferEdge(b->gi->m_tileSize);
+    const double floor = TessBench::PlainPassNanoseconds(*b->context);
+    state.counters["samples"] = samples;
+    state.counters["floor_ns"] = floor;
+    state.counters["implied_ms"] = (3.0 * samples * edge * edge + samples * 512.0) * floor * 1e-6;
 }
 
 } // namespace

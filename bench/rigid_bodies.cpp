@@ -4,9 +4,11 @@
 //   Apart    boxes on a lattice 2 units apart, none touching another;
 //   Stacked  boxes in columns 1 unit apart resting on each other and
 //            their side neighbours (about six neighbours each).
-// Each iteration is waited for with an event query. The aim reads: Apart
+// Each iteration is waited for with an event query; the solver's sections
+// (each substep's grid build and its solve) come from the GPU timer. The aim reads: Apart
 // takes at most 5 x Floor; Stacked is reported.
 #include "ComputeBenchDevice.h"
+#include "GpuSections.h"
 #include "core/system/Ref.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/fields/RigidBodySolverShader.h"
@@ -71,13 +73,17 @@ void BM_RigidBodyFrame(benchmark::State& state)
         };
         frame();
         device.Wait();
+        TessBench::GpuSections sections;
         for (auto _ : state) {
+            sections.BeginFrame();
             frame();
             if (!device.Wait()) {
                 state.SkipWithError("the passes did not finish");
                 break;
             }
+            sections.EndFrame();
         }
+        sections.Report(state, [](const std::string&) { return true; });
         state.counters["substeps"] = 4;
     }
 }

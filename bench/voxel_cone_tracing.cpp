@@ -4,7 +4,9 @@
 //   Frame/AO        the whole frame in mode 0: G-buffer, voxelisation, the
 //                   occlusion tree, the occlusion cones, composition; with
 //                   several iterations the generator's and the tracer's
-//                   sections (GPU timer, per frame) as counters
+//                   sections (GPU timer, per frame) as counters; mode 0
+//                   also prints the cost its cone reads imply at the
+//                   per-element cost of a plain compute pass (implied_ms)
 //   Frame/Diffuse   the same in mode 2: six colour trees, the diffuse cones
 //   NoTracer        the frame without the tracer (the deferred frame alone)
 //   Voxelise        the voxelisation pass alone
@@ -192,6 +194,15 @@ void BM_Frame(benchmark::State& state, int32_t mode)
             return name.rfind("GenerateVoxel", 0) == 0 || name.rfind("Trace", 0) == 0;
         });
     b->manager->ResetFrame();
+    if (mode == 0) {
+        // The occlusion's reads by its own counts: the back wall fills the
+        // view, so every pixel is a sample, each of six cones of 20 steps
+        // one filtered read, at the plain pass's cost an element.
+        const double reads = double(kWidth) * kHeight * 6 * 20, floor = TessBench::PlainPassNanoseconds(*b->context);
+        state.counters["cone_reads"] = reads;
+        state.counters["floor_ns"] = floor;
+        state.counters["implied_ms"] = reads * floor * 1e-6;
+    }
 }
 
 void BM_NoTracer(benchmark::State& state)

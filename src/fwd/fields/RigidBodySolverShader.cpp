@@ -201,10 +201,16 @@ void RigidBodySolverShader::Substep(RenderContext* context, BaseShader* effect, 
     bindState();
     D3D11::StructuredBuffer* neighbourOffsets = nullptr;
     D3D11::StructuredBuffer* neighbours = nullptr;
-    if (!BuildCollisionGrid(context, effect, neighbourOffsets, neighbours)) {
+    bool built = false;
+    {
+        GpuMarker gridMarker("BuildRigidBodyGrid");
+        built = BuildCollisionGrid(context, effect, neighbourOffsets, neighbours);
+    }
+    if (!built) {
         OC::GiveBack(next);
         return;
     }
+    GpuMarker stepMarker("SolveRigidBodySubstep");
     OC::Run(effect, "BeginStepRigidBodies", capacity, context);
     for (uint32_t i = 0; forceAffectors && i < forceAffectors->GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = forceAffectors->GetNode(i);

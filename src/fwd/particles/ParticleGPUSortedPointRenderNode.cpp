@@ -626,7 +626,11 @@ void ParticleGPUSortedPointRenderNode::DrawPass(RenderContext* context, int32_t 
     SetShaderParameters(context);
 
     GpuMarker section("ParticleGPUSortedPointRender");
-    D3D11::StructuredBuffer* records = GenerateRecords(context);
+    D3D11::StructuredBuffer* records = nullptr;
+    {
+        GpuMarker recordsSection("GenerateParticleRecords");
+        records = GenerateRecords(context);
+    }
     D3D11::RawBuffer* recordCount = PointBorrowRaw();
     const char* technique = ChooseTechnique();
     if (records && recordCount && technique) {
@@ -640,8 +644,15 @@ void ParticleGPUSortedPointRenderNode::DrawPass(RenderContext* context, int32_t 
         // camera share one cull and sort, other views cull their own.
         CulledRecords list{records, recordCount, m_recordViewDistance};
         ParticleRender::CullAndDrawViews(
-                context, effect, [&] { CullRecords(context, effect, m_sortParticles != 0, list); },
-                [&] { DrawCulled(context, effect, technique, list); });
+                context, effect,
+                [&] {
+                    GpuMarker cullSection("CullParticleRecords");
+                    CullRecords(context, effect, m_sortParticles != 0, list);
+                },
+                [&] {
+                    GpuMarker drawSection("DrawParticleRecords");
+                    DrawCulled(context, effect, technique, list);
+                });
         ReturnCulled(list);
     }
     ParticleRender::GiveBack(recordCount);
