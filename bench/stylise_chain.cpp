@@ -4,7 +4,9 @@
 // ProcessColourBuffer on the buffer the one before handed on, waited for by
 // a one-texel read-back. Each node alone as well, with the error-diffusion
 // dither beside one full-screen pass (Invert): its five dispatches and
-// output pass should cost at most ten such passes.
+// output pass should cost at most ten such passes. Each node and the chain
+// print the texels their passes read a pixel ("taps") and their time in
+// single passes ("floors").
 // Beside it ffmpeg's CPU chain "scale=60:34:flags=neighbor,
 // scale=1920:1080:flags=neighbor,unsharp=7:7:1.0,noise=alls=10" over 100
 // frames of its testsrc2 source, timed by its own -benchmark (real time)
@@ -97,18 +99,32 @@ Bench* GetBench(benchmark::State& state)
     return TessBench::GetShared(g_bench, state, [](Bench&) {});
 }
 
+// The texels each node's passes read for a pixel, as the effects are
+// defined: pixellate the pixel and its cell's sample; ordered dither and
+// scanlines the pixel; sharpen two iterations of 7 + 7 blur taps and the
+// apply's two reads; invert 1. The error diffusion's dispatches are not
+// counted (0).
+constexpr std::array<double, 6> kNodeTaps = {2, 1, 0, 1, 2 * 14 + 2, 1};
+
+// One full-screen pass (the invert), measured first: the floor.
+double g_passMs = 0.0;
+
 void BM_StyliseChain(benchmark::State& state)
 {
     Bench* b = GetBench(state);
     if (!b->device) return;
-    TessBench::TimeOnFreshBuffers(state, *b, [b](D3D11::RenderTarget*& buffer) { b->Chain(buffer); });
+    const double ms = TessBench::TimeOnFreshBuffers(state, *b, [b](D3D11::RenderTarget*& buffer) { b->Chain(buffer); });
+    TessBench::CountAgainstFloor(state, ms, g_passMs, kNodeTaps[0] + kNodeTaps[1] + kNodeTaps[3] + kNodeTaps[4]);
 }
 
 void BM_StyliseNode(benchmark::State& state)
 {
     Bench* b = GetBench(state);
     if (!b->device) return;
-    TessBench::TimeNodeOnFreshBuffers(state, *b, b->Nodes()[size_t(state.range(0))]);
+    const size_t node = size_t(state.range(0));
+    const double ms = TessBench::TimeNodeOnFreshBuffers(state, *b, b->Nodes()[node]);
+    if (node == 5) g_passMs = ms;
+    TessBench::CountAgainstFloor(state, ms, g_passMs, kNodeTaps[node]);
 }
 
 void BM_FfmpegChain(benchmark::State& state)
@@ -118,8 +134,8 @@ void BM_FfmpegChain(benchmark::State& state)
     TessBench::RunFfmpegChain(state, Bench::kWidth, Bench::kHeight, Bench::kFfmpegFrames, filters);
 }
 
+BENCHMARK(BM_StyliseNode)->Arg(5)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StyliseChain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StyliseNode)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegChain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
