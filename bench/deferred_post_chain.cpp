@@ -144,12 +144,13 @@ void Time(benchmark::State& state, double taps, Work work)
 // (160 depths) and the four neighbour-normal pairs (8); the reflections'
 // 64 filter taps, each a colour and a weight read, and the trace's
 // colour-and-depth image at half size (its march takes no step here: the
-// rays leave towards the eye); the environment map's two cube reads
-// (irradiance and reflection), trilinear; the grid's one read.
+// rays leave towards the eye); the environment map's two trilinear cube
+// reads (irradiance and reflection, two levels each) and the slot's
+// surface (depth, normal, colour, material record); the grid's one read.
 constexpr double kScreenSpaceAOTaps = 36 + 0.25;
 constexpr double kHDAOTaps = 160 + 8;
 constexpr double kReflectionTaps = 2 * 64 + 0.25;
-constexpr double kEnvironmentMapTaps = 2;
+constexpr double kEnvironmentMapTaps = 2 * 2 + 4;
 constexpr double kGridTaps = 1;
 
 void BM_Copy(benchmark::State& state)

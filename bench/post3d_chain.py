@@ -34,6 +34,7 @@ effects it covers. To add one, give its class id and the settings that
 match its ffmpeg filter in EFFECTS.
 
 Usage: post3d_chain.py --player PATH [--frames N] [--runs R] [--ffmpeg PATH] [--keep DIR]
+                       [--size WxH] [--dof-only]
        post3d_chain.py --player PATH --smoke DIR   (a small frame, the chain
        plays and changes the frame; no timing, no ffmpeg)
 """
@@ -221,7 +222,12 @@ def main():
     parser.add_argument("--ffmpeg", default="ffmpeg")
     parser.add_argument("--keep")
     parser.add_argument("--smoke")
+    parser.add_argument("--size", help="WxH of the frames (default 1920x1080)")
+    parser.add_argument("--dof-only", action="store_true", help="the pass and the depth of field only")
     args = parser.parse_args()
+    if args.size:
+        global WIDTH, HEIGHT
+        WIDTH, HEIGHT = (int(v) for v in args.size.lower().split("x"))
     if args.smoke:
         smoke(args.player, args.smoke)
         return
@@ -253,6 +259,10 @@ def main():
     print("  %d taps a pixel of a far or near tile, %d of a wholly blurred far tile (a quarter each, from the"
           " half-size copy); the passes are %.2f x the first, %.2f x the second"
           % (points, points // 4, passes / points, passes / (points / 4.0)))
+    if args.dof_only:
+        if not args.keep:
+            shutil.rmtree(folder, ignore_errors=True)
+        return
     theirs_source = statistics.median(ffmpeg_rtime(args.ffmpeg, None) for _ in range(args.runs))
     theirs_chain = statistics.median(ffmpeg_rtime(args.ffmpeg, FFMPEG_CHAIN) for _ in range(args.runs))
     theirs = (theirs_chain - theirs_source) / FFMPEG_FRAMES
