@@ -154,8 +154,11 @@ Bench* GetBench(benchmark::State& state)
 // averages (a third) and the apply's two reads; invert 1.
 constexpr std::array<double, 7> kNodeTaps = {1, 3, 0.25 + 15.0 / 3 + 2, 51, 1 + 6 * 8 + 2, 1 + 1.0 / 3 + 2, 1};
 
-// One full-screen pass (the invert), measured first: the floor.
+// One full-screen pass (the invert), measured first: the floor, the mean
+// of its runs (repetitions included).
 double g_passMs = 0.0;
+double g_passSumMs = 0.0;
+int g_passRuns = 0;
 
 void BM_ColourBlurChain(benchmark::State& state)
 {
@@ -176,7 +179,7 @@ void BM_ColourBlurNode(benchmark::State& state)
     if (!b->device) return;
     const size_t node = size_t(state.range(0));
     const double ms = TessBench::TimeNodeOnFreshBuffers(state, *b, b->Nodes()[node]);
-    if (node == 6) g_passMs = ms;
+    if (node == 6) g_passMs = (g_passSumMs += ms) / ++g_passRuns;
     TessBench::CountAgainstFloor(state, ms, g_passMs, kNodeTaps[node]);
 }
 

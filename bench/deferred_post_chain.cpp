@@ -114,8 +114,10 @@ Bench* GetBench(benchmark::State& state)
 }
 
 // The copy's time an iteration (BM_Copy runs first): the floor the other
-// steps are counted in.
+// steps are counted in, the mean of its runs (repetitions included).
 double g_copyMs = 0.0;
+double g_copySumMs = 0.0;
+int g_copyRuns = 0;
 
 // Times the work; taps is what the step's own definition reads for each
 // pixel (texels of its samples and gathers, bilinear samples counted as
@@ -128,7 +130,7 @@ void Time(benchmark::State& state, double taps, Work work)
     Bench* b = GetBench(state);
     const double ms = b->RunInFrame(state, [&](Fwd::RenderContext* c, Fwd::RenderManager* m) { work(*b, c, m); });
     if (b->envmap) state.counters["prefilters"] = double(b->envmap->GetPrefilterCount());
-    if (taps == 0.0) g_copyMs = ms;
+    if (taps == 0.0) g_copyMs = (g_copySumMs += ms) / ++g_copyRuns;
     state.counters["taps"] = taps;
     if (g_copyMs > 0.0 && taps > 0.0) {
         // The step's own time: the iteration less the copy that follows it.

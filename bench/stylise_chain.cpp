@@ -120,8 +120,11 @@ Bench* GetBench(benchmark::State& state)
 // counted (0).
 constexpr std::array<double, 7> kNodeTaps = {2, 1, 0, 1, 2 * 14 + 2, 1, 2};
 
-// One full-screen pass (the invert), measured first: the floor.
+// One full-screen pass (the invert), measured first: the floor, the mean
+// of its runs (repetitions included).
 double g_passMs = 0.0;
+double g_passSumMs = 0.0;
+int g_passRuns = 0;
 
 void BM_StyliseChain(benchmark::State& state)
 {
@@ -139,7 +142,7 @@ void BM_StyliseNode(benchmark::State& state)
     if (!b->device) return;
     const size_t node = size_t(state.range(0));
     const double ms = TessBench::TimeNodeOnFreshBuffers(state, *b, b->Nodes()[node]);
-    if (node == 5) g_passMs = ms;
+    if (node == 5) g_passMs = (g_passSumMs += ms) / ++g_passRuns;
     TessBench::CountAgainstFloor(state, ms, g_passMs, kNodeTaps[node]);
 }
 
