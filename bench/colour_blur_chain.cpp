@@ -146,13 +146,15 @@ Bench* GetBench(benchmark::State& state)
 // The texels each node's passes read for a pixel, as the effects are
 // defined (a bilinear sample one, a trilinear one two, smaller targets by
 // their share of the area): grading 1; the look-up table the pixel and the
-// four corners of its tetrahedron in the 3D table; glow the half-size threshold (a quarter), then at each level
-// (a third of the area in all) the 7 + 7 blur taps and the upsample, and
-// the full-size apply's two reads; directional blur the pixel and its 50
-// samples along the line; radial blur the source, six passes of 8 samples
-// and the output's two reads; tone map the luminance, its pyramid of 2 x 2
-// averages (a third) and the apply's two reads; invert 1.
-constexpr std::array<double, 7> kNodeTaps = {1, 5, 0.25 + 15.0 / 3 + 2, 51, 1 + 6 * 8 + 2, 1 + 1.0 / 3 + 2, 1};
+// four corners of its tetrahedron in the 3D table; glow the threshold's
+// four texels for each half-size texel (one a pixel), then over its levels
+// (a third of the area in all) the downsamples' reads, the 7 + 7 blur taps
+// and the upsample, and the full-size apply's two reads; directional blur
+// the pixel and its 50 samples along the line; radial blur the source, six
+// passes of 8 samples and the output's two reads; tone map the luminance,
+// its pyramid of 2 x 2 averages (a third) and the apply's two reads;
+// invert 1.
+constexpr std::array<double, 7> kNodeTaps = {1, 5, 1 + 16.0 / 3 + 2, 51, 1 + 6 * 8 + 2, 1 + 1.0 / 3 + 2, 1};
 
 // One full-screen pass (the invert), measured first: the floor, the mean
 // of its runs (repetitions included).
