@@ -36,6 +36,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -190,16 +191,23 @@ struct DeferredPostBench : BenchRenderer {
 
     // Times `work` inside one frame's G-buffer pass; the copy follows it, so
     // that the wait (which reads the copy's target) comes after the work.
-    void RunInFrame(benchmark::State& state, const Step& work, bool copyAfter = true)
+    // Returns the wall time of an iteration in milliseconds (0 without a
+    // frame).
+    double RunInFrame(benchmark::State& state, const Step& work, bool copyAfter = true)
     {
-        if (!manager) return;
+        if (!manager) return 0.0;
+        double ms = 0.0;
         Frame([&](Tessarine::Fwd::RenderContext* c, Tessarine::Fwd::RenderManager* m) {
+            const auto start = std::chrono::steady_clock::now();
             for (auto _ : state) {
                 work(c, m);
                 if (copyAfter) Copy(c);
                 Wait();
             }
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            ms = state.iterations() > 0 ? took.count() / double(state.iterations()) : 0.0;
         });
+        return ms;
     }
 };
 

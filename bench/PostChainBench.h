@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -91,29 +92,47 @@ struct PostChainBench : BenchRenderer {
 // The body of a chain or node benchmark: with warm, the work once first
 // (its effects compile outside the measured time); then each iteration a
 // buffer filled and waited for outside the timing, the work on it, and the
-// wait for the GPU.
-template <class Work> void TimeOnFreshBuffers(benchmark::State& state, PostChainBench& b, Work work, bool warm = true)
+// wait for the GPU. Returns the timed part of an iteration in milliseconds.
+template <class Work> double TimeOnFreshBuffers(benchmark::State& state, PostChainBench& b, Work work, bool warm = true)
 {
     if (warm) b.RunOnce(work);
+    std::chrono::duration<double, std::milli> timed{0};
     for (auto _ : state) {
         state.PauseTiming();
         Tessarine::D3D11::RenderTarget* buffer = b.Buffer();
         b.Finish(buffer);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         work(buffer);
         b.Finish(buffer);
+        timed += std::chrono::steady_clock::now() - start;
         b.Cache().UnlockRenderTarget(buffer);
     }
+    return state.iterations() > 0 ? timed.count() / double(state.iterations()) : 0.0;
 }
 
 // TimeOnFreshBuffers for one node alone.
-inline void TimeNodeOnFreshBuffers(benchmark::State& state, PostChainBench& b,
-                                   Tessarine::Fwd::BasePostProcessNode* node, bool warm = true)
+inline double TimeNodeOnFreshBuffers(benchmark::State& state, PostChainBench& b,
+                                     Tessarine::Fwd::BasePostProcessNode* node, bool warm = true)
 {
-    TimeOnFreshBuffers(
+    return TimeOnFreshBuffers(
             state, b,
             [&b, node](Tessarine::D3D11::RenderTarget*& buffer) { node->ProcessColourBuffer(buffer, b.context.get()); },
             warm);
+}
+
+// Counters of a node or chain measured against the one-pass floor (the
+// time of a single full-screen pass, measured before it in the same run):
+// "taps", the texels its passes read for each pixel of the image as the
+// effect is defined (a bilinear sample counted as one, smaller targets by
+// their share of the area); "floors", its time in single passes; and
+// "floors/tap". Where floors/tap is near 1 or below, the taps set the cost.
+inline void CountAgainstFloor(benchmark::State& state, double ms, double floorMs, double taps)
+{
+    if (taps > 0.0) state.counters["taps"] = taps;
+    if (floorMs <= 0.0) return;
+    state.counters["floors"] = ms / floorMs;
+    if (taps > 0.0) state.counters["floors/tap"] = ms / floorMs / taps;
 }
 
 } // namespace TessBench

@@ -9,7 +9,9 @@
 // its testsrc2 source, timed by its own -benchmark (real time) minus a run
 // of the source alone, reported per frame (aim: ours within 1.5 x). And the
 // glow alone beside one full-screen pass (Invert): its whole chain should
-// cost at most three such passes.
+// cost at most three such passes. Each node and the chain print the texels
+// their passes read a pixel ("taps") and their time in single passes
+// ("floors"): the blurs' taps set their cost.
 #include "FfmpegBench.h"
 #include "PostChainBench.h"
 #include "fwd/postfx/ColourGradingNode.h"
@@ -141,20 +143,46 @@ Bench* GetBench(benchmark::State& state)
     return TessBench::GetShared(g_bench, state, [](Bench&) {});
 }
 
+// The texels each node's passes read for a pixel, as the effects are
+// defined (a bilinear sample one, a trilinear one two, smaller targets by
+// their share of the area): grading 1; the look-up table the pixel and the
+// four corners of its tetrahedron in the 3D table; glow the threshold's
+// four texels for each half-size texel (one a pixel), then over its levels
+// (a third of the area in all) the downsamples' reads, the 7 + 7 blur taps
+// and the upsample, and the full-size apply's two reads; directional blur
+// the pixel and its 50 samples along the line; radial blur the source, six
+// passes of 8 samples and the output's two reads; tone map the luminance,
+// its pyramid of 2 x 2 averages (a third) and the apply's two reads;
+// invert 1.
+constexpr std::array<double, 7> kNodeTaps = {1, 5, 1 + 16.0 / 3 + 2, 51, 1 + 6 * 8 + 2, 1 + 1.0 / 3 + 2, 1};
+
+// One full-screen pass (the invert), measured first: the floor, the mean
+// of its runs (repetitions included).
+double g_passMs = 0.0;
+double g_passSumMs = 0.0;
+int g_passRuns = 0;
+
 void BM_ColourBlurChain(benchmark::State& state)
 {
     Bench* b = GetBench(state);
     if (!b->device) return;
-    TessBench::TimeOnFreshBuffers(state, *b, [b](D3D11::RenderTarget*& buffer) { b->Chain(buffer); });
+    const double ms = TessBench::TimeOnFreshBuffers(state, *b, [b](D3D11::RenderTarget*& buffer) { b->Chain(buffer); });
+    double taps = 0;
+    for (size_t i = 0; i + 1 < kNodeTaps.size(); ++i) taps += kNodeTaps[i];
+    TessBench::CountAgainstFloor(state, ms, g_passMs, taps);
 }
 
 // One node alone (0 grading, 1 look-up table, 2 glow, 3 directional, 4
-// radial, 5 tone map, 6 invert: one full-screen pass, the glow's yardstick).
+// radial, 5 tone map, 6 invert: one full-screen pass, the floor; it runs
+// first).
 void BM_ColourBlurNode(benchmark::State& state)
 {
     Bench* b = GetBench(state);
     if (!b->device) return;
-    TessBench::TimeNodeOnFreshBuffers(state, *b, b->Nodes()[size_t(state.range(0))]);
+    const size_t node = size_t(state.range(0));
+    const double ms = TessBench::TimeNodeOnFreshBuffers(state, *b, b->Nodes()[node]);
+    if (node == 6) g_passMs = (g_passSumMs += ms) / ++g_passRuns;
+    TessBench::CountAgainstFloor(state, ms, g_passMs, kNodeTaps[node]);
 }
 
 // ffmpeg's chain per frame; its grade is the bench's own file.
@@ -166,8 +194,8 @@ void BM_FfmpegChain(benchmark::State& state)
                                       "/grade.cube':interp=tetrahedral,gblur=sigma=8,avgblur=sizeX=12:sizeY=1");
 }
 
+BENCHMARK(BM_ColourBlurNode)->Arg(6)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColourBlurChain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ColourBlurNode)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegChain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace

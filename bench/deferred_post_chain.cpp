@@ -13,7 +13,9 @@
 //                    warm-up (the "prefilters" counter says how often)
 //   Grid             "Grid" on the G-buffer colour target
 //   Chain            the five in a row
-// Each iteration waits for the GPU (a read-back of one texel).
+// Each iteration waits for the GPU (a read-back of one texel). Each step
+// prints the taps a pixel its definition reads ("taps"), its own time in
+// copies ("floors", the copy after it taken off) and their ratio.
 #include "DeferredPostBench.h"
 #include "fwd/postfx/EnvironmentMapNode.h"
 #include "fwd/postfx/GridPostProcessNode.h"
@@ -21,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -110,49 +113,87 @@ Bench* GetBench(benchmark::State& state)
     });
 }
 
+// The copy's time an iteration (BM_Copy runs first): the floor the other
+// steps are counted in, the mean of its runs (repetitions included).
+double g_copyMs = 0.0;
+double g_copySumMs = 0.0;
+int g_copyRuns = 0;
+
+// Times the work; taps is what the step's own definition reads for each
+// pixel (texels of its samples and gathers, bilinear samples counted as
+// one), printed with the copies the step took ("floors") and their ratio.
+// The copy reads one texel a pixel, so "floors/tap" near 1 or below says
+// the step costs what its taps imply.
 template <class Work>
-void Time(benchmark::State& state, Work work)
+void Time(benchmark::State& state, double taps, Work work)
 {
     Bench* b = GetBench(state);
-    b->RunInFrame(state, [&](Fwd::RenderContext* c, Fwd::RenderManager* m) { work(*b, c, m); });
+    const double ms = b->RunInFrame(state, [&](Fwd::RenderContext* c, Fwd::RenderManager* m) { work(*b, c, m); });
     if (b->envmap) state.counters["prefilters"] = double(b->envmap->GetPrefilterCount());
+    if (taps == 0.0) g_copyMs = (g_copySumMs += ms) / ++g_copyRuns;
+    state.counters["taps"] = taps;
+    if (g_copyMs > 0.0 && taps > 0.0) {
+        // The step's own time: the iteration less the copy that follows it.
+        const double floors = std::max(ms - g_copyMs, 0.0) / g_copyMs;
+        state.counters["floors"] = floors;
+        state.counters["floors/tap"] = floors / taps;
+    }
 }
+
+// Taps a pixel, as the steps are defined: the screen-space occlusion's 36
+// hemisphere samples (its half-size depth image, a quarter of a read a
+// pixel); the HD occlusion's 20 offsets, each a 2 x 2 block on either side
+// (160 depths) and the four neighbour-normal pairs (8); the reflections'
+// 64 filter taps, each a colour and a weight read, and the trace's
+// colour-and-depth image at half size (its march takes no step here: the
+// rays leave towards the eye); the environment map's two trilinear cube
+// reads (irradiance and reflection, two levels each) and the slot's
+// surface (depth, normal, colour, material record); the grid's one read.
+constexpr double kScreenSpaceAOTaps = 36 + 0.25;
+constexpr double kHDAOTaps = 160 + 8;
+constexpr double kReflectionTaps = 2 * 64 + 0.25;
+constexpr double kEnvironmentMapTaps = 2 * 2 + 4;
+constexpr double kGridTaps = 1;
 
 void BM_Copy(benchmark::State& state)
 {
-    Time(state, [](Bench&, Fwd::RenderContext*, Fwd::RenderManager*) {});
+    Time(state, 0.0, [](Bench&, Fwd::RenderContext*, Fwd::RenderManager*) {});
 }
 
 void BM_ScreenSpaceAO(benchmark::State& state)
 {
-    Time(state,
+    Time(state, kScreenSpaceAOTaps,
          [](Bench& b, Fwd::RenderContext* c, Fwd::RenderManager* m) { b.occlusion.ssao->ApplyPostProcess(c, m); });
 }
 
 void BM_HDAO(benchmark::State& state)
 {
-    Time(state,
+    Time(state, kHDAOTaps,
          [](Bench& b, Fwd::RenderContext* c, Fwd::RenderManager* m) { b.occlusion.hdao->ApplyPostProcess(c, m); });
 }
 
 void BM_Reflections(benchmark::State& state)
 {
-    Time(state, [](Bench& b, Fwd::RenderContext* c, Fwd::RenderManager* m) { b.reflections->ApplyPostProcess(c, m); });
+    Time(state, kReflectionTaps,
+         [](Bench& b, Fwd::RenderContext* c, Fwd::RenderManager* m) { b.reflections->ApplyPostProcess(c, m); });
 }
 
 void BM_EnvironmentMap(benchmark::State& state)
 {
-    Time(state, [](Bench& b, Fwd::RenderContext* c, Fwd::RenderManager* m) { b.envmap->ApplyEnvironmentMap(c, m); });
+    Time(state, kEnvironmentMapTaps,
+         [](Bench& b, Fwd::RenderContext* c, Fwd::RenderManager* m) { b.envmap->ApplyEnvironmentMap(c, m); });
 }
 
 void BM_Grid(benchmark::State& state)
 {
-    Time(state, [](Bench& b, Fwd::RenderContext* c, Fwd::RenderManager* m) { b.grid->ApplyPostProcess(c, m); });
+    Time(state, kGridTaps,
+         [](Bench& b, Fwd::RenderContext* c, Fwd::RenderManager* m) { b.grid->ApplyPostProcess(c, m); });
 }
 
 void BM_Chain(benchmark::State& state)
 {
-    Time(state, [](Bench& b, Fwd::RenderContext* c, Fwd::RenderManager* m) { b.Chain(c, m); });
+    Time(state, kScreenSpaceAOTaps + kHDAOTaps + kReflectionTaps + kEnvironmentMapTaps + kGridTaps,
+         [](Bench& b, Fwd::RenderContext* c, Fwd::RenderManager* m) { b.Chain(c, m); });
 }
 
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->UseRealTime();

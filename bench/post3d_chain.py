@@ -23,7 +23,10 @@ Measured, each as the median wall time of several runs:
                 measured the same way, divided by eight (one alone is below
                 the noise): the unit for "within k full-screen passes".
   depth of field  ours: "Depth of Field" at its largest radius (64 pixels at
-                this size) measured the same way, in passes (aim: within 8).
+                this size) measured the same way, in passes (aim: within 8),
+                beside the taps its gather reads a pixel (every point of the
+                kernel in a far or near tile, a quarter of them in a wholly
+                blurred far tile): the kernel's points set its cost.
 
 The chain is made of the effects named in CHAIN that EFFECTS describes;
 effects not built yet are listed and left out, so the figure says which
@@ -31,6 +34,7 @@ effects it covers. To add one, give its class id and the settings that
 match its ffmpeg filter in EFFECTS.
 
 Usage: post3d_chain.py --player PATH [--frames N] [--runs R] [--ffmpeg PATH] [--keep DIR]
+                       [--size WxH] [--dof-only]
        post3d_chain.py --player PATH --smoke DIR   (a small frame, the chain
        plays and changes the frame; no timing, no ffmpeg)
 """
@@ -159,6 +163,23 @@ def centre_colour(png):
     return tuple(int(v) for v in match.groups()) if match else None
 
 
+def dof_kernel_radius(width, height, max_blur_size, blur_amount, quality):
+    """The depth of field's kernel radius K: the blur size b, the pixel
+    radius r = clamp(max(0.5 max(w, h), 800) b, 1, 64), K = trunc(q r / 2),
+    at least 2 (q the sampling quality, clamped to 0.1 .. 2)."""
+    b = max_blur_size * 0.1 * blur_amount
+    r = min(max(max(0.5 * max(width, height), 800) * b, 1), 64)
+    q = min(max(quality, 0.1), 2.0)
+    return max(int(q * r * 0.5), 2)
+
+
+def dof_kernel_points(k):
+    """Points of the circular kernel: the (2K + 1)^2 grid points
+    ((i - K) / K, (j - K) / K) closer than 1 to the centre."""
+    return sum(1 for i in range(2 * k + 1) for j in range(2 * k + 1)
+               if ((i - k) / k) ** 2 + ((j - k) / k) ** 2 < 1.0)
+
+
 def steady_frame(player, archive, frames, runs, folder):
     """Median over runs of (T(frames) - T(0)) / frames, in seconds."""
     firsts, lasts = [], []
@@ -201,7 +222,12 @@ def main():
     parser.add_argument("--ffmpeg", default="ffmpeg")
     parser.add_argument("--keep")
     parser.add_argument("--smoke")
+    parser.add_argument("--size", help="WxH of the frames (default 1920x1080)")
+    parser.add_argument("--dof-only", action="store_true", help="the pass and the depth of field only")
     args = parser.parse_args()
+    if args.size:
+        global WIDTH, HEIGHT
+        WIDTH, HEIGHT = (int(v) for v in args.size.lower().split("x"))
     if args.smoke:
         smoke(args.player, args.smoke)
         return
@@ -223,8 +249,20 @@ def main():
     # On llvmpipe a frame of the widest gather takes seconds: a few frames do.
     dof = steady_frame(args.player, write_project(folder, "dof", ["Depth of Field"]), DOF_FRAMES, 1,
                        folder) - base
+    passes = dof / one_pass if one_pass > 0 else float("nan")
     print("depth of field at a 64-pixel radius: %.1f ms = %.1f full-screen passes (aim: within 8)"
-          % (1000 * dof, dof / one_pass if one_pass > 0 else float("nan")))
+          % (1000 * dof, passes))
+    radius = dof_kernel_radius(WIDTH, HEIGHT, 1.0, 1.0, 1.0)
+    points = dof_kernel_points(radius)
+    print("  its gather reads every kernel point for each pixel of a listed tile: %d points (kernel radius %d):"
+          % (points, radius))
+    print("  %d taps a pixel of a far or near tile, %d of a wholly blurred far tile (a quarter each, from the"
+          " half-size copy); the passes are %.2f x the first, %.2f x the second"
+          % (points, points // 4, passes / points, passes / (points / 4.0)))
+    if args.dof_only:
+        if not args.keep:
+            shutil.rmtree(folder, ignore_errors=True)
+        return
     theirs_source = statistics.median(ffmpeg_rtime(args.ffmpeg, None) for _ in range(args.runs))
     theirs_chain = statistics.median(ffmpeg_rtime(args.ffmpeg, FFMPEG_CHAIN) for _ in range(args.runs))
     theirs = (theirs_chain - theirs_source) / FFMPEG_FRAMES

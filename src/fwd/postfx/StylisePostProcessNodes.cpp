@@ -209,7 +209,14 @@ void PixellatePostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffe
     effect->SetFloat("QUANTISATIONSTEPCOUNT", AtLeastOne(m_quantisationSteps.GetValue()));
     effect->SetInt("CRTEMULATIONENABLED", m_crtEmulation);
     SetStyliseTexture(effect, "DITHERTEXTURE", m_ditherTexture);
-    DrawIntoNewTarget(effect, "ApplyPixellate", colourBuffer, context);
+    // Without the mask, the pass made for the quantisation mode (it reads
+    // no settings and runs no branch for the others) where the effect has it.
+    static const char* const kModePasses[3] = {"ApplyPixellatePlain", "ApplyPixellateStep", "ApplyPixellateDither"};
+    const char* pass = "ApplyPixellate";
+    if (m_passPerSetting && m_crtEmulation != 1 && m_quantisationMode >= 0 && m_quantisationMode < 3 &&
+        effect->GetTechnique(kModePasses[m_quantisationMode]))
+        pass = kModePasses[m_quantisationMode];
+    DrawIntoNewTarget(effect, pass, colourBuffer, context);
     SetStyliseTexture(effect, "INPUTBUFFER", nullptr);
 }
 

@@ -92,6 +92,9 @@ public:
 
     int32_t m_quantisationMode = kQuantiseStep;
     int32_t m_crtEmulation = 0;
+    // Draw the pass made for the settings (the same pixels, quicker where
+    // both sides of a branch run); false: the one pass that reads them all.
+    bool m_passPerSetting = true;
     Scenegraph::Envelope m_resolution{"Resolution", 0.0f};
     Scenegraph::Envelope m_quantisationSteps{"Colour Quantisation Steps", 0.0f};
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -231,6 +232,12 @@ TEST_F(StyliseGpuTest, PixellateMatchesTheCpuModel)
         ASSERT_EQ(out.size(), input.size()) << c.name;
         for (size_t i = 0; i < out.size(); ++i)
             for (int k = 0; k < 4; ++k) ASSERT_NEAR(out[i][k], expected.texels[i][k], 1e-4f) << c.name << " " << i;
+        // The pass made for the setting gives the very pixels of the pass
+        // that reads every setting.
+        node.m_passPerSetting = false;
+        const std::vector<PostTexel> general = RunOnViewport(node, input, w, h);
+        ASSERT_EQ(general.size(), out.size()) << c.name;
+        EXPECT_EQ(std::memcmp(general.data(), out.data(), out.size() * sizeof(PostTexel)), 0) << c.name;
     }
 }
 

@@ -25,16 +25,16 @@ float2 PixellateGrid()
 }
 
 // The colour of the cell holding uv, quantised by the mode.
-float4 PixellateCellColour(float2 uv)
+float4 PixellateCellColour(float2 uv, int mode)
 {
     const float2 grid = PixellateGrid();
     const float2 cell = floor(uv * grid);
     float4 c = InputBuffer.SampleLevel(PixellateLinearClamp, (cell + 0.5) / grid, 7);
     c = min(c, 1.0);
     const float n = QuantisationStepCount;
-    if (QuantisationMode == 1) {
+    if (mode == 1) {
         c.rgb = floor(c.rgb * n) / n;
-    } else if (QuantisationMode == 2) {
+    } else if (mode == 2) {
         const int2 d = int2(cell) & 7;
         const float b = float(DitherTexture.Load(int3(d, 0)));
         c.rgb = floor(c.rgb * n + b / 64.0) / n;
@@ -42,12 +42,16 @@ float4 PixellateCellColour(float2 uv)
     return c;
 }
 
-float4 ApplyPixellatePS(PostProcessVertex v) : SV_Target
+// The pass for the settings mode and crt. A rasterizer that runs both sides
+// of every branch pays for the mask and the dither whenever the settings
+// are read from the constants, so each setting without the mask also has
+// a pass of its own with the setting fixed (same arithmetic, same pixels).
+float4 PixellateAt(PostProcessVertex v, int mode, bool crt)
 {
     const float4 input = InputBuffer.Load(int3(v.position.xy, 0));
     const float2 uv = v.position.xy * InvViewportSize;
-    float4 effect = PixellateCellColour(uv);
-    if (CRTEmulationEnabled == 1) {
+    float4 effect = PixellateCellColour(uv, mode);
+    if (crt) {
         const float aspect = InvViewportSize.y / InvViewportSize.x;
         const float2 m = float2(uv.x * aspect * 400.0, uv.y * 400.0);
         const float e = 400.0 * InvViewportSize.y;
@@ -55,7 +59,7 @@ float4 ApplyPixellatePS(PostProcessVertex v) : SV_Target
         const float3 shifts = float3(0.0, 0.3, 0.6);
         float3 rgb;
         [unroll] for (int i = 0; i < 3; ++i) {
-            const float value = PixellateCellColour(uv + float2(shifts[i] / (aspect * 400.0), 0.0))[i];
+            const float value = PixellateCellColour(uv + float2(shifts[i] / (aspect * 400.0), 0.0), mode)[i];
             const float2 f = frac(m + float2(offsets[i], 0.0));
             const float d = length(float2(1.6 * f.x - 0.5, f.y - 0.5));
             const float k = 1.0 - saturate((d + 1.697056 * e - 0.5) / (1.697056 * e));
@@ -66,4 +70,15 @@ float4 ApplyPixellatePS(PostProcessVertex v) : SV_Target
     return PostProcessBlend(input, effect);
 }
 
+float4 ApplyPixellatePS(PostProcessVertex v) : SV_Target
+{
+    return PixellateAt(v, QuantisationMode, CRTEmulationEnabled == 1);
+}
+float4 ApplyPixellatePlainPS(PostProcessVertex v) : SV_Target { return PixellateAt(v, 0, false); }
+float4 ApplyPixellateStepPS(PostProcessVertex v) : SV_Target { return PixellateAt(v, 1, false); }
+float4 ApplyPixellateDitherPS(PostProcessVertex v) : SV_Target { return PixellateAt(v, 2, false); }
+
 technique11 ApplyPixellate { POST_PROCESS_PASS(ApplyPixellatePS) }
+technique11 ApplyPixellatePlain { POST_PROCESS_PASS(ApplyPixellatePlainPS) }
+technique11 ApplyPixellateStep { POST_PROCESS_PASS(ApplyPixellateStepPS) }
+technique11 ApplyPixellateDither { POST_PROCESS_PASS(ApplyPixellateDitherPS) }
