@@ -534,10 +534,16 @@ void BaseNode::AddChild(BaseNode* node)
         TESS_LOG(2, kSource, "!IsAncestor(pNode)") << "link refused: the child is this node or one of its ancestors";
         return;
     }
-    if (!HasChild(node))
+    // The child's parents are few where a parent's children may be
+    // thousands: a child that does not name this node as its parent is not
+    // among its children (the lists are linked and unlinked together), so
+    // only a named parent searches its own list.
+    if (!node->HasParent(this)) {
         m_children.PushBack(node);
-    if (!node->HasParent(this))
         node->m_parents.PushBack(this);
+    } else if (!HasChild(node)) {
+        m_children.PushBack(node);
+    }
 }
 
 void BaseNode::RemoveChild(BaseNode* node)

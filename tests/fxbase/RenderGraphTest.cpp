@@ -280,6 +280,40 @@ TEST_F(RenderGraphTest, GroupsLinkInnerNodesAcrossTheirBoundary)
     EXPECT_TRUE(HasChild(inner->Runtime(), outerChild->Runtime()));
 }
 
+// A connector feeding an input that would read its own output (here an
+// outer node reads the inner one that the connector feeds from the outer
+// node) is dropped with one record; the other connections stay. The same
+// link made while playing meets the same rebuild.
+TEST_F(RenderGraphTest, ConnectorInputLinksThatCloseALoopAreDroppedWithARecord)
+{
+    GroupNode* group = Add(new GroupNode(), 0, 0);
+    SceneEffect* inner = Add(new SceneEffect(), 0, 50, group);
+    inner->SetName("Inner");
+    SceneEffect* outer = Add(new SceneEffect(), 0, 100);
+    outer->SetName("Outer");
+    SceneEffect* reader = Add(new SceneEffect(), 0, 150);
+    const std::string id = group->AddConnector()->m_id;
+    group->AddConnectorLink(id, outer, nullptr, "", true, true);              // outer parent
+    group->AddConnectorLink(id, inner, nullptr, "", true, false);             // inner parent
+    group->AddConnectorInputLink(id, reader, nullptr, "Target Node", true);   // outer input: no loop
+    Rebuild();
+    EXPECT_TRUE(Feeds(reader->Runtime(), inner->Runtime()));
+
+    TessTest::LogCapture log(true);
+    outer->AddInputLink(inner, "Target Node");
+    group->AddConnectorInputLink(id, inner, nullptr, "Target Node", false);   // inner input: closes the loop
+    Rebuild();
+    Rebuild();
+    EXPECT_TRUE(Feeds(outer->Runtime(), inner->Runtime()));
+    EXPECT_FALSE(Feeds(inner->Runtime(), outer->Runtime()));
+    EXPECT_TRUE(Feeds(reader->Runtime(), inner->Runtime()));
+    EXPECT_TRUE(group->FindConnector(id)->m_innerInputs.empty());
+    EXPECT_EQ(group->FindConnector(id)->m_outerInputs.size(), 1u);
+    EXPECT_EQ(log.Count(1), 1u);
+    EXPECT_TRUE(log.Contains("group \"" + group->GetName() + "\": connector link from \"Outer\" to input \"Target "
+                             "Node\" of \"Inner\" dropped: it closes a loop of input links"));
+}
+
 TEST_F(RenderGraphTest, OnlyTheFirstSubNodeRecordHangsBelowItsNode)
 {
     SceneEffect* node = Add(new SceneEffect(), 100, 100);

@@ -40,6 +40,41 @@ std::vector<SceneNode*> InputSources(SceneNode* node)
     return sources;
 }
 
+// Whether the node is the target or reads its output through inputs of
+// its own (not an envelope's), directly or through other nodes: such
+// links are followed every evaluation without a depth limit.
+bool ReadsThroughOwnInputs(SceneNode* node, const SceneNode* target)
+{
+    std::vector<SceneNode*> work{node};
+    std::unordered_set<const SceneNode*> seen{node};
+    while (!work.empty()) {
+        SceneNode* current = work.back();
+        work.pop_back();
+        if (current == target) return true;
+        Scenegraph::NodeInputList inputs;
+        current->GetNodeInputs(inputs);
+        for (uint32_t i = 0; i < inputs.GetCount(); ++i) {
+            if (!inputs[i] || inputs[i]->GetOwner()) continue;
+            for (uint32_t k = 0; k < inputs[i]->GetNumLinks(); ++k)
+                if (auto* source = dynamic_cast<SceneNode*>(inputs[i]->GetLink(k).m_node))
+                    if (seen.insert(source).second) work.push_back(source);
+        }
+    }
+    return false;
+}
+
+// Whether feeding the target's input of that name from the source closes a
+// loop of inputs that belong to no envelope.
+bool ClosesInputLoop(SceneNode* target, const std::string& name, SceneNode* source)
+{
+    Scenegraph::NodeInputList inputs;
+    target->GetNodeInputs(inputs);
+    for (uint32_t i = 0; i < inputs.GetCount(); ++i)
+        if (inputs[i] && !inputs[i]->GetOwner() && name == inputs[i]->GetName())
+            return ReadsThroughOwnInputs(source, target);
+    return false;
+}
+
 bool HasFlag(const SceneNode* node, int32_t flag)
 {
     return (node->m_graphWord & flag) != 0;
@@ -235,9 +270,34 @@ void RenderGraphBuilder::LinkGroups()
             SceneNode* inner = Resolve(link.m_nodeId, link.m_subNodeId);
             if (inner && groupNode) groupNode->AddChild(inner);
         }
+        // A connector's input link that would close a loop of inputs is
+        // dropped from its list, as a loaded input link closing one is.
+        struct Dropped {
+            std::vector<GroupConnectorInputLink>* list;
+            GroupConnectorInputLink link;
+        };
+        std::vector<Dropped> dropped;
+        auto feed = [&](SceneNode* parentNode, const GroupConnectorLink& parentLink, Node* target,
+                        SceneNode* targetNode, const GroupConnectorInputLink& inputLink,
+                        std::vector<GroupConnectorInputLink>& list) {
+            for (const Dropped& drop : dropped)
+                if (drop.list == &list && drop.link == inputLink) return false;
+            if (ClosesInputLoop(targetNode, inputLink.m_inputName, parentNode)) {
+                Node* parent = m_layer->FindNodeByGuid(parentLink.m_id);
+                TESS_LOG(1, kSource, "no loop of input links")
+                    << "layer \"" << m_layer->GetName() << "\", group \"" << node->GetName()
+                    << "\": connector link from \"" << (parent ? parent->GetName() : parentLink.m_id)
+                    << "\" to input \"" << inputLink.m_inputName << "\" of \"" << target->GetName()
+                    << "\" dropped: it closes a loop of input links";
+                dropped.push_back({&list, inputLink});
+                return false;
+            }
+            targetNode->BindInputsByName(parentNode, inputLink.m_inputName.c_str());
+            return true;
+        };
         for (int32_t c = 0; c < group->GetNumConnectors(); ++c) {
-            const GroupConnector& connector = *group->GetConnector(c);
-            const GroupConnectorInstance* own = instance ? instance->FindConnectorInstance(connector.m_id) : nullptr;
+            GroupConnector& connector = *group->GetConnector(c);
+            GroupConnectorInstance* own = instance ? instance->FindConnectorInstance(connector.m_id) : nullptr;
             // Into the group: outer parents over inner children and inner inputs.
             auto feedInner = [&](const std::vector<GroupConnectorLink>& parents, bool markPorts) {
                 for (const GroupConnectorLink& parentLink : parents) {
@@ -249,8 +309,9 @@ void RenderGraphBuilder::LinkGroups()
                         Node* target = m_layer->FindNodeByGuid(inputLink.m_id);
                         SceneNode* targetNode = target ? SceneNodeOf(target->GetSceneNode()) : nullptr;
                         if (!targetNode) continue;
-                        targetNode->BindInputsByName(parentNode, inputLink.m_inputName.c_str());
-                        if (markPorts) MarkPorts(target, inputLink.m_inputName);
+                        if (feed(parentNode, parentLink, target, targetNode, inputLink, connector.m_innerInputs) &&
+                            markPorts)
+                            MarkPorts(target, inputLink.m_inputName);
                     }
                 }
             };
@@ -260,21 +321,24 @@ void RenderGraphBuilder::LinkGroups()
             for (const GroupConnectorLink& parentLink : connector.m_innerParents) {
                 SceneNode* parentNode = ResolveNode(parentLink.m_id);
                 if (!parentNode) continue;
-                auto feedOuter = [&](const GroupConnectorOuterLinks& outer, bool markPorts) {
+                auto feedOuter = [&](GroupConnectorOuterLinks& outer, bool markPorts) {
                     for (const GroupConnectorLink& childLink : outer.m_outerChildren)
                         if (SceneNode* child = ResolveNode(childLink.m_id)) parentNode->AddChild(child);
                     for (const GroupConnectorInputLink& inputLink : outer.m_outerInputs) {
                         Node* target = m_layer->FindNodeByGuid(inputLink.m_id);
                         SceneNode* targetNode = target ? SceneNodeOf(target->GetSceneNode()) : nullptr;
                         if (!targetNode) continue;
-                        targetNode->BindInputsByName(parentNode, inputLink.m_inputName.c_str());
-                        if (markPorts) MarkPorts(target, inputLink.m_inputName);
+                        if (feed(parentNode, parentLink, target, targetNode, inputLink, outer.m_outerInputs) &&
+                            markPorts)
+                            MarkPorts(target, inputLink.m_inputName);
                     }
                 };
                 feedOuter(connector, true);
                 if (own) feedOuter(*own, false);
             }
         }
+        for (const Dropped& drop : dropped)
+            GroupConnectorLinks::RemoveInput(*drop.list, drop.link.m_id, drop.link.m_childId, drop.link.m_inputName);
     }
 }
 

@@ -1,0 +1,1 @@
+tess_bench(document_scale LIBS tess_player)

@@ -1,0 +1,137 @@
+// The player's work a frame grows with the document, not faster: a layer of
+// 1,000 and one of 4,000 nodes that count every call the frame makes on
+// them (update, render, events, time queries); the calls a node and frame
+// at 4,000 stay within twice those at 1,000.
+#include "PlayerTestSupport.h"
+
+#include "fxbase/application/NodeClassRegistry.h"
+#include "fxbase/effect/Effect.h"
+#include "player/Client.h"
+#include "player/DocumentPlayer.h"
+#include "support/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Tessarine;
+using namespace TessTest;
+
+namespace {
+
+constexpr const char* kRootClassId = "D8716FA9-188C-4B31-BF77-BD48D6BF39B0";
+constexpr const char* kCountingClassId = "C0C0C0C0-5CA1-4E00-8000-000000000001";
+
+int64_t g_calls = 0;
+
+// A node that draws nothing and counts what the frame asks of it.
+class CountingNode : public FXBase::Effect {
+public:
+    explicit CountingNode(const std::string& classId)
+    {
+        FXBase::EffectDescriptor descriptor;
+        descriptor.m_classId = classId;
+        SetDescriptor(descriptor);
+    }
+    void Update(FXBase::UpdateContext& context) override
+    {
+        ++g_calls;
+        Effect::Update(context);
+    }
+    void Render(FXBase::FrameRenderInfo& info) override
+    {
+        ++g_calls;
+        Effect::Render(info);
+    }
+    void PostRender(FXBase::FrameRenderInfo& info) override
+    {
+        ++g_calls;
+        Effect::PostRender(info);
+    }
+    void OnEvent(FXBase::Event& event) override
+    {
+        ++g_calls;
+        Effect::OnEvent(event);
+    }
+    bool QueryAtTime(double time) override
+    {
+        ++g_calls;
+        return Effect::QueryAtTime(time);
+    }
+};
+
+std::string CountingDocument(int count)
+{
+    auto effect = [](const char* classId, int index) {
+        char guid[64];
+        std::snprintf(guid, sizeof guid, "0c000000-0000-4000-8000-%012x", index);
+        return std::string("<Effect classId=\"") + classId + "\" name=\"N" + std::to_string(index) + "\" guid=\"" +
+               guid + "\" rect=\"0 0 130 22\">\n<Time><Segment start=\"0\" end=\"100000\"/></Time>\n</Effect>\n";
+    };
+    std::string text = "<Tessarine version=\"1\" isCompiledProject=\"1\" >\n<Settings>\n<EndBehavior value=\"0\"/>\n"
+                       "</Settings>\n<Scene name=\"S1\" progress=\"0\" id=\"1\">\n<Layer name=\"L\" expanded=\"1\" "
+                       "visible=\"1\" solo=\"0\" guid=\"0a000000-0000-4000-8000-000000000001\" colour=\"255\">\n"
+                       "<Time>\n<Segment start=\"0\" end=\"100000\" localOffset=\"0\" anchors=\"0\"/>\n</Time>\n" +
+                       effect(kRootClassId, count);
+    for (int i = 0; i < count; ++i) text += effect(kCountingClassId, i);
+    return text + "</Layer>\n</Scene>\n</Tessarine>\n";
+}
+
+class PlayerDocumentScaleGpuTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        FXBase::EffectDescriptor descriptor;
+        descriptor.m_classId = kCountingClassId;
+        FXBase::NodeClassRegistry::GetInstance().RegisterEffect(
+                descriptor, [](const std::string& id) { return new CountingNode(id); });
+    }
+
+    // The calls a node and frame over five frames of the played document.
+    double CallsPerNodeAndFrame(int count)
+    {
+        const std::string name = "scale" + std::to_string(count);
+        const std::string archive =
+                ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", CountingDocument(count)}});
+        auto client = std::make_unique<Corvel::Client>();
+        const std::vector<std::string> args = {"tessarine-player", "+document", archive, "+nosetup", "1",
+                                               "+width", "64", "+height", "64", "+automatedtesting", "100000",
+                                               m_folder.Disk("out-" + name)};
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        const bool started = client->Init(FXApplication::ArgumentVector(int(argv.size()), argv.data())) &&
+                             client->OpenProjectFile() && client->CreateRenderDevice() && client->LoadDocument() == 1;
+        EXPECT_TRUE(started);
+        if (!started) return 0.0;
+        FXApplication::DocumentPlayer* player = client->FindPlayer(1);
+        player->WarmUp();
+        for (int frame = 0; frame < 3; ++frame) {
+            player->AdvanceClock();
+            player->UpdateAndRender();
+        }
+        g_calls = 0;
+        constexpr int kFrames = 5;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            player->AdvanceClock();
+            player->UpdateAndRender();
+        }
+        const double perNode = double(g_calls) / double(kFrames) / double(count);
+        client->Shutdown();
+        return perNode;
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+};
+
+} // namespace
+
+TEST_F(PlayerDocumentScaleGpuTest, CallsANodeAndFrameDoNotGrowWithTheDocument)
+{
+    const double small = CallsPerNodeAndFrame(1000);
+    const double large = CallsPerNodeAndFrame(4000);
+    // Every node is updated and rendered each frame.
+    EXPECT_GE(small, 2.0);
+    EXPECT_LE(large, 2.0 * small) << "1,000 nodes: " << small << " calls a node and frame; 4,000: " << large;
+}
