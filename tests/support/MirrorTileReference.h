@@ -37,11 +37,13 @@ inline std::optional<std::array<double, 2>> MirrorLookup(const MirrorSettings& s
 {
     const double mx = s.positionX * 0.5 + 0.5, my = s.positionY * 0.5 + 0.5, r = s.rotation;
     if (s.mode == 0) {
-        double qx = 2 * u - 1 - mx, qy = 2 * v - 1 - my;
+        // The line's point in -1..1 screen units: the positions themselves.
+        const double sx = 2 * mx - 1, sy = 2 * my - 1;
+        double qx = 2 * u - 1 - sx, qy = 2 * v - 1 - sy;
         MirrorRotate(qx, qy, r);
         if (qx > 0) qx = -qx;
         MirrorRotate(qx, qy, -r);
-        return std::array<double, 2>{0.5 * (qx + mx) + 0.5, 0.5 * (qy + my) + 0.5};
+        return std::array<double, 2>{0.5 * (qx + sx) + 0.5, 0.5 * (qy + sy) + 0.5};
     }
     double qx = u - mx, qy = v - my;
     MirrorRotate(qx, qy, r);

@@ -141,6 +141,11 @@ void CaptureFramePostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colo
         m_timer = 0.0;
         return;
     }
+    // A rehearsal render (the player's warm-up before the first frame)
+    // makes the draws without their pixels: it is no frame of the show.
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (context->m_prepareOnly || (device && device->GetContext() && !device->GetContext()->GetDrawsRasterized()))
+        return;
     m_timer -= double(context->m_deltaTime);
     if (m_timer > 0.0) return;
     const float rate = m_captureRate.GetValue();

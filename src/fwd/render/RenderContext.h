@@ -142,6 +142,9 @@ public:
     // Written by the layer's root node every frame and kept by BeginFrame.
     float m_documentTime = 0.0f; // seconds
     uint8_t m_clockRunning = 0;
+    // A render that only prepares the nodes (the player's warm-up) and is
+    // no frame of the show.
+    uint8_t m_prepareOnly = 0;
     int32_t m_frameValues[2] = {0, 0};
     float m_frameValue = 0.0f;
     int32_t m_frameInteger = 0;

@@ -137,6 +137,7 @@ void FwdNodeHierarchy::PostRender(FXBase::FrameRenderInfo& info)
 {
     m_renderContext.BeginFrame();
     FillFrameSettings(info);
+    m_renderContext.m_prepareOnly = info.m_prepareOnly ? 1 : 0;
     if (info.m_prepareOnly) {
         m_scene.UpdateResources(&m_renderContext);
         m_scene.RenderScene(&m_renderContext, true);

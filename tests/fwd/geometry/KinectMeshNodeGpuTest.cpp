@@ -368,6 +368,13 @@ TEST_F(KinectMeshNodeGpuTest, CollapseAbsorbsTheNeighboursOfItsCentres)
     plane.m_worldMatrix.SetIdentity();
     auto collapse = std::make_unique<Fwd::KinectMeshCollapseNode>();
     collapse->m_iterations.SetValue(1.0f);
+    // Besides the inner hole, holes on the grid's last row and on its last
+    // column: the mesh's outline runs along the grid's edge there.
+    const auto hole = [](int i, int j) {
+        return (i >= 10 && i < 14 && j >= 10 && j < 14) || (i >= 40 && i < 44 && j >= int(kH) - 4 && j < int(kH)) ||
+               (i >= int(kW) - 4 && i < int(kW) && j >= 20 && j < 24);
+    };
+    SetDepth(m_source, [&](uint32_t x, uint32_t y) { return hole(int(x), int(y)) ? 0.0f : TiltedDepth(x, y); });
 
     const Mesh plain = Generate();
     ASSERT_TRUE(plain.read);
@@ -382,14 +389,18 @@ TEST_F(KinectMeshNodeGpuTest, CollapseAbsorbsTheNeighboursOfItsCentres)
     };
     const RawMesh before = readRaw();
     ASSERT_EQ(before.vertices, plain.vertices);
-    // Pinned: the cells beside the hole (a neighbour without a vertex);
-    // the grid's own last row and column are never looked at.
+    // Pinned: the cells beside a hole (a neighbour in the grid without a
+    // vertex), on the grid's last row and column too; the grid's edge
+    // itself pins nothing, and rows do not wrap into each other.
+    uint32_t pinnedOnTheLastRowOrColumn = 0;
     for (uint32_t v = 0; v < before.vertices; ++v) {
         const int x = int(std::lround(before.uv4[v * 4] * kW)), y = int(std::lround(before.uv4[v * 4 + 1] * kH));
-        const auto hole = [](int i, int j) { return i >= 10 && i < 14 && j >= 10 && j < 14; };
-        const bool besideHole = hole(x - 1, y) || hole(x + 1, y) || hole(x, y - 1) || hole(x, y + 1);
+        const auto missing = [&](int i, int j) { return i >= 0 && i < int(kW) && j >= 0 && j < int(kH) && hole(i, j); };
+        const bool besideHole = missing(x - 1, y) || missing(x + 1, y) || missing(x, y - 1) || missing(x, y + 1);
         EXPECT_EQ(before.p4[v * 4 + 3] < 0.5f, besideHole) << x << "," << y;
+        pinnedOnTheLastRowOrColumn += besideHole && (x == int(kW) - 1 || y == int(kH) - 1);
     }
+    EXPECT_EQ(pinnedOnTheLastRowOrColumn, 4u);
 
     struct Case {
         const char* name;

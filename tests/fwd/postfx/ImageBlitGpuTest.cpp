@@ -51,7 +51,13 @@ std::vector<PostTexel> BlitExpected(const BlitRef::Image& input, const BlitRef::
             const BlitRef::Texel r =
                 image ? BlitRef::Sample(*image, u, v, BlitRef::Address::Clamp) : BlitRef::Texel{0, 0, 0, 0};
             const float weight = amount * (useAlpha ? r[3] : 1.0f);
-            out.push_back(BlitRef::Blend(input.At(x, y), r, weight, colourMode, alphaMode));
+            PostTexel texel = BlitRef::Blend(input.At(x, y), r, weight, colourMode, alphaMode);
+            // "Solid" with the image's alpha fades from the input to the
+            // solid result by that alpha.
+            for (size_t c = 0; c < 4 && useAlpha; ++c)
+                if ((c == 3 ? alphaMode : colourMode) == 0)
+                    texel[c] = std::max(0.0f, input.At(x, y)[c] + r[3] * (amount * r[c] - input.At(x, y)[c]));
+            out.push_back(texel);
         }
     return out;
 }
@@ -98,20 +104,20 @@ TEST_F(ImageBlitGpuTest, BlendModesWithAndWithoutTheImagesAlpha)
 
 TEST_F(ImageBlitGpuTest, TransparentImageLeavesTheBufferWithAlphaOn)
 {
-    // A transparent image weighs 0 with its alpha: every mode that mixes
-    // with the input keeps the buffer ("Solid", mode 0, is the weight times
-    // the image alone).
+    // A transparent image weighs 0 with its alpha: every mode keeps the
+    // buffer, "Solid" (mode 0) too, whatever the colour and alpha modes.
     const BlitRef::Image input = BlitInput();
     const BlitRef::Image clear =
         BlitRef::MakeImage(3, 2, [](int, int) { return BlitRef::Texel{0.9f, 0.1f, 0.4f, 0.0f}; });
     const std::unique_ptr<WarpImageSource> source = Source(clear);
-    for (int mode = 1; mode <= 9; ++mode) {
+    for (int mode = 0; mode <= 9; ++mode) {
         Fwd::ImageBlitPostProcess node;
         node.m_image.AddLink(source.get());
         node.m_useAlpha = 1;
         node.m_blendModeColour = mode;
-        node.m_blendModeAlpha = mode;
-        Expect(RunFloat(node, input.texels, kBlitW, kBlitH), input.texels, "mode " + std::to_string(mode));
+        node.m_blendModeAlpha = (mode + 5) % 10;
+        Expect(RunFloat(node, input.texels, kBlitW, kBlitH), input.texels,
+               "modes " + std::to_string(mode) + ", " + std::to_string((mode + 5) % 10));
     }
 }
 

@@ -46,9 +46,9 @@ TEST_F(MirrorGpuTest, EachModeLooksTheImageUpWhereTheCpuMapSays)
         float blend;
         int allowedOutliers; // pixels by a seam of the kaleidoscope's segments
     } cases[] = {
-            {"line through the middle", {0, 0.0, -1.0, 0.0, 1, 0}, 1.0f, 0},
+            {"line at the left edge (the default)", {0, 0.0, -1.0, 0.0, 1, 0}, 1.0f, 0},
             {"turned line off the middle", {0, 0.6, -0.6, 0.3, 1, 0}, 1.0f, 0},
-            {"line at the left edge, half blended", {0, 0.0, 0.0, 0.0, 1, 0}, 0.5f, 0},
+            {"line through the middle, half blended", {0, 0.0, 0.0, 0.0, 1, 0}, 0.5f, 0},
             {"four-way fold", {1, 0.0, 0.0, 0.0, 1, 0}, 1.0f, 0},
             {"turned fold about a moved centre", {1, 0.4, -0.3, 0.2, 1, 0}, 1.0f, 0},
             {"kaleidoscope of six", {2, 0.0, 0.0, 0.0, 6, 0}, 1.0f, 4},
@@ -98,18 +98,21 @@ TEST_F(MirrorGpuTest, EachModeLooksTheImageUpWhereTheCpuMapSays)
 
 TEST_F(MirrorGpuTest, TheRightHalfShowsTheLeftHalfMirroredNoMirrorsDrawTheFewestAndOtherModesOrFaintNodesNothing)
 {
-    // A ramp in x: with the line through the middle (Position X -1) the
-    // right half runs back down.
+    // A ramp in x: with the line through the middle (Position X 0) the
+    // right half runs back down; with the line at the left edge (Position
+    // X -1, a new node's) the whole ramp is mirrored.
     const VisionImage ramp = MakeVisionImage(int(kMirrorW), int(kMirrorH), [](int x, int) {
         return VisionTexel{float(x) / kMirrorW, 0.5f, 0.25f, 1.0f};
     });
-    Fwd::MirrorPostProcess node;
-    node.m_positionX.SetValue(-1.0f);
-    const std::vector<PostTexel> out = RunFloat(node, ramp.texels, kMirrorW, kMirrorH);
-    ASSERT_EQ(out.size(), ramp.texels.size());
-    for (uint32_t x = 0; x < kMirrorW; ++x) {
-        const uint32_t mirrored = x < kMirrorW / 2 ? x : kMirrorW - 1 - x;
-        EXPECT_NEAR(out[5 * kMirrorW + x][0], float(mirrored) / kMirrorW, 1e-5f) << x;
+    for (const float positionX : {0.0f, -1.0f}) {
+        Fwd::MirrorPostProcess node;
+        node.m_positionX.SetValue(positionX);
+        const std::vector<PostTexel> out = RunFloat(node, ramp.texels, kMirrorW, kMirrorH);
+        ASSERT_EQ(out.size(), ramp.texels.size());
+        for (uint32_t x = 0; x < kMirrorW; ++x) {
+            const uint32_t mirrored = x < kMirrorW / 2 && positionX == 0.0f ? x : kMirrorW - 1 - x;
+            EXPECT_NEAR(out[5 * kMirrorW + x][0], float(mirrored) / kMirrorW, 1e-5f) << positionX << ": " << x;
+        }
     }
     for (int32_t mode : {3, -1}) {
         Fwd::MirrorPostProcess other;

@@ -220,7 +220,9 @@ TEST_F(PlayerKinectMeshPeerGpuTest, ASineDeformerChildBendsThePlane)
 
 // A "Multi Material" on the mesh's "Material": an unlit white first
 // material and an unlit blue second one, chosen by a select picture over
-// the mesh's texture coordinates.
+// the mesh's texture coordinates with "Blend Sharpness" 10 (at the
+// document's default of 0.5 a white texel still gives the second material
+// three quarters: 1 - (1 - 0.5) x 0.5).
 std::string MultiMaterialDocument()
 {
     auto material = [](const char* name, const char* guid, const char* colour) {
@@ -238,7 +240,8 @@ std::string MultiMaterialDocument()
         "<InputLink guid=\"7a400000-0000-4000-8000-0000000000c2\" nodeInputName=\"Out\" inputName=\"Materials\"/>\n"
         "</InputLinks>\n<PropertyManager><GRP name=\"Attributes\">"
         "<PRP name=\"Select Image\" propertyType=\"2\" numChannels=\"1\" value=\"2\"/>" +
-        MeshSetting("Select Threshold", "0.5") + "</GRP></PropertyManager>\n</Effect>\n";
+        MeshSetting("Select Threshold", "0.5") + MeshSetting("Blend Sharpness", "10") +
+        "</GRP></PropertyManager>\n</Effect>\n";
     std::string document =
         MeshDocument("", "", select + material("First", "7a400000-0000-4000-8000-0000000000c1", "1,1,1,1") +
                                  material("Second", "7a400000-0000-4000-8000-0000000000c2", "0,0,1,1"));
@@ -254,9 +257,14 @@ std::string MultiMaterialDocument()
 
 TEST_F(PlayerKinectMeshPeerGpuTest, AMultiMaterialOnTheMeshSelectsItsSecondMaterial)
 {
-    // A black select picture chooses the blue second material everywhere:
-    // it takes the red and green vertex colours to black.
-    const std::string select = MagickPicture(m_folder, "select", "-size 4x4 xc:black");
+    // A select picture black on the left, white on the right of the mesh's
+    // texture: the black half chooses the blue second material, which
+    // takes the red and green vertex colours to black; the white half
+    // keeps the white first one, the vertex colour at full strength.
+    // The picture's left lies on the frame's right (the optics mirror x):
+    // the recording's left (red) half shows black, its right (green) half
+    // full green.
+    const std::string select = MagickPicture(m_folder, "select", "-size 4x4 xc:black -size 4x4 xc:white +append");
     ASSERT_FALSE(select.empty());
     const std::string png = PlayFilesToFrame(
         m_folder, "multi",
@@ -264,12 +272,22 @@ TEST_F(PlayerKinectMeshPeerGpuTest, AMultiMaterialOnTheMeshSelectsItsSecondMater
         m_output);
     ASSERT_FALSE(png.empty()) << m_output;
     EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
-    int black = 0, other = 0;
+    int black = 0, red = 0, green = 0, other = 0;
     for (const FramePixel& p : ReadFramePixels(png)) {
         if (RgbNear(p.colour, m_background, 2)) continue;
-        ++(RgbNear(p.colour, {0, 0, 0}, 2) ? black : other);
+        if (RgbNear(p.colour, {0, 0, 0}, 2))
+            ++black;
+        else if (RgbNear(p.colour, {255, 0, 0}, 2))
+            ++red;
+        else if (RgbNear(p.colour, {0, 255, 0}, 2))
+            ++green;
+        else if (++other <= 5)
+            ADD_FAILURE() << "pixel " << p.x << "," << p.y << ": " << int(p.colour.r) << " " << int(p.colour.g) << " "
+                          << int(p.colour.b);
     }
-    EXPECT_GT(black, 400) << png;
+    EXPECT_GT(black, 200) << png;
+    EXPECT_GT(green, 200) << png;
+    EXPECT_LT(red, 20) << png;
     EXPECT_EQ(other, 0) << png;
 }
 

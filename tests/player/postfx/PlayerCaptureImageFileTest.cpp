@@ -3,7 +3,8 @@
 // folder while the frames play. Numbered files skip the names already
 // there and hold the layer's image with its alpha; "Write Alpha Channel"
 // off makes the file opaque; a fixed name without "Overwrite File" never
-// replaces the file that exists; "Capture Enabled" below 0.5 writes nothing.
+// replaces the file that exists; "Capture Enabled" below 0.5 writes nothing;
+// "Capture Rate" 0 writes one file a timeline frame, none while warming up.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -73,7 +74,9 @@ TEST_F(PlayerCaptureImageFilePeerGpuTest, CapturesWriteTheLayersImageUnderTheNam
     int count = 0;
     for (; names.count(CaptureNumbered(count)); ++count) std::snprintf(lastName, sizeof(lastName), "%s", CaptureNumbered(count).c_str());
     EXPECT_EQ(size_t(count), names.size()) << "only numbered files, without a gap";
-    EXPECT_GE(count, 3 + 4) << "frames 0 to 3 at least";
+    // Frames 0 to 3 of the timeline: the player's warm-up renders, which
+    // rasterize nothing, write no file.
+    EXPECT_EQ(count, 3 + 4) << "frames 0 to 3";
     EXPECT_EQ(m_folder.Read("captures/screenshot_0002.png"), "already here");
     EXPECT_EQ(m_folder.Read("captures/kept.png"), "already here");
 

@@ -1,8 +1,8 @@
 // A chain of image warps played from tests/data/player/warp-chain.script:
 // a 2D image fills the 64 x 36 frame with a checkerboard of four colours
 // (12-pixel checks), then "Transform Image" (turned by 0.3, scaled by
-// 0.8), "Twirl Image Warp" (radial scale 1), "Mirror" (one line through
-// the middle) and "Four Point Warp" (a slightly skewed quadrilateral) bend
+// 0.8), "Twirl Image Warp" (radial scale 1), "Mirror" (its line at the
+// left edge, mirroring all) and "Four Point Warp" (a slightly skewed quadrilateral) bend
 // it in turn. The frame
 // is checked against the CPU chain of the same remaps over the plain
 // frame (the checkerboard through a twirl that turns nothing), at every
@@ -93,10 +93,11 @@ std::optional<std::array<float, 2>> ChainTwirl(float u, float v)
     return std::array<float, 2>{rho * std::sin(phi) * 0.5f + 0.5f, rho * std::cos(phi) * 0.5f + 0.5f};
 }
 
-// "Mirror" with its default line: the right half shows the left mirrored.
+// "Mirror" with its default line at the left edge: the whole image lies
+// on its positive side and shows the picture mirrored (read wrapping).
 std::optional<std::array<float, 2>> ChainMirror(float u, float v)
 {
-    return std::array<float, 2>{0.5f - 0.5f * std::fabs(2 * u - 1), v};
+    return std::array<float, 2>{1.0f - u, v};
 }
 
 // "Four Point Warp": the corners P0 .. P3 (output space, y up) of the

@@ -318,19 +318,22 @@ void GenerateVerticesGeometryImageCS(uint3 id : SV_DispatchThreadID)
 }
 
 // Vertices at the border of the mesh (a neighbour cell without a vertex)
-// are pinned: collapses never absorb them.
+// are pinned: collapses never absorb them. Every cell of the grid is
+// looked at, the last row and column too; a neighbour beyond the grid's
+// edge counts as present (rows do not wrap into each other).
 [numthreads(8, 8, 1)]
 void PinVerticesCS(uint3 id : SV_DispatchThreadID)
 {
     const uint W = ImageWidth;
-    if (id.x + 1 >= ImageWidth || id.y + 1 >= ImageHeight) return;
+    if (id.x >= ImageWidth || id.y >= ImageHeight) return;
     const int e = int(id.y * W + id.x);
     const uint k = KmMapEntry(e);
     if (!KmPresent(k) || k >= KmSizeRWPositions()) return;
     bool edge = false;
     const int n[4] = {e - 1, e + 1, e - int(W), e + int(W)};
+    const bool inside[4] = {id.x > 0, id.x + 1 < ImageWidth, id.y > 0, id.y + 1 < ImageHeight};
     [unroll] for (int s = 0; s < 4; ++s)
-        if (n[s] >= 0 && !KmPresent(KmMapEntry(n[s]))) edge = true;
+        if (inside[s] && !KmPresent(KmMapEntry(n[s]))) edge = true;
     if (edge) RWPositions[k].v.w = 0.0;
 }
 

@@ -1,6 +1,7 @@
 // "ImageBlit": an image stretched over the whole colour buffer and mixed
 // with it, sample by sample, by the common blend modes with one weight for
 // all four channels: BLENDAMOUNT.x, times the image's alpha with USEALPHA.
+// With USEALPHA a fully transparent texel leaves the buffer in every mode.
 // The buffer is read from ORIGINALCOLOURBUFFER, or ORIGINALCOLOURBUFFERMS
 // when it has more than one sample (ORIGINALSAMPLECOUNT). Without an image
 // (HASINPUTIMAGE 0) the image reads as transparent black.
@@ -36,8 +37,15 @@ float4 ApplyImageBlitPS(ImageBlitVertex v, uint sampleIndex : SV_SampleIndex) : 
     const float4 image = HasInputImage != 0 ? InputImage.SampleLevel(ImageBlitLinearClamp, v.uv, 0) : float4(0, 0, 0, 0);
     const float a = BlendAmount.x * (UseAlpha != 0 ? image.a : 1.0);
     const float4 weight = float4(a, a, a, a);
-    const float4 colour = PostProcessBlendMode(input, image, weight, BlendModeColour);
-    const float4 alpha = PostProcessBlendMode(input, image, weight, BlendModeAlpha);
+    float4 colour = PostProcessBlendMode(input, image, weight, BlendModeColour);
+    float4 alpha = PostProcessBlendMode(input, image, weight, BlendModeAlpha);
+    // "Solid" drops the input: with the image's alpha it is the input
+    // faded into the solid result instead, so a transparent image leaves
+    // the buffer as every other mode does.
+    if (UseAlpha != 0) {
+        if (BlendModeColour == POST_BLEND_SOLID) colour = lerp(input, BlendAmount.x * image, image.a);
+        if (BlendModeAlpha == POST_BLEND_SOLID) alpha = lerp(input, BlendAmount.x * image, image.a);
+    }
     return max(float4(colour.rgb, alpha.a), 0.0);
 }
 

@@ -3,7 +3,7 @@
 // lookup is bilinear with wrapping addresses; (u, v) runs with v downwards.
 //
 // - "ApplyMirror": the half of the image on the positive side of a line
-//   through MirrorPosition (read in -1..1 screen units), turned by
+//   through MirrorPosition (texture units, worked in -1..1), turned by
 //   MirrorRotation, shows the other half mirrored.
 // - "ApplySimpleKalaidoscope": both axes of the turned frame folded about
 //   the middle of the screen (a four-way fold).
@@ -33,7 +33,9 @@ float4 MirrorResult(float2 uv, float2 lookup)
 
 float4 ApplyMirrorPS(WarpVertex i) : SV_Target
 {
-    const float2 m = MirrorPosition;
+    // MirrorPosition is in texture units like the other modes' (Position X
+    // -1 at the left edge); the line's frame works in -1..1 screen units.
+    const float2 m = 2.0 * MirrorPosition - 1.0;
     float2 q = MirrorRotate(2.0 * i.uv - 1.0 - m, MirrorRotation);
     if (q.x > 0.0) q.x = -q.x;
     return MirrorResult(i.uv, 0.5 * (MirrorRotate(q, -MirrorRotation) + m) + 0.5);
