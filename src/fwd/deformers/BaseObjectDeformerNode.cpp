@@ -224,6 +224,13 @@ void BaseObjectDeformerNode::BindMappingImage(Scenegraph::BaseNode* image, Rende
     effect->SetInt("MAPPINGIMAGETYPE", type);
 }
 
+void BaseObjectDeformerNode::BindVertexUVs(BaseShader* effect, D3D11::StructuredBuffer* uvs)
+{
+    const bool records = uvs && uvs->GetElementSize() == 16;
+    OC::Bind(effect, "UVBUFFER", records ? nullptr : uvs);
+    OC::Bind(effect, "UVRECORDBUFFER", records ? uvs : nullptr);
+}
+
 D3D11::Texture* BaseObjectDeformerNode::FindInputTexture(const RenderContext* context, const Scenegraph::NodeInput& input)
 {
     D3D11::Texture* found = nullptr;
@@ -252,7 +259,7 @@ bool BaseObjectDeformerNode::RunMeshOperation(RenderContext* context, const Defo
     BindParameters(context, effect);
     const bool chunks = m_vertexSourceMode == 1 && buffers.m_chunkIndex && buffers.m_chunkCentres;
     OC::Bind(effect, "NORMALBUFFER", buffers.m_normals);
-    OC::Bind(effect, "UVBUFFER", buffers.m_uvs);
+    BindVertexUVs(effect, buffers.m_uvs);
     OC::Bind(effect, "RWVERTEXBUFFER", buffers.m_positions);
     OC::Bind(effect, "VERTEXCHUNKINDEXBUFFER", chunks ? buffers.m_chunkIndex : nullptr);
     OC::Bind(effect, "CHUNKPOSITIONBUFFER", chunks ? buffers.m_chunkCentres : nullptr);

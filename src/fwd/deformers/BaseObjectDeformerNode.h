@@ -190,6 +190,9 @@ public:
     // has one. Type 0 (no image) otherwise.
     static void BindMappingImage(Scenegraph::BaseNode* image, RenderContext* context, BaseShader* effect,
                                  D3D11::Texture* imageTexture);
+    // The texture coordinates of a mesh: pairs as UVBUFFER, four-float
+    // records (the primitives') as UVRECORDBUFFER, the other one unbound.
+    static void BindVertexUVs(BaseShader* effect, D3D11::StructuredBuffer* uvs);
     // The texture of the last link of the input that is enabled, in its
     // time range and offers one; null when none does.
     static D3D11::Texture* FindInputTexture(const RenderContext* context, const Scenegraph::NodeInput& input);

@@ -127,7 +127,7 @@ void FertilizerTimeGeneratorDeformerNode::Grow(RenderContext* context, const Def
     BindParameters(context, effect);
     OC::Bind(effect, "NORMALBUFFER", buffers.m_normals);
     OC::Bind(effect, "VERTEXBUFFER", buffers.m_positions);
-    OC::Bind(effect, "UVBUFFER", buffers.m_uvs);
+    BindVertexUVs(effect, buffers.m_uvs);
     OC::BindUInt(effect, "POINTCOUNT", n);
     effect->SetInt("SEED", m_seed);
 

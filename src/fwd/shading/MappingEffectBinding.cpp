@@ -27,6 +27,15 @@ void BindMappingToEffect(Scenegraph::MappingNode* mapping, RenderContext* contex
 {
     if (!effect) return;
     Core::Matrix44 transform;
+    if (context) {
+        MaterialShadingState& state = context->m_materialState;
+        state.m_mappingType = mapping ? mapping->m_mappingType : 0;
+        state.m_mappingSourceChannel = mapping ? mapping->m_sourceChannel : 2;
+        if (mapping)
+            mapping->GetMappingMatrix(state.m_mappingTransform, context);
+        else
+            state.m_mappingTransform = transform;
+    }
     if (!mapping) {
         effect->SetInt("MAPPINGENABLED", 0);
         SetMatrix(effect, "MAPPINGTRANSFORM", transform);

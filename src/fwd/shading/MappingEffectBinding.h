@@ -15,6 +15,10 @@ class RenderContext;
 // "MAPPINGENABLED", "MAPPINGTRANSFORM", "MAPPINGTYPE",
 // "MAPPINGSOURCECHANNEL", "MAPPINGDIMENSION", "MAPPINGUVSCALE" and
 // "MAPPINGUVOFFSET" from the mapping node; without one the mapping is off.
+// The type, source channel and transform also go into the context's
+// mapping state (source channel 2, the texture coordinate, without a node),
+// since the standard semantics bind "MAPPINGTYPE", "MAPPINGSOURCECHANNEL"
+// and "MAPPINGTRANSFORM" from that state again when the pass runs.
 void BindMappingToEffect(Scenegraph::MappingNode* mapping, RenderContext* context, BaseShader* effect);
 
 // The weight image's "MAPPINGIMAGE*" and "MAPPINGNOISE*" variables. This

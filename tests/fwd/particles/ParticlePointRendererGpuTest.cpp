@@ -24,6 +24,7 @@
 #include "fwd/render/MultiViewState.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/shaders/particles/ParticlePointRecord.h"
+#include "scenegraph/cameras/PanoramaCameraNode.h"
 #include "scenegraph/lights/LightNode.h"
 #include "scenegraph/lights/LightRecord.h"
 
@@ -500,6 +501,37 @@ TEST_F(PointRendererGpuTest, SpritesDrawBackToFrontWhateverTheirSlots)
         EXPECT_NEAR(centre.g, 64, 3);
         EXPECT_EQ(Pixel(frame, 2, 2).r, 0) << "nothing beyond the squares";
     }
+}
+
+TEST_F(PointRendererGpuTest, UnderAPanoramaCameraASpriteStraightAheadFacesTheEye)
+{
+    // Under a 360-degree camera the sprites face the eye; one on the view's
+    // axis covers the same square as the camera-facing billboard.
+    const Core::Matrix44 saved = UsePerspectiveView();
+    PointRef::Particle p;
+    p.position[2] = 4.0f;
+    p.size = 30.0f;
+    p.emitter = 1;
+    const float red[4] = {1, 0, 0, 1};
+    std::memcpy(p.colour, red, sizeof(red));
+    Scenegraph::PanoramaCameraNode panorama;
+    int covered[2] = {0, 0};
+    for (int panoramic = 0; panoramic < 2; ++panoramic) {
+        SCOPED_TRACE(panoramic ? "panorama camera" : "no camera");
+        m_context->m_camera = panoramic ? &panorama : nullptr;
+        m_target->Clear(0, 0, 0, 1);
+        Fill({p});
+        Draw();
+        const auto frame = ReadPixels();
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) covered[panoramic] += Pixel(frame, x, y).r > 128 ? 1 : 0;
+        EXPECT_GT(Pixel(frame, kSize / 2, kSize / 2).r, 250);
+    }
+    m_context->m_camera = nullptr;
+    m_context->m_projection = saved;
+    m_context->UpdateViewMatrices();
+    EXPECT_GT(covered[0], 9);
+    EXPECT_EQ(covered[1], covered[0]);
 }
 
 TEST_F(PointRendererGpuTest, SortedSinglePixelStacksBlendFarthestFirst)

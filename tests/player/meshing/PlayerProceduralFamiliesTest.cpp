@@ -6,10 +6,16 @@
 //     of it, so each pixel shows the sphere's distance at its point;
 //   - frame 9: a "Plain Deformer" below "Procedural Meshing" moves the
 //     meshed sphere 0.5 along x;
-//   - frame 15: a "Displacement Map" whose image is a "Fractal Noise Shading
-//     Node" (3 octaves, scale 0.01, threshold 0.05) pushes a plane at z = 0
-//     along z by twice the fractal value above the threshold; a "Null
-//     Shading Node" colours it by its z.
+//   - frames 15 and 21: a "Displacement Map" whose image is a "Fractal Noise
+//     Shading Node" (3 octaves; scale 0.25, threshold 0, amount 8, then
+//     scale 1, threshold 0.05, amount 4) pushes a plane at z = 0 along z by
+//     the amount times the fractal value above the threshold; a "Null
+//     Shading Node" colours it by its z. Without a mapping node the
+//     deformer maps each vertex's texture coordinate (the plane's u and v
+//     run across its 12 units), so the pattern follows the surface, not
+//     the vertex grid;
+//   - frame 27: the scale-0.25 noise through a planar "Mapping" node of the
+//     vertex position, which the deformer's kernel takes as it is.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -19,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 using namespace TessTest;
@@ -26,7 +33,8 @@ using namespace TessTest;
 namespace {
 
 constexpr float kPfZoom = 3.2f, kPfDistance = 4.0f, kPfRadius = 0.5f;
-constexpr int kPfShadingFrame = 3, kPfMovedFrame = 9, kPfFractalFrame = 15;
+constexpr int kPfShadingFrame = 3, kPfMovedFrame = 9, kPfFractalFrame = 15, kPfLargeFractalFrame = 21,
+              kPfMappedFractalFrame = 27;
 
 // The direction (dx, dy, 1) of the ray through the pixel's centre.
 void PfRay(int px, int py, int width, int height, float& dx, float& dy)
@@ -86,11 +94,14 @@ float PfNoise(float px, float py, float pz)
     return lerp(lerp(row(0, 0), row(1, 0), uy), lerp(row(0, 1), row(1, 1), uy), uz);
 }
 
-// The fractal value at a point of the plane (x, y, 0): the mapping takes
-// the point to q * 0.5 + 0.5, the pattern starts 0.5 along z.
-float PfFractal(float x, float y, int octaves, float scale)
+// The fractal value at a point of the plane (x, y, 0): without a mapping
+// node its texture coordinate (u, v) = (x, y) / 12 + 0.5 is mapped to
+// (u, v, 0.5); the planar mapping of the position maps (x, y) * 0.5 + 0.5
+// instead. The pattern starts 0.5 further along z.
+float PfFractal(float x, float y, int octaves, float scale, bool planar = false)
 {
-    const float mx = (x * 0.5f + 0.5f) * scale, my = (y * 0.5f + 0.5f) * scale, mz = (0.5f + 0.5f) * scale;
+    const float k = planar ? 0.5f : 1.0f / 12.0f;
+    const float mx = (x * k + 0.5f) * scale, my = (y * k + 0.5f) * scale, mz = (0.5f + 0.5f) * scale;
     float sum = 0.0f, amplitude = 0.5f, frequency = 1.0f;
     for (int i = 0; i < octaves; ++i) {
         sum += amplitude * PfNoise(mx * frequency, my * frequency, mz * frequency);
@@ -128,10 +139,19 @@ void PfExpectMovedSphere(const PlayedFrame& frame)
     EXPECT_GT(PfSilhouetteMisses(frame, 0.0f), 20) << "the sphere stayed where it was built";
 }
 
-void PfExpectFractalDisplacement(const PlayedFrame& frame)
+// The tolerance (8-bit levels) covers the mesh: the plane's edges are
+// straight between vertices 0.125 apart, and the planar mapping of the
+// position varies six times faster across them than the texture coordinate.
+struct PfFractalRow {
+    float scale, threshold, amount;
+    bool planar;
+    float tolerance;
+};
+
+void PfExpectFractalDisplacement(const PlayedFrame& frame, const PfFractalRow& row)
 {
     int wrong = 0;
-    float largest = 0.0f;
+    float largest = 0.0f, smallest = 1.0f;
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x) {
             float dx, dy;
@@ -140,16 +160,17 @@ void PfExpectFractalDisplacement(const PlayedFrame& frame)
             float height = 0.0f;
             for (int i = 0; i < 12; ++i) {
                 const float t = kPfDistance + height;
-                const float threshold = 0.05f;
-                height = 2.0f * std::max(PfFractal(t * dx, t * dy, 3, 0.01f) - threshold, 0.0f) / (1.0f - threshold);
+                height = row.amount * std::max(PfFractal(t * dx, t * dy, 3, row.scale, row.planar) - row.threshold, 0.0f) /
+                         (1.0f - row.threshold);
             }
             largest = std::max(largest, height);
+            smallest = std::min(smallest, height);
             const Rgb c = frame.At(x, y);
-            if (std::fabs(float(c.r) - std::min(height, 1.0f) * 255.0f) > 3.0f) {
+            if (std::fabs(float(c.r) - std::min(height, 1.0f) * 255.0f) > row.tolerance) {
                 if (++wrong <= 5) ADD_FAILURE() << "(" << x << ", " << y << "): " << c << " for " << height;
             }
         }
-    EXPECT_GT(largest, 0.1f) << "the noise pushes the plane visibly";
+    EXPECT_GT(largest - smallest, 0.1f) << "the noise pushes the plane unevenly";
     EXPECT_EQ(wrong, 0);
 }
 
@@ -160,22 +181,30 @@ TEST(PlayerProceduralFamiliesGpuTest, DistanceShadingAMovedMeshAndFractalDisplac
     std::string output;
     const std::string png = PlayFilesToFrame(
             folder, "families", {{"Tessarine.script", ReadPlayerData("meshing/procedural-families.script")}},
-            kPfFractalFrame, output,
+            kPfMappedFractalFrame, output,
             " +automatedtestingalso " + std::to_string(kPfShadingFrame) + " +automatedtestingalso "
-                    + std::to_string(kPfMovedFrame));
+                    + std::to_string(kPfMovedFrame) + " +automatedtestingalso " + std::to_string(kPfFractalFrame)
+                    + " +automatedtestingalso " + std::to_string(kPfLargeFractalFrame));
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     const std::string played = folder.Disk("out-families/families-");
     const struct {
         const char* what;
         std::string png;
-        void (*check)(const PlayedFrame&);
+        std::function<void(const PlayedFrame&)> check;
     } facts[] = {
         {"each pixel of the plane shows the sphere's distance", played + std::to_string(kPfShadingFrame) + ".png",
          PfExpectDistanceShading},
         {"a plain deformer moves the meshed sphere", played + std::to_string(kPfMovedFrame) + ".png",
          PfExpectMovedSphere},
-        {"fractal noise displaces the plane as the CPU sum says", png, PfExpectFractalDisplacement},
+        {"fractal noise at scale 0.25 displaces the plane as the CPU sum says",
+         played + std::to_string(kPfFractalFrame) + ".png",
+         [](const PlayedFrame& f) { PfExpectFractalDisplacement(f, {0.25f, 0.0f, 8.0f, false, 3.0f}); }},
+        {"fractal noise at scale 1 displaces the plane as the CPU sum says",
+         played + std::to_string(kPfLargeFractalFrame) + ".png",
+         [](const PlayedFrame& f) { PfExpectFractalDisplacement(f, {1.0f, 0.05f, 4.0f, false, 3.0f}); }},
+        {"a planar mapping node places the noise by the vertex positions", png,
+         [](const PlayedFrame& f) { PfExpectFractalDisplacement(f, {0.25f, 0.0f, 8.0f, true, 12.0f}); }},
     };
     for (const auto& fact : facts) {
         SCOPED_TRACE(fact.what);

@@ -2,7 +2,11 @@
 // still green one. "Motion Blur" on the antialiased (multisampled) layer
 // trails the moving box behind it and leaves the still box as it is;
 // "Motion Datamosh" with "Use Scene Motion Vectors" drags the held image
-// along the scene's motion while the still box stays put.
+// along the scene's motion while the still box stays put. "Temporal
+// Antialiasing" with motion vectors keeps a still striped plane (stripes
+// two pixels wide, so every pixel's neighbourhood holds black and white and
+// the history's clip to it cannot hide a misplaced history) as sharp as
+// the frame drawn without it.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -128,6 +132,25 @@ TEST_F(PlayerScreenVelocityPeerGpuTest, SceneMotionVectorsDragTheMoshedImageAlon
     // The still box has no motion: the held image keeps it where it was.
     for (int x = 0; x < moshed.width; ++x)
         EXPECT_TRUE(RgbNear(moshed.At(x, stillY), start.At(x, stillY), 2)) << "column " << x;
+}
+
+TEST_F(PlayerScreenVelocityPeerGpuTest, TemporalAntialiasingWithMotionVectorsKeepsStillStripesSharp)
+{
+    // The antialiasing runs for the first half second (frame 12); frame 27
+    // is drawn without it.
+    const auto [plain, smoothed] = Play("taa", ReadPlayerData("striped-plane-taa.script"), 27, 12);
+    ASSERT_GT(plain.width, 16);
+    ASSERT_EQ(smoothed.width, plain.width);
+    int stripes = 0, wrong = 0;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x) {
+            const Rgb c = plain.At(x, y);
+            if (RgbNear(c, Rgb{0, 0, 0}, 8) || RgbNear(c, Rgb{255, 255, 255}, 8)) ++stripes;
+            if (!RgbNear(smoothed.At(x, y), c, 16) && ++wrong <= 5)
+                ADD_FAILURE() << "(" << x << ", " << y << "): " << smoothed.At(x, y) << " where the plain frame has " << c;
+        }
+    EXPECT_GT(stripes, 40) << "the stripes are seen";
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 //   - the point of a vertex: the vertex itself (seed: its index) or, with
 //     USECHUNKS, its chunk's centre (seed: the bits of the centre's w), whose
 //     displacement every vertex of the chunk then takes;
+//   - a point's texture coordinate, from pairs or four-float records;
 //   - the integer point hash the random terms use;
 //   - the particles' displacement: two words per particle holding x | z << 16
 //     and y | w << 16 as half floats;
@@ -49,6 +50,7 @@ int UseChunks : USECHUNKS;
 DEFORMER_WRITE_BUFFER(float4, DeformerVertexElement, RWVertexBuffer, RWVERTEXBUFFER)
 DEFORMER_READ_BUFFER(float4, DeformerNormalElement, NormalBuffer, NORMALBUFFER)
 DEFORMER_READ_BUFFER(float2, DeformerUVElement, UVBuffer, UVBUFFER)
+DEFORMER_READ_BUFFER(float4, DeformerUVRecordElement, UVRecordBuffer, UVRECORDBUFFER)
 DEFORMER_READ_BUFFER(uint, DeformerChunkIndexElement, VertexChunkIndexBuffer, VERTEXCHUNKINDEXBUFFER)
 DEFORMER_READ_BUFFER(float4, DeformerChunkPositionElement, ChunkPositionBuffer, CHUNKPOSITIONBUFFER)
 DEFORMER_READ_BUFFER(int2, DeformerWeightOffsetElement, WeightMapCountOffsetBuffer, WEIGHTMAPCOUNTOFFSETBUFFER)
@@ -60,6 +62,7 @@ DEFORMER_WRITE_BUFFER(uint2, DeformerParticleDisplacementElement, RWParticleDisp
 DEFORMER_LENGTH_OF(RWVertexBuffer)
 DEFORMER_LENGTH_OF(NormalBuffer)
 DEFORMER_LENGTH_OF(UVBuffer)
+DEFORMER_LENGTH_OF(UVRecordBuffer)
 DEFORMER_LENGTH_OF(VertexChunkIndexBuffer)
 DEFORMER_LENGTH_OF(ChunkPositionBuffer)
 DEFORMER_LENGTH_OF(WeightMapCountOffsetBuffer)
@@ -159,7 +162,14 @@ bool DeformerMeshPoint(uint i, out DeformerPoint p)
     return true;
 }
 
-float2 DeformerVertexUV(uint i) { return i < Length_UVBuffer() ? UVBuffer[i].v : float2(0.0, 0.0); }
+// A point's texture coordinate: meshes keep them as pairs (UVBUFFER) or,
+// as the primitives do, in four-float records (UVRECORDBUFFER); the node
+// binds the one its mesh has.
+float2 DeformerVertexUV(uint i)
+{
+    if (i < Length_UVBuffer()) return UVBuffer[i].v;
+    return i < Length_UVRecordBuffer() ? UVRecordBuffer[i].v.xy : float2(0.0, 0.0);
+}
 
 // Adds the move of the evaluated point to the vertex when it is long enough.
 void DeformerMoveVertex(uint i, DeformerPoint p, float3 delta)

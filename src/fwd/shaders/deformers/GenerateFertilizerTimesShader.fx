@@ -102,7 +102,7 @@ float GrowWeight(uint i)
 
 float GrowImageLevel(uint i)
 {
-    float2 uv = i < Length_UVBuffer() ? UVBuffer[i].v : float2(0, 0);
+    float2 uv = DeformerVertexUV(i);
     float3 c = WeightImage.SampleLevel(WeightImageSampler, uv, 0).rgb;
     return (c.r + c.g + c.b) * 0.33333;
 }

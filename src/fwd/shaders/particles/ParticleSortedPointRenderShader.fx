@@ -460,7 +460,13 @@ void PointAxes(PointRecord p, float3 viewPosition, out float3 side, out float3 u
         side = mul(float4(s, 0.0), View).xyz;
         up = mul(float4(u, 0.0), View).xyz;
     } else if (Align360 != 0u) {
-        PointFrame(-viewPosition, 0.995, side, up);
+        // Facing the eye along the ray to the point, upright in the view:
+        // the view's up is the auxiliary axis ((1, 0, 0) near it), so a
+        // point straight ahead gets the billboard's own axes.
+        float3 d = normalize(viewPosition);
+        float3 auxiliary = abs(d.y) > 0.995 ? float3(1.0, 0.0, 0.0) : float3(0.0, 1.0, 0.0);
+        side = normalize(cross(auxiliary, d));
+        up = cross(d, side);
     } else {
         side = ParticleBillboardLat;
         up = ParticleBillboardUp;

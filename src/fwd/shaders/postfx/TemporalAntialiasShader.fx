@@ -173,8 +173,9 @@ TemporalOutput TemporalFinish(float4 c, float4 n0, float4 n1, float4 n2, float4 
         const int2 pixel = int2(i.position.xy); \
         const float4 c = max(INPUT(pixel), 0.0); \
         const float3 world = NAME##World(pixel, size TEMPORAL_PASS_SAMPLE); \
+        /* The pixel's centre (half a texel in) moved back along its motion. */ \
         const float2 uv = TemporalViewUV(float2(pixel) + 0.5, size) - MOTION(pixel) * float2(0.5, -0.5); \
-        const float2 atlas = uv * MvSampleScale + MvSampleOffset + 0.5 / size; \
+        const float2 atlas = uv * MvSampleScale + MvSampleOffset; \
         return NAME##Finish(pixel, size, c, NAME##History(atlas * size, size, -1.0), world TEMPORAL_PASS_SAMPLE); \
     }
 
