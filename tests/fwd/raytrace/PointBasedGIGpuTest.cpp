@@ -2,14 +2,13 @@
 // red wall that a directional light reaches, both captured by a point cache
 // with lighting. Every sample the floor makes is checked against a CPU
 // gather of the same read-back lit points: the points facing the sample
-// rendered into its M x M micro-buffer (nearest wins), each texel's light
-// weighted by its closeness, solid angle and cosine over pi. A black panel
-// standing between the floor and the wall's foot hides what lies behind it.
-// The same gather without the texels (each point as the share of the
-// wall's area it stands for) is the irradiance over pi: the micro-buffers
-// overstate a surface's rim by part of a texel, so their mean lies a little
-// above it. A debug sample behind the wall, looking through it, renders
-// only the points that face it.
+// rendered into its M x M micro-buffer (nearest wins), holes with more than
+// two strong neighbours filled, the mean of its texels' light weighted by
+// their closeness. A black panel standing between the floor and the wall's
+// foot hides what lies behind it. The same mean taken by casting a ray
+// through each texel at the wall itself holds the image the points render:
+// the wall's share of the view at its closeness. A debug sample behind the
+// wall, looking through it, renders only the points that face it.
 #include "FwdTestSupport.h"
 #include "LitQuadSupport.h"
 
@@ -63,7 +62,11 @@ protected:
                 std::array<Vec3, 4>{Vec3{kPanelX, kFloorY, -0.9f}, Vec3{kPanelX, kPanelTop, -0.9f},
                                     Vec3{kPanelX, kPanelTop, 0.9f}, Vec3{kPanelX, kFloorY, 0.9f}},
                 Vec3{1, 0, 0}, Vec3{0, 0, 0});
-        m_cache.m_gridResolution = 32;
+        // Cells of 1/8: those of the wall open down to its points at every
+        // depth the wall lies at (a cell seen under a texel is drawn whole at
+        // its middle, here half a cell behind the wall), so each micro-buffer
+        // holds the points themselves.
+        m_cache.m_gridResolution = 16;
         m_cache.m_capacity = 1u << 18;
         m_cache.m_applyLighting = true;
         m_cache.m_pointDensity.SetValue(0.25f); // 128 x 128 a face of the box
@@ -169,9 +172,47 @@ protected:
         return w * w;
     }
 
+    // Holes with more than two strong neighbours take the strongest of
+    // themselves and those neighbours.
+    static std::vector<uint32_t> Dilated(const std::vector<uint32_t>& texels)
+    {
+        std::vector<uint32_t> out = texels;
+        for (int y = 0; y < int(kEdge); ++y)
+            for (int x = 0; x < int(kEdge); ++x) {
+                const uint32_t own = texels[y * kEdge + x];
+                if ((own >> 24) >= 100) continue;
+                uint32_t strong = 0, best = own;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int qx = x + dx, qy = y + dy;
+                        if ((dx == 0 && dy == 0) || qx < 0 || qy < 0 || qx >= int(kEdge) || qy >= int(kEdge)) continue;
+                        const uint32_t v = texels[qy * kEdge + qx];
+                        if ((v >> 24) > 100) {
+                            ++strong;
+                            best = std::max(best, v);
+                        }
+                    }
+                if (strong > 2) out[y * kEdge + x] = best;
+            }
+        return out;
+    }
+
+    // The mean of a micro-buffer's texels, each point's light times its
+    // closeness weight (empty texels black).
+    static Vec3 TexelMean(const std::vector<uint32_t>& texels, const std::vector<Vec3>& light)
+    {
+        Vec3 sum = {0, 0, 0};
+        for (uint32_t v : texels) {
+            if (v == 0x00FFFFFFu) continue;
+            for (size_t a = 0; a < 3; ++a) sum[a] += light[v & 0x00FFFFFFu][a] * Weight(float(v >> 24));
+        }
+        for (float& c : sum) c /= float(kEdge * kEdge);
+        return sum;
+    }
+
     // The micro-buffer of a floor point rendered on the CPU from every lit
-    // point facing it, and its weighted sum.
-    static Vec3 MicroBufferGather(const Vec3& at, const std::vector<LitPoint>& points)
+    // point facing it, dilated.
+    static std::vector<uint32_t> MicroBuffer(const Vec3& at, const std::vector<LitPoint>& points)
     {
         const SampleFrame frame(at);
         std::vector<uint32_t> texels(kEdge * kEdge, 0x00FFFFFFu);
@@ -188,43 +229,47 @@ protected:
             uint32_t& v = texels[texel[1] * kEdge + texel[0]];
             v = std::max(v, (uint32_t(Closeness(s[2])) << 24) | i);
         }
-        Vec3 sum = {0, 0, 0};
-        const float span = 2.0f * kTanHalfView / float(kEdge - 1);
-        for (uint32_t y = 0; y + 1 < kEdge; ++y)
-            for (uint32_t x = 0; x + 1 < kEdge; ++x) {
-                const uint32_t v = texels[y * kEdge + x];
-                if (v == 0x00FFFFFFu) continue;
-                const float u = ((float(x) + 0.5f) / float(kEdge - 1) * 2.0f - 1.0f) * kTanHalfView;
-                const float w = ((float(y) + 0.5f) / float(kEdge - 1) * 2.0f - 1.0f) * kTanHalfView;
-                const float q = 1.0f + u * u + w * w;
-                const float share = span * span / (q * q) / 3.14159265f * Weight(float(v >> 24));
-                for (size_t a = 0; a < 3; ++a) sum[a] += points[v & 0x00FFFFFFu].light[a] * share;
-            }
-        return sum;
+        return Dilated(texels);
     }
 
-    // The irradiance over pi at a floor point from the points of the wall,
-    // each standing for an equal share of its area, seen within the
-    // sample's square view, with the closeness weight.
-    static Vec3 WallIrradiance(const Vec3& at, const std::vector<LitPoint>& points)
+    // Its mean.
+    static Vec3 MicroBufferGather(const Vec3& at, const std::vector<LitPoint>& points)
+    {
+        std::vector<Vec3> light;
+        for (const LitPoint& p : points) light.push_back(p.light);
+        return TexelMean(MicroBuffer(at, points), light);
+    }
+
+    // The same image cast at the wall itself: a ray through each texel's
+    // middle meets the wall's plane within its edges, there the wall's mean
+    // light at that closeness; dilated as the points' image is.
+    static Vec3 WallCast(const Vec3& at, const std::vector<LitPoint>& points)
     {
         const SampleFrame frame(at);
-        const float wallArea = (0.7f - kFloorY) * 1.8f;
-        std::vector<const LitPoint*> wall;
+        Vec3 wallLight = {0, 0, 0};
+        int wallPoints = 0;
         for (const LitPoint& p : points)
-            if (p.normal[0] > 0.9f && std::fabs(p.position[0] - kWallX) < 0.01f) wall.push_back(&p);
-        Vec3 sum = {0, 0, 0};
-        for (const LitPoint* p : wall) {
-            const Vec3 s = frame.Local(p->position);
-            if (!(s[2] > 0.0001f && s[2] < kMaxDistance) || std::fabs(s[0]) >= kTanHalfView * s[2] ||
-                std::fabs(s[1]) >= kTanHalfView * s[2])
-                continue;
-            const float d2 = PointBasedGIDot(s, s), d = std::sqrt(d2);
-            const float toward = (p->position[0] - frame.origin[0]) / d; // -cos at the wall
-            const float f = s[2] / d * -toward * wallArea / float(wall.size()) / (3.14159265f * d2);
-            for (size_t a = 0; a < 3; ++a) sum[a] += p->light[a] * f * Weight(Closeness(s[2]));
-        }
-        return sum;
+            if (p.normal[0] > 0.9f && std::fabs(p.position[0] - kWallX) < 0.01f) {
+                for (size_t a = 0; a < 3; ++a) wallLight[a] += p.light[a];
+                ++wallPoints;
+            }
+        if (wallPoints == 0) return {0, 0, 0};
+        for (float& c : wallLight) c /= float(wallPoints);
+        std::vector<uint32_t> texels(kEdge * kEdge, 0x00FFFFFFu);
+        for (uint32_t y = 0; y + 1 < kEdge; ++y)
+            for (uint32_t x = 0; x + 1 < kEdge; ++x) {
+                // The ray (u, w, 1) in the sample's frame, in world space.
+                const float u = ((float(x) + 0.5f) / float(kEdge - 1) * 2.0f - 1.0f) * kTanHalfView;
+                const float w = ((float(y) + 0.5f) / float(kEdge - 1) * 2.0f - 1.0f) * kTanHalfView;
+                Vec3 ray;
+                for (size_t a = 0; a < 3; ++a) ray[a] = frame.t[a] * u + frame.b[a] * w + frame.n[a];
+                if (!(ray[0] < 0.0f)) continue;
+                const float z = (kWallX - frame.origin[0]) / ray[0]; // depth along the normal
+                const float hitY = frame.origin[1] + z * ray[1], hitZ = frame.origin[2] + z * ray[2];
+                if (z <= 0.0001f || z >= kMaxDistance || hitY < kFloorY || hitY > 0.7f || std::fabs(hitZ) > 0.9f) continue;
+                texels[y * kEdge + x] = uint32_t(Closeness(z)) << 24;
+            }
+        return TexelMean(Dilated(texels), std::vector<Vec3>(1, wallLight));
     }
 
     std::unique_ptr<LitQuad> m_floor, m_wall, m_panel;
@@ -246,8 +291,8 @@ TEST_F(PointBasedGIGpuTest, TheFloorGathersTheWallsLightAsTheSamePointsSendIt)
         const std::vector<std::array<float, 4>> results = Results();
         ASSERT_EQ(results.size(), size_t(kSize) * kSize);
         const std::vector<LitPoint> points = LitPoints();
-        int samples = 0, wrong = 0, hidden = 0, behind = 0, brighter = 0;
-        double gathered = 0.0, irradiance = 0.0;
+        int samples = 0, hidden = 0, behind = 0, brighter = 0;
+        double gathered = 0.0, cast = 0.0;
         for (uint32_t y = 2; y + 2 < kSize; ++y)
             for (uint32_t x = 0; x < kSize; ++x) {
                 const std::array<float, 4>& r = results[y * kSize + x];
@@ -257,11 +302,7 @@ TEST_F(PointBasedGIGpuTest, TheFloorGathersTheWallsLightAsTheSamePointsSendIt)
                 if (panel && at[0] < kPanelX) continue;
                 const Vec3 expected = MicroBufferGather(at, points);
                 ++samples;
-                // The hierarchy's cells stand for their points; a few samples
-                // gather a fifth to a third less (see the count below).
-                const float off = std::fabs(r[0] - expected[0]);
-                wrong += off > 0.15f * expected[0] + 0.003f;
-                EXPECT_LT(off, 0.4f * expected[0] + 0.003f)
+                EXPECT_LT(std::fabs(r[0] - expected[0]), 0.07f * expected[0] + 0.001f)
                         << "pixel " << x << ", " << y << ": " << r[0] << " " << r[1] << " " << r[2] << ", expected "
                         << expected[0] << " " << expected[1] << " " << expected[2];
                 EXPECT_LT(r[1], r[0] * 0.15f + 0.003f) << "pixel " << x << ", " << y;
@@ -269,7 +310,7 @@ TEST_F(PointBasedGIGpuTest, TheFloorGathersTheWallsLightAsTheSamePointsSendIt)
                 if (!panel) {
                     open[key] = r[0];
                     gathered += r[0];
-                    irradiance += WallIrradiance(at, points)[0];
+                    cast += WallCast(at, points)[0];
                 } else if (open.count(key)) {
                     brighter += r[0] > open[key] * 1.05f + 0.003f;
                     if (at[0] < kPanelX + 0.2f) {
@@ -279,15 +320,14 @@ TEST_F(PointBasedGIGpuTest, TheFloorGathersTheWallsLightAsTheSamePointsSendIt)
                 }
             }
         EXPECT_GT(samples, 20);
-        EXPECT_LE(wrong, samples / 8) << "of " << samples << " samples beyond 15%";
         if (panel) {
             EXPECT_GT(behind, 3);
             EXPECT_EQ(hidden, behind);
             EXPECT_EQ(brighter, 0);
         } else {
-            // The texels overstate the wall's rim: a little above its irradiance.
-            EXPECT_GT(gathered, irradiance * 0.95);
-            EXPECT_LT(gathered, irradiance * 1.3);
+            // The points' images are the wall's.
+            EXPECT_GT(gathered, cast * 0.95);
+            EXPECT_LT(gathered, cast * 1.05);
         }
         m_manager->ResetFrame();
     }

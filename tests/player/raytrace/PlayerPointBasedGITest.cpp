@@ -29,12 +29,13 @@ TEST(PlayerPointBasedGIGpuTest, TheWallsShadedFaceGathersTheFloorsBounce)
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_EQ(output.find("shader error"), std::string::npos) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-    // The wall's shaded face gathers the lit floor's bounce times its red
-    // albedo:
-    // (15, 1, 1) without the node.
+    // The wall's shaded face, (15, 1, 1) without the node, gains the lit
+    // white floor's bounce as the floor sends it: as much in green and blue
+    // as in red, not tinted by the wall's own colour.
     const Rgb foot = PixelRgb(png, 24, 24);
-    ExpectRgbNear(foot, {32, 3, 3}, 6, "the wall's shaded face");
-    EXPECT_GT(foot.r, 15 + 8) << foot;
+    EXPECT_GT(foot.r, 15 + 20) << foot;
+    EXPECT_NEAR(foot.g - 1, foot.r - 15, 4) << foot;
+    EXPECT_EQ(foot.g, foot.b) << foot;
     // The wall's top and the floor far from the wall see little within the
     // sample distance: their direct light, as without the node.
     ExpectRgbNear(PixelRgb(png, 18, 24), {166, 16, 16}, 4, "the wall");

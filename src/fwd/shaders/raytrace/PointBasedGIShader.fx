@@ -12,13 +12,11 @@
 // results in the low 24 bits; 0x00FFFFFF is empty. Texels are combined with
 // an atomic maximum, so the closest surface wins.
 //
-// A micro-buffer's texels, each weighted by its solid angle and the cosine
-// to the sample's normal, sum to the irradiance over pi arriving at the
-// sample (the light a white Lambert surface sends back). The sparse results
-// of this frame and of the last four (reprojected), are spread over every
-// sample slot of the layer by a weighted mean of the results within 8
-// pixels whose surface plane the slot lies on, and added to its lighting
-// times the diffuse albedo.
+// The mean of a micro-buffer's texels, each point's light weighted by its
+// closeness, is the indirect light arriving at the sample. The sparse
+// results of this frame and of the last four (reprojected), are spread over
+// every sample slot of the layer by a weighted mean of the results within 8
+// pixels whose surface plane the slot lies on, and added to its lighting.
 //
 // Every index read from a buffer or texture is bounded by its size.
 #include "DeferredTileWork.fxh"
@@ -556,9 +554,8 @@ void RasteriseCellPointsCS(uint3 id : SV_DispatchThreadID)
 
 uint MicroWeight(uint v) { return v >> 24; }
 
-// One thread per texel: a weak texel with more than four strong neighbours
-// in its tile (a hole among splats, not the rim of a surface) takes the
-// strongest of them.
+// One thread per texel: a weak texel with more than two strong neighbours
+// in its tile takes the strongest of itself and them.
 [numthreads(64, 1, 1)]
 void DilateAoSamplesCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
 {
@@ -589,7 +586,7 @@ void DilateAoSamplesCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
                         best = max(best, v);
                     }
                 }
-            if (strong > 4)
+            if (strong > 2)
                 value = best;
         }
         RWResultTexture[id] = value;
@@ -598,20 +595,11 @@ void DilateAoSamplesCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
 
 groupshared uint g_reduceSum[3];
 
-// The share of a texel of the M x M image: its solid angle times the cosine
-// to the sample's normal, over pi. Texel i of M spans the projection plane
-// from (2 i / (M - 1) - 1) tan 70 degrees, the last texel only its edge.
-float TexelShare(uint2 texel, uint edge)
-{
-    const float span = 2.7474774 * 2.0 / float(edge - 1);
-    if (any(texel >= edge - 1))
-        return 0.0;
-    const float2 centre = ((float2(texel) + 0.5) / float(edge - 1) * 2.0 - 1.0) * 2.7474774;
-    const float q = 1.0 + dot(centre, centre);
-    return span * span / (q * q) / 3.14159265;
-}
-
-// One group per sample: the weighted sum of its micro-buffer.
+// One group per sample: the mean over its M x M texels of each point's
+// light times the square of its closeness (x 1.2, at most 1); empty texels
+// count as black. The threads' sums go into group memory as fixed point
+// (1 / 65536), each already divided by M x M so that a bright image stays
+// clear of the integers' range.
 [numthreads(64, 1, 1)]
 void ReduceAoSamplesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
@@ -623,20 +611,20 @@ void ReduceAoSamplesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID
     GroupMemoryBarrierWithGroupSync();
     const uint edge = MicroEdge();
     if (active) {
-        uint3 sum = uint3(0, 0, 0);
+        float3 sum = float3(0, 0, 0);
         for (uint k = thread.x; k < edge * edge; k += 64) {
             const uint2 texel = uint2(k % edge, k / edge);
             const uint v = RasterTexture.Load(int3(tile * edge + texel, 0));
             if (v == PBGI_EMPTY)
                 continue;
             const float w = min(float(MicroWeight(v)) * 1.2 / 255.0, 1.0);
-            const float3 c = min(PbgiLight(v & PBGI_EMPTY), 1000.0) * (w * w * TexelShare(texel, edge));
-            sum += uint3(c * 65536.0 + 0.5);
+            sum += min(PbgiLight(v & PBGI_EMPTY), 1000.0) * (w * w);
         }
+        const uint3 fixed = uint3(sum / float(edge * edge) * 65536.0 + 0.5);
         uint previous;
-        InterlockedAdd(g_reduceSum[0], sum.x, previous);
-        InterlockedAdd(g_reduceSum[1], sum.y, previous);
-        InterlockedAdd(g_reduceSum[2], sum.z, previous);
+        InterlockedAdd(g_reduceSum[0], fixed.x, previous);
+        InterlockedAdd(g_reduceSum[1], fixed.y, previous);
+        InterlockedAdd(g_reduceSum[2], fixed.z, previous);
     }
     GroupMemoryBarrierWithGroupSync();
     if (!active || thread.x != 0)
@@ -671,8 +659,8 @@ groupshared uint g_collectedCount;
 
 // One group per listed tile: the results around it (the tile and 8 pixels
 // on each side), then for every sample slot of the tile the weighted mean
-// of those within 8 pixels on its plane, times its diffuse albedo, added to
-// its light. A slot without any result near gets nothing.
+// of those within 8 pixels on its plane, added to its light. A slot without
+// any result near gets nothing.
 [numthreads(8, 8, 1)]
 void EvaluateAmbientOcclusionCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID, uint gi : SV_GroupIndex)
 {
@@ -731,7 +719,7 @@ void EvaluateAmbientOcclusionCS(uint3 group : SV_GroupID, uint3 thread : SV_Grou
         }
         if (!(weights > 0.0))
             continue;
-        const float3 light = sum / weights * d.s.albedo * (1.0 - d.s.metallicness);
+        const float3 light = sum / weights;
         const uint2 packed = WorkLighting[slot].Value;
         const uint2 added = PackLighting(UnpackLighting(packed) + max(light, 0.0));
         WorkLighting[slot].Value = uint2(added.x, (added.y & 0xFFFFu) | (packed.y & 0xFFFF0000u));
