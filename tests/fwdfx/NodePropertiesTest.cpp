@@ -3,13 +3,18 @@
 // counts, default values, flags and drop-down texts. The listing is kept in
 // tests/data/node-properties.txt and compared byte for byte, so a change in
 // how a node type declares its properties cannot change its documents
-// unnoticed. TESS_UPDATE_NODE_PROPERTIES=1 writes the listing anew.
+// unnoticed. TESS_UPDATE_NODE_PROPERTIES=1 writes the listing anew. The
+// same walk checks the property rows each node declared.
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
 #include "core/system/Ref.h"
 #include "fxbase/application/Node.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/BaseNodeTypes.h"
+#include "fxbase/effect/Effect.h"
+#include "fxbase/effect/PropertyRows.h"
+#include "fwd/postfx/TwirlImageWarpNode.h"
+#include "scenegraph/Node.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
@@ -58,32 +63,39 @@ void ListGroup(FXBase::Node& node, FXBase::PropertyGroup* group, const std::stri
     for (int32_t g = 0; g < group->GetNumGroups(); ++g) ListGroup(node, group->GetGroup(g), name, out);
 }
 
-void ListNode(FXBase::Node* created, std::ostream& out)
+// The node's properties, and the faults of the rows it declared them by.
+void ListNode(FXBase::Node* created, const std::string& name, std::ostream& out)
 {
     Core::Ref<FXBase::Node> node(created);
     if (!node) return;
     for (int32_t g = 0; g < node->GetNumGroups(); ++g) ListGroup(*node, node->GetGroup(g), "", out);
+    if (auto* type = dynamic_cast<FXBase::Effect*>(node.Get())) {
+        std::vector<std::string> faults;
+        FXBase::CheckPropertyRows(*type, faults);
+        for (const std::string& fault : faults) ADD_FAILURE() << name << ": " << fault;
+    }
 }
 
-// The base plug-in's node types, then the engine's by class.
+// The base plug-in's node types, then the engine's by class. Every row
+// table a node declares is checked on the way.
 std::string ListCatalogue()
 {
     std::ostringstream out;
     for (int32_t i = 0; i < FXBase::kNumBaseNodeTypes; ++i) {
         const FXBase::BaseNodeType* type = FXBase::GetBaseNodeType(i);
         out << type->m_name << '\n';
-        if (type->m_create) ListNode(type->m_create(), out);
+        if (type->m_create) ListNode(type->m_create(), type->m_name, out);
     }
     std::set<std::string> listed;
     for (const NodeTypeRow& row : kNodeTypeRows) {
         if (!listed.insert(row.m_className).second) continue;
         out << row.m_className << '\n';
-        ListNode(CreateBuiltNode(row.m_className), out);
+        ListNode(CreateBuiltNode(row.m_className), row.m_className, out);
     }
     return out.str();
 }
 
-TEST(NodeProperties, EveryNodeTypeStoresTheListedProperties)
+TEST(NodeProperties, EveryNodeTypeStoresTheListedPropertiesFromWellFormedRows)
 {
     const std::string path = TessTest::TestDataDir() + kListing;
     const std::string listing = ListCatalogue();
@@ -103,5 +115,62 @@ TEST(NodeProperties, EveryNodeTypeStoresTheListedProperties)
     FAIL() << "line " << line << " of " << type << ": now \"" << now << "\", kept \"" << was << "\"";
 }
 
+
+// Row faults a table can have, each found by the check.
+TEST(NodeProperties, RowChecksFindEachFault)
+{
+    using Twirl = Fwd::TwirlImageWarpNode;
+    static const FXBase::PropertyChoice kNamed[] = {{0, "Off"}, {1, "On"}};
+    static const FXBase::PropertyChoice kUnnamed[] = {{0, "Off"}, {1, ""}};
+    struct Case {
+        const char* fault;
+        std::vector<FXBase::PropertyRow<Twirl>> rows;
+    };
+    const Case cases[] = {
+        {nullptr, {{"Attributes", "Radial Scale", "1", &Twirl::m_radialScale},
+                   {"Attributes", "Mode", "0", nullptr, nullptr, kNamed, 2, FXBase::kRowInt},
+                   {"Other", "Radial Scale", "1", nullptr, nullptr, nullptr, 0, FXBase::kRowFloat}}},
+        {"Attributes/Radial Scale: declared twice",
+         {{"Attributes", "Radial Scale", "1", &Twirl::m_radialScale},
+          {"Attributes", "Radial Scale", "0", &Twirl::m_angleOffset}}},
+        {"Attributes/Mode: a drop-down without its texts",
+         {{"Attributes", "Mode", "0", nullptr, nullptr, nullptr, 2, FXBase::kRowInt}}},
+        {"Attributes/Mode: drop-down entry 1 has no text",
+         {{"Attributes", "Mode", "0", nullptr, nullptr, kUnnamed, 2, FXBase::kRowInt}}},
+        {"Attributes/Name: a text row with a target",
+         {{"Attributes", "Name", "", &Twirl::m_radialScale, nullptr, nullptr, 0, FXBase::kRowText}}},
+        {"Attributes/Loose: no kind and no target", {{"Attributes", "Loose", "0"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> faults;
+        FXBase::CheckRows(c.rows.data(), c.rows.size(), faults);
+        if (!c.fault) EXPECT_TRUE(faults.empty()) << faults.front();
+        else EXPECT_EQ(faults, std::vector<std::string>{c.fault});
+    }
+}
+
+// A type whose rows drive envelopes of a node it does not draw with: the
+// keyframes would move nothing on screen.
+TEST(NodeProperties, RowsDrivingANodeTheTypeDoesNotEmbedAreAFault)
+{
+    using Twirl = Fwd::TwirlImageWarpNode;
+    static const FXBase::PropertyRow<Twirl> kRows[] = {{"Attributes", "Radial Scale", "1", &Twirl::m_radialScale}};
+    struct Stray : FXBase::Effect {
+        Stray(bool embedded)
+        {
+            BindSceneNode(embedded ? static_cast<Scenegraph::BaseNode*>(&m_twirl) : &m_other);
+            FXBase::AddPropertyRows(*this, kRows, m_twirl);
+        }
+        ~Stray() override { BindSceneNode(nullptr); }
+        Twirl m_twirl;
+        Scenegraph::Node m_other;
+    };
+    for (bool embedded : {true, false}) {
+        Core::Ref<Stray> type(new Stray(embedded));
+        std::vector<std::string> faults;
+        FXBase::CheckPropertyRows(*type, faults);
+        EXPECT_EQ(faults.size(), embedded ? 0u : 1u);
+    }
+}
 
 } // namespace
