@@ -1,5 +1,6 @@
 #include "fwdfx/base/FwdBaseModifier.h"
 
+#include "fxbase/effect/PropertyRows.h"
 #include "fwdfx/base/SceneNodeSync.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "core/system/StringUtils.h"
@@ -48,6 +49,7 @@ void FwdBaseModifier::OnEvent(FXBase::Event& event)
 void FwdBaseModifier::ApplyProperties(FXBase::RuntimeNode* target)
 {
     EvaluateProperties(0.0f, 0.0f);
+    FXBase::ApplyPropertyRows(*this, target);
     Scenegraph::BaseNode* node = FXBase::SceneNodeOf(target ? target : GetSceneNode());
     if (node && node->IsKindOf(Scenegraph::Node::kTypeId))
         static_cast<Scenegraph::Node*>(node)->SetName(GetName().c_str());
@@ -65,6 +67,7 @@ void FwdBaseModifier::MarkChanged(Scenegraph::BaseNode* node)
 
 bool FwdBaseModifier::DescribeProperty(FXBase::PropertyRequest& request)
 {
+    if (FXBase::DescribePropertyRows(*this, request)) return true;
     if (request.m_code == FXBase::PropertyRequest::REQUEST_DRAG_STEP && request.m_property) {
         request.m_dragStep = 0.01f;
         return true;

@@ -1,5 +1,6 @@
 #include "fwdfx/base/FwdBaseNode.h"
 
+#include "fxbase/effect/PropertyRows.h"
 #include "fwdfx/base/SceneNodeSync.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -73,6 +74,7 @@ void FwdBaseNode::OnEvent(FXBase::Event& event)
 void FwdBaseNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     EvaluateProperties(0.0f, 0.0f);
+    FXBase::ApplyPropertyRows(*this, target);
     Scenegraph::BaseNode* node = FXBase::SceneNodeOf(target ? target : GetSceneNode());
     if (!node) return;
     if (node->IsKindOf(Scenegraph::Node::kTypeId)) {
@@ -90,6 +92,7 @@ void FwdBaseNode::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdBaseNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     using FXBase::PropertyRequest;
+    if (FXBase::DescribePropertyRows(*this, request)) return true;
     FXBase::Property* property = request.m_property;
     if (!property) return Effect::DescribeProperty(request);
     const std::string& name = property->GetName();

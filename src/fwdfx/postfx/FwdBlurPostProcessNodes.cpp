@@ -1,7 +1,7 @@
 #include "fwdfx/postfx/FwdBlurPostProcessNodes.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -19,14 +19,14 @@ constexpr int32_t kGlowAdditive = 2;
 
 using GlowNode = Fwd::GlowPostProcess;
 
-const EnvelopeProperty<GlowNode> kGlowLevels[] = {
+const FXBase::PropertyRow<GlowNode> kGlowLevels[] = {
         {kBlurAttributes, "Intensity", "1", &GlowNode::m_intensity},
         {kBlurAttributes, "Blur Scale", "1", &GlowNode::m_blurScale},
         {kBlurAttributes, "Softness", "1", &GlowNode::m_softness},
         {kBlurAttributes, "Threshold", "0", &GlowNode::m_threshold},
 };
 
-const EnvelopeProperty<GlowNode> kGlowShaping[] = {
+const FXBase::PropertyRow<GlowNode> kGlowShaping[] = {
         {"Blur Shaping", "Blur Shaping X", "1", &GlowNode::m_blurShapingX},
         {"Blur Shaping", "Blur Shaping Y", "1", &GlowNode::m_blurShapingY},
         {"Chromatic Shift", "Chromatic Shift Red", "0", &GlowNode::m_chromaticShiftRed},
@@ -44,15 +44,14 @@ const std::vector<PropertyAnswer>& GlowAnswers()
 
 using DirectionalNode = Fwd::DirectionalBlurNode;
 
-// Bound angle first, as the type always did.
-const EnvelopeProperty<DirectionalNode> kDirectionalBindings[] = {
-        {kBlurAttributes, "Angle", "0", &DirectionalNode::m_angle},
+const FXBase::PropertyRow<DirectionalNode> kDirectionalBindings[] = {
         {kBlurAttributes, "Blur Length", "0.1", &DirectionalNode::m_blurLength},
+        {kBlurAttributes, "Angle", "0", &DirectionalNode::m_angle},
 };
 
 using VHSNode = Fwd::VHSBlurPostProcess;
 
-const EnvelopeProperty<VHSNode> kVHSBindings[] = {
+const FXBase::PropertyRow<VHSNode> kVHSBindings[] = {
         {kBlurAttributes, "Blur Scale", "1", &VHSNode::m_blurScale},
         {kBlurAttributes, "Chromatic Blur Scale", "0.4", &VHSNode::m_chromaticBlurScale},
         {kBlurAttributes, "Chromatic Intensity Scale", "0.4", &VHSNode::m_chromaticIntensityScale},
@@ -64,7 +63,7 @@ const EnvelopeProperty<VHSNode> kVHSBindings[] = {
 
 using RadialNode = Fwd::RadialBlurPostProcess;
 
-const EnvelopeProperty<RadialNode> kRadialBindings[] = {
+const FXBase::PropertyRow<RadialNode> kRadialBindings[] = {
         {kBlurAttributes, "Intensity", "1", &RadialNode::m_intensity},
         {kBlurAttributes, "Blur Scale", "1", &RadialNode::m_blurScale},
         {kBlurAttributes, "Threshold", "0", &RadialNode::m_threshold},
@@ -72,7 +71,7 @@ const EnvelopeProperty<RadialNode> kRadialBindings[] = {
 
 using FeedbackNode = Fwd::FeedbackBlurPostProcess;
 
-const EnvelopeProperty<FeedbackNode> kFeedbackBindings[] = {
+const FXBase::PropertyRow<FeedbackNode> kFeedbackBindings[] = {
         {kBlurAttributes, "Previous Frame Feedback", "0.2", &FeedbackNode::m_previousFrameFeedback},
         {kBlurAttributes, "Rotation", "0.0", &FeedbackNode::m_rotation},
         {kBlurAttributes, "Stretch Position", "0.6", &FeedbackNode::m_stretchPosition},
@@ -82,12 +81,12 @@ const EnvelopeProperty<FeedbackNode> kFeedbackBindings[] = {
 
 using FrameNode = Fwd::FrameFeedbackPostProcess;
 
-const EnvelopeProperty<FrameNode> kFrameFeedbackRates[] = {
+const FXBase::PropertyRow<FrameNode> kFrameFeedbackRates[] = {
         {kBlurAttributes, "Previous Frame Feedback", "0.2", &FrameNode::m_previousFrameFeedback},
         {kBlurAttributes, "Max Frame Rate", "1000", &FrameNode::m_frameRate},
 };
 
-const EnvelopeProperty<FrameNode> kFrameFeedbackGhosts[] = {
+const FXBase::PropertyRow<FrameNode> kFrameFeedbackGhosts[] = {
         {"Ghosting", "Ghost Alpha", "0", &FrameNode::m_ghostAlpha},
         {"Ghosting", "Num Ghosts", "0", &FrameNode::m_numGhosts},
         {"Ghosting", "Ghost Feedback", "0", &FrameNode::m_ghostFeedback},
@@ -127,10 +126,10 @@ const std::vector<PropertyAnswer>& TemporalAntialiasAnswers()
 FwdGlowPostProcess::FwdGlowPostProcess() : FwdBasePostProcessNode("Glow", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kGlowLevels);
+    FXBase::AddPropertyRows(*this, kGlowLevels, m_node);
     AddIntProperty(kBlurAttributes, "Threshold Mode", "0", &m_thresholdMode);
     AddIntProperty(kBlurAttributes, "Apply To Opaque Objects Only", "0", &m_opaqueObjectsOnly);
-    AddEnvelopeProperties(*this, kGlowShaping);
+    FXBase::AddPropertyRows(*this, kGlowShaping, m_node);
     AddShaderProperty();
     SetDefaultColourBlendMode(kGlowAdditive, "FwdGlowPostProcess");
 }
@@ -141,8 +140,6 @@ void FwdGlowPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     GlowNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kGlowLevels, node);
-    BindEnvelopeProperties(*this, kGlowShaping, node);
     HandOverShader(node);
     node.m_solidGeometryOnly = m_opaqueObjectsOnly != 0;
     node.m_thresholdMode = m_thresholdMode;
@@ -158,8 +155,7 @@ bool FwdGlowPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 FwdDirectionalBlurPostProcess::FwdDirectionalBlurPostProcess() : FwdBasePostProcessNode("Directional Blur", true, true)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kBlurAttributes, "Blur Length", "0.1", nullptr);
-    AddFloatProperty(kBlurAttributes, "Angle", "0", nullptr);
+    FXBase::AddPropertyRows(*this, kDirectionalBindings, m_node);
     AddShaderProperty();
 }
 
@@ -169,7 +165,6 @@ void FwdDirectionalBlurPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     DirectionalNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kDirectionalBindings, node);
     HandOverShader(node);
 }
 
@@ -216,7 +211,7 @@ void FwdSegmentedSmoothPostProcessingNode::ApplyProperties(FXBase::RuntimeNode* 
 FwdVHSBlurPostProcess::FwdVHSBlurPostProcess() : FwdBasePostProcessNode("VHS Blur", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kVHSBindings);
+    FXBase::AddPropertyRows(*this, kVHSBindings, m_node);
     AddShaderProperty();
 }
 
@@ -226,7 +221,6 @@ void FwdVHSBlurPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     VHSNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kVHSBindings, node);
     HandOverShader(node);
 }
 
@@ -235,7 +229,7 @@ void FwdVHSBlurPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 FwdRadialBlurPostProcess::FwdRadialBlurPostProcess() : FwdBasePostProcessNode("Radial Blur", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kRadialBindings);
+    FXBase::AddPropertyRows(*this, kRadialBindings, m_node);
     AddShaderProperty();
 }
 
@@ -245,7 +239,6 @@ void FwdRadialBlurPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     RadialNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kRadialBindings, node);
     HandOverShader(node);
 }
 
@@ -254,7 +247,7 @@ void FwdRadialBlurPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 FwdFeedbackBlur::FwdFeedbackBlur() : FwdBasePostProcessNode("Feedback Stretch+Blur", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kFeedbackBindings);
+    FXBase::AddPropertyRows(*this, kFeedbackBindings, m_node);
     AddShaderProperty();
 }
 
@@ -264,7 +257,6 @@ void FwdFeedbackBlur::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     FeedbackNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kFeedbackBindings, node);
     HandOverShader(node);
 }
 
@@ -275,11 +267,11 @@ FwdFrameFeedback::FwdFrameFeedback() : FwdBasePostProcessNode("Frame Feedback", 
     BindSceneNode(&m_node);
     // The video-processing base's category: this type sets none of its own.
     SetNodeShape(kFrameFeedbackCategory);
-    AddEnvelopeProperties(*this, kFrameFeedbackRates);
+    FXBase::AddPropertyRows(*this, kFrameFeedbackRates, m_node);
     AddIntProperty(kBlurAttributes, "Previous Frame Blend Mode", "0", &m_previousFrameMode);
     AddIntProperty(kBlurAttributes, "Reproject", "0", &m_reproject);
     AddFloatProperty(kBlurAttributes, "Reprojection Depth", "100000", &m_reprojectionDepth);
-    AddEnvelopeProperties(*this, kFrameFeedbackGhosts);
+    FXBase::AddPropertyRows(*this, kFrameFeedbackGhosts, m_node);
     AddShaderProperty();
 }
 
@@ -289,8 +281,6 @@ void FwdFrameFeedback::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     FrameNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kFrameFeedbackRates, node);
-    BindEnvelopeProperties(*this, kFrameFeedbackGhosts, node);
     HandOverShader(node);
     node.m_previousFrameMode = m_previousFrameMode;
     node.m_reproject = m_reproject;

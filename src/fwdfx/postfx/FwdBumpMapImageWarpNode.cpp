@@ -1,6 +1,6 @@
 #include "fwdfx/postfx/FwdBumpMapImageWarpNode.h"
 
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -9,7 +9,7 @@ namespace {
 using Bump = Fwd::BumpMapWarpNode;
 
 // The two axis amounts keep their stored default text, suffix and all.
-const EnvelopeProperty<Bump> kBumpProperties[] = {
+const FXBase::PropertyRow<Bump> kBumpProperties[] = {
         {"Attributes", "Displacement Amount", "0.05", &Bump::m_displacementAmount},
         {"Attributes", "Falloff Range", "1000", &Bump::m_falloffRange},
         {"Attributes", "Displacement X Amount", "1.0f", &Bump::m_displacementXAmount},
@@ -21,7 +21,7 @@ const EnvelopeProperty<Bump> kBumpProperties[] = {
 FwdBumpMapImageWarpNode::FwdBumpMapImageWarpNode() : FwdBasePostProcessNode("Bump Map Warp", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kBumpProperties);
+    FXBase::AddPropertyRows(*this, kBumpProperties, m_node);
     AddShaderProperty();
 }
 
@@ -31,7 +31,6 @@ void FwdBumpMapImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Bump& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kBumpProperties, node);
     HandOverShader(node);
 }
 

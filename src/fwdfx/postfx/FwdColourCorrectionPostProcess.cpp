@@ -5,7 +5,7 @@
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
 
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -31,7 +31,7 @@ const std::vector<PropertyAnswer>& Answers()
 // Group, property name, default text, and the run-time envelope it drives.
 
 using N = Fwd::ColourCorrectionNode;
-const EnvelopeProperty<N> kBindings[] = {
+const FXBase::PropertyRow<N> kBindings[] = {
         {kLevels, "In Black", "0", &N::m_inBlack},
         {kLevels, "In White", "1", &N::m_inWhite},
         {kLevels, "Out Black", "0", &N::m_outBlack},
@@ -63,9 +63,9 @@ FwdColourCorrectionPostProcess::FwdColourCorrectionPostProcess()
     BindSceneNode(&m_node);
     AddIntProperty(kAttributes, "Apply To Solid Geometry Only", "0", &m_solidGeometryOnly);
     AddActiveProperty();
-    AddEnvelopeProperties(*this, kBindings);
+    FXBase::AddPropertyRows(*this, kBindings, m_node);
     // Slider hints only: the values are not clamped.
-    for (const EnvelopeProperty<N>& b : kBindings)
+    for (const FXBase::PropertyRow<N>& b : kBindings)
         if (auto* number = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kLevels, b.m_name));
             number && b.m_group == kLevels)
             number->SetMaxValue(std::string(b.m_name) == "Hue" ? 6.0f : 2.0f);
@@ -85,7 +85,6 @@ void FwdColourCorrectionPostProcess::ApplyProperties(FXBase::RuntimeNode* target
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::ColourCorrectionNode& node = OwnTarget(target, m_node);
     BindActive(node);
-    BindEnvelopeProperties(*this, kBindings, node);
     HandOverShader(node);
 }
 

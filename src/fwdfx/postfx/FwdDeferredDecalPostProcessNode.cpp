@@ -2,7 +2,7 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/base/ThumbnailDrawing.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fwdfx/resources/Image.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -17,13 +17,17 @@ using N = Fwd::DeferredDecalNode;
 const char* const kAttributes = "Attributes";
 const char* const kDecalImageType = "D0A4CD06-9DB6-4a28-BF94-810233742698";
 
-const EnvelopeProperty<N> kBindings[] = {
+const FXBase::PropertyRow<N> kRows[] = {
         {kAttributes, "Brightness", "1.0", &N::m_brightness},
         {kAttributes, "Specular Amount", "1.0", &N::m_specularAmount},
         {kAttributes, "Diffuse Amount", "0", &N::m_diffuseAmount},
+        {kAttributes, "Image Source Mapping", "0", nullptr, &N::m_imageMapping},
+        {kAttributes, "Apply Mode", "0", nullptr, &N::m_applyMode},
         {kAttributes, "Sample Quality", "1.0", &N::m_sampleQuality},
 };
 
+// The drop-downs' entries carry their value texts, as the base tables'
+// answers do (the rows' choices leave them empty).
 const std::vector<PropertyAnswer>& Answers()
 {
     using Request = FXBase::PropertyRequest;
@@ -42,12 +46,7 @@ FwdDeferredDecalPostProcessNode::FwdDeferredDecalPostProcessNode() : FwdBaseNode
 {
     BindSceneNode(&m_node);
     AddResourceProperty(kAttributes, "Decal Image", "0", &m_decalImage);
-    AddFloatProperty(kAttributes, "Brightness", "1.0", nullptr);
-    AddFloatProperty(kAttributes, "Specular Amount", "1.0", nullptr);
-    AddFloatProperty(kAttributes, "Diffuse Amount", "0", nullptr);
-    AddIntProperty(kAttributes, "Image Source Mapping", "0", &m_imageSourceMapping);
-    AddIntProperty(kAttributes, "Apply Mode", "0", &m_applyMode);
-    AddFloatProperty(kAttributes, "Sample Quality", "1.0", nullptr);
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     AddResourceProperty(kAttributes, "Shader", "0", &m_shaderResource);
     SetName("Deferred Decal");
 }
@@ -58,12 +57,9 @@ void FwdDeferredDecalPostProcessNode::ApplyProperties(FXBase::RuntimeNode* targe
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::DeferredDecalNode& node = FXBase::ApplyTargetOf<Fwd::DeferredDecalNode>(target, m_node);
-    BindEnvelopeProperties(*this, kBindings, node);
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
     const auto* image = dynamic_cast<const Image*>(m_decalImage);
     node.SetDecalTexture(image ? image->GetDeviceTexture() : nullptr);
-    node.m_imageMapping = m_imageSourceMapping;
-    node.m_applyMode = m_applyMode;
 }
 
 bool FwdDeferredDecalPostProcessNode::DrawThumbnail(const int32_t rect[4])

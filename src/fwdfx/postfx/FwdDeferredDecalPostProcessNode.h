@@ -33,8 +33,6 @@ public:
 private:
     FXBase::Resource* m_decalImage = nullptr;
     FXBase::Resource* m_shaderResource = nullptr;
-    int m_imageSourceMapping = 0;
-    int m_applyMode = 0;
     Fwd::DeferredDecalNode m_node;
 };
 

@@ -1,7 +1,7 @@
 #include "fwdfx/postfx/FwdDisplacementWarps.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/application/PropertyRequest.h"
 
 #include <vector>
@@ -13,21 +13,21 @@ namespace {
 const char* const kAttributes = "Attributes";
 
 using Screen = Fwd::ScreenWarpPostProcess;
-const EnvelopeProperty<Screen> kScreenWarpProperties[] = {
+const FXBase::PropertyRow<Screen> kScreenWarpProperties[] = {
         {kAttributes, "Amount", "1", &Screen::m_amount},
         {kAttributes, "Inner Radius", "0", &Screen::m_innerRadius},
         {kAttributes, "Outer Radius", "1", &Screen::m_outerRadius},
 };
 
 using Field = Fwd::FieldWarpPostProcess;
-const EnvelopeProperty<Field> kFieldWarpProperties[] = {
+const FXBase::PropertyRow<Field> kFieldWarpProperties[] = {
         {kAttributes, "Amount", "1", &Field::m_amount},
         {kAttributes, "Inner Radius", "0", &Field::m_innerRadius},
         {kAttributes, "Outer Radius", "1", &Field::m_outerRadius},
 };
 
 using Curl = Fwd::CurlNoiseImageWarpNode;
-const EnvelopeProperty<Curl> kCurlNoiseProperties[] = {
+const FXBase::PropertyRow<Curl> kCurlNoiseProperties[] = {
         {kAttributes, "Displacement Amount", "0.05", &Curl::m_displacementAmount},
         {kAttributes, "Noise Scale", "1", &Curl::m_noiseScale},
         {kAttributes, "Falloff Range", "1000", &Curl::m_falloffRange},
@@ -35,7 +35,7 @@ const EnvelopeProperty<Curl> kCurlNoiseProperties[] = {
 };
 
 using Turbulence = Fwd::TurbulenceImageWarpNode;
-const EnvelopeProperty<Turbulence> kTurbulenceProperties[] = {
+const FXBase::PropertyRow<Turbulence> kTurbulenceProperties[] = {
         {kAttributes, "Displacement Amount", "0.05", &Turbulence::m_displacementAmount},
         {kAttributes, "Noise Scale", "1", &Turbulence::m_noiseScale},
         {kAttributes, "Lacunarity", "2", &Turbulence::m_lacunarity},
@@ -46,7 +46,7 @@ const EnvelopeProperty<Turbulence> kTurbulenceProperties[] = {
 };
 
 using Sine = Fwd::SineImageWarpNode;
-const EnvelopeProperty<Sine> kSineProperties[] = {
+const FXBase::PropertyRow<Sine> kSineProperties[] = {
         {kAttributes, "Sine Scale Major Axis", "1", &Sine::m_sineScaleMajor},
         {kAttributes, "Sine Scale Minor Axis", "1", &Sine::m_sineScaleMinor},
         {kAttributes, "Displacement Amount", "0.05", &Sine::m_displacementAmount},
@@ -57,7 +57,7 @@ const EnvelopeProperty<Sine> kSineProperties[] = {
 };
 
 using Ripple = Fwd::RippleImageWarpNode;
-const EnvelopeProperty<Ripple> kRippleProperties[] = {
+const FXBase::PropertyRow<Ripple> kRippleProperties[] = {
         {kAttributes, "Displacement Amount", "0.05", &Ripple::m_displacementAmount},
         {kAttributes, "Falloff Range", "2", &Ripple::m_falloffRange},
         {kAttributes, "Max Displacement", "1", &Ripple::m_maxDisplacement},
@@ -74,7 +74,7 @@ const EnvelopeProperty<Ripple> kRippleProperties[] = {
 FwdScreenWarpPostProcess::FwdScreenWarpPostProcess() : FwdBasePostProcessNode("Screen Warp", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kScreenWarpProperties);
+    FXBase::AddPropertyRows(*this, kScreenWarpProperties, m_node);
     AddShaderProperty();
 }
 
@@ -84,7 +84,6 @@ void FwdScreenWarpPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Screen& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kScreenWarpProperties, node);
     HandOverShader(node);
 }
 
@@ -93,7 +92,7 @@ void FwdScreenWarpPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 FwdFieldWarpPostProcess::FwdFieldWarpPostProcess() : FwdBasePostProcessNode("Field Warp", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kFieldWarpProperties);
+    FXBase::AddPropertyRows(*this, kFieldWarpProperties, m_node);
     AddIntProperty(kAttributes, "Use Velocities", "0", &m_useVelocities);
     AddShaderProperty();
 }
@@ -104,7 +103,6 @@ void FwdFieldWarpPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Field& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kFieldWarpProperties, node);
     HandOverShader(node);
     node.m_useVelocities = m_useVelocities != 0;
 }
@@ -122,7 +120,7 @@ bool FwdFieldWarpPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 FwdCurlNoiseImageWarpNode::FwdCurlNoiseImageWarpNode() : FwdBasePostProcessNode("Curl Noise Warp", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kCurlNoiseProperties);
+    FXBase::AddPropertyRows(*this, kCurlNoiseProperties, m_node);
     AddShaderProperty();
 }
 
@@ -132,7 +130,6 @@ void FwdCurlNoiseImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Curl& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kCurlNoiseProperties, node);
     HandOverShader(node);
 }
 
@@ -141,7 +138,7 @@ void FwdCurlNoiseImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
 FwdTurbulenceImageWarpNode::FwdTurbulenceImageWarpNode() : FwdBasePostProcessNode("Turbulence Warp", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kTurbulenceProperties);
+    FXBase::AddPropertyRows(*this, kTurbulenceProperties, m_node);
     AddIntProperty(kAttributes, "Update Time Mode", "1", &m_updateTimeMode);
     AddShaderProperty();
 }
@@ -152,7 +149,6 @@ void FwdTurbulenceImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Turbulence& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kTurbulenceProperties, node);
     HandOverShader(node);
     node.m_updateTimeMode = m_updateTimeMode;
 }
@@ -162,7 +158,7 @@ void FwdTurbulenceImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
 FwdSineImageWarpNode::FwdSineImageWarpNode() : FwdBasePostProcessNode("Sine Warp", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kSineProperties);
+    FXBase::AddPropertyRows(*this, kSineProperties, m_node);
     AddIntProperty(kAttributes, "Update Time Mode", "1", &m_updateTimeMode);
     AddShaderProperty();
 }
@@ -173,7 +169,6 @@ void FwdSineImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Sine& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kSineProperties, node);
     HandOverShader(node);
     node.m_updateTimeMode = m_updateTimeMode;
 }
@@ -183,7 +178,7 @@ void FwdSineImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
 FwdRippleImageWarpNode::FwdRippleImageWarpNode() : FwdBasePostProcessNode("Ripple", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kRippleProperties);
+    FXBase::AddPropertyRows(*this, kRippleProperties, m_node);
     AddShaderProperty();
 }
 
@@ -193,7 +188,6 @@ void FwdRippleImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Ripple& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kRippleProperties, node);
     HandOverShader(node);
 }
 

@@ -1,6 +1,6 @@
 #include "fwdfx/postfx/FwdDistortion.h"
 
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -10,7 +10,7 @@ using N = Fwd::DistortPostProcess;
 
 const char* const kAttributes = "Attributes";
 
-const EnvelopeProperty<N> kBindings[] = {
+const FXBase::PropertyRow<N> kBindings[] = {
         {kAttributes, "Amount", "1", &N::m_amount},
         {kAttributes, "Pixel Noise X", "0.1", &N::m_pixelNoiseX},
         {kAttributes, "Pixel Noise Y", "0.1", &N::m_pixelNoiseY},
@@ -32,7 +32,7 @@ const EnvelopeProperty<N> kBindings[] = {
 FwdDistortion::FwdDistortion() : FwdBasePostProcessNode("Distortion", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kBindings);
+    FXBase::AddPropertyRows(*this, kBindings, m_node);
     AddShaderProperty();
 }
 
@@ -42,7 +42,6 @@ void FwdDistortion::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::DistortPostProcess& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kBindings, node);
     HandOverShader(node);
 }
 

@@ -3,7 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -14,7 +14,7 @@ using N = Fwd::FilmGradingPostProcess;
 
 const char* const kAttributes = "Attributes";
 
-const EnvelopeProperty<N> kBindings[] = {
+const FXBase::PropertyRow<N> kBindings[] = {
         {kAttributes, "Blur Amount", "0.6", &N::m_blurAmount},
         {kAttributes, "Blur Scale", "1", &N::m_blurScale},
         {kAttributes, "Chromatic Amount", "1", &N::m_chromaticAmount},
@@ -38,7 +38,7 @@ const std::vector<PropertyAnswer>& Answers()
 FwdFilmGradingPostProcess::FwdFilmGradingPostProcess() : FwdBasePostProcessNode("Film Grading", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kBindings);
+    FXBase::AddPropertyRows(*this, kBindings, m_node);
     AddIntProperty(kAttributes, "Normalise Blur Steps", "1", &m_normaliseSteps);
     AddShaderProperty();
 }
@@ -49,7 +49,6 @@ void FwdFilmGradingPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::FilmGradingPostProcess& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kBindings, node);
     node.m_normaliseSteps = m_normaliseSteps;
     HandOverShader(node);
 }

@@ -2,7 +2,7 @@
 
 #include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -16,7 +16,7 @@ using Gathering = Fwd::FinalGatheringNode;
 
 constexpr const char* kAttributes = "Attributes";
 
-constexpr EnvelopeProperty<Gathering> kGatheringEnvelopes[] = {
+constexpr FXBase::PropertyRow<Gathering> kGatheringEnvelopes[] = {
         {kAttributes, "Single-Sheet Subsurface Scale", "0.7", &Gathering::m_sssScatterScale},
         {kAttributes, "Direct Illumination Scale", "1", &Gathering::m_directIlluminationScale},
         {kAttributes, "Indirect Illumination Scale", "1", &Gathering::m_indirectIlluminationScale},
@@ -44,7 +44,7 @@ FwdFinalGatheringNode::FwdFinalGatheringNode() : FwdBaseModifier("Final Gatherin
     AddIntProperty(kAttributes, "Num Bounces", "0", &m_numBounces);
     AddIntProperty(kAttributes, "Grid Size", "16", &m_gridSize);
     AddIntProperty(kAttributes, "Lightmap Size", "256", &m_lightmapSize);
-    AddEnvelopeProperties(*this, kGatheringEnvelopes);
+    FXBase::AddPropertyRows(*this, kGatheringEnvelopes, m_node);
     SetName("Final Gathering");
 }
 
@@ -60,7 +60,6 @@ void FwdFinalGatheringNode::ApplyProperties(FXBase::RuntimeNode* target)
             RecordListedSize(*this, "Grid Size", m_gridSize, Gathering::GatherResolution(m_gridSize), "16, 32 or 64");
     node.m_lightmapSize = ClampDocumentSize(*this, "Lightmap Size", m_lightmapSize, Gathering::kMinCacheSize,
                                             Gathering::kMaxCacheSize);
-    BindEnvelopeProperties(*this, kGatheringEnvelopes, node);
 }
 
 bool FwdFinalGatheringNode::DescribeProperty(FXBase::PropertyRequest& request)

@@ -1,7 +1,7 @@
 #include "fwdfx/postfx/FwdGlassShadingNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fwdfx/resources/Image.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -17,7 +17,7 @@ using Glass = Fwd::GlassShadingNode;
 constexpr const char* kAttributes = "Attributes";
 const char* const kGlassImageResourceType = "D0A4CD06-9DB6-4a28-BF94-810233742698";
 
-constexpr EnvelopeProperty<Glass> kGlassEnvelopes[] = {
+constexpr FXBase::PropertyRow<Glass> kGlassEnvelopes[] = {
         {kAttributes, "Envmap Brightness", "1.0", &Glass::m_envmapBrightness},
         {kAttributes, "Refraction Index", "1.2", &Glass::m_refractionIndex},
         {kAttributes, "Chromatic Aberation", "0.1", &Glass::m_chromaticAberation},
@@ -44,7 +44,7 @@ FwdGlassShadingNode::FwdGlassShadingNode() : FwdBaseModifier("Glass Shading")
     AddResourceProperty(kAttributes, "Octree Shader", "0", &m_octreeShaderResource);
     AddResourceProperty(kAttributes, "Deep Pixel Shader", "0", &m_deepPixelShaderResource);
     AddResourceProperty(kAttributes, "Envmap Image", "0", &m_envmapImage);
-    AddEnvelopeProperties(*this, kGlassEnvelopes);
+    FXBase::AddPropertyRows(*this, kGlassEnvelopes, m_node);
     AddIntProperty(kAttributes, "Dynamic Scene", "1", &m_dynamicScene);
     SetName("Glass Shading");
 }
@@ -60,7 +60,6 @@ void FwdGlassShadingNode::ApplyProperties(FXBase::RuntimeNode* target)
     const auto* image = dynamic_cast<const Image*>(m_envmapImage);
     node.m_environmentTexture = image ? image->GetDeviceTexture() : nullptr;
     node.m_dynamicScene = m_dynamicScene;
-    BindEnvelopeProperties(*this, kGlassEnvelopes, node);
 }
 
 bool FwdGlassShadingNode::DescribeProperty(FXBase::PropertyRequest& request)

@@ -1,7 +1,7 @@
 #include "fwdfx/postfx/FwdGlitchPostProcessNodes.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/Property.h"
@@ -22,12 +22,12 @@ using DataMoshNode = Fwd::DataMoshPostProcess;
 using BadDigitalNode = Fwd::BadDigitalPostProcess;
 using SlitScanNode = Fwd::SlitScanPostProcess;
 
-const EnvelopeProperty<DataMoshNode> kDataMoshBindings[] = {
+const FXBase::PropertyRow<DataMoshNode> kDataMoshBindings[] = {
         {kGlitchAttributes, "Active", "1", &DataMoshNode::m_active},
         {kGlitchAttributes, "Brightness Threshold", "0.5", &DataMoshNode::m_brightnessThreshold},
 };
 
-const EnvelopeProperty<BadDigitalNode> kBadDigitalBindings[] = {
+const FXBase::PropertyRow<BadDigitalNode> kBadDigitalBindings[] = {
         {kGlitchAttributes, "Active", "1", &BadDigitalNode::m_active},
         {kGlitchAttributes, "Break Threshold", "0.5", &BadDigitalNode::m_breakThreshold},
         {kGlitchAttributes, "Break Pos Min", "0", &BadDigitalNode::m_breakPosMin},
@@ -35,14 +35,14 @@ const EnvelopeProperty<BadDigitalNode> kBadDigitalBindings[] = {
         {kGlitchAttributes, "Max Repeat Length", "0.5", &BadDigitalNode::m_maxRepeatLength},
 };
 
-const EnvelopeProperty<SlitScanNode> kSlitScanBindings[] = {
+const FXBase::PropertyRow<SlitScanNode> kSlitScanBindings[] = {
         {kGlitchAttributes, "Gap Width", "0", &SlitScanNode::m_gapWidth},
         {kGlitchAttributes, "Delay Range", "30", &SlitScanNode::m_delayRange},
 };
 
 using MotionNode = Fwd::MotionDataMoshPostProcess;
 
-const EnvelopeProperty<MotionNode> kMotionBindings[] = {
+const FXBase::PropertyRow<MotionNode> kMotionBindings[] = {
         {kGlitchAttributes, "Active", "1", &MotionNode::m_active},
         {kGlitchAttributes, "Velocity Scale", "0.5", &MotionNode::m_velocityScale},
         {kGlitchAttributes, "Hold Time", "1", &MotionNode::m_holdTime},
@@ -60,7 +60,7 @@ const std::vector<PropertyAnswer>& MotionAnswers()
 using ColourBlocksNode = Fwd::DigitalColourBlocksPostProcess;
 using ChromaNode = Fwd::DigitalChromaGlitchPostProcess;
 
-const EnvelopeProperty<ColourBlocksNode> kColourBlocksBindings[] = {
+const FXBase::PropertyRow<ColourBlocksNode> kColourBlocksBindings[] = {
         {kGlitchAttributes, "Active", "1", &ColourBlocksNode::m_active},
         {kGlitchAttributes, "Block Size", "32", &ColourBlocksNode::m_blockSize},
         {kGlitchAttributes, "Breakup Amount", "0.1", &ColourBlocksNode::m_breakupAmount},
@@ -71,7 +71,7 @@ const EnvelopeProperty<ColourBlocksNode> kColourBlocksBindings[] = {
         {kGlitchAttributes, "Glitch Duration", "0.3", &ColourBlocksNode::m_glitchDuration},
 };
 
-const EnvelopeProperty<ChromaNode> kChromaBindings[] = {
+const FXBase::PropertyRow<ChromaNode> kChromaBindings[] = {
         {kGlitchAttributes, "Active", "1", &ChromaNode::m_active},
         {kGlitchAttributes, "Block Size", "16", &ChromaNode::m_blockSize},
         {kGlitchAttributes, "Breakup Amount", "0.1", &ChromaNode::m_breakupAmount},
@@ -95,7 +95,7 @@ const std::vector<PropertyAnswer>& ChromaAnswers()
 
 using LineDistortNode = Fwd::LineDistortPostProcess;
 
-const EnvelopeProperty<LineDistortNode> kLineDistortBindings[] = {
+const FXBase::PropertyRow<LineDistortNode> kLineDistortBindings[] = {
         {kGlitchAttributes, "Amount", "1", &LineDistortNode::m_amount},
         {kGlitchAttributes, "Rotation", "0", &LineDistortNode::m_rotation},
         {kGlitchAttributes, "Sparseness", "1", &LineDistortNode::m_sparseness},
@@ -135,7 +135,7 @@ const std::vector<PropertyAnswer>& SlitScanAnswers()
 FwdDataMoshPostProcess::FwdDataMoshPostProcess() : FwdBasePostProcessNode("Datamosh", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kDataMoshBindings);
+    FXBase::AddPropertyRows(*this, kDataMoshBindings, m_node);
     AddIntProperty(kGlitchAttributes, "Direction", "0", &m_direction);
     AddShaderProperty();
 }
@@ -146,7 +146,6 @@ void FwdDataMoshPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     DataMoshNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kDataMoshBindings, node);
     node.m_direction = m_direction;
     HandOverShader(node);
 }
@@ -161,7 +160,7 @@ bool FwdDataMoshPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 FwdBadDigitalPostProcess::FwdBadDigitalPostProcess() : FwdBasePostProcessNode("Bad Digital", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kBadDigitalBindings);
+    FXBase::AddPropertyRows(*this, kBadDigitalBindings, m_node);
     AddIntProperty(kGlitchAttributes, "Direction", "0", &m_direction);
     AddShaderProperty();
 }
@@ -172,7 +171,6 @@ void FwdBadDigitalPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     BadDigitalNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kBadDigitalBindings, node);
     node.m_direction = m_direction;
     HandOverShader(node);
 }
@@ -187,7 +185,7 @@ bool FwdBadDigitalPostProcess::DescribeProperty(FXBase::PropertyRequest& request
 FwdMotionDataMoshPostProcess::FwdMotionDataMoshPostProcess() : FwdBasePostProcessNode("Datamosh", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kMotionBindings);
+    FXBase::AddPropertyRows(*this, kMotionBindings, m_node);
     AddIntProperty(kGlitchAttributes, "Use Scene Motion Vectors", "0", &m_useSceneMotionVectors);
     AddShaderProperty();
 }
@@ -198,7 +196,6 @@ void FwdMotionDataMoshPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     MotionNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kMotionBindings, node);
     node.m_useSceneMotionVectors = m_useSceneMotionVectors;
     HandOverShader(node);
 }
@@ -214,7 +211,7 @@ FwdDigitalColourBlocksPostProcess::FwdDigitalColourBlocksPostProcess()
     : FwdBasePostProcessNode("Digital Block Glitch", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kColourBlocksBindings);
+    FXBase::AddPropertyRows(*this, kColourBlocksBindings, m_node);
     AddShaderProperty();
 }
 
@@ -224,7 +221,6 @@ void FwdDigitalColourBlocksPostProcess::ApplyProperties(FXBase::RuntimeNode* tar
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     ColourBlocksNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kColourBlocksBindings, node);
     HandOverShader(node);
 }
 
@@ -234,7 +230,7 @@ FwdDigitalChromaGlitchPostProcess::FwdDigitalChromaGlitchPostProcess()
     : FwdBasePostProcessNode("Digital Block Glitch", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kChromaBindings);
+    FXBase::AddPropertyRows(*this, kChromaBindings, m_node);
     AddIntProperty(kGlitchAttributes, "Hold Glitch Frames", "0", &m_holdGlitchFrames);
     AddIntProperty(kGlitchAttributes, "Colour Channel Mode", "0", &m_colourChannelMode);
     AddShaderProperty();
@@ -246,7 +242,6 @@ void FwdDigitalChromaGlitchPostProcess::ApplyProperties(FXBase::RuntimeNode* tar
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     ChromaNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kChromaBindings, node);
     node.m_hold = m_holdGlitchFrames;
     node.m_mode = m_colourChannelMode;
     HandOverShader(node);
@@ -268,7 +263,7 @@ bool FwdDigitalChromaGlitchPostProcess::DescribeProperty(FXBase::PropertyRequest
 FwdSlitScanPostProcess::FwdSlitScanPostProcess() : FwdBasePostProcessNode("Slit Scan", false, false)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kSlitScanBindings);
+    FXBase::AddPropertyRows(*this, kSlitScanBindings, m_node);
     AddIntProperty(kGlitchAttributes, "Direction", "0", &m_direction);
     AddShaderProperty();
 }
@@ -279,7 +274,6 @@ void FwdSlitScanPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     SlitScanNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kSlitScanBindings, node);
     node.m_direction = m_direction;
     HandOverShader(node);
 }
@@ -296,7 +290,7 @@ FwdLineDistortion::FwdLineDistortion() : FwdBaseModifier("Line Distortion")
     BindSceneNode(&m_node);
     SetNodeShape(FwdBasePostProcessNode::kGraphCategory);
     AddResourceProperty(kGlitchAttributes, "Shader", "0", &m_shaderResource);
-    AddEnvelopeProperties(*this, kLineDistortBindings);
+    FXBase::AddPropertyRows(*this, kLineDistortBindings, m_node);
     SetName("Line Distortion");
 }
 
@@ -306,7 +300,6 @@ void FwdLineDistortion::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     LineDistortNode& node = FXBase::ApplyTargetOf<LineDistortNode>(target, m_node);
-    BindEnvelopeProperties(*this, kLineDistortBindings, node);
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
 }
 

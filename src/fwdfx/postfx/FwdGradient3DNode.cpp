@@ -1,7 +1,7 @@
 #include "fwdfx/postfx/FwdGradient3DNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -16,7 +16,7 @@ using N = Fwd::Gradient3DPostProcessNode;
 
 const char* const kAttributes = "Attributes";
 
-const EnvelopeProperty<N> kBindings[] = {
+const FXBase::PropertyRow<N> kBindings[] = {
         {kAttributes, "Inner Range", "0", &N::m_innerRange},
         {kAttributes, "Outer Range", "10", &N::m_outerRange},
         {kAttributes, "Falloff Power", "1", &N::m_falloffPower},
@@ -51,7 +51,7 @@ FwdGradient3DNode::FwdGradient3DNode() : FwdBaseNode("Gradient 3D")
     AddIntProperty(kAttributes, "Apply Mode", "0", &m_applyMode);
     AddIntProperty(kAttributes, "Blend Mode", "0", &m_blendMode);
     AddIntProperty(kAttributes, "Camera Relative", "0", &m_cameraRelative);
-    AddEnvelopeProperties(*this, kBindings);
+    FXBase::AddPropertyRows(*this, kBindings, m_node);
     AddFloatProperty(kAttributes, "Colour 0", "0,0,0,1", m_colour0);
     AddFloatProperty(kAttributes, "Colour 1", "1,1,1,1", m_colour1);
     SetName("Gradient 3D");
@@ -70,7 +70,6 @@ void FwdGradient3DNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::Gradient3DPostProcessNode& node = FXBase::ApplyTargetOf<Fwd::Gradient3DPostProcessNode>(target, m_node);
-    BindEnvelopeProperties(*this, kBindings, node);
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
     node.m_cameraRelative = m_cameraRelative != 0;
     node.m_mode = m_mode;

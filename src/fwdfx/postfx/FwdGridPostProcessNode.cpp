@@ -1,7 +1,7 @@
 #include "fwdfx/postfx/FwdGridPostProcessNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -14,7 +14,7 @@ using N = Fwd::GridPostProcessNode;
 
 const char* const kAttributes = "Attributes";
 
-const EnvelopeProperty<N> kBindings[] = {
+const FXBase::PropertyRow<N> kBindings[] = {
         {kAttributes, "Line Width", "0.1", &N::m_lineWidth},
         {kAttributes, "Contrast", "0.5", &N::m_contrast},
 };
@@ -31,7 +31,7 @@ FwdGridPostProcessNode::FwdGridPostProcessNode() : FwdBaseModifier("Grid")
 {
     BindSceneNode(&m_node);
     AddResourceProperty(kAttributes, "Shader", "0", &m_shaderResource);
-    AddEnvelopeProperties(*this, kBindings);
+    FXBase::AddPropertyRows(*this, kBindings, m_node);
     SetName("Grid");
 }
 
@@ -41,7 +41,6 @@ void FwdGridPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     Fwd::GridPostProcessNode& node = FXBase::ApplyTargetOf<Fwd::GridPostProcessNode>(target, m_node);
-    BindEnvelopeProperties(*this, kBindings, node);
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
 }
 

@@ -1,7 +1,7 @@
 #include "fwdfx/postfx/FwdMirrorPostProcess.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
 
@@ -10,7 +10,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using R = FXBase::PropertyRequest;
-using MirrorProperty = EnvelopeProperty<Fwd::MirrorPostProcess>;
+using MirrorProperty = FXBase::PropertyRow<Fwd::MirrorPostProcess>;
 
 const char* const kAttributes = "Attributes";
 
@@ -37,7 +37,7 @@ const std::vector<PropertyAnswer>& MirrorAnswers()
 FwdMirrorPostProcess::FwdMirrorPostProcess() : FwdBasePostProcessNode("Mirror", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kMirrorProperties);
+    FXBase::AddPropertyRows(*this, kMirrorProperties, m_node);
     AddIntProperty(kAttributes, "Mode", "0", &m_mode);
     AddIntProperty(kAttributes, "Update Time Mode", "0", &m_updateTimeMode);
     AddShaderProperty();
@@ -59,7 +59,6 @@ void FwdMirrorPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::MirrorPostProcess& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kMirrorProperties, node);
     HandOverShader(node);
     node.m_mode = m_mode;
     node.m_timeMode = m_updateTimeMode;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -18,7 +18,7 @@ using N = Fwd::NoisePostProcess;
 
 const char* const kAttributes = "Attributes";
 
-const EnvelopeProperty<N> kBindings[] = {
+const FXBase::PropertyRow<N> kBindings[] = {
         {kAttributes, "Intensity", "1", &N::m_intensity}, {kAttributes, "Amount", "0.2", &N::m_amount},
         {kAttributes, "Scale", "1", &N::m_scale},         {kAttributes, "Animation Rate", "1000", &N::m_animationRate},
         {kAttributes, "Attack", "0.1", &N::m_attack},     {kAttributes, "Decay", "0.8", &N::m_decay},
@@ -40,7 +40,7 @@ FwdNoisePostProcess::FwdNoisePostProcess() : FwdBasePostProcessNode("Noise Post 
 {
     BindSceneNode(&m_node);
     AddActiveProperty();
-    AddEnvelopeProperties(*this, kBindings);
+    FXBase::AddPropertyRows(*this, kBindings, m_node);
     AddIntProperty(kAttributes, "RGB Noise", "0", &m_whiteDots);
     AddIntProperty(kAttributes, "Mode", "0", &m_mode);
     AddIntProperty(kAttributes, "Interpolation", "0", &m_crossFade);
@@ -54,7 +54,6 @@ void FwdNoisePostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::NoisePostProcess& node = OwnTarget(target, m_node);
     BindActive(node);
-    BindEnvelopeProperties(*this, kBindings, node);
     node.m_whiteDots = m_whiteDots;
     node.m_mode = m_mode;
     node.m_crossFade = m_crossFade;

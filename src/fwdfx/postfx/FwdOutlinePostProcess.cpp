@@ -6,7 +6,7 @@
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyNumber.h"
 
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -17,7 +17,7 @@ using N = Fwd::OutlinePostProcessNode;
 
 const char* const kAttributes = "Attributes";
 
-const EnvelopeProperty<N> kBindings[] = {
+const FXBase::PropertyRow<N> kBindings[] = {
         {kAttributes, "Line Width", "1", &N::m_lineWidth},
         {kAttributes, "Material Weight", "1", &N::m_materialAmount},
         {kAttributes, "Object Weight", "1", &N::m_objectAmount},
@@ -45,7 +45,7 @@ FwdOutlinePostProcess::FwdOutlinePostProcess() : FwdBaseModifier("Outline")
     AddResourceProperty(kAttributes, "Shader", "0", &m_shaderResource);
     AddIntProperty(kAttributes, "Apply To Solid Geometry Only", "1", &m_solidGeometryOnly);
     AddFloatProperty(kAttributes, "Colour", "1,1,1,1", m_colour);
-    AddEnvelopeProperties(*this, kBindings);
+    FXBase::AddPropertyRows(*this, kBindings, m_node);
     // A slider hint only: the value is not clamped.
     if (auto* depth = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kAttributes, "Depth Threshold")))
         depth->SetMaxValue(5.0f);
@@ -61,7 +61,6 @@ void FwdOutlinePostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_solidGeometryOnly = m_solidGeometryOnly != 0;
     Scenegraph::Envelope* colour[] = {&node.m_colourR, &node.m_colourG, &node.m_colourB, &node.m_colourA};
     for (int32_t c = 0; c < 4; ++c) BindEnvelope(kAttributes, "Colour", c, colour[c]);
-    BindEnvelopeProperties(*this, kBindings, node);
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
 }
 

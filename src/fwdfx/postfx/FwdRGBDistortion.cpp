@@ -1,6 +1,6 @@
 #include "fwdfx/postfx/FwdRGBDistortion.h"
 
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -10,7 +10,7 @@ using N = Fwd::RGBDistortPostProcess;
 
 const char* const kAttributes = "Attributes";
 
-const EnvelopeProperty<N> kBindings[] = {
+const FXBase::PropertyRow<N> kBindings[] = {
         {kAttributes, "Amount", "1", &N::m_amount},
         {kAttributes, "Red Distortion", "1.1", &N::m_redDistortion},
         {kAttributes, "Green Distortion", "1", &N::m_greenDistortion},
@@ -26,7 +26,7 @@ const EnvelopeProperty<N> kBindings[] = {
 FwdRGBDistortion::FwdRGBDistortion() : FwdBasePostProcessNode("RGB Distortion", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kBindings);
+    FXBase::AddPropertyRows(*this, kBindings, m_node);
     AddShaderProperty();
 }
 
@@ -36,7 +36,6 @@ void FwdRGBDistortion::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::RGBDistortPostProcess& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kBindings, node);
     HandOverShader(node);
 }
 

@@ -1,7 +1,7 @@
 #include "fwdfx/postfx/FwdRandomiseTilesPostProcess.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyNumber.h"
@@ -14,7 +14,7 @@ namespace {
 
 using R = FXBase::PropertyRequest;
 using Tiles = Fwd::RandomTilePostProcess;
-using TilesProperty = EnvelopeProperty<Tiles>;
+using TilesProperty = FXBase::PropertyRow<Tiles>;
 
 const char* const kAttributes = "Attributes";
 
@@ -47,9 +47,9 @@ FwdRandomiseTilesPostProcess::FwdRandomiseTilesPostProcess() : FwdBasePostProces
 {
     BindSceneNode(&m_node);
     AddIntProperty(kAttributes, "Use Num Tiles", "0", &m_useNumTiles);
-    AddEnvelopeProperties(*this, kTileGridProperties);
+    FXBase::AddPropertyRows(*this, kTileGridProperties, m_node);
     AddIntProperty(kAttributes, "Use As Absolute Positions", "0", &m_useAsAbsolutePositions);
-    AddEnvelopeProperties(*this, kTileDelayProperties);
+    FXBase::AddPropertyRows(*this, kTileDelayProperties, m_node);
     AddIntProperty(kAttributes, "Show Offsets", "0", &m_showOffsets);
     AddShaderProperty();
 }
@@ -60,8 +60,6 @@ void FwdRandomiseTilesPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Tiles& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kTileGridProperties, node);
-    BindEnvelopeProperties(*this, kTileDelayProperties, node);
     HandOverShader(node);
     node.m_useTileCount = m_useNumTiles != 0;
     node.m_showOffsets = m_showOffsets != 0;

@@ -1,7 +1,7 @@
 #include "fwdfx/postfx/FwdSimulatedWarpNodes.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/application/PropertyRequest.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ namespace {
 const char* const kSimulatedWarpAttributes = "Attributes";
 constexpr int32_t kMaxSimulationGridSize = 8192;
 
-using WaterProperty = EnvelopeProperty<Fwd::WaterRippleImageWarpNode>;
+using WaterProperty = FXBase::PropertyRow<Fwd::WaterRippleImageWarpNode>;
 const WaterProperty kWaterProperties[] = {
         {kSimulatedWarpAttributes, "Simulation Speed", "1", &Fwd::WaterRippleImageWarpNode::m_simulationSpeed},
         {kSimulatedWarpAttributes, "Speed", "1", &Fwd::WaterRippleImageWarpNode::m_speed},
@@ -23,7 +23,7 @@ const WaterProperty kWaterProperties[] = {
         {kSimulatedWarpAttributes, "Brightness", "0", &Fwd::WaterRippleImageWarpNode::m_brightness},
 };
 
-using PositionProperty = EnvelopeProperty<Fwd::FieldPositionImageWarpNode>;
+using PositionProperty = FXBase::PropertyRow<Fwd::FieldPositionImageWarpNode>;
 const PositionProperty kPositionProperties[] = {
         {kSimulatedWarpAttributes, "Simulation Speed", "1", &Fwd::FieldPositionImageWarpNode::m_simulationSpeed},
         {kSimulatedWarpAttributes, "Velocity Scale", "1", &Fwd::FieldPositionImageWarpNode::m_velocityScale},
@@ -52,7 +52,7 @@ uint32_t ClampSimulationGridSize(int32_t value)
 FwdWaterRippleImageWarpNode::FwdWaterRippleImageWarpNode() : FwdBasePostProcessNode("Water Ripples", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kWaterProperties);
+    FXBase::AddPropertyRows(*this, kWaterProperties, m_node);
     AddIntProperty(kSimulatedWarpAttributes, "Trigger Source Channel", "0", &m_triggerSource);
     AddIntProperty(kSimulatedWarpAttributes, "Simulation Width", "0", &m_simulationWidth);
     AddIntProperty(kSimulatedWarpAttributes, "Simulation Height", "0", &m_simulationHeight);
@@ -65,7 +65,6 @@ void FwdWaterRippleImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::WaterRippleImageWarpNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kWaterProperties, node);
     HandOverShader(node);
     node.m_triggerSource = m_triggerSource;
     node.m_simulationWidth = ClampSimulationGridSize(m_simulationWidth);
@@ -81,7 +80,7 @@ FwdFieldPositionImageWarpNode::FwdFieldPositionImageWarpNode()
     : FwdBasePostProcessNode("Field Position-Based Warp", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kPositionProperties);
+    FXBase::AddPropertyRows(*this, kPositionProperties, m_node);
     AddIntProperty(kSimulatedWarpAttributes, "Width", "0", &m_width);
     AddIntProperty(kSimulatedWarpAttributes, "Height", "0", &m_height);
     AddShaderProperty();
@@ -93,7 +92,6 @@ void FwdFieldPositionImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::FieldPositionImageWarpNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kPositionProperties, node);
     HandOverShader(node);
     node.m_gridWidth = ClampSimulationGridSize(m_width);
     node.m_gridHeight = ClampSimulationGridSize(m_height);

@@ -1,7 +1,7 @@
 #include "fwdfx/postfx/FwdStreakHatchPostProcessNodes.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fxbase/application/PropertyRequest.h"
 
@@ -18,7 +18,7 @@ using T = Fwd::HalftonePostProcess;
 
 const char* const kAttributes = "Attributes";
 
-const EnvelopeProperty<S> kStreaksBindings[] = {
+const FXBase::PropertyRow<S> kStreaksBindings[] = {
         {kAttributes, "Streak Length", "1.0", &S::m_streakLength},
         {kAttributes, "Intensity", "1.0", &S::m_intensity},
         {kAttributes, "Num Streak Angles", "1.0", &S::m_numStreakAngles},
@@ -27,14 +27,14 @@ const EnvelopeProperty<S> kStreaksBindings[] = {
         {kAttributes, "Threshold", "0", &S::m_threshold},
 };
 
-const EnvelopeProperty<H> kHatchBindings[] = {
+const FXBase::PropertyRow<H> kHatchBindings[] = {
         {kAttributes, "Intensity", "1.5", &H::m_intensity},
         {kAttributes, "Amount", "1", &H::m_amount},
         {kAttributes, "Hatch Texture Scale", "10", &H::m_hatchTextureScale},
         {kAttributes, "Animation Rate", "1", &H::m_animationRate},
 };
 
-const EnvelopeProperty<T> kHalftoneBindings[] = {
+const FXBase::PropertyRow<T> kHalftoneBindings[] = {
         {kAttributes, "Max Point Size", "8", &T::m_maxPointSize},
         {kAttributes, "Point Scale", "1", &T::m_pointScale},
         {kAttributes, "Rotation Randomness", "0", &T::m_rotationRandomness},
@@ -65,7 +65,7 @@ const std::vector<PropertyAnswer>& CrossHatchAnswers()
 FwdStreaksPostProcess::FwdStreaksPostProcess() : FwdBasePostProcessNode("Streaks", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kStreaksBindings);
+    FXBase::AddPropertyRows(*this, kStreaksBindings, m_node);
     AddShaderProperty();
 }
 
@@ -75,7 +75,6 @@ void FwdStreaksPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::StreaksPostProcessNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kStreaksBindings, node);
     HandOverShader(node);
 }
 
@@ -84,7 +83,7 @@ FwdCrossHatchPostProcess::FwdCrossHatchPostProcess() : FwdBasePostProcessNode("C
     BindSceneNode(&m_node);
     AddActiveProperty();
     AddResourceProperty(kAttributes, "Hatch Texture", "0", &m_hatchResource);
-    AddEnvelopeProperties(*this, kHatchBindings);
+    FXBase::AddPropertyRows(*this, kHatchBindings, m_node);
     AddShaderProperty();
 }
 
@@ -95,7 +94,6 @@ void FwdCrossHatchPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::CrossHatchPostProcess& node = OwnTarget(target, m_node);
     BindActive(node);
-    BindEnvelopeProperties(*this, kHatchBindings, node);
     node.SetHatchTexture(PostEffectImageTexture(m_hatchResource));
     HandOverShader(node);
 }
@@ -111,7 +109,7 @@ FwdHalftonePostProcess::FwdHalftonePostProcess() : FwdBasePostProcessNode("Halft
     AddFloatProperty(kAttributes, "Tint Colour", "1,1,1,1", m_tintColour);
     AddFloatProperty(kAttributes, "Background Colour", "0,0,0,0", m_backgroundColour);
     AddActiveProperty();
-    AddEnvelopeProperties(*this, kHalftoneBindings);
+    FXBase::AddPropertyRows(*this, kHalftoneBindings, m_node);
     AddIntProperty(kAttributes, "Invert Colour", "0", &m_invertColour);
     AddIntProperty(kAttributes, "Greyscale", "0", &m_greyscale);
     AddResourceProperty(kAttributes, "Halftone Texture", "0", &m_halftoneResource);
@@ -125,7 +123,6 @@ void FwdHalftonePostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::HalftonePostProcess& node = OwnTarget(target, m_node);
     BindActive(node);
-    BindEnvelopeProperties(*this, kHalftoneBindings, node);
     node.m_invertColour = m_invertColour;
     node.m_halftoneTexture = PostEffectImageTexture(m_halftoneResource);
     node.m_greyscale = m_greyscale;

@@ -1,6 +1,6 @@
 #include "fwdfx/postfx/FwdStretchPostProcessNode.h"
 
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -8,7 +8,7 @@ namespace {
 
 using Stretch = Fwd::StretchPostProcessNode;
 
-const EnvelopeProperty<Stretch> kStretchProperties[] = {
+const FXBase::PropertyRow<Stretch> kStretchProperties[] = {
         {"Attributes", "Amount", "0.05", &Stretch::m_amount},
         {"Attributes", "Position", "0", &Stretch::m_position},
         {"Attributes", "Rotation", "0", &Stretch::m_rotation},
@@ -19,7 +19,7 @@ const EnvelopeProperty<Stretch> kStretchProperties[] = {
 FwdStretchPostProcessNode::FwdStretchPostProcessNode() : FwdBasePostProcessNode("Stretch", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kStretchProperties);
+    FXBase::AddPropertyRows(*this, kStretchProperties, m_node);
     AddShaderProperty();
 }
 
@@ -29,7 +29,6 @@ void FwdStretchPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Stretch& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kStretchProperties, node);
     HandOverShader(node);
 }
 

@@ -2,7 +2,7 @@
 
 #include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/Property.h"
@@ -22,14 +22,14 @@ using R = FXBase::PropertyRequest;
 const char* const kStyliseAttributes = "Attributes";
 const char* const kTileSheet = "Tile Sheet";
 
-const EnvelopeProperty<Fwd::VHSScanlinePostProcess> kScanlineBindings[] = {
+const FXBase::PropertyRow<Fwd::VHSScanlinePostProcess> kScanlineBindings[] = {
         {kStyliseAttributes, "Intensity", "1.5", &Fwd::VHSScanlinePostProcess::m_intensity},
         {kStyliseAttributes, "Amount", "1", &Fwd::VHSScanlinePostProcess::m_amount},
         {kStyliseAttributes, "Scale X", "0.5", &Fwd::VHSScanlinePostProcess::m_scaleX},
         {kStyliseAttributes, "Scale Y", "0.5", &Fwd::VHSScanlinePostProcess::m_scaleY},
 };
 
-const EnvelopeProperty<Fwd::SharpenPostProcess> kSharpenBindings[] = {
+const FXBase::PropertyRow<Fwd::SharpenPostProcess> kSharpenBindings[] = {
         {kStyliseAttributes, "Amount", "1", &Fwd::SharpenPostProcess::m_amount},
         {kStyliseAttributes, "Radius", "1", &Fwd::SharpenPostProcess::m_radius},
 };
@@ -108,7 +108,7 @@ FwdVHSScanlinePostProcess::FwdVHSScanlinePostProcess() : FwdBasePostProcessNode(
 {
     BindSceneNode(&m_node);
     AddActiveProperty();
-    AddEnvelopeProperties(*this, kScanlineBindings);
+    FXBase::AddPropertyRows(*this, kScanlineBindings, m_node);
     AddShaderProperty();
 }
 
@@ -119,7 +119,6 @@ void FwdVHSScanlinePostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::VHSScanlinePostProcess& node = OwnTarget(target, m_node);
     BindActive(node);
-    BindEnvelopeProperties(*this, kScanlineBindings, node);
     HandOverShader(node);
 }
 
@@ -129,7 +128,7 @@ FwdSharpenPostProcess::FwdSharpenPostProcess() : FwdBasePostProcessNode("Sharpen
 {
     BindSceneNode(&m_node);
     AddShaderProperty();
-    AddEnvelopeProperties(*this, kSharpenBindings);
+    FXBase::AddPropertyRows(*this, kSharpenBindings, m_node);
 }
 
 FwdSharpenPostProcess::~FwdSharpenPostProcess() { BindSceneNode(nullptr); }
@@ -138,7 +137,6 @@ void FwdSharpenPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::SharpenPostProcess& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kSharpenBindings, node);
     HandOverShader(node);
 }
 

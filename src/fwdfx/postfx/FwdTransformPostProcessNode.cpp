@@ -1,7 +1,7 @@
 #include "fwdfx/postfx/FwdTransformPostProcessNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
@@ -9,7 +9,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using R = FXBase::PropertyRequest;
-using TransformProperty = EnvelopeProperty<Fwd::TransformPostEffectNode>;
+using TransformProperty = FXBase::PropertyRow<Fwd::TransformPostEffectNode>;
 
 const char* const kTransform = "Transform";
 
@@ -36,7 +36,7 @@ const std::vector<PropertyAnswer>& TransformAnswers()
 FwdTransformPostProcessNode::FwdTransformPostProcessNode() : FwdBasePostProcessNode("Transform Image", false, false)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kTransformProperties);
+    FXBase::AddPropertyRows(*this, kTransformProperties, m_node);
     AddIntProperty("Attributes", "Wrap Mode X", "0", &m_wrapModeX);
     AddIntProperty("Attributes", "Wrap Mode Y", "0", &m_wrapModeY);
 }
@@ -47,7 +47,6 @@ void FwdTransformPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::TransformPostEffectNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kTransformProperties, node);
     node.m_wrapX = m_wrapModeX;
     node.m_wrapY = m_wrapModeY;
 }

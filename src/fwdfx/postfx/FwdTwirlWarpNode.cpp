@@ -1,14 +1,14 @@
 #include "fwdfx/postfx/FwdTwirlWarpNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using TwirlProperty = EnvelopeProperty<Fwd::TwirlImageWarpNode>;
+using TwirlProperty = FXBase::PropertyRow<Fwd::TwirlImageWarpNode>;
 const TwirlProperty kTwirlProperties[] = {
         {"Attributes", "Radial Scale", "1", &Fwd::TwirlImageWarpNode::m_radialScale},
         {"Attributes", "Angle Offset", "0", &Fwd::TwirlImageWarpNode::m_angleOffset},
@@ -19,7 +19,7 @@ const TwirlProperty kTwirlProperties[] = {
 FwdTwirlWarpNode::FwdTwirlWarpNode() : FwdBasePostProcessNode("Twirl Image Warp", true, true)
 {
     BindSceneNode(&m_node);
-    AddEnvelopeProperties(*this, kTwirlProperties);
+    FXBase::AddPropertyRows(*this, kTwirlProperties, m_node);
     AddShaderProperty();
 }
 
@@ -29,7 +29,6 @@ void FwdTwirlWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::TwirlImageWarpNode& node = OwnTarget(target, m_node);
-    BindEnvelopeProperties(*this, kTwirlProperties, node);
     HandOverShader(node);
 }
 

@@ -1,7 +1,7 @@
 #include "fwdfx/postfx/FwdVoronoiPostProcess.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/application/PropertyRequest.h"
 
 #include <vector>
@@ -15,7 +15,7 @@ using V = Fwd::VoronoiPostProcess;
 
 const char* const kVoronoiAttributes = "Attributes";
 
-const EnvelopeProperty<V> kVoronoiBindings[] = {
+const FXBase::PropertyRow<V> kVoronoiBindings[] = {
         {kVoronoiAttributes, "Warp Amount", "1", &V::m_warpAmount},
         {kVoronoiAttributes, "Amount", "1", &V::m_amount},
         {kVoronoiAttributes, "Noise Distortion", "1", &V::m_noiseDistortion},
@@ -40,7 +40,7 @@ FwdVoronoiPostProcess::FwdVoronoiPostProcess() : FwdBasePostProcessNode("Voronoi
     AddShaderProperty();
     AddIntProperty(kVoronoiAttributes, "Mode", "0", &m_mode);
     AddActiveProperty();
-    AddEnvelopeProperties(*this, kVoronoiBindings);
+    FXBase::AddPropertyRows(*this, kVoronoiBindings, m_node);
 }
 
 FwdVoronoiPostProcess::~FwdVoronoiPostProcess() { BindSceneNode(nullptr); }
@@ -50,7 +50,6 @@ void FwdVoronoiPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::VoronoiPostProcess& node = OwnTarget(target, m_node);
     BindActive(node);
-    BindEnvelopeProperties(*this, kVoronoiBindings, node);
     node.m_colourMode = m_mode;
     HandOverShader(node);
 }

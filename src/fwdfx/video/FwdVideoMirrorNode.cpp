@@ -1,6 +1,6 @@
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -8,7 +8,7 @@ namespace {
 
 const char* const kTransform = "Transform";
 
-const EnvelopeProperty<Fwd::VideoMirrorNode> kMirrorEnvelopes[] = {
+const FXBase::PropertyRow<Fwd::VideoMirrorNode> kMirrorEnvelopes[] = {
     {kTransform, "Position X", "0", &Fwd::VideoMirrorNode::m_positionX},
     {kTransform, "Position Y", "0", &Fwd::VideoMirrorNode::m_positionY},
     {kTransform, "Rotation", "0", &Fwd::VideoMirrorNode::m_rotation},
@@ -18,13 +18,12 @@ const EnvelopeProperty<Fwd::VideoMirrorNode> kMirrorEnvelopes[] = {
 
 FwdVideoMirrorNode::FwdVideoMirrorNode() : FwdVideoFilterNode("Video Mirror")
 {
-    AddEnvelopeProperties(*this, kMirrorEnvelopes);
+    FXBase::AddPropertyRows(*this, kMirrorEnvelopes, m_node);
 }
 
 void FwdVideoMirrorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Fwd::VideoMirrorNode& node = ApplyTarget(target);
-    BindEnvelopeProperties(*this, kMirrorEnvelopes, node);
     node.m_needsProcessing = 1;
 }
 

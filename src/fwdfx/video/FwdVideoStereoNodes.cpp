@@ -1,7 +1,7 @@
 #include "fwdfx/video/FwdVideoStereoNodes.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 
@@ -19,7 +19,7 @@ const char* const kAttributes = "Attributes";
 const char* const kLumaMask = "Luma Mask";
 const char* const kTransform = "Transform";
 
-const EnvelopeProperty<Depth> kDepthEnvelopes[] = {
+const FXBase::PropertyRow<Depth> kDepthEnvelopes[] = {
     {kAttributes, "Max Separation", "0.1", &Depth::m_maxSeparation},
     {kAttributes, "Segmentation Edge Threshold", "0.1", &Depth::m_edgeThreshold},
     {kAttributes, "Back Plane Bias", "0.1", &Depth::m_backPlaneBias},
@@ -27,14 +27,14 @@ const EnvelopeProperty<Depth> kDepthEnvelopes[] = {
     {kAttributes, "Far Clip", "1.0", &Depth::m_farClip},
 };
 
-const EnvelopeProperty<Depth> kLumaEnvelopes[] = {
+const FXBase::PropertyRow<Depth> kLumaEnvelopes[] = {
     {kLumaMask, "Luma Mask Hardness", "5.0", &Depth::m_lumaMaskHardness},
     {kLumaMask, "Luma Mask Threshold", "0.1", &Depth::m_lumaMaskThreshold},
     {kLumaMask, "Luma Mask Apply Threshold", "0.8", &Depth::m_lumaMaskApplyThreshold},
     {kLumaMask, "Luma Mask Apply Range", "0.8", &Depth::m_lumaMaskApplyRange},
 };
 
-const EnvelopeProperty<Rectification> kRectificationEnvelopes[] = {
+const FXBase::PropertyRow<Rectification> kRectificationEnvelopes[] = {
     {kTransform, "Position X", "0", &Rectification::m_translateX},
     {kTransform, "Position Y", "0", &Rectification::m_translateY},
     {kTransform, "Rotation", "0", &Rectification::m_rotate},
@@ -60,12 +60,12 @@ const std::vector<PropertyAnswer>& StereoAnswers()
 
 FwdVideoDepthFromStereoNode::FwdVideoDepthFromStereoNode() : FwdVideoFilterNode("Depth From Stereo Pair")
 {
-    AddEnvelopeProperties(*this, kDepthEnvelopes);
+    FXBase::AddPropertyRows(*this, kDepthEnvelopes, m_node);
     AddIntProperty(kAttributes, "Output Mask", "0", &m_outputMask);
     AddIntProperty(kAttributes, "Num Disparity Levels", "16", &m_numDisparityLevels);
     AddIntProperty(kAttributes, "Visualise Disparities", "0", &m_visualiseDisparities);
     AddIntProperty(kAttributes, "Show Right Eye", "0", &m_showRightEye);
-    AddEnvelopeProperties(*this, kLumaEnvelopes);
+    FXBase::AddPropertyRows(*this, kLumaEnvelopes, m_node);
     AddIntProperty(kLumaMask, "Show Luma Mask", "0", &m_showLumaMask);
     AddIntProperty(kLumaMask, "Apply Luma Mask", "0", &m_applyLumaMask);
     AddIntProperty(kLumaMask, "Num Blur Iterations", "15", &m_numBlurIterations);
@@ -75,8 +75,6 @@ FwdVideoDepthFromStereoNode::FwdVideoDepthFromStereoNode() : FwdVideoFilterNode(
 void FwdVideoDepthFromStereoNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Fwd::VideoDepthFromStereoNode& node = ApplyTarget(target);
-    BindEnvelopeProperties(*this, kDepthEnvelopes, node);
-    BindEnvelopeProperties(*this, kLumaEnvelopes, node);
     node.SetStereoEffect(ShaderResource::GetShaderOf(m_shaderResource));
     m_numDisparityLevels = std::clamp(m_numDisparityLevels, 1, Depth::kMaxDisparityLevels);
     m_numBlurIterations = std::clamp(m_numBlurIterations, 1, Depth::kMaxBlurIterations);
@@ -98,14 +96,13 @@ bool FwdVideoDepthFromStereoNode::DescribeProperty(FXBase::PropertyRequest& requ
 FwdVideoStereoRectificationNode::FwdVideoStereoRectificationNode()
     : FwdVideoFilterNode("Video Stereo Image Rectification")
 {
-    AddEnvelopeProperties(*this, kRectificationEnvelopes);
+    FXBase::AddPropertyRows(*this, kRectificationEnvelopes, m_node);
     AddIntProperty(kAttributes, "Show Lineup", "0", &m_showLineup);
 }
 
 void FwdVideoStereoRectificationNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Fwd::VideoStereoRectificationNode& node = ApplyTarget(target);
-    BindEnvelopeProperties(*this, kRectificationEnvelopes, node);
     node.m_showLineup = m_showLineup != 0;
     node.m_needsProcessing = 1;
 }

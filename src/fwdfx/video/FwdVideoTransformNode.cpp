@@ -1,7 +1,7 @@
 #include "fwdfx/video/FwdVideoTransformNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/Property.h"
 
@@ -12,7 +12,7 @@ namespace {
 const char* const kAttributes = "Attributes";
 const char* const kTransform = "Transform";
 
-const EnvelopeProperty<Fwd::VideoTransformNode> kTransformEnvelopes[] = {
+const FXBase::PropertyRow<Fwd::VideoTransformNode> kTransformEnvelopes[] = {
     {kTransform, "Position X", "0", &Fwd::VideoTransformNode::m_positionX},
     {kTransform, "Position Y", "0", &Fwd::VideoTransformNode::m_positionY},
     {kTransform, "Rotation", "0", &Fwd::VideoTransformNode::m_rotation},
@@ -35,7 +35,7 @@ const std::vector<PropertyAnswer>& TransformAnswers()
 
 FwdVideoTransformNode::FwdVideoTransformNode() : FwdVideoFilterNode("Video Transform")
 {
-    AddEnvelopeProperties(*this, kTransformEnvelopes);
+    FXBase::AddPropertyRows(*this, kTransformEnvelopes, m_node);
     AddIntProperty(kAttributes, "Wrap Mode X", "0", &m_wrapModeX);
     AddIntProperty(kAttributes, "Wrap Mode Y", "0", &m_wrapModeY);
 }
@@ -43,7 +43,6 @@ FwdVideoTransformNode::FwdVideoTransformNode() : FwdVideoFilterNode("Video Trans
 void FwdVideoTransformNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Fwd::VideoTransformNode& node = ApplyTarget(target);
-    BindEnvelopeProperties(*this, kTransformEnvelopes, node);
     node.m_wrapModeX = m_wrapModeX;
     node.m_wrapModeY = m_wrapModeY;
     node.m_needsProcessing = 1;

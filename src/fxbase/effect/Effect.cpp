@@ -1,5 +1,6 @@
 #include "fxbase/effect/Effect.h"
 
+#include "fxbase/effect/PropertyRows.h"
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
 #include "core/math/Matrix44.h"
@@ -67,7 +68,7 @@ PropertyNumber* FindNumber(Effect& effect, const std::string& groupName, const s
 
 Effect::Effect() = default;
 
-Effect::~Effect() = default;
+Effect::~Effect() { ForgetPropertyRows(this); }
 
 void Effect::SetDescriptor(const EffectDescriptor& descriptor)
 {

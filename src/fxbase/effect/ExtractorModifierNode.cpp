@@ -6,7 +6,7 @@ using R = Scenegraph::ExtractorModifierNode;
 
 ExtractorModifierNode::ExtractorModifierNode()
     : ValueModifierNode("Extractor", "Extractor",
-                        {{"Attributes", "Source Envelope", kNoSource, nullptr, nullptr, nullptr, 0, 'S'},
+                        {{"Attributes", "Source Envelope", kNoSource, nullptr, nullptr, nullptr, 0, kRowText},
                          ModifierOperationProperty<R>(),
                          {"Attributes", "Scale", "1", &R::m_scale, nullptr},
                          {"Attributes", "Offset", "0", &R::m_offset, nullptr}})

@@ -23,7 +23,7 @@ public:
     std::string GetDescription() const override;
     bool DescribeProperty(PropertyRequest& request) override;
 
-    const std::string& GetSourceEnvelope() const { return m_texts[kSourceEnvelopeRow]; }
+    const std::string& GetSourceEnvelope() const { return m_rows->Values().m_texts[kSourceEnvelopeRow]; }
 
 protected:
     void ApplyExtra(Scenegraph::ExtractorModifierNode* target) override;

@@ -9,7 +9,7 @@ using R = Scenegraph::GradientRemapModifierNode;
 GradientRemapModifierNode::GradientRemapModifierNode()
     : ValueModifierNode("Gradient Remap", "Gradient Remap",
                         {{"Attributes", "Value", "0", &R::m_valueEnvelope, nullptr},
-                         {"Attributes", "Gradient", "0,0, 1,1", nullptr, nullptr, nullptr, 0, 'U'},
+                         {"Attributes", "Gradient", "0,0, 1,1", nullptr, nullptr, nullptr, 0, kRowFloat},
                          ModifierOperationProperty<R>()})
 {}
 

@@ -1,7 +1,7 @@
 #pragma once
 // The shape of the base value-modifier node types: a run-time modifier node
 // that computes one value per frame and applies it to the envelopes it is
-// linked to. The node type registers its properties from a table (float
+// linked to. The node type declares its properties as rows (float
 // properties bound to run-time envelopes, integer options copied into
 // run-time fields), re-applies them all on every property change and reads
 // the run-time output back into "Current Value" every frame.
@@ -10,6 +10,7 @@
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/effect/BuiltInNode.h"
 #include "fxbase/effect/PropertyChoices.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/Envelope.h"
 
@@ -22,18 +23,7 @@
 namespace Tessarine::FXBase {
 
 // One property of a value-modifier node type, in registration order.
-template <class Runtime> struct ModifierProperty {
-    const char* m_group;
-    const char* m_name;
-    const char* m_defaultText;
-    Scenegraph::Envelope Runtime::*m_envelope; // float properties bound to an envelope
-    int32_t Runtime::*m_field;                 // integer options copied into a field
-    const PropertyChoice* m_choices = nullptr; // drop-down list of an option
-    size_t m_numChoices = 0;
-    // Rows with neither envelope nor field: a text property ('S') or a
-    // float property bound to no member ('U').
-    char m_kind = 0;
-};
+template <class Runtime> using ModifierProperty = PropertyRow<Runtime>;
 
 template <class Runtime> class ValueModifierNode : public BuiltInNode<Runtime> {
 public:
@@ -66,29 +56,25 @@ public:
     void ApplyProperties(RuntimeNode* node) override
     {
         Runtime* target = this->MatchingTarget(node);
-        for (size_t i = 0; i < m_table.size(); ++i) {
-            const ModifierProperty<Runtime>& entry = m_table[i];
-            if (entry.m_envelope) this->BindEnvelope(entry.m_group, entry.m_name, 0, &(target->*entry.m_envelope));
-            if (entry.m_field) target->*entry.m_field = m_ints[i];
-        }
+        m_rows->ApplyTo(*this, *target);
         ApplyExtra(target);
     }
 
+    // "Current Value" is read-only and the operations are not animated;
+    // the rows answer their drop-downs.
     bool DescribeProperty(PropertyRequest& request) override
     {
         if (PropertyChoices::Asks(request, PropertyRequest::REQUEST_READ_ONLY, "Current Value")) {
             request.m_readOnly = true;
             return true;
         }
-        for (const ModifierProperty<Runtime>& entry : m_table) {
-            if (!entry.m_choices || !PropertyChoices::IsFor(request, entry.m_name)) continue;
-            if (request.m_code == PropertyRequest::REQUEST_ANIMATABLE && IsFixedOption(entry.m_name)) {
-                request.m_animatable = false;
-                return true;
-            }
-            if (PropertyChoices::AnswerDropDown(request, entry.m_choices, entry.m_numChoices)) return true;
-        }
-        return Effect::DescribeProperty(request);
+        if (request.m_code == PropertyRequest::REQUEST_ANIMATABLE)
+            for (const ModifierProperty<Runtime>& entry : m_table)
+                if (entry.m_choices && PropertyChoices::IsFor(request, entry.m_name) && IsFixedOption(entry.m_name)) {
+                    request.m_animatable = false;
+                    return true;
+                }
+        return DescribePropertyRows(*this, request) || Effect::DescribeProperty(request);
     }
 
     float m_currentValue = 0.0f;
@@ -96,23 +82,12 @@ public:
 protected:
     // name: the node's own name; typeName: GetTypeName's answer.
     ValueModifierNode(const char* name, const char* typeName, const Table& table, bool readBack = true)
-        : m_typeName(typeName), m_table(table), m_floats(table.size(), 0.0f), m_ints(table.size(), 0),
-          m_texts(table.size())
+        : m_typeName(typeName), m_table(table)
     {
         this->SetNodeShape(kNodeShape);
         this->SetColour(kColour);
         if (readBack) this->AddFloatProperty("Attributes", "Current Value", "0", &m_currentValue);
-        for (size_t i = 0; i < m_table.size(); ++i) {
-            const ModifierProperty<Runtime>& entry = m_table[i];
-            if (entry.m_field)
-                this->AddIntProperty(entry.m_group, entry.m_name, entry.m_defaultText, &m_ints[i]);
-            else if (entry.m_envelope)
-                this->AddFloatProperty(entry.m_group, entry.m_name, entry.m_defaultText, &m_floats[i]);
-            else if (entry.m_kind == 'S')
-                this->AddStringProperty(entry.m_group, entry.m_name, entry.m_defaultText, &m_texts[i]);
-            else
-                this->AddFloatProperty(entry.m_group, entry.m_name, entry.m_defaultText, nullptr);
-        }
+        m_rows = &AddPropertyRows(*this, m_table.data(), m_table.size(), &this->m_runtime);
         this->SetName(name);
     }
 
@@ -128,9 +103,7 @@ protected:
 
     const char* m_typeName;
     Table m_table;
-    std::vector<float> m_floats; // members of the float properties, by table row
-    std::vector<int> m_ints;     // members of the integer properties, by table row
-    std::vector<std::string> m_texts; // members of the text properties, by table row
+    PropertyRowsOf<Runtime>* m_rows = nullptr; // kept by the Effect, reads m_table
 };
 
 // The modifier operation every value modifier offers.

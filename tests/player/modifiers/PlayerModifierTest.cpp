@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -62,6 +63,37 @@ TEST(PlayerModifierPeerGpuTest, AMathModifierSwingsABoxFromSideToSide)
     EXPECT_NE(PngPixel(at, home.x + 1, cy), PngPixel(at, 0, 0));
     EXPECT_EQ(PngPixel(right, home.x + 1, cy), PngPixel(right, 0, 0));
     EXPECT_EQ(PngPixel(left, home.x + home.width - 2, cy), PngPixel(left, 0, 0));
+}
+
+// A "Quantise Modifier" in the math modifier's place: its "Value" stored as
+// 0 but keyframed at 2 moves the box right by two units (half its width),
+// as far as the sine's crest; a value whose envelope lost its keyframes
+// would leave the box where it stands.
+TEST(PlayerModifierPeerGpuTest, AKeyframedQuantiseModifierValueMovesTheBox)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string document = ReadPlayerData("math-modifier-box.script");
+    const size_t from = document.find("<Effect classId=\"0046DFE6-1618-4963-8288-FB8ABCD952AA\"");
+    const size_t to = document.find("</Effect>", from);
+    ASSERT_NE(to, std::string::npos);
+    document.replace(from, to - from,
+                     "<Effect classId=\"DFA790A4-DDF7-4C69-8937-D1BAF903ACD0\" name=\"Steps\" "
+                     "guid=\"5c1e0f3a-7d2b-4e61-9a08-2b2c3d4e5f63\" rect=\"200 40 330 62\"><Time><Segment start=\"0\" "
+                     "end=\"1000\"/></Time><PropertyManager><GRP name=\"Attributes\"><PRP name=\"Value\" propertyType=\"1\" "
+                     "numChannels=\"1\" value=\"0\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"2\" interp=\"3\"/>"
+                     "<Key time=\"1000\" value=\"2\" interp=\"3\"/></Keyframe></PRP></GRP></PropertyManager>");
+
+    std::string output;
+    const std::string moved = PlayToFrame(folder, "moved", document, 7, output);
+    ASSERT_FALSE(moved.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    // Unmoved, the box stands in the middle of the frame.
+    int frameWidth = 0;
+    for (const FramePixel& p : ReadFramePixels(moved)) frameWidth = std::max(frameWidth, p.x + 1);
+    const FrameBounds east = TrimBounds(moved);
+    ASSERT_GT(east.width, 4) << "no box in the frame";
+    EXPECT_NEAR(east.CentreTwice() - (frameWidth - 1), east.width, 3);
 }
 
 TEST(PlayerModifierPeerGpuTest, ABeatPulseModifierPushesABoxOnTheBeatAndLetsItFallBack)

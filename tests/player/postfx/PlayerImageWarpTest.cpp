@@ -1,5 +1,5 @@
 // Image warps in played documents: a layer (a box over a blue background)
-// bent by one warp node. The twirl and the four-point warp are checked
+// bent by one warp node. The twirl (stored or keyframed) and the four-point warp are checked
 // against the same layer's plain frame remapped
 // on the CPU (the plain frame: a twirl that turns nothing), at pixels
 // whose source lies in a flat area; the Bezier warp
@@ -114,14 +114,23 @@ protected:
 TEST_F(PlayerImageWarpPeerGpuTest, TwirlMatchesTheCpuRemapOfThePlainFrame)
 {
     const WarpFrame plain = PlayPlain();
+    // "keyframed": the scale's keyframes (not its stored value, 0) drive
+    // the twirl, so a scale whose envelope is not bound leaves it at 1.
     struct Case {
         const char* name;
         float radialScale, angleOffset;
-    } cases[] = {{"twirl", 1.5f, 0.0f}, {"turned", 0.0f, 0.4f}};
+        bool keyframed;
+    } cases[] = {{"twirl", 1.5f, 0.0f, false}, {"turned", 0.0f, 0.4f, false}, {"keyframed", 0.6f, 0.0f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string scale = std::to_string(c.radialScale);
+        const std::string scaleSetting =
+            c.keyframed ? "<PRP name=\"Radial Scale\" propertyType=\"1\" numChannels=\"1\" value=\"0\"><Keyframe pre=\"1\" "
+                          "post=\"1\"><Key time=\"0\" value=\"" + scale + "\" interp=\"3\"/><Key time=\"1000\" value=\"" +
+                              scale + "\" interp=\"3\"/></Keyframe></PRP>\n"
+                        : NumberSetting("Radial Scale", scale);
         const WarpFrame warped = Play(c.name, WarpDocument(kTwirlGuid, WarpGroup("Attributes",
-                NumberSetting("Radial Scale", std::to_string(c.radialScale)) + NumberSetting("Angle Offset", std::to_string(c.angleOffset)))));
+                scaleSetting + NumberSetting("Angle Offset", std::to_string(c.angleOffset)))));
         const int compared = ExpectFrame(warped, [&](float u, float v) {
             const float px = 2 * u - 1, py = 2 * v - 1, rho = std::sqrt(px * px + py * py);
             const float phi = std::atan2(px, py) + c.angleOffset + rho * c.radialScale;
