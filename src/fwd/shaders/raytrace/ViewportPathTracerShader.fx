@@ -4,8 +4,8 @@
 // nothing): every pixel with a surface inside the octree's grid becomes one
 // ray in a slot its group reserves (64 at a time); the pixel index is the
 // accumulator the ray feeds and the ray carries the surface's albedo as its
-// throughput (the octree triangle's, in full precision; the G-buffer's
-// colour only where no triangle was found). A pixel whose grid position or material id changed since the
+// throughput (the octree triangle's, in full precision, where the
+// G-buffer's 8-bit colour is that albedo rounded; else the G-buffer's). A pixel whose grid position or material id changed since the
 // last frame clears its accumulator. "EmitLightmapResult" resolves the
 // accumulators of the pixels with rays; "CopyToScreen" writes the lightmap
 // over the layer's composite where there is geometry.
@@ -48,9 +48,14 @@ bool EyeSurface(uint2 pixel, out float3 grid, out float3 gridNormal, out float3 
     if (pixel.x >= LightmapWidth || pixel.y >= LightmapHeight ||
         !PathPixelFlatSurfaceOn(pixel, world, normal, hitTriangle, bary))
         return false;
-    float luminosity;
-    albedo = hitTriangle != OCTREE_NO_TRIANGLE ? PathAlbedo(OctreeTriangle(hitTriangle), bary, luminosity)
-                                               : ColourBuffer.Load(int3(pixel, 0)).rgb;
+    // The G-buffer's 8-bit colour stands where it holds more than the
+    // triangle's albedo (a texture) or no triangle was found.
+    albedo = ColourBuffer.Load(int3(pixel, 0)).rgb;
+    if (hitTriangle != OCTREE_NO_TRIANGLE) {
+        float luminosity;
+        float3 exact = PathAlbedo(OctreeTriangle(hitTriangle), bary, luminosity);
+        if (all(abs(exact - albedo) <= 1.5 / 255.0)) albedo = exact;
+    }
     grid = mul(float4(world + normal * 0.005, 1.0), WorldToGridTransform).xyz;
     gridNormal = PathGridNormal(normal);
     return all(grid >= 0.0) && all(grid <= 1.0);
