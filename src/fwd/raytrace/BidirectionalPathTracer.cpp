@@ -107,10 +107,15 @@ void BidirectionalPathTracer::ReleaseLightPaths()
     Raytrace::GiveBack(m_lightPathRuns);
 }
 
-void BidirectionalPathTracer::ReleaseOutput()
+void BidirectionalPathTracer::DropAccumulators()
 {
     Raytrace::GiveBack(m_outputBuffer);
     ReleaseLightPaths();
+}
+
+void BidirectionalPathTracer::ReleaseOutput()
+{
+    DropAccumulators();
     m_iterationCounter = 1;
     m_frameCounter = 0;
 }

@@ -71,7 +71,9 @@ public:
                D3D11::StructuredBuffer* rays, D3D11::StructuredBuffer* rayCount, D3D11::TextureArray* skybox,
                float emissiveScale);
     // Hands back the accumulators and light paths: the next trace starts
-    // from zero.
+    // from zero, with the seeds it would have drawn anyway.
+    void DropAccumulators();
+    // DropAccumulators, and the seeds start over as at construction.
     void ReleaseOutput();
     // ReleaseOutput, and forgets the previous shadow results too.
     void Reset();

@@ -272,9 +272,10 @@ void LightmapBaker::ExecuteJob(RenderContext* context, RenderManager* manager)
     // Pixel accumulators follow their surfaces from frame to frame (read
     // before this frame's normals replace last frame's); triangle and
     // corner ones start from zero every frame, and so do pixels after a
-    // reset or a change of size or mode.
+    // reset or a change of size or mode. The seeds go on: a frame that
+    // starts from zero still draws new paths (only a reset starts them over).
     const bool carried = m_samplingMode == kViewportPixels && sameMode && ReprojectHistory(context, octree, layer, w, h);
-    if (!carried) m_pathTracer.ReleaseOutput();
+    if (!carried) m_pathTracer.DropAccumulators();
     m_reprojectedFrames = carried ? m_reprojectedFrames + 1 : 0;
     m_lastViewProjection = context->m_view * context->m_projection;
 

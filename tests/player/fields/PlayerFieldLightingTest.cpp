@@ -4,7 +4,9 @@
 // two post affectors under the field root.
 // - "Field Lighting" linked to the lamp: the field shows the lamp's white
 //   light instead of its blue, brightest on top where the light comes in.
-// - "Field Shadows" along +X: the field's grey falls from left to right.
+// - "Field Shadows" along +X: the field's grey falls from left to right;
+//   cast onto solid objects, it darkens the ball inside the field's box,
+//   not the one outside it.
 // field-painted-ball.script: a 2D field's orange circle painted by "Render
 // To Object Surface" onto a green ball: orange in the middle, the ball's
 // own colour beyond the circle, the background untouched.
@@ -68,6 +70,17 @@ TEST_F(PlayerFieldLightingGpuTest, ALampLightsTheFieldAndAShadowFallsAcrossIt)
     EXPECT_EQ(left.r, left.b) << left;
     EXPECT_GT(left.r, 150) << left;
     EXPECT_LT(right.r, 60) << right;
+    // "Apply To Solid Objects": the shadow falls on the white ball inside
+    // the field's box (beyond the field along the light), but not on the
+    // one outside the box further along (the box's last cells, stretched
+    // past its side, darkened it alike).
+    for (const int x : {40, 41}) {
+        const Rgb open = PixelRgb(plain, x, 17), dark = PixelRgb(shadowed, x, 17);
+        EXPECT_GT(open.r, 200) << x;
+        EXPECT_LT(dark.r, open.r / 2) << "ball inside the box at " << x << ": " << dark << " against " << open;
+    }
+    for (const int x : {47, 48})
+        ExpectRgbNear(PixelRgb(shadowed, x, 17), PixelRgb(plain, x, 17), 2, "ball outside the box");
     for (const std::string* png : {&plain, &lit, &shadowed})
         ExpectRgbNear(PixelRgb(*png, 1, 1), Rgb{0, 0, 0}, 1, "corner");
 }

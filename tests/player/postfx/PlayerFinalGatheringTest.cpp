@@ -237,6 +237,12 @@ TEST_F(PlayerFinalGatheringGpuTest, TheFloorIsLitInTheOpenAndDarkInTheBlocksShad
     }
     // No surface: the background stays.
     ExpectRgbNear(gathered.At(2, 10), {0, 0, 102}, 1, "background");
+    // The frame's height is no multiple of the gather's 8 x 8 groups: its
+    // last rows (floor near the eye, lit 16 to 31 in red) are gathered
+    // too, out to the last column; groups rounded down left them black.
+    ASSERT_NE(gathered.height % 8, 0);
+    for (const int x : {0, 20, gathered.width - 1})
+        EXPECT_GT(gathered.At(x, gathered.height - 1).r, 10) << "last row at " << x;
 }
 
 TEST_F(PlayerFinalGatheringGpuTest, TheFloorUnderASheetTakesTheLightTheCacheGaveTheSheet)

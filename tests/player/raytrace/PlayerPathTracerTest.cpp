@@ -167,9 +167,12 @@ TEST_F(PlayerPathTracerPeerGpuTest, ViewportPathTracerErrorFallsAsOneOverRootFra
     //   4 times the traces leave at most 0.6 of it (0.51 to 0.57 over a
     //   dozen runs: the joins of light paths make rare bright samples).
     //   What stays whatever the traces is small: the reference's own noise
-    //   (256 paths a pixel, 0.0065 of the mean), the 8-bit surface colour
-    //   the eye rays start with and the 8-bit frame (together about
-    //   0.005): 0.009 in all against 0.026 of noise after 16 traces.
+    //   (256 paths a pixel, 0.0065 of the mean) and the 8-bit frame
+    //   (about 0.004): 0.008 in all against 0.026 of noise after 16 traces.
+    // - Pixel by pixel against the CPU pinhole the error falls alike (0.10
+    //   to 0.055). A frame one pixel off the pinhole's keeps 0.125 at the
+    //   walls' edges however long it traces, and falls to no more than 0.8
+    //   of where it started.
     // - After 16 traces its 4 x 4 blocks come within 3 % of it (octree
     //   cells lost to leaks, or eye rays starting with the G-buffer's
     //   leaning corner normals, put it 25 to 40 % off).
@@ -195,6 +198,10 @@ TEST_F(PlayerPathTracerPeerGpuTest, ViewportPathTracerErrorFallsAsOneOverRootFra
     const double earlyError = RoomError(early, reference, width, height, 2);
     const double lateError = RoomError(late, reference, width, height, 2);
     EXPECT_LE(lateError, 0.6 * earlyError) << earlyError << " " << lateError;
+    const double earlyPixelError = RoomError(early, reference, width, height, 1);
+    const double latePixelError = RoomError(late, reference, width, height, 1);
+    EXPECT_LE(latePixelError, 0.65 * earlyPixelError) << earlyPixelError << " " << latePixelError;
+    EXPECT_LT(latePixelError, 0.08);
     EXPECT_LT(RoomError(late, reference, width, height, 4), 0.03);
     for (size_t i = 0; i + 2 < reference.size(); i += 3) {
         const double played = late[i] + late[i + 1] + late[i + 2];
@@ -393,4 +400,27 @@ TEST_F(PlayerPathTracerPeerGpuTest, TriangleModeLightsEveryTriangleOfAMeshFinerT
     }
     EXPECT_GT(covered, 100);
     EXPECT_LE(dark, covered / 20) << dark << " of " << covered;
+}
+
+TEST_F(PlayerPathTracerPeerGpuTest, TriangleModeDrawsNewPathsEveryFrame)
+{
+    // The occlusion document's cube on its floor, accumulated per triangle:
+    // each frame starts the sums from zero with new paths, so the partly
+    // occluded floor's noise differs from one frame to the next (the same
+    // seeds again drew the very same picture every frame).
+    std::string document = ReadPlayerData("raytrace/baker-occlusion.script");
+    const std::string lighting = "<PRP name=\"Lighting Mode\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>";
+    ASSERT_NE(document.find(lighting), std::string::npos);
+    document = Replace(document, lighting,
+                       lighting + "<PRP name=\"Mode\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>");
+    const std::string png = PlayFilesToFrame(m_folder, "baker-facets", {{"Tessarine.script", document}}, 3, m_output,
+                                             " +automatedtestingalso 2");
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    const std::vector<FramePixel> before = ReadFramePixels(png.substr(0, png.size() - 4) + "-2.png");
+    const std::vector<FramePixel> after = ReadFramePixels(png);
+    ASSERT_EQ(before.size(), after.size());
+    int changed = 0;
+    for (size_t i = 0; i < after.size(); ++i) changed += !RgbNear(before[i].colour, after[i].colour, 0);
+    EXPECT_GT(changed, 20) << "pixels changed from frame 2 to frame 3";
 }

@@ -88,11 +88,10 @@ bool PathPixelTriangle(uint2 pixel, float3 world, out uint hitTriangle, out floa
 // normal tilts its whole first vertex. Neighbours across an edge or a
 // corner of the room give a leaning normal too, so the triangle comes
 // first. The G-buffer normal stays where neither gives one. True when the
-// triangle was found (the point is then on it).
-bool PathPixelFlatNormal(uint2 pixel, inout float3 world, inout float3 normal)
+// triangle was found (the point is then on it, at bary on hitTriangle).
+bool PathPixelFlatNormalOn(uint2 pixel, inout float3 world, inout float3 normal, out uint hitTriangle,
+                           out float2 bary)
 {
-    uint hitTriangle;
-    float2 bary;
     if (PathPixelTriangle(pixel, world, hitTriangle, bary)) {
         TriangleData tri = OctreeTriangle(hitTriangle);
         float3 a = PathToWorld(tri.m_v0), b = PathToWorld(tri.m_v1), c = PathToWorld(tri.m_v2);
@@ -116,11 +115,22 @@ bool PathPixelFlatNormal(uint2 pixel, inout float3 world, inout float3 normal)
     return false;
 }
 
-// The same with the pixel's surface point.
-bool PathPixelFlatSurface(uint2 pixel, out float3 world, out float3 normal)
+bool PathPixelFlatNormal(uint2 pixel, inout float3 world, inout float3 normal)
 {
+    uint hitTriangle;
+    float2 bary;
+    return PathPixelFlatNormalOn(pixel, world, normal, hitTriangle, bary);
+}
+
+// The same with the pixel's surface point; hitTriangle is the triangle it
+// lies on (OCTREE_NO_TRIANGLE without one).
+bool PathPixelFlatSurfaceOn(uint2 pixel, out float3 world, out float3 normal, out uint hitTriangle, out float2 bary)
+{
+    hitTriangle = OCTREE_NO_TRIANGLE;
+    bary = float2(0, 0);
     if (!PathPixelSurface(pixel, world, normal)) return false;
-    bool onTriangle = PathPixelFlatNormal(pixel, world, normal);
+    bool onTriangle = PathPixelFlatNormalOn(pixel, world, normal, hitTriangle, bary);
+    if (!onTriangle) hitTriangle = OCTREE_NO_TRIANGLE;
     // A pixel on the line where two surfaces meet has its point on both
     // planes (either may win the depth test): moved along one normal it
     // can still sit a hair inside the other surface, and every ray it
@@ -132,6 +142,13 @@ bool PathPixelFlatSurface(uint2 pixel, out float3 world, out float3 normal)
     float l = length(toEye);
     if (l > 0.01) world += toEye * ((onTriangle ? 0.005 : 0.01 * max(l, 1.0)) / l);
     return true;
+}
+
+bool PathPixelFlatSurface(uint2 pixel, out float3 world, out float3 normal)
+{
+    uint hitTriangle;
+    float2 bary;
+    return PathPixelFlatSurfaceOn(pixel, world, normal, hitTriangle, bary);
 }
 
 // A world normal in grid space: normals go with the inverse transpose of

@@ -3,8 +3,9 @@
 // "GenerateEyeRays" (8 x 8 threads a group, threads past the layer do
 // nothing): every pixel with a surface inside the octree's grid becomes one
 // ray in a slot its group reserves (64 at a time); the pixel index is the
-// accumulator the ray feeds and the ray carries the surface colour as its
-// throughput. A pixel whose grid position or material id changed since the
+// accumulator the ray feeds and the ray carries the surface's albedo as its
+// throughput (the octree triangle's, in full precision, where the
+// G-buffer's 8-bit colour is that albedo rounded; else the G-buffer's). A pixel whose grid position or material id changed since the
 // last frame clears its accumulator. "EmitLightmapResult" resolves the
 // accumulators of the pixels with rays; "CopyToScreen" writes the lightmap
 // over the layer's composite where there is geometry.
@@ -35,13 +36,26 @@ groupshared uint g_groupValid;
 groupshared uint g_groupBase;
 
 // A pixel's surface inside the octree's grid: grid position (moved 0.005
-// along the normal) and grid normal; false without one or outside.
-bool EyeSurface(uint2 pixel, out float3 grid, out float3 gridNormal)
+// along the normal), grid normal and albedo; false without one or outside.
+bool EyeSurface(uint2 pixel, out float3 grid, out float3 gridNormal, out float3 albedo)
 {
     grid = float3(-1000, -1000, -1000);
     gridNormal = float3(0, 0, 1);
+    albedo = float3(0, 0, 0);
     float3 world, normal;
-    if (pixel.x >= LightmapWidth || pixel.y >= LightmapHeight || !PathPixelFlatSurface(pixel, world, normal)) return false;
+    uint hitTriangle;
+    float2 bary;
+    if (pixel.x >= LightmapWidth || pixel.y >= LightmapHeight ||
+        !PathPixelFlatSurfaceOn(pixel, world, normal, hitTriangle, bary))
+        return false;
+    // The G-buffer's 8-bit colour stands where it holds more than the
+    // triangle's albedo (a texture) or no triangle was found.
+    albedo = ColourBuffer.Load(int3(pixel, 0)).rgb;
+    if (hitTriangle != OCTREE_NO_TRIANGLE) {
+        float luminosity;
+        float3 exact = PathAlbedo(OctreeTriangle(hitTriangle), bary, luminosity);
+        if (all(abs(exact - albedo) <= 1.5 / 255.0)) albedo = exact;
+    }
     grid = mul(float4(world + normal * 0.005, 1.0), WorldToGridTransform).xyz;
     gridNormal = PathGridNormal(normal);
     return all(grid >= 0.0) && all(grid <= 1.0);
@@ -52,8 +66,8 @@ void GenerateEyeRaysCS(uint3 id : SV_DispatchThreadID, uint index : SV_GroupInde
 {
     if (index == 0) g_groupValid = 0;
     GroupMemoryBarrierWithGroupSync();
-    float3 grid, gridNormal;
-    bool valid = EyeSurface(id.xy, grid, gridNormal);
+    float3 grid, gridNormal, albedo;
+    bool valid = EyeSurface(id.xy, grid, gridNormal, albedo);
     if (valid) InterlockedOr(g_groupValid, 1u);
     GroupMemoryBarrierWithGroupSync();
     if (index == 0 && g_groupValid != 0) InterlockedAdd(RWCounter[0].v, 64u, g_groupBase);
@@ -71,7 +85,7 @@ void GenerateEyeRaysCS(uint3 id : SV_DispatchThreadID, uint index : SV_GroupInde
         ray.m_location = valid ? pixelIndex : PATH_NO_LOCATION;
         ray.m_direction = gridNormal;
         ray.m_triangleIndex = OCTREE_NO_TRIANGLE;
-        ray.m_colour = valid ? float4(ColourBuffer.Load(int3(id.xy, 0)).rgb, 1.0) : float4(0, 0, 0, 0);
+        ray.m_colour = valid ? float4(albedo, 1.0) : float4(0, 0, 0, 0);
         ray.m_reprojectIndices = uint4(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
         RWRays[slot] = ray;
         if (!valid) slot = 0xFFFFFFFF;
