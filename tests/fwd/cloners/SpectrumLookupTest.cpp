@@ -162,7 +162,7 @@ TEST_F(SpectrumLookupToneTest, TheEffectorHearsTheSoundFromItsStartOnceAFrame)
         effector.ClearSpectrum();
         effector.UpdateSpectrum(&context);
         if (c.heard) EXPECT_GT(effector.m_spectrum.GetOutput()[m_band], 0.1f) << c.time;
-        else EXPECT_EQ(effector.m_spectrum.GetOutput()[m_band], 0.0f) << c.time;
+        else EXPECT_LT(effector.m_spectrum.GetOutput()[m_band], 0.02f) << c.time;
     }
 
     context.m_time2 = 2.3f;

@@ -52,7 +52,7 @@ Spot Find(const std::string& png, bool green, float left, float right, float top
     Spot s;
     for (const FramePixel& p : ReadFramePixels(png)) {
         if (RgbNear(p.colour, {255, 0, 255}, 8)) continue;
-        const bool isGreen = p.colour.g > 128 && p.colour.r < 96 && p.colour.b < 96;
+        const bool isGreen = p.colour.g > p.colour.r + 40 && p.colour.g > p.colour.b + 40;
         if (isGreen != green || p.x < left || p.x > right || p.y < top || p.y > bottom) continue;
         ++s.count;
         s.x += float(p.x) + 0.5f;
