@@ -30,26 +30,26 @@ using namespace TessTest;
 
 namespace {
 
-constexpr int kWidth = 128, kHeight = 72; // the player's 16:9 frame of a 128-wide request
-constexpr int kFirstFrame = 10, kLastFrame = 20;
+constexpr int kOrderWidth = 128, kOrderHeight = 72; // the player's 16:9 frame of a 128-wide request
+constexpr int kOrderFirstFrame = 10, kOrderLastFrame = 20;
 
 // Where a point lands in the frame, in pixels.
-void Project(float x, float y, float z, float& px, float& py)
+void OrderProject(float x, float y, float z, float& px, float& py)
 {
-    const float aspect = float(kWidth) / float(kHeight), depth = 10.0f + z;
-    px = (x * 3.2f / (depth * aspect) + 1.0f) * 0.5f * float(kWidth);
-    py = (1.0f - y * 3.2f / depth) * 0.5f * float(kHeight);
+    const float aspect = float(kOrderWidth) / float(kOrderHeight), depth = 10.0f + z;
+    px = (x * 3.2f / (depth * aspect) + 1.0f) * 0.5f * float(kOrderWidth);
+    py = (1.0f - y * 3.2f / depth) * 0.5f * float(kOrderHeight);
 }
 
-struct Spot {
+struct OrderSpot {
     int count = 0;
     float x = 0, y = 0; // centre of the pixels
 };
 
 // The centre of the white (or green) pixels inside the rectangle.
-Spot Find(const std::string& png, bool green, float left, float right, float top, float bottom)
+OrderSpot OrderFind(const std::string& png, bool green, float left, float right, float top, float bottom)
 {
-    Spot s;
+    OrderSpot s;
     for (const FramePixel& p : ReadFramePixels(png)) {
         if (RgbNear(p.colour, {255, 0, 255}, 8)) continue;
         const bool isGreen = p.colour.g > p.colour.r + 40 && p.colour.g > p.colour.b + 40;
@@ -72,16 +72,16 @@ protected:
         s_noDisplay = new NoDisplay;
         s_folder = new TempFolder;
         std::string also;
-        for (int f = kFirstFrame; f < kLastFrame; ++f) also += " +automatedtestingalso " + std::to_string(f);
+        for (int f = kOrderFirstFrame; f < kOrderLastFrame; ++f) also += " +automatedtestingalso " + std::to_string(f);
         s_output = new std::string;
         const std::string last =
                 PlayFilesToFrame(*s_folder, "order", {{"Tessarine.script", ReadPlayerData("particle-step-order.script")}},
-                                 kLastFrame, *s_output,
-                                 " +width " + std::to_string(kWidth) + " +height " + std::to_string(kWidth) + also);
+                                 kOrderLastFrame, *s_output,
+                                 " +width " + std::to_string(kOrderWidth) + " +height " + std::to_string(kOrderWidth) + also);
         s_frames = new std::map<int, std::string>;
         if (last.empty()) return;
-        (*s_frames)[kLastFrame] = last;
-        for (int f = kFirstFrame; f < kLastFrame; ++f)
+        (*s_frames)[kOrderLastFrame] = last;
+        for (int f = kOrderFirstFrame; f < kOrderLastFrame; ++f)
             if (s_folder->Exists("out-order/order-" + std::to_string(f) + ".png"))
                 (*s_frames)[f] = s_folder->Disk("out-order/order-" + std::to_string(f) + ".png");
     }
@@ -96,7 +96,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(s_frames->size(), size_t(kLastFrame - kFirstFrame + 1)) << *s_output;
+        ASSERT_EQ(s_frames->size(), size_t(kOrderLastFrame - kOrderFirstFrame + 1)) << *s_output;
         EXPECT_EQ(s_output->find("ERROR"), std::string::npos) << *s_output;
     }
 
@@ -114,14 +114,14 @@ std::map<int, std::string>* PlayerParticleStepOrderPeerGpuTest::s_frames = nullp
 TEST_F(PlayerParticleStepOrderPeerGpuTest, APointAffectorPullsInTheFrameItsSourceSystemStepsTo)
 {
     float sourceX = 0, centreX = 0, centreY = 0, unused = 0;
-    Project(2.0f, 0.0f, 0.0f, sourceX, unused);
-    Project(0.0f, 0.0f, 0.0f, centreX, centreY);
+    OrderProject(2.0f, 0.0f, 0.0f, sourceX, unused);
+    OrderProject(0.0f, 0.0f, 0.0f, centreX, centreY);
     int arrived = -1; // the first frame that shows the source's dot
-    for (int f = kFirstFrame; f <= kLastFrame && arrived < 0; ++f)
-        if (Find(s_frames->at(f), false, sourceX - 3, sourceX + 3, centreY - 3, centreY + 3).count > 0) arrived = f;
-    ASSERT_GT(arrived, kFirstFrame) << "the source arrives between the saved frames";
-    const Spot before = Find(s_frames->at(arrived - 1), false, centreX - 12, sourceX - 4, centreY - 3, centreY + 3);
-    const Spot pulled = Find(s_frames->at(arrived), false, centreX - 12, sourceX - 4, centreY - 3, centreY + 3);
+    for (int f = kOrderFirstFrame; f <= kOrderLastFrame && arrived < 0; ++f)
+        if (OrderFind(s_frames->at(f), false, sourceX - 3, sourceX + 3, centreY - 3, centreY + 3).count > 0) arrived = f;
+    ASSERT_GT(arrived, kOrderFirstFrame) << "the source arrives between the saved frames";
+    const OrderSpot before = OrderFind(s_frames->at(arrived - 1), false, centreX - 12, sourceX - 4, centreY - 3, centreY + 3);
+    const OrderSpot pulled = OrderFind(s_frames->at(arrived), false, centreX - 12, sourceX - 4, centreY - 3, centreY + 3);
     ASSERT_GT(before.count, 0);
     ASSERT_GT(pulled.count, 0);
     EXPECT_NEAR(before.x, centreX, 1.5f) << "nothing pulls before the source arrives";
@@ -131,11 +131,11 @@ TEST_F(PlayerParticleStepOrderPeerGpuTest, APointAffectorPullsInTheFrameItsSourc
 TEST_F(PlayerParticleStepOrderPeerGpuTest, InterpolatedFixedUpdatesKeepTheDisplacementNodesOffsets)
 {
     float liftedX = 0, liftedY = 0, flatX = 0, flatY = 0;
-    Project(-4.0f, -1.5f, 1.0f, liftedX, liftedY);
-    Project(-4.0f, -1.5f, 0.0f, flatX, flatY);
-    for (int f : {kLastFrame - 1, kLastFrame}) {
+    OrderProject(-4.0f, -1.5f, 1.0f, liftedX, liftedY);
+    OrderProject(-4.0f, -1.5f, 0.0f, flatX, flatY);
+    for (int f : {kOrderLastFrame - 1, kOrderLastFrame}) {
         SCOPED_TRACE(f);
-        const Spot dot = Find(s_frames->at(f), false, flatX - 6, liftedX + 6, liftedY - 6, flatY + 6);
+        const OrderSpot dot = OrderFind(s_frames->at(f), false, flatX - 6, liftedX + 6, liftedY - 6, flatY + 6);
         ASSERT_GT(dot.count, 0);
         EXPECT_NEAR(dot.x, liftedX, 1.0f) << "the image displacement's unit of depth stays";
         EXPECT_NEAR(dot.y, liftedY, 1.0f);
@@ -145,9 +145,9 @@ TEST_F(PlayerParticleStepOrderPeerGpuTest, InterpolatedFixedUpdatesKeepTheDispla
 TEST_F(PlayerParticleStepOrderPeerGpuTest, AFollowerOfADeadParticleStandsAtItsOwnPlace)
 {
     float ownX = 0, ownY = 0, diedX = 0, diedY = 0;
-    Project(0.0f, -2.0f, 0.0f, ownX, ownY);
-    Project(-3.0f, -0.5f, 0.0f, diedX, diedY);
-    const Spot box = Find(s_frames->at(kLastFrame), true, 0, kWidth, 0, kHeight);
+    OrderProject(0.0f, -2.0f, 0.0f, ownX, ownY);
+    OrderProject(-3.0f, -0.5f, 0.0f, diedX, diedY);
+    const OrderSpot box = OrderFind(s_frames->at(kOrderLastFrame), true, 0, kOrderWidth, 0, kOrderHeight);
     ASSERT_GT(box.count, 2) << "the green box is drawn";
     EXPECT_NEAR(box.x, ownX, 1.5f) << "not where the particle died (" << diedX << ", " << diedY << ")";
     EXPECT_NEAR(box.y, ownY, 1.5f);
