@@ -20,6 +20,7 @@
 #include "fwd/particles/ParticleMeshData.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "fwdfx/objects/FwdObjectNode.h"
+#include "fwdfx/resources/FwdJavascriptResource.h"
 #include "fwdfx/resources/ParticleDataResources.h"
 #include "fxbase/application/BaseInputEvent.h"
 #include "fxbase/application/CommsManager.h"
@@ -362,6 +363,8 @@ bool Application::CreateRenderDevice()
     // The first loading frame shows the built-in picture: its decode runs
     // while the display settings are chosen and the device opens.
     if (m_loadingScreenEnabled) m_loadingScreen.PrepareBuiltInPicture();
+    if (m_launchSettings.m_scriptTimeLimit >= 0.0)
+        FwdFX::FwdJavascriptResource::SetScriptTimeLimit(m_launchSettings.m_scriptTimeLimit);
     if (m_launchSettings.m_shaderCacheFromCommandLine)
         m_renderDevice->SetShaderCacheFolder(
             D3D11::ShaderCache::ChooseFolder(m_launchSettings.m_shaderCacheFolder.c_str(), nullptr, nullptr));

@@ -104,6 +104,7 @@ const OneValueOption kOneValueOptions[] = {
     {"+artnetport", [](Target& t, const char* v) { t.s.m_artnetPort = Number(v); }},
     {"+natnetcommandport", [](Target& t, const char* v) { t.s.m_natNetCommandPort = Number(v); }},
     {"+oscport", [](Target& t, const char* v) { t.s.m_oscPort = Number(v); }},
+    {"+scripttimelimit", [](Target& t, const char* v) { t.s.m_scriptTimeLimit = std::max(std::atof(v), 0.0); }},
     {"+exposecoloursascolours", [](Target& t, const char* v) { t.s.m_exposeColoursAsColours = Flag(v); }},
     {"+remotecontrol",
      [](Target& t, const char* v) {

@@ -100,6 +100,10 @@ struct LaunchSettings {
     int32_t m_natNetCommandPort = 0; // the motion-capture server's command port (0: the default)
     // "+oscport N": the port the OSC listener takes when the project enables OSC.
     int32_t m_oscPort = 3333;
+    // "+scripttimelimit SECONDS": how long one run of a document's script
+    // may last before it is stopped (0: no limit); below 0 the engine's
+    // default.
+    double m_scriptTimeLimit = -1.0;
     // "+webguiaddress ADDRESS": where the project's web control page listens
     // (dotted IPv4; "0.0.0.0" every interface), loopback unless given.
     std::string m_webGuiAddress = "127.0.0.1";

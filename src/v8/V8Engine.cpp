@@ -8,8 +8,10 @@
 #include <js/Stack.h>
 #include <jsapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -44,6 +46,12 @@ struct QuitWatch {
     // Scripts the quit request has stopped, and whether the record is written.
     std::atomic<unsigned> stops{0};
     bool told = false;
+    // The time limit of an outermost run (none when not above 0), when the
+    // current one began, whether it ran over, and the scripts it stopped.
+    double limitSeconds = V8Engine::kDefaultTimeLimit;
+    std::chrono::steady_clock::time_point runStart;
+    std::atomic<bool> overTime{false};
+    std::atomic<unsigned> timeouts{0};
 };
 QuitWatch g_watch;
 
@@ -52,9 +60,15 @@ QuitWatch g_watch;
 // go on.
 bool OnInterrupt(JSContext*)
 {
-    if (!Platform::IsQuitRequested()) return true;
-    g_watch.stops.fetch_add(1, std::memory_order_relaxed);
-    return false;
+    if (Platform::IsQuitRequested()) {
+        g_watch.stops.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    if (g_watch.overTime.exchange(false)) {
+        g_watch.timeouts.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    return true;
 }
 
 void WatchForQuit()
@@ -68,7 +82,20 @@ void WatchForQuit()
             JS_RequestInterruptCallback(g_context);
             g_watch.interruptAsked = true;
         }
-        g_watch.wake.wait_for(lock, kQuitLook, [] { return g_watch.stop || g_watch.runs == 0; });
+        auto look = std::chrono::steady_clock::duration(kQuitLook);
+        if (!g_watch.interruptAsked && g_watch.limitSeconds > 0.0) {
+            const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(g_watch.limitSeconds));
+            const auto ran = std::chrono::steady_clock::now() - g_watch.runStart;
+            if (ran >= limit) {
+                g_watch.overTime = true;
+                JS_RequestInterruptCallback(g_context);
+                g_watch.interruptAsked = true;
+            } else {
+                look = std::min(look, limit - ran);
+            }
+        }
+        g_watch.wake.wait_for(lock, look, [] { return g_watch.stop || g_watch.runs == 0; });
     }
 }
 
@@ -126,12 +153,30 @@ bool V8Engine::IsRunning()
     return g_context != nullptr;
 }
 
-ScriptRun::ScriptRun() : m_stopsBefore(g_watch.stops.load(std::memory_order_relaxed))
+void V8Engine::SetTimeLimit(double seconds)
+{
+    std::lock_guard<std::mutex> lock(g_watch.mutex);
+    g_watch.limitSeconds = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
+}
+
+double V8Engine::GetTimeLimit()
+{
+    std::lock_guard<std::mutex> lock(g_watch.mutex);
+    return g_watch.limitSeconds;
+}
+
+ScriptRun::ScriptRun()
+    : m_stopsBefore(g_watch.stops.load(std::memory_order_relaxed)),
+      m_timeoutsBefore(g_watch.timeouts.load(std::memory_order_relaxed))
 {
     if (!g_context) return;
     {
         std::lock_guard<std::mutex> lock(g_watch.mutex);
-        if (g_watch.runs++ == 0) g_watch.interruptAsked = false;
+        if (g_watch.runs++ == 0) {
+            g_watch.interruptAsked = false;
+            g_watch.overTime = false;
+            g_watch.runStart = std::chrono::steady_clock::now();
+        }
     }
     g_watch.wake.notify_all();
 }
@@ -153,6 +198,21 @@ bool ScriptRun::StoppedByQuit(const char* scriptName)
         g_watch.told = true;
         TESS_LOG(Core::LogLevel::Warning, kSource, "") << "Javascript: script \"" << (scriptName ? scriptName : "")
                                                        << "\" stopped, the player is quitting";
+    }
+    return true;
+}
+
+bool ScriptRun::StoppedByTimeLimit(const char* scriptName)
+{
+    const unsigned timeouts = g_watch.timeouts.load(std::memory_order_relaxed);
+    if (timeouts == m_timeoutsBefore) return false;
+    // Runs nested in the stopped one see the same stop: one record.
+    static unsigned told = 0;
+    if (told != timeouts) {
+        told = timeouts;
+        TESS_LOG(Core::LogLevel::Warning, kSource, "") << "Javascript: script \"" << (scriptName ? scriptName : "")
+                                                       << "\" stopped: it ran longer than " << V8Engine::GetTimeLimit()
+                                                       << " s";
     }
     return true;
 }

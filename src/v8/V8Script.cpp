@@ -80,7 +80,7 @@ bool V8Script::Run()
     JS::RootedValue result(cx);
     ScriptRun run;
     if (!JS_ExecuteScript(cx, script, &result)) {
-        if (!run.StoppedByQuit(m_context->GetScriptName().c_str())) LogPendingException(cx);
+        if (!Stopped(run)) LogPendingException(cx);
         return false;
     }
     if (!result.isUndefined())
@@ -158,10 +158,22 @@ bool V8Script::CallEntry(Entry entry, FXBase::Node* node, FXBase::UpdateContext*
     JS::RootedValue result(cx);
     ScriptRun run;
     if (!JS::Call(cx, receiver, callee, JS::HandleValueArray::subarray(argument, 0, count), &result)) {
-        if (!run.StoppedByQuit(m_context->GetScriptName().c_str())) LogPendingException(cx);
+        if (!Stopped(run)) LogPendingException(cx);
         return false;
     }
     return true;
+}
+
+bool V8Script::Stopped(ScriptRun& run)
+{
+    const char* name = m_context->GetScriptName().c_str();
+    if (run.StoppedByTimeLimit(name)) {
+        // A script that ran over its time once would every frame: its
+        // entries are not called again.
+        for (auto& function : m_handles->m_functions) function = nullptr;
+        return true;
+    }
+    return run.StoppedByQuit(name);
 }
 
 } // namespace Tessarine::V8

@@ -21,6 +21,8 @@ class HttpClient;
 
 namespace Tessarine::V8 {
 
+class ScriptRun;
+
 class V8Context;
 
 class V8Script : public V8BaseScript {
@@ -51,6 +53,9 @@ public:
 private:
     enum class Entry { Init, OnReset, Update, OnKeyPress, Count };
     bool CallEntry(Entry entry, FXBase::Node* node, FXBase::UpdateContext* record, const int32_t* keyCode);
+    // After a failed run: whether the time limit (the script's entries are
+    // then dropped) or a quit request stopped it, each said once.
+    bool Stopped(ScriptRun& run);
 
     struct Handles;
     std::unique_ptr<Handles> m_handles;

@@ -89,6 +89,34 @@ TEST(EnvelopeTest, DefaultsAndTrackReading)
     EXPECT_EQ(envelope.GetValue(), -4.0f);
 }
 
+// Readers before the first evaluation (a node drawn before its first frame)
+// see the default, and the default as it is set; once evaluated, the value
+// is the evaluation's until the next one.
+TEST(EnvelopeTest, TheValueIsTheDefaultUntilTheFirstEvaluation)
+{
+    Envelope given(3.5f);
+    EXPECT_EQ(given.GetValue(), 3.5f);
+    given.SetDefaultValue(-2.0f);
+    EXPECT_EQ(given.GetValue(), -2.0f);
+
+    Envelope referenced;
+    referenced.SetTrackRef(nullptr, 7.0f, 0, 1.0f, 0.0f);
+    EXPECT_EQ(referenced.GetValue(), 7.0f);
+
+    Envelope evaluated(1.0f);
+    evaluated.SetTrack(MakeTrack(), 0);
+    evaluated.Evaluate(0.0f);
+    const float value = evaluated.GetValue();
+    EXPECT_NE(value, 1.0f);
+    evaluated.SetDefaultValue(9.0f);
+    EXPECT_EQ(evaluated.GetValue(), value);
+
+    Envelope written(1.0f); // a value written by a modifier stays
+    written.SetValue(4.0f);
+    written.SetDefaultValue(9.0f);
+    EXPECT_EQ(written.GetValue(), 4.0f);
+}
+
 TEST(EnvelopeTest, TrackOwnershipAndSharing)
 {
     Envelope source(2.0f);

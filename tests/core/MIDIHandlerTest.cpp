@@ -140,8 +140,9 @@ TEST_F(MIDIHandlerSerialPeerTest, PortsSortedByNameAndMessagesReachTheTablesOneF
 
     // Note on 60 at 64 on channel 0 of device 0: a flash that falls 0.05 a frame.
     // (Each step waits for its own message: a late repeat of the controller
-    // above must not pass for it.)
-    ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0x90, 60, 64)));
+    // above must not pass for it. The first message of this port is sent
+    // until heard: the port may not be subscribed yet.)
+    ASSERT_GT(listener.SendUntilHeard(m_lower, ShortMessage(0x90, 60, 64)), first);
     ASSERT_TRUE(listener.WaitForMessage({0, 0, 60, 64}));
     handler.Update();
     handler.Update();

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -147,6 +152,56 @@ TEST(NatNetPeer, FailuresLeaveTheManagerUnconnected)
     EXPECT_TRUE(log.Contains("NatNet: Error getting mocap framerate."));
     EXPECT_FLOAT_EQ(manager.m_mocapFrameRate, 0.0f);
     EXPECT_EQ(manager.m_rigidBodies.size(), 3u);
+}
+
+// The server answers "FrameRate" only after the request gave up, and the
+// next request ("AnalogSamplesPerMocapFrame") waits behind it: the late
+// float is not taken for the sample count, which gets its own answer.
+// A request to a server that never answers stops at CancelWaits (as at
+// exit) without further tries.
+TEST(NatNetPeer, ALateAnswerIsNotTakenForTheNextRequestAndCancelledRequestsStop)
+{
+    TessTest::LogCapture log;
+    TessTest::NatNetServer server("--unicast --rate 0 --late-frame-rate 0.75");
+    ASSERT_TRUE(server.Started());
+    NatNetManager manager;
+    ASSERT_EQ(manager.Init(), 0);
+    manager.SetServerCommandPort(uint16_t(server.CommandPort()));
+    manager.SetConnectionType(NatNet::kConnectionUnicast);
+    manager.SetRequestTimeout(500, 1);
+    ASSERT_TRUE(manager.Connect("127.0.0.1", "127.0.0.1", 0));
+    EXPECT_TRUE(log.Contains("NatNet: Error getting mocap framerate."));
+    EXPECT_EQ(manager.m_analogSamplesPerMocapFrame, 4);
+    EXPECT_EQ(manager.m_rigidBodies.size(), 3u);
+    manager.Shutdown();
+
+    // A silent peer: a bound socket that reads and never answers.
+    const int silent = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    timeval wait{5, 0};
+    ::setsockopt(silent, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    NatNetManager waiting;
+    ASSERT_EQ(waiting.Init(), 0);
+    waiting.SetServerCommandPort(ntohs(address.sin_port));
+    waiting.SetConnectionType(NatNet::kConnectionUnicast);
+    waiting.SetRequestTimeout(3000, 3);
+    bool connected = true;
+    std::thread connecting([&] { connected = waiting.Connect("127.0.0.1", "127.0.0.1", 0); });
+    char bytes[512];
+    const ssize_t first = ::recv(silent, bytes, sizeof(bytes), 0);
+    waiting.CancelWaits();
+    connecting.join();
+    EXPECT_GT(first, 0) << "the connect record came";
+    EXPECT_FALSE(connected);
+    EXPECT_LT(::recv(silent, bytes, sizeof(bytes), MSG_DONTWAIT), 0) << "no second try";
+    ::close(silent);
+    waiting.Shutdown();
 }
 
 TEST(NatNetPeer, DiscoveryTakesTheFirstServerThatAnswers)

@@ -1,10 +1,9 @@
 #pragma once
-// Test helper: shell commands for the peer tests.
+// Test helper: shell commands for the peer tests, under the names they use
+// (support/Shell.h runs them).
 
-#include <sys/wait.h>
+#include "support/Shell.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace TessTest {
@@ -12,21 +11,13 @@ namespace TessTest {
 // Runs a shell command; its exit status.
 inline int RunCommand(const std::string& command)
 {
-    const int status = std::system((command + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ShellStatus(command);
 }
 
 // Runs a shell command; its standard output.
 inline std::string Capture(const std::string& command)
 {
-    std::string out;
-    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
+    return ShellOutput(command);
 }
 
 } // namespace TessTest

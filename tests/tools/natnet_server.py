@@ -19,7 +19,8 @@ labelled markers (model 7 marker 1, model 0 marker 42), one force plate.
   natnet_server.py --port-file F [--bind 127.0.0.1] [--command-port 0]
                    [--data-port 0] [--unicast] [--multicast-group G]
                    [--rate 60] [--frame-rate 120] [--lifetime 60]
-                   [--no-analog] [--short-frame-rate] [--broadcast]
+                   [--no-analog] [--short-frame-rate] [--late-frame-rate S]
+                   [--broadcast]
                    [--position x,y,z] [--orientation x,y,z,w]
   natnet_server.py --write-fixtures DIR
 
@@ -175,6 +176,10 @@ class Server:
             if request == 'FrameRate' and self.args.short_frame_rate:
                 self.command.sendto(packet(RESPONSE, b'\x00\x00'), sender)
             elif request == 'FrameRate':
+                # A slow server: the answer comes after the requester gave up,
+                # and the next request waits behind it.
+                if self.args.late_frame_rate > 0:
+                    time.sleep(self.args.late_frame_rate)
                 self.command.sendto(packet(RESPONSE, struct.pack('<f', float(self.args.frame_rate))), sender)
             elif request == 'AnalogSamplesPerMocapFrame' and not self.args.no_analog:
                 self.command.sendto(packet(RESPONSE, struct.pack('<i', 4)), sender)
@@ -241,6 +246,7 @@ def main():
     parser.add_argument('--lifetime', type=float, default=60.0)
     parser.add_argument('--no-analog', action='store_true', help='"AnalogSamplesPerMocapFrame" is not recognised')
     parser.add_argument('--short-frame-rate', action='store_true', help='"FrameRate" is answered with 2 bytes')
+    parser.add_argument('--late-frame-rate', type=float, default=0.0, help='seconds before "FrameRate" is answered')
     parser.add_argument('--position', default='1.5,0.5,-2')
     parser.add_argument('--orientation', default='0,0,0,1')
     args = parser.parse_args()

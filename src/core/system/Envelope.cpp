@@ -12,7 +12,10 @@ constexpr int32_t kMaxEnvelopeLinks = 1000;
 
 Envelope::Envelope() : Envelope(0.0f) {}
 
-Envelope::Envelope(float defaultValue) : m_defaultValue(defaultValue), m_input(this, kMaxEnvelopeLinks) {}
+Envelope::Envelope(float defaultValue)
+    : m_defaultValue(defaultValue), m_value(defaultValue), m_input(this, kMaxEnvelopeLinks)
+{
+}
 
 Envelope::~Envelope() { DropTrack(nullptr); }
 
@@ -58,7 +61,7 @@ void Envelope::SetTrackRef(Keyframe* track, float defaultValue, int32_t channel,
     DropTrack(track);
     m_track = track;
     m_ownsTrack = alreadyOwned;
-    m_defaultValue = defaultValue;
+    SetDefaultValue(defaultValue);
     m_channel = channel;
     m_timeScale = timeScale;
     m_timeOffset = timeOffset;
@@ -105,6 +108,7 @@ void Envelope::Evaluate(float time)
         value = values[inRange ? m_channel : 0];
     }
     m_value = value;
+    m_evaluated = true;
 
     if (m_dmxChannel == kNoDmxChannel)
         return;
@@ -144,6 +148,7 @@ void Envelope::EvaluateSampled(float time)
         }
     }
     m_value = value;
+    m_evaluated = true;
 }
 
 } // namespace Tessarine::Core

@@ -47,15 +47,26 @@ public:
     // Reads channel 0 of keys taken to lie every 0.1 time units apart.
     void EvaluateSampled(float time);
 
+    // The default until the first evaluation (or SetValue), which readers
+    // before the envelope's first frame see.
     float GetValue() const { return m_value; }
     // Modifiers and followers rewrite the evaluated value in place.
-    void SetValue(float value) { m_value = value; }
+    void SetValue(float value)
+    {
+        m_value = value;
+        m_evaluated = true;
+    }
     const char* GetName() const { return m_name; }
     void SetName(const char* name) { m_name = name ? name : ""; }
     Keyframe* GetTrack() const { return m_track; }
     bool OwnsTrack() const { return m_ownsTrack; }
     float GetDefaultValue() const { return m_defaultValue; }
-    void SetDefaultValue(float value) { m_defaultValue = value; }
+    void SetDefaultValue(float value)
+    {
+        m_defaultValue = value;
+        if (!m_evaluated)
+            m_value = value;
+    }
     int32_t GetChannel() const { return m_channel; }
     void SetChannel(int32_t channel) { m_channel = channel; }
     float GetTimeScale() const { return m_timeScale; }
@@ -96,6 +107,8 @@ private:
     int32_t m_dmxChannel = kNoDmxChannel;
     const char* m_name = "";
     bool m_ownsTrack = true;
+    // Set by the first evaluation; until then the value follows the default.
+    bool m_evaluated = false;
     uint32_t m_angle = 0;
     float m_dmxMin = 0.0f;
     float m_dmxMax = 1.0f;

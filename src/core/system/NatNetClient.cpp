@@ -117,6 +117,13 @@ void Client::SetRequestTimeout(int32_t milliseconds, int32_t tries)
     m_tries = tries > 0 ? tries : 1;
 }
 
+void Client::CancelRequests()
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_cancelled = true;
+    m_answered.notify_all();
+}
+
 int32_t Client::SetFrameReceivedCallback(FrameCallback callback, void* context)
 {
     std::lock_guard<std::mutex> hold(m_mutex);
@@ -187,6 +194,8 @@ int32_t Client::Connect(const ConnectParams& params)
     {
         std::lock_guard<std::mutex> hold(m_mutex);
         m_description = ServerDescription();
+        m_requestsSent = m_answersReceived = m_firstTry = 0;
+        m_cancelled = false;
     }
     m_framesReceived = 0;
     m_packetsRefused = 0;
@@ -246,17 +255,27 @@ int32_t Client::Exchange(const std::vector<uint8_t>& packet, uint16_t answerId, 
 {
     if (!m_commandSocket.HasHandle()) return kErrorInvalidOperation;
     std::lock_guard<std::mutex> one(m_requestMutex);
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_firstTry = m_requestsSent + 1;
+        m_haveAnswer = false;
+    }
     for (int32_t attempt = 0; attempt < m_tries; ++attempt) {
         std::unique_lock<std::mutex> hold(m_mutex);
+        if (m_cancelled) break;
         m_awaitedId = answerId;
-        m_haveAnswer = false;
+        ++m_requestsSent;
         hold.unlock();
         if (!Send(m_commandSocket, packet, m_serverAddress, m_serverCommandPort)) {
             Log(4, ErrnoText("unable to send to the server"));
+            hold.lock();
+            m_awaitedId = 0xFFFF;
             return kErrorNetwork;
         }
         hold.lock();
-        if (m_answered.wait_for(hold, std::chrono::milliseconds(m_timeoutMs), [this] { return m_haveAnswer; })) {
+        if (m_answered.wait_for(hold, std::chrono::milliseconds(m_timeoutMs),
+                                [this] { return m_haveAnswer || m_cancelled; }) &&
+            m_haveAnswer) {
             m_awaitedId = 0xFFFF;
             if (m_answerId == kUnrecognizedRequest) return kErrorOther;
             answer.swap(m_answer);
@@ -315,9 +334,10 @@ void Client::HandleDatagram(const uint8_t* data, size_t size, bool fromCommandSo
         return;
     }
     std::lock_guard<std::mutex> hold(m_mutex);
+    const uint64_t number = ++m_answersReceived;
     const bool awaited = packet.m_id == m_awaitedId ||
                          (packet.m_id == kUnrecognizedRequest && m_awaitedId != 0xFFFF && m_awaitedId != kServerInfo);
-    if (!awaited || m_haveAnswer) return;
+    if (!awaited || m_haveAnswer || number < m_firstTry) return;
     m_answerId = packet.m_id;
     m_answer.assign(packet.m_payload, packet.m_payload + packet.m_size);
     m_haveAnswer = true;

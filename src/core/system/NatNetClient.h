@@ -99,6 +99,9 @@ public:
 
     // How long one try waits for an answer, and how many tries are made.
     void SetRequestTimeout(int32_t milliseconds, int32_t tries);
+    // From any thread: the request being waited for, and any made until the
+    // next Connect, fail at once (no more tries).
+    void CancelRequests();
     // Frames decoded and refused since the connection was made.
     uint64_t GetFramesReceived() const { return m_framesReceived; }
     uint64_t GetPacketsRefused() const { return m_packetsRefused; }
@@ -127,6 +130,15 @@ private:
     std::condition_variable m_answered;
     std::mutex m_requestMutex; // one request at a time
     uint16_t m_awaitedId = 0xFFFF;
+    // The server answers requests in the order they came, but says not which
+    // one an answer is for: requests are numbered as sent and answers as
+    // they arrive. A request takes only answers numbered from its first try
+    // on, so a late answer to an earlier request that gave up is dropped
+    // (and a request lost on the way costs the next one a try).
+    uint64_t m_requestsSent = 0;
+    uint64_t m_answersReceived = 0;
+    uint64_t m_firstTry = 0;
+    bool m_cancelled = false;
     bool m_haveAnswer = false;
     uint16_t m_answerId = 0;
     std::vector<uint8_t> m_answer;

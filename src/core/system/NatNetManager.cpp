@@ -60,6 +60,8 @@ void NatNetManager::Shutdown()
     }
     m_cancel = true;
     if (m_discovery) m_discovery->Stop();
+    // A request waiting for a server that does not answer gives up now.
+    m_client->CancelRequests();
     // Disconnecting joins the receiving thread: no frame arrives after it.
     m_client->Disconnect();
     m_connected = false;
@@ -88,6 +90,7 @@ void NatNetManager::SetRequestTimeout(int32_t milliseconds, int32_t tries)
 void NatNetManager::CancelWaits()
 {
     m_cancel = true;
+    if (m_client) m_client->CancelRequests();
 }
 
 bool NatNetManager::WaitForDiscovery()

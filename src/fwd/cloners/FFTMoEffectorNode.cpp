@@ -58,6 +58,7 @@ void FFTMoEffectorNode::CopyTo(Scenegraph::BaseNode* destination)
         d->m_direction = m_direction;
         d->m_channel = m_channel;
         d->m_frequencyBand = m_frequencyBand;
+        d->m_soundStart = m_soundStart;
         std::copy(std::begin(m_bandWeights), std::end(m_bandWeights), d->m_bandWeights);
         m_spectrum.ShareTracks(d->m_spectrum);
     }
@@ -67,21 +68,32 @@ void FFTMoEffectorNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderC
                                Scenegraph::BaseRenderManager* manager)
 {
     Scenegraph::FFTMoEffectorNode::Update(parent, context, manager);
-    UpdateSpectrum(context);
+    UpdateSpectrumOnce(context);
 }
 
 void FFTMoEffectorNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager*)
 {
+    UpdateSpectrumOnce(context);
+}
+
+void FFTMoEffectorNode::UpdateSpectrumOnce(const Scenegraph::RenderContext* context)
+{
+    if (context && !m_frame.First(*context)) return;
     UpdateSpectrum(context);
 }
 
 void FFTMoEffectorNode::UpdateSpectrum(const Scenegraph::RenderContext* context)
 {
     const Core::AudioAnalysisBuffer* source = SpectrumLookup::ChooseSource(m_soundSource, m_sound);
+    double seconds = context ? double(context->m_time2) : 0.0;
+    if (source && source == m_soundSource) {
+        seconds -= double(m_soundStart) / 100.0;
+        if (seconds < 0.0) source = nullptr; // the sound has not started
+    }
     float raw[SpectrumLookup::kValues];
     static const float kEveryBand[SpectrumLookup::kBands] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     const float* weights = m_frequencyBand >= 0 ? m_bandWeights : kEveryBand;
-    SpectrumLookup::ReadRows(source, context ? double(context->m_time2) : 0.0, m_channel, weights, raw);
+    SpectrumLookup::ReadRows(source, seconds, m_channel, weights, raw);
     if (context) m_spectrum.StepFrame(context->m_deltaTime, raw);
     m_spectrum.Upload();
 }

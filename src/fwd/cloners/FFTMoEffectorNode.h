@@ -8,6 +8,7 @@
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
 #include "fwd/cloners/SpectrumLookup.h"
+#include "scenegraph/OncePerFrame.h"
 
 namespace Tessarine::Core {
 class AudioAnalysisBuffer;
@@ -33,8 +34,10 @@ public:
     void SetBandWeights(const float* values, int32_t count);
 
     NodeInput m_sound{"Sound", 1};
-    // The analysis the node type found for this frame (not owned).
+    // The analysis the node type found for this frame (not owned) and where
+    // that sound starts on the timeline (hundredths of a second).
     const Core::AudioAnalysisBuffer* m_soundSource = nullptr;
+    int32_t m_soundStart = 0;
     int32_t m_scaleBias = 0;
     int32_t m_absoluteValue = 0;
     int32_t m_direction = 0; // as the sine effector's
@@ -52,20 +55,28 @@ class FFTMoEffectorNode : public Scenegraph::FFTMoEffectorNode {
 public:
     Scenegraph::BaseNode* CreateClone() override;
     void CopyTo(Scenegraph::BaseNode* destination) override;
-    // The base's update (the running clock), then UpdateSpectrum.
+    // The base's update (the running clock), then the frame's spectrum.
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
-    // UpdateSpectrum only.
+    // The frame's spectrum only. A node both updated and processed in a
+    // frame reads and steps its spectrum once.
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ApplyToClones(RenderContext* context, D3D11::StructuredBuffer* cloneBuffer,
                        D3D11::StructuredBuffer* countBuffer, D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
                        const Core::Matrix44& clonerTransform) override;
 
     // Reads the rows at the context's time, runs the frame's follower steps
-    // and uploads the lookup texture.
+    // and uploads the lookup texture. The node type's sound is read from
+    // its start: rows before it are silent.
     void UpdateSpectrum(const Scenegraph::RenderContext* context);
     // Zeros the follower's state.
     void ClearSpectrum() { m_spectrum.Clear(); }
+
+private:
+    // UpdateSpectrum unless the spectrum already stepped at this frame's time.
+    void UpdateSpectrumOnce(const Scenegraph::RenderContext* context);
+
+    Scenegraph::OncePerFrame m_frame;
 };
 
 } // namespace Tessarine::Fwd

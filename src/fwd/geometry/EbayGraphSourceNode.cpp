@@ -72,9 +72,7 @@ void EbayGraphSourceNode::ProcessFrame(Scenegraph::RenderContext* context, Scene
 
 void EbayGraphSourceNode::AdvanceFrame(const Scenegraph::RenderContext& context)
 {
-    if (m_advanced && context.m_absoluteTime == m_lastFrameTime) return;
-    m_advanced = true;
-    m_lastFrameTime = context.m_absoluteTime;
+    if (!m_frame.First(context)) return;
     Advance(std::max(context.m_deltaTime, 0.0f));
 }
 

@@ -17,6 +17,7 @@
 
 #include "fwd/geometry/EbayGraphSourceThread.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/OncePerFrame.h"
 #include "scenegraph/devices/BaseGraphSourceNode.h"
 
 #include <array>
@@ -128,8 +129,7 @@ private:
     std::array<std::array<float, 2>, kPointCount> m_points{};
     int32_t m_validPoints = 0;
     EbayGraphSourceThread* m_thread = nullptr;
-    bool m_advanced = false;
-    float m_lastFrameTime = 0.0f;
+    Scenegraph::OncePerFrame m_frame;
 };
 
 } // namespace Tessarine::Fwd

@@ -488,6 +488,9 @@ void ParticleGPUPreRender::InterpolateParticles(RenderContext* context, float fr
     ParticleGPUBufferSet& b = m_buffers;
     BaseShader* s = m_updateShader;
     if (!s || !b.m_displacement) return;
+    // The pass adds to the displacement nodes' offsets of this frame; a
+    // frame without a step wrote none, and what an earlier one left goes.
+    if (!b.m_updateEnabled && b.m_displacementWritten) b.m_displacement->ClearUnorderedAccessView(0);
     SetUpdateConstants(context, fraction);
     OC::Bind(s, "PREVIOUSPOSITIONLIFEBUFFER", b.m_previousPositionLife);
     OC::Bind(s, "POSITIONLIFEBUFFER", b.m_positionLife);

@@ -12,6 +12,7 @@
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"
+#include "fwd/particles/ParticleGPUPointAffectorNode.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "fwd/render/RenderContext.h"
@@ -150,7 +151,22 @@ void ParticleGPUNode::Render(Scenegraph::RenderContext* sceneContext, Scenegraph
     m_metricsRender->m_system = this;
     if (manager && m_showMetrics && m_metricsRender->GetUsageCount() == 0)
         manager->AddPostRenderOperation(m_metricsRender);
-    m_preRender->m_priority = ParticleGPUPreRender::kDefaultPriority;
+    m_preRender->m_priority = ParticleGPUPreRender::kDefaultPriority + SourceStepDepth(0);
+}
+
+int32_t ParticleGPUNode::SourceStepDepth(int32_t depth) const
+{
+    // A loop of sources ends at the bound: those systems keep the order the
+    // scene gives them.
+    if (depth >= kMaxSourceStepDepth) return 0;
+    int32_t deepest = 0;
+    for (int32_t i = 0; i < m_affectors.GetCount(); ++i) {
+        const auto* affector = dynamic_cast<const ParticleGPUPointAffectorNode*>(m_affectors[i]);
+        Scenegraph::BaseNode* source = affector && affector->HasSource() ? affector->m_pointSource.GetNode(0) : nullptr;
+        if (!source || source == this || !source->IsKindOf(kTypeId)) continue;
+        deepest = std::max(deepest, 1 + static_cast<const ParticleGPUNode*>(source)->SourceStepDepth(depth + 1));
+    }
+    return deepest;
 }
 
 int32_t ParticleGPUNode::GetEnvelopes(Scenegraph::EnvelopeList& out)

@@ -132,6 +132,12 @@ public:
     // on (taken when the first frame renders); null before.
     BaseShader* GetDefaultUpdateShader() const { return m_defaultUpdateShader; }
     double GetLastRenderTime() const { return m_lastRenderTime; }
+    // How many systems, through point affectors' sources, must step before
+    // this one in a frame (0 without such sources; bounded, so a loop of
+    // sources ends). The pre-render job runs that many places later, so an
+    // affector reads its source's particles of the same frame.
+    int32_t SourceStepDepth(int32_t depth) const;
+    static constexpr int32_t kMaxSourceStepDepth = 8;
 
     const DynamicArray<Scenegraph::BaseNode*>& GetEmitters() const { return m_emitters; }
     const DynamicArray<Scenegraph::BaseNode*>& GetAffectors() const { return m_affectors; }

@@ -86,7 +86,7 @@ void ParentToVertexNode::ReadFromSource(RenderContext* context)
 }
 
 bool ParentToVertexNode::ReadVertex(RenderContext*, D3D11::StructuredBuffer* source,
-                                    const Core::Matrix44& transform)
+                                    const Core::Matrix44& transform, bool living)
 {
     const float none[3] = {0, 0, 0};
     if (!m_shader && D3D11::RenderDevice::GetInstance()) m_shader = AcquireObjectEffect(ObjectEffect::kParentToVertex);
@@ -118,8 +118,8 @@ bool ParentToVertexNode::ReadVertex(RenderContext*, D3D11::StructuredBuffer* sou
     float position[3] = {0, 0, 0};
     if (m_stagingBuffers[r]) {
         if (const auto* read = static_cast<const float*>(m_stagingBuffers[r]->LockRead(true))) {
-            for (int k = 0; k < 3; ++k) position[k] = read[k];
-            found = true;
+            found = !living || read[3] > 0.0f;
+            for (int k = 0; k < 3 && found; ++k) position[k] = read[k];
             m_stagingBuffers[r]->Unlock();
         }
     }
@@ -133,7 +133,7 @@ bool ParentToVertexNode::ReadParticle(RenderContext* context, ParticleGPUBufferS
 {
     Core::Matrix44 identity;
     identity.SetIdentity();
-    return ReadVertex(context, buffers ? buffers->m_positionLife : nullptr, transform ? *transform : identity);
+    return ReadVertex(context, buffers ? buffers->m_positionLife : nullptr, transform ? *transform : identity, true);
 }
 
 void ParentToVertexNode::Finish(bool found, const float position[3])

@@ -64,11 +64,13 @@ public:
     // length) of a buffer of float4 positions, placed by the matrix, and
     // reads back the slot due. Ends with the position read (0, 0, 0 when
     // none was), "Vertex Active" and one more update. False when nothing
-    // was read.
-    bool ReadVertex(RenderContext* context, D3D11::StructuredBuffer* source, const Core::Matrix44& transform);
+    // was read. With `living`, a point whose fourth component (a particle's
+    // life) is not above 0 counts as none.
+    bool ReadVertex(RenderContext* context, D3D11::StructuredBuffer* source, const Core::Matrix44& transform,
+                    bool living = false);
     // Reads the particle at "Vertex Index" of the buffer set, placed by the
     // transform (the system's own space when null: a direct child of the
-    // system). False when nothing was read.
+    // system). False when nothing was read or the particle is dead.
     bool ReadParticle(RenderContext* context, ParticleGPUBufferSet* buffers, const Core::Matrix44* transform);
     // The vertex index "Vertex Index" selects: floor(value) + 0.5 truncated,
     // 0 when not positive; the GPU bounds it by the source's length.

@@ -265,6 +265,10 @@ void VideoProcessingBaseNode::Process(RenderContext* context, D3D11::RenderTarge
     D3D11::RenderTarget* second = nullptr;
     const float time = context ? context->m_time : 0.0f;
     if (m_enabled && IsInRangeAt(time)) {
+        // Chain children are reached by the chain run only (the scene walk
+        // does not draw them): their producers are asked for output here.
+        m_alphaImage.Resolve();
+        m_effectMask.Resolve();
         D3D11::Texture* mask = m_effectMask.GetTextureAndTransform(context, nullptr);
         D3D11::Texture* alpha = m_alphaImage.GetTextureAndTransform(context, nullptr);
         ProcessImages(context, colour, second, inColour, inSecond);

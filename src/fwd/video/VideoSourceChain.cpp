@@ -97,15 +97,22 @@ void VideoChainResult::Run(VideoProcessingBaseNode& source, RenderContext* conte
 
 void VideoChainSource::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
 {
-    if (m_enabled) UpdateSource(static_cast<RenderContext*>(context), static_cast<RenderManager*>(manager));
+    if (m_enabled) UpdateSourceOnce(context, manager);
     VideoProcessingBaseNode::Render(context, manager);
 }
 
 void VideoChainSource::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
 {
     VideoProcessingBaseNode::ProcessFrame(context, manager);
-    if (m_enabled && (m_graphWord & kSourceNeededByGraph))
-        UpdateSource(static_cast<RenderContext*>(context), static_cast<RenderManager*>(manager));
+    if (m_enabled && (m_graphWord & kSourceNeededByGraph)) UpdateSourceOnce(context, manager);
+}
+
+void VideoChainSource::UpdateSourceOnce(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    // A source below the root that the graph also reads is reached both
+    // ways in a frame; its clock and its chain advance once.
+    if (context && !m_frame.First(*context)) return;
+    UpdateSource(static_cast<RenderContext*>(context), static_cast<RenderManager*>(manager));
 }
 
 void VideoChainSource::ReleaseFrameResources()

@@ -9,6 +9,7 @@
 //   void MySource::RunChain(RenderContext* c) { m_result.Run(*this, c); }
 
 #include "fwd/render/RenderJob.h"
+#include "scenegraph/OncePerFrame.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "platform/gpu/GpuTypes.h"
 
@@ -78,9 +79,9 @@ private:
     bool m_keepSecond = false;
 };
 
-// A video node that starts chains: each frame the scene walk (Render) and,
-// when something reads the node, the processing pass (ProcessFrame) call
-// its UpdateSource, which decides whether to queue the job that runs its
+// A video node that starts chains: each frame the scene walk (Render) or,
+// when something reads the node, the processing pass (ProcessFrame) calls
+// its UpdateSource once, which decides whether to queue the job that runs its
 // chain; the chain's colour result is held until the next run or until the
 // node's frame resources go back.
 class VideoChainSource : public VideoProcessingBaseNode {
@@ -99,6 +100,11 @@ public:
 
 protected:
     VideoChainResult m_result;
+
+private:
+    void UpdateSourceOnce(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager);
+
+    Scenegraph::OncePerFrame m_frame;
 };
 
 // Runs the node's chain (its RunChain) when the frame reaches the job. The

@@ -115,6 +115,11 @@ void SpectrumProperties::BindEnvelopes(FXBase::Effect& node, Fwd::SpectrumLookup
 const Core::AudioAnalysisBuffer* SpectrumProperties::FindSource(const FXBase::Effect& node) const
 {
     int32_t start = 0;
+    return FindSource(node, start);
+}
+
+const Core::AudioAnalysisBuffer* SpectrumProperties::FindSource(const FXBase::Effect& node, int32_t& start) const
+{
     return FindSoundSource(node, m_soundResource, start);
 }
 

@@ -71,6 +71,8 @@ public:
     // The analysis to follow this frame: the "Sound" resource's, else the
     // first sound playing in the node's scene; null when none.
     const Core::AudioAnalysisBuffer* FindSource(const FXBase::Effect& node) const;
+    // The same, with where the sound starts on the timeline (hundredths).
+    const Core::AudioAnalysisBuffer* FindSource(const FXBase::Effect& node, int32_t& start) const;
     // After a change of "Frequency Band" on an initialised node: the band
     // weights take the choice's preset.
     void OnPropertyChanged(FXBase::Effect& node, FXBase::Property* property, bool initialised);

@@ -46,7 +46,7 @@ void FwdFFTMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 void FwdFFTMoEffectorNode::Update(FXBase::UpdateContext& context)
 {
     FwdBaseMoEffectorNode::Update(context);
-    m_node.m_soundSource = m_spectrum.FindSource(*this);
+    m_node.m_soundSource = m_spectrum.FindSource(*this, m_node.m_soundStart);
 }
 
 void FwdFFTMoEffectorNode::OnEvent(FXBase::Event& event)

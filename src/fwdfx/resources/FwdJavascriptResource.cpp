@@ -6,6 +6,7 @@
 #include "fxbase/application/Node.h"
 #include "fxbase/application/ResourceHelpers.h"
 #include "v8/V8Context.h"
+#include "v8/V8Engine.h"
 #include "v8/V8Handler.h"
 
 namespace Tessarine::FwdFX {
@@ -37,6 +38,11 @@ std::string FwdJavascriptResource::GetName() const
     std::string name = Core::GetPathWithoutDrive(m_path);
     name.erase(0, name.find_first_not_of("\\/"));
     return name;
+}
+
+void FwdJavascriptResource::SetScriptTimeLimit(double seconds)
+{
+    V8::V8Engine::SetTimeLimit(seconds);
 }
 
 void FwdJavascriptResource::ConfigureNode(FXBase::Node* node)

@@ -25,6 +25,9 @@ public:
     static const char* const kJavascriptNodeClassId;
 
     explicit FwdJavascriptResource(FXBase::ResourceImporter* importer) : Resource(importer) {}
+    // How long one run of any document script may last, in seconds (0: no
+    // limit); the script engine's default until set.
+    static void SetScriptTimeLimit(double seconds);
     ~FwdJavascriptResource() override;
 
     std::string GetTypeId() const override { return kTypeId; }

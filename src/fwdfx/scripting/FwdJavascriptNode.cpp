@@ -49,7 +49,12 @@ void FwdJavascriptNode::Update(FXBase::UpdateContext& context)
 {
     FwdBaseModifier::Update(context);
     if (!m_node.m_active) return;
-    if (!m_script && m_resource) RebuildScript();
+    // A script that does not compile is said once; it is compiled again
+    // when another file is chosen.
+    if (!m_script && m_resource && m_resource != m_failedResource) {
+        RebuildScript();
+        if (!m_script) m_failedResource = m_resource;
+    }
     if (m_script && m_context) m_script->Update(this, &context);
 }
 
@@ -78,6 +83,7 @@ int FwdJavascriptNode::OnPropertyChanged(FXBase::Property* property)
     if (property && property->GetName() == kFileProperty) {
         property->Evaluate(0.0f, false);
         DeleteScript();
+        m_failedResource = nullptr;
     }
     return FwdBaseModifier::OnPropertyChanged(property);
 }

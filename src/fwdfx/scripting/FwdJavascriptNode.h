@@ -45,6 +45,7 @@ private:
     void DeleteScript();
 
     FwdJavascriptResource* m_resource = nullptr;
+    const FwdJavascriptResource* m_failedResource = nullptr; // its script did not compile
     V8::V8BaseScript* m_script = nullptr;
     V8::V8Context* m_context = nullptr;
     Scenegraph::BaseNode m_node;

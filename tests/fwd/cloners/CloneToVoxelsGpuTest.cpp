@@ -240,6 +240,29 @@ TEST_F(CloneToVoxelsGpuTest, FieldVoxelsOffsetsAndClonesMatchTheReference)
     }
     EXPECT_EQ(written[0].m_colour.w, 1.0f);
 
+    // The layer transform places the box in the world already: the
+    // cloner's own world matrix does not move the clones a second time.
+    Core::Matrix44 moved;
+    moved.SetIdentity();
+    moved.m[3][0] = 3.0f;
+    e->GetVariableBySemantic("LAYERTRANSFORM")->SetMatrix(moved);
+    m_context->m_world.SetIdentity();
+    m_context->m_world.m[3][0] = 5.0f;
+    m_context->UpdateWorldMatrices();
+    D3D11::StructuredBuffer* placed = Fwd::CloneSetRendering::BorrowRecords(uint32_t(cells), true);
+    ASSERT_NE(placed, nullptr);
+    placed->ClearUnorderedAccessView(0u);
+    OC::Bind(e, "RWCLONEINSTANCEBUFFER", placed);
+    ASSERT_TRUE(Fwd::CloneSetRendering::RunGroups(e, "GenerateVoxelClones", 3, 3, 3, m_context.get()));
+    OC::Bind(e, "RWCLONEINSTANCEBUFFER", nullptr);
+    const std::vector<CloneInstance> moves = ReadBack<CloneInstance>(placed);
+    OC::GiveBack(placed);
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(moves[i].m_position.x, written[i].m_position.x + 3.0f, 1e-5f) << "slot " << i;
+    e->GetVariableBySemantic("LAYERTRANSFORM")->SetMatrix(identity);
+    m_context->m_world.SetIdentity();
+    m_context->UpdateWorldMatrices();
+
     // More occupied cells than the buffer holds: the records that fit are
     // written, the count names only those.
     ASSERT_GT(rank, 16u);

@@ -138,6 +138,46 @@ TEST_F(SpectrumLookupToneTest, NodesReadTheirSourceOrTheLinkedAudioNodes)
     EXPECT_EQ(Lookup::ChooseSource(&m_analysis, deformer.m_sound), &m_analysis);
 }
 
+// The node type's sound starts where its "Play Sound" node starts: the
+// effector hears it from there (silence before), and a node both updated
+// and processed in a frame steps its follower once.
+TEST_F(SpectrumLookupToneTest, TheEffectorHearsTheSoundFromItsStartOnceAFrame)
+{
+    Fwd::RenderContext context;
+    context.m_deltaTime = 1.0f / 60.0f;
+    Fwd::FFTMoEffectorNode effector, once;
+    for (Fwd::FFTMoEffectorNode* node : {&effector, &once}) {
+        SpectrumDefaults(node->m_spectrum);
+        node->m_channel = 1;
+        node->m_frequencyBand = -1;
+        node->m_soundSource = &m_analysis;
+        node->m_soundStart = 100; // the sound (a second of silence, then the tone) starts at 1 s
+    }
+    struct Case {
+        float time;
+        bool heard;
+    } const cases[] = {{0.5f, false}, {1.3f, false}, {2.3f, true}};
+    for (const Case& c : cases) {
+        context.m_time2 = c.time;
+        effector.ClearSpectrum();
+        effector.UpdateSpectrum(&context);
+        if (c.heard) EXPECT_GT(effector.m_spectrum.GetOutput()[m_band], 0.1f) << c.time;
+        else EXPECT_LT(effector.m_spectrum.GetOutput()[m_band], 0.02f) << c.time;
+    }
+
+    context.m_time2 = 2.3f;
+    context.m_absoluteTime = 2.3f;
+    effector.ClearSpectrum();
+    effector.UpdateSpectrum(&context); // one frame's steps
+    once.ProcessFrame(&context, nullptr);
+    once.Update(nullptr, &context, nullptr);
+    once.ProcessFrame(&context, nullptr);
+    EXPECT_EQ(once.m_spectrum.GetOutput()[m_band], effector.m_spectrum.GetOutput()[m_band]);
+    context.m_absoluteTime += context.m_deltaTime; // the next frame steps again
+    once.ProcessFrame(&context, nullptr);
+    EXPECT_GT(once.m_spectrum.GetOutput()[m_band], effector.m_spectrum.GetOutput()[m_band]);
+}
+
 // The effector runs 4 ms steps over the frame: with attack 0.5 a constant
 // 1 after silence reaches 1 - exp(-0.48)^4 = 0.853 in a 60th of a second.
 // The deformer runs one step of the frame's length: 1 - exp(-2) = 0.865.

@@ -189,6 +189,29 @@ TEST_F(VideoChainGpuTest, TheAlphaImageBecomesTheAlphaOfTheOutput)
     source.ReleaseFrameResources();
 }
 
+// A chain child is reached by the chain run only: the run asks the
+// producers of its "Alpha Image" and "Effect Mask" for their output, so
+// that from their next run on the child merges the matte.
+TEST_F(VideoChainGpuTest, AChainChildAsksItsAlphaAndMaskProducersForOutput)
+{
+    FillNode matte({0.5f, 0.2f, 0.2f, 1}), mask({1, 1, 1, 1}), source({1, 0, 0, 1}), child({0, 1, 0, 1});
+    child.m_alphaImage.AddLink(&matte);
+    child.m_effectMask.AddLink(&mask);
+    child.m_outputRequested = 1;
+    source.AddChild(&child);
+    RunChain(source);
+    EXPECT_EQ(matte.m_outputRequested, 1);
+    EXPECT_EQ(mask.m_outputRequested, 1);
+    RunChain(matte);
+    RunChain(source);
+    ASSERT_NE(child.GetKeptOutput(), nullptr);
+    const Rgba merged = ReadPixels(child.GetKeptOutput())[0];
+    EXPECT_TRUE(NearBy(merged, {0, 255, 0, 128}, 1)) << merged.r << "," << merged.g << "," << merged.b << ","
+                                                       << merged.a;
+    source.RemoveChild(&child);
+    for (FillNode* n : {&matte, &mask, &source, &child}) n->ReleaseFrameResources();
+}
+
 TEST_F(VideoChainGpuTest, TheEffectMaskKeepsTheEffectWhereWhiteAndTheImageBeforeItWhereBlack)
 {
     const int lent = CountLent(Cache());

@@ -395,6 +395,31 @@ TEST(VideoLoaderClock, RunningModePlaysItsOwnClockAndARetriggerRestartsItAtTheOf
     EXPECT_EQ(node.GetPlayClock(), 0.0);
 }
 
+// A loader below the root that the graph also reads (its graph word's bit
+// of value 2) is reached by the scene walk and the processing pass in one
+// frame: its clock steps once a frame.
+TEST(VideoLoaderClock, ALoaderReachedByTheWalkAndByTheGraphStepsOnceAFrame)
+{
+    VideoLoaderClockMovie movie;
+    VideoSourceNode node;
+    node.SetEndTime(100000);
+    node.SetMovie(&movie);
+    node.m_framerate.SetValue(25.0f);
+    node.m_updateTimeMode = VideoSourceNode::kRunningLoopable;
+    node.m_graphWord |= 2;
+    Fwd::RenderContext context;
+    context.m_deltaTime = 0.04f;
+    std::vector<int32_t> shown;
+    for (int i = 0; i < 4; ++i) {
+        context.m_time = context.m_absoluteTime = 1.0f + 0.04f * float(i);
+        node.ProcessFrame(&context, nullptr);
+        node.Render(&context, nullptr);
+        shown.push_back(node.GetCurrentFrame());
+    }
+    EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(movie.m_updates, 4);
+}
+
 TEST(VideoFrameBufferRhythm, AtHalfASecondOverSixtyFramesTheLiveInputShowsOncePerPeriodAndTheNextFrameIsHeld)
 {
     using Step = Fwd::VideoFrameBufferNode::Step;

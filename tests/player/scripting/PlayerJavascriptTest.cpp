@@ -2,7 +2,10 @@
 // box.js, which logs at compile time, writes into a "Text" node, colours
 // "Box" from a JSON text it fetches from a local Python HTTP server, moves
 // the box across the screen by the layer time and ends the player at 2 s;
-// a key the player is handed reaches its OnKeyPress.
+// a key the player is handed reaches its OnKeyPress. Beside it, stuck.js
+// loops for ever in its Update: the script time limit ("+scripttimelimit
+// 0.3") stops it once with a warning and the document plays on; broken.js
+// does not compile, which is said once, not on every frame.
 #include "PlayerTestSupport.h"
 
 #include "support/FolderHttpServer.h"
@@ -39,13 +42,17 @@ TEST(PlayerJavascriptPeerGpuTest, AScriptMovesAndColoursTheBoxAnswersKeysAndEnds
     ASSERT_FALSE(server.Base().empty()) << "the local HTTP server did not start";
     const std::string document = ReadPlayerData("scripting/javascript-box.script");
     const std::string script = Replace(ReadPlayerData("scripting/box.js"), "HTTP_URL", server.Base() + "/colour.json");
-    const std::vector<std::pair<std::string, std::string>> files = {{"Tessarine.script", document}, {"box.js", script}};
+    const std::vector<std::pair<std::string, std::string>> files = {{"Tessarine.script", document},
+                                                                     {"box.js", script},
+                                                                     {"stuck.js", ReadPlayerData("scripting/stuck.js")},
+                                                                     {"broken.js", ReadPlayerData("scripting/broken.js")}};
+    const std::string limit = " +scripttimelimit 0.3";
 
     // Frames 15 (0.5 s) and 45 (1.5 s) at the automated step of 1/30 s; the
     // A key is handed over for frame 20.
     std::string output;
     const std::string late = PlayFilesToFrame(folder, "javascript-box", files, 45, output,
-                                              " +automatedtestingalso 15 +automatedtestingkey 20 a");
+                                              " +automatedtestingalso 15 +automatedtestingkey 20 a" + limit);
     ASSERT_FALSE(late.empty()) << output;
     const std::string early = folder.Disk("out-javascript-box/javascript-box-15.png");
     ASSERT_TRUE(folder.Exists("out-javascript-box/javascript-box-15.png")) << output;
@@ -58,6 +65,13 @@ TEST(PlayerJavascriptPeerGpuTest, AScriptMovesAndColoursTheBoxAnswersKeysAndEnds
     ASSERT_EQ(keys.size(), 1u) << output;
     EXPECT_EQ(LinesWith(output, "Javascript: exit").size(), 0u) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    // The endless loop is stopped once and not called again; the broken
+    // script's error is said once.
+    EXPECT_EQ(LinesWith(output, "Javascript: stuck compiled").size(), 1u) << output;
+    const std::vector<std::string> stopped = LinesWith(output, "stopped: it ran longer than 0.3 s");
+    ASSERT_EQ(stopped.size(), 1u) << output;
+    EXPECT_NE(stopped[0].find("stuck"), std::string::npos) << stopped[0];
+    EXPECT_EQ(LinesWith(output, "SyntaxError").size(), 1u) << output;
 
     // The box is green and has moved from left of the centre to right of it.
     const CoveredArea before = CoveredCentre(early, Rgb{0, 0, 0});
@@ -80,7 +94,7 @@ TEST(PlayerJavascriptPeerGpuTest, AScriptMovesAndColoursTheBoxAnswersKeysAndEnds
     const auto start = std::chrono::steady_clock::now();
     const std::string free =
             ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram() + " +nosetup 1 +document "
-                        + ShellQuote(archive) + " +width 64 +height 36 2>&1; echo \"exit=$?\"");
+                        + ShellQuote(archive) + " +width 64 +height 36" + limit + " 2>&1; echo \"exit=$?\"");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_NE(free.find("exit=0"), std::string::npos) << free;
     EXPECT_EQ(LinesWith(free, "Javascript: exit at ").size(), 1u) << free;

@@ -223,7 +223,9 @@ void GenerateVoxelClonesCS(uint3 id : SV_DispatchThreadID)
     uint counted = RWCloneInstanceBuffer.IncrementCounter();
     float3 n = length(v.xyz) > 0.0 ? normalize(v.xyz) : float3(0, 0, 0);
     float3 p = float3(id) * InvVoxelResolution * 2.0 - 1.0;
-    float3 position = mul(mul(float4(p, 1.0), LayerTransform), World).xyz;
+    // The layer transform already places the box in the world (the source's
+    // or the bounding box node's world matrix).
+    float3 position = mul(float4(p, 1.0), LayerTransform).xyz;
     float s = v.w * CloneScale;
     float3 scale = ScaleAffectsClones != 0 ? s * LayerCloneScale * InvVoxelResolution : (s * v.w).xxx;
     float3 rotation = float3(0, 0, 0);

@@ -346,7 +346,8 @@ void InterpolateParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThr
     LENGTH_OF(RWDisplacementBuffer, count)
     if (i >= count) return;
     float3 d = (MotionSmoothing - 1.0) * (PositionLifeBuffer[i].v.xyz - PreviousPositionLifeBuffer[i].v.xyz);
-    RWDisplacementBuffer[i].v = PackHalves(float4(d, 0.0));
+    // Added to what the displacement nodes wrote this frame.
+    RWDisplacementBuffer[i].v = PackHalves(float4(UnpackHalves(RWDisplacementBuffer[i].v).xyz + d, 0.0));
 }
 
 #define COMPUTE_TECHNIQUE(name) technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }

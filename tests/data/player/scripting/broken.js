@@ -1,0 +1,2 @@
+// Does not compile: the error is said once, not every frame.
+function Update( {
