@@ -84,14 +84,16 @@ protected:
     std::string m_output;
 };
 
-TEST_F(PlayerPictureWarpPeerGpuTest, ANewMirrorFoldsTheRightHalfOntoTheLeft)
+TEST_F(PlayerPictureWarpPeerGpuTest, ANewMirrorsLineStandsAtTheLeftEdgeSoTheWholePictureTurnsOver)
 {
+    // "Position X" -1, a new mirror's, puts its line at the left edge: the
+    // whole picture lies on the line's positive side and shows mirrored.
     ASSERT_EQ(m_picture.pixels.size(), size_t(kPictureWarpW * kPictureWarpH)) << "ImageMagick made no picture";
     const PictureWarpFrame frame = Play("mirror", "2DD977EE-68B5-4902-A5F4-5CC5C7F21E68", "");
     ASSERT_EQ(frame.pixels.size(), m_picture.pixels.size());
     for (int y = 0; y < kPictureWarpH; y += 7)
         for (int x = 0; x < kPictureWarpW; x += 3) {
-            const int from = x < kPictureWarpW / 2 ? x : kPictureWarpW - 1 - x;
+            const int from = kPictureWarpW - 1 - x;
             ExpectRgbNear(frame.At(x, y), m_picture.At(from, y), 3, std::to_string(x) + "," + std::to_string(y));
         }
 }
