@@ -36,6 +36,10 @@ TEST_F(VideoTrackPointsGpuTest, SeedsTracksAndSeedsAgainAfterRelease)
     {
         Fwd::VideoTrackPointsNode node;
         node.m_pointSources.AddLink(&region);
+        // This is about seeding, not tracking: no point may move, so the
+        // marks stand on the seeds.
+        node.m_maxError.SetValue(0.0f);
+        node.m_maxMove.SetValue(0.0f);
         const struct {
             bool release, expectOutput;
         } steps[] = {{false, false}, {false, true}, {false, true}, {true, false}, {false, true}};
