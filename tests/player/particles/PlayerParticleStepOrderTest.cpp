@@ -25,6 +25,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace TessTest;
 
@@ -49,8 +50,12 @@ struct OrderSpot {
 // The centre of the white (or green) pixels inside the rectangle.
 OrderSpot OrderFind(const std::string& png, bool green, float left, float right, float top, float bottom)
 {
+    // Each frame is read once: the facts look at the same frames many times.
+    static std::map<std::string, std::vector<FramePixel>> read;
+    auto it = read.find(png);
+    if (it == read.end()) it = read.emplace(png, ReadFramePixels(png)).first;
     OrderSpot s;
-    for (const FramePixel& p : ReadFramePixels(png)) {
+    for (const FramePixel& p : it->second) {
         if (RgbNear(p.colour, {255, 0, 255}, 8)) continue;
         const bool isGreen = p.colour.g > p.colour.r + 40 && p.colour.g > p.colour.b + 40;
         if (isGreen != green || p.x < left || p.x > right || p.y < top || p.y > bottom) continue;
