@@ -190,12 +190,22 @@ void GenerateCellPointsCS(uint3 id : SV_DispatchThreadID, uint flat : SV_GroupIn
     g_groupCandidatePositions[flat * 4 + 2] = CandidatePosition(indices.z);
     g_groupCandidatePositions[flat * 4 + 3] = CandidatePosition(indices.w);
     GroupMemoryBarrierWithGroupSync();
-    for (uint e = 0; e < 64; ++e) {
+    // Only the first count threads found points: the lists after them are
+    // all empty, each entry the origin. Those come last, so four of them
+    // measured once stand for all (a fifth equal one never enters) and the
+    // cell's list is the same as measuring all 256.
+    uint lists = min(count, 64u);
+    for (uint e = 0; e < lists; ++e) {
         uint4 found = g_groupCandidates[e];
         InsertCandidate(distances, indices, distance(g_groupCandidatePositions[e * 4 + 0], c), found.x);
         InsertCandidate(distances, indices, distance(g_groupCandidatePositions[e * 4 + 1], c), found.y);
         InsertCandidate(distances, indices, distance(g_groupCandidatePositions[e * 4 + 2], c), found.z);
         InsertCandidate(distances, indices, distance(g_groupCandidatePositions[e * 4 + 3], c), found.w);
+    }
+    if (lists < 64) {
+        float origin = distance(CandidatePosition(FIND_EMPTY), c);
+        for (uint k = 0; k < 4; ++k)
+            InsertCandidate(distances, indices, origin, FIND_EMPTY);
     }
     if (all(id < GridDimension))
         RWCellBuffer[id] = indices;
