@@ -203,6 +203,36 @@ TEST_F(FindClosestPointsGpuTest, AMeshBuildsItsPointsBoundsAndCellsByTheCandidat
             << c[0] << "," << c[1] << "," << c[2];
 }
 
+TEST_F(FindClosestPointsGpuTest, EmptyListsOfFewPointsWeighAsTheOrigin)
+{
+    // Fewer points than a group has threads: the lists past the count are
+    // empty, each entry the origin. A lone point 0.05 from the origin is
+    // farther from some cells than the origin is, and those cells list no
+    // point at all.
+    struct Case {
+        std::vector<float> xyz;
+        bool emptyCells;
+    };
+    const Case cases[] = {{{0.05f, 0, 0}, true}, {{0.05f, 0, 0, 0.3f, -0.2f, 0.1f, -0.1f, 0.2f, 0}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xyz.size() / 3);
+        FindClosestPoints grid;
+        const FindResult r = BuildMesh(grid, c.xyz, {}, uint32_t(c.xyz.size() / 3), Tessarine::Core::Matrix44());
+        ASSERT_EQ(r.count, c.xyz.size() / 3);
+        ASSERT_EQ(r.cells.size(), size_t(kFindGrid) * kFindGrid * kFindGrid);
+        bool anyEmpty = false;
+        for (size_t i = 0; i < r.cells.size(); i += 211) {
+            const uint32_t x = uint32_t(i % kFindGrid), y = uint32_t(i / kFindGrid % kFindGrid),
+                           z = uint32_t(i / (kFindGrid * kFindGrid));
+            EXPECT_EQ(r.cells[i], FindCellReference(r, x, y, z)) << x << "," << y << "," << z;
+            anyEmpty = anyEmpty || r.cells[i] == FindU4{kFindEmpty, kFindEmpty, kFindEmpty, kFindEmpty};
+        }
+        if (c.emptyCells) {
+            EXPECT_TRUE(anyEmpty) << "the origin is nearer some cells than the point";
+        }
+    }
+}
+
 TEST_F(FindClosestPointsGpuTest, Float4ColoursAreReadAsTheyAre)
 {
     // Geometry nodes keep their colours as float4 records.
