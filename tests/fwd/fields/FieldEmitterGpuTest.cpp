@@ -273,11 +273,7 @@ TEST_F(FieldEmitterGpuTest, AWireframeBoxOnTheFieldsBorderMarksEveryEdge)
     box.m_primitiveType = Fwd::Primitive3DNode::kBox;
     box.m_sizeX = box.m_sizeY = 1.0f;
     box.m_sizeZ = 0.5f;
-    box.SetEndTime(100000);
-    box.Update(nullptr, m_context.get(), m_manager);
-    box.m_worldMatrix.SetIdentity();
-    box.m_previousWorldMatrix = box.m_worldMatrix;
-    box.Render(m_context.get(), m_manager);
+    RenderAtIdentity(box);
     m_manager->PrepareFrame(m_context.get());
 
     Fwd::FieldMeshEmitterNode emitter;
