@@ -14,6 +14,7 @@
 #include "fwd/render/RenderManager.h"
 #include "core/renderer/ExrDecoder.h"
 #include "core/system/Ref.h"
+#include "scenegraph/BaseNode.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <array>
@@ -153,6 +154,17 @@ protected:
         }
         m_manager->AddRenderLayer(m_layer.get());
         m_context->m_currentRenderLayer = m_layer.get();
+    }
+
+    // Lets a node queue its render elements for this frame at the identity
+    // placement, in its time range whatever the time.
+    void RenderAtIdentity(Tessarine::Scenegraph::BaseNode& node)
+    {
+        node.SetEndTime(100000);
+        node.Update(nullptr, m_context.get(), m_manager);
+        node.m_worldMatrix.SetIdentity();
+        node.m_previousWorldMatrix = node.m_worldMatrix;
+        node.Render(m_context.get(), m_manager);
     }
 
     // Prepares and runs the three stages, then copies the layer's

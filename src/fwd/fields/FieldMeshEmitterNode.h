@@ -50,13 +50,17 @@ public:
     // The document's "Shader", or null for the class's own effect.
     BaseShader* m_effectInUse = nullptr;
 
+    // The voxel volume of the objects at w x h x d, drawn in the field space
+    // of the context's world matrix; null when no object was drawn. The
+    // caller returns it to the render-target cache.
+    D3D11::VolumeTexture* BuildVoxelVolume(RenderContext* context, uint32_t w, uint32_t h, uint32_t d);
+
 private:
     enum class Kind { Emit, LevelSet };
     // The volume of the objects at w x h x d: the distance volume (filled
     // mode and level sets) or the voxel volume; null when there is none.
     D3D11::VolumeTexture* BuildVolume(RenderContext* context, BaseShader* effect, uint32_t w, uint32_t h, uint32_t d,
                                       bool filled);
-    D3D11::VolumeTexture* BuildVoxelVolume(RenderContext* context, uint32_t w, uint32_t h, uint32_t d);
     // The whole emit: technique, volume, variables, draw, count.
     void Emit(RenderContext* context, D3D11::RenderTarget* target, D3D11::VolumeTexture* volume, Kind kind);
 

@@ -9,7 +9,7 @@
 
 namespace Tessarine::Fwd {
 
-FrameDelayFrameNode::FrameDelayFrameNode() : m_job(new FrameDelayFrameNodeProcessingJob(this))
+FrameDelayFrameNode::FrameDelayFrameNode() : m_job(new FrameDelayFrameNodeProcessingJob(this, kJobPriority))
 {
     m_frameDelay.AddAcceptedType(FrameDelayPostProcessNode::kTypeId);
 }

@@ -4,6 +4,10 @@
 // 0 the newest), as an 8-bit RGBA image; a frame it does not hold shows as
 // an empty 4 x 4 image. Without a linked frame delay the chain does not
 // run and the node has no output.
+// The source reads the delay as the frame begins, before any chain of the
+// frame (a layer precomp's, a video's) stores its image there: frame i is
+// the image of i + 1 frames ago, and frame n - 1 of a delay of n frames is
+// the one the delay itself shows.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "fwd/video/VideoSourceChain.h"
@@ -21,6 +25,8 @@ public:
     static constexpr uint32_t kPrime = 3529;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
     static constexpr uint32_t kEmptySide = 4;
+    // Ahead of the other video chains among the pre-render operations.
+    static constexpr int32_t kJobPriority = Scenegraph::RenderJob::kDefaultPriority - 1;
 
     FrameDelayFrameNode();
     ~FrameDelayFrameNode() override;

@@ -309,11 +309,7 @@ TEST_F(CloneToVoxelsGpuTest, ABoxSurfaceIsVoxelisedWithItsFaceNormals)
     Fwd::Primitive3DNode box;
     box.m_primitiveType = Fwd::Primitive3DNode::kBox;
     box.m_sizeX = box.m_sizeY = box.m_sizeZ = 0.4f;
-    box.SetEndTime(100000);
-    box.Update(nullptr, m_context.get(), m_manager);
-    box.m_worldMatrix.SetIdentity();
-    box.m_previousWorldMatrix = box.m_worldMatrix;
-    box.Render(m_context.get(), m_manager);
+    RenderAtIdentity(box);
     m_manager->PrepareFrame(m_context.get());
 
     m_node->SetEffect(m_node->AcquireClassEffect());

@@ -1,7 +1,8 @@
 // The image and mesh emitters drawn into small fields and compared with
 // CPU formulas: the blend modes, the image's orientation and slices, emit
 // once, a replacement effect without the technique, a missing image or
-// object, the filled mesh and its level set.
+// object, the filled mesh and its level set, the wireframe voxels of a box
+// on the field's border.
 #include "fields/FieldObjectTestSupport.h"
 #include "fwd/FwdTestSupport.h"
 #include "support/MeshDistanceReference.h"
@@ -13,12 +14,16 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldImageEmitterNode.h"
 #include "fwd/fields/FieldMeshEmitterNode.h"
+#include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/objects/ObjectNodeInput.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <set>
+#include <tuple>
 
 namespace TessTest {
 namespace {
@@ -251,6 +256,80 @@ TEST_F(FieldEmitterGpuTest, AFilledMeshFillsItsInsideAndItsLevelSetIsItsDistance
                 EXPECT_GE(got, d - voxel) << c << "," << r;
             }
         }
+}
+
+TEST_F(FieldEmitterGpuTest, AWireframeBoxOnTheFieldsBorderMarksEveryEdge)
+{
+    // A box filling the field across x and y (-1..1) and -0.5..0.5 along z
+    // in an 8^3 voxel volume: x = +1 and y = -1 are the last column and
+    // row as x = -1 and y = +1 are the first, and z = -0.5 and 0.5 fall in
+    // slices 2 and 6 (slice s stands for z = 2s/D - 1). Every voxel of the
+    // box's twelve edges is marked at full coverage; the faces'
+    // diagonals may mark more, but only voxels on a face.
+    constexpr int kSide = 8;
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({0, 1}, background);
+    Fwd::Primitive3DNode box;
+    box.m_primitiveType = Fwd::Primitive3DNode::kBox;
+    box.m_sizeX = box.m_sizeY = 1.0f;
+    box.m_sizeZ = 0.5f;
+    RenderAtIdentity(box);
+    m_manager->PrepareFrame(m_context.get());
+
+    Fwd::FieldMeshEmitterNode emitter;
+    emitter.m_wireframe = 1;
+    emitter.m_object.AddLink(&box);
+    m_context->m_world.SetIdentity();
+    m_context->UpdateWorldMatrices();
+    D3D11::VolumeTexture* voxels = emitter.BuildVoxelVolume(m_context.get(), kSide, kSide, kSide);
+    emitter.m_object.RemoveLink(&box);
+    ASSERT_NE(voxels, nullptr);
+    const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), voxels->GetTexture());
+    m_device->GetRenderTargetCache()->UnlockCacheEntry(m_device->GetRenderTargetCache()->GetVolumeTextureList(),
+                                                       voxels);
+    ASSERT_EQ(bytes.size(), size_t(kSide * kSide * kSide) * 4);
+    const auto at = [&](int x, int y, int z) {
+        uint32_t v;
+        std::memcpy(&v, &bytes[((size_t(z) * kSide + y) * kSide + x) * 4], 4);
+        return v;
+    };
+
+    // The CPU's edges: the voxels of each edge's points, (column, row,
+    // slice) = (floor(4(x + 1)), floor(4(1 - y)), floor(4(z + 1) + 0.5)),
+    // the far sides in the last column and row.
+    const auto voxelOf = [](float x, float y, float z) {
+        const auto clampSide = [](int v) { return std::min(v, kSide - 1); };
+        return std::make_tuple(clampSide(int(std::floor(4.0f * (x + 1.0f)))),
+                               clampSide(int(std::floor(4.0f * (1.0f - y)))), int(std::floor(4.0f * (z + 1.0f) + 0.5f)));
+    };
+    std::set<std::tuple<int, int, int>> edges;
+    for (int step = 0; step <= 64; ++step) {
+        const float t = -1.0f + 2.0f * float(step) / 64.0f;
+        for (float a : {-1.0f, 1.0f})
+            for (float b : {-1.0f, 1.0f}) {
+                edges.insert(voxelOf(t, a, 0.5f * b));        // along x
+                edges.insert(voxelOf(a, t, 0.5f * b));        // along y
+                edges.insert(voxelOf(a, b, 0.5f * t));        // along z
+            }
+    }
+    ASSERT_EQ(edges.size(), size_t(68));
+    int marked = 0;
+    for (int z = 0; z < kSide; ++z)
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const uint32_t v = at(x, y, z);
+                const bool onEdge = edges.count(std::make_tuple(x, y, z)) != 0;
+                const bool onFace = z >= 2 && z <= 6 && (x == 0 || x == kSide - 1 || y == 0 || y == kSide - 1 ||
+                                                         z == 2 || z == 6);
+                if (onEdge) {
+                    EXPECT_EQ(v >> 24, 255u) << "edge voxel " << x << "," << y << "," << z;
+                }
+                if (!onFace) {
+                    EXPECT_EQ(v, 0u) << "off the box " << x << "," << y << "," << z;
+                }
+                marked += v != 0 ? 1 : 0;
+            }
+    EXPECT_GE(marked, 68);
 }
 
 } // namespace

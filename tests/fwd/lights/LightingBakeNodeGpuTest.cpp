@@ -217,11 +217,7 @@ TEST_F(LightingBakeNodeGpuTest, VertexModeBakesNDotLOfEveryPointIntoItsCornersAn
     BeginFrame({-5, 0}, background);
     Fwd::Primitive3DNode sphere;
     sphere.m_radius = 0.8f;
-    sphere.SetEndTime(100000);
-    sphere.Update(nullptr, m_context.get(), m_manager);
-    sphere.m_worldMatrix.SetIdentity();
-    sphere.m_previousWorldMatrix = sphere.m_worldMatrix;
-    sphere.Render(m_context.get(), m_manager);
+    RenderAtIdentity(sphere);
     const float light[3] = {40.0f, 70.0f, -60.0f};
     Tessarine::Scenegraph::LightRecord omni;
     omni.kind = Fwd::kRaytraceLightOmni;

@@ -333,11 +333,7 @@ protected:
         BeginFrame({0, 1}, background);
         box.m_primitiveType = Tessarine::Fwd::Primitive3DNode::kBox;
         box.m_sizeX = box.m_sizeY = box.m_sizeZ = 0.4f;
-        box.SetEndTime(100000);
-        box.Update(nullptr, m_context.get(), m_manager);
-        box.m_worldMatrix.SetIdentity();
-        box.m_previousWorldMatrix = box.m_worldMatrix;
-        box.Render(m_context.get(), m_manager);
+        RenderAtIdentity(box);
         m_manager->PrepareFrame(m_context.get());
     }
 

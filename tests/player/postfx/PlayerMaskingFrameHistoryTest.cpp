@@ -190,13 +190,14 @@ TEST_F(PlayerMaskingFrameHistoryPeerGpuTest, AFrameDelayFrameSourceShowsAnEarlie
 {
     // A layer precomp of the animated layer runs through a frame delay
     // holding 3 frames; a "Frame Delay Frame" source draws the delay's
-    // frame 2 (0 the newest, the precomp's image of this frame, which its
-    // chain makes before the source reads it) over the whole frame: at
-    // frame 22 the animated layer's background as it was at frame 20.
+    // frame 2 (0 the newest) over the whole frame. The source reads the
+    // delay before the precomp's chain stores this frame's image, so frame
+    // 2 is three frames back, the frame the delay itself shows: at frame 22
+    // the animated layer's background as it was at frame 19.
     Rgb plainBackground, plainBox;
-    ASSERT_TRUE(Play("plain-20", MaskingDocument(kHistoryFile, kHistoryGuid, "CA0ED092-C03B-4DEF-A313-67812859B05C",
+    ASSERT_TRUE(Play("plain-19", MaskingDocument(kHistoryFile, kHistoryGuid, "CA0ED092-C03B-4DEF-A313-67812859B05C",
                                                  MaskingAttributes(MaskingSetting("Num Delay Frames", "0"))),
-                     20, plainBackground, plainBox));
+                     19, plainBackground, plainBox));
     Rgb background, centre;
     if (Play("frame-delay-frame", Replace(ReadPlayerData("frame-delay-frame.script"), "FRAME_INDEX", "2"), 22,
              background, centre))

@@ -74,23 +74,39 @@ void FieldVoxelWireframeGS(triangle MeshVertex vertices[3], inout LineStream<Fie
                                 UnpackMeshVertex(vertices[2])};
     float3 p[3] = {FieldPointOf(input[0].position), FieldPointOf(input[1].position), FieldPointOf(input[2].position)};
     uint axis = FieldDominantAxis(p[0], p[1], p[2]);
-    [unroll] for (int k = 0; k < 4; ++k)
-        output.Append(FieldVoxelVertexOf(input[k % 3], p[k % 3], axis));
+    // A line on the border of the field lies on the viewport's edge, where
+    // the rasteriser covers no pixel on the right and bottom: points inside
+    // the field are drawn no farther out than the centres of the border
+    // pixels (FieldVoxelWireframePS takes x and y from the pixel).
+    float2 viewport = axis == 0 ? FieldVoxelResolution.zy : (axis == 1 ? FieldVoxelResolution.xz : FieldVoxelResolution.xy);
+    float2 border = 1.0 - 1.0 / max(viewport, 1.0);
+    [unroll] for (int k = 0; k < 4; ++k) {
+        FieldVoxelVertex o = FieldVoxelVertexOf(input[k % 3], p[k % 3], axis);
+        if (all(abs(o.position.xy) <= 1.0))
+            o.position.xy = clamp(o.position.xy, -border, border);
+        output.Append(o);
+    }
 }
 
 // The volume cloner's form of the pass.
 #include "UberShaderCloneVoxels.fxh"
 
-void FieldVoxelPS(FieldVoxelVertex i)
+// The voxel of a field point; the right and bottom sides of the field
+// belong to its last column and row, as the left and top sides belong to
+// the first.
+int3 FieldVoxelOf(float3 p, int3 size)
 {
-    if (VoxelNormalTargetActive != 0) {
-        CloneVoxelPS(i);
-        return;
-    }
-    int3 size = int3(FieldVoxelResolution + 0.5);
-    float3 p = i.fieldPoint;
     int3 v = int3(floor((p.x + 1.0) * 0.5 * size.x), floor((1.0 - p.y) * 0.5 * size.y),
                   floor((p.z + 1.0) * 0.5 * size.z + 0.5));
+    if (p.x <= 1.0)
+        v.x = min(v.x, size.x - 1);
+    if (p.y >= -1.0)
+        v.y = min(v.y, size.y - 1);
+    return v;
+}
+
+void FieldVoxelMark(FieldVoxelVertex i, int3 v, int3 size)
+{
     if (any(v < 0) || any(v >= size))
         return;
     float4 colour = MaterialColour * i.colour;
@@ -100,6 +116,36 @@ void FieldVoxelPS(FieldVoxelVertex i)
     uint3 bytes = uint3(saturate(colour.rgb) * 255.0 + 0.5);
     uint previous;
     InterlockedMax(FieldVoxelTarget[v], (255u << 24) | (bytes.b << 16) | (bytes.g << 8) | bytes.r, previous);
+}
+
+void FieldVoxelPS(FieldVoxelVertex i)
+{
+    if (VoxelNormalTargetActive != 0) {
+        CloneVoxelPS(i);
+        return;
+    }
+    int3 size = int3(FieldVoxelResolution + 0.5);
+    FieldVoxelMark(i, FieldVoxelOf(i.fieldPoint, size), size);
+}
+
+// Lines: a field point interpolated along a line drawn in from the border
+// can fall a voxel short, so the field's x and y come from the pixel where
+// the viewport spans them (pixel (c, r) of the W x H view is column c, row
+// r); the depth along the view comes from the field point.
+void FieldVoxelWireframePS(FieldVoxelVertex i)
+{
+    if (VoxelNormalTargetActive != 0) {
+        CloneVoxelPS(i);
+        return;
+    }
+    int3 size = int3(FieldVoxelResolution + 0.5);
+    int3 v = FieldVoxelOf(i.fieldPoint, size);
+    int2 pixel = int2(floor(i.position.xy));
+    if (i.viewport != 0)
+        v.x = pixel.x;
+    if (i.viewport != 1)
+        v.y = pixel.y;
+    FieldVoxelMark(i, v, size);
 }
 
 technique11 RenderVoxelGeometry
@@ -121,7 +167,7 @@ technique11 RenderVoxelGeometryWireframe
     {
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
         SetGeometryShader(CompileShader(gs_5_0, FieldVoxelWireframeGS()));
-        SetPixelShader(CompileShader(ps_5_0, FieldVoxelPS()));
+        SetPixelShader(CompileShader(ps_5_0, FieldVoxelWireframePS()));
         SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
         SetDepthStencilState(NoDepthTest, 0);
         SetRasterizerState(FieldVoxelNoCull);
