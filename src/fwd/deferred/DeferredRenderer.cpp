@@ -362,7 +362,7 @@ bool DeferredRenderer::IsLightSelected(const Scenegraph::LightRecord& light) con
     return false;
 }
 
-void DeferredRenderer::UploadDirectionalLights(bool splitMasked)
+void DeferredRenderer::UploadDirectionalLights(bool splitMasked, RenderLayer* layer, RenderContext* context)
 {
     ShaderShared::DirectionalLightBufferStruct directional;
     std::memset(&directional, 0, sizeof(directional));
@@ -374,6 +374,7 @@ void DeferredRenderer::UploadDirectionalLights(bool splitMasked)
         const DeferredLightEntry& entry = m_directionalLights[i];
         const Scenegraph::LightRecord& record = entry.m_light;
         if (!IsLightSelected(record)) continue;
+        if (layer && context && !layer->IsLightIncluded(record.lightNode, context)) continue;
         if (splitMasked && record.lightNode && record.lightNode->m_bakedObjectMask) {
             m_maskedDirectionalLights.PushBack(entry);
             continue;
@@ -906,7 +907,7 @@ void DeferredRenderer::EvaluateLayerLights(RenderContext* context, RenderManager
     BaseShader* e = GetLightingEffect();
     DeferredLayerTiles* tiles = &layerTiles;
     CameraState saved(context);
-    UploadDirectionalLights(true);
+    UploadDirectionalLights(true, layer, context);
     SetConstantBuffer(e, "DirectionalLightBuffer", m_directionalLightBuffer);
     SetConstantBuffer(e, "PoissonSamplesBuffer", m_jitteredGridBuffer);
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
@@ -934,6 +935,8 @@ void DeferredRenderer::EvaluateLayerLights(RenderContext* context, RenderManager
         m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles->m_tileCount, 0, 1, tiles->TileCount());
         RunIndirect(e, context, "EvaluateUnshadowedDirectionalLights", m_dispatchArguments);
     }
+    // Forward drawing reads the frame's whole list again.
+    UploadDirectionalLights(false);
     if (HasTechnique(e, "AnalyseRimLightingTiles") && HasTechnique(e, "GenerateRimLighting"))
         RunLightTiles(context, e, *tiles, "AnalyseRimLightingTiles", "GenerateRimLighting");
     EvaluateShadowedLights(context, manager, layer, *tiles);
@@ -1238,7 +1241,7 @@ bool DeferredRenderer::LightPoints(D3D11::StructuredBuffer* output, RenderContex
     SetUInt(e, "USEPBGIBUFFER", pbgi ? 1u : 0u);
     SetSRV(e, "POINTCOUNTBUFFER", pointCount);
     SetUAV(e, "RWLIGHTINGMSAABUFFER", output);
-    UploadDirectionalLights(false);
+    UploadDirectionalLights(false, layer, context);
     SetConstantBuffer(e, "DirectionalLightBuffer", m_directionalLightBuffer);
     SetConstantBuffer(e, "PoissonSamplesBuffer", m_jitteredGridBuffer);
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
@@ -1272,6 +1275,7 @@ bool DeferredRenderer::LightPoints(D3D11::StructuredBuffer* output, RenderContex
     EvaluateSkyLights(context, manager, tiles, e, pointCount);
     if (m_directionalLightCount && HasTechnique(e, "EvaluateUnshadowedDirectionalLights"))
         perRecord("EvaluateUnshadowedDirectionalLights");
+    UploadDirectionalLights(false);
     // Ambient: omni-ambient lights give their colour, the others their
     // ambient colour.
     float ambient[4] = {0, 0, 0, 0};

@@ -329,7 +329,9 @@ private:
     // directional lights. With `splitMasked`, a light that leaves objects
     // out (their light from it is baked) goes to m_maskedDirectionalLights
     // instead, to be lit as a record that carries its object mask.
-    void UploadDirectionalLights(bool splitMasked);
+    // The unshadowed directional lights into their buffer; with a layer,
+    // only those that reach it.
+    void UploadDirectionalLights(bool splitMasked, RenderLayer* layer = nullptr, RenderContext* context = nullptr);
     // Every light of the frame over the layer's tiles (the camera state
     // kept), before its lighting jobs.
     void EvaluateLayerLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,

@@ -37,6 +37,8 @@ void OverlayLayerNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::
     // of the scene hides it.
     m_layer.m_ownDepthBuffer = m_clearDepth != 0;
     m_layer.m_multisample = manager->m_msaa ? 1 : 0;
+    // Overlays are composed last, over every layer, in the order of their passes.
+    m_layer.m_compositeKey = kOverlayCompositeKey + float(passType);
     m_layer.SetCameraPosition(context->m_cameraPosition.x, context->m_cameraPosition.y, context->m_cameraPosition.z);
     RenderContext::CopyCameraData(m_layer.m_viewState, context->m_sourceViewState);
     manager->AddRenderLayer(&m_layer);

@@ -14,8 +14,10 @@ namespace Tessarine::Fwd {
 
 class OverlayLayerNode : public Scenegraph::OverlayLayerNode {
 public:
-    static constexpr int32_t kFirstOverlayPass = 16;
+    static constexpr int32_t kFirstOverlayPass = RenderLayer::kFirstOverlayPassType;
     static constexpr int32_t kLastOverlayPass = 79;
+    // Above the keys of the scene and of render layers.
+    static constexpr float kOverlayCompositeKey = 1.0e7f;
 
     OverlayLayerNode();
     ~OverlayLayerNode() override;

@@ -371,6 +371,20 @@ void RenderLayer::BeginPass(RenderContext* context, RenderManager* manager, int3
         }
         break;
     default:
+        // An overlay pass of a forward frame draws into the layer's own
+        // buffer: the layers are composed after every pass, and the overlay
+        // takes its place over the scene there. A deferred frame copies its
+        // layers out before the overlays, which then draw onto the output.
+        if (passType >= kFirstOverlayPassType && manager && manager->m_framePrepared && !manager->m_deferredShading) {
+            AllocateTarget(m_compositionBuffer, context, ColourFormat(manager), samples);
+            if (m_ownDepthBuffer) AllocateOwnDepthStencil(context);
+            depth = GetDepthStencil(context);
+            if (!m_compositionBuffer) break;
+            Push(&m_compositionBuffer, 1, depth);
+            m_compositionBuffer->Clear(0, 0, 0, 0);
+            if (m_ownDepthBuffer && depth && depth == m_depthStencil) depth->Clear(1.0f);
+            SetViewViewports();
+        }
         break;
     }
     OpenPass(m_pushedThisPass);

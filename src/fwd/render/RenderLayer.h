@@ -42,6 +42,8 @@ public:
     static constexpr int32_t kWorkTargets = 4;
     // Most BeginPass calls open at once (nested passes of jobs included).
     static constexpr int32_t kMaxOpenPasses = 16;
+    // Pass types from here up are overlay passes, drawn into one layer each.
+    static constexpr int32_t kFirstOverlayPassType = 16;
 
     RenderLayer();
     virtual ~RenderLayer();

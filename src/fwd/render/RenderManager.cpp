@@ -548,6 +548,9 @@ void RenderManager::ExecuteRenderPass(RenderPass* pass, RenderContext* context)
         context->m_currentRenderLayer = pass->m_targetLayer;
         const bool everyView = t == 0 || t == 1 || t >= 16;
         const int32_t count = everyView ? views : 1;
+        // An overlay's layer binds its own targets (in forward frames).
+        RenderLayer* const overlay = t >= RenderLayer::kFirstOverlayPassType ? pass->m_targetLayer : nullptr;
+        if (overlay) overlay->BeginPass(context, this, t, pass->m_clearColour, pass->m_clearFlags, 0);
         for (int32_t i = 0; i < count; ++i) {
             if (everyView) {
                 context->m_camera->BeginView(context, i, false);
@@ -557,6 +560,7 @@ void RenderManager::ExecuteRenderPass(RenderPass* pass, RenderContext* context)
             if (everyView) context->m_camera->EndView(context, i, false);
         }
         context->m_camera->EndViews(context, t == -5);
+        if (overlay) overlay->EndPass(context, this, t, 0);
         context->m_currentRenderLayer = nullptr;
     }
 

@@ -520,6 +520,56 @@ TEST_F(DeferredRendererGpuTest, ALightLeavesOutTheObjectsOfItsBakedMask)
     }
 }
 
+// A directional light named by a layer lights that layer alone; one that
+// no layer names lights them all.
+TEST_F(DeferredRendererGpuTest, ADirectionalLightNamedByAnotherLayerLeavesThisOneDark)
+{
+    m_material.m_colour[0] = m_material.m_colour[1] = m_material.m_colour[2] = 1.0f;
+    m_material.m_specularity = 0.0f;
+    Tessarine::Scenegraph::LightNode named;
+    LightRecord lights[2] = {Directional({0, 0, 1}, 0.6f), Directional({0, 0, 1}, 0.4f)};
+    const float colours[2][4] = {{0.6f, 0, 0, 1}, {0, 0, 0.4f, 1}};
+    for (int i = 0; i < 2; ++i) std::copy(colours[i], colours[i] + 4, lights[i].colour);
+    lights[0].lightNode = &named;
+    struct Case {
+        const char* name;
+        bool namedHere, namedThere;
+        bool red;
+    };
+    const Case cases[] = {{"named by the other layer", false, true, false},
+                          {"named by both", true, true, true},
+                          {"named by this layer", true, false, true},
+                          {"named by none", false, false, true}};
+    for (const Case& c : cases) {
+        Fwd::RenderLayer other;
+        other.m_enabled = false;
+        other.m_hasGBufferContent = false;
+        if (c.namedThere) other.m_affectingLights.PushBack(&named);
+        BeginFrame({-5, 1}, kBackground);
+        m_layer->m_affectingLights.SetCount(0);
+        if (c.namedHere) m_layer->m_affectingLights.PushBack(&named);
+        m_manager->AddRenderLayer(&other);
+        m_context->m_cameraPosition = Vector3(0, 0, -100000);
+        for (const LightRecord& light : lights) m_context->m_lights.PushBack(light);
+        m_context->m_currentNode = &m_node;
+        EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), Square(-1, -1, 1, 1, 1)), nullptr);
+        RunFrame();
+        const std::vector<Rgba> pixels = ReadPixels();
+        const Surface surface = SurfaceAt(ReadGBuffer(), kSize / 2, kSize / 2, 1);
+        const V3 towards{0, 0, -1};
+        const V3 expected = Brdf(surface, towards, c.red ? V3{0.6f, 0, 0} : V3{0, 0, 0}) +
+                            Brdf(surface, towards, V3{0, 0, 0.4f});
+        const Rgba actual = Pixel(pixels, kSize / 2, kSize / 2);
+        EXPECT_PRED3(NearBy, actual, ToRgba(expected), 3) << c.name << " " << actual;
+        if (c.red)
+            EXPECT_GT(actual.r, 60) << c.name << " " << actual;
+        else
+            EXPECT_LT(actual.r, 2) << c.name << " " << actual;
+        EXPECT_GT(actual.b, 40) << c.name << " " << actual;
+        m_layer->m_affectingLights.SetCount(0);
+    }
+}
+
 TEST_F(DeferredRendererGpuTest, AShadowedLightWithoutANodeIsReportedAndLeftOut)
 {
     LogCapture log;

@@ -35,6 +35,7 @@ constexpr const char* kSplineFollowerClassId = "682BB39F-4400-471D-BE5B-99CEE5FE
 constexpr const char* kMotionDirectionFollowerClassId = "2BEBD1A9-8B65-458F-BB67-571FCF95F7B4";
 constexpr const char* kMotionPredictorClassId = "6B5E31FC-2A9F-4E45-AD87-D0119CEFBAAE";
 constexpr const char* kOverlayLayerClassId = "573AE02D-2200-4d8c-B4EF-8D5B0B243574";
+constexpr const char* kRenderLayerClassId = "D957EBF1-16FB-4232-A96F-508AA2DC3920";
 constexpr const char* kRenderToSurfacesClassId = "844EB78D-BD0E-4F76-B5C9-15A1F6770D89";
 constexpr const char* kRegion2DClassId = "1E08000A-DA66-497D-99AE-C8BD48BC6FF7";
 
@@ -248,7 +249,7 @@ TEST(PlayerRigNodesPeerGpuTest, ATimeStretchOfSpeedTwoPlaysItsBoxTwiceAsFast)
 // "Overlay Layer". With the depth buffer cleared (as a new overlay does)
 // the green box is drawn over the orange one; without, the scene's box
 // hides it. The background around them stays the scene's.
-TEST(PlayerRigNodesPeerGpuTest, AnOverlayLayerDrawsOverTheSceneWhenItClearsTheDepthBuffer)
+TEST(PlayerRigNodesPeerGpuTest, AnOverlayLayerDrawsOverTheSceneAndItsLayersWhenItClearsTheDepthBuffer)
 {
     NoDisplay noDisplay;
     TempFolder folder;
@@ -277,6 +278,24 @@ TEST(PlayerRigNodesPeerGpuTest, AnOverlayLayerDrawsOverTheSceneWhenItClearsTheDe
         EXPECT_EQ(PngPixel(frame, cx, cy), centre);
         EXPECT_EQ(PngPixel(frame, 1, 1), PngPixel(scene, 1, 1));
     }
+
+    // A "Render Layer" (depth buffer of its own) holds a blue box moved to
+    // the right, over the scene's box: the layers are composed after every
+    // pass, and the overlay still lies on top of them.
+    const std::string cover = Effect(kBoxClassId, "Cover", 6, {},
+                                     PositionX("1") + Attributes(Prp("Shape Type", "1")) +
+                                         "<GRP name=\"Material\">" + Prp("Colour", "0,0,1,1", 4) + "</GRP>");
+    const std::string layered =
+        Effect(kOverlayLayerClassId, "Front", 3, {4}, Attributes("")) +
+        Effect(kRenderLayerClassId, "Cover Layer", 5, {6},
+               Attributes(Prp("Own Depth Buffer", "1") + Prp("Deferred Lighting Enabled", "0")));
+    const std::string frame =
+        PlayToFrame(folder, "overlay-layered", Document(front + layered + behind + cover, {2, 5, 3}), 3, output);
+    ASSERT_FALSE(frame.empty()) << output;
+    const int right = box.x + box.width;
+    EXPECT_EQ(PngPixel(frame, cx, cy), "0,255,0");
+    EXPECT_EQ(PngPixel(frame, right - 3, cy), "0,255,0") << "the layer's box covers the overlay";
+    EXPECT_EQ(PngPixel(frame, right + 2, cy), "0,0,255") << "the layer's box is missing";
 }
 
 // The render-to-surfaces node sits under a null moved one unit along X. In
