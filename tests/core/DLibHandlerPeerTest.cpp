@@ -31,11 +31,12 @@ bool FaceFileExists(const char* path)
     return ::stat(path, &info) == 0;
 }
 
-// The cut at (x, 0) as 32-bit pixels, red in bits 16-23 (ImageMagick's BGRA).
+// The cut at (x, 0) as 32-bit pixels of red, green, blue and alpha bytes,
+// as the face tracker reads its images back.
 std::string PortraitCut(int x)
 {
     return TessTest::ShellOutput("convert " + std::string(kPortrait) + " -crop " + std::to_string(kWidth) + "x" +
-                                 std::to_string(kHeight) + "+" + std::to_string(x) + "+0 +repage -depth 8 bgra:-");
+                                 std::to_string(kHeight) + "+" + std::to_string(x) + "+0 +repage -depth 8 rgba:-");
 }
 
 class DLibHandlerPeerTest : public ::testing::Test {

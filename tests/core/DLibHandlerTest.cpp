@@ -98,14 +98,17 @@ TEST(DLibHandlerTest, BoxesNormaliseToTheImageAndBack)
 
 TEST(DLibHandlerTest, ImagesAreConvertedToRgbAndBadOnesRefused)
 {
-    // Two rows of two pixels, rows 12 bytes apart (4 bytes of padding).
-    const uint32_t pixels[6] = {0xFF102030, 0xFF405060, 0xDEADBEEF, 0xFF708090, 0xFFA0B0C0, 0xDEADBEEF};
+    // An R8G8B8A8 image as the face tracker reads it back: two rows of two
+    // pixels (pure red, pure green; pure blue, a mixed one), rows 12 bytes
+    // apart (4 bytes of padding). The detector sees each pixel's colour.
+    const uint8_t pixels[24] = {0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xDE, 0xAD, 0xBE, 0xEF,
+                                0x00, 0x00, 0xFF, 0xFF, 0x10, 0x20, 0x30, 0x80, 0xDE, 0xAD, 0xBE, 0xEF};
     DLibImage image;
     ASSERT_TRUE(image.Assign(2, 2, 12, pixels));
     EXPECT_EQ(image.m_width, 2);
     EXPECT_EQ(image.m_height, 2);
-    const std::vector<uint8_t> expected = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60,
-                                           0x70, 0x80, 0x90, 0xA0, 0xB0, 0xC0};
+    const std::vector<uint8_t> expected = {0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00,
+                                           0x00, 0x00, 0xFF, 0x10, 0x20, 0x30};
     EXPECT_EQ(image.m_rgb, expected);
 
     struct Case {
@@ -180,8 +183,9 @@ TEST(DLibHandlerTest, DetectionAndTrackingRunOnTheirThreads)
     EXPECT_FLOAT_EQ(face.m_rect[2], 0.0f);
 
     // The face found at 640 x 480 is fitted in an image of another size:
-    // its box is taken to that image's pixels.
-    const std::vector<uint32_t> large = Pixels(320, 240, 0xFFA00000);
+    // its box is taken to that image's pixels. (Red 0xA0 is the pixels'
+    // first byte, the low one.)
+    const std::vector<uint32_t> large = Pixels(320, 240, 0xFF0000A0);
     ASSERT_TRUE(handler->Track(320, 240, 320 * 4, large.data(), face));
     handler->GetTrackedFace();
     const DLibFaceRecord& tracked = handler->GetTrackedFaceRecord();

@@ -14,10 +14,9 @@ bool DLibImage::Assign(int32_t width, int32_t height, uint32_t pitch, const void
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* row = rows + size_t(y) * pitch;
         for (int32_t x = 0; x < width; ++x, out += 3) {
-            // Little-endian 32-bit value: blue, green, red, then the unused byte.
-            out[0] = row[x * 4 + 2];
+            out[0] = row[x * 4];
             out[1] = row[x * 4 + 1];
-            out[2] = row[x * 4];
+            out[2] = row[x * 4 + 2];
         }
     }
     m_width = width;

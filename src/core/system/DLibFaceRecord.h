@@ -20,10 +20,10 @@ struct DLibFaceRecord {
 static_assert(sizeof(DLibFaceRecord) == 580, "the face record is exchanged as 580 bytes");
 
 struct DLibImage {
-    // 32-bit pixels with red in bits 16-23, green in 8-15 and blue in 0-7,
-    // rows pitch bytes apart. False, leaving the image as it was, for a
-    // null pointer, a width or height of 0 or less, or a pitch shorter
-    // than a row.
+    // 32-bit pixels with their bytes red, green, blue and a fourth that is
+    // not used (an R8G8B8A8 image, as every video image is), rows pitch
+    // bytes apart. False, leaving the image as it was, for a null pointer,
+    // a width or height of 0 or less, or a pitch shorter than a row.
     bool Assign(int32_t width, int32_t height, uint32_t pitch, const void* pixels);
 
     int32_t m_width = 0;

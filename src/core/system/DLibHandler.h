@@ -49,8 +49,9 @@ public:
     bool IsStarted() const { return m_detectorThread != nullptr; }
 
     // Takes the detector thread's last faces into the face list, then hands
-    // the image over (32-bit pixels, red in bits 16-23, rows pitch bytes
-    // apart). False without a detector thread or for a refused image.
+    // the image over (32-bit pixels, bytes red, green, blue and one unused,
+    // rows pitch bytes apart). False without a detector thread or for a
+    // refused image.
     bool SubmitDetectionImage(int32_t width, int32_t height, uint32_t pitch, const void* pixels);
     // Copies the detector thread's faces into the face list once it is idle
     // (waiting for it when asked); false without a thread or, not waiting,

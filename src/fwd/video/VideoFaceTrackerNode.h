@@ -47,7 +47,8 @@ public:
     virtual bool CollectDetections(bool wait) = 0;
     // Waits for a running fit and copies its result into GetLandmarks.
     virtual void CollectLandmarks() = 0;
-    // 32-bit pixels, rows pitch bytes apart; false when not taken.
+    // 32-bit pixels of red, green, blue and alpha bytes (R8G8B8A8), rows
+    // pitch bytes apart; false when not taken.
     virtual bool SubmitDetectionImage(int32_t width, int32_t height, uint32_t pitch, const void* pixels) = 0;
     virtual bool SubmitTrackingImage(int32_t width, int32_t height, uint32_t pitch, const void* pixels,
                                      const FaceRecord& face) = 0;
