@@ -39,32 +39,52 @@ inline uint32_t KinectColour(uint32_t f, uint32_t x, uint32_t y)
 }
 inline uint16_t KinectDepth(uint32_t f, uint32_t i) { return uint16_t(f * 100 + i); }
 
-// A depth stream of `frames` frames (4 x 2 colour, 4 x 2 depth) with LZF
-// blocks, whose header says `claimed` frames; frames without colour when
-// `colour` is false. The data lies after the index (the writers' reserved
+// One frame of a depth stream before compression: pixels of red, green,
+// blue and alpha bytes (none: the frame has no colour) and 16-bit depth
+// samples, rows top to bottom.
+struct KinectFrameBytes {
+    std::string colour;
+    std::string samples;
+};
+
+// A depth stream of the frames with LZF blocks, whose header says
+// `claimed` frames. The data lies after the index (the writers' reserved
 // area is not needed to read a stream).
-inline std::string KinectFile(uint32_t frames, int64_t claimed = kRealCount, uint32_t version = 1,
-                              bool colour = true)
+inline std::string KinectStreamBytes(uint32_t colourWidth, uint32_t colourHeight, uint32_t depthWidth,
+                                     uint32_t depthHeight, const std::vector<KinectFrameBytes>& frames,
+                                     int64_t claimed = kRealCount, uint32_t version = 1)
 {
-    constexpr uint32_t width = 4, height = 2;
     std::string out;
-    for (uint32_t v : {version, width, height, width, height, claimed == kRealCount ? frames : uint32_t(claimed)})
+    for (uint32_t v : {version, colourWidth, colourHeight, depthWidth, depthHeight,
+                       claimed == kRealCount ? uint32_t(frames.size()) : uint32_t(claimed)})
         AppendValue(out, v);
     std::string data;
     std::string index;
-    const uint64_t start = 24 + uint64_t(frames) * 24;
-    for (uint32_t f = 0; f < frames; ++f) {
-        std::string pixels, samples;
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x) AppendValue(pixels, KinectColour(f, x, y));
-        for (uint32_t i = 0; i < width * height; ++i) AppendValue(samples, KinectDepth(f, i));
-        const std::string colourBlock = colour ? LzfBlock(pixels) : std::string();
-        const std::string depthBlock = LzfBlock(samples);
+    const uint64_t start = 24 + uint64_t(frames.size()) * 24;
+    for (const KinectFrameBytes& frame : frames) {
+        const std::string colourBlock = frame.colour.empty() ? std::string() : LzfBlock(frame.colour);
+        const std::string depthBlock = LzfBlock(frame.samples);
         AppendValue<uint64_t>(index, start + data.size());
         for (uint32_t v : {3u, uint32_t(colourBlock.size()), uint32_t(depthBlock.size()), 0u}) AppendValue(index, v);
         data += colourBlock + depthBlock;
     }
     return out + index + data;
+}
+
+// A depth stream of `frames` frames (4 x 2 colour, 4 x 2 depth) of
+// KinectColour and KinectDepth, whose header says `claimed` frames; frames
+// without colour when `colour` is false.
+inline std::string KinectFile(uint32_t frames, int64_t claimed = kRealCount, uint32_t version = 1,
+                              bool colour = true)
+{
+    constexpr uint32_t width = 4, height = 2;
+    std::vector<KinectFrameBytes> contents(frames);
+    for (uint32_t f = 0; f < frames; ++f) {
+        for (uint32_t y = 0; colour && y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) AppendValue(contents[f].colour, KinectColour(f, x, y));
+        for (uint32_t i = 0; i < width * height; ++i) AppendValue(contents[f].samples, KinectDepth(f, i));
+    }
+    return KinectStreamBytes(width, height, width, height, contents, claimed, version);
 }
 
 // `records` whole skeleton records, each filled with its index, and `extra`

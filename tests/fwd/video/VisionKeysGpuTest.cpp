@@ -471,10 +471,9 @@ TEST_F(VisionKeysGpuTest, DepthCameraCopiesKeyTheColourByTheDepthWindow)
                 const size_t i = size_t(y) * kW + x;
                 const KeysRef::Colour& c = colours[i];
                 const float k = weight(KeysRef::NormalisedDepth(raw[i], 1.0f), n, f, 50.0f);
-                // The first generation swaps red and blue; the second keeps the
-                // colour and multiplies by its alpha.
-                expected.push_back(second ? KeysRef::Colour{c[0], c[1], c[2], k * c[3]}
-                                          : KeysRef::Colour{c[2], c[1], c[0], k});
+                // Both keep the colour as stored; the second generation
+                // multiplies the weight by the colour's alpha.
+                expected.push_back({c[0], c[1], c[2], second ? k * c[3] : k});
                 actual.push_back(shown[i]);
             }
         std::string first;

@@ -39,7 +39,7 @@ std::string PlaneTake(const TempFolder& folder)
     for (uint32_t y = 0; y < kPlaneHeight; ++y)
         for (uint32_t x = 0; x < kPlaneWidth; ++x) {
             const uint32_t i = y * kPlaneWidth + x;
-            const uint8_t left[4] = {0, 0, 255, 255}, right[4] = {0, 255, 0, 255};
+            const uint8_t left[4] = {255, 0, 0, 255}, right[4] = {0, 255, 0, 255};
             std::memcpy(&colour[i * 4], x < kPlaneWidth / 2 ? left : right, 4);
             depth[i] = uint16_t(kPlaneLeftSample + (kPlaneRightSample - kPlaneLeftSample) * x / (kPlaneWidth - 1));
         }
@@ -92,8 +92,7 @@ void ProjectCell(float x, float y, int width, int height, float& px, float& py)
     py = (1.0f - kCameraZoom * wy / distance) * 0.5f * float(height);
 }
 
-// The recording's left half is written blue-green-red as a first-generation
-// camera sends it, so it shows red; its right half shows green.
+// The recording's left half shows red, its right half green, as stored.
 struct MeshCoverage {
     int left = 0, right = 0, other = 0;
     int leftMinX = 1 << 20, rightMaxX = -1;

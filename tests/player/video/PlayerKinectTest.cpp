@@ -19,6 +19,7 @@
 #include "fxbase/application/Scene.h"
 #include "player/Client.h"
 #include "player/DocumentPlayer.h"
+#include "support/DataFiles.h"
 #include "support/LogCapture.h"
 #include "support/NoDisplay.h"
 
@@ -161,8 +162,8 @@ TEST_F(PlayerKinectPeerGpuTest, TheExporterRecordsTheChainAndTheRecordingPlaysTh
                                  {16, kKinectTakeHeight}, {20, 12}})
         EXPECT_EQ(KinectFileWord(take, offset), value) << offset;
 
-    // The recorded frame: the source's colour (a first-generation camera's
-    // red and blue swapped) and its depth, as written samples.
+    // The recorded frame: the take's colours as they were stored (red
+    // first) and its depth, as written samples.
     uint64_t offset = 0;
     std::memcpy(&offset, take.data() + 24, 8);
     const uint32_t colourLength = KinectFileWord(take, 36), depthLength = KinectFileWord(take, 40);
@@ -176,9 +177,9 @@ TEST_F(PlayerKinectPeerGpuTest, TheExporterRecordsTheChainAndTheRecordingPlaysTh
               depth.size() * 2);
     const size_t nearPixel = 8 * kKinectTakeWidth + 4, farPixel = 8 * kKinectTakeWidth + 28;
     EXPECT_EQ(std::vector<uint8_t>(colour.begin() + nearPixel * 4, colour.begin() + nearPixel * 4 + 4),
-              (std::vector<uint8_t>{kKinectNearColour[2], kKinectNearColour[1], kKinectNearColour[0], 255}));
+              std::vector<uint8_t>(kKinectNearColour, kKinectNearColour + 4));
     EXPECT_EQ(std::vector<uint8_t>(colour.begin() + farPixel * 4, colour.begin() + farPixel * 4 + 4),
-              (std::vector<uint8_t>{kKinectFarColour[2], kKinectFarColour[1], kKinectFarColour[0], 255}));
+              std::vector<uint8_t>(kKinectFarColour, kKinectFarColour + 4));
     EXPECT_NEAR(depth[nearPixel], kKinectNearSample, 1);
     EXPECT_NEAR(depth[farPixel], kKinectFarSample, 1);
 
@@ -212,6 +213,29 @@ TEST_F(PlayerKinectPeerGpuTest, TheExporterRecordsTheChainAndTheRecordingPlaysTh
     EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
     ExpectRgbNear(PixelRgb(png, 12, 32), {255, 255, 255}, 2, "near half");
     ExpectRgbNear(PixelRgb(png, 52, 32), {0, 0, 0}, 2, "far half");
+}
+
+TEST(PlayerKinectGpuTest, AFirstGenerationRecordingPlaysItsColoursAsStored)
+{
+    // One 8 x 8 frame of a first-generation camera (depth 8 rows high, not
+    // 424), its pixels' bytes pure red, every depth inside the source's
+    // default window.
+    NoDisplay noDisplay;
+    TempFolder folder;
+    KinectFrameBytes frame;
+    for (int i = 0; i < 64; ++i) {
+        frame.colour += std::string("\xff\x00\x00\xff", 4);
+        AppendValue<uint16_t>(frame.samples, 16000);
+    }
+    const std::string document = KinectChainDocument(
+            "data\\red.kinect", KinectEffect(kKinectOutputClass, kKinectChildGuid, nullptr, ""));
+    std::string output;
+    const std::string png = PlayFilesToFrame(
+            folder, "red", {{"Tessarine.script", document}, {"data/red.kinect", KinectStreamBytes(8, 8, 8, 8, {frame})}},
+            1, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    ExpectRgbNear(PixelRgb(png, 32, 32), {255, 0, 0}, 2, "the recording's red");
 }
 
 // ---- two-image sources from layer precomps

@@ -179,7 +179,7 @@ float4 CopyKinectPS(PassVertex v) : SV_Target
     const float4 c = InputTexture.Load(int3(at, 0));
     const float2 depthSize = float2(KeysDepthImageSize());
     const float2 depthAt = depthSize.x != colourSize.x ? q * depthSize / colourSize : q;
-    return float4(c.b, c.g, c.r, KeysWindowWeight(KeysBilinearDepth(depthAt)));
+    return float4(c.rgb, KeysWindowWeight(KeysBilinearDepth(depthAt)));
 }
 
 float4 CopyKinect2PS(PassVertex v) : SV_Target
