@@ -41,7 +41,8 @@ public:
     virtual bool HasNewDepth() { return HasNewDepthFrame(); }
     // The colour image must be written again (its content was replaced).
     virtual bool IsColourChanged() const { return false; }
-    // The record keeps no images: nothing is written.
+    // The record keeps no images: nothing is written. A runtime writes
+    // colour as R8G8B8A8 pixels, red first: it is shown as written.
     virtual void CopyColour(const MappedImage& /*target*/) {}
     virtual void CopyDepth(const MappedImage& /*target*/) {}
 

@@ -3,10 +3,11 @@
 // Exporter", whose action records the chain into a new ".kinect" file by
 // stepping the layer in the player's process; that recording then plays in
 // the player program through "Kinect Source" -> "Kinect Colour Key", which
-// masks the near half. The two-image sources play from layer precomps: the
-// colour-and-depth source feeding "Luminance From Depth" and "Kinect
-// Surface Mask", the geometry-image source, and a RealSense stream source
-// without a streamer, which leaves the frame to the background.
+// masks the near half. A one-frame first-generation recording written
+// here plays its colours as stored. The two-image sources play from layer
+// precomps: the colour-and-depth source feeding "Luminance From Depth" and
+// "Kinect Surface Mask", the geometry-image source, and a RealSense stream
+// source without a streamer, which leaves the frame to the background.
 #include "PlayerTestSupport.h"
 
 #include "fwdfx/ResourceTestSupport.h"
