@@ -1,9 +1,11 @@
 // Passes that read a layer's depth back into the world, played through
 // cameras of several views, each document in one run.
-// - A multi camera of six lenses (16 x 18 cells, four a row, so views 4
-//   and 5 lie in the second row) before a grey wall whose face is the plane
+// - A multi camera of eight lenses (16 x 18 cells, four a row, so views 4
+//   to 7 lie in the second row) before a grey wall whose face is the plane
 //   z = -0.5, on a multisampled layer (four samples): "Output G-Buffer"
-//   channel 5 shows each view's world position (frame 3), and "Fog
+//   channel 5 shows each view's world position (frame 3; views 6 and up
+//   are no second eye here, so nothing moves them), and, in the first six
+//   views, "Fog
 //   Scattering" moves each pixel of the plain scene (frame 33) towards red
 //   by the amount of its lens's ray (frame 63), and "Render To Object
 //   Surface" paints a 2D field's orange disc of radius about 1 round the
@@ -161,7 +163,7 @@ protected:
     TempFolder m_folder;
 };
 
-// Six lenses, each looking along +z with zoom 5 (half the cell's height
+// Eight lenses, each looking along +z with zoom 5 (half the cell's height
 // spans 0.2 x the distance), and the wall point at the centre of each pixel
 // of its 16 x 18 cell.
 TEST_F(PlayerMultiViewPassesGpuTest, EachViewOfAMultiCameraShowsAndFogsTheWorldPointItsPixelSees)
@@ -172,29 +174,28 @@ TEST_F(PlayerMultiViewPassesGpuTest, EachViewOfAMultiCameraShowsAndFogsTheWorldP
     ASSERT_EQ(f.fog.width, 64);
     ASSERT_EQ(f.plain.width, 64);
     constexpr int kCellWidth = 16, kCellHeight = 18;
-    const MvPoint lenses[6] = {{0.5, 0.5, -2.5}, {0.3, 0.6, -3.5}, {0.6, 0.4, -1.5},
-                               {0.5, 0.5, -4.5}, {0.4, 0.5, -2.0}, {0.5, 0.3, -3.0}};
+    const MvPoint lenses[8] = {{0.5, 0.5, -2.5}, {0.3, 0.6, -3.5}, {0.6, 0.4, -1.5}, {0.5, 0.5, -4.5},
+                               {0.4, 0.5, -2.0}, {0.5, 0.3, -3.0}, {0.7, 0.6, -2.0}, {0.55, 0.45, -2.8}};
     struct Seen {
         int view;
         MvPoint eye, point;
     };
     auto seen = [&](int i, int j) {
         const int view = i / kCellWidth + 4 * (j / kCellHeight);
-        const MvPoint& eye = lenses[std::min(view, 5)];
+        const MvPoint& eye = lenses[std::min(view, 7)];
         const double perPixel = 0.2 * (-0.5 - eye.z) / (kCellHeight / 2.0);
         const double li = i % kCellWidth + 0.5 - kCellWidth / 2.0, lj = kCellHeight / 2.0 - (j % kCellHeight + 0.5);
         return Seen{view, eye, {eye.x + li * perPixel, eye.y + lj * perPixel, -0.5}};
     };
-    int perView[6] = {};
+    int perView[8] = {};
     const int positions = ExpectPixels(f.pass, "world position", 3, [&](int i, int j, Rgb& want) {
         const Seen s = seen(i, j);
-        if (s.view > 5) return false;
         ++perView[s.view];
         want = Rgb{MvLevel(s.point.x), MvLevel(s.point.y), 0};
         return true;
     });
-    EXPECT_EQ(positions, 6 * kCellWidth * kCellHeight);
-    for (int v = 0; v < 6; ++v) EXPECT_EQ(perView[v], kCellWidth * kCellHeight) << "view " << v;
+    EXPECT_EQ(positions, 8 * kCellWidth * kCellHeight);
+    for (int v = 0; v < 8; ++v) EXPECT_EQ(perView[v], kCellWidth * kCellHeight) << "view " << v;
 
     double least = 1.0, most = 0.0;
     const int fogged = ExpectPixels(f.fog, "fog", 3, [&](int i, int j, Rgb& want) {
