@@ -18,9 +18,9 @@
 //   sideways by 0.6 x clamp((10 - |p|) x 0.1, -1, 1), so it sees p from an
 //   eye moved the other way, and its fog is that of its own, longer ray
 //   (the plain scene in frame 1, the fog in frame 4), and the disc is
-//   painted where the wall is (frame 7); the point renderer's sprites, one
-//   straight ahead and one at the middle of a side face, face each eye
-//   along its own ray (frame 8). Image effects such as "Output G-Buffer"
+//   painted where the wall is (frame 7); the point renderer's sprites,
+//   straight ahead, at the middle of a side face and straight up, face each
+//   eye along its own ray (frame 8). Image effects such as "Output G-Buffer"
 //   work on the panorama's resolved picture, so only the fog, which runs
 //   before the resolve, is played here.
 // Every compared pixel is checked against the pass's formula evaluated on
@@ -253,10 +253,12 @@ TEST_F(PlayerMultiViewPassesGpuTest, FogPaintAndSpritesFollowEachEyesOwnRayThrou
     ASSERT_EQ(f.painted.width, f.fog.width);
     const int eyeHeight = f.fog.height / 2;
     constexpr double kPi = 3.14159265358979323846, kWall = 0.8, kInterocular = 0.6, kConvergence = 10.0;
-    // The second eye's sideways move of a point (the camera looks along +z).
+    // The second eye's sideways move of a point (the camera looks along +z);
+    // a point straight above or below the eye is not moved.
     auto offset = [&](const MvPoint& p) {
         const double d = MvLength(p);
         const double sx = -p.z / d, sz = p.x / d, ls = std::sqrt(sx * sx + sz * sz);
+        if (ls < 1e-9) return MvPoint{0, 0, 0};
         const double k = kInterocular * std::clamp((kConvergence - d) * 0.1, -1.0, 1.0) / ls;
         return MvPoint{sx * k, 0.0, sz * k};
     };
@@ -314,9 +316,10 @@ TEST_F(PlayerMultiViewPassesGpuTest, FogPaintAndSpritesFollowEachEyesOwnRayThrou
     EXPECT_GT(apart, 0.03) << "the second eye's rays are longer";
     EXPECT_GT(moved, 20) << "the second eye's disc lies aside";
 
-    // Two white sprites of half-size 0.2 on points 0.6 straight ahead and
-    // 0.6 along +x (the middle of a side face). Each faces the eye along the
-    // ray to its centre, so it covers the directions whose ray meets that
+    // Three white sprites of half-size 0.2 on points 0.6 straight ahead,
+    // 0.6 along +x (the middle of a side face) and 0.6 straight up (where
+    // the view's up runs along the ray). Each faces the eye along the ray
+    // to its centre, so it covers the directions whose ray meets that
     // square; the second eye draws the square round the centre's stereo
     // move. Pixels well inside must be covered, pixels well outside not,
     // and each sprite's area (the pixels' covered shares summed) must be the
@@ -325,7 +328,8 @@ TEST_F(PlayerMultiViewPassesGpuTest, FogPaintAndSpritesFollowEachEyesOwnRayThrou
     ASSERT_EQ(f.sprites.width, f.fog.width);
     ASSERT_EQ(f.sprites.height, f.fog.height);
     constexpr double kSpriteHalf = 0.2;
-    const MvPoint points[2] = {{0, 0, 0.6}, {0.6, 0, 0}};
+    const MvPoint points[3] = {{0, 0, 0.6}, {0.6, 0, 0}, {0, 0.6, 0}};
+    const char* const names[3] = {"ahead", "at +x", "above"};
     // The direction through (x, y) of an eye's half of the frame.
     auto direction = [&](double x, double y) {
         const double a = (0.5 - x / f.sprites.width) * 2.0 * kPi, phi = (0.5 - y / eyeHeight) * kPi;
@@ -343,20 +347,21 @@ TEST_F(PlayerMultiViewPassesGpuTest, FogPaintAndSpritesFollowEachEyesOwnRayThrou
                 const MvPoint hit = MvMinus(MvScaled(dir, MvLength(centre) / along), centre);
                 return std::max(std::fabs(MvDot(hit, side)), std::fabs(MvDot(hit, up))) / kSpriteHalf;
             }
-        } squares[2];
-        for (int k = 0; k < 2; ++k) {
+        } squares[3];
+        for (int k = 0; k < 3; ++k) {
             Square& q = squares[k];
             q.centre = eye == 0 ? points[k] : MvPlus(points[k], offset(points[k]));
             q.normal = MvUnit(q.centre);
-            q.side = MvUnit(MvCross({0, 1, 0}, q.normal));
+            q.side = MvUnit(MvCross(std::fabs(q.normal.y) > 0.995 ? MvPoint{1, 0, 0} : MvPoint{0, 1, 0}, q.normal));
             q.up = MvCross(q.normal, q.side);
         }
-        double expected[2] = {0, 0}, drawn[2] = {0, 0};
+        double expected[3] = {0, 0, 0}, drawn[3] = {0, 0, 0};
         int wrong = 0;
         for (int y = 0; y < eyeHeight; ++y)
             for (int x = 0; x < f.sprites.width; ++x) {
                 const MvPoint dir = direction(x + 0.5, y + 0.5);
-                const int k = squares[0].Reach(dir) < squares[1].Reach(dir) ? 0 : 1;
+                int k = 0;
+                for (int n = 1; n < 3; ++n) k = squares[n].Reach(dir) < squares[k].Reach(dir) ? n : k;
                 const double reach = squares[k].Reach(dir);
                 for (int j = 0; j < 4; ++j)
                     for (int i = 0; i < 4; ++i)
@@ -373,11 +378,12 @@ TEST_F(PlayerMultiViewPassesGpuTest, FogPaintAndSpritesFollowEachEyesOwnRayThrou
                 if (reach < 2.0) drawn[k] += covered;
                 const bool bad = (reach < 0.7 && covered < 0.9) || (reach > 1.5 && covered > 0.1);
                 if (bad && ++wrong <= 5)
-                    ADD_FAILURE() << "eye " << eye << " sprite " << k << ": pixel " << x << "," << y + eye * eyeHeight
-                                  << " is " << c << " over " << plain << " at " << reach << " half-sizes";
+                    ADD_FAILURE() << "eye " << eye << " sprite " << names[k] << ": pixel " << x << ","
+                                  << y + eye * eyeHeight << " is " << c << " over " << plain << " at " << reach
+                                  << " half-sizes";
             }
-        for (int k = 0; k < 2; ++k) {
-            const std::string what = "eye " + std::to_string(eye) + (k == 0 ? " sprite ahead" : " sprite at +x");
+        for (int k = 0; k < 3; ++k) {
+            const std::string what = "eye " + std::to_string(eye) + " sprite " + names[k];
             EXPECT_GT(expected[k], 30.0) << what;
             EXPECT_NEAR(drawn[k], expected[k], 0.1 * expected[k]) << what;
         }
