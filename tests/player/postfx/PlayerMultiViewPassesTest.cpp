@@ -1,9 +1,11 @@
 // Passes that read a layer's depth back into the world, played through
 // cameras of several views, each document in one run.
-// - A multi camera of six lenses (16 x 18 cells, four a row, so views 4
-//   and 5 lie in the second row) before a grey wall whose face is the plane
+// - A multi camera of eight lenses (16 x 18 cells, four a row, so views 4
+//   to 7 lie in the second row) before a grey wall whose face is the plane
 //   z = -0.5, on a multisampled layer (four samples): "Output G-Buffer"
-//   channel 5 shows each view's world position (frame 3), and "Fog
+//   channel 5 shows each view's world position (frame 3; views 6 and up
+//   are no second eye here, so nothing moves them), and, in the first six
+//   views, "Fog
 //   Scattering" moves each pixel of the plain scene (frame 33) towards red
 //   by the amount of its lens's ray (frame 63), and "Render To Object
 //   Surface" paints a 2D field's orange disc of radius about 1 round the
@@ -16,9 +18,11 @@
 //   sideways by 0.6 x clamp((10 - |p|) x 0.1, -1, 1), so it sees p from an
 //   eye moved the other way, and its fog is that of its own, longer ray
 //   (the plain scene in frame 1, the fog in frame 4), and the disc is
-//   painted where the wall is (frame 7). Image effects such as
-//   "Output G-Buffer" work on the panorama's resolved picture, so only the
-//   fog, which runs before the resolve, is played here.
+//   painted where the wall is (frame 7); the point renderer's sprites,
+//   straight ahead, at the middle of a side face and straight up, face each
+//   eye along its own ray (frame 8). Image effects such as "Output G-Buffer"
+//   work on the panorama's resolved picture, so only the fog, which runs
+//   before the resolve, is played here.
 // Every compared pixel is checked against the pass's formula evaluated on
 // the CPU at the world point the pixel's view shows.
 #include "PlayerTestSupport.h"
@@ -31,6 +35,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace TessTest;
 
@@ -41,7 +47,15 @@ struct MvPoint {
 };
 
 MvPoint MvMinus(const MvPoint& a, const MvPoint& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double MvLength(const MvPoint& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+MvPoint MvPlus(const MvPoint& a, const MvPoint& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+MvPoint MvScaled(const MvPoint& a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+double MvDot(const MvPoint& a, const MvPoint& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+MvPoint MvCross(const MvPoint& a, const MvPoint& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double MvLength(const MvPoint& a) { return std::sqrt(MvDot(a, a)); }
+MvPoint MvUnit(const MvPoint& a) { return MvScaled(a, 1.0 / MvLength(a)); }
 
 // The fog of both documents: colour red, blend amount 0.5, no sun, no
 // height offset; the cameras stand at height 0. Its density is 2 before the
@@ -70,43 +84,39 @@ int MvLevel(double v) { return int(std::lround(255.0 * std::clamp(v, 0.0, 1.0)))
 class PlayerMultiViewPassesGpuTest : public ::testing::Test {
 protected:
     struct Frames {
-        PlayedFrame pass, plain, fog, painted, hidden, cut;
+        PlayedFrame pass, plain, fog, painted, hidden, cut, sprites;
     };
 
     // The frames of the pass (when there is one), the plain scene, the fog
-    // and the painted disc.
-    // With marched >= 0 also the frames of the hidden and the cut field
-    // (marched and marched + 30), the last one played.
+    // and the painted disc; with marched >= 0 also those of the hidden and
+    // the cut field (marched and marched + 30), and with sprites >= 0 that
+    // of the sprites. A frame below 0 is not asked for.
     Frames Play(const std::string& name, const std::string& size, int pass, int plain, int fog, int painted,
-                int marched = -1)
+                int marched = -1, int sprites = -1)
     {
+        Frames f;
+        const std::vector<std::pair<int, PlayedFrame*>> wanted = {
+                {pass, &f.pass},       {plain, &f.plain},    {fog, &f.fog},
+                {painted, &f.painted}, {marched, &f.hidden}, {marched >= 0 ? marched + 30 : -1, &f.cut},
+                {sprites, &f.sprites}};
+        int last = -1;
+        for (const auto& [frame, into] : wanted) last = std::max(last, frame);
+        std::string also;
+        for (const auto& [frame, into] : wanted)
+            if (frame >= 0 && frame != last) also += " +automatedtestingalso " + std::to_string(frame);
         std::string output;
-        std::string also = " +automatedtestingalso " + std::to_string(plain) + " +automatedtestingalso " +
-                           std::to_string(fog);
-        if (pass >= 0) also += " +automatedtestingalso " + std::to_string(pass);
-        const int last = marched >= 0 ? marched + 30 : painted;
-        if (marched >= 0)
-            also += " +automatedtestingalso " + std::to_string(painted) + " +automatedtestingalso " +
-                    std::to_string(marched);
         const std::string png =
                 PlayFilesToFrame(m_folder, name, {{"Tessarine.script", ReadPlayerData("postfx3d/" + name + ".script")}},
                                  last, output, size + also);
         EXPECT_FALSE(png.empty()) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
         EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
-        Frames f;
         if (png.empty()) return f;
         const std::string out = "out-" + name + "/" + name;
-        if (pass >= 0) f.pass = ReadPlayedFrame(m_folder.Disk(out + "-" + std::to_string(pass) + ".png"));
-        f.plain = ReadPlayedFrame(m_folder.Disk(out + "-" + std::to_string(plain) + ".png"));
-        f.fog = ReadPlayedFrame(m_folder.Disk(out + "-" + std::to_string(fog) + ".png"));
-        if (marched < 0) {
-            f.painted = ReadPlayedFrame(png);
-            return f;
-        }
-        f.painted = ReadPlayedFrame(m_folder.Disk(out + "-" + std::to_string(painted) + ".png"));
-        f.hidden = ReadPlayedFrame(m_folder.Disk(out + "-" + std::to_string(marched) + ".png"));
-        f.cut = ReadPlayedFrame(png);
+        for (const auto& [frame, into] : wanted)
+            if (frame >= 0)
+                *into = ReadPlayedFrame(frame == last ? png
+                                                      : m_folder.Disk(out + "-" + std::to_string(frame) + ".png"));
         return f;
     }
 
@@ -153,7 +163,7 @@ protected:
     TempFolder m_folder;
 };
 
-// Six lenses, each looking along +z with zoom 5 (half the cell's height
+// Eight lenses, each looking along +z with zoom 5 (half the cell's height
 // spans 0.2 x the distance), and the wall point at the centre of each pixel
 // of its 16 x 18 cell.
 TEST_F(PlayerMultiViewPassesGpuTest, EachViewOfAMultiCameraShowsAndFogsTheWorldPointItsPixelSees)
@@ -164,29 +174,28 @@ TEST_F(PlayerMultiViewPassesGpuTest, EachViewOfAMultiCameraShowsAndFogsTheWorldP
     ASSERT_EQ(f.fog.width, 64);
     ASSERT_EQ(f.plain.width, 64);
     constexpr int kCellWidth = 16, kCellHeight = 18;
-    const MvPoint lenses[6] = {{0.5, 0.5, -2.5}, {0.3, 0.6, -3.5}, {0.6, 0.4, -1.5},
-                               {0.5, 0.5, -4.5}, {0.4, 0.5, -2.0}, {0.5, 0.3, -3.0}};
+    const MvPoint lenses[8] = {{0.5, 0.5, -2.5}, {0.3, 0.6, -3.5}, {0.6, 0.4, -1.5}, {0.5, 0.5, -4.5},
+                               {0.4, 0.5, -2.0}, {0.5, 0.3, -3.0}, {0.7, 0.6, -2.0}, {0.55, 0.45, -2.8}};
     struct Seen {
         int view;
         MvPoint eye, point;
     };
     auto seen = [&](int i, int j) {
         const int view = i / kCellWidth + 4 * (j / kCellHeight);
-        const MvPoint& eye = lenses[std::min(view, 5)];
+        const MvPoint& eye = lenses[std::min(view, 7)];
         const double perPixel = 0.2 * (-0.5 - eye.z) / (kCellHeight / 2.0);
         const double li = i % kCellWidth + 0.5 - kCellWidth / 2.0, lj = kCellHeight / 2.0 - (j % kCellHeight + 0.5);
         return Seen{view, eye, {eye.x + li * perPixel, eye.y + lj * perPixel, -0.5}};
     };
-    int perView[6] = {};
+    int perView[8] = {};
     const int positions = ExpectPixels(f.pass, "world position", 3, [&](int i, int j, Rgb& want) {
         const Seen s = seen(i, j);
-        if (s.view > 5) return false;
         ++perView[s.view];
         want = Rgb{MvLevel(s.point.x), MvLevel(s.point.y), 0};
         return true;
     });
-    EXPECT_EQ(positions, 6 * kCellWidth * kCellHeight);
-    for (int v = 0; v < 6; ++v) EXPECT_EQ(perView[v], kCellWidth * kCellHeight) << "view " << v;
+    EXPECT_EQ(positions, 8 * kCellWidth * kCellHeight);
+    for (int v = 0; v < 8; ++v) EXPECT_EQ(perView[v], kCellWidth * kCellHeight) << "view " << v;
 
     double least = 1.0, most = 0.0;
     const int fogged = ExpectPixels(f.fog, "fog", 3, [&](int i, int j, Rgb& want) {
@@ -236,18 +245,20 @@ TEST_F(PlayerMultiViewPassesGpuTest, EachViewOfAMultiCameraShowsAndFogsTheWorldP
 
 // The equirectangular frame: the first eye above, the second below. Pixels
 // that face the wall well inside its edges are compared.
-TEST_F(PlayerMultiViewPassesGpuTest, FogAndPaintFollowEachEyesOwnRayThroughAStereoPanorama)
+TEST_F(PlayerMultiViewPassesGpuTest, FogPaintAndSpritesFollowEachEyesOwnRayThroughAStereoPanorama)
 {
-    const Frames f = Play("panorama-stereo-passes", " +width 128 +height 64", -1, 1, 4, 7);
+    const Frames f = Play("panorama-stereo-passes", " +width 128 +height 64", -1, 1, 4, 7, -1, 8);
     ASSERT_GT(f.fog.width, 0);
     ASSERT_EQ(f.plain.width, f.fog.width);
     ASSERT_EQ(f.painted.width, f.fog.width);
     const int eyeHeight = f.fog.height / 2;
     constexpr double kPi = 3.14159265358979323846, kWall = 0.8, kInterocular = 0.6, kConvergence = 10.0;
-    // The second eye's sideways move of a point (the camera looks along +z).
+    // The second eye's sideways move of a point (the camera looks along +z);
+    // a point straight above or below the eye is not moved.
     auto offset = [&](const MvPoint& p) {
         const double d = MvLength(p);
         const double sx = -p.z / d, sz = p.x / d, ls = std::sqrt(sx * sx + sz * sz);
+        if (ls < 1e-9) return MvPoint{0, 0, 0};
         const double k = kInterocular * std::clamp((kConvergence - d) * 0.1, -1.0, 1.0) / ls;
         return MvPoint{sx * k, 0.0, sz * k};
     };
@@ -304,6 +315,79 @@ TEST_F(PlayerMultiViewPassesGpuTest, FogAndPaintFollowEachEyesOwnRayThroughASter
     EXPECT_GT(compared[1], 150);
     EXPECT_GT(apart, 0.03) << "the second eye's rays are longer";
     EXPECT_GT(moved, 20) << "the second eye's disc lies aside";
+
+    // Three white sprites of half-size 0.2 on points 0.6 straight ahead,
+    // 0.6 along +x (the middle of a side face) and 0.6 straight up (where
+    // the view's up runs along the ray). Each faces the eye along the ray
+    // to its centre, so it covers the directions whose ray meets that
+    // square; the second eye draws the square round the centre's stereo
+    // move. Pixels well inside must be covered, pixels well outside not,
+    // and each sprite's area (the pixels' covered shares summed) must be the
+    // square's (the share of each pixel's directions, 4 x 4 a pixel, that
+    // meet it).
+    ASSERT_EQ(f.sprites.width, f.fog.width);
+    ASSERT_EQ(f.sprites.height, f.fog.height);
+    constexpr double kSpriteHalf = 0.2;
+    const MvPoint points[3] = {{0, 0, 0.6}, {0.6, 0, 0}, {0, 0.6, 0}};
+    const char* const names[3] = {"ahead", "at +x", "above"};
+    // The direction through (x, y) of an eye's half of the frame.
+    auto direction = [&](double x, double y) {
+        const double a = (0.5 - x / f.sprites.width) * 2.0 * kPi, phi = (0.5 - y / eyeHeight) * kPi;
+        return MvPoint{-std::sin(a) * std::cos(phi), std::sin(phi), std::cos(a) * std::cos(phi)};
+    };
+    for (int eye = 0; eye < 2; ++eye) {
+        struct Square {
+            MvPoint centre, normal, side, up;
+            // How far from the centre, in half-sizes, the ray along dir
+            // meets the square's plane (far when it does not).
+            double Reach(const MvPoint& dir) const
+            {
+                const double along = MvDot(dir, normal);
+                if (along <= 0.0) return 1e9;
+                const MvPoint hit = MvMinus(MvScaled(dir, MvLength(centre) / along), centre);
+                return std::max(std::fabs(MvDot(hit, side)), std::fabs(MvDot(hit, up))) / kSpriteHalf;
+            }
+        } squares[3];
+        for (int k = 0; k < 3; ++k) {
+            Square& q = squares[k];
+            q.centre = eye == 0 ? points[k] : MvPlus(points[k], offset(points[k]));
+            q.normal = MvUnit(q.centre);
+            q.side = MvUnit(MvCross(std::fabs(q.normal.y) > 0.995 ? MvPoint{1, 0, 0} : MvPoint{0, 1, 0}, q.normal));
+            q.up = MvCross(q.normal, q.side);
+        }
+        double expected[3] = {0, 0, 0}, drawn[3] = {0, 0, 0};
+        int wrong = 0;
+        for (int y = 0; y < eyeHeight; ++y)
+            for (int x = 0; x < f.sprites.width; ++x) {
+                const MvPoint dir = direction(x + 0.5, y + 0.5);
+                int k = 0;
+                for (int n = 1; n < 3; ++n) k = squares[n].Reach(dir) < squares[k].Reach(dir) ? n : k;
+                const double reach = squares[k].Reach(dir);
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i)
+                        expected[k] += squares[k].Reach(direction(x + (i + 0.5) / 4, y + (j + 0.5) / 4)) <= 1.0
+                                               ? 1.0 / 16
+                                               : 0.0;
+                // The white sprite adds: the pixel's share of the way from
+                // the plain scene to white is the share of it covered.
+                const Rgb c = f.sprites.At(x, y + eye * eyeHeight), plain = f.plain.At(x, y + eye * eyeHeight);
+                const int room = 3 * 255 - plain.r - plain.g - plain.b;
+                const double covered =
+                        room > 0 ? std::clamp(double(c.r + c.g + c.b - plain.r - plain.g - plain.b) / room, 0.0, 1.0)
+                                 : 0.0;
+                if (reach < 2.0) drawn[k] += covered;
+                const bool bad = (reach < 0.7 && covered < 0.9) || (reach > 1.5 && covered > 0.1);
+                if (bad && ++wrong <= 5)
+                    ADD_FAILURE() << "eye " << eye << " sprite " << names[k] << ": pixel " << x << ","
+                                  << y + eye * eyeHeight << " is " << c << " over " << plain << " at " << reach
+                                  << " half-sizes";
+            }
+        for (int k = 0; k < 3; ++k) {
+            const std::string what = "eye " + std::to_string(eye) + " sprite " + names[k];
+            EXPECT_GT(expected[k], 30.0) << what;
+            EXPECT_NEAR(drawn[k], expected[k], 0.1 * expected[k]) << what;
+        }
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 // read from a buffer is bounded by that buffer's length.
 
 #include "ShaderSharedStructures.h"
+#include "StereoPanoramaOffset.h"
 #include "ParticlePointRecord.h"
 #include "ParticleRenderCommon.fxh"
 
@@ -437,6 +438,13 @@ PointRecord PointLoadRecord(uint k)
     return p;
 }
 
+// A record's view-space position as the current view draws it: the
+// second eye of a stereo panorama sees it moved sideways.
+float3 PointViewPosition(PointRecord p)
+{
+    return StereoOffset(mul(float4(p.position, 1.0), View).xyz);
+}
+
 // The frame around a direction; (1, 0, 0) is the auxiliary axis near y.
 void PointFrame(float3 direction, float limit, out float3 side, out float3 up)
 {
@@ -510,7 +518,7 @@ void PointCull(uint3 group, uint3 thread, bool sorting)
     uint k = group.x * 64u + thread.x;
     if (k >= PointRecordCount()) return;
     PointRecord p = PointLoadRecord(k);
-    float3 viewPosition = mul(float4(p.position, 1.0), View).xyz;
+    float3 viewPosition = PointViewPosition(p);
     uint all1 = 63u, all2 = 63u;
     const float2 corners[4] = { float2(-1.0, -1.0), float2(1.0, -1.0), float2(-1.0, 1.0), float2(1.0, 1.0) };
     [unroll] for (uint c = 0u; c < 4u; ++c) {
@@ -798,7 +806,7 @@ PointVertex RenderPointsVS(uint vertexId : SV_VertexID)
     PointRecord p;
     if (!PointVertexRecord(vertexId, 6u, p)) return PointNothing();
     float2 corner = PointCorner(vertexId % 6u);
-    float3 viewPosition = mul(float4(p.position, 1.0), View).xyz;
+    float3 viewPosition = PointViewPosition(p);
     float3 cornerPosition = viewPosition + PointCornerOffset(p, viewPosition, corner);
     PointVertex o;
     o.position = mul(float4(cornerPosition, 1.0), Projection);
@@ -834,7 +842,7 @@ PointVertex RenderPointsShadowedVS(uint vertexId : SV_VertexID)
     PointRecord p;
     if (!PointVertexRecord(vertexId, 6u, p)) return o;
     float2 corner = PointCorner(vertexId % 6u);
-    float3 viewPosition = mul(float4(p.position, 1.0), View).xyz;
+    float3 viewPosition = PointViewPosition(p);
     float4 q = mul(float4(viewPosition + PointCornerOffset(p, viewPosition, corner), 1.0), ViewToVolumeShadowTransform);
     float w = abs(q.w) > 1e-6 ? q.w : 1e-6;
     float d = ViewToVolumeShadowTransform[3][3] < 0.001 ? q.w / max(VolumeShadowRange, 0.0001) : q.z;
@@ -847,11 +855,12 @@ PointVertex RenderPixelModePointsVS(uint vertexId : SV_VertexID)
     PointRecord p;
     if (!PointVertexRecord(vertexId, 6u, p)) return PointNothing();
     float2 corner = PointCorner(vertexId % 6u);
-    float3 viewPosition = mul(float4(p.position, 1.0), View).xyz;
+    float3 viewPosition = PointViewPosition(p);
     float4 centre = mul(float4(viewPosition, 1.0), Projection);
     float2 pixel = floor(float2((centre.x / centre.w * 0.5 + 0.5) * ViewportSize.x,
                                 (1.0 - (centre.y / centre.w * 0.5 + 0.5)) * ViewportSize.y));
-    float d = length(viewPosition);
+    // The size limits go by the distance before any stereo move.
+    float d = length(mul(float4(p.position, 1.0), View).xyz);
     float2 extent = max(clamp(p.size, d * SizeLimits.x, d * SizeLimits.y), float2(1.0, 1.0));
     float2 at = pixel + corner * extent * 0.5;
     if (frac(extent.x * 0.5) != 0.0) at.x += 0.5;
@@ -880,7 +889,7 @@ PointPixelVertex RenderSinglePixelPointsVS(uint vertexId : SV_VertexID)
     o.position = float4(0.0, 0.0, -1.0, 1.0);
     o.colour = float4(0.0, 0.0, 0.0, 0.0);
     if (!PointVertexRecord(vertexId, 1u, p)) return o;
-    o.position = mul(mul(float4(p.position, 1.0), View), Projection);
+    o.position = mul(float4(PointViewPosition(p), 1.0), Projection);
     o.colour = p.colour;
     return o;
 }
