@@ -271,9 +271,10 @@ TEST_F(EnvironmentMapNodeGpuTest, AMirrorFacingTheCameraReflectsTheEnvironment)
 
     // A uniform environment: every mip holds it, and the reflection of a
     // metal facing the eye is the environment x brightness^2 x (F0 A + B),
-    // F0 = 0.8 + 0.2 x 0.4, A and B the environment term's fit at the
-    // sample's roughness: brightness counts twice, and the roughness moves
-    // the reflection by the fit's ratio.
+    // A and B the environment term's fit at the sample's roughness (kept in
+    // the G-buffer to 1/255) and F0 = s + 0.8 + 0.2 s - s with s what the
+    // material record holds: the specularity squared (0.16 for 0.4, not
+    // 0.4). Every pixel of the mirror holds that to 1%.
     const float env[3] = {0.5f, 0.25f, 0.75f};
     const auto image = MakeImage(8, 4, Uniform(8, 4, env[0], env[1], env[2]));
     EnvironmentMapNode node;
@@ -281,27 +282,31 @@ TEST_F(EnvironmentMapNodeGpuTest, AMirrorFacingTheCameraReflectsTheEnvironment)
     node.m_sampleQuality.SetValue(0.01f);
     node.m_specularAmount.SetValue(1.0f);
     node.m_diffuseAmount.SetValue(0.0f);
-    auto fit = [](float rho) {
-        const float f0 = 0.4f + (0.8f + 0.2f * 0.4f - 0.4f);
+    auto expected = [](float brightness, float roughness) {
+        const float s = 0.4f * 0.4f;
+        const float f0 = s + (0.8f + 0.2f * s - s);
+        const float rho = std::round(roughness * 255.0f) / 255.0f;
         const float q[4] = {1.0f - rho, 0.0425f - 0.0275f * rho, 1.04f - 0.572f * rho, -0.04f + 0.022f * rho};
         const float a = std::min(q[0] * q[0], std::exp2(-9.28f)) * q[0] + q[1];
-        return f0 * (q[2] - 1.04f * a) + (q[3] + 1.04f * a);
+        return brightness * brightness * (f0 * (q[2] - 1.04f * a) + (q[3] + 1.04f * a));
     };
-    auto reflect = [&](float brightness, float roughness) {
+    for (auto [brightness, roughness] : {std::pair{1.0f, 0.5f}, {1.2f, 0.5f}, {1.0f, 0.0f}, {1.0f, 0.8f}}) {
         node.m_brightness.SetValue(brightness);
         mirror.m_roughness = roughness;
         PlayFrame(node, {&leftData, &rightData});
         const auto pixels = ReadPixels();
         const Rgba untouched = Pixel(pixels, 48, 32);
         EXPECT_LE(untouched.r + untouched.g + untouched.b, 3) << "no environment mapping, no light";
-        const Rgba lit = Pixel(pixels, 16, 32);
-        return std::vector<float>{float(lit.r), float(lit.g), float(lit.b)};
-    };
-    const auto base = reflect(1.0f, 0.5f), brighter = reflect(1.2f, 0.5f), smooth = reflect(1.0f, 0.0f);
-    for (int c : {0, 2}) {
-        EXPECT_NEAR(base[c], env[c] * fit(0.5f) * 255.0f, 0.1f * env[c] * 255.0f) << "channel " << c;
-        EXPECT_NEAR(brighter[c] / base[c], 1.44f, 0.03f) << "channel " << c;
-        EXPECT_NEAR(smooth[c] / base[c], fit(0.0f) / fit(0.5f), 0.03f) << "channel " << c;
+        const std::string what = "brightness " + std::to_string(brightness) + ", roughness " + std::to_string(roughness);
+        for (int x : {4, 16, 28})
+            for (int y : {8, 32, 56}) {
+                const Rgba lit = Pixel(pixels, x, y);
+                for (int c : {0, 2}) {
+                    const float want = env[c] * expected(brightness, roughness) * 255.0f;
+                    EXPECT_NEAR(c == 0 ? lit.r : lit.b, want, 0.01f * want)
+                        << what << ", channel " << c << " at " << x << ", " << y;
+                }
+            }
     }
 
     // Direct mapping puts the environment towards the point itself in place
