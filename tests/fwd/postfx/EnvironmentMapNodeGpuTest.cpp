@@ -1,11 +1,13 @@
 // Environment map: the sample count of "Sample Quality", the node's inputs
 // and envelopes, the prefiltered cube's mip 0 against an equirectangular
-// resampling in numpy, the cube kept while the image and sample count
-// hold (also for a still picture linked through "Envmap Image", which is
-// filtered again only when another picture takes its place), the mips of an effect without the filters, and the apply on a
-// mirror facing the camera against the reflection's formula (reflection
-// and direct mapping; a material without environment mapping and an
-// object outside "Objects" untouched).
+// resampling in numpy and its mip 1 against a CPU sum of the GGX lobe over
+// the picture, the cube kept while the image and sample count hold (also
+// for a still picture linked through "Envmap Image", which is filtered
+// again only when another picture takes its place), the mips of an effect
+// without the filters, and the apply on a mirror facing the camera against
+// the reflection's formula to 1% (reflection and direct mapping; a
+// material without environment mapping and an object outside "Objects"
+// untouched).
 
 #include "FwdTestSupport.h"
 
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -58,6 +61,20 @@ protected:
     {
         std::vector<float> texels;
         for (uint32_t i = 0; i < w * h; ++i) texels.insert(texels.end(), {r, g, b, 1.0f});
+        return texels;
+    }
+
+    // A smooth equirectangular picture with a different colour towards
+    // every direction.
+    static std::vector<float> SmoothPicture(uint32_t w, uint32_t h)
+    {
+        std::vector<float> texels;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
+                texels.insert(texels.end(), {0.5f + 0.5f * std::sin(6.2831853f * u), v,
+                                             0.5f + 0.5f * std::cos(6.2831853f * u) * v, 1.0f});
+            }
         return texels;
     }
 
@@ -331,19 +348,88 @@ TEST_F(EnvironmentMapNodeGpuTest, AMirrorFacingTheCameraReflectsTheEnvironment)
     EXPECT_LE(Pixel(pixels, 8, 8).r, 1) << "outside Objects";
 }
 
+TEST_F(EnvironmentMapNodeGpuTest, MipOneIsTheGgxIntegralOfThePicture)
+{
+    // Mip 1 holds, at each texel's direction n, the mean of the picture
+    // over the GGX lobe of roughness 1/10 about n: a regular grid of m x m
+    // half vectors (m = 2 max(4, sqrt 32) for the lowest quality), each
+    // light direction weighted by n.l. The CPU sums the same grid over the
+    // picture itself (bilinear, wrapping across u) and every 16th texel of
+    // every face holds it to 1%.
+    const uint32_t w = 64, h = 32;
+    const std::vector<float> texels = SmoothPicture(w, h);
+    const auto image = MakeImage(w, h, texels);
+    EnvironmentMapNode node;
+    node.SetSourceTexture(image.Get());
+    node.m_sampleQuality.SetValue(0.01f);
+    PlayFrame(node);
+    ASSERT_NE(node.GetPrefilteredCube(), nullptr);
+
+    using V3 = std::array<double, 3>;
+    auto dot = [](const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto normalise = [&](V3 a) {
+        const double l = std::sqrt(dot(a, a));
+        return V3{a[0] / l, a[1] / l, a[2] / l};
+    };
+    auto cross = [](const V3& a, const V3& b) {
+        return V3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    auto picture = [&](const V3& d, int c) {
+        const double u = std::atan2(-d[2], d[0]) / (2.0 * M_PI) + 0.5, v = 0.5 - std::asin(std::clamp(d[1], -1.0, 1.0)) / M_PI;
+        const double fx = u * w - 0.5, fy = std::clamp(v * h - 0.5, 0.0, h - 1.0);
+        const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy)), y1 = std::min(y0 + 1, int(h) - 1);
+        const double tx = fx - x0, ty = fy - y0;
+        auto at = [&](int x, int y) { return double(texels[(size_t(y) * w + size_t((x + int(w)) % int(w))) * 4 + c]); };
+        return (at(x0, y0) * (1 - tx) + at(x0 + 1, y0) * tx) * (1 - ty) + (at(x0, y1) * (1 - tx) + at(x0 + 1, y1) * tx) * ty;
+    };
+    // The face directions of the cube's slices (+x, -x, +y, -y, +z, -z; v down).
+    auto faceDirection = [&](uint32_t face, double u, double v) {
+        u = u * 2 - 1;
+        v = v * 2 - 1;
+        const V3 d[6] = {{1, -v, -u}, {-1, -v, u}, {u, 1, v}, {u, -1, -v}, {u, -v, 1}, {-u, -v, -1}};
+        return normalise(d[face]);
+    };
+    const double a = 0.1 * 0.1;
+    const int m = 2 * 5;
+    float worst = 0.0f;
+    for (uint32_t face = 0; face < 6; ++face) {
+        const std::vector<float> gpu = ReadFace(node.GetPrefilteredCube(), face, 1);
+        ASSERT_EQ(gpu.size(), 256u * 256u * 4u);
+        for (uint32_t y = 8; y < 256; y += 16)
+            for (uint32_t x = 8; x < 256; x += 16) {
+                const V3 n = faceDirection(face, (x + 0.5) / 256.0, (y + 0.5) / 256.0);
+                const V3 t = normalise(cross(std::fabs(n[2]) < 0.999 ? V3{0, 0, 1} : V3{1, 0, 0}, n)), b = cross(n, t);
+                double sum[3] = {}, weight = 0;
+                for (int j = 0; j < m; ++j)
+                    for (int i = 0; i < m; ++i) {
+                        const double e = double(j) / m, cosTheta = std::sqrt((1 - e) / (1 + (a * a - 1) * e));
+                        const double sinTheta = std::sqrt(std::max(0.0, 1 - cosTheta * cosTheta)), phi = 2 * M_PI * i / m;
+                        V3 hv;
+                        for (int k = 0; k < 3; ++k)
+                            hv[k] = t[k] * sinTheta * std::cos(phi) + b[k] * sinTheta * std::sin(phi) + n[k] * cosTheta;
+                        const double nh = dot(n, hv);
+                        const V3 l{2 * nh * hv[0] - n[0], 2 * nh * hv[1] - n[1], 2 * nh * hv[2] - n[2]};
+                        const double wl = std::clamp(dot(n, l), 0.0, 1.0);
+                        if (wl <= 0) continue;
+                        for (int c = 0; c < 3; ++c) sum[c] += picture(l, c) * wl;
+                        weight += wl;
+                    }
+                for (int c = 0; c < 3; ++c) {
+                    const double want = sum[c] / weight, got = gpu[(y * 256 + x) * 4 + c];
+                    worst = std::max(worst, float(std::fabs(got - want) / std::max(want, 0.05)));
+                }
+            }
+    }
+    EXPECT_LT(worst, 0.01f);
+}
+
 // Checked against numpy (a peer).
 class EnvironmentMapNodeGpuPeerTest : public EnvironmentMapNodeGpuTest {};
 
 TEST_F(EnvironmentMapNodeGpuPeerTest, MipZeroIsTheEquirectangularImageResampled)
 {
-    // A smooth picture with a different colour towards every direction.
     const uint32_t w = 64, h = 32;
-    std::vector<float> texels;
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
-            texels.insert(texels.end(), {0.5f + 0.5f * std::sin(6.2831853f * u), v, 0.5f + 0.5f * std::cos(6.2831853f * u) * v, 1.0f});
-        }
+    const std::vector<float> texels = SmoothPicture(w, h);
     const auto image = MakeImage(w, h, texels);
     EnvironmentMapNode node;
     node.SetSourceTexture(image.Get());
