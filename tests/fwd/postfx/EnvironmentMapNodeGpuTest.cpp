@@ -1,11 +1,13 @@
 // Environment map: the sample count of "Sample Quality", the node's inputs
 // and envelopes, the prefiltered cube's mip 0 against an equirectangular
-// resampling in numpy, the cube kept while the image and sample count
-// hold (also for a still picture linked through "Envmap Image", which is
-// filtered again only when another picture takes its place), the mips of an effect without the filters, and the apply on a
-// mirror facing the camera against the reflection's formula (reflection
-// and direct mapping; a material without environment mapping and an
-// object outside "Objects" untouched).
+// resampling in numpy and its mip 1 against a CPU sum of the GGX lobe over
+// the picture, the cube kept while the image and sample count hold (also
+// for a still picture linked through "Envmap Image", which is filtered
+// again only when another picture takes its place), the mips of an effect
+// without the filters, and the apply on a mirror facing the camera against
+// the reflection's formula to 1% (reflection and direct mapping; a
+// material without environment mapping and an object outside "Objects"
+// untouched).
 
 #include "FwdTestSupport.h"
 
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -58,6 +61,20 @@ protected:
     {
         std::vector<float> texels;
         for (uint32_t i = 0; i < w * h; ++i) texels.insert(texels.end(), {r, g, b, 1.0f});
+        return texels;
+    }
+
+    // A smooth equirectangular picture with a different colour towards
+    // every direction.
+    static std::vector<float> SmoothPicture(uint32_t w, uint32_t h)
+    {
+        std::vector<float> texels;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
+                texels.insert(texels.end(), {0.5f + 0.5f * std::sin(6.2831853f * u), v,
+                                             0.5f + 0.5f * std::cos(6.2831853f * u) * v, 1.0f});
+            }
         return texels;
     }
 
@@ -271,9 +288,10 @@ TEST_F(EnvironmentMapNodeGpuTest, AMirrorFacingTheCameraReflectsTheEnvironment)
 
     // A uniform environment: every mip holds it, and the reflection of a
     // metal facing the eye is the environment x brightness^2 x (F0 A + B),
-    // F0 = 0.8 + 0.2 x 0.4, A and B the environment term's fit at the
-    // sample's roughness: brightness counts twice, and the roughness moves
-    // the reflection by the fit's ratio.
+    // A and B the environment term's fit at the sample's roughness (kept in
+    // the G-buffer to 1/255) and F0 = s + 0.8 + 0.2 s - s with s what the
+    // material record holds: the specularity squared (0.16 for 0.4, not
+    // 0.4). Every pixel of the mirror holds that to 1%.
     const float env[3] = {0.5f, 0.25f, 0.75f};
     const auto image = MakeImage(8, 4, Uniform(8, 4, env[0], env[1], env[2]));
     EnvironmentMapNode node;
@@ -281,27 +299,31 @@ TEST_F(EnvironmentMapNodeGpuTest, AMirrorFacingTheCameraReflectsTheEnvironment)
     node.m_sampleQuality.SetValue(0.01f);
     node.m_specularAmount.SetValue(1.0f);
     node.m_diffuseAmount.SetValue(0.0f);
-    auto fit = [](float rho) {
-        const float f0 = 0.4f + (0.8f + 0.2f * 0.4f - 0.4f);
+    auto expected = [](float brightness, float roughness) {
+        const float s = 0.4f * 0.4f;
+        const float f0 = s + (0.8f + 0.2f * s - s);
+        const float rho = std::round(roughness * 255.0f) / 255.0f;
         const float q[4] = {1.0f - rho, 0.0425f - 0.0275f * rho, 1.04f - 0.572f * rho, -0.04f + 0.022f * rho};
         const float a = std::min(q[0] * q[0], std::exp2(-9.28f)) * q[0] + q[1];
-        return f0 * (q[2] - 1.04f * a) + (q[3] + 1.04f * a);
+        return brightness * brightness * (f0 * (q[2] - 1.04f * a) + (q[3] + 1.04f * a));
     };
-    auto reflect = [&](float brightness, float roughness) {
+    for (auto [brightness, roughness] : {std::pair{1.0f, 0.5f}, {1.2f, 0.5f}, {1.0f, 0.0f}, {1.0f, 0.8f}}) {
         node.m_brightness.SetValue(brightness);
         mirror.m_roughness = roughness;
         PlayFrame(node, {&leftData, &rightData});
         const auto pixels = ReadPixels();
         const Rgba untouched = Pixel(pixels, 48, 32);
         EXPECT_LE(untouched.r + untouched.g + untouched.b, 3) << "no environment mapping, no light";
-        const Rgba lit = Pixel(pixels, 16, 32);
-        return std::vector<float>{float(lit.r), float(lit.g), float(lit.b)};
-    };
-    const auto base = reflect(1.0f, 0.5f), brighter = reflect(1.2f, 0.5f), smooth = reflect(1.0f, 0.0f);
-    for (int c : {0, 2}) {
-        EXPECT_NEAR(base[c], env[c] * fit(0.5f) * 255.0f, 0.1f * env[c] * 255.0f) << "channel " << c;
-        EXPECT_NEAR(brighter[c] / base[c], 1.44f, 0.03f) << "channel " << c;
-        EXPECT_NEAR(smooth[c] / base[c], fit(0.0f) / fit(0.5f), 0.03f) << "channel " << c;
+        const std::string what = "brightness " + std::to_string(brightness) + ", roughness " + std::to_string(roughness);
+        for (int x : {4, 16, 28})
+            for (int y : {8, 32, 56}) {
+                const Rgba lit = Pixel(pixels, x, y);
+                for (int c : {0, 2}) {
+                    const float want = env[c] * expected(brightness, roughness) * 255.0f;
+                    EXPECT_NEAR(c == 0 ? lit.r : lit.b, want, 0.01f * want)
+                        << what << ", channel " << c << " at " << x << ", " << y;
+                }
+            }
     }
 
     // Direct mapping puts the environment towards the point itself in place
@@ -326,19 +348,88 @@ TEST_F(EnvironmentMapNodeGpuTest, AMirrorFacingTheCameraReflectsTheEnvironment)
     EXPECT_LE(Pixel(pixels, 8, 8).r, 1) << "outside Objects";
 }
 
+TEST_F(EnvironmentMapNodeGpuTest, MipOneIsTheGgxIntegralOfThePicture)
+{
+    // Mip 1 holds, at each texel's direction n, the mean of the picture
+    // over the GGX lobe of roughness 1/10 about n: a regular grid of m x m
+    // half vectors (m = 2 max(4, sqrt 32) for the lowest quality), each
+    // light direction weighted by n.l. The CPU sums the same grid over the
+    // picture itself (bilinear, wrapping across u) and every 16th texel of
+    // every face holds it to 1%.
+    const uint32_t w = 64, h = 32;
+    const std::vector<float> texels = SmoothPicture(w, h);
+    const auto image = MakeImage(w, h, texels);
+    EnvironmentMapNode node;
+    node.SetSourceTexture(image.Get());
+    node.m_sampleQuality.SetValue(0.01f);
+    PlayFrame(node);
+    ASSERT_NE(node.GetPrefilteredCube(), nullptr);
+
+    using V3 = std::array<double, 3>;
+    auto dot = [](const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto normalise = [&](V3 a) {
+        const double l = std::sqrt(dot(a, a));
+        return V3{a[0] / l, a[1] / l, a[2] / l};
+    };
+    auto cross = [](const V3& a, const V3& b) {
+        return V3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    auto picture = [&](const V3& d, int c) {
+        const double u = std::atan2(-d[2], d[0]) / (2.0 * M_PI) + 0.5, v = 0.5 - std::asin(std::clamp(d[1], -1.0, 1.0)) / M_PI;
+        const double fx = u * w - 0.5, fy = std::clamp(v * h - 0.5, 0.0, h - 1.0);
+        const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy)), y1 = std::min(y0 + 1, int(h) - 1);
+        const double tx = fx - x0, ty = fy - y0;
+        auto at = [&](int x, int y) { return double(texels[(size_t(y) * w + size_t((x + int(w)) % int(w))) * 4 + c]); };
+        return (at(x0, y0) * (1 - tx) + at(x0 + 1, y0) * tx) * (1 - ty) + (at(x0, y1) * (1 - tx) + at(x0 + 1, y1) * tx) * ty;
+    };
+    // The face directions of the cube's slices (+x, -x, +y, -y, +z, -z; v down).
+    auto faceDirection = [&](uint32_t face, double u, double v) {
+        u = u * 2 - 1;
+        v = v * 2 - 1;
+        const V3 d[6] = {{1, -v, -u}, {-1, -v, u}, {u, 1, v}, {u, -1, -v}, {u, -v, 1}, {-u, -v, -1}};
+        return normalise(d[face]);
+    };
+    const double a = 0.1 * 0.1;
+    const int m = 2 * 5;
+    float worst = 0.0f;
+    for (uint32_t face = 0; face < 6; ++face) {
+        const std::vector<float> gpu = ReadFace(node.GetPrefilteredCube(), face, 1);
+        ASSERT_EQ(gpu.size(), 256u * 256u * 4u);
+        for (uint32_t y = 8; y < 256; y += 16)
+            for (uint32_t x = 8; x < 256; x += 16) {
+                const V3 n = faceDirection(face, (x + 0.5) / 256.0, (y + 0.5) / 256.0);
+                const V3 t = normalise(cross(std::fabs(n[2]) < 0.999 ? V3{0, 0, 1} : V3{1, 0, 0}, n)), b = cross(n, t);
+                double sum[3] = {}, weight = 0;
+                for (int j = 0; j < m; ++j)
+                    for (int i = 0; i < m; ++i) {
+                        const double e = double(j) / m, cosTheta = std::sqrt((1 - e) / (1 + (a * a - 1) * e));
+                        const double sinTheta = std::sqrt(std::max(0.0, 1 - cosTheta * cosTheta)), phi = 2 * M_PI * i / m;
+                        V3 hv;
+                        for (int k = 0; k < 3; ++k)
+                            hv[k] = t[k] * sinTheta * std::cos(phi) + b[k] * sinTheta * std::sin(phi) + n[k] * cosTheta;
+                        const double nh = dot(n, hv);
+                        const V3 l{2 * nh * hv[0] - n[0], 2 * nh * hv[1] - n[1], 2 * nh * hv[2] - n[2]};
+                        const double wl = std::clamp(dot(n, l), 0.0, 1.0);
+                        if (wl <= 0) continue;
+                        for (int c = 0; c < 3; ++c) sum[c] += picture(l, c) * wl;
+                        weight += wl;
+                    }
+                for (int c = 0; c < 3; ++c) {
+                    const double want = sum[c] / weight, got = gpu[(y * 256 + x) * 4 + c];
+                    worst = std::max(worst, float(std::fabs(got - want) / std::max(want, 0.05)));
+                }
+            }
+    }
+    EXPECT_LT(worst, 0.01f);
+}
+
 // Checked against numpy (a peer).
 class EnvironmentMapNodeGpuPeerTest : public EnvironmentMapNodeGpuTest {};
 
 TEST_F(EnvironmentMapNodeGpuPeerTest, MipZeroIsTheEquirectangularImageResampled)
 {
-    // A smooth picture with a different colour towards every direction.
     const uint32_t w = 64, h = 32;
-    std::vector<float> texels;
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
-            texels.insert(texels.end(), {0.5f + 0.5f * std::sin(6.2831853f * u), v, 0.5f + 0.5f * std::cos(6.2831853f * u) * v, 1.0f});
-        }
+    const std::vector<float> texels = SmoothPicture(w, h);
     const auto image = MakeImage(w, h, texels);
     EnvironmentMapNode node;
     node.SetSourceTexture(image.Get());

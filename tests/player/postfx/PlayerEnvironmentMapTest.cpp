@@ -3,18 +3,63 @@
 // equirectangular picture made by ImageMagick inside the archive (red above
 // the horizon, blue below); the floor, looking down at it, shows the red
 // sky only with the node in the scene, and the box (no environment
-// mapping) stays as it is.
+// mapping) stays as it is. Where the floor mirrors the sky and where its
+// reflections meet the box is traced on the CPU from the document's
+// camera and shapes over the whole floor, not only the row at the box's
+// foot.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using namespace TessTest;
 
 namespace {
+
+// What the mirror floor of the document shows at a pixel of the 64 x 36
+// frame: traced from the lens (z -6, zoom 3.2) to the floor (y -1.05, x and
+// z within 6) and on from there, mirrored, to the box's front face (z -1, x
+// within 1, y from the floor to 0.4); for the box, the pixel that shows the
+// point the reflection meets.
+struct FloorTrace {
+    enum Sees { kNoFloor, kSky, kBox } sees = kNoFloor;
+    int boxX = 0, boxY = 0;
+};
+
+FloorTrace TraceFloor(int px, int py)
+{
+    const double t = 1.0 / 3.2, aspect = 64.0 / 36.0, pixelsPerSlope = 18.0 / t;
+    const double dx = ((px + 0.5) / 32.0 - 1.0) * aspect * t, dy = (1.0 - (py + 0.5) / 18.0) * t;
+    FloorTrace trace;
+    if (dy >= 0.0) return trace;
+    // The ray (dx, dy, 1) meets the floor at z = -6 + s; the box's face,
+    // 5 away, hides what lies behind it.
+    const double s = -1.05 / dy, x = s * dx, z = -6.0 + s;
+    const bool behindTheBox = z > -1.0 && std::fabs(5.0 * dx) <= 1.0;
+    if (std::fabs(x) > 6.0 || std::fabs(z) > 6.0 || behindTheBox) return trace;
+    trace.sees = FloorTrace::kSky;
+    // Mirrored, the ray rises again as steeply as it fell.
+    if (z >= -1.0) return trace;
+    const double u = -1.0 - z, bx = x + u * dx, by = -1.05 - u * dy;
+    if (std::fabs(bx) > 1.0 || by > 0.4) return trace;
+    trace.sees = FloorTrace::kBox;
+    trace.boxX = int(std::floor(32.0 + bx / 5.0 * pixelsPerSlope));
+    trace.boxY = int(std::floor(18.0 - by / 5.0 * pixelsPerSlope));
+    return trace;
+}
+
+// Whether the pixel and its eight neighbours see the same.
+bool FloorSeesAround(int px, int py, FloorTrace::Sees what)
+{
+    for (int y = py - 1; y <= py + 1; ++y)
+        for (int x = px - 1; x <= px + 1; ++x)
+            if (TraceFloor(x, y).sees != what) return false;
+    return true;
+}
 
 class PlayerEnvironmentMapGpuTest : public ::testing::Test {
 protected:
@@ -51,16 +96,38 @@ TEST_F(PlayerEnvironmentMapGpuTest, TheMetalFloorReflectsTheSkyAndTheBoxKeepsIts
     const std::string plain = Play("envmap-off", Replace(document, envmapLink, ""));
     ASSERT_FALSE(mapped.empty());
     ASSERT_FALSE(plain.empty());
-    // Beside the box the black floor has nothing of its own; with the map
-    // it mirrors the sky above the horizon at full strength (a metal
-    // facing the eye at a grazing angle takes nearly all of it).
-    for (const int x : {4, 58}) {
-        const std::string where = "the floor at x " + std::to_string(x);
-        ExpectRgbNear(PixelRgb(plain, x, 33), {0, 0, 0}, 2, where + ", plain");
-        const Rgb floor = PixelRgb(mapped, x, 33);
-        EXPECT_GT(floor.r, 180) << where;
-        EXPECT_LT(floor.g + floor.b, 20) << where;
-    }
+    // The black floor has nothing of its own; with the map it mirrors the
+    // sky above the horizon at full strength wherever the CPU traces the
+    // sky (a metal facing the eye at a grazing angle takes nearly all of
+    // it), far beside the box as well as near. Without the map the
+    // screen-space reflections still show the box on every row the CPU
+    // traces to it, in the colour of the box's point it meets, dimmed at
+    // most by half by their fades; the sky they miss stays black.
+    const PlayedFrame mappedFrame = ReadPlayedFrame(mapped), plainFrame = ReadPlayedFrame(plain);
+    ASSERT_EQ(mappedFrame.height, 36);
+    ASSERT_EQ(plainFrame.height, 36);
+    int sky = 0, box = 0;
+    for (int y = 1; y < 35; ++y)
+        for (int x = 1; x < 63; ++x) {
+            const std::string where = "the floor at " + std::to_string(x) + ", " + std::to_string(y);
+            const FloorTrace trace = TraceFloor(x, y);
+            if (FloorSeesAround(x, y, FloorTrace::kSky)) {
+                ++sky;
+                ExpectRgbNear(plainFrame.At(x, y), {0, 0, 0}, 2, where + ", plain");
+                const Rgb floor = mappedFrame.At(x, y);
+                EXPECT_GT(floor.r, 180) << where;
+                EXPECT_LT(floor.g + floor.b, 20) << where;
+            } else if (FloorSeesAround(x, y, FloorTrace::kBox)) {
+                ++box;
+                const Rgb floor = plainFrame.At(x, y), face = plainFrame.At(trace.boxX, trace.boxY);
+                EXPECT_LE(floor.r, face.r + 2) << where << " and the box at " << trace.boxX << ", " << trace.boxY;
+                EXPECT_GE(floor.r, face.r / 2 - 2) << where << " and the box at " << trace.boxX << ", " << trace.boxY;
+                EXPECT_GE(floor.r, floor.g) << where;
+                EXPECT_GE(floor.g, floor.b) << where;
+            }
+        }
+    EXPECT_GT(sky, 300);
+    EXPECT_GT(box, 60);
     // The box takes no environment mapping.
     ExpectRgbNear(PixelRgb(mapped, 32, 29), PixelRgb(plain, 32, 29), 2, "the box");
 }
