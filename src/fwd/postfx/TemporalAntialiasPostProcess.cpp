@@ -13,6 +13,7 @@
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,17 +94,27 @@ void TemporalAntialiasPostProcess::Update(Scenegraph::BaseNode* parent, Scenegra
 {
     BasePostProcessNode::Update(parent, sceneContext, manager);
     auto* context = static_cast<RenderContext*>(sceneContext);
-    if (!m_enabled || !context || !context->m_camera) return;
+    // Out of its time range the node leaves the camera alone: a frame drawn
+    // without the antialiasing is not shaken.
+    if (!m_enabled || !context || !context->m_camera || !IsActiveAt(context)) return;
     MultiViewState& views = context->m_sourceViewState;
     float jitter[2];
     JitterOffset(m_frameIndex, m_jitterSeed, views.m_viewCount, float(context->m_frameWidth),
                  float(context->m_frameHeight), jitter);
     context->m_projectionJitter[0] = jitter[0];
     context->m_projectionJitter[1] = jitter[1];
+    // The passes draw through the camera's own matrices: the camera takes
+    // the jitter as well as the context.
+    context->m_camera->SetProjectionOffset(jitter[0], jitter[1], 0.0f);
     Core::Matrix44 shift;
     shift.SetTranslation(jitter[0], jitter[1], 0.0f);
     context->m_projection = context->m_projection * shift;
     context->m_viewProjection = context->m_viewProjection * shift;
+    // The previous frame's matrices take this frame's jitter too, so that a
+    // screen velocity is the scene's motion alone: the history holds the
+    // frames' mean, not the last jittered one.
+    context->m_previousProjection = context->m_previousProjection * shift;
+    context->m_previousViewProjection = context->m_previousViewProjection * shift;
     for (int32_t i = 0; i < views.m_viewCount && i < MultiViewState::kMaxViews; ++i) {
         views.m_projections[i] = views.m_projections[i] * shift;
         views.m_viewProjections[i] = views.m_viewProjections[i] * shift;

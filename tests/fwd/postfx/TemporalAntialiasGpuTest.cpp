@@ -247,26 +247,51 @@ TEST_F(TemporalAntialiasGpuTest, UpdateJittersTheProjectionAndRenderQueuesTheRes
     const float background[4] = {0, 0, 0, 1};
     BeginFrame({0, 1}, background);
     TemporalAntialiasPostProcess node;
+    node.SetEndTime(1000);
     const Tessarine::Core::Matrix44 projection = m_context->m_projection;
     const Tessarine::Core::Matrix44 viewProjection = m_context->m_viewProjection;
+    Tessarine::Core::Matrix44 previous;
+    previous.SetTranslation(0.25f, 0.0f, 0.0f);
+    auto expectMatrix = [](const Tessarine::Core::Matrix44& got, const Tessarine::Core::Matrix44& expected,
+                           const char* what, uint32_t frame) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(got.m[r][c], expected.m[r][c]) << what << " " << frame;
+    };
     uint32_t seed = 0;
     for (uint32_t frame = 0; frame < 3; ++frame) {
+        // The scene sets the camera and the context up afresh every frame.
+        m_camera->m_projection = projection;
         m_context->m_projection = projection;
         m_context->m_viewProjection = viewProjection;
+        m_context->m_previousProjection = previous;
+        m_context->m_previousViewProjection = previous;
         node.Update(nullptr, m_context.get(), m_manager);
         float jitter[2];
         TemporalAntialiasPostProcess::JitterOffset(frame, seed, 0, float(m_context->m_frameWidth),
                                                    float(m_context->m_frameHeight), jitter);
         EXPECT_FLOAT_EQ(m_context->m_projectionJitter[0], jitter[0]) << frame;
         EXPECT_FLOAT_EQ(m_context->m_projectionJitter[1], jitter[1]) << frame;
-        // Clip positions move by the jitter times w.
+        // Clip positions move by the jitter times w, also in the camera's
+        // matrix, which the passes draw with; the previous frame's matrices
+        // move with them, so that still geometry has no screen velocity.
         Tessarine::Core::Matrix44 shift;
         shift.SetTranslation(jitter[0], jitter[1], 0.0f);
-        const Tessarine::Core::Matrix44 expected = projection * shift;
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(m_context->m_projection.m[r][c], expected.m[r][c]);
+        expectMatrix(m_context->m_projection, projection * shift, "projection", frame);
+        expectMatrix(m_camera->m_projection, projection * shift, "camera", frame);
+        expectMatrix(m_context->m_previousProjection, previous * shift, "previous projection", frame);
+        expectMatrix(m_context->m_previousViewProjection, previous * shift, "previous view-projection", frame);
         EXPECT_EQ(node.GetFrameIndex(), frame + 1);
     }
+    // Out of its time range the node moves nothing: the frames drawn
+    // without it are not shaken.
+    m_camera->m_projection = projection;
+    m_context->m_projection = projection;
+    m_context->m_absoluteTime = 20.0f;
+    node.Update(nullptr, m_context.get(), m_manager);
+    expectMatrix(m_camera->m_projection, projection, "camera out of range", 3);
+    expectMatrix(m_context->m_projection, projection, "projection out of range", 3);
+    EXPECT_EQ(node.GetFrameIndex(), 3u);
+    m_context->m_absoluteTime = 0.0f;
     // Without motion vectors the resolve is pass 1's job, priority 26000.
     Tessarine::Fwd::RenderPass* pass = m_manager->GetRenderPass(1);
     ASSERT_NE(pass, nullptr);

@@ -6,7 +6,8 @@
 // Antialiasing" with motion vectors keeps a still striped plane (stripes
 // two pixels wide, so every pixel's neighbourhood holds black and white and
 // the history's clip to it cannot hide a misplaced history) as sharp as
-// the frame drawn without it.
+// the frame drawn without it, and the same stripes moving one pixel a frame
+// sharp only while the history is fetched along the velocities.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -151,6 +152,67 @@ TEST_F(PlayerScreenVelocityPeerGpuTest, TemporalAntialiasingWithMotionVectorsKee
         }
     EXPECT_GT(stripes, 40) << "the stripes are seen";
     EXPECT_EQ(wrong, 0);
+}
+
+// The moving striped plane of "moving-stripes-taa.script" in frame k, as
+// the camera (5.76 pixels a unit) draws it: twelve columns from 7 + k (one
+// pixel a frame), rows 12 to 23; from its left edge one black column, then
+// white and black pairs, one black column at the right edge. (-1: not on
+// the plane.)
+int MovingStripe(int frame, int x, int y)
+{
+    const int o = x - (7 + frame);
+    if (o < 0 || o >= 12 || y < 12 || y >= 24) return -1;
+    return o % 4 == 1 || o % 4 == 2 ? 255 : 0;
+}
+
+TEST_F(PlayerScreenVelocityPeerGpuTest, TemporalAntialiasingFetchesAMovingPlanesHistoryAlongItsVelocities)
+{
+    // Frames 0 to 12 are antialiased along the motion vectors, frames 13 to
+    // 25 (a second node, its own history) through the depth buffer only.
+    constexpr int kAlong = 12, kDepthOnly = 25;
+    const auto [depthOnly, along] = Play("moving", ReadPlayerData("moving-stripes-taa.script"), kDepthOnly, kAlong);
+    ASSERT_EQ(along.width, 64);
+    ASSERT_EQ(depthOnly.width, along.width);
+    const Rgb red{255, 0, 0};
+    int wrong = 0;
+    for (int y = 0; y < along.height; ++y)
+        for (int x = 0; x < along.width; ++x) {
+            const int stripe = MovingStripe(kAlong, x, y);
+            // Behind the plane's trailing edge the neighbourhood of the one
+            // column it just left still holds the edge's black, so that
+            // column may keep its history; nothing further behind may.
+            if (stripe < 0 && x == 6 + kAlong && y >= 12 && y < 24) continue;
+            // The still red plane below has edges on pixel centres (checked
+            // below).
+            if (y >= 27 && y < 33 && x >= 40 && x <= 48) continue;
+            const Rgb expected = stripe < 0 ? kVelocityBackground : Rgb{stripe, stripe, stripe};
+            if (!RgbNear(along.At(x, y), expected, 24) && ++wrong <= 5)
+                ADD_FAILURE() << "(" << x << ", " << y << "): " << along.At(x, y) << " where the moving plane has "
+                              << expected;
+        }
+    EXPECT_EQ(wrong, 0) << "the stripes moved one pixel a frame stay sharp, with no trail behind them";
+    // The jitter reaches the drawing: the still plane's edges, which lie on
+    // pixel centres, are smoothed while its inside stays red.
+    for (int y = 27; y < 33; ++y) {
+        for (const int x : {40, 48}) {
+            const Rgb c = along.At(x, y);
+            EXPECT_TRUE(c.r > 92 && c.r < 214 && c.b > 41 && c.b < 163)
+                    << "(" << x << ", " << y << "): " << c << " is not between the plane's red and the background";
+        }
+        ExpectRgbNear(along.At(44, y), red, 8, "inside the still plane");
+        ExpectRgbNear(along.At(39, y), kVelocityBackground, 8, "left of the still plane");
+        ExpectRgbNear(along.At(49, y), kVelocityBackground, 8, "right of the still plane");
+    }
+    // Without the velocities the history of the moving stripes lies a pixel
+    // behind each frame: the stripes grey.
+    int greyed = 0;
+    for (int y = 12; y < 24; ++y)
+        for (int x = 0; x < depthOnly.width; ++x) {
+            const int stripe = MovingStripe(kDepthOnly, x, y);
+            if (stripe >= 0 && !RgbNear(depthOnly.At(x, y), Rgb{stripe, stripe, stripe}, 48)) ++greyed;
+        }
+    EXPECT_GE(greyed, 108) << "at least three in four of the plane's 144 pixels greyed through the depth buffer alone";
 }
 
 } // namespace
