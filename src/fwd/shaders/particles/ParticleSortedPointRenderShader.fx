@@ -445,6 +445,13 @@ float3 PointViewPosition(PointRecord p)
     return StereoOffset(mul(float4(p.position, 1.0), View).xyz);
 }
 
+// The view distance the size limits go by: the record's own, before any
+// stereo move, so both eyes of a panorama draw a sprite the same size.
+float PointViewDistance(PointRecord p)
+{
+    return length(mul(float4(p.position, 1.0), View).xyz);
+}
+
 // The frame around a direction; (1, 0, 0) is the auxiliary axis near y.
 void PointFrame(float3 direction, float limit, out float3 side, out float3 up)
 {
@@ -486,7 +493,7 @@ float3 PointCornerOffset(PointRecord p, float3 viewPosition, float2 corner)
 {
     float3 side, up;
     PointAxes(p, viewPosition, side, up);
-    float d = length(viewPosition);
+    float d = PointViewDistance(p);
     float2 extent = clamp(p.size, d * SizeLimits.x, d * SizeLimits.y);
     float2 c = corner * extent;
     float s = sin(p.rotation), k = cos(p.rotation);
@@ -859,8 +866,7 @@ PointVertex RenderPixelModePointsVS(uint vertexId : SV_VertexID)
     float4 centre = mul(float4(viewPosition, 1.0), Projection);
     float2 pixel = floor(float2((centre.x / centre.w * 0.5 + 0.5) * ViewportSize.x,
                                 (1.0 - (centre.y / centre.w * 0.5 + 0.5)) * ViewportSize.y));
-    // The size limits go by the distance before any stereo move.
-    float d = length(mul(float4(p.position, 1.0), View).xyz);
+    float d = PointViewDistance(p);
     float2 extent = max(clamp(p.size, d * SizeLimits.x, d * SizeLimits.y), float2(1.0, 1.0));
     float2 at = pixel + corner * extent * 0.5;
     if (frac(extent.x * 0.5) != 0.0) at.x += 0.5;
