@@ -8,18 +8,47 @@
 // meshing/light-propagation-cache.script links a real "Point Cache" of the
 // sunlit cube: with "Subsurface Blend" 1 the samples inside the box, which
 // keep nothing of their own light, show the light the cache's points
-// propagate through the volume.
+// propagate through the volume. The cube's face lies in slice 6.4 of the
+// 32 the sweep runs (z = -0.6 in a box from -1 to 1), so its points enter
+// the sweep at slice 7: each sample reads the slices around its own,
+// jittered along z by its pixel's hash, and is the brighter the further
+// its jitter carries it towards slice 7.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace TessTest;
 
 namespace {
+
+// The pixel hash the lighting jitters the samples' grid position by, onto
+// [-1, 1).
+double PropagationHash(uint32_t n)
+{
+    n = (n << 13) ^ n;
+    n = (n * (n * n * 15731u + 789221u) + 1376312589u) & 0x7fffffffu;
+    return double(n) / 1073741824.0 - 1.0;
+}
+
+// The share of the face's propagated light that the sample of pixel (x, y)
+// on the face reads: the three reads half at its slice position, a
+// quarter one slice before and after, each blending linearly between slice
+// centres, where the slices up to 6 hold nothing and those from 7 on the
+// face's light.
+double PropagationShare(int x, int y)
+{
+    const double t = 0.2 * 32.0 - 0.5 + 0.25 * PropagationHash(uint32_t(1771 * y + 215 * x));
+    auto lit = [](double at) { return std::clamp(at - 6.0, 0.0, 1.0); };
+    return 0.5 * lit(t) + 0.25 * lit(t - 1.0) + 0.25 * lit(t + 1.0);
+}
 
 TEST(PlayerLightPropagationGpuTest, LitSamplesInsideTheGridBoxLoseLightAndOthersKeepIt)
 {
@@ -82,6 +111,31 @@ TEST(PlayerLightPropagationGpuTest, APointCacheOfTheLitCubeLightsTheSamplesInsid
     EXPECT_GT(inside, 15.0) << "propagated light inside the box";
     EXPECT_LT(inside, outside * 0.6) << "below the direct light outside it";
     EXPECT_GT(outside, 120.0);
+
+    // The face's samples well inside the box and off its edges, ordered by
+    // the share the CPU model gives them: the third it puts furthest
+    // towards the lit slices against the third it puts least far, their
+    // brightness in the ratio of their shares.
+    std::vector<std::pair<double, int>> samples;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const double wx = (x + 0.5 - cx) / unit, wy = (cy - (y + 0.5)) / unit;
+            if (wx > -0.45 && wx < -0.12 && std::fabs(wy) < 0.45)
+                samples.emplace_back(PropagationShare(x, y), frame.At(x, y).r);
+        }
+    ASSERT_GT(samples.size(), 30u);
+    std::sort(samples.begin(), samples.end());
+    const size_t third = samples.size() / 3;
+    double share[2] = {0, 0}, brightness[2] = {0, 0};
+    for (size_t i = 0; i < third; ++i) {
+        share[0] += samples[i].first;
+        brightness[0] += samples[i].second;
+        share[1] += samples[samples.size() - 1 - i].first;
+        brightness[1] += samples[samples.size() - 1 - i].second;
+    }
+    ASSERT_GT(brightness[0], 0.0);
+    EXPECT_NEAR(brightness[1] / brightness[0], share[1] / share[0], 0.2)
+            << "brightness " << brightness[0] / third << " and " << brightness[1] / third;
 }
 
 } // namespace
