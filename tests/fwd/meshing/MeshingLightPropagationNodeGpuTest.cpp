@@ -98,13 +98,15 @@ std::vector<LpTexel> LpCpuSweep(const std::vector<float>& distances, const std::
 }
 
 // The channels of the GPU's volume off the CPU's by more than half-float
-// rounding allows.
-int LpFaults(const std::vector<LpTexel>& gpu, const std::vector<LpTexel>& cpu)
+// rounding allows: each slice is stored in halves, and the device may round
+// them otherwise than the CPU does, which a long sweep adds up (relative is
+// the share that allows).
+int LpFaults(const std::vector<LpTexel>& gpu, const std::vector<LpTexel>& cpu, float relative = 0.01f)
 {
     int faults = 0;
     for (size_t i = 0; i < std::min(gpu.size(), cpu.size()); ++i)
         for (int c = 0; c < 4; ++c)
-            if (std::fabs(gpu[i][c] - cpu[i][c]) > 0.004f + 0.01f * std::fabs(cpu[i][c])) ++faults;
+            if (std::fabs(gpu[i][c] - cpu[i][c]) > 0.004f + relative * std::fabs(cpu[i][c])) ++faults;
     return faults;
 }
 
@@ -311,19 +313,25 @@ void LpMakeLitBox(TestMesh& mesh, Fwd::MeshRenderData& data, float h)
     std::copy(bounds, bounds + 6, data.m_bounds);
 }
 
-// A real point cache of a white box (half-size 0.6) lit from above and in
-// front, so its top, front and lower faces gather different light, and a
-// grid box over the box's left half (the unit box moved 1 to the left):
-// the points the cache captured, read back and splatted into the grid on
-// the CPU (each channel its maximum), then swept, give the shadow volume
-// the GPU propagated.
+// The played document's light propagation (meshing/light-propagation-cache
+// in the player's test data) on the GPU: a real point cache of a white box
+// (half-size 0.6, captured in a box of half-size 0.75 at "Point Density"
+// 0.125), lit from above and in front so that its top, front and lower
+// faces gather different light, and a 64 x 64 x 32 grid over the box's left
+// half (the unit box moved 1 to the left) holding a sphere of radius 0.3 at
+// the document's absorption: the points the cache captured, read back and
+// splatted into the grid on the CPU (each channel its maximum), then swept,
+// give the shadow volume the GPU propagated.
 TEST_F(MeshingLightPropagationGpuTest, APointCacheOfALitBoxPropagatesAsTheCpuGatherOfItsPoints)
 {
-    const LpGrid grid{32, 16};
+    const LpGrid grid{64, 32};
     m_root->m_shadowResolution = int32_t(grid.r);
     m_root->m_shadowDepth = int32_t(grid.z);
     m_root->m_worldMatrix.SetIdentity();
     m_root->m_worldMatrix.m[3][0] = -1.0f;
+    m_sphere->m_sphereRadius.SetValue(0.3f);
+    m_root->m_depthAlphaScale.SetValue(20.0f);
+    m_root->m_shadowAbsorb.SetValue(0.5f);
 
     TestMesh box;
     Fwd::MeshRenderData data;
@@ -339,8 +347,11 @@ TEST_F(MeshingLightPropagationGpuTest, APointCacheOfALitBoxPropagatesAsTheCpuGat
     m_cache->m_objects.AddLink(&object);
     m_cache->m_gridResolution = 16;
     m_cache->m_capacity = 1u << 16;
-    m_cache->m_pointDensity.SetValue(0.25f); // 128 x 128 over the cache's [-1, 1] box
+    m_cache->m_pointDensity.SetValue(0.125f); // 64 x 64 over the capture box
     m_cache->m_applyLighting = true;
+    Tessarine::Scenegraph::Node captureBox;
+    for (int a = 0; a < 3; ++a) captureBox.m_worldMatrix.m[a][a] = 0.75f;
+    m_cache->m_boundingBox.AddLink(&captureBox);
     m_root->m_pointCache.AddLink(m_cache.get());
 
     const float background[4] = {0, 0, 0, 1};
@@ -368,7 +379,7 @@ TEST_F(MeshingLightPropagationGpuTest, APointCacheOfALitBoxPropagatesAsTheCpuGat
     const auto records = TessTest::ReadBuffer<std::array<uint32_t, 4>>(m_gpu, gpuContext, m_cache->GetPointBuffer()->GetBuffer());
     const auto lights = TessTest::ReadBuffer<std::array<uint32_t, 2>>(m_gpu, gpuContext,
                                                                       m_cache->GetLightResultBuffer()->GetBuffer());
-    ASSERT_GT(count, 20000u); // six faces of 0.6 x 128 / 2 points a side, seen whole
+    ASSERT_GT(count, 8000u); // six faces of 1.2 / 1.5 x 64 points a side, seen whole
     ASSERT_LE(count, records.size());
     ASSERT_LE(count, lights.size());
 
@@ -395,9 +406,11 @@ TEST_F(MeshingLightPropagationGpuTest, APointCacheOfALitBoxPropagatesAsTheCpuGat
         for (int c = 0; c < 3; ++c) voxel[size_t(c)] = std::max(voxel[size_t(c)], colour[c]);
         voxel[3] = 1.0f;
     }
-    const std::vector<LpTexel> cpu = LpCpuSweep(Distances(), points, 4.0f, 2.0f, m_root->m_colour, grid);
+    const std::vector<LpTexel> cpu = LpCpuSweep(Distances(), points, 20.0f, 0.5f, m_root->m_colour, grid);
     const std::vector<LpTexel> gpu = Shadow();
     ASSERT_EQ(gpu.size(), cpu.size());
-    EXPECT_EQ(LpFaults(gpu, cpu), 0);
+    // Over 32 slices the rounding of the stored slices moves the far light
+    // by up to 2%.
+    EXPECT_EQ(LpFaults(gpu, cpu, 0.03f), 0);
     EXPECT_GT(std::count_if(cpu.begin(), cpu.end(), [](const LpTexel& t) { return t[0] > 0.05f; }), 1000);
 }
