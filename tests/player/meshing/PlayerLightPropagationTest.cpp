@@ -12,7 +12,8 @@
 // 32 the sweep runs (z = -0.6 in a box from -1 to 1), so its points enter
 // the sweep at slice 7: each sample reads the slices around its own,
 // jittered along z by its pixel's hash, and is the brighter the further
-// its jitter carries it towards slice 7.
+// its jitter carries it towards slice 7, as a CPU model of the reads says
+// pixel by pixel.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -112,30 +113,33 @@ TEST(PlayerLightPropagationGpuTest, APointCacheOfTheLitCubeLightsTheSamplesInsid
     EXPECT_LT(inside, outside * 0.6) << "below the direct light outside it";
     EXPECT_GT(outside, 120.0);
 
-    // The face's samples well inside the box and off its edges, ordered by
-    // the share the CPU model gives them: the third it puts furthest
-    // towards the lit slices against the third it puts least far, their
-    // brightness in the ratio of their shares.
-    std::vector<std::pair<double, int>> samples;
+    // Each of the face's samples well inside the box and off its edges
+    // against the CPU model: its share of the light the face's points carry
+    // into the sweep, that light being the face's own at the mirrored pixel
+    // outside the box (the face is lit symmetrically about x = 0), up to one
+    // scale for all samples (the points gather their light in a pass of
+    // their own).
+    std::vector<std::pair<double, double>> samples; // model, played
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x) {
             const double wx = (x + 0.5 - cx) / unit, wy = (cy - (y + 0.5)) / unit;
             if (wx > -0.45 && wx < -0.12 && std::fabs(wy) < 0.45)
-                samples.emplace_back(PropagationShare(x, y), frame.At(x, y).r);
+                samples.emplace_back(PropagationShare(x, y) * frame.At(frame.width - 1 - x, y).r, frame.At(x, y).r);
         }
     ASSERT_GT(samples.size(), 30u);
-    std::sort(samples.begin(), samples.end());
-    const size_t third = samples.size() / 3;
-    double share[2] = {0, 0}, brightness[2] = {0, 0};
-    for (size_t i = 0; i < third; ++i) {
-        share[0] += samples[i].first;
-        brightness[0] += samples[i].second;
-        share[1] += samples[samples.size() - 1 - i].first;
-        brightness[1] += samples[samples.size() - 1 - i].second;
+    double fit[2] = {0, 0};
+    for (const auto& [model, played] : samples) {
+        fit[0] += model * played;
+        fit[1] += model * model;
     }
-    ASSERT_GT(brightness[0], 0.0);
-    EXPECT_NEAR(brightness[1] / brightness[0], share[1] / share[0], 0.2)
-            << "brightness " << brightness[0] / third << " and " << brightness[1] / third;
+    ASSERT_GT(fit[1], 0.0);
+    const double scale = fit[0] / fit[1];
+    EXPECT_GT(scale, 0.6);
+    EXPECT_LT(scale, 1.1);
+    int far = 0;
+    for (const auto& [model, played] : samples) far += std::fabs(played - scale * model) > 12.0 ? 1 : 0;
+    EXPECT_EQ(far, 0) << "samples more than 12 levels off the model, of " << samples.size() << " (scale " << scale
+                      << ")";
 }
 
 } // namespace
