@@ -1,8 +1,9 @@
 // The light-propagation root on a 16^3 grid: the distance volume against
 // the CPU field; the light of a point-buffer fixture (two points sharing a
 // voxel, whose channels keep their maxima, and one more) swept along +z
-// against a CPU sweep of the same volumes; without a point cache the
-// sweep leaves no light anywhere. Rendering queues the sweep after the
+// against a CPU sweep of the same volumes, and the light of a real point
+// cache of a lit box against the CPU gather and sweep of its read-back
+// points; without a point cache the sweep leaves no light anywhere. Rendering queues the sweep after the
 // G-buffer pass and registers the lighting job for the layers the node was
 // drawn in during the frame, and only those.
 #include "MeshingDistanceReference.h"
@@ -16,10 +17,14 @@
 #include "fwd/meshing/MeshingLightPropagationNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/raytrace/PointCacheNode.h"
+#include "fwd/deferred/DeferredRenderer.h"
+#include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
+#include "fwd/shading/MaterialShadingState.h"
+#include "scenegraph/Node.h"
 #include "support/gpu/ReadBack.h"
 
 #include <gtest/gtest.h>
@@ -40,20 +45,27 @@ using LpTexel = std::array<float, 4>;
 
 float LpHalf(float v) { return Tessarine::Core::HalfToFloat(Tessarine::Core::FloatToHalf(v)); }
 
-size_t LpIndex(uint32_t x, uint32_t y, uint32_t z) { return (size_t(z) * kLpSize + y) * kLpSize + x; }
+// A grid of r x r texels a slice and z slices.
+struct LpGrid {
+    uint32_t r = kLpSize, z = kLpSize;
+    size_t Index(uint32_t x, uint32_t y, uint32_t s) const { return (size_t(s) * r + y) * r + x; }
+    size_t Count() const { return size_t(r) * r * z; }
+};
+
+size_t LpIndex(uint32_t x, uint32_t y, uint32_t z) { return LpGrid().Index(x, y, z); }
 
 // The sweep as the effect runs it, slice by slice, each slice kept in half
 // floats as its textures keep it.
 std::vector<LpTexel> LpCpuSweep(const std::vector<float>& distances, const std::vector<LpTexel>& points,
-                                float alphaScale, float absorb, const float tint[3])
+                                float alphaScale, float absorb, const float tint[3], const LpGrid& grid = LpGrid())
 {
-    const uint32_t n = kLpSize;
+    const uint32_t n = grid.r;
     const float weights[5] = {0.4f, 0.7f, 1.0f, 0.7f, 0.4f};
-    std::vector<LpTexel> shadow(size_t(n) * n * n), source(size_t(n) * n), destination(size_t(n) * n);
-    for (uint32_t s = 0; s < n; ++s) {
+    std::vector<LpTexel> shadow(grid.Count()), source(size_t(n) * n), destination(size_t(n) * n);
+    for (uint32_t s = 0; s < grid.z; ++s) {
         for (uint32_t y = 0; y < n; ++y)
             for (uint32_t x = 0; x < n; ++x) {
-                const float a = std::clamp(-distances[LpIndex(x, y, s)] * alphaScale, 0.0f, 1.0f);
+                const float a = std::clamp(-distances[grid.Index(x, y, s)] * alphaScale, 0.0f, 1.0f);
                 float colour[3] = {0, 0, 0}, alpha = 0;
                 if (s > 0) {
                     float sum[3] = {0, 0, 0}, weight = 0;
@@ -72,17 +84,30 @@ std::vector<LpTexel> LpCpuSweep(const std::vector<float>& distances, const std::
                 LpTexel out, next;
                 for (int c = 0; c < 3; ++c) out[c] = colour[c] * std::exp(-a * absorb * tint[c]);
                 out[3] = alpha;
-                const LpTexel& point = points[LpIndex(x, y, s)];
+                const LpTexel& point = points[grid.Index(x, y, s)];
                 for (int c = 0; c < 4; ++c) {
                     next[c] = LpHalf(out[c] + point[c]);
                     out[c] = LpHalf(out[c]);
                 }
-                shadow[LpIndex(x, y, s)] = out;
+                shadow[grid.Index(x, y, s)] = out;
                 destination[size_t(y) * n + x] = next;
             }
         std::swap(source, destination);
     }
     return shadow;
+}
+
+// The channels of the GPU's volume off the CPU's by more than half-float
+// rounding allows: each slice is stored in halves, and the device may round
+// them otherwise than the CPU does, which a long sweep adds up (relative is
+// the share that allows).
+int LpFaults(const std::vector<LpTexel>& gpu, const std::vector<LpTexel>& cpu, float relative = 0.01f)
+{
+    int faults = 0;
+    for (size_t i = 0; i < std::min(gpu.size(), cpu.size()); ++i)
+        for (int c = 0; c < 4; ++c)
+            if (std::fabs(gpu[i][c] - cpu[i][c]) > 0.004f + relative * std::fabs(cpu[i][c])) ++faults;
+    return faults;
 }
 
 // A point record at voxel centre (x, y, z) of an identity grid, material 0
@@ -91,8 +116,7 @@ std::array<uint32_t, 4> LpPointAt(uint32_t x, uint32_t y, uint32_t z)
 {
     auto bits = [](float q) { return uint32_t(std::lround(q * 65536.0f)) & 0xFFFFu; };
     const float q[3] = {(x + 0.5f) / kLpSize, (y + 0.5f) / kLpSize, (z + 0.5f) / kLpSize};
-    // y runs down in the record: its bits hold 1 - q.
-    return {bits(q[0]) | (bits(1.0f - q[1]) << 16), bits(q[2]), 0u, 0u};
+    return {bits(q[0]) | (bits(q[1]) << 16), bits(q[2]), 0u, 0u};
 }
 
 // Red and green of a gathered light record (blue is its second word).
@@ -210,14 +234,8 @@ TEST_F(MeshingLightPropagationGpuTest, PointLightSpreadsAlongPlusZAsTheCpuSweepD
     const std::vector<LpTexel> cpu = LpCpuSweep(distances, points, 4.0f, 2.0f, m_root->m_colour);
     const std::vector<LpTexel> gpu = Shadow();
     ASSERT_EQ(gpu.size(), cpu.size());
-    int faults = 0, lit = 0;
-    for (size_t i = 0; i < cpu.size(); ++i) {
-        for (int c = 0; c < 4; ++c)
-            if (std::fabs(gpu[i][c] - cpu[i][c]) > 0.004f + 0.01f * std::fabs(cpu[i][c])) ++faults;
-        if (cpu[i][0] + cpu[i][1] + cpu[i][2] > 0.01f) ++lit;
-    }
-    EXPECT_EQ(faults, 0);
-    EXPECT_GT(lit, 100);
+    EXPECT_EQ(LpFaults(gpu, cpu), 0);
+    EXPECT_GT(std::count_if(cpu.begin(), cpu.end(), [](const LpTexel& t) { return t[0] + t[1] + t[2] > 0.01f; }), 100);
     // Nothing before the first point's slice; the slice after it carries
     // the maxima in its own column, and 2 texels aside.
     int early = 0;
@@ -267,3 +285,132 @@ TEST_F(MeshingLightPropagationGpuTest, LightingAppliesToTheLayersTheNodeWasDrawn
 }
 
 } // namespace
+
+// The box |x|, |y|, |z| <= h with a flat normal on each face: four
+// corners a face, wound as the faces of a square facing -z are.
+void LpMakeLitBox(TestMesh& mesh, Fwd::MeshRenderData& data, float h)
+{
+    std::vector<float> positions, normals;
+    std::vector<uint32_t> indices;
+    const float axes[6][2][3] = {{{0, 0, -1}, {0, 1, 0}}, {{0, 0, 1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 1, 0}},
+                                 {{1, 0, 0}, {0, 1, 0}},  {{0, 1, 0}, {0, 0, 1}}, {{0, -1, 0}, {0, 0, 1}}};
+    for (const auto& face : axes) {
+        const float* n = face[0];
+        const float* v = face[1];
+        const float u[3] = {n[1] * v[2] - n[2] * v[1], n[2] * v[0] - n[0] * v[2], n[0] * v[1] - n[1] * v[0]};
+        const uint32_t first = uint32_t(positions.size() / 4);
+        const float corners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+        for (const auto& corner : corners) {
+            for (int a = 0; a < 3; ++a) positions.push_back(h * (n[a] + corner[0] * u[a] + corner[1] * v[a]));
+            positions.push_back(1);
+            normals.insert(normals.end(), {n[0], n[1], n[2], 0});
+        }
+        for (uint32_t i : {0u, 1u, 2u, 2u, 1u, 3u}) indices.push_back(first + i);
+    }
+    mesh.SetTriangles(positions, normals, indices);
+    data.m_geometry = &mesh.geometry;
+    const float bounds[6] = {-h, -h, -h, h, h, h};
+    std::copy(bounds, bounds + 6, data.m_bounds);
+}
+
+// The played document's light propagation (meshing/light-propagation-cache
+// in the player's test data) on the GPU: a real point cache of a white box
+// (half-size 0.6, captured in a box of half-size 0.75 at "Point Density"
+// 0.125), lit from above and in front so that its top, front and lower
+// faces gather different light, and a 64 x 64 x 32 grid over the box's left
+// half (the unit box moved 1 to the left) holding a sphere of radius 0.3 at
+// the document's absorption: the points the cache captured, read back and
+// splatted into the grid on the CPU (each channel its maximum), then swept,
+// give the shadow volume the GPU propagated.
+TEST_F(MeshingLightPropagationGpuTest, APointCacheOfALitBoxPropagatesAsTheCpuGatherOfItsPoints)
+{
+    const LpGrid grid{64, 32};
+    m_root->m_shadowResolution = int32_t(grid.r);
+    m_root->m_shadowDepth = int32_t(grid.z);
+    m_root->m_worldMatrix.SetIdentity();
+    m_root->m_worldMatrix.m[3][0] = -1.0f;
+    m_sphere->m_sphereRadius.SetValue(0.3f);
+    m_root->m_depthAlphaScale.SetValue(20.0f);
+    m_root->m_shadowAbsorb.SetValue(0.5f);
+
+    TestMesh box;
+    Fwd::MeshRenderData data;
+    Fwd::MaterialShadingState material{};
+    material.m_lit = 1;
+    std::fill(material.m_colour, material.m_colour + 4, 1.0f);
+    material.m_roughness = 1.0f;
+    LpMakeLitBox(box, data, 0.6f);
+    data.m_material = &material;
+    Tessarine::Scenegraph::Node object;
+    object.SetEndTime(100000);
+    m_cache = std::make_unique<Fwd::PointCacheNode>();
+    m_cache->m_objects.AddLink(&object);
+    m_cache->m_gridResolution = 16;
+    m_cache->m_capacity = 1u << 16;
+    m_cache->m_pointDensity.SetValue(0.125f); // 64 x 64 over the capture box
+    m_cache->m_applyLighting = true;
+    Tessarine::Scenegraph::Node captureBox;
+    for (int a = 0; a < 3; ++a) captureBox.m_worldMatrix.m[a][a] = 0.75f;
+    m_cache->m_boundingBox.AddLink(&captureBox);
+    m_root->m_pointCache.AddLink(m_cache.get());
+
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({-5, 1}, background);
+    m_context->m_cameraPosition = Tessarine::Core::Vector3(0, 0, -100000);
+    Tessarine::Scenegraph::LightRecord light;
+    light.kind = 0;
+    light.direction = Tessarine::Core::Vector3(0.0f, -0.6f, 0.8f);
+    std::fill(light.colour, light.colour + 4, 1.0f);
+    m_context->m_lights.PushBack(light);
+    m_context->m_currentNode = &object;
+    ASSERT_NE(m_manager->AddMeshRenderElement(m_context.get(), &data), nullptr);
+    m_context->m_currentNode = nullptr;
+    m_cache->Render(m_context.get(), m_manager);
+    m_manager->PrepareFrame(m_context.get());
+    m_manager->GetDeferredRenderer()->GatherLights(m_context.get());
+    m_cache->ExecuteJob(m_context.get(), m_manager);
+    ASSERT_NE(m_cache->GetPointBuffer(), nullptr);
+    ASSERT_NE(m_cache->GetLightResultBuffer(), nullptr);
+    Generate();
+
+    // The cache's points as the GPU holds them.
+    auto* gpuContext = D3D11::RenderDevice::GetGpuContext();
+    const uint32_t count = TessTest::ReadBuffer<uint32_t>(m_gpu, gpuContext, m_cache->GetPointCountBuffer()->GetBuffer())[0];
+    const auto records = TessTest::ReadBuffer<std::array<uint32_t, 4>>(m_gpu, gpuContext, m_cache->GetPointBuffer()->GetBuffer());
+    const auto lights = TessTest::ReadBuffer<std::array<uint32_t, 2>>(m_gpu, gpuContext,
+                                                                      m_cache->GetLightResultBuffer()->GetBuffer());
+    ASSERT_GT(count, 8000u); // six faces of 1.2 / 1.5 x 64 points a side, seen whole
+    ASSERT_LE(count, records.size());
+    ASSERT_LE(count, lights.size());
+
+    // The CPU gather: each point into the voxel its grid position falls in.
+    Tessarine::Core::Matrix44 toVoxel;
+    toVoxel.m[0][0] = toVoxel.m[1][1] = toVoxel.m[2][2] = 0.5f;
+    toVoxel.m[3][0] = toVoxel.m[3][1] = toVoxel.m[3][2] = 0.5f;
+    const Tessarine::Core::Matrix44 pointToVoxel =
+            m_cache->GetTransform() * Tessarine::Core::MatrixInverse(nullptr, m_root->GetGridMatrix()) * toVoxel;
+    std::vector<LpTexel> points(grid.Count(), LpTexel{0, 0, 0, 0});
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t bits[3] = {records[i][0] & 0xFFFFu, records[i][0] >> 16, records[i][1] & 0xFFFFu};
+        float q[3];
+        for (int j = 0; j < 3; ++j) {
+            q[j] = pointToVoxel.m[3][j];
+            for (int k = 0; k < 3; ++k) q[j] += (float(bits[k]) / 32768.0f - 1.0f) * pointToVoxel.m[k][j];
+        }
+        if (std::any_of(q, q + 3, [](float v) { return v < 0.0f || v >= 1.0f; })) continue;
+        LpTexel& voxel = points[grid.Index(uint32_t(q[0] * float(grid.r)), uint32_t(q[1] * float(grid.r)),
+                                           std::min(uint32_t(q[2] * float(grid.z)), grid.z - 1))];
+        const float colour[3] = {Tessarine::Core::HalfToFloat(uint16_t(lights[i][0] & 0xFFFFu)),
+                                 Tessarine::Core::HalfToFloat(uint16_t(lights[i][0] >> 16)),
+                                 Tessarine::Core::HalfToFloat(uint16_t(lights[i][1] & 0xFFFFu))};
+        for (int c = 0; c < 3; ++c) voxel[size_t(c)] = std::max(voxel[size_t(c)], colour[c]);
+        voxel[3] = 1.0f;
+    }
+    const std::vector<LpTexel> cpu = LpCpuSweep(Distances(), points, 20.0f, 0.5f, m_root->m_colour, grid);
+    const std::vector<LpTexel> gpu = Shadow();
+    ASSERT_EQ(gpu.size(), cpu.size());
+    // Over 32 slices the rounding of the stored slices moves the far light
+    // by up to 2%.
+    EXPECT_EQ(LpFaults(gpu, cpu, 0.03f), 0);
+    EXPECT_GT(std::count_if(cpu.begin(), cpu.end(), [](const LpTexel& t) { return t[0] > 0.05f; }), 1000);
+}

@@ -127,11 +127,7 @@ protected:
                 for (float n : {q.nx, 0.0f, nz, 0.0f}) normals.push_back(n);
             for (uint32_t i : {0u, 1u, 2u, 2u, 1u, 3u}) indices.push_back(first + i);
         }
-        mesh.geometry.m_positions = mesh.Make(positions);
-        mesh.geometry.m_normals = mesh.Make(normals);
-        mesh.geometry.m_indices = mesh.MakeIndices(indices);
-        mesh.geometry.m_vertexCount = uint32_t(positions.size() / 4);
-        mesh.geometry.m_indexCount = uint32_t(indices.size());
+        mesh.SetTriangles(positions, normals, indices);
         const float lo[3] = {-1, -1, 0}, hi[3] = {1, 1, 10};
         mesh.geometry.SetBounds(lo, hi);
         data.m_geometry = &mesh.geometry;

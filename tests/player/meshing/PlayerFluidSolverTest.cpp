@@ -1,16 +1,19 @@
 // The procedural "Fluid Affector" simulating its own flow (solver mode 0)
-// with a field "Velocity Affector" among its children, played from
+// with field children that drive it, played from
 // meshing/fluid-solver-affector.script: an orange slab (a box primitive)
-// bent by the fluid, and the affector at x = -0.5 pushing along y within a
-// radius of 0.3. Frame 1 shows the slab as it is (the flow restarts at
-// the node's start); later the slab has moved where the affector pushes
-// and nowhere else.
+// bent by the fluid; a "Velocity Affector" at x = -0.5 pushing along y
+// within a radius of 0.3; and a "Field Emitter" whose source, a 3D "Flow
+// Field Root" beside the fluid, holds the same push at x = +0.5, which the
+// emitter adds to the fluid's velocity every frame. Frame 1 shows the slab
+// as it is (the flow restarts at the node's start); later the slab has
+// moved where each child pushes, and between them it keeps its edges.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using namespace TessTest;
@@ -19,7 +22,7 @@ namespace {
 
 bool FluidSlabPixel(const Rgb& c) { return c.r > 60 && c.b < 60; }
 
-TEST(PlayerFluidSolverGpuTest, AVelocityAffectorChildMovesTheFlowInItsRegionOnly)
+TEST(PlayerFluidSolverGpuTest, AffectorAndFieldEmitterChildrenMoveTheFlowInTheirRegionsOnly)
 {
     NoDisplay noDisplay;
     TempFolder folder;
@@ -35,21 +38,26 @@ TEST(PlayerFluidSolverGpuTest, AVelocityAffectorChildMovesTheFlowInItsRegionOnly
     ASSERT_EQ(after.width, before.width);
     // Pixels a unit at the slab's depth (camera 4 away, zoom 3.2 on the
     // frame's height): the affector's region spans x = -0.8 to -0.2, the
-    // columns beyond x = 0 lie outside it.
+    // emitter's source pushes from x = 0.2 to 0.8, and the columns within
+    // 0.1 of the middle lie in neither.
     const double unit = 0.5 * 3.2 / 4.0 * before.height, cx = 0.5 * before.width;
-    const int regionFirst = int(cx - 0.8 * unit), regionLast = int(cx - 0.2 * unit);
-    int slab = 0, changedInside = 0, changedOutside = 0;
-    for (int x = 0; x < before.width; ++x)
+    int slab = 0, changed[3] = {0, 0, 0}, middleColumns = 0;
+    for (int x = 0; x < before.width; ++x) {
+        const double wx = (x + 0.5 - cx) / unit;
+        const int region = wx >= -0.8 && wx <= -0.2 ? 0 : wx >= 0.2 && wx <= 0.8 ? 1 : std::fabs(wx) <= 0.1 ? 2 : -1;
+        middleColumns += region == 2 ? 1 : 0;
         for (int y = 0; y < before.height; ++y) {
             const bool was = FluidSlabPixel(before.At(x, y)), is = FluidSlabPixel(after.At(x, y));
             slab += was ? 1 : 0;
-            if (was == is) continue;
-            if (x >= regionFirst && x <= regionLast) ++changedInside;
-            if (x > cx) ++changedOutside;
+            if (was != is && region >= 0) ++changed[region];
         }
+    }
     EXPECT_GT(slab, 100) << "the slab at the start";
-    EXPECT_GT(changedInside, 10) << "the flow moves the slab where the affector pushes";
-    EXPECT_LE(changedOutside, 2) << "and nowhere else";
+    EXPECT_GT(changed[0], 10) << "the flow moves the slab where the affector pushes";
+    EXPECT_GT(changed[1], 10) << "and where the emitter's source pushes";
+    ASSERT_GT(middleColumns, 0);
+    // Both sides rising draw the middle by a pixel at most.
+    EXPECT_LE(changed[2], middleColumns) << "and nowhere else";
 }
 
 } // namespace

@@ -8,18 +8,48 @@
 // meshing/light-propagation-cache.script links a real "Point Cache" of the
 // sunlit cube: with "Subsurface Blend" 1 the samples inside the box, which
 // keep nothing of their own light, show the light the cache's points
-// propagate through the volume.
+// propagate through the volume. The cube's face lies in slice 6.4 of the
+// 32 the sweep runs (z = -0.6 in a box from -1 to 1), so its points enter
+// the sweep at slice 7: each sample reads the slices around its own,
+// jittered along z by its pixel's hash, and is the brighter the further
+// its jitter carries it towards slice 7, as a CPU model of the reads says
+// pixel by pixel.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace TessTest;
 
 namespace {
+
+// The pixel hash the lighting jitters the samples' grid position by, onto
+// [-1, 1).
+double PropagationHash(uint32_t n)
+{
+    n = (n << 13) ^ n;
+    n = (n * (n * n * 15731u + 789221u) + 1376312589u) & 0x7fffffffu;
+    return double(n) / 1073741824.0 - 1.0;
+}
+
+// The share of the face's propagated light that the sample of pixel (x, y)
+// on the face reads: the three reads half at its slice position, a
+// quarter one slice before and after, each blending linearly between slice
+// centres, where the slices up to 6 hold nothing and those from 7 on the
+// face's light.
+double PropagationShare(int x, int y)
+{
+    const double t = 0.2 * 32.0 - 0.5 + 0.25 * PropagationHash(uint32_t(1771 * y + 215 * x));
+    auto lit = [](double at) { return std::clamp(at - 6.0, 0.0, 1.0); };
+    return 0.5 * lit(t) + 0.25 * lit(t - 1.0) + 0.25 * lit(t + 1.0);
+}
 
 TEST(PlayerLightPropagationGpuTest, LitSamplesInsideTheGridBoxLoseLightAndOthersKeepIt)
 {
@@ -82,6 +112,34 @@ TEST(PlayerLightPropagationGpuTest, APointCacheOfTheLitCubeLightsTheSamplesInsid
     EXPECT_GT(inside, 15.0) << "propagated light inside the box";
     EXPECT_LT(inside, outside * 0.6) << "below the direct light outside it";
     EXPECT_GT(outside, 120.0);
+
+    // Each of the face's samples well inside the box and off its edges
+    // against the CPU model: its share of the light the face's points carry
+    // into the sweep, that light being the face's own at the mirrored pixel
+    // outside the box (the face is lit symmetrically about x = 0), up to one
+    // scale for all samples (the points gather their light in a pass of
+    // their own).
+    std::vector<std::pair<double, double>> samples; // model, played
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const double wx = (x + 0.5 - cx) / unit, wy = (cy - (y + 0.5)) / unit;
+            if (wx > -0.45 && wx < -0.12 && std::fabs(wy) < 0.45)
+                samples.emplace_back(PropagationShare(x, y) * frame.At(frame.width - 1 - x, y).r, frame.At(x, y).r);
+        }
+    ASSERT_GT(samples.size(), 30u);
+    double fit[2] = {0, 0};
+    for (const auto& [model, played] : samples) {
+        fit[0] += model * played;
+        fit[1] += model * model;
+    }
+    ASSERT_GT(fit[1], 0.0);
+    const double scale = fit[0] / fit[1];
+    EXPECT_GT(scale, 0.6);
+    EXPECT_LT(scale, 1.1);
+    int far = 0;
+    for (const auto& [model, played] : samples) far += std::fabs(played - scale * model) > 12.0 ? 1 : 0;
+    EXPECT_EQ(far, 0) << "samples more than 12 levels off the model, of " << samples.size() << " (scale " << scale
+                      << ")";
 }
 
 } // namespace

@@ -83,8 +83,10 @@ LprPointVertex LprRenderPointsVS(uint id : SV_VertexID)
     if (id >= min(points, LprPointCount.Load(0)))
         return o;
     LprPoint p = LprPoints[id];
+    // The cache's grid position, packed as the cache packs it (y up, as the
+    // cache's other readers take it).
     float3 position = float3(float(p.Position.x & 0xFFFFu) / 32768.0 - 1.0,
-                             -(float(p.Position.x >> 16) / 32768.0 - 1.0),
+                             float(p.Position.x >> 16) / 32768.0 - 1.0,
                              float(p.Position.y & 0xFFFFu) / 32768.0 - 1.0);
     float3 colour = float3(p.Colour & 1023u, (p.Colour >> 10) & 1023u, (p.Colour >> 20) & 1023u) / 1023.0;
     float3 light = id < lights ? UnpackLighting(LprPointLights[id].Value) : float3(0, 0, 0);
