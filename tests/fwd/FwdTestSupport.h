@@ -101,6 +101,16 @@ struct TestMesh {
         buffers.emplace_back(buffer);
         return buffer;
     }
+    // The geometry's float4 positions and normals, drawn through the index list.
+    void SetTriangles(const std::vector<float>& positions, const std::vector<float>& normals,
+                      const std::vector<uint32_t>& indices)
+    {
+        geometry.m_positions = Make(positions);
+        geometry.m_normals = Make(normals);
+        geometry.m_indices = MakeIndices(indices);
+        geometry.m_vertexCount = uint32_t(positions.size() / 4);
+        geometry.m_indexCount = uint32_t(indices.size());
+    }
 };
 
 class FwdGpuFixture : public DrawGpuFixture {

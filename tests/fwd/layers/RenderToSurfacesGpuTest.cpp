@@ -92,11 +92,7 @@ protected:
                               const std::vector<uint32_t>& indices, Fwd::MaterialShadingState* material)
     {
         auto entry = std::make_unique<RtsMesh>();
-        entry->mesh.geometry.m_positions = entry->mesh.Make(positions);
-        entry->mesh.geometry.m_normals = entry->mesh.Make(normals);
-        entry->mesh.geometry.m_indices = entry->mesh.MakeIndices(indices);
-        entry->mesh.geometry.m_vertexCount = uint32_t(positions.size() / 4);
-        entry->mesh.geometry.m_indexCount = uint32_t(indices.size());
+        entry->mesh.SetTriangles(positions, normals, indices);
         entry->data.m_geometry = &entry->mesh.geometry;
         entry->data.m_material = material;
         m_meshes.push_back(std::move(entry));
