@@ -24,6 +24,17 @@ using PostTexel = std::array<float, 4>;
 
 class PostEffectGpuFixture : public FwdGpuFixture {
 protected:
+    // An effect of tests/data, compiled with the engine's shader includes.
+    static Tessarine::Core::Ref<Fwd::BaseShader> CompileTestEffect(const std::string& name)
+    {
+        const std::string source = ReadTestData(name);
+        Fwd::ShaderInclude include;
+        Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
+        EXPECT_TRUE(effect->CreateFromSource(name.substr(name.rfind('/') + 1).c_str(), source.c_str(), source.size(),
+                                             &include, nullptr, 0))
+                << effect->GetErrors();
+        return effect;
+    }
     D3D11::RenderTargetCache& Cache() { return *m_device->GetRenderTargetCache(); }
 
     // A borrowed float buffer holding the texels (rows top first).
@@ -51,14 +62,7 @@ protected:
     D3D11::RenderTarget* UploadFloatSamples(const std::vector<PostTexel>& texels, uint32_t width, uint32_t height,
                                             uint32_t samples, Fwd::BasePostProcessNode& node)
     {
-        if (!m_fillSamples) {
-            const std::string source = ReadTestData("fwd/postfx/fill-samples.fx");
-            Fwd::ShaderInclude include;
-            m_fillSamples = Tessarine::Core::Ref<Fwd::BaseShader>(new Fwd::BaseShader());
-            EXPECT_TRUE(m_fillSamples->CreateFromSource("fill-samples.fx", source.c_str(), source.size(), &include,
-                                                        nullptr, 0))
-                    << m_fillSamples->GetErrors();
-        }
+        if (!m_fillSamples) m_fillSamples = CompileTestEffect("fwd/postfx/fill-samples.fx");
         D3D11::RenderTarget* single = UploadFloat(texels, width, height);
         D3D11::RenderTarget* target =
                 Cache().GetRenderTarget(int32_t(width), int32_t(height), Gpu::FORMAT_R32G32B32A32_FLOAT, samples);

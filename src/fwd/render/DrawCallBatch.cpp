@@ -52,7 +52,7 @@ bool DrawCallBatch::Matches(const DrawCallBatch& o) const
         if (!Near(a[i], b[i])) return false;
     return m_subsurface == o.m_subsurface && m_environmentMaps == o.m_environmentMaps && m_spare == o.m_spare &&
            m_reflections == o.m_reflections && m_refractions == o.m_refractions && m_lit == o.m_lit &&
-           m_rimLighting == o.m_rimLighting && m_diffuseAsAO == o.m_diffuseAsAO;
+           m_rimLighting == o.m_rimLighting && m_diffuseAsAO == o.m_diffuseAsAO && m_textureKey == o.m_textureKey;
 }
 
 void DrawCallBatch::GrowBounds(const float bounds[6])

@@ -16,8 +16,10 @@ struct DrawCallBatch {
     DrawCallBatch() = default;
     explicit DrawCallBatch(const MaterialShadingState& material);
 
-    // Equal within 0.0001 on the shading values and equal on the flags;
-    // transform, bounds and texture key take no part.
+    // Equal within 0.0001 on the shading values and equal on the flags and
+    // the texture key (a batch's record names one texture slice, so
+    // materials of different textures keep their own); transform and
+    // bounds take no part.
     bool Matches(const DrawCallBatch& other) const;
     void GrowBounds(const float bounds[6]);
     // The GPU record: specularity squared, density at least 0, flag bits.

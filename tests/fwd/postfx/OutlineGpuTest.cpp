@@ -2,12 +2,19 @@
 // elements (as a table); the lines drawn on a G-buffer fixture (objects 3
 // and 35, a normal step and a depth step) against a CPU reference of the
 // same neighbour rule, for weights, thresholds, line widths, masks and
-// side-by-side views.
+// side-by-side views; and the lines over the G-buffer the deferred renderer
+// writes (a ridge of one object whose faces meet at a crease, before
+// another object), one and four samples, against the same reference of
+// the values read back from it.
 #include "PostEffectTestSupport.h"
 
+#include "d3d11/DepthStencil.h"
 #include "fwd/postfx/AffectingObjectMask.h"
 #include "fwd/postfx/OutlinePostProcessNode.h"
+#include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderElement.h"
+#include "fwd/shading/MaterialShadingState.h"
+#include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
 
 using namespace TessTest;
 
@@ -88,6 +97,7 @@ constexpr float kOlNear = 1, kOlFar = 10;
 
 struct OlFixture {
     std::vector<PostTexel> input, colour, normal, depth;
+    int width = kOlW, height = kOlH;
 };
 
 // Objects 3 (x 3..7) and 35 (x 8..13) over rows 3..11 on background 0;
@@ -115,7 +125,8 @@ OlFixture OlMakeFixture()
             }
             f.input.push_back({0.2f + 0.01f * x, 0.4f, 0.6f - 0.01f * y, 0.8f});
             f.colour.push_back({0.5f, 0.5f, 0.5f, float(object) / 255.0f});
-            f.normal.push_back({nx * 0.5f + 0.5f, 0.5f, nz * 0.5f + 0.5f, float(material) / 255.0f});
+            // The G-buffer keeps view-space normals as they are.
+            f.normal.push_back({nx, 0.0f, nz, float(material) / 255.0f});
             const float d = (kOlFar - kOlNear * kOlFar / z) / (kOlFar - kOlNear);
             f.depth.push_back({d, 0, 0, 0});
         }
@@ -130,18 +141,18 @@ struct OlSettings {
 // The line colour's share at a pixel, as the effect works it out.
 PostTexel OlReference(const OlFixture& f, int px, int py, const OlSettings& s, uint32_t mask, int views)
 {
-    const int width = kOlW / views, tile = px / width, x = px % width;
+    const int width = f.width / views, tile = px / width, x = px % width;
     const int lw = int(std::max(s.width, 1.0f)), h = lw / 2, h2 = h + lw % 2;
     auto at = [&](const std::vector<PostTexel>& image, int nx, int ny) {
         nx = std::clamp(nx, 0, width - 1) + tile * width;
-        ny = std::clamp(ny, 0, kOlH - 1);
-        return image[size_t(ny * kOlW + nx)];
+        ny = std::clamp(ny, 0, f.height - 1);
+        return image[size_t(ny * f.width + nx)];
     };
     auto normal = [&](int nx, int ny) {
         const PostTexel t = at(f.normal, nx, ny);
-        float n[3] = {t[0] * 2 - 1, t[1] * 2 - 1, t[2] * 2 - 1};
-        const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        return std::array<float, 3>{n[0] / len, n[1] / len, n[2] / len};
+        const float len = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+        if (!(len > 0)) return std::array<float, 3>{0, 0, 1};
+        return std::array<float, 3>{t[0] / len, t[1] / len, t[2] / len};
     };
     auto dot = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
         return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
@@ -165,11 +176,33 @@ PostTexel OlReference(const OlFixture& f, int px, int py, const OlSettings& s, u
                                                     - s.depthThreshold)
                              * s.depth);
     float e = std::max(std::max(m, o), std::max(d, n)) * s.colour[3];
-    const int object = int(f.colour[size_t(py * kOlW + px)][3] * 256 + 0.0001f);
+    const int object = int(f.colour[size_t(py * f.width + px)][3] * 256 + 0.0001f);
     if (!((mask >> (object & 31)) & 1u)) e = 0;
-    const PostTexel& in = f.input[size_t(py * kOlW + px)];
+    const PostTexel& in = f.input[size_t(py * f.width + px)];
     return {in[0] + e * (s.colour[0] - in[0]), in[1] + e * (s.colour[1] - in[1]), in[2] + e * (s.colour[2] - in[2]),
             in[3]};
+}
+
+// Checks every pixel of the output against the reference (the first three
+// differences reported); the pixels the reference draws a line on.
+int OlExpectReference(const OlFixture& f, const std::vector<PostTexel>& out, const OlSettings& s, uint32_t mask,
+                      int views, const std::string& name)
+{
+    int wrong = 0, lined = 0;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const PostTexel expected = OlReference(f, x, y, s, mask, views);
+            const PostTexel& got = out[size_t(y * f.width + x)];
+            lined += expected != f.input[size_t(y * f.width + x)];
+            for (int k = 0; k < 4; ++k)
+                if (std::abs(got[size_t(k)] - expected[size_t(k)]) > 1e-3f) {
+                    if (++wrong <= 3)
+                        ADD_FAILURE() << name << " at " << x << "," << y << " channel " << k << ": "
+                                      << got[size_t(k)] << " against " << expected[size_t(k)];
+                }
+        }
+    EXPECT_EQ(wrong, 0) << name;
+    return lined;
 }
 
 class OutlineGpuTest : public PostEffectGpuFixture {
@@ -256,20 +289,7 @@ TEST_F(OutlineGpuTest, LinesOnTheGBufferFixtureMatchTheCpuNeighbourRule)
         OlApply(node, c.s);
         const std::vector<PostTexel> out = Draw(node, f, c.mask, c.views);
         ASSERT_EQ(out.size(), f.input.size()) << c.name;
-        int wrong = 0, lined = 0;
-        for (int y = 0; y < kOlH; ++y)
-            for (int x = 0; x < kOlW; ++x) {
-                const PostTexel expected = OlReference(f, x, y, c.s, c.mask, c.views);
-                const PostTexel& got = out[size_t(y * kOlW + x)];
-                lined += expected != f.input[size_t(y * kOlW + x)];
-                for (int k = 0; k < 4; ++k)
-                    if (std::abs(got[size_t(k)] - expected[size_t(k)]) > 1e-3f) {
-                        if (++wrong <= 3)
-                            ADD_FAILURE() << c.name << " at " << x << "," << y << " channel " << k << ": "
-                                          << got[size_t(k)] << " against " << expected[size_t(k)];
-                    }
-            }
-        EXPECT_EQ(wrong, 0) << c.name;
+        const int lined = OlExpectReference(f, out, c.s, c.mask, c.views, c.name);
         if (c.minLined == 0) {
             EXPECT_EQ(lined, 0) << c.name;
         } else {
@@ -292,6 +312,143 @@ TEST_F(OutlineGpuTest, AViewsRightEdgeComparesWithinItsOwnTile)
     ASSERT_EQ(two.size(), f.input.size());
     EXPECT_NEAR(one[edge][0], 1.0f, 1e-4f) << "one view: the neighbour across is another object";
     EXPECT_NEAR(two[edge][0], f.input[edge][0], 1e-4f) << "two views: the neighbour is the tile's own last column";
+}
+
+// The deferred renderer's own G-buffer under the orthographic camera
+// (x, y in -1..1 over 64 x 64 pixels, depth z / 10): a ridge of object 3
+// whose two faces turn 30 degrees either way from the view and meet at a
+// crease down x = 0 (one material, no step in depth: only the normal
+// changes there), before a square of object 5 in another material at
+// z = 5. The outline is drawn over that G-buffer as the renderer left it
+// and checked, sample by sample, against the reference of the values read
+// back from it.
+class OutlineRenderedGBufferGpuTest : public OutlineGpuTest {
+protected:
+    void TearDown() override
+    {
+        m_manager->m_msaa = false;
+        m_read.Reset();
+        m_meshes.clear();
+        OutlineGpuTest::TearDown();
+    }
+
+    void AddMesh(const std::vector<float>& positions, const std::vector<float>& normals,
+                 const std::vector<uint32_t>& indices, const float colour[3], int32_t object)
+    {
+        auto entry = std::make_unique<MeshEntry>();
+        entry->mesh.SetTriangles(positions, normals, indices);
+        std::copy(colour, colour + 3, entry->material.m_colour);
+        entry->data.m_geometry = &entry->mesh.geometry;
+        entry->data.m_material = &entry->material;
+        m_context->m_objectIndex = object;
+        EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), &entry->data), nullptr);
+        m_meshes.push_back(std::move(entry));
+    }
+
+    // One deferred frame of the scene with the layer's G-buffer of that
+    // many samples.
+    void DrawScene(uint32_t samples)
+    {
+        const float background[4] = {0.1f, 0.2f, 0.3f, 1};
+        BeginFrame({-5, 1}, background);
+        m_manager->m_msaa = samples > 1;
+        m_layer->m_multisample = samples > 1 ? 1 : 0;
+        m_context->m_currentNode = &m_node;
+        const float slope = std::tan(30.0f * 3.14159265f / 180.0f), s = 0.5f, c = std::sqrt(0.75f);
+        const float ridge[3] = {0.8f, 0.7f, 0.6f}, square[3] = {0.3f, 0.6f, 0.9f};
+        // Left face x -0.8..0, right face 0..0.8, rows -0.6..0.6; each face
+        // its own corners with the face's normal.
+        AddMesh({-0.8f, 0.6f, 2 + 0.8f * slope, 1, 0, 0.6f, 2, 1, -0.8f, -0.6f, 2 + 0.8f * slope, 1, 0, -0.6f, 2, 1,
+                 0, 0.6f, 2, 1, 0.8f, 0.6f, 2 + 0.8f * slope, 1, 0, -0.6f, 2, 1, 0.8f, -0.6f, 2 + 0.8f * slope, 1},
+                {-s, 0, -c, 0, -s, 0, -c, 0, -s, 0, -c, 0, -s, 0, -c, 0, s, 0, -c, 0, s, 0, -c, 0, s, 0, -c, 0, s, 0, -c, 0},
+                {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}, ridge, 3);
+        AddMesh({0.3f, 0.2f, 5, 1, 0.95f, 0.2f, 5, 1, 0.3f, -0.95f, 5, 1, 0.95f, -0.95f, 5, 1},
+                {0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0}, {0, 1, 2, 2, 1, 3}, square, 5);
+        RunFrame();
+    }
+
+    // Sample s of the layer's colour (0), normal (1) or depth (2) target,
+    // or of the buffer (3), as floats.
+    std::vector<PostTexel> ReadSample(int which, int sample, D3D11::RenderTarget* buffer, OutlinePostProcessNode& node)
+    {
+        if (!m_read) m_read = CompileTestEffect("fwd/postfx/outline-gbuffer-read.fx");
+        const bool multisampled = m_layer->m_colourTarget->GetSampleCount() > 1;
+        m_layer->BindGBufferTextures(m_context.get(), m_read.Get());
+        m_read->SetInt("READWHICH", which);
+        m_read->SetInt("READSAMPLE", sample);
+        m_read->SetInt("READMULTISAMPLED", multisampled ? 1 : 0);
+        m_read->SetTexture("READSOURCE", buffer && !multisampled ? buffer->GetTexture() : nullptr);
+        m_read->SetMultisampleTexture("READSOURCEMS", buffer && multisampled ? buffer->GetTexture() : nullptr);
+        D3D11::RenderTarget* out = Cache().GetRenderTarget(kSize, kSize, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+        EXPECT_TRUE(Fwd::PostEffectPasses::DrawPass(m_read.Get(), "ReadGBuffer", node.GetFullScreenTriangle(),
+                                                    m_context.get(), &out, 1));
+        m_read->SetTexture("READSOURCE", nullptr);
+        m_read->SetMultisampleTexture("READSOURCEMS", nullptr);
+        std::vector<PostTexel> texels = ReadFloat(out);
+        Cache().UnlockRenderTarget(out);
+        return texels;
+    }
+
+    struct MeshEntry {
+        TestMesh mesh;
+        Fwd::MeshRenderData data;
+        Fwd::MaterialShadingState material;
+    };
+    std::vector<std::unique_ptr<MeshEntry>> m_meshes;
+    Tessarine::Scenegraph::Node m_node;
+    Tessarine::Core::Ref<Fwd::BaseShader> m_read;
+};
+
+TEST_F(OutlineRenderedGBufferGpuTest, LinesOverTheRenderersGBufferMatchTheReferenceOfItsSamples)
+{
+    OlSettings normalOnly;
+    normalOnly.object = normalOnly.material = normalOnly.depth = 0;
+    const struct {
+        const char* name;
+        OlSettings s;
+        int minLined;
+    } cases[] = {{"the document's defaults", {}, 200}, {"normal only: the crease and the ridge's rim", normalOnly, 40}};
+    for (const uint32_t samples : {1u, 4u}) {
+        DrawScene(samples);
+        ASSERT_NE(m_layer->m_normalTarget, nullptr);
+        ASSERT_EQ(m_layer->m_normalTarget->GetSampleCount(), samples);
+        D3D11::DepthStencil* depth = m_layer->GetDepthStencil(m_context.get());
+        ASSERT_NE(depth, nullptr);
+        OutlinePostProcessNode::GBuffer gbuffer{m_layer->m_colourTarget->GetTexture(),
+                                                m_layer->m_normalTarget->GetTexture(), depth->GetTexture()};
+        for (const auto& c : cases) {
+            const std::string name = std::string(c.name) + ", " + std::to_string(samples) + " sample(s)";
+            OutlinePostProcessNode node;
+            OlApply(node, c.s);
+            OlFixture f;
+            f.width = f.height = int(kSize);
+            for (int i = 0; i < f.width * f.height; ++i)
+                f.input.push_back({0.25f + 0.5f * float(i % f.width) / float(f.width), 0.5f,
+                                   0.75f - 0.5f * float(i / f.width) / float(f.height), 0.6f});
+            D3D11::RenderTarget* buffer = samples > 1 ? UploadFloatSamples(f.input, kSize, kSize, samples, node)
+                                                      : UploadFloat(f.input, kSize, kSize);
+            ASSERT_NE(buffer, nullptr);
+            m_context->m_nearPlane = kOlNear;
+            m_context->m_farPlane = kOlFar;
+            ASSERT_TRUE(node.DrawOutline(buffer, gbuffer, 0xFFFFFFFFu, 1, m_context.get())) << name;
+            for (int sample = 0; sample < int(samples); ++sample) {
+                f.colour = ReadSample(0, sample, nullptr, node);
+                f.normal = ReadSample(1, sample, nullptr, node);
+                f.depth = ReadSample(2, sample, nullptr, node);
+                const std::vector<PostTexel> out = ReadSample(3, sample, buffer, node);
+                ASSERT_EQ(out.size(), f.input.size()) << name;
+                const int lined = OlExpectReference(f, out, c.s, 0xFFFFFFFFu, 1, name + ", sample " + std::to_string(sample));
+                EXPECT_GE(lined, c.minLined) << name;
+                // The crease: the last column of the left face, on the ridge's
+                // middle rows, takes the normal step of two faces 60 degrees
+                // apart, (1 - cos 60) - 0.2 of the line.
+                const PostTexel& crease = out[size_t(32 * f.width + 31)];
+                const PostTexel& in = f.input[size_t(32 * f.width + 31)];
+                EXPECT_NEAR(crease[0], in[0] + 0.3f * (1 - in[0]), 2e-3f) << name << ", sample " << sample;
+            }
+            Cache().UnlockRenderTarget(buffer);
+        }
+    }
 }
 
 } // namespace

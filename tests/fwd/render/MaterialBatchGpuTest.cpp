@@ -1,5 +1,6 @@
 // Material batches and the forward light buffer: equal materials share a
-// batch, indices stay inside the records the buffer holds, the uploaded
+// batch (but not across textures: each batch names its texture's slice),
+// indices stay inside the records the buffer holds, the uploaded
 // records follow the upload rules, and lights beyond the limits are left
 // out.
 
@@ -53,6 +54,36 @@ TEST_F(MaterialBatchGpuTest, BatchesAreSharedAndEveryIndexHasAnUploadedRecord)
     // The last record is a real batch, not zeros: an index clamped to it reads a material.
     EXPECT_FLOAT_EQ(records[255].m_roughness, 0.001f * 254);
     EXPECT_FLOAT_EQ(records[255].m_density, 1.0f);
+}
+
+TEST_F(MaterialBatchGpuTest, MaterialsOfOtherTexturesKeepTheirOwnBatchAndTextureSlice)
+{
+    m_manager->ResetFrame(); // the default batch at index 0, without a texture
+    const int redTexture = 0, greenTexture = 0;
+    Fwd::DrawCallBatch plain, red, green;
+    red.m_textureKey = &redTexture;
+    green.m_textureKey = &greenTexture;
+    Fwd::DrawCallBatch redAgain = red;
+    redAgain.m_colour[1] = 1.00005f; // within the tolerance
+    EXPECT_EQ(m_manager->FindOrAddDrawCallBatch(plain), 1);
+    EXPECT_EQ(m_manager->FindOrAddDrawCallBatch(red), 2);
+    EXPECT_EQ(m_manager->FindOrAddDrawCallBatch(green), 3);
+    EXPECT_EQ(m_manager->FindOrAddDrawCallBatch(redAgain), 2);
+    m_manager->UploadDrawCallBatches();
+    // One slice a texture, in the order the batches first name them; the
+    // untextured batches share the first.
+    const int32_t slices[] = {0, 0, 1, 2};
+    using Record = Fwd::ShaderShared::MaterialProperties;
+    const std::vector<uint8_t> bytes = ReadBuffer(m_manager->GetBatchBuffer()->GetBuffer());
+    ASSERT_GE(bytes.size(), std::size(slices) * sizeof(Record));
+    for (size_t i = 0; i < std::size(slices); ++i) {
+        EXPECT_EQ(m_manager->GetDrawCallBatch(int32_t(i)).m_textureIndex, slices[i]) << "batch " << i;
+        Record record;
+        std::memcpy(&record, bytes.data() + i * sizeof(Record), sizeof(Record));
+        EXPECT_EQ(record.m_textureIndex, uint32_t(slices[i])) << "record " << i;
+    }
+    EXPECT_EQ(m_manager->GetDrawCallBatch(2).m_textureKey, &redTexture);
+    EXPECT_EQ(m_manager->GetDrawCallBatch(3).m_textureKey, &greenTexture);
 }
 
 TEST_F(MaterialBatchGpuTest, LightBufferKeepsTheLimitsAndConvertsCones)

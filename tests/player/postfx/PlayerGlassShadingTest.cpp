@@ -3,8 +3,10 @@
 // refractive slab turned 50 degrees about y hides a white stripe behind it;
 // the glass shows the stripe where rays bent by Snell's law at the slab's
 // faces reach it. Right: a black metallic mirror plane tilted 45 degrees
-// about x reflects the lit underside of a box above the frame. Both are
-// checked against a CPU trace of the same rays.
+// about x reflects the lit undersides of two boxes above the frame, side by
+// side, of one material but for their textures (ImageMagick's red and
+// green pictures): each shows its own texture's colour in the mirror. Both
+// are checked against a CPU trace of the same rays.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -95,10 +97,11 @@ bool SeesStripe(int x, double eta)
 
 // What the mirror (the plane y = z through (2.5, 0, 0), x 1 to 4) shows at
 // a pixel of the middle row: the reflected ray reaches the underside
-// (y = 4, x 1 to 2.5, z -1.5 to 1.5) of the box above, lit by the lamp at
-// (2, 0, -4), weighted by metalness x reflectivity x (1 - |cos|)^2; else
-// nothing. In 8-bit levels of a channel.
-double MirrorLevel(int x)
+// (y = 4, z -1.5 to 1.5) of the red box above (x 1 to 1.95) or of the
+// green one (x 1.95 to 2.5), lit by the lamp at (2, 0, -4), weighted by
+// metalness x reflectivity x (1 - |cos|)^2; else nothing. In 8-bit levels
+// of the box's channel; `green` tells which box.
+double MirrorLevel(int x, bool* green = nullptr)
 {
     const GlassVec eye{0, 0, -10}, d = EyeRay(x, kGlassRow), n = Unit({0, 1, -1});
     const double t = -Dot(n, eye - GlassVec{2.5, 0, 0}) / Dot(n, d);
@@ -107,6 +110,7 @@ double MirrorLevel(int x)
     const GlassVec r = d - n * (2 * Dot(d, n));
     const GlassVec h = p + r * ((4 - p.y) / r.y);
     if (h.x < 1 || h.x > 2.5 || h.z < -1.5 || h.z > 1.5) return 0;
+    if (green) *green = h.x > 1.95;
     const GlassVec toLamp = Unit(GlassVec{2, 0, -4} - h);
     const double grazing = 1 - std::fabs(Dot(n, d));
     return grazing * grazing * 4 * std::max(-toLamp.y, 0.0) * 255;
@@ -118,7 +122,11 @@ protected:
     {
         std::string output;
         const std::string document = ReplaceAll(ReadPlayerData("postfx3d/glass-slab-mirror.script"), "@INDEX@", index);
-        const std::string png = PlayToFrame(m_folder, name, document, 3, output);
+        const std::string png = PlayFilesToFrame(m_folder, name,
+                                                 {{"Tessarine.script", document},
+                                                  {"images/red.png", MagickPicture(m_folder, "red", "-size 8x8 xc:red")},
+                                                  {"images/green.png", MagickPicture(m_folder, "green", "-size 8x8 xc:lime")}},
+                                                 3, output);
         EXPECT_FALSE(png.empty()) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
         EXPECT_EQ(output.find("shader error"), std::string::npos) << output;
@@ -163,15 +171,23 @@ TEST_F(PlayerGlassShadingGpuTest, TheSlabBendsTheStripeAndTheMirrorShowsTheLitBo
     for (int x = 0; x < 32; ++x) moved += SeesStripe(x, 1.5) != SeesStripe(x, 1.0);
     EXPECT_GT(moved, 2);
     ExpectStripe(bent, 1.5);
-    // The mirror, pixel by pixel along the middle row.
+    // The mirror, pixel by pixel along the middle row: each box's texture
+    // colour at the traced level, the other channels black.
+    int seen[2] = {0, 0};
     for (int x = 36; x < 56; ++x) {
         const Rgb c = bent.At(x, kGlassRow);
-        const double level = MirrorLevel(x);
+        bool green = false;
+        const double level = MirrorLevel(x, &green);
+        const int lit = green ? c.g : c.r, other = green ? c.r : c.g;
         const bool edge = (MirrorLevel(x - 1) > 0) != (MirrorLevel(x + 1) > 0);
-        if (edge && std::fabs(c.g - level) > 3) continue; // a box edge falls inside this pixel
-        EXPECT_NEAR(c.g, level, 3) << "mirror column " << x;
-        EXPECT_EQ(c.r, c.g) << "mirror column " << x;
+        if (edge && std::fabs(lit - level) > 3) continue; // a box edge falls inside this pixel
+        EXPECT_NEAR(lit, level, 3) << "mirror column " << x << (green ? ", green box" : ", red box");
+        EXPECT_LE(other, 1) << "mirror column " << x << (green ? ", green box" : ", red box");
+        EXPECT_LE(c.b, 1) << "mirror column " << x;
+        seen[green] += level > 10;
     }
+    EXPECT_GE(seen[0], 2) << "columns that mirror the red box";
+    EXPECT_GE(seen[1], 2) << "columns that mirror the green box";
 }
 
 } // namespace

@@ -42,9 +42,13 @@ int2 OutlineNeighbour(int x, int y, int tile)
     return int2(clamp(x, 0, width - 1) + tile * width, clamp(y, 0, max(ImageHeight, 1) - 1));
 }
 
+// The G-buffer keeps view-space normals as they are; a texel without one
+// (zero length) reads as the cleared target's (0, 0, 1).
 float3 OutlineNormal(int2 p, int s, bool ms)
 {
-    return normalize(OutlineNormalTexel(p, s, ms).rgb * 2.0 - 1.0);
+    const float3 n = OutlineNormalTexel(p, s, ms).rgb;
+    const float l = length(n);
+    return l > 0.0 ? n / l : float3(0, 0, 1);
 }
 
 float OutlineLinearDepth(int2 p, int s, bool ms)
