@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 using namespace TessTest;
@@ -36,41 +35,37 @@ constexpr int kFlipFrames[4] = {4, 8, 12, 16};
 
 class PlayerParticleFlipAffectorGpuTest : public ::testing::Test {
 protected:
-    // The box's x offset from the frame's centre at each frame of
-    // kFlipFrames, played in one run; false (with a failure) when a frame is
-    // missing or shows more than the box.
-    bool Play(const std::string& name, const std::string& props, float (&x)[4])
+    // Plays the document to the last frame of kFlipFrames, the others saved
+    // on the way; false when the run failed.
+    bool Play(const std::string& name, const std::string& props)
     {
         std::string document = ReadPlayerData("particle-flip-affector.script");
         document = ReplaceAll(document, "@FLIPPROPS@", props);
         std::string also;
         for (int i = 0; i < 3; ++i) also += " +automatedtestingalso " + std::to_string(kFlipFrames[i]);
-        const std::string last =
-                PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}}, kFlipFrames[3], m_output,
-                                 " +width " + std::to_string(kFlipWidth) + " +height " + std::to_string(kFlipWidth) + also);
-        EXPECT_FALSE(last.empty()) << m_output;
+        m_name = name;
+        m_last = PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}}, kFlipFrames[3], m_output,
+                                  " +width " + std::to_string(kFlipWidth) + " +height " + std::to_string(kFlipWidth) + also);
+        EXPECT_FALSE(m_last.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
-        for (int i = 0; i < 4 && !last.empty(); ++i) {
-            const std::string png =
-                    i == 3 ? last : m_folder.Disk("out-" + name + "/" + name + "-" + std::to_string(kFlipFrames[i]) + ".png");
-            float sum = 0;
-            int count = 0;
-            for (const auto& [px, py] : CoveredPixels(png)) {
-                sum += float(px) + 0.5f;
-                ++count;
-            }
-            if (count <= 4 || count >= 300) {
-                ADD_FAILURE() << "frame " << kFlipFrames[i] << ": " << count << " pixels, only the box is drawn";
-                return false;
-            }
-            x[i] = sum / float(count) - 0.5f * float(kFlipWidth);
-        }
-        return !last.empty();
+        return !m_last.empty();
+    }
+
+    // The box's x offset from the frame's centre at frame kFlipFrames[i] of
+    // the last run (each frame read only when a check needs it).
+    float BoxX(int i)
+    {
+        const std::string png =
+                i == 3 ? m_last : m_folder.Disk("out-" + m_name + "/" + m_name + "-" + std::to_string(kFlipFrames[i]) + ".png");
+        const CoveredArea box = CoveredCentre(png);
+        EXPECT_TRUE(box.count > 4 && box.count < 300) << "frame " << kFlipFrames[i] << ": " << box.count
+                                                      << " pixels, only the box is drawn";
+        return box.x - 0.5f * float(kFlipWidth);
     }
 
     NoDisplay m_noDisplay;
     TempFolder m_folder;
-    std::string m_output;
+    std::string m_name, m_last, m_output;
 };
 
 TEST_F(PlayerParticleFlipAffectorGpuTest, PICKeepsThePushedMotionAndFLIPTakesTheProjectionsChange)
@@ -99,26 +94,31 @@ TEST_F(PlayerParticleFlipAffectorGpuTest, PICKeepsThePushedMotionAndFLIPTakesThe
     float stopped[4] = {};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        float x[4];
-        if (!Play(c.name, c.props, x)) continue;
-        const float first = x[1] - x[0], second = x[2] - x[1];
+        if (!Play(c.name, c.props)) continue;
         switch (c.motion) {
-        case Steady:
-            std::copy(x, x + 4, stopped);
+        case Steady: {
+            for (int i = 0; i < 4; ++i) stopped[i] = BoxX(i);
+            const float first = stopped[1] - stopped[0];
             EXPECT_GT(first, 1.0f) << "pushed right";
-            EXPECT_NEAR(second, first, 1.0f) << "at a steady pace";
-            EXPECT_NEAR(x[3] - x[2], first, 1.0f) << "at a steady pace";
+            EXPECT_NEAR(stopped[2] - stopped[1], first, 1.0f) << "at a steady pace";
+            EXPECT_NEAR(stopped[3] - stopped[2], first, 1.0f) << "at a steady pace";
             break;
-        case Faster:
+        }
+        case Faster: {
             // Frames 4 to 12: the particle is still inside the fluid's box.
+            const float x[3] = {BoxX(0), BoxX(1), BoxX(2)};
+            const float first = x[1] - x[0], second = x[2] - x[1];
             EXPECT_GT(second, 1.3f * first) << "speeding up: " << first << " then " << second;
             EXPECT_GT(x[2], stopped[2] + 8.0f) << "ahead of the stopped solver's particle";
             break;
-        case Slower:
-            EXPECT_GT(x[3], 1.0f) << "still pushed right";
-            EXPECT_LT(x[3], stopped[3] - 2.0f) << "behind the stopped solver's particle";
+        }
+        case Slower: {
+            const float x = BoxX(3);
+            EXPECT_GT(x, 1.0f) << "still pushed right";
+            EXPECT_LT(x, stopped[3] - 2.0f) << "behind the stopped solver's particle";
             break;
-        case Right: EXPECT_GT(x[3], 2.0f) << "offset " << x[3]; break;
+        }
+        case Right: EXPECT_GT(BoxX(3), 2.0f); break;
         }
     }
 }

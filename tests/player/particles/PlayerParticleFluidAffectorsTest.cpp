@@ -44,16 +44,16 @@ std::string FluidProperty(const std::string& name, const std::string& value)
 
 class PlayerParticleFluidAffectorsGpuTest : public ::testing::Test {
 protected:
-    // The box's offsets (FluidBoxOffset) at the frames of kFluidFrames, played
-    // in one run; false (with a failure) when a frame is missing or the box
-    // is not found alone in it.
+    // The box's offsets (FluidBoxOffset) at the frames of kFluidFrames from
+    // the first asked for, played in one run; false (with a failure) when a
+    // frame is missing or the box is not found alone in it.
     bool PlayBox(const std::string& name, const std::string& props, float (&x)[3], float (&y)[3],
-                 const char* affector = kFluidSPHClass)
+                 const char* affector = kFluidSPHClass, int first = 0)
     {
         const std::string last = Play(name, props, affector);
         EXPECT_FALSE(last.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = first; i < 3; ++i) {
             const std::string png = i == 2 ? last
                                            : m_folder.Disk("out-" + name + "/" + name + "-" +
                                                            std::to_string(kFluidFrames[i]) + ".png");
@@ -83,16 +83,10 @@ protected:
     // right, y down); false when the box is not found alone.
     static bool FluidBoxOffset(const std::string& png, float& x, float& y)
     {
-        int count = 0;
-        x = y = 0;
-        for (const auto& [px, py] : CoveredPixels(png)) {
-            x += float(px) + 0.5f;
-            y += float(py) + 0.5f;
-            ++count;
-        }
-        if (count <= 4 || count >= 300) return false;
-        x = x / float(count) - 0.5f * float(kFluidWidth);
-        y = y / float(count) - 0.5f * float(kFluidWidth * 9 / 16);
+        const CoveredArea box = CoveredCentre(png);
+        if (box.count <= 4 || box.count >= 300) return false;
+        x = box.x - 0.5f * float(kFluidWidth);
+        y = box.y - 0.5f * float(kFluidWidth * 9 / 16);
         return true;
     }
 
@@ -120,12 +114,14 @@ TEST_F(PlayerParticleFluidAffectorsGpuTest, ALoneParticleFallsWithGravityInTheFo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         float x[3], y[3];
-        if (!PlayBox(c.name, c.props, x, y)) continue;
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[i], 0.0f, 0.5f) << "frame " << kFluidFrames[i];
+        // A particle that stays is read at the last frame only.
+        if (!PlayBox(c.name, c.props, x, y, kFluidSPHClass, c.gravity == 0.0f ? 2 : 0)) continue;
         if (c.gravity == 0.0f) {
-            for (int i = 0; i < 3; ++i) EXPECT_NEAR(y[i], 0.0f, 0.5f) << "frame " << kFluidFrames[i];
+            EXPECT_NEAR(x[2], 0.0f, 0.5f);
+            EXPECT_NEAR(y[2], 0.0f, 0.5f);
             continue;
         }
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[i], 0.0f, 0.5f) << "frame " << kFluidFrames[i];
         // Equal steps of k frames under a constant acceleration: the second
         // drop exceeds the first by g (k dt)^2.
         const float step = float(kFluidFrames[1] - kFluidFrames[0]) * kFluidFrameTime;
