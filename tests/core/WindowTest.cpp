@@ -301,7 +301,6 @@ class CoreSdlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        unsetenv("SDL_VIDEODRIVER");
         ASSERT_TRUE(m_xvfb.Start("320x240x24"));
         DrainQueue();
     }

@@ -31,7 +31,6 @@ class SwapChainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        unsetenv("SDL_VIDEODRIVER");
         ASSERT_TRUE(m_xvfb.Start("320x240x24")) << "Xvfb did not start";
         ASSERT_TRUE(Tessarine::Platform::InitWindowSystem()) << Tessarine::Platform::GetWindowSystemError();
     }

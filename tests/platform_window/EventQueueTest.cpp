@@ -6,6 +6,7 @@
 #include "platform/window/WindowEvent.h"
 #include "platform/window/WindowSystem.h"
 #include "support/NoDisplay.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,6 @@ class SdlEventQueueTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         Drain();
     }
@@ -73,6 +73,9 @@ protected:
         sdl.window.data2 = data2;
         return sdl;
     }
+
+    // For the test's span only: the window tests after it need a real driver.
+    TessTest::ScopedEnv m_dummyVideo{"SDL_VIDEODRIVER", "dummy"};
 };
 
 } // namespace

@@ -30,7 +30,6 @@ class SdlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        unsetenv("SDL_VIDEODRIVER");
         ASSERT_TRUE(m_xvfb.Start("320x240x24")) << "Xvfb did not start";
         ASSERT_TRUE(HasDisplay());
         ASSERT_TRUE(InitWindowSystem()) << GetWindowSystemError();
@@ -147,7 +146,7 @@ TEST_F(SdlWindowTest, VideoStaysUpWhileAnyWindowIsOpen)
     ShutdownWindowSystem();
     EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
     // Starts again for the next window.
-    ASSERT_TRUE(InitWindowSystem());
+    ASSERT_TRUE(InitWindowSystem()) << GetWindowSystemError();
     std::unique_ptr<NativeWindow> third(CreateNativeWindow(Desc(0, 0, 32, 32, kStyleVisible)));
     EXPECT_NE(third, nullptr);
 }

@@ -2,7 +2,14 @@
 // Test helper: a private Xvfb server on a display number nobody uses, made
 // the process's DISPLAY while it runs, pixels of its screen read back
 // through ImageMagick's import and windows' rectangles through xwininfo.
+// While it runs, windows of this process and of the programs it starts go
+// to that server whatever the caller's shell holds: SDL_VIDEODRIVER and
+// WAYLAND_DISPLAY are unset, so SDL takes its X11 driver on DISPLAY (a
+// "dummy" or "wayland" driver, as a headless or Wayland desktop shell may
+// name, would take the windows elsewhere). The three variables are
+// restored when it stops.
 
+#include "support/ScopedEnv.h"
 #include "support/Shell.h"
 
 #include <cctype>
@@ -11,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <poll.h>
 #include <ostream>
 #include <sstream>
@@ -43,7 +51,8 @@ public:
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
     // Starts the server with one screen of the given geometry ("320x240x24")
-    // and sets DISPLAY; false when none comes up. The server picks a free
+    // and points the environment at it (above); false when none comes up
+    // (Xvfb is in scripts/install-deps). The server picks a free
     // display number itself and tells it once it takes connections, so test
     // processes starting side by side never share or lose a server (picking
     // the number here raced: two servers tried one number, the loser saw the
@@ -52,10 +61,9 @@ public:
     {
         for (int attempt = 0; attempt < 3 && m_pid < 0; ++attempt) TryStart(geometry);
         if (m_pid < 0) return false;
-        const char* previous = std::getenv("DISPLAY");
-        m_hadDisplay = previous != nullptr;
-        if (previous) m_previousDisplay = previous;
-        setenv("DISPLAY", Name().c_str(), 1);
+        m_display.emplace("DISPLAY", Name().c_str());
+        m_videoDriver.emplace("SDL_VIDEODRIVER", nullptr);
+        m_wayland.emplace("WAYLAND_DISPLAY", nullptr);
         return true;
     }
 
@@ -66,10 +74,9 @@ public:
         int status = 0;
         waitpid(m_pid, &status, 0);
         m_pid = -1;
-        if (m_hadDisplay)
-            setenv("DISPLAY", m_previousDisplay.c_str(), 1);
-        else
-            unsetenv("DISPLAY");
+        m_display.reset();
+        m_videoDriver.reset();
+        m_wayland.reset();
     }
 
     std::string Name() const { return ":" + std::to_string(m_number); }
@@ -163,8 +170,7 @@ private:
 
     int m_number = -1;
     pid_t m_pid = -1;
-    bool m_hadDisplay = false;
-    std::string m_previousDisplay;
+    std::optional<ScopedEnv> m_display, m_videoDriver, m_wayland;
 };
 
 } // namespace TessTest

@@ -11,6 +11,7 @@
 #include "fwd/cameras/EyePairViews.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
@@ -52,11 +53,9 @@ HMDCameraNode::HMDCameraNode()
                               &m_eyeProjections[0], &m_eyeProjections[1], &m_previousEyeProjections[0],
                               &m_previousEyeProjections[1], &m_rig, &m_inverseRig})
         m->SetIdentity();
-    if (D3D11::RenderDevice::GetGpuDevice()) {
-        m_defaultShader =
-            TakeShared(g_headsetEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    m_defaultShader = TakeClassEffect(g_headsetEffect, kEffectName);
+    if (D3D11::RenderDevice::GetGpuDevice())
         m_quad = TakeShared(g_headsetQuad, [] { return CreateQuadGeometry(false, false, false); });
-    }
 }
 
 HMDCameraNode::~HMDCameraNode()

@@ -8,6 +8,7 @@
 #include "fwd/cameras/EyePairViews.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
@@ -38,11 +39,9 @@ void SetFloat4(BaseShader* effect, const char* semantic, float r, float g, float
 
 StereoCameraNode::StereoCameraNode() : m_interocularDistance("Interoccular Distance", 0.1f)
 {
-    if (D3D11::RenderDevice::GetGpuDevice()) {
-        m_defaultShader =
-            TakeShared(g_stereoEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    m_defaultShader = TakeClassEffect(g_stereoEffect, kEffectName);
+    if (D3D11::RenderDevice::GetGpuDevice())
         m_quad = TakeShared(g_stereoQuad, [] { return CreateQuadGeometry(false, false, false); });
-    }
 }
 
 StereoCameraNode::~StereoCameraNode()

@@ -11,6 +11,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
+#include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/postfx/TiltShiftPostProcess.h"
 #include "fwd/render/BaseShader.h"
@@ -58,10 +59,8 @@ float BokehDepthOfFieldPostProcess::BlurSizeFor(float blurSize)
 BokehDepthOfFieldPostProcess::BokehDepthOfFieldPostProcess()
 {
     m_particleRenderNodes.AddAcceptedType(ParticleGPUSortedPointRenderNode::kTypeId);
-    if (D3D11::RenderDevice::GetGpuDevice()) {
-        m_ownEffect = TakeShared(g_bokehEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
-        m_generateDrawCall = new D3D11::GenerateDrawCall();
-    }
+    m_ownEffect = TakeClassEffect(g_bokehEffect, kEffectName);
+    if (D3D11::RenderDevice::GetGpuDevice()) m_generateDrawCall = new D3D11::GenerateDrawCall();
 }
 
 BokehDepthOfFieldPostProcess::~BokehDepthOfFieldPostProcess()

@@ -11,6 +11,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/cameras/CubeFaceResolve.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
@@ -89,11 +90,8 @@ float DepthOfField::SignedCoc(float viewDepth, float focusPlane, float focusRang
 
 DepthOfField::DepthOfField()
 {
-    if (D3D11::RenderDevice::GetGpuDevice()) {
-        m_ownEffect =
-                TakeShared(g_depthOfFieldEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
-        m_generateDrawCall = new D3D11::GenerateDrawCall();
-    }
+    m_ownEffect = TakeClassEffect(g_depthOfFieldEffect, kEffectName);
+    if (D3D11::RenderDevice::GetGpuDevice()) m_generateDrawCall = new D3D11::GenerateDrawCall();
 }
 
 DepthOfField::~DepthOfField()

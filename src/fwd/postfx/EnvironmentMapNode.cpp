@@ -13,6 +13,7 @@
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/postfx/AffectingObjectMask.h"
+#include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/DeferredTilePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
@@ -77,8 +78,7 @@ EnvironmentMapNode::EnvironmentMapNode() : m_objects("Objects", 1000), m_control
     for (Scenegraph::Envelope* e : {&m_brightness, &m_specularAmount, &m_diffuseAmount, &m_sampleQuality})
         e->Evaluate(0.0f);
     m_job = new EnvmapRenderJob(this);
-    if (D3D11::RenderDevice::GetGpuDevice())
-        m_classEffect = TakeShared(g_envmapEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    m_classEffect = TakeClassEffect(g_envmapEffect, kEffectName);
 }
 
 EnvironmentMapNode::~EnvironmentMapNode()

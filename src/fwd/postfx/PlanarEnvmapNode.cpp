@@ -7,6 +7,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/postfx/AffectingObjectMask.h"
+#include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/DeferredTilePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
@@ -39,9 +40,7 @@ PlanarEnvmapNode::PlanarEnvmapNode() : m_objects("Objects", 1000), m_controller(
     m_controller.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_brightness.Evaluate(0.0f);
     m_job = new PlanarEnvmapRenderJob(this);
-    if (D3D11::RenderDevice::GetGpuDevice())
-        m_classEffect =
-            TakeShared(g_planarEnvmapEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    m_classEffect = TakeClassEffect(g_planarEnvmapEffect, kEffectName);
 }
 
 PlanarEnvmapNode::~PlanarEnvmapNode()

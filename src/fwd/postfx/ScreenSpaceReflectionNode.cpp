@@ -10,6 +10,7 @@
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/postfx/AffectingObjectMask.h"
+#include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/DeferredTilePass.h"
 #include "fwd/postfx/EnvironmentMapNode.h"
 #include "fwd/render/BaseShader.h"
@@ -65,8 +66,7 @@ ScreenSpaceReflectionNode::ScreenSpaceReflectionNode()
     m_environmentMap.AddAcceptedType(EnvironmentMapNode::kTypeId);
     m_affectedObjects.AddAcceptedType(ObjectNode::kTypeId);
     for (Scenegraph::Envelope* e : {&m_minimumViewAngle, &m_stepSize, &m_envmapBrightness}) e->Evaluate(0.0f);
-    if (D3D11::RenderDevice::GetGpuDevice())
-        m_classEffect = TakeShared(g_ssrEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    m_classEffect = TakeClassEffect(g_ssrEffect, kEffectName);
 }
 
 ScreenSpaceReflectionNode::~ScreenSpaceReflectionNode()

@@ -4,6 +4,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
+#include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/Gradient2DNode.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/postfx/PostEffectPasses.h"
@@ -71,9 +72,7 @@ void SetLevelSize(BaseShader* effect, uint32_t width, uint32_t height)
 TiltShiftPostProcess::TiltShiftPostProcess()
 {
     m_gradientNode.AddAcceptedType(Gradient2DNode::kPrime);
-    if (D3D11::RenderDevice::GetGpuDevice())
-        m_ownEffect =
-                TakeShared(g_tiltShiftEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    m_ownEffect = TakeClassEffect(g_tiltShiftEffect, kEffectName);
 }
 
 TiltShiftPostProcess::~TiltShiftPostProcess()

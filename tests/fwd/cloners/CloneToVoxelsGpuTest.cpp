@@ -108,6 +108,10 @@ protected:
     void SetUp() override
     {
         FwdGpuFixture::SetUp();
+        // Made once the device exists: the field's constructor takes its
+        // shared quad only from a device.
+        m_node = std::make_unique<Fwd::CloneToVoxelsNode>();
+        m_field = std::make_unique<Fwd::FieldNode>();
         m_context->BeginFrame();
     }
     void TearDown() override
@@ -152,8 +156,8 @@ protected:
         return std::vector<VoxelVec>(t.begin(), t.end());
     }
 
-    std::unique_ptr<Fwd::CloneToVoxelsNode> m_node = std::make_unique<Fwd::CloneToVoxelsNode>();
-    std::unique_ptr<Fwd::FieldNode> m_field = std::make_unique<Fwd::FieldNode>();
+    std::unique_ptr<Fwd::CloneToVoxelsNode> m_node;
+    std::unique_ptr<Fwd::FieldNode> m_field;
 };
 
 TEST_F(CloneToVoxelsGpuTest, FieldVoxelsOffsetsAndClonesMatchTheReference)

@@ -32,6 +32,9 @@ protected:
     void SetUp() override
     {
         FluidGpuFixture::SetUp();
+        // Made once the device exists: the field's constructor takes its
+        // shared quad only from a device.
+        m_field = std::make_unique<Fwd::FieldNode>();
         m_context->m_time = 1.0f;
         m_context->m_deltaTime = 0.1f;
         m_node = std::make_unique<Fwd::FieldPositionImageWarpNode>();
@@ -41,17 +44,20 @@ protected:
         m_colour.ForEach([&](int x, int y, int) {
             m_colour.At(x, y) = {x / 15.0f, y / 15.0f, 0.5f + 0.5f * std::sin(0.4f * x + 0.3f * y), 1.0f};
         });
-        m_field.m_endTime = 100000;
+        m_field->m_endTime = 100000;
     }
     void TearDown() override
     {
-        m_field.m_outputTarget2D = nullptr;
-        m_field.m_velocityTarget2D = nullptr;
-        m_field.m_outputVolume = nullptr;
-        m_field.m_velocityVolume = nullptr;
+        if (m_field) {
+            m_field->m_outputTarget2D = nullptr;
+            m_field->m_velocityTarget2D = nullptr;
+            m_field->m_outputVolume = nullptr;
+            m_field->m_velocityVolume = nullptr;
+        }
         for (auto* t : m_targets) Fwd::FluidPass::ReturnTarget(t);
         for (auto* v : m_volumes) Fwd::FluidPass::ReturnVolume(v);
         m_node.reset();
+        m_field.reset();
         FluidGpuFixture::TearDown();
     }
     D3D11::RenderTarget* Keep(D3D11::RenderTarget* t)
@@ -64,9 +70,9 @@ protected:
     {
         Grid velocity(8, 8, 1);
         velocity.ForEach([&](int x, int y, int) { velocity.At(x, y) = {vx, vy, 0, 0}; });
-        m_field.m_outputTarget2D = Keep(Target(m_colour));
-        m_field.m_velocityTarget2D = withVelocity ? Keep(Target(velocity, Gpu::FORMAT_R32G32_FLOAT)) : nullptr;
-        if (m_node->m_sourceField.GetNumLinks() == 0) m_node->m_sourceField.AddLink(&m_field);
+        m_field->m_outputTarget2D = Keep(Target(m_colour));
+        m_field->m_velocityTarget2D = withVelocity ? Keep(Target(velocity, Gpu::FORMAT_R32G32_FLOAT)) : nullptr;
+        if (m_node->m_sourceField.GetNumLinks() == 0) m_node->m_sourceField.AddLink(m_field.get());
     }
     // A two-channel half-float grid.
     Grid ReadGrid(D3D11::RenderTarget* target)
@@ -96,7 +102,7 @@ protected:
     }
 
     std::unique_ptr<Fwd::FieldPositionImageWarpNode> m_node;
-    Fwd::FieldNode m_field;
+    std::unique_ptr<Fwd::FieldNode> m_field;
     Grid m_colour;
     std::vector<D3D11::RenderTarget*> m_targets;
     std::vector<D3D11::VolumeTexture*> m_volumes;
@@ -166,7 +172,7 @@ TEST_F(FieldPositionWarpGpuTest, SkipsFreezeTheGridAndRestartsReturnItToRest)
         m_context->m_time = 1.0f;
         m_node->m_gridWidth = 0;
         Run();
-        m_field.m_velocityTarget2D = nullptr;
+        m_field->m_velocityTarget2D = nullptr;
         m_context->m_time = r.time;
         m_node->m_gridWidth = r.width;
         Run();
@@ -184,9 +190,9 @@ TEST_F(FieldPositionWarpGpuTest, VolumesRunTheirOwnGrid)
     D3D11::VolumeTexture* fieldVolume = Volume(volume);
     D3D11::VolumeTexture* fieldVelocity = Volume(velocity, Gpu::FORMAT_R16G16B16A16_FLOAT);
     m_volumes = {fieldVolume, fieldVelocity};
-    m_field.m_outputVolume = fieldVolume;
-    m_field.m_velocityVolume = fieldVelocity;
-    m_node->m_sourceField.AddLink(&m_field);
+    m_field->m_outputVolume = fieldVolume;
+    m_field->m_velocityVolume = fieldVelocity;
+    m_node->m_sourceField.AddLink(m_field.get());
     Run(); // a 2D grid first: the volume drops it
     ASSERT_NE(m_node->GetPositionGrid2D(), nullptr);
 

@@ -5,13 +5,15 @@
 // a sharp one; the gradient display (mode 2) of the default gradient and of
 // a hidden gradient node;
 // the gradient node's timed ramp fade and range clamps as tables; its
-// object shading of a surface-colour buffer, linear and radial.
+// object shading of a surface-colour buffer, linear and radial. A tilt-shift
+// node built before the render device goes without its effect, and says so.
 #include "FwdTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/postfx/Gradient2DNode.h"
 #include "fwd/postfx/TiltShiftPostProcess.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +262,18 @@ TEST_F(TiltShiftGpuTest, TheSpritePyramidSpreadsBlurredHighlightsAndKeepsSharpOn
     EXPECT_LT(red(20, 3), 0.9f) << "the blurred dot itself spreads out";
     EXPECT_GT(red(44, 15), 0.9f) << "the dot on the sharp middle row";
     EXPECT_LT(red(47, 15), 0.05f) << "beside the sharp dot";
+}
+
+// The node takes its effect only when it is built: built before the device
+// it has none, and a warning names the effect.
+TEST(TiltShiftBeforeTheDevice, TheNodeHasNoEffectAndARecordSaysSo)
+{
+    TessTest::LogCapture log(true);
+    Fwd::TiltShiftPostProcess node;
+    EXPECT_EQ(node.GetOwnEffect(), nullptr);
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(log.Records()[0].level, 1);
+    EXPECT_EQ(log.Records()[0].message, "the effect TiltShiftShader.fx is not made: there is no render device yet");
 }
 
 TEST(Gradient2DRampFade, TheTimedFadePicksRampsAndBlendsAsTheTableSays)
