@@ -1,9 +1,21 @@
 // "Clone To Procedurals" played by the program
-// (cloners/clone-to-procedurals.script): a lit cube (half-extent 1) cloned
-// into the cells of a 16 x 16 x 16 grid over the cube -1..1 whose lowest
-// corners lie within 0.1 of the surface of a procedural sphere (radius 0.5)
-// below the cloner, each clone scaled by the cell's coverage times 0.8 / 16;
-// seen from (0, 0, -2.2) down z at zoom 3.2 over magenta.
+// (cloners/clone-to-procedurals.script), one run, one cloner a stretch of
+// time, seen from (0, 0, -2.2) down z at zoom 3.2 over magenta. Each cloner
+// clones a lit box (half-extents 1, 1, 1 unless said) into the cells of a
+// 16 x 16 x 16 grid whose lowest corners lie within 0.1 of the surface of a
+// procedural sphere (radius 0.5) below it, each clone scaled by the cell's
+// coverage times 0.8 times the grid's cell:
+//
+//   frame 3   the grid over the cube -1..1 of the cloner
+//   frame 9   the same with "Rotate Clones By Normals" on, of a flat box
+//             (half-extent 0.25 along z): each clone's z axis follows the
+//             sphere's normal at its cell
+//   frame 15  the grid over the cube -1..1 of a "Bounding Box" null at
+//             (0.45, -0.1, 0.05), scaled (0.8, 0.7, 0.75): the sphere's left
+//             and top lie outside it
+//   frame 21  the cloner's "Shader" a template of the document's own
+//             (shaders/grown-procedural-band.fx) that grows the tree's
+//             shape by 0.125
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -21,27 +33,69 @@ namespace {
 
 constexpr float kCpZoom = 3.2f, kCpDistance = 2.2f;
 constexpr int kCpCells = 16;
+constexpr int kCpBandFrame = 3, kCpTurnedFrame = 9, kCpBoxedFrame = 15, kCpGrownFrame = 21;
+const char* const kCpTemplateFile = "shaders/grown-procedural-band.fx";
 
+// A clone: its centre, half-extents along its axes and the axes (rows, in
+// world space).
 struct CpBox {
     float centre[3];
-    float half;
+    float half[3];
+    float axes[3][3];
+};
+
+// What a cloner of the document does, as the CPU places it.
+struct CpCloner {
+    float radius = 0.5f;
+    // The grid's box: cell corner c maps to offset + scale x (2 c / 16 - 1).
+    float offset[3] = {0.0f, 0.0f, 0.0f};
+    float scale[3] = {1.0f, 1.0f, 1.0f};
+    float boxHalf[3] = {1.0f, 1.0f, 1.0f};
+    bool turned = false;
 };
 
 float CpSaturate(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
+float CpDot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The engine's clone rotation (pitch, heading), bank 0: Rx(pitch) x
+// Ry(heading) in row-vector order.
+void CpEulerAxes(float pitch, float heading, float axes[3][3])
+{
+    const float cx = std::cos(pitch), sx = std::sin(pitch), cy = std::cos(heading), sy = std::sin(heading);
+    const float rx[3][3] = {{1, 0, 0}, {0, cx, sx}, {0, -sx, cx}};
+    const float ry[3][3] = {{cy, 0, -sy}, {0, 1, 0}, {sy, 0, cy}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) axes[i][j] = rx[i][0] * ry[0][j] + rx[i][1] * ry[1][j] + rx[i][2] * ry[2][j];
+}
+
 // The clones a CPU band test of the sphere's distance places: each cell's
-// lowest corner p, the band's coverage there, the clone's half-extent.
-std::vector<CpBox> CpClones(float radius, float outer, float inner)
+// lowest corner p, the band's coverage there, the clone's half-extents (the
+// box's times the grid's cell times coverage times 0.8) and, turned, the
+// rotation (asin(-n.y), atan2(n.x, n.z)) of the field's normal n there,
+// taken as the differences d(p - delta) - d(p + delta): -p / |p|.
+std::vector<CpBox> CpClones(const CpCloner& cloner)
 {
     std::vector<CpBox> boxes;
     for (int k = 0; k < kCpCells; ++k)
         for (int j = 0; j < kCpCells; ++j)
             for (int i = 0; i < kCpCells; ++i) {
-                const float p[3] = {float(i) / kCpCells * 2.0f - 1.0f, float(j) / kCpCells * 2.0f - 1.0f,
-                                    float(k) / kCpCells * 2.0f - 1.0f};
-                const float d = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - radius;
-                const float coverage = CpSaturate((outer - d) * 100.0f) * CpSaturate((d - inner) * 100.0f);
-                if (coverage > 0.0f) boxes.push_back({{p[0], p[1], p[2]}, coverage * 0.8f / kCpCells});
+                const int cell[3] = {i, j, k};
+                CpBox b{};
+                for (int a = 0; a < 3; ++a)
+                    b.centre[a] = cloner.offset[a] + cloner.scale[a] * (float(cell[a]) / kCpCells * 2.0f - 1.0f);
+                const float length = std::sqrt(CpDot(b.centre, b.centre));
+                const float d = length - cloner.radius;
+                const float coverage = CpSaturate((0.1f - d) * 100.0f) * CpSaturate((d + 0.1f) * 100.0f);
+                if (!(coverage > 0.0f)) continue;
+                for (int a = 0; a < 3; ++a) b.half[a] = cloner.boxHalf[a] * cloner.scale[a] * coverage * 0.8f / kCpCells;
+                if (cloner.turned) {
+                    const float n[3] = {-b.centre[0] / length, -b.centre[1] / length, -b.centre[2] / length};
+                    CpEulerAxes(std::asin(-n[1]), std::atan2(n[0], n[2]), b.axes);
+                } else {
+                    for (int a = 0; a < 3; ++a) b.axes[a][a] = 1.0f;
+                }
+                boxes.push_back(b);
             }
     return boxes;
 }
@@ -52,12 +106,16 @@ bool CpHits(const std::vector<CpBox>& boxes, float u, float v, int width, int he
 {
     const float nx = u / float(width) * 2.0f - 1.0f, ny = 1.0f - v / float(height) * 2.0f;
     const float dir[3] = {nx * float(width) / float(height) / kCpZoom, ny / kCpZoom, 1.0f};
-    const float origin[3] = {0.0f, 0.0f, -kCpDistance};
     for (const CpBox& b : boxes) {
+        const float origin[3] = {-b.centre[0], -b.centre[1], -kCpDistance - b.centre[2]};
         float near = -1e30f, far = 1e30f;
-        for (int a = 0; a < 3; ++a) {
-            const float t0 = (b.centre[a] - b.half - origin[a]) / dir[a];
-            const float t1 = (b.centre[a] + b.half - origin[a]) / dir[a];
+        for (int a = 0; a < 3 && near <= far; ++a) {
+            const float o = CpDot(origin, b.axes[a]), r = CpDot(dir, b.axes[a]);
+            if (std::fabs(r) < 1e-12f) {
+                if (std::fabs(o) > b.half[a]) far = -1e30f;
+                continue;
+            }
+            const float t0 = (-b.half[a] - o) / r, t1 = (b.half[a] - o) / r;
             near = std::max(near, std::min(t0, t1));
             far = std::min(far, std::max(t0, t1));
         }
@@ -65,6 +123,8 @@ bool CpHits(const std::vector<CpBox>& boxes, float u, float v, int width, int he
     }
     return false;
 }
+
+bool CpCovered(const PlayedFrame& frame, int x, int y) { return !RgbNear(frame.At(x, y), Rgb{255, 0, 255}, 24); }
 
 // Pixels whose coverage differs from the boxes' where the pixel's centre
 // and its four corners agree on it.
@@ -78,32 +138,107 @@ int CpMisses(const PlayedFrame& frame, const std::vector<CpBox>& boxes)
             for (const auto& [u, v] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}})
                 edge = edge || CpHits(boxes, x + u, y + v, frame.width, frame.height) != expected;
             if (edge) continue;
-            if (!RgbNear(frame.At(x, y), Rgb{255, 0, 255}, 24) != expected) ++misses;
+            if (CpCovered(frame, x, y) != expected) ++misses;
         }
     return misses;
 }
 
-TEST(PlayerCloneToProceduralsGpuTest, ClonesFillTheCellsOfTheSpheresBand)
+class PlayerCloneToProceduralsGpuTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        m_folder = new TempFolder;
+        m_output = new std::string;
+        const std::string options = " +automatedtestingalso " + std::to_string(kCpBandFrame) + " +automatedtestingalso "
+                                    + std::to_string(kCpTurnedFrame) + " +automatedtestingalso "
+                                    + std::to_string(kCpBoxedFrame);
+        m_last = new std::string(PlayFilesToFrame(*m_folder, "shell",
+                                                  {{"Tessarine.script", ReadPlayerData("cloners/clone-to-procedurals.script")},
+                                                   {kCpTemplateFile, ReadPlayerData(kCpTemplateFile)}},
+                                                  kCpGrownFrame, *m_output, options));
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete m_last;
+        delete m_output;
+        delete m_folder;
+    }
+
+    // The played frame, after the run's own checks.
+    static PlayedFrame Frame(int number)
+    {
+        EXPECT_FALSE(m_last->empty()) << *m_output;
+        EXPECT_EQ(m_output->find("ERROR"), std::string::npos) << *m_output;
+        EXPECT_EQ(m_output->find("procedural meshing is not available"), std::string::npos) << *m_output;
+        if (m_last->empty()) return {};
+        const std::string png = number == kCpGrownFrame
+                                        ? *m_last
+                                        : m_folder->Disk("out-shell/shell-" + std::to_string(number) + ".png");
+        const PlayedFrame frame = ReadPlayedFrame(png);
+        int covered = 0;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) covered += CpCovered(frame, x, y) ? 1 : 0;
+        EXPECT_GT(covered, 50) << "clones are drawn";
+        return frame;
+    }
+
+    NoDisplay m_noDisplay;
+    static TempFolder* m_folder;
+    static std::string* m_output;
+    static std::string* m_last;
+};
+
+TempFolder* PlayerCloneToProceduralsGpuTest::m_folder = nullptr;
+std::string* PlayerCloneToProceduralsGpuTest::m_output = nullptr;
+std::string* PlayerCloneToProceduralsGpuTest::m_last = nullptr;
+
+TEST_F(PlayerCloneToProceduralsGpuTest, ClonesFillTheCellsOfTheSpheresBand)
 {
-    NoDisplay noDisplay;
-    TempFolder folder;
-    std::string output;
-    const std::string png =
-            PlayToFrame(folder, "shell", ReadPlayerData("cloners/clone-to-procedurals.script"), 3, output);
-    ASSERT_FALSE(png.empty()) << output;
-    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-    EXPECT_EQ(output.find("procedural meshing is not available"), std::string::npos) << output;
-    const PlayedFrame frame = ReadPlayedFrame(png);
+    const PlayedFrame frame = Frame(kCpBandFrame);
     ASSERT_GT(frame.width, 0);
-    const std::vector<CpBox> band = CpClones(0.5f, 0.1f, -0.1f);
+    const std::vector<CpBox> band = CpClones(CpCloner{});
     ASSERT_GT(band.size(), 50u);
-    int covered = 0;
-    for (int y = 0; y < frame.height; ++y)
-        for (int x = 0; x < frame.width; ++x) covered += RgbNear(frame.At(x, y), Rgb{255, 0, 255}, 24) ? 0 : 1;
-    EXPECT_GT(covered, 50) << "clones are drawn";
     EXPECT_EQ(CpMisses(frame, band), 0);
     // Another band (a sphere a cell larger) places other clones.
-    EXPECT_GT(CpMisses(frame, CpClones(0.625f, 0.1f, -0.1f)), 10);
+    CpCloner larger;
+    larger.radius = 0.625f;
+    EXPECT_GT(CpMisses(frame, CpClones(larger)), 10);
+}
+
+TEST_F(PlayerCloneToProceduralsGpuTest, TurnedClonesFaceTheSpheresNormal)
+{
+    const PlayedFrame frame = Frame(kCpTurnedFrame);
+    ASSERT_GT(frame.width, 0);
+    CpCloner turned;
+    turned.boxHalf[2] = 0.25f;
+    turned.turned = true;
+    CpCloner unturned = turned;
+    unturned.turned = false;
+    EXPECT_EQ(CpMisses(frame, CpClones(turned)), 0);
+    EXPECT_GT(CpMisses(frame, CpClones(unturned)), 10) << "the flat boxes are turned";
+}
+
+TEST_F(PlayerCloneToProceduralsGpuTest, TheBoundingBoxPlacesTheGrid)
+{
+    const PlayedFrame frame = Frame(kCpBoxedFrame);
+    ASSERT_GT(frame.width, 0);
+    CpCloner boxed;
+    const float offset[3] = {0.45f, -0.1f, 0.05f}, scale[3] = {0.8f, 0.7f, 0.75f};
+    std::copy(offset, offset + 3, boxed.offset);
+    std::copy(scale, scale + 3, boxed.scale);
+    EXPECT_EQ(CpMisses(frame, CpClones(boxed)), 0);
+    EXPECT_GT(CpMisses(frame, CpClones(CpCloner{})), 10) << "the grid is the box's, not the cloner's";
+}
+
+TEST_F(PlayerCloneToProceduralsGpuTest, TheShaderResourceIsTheTemplate)
+{
+    const PlayedFrame frame = Frame(kCpGrownFrame);
+    ASSERT_GT(frame.width, 0);
+    CpCloner grown;
+    grown.radius = 0.625f;
+    EXPECT_EQ(CpMisses(frame, CpClones(grown)), 0);
+    EXPECT_GT(CpMisses(frame, CpClones(CpCloner{})), 10) << "the document's template, not the class effect";
 }
 
 } // namespace
