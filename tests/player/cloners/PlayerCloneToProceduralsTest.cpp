@@ -16,8 +16,15 @@
 //   frame 21  the cloner's "Shader" a template of the document's own
 //             (shaders/grown-procedural-band.fx) that grows the tree's
 //             shape by 0.125
+//
+// And in this process, the first cloner's "Shader" (exposed as
+// "band-shader") set to that template between two frames and back to none
+// between the next two: each frame after a change shows the new template's
+// band.
 #include "PlayerTestSupport.h"
 
+#include "fxbase/application/Document.h"
+#include "player/DocumentPlayer.h"
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
@@ -106,8 +113,12 @@ bool CpHits(const std::vector<CpBox>& boxes, float u, float v, int width, int he
 {
     const float nx = u / float(width) * 2.0f - 1.0f, ny = 1.0f - v / float(height) * 2.0f;
     const float dir[3] = {nx * float(width) / float(height) / kCpZoom, ny / kCpZoom, 1.0f};
+    const float dirSquared = CpDot(dir, dir);
     for (const CpBox& b : boxes) {
         const float origin[3] = {-b.centre[0], -b.centre[1], -kCpDistance - b.centre[2]};
+        // Rays that pass the box's bounding sphere miss it.
+        const float along = CpDot(origin, dir);
+        if (CpDot(origin, origin) - along * along / dirSquared > CpDot(b.half, b.half)) continue;
         float near = -1e30f, far = 1e30f;
         for (int a = 0; a < 3 && near <= far; ++a) {
             const float o = CpDot(origin, b.axes[a]), r = CpDot(dir, b.axes[a]);
@@ -147,15 +158,19 @@ class PlayerCloneToProceduralsGpuTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        NoDisplay noDisplay;
         m_folder = new TempFolder;
         m_output = new std::string;
         const std::string options = " +automatedtestingalso " + std::to_string(kCpBandFrame) + " +automatedtestingalso "
                                     + std::to_string(kCpTurnedFrame) + " +automatedtestingalso "
                                     + std::to_string(kCpBoxedFrame);
-        m_last = new std::string(PlayFilesToFrame(*m_folder, "shell",
-                                                  {{"Tessarine.script", ReadPlayerData("cloners/clone-to-procedurals.script")},
-                                                   {kCpTemplateFile, ReadPlayerData(kCpTemplateFile)}},
-                                                  kCpGrownFrame, *m_output, options));
+        m_last = new std::string(PlayFilesToFrame(*m_folder, "shell", Files(), kCpGrownFrame, *m_output, options));
+    }
+
+    static std::vector<std::pair<std::string, std::string>> Files()
+    {
+        return {{"Tessarine.script", ReadPlayerData("cloners/clone-to-procedurals.script")},
+                {kCpTemplateFile, ReadPlayerData(kCpTemplateFile)}};
     }
 
     static void TearDownTestSuite()
@@ -239,6 +254,55 @@ TEST_F(PlayerCloneToProceduralsGpuTest, TheShaderResourceIsTheTemplate)
     grown.radius = 0.625f;
     EXPECT_EQ(CpMisses(frame, CpClones(grown)), 0);
     EXPECT_GT(CpMisses(frame, CpClones(CpCloner{})), 10) << "the document's template, not the class effect";
+}
+
+TEST_F(PlayerCloneToProceduralsGpuTest, AChangedShaderTakesEffectAtTheNextFrame)
+{
+    TempFolder folder;
+    const std::string archive = ZipPlayerProject(folder, "change.zip", Files());
+    // Frames 2 and 3 are written on the way to frame 4; frames count from 0.
+    const std::vector<std::string> args = {"tessarine-player", "+document", archive, "+nosetup", "1", "+width", "64",
+                                           "+height", "64", "+automatedtesting", "4", folder.Disk("out"),
+                                           "+automatedtestingalso", "2", "+automatedtestingalso", "3"};
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    Tessarine::Corvel::Client client;
+    ASSERT_TRUE(client.Init(Tessarine::FXApplication::ArgumentVector(int(argv.size()), argv.data())) &&
+                client.OpenProjectFile() && client.CreateRenderDevice() && client.LoadDocument() == 1);
+    Tessarine::FXApplication::DocumentPlayer* player = client.FindPlayer(1);
+    ASSERT_NE(player, nullptr);
+    player->WarmUp();
+    auto frame = [&] {
+        player->AdvanceClock();
+        player->UpdateAndRender();
+    };
+    Tessarine::FXBase::Document* document = player->m_document;
+    const int32_t shader = document->FindExposedPropertyIndex("band-shader");
+    ASSERT_GE(shader, 0);
+    for (int i = 0; i < 3; ++i) frame(); // frames 0 to 2: the class's template
+    EXPECT_TRUE(document->SetExposedResourceText(shader, "1"));
+    frame(); // frame 3: the document's
+    EXPECT_TRUE(document->SetExposedResourceText(shader, "0"));
+    frame(); // frame 4: the class's again
+    client.Shutdown();
+
+    CpCloner grown;
+    grown.radius = 0.625f;
+    const std::vector<CpBox> band = CpClones(CpCloner{}), grownBand = CpClones(grown);
+    const struct {
+        const char* file;
+        const std::vector<CpBox>& shown;
+        const std::vector<CpBox>& other;
+    } frames[] = {{"out/change-2.png", band, grownBand},
+                  {"out/change-3.png", grownBand, band},
+                  {"out/change.png", band, grownBand}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.file);
+        const PlayedFrame played = ReadPlayedFrame(folder.Disk(f.file));
+        ASSERT_GT(played.width, 0);
+        EXPECT_EQ(CpMisses(played, f.shown), 0);
+        EXPECT_GT(CpMisses(played, f.other), 10);
+    }
 }
 
 } // namespace
