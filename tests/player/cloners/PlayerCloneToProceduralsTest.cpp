@@ -95,7 +95,8 @@ std::vector<CpBox> CpClones(const CpCloner& cloner)
                 const float d = length - cloner.radius;
                 const float coverage = CpSaturate((0.1f - d) * 100.0f) * CpSaturate((d + 0.1f) * 100.0f);
                 if (!(coverage > 0.0f)) continue;
-                for (int a = 0; a < 3; ++a) b.half[a] = cloner.boxHalf[a] * cloner.scale[a] * coverage * 0.8f / kCpCells;
+                for (int a = 0; a < 3; ++a)
+                    b.half[a] = cloner.boxHalf[a] * cloner.scale[a] * coverage * 0.8f / kCpCells;
                 if (cloner.turned) {
                     const float n[3] = {-b.centre[0] / length, -b.centre[1] / length, -b.centre[2] / length};
                     CpEulerAxes(std::asin(-n[1]), std::atan2(n[0], n[2]), b.axes);
@@ -154,121 +155,89 @@ int CpMisses(const PlayedFrame& frame, const std::vector<CpBox>& boxes)
     return misses;
 }
 
-class PlayerCloneToProceduralsGpuTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        NoDisplay noDisplay;
-        m_folder = new TempFolder;
-        m_output = new std::string;
-        const std::string options = " +automatedtestingalso " + std::to_string(kCpBandFrame) + " +automatedtestingalso "
-                                    + std::to_string(kCpTurnedFrame) + " +automatedtestingalso "
-                                    + std::to_string(kCpBoxedFrame);
-        m_last = new std::string(PlayFilesToFrame(*m_folder, "shell", Files(), kCpGrownFrame, *m_output, options));
-    }
+std::vector<std::pair<std::string, std::string>> CpFiles()
+{
+    return {{"Tessarine.script", ReadPlayerData("cloners/clone-to-procedurals.script")},
+            {kCpTemplateFile, ReadPlayerData(kCpTemplateFile)}};
+}
 
-    static std::vector<std::pair<std::string, std::string>> Files()
-    {
-        return {{"Tessarine.script", ReadPlayerData("cloners/clone-to-procedurals.script")},
-                {kCpTemplateFile, ReadPlayerData(kCpTemplateFile)}};
-    }
+TEST(PlayerCloneToProceduralsGpuTest, ClonesFillTheSpheresBandTurnedBoxedOrByTheDocumentsTemplate)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    std::string options;
+    for (int also : {kCpBandFrame, kCpTurnedFrame, kCpBoxedFrame})
+        options += " +automatedtestingalso " + std::to_string(also);
+    const std::string last = PlayFilesToFrame(folder, "shell", CpFiles(), kCpGrownFrame, output, options);
+    ASSERT_FALSE(last.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    EXPECT_EQ(output.find("procedural meshing is not available"), std::string::npos) << output;
 
-    static void TearDownTestSuite()
-    {
-        delete m_last;
-        delete m_output;
-        delete m_folder;
-    }
-
-    // The played frame, after the run's own checks.
-    static PlayedFrame Frame(int number)
-    {
-        EXPECT_FALSE(m_last->empty()) << *m_output;
-        EXPECT_EQ(m_output->find("ERROR"), std::string::npos) << *m_output;
-        EXPECT_EQ(m_output->find("procedural meshing is not available"), std::string::npos) << *m_output;
-        if (m_last->empty()) return {};
-        const std::string png = number == kCpGrownFrame
-                                        ? *m_last
-                                        : m_folder->Disk("out-shell/shell-" + std::to_string(number) + ".png");
+    const CpCloner band;
+    CpCloner larger, turned, unturned, boxed;
+    larger.radius = 0.625f;
+    turned.boxHalf[2] = 0.25f;
+    turned.turned = true;
+    unturned.boxHalf[2] = 0.25f;
+    const float offset[3] = {0.45f, -0.1f, 0.05f}, scale[3] = {0.8f, 0.7f, 0.75f};
+    std::copy(offset, offset + 3, boxed.offset);
+    std::copy(scale, scale + 3, boxed.scale);
+    const struct {
+        int frame;
+        const char* what;
+        CpCloner shown;
+        // What the frame would show with the setting ignored (for the
+        // first, another band: a sphere a cell larger).
+        CpCloner ignored;
+    } cases[] = {
+            {kCpBandFrame, "the band", band, larger},
+            {kCpTurnedFrame, "turned along the normal", turned, unturned},
+            {kCpBoxedFrame, "the bounding box's grid", boxed, band},
+            {kCpGrownFrame, "the document's template", larger, band},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string png =
+                c.frame == kCpGrownFrame ? last : folder.Disk("out-shell/shell-" + std::to_string(c.frame) + ".png");
         const PlayedFrame frame = ReadPlayedFrame(png);
+        ASSERT_GT(frame.width, 0);
         int covered = 0;
         for (int y = 0; y < frame.height; ++y)
             for (int x = 0; x < frame.width; ++x) covered += CpCovered(frame, x, y) ? 1 : 0;
         EXPECT_GT(covered, 50) << "clones are drawn";
-        return frame;
+        EXPECT_EQ(CpMisses(frame, CpClones(c.shown)), 0);
+        EXPECT_GT(CpMisses(frame, CpClones(c.ignored)), 10);
     }
-
-    NoDisplay m_noDisplay;
-    static TempFolder* m_folder;
-    static std::string* m_output;
-    static std::string* m_last;
-};
-
-TempFolder* PlayerCloneToProceduralsGpuTest::m_folder = nullptr;
-std::string* PlayerCloneToProceduralsGpuTest::m_output = nullptr;
-std::string* PlayerCloneToProceduralsGpuTest::m_last = nullptr;
-
-TEST_F(PlayerCloneToProceduralsGpuTest, ClonesFillTheCellsOfTheSpheresBand)
-{
-    const PlayedFrame frame = Frame(kCpBandFrame);
-    ASSERT_GT(frame.width, 0);
-    const std::vector<CpBox> band = CpClones(CpCloner{});
-    ASSERT_GT(band.size(), 50u);
-    EXPECT_EQ(CpMisses(frame, band), 0);
-    // Another band (a sphere a cell larger) places other clones.
-    CpCloner larger;
-    larger.radius = 0.625f;
-    EXPECT_GT(CpMisses(frame, CpClones(larger)), 10);
 }
 
-TEST_F(PlayerCloneToProceduralsGpuTest, TurnedClonesFaceTheSpheresNormal)
+TEST(PlayerCloneToProceduralsGpuTest, AChangedShaderTakesEffectAtTheNextFrame)
 {
-    const PlayedFrame frame = Frame(kCpTurnedFrame);
-    ASSERT_GT(frame.width, 0);
-    CpCloner turned;
-    turned.boxHalf[2] = 0.25f;
-    turned.turned = true;
-    CpCloner unturned = turned;
-    unturned.turned = false;
-    EXPECT_EQ(CpMisses(frame, CpClones(turned)), 0);
-    EXPECT_GT(CpMisses(frame, CpClones(unturned)), 10) << "the flat boxes are turned";
-}
-
-TEST_F(PlayerCloneToProceduralsGpuTest, TheBoundingBoxPlacesTheGrid)
-{
-    const PlayedFrame frame = Frame(kCpBoxedFrame);
-    ASSERT_GT(frame.width, 0);
-    CpCloner boxed;
-    const float offset[3] = {0.45f, -0.1f, 0.05f}, scale[3] = {0.8f, 0.7f, 0.75f};
-    std::copy(offset, offset + 3, boxed.offset);
-    std::copy(scale, scale + 3, boxed.scale);
-    EXPECT_EQ(CpMisses(frame, CpClones(boxed)), 0);
-    EXPECT_GT(CpMisses(frame, CpClones(CpCloner{})), 10) << "the grid is the box's, not the cloner's";
-}
-
-TEST_F(PlayerCloneToProceduralsGpuTest, TheShaderResourceIsTheTemplate)
-{
-    const PlayedFrame frame = Frame(kCpGrownFrame);
-    ASSERT_GT(frame.width, 0);
-    CpCloner grown;
-    grown.radius = 0.625f;
-    EXPECT_EQ(CpMisses(frame, CpClones(grown)), 0);
-    EXPECT_GT(CpMisses(frame, CpClones(CpCloner{})), 10) << "the document's template, not the class effect";
-}
-
-TEST_F(PlayerCloneToProceduralsGpuTest, AChangedShaderTakesEffectAtTheNextFrame)
-{
+    NoDisplay noDisplay;
     TempFolder folder;
-    const std::string archive = ZipPlayerProject(folder, "change.zip", Files());
+    const std::string archive = ZipPlayerProject(folder, "change.zip", CpFiles());
     // Frames 2 and 3 are written on the way to frame 4; frames count from 0.
-    const std::vector<std::string> args = {"tessarine-player", "+document", archive, "+nosetup", "1", "+width", "64",
-                                           "+height", "64", "+automatedtesting", "4", folder.Disk("out"),
-                                           "+automatedtestingalso", "2", "+automatedtestingalso", "3"};
+    const std::vector<std::string> args = {"tessarine-player",
+                                           "+document",
+                                           archive,
+                                           "+nosetup",
+                                           "1",
+                                           "+width",
+                                           "64",
+                                           "+height",
+                                           "64",
+                                           "+automatedtesting",
+                                           "4",
+                                           folder.Disk("out"),
+                                           "+automatedtestingalso",
+                                           "2",
+                                           "+automatedtestingalso",
+                                           "3"};
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     Tessarine::Corvel::Client client;
-    ASSERT_TRUE(client.Init(Tessarine::FXApplication::ArgumentVector(int(argv.size()), argv.data())) &&
-                client.OpenProjectFile() && client.CreateRenderDevice() && client.LoadDocument() == 1);
+    ASSERT_TRUE(client.Init(Tessarine::FXApplication::ArgumentVector(int(argv.size()), argv.data()))
+                && client.OpenProjectFile() && client.CreateRenderDevice() && client.LoadDocument() == 1);
     Tessarine::FXApplication::DocumentPlayer* player = client.FindPlayer(1);
     ASSERT_NE(player, nullptr);
     player->WarmUp();
