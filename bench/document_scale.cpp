@@ -13,10 +13,19 @@
 // (BM_ClonerCpu at 1,000 and 100,000). load_s is the wall time from the
 // start of the load to the end of the first three frames (the warm-up and
 // the first frames build the run-time graph again).
+//   BM_TextFit  the layout of one line of that many words (DejaVu Sans, 32
+//              pixels) wrapped into a box about 28 characters wide, all of
+//              its lines inside it; a node keeps at most 4,096 characters
+//              (about 600 words), so the longer rows set the laid-out text
+//              directly.
+#include "core/system/Font.h"
 #include "core/system/LogMessage.h"
+#include "fwd/TextTestSupport.h"
+#include "fwd/geometry/TextGeometry.h"
 #include "player/Client.h"
 #include "player/ArgumentVector.h"
 #include "player/DocumentPlayer.h"
+#include "scenegraph/text/TextNode.h"
 
 #include <benchmark/benchmark.h>
 
@@ -216,11 +225,50 @@ void PrintSlopes()
     }
 }
 
+void BM_TextFit(benchmark::State& state)
+{
+    static const char16_t* const kWords[] = {u"The", u"quick", u"brown", u"fox", u"jumps", u"over", u"a",
+                                             u"lazy", u"dog", u"while", u"seven", u"extraordinary", u"AV"};
+    std::u16string text;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        if (i) text += u' ';
+        text += kWords[size_t(i * 7 + i / 5) % 13];
+    }
+    Core::Font font;
+    if (!TessTest::LoadDejaVuSans(font)) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    Core::FontFace* face = font.GetFace(32, 0, 1.0f);
+    Fwd::TextFontData data;
+    Scenegraph::TextNode node;
+    if (!face || !face->IsLoaded() || !Fwd::BuildTextFontData(*face, data)) {
+        state.SkipWithError("no font tables");
+        return;
+    }
+    node.SetFont(&font, 32, 0, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, text);
+    node.m_preparedText = text;
+    node.m_sizeScale = 0.1f;
+    node.m_fitToBox = 1;
+    node.m_boxX0.SetValue(0.0f);
+    node.m_boxX1.SetValue(30.0f);
+    node.m_boxY0.SetValue(-1e6f);
+    node.m_boxY1.SetValue(0.0f);
+    Fwd::TextLayout layout;
+    for (auto _ : state) {
+        Fwd::LayoutText(node, *face, data, layout);
+        benchmark::DoNotOptimize(layout.m_characters.data());
+    }
+    state.counters["characters"] = double(text.size());
+    state.counters["glyphs"] = double(layout.m_characters.size());
+}
+
 void BM_Nulls(benchmark::State& state) { Sweep(state, false); }
 void BM_Mix(benchmark::State& state) { Sweep(state, true); }
 
 BENCHMARK(BM_Nulls)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Mix)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_TextFit)->Arg(150)->Arg(600)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 } // namespace
 

@@ -657,6 +657,12 @@ int32_t BaseNode::ClearInputLinks()
     return int32_t(inputs.GetCount());
 }
 
+namespace {
+thread_local uint64_t t_belowOrSelfSteps = 0;
+} // namespace
+
+uint64_t BaseNode::GetBelowOrSelfSteps() { return t_belowOrSelfSteps; }
+
 bool BaseNode::IsBelowOrSelf(const BaseNode* target, const BaseNode* from)
 {
     if (!target || !from)
@@ -677,9 +683,13 @@ bool BaseNode::IsBelowOrSelf(const BaseNode* target, const BaseNode* from)
     auto step = [](Side& side, const BaseNode* goal, bool downwards) {
         const BaseNode* node = side.work.back();
         side.work.pop_back();
+        ++t_belowOrSelfSteps;
         const uint32_t count = downwards ? node->GetNumChildren() : node->GetNumParents();
         for (uint32_t i = 0; i < count; ++i) {
             const BaseNode* other = downwards ? node->GetChild(i) : node->GetParent(i);
+            ++t_belowOrSelfSteps;
+            if (!downwards && other)
+                t_belowOrSelfSteps += other->GetNumChildren();
             if (!downwards && other && !other->HasChild(node))
                 continue;
             if (other == goal)
@@ -689,8 +699,15 @@ bool BaseNode::IsBelowOrSelf(const BaseNode* target, const BaseNode* from)
         }
         return false;
     };
+    // A side that ran out answers at once: the other's next step could
+    // cost a wide parent's whole list (a new child below each of a
+    // thousand siblings would check each against all of them).
     while (!down.work.empty() && !up.work.empty()) {
-        if (step(down, target, true) || step(up, from, false))
+        if (step(down, target, true))
+            return true;
+        if (down.work.empty())
+            break;
+        if (step(up, from, false))
             return true;
     }
     return false;

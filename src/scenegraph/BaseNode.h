@@ -151,6 +151,10 @@ public:
     // and up from target a node at a time each, so the cost follows the
     // smaller of the two sides: linking a chain in either order stays linear.
     static bool IsBelowOrSelf(const BaseNode* target, const BaseNode* from);
+    // The nodes and links this thread's IsBelowOrSelf calls have looked at
+    // so far (a parent's link checked against its children counts them
+    // all): what the loop checks of linking cost, for tests.
+    static uint64_t GetBelowOrSelfSteps();
     // Depth-first from `from`; on success appends target ... from.
     static bool FindPath(BaseNode* target, BaseNode* from, NodeList& path);
     // Evaluates every node on the path from root to node, top down.

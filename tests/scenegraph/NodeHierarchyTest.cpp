@@ -453,6 +453,100 @@ TEST(SceneGraphNodeTest, EvaluateNodeFromRootBringsADeepNodeUpToDate)
     EXPECT_TRUE(log.Contains("nested too deeply"));
 }
 
+// The ways a hierarchy is linked: a chain from the top down or from the
+// bottom up, and a wide parent whose children get their own child after
+// (or before) they are linked to it. `nodes` holds 2 x count nodes.
+enum class LinkShape { kChainTopDown, kChainBottomUp, kWideThenGrandchildren, kGrandchildrenThenWide };
+
+void LinkInShape(LinkShape shape, std::vector<BaseNode>& nodes)
+{
+    const size_t n = nodes.size();
+    switch (shape) {
+    case LinkShape::kChainTopDown:
+        for (size_t i = 0; i + 1 < n; ++i) nodes[i].AddChild(&nodes[i + 1]);
+        break;
+    case LinkShape::kChainBottomUp:
+        for (size_t i = n - 1; i > 0; --i) nodes[i - 1].AddChild(&nodes[i]);
+        break;
+    case LinkShape::kWideThenGrandchildren:
+        for (size_t i = 1; i < n / 2; ++i) nodes[0].AddChild(&nodes[i]);
+        for (size_t i = 1; i < n / 2; ++i) nodes[i].AddChild(&nodes[n / 2 + i]);
+        break;
+    case LinkShape::kGrandchildrenThenWide:
+        for (size_t i = 1; i < n / 2; ++i) nodes[i].AddChild(&nodes[n / 2 + i]);
+        for (size_t i = 1; i < n / 2; ++i) nodes[0].AddChild(&nodes[i]);
+        break;
+    }
+}
+
+// Whatever order a hierarchy is linked in, a link back up is refused: to
+// the node itself, its parent, the top of a long chain, a node reached
+// through a second parent; links across and below are kept.
+TEST(SceneGraphNodeTest, EveryLinkThatClosesALoopIsRefused)
+{
+    TessTest::LogCapture log(true);
+    for (LinkShape shape : {LinkShape::kChainTopDown, LinkShape::kChainBottomUp, LinkShape::kWideThenGrandchildren,
+                            LinkShape::kGrandchildrenThenWide}) {
+        SCOPED_TRACE(int(shape));
+        std::vector<BaseNode> nodes(400);
+        LinkInShape(shape, nodes);
+        const bool chain = shape == LinkShape::kChainTopDown || shape == LinkShape::kChainBottomUp;
+        BaseNode& top = nodes[0];
+        BaseNode& bottom = chain ? nodes.back() : nodes[200 + 7];
+        BaseNode& middle = chain ? nodes[150] : nodes[7];
+        ASSERT_TRUE(BaseNode::IsBelowOrSelf(&bottom, &top));
+        struct Link {
+            BaseNode* parent;
+            BaseNode* child;
+        };
+        for (const Link& loop : {Link{&top, &top}, Link{&bottom, &bottom}, Link{&bottom, &top}, Link{&bottom, &middle},
+                                 Link{&middle, &top}, Link{chain ? &nodes[1] : &nodes[200 + 1], &top}}) {
+            const uint32_t children = loop.parent->GetNumChildren();
+            log.Clear();
+            loop.parent->AddChild(loop.child);
+            EXPECT_EQ(loop.parent->GetNumChildren(), children);
+            EXPECT_TRUE(log.Contains("link refused"));
+        }
+        // A second parent below the top: a loop through it is refused too.
+        BaseNode side;
+        middle.AddChild(&side);
+        side.AddChild(&bottom);
+        EXPECT_TRUE(bottom.HasParent(&side));
+        bottom.AddChild(&side);
+        side.AddChild(&middle);
+        EXPECT_EQ(bottom.GetNumChildren(), 0u);
+        EXPECT_EQ(side.GetNumChildren(), 1u);
+        // Below, and across to a node that is no ancestor: kept; back up
+        // from there through the second parent: refused.
+        BaseNode stray, across;
+        bottom.AddChild(&stray);
+        stray.AddChild(&across);
+        nodes[1].AddChild(&across);
+        EXPECT_TRUE(bottom.HasChild(&stray));
+        EXPECT_TRUE(nodes[1].HasChild(&across));
+        across.AddChild(&side);
+        EXPECT_EQ(across.GetNumChildren(), 0u);
+    }
+}
+
+// The loop checks of linking cost a few steps a link in every shape: four
+// times the nodes look at most 4.5 times the links.
+TEST(SceneGraphNodeTest, LinkingAHierarchyChecksLoopsInLinearWork)
+{
+    for (LinkShape shape : {LinkShape::kChainTopDown, LinkShape::kChainBottomUp, LinkShape::kWideThenGrandchildren,
+                            LinkShape::kGrandchildrenThenWide}) {
+        SCOPED_TRACE(int(shape));
+        uint64_t steps[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            std::vector<BaseNode> nodes(k ? 8000 : 2000);
+            const uint64_t before = BaseNode::GetBelowOrSelfSteps();
+            LinkInShape(shape, nodes);
+            steps[k] = BaseNode::GetBelowOrSelfSteps() - before;
+        }
+        EXPECT_LE(double(steps[1]), 4.5 * double(steps[0]));
+    }
+}
+
 // The walks along a node's ancestors take no stack per level: a chain of a
 // hundred thousand parents is linked, checked for a loop and searched.
 TEST(SceneGraphNodeTest, AHundredThousandLevelsAreWalkedWithoutRecursion)

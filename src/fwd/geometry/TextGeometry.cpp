@@ -83,7 +83,8 @@ bool BuildTextFontData(Core::FontFace& face, TextFontData& out)
     return true;
 }
 
-bool LayoutText(Scenegraph::TextNode& node, Core::FontFace& face, const TextFontData& font, TextLayout& out)
+bool LayoutText(Scenegraph::TextNode& node, Core::FontFace& face, const TextFontData& font, TextLayout& out,
+                const TextRestMeasure& measureRest)
 {
     out = TextLayout();
     const std::u16string& text = node.m_preparedText;
@@ -137,18 +138,24 @@ bool LayoutText(Scenegraph::TextNode& node, Core::FontFace& face, const TextFont
         }
     };
 
+    Scenegraph::TextLineMeasure measure(node, &face);
     for (const std::u16string& line : lines) {
         if (boxFull) break;
+        measure.SetLine(line);
         size_t consumed = 0;
         while (consumed < line.size() && !boxFull) {
-            std::u16string piece = line.substr(consumed);
+            // The piece from here: the rest of the line, or up to its break.
+            std::u16string_view piece = std::u16string_view(line).substr(consumed);
             int32_t breakIndex = 0;
-            float width = node.MeasureLine(fit ? x1 - x0 : FLT_MAX, piece, &face, fit ? &breakIndex : nullptr);
+            const float maxWidth = fit ? x1 - x0 : FLT_MAX;
+            int32_t* const wrap = fit ? &breakIndex : nullptr;
+            float width = measureRest ? measureRest(line, consumed, maxWidth, wrap)
+                                      : measure.MeasureRest(consumed, maxWidth, wrap);
             // A piece without any glyph measures nothing.
             if (!(width > -FLT_MAX * 0.5f)) width = 0.0f;
             if (fit) {
                 const size_t k = size_t(std::max(breakIndex, 1));
-                if (k < piece.size()) piece.resize(k);
+                piece = piece.substr(0, k);
                 consumed += k;
             } else {
                 consumed = line.size();
@@ -216,6 +223,7 @@ bool LayoutText(Scenegraph::TextNode& node, Core::FontFace& face, const TextFont
             if (fit && penY <= y0) boxFull = true;
         }
     }
+    out.m_measuredCharacters = measure.GetStepCount();
     return out.m_vertexCount > 0 && out.m_triangleCount > 0;
 }
 

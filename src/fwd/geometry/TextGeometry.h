@@ -18,6 +18,8 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 namespace Tessarine::Core {
@@ -103,11 +105,20 @@ struct TextLayout {
     // From the count pass.
     uint32_t m_wordCount = 0;
     uint32_t m_letterCount = 0;
+    // The characters measuring the lines stepped over (what wrapping costs).
+    uint64_t m_measuredCharacters = 0;
 };
 
+// What the layout asks of a line: the node's MeasureLine of
+// line.substr(start), with maxWidth and breakIndex as there.
+using TextRestMeasure =
+    std::function<float(std::u16string_view line, size_t start, float maxWidth, int32_t* breakIndex)>;
+
 // Lays out the node's displayed text with the face; false when it makes no
-// geometry (no glyph with vertices).
-bool LayoutText(Scenegraph::TextNode& node, Core::FontFace& face, const TextFontData& font, TextLayout& out);
+// geometry (no glyph with vertices). The lines are measured with a
+// TextLineMeasure unless another measure is given.
+bool LayoutText(Scenegraph::TextNode& node, Core::FontFace& face, const TextFontData& font, TextLayout& out,
+                const TextRestMeasure& measureRest = {});
 
 struct TextMesh {
     std::vector<float> m_positions;     // 4 per vertex, w 0

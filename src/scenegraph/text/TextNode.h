@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Tessarine::Core {
 class Font;
@@ -115,6 +116,49 @@ private:
 
     bool m_textCut = false;      // the text held was cut
     bool m_cutReported = false;  // the cut has been logged
+};
+
+// Measures what is left of one line, from a start index to the line's end,
+// as MeasureLine measures line.substr(start): the same width and break
+// index, bit for bit. Wrapping a line into a box measures its rest once a
+// piece; a rest's measure stops once its right edge is past the box and no
+// later space of the line can bring the pen back inside it (spacing, gap
+// and kerning may move the pen back; the line's pen advances, prepared
+// once a line, bound how far), so a long line costs about its length
+// rather than its length times its pieces.
+class TextLineMeasure {
+public:
+    TextLineMeasure(const TextNode& node, Core::FontFace* face) : m_node(node), m_face(face) {}
+
+    // The line the next measures are of; it must stay alive while they are.
+    void SetLine(std::u16string_view line);
+    // MeasureLine(maxWidth, line.substr(start), face, breakIndex).
+    float MeasureRest(size_t start, float maxWidth, int32_t* breakIndex);
+    // The characters stepped over so far, the preparation of each line's
+    // advances included (tests follow the cost with it).
+    uint64_t GetStepCount() const { return m_steps; }
+
+private:
+    void PrepareAdvances();
+
+    const TextNode& m_node;
+    Core::FontFace* m_face;
+    std::u16string_view m_line;
+    bool m_prepared = false;
+    bool m_bounded = false; // the advances bound the pen (finite and not too long)
+    // Per character of the line, after the whole line's measure stepped
+    // over it: the glyph carry's bits and the right hinting delta (a rest's
+    // measure that reaches the same state steps on exactly as the whole
+    // line's), the pen's least advance from the line's start (each step
+    // shortened by what rounding can lose) and the least of that at any
+    // later space.
+    std::vector<uint32_t> m_carryBits;
+    std::vector<int32_t> m_rightDelta;
+    std::vector<double> m_reach;
+    std::vector<double> m_laterSpaceReach;
+    double m_penLimit = 0.0; // the largest pen position the bound holds from
+    double m_slack = 0.0;    // what double rounding of the reaches can lose
+    uint64_t m_steps = 0;
 };
 
 } // namespace Tessarine::Scenegraph

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -261,6 +262,172 @@ TEST_F(TextGeometryTest, NothingToDraw)
     m_node.SetFont(&broken, 32, 0, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, u"abc");
     EXPECT_TRUE(m_node.m_text.empty());
     EXPECT_EQ(m_node.GetFontFace(), nullptr);
+}
+
+// The measure of a line's rest as wrapping always took it: the rest copied
+// out and stepped over to its end. Characters stepped are added to `work`.
+float WrapModelMeasure(const Scenegraph::TextNode& node, Core::FontFace& face, std::u16string_view line,
+                       size_t start, float maxWidth, int32_t* breakIndex, uint64_t& work)
+{
+    const std::u16string text(line.substr(start));
+    float x = 0.0f, carry = 0.0f, maxX = -FLT_MAX, lastBreakX = 0.0f;
+    int32_t rightDelta = 0;
+    if (breakIndex) *breakIndex = 0;
+    const int32_t length = int32_t(text.size());
+    int32_t i = 0;
+    while (i < length && text[size_t(i)] == u' ') ++i;
+    for (; i < length; ++i) {
+        ++work;
+        const char16_t c = text[size_t(i)];
+        if (c == 0 || c == u'\n' || c == u'\r') continue;
+        if (i > 0 && node.m_kerningMode == 0) carry += node.m_kerning * face.GetKerning(text[size_t(i - 1)], c).x;
+        if (i > 0 && node.m_kerningMode == 1)
+            carry += node.m_kerning * face.GetOpticalKerning(text[size_t(i - 1)], c).x;
+        if (c == u' ') {
+            x += node.m_wordSpacing * 512.0f;
+            carry = 0.0f;
+            if (breakIndex && maxWidth > x) *breakIndex = i, lastBreakX = x;
+            continue;
+        }
+        const Core::Glyph* g = face.GetGlyph(c, false);
+        if (!g || g->GetNumVertices() == 0) continue;
+        const float left = (g->m_minX + carry) * node.m_letterSpacingScale + x;
+        maxX = std::max(maxX, left + (g->m_maxX - g->m_minX));
+        x = left + (g->m_maxX - g->m_minX) + node.m_letterGap * 512.0f;
+        const int32_t d = rightDelta - g->m_lsbDelta;
+        carry = float(g->m_advanceX + (d >= 32 ? -64 : (d < -32 ? 64 : 0))) - g->m_maxX;
+        rightDelta = g->m_rsbDelta;
+    }
+    if (!breakIndex) return maxX;
+    if (maxWidth > maxX) {
+        *breakIndex = length;
+        return maxX;
+    }
+    return lastBreakX;
+}
+
+// Words of two to eleven letters, mixed case, some with kerning pairs.
+std::u16string WrapWords(size_t count)
+{
+    static const char16_t* const kWords[] = {u"AV",  u"Type", u"wave", u"i",      u"LTA",    u"yo",
+                                             u"Wolf", u"a",   u"office", u"kerning", u"l",     u"To",
+                                             u"Ave", u"jumped", u"extraordina"};
+    std::u16string text;
+    for (size_t i = 0; i < count; ++i) {
+        if (i) text += u' ';
+        text += kWords[(i * 7 + i / 5) % 15];
+    }
+    return text;
+}
+
+struct WrapSettings {
+    const char* name;
+    std::u16string text;
+    float wordSpacing = 1.0f, letterGap = 0.0f, letterScale = 1.0f, kerning = 0.0f;
+    int32_t kerningMode = 2;
+    float boxRight = 30.0f; // the box is 0 to this wide (times 640 glyph units)
+};
+
+class TextWrapTest : public TextGeometryTest {
+protected:
+    // Lays the text out in a box from y 0 down to -2,000: every line of a
+    // long text fits.
+    void Apply(const WrapSettings& c)
+    {
+        m_node.SetFont(&m_font, 32, 0, 1.0f, c.kerning, c.letterScale, c.letterGap, c.wordSpacing, 1.0f, c.text);
+        m_node.m_preparedText = m_node.m_text;
+        m_node.m_kerningMode = c.kerningMode;
+        m_node.m_fitToBox = 1;
+        m_node.m_boxX0.SetValue(0.0f);
+        m_node.m_boxX1.SetValue(c.boxRight);
+        m_node.m_boxY0.SetValue(-2000.0f);
+        m_node.m_boxY1.SetValue(0.0f);
+    }
+    // The layout wrapped by re-measuring each rest in full; the model's work.
+    TextLayout ModelLayout(uint64_t& work)
+    {
+        TextLayout layout;
+        work = 0;
+        LayoutText(m_node, *m_face, m_data, layout,
+                   [&](std::u16string_view line, size_t start, float maxWidth, int32_t* breakIndex) {
+                       return WrapModelMeasure(m_node, *m_face, line, start, maxWidth, breakIndex, work);
+                   });
+        return layout;
+    }
+};
+
+// Wrapping measures each rest only as far as can change its break, yet
+// gives every character exactly the place the full measure gives it: with
+// spacing, gaps and kerning that move the pen back (a later space can then
+// fit again), with words longer than the box, empty lines, leading spaces
+// and characters without a glyph.
+TEST_F(TextWrapTest, WrappedLinesMatchTheFullMeasureBitForBit)
+{
+    const std::u16string words = WrapWords(300);
+    const WrapSettings cases[] = {
+        {"long wrapped text", words},
+        {"narrow box", words, 1.0f, 0.0f, 1.0f, 0.0f, 2, 6.0f},
+        {"negative word spacing", words, -1.5f},
+        {"word spacing far back", words, -3.0f},
+        {"negative letter gap", words, 1.0f, -1.0f},
+        {"letter gap past the glyphs", words, 8.0f, -3.0f},
+        {"both back, the box narrow", words, -2.0f, -1.0f, 1.0f, 0.0f, 2, 8.0f},
+        {"font kerning", words, 1.0f, 0.0f, 1.0f, 1.0f, 0},
+        {"strong optical kerning", words, 0.5f, 0.0f, 1.0f, 6.0f, 1},
+        {"letter scale", words, 1.0f, 0.0f, 1.7f, 2.0f, 0},
+        {"negative letter scale", words, 1.0f, 0.0f, -0.8f, 1.0f, 0},
+        {"a word longer than the box", u"ab " + std::u16string(60, u'W') + u" cd ef", 1.0f, 0.0f, 1.0f, 1.0f, 0, 8.0f},
+        {"empty lines and leading spaces", u"   lead ab\n\n\n     \n  " + WrapWords(40) + u"\n x", 1.0f, 0.0f, 1.0f,
+         1.0f, 0, 9.0f},
+        {"runs of spaces, returns, no glyph", u"ab    cd\r ef \u4E00\u4E00 gh" + std::u16string(5, u' ') + WrapWords(30),
+         -0.5f, 0.0f, 1.0f, 1.0f, 0, 7.0f},
+        {"no width", words, 1.0f, 0.0f, 1.0f, 0.0f, 2, 0.0f},
+        {"negative width", WrapWords(20), 1.0f, 0.0f, 1.0f, 0.0f, 2, -3.0f},
+        {"not a width", WrapWords(20), 1.0f, 0.0f, 1.0f, 0.0f, 2, std::nanf("")},
+    };
+    for (const WrapSettings& c : cases) {
+        SCOPED_TRACE(c.name);
+        Apply(c);
+        uint64_t work = 0;
+        const TextLayout model = ModelLayout(work);
+        TextLayout layout;
+        LayoutText(m_node, *m_face, m_data, layout);
+        ASSERT_EQ(layout.m_characters.size(), model.m_characters.size());
+        EXPECT_EQ(std::memcmp(layout.m_characters.data(), model.m_characters.data(),
+                              model.m_characters.size() * sizeof(TextCharacter)),
+                  0);
+        EXPECT_EQ(std::memcmp(layout.m_min, model.m_min, sizeof model.m_min), 0);
+        EXPECT_EQ(std::memcmp(layout.m_max, model.m_max, sizeof model.m_max), 0);
+        EXPECT_EQ(layout.m_vertexCount, model.m_vertexCount);
+        EXPECT_EQ(layout.m_edgeCount, model.m_edgeCount);
+        // Each case wraps into several lines.
+        std::set<float> baselines;
+        for (const TextCharacter& t : model.m_characters) baselines.insert(t.m_y);
+        EXPECT_GE(baselines.size(), 3u);
+    }
+}
+
+// Four times the words cost about four times the measuring, where measuring
+// every rest in full costs about sixteen times.
+TEST_F(TextWrapTest, WrappingALongLineCostsItsLength)
+{
+    for (const WrapSettings& c : {WrapSettings{"plain", {}}, WrapSettings{"kerning, spacing back", {}, -0.6f, -0.2f,
+                                                                          1.0f, 1.0f, 0}}) {
+        SCOPED_TRACE(c.name);
+        uint64_t work[2] = {}, modelWork[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            WrapSettings sized = c;
+            sized.text = WrapWords(k ? 560 : 140); // about 3,900 and 970 characters
+            Apply(sized);
+            TextLayout layout;
+            LayoutText(m_node, *m_face, m_data, layout);
+            work[k] = layout.m_measuredCharacters;
+            ModelLayout(modelWork[k]);
+            ASSERT_GT(work[k], m_node.m_text.size());
+        }
+        EXPECT_LE(double(work[1]), 4.5 * double(work[0]));
+        EXPECT_GT(double(modelWork[1]), 12.0 * double(modelWork[0]));
+    }
 }
 
 } // namespace
