@@ -51,6 +51,24 @@ struct PtCamera {
 };
 
 class PathTraceReference {
+    // What a ray test needs of a quad besides the ray.
+    struct PtQuadFrame {
+        PtVec corner, edgeU, edgeV, n;
+        double uu = 0, uv = 0, vv = 0, det = 1;
+    };
+    static PtQuadFrame Frame(const PtQuad& q)
+    {
+        PtQuadFrame f{q.corner, q.edgeU, q.edgeV, PtCross(q.edgeU, q.edgeV)};
+        f.uu = PtDot(q.edgeU, q.edgeU);
+        f.uv = PtDot(q.edgeU, q.edgeV);
+        f.vv = PtDot(q.edgeV, q.edgeV);
+        f.det = f.uu * f.vv - f.uv * f.uv;
+        return f;
+    }
+    // The quads' frames while a picture is rendered (the quads stay as
+    // they are meanwhile); empty otherwise.
+    mutable std::vector<PtQuadFrame> m_frames;
+
 public:
     std::vector<PtQuad> m_quads;
     PtPointLight m_light;
@@ -95,21 +113,27 @@ public:
     // Nearest hit along the ray beyond a small offset: quad index or -1.
     int Intersect(PtVec o, PtVec d, double maxT, double& tHit) const
     {
+        std::vector<PtQuadFrame> unframed;
+        if (m_frames.size() != m_quads.size())
+            for (const PtQuad& q : m_quads) unframed.push_back(Frame(q));
+        const PtQuadFrame* frames = unframed.empty() ? m_frames.data() : unframed.data();
+        const size_t count = m_quads.size();
         int best = -1;
         tHit = maxT;
-        for (size_t i = 0; i < m_quads.size(); ++i) {
-            const PtQuad& q = m_quads[i];
-            const PtVec n = PtCross(q.edgeU, q.edgeV);
-            const double denom = PtDot(n, d);
+        for (size_t i = 0; i < count; ++i) {
+            const PtQuadFrame& f = frames[i];
+            // The same sums as the dot products, written out: this is the
+            // loop every reference picture spends its time in.
+            const double denom = f.n.x * d.x + f.n.y * d.y + f.n.z * d.z;
             if (std::fabs(denom) < 1e-12) continue;
-            const double t = PtDot(n, q.corner - o) / denom;
+            const double t = (f.n.x * (f.corner.x - o.x) + f.n.y * (f.corner.y - o.y) + f.n.z * (f.corner.z - o.z)) / denom;
             if (t <= 1e-6 || t >= tHit) continue;
-            const PtVec p = o + d * t - q.corner;
+            const double px = o.x + d.x * t - f.corner.x, py = o.y + d.y * t - f.corner.y,
+                         pz = o.z + d.z * t - f.corner.z;
             // Coordinates along the (not necessarily orthogonal) edges.
-            const double uu = PtDot(q.edgeU, q.edgeU), uv = PtDot(q.edgeU, q.edgeV), vv = PtDot(q.edgeV, q.edgeV);
-            const double pu = PtDot(p, q.edgeU), pv = PtDot(p, q.edgeV);
-            const double det = uu * vv - uv * uv;
-            const double s = (pu * vv - pv * uv) / det, tt = (pv * uu - pu * uv) / det;
+            const double pu = px * f.edgeU.x + py * f.edgeU.y + pz * f.edgeU.z;
+            const double pv = px * f.edgeV.x + py * f.edgeV.y + pz * f.edgeV.z;
+            const double s = (pu * f.vv - pv * f.uv) / f.det, tt = (pv * f.uu - pu * f.uv) / f.det;
             if (s < 0 || s > 1 || tt < 0 || tt > 1) continue;
             tHit = t;
             best = int(i);
@@ -196,6 +220,8 @@ public:
     std::vector<double> Render(const PtCamera& camera, int width, int height, int samples, uint64_t seed) const
     {
         std::vector<double> rgb(size_t(width) * height * 3, 0.0);
+        m_frames.clear();
+        for (const PtQuad& q : m_quads) m_frames.push_back(Frame(q));
         const PtVec f = PtNormalise(camera.forward);
         const PtVec right = PtNormalise(PtCross(camera.up, f));
         const PtVec up = PtCross(f, right);
@@ -220,6 +246,7 @@ public:
                 out[1] = sum.y / samples;
                 out[2] = sum.z / samples;
             }
+        m_frames.clear();
         return rgb;
     }
 

@@ -223,6 +223,9 @@ BaseShader* CurrentOrDefault(Core::Ref<BaseShader>& current, Core::Ref<BaseShade
                              const char* file)
 {
     if (current) return current.Get();
+    // Without a device nothing can be drawn with it, and the compile (with
+    // no shader cache to keep it) would only cost.
+    if (!D3D11::RenderDevice::GetInstance()) return nullptr;
     if (!shared && !failed) {
         shared = BaseShader::CreateFromEmbedded(file);
         failed = !shared; // not tried again every frame

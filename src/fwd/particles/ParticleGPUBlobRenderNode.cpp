@@ -114,11 +114,12 @@ void ParticleGPUBlobRenderNode::BlurInto(RenderContext* context, BaseShader* eff
     target = blurred;
 }
 
-void ParticleGPUBlobRenderNode::DrawShadowViews(RenderContext* context, BaseShader* effect)
+bool ParticleGPUBlobRenderNode::DrawShadowViews(RenderContext* context, BaseShader* effect)
 {
-    if (m_affectingLights.GetNumLinks() == 0) return;
+    if (m_affectingLights.GetNumLinks() == 0) return false;
     Scenegraph::BaseNode* light = m_affectingLights.GetNode(0);
-    if (!light) return;
+    if (!light) return false;
+    bool drawn = false;
     for (int32_t i = 0; i < context->m_lights.GetCount(); ++i) {
         const Scenegraph::LightRecord& record = context->m_lights[i];
         if (record.shadowMapType != kBlobShadowType || !record.castsShadows
@@ -135,6 +136,7 @@ void ParticleGPUBlobRenderNode::DrawShadowViews(RenderContext* context, BaseShad
             GpuMarker marker("RenderShadowBlobs");
             DrawBlobs(context, effect, "RenderPointsShadowMap");
         }
+        drawn = true;
         Core::Matrix44 bias;
         bias.SetIdentity();
         bias.m[0][0] = 0.5f;
@@ -149,6 +151,7 @@ void ParticleGPUBlobRenderNode::DrawShadowViews(RenderContext* context, BaseShad
         context->UpdateViewMatrices();
         context->UpdateWorldMatrices();
     }
+    return drawn;
 }
 
 void ParticleGPUBlobRenderNode::ExecutePostLighting(RenderContext* context, RenderManager* manager)
@@ -208,9 +211,12 @@ void ParticleGPUBlobRenderNode::ExecutePostLighting(RenderContext* context, Rend
     if (!m_shadowMap) return;
     m_shadowMap->Clear(1000.0f, 1000.0f, 1000.0f, 1000.0f);
     device->PushRenderTargets(&m_shadowMap, 1, nullptr, false);
-    DrawShadowViews(context, effect);
+    const bool shadowed = DrawShadowViews(context, effect);
     device->PopRenderTargets();
-    BlurInto(context, effect, m_shadowMap);
+    // Without a light's view the shadow transform stays zero and the screen
+    // pass never reads the map: its blur (13 x 13 taps over 1024 x 1024)
+    // would only cost.
+    if (shadowed) BlurInto(context, effect, m_shadowMap);
 }
 
 void ParticleGPUBlobRenderNode::DrawPass(RenderContext* context, int32_t passType)

@@ -70,7 +70,8 @@ private:
     // BlurDepth of the source into a new target of the same size; the
     // source goes back to the cache and the blurred one takes its place.
     void BlurInto(RenderContext* context, BaseShader* effect, D3D11::RenderTarget*& target);
-    void DrawShadowViews(RenderContext* context, BaseShader* effect);
+    // True when a linked light's view was drawn (the shadow map is then read).
+    bool DrawShadowViews(RenderContext* context, BaseShader* effect);
 
     D3D11::RenderTarget* m_colour = nullptr;    // borrowed
     D3D11::RenderTarget* m_normal = nullptr;    // borrowed

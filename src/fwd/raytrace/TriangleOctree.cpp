@@ -470,11 +470,12 @@ void TriangleOctree::Voxelise(RenderContext* context, bool compact)
         OctreeGiveBackBuffer(counters);
         return;
     }
+    D3D11::StructuredBuffer* extents = MeasureTriangleRanges(context);
     {
         GpuMarker marker("GenerateTriangleOctreeVoxels");
         voxelCounts->ClearUnorderedAccessView(0);
         OctreeSetBuffer(e, "RWVOXELTRICOUNTBUFFER", voxelCounts);
-        OctreeDispatch(e, context, "RenderFilledCellGeometry", OctreeGroups(m_triangleCount, 64), R, kRowParts);
+        DispatchTrianglePass(context, "RenderFilledCellGeometry", extents, 0, R);
     }
     // Bricks.
     {
@@ -489,6 +490,7 @@ void TriangleOctree::Voxelise(RenderContext* context, bool compact)
             TESS_LOG(2, kOctreeSource, "") << "Error: the octree's cell resources could not be made.";
             OctreeGiveBackBuffer(voxelCounts);
             OctreeGiveBackBuffer(counters);
+            OctreeGiveBackBuffer(extents);
             ReleaseBuffers();
             return;
         }
@@ -506,11 +508,6 @@ void TriangleOctree::Voxelise(RenderContext* context, bool compact)
         OctreeSetTexture(e, "CELLTRIANGLEOFFSETTEXTURE", m_cellTriangleOffsetTexture);
         if (m_metricsCounterCopy) CopyBuffer(m_metricsCounterCopy, counters);
         OctreeSetBuffer(e, "COUNTERBUFFER", counters);
-        if (m_dispatchArguments && m_dispatchArguments->GetTwin()) {
-            OctreeSetBuffer(e, "RWDISPATCHBUFFER", m_dispatchArguments->GetTwin());
-            OctreeDispatch(e, context, "GenerateBrickCellDispatchCall", 1, 1, 1);
-            m_dispatchArguments->UpdateCountBuffer();
-        }
     }
     // Cells.
     {
@@ -520,13 +517,52 @@ void TriangleOctree::Voxelise(RenderContext* context, bool compact)
         OctreeSetUInt3(e, "VOXELRESOLUTION", F, F, F);
         OctreeSetTexture(e, "RWCELLTRIANGLECOUNTTEXTURE", m_cellTriangleCountTexture);
         OctreeSetBuffer(e, "RWCELLTRIANGLEINDEXBUFFER", m_cellTriangleIndexBuffer);
-        OctreeDispatch(e, context, "RenderBrickMapGeometryTexture", OctreeGroups(m_triangleCount, 64), F,
-                       kRowParts);
+        DispatchTrianglePass(context, "RenderBrickMapGeometryTexture", extents, 1, F);
         OctreeSetUInt3(e, "VOXELRESOLUTION", R, R, R);
     }
+    OctreeGiveBackBuffer(extents);
+    // The bricks' count sizes the compaction (the argument buffer held the
+    // cell pass's until now).
+    WriteDispatchArguments(context, "GenerateBrickCellDispatchCall");
     if (compact) Compact(context, counters);
     OctreeGiveBackBuffer(counters);
     OctreeGiveBackBuffer(voxelCounts);
+}
+
+bool TriangleOctree::WriteDispatchArguments(RenderContext* context, const char* technique)
+{
+    if (!m_dispatchArguments || !m_dispatchArguments->GetTwin()) return false;
+    OctreeSetBuffer(m_currentEffect, "RWDISPATCHBUFFER", m_dispatchArguments->GetTwin());
+    return OctreeDispatch(m_currentEffect, context, technique, 1, 1, 1) && m_dispatchArguments->UpdateCountBuffer();
+}
+
+D3D11::StructuredBuffer* TriangleOctree::MeasureTriangleRanges(RenderContext* context)
+{
+    BaseShader* e = m_currentEffect;
+    if (!m_dispatchArguments || !e->GetTechnique("MeasureTriangleRanges") ||
+        !e->GetTechnique("GenerateTriangleDispatchCall"))
+        return nullptr;
+    D3D11::StructuredBuffer* extents = OctreeBorrowBuffer(4, 4);
+    if (!extents) return nullptr;
+    extents->ClearUnorderedAccessView(0);
+    OctreeSetBuffer(e, "RWEXTENTBUFFER", extents);
+    OctreeDispatch(e, context, "MeasureTriangleRanges", OctreeGroups(m_triangleCount, 64), 1, 1);
+    OctreeSetBuffer(e, "EXTENTBUFFER", extents);
+    return extents;
+}
+
+void TriangleOctree::DispatchTrianglePass(RenderContext* context, const char* technique,
+                                          D3D11::StructuredBuffer* extents, uint32_t level, uint32_t resolution)
+{
+    BaseShader* e = m_currentEffect;
+    OctreeSetUInt(e, "EXTENTLEVEL", level);
+    D3D11::ShaderTechnique* t = e->GetTechnique(technique);
+    if (extents && t && WriteDispatchArguments(context, "GenerateTriangleDispatchCall")) {
+        if (e->SetTechnique(t)) e->DispatchAllPassesIndirect(*context, m_dispatchArguments);
+        OctreeUnbindWrites();
+        return;
+    }
+    OctreeDispatch(e, context, technique, OctreeGroups(m_triangleCount, 64), resolution, kRowParts);
 }
 
 void TriangleOctree::Compact(RenderContext* context, D3D11::StructuredBuffer* counters)

@@ -146,6 +146,15 @@ private:
     void CopySceneTextures(RenderContext* context);
     void Voxelise(RenderContext* context, bool compact);
     void Compact(RenderContext* context, D3D11::StructuredBuffer* counters);
+    // The triangle passes start threads for the slices and row parts the
+    // largest triangle needs, measured on the GPU (null without the
+    // techniques: the passes then cover the whole grid).
+    D3D11::StructuredBuffer* MeasureTriangleRanges(RenderContext* context);
+    void DispatchTrianglePass(RenderContext* context, const char* technique, D3D11::StructuredBuffer* extents,
+                              uint32_t level, uint32_t resolution);
+    // Runs a one-thread technique writing the dispatch arguments' twin and
+    // copies them in; false when either is missing.
+    bool WriteDispatchArguments(RenderContext* context, const char* technique);
     void ReadOverflowRecord();
     static void CopyBuffer(D3D11::StructuredBuffer* destination, D3D11::StructuredBuffer* source);
     void GenerateMetrics(RenderContext* context, RenderManager* manager);

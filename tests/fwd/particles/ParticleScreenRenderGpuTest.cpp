@@ -546,7 +546,10 @@ TEST_F(ParticleScreenRenderGpuTest, TheBlobShadowMapComesFromTheLinkedLightsBlob
     record.shadowMapType = Fwd::ParticleGPUBlobRenderNode::kBlobShadowType;
     record.lightNode = &linked;
 
-    const float empty = 1000.0f * 49.0f / (49.0f + 0.0001f);
+    // Nothing (1000) where no blob of the light's view lies; a map with a
+    // view drawn is blurred, its empty texels then at 1000 * 49 / 49.0001.
+    // A map without one stays as cleared (the screen pass does not read it).
+    const float blurredEmpty = 1000.0f * 49.0f / (49.0f + 0.0001f);
     struct Case {
         const char* name;
         int32_t type, casts;
@@ -581,8 +584,13 @@ TEST_F(ParticleScreenRenderGpuTest, TheBlobShadowMapComesFromTheLinkedLightsBlob
         std::memcpy(map.data(), bytes.data(), bytes.size());
         // The blob's centre (disc depth 4 - 0.01) and a corner far off it.
         const float centre = map[size_t(side / 2) * side + side / 2];
-        EXPECT_NEAR(map[size_t(8) * side + 8], empty, 0.01f);
-        EXPECT_NEAR(centre, c.shadows ? 3.99f : empty, 0.01f);
+        if (c.shadows) {
+            EXPECT_NEAR(map[size_t(8) * side + 8], blurredEmpty, 0.01f);
+            EXPECT_NEAR(centre, 3.99f, 0.01f);
+        } else {
+            EXPECT_EQ(map[size_t(8) * side + 8], 1000.0f);
+            EXPECT_EQ(centre, 1000.0f);
+        }
         (c.shadows ? shadowed : unshadowed) = Pixels();
     }
     m_context->m_lights.SetCount(0);

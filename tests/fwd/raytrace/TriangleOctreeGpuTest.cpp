@@ -5,6 +5,7 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/ShaderParam.h"
+#include "fwd/EmbeddedEffects.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ShaderInclude.h"
@@ -79,7 +80,7 @@ protected:
 
     // World triangles (the octree's box is [-1, 1]^3, so grid = (w + 1) / 2).
     OctreeReadback Build(const std::vector<OctreeTriangle>& world, bool compact,
-                         const std::function<void(Octree&)>& use = nullptr)
+                         const std::function<void(Octree&)>& use = nullptr, Fwd::BaseShader* effect = nullptr)
     {
         const float background[4] = {0, 0, 0, 1};
         BeginFrame({0}, background);
@@ -103,6 +104,7 @@ protected:
         m_manager->PrepareFrame(m_context.get());
         m_context->m_world.SetIdentity();
         Octree octree;
+        if (effect) octree.SetEffect(effect);
         octree.Build(m_context.get(), m_manager, nullptr, nullptr, false, compact);
         OctreeReadback r;
         r.captured = octree.GetCapturedTriangleCount();
@@ -240,6 +242,49 @@ TEST_F(TriangleOctreeGpuTest, SmallScenesMatchTheCpuBuild)
             const size_t cells = ExpectMatchesReference(r, name);
             EXPECT_EQ(cells > 0, c.kept > 0) << name;
         }
+    }
+}
+
+TEST_F(TriangleOctreeGpuTest, AnEffectWithoutTheRangePassesBuildsTheSameOctreeOverTheWholeGrid)
+{
+    // A document's own octree effect may lack the passes that size the
+    // triangle dispatches: its passes then cover every slice and row, and
+    // the octree is the CPU build's all the same, for small triangles and
+    // for walls across the grid.
+    const Fwd::EmbeddedEffect* embedded = Fwd::FindEmbeddedEffect("TriangleOctreeShader.fx");
+    ASSERT_NE(embedded, nullptr);
+    std::string source(embedded->m_data, embedded->m_size);
+    for (const char* technique : {"technique11 MeasureTriangleRanges", "technique11 GenerateTriangleDispatchCall"}) {
+        const size_t at = source.find(technique);
+        ASSERT_NE(at, std::string::npos) << technique;
+        source.insert(at + std::strlen(technique), "Unused");
+    }
+    Tessarine::Fwd::ShaderInclude include;
+    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
+    ASSERT_TRUE(effect->CreateFromSource("OctreeWithoutRanges.fx", source.c_str(), source.size(), &include, nullptr, 0))
+            << effect->GetErrors();
+    ASSERT_EQ(effect->GetTechnique("MeasureTriangleRanges"), nullptr);
+    // Triangles of a few cells to a few dozen across, in the middle of the box.
+    std::mt19937 random(500);
+    std::uniform_real_distribution<float> centre(-0.45f, 0.45f), offset(-0.1f, 0.1f);
+    std::vector<OctreeTriangle> scattered(64); // one group of threads a slice and part
+    for (OctreeTriangle& t : scattered) {
+        const OctreeVec3 c = {centre(random), centre(random), centre(random)};
+        for (OctreeVec3& v : t.v) v = {c[0] + offset(random), c[1] + offset(random), c[2] + offset(random)};
+    }
+    const struct {
+        const char* name;
+        std::vector<OctreeTriangle> world;
+    } cases[] = {
+        {"two faces",
+         {OctreeWorld({-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0, 0.5f, -0.5f}),
+          OctreeWorld({-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0, 0, 0.5f})}},
+        {"scattered", scattered},
+    };
+    for (const auto& c : cases) {
+        const OctreeReadback r = Build(c.world, true, nullptr, effect.Get());
+        ASSERT_EQ(r.captured, c.world.size()) << c.name;
+        EXPECT_GT(ExpectMatchesReference(r, c.name), 0u) << c.name;
     }
 }
 

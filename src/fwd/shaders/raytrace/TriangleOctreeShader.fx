@@ -1,6 +1,12 @@
 // Builds the triangle octree from the captured triangles (grid space, the
 // octree's box is [0, 1]^3):
 //
+// - "MeasureTriangleRanges": one thread per triangle records the most
+//   slices and row parts a triangle's cells take at the coarse and the fine
+//   resolution (RWEXTENTBUFFER: coarse slices, parts, fine slices, parts).
+// - "GenerateTriangleDispatchCall": the dispatch arguments of the counting
+//   (EXTENTLEVEL 0) or the cell pass (1) from those ranges, so that neither
+//   starts threads for slices and rows no triangle reaches.
 // - "RenderFilledCellGeometry": one thread per triangle counts, for every
 //   coarse voxel the triangle overlaps, one triangle (RWVOXELTRICOUNTBUFFER).
 // - "AllocateBricksTexture": one thread per coarse voxel gives each
@@ -43,6 +49,7 @@ uint TriangleCount : NUMTRIANGLES;
 uint SceneTriangleCount : SCENETRIANGLECOUNT;
 uint SliceIndex : SLICEINDEX;
 uint SliceMissing : SLICEMISSING;
+uint ExtentLevel : EXTENTLEVEL;
 
 StructuredBuffer<TriangleDataRecord> TriangleBuffer : TRIANGLEBUFFER;
 RWStructuredBuffer<uint> RWVoxelTriCountBuffer : RWVOXELTRICOUNTBUFFER;
@@ -51,6 +58,8 @@ RWStructuredBuffer<uint> RWCounterBuffer : RWCOUNTERBUFFER;
 StructuredBuffer<uint> CounterBuffer : COUNTERBUFFER;
 RWStructuredBuffer<uint> RWDispatchBuffer : RWDISPATCHBUFFER;
 RWStructuredBuffer<uint> RWMetricsBuffer : RWMETRICSBUFFER;
+RWStructuredBuffer<uint> RWExtentBuffer : RWEXTENTBUFFER;
+StructuredBuffer<uint> ExtentBuffer : EXTENTBUFFER;
 
 RWTexture3D<uint> RWBrickIndexTexture : RWBRICKINDEXTEXTURE;
 Texture3D<uint> BrickIndexTexture : BRICKINDEXTEXTURE;
@@ -149,6 +158,42 @@ bool OctreeThreadRange(uint3 id, TriangleData t, uint resolution, out int3 first
     first.y += int(id.z) * part;
     last.y = min(last.y, first.y + part - 1);
     return first.y <= last.y;
+}
+
+// The slices and row parts of a triangle's range that OctreeThreadRange
+// gives work to: id.y below the first, id.z below the second.
+uint2 OctreeThreadCounts(TriangleData t, uint resolution)
+{
+    int3 first, last;
+    OctreeCellRange(t, resolution, first, last);
+    const int slices = max(last.z - first.z + 1, 0);
+    const int rows = max(last.y - first.y + 1, 0);
+    const int part = max((rows + OCTREE_ROW_PARTS - 1) / OCTREE_ROW_PARTS, 1);
+    return slices > 0 ? uint2(slices, (rows + part - 1) / part) : uint2(0, 0);
+}
+
+[numthreads(64, 1, 1)]
+void MeasureTriangleRangesCS(uint3 id : SV_DispatchThreadID)
+{
+    if (id.x >= TriangleCount) return;
+    TriangleData t = UnpackTriangleData(TriangleBuffer[id.x]);
+    if (!OctreeTriangleIsFinite(t) || !OctreeTriangleHasArea(t)) return;
+    const uint R = VoxelResolution.x;
+    const uint2 coarse = OctreeThreadCounts(t, R), fine = OctreeThreadCounts(t, R * max(BrickSize, 1u));
+    uint unused;
+    InterlockedMax(RWExtentBuffer[0], coarse.x, unused);
+    InterlockedMax(RWExtentBuffer[1], coarse.y, unused);
+    InterlockedMax(RWExtentBuffer[2], fine.x, unused);
+    InterlockedMax(RWExtentBuffer[3], fine.y, unused);
+}
+
+[numthreads(1, 1, 1)]
+void GenerateTriangleDispatchCallCS()
+{
+    const uint level = min(ExtentLevel, 1u);
+    RWDispatchBuffer[0] = (TriangleCount + 63) / 64;
+    RWDispatchBuffer[1] = ExtentBuffer[2 * level];
+    RWDispatchBuffer[2] = ExtentBuffer[2 * level + 1];
 }
 
 [numthreads(64, 1, 1)]
@@ -327,6 +372,11 @@ void GenerateMetricsCS()
     RWMetricsBuffer[3] = CounterBuffer[2];
 }
 
+technique11 MeasureTriangleRanges { pass P0 { SetComputeShader(CompileShader(cs_5_0, MeasureTriangleRangesCS())); } }
+technique11 GenerateTriangleDispatchCall
+{
+    pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateTriangleDispatchCallCS())); }
+}
 technique11 RenderFilledCellGeometry { pass P0 { SetComputeShader(CompileShader(cs_5_0, CountVoxelTrianglesCS())); } }
 technique11 AllocateBricksTexture { pass P0 { SetComputeShader(CompileShader(cs_5_0, AllocateBricksCS())); } }
 technique11 GenerateBrickCellDispatchCall
