@@ -12,6 +12,7 @@
 #include "PlayerTestSupport.h"
 
 #include "core/sound/AudioAnalysisBuffer.h"
+#include "core/system/LogMessage.h"
 #include "core/system/MIDIHandler.h"
 #include "core/system/MIDIListener.h"
 #include "core/system/MIDIOutputDevice.h"
@@ -192,6 +193,21 @@ private:
     bool m_held = false, m_other = false;
 };
 
+// The errors the engine logs while the in-process player runs: records of
+// the error level and any record that says "ERROR", as the program's
+// output would show them.
+std::mutex g_heldNoteLogMutex;
+std::string g_heldNoteErrors;
+
+bool HeldNoteLogErrors(int level, const std::string&, int, const std::string&, const std::string& message)
+{
+    if (level >= Core::LogLevel::Error || message.find("ERROR") != std::string::npos) {
+        std::lock_guard<std::mutex> lock(g_heldNoteLogMutex);
+        g_heldNoteErrors += message + "\n";
+    }
+    return false;
+}
+
 TEST_F(PlayerLevelTexturePeerGpuTest, AHeldNoteOnTheChannelShowsAndOneOnAnotherChannelDoesNot)
 {
     if (JackServer::FindJackd().empty()) GTEST_SKIP() << "jackd (jackd2) is not installed";
@@ -206,6 +222,7 @@ TEST_F(PlayerLevelTexturePeerGpuTest, AHeldNoteOnTheChannelShowsAndOneOnAnotherC
     // through every frame however busy the machine is.
     const std::string archive =
             ZipPlayerProject(m_folder, "keyboard.zip", {{"Tessarine.script", ReadPlayerData("generators/midi-keyboard.script")}});
+    Core::RegisterLogCallback(&HeldNoteLogErrors);
     // The listener outlives the player, whose input calls it until it goes.
     HeldNoteEars ears;
     Corvel::Client client;
@@ -226,6 +243,11 @@ TEST_F(PlayerLevelTexturePeerGpuTest, AHeldNoteOnTheChannelShowsAndOneOnAnotherC
     midi->RemoveListener(&ears);
     EXPECT_TRUE(player->m_automatedTestingFrameSaved);
     client.Shutdown();
+    Core::UnregisterLogCallback(&HeldNoteLogErrors);
+    {
+        std::lock_guard<std::mutex> lock(g_heldNoteLogMutex);
+        EXPECT_EQ(g_heldNoteErrors, "");
+    }
     const std::string png = m_folder.Disk("out-keyboard/keyboard.png");
     ASSERT_TRUE(m_folder.Exists("out-keyboard/keyboard.png"));
     const int height = LevelFrameHeight(png);
