@@ -374,13 +374,14 @@ inline CoveredArea CoveredCentre(const std::string& png, const Rgb& background =
 }
 
 // Starts the player in this process on a project archive, headless at
-// 64 x 64 and writing its frames to the out folder: initialised, the
+// 64 x 64 and writing its automated-testing frame (the frame counted from
+// 0 as the program counts them) to the out folder: initialised, the
 // project opened, the render device made and the document loaded.
 inline bool StartClientInProcess(Tessarine::Corvel::Client& client, const std::string& archive,
-                                 const std::string& outFolder)
+                                 const std::string& outFolder, int frame = 100000)
 {
     const std::vector<std::string> args = {"tessarine-player", "+document", archive, "+nosetup", "1", "+width", "64",
-                                           "+height", "64", "+automatedtesting", "100000", outFolder};
+                                           "+height", "64", "+automatedtesting", std::to_string(frame), outFolder};
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     return client.Init(Tessarine::FXApplication::ArgumentVector(int(argv.size()), argv.data())) &&

@@ -4,28 +4,33 @@
 // the slow attack from frame to frame while bands far from it stay dark.
 // Without a "Sound" of its own the generator follows the tone that a "Play
 // Sound" node of the scene plays.
-// The MIDI keyboard generator ("MIDI Keyboard Texture") in a played
-// document: a keyboard on a JACK server of the test's own holds a note on
-// the generator's channel and another on a second channel; only the first
-// shows in the previewed history.
+// The MIDI keyboard generator ("MIDI Keyboard Texture") in a document the
+// player plays in the test's process: a keyboard on a JACK server of the
+// test's own holds a note on the generator's channel and another on a
+// second channel, struck again before every frame; only the first shows in
+// the previewed history.
 #include "PlayerTestSupport.h"
 
 #include "core/sound/AudioAnalysisBuffer.h"
+#include "core/system/LogMessage.h"
+#include "core/system/MIDIHandler.h"
+#include "core/system/MIDIListener.h"
 #include "core/system/MIDIOutputDevice.h"
+#include "player/Client.h"
+#include "player/DocumentPlayer.h"
 #include "support/JackServer.h"
 #include "support/NoDisplay.h"
-#include "support/ScopedEnv.h"
 #include "support/Shell.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Tessarine;
@@ -151,6 +156,58 @@ TEST_F(PlayerLevelTexturePeerGpuTest, WithoutASoundOfItsOwnTheGeneratorFollowsTh
     EXPECT_LT(other, tone / 3) << "band " << band << " against band " << far;
 }
 
+// Strikes the keyboard's two notes and waits until the player's MIDI
+// input (on its own thread, as a listener of the handler) has heard both:
+// a strike the JACK server lost is struck again, as a held key repeats.
+class HeldNoteEars : public Core::MIDIListener {
+public:
+    void OnMIDIMessage(int32_t, int32_t channel, int32_t data1, int32_t data2) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (channel == 0 && data1 == 8 && data2 == 127) m_held = true;
+        if (channel == 1 && data1 == 4 && data2 == 127) m_other = true;
+        m_heard.notify_all();
+    }
+    // False when a strike fails or the player hears nothing for a long
+    // while (a deadline for failing only).
+    bool StrikeAndWait(Core::MIDIOutputDevice& keyboard)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_held = m_other = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!(m_held && m_other)) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            lock.unlock();
+            const bool struck = keyboard.SendShortMessage(0x90u | 8u << 8 | 127u << 16) &&
+                                keyboard.SendShortMessage(0x91u | 4u << 8 | 127u << 16);
+            lock.lock();
+            if (!struck) return false;
+            m_heard.wait_for(lock, std::chrono::milliseconds(250), [&] { return m_held && m_other; });
+        }
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_heard;
+    bool m_held = false, m_other = false;
+};
+
+// The errors the engine logs while the in-process player runs: records of
+// the error level and any record that says "ERROR", as the program's
+// output would show them.
+std::mutex g_heldNoteLogMutex;
+std::string g_heldNoteErrors;
+
+bool HeldNoteLogErrors(int level, const std::string&, int, const std::string&, const std::string& message)
+{
+    if (level >= Core::LogLevel::Error || message.find("ERROR") != std::string::npos) {
+        std::lock_guard<std::mutex> lock(g_heldNoteLogMutex);
+        g_heldNoteErrors += message + "\n";
+    }
+    return false;
+}
+
 TEST_F(PlayerLevelTexturePeerGpuTest, AHeldNoteOnTheChannelShowsAndOneOnAnotherChannelDoesNot)
 {
     if (JackServer::FindJackd().empty()) GTEST_SKIP() << "jackd (jackd2) is not installed";
@@ -158,36 +215,46 @@ TEST_F(PlayerLevelTexturePeerGpuTest, AHeldNoteOnTheChannelShowsAndOneOnAnotherC
     ASSERT_TRUE(server.IsReady());
     Core::MIDIOutputDevice keyboard;
     ASSERT_TRUE(keyboard.OpenVirtual(Core::MIDISystem::Jack, "keys", "out"));
-    // Note 8 on channel 0 and note 4 on channel 1, struck again every 10 ms
-    // while the player runs (it opens the port as it starts).
-    std::atomic<bool> playing{true};
-    std::thread keys([&] {
-        while (playing.load()) {
-            keyboard.SendShortMessage(0x90u | 8u << 8 | 127u << 16);
-            keyboard.SendShortMessage(0x91u | 4u << 8 | 127u << 16);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    std::string output;
-    // The level rises with the frames the player draws while the keys are
-    // struck: it renders with the driver's own threads, as a user's does,
-    // not on its one thread as the other tests' players do.
-    ScopedEnv rasteriserThreads("LP_NUM_THREADS", nullptr);
-    const std::string png =
-            PlayToFrame(m_folder, "keyboard", ReadPlayerData("generators/midi-keyboard.script"), 30, output);
-    playing = false;
-    keys.join();
-    ASSERT_FALSE(png.empty()) << output;
-    EXPECT_NE(output.find("Inited 1 MIDI Devices."), std::string::npos) << output;
-    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    // The player plays in this process, one frame at a time as its program
+    // does (MIDI input, clock, frame), to its frame 30. Note 8 on channel 0
+    // and note 4 on channel 1 are struck before every frame, and the frame
+    // waits until the player's input has heard both: the keys are held
+    // through every frame however busy the machine is.
+    const std::string archive =
+            ZipPlayerProject(m_folder, "keyboard.zip", {{"Tessarine.script", ReadPlayerData("generators/midi-keyboard.script")}});
+    Core::RegisterLogCallback(&HeldNoteLogErrors);
+    // The listener outlives the player, whose input calls it until it goes.
+    HeldNoteEars ears;
+    Corvel::Client client;
+    ASSERT_TRUE(StartClientInProcess(client, archive, m_folder.Disk("out-keyboard"), 30));
+    Core::MIDIHandler* midi = Core::MIDIHandler::m_instance;
+    ASSERT_NE(midi, nullptr);
+    EXPECT_EQ(midi->GetNumDevices(), 1);
+    midi->AddListener(&ears);
+    FXApplication::DocumentPlayer* player = client.FindPlayer(1);
+    ASSERT_NE(player, nullptr);
+    player->WarmUp();
+    for (int frame = 0; frame <= 30 && !player->m_quit; ++frame) {
+        ASSERT_TRUE(ears.StrikeAndWait(keyboard)) << "the player did not hear the keys before frame " << frame;
+        midi->Update();
+        player->AdvanceClock();
+        player->UpdateAndRender();
+    }
+    midi->RemoveListener(&ears);
+    EXPECT_TRUE(player->m_automatedTestingFrameSaved);
+    client.Shutdown();
+    Core::UnregisterLogCallback(&HeldNoteLogErrors);
+    {
+        std::lock_guard<std::mutex> lock(g_heldNoteLogMutex);
+        EXPECT_EQ(g_heldNoteErrors, "");
+    }
+    const std::string png = m_folder.Disk("out-keyboard/keyboard.png");
+    ASSERT_TRUE(m_folder.Exists("out-keyboard/keyboard.png"));
     const int height = LevelFrameHeight(png);
     ASSERT_GT(height, 8);
     // History row 8 x note is the note's own level; newest at the left edge.
     const int held = PixelRgb(png, 0, LevelFrameRow(64, height)).r;
     const int other = PixelRgb(png, 0, LevelFrameRow(32, height)).r;
-    // How far the attack has risen depends on how many frames the player got
-    // through while the keys were struck (the machine may be busy), so this
-    // asks only that the held note clearly shows and the other stays dark.
     EXPECT_GT(held, 32);
     EXPECT_GT(held, 4 * other + 8);
     EXPECT_LT(other, 8) << "a note on another channel";
