@@ -28,8 +28,7 @@ bool AnswerFromTable(FXBase::PropertyRequest& request, const std::vector<Propert
         case PropertyRequest::REQUEST_LIST_ENTRIES:
             if (answer.m_choices.empty()) return false;
             request.m_listEntries.clear();
-            for (const PropertyChoice& choice : answer.m_choices)
-                request.m_listEntries.push_back({choice.m_value, std::to_string(choice.m_value), choice.m_text});
+            FXBase::PropertyChoices::Append(request, answer.m_choices.data(), answer.m_choices.size(), true);
             return true;
         case PropertyRequest::REQUEST_RESOURCE_TYPES:
             if (answer.m_resourceTypes.empty()) return false;

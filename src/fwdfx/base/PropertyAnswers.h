@@ -3,19 +3,14 @@
 // the widget, the drop-down choices and the allowed resource types, kept as
 // one table per base instead of a chain of name comparisons.
 
+#include "fxbase/effect/PropertyChoices.h"
+
 #include <cstdint>
 #include <vector>
 
-namespace Tessarine::FXBase {
-class PropertyRequest;
-}
-
 namespace Tessarine::FwdFX {
 
-struct PropertyChoice {
-    int32_t m_value;
-    const char* m_text;
-};
+using FXBase::PropertyChoice;
 
 struct PropertyAnswer {
     const char* m_name;
@@ -34,5 +29,9 @@ extern const std::vector<PropertyChoice> kUpdateTimeModeChoices;
 
 // The shader resource type every shader property of the bases accepts.
 inline constexpr const char* kShaderResourceType = "758CADC4-212C-43dc-BC58-25A46F00C252";
+// The same as a row's list of accepted types.
+inline constexpr const char* kShaderResourceTypes[] = {kShaderResourceType, nullptr};
+// The entries of a yes/no check box that also lists its choices.
+inline constexpr PropertyChoice kNoYesChoices[] = {{0, "No"}, {1, "Yes"}};
 
 } // namespace Tessarine::FwdFX
