@@ -68,6 +68,7 @@ template <class Runtime, class Owner = NoOwner> struct PropertyRow {
     bool m_readOnly = false;
     const PropertyChannels<Runtime>* m_channels = nullptr; // channel envelopes, bound on apply
     uint8_t Runtime::*m_flag = nullptr;                    // copied as 0 or 1 on apply
+    bool Runtime::*m_switch = nullptr;                     // copied as false or true on apply
     float Runtime::*m_floatField = nullptr;                // copied on apply
     int32_t Owner::*m_ownInt = nullptr;                    // the node's own member for the value
     float Owner::*m_ownFloat = nullptr;
@@ -82,6 +83,7 @@ template <class Runtime, class Owner = NoOwner> struct PropertyRow {
     constexpr PropertyRow Drives(const PropertyChannels<Runtime>& channels) const { return With(&PropertyRow::m_channels, &channels); }
     constexpr PropertyRow Copies(int32_t Runtime::*field) const { return With(&PropertyRow::m_field, field); }
     constexpr PropertyRow Copies(uint8_t Runtime::*flag) const { return With(&PropertyRow::m_flag, flag); }
+    constexpr PropertyRow Copies(bool Runtime::*flag) const { return With(&PropertyRow::m_switch, flag); }
     constexpr PropertyRow Copies(float Runtime::*field) const { return With(&PropertyRow::m_floatField, field); }
     constexpr PropertyRow Keeps(int32_t Owner::*value) const { return With(&PropertyRow::m_ownInt, value); }
     constexpr PropertyRow Keeps(float Owner::*value) const { return With(&PropertyRow::m_ownFloat, value); }
@@ -110,11 +112,14 @@ template <class Runtime, class Owner = NoOwner> struct PropertyRow {
         if (m_kind == kRowText || m_kind == kRowResource || m_kind == kRowInt) return char(m_kind);
         if (m_kind == kRowFloat) return 'U';
         if (m_ownResource) return 'R';
-        if (m_field || m_flag || m_ownInt) return 'I';
+        if (m_field || m_flag || m_switch || m_ownInt) return 'I';
         if (m_envelope || m_channels || m_floatField || m_ownFloat || m_ownChannels) return 'U';
         return 0;
     }
-    constexpr bool DrivesNode() const { return m_envelope || m_channels || m_field || m_flag || m_floatField; }
+    constexpr bool DrivesNode() const
+    {
+        return m_envelope || m_channels || m_field || m_flag || m_switch || m_floatField;
+    }
 
 private:
     template <class M, class V> constexpr PropertyRow With(M PropertyRow::*member, V value) const
@@ -178,7 +183,7 @@ void CheckRows(const PropertyRow<Runtime, Owner>* rows, size_t count, std::vecto
             if (!row.m_choices[c].m_text || !*row.m_choices[c].m_text)
                 faults.push_back(where + ": drop-down entry " + std::to_string(c) + " has no text");
         if (row.m_envelope && row.m_field) faults.push_back(where + ": drives an envelope and a field");
-        const bool intTarget = row.m_field || row.m_flag || row.m_ownInt;
+        const bool intTarget = row.m_field || row.m_flag || row.m_switch || row.m_ownInt;
         const bool floatTarget = row.m_envelope || row.m_channels || row.m_floatField || row.m_ownFloat || row.m_ownChannels;
         if (row.m_kind != kRowByTarget && (intTarget || floatTarget || row.m_ownResource))
             faults.push_back(where + ": a " + (row.m_kind == kRowText ? "text" : "free") + " row with a target");
@@ -203,6 +208,44 @@ void CheckRows(const PropertyRow<Runtime, Owner>* rows, size_t count, std::vecto
         if (row.m_widget == PropertyRequest::WIDGET_COLOUR && (registers != 'U' || channels < 3))
             faults.push_back(where + ": a colour widget on a row of fewer than three channels");
     }
+}
+
+// The answer the rows give for the request's property (matched by name):
+// widget, drop-down entries, accepted resource types, read-only; false
+// when they have none. For helpers that answer for rows a type declares.
+template <class Runtime, class Owner>
+bool DescribeRows(const PropertyRow<Runtime, Owner>* rows, size_t count, PropertyRequest& request)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const PropertyRow<Runtime, Owner>& row = rows[i];
+        if (!PropertyChoices::IsFor(request, row.m_name)) continue;
+        switch (request.m_code) {
+        case PropertyRequest::REQUEST_READ_ONLY:
+            if (!row.m_readOnly) break;
+            request.m_readOnly = true;
+            return true;
+        case PropertyRequest::REQUEST_WIDGET_KIND:
+            if (row.m_widget) return PropertyChoices::AnswerWidget(request, row.m_widget);
+            if (row.m_choices) return PropertyChoices::AnswerWidget(request, PropertyRequest::WIDGET_DROPDOWN);
+            break;
+        case PropertyRequest::REQUEST_LIST_ENTRIES:
+            if (!row.m_choices) break;
+            PropertyChoices::Append(request, row.m_choices, row.m_numChoices, row.m_numberedChoices);
+            return true;
+        case PropertyRequest::REQUEST_RESOURCE_TYPES:
+            if (!row.m_resourceTypes) break;
+            for (const char* const* t = row.m_resourceTypes; *t; ++t) request.m_allowedResourceTypes.push_back(*t);
+            return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
+template <class Runtime, size_t N, class Owner>
+bool DescribeRows(const PropertyRow<Runtime, Owner> (&rows)[N], PropertyRequest& request)
+{
+    return DescribeRows(rows, N, request);
 }
 
 template <class Runtime, class Owner = NoOwner> class PropertyRowsOf final : public PropertyRowTable {
@@ -249,37 +292,12 @@ public:
                     type.BindEnvelope(row.m_group, row.m_name, c, &(node.*(row.m_channels->m_channel[c])));
             if (row.m_field) node.*row.m_field = IntOf(i);
             if (row.m_flag) node.*row.m_flag = IntOf(i) != 0;
+            if (row.m_switch) node.*row.m_switch = IntOf(i) != 0;
             if (row.m_floatField) node.*row.m_floatField = *FloatsOf(i);
         }
     }
 
-    bool Describe(PropertyRequest& request) const override
-    {
-        for (size_t i = 0; i < m_count; ++i) {
-            const Row& row = m_rows[i];
-            if (!PropertyChoices::IsFor(request, row.m_name)) continue;
-            switch (request.m_code) {
-            case PropertyRequest::REQUEST_READ_ONLY:
-                if (!row.m_readOnly) break;
-                request.m_readOnly = true;
-                return true;
-            case PropertyRequest::REQUEST_WIDGET_KIND:
-                if (row.m_widget) return PropertyChoices::AnswerWidget(request, row.m_widget);
-                if (row.m_choices) return PropertyChoices::AnswerWidget(request, PropertyRequest::WIDGET_DROPDOWN);
-                break;
-            case PropertyRequest::REQUEST_LIST_ENTRIES:
-                if (!row.m_choices) break;
-                PropertyChoices::Append(request, row.m_choices, row.m_numChoices, row.m_numberedChoices);
-                return true;
-            case PropertyRequest::REQUEST_RESOURCE_TYPES:
-                if (!row.m_resourceTypes) break;
-                for (const char* const* t = row.m_resourceTypes; *t; ++t) request.m_allowedResourceTypes.push_back(*t);
-                return true;
-            default: break;
-            }
-        }
-        return false;
-    }
+    bool Describe(PropertyRequest& request) const override { return DescribeRows(m_rows, m_count, request); }
 
     void CheckRows(std::vector<std::string>& faults) const override { FXBase::CheckRows(m_rows, m_count, faults); }
     const void* RowsKey() const override { return m_rows; }
@@ -355,15 +373,19 @@ PropertyRowsOf<Runtime>& AddPropertyRows(Effect& type, const PropertyRow<Runtime
     return kept;
 }
 
+// typeId: the kind a given run-time node must be to take the values (the
+// class's own by default).
 template <class Runtime, size_t N>
-PropertyRowsOf<Runtime>& AddPropertyRows(Effect& type, const PropertyRow<Runtime> (&rows)[N], Runtime& own)
+PropertyRowsOf<Runtime>& AddPropertyRows(Effect& type, const PropertyRow<Runtime> (&rows)[N],
+                                         std::type_identity_t<Runtime>& own, uint32_t typeId = Runtime::kTypeId)
 {
-    return AddPropertyRows(type, rows, N, &own);
+    auto table = std::make_unique<PropertyRowsOf<Runtime>>(rows, N, &own, nullptr, typeId);
+    PropertyRowsOf<Runtime>& kept = *table;
+    KeepPropertyRows(type, std::move(table));
+    return kept;
 }
 
-// Rows that keep values in the type's own members. typeId: the kind a
-// given run-time node must be to take the values (the class's own by
-// default).
+// Rows that keep values in the type's own members.
 template <class Owner, class Runtime, size_t N>
 PropertyRowsOf<Runtime, Owner>& AddPropertyRows(std::type_identity_t<Owner>& type,
                                                 const PropertyRow<Runtime, Owner> (&rows)[N],
