@@ -115,6 +115,16 @@ void CameraPropertySet::Register(FwdBaseNode& node, Scenegraph::CameraNode& came
     FXBase::AddPropertyRows(node, kCameraRows, camera, typeId);
 }
 
+void CameraPropertySet::RegisterFocusClipAndPriority(FwdBaseNode& node, Scenegraph::CameraNode& camera,
+                                                     uint32_t typeId)
+{
+    // "Focal Plane Distance" to "Priority" stand together in the full set.
+    constexpr size_t kFirst = 4, kCount = 6;
+    static_assert(kCameraRows[kFirst].m_envelope == &C::m_focalPlaneDistance);
+    static_assert(kCameraRows[kFirst + kCount - 1].m_envelope == &C::m_priority);
+    FXBase::AddPropertyRows(node, kCameraRows + kFirst, kCount, &camera, typeId);
+}
+
 Scenegraph::CameraNode& CameraPropertySet::Target(FXBase::RuntimeNode* given, Scenegraph::CameraNode& own)
 {
     return FXBase::ApplyTargetOf<Scenegraph::CameraNode>(given, own);

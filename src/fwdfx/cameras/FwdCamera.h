@@ -29,6 +29,9 @@ public:
     // the kind, else the type's own), the others are copied into its fields.
     static void Register(FwdBaseNode& node, Scenegraph::CameraNode& camera,
                          uint32_t typeId = Scenegraph::CameraNode::kTypeId);
+    // The wide-angle cameras' part of them: "Focal Plane Distance", "Focal
+    // Range", "Focal Bluriness", "Near Clip", "Far Clip" and "Priority".
+    static void RegisterFocusClipAndPriority(FwdBaseNode& node, Scenegraph::CameraNode& camera, uint32_t typeId);
     // Ranges, the sixteen properties' widgets and enable rules, for any
     // type with these properties in "Attributes"; false for anything else.
     static bool Describe(FwdBaseNode& node, FXBase::PropertyRequest& request);

@@ -365,9 +365,10 @@ void ForgetPropertyRows(const Effect* type);
 // Declares the rows' properties on the type now and keeps the table with
 // it: the type's base applies and describes them from then on.
 template <class Runtime>
-PropertyRowsOf<Runtime>& AddPropertyRows(Effect& type, const PropertyRow<Runtime>* rows, size_t count, Runtime* own)
+PropertyRowsOf<Runtime>& AddPropertyRows(Effect& type, const PropertyRow<Runtime>* rows, size_t count,
+                                         std::type_identity_t<Runtime>* own, uint32_t typeId = Runtime::kTypeId)
 {
-    auto table = std::make_unique<PropertyRowsOf<Runtime>>(rows, count, own);
+    auto table = std::make_unique<PropertyRowsOf<Runtime>>(rows, count, own, nullptr, typeId);
     PropertyRowsOf<Runtime>& kept = *table;
     KeepPropertyRows(type, std::move(table));
     return kept;
