@@ -115,6 +115,18 @@ void CameraPropertySet::Register(FwdBaseNode& node, Scenegraph::CameraNode& came
     FXBase::AddPropertyRows(node, kCameraRows, camera, typeId);
 }
 
+void CameraPropertySet::RegisterMatchMoveSet(FwdBaseNode& node, Scenegraph::CameraNode& camera)
+{
+    // "Zoom", then "Focal Plane Distance" to "Orthographic" as they stand
+    // together in the full set.
+    constexpr size_t kFirst = 4, kCount = 8;
+    static_assert(kCameraRows[0].m_envelope == &C::m_zoom);
+    static_assert(kCameraRows[kFirst].m_envelope == &C::m_focalPlaneDistance);
+    static_assert(kCameraRows[kFirst + kCount - 1].m_switch == &C::m_orthographic);
+    FXBase::AddPropertyRows(node, kCameraRows, 1, &camera);
+    FXBase::AddPropertyRows(node, kCameraRows + kFirst, kCount, &camera);
+}
+
 void CameraPropertySet::RegisterFocusClipAndPriority(FwdBaseNode& node, Scenegraph::CameraNode& camera,
                                                      uint32_t typeId)
 {
@@ -130,7 +142,7 @@ Scenegraph::CameraNode& CameraPropertySet::Target(FXBase::RuntimeNode* given, Sc
     return FXBase::ApplyTargetOf<Scenegraph::CameraNode>(given, own);
 }
 
-bool CameraPropertySet::Describe(FwdBaseNode& node, FXBase::PropertyRequest& request)
+bool CameraPropertySet::Describe(FXBase::Effect& node, FXBase::PropertyRequest& request)
 {
     using FXBase::PropertyRequest;
     const FXBase::Property* property = request.m_property;

@@ -32,9 +32,12 @@ public:
     // The wide-angle cameras' part of them: "Focal Plane Distance", "Focal
     // Range", "Focal Bluriness", "Near Clip", "Far Clip" and "Priority".
     static void RegisterFocusClipAndPriority(FwdBaseNode& node, Scenegraph::CameraNode& camera, uint32_t typeId);
+    // "Zoom", then the focus, clip and priority properties, "Display Head
+    // Index" and "Orthographic": the match-move camera's.
+    static void RegisterMatchMoveSet(FwdBaseNode& node, Scenegraph::CameraNode& camera);
     // Ranges, the sixteen properties' widgets and enable rules, for any
     // type with these properties in "Attributes"; false for anything else.
-    static bool Describe(FwdBaseNode& node, FXBase::PropertyRequest& request);
+    static bool Describe(FXBase::Effect& node, FXBase::PropertyRequest& request);
     // The camera to apply to: the given run-time node when it is a camera,
     // else the type's own.
     static Scenegraph::CameraNode& Target(FXBase::RuntimeNode* given, Scenegraph::CameraNode& own);
