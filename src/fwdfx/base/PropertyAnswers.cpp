@@ -3,15 +3,13 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/Property.h"
 
+#include <iterator>
 #include <string>
 
 namespace Tessarine::FwdFX {
 
-const std::vector<PropertyChoice> kBlendModeChoices = {
-    {0, "Solid"}, {1, "Blend"}, {2, "Additive"}, {3, "Subtractive"}, {4, "Multiply"},
-    {5, "Max"},   {6, "Min"},   {7, "Screen"},   {8, "Light"},       {9, "Pre-Mul Blend"},
-};
-const std::vector<PropertyChoice> kUpdateTimeModeChoices = {{0, "Locked To Timecode"}, {1, "Running / Loopable"}};
+const std::vector<PropertyChoice> kBlendModeChoices(std::begin(kBlendModes), std::end(kBlendModes));
+const std::vector<PropertyChoice> kUpdateTimeModeChoices(std::begin(kUpdateTimeModes), std::end(kUpdateTimeModes));
 
 bool AnswerFromTable(FXBase::PropertyRequest& request, const std::vector<PropertyAnswer>& table)
 {

@@ -398,4 +398,16 @@ PropertyRowsOf<Runtime, Owner>& AddPropertyRows(std::type_identity_t<Owner>& typ
     return kept;
 }
 
+// Rows the type applies itself (ApplyTo on the table it is given back), to
+// a run-time node it finds when it applies.
+template <class Owner, class Runtime, size_t N>
+PropertyRowsOf<Runtime, Owner>& AddPropertyRows(std::type_identity_t<Owner>& type,
+                                                const PropertyRow<Runtime, Owner> (&rows)[N])
+{
+    auto table = std::make_unique<PropertyRowsOf<Runtime, Owner>>(rows, N, nullptr, &type, 0u);
+    PropertyRowsOf<Runtime, Owner>& kept = *table;
+    KeepPropertyRows(type, std::move(table));
+    return kept;
+}
+
 } // namespace Tessarine::FXBase
