@@ -10,12 +10,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using N = Fwd::CellsGeneratorNode;
-constexpr FXBase::PropertyRow<N> kRows[] = {
-    {"Attributes", "Num Points X", "10", &N::m_numPointsX},
-    {"Attributes", "Num Points Y", "10", &N::m_numPointsY},
-    {"Attributes", "Num Points Z", "10", &N::m_numPointsZ},
-    {"Attributes", "Hardness", "1", &N::m_hardness},
-    {"Attributes", "Palette Animation Rate", "0", &N::m_paletteAnimationRate},
+constexpr FXBase::PropertyRow<N> kWrap[] = {
     FXBase::PropertyRow<N>{"Attributes", "Wrap", "0"}.Copies(&N::m_wrapMode).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
 };
 
@@ -28,7 +23,8 @@ FwdCellsGeneratorNode::FwdCellsGeneratorNode() : FwdBaseGeneratorNode("Cells")
     BindSceneNode(&m_node);
     SetName("Cells");
     m_node.SetName("Cells");
-    FXBase::AddPropertyRows(*this, kRows, m_node);
+    FXBase::AddPropertyRows(*this, kCellPatternRows<N>, m_node);
+    FXBase::AddPropertyRows(*this, kWrap, m_node);
 }
 
 FwdCellsGeneratorNode::~FwdCellsGeneratorNode()
