@@ -26,8 +26,8 @@ bool AnswerFromTable(FXBase::PropertyRequest& request, const std::vector<Propert
 // The blend modes with which an image is mixed into the one below, and
 // how a generated image follows the time.
 inline constexpr PropertyChoice kBlendModes[] = {
-    {0, "Solid"}, {1, "Blend"}, {2, "Additive"}, {3, "Subtractive"}, {4, "Multiply"},
-    {5, "Max"},   {6, "Min"},   {7, "Screen"},   {8, "Light"},       {9, "Pre-Mul Blend"},
+        {0, "Solid"}, {1, "Blend"}, {2, "Additive"}, {3, "Subtractive"}, {4, "Multiply"},
+        {5, "Max"},   {6, "Min"},   {7, "Screen"},   {8, "Light"},       {9, "Pre-Mul Blend"},
 };
 inline constexpr PropertyChoice kUpdateTimeModes[] = {{0, "Locked To Timecode"}, {1, "Running / Loopable"}};
 // The same for answer tables.

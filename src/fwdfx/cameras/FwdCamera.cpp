@@ -44,22 +44,22 @@ using C = Scenegraph::CameraNode;
 using CameraRow = FXBase::PropertyRow<C>;
 constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 constexpr CameraRow kCameraRows[] = {
-    CameraRow{kAttributes, kZoom, "3.2"}.Drives(&C::m_zoom),
-    CameraRow{kAttributes, kFieldOfViewY, "35"}.Drives(&C::m_fieldOfViewY),
-    CameraRow{kAttributes, kUseFieldOfViewY, "0"}.Copies(&C::m_useFieldOfView).Widget(kCheckBox),
-    CameraRow{kAttributes, kFieldOfViewYAsX, "0"}.Copies(&C::m_fieldOfViewIsHorizontal).Widget(kCheckBox),
-    CameraRow{kAttributes, "Focal Plane Distance", "10"}.Drives(&C::m_focalPlaneDistance),
-    CameraRow{kAttributes, "Focal Range", "8"}.Drives(&C::m_focalRange),
-    CameraRow{kAttributes, "Focal Bluriness", "1"}.Drives(&C::m_focalBluriness),
-    CameraRow{kAttributes, kNearClip, "0.01"}.Copies(&C::m_nearPlane),
-    CameraRow{kAttributes, kFarClip, "300"}.Copies(&C::m_farPlane),
-    CameraRow{kAttributes, "Priority", "0"}.Drives(&C::m_priority),
-    CameraRow{kAttributes, "Display Head Index", "0"}.Copies(&C::m_cameraKey),
-    CameraRow{kAttributes, "Orthographic", "0"}.Copies(&C::m_orthographic).Widget(kCheckBox),
-    CameraRow{kAttributes, kLockAspectRatio, "0"}.Copies(&C::m_lockAspectRatio).Widget(kCheckBox),
-    CameraRow{kAttributes, kAspectRatio, "1.777"}.Drives(&C::m_aspectRatio),
-    CameraRow{kAttributes, "Film Offset X", "0"}.Drives(&C::m_filmOffsetX),
-    CameraRow{kAttributes, "Film Offset Y", "0"}.Drives(&C::m_filmOffsetY),
+        CameraRow{kAttributes, kZoom, "3.2"}.Drives(&C::m_zoom),
+        CameraRow{kAttributes, kFieldOfViewY, "35"}.Drives(&C::m_fieldOfViewY),
+        CameraRow{kAttributes, kUseFieldOfViewY, "0"}.Copies(&C::m_useFieldOfView).Widget(kCheckBox),
+        CameraRow{kAttributes, kFieldOfViewYAsX, "0"}.Copies(&C::m_fieldOfViewIsHorizontal).Widget(kCheckBox),
+        CameraRow{kAttributes, "Focal Plane Distance", "10"}.Drives(&C::m_focalPlaneDistance),
+        CameraRow{kAttributes, "Focal Range", "8"}.Drives(&C::m_focalRange),
+        CameraRow{kAttributes, "Focal Bluriness", "1"}.Drives(&C::m_focalBluriness),
+        CameraRow{kAttributes, kNearClip, "0.01"}.Copies(&C::m_nearPlane),
+        CameraRow{kAttributes, kFarClip, "300"}.Copies(&C::m_farPlane),
+        CameraRow{kAttributes, "Priority", "0"}.Drives(&C::m_priority),
+        CameraRow{kAttributes, "Display Head Index", "0"}.Copies(&C::m_cameraKey),
+        CameraRow{kAttributes, "Orthographic", "0"}.Copies(&C::m_orthographic).Widget(kCheckBox),
+        CameraRow{kAttributes, kLockAspectRatio, "0"}.Copies(&C::m_lockAspectRatio).Widget(kCheckBox),
+        CameraRow{kAttributes, kAspectRatio, "1.777"}.Drives(&C::m_aspectRatio),
+        CameraRow{kAttributes, "Film Offset X", "0"}.Drives(&C::m_filmOffsetX),
+        CameraRow{kAttributes, "Film Offset Y", "0"}.Drives(&C::m_filmOffsetY),
 };
 
 // Which switch a property's enabled answer follows, and whether it is
@@ -70,10 +70,10 @@ struct EnableRule {
     bool m_whenOn;
 };
 const EnableRule kEnableRules[] = {
-    {kZoom, kUseFieldOfViewY, false},
-    {kFieldOfViewY, kUseFieldOfViewY, true},
-    {kFieldOfViewYAsX, kUseFieldOfViewY, true},
-    {kAspectRatio, kLockAspectRatio, true},
+        {kZoom, kUseFieldOfViewY, false},
+        {kFieldOfViewY, kUseFieldOfViewY, true},
+        {kFieldOfViewYAsX, kUseFieldOfViewY, true},
+        {kAspectRatio, kLockAspectRatio, true},
 };
 
 // The view camera's world position and angles into the node's "Transform"
@@ -127,8 +127,7 @@ void CameraPropertySet::RegisterMatchMoveSet(FwdBaseNode& node, Scenegraph::Came
     FXBase::AddPropertyRows(node, kCameraRows + kFirst, kCount, &camera);
 }
 
-void CameraPropertySet::RegisterFocusClipAndPriority(FwdBaseNode& node, Scenegraph::CameraNode& camera,
-                                                     uint32_t typeId)
+void CameraPropertySet::RegisterFocusClipAndPriority(FwdBaseNode& node, Scenegraph::CameraNode& camera, uint32_t typeId)
 {
     // "Focal Plane Distance" to "Priority" stand together in the full set.
     constexpr size_t kFirst = 4, kCount = 6;
@@ -198,7 +197,7 @@ FwdOrbitCamera::FwdOrbitCamera() : FwdBaseNode("Orbit Camera")
 {
     BindSceneNode(&m_camera);
     static const FXBase::PropertyRow<Scenegraph::OrbitCameraNode> kDistance[] = {
-        {kAttributes, "Distance", "10", &Scenegraph::OrbitCameraNode::m_distance}};
+            {kAttributes, "Distance", "10", &Scenegraph::OrbitCameraNode::m_distance}};
     // Any camera is a target; only an orbit camera has a distance.
     FXBase::AddPropertyRows(*this, kDistance, m_camera);
     CameraPropertySet::Register(*this, m_camera);

@@ -10,8 +10,8 @@ namespace {
 const char* const kAttributes = "Attributes";
 using F = Scenegraph::CameraFocusNode;
 constexpr FXBase::PropertyRow<F> kRows[] = {
-    {kAttributes, "Focus Range", "8", &F::m_focusRange},
-    {kAttributes, "DOF Amount", "1", &F::m_dofAmount},
+        {kAttributes, "Focus Range", "8", &F::m_focusRange},
+        {kAttributes, "DOF Amount", "1", &F::m_dofAmount},
 };
 
 } // namespace

@@ -25,9 +25,9 @@ FwdCylindricalCamera::FwdCylindricalCamera() : FwdBaseNode("Cylindrical Camera")
     using N = Scenegraph::CylindricalCameraNode;
     using T = FwdCylindricalCamera;
     static const CylindricalRow kRows[] = {
-        CylindricalRow{kAttributes, "Display Head Index", "0"}.Copies(&N::m_cameraKey),
-        CylindricalRow{kAttributes, kCubeFaceResolution, "1024"}.Keeps(&T::m_cubeFaceResolution),
-        CylindricalRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            CylindricalRow{kAttributes, "Display Head Index", "0"}.Copies(&N::m_cameraKey),
+            CylindricalRow{kAttributes, kCubeFaceResolution, "1024"}.Keeps(&T::m_cubeFaceResolution),
+            CylindricalRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     CameraPropertySet::RegisterFocusClipAndPriority(*this, m_camera, N::kTypeId);
     FXBase::AddPropertyRows(*this, kRows, m_camera);
@@ -43,12 +43,11 @@ void FwdCylindricalCamera::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Scenegraph::CylindricalCameraNode& camera =
-        FXBase::ApplyTargetOf<Scenegraph::CylindricalCameraNode>(target, m_camera);
+            FXBase::ApplyTargetOf<Scenegraph::CylindricalCameraNode>(target, m_camera);
     if (auto* own = dynamic_cast<Fwd::CylindricalCameraNode*>(&camera)) {
-        own->m_cubeFaceResolution =
-                ClampDocumentSize(*this, kCubeFaceResolution, m_cubeFaceResolution,
-                                  Fwd::CylindricalCameraNode::kMinimumResolution,
-                                  Fwd::CylindricalCameraNode::kMaximumResolution);
+        own->m_cubeFaceResolution = ClampDocumentSize(*this, kCubeFaceResolution, m_cubeFaceResolution,
+                                                      Fwd::CylindricalCameraNode::kMinimumResolution,
+                                                      Fwd::CylindricalCameraNode::kMaximumResolution);
         own->SetOverrideEffect(ShaderResource::GetShaderOf(m_shader));
     }
 }

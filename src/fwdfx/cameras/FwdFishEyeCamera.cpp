@@ -26,8 +26,8 @@ FwdFishEyeCamera::FwdFishEyeCamera() : FwdBaseNode("Fisheye Camera")
     using N = Scenegraph::FishEyeCameraNode;
     static const FishEyeRow kAngle[] = {FishEyeRow{kAttributes, "Angle", "180"}.Drives(&N::m_angle)};
     static const FishEyeRow kRows[] = {
-        FishEyeRow{kAttributes, kCubeFaceResolution, "1024"}.Keeps(&FwdFishEyeCamera::m_cubeFaceResolution),
-        FishEyeRow{kAttributes, "Shader", "0"}.Keeps(&FwdFishEyeCamera::m_shader).Accepts(kShaderResourceTypes),
+            FishEyeRow{kAttributes, kCubeFaceResolution, "1024"}.Keeps(&FwdFishEyeCamera::m_cubeFaceResolution),
+            FishEyeRow{kAttributes, "Shader", "0"}.Keeps(&FwdFishEyeCamera::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kAngle, m_camera);
     CameraPropertySet::RegisterFocusClipAndPriority(*this, m_camera, N::kTypeId);

@@ -26,19 +26,21 @@ FwdHMDCamera::FwdHMDCamera() : FwdBaseNode("VR Headset Camera")
 {
     BindSceneNode(&m_camera);
     static const HeadsetRow kRows[] = {
-        HeadsetRow{kAttributes, "Focal Plane Distance", "10"}.Drives(&N::m_focalPlaneDistance),
-        HeadsetRow{kAttributes, "Focal Range", "8"}.Drives(&N::m_focalRange),
-        HeadsetRow{kAttributes, "Focal Bluriness", "1"}.Drives(&N::m_focalBluriness),
-        HeadsetRow{kAttributes, "Near Clip", "0.01"}.Copies(&N::m_nearPlane),
-        HeadsetRow{kAttributes, "Far Clip", "300"}.Copies(&N::m_farPlane),
-        HeadsetRow{kAttributes, "Priority", "0"}.Drives(&N::m_priority),
-        HeadsetRow{kDynamic, "Use Dynamic Resolution Scaling", "0"}.Copies(&N::m_useDynamicResolution).Widget(kCheckBox),
-        HeadsetRow{kDynamic, "Dynamic Min Scale", "0.5"}.Drives(&N::m_dynamicMinScale),
-        HeadsetRow{kDynamic, "Dynamic Max Scale", "1.0"}.Drives(&N::m_dynamicMaxScale),
-        HeadsetRow{kAttributes, "Recentre Headset X To 0", "0"}.Copies(&N::m_recentreX).Widget(kCheckBox),
-        HeadsetRow{kAttributes, "Recentre Headset Y To 0", "0"}.Copies(&N::m_recentreY).Widget(kCheckBox),
-        HeadsetRow{kAttributes, "Recentre Headset Z To 0", "0"}.Copies(&N::m_recentreZ).Widget(kCheckBox),
-        HeadsetRow{kAttributes, "Shader", "0"}.Keeps(&FwdHMDCamera::m_shader).Accepts(kShaderResourceTypes),
+            HeadsetRow{kAttributes, "Focal Plane Distance", "10"}.Drives(&N::m_focalPlaneDistance),
+            HeadsetRow{kAttributes, "Focal Range", "8"}.Drives(&N::m_focalRange),
+            HeadsetRow{kAttributes, "Focal Bluriness", "1"}.Drives(&N::m_focalBluriness),
+            HeadsetRow{kAttributes, "Near Clip", "0.01"}.Copies(&N::m_nearPlane),
+            HeadsetRow{kAttributes, "Far Clip", "300"}.Copies(&N::m_farPlane),
+            HeadsetRow{kAttributes, "Priority", "0"}.Drives(&N::m_priority),
+            HeadsetRow{kDynamic, "Use Dynamic Resolution Scaling", "0"}
+                    .Copies(&N::m_useDynamicResolution)
+                    .Widget(kCheckBox),
+            HeadsetRow{kDynamic, "Dynamic Min Scale", "0.5"}.Drives(&N::m_dynamicMinScale),
+            HeadsetRow{kDynamic, "Dynamic Max Scale", "1.0"}.Drives(&N::m_dynamicMaxScale),
+            HeadsetRow{kAttributes, "Recentre Headset X To 0", "0"}.Copies(&N::m_recentreX).Widget(kCheckBox),
+            HeadsetRow{kAttributes, "Recentre Headset Y To 0", "0"}.Copies(&N::m_recentreY).Widget(kCheckBox),
+            HeadsetRow{kAttributes, "Recentre Headset Z To 0", "0"}.Copies(&N::m_recentreZ).Widget(kCheckBox),
+            HeadsetRow{kAttributes, "Shader", "0"}.Keeps(&FwdHMDCamera::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_camera);
     SetName("VR Headset Camera");
@@ -53,7 +55,7 @@ void FwdHMDCamera::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::HMDCameraNode& camera =
-        FXBase::ApplyTargetOf<Fwd::HMDCameraNode>(target, m_camera, Fwd::HMDCameraNode::kTypeId);
+            FXBase::ApplyTargetOf<Fwd::HMDCameraNode>(target, m_camera, Fwd::HMDCameraNode::kTypeId);
     camera.m_shaderOverride = ShaderResource::GetShaderOf(m_shader);
 }
 

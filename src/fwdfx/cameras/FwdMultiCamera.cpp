@@ -23,8 +23,8 @@ FwdMultiCamera::FwdMultiCamera() : FwdBaseNode("Multi Camera")
     BindSceneNode(&m_camera);
     // Brought into range by the apply step.
     static const MultiRow kRows[] = {
-        MultiRow{"Attributes", kWidthResolution, "0"}.Keeps(&FwdMultiCamera::m_widthResolution),
-        MultiRow{"Attributes", kHeightResolution, "0"}.Keeps(&FwdMultiCamera::m_heightResolution),
+            MultiRow{"Attributes", kWidthResolution, "0"}.Keeps(&FwdMultiCamera::m_widthResolution),
+            MultiRow{"Attributes", kHeightResolution, "0"}.Keeps(&FwdMultiCamera::m_heightResolution),
     };
     FXBase::AddPropertyRows(*this, kRows, m_camera);
     SetName("Multi Camera");

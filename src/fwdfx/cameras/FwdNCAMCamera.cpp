@@ -37,23 +37,23 @@ FwdNCAMCamera::FwdNCAMCamera() : FwdBaseNode("Hardware Tracking Camera")
     using N = Scenegraph::NCAMCameraNode;
     using T = FwdNCAMCamera;
     static const NCAMRow kRows[] = {
-        NCAMRow{kAttributes, "Focal Plane Distance", "10"}.Drives(&N::m_focalPlaneDistance),
-        NCAMRow{kAttributes, "Focal Range", "8"}.Drives(&N::m_focalRange),
-        NCAMRow{kAttributes, "Focal Bluriness", "1"}.Drives(&N::m_focalBluriness),
-        NCAMRow{kAttributes, "Near Clip", "0.1"}.Copies(&N::m_nearPlane),
-        NCAMRow{kAttributes, "Far Clip", "10000"}.Copies(&N::m_farPlane),
-        NCAMRow{kAttributes, "Priority", "0"}.Drives(&N::m_priority),
-        NCAMRow{kAttributes, "Field Of View", "60"}.Drives(&N::m_fieldOfView),
-        NCAMRow{kAttributes, "FOV Offset", "0"}.Drives(&N::m_fovOffset),
-        NCAMRow{kAttributes, "Display Head Index", "0"}.Copies(&N::m_cameraKey),
-        // Only the engine's own tracking camera has these three.
-        NCAMRow{kAttributes, "Use Colour Data", "0"}.Keeps(&T::m_useColourData).Widget(kCheckBox),
-        NCAMRow{kAttributes, "Use Depth Data", "0"}.Keeps(&T::m_useDepthData).Widget(kCheckBox),
-        NCAMRow{kAttributes, "Use Distort Data", "0"}.Keeps(&T::m_useDistortData).Widget(kCheckBox),
-        NCAMRow{kAttributes, "Override FOV", "0"}.Copies(&N::m_overrideFieldOfView).Widget(kCheckBox),
-        NCAMRow{kAttributes, kLockAspectRatio, "1"}.Copies(&N::m_lockAspectRatio).Widget(kCheckBox),
-        NCAMRow{kAttributes, kAspectRatio, "1.777"}.Drives(&N::m_aspectRatio),
-        NCAMRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            NCAMRow{kAttributes, "Focal Plane Distance", "10"}.Drives(&N::m_focalPlaneDistance),
+            NCAMRow{kAttributes, "Focal Range", "8"}.Drives(&N::m_focalRange),
+            NCAMRow{kAttributes, "Focal Bluriness", "1"}.Drives(&N::m_focalBluriness),
+            NCAMRow{kAttributes, "Near Clip", "0.1"}.Copies(&N::m_nearPlane),
+            NCAMRow{kAttributes, "Far Clip", "10000"}.Copies(&N::m_farPlane),
+            NCAMRow{kAttributes, "Priority", "0"}.Drives(&N::m_priority),
+            NCAMRow{kAttributes, "Field Of View", "60"}.Drives(&N::m_fieldOfView),
+            NCAMRow{kAttributes, "FOV Offset", "0"}.Drives(&N::m_fovOffset),
+            NCAMRow{kAttributes, "Display Head Index", "0"}.Copies(&N::m_cameraKey),
+            // Only the engine's own tracking camera has these three.
+            NCAMRow{kAttributes, "Use Colour Data", "0"}.Keeps(&T::m_useColourData).Widget(kCheckBox),
+            NCAMRow{kAttributes, "Use Depth Data", "0"}.Keeps(&T::m_useDepthData).Widget(kCheckBox),
+            NCAMRow{kAttributes, "Use Distort Data", "0"}.Keeps(&T::m_useDistortData).Widget(kCheckBox),
+            NCAMRow{kAttributes, "Override FOV", "0"}.Copies(&N::m_overrideFieldOfView).Widget(kCheckBox),
+            NCAMRow{kAttributes, kLockAspectRatio, "1"}.Copies(&N::m_lockAspectRatio).Widget(kCheckBox),
+            NCAMRow{kAttributes, kAspectRatio, "1.777"}.Drives(&N::m_aspectRatio),
+            NCAMRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_camera, Scenegraph::BaseCameraNode::kTypeId);
     SetName("Hardware Tracking Camera");
@@ -78,8 +78,8 @@ void FwdNCAMCamera::Update(FXBase::UpdateContext& context)
 void FwdNCAMCamera::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Scenegraph::NCAMCameraNode& camera = FXBase::ApplyTargetOf<Scenegraph::NCAMCameraNode>(
-        target, m_camera, Scenegraph::BaseCameraNode::kTypeId);
+    Scenegraph::NCAMCameraNode& camera =
+            FXBase::ApplyTargetOf<Scenegraph::NCAMCameraNode>(target, m_camera, Scenegraph::BaseCameraNode::kTypeId);
     camera.m_orthographic = false;
     if (auto* tracked = dynamic_cast<Fwd::NCAMCameraNode*>(&camera)) {
         tracked->m_useColourData = m_useColourData != 0;

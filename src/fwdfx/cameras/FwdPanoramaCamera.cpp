@@ -29,19 +29,23 @@ const char* const kMeshUScale = "Mesh U Scale";
 const char* const kMeshVScale = "Mesh V Scale";
 const char* const kCubeFaceResolution = "Cube Face Resolution";
 
-constexpr FXBase::PropertyChoice kProjectionModes[] = {
-    {0, "360 (Equirectangular)"}, {1, "180 (Fisheye)"}, {2, "Cube, 6x1"},
-    {3, "Cube, 3x2"},             {4, "Cube, 2x3"},     {5, "180 (Warped)"},
-    {6, "Camera Object (Positions)"}, {7, "Camera Object (Uvs)"}};
+constexpr FXBase::PropertyChoice kProjectionModes[] = {{0, "360 (Equirectangular)"},
+                                                       {1, "180 (Fisheye)"},
+                                                       {2, "Cube, 6x1"},
+                                                       {3, "Cube, 3x2"},
+                                                       {4, "Cube, 2x3"},
+                                                       {5, "180 (Warped)"},
+                                                       {6, "Camera Object (Positions)"},
+                                                       {7, "Camera Object (Uvs)"}};
 constexpr FXBase::PropertyChoice kStereoLayouts[] = {{0, "Top / Bottom"}, {1, "Side by Side"}};
 
 const std::vector<WideAngleEnableRule>& EnableRules()
 {
     static const std::vector<WideAngleEnableRule> rules = {
-        {kInterocularDistance, kStereoscopic, -1}, {kConvergenceDistance, kStereoscopic, -1},
-        {kStereoLayout, kStereoscopic, -1},        {kMaskAngle, kProjectionMode, 5},
-        {kWarpAmount, kProjectionMode, 5},         {kZoom, kProjectionMode, 5},
-        {kMeshUScale, kProjectionMode, 7},         {kMeshVScale, kProjectionMode, 7},
+            {kInterocularDistance, kStereoscopic, -1}, {kConvergenceDistance, kStereoscopic, -1},
+            {kStereoLayout, kStereoscopic, -1},        {kMaskAngle, kProjectionMode, 5},
+            {kWarpAmount, kProjectionMode, 5},         {kZoom, kProjectionMode, 5},
+            {kMeshUScale, kProjectionMode, 7},         {kMeshVScale, kProjectionMode, 7},
     };
     return rules;
 }
@@ -56,21 +60,23 @@ FwdPanoramaCamera::FwdPanoramaCamera() : FwdBaseNode("VR 360 Camera")
     using N = Scenegraph::PanoramaCameraNode;
     using T = FwdPanoramaCamera;
     static const PanoramaRow kRows[] = {
-        PanoramaRow{kAttributes, kInterocularDistance, "0.05"}.Drives(&N::m_interocularDistance),
-        PanoramaRow{kAttributes, kConvergenceDistance, "10.0"}.Drives(&N::m_convergenceDistance),
-        PanoramaRow{kAttributes, "Max Near Separation", "1.0"}.Drives(&N::m_maxNearSeparation),
-        PanoramaRow{kAttributes, kMaskAngle, "100.0"}.Drives(&N::m_vr180MaskAngle),
-        PanoramaRow{kAttributes, kWarpAmount, "1.0"}.Drives(&N::m_vr180WarpAmount),
-        PanoramaRow{kAttributes, kZoom, "0"}.Drives(&N::m_vr180Zoom),
-        PanoramaRow{kAttributes, kMeshUScale, "1"}.Drives(&N::m_meshUScale),
-        PanoramaRow{kAttributes, kMeshVScale, "1"}.Drives(&N::m_meshVScale),
-        PanoramaRow{kAttributes, kProjectionMode, "0"}.Copies(&N::m_projectionMode).NumberedChoices(kProjectionModes),
-        PanoramaRow{kAttributes, kStereoscopic, "0"}.Copies(&N::m_stereoscopic).Widget(R::WIDGET_CHECKBOX),
-        PanoramaRow{kAttributes, kStereoLayout, "0"}.Copies(&N::m_stereoLayout).NumberedChoices(kStereoLayouts),
-        PanoramaRow{kAttributes, kCubeFaceResolution, "1024"}.Keeps(&T::m_cubeFaceResolution),
-        PanoramaRow{kAttributes, "Invert X", "1"}.Copies(&N::m_invertX).Widget(R::WIDGET_CHECKBOX),
-        PanoramaRow{kAttributes, "Invert Y", "0"}.Copies(&N::m_invertY).Widget(R::WIDGET_CHECKBOX),
-        PanoramaRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            PanoramaRow{kAttributes, kInterocularDistance, "0.05"}.Drives(&N::m_interocularDistance),
+            PanoramaRow{kAttributes, kConvergenceDistance, "10.0"}.Drives(&N::m_convergenceDistance),
+            PanoramaRow{kAttributes, "Max Near Separation", "1.0"}.Drives(&N::m_maxNearSeparation),
+            PanoramaRow{kAttributes, kMaskAngle, "100.0"}.Drives(&N::m_vr180MaskAngle),
+            PanoramaRow{kAttributes, kWarpAmount, "1.0"}.Drives(&N::m_vr180WarpAmount),
+            PanoramaRow{kAttributes, kZoom, "0"}.Drives(&N::m_vr180Zoom),
+            PanoramaRow{kAttributes, kMeshUScale, "1"}.Drives(&N::m_meshUScale),
+            PanoramaRow{kAttributes, kMeshVScale, "1"}.Drives(&N::m_meshVScale),
+            PanoramaRow{kAttributes, kProjectionMode, "0"}
+                    .Copies(&N::m_projectionMode)
+                    .NumberedChoices(kProjectionModes),
+            PanoramaRow{kAttributes, kStereoscopic, "0"}.Copies(&N::m_stereoscopic).Widget(R::WIDGET_CHECKBOX),
+            PanoramaRow{kAttributes, kStereoLayout, "0"}.Copies(&N::m_stereoLayout).NumberedChoices(kStereoLayouts),
+            PanoramaRow{kAttributes, kCubeFaceResolution, "1024"}.Keeps(&T::m_cubeFaceResolution),
+            PanoramaRow{kAttributes, "Invert X", "1"}.Copies(&N::m_invertX).Widget(R::WIDGET_CHECKBOX),
+            PanoramaRow{kAttributes, "Invert Y", "0"}.Copies(&N::m_invertY).Widget(R::WIDGET_CHECKBOX),
+            PanoramaRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     CameraPropertySet::RegisterFocusClipAndPriority(*this, m_camera, N::kTypeId);
     FXBase::AddPropertyRows(*this, kRows, m_camera);
@@ -96,8 +102,7 @@ void FwdPanoramaCamera::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdPanoramaCamera::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return DescribeWideAngleProperty(*this, request, EnableRules()) ||
-           FwdBaseNode::DescribeProperty(request);
+    return DescribeWideAngleProperty(*this, request, EnableRules()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

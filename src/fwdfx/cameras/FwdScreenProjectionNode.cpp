@@ -23,17 +23,21 @@ FwdScreenProjectionNode::FwdScreenProjectionNode() : FwdBaseNode("Screen Project
     using N = Fwd::ScreenProjectionNode;
     using R = FXBase::PropertyRequest;
     static const ProjectionRow kRows[] = {
-        ProjectionRow{kProjectionAttributes, "Output Enabled", "1"}.Copies(&N::m_outputEnabled).Widget(R::WIDGET_CHECKBOX),
-        ProjectionRow{kProjectionAttributes, "Show Geometry", "1"}.Copies(&N::m_showGeometry).Widget(R::WIDGET_CHECKBOX),
-        ProjectionRow{kProjectionAttributes, "Shader", "0"}
-            .Keeps(&FwdScreenProjectionNode::m_shader)
-            .Accepts(kShaderResourceTypes),
-        ProjectionRow{kProjectionAttributes, "Border Size", "0.05"}.Drives(&N::m_borderSize),
-        ProjectionRow{kProjectionOutput, "Output X0", "-1"}.Drives(&N::m_outputX0),
-        ProjectionRow{kProjectionOutput, "Output Y0", "-1"}.Drives(&N::m_outputY0),
-        ProjectionRow{kProjectionOutput, "Output X1", "1"}.Drives(&N::m_outputX1),
-        ProjectionRow{kProjectionOutput, "Output Y1", "1"}.Drives(&N::m_outputY1),
-        ProjectionRow{kProjectionOutput, "Output Rotation", "0"}.Drives(&N::m_outputRotation),
+            ProjectionRow{kProjectionAttributes, "Output Enabled", "1"}
+                    .Copies(&N::m_outputEnabled)
+                    .Widget(R::WIDGET_CHECKBOX),
+            ProjectionRow{kProjectionAttributes, "Show Geometry", "1"}
+                    .Copies(&N::m_showGeometry)
+                    .Widget(R::WIDGET_CHECKBOX),
+            ProjectionRow{kProjectionAttributes, "Shader", "0"}
+                    .Keeps(&FwdScreenProjectionNode::m_shader)
+                    .Accepts(kShaderResourceTypes),
+            ProjectionRow{kProjectionAttributes, "Border Size", "0.05"}.Drives(&N::m_borderSize),
+            ProjectionRow{kProjectionOutput, "Output X0", "-1"}.Drives(&N::m_outputX0),
+            ProjectionRow{kProjectionOutput, "Output Y0", "-1"}.Drives(&N::m_outputY0),
+            ProjectionRow{kProjectionOutput, "Output X1", "1"}.Drives(&N::m_outputX1),
+            ProjectionRow{kProjectionOutput, "Output Y1", "1"}.Drives(&N::m_outputY1),
+            ProjectionRow{kProjectionOutput, "Output Rotation", "0"}.Drives(&N::m_outputRotation),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetColour(0xCCAA99);

@@ -13,7 +13,7 @@ namespace {
 const char* const kAttributes = "Attributes";
 
 constexpr FXBase::PropertyChoice kOutputModes[] = {
-    {0, "Side By Side"}, {1, "View Left"}, {2, "View Right"}, {3, "Anaglyph"}, {4, "Checkerboard"}};
+        {0, "Side By Side"}, {1, "View Left"}, {2, "View Right"}, {3, "Anaglyph"}, {4, "Checkerboard"}};
 using StereoRow = FXBase::PropertyRow<Fwd::StereoCameraNode, FwdStereoCamera>;
 
 } // namespace
@@ -23,11 +23,11 @@ FwdStereoCamera::FwdStereoCamera() : FwdBaseNode("Stereo Camera")
     BindSceneNode(&m_camera);
     using N = Fwd::StereoCameraNode;
     static const StereoRow kRows[] = {
-        StereoRow{kAttributes, "Stereo Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kOutputModes),
-        StereoRow{kAttributes, "Interoccular Distance", "0.05"}.Drives(&N::m_interocularDistance),
+            StereoRow{kAttributes, "Stereo Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kOutputModes),
+            StereoRow{kAttributes, "Interoccular Distance", "0.05"}.Drives(&N::m_interocularDistance),
     };
     static const StereoRow kShaderRows[] = {
-        StereoRow{kAttributes, "Shader", "0"}.Keeps(&FwdStereoCamera::m_shader).Accepts(kShaderResourceTypes),
+            StereoRow{kAttributes, "Shader", "0"}.Keeps(&FwdStereoCamera::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_camera, N::kTypeId);
     // Only a stereo camera takes the camera values of this type.
@@ -45,7 +45,7 @@ void FwdStereoCamera::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::StereoCameraNode& camera =
-        FXBase::ApplyTargetOf<Fwd::StereoCameraNode>(target, m_camera, Fwd::StereoCameraNode::kTypeId);
+            FXBase::ApplyTargetOf<Fwd::StereoCameraNode>(target, m_camera, Fwd::StereoCameraNode::kTypeId);
     camera.m_shaderOverride = ShaderResource::GetShaderOf(m_shader);
 }
 

@@ -18,10 +18,10 @@ constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 using UVRow = FXBase::PropertyRow<Scenegraph::UVCameraNode>;
 using N = Scenegraph::UVCameraNode;
 constexpr UVRow kRows[] = {
-    UVRow{kAttributes, "UV Channel", "0"}.Copies(&N::m_uvChannel).NumberedChoices(kUVChannels),
-    UVRow{kAttributes, "Flip X", "0"}.Copies(&N::m_flipX).Widget(kCheckBox),
-    UVRow{kAttributes, "Flip Y", "0"}.Copies(&N::m_flipY).Widget(kCheckBox),
-    UVRow{kAttributes, "Invert Normals", "0"}.Copies(&N::m_invertNormals).Widget(kCheckBox),
+        UVRow{kAttributes, "UV Channel", "0"}.Copies(&N::m_uvChannel).NumberedChoices(kUVChannels),
+        UVRow{kAttributes, "Flip X", "0"}.Copies(&N::m_flipX).Widget(kCheckBox),
+        UVRow{kAttributes, "Flip Y", "0"}.Copies(&N::m_flipY).Widget(kCheckBox),
+        UVRow{kAttributes, "Invert Normals", "0"}.Copies(&N::m_invertNormals).Widget(kCheckBox),
 };
 constexpr UVRow kPriority[] = {{kAttributes, "Priority", "0", &N::m_priority}};
 

@@ -41,7 +41,8 @@ bool DescribeWideAngleProperty(FwdBaseNode& node, FXBase::PropertyRequest& reque
             return true;
         }
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -47,21 +47,25 @@ FwdBaseGeneratorNode::FwdBaseGeneratorNode(const char* displayName) : FwdBaseNod
     using R = FXBase::PropertyRequest;
     // Values the apply step pushes into the generator keep in the node.
     static const GeneratorRow kRows[] = {
-        GeneratorRow{"Attributes", "Active", "1"}.Drives(&N::m_active),
-        GeneratorRow{"Attributes", "Preview In Viewport", "0"}.Copies(&N::m_previewInViewport).Widget(R::WIDGET_CHECKBOX),
-        GeneratorRow{"Attributes", "Preview Alpha In Viewport", "0"}
-            .Copies(&N::m_previewAlphaInViewport)
-            .Widget(R::WIDGET_CHECKBOX),
-        GeneratorRow{"Attributes", "Width", "256"}.Keeps(&T::m_width),
-        GeneratorRow{"Attributes", "Height", "256"}.Keeps(&T::m_height),
-        GeneratorRow{"Attributes", "Update Time Mode", "0"}.Keeps(&T::m_updateTimeMode).NumberedChoices(kUpdateTimeModes),
-        GeneratorRow{"Attributes", "Static Image (Process Only Once)", "0"}
-            .Keeps(&T::m_staticImage)
-            .Widget(R::WIDGET_CHECKBOX),
-        GeneratorRow{"Rendering", "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(R::WIDGET_COLOUR),
-        GeneratorRow{"Rendering", "Blend Amount", "1"}.Drives(&N::m_blendAmount),
-        GeneratorRow{"Rendering", "Blend Mode", "1"}.Keeps(&T::m_blendMode).NumberedChoices(kBlendModes),
-        GeneratorRow{"Rendering", "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            GeneratorRow{"Attributes", "Active", "1"}.Drives(&N::m_active),
+            GeneratorRow{"Attributes", "Preview In Viewport", "0"}
+                    .Copies(&N::m_previewInViewport)
+                    .Widget(R::WIDGET_CHECKBOX),
+            GeneratorRow{"Attributes", "Preview Alpha In Viewport", "0"}
+                    .Copies(&N::m_previewAlphaInViewport)
+                    .Widget(R::WIDGET_CHECKBOX),
+            GeneratorRow{"Attributes", "Width", "256"}.Keeps(&T::m_width),
+            GeneratorRow{"Attributes", "Height", "256"}.Keeps(&T::m_height),
+            GeneratorRow{"Attributes", "Update Time Mode", "0"}
+                    .Keeps(&T::m_updateTimeMode)
+                    .NumberedChoices(kUpdateTimeModes),
+            GeneratorRow{"Attributes", "Static Image (Process Only Once)", "0"}
+                    .Keeps(&T::m_staticImage)
+                    .Widget(R::WIDGET_CHECKBOX),
+            GeneratorRow{"Rendering", "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(R::WIDGET_COLOUR),
+            GeneratorRow{"Rendering", "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            GeneratorRow{"Rendering", "Blend Mode", "1"}.Keeps(&T::m_blendMode).NumberedChoices(kBlendModes),
+            GeneratorRow{"Rendering", "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows);
     AddGroupAlias("Rendering", "Attributes");
@@ -213,6 +217,5 @@ void FwdBaseGeneratorNode::ExportImageSequence(void* ownerWindow)
             ++number;
     }
 }
-
 
 } // namespace Tessarine::FwdFX

@@ -26,11 +26,11 @@ namespace Tessarine::FwdFX {
 // share, driving the envelopes of the same names of either generator.
 template <class N>
 inline constexpr FXBase::PropertyRow<N> kCellPatternRows[5] = {
-    {"Attributes", "Num Points X", "10", &N::m_numPointsX},
-    {"Attributes", "Num Points Y", "10", &N::m_numPointsY},
-    {"Attributes", "Num Points Z", "10", &N::m_numPointsZ},
-    {"Attributes", "Hardness", "1", &N::m_hardness},
-    {"Attributes", "Palette Animation Rate", "0", &N::m_paletteAnimationRate},
+        {"Attributes", "Num Points X", "10", &N::m_numPointsX},
+        {"Attributes", "Num Points Y", "10", &N::m_numPointsY},
+        {"Attributes", "Num Points Z", "10", &N::m_numPointsZ},
+        {"Attributes", "Hardness", "1", &N::m_hardness},
+        {"Attributes", "Palette Animation Rate", "0", &N::m_paletteAnimationRate},
 };
 
 class FwdBaseGeneratorNode : public FwdBaseNode {

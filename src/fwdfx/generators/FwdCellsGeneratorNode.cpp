@@ -11,7 +11,9 @@ namespace {
 
 using N = Fwd::CellsGeneratorNode;
 constexpr FXBase::PropertyRow<N> kWrap[] = {
-    FXBase::PropertyRow<N>{"Attributes", "Wrap", "0"}.Copies(&N::m_wrapMode).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+        FXBase::PropertyRow<N>{"Attributes", "Wrap", "0"}
+                .Copies(&N::m_wrapMode)
+                .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
 };
 
 } // namespace

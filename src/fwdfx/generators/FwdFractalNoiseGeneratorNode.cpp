@@ -15,13 +15,13 @@ FwdFractalNoiseGeneratorNode::FwdFractalNoiseGeneratorNode() : FwdBaseGeneratorN
 {
     using N = Fwd::FractalNoiseGeneratorNode;
     static const FractalRow kRows[] = {
-        FractalRow{"Attributes", "Amount", "1"}.Drives(&N::m_amount),
-        FractalRow{"Attributes", "Noise Threshold", "0"}.Drives(&N::m_threshold),
-        FractalRow{"Attributes", "Noise Scale", "1"}.Drives(&N::m_noiseScale),
-        FractalRow{"Attributes", "Lacunarity", "2"}.Drives(&N::m_lacunarity),
-        FractalRow{"Attributes", "Gain", "0.5"}.Drives(&N::m_gain),
-        FractalRow{"Attributes", "Animation Speed", "0.1"}.Drives(&N::m_animationSpeed),
-        FractalRow{"Attributes", "Num Octaves", "4"}.Copies(&N::m_numOctaves),
+            FractalRow{"Attributes", "Amount", "1"}.Drives(&N::m_amount),
+            FractalRow{"Attributes", "Noise Threshold", "0"}.Drives(&N::m_threshold),
+            FractalRow{"Attributes", "Noise Scale", "1"}.Drives(&N::m_noiseScale),
+            FractalRow{"Attributes", "Lacunarity", "2"}.Drives(&N::m_lacunarity),
+            FractalRow{"Attributes", "Gain", "0.5"}.Drives(&N::m_gain),
+            FractalRow{"Attributes", "Animation Speed", "0.1"}.Drives(&N::m_animationSpeed),
+            FractalRow{"Attributes", "Num Octaves", "4"}.Copies(&N::m_numOctaves),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows);
     BindSceneNode(&m_node);

@@ -20,11 +20,13 @@ FwdGradientGeneratorNode::FwdGradientGeneratorNode() : FwdBaseGeneratorNode("Gra
 {
     using N = Fwd::GradientGeneratorNode;
     static const GradientRow kRows[] = {
-        GradientRow{"Attributes", "Mode", "0"}.Copies(&N::m_gradientMode).NumberedChoices(kModes),
-        GradientRow{"Attributes", "Inverted", "0"}.Copies(&N::m_invert).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-        GradientRow{"Attributes", "Inner Range", "0"}.Drives(&N::m_innerRange),
-        GradientRow{"Attributes", "Outer Range", "1"}.Drives(&N::m_outerRange),
-        GradientRow{"Attributes", "Falloff Power", "1"}.Drives(&N::m_falloffPower),
+            GradientRow{"Attributes", "Mode", "0"}.Copies(&N::m_gradientMode).NumberedChoices(kModes),
+            GradientRow{"Attributes", "Inverted", "0"}
+                    .Copies(&N::m_invert)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            GradientRow{"Attributes", "Inner Range", "0"}.Drives(&N::m_innerRange),
+            GradientRow{"Attributes", "Outer Range", "1"}.Drives(&N::m_outerRange),
+            GradientRow{"Attributes", "Falloff Power", "1"}.Drives(&N::m_falloffPower),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows);
     BindSceneNode(&m_node);

@@ -18,10 +18,10 @@ FwdGridGeneratorNode::FwdGridGeneratorNode() : FwdBaseGeneratorNode("Grid")
 {
     using N = Fwd::GridGeneratorNode;
     static const GridRow kRows[] = {
-        GridRow{"Attributes", "Dimension", "3"}.Copies(&N::m_gridDimension).NumberedChoices(kDimensions),
-        GridRow{"Attributes", "Line Width", "0.1"}.Drives(&N::m_lineWidth),
-        GridRow{"Attributes", "Contrast", "1"}.Drives(&N::m_contrast),
-        GridRow{"Attributes", "Hardness", "1"}.Drives(&N::m_hardness),
+            GridRow{"Attributes", "Dimension", "3"}.Copies(&N::m_gridDimension).NumberedChoices(kDimensions),
+            GridRow{"Attributes", "Line Width", "0.1"}.Drives(&N::m_lineWidth),
+            GridRow{"Attributes", "Contrast", "1"}.Drives(&N::m_contrast),
+            GridRow{"Attributes", "Hardness", "1"}.Drives(&N::m_hardness),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows);
     BindSceneNode(&m_node);

@@ -24,14 +24,16 @@ FwdNoiseGeneratorNode::FwdNoiseGeneratorNode() : FwdBaseGeneratorNode("Noise")
     using N = Fwd::NoiseGeneratorNode;
     using T = FwdNoiseGeneratorNode;
     static const NoiseRow kRows[] = {
-        NoiseRow{"Attributes", "Intensity", "1"}.Drives(&N::m_intensity),
-        NoiseRow{"Attributes", "Amount", "0.2"}.Drives(&N::m_amount),
-        NoiseRow{"Attributes", "Scale", "1"}.Drives(&N::m_noiseScale),
-        NoiseRow{"Attributes", "Animation Rate", "1000"}.Drives(&N::m_animationRate),
-        NoiseRow{"Attributes", kAttack, "0.1"}.Drives(&N::m_attack),
-        NoiseRow{"Attributes", kDecay, "0.8"}.Drives(&N::m_decay),
-        NoiseRow{"Attributes", "RGB Noise", "0"}.Keeps(&T::m_rgbNoise).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-        NoiseRow{"Attributes", "Mode", "0"}.Keeps(&T::m_mode).NumberedChoices(kModes),
+            NoiseRow{"Attributes", "Intensity", "1"}.Drives(&N::m_intensity),
+            NoiseRow{"Attributes", "Amount", "0.2"}.Drives(&N::m_amount),
+            NoiseRow{"Attributes", "Scale", "1"}.Drives(&N::m_noiseScale),
+            NoiseRow{"Attributes", "Animation Rate", "1000"}.Drives(&N::m_animationRate),
+            NoiseRow{"Attributes", kAttack, "0.1"}.Drives(&N::m_attack),
+            NoiseRow{"Attributes", kDecay, "0.8"}.Drives(&N::m_decay),
+            NoiseRow{"Attributes", "RGB Noise", "0"}
+                    .Keeps(&T::m_rgbNoise)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            NoiseRow{"Attributes", "Mode", "0"}.Keeps(&T::m_mode).NumberedChoices(kModes),
     };
     m_rows = &FXBase::AddPropertyRows(*this, kRows);
     BindSceneNode(&m_node);
@@ -59,8 +61,8 @@ bool FwdNoiseGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     using Request = FXBase::PropertyRequest;
     // The fades only matter to the time-filtered points.
-    if (request.m_code == Request::REQUEST_ENABLED && request.m_property &&
-        (request.m_property->GetName() == kAttack || request.m_property->GetName() == kDecay)) {
+    if (request.m_code == Request::REQUEST_ENABLED && request.m_property
+        && (request.m_property->GetName() == kAttack || request.m_property->GetName() == kDecay)) {
         request.m_enabled = m_mode == 2;
         return true;
     }

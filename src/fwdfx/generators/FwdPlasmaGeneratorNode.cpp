@@ -10,11 +10,11 @@ const char* const FwdPlasmaGeneratorNode::kClassId = "9103DDEE-D3FD-4A1F-A8D1-AC
 namespace {
 using N = Fwd::PlasmaGeneratorNode;
 constexpr FXBase::PropertyRow<N> kRows[] = {
-    FXBase::PropertyRow<N>{"Attributes", "Mode", "0"}.Copies(&N::m_mode),
-    {"Attributes", "Param 0", "1", &N::m_param0},
-    {"Attributes", "Param 1", "1", &N::m_param1},
-    {"Attributes", "Param 2", "1", &N::m_param2},
-    {"Attributes", "Palette Animation Rate", "0", &N::m_paletteAnimationRate},
+        FXBase::PropertyRow<N>{"Attributes", "Mode", "0"}.Copies(&N::m_mode),
+        {"Attributes", "Param 0", "1", &N::m_param0},
+        {"Attributes", "Param 1", "1", &N::m_param1},
+        {"Attributes", "Param 2", "1", &N::m_param2},
+        {"Attributes", "Palette Animation Rate", "0", &N::m_paletteAnimationRate},
 };
 } // namespace
 

@@ -39,18 +39,20 @@ FwdTilesGeneratorNode::FwdTilesGeneratorNode() : FwdBaseGeneratorNode("Tiles")
     using N = Fwd::TilesGeneratorNode;
     using T = FwdTilesGeneratorNode;
     static const TilesRow kRows[] = {
-        TilesRow{"Attributes", "Use Num Tiles", "0"}
-            .Keeps(&T::m_useNumTiles)
-            .Copies(&N::m_useTileCount)
-            .Widget(Request::WIDGET_CHECKBOX),
-        TilesRow{"Attributes", kTileSizeX, "16"}.Drives(&N::m_tileSizeX),
-        TilesRow{"Attributes", kTileSizeY, "16"}.Drives(&N::m_tileSizeY),
-        TilesRow{"Attributes", kNumTilesX, "16"}.Drives(&N::m_numTilesX),
-        TilesRow{"Attributes", kNumTilesY, "16"}.Drives(&N::m_numTilesY),
-        TilesRow{"Attributes", "Gap Width", "0"}.Drives(&N::m_gapWidth),
-        TilesRow{"Attributes", "Tile Shading Mode", "0"}.Copies(&N::m_tileShadingMode).NumberedChoices(kShadingModes),
-        TilesRow{"Attributes", "Animation Speed", "0"}.Drives(&N::m_animationSpeed),
-        TilesRow{"Rendering", "Second Colour", "1,1,1,0"}.Keeps(&T::m_secondColour).Widget(Request::WIDGET_COLOUR),
+            TilesRow{"Attributes", "Use Num Tiles", "0"}
+                    .Keeps(&T::m_useNumTiles)
+                    .Copies(&N::m_useTileCount)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            TilesRow{"Attributes", kTileSizeX, "16"}.Drives(&N::m_tileSizeX),
+            TilesRow{"Attributes", kTileSizeY, "16"}.Drives(&N::m_tileSizeY),
+            TilesRow{"Attributes", kNumTilesX, "16"}.Drives(&N::m_numTilesX),
+            TilesRow{"Attributes", kNumTilesY, "16"}.Drives(&N::m_numTilesY),
+            TilesRow{"Attributes", "Gap Width", "0"}.Drives(&N::m_gapWidth),
+            TilesRow{"Attributes", "Tile Shading Mode", "0"}
+                    .Copies(&N::m_tileShadingMode)
+                    .NumberedChoices(kShadingModes),
+            TilesRow{"Attributes", "Animation Speed", "0"}.Drives(&N::m_animationSpeed),
+            TilesRow{"Rendering", "Second Colour", "1,1,1,0"}.Keeps(&T::m_secondColour).Widget(Request::WIDGET_COLOUR),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     AddGroupAlias("Rendering", "Attributes");

@@ -47,19 +47,23 @@ FwdNodeHierarchy::FwdNodeHierarchy()
 {
     using T = FwdNodeHierarchy;
     static const RootRow kRows[] = {
-        RootRow{kAttributes, "Deferred Rendering", "0"}.Keeps(&T::m_deferred),
-        RootRow{kAttributes, "High Dynamic Range", "0"}.Keeps(&T::m_hdr),
-        RootRow{kAttributes, kDither, "0"}.Keeps(&T::m_dither),
-        RootRow{kAttributes, "Antialiasing", "0"}.Keeps(&T::m_antialiasing),
-        RootRow{kAttributes, "Linear-Space Lighting", "0"}.Keeps(&T::m_linearLighting),
-        RootRow{kAttributes, "VR Optimisations", "0"}.Keeps(&T::m_vrOptimisations),
-        RootRow{kAttributes, "Composite Blend Mode", "0"}.Keeps(&T::m_compositeBlendMode),
-        RootRow{kAttributes, kLayerAlpha, "1"}.Keeps(&T::m_layerAlpha),
-        RootRow{kAttributes, "View Layer Alpha", "0"}.Keeps(&T::m_viewLayerAlpha),
-        RootRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-        RootRow{kAttributes, "Shadow Shader", "0"}.Keeps(&T::m_shadowShader).Accepts(kShaderResourceTypes),
-        RootRow{kAttributes, "Raytrace Lighting Shader", "0"}.Keeps(&T::m_raytraceShader).Accepts(kShaderResourceTypes),
-        RootRow{kAttributes, "Offscreen Render Target", "0"}.Keeps(&T::m_offscreenTarget).Accepts(kScreenResourceTypes),
+            RootRow{kAttributes, "Deferred Rendering", "0"}.Keeps(&T::m_deferred),
+            RootRow{kAttributes, "High Dynamic Range", "0"}.Keeps(&T::m_hdr),
+            RootRow{kAttributes, kDither, "0"}.Keeps(&T::m_dither),
+            RootRow{kAttributes, "Antialiasing", "0"}.Keeps(&T::m_antialiasing),
+            RootRow{kAttributes, "Linear-Space Lighting", "0"}.Keeps(&T::m_linearLighting),
+            RootRow{kAttributes, "VR Optimisations", "0"}.Keeps(&T::m_vrOptimisations),
+            RootRow{kAttributes, "Composite Blend Mode", "0"}.Keeps(&T::m_compositeBlendMode),
+            RootRow{kAttributes, kLayerAlpha, "1"}.Keeps(&T::m_layerAlpha),
+            RootRow{kAttributes, "View Layer Alpha", "0"}.Keeps(&T::m_viewLayerAlpha),
+            RootRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            RootRow{kAttributes, "Shadow Shader", "0"}.Keeps(&T::m_shadowShader).Accepts(kShaderResourceTypes),
+            RootRow{kAttributes, "Raytrace Lighting Shader", "0"}
+                    .Keeps(&T::m_raytraceShader)
+                    .Accepts(kShaderResourceTypes),
+            RootRow{kAttributes, "Offscreen Render Target", "0"}
+                    .Keeps(&T::m_offscreenTarget)
+                    .Accepts(kScreenResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows);
     SetName("Root Node");

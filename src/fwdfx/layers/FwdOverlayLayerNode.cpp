@@ -13,9 +13,9 @@ using O = Scenegraph::OverlayLayerNode;
 // The render layer node shares the overlay's type id; the class itself
 // tells them apart when the rows are applied.
 constexpr FXBase::PropertyRow<O> kRows[] = {
-    FXBase::PropertyRow<O>{"Attributes", "Clear Depth Buffer", "1"}
-        .Copies(&O::m_clearDepth)
-        .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+        FXBase::PropertyRow<O>{"Attributes", "Clear Depth Buffer", "1"}
+                .Copies(&O::m_clearDepth)
+                .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
 };
 
 } // namespace

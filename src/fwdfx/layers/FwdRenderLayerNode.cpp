@@ -24,11 +24,13 @@ constexpr FXBase::PropertyChoice kBlendModes[] = {{0, "Solid"},
 using L = Fwd::RenderLayerNode;
 using LayerRow = FXBase::PropertyRow<L>;
 constexpr LayerRow kRows[] = {
-    LayerRow{kAttributes, "Layer Blend Mode", "2"}.Copies(&L::m_layerBlendMode).NumberedChoices(kBlendModes),
-    LayerRow{kAttributes, "Layer Alpha", "1"}.Drives(&L::m_alpha),
-    LayerRow{kAttributes, "Composition Order", "0"}.Drives(&L::m_compositeOrder),
-    LayerRow{kAttributes, "Own Depth Buffer", "0"}.Copies(&L::m_ownDepthBuffer).Widget(Request::WIDGET_CHECKBOX),
-    LayerRow{kAttributes, "Deferred Lighting Enabled", "1"}.Copies(&L::m_deferredLighting).Widget(Request::WIDGET_CHECKBOX),
+        LayerRow{kAttributes, "Layer Blend Mode", "2"}.Copies(&L::m_layerBlendMode).NumberedChoices(kBlendModes),
+        LayerRow{kAttributes, "Layer Alpha", "1"}.Drives(&L::m_alpha),
+        LayerRow{kAttributes, "Composition Order", "0"}.Drives(&L::m_compositeOrder),
+        LayerRow{kAttributes, "Own Depth Buffer", "0"}.Copies(&L::m_ownDepthBuffer).Widget(Request::WIDGET_CHECKBOX),
+        LayerRow{kAttributes, "Deferred Lighting Enabled", "1"}
+                .Copies(&L::m_deferredLighting)
+                .Widget(Request::WIDGET_CHECKBOX),
 };
 
 } // namespace

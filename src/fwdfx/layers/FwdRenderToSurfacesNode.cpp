@@ -28,16 +28,18 @@ FwdRenderToSurfacesNode::FwdRenderToSurfacesNode() : FwdBaseModifier("Render To 
     using N = Fwd::RenderToSurfacesNode;
     using T = FwdRenderToSurfacesNode;
     static const SurfacesRow kRows[] = {
-        SurfacesRow{kAttributes, "Width", "1024"}.Keeps(&T::m_width),
-        SurfacesRow{kAttributes, "Height", "1024"}.Keeps(&T::m_height),
-        SurfacesRow{kAttributes, "Background Colour", "0,0,0,0"}
-            .Keeps(&T::m_backgroundColour)
-            .Widget(Request::WIDGET_COLOUR),
-        SurfacesRow{kAttributes, "Disable Render To Texture (Pass Through)", "0"}
-            .Copies(&N::m_passThrough)
-            .Widget(Request::WIDGET_CHECKBOX),
-        SurfacesRow{kAttributes, "Use 360 Degree Camera", "0"}.Copies(&N::m_use360).Widget(Request::WIDGET_CHECKBOX),
-        SurfacesRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            SurfacesRow{kAttributes, "Width", "1024"}.Keeps(&T::m_width),
+            SurfacesRow{kAttributes, "Height", "1024"}.Keeps(&T::m_height),
+            SurfacesRow{kAttributes, "Background Colour", "0,0,0,0"}
+                    .Keeps(&T::m_backgroundColour)
+                    .Widget(Request::WIDGET_COLOUR),
+            SurfacesRow{kAttributes, "Disable Render To Texture (Pass Through)", "0"}
+                    .Copies(&N::m_passThrough)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            SurfacesRow{kAttributes, "Use 360 Degree Camera", "0"}
+                    .Copies(&N::m_use360)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            SurfacesRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -32,22 +32,24 @@ FwdRenderToTextureNode::FwdRenderToTextureNode() : FwdBaseModifier("Render To Te
     using N = Fwd::RenderToTextureNode;
     using T = FwdRenderToTextureNode;
     static const TextureRow kRows[] = {
-        TextureRow{kAttributes, "Show Rendered Texture", "0"}.Copies(&N::m_showTexture).Widget(kCheckBox),
-        TextureRow{kAttributes, "Show Rendered Texture Alpha", "0"}.Copies(&N::m_showTextureAlpha).Widget(kCheckBox),
-        TextureRow{kAttributes, "Disable Render To Texture (Pass Through)", "0"}
-            .Copies(&N::m_passThrough)
-            .Widget(kCheckBox),
-        TextureRow{kAttributes, "Width", "1024"}.Keeps(&T::m_width),
-        TextureRow{kAttributes, "Height", "1024"}.Keeps(&T::m_height),
-        TextureRow{kAttributes, "Background Colour", "0,0,0,0"}
-            .Keeps(&T::m_backgroundColour)
-            .Widget(Request::WIDGET_COLOUR),
-        TextureRow{kAttributes, "Use Main Output Aspect Ratio", "0"}.Copies(&N::m_useMainAspect).Widget(kCheckBox),
-        TextureRow{kAttributes, "Rendering Enabled", "1"}.Drives(&N::m_renderingEnabled),
-        TextureRow{kAttributes, "Deferred Lighting Enabled", "0"}.Copies(&N::m_deferredLighting).Widget(kCheckBox),
-        TextureRow{kAttributes, "Use Main Output Eye Position", "0"}
-            .Copies(&N::m_useMainEyePosition)
-            .Widget(kCheckBox),
+            TextureRow{kAttributes, "Show Rendered Texture", "0"}.Copies(&N::m_showTexture).Widget(kCheckBox),
+            TextureRow{kAttributes, "Show Rendered Texture Alpha", "0"}
+                    .Copies(&N::m_showTextureAlpha)
+                    .Widget(kCheckBox),
+            TextureRow{kAttributes, "Disable Render To Texture (Pass Through)", "0"}
+                    .Copies(&N::m_passThrough)
+                    .Widget(kCheckBox),
+            TextureRow{kAttributes, "Width", "1024"}.Keeps(&T::m_width),
+            TextureRow{kAttributes, "Height", "1024"}.Keeps(&T::m_height),
+            TextureRow{kAttributes, "Background Colour", "0,0,0,0"}
+                    .Keeps(&T::m_backgroundColour)
+                    .Widget(Request::WIDGET_COLOUR),
+            TextureRow{kAttributes, "Use Main Output Aspect Ratio", "0"}.Copies(&N::m_useMainAspect).Widget(kCheckBox),
+            TextureRow{kAttributes, "Rendering Enabled", "1"}.Drives(&N::m_renderingEnabled),
+            TextureRow{kAttributes, "Deferred Lighting Enabled", "0"}.Copies(&N::m_deferredLighting).Widget(kCheckBox),
+            TextureRow{kAttributes, "Use Main Output Eye Position", "0"}
+                    .Copies(&N::m_useMainEyePosition)
+                    .Widget(kCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

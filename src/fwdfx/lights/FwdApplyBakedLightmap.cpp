@@ -26,14 +26,14 @@ FwdApplyBakedLightmap::FwdApplyBakedLightmap() : FwdBaseModifier("Apply Baked Li
     SetName("Apply Baked Lightmap");
     using N = Fwd::ApplyBakedLightmapNode;
     static const ApplyLightmapRow kRows[] = {
-        ApplyLightmapRow{kApplyLightmapGroup, "Lightmap Animation", "0"}
-            .Keeps(&FwdApplyBakedLightmap::m_animation)
-            .Accepts(kAnimationTypes),
-        ApplyLightmapRow{kApplyLightmapGroup, kApplyType, "0"}
-            .Keeps(&FwdApplyBakedLightmap::m_applyType)
-            .NumberedChoices(kApplyTypes),
-        ApplyLightmapRow{kApplyLightmapGroup, "Brightness", "1"}.Drives(&N::m_brightness),
-        ApplyLightmapRow{kApplyLightmapGroup, "Contrast", "1"}.Drives(&N::m_contrast),
+            ApplyLightmapRow{kApplyLightmapGroup, "Lightmap Animation", "0"}
+                    .Keeps(&FwdApplyBakedLightmap::m_animation)
+                    .Accepts(kAnimationTypes),
+            ApplyLightmapRow{kApplyLightmapGroup, kApplyType, "0"}
+                    .Keeps(&FwdApplyBakedLightmap::m_applyType)
+                    .NumberedChoices(kApplyTypes),
+            ApplyLightmapRow{kApplyLightmapGroup, "Brightness", "1"}.Drives(&N::m_brightness),
+            ApplyLightmapRow{kApplyLightmapGroup, "Contrast", "1"}.Drives(&N::m_contrast),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -53,18 +53,18 @@ FwdGameplayLightingNode::FwdGameplayLightingNode() : FwdBaseModifier("Gameplay L
     static const char* const kGeometryTypes[] = {kObjectResourceType, nullptr};
     static const char* const kImageTypes[] = {FXBase::Image::kTypeId, nullptr};
     static const BakerRow kRows[] = {
-        BakerRow{kBakerGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-        BakerRow{kBakerGroup, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
-        BakerRow{kBakerGroup, kRestartBake, "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
-        BakerRow{kBakerGroup, kSaveBakedData, "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
-        BakerRow{kBakerGroup, kClearBakedData, "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
-        BakerRow{kBakerGroup, "Visualise Results", "0"}.Keeps(&T::m_visualise).Widget(R::WIDGET_CHECKBOX),
-        BakerRow{kBakerGroup, "Bake Active", "1"}.Keeps(&T::m_bakeActive).Widget(R::WIDGET_CHECKBOX),
-        BakerRow{kBakerGroup, kLightmapWidth, "2048"}.Keeps(&T::m_lightmapWidth),
-        BakerRow{kBakerGroup, kLightmapHeight, "2048"}.Keeps(&T::m_lightmapHeight),
-        BakerRow{kBakerResources, kBakedProbes, "0"}.Keeps(&T::m_bakedProbes).Accepts(kProbeTypes),
-        BakerRow{kBakerResources, kBakedGeometry, "0"}.Keeps(&T::m_bakedGeometry).Accepts(kGeometryTypes),
-        BakerRow{kBakerResources, kBakedLightmap, "0"}.Keeps(&T::m_bakedLightmap).Accepts(kImageTypes),
+            BakerRow{kBakerGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            BakerRow{kBakerGroup, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
+            BakerRow{kBakerGroup, kRestartBake, "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
+            BakerRow{kBakerGroup, kSaveBakedData, "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
+            BakerRow{kBakerGroup, kClearBakedData, "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
+            BakerRow{kBakerGroup, "Visualise Results", "0"}.Keeps(&T::m_visualise).Widget(R::WIDGET_CHECKBOX),
+            BakerRow{kBakerGroup, "Bake Active", "1"}.Keeps(&T::m_bakeActive).Widget(R::WIDGET_CHECKBOX),
+            BakerRow{kBakerGroup, kLightmapWidth, "2048"}.Keeps(&T::m_lightmapWidth),
+            BakerRow{kBakerGroup, kLightmapHeight, "2048"}.Keeps(&T::m_lightmapHeight),
+            BakerRow{kBakerResources, kBakedProbes, "0"}.Keeps(&T::m_bakedProbes).Accepts(kProbeTypes),
+            BakerRow{kBakerResources, kBakedGeometry, "0"}.Keeps(&T::m_bakedGeometry).Accepts(kGeometryTypes),
+            BakerRow{kBakerResources, kBakedLightmap, "0"}.Keeps(&T::m_bakedLightmap).Accepts(kImageTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -121,12 +121,9 @@ void FwdGameplayLightingNode::ApplyBakedResources()
 int FwdGameplayLightingNode::OnPropertyChanged(FXBase::Property* property)
 {
     const std::string name = property ? property->GetName() : std::string();
-    if (name == kRestartBake)
-        m_node.RestartBake();
-    else if (name == kSaveBakedData)
-        SaveBakedData();
-    else if (name == kClearBakedData)
-        ClearBakedData();
+    if (name == kRestartBake) m_node.RestartBake();
+    else if (name == kSaveBakedData) SaveBakedData();
+    else if (name == kClearBakedData) ClearBakedData();
     return FwdBaseModifier::OnPropertyChanged(property);
 }
 

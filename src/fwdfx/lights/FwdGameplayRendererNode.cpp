@@ -15,9 +15,9 @@ FwdGameplayRendererNode::FwdGameplayRendererNode() : FwdBaseModifier("Gameplay R
     SetName("Gameplay Renderer");
     SetColour(0xF5F5F5);
     static const RendererRow kRows[] = {
-        RendererRow{"Attributes", "Debug Rendering", "1"}
-            .Keeps(&FwdGameplayRendererNode::m_debugRendering)
-            .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            RendererRow{"Attributes", "Debug Rendering", "1"}
+                    .Keeps(&FwdGameplayRendererNode::m_debugRendering)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -40,7 +40,7 @@ constexpr int32_t kNodeColour = 0xAAFFAA;
 constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
 
 constexpr FXBase::PropertyChoice kLightTypes[] = {
-    {2, "Spot"}, {1, "Omni"}, {0, "Directional"}, {3, "Area"}, {4, "Omni-Ambient"}};
+        {2, "Spot"}, {1, "Omni"}, {0, "Directional"}, {3, "Area"}, {4, "Omni-Ambient"}};
 constexpr FXBase::PropertyChoice kLightingModels[] = {{0, "Legacy"}, {1, "Physically Based"}};
 constexpr FXBase::PropertyChoice kFalloffModes[] = {{0, "Inner / Outer Radius (Legacy)"},
                                                     {1, "Inv-Squared Distance (Physical)"}};
@@ -63,33 +63,41 @@ using L = Scenegraph::LightNode;
 using LightRow = FXBase::PropertyRow<L, FwdLightNodeType>;
 constexpr FXBase::PropertyChannels<L> kColourChannels{{&L::m_colourR, &L::m_colourG, &L::m_colourB}};
 constexpr LightRow kColour =
-    LightRow{kAttributes, "Colour", "1,1,1,1"}.Drives(kColourChannels).Widget(Request::WIDGET_COLOUR);
+        LightRow{kAttributes, "Colour", "1,1,1,1"}.Drives(kColourChannels).Widget(Request::WIDGET_COLOUR);
 constexpr LightRow kCone = LightRow{kAttributes, kConeAngle, "80"}.Drives(&L::m_coneAngle);
 constexpr LightRow kInnerCone = LightRow{kAttributes, kInnerConeAngle, "20"}.Drives(&L::m_coneInnerAngle);
 constexpr LightRow kScattering = LightRow{kAttributes, "Scattering Intensity", "0"}.Drives(&L::m_scatteringIntensity);
-constexpr LightRow kFalloff = LightRow{kAttributes, kFalloffMode, "0"}.Copies(&L::m_falloffMode).NumberedChoices(kFalloffModes);
+constexpr LightRow kFalloff =
+        LightRow{kAttributes, kFalloffMode, "0"}.Copies(&L::m_falloffMode).NumberedChoices(kFalloffModes);
 constexpr LightRow kPower = LightRow{kAttributes, kFalloffPower, "1"}.Drives(&L::m_falloffPower);
-constexpr LightRow kCasts =
-    LightRow{kShadows, kCastsShadows, "0"}.Copies(&L::m_castsShadows).Widget(kCheckBox).NumberedChoices(kNoYesChoices);
+constexpr LightRow kCasts = LightRow{kShadows, kCastsShadows, "0"}
+                                    .Copies(&L::m_castsShadows)
+                                    .Widget(kCheckBox)
+                                    .NumberedChoices(kNoYesChoices);
 constexpr LightRow kMapType =
-    LightRow{kShadows, "Shadow Map Type", "0"}.Copies(&L::m_shadowMapType).NumberedChoices(kShadowMapTypes);
+        LightRow{kShadows, "Shadow Map Type", "0"}.Copies(&L::m_shadowMapType).NumberedChoices(kShadowMapTypes);
 // Brought into range by the type's apply step.
 constexpr LightRow kMapSize = LightRow{kShadows, "Shadow Map Size", "2048"}.Copies(&L::m_shadowMapSize);
-constexpr LightRow kSoften =
-    LightRow{kShadows, "Soften Shadows", "0"}.Copies(&L::m_softenShadows).Widget(kCheckBox).NumberedChoices(kNoYesChoices);
-constexpr LightRow kPenumbraMode =
-    LightRow{kShadows, "Penumbra Softness Mode", "0"}.Copies(&L::m_penumbraSoftnessMode).NumberedChoices(kPenumbraModes);
+constexpr LightRow kSoften = LightRow{kShadows, "Soften Shadows", "0"}
+                                     .Copies(&L::m_softenShadows)
+                                     .Widget(kCheckBox)
+                                     .NumberedChoices(kNoYesChoices);
+constexpr LightRow kPenumbraMode = LightRow{kShadows, "Penumbra Softness Mode", "0"}
+                                           .Copies(&L::m_penumbraSoftnessMode)
+                                           .NumberedChoices(kPenumbraModes);
 constexpr LightRow kSoftness = LightRow{kShadows, "Shadow Softness", "0"}.Drives(&L::m_shadowSoftness);
 constexpr LightRow kBaked =
-    LightRow{kShadows, "Apply Baked Shadows", "0"}.Copies(&L::m_applyBakedShadows).Widget(kCheckBox);
+        LightRow{kShadows, "Apply Baked Shadows", "0"}.Copies(&L::m_applyBakedShadows).Widget(kCheckBox);
 constexpr LightRow kZBias = LightRow{kShadows, "Z Bias", "0"}.Drives(&L::m_zBias);
-constexpr LightRow kShowCone = LightRow{kAttributes, "Show Light Cone", "1"}.Copies(&L::m_showLightCone).Widget(kCheckBox);
+constexpr LightRow kShowCone =
+        LightRow{kAttributes, "Show Light Cone", "1"}.Copies(&L::m_showLightCone).Widget(kCheckBox);
 
 // The shadow-map properties of "Light" and "Area Light".
 constexpr LightRow kShadowMapRows[] = {kCasts, kMapType, kMapSize, kSoften, kPenumbraMode, kSoftness};
 
 // Rows of the type, driving the light it applies to.
-template <size_t N> void AddLightRows(FwdLightNodeType& type, const LightRow (&rows)[N])
+template <size_t N>
+void AddLightRows(FwdLightNodeType& type, const LightRow (&rows)[N])
 {
     FXBase::AddPropertyRows(type, rows, type.GetLight(), Scenegraph::LightNode::kPrime);
 }
@@ -167,7 +175,8 @@ bool FwdLightNodeType::DescribeLight(FXBase::PropertyRequest& request, bool shad
         request.m_enabled = PropertyValue(kShadows, kCastsShadows) != 0.0f;
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -176,28 +185,30 @@ bool FwdLightNodeType::DescribeLight(FXBase::PropertyRequest& request, bool shad
 FwdLight::FwdLight() : FwdLightNodeType("Light")
 {
     static const LightRow kRows[] = {
-        LightRow{kAttributes, kLightType, "2"}.Copies(&L::m_lightKind).NumberedChoices(kLightTypes),
-        LightRow{kAttributes, kLightingModel, "1"}.Copies(&L::m_lightingModel).NumberedChoices(kLightingModels),
-        kColour,
-        kCone,
-        kInnerCone,
-        LightRow{kAttributes, "Brightness", "2"}.Drives(&L::m_brightness),
-        kScattering,
-        kFalloff,
-        LightRow{kAttributes, kInnerDistance, "2"}.Drives(&L::m_innerAttenuationDistance),
-        LightRow{kAttributes, kDistance, "30"}.Drives(&L::m_attenuationDistance),
-        kPower,
-        LightRow{kAttributes, kPenumbraFalloffPower, "1"}.Drives(&L::m_penumbraFalloffPower),
-        LightRow{kAttributes, "Disable Cone Attenuation", "0"}.Copies(&L::m_disableConeAttenuation).Widget(kCheckBox),
+            LightRow{kAttributes, kLightType, "2"}.Copies(&L::m_lightKind).NumberedChoices(kLightTypes),
+            LightRow{kAttributes, kLightingModel, "1"}.Copies(&L::m_lightingModel).NumberedChoices(kLightingModels),
+            kColour,
+            kCone,
+            kInnerCone,
+            LightRow{kAttributes, "Brightness", "2"}.Drives(&L::m_brightness),
+            kScattering,
+            kFalloff,
+            LightRow{kAttributes, kInnerDistance, "2"}.Drives(&L::m_innerAttenuationDistance),
+            LightRow{kAttributes, kDistance, "30"}.Drives(&L::m_attenuationDistance),
+            kPower,
+            LightRow{kAttributes, kPenumbraFalloffPower, "1"}.Drives(&L::m_penumbraFalloffPower),
+            LightRow{kAttributes, "Disable Cone Attenuation", "0"}
+                    .Copies(&L::m_disableConeAttenuation)
+                    .Widget(kCheckBox),
     };
     static const LightRow kMoreRows[] = {
-        LightRow{kShadows, "Invert Shadows", "0"}.Copies(&L::m_invertShadows).Widget(kCheckBox),
-        kBaked,
-        kZBias,
-        LightRow{kAttributes, kProjectionImage, "0"}.Keeps(&FwdLight::m_projectionImage).Accepts(kImageTypes),
-        LightRow{kAttributes, kProjectionMapAmount, "1"}.Drives(&L::m_projectionMapAmount),
-        LightRow{kAttributes, "IES Profile", "0"}.Keeps(&FwdLight::m_iesProfile).Accepts(kIESProfileTypes),
-        kShowCone,
+            LightRow{kShadows, "Invert Shadows", "0"}.Copies(&L::m_invertShadows).Widget(kCheckBox),
+            kBaked,
+            kZBias,
+            LightRow{kAttributes, kProjectionImage, "0"}.Keeps(&FwdLight::m_projectionImage).Accepts(kImageTypes),
+            LightRow{kAttributes, kProjectionMapAmount, "1"}.Drives(&L::m_projectionMapAmount),
+            LightRow{kAttributes, "IES Profile", "0"}.Keeps(&FwdLight::m_iesProfile).Accepts(kIESProfileTypes),
+            kShowCone,
     };
     AddLightRows(*this, kRows);
     AddLightRows(*this, kShadowMapRows);
@@ -239,14 +250,14 @@ bool FwdLight::DescribeProperty(FXBase::PropertyRequest& request)
 FwdAmbientLight::FwdAmbientLight() : FwdLightNodeType("Ambient Light")
 {
     static const LightRow kRows[] = {
-        kColour,
-        LightRow{kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
-        kScattering,
-        kFalloff,
-        LightRow{kAttributes, kInnerDistance, "70"}.Drives(&L::m_innerAttenuationDistance),
-        LightRow{kAttributes, kDistance, "100"}.Drives(&L::m_attenuationDistance),
-        kPower,
-        kShowCone,
+            kColour,
+            LightRow{kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
+            kScattering,
+            kFalloff,
+            LightRow{kAttributes, kInnerDistance, "70"}.Drives(&L::m_innerAttenuationDistance),
+            LightRow{kAttributes, kDistance, "100"}.Drives(&L::m_attenuationDistance),
+            kPower,
+            kShowCone,
     };
     AddLightRows(*this, kRows);
     SetName("Ambient Light");
@@ -267,17 +278,17 @@ bool FwdAmbientLight::DescribeProperty(FXBase::PropertyRequest& request)
 FwdAreaLight::FwdAreaLight() : FwdLightNodeType("Area Light")
 {
     static const LightRow kRows[] = {
-        kColour,
-        kCone,
-        kInnerCone,
-        LightRow{kAttributes, "Brightness", "2"}.Drives(&L::m_brightness),
-        kScattering,
-        kFalloff,
-        LightRow{kAttributes, kInnerDistance, "2"}.Drives(&L::m_innerAttenuationDistance),
-        LightRow{kAttributes, kDistance, "10"}.Drives(&L::m_attenuationDistance),
-        kPower,
-        LightRow{kAttributes, "Double Sided", "1"}.Keeps(&FwdAreaLight::m_doubleSided).Widget(kCheckBox),
-        LightRow{kAttributes, "Visible Surface", "0"}.Copies(&L::m_visibleSurface).Widget(kCheckBox),
+            kColour,
+            kCone,
+            kInnerCone,
+            LightRow{kAttributes, "Brightness", "2"}.Drives(&L::m_brightness),
+            kScattering,
+            kFalloff,
+            LightRow{kAttributes, kInnerDistance, "2"}.Drives(&L::m_innerAttenuationDistance),
+            LightRow{kAttributes, kDistance, "10"}.Drives(&L::m_attenuationDistance),
+            kPower,
+            LightRow{kAttributes, "Double Sided", "1"}.Keeps(&FwdAreaLight::m_doubleSided).Widget(kCheckBox),
+            LightRow{kAttributes, "Visible Surface", "0"}.Copies(&L::m_visibleSurface).Widget(kCheckBox),
     };
     static const LightRow kMoreRows[] = {kBaked, kZBias, kShowCone};
     AddLightRows(*this, kRows);
@@ -306,14 +317,10 @@ bool FwdAreaLight::DescribeProperty(FXBase::PropertyRequest& request)
 FwdDirectionalLight::FwdDirectionalLight() : FwdLightNodeType("Directional Light")
 {
     static const LightRow kRows[] = {
-        kColour,
-        LightRow{kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
-        kCasts,
-        kMapSize,
-        kSoftness,
-        kBaked,
-        kZBias,
-        kShowCone,
+            kColour,   LightRow{kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
+            kCasts,    kMapSize,
+            kSoftness, kBaked,
+            kZBias,    kShowCone,
     };
     AddLightRows(*this, kRows);
     AddGroupAlias(kShadows, kAttributes);

@@ -69,21 +69,23 @@ FwdLightingBakerNode::FwdLightingBakerNode() : FwdBaseModifier("Baked Lighting G
     using N = Fwd::LightingBakeNode;
     using T = FwdLightingBakerNode;
     static const BakerRow kRows[] = {
-        BakerRow{kGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-        BakerRow{kGroup, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
-        BakerRow{kGroup, "Path Tracer Shader", "0"}.Keeps(&T::m_pathTracerShader).Accepts(kShaderResourceTypes),
-        BakerRow{kGroup, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
-        BakerRow{kGroup, "Lighting Mode", "0"}.Keeps(&T::m_lightingMode).NumberedChoices(kLightingModes),
-        BakerRow{kGroup, "Num Ambient Occlusion Rays Per Pixel", "8"}.Keeps(&T::m_aoRays),
-        // Sizes and passes are clamped by the apply step.
-        BakerRow{kGroup, kLightmapWidth, "1024"}.Keeps(&T::m_width).NumberedChoices(kLightmapSizes),
-        BakerRow{kGroup, kLightmapHeight, "1024"}.Keeps(&T::m_height).NumberedChoices(kLightmapSizes),
-        BakerRow{kGroup, kRefinementPasses, "10"}.Keeps(&T::m_passes),
-        BakerRow{kGroup, "Visualise Results", "1"}.Keeps(&T::m_visualise).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-        // The property whose keys the action of the same name bakes.
-        BakerRow{kGroup, kBakeKeyframes, "0"}.Kind(FXBase::kRowFloat),
-        BakerRow{kGroup, "Previous Frame Blend", "0"}.Drives(&N::m_previousFrameBlend),
-        BakerRow{kGroup, "Emissive Surface Intensity Scale", "1"}.Drives(&N::m_emissiveScale),
+            BakerRow{kGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            BakerRow{kGroup, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
+            BakerRow{kGroup, "Path Tracer Shader", "0"}.Keeps(&T::m_pathTracerShader).Accepts(kShaderResourceTypes),
+            BakerRow{kGroup, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            BakerRow{kGroup, "Lighting Mode", "0"}.Keeps(&T::m_lightingMode).NumberedChoices(kLightingModes),
+            BakerRow{kGroup, "Num Ambient Occlusion Rays Per Pixel", "8"}.Keeps(&T::m_aoRays),
+            // Sizes and passes are clamped by the apply step.
+            BakerRow{kGroup, kLightmapWidth, "1024"}.Keeps(&T::m_width).NumberedChoices(kLightmapSizes),
+            BakerRow{kGroup, kLightmapHeight, "1024"}.Keeps(&T::m_height).NumberedChoices(kLightmapSizes),
+            BakerRow{kGroup, kRefinementPasses, "10"}.Keeps(&T::m_passes),
+            BakerRow{kGroup, "Visualise Results", "1"}
+                    .Keeps(&T::m_visualise)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            // The property whose keys the action of the same name bakes.
+            BakerRow{kGroup, kBakeKeyframes, "0"}.Kind(FXBase::kRowFloat),
+            BakerRow{kGroup, "Previous Frame Blend", "0"}.Drives(&N::m_previousFrameBlend),
+            BakerRow{kGroup, "Emissive Surface Intensity Scale", "1"}.Drives(&N::m_emissiveScale),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -23,13 +23,13 @@ FwdLightingTestNode::FwdLightingTestNode() : FwdBaseModifier("Lighting Test")
     SetName("Lighting Test");
     SetColour(0xAAEEEE);
     static const LightingTestRow kRows[] = {
-        LightingTestRow{kLightingTestAttributes, "Shader", "0"}
-            .Keeps(&FwdLightingTestNode::m_shader)
-            .Accepts(kShaderResourceTypes),
-        // Kept as written; nothing reads it.
-        LightingTestRow{kLightingTestAttributes, "Gradient Test", "0,0, 0.5,0.2, 1,0.8"}
-            .Kind(FXBase::kRowFloat)
-            .Widget(FXBase::PropertyRequest::WIDGET_GRADIENT),
+            LightingTestRow{kLightingTestAttributes, "Shader", "0"}
+                    .Keeps(&FwdLightingTestNode::m_shader)
+                    .Accepts(kShaderResourceTypes),
+            // Kept as written; nothing reads it.
+            LightingTestRow{kLightingTestAttributes, "Gradient Test", "0,0, 0.5,0.2, 1,0.8"}
+                    .Kind(FXBase::kRowFloat)
+                    .Widget(FXBase::PropertyRequest::WIDGET_GRADIENT),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

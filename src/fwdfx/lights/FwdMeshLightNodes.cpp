@@ -33,23 +33,23 @@ FwdMeshLightNodeType::FwdMeshLightNodeType(const char* typeName, Fwd::MeshLightN
     SetColour(kNodeColour);
     using T = FwdMeshLightNodeType;
     static const MeshLightRow kLightRows[] = {
-        MeshLightRow{kAttributes, "Colour", "1,1,1,1"}.Drives(kColourChannels).Widget(Request::WIDGET_COLOUR),
-        MeshLightRow{kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
-        // Lights a layer's volumetric smoke from polygons' area lights; the
-        // renderer gives vertices' point lights no air to light.
-        MeshLightRow{kAttributes, "Scattering Intensity", "0"}.Drives(&L::m_scatteringIntensity),
-        MeshLightRow{kAttributes, "Falloff Mode", "0"}.Copies(&L::m_falloffMode).NumberedChoices(kFalloffModes),
-        MeshLightRow{kAttributes, "Inner Attenuation Distance", "2"}.Drives(&L::m_innerAttenuationDistance),
-        MeshLightRow{kAttributes, "Attenuation Distance", "10"}.Drives(&L::m_attenuationDistance),
-        MeshLightRow{kAttributes, "Falloff Power", "1"}.Drives(&L::m_falloffPower),
+            MeshLightRow{kAttributes, "Colour", "1,1,1,1"}.Drives(kColourChannels).Widget(Request::WIDGET_COLOUR),
+            MeshLightRow{kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
+            // Lights a layer's volumetric smoke from polygons' area lights; the
+            // renderer gives vertices' point lights no air to light.
+            MeshLightRow{kAttributes, "Scattering Intensity", "0"}.Drives(&L::m_scatteringIntensity),
+            MeshLightRow{kAttributes, "Falloff Mode", "0"}.Copies(&L::m_falloffMode).NumberedChoices(kFalloffModes),
+            MeshLightRow{kAttributes, "Inner Attenuation Distance", "2"}.Drives(&L::m_innerAttenuationDistance),
+            MeshLightRow{kAttributes, "Attenuation Distance", "10"}.Drives(&L::m_attenuationDistance),
+            MeshLightRow{kAttributes, "Falloff Power", "1"}.Drives(&L::m_falloffPower),
     };
     static const MeshLightRow kAreaRows[] = {
-        MeshLightRow{kAttributes, "Double Sided", "1"}.Keeps(&T::m_doubleSided).Widget(kCheckBox),
+            MeshLightRow{kAttributes, "Double Sided", "1"}.Keeps(&T::m_doubleSided).Widget(kCheckBox),
     };
     static const MeshLightRow kSourceRows[] = {
-        MeshLightRow{kAttributes, "IES Profile", "0"}.Keeps(&T::m_iesProfile).Accepts(kIESProfileTypes),
-        MeshLightRow{kAttributes, "Show Light Cone", "1"}.Copies(&L::m_showLightCone).Widget(kCheckBox),
-        MeshLightRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            MeshLightRow{kAttributes, "IES Profile", "0"}.Keeps(&T::m_iesProfile).Accepts(kIESProfileTypes),
+            MeshLightRow{kAttributes, "Show Light Cone", "1"}.Copies(&L::m_showLightCone).Widget(kCheckBox),
+            MeshLightRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kLightRows, m_light, L::kPrime);
     if (area) FXBase::AddPropertyRows(*this, kAreaRows, m_light, L::kPrime);

@@ -27,11 +27,14 @@ FwdPlanarReflectionNode::FwdPlanarReflectionNode() : FwdBaseNode("Planar Reflect
     SetName("Planar Reflection");
     using T = FwdPlanarReflectionNode;
     static const ReflectionRow kRows[] = {
-        ReflectionRow{kReflectionGroup, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
-        ReflectionRow{kReflectionGroup, "Reflection Blend Amount", "0.9"}.Drives(&Fwd::PlanarReflectionNode::m_reflectionBlendAmount),
-        ReflectionRow{kReflectionGroup, "Width", "1024"}.Keeps(&T::m_width),
-        ReflectionRow{kReflectionGroup, "Height", "1024"}.Keeps(&T::m_height),
-        ReflectionRow{kReflectionGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            ReflectionRow{kReflectionGroup, "Colour", "1,1,1,1"}
+                    .Keeps(&T::m_colour)
+                    .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
+            ReflectionRow{kReflectionGroup, "Reflection Blend Amount", "0.9"}.Drives(
+                    &Fwd::PlanarReflectionNode::m_reflectionBlendAmount),
+            ReflectionRow{kReflectionGroup, "Width", "1024"}.Keeps(&T::m_width),
+            ReflectionRow{kReflectionGroup, "Height", "1024"}.Keeps(&T::m_height),
+            ReflectionRow{kReflectionGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -26,14 +26,16 @@ FwdSkyLightNode::FwdSkyLightNode() : FwdBaseNode("Sky Light")
     using N = Fwd::SkyLightNode;
     using T = FwdSkyLightNode;
     static const SkyRow kRows[] = {
-        SkyRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-        SkyRow{kAttributes, "Omnidirectional", "0"}.Copies(&N::m_omnidirectional).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-        SkyRow{kAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
-        SkyRow{kAttributes, "Sky Dome Radius", "25"}.Drives(&N::m_skyDomeRadius),
-        SkyRow{kAttributes, "Dome Vertical Weight", "1"}.Drives(&N::m_domeVerticalWeight),
-        SkyRow{kAttributes, "Num Sample Directions", "256"}.Keeps(&T::m_numSampleDirections),
-        SkyRow{kAttributes, "Shadow Map Size", "512"}.Keeps(&T::m_shadowMapSize),
-        SkyRow{kAttributes, "Num Sample Direction Renders Per Frame", "256"}.Keeps(&T::m_rendersPerFrame),
+            SkyRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            SkyRow{kAttributes, "Omnidirectional", "0"}
+                    .Copies(&N::m_omnidirectional)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            SkyRow{kAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
+            SkyRow{kAttributes, "Sky Dome Radius", "25"}.Drives(&N::m_skyDomeRadius),
+            SkyRow{kAttributes, "Dome Vertical Weight", "1"}.Drives(&N::m_domeVerticalWeight),
+            SkyRow{kAttributes, "Num Sample Directions", "256"}.Keeps(&T::m_numSampleDirections),
+            SkyRow{kAttributes, "Shadow Map Size", "512"}.Keeps(&T::m_shadowMapSize),
+            SkyRow{kAttributes, "Num Sample Direction Renders Per Frame", "256"}.Keeps(&T::m_rendersPerFrame),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -56,19 +56,28 @@ FwdSkyboxNode::FwdSkyboxNode() : FwdBaseNode("Skybox")
     SetColour(0x969696);
     using N = Fwd::SkyboxNode;
     static const SkyboxRow kRows[] = {
-        SkyboxRow{kSkyboxGroup, "Shader", "0"}.Keeps(&FwdSkyboxNode::m_shader).Accepts(kShaderResourceTypes),
-        SkyboxRow{kSkyboxGroup, "Texture", "0"}.Keeps(&FwdSkyboxNode::m_texture).Accepts(kSkyboxTextureTypes),
-        SkyboxRow{kSkyboxGroup, "Skybox Brightness", "1"}.Drives(&N::m_brightness),
-        SkyboxRow{kSkyboxGroup, "Dual Paraboloid Brightness", "1"}.Drives(&N::m_fillBrightness),
-        SkyboxRow{kSkyboxGroup, "Size", "100"}.Drives(&N::m_size),
-        SkyboxRow{kSkyboxGroup, "Blur Amount", "0"}.Drives(&N::m_blurAmount),
-        SkyboxRow{kSkyboxGroup, "Dual Paraboloid Blur Amount", "0"}.Drives(&N::m_preBlurAmount),
-        SkyboxRow{kSkyboxGroup, "Render Skybox", "1"}.Copies(&N::m_renderSky).Widget(kCheckBox).NumberedChoices(kNoYesChoices),
-        SkyboxRow{kSkyboxGroup, "Apply As Environment Map", "0"}.Copies(&N::m_applyAsEnvironmentMap).Widget(kCheckBox),
-        SkyboxRow{kSkyboxGroup, kResolution, "1024"}.Keeps(&FwdSkyboxNode::m_resolution).NumberedChoices(kResolutionChoices),
-        SkyboxRow{kSkyboxGroup, "Dynamic", "0"}.Copies(&N::m_dynamic).Widget(kCheckBox),
-        SkyboxRow{kSkyboxGroup, "Image Source Mapping", "1"}.Copies(&N::m_sourceMapping).NumberedChoices(kSourceMappings),
-        SkyboxRow{kSkyboxGroup, "Stereoscopic", "0"}.Copies(&N::m_stereoscopic).Widget(kCheckBox),
+            SkyboxRow{kSkyboxGroup, "Shader", "0"}.Keeps(&FwdSkyboxNode::m_shader).Accepts(kShaderResourceTypes),
+            SkyboxRow{kSkyboxGroup, "Texture", "0"}.Keeps(&FwdSkyboxNode::m_texture).Accepts(kSkyboxTextureTypes),
+            SkyboxRow{kSkyboxGroup, "Skybox Brightness", "1"}.Drives(&N::m_brightness),
+            SkyboxRow{kSkyboxGroup, "Dual Paraboloid Brightness", "1"}.Drives(&N::m_fillBrightness),
+            SkyboxRow{kSkyboxGroup, "Size", "100"}.Drives(&N::m_size),
+            SkyboxRow{kSkyboxGroup, "Blur Amount", "0"}.Drives(&N::m_blurAmount),
+            SkyboxRow{kSkyboxGroup, "Dual Paraboloid Blur Amount", "0"}.Drives(&N::m_preBlurAmount),
+            SkyboxRow{kSkyboxGroup, "Render Skybox", "1"}
+                    .Copies(&N::m_renderSky)
+                    .Widget(kCheckBox)
+                    .NumberedChoices(kNoYesChoices),
+            SkyboxRow{kSkyboxGroup, "Apply As Environment Map", "0"}
+                    .Copies(&N::m_applyAsEnvironmentMap)
+                    .Widget(kCheckBox),
+            SkyboxRow{kSkyboxGroup, kResolution, "1024"}
+                    .Keeps(&FwdSkyboxNode::m_resolution)
+                    .NumberedChoices(kResolutionChoices),
+            SkyboxRow{kSkyboxGroup, "Dynamic", "0"}.Copies(&N::m_dynamic).Widget(kCheckBox),
+            SkyboxRow{kSkyboxGroup, "Image Source Mapping", "1"}
+                    .Copies(&N::m_sourceMapping)
+                    .NumberedChoices(kSourceMappings),
+            SkyboxRow{kSkyboxGroup, "Stereoscopic", "0"}.Copies(&N::m_stereoscopic).Widget(kCheckBox),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

@@ -25,16 +25,17 @@ FwdTiledVolumetricLightingNode::FwdTiledVolumetricLightingNode() : FwdBaseModifi
     SetColour(0xAAEEEE);
     using N = Fwd::TiledVolumetricLightingNode;
     static const VolumetricRow kRows[] = {
-        VolumetricRow{kAttributes, "Sample Density", "0.5"}.Drives(&N::m_sampleDensity),
-        VolumetricRow{kAttributes, "Max Depth Range", "100.0"}.Drives(&N::m_maxDepthRange),
-        VolumetricRow{kAttributes, "Uniform Scattering", "1.0"}.Drives(&N::m_uniformScattering),
-        VolumetricRow{kAttributes, "Shadow Noise", "0.2"}.Drives(&N::m_shadowNoise),
-        VolumetricRow{kAttributes, "Smokiness", "0.5"}.Drives(&N::m_smokiness),
-        VolumetricRow{kAttributes, "Smoke Scale", "1"}.Drives(&N::m_smokeScale),
-        VolumetricRow{kAttributes, "Num Depth Slices", "200"}.Keeps(&FwdTiledVolumetricLightingNode::m_numDepthSlices),
-        VolumetricRow{kAttributes, "Shader", "0"}
-            .Keeps(&FwdTiledVolumetricLightingNode::m_shader)
-            .Accepts(kShaderResourceTypes),
+            VolumetricRow{kAttributes, "Sample Density", "0.5"}.Drives(&N::m_sampleDensity),
+            VolumetricRow{kAttributes, "Max Depth Range", "100.0"}.Drives(&N::m_maxDepthRange),
+            VolumetricRow{kAttributes, "Uniform Scattering", "1.0"}.Drives(&N::m_uniformScattering),
+            VolumetricRow{kAttributes, "Shadow Noise", "0.2"}.Drives(&N::m_shadowNoise),
+            VolumetricRow{kAttributes, "Smokiness", "0.5"}.Drives(&N::m_smokiness),
+            VolumetricRow{kAttributes, "Smoke Scale", "1"}.Drives(&N::m_smokeScale),
+            VolumetricRow{kAttributes, "Num Depth Slices", "200"}.Keeps(
+                    &FwdTiledVolumetricLightingNode::m_numDepthSlices),
+            VolumetricRow{kAttributes, "Shader", "0"}
+                    .Keeps(&FwdTiledVolumetricLightingNode::m_shader)
+                    .Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

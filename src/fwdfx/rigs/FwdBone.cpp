@@ -76,8 +76,8 @@ void FwdBone::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdBone::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_code == FXBase::PropertyRequest::REQUEST_WIDGET_KIND && request.m_property &&
-        (request.m_property->GetName() == kActive || request.m_property->GetName() == kWeightmapOnly)) {
+    if (request.m_code == FXBase::PropertyRequest::REQUEST_WIDGET_KIND && request.m_property
+        && (request.m_property->GetName() == kActive || request.m_property->GetName() == kWeightmapOnly)) {
         request.m_widgetKind = FXBase::PropertyRequest::WIDGET_CHECKBOX;
         return true;
     }

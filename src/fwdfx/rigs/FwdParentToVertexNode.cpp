@@ -14,8 +14,10 @@ const char* const kVertexIndex = "Vertex Index";
 using R = FXBase::PropertyRequest;
 using N = Fwd::ParentToVertexNode;
 constexpr FXBase::PropertyRow<N> kRows[] = {
-    {kAttributes, kVertexIndex, "0", &N::m_vertexIndex},
-    FXBase::PropertyRow<N>{kAttributes, "Low Latency (Slower)", "0"}.Copies(&N::m_lowLatency).Widget(R::WIDGET_CHECKBOX),
+        {kAttributes, kVertexIndex, "0", &N::m_vertexIndex},
+        FXBase::PropertyRow<N>{kAttributes, "Low Latency (Slower)", "0"}
+                .Copies(&N::m_lowLatency)
+                .Widget(R::WIDGET_CHECKBOX),
 };
 
 } // namespace

@@ -15,12 +15,14 @@ using Request = FXBase::PropertyRequest;
 constexpr FXBase::PropertyChoice kTimeModes[] = {{0, "Knots"}, {1, "Length"}};
 using S = Scenegraph::SplineNode;
 constexpr FXBase::PropertyRow<S> kRows[] = {
-    FXBase::PropertyRow<S>{kAttributes, "Spline Time Mode", "0"}.Copies(&S::m_timeMode).NumberedChoices(kTimeModes),
-    FXBase::PropertyRow<S>{kAttributes, "Normalise Spline Time", "0"}
-        .Copies(&S::m_normaliseTime)
-        .Widget(Request::WIDGET_CHECKBOX),
-    FXBase::PropertyRow<S>{kAttributes, "Looping", "0"}.Copies(&S::m_looping).Widget(Request::WIDGET_CHECKBOX),
-    FXBase::PropertyRow<S>{"Visualisation", "Show Spline", "1"}.Copies(&S::m_showSpline).Widget(Request::WIDGET_CHECKBOX),
+        FXBase::PropertyRow<S>{kAttributes, "Spline Time Mode", "0"}.Copies(&S::m_timeMode).NumberedChoices(kTimeModes),
+        FXBase::PropertyRow<S>{kAttributes, "Normalise Spline Time", "0"}
+                .Copies(&S::m_normaliseTime)
+                .Widget(Request::WIDGET_CHECKBOX),
+        FXBase::PropertyRow<S>{kAttributes, "Looping", "0"}.Copies(&S::m_looping).Widget(Request::WIDGET_CHECKBOX),
+        FXBase::PropertyRow<S>{"Visualisation", "Show Spline", "1"}
+                .Copies(&S::m_showSpline)
+                .Widget(Request::WIDGET_CHECKBOX),
 };
 
 } // namespace

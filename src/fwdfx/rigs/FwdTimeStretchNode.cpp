@@ -20,13 +20,15 @@ FwdTimeStretchNode::FwdTimeStretchNode() : FwdBaseModifier("Time Stretch")
     BindSceneNode(&m_node);
     using N = Scenegraph::TimeStretchNode;
     static const StretchRow kRows[] = {
-        StretchRow{kAttributes, "Time Modification Mode", "0"}.Copies(&N::m_timeMode).NumberedChoices(kTimeModes),
-        StretchRow{kAttributes, "Affects LWS Only", "0"}.Copies(&N::m_affectsLWSOnly).NumberedChoices(kNoYesChoices),
-        StretchRow{kAttributes, "Time", "0"}.Drives(&N::m_timeEnvelope),
-        StretchRow{kAttributes, "Speed", "1"}.Drives(&N::m_speed),
-        StretchRow{kAttributes, "Time Offset", "0"}.Drives(&N::m_timeOffset),
-        StretchRow{kAttributes, "Time Stretch Enabled", "1"}.Drives(&N::m_stretchEnabled),
-        StretchRow{kAttributes, "Previous Time Offset", "0"}.Drives(&N::m_previousTimeOffset),
+            StretchRow{kAttributes, "Time Modification Mode", "0"}.Copies(&N::m_timeMode).NumberedChoices(kTimeModes),
+            StretchRow{kAttributes, "Affects LWS Only", "0"}
+                    .Copies(&N::m_affectsLWSOnly)
+                    .NumberedChoices(kNoYesChoices),
+            StretchRow{kAttributes, "Time", "0"}.Drives(&N::m_timeEnvelope),
+            StretchRow{kAttributes, "Speed", "1"}.Drives(&N::m_speed),
+            StretchRow{kAttributes, "Time Offset", "0"}.Drives(&N::m_timeOffset),
+            StretchRow{kAttributes, "Time Stretch Enabled", "1"}.Drives(&N::m_stretchEnabled),
+            StretchRow{kAttributes, "Previous Time Offset", "0"}.Drives(&N::m_previousTimeOffset),
     };
     // Always applied to the own node, whatever the target.
     m_rows = &FXBase::AddPropertyRows(*this, kRows);

@@ -29,13 +29,13 @@ FwdTransformFromVertexNode::FwdTransformFromVertexNode() : FwdBaseModifier("Tran
     using T = FwdTransformFromVertexNode;
     static const char* const kObjectTypes[] = {FXBase::BaseObjectResource::kTypeId, nullptr};
     static const VertexRow kRows[] = {
-        VertexRow{kAttributes, "Object", "0"}.Keeps(&T::m_objectResource).Accepts(kObjectTypes),
-        // Copied after the object is set.
-        VertexRow{kAttributes, kLayerIndex, "1"}.Keeps(&T::m_layerIndex),
-        VertexRow{kAttributes, "Vertex", "0"}.Copies(&N::m_vertex),
-        VertexRow{kAttributes, "Target Vertex", "1"}.Copies(&N::m_targetVertex),
-        VertexRow{kAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
-        VertexRow{kAttributes, "Flip Direction", "0"}.Copies(&N::m_flipDirection).Widget(R::WIDGET_CHECKBOX),
+            VertexRow{kAttributes, "Object", "0"}.Keeps(&T::m_objectResource).Accepts(kObjectTypes),
+            // Copied after the object is set.
+            VertexRow{kAttributes, kLayerIndex, "1"}.Keeps(&T::m_layerIndex),
+            VertexRow{kAttributes, "Vertex", "0"}.Copies(&N::m_vertex),
+            VertexRow{kAttributes, "Target Vertex", "1"}.Copies(&N::m_targetVertex),
+            VertexRow{kAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            VertexRow{kAttributes, "Flip Direction", "0"}.Copies(&N::m_flipDirection).Widget(R::WIDGET_CHECKBOX),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Transform From Vertex");
@@ -56,7 +56,7 @@ void FwdTransformFromVertexNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     TessarineResource::TransformFromVertexNode* vertexNode =
-        &FXBase::ApplyTargetOf<TessarineResource::TransformFromVertexNode>(target, m_node);
+            &FXBase::ApplyTargetOf<TessarineResource::TransformFromVertexNode>(target, m_node);
     vertexNode->SetObject(nullptr);
     const FXBase::BaseObjectResource* resource = GetObjectResource();
     if (resource && resource->GetObject()) vertexNode->SetObject(resource->GetObjectHandle());

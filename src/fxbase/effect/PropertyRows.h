@@ -5,8 +5,9 @@
 // The type hands its table over in its constructor (AddPropertyRows), which
 // registers the properties; the node-type bases' ApplyProperties (envelopes
 // bound, options copied into the run-time node) and DescribeProperty
-// (drop-downs, read-only answers) read the same rows from then on, so a
-// name is written once. The tables are kept per node until the Effect goes.
+// (widgets, drop-downs, accepted resource types, read-only answers) read
+// the same rows from then on, so a name is written once. The tables are
+// kept per node until the Effect goes.
 //
 // A row's kind follows from its targets unless it says otherwise: a row
 // driving envelopes (one, or one per channel of a colour) or copied into a
@@ -37,10 +38,10 @@
 namespace Tessarine::FXBase {
 
 enum PropertyRowKind : char {
-    kRowByTarget = 0, // float for an envelope, integer for a field
-    kRowText = 'S',   // a text property kept by the table
-    kRowFloat = 'U',  // a float property bound to nothing
-    kRowInt = 'I',    // an integer property kept by the table, copied nowhere
+    kRowByTarget = 0,   // float for an envelope, integer for a field
+    kRowText = 'S',     // a text property kept by the table
+    kRowFloat = 'U',    // a float property bound to nothing
+    kRowInt = 'I',      // an integer property kept by the table, copied nowhere
     kRowResource = 'R', // a resource property kept by the table
 };
 
@@ -49,14 +50,16 @@ struct NoOwner {};
 
 // The envelopes a float property of several channels (a colour) drives:
 // channel c into m_channel[c] where it is set.
-template <class Runtime> struct PropertyChannels {
+template <class Runtime>
+struct PropertyChannels {
     Scenegraph::Envelope Runtime::*m_channel[4] = {};
 };
 
 // Runtime: the class of the run-time node the envelopes and fields belong
 // to. Owner: the node type when it keeps values in members of its own (the
 // Keeps forms), which its hand-written steps read.
-template <class Runtime, class Owner = NoOwner> struct PropertyRow {
+template <class Runtime, class Owner = NoOwner>
+struct PropertyRow {
     const char* m_group;
     const char* m_name;
     const char* m_defaultText;
@@ -79,28 +82,42 @@ template <class Runtime, class Owner = NoOwner> struct PropertyRow {
     bool m_numberedChoices = false;               // list entries with their values as value texts
 
     // The same row with one more fact, for tables written a row a line.
-    constexpr PropertyRow Drives(Scenegraph::Envelope Runtime::*envelope) const { return With(&PropertyRow::m_envelope, envelope); }
-    constexpr PropertyRow Drives(const PropertyChannels<Runtime>& channels) const { return With(&PropertyRow::m_channels, &channels); }
+    constexpr PropertyRow Drives(Scenegraph::Envelope Runtime::*envelope) const
+    {
+        return With(&PropertyRow::m_envelope, envelope);
+    }
+    constexpr PropertyRow Drives(const PropertyChannels<Runtime>& channels) const
+    {
+        return With(&PropertyRow::m_channels, &channels);
+    }
     constexpr PropertyRow Copies(int32_t Runtime::*field) const { return With(&PropertyRow::m_field, field); }
     constexpr PropertyRow Copies(uint8_t Runtime::*flag) const { return With(&PropertyRow::m_flag, flag); }
     constexpr PropertyRow Copies(bool Runtime::*flag) const { return With(&PropertyRow::m_switch, flag); }
     constexpr PropertyRow Copies(float Runtime::*field) const { return With(&PropertyRow::m_floatField, field); }
     constexpr PropertyRow Keeps(int32_t Owner::*value) const { return With(&PropertyRow::m_ownInt, value); }
     constexpr PropertyRow Keeps(float Owner::*value) const { return With(&PropertyRow::m_ownFloat, value); }
-    constexpr PropertyRow Keeps(float (Owner::*channels)[4]) const { return With(&PropertyRow::m_ownChannels, channels); }
-    constexpr PropertyRow Keeps(Resource* Owner::*resource) const { return With(&PropertyRow::m_ownResource, resource); }
+    constexpr PropertyRow Keeps(float (Owner::*channels)[4]) const
+    {
+        return With(&PropertyRow::m_ownChannels, channels);
+    }
+    constexpr PropertyRow Keeps(Resource* Owner::*resource) const
+    {
+        return With(&PropertyRow::m_ownResource, resource);
+    }
     constexpr PropertyRow Accepts(const char* const* types) const { return With(&PropertyRow::m_resourceTypes, types); }
     constexpr PropertyRow Widget(int32_t kind) const { return With(&PropertyRow::m_widget, kind); }
     constexpr PropertyRow Kind(PropertyRowKind kind) const { return With(&PropertyRow::m_kind, kind); }
     constexpr PropertyRow ReadOnly() const { return With(&PropertyRow::m_readOnly, true); }
-    template <size_t N> constexpr PropertyRow Choices(const PropertyChoice (&choices)[N]) const
+    template <size_t N>
+    constexpr PropertyRow Choices(const PropertyChoice (&choices)[N]) const
     {
         PropertyRow row = With(&PropertyRow::m_choices, &choices[0]);
         row.m_numChoices = N;
         return row;
     }
     // The same, each entry's value text its value written out.
-    template <size_t N> constexpr PropertyRow NumberedChoices(const PropertyChoice (&choices)[N]) const
+    template <size_t N>
+    constexpr PropertyRow NumberedChoices(const PropertyChoice (&choices)[N]) const
     {
         return Choices(choices).With(&PropertyRow::m_numberedChoices, true);
     }
@@ -122,7 +139,8 @@ template <class Runtime, class Owner = NoOwner> struct PropertyRow {
     }
 
 private:
-    template <class M, class V> constexpr PropertyRow With(M PropertyRow::*member, V value) const
+    template <class M, class V>
+    constexpr PropertyRow With(M PropertyRow::*member, V value) const
     {
         PropertyRow row = *this;
         row.*member = value;
@@ -184,11 +202,11 @@ void CheckRows(const PropertyRow<Runtime, Owner>* rows, size_t count, std::vecto
                 faults.push_back(where + ": drop-down entry " + std::to_string(c) + " has no text");
         if (row.m_envelope && row.m_field) faults.push_back(where + ": drives an envelope and a field");
         const bool intTarget = row.m_field || row.m_flag || row.m_switch || row.m_ownInt;
-        const bool floatTarget = row.m_envelope || row.m_channels || row.m_floatField || row.m_ownFloat || row.m_ownChannels;
+        const bool floatTarget =
+                row.m_envelope || row.m_channels || row.m_floatField || row.m_ownFloat || row.m_ownChannels;
         if (row.m_kind != kRowByTarget && (intTarget || floatTarget || row.m_ownResource))
             faults.push_back(where + ": a " + (row.m_kind == kRowText ? "text" : "free") + " row with a target");
-        else if (intTarget && floatTarget)
-            faults.push_back(where + ": an integer and a float target");
+        else if (intTarget && floatTarget) faults.push_back(where + ": an integer and a float target");
         else if (row.m_ownResource && (intTarget || floatTarget))
             faults.push_back(where + ": a resource with a value target");
         if (!registers) faults.push_back(where + ": no kind and no target");
@@ -200,9 +218,11 @@ void CheckRows(const PropertyRow<Runtime, Owner>* rows, size_t count, std::vecto
         if (row.m_envelope && row.m_channels) faults.push_back(where + ": drives channel 0 twice");
         for (size_t c = 0; row.m_channels && c < 4; ++c)
             if (row.m_channels->m_channel[c] && c >= channels)
-                faults.push_back(where + ": drives channel " + std::to_string(c) + " of a default of " +
-                                 std::to_string(channels));
+                faults.push_back(where + ": drives channel " + std::to_string(c) + " of a default of "
+                                 + std::to_string(channels));
         if (row.m_ownChannels && channels > 4) faults.push_back(where + ": more channels than its member holds");
+        if ((row.m_ownFloat || row.m_floatField) && !row.m_ownChannels && channels > 1)
+            faults.push_back(where + ": one float kept for a default of " + std::to_string(channels) + " channels");
         if (row.m_widget == PropertyRequest::WIDGET_CHECKBOX && registers != 'I')
             faults.push_back(where + ": a check box on a row that holds no integer");
         if (row.m_widget == PropertyRequest::WIDGET_COLOUR && (registers != 'U' || channels < 3))
@@ -236,7 +256,8 @@ bool DescribeRows(const PropertyRow<Runtime, Owner>* rows, size_t count, Propert
             if (!row.m_resourceTypes) break;
             for (const char* const* t = row.m_resourceTypes; *t; ++t) request.m_allowedResourceTypes.push_back(*t);
             return true;
-        default: break;
+        default:
+            break;
         }
     }
     return false;
@@ -248,7 +269,8 @@ bool DescribeRows(const PropertyRow<Runtime, Owner> (&rows)[N], PropertyRequest&
     return DescribeRows(rows, N, request);
 }
 
-template <class Runtime, class Owner = NoOwner> class PropertyRowsOf final : public PropertyRowTable {
+template <class Runtime, class Owner = NoOwner>
+class PropertyRowsOf final : public PropertyRowTable {
 public:
     using Row = PropertyRow<Runtime, Owner>;
     // own: the run-time node the values go to when the target is not one
@@ -269,10 +291,18 @@ public:
         for (size_t i = 0; i < m_count; ++i) {
             const Row& row = m_rows[i];
             switch (row.Registers()) {
-            case 'I': type.AddIntProperty(row.m_group, row.m_name, row.m_defaultText, &IntOf(i)); break;
-            case 'S': type.AddStringProperty(row.m_group, row.m_name, row.m_defaultText, &m_values.m_texts[i]); break;
-            case 'R': type.AddResourceProperty(row.m_group, row.m_name, row.m_defaultText, &ResourceOf(i)); break;
-            default: type.AddFloatProperty(row.m_group, row.m_name, row.m_defaultText, FloatsOf(i)); break;
+            case 'I':
+                type.AddIntProperty(row.m_group, row.m_name, row.m_defaultText, &IntOf(i));
+                break;
+            case 'S':
+                type.AddStringProperty(row.m_group, row.m_name, row.m_defaultText, &m_values.m_texts[i]);
+                break;
+            case 'R':
+                type.AddResourceProperty(row.m_group, row.m_name, row.m_defaultText, &ResourceOf(i));
+                break;
+            default:
+                type.AddFloatProperty(row.m_group, row.m_name, row.m_defaultText, FloatsOf(i));
+                break;
             }
         }
     }
