@@ -13,6 +13,7 @@
 #include "fxbase/effect/BaseNodeTypes.h"
 #include "fxbase/effect/Effect.h"
 #include "fxbase/effect/PropertyRows.h"
+#include "scenegraph/cameras/CameraNode.h"
 #include "fwd/postfx/TwirlImageWarpNode.h"
 #include "scenegraph/Node.h"
 #include "fxbase/property/Property.h"
@@ -122,24 +123,45 @@ TEST(NodeProperties, RowChecksFindEachFault)
     using Twirl = Fwd::TwirlImageWarpNode;
     static const FXBase::PropertyChoice kNamed[] = {{0, "Off"}, {1, "On"}};
     static const FXBase::PropertyChoice kUnnamed[] = {{0, "Off"}, {1, ""}};
+    using Row = FXBase::PropertyRow<Twirl>;
+    static const FXBase::PropertyChannels<Twirl> kThree{{&Twirl::m_radialScale, nullptr, &Twirl::m_angleOffset}};
+    static const char* const kTypes[] = {"D0A4CD06-9DB6-4a28-BF94-810233742698", nullptr};
+    static const char* const kNoTypes[] = {nullptr};
     struct Case {
         const char* fault;
         std::vector<FXBase::PropertyRow<Twirl>> rows;
     };
     const Case cases[] = {
-        {nullptr, {{"Attributes", "Radial Scale", "1", &Twirl::m_radialScale},
-                   {"Attributes", "Mode", "0", nullptr, nullptr, kNamed, 2, FXBase::kRowInt},
-                   {"Other", "Radial Scale", "1", nullptr, nullptr, nullptr, 0, FXBase::kRowFloat}}},
-        {"Attributes/Radial Scale: declared twice",
-         {{"Attributes", "Radial Scale", "1", &Twirl::m_radialScale},
-          {"Attributes", "Radial Scale", "0", &Twirl::m_angleOffset}}},
-        {"Attributes/Mode: a drop-down without its texts",
-         {{"Attributes", "Mode", "0", nullptr, nullptr, nullptr, 2, FXBase::kRowInt}}},
-        {"Attributes/Mode: drop-down entry 1 has no text",
-         {{"Attributes", "Mode", "0", nullptr, nullptr, kUnnamed, 2, FXBase::kRowInt}}},
-        {"Attributes/Name: a text row with a target",
-         {{"Attributes", "Name", "", &Twirl::m_radialScale, nullptr, nullptr, 0, FXBase::kRowText}}},
-        {"Attributes/Loose: no kind and no target", {{"Attributes", "Loose", "0"}}},
+            {nullptr,
+             {{"Attributes", "Radial Scale", "1", &Twirl::m_radialScale},
+              {"Attributes", "Mode", "0", nullptr, nullptr, kNamed, 2, FXBase::kRowInt},
+              {"Other", "Radial Scale", "1", nullptr, nullptr, nullptr, 0, FXBase::kRowFloat},
+              Row{"Attributes", "Tint", "1,1,1,1"}.Drives(kThree).Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
+              Row{"Attributes", "On", "0"}.Kind(FXBase::kRowInt).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+              Row{"Attributes", "Image", "0"}.Kind(FXBase::kRowResource).Accepts(kTypes)}},
+            {"Attributes/Radial Scale: declared twice",
+             {{"Attributes", "Radial Scale", "1", &Twirl::m_radialScale},
+              {"Attributes", "Radial Scale", "0", &Twirl::m_angleOffset}}},
+            {"Attributes/Mode: a drop-down without its texts",
+             {{"Attributes", "Mode", "0", nullptr, nullptr, nullptr, 2, FXBase::kRowInt}}},
+            {"Attributes/Mode: drop-down entry 1 has no text",
+             {{"Attributes", "Mode", "0", nullptr, nullptr, kUnnamed, 2, FXBase::kRowInt}}},
+            {"Attributes/Name: a text row with a target",
+             {{"Attributes", "Name", "", &Twirl::m_radialScale, nullptr, nullptr, 0, FXBase::kRowText}}},
+            {"Attributes/Loose: no kind and no target", {{"Attributes", "Loose", "0"}}},
+            {"Attributes/Tint: drives channel 2 of a default of 2", {Row{"Attributes", "Tint", "1,1"}.Drives(kThree)}},
+            {"Attributes/Tint: a colour widget on a row of fewer than three channels",
+             {Row{"Attributes", "Tint", "1"}
+                      .Drives(&Twirl::m_radialScale)
+                      .Widget(FXBase::PropertyRequest::WIDGET_COLOUR)}},
+            {"Attributes/On: a check box on a row that holds no integer",
+             {Row{"Attributes", "On", "0"}
+                      .Drives(&Twirl::m_radialScale)
+                      .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX)}},
+            {"Attributes/Image: accepted resource types on a row that holds no resource",
+             {Row{"Attributes", "Image", "0"}.Kind(FXBase::kRowInt).Accepts(kTypes)}},
+            {"Attributes/Image: an empty list of accepted resource types",
+             {Row{"Attributes", "Image", "0"}.Kind(FXBase::kRowResource).Accepts(kNoTypes)}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> faults;
@@ -147,6 +169,14 @@ TEST(NodeProperties, RowChecksFindEachFault)
         if (!c.fault) EXPECT_TRUE(faults.empty()) << faults.front();
         else EXPECT_EQ(faults, std::vector<std::string>{c.fault});
     }
+    // A plain float field cannot take a colour: the property would write
+    // past it.
+    using Camera = Scenegraph::CameraNode;
+    const FXBase::PropertyRow<Camera> kColour[] = {
+            FXBase::PropertyRow<Camera>{"Attributes", "Tint", "1,1,1,1"}.Copies(&Camera::m_nearPlane)};
+    std::vector<std::string> faults;
+    FXBase::CheckRows(kColour, 1, faults);
+    EXPECT_EQ(faults, std::vector<std::string>{"Attributes/Tint: one float kept for a default of 4 channels"});
 }
 
 // A type whose rows drive envelopes of a node it does not draw with: the
@@ -170,6 +200,32 @@ TEST(NodeProperties, RowsDrivingANodeTheTypeDoesNotEmbedAreAFault)
         std::vector<std::string> faults;
         FXBase::CheckPropertyRows(*type, faults);
         EXPECT_EQ(faults.size(), embedded ? 0u : 1u);
+    }
+}
+
+// A type may declare its properties by several tables, but no property by
+// two of them.
+TEST(NodeProperties, APropertyDeclaredByTwoTablesOfATypeIsAFault)
+{
+    using Twirl = Fwd::TwirlImageWarpNode;
+    static const FXBase::PropertyRow<Twirl> kScale[] = {{"Attributes", "Radial Scale", "1", &Twirl::m_radialScale}};
+    static const FXBase::PropertyRow<Twirl> kOffset[] = {{"Attributes", "Angle Offset", "0", &Twirl::m_angleOffset}};
+    struct Split : FXBase::Effect {
+        Split(bool twice)
+        {
+            BindSceneNode(&m_twirl);
+            FXBase::AddPropertyRows(*this, kScale, m_twirl);
+            FXBase::AddPropertyRows(*this, twice ? kScale : kOffset, m_twirl);
+        }
+        ~Split() override { BindSceneNode(nullptr); }
+        Twirl m_twirl;
+    };
+    for (bool twice : {false, true}) {
+        Core::Ref<Split> type(new Split(twice));
+        std::vector<std::string> faults;
+        FXBase::CheckPropertyRows(*type, faults);
+        if (!twice) EXPECT_TRUE(faults.empty()) << faults.front();
+        else EXPECT_EQ(faults, std::vector<std::string>{"Attributes/Radial Scale: declared by two tables"});
     }
 }
 

@@ -3,15 +3,13 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/Property.h"
 
+#include <iterator>
 #include <string>
 
 namespace Tessarine::FwdFX {
 
-const std::vector<PropertyChoice> kBlendModeChoices = {
-    {0, "Solid"}, {1, "Blend"}, {2, "Additive"}, {3, "Subtractive"}, {4, "Multiply"},
-    {5, "Max"},   {6, "Min"},   {7, "Screen"},   {8, "Light"},       {9, "Pre-Mul Blend"},
-};
-const std::vector<PropertyChoice> kUpdateTimeModeChoices = {{0, "Locked To Timecode"}, {1, "Running / Loopable"}};
+const std::vector<PropertyChoice> kBlendModeChoices(std::begin(kBlendModes), std::end(kBlendModes));
+const std::vector<PropertyChoice> kUpdateTimeModeChoices(std::begin(kUpdateTimeModes), std::end(kUpdateTimeModes));
 
 bool AnswerFromTable(FXBase::PropertyRequest& request, const std::vector<PropertyAnswer>& table)
 {
@@ -28,8 +26,7 @@ bool AnswerFromTable(FXBase::PropertyRequest& request, const std::vector<Propert
         case PropertyRequest::REQUEST_LIST_ENTRIES:
             if (answer.m_choices.empty()) return false;
             request.m_listEntries.clear();
-            for (const PropertyChoice& choice : answer.m_choices)
-                request.m_listEntries.push_back({choice.m_value, std::to_string(choice.m_value), choice.m_text});
+            FXBase::PropertyChoices::Append(request, answer.m_choices.data(), answer.m_choices.size(), true);
             return true;
         case PropertyRequest::REQUEST_RESOURCE_TYPES:
             if (answer.m_resourceTypes.empty()) return false;

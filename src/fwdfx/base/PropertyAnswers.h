@@ -3,19 +3,14 @@
 // the widget, the drop-down choices and the allowed resource types, kept as
 // one table per base instead of a chain of name comparisons.
 
+#include "fxbase/effect/PropertyChoices.h"
+
 #include <cstdint>
 #include <vector>
 
-namespace Tessarine::FXBase {
-class PropertyRequest;
-}
-
 namespace Tessarine::FwdFX {
 
-struct PropertyChoice {
-    int32_t m_value;
-    const char* m_text;
-};
+using FXBase::PropertyChoice;
 
 struct PropertyAnswer {
     const char* m_name;
@@ -28,11 +23,22 @@ struct PropertyAnswer {
 // named in the table; false when the table has nothing to say.
 bool AnswerFromTable(FXBase::PropertyRequest& request, const std::vector<PropertyAnswer>& table);
 
-// The blend modes with which an image is mixed into the one below.
+// The blend modes with which an image is mixed into the one below, and
+// how a generated image follows the time.
+inline constexpr PropertyChoice kBlendModes[] = {
+        {0, "Solid"}, {1, "Blend"}, {2, "Additive"}, {3, "Subtractive"}, {4, "Multiply"},
+        {5, "Max"},   {6, "Min"},   {7, "Screen"},   {8, "Light"},       {9, "Pre-Mul Blend"},
+};
+inline constexpr PropertyChoice kUpdateTimeModes[] = {{0, "Locked To Timecode"}, {1, "Running / Loopable"}};
+// The same for answer tables.
 extern const std::vector<PropertyChoice> kBlendModeChoices;
 extern const std::vector<PropertyChoice> kUpdateTimeModeChoices;
 
 // The shader resource type every shader property of the bases accepts.
 inline constexpr const char* kShaderResourceType = "758CADC4-212C-43dc-BC58-25A46F00C252";
+// The same as a row's list of accepted types.
+inline constexpr const char* kShaderResourceTypes[] = {kShaderResourceType, nullptr};
+// The entries of a yes/no check box that also lists its choices.
+inline constexpr PropertyChoice kNoYesChoices[] = {{0, "No"}, {1, "Yes"}};
 
 } // namespace Tessarine::FwdFX

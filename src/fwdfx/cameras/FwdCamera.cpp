@@ -5,6 +5,7 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/BaseRootNode.h"
 #include "fxbase/effect/NodeAction.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/RootScene.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
@@ -23,18 +24,43 @@ const char* const kTransform = "Transform";
 const char* const kUseFieldOfViewY = "Use Field Of View Y";
 const char* const kLockAspectRatio = "Lock Aspect Ratio";
 
-// The properties bound to the run-time camera's envelope of the same name.
-const char* const kBoundNames[] = {"Zoom",     "Field Of View Y", "Focal Plane Distance",
-                                   "Focal Range", "Focal Bluriness", "Priority",
-                                   "Aspect Ratio", "Film Offset X",  "Film Offset Y"};
+const char* const kZoom = "Zoom";
+const char* const kFieldOfViewY = "Field Of View Y";
+const char* const kFieldOfViewYAsX = "Use Field Of View Y As X";
+const char* const kNearClip = "Near Clip";
+const char* const kFarClip = "Far Clip";
+const char* const kAspectRatio = "Aspect Ratio";
 
 struct Range {
     const char* m_name;
     float m_min, m_max;
 };
-const Range kRanges[] = {{"Near Clip", 0.0001f, 10000.0f}, {"Far Clip", 0.0001f, 100000.0f}};
+const Range kRanges[] = {{kNearClip, 0.0001f, 10000.0f}, {kFarClip, 0.0001f, 100000.0f}};
 
-const char* const kCheckboxes[] = {kUseFieldOfViewY, "Use Field Of View Y As X", "Orthographic", kLockAspectRatio};
+// The sixteen properties every camera type declares: the animatable ones
+// drive the run-time camera's envelopes of the same name, the others are
+// copied into its fields.
+using C = Scenegraph::CameraNode;
+using CameraRow = FXBase::PropertyRow<C>;
+constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+constexpr CameraRow kCameraRows[] = {
+        CameraRow{kAttributes, kZoom, "3.2"}.Drives(&C::m_zoom),
+        CameraRow{kAttributes, kFieldOfViewY, "35"}.Drives(&C::m_fieldOfViewY),
+        CameraRow{kAttributes, kUseFieldOfViewY, "0"}.Copies(&C::m_useFieldOfView).Widget(kCheckBox),
+        CameraRow{kAttributes, kFieldOfViewYAsX, "0"}.Copies(&C::m_fieldOfViewIsHorizontal).Widget(kCheckBox),
+        CameraRow{kAttributes, "Focal Plane Distance", "10"}.Drives(&C::m_focalPlaneDistance),
+        CameraRow{kAttributes, "Focal Range", "8"}.Drives(&C::m_focalRange),
+        CameraRow{kAttributes, "Focal Bluriness", "1"}.Drives(&C::m_focalBluriness),
+        CameraRow{kAttributes, kNearClip, "0.01"}.Copies(&C::m_nearPlane),
+        CameraRow{kAttributes, kFarClip, "300"}.Copies(&C::m_farPlane),
+        CameraRow{kAttributes, "Priority", "0"}.Drives(&C::m_priority),
+        CameraRow{kAttributes, "Display Head Index", "0"}.Copies(&C::m_cameraKey),
+        CameraRow{kAttributes, "Orthographic", "0"}.Copies(&C::m_orthographic).Widget(kCheckBox),
+        CameraRow{kAttributes, kLockAspectRatio, "0"}.Copies(&C::m_lockAspectRatio).Widget(kCheckBox),
+        CameraRow{kAttributes, kAspectRatio, "1.777"}.Drives(&C::m_aspectRatio),
+        CameraRow{kAttributes, "Film Offset X", "0"}.Drives(&C::m_filmOffsetX),
+        CameraRow{kAttributes, "Film Offset Y", "0"}.Drives(&C::m_filmOffsetY),
+};
 
 // Which switch a property's enabled answer follows, and whether it is
 // enabled while the switch is on (true) or off (false).
@@ -44,10 +70,10 @@ struct EnableRule {
     bool m_whenOn;
 };
 const EnableRule kEnableRules[] = {
-    {"Zoom", kUseFieldOfViewY, false},
-    {"Field Of View Y", kUseFieldOfViewY, true},
-    {"Use Field Of View Y As X", kUseFieldOfViewY, true},
-    {"Aspect Ratio", kLockAspectRatio, true},
+        {kZoom, kUseFieldOfViewY, false},
+        {kFieldOfViewY, kUseFieldOfViewY, true},
+        {kFieldOfViewYAsX, kUseFieldOfViewY, true},
+        {kAspectRatio, kLockAspectRatio, true},
 };
 
 // The view camera's world position and angles into the node's "Transform"
@@ -84,24 +110,30 @@ void ListCameraActions(std::vector<FXBase::NodeAction>& actions)
 
 } // namespace
 
-void CameraPropertySet::Register(FwdBaseNode& node)
+void CameraPropertySet::Register(FwdBaseNode& node, Scenegraph::CameraNode& camera, uint32_t typeId)
 {
-    node.AddFloatProperty(kAttributes, "Zoom", "3.2", &m_zoom);
-    node.AddFloatProperty(kAttributes, "Field Of View Y", "35", &m_fieldOfViewY);
-    node.AddIntProperty(kAttributes, kUseFieldOfViewY, "0", &m_useFieldOfViewY);
-    node.AddIntProperty(kAttributes, "Use Field Of View Y As X", "0", &m_useFieldOfViewYAsX);
-    node.AddFloatProperty(kAttributes, "Focal Plane Distance", "10", &m_focalPlaneDistance);
-    node.AddFloatProperty(kAttributes, "Focal Range", "8", &m_focalRange);
-    node.AddFloatProperty(kAttributes, "Focal Bluriness", "1", &m_focalBluriness);
-    node.AddFloatProperty(kAttributes, "Near Clip", "0.01", &m_nearClip);
-    node.AddFloatProperty(kAttributes, "Far Clip", "300", &m_farClip);
-    node.AddFloatProperty(kAttributes, "Priority", "0", &m_priority);
-    node.AddIntProperty(kAttributes, "Display Head Index", "0", &m_displayHeadIndex);
-    node.AddIntProperty(kAttributes, "Orthographic", "0", &m_orthographic);
-    node.AddIntProperty(kAttributes, kLockAspectRatio, "0", &m_lockAspectRatio);
-    node.AddFloatProperty(kAttributes, "Aspect Ratio", "1.777", &m_aspectRatio);
-    node.AddFloatProperty(kAttributes, "Film Offset X", "0", &m_filmOffsetX);
-    node.AddFloatProperty(kAttributes, "Film Offset Y", "0", &m_filmOffsetY);
+    FXBase::AddPropertyRows(node, kCameraRows, camera, typeId);
+}
+
+void CameraPropertySet::RegisterMatchMoveSet(FwdBaseNode& node, Scenegraph::CameraNode& camera)
+{
+    // "Zoom", then "Focal Plane Distance" to "Orthographic" as they stand
+    // together in the full set.
+    constexpr size_t kFirst = 4, kCount = 8;
+    static_assert(kCameraRows[0].m_envelope == &C::m_zoom);
+    static_assert(kCameraRows[kFirst].m_envelope == &C::m_focalPlaneDistance);
+    static_assert(kCameraRows[kFirst + kCount - 1].m_switch == &C::m_orthographic);
+    FXBase::AddPropertyRows(node, kCameraRows, 1, &camera);
+    FXBase::AddPropertyRows(node, kCameraRows + kFirst, kCount, &camera);
+}
+
+void CameraPropertySet::RegisterFocusClipAndPriority(FwdBaseNode& node, Scenegraph::CameraNode& camera, uint32_t typeId)
+{
+    // "Focal Plane Distance" to "Priority" stand together in the full set.
+    constexpr size_t kFirst = 4, kCount = 6;
+    static_assert(kCameraRows[kFirst].m_envelope == &C::m_focalPlaneDistance);
+    static_assert(kCameraRows[kFirst + kCount - 1].m_envelope == &C::m_priority);
+    FXBase::AddPropertyRows(node, kCameraRows + kFirst, kCount, &camera, typeId);
 }
 
 Scenegraph::CameraNode& CameraPropertySet::Target(FXBase::RuntimeNode* given, Scenegraph::CameraNode& own)
@@ -109,25 +141,7 @@ Scenegraph::CameraNode& CameraPropertySet::Target(FXBase::RuntimeNode* given, Sc
     return FXBase::ApplyTargetOf<Scenegraph::CameraNode>(given, own);
 }
 
-void CameraPropertySet::Apply(FwdBaseNode& node, Scenegraph::CameraNode& camera) const
-{
-    Scenegraph::Envelope* const envelopes[] = {
-        &camera.m_zoom,        &camera.m_fieldOfViewY,   &camera.m_focalPlaneDistance,
-        &camera.m_focalRange,  &camera.m_focalBluriness, &camera.m_priority,
-        &camera.m_aspectRatio, &camera.m_filmOffsetX,    &camera.m_filmOffsetY};
-    static_assert(std::size(kBoundNames) == std::size(envelopes));
-    for (size_t i = 0; i < std::size(kBoundNames); ++i) node.BindEnvelope(kAttributes, kBoundNames[i], 0, envelopes[i]);
-
-    camera.m_lockAspectRatio = m_lockAspectRatio != 0;
-    camera.m_nearPlane = m_nearClip;
-    camera.m_farPlane = m_farClip;
-    camera.m_cameraKey = m_displayHeadIndex;
-    camera.m_orthographic = m_orthographic != 0;
-    camera.m_useFieldOfView = m_useFieldOfViewY != 0;
-    camera.m_fieldOfViewIsHorizontal = m_useFieldOfViewYAsX != 0;
-}
-
-bool CameraPropertySet::Describe(FwdBaseNode& node, FXBase::PropertyRequest& request)
+bool CameraPropertySet::Describe(FXBase::Effect& node, FXBase::PropertyRequest& request)
 {
     using FXBase::PropertyRequest;
     const FXBase::Property* property = request.m_property;
@@ -144,12 +158,8 @@ bool CameraPropertySet::Describe(FwdBaseNode& node, FXBase::PropertyRequest& req
         }
         break;
     case PropertyRequest::REQUEST_WIDGET_KIND:
-        for (const char* checkbox : kCheckboxes) {
-            if (name != checkbox) continue;
-            request.m_widgetKind = PropertyRequest::WIDGET_CHECKBOX;
-            return true;
-        }
-        break;
+        // Also for the types that declare these properties themselves.
+        return FXBase::DescribeRows(kCameraRows, request);
     case PropertyRequest::REQUEST_ENABLED:
         for (const EnableRule& rule : kEnableRules) {
             if (name != rule.m_name) continue;
@@ -169,19 +179,13 @@ bool CameraPropertySet::Describe(FwdBaseNode& node, FXBase::PropertyRequest& req
 FwdCamera::FwdCamera() : FwdBaseNode("Camera")
 {
     BindSceneNode(&m_camera);
-    m_properties.Register(*this);
+    CameraPropertySet::Register(*this, m_camera);
     SetName("Camera");
 }
 
 FwdCamera::~FwdCamera()
 {
     BindSceneNode(nullptr);
-}
-
-void FwdCamera::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    m_properties.Apply(*this, CameraPropertySet::Target(target, m_camera));
 }
 
 bool FwdCamera::DescribeProperty(FXBase::PropertyRequest& request)
@@ -192,24 +196,17 @@ bool FwdCamera::DescribeProperty(FXBase::PropertyRequest& request)
 FwdOrbitCamera::FwdOrbitCamera() : FwdBaseNode("Orbit Camera")
 {
     BindSceneNode(&m_camera);
-    AddFloatProperty(kAttributes, "Distance", "10", &m_distance);
-    m_properties.Register(*this);
+    static const FXBase::PropertyRow<Scenegraph::OrbitCameraNode> kDistance[] = {
+            {kAttributes, "Distance", "10", &Scenegraph::OrbitCameraNode::m_distance}};
+    // Any camera is a target; only an orbit camera has a distance.
+    FXBase::AddPropertyRows(*this, kDistance, m_camera);
+    CameraPropertySet::Register(*this, m_camera);
     SetName("Camera");
 }
 
 FwdOrbitCamera::~FwdOrbitCamera()
 {
     BindSceneNode(nullptr);
-}
-
-void FwdOrbitCamera::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    Scenegraph::CameraNode& camera = CameraPropertySet::Target(target, m_camera);
-    // Any camera is a target; only an orbit camera has a distance.
-    if (auto* orbit = dynamic_cast<Scenegraph::OrbitCameraNode*>(&camera))
-        BindEnvelope(kAttributes, "Distance", 0, &orbit->m_distance);
-    m_properties.Apply(*this, camera);
 }
 
 bool FwdOrbitCamera::DescribeProperty(FXBase::PropertyRequest& request)

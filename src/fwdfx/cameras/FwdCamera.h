@@ -19,38 +19,28 @@ namespace Tessarine::FwdFX {
 
 inline constexpr const char* kSetToCurrentView = "Set To Current View";
 
-// The camera properties every camera type registers, their fields, and how
-// they reach a run-time camera and are described. A type holds one set.
+// The camera properties every camera type declares and how they are
+// described.
 class CameraPropertySet {
 public:
-    // Registers the sixteen properties in "Attributes", in order.
-    void Register(FwdBaseNode& node);
-    // Binds the animatable properties to the camera's envelopes of the same
-    // name and copies the others into its fields.
-    void Apply(FwdBaseNode& node, Scenegraph::CameraNode& camera) const;
-    // Ranges, checkboxes and enable rules; false for any other request.
-    static bool Describe(FwdBaseNode& node, FXBase::PropertyRequest& request);
+    // Declares the sixteen properties in "Attributes", in order: the
+    // animatable ones drive the envelopes of the same name of the camera
+    // the type applies to (the given run-time node when it is a camera of
+    // the kind, else the type's own), the others are copied into its fields.
+    static void Register(FwdBaseNode& node, Scenegraph::CameraNode& camera,
+                         uint32_t typeId = Scenegraph::CameraNode::kTypeId);
+    // The wide-angle cameras' part of them: "Focal Plane Distance", "Focal
+    // Range", "Focal Bluriness", "Near Clip", "Far Clip" and "Priority".
+    static void RegisterFocusClipAndPriority(FwdBaseNode& node, Scenegraph::CameraNode& camera, uint32_t typeId);
+    // "Zoom", then the focus, clip and priority properties, "Display Head
+    // Index" and "Orthographic": the match-move camera's.
+    static void RegisterMatchMoveSet(FwdBaseNode& node, Scenegraph::CameraNode& camera);
+    // Ranges, the sixteen properties' widgets and enable rules, for any
+    // type with these properties in "Attributes"; false for anything else.
+    static bool Describe(FXBase::Effect& node, FXBase::PropertyRequest& request);
     // The camera to apply to: the given run-time node when it is a camera,
     // else the type's own.
     static Scenegraph::CameraNode& Target(FXBase::RuntimeNode* given, Scenegraph::CameraNode& own);
-
-private:
-    float m_zoom = 3.2f;
-    float m_fieldOfViewY = 35.0f;
-    float m_focalPlaneDistance = 10.0f;
-    float m_focalRange = 8.0f;
-    float m_focalBluriness = 1.0f;
-    float m_nearClip = 0.01f;
-    float m_farClip = 300.0f;
-    float m_priority = 0.0f;
-    int32_t m_displayHeadIndex = 0;
-    int32_t m_orthographic = 0;
-    int32_t m_lockAspectRatio = 0;
-    int32_t m_useFieldOfViewY = 0;
-    int32_t m_useFieldOfViewYAsX = 0;
-    float m_aspectRatio = 1.777f;
-    float m_filmOffsetX = 0.0f;
-    float m_filmOffsetY = 0.0f;
 };
 
 class FwdCamera : public FwdBaseNode {
@@ -58,9 +48,6 @@ public:
     FwdCamera();
     ~FwdCamera() override;
 
-    // Base values first; then the camera values into the given run-time
-    // node when it is a camera, else into this type's own camera.
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Camera"; }
     // One editor action, "Set To Current View": the pose of the camera the
@@ -71,7 +58,6 @@ public:
     Fwd::CameraNode& GetCamera() { return m_camera; }
 
 private:
-    CameraPropertySet m_properties;
     Fwd::CameraNode m_camera;
 };
 
@@ -83,7 +69,6 @@ public:
     FwdOrbitCamera();
     ~FwdOrbitCamera() override;
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Camera"; }
     // One editor action, "Set To Current View": the pose of the camera the
@@ -94,8 +79,6 @@ public:
     Fwd::OrbitCameraNode& GetCamera() { return m_camera; }
 
 private:
-    float m_distance = 10.0f;
-    CameraPropertySet m_properties;
     Fwd::OrbitCameraNode m_camera;
 };
 

@@ -13,16 +13,11 @@ public:
     FwdCameraFocusNode();
     ~FwdCameraFocusNode() override;
 
-    // Base values; then the two envelopes of the given run-time node when
-    // it is a focus target, else of this type's own.
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     const char* GetTypeName() const override { return "Camera Focus Target"; }
 
     Scenegraph::CameraFocusNode& GetFocusNode() { return m_node; }
 
 private:
-    float m_focusRange = 8.0f;
-    float m_dofAmount = 1.0f;
     Scenegraph::CameraFocusNode m_node;
 };
 

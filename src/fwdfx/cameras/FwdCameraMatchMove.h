@@ -16,22 +16,12 @@ public:
     FwdCameraMatchMove();
     ~FwdCameraMatchMove() override;
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Camera Match Move"; }
 
     Fwd::CameraMatchMoveNode& GetCamera() { return m_camera; }
 
 private:
-    float m_zoom = 3.2f;
-    float m_focalPlaneDistance = 10.0f;
-    float m_focalRange = 8.0f;
-    float m_focalBluriness = 1.0f;
-    float m_nearClip = 0.01f;
-    float m_farClip = 300.0f;
-    float m_priority = 0.0f;
-    int32_t m_displayHeadIndex = 0;
-    int32_t m_orthographic = 0;
     Fwd::CameraMatchMoveNode m_camera;
 };
 

@@ -2,6 +2,9 @@
 
 #include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/resources/ShaderResource.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/cameras/FwdCamera.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 
@@ -11,21 +14,23 @@ namespace {
 
 const char* const kAttributes = "Attributes";
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> table = {{"Shader", 0, {}, {kShaderResourceType}}};
-    return table;
-}
+const char* const kCubeFaceResolution = "Cube Face Resolution";
+using CylindricalRow = FXBase::PropertyRow<Scenegraph::CylindricalCameraNode, FwdCylindricalCamera>;
 
 } // namespace
 
 FwdCylindricalCamera::FwdCylindricalCamera() : FwdBaseNode("Cylindrical Camera")
 {
     BindSceneNode(&m_camera);
-    m_common.Register(*this);
-    AddIntProperty(kAttributes, "Display Head Index", "0", &m_displayHeadIndex);
-    AddIntProperty(kAttributes, "Cube Face Resolution", "1024", &m_cubeFaceResolution);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
+    using N = Scenegraph::CylindricalCameraNode;
+    using T = FwdCylindricalCamera;
+    static const CylindricalRow kRows[] = {
+            CylindricalRow{kAttributes, "Display Head Index", "0"}.Copies(&N::m_cameraKey),
+            CylindricalRow{kAttributes, kCubeFaceResolution, "1024"}.Keeps(&T::m_cubeFaceResolution),
+            CylindricalRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    CameraPropertySet::RegisterFocusClipAndPriority(*this, m_camera, N::kTypeId);
+    FXBase::AddPropertyRows(*this, kRows, m_camera);
     SetName("Cylindrical Camera");
 }
 
@@ -38,21 +43,18 @@ void FwdCylindricalCamera::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Scenegraph::CylindricalCameraNode& camera =
-        FXBase::ApplyTargetOf<Scenegraph::CylindricalCameraNode>(target, m_camera);
-    m_common.Apply(*this, camera);
-    camera.m_cameraKey = m_displayHeadIndex;
+            FXBase::ApplyTargetOf<Scenegraph::CylindricalCameraNode>(target, m_camera);
     if (auto* own = dynamic_cast<Fwd::CylindricalCameraNode*>(&camera)) {
-        own->m_cubeFaceResolution =
-                ClampDocumentSize(*this, "Cube Face Resolution", m_cubeFaceResolution,
-                                  Fwd::CylindricalCameraNode::kMinimumResolution,
-                                  Fwd::CylindricalCameraNode::kMaximumResolution);
+        own->m_cubeFaceResolution = ClampDocumentSize(*this, kCubeFaceResolution, m_cubeFaceResolution,
+                                                      Fwd::CylindricalCameraNode::kMinimumResolution,
+                                                      Fwd::CylindricalCameraNode::kMaximumResolution);
         own->SetOverrideEffect(ShaderResource::GetShaderOf(m_shader));
     }
 }
 
 bool FwdCylindricalCamera::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return DescribeWideAngleProperty(*this, request, Answers(), {}) || FwdBaseNode::DescribeProperty(request);
+    return DescribeWideAngleProperty(*this, request) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

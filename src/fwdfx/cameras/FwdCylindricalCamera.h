@@ -29,8 +29,6 @@ public:
     Fwd::CylindricalCameraNode& GetCamera() { return m_camera; }
 
 private:
-    WideAngleCommonProperties m_common;
-    int32_t m_displayHeadIndex = 0;
     int32_t m_cubeFaceResolution = 1024;
     FXBase::Resource* m_shader = nullptr;
     Fwd::CylindricalCameraNode m_camera;

@@ -2,6 +2,9 @@
 
 #include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/resources/ShaderResource.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/cameras/FwdCamera.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
@@ -12,21 +15,23 @@ namespace {
 
 const char* const kAttributes = "Attributes";
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> table = {{"Shader", 0, {}, {kShaderResourceType}}};
-    return table;
-}
+const char* const kCubeFaceResolution = "Cube Face Resolution";
+using FishEyeRow = FXBase::PropertyRow<Scenegraph::FishEyeCameraNode, FwdFishEyeCamera>;
 
 } // namespace
 
 FwdFishEyeCamera::FwdFishEyeCamera() : FwdBaseNode("Fisheye Camera")
 {
     BindSceneNode(&m_camera);
-    AddFloatProperty(kAttributes, "Angle", "180", &m_angle);
-    m_common.Register(*this);
-    AddIntProperty(kAttributes, "Cube Face Resolution", "1024", &m_cubeFaceResolution);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
+    using N = Scenegraph::FishEyeCameraNode;
+    static const FishEyeRow kAngle[] = {FishEyeRow{kAttributes, "Angle", "180"}.Drives(&N::m_angle)};
+    static const FishEyeRow kRows[] = {
+            FishEyeRow{kAttributes, kCubeFaceResolution, "1024"}.Keeps(&FwdFishEyeCamera::m_cubeFaceResolution),
+            FishEyeRow{kAttributes, "Shader", "0"}.Keeps(&FwdFishEyeCamera::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kAngle, m_camera);
+    CameraPropertySet::RegisterFocusClipAndPriority(*this, m_camera, N::kTypeId);
+    FXBase::AddPropertyRows(*this, kRows, m_camera);
     SetName("Fisheye Camera");
 }
 
@@ -39,11 +44,9 @@ void FwdFishEyeCamera::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Scenegraph::FishEyeCameraNode& camera = FXBase::ApplyTargetOf<Scenegraph::FishEyeCameraNode>(target, m_camera);
-    BindEnvelope(kAttributes, "Angle", 0, &camera.m_angle);
-    m_common.Apply(*this, camera);
     camera.m_orthographic = false;
     camera.m_cubeFaceResolution =
-            ClampDocumentSize(*this, "Cube Face Resolution", m_cubeFaceResolution,
+            ClampDocumentSize(*this, kCubeFaceResolution, m_cubeFaceResolution,
                               Fwd::FishEyeCameraNode::kMinimumResolution, Fwd::FishEyeCameraNode::kMaximumResolution);
     if (auto* own = dynamic_cast<Fwd::FishEyeCameraNode*>(&camera))
         own->SetOverrideEffect(ShaderResource::GetShaderOf(m_shader));
@@ -51,7 +54,7 @@ void FwdFishEyeCamera::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdFishEyeCamera::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return DescribeWideAngleProperty(*this, request, Answers(), {}) || FwdBaseNode::DescribeProperty(request);
+    return DescribeWideAngleProperty(*this, request) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -29,8 +29,6 @@ public:
     Fwd::FishEyeCameraNode& GetCamera() { return m_camera; }
 
 private:
-    float m_angle = 180.0f;
-    WideAngleCommonProperties m_common;
     int32_t m_cubeFaceResolution = 1024;
     FXBase::Resource* m_shader = nullptr;
     Fwd::FishEyeCameraNode m_camera;

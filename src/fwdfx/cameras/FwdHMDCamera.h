@@ -28,16 +28,6 @@ public:
     Fwd::HMDCameraNode& GetCamera() { return m_camera; }
 
 private:
-    float m_focalPlaneDistance = 10.0f;
-    float m_focalRange = 8.0f;
-    float m_focalBluriness = 1.0f;
-    float m_nearClip = 0.01f;
-    float m_farClip = 300.0f;
-    float m_priority = 0.0f;
-    float m_dynamicMinScale = 0.5f;
-    float m_dynamicMaxScale = 1.0f;
-    int32_t m_useDynamicResolution = 0;
-    int32_t m_recentre[3] = {0, 0, 0};
     FXBase::Resource* m_shader = nullptr;
     Fwd::HMDCameraNode m_camera;
 };

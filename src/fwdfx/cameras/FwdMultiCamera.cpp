@@ -1,5 +1,7 @@
 #include "fwdfx/cameras/FwdMultiCamera.h"
 
+#include "fxbase/effect/PropertyRows.h"
+
 #include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/cameras/FwdCamera.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -8,11 +10,23 @@
 
 namespace Tessarine::FwdFX {
 
+namespace {
+
+const char* const kWidthResolution = "Width Resolution";
+const char* const kHeightResolution = "Height Resolution";
+using MultiRow = FXBase::PropertyRow<Scenegraph::MultiCameraNode, FwdMultiCamera>;
+
+} // namespace
+
 FwdMultiCamera::FwdMultiCamera() : FwdBaseNode("Multi Camera")
 {
     BindSceneNode(&m_camera);
-    AddIntProperty("Attributes", "Width Resolution", "0", &m_widthResolution);
-    AddIntProperty("Attributes", "Height Resolution", "0", &m_heightResolution);
+    // Brought into range by the apply step.
+    static const MultiRow kRows[] = {
+            MultiRow{"Attributes", kWidthResolution, "0"}.Keeps(&FwdMultiCamera::m_widthResolution),
+            MultiRow{"Attributes", kHeightResolution, "0"}.Keeps(&FwdMultiCamera::m_heightResolution),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_camera);
     SetName("Multi Camera");
 }
 
@@ -30,8 +44,8 @@ void FwdMultiCamera::ApplyProperties(FXBase::RuntimeNode* target)
         return RecordListedSize(*this, name, value, int32_t(std::min(uint32_t(value), kMaxResolution)),
                                 "within 0..8192");
     };
-    camera.m_widthResolution = resolution("Width Resolution", m_widthResolution);
-    camera.m_heightResolution = resolution("Height Resolution", m_heightResolution);
+    camera.m_widthResolution = resolution(kWidthResolution, m_widthResolution);
+    camera.m_heightResolution = resolution(kHeightResolution, m_heightResolution);
 }
 
 bool FwdMultiCamera::DescribeProperty(FXBase::PropertyRequest& request)

@@ -5,6 +5,7 @@
 #include "fwdfx/cameras/WideAngleCameraProperties.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
@@ -18,41 +19,43 @@ const char* const kLockAspectRatio = "Lock Aspect Ratio";
 const char* const kPositionNames[3] = {"NCAM Position X", "NCAM Position Y", "NCAM Position Z"};
 using R = FXBase::PropertyRequest;
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> table = {
-        {"Use Colour Data", R::WIDGET_CHECKBOX, {}, {}}, {"Use Depth Data", R::WIDGET_CHECKBOX, {}, {}},
-        {"Use Distort Data", R::WIDGET_CHECKBOX, {}, {}}, {"Override FOV", R::WIDGET_CHECKBOX, {}, {}},
-        {kLockAspectRatio, R::WIDGET_CHECKBOX, {}, {}},   {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return table;
-}
+const char* const kAspectRatio = "Aspect Ratio";
+constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
 
 // "Aspect Ratio" counts only while the aspect is locked.
-const std::vector<WideAngleEnableRule> kEnableRules = {{"Aspect Ratio", kLockAspectRatio, -1}};
+const std::vector<WideAngleEnableRule> kEnableRules = {{kAspectRatio, kLockAspectRatio, -1}};
+
+using NCAMRow = FXBase::PropertyRow<Scenegraph::NCAMCameraNode, FwdNCAMCamera>;
 
 } // namespace
 
 FwdNCAMCamera::FwdNCAMCamera() : FwdBaseNode("Hardware Tracking Camera")
 {
     BindSceneNode(&m_camera);
+    // Shown, never applied: the camera reads the tracker itself.
     for (int i = 0; i < 3; ++i) AddFloatProperty(kNCAMProperties, kPositionNames[i], "0", &m_trackedPosition[i]);
-    AddFloatProperty(kAttributes, "Focal Plane Distance", "10", &m_focalPlaneDistance);
-    AddFloatProperty(kAttributes, "Focal Range", "8", &m_focalRange);
-    AddFloatProperty(kAttributes, "Focal Bluriness", "1", &m_focalBluriness);
-    AddFloatProperty(kAttributes, "Near Clip", "0.1", &m_nearClip);
-    AddFloatProperty(kAttributes, "Far Clip", "10000", &m_farClip);
-    AddFloatProperty(kAttributes, "Priority", "0", &m_priority);
-    AddFloatProperty(kAttributes, "Field Of View", "60", &m_fieldOfView);
-    AddFloatProperty(kAttributes, "FOV Offset", "0", &m_fovOffset);
-    AddIntProperty(kAttributes, "Display Head Index", "0", &m_displayHeadIndex);
-    AddIntProperty(kAttributes, "Use Colour Data", "0", &m_useColourData);
-    AddIntProperty(kAttributes, "Use Depth Data", "0", &m_useDepthData);
-    AddIntProperty(kAttributes, "Use Distort Data", "0", &m_useDistortData);
-    AddIntProperty(kAttributes, "Override FOV", "0", &m_overrideFieldOfView);
-    AddIntProperty(kAttributes, kLockAspectRatio, "1", &m_lockAspectRatio);
-    AddFloatProperty(kAttributes, "Aspect Ratio", "1.777", &m_aspectRatio);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
+    using N = Scenegraph::NCAMCameraNode;
+    using T = FwdNCAMCamera;
+    static const NCAMRow kRows[] = {
+            NCAMRow{kAttributes, "Focal Plane Distance", "10"}.Drives(&N::m_focalPlaneDistance),
+            NCAMRow{kAttributes, "Focal Range", "8"}.Drives(&N::m_focalRange),
+            NCAMRow{kAttributes, "Focal Bluriness", "1"}.Drives(&N::m_focalBluriness),
+            NCAMRow{kAttributes, "Near Clip", "0.1"}.Copies(&N::m_nearPlane),
+            NCAMRow{kAttributes, "Far Clip", "10000"}.Copies(&N::m_farPlane),
+            NCAMRow{kAttributes, "Priority", "0"}.Drives(&N::m_priority),
+            NCAMRow{kAttributes, "Field Of View", "60"}.Drives(&N::m_fieldOfView),
+            NCAMRow{kAttributes, "FOV Offset", "0"}.Drives(&N::m_fovOffset),
+            NCAMRow{kAttributes, "Display Head Index", "0"}.Copies(&N::m_cameraKey),
+            // Only the engine's own tracking camera has these three.
+            NCAMRow{kAttributes, "Use Colour Data", "0"}.Keeps(&T::m_useColourData).Widget(kCheckBox),
+            NCAMRow{kAttributes, "Use Depth Data", "0"}.Keeps(&T::m_useDepthData).Widget(kCheckBox),
+            NCAMRow{kAttributes, "Use Distort Data", "0"}.Keeps(&T::m_useDistortData).Widget(kCheckBox),
+            NCAMRow{kAttributes, "Override FOV", "0"}.Copies(&N::m_overrideFieldOfView).Widget(kCheckBox),
+            NCAMRow{kAttributes, kLockAspectRatio, "1"}.Copies(&N::m_lockAspectRatio).Widget(kCheckBox),
+            NCAMRow{kAttributes, kAspectRatio, "1.777"}.Drives(&N::m_aspectRatio),
+            NCAMRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_camera, Scenegraph::BaseCameraNode::kTypeId);
     SetName("Hardware Tracking Camera");
 }
 
@@ -67,7 +70,6 @@ void FwdNCAMCamera::Update(FXBase::UpdateContext& context)
     const Core::Matrix44& pose = m_camera.m_trackingMatrix;
     for (int i = 0; i < 3; ++i) {
         m_trackedPosition[i] = pose.Element(12 + i);
-        // Shown, never applied: the camera reads the tracker itself.
         if (FXBase::Property* property = FindProperty(kNCAMProperties, kPositionNames[i]))
             property->FromString(Core::FormatString("%f", double(m_trackedPosition[i])));
     }
@@ -76,21 +78,9 @@ void FwdNCAMCamera::Update(FXBase::UpdateContext& context)
 void FwdNCAMCamera::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Scenegraph::NCAMCameraNode& camera = FXBase::ApplyTargetOf<Scenegraph::NCAMCameraNode>(
-        target, m_camera, Scenegraph::BaseCameraNode::kTypeId);
-    BindEnvelope(kAttributes, "Focal Plane Distance", 0, &camera.m_focalPlaneDistance);
-    BindEnvelope(kAttributes, "Focal Range", 0, &camera.m_focalRange);
-    BindEnvelope(kAttributes, "Focal Bluriness", 0, &camera.m_focalBluriness);
-    BindEnvelope(kAttributes, "Priority", 0, &camera.m_priority);
-    BindEnvelope(kAttributes, "Field Of View", 0, &camera.m_fieldOfView);
-    BindEnvelope(kAttributes, "FOV Offset", 0, &camera.m_fovOffset);
-    BindEnvelope(kAttributes, "Aspect Ratio", 0, &camera.m_aspectRatio);
-    camera.m_lockAspectRatio = m_lockAspectRatio != 0;
-    camera.m_nearPlane = m_nearClip;
-    camera.m_farPlane = m_farClip;
-    camera.m_cameraKey = m_displayHeadIndex;
+    Scenegraph::NCAMCameraNode& camera =
+            FXBase::ApplyTargetOf<Scenegraph::NCAMCameraNode>(target, m_camera, Scenegraph::BaseCameraNode::kTypeId);
     camera.m_orthographic = false;
-    camera.m_overrideFieldOfView = m_overrideFieldOfView != 0;
     if (auto* tracked = dynamic_cast<Fwd::NCAMCameraNode*>(&camera)) {
         tracked->m_useColourData = m_useColourData != 0;
         tracked->m_useDepthData = m_useDepthData != 0;
@@ -101,9 +91,9 @@ void FwdNCAMCamera::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdNCAMCamera::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    // The clip ranges and the table's and rule's answers are those the
-    // wide-angle cameras give.
-    return DescribeWideAngleProperty(*this, request, Answers(), kEnableRules) || FwdBaseNode::DescribeProperty(request);
+    // The clip ranges and the rule's answers are those the wide-angle
+    // cameras give.
+    return DescribeWideAngleProperty(*this, request, kEnableRules) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

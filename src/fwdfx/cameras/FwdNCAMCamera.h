@@ -31,21 +31,9 @@ public:
 
 private:
     float m_trackedPosition[3] = {0, 0, 0};
-    float m_focalPlaneDistance = 10.0f;
-    float m_focalRange = 8.0f;
-    float m_focalBluriness = 1.0f;
-    float m_nearClip = 0.1f;
-    float m_farClip = 10000.0f;
-    float m_priority = 0.0f;
-    float m_fieldOfView = 60.0f;
-    float m_fovOffset = 0.0f;
-    int32_t m_displayHeadIndex = 0;
-    int32_t m_lockAspectRatio = 1;
-    float m_aspectRatio = 1.777f;
     int32_t m_useColourData = 0;
     int32_t m_useDepthData = 0;
     int32_t m_useDistortData = 0;
-    int32_t m_overrideFieldOfView = 0;
     FXBase::Resource* m_shader = nullptr;
     Fwd::NCAMCameraNode m_camera;
 };

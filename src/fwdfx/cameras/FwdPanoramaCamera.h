@@ -31,21 +31,7 @@ public:
     Fwd::PanoramaCameraNode& GetCamera() { return m_camera; }
 
 private:
-    WideAngleCommonProperties m_common;
-    float m_interocularDistance = 0.05f;
-    float m_convergenceDistance = 10.0f;
-    float m_maxNearSeparation = 1.0f;
-    int32_t m_projectionMode = 0;
-    int32_t m_stereoscopic = 0;
-    int32_t m_stereoLayout = 0;
     int32_t m_cubeFaceResolution = 1024;
-    int32_t m_invertX = 1;
-    int32_t m_invertY = 0;
-    float m_vr180MaskAngle = 100.0f;
-    float m_vr180WarpAmount = 1.0f;
-    float m_vr180Zoom = 0.0f;
-    float m_meshUScale = 1.0f;
-    float m_meshVScale = 1.0f;
     FXBase::Resource* m_shader = nullptr;
     Fwd::PanoramaCameraNode m_camera;
 };

@@ -16,27 +16,12 @@ public:
     FwdRegionCamera();
     ~FwdRegionCamera() override;
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Region Camera"; }
 
     Fwd::RegionCameraNode& GetCamera() { return m_camera; }
 
 private:
-    float m_distance = 10.0f;
-    float m_topLeftX = -10.0f;
-    float m_topLeftY = -10.0f;
-    float m_bottomRightX = 10.0f;
-    float m_bottomRightY = 10.0f;
-    float m_focalPlaneDistance = 10.0f;
-    float m_focalRange = 5.0f;
-    float m_focalBluriness = 1.0f;
-    float m_nearClip = 0.01f;
-    float m_farClip = 300.0f;
-    float m_priority = 0.0f;
-    int32_t m_displayHeadIndex = 0;
-    int32_t m_orthographic = 0;
-    int32_t m_axis = 2;
     Fwd::RegionCameraNode m_camera;
 };
 

@@ -22,7 +22,6 @@ public:
     ~FwdScreenProjectionNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Screen Projection"; }
 
     Fwd::ScreenProjectionNode& GetProjectionNode() { return m_node; }
@@ -30,14 +29,6 @@ public:
 private:
     FXBase::Resource* m_shader = nullptr;
     Fwd::ScreenProjectionNode m_node;
-    int32_t m_outputEnabled = 1;
-    int32_t m_showGeometry = 1;
-    float m_borderSize = 0.05f;
-    float m_outputX0 = -1.0f;
-    float m_outputX1 = 1.0f;
-    float m_outputY0 = -1.0f;
-    float m_outputY1 = 1.0f;
-    float m_outputRotation = 0.0f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
@@ -11,28 +12,27 @@ namespace {
 
 const char* const kAttributes = "Attributes";
 
-const std::vector<PropertyAnswer>& StereoAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> kAnswers = {
-        {"Stereo Output Mode",
-         R::WIDGET_DROPDOWN,
-         {{0, "Side By Side"}, {1, "View Left"}, {2, "View Right"}, {3, "Anaglyph"}, {4, "Checkerboard"}},
-         {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return kAnswers;
-}
+constexpr FXBase::PropertyChoice kOutputModes[] = {
+        {0, "Side By Side"}, {1, "View Left"}, {2, "View Right"}, {3, "Anaglyph"}, {4, "Checkerboard"}};
+using StereoRow = FXBase::PropertyRow<Fwd::StereoCameraNode, FwdStereoCamera>;
 
 } // namespace
 
 FwdStereoCamera::FwdStereoCamera() : FwdBaseNode("Stereo Camera")
 {
     BindSceneNode(&m_camera);
-    AddIntProperty(kAttributes, "Stereo Output Mode", "0", &m_outputMode);
-    AddFloatProperty(kAttributes, "Interoccular Distance", "0.05", &m_interocularDistance);
-    m_properties.Register(*this);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::StereoCameraNode;
+    static const StereoRow kRows[] = {
+            StereoRow{kAttributes, "Stereo Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kOutputModes),
+            StereoRow{kAttributes, "Interoccular Distance", "0.05"}.Drives(&N::m_interocularDistance),
+    };
+    static const StereoRow kShaderRows[] = {
+            StereoRow{kAttributes, "Shader", "0"}.Keeps(&FwdStereoCamera::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_camera, N::kTypeId);
+    // Only a stereo camera takes the camera values of this type.
+    CameraPropertySet::Register(*this, m_camera, N::kTypeId);
+    FXBase::AddPropertyRows(*this, kShaderRows, m_camera, N::kTypeId);
     SetName("Stereo Camera");
 }
 
@@ -45,17 +45,13 @@ void FwdStereoCamera::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::StereoCameraNode& camera =
-        FXBase::ApplyTargetOf<Fwd::StereoCameraNode>(target, m_camera, Fwd::StereoCameraNode::kTypeId);
-    m_properties.Apply(*this, camera);
-    BindEnvelope(kAttributes, "Interoccular Distance", 0, &camera.m_interocularDistance);
-    camera.m_outputMode = m_outputMode;
+            FXBase::ApplyTargetOf<Fwd::StereoCameraNode>(target, m_camera, Fwd::StereoCameraNode::kTypeId);
     camera.m_shaderOverride = ShaderResource::GetShaderOf(m_shader);
 }
 
 bool FwdStereoCamera::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return CameraPropertySet::Describe(*this, request) || AnswerFromTable(request, StereoAnswers()) ||
-           FwdBaseNode::DescribeProperty(request);
+    return CameraPropertySet::Describe(*this, request) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -29,9 +29,6 @@ public:
     Fwd::StereoCameraNode& GetCamera() { return m_camera; }
 
 private:
-    float m_interocularDistance = 0.05f;
-    CameraPropertySet m_properties;
-    int32_t m_outputMode = 0;
     FXBase::Resource* m_shader = nullptr;
     Fwd::StereoCameraNode m_camera;
 };

@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/cameras/FwdCamera.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyNumber.h"
 
@@ -12,30 +13,28 @@ namespace {
 
 const char* const kAttributes = "Attributes";
 
-const std::vector<PropertyAnswer>& UVCameraAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> kAnswers = {
-        {"UV Channel", R::WIDGET_DROPDOWN, {{0, "Colour"}, {1, "Diffuse (Lightmap)"}}, {}},
-        {"Flip X", R::WIDGET_CHECKBOX, {}, {}},
-        {"Flip Y", R::WIDGET_CHECKBOX, {}, {}},
-        {"Invert Normals", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return kAnswers;
-}
+constexpr FXBase::PropertyChoice kUVChannels[] = {{0, "Colour"}, {1, "Diffuse (Lightmap)"}};
+constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+using UVRow = FXBase::PropertyRow<Scenegraph::UVCameraNode>;
+using N = Scenegraph::UVCameraNode;
+constexpr UVRow kRows[] = {
+        UVRow{kAttributes, "UV Channel", "0"}.Copies(&N::m_uvChannel).NumberedChoices(kUVChannels),
+        UVRow{kAttributes, "Flip X", "0"}.Copies(&N::m_flipX).Widget(kCheckBox),
+        UVRow{kAttributes, "Flip Y", "0"}.Copies(&N::m_flipY).Widget(kCheckBox),
+        UVRow{kAttributes, "Invert Normals", "0"}.Copies(&N::m_invertNormals).Widget(kCheckBox),
+};
+constexpr UVRow kPriority[] = {{kAttributes, "Priority", "0", &N::m_priority}};
 
 } // namespace
 
 FwdUVCamera::FwdUVCamera() : FwdBaseNode("UV Camera")
 {
     BindSceneNode(&m_camera);
-    AddIntProperty(kAttributes, "UV Channel", "0", &m_uvChannel);
-    AddIntProperty(kAttributes, "Flip X", "0", &m_flipX);
-    AddIntProperty(kAttributes, "Flip Y", "0", &m_flipY);
-    AddIntProperty(kAttributes, "Invert Normals", "0", &m_invertNormals);
+    FXBase::AddPropertyRows(*this, kRows, m_camera);
+    // Written by the apply step: the property keeps an older name too.
     if (FXBase::PropertyNumber* border = AddIntProperty(kAttributes, "UV Border (Pixels)", "0", &m_uvBorderPixels))
         border->AddAlias("Gutter Fill Amount (Pixels)");
-    AddFloatProperty(kAttributes, "Priority", "0", &m_priority);
+    FXBase::AddPropertyRows(*this, kPriority, m_camera);
     SetName("UV Camera");
 }
 
@@ -48,18 +47,12 @@ void FwdUVCamera::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Scenegraph::UVCameraNode& camera = FXBase::ApplyTargetOf<Scenegraph::UVCameraNode>(target, m_camera);
-    camera.m_flipX = m_flipX;
-    camera.m_flipY = m_flipY;
-    camera.m_invertNormals = m_invertNormals;
     camera.m_uvBorderPixels = m_uvBorderPixels;
-    camera.m_uvChannel = m_uvChannel;
-    BindEnvelope(kAttributes, "Priority", 0, &camera.m_priority);
 }
 
 bool FwdUVCamera::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return AnswerFromTable(request, UVCameraAnswers()) || CameraPropertySet::Describe(*this, request) ||
-           FwdBaseNode::DescribeProperty(request);
+    return CameraPropertySet::Describe(*this, request) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

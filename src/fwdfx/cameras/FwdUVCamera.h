@@ -26,12 +26,7 @@ public:
     Fwd::UVCameraNode& GetCamera() { return m_camera; }
 
 private:
-    int32_t m_flipX = 0;
-    int32_t m_flipY = 0;
-    int32_t m_invertNormals = 0;
     int32_t m_uvBorderPixels = 0;
-    int32_t m_uvChannel = 0;
-    float m_priority = 0.0f;
     Fwd::UVCameraNode m_camera;
 };
 

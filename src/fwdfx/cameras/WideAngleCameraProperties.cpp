@@ -6,7 +6,6 @@
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
-#include "scenegraph/cameras/CameraNode.h"
 
 #include <cmath>
 #include <string>
@@ -19,28 +18,7 @@ const char* const kAttributes = "Attributes";
 
 } // namespace
 
-void WideAngleCommonProperties::Register(FwdBaseNode& node)
-{
-    node.AddFloatProperty(kAttributes, "Focal Plane Distance", "10", &m_focalPlaneDistance);
-    node.AddFloatProperty(kAttributes, "Focal Range", "8", &m_focalRange);
-    node.AddFloatProperty(kAttributes, "Focal Bluriness", "1", &m_focalBluriness);
-    node.AddFloatProperty(kAttributes, "Near Clip", "0.01", &m_nearClip);
-    node.AddFloatProperty(kAttributes, "Far Clip", "300", &m_farClip);
-    node.AddFloatProperty(kAttributes, "Priority", "0", &m_priority);
-}
-
-void WideAngleCommonProperties::Apply(FwdBaseNode& node, Scenegraph::CameraNode& camera) const
-{
-    node.BindEnvelope(kAttributes, "Focal Plane Distance", 0, &camera.m_focalPlaneDistance);
-    node.BindEnvelope(kAttributes, "Focal Range", 0, &camera.m_focalRange);
-    node.BindEnvelope(kAttributes, "Focal Bluriness", 0, &camera.m_focalBluriness);
-    node.BindEnvelope(kAttributes, "Priority", 0, &camera.m_priority);
-    camera.m_nearPlane = m_nearClip;
-    camera.m_farPlane = m_farClip;
-}
-
 bool DescribeWideAngleProperty(FwdBaseNode& node, FXBase::PropertyRequest& request,
-                               const std::vector<PropertyAnswer>& table,
                                const std::vector<WideAngleEnableRule>& rules)
 {
     using FXBase::PropertyRequest;
@@ -63,7 +41,8 @@ bool DescribeWideAngleProperty(FwdBaseNode& node, FXBase::PropertyRequest& reque
             return true;
         }
         return false;
-    default: return AnswerFromTable(request, table);
+    default:
+        return false;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/NodeAction.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Resource.h"
@@ -33,20 +34,7 @@ const char* const kExportImageSequence = "Export Image Sequence";
 
 using Request = FXBase::PropertyRequest;
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Preview In Viewport", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Preview Alpha In Viewport", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Static Image (Process Only Once)", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Colour", Request::WIDGET_COLOUR, {}, {}},
-        {"Blend Mode", Request::WIDGET_DROPDOWN, kBlendModeChoices, {}},
-        {"Dimension", Request::WIDGET_DROPDOWN, {{1, "1D"}, {2, "2D"}, {3, "3D"}}, {}},
-        {"Update Time Mode", Request::WIDGET_DROPDOWN, kUpdateTimeModeChoices, {}},
-        {"Shader", Request::WIDGET_NONE, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
+using GeneratorRow = FXBase::PropertyRow<Fwd::BaseGeneratorNode, FwdBaseGeneratorNode>;
 
 } // namespace
 
@@ -54,17 +42,32 @@ FwdBaseGeneratorNode::FwdBaseGeneratorNode(const char* displayName) : FwdBaseNod
 {
     SetColour(0xD5CA97);
     SetNodeShape(8);
-    AddFloatProperty("Attributes", "Active", "1", &m_active);
-    AddIntProperty("Attributes", "Preview In Viewport", "0", &m_preview);
-    AddIntProperty("Attributes", "Preview Alpha In Viewport", "0", &m_previewAlpha);
-    AddIntProperty("Attributes", "Width", "256", &m_width);
-    AddIntProperty("Attributes", "Height", "256", &m_height);
-    AddIntProperty("Attributes", "Update Time Mode", "0", &m_updateTimeMode);
-    AddIntProperty("Attributes", "Static Image (Process Only Once)", "0", &m_staticImage);
-    AddFloatProperty("Rendering", "Colour", "1,1,1,1", m_colour);
-    AddFloatProperty("Rendering", "Blend Amount", "1", &m_blendAmount);
-    AddIntProperty("Rendering", "Blend Mode", "1", &m_blendMode);
-    AddResourceProperty("Rendering", "Shader", "0", &m_shader);
+    using N = Fwd::BaseGeneratorNode;
+    using T = FwdBaseGeneratorNode;
+    using R = FXBase::PropertyRequest;
+    // Values the apply step pushes into the generator keep in the node.
+    static const GeneratorRow kRows[] = {
+            GeneratorRow{"Attributes", "Active", "1"}.Drives(&N::m_active),
+            GeneratorRow{"Attributes", "Preview In Viewport", "0"}
+                    .Copies(&N::m_previewInViewport)
+                    .Widget(R::WIDGET_CHECKBOX),
+            GeneratorRow{"Attributes", "Preview Alpha In Viewport", "0"}
+                    .Copies(&N::m_previewAlphaInViewport)
+                    .Widget(R::WIDGET_CHECKBOX),
+            GeneratorRow{"Attributes", "Width", "256"}.Keeps(&T::m_width),
+            GeneratorRow{"Attributes", "Height", "256"}.Keeps(&T::m_height),
+            GeneratorRow{"Attributes", "Update Time Mode", "0"}
+                    .Keeps(&T::m_updateTimeMode)
+                    .NumberedChoices(kUpdateTimeModes),
+            GeneratorRow{"Attributes", "Static Image (Process Only Once)", "0"}
+                    .Keeps(&T::m_staticImage)
+                    .Widget(R::WIDGET_CHECKBOX),
+            GeneratorRow{"Rendering", "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(R::WIDGET_COLOUR),
+            GeneratorRow{"Rendering", "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            GeneratorRow{"Rendering", "Blend Mode", "1"}.Keeps(&T::m_blendMode).NumberedChoices(kBlendModes),
+            GeneratorRow{"Rendering", "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    m_rows = &FXBase::AddPropertyRows(*this, kRows);
     AddGroupAlias("Rendering", "Attributes");
 }
 
@@ -126,11 +129,8 @@ void FwdBaseGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
     Fwd::BaseGeneratorNode* generator =
         Fwd::BaseGeneratorNode::FromNode(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
     if (!generator) return;
-    generator->m_previewInViewport = m_preview != 0;
-    generator->m_previewAlphaInViewport = m_previewAlpha != 0;
+    m_rows->ApplyTo(*this, *generator);
     generator->m_thumbnailExpanded = GetThumbExpanded();
-    BindEnvelope("Rendering", "Blend Amount", 0, &generator->m_blendAmount);
-    BindEnvelope("Attributes", "Active", 0, &generator->m_active);
     generator->m_currentShader = ShaderResource::GetShaderOf(m_shader);
     PushValues(*generator);
     generator->m_parametersChanged = true;
@@ -216,11 +216,6 @@ void FwdBaseGeneratorNode::ExportImageSequence(void* ownerWindow)
                                                        files.GetFramePath(number).c_str())))
             ++number;
     }
-}
-
-bool FwdBaseGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, Answers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -6,6 +6,7 @@
 // "Attributes" still load them.
 
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,17 @@ class BaseGeneratorNode;
 }
 
 namespace Tessarine::FwdFX {
+
+// The cell-pattern properties the cells and reaction-diffusion generators
+// share, driving the envelopes of the same names of either generator.
+template <class N>
+inline constexpr FXBase::PropertyRow<N> kCellPatternRows[5] = {
+        {"Attributes", "Num Points X", "10", &N::m_numPointsX},
+        {"Attributes", "Num Points Y", "10", &N::m_numPointsY},
+        {"Attributes", "Num Points Z", "10", &N::m_numPointsZ},
+        {"Attributes", "Hardness", "1", &N::m_hardness},
+        {"Attributes", "Palette Animation Rate", "0", &N::m_paletteAnimationRate},
+};
 
 class FwdBaseGeneratorNode : public FwdBaseNode {
 public:
@@ -40,7 +52,6 @@ public:
     // Draws the generator's image into the rectangle (left, top, right,
     // bottom; pixels of the bound target) over a dark fill.
     bool DrawThumbnail(const int32_t rect[4]);
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // The preview rules of the video nodes: one preview on the node, one
     // previewing node in the layer.
     int OnPropertyChanged(FXBase::Property* property) override;
@@ -57,17 +68,15 @@ public:
     Fwd::BaseGeneratorNode* GetGenerator() const;
 
 protected:
-    int32_t m_preview = 0;
-    int32_t m_previewAlpha = 0;
     int32_t m_width = 256;
     int32_t m_height = 256;
-    float m_active = 1.0f;
     int32_t m_updateTimeMode = 0;
     int32_t m_staticImage = 0;
     float m_colour[4] = {1, 1, 1, 1};
-    float m_blendAmount = 1.0f;
     int32_t m_blendMode = 1;
     FXBase::Resource* m_shader = nullptr;
+    // The rows of the properties above, applied to the generator found.
+    FXBase::PropertyRowsOf<Fwd::BaseGeneratorNode, FwdBaseGeneratorNode>* m_rows = nullptr;
 
 private:
     // Writes the values into the generator; true when one differed.

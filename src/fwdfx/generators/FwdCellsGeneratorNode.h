@@ -16,15 +16,9 @@ public:
     ~FwdCellsGeneratorNode() override;
 
     const char* GetTypeName() const override { return "Cells"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::CellsGeneratorNode& GetGeneratorNode() { return m_node; }
 
 private:
-    float m_numPoints[3] = {10.0f, 10.0f, 10.0f};
-    float m_hardness = 1.0f;
-    float m_paletteAnimationRate = 0.0f;
-    int32_t m_wrap = 0;
     Fwd::CellsGeneratorNode m_node;
 };
 

@@ -16,6 +16,7 @@ namespace {
 
 const char* const kSource = "Effects\\FwdCurveMaskGeneratorNode";
 const char* const kContours = "Contours";
+const char* const kNumPoints = "Num Points";
 const char* const kPointNames[4] = {"Point %d X", "Point %d Y", "Point %d Tx", "Point %d Ty"};
 
 std::string PointPropertyName(int32_t point, int32_t which)
@@ -31,7 +32,9 @@ const char* const FwdCurveMaskGeneratorNode::kClassId = "E0E3AE5B-EA92-46FB-9071
 
 FwdCurveMaskGeneratorNode::FwdCurveMaskGeneratorNode() : FwdBaseGeneratorNode("Curve Mask")
 {
-    AddIntProperty("Attributes", "Num Points", "0", &m_numPoints);
+    // Its point properties are made as "Num Points" asks, so the type keeps
+    // its own registration rather than a fixed table of rows.
+    AddIntProperty("Attributes", kNumPoints, "0", &m_numPoints);
     BindSceneNode(&m_node);
     SetName("Curve Mask");
     m_node.SetName("Curve Mask");
@@ -101,7 +104,7 @@ void FwdCurveMaskGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
 int FwdCurveMaskGeneratorNode::OnPropertyChanged(FXBase::Property* property)
 {
     const int result = FwdBaseGeneratorNode::OnPropertyChanged(property);
-    if (property && property->GetName() == "Num Points") SyncPointProperties();
+    if (property && property->GetName() == kNumPoints) SyncPointProperties();
     return result;
 }
 

@@ -17,15 +17,9 @@ public:
     ~FwdFernGeneratorNode() override;
 
     const char* GetTypeName() const override { return "Fern"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     Fwd::FernGeneratorNode& GetGeneratorNode() { return m_node; }
 
 private:
-    float m_length = 1.0f;
-    float m_lengthRandomness = 0.5f;
-    float m_lineWidth = 0.5f;
-    float m_childLengthScale = 0.4f;
-    float m_bend = 0.5f;
     Fwd::FernGeneratorNode m_node;
 };
 

@@ -22,8 +22,8 @@ public:
 
 private:
     Fwd::FractalNoiseGeneratorNode m_node;
-    int32_t m_numOctaves = 4;
-    float m_amount = 1.0f, m_threshold = 0.0f, m_scale = 1.0f, m_lacunarity = 2.0f, m_gain = 0.5f, m_speed = 0.1f;
+    // Applied to the fractal noise generator found (the given node or the own one).
+    FXBase::PropertyRowsOf<Fwd::FractalNoiseGeneratorNode, FwdFractalNoiseGeneratorNode>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

@@ -14,6 +14,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const char* const kSource = "Effects\\FwdFreehandMaskGeneratorNode";
+const char* const kContour = "Contour";
 
 // The pieces of the text between separators; runs of separators give no
 // empty pieces.
@@ -36,7 +37,8 @@ const char* const FwdFreehandMaskGeneratorNode::kClassId = "55354921-39F6-427D-9
 
 FwdFreehandMaskGeneratorNode::FwdFreehandMaskGeneratorNode() : FwdBaseGeneratorNode("Freehand Mask")
 {
-    AddStringProperty("Contours", "Contour", "", &m_contourText);
+    // One text the type parses itself when it changes.
+    AddStringProperty("Contours", kContour, "", &m_contourText);
     BindSceneNode(&m_node);
     SetName("Freehand Mask");
     m_node.SetName("Freehand Mask");
@@ -118,7 +120,7 @@ void FwdFreehandMaskGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
 int FwdFreehandMaskGeneratorNode::OnPropertyChanged(FXBase::Property* property)
 {
     const int result = FwdBaseGeneratorNode::OnPropertyChanged(property);
-    if (property && property->GetName() == "Contour") {
+    if (property && property->GetName() == kContour) {
         m_contourText = property->GetValueText();
         ParseContours();
     }

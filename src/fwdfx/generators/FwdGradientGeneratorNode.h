@@ -19,12 +19,11 @@ public:
     const char* GetTypeName() const override { return "Gradient"; }
     Fwd::GradientGeneratorNode& GetGeneratorNode() { return m_node; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
 private:
     Fwd::GradientGeneratorNode m_node;
-    int32_t m_mode = 0, m_inverted = 0;
-    float m_inner = 0.0f, m_outer = 1.0f, m_power = 1.0f;
+    // Applied to the gradient generator found (the given node or the own one).
+    FXBase::PropertyRowsOf<Fwd::GradientGeneratorNode, FwdGradientGeneratorNode>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

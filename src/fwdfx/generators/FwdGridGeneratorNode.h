@@ -21,8 +21,8 @@ public:
 
 private:
     Fwd::GridGeneratorNode m_node;
-    int32_t m_dimension = 3;
-    float m_lineWidth = 0.1f, m_contrast = 1.0f, m_hardness = 1.0f;
+    // Applied to the grid generator found (the given node or the own one).
+    FXBase::PropertyRowsOf<Fwd::GridGeneratorNode, FwdGridGeneratorNode>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

@@ -2,6 +2,7 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
@@ -9,16 +10,32 @@ namespace Tessarine::FwdFX {
 
 const char* const FwdNoiseGeneratorNode::kClassId = "7350573A-5B66-4580-94E0-6F463CCCFAC5";
 
+namespace {
+
+const char* const kAttack = "Attack";
+const char* const kDecay = "Decay";
+constexpr FXBase::PropertyChoice kModes[] = {{0, "Points"}, {1, "Lines"}, {2, "Time Filtered Points"}};
+using NoiseRow = FXBase::PropertyRow<Fwd::NoiseGeneratorNode, FwdNoiseGeneratorNode>;
+
+} // namespace
+
 FwdNoiseGeneratorNode::FwdNoiseGeneratorNode() : FwdBaseGeneratorNode("Noise")
 {
-    AddFloatProperty("Attributes", "Intensity", "1", &m_intensity);
-    AddFloatProperty("Attributes", "Amount", "0.2", &m_amount);
-    AddFloatProperty("Attributes", "Scale", "1", &m_scale);
-    AddFloatProperty("Attributes", "Animation Rate", "1000", &m_rate);
-    AddFloatProperty("Attributes", "Attack", "0.1", &m_attack);
-    AddFloatProperty("Attributes", "Decay", "0.8", &m_decay);
-    AddIntProperty("Attributes", "RGB Noise", "0", &m_rgbNoise);
-    AddIntProperty("Attributes", "Mode", "0", &m_mode);
+    using N = Fwd::NoiseGeneratorNode;
+    using T = FwdNoiseGeneratorNode;
+    static const NoiseRow kRows[] = {
+            NoiseRow{"Attributes", "Intensity", "1"}.Drives(&N::m_intensity),
+            NoiseRow{"Attributes", "Amount", "0.2"}.Drives(&N::m_amount),
+            NoiseRow{"Attributes", "Scale", "1"}.Drives(&N::m_noiseScale),
+            NoiseRow{"Attributes", "Animation Rate", "1000"}.Drives(&N::m_animationRate),
+            NoiseRow{"Attributes", kAttack, "0.1"}.Drives(&N::m_attack),
+            NoiseRow{"Attributes", kDecay, "0.8"}.Drives(&N::m_decay),
+            NoiseRow{"Attributes", "RGB Noise", "0"}
+                    .Keeps(&T::m_rgbNoise)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            NoiseRow{"Attributes", "Mode", "0"}.Keeps(&T::m_mode).NumberedChoices(kModes),
+    };
+    m_rows = &FXBase::AddPropertyRows(*this, kRows);
     BindSceneNode(&m_node);
     SetName("Noise");
     m_node.SetName("Noise");
@@ -35,12 +52,7 @@ void FwdNoiseGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
     auto* generator = dynamic_cast<Fwd::NoiseGeneratorNode*>(
         Fwd::BaseGeneratorNode::FromNode(FXBase::SceneNodeOf(target ? target : GetSceneNode())));
     if (!generator) return;
-    BindEnvelope("Attributes", "Intensity", 0, &generator->m_intensity);
-    BindEnvelope("Attributes", "Amount", 0, &generator->m_amount);
-    BindEnvelope("Attributes", "Scale", 0, &generator->m_noiseScale);
-    BindEnvelope("Attributes", "Animation Rate", 0, &generator->m_animationRate);
-    BindEnvelope("Attributes", "Attack", 0, &generator->m_attack);
-    BindEnvelope("Attributes", "Decay", 0, &generator->m_decay);
+    m_rows->ApplyTo(*this, *generator);
     generator->m_rgbNoise = uint32_t(m_rgbNoise);
     generator->m_mode = m_mode;
 }
@@ -48,17 +60,13 @@ void FwdNoiseGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdNoiseGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> kAnswers = {
-        {"RGB Noise", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Mode", Request::WIDGET_DROPDOWN, {{0, "Points"}, {1, "Lines"}, {2, "Time Filtered Points"}}, {}},
-    };
     // The fades only matter to the time-filtered points.
-    if (request.m_code == Request::REQUEST_ENABLED && request.m_property &&
-        (request.m_property->GetName() == "Attack" || request.m_property->GetName() == "Decay")) {
+    if (request.m_code == Request::REQUEST_ENABLED && request.m_property
+        && (request.m_property->GetName() == kAttack || request.m_property->GetName() == kDecay)) {
         request.m_enabled = m_mode == 2;
         return true;
     }
-    return AnswerFromTable(request, kAnswers) || FwdBaseGeneratorNode::DescribeProperty(request);
+    return FwdBaseGeneratorNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -23,7 +23,8 @@ public:
 
 private:
     Fwd::NoiseGeneratorNode m_node;
-    float m_intensity = 1.0f, m_amount = 0.2f, m_scale = 1.0f, m_rate = 1000.0f, m_attack = 0.1f, m_decay = 0.8f;
+    // Applied to the noise generator found (the given node or the own one).
+    FXBase::PropertyRowsOf<Fwd::NoiseGeneratorNode, FwdNoiseGeneratorNode>* m_rows = nullptr;
     int32_t m_rgbNoise = 0, m_mode = 0;
 };
 

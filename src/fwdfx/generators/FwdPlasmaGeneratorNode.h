@@ -20,11 +20,6 @@ public:
     Fwd::PlasmaGeneratorNode& GetGeneratorNode() { return m_node; }
 
 private:
-    int32_t m_mode = 0;
-    float m_param0 = 1.0f;
-    float m_param1 = 1.0f;
-    float m_param2 = 1.0f;
-    float m_paletteAnimationRate = 0.0f;
     Fwd::PlasmaGeneratorNode m_node;
 };
 

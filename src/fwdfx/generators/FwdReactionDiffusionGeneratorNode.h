@@ -16,13 +16,9 @@ public:
     ~FwdReactionDiffusionGeneratorNode() override;
 
     const char* GetTypeName() const override { return "Reaction Diffusion Generator"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     Fwd::ReactionDiffusionGeneratorNode& GetGeneratorNode() { return m_node; }
 
 private:
-    float m_numPoints[3] = {10.0f, 10.0f, 10.0f};
-    float m_hardness = 1.0f;
-    float m_paletteAnimationRate = 0.0f;
     Fwd::ReactionDiffusionGeneratorNode m_node;
 };
 

@@ -2,6 +2,7 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
@@ -14,15 +15,12 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const std::vector<PropertyAnswer>& TilesAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Tile Shading Mode", Request::WIDGET_DROPDOWN, {{0, "Random"}, {1, "Chessboard"}}, {}},
-        {"Use Num Tiles", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Second Colour", Request::WIDGET_COLOUR, {}, {}},
-    };
-    return answers;
-}
+const char* const kTileSizeX = "Tile Size X";
+const char* const kTileSizeY = "Tile Size Y";
+const char* const kNumTilesX = "Num Tiles X";
+const char* const kNumTilesY = "Num Tiles Y";
+constexpr FXBase::PropertyChoice kShadingModes[] = {{0, "Random"}, {1, "Chessboard"}};
+using TilesRow = FXBase::PropertyRow<Fwd::TilesGeneratorNode, FwdTilesGeneratorNode>;
 
 bool NamedOneOf(const FXBase::Property* property, const char* first, const char* second)
 {
@@ -38,15 +36,25 @@ FwdTilesGeneratorNode::FwdTilesGeneratorNode() : FwdBaseGeneratorNode("Tiles")
     BindSceneNode(&m_node);
     SetName("Tiles");
     m_node.SetName("Tiles");
-    AddIntProperty("Attributes", "Use Num Tiles", "0", &m_useNumTiles);
-    AddFloatProperty("Attributes", "Tile Size X", "16", &m_tileSizeX);
-    AddFloatProperty("Attributes", "Tile Size Y", "16", &m_tileSizeY);
-    AddFloatProperty("Attributes", "Num Tiles X", "16", &m_numTilesX);
-    AddFloatProperty("Attributes", "Num Tiles Y", "16", &m_numTilesY);
-    AddFloatProperty("Attributes", "Gap Width", "0", &m_gapWidth);
-    AddIntProperty("Attributes", "Tile Shading Mode", "0", &m_tileShadingMode);
-    AddFloatProperty("Attributes", "Animation Speed", "0", &m_animationSpeed);
-    AddFloatProperty("Rendering", "Second Colour", "1,1,1,0", m_secondColour);
+    using N = Fwd::TilesGeneratorNode;
+    using T = FwdTilesGeneratorNode;
+    static const TilesRow kRows[] = {
+            TilesRow{"Attributes", "Use Num Tiles", "0"}
+                    .Keeps(&T::m_useNumTiles)
+                    .Copies(&N::m_useTileCount)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            TilesRow{"Attributes", kTileSizeX, "16"}.Drives(&N::m_tileSizeX),
+            TilesRow{"Attributes", kTileSizeY, "16"}.Drives(&N::m_tileSizeY),
+            TilesRow{"Attributes", kNumTilesX, "16"}.Drives(&N::m_numTilesX),
+            TilesRow{"Attributes", kNumTilesY, "16"}.Drives(&N::m_numTilesY),
+            TilesRow{"Attributes", "Gap Width", "0"}.Drives(&N::m_gapWidth),
+            TilesRow{"Attributes", "Tile Shading Mode", "0"}
+                    .Copies(&N::m_tileShadingMode)
+                    .NumberedChoices(kShadingModes),
+            TilesRow{"Attributes", "Animation Speed", "0"}.Drives(&N::m_animationSpeed),
+            TilesRow{"Rendering", "Second Colour", "1,1,1,0"}.Keeps(&T::m_secondColour).Widget(Request::WIDGET_COLOUR),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     AddGroupAlias("Rendering", "Attributes");
 }
 
@@ -59,30 +67,22 @@ void FwdTilesGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseGeneratorNode::ApplyProperties(target);
     Fwd::TilesGeneratorNode& node = FXBase::ApplyTargetOf<Fwd::TilesGeneratorNode>(target, m_node);
-    BindEnvelope("Attributes", "Tile Size X", 0, &node.m_tileSizeX);
-    BindEnvelope("Attributes", "Tile Size Y", 0, &node.m_tileSizeY);
-    BindEnvelope("Attributes", "Num Tiles X", 0, &node.m_numTilesX);
-    BindEnvelope("Attributes", "Num Tiles Y", 0, &node.m_numTilesY);
-    BindEnvelope("Attributes", "Gap Width", 0, &node.m_gapWidth);
-    BindEnvelope("Attributes", "Animation Speed", 0, &node.m_animationSpeed);
-    node.m_useTileCount = m_useNumTiles;
-    node.m_tileShadingMode = m_tileShadingMode;
     std::copy(m_secondColour, m_secondColour + 4, node.m_secondColour);
 }
 
 bool FwdTilesGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (request.m_code == Request::REQUEST_ENABLED) {
-        if (NamedOneOf(request.m_property, "Tile Size X", "Tile Size Y")) {
+        if (NamedOneOf(request.m_property, kTileSizeX, kTileSizeY)) {
             request.m_enabled = m_useNumTiles == 0;
             return true;
         }
-        if (NamedOneOf(request.m_property, "Num Tiles X", "Num Tiles Y")) {
+        if (NamedOneOf(request.m_property, kNumTilesX, kNumTilesY)) {
             request.m_enabled = m_useNumTiles != 0;
             return true;
         }
     }
-    return AnswerFromTable(request, TilesAnswers()) || FwdBaseGeneratorNode::DescribeProperty(request);
+    return FwdBaseGeneratorNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -23,13 +23,6 @@ public:
 
 private:
     int32_t m_useNumTiles = 0;
-    float m_tileSizeX = 16.0f;
-    float m_tileSizeY = 16.0f;
-    float m_numTilesX = 16.0f;
-    float m_numTilesY = 16.0f;
-    float m_gapWidth = 0.0f;
-    int32_t m_tileShadingMode = 0;
-    float m_animationSpeed = 0.0f;
     float m_secondColour[4] = {1, 1, 1, 0};
     Fwd::TilesGeneratorNode m_node;
 };

@@ -10,6 +10,7 @@
 #include "fxbase/application/Settings.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/UpdateContext.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/property/Property.h"
 
 #include <algorithm>
@@ -25,7 +26,12 @@ Scenegraph::EditorObjectRenderer* FwdNodeHierarchy::SceneSeam::GetEditorObjectRe
 namespace {
 
 const char* const kAttributes = "Attributes";
-constexpr const char* kScreenResourceType = "E83908A9-ADF4-4A13-A479-927113109A26";
+const char* const kDither = "Dither High Dynamic Range";
+const char* const kLayerAlpha = "Layer Alpha";
+constexpr const char* kScreenResourceTypes[] = {"E83908A9-ADF4-4A13-A479-927113109A26", nullptr};
+// The values are read when the frame is set up and rendered; nothing is
+// bound to a run-time node.
+using RootRow = FXBase::PropertyRow<Scenegraph::BaseNode, FwdNodeHierarchy>;
 // The time one frame before, at thirty frames a second.
 constexpr float kPreviousFrameOffset = 0.033333335f;
 
@@ -39,19 +45,27 @@ void SetEnvelope(Scenegraph::Envelope& envelope, float value)
 
 FwdNodeHierarchy::FwdNodeHierarchy()
 {
-    AddIntProperty(kAttributes, "Deferred Rendering", "0", &m_deferred);
-    AddIntProperty(kAttributes, "High Dynamic Range", "0", &m_hdr);
-    AddIntProperty(kAttributes, "Dither High Dynamic Range", "0", &m_dither);
-    AddIntProperty(kAttributes, "Antialiasing", "0", &m_antialiasing);
-    AddIntProperty(kAttributes, "Linear-Space Lighting", "0", &m_linearLighting);
-    AddIntProperty(kAttributes, "VR Optimisations", "0", &m_vrOptimisations);
-    AddIntProperty(kAttributes, "Composite Blend Mode", "0", &m_compositeBlendMode);
-    AddFloatProperty(kAttributes, "Layer Alpha", "1", &m_layerAlpha);
-    AddIntProperty(kAttributes, "View Layer Alpha", "0", &m_viewLayerAlpha);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddResourceProperty(kAttributes, "Shadow Shader", "0", &m_shadowShader);
-    AddResourceProperty(kAttributes, "Raytrace Lighting Shader", "0", &m_raytraceShader);
-    AddResourceProperty(kAttributes, "Offscreen Render Target", "0", &m_offscreenTarget);
+    using T = FwdNodeHierarchy;
+    static const RootRow kRows[] = {
+            RootRow{kAttributes, "Deferred Rendering", "0"}.Keeps(&T::m_deferred),
+            RootRow{kAttributes, "High Dynamic Range", "0"}.Keeps(&T::m_hdr),
+            RootRow{kAttributes, kDither, "0"}.Keeps(&T::m_dither),
+            RootRow{kAttributes, "Antialiasing", "0"}.Keeps(&T::m_antialiasing),
+            RootRow{kAttributes, "Linear-Space Lighting", "0"}.Keeps(&T::m_linearLighting),
+            RootRow{kAttributes, "VR Optimisations", "0"}.Keeps(&T::m_vrOptimisations),
+            RootRow{kAttributes, "Composite Blend Mode", "0"}.Keeps(&T::m_compositeBlendMode),
+            RootRow{kAttributes, kLayerAlpha, "1"}.Keeps(&T::m_layerAlpha),
+            RootRow{kAttributes, "View Layer Alpha", "0"}.Keeps(&T::m_viewLayerAlpha),
+            RootRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            RootRow{kAttributes, "Shadow Shader", "0"}.Keeps(&T::m_shadowShader).Accepts(kShaderResourceTypes),
+            RootRow{kAttributes, "Raytrace Lighting Shader", "0"}
+                    .Keeps(&T::m_raytraceShader)
+                    .Accepts(kShaderResourceTypes),
+            RootRow{kAttributes, "Offscreen Render Target", "0"}
+                    .Keeps(&T::m_offscreenTarget)
+                    .Accepts(kScreenResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows);
     SetName("Root Node");
 }
 
@@ -162,24 +176,18 @@ float FwdNodeHierarchy::GetViewportNavigationSpeed() const
 bool FwdNodeHierarchy::DescribeProperty(FXBase::PropertyRequest& request)
 {
     using FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> kAnswers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Shadow Shader", 0, {}, {kShaderResourceType}},
-        {"Raytrace Lighting Shader", 0, {}, {kShaderResourceType}},
-        {"Offscreen Render Target", 0, {}, {kScreenResourceType}},
-    };
     if (!request.m_property) return BaseRootNode::DescribeProperty(request);
     const std::string& name = request.m_property->GetName();
     switch (request.m_code) {
     case PropertyRequest::REQUEST_RESOURCE_TYPES:
-        if (AnswerFromTable(request, kAnswers)) return true;
+        if (FXBase::DescribePropertyRows(*this, request)) return true;
         break;
     case PropertyRequest::REQUEST_FLAG15:
-        if (name == "Background Colour" || name == "Layer Alpha") break;
+        if (name == "Background Colour" || name == kLayerAlpha) break;
         request.m_flag15 = false;
         return true;
     case PropertyRequest::REQUEST_ENABLED:
-        if (name != "Dither High Dynamic Range") break;
+        if (name != kDither) break;
         request.m_enabled = m_hdr != 0;
         return true;
     default: break;

@@ -15,15 +15,12 @@ public:
     FwdOverlayLayerNode();
     ~FwdOverlayLayerNode() override;
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Overlay Layer"; }
 
     Fwd::OverlayLayerNode& GetOverlayNode() { return m_node; }
 
 private:
     Fwd::OverlayLayerNode m_node;
-    int32_t m_clearDepthBuffer = 1;
 };
 
 } // namespace Tessarine::FwdFX

@@ -2,6 +2,7 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
@@ -11,26 +12,26 @@ namespace {
 const char* const kAttributes = "Attributes";
 using Request = FXBase::PropertyRequest;
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    // The list has no entry 7; a document's 7 is still passed on.
-    static const std::vector<PropertyAnswer> answers = {
-        {"Layer Blend Mode",
-         Request::WIDGET_DROPDOWN,
-         {{0, "Solid"},
-          {1, "Blend"},
-          {2, "Blend With Alpha Channel"},
-          {3, "Blend With Clipped Alpha Channel"},
-          {4, "Blend With Luminance As Alpha"},
-          {5, "Blend With Clipped Luminance As Alpha"},
-          {6, "Additive"},
-          {8, "Blend - Unmul Alpha"}},
-         {}},
-        {"Own Depth Buffer", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Deferred Lighting Enabled", Request::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+// The list has no entry 7; a document's 7 is still passed on.
+constexpr FXBase::PropertyChoice kBlendModes[] = {{0, "Solid"},
+                                                  {1, "Blend"},
+                                                  {2, "Blend With Alpha Channel"},
+                                                  {3, "Blend With Clipped Alpha Channel"},
+                                                  {4, "Blend With Luminance As Alpha"},
+                                                  {5, "Blend With Clipped Luminance As Alpha"},
+                                                  {6, "Additive"},
+                                                  {8, "Blend - Unmul Alpha"}};
+using L = Fwd::RenderLayerNode;
+using LayerRow = FXBase::PropertyRow<L>;
+constexpr LayerRow kRows[] = {
+        LayerRow{kAttributes, "Layer Blend Mode", "2"}.Copies(&L::m_layerBlendMode).NumberedChoices(kBlendModes),
+        LayerRow{kAttributes, "Layer Alpha", "1"}.Drives(&L::m_alpha),
+        LayerRow{kAttributes, "Composition Order", "0"}.Drives(&L::m_compositeOrder),
+        LayerRow{kAttributes, "Own Depth Buffer", "0"}.Copies(&L::m_ownDepthBuffer).Widget(Request::WIDGET_CHECKBOX),
+        LayerRow{kAttributes, "Deferred Lighting Enabled", "1"}
+                .Copies(&L::m_deferredLighting)
+                .Widget(Request::WIDGET_CHECKBOX),
+};
 
 } // namespace
 
@@ -40,11 +41,7 @@ FwdRenderLayerNode::FwdRenderLayerNode() : FwdBaseModifier("Render Layer")
     SetColour(0xF5F5F5);
     SetNodeShape(2);
     SetName("Render Layer");
-    AddIntProperty(kAttributes, "Layer Blend Mode", "2", &m_layerBlendMode);
-    AddFloatProperty(kAttributes, "Layer Alpha", "1", &m_layerAlpha);
-    AddFloatProperty(kAttributes, "Composition Order", "0", &m_compositionOrder);
-    AddIntProperty(kAttributes, "Own Depth Buffer", "0", &m_ownDepthBuffer);
-    AddIntProperty(kAttributes, "Deferred Lighting Enabled", "1", &m_deferredLighting);
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdRenderLayerNode::~FwdRenderLayerNode()
@@ -56,17 +53,7 @@ void FwdRenderLayerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Fwd::RenderLayerNode* node = &FXBase::ApplyTargetOf<Fwd::RenderLayerNode>(target, m_node);
     FwdBaseModifier::ApplyProperties(target);
-    BindEnvelope(kAttributes, "Composition Order", 0, &node->m_compositeOrder);
-    BindEnvelope(kAttributes, "Layer Alpha", 0, &node->m_alpha);
     node->m_halfResolution = 0;
-    node->m_ownDepthBuffer = m_ownDepthBuffer;
-    node->m_deferredLighting = m_deferredLighting;
-    node->m_layerBlendMode = m_layerBlendMode;
-}
-
-bool FwdRenderLayerNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, Answers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

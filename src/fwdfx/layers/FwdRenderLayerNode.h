@@ -15,18 +15,12 @@ public:
     ~FwdRenderLayerNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Render Layer"; }
 
     Fwd::RenderLayerNode& GetLayerNode() { return m_node; }
 
 private:
     Fwd::RenderLayerNode m_node;
-    float m_compositionOrder = 0.0f;
-    float m_layerAlpha = 1.0f;
-    int32_t m_ownDepthBuffer = 0;
-    int32_t m_deferredLighting = 1;
-    int32_t m_layerBlendMode = 2;
 };
 
 } // namespace Tessarine::FwdFX

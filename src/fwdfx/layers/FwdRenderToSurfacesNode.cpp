@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
@@ -14,16 +15,7 @@ namespace {
 const char* const kAttributes = "Attributes";
 using Request = FXBase::PropertyRequest;
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Disable Render To Texture (Pass Through)", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Use 360 Degree Camera", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Background Colour", Request::WIDGET_COLOUR, {}, {}},
-        {"Shader", Request::WIDGET_NONE, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
+using SurfacesRow = FXBase::PropertyRow<Fwd::RenderToSurfacesNode, FwdRenderToSurfacesNode>;
 
 } // namespace
 
@@ -33,12 +25,23 @@ FwdRenderToSurfacesNode::FwdRenderToSurfacesNode() : FwdBaseModifier("Render To 
     SetName("Render To Texture");
     SetColour(0xF5F5F5);
     SetNodeShape(2);
-    AddIntProperty(kAttributes, "Width", "1024", &m_width);
-    AddIntProperty(kAttributes, "Height", "1024", &m_height);
-    AddFloatProperty(kAttributes, "Background Colour", "0,0,0,0", m_backgroundColour);
-    AddIntProperty(kAttributes, "Disable Render To Texture (Pass Through)", "0", &m_passThrough);
-    AddIntProperty(kAttributes, "Use 360 Degree Camera", "0", &m_use360);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::RenderToSurfacesNode;
+    using T = FwdRenderToSurfacesNode;
+    static const SurfacesRow kRows[] = {
+            SurfacesRow{kAttributes, "Width", "1024"}.Keeps(&T::m_width),
+            SurfacesRow{kAttributes, "Height", "1024"}.Keeps(&T::m_height),
+            SurfacesRow{kAttributes, "Background Colour", "0,0,0,0"}
+                    .Keeps(&T::m_backgroundColour)
+                    .Widget(Request::WIDGET_COLOUR),
+            SurfacesRow{kAttributes, "Disable Render To Texture (Pass Through)", "0"}
+                    .Copies(&N::m_passThrough)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            SurfacesRow{kAttributes, "Use 360 Degree Camera", "0"}
+                    .Copies(&N::m_use360)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            SurfacesRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdRenderToSurfacesNode::~FwdRenderToSurfacesNode()
@@ -52,16 +55,9 @@ void FwdRenderToSurfacesNode::ApplyProperties(FXBase::RuntimeNode* target)
     Fwd::RenderToSurfacesNode* node = &FXBase::ApplyTargetOf<Fwd::RenderToSurfacesNode>(target, m_node);
     node->m_width = uint32_t(std::max(m_width, 1));
     node->m_height = uint32_t(std::max(m_height, 1));
-    node->m_passThrough = m_passThrough;
     std::copy(m_backgroundColour, m_backgroundColour + 4, node->m_backgroundColour);
     node->m_gBufferMode = m_gBufferMode;
     node->m_overrideEffect = ShaderResource::GetShaderOf(m_shader);
-    node->m_use360 = m_use360;
-}
-
-bool FwdRenderToSurfacesNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, Answers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -22,7 +22,6 @@ public:
     ~FwdRenderToSurfacesNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Render To Surfaces"; }
 
     Fwd::RenderToSurfacesNode& GetSurfacesNode() { return m_node; }
@@ -31,9 +30,7 @@ private:
     Fwd::RenderToSurfacesNode m_node;
     int32_t m_width = 1024;
     int32_t m_height = 1024;
-    int32_t m_passThrough = 0;
     int32_t m_gBufferMode = 0; // not a property: always 0
-    int32_t m_use360 = 0;
     float m_backgroundColour[4] = {0, 0, 0, 0};
     FXBase::Resource* m_shader = nullptr;
 };

@@ -15,7 +15,6 @@ public:
     ~FwdRenderToTextureNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Render To Texture"; }
 
     Fwd::RenderToTextureNode& GetTextureNode() { return m_node; }
@@ -24,13 +23,6 @@ private:
     Fwd::RenderToTextureNode m_node;
     int32_t m_width = 1024;
     int32_t m_height = 1024;
-    int32_t m_useMainAspect = 0;
-    int32_t m_passThrough = 0;
-    int32_t m_showTexture = 0;
-    int32_t m_showTextureAlpha = 0;
-    int32_t m_deferredLighting = 0;
-    int32_t m_useMainEyePosition = 0;
-    float m_renderingEnabled = 1.0f;
     float m_backgroundColour[4] = {0, 0, 0, 0};
 };
 

@@ -4,6 +4,7 @@
 #include "fwdfx/resources/BakedAnimationResources.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyChoices.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -11,15 +12,10 @@ namespace {
 
 const char* const kApplyLightmapGroup = "Attributes";
 
-const std::vector<PropertyAnswer>& ApplyLightmapAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Apply Type", FXBase::PropertyRequest::WIDGET_DROPDOWN, {{0, "Diffuse Lightmap"}, {1, "Diffuse Projected Lightmap"}},
-         {}},
-        {"Lightmap Animation", 0, {}, {"8FDF082E-029A-4EA9-9906-7E04CC03D0B0"}},
-    };
-    return answers;
-}
+const char* const kApplyType = "Apply Type";
+constexpr const char* kAnimationTypes[] = {"8FDF082E-029A-4EA9-9906-7E04CC03D0B0", nullptr};
+constexpr FXBase::PropertyChoice kApplyTypes[] = {{0, "Diffuse Lightmap"}, {1, "Diffuse Projected Lightmap"}};
+using ApplyLightmapRow = FXBase::PropertyRow<Fwd::ApplyBakedLightmapNode, FwdApplyBakedLightmap>;
 
 } // namespace
 
@@ -28,10 +24,18 @@ FwdApplyBakedLightmap::FwdApplyBakedLightmap() : FwdBaseModifier("Apply Baked Li
     BindSceneNode(&m_node);
     SetColour(0xFFFFAA);
     SetName("Apply Baked Lightmap");
-    AddResourceProperty(kApplyLightmapGroup, "Lightmap Animation", "0", &m_animation);
-    AddIntProperty(kApplyLightmapGroup, "Apply Type", "0", &m_applyType);
-    AddFloatProperty(kApplyLightmapGroup, "Brightness", "1", &m_brightness);
-    AddFloatProperty(kApplyLightmapGroup, "Contrast", "1", &m_contrast);
+    using N = Fwd::ApplyBakedLightmapNode;
+    static const ApplyLightmapRow kRows[] = {
+            ApplyLightmapRow{kApplyLightmapGroup, "Lightmap Animation", "0"}
+                    .Keeps(&FwdApplyBakedLightmap::m_animation)
+                    .Accepts(kAnimationTypes),
+            ApplyLightmapRow{kApplyLightmapGroup, kApplyType, "0"}
+                    .Keeps(&FwdApplyBakedLightmap::m_applyType)
+                    .NumberedChoices(kApplyTypes),
+            ApplyLightmapRow{kApplyLightmapGroup, "Brightness", "1"}.Drives(&N::m_brightness),
+            ApplyLightmapRow{kApplyLightmapGroup, "Contrast", "1"}.Drives(&N::m_contrast),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdApplyBakedLightmap::~FwdApplyBakedLightmap()
@@ -45,18 +49,16 @@ void FwdApplyBakedLightmap::Update(FXBase::UpdateContext& context)
     m_node.m_applyType = m_applyType;
     auto* resource = dynamic_cast<FXBase::BakedLightmapAnimation*>(m_animation);
     m_node.m_animation = resource ? resource->GetData() : nullptr;
-    BindEnvelope(kApplyLightmapGroup, "Brightness", 0, &m_node.m_brightness);
-    BindEnvelope(kApplyLightmapGroup, "Contrast", 0, &m_node.m_contrast);
 }
 
 bool FwdApplyBakedLightmap::DescribeProperty(FXBase::PropertyRequest& request)
 {
     using Request = FXBase::PropertyRequest;
-    if (FXBase::PropertyChoices::Asks(request, Request::REQUEST_ANIMATABLE, "Apply Type")) {
+    if (FXBase::PropertyChoices::Asks(request, Request::REQUEST_ANIMATABLE, kApplyType)) {
         request.m_animatable = false;
         return true;
     }
-    return AnswerFromTable(request, ApplyLightmapAnswers()) || FwdBaseModifier::DescribeProperty(request);
+    return FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -28,8 +28,6 @@ public:
 private:
     Fwd::ApplyBakedLightmapNode m_node;
     FXBase::Resource* m_animation = nullptr;
-    float m_brightness = 1.0f;
-    float m_contrast = 1.0f;
     int32_t m_applyType = 0;
 };
 

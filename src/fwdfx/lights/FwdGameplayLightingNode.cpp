@@ -11,6 +11,7 @@
 #include "fxbase/application/NodeGeneratedResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyChoices.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/ResourceManager.h"
 #include "fxbase/property/Property.h"
@@ -28,26 +29,16 @@ namespace {
 const char* const kBakerSource = "FwdGameplayLightingNode";
 const char* const kBakerGroup = "Attributes";
 const char* const kBakerResources = "Resources";
-const char* const kShaderResourceType = "758CADC4-212C-43dc-BC58-25A46F00C252";
 const char* const kObjectResourceType = "54E76DCB-6A9D-4835-B70E-E8C0F8C47DDA";
-
-const std::vector<PropertyAnswer>& BakerAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Octree Shader", 0, {}, {kShaderResourceType}},
-        {"Restart Bake", R::WIDGET_BUTTON, {}, {}},
-        {"Save Baked Data", R::WIDGET_BUTTON, {}, {}},
-        {"Clear Baked Data", R::WIDGET_BUTTON, {}, {}},
-        {"Visualise Results", R::WIDGET_CHECKBOX, {}, {}},
-        {"Bake Active", R::WIDGET_CHECKBOX, {}, {}},
-        {"Baked Probes", 0, {}, {FXBase::NodeGeneratedResource::kTypeId}},
-        {"Baked Level Geometry", 0, {}, {kObjectResourceType}},
-        {"Baked Lightmap", 0, {}, {FXBase::Image::kTypeId}},
-    };
-    return answers;
-}
+const char* const kRestartBake = "Restart Bake";
+const char* const kSaveBakedData = "Save Baked Data";
+const char* const kClearBakedData = "Clear Baked Data";
+const char* const kLightmapWidth = "Lightmap Width";
+const char* const kLightmapHeight = "Lightmap Height";
+const char* const kBakedProbes = "Baked Probes";
+const char* const kBakedGeometry = "Baked Level Geometry";
+const char* const kBakedLightmap = "Baked Lightmap";
+using BakerRow = FXBase::PropertyRow<Fwd::GameplayLightingNode, FwdGameplayLightingNode>;
 
 } // namespace
 
@@ -56,18 +47,26 @@ FwdGameplayLightingNode::FwdGameplayLightingNode() : FwdBaseModifier("Gameplay L
     BindSceneNode(&m_node);
     SetColour(0x808080);
     SetName("Gameplay Light Baker");
-    AddResourceProperty(kBakerGroup, "Shader", "0", &m_shader);
-    AddResourceProperty(kBakerGroup, "Octree Shader", "0", &m_octreeShader);
-    AddPlainIntProperty(kBakerGroup, "Restart Bake");
-    AddPlainIntProperty(kBakerGroup, "Save Baked Data");
-    AddPlainIntProperty(kBakerGroup, "Clear Baked Data");
-    AddIntProperty(kBakerGroup, "Visualise Results", "0", &m_visualise);
-    AddIntProperty(kBakerGroup, "Bake Active", "1", &m_bakeActive);
-    AddIntProperty(kBakerGroup, "Lightmap Width", "2048", &m_lightmapWidth);
-    AddIntProperty(kBakerGroup, "Lightmap Height", "2048", &m_lightmapHeight);
-    AddResourceProperty(kBakerResources, "Baked Probes", "0", &m_bakedProbes);
-    AddResourceProperty(kBakerResources, "Baked Level Geometry", "0", &m_bakedGeometry);
-    AddResourceProperty(kBakerResources, "Baked Lightmap", "0", &m_bakedLightmap);
+    using R = FXBase::PropertyRequest;
+    using T = FwdGameplayLightingNode;
+    static const char* const kProbeTypes[] = {FXBase::NodeGeneratedResource::kTypeId, nullptr};
+    static const char* const kGeometryTypes[] = {kObjectResourceType, nullptr};
+    static const char* const kImageTypes[] = {FXBase::Image::kTypeId, nullptr};
+    static const BakerRow kRows[] = {
+            BakerRow{kBakerGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            BakerRow{kBakerGroup, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
+            BakerRow{kBakerGroup, kRestartBake, "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
+            BakerRow{kBakerGroup, kSaveBakedData, "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
+            BakerRow{kBakerGroup, kClearBakedData, "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
+            BakerRow{kBakerGroup, "Visualise Results", "0"}.Keeps(&T::m_visualise).Widget(R::WIDGET_CHECKBOX),
+            BakerRow{kBakerGroup, "Bake Active", "1"}.Keeps(&T::m_bakeActive).Widget(R::WIDGET_CHECKBOX),
+            BakerRow{kBakerGroup, kLightmapWidth, "2048"}.Keeps(&T::m_lightmapWidth),
+            BakerRow{kBakerGroup, kLightmapHeight, "2048"}.Keeps(&T::m_lightmapHeight),
+            BakerRow{kBakerResources, kBakedProbes, "0"}.Keeps(&T::m_bakedProbes).Accepts(kProbeTypes),
+            BakerRow{kBakerResources, kBakedGeometry, "0"}.Keeps(&T::m_bakedGeometry).Accepts(kGeometryTypes),
+            BakerRow{kBakerResources, kBakedLightmap, "0"}.Keeps(&T::m_bakedLightmap).Accepts(kImageTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdGameplayLightingNode::~FwdGameplayLightingNode()
@@ -89,8 +88,8 @@ void FwdGameplayLightingNode::Update(FXBase::UpdateContext& context)
     const auto size = [this](const char* name, int32_t value) {
         return uint32_t(RecordListedSize(*this, name, value, int32_t(LightmapSize(value)), "within 0..4096"));
     };
-    m_node.m_lightmapWidth = size("Lightmap Width", m_lightmapWidth);
-    m_node.m_lightmapHeight = size("Lightmap Height", m_lightmapHeight);
+    m_node.m_lightmapWidth = size(kLightmapWidth, m_lightmapWidth);
+    m_node.m_lightmapHeight = size(kLightmapHeight, m_lightmapHeight);
     ApplyBakedResources();
 }
 
@@ -122,12 +121,9 @@ void FwdGameplayLightingNode::ApplyBakedResources()
 int FwdGameplayLightingNode::OnPropertyChanged(FXBase::Property* property)
 {
     const std::string name = property ? property->GetName() : std::string();
-    if (name == "Restart Bake")
-        m_node.RestartBake();
-    else if (name == "Save Baked Data")
-        SaveBakedData();
-    else if (name == "Clear Baked Data")
-        ClearBakedData();
+    if (name == kRestartBake) m_node.RestartBake();
+    else if (name == kSaveBakedData) SaveBakedData();
+    else if (name == kClearBakedData) ClearBakedData();
     return FwdBaseModifier::OnPropertyChanged(property);
 }
 
@@ -144,7 +140,7 @@ void FwdGameplayLightingNode::SaveBakedData()
     } else {
         const int32_t id = FXBase::CreateNodeGeneratedResource(part1, part2, ".probe", block, uint32_t(probes.size()), "");
         if (id == 0) delete[] block;
-        SetResourceProperty("Baked Probes", id);
+        SetResourceProperty(kBakedProbes, id);
     }
     if (TessarineResource::Object* object = m_node.GetBakedObject()) SaveLevelGeometry(part1, part2, object);
     SaveLightmap(part1, part2);
@@ -172,7 +168,7 @@ void FwdGameplayLightingNode::SaveLevelGeometry(const std::string& part1, const 
         TESS_LOG(Core::LogLevel::Error, kBakerSource, "SaveDOB") << "Baked level geometry not saved to " << path;
         return;
     }
-    auto* held = dynamic_cast<FXBase::BaseObjectResource*>(HeldResource("Baked Level Geometry"));
+    auto* held = dynamic_cast<FXBase::BaseObjectResource*>(HeldResource(kBakedGeometry));
     if (held && held->GetFileName() == name) {
         if (held->GetObject() != object) held->LoadFromObject(name, object);
         m_appliedGeometry = held;
@@ -180,14 +176,14 @@ void FwdGameplayLightingNode::SaveLevelGeometry(const std::string& part1, const 
     }
     FXBase::BaseObjectResource* resource = FXBase::BaseObjectResource::CreateFromObject(name, object);
     if (!resource) return;
-    SetResourceProperty("Baked Level Geometry", resource->GetId());
+    SetResourceProperty(kBakedGeometry, resource->GetId());
     resource->Release(); // the document's resource manager holds it
 }
 
 void FwdGameplayLightingNode::SaveLightmap(const std::string& part1, const std::string& part2)
 {
     auto* lightmap = dynamic_cast<D3D11::Texture*>(m_node.GetLightmapTexture());
-    auto* held = dynamic_cast<FXBase::Image*>(HeldResource("Baked Lightmap"));
+    auto* held = dynamic_cast<FXBase::Image*>(HeldResource(kBakedLightmap));
     if (!lightmap || !lightmap->GetTexture() || (held && held->GetTexture() == lightmap)) return;
     const std::string name = FXBase::MakeNodeFileName(part1, part2, ".dds");
     // One level and slice of the target's own format, read back through a
@@ -208,24 +204,19 @@ void FwdGameplayLightingNode::SaveLightmap(const std::string& part1, const std::
     if (!copy->CreateFromFileInMemory(file.data(), uint32_t(file.size()))) return;
     FXBase::Image* image = FXBase::CreateImageResource(name, copy.Get());
     if (!image) return;
-    SetResourceProperty("Baked Lightmap", image->GetId());
+    SetResourceProperty(kBakedLightmap, image->GetId());
     image->Release();
 }
 
 void FwdGameplayLightingNode::ClearBakedData()
 {
-    for (const char* name : {"Baked Probes", "Baked Level Geometry", "Baked Lightmap"})
+    for (const char* name : {kBakedProbes, kBakedGeometry, kBakedLightmap})
         if (FXBase::Property* p = FindProperty(kBakerResources, name)) p->FromText("0");
     m_node.m_probes.m_probes.clear();
     m_node.SetBakedObject(nullptr, nullptr);
     m_node.SetLoadedLightmap(nullptr);
     m_bakedProbes = m_bakedGeometry = m_bakedLightmap = nullptr;
     m_appliedProbes = m_appliedGeometry = m_appliedLightmap = nullptr;
-}
-
-bool FwdGameplayLightingNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, BakerAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -26,7 +26,6 @@ public:
     ~FwdGameplayLightingNode() override;
 
     void Update(FXBase::UpdateContext& context) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
     const char* GetTypeName() const override { return "Gameplay Light Baker"; }
 

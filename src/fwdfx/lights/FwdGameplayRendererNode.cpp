@@ -1,18 +1,12 @@
 #include "fwdfx/lights/FwdGameplayRendererNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
-const std::vector<PropertyAnswer>& GameplayRendererAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Debug Rendering", FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+using RendererRow = FXBase::PropertyRow<Fwd::GameplayRendererNode, FwdGameplayRendererNode>;
 } // namespace
 
 FwdGameplayRendererNode::FwdGameplayRendererNode() : FwdBaseModifier("Gameplay Renderer")
@@ -20,7 +14,12 @@ FwdGameplayRendererNode::FwdGameplayRendererNode() : FwdBaseModifier("Gameplay R
     BindSceneNode(&m_node);
     SetName("Gameplay Renderer");
     SetColour(0xF5F5F5);
-    AddIntProperty("Attributes", "Debug Rendering", "1", &m_debugRendering);
+    static const RendererRow kRows[] = {
+            RendererRow{"Attributes", "Debug Rendering", "1"}
+                    .Keeps(&FwdGameplayRendererNode::m_debugRendering)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdGameplayRendererNode::~FwdGameplayRendererNode()
@@ -32,15 +31,6 @@ void FwdGameplayRendererNode::Update(FXBase::UpdateContext& context)
 {
     FwdBaseModifier::Update(context);
     m_node.m_debugRendering = m_debugRendering != 0;
-}
-
-} // namespace Tessarine::FwdFX
-
-namespace Tessarine::FwdFX {
-
-bool FwdGameplayRendererNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, GameplayRendererAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -15,7 +15,6 @@ public:
     ~FwdGameplayRendererNode() override;
 
     void Update(FXBase::UpdateContext& context) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Gameplay Renderer"; }
 
     Fwd::GameplayRendererNode& GetRendererNode() { return m_node; }

@@ -4,6 +4,7 @@
 #include "fwdfx/resources/FwdIESProfileResource.h"
 #include "fwdfx/resources/Image.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -23,81 +24,82 @@ const char* const kAttributes = "Attributes";
 const char* const kShadows = "Shadows";
 const char* const kCastsShadows = "Casts Shadows";
 const char* const kLightType = "Light Type";
-const char* const kImageResourceType = "D0A4CD06-9DB6-4a28-BF94-810233742698";
-const char* const kIESProfileResourceType = "46090D0A-7CF9-47CE-948C-787EB36A84D4";
+const char* const kLightingModel = "Lighting Model";
+const char* const kConeAngle = "Light Cone Angle";
+const char* const kInnerConeAngle = "Light Inner Cone Angle";
+const char* const kProjectionImage = "Projection Image";
+const char* const kProjectionMapAmount = "Projection Map Amount";
+const char* const kPenumbraFalloffPower = "Penumbra Falloff Power";
+const char* const kFalloffMode = "Falloff Mode";
+const char* const kInnerDistance = "Inner Attenuation Distance";
+const char* const kDistance = "Attenuation Distance";
+const char* const kFalloffPower = "Falloff Power";
+constexpr const char* kImageTypes[] = {"D0A4CD06-9DB6-4a28-BF94-810233742698", nullptr};
+constexpr const char* kIESProfileTypes[] = {"46090D0A-7CF9-47CE-948C-787EB36A84D4", nullptr};
 constexpr int32_t kNodeColour = 0xAAFFAA;
+constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
 
-const std::vector<PropertyChoice> kNoYes = {{0, "No"}, {1, "Yes"}};
-const std::vector<PropertyChoice> kLightTypes = {
-    {2, "Spot"}, {1, "Omni"}, {0, "Directional"}, {3, "Area"}, {4, "Omni-Ambient"}};
-const std::vector<PropertyChoice> kLightingModels = {{0, "Legacy"}, {1, "Physically Based"}};
-const std::vector<PropertyChoice> kFalloffModes = {{0, "Inner / Outer Radius (Legacy)"},
-                                                   {1, "Inv-Squared Distance (Physical)"}};
-const std::vector<PropertyChoice> kShadowMapTypes = {{0, "PCF (Standard)"}, {1, "Variance (Soft)"}, {3, "Raytraced"}};
-const std::vector<PropertyChoice> kPenumbraModes = {{0, "Constant"}, {1, "Varying"}};
-
-// Every answer any of the four types gives; a type answers only for the
-// properties it has, so one table serves all.
-const std::vector<PropertyAnswer>& AnswerTable()
-{
-    static const std::vector<PropertyAnswer> table = {
-        {kLightType, Request::WIDGET_DROPDOWN, kLightTypes, {}},
-        {"Lighting Model", Request::WIDGET_DROPDOWN, kLightingModels, {}},
-        {"Falloff Mode", Request::WIDGET_DROPDOWN, kFalloffModes, {}},
-        {"Shadow Map Type", Request::WIDGET_DROPDOWN, kShadowMapTypes, {}},
-        {"Penumbra Softness Mode", Request::WIDGET_DROPDOWN, kPenumbraModes, {}},
-        {kCastsShadows, Request::WIDGET_CHECKBOX, kNoYes, {}},
-        {"Soften Shadows", Request::WIDGET_CHECKBOX, kNoYes, {}},
-        {"Apply Baked Shadows", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Show Light Cone", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Disable Cone Attenuation", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Invert Shadows", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Double Sided", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Visible Surface", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Colour", Request::WIDGET_COLOUR, {}, {}},
-        {"Projection Image", Request::WIDGET_NONE, {}, {kImageResourceType}},
-        {"IES Profile", Request::WIDGET_NONE, {}, {kIESProfileResourceType}},
-    };
-    return table;
-}
+constexpr FXBase::PropertyChoice kLightTypes[] = {
+        {2, "Spot"}, {1, "Omni"}, {0, "Directional"}, {3, "Area"}, {4, "Omni-Ambient"}};
+constexpr FXBase::PropertyChoice kLightingModels[] = {{0, "Legacy"}, {1, "Physically Based"}};
+constexpr FXBase::PropertyChoice kFalloffModes[] = {{0, "Inner / Outer Radius (Legacy)"},
+                                                    {1, "Inv-Squared Distance (Physical)"}};
+constexpr FXBase::PropertyChoice kShadowMapTypes[] = {{0, "PCF (Standard)"}, {1, "Variance (Soft)"}, {3, "Raytraced"}};
+constexpr FXBase::PropertyChoice kPenumbraModes[] = {{0, "Constant"}, {1, "Varying"}};
 
 // Properties of "Light" shown only for some light types.
-const char* const kSpotOnly[] = {"Light Cone Angle", "Light Inner Cone Angle", "Projection Image",
-                                 "Projection Map Amount", "Penumbra Falloff Power"};
-const char* const kNotDirectional[] = {"Falloff Mode", "Inner Attenuation Distance", "Attenuation Distance",
-                                       "Falloff Power"};
+const char* const kSpotOnly[] = {kConeAngle, kInnerConeAngle, kProjectionImage, kProjectionMapAmount,
+                                 kPenumbraFalloffPower};
+const char* const kNotDirectional[] = {kFalloffMode, kInnerDistance, kDistance, kFalloffPower};
 
 template <size_t N> bool Contains(const char* const (&names)[N], const std::string& name)
 {
     return std::any_of(names, names + N, [&](const char* n) { return name == n; });
 }
 
-// The envelope bindings of one type: (group, property, light envelope).
-struct Binding {
-    const char* m_group;
-    const char* m_name;
-    Scenegraph::Envelope Scenegraph::LightNode::*m_envelope;
-};
-
+// The rows the four types share; those whose defaults differ by type are
+// written in each type's table.
 using L = Scenegraph::LightNode;
-const Binding kConeBindings[] = {
-    {kAttributes, "Light Cone Angle", &L::m_coneAngle},
-    {kAttributes, "Light Inner Cone Angle", &L::m_coneInnerAngle},
-};
-const Binding kRangeBindings[] = {
-    {kAttributes, "Brightness", &L::m_brightness},
-    {kAttributes, "Attenuation Distance", &L::m_attenuationDistance},
-    {kAttributes, "Inner Attenuation Distance", &L::m_innerAttenuationDistance},
-    {kAttributes, "Falloff Power", &L::m_falloffPower},
-};
-const Binding kShadowBindings[] = {
-    {kShadows, "Z Bias", &L::m_zBias},
-    {kShadows, "Shadow Softness", &L::m_shadowSoftness},
-};
+using LightRow = FXBase::PropertyRow<L, FwdLightNodeType>;
+constexpr FXBase::PropertyChannels<L> kColourChannels{{&L::m_colourR, &L::m_colourG, &L::m_colourB}};
+constexpr LightRow kColour =
+        LightRow{kAttributes, "Colour", "1,1,1,1"}.Drives(kColourChannels).Widget(Request::WIDGET_COLOUR);
+constexpr LightRow kCone = LightRow{kAttributes, kConeAngle, "80"}.Drives(&L::m_coneAngle);
+constexpr LightRow kInnerCone = LightRow{kAttributes, kInnerConeAngle, "20"}.Drives(&L::m_coneInnerAngle);
+constexpr LightRow kScattering = LightRow{kAttributes, "Scattering Intensity", "0"}.Drives(&L::m_scatteringIntensity);
+constexpr LightRow kFalloff =
+        LightRow{kAttributes, kFalloffMode, "0"}.Copies(&L::m_falloffMode).NumberedChoices(kFalloffModes);
+constexpr LightRow kPower = LightRow{kAttributes, kFalloffPower, "1"}.Drives(&L::m_falloffPower);
+constexpr LightRow kCasts = LightRow{kShadows, kCastsShadows, "0"}
+                                    .Copies(&L::m_castsShadows)
+                                    .Widget(kCheckBox)
+                                    .NumberedChoices(kNoYesChoices);
+constexpr LightRow kMapType =
+        LightRow{kShadows, "Shadow Map Type", "0"}.Copies(&L::m_shadowMapType).NumberedChoices(kShadowMapTypes);
+// Brought into range by the type's apply step.
+constexpr LightRow kMapSize = LightRow{kShadows, "Shadow Map Size", "2048"}.Copies(&L::m_shadowMapSize);
+constexpr LightRow kSoften = LightRow{kShadows, "Soften Shadows", "0"}
+                                     .Copies(&L::m_softenShadows)
+                                     .Widget(kCheckBox)
+                                     .NumberedChoices(kNoYesChoices);
+constexpr LightRow kPenumbraMode = LightRow{kShadows, "Penumbra Softness Mode", "0"}
+                                           .Copies(&L::m_penumbraSoftnessMode)
+                                           .NumberedChoices(kPenumbraModes);
+constexpr LightRow kSoftness = LightRow{kShadows, "Shadow Softness", "0"}.Drives(&L::m_shadowSoftness);
+constexpr LightRow kBaked =
+        LightRow{kShadows, "Apply Baked Shadows", "0"}.Copies(&L::m_applyBakedShadows).Widget(kCheckBox);
+constexpr LightRow kZBias = LightRow{kShadows, "Z Bias", "0"}.Drives(&L::m_zBias);
+constexpr LightRow kShowCone =
+        LightRow{kAttributes, "Show Light Cone", "1"}.Copies(&L::m_showLightCone).Widget(kCheckBox);
 
-template <size_t N> void BindAll(FwdBaseNode& node, Scenegraph::LightNode& light, const Binding (&bindings)[N])
+// The shadow-map properties of "Light" and "Area Light".
+constexpr LightRow kShadowMapRows[] = {kCasts, kMapType, kMapSize, kSoften, kPenumbraMode, kSoftness};
+
+// Rows of the type, driving the light it applies to.
+template <size_t N>
+void AddLightRows(FwdLightNodeType& type, const LightRow (&rows)[N])
 {
-    for (const Binding& b : bindings) node.BindEnvelope(b.m_group, b.m_name, 0, &(light.*b.m_envelope));
+    FXBase::AddPropertyRows(type, rows, type.GetLight(), Scenegraph::LightNode::kPrime);
 }
 
 D3D11::Texture* TextureOf(FXBase::Resource* resource)
@@ -130,7 +132,7 @@ void FwdLightNodeType::SetDocumentVersion(int32_t version)
 {
     FwdBaseNode::SetDocumentVersion(version);
     if (version >= 1) return;
-    if (FXBase::Property* model = FindProperty(kAttributes, "Lighting Model")) model->FromText("0");
+    if (FXBase::Property* model = FindProperty(kAttributes, kLightingModel)) model->FromText("0");
 }
 
 Scenegraph::LightNode& FwdLightNodeType::BeginApply(FXBase::RuntimeNode* target)
@@ -142,51 +144,10 @@ Scenegraph::LightNode& FwdLightNodeType::BeginApply(FXBase::RuntimeNode* target)
     return light;
 }
 
-void FwdLightNodeType::RegisterColourAndRange(bool cone, const char* brightness, const char* innerDistance,
-                                              const char* distance)
+void FwdLightNodeType::ApplyShadowMapSize(Scenegraph::LightNode& light, uint8_t parallelProjection)
 {
-    AddFloatProperty(kAttributes, "Colour", "1,1,1,1", m_colour);
-    if (cone) {
-        AddFloatProperty(kAttributes, "Light Cone Angle", "80", &m_coneAngle);
-        AddFloatProperty(kAttributes, "Light Inner Cone Angle", "20", &m_innerConeAngle);
-    }
-    AddFloatProperty(kAttributes, "Brightness", brightness, &m_brightness);
-    AddFloatProperty(kAttributes, "Scattering Intensity", "0", &m_scatteringIntensity);
-    AddIntProperty(kAttributes, "Falloff Mode", "0", &m_falloffMode);
-    AddFloatProperty(kAttributes, "Inner Attenuation Distance", innerDistance, &m_innerAttenuationDistance);
-    AddFloatProperty(kAttributes, "Attenuation Distance", distance, &m_attenuationDistance);
-    AddFloatProperty(kAttributes, "Falloff Power", "1", &m_falloffPower);
-}
-
-void FwdLightNodeType::RegisterShadowMaps()
-{
-    AddIntProperty(kShadows, kCastsShadows, "0", &m_castsShadows);
-    AddIntProperty(kShadows, "Shadow Map Type", "0", &m_shadowMapType);
-    AddIntProperty(kShadows, "Shadow Map Size", "2048", &m_shadowMapSize);
-    AddIntProperty(kShadows, "Soften Shadows", "0", &m_softenShadows);
-    AddIntProperty(kShadows, "Penumbra Softness Mode", "0", &m_penumbraSoftnessMode);
-    AddFloatProperty(kShadows, "Shadow Softness", "0", &m_shadowSoftness);
-}
-
-void FwdLightNodeType::ApplyShadowMaps(Scenegraph::LightNode& light, int32_t kind, int32_t lightingModel) const
-{
-    light.m_castsShadows = m_castsShadows != 0;
-    light.m_parallelProjection = 0;
-    light.m_softenShadows = m_softenShadows != 0;
-    light.m_lightKind = kind;
-    light.m_applyBakedShadows = m_applyBakedShadows != 0;
-    light.m_showLightCone = m_showLightCone != 0;
-    light.m_shadowMapType = m_shadowMapType;
-    light.m_shadowMapSize = ClampShadowMapSize(m_shadowMapSize);
-    light.m_lightingModel = lightingModel;
-    light.m_falloffMode = m_falloffMode;
-    light.m_penumbraSoftnessMode = m_penumbraSoftnessMode;
-}
-
-void FwdLightNodeType::BindColour(Scenegraph::LightNode& light)
-{
-    Scenegraph::Envelope* const channels[3] = {&light.m_colourR, &light.m_colourG, &light.m_colourB};
-    for (int32_t c = 0; c < 3; ++c) BindEnvelope(kAttributes, "Colour", c, channels[c]);
+    light.m_parallelProjection = parallelProjection;
+    light.m_shadowMapSize = ClampShadowMapSize(light.m_shadowMapSize);
 }
 
 float FwdLightNodeType::PropertyValue(const char* group, const char* name)
@@ -204,7 +165,7 @@ bool FwdLightNodeType::DescribeLight(FXBase::PropertyRequest& request, bool shad
     const std::string& name = property->GetName();
     switch (request.m_code) {
     case Request::REQUEST_RANGE:
-        if (name != "Light Cone Angle" && name != "Light Inner Cone Angle") return false;
+        if (name != kConeAngle && name != kInnerConeAngle) return false;
         request.m_rangeMin = 0.0f;
         request.m_rangeMax = 180.0f;
         return true;
@@ -214,7 +175,8 @@ bool FwdLightNodeType::DescribeLight(FXBase::PropertyRequest& request, bool shad
         request.m_enabled = PropertyValue(kShadows, kCastsShadows) != 0.0f;
         return true;
     }
-    default: return AnswerFromTable(request, AnswerTable());
+    default:
+        return false;
     }
 }
 
@@ -222,19 +184,36 @@ bool FwdLightNodeType::DescribeLight(FXBase::PropertyRequest& request, bool shad
 
 FwdLight::FwdLight() : FwdLightNodeType("Light")
 {
-    AddIntProperty(kAttributes, kLightType, "2", &m_lightType);
-    AddIntProperty(kAttributes, "Lighting Model", "1", &m_lightingModel);
-    RegisterColourAndRange(true, "2", "2", "30");
-    AddFloatProperty(kAttributes, "Penumbra Falloff Power", "1", &m_penumbraFalloffPower);
-    AddIntProperty(kAttributes, "Disable Cone Attenuation", "0", &m_disableConeAttenuation);
-    RegisterShadowMaps();
-    AddIntProperty(kShadows, "Invert Shadows", "0", &m_invertShadows);
-    AddIntProperty(kShadows, "Apply Baked Shadows", "0", &m_applyBakedShadows);
-    AddFloatProperty(kShadows, "Z Bias", "0", &m_zBias);
-    AddResourceProperty(kAttributes, "Projection Image", "0", &m_projectionImage);
-    AddFloatProperty(kAttributes, "Projection Map Amount", "1", &m_projectionMapAmount);
-    AddResourceProperty(kAttributes, "IES Profile", "0", &m_iesProfile);
-    AddIntProperty(kAttributes, "Show Light Cone", "1", &m_showLightCone);
+    static const LightRow kRows[] = {
+            LightRow{kAttributes, kLightType, "2"}.Copies(&L::m_lightKind).NumberedChoices(kLightTypes),
+            LightRow{kAttributes, kLightingModel, "1"}.Copies(&L::m_lightingModel).NumberedChoices(kLightingModels),
+            kColour,
+            kCone,
+            kInnerCone,
+            LightRow{kAttributes, "Brightness", "2"}.Drives(&L::m_brightness),
+            kScattering,
+            kFalloff,
+            LightRow{kAttributes, kInnerDistance, "2"}.Drives(&L::m_innerAttenuationDistance),
+            LightRow{kAttributes, kDistance, "30"}.Drives(&L::m_attenuationDistance),
+            kPower,
+            LightRow{kAttributes, kPenumbraFalloffPower, "1"}.Drives(&L::m_penumbraFalloffPower),
+            LightRow{kAttributes, "Disable Cone Attenuation", "0"}
+                    .Copies(&L::m_disableConeAttenuation)
+                    .Widget(kCheckBox),
+    };
+    static const LightRow kMoreRows[] = {
+            LightRow{kShadows, "Invert Shadows", "0"}.Copies(&L::m_invertShadows).Widget(kCheckBox),
+            kBaked,
+            kZBias,
+            LightRow{kAttributes, kProjectionImage, "0"}.Keeps(&FwdLight::m_projectionImage).Accepts(kImageTypes),
+            LightRow{kAttributes, kProjectionMapAmount, "1"}.Drives(&L::m_projectionMapAmount),
+            LightRow{kAttributes, "IES Profile", "0"}.Keeps(&FwdLight::m_iesProfile).Accepts(kIESProfileTypes),
+            kShowCone,
+    };
+    AddLightRows(*this, kRows);
+    AddLightRows(*this, kShadowMapRows);
+    AddLightRows(*this, kMoreRows);
+    // Documents that kept the shadow properties under "Attributes" still load.
     AddGroupAlias(kShadows, kAttributes);
     SetName("Light");
 }
@@ -242,20 +221,11 @@ FwdLight::FwdLight() : FwdLightNodeType("Light")
 void FwdLight::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Scenegraph::LightNode& light = BeginApply(target);
-    auto* own = dynamic_cast<Fwd::LightNode*>(&light);
-    if (own) own->m_projectionTexture = TextureOf(m_projectionImage);
-    ApplyShadowMaps(light, m_lightType, m_lightingModel);
-    if (own) own->m_iesLookupTexture = FwdIESProfileResource::LookupTextureOf(m_iesProfile);
-    light.m_invertShadows = m_invertShadows != 0;
-    light.m_disableConeAttenuation = m_disableConeAttenuation != 0;
-
-    BindAll(*this, light, kConeBindings);
-    BindAll(*this, light, kRangeBindings);
-    BindEnvelope(kAttributes, "Penumbra Falloff Power", 0, &light.m_penumbraFalloffPower);
-    BindAll(*this, light, kShadowBindings);
-    BindEnvelope(kAttributes, "Scattering Intensity", 0, &light.m_scatteringIntensity);
-    BindEnvelope(kAttributes, "Projection Map Amount", 0, &light.m_projectionMapAmount);
-    BindColour(light);
+    if (auto* own = dynamic_cast<Fwd::LightNode*>(&light)) {
+        own->m_projectionTexture = TextureOf(m_projectionImage);
+        own->m_iesLookupTexture = FwdIESProfileResource::LookupTextureOf(m_iesProfile);
+    }
+    ApplyShadowMapSize(light, 0);
 }
 
 bool FwdLight::DescribeProperty(FXBase::PropertyRequest& request)
@@ -279,20 +249,23 @@ bool FwdLight::DescribeProperty(FXBase::PropertyRequest& request)
 
 FwdAmbientLight::FwdAmbientLight() : FwdLightNodeType("Ambient Light")
 {
-    RegisterColourAndRange(false, "1", "70", "100");
-    AddIntProperty(kAttributes, "Show Light Cone", "1", &m_showLightCone);
+    static const LightRow kRows[] = {
+            kColour,
+            LightRow{kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
+            kScattering,
+            kFalloff,
+            LightRow{kAttributes, kInnerDistance, "70"}.Drives(&L::m_innerAttenuationDistance),
+            LightRow{kAttributes, kDistance, "100"}.Drives(&L::m_attenuationDistance),
+            kPower,
+            kShowCone,
+    };
+    AddLightRows(*this, kRows);
     SetName("Ambient Light");
 }
 
 void FwdAmbientLight::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Scenegraph::LightNode& light = BeginApply(target);
-    light.m_lightKind = Scenegraph::kLightOmniAmbient;
-    light.m_showLightCone = m_showLightCone != 0;
-    light.m_falloffMode = m_falloffMode;
-    BindAll(*this, light, kRangeBindings);
-    BindEnvelope(kAttributes, "Scattering Intensity", 0, &light.m_scatteringIntensity);
-    BindColour(light);
+    BeginApply(target).m_lightKind = Scenegraph::kLightOmniAmbient;
 }
 
 bool FwdAmbientLight::DescribeProperty(FXBase::PropertyRequest& request)
@@ -304,13 +277,23 @@ bool FwdAmbientLight::DescribeProperty(FXBase::PropertyRequest& request)
 
 FwdAreaLight::FwdAreaLight() : FwdLightNodeType("Area Light")
 {
-    RegisterColourAndRange(true, "2", "2", "10");
-    AddIntProperty(kAttributes, "Double Sided", "1", &m_doubleSided);
-    AddIntProperty(kAttributes, "Visible Surface", "0", &m_visibleSurface);
-    RegisterShadowMaps();
-    AddIntProperty(kShadows, "Apply Baked Shadows", "0", &m_applyBakedShadows);
-    AddFloatProperty(kShadows, "Z Bias", "0", &m_zBias);
-    AddIntProperty(kAttributes, "Show Light Cone", "1", &m_showLightCone);
+    static const LightRow kRows[] = {
+            kColour,
+            kCone,
+            kInnerCone,
+            LightRow{kAttributes, "Brightness", "2"}.Drives(&L::m_brightness),
+            kScattering,
+            kFalloff,
+            LightRow{kAttributes, kInnerDistance, "2"}.Drives(&L::m_innerAttenuationDistance),
+            LightRow{kAttributes, kDistance, "10"}.Drives(&L::m_attenuationDistance),
+            kPower,
+            LightRow{kAttributes, "Double Sided", "1"}.Keeps(&FwdAreaLight::m_doubleSided).Widget(kCheckBox),
+            LightRow{kAttributes, "Visible Surface", "0"}.Copies(&L::m_visibleSurface).Widget(kCheckBox),
+    };
+    static const LightRow kMoreRows[] = {kBaked, kZBias, kShowCone};
+    AddLightRows(*this, kRows);
+    AddLightRows(*this, kShadowMapRows);
+    AddLightRows(*this, kMoreRows);
     AddGroupAlias(kShadows, kAttributes);
     SetName("Area Light");
 }
@@ -318,14 +301,10 @@ FwdAreaLight::FwdAreaLight() : FwdLightNodeType("Area Light")
 void FwdAreaLight::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Scenegraph::LightNode& light = BeginApply(target);
-    ApplyShadowMaps(light, Scenegraph::kLightArea, 1);
+    ApplyShadowMapSize(light, 0);
+    light.m_lightKind = Scenegraph::kLightArea;
+    light.m_lightingModel = 1;
     light.m_singleSided = m_doubleSided == 0;
-    light.m_visibleSurface = m_visibleSurface != 0;
-    BindAll(*this, light, kConeBindings);
-    BindAll(*this, light, kRangeBindings);
-    BindAll(*this, light, kShadowBindings);
-    BindEnvelope(kAttributes, "Scattering Intensity", 0, &light.m_scatteringIntensity);
-    BindColour(light);
 }
 
 bool FwdAreaLight::DescribeProperty(FXBase::PropertyRequest& request)
@@ -337,15 +316,13 @@ bool FwdAreaLight::DescribeProperty(FXBase::PropertyRequest& request)
 
 FwdDirectionalLight::FwdDirectionalLight() : FwdLightNodeType("Directional Light")
 {
-    m_brightness = 1.0f;
-    AddFloatProperty(kAttributes, "Colour", "1,1,1,1", m_colour);
-    AddFloatProperty(kAttributes, "Brightness", "1", &m_brightness);
-    AddIntProperty(kShadows, kCastsShadows, "0", &m_castsShadows);
-    AddIntProperty(kShadows, "Shadow Map Size", "2048", &m_shadowMapSize);
-    AddFloatProperty(kShadows, "Shadow Softness", "0", &m_shadowSoftness);
-    AddIntProperty(kShadows, "Apply Baked Shadows", "0", &m_applyBakedShadows);
-    AddFloatProperty(kShadows, "Z Bias", "0", &m_zBias);
-    AddIntProperty(kAttributes, "Show Light Cone", "1", &m_showLightCone);
+    static const LightRow kRows[] = {
+            kColour,   LightRow{kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
+            kCasts,    kMapSize,
+            kSoftness, kBaked,
+            kZBias,    kShowCone,
+    };
+    AddLightRows(*this, kRows);
     AddGroupAlias(kShadows, kAttributes);
     SetName("Directional Light");
 }
@@ -353,16 +330,9 @@ FwdDirectionalLight::FwdDirectionalLight() : FwdLightNodeType("Directional Light
 void FwdDirectionalLight::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Scenegraph::LightNode& light = BeginApply(target);
-    light.m_parallelProjection = 1;
-    light.m_castsShadows = m_castsShadows != 0;
+    ApplyShadowMapSize(light, 1);
     light.m_lightKind = Scenegraph::kLightDirectional;
-    light.m_applyBakedShadows = m_applyBakedShadows != 0;
-    light.m_showLightCone = m_showLightCone != 0;
-    light.m_shadowMapSize = ClampShadowMapSize(m_shadowMapSize);
     light.m_lightingModel = 1;
-    BindEnvelope(kAttributes, "Brightness", 0, &light.m_brightness);
-    BindAll(*this, light, kShadowBindings);
-    BindColour(light);
 }
 
 bool FwdDirectionalLight::DescribeProperty(FXBase::PropertyRequest& request)

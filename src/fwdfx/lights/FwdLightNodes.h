@@ -22,8 +22,8 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-// What the four types share: the embedded light, the members their
-// properties bind, the target choice and the common answers.
+// What the four types share: the embedded light, the members their apply
+// steps read, the target choice and the common answers.
 class FwdLightNodeType : public FwdBaseNode {
 public:
     ~FwdLightNodeType() override;
@@ -43,49 +43,18 @@ protected:
     // The base's apply step, then the light to write: the target when it is
     // a light, else the embedded one, named after this node.
     Scenegraph::LightNode& BeginApply(FXBase::RuntimeNode* target);
-    // "Colour", the cone angles (with cone), "Brightness", "Scattering
-    // Intensity" and the falloff properties, in that order, with the
-    // type's defaults.
-    void RegisterColourAndRange(bool cone, const char* brightness, const char* innerDistance, const char* distance);
-    // The shadow-map properties of "Shadows" the shadowing types share.
-    void RegisterShadowMaps();
-    // The plain settings the shadowing types (other than "Directional
-    // Light") write alike, with the kind and lighting model given.
-    void ApplyShadowMaps(Scenegraph::LightNode& light, int32_t kind, int32_t lightingModel) const;
-    // Binds "Colour" channels 0-2 to the light's colour envelopes.
-    void BindColour(Scenegraph::LightNode& light);
-    // List entries, widgets, ranges and resource types from this type's
-    // table, and the shadow group's enable rule; false when not answered.
+    // The projection (1 for parallel light) and the shadow map size
+    // brought into range, after the rows have copied it.
+    static void ApplyShadowMapSize(Scenegraph::LightNode& light, uint8_t parallelProjection);
+    // The cone angles' range and the shadow group's enable rule; false
+    // when not answered (the rows answer the rest).
     bool DescribeLight(FXBase::PropertyRequest& request, bool shadowRule);
     // The property's first channel, 0 when it is missing.
     float PropertyValue(const char* group, const char* name);
 
-    float m_colour[4] = {1, 1, 1, 1};
-    float m_coneAngle = 80.0f;
-    float m_innerConeAngle = 20.0f;
-    float m_brightness = 2.0f;
-    float m_scatteringIntensity = 0.0f;
-    float m_innerAttenuationDistance = 2.0f;
-    float m_attenuationDistance = 30.0f;
-    float m_falloffPower = 1.0f;
-    float m_penumbraFalloffPower = 1.0f;
-    float m_shadowSoftness = 0.0f;
-    float m_zBias = 0.0f;
-    float m_projectionMapAmount = 1.0f;
-    int32_t m_lightType = 2;
-    int32_t m_lightingModel = 1;
-    int32_t m_falloffMode = 0;
-    int32_t m_disableConeAttenuation = 0;
-    int32_t m_castsShadows = 0;
-    int32_t m_shadowMapType = 0;
-    int32_t m_shadowMapSize = 2048;
-    int32_t m_softenShadows = 0;
-    int32_t m_penumbraSoftnessMode = 0;
-    int32_t m_invertShadows = 0;
-    int32_t m_applyBakedShadows = 0;
-    int32_t m_showLightCone = 1;
+    // Read by the apply steps; the rest of the values go straight into
+    // the light.
     int32_t m_doubleSided = 1;
-    int32_t m_visibleSurface = 0;
     FXBase::Resource* m_projectionImage = nullptr;
     FXBase::Resource* m_iesProfile = nullptr;
     Fwd::LightNode m_light;

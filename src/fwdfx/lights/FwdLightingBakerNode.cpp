@@ -13,6 +13,7 @@
 #include "fxbase/application/FileDialog.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/NodeAction.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyNumber.h"
 #include "platform/os/FileSystem.h"
@@ -31,24 +32,14 @@ const char* const kBakeSequence = "Bake Sequence";
 const char* const kBakeFrame = "Bake Frame";
 const char* const kBakeKeyframes = "Bake Keyframes";
 
-const std::vector<PropertyChoice> kLightmapSizes = {{32, "32"},     {64, "64"},     {128, "128"},   {256, "256"},
-                                                    {512, "512"},   {1024, "1024"}, {2048, "2048"}, {4096, "4096"}};
-
-const std::vector<PropertyAnswer>& BakerAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Octree Shader", 0, {}, {kShaderResourceType}},
-        {"Path Tracer Shader", 0, {}, {kShaderResourceType}},
-        {"Mode", R::WIDGET_DROPDOWN, {{0, "Camera Map"}, {1, "UV Map"}, {2, "Vertex Colours"}}, {}},
-        {"Lighting Mode", R::WIDGET_DROPDOWN, {{0, "Bidirectional Path Trace"}, {1, "Ambient Occlusion Only"}}, {}},
-        {"Lightmap Width", R::WIDGET_DROPDOWN, kLightmapSizes, {}},
-        {"Lightmap Height", R::WIDGET_DROPDOWN, kLightmapSizes, {}},
-        {"Visualise Results", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+const char* const kLightmapWidth = "Lightmap Width";
+const char* const kLightmapHeight = "Lightmap Height";
+const char* const kRefinementPasses = "Num Refinement Passes";
+constexpr FXBase::PropertyChoice kLightmapSizes[] = {{32, "32"},   {64, "64"},     {128, "128"},   {256, "256"},
+                                                     {512, "512"}, {1024, "1024"}, {2048, "2048"}, {4096, "4096"}};
+constexpr FXBase::PropertyChoice kModes[] = {{0, "Camera Map"}, {1, "UV Map"}, {2, "Vertex Colours"}};
+constexpr FXBase::PropertyChoice kLightingModes[] = {{0, "Bidirectional Path Trace"}, {1, "Ambient Occlusion Only"}};
+using BakerRow = FXBase::PropertyRow<Fwd::LightingBakeNode, FwdLightingBakerNode>;
 
 // Writes through a file beside the target, moved onto it only once every
 // byte is written: a failed write leaves no file (and an older one as it
@@ -75,20 +66,28 @@ FwdLightingBakerNode::FwdLightingBakerNode() : FwdBaseModifier("Baked Lighting G
 {
     BindSceneNode(&m_node);
     SetName("Baked Lighting Generator");
-    const char* g = kGroup;
-    AddResourceProperty(g, "Shader", "0", &m_shader);
-    AddResourceProperty(g, "Octree Shader", "0", &m_octreeShader);
-    AddResourceProperty(g, "Path Tracer Shader", "0", &m_pathTracerShader);
-    AddIntProperty(g, "Mode", "0", &m_mode);
-    AddIntProperty(g, "Lighting Mode", "0", &m_lightingMode);
-    AddIntProperty(g, "Num Ambient Occlusion Rays Per Pixel", "8", &m_aoRays);
-    AddIntProperty(g, "Lightmap Width", "1024", &m_width);
-    AddIntProperty(g, "Lightmap Height", "1024", &m_height);
-    AddIntProperty(g, "Num Refinement Passes", "10", &m_passes);
-    AddIntProperty(g, "Visualise Results", "1", &m_visualise);
-    AddFloatProperty(g, "Bake Keyframes", "0", &m_bakeKeyframes);
-    AddFloatProperty(g, "Previous Frame Blend", "0", &m_previousFrameBlend);
-    AddFloatProperty(g, "Emissive Surface Intensity Scale", "1", &m_emissiveScale);
+    using N = Fwd::LightingBakeNode;
+    using T = FwdLightingBakerNode;
+    static const BakerRow kRows[] = {
+            BakerRow{kGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            BakerRow{kGroup, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
+            BakerRow{kGroup, "Path Tracer Shader", "0"}.Keeps(&T::m_pathTracerShader).Accepts(kShaderResourceTypes),
+            BakerRow{kGroup, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            BakerRow{kGroup, "Lighting Mode", "0"}.Keeps(&T::m_lightingMode).NumberedChoices(kLightingModes),
+            BakerRow{kGroup, "Num Ambient Occlusion Rays Per Pixel", "8"}.Keeps(&T::m_aoRays),
+            // Sizes and passes are clamped by the apply step.
+            BakerRow{kGroup, kLightmapWidth, "1024"}.Keeps(&T::m_width).NumberedChoices(kLightmapSizes),
+            BakerRow{kGroup, kLightmapHeight, "1024"}.Keeps(&T::m_height).NumberedChoices(kLightmapSizes),
+            BakerRow{kGroup, kRefinementPasses, "10"}.Keeps(&T::m_passes),
+            BakerRow{kGroup, "Visualise Results", "1"}
+                    .Keeps(&T::m_visualise)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            // The property whose keys the action of the same name bakes.
+            BakerRow{kGroup, kBakeKeyframes, "0"}.Kind(FXBase::kRowFloat),
+            BakerRow{kGroup, "Previous Frame Blend", "0"}.Drives(&N::m_previousFrameBlend),
+            BakerRow{kGroup, "Emissive Surface Intensity Scale", "1"}.Drives(&N::m_emissiveScale),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdLightingBakerNode::~FwdLightingBakerNode()
@@ -106,9 +105,9 @@ void FwdLightingBakerNode::ApplyProperties(FXBase::RuntimeNode* target)
         const char* name;
         int32_t* value;
         int32_t low, high;
-    } clamped[] = {{"Lightmap Width", &m_width, kMinSize, kMaxSize},
-                   {"Lightmap Height", &m_height, kMinSize, kMaxSize},
-                   {"Num Refinement Passes", &m_passes, 1, kMaxRefinementPasses}};
+    } clamped[] = {{kLightmapWidth, &m_width, kMinSize, kMaxSize},
+                   {kLightmapHeight, &m_height, kMinSize, kMaxSize},
+                   {kRefinementPasses, &m_passes, 1, kMaxRefinementPasses}};
     for (const auto& c : clamped) {
         const int32_t value = ClampDocumentSize(*this, c.name, *c.value, c.low, c.high);
         if (value == *c.value) continue;
@@ -122,17 +121,9 @@ void FwdLightingBakerNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_effectInUse = ShaderResource::GetShaderOf(m_shader);
     node.SetOctreeShader(ShaderResource::GetShaderOf(m_octreeShader));
     node.SetPathTracerShader(ShaderResource::GetShaderOf(m_pathTracerShader));
-    node.m_mode = m_mode;
     node.m_visualiseResults = m_visualise != 0;
     node.GetPathTracer().m_mode = m_lightingMode;
     node.GetPathTracer().m_ambientOcclusionRays = m_aoRays;
-    BindEnvelope(kGroup, "Previous Frame Blend", 0, &node.m_previousFrameBlend);
-    BindEnvelope(kGroup, "Emissive Surface Intensity Scale", 0, &node.m_emissiveScale);
-}
-
-bool FwdLightingBakerNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, BakerAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 void FwdLightingBakerNode::OnEvent(FXBase::Event& event)
@@ -191,7 +182,7 @@ bool FwdLightingBakerNode::BakeFrame(const std::string& path)
 
 bool FwdLightingBakerNode::BakeKeyframes(const std::string& path)
 {
-    auto* property = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kGroup, "Bake Keyframes"));
+    auto* property = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kGroup, kBakeKeyframes));
     if (!GetLayer() || !property) return false;
     const Core::Keyframe* track = property->GetKeyframe();
     if (!track || track->GetNumKeys() == 0) return true;

@@ -37,7 +37,6 @@ public:
     ~FwdLightingBakerNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void OnEvent(FXBase::Event& event) override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
@@ -64,16 +63,12 @@ private:
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_octreeShader = nullptr;
     FXBase::Resource* m_pathTracerShader = nullptr;
-    int32_t m_mode = 0;
     int32_t m_lightingMode = 0;
     int32_t m_aoRays = 8;
     int32_t m_width = 1024;
     int32_t m_height = 1024;
     int32_t m_passes = 10;
     int32_t m_visualise = 1;
-    float m_bakeKeyframes = 0.0f;
-    float m_previousFrameBlend = 0.0f;
-    float m_emissiveScale = 1.0f;
 };
 
 } // namespace Tessarine::FwdFX

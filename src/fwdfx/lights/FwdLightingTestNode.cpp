@@ -4,6 +4,7 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
@@ -12,14 +13,7 @@ namespace {
 
 const char* const kLightingTestAttributes = "Attributes";
 
-const std::vector<PropertyAnswer>& LightingTestAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Gradient Test", FXBase::PropertyRequest::WIDGET_GRADIENT, {}, {}},
-    };
-    return answers;
-}
+using LightingTestRow = FXBase::PropertyRow<Fwd::LightingTestNode, FwdLightingTestNode>;
 
 } // namespace
 
@@ -28,9 +22,16 @@ FwdLightingTestNode::FwdLightingTestNode() : FwdBaseModifier("Lighting Test")
     BindSceneNode(&m_node);
     SetName("Lighting Test");
     SetColour(0xAAEEEE);
-    AddResourceProperty(kLightingTestAttributes, "Shader", "0", &m_shader);
-    // Kept as written; nothing reads it.
-    AddFloatProperty(kLightingTestAttributes, "Gradient Test", "0,0, 0.5,0.2, 1,0.8", nullptr);
+    static const LightingTestRow kRows[] = {
+            LightingTestRow{kLightingTestAttributes, "Shader", "0"}
+                    .Keeps(&FwdLightingTestNode::m_shader)
+                    .Accepts(kShaderResourceTypes),
+            // Kept as written; nothing reads it.
+            LightingTestRow{kLightingTestAttributes, "Gradient Test", "0,0, 0.5,0.2, 1,0.8"}
+                    .Kind(FXBase::kRowFloat)
+                    .Widget(FXBase::PropertyRequest::WIDGET_GRADIENT),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdLightingTestNode::~FwdLightingTestNode()
@@ -50,11 +51,6 @@ void FwdLightingTestNode::OnEvent(FXBase::Event& event)
     if (event.GetType() == FXBase::EVENT_OUTOFRANGE || event.GetType() == FXBase::EVENT_RESETSTATE)
         m_node.ReleaseFrameResources();
     FwdBaseModifier::OnEvent(event);
-}
-
-bool FwdLightingTestNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, LightingTestAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

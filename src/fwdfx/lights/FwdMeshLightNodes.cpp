@@ -4,6 +4,7 @@
 #include "fwdfx/resources/FwdIESProfileResource.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
@@ -13,22 +14,15 @@ namespace {
 using Request = FXBase::PropertyRequest;
 
 const char* const kAttributes = "Attributes";
-const char* const kIESProfileResourceType = "46090D0A-7CF9-47CE-948C-787EB36A84D4";
+constexpr const char* kIESProfileTypes[] = {"46090D0A-7CF9-47CE-948C-787EB36A84D4", nullptr};
 constexpr int32_t kNodeColour = 0xAAFFAA;
+constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+constexpr FXBase::PropertyChoice kFalloffModes[] = {{0, "Inner / Outer Radius (Legacy)"},
+                                                    {1, "Inv-Squared Distance (Physical)"}};
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Falloff Mode", Request::WIDGET_DROPDOWN,
-         {{0, "Inner / Outer Radius (Legacy)"}, {1, "Inv-Squared Distance (Physical)"}}, {}},
-        {"Show Light Cone", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Double Sided", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Colour", Request::WIDGET_COLOUR, {}, {}},
-        {"IES Profile", Request::WIDGET_NONE, {}, {kIESProfileResourceType}},
-        {"Shader", Request::WIDGET_NONE, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
+using L = Scenegraph::LightNode;
+using MeshLightRow = FXBase::PropertyRow<L, FwdMeshLightNodeType>;
+constexpr FXBase::PropertyChannels<L> kColourChannels{{&L::m_colourR, &L::m_colourG, &L::m_colourB}};
 
 } // namespace
 
@@ -37,19 +31,29 @@ FwdMeshLightNodeType::FwdMeshLightNodeType(const char* typeName, Fwd::MeshLightN
 {
     BindSceneNode(&m_light);
     SetColour(kNodeColour);
-    AddFloatProperty(kAttributes, "Colour", "1,1,1,1", m_colour);
-    AddFloatProperty(kAttributes, "Brightness", "1", &m_brightness);
-    // Lights a layer's volumetric smoke from polygons' area lights; the
-    // renderer gives vertices' point lights no air to light.
-    AddFloatProperty(kAttributes, "Scattering Intensity", "0", &m_scatteringIntensity);
-    AddIntProperty(kAttributes, "Falloff Mode", "0", &m_falloffMode);
-    AddFloatProperty(kAttributes, "Inner Attenuation Distance", "2", &m_innerAttenuationDistance);
-    AddFloatProperty(kAttributes, "Attenuation Distance", "10", &m_attenuationDistance);
-    AddFloatProperty(kAttributes, "Falloff Power", "1", &m_falloffPower);
-    if (area) AddIntProperty(kAttributes, "Double Sided", "1", &m_doubleSided);
-    AddResourceProperty(kAttributes, "IES Profile", "0", &m_iesProfile);
-    AddIntProperty(kAttributes, "Show Light Cone", "1", &m_showLightCone);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
+    using T = FwdMeshLightNodeType;
+    static const MeshLightRow kLightRows[] = {
+            MeshLightRow{kAttributes, "Colour", "1,1,1,1"}.Drives(kColourChannels).Widget(Request::WIDGET_COLOUR),
+            MeshLightRow{kAttributes, "Brightness", "1"}.Drives(&L::m_brightness),
+            // Lights a layer's volumetric smoke from polygons' area lights; the
+            // renderer gives vertices' point lights no air to light.
+            MeshLightRow{kAttributes, "Scattering Intensity", "0"}.Drives(&L::m_scatteringIntensity),
+            MeshLightRow{kAttributes, "Falloff Mode", "0"}.Copies(&L::m_falloffMode).NumberedChoices(kFalloffModes),
+            MeshLightRow{kAttributes, "Inner Attenuation Distance", "2"}.Drives(&L::m_innerAttenuationDistance),
+            MeshLightRow{kAttributes, "Attenuation Distance", "10"}.Drives(&L::m_attenuationDistance),
+            MeshLightRow{kAttributes, "Falloff Power", "1"}.Drives(&L::m_falloffPower),
+    };
+    static const MeshLightRow kAreaRows[] = {
+            MeshLightRow{kAttributes, "Double Sided", "1"}.Keeps(&T::m_doubleSided).Widget(kCheckBox),
+    };
+    static const MeshLightRow kSourceRows[] = {
+            MeshLightRow{kAttributes, "IES Profile", "0"}.Keeps(&T::m_iesProfile).Accepts(kIESProfileTypes),
+            MeshLightRow{kAttributes, "Show Light Cone", "1"}.Copies(&L::m_showLightCone).Widget(kCheckBox),
+            MeshLightRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kLightRows, m_light, L::kPrime);
+    if (area) FXBase::AddPropertyRows(*this, kAreaRows, m_light, L::kPrime);
+    FXBase::AddPropertyRows(*this, kSourceRows, m_light, L::kPrime);
     SetName(typeName);
 }
 
@@ -66,31 +70,11 @@ void FwdMeshLightNodeType::ApplyProperties(FXBase::RuntimeNode* target)
     light.SetName(GetName().c_str());
     light.m_lightKind = m_area ? Fwd::LightNode::kMeshAreaLight : Fwd::LightNode::kMultiSource;
     light.m_lightingModel = 1;
-    light.m_showLightCone = m_showLightCone != 0;
-    light.m_falloffMode = m_falloffMode;
     if (auto* own = dynamic_cast<Fwd::LightNode*>(&light))
         own->m_iesLookupTexture = FwdIESProfileResource::LookupTextureOf(m_iesProfile);
     if (auto* mesh = dynamic_cast<Fwd::MeshLightNode*>(&light))
         mesh->m_shaderOverride = ShaderResource::GetShaderOf(m_shader);
     if (m_area) light.m_singleSided = m_doubleSided == 0;
-    const struct {
-        const char* m_property;
-        Scenegraph::Envelope* m_envelope;
-    } bindings[] = {
-        {"Brightness", &light.m_brightness},
-        {"Attenuation Distance", &light.m_attenuationDistance},
-        {"Inner Attenuation Distance", &light.m_innerAttenuationDistance},
-        {"Falloff Power", &light.m_falloffPower},
-        {"Scattering Intensity", &light.m_scatteringIntensity},
-    };
-    for (const auto& b : bindings) BindEnvelope(kAttributes, b.m_property, 0, b.m_envelope);
-    Scenegraph::Envelope* channels[3] = {&light.m_colourR, &light.m_colourG, &light.m_colourB};
-    for (int32_t c = 0; c < 3; ++c) BindEnvelope(kAttributes, "Colour", c, channels[c]);
-}
-
-bool FwdMeshLightNodeType::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, Answers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 FwdMeshAreaLight::FwdMeshAreaLight() : FwdMeshLightNodeType("Area Lights From Polygons", m_node, true) {}

@@ -21,7 +21,6 @@ public:
     ~FwdMeshLightNodeType() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return m_typeName; }
 
 protected:
@@ -31,15 +30,7 @@ private:
     const char* m_typeName;
     Fwd::MeshLightNode& m_light;
     const bool m_area;
-    float m_colour[4] = {1, 1, 1, 1};
-    float m_brightness = 1.0f;
-    float m_scatteringIntensity = 0.0f;
-    int32_t m_falloffMode = 0;
-    float m_innerAttenuationDistance = 2.0f;
-    float m_attenuationDistance = 10.0f;
-    float m_falloffPower = 1.0f;
     int32_t m_doubleSided = 1;
-    int32_t m_showLightCone = 1;
     FXBase::Resource* m_iesProfile = nullptr;
     FXBase::Resource* m_shader = nullptr;
 };

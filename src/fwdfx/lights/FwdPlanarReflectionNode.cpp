@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
@@ -13,14 +14,7 @@ namespace {
 
 const char* const kReflectionGroup = "Attributes";
 
-const std::vector<PropertyAnswer>& ReflectionAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Colour", FXBase::PropertyRequest::WIDGET_COLOUR, {}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
+using ReflectionRow = FXBase::PropertyRow<Fwd::PlanarReflectionNode, FwdPlanarReflectionNode>;
 
 int32_t ReflectionTargetSize(int32_t value) { return value < 2 ? 1 : value; }
 
@@ -31,11 +25,18 @@ FwdPlanarReflectionNode::FwdPlanarReflectionNode() : FwdBaseNode("Planar Reflect
     BindSceneNode(&m_node);
     SetColour(0xF5F5F5);
     SetName("Planar Reflection");
-    AddFloatProperty(kReflectionGroup, "Colour", "1,1,1,1", m_colour);
-    AddFloatProperty(kReflectionGroup, "Reflection Blend Amount", "0.9", &m_blendAmount);
-    AddIntProperty(kReflectionGroup, "Width", "1024", &m_width);
-    AddIntProperty(kReflectionGroup, "Height", "1024", &m_height);
-    AddResourceProperty(kReflectionGroup, "Shader", "0", &m_shader);
+    using T = FwdPlanarReflectionNode;
+    static const ReflectionRow kRows[] = {
+            ReflectionRow{kReflectionGroup, "Colour", "1,1,1,1"}
+                    .Keeps(&T::m_colour)
+                    .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
+            ReflectionRow{kReflectionGroup, "Reflection Blend Amount", "0.9"}.Drives(
+                    &Fwd::PlanarReflectionNode::m_reflectionBlendAmount),
+            ReflectionRow{kReflectionGroup, "Width", "1024"}.Keeps(&T::m_width),
+            ReflectionRow{kReflectionGroup, "Height", "1024"}.Keeps(&T::m_height),
+            ReflectionRow{kReflectionGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdPlanarReflectionNode::~FwdPlanarReflectionNode()
@@ -51,12 +52,6 @@ void FwdPlanarReflectionNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_reflectionHeight = ReflectionTargetSize(m_height);
     node.SetShader(ShaderResource::GetShaderOf(m_shader));
     std::copy(m_colour, m_colour + 4, node.m_colour);
-    BindEnvelope(kReflectionGroup, "Reflection Blend Amount", 0, &node.m_reflectionBlendAmount);
-}
-
-bool FwdPlanarReflectionNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ReflectionAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

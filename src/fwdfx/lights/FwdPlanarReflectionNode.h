@@ -22,7 +22,6 @@ public:
     ~FwdPlanarReflectionNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Planar Reflection"; }
 
     Fwd::PlanarReflectionNode& GetReflectionNode() { return m_node; }
@@ -32,7 +31,6 @@ private:
     FXBase::Resource* m_shader = nullptr;
     int32_t m_width = 1024;
     int32_t m_height = 1024;
-    float m_blendAmount = 0.9f;
     float m_colour[4] = {1, 1, 1, 1};
 };
 

@@ -4,6 +4,7 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
@@ -13,15 +14,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const char* const kAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Omnidirectional", FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+using SkyRow = FXBase::PropertyRow<Fwd::SkyLightNode, FwdSkyLightNode>;
 
 } // namespace
 
@@ -30,14 +23,21 @@ FwdSkyLightNode::FwdSkyLightNode() : FwdBaseNode("Sky Light")
     BindSceneNode(&m_node);
     SetName("Sky Light");
     SetColour(0xAAEEEE);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddIntProperty(kAttributes, "Omnidirectional", "0", &m_omnidirectional);
-    AddFloatProperty(kAttributes, "Brightness", "1", &m_brightness);
-    AddFloatProperty(kAttributes, "Sky Dome Radius", "25", &m_skyDomeRadius);
-    AddFloatProperty(kAttributes, "Dome Vertical Weight", "1", &m_domeVerticalWeight);
-    AddIntProperty(kAttributes, "Num Sample Directions", "256", &m_numSampleDirections);
-    AddIntProperty(kAttributes, "Shadow Map Size", "512", &m_shadowMapSize);
-    AddIntProperty(kAttributes, "Num Sample Direction Renders Per Frame", "256", &m_rendersPerFrame);
+    using N = Fwd::SkyLightNode;
+    using T = FwdSkyLightNode;
+    static const SkyRow kRows[] = {
+            SkyRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            SkyRow{kAttributes, "Omnidirectional", "0"}
+                    .Copies(&N::m_omnidirectional)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            SkyRow{kAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
+            SkyRow{kAttributes, "Sky Dome Radius", "25"}.Drives(&N::m_skyDomeRadius),
+            SkyRow{kAttributes, "Dome Vertical Weight", "1"}.Drives(&N::m_domeVerticalWeight),
+            SkyRow{kAttributes, "Num Sample Directions", "256"}.Keeps(&T::m_numSampleDirections),
+            SkyRow{kAttributes, "Shadow Map Size", "512"}.Keeps(&T::m_shadowMapSize),
+            SkyRow{kAttributes, "Num Sample Direction Renders Per Frame", "256"}.Keeps(&T::m_rendersPerFrame),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdSkyLightNode::~FwdSkyLightNode()
@@ -53,10 +53,6 @@ void FwdSkyLightNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.SetNumDirections(uint32_t(std::clamp(m_numSampleDirections, 16, 1024)));
     node.m_shadowMapSize = uint32_t(std::clamp(m_shadowMapSize, 128, 1024));
     node.m_rendersPerFrame = uint32_t(std::max(m_rendersPerFrame, 0));
-    node.m_omnidirectional = m_omnidirectional;
-    BindEnvelope(kAttributes, "Brightness", 0, &node.m_brightness);
-    BindEnvelope(kAttributes, "Sky Dome Radius", 0, &node.m_skyDomeRadius);
-    BindEnvelope(kAttributes, "Dome Vertical Weight", 0, &node.m_domeVerticalWeight);
 }
 
 void FwdSkyLightNode::OnEvent(FXBase::Event& event)
@@ -65,11 +61,6 @@ void FwdSkyLightNode::OnEvent(FXBase::Event& event)
     if (event.GetType() == FXBase::EVENT_OUTOFRANGE || event.GetType() == FXBase::EVENT_RESETSTATE)
         m_node.ReleaseFrameResources();
     FwdBaseNode::OnEvent(event);
-}
-
-bool FwdSkyLightNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, Answers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -22,7 +22,6 @@ public:
     ~FwdSkyLightNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void OnEvent(FXBase::Event& event) override;
     const char* GetTypeName() const override { return "Sky Light"; }
 
@@ -31,10 +30,6 @@ public:
 private:
     Fwd::SkyLightNode m_node;
     FXBase::Resource* m_shader = nullptr;
-    int32_t m_omnidirectional = 0;
-    float m_brightness = 1.0f;
-    float m_skyDomeRadius = 25.0f;
-    float m_domeVerticalWeight = 1.0f;
     int32_t m_numSampleDirections = 256;
     int32_t m_shadowMapSize = 512;
     int32_t m_rendersPerFrame = 256;

@@ -26,7 +26,6 @@ public:
     // The texture follows its resource every frame (an image loads after
     // the properties are applied).
     void Update(FXBase::UpdateContext& context) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void OnEvent(FXBase::Event& event) override;
     const char* GetTypeName() const override { return "Skybox"; }
 
@@ -38,17 +37,7 @@ private:
     Fwd::SkyboxNode m_node;
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_texture = nullptr;
-    float m_brightness = 1.0f;
-    float m_fillBrightness = 1.0f;
-    float m_size = 100.0f;
-    float m_blurAmount = 0.0f;
-    float m_preBlurAmount = 0.0f;
-    int32_t m_renderSky = 1;
-    int32_t m_applyAsEnvironmentMap = 0;
     int32_t m_resolution = 1024;
-    int32_t m_dynamic = 0;
-    int32_t m_sourceMapping = 1;
-    int32_t m_stereoscopic = 0;
 };
 
 } // namespace Tessarine::FwdFX

@@ -21,19 +21,12 @@ public:
     ~FwdTiledVolumetricLightingNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Volumetric Lighting"; }
 
     Fwd::TiledVolumetricLightingNode& GetVolumetricNode() { return m_node; }
 
 private:
     Fwd::TiledVolumetricLightingNode m_node;
-    float m_sampleDensity = 0.5f;
-    float m_maxDepthRange = 100.0f;
-    float m_uniformScattering = 1.0f;
-    float m_shadowNoise = 0.2f;
-    float m_smokiness = 0.5f;
-    float m_smokeScale = 1.0f;
     int32_t m_numDepthSlices = 200;
     FXBase::Resource* m_shader = nullptr;
 };

@@ -17,6 +17,12 @@ namespace {
 const char* const kAttributes = "Attributes";
 const char* const kLimits = "Limits";
 const char* const kTransform = "Transform";
+const char* const kActive = "Active";
+const char* const kWeightmapOnly = "Weightmap Only";
+const char* const kRestLength = "Rest Length";
+// Position X, Y, Z, then heading, pitch, bank: the order of the transform.
+const char* const kRestNames[6] = {"Rest Position X", "Rest Position Y", "Rest Position Z",
+                                   "Rest Heading",    "Rest Pitch",      "Rest Bank"};
 constexpr float kDegreesToRadians = 0.017453292519943295f;
 
 using SceneNode = Scenegraph::Node;
@@ -27,17 +33,15 @@ namespace Channels = Scenegraph::TransformChannelNames;
 FwdBone::FwdBone() : FwdBaseNode("Bone")
 {
     BindSceneNode(&m_bone);
-    AddIntProperty(kAttributes, "Active", "1", &m_active);
+    // The rest pose is kept in arrays that the pose actions read and write,
+    // so the type registers its properties itself rather than by rows.
+    AddIntProperty(kAttributes, kActive, "1", &m_active);
     AddStringProperty(kAttributes, "Weightmap Name", "", &m_weightMapName);
-    AddIntProperty(kAttributes, "Weightmap Only", "0", &m_weightMapOnly);
+    AddIntProperty(kAttributes, kWeightmapOnly, "0", &m_weightMapOnly);
     AddFloatProperty(kAttributes, "Bone Strength", "1", &m_strength);
-    AddFloatProperty(kAttributes, "Rest Position X", "0", &m_restPosition[0]);
-    AddFloatProperty(kAttributes, "Rest Position Y", "0", &m_restPosition[1]);
-    AddFloatProperty(kAttributes, "Rest Position Z", "0", &m_restPosition[2]);
-    AddFloatProperty(kAttributes, "Rest Heading", "0", &m_restRotation[0]);
-    AddFloatProperty(kAttributes, "Rest Pitch", "0", &m_restRotation[1]);
-    AddFloatProperty(kAttributes, "Rest Bank", "0", &m_restRotation[2]);
-    AddFloatProperty(kAttributes, "Rest Length", "1", &m_restLength);
+    for (int i = 0; i < 6; ++i)
+        AddFloatProperty(kAttributes, kRestNames[i], "0", i < 3 ? &m_restPosition[i] : &m_restRotation[i - 3]);
+    AddFloatProperty(kAttributes, kRestLength, "1", &m_restLength);
     AddFloatProperty(kLimits, "Heading Limits", "-360,360", m_headingLimits);
     AddFloatProperty(kLimits, "Pitch Limits", "-360,360", m_pitchLimits);
     AddFloatProperty(kLimits, "Bank Limits", "-360,360", m_bankLimits);
@@ -72,8 +76,8 @@ void FwdBone::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdBone::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_code == FXBase::PropertyRequest::REQUEST_WIDGET_KIND && request.m_property &&
-        (request.m_property->GetName() == "Active" || request.m_property->GetName() == "Weightmap Only")) {
+    if (request.m_code == FXBase::PropertyRequest::REQUEST_WIDGET_KIND && request.m_property
+        && (request.m_property->GetName() == kActive || request.m_property->GetName() == kWeightmapOnly)) {
         request.m_widgetKind = FXBase::PropertyRequest::WIDGET_CHECKBOX;
         return true;
     }
@@ -125,10 +129,8 @@ void FwdBone::RecordRestPose()
         length = std::sqrt(x * x + y * y + z * z);
         break;
     }
-    const char* const names[] = {"Rest Position X", "Rest Position Y", "Rest Position Z",
-                                 "Rest Heading",    "Rest Pitch",      "Rest Bank"};
-    for (int i = 0; i < 6; ++i) WriteAttribute(names[i], pose[i]);
-    WriteAttribute("Rest Length", length);
+    for (int i = 0; i < 6; ++i) WriteAttribute(kRestNames[i], pose[i]);
+    WriteAttribute(kRestLength, length);
     ForEachChildBone([](FwdBone& bone) { bone.RecordRestPose(); });
     ApplyProperties(GetSceneNode());
 }

@@ -16,17 +16,11 @@ public:
     FwdSplineNode();
     ~FwdSplineNode() override;
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Spline"; }
 
     Fwd::SplineNode& GetSpline() { return m_spline; }
 
 private:
-    int32_t m_splineTimeMode = 0;
-    int32_t m_showSpline = 1;
-    int32_t m_looping = 0;
-    int32_t m_normaliseSplineTime = 0;
     Fwd::SplineNode m_spline;
 };
 

@@ -2,6 +2,7 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -9,27 +10,28 @@ namespace {
 
 const char* const kAttributes = "Attributes";
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> table = {
-        {"Time Modification Mode", FXBase::PropertyRequest::WIDGET_DROPDOWN, {{0, "Speed"}, {1, "Absolute Time"}}, {}},
-        {"Affects LWS Only", FXBase::PropertyRequest::WIDGET_DROPDOWN, {{0, "No"}, {1, "Yes"}}, {}},
-    };
-    return table;
-}
+constexpr FXBase::PropertyChoice kTimeModes[] = {{0, "Speed"}, {1, "Absolute Time"}};
+using StretchRow = FXBase::PropertyRow<Scenegraph::TimeStretchNode, FwdTimeStretchNode>;
 
 } // namespace
 
 FwdTimeStretchNode::FwdTimeStretchNode() : FwdBaseModifier("Time Stretch")
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Time Modification Mode", "0", &m_timeMode);
-    AddIntProperty(kAttributes, "Affects LWS Only", "0", &m_affectsLWSOnly);
-    AddFloatProperty(kAttributes, "Time", "0", &m_time);
-    AddFloatProperty(kAttributes, "Speed", "1", &m_speed);
-    AddFloatProperty(kAttributes, "Time Offset", "0", &m_timeOffset);
-    AddFloatProperty(kAttributes, "Time Stretch Enabled", "1", &m_stretchEnabled);
-    AddFloatProperty(kAttributes, "Previous Time Offset", "0", &m_previousTimeOffset);
+    using N = Scenegraph::TimeStretchNode;
+    static const StretchRow kRows[] = {
+            StretchRow{kAttributes, "Time Modification Mode", "0"}.Copies(&N::m_timeMode).NumberedChoices(kTimeModes),
+            StretchRow{kAttributes, "Affects LWS Only", "0"}
+                    .Copies(&N::m_affectsLWSOnly)
+                    .NumberedChoices(kNoYesChoices),
+            StretchRow{kAttributes, "Time", "0"}.Drives(&N::m_timeEnvelope),
+            StretchRow{kAttributes, "Speed", "1"}.Drives(&N::m_speed),
+            StretchRow{kAttributes, "Time Offset", "0"}.Drives(&N::m_timeOffset),
+            StretchRow{kAttributes, "Time Stretch Enabled", "1"}.Drives(&N::m_stretchEnabled),
+            StretchRow{kAttributes, "Previous Time Offset", "0"}.Drives(&N::m_previousTimeOffset),
+    };
+    // Always applied to the own node, whatever the target.
+    m_rows = &FXBase::AddPropertyRows(*this, kRows);
     SetName("Time Stretch");
 }
 
@@ -47,19 +49,8 @@ void FwdTimeStretchNode::Update(FXBase::UpdateContext& context)
 void FwdTimeStretchNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
-    BindEnvelope(kAttributes, "Time", 0, &m_node.m_timeEnvelope);
-    BindEnvelope(kAttributes, "Speed", 0, &m_node.m_speed);
-    BindEnvelope(kAttributes, "Time Offset", 0, &m_node.m_timeOffset);
-    BindEnvelope(kAttributes, "Time Stretch Enabled", 0, &m_node.m_stretchEnabled);
-    BindEnvelope(kAttributes, "Previous Time Offset", 0, &m_node.m_previousTimeOffset);
-    m_node.m_timeMode = m_timeMode;
+    m_rows->ApplyTo(*this, m_node);
     m_node.m_remapsChildTime = 1;
-    m_node.m_affectsLWSOnly = m_affectsLWSOnly != 0;
-}
-
-bool FwdTimeStretchNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, Answers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -5,6 +5,7 @@
 // on every frame.
 
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "scenegraph/time/TimeStretchNode.h"
 
 namespace Tessarine::FwdFX {
@@ -18,20 +19,13 @@ public:
     // Base values, then the five envelopes and the mode of this type's own
     // run-time node (whatever node is given).
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Time Stretch"; }
 
     Scenegraph::TimeStretchNode& GetStretchNode() { return m_node; }
 
 private:
-    float m_time = 0.0f;
-    float m_speed = 1.0f;
-    float m_timeOffset = 0.0f;
-    float m_stretchEnabled = 1.0f;
-    float m_previousTimeOffset = 0.0f;
-    int m_timeMode = 0; // 0 speed, 1 absolute time
-    int m_affectsLWSOnly = 0;
     Scenegraph::TimeStretchNode m_node;
+    FXBase::PropertyRowsOf<Scenegraph::TimeStretchNode, FwdTimeStretchNode>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

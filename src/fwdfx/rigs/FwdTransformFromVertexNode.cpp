@@ -4,6 +4,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/FwdObjectResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
@@ -14,27 +15,29 @@ namespace {
 const char* const kAttributes = "Attributes";
 using R = FXBase::PropertyRequest;
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> table = {
-        {"Mode", R::WIDGET_DROPDOWN, {{0, "Vertex"}, {1, "Polygon"}}, {}},
-        {"Flip Direction", R::WIDGET_CHECKBOX, {}, {}},
-        {"Object", 0, {}, {FXBase::BaseObjectResource::kTypeId}},
-    };
-    return table;
-}
+// Its entries are the linked object's layers, answered by the type.
+const char* const kLayerIndex = "Layer Index";
+constexpr FXBase::PropertyChoice kModes[] = {{0, "Vertex"}, {1, "Polygon"}};
+using VertexRow = FXBase::PropertyRow<TessarineResource::TransformFromVertexNode, FwdTransformFromVertexNode>;
 
 } // namespace
 
 FwdTransformFromVertexNode::FwdTransformFromVertexNode() : FwdBaseModifier("Transform From Vertex")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Object", "0", &m_objectResource);
-    AddIntProperty(kAttributes, "Layer Index", "1", &m_layerIndex);
-    AddIntProperty(kAttributes, "Vertex", "0", &m_vertex);
-    AddIntProperty(kAttributes, "Target Vertex", "1", &m_targetVertex);
-    AddIntProperty(kAttributes, "Mode", "0", &m_mode);
-    AddIntProperty(kAttributes, "Flip Direction", "0", &m_flipDirection);
+    using N = TessarineResource::TransformFromVertexNode;
+    using T = FwdTransformFromVertexNode;
+    static const char* const kObjectTypes[] = {FXBase::BaseObjectResource::kTypeId, nullptr};
+    static const VertexRow kRows[] = {
+            VertexRow{kAttributes, "Object", "0"}.Keeps(&T::m_objectResource).Accepts(kObjectTypes),
+            // Copied after the object is set.
+            VertexRow{kAttributes, kLayerIndex, "1"}.Keeps(&T::m_layerIndex),
+            VertexRow{kAttributes, "Vertex", "0"}.Copies(&N::m_vertex),
+            VertexRow{kAttributes, "Target Vertex", "1"}.Copies(&N::m_targetVertex),
+            VertexRow{kAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            VertexRow{kAttributes, "Flip Direction", "0"}.Copies(&N::m_flipDirection).Widget(R::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Transform From Vertex");
     SetColour(0x7DAA78);
 }
@@ -53,11 +56,7 @@ void FwdTransformFromVertexNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     TessarineResource::TransformFromVertexNode* vertexNode =
-        &FXBase::ApplyTargetOf<TessarineResource::TransformFromVertexNode>(target, m_node);
-    vertexNode->m_vertex = m_vertex;
-    vertexNode->m_targetVertex = m_targetVertex;
-    vertexNode->m_mode = m_mode;
-    vertexNode->m_flipDirection = m_flipDirection;
+            &FXBase::ApplyTargetOf<TessarineResource::TransformFromVertexNode>(target, m_node);
     vertexNode->SetObject(nullptr);
     const FXBase::BaseObjectResource* resource = GetObjectResource();
     if (resource && resource->GetObject()) vertexNode->SetObject(resource->GetObjectHandle());
@@ -67,7 +66,7 @@ void FwdTransformFromVertexNode::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdTransformFromVertexNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     const FXBase::Property* property = request.m_property;
-    if (property && property->GetName() == "Layer Index") {
+    if (property && property->GetName() == kLayerIndex) {
         switch (request.m_code) {
         case R::REQUEST_LIST_ENTRIES: {
             const FXBase::BaseObjectResource* resource = GetObjectResource();
@@ -82,7 +81,7 @@ bool FwdTransformFromVertexNode::DescribeProperty(FXBase::PropertyRequest& reque
         default: break;
         }
     }
-    return AnswerFromTable(request, Answers()) || FwdBaseModifier::DescribeProperty(request);
+    return FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -31,10 +31,6 @@ public:
 private:
     FXBase::Resource* m_objectResource = nullptr;
     int m_layerIndex = 1;
-    int m_vertex = 0;
-    int m_targetVertex = 1;
-    int m_mode = 0; // 0 vertex, 1 polygon
-    int m_flipDirection = 0;
     TessarineResource::TransformFromVertexNode m_node;
 };
 

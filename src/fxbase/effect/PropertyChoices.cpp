@@ -2,6 +2,8 @@
 
 #include "fxbase/property/Property.h"
 
+#include <string>
+
 namespace Tessarine::FXBase {
 
 const PropertyChoice PropertyChoices::kOperations[4] = {
@@ -17,11 +19,12 @@ bool PropertyChoices::Asks(const PropertyRequest& request, int32_t code, const c
     return request.m_code == code && IsFor(request, name);
 }
 
-void PropertyChoices::Append(PropertyRequest& request, const PropertyChoice* choices, size_t count)
+void PropertyChoices::Append(PropertyRequest& request, const PropertyChoice* choices, size_t count, bool numbered)
 {
     for (size_t i = 0; i < count; ++i) {
         PropertyListEntry entry;
         entry.m_value = choices[i].m_value;
+        if (numbered) entry.m_text = std::to_string(choices[i].m_value);
         entry.m_displayText = choices[i].m_text;
         request.m_listEntries.push_back(entry);
     }

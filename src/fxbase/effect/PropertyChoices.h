@@ -22,8 +22,10 @@ public:
     static bool IsFor(const PropertyRequest& request, const char* name);
     // The request asks code about a property named exactly name.
     static bool Asks(const PropertyRequest& request, int32_t code, const char* name);
-    // Appends the entries (value, empty value text, display text).
-    static void Append(PropertyRequest& request, const PropertyChoice* choices, size_t count);
+    // Appends the entries (value, empty value text, display text); numbered:
+    // the value text is the value written out, as the older answer tables
+    // of the engine's node types give it.
+    static void Append(PropertyRequest& request, const PropertyChoice* choices, size_t count, bool numbered = false);
     template <size_t N> static void Append(PropertyRequest& request, const PropertyChoice (&choices)[N])
     {
         Append(request, choices, N);

@@ -41,6 +41,13 @@ std::vector<PropertyRowTable*> TablesOf(const Effect& type)
 
 } // namespace
 
+size_t ChannelsOfDefault(const char* defaultText)
+{
+    size_t channels = 1;
+    for (const char* c = defaultText; c && *c; ++c) channels += *c == ',';
+    return channels;
+}
+
 void KeepPropertyRows(Effect& type, std::unique_ptr<PropertyRowTable> table)
 {
     if (!table) return;
@@ -76,7 +83,17 @@ bool DescribePropertyRows(const Effect& type, PropertyRequest& request)
 
 void CheckPropertyRows(const Effect& type, std::vector<std::string>& faults)
 {
-    for (PropertyRowTable* table : TablesOf(type)) table->Check(type, faults);
+    std::set<std::pair<std::string, std::string>> seen;
+    for (PropertyRowTable* table : TablesOf(type)) {
+        table->Check(type, faults);
+        std::vector<std::pair<std::string, std::string>> names;
+        table->ListNames(names);
+        // Twice within one table is the table's own fault, found above.
+        const std::set<std::pair<std::string, std::string>> own(names.begin(), names.end());
+        for (const auto& name : own)
+            if (seen.count(name)) faults.push_back(name.first + "/" + name.second + ": declared by two tables");
+        seen.insert(own.begin(), own.end());
+    }
 }
 
 void ForgetPropertyRows(const Effect* type)

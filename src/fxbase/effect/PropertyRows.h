@@ -5,15 +5,20 @@
 // The type hands its table over in its constructor (AddPropertyRows), which
 // registers the properties; the node-type bases' ApplyProperties (envelopes
 // bound, options copied into the run-time node) and DescribeProperty
-// (drop-downs, read-only answers) read the same rows from then on, so a
-// name is written once. The tables are kept per node until the Effect goes.
+// (widgets, drop-downs, accepted resource types, read-only answers) read
+// the same rows from then on, so a name is written once. The tables are
+// kept per node until the Effect goes.
 //
 // A row's kind follows from its targets unless it says otherwise: a row
-// driving an envelope is a float property (the envelope takes its value and
-// keyframes), a row naming an integer field an integer property whose value
-// the table keeps and copies into the field. kText and kFloat rows drive
-// nothing in the run-time node (a text the type reads back from the table,
-// a float read by its own code).
+// driving envelopes (one, or one per channel of a colour) or copied into a
+// float field is a float property, a row copied into an integer or flag
+// field an integer property whose value the table keeps, a row keeping a
+// resource a resource property. Where a type's own apply step needs a value
+// the row names the type's member that keeps it (Keeps), and the property
+// is bound to that member. kText, kFloat, kInt and kResource rows drive
+// nothing in the run-time node (a value the type reads back from the table
+// or the property, or a button). A row also answers the type's widget,
+// drop-down entries and accepted resource types for its property.
 
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/Effect.h"
@@ -25,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,13 +38,28 @@
 namespace Tessarine::FXBase {
 
 enum PropertyRowKind : char {
-    kRowByTarget = 0, // float for an envelope, integer for a field
-    kRowText = 'S',   // a text property kept by the table
-    kRowFloat = 'U',  // a float property bound to nothing
-    kRowInt = 'I',    // an integer property kept by the table, copied nowhere
+    kRowByTarget = 0,   // float for an envelope, integer for a field
+    kRowText = 'S',     // a text property kept by the table
+    kRowFloat = 'U',    // a float property bound to nothing
+    kRowInt = 'I',      // an integer property kept by the table, copied nowhere
+    kRowResource = 'R', // a resource property kept by the table
 };
 
-template <class Runtime> struct PropertyRow {
+// A node type with no members of its own for its rows' values.
+struct NoOwner {};
+
+// The envelopes a float property of several channels (a colour) drives:
+// channel c into m_channel[c] where it is set.
+template <class Runtime>
+struct PropertyChannels {
+    Scenegraph::Envelope Runtime::*m_channel[4] = {};
+};
+
+// Runtime: the class of the run-time node the envelopes and fields belong
+// to. Owner: the node type when it keeps values in members of its own (the
+// Keeps forms), which its hand-written steps read.
+template <class Runtime, class Owner = NoOwner>
+struct PropertyRow {
     const char* m_group;
     const char* m_name;
     const char* m_defaultText;
@@ -48,6 +69,83 @@ template <class Runtime> struct PropertyRow {
     size_t m_numChoices = 0;
     PropertyRowKind m_kind = kRowByTarget;
     bool m_readOnly = false;
+    const PropertyChannels<Runtime>* m_channels = nullptr; // channel envelopes, bound on apply
+    uint8_t Runtime::*m_flag = nullptr;                    // copied as 0 or 1 on apply
+    bool Runtime::*m_switch = nullptr;                     // copied as false or true on apply
+    float Runtime::*m_floatField = nullptr;                // copied on apply
+    int32_t Owner::*m_ownInt = nullptr;                    // the node's own member for the value
+    float Owner::*m_ownFloat = nullptr;
+    float (Owner::*m_ownChannels)[4] = nullptr;
+    Resource* Owner::*m_ownResource = nullptr;
+    const char* const* m_resourceTypes = nullptr; // accepted class GUID texts, null-terminated
+    int32_t m_widget = 0;                         // the widget answer (0: by the row's choices)
+    bool m_numberedChoices = false;               // list entries with their values as value texts
+
+    // The same row with one more fact, for tables written a row a line.
+    constexpr PropertyRow Drives(Scenegraph::Envelope Runtime::*envelope) const
+    {
+        return With(&PropertyRow::m_envelope, envelope);
+    }
+    constexpr PropertyRow Drives(const PropertyChannels<Runtime>& channels) const
+    {
+        return With(&PropertyRow::m_channels, &channels);
+    }
+    constexpr PropertyRow Copies(int32_t Runtime::*field) const { return With(&PropertyRow::m_field, field); }
+    constexpr PropertyRow Copies(uint8_t Runtime::*flag) const { return With(&PropertyRow::m_flag, flag); }
+    constexpr PropertyRow Copies(bool Runtime::*flag) const { return With(&PropertyRow::m_switch, flag); }
+    constexpr PropertyRow Copies(float Runtime::*field) const { return With(&PropertyRow::m_floatField, field); }
+    constexpr PropertyRow Keeps(int32_t Owner::*value) const { return With(&PropertyRow::m_ownInt, value); }
+    constexpr PropertyRow Keeps(float Owner::*value) const { return With(&PropertyRow::m_ownFloat, value); }
+    constexpr PropertyRow Keeps(float (Owner::*channels)[4]) const
+    {
+        return With(&PropertyRow::m_ownChannels, channels);
+    }
+    constexpr PropertyRow Keeps(Resource* Owner::*resource) const
+    {
+        return With(&PropertyRow::m_ownResource, resource);
+    }
+    constexpr PropertyRow Accepts(const char* const* types) const { return With(&PropertyRow::m_resourceTypes, types); }
+    constexpr PropertyRow Widget(int32_t kind) const { return With(&PropertyRow::m_widget, kind); }
+    constexpr PropertyRow Kind(PropertyRowKind kind) const { return With(&PropertyRow::m_kind, kind); }
+    constexpr PropertyRow ReadOnly() const { return With(&PropertyRow::m_readOnly, true); }
+    template <size_t N>
+    constexpr PropertyRow Choices(const PropertyChoice (&choices)[N]) const
+    {
+        PropertyRow row = With(&PropertyRow::m_choices, &choices[0]);
+        row.m_numChoices = N;
+        return row;
+    }
+    // The same, each entry's value text its value written out.
+    template <size_t N>
+    constexpr PropertyRow NumberedChoices(const PropertyChoice (&choices)[N]) const
+    {
+        return Choices(choices).With(&PropertyRow::m_numberedChoices, true);
+    }
+
+    // What the row registers: 'I', 'U' (float), 'S', 'R'; 0 when nothing
+    // says.
+    constexpr char Registers() const
+    {
+        if (m_kind == kRowText || m_kind == kRowResource || m_kind == kRowInt) return char(m_kind);
+        if (m_kind == kRowFloat) return 'U';
+        if (m_ownResource) return 'R';
+        if (m_field || m_flag || m_switch || m_ownInt) return 'I';
+        if (m_envelope || m_channels || m_floatField || m_ownFloat || m_ownChannels) return 'U';
+        return 0;
+    }
+    constexpr bool DrivesNode() const
+    {
+        return m_envelope || m_channels || m_field || m_flag || m_switch || m_floatField;
+    }
+
+private:
+    template <class M, class V>
+    constexpr PropertyRow With(M PropertyRow::*member, V value) const
+    {
+        PropertyRow row = *this;
+        row.*member = value;
+        return row;
+    }
 };
 
 // The values a table keeps for its rows (one slot of each kind per row).
@@ -55,6 +153,7 @@ struct PropertyRowValues {
     std::vector<float> m_floats;
     std::vector<int> m_ints;
     std::vector<std::string> m_texts;
+    std::vector<Resource*> m_resources;
 };
 
 // What the Effect keeps of a table, whatever its run-time class.
@@ -66,7 +165,8 @@ public:
     // Envelopes bound and fields copied into the target when it is of the
     // table's run-time class, else into the table's own node.
     virtual void Apply(Effect& type, RuntimeNode* target) = 0;
-    // Drop-down and read-only answers for the table's properties.
+    // Drop-down, widget, resource-type and read-only answers for the
+    // table's properties.
     virtual bool Describe(PropertyRequest& request) const = 0;
     // Appends one text per fault of the rows alone (see CheckRows).
     virtual void CheckRows(std::vector<std::string>& faults) const = 0;
@@ -75,17 +175,25 @@ public:
     virtual void Check(const Effect& type, std::vector<std::string>& faults) const = 0;
     // The rows themselves, the same for every node of a type.
     virtual const void* RowsKey() const = 0;
+    // The group and name of each row, in order.
+    virtual void ListNames(std::vector<std::pair<std::string, std::string>>& names) const = 0;
 };
 
+// The number of channels a float default text gives (one per comma-parted
+// entry).
+size_t ChannelsOfDefault(const char* defaultText);
+
 // The faults the rows of one type can have: two rows of one group and name,
-// a drop-down without texts, a row whose kind and targets disagree.
-template <class Runtime>
-void CheckRows(const PropertyRow<Runtime>* rows, size_t count, std::vector<std::string>& faults)
+// a drop-down without texts, a row whose kind and targets disagree, a
+// channel or widget the property cannot have.
+template <class Runtime, class Owner>
+void CheckRows(const PropertyRow<Runtime, Owner>* rows, size_t count, std::vector<std::string>& faults)
 {
     std::set<std::pair<std::string, std::string>> seen;
     for (size_t i = 0; i < count; ++i) {
-        const PropertyRow<Runtime>& row = rows[i];
+        const PropertyRow<Runtime, Owner>& row = rows[i];
         const std::string where = std::string(row.m_group) + "/" + row.m_name;
+        const char registers = row.Registers();
         if (!seen.emplace(row.m_group, row.m_name).second) faults.push_back(where + ": declared twice");
         if ((row.m_choices == nullptr) != (row.m_numChoices == 0))
             faults.push_back(where + ": a drop-down without its texts");
@@ -93,68 +201,140 @@ void CheckRows(const PropertyRow<Runtime>* rows, size_t count, std::vector<std::
             if (!row.m_choices[c].m_text || !*row.m_choices[c].m_text)
                 faults.push_back(where + ": drop-down entry " + std::to_string(c) + " has no text");
         if (row.m_envelope && row.m_field) faults.push_back(where + ": drives an envelope and a field");
-        if (row.m_kind != kRowByTarget && (row.m_envelope || row.m_field))
+        const bool intTarget = row.m_field || row.m_flag || row.m_switch || row.m_ownInt;
+        const bool floatTarget =
+                row.m_envelope || row.m_channels || row.m_floatField || row.m_ownFloat || row.m_ownChannels;
+        if (row.m_kind != kRowByTarget && (intTarget || floatTarget || row.m_ownResource))
             faults.push_back(where + ": a " + (row.m_kind == kRowText ? "text" : "free") + " row with a target");
-        if (row.m_kind == kRowByTarget && !row.m_envelope && !row.m_field)
-            faults.push_back(where + ": no kind and no target");
+        else if (intTarget && floatTarget) faults.push_back(where + ": an integer and a float target");
+        else if (row.m_ownResource && (intTarget || floatTarget))
+            faults.push_back(where + ": a resource with a value target");
+        if (!registers) faults.push_back(where + ": no kind and no target");
+        if (row.m_resourceTypes && registers != 'R')
+            faults.push_back(where + ": accepted resource types on a row that holds no resource");
+        else if (row.m_resourceTypes && !row.m_resourceTypes[0])
+            faults.push_back(where + ": an empty list of accepted resource types");
+        const size_t channels = ChannelsOfDefault(row.m_defaultText);
+        if (row.m_envelope && row.m_channels) faults.push_back(where + ": drives channel 0 twice");
+        for (size_t c = 0; row.m_channels && c < 4; ++c)
+            if (row.m_channels->m_channel[c] && c >= channels)
+                faults.push_back(where + ": drives channel " + std::to_string(c) + " of a default of "
+                                 + std::to_string(channels));
+        if (row.m_ownChannels && channels > 4) faults.push_back(where + ": more channels than its member holds");
+        if ((row.m_ownFloat || row.m_floatField) && !row.m_ownChannels && channels > 1)
+            faults.push_back(where + ": one float kept for a default of " + std::to_string(channels) + " channels");
+        if (row.m_widget == PropertyRequest::WIDGET_CHECKBOX && registers != 'I')
+            faults.push_back(where + ": a check box on a row that holds no integer");
+        if (row.m_widget == PropertyRequest::WIDGET_COLOUR && (registers != 'U' || channels < 3))
+            faults.push_back(where + ": a colour widget on a row of fewer than three channels");
     }
 }
 
-template <class Runtime> class PropertyRowsOf final : public PropertyRowTable {
+// The answer the rows give for the request's property (matched by name):
+// widget, drop-down entries, accepted resource types, read-only; false
+// when they have none. For helpers that answer for rows a type declares.
+template <class Runtime, class Owner>
+bool DescribeRows(const PropertyRow<Runtime, Owner>* rows, size_t count, PropertyRequest& request)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const PropertyRow<Runtime, Owner>& row = rows[i];
+        if (!PropertyChoices::IsFor(request, row.m_name)) continue;
+        switch (request.m_code) {
+        case PropertyRequest::REQUEST_READ_ONLY:
+            if (!row.m_readOnly) break;
+            request.m_readOnly = true;
+            return true;
+        case PropertyRequest::REQUEST_WIDGET_KIND:
+            if (row.m_widget) return PropertyChoices::AnswerWidget(request, row.m_widget);
+            if (row.m_choices) return PropertyChoices::AnswerWidget(request, PropertyRequest::WIDGET_DROPDOWN);
+            break;
+        case PropertyRequest::REQUEST_LIST_ENTRIES:
+            if (!row.m_choices) break;
+            PropertyChoices::Append(request, row.m_choices, row.m_numChoices, row.m_numberedChoices);
+            return true;
+        case PropertyRequest::REQUEST_RESOURCE_TYPES:
+            if (!row.m_resourceTypes) break;
+            for (const char* const* t = row.m_resourceTypes; *t; ++t) request.m_allowedResourceTypes.push_back(*t);
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+template <class Runtime, size_t N, class Owner>
+bool DescribeRows(const PropertyRow<Runtime, Owner> (&rows)[N], PropertyRequest& request)
+{
+    return DescribeRows(rows, N, request);
+}
+
+template <class Runtime, class Owner = NoOwner>
+class PropertyRowsOf final : public PropertyRowTable {
 public:
+    using Row = PropertyRow<Runtime, Owner>;
     // own: the run-time node the values go to when the target is not one
-    // of the class (null: only ApplyTo with an explicit node).
-    PropertyRowsOf(const PropertyRow<Runtime>* rows, size_t count, Runtime* own)
-        : m_rows(rows), m_count(count), m_own(own)
+    // of the class (null: only ApplyTo with an explicit node). owner: the
+    // node type whose members the Keeps rows name (null for NoOwner).
+    PropertyRowsOf(const Row* rows, size_t count, Runtime* own, Owner* owner = nullptr,
+                   uint32_t typeId = Runtime::kTypeId)
+        : m_rows(rows), m_count(count), m_own(own), m_owner(owner), m_typeId(typeId)
     {
         m_values.m_floats.assign(count, 0.0f);
         m_values.m_ints.assign(count, 0);
         m_values.m_texts.assign(count, std::string());
+        m_values.m_resources.assign(count, nullptr);
     }
 
     void Register(Effect& type) override
     {
         for (size_t i = 0; i < m_count; ++i) {
-            const PropertyRow<Runtime>& row = m_rows[i];
-            if (row.m_field || row.m_kind == kRowInt)
-                type.AddIntProperty(row.m_group, row.m_name, row.m_defaultText, &m_values.m_ints[i]);
-            else if (row.m_kind == kRowText)
+            const Row& row = m_rows[i];
+            switch (row.Registers()) {
+            case 'I':
+                type.AddIntProperty(row.m_group, row.m_name, row.m_defaultText, &IntOf(i));
+                break;
+            case 'S':
                 type.AddStringProperty(row.m_group, row.m_name, row.m_defaultText, &m_values.m_texts[i]);
-            else
-                type.AddFloatProperty(row.m_group, row.m_name, row.m_defaultText, nullptr);
+                break;
+            case 'R':
+                type.AddResourceProperty(row.m_group, row.m_name, row.m_defaultText, &ResourceOf(i));
+                break;
+            default:
+                type.AddFloatProperty(row.m_group, row.m_name, row.m_defaultText, FloatsOf(i));
+                break;
+            }
         }
     }
 
     void Apply(Effect& type, RuntimeNode* target) override
     {
-        if (m_own) ApplyTo(type, ApplyTargetOf<Runtime>(target, *m_own));
+        if (m_own) ApplyTo(type, ApplyTargetOf<Runtime>(target, *m_own, m_typeId));
     }
 
-    void ApplyTo(Effect& type, Runtime& node) const
+    void ApplyTo(Effect& type, Runtime& node)
     {
         for (size_t i = 0; i < m_count; ++i) {
-            const PropertyRow<Runtime>& row = m_rows[i];
+            const Row& row = m_rows[i];
             if (row.m_envelope) type.BindEnvelope(row.m_group, row.m_name, 0, &(node.*row.m_envelope));
-            if (row.m_field) node.*row.m_field = m_values.m_ints[i];
+            for (int32_t c = 0; row.m_channels && c < 4; ++c)
+                if (row.m_channels->m_channel[c])
+                    type.BindEnvelope(row.m_group, row.m_name, c, &(node.*(row.m_channels->m_channel[c])));
+            if (row.m_field) node.*row.m_field = IntOf(i);
+            if (row.m_flag) node.*row.m_flag = IntOf(i) != 0;
+            if (row.m_switch) node.*row.m_switch = IntOf(i) != 0;
+            if (row.m_floatField) node.*row.m_floatField = *FloatsOf(i);
         }
     }
 
-    bool Describe(PropertyRequest& request) const override
-    {
-        for (size_t i = 0; i < m_count; ++i) {
-            const PropertyRow<Runtime>& row = m_rows[i];
-            if (!PropertyChoices::IsFor(request, row.m_name)) continue;
-            if (row.m_readOnly && request.m_code == PropertyRequest::REQUEST_READ_ONLY) {
-                request.m_readOnly = true;
-                return true;
-            }
-            if (row.m_choices && PropertyChoices::AnswerDropDown(request, row.m_choices, row.m_numChoices)) return true;
-        }
-        return false;
-    }
+    bool Describe(PropertyRequest& request) const override { return DescribeRows(m_rows, m_count, request); }
 
     void CheckRows(std::vector<std::string>& faults) const override { FXBase::CheckRows(m_rows, m_count, faults); }
     const void* RowsKey() const override { return m_rows; }
+    void ListNames(std::vector<std::pair<std::string, std::string>>& names) const override
+    {
+        for (size_t i = 0; i < m_count; ++i) names.emplace_back(m_rows[i].m_group, m_rows[i].m_name);
+    }
 
     void Check(const Effect& type, std::vector<std::string>& faults) const override
     {
@@ -162,7 +342,7 @@ public:
         // The envelopes and fields must be members of the node the type
         // draws with, or keyframes would move a node nobody shows.
         bool drives = false;
-        for (size_t i = 0; i < m_count; ++i) drives |= m_rows[i].m_envelope || m_rows[i].m_field;
+        for (size_t i = 0; i < m_count; ++i) drives |= m_rows[i].DrivesNode();
         if (drives && m_own && !dynamic_cast<Runtime*>(type.GetRuntimeNode()))
             faults.push_back(std::string("rows drive a run-time class the type does not embed (first: ") +
                              m_rows[0].m_name + ")");
@@ -170,12 +350,30 @@ public:
 
     const PropertyRowValues& Values() const { return m_values; }
     size_t Count() const { return m_count; }
-    const PropertyRow<Runtime>& Row(size_t i) const { return m_rows[i]; }
+    const Row& RowAt(size_t i) const { return m_rows[i]; }
 
 private:
-    const PropertyRow<Runtime>* m_rows;
+    // Where row i's value lives: the owner's member, else the table's slot.
+    int& IntOf(size_t i) { return m_rows[i].m_ownInt ? m_owner->*(m_rows[i].m_ownInt) : m_values.m_ints[i]; }
+    Resource*& ResourceOf(size_t i)
+    {
+        return m_rows[i].m_ownResource ? m_owner->*(m_rows[i].m_ownResource) : m_values.m_resources[i];
+    }
+    // Null for an envelope row the node keeps nowhere: the envelope takes
+    // its value.
+    float* FloatsOf(size_t i)
+    {
+        const Row& row = m_rows[i];
+        if (row.m_ownChannels) return m_owner->*(row.m_ownChannels);
+        if (row.m_ownFloat) return &(m_owner->*(row.m_ownFloat));
+        return row.m_floatField ? &m_values.m_floats[i] : nullptr;
+    }
+
+    const Row* m_rows;
     size_t m_count;
     Runtime* m_own;
+    Owner* m_owner;
+    uint32_t m_typeId;
     PropertyRowValues m_values;
 };
 
@@ -188,7 +386,8 @@ void KeepPropertyRows(Effect& type, std::unique_ptr<PropertyRowTable> table);
 void ApplyPropertyRows(Effect& type, RuntimeNode* target);
 // The answer of the first table that has one; false when none does.
 bool DescribePropertyRows(const Effect& type, PropertyRequest& request);
-// One text per fault of the type's tables (rows and run-time class).
+// One text per fault of the type's tables (rows and run-time class), and
+// one per property that two of its tables declare.
 void CheckPropertyRows(const Effect& type, std::vector<std::string>& faults);
 // Drops the type's tables (the Effect's destructor).
 void ForgetPropertyRows(const Effect* type);
@@ -196,18 +395,49 @@ void ForgetPropertyRows(const Effect* type);
 // Declares the rows' properties on the type now and keeps the table with
 // it: the type's base applies and describes them from then on.
 template <class Runtime>
-PropertyRowsOf<Runtime>& AddPropertyRows(Effect& type, const PropertyRow<Runtime>* rows, size_t count, Runtime* own)
+PropertyRowsOf<Runtime>& AddPropertyRows(Effect& type, const PropertyRow<Runtime>* rows, size_t count,
+                                         std::type_identity_t<Runtime>* own, uint32_t typeId = Runtime::kTypeId)
 {
-    auto table = std::make_unique<PropertyRowsOf<Runtime>>(rows, count, own);
+    auto table = std::make_unique<PropertyRowsOf<Runtime>>(rows, count, own, nullptr, typeId);
     PropertyRowsOf<Runtime>& kept = *table;
     KeepPropertyRows(type, std::move(table));
     return kept;
 }
 
+// typeId: the kind a given run-time node must be to take the values (the
+// class's own by default).
 template <class Runtime, size_t N>
-PropertyRowsOf<Runtime>& AddPropertyRows(Effect& type, const PropertyRow<Runtime> (&rows)[N], Runtime& own)
+PropertyRowsOf<Runtime>& AddPropertyRows(Effect& type, const PropertyRow<Runtime> (&rows)[N],
+                                         std::type_identity_t<Runtime>& own, uint32_t typeId = Runtime::kTypeId)
 {
-    return AddPropertyRows(type, rows, N, &own);
+    auto table = std::make_unique<PropertyRowsOf<Runtime>>(rows, N, &own, nullptr, typeId);
+    PropertyRowsOf<Runtime>& kept = *table;
+    KeepPropertyRows(type, std::move(table));
+    return kept;
+}
+
+// Rows that keep values in the type's own members.
+template <class Owner, class Runtime, size_t N>
+PropertyRowsOf<Runtime, Owner>& AddPropertyRows(std::type_identity_t<Owner>& type,
+                                                const PropertyRow<Runtime, Owner> (&rows)[N],
+                                                std::type_identity_t<Runtime>& own, uint32_t typeId = Runtime::kTypeId)
+{
+    auto table = std::make_unique<PropertyRowsOf<Runtime, Owner>>(rows, N, &own, &type, typeId);
+    PropertyRowsOf<Runtime, Owner>& kept = *table;
+    KeepPropertyRows(type, std::move(table));
+    return kept;
+}
+
+// Rows the type applies itself (ApplyTo on the table it is given back), to
+// a run-time node it finds when it applies.
+template <class Owner, class Runtime, size_t N>
+PropertyRowsOf<Runtime, Owner>& AddPropertyRows(std::type_identity_t<Owner>& type,
+                                                const PropertyRow<Runtime, Owner> (&rows)[N])
+{
+    auto table = std::make_unique<PropertyRowsOf<Runtime, Owner>>(rows, N, nullptr, &type, 0u);
+    PropertyRowsOf<Runtime, Owner>& kept = *table;
+    KeepPropertyRows(type, std::move(table));
+    return kept;
 }
 
 } // namespace Tessarine::FXBase

@@ -85,7 +85,10 @@ TEST_F(PlayerViewGridCameraPeerGpuTest, StereoLayoutsPlaceTheMarkerByTheEyeOffse
     const std::string document = ReadPlayerData("cameras/stereo-box.script");
     const float aspect = float(kGridFrameWidth) / float(kGridFrameHeight);
     // The left eye sits one unit left of the camera: the marker is one unit
-    // right of its view's centre; the right eye sees it one unit left.
+    // right of its view's centre; the right eye sees it one unit left. The
+    // "Interoccular Distance" is keyframed from 0 to 1 by a twentieth of a
+    // second: the eyes see the marker apart only when the keys drive the
+    // camera.
     const int leftEye = GridColumn(1.0f, 10.0f, kGridFrameWidth, aspect);
     const int rightEye = GridColumn(-1.0f, 10.0f, kGridFrameWidth, aspect);
     const int leftHalf = GridColumn(1.0f, 10.0f, kGridFrameWidth / 2.0f, aspect);

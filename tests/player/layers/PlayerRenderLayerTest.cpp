@@ -53,6 +53,7 @@ protected:
     std::string m_output;
 };
 
+// The layer's alpha comes from its keys alone (the stored value is 0).
 TEST_F(PlayerLayerNodesPeerGpuTest, TheLayerBlendModeDecidesHowTheLayerMeetsTheScene)
 {
     struct Case {

@@ -72,6 +72,9 @@ TEST_P(PlayerLightPeerGpuTest, TwoSunsEachLightTheirOwnSideOfTheBox)
     // The first sun as above; a green one from the other side lights the
     // face the first skims past, and only that face: the second light's
     // direction and colour reach the shading, not the first one's twice.
+    // Its colour is keyframed from black to green by a twentieth of a
+    // second, so the face is green only when the keys drive the light's
+    // colour channels.
     const std::string png = Play("light-box-two-suns");
     ASSERT_FALSE(png.empty()) << m_output;
     ExpectRgbNear(PixelRgb(png, 40, 18), {251, 126, 0}, 8, "face under the white sun");

@@ -225,11 +225,13 @@ TEST(PlayerRigNodesPeerGpuTest, ATimeStretchOfSpeedTwoPlaysItsBoxTwiceAsFast)
     const std::string moving =
         Box(3, PositionX("0", "<Key time=\"0\" value=\"0\" interp=\"3\"/><Key time=\"100\" value=\"2\" interp=\"3\"/>"));
     const std::string plain = Document(Effect(kNullClassId, "Group", 2, {3}, "") + moving);
+    // The speed of two comes from its keys alone (the stored value is one).
     const std::string stretched =
-        Document(Effect(kTimeStretchClassId, "Stretch", 2, {3},
-                        "<GRP name=\"Attributes\"><PRP name=\"Speed\" propertyType=\"1\" numChannels=\"1\" "
-                        "value=\"2\"/></GRP>") +
-                 moving);
+            Document(Effect(kTimeStretchClassId, "Stretch", 2, {3},
+                            "<GRP name=\"Attributes\"><PRP name=\"Speed\" propertyType=\"1\" numChannels=\"1\" "
+                            "value=\"1\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"2\" interp=\"3\"/>"
+                            "<Key time=\"100\" value=\"2\" interp=\"3\"/></Keyframe></PRP></GRP>")
+                     + moving);
     // At 30 frames a second: frame 15 is half a second in, frame 30 a second.
     const std::string plainHalf = PlayToFrame(folder, "plain-half", plain, 15, output);
     ASSERT_FALSE(plainHalf.empty()) << output;
