@@ -19,17 +19,17 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-const char* const kTransform = "Transform";
-const char* const kUseFieldOfViewY = "Use Field Of View Y";
-const char* const kLockAspectRatio = "Lock Aspect Ratio";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kTransform = "Transform";
+constexpr const char* kUseFieldOfViewY = "Use Field Of View Y";
+constexpr const char* kLockAspectRatio = "Lock Aspect Ratio";
 
-const char* const kZoom = "Zoom";
-const char* const kFieldOfViewY = "Field Of View Y";
-const char* const kFieldOfViewYAsX = "Use Field Of View Y As X";
-const char* const kNearClip = "Near Clip";
-const char* const kFarClip = "Far Clip";
-const char* const kAspectRatio = "Aspect Ratio";
+constexpr const char* kZoom = "Zoom";
+constexpr const char* kFieldOfViewY = "Field Of View Y";
+constexpr const char* kFieldOfViewYAsX = "Use Field Of View Y As X";
+constexpr const char* kNearClip = "Near Clip";
+constexpr const char* kFarClip = "Far Clip";
+constexpr const char* kAspectRatio = "Aspect Ratio";
 
 struct Range {
     const char* m_name;

@@ -7,7 +7,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 using F = Scenegraph::CameraFocusNode;
 constexpr FXBase::PropertyRow<F> kRows[] = {
         {kAttributes, "Focus Range", "8", &F::m_focusRange},

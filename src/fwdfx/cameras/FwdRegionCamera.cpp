@@ -11,8 +11,8 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-const char* const kDepthOfField = "Depth Of Field";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kDepthOfField = "Depth Of Field";
 using R = FXBase::PropertyRequest;
 
 constexpr FXBase::PropertyChoice kAxes[] = {{0, "X"}, {1, "Y"}, {2, "Z"}};

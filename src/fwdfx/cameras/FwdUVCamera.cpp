@@ -11,7 +11,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 
 constexpr FXBase::PropertyChoice kUVChannels[] = {{0, "Colour"}, {1, "Diffuse (Lightmap)"}};
 constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;

@@ -9,7 +9,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 using Request = FXBase::PropertyRequest;
 
 // The list has no entry 7; a document's 7 is still passed on.

@@ -9,8 +9,8 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-const char* const kVertexIndex = "Vertex Index";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kVertexIndex = "Vertex Index";
 using R = FXBase::PropertyRequest;
 using N = Fwd::ParentToVertexNode;
 constexpr FXBase::PropertyRow<N> kRows[] = {

@@ -9,7 +9,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 using Request = FXBase::PropertyRequest;
 
 constexpr FXBase::PropertyChoice kTimeModes[] = {{0, "Knots"}, {1, "Length"}};
