@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace Tessarine::Fwd {
@@ -105,7 +106,14 @@ void TemporalAntialiasPostProcess::Update(Scenegraph::BaseNode* parent, Scenegra
     context->m_projectionJitter[1] = jitter[1];
     // The passes draw through the camera's own matrices: the camera takes
     // the jitter as well as the context.
-    context->m_camera->SetProjectionOffset(jitter[0], jitter[1], 0.0f);
+    Scenegraph::BaseCameraNode* camera = context->m_camera;
+    if (camera == m_jitteredCamera &&
+        std::memcmp(camera->m_projection.m, m_jitteredProjection.m, sizeof(m_jitteredProjection.m)) == 0)
+        camera->m_projection = m_unjitteredProjection;
+    m_unjitteredProjection = camera->m_projection;
+    camera->SetProjectionOffset(jitter[0], jitter[1], 0.0f);
+    m_jitteredCamera = camera;
+    m_jitteredProjection = camera->m_projection;
     Core::Matrix44 shift;
     shift.SetTranslation(jitter[0], jitter[1], 0.0f);
     context->m_projection = context->m_projection * shift;

@@ -19,6 +19,10 @@ namespace Tessarine::D3D11 {
 class Texture;
 }
 
+namespace Tessarine::Scenegraph {
+class BaseCameraNode;
+}
+
 namespace Tessarine::Fwd {
 
 class TemporalAntialiasPostProcess : public BasePostProcessNode {
@@ -67,6 +71,12 @@ private:
     D3D11::RenderTarget* m_history = nullptr; // borrowed
     uint32_t m_jitterSeed = 0;
     uint32_t m_frameIndex = 0;
+    // The camera jittered last and its projection before and after: a
+    // camera that has not rebuilt its projection since loses last frame's
+    // jitter before it takes this frame's, so jitters never add up.
+    const Scenegraph::BaseCameraNode* m_jitteredCamera = nullptr;
+    Core::Matrix44 m_unjitteredProjection;
+    Core::Matrix44 m_jitteredProjection;
     Core::Matrix44 m_previousView[kMaxViews];
     Core::Matrix44 m_previousProjection[kMaxViews];
     float m_previousEye[kMaxViews][3] = {};

@@ -282,15 +282,25 @@ TEST_F(TemporalAntialiasGpuTest, UpdateJittersTheProjectionAndRenderQueuesTheRes
         expectMatrix(m_context->m_previousViewProjection, previous * shift, "previous view-projection", frame);
         EXPECT_EQ(node.GetFrameIndex(), frame + 1);
     }
+    // A camera that keeps its projection from frame to frame carries this
+    // frame's jitter alone, never the sum of the frames'.
+    m_camera->m_projection = projection;
+    for (uint32_t frame = 3; frame < 6; ++frame) {
+        m_context->m_projection = projection;
+        node.Update(nullptr, m_context.get(), m_manager);
+        Tessarine::Core::Matrix44 shift;
+        shift.SetTranslation(m_context->m_projectionJitter[0], m_context->m_projectionJitter[1], 0.0f);
+        expectMatrix(m_camera->m_projection, projection * shift, "kept camera", frame);
+    }
     // Out of its time range the node moves nothing: the frames drawn
     // without it are not shaken.
     m_camera->m_projection = projection;
     m_context->m_projection = projection;
     m_context->m_absoluteTime = 20.0f;
     node.Update(nullptr, m_context.get(), m_manager);
-    expectMatrix(m_camera->m_projection, projection, "camera out of range", 3);
-    expectMatrix(m_context->m_projection, projection, "projection out of range", 3);
-    EXPECT_EQ(node.GetFrameIndex(), 3u);
+    expectMatrix(m_camera->m_projection, projection, "camera out of range", 6);
+    expectMatrix(m_context->m_projection, projection, "projection out of range", 6);
+    EXPECT_EQ(node.GetFrameIndex(), 6u);
     m_context->m_absoluteTime = 0.0f;
     // Without motion vectors the resolve is pass 1's job, priority 26000.
     Tessarine::Fwd::RenderPass* pass = m_manager->GetRenderPass(1);
