@@ -20,20 +20,20 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const char* const kAttributes = "Attributes";
-const char* const kShadows = "Shadows";
-const char* const kCastsShadows = "Casts Shadows";
-const char* const kLightType = "Light Type";
-const char* const kLightingModel = "Lighting Model";
-const char* const kConeAngle = "Light Cone Angle";
-const char* const kInnerConeAngle = "Light Inner Cone Angle";
-const char* const kProjectionImage = "Projection Image";
-const char* const kProjectionMapAmount = "Projection Map Amount";
-const char* const kPenumbraFalloffPower = "Penumbra Falloff Power";
-const char* const kFalloffMode = "Falloff Mode";
-const char* const kInnerDistance = "Inner Attenuation Distance";
-const char* const kDistance = "Attenuation Distance";
-const char* const kFalloffPower = "Falloff Power";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kShadows = "Shadows";
+constexpr const char* kCastsShadows = "Casts Shadows";
+constexpr const char* kLightType = "Light Type";
+constexpr const char* kLightingModel = "Lighting Model";
+constexpr const char* kConeAngle = "Light Cone Angle";
+constexpr const char* kInnerConeAngle = "Light Inner Cone Angle";
+constexpr const char* kProjectionImage = "Projection Image";
+constexpr const char* kProjectionMapAmount = "Projection Map Amount";
+constexpr const char* kPenumbraFalloffPower = "Penumbra Falloff Power";
+constexpr const char* kFalloffMode = "Falloff Mode";
+constexpr const char* kInnerDistance = "Inner Attenuation Distance";
+constexpr const char* kDistance = "Attenuation Distance";
+constexpr const char* kFalloffPower = "Falloff Power";
 constexpr const char* kImageTypes[] = {"D0A4CD06-9DB6-4a28-BF94-810233742698", nullptr};
 constexpr const char* kIESProfileTypes[] = {"46090D0A-7CF9-47CE-948C-787EB36A84D4", nullptr};
 constexpr int32_t kNodeColour = 0xAAFFAA;

@@ -253,15 +253,12 @@ TEST_F(TriangleOctreeGpuTest, AnEffectWithoutTheRangePassesBuildsTheSameOctreeOv
     // for walls across the grid.
     const Fwd::EmbeddedEffect* embedded = Fwd::FindEmbeddedEffect("TriangleOctreeShader.fx");
     ASSERT_NE(embedded, nullptr);
-    std::string source(embedded->m_data, embedded->m_size);
-    for (const char* technique : {"technique11 MeasureTriangleRanges", "technique11 GenerateTriangleDispatchCall"}) {
-        const size_t at = source.find(technique);
-        ASSERT_NE(at, std::string::npos) << technique;
-        source.insert(at + std::strlen(technique), "Unused");
-    }
+    const Tessarine::Platform::Gpu::ShaderMacro withoutRanges[] = {{"OCTREE_WITHOUT_RANGE_PASSES", "1"},
+                                                                   {nullptr, nullptr}};
     Tessarine::Fwd::ShaderInclude include;
     Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
-    ASSERT_TRUE(effect->CreateFromSource("OctreeWithoutRanges.fx", source.c_str(), source.size(), &include, nullptr, 0))
+    ASSERT_TRUE(effect->CreateFromSource("OctreeWithoutRanges.fx", embedded->m_data, embedded->m_size, &include,
+                                         withoutRanges, 0))
             << effect->GetErrors();
     ASSERT_EQ(effect->GetTechnique("MeasureTriangleRanges"), nullptr);
     // Triangles of a few cells to a few dozen across, in the middle of the box.

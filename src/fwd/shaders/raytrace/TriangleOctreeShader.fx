@@ -372,11 +372,15 @@ void GenerateMetricsCS()
     RWMetricsBuffer[3] = CounterBuffer[2];
 }
 
+// OCTREE_WITHOUT_RANGE_PASSES leaves these two out, as an older copy of this
+// effect a document carries would: the triangle passes then cover the grid.
+#ifndef OCTREE_WITHOUT_RANGE_PASSES
 technique11 MeasureTriangleRanges { pass P0 { SetComputeShader(CompileShader(cs_5_0, MeasureTriangleRangesCS())); } }
 technique11 GenerateTriangleDispatchCall
 {
     pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateTriangleDispatchCallCS())); }
 }
+#endif
 technique11 RenderFilledCellGeometry { pass P0 { SetComputeShader(CompileShader(cs_5_0, CountVoxelTrianglesCS())); } }
 technique11 AllocateBricksTexture { pass P0 { SetComputeShader(CompileShader(cs_5_0, AllocateBricksCS())); } }
 technique11 GenerateBrickCellDispatchCall
