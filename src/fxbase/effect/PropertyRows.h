@@ -393,27 +393,32 @@ void CheckPropertyRows(const Effect& type, std::vector<std::string>& faults);
 void ForgetPropertyRows(const Effect* type);
 
 // Declares the rows' properties on the type now and keeps the table with
-// it: the type's base applies and describes them from then on.
-template <class Runtime>
-PropertyRowsOf<Runtime>& AddPropertyRows(Effect& type, const PropertyRow<Runtime>* rows, size_t count,
-                                         std::type_identity_t<Runtime>* own, uint32_t typeId = Runtime::kTypeId)
+// it: the type's base applies and describes them from then on. own: the
+// run-time node the values go to (see PropertyRowsOf); owner: the type whose
+// members the Keeps rows name; typeId: the kind a given run-time node must
+// be to take the values (the class's own by default).
+template <class Runtime, class Owner>
+PropertyRowsOf<Runtime, Owner>& KeepRowTable(Effect& type, const PropertyRow<Runtime, Owner>* rows, size_t count,
+                                             Runtime* own, Owner* owner, uint32_t typeId)
 {
-    auto table = std::make_unique<PropertyRowsOf<Runtime>>(rows, count, own, nullptr, typeId);
-    PropertyRowsOf<Runtime>& kept = *table;
+    auto table = std::make_unique<PropertyRowsOf<Runtime, Owner>>(rows, count, own, owner, typeId);
+    PropertyRowsOf<Runtime, Owner>& kept = *table;
     KeepPropertyRows(type, std::move(table));
     return kept;
 }
 
-// typeId: the kind a given run-time node must be to take the values (the
-// class's own by default).
+template <class Runtime>
+PropertyRowsOf<Runtime>& AddPropertyRows(Effect& type, const PropertyRow<Runtime>* rows, size_t count,
+                                         std::type_identity_t<Runtime>* own, uint32_t typeId = Runtime::kTypeId)
+{
+    return KeepRowTable<Runtime, NoOwner>(type, rows, count, own, nullptr, typeId);
+}
+
 template <class Runtime, size_t N>
 PropertyRowsOf<Runtime>& AddPropertyRows(Effect& type, const PropertyRow<Runtime> (&rows)[N],
                                          std::type_identity_t<Runtime>& own, uint32_t typeId = Runtime::kTypeId)
 {
-    auto table = std::make_unique<PropertyRowsOf<Runtime>>(rows, N, &own, nullptr, typeId);
-    PropertyRowsOf<Runtime>& kept = *table;
-    KeepPropertyRows(type, std::move(table));
-    return kept;
+    return KeepRowTable<Runtime, NoOwner>(type, rows, N, &own, nullptr, typeId);
 }
 
 // Rows that keep values in the type's own members.
@@ -422,10 +427,7 @@ PropertyRowsOf<Runtime, Owner>& AddPropertyRows(std::type_identity_t<Owner>& typ
                                                 const PropertyRow<Runtime, Owner> (&rows)[N],
                                                 std::type_identity_t<Runtime>& own, uint32_t typeId = Runtime::kTypeId)
 {
-    auto table = std::make_unique<PropertyRowsOf<Runtime, Owner>>(rows, N, &own, &type, typeId);
-    PropertyRowsOf<Runtime, Owner>& kept = *table;
-    KeepPropertyRows(type, std::move(table));
-    return kept;
+    return KeepRowTable<Runtime, Owner>(type, rows, N, &own, &type, typeId);
 }
 
 // Rows the type applies itself (ApplyTo on the table it is given back), to
@@ -434,10 +436,7 @@ template <class Owner, class Runtime, size_t N>
 PropertyRowsOf<Runtime, Owner>& AddPropertyRows(std::type_identity_t<Owner>& type,
                                                 const PropertyRow<Runtime, Owner> (&rows)[N])
 {
-    auto table = std::make_unique<PropertyRowsOf<Runtime, Owner>>(rows, N, nullptr, &type, 0u);
-    PropertyRowsOf<Runtime, Owner>& kept = *table;
-    KeepPropertyRows(type, std::move(table));
-    return kept;
+    return KeepRowTable<Runtime, Owner>(type, rows, N, nullptr, &type, 0u);
 }
 
 } // namespace Tessarine::FXBase
