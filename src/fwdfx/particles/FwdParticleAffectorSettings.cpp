@@ -1,7 +1,6 @@
 #include "fwdfx/particles/FwdParticleAffectorSettings.h"
 
 #include "fwd/particles/ParticleGPUAffectorNode.h"
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/Property.h"
@@ -12,11 +11,6 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-const char* const kAttributes = "Attributes";
-const char* const kLifeEffect = "Life Effect Coeffs";
-} // namespace
-
 void FwdParticleAffectorSettings::AddLifeEffectProperty(FXBase::PropertyManager& properties)
 {
     properties.AddFloatProperty(kAttributes, kLifeEffect, "1,1,1,1", m_lifeEffectCoeffs);
@@ -24,7 +18,7 @@ void FwdParticleAffectorSettings::AddLifeEffectProperty(FXBase::PropertyManager&
 
 void FwdParticleAffectorSettings::AddShaderProperty(FXBase::PropertyManager& properties)
 {
-    properties.AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
+    properties.AddResourceProperty(kAttributes, kShader, "0", &m_shader);
 }
 
 void FwdParticleAffectorSettings::CopyLifeEffect(Fwd::ParticleGPUAffectorNode& affector) const
@@ -32,22 +26,19 @@ void FwdParticleAffectorSettings::CopyLifeEffect(Fwd::ParticleGPUAffectorNode& a
     std::copy(std::begin(m_lifeEffectCoeffs), std::end(m_lifeEffectCoeffs), affector.m_lifeEffectCoeffs);
 }
 
-Fwd::BaseShader* FwdParticleAffectorSettings::GetShader() const
-{
-    return ShaderResource::GetShaderOf(m_shader);
-}
+Fwd::BaseShader* FwdParticleAffectorSettings::GetShader() const { return ShaderResource::GetShaderOf(m_shader); }
 
 bool FwdParticleAffectorSettings::Describe(FXBase::PropertyRequest& request,
                                            const std::vector<PropertyAnswer>& own) const
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> kShared = {
-        {"Colour", Request::WIDGET_COLOUR, {}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
+            {"Colour", Request::WIDGET_COLOUR, {}, {}},
+            {kShader, 0, {}, {kShaderResourceType}},
     };
     if (AnswerFromTable(request, own) || AnswerFromTable(request, kShared)) return true;
-    if (request.m_code == Request::REQUEST_FLAG11 && request.m_property &&
-        request.m_property->GetName() == kLifeEffect) {
+    if (request.m_code == Request::REQUEST_FLAG11 && request.m_property
+        && request.m_property->GetName() == kLifeEffect) {
         request.m_flag11 = true;
         return true;
     }

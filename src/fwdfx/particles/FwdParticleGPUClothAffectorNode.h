@@ -8,21 +8,17 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUClothAffectorNode : public FwdBaseNode {
+class FwdParticleGPUClothAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUClothAffectorNode();
     ~FwdParticleGPUClothAffectorNode() override;
 
     const char* GetTypeName() const override { return "Cloth Affector"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::ParticleGPUClothAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_stiffness = 1.0f;
-    float m_dampening = 0.1f;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUClothAffectorNode m_node;
 };
 

@@ -10,7 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUCurlNoiseAffectorNode : public FwdBaseNode {
+class FwdParticleGPUCurlNoiseAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUCurlNoiseAffectorNode();
     ~FwdParticleGPUCurlNoiseAffectorNode() override;
@@ -23,13 +23,6 @@ public:
     Fwd::ParticleGPUCurlNoiseAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_simulationSpeed = 1.0f;
-    float m_amount = 10.0f;
-    float m_noiseSize = 1.0f;
-    int32_t m_normalise = 0;
-    float m_radius = 10.0f;
-    float m_randomness = 0.0f;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUCurlNoiseAffectorNode m_node;
 };
 

@@ -12,7 +12,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUFLIPAffectorNode : public FwdBaseNode {
+class FwdParticleGPUFLIPAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUFLIPAffectorNode();
     ~FwdParticleGPUFLIPAffectorNode() override;
@@ -29,24 +29,8 @@ public:
 private:
     void ApplyGridSize();
 
-    int32_t m_solverMode = 0;
-    float m_velocityScale = 1.0f;
-    float m_incomingVelocityScale = 1.0f;
-    float m_radius = 10.0f;
-    float m_simulationSpeed = 1.0f;
-    float m_depthSpread = 1.0f;
-    float m_surfaceTension = 0.0f;
     int32_t m_gridWidth = 128, m_gridHeight = 128, m_gridDepth = 128;
-    int32_t m_use3DSolver = 1;
-    int32_t m_axis2D = 2;
-    int32_t m_visualiseSolver = 0;
-    int32_t m_fixedSolverRate = 0;
-    float m_blendWeight = 1.0f;
-    int32_t m_timeStepMode = 0;
-    float m_updateFrameRate = 60.0f;
-    int32_t m_numSteps = 1;
     FXBase::Resource* m_solverShader = nullptr;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUFlipAffectorNode m_node;
 };
 

@@ -1,61 +1,47 @@
 #include "fwdfx/particles/FwdParticleGPUFieldAffectorNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
-
-const char* const kFieldAffectorAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& FieldAffectorAnswers()
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Apply Mode", Request::WIDGET_DROPDOWN, {{0, "Velocities"}, {1, "Forces"}}, {}},
-    };
-    return answers;
-}
-
+constexpr FXBase::PropertyChoice kApplyModes[] = {{0, "Velocities"}, {1, "Forces"}};
+using FieldAffectorRow = FXBase::PropertyRow<Fwd::ParticleGPUFieldAffectorNode, FwdParticleGPUFieldAffectorNode>;
 } // namespace
 
 FwdParticleGPUFieldAffectorNode::FwdParticleGPUFieldAffectorNode() : FwdBaseNode("Field Affector")
 {
     BindSceneNode(&m_node);
-    SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddFloatProperty(kFieldAffectorAttributes, "Velocity Scale", "1.0", &m_velocityScale);
-    AddFloatProperty(kFieldAffectorAttributes, "Randomness", "0", &m_randomness);
-    m_settings.AddLifeEffectProperty(*this);
-    AddIntProperty(kFieldAffectorAttributes, "Apply Mode", "0", &m_applyMode);
-    m_settings.AddShaderProperty(*this);
+    SetColour(kNodeColour);
+    using N = Fwd::ParticleGPUFieldAffectorNode;
+    static const FieldAffectorRow kRows[] = {
+            FieldAffectorRow{kAttributes, "Velocity Scale", "1.0"}.Drives(&N::m_velocityAmount),
+            FieldAffectorRow{kAttributes, "Randomness", "0"}.Drives(&N::m_randomness),
+            LifeEffectRow<FieldAffectorRow>(),
+            FieldAffectorRow{kAttributes, "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
+            ShaderRow<FieldAffectorRow>(),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
-FwdParticleGPUFieldAffectorNode::~FwdParticleGPUFieldAffectorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdParticleGPUFieldAffectorNode::~FwdParticleGPUFieldAffectorNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPUFieldAffectorNode::Update(FXBase::UpdateContext& context)
 {
     FwdBaseNode::Update(context);
-    m_settings.CopyLifeEffect(m_node);
+    CopyLifeEffect(m_node);
 }
 
 void FwdParticleGPUFieldAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUFieldAffectorNode>(target, m_node);
-    BindEnvelope(kFieldAffectorAttributes, "Velocity Scale", 0, &node.m_velocityAmount);
-    BindEnvelope(kFieldAffectorAttributes, "Randomness", 0, &node.m_randomness);
-    node.m_currentShader = m_settings.GetShader();
-    node.m_applyMode = m_applyMode;
+    FXBase::ApplyTargetOf<Fwd::ParticleGPUFieldAffectorNode>(target, m_node).m_currentShader = GetShader();
 }
 
 bool FwdParticleGPUFieldAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return m_settings.Describe(request, FieldAffectorAnswers()) || FwdBaseNode::DescribeProperty(request);
+    return Describe(request, {}) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

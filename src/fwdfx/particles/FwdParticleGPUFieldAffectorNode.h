@@ -9,7 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUFieldAffectorNode : public FwdBaseNode {
+class FwdParticleGPUFieldAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUFieldAffectorNode();
     ~FwdParticleGPUFieldAffectorNode() override;
@@ -22,10 +22,6 @@ public:
     Fwd::ParticleGPUFieldAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_velocityScale = 1.0f;
-    float m_randomness = 0.0f;
-    int32_t m_applyMode = 0;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUFieldAffectorNode m_node;
 };
 

@@ -1,83 +1,65 @@
 #include "fwdfx/particles/FwdParticleGPUFlockAffectorNode.h"
 
 #include "fwdfx/base/DocumentSizeLimits.h"
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
-
-#include <cstdlib>
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kFlockAttributes = "Attributes";
-
-struct FlockFloatProperty {
-    const char* name; // also the run-time envelope's name
-    const char* defaultText;
-};
-
-// In registration order.
-constexpr FlockFloatProperty kFlockFloats[19] = {
-    {"Cell Size", "0.2"},
-    {"Weight", "1.0"},
-    {"Goal Seeking", "5.0"},
-    {"Min Goal Seek Threshold", "0.0"},
-    {"Max Goal Seek Threshold", "20.0"},
-    {"Avoidance", "4.0"},
-    {"Cohesion", "1.0"},
-    {"Alignment", "2.0"},
-    {"Cohesion Radius", "1.0"},
-    {"Avoidance Radius", "0.1"},
-    {"Visibility Angle", "180.0"},
-    {"Rotation Limit", "500.0"},
-    {"Max Speed", "1.0"},
-    {"Min Speed", "0.1"},
-    {"Slowdown At Goal Distance", "0.2"},
-    {"Goal Movement Weight", "0.4"},
-    {"Kinect Motion Threshold", "1.0"},
-    {"Mesh Goal Seeking", "1.0"},
-    {"Null Goal Seeking", "1.0"},
-};
-
-const std::vector<PropertyAnswer>& FlockAnswers()
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Grid Resolution", Request::WIDGET_DROPDOWN, {{32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}}, {}},
-        {"Limit to 2D", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Particle Goal Allocation Mode", Request::WIDGET_DROPDOWN, {{0, "Random"}, {1, "Per Emitter"}}, {}},
-    };
-    return answers;
-}
+constexpr const char* kGridResolution = "Grid Resolution";
+constexpr FXBase::PropertyChoice kGoalAllocationModes[] = {{0, "Random"}, {1, "Per Emitter"}};
+using FlockRow = FXBase::PropertyRow<Fwd::ParticleGPUFlockAffectorNode, FwdParticleGPUFlockAffectorNode>;
 
 } // namespace
 
 FwdParticleGPUFlockAffectorNode::FwdParticleGPUFlockAffectorNode() : FwdBaseNode("Flock Affector")
 {
     BindSceneNode(&m_node);
-    SetColour(FwdParticleAffectorSettings::kNodeColour);
-    for (int i = 0; i < 19; ++i) {
-        m_values[i] = float(std::atof(kFlockFloats[i].defaultText));
-        AddFloatProperty(kFlockAttributes, kFlockFloats[i].name, kFlockFloats[i].defaultText, &m_values[i]);
-    }
-    m_settings.AddLifeEffectProperty(*this);
-    m_settings.AddShaderProperty(*this);
-    AddIntProperty(kFlockAttributes, "Grid Resolution", "64", &m_gridResolution);
-    AddIntProperty(kFlockAttributes, "Limit to 2D", "0", &m_limitTo2D);
-    AddIntProperty(kFlockAttributes, "Particle Goal Allocation Mode", "0", &m_goalAllocationMode);
+    SetColour(kNodeColour);
+    using N = Fwd::ParticleGPUFlockAffectorNode;
+    using T = FwdParticleGPUFlockAffectorNode;
+    static const FlockRow kRows[] = {
+            FlockRow{kAttributes, "Cell Size", "0.2"}.Drives(&N::m_cellSize),
+            FlockRow{kAttributes, "Weight", "1.0"}.Drives(&N::m_weight),
+            FlockRow{kAttributes, "Goal Seeking", "5.0"}.Drives(&N::m_goalSeeking),
+            FlockRow{kAttributes, "Min Goal Seek Threshold", "0.0"}.Drives(&N::m_minGoalSeek),
+            FlockRow{kAttributes, "Max Goal Seek Threshold", "20.0"}.Drives(&N::m_maxGoalSeek),
+            FlockRow{kAttributes, "Avoidance", "4.0"}.Drives(&N::m_avoidance),
+            FlockRow{kAttributes, "Cohesion", "1.0"}.Drives(&N::m_cohesion),
+            FlockRow{kAttributes, "Alignment", "2.0"}.Drives(&N::m_alignment),
+            FlockRow{kAttributes, "Cohesion Radius", "1.0"}.Drives(&N::m_cohesionRadius),
+            FlockRow{kAttributes, "Avoidance Radius", "0.1"}.Drives(&N::m_avoidanceRadius),
+            FlockRow{kAttributes, "Visibility Angle", "180.0"}.Drives(&N::m_visibilityAngle),
+            FlockRow{kAttributes, "Rotation Limit", "500.0"}.Drives(&N::m_rotationLimit),
+            FlockRow{kAttributes, "Max Speed", "1.0"}.Drives(&N::m_maxSpeed),
+            FlockRow{kAttributes, "Min Speed", "0.1"}.Drives(&N::m_minSpeed),
+            FlockRow{kAttributes, "Slowdown At Goal Distance", "0.2"}.Drives(&N::m_slowdownDistance),
+            FlockRow{kAttributes, "Goal Movement Weight", "0.4"}.Drives(&N::m_goalMovementWeight),
+            FlockRow{kAttributes, "Kinect Motion Threshold", "1.0"}.Drives(&N::m_kinectMotionThreshold),
+            FlockRow{kAttributes, "Mesh Goal Seeking", "1.0"}.Drives(&N::m_meshGoalSeeking),
+            FlockRow{kAttributes, "Null Goal Seeking", "1.0"}.Drives(&N::m_nullGoalSeeking),
+            LifeEffectRow<FlockRow>(),
+            ShaderRow<FlockRow>(),
+            FlockRow{kAttributes, kGridResolution, "64"}
+                    .Keeps(&T::m_gridResolution)
+                    .NumberedChoices(kAffectorGridResolutions),
+            FlockRow{kAttributes, "Limit to 2D", "0"}.Copies(&N::m_2D).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            FlockRow{kAttributes, "Particle Goal Allocation Mode", "0"}
+                    .Keeps(&T::m_goalAllocationMode)
+                    .NumberedChoices(kGoalAllocationModes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
-FwdParticleGPUFlockAffectorNode::~FwdParticleGPUFlockAffectorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdParticleGPUFlockAffectorNode::~FwdParticleGPUFlockAffectorNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPUFlockAffectorNode::Update(FXBase::UpdateContext& context)
 {
     FwdBaseNode::Update(context);
-    m_settings.CopyLifeEffect(m_node);
+    CopyLifeEffect(m_node);
     m_node.SetGridResolution(m_gridResolution);
 }
 
@@ -85,25 +67,18 @@ void FwdParticleGPUFlockAffectorNode::ApplyProperties(FXBase::RuntimeNode* targe
 {
     FwdBaseNode::ApplyProperties(target);
     auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUFlockAffectorNode>(target, m_node);
-    Scenegraph::Envelope* envelopes[19] = {
-        &node.m_cellSize,         &node.m_weight,          &node.m_goalSeeking,        &node.m_minGoalSeek,
-        &node.m_maxGoalSeek,      &node.m_avoidance,       &node.m_cohesion,           &node.m_alignment,
-        &node.m_cohesionRadius,   &node.m_avoidanceRadius, &node.m_visibilityAngle,    &node.m_rotationLimit,
-        &node.m_maxSpeed,         &node.m_minSpeed,        &node.m_slowdownDistance,   &node.m_goalMovementWeight,
-        &node.m_kinectMotionThreshold, &node.m_meshGoalSeeking, &node.m_nullGoalSeeking};
-    for (int i = 0; i < 19; ++i) BindEnvelope(kFlockAttributes, kFlockFloats[i].name, 0, envelopes[i]);
-    node.m_currentShader = m_settings.GetShader();
-    node.m_2D = m_limitTo2D != 0;
+    node.m_currentShader = GetShader();
     node.m_goalAllocationMode = m_goalAllocationMode == 1 ? 1u : 0u;
-    RecordListedSize(*this, "Grid Resolution", m_gridResolution, Fwd::ParticleGPUFlockAffectorNode::RoundGridResolution(m_gridResolution),
+    RecordListedSize(*this, kGridResolution, m_gridResolution,
+                     Fwd::ParticleGPUFlockAffectorNode::RoundGridResolution(m_gridResolution),
                      "a power of two from 32 to 256");
     node.SetGridResolution(m_gridResolution);
-    m_settings.CopyLifeEffect(node);
+    CopyLifeEffect(node);
 }
 
 bool FwdParticleGPUFlockAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return m_settings.Describe(request, FlockAnswers()) || FwdBaseNode::DescribeProperty(request);
+    return Describe(request, {}) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -10,7 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUFlockAffectorNode : public FwdBaseNode {
+class FwdParticleGPUFlockAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUFlockAffectorNode();
     ~FwdParticleGPUFlockAffectorNode() override;
@@ -23,11 +23,8 @@ public:
     Fwd::ParticleGPUFlockAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_values[19] = {};
     int32_t m_gridResolution = 64;
-    int32_t m_limitTo2D = 0;
     int32_t m_goalAllocationMode = 0;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUFlockAffectorNode m_node;
 };
 

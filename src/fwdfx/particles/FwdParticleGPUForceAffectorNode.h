@@ -9,7 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUForceAffectorNode : public FwdBaseNode {
+class FwdParticleGPUForceAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUForceAffectorNode();
     ~FwdParticleGPUForceAffectorNode() override;
@@ -22,11 +22,6 @@ public:
     Fwd::ParticleGPUForceAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_amount = 1.0f;
-    float m_radius = 10.0f;
-    float m_randomness = 0.0f;
-    int32_t m_mode = 0;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUForceAffectorNode m_node;
 };
 

@@ -15,7 +15,7 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUImageAffectorNode : public FwdBaseNode {
+class FwdParticleGPUImageAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUImageAffectorNode();
     ~FwdParticleGPUImageAffectorNode() override;
@@ -28,25 +28,7 @@ public:
 
 private:
     FXBase::Resource* m_image = nullptr;
-    int32_t m_flipImage = 0;
-    float m_velocityScale = 1.0f;
-    float m_spreadAngle = 0.0f;
-    float m_radius = 10.0f;
-    float m_innerRadius = 0.0f;
-    int32_t m_mode = 1;
-    int32_t m_imageSearchMode = 0;
-    float m_randomness = 0.0f;
     int32_t m_useThickness = 0;
-    float m_thickness = 1.0f;
-    int32_t m_pixelCullMode = 0;
-    float m_alphaThreshold = 0.0f;
-    float m_imageColourAdaption = 0.0f;
-    float m_aviFps = 25.0f;
-    float m_timeOffset = 0.0f;
-    float m_luminanceOffsetScale = 0.0f;
-    int32_t m_blendMode = 0;
-    float m_blendWeight = 1.0f;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUImageAffectorNode m_node;
 };
 

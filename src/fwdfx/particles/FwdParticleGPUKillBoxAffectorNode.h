@@ -10,22 +10,19 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUKillBoxAffectorNode : public FwdBaseNode {
+class FwdParticleGPUKillBoxAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUKillBoxAffectorNode();
     ~FwdParticleGPUKillBoxAffectorNode() override;
 
     const char* GetTypeName() const override { return "Kill Box Affector"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::ParticleGPUKillBoxAffectorNode& GetAffector() { return m_node; }
 
 private:
     int32_t m_killMode = 0;
     int32_t m_killOperation = 0;
-    float m_killAmount = 1.0f;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUKillBoxAffectorNode m_node;
 };
 

@@ -11,7 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUMeshAttractorNode : public FwdBaseNode {
+class FwdParticleGPUMeshAttractorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUMeshAttractorNode();
     ~FwdParticleGPUMeshAttractorNode() override;
@@ -25,16 +25,6 @@ public:
     Fwd::ParticleGPUMeshAttractorNode& GetAffector() { return m_node; }
 
 private:
-    int32_t m_spawnMode = 1;
-    int32_t m_useColours = 1;
-    int32_t m_blendMode = 0;
-    float m_radius = 10.0f;
-    float m_randomness = 0.0f;
-    float m_velocityScale = 1.0f;
-    float m_weight = 1.0f;
-    float m_colourWeight = 1.0f;
-    float m_stickiness = 1.0f;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUMeshAttractorNode m_node;
 };
 

@@ -10,22 +10,17 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUObjectCollisionAffectorNode : public FwdBaseNode {
+class FwdParticleGPUObjectCollisionAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUObjectCollisionAffectorNode();
     ~FwdParticleGPUObjectCollisionAffectorNode() override;
 
     const char* GetTypeName() const override { return "Object Collision Affector"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::ParticleGPUObjectCollisionAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_radius = 0.01f;
-    float m_collisionVelocityScale = 1.0f;
-    int32_t m_dynamic = 1;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUObjectCollisionAffectorNode m_node;
 };
 

@@ -1,57 +1,46 @@
 #include "fwdfx/particles/FwdParticleGPUPointAffectorNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
-
-const char* const kPointAttributes = "Attributes";
-
+using PointRow = FXBase::PropertyRow<Fwd::ParticleGPUPointAffectorNode, FwdParticleGPUPointAffectorNode>;
 } // namespace
 
 FwdParticleGPUPointAffectorNode::FwdParticleGPUPointAffectorNode() : FwdBaseNode("Point Affector")
 {
     BindSceneNode(&m_node);
-    SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddFloatProperty(kPointAttributes, "Velocity Scale", "1.0", &m_velocityScale);
-    AddFloatProperty(kPointAttributes, "Point Falloff Distance", "0.5", &m_pointFalloffDistance);
-    AddFloatProperty(kPointAttributes, "Point Falloff Power", "2", &m_pointFalloffPower);
-    AddFloatProperty(kPointAttributes, "Radius", "10.0", &m_radius);
-    AddFloatProperty(kPointAttributes, "Randomness", "0", &m_randomness);
-    m_settings.AddLifeEffectProperty(*this);
-    m_settings.AddShaderProperty(*this);
+    SetColour(kNodeColour);
+    using N = Fwd::ParticleGPUPointAffectorNode;
+    static const PointRow kRows[] = {
+            PointRow{kAttributes, "Velocity Scale", "1.0"}.Drives(&N::m_velocityAmount),
+            PointRow{kAttributes, "Point Falloff Distance", "0.5"}.Drives(&N::m_pointFalloffDistance),
+            PointRow{kAttributes, "Point Falloff Power", "2"}.Drives(&N::m_pointFalloffPower),
+            PointRow{kAttributes, "Radius", "10.0"}.Drives(&N::m_radius),
+            PointRow{kAttributes, "Randomness", "0"}.Drives(&N::m_randomness),
+            LifeEffectRow<PointRow>(),
+            ShaderRow<PointRow>(),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
-FwdParticleGPUPointAffectorNode::~FwdParticleGPUPointAffectorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdParticleGPUPointAffectorNode::~FwdParticleGPUPointAffectorNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPUPointAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::ParticleGPUPointAffectorNode& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUPointAffectorNode>(target, m_node);
-    BindEnvelope(kPointAttributes, "Velocity Scale", 0, &node.m_velocityAmount);
-    BindEnvelope(kPointAttributes, "Radius", 0, &node.m_radius);
-    BindEnvelope(kPointAttributes, "Randomness", 0, &node.m_randomness);
-    BindEnvelope(kPointAttributes, "Point Falloff Distance", 0, &node.m_pointFalloffDistance);
-    BindEnvelope(kPointAttributes, "Point Falloff Power", 0, &node.m_pointFalloffPower);
-    m_settings.CopyLifeEffect(node);
-    node.m_currentShader = m_settings.GetShader();
+    CopyLifeEffect(node);
+    node.m_currentShader = GetShader();
 }
 
 bool FwdParticleGPUPointAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    static const std::vector<PropertyAnswer> none;
-    return m_settings.Describe(request, none) || FwdBaseNode::DescribeProperty(request);
+    return Describe(request, {}) || FwdBaseNode::DescribeProperty(request);
 }
 
-bool FwdParticleGPUPointAffectorNode::IsSourceAvailable() const
-{
-    return m_node.HasSource();
-}
+bool FwdParticleGPUPointAffectorNode::IsSourceAvailable() const { return m_node.HasSource(); }
 
 } // namespace Tessarine::FwdFX

@@ -11,7 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUPointAffectorNode : public FwdBaseNode {
+class FwdParticleGPUPointAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUPointAffectorNode();
     ~FwdParticleGPUPointAffectorNode() override;
@@ -24,12 +24,6 @@ public:
     Fwd::ParticleGPUPointAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_velocityScale = 1.0f;
-    float m_pointFalloffDistance = 0.5f;
-    float m_pointFalloffPower = 2.0f;
-    float m_radius = 10.0f;
-    float m_randomness = 0.0f;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUPointAffectorNode m_node;
 };
 

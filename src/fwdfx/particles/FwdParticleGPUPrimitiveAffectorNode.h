@@ -10,7 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUPrimitiveAffectorNode : public FwdBaseNode {
+class FwdParticleGPUPrimitiveAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUPrimitiveAffectorNode();
     ~FwdParticleGPUPrimitiveAffectorNode() override;
@@ -28,18 +28,6 @@ public:
     Fwd::ParticleGPUPrimitiveAffectorNode& GetAffector() { return m_node; }
 
 private:
-    int32_t m_primitiveType = 0;
-    int32_t m_velocityMode = 1;
-    int32_t m_useColours = 1;
-    float m_radius = 10.0f;
-    float m_randomness = 0.0f;
-    float m_velocityRandomness = 0.0f;
-    float m_velocityScale = 1.0f;
-    float m_weight = 1.0f;
-    float m_colourWeight = 1.0f;
-    float m_stickiness = 1.0f;
-    int32_t m_blendMode = 0;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUPrimitiveAffectorNode m_node;
 };
 

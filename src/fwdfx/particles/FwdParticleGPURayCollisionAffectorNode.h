@@ -11,24 +11,17 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPURayCollisionAffectorNode : public FwdBaseNode {
+class FwdParticleGPURayCollisionAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPURayCollisionAffectorNode();
     ~FwdParticleGPURayCollisionAffectorNode() override;
 
     const char* GetTypeName() const override { return "Collision Affector"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::ParticleGPUCollisionAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_collisionVelocityScale = 0.5f;
-    float m_pointCollisionRadius = 0.05f;
-    int32_t m_flipNormals = 0;
-    int32_t m_doubleSided = 0;
-    int32_t m_dynamic = 1;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUCollisionAffectorNode m_node;
 };
 

@@ -12,7 +12,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUSDFAffectorNode : public FwdBaseNode {
+class FwdParticleGPUSDFAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUSDFAffectorNode();
     ~FwdParticleGPUSDFAffectorNode() override;
@@ -25,13 +25,7 @@ public:
     Fwd::ParticleGPUSDFAffectorNode& GetAffector() { return m_node; }
 
 private:
-    int32_t m_mode = 1;
-    float m_values[8] = {1.0f, 10.0f, 1.0f, 1.0f, 0.05f, 0.0f, 0.2f, 1.0f};
-    int32_t m_useColours = 1;
-    int32_t m_invert = 0;
-    int32_t m_allowAnimation = 0;
-    int32_t m_sizes[3] = {64, 64, 64};
-    FwdParticleAffectorSettings m_settings;
+    int32_t m_sdfWidth = 64, m_sdfHeight = 64, m_sdfDepth = 64;
     Fwd::ParticleGPUSDFAffectorNode m_node;
 };
 

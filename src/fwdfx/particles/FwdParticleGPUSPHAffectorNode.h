@@ -10,7 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUSPHAffectorNode : public FwdBaseNode {
+class FwdParticleGPUSPHAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUSPHAffectorNode();
     ~FwdParticleGPUSPHAffectorNode() override;
@@ -23,11 +23,7 @@ public:
     Fwd::ParticleGPUSPHAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_values[10] = {1.0f, 0.1f, 1.0f, 1.0f, 15.0f, 0.1f, 0.0f, 100.0f, 0.0f, 1.0f};
-    int32_t m_mode = 0;
-    int32_t m_dimension = 0;
     int32_t m_gridResolution = 64;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUSPHAffectorNode m_node;
 };
 

@@ -9,7 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUScaleAffectorNode : public FwdBaseNode {
+class FwdParticleGPUScaleAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUScaleAffectorNode();
     ~FwdParticleGPUScaleAffectorNode() override;
@@ -22,13 +22,6 @@ public:
     Fwd::ParticleGPUScaleAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_scaleAmount = 1.0f;
-    float m_radius = 10.0f;
-    float m_innerRadius = 0.0f;
-    float m_randomness = 0.0f;
-    int32_t m_blendMode = 0;
-    int32_t m_falloffShape = 0;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUScaleAffectorNode m_node;
 };
 

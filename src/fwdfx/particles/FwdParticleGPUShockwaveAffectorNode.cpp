@@ -1,56 +1,49 @@
 #include "fwdfx/particles/FwdParticleGPUShockwaveAffectorNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
-const char* const kShockwaveAttributes = "Attributes";
+using ShockwaveRow = FXBase::PropertyRow<Fwd::ParticleGPUShockwaveAffectorNode, FwdParticleGPUShockwaveAffectorNode>;
 } // namespace
 
 FwdParticleGPUShockwaveAffectorNode::FwdParticleGPUShockwaveAffectorNode() : FwdBaseNode("Shockwave Affector")
 {
     BindSceneNode(&m_node);
-    SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddFloatProperty(kShockwaveAttributes, "Simulation Speed", "1", &m_simulationSpeed);
-    AddFloatProperty(kShockwaveAttributes, "Wave Size", "1.0", &m_waveSize);
-    AddFloatProperty(kShockwaveAttributes, "Wave Delay", "2.0", &m_waveDelay);
-    AddFloatProperty(kShockwaveAttributes, "Travel Speed", "1.0", &m_travelSpeed);
-    AddFloatProperty(kShockwaveAttributes, "Wave Offset", "1.0", &m_waveOffset);
-    AddFloatProperty(kShockwaveAttributes, "Radius", "10.0", &m_radius);
-    m_settings.AddLifeEffectProperty(*this);
-    m_settings.AddShaderProperty(*this);
+    SetColour(kNodeColour);
+    using N = Fwd::ParticleGPUShockwaveAffectorNode;
+    static const ShockwaveRow kRows[] = {
+            ShockwaveRow{kAttributes, "Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
+            ShockwaveRow{kAttributes, "Wave Size", "1.0"}.Drives(&N::m_waveSize),
+            ShockwaveRow{kAttributes, "Wave Delay", "2.0"}.Drives(&N::m_waveDelay),
+            ShockwaveRow{kAttributes, "Travel Speed", "1.0"}.Drives(&N::m_travelSpeed),
+            ShockwaveRow{kAttributes, "Wave Offset", "1.0"}.Drives(&N::m_waveOffset),
+            ShockwaveRow{kAttributes, "Radius", "10.0"}.Drives(&N::m_radius),
+            LifeEffectRow<ShockwaveRow>(),
+            ShaderRow<ShockwaveRow>(),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
-FwdParticleGPUShockwaveAffectorNode::~FwdParticleGPUShockwaveAffectorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdParticleGPUShockwaveAffectorNode::~FwdParticleGPUShockwaveAffectorNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPUShockwaveAffectorNode::Update(FXBase::UpdateContext& context)
 {
     FwdBaseNode::Update(context);
-    m_settings.CopyLifeEffect(m_node);
+    CopyLifeEffect(m_node);
 }
 
 void FwdParticleGPUShockwaveAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUShockwaveAffectorNode>(target, m_node);
-    BindEnvelope(kShockwaveAttributes, "Simulation Speed", 0, &node.m_simulationSpeed);
-    BindEnvelope(kShockwaveAttributes, "Wave Size", 0, &node.m_waveSize);
-    BindEnvelope(kShockwaveAttributes, "Wave Delay", 0, &node.m_waveDelay);
-    BindEnvelope(kShockwaveAttributes, "Travel Speed", 0, &node.m_travelSpeed);
-    BindEnvelope(kShockwaveAttributes, "Wave Offset", 0, &node.m_waveOffset);
-    BindEnvelope(kShockwaveAttributes, "Radius", 0, &node.m_radius);
-    node.m_activeShader = m_settings.GetShader();
+    FXBase::ApplyTargetOf<Fwd::ParticleGPUShockwaveAffectorNode>(target, m_node).m_activeShader = GetShader();
 }
 
 bool FwdParticleGPUShockwaveAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return m_settings.Describe(request, {}) || FwdBaseNode::DescribeProperty(request);
+    return Describe(request, {}) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

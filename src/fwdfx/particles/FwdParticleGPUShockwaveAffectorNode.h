@@ -9,7 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUShockwaveAffectorNode : public FwdBaseNode {
+class FwdParticleGPUShockwaveAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUShockwaveAffectorNode();
     ~FwdParticleGPUShockwaveAffectorNode() override;
@@ -22,13 +22,6 @@ public:
     Fwd::ParticleGPUShockwaveAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_simulationSpeed = 1.0f;
-    float m_waveSize = 1.0f;
-    float m_waveDelay = 2.0f;
-    float m_travelSpeed = 1.0f;
-    float m_waveOffset = 1.0f;
-    float m_radius = 10.0f;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUShockwaveAffectorNode m_node;
 };
 

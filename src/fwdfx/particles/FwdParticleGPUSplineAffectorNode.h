@@ -11,7 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUSplineAffectorNode : public FwdBaseNode {
+class FwdParticleGPUSplineAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUSplineAffectorNode();
     ~FwdParticleGPUSplineAffectorNode() override;
@@ -25,13 +25,6 @@ public:
     Fwd::ParticleGPUSplineAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_velocityScale = 1.0f;
-    float m_radius = 10.0f;
-    float m_randomness = 0.2f;
-    float m_splineRate = 0.1f;
-    float m_splineTimeMin = 0.0f;
-    float m_splineTimeMax = 5.0f;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUSplineAffectorNode m_node;
 };
 

@@ -9,22 +9,17 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUSpringAffectorNode : public FwdBaseNode {
+class FwdParticleGPUSpringAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUSpringAffectorNode();
     ~FwdParticleGPUSpringAffectorNode() override;
 
     const char* GetTypeName() const override { return "Spring Affector"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::ParticleGPUSpringAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_springLength = 0.0f;
-    float m_springStrength = 1.0f;
-    float m_springDampening = 0.0f;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUSpringAffectorNode m_node;
 };
 

@@ -10,7 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUTurbulenceAffectorNode : public FwdBaseNode {
+class FwdParticleGPUTurbulenceAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUTurbulenceAffectorNode();
     ~FwdParticleGPUTurbulenceAffectorNode() override;
@@ -26,16 +26,6 @@ public:
     Fwd::ParticleGPUTurbulenceAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_velocityAmount = 1.0f;
-    float m_spreadAngle = 0.0f;
-    float m_radius = 10.0f;
-    float m_innerRadius = 0.0f;
-    float m_randomness = 0.0f;
-    float m_noiseScale = 1.0f;
-    float m_noiseThreshold = 0.0f;
-    int32_t m_mode = 3;
-    int32_t m_falloffShape = 0;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUTurbulenceAffectorNode m_node;
 };
 

@@ -12,7 +12,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUVelocityAffectorNode : public FwdBaseNode {
+class FwdParticleGPUVelocityAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUVelocityAffectorNode();
     ~FwdParticleGPUVelocityAffectorNode() override;
@@ -25,14 +25,6 @@ public:
     Fwd::ParticleGPUVelocityAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_velocityAmount = 1.0f;
-    float m_spreadAngle = 0.0f;
-    float m_radius = 10.0f;
-    float m_innerRadius = 0.0f;
-    float m_randomness = 0.0f;
-    int32_t m_mode = 0;
-    int32_t m_falloffShape = 0;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUVelocityAffectorNode m_node;
 };
 

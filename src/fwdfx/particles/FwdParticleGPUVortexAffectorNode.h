@@ -10,7 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUVortexAffectorNode : public FwdBaseNode {
+class FwdParticleGPUVortexAffectorNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUVortexAffectorNode();
     ~FwdParticleGPUVortexAffectorNode() override;
@@ -23,13 +23,6 @@ public:
     Fwd::ParticleGPUVortexAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_velocityScale = 1.0f;
-    float m_spreadAngle = 0.0f;
-    float m_vortexAngleScale = 1.0f;
-    float m_outwardBlend = 1.0f;
-    float m_radius = 10.0f;
-    float m_randomness = 0.0f;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUVortexAffectorNode m_node;
 };
 
