@@ -19,13 +19,6 @@ public:
     Fwd::ParticleGPUBlobRenderNode& GetRenderNode() { return m_renderer; }
 
 private:
-    float m_particleSize = 1.0f;
-    float m_particleScaleCoeffs[4] = {1, 1, 1, 1};
-    float m_blobCutoff = 0.3f;
-    float m_alphaScale = 1.0f;
-    float m_visible = 1.0f;
-    int32_t m_lit = 1;
-    int32_t m_castShadows = 0;
     Fwd::ParticleGPUBlobRenderNode m_renderer;
 };
 

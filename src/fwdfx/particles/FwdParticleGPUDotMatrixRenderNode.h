@@ -18,15 +18,8 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     Fwd::ParticleGPUDotMatrixRenderNode& GetRenderNode() { return m_renderer; }
 
-protected:
-    const std::vector<PropertyAnswer>& RendererAnswers() const override;
-
 private:
-    float m_particleSize = 4.0f;
-    float m_visible = 1.0f;
-    float m_dotGridSize = 8.0f;
     int32_t m_useTextureAnimation = 0;
-    float m_textureAnimationRate = 25.0f;
     int32_t m_framesX = 1;
     int32_t m_framesY = 1;
     int32_t m_reportedFrames[2] = {1, 1};

@@ -16,14 +16,7 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     Fwd::ParticleGPUGradient2DRenderNode& GetRenderNode() { return m_renderer; }
 
-protected:
-    const std::vector<PropertyAnswer>& RendererAnswers() const override;
-
 private:
-    float m_visible = 1.0f;
-    float m_alpha = 1.0f;
-    float m_falloffScale = 1.0f;
-    float m_falloffPower = 1.0f;
     Fwd::ParticleGPUGradient2DRenderNode m_renderer;
 };
 

@@ -17,22 +17,8 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     Fwd::ParticleGPULineConnectionRenderNode& GetLineConnectionRenderer() { return m_renderer; }
 
-protected:
-    const std::vector<PropertyAnswer>& RendererAnswers() const override;
-
 private:
-    float m_distanceThreshold = 0.1f;
-    float m_minDistanceThreshold = 0.0f;
-    float m_particleUseAmount = 1.0f;
-    float m_lineThickness = 1.0f;
-    float m_dofAmount = 0.0f;
-    float m_lineConnectionLifetime = 1.0f;
-    float m_affectedRadius = 1000.0f;
-    float m_maxDifference[3] = {1000.0f, 1000.0f, 1000.0f};
-    int32_t m_castShadows = 0;
-    int32_t m_useThickLines = 0;
     int32_t m_maxLinesPerParticle = 16;
-    int32_t m_useLocalityGrid = 1;
     Fwd::ParticleGPULineConnectionRenderNode m_renderer;
 };
 

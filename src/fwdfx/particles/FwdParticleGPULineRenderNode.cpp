@@ -1,48 +1,47 @@
 #include "fwdfx/particles/FwdParticleGPULineRenderNode.h"
 
 #include "fwdfx/particles/FwdParticleScreenRenderShared.h"
-#include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
+
+namespace {
+
+using R = Fwd::ParticleGPULineRenderNode;
+using Row = FXBase::PropertyRow<R, FwdParticleGPULineRenderNode>;
+constexpr FXBase::PropertyChannels<R> kScreenSizeChannels{{&R::m_screenSizeMin, &R::m_screenSizeMax}};
+constexpr FXBase::PropertyChoice kLineOrigins[] = {{0, "Random Particles"}, {1, "Null"}};
+
+} // namespace
 
 FwdParticleGPULineRenderNode::FwdParticleGPULineRenderNode() : FwdParticleGPURenderNodeBase("Line Renderer")
 {
     BindRenderer(&m_renderer);
-    AddShaderProperty();
-    AddDepthSortShaderProperty();
-    AddTextureProperty();
-    AddFloatProperty(kAttributes, "Line Thickness", "1.0", &m_lineThickness);
-    AddIntProperty(kAttributes, "Line Origin", "0", &m_lineOrigin);
-    AddParticleAlphaProperty();
-    AddFloatProperty(kAttributes, "Depth Of Field Amount", "0", &m_dofAmount);
-    AddLuminanceRandomnessProperty();
-    AddFloatProperty(kAttributes, "Screen Size Limits", "0,1", m_screenSizeLimits);
-    AddSortKeyProperty();
-    AddDepthBiasProperty();
-    AddIntProperty(kAttributes, "Lit", "1", &m_lit);
-    AddIntProperty(kAttributes, "Cast Shadows", "0", &m_castShadows);
-    AddSortParticlesProperty();
-    AddBlendModeProperty();
-    AddIntProperty(kAttributes, "Use Thick Lines", "0", &m_thickLines);
-    MarkYesNo("Sort Particles");
-    MarkYesNo("Lit");
-    MarkYesNo("Cast Shadows");
-    MarkYesNo("Use Thick Lines");
-    MarkMinMax("Screen Size Limits");
+    static const Row kRows[] = {
+            ShaderRow<Row>(),
+            DepthSortShaderRow<Row>(),
+            TextureRow<Row>(),
+            Row{kAttributes, "Line Thickness", "1.0"}.Drives(&R::m_lineThickness),
+            Row{kAttributes, "Line Origin", "0"}.Copies(&R::m_lineOriginMode).NumberedChoices(kLineOrigins),
+            ParticleAlphaRow<Row>(&R::m_particleAlpha),
+            Row{kAttributes, "Depth Of Field Amount", "0"}.Drives(&R::m_dofAmount),
+            LuminanceRandomnessRow<Row>(),
+            Row{kAttributes, kScreenSizeLimits, "0,1"}.Drives(kScreenSizeChannels),
+            SortKeyRow<Row>(),
+            DepthBiasRow<Row>(&R::m_depthBias),
+            YesNo(Row{kAttributes, "Lit", "1"}.Copies(&R::m_lit)),
+            YesNo(Row{kAttributes, "Cast Shadows", "0"}.Copies(&R::m_castShadows)),
+            SortParticlesRow<Row>(&R::m_sortParticles),
+            Row{kAttributes, "Blend Mode", "0"}
+                    .Copies(&R::m_blendMode)
+                    .NumberedChoices(kParticleLineBlendModes.m_entries),
+            YesNo(Row{kAttributes, "Use Thick Lines", "0"}.Copies(&R::m_thickLines)),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_renderer);
+    MarkMinMax(kScreenSizeLimits);
     FinishConstruction();
 }
 
 FwdParticleGPULineRenderNode::~FwdParticleGPULineRenderNode() { BindRenderer(nullptr); }
-
-const std::vector<PropertyAnswer>& FwdParticleGPULineRenderNode::RendererAnswers() const
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-            {"Line Origin", Request::WIDGET_DROPDOWN, {{0, "Random Particles"}, {1, "Null"}}, {}},
-            {"Blend Mode", Request::WIDGET_DROPDOWN, kParticleLineBlendModes, {}},
-    };
-    return answers;
-}
 
 void FwdParticleGPULineRenderNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -51,18 +50,6 @@ void FwdParticleGPULineRenderNode::ApplyProperties(FXBase::RuntimeNode* target)
     ApplyRendererBase(r);
     ApplyDepthSortShader(r.GetDepthSorter());
     r.m_texture = GetTextureValue();
-    BindEnvelope(kAttributes, "Line Thickness", 0, &r.m_lineThickness);
-    BindEnvelope(kAttributes, "Particle Alpha", 0, &r.m_particleAlpha);
-    BindEnvelope(kAttributes, "Depth Of Field Amount", 0, &r.m_dofAmount);
-    BindEnvelope(kAttributes, "Screen Size Limits", 0, &r.m_screenSizeMin);
-    BindEnvelope(kAttributes, "Screen Size Limits", 1, &r.m_screenSizeMax);
-    BindEnvelope(kAttributes, "Depth Bias", 0, &r.m_depthBias);
-    r.m_lineOriginMode = m_lineOrigin;
-    r.m_lit = m_lit;
-    r.m_castShadows = m_castShadows;
-    r.m_sortParticles = m_sortParticles;
-    r.m_blendMode = m_blendMode;
-    r.m_thickLines = m_thickLines;
 }
 
 } // namespace Tessarine::FwdFX

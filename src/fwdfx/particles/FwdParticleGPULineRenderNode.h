@@ -18,17 +18,7 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     Fwd::ParticleGPULineRenderNode& GetLineRenderer() { return m_renderer; }
 
-protected:
-    const std::vector<PropertyAnswer>& RendererAnswers() const override;
-
 private:
-    float m_lineThickness = 1.0f;
-    int32_t m_lineOrigin = 0;
-    float m_dofAmount = 0.0f;
-    float m_screenSizeLimits[2] = {0.0f, 1.0f};
-    int32_t m_lit = 1;
-    int32_t m_castShadows = 0;
-    int32_t m_thickLines = 0;
     Fwd::ParticleGPULineRenderNode m_renderer;
 };
 

@@ -1,42 +1,43 @@
 #include "fwdfx/particles/FwdParticleGPUMeshRenderNode.h"
 
-#include "fxbase/application/PropertyRequest.h"
-
 #include <algorithm>
 
 namespace Tessarine::FwdFX {
 
+namespace {
+
+constexpr const char* kSizeRandomisationCoeffs = "Size Randomisation Coeffs";
+constexpr FXBase::PropertyChoice kRotationModes[] = {{0, "None"}, {1, "Motion Direction"}, {2, "Normal"}};
+
+} // namespace
+
 FwdParticleGPUMeshRenderNode::FwdParticleGPUMeshRenderNode() : FwdParticleGPURenderNodeBase("Mesh Renderer")
 {
     BindRenderer(&m_renderer);
-    AddShaderProperty();
-    AddFloatProperty(kAttributes, "Particle Size", "1.0", &m_particleSize);
-    AddFloatProperty(kAttributes, "Particle Scale Coeffs", "1,1,1,1", m_particleScaleCoeffs);
-    AddFloatProperty(kAttributes, "Size Randomisation Coeffs", "0,0,0,0", m_sizeRandomisationCoeffs);
-    AddFloatProperty(kAttributes, "Rotation Randomness", "0", &m_rotationRandomness);
-    AddLuminanceRandomnessProperty();
-    AddFloatProperty(kAttributes, "Size Randomness", "0", &m_sizeRandomness);
-    AddFloatProperty(kAttributes, "Animation Speed", "1.0", &m_animationSpeed);
-    AddFloatProperty(kAttributes, "Animation Speed Randomness", "0.3", &m_animationSpeedRandomness);
-    AddFloatProperty(kAttributes, "Velocity Rotation Speed", "0.0", &m_velocityRotationSpeed);
-    AddIntProperty(kAttributes, "Use Colours", "0", &m_useColours);
-    AddIntProperty(kAttributes, "Rotation Mode", "0", &m_rotationMode);
-    MarkYesNo("Use Colours");
-    MarkCoefficientCurve("Particle Scale Coeffs");
-    MarkCoefficientCurve("Size Randomisation Coeffs");
+    using R = Fwd::ParticleGPUMeshRenderNode;
+    using Self = FwdParticleGPUMeshRenderNode;
+    using Row = FXBase::PropertyRow<R, Self>;
+    static const Row kRows[] = {
+            ShaderRow<Row>(),
+            Row{kAttributes, "Particle Size", "1.0"}.Drives(&R::m_particleSize),
+            Row{kAttributes, kParticleScaleCoeffs, "1,1,1,1"}.Keeps(&Self::m_particleScaleCoeffs),
+            Row{kAttributes, kSizeRandomisationCoeffs, "0,0,0,0"}.Keeps(&Self::m_sizeRandomisationCoeffs),
+            Row{kAttributes, "Rotation Randomness", "0"}.Drives(&R::m_rotationRandomness),
+            LuminanceRandomnessRow<Row>(),
+            Row{kAttributes, "Size Randomness", "0"}.Drives(&R::m_sizeRandomness),
+            Row{kAttributes, "Animation Speed", "1.0"}.Drives(&R::m_animationSpeed),
+            Row{kAttributes, "Animation Speed Randomness", "0.3"}.Drives(&R::m_animationSpeedRandomness),
+            Row{kAttributes, "Velocity Rotation Speed", "0.0"}.Drives(&R::m_velocityRotationSpeed),
+            YesNo(Row{kAttributes, "Use Colours", "0"}.Copies(&R::m_useColours)),
+            Row{kAttributes, "Rotation Mode", "0"}.Copies(&R::m_rotationMode).NumberedChoices(kRotationModes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_renderer);
+    MarkCoefficientCurve(kParticleScaleCoeffs);
+    MarkCoefficientCurve(kSizeRandomisationCoeffs);
     FinishConstruction();
 }
 
 FwdParticleGPUMeshRenderNode::~FwdParticleGPUMeshRenderNode() { BindRenderer(nullptr); }
-
-const std::vector<PropertyAnswer>& FwdParticleGPUMeshRenderNode::RendererAnswers() const
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-            {"Rotation Mode", Request::WIDGET_DROPDOWN, {{0, "None"}, {1, "Motion Direction"}, {2, "Normal"}}, {}},
-    };
-    return answers;
-}
 
 void FwdParticleGPUMeshRenderNode::Update(FXBase::UpdateContext& context)
 {
@@ -48,16 +49,7 @@ void FwdParticleGPUMeshRenderNode::Update(FXBase::UpdateContext& context)
 void FwdParticleGPUMeshRenderNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdParticleGPURenderNodeBase::ApplyProperties(target);
-    Fwd::ParticleGPUMeshRenderNode& r = RendererTarget<Fwd::ParticleGPUMeshRenderNode>(target, m_renderer);
-    ApplyRendererBase(r);
-    BindEnvelope(kAttributes, "Particle Size", 0, &r.m_particleSize);
-    BindEnvelope(kAttributes, "Rotation Randomness", 0, &r.m_rotationRandomness);
-    BindEnvelope(kAttributes, "Size Randomness", 0, &r.m_sizeRandomness);
-    BindEnvelope(kAttributes, "Animation Speed", 0, &r.m_animationSpeed);
-    BindEnvelope(kAttributes, "Velocity Rotation Speed", 0, &r.m_velocityRotationSpeed);
-    BindEnvelope(kAttributes, "Animation Speed Randomness", 0, &r.m_animationSpeedRandomness);
-    r.m_useColours = m_useColours;
-    r.m_rotationMode = m_rotationMode;
+    ApplyRendererBase(RendererTarget<Fwd::ParticleGPUMeshRenderNode>(target, m_renderer));
 }
 
 } // namespace Tessarine::FwdFX

@@ -20,20 +20,9 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     Fwd::ParticleGPUMeshRenderNode& GetMeshRenderer() { return m_renderer; }
 
-protected:
-    const std::vector<PropertyAnswer>& RendererAnswers() const override;
-
 private:
-    float m_particleSize = 1.0f;
     float m_particleScaleCoeffs[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float m_sizeRandomisationCoeffs[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    float m_rotationRandomness = 0.0f;
-    float m_sizeRandomness = 0.0f;
-    float m_animationSpeed = 1.0f;
-    float m_animationSpeedRandomness = 0.3f;
-    float m_velocityRotationSpeed = 0.0f;
-    int32_t m_useColours = 0;
-    int32_t m_rotationMode = 0;
     Fwd::ParticleGPUMeshRenderNode m_renderer;
 };
 

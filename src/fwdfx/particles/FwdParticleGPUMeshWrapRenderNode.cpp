@@ -9,7 +9,31 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const char* const kLinesGroup = "Lines";
-const char* const kUberShaderResourceType = "E7D95F1F-F293-4266-B369-EC3C5865317C";
+// Names of the line group's properties, and their older names.
+constexpr const char* kLineBlendMode = "Blend Mode";
+constexpr const char* kOldLineBlendMode = "Line Blend Mode";
+constexpr const char* kLineColour = "Colour";
+constexpr const char* kOldLineColour = "Line Colour";
+constexpr const char* kUberShaderResourceTypes[] = {"E7D95F1F-F293-4266-B369-EC3C5865317C", nullptr};
+
+// The answers for the properties of the "Lines" group (made by the line
+// material group) under their names and their older ones.
+const std::vector<PropertyAnswer>& LineAnswers()
+{
+    using Request = FXBase::PropertyRequest;
+    static const std::vector<PropertyChoice> blendModes = {{0, "Solid"},       {1, "Linear"},   {2, "Additive"},
+                                                           {3, "Subtractive"}, {4, "Multiply"}, {5, "Max"},
+                                                           {6, "Min"},         {7, "Screen"}};
+    static const std::vector<PropertyAnswer> answers = {
+            {kLineBlendMode, Request::WIDGET_DROPDOWN, blendModes, {}},
+            {kOldLineBlendMode, Request::WIDGET_DROPDOWN, blendModes, {}},
+            {kLineColour, Request::WIDGET_COLOUR, {}, {}},
+            {kOldLineColour, Request::WIDGET_COLOUR, {}, {}},
+            {"Use Thick Lines", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Draw Lines", Request::WIDGET_CHECKBOX, {}, {}},
+    };
+    return answers;
+}
 
 } // namespace
 
@@ -17,51 +41,36 @@ FwdParticleGPUMeshWrapRenderNode::FwdParticleGPUMeshWrapRenderNode()
     : FwdParticleGPURenderNodeBase("Geometry Connection Renderer")
 {
     BindRenderer(&m_renderer);
-    AddFloatProperty(kAttributes, "Min Distance Threshold", "0", &m_minDistanceThreshold);
-    AddFloatProperty(kAttributes, "Distance Threshold", "1", &m_distanceThreshold);
-    AddFloatProperty(kAttributes, "Connection Lifetime", "0.5", &m_connectionLifetime);
-    AddLuminanceRandomnessProperty();
-    AddDepthBiasProperty();
-    AddFloatProperty(kAttributes, "Particle Use Amount", "1", &m_particleUseAmount);
-    AddIntProperty(kAttributes, "Draw Triangles", "1", &m_drawTriangles);
-    AddIntProperty(kAttributes, "Use Particle Colours", "1", &m_useParticleColours);
-    AddResourceProperty(kAttributes, "Generator Shader", "0", &m_shader);
-    AddResourceProperty(kAttributes, "Render Shader", "0", &m_renderShader);
+    using R = Fwd::ParticleGPUMeshWrapRenderNode;
+    using Self = FwdParticleGPUMeshWrapRenderNode;
+    using Row = FXBase::PropertyRow<R, Self>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Min Distance Threshold", "0"}.Drives(&R::m_minDistanceThreshold),
+            Row{kAttributes, "Distance Threshold", "1"}.Drives(&R::m_distanceThreshold),
+            Row{kAttributes, "Connection Lifetime", "0.5"}.Drives(&R::m_connectionLifetime),
+            LuminanceRandomnessRow<Row>(),
+            DepthBiasRow<Row>(&R::m_depthBias),
+            Row{kAttributes, "Particle Use Amount", "1"}.Drives(&R::m_particleUseAmount),
+            YesNo(Row{kAttributes, "Draw Triangles", "1"}.Copies(&R::m_drawTriangles)),
+            YesNo(Row{kAttributes, "Use Particle Colours", "1"}.Copies(&R::m_useParticleColours)),
+            Row{kAttributes, "Generator Shader", "0"}.Keeps(&Self::m_shader).Accepts(kShaderResourceTypes),
+            Row{kAttributes, "Render Shader", "0"}.Keeps(&Self::m_renderShader).Accepts(kUberShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_renderer);
     m_lines.AddProperties(this, kLinesGroup, nullptr);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
-    AddPropertyAlias(kLinesGroup, "Blend Mode", "Line Blend Mode");
-    AddPropertyAlias(kLinesGroup, "Colour", "Line Colour");
+    AddPropertyAlias(kLinesGroup, kLineBlendMode, kOldLineBlendMode);
+    AddPropertyAlias(kLinesGroup, kLineColour, kOldLineColour);
     AddPropertyAlias(kLinesGroup, "Lines Visible", "Draw Lines");
-    MarkYesNo("Draw Triangles");
-    MarkYesNo("Use Particle Colours");
     FinishConstruction();
 }
 
 FwdParticleGPUMeshWrapRenderNode::~FwdParticleGPUMeshWrapRenderNode() { BindRenderer(nullptr); }
 
-const std::vector<PropertyAnswer>& FwdParticleGPUMeshWrapRenderNode::RendererAnswers() const
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyChoice> blendModes = {{0, "Solid"},       {1, "Linear"},   {2, "Additive"},
-                                                           {3, "Subtractive"}, {4, "Multiply"}, {5, "Max"},
-                                                           {6, "Min"},         {7, "Screen"}};
-    static const std::vector<PropertyAnswer> answers = {
-            {"Blend Mode", Request::WIDGET_DROPDOWN, blendModes, {}},
-            {"Line Blend Mode", Request::WIDGET_DROPDOWN, blendModes, {}},
-            {"Colour", Request::WIDGET_COLOUR, {}, {}},
-            {"Line Colour", Request::WIDGET_COLOUR, {}, {}},
-            {"Use Thick Lines", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Draw Lines", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Generator Shader", 0, {}, {kShaderResourceType}},
-            {"Render Shader", 0, {}, {kUberShaderResourceType}},
-    };
-    return answers;
-}
-
 bool FwdParticleGPUMeshWrapRenderNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     return m_material.DescribeProperty(request) || m_lines.DescribeProperty(request)
-           || FwdParticleGPURenderNodeBase::DescribeProperty(request);
+           || AnswerFromTable(request, LineAnswers()) || FwdParticleGPURenderNodeBase::DescribeProperty(request);
 }
 
 int FwdParticleGPUMeshWrapRenderNode::OnPropertyChanged(FXBase::Property* property)
@@ -75,13 +84,6 @@ void FwdParticleGPUMeshWrapRenderNode::ApplyProperties(FXBase::RuntimeNode* targ
     FwdParticleGPURenderNodeBase::ApplyProperties(target);
     Fwd::ParticleGPUMeshWrapRenderNode& r = RendererTarget(target, m_renderer);
     ApplyRendererBase(r);
-    r.m_useParticleColours = m_useParticleColours;
-    r.m_drawTriangles = m_drawTriangles;
-    BindEnvelope(kAttributes, "Min Distance Threshold", 0, &r.m_minDistanceThreshold);
-    BindEnvelope(kAttributes, "Distance Threshold", 0, &r.m_distanceThreshold);
-    BindEnvelope(kAttributes, "Depth Bias", 0, &r.m_depthBias);
-    BindEnvelope(kAttributes, "Connection Lifetime", 0, &r.m_connectionLifetime);
-    BindEnvelope(kAttributes, "Particle Use Amount", 0, &r.m_particleUseAmount);
     LineMaterialTarget lines(r.m_lineMaterial);
     m_lines.UpdateEnvelopes(this, &lines);
     MaterialParametersTarget material(r.m_ownMaterial);

@@ -22,16 +22,7 @@ public:
     int OnPropertyChanged(FXBase::Property* property) override;
     Fwd::ParticleGPUMeshWrapRenderNode& GetMeshWrapRenderer() { return m_renderer; }
 
-protected:
-    const std::vector<PropertyAnswer>& RendererAnswers() const override;
-
 private:
-    float m_minDistanceThreshold = 0.0f;
-    float m_distanceThreshold = 1.0f;
-    float m_connectionLifetime = 0.5f;
-    float m_particleUseAmount = 1.0f;
-    int32_t m_drawTriangles = 1;
-    int32_t m_useParticleColours = 1;
     FXBase::Resource* m_renderShader = nullptr;
     FXBase::LineMaterialPropertyGroup m_lines;
     FXBase::MaterialPropertyGroup m_material;

@@ -1,31 +1,36 @@
 #pragma once
 // What the particle renderer node types share. Each renderer node type
 // ("Point Renderer", "Line Renderer", ...) derives from this base, embeds
-// its run-time renderer as a member and, in its constructor:
+// its run-time renderer as a member and declares its properties as rows
+// (see PropertyRows.h), the recurring ones from the row makers below:
 //
 //   MyRenderNode::MyRenderNode() : FwdParticleGPURenderNodeBase("Line Renderer")
 //   {
 //       BindRenderer(&m_renderer);                   // the embedded renderer
-//       AddShaderProperty();                         // recurring properties,
-//       AddFloatProperty(kAttributes, "Line Width", "1", &m_lineWidth); // in the
-//       AddSortKeyProperty();                        // renderer's own order
+//       static const Row kRows[] = {
+//               ShaderRow<Row>(),                    // recurring rows, in the
+//               Row{kAttributes, "Line Width", "1"}.Drives(&R::m_lineWidth),
+//               SortKeyRow<Row>(),                   // renderer's own order
+//       };
+//       FXBase::AddPropertyRows(*this, kRows, m_renderer);
 //       AddGroupAlias(...);                          // older group names
 //       FinishConstruction();                        // default name
 //   }
 //
-// and in ApplyProperties:
+// and in ApplyProperties, for what the rows cannot copy:
 //
-//   FwdParticleGPURenderNodeBase::ApplyProperties(target);   // base + names
+//   FwdParticleGPURenderNodeBase::ApplyProperties(target);   // the rows
 //   Fwd::MyRenderer& r = RendererTarget<Fwd::MyRenderer>(target, m_renderer);
-//   ApplyRendererBase(r);                  // active effect, the two envelopes
-//   BindEnvelope(kAttributes, "Line Width", 0, &r.m_lineWidth);
-//   r.m_blendMode = m_blendMode;           // plain values
+//   ApplyRendererBase(r);                  // the active effect
 //
-// DescribeProperty answers for the recurring properties (resource types,
-// yes/no lists, curve flags) and for the type's own table.
+// DescribeProperty answers for the curve and two-channel properties the
+// type marks, then the rows answer through FwdBaseModifier.
 
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwd/particles/ParticleGPURenderNode.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <cstdint>
@@ -37,13 +42,11 @@ class Texture;
 
 namespace Tessarine::FXBase {
 class Resource;
-struct CurvePoints;
 } // namespace Tessarine::FXBase
 
 namespace Tessarine::Fwd {
 class BaseShader;
 class ParticleDepthSorter;
-class ParticleGPURenderNode;
 } // namespace Tessarine::Fwd
 
 namespace Tessarine::FwdFX {
@@ -53,6 +56,10 @@ public:
     static constexpr int32_t kNodeColour = 0x508AFF;
     static constexpr const char* kAttributes = "Attributes";
     static constexpr const char* kImageResourceType = "D0A4CD06-9DB6-4a28-BF94-810233742698";
+    static constexpr const char* kImageTypes[] = {kImageResourceType, nullptr};
+    // Names the types mark or read back besides their rows.
+    static constexpr const char* kParticleScaleCoeffs = "Particle Scale Coeffs";
+    static constexpr const char* kScreenSizeLimits = "Screen Size Limits";
 
     explicit FwdParticleGPURenderNodeBase(const char* displayName);
     ~FwdParticleGPURenderNodeBase() override;
@@ -61,8 +68,8 @@ public:
     // Every renderer node type shows this colour in the graph, whatever
     // colour its catalogue row gives it when created.
     int32_t GetColour() const override { return kNodeColour; }
-    // The recurring answers, then the type's own table (RendererAnswers),
-    // then FwdBaseModifier's.
+    // The marked curve and two-channel answers, "Colour" as a colour,
+    // then FwdBaseModifier's (the rows).
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // The embedded renderer.
     Fwd::ParticleGPURenderNode* GetRenderer() const { return m_renderer; }
@@ -73,33 +80,60 @@ public:
     static D3D11::Texture* TextureOf(FXBase::Resource* resource);
 
 protected:
-    // The type's own answers: drop-downs, checkboxes, channel names.
-    virtual const std::vector<PropertyAnswer>& RendererAnswers() const;
-
     // Called first in the derived constructor: the renderer this node
     // embeds (also its scene node).
     void BindRenderer(Fwd::ParticleGPURenderNode* renderer);
     // Called last: the default name (the display name).
     void FinishConstruction();
 
-    // The recurring properties, each registered in "Attributes" where the
-    // type's table places it.
-    void AddShaderProperty();          // "Shader", "0"
-    void AddDepthSortShaderProperty(); // "Depth Sort Shader", "0"
-    void AddTextureProperty();         // "Texture", "0"
-    void AddLuminanceRandomnessProperty(); // "Luminance Randomness", "0"
-    void AddSortKeyProperty();         // "Sort Key Value", "0"
-    void AddParticleAlphaProperty();   // "Particle Alpha", "1.0"
-    void AddDepthBiasProperty();       // "Depth Bias", "0"
-    void AddBlendModeProperty();       // "Blend Mode", "0"
-    void AddSortParticlesProperty();   // "Sort Particles", "1"
-    // A curve property: a float property with no bound member, read with
-    // BindCurvePoints in ApplyProperties.
-    void AddCurveProperty(const char* name, const char* defaultText);
-    // Yes/no properties the type registers itself: listed here they answer
-    // "No"/"Yes" and the checkbox widget (or the drop-down, dropDown set).
-    void MarkYesNo(const char* name, bool dropDown = false);
-    // Curve-of-four-coefficients properties ("Particle Scale Coeffs").
+    // The recurring rows of a renderer's table (Row: its PropertyRow type),
+    // in "Attributes" unless a group is given.
+    template <class Row> static constexpr Row ShaderRow(const char* group = kAttributes)
+    {
+        return Row{group, "Shader", "0"}.Keeps(&FwdParticleGPURenderNodeBase::m_shader).Accepts(kShaderResourceTypes);
+    }
+    template <class Row> static constexpr Row DepthSortShaderRow()
+    {
+        return Row{kAttributes, "Depth Sort Shader", "0"}
+                .Keeps(&FwdParticleGPURenderNodeBase::m_depthSortShader)
+                .Accepts(kShaderResourceTypes);
+    }
+    template <class Row> static constexpr Row TextureRow()
+    {
+        return Row{kAttributes, "Texture", "0"}.Keeps(&FwdParticleGPURenderNodeBase::m_texture).Accepts(kImageTypes);
+    }
+    template <class Row> static constexpr Row LuminanceRandomnessRow(const char* group = kAttributes,
+                                                                     const char* defaultText = "0")
+    {
+        return Row{group, "Luminance Randomness", defaultText}.Drives(&Fwd::ParticleGPURenderNode::m_luminanceRandomness);
+    }
+    template <class Row> static constexpr Row SortKeyRow(const char* group = kAttributes)
+    {
+        return Row{group, "Sort Key Value", "0"}.Drives(&Fwd::ParticleGPURenderNode::m_sortKey);
+    }
+    // The particle alpha, depth bias and sort switch, into the renderer's
+    // own members.
+    template <class Row, class Target>
+    static constexpr Row ParticleAlphaRow(Target envelope, const char* group = kAttributes)
+    {
+        return Row{group, "Particle Alpha", "1.0"}.Drives(envelope);
+    }
+    template <class Row, class Target> static constexpr Row DepthBiasRow(Target envelope, const char* group = kAttributes)
+    {
+        return Row{group, "Depth Bias", "0"}.Drives(envelope);
+    }
+    template <class Row, class Target>
+    static constexpr Row SortParticlesRow(Target field, const char* group = kAttributes, const char* defaultText = "1")
+    {
+        return YesNo(Row{group, "Sort Particles", defaultText}.Copies(field));
+    }
+    // A yes/no row: "No"/"Yes" and the check box.
+    template <class Row> static constexpr Row YesNo(const Row& row)
+    {
+        return row.Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX).NumberedChoices(kNoYesChoices);
+    }
+
+    // Curve-of-four-coefficients properties (kParticleScaleCoeffs).
     void MarkCoefficientCurve(const char* name);
     // A property with two channels named "Min" and "Max".
     void MarkMinMax(const char* name);
@@ -110,32 +144,21 @@ protected:
     {
         return FXBase::ApplyTargetOf<T>(target, own, typeId);
     }
-    // The active effect ("Shader" or the renderer's own, null) and the
-    // envelopes "Luminance Randomness" and "Sort Key Value" (when the type
-    // has those properties).
+    // The active effect (the shader row's or the renderer's own, null).
     void ApplyRendererBase(Fwd::ParticleGPURenderNode& renderer);
-    // "Depth Sort Shader" into the sorter (null: its shared default).
+    // The depth sort shader into the sorter (null: its shared default).
     void ApplyDepthSortShader(Fwd::ParticleDepthSorter& sorter) const;
-    // The "Texture" resource's texture, or null (the renderer's default).
+    // The texture row's texture, or null (the renderer's default).
     D3D11::Texture* GetTextureValue() const { return TextureOf(m_texture); }
 
-    // Values of the recurring properties (bound when registered).
+    // Values of the recurring resource rows.
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_depthSortShader = nullptr;
     FXBase::Resource* m_texture = nullptr;
-    float m_luminanceRandomness = 0.0f;
-    float m_sortKeyValue = 0.0f;
-    float m_particleAlpha = 1.0f;
-    float m_depthBias = 0.0f;
-    int32_t m_blendMode = 0;
-    int32_t m_sortParticles = 1;
 
 private:
     const char* m_displayName;
     Fwd::ParticleGPURenderNode* m_renderer = nullptr; // the derived type's member
-    bool m_hasLuminanceRandomness = false;
-    bool m_hasSortKey = false;
-    std::vector<PropertyAnswer> m_sharedAnswers;
     std::vector<const char*> m_coefficientCurves;
     std::vector<const char*> m_minMax;
 };

@@ -24,27 +24,10 @@ public:
     // values it holds, over a dark fill. False for any other property.
     bool DrawPropertyThumbnail(const char* name, const int32_t rect[4]);
 
-protected:
-    const std::vector<PropertyAnswer>& RendererAnswers() const override;
-
 private:
-    float m_visible = 1.0f;
-    int32_t m_outputTarget = 0;
-    int32_t m_particleBlendMode = 0;
-    float m_particleSize = 1.0f;
-    float m_sizeRandomness = 0.0f;
-    float m_particleXScale = 1.0f;
-    float m_particleYScale = 1.0f;
-    int32_t m_pixelAlignOutput = 0;
-    // "Particle Scale Coeffs" (the first four) and the four after them.
-    float m_scaleCoeffs[8] = {1, 1, 1, 1, 0, 0, 0, 0};
-    float m_screenSizeLimits[2] = {0.0f, 1.0f};
-    int32_t m_sizeLimitsInPixels = 0;
-    float m_rotationRandomness = 0.0f;
-    int32_t m_rotationFollowsDirection = 0;
-    float m_motionBlurAmount = 0.0f;
+    // The scale curve's values, the first four coefficients of the renderer.
+    float m_scaleCoeffs[4] = {1, 1, 1, 1};
     int32_t m_useTextureAnimation = 0;
-    float m_textureAnimationRate = 25.0f;
     int32_t m_framesX = 1;
     int32_t m_framesY = 1;
     int32_t m_reportedFrames[2] = {1, 1};

@@ -14,16 +14,32 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using Renderer = Fwd::ParticleGPUSortedPointRenderNode;
-const char* const kTextureAnimation = "Texture Animation";
-const char* const kLighting = "Lighting";
+using Row = FXBase::PropertyRow<Renderer, FwdParticleGPUSortedPointRenderNode>;
+constexpr const char* kTextureAnimation = "Texture Animation";
+constexpr const char* kLighting = "Lighting";
+constexpr const char* kSizeCurve = "Size Curve";
+constexpr int32_t kCheck = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+constexpr FXBase::PropertyChannels<Renderer> kScreenSizeChannels{{&Renderer::m_screenSizeMin, &Renderer::m_screenSizeMax}};
+constexpr FXBase::PropertyChoice kGeometryTypes[] = {{0, "Single-Pixel Points"}, {1, "Sprites"}};
+constexpr FXBase::PropertyChoice kAlignments[] = {{0, "Flat Sprite"}, {1, "Normal"}, {2, "Look At Camera"}};
+constexpr FXBase::PropertyChoice kStartFrameModes[] = {
+        {0, "Frame 0"}, {1, "Random"}, {2, "Particle Index"}, {3, "Emitter Index"}};
+constexpr FXBase::PropertyChoice kDofTextureSizes[] = {{8, "8"},   {16, "16"},   {32, "32"},
+                                                       {64, "64"}, {128, "128"}, {256, "256"}};
 
-// The "Texture Animation" properties that follow "Use Texture Animation".
+// The texture animation properties that follow its switch.
+constexpr const char* kAnimationRate = "Texture Animation Rate";
+constexpr const char* kAnimationLoopFrame = "Texture Animation Loop Frame";
+constexpr const char* kAnimationEndFrame = "Texture Animation End Frame";
+constexpr const char* kFramesX = "Num Frames X";
+constexpr const char* kFramesY = "Num Frames Y";
+constexpr const char* kStartFrameMode = "Texture Start Frame Mode";
+constexpr const char* kBestFit = "Choose Frame By Best Fit To Colour";
+
 bool PointFollowsTextureAnimation(const std::string& name)
 {
-    static const char* const kNames[] = {"Texture Animation Rate", "Texture Animation Loop Frame",
-                                         "Texture Animation End Frame", "Num Frames X", "Num Frames Y",
-                                         "Texture Start Frame Mode", "Choose Frame By Best Fit To Colour"};
-    for (const char* n : kNames)
+    for (const char* n : {kAnimationRate, kAnimationLoopFrame, kAnimationEndFrame, kFramesX, kFramesY,
+                          kStartFrameMode, kBestFit})
         if (name == n) return true;
     return false;
 }
@@ -34,104 +50,88 @@ FwdParticleGPUSortedPointRenderNode::FwdParticleGPUSortedPointRenderNode()
     : FwdParticleGPURenderNodeBase("Point Renderer")
 {
     BindRenderer(&m_node);
-    AddTextureProperty();
-    AddFloatProperty(kAttributes, "Visible", "1.0", &m_visible);
-    AddParticleAlphaProperty();
-    AddBlendModeProperty();
-    AddFloatProperty(kAttributes, "Particle Size", "1.0", &m_particleSize);
-    AddFloatProperty(kAttributes, "Particle X Scale", "1.0", &m_particleXScale);
-    AddFloatProperty(kAttributes, "Particle Y Scale", "1.0", &m_particleYScale);
-    AddFloatProperty(kAttributes, "Particle Use Amount", "1", &m_particleUseAmount);
-    AddIntProperty(kAttributes, "Pixel-Align Output", "0", &m_pixelAlignOutput);
-    AddFloatProperty(kAttributes, "Particle Scale Coeffs", "1,1,1,1", m_particleScaleCoeffs);
-    AddFloatProperty(kAttributes, "Screen Size Limits", "0,1", m_screenSizeLimits);
-    AddIntProperty(kAttributes, "Specify Size Limits In Pixels", "0", &m_sizeLimitsInPixels);
-    AddFloatProperty(kAttributes, "Size Randomness", "0", &m_sizeRandomness);
-    AddFloatProperty(kAttributes, "Scale Over Time", "0", &m_scaleOverTime);
-    AddIntProperty(kAttributes, "Scale Over Time Mode", "0", &m_scaleOverTimeMode);
-    AddIntProperty(kAttributes, "Scale / Alpha Mode", "0", &m_scaleAlphaMode);
-    AddCurveProperty("Size Curve", "0,1");
-    AddFloatProperty(kAttributes, "Rotation", "0", &m_rotation);
-    AddFloatProperty(kAttributes, "Rotation Randomness", "0", &m_rotationRandomness);
-    AddIntProperty(kAttributes, "Rotation Follows Direction", "0", &m_rotationFollowsDirection);
-    AddIntProperty(kAttributes, "Alignment", "0", &m_alignment);
-    AddLuminanceRandomnessProperty();
-    AddIntProperty(kAttributes, "Render Geometry Type", "1", &m_renderGeometryType);
-    AddFloatProperty(kAttributes, "Blur Mip Levels", "3", &m_blurMipLevels);
-    AddSortKeyProperty();
-    AddSortParticlesProperty();
-    AddIntProperty(kAttributes, "Use Soft Depth Clipping", "1", &m_softDepthClipping);
-    AddIntProperty(kAttributes, "Improved Sort Accuracy", "0", &m_improvedSortAccuracy);
-    AddDepthBiasProperty();
-    AddFloatProperty(kAttributes, "Motion Blur Amount", "0", &m_motionBlurAmount);
-    AddIntProperty(kAttributes, "Mipmap Enabled", "1", &m_mipmapEnabled);
-    AddFloatProperty(kAttributes, "Depth Of Field Amount", "0", &m_dofAmount);
-    AddFloatProperty(kAttributes, "Randomise DOF Amount", "0", &m_randomiseDofAmount);
-    AddIntProperty(kAttributes, "Depth Of Field Texture Size", "32", &m_dofTextureSize);
-    AddShaderProperty();
-    AddDepthSortShaderProperty();
-    AddIntProperty(kTextureAnimation, "Use Texture Animation", "0", &m_useTextureAnimation);
-    AddFloatProperty(kTextureAnimation, "Texture Animation Rate", "25", &m_textureAnimationRate);
-    AddFloatProperty(kTextureAnimation, "Texture Animation Loop Frame", "0", &m_textureAnimationLoopFrame);
-    AddFloatProperty(kTextureAnimation, "Texture Animation End Frame", "1000", &m_textureAnimationEndFrame);
-    AddIntProperty(kTextureAnimation, "Num Frames X", "1", &m_framesX);
-    AddIntProperty(kTextureAnimation, "Num Frames Y", "1", &m_framesY);
-    AddIntProperty(kTextureAnimation, "Texture Start Frame Mode", "0", &m_textureStartFrameMode);
-    AddIntProperty(kTextureAnimation, "Choose Frame By Best Fit To Colour", "0", &m_chooseFrameByBestFit);
-    AddIntProperty(kLighting, "Lit", "1", &m_lit);
-    AddIntProperty(kLighting, "Volumetric Shadows", "0", &m_volumetricShadows);
-    AddFloatProperty(kLighting, "Volumetric Shadow Alpha", "1", &m_volumetricShadowAlpha);
-    AddIntProperty(kLighting, "Cast Shadows", "0", &m_castShadows);
-    AddFloatProperty(kLighting, "Shadow Particle Size", "1.0", &m_shadowParticleSize);
-    AddFloatProperty(kLighting, "Shadow Particle Alpha", "1.0", &m_shadowParticleAlpha);
-    AddIntProperty(kLighting, "Local Lighting Enabled", "0", &m_localLightingEnabled);
-    AddFloatProperty(kLighting, "Curvature", "1", &m_curvature);
+    using R = Renderer;
+    using Self = FwdParticleGPUSortedPointRenderNode;
+    static const Row kRows[] = {
+            TextureRow<Row>(),
+            Row{kAttributes, "Visible", "1.0"}.Drives(&R::m_visible),
+            ParticleAlphaRow<Row>(&R::m_particleAlpha),
+            Row{kAttributes, "Blend Mode", "0"}.Copies(&R::m_blendMode).NumberedChoices(kParticleRendererBlendModes),
+            Row{kAttributes, "Particle Size", "1.0"}.Drives(&R::m_particleSize),
+            Row{kAttributes, "Particle X Scale", "1.0"}.Drives(&R::m_particleXScale),
+            Row{kAttributes, "Particle Y Scale", "1.0"}.Drives(&R::m_particleYScale),
+            Row{kAttributes, "Particle Use Amount", "1"}.Drives(&R::m_particleUseAmount),
+            Row{kAttributes, "Pixel-Align Output", "0"}.Copies(&R::m_pixelAlignOutput).Widget(kCheck),
+            Row{kAttributes, kParticleScaleCoeffs, "1,1,1,1"}.Kind(FXBase::kRowFloat),
+            Row{kAttributes, kScreenSizeLimits, "0,1"}.Drives(kScreenSizeChannels),
+            Row{kAttributes, "Specify Size Limits In Pixels", "0"}.Copies(&R::m_sizeLimitsInPixels).Widget(kCheck),
+            Row{kAttributes, "Size Randomness", "0"}.Drives(&R::m_sizeRandomness),
+            Row{kAttributes, "Scale Over Time", "0"}.Drives(&R::m_scaleOverTime),
+            Row{kAttributes, "Scale Over Time Mode", "0"}
+                    .Copies(&R::m_scaleOverTimeMode)
+                    .NumberedChoices(kScaleOverTimeModes),
+            Row{kAttributes, "Scale / Alpha Mode", "0"}.Copies(&R::m_scaleAlphaMode).NumberedChoices(kScaleAlphaModes),
+            Row{kAttributes, kSizeCurve, "0,1"}.Kind(FXBase::kRowFloat).Widget(FXBase::PropertyRequest::WIDGET_GRADIENT),
+            Row{kAttributes, "Rotation", "0"}.Drives(&R::m_rotation),
+            Row{kAttributes, "Rotation Randomness", "0"}.Drives(&R::m_rotationRandomness),
+            Row{kAttributes, "Rotation Follows Direction", "0"}.Copies(&R::m_rotationFollowsDirection).Widget(kCheck),
+            Row{kAttributes, "Alignment", "0"}.Copies(&R::m_alignment).NumberedChoices(kAlignments),
+            LuminanceRandomnessRow<Row>(),
+            Row{kAttributes, "Render Geometry Type", "1"}
+                    .Copies(&R::m_renderGeometryType)
+                    .NumberedChoices(kGeometryTypes),
+            Row{kAttributes, "Blur Mip Levels", "3"}.Drives(&R::m_blurMipLevels),
+            SortKeyRow<Row>(),
+            SortParticlesRow<Row>(&R::m_sortParticles),
+            Row{kAttributes, "Use Soft Depth Clipping", "1"}.Copies(&R::m_softDepthClipping).Widget(kCheck),
+            Row{kAttributes, "Improved Sort Accuracy", "0"}.Copies(&R::m_improvedSortAccuracy).Widget(kCheck),
+            DepthBiasRow<Row>(&R::m_depthBias),
+            Row{kAttributes, "Motion Blur Amount", "0"}.Drives(&R::m_motionBlurAmount),
+            YesNo(Row{kAttributes, "Mipmap Enabled", "1"}.Copies(&R::m_mipmapEnabled)),
+            Row{kAttributes, "Depth Of Field Amount", "0"}.Drives(&R::m_dofAmount),
+            Row{kAttributes, "Randomise DOF Amount", "0"}.Drives(&R::m_randomiseDofAmount),
+            Row{kAttributes, "Depth Of Field Texture Size", "32"}
+                    .Copies(&R::m_dofTextureSize)
+                    .NumberedChoices(kDofTextureSizes),
+            ShaderRow<Row>(),
+            DepthSortShaderRow<Row>(),
+            Row{kTextureAnimation, "Use Texture Animation", "0"}
+                    .Keeps(&Self::m_useTextureAnimation)
+                    .Widget(kCheck),
+            Row{kTextureAnimation, kAnimationRate, "25"}.Drives(&R::m_textureAnimationRate),
+            Row{kTextureAnimation, kAnimationLoopFrame, "0"}.Drives(&R::m_textureAnimationLoopFrame),
+            Row{kTextureAnimation, kAnimationEndFrame, "1000"}.Drives(&R::m_textureAnimationEndFrame),
+            Row{kTextureAnimation, kFramesX, "1"}.Keeps(&Self::m_framesX),
+            Row{kTextureAnimation, kFramesY, "1"}.Keeps(&Self::m_framesY),
+            Row{kTextureAnimation, kStartFrameMode, "0"}
+                    .Copies(&R::m_textureStartFrameMode)
+                    .NumberedChoices(kStartFrameModes),
+            Row{kTextureAnimation, kBestFit, "0"}.Copies(&R::m_chooseFrameByBestFit).Widget(kCheck),
+            YesNo(Row{kLighting, "Lit", "1"}.Copies(&R::m_lit)),
+            Row{kLighting, "Volumetric Shadows", "0"}.Copies(&R::m_volumetricShadows).Widget(kCheck),
+            Row{kLighting, "Volumetric Shadow Alpha", "1"}.Drives(&R::m_volumetricShadowAlpha),
+            YesNo(Row{kLighting, "Cast Shadows", "0"}.Copies(&R::m_castShadows)),
+            Row{kLighting, "Shadow Particle Size", "1.0"}.Drives(&R::m_shadowParticleSize),
+            Row{kLighting, "Shadow Particle Alpha", "1.0"}.Drives(&R::m_shadowParticleAlpha),
+            YesNo(Row{kLighting, "Local Lighting Enabled", "0"}.Copies(&R::m_localLightingEnabled)),
+            Row{kLighting, "Curvature", "1"}.Drives(&R::m_curvature),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     AddGroupAlias(kTextureAnimation, kAttributes);
     AddGroupAlias(kLighting, kAttributes);
-    for (const char* name : {"Lit", "Cast Shadows", "Mipmap Enabled", "Local Lighting Enabled"}) MarkYesNo(name);
-    MarkCoefficientCurve("Particle Scale Coeffs");
-    MarkMinMax("Screen Size Limits");
+    MarkCoefficientCurve(kParticleScaleCoeffs);
+    MarkMinMax(kScreenSizeLimits);
     FinishConstruction();
 }
 
 FwdParticleGPUSortedPointRenderNode::~FwdParticleGPUSortedPointRenderNode() = default;
-
-const std::vector<PropertyAnswer>& FwdParticleGPUSortedPointRenderNode::RendererAnswers() const
-{
-    using Request = FXBase::PropertyRequest;
-    constexpr int32_t kList = Request::WIDGET_DROPDOWN, kCheck = Request::WIDGET_CHECKBOX;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Blend Mode", kList,
-         {{0, "Linear"}, {1, "Additive"}, {2, "Subtractive"}, {3, "Multiply"}, {4, "Max"}, {5, "Min"}, {6, "Screen"},
-          {7, "Light"}},
-         {}},
-        {"Render Geometry Type", kList, {{0, "Single-Pixel Points"}, {1, "Sprites"}}, {}},
-        {"Alignment", kList, {{0, "Flat Sprite"}, {1, "Normal"}, {2, "Look At Camera"}}, {}},
-        {"Scale / Alpha Mode", kList, {{0, "<None>"}, {1, "Use Alpha As Scale"}, {2, "Use Alpha As Alpha & Scale"}}, {}},
-        {"Scale Over Time Mode", kList,
-         {{0, "Particle Time"}, {1, "Normalised Emitter Time"}, {2, "Normalised Particle Time"}}, {}},
-        {"Texture Start Frame Mode", kList, {{0, "Frame 0"}, {1, "Random"}, {2, "Particle Index"}, {3, "Emitter Index"}}, {}},
-        {"Depth Of Field Texture Size", kList,
-         {{8, "8"}, {16, "16"}, {32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}}, {}},
-        {"Specify Size Limits In Pixels", kCheck, {}, {}},
-        {"Pixel-Align Output", kCheck, {}, {}},
-        {"Rotation Follows Direction", kCheck, {}, {}},
-        {"Improved Sort Accuracy", kCheck, {}, {}},
-        {"Use Soft Depth Clipping", kCheck, {}, {}},
-        {"Use Texture Animation", kCheck, {}, {}},
-        {"Choose Frame By Best Fit To Colour", kCheck, {}, {}},
-        {"Volumetric Shadows", kCheck, {}, {}},
-        {"Size Curve", Request::WIDGET_GRADIENT, {}, {}},
-    };
-    return answers;
-}
 
 bool FwdParticleGPUSortedPointRenderNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     using Request = FXBase::PropertyRequest;
     if (request.m_property) {
         const std::string& name = request.m_property->GetName();
-        if (request.m_code == Request::REQUEST_DRAG_STEP && name == "Screen Size Limits") {
+        if (request.m_code == Request::REQUEST_DRAG_STEP && name == kScreenSizeLimits) {
             request.m_dragStep = 0.001f;
             return true;
         }
@@ -150,61 +150,18 @@ void FwdParticleGPUSortedPointRenderNode::ApplyProperties(FXBase::RuntimeNode* t
     ApplyRendererBase(r);
     ApplyDepthSortShader(r.m_depthSorter);
     r.SetTexture(GetTextureValue());
-    const struct {
-        const char* name;
-        Scenegraph::Envelope* envelope;
-    } attributes[] = {
-        {"Particle Size", &r.m_particleSize},        {"Particle X Scale", &r.m_particleXScale},
-        {"Particle Y Scale", &r.m_particleYScale},   {"Particle Alpha", &r.m_particleAlpha},
-        {"Blur Mip Levels", &r.m_blurMipLevels},     {"Depth Of Field Amount", &r.m_dofAmount},
-        {"Scale Over Time", &r.m_scaleOverTime},     {"Rotation Randomness", &r.m_rotationRandomness},
-        {"Size Randomness", &r.m_sizeRandomness},    {"Randomise DOF Amount", &r.m_randomiseDofAmount},
-        {"Depth Bias", &r.m_depthBias},              {"Motion Blur Amount", &r.m_motionBlurAmount},
-        {"Visible", &r.m_visible},                   {"Rotation", &r.m_rotation},
-        {"Particle Use Amount", &r.m_particleUseAmount},
-    };
-    for (const auto& a : attributes) BindEnvelope(kAttributes, a.name, 0, a.envelope);
-    BindEnvelope(kAttributes, "Screen Size Limits", 0, &r.m_screenSizeMin);
-    BindEnvelope(kAttributes, "Screen Size Limits", 1, &r.m_screenSizeMax);
-    BindEnvelope(kLighting, "Volumetric Shadow Alpha", 0, &r.m_volumetricShadowAlpha);
-    BindEnvelope(kLighting, "Shadow Particle Size", 0, &r.m_shadowParticleSize);
-    BindEnvelope(kLighting, "Shadow Particle Alpha", 0, &r.m_shadowParticleAlpha);
-    BindEnvelope(kLighting, "Curvature", 0, &r.m_curvature);
     FXBase::CurvePoints points;
-    BindCurvePoints(kAttributes, "Size Curve", &points);
+    BindCurvePoints(kAttributes, kSizeCurve, &points);
     r.m_sizeCurve.Reset(1.0f);
     r.m_sizeCurve.m_numKeys = uint32_t(std::clamp(points.m_count, 0, int32_t(Core::GradientCurve::kMaxKeys)));
     for (uint32_t k = 0; k < r.m_sizeCurve.m_numKeys; ++k) r.m_sizeCurve.m_keys[k] = {points.m_x[k], points.m_y[k]};
     if (r.m_sizeCurve.m_numKeys == 0) r.m_sizeCurve.Reset(1.0f);
 
-    r.m_dofTextureSize = m_dofTextureSize;
-    r.m_lit = m_lit;
-    r.m_castShadows = m_castShadows;
-    r.m_sortParticles = m_sortParticles;
-    r.m_improvedSortAccuracy = m_improvedSortAccuracy;
-    r.m_blendMode = m_blendMode;
     r.m_useTextureAnimation = m_useTextureAnimation;
-    r.m_mipmapEnabled = m_mipmapEnabled;
-    r.m_localLightingEnabled = m_localLightingEnabled;
-    r.m_renderGeometryType = m_renderGeometryType;
-    r.m_pixelAlignOutput = m_pixelAlignOutput;
-    r.m_rotationFollowsDirection = m_rotationFollowsDirection;
-    r.m_alignment = m_alignment;
-    r.m_scaleAlphaMode = m_scaleAlphaMode;
-    r.m_volumetricShadows = m_volumetricShadows;
-    r.m_scaleOverTimeMode = m_scaleOverTimeMode;
-    r.m_softDepthClipping = m_softDepthClipping;
-
-    BindEnvelope(kTextureAnimation, "Texture Animation Rate", 0, &r.m_textureAnimationRate);
     ReportFrameCounts("Particles\\FwdParticleGPUSortedPointRenderNode", GetName(), m_framesX, m_framesY,
                       m_loggedFrames);
     r.m_framesX = m_framesX;
     r.m_framesY = m_framesY;
-    r.m_textureStartFrameMode = m_textureStartFrameMode;
-    r.m_sizeLimitsInPixels = m_sizeLimitsInPixels;
-    r.m_chooseFrameByBestFit = m_chooseFrameByBestFit;
-    BindEnvelope(kTextureAnimation, "Texture Animation Loop Frame", 0, &r.m_textureAnimationLoopFrame);
-    BindEnvelope(kTextureAnimation, "Texture Animation End Frame", 0, &r.m_textureAnimationEndFrame);
 }
 
 } // namespace Tessarine::FwdFX

@@ -5,28 +5,36 @@
 namespace Tessarine::FwdFX {
 
 namespace {
-const char* const kStochasticGridNames[3] = {"Grid Width", "Grid Height", "Grid Depth"};
-}
+
+constexpr const char* kStochasticGridNames[3] = {"Grid Width", "Grid Height", "Grid Depth"};
+
+} // namespace
 
 FwdParticleGPUStochasticRenderNode::FwdParticleGPUStochasticRenderNode()
     : FwdParticleGPURenderNodeBase("Stochastic Renderer")
 {
     BindRenderer(&m_renderer);
-    AddFloatProperty(kAttributes, "Emission Rate", "100", &m_emissionRate);
-    AddFloatProperty(kAttributes, "Decay Rate", "1", &m_decayRate);
-    AddFloatProperty(kAttributes, "Alpha", "1", &m_alpha);
-    AddFloatProperty(kAttributes, "Shadow Alpha", "1", &m_shadowAlpha);
-    AddFloatProperty(kAttributes, "False Colour Blend", "0.1", &m_falseColourBlend);
-    AddFloatProperty(kAttributes, "Vertical Alpha Falloff", "0", &m_verticalAlphaFalloff);
-    AddFloatProperty(kAttributes, "Volumetric Falloff", "2", &m_volumetricFalloff);
-    AddFloatProperty(kAttributes, "Volumetric Brightness", "1", &m_volumetricBrightness);
-    AddFloatProperty(kAttributes, "Volumetric Alpha", "2.5", &m_volumetricAlpha);
-    for (int i = 0; i < 3; ++i) AddIntProperty(kAttributes, kStochasticGridNames[i], "128", &m_gridSize[i]);
-    AddIntProperty(kAttributes, "Emit From Particles", "0", &m_emitFromParticles);
-    AddIntProperty(kAttributes, "Show Metrics", "0", &m_showMetrics);
-    AddResourceProperty("Rendering", "Shader", "0", &m_shader);
-    MarkYesNo("Emit From Particles");
-    MarkYesNo("Show Metrics");
+    using R = Fwd::ParticleGPUStochasticRenderNode;
+    using Self = FwdParticleGPUStochasticRenderNode;
+    using Row = FXBase::PropertyRow<R, Self>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Emission Rate", "100"}.Drives(&R::m_emissionRate),
+            Row{kAttributes, "Decay Rate", "1"}.Drives(&R::m_decayRate),
+            Row{kAttributes, "Alpha", "1"}.Drives(&R::m_alpha),
+            Row{kAttributes, "Shadow Alpha", "1"}.Drives(&R::m_shadowAlpha),
+            Row{kAttributes, "False Colour Blend", "0.1"}.Drives(&R::m_falseColourBlend),
+            Row{kAttributes, "Vertical Alpha Falloff", "0"}.Drives(&R::m_verticalAlphaFalloff),
+            Row{kAttributes, "Volumetric Falloff", "2"}.Drives(&R::m_volumetricFalloff),
+            Row{kAttributes, "Volumetric Brightness", "1"}.Drives(&R::m_volumetricBrightness),
+            Row{kAttributes, "Volumetric Alpha", "2.5"}.Drives(&R::m_volumetricAlpha),
+            Row{kAttributes, kStochasticGridNames[0], "128"}.Keeps(&Self::m_gridWidth),
+            Row{kAttributes, kStochasticGridNames[1], "128"}.Keeps(&Self::m_gridHeight),
+            Row{kAttributes, kStochasticGridNames[2], "128"}.Keeps(&Self::m_gridDepth),
+            YesNo(Row{kAttributes, "Emit From Particles", "0"}.Copies(&R::m_emitFromParticles)),
+            YesNo(Row{kAttributes, "Show Metrics", "0"}.Copies(&R::m_showMetrics)),
+            ShaderRow<Row>("Rendering"),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_renderer);
     FinishConstruction();
 }
 
@@ -38,22 +46,12 @@ void FwdParticleGPUStochasticRenderNode::ApplyProperties(FXBase::RuntimeNode* ta
     Fwd::ParticleGPUStochasticRenderNode& r = RendererTarget<Fwd::ParticleGPUStochasticRenderNode>(
             target, m_renderer);
     ApplyRendererBase(r);
-    BindEnvelope(kAttributes, "Emission Rate", 0, &r.m_emissionRate);
-    BindEnvelope(kAttributes, "Alpha", 0, &r.m_alpha);
-    BindEnvelope(kAttributes, "Decay Rate", 0, &r.m_decayRate);
-    BindEnvelope(kAttributes, "Shadow Alpha", 0, &r.m_shadowAlpha);
-    BindEnvelope(kAttributes, "False Colour Blend", 0, &r.m_falseColourBlend);
-    BindEnvelope(kAttributes, "Volumetric Falloff", 0, &r.m_volumetricFalloff);
-    BindEnvelope(kAttributes, "Volumetric Brightness", 0, &r.m_volumetricBrightness);
-    BindEnvelope(kAttributes, "Volumetric Alpha", 0, &r.m_volumetricAlpha);
-    BindEnvelope(kAttributes, "Vertical Alpha Falloff", 0, &r.m_verticalAlphaFalloff);
+    int32_t* const sizes[3] = {&m_gridWidth, &m_gridHeight, &m_gridDepth};
     for (int i = 0; i < 3; ++i)
-        m_gridSize[i] = ClampDocumentSize(*this, kStochasticGridNames[i], m_gridSize[i],
-                                          Fwd::ParticleGPUStochasticRenderNode::kMinGridSize,
-                                          Fwd::ParticleGPUStochasticRenderNode::kMaxGridSize);
-    r.SetGridSize(m_gridSize[0], m_gridSize[1], m_gridSize[2]);
-    r.m_emitFromParticles = m_emitFromParticles;
-    r.m_showMetrics = m_showMetrics;
+        *sizes[i] = ClampDocumentSize(*this, kStochasticGridNames[i], *sizes[i],
+                                      Fwd::ParticleGPUStochasticRenderNode::kMinGridSize,
+                                      Fwd::ParticleGPUStochasticRenderNode::kMaxGridSize);
+    r.SetGridSize(m_gridWidth, m_gridHeight, m_gridDepth);
 }
 
 } // namespace Tessarine::FwdFX

@@ -18,18 +18,9 @@ public:
     Fwd::ParticleGPUStochasticRenderNode& GetStochasticRenderer() { return m_renderer; }
 
 private:
-    float m_emissionRate = 100.0f;
-    float m_decayRate = 1.0f;
-    float m_alpha = 1.0f;
-    float m_shadowAlpha = 1.0f;
-    float m_falseColourBlend = 0.1f;
-    float m_verticalAlphaFalloff = 0.0f;
-    float m_volumetricFalloff = 2.0f;
-    float m_volumetricBrightness = 1.0f;
-    float m_volumetricAlpha = 2.5f;
-    int32_t m_gridSize[3] = {128, 128, 128};
-    int32_t m_emitFromParticles = 0;
-    int32_t m_showMetrics = 0;
+    int32_t m_gridWidth = 128;
+    int32_t m_gridHeight = 128;
+    int32_t m_gridDepth = 128;
     Fwd::ParticleGPUStochasticRenderNode m_renderer;
 };
 

@@ -18,21 +18,10 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     Fwd::ParticleGPUVolumeRenderNode& GetVolumeRenderer() { return m_renderer; }
 
-protected:
-    const std::vector<PropertyAnswer>& RendererAnswers() const override;
-
 private:
     int32_t m_resolution = 512;
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float m_particleSize = 1.0f;
-    float m_shadowAlpha = 1.0f;
     float m_absorptionColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float m_rotationRandomness = 0.0f;
-    float m_motionBlurAmount = 0.0f;
-    float m_voxelSize = 0.02f;
-    int32_t m_castShadows = 0;
-    float m_fogNearDistance = 10.0f;
-    float m_fogRange = 100.0f;
     float m_fogColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     Fwd::ParticleGPUVolumeRenderNode m_renderer;
 };

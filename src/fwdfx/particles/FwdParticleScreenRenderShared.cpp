@@ -4,14 +4,6 @@
 
 namespace Tessarine::FwdFX {
 
-const std::vector<PropertyChoice> kParticleRendererBlendModes = {
-        {0, "Linear"}, {1, "Additive"}, {2, "Subtractive"}, {3, "Multiply"},
-        {4, "Max"},    {5, "Min"},      {6, "Screen"},      {7, "Light"},
-};
-
-const std::vector<PropertyChoice> kParticleLineBlendModes(kParticleRendererBlendModes.begin(),
-                                                          kParticleRendererBlendModes.end() - 1);
-
 void ReportFrameCounts(const char* source, const std::string& nodeName, int32_t framesX, int32_t framesY,
                        int32_t reported[2])
 {

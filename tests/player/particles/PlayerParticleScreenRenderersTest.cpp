@@ -202,9 +202,15 @@ protected:
 
 TEST_F(PlayerParticleScreenRenderersPeerGpuTest, DotsSitOnTheGridAndShapesAreDrawnPerParticle)
 {
-    // Dots centred on the corners of 8-pixel cells.
-    const std::string dots =
-            Play("dots", kScreenDotMatrix, ScreenAttributes({{"Particle Size", "2"}, {"Dot Grid Size", "8"}}));
+    // Dots centred on the corners of 6-pixel cells: "Dot Grid Size" keyed
+    // from 10 at the start to 6 by frame 6 (key times in hundredths of a
+    // second), so the frame shows the keyed value, not the stored one.
+    constexpr float kGrid = 6.0f;
+    const std::string dots = Play(
+            "dots", kScreenDotMatrix,
+            R"(<GRP name="Attributes"><PRP name="Particle Size" propertyType="1" numChannels="1" value="2"/>)"
+            R"(<PRP name="Dot Grid Size" propertyType="1" numChannels="1" value="10"><Keyframe pre="1" post="1">)"
+            R"(<Key time="0" value="10" interp="3"/><Key time="24" value="6" interp="3"/></Keyframe></PRP></GRP>)");
     ASSERT_FALSE(dots.empty()) << m_output;
     const int height = std::stoi(ShellOutput("identify -format '%h' " + ShellQuote(dots)));
     const auto clusters = ScreenClusters(dots, 60);
@@ -217,8 +223,8 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, DotsSitOnTheGridAndShapesAreDra
         }
         x /= float(cluster.size());
         y /= float(cluster.size());
-        EXPECT_NEAR(x - 8.0f * std::round(x / 8.0f), 0.0f, 0.75f) << "dot at " << x << ", " << y;
-        EXPECT_NEAR(y - 8.0f * std::round(y / 8.0f), 0.0f, 0.75f) << "dot at " << x << ", " << y;
+        EXPECT_NEAR(x - kGrid * std::round(x / kGrid), 0.0f, 0.75f) << "dot at " << x << ", " << y;
+        EXPECT_NEAR(y - kGrid * std::round(y / kGrid), 0.0f, 0.75f) << "dot at " << x << ", " << y;
     }
 
     // Rings: one per particle, each with its hole.
