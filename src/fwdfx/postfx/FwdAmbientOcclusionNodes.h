@@ -21,18 +21,12 @@ public:
     ~FwdScreenSpaceAmbientOcclusionNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Screen Space Ambient Occlusion"; }
 
     Fwd::ScreenSpaceAmbientOcclusionNode& GetPostProcess() { return m_node; }
 
 private:
     FXBase::Resource* m_shaderResource = nullptr;
-    float m_blurSize = 0.2f;
-    float m_maxRayDistance = 10.0f;
-    float m_zBias = 0.05f;
-    float m_blendAmount = 1.0f;
-    int m_applyMode = 0;
     Fwd::ScreenSpaceAmbientOcclusionNode m_node;
 };
 
@@ -42,18 +36,12 @@ public:
     ~FwdHDAOPostProcessNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "HD Ambient Occlusion"; }
 
     Fwd::HDAONode& GetPostProcess() { return m_node; }
 
 private:
     FXBase::Resource* m_shaderResource = nullptr;
-    float m_intensity = 1.0f;
-    float m_normalScale = 1.0f;
-    float m_rejectRadius = 5.0f;
-    float m_acceptRadius = 0.0f;
-    float m_acceptAngle = 10.0f;
     Fwd::HDAONode m_node;
 };
 

@@ -18,7 +18,6 @@ public:
     ~FwdBokehDepthOfField() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Bokeh DOF"; }
 
     Fwd::BokehDepthOfFieldPostProcess& GetPostProcess() { return m_node; }
@@ -26,12 +25,6 @@ public:
 private:
     FXBase::Resource* m_shaderResource = nullptr;
     FXBase::Resource* m_bokehTexture = nullptr;
-    float m_blurSize = 20.0f;
-    float m_differenceThreshold = 0.05f;
-    float m_luminanceThreshold = 2.0f;
-    float m_maxSpriteLuminance = 10.0f;
-    int m_opaqueOnly = 1;
-    int m_particlesOnly = 0;
     Fwd::BokehDepthOfFieldPostProcess m_node;
 };
 

@@ -5,7 +5,8 @@
 #include "fwdfx/resources/CubeLUTAndIcon.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
-#include "fxbase/property/PropertyNumber.h"
+#include "fxbase/effect/PropertyRows.h"
+#include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
@@ -13,30 +14,23 @@ namespace {
 
 using R = FXBase::PropertyRequest;
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
+constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
+constexpr int32_t kColourWidget = R::WIDGET_COLOUR;
+constexpr const char* kGradingNeutral = "0.5,0.5,0.5,0";
+const char* const kCubeLUTTypes[] = {FwdCubeLUTResource::kTypeId, nullptr};
+constexpr const char* kColourImageTypes[] = {kPostEffectImageResourceType, nullptr};
+constexpr FXBase::PropertyChoice kWorkingColourSpaces[] = {{0, "Gamma 2.2"}, {1, "Linear"}};
+constexpr FXBase::PropertyChoice kToneMapModes[] = {
+        {0, "Direct (Pass Through Linear)"}, {1, "Linear To Gamma"}, {2, "Reinhard"},          {3, "Filmic"},
+        {4, "Max-White"},                    {5, "Linear-Camera"},   {6, "AutoLinear-Camera"}, {7, "Preserve Contrast"}};
+constexpr FXBase::PropertyChoice kStrobeModes[] = {{0, "Constant Colour"}, {1, "Invert"}};
+constexpr FXBase::PropertyChoice kStrobeTimeModes[] = {{0, "Frames Per Strobe"}, {1, "Strobes Per Second"}};
 
-// The grading colours: group, property, and the run-time slot they fill.
-struct ColourGradingProperty {
-    const char* m_group;
-    const char* m_name;
-    int32_t m_slot;
-};
 using G = Fwd::ColourGradingNode;
-const ColourGradingProperty kGradingColours[] = {
-        {"Global", "Global Tint", G::kGlobalTint},
-        {"Global", "Global Offset", G::kGlobalOffset},
-        {"Highlights", "Highlight Tint", G::kHighlightTint},
-        {"Highlights", "Highlight Offset", G::kHighlightOffset},
-        {"Highlights", "Highlight Falloff", -1},
-        {"Midtones", "Midtone Tint", G::kMidtoneTint},
-        {"Midtones", "Midtone Offset", G::kMidtoneOffset},
-        {"Midtones", "Midtone Falloff", -1},
-        {"Midtones", "Midtone Centre Point", G::kMidtonePoint},
-        {"Shadows", "Shadow Tint", G::kShadowTint},
-        {"Shadows", "Shadow Offset", G::kShadowOffset},
-        {"Shadows", "Shadow Falloff", -1},
-};
-const char* const kGradingNeutral = "0.5,0.5,0.5,0";
+using TintNode = Fwd::TintPostProcess;
+constexpr FXBase::PropertyChannels<TintNode> kTintChannels{
+        {&TintNode::m_colourR, &TintNode::m_colourG, &TintNode::m_colourB, &TintNode::m_colourA}};
 
 } // namespace
 
@@ -45,12 +39,19 @@ const char* const kGradingNeutral = "0.5,0.5,0.5,0";
 FwdLocalContrastPostProcess::FwdLocalContrastPostProcess() : FwdBasePostProcessNode("Local Contrast", true, true)
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Apply To Solid Geometry Only", "0", &m_solidGeometryOnly);
-    AddActiveProperty();
-    AddFloatProperty(kAttributes, "Brightness", "1", nullptr);
-    AddFloatProperty(kAttributes, "Contrast", "1", nullptr);
-    AddFloatProperty(kAttributes, "Local Area Size", "1", nullptr);
-    AddShaderProperty();
+    using N = Fwd::LocalContrastPostProcessNode;
+    using Row = FXBase::PropertyRow<N, FwdLocalContrastPostProcess>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Apply To Solid Geometry Only", "0"}.Copies(&N::m_solidGeometryOnly),
+            Row{kAttributes, "Active", "1"}.Drives(&N::m_active),
+            Row{kAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
+            Row{kAttributes, "Contrast", "1"}.Drives(&N::m_contrast),
+            Row{kAttributes, "Local Area Size", "1"}.Drives(&N::m_localAreaSize),
+            Row{kAttributes, "Shader", "0"}
+                    .Keeps(&FwdLocalContrastPostProcess::m_shaderResource)
+                    .Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdLocalContrastPostProcess::~FwdLocalContrastPostProcess() { BindSceneNode(nullptr); }
@@ -58,13 +59,7 @@ FwdLocalContrastPostProcess::~FwdLocalContrastPostProcess() { BindSceneNode(null
 void FwdLocalContrastPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::LocalContrastPostProcessNode& node = OwnTarget(target, m_node);
-    BindActive(node);
-    BindEnvelope(kAttributes, "Brightness", 0, &node.m_brightness);
-    BindEnvelope(kAttributes, "Contrast", 0, &node.m_contrast);
-    BindEnvelope(kAttributes, "Local Area Size", 0, &node.m_localAreaSize);
-    HandOverShader(node);
-    node.m_solidGeometryOnly = m_solidGeometryOnly != 0;
+    HandOverShader(OwnTarget(target, m_node));
 }
 
 // ---------------------------------------------------------------- Colour Grading
@@ -72,13 +67,26 @@ void FwdLocalContrastPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 FwdColourGradingPostProcess::FwdColourGradingPostProcess() : FwdBasePostProcessNode("Colour Grading", true, true)
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Apply To Solid Geometry Only", "0", &m_solidGeometryOnly);
-    AddActiveProperty();
-    for (const ColourGradingProperty& p : kGradingColours) {
-        if (p.m_slot >= 0) AddFloatProperty(p.m_group, p.m_name, kGradingNeutral, m_grading[p.m_slot]);
-        else AddFloatProperty(p.m_group, p.m_name, "2", nullptr);
-    }
-    AddShaderProperty();
+    using T = FwdColourGradingPostProcess;
+    using Row = FXBase::PropertyRow<G, T>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Apply To Solid Geometry Only", "0"}.Keeps(&T::m_solidGeometryOnly).Widget(kCheckBox),
+            Row{kAttributes, "Active", "1"}.Drives(&G::m_active),
+            Row{"Global", "Global Tint", kGradingNeutral}.Keeps(&T::m_globalTint).Widget(kColourWidget),
+            Row{"Global", "Global Offset", kGradingNeutral}.Keeps(&T::m_globalOffset).Widget(kColourWidget),
+            Row{"Highlights", "Highlight Tint", kGradingNeutral}.Keeps(&T::m_highlightTint).Widget(kColourWidget),
+            Row{"Highlights", "Highlight Offset", kGradingNeutral}.Keeps(&T::m_highlightOffset).Widget(kColourWidget),
+            Row{"Highlights", "Highlight Falloff", "2"}.Drives(&G::m_highlightFalloff),
+            Row{"Midtones", "Midtone Tint", kGradingNeutral}.Keeps(&T::m_midtoneTint).Widget(kColourWidget),
+            Row{"Midtones", "Midtone Offset", kGradingNeutral}.Keeps(&T::m_midtoneOffset).Widget(kColourWidget),
+            Row{"Midtones", "Midtone Falloff", "2"}.Drives(&G::m_midtoneFalloff),
+            Row{"Midtones", "Midtone Centre Point", kGradingNeutral}.Keeps(&T::m_midtonePoint).Widget(kColourWidget),
+            Row{"Shadows", "Shadow Tint", kGradingNeutral}.Keeps(&T::m_shadowTint).Widget(kColourWidget),
+            Row{"Shadows", "Shadow Offset", kGradingNeutral}.Keeps(&T::m_shadowOffset).Widget(kColourWidget),
+            Row{"Shadows", "Shadow Falloff", "2"}.Drives(&G::m_shadowFalloff),
+            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdColourGradingPostProcess::~FwdColourGradingPostProcess() { BindSceneNode(nullptr); }
@@ -93,31 +101,14 @@ void FwdColourGradingPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::ColourGradingNode& node = OwnTarget(target, m_node);
-    BindActive(node);
+    // The members in the run-time node's slot order.
+    using T = FwdColourGradingPostProcess;
+    static constexpr float (T::*kSlots[G::kGradingValueCount])[4] = {
+            &T::m_globalTint,   &T::m_globalOffset,  &T::m_shadowTint,    &T::m_shadowOffset, &T::m_midtoneTint,
+            &T::m_midtoneOffset, &T::m_highlightTint, &T::m_highlightOffset, &T::m_midtonePoint};
     for (int32_t slot = 0; slot < G::kGradingValueCount; ++slot)
-        for (int32_t c = 0; c < 4; ++c) node.m_grading[slot][c] = m_grading[slot][c];
-    BindEnvelope("Shadows", "Shadow Falloff", 0, &node.m_shadowFalloff);
-    BindEnvelope("Midtones", "Midtone Falloff", 0, &node.m_midtoneFalloff);
-    BindEnvelope("Highlights", "Highlight Falloff", 0, &node.m_highlightFalloff);
+        for (int32_t c = 0; c < 4; ++c) node.m_grading[slot][c] = (this->*kSlots[slot])[c];
     HandOverShader(node);
-}
-
-bool FwdColourGradingPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Apply To Solid Geometry Only", R::WIDGET_CHECKBOX, {}, {}},
-            {"Global Tint", R::WIDGET_COLOUR, {}, {}},
-            {"Global Offset", R::WIDGET_COLOUR, {}, {}},
-            {"Highlight Tint", R::WIDGET_COLOUR, {}, {}},
-            {"Highlight Offset", R::WIDGET_COLOUR, {}, {}},
-            {"Midtone Tint", R::WIDGET_COLOUR, {}, {}},
-            {"Midtone Offset", R::WIDGET_COLOUR, {}, {}},
-            {"Midtone Centre Point", R::WIDGET_COLOUR, {}, {}},
-            {"Shadow Tint", R::WIDGET_COLOUR, {}, {}},
-            {"Shadow Offset", R::WIDGET_COLOUR, {}, {}},
-            {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return AnswerFromTable(request, answers) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // ---------------------------------------------------------------- Apply Colour LUT
@@ -125,9 +116,17 @@ bool FwdColourGradingPostProcess::DescribeProperty(FXBase::PropertyRequest& requ
 FwdColourLUTPostProcess::FwdColourLUTPostProcess() : FwdBasePostProcessNode("Apply Colour LUT", true, true)
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Cube LUT", "0", &m_cubeLut);
-    AddIntProperty(kAttributes, "LUT Working Colour Space", "0", &m_workingColourSpace);
-    AddShaderProperty();
+    using N = Fwd::ColourLUTPostProcess;
+    using T = FwdColourLUTPostProcess;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Cube LUT", "0"}.Keeps(&T::m_cubeLut).Accepts(kCubeLUTTypes),
+            Row{kAttributes, "LUT Working Colour Space", "0"}
+                    .Copies(&N::m_workingColourSpace)
+                    .NumberedChoices(kWorkingColourSpaces),
+            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdColourLUTPostProcess::~FwdColourLUTPostProcess() { BindSceneNode(nullptr); }
@@ -136,21 +135,11 @@ void FwdColourLUTPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::ColourLUTPostProcess& node = OwnTarget(target, m_node);
+    // The blend property is the video-processing base's.
     BindEnvelope(kAttributes, "Blend Amount", 0, &node.m_blendAmount);
     HandOverShader(node);
     const auto* resource = dynamic_cast<const FwdCubeLUTResource*>(m_cubeLut);
     node.m_lutFile = resource ? resource->GetTable() : nullptr;
-    node.m_workingColourSpace = m_workingColourSpace;
-}
-
-bool FwdColourLUTPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Cube LUT", 0, {}, {FwdCubeLUTResource::kTypeId}},
-            {"LUT Working Colour Space", R::WIDGET_DROPDOWN, {{0, "Gamma 2.2"}, {1, "Linear"}}, {}},
-            {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return AnswerFromTable(request, answers) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // ---------------------------------------------------------------- Tint
@@ -159,9 +148,15 @@ FwdTintPostProcess::FwdTintPostProcess() : FwdBasePostProcessNode("Tint", true, 
 {
     BindSceneNode(&m_node);
     SetDefaultColourBlendMode(4, "FwdTintPostProcess");
-    AddActiveProperty();
-    AddFloatProperty(kAttributes, "Colour", "1,1,1,1", nullptr);
-    AddShaderProperty();
+    using Row = FXBase::PropertyRow<TintNode, FwdTintPostProcess>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Active", "1"}.Drives(&TintNode::m_active),
+            Row{kAttributes, "Colour", "1,1,1,1"}.Drives(kTintChannels).Widget(kColourWidget),
+            Row{kAttributes, "Shader", "0"}
+                    .Keeps(&FwdTintPostProcess::m_shaderResource)
+                    .Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdTintPostProcess::~FwdTintPostProcess() { BindSceneNode(nullptr); }
@@ -169,22 +164,7 @@ FwdTintPostProcess::~FwdTintPostProcess() { BindSceneNode(nullptr); }
 void FwdTintPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::TintPostProcess& node = OwnTarget(target, m_node);
-    BindActive(node);
-    if (auto* colour = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kAttributes, "Colour"))) {
-        Scenegraph::Envelope* channels[4] = {&node.m_colourR, &node.m_colourG, &node.m_colourB, &node.m_colourA};
-        for (int32_t c = 0; c < 4; ++c) FXBase::FillEnvelopeFromProperty(colour, c, channels[c]);
-    }
-    HandOverShader(node);
-}
-
-bool FwdTintPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Colour", R::WIDGET_COLOUR, {}, {}},
-            {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return AnswerFromTable(request, answers) || FwdBasePostProcessNode::DescribeProperty(request);
+    HandOverShader(OwnTarget(target, m_node));
 }
 
 // ---------------------------------------------------------------- Recolour
@@ -192,9 +172,15 @@ bool FwdTintPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 FwdRecolourPostProcessNode::FwdRecolourPostProcessNode() : FwdBasePostProcessNode("Recolour", true, true)
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Colour Image", "0", &m_colourImage);
-    AddFloatProperty(kAttributes, "Input Scale", "1", nullptr);
-    AddFloatProperty(kAttributes, "Input Offset", "0", nullptr);
+    using N = Fwd::RecolourPostProcessingNode;
+    using T = FwdRecolourPostProcessNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Colour Image", "0"}.Keeps(&T::m_colourImage).Accepts(kColourImageTypes),
+            Row{kAttributes, "Input Scale", "1"}.Drives(&N::m_inputScale),
+            Row{kAttributes, "Input Offset", "0"}.Drives(&N::m_inputOffset),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdRecolourPostProcessNode::~FwdRecolourPostProcessNode() { BindSceneNode(nullptr); }
@@ -203,18 +189,8 @@ void FwdRecolourPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::RecolourPostProcessingNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kAttributes, "Input Scale", 0, &node.m_inputScale);
-    BindEnvelope(kAttributes, "Input Offset", 0, &node.m_inputOffset);
     node.m_paletteTexture = PostEffectImageTexture(m_colourImage);
     node.m_changed = true;
-}
-
-bool FwdRecolourPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Colour Image", 0, {}, {kPostEffectImageResourceType}},
-    };
-    return AnswerFromTable(request, answers) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // ---------------------------------------------------------------- modifier shapes
@@ -226,22 +202,9 @@ FwdColourModifierPostProcess::FwdColourModifierPostProcess(const char* displayNa
     SetName(displayName);
 }
 
-void FwdColourModifierPostProcess::AddShaderProperty()
-{
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shaderResource);
-}
-
 void FwdColourModifierPostProcess::HandOverShader(Fwd::BasePostProcessNode& node) const
 {
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
-}
-
-bool FwdColourModifierPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return AnswerFromTable(request, answers) || FwdBaseModifier::DescribeProperty(request);
 }
 
 // ---------------------------------------------------------------- Tone Map
@@ -249,13 +212,20 @@ bool FwdColourModifierPostProcess::DescribeProperty(FXBase::PropertyRequest& req
 FwdToneMapPostProcess::FwdToneMapPostProcess() : FwdColourModifierPostProcess("Tone Map", true)
 {
     BindSceneNode(&m_node);
-    AddShaderProperty();
-    AddIntProperty(kAttributes, "Tone Map Mode", "6", &m_mode);
-    AddFloatProperty(kAttributes, "Adaption Rate", "1", nullptr);
-    AddFloatProperty(kAttributes, "Exposure", "0.01", nullptr);
-    AddFloatProperty(kAttributes, "ISO (Sensitivity)", "100", nullptr);
-    AddFloatProperty(kAttributes, "F/stop", "2.8", nullptr);
-    AddFloatProperty(kAttributes, "Gamma", "2.2", nullptr);
+    using N = Fwd::ToneMapPostProcess;
+    using Row = FXBase::PropertyRow<N, FwdToneMapPostProcess>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Shader", "0"}
+                    .Keeps(&FwdToneMapPostProcess::m_shaderResource)
+                    .Accepts(kShaderResourceTypes),
+            Row{kAttributes, "Tone Map Mode", "6"}.Copies(&N::m_mode).NumberedChoices(kToneMapModes),
+            Row{kAttributes, "Adaption Rate", "1"}.Drives(&N::m_adaptionRate),
+            Row{kAttributes, "Exposure", "0.01"}.Drives(&N::m_exposure),
+            Row{kAttributes, "ISO (Sensitivity)", "100"}.Drives(&N::m_iso),
+            Row{kAttributes, "F/stop", "2.8"}.Drives(&N::m_fstop),
+            Row{kAttributes, "Gamma", "2.2"}.Drives(&N::m_gamma),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdToneMapPostProcess::~FwdToneMapPostProcess() { BindSceneNode(nullptr); }
@@ -263,32 +233,7 @@ FwdToneMapPostProcess::~FwdToneMapPostProcess() { BindSceneNode(nullptr); }
 void FwdToneMapPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdColourModifierPostProcess::ApplyProperties(target);
-    Fwd::ToneMapPostProcess& node = FXBase::ApplyTargetOf<Fwd::ToneMapPostProcess>(target, m_node);
-    BindEnvelope(kAttributes, "Adaption Rate", 0, &node.m_adaptionRate);
-    BindEnvelope(kAttributes, "Exposure", 0, &node.m_exposure);
-    BindEnvelope(kAttributes, "ISO (Sensitivity)", 0, &node.m_iso);
-    BindEnvelope(kAttributes, "F/stop", 0, &node.m_fstop);
-    BindEnvelope(kAttributes, "Gamma", 0, &node.m_gamma);
-    node.m_mode = m_mode;
-    HandOverShader(node);
-}
-
-bool FwdToneMapPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Tone Map Mode",
-             R::WIDGET_DROPDOWN,
-             {{0, "Direct (Pass Through Linear)"},
-              {1, "Linear To Gamma"},
-              {2, "Reinhard"},
-              {3, "Filmic"},
-              {4, "Max-White"},
-              {5, "Linear-Camera"},
-              {6, "AutoLinear-Camera"},
-              {7, "Preserve Contrast"}},
-             {}},
-    };
-    return AnswerFromTable(request, answers) || FwdColourModifierPostProcess::DescribeProperty(request);
+    HandOverShader(FXBase::ApplyTargetOf<Fwd::ToneMapPostProcess>(target, m_node));
 }
 
 // ---------------------------------------------------------------- Strobe
@@ -296,13 +241,19 @@ bool FwdToneMapPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 FwdStrobePostProcess::FwdStrobePostProcess() : FwdColourModifierPostProcess("Strobe", true)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Blend Amount", "1", nullptr);
-    AddIntProperty(kAttributes, "Blend Mode", "0", &m_strobeMode);
-    AddFloatProperty(kAttributes, "Active", "1", nullptr);
-    AddFloatProperty(kAttributes, "Colour", "1,1,1,1", m_colour);
-    AddFloatProperty(kAttributes, "Rate", "1", nullptr);
-    AddIntProperty(kAttributes, "Time Mode", "0", &m_timeMode);
-    AddShaderProperty();
+    using N = Fwd::StrobePostProcess;
+    using T = FwdStrobePostProcess;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            Row{kAttributes, "Blend Mode", "0"}.Copies(&N::m_strobeMode).NumberedChoices(kStrobeModes),
+            Row{kAttributes, "Active", "1"}.Drives(&N::m_active),
+            Row{kAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
+            Row{kAttributes, "Rate", "1"}.Drives(&N::m_rate),
+            Row{kAttributes, "Time Mode", "0"}.Copies(&N::m_timeMode).NumberedChoices(kStrobeTimeModes),
+            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdStrobePostProcess::~FwdStrobePostProcess() { BindSceneNode(nullptr); }
@@ -311,23 +262,8 @@ void FwdStrobePostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdColourModifierPostProcess::ApplyProperties(target);
     Fwd::StrobePostProcess& node = FXBase::ApplyTargetOf<Fwd::StrobePostProcess>(target, m_node);
-    BindEnvelope(kAttributes, "Active", 0, &node.m_active);
-    BindEnvelope(kAttributes, "Rate", 0, &node.m_rate);
-    BindEnvelope(kAttributes, "Blend Amount", 0, &node.m_blendAmount);
     for (int32_t c = 0; c < 4; ++c) node.m_strobeColour[c] = m_colour[c];
-    node.m_strobeMode = m_strobeMode;
-    node.m_timeMode = m_timeMode;
     HandOverShader(node);
-}
-
-bool FwdStrobePostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Blend Mode", R::WIDGET_DROPDOWN, {{0, "Constant Colour"}, {1, "Invert"}}, {}},
-            {"Colour", R::WIDGET_COLOUR, {}, {}},
-            {"Time Mode", R::WIDGET_DROPDOWN, {{0, "Frames Per Strobe"}, {1, "Strobes Per Second"}}, {}},
-    };
-    return AnswerFromTable(request, answers) || FwdColourModifierPostProcess::DescribeProperty(request);
 }
 
 // ---------------------------------------------------------------- Combine Colour Grades
@@ -336,11 +272,18 @@ FwdCombineColourGradesPostProcess::FwdCombineColourGradesPostProcess()
     : FwdColourModifierPostProcess("Combine Colour Grades", false)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Blend Amount", "1", nullptr);
-    AddFloatProperty(kAttributes, "Max Range", "1", nullptr);
-    AddIntProperty(kAttributes, "HDR", "0", &m_hdr);
-    AddIntProperty(kAttributes, "Greyscale Input Only", "0", &m_greyscale);
-    AddShaderProperty();
+    using N = Fwd::CombineColourGradesPostProcess;
+    using Row = FXBase::PropertyRow<N, FwdCombineColourGradesPostProcess>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            Row{kAttributes, "Max Range", "1"}.Drives(&N::m_maxRange),
+            Row{kAttributes, "HDR", "0"}.Copies(&N::m_hdr).Widget(kCheckBox),
+            Row{kAttributes, "Greyscale Input Only", "0"}.Copies(&N::m_greyscaleInputOnly).Widget(kCheckBox),
+            Row{kAttributes, "Shader", "0"}
+                    .Keeps(&FwdCombineColourGradesPostProcess::m_shaderResource)
+                    .Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdCombineColourGradesPostProcess::~FwdCombineColourGradesPostProcess() { BindSceneNode(nullptr); }
@@ -348,22 +291,7 @@ FwdCombineColourGradesPostProcess::~FwdCombineColourGradesPostProcess() { BindSc
 void FwdCombineColourGradesPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdColourModifierPostProcess::ApplyProperties(target);
-    Fwd::CombineColourGradesPostProcess& node =
-            FXBase::ApplyTargetOf<Fwd::CombineColourGradesPostProcess>(target, m_node);
-    BindEnvelope(kAttributes, "Blend Amount", 0, &node.m_blendAmount);
-    BindEnvelope(kAttributes, "Max Range", 0, &node.m_maxRange);
-    HandOverShader(node);
-    node.m_hdr = m_hdr;
-    node.m_greyscaleInputOnly = m_greyscale;
-}
-
-bool FwdCombineColourGradesPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"HDR", R::WIDGET_CHECKBOX, {}, {}},
-            {"Greyscale Input Only", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return AnswerFromTable(request, answers) || FwdColourModifierPostProcess::DescribeProperty(request);
+    HandOverShader(FXBase::ApplyTargetOf<Fwd::CombineColourGradesPostProcess>(target, m_node));
 }
 
 } // namespace Tessarine::FwdFX

@@ -32,7 +32,6 @@ public:
 
 private:
     Fwd::LocalContrastPostProcessNode m_node;
-    int32_t m_solidGeometryOnly = 0;
 };
 
 // Nine grading colours (groups "Global", "Highlights", "Midtones",
@@ -45,13 +44,20 @@ public:
     // Copies "Apply To Solid Geometry Only" every frame.
     void Update(FXBase::UpdateContext& context) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::ColourGradingNode& GetPostProcess() { return m_node; }
 
 private:
     Fwd::ColourGradingNode m_node;
     int32_t m_solidGeometryOnly = 0;
-    float m_grading[Fwd::ColourGradingNode::kGradingValueCount][4] = {};
+    float m_globalTint[4] = {};
+    float m_globalOffset[4] = {};
+    float m_highlightTint[4] = {};
+    float m_highlightOffset[4] = {};
+    float m_midtoneTint[4] = {};
+    float m_midtoneOffset[4] = {};
+    float m_midtonePoint[4] = {};
+    float m_shadowTint[4] = {};
+    float m_shadowOffset[4] = {};
 };
 
 // "Cube LUT" (a Cube LUT resource) and "LUT Working Colour Space" (0
@@ -61,13 +67,11 @@ public:
     FwdColourLUTPostProcess();
     ~FwdColourLUTPostProcess() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::ColourLUTPostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::ColourLUTPostProcess m_node;
     FXBase::Resource* m_cubeLut = nullptr;
-    int32_t m_workingColourSpace = 0;
 };
 
 // "Colour", its channels bound to the run-time "Colour R" to "Colour A";
@@ -77,7 +81,6 @@ public:
     FwdTintPostProcess();
     ~FwdTintPostProcess() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::TintPostProcess& GetPostProcess() { return m_node; }
 
 private:
@@ -91,7 +94,6 @@ public:
     FwdRecolourPostProcessNode();
     ~FwdRecolourPostProcessNode() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::RecolourPostProcessingNode& GetPostProcess() { return m_node; }
 
 private:
@@ -100,20 +102,19 @@ private:
 };
 
 // The base of the three modifier-shaped colour types: the node's name and
-// type name, the "Shader" property and its hand-over.
+// type name and the hand-over of the "Shader" each declares.
 class FwdColourModifierPostProcess : public FwdBaseModifier {
 public:
     FwdColourModifierPostProcess(const char* displayName, bool graphCategory);
     const char* GetTypeName() const override { return m_typeName; }
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
 protected:
-    void AddShaderProperty();
     void HandOverShader(Fwd::BasePostProcessNode& node) const;
+
+    FXBase::Resource* m_shaderResource = nullptr;
 
 private:
     const char* m_typeName;
-    FXBase::Resource* m_shaderResource = nullptr;
 };
 
 // "Tone Map Mode" (eight operators, default 6 "AutoLinear-Camera") and the
@@ -123,12 +124,10 @@ public:
     FwdToneMapPostProcess();
     ~FwdToneMapPostProcess() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::ToneMapPostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::ToneMapPostProcess m_node;
-    int32_t m_mode = 6;
 };
 
 // "Blend Mode" is the strobe's own mode (0 "Constant Colour", 1 "Invert");
@@ -139,14 +138,11 @@ public:
     FwdStrobePostProcess();
     ~FwdStrobePostProcess() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::StrobePostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::StrobePostProcess m_node;
     float m_colour[4] = {1, 1, 1, 1};
-    int32_t m_strobeMode = 0;
-    int32_t m_timeMode = 0;
 };
 
 // "Blend Amount", "Max Range", "HDR" and "Greyscale Input Only"; no graph
@@ -156,13 +152,10 @@ public:
     FwdCombineColourGradesPostProcess();
     ~FwdCombineColourGradesPostProcess() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::CombineColourGradesPostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::CombineColourGradesPostProcess m_node;
-    int32_t m_hdr = 0;
-    int32_t m_greyscale = 0;
 };
 
 } // namespace Tessarine::FwdFX

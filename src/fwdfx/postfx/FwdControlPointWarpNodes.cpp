@@ -14,7 +14,8 @@ const char* const kCentreControlPoints = "Centre Control Points";
 const char* const kCornerControlPoints = "Corner Control Points";
 const char* const kFourControlPoints = "Control Points";
 
-// "Point 0 X" ... "Point 3 Y", in x, y pairs.
+// "Point 0 X" ... "Point 3 Y", in x, y pairs. These types stay off property
+// rows: a row names one member, and the points are elements of arrays.
 const char* const kPointNames[8] = {"Point 0 X", "Point 0 Y", "Point 1 X", "Point 1 Y",
                                     "Point 2 X", "Point 2 Y", "Point 3 X", "Point 3 Y"};
 

@@ -2,28 +2,25 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/property/PropertyNumber.h"
 
 #include <string>
-#include <vector>
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
 using R = FXBase::PropertyRequest;
+using N = Fwd::EdgeDetectPostProcessingNode;
 
-const char* const kAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& EdgeDetectAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Mode", R::WIDGET_DROPDOWN, {{0, "Simple"}, {1, "Sobel"}, {2, "Canny"}}, {}},
-            {"Pixel Width", R::WIDGET_DROPDOWN, {{0, "2"}, {1, "4"}, {2, "6"}}, {}},
-            {"Colour", R::WIDGET_COLOUR, {}, {}},
-    };
-    return table;
-}
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kMode = "Mode";
+constexpr const char* kWidth = "Width";
+constexpr const char* kPixelWidth = "Pixel Width";
+constexpr FXBase::PropertyChoice kModes[] = {{0, "Simple"}, {1, "Sobel"}, {2, "Canny"}};
+constexpr FXBase::PropertyChoice kPixelWidths[] = {{0, "2"}, {1, "4"}, {2, "6"}};
+constexpr FXBase::PropertyChannels<N> kColourChannels{{&N::m_colourR, &N::m_colourG, &N::m_colourB, &N::m_colourA}};
 
 } // namespace
 
@@ -31,13 +28,19 @@ FwdEdgeDetectPostProcessNode::FwdEdgeDetectPostProcessNode() : FwdBasePostProces
 {
     BindSceneNode(&m_node);
     SetDefaultColourBlendMode(4, "FwdEdgeDetectPostProcessNode");
-    AddIntProperty(kAttributes, "Mode", "0", &m_mode);
-    AddFloatProperty(kAttributes, "Colour", "1, 1, 1, 1", nullptr);
-    AddFloatProperty(kAttributes, "Threshold", "0.05", nullptr);
-    AddFloatProperty(kAttributes, "Scale", "10.0", nullptr);
-    AddIntProperty(kAttributes, "Width", "1", &m_width);
-    AddIntProperty(kAttributes, "Pixel Width", "0", &m_pixelWidth);
-    AddShaderProperty();
+    using Row = FXBase::PropertyRow<N, FwdEdgeDetectPostProcessNode>;
+    static const Row kRows[] = {
+            Row{kAttributes, kMode, "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            Row{kAttributes, "Colour", "1, 1, 1, 1"}.Drives(kColourChannels).Widget(R::WIDGET_COLOUR),
+            Row{kAttributes, "Threshold", "0.05"}.Drives(&N::m_threshold),
+            Row{kAttributes, "Scale", "10.0"}.Drives(&N::m_scale),
+            Row{kAttributes, kWidth, "1"}.Copies(&N::m_kernelWidth),
+            Row{kAttributes, kPixelWidth, "0"}.Copies(&N::m_sobelSize).NumberedChoices(kPixelWidths),
+            Row{kAttributes, "Shader", "0"}
+                    .Keeps(&FwdEdgeDetectPostProcessNode::m_shaderResource)
+                    .Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdEdgeDetectPostProcessNode::~FwdEdgeDetectPostProcessNode() { BindSceneNode(nullptr); }
@@ -45,30 +48,21 @@ FwdEdgeDetectPostProcessNode::~FwdEdgeDetectPostProcessNode() { BindSceneNode(nu
 void FwdEdgeDetectPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::EdgeDetectPostProcessingNode& node = OwnTarget(target, m_node);
-    Scenegraph::Envelope* colour[4] = {&node.m_colourR, &node.m_colourG, &node.m_colourB, &node.m_colourA};
-    for (int32_t c = 0; c < 4; ++c) BindEnvelope(kAttributes, "Colour", c, colour[c]);
-    BindEnvelope(kAttributes, "Threshold", 0, &node.m_threshold);
-    BindEnvelope(kAttributes, "Scale", 0, &node.m_scale);
-    node.m_mode = m_mode;
-    node.m_kernelWidth = m_width;
-    node.m_sobelSize = m_pixelWidth;
-    HandOverShader(node);
+    HandOverShader(OwnTarget(target, m_node));
 }
 
 bool FwdEdgeDetectPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (request.m_code == R::REQUEST_ENABLED && request.m_property) {
         const std::string& name = request.m_property->GetName();
-        if (name == "Width" || name == "Pixel Width") {
-            const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, "Mode"));
+        if (name == kWidth || name == kPixelWidth) {
+            const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, kMode));
             const int32_t value = mode ? int32_t(mode->GetChannelValue(0)) : 0;
-            request.m_enabled = value == (name == "Width" ? Fwd::EdgeDetectPostProcessingNode::kModeSimple
-                                                          : Fwd::EdgeDetectPostProcessingNode::kModeSobel);
+            request.m_enabled = value == (name == kWidth ? N::kModeSimple : N::kModeSobel);
             return true;
         }
     }
-    return AnswerFromTable(request, EdgeDetectAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
+    return FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

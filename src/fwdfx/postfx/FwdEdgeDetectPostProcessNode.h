@@ -24,9 +24,6 @@ public:
 
 private:
     Fwd::EdgeDetectPostProcessingNode m_node;
-    int32_t m_mode = 0;
-    int32_t m_width = 1;
-    int32_t m_pixelWidth = 0;
 };
 
 } // namespace Tessarine::FwdFX

@@ -5,39 +5,18 @@
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kEnvmapGroup = "Attributes";
-
-const std::vector<PropertyAnswer>& EnvmapAnswers()
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Envmap Image", 0, {}, {kPostEffectImageResourceType}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Image Source Mapping", Request::WIDGET_DROPDOWN, {{0, "Dual Parabaloid"}, {1, "Spherical"}}, {}},
-        {"Apply Mode", Request::WIDGET_DROPDOWN, {{0, "Reflection"}, {1, "Refraction"}, {2, "Direct Mapping"}}, {}},
-    };
-    return answers;
-}
-
-const std::vector<PropertyAnswer>& PlanarEnvmapAnswers()
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyChoice> wraps = {{0, "Repeat"}, {1, "Clamp"}, {2, "Border With Black"}};
-    static const std::vector<PropertyAnswer> answers = {
-        {"Envmap Image", 0, {}, {kPostEffectImageResourceType}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Wrap Mode U", Request::WIDGET_DROPDOWN, wraps, {}},
-        {"Wrap Mode V", Request::WIDGET_DROPDOWN, wraps, {}},
-    };
-    return answers;
-}
+constexpr const char* kEnvmapGroup = "Attributes";
+constexpr const char* kEnvmapImageTypes[] = {kPostEffectImageResourceType, nullptr};
+constexpr FXBase::PropertyChoice kSourceMappings[] = {{0, "Dual Parabaloid"}, {1, "Spherical"}};
+constexpr FXBase::PropertyChoice kApplyModes[] = {{0, "Reflection"}, {1, "Refraction"}, {2, "Direct Mapping"}};
+constexpr FXBase::PropertyChoice kWrapModes[] = {{0, "Repeat"}, {1, "Clamp"}, {2, "Border With Black"}};
 
 } // namespace
 
@@ -46,14 +25,20 @@ FwdEnvmapPostProcessNode::FwdEnvmapPostProcessNode() : FwdBaseNode("Environment 
     BindSceneNode(&m_node);
     SetName("Environment Map");
     SetColour(0xAAEEEE);
-    AddResourceProperty(kEnvmapGroup, "Envmap Image", "0", &m_image);
-    AddFloatProperty(kEnvmapGroup, "Brightness", "1.0", &m_brightness);
-    AddFloatProperty(kEnvmapGroup, "Specular Amount", "1.0", &m_specularAmount);
-    AddFloatProperty(kEnvmapGroup, "Diffuse Amount", "0", &m_diffuseAmount);
-    AddIntProperty(kEnvmapGroup, "Image Source Mapping", "1", &m_mapping);
-    AddIntProperty(kEnvmapGroup, "Apply Mode", "0", &m_applyMode);
-    AddFloatProperty(kEnvmapGroup, "Sample Quality", "1.0", &m_sampleQuality);
-    AddResourceProperty(kEnvmapGroup, "Shader", "0", &m_shader);
+    using N = Fwd::EnvironmentMapNode;
+    using T = FwdEnvmapPostProcessNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+        Row{kEnvmapGroup, "Envmap Image", "0"}.Keeps(&T::m_image).Accepts(kEnvmapImageTypes),
+        Row{kEnvmapGroup, "Brightness", "1.0"}.Drives(&N::m_brightness),
+        Row{kEnvmapGroup, "Specular Amount", "1.0"}.Drives(&N::m_specularAmount),
+        Row{kEnvmapGroup, "Diffuse Amount", "0"}.Drives(&N::m_diffuseAmount),
+        Row{kEnvmapGroup, "Image Source Mapping", "1"}.Keeps(&T::m_mapping).NumberedChoices(kSourceMappings),
+        Row{kEnvmapGroup, "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
+        Row{kEnvmapGroup, "Sample Quality", "1.0"}.Drives(&N::m_sampleQuality),
+        Row{kEnvmapGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdEnvmapPostProcessNode::~FwdEnvmapPostProcessNode()
@@ -65,14 +50,9 @@ void FwdEnvmapPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::EnvironmentMapNode& node = FXBase::ApplyTargetOf<Fwd::EnvironmentMapNode>(target, m_node);
-    BindEnvelope(kEnvmapGroup, "Brightness", 0, &node.m_brightness);
-    BindEnvelope(kEnvmapGroup, "Specular Amount", 0, &node.m_specularAmount);
-    BindEnvelope(kEnvmapGroup, "Diffuse Amount", 0, &node.m_diffuseAmount);
-    BindEnvelope(kEnvmapGroup, "Sample Quality", 0, &node.m_sampleQuality);
     node.SetShader(ShaderResource::GetShaderOf(m_shader));
     node.SetSourceTexture(PostEffectImageTexture(m_image));
     node.SetMapping(m_mapping);
-    node.m_applyMode = m_applyMode;
 }
 
 void FwdEnvmapPostProcessNode::Update(FXBase::UpdateContext& context)
@@ -96,21 +76,22 @@ bool FwdEnvmapPostProcessNode::DrawThumbnail(const int32_t rect[4])
     return m_node.GetSourceTexture() && DrawThumbnailTexture(m_node.GetSourceTexture(), rect, kFill);
 }
 
-bool FwdEnvmapPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, EnvmapAnswers()) || FwdBaseNode::DescribeProperty(request);
-}
-
 FwdPlanarEnvmapPostProcessNode::FwdPlanarEnvmapPostProcessNode() : FwdBaseNode("Planar Environment Map")
 {
     BindSceneNode(&m_node);
     SetName("Planar Environment Map");
     SetColour(0xAAEEEE);
-    AddResourceProperty(kEnvmapGroup, "Envmap Image", "0", &m_image);
-    AddResourceProperty(kEnvmapGroup, "Shader", "0", &m_shader);
-    AddFloatProperty(kEnvmapGroup, "Brightness", "1.0", &m_brightness);
-    AddIntProperty(kEnvmapGroup, "Wrap Mode U", "0", &m_wrapU);
-    AddIntProperty(kEnvmapGroup, "Wrap Mode V", "0", &m_wrapV);
+    using N = Fwd::PlanarEnvmapNode;
+    using T = FwdPlanarEnvmapPostProcessNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+        Row{kEnvmapGroup, "Envmap Image", "0"}.Keeps(&T::m_image).Accepts(kEnvmapImageTypes),
+        Row{kEnvmapGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+        Row{kEnvmapGroup, "Brightness", "1.0"}.Drives(&N::m_brightness),
+        Row{kEnvmapGroup, "Wrap Mode U", "0"}.Copies(&N::m_wrapU).NumberedChoices(kWrapModes),
+        Row{kEnvmapGroup, "Wrap Mode V", "0"}.Copies(&N::m_wrapV).NumberedChoices(kWrapModes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdPlanarEnvmapPostProcessNode::~FwdPlanarEnvmapPostProcessNode()
@@ -122,22 +103,14 @@ void FwdPlanarEnvmapPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::PlanarEnvmapNode& node = FXBase::ApplyTargetOf<Fwd::PlanarEnvmapNode>(target, m_node);
-    BindEnvelope(kEnvmapGroup, "Brightness", 0, &node.m_brightness);
     node.SetShader(ShaderResource::GetShaderOf(m_shader));
     node.SetSourceTexture(PostEffectImageTexture(m_image));
-    node.m_wrapU = m_wrapU;
-    node.m_wrapV = m_wrapV;
 }
 
 void FwdPlanarEnvmapPostProcessNode::Update(FXBase::UpdateContext& context)
 {
     FwdBaseNode::Update(context);
     m_node.SetSourceTexture(PostEffectImageTexture(m_image));
-}
-
-bool FwdPlanarEnvmapPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, PlanarEnvmapAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

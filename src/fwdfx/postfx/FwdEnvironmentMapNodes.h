@@ -30,7 +30,6 @@ public:
     // The texture follows its resource every frame (an image loads after
     // the properties are applied).
     void Update(FXBase::UpdateContext& context) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void OnEvent(FXBase::Event& event) override;
     const char* GetTypeName() const override { return "Environment Map"; }
 
@@ -44,12 +43,7 @@ private:
     Fwd::EnvironmentMapNode m_node;
     FXBase::Resource* m_image = nullptr;
     FXBase::Resource* m_shader = nullptr;
-    float m_brightness = 1.0f;
-    float m_specularAmount = 1.0f;
-    float m_diffuseAmount = 0.0f;
-    float m_sampleQuality = 1.0f;
     int32_t m_mapping = 1;
-    int32_t m_applyMode = 0;
 };
 
 class FwdPlanarEnvmapPostProcessNode : public FwdBaseNode {
@@ -59,7 +53,6 @@ public:
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     void Update(FXBase::UpdateContext& context) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Planar Environment Map"; }
 
     Fwd::PlanarEnvmapNode& GetPlanarEnvmapNode() { return m_node; }
@@ -68,9 +61,6 @@ private:
     Fwd::PlanarEnvmapNode m_node;
     FXBase::Resource* m_image = nullptr;
     FXBase::Resource* m_shader = nullptr;
-    float m_brightness = 1.0f;
-    int32_t m_wrapU = 0;
-    int32_t m_wrapV = 0;
 };
 
 } // namespace Tessarine::FwdFX

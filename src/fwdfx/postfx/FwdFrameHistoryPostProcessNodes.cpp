@@ -2,9 +2,9 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace Tessarine::FwdFX {
 
@@ -12,18 +12,10 @@ namespace {
 
 using R = FXBase::PropertyRequest;
 
-const char* const kAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& FrameHistoryAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Use Absolute Difference", R::WIDGET_CHECKBOX, {}, {}},
-            {"Frame Grab Active", R::WIDGET_CHECKBOX, {}, {}},
-            {"Buffer Format", R::WIDGET_DROPDOWN, {{0, "RGBA"}, {1, "Greyscale"}, {2, "DXT1 Compressed RGB"}}, {}},
-            {"Loop Mode", R::WIDGET_DROPDOWN, {{0, "Loop"}, {1, "Mirror"}}, {}},
-    };
-    return table;
-}
+constexpr const char* kAttributes = "Attributes";
+constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
+constexpr FXBase::PropertyChoice kBufferFormats[] = {{0, "RGBA"}, {1, "Greyscale"}, {2, "DXT1 Compressed RGB"}};
+constexpr FXBase::PropertyChoice kLoopModes[] = {{0, "Loop"}, {1, "Mirror"}};
 
 } // namespace
 
@@ -33,50 +25,33 @@ FwdFrameDifferencePostProcessNode::FwdFrameDifferencePostProcessNode()
     : FwdBasePostProcessNode("Frame Difference", true, false)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Intensity Scale", "1.0", nullptr);
-    AddIntProperty(kAttributes, "Num Frames", "1", &m_numFrames);
-    AddIntProperty(kAttributes, "Use Absolute Difference", "1", &m_absoluteDifference);
+    using N = Fwd::FrameDifferencePostProcessNode;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Intensity Scale", "1.0"}.Drives(&N::m_intensityScale),
+            Row{kAttributes, "Num Frames", "1"}.Copies(&N::m_frameCount),
+            Row{kAttributes, "Use Absolute Difference", "1"}.Copies(&N::m_absoluteDifference).Widget(kCheckBox),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdFrameDifferencePostProcessNode::~FwdFrameDifferencePostProcessNode() { BindSceneNode(nullptr); }
-
-void FwdFrameDifferencePostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::FrameDifferencePostProcessNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kAttributes, "Intensity Scale", 0, &node.m_intensityScale);
-    node.m_frameCount = m_numFrames;
-    node.m_absoluteDifference = m_absoluteDifference;
-}
-
-bool FwdFrameDifferencePostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, FrameHistoryAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
-}
 
 // ---- Frame Buffer
 
 FwdFrameBufferPostProcessNode::FwdFrameBufferPostProcessNode() : FwdBasePostProcessNode("Frame Buffer", false, false)
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Frame Grab Active", "1", &m_grabActive);
-    AddFloatProperty(kAttributes, "Frame Grab Rate", "0", nullptr);
+    using N = Fwd::FrameBufferPostProcessNode;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Frame Grab Active", "1"}.Copies(&N::m_grabEnabled).Widget(kCheckBox),
+            Row{kAttributes, "Frame Grab Rate", "0"}.Drives(&N::m_frameGrabRate),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdFrameBufferPostProcessNode::~FwdFrameBufferPostProcessNode() { BindSceneNode(nullptr); }
-
-void FwdFrameBufferPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::FrameBufferPostProcessNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kAttributes, "Frame Grab Rate", 0, &node.m_frameGrabRate);
-    node.m_grabEnabled = m_grabActive;
-}
-
-bool FwdFrameBufferPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, FrameHistoryAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
-}
 
 // ---- Frame Delay
 
@@ -84,8 +59,15 @@ FwdFrameDelayPostProcessNode::FwdFrameDelayPostProcessNode() : FwdBasePostProces
 {
     BindSceneNode(&m_node);
     SetNodeShape(kGraphCategory);
-    AddFloatProperty(kAttributes, "Num Delay Frames", "1", nullptr);
-    AddIntProperty(kAttributes, "Buffer Format", "0", &m_bufferFormat);
+    using N = Fwd::FrameDelayPostProcessNode;
+    using Row = FXBase::PropertyRow<N, FwdFrameDelayPostProcessNode>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Num Delay Frames", "1"}.Drives(&N::m_numDelayFrames),
+            Row{kAttributes, "Buffer Format", "0"}
+                    .Keeps(&FwdFrameDelayPostProcessNode::m_bufferFormat)
+                    .NumberedChoices(kBufferFormats),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdFrameDelayPostProcessNode::~FwdFrameDelayPostProcessNode() { BindSceneNode(nullptr); }
@@ -94,16 +76,10 @@ void FwdFrameDelayPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::FrameDelayPostProcessNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kAttributes, "Num Delay Frames", 0, &node.m_numDelayFrames);
     // A format outside the list stores full frames.
     const bool listed = m_bufferFormat >= Fwd::FrameDelayPostProcessNode::kFormatFull &&
                         m_bufferFormat <= Fwd::FrameDelayPostProcessNode::kFormatBC1;
     node.m_bufferFormat = listed ? m_bufferFormat : Fwd::FrameDelayPostProcessNode::kFormatFull;
-}
-
-bool FwdFrameDelayPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, FrameHistoryAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // ---- Frame Loop
@@ -111,10 +87,16 @@ bool FwdFrameDelayPostProcessNode::DescribeProperty(FXBase::PropertyRequest& req
 FwdFrameLoopPostProcessNode::FwdFrameLoopPostProcessNode() : FwdBasePostProcessNode("Frame Loop", true, true)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Capturing Enabled", "1", nullptr);
-    AddIntProperty(kAttributes, "Frame Buffer Size", "30", &m_frameBufferSize);
-    AddIntProperty(kAttributes, "Loop Mode", "1", &m_loopMode);
-    AddIntProperty(kAttributes, "Capture Frame Skip", "0", &m_captureFrameSkip);
+    using N = Fwd::FrameLoopPostProcessNode;
+    using T = FwdFrameLoopPostProcessNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Capturing Enabled", "1"}.Drives(&N::m_capturingEnabled),
+            Row{kAttributes, "Frame Buffer Size", "30"}.Keeps(&T::m_frameBufferSize),
+            Row{kAttributes, "Loop Mode", "1"}.Keeps(&T::m_loopMode).NumberedChoices(kLoopModes),
+            Row{kAttributes, "Capture Frame Skip", "0"}.Keeps(&T::m_captureFrameSkip),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdFrameLoopPostProcessNode::~FwdFrameLoopPostProcessNode() { BindSceneNode(nullptr); }
@@ -123,17 +105,11 @@ void FwdFrameLoopPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::FrameLoopPostProcessNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kAttributes, "Capturing Enabled", 0, &node.m_capturingEnabled);
     // The size is taken as an unsigned number (a negative one keeps 60
     // frames); a negative skip counts as none.
     node.m_bufferSize = uint32_t(m_frameBufferSize);
     node.m_pingPong = m_loopMode == 1 ? 1 : 0;
     node.m_frameSkip = uint32_t(std::max(m_captureFrameSkip, 0));
-}
-
-bool FwdFrameLoopPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, FrameHistoryAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

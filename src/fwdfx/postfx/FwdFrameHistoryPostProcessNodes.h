@@ -17,13 +17,9 @@ class FwdFrameDifferencePostProcessNode : public FwdBasePostProcessNode {
 public:
     FwdFrameDifferencePostProcessNode();
     ~FwdFrameDifferencePostProcessNode() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::FrameDifferencePostProcessNode& GetPostProcess() { return m_node; }
 
 private:
-    int32_t m_numFrames = 1;
-    int32_t m_absoluteDifference = 1;
     Fwd::FrameDifferencePostProcessNode m_node;
 };
 
@@ -31,12 +27,9 @@ class FwdFrameBufferPostProcessNode : public FwdBasePostProcessNode {
 public:
     FwdFrameBufferPostProcessNode();
     ~FwdFrameBufferPostProcessNode() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::FrameBufferPostProcessNode& GetPostProcess() { return m_node; }
 
 private:
-    int32_t m_grabActive = 1;
     Fwd::FrameBufferPostProcessNode m_node;
 };
 
@@ -49,7 +42,6 @@ public:
     FwdFrameDelayPostProcessNode();
     ~FwdFrameDelayPostProcessNode() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::FrameDelayPostProcessNode& GetPostProcess() { return m_node; }
 
 private:
@@ -62,7 +54,6 @@ public:
     FwdFrameLoopPostProcessNode();
     ~FwdFrameLoopPostProcessNode() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::FrameLoopPostProcessNode& GetPostProcess() { return m_node; }
 
 private:

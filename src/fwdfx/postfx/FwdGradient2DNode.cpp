@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
@@ -11,47 +12,45 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-const char* const kDistortion = "Distortion";
+using Request = FXBase::PropertyRequest;
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-            {"Shader", 0, {}, {kShaderResourceType}},
-            {"Mode", Request::WIDGET_DROPDOWN, {{0, "Linear"}, {1, "Radial"}}, {}},
-            {"Apply Mode",
-             Request::WIDGET_DROPDOWN,
-             {{0, "Background"}, {1, "3D Quad"}, {2, "Object Shading"}, {3, "None"}},
-             {}},
-            {"Visible", Request::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
-            {"Transition Mode", Request::WIDGET_DROPDOWN, {{0, "Timeline - Switch"}, {1, "Timed Fade"}}, {}},
-            {"Colour 0", Request::WIDGET_COLOUR, {}, {}},
-            {"Colour 1", Request::WIDGET_COLOUR, {}, {}},
-    };
-    return answers;
-}
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kDistortion = "Distortion";
+constexpr int32_t kColourWidget = Request::WIDGET_COLOUR;
+constexpr FXBase::PropertyChoice kModes[] = {{0, "Linear"}, {1, "Radial"}};
+constexpr FXBase::PropertyChoice kApplyModes[] = {
+        {0, "Background"}, {1, "3D Quad"}, {2, "Object Shading"}, {3, "None"}};
+constexpr FXBase::PropertyChoice kTransitionModes[] = {{0, "Timeline - Switch"}, {1, "Timed Fade"}};
 
 } // namespace
 
 FwdGradient2DNode::FwdGradient2DNode() : FwdBaseNode("Gradient 2D")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shaderResource);
-    AddIntProperty(kAttributes, "Mode", "0", &m_mode);
-    AddIntProperty(kAttributes, "Apply Mode", "0", &m_applyMode);
-    AddIntProperty(kAttributes, "Visible", "1", &m_visible);
-    AddIntProperty(kAttributes, "Transition Mode", "0", &m_transitionMode);
-    AddFloatProperty(kAttributes, "Transition Time", "10", &m_transitionTime);
-    AddFloatProperty(kAttributes, "Transition Blend Duration", "2", &m_transitionBlendDuration);
-    AddFloatProperty(kAttributes, "Alpha", "1", &m_alpha);
-    AddFloatProperty(kAttributes, "Inner Range", "0", &m_innerRange);
-    AddFloatProperty(kAttributes, "Outer Range", "1", &m_outerRange);
-    AddFloatProperty(kAttributes, "Falloff Power", "1", &m_falloffPower);
-    AddFloatProperty(kAttributes, "Colour 0", "0,0,0,1", m_colour0);
-    AddFloatProperty(kAttributes, "Colour 1", "1,1,1,1", m_colour1);
-    AddFloatProperty(kDistortion, "Distortion Amount", "0", &m_distortionAmount);
-    AddFloatProperty(kDistortion, "Distortion Scale", "5", &m_distortionScale);
+    using N = Fwd::Gradient2DNode;
+    using T = FwdGradient2DNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            Row{kAttributes, "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
+            Row{kAttributes, "Visible", "1"}
+                    .Copies(&N::m_visible)
+                    .Widget(Request::WIDGET_CHECKBOX)
+                    .NumberedChoices(kNoYesChoices),
+            Row{kAttributes, "Transition Mode", "0"}.Copies(&N::m_transitionMode).NumberedChoices(kTransitionModes),
+            Row{kAttributes, "Transition Time", "10"}.Drives(&N::m_transitionTime),
+            Row{kAttributes, "Transition Blend Duration", "2"}.Drives(&N::m_transitionBlendDuration),
+            Row{kAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
+            Row{kAttributes, "Inner Range", "0"}.Drives(&N::m_innerRange),
+            Row{kAttributes, "Outer Range", "1"}.Drives(&N::m_outerRange),
+            Row{kAttributes, "Falloff Power", "1"}.Drives(&N::m_falloffPower),
+            Row{kAttributes, "Colour 0", "0,0,0,1"}.Keeps(&T::m_colour0).Widget(kColourWidget),
+            Row{kAttributes, "Colour 1", "1,1,1,1"}.Keeps(&T::m_colour1).Widget(kColourWidget),
+            Row{kDistortion, "Distortion Amount", "0"}.Drives(&N::m_distortionAmount),
+            Row{kDistortion, "Distortion Scale", "5"}.Drives(&N::m_distortionScale),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Gradient 2D");
 }
 
@@ -68,26 +67,9 @@ void FwdGradient2DNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::Gradient2DNode& node = FXBase::ApplyTargetOf<Fwd::Gradient2DNode>(target, m_node);
-    BindEnvelope(kAttributes, "Inner Range", 0, &node.m_innerRange);
-    BindEnvelope(kAttributes, "Outer Range", 0, &node.m_outerRange);
-    BindEnvelope(kAttributes, "Falloff Power", 0, &node.m_falloffPower);
-    BindEnvelope(kAttributes, "Alpha", 0, &node.m_alpha);
-    BindEnvelope(kAttributes, "Transition Time", 0, &node.m_transitionTime);
-    BindEnvelope(kAttributes, "Transition Blend Duration", 0, &node.m_transitionBlendDuration);
-    BindEnvelope(kDistortion, "Distortion Amount", 0, &node.m_distortionAmount);
-    BindEnvelope(kDistortion, "Distortion Scale", 0, &node.m_distortionScale);
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
-    node.m_mode = m_mode;
-    node.m_visible = m_visible != 0;
-    node.m_applyMode = m_applyMode;
-    node.m_transitionMode = m_transitionMode;
     std::copy(m_colour0, m_colour0 + 4, node.m_colour0);
     std::copy(m_colour1, m_colour1 + 4, node.m_colour1);
-}
-
-bool FwdGradient2DNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, Answers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

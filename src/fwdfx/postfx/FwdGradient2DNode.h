@@ -20,27 +20,14 @@ public:
 
     void Update(FXBase::UpdateContext& context) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Gradient 2D"; }
 
     Fwd::Gradient2DNode& GetGradientNode() { return m_node; }
 
 private:
     FXBase::Resource* m_shaderResource = nullptr;
-    int m_mode = 0;
-    int m_applyMode = 0;
-    int m_visible = 1;
-    int m_transitionMode = 0;
-    float m_transitionTime = 10.0f;
-    float m_transitionBlendDuration = 2.0f;
-    float m_alpha = 1.0f;
-    float m_innerRange = 0.0f;
-    float m_outerRange = 1.0f;
-    float m_falloffPower = 1.0f;
     float m_colour0[4] = {0, 0, 0, 1};
     float m_colour1[4] = {1, 1, 1, 1};
-    float m_distortionAmount = 0.0f;
-    float m_distortionScale = 5.0f;
     Fwd::Gradient2DNode m_node;
 };
 

@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -19,10 +20,11 @@ namespace {
 using R = FXBase::PropertyRequest;
 using Patch = Fwd::GradientBezierNode;
 
-const char* const kAttributes = "Attributes";
-const char* const kColours = "Colours";
-const char* const kCountX = "Num Control Points X";
-const char* const kCountY = "Num Control Points Y";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kColours = "Colours";
+constexpr const char* kCountX = "Num Control Points X";
+constexpr const char* kCountY = "Num Control Points Y";
+constexpr FXBase::PropertyChoice kApplyModes[] = {{0, "Background"}, {1, "3D Quad"}};
 
 std::string PatchColourName(int32_t column, int32_t row)
 {
@@ -38,26 +40,23 @@ int32_t PatchCountOf(const FXBase::Property* property, int32_t fallback)
     return std::clamp(value, Patch::kMinGrid, Patch::kMaxGrid);
 }
 
-const std::vector<PropertyAnswer>& PatchAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Shader", 0, {}, {kShaderResourceType}},
-            {"Apply Mode", R::WIDGET_DROPDOWN, {{0, "Background"}, {1, "3D Quad"}}, {}},
-    };
-    return table;
-}
-
 } // namespace
 
 FwdGradientBezierNode::FwdGradientBezierNode() : FwdBaseNode("Gradient Patch")
 {
     for (auto& colour : m_colours) std::fill(colour, colour + 4, 1.0f);
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shaderResource);
-    AddIntProperty(kAttributes, "Apply Mode", "0", &m_applyMode);
-    AddIntProperty(kAttributes, kCountX, "4", &m_columns);
-    AddIntProperty(kAttributes, kCountY, "4", &m_rows);
-    AddFloatProperty(kAttributes, "Alpha", "1", &m_alpha);
+    using T = FwdGradientBezierNode;
+    using Row = FXBase::PropertyRow<Patch, T>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kAttributes, "Apply Mode", "0"}.Copies(&Patch::m_applyMode).NumberedChoices(kApplyModes),
+            Row{kAttributes, kCountX, "4"}.Keeps(&T::m_columns),
+            Row{kAttributes, kCountY, "4"}.Keeps(&T::m_rows),
+            Row{kAttributes, "Alpha", "1"}.Drives(&Patch::m_alpha),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    // The colours stay off the rows: they come and go with the grid's size.
     // The colours of the default grid exist from the start, so a stored
     // grid of the default size finds its properties when it is read.
     ShowColours(GetColumns(), GetRows());
@@ -106,9 +105,7 @@ void FwdGradientBezierNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Patch& node = FXBase::ApplyTargetOf<Patch>(target, m_node);
-    BindEnvelope(kAttributes, "Alpha", 0, &node.m_alpha);
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
-    node.m_applyMode = m_applyMode;
     // Point (c, r) of the run-time grid is entry c + r x its columns.
     const int32_t columns = node.GetColumns();
     for (int32_t r = 0; r < node.GetRows(); ++r)
@@ -124,7 +121,7 @@ bool FwdGradientBezierNode::DescribeProperty(FXBase::PropertyRequest& request)
             return true;
         }
     }
-    return AnswerFromTable(request, PatchAnswers()) || FwdBaseNode::DescribeProperty(request);
+    return FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

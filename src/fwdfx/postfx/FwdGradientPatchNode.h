@@ -37,10 +37,8 @@ private:
     void ShowColours(int32_t columns, int32_t rows);
 
     FXBase::Resource* m_shaderResource = nullptr;
-    int32_t m_applyMode = 0;
     int32_t m_columns = 4;
     int32_t m_rows = 4;
-    float m_alpha = 1.0f;
     // Colour of column c and row r at c + r x 8, whatever the grid's size,
     // so that a colour stays with its property when the grid changes.
     float m_colours[kGrid * kGrid][4];

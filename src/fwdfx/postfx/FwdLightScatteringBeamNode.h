@@ -20,22 +20,13 @@ public:
 
     void Update(FXBase::UpdateContext& context) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Light Scattering Beam"; }
 
     Fwd::LightScatteringBeamNode& GetBeam() { return m_node; }
 
 private:
     FXBase::Resource* m_shaderResource = nullptr;
-    float m_coneAngle = 60.0f;
-    float m_brightness = 1.0f;
-    float m_maxBrightness = 10.0f;
-    float m_sortBias = 0.0f;
     float m_colour[4] = {1, 1, 1, 1};
-    int32_t m_mode = 0;
-    int32_t m_depthTest = 0;
-    int32_t m_geometricBounds = 0;
-    int32_t m_dither = 0;
     Fwd::LightScatteringBeamNode m_node;
 };
 

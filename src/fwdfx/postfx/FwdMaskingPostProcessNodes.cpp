@@ -2,12 +2,12 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyNumber.h"
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 namespace Tessarine::FwdFX {
 
@@ -15,36 +15,26 @@ namespace {
 
 using R = FXBase::PropertyRequest;
 
-const char* const kAttributes = "Attributes";
-const char* const kSwizzleChannels = "Swizzle Channels";
-const char* const kHSVDifferences[3] = {"Hue Difference", "Saturation Difference", "Luminance Difference"};
-const char* const kSourceNames[4] = {"Red Source", "Green Source", "Blue Source", "Alpha Source"};
-const char* const kSourceDefaults[4] = {"0", "1", "2", "3"};
-
-const std::vector<PropertyAnswer>& MaskingAnswers()
-{
-    static const std::vector<PropertyChoice> sources = {{0, "Red"}, {1, "Green"}, {2, "Blue"}, {3, "Alpha"},
-                                                        {4, "Luminance"}, {5, "One"}, {6, "Zero"}};
-    static const std::vector<PropertyAnswer> table = {
-            {"Colour", R::WIDGET_COLOUR, {}, {}},
-            {"Replace Colour", R::WIDGET_COLOUR, {}, {}},
-            {"Key Colour", R::WIDGET_COLOUR, {}, {}},
-            {"Output Mask Only", R::WIDGET_CHECKBOX, {}, {}},
-            {"Invert Mask", R::WIDGET_CHECKBOX, {}, {}},
-            {"Process HSV", R::WIDGET_CHECKBOX, {}, {}},
-            {"Fix Edges", R::WIDGET_CHECKBOX, {}, {}},
-            {"Show Colours", R::WIDGET_CHECKBOX, {}, {}},
-            {"Blend Mode", R::WIDGET_DROPDOWN, {{0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Max"}, {4, "Min"}}, {}},
-            {"Mode", R::WIDGET_DROPDOWN, {{0, "Below"}, {1, "Above"}, {2, "Band"}}, {}},
-            {"Output Mode", R::WIDGET_DROPDOWN, {{0, "Colour"}, {1, "Mask"}}, {}},
-            {"Clamp Range", R::WIDGET_CHECKBOX, {}, {}},
-            {"Red Source", R::WIDGET_DROPDOWN, sources, {}},
-            {"Green Source", R::WIDGET_DROPDOWN, sources, {}},
-            {"Blue Source", R::WIDGET_DROPDOWN, sources, {}},
-            {"Alpha Source", R::WIDGET_DROPDOWN, sources, {}},
-    };
-    return table;
-}
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kSwizzleChannels = "Swizzle Channels";
+constexpr const char* kProcessHSV = "Process HSV";
+constexpr const char* kOutputMaskOnly = "Output Mask Only";
+constexpr const char* kInvertMask = "Invert Mask";
+constexpr const char* kHardness = "Hardness";
+constexpr const char* kThreshold = "Threshold";
+constexpr const char* kColourDifference = "Colour Difference";
+constexpr const char* kHueDifference = "Hue Difference";
+constexpr const char* kSaturationDifference = "Saturation Difference";
+constexpr const char* kLuminanceDifference = "Luminance Difference";
+constexpr const char* kHSVDifferences[3] = {kHueDifference, kSaturationDifference, kLuminanceDifference};
+constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
+constexpr int32_t kColourWidget = R::WIDGET_COLOUR;
+constexpr FXBase::PropertyChoice kKeyBlendModes[] = {
+        {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Max"}, {4, "Min"}};
+constexpr FXBase::PropertyChoice kThresholdModes[] = {{0, "Below"}, {1, "Above"}, {2, "Band"}};
+constexpr FXBase::PropertyChoice kThresholdOutputModes[] = {{0, "Colour"}, {1, "Mask"}};
+constexpr FXBase::PropertyChoice kChannelSources[] = {{0, "Red"},       {1, "Green"}, {2, "Blue"}, {3, "Alpha"},
+                                                      {4, "Luminance"}, {5, "One"},   {6, "Zero"}};
 
 } // namespace
 
@@ -56,23 +46,6 @@ FwdColourKeyBaseNode::FwdColourKeyBaseNode(const char* displayName, bool blend, 
 {
 }
 
-void FwdColourKeyBaseNode::AddKeyThresholds(const char* rgbDefault, const char* hueDefault,
-                                            const char* saturationDefault, const char* luminanceDefault)
-{
-    AddFloatProperty(kAttributes, m_rgbThreshold, rgbDefault, nullptr);
-    const char* const defaults[3] = {hueDefault, saturationDefault, luminanceDefault};
-    for (int i = 0; i < 3; ++i) AddFloatProperty(kAttributes, kHSVDifferences[i], defaults[i], nullptr);
-}
-
-void FwdColourKeyBaseNode::BindKeyThresholds(Scenegraph::Envelope& rgb, Scenegraph::Envelope& hue,
-                                             Scenegraph::Envelope& saturation, Scenegraph::Envelope& luminance)
-{
-    BindEnvelope(kAttributes, m_rgbThreshold, 0, &rgb);
-    BindEnvelope(kAttributes, kHSVDifferences[0], 0, &hue);
-    BindEnvelope(kAttributes, kHSVDifferences[1], 0, &saturation);
-    BindEnvelope(kAttributes, kHSVDifferences[2], 0, &luminance);
-}
-
 bool FwdColourKeyBaseNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (request.m_code == R::REQUEST_ENABLED && request.m_property) {
@@ -81,26 +54,34 @@ bool FwdColourKeyBaseNode::DescribeProperty(FXBase::PropertyRequest& request)
         const bool hsv = std::any_of(std::begin(kHSVDifferences), std::end(kHSVDifferences),
                                      [&](const char* n) { return name == n; });
         if (rgb || hsv) {
-            const auto* flag = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, "Process HSV"));
+            const auto* flag = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, kProcessHSV));
             const bool on = flag && flag->GetChannelValue(0) != 0.0f;
             request.m_enabled = rgb ? !on : on;
             return true;
         }
     }
-    return AnswerFromTable(request, MaskingAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
+    return FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 FwdColourKeyPostProcessNode::FwdColourKeyPostProcessNode()
-    : FwdColourKeyBaseNode("Replace Colour", false, false, "Threshold")
+    : FwdColourKeyBaseNode("Replace Colour", false, false, kThreshold)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Colour", "0,0,0,1", m_colour);
-    AddFloatProperty(kAttributes, "Replace Colour", "0,0,0,0", m_replaceColour);
-    AddFloatProperty(kAttributes, "Threshold", "0.05", nullptr);
-    AddFloatProperty(kAttributes, "Falloff", "10", nullptr);
-    AddIntProperty(kAttributes, "Output Mask Only", "0", &m_outputMask);
-    AddIntProperty(kAttributes, "Process HSV", "0", &m_processHSV);
-    for (const char* name : kHSVDifferences) AddFloatProperty(kAttributes, name, "1", nullptr);
+    using N = Fwd::ColourKeyPostProcessNode;
+    using T = FwdColourKeyPostProcessNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Colour", "0,0,0,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
+            Row{kAttributes, "Replace Colour", "0,0,0,0"}.Keeps(&T::m_replaceColour).Widget(kColourWidget),
+            Row{kAttributes, kThreshold, "0.05"}.Drives(&N::m_threshold),
+            Row{kAttributes, "Falloff", "10"}.Drives(&N::m_falloff),
+            Row{kAttributes, kOutputMaskOnly, "0"}.Copies(&N::m_outputMask).Widget(kCheckBox),
+            Row{kAttributes, kProcessHSV, "0"}.Copies(&N::m_hsv).Widget(kCheckBox),
+            Row{kAttributes, kHueDifference, "1"}.Drives(&N::m_hueDifference),
+            Row{kAttributes, kSaturationDifference, "1"}.Drives(&N::m_saturationDifference),
+            Row{kAttributes, kLuminanceDifference, "1"}.Drives(&N::m_luminanceDifference),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdColourKeyPostProcessNode::~FwdColourKeyPostProcessNode() { BindSceneNode(nullptr); }
@@ -109,25 +90,30 @@ void FwdColourKeyPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::ColourKeyPostProcessNode& node = OwnTarget(target, m_node);
-    BindKeyThresholds(node.m_threshold, node.m_hueDifference, node.m_saturationDifference, node.m_luminanceDifference);
-    BindEnvelope(kAttributes, "Falloff", 0, &node.m_falloff);
     std::copy(m_colour, m_colour + 4, node.m_keyColour);
     std::copy(m_replaceColour, m_replaceColour + 4, node.m_replaceColour);
-    node.m_outputMask = m_outputMask;
-    node.m_hsv = m_processHSV;
 }
 
 FwdKeyColourMaskPostProcessNode::FwdKeyColourMaskPostProcessNode()
-    : FwdColourKeyBaseNode("Key Colour Mask", false, false, "Colour Difference")
+    : FwdColourKeyBaseNode("Key Colour Mask", false, false, kColourDifference)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Key Colour", "0,0,0,0", m_keyColour);
-    AddIntProperty(kAttributes, "Output Mask Only", "0", &m_outputMask);
-    AddIntProperty(kAttributes, "Invert Mask", "1", &m_invertMask);
-    AddIntProperty(kAttributes, "Process HSV", "0", &m_processHSV);
-    AddIntProperty(kAttributes, "Fix Edges", "0", &m_fixEdges);
-    AddFloatProperty(kAttributes, "Hardness", "5", nullptr);
-    AddKeyThresholds("0", "0.05", "0.1", "3");
+    using N = Fwd::KeyColourMaskPostProcessNode;
+    using T = FwdKeyColourMaskPostProcessNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Key Colour", "0,0,0,0"}.Keeps(&T::m_keyColour).Widget(kColourWidget),
+            Row{kAttributes, kOutputMaskOnly, "0"}.Copies(&N::m_outputMask).Widget(kCheckBox),
+            Row{kAttributes, kInvertMask, "1"}.Copies(&N::m_invert).Widget(kCheckBox),
+            Row{kAttributes, kProcessHSV, "0"}.Copies(&N::m_hsv).Widget(kCheckBox),
+            Row{kAttributes, "Fix Edges", "0"}.Copies(&N::m_fixEdges).Widget(kCheckBox),
+            Row{kAttributes, kHardness, "5"}.Drives(&N::m_hardness),
+            Row{kAttributes, kColourDifference, "0"}.Drives(&N::m_colourDifference),
+            Row{kAttributes, kHueDifference, "0.05"}.Drives(&N::m_hueDifference),
+            Row{kAttributes, kSaturationDifference, "0.1"}.Drives(&N::m_saturationDifference),
+            Row{kAttributes, kLuminanceDifference, "3"}.Drives(&N::m_luminanceDifference),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdKeyColourMaskPostProcessNode::~FwdKeyColourMaskPostProcessNode() { BindSceneNode(nullptr); }
@@ -136,29 +122,31 @@ void FwdKeyColourMaskPostProcessNode::ApplyProperties(FXBase::RuntimeNode* targe
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::KeyColourMaskPostProcessNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kAttributes, "Hardness", 0, &node.m_hardness);
-    BindKeyThresholds(node.m_colourDifference, node.m_hueDifference, node.m_saturationDifference,
-                      node.m_luminanceDifference);
     std::copy(m_keyColour, m_keyColour + 4, node.m_keyColour);
-    node.m_outputMask = m_outputMask;
-    node.m_invert = m_invertMask;
-    node.m_hsv = m_processHSV;
-    node.m_fixEdges = m_fixEdges;
 }
 
 FwdAutoKeyColourMaskPostProcessNode::FwdAutoKeyColourMaskPostProcessNode()
-    : FwdColourKeyBaseNode("Auto Key Colour Mask", true, true, "Colour Difference")
+    : FwdColourKeyBaseNode("Auto Key Colour Mask", true, true, kColourDifference)
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Output Mask Only", "0", &m_outputMask);
-    AddIntProperty(kAttributes, "Invert Mask", "0", &m_invertMask);
-    AddIntProperty(kAttributes, "Blend Mode", "0", &m_blendMode);
-    AddIntProperty(kAttributes, "Process HSV", "0", &m_processHSV);
-    AddIntProperty(kAttributes, "Show Colours", "0", &m_showColours);
-    AddFloatProperty(kAttributes, "Hardness", "5", nullptr);
-    AddFloatProperty(kAttributes, "Vignette Width", "0.3", nullptr);
-    AddKeyThresholds("0", "0.05", "0.1", "3");
-    AddShaderProperty();
+    using N = Fwd::AutoKeyColourMaskPostProcessNode;
+    using T = FwdAutoKeyColourMaskPostProcessNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kAttributes, kOutputMaskOnly, "0"}.Copies(&N::m_outputMask).Widget(kCheckBox),
+            Row{kAttributes, kInvertMask, "0"}.Copies(&N::m_invertMask).Widget(kCheckBox),
+            Row{kAttributes, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kKeyBlendModes),
+            Row{kAttributes, kProcessHSV, "0"}.Keeps(&T::m_processHSV).Widget(kCheckBox),
+            Row{kAttributes, "Show Colours", "0"}.Copies(&N::m_showColours).Widget(kCheckBox),
+            Row{kAttributes, kHardness, "5"}.Drives(&N::m_hardness),
+            Row{kAttributes, "Vignette Width", "0.3"}.Drives(&N::m_vignetteWidth),
+            Row{kAttributes, kColourDifference, "0"}.Drives(&N::m_colourDifference),
+            Row{kAttributes, kHueDifference, "0.05"}.Drives(&N::m_hueDifference),
+            Row{kAttributes, kSaturationDifference, "0.1"}.Drives(&N::m_saturationDifference),
+            Row{kAttributes, kLuminanceDifference, "3"}.Drives(&N::m_luminanceDifference),
+            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Key Colour Mask");
 }
 
@@ -168,15 +156,7 @@ void FwdAutoKeyColourMaskPostProcessNode::ApplyProperties(FXBase::RuntimeNode* t
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::AutoKeyColourMaskPostProcessNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kAttributes, "Hardness", 0, &node.m_hardness);
-    BindEnvelope(kAttributes, "Vignette Width", 0, &node.m_vignetteWidth);
-    BindKeyThresholds(node.m_colourDifference, node.m_hueDifference, node.m_saturationDifference,
-                      node.m_luminanceDifference);
-    node.m_outputMask = m_outputMask;
-    node.m_invertMask = m_invertMask;
-    node.m_blendMode = m_blendMode;
     node.m_hsvMode = m_processHSV ? 1 : 0;
-    node.m_showColours = m_showColours;
     HandOverShader(node);
 }
 
@@ -185,67 +165,53 @@ void FwdAutoKeyColourMaskPostProcessNode::ApplyProperties(FXBase::RuntimeNode* t
 FwdThresholdPostProcessNode::FwdThresholdPostProcessNode() : FwdBasePostProcessNode("Threshold", true, false)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Threshold", "0.5", nullptr);
-    AddFloatProperty(kAttributes, "Falloff Range", "0", nullptr);
-    AddFloatProperty(kAttributes, "Falloff Power", "2", nullptr);
-    AddIntProperty(kAttributes, "Mode", "1", &m_mode);
-    AddIntProperty(kAttributes, "Output Mode", "0", &m_outputMode);
+    using N = Fwd::ThresholdPostProcessNode;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {
+            Row{kAttributes, kThreshold, "0.5"}.Drives(&N::m_threshold),
+            Row{kAttributes, "Falloff Range", "0"}.Drives(&N::m_falloffRange),
+            Row{kAttributes, "Falloff Power", "2"}.Drives(&N::m_falloffPower),
+            Row{kAttributes, "Mode", "1"}.Copies(&N::m_mode).NumberedChoices(kThresholdModes),
+            Row{kAttributes, "Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kThresholdOutputModes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdThresholdPostProcessNode::~FwdThresholdPostProcessNode() { BindSceneNode(nullptr); }
-
-void FwdThresholdPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::ThresholdPostProcessNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kAttributes, "Threshold", 0, &node.m_threshold);
-    BindEnvelope(kAttributes, "Falloff Range", 0, &node.m_falloffRange);
-    BindEnvelope(kAttributes, "Falloff Power", 0, &node.m_falloffPower);
-    node.m_mode = m_mode;
-    node.m_outputMode = m_outputMode;
-}
-
-bool FwdThresholdPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, MaskingAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
-}
 
 // ---- Range Remap
 
 FwdRangeRemapPostProcessNode::FwdRangeRemapPostProcessNode() : FwdBasePostProcessNode("Range Remap", true, false)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "In Min", "0", nullptr);
-    AddFloatProperty(kAttributes, "In Max", "1", nullptr);
-    AddFloatProperty(kAttributes, "Out Min", "0", nullptr);
-    AddFloatProperty(kAttributes, "Out Max", "1", nullptr);
-    AddIntProperty(kAttributes, "Clamp Range", "0", &m_clampRange);
+    using N = Fwd::RangeRemapPostEffectNode;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {
+            Row{kAttributes, "In Min", "0"}.Drives(&N::m_inMin),
+            Row{kAttributes, "In Max", "1"}.Drives(&N::m_inMax),
+            Row{kAttributes, "Out Min", "0"}.Drives(&N::m_outMin),
+            Row{kAttributes, "Out Max", "1"}.Drives(&N::m_outMax),
+            Row{kAttributes, "Clamp Range", "0"}.Copies(&N::m_clamp).Widget(kCheckBox),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdRangeRemapPostProcessNode::~FwdRangeRemapPostProcessNode() { BindSceneNode(nullptr); }
-
-void FwdRangeRemapPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::RangeRemapPostEffectNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kAttributes, "In Min", 0, &node.m_inMin);
-    BindEnvelope(kAttributes, "In Max", 0, &node.m_inMax);
-    BindEnvelope(kAttributes, "Out Min", 0, &node.m_outMin);
-    BindEnvelope(kAttributes, "Out Max", 0, &node.m_outMax);
-    node.m_clamp = m_clampRange;
-}
-
-bool FwdRangeRemapPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, MaskingAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
-}
 
 // ---- Channel Boolean
 
 FwdSwizzlePostProcessNode::FwdSwizzlePostProcessNode() : FwdBasePostProcessNode("Channel Boolean", false, false)
 {
     BindSceneNode(&m_node);
-    for (int i = 0; i < 4; ++i) AddIntProperty(kSwizzleChannels, kSourceNames[i], kSourceDefaults[i], &m_sources[i]);
+    using T = FwdSwizzlePostProcessNode;
+    using Row = FXBase::PropertyRow<Fwd::SwizzlePostProcessNode, T>;
+    static const Row kRows[] = {
+            Row{kSwizzleChannels, "Red Source", "0"}.Keeps(&T::m_redSource).NumberedChoices(kChannelSources),
+            Row{kSwizzleChannels, "Green Source", "1"}.Keeps(&T::m_greenSource).NumberedChoices(kChannelSources),
+            Row{kSwizzleChannels, "Blue Source", "2"}.Keeps(&T::m_blueSource).NumberedChoices(kChannelSources),
+            Row{kSwizzleChannels, "Alpha Source", "3"}.Keeps(&T::m_alphaSource).NumberedChoices(kChannelSources),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdSwizzlePostProcessNode::~FwdSwizzlePostProcessNode() { BindSceneNode(nullptr); }
@@ -254,12 +220,8 @@ void FwdSwizzlePostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::SwizzlePostProcessNode& node = OwnTarget(target, m_node);
-    std::copy(m_sources, m_sources + 4, node.m_sources);
-}
-
-bool FwdSwizzlePostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, MaskingAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
+    const int32_t sources[4] = {m_redSource, m_greenSource, m_blueSource, m_alphaSource};
+    std::copy(sources, sources + 4, node.m_sources);
 }
 
 // ---- Histogram Normalise
@@ -268,19 +230,15 @@ FwdHistogramNormalisePostProcessNode::FwdHistogramNormalisePostProcessNode()
     : FwdBasePostProcessNode("Histogram Normalise", true, false)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Min Level", "0", nullptr);
-    AddFloatProperty(kAttributes, "Max Level", "1", nullptr);
+    using N = Fwd::HistogramNormalisePostProcessNode;
+    static const FXBase::PropertyRow<N> kRows[] = {
+            {kAttributes, "Min Level", "0", &N::m_minLevel},
+            {kAttributes, "Max Level", "1", &N::m_maxLevel},
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Video Histogram Normalise");
 }
 
 FwdHistogramNormalisePostProcessNode::~FwdHistogramNormalisePostProcessNode() { BindSceneNode(nullptr); }
-
-void FwdHistogramNormalisePostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::HistogramNormalisePostProcessNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kAttributes, "Min Level", 0, &node.m_minLevel);
-    BindEnvelope(kAttributes, "Max Level", 0, &node.m_maxLevel);
-}
 
 } // namespace Tessarine::FwdFX

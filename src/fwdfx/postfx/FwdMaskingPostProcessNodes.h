@@ -22,17 +22,6 @@ public:
     FwdColourKeyBaseNode(const char* displayName, bool blend, bool channels, const char* rgbThreshold);
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
-protected:
-    // The RGB threshold and the three differences, registered in that order
-    // with their defaults; the four bound to the envelopes given.
-    void AddKeyThresholds(const char* rgbDefault, const char* hueDefault, const char* saturationDefault,
-                          const char* luminanceDefault);
-    void BindKeyThresholds(Scenegraph::Envelope& rgb, Scenegraph::Envelope& hue, Scenegraph::Envelope& saturation,
-                           Scenegraph::Envelope& luminance);
-
-    int32_t m_outputMask = 0;
-    int32_t m_processHSV = 0;
-
 private:
     const char* m_rgbThreshold;
 };
@@ -59,8 +48,6 @@ public:
 
 private:
     float m_keyColour[4] = {0, 0, 0, 0};
-    int32_t m_invertMask = 1;
-    int32_t m_fixEdges = 0;
     Fwd::KeyColourMaskPostProcessNode m_node;
 };
 
@@ -73,9 +60,7 @@ public:
     Fwd::AutoKeyColourMaskPostProcessNode& GetPostProcess() { return m_node; }
 
 private:
-    int32_t m_invertMask = 0;
-    int32_t m_blendMode = 0;
-    int32_t m_showColours = 0;
+    int32_t m_processHSV = 0;
     Fwd::AutoKeyColourMaskPostProcessNode m_node;
 };
 
@@ -83,13 +68,9 @@ class FwdThresholdPostProcessNode : public FwdBasePostProcessNode {
 public:
     FwdThresholdPostProcessNode();
     ~FwdThresholdPostProcessNode() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::ThresholdPostProcessNode& GetPostProcess() { return m_node; }
 
 private:
-    int32_t m_mode = 1;
-    int32_t m_outputMode = 0;
     Fwd::ThresholdPostProcessNode m_node;
 };
 
@@ -97,12 +78,9 @@ class FwdRangeRemapPostProcessNode : public FwdBasePostProcessNode {
 public:
     FwdRangeRemapPostProcessNode();
     ~FwdRangeRemapPostProcessNode() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::RangeRemapPostEffectNode& GetPostProcess() { return m_node; }
 
 private:
-    int32_t m_clampRange = 0;
     Fwd::RangeRemapPostEffectNode m_node;
 };
 
@@ -114,11 +92,13 @@ public:
     FwdSwizzlePostProcessNode();
     ~FwdSwizzlePostProcessNode() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::SwizzlePostProcessNode& GetPostProcess() { return m_node; }
 
 private:
-    int32_t m_sources[4] = {0, 1, 2, 3};
+    int32_t m_redSource = 0;
+    int32_t m_greenSource = 1;
+    int32_t m_blueSource = 2;
+    int32_t m_alphaSource = 3;
     Fwd::SwizzlePostProcessNode m_node;
 };
 
@@ -127,7 +107,6 @@ class FwdHistogramNormalisePostProcessNode : public FwdBasePostProcessNode {
 public:
     FwdHistogramNormalisePostProcessNode();
     ~FwdHistogramNormalisePostProcessNode() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     Fwd::HistogramNormalisePostProcessNode& GetPostProcess() { return m_node; }
 
 private:

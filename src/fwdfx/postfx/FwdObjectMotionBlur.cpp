@@ -2,6 +2,7 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyNumber.h"
 
@@ -14,26 +15,22 @@ namespace {
 using Request = FXBase::PropertyRequest;
 
 constexpr const char* kAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& MotionBlurAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Apply To Opaque Objects Only", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Lock Frame Rate", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Limit Blur Length", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Depth Test Enabled", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Line Trace Mode", Request::WIDGET_DROPDOWN, {{0, "Line (Accurate)"}, {1, "Stepped Samples (Faster)"}}, {}},
-        {"Direction Mode", Request::WIDGET_DROPDOWN, {{0, "Backwards"}, {1, "Forwards and Backwards"}}, {}},
-    };
-    return answers;
-}
+constexpr const char* kLockFrameRate = "Lock Frame Rate";
+constexpr const char* kLockedFrameRate = "Locked Frame Rate";
+constexpr const char* kLimitBlurLength = "Limit Blur Length";
+constexpr const char* kMaxBlurLength = "Max Blur Length";
+constexpr const char* kLineTraceMode = "Line Trace Mode";
+constexpr const char* kLineStepSize = "Line Step Size";
+constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+constexpr FXBase::PropertyChoice kDirectionModes[] = {{0, "Backwards"}, {1, "Forwards and Backwards"}};
+constexpr FXBase::PropertyChoice kLineTraceModes[] = {{0, "Line (Accurate)"}, {1, "Stepped Samples (Faster)"}};
 
 // Which switch enables a property, for the properties that have one.
 const char* EnablingSwitch(const std::string& name)
 {
-    if (name == "Locked Frame Rate") return "Lock Frame Rate";
-    if (name == "Max Blur Length") return "Limit Blur Length";
-    if (name == "Line Step Size") return "Line Trace Mode";
+    if (name == kLockedFrameRate) return kLockFrameRate;
+    if (name == kMaxBlurLength) return kLimitBlurLength;
+    if (name == kLineStepSize) return kLineTraceMode;
     return nullptr;
 }
 
@@ -42,19 +39,25 @@ const char* EnablingSwitch(const std::string& name)
 FwdObjectMotionBlur::FwdObjectMotionBlur() : FwdBasePostProcessNode("Motion Blur", false, false)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Blend Amount", "1", &m_blendAmountValue);
-    AddActiveProperty();
-    AddFloatProperty(kAttributes, "Blur Scale", "1", &m_blurScale);
-    AddIntProperty(kAttributes, "Direction Mode", "0", &m_directionMode);
-    AddIntProperty(kAttributes, "Depth Test Enabled", "1", &m_depthTestEnabled);
-    AddIntProperty(kAttributes, "Lock Frame Rate", "0", &m_lockFrameRate);
-    AddFloatProperty(kAttributes, "Locked Frame Rate", "30", &m_lockedFrameRate);
-    AddIntProperty(kAttributes, "Limit Blur Length", "0", &m_limitBlurLength);
-    AddFloatProperty(kAttributes, "Max Blur Length", "0.5", &m_maxBlurLength);
-    AddIntProperty(kAttributes, "Line Trace Mode", "0", &m_lineTraceMode);
-    AddFloatProperty(kAttributes, "Line Step Size", "4", &m_lineStepSize);
-    AddIntProperty(kAttributes, "Apply To Opaque Objects Only", "0", &m_opaqueOnly);
-    AddShaderProperty();
+    using N = Fwd::ObjectMotionBlur;
+    using T = FwdObjectMotionBlur;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+        Row{kAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+        Row{kAttributes, "Active", "1"}.Drives(&N::m_active),
+        Row{kAttributes, "Blur Scale", "1"}.Drives(&N::m_blurScale),
+        Row{kAttributes, "Direction Mode", "0"}.Copies(&N::m_directionMode).NumberedChoices(kDirectionModes),
+        Row{kAttributes, "Depth Test Enabled", "1"}.Copies(&N::m_depthTest).Widget(kCheckBox),
+        Row{kAttributes, kLockFrameRate, "0"}.Keeps(&T::m_lockFrameRate).Widget(kCheckBox),
+        Row{kAttributes, kLockedFrameRate, "30"}.Drives(&N::m_lockedFrameRate),
+        Row{kAttributes, kLimitBlurLength, "0"}.Copies(&N::m_limitBlurLength).Widget(kCheckBox),
+        Row{kAttributes, kMaxBlurLength, "0.5"}.Drives(&N::m_maxBlurLength),
+        Row{kAttributes, kLineTraceMode, "0"}.Copies(&N::m_lineTraceMode).NumberedChoices(kLineTraceModes),
+        Row{kAttributes, kLineStepSize, "4"}.Drives(&N::m_lineStepSize),
+        Row{kAttributes, "Apply To Opaque Objects Only", "0"}.Kind(FXBase::kRowInt).Widget(kCheckBox),
+        Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdObjectMotionBlur::~FwdObjectMotionBlur()
@@ -66,18 +69,8 @@ void FwdObjectMotionBlur::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::ObjectMotionBlur& node = OwnTarget(target, m_node);
-    BindEnvelope(kAttributes, "Blend Amount", 0, &node.m_blendAmount);
-    BindActive(node);
-    BindEnvelope(kAttributes, "Blur Scale", 0, &node.m_blurScale);
-    BindEnvelope(kAttributes, "Locked Frame Rate", 0, &node.m_lockedFrameRate);
-    BindEnvelope(kAttributes, "Max Blur Length", 0, &node.m_maxBlurLength);
-    BindEnvelope(kAttributes, "Line Step Size", 0, &node.m_lineStepSize);
     HandOverShader(node);
     node.m_lockFrameRate = m_lockFrameRate != 0 ? 1 : 0;
-    node.m_depthTest = m_depthTestEnabled;
-    node.m_directionMode = m_directionMode;
-    node.m_limitBlurLength = m_limitBlurLength;
-    node.m_lineTraceMode = m_lineTraceMode;
 }
 
 bool FwdObjectMotionBlur::DescribeProperty(FXBase::PropertyRequest& request)
@@ -88,7 +81,7 @@ bool FwdObjectMotionBlur::DescribeProperty(FXBase::PropertyRequest& request)
             request.m_enabled = number && number->GetChannelValue(0) != 0.0f;
             return true;
         }
-    return AnswerFromTable(request, MotionBlurAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
+    return FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

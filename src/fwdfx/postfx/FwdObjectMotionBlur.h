@@ -22,17 +22,7 @@ public:
 
 private:
     Fwd::ObjectMotionBlur m_node;
-    float m_blendAmountValue = 1.0f;
-    float m_blurScale = 1.0f;
-    int m_directionMode = 0;
-    int m_depthTestEnabled = 1;
-    int m_lockFrameRate = 0;
-    float m_lockedFrameRate = 30.0f;
-    int m_limitBlurLength = 0;
-    float m_maxBlurLength = 0.5f;
-    int m_lineTraceMode = 0;
-    float m_lineStepSize = 4.0f;
-    int m_opaqueOnly = 0;
+    int32_t m_lockFrameRate = 0;
 };
 
 } // namespace Tessarine::FwdFX

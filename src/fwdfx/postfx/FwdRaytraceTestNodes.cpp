@@ -3,7 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
@@ -11,51 +11,8 @@ namespace Tessarine::FwdFX {
 namespace {
 
 constexpr const char* kAttributes = "Attributes";
-
-using R = FXBase::PropertyRequest;
-
-const std::vector<PropertyAnswer>& RayTracerAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Grid Shader", 0, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
-
-const std::vector<PropertyAnswer>& OcclusionAnswers()
-{
-    static const std::vector<PropertyChoice> sizes = {{32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}};
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"SDF Width", R::WIDGET_DROPDOWN, sizes, {}},
-        {"SDF Height", R::WIDGET_DROPDOWN, sizes, {}},
-        {"SDF Depth", R::WIDGET_DROPDOWN, sizes, {}},
-    };
-    return answers;
-}
-
-const std::vector<PropertyAnswer>& ReflectionAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Octree Shader", 0, {}, {kShaderResourceType}},
-        {"Envmap Image", 0, {}, {kPostEffectImageResourceType}},
-    };
-    return answers;
-}
-
-const std::vector<PropertyAnswer>& ScatteringAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Octree Shader", 0, {}, {kShaderResourceType}},
-        {"Deep Pixel Shader", 0, {}, {kShaderResourceType}},
-        {"Envmap Image", 0, {}, {kPostEffectImageResourceType}},
-        {"Dynamic Scene", R::WIDGET_DROPDOWN, {{0, "No"}, {1, "Yes"}}, {}},
-    };
-    return answers;
-}
+constexpr const char* kEnvmapImageTypes[] = {kPostEffectImageResourceType, nullptr};
+constexpr FXBase::PropertyChoice kFieldSizes[] = {{32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}};
 
 } // namespace
 
@@ -64,9 +21,14 @@ const std::vector<PropertyAnswer>& ScatteringAnswers()
 FwdRayTracer::FwdRayTracer() : FwdBaseModifier("Raytracer")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddResourceProperty(kAttributes, "Grid Shader", "0", &m_gridShader);
-    AddIntProperty(kAttributes, "Num Bounces", "0", &m_numBounces);
+    using T = FwdRayTracer;
+    using Row = FXBase::PropertyRow<Fwd::RaytracerNode, T>;
+    static const Row kRows[] = {
+        Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+        Row{kAttributes, "Grid Shader", "0"}.Keeps(&T::m_gridShader).Accepts(kShaderResourceTypes),
+        Row{kAttributes, "Num Bounces", "0"}.Keeps(&T::m_numBounces),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdRayTracer::~FwdRayTracer()
@@ -83,21 +45,21 @@ void FwdRayTracer::ApplyProperties(FXBase::RuntimeNode* target)
     node.SetBounceCount(m_numBounces);
 }
 
-bool FwdRayTracer::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, RayTracerAnswers()) || FwdBaseModifier::DescribeProperty(request);
-}
-
 // ---------------------------------------------------------------- "SDF Ambient Occlusion"
 
 FwdSDFAmbientOcclusionNode::FwdSDFAmbientOcclusionNode() : FwdBaseModifier("SDF Ambient Occlusion")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddIntProperty(kAttributes, "Num Rays", "0", &m_numRays);
-    AddIntProperty(kAttributes, "SDF Width", "64", &m_sdfWidth);
-    AddIntProperty(kAttributes, "SDF Height", "64", &m_sdfHeight);
-    AddIntProperty(kAttributes, "SDF Depth", "64", &m_sdfDepth);
+    using T = FwdSDFAmbientOcclusionNode;
+    using Row = FXBase::PropertyRow<Fwd::SDFAmbientOcclusionNode, T>;
+    static const Row kRows[] = {
+        Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+        Row{kAttributes, "Num Rays", "0"}.Keeps(&T::m_numRays),
+        Row{kAttributes, "SDF Width", "64"}.Keeps(&T::m_sdfWidth).NumberedChoices(kFieldSizes),
+        Row{kAttributes, "SDF Height", "64"}.Keeps(&T::m_sdfHeight).NumberedChoices(kFieldSizes),
+        Row{kAttributes, "SDF Depth", "64"}.Keeps(&T::m_sdfDepth).NumberedChoices(kFieldSizes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdSDFAmbientOcclusionNode::~FwdSDFAmbientOcclusionNode()
@@ -114,21 +76,22 @@ void FwdSDFAmbientOcclusionNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.SetFieldSize(m_sdfWidth, m_sdfHeight, m_sdfDepth);
 }
 
-bool FwdSDFAmbientOcclusionNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, OcclusionAnswers()) || FwdBaseModifier::DescribeProperty(request);
-}
-
 // ---------------------------------------------------------------- "Reflection Raytracer"
 
 FWDReflectionRaytracerNode::FWDReflectionRaytracerNode() : FwdBaseModifier("Reflection Raytracer")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddResourceProperty(kAttributes, "Octree Shader", "0", &m_octreeShader);
-    AddResourceProperty(kAttributes, "Envmap Image", "0", &m_envmapImage);
-    AddFloatProperty(kAttributes, "Envmap Brightness", "1.0", &m_envmapBrightness);
-    AddIntProperty(kAttributes, "Structure Type", "0", &m_structureType);
+    using N = Fwd::ReflectionRaytracerNode;
+    using T = FWDReflectionRaytracerNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+        Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+        Row{kAttributes, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
+        Row{kAttributes, "Envmap Image", "0"}.Keeps(&T::m_envmapImage).Accepts(kEnvmapImageTypes),
+        Row{kAttributes, "Envmap Brightness", "1.0"}.Drives(&N::m_envmapBrightness),
+        Row{kAttributes, "Structure Type", "0"}.Copies(&N::m_structureType),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FWDReflectionRaytracerNode::~FWDReflectionRaytracerNode()
@@ -143,13 +106,6 @@ void FWDReflectionRaytracerNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.SetShader(ShaderResource::GetShaderOf(m_shader));
     node.SetOctreeEffect(ShaderResource::GetShaderOf(m_octreeShader));
     node.m_environmentTexture = PostEffectImageTexture(m_envmapImage);
-    node.m_structureType = m_structureType;
-    BindEnvelope(kAttributes, "Envmap Brightness", 0, &node.m_envmapBrightness);
-}
-
-bool FWDReflectionRaytracerNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ReflectionAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 // ---------------------------------------------------------------- "Single Sheet Scattering"
@@ -157,14 +113,20 @@ bool FWDReflectionRaytracerNode::DescribeProperty(FXBase::PropertyRequest& reque
 FwdSingleSheetScatteringNode::FwdSingleSheetScatteringNode() : FwdBaseModifier("Single Sheet Scattering")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddResourceProperty(kAttributes, "Octree Shader", "0", &m_octreeShader);
-    AddResourceProperty(kAttributes, "Deep Pixel Shader", "0", &m_deepPixelShader);
-    AddResourceProperty(kAttributes, "Envmap Image", "0", &m_envmapImage);
-    AddFloatProperty(kAttributes, "Envmap Brightness", "1.0", &m_envmapBrightness);
-    AddFloatProperty(kAttributes, "Absorbtion", "0.7", &m_absorbtion);
-    AddFloatProperty(kAttributes, "Photon Brightness", "1.0", &m_photonBrightness);
-    AddIntProperty(kAttributes, "Dynamic Scene", "1", &m_dynamicScene);
+    using N = Fwd::SingleSheetScatteringNode;
+    using T = FwdSingleSheetScatteringNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+        Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+        Row{kAttributes, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
+        Row{kAttributes, "Deep Pixel Shader", "0"}.Keeps(&T::m_deepPixelShader).Accepts(kShaderResourceTypes),
+        Row{kAttributes, "Envmap Image", "0"}.Keeps(&T::m_envmapImage).Accepts(kEnvmapImageTypes),
+        Row{kAttributes, "Envmap Brightness", "1.0"}.Drives(&N::m_envmapBrightness),
+        Row{kAttributes, "Absorbtion", "0.7"}.Drives(&N::m_absorbtion),
+        Row{kAttributes, "Photon Brightness", "1.0"}.Drives(&N::m_photonBrightness),
+        Row{kAttributes, "Dynamic Scene", "1"}.Copies(&N::m_dynamicScene).NumberedChoices(kNoYesChoices),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdSingleSheetScatteringNode::~FwdSingleSheetScatteringNode()
@@ -179,15 +141,6 @@ void FwdSingleSheetScatteringNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.SetShader(ShaderResource::GetShaderOf(m_shader));
     node.SetOctreeEffect(ShaderResource::GetShaderOf(m_octreeShader));
     node.m_environmentTexture = PostEffectImageTexture(m_envmapImage);
-    node.m_dynamicScene = m_dynamicScene;
-    BindEnvelope(kAttributes, "Envmap Brightness", 0, &node.m_envmapBrightness);
-    BindEnvelope(kAttributes, "Photon Brightness", 0, &node.m_photonBrightness);
-    BindEnvelope(kAttributes, "Absorbtion", 0, &node.m_absorbtion);
-}
-
-bool FwdSingleSheetScatteringNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ScatteringAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -31,7 +31,6 @@ public:
 
     const char* GetTypeName() const override { return "Raytracer"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::RaytracerNode& GetRaytracerNode() { return m_node; }
 
@@ -49,7 +48,6 @@ public:
 
     const char* GetTypeName() const override { return "SDF Ambient Occlusion"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::SDFAmbientOcclusionNode& GetOcclusionNode() { return m_node; }
 
@@ -69,7 +67,6 @@ public:
 
     const char* GetTypeName() const override { return "Reflection Raytracer"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::ReflectionRaytracerNode& GetReflectionNode() { return m_node; }
 
@@ -78,8 +75,6 @@ private:
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_octreeShader = nullptr;
     FXBase::Resource* m_envmapImage = nullptr;
-    float m_envmapBrightness = 1.0f;
-    int32_t m_structureType = 0;
 };
 
 class FwdSingleSheetScatteringNode : public FwdBaseModifier {
@@ -89,7 +84,6 @@ public:
 
     const char* GetTypeName() const override { return "Single Sheet Scattering"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::SingleSheetScatteringNode& GetScatteringNode() { return m_node; }
 
@@ -99,10 +93,6 @@ private:
     FXBase::Resource* m_octreeShader = nullptr;
     FXBase::Resource* m_deepPixelShader = nullptr;
     FXBase::Resource* m_envmapImage = nullptr;
-    float m_envmapBrightness = 1.0f;
-    float m_absorbtion = 0.7f;
-    float m_photonBrightness = 1.0f;
-    int32_t m_dynamicScene = 1;
 };
 
 } // namespace Tessarine::FwdFX

@@ -2,32 +2,30 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kSsrAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& SsrAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
+constexpr const char* kSsrAttributes = "Attributes";
 
 } // namespace
 
 FwdScreenSpaceReflectionNode::FwdScreenSpaceReflectionNode() : FwdBaseModifier("Screen Space Reflections")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kSsrAttributes, "Shader", "0", &m_shaderResource);
-    AddFloatProperty(kSsrAttributes, "Minimum View Angle", "0", &m_minimumViewAngle);
-    AddFloatProperty(kSsrAttributes, "Step Size", "3", &m_stepSize);
-    AddFloatProperty(kSsrAttributes, "Envmap Brightness", "1.0", &m_envmapBrightness);
+    using N = Fwd::ScreenSpaceReflectionNode;
+    using T = FwdScreenSpaceReflectionNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+        Row{kSsrAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+        Row{kSsrAttributes, "Minimum View Angle", "0"}.Drives(&N::m_minimumViewAngle),
+        Row{kSsrAttributes, "Step Size", "3"}.Drives(&N::m_stepSize),
+        Row{kSsrAttributes, "Envmap Brightness", "1.0"}.Drives(&N::m_envmapBrightness),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Screen Space Reflections");
 }
 
@@ -39,16 +37,8 @@ FwdScreenSpaceReflectionNode::~FwdScreenSpaceReflectionNode()
 void FwdScreenSpaceReflectionNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
-    Fwd::ScreenSpaceReflectionNode& node = FXBase::ApplyTargetOf<Fwd::ScreenSpaceReflectionNode>(target, m_node);
-    BindEnvelope(kSsrAttributes, "Minimum View Angle", 0, &node.m_minimumViewAngle);
-    BindEnvelope(kSsrAttributes, "Step Size", 0, &node.m_stepSize);
-    BindEnvelope(kSsrAttributes, "Envmap Brightness", 0, &node.m_envmapBrightness);
-    node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
-}
-
-bool FwdScreenSpaceReflectionNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, SsrAnswers()) || FwdBaseModifier::DescribeProperty(request);
+    FXBase::ApplyTargetOf<Fwd::ScreenSpaceReflectionNode>(target, m_node)
+        .SetShader(ShaderResource::GetShaderOf(m_shaderResource));
 }
 
 } // namespace Tessarine::FwdFX

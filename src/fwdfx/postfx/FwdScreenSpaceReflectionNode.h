@@ -19,16 +19,12 @@ public:
     ~FwdScreenSpaceReflectionNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Screen Space Reflections"; }
 
     Fwd::ScreenSpaceReflectionNode& GetPostProcess() { return m_node; }
 
 private:
     FXBase::Resource* m_shaderResource = nullptr;
-    float m_minimumViewAngle = 0.0f;
-    float m_stepSize = 3.0f;
-    float m_envmapBrightness = 1.0f;
     Fwd::ScreenSpaceReflectionNode m_node;
 };
 

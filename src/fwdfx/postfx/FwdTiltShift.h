@@ -14,17 +14,11 @@ public:
     ~FwdTiltShift() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::TiltShiftPostProcess& GetPostProcess() { return m_node; }
 
 private:
-    int m_mode = 1;
-    float m_blurSize = 0.05f;
-    float m_maxSpriteSize = 0.1f;
-    float m_colourDifferenceThreshold = 0.05f;
     FXBase::Resource* m_spriteTexture = nullptr;
-    int m_opaqueOnly = 0;
     Fwd::TiltShiftPostProcess m_node;
 };
 

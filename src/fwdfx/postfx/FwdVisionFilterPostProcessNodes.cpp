@@ -3,37 +3,17 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 
-#include <vector>
-
 namespace Tessarine::FwdFX {
 
 namespace {
 
 using R = FXBase::PropertyRequest;
 
-const char* const kAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& MorphologyAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Mode", R::WIDGET_DROPDOWN, {{0, "Horizontal+Vertical"}, {1, "Horizontal"}, {2, "Vertical"}, {4, "Cross"}}, {}},
-    };
-    return table;
-}
-
-const std::vector<PropertyAnswer>& NormalMapAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Invert Normal X", R::WIDGET_CHECKBOX, {}, {}},
-            {"Invert Normal Y", R::WIDGET_CHECKBOX, {}, {}},
-            {"Invert Normal Z", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return table;
-}
-
-const char* const kCropEdges[4] = {"Crop Left", "Crop Right", "Crop Top", "Crop Bottom"};
-const char* const kCropDefaults[4] = {"0", "1", "0", "1"};
-const char* const kInvertNames[3] = {"Invert Normal X", "Invert Normal Y", "Invert Normal Z"};
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kIterations = "Iterations (Effect Size)";
+constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
+constexpr FXBase::PropertyChoice kMorphologyModes[] = {
+        {0, "Horizontal+Vertical"}, {1, "Horizontal"}, {2, "Vertical"}, {4, "Cross"}};
 
 } // namespace
 
@@ -42,25 +22,25 @@ const char* const kInvertNames[3] = {"Invert Normal X", "Invert Normal Y", "Inve
 FwdBitCrushPostProcessNode::FwdBitCrushPostProcessNode() : FwdBasePostProcessNode("Bit Crush", false, false)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Level Count", "8", nullptr);
+    using N = Fwd::BitCrushPostProcessNode;
+    static const FXBase::PropertyRow<N> kRows[] = {{kAttributes, "Level Count", "8", &N::m_levelCount}};
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Video Bit Crush");
 }
 
 FwdBitCrushPostProcessNode::~FwdBitCrushPostProcessNode() { BindSceneNode(nullptr); }
 
-void FwdBitCrushPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::BitCrushPostProcessNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kAttributes, "Level Count", 0, &node.m_levelCount);
-}
-
 // ---- Dilate, Erode
 
 FwdMorphologyPostProcessNode::FwdMorphologyPostProcessNode(const char* name) : FwdBasePostProcessNode(name, false, false)
 {
-    AddFloatProperty(kAttributes, "Iterations (Effect Size)", "1", nullptr);
-    AddIntProperty(kAttributes, "Mode", "0", &m_mode);
+    using N = Fwd::MorphologyPostProcessNode;
+    using Row = FXBase::PropertyRow<N, FwdMorphologyPostProcessNode>;
+    static const Row kRows[] = {
+            Row{kAttributes, kIterations, "1"}.Drives(&N::m_iterations),
+            Row{kAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kMorphologyModes),
+    };
+    m_rows = &FXBase::AddPropertyRows(*this, kRows);
 }
 
 FwdMorphologyPostProcessNode::~FwdMorphologyPostProcessNode() = default;
@@ -68,14 +48,7 @@ FwdMorphologyPostProcessNode::~FwdMorphologyPostProcessNode() = default;
 void FwdMorphologyPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::MorphologyPostProcessNode& node = MorphologyTarget(target);
-    BindEnvelope(kAttributes, "Iterations (Effect Size)", 0, &node.m_iterations);
-    node.m_mode = m_mode;
-}
-
-bool FwdMorphologyPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, MorphologyAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
+    m_rows->ApplyTo(*this, MorphologyTarget(target));
 }
 
 // ---- Median Filter
@@ -83,36 +56,31 @@ bool FwdMorphologyPostProcessNode::DescribeProperty(FXBase::PropertyRequest& req
 FwdMedianFilterPostProcessNode::FwdMedianFilterPostProcessNode() : FwdBasePostProcessNode("Median Filter", true, false)
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Iterations (Effect Size)", "1", &m_iterations);
+    using N = Fwd::MedianFilterPostProcessNode;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {Row{kAttributes, kIterations, "1"}.Copies(&N::m_iterations)};
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdMedianFilterPostProcessNode::~FwdMedianFilterPostProcessNode() { BindSceneNode(nullptr); }
-
-void FwdMedianFilterPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBasePostProcessNode::ApplyProperties(target);
-    OwnTarget(target, m_node).m_iterations = m_iterations;
-}
 
 // ---- Crop
 
 FwdCropPostProcessNode::FwdCropPostProcessNode() : FwdBasePostProcessNode("Crop", false, false)
 {
     BindSceneNode(&m_node);
-    AddActiveProperty();
-    for (int32_t i = 0; i < 4; ++i) AddFloatProperty("Crop", kCropEdges[i], kCropDefaults[i], nullptr);
+    using N = Fwd::CropPostProcessNode;
+    static const FXBase::PropertyRow<N> kRows[] = {
+            {kAttributes, "Active", "1", &N::m_active},
+            {"Crop", "Crop Left", "0", &N::m_cropLeft},
+            {"Crop", "Crop Right", "1", &N::m_cropRight},
+            {"Crop", "Crop Top", "0", &N::m_cropTop},
+            {"Crop", "Crop Bottom", "1", &N::m_cropBottom},
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdCropPostProcessNode::~FwdCropPostProcessNode() { BindSceneNode(nullptr); }
-
-void FwdCropPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::CropPostProcessNode& node = OwnTarget(target, m_node);
-    BindActive(node);
-    Scenegraph::Envelope* edges[4] = {&node.m_cropLeft, &node.m_cropRight, &node.m_cropTop, &node.m_cropBottom};
-    for (int32_t i = 0; i < 4; ++i) BindEnvelope("Crop", kCropEdges[i], 0, edges[i]);
-}
 
 // ---- Generate Normal Map
 
@@ -120,8 +88,16 @@ FwdGenerateNormalMapPostProcessNode::FwdGenerateNormalMapPostProcessNode()
     : FwdBasePostProcessNode("Generate Normal Map", false, false)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Depth Scale", "0.05", nullptr);
-    for (int32_t i = 0; i < 3; ++i) AddIntProperty(kAttributes, kInvertNames[i], "0", &m_invert[i]);
+    using N = Fwd::GenerateNormalMapPostProcessNode;
+    using T = FwdGenerateNormalMapPostProcessNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Depth Scale", "0.05"}.Drives(&N::m_depthScale),
+            Row{kAttributes, "Invert Normal X", "0"}.Keeps(&T::m_invertX).Widget(kCheckBox),
+            Row{kAttributes, "Invert Normal Y", "0"}.Keeps(&T::m_invertY).Widget(kCheckBox),
+            Row{kAttributes, "Invert Normal Z", "0"}.Keeps(&T::m_invertZ).Widget(kCheckBox),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdGenerateNormalMapPostProcessNode::~FwdGenerateNormalMapPostProcessNode() { BindSceneNode(nullptr); }
@@ -129,17 +105,11 @@ FwdGenerateNormalMapPostProcessNode::~FwdGenerateNormalMapPostProcessNode() { Bi
 void FwdGenerateNormalMapPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::GenerateNormalMapPostProcessNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kAttributes, "Depth Scale", 0, &node.m_depthScale);
+    const int32_t invert[3] = {m_invertX, m_invertY, m_invertZ};
     int32_t flags = 0;
-    for (int32_t i = 0; i < 3; ++i) flags |= (m_invert[i] != 0 ? 1 : 0) << i;
+    for (int32_t i = 0; i < 3; ++i) flags |= (invert[i] != 0 ? 1 : 0) << i;
     // The base wrote the channel mask; the flag word takes its place.
-    node.m_blendChannels = flags;
-}
-
-bool FwdGenerateNormalMapPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, NormalMapAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
+    OwnTarget(target, m_node).m_blendChannels = flags;
 }
 
 } // namespace Tessarine::FwdFX

@@ -6,6 +6,7 @@
 
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <cstdint>
 
@@ -17,7 +18,6 @@ class FwdBitCrushPostProcessNode : public FwdBasePostProcessNode {
 public:
     FwdBitCrushPostProcessNode();
     ~FwdBitCrushPostProcessNode() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     Fwd::BitCrushPostProcessNode& GetPostProcess() { return m_node; }
 
 private:
@@ -32,7 +32,6 @@ public:
     explicit FwdMorphologyPostProcessNode(const char* name);
     ~FwdMorphologyPostProcessNode() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
 protected:
     // The given target when it is of the type's own run-time class, else
@@ -40,7 +39,7 @@ protected:
     virtual Fwd::MorphologyPostProcessNode& MorphologyTarget(FXBase::RuntimeNode* target) = 0;
 
 private:
-    int32_t m_mode = 0;
+    FXBase::PropertyRowsOf<Fwd::MorphologyPostProcessNode, FwdMorphologyPostProcessNode>* m_rows = nullptr;
 };
 
 class FwdDilatePostProcessNode : public FwdMorphologyPostProcessNode {
@@ -80,12 +79,10 @@ class FwdMedianFilterPostProcessNode : public FwdBasePostProcessNode {
 public:
     FwdMedianFilterPostProcessNode();
     ~FwdMedianFilterPostProcessNode() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     Fwd::MedianFilterPostProcessNode& GetPostProcess() { return m_node; }
 
 private:
     Fwd::MedianFilterPostProcessNode m_node;
-    int32_t m_iterations = 1;
 };
 
 // "Active" in "Attributes" and the four edges in the group "Crop".
@@ -93,7 +90,6 @@ class FwdCropPostProcessNode : public FwdBasePostProcessNode {
 public:
     FwdCropPostProcessNode();
     ~FwdCropPostProcessNode() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     Fwd::CropPostProcessNode& GetPostProcess() { return m_node; }
 
 private:
@@ -107,12 +103,13 @@ public:
     FwdGenerateNormalMapPostProcessNode();
     ~FwdGenerateNormalMapPostProcessNode() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::GenerateNormalMapPostProcessNode& GetPostProcess() { return m_node; }
 
 private:
     Fwd::GenerateNormalMapPostProcessNode m_node;
-    int32_t m_invert[3] = {0, 0, 0};
+    int32_t m_invertX = 0;
+    int32_t m_invertY = 0;
+    int32_t m_invertZ = 0;
 };
 
 } // namespace Tessarine::FwdFX

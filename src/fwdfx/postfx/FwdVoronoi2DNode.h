@@ -23,7 +23,6 @@ public:
     ~FwdVoronoi2DNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Voronoi 2D"; }
 
     Fwd::Voronoi2DNode& GetVoronoiNode() { return m_node; }
@@ -31,17 +30,7 @@ public:
 private:
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_renderShader = nullptr;
-    float m_edgeLengthThreshold = 1000.0f;
-    float m_updateTessellationTime = 0.0f;
-    float m_subdivisionAmount = 0.0f;
-    float m_alphaThreshold = -1.0f;
-    float m_lineAlpha = 0.05f;
-    float m_constantColourBlend = 0.0f;
-    float m_depthDisplaceAmount = 0.1f;
-    float m_opticalFlowAmount = 1.0f;
     int32_t m_particlesToSkip = 0;
-    int32_t m_colourSource = 0;
-    int32_t m_cullTrianglesByAlpha = 0;
     Fwd::Voronoi2DNode m_node;
 };
 
