@@ -22,7 +22,6 @@ public:
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     void Update(FXBase::UpdateContext& context) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Drop Shadow Image"; }
 
     Fwd::DropShadowImageNode& GetDropShadow() { return m_node; }
@@ -34,16 +33,6 @@ private:
     FXBase::Resource* m_image = nullptr;
     FXBase::Resource* m_shader = nullptr;
     float m_colour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    float m_alpha = 1.0f;
-    float m_alphaSortBias = 0.0f;
-    float m_uvOffset[2] = {0.0f, 0.0f};
-    float m_uvScale[2] = {1.0f, 1.0f};
-    float m_frameOffset = 0.0f;
-    float m_frameRate = 25.0f;
-    float m_loopEndFrame = 1000.0f;
-    int32_t m_textureAnimationPage = 0;
-    int32_t m_framesX = 1;
-    int32_t m_framesY = 1;
 };
 
 } // namespace Tessarine::FwdFX

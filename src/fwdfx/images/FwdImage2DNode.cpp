@@ -4,15 +4,19 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwdfx/images/FwdImagePlaneNode.h"
+#include "fwdfx/images/PictureRows.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/video/VideoResource.h"
 #include "fwdfx/resources/FwdScreenResource.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Image.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "scenegraph/Node.h"
+
+#include <iterator>
 
 namespace Tessarine::FwdFX {
 
@@ -21,32 +25,21 @@ namespace {
 const char* const kTransform = "Transform";
 const char* const kAttributes = "Attributes";
 const char* const kUVTransform = "UV Transform";
-const char* const kVideo = "Video";
-const char* const kTextureAnimation = "Texture Animation";
-const char* const kCrop = "Crop";
 
-const std::vector<PropertyAnswer>& Answers()
+constexpr const char* kColour = "Colour";
+using Image2DRow = FXBase::PropertyRow<Fwd::Image2DNode, FwdImage2DNode>;
+constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+// The transform channels of the image's first rows, in row order: the
+// image lies in the view's plane.
+constexpr int32_t kTransformChannels[] = {
+        Scenegraph::Node::Channel::kPositionX,    Scenegraph::Node::Channel::kPositionY,
+        Scenegraph::Node::Channel::kPositionZ,    Scenegraph::Node::Channel::kRotationBank,
+        Scenegraph::Node::Channel::kScaleX,       Scenegraph::Node::Channel::kScaleY};
+
+const char* const* MaskResourceTypes()
 {
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = [] {
-        const std::vector<const char*> masks = {FXBase::Image::kTypeId, FwdScreenResource::kTypeId};
-        return std::vector<PropertyAnswer>{
-            {"Colour", R::WIDGET_COLOUR, {}, {}},
-            {"Is Texture Animation Page", R::WIDGET_CHECKBOX, {}, {}},
-            {"UV Remap Filtering", R::WIDGET_CHECKBOX, {}, {}},
-            {"Blend Mode", R::WIDGET_DROPDOWN,
-             {{0, "Solid"}, {1, "Blend"}, {2, "Additive"}, {3, "Subtractive"}, {4, "Multiply"}, {5, "Max"},
-              {6, "Min"}, {7, "Screen"}, {8, "Light"}, {9, "Pre-Mul Blend"}},
-             {}},
-            {"Aspect-Based Scaling Mode", R::WIDGET_DROPDOWN,
-             {{0, "Disabled"}, {1, "Scale X"}, {2, "Scale Y"}, {3, "Larger"}, {4, "Smaller"}}, {}},
-            {"Shader", 0, {}, {ShaderResource::kTypeId}},
-            {"Image", 0, {}, FwdImagePlaneNode::PictureResourceTypes()},
-            {"Alpha Image", 0, {}, masks},
-            {"UV Remap Image", 0, {}, masks},
-        };
-    }();
-    return answers;
+    static const char* const kinds[] = {FXBase::Image::kTypeId, FwdScreenResource::kTypeId, nullptr};
+    return kinds;
 }
 
 // An image's 2D texture or a screen's target texture; null for other kinds.
@@ -67,37 +60,42 @@ D3D11::Texture* MaskTexture(FXBase::Resource* resource)
 FwdImage2DNode::FwdImage2DNode() : FwdBaseModifier("Image 2D")
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kTransform, "Position X", "0", &m_position[0]);
-    AddFloatProperty(kTransform, "Position Y", "0", &m_position[1]);
-    AddFloatProperty(kTransform, "Position Z", "0", &m_position[2]);
-    AddFloatProperty(kTransform, "Rotation Bank", "0", &m_bank);
-    AddFloatProperty(kTransform, "Scale X", "1", &m_scale[0]);
-    AddFloatProperty(kTransform, "Scale Y", "1", &m_scale[1]);
-    AddResourceProperty(kAttributes, "Image", "0", &m_image);
-    AddResourceProperty(kAttributes, "Alpha Image", "0", &m_alphaImage);
-    AddResourceProperty(kAttributes, "UV Remap Image", "0", &m_uvRemapImage);
-    AddFloatProperty(kAttributes, "Colour", "1,1,1,1", m_colour);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddIntProperty(kAttributes, "Blend Mode", "1", &m_blendMode);
-    AddFloatProperty(kAttributes, "Frame", "0", &m_frame);
-    AddFloatProperty(kAttributes, "Alpha", "1", &m_alpha);
-    AddFloatProperty(kAttributes, "Alpha Sort Bias", "0", &m_alphaSortBias);
-    AddIntProperty(kAttributes, "Aspect-Based Scaling Mode", "0", &m_aspectMode);
-    AddIntProperty(kAttributes, "UV Remap Filtering", "0", &m_uvRemapFiltering);
-    AddFloatProperty(kUVTransform, "UV Offset X", "0", &m_uvOffset[0]);
-    AddFloatProperty(kUVTransform, "UV Offset Y", "0", &m_uvOffset[1]);
-    AddFloatProperty(kUVTransform, "UV Scale X", "1", &m_uvScale[0]);
-    AddFloatProperty(kUVTransform, "UV Scale Y", "1", &m_uvScale[1]);
-    AddFloatProperty(kVideo, "Frame Offset", "0.0", &m_frameOffset);
-    AddFloatProperty(kVideo, "Frame Rate", "25.0", &m_frameRate);
-    AddFloatProperty(kVideo, "Loop End Frame", "1000.0", &m_loopEndFrame);
-    AddIntProperty(kTextureAnimation, "Is Texture Animation Page", "0", &m_textureAnimationPage);
-    AddIntProperty(kTextureAnimation, "Num Frames X", "1", &m_framesX);
-    AddIntProperty(kTextureAnimation, "Num Frames Y", "1", &m_framesY);
-    AddFloatProperty(kCrop, "Crop Left", "0", &m_crop[0]);
-    AddFloatProperty(kCrop, "Crop Right", "1", &m_crop[1]);
-    AddFloatProperty(kCrop, "Crop Top", "0", &m_crop[2]);
-    AddFloatProperty(kCrop, "Crop Bottom", "1", &m_crop[3]);
+    using N = Fwd::Image2DNode;
+    using T = FwdImage2DNode;
+    static const Image2DRow kRows[] = {
+            // Bound to kTransformChannels by the apply step.
+            Image2DRow{kTransform, "Position X", "0"}.Kind(FXBase::kRowFloat),
+            Image2DRow{kTransform, "Position Y", "0"}.Kind(FXBase::kRowFloat),
+            Image2DRow{kTransform, "Position Z", "0"}.Kind(FXBase::kRowFloat),
+            Image2DRow{kTransform, "Rotation Bank", "0"}.Kind(FXBase::kRowFloat),
+            Image2DRow{kTransform, "Scale X", "1"}.Kind(FXBase::kRowFloat),
+            Image2DRow{kTransform, "Scale Y", "1"}.Kind(FXBase::kRowFloat),
+            Image2DRow{kAttributes, "Image", "0"}
+                    .Keeps(&T::m_image)
+                    .Accepts(FwdImagePlaneNode::PictureResourceTypes()),
+            Image2DRow{kAttributes, "Alpha Image", "0"}.Keeps(&T::m_alphaImage).Accepts(MaskResourceTypes()),
+            Image2DRow{kAttributes, "UV Remap Image", "0"}.Keeps(&T::m_uvRemapImage).Accepts(MaskResourceTypes()),
+            // Bound channel by channel by the apply step.
+            Image2DRow{kAttributes, kColour, "1,1,1,1"}
+                    .Kind(FXBase::kRowFloat)
+                    .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
+            Image2DRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Image2DRow{kAttributes, "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
+            Image2DRow{kAttributes, "Frame", "0"}.Drives(&N::m_frame),
+            Image2DRow{kAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
+            Image2DRow{kAttributes, "Alpha Sort Bias", "0"}.Drives(&N::m_alphaSortBias),
+            Image2DRow{kAttributes, "Aspect-Based Scaling Mode", "0"}
+                    .Copies(&N::m_aspectMode)
+                    .NumberedChoices(kAspectScalingModes),
+            Image2DRow{kAttributes, "UV Remap Filtering", "0"}.Copies(&N::m_uvRemapFiltering).Widget(kCheckBox),
+            Image2DRow{kUVTransform, "UV Offset X", "0"}.Drives(&N::m_uvOffsetX),
+            Image2DRow{kUVTransform, "UV Offset Y", "0"}.Drives(&N::m_uvOffsetY),
+            Image2DRow{kUVTransform, "UV Scale X", "1"}.Drives(&N::m_uvScaleX),
+            Image2DRow{kUVTransform, "UV Scale Y", "1"}.Drives(&N::m_uvScaleY),
+    };
+    m_rows = &FXBase::AddPropertyRows(*this, kRows, m_node);
+    FXBase::AddPropertyRows(*this, kPictureTimingRows<N>, m_node);
+    FXBase::AddPropertyRows(*this, kPictureCropRows<N>, m_node);
     SetColour(0xE6DC8A);
     SetName("Image 2D");
     m_node.SetName("Image 2D");
@@ -119,35 +117,9 @@ void FwdImage2DNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     Fwd::Image2DNode& node = FXBase::ApplyTargetOf<Fwd::Image2DNode>(target, m_node);
-    using Channel = Scenegraph::Node::Channel;
-    const struct {
-        const char* m_group;
-        const char* m_name;
-        Core::Envelope* m_envelope;
-    } kBindings[] = {
-        {kTransform, "Position X", node.GetTransformEnvelope(Channel::kPositionX)},
-        {kTransform, "Position Y", node.GetTransformEnvelope(Channel::kPositionY)},
-        {kTransform, "Position Z", node.GetTransformEnvelope(Channel::kPositionZ)},
-        {kTransform, "Rotation Bank", node.GetTransformEnvelope(Channel::kRotationBank)},
-        {kTransform, "Scale X", node.GetTransformEnvelope(Channel::kScaleX)},
-        {kTransform, "Scale Y", node.GetTransformEnvelope(Channel::kScaleY)},
-        {kAttributes, "Alpha", &node.m_alpha},
-        {kAttributes, "Frame", &node.m_frame},
-        {kAttributes, "Alpha Sort Bias", &node.m_alphaSortBias},
-        {kVideo, "Frame Offset", &node.m_frameOffset},
-        {kVideo, "Frame Rate", &node.m_frameRate},
-        {kVideo, "Loop End Frame", &node.m_loopEndFrame},
-        {kUVTransform, "UV Offset X", &node.m_uvOffsetX},
-        {kUVTransform, "UV Offset Y", &node.m_uvOffsetY},
-        {kUVTransform, "UV Scale X", &node.m_uvScaleX},
-        {kUVTransform, "UV Scale Y", &node.m_uvScaleY},
-        {kCrop, "Crop Left", &node.m_cropLeft},
-        {kCrop, "Crop Right", &node.m_cropRight},
-        {kCrop, "Crop Top", &node.m_cropTop},
-        {kCrop, "Crop Bottom", &node.m_cropBottom},
-    };
-    for (const auto& binding : kBindings) BindEnvelope(binding.m_group, binding.m_name, 0, binding.m_envelope);
-    for (int32_t c = 0; c < 4; ++c) BindEnvelope(kAttributes, "Colour", c, &node.m_colourChannels[c]);
+    for (size_t i = 0; i < std::size(kTransformChannels); ++i)
+        BindEnvelope(kTransform, m_rows->RowAt(i).m_name, 0, node.GetTransformEnvelope(kTransformChannels[i]));
+    for (int32_t c = 0; c < 4; ++c) BindEnvelope(kAttributes, kColour, c, &node.m_colourChannels[c]);
 
     node.SetImageSource(nullptr);
     node.SetOwnTexture(nullptr);
@@ -156,12 +128,6 @@ void FwdImage2DNode::ApplyProperties(FXBase::RuntimeNode* target)
     // A resource of another kind leaves the default effect.
     auto* shader = dynamic_cast<ShaderResource*>(m_shader);
     node.SetEffect(shader ? shader->GetShader() : nullptr);
-    node.m_blendMode = m_blendMode;
-    node.m_textureAnimationPage = m_textureAnimationPage;
-    node.m_framesX = m_framesX;
-    node.m_framesY = m_framesY;
-    node.m_aspectMode = m_aspectMode;
-    node.m_uvRemapFiltering = m_uvRemapFiltering;
     ResolvePictures(node);
 }
 
@@ -188,7 +154,7 @@ bool FwdImage2DNode::DescribeProperty(FXBase::PropertyRequest& request)
         request.m_angle = true;
         return true;
     }
-    return AnswerFromTable(request, Answers()) || FwdBaseModifier::DescribeProperty(request);
+    return FwdBaseModifier::DescribeProperty(request);
 }
 
 bool FwdImage2DNode::CanConnectFrom(FXBase::Node* other)

@@ -8,6 +8,7 @@
 
 #include "fwd/images/Image2DNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -34,29 +35,12 @@ private:
     void ResolvePictures(Fwd::Image2DNode& node);
 
     Fwd::Image2DNode m_node;
-    float m_position[3] = {0.0f, 0.0f, 0.0f};
-    float m_bank = 0.0f;
-    float m_scale[2] = {1.0f, 1.0f};
     FXBase::Resource* m_image = nullptr;
     FXBase::Resource* m_alphaImage = nullptr;
     FXBase::Resource* m_uvRemapImage = nullptr;
     FXBase::Resource* m_shader = nullptr;
-    float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    int32_t m_blendMode = 1;
-    float m_frame = 0.0f;
-    float m_alpha = 1.0f;
-    float m_alphaSortBias = 0.0f;
-    int32_t m_aspectMode = 0;
-    int32_t m_uvRemapFiltering = 0;
-    float m_uvOffset[2] = {0.0f, 0.0f};
-    float m_uvScale[2] = {1.0f, 1.0f};
-    float m_frameOffset = 0.0f;
-    float m_frameRate = 25.0f;
-    float m_loopEndFrame = 1000.0f;
-    int32_t m_textureAnimationPage = 0;
-    int32_t m_framesX = 1;
-    int32_t m_framesY = 1;
-    float m_crop[4] = {0.0f, 1.0f, 0.0f, 1.0f}; // left, right, top, bottom
+    // The rows, whose first ones name the transform channels bound.
+    FXBase::PropertyRowsOf<Fwd::Image2DNode, FwdImage2DNode>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

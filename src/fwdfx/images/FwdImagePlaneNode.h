@@ -9,7 +9,6 @@
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
 
-#include <vector>
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -28,7 +27,6 @@ public:
     // A picture that was not loaded yet when the properties were applied
     // is taken as soon as its resource has it.
     void Update(FXBase::UpdateContext& context) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     bool CanConnectFrom(FXBase::Node* other) override;
     const char* GetTypeName() const override { return "Image Plane"; }
 
@@ -39,8 +37,8 @@ public:
     // movie; any other kind (or none) leaves the plane without one.
     static void ResolveImageResource(FXBase::Resource* resource, Fwd::ImagePlaneNode& plane);
     // The resource kinds an "Image" property takes: image, the movie kinds,
-    // video and screen.
-    static const std::vector<const char*>& PictureResourceTypes();
+    // video and screen (null-terminated).
+    static const char* const* PictureResourceTypes();
     // False for the nodes whose images a picture input does not take:
     // post-processes and video processing.
     static bool AcceptsPictureFrom(FXBase::Node* other);
@@ -49,34 +47,6 @@ private:
     Fwd::ImagePlaneNode m_node;
     FXBase::Resource* m_image = nullptr;
     FXBase::Resource* m_normalMap = nullptr;
-    FXBase::Resource* m_shader = nullptr;
-    float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    int32_t m_aspectMode = 0;
-    int32_t m_blendMode = 2;
-    int32_t m_blendFunction = 0;
-    int32_t m_normalMapMode = 0;
-    int32_t m_castsShadows = 0;
-    int32_t m_lit = 0;
-    float m_frame = 0.0f;
-    float m_alpha = 1.0f;
-    float m_metallicness = 0.0f;
-    float m_luminosity = 0.0f;
-    float m_specularity = 0.0f;
-    float m_roughness = 0.0f;
-    float m_displacement = 0.5f;
-    int32_t m_uvRemapFiltering = 0;
-    float m_uvOffset[2] = {0.0f, 0.0f};
-    float m_uvScale[2] = {1.0f, 1.0f};
-    float m_textureMipBias = 0.0f;
-    float m_alphaSortBias = 0.0f;
-    float m_frameOffset = 0.0f;
-    float m_frameRate = 25.0f;
-    float m_loopEndFrame = 1000.0f;
-    int32_t m_textureAnimationPage = 0;
-    int32_t m_framesX = 1;
-    int32_t m_framesY = 1;
-    int32_t m_cropEnabled = 1;
-    float m_crop[4] = {0.0f, 1.0f, 0.0f, 1.0f}; // left, right, top, bottom
 };
 
 } // namespace Tessarine::FwdFX

@@ -8,6 +8,7 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Image.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
@@ -18,25 +19,16 @@ namespace {
 
 const char* const kProjectAttributes = "Attributes";
 
-const std::vector<PropertyAnswer>& ProjectAnswers()
+constexpr FXBase::PropertyChoice kProjectBlends[] = {
+        {0, "Solid"}, {1, "Blend"}, {2, "Add"}, {3, "Subtract"}, {4, "Multiply"}};
+constexpr FXBase::PropertyChoice kWrapModes[] = {{0, "Clamp"}, {1, "Wrap"}};
+using ProjectRow = FXBase::PropertyRow<Fwd::ProjectImageNode, FwdProjectImageNode>;
+constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+
+const char* const* ProjectedPictureTypes()
 {
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = [] {
-        const std::vector<PropertyChoice> blends = {
-            {0, "Solid"}, {1, "Blend"}, {2, "Add"}, {3, "Subtract"}, {4, "Multiply"}};
-        const std::vector<PropertyChoice> wraps = {{0, "Clamp"}, {1, "Wrap"}};
-        return std::vector<PropertyAnswer>{
-            {"Colour", R::WIDGET_COLOUR, {}, {}},
-            {"Flip Image", R::WIDGET_CHECKBOX, {}, {}},
-            {"UV Crop Enabled", R::WIDGET_CHECKBOX, {}, {}},
-            {"Blend Function", R::WIDGET_DROPDOWN, blends, {}},
-            {"Wrap Mode U", R::WIDGET_DROPDOWN, wraps, {}},
-            {"Wrap Mode V", R::WIDGET_DROPDOWN, wraps, {}},
-            {"Shader", 0, {}, {kShaderResourceType}},
-            {"Image", 0, {}, {FXBase::Image::kTypeId, FwdScreenResource::kTypeId}},
-        };
-    }();
-    return answers;
+    static const char* const kinds[] = {FXBase::Image::kTypeId, FwdScreenResource::kTypeId, nullptr};
+    return kinds;
 }
 
 } // namespace
@@ -44,19 +36,29 @@ const std::vector<PropertyAnswer>& ProjectAnswers()
 FwdProjectImageNode::FwdProjectImageNode() : FwdBaseNode("Project Image")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kProjectAttributes, "Image", "0", &m_image);
-    AddFloatProperty(kProjectAttributes, "Colour", "1,1,1,1", m_colour);
-    AddResourceProperty(kProjectAttributes, "Shader", "0", &m_shader);
-    AddIntProperty(kProjectAttributes, "Blend Function", "1", &m_blendFunction);
-    AddIntProperty(kProjectAttributes, "Flip Image", "1", &m_flipImage);
-    AddFloatProperty(kProjectAttributes, "Alpha", "1", &m_alpha);
-    AddFloatProperty(kProjectAttributes, "UV Offset X", "0", &m_uvOffset[0]);
-    AddFloatProperty(kProjectAttributes, "UV Offset Y", "0", &m_uvOffset[1]);
-    AddFloatProperty(kProjectAttributes, "UV Scale X", "1", &m_uvScale[0]);
-    AddFloatProperty(kProjectAttributes, "UV Scale Y", "1", &m_uvScale[1]);
-    AddIntProperty(kProjectAttributes, "Wrap Mode U", "0", &m_wrapModeU);
-    AddIntProperty(kProjectAttributes, "Wrap Mode V", "0", &m_wrapModeV);
-    AddIntProperty(kProjectAttributes, "UV Crop Enabled", "0", &m_uvCropEnabled);
+    using N = Fwd::ProjectImageNode;
+    using T = FwdProjectImageNode;
+    static const ProjectRow kRows[] = {
+            ProjectRow{kProjectAttributes, "Image", "0"}.Keeps(&T::m_image).Accepts(ProjectedPictureTypes()),
+            // Copied into the projector every frame.
+            ProjectRow{kProjectAttributes, "Colour", "1,1,1,1"}
+                    .Keeps(&T::m_colour)
+                    .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
+            ProjectRow{kProjectAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            ProjectRow{kProjectAttributes, "Blend Function", "1"}
+                    .Copies(&N::m_blendFunction)
+                    .NumberedChoices(kProjectBlends),
+            ProjectRow{kProjectAttributes, "Flip Image", "1"}.Copies(&N::m_flipImage).Widget(kCheckBox),
+            ProjectRow{kProjectAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
+            ProjectRow{kProjectAttributes, "UV Offset X", "0"}.Drives(&N::m_uvOffsetX),
+            ProjectRow{kProjectAttributes, "UV Offset Y", "0"}.Drives(&N::m_uvOffsetY),
+            ProjectRow{kProjectAttributes, "UV Scale X", "1"}.Drives(&N::m_uvScaleX),
+            ProjectRow{kProjectAttributes, "UV Scale Y", "1"}.Drives(&N::m_uvScaleY),
+            ProjectRow{kProjectAttributes, "Wrap Mode U", "0"}.Copies(&N::m_wrapModeU).NumberedChoices(kWrapModes),
+            ProjectRow{kProjectAttributes, "Wrap Mode V", "0"}.Copies(&N::m_wrapModeV).NumberedChoices(kWrapModes),
+            ProjectRow{kProjectAttributes, "UV Crop Enabled", "0"}.Copies(&N::m_uvCropEnabled).Widget(kCheckBox),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetColour(0x808080);
     SetName("Project Image");
     m_node.SetName("Project Image");
@@ -71,19 +73,6 @@ void FwdProjectImageNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::ProjectImageNode& node = FXBase::ApplyTargetOf<Fwd::ProjectImageNode>(target, m_node);
-    const struct {
-        const char* m_name;
-        Core::Envelope* m_envelope;
-    } kBindings[] = {
-        {"Alpha", &node.m_alpha},         {"UV Offset X", &node.m_uvOffsetX}, {"UV Offset Y", &node.m_uvOffsetY},
-        {"UV Scale X", &node.m_uvScaleX}, {"UV Scale Y", &node.m_uvScaleY},
-    };
-    for (const auto& binding : kBindings) BindEnvelope(kProjectAttributes, binding.m_name, 0, binding.m_envelope);
-    node.m_flipImage = m_flipImage;
-    node.m_blendFunction = m_blendFunction;
-    node.m_wrapModeU = m_wrapModeU;
-    node.m_wrapModeV = m_wrapModeV;
-    node.m_uvCropEnabled = m_uvCropEnabled;
     node.SetOwnTexture(nullptr);
     node.SetShader(ShaderResource::GetShaderOf(m_shader));
     ResolvePicture(node);
@@ -112,11 +101,6 @@ void FwdProjectImageNode::Update(FXBase::UpdateContext& context)
     // A picture still loading when the properties were applied is taken
     // as soon as its resource has it.
     if (m_image && !m_node.GetOwnTexture()) ResolvePicture(m_node);
-}
-
-bool FwdProjectImageNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ProjectAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

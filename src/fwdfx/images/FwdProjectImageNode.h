@@ -21,7 +21,6 @@ public:
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     void Update(FXBase::UpdateContext& context) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Project Image"; }
 
     Fwd::ProjectImageNode& GetProjector() { return m_node; }
@@ -33,14 +32,6 @@ private:
     FXBase::Resource* m_image = nullptr;
     FXBase::Resource* m_shader = nullptr;
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    int32_t m_blendFunction = 1;
-    int32_t m_flipImage = 1;
-    float m_alpha = 1.0f;
-    float m_uvOffset[2] = {0.0f, 0.0f};
-    float m_uvScale[2] = {1.0f, 1.0f};
-    int32_t m_wrapModeU = 0;
-    int32_t m_wrapModeV = 0;
-    int32_t m_uvCropEnabled = 0;
 };
 
 } // namespace Tessarine::FwdFX

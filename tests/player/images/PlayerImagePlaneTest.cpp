@@ -146,8 +146,14 @@ TEST_F(PlayerImagePlanePeerGpuTest, BlendModesAndFunctionsChangeHowThePictureMee
         {"coverage", prp("Blend Mode", "1"), {51, 102, 204}, {-1, -1, -1}, {255, 0, 0}},
         // Add: background + alpha x colour.
         {"add", prp("Blend Mode", "2") + prp("Blend Function", "1"), {51, 102, 204}, {51, 230, 204}, {255, 102, 204}},
-        // "Alpha" 0.5 halves what the blend lets through.
-        {"half", prp("Blend Mode", "2") + prp("Alpha", "0.5"), {51, 102, 204}, {38, 140, 153}, {153, 51, 102}},
+        // "Alpha" keyed at 0.5 (its static value 1) halves what the blend
+        // lets through: the keys reach the plane.
+        {"half",
+         prp("Blend Mode", "2") +
+                 "<PRP name=\"Alpha\" propertyType=\"1\" numChannels=\"1\" value=\"1\"><Keyframe pre=\"1\" "
+                 "post=\"1\"><Key time=\"0\" value=\"0.5\" interp=\"3\"/><Key time=\"100\" value=\"0.5\" "
+                 "interp=\"3\"/></Keyframe></PRP>",
+         {51, 102, 204}, {38, 140, 153}, {153, 51, 102}},
         // "Crop Right" 0.5: the right half is cut away.
         {"cropped", prp("Blend Mode", "2") + "</GRP><GRP name=\"Crop\">" + prp("Crop Right", "0.5"),
          {51, 102, 204}, {51, 102, 204}, {255, 0, 0}},
