@@ -18,7 +18,6 @@
 #include "fwdfx/meshing/MeshingCsgProperties.h"
 #include "fwdfx/meshing/MeshingNodeType.h"
 
-#include <string>
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -39,10 +38,6 @@ public:
 
 private:
     MeshingCsgProperties m_csg;
-    int32_t m_primitiveType = 2;
-    float m_sizes[12] = {};
-    int32_t m_fillMode = 0;
-    float m_shellThickness = 0.05f;
 };
 
 class FwdMeshingObjectNode : public MeshingNodeType<FwdBaseModifier, Fwd::MeshingObjectNode> {
@@ -60,15 +55,9 @@ public:
 
 private:
     MeshingCsgProperties m_csg;
-    float m_distanceOffset = 0.0f;
-    int32_t m_fillMode = 0;
-    float m_shellThickness = 0.05f;
     int32_t m_sdfWidth = 128;
     int32_t m_sdfHeight = 128;
     int32_t m_sdfDepth = 128;
-    int32_t m_animateSdf = 0;
-    int32_t m_generateColours = 0;
-    int32_t m_generateUvs = 0;
     FXBase::Resource* m_sdfShader = nullptr;
 };
 
@@ -78,20 +67,12 @@ public:
 
     const char* GetTypeName() const override { return "Meshing Image"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // The base's update, then "Material Colour" into the run-time node.
     void Update(FXBase::UpdateContext& context) override;
 
 private:
     FXBase::Resource* m_texture = nullptr;
     FXBase::Resource* m_colourTexture = nullptr;
-    float m_heightScale = 1.0f;
-    float m_distanceOffset = 0.1f;
-    int32_t m_wrapU = 0;
-    int32_t m_wrapV = 0;
-    float m_power = 1.0f;
-    int32_t m_csgMode = 1;
-    float m_csgBlendWeight = 1.0f;
     float m_materialColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
@@ -100,12 +81,6 @@ public:
     FwdMeshingDummyNode();
 
     const char* GetTypeName() const override { return "Meshing Dummy"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-private:
-    int32_t m_csgMode = 1;
-    float m_csgBlendWeight = 1.0f;
 };
 
 class FwdMeshingEditableNode : public MeshingNodeType<FwdBaseNode, Fwd::MeshingEditableNode> {
@@ -120,8 +95,7 @@ public:
 
 private:
     MeshingCsgProperties m_csg;
-    std::string m_code;
-    float m_params[3] = {1.0f, 1.0f, 1.0f};
+    FXBase::PropertyRowsOf<Fwd::MeshingEditableNode>* m_rows = nullptr;
 };
 
 class FwdMeshingFieldNode : public MeshingNodeType<FwdBaseModifier, Fwd::MeshingFieldNode> {
@@ -130,15 +104,12 @@ public:
 
     const char* GetTypeName() const override { return "Procedural Field"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // The base's update, then "Material Colour" into the run-time node.
     void Update(FXBase::UpdateContext& context) override;
 
 private:
-    int32_t m_csgMode = 1;
-    float m_csgBlendWeight = 1.0f;
     float m_materialColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    std::string m_customCsgCode;
+    FXBase::PropertyRowsOf<Fwd::MeshingFieldNode, FwdMeshingFieldNode>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

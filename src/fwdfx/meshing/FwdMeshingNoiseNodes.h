@@ -32,12 +32,6 @@ public:
 
 private:
     MeshingCsgProperties m_csg;
-    int32_t m_octaves = 3;
-    int32_t m_fractalMode = 0;
-    float m_distanceOffset = 0.1f;
-    float m_lacunarity = 2.0f;
-    float m_gain = 0.5f;
-    float m_animationRate = 0.0f;
 };
 
 class FwdMeshingCellsNode : public MeshingNodeType<FwdBaseNode, Fwd::MeshingCellsNode> {
@@ -53,9 +47,6 @@ public:
 
 private:
     MeshingCsgProperties m_csg;
-    float m_distanceOffset = 0.1f;
-    float m_cellSize = 5.0f;
-    float m_jitter = 0.5f;
 };
 
 class FwdMeshingFbmNode : public MeshingNodeType<FwdBaseNode, Fwd::MeshingFbmNode> {
@@ -64,17 +55,11 @@ public:
 
     const char* GetTypeName() const override { return "Meshing FBM Displacement"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
 private:
     int32_t m_octaves = 4;
-    float m_noiseScale = 3.0f;
-    float m_amplitude = 0.1f;
-    float m_lacunarity = 2.0f;
-    float m_gain = 0.5f;
     float m_colour0[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float m_colour1[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    int32_t m_applyMode = 0;
 };
 
 class FwdMeshingPyroclasticNode : public MeshingNodeType<FwdBaseNode, Fwd::MeshingPyroclasticNode> {
@@ -83,14 +68,9 @@ public:
 
     const char* GetTypeName() const override { return "Meshing Pyroclastic Displacement"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
 private:
     int32_t m_octaves = 1;
-    float m_noiseScale = 1.0f;
-    float m_amplitude = 1.0f;
-    float m_blobSize = 3.0f;
-    float m_animationRate = 1.0f;
     float m_colour0[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float m_colour1[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     FXBase::Resource* m_shader = nullptr;
@@ -102,16 +82,9 @@ public:
 
     const char* GetTypeName() const override { return "Meshing Displacement"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
 private:
     FXBase::Resource* m_shader = nullptr;
-    int32_t m_direction = 0;
-    float m_blendWeight = 1.0f;
-    float m_radius = 1000.0f;
-    float m_noiseAmount = 1.0f;
-    float m_noiseScale = 1.0f;
-    float m_noiseRate = 1.0f;
 };
 
 class FwdMeshingTextureMapNode : public MeshingNodeType<FwdBaseNode, Fwd::MeshingTextureMapNode> {
@@ -120,15 +93,11 @@ public:
 
     const char* GetTypeName() const override { return "Meshing Texture Map"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // The base's update, then "Colour" into the run-time node.
     void Update(FXBase::UpdateContext& context) override;
 
 private:
     FXBase::Resource* m_colourTexture = nullptr;
-    float m_falloffScale = 1.0f;
-    float m_power = 1.0f;
-    float m_blendWeight = 1.0f;
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 

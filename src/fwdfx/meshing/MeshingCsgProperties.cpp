@@ -8,32 +8,23 @@
 #include "fxbase/property/PropertyNumber.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
 using Request = FXBase::PropertyRequest;
+using Meshing = Fwd::MeshingBaseNode;
+using CsgRow = FXBase::PropertyRow<Meshing, MeshingCsgProperties>;
 
-const char* const kCsgGroup = "Attributes";
-const char* const kCsgMode = "CSG Mode";
-const char* const kCsgBlendWeight = "CSG Blend Weight";
-const char* const kCsgAffectColour = "Affect Colour";
-const char* const kCsgAlwaysEnabled = "Always Enabled (No Time Bars)";
-const char* const kCsgMaterialColour = "Material Colour";
-const char* const kCsgCustomCode = "Custom CSG Code";
-
-const std::vector<PropertyAnswer>& CsgSetAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {kCsgMaterialColour, Request::WIDGET_COLOUR, {}, {}},
-        {kCsgMode, Request::WIDGET_DROPDOWN, MeshingCsgModeChoices(), {}},
-        {kCsgAffectColour, Request::WIDGET_CHECKBOX, {}, {}},
-        {kCsgAlwaysEnabled, Request::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+constexpr const char* kCsgGroup = "Attributes";
+constexpr const char* kCsgMode = "CSG Mode";
+constexpr const char* kCsgBlendWeight = "CSG Blend Weight";
+constexpr const char* kCsgAffectColour = "Affect Colour";
+constexpr const char* kCsgMaterialColour = "Material Colour";
+constexpr const char* kCsgCustomCode = "Custom CSG Code";
+// The row of "Custom CSG Code", whose text the table keeps.
+constexpr size_t kCustomCodeRow = 5;
 
 } // namespace
 
@@ -41,12 +32,26 @@ void MeshingCsgProperties::AddProperties(FXBase::Effect* owner)
 {
     m_owner = owner;
     if (!owner) return;
-    owner->AddIntProperty(kCsgGroup, kCsgMode, "1", &m_csgMode);
-    owner->AddFloatProperty(kCsgGroup, kCsgBlendWeight, "1", &m_blendWeight);
-    owner->AddIntProperty(kCsgGroup, kCsgAffectColour, "0", &m_affectColour);
-    owner->AddIntProperty(kCsgGroup, kCsgAlwaysEnabled, "0", &m_alwaysEnabled);
-    owner->AddFloatProperty(kCsgGroup, kCsgMaterialColour, "1,1,1,1", m_materialColour);
-    owner->AddStringProperty(kCsgGroup, kCsgCustomCode, "", &m_customCode);
+    using S = MeshingCsgProperties;
+    static const CsgRow kRows[] = {
+            CsgRow{kCsgGroup, kCsgMode, "1"}.Copies(&Meshing::m_csgMode).NumberedChoices(kMeshingCsgModes),
+            CsgRow{kCsgGroup, kCsgBlendWeight, "1"}.Drives(&Meshing::m_csgBlendWeight),
+            CsgRow{kCsgGroup, kCsgAffectColour, "0"}.Copies(&Meshing::m_affectColour).Widget(Request::WIDGET_CHECKBOX),
+            CsgRow{kCsgGroup, "Always Enabled (No Time Bars)", "0"}
+                    .Copies(&Meshing::m_alwaysEnabled)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            CsgRow{kCsgGroup, kCsgMaterialColour, "1,1,1,1"}.Keeps(&S::m_materialColour).Widget(Request::WIDGET_COLOUR),
+            CsgRow{kCsgGroup, kCsgCustomCode, ""}.Kind(FXBase::kRowText),
+    };
+    static_assert(sizeof(kRows) / sizeof(kRows[0]) == kCustomCodeRow + 1);
+    // Applied by ApplyToNode, to whichever meshing node the owner names.
+    m_rows = &FXBase::KeepRowTable<Meshing, S>(*owner, kRows, sizeof(kRows) / sizeof(kRows[0]), nullptr, this, 0u);
+}
+
+const std::string& MeshingCsgProperties::CustomCode() const
+{
+    static const std::string kNone;
+    return m_rows ? m_rows->Values().m_texts[kCustomCodeRow] : kNone;
 }
 
 float MeshingCsgProperties::CurrentValue(const char* name) const
@@ -57,8 +62,7 @@ float MeshingCsgProperties::CurrentValue(const char* name) const
 
 bool MeshingCsgProperties::DescribeProperty(FXBase::PropertyRequest& request) const
 {
-    if (!m_owner || !request.m_property) return false;
-    if (request.m_code != Request::REQUEST_ENABLED) return AnswerFromTable(request, CsgSetAnswers());
+    if (!m_owner || !request.m_property || request.m_code != Request::REQUEST_ENABLED) return false;
     // In use: the colour while it paints, the weight for the modes whose
     // combination reads it, the code for the custom-code mode. Read from the
     // properties: the members are refreshed only when they are evaluated.
@@ -73,16 +77,13 @@ bool MeshingCsgProperties::DescribeProperty(FXBase::PropertyRequest& request) co
 
 void MeshingCsgProperties::ApplyToNode(Scenegraph::BaseNode* target) const
 {
-    if (!m_owner) return;
+    if (!m_owner || !m_rows) return;
     if (!target) target = m_owner->GetRuntimeNode();
-    if (!target || !target->IsKindOf(Fwd::MeshingBaseNode::kTypeId)) return;
-    auto* node = static_cast<Fwd::MeshingBaseNode*>(target);
-    m_owner->BindEnvelope(kCsgGroup, kCsgBlendWeight, 0, &node->m_csgBlendWeight);
-    node->m_csgMode = m_csgMode;
-    node->m_customCsgCode = m_customCode;
+    if (!target || !target->IsKindOf(Meshing::kTypeId)) return;
+    auto* node = static_cast<Meshing*>(target);
+    m_rows->ApplyTo(*m_owner, *node);
+    node->m_customCsgCode = CustomCode();
     std::copy(m_materialColour, m_materialColour + 4, node->m_materialColour);
-    node->m_affectColour = m_affectColour;
-    node->m_alwaysEnabled = m_alwaysEnabled;
 }
 
 } // namespace Tessarine::FwdFX

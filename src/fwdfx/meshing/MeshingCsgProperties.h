@@ -8,16 +8,12 @@
 // after its own properties, asks it first when describing a property, and
 // lets it push its values into the run-time meshing node.
 
-#include <cstdint>
+#include "fxbase/effect/PropertyRows.h"
+
 #include <string>
 
-namespace Tessarine::FXBase {
-class Effect;
-class PropertyRequest;
-}
-
-namespace Tessarine::Scenegraph {
-class BaseNode;
+namespace Tessarine::Fwd {
+class MeshingBaseNode;
 }
 
 namespace Tessarine::FwdFX {
@@ -28,10 +24,11 @@ public:
     MeshingCsgProperties(const MeshingCsgProperties&) = delete;
     MeshingCsgProperties& operator=(const MeshingCsgProperties&) = delete;
 
-    // Keeps the owner and registers the six properties in its "Attributes".
+    // Keeps the owner and declares the six properties as rows in its
+    // "Attributes".
     void AddProperties(FXBase::Effect* owner);
-    // Widget kinds, the "CSG Mode" list and whether a property is in use;
-    // false for anything else.
+    // Whether a property is in use; false for anything else (the rows
+    // answer widgets and the "CSG Mode" list).
     bool DescribeProperty(FXBase::PropertyRequest& request) const;
     // Binds "CSG Blend Weight" to the target's envelope and copies mode,
     // code, colour and flags into it. A null target means the owner's
@@ -39,17 +36,14 @@ public:
     void ApplyToNode(Scenegraph::BaseNode* target) const;
 
     float m_materialColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    int32_t m_csgMode = 1;
-    float m_blendWeight = 1.0f;
-    std::string m_customCode;
-    int32_t m_affectColour = 0;
-    int32_t m_alwaysEnabled = 0;
 
 private:
     // The current value of one of the owner's number properties (0 when missing).
     float CurrentValue(const char* name) const;
+    const std::string& CustomCode() const;
 
     FXBase::Effect* m_owner = nullptr;
+    FXBase::PropertyRowsOf<Fwd::MeshingBaseNode, MeshingCsgProperties>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

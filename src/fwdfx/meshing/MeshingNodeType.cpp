@@ -3,30 +3,27 @@
 #include "fwdfx/base/DocumentSizeLimits.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Tessarine::FwdFX {
 
 std::vector<PropertyChoice> MeshingCsgModeChoices(std::initializer_list<int32_t> leftOut)
 {
-    static const PropertyChoice kModes[] = {
-        {0, "Replace"},      {1, "Union"},        {2, "Intersection"}, {3, "Subtract"},        {4, "Blend"},
-        {5, "Union Blend"}, {6, "Custom Code"}, {7, "Smooth Union"}, {8, "Smooth Subtract"}, {9, "Offset"},
-    };
     std::vector<PropertyChoice> choices;
-    for (const PropertyChoice& mode : kModes)
+    for (const PropertyChoice& mode : kMeshingCsgModes)
         if (std::find(leftOut.begin(), leftOut.end(), mode.m_value) == leftOut.end()) choices.push_back(mode);
     return choices;
 }
 
 const std::vector<PropertyChoice>& MeshingFillModeChoices()
 {
-    static const std::vector<PropertyChoice> choices = {{0, "Filled"}, {1, "Shell"}};
+    static const std::vector<PropertyChoice> choices(std::begin(kMeshingFillModes), std::end(kMeshingFillModes));
     return choices;
 }
 
 const std::vector<PropertyChoice>& MeshingGridChoices()
 {
-    static const std::vector<PropertyChoice> choices = {{16, "16"}, {32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}};
+    static const std::vector<PropertyChoice> choices(std::begin(kMeshingGridSizes), std::end(kMeshingGridSizes));
     return choices;
 }
 

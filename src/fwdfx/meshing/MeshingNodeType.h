@@ -8,6 +8,7 @@
 // lists the meshing types answer are shared here too.
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/postfx/PostEffectImages.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <cstdint>
@@ -46,11 +47,25 @@ protected:
     Runtime m_node;
 };
 
-// The CSG modes 0 "Replace" to 9 "Offset", less the values left out.
+// The image resources a meshing row takes (textures, colour maps).
+inline constexpr const char* kMeshingImageResourceTypes[] = {kPostEffectImageResourceType, nullptr};
+// The CSG modes 0 "Replace" to 9 "Offset".
+inline constexpr PropertyChoice kMeshingCsgModes[] = {
+        {0, "Replace"},     {1, "Union"},       {2, "Intersection"}, {3, "Subtract"},        {4, "Blend"},
+        {5, "Union Blend"}, {6, "Custom Code"}, {7, "Smooth Union"}, {8, "Smooth Subtract"}, {9, "Offset"},
+};
+// The same less "Smooth Subtract", for the nodes that cannot subtract smoothly.
+inline constexpr PropertyChoice kMeshingCsgModesButSmoothSubtract[] = {
+        {0, "Replace"},     {1, "Union"},       {2, "Intersection"}, {3, "Subtract"}, {4, "Blend"},
+        {5, "Union Blend"}, {6, "Custom Code"}, {7, "Smooth Union"}, {9, "Offset"},
+};
+// The CSG modes, less the values left out.
 std::vector<PropertyChoice> MeshingCsgModeChoices(std::initializer_list<int32_t> leftOut = {});
 // 0 "Filled", 1 "Shell".
+inline constexpr PropertyChoice kMeshingFillModes[] = {{0, "Filled"}, {1, "Shell"}};
 const std::vector<PropertyChoice>& MeshingFillModeChoices();
 // The grid and distance-volume resolutions 16 to 256.
+inline constexpr PropertyChoice kMeshingGridSizes[] = {{16, "16"}, {32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}};
 const std::vector<PropertyChoice>& MeshingGridChoices();
 // A grid's sides as they are pushed: the run-time nodes allocate what they
 // are given, so a document's values outside the list are brought within

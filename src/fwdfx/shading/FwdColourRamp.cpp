@@ -7,6 +7,7 @@
 #include "fxbase/application/FileDialog.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/NodeAction.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -24,9 +25,9 @@ namespace {
 
 namespace Gpu = Platform::Gpu;
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 const char* const kColours = "Colours";
-const char* const kNumControlPoints = "Num Control Points";
+constexpr const char* kNumControlPoints = "Num Control Points";
 const char* const kExportPalette = "Export Palette As Image";
 const char* const kExportGradient = "Export Gradient As Image";
 constexpr int32_t kMaxColours = int32_t(Fwd::ColourRampTexture::kMaxColours);
@@ -51,9 +52,17 @@ FwdColourRamp::FwdColourRamp() : FwdBaseModifier("Colour Ramp")
 {
     BindSceneNode(&m_node);
     for (auto& colour : m_colours) std::fill(colour, colour + 4, 1.0f);
-    AddIntProperty(kAttributes, kNumControlPoints, "2", &m_numControlPoints);
-    AddIntProperty(kAttributes, "Selection Mode", "0", &m_selectionMode);
-    AddFloatProperty(kAttributes, "Single Colour Index", "0", &m_singleColourIndex);
+    using N = Fwd::ColourRampNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr PropertyChoice kModes[] = {
+            {0, "Individual Colours"}, {1, "Gradient"}, {3, "Single Colour Selection"}};
+    static constexpr Row kRows[] = {
+            Row{kAttributes, kNumControlPoints, "2"}.Kind(FXBase::kRowInt),
+            Row{kAttributes, "Selection Mode", "0"}.Copies(&N::m_selectionMode).NumberedChoices(kModes),
+            Row{kAttributes, "Single Colour Index", "0"}.Drives(&N::m_singleColourIndex),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, N::kPrime);
+    // The colours come and go with the control-point count.
     AddFloatProperty(kColours, ColourName(0), "1,1,1,1", m_colours[0]);
     AddFloatProperty(kColours, ColourName(1), "1,1,1,1", m_colours[1]);
     SetColour(0xE6DC8A);
@@ -88,7 +97,7 @@ int FwdColourRamp::OnPropertyChanged(FXBase::Property* property)
     if (property && property->GetName() == kNumControlPoints) {
         // The property's own value: the field follows it at the next evaluation.
         auto* number = dynamic_cast<FXBase::PropertyNumber*>(property);
-        const int32_t value = number ? int32_t(number->GetChannelValue(0)) : m_numControlPoints;
+        const int32_t value = number ? int32_t(number->GetChannelValue(0)) : int32_t(m_node.m_numColours);
         const int32_t n = std::clamp(value, 1, kMaxColours);
         ShowColours(n);
         m_node.m_numColours = uint32_t(n);
@@ -101,24 +110,19 @@ void FwdColourRamp::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     Fwd::ColourRampNode& node = FXBase::ApplyTargetOf<Fwd::ColourRampNode>(target, m_node, Fwd::ColourRampNode::kPrime);
-    node.m_selectionMode = m_selectionMode;
     std::memcpy(node.m_colours, m_colours, sizeof(m_colours));
     node.m_texturesDirty = true;
-    BindEnvelope(kAttributes, "Single Colour Index", 0, &node.m_singleColourIndex);
 }
 
 bool FwdColourRamp::DescribeProperty(FXBase::PropertyRequest& request)
 {
     using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Selection Mode", R::WIDGET_DROPDOWN, {{0, "Individual Colours"}, {1, "Gradient"}, {3, "Single Colour Selection"}}, {}},
-    };
     if (request.m_property && request.m_code == R::REQUEST_WIDGET_KIND &&
         request.m_property->GetName().rfind("Colour", 0) == 0) {
         request.m_widgetKind = R::WIDGET_COLOUR;
         return true;
     }
-    return AnswerFromTable(request, answers) || FwdBaseModifier::DescribeProperty(request);
+    return FwdBaseModifier::DescribeProperty(request);
 }
 
 void FwdColourRamp::ListActions(std::vector<FXBase::NodeAction>& actions)

@@ -41,9 +41,6 @@ private:
 
     Fwd::ColourRampNode m_node;
     float m_colours[Fwd::ColourRampTexture::kMaxColours][4];
-    int32_t m_numControlPoints = 2;
-    int32_t m_selectionMode = 0;
-    float m_singleColourIndex = 0.0f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -2,8 +2,8 @@
 
 #include "core/renderer/BaseTexture.h"
 #include "d3d11/Texture.h"
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/Image.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
@@ -26,8 +26,15 @@ D3D11::Texture* ImageTexture(FXBase::Resource* resource)
 FwdColourTextureRamp::FwdColourTextureRamp() : FwdBaseModifier("Colour Image Ramp")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Colour Image", "0", &m_colourImage);
-    AddFloatProperty(kAttributes, "Colour Selection Position", "0", &m_colourSelectionPosition);
+    using N = Fwd::ColourTextureRampNode;
+    using T = FwdColourTextureRamp;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const char* const kImageTypes[] = {FXBase::Image::kTypeId, nullptr};
+    static const Row kRows[] = {
+            Row{kAttributes, "Colour Image", "0"}.Keeps(&T::m_colourImage).Accepts(kImageTypes),
+            Row{kAttributes, "Colour Selection Position", "0"}.Drives(&N::m_colourSelectionPosition),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, N::kPrime);
     SetColour(0xE6DC8A);
     SetName("Colour Image Ramp");
 }
@@ -43,21 +50,12 @@ void FwdColourTextureRamp::ApplyProperties(FXBase::RuntimeNode* target)
     Fwd::ColourTextureRampNode& node =
         FXBase::ApplyTargetOf<Fwd::ColourTextureRampNode>(target, m_node, Fwd::ColourTextureRampNode::kPrime);
     node.SetRampTexture(ImageTexture(m_colourImage));
-    BindEnvelope(kAttributes, "Colour Selection Position", 0, &node.m_colourSelectionPosition);
 }
 
 void FwdColourTextureRamp::Update(FXBase::UpdateContext& context)
 {
     FwdBaseModifier::Update(context);
     if (m_colourImage) m_node.SetRampTexture(ImageTexture(m_colourImage));
-}
-
-bool FwdColourTextureRamp::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Colour Image", 0, {}, {FXBase::Image::kTypeId}},
-    };
-    return AnswerFromTable(request, answers) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -20,7 +20,6 @@ public:
     // Takes the image's texture again every frame: one loaded later, or
     // replaced by a reload, reaches the ramp.
     void Update(FXBase::UpdateContext& context) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Colour Image Ramp"; }
 
     Fwd::ColourTextureRampNode& GetRamp() { return m_node; }
@@ -28,7 +27,6 @@ public:
 private:
     Fwd::ColourTextureRampNode m_node;
     FXBase::Resource* m_colourImage = nullptr;
-    float m_colourSelectionPosition = 0.0f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -5,32 +5,39 @@
 
 #include "fwd/shading/FractalNoiseShadingNode.h"
 #include "fwdfx/shading/FwdShadingBaseNode.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
+
+// The "Fractal Noise Attributes" rows, which the procedural shading type
+// declares too, for its run-time class N.
+template <class N> struct FractalNoiseRows {
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr const char* kAttributes = "Fractal Noise Attributes";
+    static constexpr FXBase::PropertyChoice kNoiseTypes[] = {
+            {0, "FBM"}, {1, "Turbulence"}, {2, "Ridged Multifractal"}, {3, "Marble"}};
+    static constexpr Row kRows[] = {
+            Row{kAttributes, "Noise Type", "0"}.Copies(&N::m_noiseType).NumberedChoices(kNoiseTypes),
+            Row{kAttributes, "Threshold", "0"}.Drives(&N::m_threshold),
+            Row{kAttributes, "Ramp Power", "1"}.Drives(&N::m_rampPower),
+            Row{kAttributes, "Scale", "1"}.Drives(&N::m_noiseScale),
+            Row{kAttributes, "Offset Amount", "1"}.Drives(&N::m_offsetScale),
+            Row{kAttributes, "Num Octaves", "1"}.Copies(&N::m_octaves),
+    };
+};
 
 class FwdFractalNoiseShadingNode : public FwdShadingBaseNode {
 public:
     static const char* const kClassId;
-    static constexpr const char* kAttributes = "Fractal Noise Attributes";
 
     FwdFractalNoiseShadingNode();
 
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Fractal Noise"; }
 
     Fwd::FractalNoiseShadingNode& GetShadingNode() { return m_node; }
 
-protected:
-    void ApplyShadingProperties(Fwd::ShadingBaseNode& target) override;
-
 private:
     Fwd::FractalNoiseShadingNode m_node;
-    int32_t m_noiseType = 0;
-    float m_threshold = 0.0f;
-    float m_rampPower = 1.0f;
-    float m_scale = 1.0f;
-    float m_offsetAmount = 1.0f;
-    int32_t m_octaves = 1;
 };
 
 } // namespace Tessarine::FwdFX

@@ -15,20 +15,12 @@ public:
 
     FwdGradientShadingNode();
 
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Gradient"; }
 
     Fwd::GradientShadingNode& GetShadingNode() { return m_node; }
 
-protected:
-    void ApplyShadingProperties(Fwd::ShadingBaseNode& target) override;
-
 private:
     Fwd::GradientShadingNode m_node;
-    float m_minPosition = 0.0f;
-    float m_maxPosition = 1.0f;
-    float m_power = 1.0f;
-    int32_t m_axis = 0;
 };
 
 } // namespace Tessarine::FwdFX

@@ -15,20 +15,12 @@ public:
 
     FwdGridShadingNode();
 
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Grid"; }
 
     Fwd::GridShadingNode& GetShadingNode() { return m_node; }
 
-protected:
-    void ApplyShadingProperties(Fwd::ShadingBaseNode& target) override;
-
 private:
     Fwd::GridShadingNode m_node;
-    float m_lineWidth = 0.1f;
-    float m_contrast = 0.5f;
-    float m_hardness = 1.0f;
-    int32_t m_dimension = 1;
 };
 
 } // namespace Tessarine::FwdFX

@@ -21,7 +21,6 @@ public:
     ~FwdMultiMaterialSelectNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Multi Material"; }
 
     Fwd::MultiMaterialSelectNode& GetSelectNode() { return m_node; }
@@ -29,9 +28,6 @@ public:
 private:
     Fwd::MultiMaterialSelectNode m_node;
     FXBase::Resource* m_selectImage = nullptr;
-    float m_selectThreshold = 0.5f;
-    float m_blendSharpness = 0.5f;
-    float m_falloffPower = 1.0f;
 };
 
 } // namespace Tessarine::FwdFX

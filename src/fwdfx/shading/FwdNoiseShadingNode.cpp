@@ -1,32 +1,28 @@
 #include "fwdfx/shading/FwdNoiseShadingNode.h"
 
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
+
+namespace {
+
+using Noise = Fwd::NoiseShadingNode;
+using NoiseRow = FXBase::PropertyRow<Noise>;
+constexpr const char* kAttributes = FwdNoiseShadingNode::kAttributes;
+constexpr NoiseRow kRows[] = {
+        NoiseRow{kAttributes, "Amount", "1"}.Drives(&Noise::m_amount),
+        NoiseRow{kAttributes, "Intensity", "1"}.Drives(&Noise::m_intensity),
+        NoiseRow{kAttributes, "Scale", "1"}.Drives(&Noise::m_noiseScale),
+};
+
+} // namespace
 
 const char* const FwdNoiseShadingNode::kClassId = "8FEC830D-D186-4945-BF2E-17BE0F0DA6DE";
 
 FwdNoiseShadingNode::FwdNoiseShadingNode() : FwdShadingBaseNode("Noise", m_node, false)
 {
-    AddFloatProperty(kAttributes, "Amount", "1", &m_amount);
-    AddFloatProperty(kAttributes, "Intensity", "1", &m_intensity);
-    AddFloatProperty(kAttributes, "Scale", "1", &m_scale);
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Noise");
-}
-
-bool FwdNoiseShadingNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return FwdShadingBaseNode::DescribeProperty(request);
-}
-
-void FwdNoiseShadingNode::ApplyShadingProperties(Fwd::ShadingBaseNode& target)
-{
-    // A shading node of another kind has none of these settings.
-    auto* typed = dynamic_cast<Fwd::NoiseShadingNode*>(&target);
-    if (!typed) return;
-    Fwd::NoiseShadingNode& node = *typed;
-    BindEnvelope(kAttributes, "Amount", 0, &node.m_amount);
-    BindEnvelope(kAttributes, "Intensity", 0, &node.m_intensity);
-    BindEnvelope(kAttributes, "Scale", 0, &node.m_noiseScale);
 }
 
 } // namespace Tessarine::FwdFX

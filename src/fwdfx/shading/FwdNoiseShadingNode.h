@@ -15,19 +15,12 @@ public:
 
     FwdNoiseShadingNode();
 
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Noise"; }
 
     Fwd::NoiseShadingNode& GetShadingNode() { return m_node; }
 
-protected:
-    void ApplyShadingProperties(Fwd::ShadingBaseNode& target) override;
-
 private:
     Fwd::NoiseShadingNode m_node;
-    float m_amount = 1.0f;
-    float m_intensity = 1.0f;
-    float m_scale = 1.0f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -14,17 +14,12 @@ public:
     FwdNullShadingNode();
     ~FwdNullShadingNode() override;
 
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Null"; }
 
     Fwd::NullShadingNode& GetShadingNode() { return m_node; }
 
-protected:
-    void ApplyShadingProperties(Fwd::ShadingBaseNode& target) override;
-
 private:
     Fwd::NullShadingNode m_node;
-    int32_t m_swizzleMask = 0;
 };
 
 } // namespace Tessarine::FwdFX

@@ -8,8 +8,6 @@
 
 #include "fwdfx/base/FwdBaseNode.h"
 
-#include <cstdint>
-
 namespace Tessarine::Fwd {
 class ShadingBaseNode;
 }
@@ -25,22 +23,13 @@ public:
     ~FwdShadingBaseNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
 protected:
-    // The type's own settings into the target, before "Blend Amount" is
-    // bound and the code marked dirty.
+    // The type's own settings into the target (the base's rows applied),
+    // before the code is marked dirty.
     virtual void ApplyShadingProperties(Fwd::ShadingBaseNode& /*target*/) {}
 
     Fwd::ShadingBaseNode& m_shadingNode;
-
-private:
-    bool m_pixelStageOnly;
-    int32_t m_mappingType = 0;
-    int32_t m_outputChannel = 0;
-    int32_t m_blendMode = 0;
-    int32_t m_shaderPass = 2;
-    float m_blendAmount = 1.0f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -4,7 +4,7 @@
 #include "d3d11/Texture.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/Image.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -23,13 +23,23 @@ D3D11::Texture* ShadingImageTexture(FXBase::Resource* resource)
 
 FwdTextureShadingNode::FwdTextureShadingNode() : FwdShadingBaseNode("Texture", m_node, false)
 {
-    AddResourceProperty(kAttributes, "Texture", "0", &m_image);
-    AddIntProperty(kAttributes, "Texture Channel", "0", &m_textureChannel);
-    AddFloatProperty(kAttributes, "Intensity", "1", &m_intensity);
-    AddFloatProperty(kAttributes, "UV Scale X", "1", &m_uvScaleX);
-    AddFloatProperty(kAttributes, "UV Scale Y", "1", &m_uvScaleY);
-    AddFloatProperty(kAttributes, "UV Offset X", "0", &m_uvOffsetX);
-    AddFloatProperty(kAttributes, "UV Offset Y", "0", &m_uvOffsetY);
+    using N = Fwd::TextureShadingNode;
+    using T = FwdTextureShadingNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const char* const kImageTypes[] = {FXBase::Image::kTypeId, nullptr};
+    static constexpr PropertyChoice kChannels[] = {
+            {0, "RGBA"}, {1, "Red"}, {2, "Green"}, {3, "Blue"}, {4, "Alpha"}, {5, "RGB"}, {6, "Luminance"},
+    };
+    static const Row kRows[] = {
+            Row{kAttributes, "Texture", "0"}.Keeps(&T::m_image).Accepts(kImageTypes),
+            Row{kAttributes, "Texture Channel", "0"}.Copies(&N::m_textureChannel).NumberedChoices(kChannels),
+            Row{kAttributes, "Intensity", "1"}.Drives(&N::m_intensity),
+            Row{kAttributes, "UV Scale X", "1"}.Drives(&N::m_uvScaleX),
+            Row{kAttributes, "UV Scale Y", "1"}.Drives(&N::m_uvScaleY),
+            Row{kAttributes, "UV Offset X", "0"}.Drives(&N::m_uvOffsetX),
+            Row{kAttributes, "UV Offset Y", "0"}.Drives(&N::m_uvOffsetY),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Texture");
 }
 
@@ -37,34 +47,13 @@ FwdTextureShadingNode::~FwdTextureShadingNode() = default;
 
 void FwdTextureShadingNode::ApplyShadingProperties(Fwd::ShadingBaseNode& target)
 {
-    auto* found = dynamic_cast<Fwd::TextureShadingNode*>(&target);
-    if (!found) return;
-    Fwd::TextureShadingNode& node = *found;
-    node.m_textureChannel = m_textureChannel;
-    for (const auto& [name, envelope] :
-         {std::pair{"UV Scale X", &node.m_uvScaleX}, std::pair{"UV Scale Y", &node.m_uvScaleY},
-          std::pair{"UV Offset X", &node.m_uvOffsetX}, std::pair{"UV Offset Y", &node.m_uvOffsetY},
-          std::pair{"Intensity", &node.m_intensity}})
-        BindEnvelope(kAttributes, name, 0, envelope);
-    node.SetFallbackTexture(ShadingImageTexture(m_image));
+    if (auto* node = dynamic_cast<Fwd::TextureShadingNode*>(&target)) node->SetFallbackTexture(ShadingImageTexture(m_image));
 }
 
 void FwdTextureShadingNode::Update(FXBase::UpdateContext& context)
 {
     FwdShadingBaseNode::Update(context);
     if (m_image) m_node.SetFallbackTexture(ShadingImageTexture(m_image));
-}
-
-bool FwdTextureShadingNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Texture", 0, {}, {FXBase::Image::kTypeId}},
-        {"Texture Channel",
-         FXBase::PropertyRequest::WIDGET_DROPDOWN,
-         {{0, "RGBA"}, {1, "Red"}, {2, "Green"}, {3, "Blue"}, {4, "Alpha"}, {5, "RGB"}, {6, "Luminance"}},
-         {}},
-    };
-    return AnswerFromTable(request, answers) || FwdShadingBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

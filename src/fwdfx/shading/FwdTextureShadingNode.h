@@ -23,7 +23,6 @@ public:
     // Takes the image's texture again every frame: one loaded later, or
     // replaced by a reload, reaches the node.
     void Update(FXBase::UpdateContext& context) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Texture"; }
 
     Fwd::TextureShadingNode& GetShadingNode() { return m_node; }
@@ -34,9 +33,6 @@ protected:
 private:
     Fwd::TextureShadingNode m_node;
     FXBase::Resource* m_image = nullptr;
-    int32_t m_textureChannel = 0;
-    float m_intensity = 1.0f;
-    float m_uvScaleX = 1.0f, m_uvScaleY = 1.0f, m_uvOffsetX = 0.0f, m_uvOffsetY = 0.0f;
 };
 
 } // namespace Tessarine::FwdFX

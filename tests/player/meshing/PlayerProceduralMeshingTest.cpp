@@ -4,8 +4,10 @@
 // the camera looks 4 units down z (zoom 3.2). The drawn silhouette matches
 // the sphere's to within its edge pixels and the frame its golden image.
 // A grid width of 100000 is used
-// as 64 blocks: the player still draws the sphere and exits cleanly. A
-// displacement deformer below the node pushes the drawn mesh out.
+// as 64 blocks: the player still draws the sphere and exits cleanly; that
+// run keys the radius from 0.4 at 0 to 0.7 at one second, so the sphere
+// drawn at frame 3 (about 0.13 s) is the keyed one. A displacement
+// deformer below the node pushes the drawn mesh out.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -21,6 +23,11 @@ using namespace TessTest;
 namespace {
 
 constexpr float kPmZoom = 3.2f, kPmDistance = 4.0f, kPmRadius = 0.5f;
+// The keyed radius at frame 3, and the keys that give it.
+constexpr float kPmKeyedRadius = 0.44f;
+constexpr const char* kPmRadiusKeys = R"(<PRP name="Sphere Radius" propertyType="1" numChannels="1" value="0.5">)"
+                                      R"(<Keyframe pre="1" post="1"><Key time="0" value="0.4" interp="3"/>)"
+                                      R"(<Key time="100" value="0.7" interp="3"/></Keyframe></PRP>)";
 
 // The document with the grid width, and a deformer child when given.
 std::string PmDocument(const char* width, const std::string& deformerLink = "", const std::string& deformer = "")
@@ -68,7 +75,13 @@ TEST(PlayerProceduralMeshingGpuTest, TheMeshMatchesTheSphereAndIsLit)
     for (const char* width : {"64", "100000"}) {
         SCOPED_TRACE(width);
         std::string output;
-        const std::string document = PmDocument(width);
+        const bool keyed = std::string(width) != "64";
+        const float radius = keyed ? kPmKeyedRadius : kPmRadius;
+        std::string document = PmDocument(width);
+        if (keyed)
+            document = Replace(document, R"(<PRP name="Sphere Radius" propertyType="1" numChannels="1" value="0.5"/>)",
+                               kPmRadiusKeys);
+        ASSERT_EQ(document.find("<Keyframe") != std::string::npos, keyed);
         const std::string png = PlayToFrame(folder, std::string("mesh") + width, document, 3, output);
         ASSERT_FALSE(png.empty()) << output;
         EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
@@ -77,9 +90,9 @@ TEST(PlayerProceduralMeshingGpuTest, TheMeshMatchesTheSphereAndIsLit)
         ASSERT_GT(frame.width, 0);
         int cast = 0;
         for (int y = 0; y < frame.height; ++y)
-            for (int x = 0; x < frame.width; ++x) cast += PmRayHits(x, y, frame.width, frame.height) ? 1 : 0;
+            for (int x = 0; x < frame.width; ++x) cast += PmRayHits(x, y, frame.width, frame.height, radius) ? 1 : 0;
         EXPECT_GT(cast, 100);
-        EXPECT_EQ(PmMisses(frame, kPmRadius), 0);
+        EXPECT_EQ(PmMisses(frame, radius), 0);
         const Rgb centre = frame.At(frame.width / 2, frame.height / 2);
         EXPECT_GT(centre.r, 40) << centre;
         EXPECT_GT(centre.r, centre.g) << centre;

@@ -66,7 +66,9 @@ TEST_F(PlayerPatternShadingPeerGpuTest, SettingsOutOfRangeLeaveTheMaterialDrawin
 {
     // The grid with blend mode 99 writes no statement; the gradient with
     // mapping type 99 reads the world position; a dimension of 99 takes
-    // the three-axis grid. The material still compiles and draws.
+    // the three-axis grid. The material still compiles and draws. The
+    // gradient's blend amount is keyed from 1 at 0 to 0 at one second (0
+    // when not keyed): 1 - 4/30 at frame 3, the fourth thirtieth of a second.
     std::string document = Document();
     document = Replace(document, "<PRP name=\"Output Channel\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>",
                        "<PRP name=\"Output Channel\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
@@ -75,7 +77,10 @@ TEST_F(PlayerPatternShadingPeerGpuTest, SettingsOutOfRangeLeaveTheMaterialDrawin
                        "<PRP name=\"Dimension\" propertyType=\"1\" numChannels=\"1\" value=\"99\"/>");
     document = Replace(document, "<PRP name=\"Blend Mode\" propertyType=\"1\" numChannels=\"1\" value=\"3\"/>",
                        "<PRP name=\"Blend Mode\" propertyType=\"1\" numChannels=\"1\" value=\"3\"/>"
-                       "<PRP name=\"Mapping Type\" propertyType=\"1\" numChannels=\"1\" value=\"99\"/>");
+                       "<PRP name=\"Mapping Type\" propertyType=\"1\" numChannels=\"1\" value=\"99\"/>"
+                       "<PRP name=\"Blend Amount\" propertyType=\"1\" numChannels=\"1\" value=\"0\">"
+                       "<Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"1\" interp=\"3\"/>"
+                       "<Key time=\"100\" value=\"0\" interp=\"3\"/></Keyframe></PRP>");
     for (const char* setting : {"\"Blend Mode\" propertyType=\"1\" numChannels=\"1\" value=\"99\"",
                                 "\"Dimension\" propertyType=\"1\" numChannels=\"1\" value=\"99\"",
                                 "\"Mapping Type\" propertyType=\"1\" numChannels=\"1\" value=\"99\""})
@@ -83,7 +88,8 @@ TEST_F(PlayerPatternShadingPeerGpuTest, SettingsOutOfRangeLeaveTheMaterialDrawin
     const std::string png = Play("out-of-range", document);
     ASSERT_FALSE(png.empty());
     EXPECT_EQ(PngPixel(png, 32, 6), "255,255,255") << "no grid line";
-    EXPECT_EQ(PngPixel(png, 34, 30), "0,0,0") << "the ramp still multiplies";
+    // Below the ramp white times 0 by that amount: about 34.
+    ExpectRgbNear(PixelRgb(png, 34, 30), {34, 34, 34}, 3, "the ramp still multiplies, by its keyed amount");
 }
 
 } // namespace
