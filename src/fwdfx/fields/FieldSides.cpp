@@ -11,11 +11,11 @@ FieldSides ClampFieldSides(const FXBase::Node& node, int32_t width, int32_t heig
 {
     if (depth <= 1) {
         int32_t sides[2] = {width, height};
-        ClampDocumentGrid(node, {"Width", "Height"}, sides, 1, max2D, kFieldBytesPerCell);
+        ClampDocumentGrid(node, {kFieldWidth, kFieldHeight}, sides, 1, max2D, kFieldBytesPerCell);
         return {sides[0], sides[1], depth};
     }
     int32_t sides[3] = {width, height, depth};
-    ClampDocumentGrid(node, {"Width", "Height", "Depth"}, sides, 1, max3D, kFieldBytesPerCell);
+    ClampDocumentGrid(node, {kFieldWidth, kFieldHeight, kFieldDepth}, sides, 1, max3D, kFieldBytesPerCell);
     return {sides[0], sides[1], std::max(sides[2], 2)};
 }
 

@@ -16,6 +16,11 @@ namespace Tessarine::FwdFX {
 // A field cell's colour, velocity and output, and its affectors' own.
 inline constexpr uint64_t kFieldBytesPerCell = 32;
 
+// The properties of the sides, as the root types declare them.
+inline constexpr const char* kFieldWidth = "Width";
+inline constexpr const char* kFieldHeight = "Height";
+inline constexpr const char* kFieldDepth = "Depth";
+
 struct FieldSides {
     int32_t m_width, m_height, m_depth;
 };

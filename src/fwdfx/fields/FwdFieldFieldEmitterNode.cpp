@@ -3,6 +3,7 @@
 #include "fwdfx/fields/FieldEmitterAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <cstring>
@@ -13,21 +14,8 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const std::vector<PropertyAnswer>& FieldFieldEmitterAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = [] {
-        std::vector<PropertyAnswer> table = {
-            {"Colour", Request::WIDGET_COLOUR, {}, {}},
-            {"Blend Mode", Request::WIDGET_DROPDOWN, FieldEmitterBlendModes(3, "Linear"), {}},
-            {"Output Colours", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Output Velocities", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Emit Once", Request::WIDGET_CHECKBOX, {}, {}},
-        };
-        for (const PropertyAnswer& answer : FieldEmitterResourceAnswers()) table.push_back(answer);
-        return table;
-    }();
-    return answers;
-}
+constexpr const char* kAttributes = "Attributes";
+using FieldEmitterRow = FXBase::PropertyRow<Fwd::FieldFieldEmitterNode, FwdFieldFieldEmitterNode>;
 
 } // namespace
 
@@ -38,14 +26,25 @@ FwdFieldFieldEmitterNode::FwdFieldFieldEmitterNode() : FwdBaseNode("Field Emitte
     BindSceneNode(&m_node);
     SetName("Field Emitter");
     m_node.SetName("Field Emitter");
-    AddIntProperty("Attributes", "Output Colours", "1", &m_outputColours);
-    AddIntProperty("Attributes", "Output Velocities", "1", &m_outputVelocities);
-    AddFloatProperty("Attributes", "Colour", "1,1,1,1", m_colour);
-    AddFloatProperty("Attributes", "Blend Amount", "1", &m_blendAmount);
-    AddFloatProperty("Attributes", "Velocity Scale", "1", &m_velocityScale);
-    AddIntProperty("Attributes", "Blend Mode", "1", &m_blendMode);
-    AddIntProperty("Attributes", "Emit Once", "0", &m_emitOnce);
-    AddResourceProperty("Attributes", "Shader", "0", &m_shader);
+    using N = Fwd::FieldFieldEmitterNode;
+    using T = FwdFieldFieldEmitterNode;
+    static const FieldEmitterRow kRows[] = {
+            FieldEmitterRow{kAttributes, "Output Colours", "1"}
+                    .Copies(&N::m_outputColours)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            FieldEmitterRow{kAttributes, "Output Velocities", "1"}
+                    .Copies(&N::m_outputVelocities)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            FieldEmitterRow{kAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(Request::WIDGET_COLOUR),
+            FieldEmitterRow{kAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            FieldEmitterRow{kAttributes, "Velocity Scale", "1"}.Drives(&N::m_velocityScale),
+            FieldEmitterRow{kAttributes, "Blend Mode", "1"}
+                    .Copies(&N::m_blendMode)
+                    .NumberedChoices(kFieldEmitterBlendModes),
+            FieldEmitterRow{kAttributes, "Emit Once", "0"}.Copies(&N::m_emitOnce).Widget(Request::WIDGET_CHECKBOX),
+            FieldEmitterRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdFieldFieldEmitterNode::~FwdFieldFieldEmitterNode() { BindSceneNode(nullptr); }
@@ -55,19 +54,8 @@ void FwdFieldFieldEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseNode::ApplyProperties(target);
     Fwd::FieldFieldEmitterNode* emitter = &m_node;
     if (auto* given = dynamic_cast<Fwd::FieldFieldEmitterNode*>(FXBase::SceneNodeOf(target))) emitter = given;
-    BindEnvelope("Attributes", "Blend Amount", 0, &emitter->m_blendAmount);
-    BindEnvelope("Attributes", "Velocity Scale", 0, &emitter->m_velocityScale);
-    emitter->m_outputColours = m_outputColours;
-    emitter->m_outputVelocities = m_outputVelocities;
-    emitter->m_blendMode = m_blendMode;
     emitter->m_effectInUse = ShaderResource::GetShaderOf(m_shader);
     std::memcpy(emitter->m_colour, m_colour, sizeof(m_colour));
-    emitter->m_emitOnce = m_emitOnce;
-}
-
-bool FwdFieldFieldEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, FieldFieldEmitterAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

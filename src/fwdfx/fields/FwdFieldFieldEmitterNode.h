@@ -21,19 +21,12 @@ public:
 
     const char* GetTypeName() const override { return "Field Emitter"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldFieldEmitterNode& GetEmitterNode() { return m_node; }
 
 private:
     Fwd::FieldFieldEmitterNode m_node;
-    int32_t m_outputColours = 1;
-    int32_t m_outputVelocities = 1;
     float m_colour[4] = {1, 1, 1, 1};
-    float m_blendAmount = 1.0f;
-    float m_velocityScale = 1.0f;
-    int32_t m_blendMode = 1;
-    int32_t m_emitOnce = 0;
     FXBase::Resource* m_shader = nullptr;
 };
 

@@ -19,15 +19,11 @@ public:
 
     const char* GetTypeName() const override { return "Field Image Affector"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldImageAffectorNode& GetAffector() { return m_node; }
 
 private:
     FXBase::Resource* m_colourImage = nullptr;
-    float m_amount = 1.0f;
-    int32_t m_blendMode = 2;
-    int32_t m_useAsBumpMap = 0;
     FXBase::Resource* m_shader = nullptr;
     Fwd::FieldImageAffectorNode m_node;
 };

@@ -1,8 +1,10 @@
 #include "fwdfx/fields/FwdFieldImageEmitterNode.h"
 
-#include "fwdfx/fields/FieldEmitterAnswers.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/postfx/PostEffectImages.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
@@ -11,18 +13,9 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const std::vector<PropertyAnswer>& ImageEmitterAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = [] {
-        std::vector<PropertyAnswer> table = {
-            {"Blend Mode", Request::WIDGET_DROPDOWN, FieldEmitterBlendModes(9, "Blend"), {}},
-            {"Emit Once", Request::WIDGET_CHECKBOX, {}, {}},
-        };
-        for (const PropertyAnswer& answer : FieldEmitterResourceAnswers()) table.push_back(answer);
-        return table;
-    }();
-    return answers;
-}
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kImageTypes[] = {kPostEffectImageResourceType, nullptr};
+using ImageEmitterRow = FXBase::PropertyRow<Fwd::FieldImageEmitterNode, FwdFieldImageEmitterNode>;
 
 } // namespace
 
@@ -33,11 +26,16 @@ FwdFieldImageEmitterNode::FwdFieldImageEmitterNode() : FwdBaseNode("Image Emitte
     BindSceneNode(&m_node);
     SetName("Image Emitter");
     m_node.SetName("Image Emitter");
-    AddResourceProperty("Attributes", "Colour Image", "0", &m_colourImage);
-    AddFloatProperty("Attributes", "Amount", "1", &m_amount);
-    AddIntProperty("Attributes", "Blend Mode", "1", &m_blendMode);
-    AddResourceProperty("Attributes", "Shader", "0", &m_shader);
-    AddIntProperty("Attributes", "Emit Once", "0", &m_emitOnce);
+    using N = Fwd::FieldImageEmitterNode;
+    using T = FwdFieldImageEmitterNode;
+    static const ImageEmitterRow kRows[] = {
+            ImageEmitterRow{kAttributes, "Colour Image", "0"}.Keeps(&T::m_colourImage).Accepts(kImageTypes),
+            ImageEmitterRow{kAttributes, "Amount", "1"}.Drives(&N::m_amount),
+            ImageEmitterRow{kAttributes, "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
+            ImageEmitterRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            ImageEmitterRow{kAttributes, "Emit Once", "0"}.Copies(&N::m_emitOnce).Widget(Request::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdFieldImageEmitterNode::~FwdFieldImageEmitterNode() { BindSceneNode(nullptr); }
@@ -47,16 +45,8 @@ void FwdFieldImageEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseNode::ApplyProperties(target);
     Fwd::FieldImageEmitterNode* emitter = &m_node;
     if (auto* given = dynamic_cast<Fwd::FieldImageEmitterNode*>(FXBase::SceneNodeOf(target))) emitter = given;
-    BindEnvelope("Attributes", "Amount", 0, &emitter->m_amount);
-    emitter->m_blendMode = m_blendMode;
     emitter->m_fallbackTexture = PostEffectImageTexture(m_colourImage);
     emitter->m_effectInUse = ShaderResource::GetShaderOf(m_shader);
-    emitter->m_emitOnce = m_emitOnce;
-}
-
-bool FwdFieldImageEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ImageEmitterAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

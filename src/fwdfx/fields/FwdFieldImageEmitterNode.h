@@ -22,17 +22,13 @@ public:
 
     const char* GetTypeName() const override { return "Field Image Emitter"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldImageEmitterNode& GetEmitterNode() { return m_node; }
 
 private:
     Fwd::FieldImageEmitterNode m_node;
     FXBase::Resource* m_colourImage = nullptr;
-    float m_amount = 1.0f;
-    int32_t m_blendMode = 1;
     FXBase::Resource* m_shader = nullptr;
-    int32_t m_emitOnce = 0;
 };
 
 } // namespace Tessarine::FwdFX

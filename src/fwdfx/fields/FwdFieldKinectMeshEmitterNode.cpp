@@ -3,6 +3,7 @@
 #include "fwdfx/fields/FieldEmitterAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <cstring>
@@ -13,18 +14,8 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const std::vector<PropertyAnswer>& KinectMeshEmitterAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = [] {
-        std::vector<PropertyAnswer> table = {
-            {"Colour", Request::WIDGET_COLOUR, {}, {}},
-            {"Blend Mode", Request::WIDGET_DROPDOWN, FieldEmitterBlendModes(3, "Linear"), {}},
-        };
-        for (const PropertyAnswer& answer : FieldEmitterResourceAnswers()) table.push_back(answer);
-        return table;
-    }();
-    return answers;
-}
+constexpr const char* kAttributes = "Attributes";
+using KinectEmitterRow = FXBase::PropertyRow<Fwd::FieldKinectMeshEmitterNode, FwdFieldKinectMeshEmitterNode>;
 
 } // namespace
 
@@ -35,11 +26,18 @@ FwdFieldKinectMeshEmitterNode::FwdFieldKinectMeshEmitterNode() : FwdBaseNode("Fi
     BindSceneNode(&m_node);
     SetName("Field Kinect Mesh Emitter");
     m_node.SetName("Field Kinect Mesh Emitter");
-    AddFloatProperty("Attributes", "Colour", "1,1,1,1", m_colour);
-    AddFloatProperty("Attributes", "Amount", "1", &m_amount);
-    AddFloatProperty("Attributes", "Depth Thickness", "1", &m_depthThickness);
-    AddIntProperty("Attributes", "Blend Mode", "1", &m_blendMode);
-    AddResourceProperty("Attributes", "Shader", "0", &m_shader);
+    using N = Fwd::FieldKinectMeshEmitterNode;
+    using T = FwdFieldKinectMeshEmitterNode;
+    static const KinectEmitterRow kRows[] = {
+            KinectEmitterRow{kAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(Request::WIDGET_COLOUR),
+            KinectEmitterRow{kAttributes, "Amount", "1"}.Drives(&N::m_amount),
+            KinectEmitterRow{kAttributes, "Depth Thickness", "1"}.Drives(&N::m_depthThickness),
+            KinectEmitterRow{kAttributes, "Blend Mode", "1"}
+                    .Copies(&N::m_blendMode)
+                    .NumberedChoices(kFieldEmitterBlendModes),
+            KinectEmitterRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdFieldKinectMeshEmitterNode::~FwdFieldKinectMeshEmitterNode() { BindSceneNode(nullptr); }
@@ -49,16 +47,8 @@ void FwdFieldKinectMeshEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseNode::ApplyProperties(target);
     Fwd::FieldKinectMeshEmitterNode* emitter = &m_node;
     if (auto* given = dynamic_cast<Fwd::FieldKinectMeshEmitterNode*>(FXBase::SceneNodeOf(target))) emitter = given;
-    BindEnvelope("Attributes", "Amount", 0, &emitter->m_amount);
-    BindEnvelope("Attributes", "Depth Thickness", 0, &emitter->m_depthThickness);
-    emitter->m_blendMode = m_blendMode;
     emitter->m_effectInUse = ShaderResource::GetShaderOf(m_shader);
     std::memcpy(emitter->m_colour, m_colour, sizeof(m_colour));
-}
-
-bool FwdFieldKinectMeshEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, KinectMeshEmitterAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

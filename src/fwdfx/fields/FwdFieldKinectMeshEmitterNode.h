@@ -21,16 +21,12 @@ public:
 
     const char* GetTypeName() const override { return "Field Kinect Mesh Emitter"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldKinectMeshEmitterNode& GetEmitterNode() { return m_node; }
 
 private:
     Fwd::FieldKinectMeshEmitterNode m_node;
     float m_colour[4] = {1, 1, 1, 1};
-    float m_amount = 1.0f;
-    float m_depthThickness = 1.0f;
-    int32_t m_blendMode = 1;
     FXBase::Resource* m_shader = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
@@ -17,19 +18,9 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const std::vector<PropertyAnswer>& LevelSetRootAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Clear Every Frame", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Visualise Field", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Lock Update Rate", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Wrap Update At Edges", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Up-Res Distance Field", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Solver Shader", 0, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kLockedUpdateFramerate = "Locked Update Framerate";
+using LevelSetRow = FXBase::PropertyRow<Fwd::FieldLevelSetNode, FwdFieldLevelSetRootNode>;
 
 } // namespace
 
@@ -41,21 +32,29 @@ FwdFieldLevelSetRootNode::FwdFieldLevelSetRootNode() : FwdBaseNode("Field Root")
     SetName("Field Root");
     m_node.SetName("Field Root");
     SetNodeShape(2);
-    AddIntProperty("Attributes", "Width", "256", &m_width);
-    AddIntProperty("Attributes", "Height", "256", &m_height);
-    AddIntProperty("Attributes", "Depth", "1", &m_depth);
-    AddFloatProperty("Attributes", "Velocity Dampening", "0.5", &m_velocityDampening);
-    AddIntProperty("Attributes", "Lock Update Rate", "0", &m_lockUpdateRate);
-    AddFloatProperty("Attributes", "Locked Update Framerate", "60", &m_lockedUpdateFramerate);
-    AddIntProperty("Attributes", "Wrap Update At Edges", "1", &m_wrapAtEdges);
-    AddIntProperty("Attributes", "Clear Every Frame", "0", &m_clearEveryFrame);
-    AddIntProperty("Attributes", "Visualise Field", "0", &m_visualise);
-    AddIntProperty("Attributes", "Renormalise Iterations", "2", &m_renormaliseIterations);
-    AddIntProperty("Attributes", "Up-Res Distance Field", "0", &m_upResDistance);
-    AddFloatProperty("Attributes", "Floor Height", "-0.5", &m_floorHeight);
-    AddFloatProperty("Attributes", "Floor Blend", "0", &m_floorBlend);
-    AddResourceProperty("Attributes", "Shader", "0", &m_shader);
-    AddResourceProperty("Attributes", "Solver Shader", "0", &m_solverShader);
+    using N = Fwd::FieldLevelSetNode;
+    using T = FwdFieldLevelSetRootNode;
+    constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+    static const LevelSetRow kRows[] = {
+            LevelSetRow{kAttributes, kFieldWidth, "256"}.Keeps(&T::m_width),
+            LevelSetRow{kAttributes, kFieldHeight, "256"}.Keeps(&T::m_height),
+            LevelSetRow{kAttributes, kFieldDepth, "1"}.Keeps(&T::m_depth),
+            LevelSetRow{kAttributes, "Velocity Dampening", "0.5"}
+                    .Drives(&N::m_velocityDampening)
+                    .Keeps(&T::m_velocityDampening),
+            LevelSetRow{kAttributes, "Lock Update Rate", "0"}.Copies(&N::m_lockUpdateRate).Widget(kCheckBox),
+            LevelSetRow{kAttributes, kLockedUpdateFramerate, "60"}.Drives(&N::m_lockedUpdateFramerate),
+            LevelSetRow{kAttributes, "Wrap Update At Edges", "1"}.Copies(&N::m_wrapAtEdges).Widget(kCheckBox),
+            LevelSetRow{kAttributes, "Clear Every Frame", "0"}.Copies(&N::m_clearEveryFrame).Widget(kCheckBox),
+            LevelSetRow{kAttributes, "Visualise Field", "0"}.Copies(&N::m_visualise).Widget(kCheckBox),
+            LevelSetRow{kAttributes, "Renormalise Iterations", "2"}.Copies(&N::m_renormaliseIterations),
+            LevelSetRow{kAttributes, "Up-Res Distance Field", "0"}.Copies(&N::m_upResDistance).Widget(kCheckBox),
+            LevelSetRow{kAttributes, "Floor Height", "-0.5"}.Drives(&N::m_floorHeight),
+            LevelSetRow{kAttributes, "Floor Blend", "0"}.Drives(&N::m_floorBlend),
+            LevelSetRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            LevelSetRow{kAttributes, "Solver Shader", "0"}.Keeps(&T::m_solverShader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::FieldLevelSetNode::kPrime);
 }
 
 FwdFieldLevelSetRootNode::~FwdFieldLevelSetRootNode() { BindSceneNode(nullptr); }
@@ -68,30 +67,20 @@ void FwdFieldLevelSetRootNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_width = sides.m_width;
     node.m_height = sides.m_height;
     node.m_depth = sides.m_depth;
-    node.m_clearEveryFrame = m_clearEveryFrame;
-    node.m_visualise = m_visualise;
-    node.m_lockUpdateRate = m_lockUpdateRate;
-    node.m_wrapAtEdges = m_wrapAtEdges;
-    node.m_renormaliseIterations = m_renormaliseIterations;
-    node.m_upResDistance = m_upResDistance;
     node.m_shaderInUse = ShaderResource::GetShaderOf(m_shader);
     Fwd::BaseShader* solver = ShaderResource::GetShaderOf(m_solverShader);
     node.m_solver2D->m_shaderInUse = solver;
     node.m_solver3D->m_shaderInUse = solver;
-    BindEnvelope("Attributes", "Velocity Dampening", 0, &node.m_velocityDampening);
-    BindEnvelope("Attributes", "Locked Update Framerate", 0, &node.m_lockedUpdateFramerate);
-    BindEnvelope("Attributes", "Floor Height", 0, &node.m_floorHeight);
-    BindEnvelope("Attributes", "Floor Blend", 0, &node.m_floorBlend);
 }
 
 bool FwdFieldLevelSetRootNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (request.m_code == Request::REQUEST_ENABLED && request.m_property &&
-        request.m_property->GetName() == "Locked Update Framerate") {
+        request.m_property->GetName() == kLockedUpdateFramerate) {
         request.m_enabled = m_velocityDampening != 0.0f;
         return true;
     }
-    return AnswerFromTable(request, LevelSetRootAnswers()) || FwdBaseNode::DescribeProperty(request);
+    return FwdBaseNode::DescribeProperty(request);
 }
 
 bool FwdFieldLevelSetRootNode::AcceptsInputType(uint32_t runtimeTypeId) const

@@ -35,15 +35,6 @@ private:
     int32_t m_height = 256;
     int32_t m_depth = 1;
     float m_velocityDampening = 0.5f;
-    int32_t m_lockUpdateRate = 0;
-    float m_lockedUpdateFramerate = 60.0f;
-    int32_t m_wrapAtEdges = 1;
-    int32_t m_clearEveryFrame = 0;
-    int32_t m_visualise = 0;
-    int32_t m_renormaliseIterations = 2;
-    int32_t m_upResDistance = 0;
-    float m_floorHeight = -0.5f;
-    float m_floorBlend = 0.0f;
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_solverShader = nullptr;
 };

@@ -14,7 +14,8 @@ namespace Tessarine::FwdFX {
 
 // The mixing modes of the field lighting post affectors ("Replace" ...
 // "Multiply").
-const std::vector<PropertyChoice>& FieldPostBlendChoices();
+inline constexpr PropertyChoice kFieldPostBlendModes[] = {
+        {0, "Replace"}, {1, "Linear Blend"}, {2, "Additive"}, {3, "Subtractive"}, {4, "Multiply"}};
 
 class FwdFieldLightingNode : public FwdBaseModifier {
 public:
@@ -23,14 +24,10 @@ public:
 
     const char* GetTypeName() const override { return "Field Lighting"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldLightingNode& GetLightingNode() { return m_node; }
 
 private:
-    float m_blendAmount = 1.0f;
-    int32_t m_blendMode = 0;
-    float m_shadowDensity = 1.0f;
     FXBase::Resource* m_shader = nullptr;
     Fwd::FieldLightingNode m_node;
 };

@@ -3,13 +3,15 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kMeshCollisionAttributes = "Attributes";
+constexpr const char* kMeshCollisionAttributes = "Attributes";
+using MeshCollisionRow = FXBase::PropertyRow<Fwd::FieldMeshCollisionAffectorNode, FwdFieldMeshCollisionAffectorNode>;
 
 } // namespace
 
@@ -19,9 +21,18 @@ FwdFieldMeshCollisionAffectorNode::FwdFieldMeshCollisionAffectorNode()
     BindSceneNode(&m_node);
     SetName("Field 3D Object Collision Affector");
     m_node.SetName("Field 3D Object Collision Affector");
-    AddFloatProperty(kMeshCollisionAttributes, "Collision Velocity", "1", &m_collisionVelocity);
-    AddIntProperty(kMeshCollisionAttributes, "Invert Shape", "0", &m_invertShape);
-    AddResourceProperty(kMeshCollisionAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::FieldMeshCollisionAffectorNode;
+    constexpr const char* g = kMeshCollisionAttributes;
+    static const MeshCollisionRow kRows[] = {
+            MeshCollisionRow{g, "Collision Velocity", "1"}.Drives(&N::m_collisionVelocity),
+            MeshCollisionRow{g, "Invert Shape", "0"}
+                    .Copies(&N::m_invertShape)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            MeshCollisionRow{g, "Shader", "0"}
+                    .Keeps(&FwdFieldMeshCollisionAffectorNode::m_shader)
+                    .Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdFieldMeshCollisionAffectorNode::~FwdFieldMeshCollisionAffectorNode()
@@ -33,18 +44,7 @@ void FwdFieldMeshCollisionAffectorNode::ApplyProperties(FXBase::RuntimeNode* tar
 {
     FwdBaseNode::ApplyProperties(target);
     auto& node = FXBase::ApplyTargetOf<Fwd::FieldMeshCollisionAffectorNode>(target, m_node);
-    BindEnvelope(kMeshCollisionAttributes, "Collision Velocity", 0, &node.m_collisionVelocity);
     node.m_shaderInUse = ShaderResource::GetShaderOf(m_shader);
-    node.m_invertShape = m_invertShape;
-}
-
-bool FwdFieldMeshCollisionAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Invert Shape", FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return AnswerFromTable(request, answers) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

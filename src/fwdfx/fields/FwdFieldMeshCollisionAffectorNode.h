@@ -20,13 +20,10 @@ public:
 
     const char* GetTypeName() const override { return "Field 3D Object Collision Affector"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldMeshCollisionAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_collisionVelocity = 1.0f;
-    int32_t m_invertShape = 0;
     FXBase::Resource* m_shader = nullptr;
     Fwd::FieldMeshCollisionAffectorNode m_node;
 };

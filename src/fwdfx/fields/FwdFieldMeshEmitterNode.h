@@ -30,14 +30,7 @@ public:
 private:
     Fwd::FieldMeshEmitterNode m_node;
     float m_colour[4] = {1, 1, 1, 1};
-    float m_amount = 1.0f;
-    float m_threshold = 0.0f;
-    int32_t m_blendMode = 1;
-    int32_t m_objectColours = 1;
-    int32_t m_objectLighting = 0;
-    int32_t m_wireframe = 0;
     int32_t m_filled = 0;
-    int32_t m_emitOnce = 0;
     FXBase::Resource* m_shader = nullptr;
 };
 

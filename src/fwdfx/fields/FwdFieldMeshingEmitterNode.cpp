@@ -3,7 +3,9 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
+#include "fxbase/application/NodeGeneratedResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <algorithm>
 
@@ -13,18 +15,11 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const char* const kProceduralEmitterAttributes = "Attributes";
+constexpr const char* kProceduralEmitterAttributes = "Attributes";
 
-const std::vector<PropertyAnswer>& ProceduralEmitterAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Blend Mode", Request::WIDGET_DROPDOWN, {{0, "Solid"}, {1, "Linear"}, {2, "Additive"}, {3, "Subtractive"}},
-         {}},
-        {"Shader", Request::WIDGET_NONE, {}, {kShaderResourceType}},
-        {"Baked Shader", Request::WIDGET_NONE, {}, {"122FCA58-07E9-4190-A387-54E9AC92CD4B"}},
-    };
-    return answers;
-}
+constexpr FXBase::PropertyChoice kProceduralBlendModes[] = {
+        {0, "Solid"}, {1, "Linear"}, {2, "Additive"}, {3, "Subtractive"}};
+using ProceduralEmitterRow = FXBase::PropertyRow<Fwd::FieldMeshingEmitterNode, FwdFieldMeshingEmitterNode>;
 
 } // namespace
 
@@ -32,10 +27,16 @@ const char* const FwdFieldMeshingEmitterNode::kClassId = "7399F61A-54A1-4B0D-B1A
 
 FwdFieldMeshingEmitterNode::FwdFieldMeshingEmitterNode()
 {
-    AddResourceProperty(kProceduralEmitterAttributes, "Shader", "0", &m_shader);
-    AddFloatProperty(kProceduralEmitterAttributes, "Distance To Alpha Scale", "2", &m_distanceToAlpha);
-    AddFloatProperty(kProceduralEmitterAttributes, "Blend Amount", "1", &m_blendAmount);
-    AddIntProperty(kProceduralEmitterAttributes, "Blend Mode", "1", &m_blendMode);
+    using N = Fwd::FieldMeshingEmitterNode;
+    using T = FwdFieldMeshingEmitterNode;
+    constexpr const char* g = kProceduralEmitterAttributes;
+    static const ProceduralEmitterRow kRows[] = {
+            ProceduralEmitterRow{g, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            ProceduralEmitterRow{g, "Distance To Alpha Scale", "2"}.Drives(&N::m_distanceToAlpha),
+            ProceduralEmitterRow{g, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            ProceduralEmitterRow{g, "Blend Mode", "1"}.Keeps(&T::m_blendMode).NumberedChoices(kProceduralBlendModes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_bakedShader.AddProperty();
     NameAfterType();
 }
@@ -46,13 +47,16 @@ void FwdFieldMeshingEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
     Fwd::FieldMeshingEmitterNode& node = ApplyTarget(target);
     node.SetDocumentShader(ShaderResource::GetShaderOf(m_shader));
     node.m_blendMode = std::max(m_blendMode, 0);
-    BindEnvelope(kProceduralEmitterAttributes, "Distance To Alpha Scale", 0, &node.m_distanceToAlpha);
-    BindEnvelope(kProceduralEmitterAttributes, "Blend Amount", 0, &node.m_blendAmount);
 }
 
 bool FwdFieldMeshingEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return AnswerFromTable(request, ProceduralEmitterAnswers()) || FwdBaseNode::DescribeProperty(request);
+    // The baked shader declares its property itself.
+    if (FXBase::PropertyChoices::Asks(request, Request::REQUEST_RESOURCE_TYPES, MeshingBakedShader::kProperty)) {
+        request.m_allowedResourceTypes = {FXBase::NodeGeneratedResource::kTypeId};
+        return true;
+    }
+    return FwdBaseNode::DescribeProperty(request);
 }
 
 void FwdFieldMeshingEmitterNode::Update(FXBase::UpdateContext& context)

@@ -34,8 +34,6 @@ public:
 
 private:
     FXBase::Resource* m_shader = nullptr;
-    float m_distanceToAlpha = 2.0f;
-    float m_blendAmount = 1.0f;
     int32_t m_blendMode = 1;
     MeshingBakedShader m_bakedShader{*this};
 };

@@ -3,13 +3,15 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kPositionAttributes = "Attributes";
+constexpr const char* kPositionAttributes = "Attributes";
+using PositionDeformerRow = FXBase::PropertyRow<Fwd::FieldPositionBasedDeformerNode, FwdFieldPositionBasedDeformerNode>;
 
 } // namespace
 
@@ -18,14 +20,20 @@ FwdFieldPositionBasedDeformerNode::FwdFieldPositionBasedDeformerNode() : FwdBase
     BindSceneNode(&m_node);
     SetName("Field Position-Based Deformer");
     m_node.SetName("Field Position-Based Deformer");
-    AddFloatProperty(kPositionAttributes, "Simulation Speed", "1", &m_simulationSpeed);
-    AddFloatProperty(kPositionAttributes, "Velocity Scale", "1", &m_velocityScale);
-    AddFloatProperty(kPositionAttributes, "Displacement Scale", "1", &m_displacementScale);
-    AddFloatProperty(kPositionAttributes, "Velocity Dampening", "0", &m_velocityDampening);
-    AddFloatProperty(kPositionAttributes, "Brightness", "0", &m_brightness);
-    AddIntProperty(kPositionAttributes, "Width", "0", &m_width);
-    AddIntProperty(kPositionAttributes, "Height", "0", &m_height);
-    AddResourceProperty(kPositionAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::FieldPositionBasedDeformerNode;
+    using T = FwdFieldPositionBasedDeformerNode;
+    constexpr const char* g = kPositionAttributes;
+    static const PositionDeformerRow kRows[] = {
+            PositionDeformerRow{g, "Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
+            PositionDeformerRow{g, "Velocity Scale", "1"}.Drives(&N::m_velocityScale),
+            PositionDeformerRow{g, "Displacement Scale", "1"}.Drives(&N::m_displacementScale),
+            PositionDeformerRow{g, "Velocity Dampening", "0"}.Drives(&N::m_velocityDampening),
+            PositionDeformerRow{g, "Brightness", "0"}.Drives(&N::m_brightness),
+            PositionDeformerRow{g, "Width", "0"}.Keeps(&T::m_width),
+            PositionDeformerRow{g, "Height", "0"}.Keeps(&T::m_height),
+            PositionDeformerRow{g, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdFieldPositionBasedDeformerNode::~FwdFieldPositionBasedDeformerNode()
@@ -37,22 +45,9 @@ void FwdFieldPositionBasedDeformerNode::ApplyProperties(FXBase::RuntimeNode* tar
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::FieldPositionBasedDeformerNode& node = FXBase::ApplyTargetOf<Fwd::FieldPositionBasedDeformerNode>(target, m_node);
-    BindEnvelope(kPositionAttributes, "Simulation Speed", 0, &node.m_simulationSpeed);
-    BindEnvelope(kPositionAttributes, "Velocity Scale", 0, &node.m_velocityScale);
-    BindEnvelope(kPositionAttributes, "Displacement Scale", 0, &node.m_displacementScale);
-    BindEnvelope(kPositionAttributes, "Velocity Dampening", 0, &node.m_velocityDampening);
-    BindEnvelope(kPositionAttributes, "Brightness", 0, &node.m_brightness);
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
     node.m_widthOverride = Fwd::FieldPositionBasedDeformerNode::ClampSizeOverride(m_width);
     node.m_heightOverride = Fwd::FieldPositionBasedDeformerNode::ClampSizeOverride(m_height);
-}
-
-bool FwdFieldPositionBasedDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return AnswerFromTable(request, answers) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

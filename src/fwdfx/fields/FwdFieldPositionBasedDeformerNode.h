@@ -20,17 +20,11 @@ public:
 
     const char* GetTypeName() const override { return "Field Position-Based Deformer"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldPositionBasedDeformerNode& GetDeformer() { return m_node; }
 
 private:
     Fwd::FieldPositionBasedDeformerNode m_node;
-    float m_simulationSpeed = 1.0f;
-    float m_velocityScale = 1.0f;
-    float m_displacementScale = 1.0f;
-    float m_velocityDampening = 0.0f;
-    float m_brightness = 0.0f;
     int m_width = 0;
     int m_height = 0;
     FXBase::Resource* m_shader = nullptr;

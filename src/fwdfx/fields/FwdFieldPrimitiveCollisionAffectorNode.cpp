@@ -3,13 +3,17 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kCollisionAttributes = "Attributes";
+constexpr const char* kCollisionAttributes = "Attributes";
+constexpr FXBase::PropertyChoice kCollisionShapes[] = {{0, "Circle"}, {1, "Sphere"}, {2, "Ring"},
+                                                       {3, "Torus"},  {4, "Box"},    {5, "Plane"}};
+using CollisionRow = FXBase::PropertyRow<Fwd::FieldPrimitiveCollisionAffectorNode, FwdFieldPrimitiveCollisionAffectorNode>;
 
 } // namespace
 
@@ -19,12 +23,19 @@ FwdFieldPrimitiveCollisionAffectorNode::FwdFieldPrimitiveCollisionAffectorNode()
     BindSceneNode(&m_node);
     SetName("Field Primitive Collision Affector");
     m_node.SetName("Field Primitive Collision Affector");
-    AddIntProperty(kCollisionAttributes, "Shape Type", "0", &m_shapeType);
-    AddFloatProperty(kCollisionAttributes, "Collision Velocity", "1", &m_collisionVelocity);
-    AddFloatProperty(kCollisionAttributes, "Radius Outer", "1", &m_radiusOuter);
-    AddFloatProperty(kCollisionAttributes, "Radius Inner", "0.2", &m_radiusInner);
-    AddIntProperty(kCollisionAttributes, "Invert Shape", "0", &m_invertShape);
-    AddResourceProperty(kCollisionAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::FieldPrimitiveCollisionAffectorNode;
+    constexpr const char* g = kCollisionAttributes;
+    static const CollisionRow kRows[] = {
+            CollisionRow{g, "Shape Type", "0"}.Copies(&N::m_shapeType).NumberedChoices(kCollisionShapes),
+            CollisionRow{g, "Collision Velocity", "1"}.Drives(&N::m_collisionVelocity),
+            CollisionRow{g, "Radius Outer", "1"}.Drives(&N::m_radiusOuter),
+            CollisionRow{g, "Radius Inner", "0.2"}.Drives(&N::m_radiusInner),
+            CollisionRow{g, "Invert Shape", "0"}.Copies(&N::m_invertShape).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            CollisionRow{g, "Shader", "0"}
+                    .Keeps(&FwdFieldPrimitiveCollisionAffectorNode::m_shader)
+                    .Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdFieldPrimitiveCollisionAffectorNode::~FwdFieldPrimitiveCollisionAffectorNode()
@@ -36,26 +47,7 @@ void FwdFieldPrimitiveCollisionAffectorNode::ApplyProperties(FXBase::RuntimeNode
 {
     FwdBaseNode::ApplyProperties(target);
     auto& node = FXBase::ApplyTargetOf<Fwd::FieldPrimitiveCollisionAffectorNode>(target, m_node);
-    BindEnvelope(kCollisionAttributes, "Collision Velocity", 0, &node.m_collisionVelocity);
-    BindEnvelope(kCollisionAttributes, "Radius Outer", 0, &node.m_radiusOuter);
-    BindEnvelope(kCollisionAttributes, "Radius Inner", 0, &node.m_radiusInner);
-    node.m_shapeType = m_shapeType;
     node.m_shaderInUse = ShaderResource::GetShaderOf(m_shader);
-    node.m_invertShape = m_invertShape;
-}
-
-bool FwdFieldPrimitiveCollisionAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shape Type",
-         Request::WIDGET_DROPDOWN,
-         {{0, "Circle"}, {1, "Sphere"}, {2, "Ring"}, {3, "Torus"}, {4, "Box"}, {5, "Plane"}},
-         {}},
-        {"Invert Shape", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return AnswerFromTable(request, answers) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -19,16 +19,10 @@ public:
 
     const char* GetTypeName() const override { return "Field Primitive Collision Affector"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldPrimitiveCollisionAffectorNode& GetAffector() { return m_node; }
 
 private:
-    int32_t m_shapeType = 0;
-    float m_collisionVelocity = 1.0f;
-    float m_radiusOuter = 1.0f;
-    float m_radiusInner = 0.2f;
-    int32_t m_invertShape = 0;
     FXBase::Resource* m_shader = nullptr;
     Fwd::FieldPrimitiveCollisionAffectorNode m_node;
 };

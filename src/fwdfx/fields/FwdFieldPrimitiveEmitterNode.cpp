@@ -1,8 +1,9 @@
 #include "fwdfx/fields/FwdFieldPrimitiveEmitterNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/fields/FieldEmitterAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
@@ -13,26 +14,10 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-// The image resource type a "Colour Image" property accepts.
-const char* const kColourImageResourceType = "D0A4CD06-9DB6-4a28-BF94-810233742698";
-
-const std::vector<PropertyAnswer>& PrimitiveEmitterAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shape Type", Request::WIDGET_DROPDOWN,
-         {{0, "Circle"}, {1, "Sphere"}, {2, "Ring"}, {3, "Torus"}, {4, "Box"}, {7, "Fan"}, {5, "Plane"},
-          {6, "Line"}, {8, "Gradient"}},
-         {}},
-        {"Blend Mode", Request::WIDGET_DROPDOWN, {{0, "Solid"}, {1, "Linear"}, {2, "Additive"}, {3, "Subtractive"}},
-         {}},
-        {"Colour", Request::WIDGET_COLOUR, {}, {}},
-        {"Emit Once", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Shader", Request::WIDGET_NONE, {}, {kShaderResourceType}},
-        {"Solver Shader", Request::WIDGET_NONE, {}, {kShaderResourceType}},
-        {"Colour Image", Request::WIDGET_NONE, {}, {kColourImageResourceType}},
-    };
-    return answers;
-}
+constexpr const char* kAttributes = "Attributes";
+constexpr FXBase::PropertyChoice kShapeTypes[] = {{0, "Circle"}, {1, "Sphere"}, {2, "Ring"},  {3, "Torus"},   {4, "Box"},
+                                                  {7, "Fan"},    {5, "Plane"},  {6, "Line"}, {8, "Gradient"}};
+using PrimitiveEmitterRow = FXBase::PropertyRow<Fwd::FieldPrimitiveEmitterNode, FwdFieldPrimitiveEmitterNode>;
 
 } // namespace
 
@@ -43,18 +28,27 @@ FwdFieldPrimitiveEmitterNode::FwdFieldPrimitiveEmitterNode() : FwdBaseNode("Prim
     BindSceneNode(&m_node);
     SetName("Primitive Emitter");
     m_node.SetName("Primitive Emitter");
-    AddIntProperty("Attributes", "Shape Type", "0", &m_shapeType);
-    AddFloatProperty("Attributes", "Colour", "1,1,1,1", m_colour);
-    AddFloatProperty("Attributes", "Amount", "1", &m_amount);
-    AddFloatProperty("Attributes", "Hardness", "1", &m_hardness);
-    AddFloatProperty("Attributes", "Radius Outer", "0.5", &m_radiusOuter);
-    AddFloatProperty("Attributes", "Radius Inner", "0.2", &m_radiusInner);
-    AddFloatProperty("Attributes", "Angle", "5", &m_angle);
-    AddFloatProperty("Attributes", "Fan Blade Width", "0.5", &m_fanBladeWidth);
-    AddFloatProperty("Attributes", "Colour Ramp Angle Scale", "1", &m_colourRampAngleScale);
-    AddIntProperty("Attributes", "Emit Once", "0", &m_emitOnce);
-    AddIntProperty("Attributes", "Blend Mode", "1", &m_blendMode);
-    AddResourceProperty("Attributes", "Shader", "0", &m_shader);
+    using N = Fwd::FieldPrimitiveEmitterNode;
+    using T = FwdFieldPrimitiveEmitterNode;
+    static const PrimitiveEmitterRow kRows[] = {
+            PrimitiveEmitterRow{kAttributes, "Shape Type", "0"}.Copies(&N::m_shapeType).NumberedChoices(kShapeTypes),
+            PrimitiveEmitterRow{kAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(Request::WIDGET_COLOUR),
+            PrimitiveEmitterRow{kAttributes, "Amount", "1"}.Drives(&N::m_amount),
+            PrimitiveEmitterRow{kAttributes, "Hardness", "1"}.Drives(&N::m_hardness),
+            PrimitiveEmitterRow{kAttributes, "Radius Outer", "0.5"}.Drives(&N::m_radiusOuter),
+            PrimitiveEmitterRow{kAttributes, "Radius Inner", "0.2"}.Drives(&N::m_radiusInner),
+            PrimitiveEmitterRow{kAttributes, "Angle", "5"}.Drives(&N::m_angle),
+            PrimitiveEmitterRow{kAttributes, "Fan Blade Width", "0.5"}.Drives(&N::m_fanBladeWidth),
+            PrimitiveEmitterRow{kAttributes, "Colour Ramp Angle Scale", "1"}.Drives(&N::m_colourRampAngleScale),
+            PrimitiveEmitterRow{kAttributes, "Emit Once", "0"}
+                    .Copies(&N::m_emitOnce)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            PrimitiveEmitterRow{kAttributes, "Blend Mode", "1"}
+                    .Copies(&N::m_blendMode)
+                    .NumberedChoices(kFieldEmitterBlendModes),
+            PrimitiveEmitterRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    m_rows = &FXBase::AddPropertyRows(*this, kRows);
 }
 
 FwdFieldPrimitiveEmitterNode::~FwdFieldPrimitiveEmitterNode()
@@ -69,23 +63,9 @@ void FwdFieldPrimitiveEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
     if (Scenegraph::BaseNode* given = FXBase::SceneNodeOf(target); given && given->IsKindOf(Fwd::FieldEmitterNode::kPrime))
         emitter = dynamic_cast<Fwd::FieldPrimitiveEmitterNode*>(given);
     if (!emitter) return;
-    BindEnvelope("Attributes", "Amount", 0, &emitter->m_amount);
-    BindEnvelope("Attributes", "Radius Outer", 0, &emitter->m_radiusOuter);
-    BindEnvelope("Attributes", "Radius Inner", 0, &emitter->m_radiusInner);
-    BindEnvelope("Attributes", "Angle", 0, &emitter->m_angle);
-    BindEnvelope("Attributes", "Hardness", 0, &emitter->m_hardness);
-    BindEnvelope("Attributes", "Fan Blade Width", 0, &emitter->m_fanBladeWidth);
-    BindEnvelope("Attributes", "Colour Ramp Angle Scale", 0, &emitter->m_colourRampAngleScale);
-    emitter->m_shapeType = m_shapeType;
-    emitter->m_blendMode = m_blendMode;
+    m_rows->ApplyTo(*this, *emitter);
     emitter->m_shaderInUse = ShaderResource::GetShaderOf(m_shader);
     std::copy(m_colour, m_colour + 4, emitter->m_colour);
-    emitter->m_emitOnce = m_emitOnce;
-}
-
-bool FwdFieldPrimitiveEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, PrimitiveEmitterAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

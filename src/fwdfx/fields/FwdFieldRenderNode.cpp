@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -15,21 +16,8 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const std::vector<PropertyAnswer>& FieldRendererAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Blend Mode", Request::WIDGET_DROPDOWN,
-         {{0, "Solid"}, {1, "Blend"}, {2, "Additive"}, {3, "Subtractive"}, {4, "Multiply"}, {5, "Max"}, {6, "Min"},
-          {7, "Screen"}, {8, "Light"}, {9, "Pre-Mul Blend"}},
-         {}},
-        {"Velocity To Alpha", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Volumetric", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Show Velocities", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Raymarch 3D Fields", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Shader", Request::WIDGET_NONE, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
+constexpr const char* kAttributes = "Attributes";
+using RendererRow = FXBase::PropertyRow<Fwd::FieldRenderNode, FwdFieldRenderNode>;
 
 } // namespace
 
@@ -40,19 +28,25 @@ FwdFieldRenderNode::FwdFieldRenderNode() : FwdBaseNode("Field Renderer")
     BindSceneNode(&m_node);
     SetName("Field Renderer");
     m_node.SetName("Field Renderer");
-    AddFloatProperty("Attributes", "Alpha", "1", &m_alpha);
-    AddFloatProperty("Attributes", "Brightness", "1", &m_brightness);
-    AddFloatProperty("Attributes", "Visible", "1", &m_visible);
-    AddFloatProperty("Attributes", "Sort Bias", "0", &m_sortBias);
-    AddFloatProperty("Attributes", "Velocity Alpha Scale", "1", &m_velocityAlphaScale);
-    AddFloatProperty("Attributes", "Alpha Height Scale", "1", &m_alphaHeightScale);
-    AddIntProperty("Attributes", "Raymarch 3D Fields", "0", &m_raymarch);
-    AddIntProperty("Attributes", "Blend Mode", "1", &m_blendMode);
-    AddIntProperty("Attributes", "Velocity To Alpha", "0", &m_velocityToAlpha);
-    AddIntProperty("Attributes", "Volumetric", "0", &m_volumetric);
-    AddIntProperty("Attributes", "Num Slices", "16", &m_numSlices);
-    AddIntProperty("Attributes", "Show Velocities", "0", &m_showVelocities);
-    AddResourceProperty("Attributes", "Shader", "0", &m_shader);
+    using N = Fwd::FieldRenderNode;
+    using T = FwdFieldRenderNode;
+    constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+    static const RendererRow kRows[] = {
+            RendererRow{kAttributes, "Alpha", "1"}.Drives(&N::m_alpha),
+            RendererRow{kAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
+            RendererRow{kAttributes, "Visible", "1"}.Drives(&N::m_visible),
+            RendererRow{kAttributes, "Sort Bias", "0"}.Drives(&N::m_sortBias),
+            RendererRow{kAttributes, "Velocity Alpha Scale", "1"}.Drives(&N::m_velocityAlphaScale),
+            RendererRow{kAttributes, "Alpha Height Scale", "1"}.Drives(&N::m_alphaHeightScale),
+            RendererRow{kAttributes, "Raymarch 3D Fields", "0"}.Copies(&N::m_raymarch).Widget(kCheckBox),
+            RendererRow{kAttributes, "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
+            RendererRow{kAttributes, "Velocity To Alpha", "0"}.Copies(&N::m_velocityToAlpha).Widget(kCheckBox),
+            RendererRow{kAttributes, "Volumetric", "0"}.Copies(&N::m_volumetric).Widget(kCheckBox),
+            RendererRow{kAttributes, "Num Slices", "16"}.Keeps(&T::m_numSlices),
+            RendererRow{kAttributes, "Show Velocities", "0"}.Copies(&N::m_showVelocities).Widget(kCheckBox),
+            RendererRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    m_rows = &FXBase::AddPropertyRows(*this, kRows);
 }
 
 FwdFieldRenderNode::~FwdFieldRenderNode()
@@ -67,18 +61,8 @@ void FwdFieldRenderNode::ApplyProperties(FXBase::RuntimeNode* target)
     if (Scenegraph::BaseNode* given = FXBase::SceneNodeOf(target); given && given->IsKindOf(Fwd::FieldBaseRenderNode::kPrime))
         renderer = dynamic_cast<Fwd::FieldRenderNode*>(given);
     if (!renderer) return;
-    BindEnvelope("Attributes", "Alpha", 0, &renderer->m_alpha);
-    BindEnvelope("Attributes", "Brightness", 0, &renderer->m_brightness);
-    BindEnvelope("Attributes", "Visible", 0, &renderer->m_visible);
-    BindEnvelope("Attributes", "Sort Bias", 0, &renderer->m_sortBias);
-    BindEnvelope("Attributes", "Velocity Alpha Scale", 0, &renderer->m_velocityAlphaScale);
-    BindEnvelope("Attributes", "Alpha Height Scale", 0, &renderer->m_alphaHeightScale);
-    renderer->m_raymarch = m_raymarch;
-    renderer->m_blendMode = m_blendMode;
-    renderer->m_velocityToAlpha = m_velocityToAlpha;
-    renderer->m_volumetric = m_volumetric;
+    m_rows->ApplyTo(*this, *renderer);
     renderer->m_numSlices = std::clamp(m_numSlices, 1, Fwd::FieldRenderNode::kMaxSlices);
-    renderer->m_showVelocities = m_showVelocities;
     renderer->m_shaderInUse = ShaderResource::GetShaderOf(m_shader);
 }
 
@@ -89,7 +73,7 @@ bool FwdFieldRenderNode::DescribeProperty(FXBase::PropertyRequest& request)
         request.m_widgetKind = Request::WIDGET_COLOUR;
         return true;
     }
-    return AnswerFromTable(request, FieldRendererAnswers()) || FwdBaseNode::DescribeProperty(request);
+    return FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

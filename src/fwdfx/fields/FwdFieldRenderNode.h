@@ -5,6 +5,7 @@
 
 #include "fwd/fields/FieldRenderNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -27,19 +28,10 @@ public:
 
 private:
     Fwd::FieldRenderNode m_node;
-    float m_alpha = 1.0f;
-    float m_brightness = 1.0f;
-    float m_visible = 1.0f;
-    float m_sortBias = 0.0f;
-    float m_velocityAlphaScale = 1.0f;
-    float m_alphaHeightScale = 1.0f;
-    int32_t m_raymarch = 0;
-    int32_t m_blendMode = 1;
-    int32_t m_velocityToAlpha = 0;
-    int32_t m_volumetric = 0;
     int32_t m_numSlices = 16;
-    int32_t m_showVelocities = 0;
     FXBase::Resource* m_shader = nullptr;
+    // Applied to the field renderer found (the given node or the own one).
+    FXBase::PropertyRowsOf<Fwd::FieldRenderNode, FwdFieldRenderNode>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

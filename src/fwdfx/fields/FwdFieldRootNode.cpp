@@ -1,11 +1,11 @@
 #include "fwdfx/fields/FwdFieldRootNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/fields/FieldRootEvents.h"
 #include "fwdfx/fields/FieldSides.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <initializer_list>
@@ -16,19 +16,13 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const std::vector<PropertyAnswer>& FieldRootAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Clear Every Frame", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Visualise Field", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Lock Update Rate", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Wrap Update At Edges", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Density Field Mode", Request::WIDGET_DROPDOWN,
-         {{0, "Colours"}, {1, "Densities"}, {2, "Densities and Temperatures"}}, {}},
-        {"Colour", Request::WIDGET_COLOUR, {}, {}},
-    };
-    return answers;
-}
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kLockedUpdateFramerate = "Locked Update Framerate";
+constexpr const char* kTemperatureFade = "Temperature Fade";
+constexpr const char* kUpdraftVelocity = "Updraft Velocity";
+constexpr FXBase::PropertyChoice kDensityFieldModes[] = {
+        {0, "Colours"}, {1, "Densities"}, {2, "Densities and Temperatures"}};
+using FieldRootRow = FXBase::PropertyRow<Fwd::FieldNode, FwdFieldRootNode>;
 
 bool FieldRootPropertyIs(const FXBase::Property* property, const char* name)
 {
@@ -45,19 +39,31 @@ FwdFieldRootNode::FwdFieldRootNode() : FwdBaseNode("Field Root")
     SetName("Field Root");
     m_node.SetName("Field Root");
     SetNodeShape(2);
-    AddIntProperty("Attributes", "Width", "256", &m_width);
-    AddIntProperty("Attributes", "Height", "256", &m_height);
-    AddIntProperty("Attributes", "Depth", "1", &m_depth);
-    AddFloatProperty("Attributes", "Colour Fade", "1", &m_colourFade);
-    AddFloatProperty("Attributes", "Velocity Dampening", "0.5", &m_velocityDampening);
-    AddFloatProperty("Attributes", "Temperature Fade", "1", &m_temperatureFade);
-    AddFloatProperty("Attributes", "Updraft Velocity", "1", &m_updraftVelocity);
-    AddIntProperty("Attributes", "Lock Update Rate", "0", &m_lockUpdateRate);
-    AddFloatProperty("Attributes", "Locked Update Framerate", "60", &m_lockedUpdateFramerate);
-    AddIntProperty("Attributes", "Wrap Update At Edges", "1", &m_wrapAtEdges);
-    AddIntProperty("Attributes", "Clear Every Frame", "0", &m_clearEveryFrame);
-    AddIntProperty("Attributes", "Visualise Field", "0", &m_visualise);
-    AddIntProperty("Attributes", "Density Field Mode", "0", &m_densityFieldMode);
+    using N = Fwd::FieldNode;
+    using T = FwdFieldRootNode;
+    constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+    static const FieldRootRow kRows[] = {
+            FieldRootRow{kAttributes, kFieldWidth, "256"}.Keeps(&T::m_width),
+            FieldRootRow{kAttributes, kFieldHeight, "256"}.Keeps(&T::m_height),
+            FieldRootRow{kAttributes, kFieldDepth, "1"}.Keeps(&T::m_depth),
+            FieldRootRow{kAttributes, "Colour Fade", "1"}.Drives(&N::m_colourFade),
+            FieldRootRow{kAttributes, "Velocity Dampening", "0.5"}.Drives(&N::m_velocityDampening),
+            FieldRootRow{kAttributes, kTemperatureFade, "1"}.Drives(&N::m_temperatureCoolingRate),
+            FieldRootRow{kAttributes, kUpdraftVelocity, "1"}.Drives(&N::m_updraftVelocity),
+            FieldRootRow{kAttributes, "Lock Update Rate", "0"}
+                    .Copies(&N::m_lockUpdateRate)
+                    .Keeps(&T::m_lockUpdateRate)
+                    .Widget(kCheckBox),
+            FieldRootRow{kAttributes, kLockedUpdateFramerate, "60"}.Drives(&N::m_lockedUpdateFramerate),
+            FieldRootRow{kAttributes, "Wrap Update At Edges", "1"}.Copies(&N::m_wrapAtEdges).Widget(kCheckBox),
+            FieldRootRow{kAttributes, "Clear Every Frame", "0"}.Copies(&N::m_clearEveryFrame).Widget(kCheckBox),
+            FieldRootRow{kAttributes, "Visualise Field", "0"}.Copies(&N::m_visualise).Widget(kCheckBox),
+            FieldRootRow{kAttributes, "Density Field Mode", "0"}
+                    .Copies(&N::m_densityFieldMode)
+                    .Keeps(&T::m_densityFieldMode)
+                    .NumberedChoices(kDensityFieldModes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::FieldNode::kPrime);
 }
 
 FwdFieldRootNode::~FwdFieldRootNode()
@@ -74,32 +80,22 @@ void FwdFieldRootNode::ApplyProperties(FXBase::RuntimeNode* target)
     field.m_width = sides.m_width;
     field.m_height = sides.m_height;
     field.m_depth = sides.m_depth;
-    field.m_clearEveryFrame = m_clearEveryFrame;
-    field.m_visualise = m_visualise;
-    field.m_lockUpdateRate = m_lockUpdateRate;
-    field.m_wrapAtEdges = m_wrapAtEdges;
-    field.m_densityFieldMode = m_densityFieldMode;
-    BindEnvelope("Attributes", "Colour Fade", 0, &field.m_colourFade);
-    BindEnvelope("Attributes", "Velocity Dampening", 0, &field.m_velocityDampening);
-    BindEnvelope("Attributes", "Locked Update Framerate", 0, &field.m_lockedUpdateFramerate);
-    BindEnvelope("Attributes", "Temperature Fade", 0, &field.m_temperatureCoolingRate);
-    BindEnvelope("Attributes", "Updraft Velocity", 0, &field.m_updraftVelocity);
 }
 
 bool FwdFieldRootNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (request.m_code == Request::REQUEST_ENABLED) {
-        if (FieldRootPropertyIs(request.m_property, "Locked Update Framerate")) {
+        if (FieldRootPropertyIs(request.m_property, kLockedUpdateFramerate)) {
             request.m_enabled = m_lockUpdateRate != 0;
             return true;
         }
-        if (FieldRootPropertyIs(request.m_property, "Temperature Fade") ||
-            FieldRootPropertyIs(request.m_property, "Updraft Velocity")) {
+        if (FieldRootPropertyIs(request.m_property, kTemperatureFade) ||
+            FieldRootPropertyIs(request.m_property, kUpdraftVelocity)) {
             request.m_enabled = m_densityFieldMode == 2;
             return true;
         }
     }
-    return AnswerFromTable(request, FieldRootAnswers()) || FwdBaseNode::DescribeProperty(request);
+    return FwdBaseNode::DescribeProperty(request);
 }
 
 bool FwdFieldRootNode::AcceptsInputType(uint32_t runtimeTypeId) const

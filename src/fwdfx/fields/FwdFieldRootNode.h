@@ -29,15 +29,7 @@ private:
     int32_t m_width = 256;
     int32_t m_height = 256;
     int32_t m_depth = 1;
-    float m_colourFade = 1.0f;
-    float m_velocityDampening = 0.5f;
-    float m_temperatureFade = 1.0f;
-    float m_updraftVelocity = 1.0f;
     int32_t m_lockUpdateRate = 0;
-    float m_lockedUpdateFramerate = 60.0f;
-    int32_t m_wrapAtEdges = 1;
-    int32_t m_clearEveryFrame = 0;
-    int32_t m_visualise = 0;
     int32_t m_densityFieldMode = 0;
 };
 

@@ -19,20 +19,12 @@ public:
 
     const char* GetTypeName() const override { return "Field Shadow"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldShadowNode& GetShadowNode() { return m_node; }
 
 private:
-    float m_blendAmount = 1.0f;
-    int32_t m_blendMode = 0;
-    float m_shadowDensity = 1.0f;
-    float m_scatterAmount = 0.2f;
     float m_tintColour[4] = {0.5f, 0.5f, 0.5f, 0.0f};
-    int32_t m_applyToSolidObjects = 0;
     int32_t m_lightDirection = 3;
-    float m_temperatureIntensity = 5.0f;
-    float m_temperatureFadePower = 2.0f;
     float m_temperatureColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     FXBase::Resource* m_shader = nullptr;
     Fwd::FieldShadowNode m_node;

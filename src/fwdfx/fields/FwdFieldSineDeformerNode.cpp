@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
@@ -11,7 +12,9 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const char* const kSineAttributes = "Attributes";
+constexpr const char* kSineAttributes = "Attributes";
+constexpr FXBase::PropertyChoice kDisplacementDirections[] = {{1, "Spherical"}, {2, "Planar"}};
+using SineRow = FXBase::PropertyRow<Fwd::FieldSineDeformerNode, FwdFieldSineDeformerNode>;
 
 } // namespace
 
@@ -20,16 +23,23 @@ FwdFieldSineDeformerNode::FwdFieldSineDeformerNode() : FwdBaseNode("Field Sine D
     BindSceneNode(&m_node);
     SetName("Field Sine Deformer");
     m_node.SetName("Field Sine Deformer");
-    AddFloatProperty(kSineAttributes, "Sine Scale Major Axis", "1", &m_sineScaleMajorAxis);
-    AddFloatProperty(kSineAttributes, "Sine Scale Minor Axis", "1", &m_sineScaleMinorAxis);
-    AddFloatProperty(kSineAttributes, "Displacement Amount", "0.05", &m_displacementAmount);
-    AddFloatProperty(kSineAttributes, "Noise Amount", "1", &m_noiseAmount);
-    AddFloatProperty(kSineAttributes, "Falloff Range", "1000", &m_falloffRange);
-    AddFloatProperty(kSineAttributes, "Max Displacement", "10", &m_maxDisplacement);
-    AddFloatProperty(kSineAttributes, "Animation Rate", "0", &m_animationRate);
-    AddIntProperty(kSineAttributes, "Displacment Direction", "2", &m_displacementDirection);
-    AddIntProperty(kSineAttributes, "Update Time Mode", "1", &m_updateTimeMode);
-    AddResourceProperty(kSineAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::FieldSineDeformerNode;
+    constexpr const char* g = kSineAttributes;
+    static const SineRow kRows[] = {
+            SineRow{g, "Sine Scale Major Axis", "1"}.Drives(&N::m_sineScaleMajorAxis),
+            SineRow{g, "Sine Scale Minor Axis", "1"}.Drives(&N::m_sineScaleMinorAxis),
+            SineRow{g, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
+            SineRow{g, "Noise Amount", "1"}.Drives(&N::m_noiseAmount),
+            SineRow{g, "Falloff Range", "1000"}.Drives(&N::m_falloffRange),
+            SineRow{g, "Max Displacement", "10"}.Drives(&N::m_maxDisplacement),
+            SineRow{g, "Animation Rate", "0"}.Drives(&N::m_animationRate),
+            SineRow{g, "Displacment Direction", "2"}
+                    .Copies(&N::m_displacementDirectionMode)
+                    .NumberedChoices(kDisplacementDirections),
+            SineRow{g, "Update Time Mode", "1"}.Copies(&N::m_updateTimeMode).NumberedChoices(kUpdateTimeModes),
+            SineRow{g, "Shader", "0"}.Keeps(&FwdFieldSineDeformerNode::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::FieldAffectorNode::kTypeId);
 }
 
 FwdFieldSineDeformerNode::~FwdFieldSineDeformerNode()
@@ -42,26 +52,7 @@ void FwdFieldSineDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseNode::ApplyProperties(target);
     Fwd::FieldSineDeformerNode& node =
             FXBase::ApplyTargetOf<Fwd::FieldSineDeformerNode>(target, m_node, Fwd::FieldAffectorNode::kTypeId);
-    BindEnvelope(kSineAttributes, "Displacement Amount", 0, &node.m_displacementAmount);
-    BindEnvelope(kSineAttributes, "Noise Amount", 0, &node.m_noiseAmount);
-    BindEnvelope(kSineAttributes, "Falloff Range", 0, &node.m_falloffRange);
-    BindEnvelope(kSineAttributes, "Max Displacement", 0, &node.m_maxDisplacement);
-    BindEnvelope(kSineAttributes, "Animation Rate", 0, &node.m_animationRate);
-    BindEnvelope(kSineAttributes, "Sine Scale Major Axis", 0, &node.m_sineScaleMajorAxis);
-    BindEnvelope(kSineAttributes, "Sine Scale Minor Axis", 0, &node.m_sineScaleMinorAxis);
-    node.m_displacementDirectionMode = m_displacementDirection;
-    node.m_updateTimeMode = m_updateTimeMode;
     node.m_shaderInUse = ShaderResource::GetShaderOf(m_shader);
-}
-
-bool FwdFieldSineDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Displacment Direction", Request::WIDGET_DROPDOWN, {{1, "Spherical"}, {2, "Planar"}}, {}},
-        {"Update Time Mode", Request::WIDGET_DROPDOWN, kUpdateTimeModeChoices, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return AnswerFromTable(request, answers) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -20,21 +20,11 @@ public:
 
     const char* GetTypeName() const override { return "Field Sine Deformer"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldSineDeformerNode& GetSineDeformer() { return m_node; }
 
 private:
     Fwd::FieldSineDeformerNode m_node;
-    float m_sineScaleMajorAxis = 1.0f;
-    float m_sineScaleMinorAxis = 1.0f;
-    float m_displacementAmount = 0.05f;
-    float m_noiseAmount = 1.0f;
-    float m_falloffRange = 1000.0f;
-    float m_maxDisplacement = 10.0f;
-    float m_animationRate = 0.0f;
-    int m_displacementDirection = 2;
-    int m_updateTimeMode = 1;
     FXBase::Resource* m_shader = nullptr;
 };
 

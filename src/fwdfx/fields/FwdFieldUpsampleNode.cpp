@@ -3,13 +3,15 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kUpsampleAttributes = "Attributes";
+constexpr const char* kUpsampleAttributes = "Attributes";
+using UpsampleRow = FXBase::PropertyRow<Fwd::FieldUpsampleNode, FwdFieldUpsampleNode>;
 
 } // namespace
 
@@ -18,8 +20,13 @@ FwdFieldUpsampleNode::FwdFieldUpsampleNode() : FwdBaseModifier("Field Upsample")
     BindSceneNode(&m_node);
     SetName("Field Upsample");
     m_node.SetName("Field Upsample");
-    AddFloatProperty(kUpsampleAttributes, "Turbulence Amount", "0.1", &m_turbulenceAmount);
-    AddResourceProperty(kUpsampleAttributes, "Shader", "0", &m_shader);
+    static const UpsampleRow kRows[] = {
+            UpsampleRow{kUpsampleAttributes, "Turbulence Amount", "0.1"}.Drives(&Fwd::FieldUpsampleNode::m_turbulenceAmount),
+            UpsampleRow{kUpsampleAttributes, "Shader", "0"}
+                    .Keeps(&FwdFieldUpsampleNode::m_shader)
+                    .Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::FieldAffectorNode::kTypeId);
 }
 
 FwdFieldUpsampleNode::~FwdFieldUpsampleNode()
@@ -32,16 +39,7 @@ void FwdFieldUpsampleNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseModifier::ApplyProperties(target);
     Fwd::FieldUpsampleNode& node =
             FXBase::ApplyTargetOf<Fwd::FieldUpsampleNode>(target, m_node, Fwd::FieldAffectorNode::kTypeId);
-    BindEnvelope(kUpsampleAttributes, "Turbulence Amount", 0, &node.m_turbulenceAmount);
     node.m_shaderInUse = ShaderResource::GetShaderOf(m_shader);
-}
-
-bool FwdFieldUpsampleNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {ShaderResource::kTypeId}},
-    };
-    return AnswerFromTable(request, answers) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

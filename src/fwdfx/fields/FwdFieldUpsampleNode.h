@@ -19,12 +19,10 @@ public:
 
     const char* GetTypeName() const override { return "Field Upsample"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldUpsampleNode& GetUpsample() { return m_node; }
 
 private:
-    float m_turbulenceAmount = 0.1f;
     FXBase::Resource* m_shader = nullptr;
     Fwd::FieldUpsampleNode m_node;
 };

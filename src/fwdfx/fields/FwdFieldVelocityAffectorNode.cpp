@@ -3,13 +3,18 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kVelocityAttributes = "Attributes";
+constexpr const char* kVelocityAttributes = "Attributes";
+constexpr const char* kVelocityAmount = "Velocity Amount";
+constexpr FXBase::PropertyChoice kVelocityModes[] = {{0, "Directional Velocity"}, {1, "Repel"}, {2, "Attract"}};
+constexpr FXBase::PropertyChoice kFalloffShapes[] = {{0, "Point"}, {1, "Line"}, {2, "Plane"}};
+using VelocityRow = FXBase::PropertyRow<Fwd::FieldVelocityAffectorNode, FwdFieldVelocityAffectorNode>;
 constexpr int32_t kVelocityAffectorColour = 0x508AFF;
 
 } // namespace
@@ -20,15 +25,20 @@ FwdFieldVelocityAffectorNode::FwdFieldVelocityAffectorNode() : FwdBaseNode("Velo
     SetName("Velocity Affector");
     m_node.SetName("Velocity Affector");
     SetColour(kVelocityAffectorColour);
-    AddFloatProperty(kVelocityAttributes, "Velocity Amount", "1.0", &m_velocityAmount);
-    AddFloatProperty(kVelocityAttributes, "Spread Angle", "0", &m_spreadAngle);
-    AddFloatProperty(kVelocityAttributes, "Radius", "1000.0", &m_radius);
-    AddFloatProperty(kVelocityAttributes, "Inner Radius", "0", &m_innerRadius);
-    AddFloatProperty(kVelocityAttributes, "Randomness", "0", &m_randomness);
-    AddIntProperty(kVelocityAttributes, "Mode", "0", &m_mode);
-    AddIntProperty(kVelocityAttributes, "Falloff Shape", "0", &m_falloffShape);
-    AddResourceProperty(kVelocityAttributes, "Shader", "0", &m_shader);
-    AddPropertyAlias(kVelocityAttributes, "Velocity Amount", "Velocity Scale");
+    using N = Fwd::FieldVelocityAffectorNode;
+    constexpr const char* g = kVelocityAttributes;
+    static const VelocityRow kRows[] = {
+            VelocityRow{g, kVelocityAmount, "1.0"}.Drives(&N::m_velocityAmount),
+            VelocityRow{g, "Spread Angle", "0"}.Drives(&N::m_spreadAngle),
+            VelocityRow{g, "Radius", "1000.0"}.Drives(&N::m_radius),
+            VelocityRow{g, "Inner Radius", "0"}.Drives(&N::m_innerRadius),
+            VelocityRow{g, "Randomness", "0"}.Drives(&N::m_randomness),
+            VelocityRow{g, "Mode", "0"}.Copies(&N::m_velocityMode).NumberedChoices(kVelocityModes),
+            VelocityRow{g, "Falloff Shape", "0"}.Copies(&N::m_falloffShape).NumberedChoices(kFalloffShapes),
+            VelocityRow{g, "Shader", "0"}.Keeps(&FwdFieldVelocityAffectorNode::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    AddPropertyAlias(kVelocityAttributes, kVelocityAmount, "Velocity Scale");
 }
 
 FwdFieldVelocityAffectorNode::~FwdFieldVelocityAffectorNode()
@@ -40,26 +50,7 @@ void FwdFieldVelocityAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::FieldVelocityAffectorNode& node = FXBase::ApplyTargetOf<Fwd::FieldVelocityAffectorNode>(target, m_node);
-    BindEnvelope(kVelocityAttributes, "Spread Angle", 0, &node.m_spreadAngle);
-    BindEnvelope(kVelocityAttributes, "Velocity Amount", 0, &node.m_velocityAmount);
-    BindEnvelope(kVelocityAttributes, "Radius", 0, &node.m_radius);
-    BindEnvelope(kVelocityAttributes, "Inner Radius", 0, &node.m_innerRadius);
-    BindEnvelope(kVelocityAttributes, "Randomness", 0, &node.m_randomness);
-    node.m_velocityMode = m_mode;
-    node.m_falloffShape = m_falloffShape;
     node.m_shaderInUse = ShaderResource::GetShaderOf(m_shader);
-}
-
-bool FwdFieldVelocityAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Mode", Request::WIDGET_DROPDOWN, {{0, "Directional Velocity"}, {1, "Repel"}, {2, "Attract"}}, {}},
-        {"Falloff Shape", Request::WIDGET_DROPDOWN, {{0, "Point"}, {1, "Line"}, {2, "Plane"}}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Colour", Request::WIDGET_COLOUR, {}, {}},
-    };
-    return AnswerFromTable(request, answers) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

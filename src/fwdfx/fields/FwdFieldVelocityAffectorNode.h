@@ -20,18 +20,10 @@ public:
 
     const char* GetTypeName() const override { return "Velocity Affector"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldVelocityAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_velocityAmount = 1.0f;
-    float m_spreadAngle = 0.0f;
-    float m_radius = 1000.0f;
-    float m_innerRadius = 0.0f;
-    float m_randomness = 0.0f;
-    int32_t m_mode = 0;
-    int32_t m_falloffShape = 0;
     FXBase::Resource* m_shader = nullptr;
     Fwd::FieldVelocityAffectorNode m_node;
 };

@@ -1,15 +1,16 @@
 #include "fwdfx/fields/FwdFlowFieldNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/fields/FieldSides.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kFlowAttributes = "Attributes";
+constexpr const char* kFlowAttributes = "Attributes";
+using FlowFieldRow = FXBase::PropertyRow<Fwd::FlowFieldNode, FwdFlowFieldNode>;
 
 } // namespace
 
@@ -18,10 +19,16 @@ FwdFlowFieldNode::FwdFlowFieldNode() : FwdBaseNode("Flow Field")
     BindSceneNode(&m_node);
     SetName("Flow Field");
     m_node.SetName("Flow Field");
-    AddIntProperty(kFlowAttributes, "Width", "256", &m_width);
-    AddIntProperty(kFlowAttributes, "Height", "256", &m_height);
-    AddIntProperty(kFlowAttributes, "Depth", "1", &m_depth);
-    AddIntProperty(kFlowAttributes, "Visualise Flow Field", "1", &m_visualise);
+    using T = FwdFlowFieldNode;
+    static const FlowFieldRow kRows[] = {
+            FlowFieldRow{kFlowAttributes, kFieldWidth, "256"}.Keeps(&T::m_width),
+            FlowFieldRow{kFlowAttributes, kFieldHeight, "256"}.Keeps(&T::m_height),
+            FlowFieldRow{kFlowAttributes, kFieldDepth, "1"}.Keeps(&T::m_depth),
+            FlowFieldRow{kFlowAttributes, "Visualise Flow Field", "1"}
+                    .Copies(&Fwd::FlowFieldNode::m_visualise)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdFlowFieldNode::~FwdFlowFieldNode()
@@ -37,15 +44,6 @@ void FwdFlowFieldNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_width = sides.m_width;
     node.m_height = sides.m_height;
     node.m_depth = sides.m_depth;
-    node.m_visualise = m_visualise;
-}
-
-bool FwdFlowFieldNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Visualise Flow Field", FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}},
-    };
-    return AnswerFromTable(request, answers) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

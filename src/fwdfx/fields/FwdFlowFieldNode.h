@@ -15,7 +15,6 @@ public:
 
     const char* GetTypeName() const override { return "Flow Field"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FlowFieldNode& GetFlowField() { return m_node; }
 
@@ -23,7 +22,6 @@ private:
     int32_t m_width = 256;
     int32_t m_height = 256;
     int32_t m_depth = 1;
-    int32_t m_visualise = 1;
     Fwd::FlowFieldNode m_node;
 };
 

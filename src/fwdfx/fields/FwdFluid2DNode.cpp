@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
@@ -12,7 +13,8 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kFluid2DAttributes = "Attributes";
+constexpr const char* kFluid2DAttributes = "Attributes";
+using Fluid2DRow = FXBase::PropertyRow<Fwd::Fluid2DNode, FwdFluid2DNode>;
 
 } // namespace
 
@@ -21,12 +23,18 @@ FwdFluid2DNode::FwdFluid2DNode() : FwdBaseNode("Fluid 2D")
     SetName("Fluid 2D");
     BindSceneNode(&m_node);
     m_node.SetName("Fluid 2D");
-    AddResourceProperty(kFluid2DAttributes, "Shader", "0", &m_shader);
-    AddResourceProperty(kFluid2DAttributes, "Solver Shader", "0", &m_solverShader);
-    AddFloatProperty(kFluid2DAttributes, "Colour", "1,1,1,1", m_colour);
-    AddFloatProperty(kFluid2DAttributes, "Simulation Speed", "1", &m_simulationSpeed);
-    AddFloatProperty(kFluid2DAttributes, "Velocity Scale", "1", &m_velocityScale);
-    AddFloatProperty(kFluid2DAttributes, "Random Velocity Scale", "1", &m_randomVelocityScale);
+    using N = Fwd::Fluid2DNode;
+    using T = FwdFluid2DNode;
+    constexpr const char* g = kFluid2DAttributes;
+    static const Fluid2DRow kRows[] = {
+            Fluid2DRow{g, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Fluid2DRow{g, "Solver Shader", "0"}.Keeps(&T::m_solverShader).Accepts(kShaderResourceTypes),
+            Fluid2DRow{g, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
+            Fluid2DRow{g, "Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
+            Fluid2DRow{g, "Velocity Scale", "1"}.Drives(&N::m_velocityScale),
+            Fluid2DRow{g, "Random Velocity Scale", "1"}.Drives(&N::m_randomVelocityScale),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdFluid2DNode::~FwdFluid2DNode()
@@ -44,22 +52,9 @@ void FwdFluid2DNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::Fluid2DNode& node = FXBase::ApplyTargetOf<Fwd::Fluid2DNode>(target, m_node);
-    BindEnvelope(kFluid2DAttributes, "Simulation Speed", 0, &node.m_simulationSpeed);
-    BindEnvelope(kFluid2DAttributes, "Velocity Scale", 0, &node.m_velocityScale);
-    BindEnvelope(kFluid2DAttributes, "Random Velocity Scale", 0, &node.m_randomVelocityScale);
     std::copy(m_colour, m_colour + 4, node.m_colour);
     node.SetSolverEffectOverride(ShaderResource::GetShaderOf(m_solverShader));
     node.SetRenderEffectOverride(ShaderResource::GetShaderOf(m_shader));
-}
-
-bool FwdFluid2DNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Colour", FXBase::PropertyRequest::WIDGET_COLOUR, {}, {}},
-        {"Shader", 0, {}, {ShaderResource::kTypeId}},
-        {"Solver Shader", 0, {}, {ShaderResource::kTypeId}},
-    };
-    return AnswerFromTable(request, answers) || FwdBaseNode::DescribeProperty(request);
 }
 
 int FwdFluid2DNode::OnPropertyChanged(FXBase::Property* property)

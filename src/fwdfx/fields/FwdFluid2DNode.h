@@ -20,7 +20,6 @@ public:
     const char* GetTypeName() const override { return "Fluid 2D"; }
     bool Activate() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
 
     Fwd::Fluid2DNode& GetFluid() { return m_node; }
@@ -29,9 +28,6 @@ private:
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_solverShader = nullptr;
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float m_simulationSpeed = 1.0f;
-    float m_velocityScale = 1.0f;
-    float m_randomVelocityScale = 1.0f;
     Fwd::Fluid2DNode m_node;
 };
 

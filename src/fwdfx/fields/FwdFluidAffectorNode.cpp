@@ -3,13 +3,15 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kFluidAttributes = "Attributes";
+constexpr const char* kFluidAttributes = "Attributes";
+using FluidAffectorRow = FXBase::PropertyRow<Fwd::FieldFluidAffectorNode, FwdFluidAffectorNode>;
 
 } // namespace
 
@@ -19,12 +21,18 @@ FwdFluidAffectorNode::FwdFluidAffectorNode() : FwdBaseNode("Field Fluid Affector
     SetName("Field Fluid Affector");
     m_node.SetName("Field Fluid Affector");
     SetColour(0x7733AA);
-    AddFloatProperty(kFluidAttributes, "Simulation Speed", "1", &m_simulationSpeed);
-    AddFloatProperty(kFluidAttributes, "Vorticity Confinement Scale", "0", &m_vorticityConfinementScale);
-    AddFloatProperty(kFluidAttributes, "Diffusion Amount", "0", &m_diffusionAmount);
-    AddFloatProperty(kFluidAttributes, "Velocity Dampening", "0", &m_velocityDampening);
-    AddIntProperty(kFluidAttributes, "Solver Iterations", "20", &m_solverIterations);
-    AddResourceProperty(kFluidAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::FieldFluidAffectorNode;
+    using T = FwdFluidAffectorNode;
+    constexpr const char* g = kFluidAttributes;
+    static const FluidAffectorRow kRows[] = {
+            FluidAffectorRow{g, "Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
+            FluidAffectorRow{g, "Vorticity Confinement Scale", "0"}.Drives(&N::m_vorticityConfinement),
+            FluidAffectorRow{g, "Diffusion Amount", "0"}.Drives(&N::m_diffusionAmount),
+            FluidAffectorRow{g, "Velocity Dampening", "0"}.Drives(&N::m_velocityDampening),
+            FluidAffectorRow{g, "Solver Iterations", "20"}.Keeps(&T::m_solverIterations),
+            FluidAffectorRow{g, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::FieldAffectorNode::kTypeId);
 }
 
 FwdFluidAffectorNode::~FwdFluidAffectorNode() { BindSceneNode(nullptr); }
@@ -34,20 +42,8 @@ void FwdFluidAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseNode::ApplyProperties(target);
     Fwd::FieldFluidAffectorNode& node =
             FXBase::ApplyTargetOf<Fwd::FieldFluidAffectorNode>(target, m_node, Fwd::FieldAffectorNode::kTypeId);
-    BindEnvelope(kFluidAttributes, "Simulation Speed", 0, &node.m_simulationSpeed);
-    BindEnvelope(kFluidAttributes, "Vorticity Confinement Scale", 0, &node.m_vorticityConfinement);
-    BindEnvelope(kFluidAttributes, "Diffusion Amount", 0, &node.m_diffusionAmount);
-    BindEnvelope(kFluidAttributes, "Velocity Dampening", 0, &node.m_velocityDampening);
     node.SetShader(ShaderResource::GetShaderOf(m_shader));
     node.SetSolverIterations(m_solverIterations);
-}
-
-bool FwdFluidAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> kAnswers = {
-            {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return AnswerFromTable(request, kAnswers) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -22,15 +22,10 @@ public:
 
     const char* GetTypeName() const override { return "Field Fluid Affector"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldFluidAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_simulationSpeed = 1.0f;
-    float m_vorticityConfinementScale = 0.0f;
-    float m_diffusionAmount = 0.0f;
-    float m_velocityDampening = 0.0f;
     int32_t m_solverIterations = 20;
     FXBase::Resource* m_shader = nullptr;
     Fwd::FieldFluidAffectorNode m_node;

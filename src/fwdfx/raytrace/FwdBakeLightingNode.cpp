@@ -1,8 +1,8 @@
 #include "fwdfx/raytrace/FwdBakeLightingNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
@@ -13,18 +13,14 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kGroup = "Attributes";
-
-const std::vector<PropertyAnswer>& BakeAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Bake Target", R::WIDGET_DROPDOWN, {{0, "Textures"}, {1, "Vertex Colours"}}, {}},
-        {"Disable Baking (Pass Through)", R::WIDGET_CHECKBOX, {}, {}},
-        {"Show Rendered Texture", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+constexpr const char* kGroup = "Attributes";
+constexpr const char* kShowRenderedTexture = "Show Rendered Texture";
+constexpr const char* kWidth = "Width";
+constexpr const char* kHeight = "Height";
+constexpr const char* kSamplesPerVertex = "Num Samples Per Vertex";
+constexpr const char* kSampleSpreadArea = "Sample Spread Area";
+constexpr FXBase::PropertyChoice kBakeTargets[] = {{0, "Textures"}, {1, "Vertex Colours"}};
+using BakeRow = FXBase::PropertyRow<Fwd::BakeLightingNode, FwdBakeLightingNode>;
 
 } // namespace
 
@@ -32,15 +28,20 @@ FwdBakeLightingNode::FwdBakeLightingNode() : FwdBaseModifier("Bake Lighting")
 {
     BindSceneNode(&m_node);
     SetName("Bake Lighting");
-    const char* g = kGroup;
-    AddIntProperty(g, "Bake Target", "0", &m_bakeTarget);
-    AddIntProperty(g, "Show Rendered Texture", "0", &m_showRenderedTexture);
-    AddIntProperty(g, "Width", "1024", &m_width);
-    AddIntProperty(g, "Height", "1024", &m_height);
-    AddIntProperty(g, "Num Samples Per Vertex", "1", &m_samplesPerVertex);
-    AddFloatProperty(g, "Sample Spread Area", "0.005", &m_sampleSpreadArea);
-    AddIntProperty(g, "Disable Baking (Pass Through)", "0", &m_passThrough);
-    AddFloatProperty(g, "Continuous Baking", "1", &m_continuousBaking);
+    using N = Fwd::BakeLightingNode;
+    using T = FwdBakeLightingNode;
+    constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+    static const BakeRow kRows[] = {
+            BakeRow{kGroup, "Bake Target", "0"}.Keeps(&T::m_bakeTarget).NumberedChoices(kBakeTargets),
+            BakeRow{kGroup, kShowRenderedTexture, "0"}.Copies(&N::m_showRenderedTexture).Widget(kCheckBox),
+            BakeRow{kGroup, kWidth, "1024"}.Keeps(&T::m_width),
+            BakeRow{kGroup, kHeight, "1024"}.Keeps(&T::m_height),
+            BakeRow{kGroup, kSamplesPerVertex, "1"}.Keeps(&T::m_samplesPerVertex),
+            BakeRow{kGroup, kSampleSpreadArea, "0.005"}.Drives(&N::m_sampleSpreadArea),
+            BakeRow{kGroup, "Disable Baking (Pass Through)", "0"}.Copies(&N::m_passThrough).Widget(kCheckBox),
+            BakeRow{kGroup, "Continuous Baking", "1"}.Drives(&N::m_continuousBaking),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdBakeLightingNode::~FwdBakeLightingNode()
@@ -54,12 +55,8 @@ void FwdBakeLightingNode::ApplyProperties(FXBase::RuntimeNode* target)
     Fwd::BakeLightingNode& node = FXBase::ApplyTargetOf<Fwd::BakeLightingNode>(target, m_node);
     node.m_width = std::max(m_width, 1);
     node.m_height = std::max(m_height, 1);
-    node.m_passThrough = m_passThrough;
-    node.m_showRenderedTexture = m_showRenderedTexture;
     node.m_bakeTarget = uint32_t(m_bakeTarget);
     node.m_samplesPerVertex = uint32_t(m_samplesPerVertex);
-    BindEnvelope(kGroup, "Continuous Baking", 0, &node.m_continuousBaking);
-    BindEnvelope(kGroup, "Sample Spread Area", 0, &node.m_sampleSpreadArea);
 }
 
 bool FwdBakeLightingNode::DescribeProperty(FXBase::PropertyRequest& request)
@@ -67,16 +64,16 @@ bool FwdBakeLightingNode::DescribeProperty(FXBase::PropertyRequest& request)
     using Request = FXBase::PropertyRequest;
     if (request.m_property && request.m_code == Request::REQUEST_ENABLED) {
         const std::string& name = request.m_property->GetName();
-        if (name == "Show Rendered Texture" || name == "Width" || name == "Height") {
+        if (name == kShowRenderedTexture || name == kWidth || name == kHeight) {
             request.m_enabled = m_bakeTarget == 0;
             return true;
         }
-        if (name == "Num Samples Per Vertex" || name == "Sample Spread Area") {
+        if (name == kSamplesPerVertex || name == kSampleSpreadArea) {
             request.m_enabled = m_bakeTarget != 0;
             return true;
         }
     }
-    return AnswerFromTable(request, BakeAnswers()) || FwdBaseModifier::DescribeProperty(request);
+    return FwdBaseModifier::DescribeProperty(request);
 }
 
 void FwdBakeLightingNode::OnEvent(FXBase::Event& event)

@@ -26,13 +26,9 @@ public:
 private:
     Fwd::BakeLightingNode m_node;
     int32_t m_bakeTarget = 0;
-    int32_t m_showRenderedTexture = 0;
     int32_t m_width = 1024;
     int32_t m_height = 1024;
     int32_t m_samplesPerVertex = 1;
-    float m_sampleSpreadArea = 0.005f;
-    int32_t m_passThrough = 0;
-    float m_continuousBaking = 1.0f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
@@ -11,28 +12,26 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kGlossyAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& GlossyAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Downsample 2x2 Enabled", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+constexpr const char* kGlossyAttributes = "Attributes";
+using GlossyRow = FXBase::PropertyRow<Fwd::GlossyReflectionRaytraceNode, FwdGlossyReflectionRaytraceNode>;
 
 } // namespace
 
 FwdGlossyReflectionRaytraceNode::FwdGlossyReflectionRaytraceNode() : FwdBaseModifier("Glossy Reflection Raytracer")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kGlossyAttributes, "Shader", "0", &m_shader);
-    AddIntProperty(kGlossyAttributes, "Num Samples", "8", &m_numSamples);
-    AddIntProperty(kGlossyAttributes, "Downsample 2x2 Enabled", "1", &m_downsample);
-    AddFloatProperty(kGlossyAttributes, "Brightness", "1", &m_brightness);
-    AddFloatProperty(kGlossyAttributes, "Envmap Brightness", "1", &m_envmapBrightness);
+    using N = Fwd::GlossyReflectionRaytraceNode;
+    using T = FwdGlossyReflectionRaytraceNode;
+    static const GlossyRow kRows[] = {
+            GlossyRow{kGlossyAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            GlossyRow{kGlossyAttributes, "Num Samples", "8"}.Keeps(&T::m_numSamples),
+            GlossyRow{kGlossyAttributes, "Downsample 2x2 Enabled", "1"}
+                    .Copies(&N::m_downsample)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            GlossyRow{kGlossyAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
+            GlossyRow{kGlossyAttributes, "Envmap Brightness", "1"}.Drives(&N::m_envmapBrightness),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdGlossyReflectionRaytraceNode::~FwdGlossyReflectionRaytraceNode()
@@ -47,14 +46,6 @@ void FwdGlossyReflectionRaytraceNode::ApplyProperties(FXBase::RuntimeNode* targe
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
     // A negative count from a document means none.
     node.m_numSamples = uint32_t(std::max(m_numSamples, 0));
-    node.m_downsample = m_downsample;
-    BindEnvelope(kGlossyAttributes, "Envmap Brightness", 0, &node.m_envmapBrightness);
-    BindEnvelope(kGlossyAttributes, "Brightness", 0, &node.m_brightness);
-}
-
-bool FwdGlossyReflectionRaytraceNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, GlossyAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

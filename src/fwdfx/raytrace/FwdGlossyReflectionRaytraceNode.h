@@ -22,16 +22,12 @@ public:
 
     const char* GetTypeName() const override { return "Glossy Reflection Raytracer"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::GlossyReflectionRaytraceNode& GetRaytraceNode() { return m_node; }
 
 private:
     FXBase::Resource* m_shader = nullptr;
     int32_t m_numSamples = 8;
-    int32_t m_downsample = 1;
-    float m_brightness = 1.0f;
-    float m_envmapBrightness = 1.0f;
     Fwd::GlossyReflectionRaytraceNode m_node;
 };
 

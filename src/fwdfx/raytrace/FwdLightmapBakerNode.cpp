@@ -3,26 +3,17 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kBakerGroup = "Attributes";
-
-const std::vector<PropertyAnswer>& BakerAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Octree Shader", 0, {}, {kShaderResourceType}},
-        {"Mode", R::WIDGET_DROPDOWN, {{0, "Viewport Pixels"}, {1, "Triangle Facets"}, {2, "Vertex Colours"}}, {}},
-        {"Lighting Mode", R::WIDGET_DROPDOWN, {{0, "Bidirectional Path Trace"}, {1, "Ambient Occlusion Only"}}, {}},
-    };
-    return answers;
-}
+constexpr const char* kBakerGroup = "Attributes";
+constexpr FXBase::PropertyChoice kSamplingModes[] = {{0, "Viewport Pixels"}, {1, "Triangle Facets"}, {2, "Vertex Colours"}};
+constexpr FXBase::PropertyChoice kLightingModes[] = {{0, "Bidirectional Path Trace"}, {1, "Ambient Occlusion Only"}};
+using BakerRow = FXBase::PropertyRow<Fwd::LightmapBaker, FwdLightmapBakerNode>;
 
 } // namespace
 
@@ -31,15 +22,19 @@ FwdLightmapBakerNode::FwdLightmapBakerNode() : FwdBaseModifier("Lightmap Baker")
     BindSceneNode(&m_node);
     SetName("Lightmap Baker");
     SetColour(0x808080);
-    const char* g = kBakerGroup;
-    AddResourceProperty(g, "Shader", "0", &m_shader);
-    AddResourceProperty(g, "Octree Shader", "0", &m_octreeShader);
-    AddFloatProperty(g, "Temporal Reprojection Weighting", "0.9", &m_temporalWeighting);
-    AddFloatProperty(g, "Direct Lighting Blend Amount", "0", &m_directBlend);
-    AddIntProperty(g, "Mode", "0", &m_mode);
-    AddIntProperty(g, "Downsample Amount", "0", &m_downsample);
-    AddIntProperty(g, "Lighting Mode", "0", &m_lightingMode);
-    AddIntProperty(g, "Num Ambient Occlusion Rays Per Pixel", "8", &m_aoRays);
+    using N = Fwd::LightmapBaker;
+    using T = FwdLightmapBakerNode;
+    static const BakerRow kRows[] = {
+            BakerRow{kBakerGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            BakerRow{kBakerGroup, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
+            BakerRow{kBakerGroup, "Temporal Reprojection Weighting", "0.9"}.Drives(&N::m_temporalWeighting),
+            BakerRow{kBakerGroup, "Direct Lighting Blend Amount", "0"}.Drives(&N::m_directBlend),
+            BakerRow{kBakerGroup, "Mode", "0"}.Copies(&N::m_samplingMode).NumberedChoices(kSamplingModes),
+            BakerRow{kBakerGroup, "Downsample Amount", "0"}.Copies(&N::m_downsampleShift),
+            BakerRow{kBakerGroup, "Lighting Mode", "0"}.Copies(&N::m_lightingMode).NumberedChoices(kLightingModes),
+            BakerRow{kBakerGroup, "Num Ambient Occlusion Rays Per Pixel", "8"}.Copies(&N::m_ambientOcclusionRays),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdLightmapBakerNode::~FwdLightmapBakerNode()
@@ -53,17 +48,6 @@ void FwdLightmapBakerNode::ApplyProperties(FXBase::RuntimeNode* target)
     Fwd::LightmapBaker& node = FXBase::ApplyTargetOf<Fwd::LightmapBaker>(target, m_node);
     node.SetShader(ShaderResource::GetShaderOf(m_shader));
     node.SetOctreeShader(ShaderResource::GetShaderOf(m_octreeShader));
-    node.m_samplingMode = m_mode;
-    node.m_downsampleShift = m_downsample;
-    node.m_lightingMode = m_lightingMode;
-    node.m_ambientOcclusionRays = m_aoRays;
-    BindEnvelope(kBakerGroup, "Temporal Reprojection Weighting", 0, &node.m_temporalWeighting);
-    BindEnvelope(kBakerGroup, "Direct Lighting Blend Amount", 0, &node.m_directBlend);
-}
-
-bool FwdLightmapBakerNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, BakerAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 void FwdLightmapBakerNode::OnEvent(FXBase::Event& event)

@@ -21,7 +21,6 @@ public:
     ~FwdLightmapBakerNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void OnEvent(FXBase::Event& event) override;
     const char* GetTypeName() const override { return "Lightmap Baker"; }
 
@@ -31,12 +30,6 @@ private:
     Fwd::LightmapBaker m_node;
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_octreeShader = nullptr;
-    float m_temporalWeighting = 0.9f;
-    float m_directBlend = 0.0f;
-    int32_t m_mode = 0;
-    int32_t m_downsample = 0;
-    int32_t m_lightingMode = 0;
-    int32_t m_aoRays = 8;
 };
 
 } // namespace Tessarine::FwdFX

@@ -2,31 +2,27 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& ScreenRaytracerAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Shader", 0, {}, {kShaderResourceType}},
-            {"Octree Shader", 0, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
+constexpr const char* kAttributes = "Attributes";
 
 } // namespace
 
 template <class RuntimeRaytracer> FwdOctreeScreenRaytracer<RuntimeRaytracer>::FwdOctreeScreenRaytracer(const char* name) : FwdBaseModifier(name)
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shaderResource);
-    AddResourceProperty(kAttributes, "Octree Shader", "0", &m_octreeShaderResource);
+    using T = FwdOctreeScreenRaytracer<RuntimeRaytracer>;
+    using Row = FXBase::PropertyRow<RuntimeRaytracer, T>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kAttributes, "Octree Shader", "0"}.Keeps(&T::m_octreeShaderResource).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName(name);
 }
 
@@ -38,11 +34,6 @@ template <class RuntimeRaytracer> void FwdOctreeScreenRaytracer<RuntimeRaytracer
     RuntimeRaytracer& node = FXBase::ApplyTargetOf<RuntimeRaytracer>(target, m_node);
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
     node.SetOctreeShader(ShaderResource::GetShaderOf(m_octreeShaderResource));
-}
-
-template <class RuntimeRaytracer> bool FwdOctreeScreenRaytracer<RuntimeRaytracer>::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ScreenRaytracerAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 template class FwdOctreeScreenRaytracer<Fwd::CSGRaytracer>;

@@ -19,7 +19,6 @@ public:
     ~FwdOctreeScreenRaytracer() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     RuntimeRaytracer& GetRaytracer() { return m_node; }
 

@@ -4,6 +4,7 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
@@ -12,35 +13,33 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& PhotonVisualiserAnswers()
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-            {"Shader", 0, {}, {kShaderResourceType}},
-            {"Continuous Raycasting", Request::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+constexpr const char* kAttributes = "Attributes";
+using PhotonRow = FXBase::PropertyRow<Fwd::PhotonVisualiserNode, FwdPhotonVisualiserNode>;
 
 } // namespace
 
 FwdPhotonVisualiserNode::FwdPhotonVisualiserNode() : FwdBaseModifier("Photon Visualiser")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shaderResource);
-    AddFloatProperty(kAttributes, "Emission Active", "1", &m_emissionActive);
-    AddFloatProperty(kAttributes, "Emission Rate", "100", &m_emissionRate);
-    AddFloatProperty(kAttributes, "Roughness Scale", "1", &m_roughnessScale);
-    AddFloatProperty(kAttributes, "Grow Rate", "1", &m_growRate);
-    AddFloatProperty(kAttributes, "Fade Start Time", "10", &m_fadeStartTime);
-    AddFloatProperty(kAttributes, "Fade Duration", "1", &m_fadeDuration);
-    AddFloatProperty(kAttributes, "Pre-Roll Time", "0", &m_preRollTime);
-    AddIntProperty(kAttributes, "Max Num Photons", "1000", &m_maxPhotons);
-    AddIntProperty(kAttributes, "Max Num Bounces", "4", &m_maxNumBounces);
-    AddIntProperty(kAttributes, "Num Paths Per Ray", "10", &m_numPathsPerRay);
-    AddIntProperty(kAttributes, "Continuous Raycasting", "0", &m_continuousRaycasting);
+    using N = Fwd::PhotonVisualiserNode;
+    using T = FwdPhotonVisualiserNode;
+    static const PhotonRow kRows[] = {
+            PhotonRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            PhotonRow{kAttributes, "Emission Active", "1"}.Drives(&N::m_emissionActive),
+            PhotonRow{kAttributes, "Emission Rate", "100"}.Drives(&N::m_emissionRate),
+            PhotonRow{kAttributes, "Roughness Scale", "1"}.Drives(&N::m_roughnessScale),
+            PhotonRow{kAttributes, "Grow Rate", "1"}.Drives(&N::m_growRate),
+            PhotonRow{kAttributes, "Fade Start Time", "10"}.Drives(&N::m_fadeStartTime),
+            PhotonRow{kAttributes, "Fade Duration", "1"}.Drives(&N::m_fadeDuration),
+            PhotonRow{kAttributes, "Pre-Roll Time", "0"}.Drives(&N::m_preRollTime),
+            PhotonRow{kAttributes, "Max Num Photons", "1000"}.Keeps(&T::m_maxPhotons),
+            PhotonRow{kAttributes, "Max Num Bounces", "4"}.Keeps(&T::m_maxNumBounces),
+            PhotonRow{kAttributes, "Num Paths Per Ray", "10"}.Keeps(&T::m_numPathsPerRay),
+            PhotonRow{kAttributes, "Continuous Raycasting", "0"}
+                    .Keeps(&T::m_continuousRaycasting)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Photon Visualiser");
 }
 
@@ -70,18 +69,6 @@ void FwdPhotonVisualiserNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_maxNumBounces = ClampCount(m_maxNumBounces, 1, 512);
     node.m_numPathsPerRay = ClampCount(m_numPathsPerRay, 1, 512);
     node.m_continuousRaycasting = uint32_t(m_continuousRaycasting);
-    BindEnvelope(kAttributes, "Emission Active", 0, &node.m_emissionActive);
-    BindEnvelope(kAttributes, "Emission Rate", 0, &node.m_emissionRate);
-    BindEnvelope(kAttributes, "Roughness Scale", 0, &node.m_roughnessScale);
-    BindEnvelope(kAttributes, "Grow Rate", 0, &node.m_growRate);
-    BindEnvelope(kAttributes, "Fade Start Time", 0, &node.m_fadeStartTime);
-    BindEnvelope(kAttributes, "Fade Duration", 0, &node.m_fadeDuration);
-    BindEnvelope(kAttributes, "Pre-Roll Time", 0, &node.m_preRollTime);
-}
-
-bool FwdPhotonVisualiserNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, PhotonVisualiserAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

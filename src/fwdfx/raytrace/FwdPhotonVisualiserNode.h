@@ -23,7 +23,6 @@ public:
 
     void OnEvent(FXBase::Event& event) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Photon Visualiser"; }
 
     // A document integer compared unsigned (a negative one is the upper
@@ -34,13 +33,6 @@ public:
 
 private:
     FXBase::Resource* m_shaderResource = nullptr;
-    float m_emissionActive = 1.0f;
-    float m_emissionRate = 100.0f;
-    float m_roughnessScale = 1.0f;
-    float m_growRate = 1.0f;
-    float m_fadeStartTime = 10.0f;
-    float m_fadeDuration = 1.0f;
-    float m_preRollTime = 0.0f;
     int32_t m_maxPhotons = 1000;
     int32_t m_maxNumBounces = 4;
     int32_t m_numPathsPerRay = 10;

@@ -4,36 +4,32 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kPointBasedGIAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& PointBasedGIAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Show Debug", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+constexpr const char* kPointBasedGIAttributes = "Attributes";
+using PointBasedGIRow = FXBase::PropertyRow<Fwd::PointBasedGINode, FwdPointBasedGINode>;
 
 } // namespace
 
 FwdPointBasedGINode::FwdPointBasedGINode() : FwdBaseModifier("Point Based GI")
 {
     BindSceneNode(&m_node);
-    const char* g = kPointBasedGIAttributes;
-    AddResourceProperty(g, "Shader", "0", &m_shader);
-    AddIntProperty(g, "Debug Render Level", "0", &m_debugRenderLevel);
-    AddIntProperty(g, "Show Debug", "0", &m_showDebug);
-    AddIntProperty(g, "Tile Size", "32", &m_tileSize);
-    AddFloatProperty(g, "Max Sample Distance", "1", &m_maxSampleDistance);
-    AddFloatProperty(g, "Point Density", "1", &m_pointDensity);
+    using N = Fwd::PointBasedGINode;
+    constexpr const char* g = kPointBasedGIAttributes;
+    static const PointBasedGIRow kRows[] = {
+            PointBasedGIRow{g, "Shader", "0"}.Keeps(&FwdPointBasedGINode::m_shader).Accepts(kShaderResourceTypes),
+            PointBasedGIRow{g, "Debug Render Level", "0"}.Copies(&N::m_debugRenderLevel),
+            PointBasedGIRow{g, "Show Debug", "0"}.Copies(&N::m_showDebug).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            PointBasedGIRow{g, "Tile Size", "32"}.Copies(&N::m_tileSize),
+            PointBasedGIRow{g, "Max Sample Distance", "1"}.Drives(&N::m_maxSampleDistance),
+            PointBasedGIRow{g, "Point Density", "1"}.Drives(&N::m_pointDensity),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Point Based GI");
 }
 
@@ -54,16 +50,6 @@ void FwdPointBasedGINode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseModifier::ApplyProperties(target);
     Fwd::PointBasedGINode& node = FXBase::ApplyTargetOf<Fwd::PointBasedGINode>(target, m_node);
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
-    node.m_debugRenderLevel = m_debugRenderLevel;
-    node.m_showDebug = m_showDebug != 0;
-    node.m_tileSize = m_tileSize;
-    BindEnvelope(kPointBasedGIAttributes, "Max Sample Distance", 0, &node.m_maxSampleDistance);
-    BindEnvelope(kPointBasedGIAttributes, "Point Density", 0, &node.m_pointDensity);
-}
-
-bool FwdPointBasedGINode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, PointBasedGIAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

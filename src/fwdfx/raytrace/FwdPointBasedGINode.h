@@ -24,18 +24,12 @@ public:
     const char* GetTypeName() const override { return "Point Based GI"; }
     void OnEvent(FXBase::Event& event) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::PointBasedGINode& GetPointBasedGINode() { return m_node; }
 
 private:
     Fwd::PointBasedGINode m_node;
     FXBase::Resource* m_shader = nullptr;
-    int32_t m_debugRenderLevel = 0;
-    int32_t m_showDebug = 0;
-    int32_t m_tileSize = 32;
-    float m_maxSampleDistance = 1.0f;
-    float m_pointDensity = 1.0f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
@@ -10,29 +11,25 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kPointCacheAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& PointCacheAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Show Debug", R::WIDGET_CHECKBOX, {}, {}},
-        {"Apply Lighting", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+constexpr const char* kPointCacheAttributes = "Attributes";
+using PointCacheRow = FXBase::PropertyRow<Fwd::PointCacheNode, FwdPointCacheNode>;
 
 } // namespace
 
 FwdPointCacheNode::FwdPointCacheNode() : FwdBaseModifier("Point Cache")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kPointCacheAttributes, "Shader", "0", &m_shader);
-    AddIntProperty(kPointCacheAttributes, "Debug Render Level", "0", &m_debugRenderLevel);
-    AddIntProperty(kPointCacheAttributes, "Show Debug", "0", &m_showDebug);
-    AddIntProperty(kPointCacheAttributes, "Apply Lighting", "0", &m_applyLighting);
-    AddFloatProperty(kPointCacheAttributes, "Point Density", "1", &m_pointDensity);
+    using N = Fwd::PointCacheNode;
+    constexpr const char* g = kPointCacheAttributes;
+    constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+    static const PointCacheRow kRows[] = {
+            PointCacheRow{g, "Shader", "0"}.Keeps(&FwdPointCacheNode::m_shader).Accepts(kShaderResourceTypes),
+            PointCacheRow{g, "Debug Render Level", "0"}.Copies(&N::m_debugRenderLevel),
+            PointCacheRow{g, "Show Debug", "0"}.Copies(&N::m_showDebug).Widget(kCheckBox),
+            PointCacheRow{g, "Apply Lighting", "0"}.Copies(&N::m_applyLighting).Widget(kCheckBox),
+            PointCacheRow{g, "Point Density", "1"}.Drives(&N::m_pointDensity),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Point Cache");
 }
 
@@ -53,15 +50,6 @@ void FwdPointCacheNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseModifier::ApplyProperties(target);
     Fwd::PointCacheNode& node = FXBase::ApplyTargetOf<Fwd::PointCacheNode>(target, m_node);
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
-    node.m_debugRenderLevel = m_debugRenderLevel;
-    node.m_showDebug = m_showDebug != 0;
-    node.m_applyLighting = m_applyLighting != 0;
-    BindEnvelope(kPointCacheAttributes, "Point Density", 0, &node.m_pointDensity);
-}
-
-bool FwdPointCacheNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, PointCacheAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

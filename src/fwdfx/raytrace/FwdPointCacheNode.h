@@ -23,17 +23,12 @@ public:
     const char* GetTypeName() const override { return "Point Cache"; }
     void OnEvent(FXBase::Event& event) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::PointCacheNode& GetPointCacheNode() { return m_node; }
 
 private:
     Fwd::PointCacheNode m_node;
     FXBase::Resource* m_shader = nullptr;
-    int32_t m_debugRenderLevel = 0;
-    int32_t m_showDebug = 0;
-    int32_t m_applyLighting = 0;
-    float m_pointDensity = 1.0f;
 };
 
 } // namespace Tessarine::FwdFX

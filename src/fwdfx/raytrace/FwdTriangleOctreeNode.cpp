@@ -3,29 +3,16 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kOctreeAttributes = "Attributes";
-const char* const kOctreeVisualisation = "Visualisation";
-
-const std::vector<PropertyAnswer>& OctreeAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Dynamic", R::WIDGET_CHECKBOX, {}, {}},
-        {"Render Shadows", R::WIDGET_CHECKBOX, {}, {}},
-        {"Has Light Cache", R::WIDGET_CHECKBOX, {}, {}},
-        {"Ambient Colour", R::WIDGET_COLOUR, {}, {}},
-        {"Show Metrics", R::WIDGET_CHECKBOX, {}, {}},
-        {"Show Voxels (Debug View)", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+constexpr const char* kOctreeAttributes = "Attributes";
+constexpr const char* kOctreeVisualisation = "Visualisation";
+using OctreeRow = FXBase::PropertyRow<Fwd::TriangleOctreeNode, FwdTriangleOctreeNode>;
 
 } // namespace
 
@@ -33,14 +20,22 @@ FwdTriangleOctreeNode::FwdTriangleOctreeNode() : FwdBaseNode("Triangle Octree")
 {
     BindSceneNode(&m_node);
     SetName("Triangle Octree");
-    AddResourceProperty(kOctreeAttributes, "Shader", "0", &m_shader);
-    AddIntProperty(kOctreeAttributes, "Dynamic", "1", &m_dynamic);
-    AddIntProperty(kOctreeAttributes, "Render Shadows", "0", &m_renderShadows);
-    AddIntProperty(kOctreeAttributes, "Has Light Cache", "0", &m_hasLightCache);
-    AddFloatProperty(kOctreeAttributes, "Specular Scale", "1", &m_specularScale);
-    AddFloatProperty(kOctreeAttributes, "Ambient Colour", "0,0,0,0", m_ambientColour);
-    AddIntProperty(kOctreeVisualisation, "Show Metrics", "0", &m_showMetrics);
-    AddIntProperty(kOctreeVisualisation, "Show Voxels (Debug View)", "0", &m_showVoxels);
+    using N = Fwd::TriangleOctreeNode;
+    using T = FwdTriangleOctreeNode;
+    using R = FXBase::PropertyRequest;
+    static const OctreeRow kRows[] = {
+            OctreeRow{kOctreeAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            OctreeRow{kOctreeAttributes, "Dynamic", "1"}.Copies(&N::m_dynamic).Widget(R::WIDGET_CHECKBOX),
+            OctreeRow{kOctreeAttributes, "Render Shadows", "0"}.Copies(&N::m_renderShadows).Widget(R::WIDGET_CHECKBOX),
+            OctreeRow{kOctreeAttributes, "Has Light Cache", "0"}.Copies(&N::m_hasLightCache).Widget(R::WIDGET_CHECKBOX),
+            OctreeRow{kOctreeAttributes, "Specular Scale", "1"}.Drives(&N::m_specularScale),
+            OctreeRow{kOctreeAttributes, "Ambient Colour", "0,0,0,0"}.Keeps(&T::m_ambientColour).Widget(R::WIDGET_COLOUR),
+            OctreeRow{kOctreeVisualisation, "Show Metrics", "0"}.Keeps(&T::m_showMetrics).Widget(R::WIDGET_CHECKBOX),
+            OctreeRow{kOctreeVisualisation, "Show Voxels (Debug View)", "0"}
+                    .Copies(&N::m_showVoxels)
+                    .Widget(R::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdTriangleOctreeNode::~FwdTriangleOctreeNode()
@@ -53,19 +48,9 @@ void FwdTriangleOctreeNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseNode::ApplyProperties(target);
     Fwd::TriangleOctreeNode& node = FXBase::ApplyTargetOf<Fwd::TriangleOctreeNode>(target, m_node);
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
-    node.m_dynamic = m_dynamic != 0;
-    node.m_renderShadows = m_renderShadows != 0;
-    node.m_hasLightCache = m_hasLightCache != 0;
     for (int i = 0; i < 4; ++i) node.m_ambientColour[i] = m_ambientColour[i];
     node.m_showMetrics = m_showMetrics != 0;
-    node.m_showVoxels = m_showVoxels != 0;
     node.GetOctree().m_metricsEnabled = m_showMetrics != 0;
-    BindEnvelope(kOctreeAttributes, "Specular Scale", 0, &node.m_specularScale);
-}
-
-bool FwdTriangleOctreeNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, OctreeAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

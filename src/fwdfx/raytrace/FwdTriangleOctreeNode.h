@@ -23,20 +23,14 @@ public:
 
     const char* GetTypeName() const override { return "Triangle Octree"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::TriangleOctreeNode& GetOctreeNode() { return m_node; }
 
 private:
     Fwd::TriangleOctreeNode m_node;
     FXBase::Resource* m_shader = nullptr;
-    int32_t m_dynamic = 1;
-    int32_t m_renderShadows = 0;
-    int32_t m_hasLightCache = 0;
-    float m_specularScale = 1.0f;
     float m_ambientColour[4] = {0, 0, 0, 0};
     int32_t m_showMetrics = 0;
-    int32_t m_showVoxels = 0;
 };
 
 } // namespace Tessarine::FwdFX

@@ -4,6 +4,7 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
@@ -13,25 +14,13 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kViewportTracerGroup = "Attributes";
-
-const std::vector<PropertyAnswer>& ViewportTracerAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Path Tracer Shader", 0, {}, {kShaderResourceType}},
-        {"Lighting Mode",
-         R::WIDGET_DROPDOWN,
-         {{0, "Bidirectional Path Trace"}, {1, "Ambient Occlusion"}, {3, "Final Gathering"}, {4, "Path Trace to Skybox"}},
-         {}},
-        {"Refinement Mode",
-         R::WIDGET_DROPDOWN,
-         {{0, "Infinite - Continuously Refine"}, {1, "Fixed Iteration Count"}, {2, "Fixed Iterations Then Reset"}},
-         {}},
-    };
-    return answers;
-}
+constexpr const char* kViewportTracerGroup = "Attributes";
+constexpr const char* kMaxIterations = "Max Refinement Iterations";
+constexpr FXBase::PropertyChoice kLightingModes[] = {
+        {0, "Bidirectional Path Trace"}, {1, "Ambient Occlusion"}, {3, "Final Gathering"}, {4, "Path Trace to Skybox"}};
+constexpr FXBase::PropertyChoice kRefinementModes[] = {
+        {0, "Infinite - Continuously Refine"}, {1, "Fixed Iteration Count"}, {2, "Fixed Iterations Then Reset"}};
+using TracerRow = FXBase::PropertyRow<Fwd::ViewportPathTracerNode, FwdViewportPathTracerNode>;
 
 } // namespace
 
@@ -40,18 +29,23 @@ FwdViewportPathTracerNode::FwdViewportPathTracerNode() : FwdBaseModifier("Viewpo
     BindSceneNode(&m_node);
     SetName("Viewport Path Tracer");
     SetColour(0x808080);
-    const char* g = kViewportTracerGroup;
-    AddResourceProperty(g, "Shader", "0", &m_shader);
-    AddResourceProperty(g, "Path Tracer Shader", "0", &m_pathTracerShader);
-    AddIntProperty(g, "Lighting Mode", "0", &m_lightingMode);
-    AddIntProperty(g, "Num Rays Per Pixel", "2", &m_raysPerPixel);
-    AddIntProperty(g, "Refinement Mode", "0", &m_refinementMode);
-    AddIntProperty(g, "Max Refinement Iterations", "100", &m_maxIterations);
-    AddIntProperty(g, "Min Visible Refinement Iterations", "0", &m_minVisibleIterations);
-    AddFloatProperty(g, "Direct Illumination Scale", "1", &m_directScale);
-    AddFloatProperty(g, "Indirect Illumination Scale", "1", &m_indirectScale);
-    AddFloatProperty(g, "Previous Frame Blend", "0", &m_previousFrameBlend);
-    AddFloatProperty(g, "Emissive Surface Intensity Scale", "1", &m_emissiveScale);
+    using N = Fwd::ViewportPathTracerNode;
+    using T = FwdViewportPathTracerNode;
+    constexpr const char* g = kViewportTracerGroup;
+    static const TracerRow kRows[] = {
+            TracerRow{g, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            TracerRow{g, "Path Tracer Shader", "0"}.Keeps(&T::m_pathTracerShader).Accepts(kShaderResourceTypes),
+            TracerRow{g, "Lighting Mode", "0"}.Keeps(&T::m_lightingMode).NumberedChoices(kLightingModes),
+            TracerRow{g, "Num Rays Per Pixel", "2"}.Keeps(&T::m_raysPerPixel),
+            TracerRow{g, "Refinement Mode", "0"}.Keeps(&T::m_refinementMode).NumberedChoices(kRefinementModes),
+            TracerRow{g, kMaxIterations, "100"}.Keeps(&T::m_maxIterations),
+            TracerRow{g, "Min Visible Refinement Iterations", "0"}.Keeps(&T::m_minVisibleIterations),
+            TracerRow{g, "Direct Illumination Scale", "1"}.Drives(&N::m_directScale),
+            TracerRow{g, "Indirect Illumination Scale", "1"}.Drives(&N::m_indirectScale),
+            TracerRow{g, "Previous Frame Blend", "0"}.Drives(&N::m_previousFrameBlend),
+            TracerRow{g, "Emissive Surface Intensity Scale", "1"}.Drives(&N::m_emissiveScale),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdViewportPathTracerNode::~FwdViewportPathTracerNode()
@@ -71,26 +65,16 @@ void FwdViewportPathTracerNode::ApplyProperties(FXBase::RuntimeNode* target)
     // Negative counts are taken as none.
     node.m_maxIterations = uint32_t(std::max(m_maxIterations, 0));
     node.m_minVisibleIterations = uint32_t(std::max(m_minVisibleIterations, 0));
-    const struct {
-        const char* m_property;
-        Scenegraph::Envelope* m_envelope;
-    } bindings[] = {
-        {"Direct Illumination Scale", &node.m_directScale},
-        {"Indirect Illumination Scale", &node.m_indirectScale},
-        {"Previous Frame Blend", &node.m_previousFrameBlend},
-        {"Emissive Surface Intensity Scale", &node.m_emissiveScale},
-    };
-    for (const auto& b : bindings) BindEnvelope(kViewportTracerGroup, b.m_property, 0, b.m_envelope);
 }
 
 bool FwdViewportPathTracerNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (request.m_code == FXBase::PropertyRequest::REQUEST_ENABLED && request.m_property &&
-        request.m_property->GetName() == "Max Refinement Iterations") {
+        request.m_property->GetName() == kMaxIterations) {
         request.m_enabled = m_refinementMode != 0;
         return true;
     }
-    return AnswerFromTable(request, ViewportTracerAnswers()) || FwdBaseModifier::DescribeProperty(request);
+    return FwdBaseModifier::DescribeProperty(request);
 }
 
 void FwdViewportPathTracerNode::OnEvent(FXBase::Event& event)

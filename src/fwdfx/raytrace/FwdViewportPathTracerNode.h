@@ -36,10 +36,6 @@ private:
     int32_t m_refinementMode = 0;
     int32_t m_maxIterations = 100;
     int32_t m_minVisibleIterations = 0;
-    float m_directScale = 1.0f;
-    float m_indirectScale = 1.0f;
-    float m_previousFrameBlend = 0.0f;
-    float m_emissiveScale = 1.0f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -5,54 +5,52 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kVoxelConeAttributes = "Attributes";
-const char* const kVoxelConeSource = "FwdFX\\FwdVoxelConeRaytraceNode";
-
-// The animatable values, in the order of m_values, with their defaults.
-struct VoxelConeValue {
-    const char* name;
-    const char* defaultText;
-};
-const VoxelConeValue kVoxelConeValues[9] = {
-    {"Brightness", "1"},         {"Point Brightness", "1"}, {"Diffuse Brightness", "1"},
-    {"Reflection Brightness", "1"}, {"Envmap Brightness", "1"}, {"Cone Radius", "0.4"},
-    {"Max Ray Distance", "1"},   {"Ray Start Offset", "4"}, {"Distance Intensity Boost", "0.1"},
-};
-
-const std::vector<PropertyAnswer>& VoxelConeAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Mode",
-         R::WIDGET_DROPDOWN,
-         {{0, "Ambient Occlusion"}, {1, "Ambient Occlusion * Colour"}, {2, "Diffuse Bounce"}, {3, "Diffuse And Reflection"},
-          {4, "Reflection"}},
-         {}},
-        {"View Voxels", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+constexpr const char* kVoxelConeAttributes = "Attributes";
+constexpr const char* kVoxelConeSource = "FwdFX\\FwdVoxelConeRaytraceNode";
+constexpr const char* kConeRadius = "Cone Radius";
+constexpr const char* kMaxRayDistance = "Max Ray Distance";
+constexpr const char* kRayStartOffset = "Ray Start Offset";
+constexpr const char* kGridResolution = "Grid Resolution";
+constexpr FXBase::PropertyChoice kConeModes[] = {{0, "Ambient Occlusion"},
+                                                 {1, "Ambient Occlusion * Colour"},
+                                                 {2, "Diffuse Bounce"},
+                                                 {3, "Diffuse And Reflection"},
+                                                 {4, "Reflection"}};
+using VoxelConeRow = FXBase::PropertyRow<Fwd::VoxelConeRaytraceNode, FwdVoxelConeRaytraceNode>;
 
 } // namespace
 
 FwdVoxelConeRaytraceNode::FwdVoxelConeRaytraceNode() : FwdBaseModifier("Voxel Cone Raytracer")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kVoxelConeAttributes, "Shader", "0", &m_shader);
-    AddIntProperty(kVoxelConeAttributes, "Mode", "1", &m_mode);
-    for (int i = 0; i < 9; ++i)
-        AddFloatProperty(kVoxelConeAttributes, kVoxelConeValues[i].name, kVoxelConeValues[i].defaultText, &m_values[i]);
-    AddIntProperty(kVoxelConeAttributes, "View Voxels", "0", &m_viewVoxels);
-    AddIntProperty(kVoxelConeAttributes, "Show Mip Level", "0", &m_showMipLevel);
-    AddIntProperty(kVoxelConeAttributes, "Show Axis", "0", &m_showAxis);
-    AddIntProperty(kVoxelConeAttributes, "Grid Resolution", "256", &m_gridResolution);
+    using N = Fwd::VoxelConeRaytraceNode;
+    using T = FwdVoxelConeRaytraceNode;
+    constexpr const char* g = kVoxelConeAttributes;
+    static const VoxelConeRow kRows[] = {
+            VoxelConeRow{g, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            VoxelConeRow{g, "Mode", "1"}.Keeps(&T::m_mode).NumberedChoices(kConeModes),
+            VoxelConeRow{g, "Brightness", "1"}.Drives(&N::m_brightness),
+            VoxelConeRow{g, "Point Brightness", "1"}.Drives(&N::m_pointBrightness),
+            VoxelConeRow{g, "Diffuse Brightness", "1"}.Drives(&N::m_diffuseBrightness),
+            VoxelConeRow{g, "Reflection Brightness", "1"}.Drives(&N::m_reflectionBrightness),
+            VoxelConeRow{g, "Envmap Brightness", "1"}.Drives(&N::m_envmapBrightness),
+            VoxelConeRow{g, kConeRadius, "0.4"}.Drives(&N::m_coneRadius).Keeps(&T::m_coneRadius),
+            VoxelConeRow{g, kMaxRayDistance, "1"}.Drives(&N::m_maxRayDistance).Keeps(&T::m_maxRayDistance),
+            VoxelConeRow{g, kRayStartOffset, "4"}.Drives(&N::m_rayStartOffset).Keeps(&T::m_rayStartOffset),
+            VoxelConeRow{g, "Distance Intensity Boost", "0.1"}.Drives(&N::m_distanceIntensityBoost),
+            VoxelConeRow{g, "View Voxels", "0"}.Copies(&N::m_viewVoxels).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            VoxelConeRow{g, "Show Mip Level", "0"}.Copies(&N::m_showMipLevel),
+            VoxelConeRow{g, "Show Axis", "0"}.Copies(&N::m_showAxis),
+            VoxelConeRow{g, kGridResolution, "256"}.Keeps(&T::m_gridResolution),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdVoxelConeRaytraceNode::~FwdVoxelConeRaytraceNode()
@@ -72,33 +70,23 @@ void FwdVoxelConeRaytraceNode::ApplyProperties(FXBase::RuntimeNode* target)
     }
     // The tracer holds the cone values to ranges it can march with.
     const struct {
-        int index;
-        float lo, hi;
-    } ranges[] = {{5, 0.05f, 1.0f}, {6, 0.01f, 10.0f}, {7, 0.01f, 100.0f}};
+        const char* name;
+        float value, lo, hi;
+    } ranges[] = {{kConeRadius, m_coneRadius, 0.05f, 1.0f},
+                  {kMaxRayDistance, m_maxRayDistance, 0.01f, 10.0f},
+                  {kRayStartOffset, m_rayStartOffset, 0.01f, 100.0f}};
     for (const auto& range : ranges)
-        if (!(m_values[range.index] >= range.lo && m_values[range.index] <= range.hi))
+        if (!(range.value >= range.lo && range.value <= range.hi))
             TESS_LOG(Core::LogLevel::Warning, kVoxelConeSource, "range")
-                    << "\"" << GetName() << "\": " << kVoxelConeValues[range.index].name << " " << m_values[range.index]
-                    << " is outside " << range.lo << ".." << range.hi << "; the tracer holds it there";
+                    << "\"" << GetName() << "\": " << range.name << " " << range.value << " is outside " << range.lo
+                    << ".." << range.hi << "; the tracer holds it there";
     // Outside 8..256 the grid takes its default.
-    m_gridResolution = RecordListedSize(*this, "Grid Resolution", m_gridResolution,
+    m_gridResolution = RecordListedSize(*this, kGridResolution, m_gridResolution,
                                         m_gridResolution < 8 || m_gridResolution > 256 ? 256 : m_gridResolution,
                                         "within 8..256");
     node.m_gridResolution = uint32_t(m_gridResolution);
     node.m_mode = m_mode;
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
-    node.m_viewVoxels = m_viewVoxels;
-    node.m_showMipLevel = m_showMipLevel;
-    node.m_showAxis = m_showAxis;
-    Scenegraph::Envelope* envelopes[9] = {&node.m_brightness,          &node.m_pointBrightness, &node.m_diffuseBrightness,
-                                          &node.m_reflectionBrightness, &node.m_envmapBrightness, &node.m_coneRadius,
-                                          &node.m_maxRayDistance,      &node.m_rayStartOffset,  &node.m_distanceIntensityBoost};
-    for (int i = 0; i < 9; ++i) BindEnvelope(kVoxelConeAttributes, kVoxelConeValues[i].name, 0, envelopes[i]);
-}
-
-bool FwdVoxelConeRaytraceNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, VoxelConeAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

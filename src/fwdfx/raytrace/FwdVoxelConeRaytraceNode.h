@@ -24,18 +24,17 @@ public:
 
     const char* GetTypeName() const override { return "Voxel Cone Raytracer"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::VoxelConeRaytraceNode& GetRaytraceNode() { return m_node; }
 
 private:
     FXBase::Resource* m_shader = nullptr;
     int32_t m_mode = 1;
-    int32_t m_viewVoxels = 0;
-    int32_t m_showMipLevel = 0;
-    int32_t m_showAxis = 0;
     int32_t m_gridResolution = 256;
-    float m_values[9] = {1, 1, 1, 1, 1, 0.4f, 1, 4, 0.1f};
+    // The cone values the tracer holds to ranges, for the warning.
+    float m_coneRadius = 0.4f;
+    float m_maxRayDistance = 1.0f;
+    float m_rayStartOffset = 4.0f;
     Fwd::VoxelConeRaytraceNode m_node;
 };
 

@@ -5,42 +5,39 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kVoxelGIGroup = "Attributes";
-
-const std::vector<PropertyAnswer>& VoxelGIAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Resolution", R::WIDGET_DROPDOWN, {{128, "128"}, {256, "256"}}, {}},
-        {"Iterative", R::WIDGET_CHECKBOX, {}, {}},
-        {"Stagger Updates Over Multiple Frames", R::WIDGET_CHECKBOX, {}, {}},
-        {"Ambient Occlusion Only", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+constexpr const char* kVoxelGIGroup = "Attributes";
+constexpr const char* kResolution = "Resolution";
+constexpr FXBase::PropertyChoice kResolutions[] = {{128, "128"}, {256, "256"}};
+using VoxelGIRow = FXBase::PropertyRow<Fwd::VoxelGlobalIlluminationNode, FwdVoxelGlobalIlluminationNode>;
 
 } // namespace
 
 FwdVoxelGlobalIlluminationNode::FwdVoxelGlobalIlluminationNode() : FwdBaseModifier("Voxel Global Illumination")
 {
     BindSceneNode(&m_node);
-    const char* g = kVoxelGIGroup;
-    AddResourceProperty(g, "Shader", "0", &m_shader);
-    AddIntProperty(g, "Resolution", "128", &m_resolution);
-    AddIntProperty(g, "Iterative", "0", &m_iterative);
-    AddIntProperty(g, "Stagger Updates Over Multiple Frames", "0", &m_stagger);
-    AddIntProperty(g, "Ambient Occlusion Only", "0", &m_ambientOcclusionOnly);
-    AddFloatProperty(g, "Direct Illumination Scale", "1", &m_directScale);
-    AddFloatProperty(g, "Indirect Illumination Scale", "1", &m_indirectScale);
-    AddFloatProperty(g, "Previous Frame Blend", "0", &m_previousFrameBlend);
-    AddFloatProperty(g, "Emissive Surface Intensity Scale", "1", &m_emissiveScale);
+    using N = Fwd::VoxelGlobalIlluminationNode;
+    using T = FwdVoxelGlobalIlluminationNode;
+    constexpr const char* g = kVoxelGIGroup;
+    constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+    static const VoxelGIRow kRows[] = {
+            VoxelGIRow{g, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            VoxelGIRow{g, kResolution, "128"}.Keeps(&T::m_resolution).NumberedChoices(kResolutions),
+            VoxelGIRow{g, "Iterative", "0"}.Copies(&N::m_iterative).Widget(kCheckBox),
+            VoxelGIRow{g, "Stagger Updates Over Multiple Frames", "0"}.Copies(&N::m_stagger).Widget(kCheckBox),
+            VoxelGIRow{g, "Ambient Occlusion Only", "0"}.Copies(&N::m_ambientOcclusionOnly).Widget(kCheckBox),
+            VoxelGIRow{g, "Direct Illumination Scale", "1"}.Drives(&N::m_directIlluminationScale),
+            VoxelGIRow{g, "Indirect Illumination Scale", "1"}.Drives(&N::m_indirectIlluminationScale),
+            VoxelGIRow{g, "Previous Frame Blend", "0"}.Drives(&N::m_previousFrameBlend),
+            VoxelGIRow{g, "Emissive Surface Intensity Scale", "1"}.Drives(&N::m_emissiveSurfaceIntensityScale),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdVoxelGlobalIlluminationNode::~FwdVoxelGlobalIlluminationNode()
@@ -54,27 +51,9 @@ void FwdVoxelGlobalIlluminationNode::ApplyProperties(FXBase::RuntimeNode* target
     Fwd::VoxelGlobalIlluminationNode& node = FXBase::ApplyTargetOf<Fwd::VoxelGlobalIlluminationNode>(target, m_node);
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
     const uint32_t requested = m_resolution > 0 ? uint32_t(m_resolution) : 0;
-    RecordListedSize(*this, "Resolution", m_resolution,
+    RecordListedSize(*this, kResolution, m_resolution,
                      int32_t(Fwd::VoxelGlobalIlluminationNode::UsableResolution(requested)), "a supported resolution");
     node.m_requestedResolution = requested;
-    node.m_iterative = m_iterative != 0;
-    node.m_stagger = m_stagger != 0;
-    node.m_ambientOcclusionOnly = m_ambientOcclusionOnly != 0;
-    const struct {
-        const char* m_property;
-        Scenegraph::Envelope* m_envelope;
-    } bindings[] = {
-        {"Direct Illumination Scale", &node.m_directIlluminationScale},
-        {"Indirect Illumination Scale", &node.m_indirectIlluminationScale},
-        {"Previous Frame Blend", &node.m_previousFrameBlend},
-        {"Emissive Surface Intensity Scale", &node.m_emissiveSurfaceIntensityScale},
-    };
-    for (const auto& b : bindings) BindEnvelope(kVoxelGIGroup, b.m_property, 0, b.m_envelope);
-}
-
-bool FwdVoxelGlobalIlluminationNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, VoxelGIAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 void FwdVoxelGlobalIlluminationNode::OnEvent(FXBase::Event& event)

@@ -23,7 +23,6 @@ public:
 
     const char* GetTypeName() const override { return "Voxel Global Illumination"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // Out of range and reset give the node's volumes back.
     void OnEvent(FXBase::Event& event) override;
 
@@ -32,13 +31,6 @@ public:
 private:
     FXBase::Resource* m_shader = nullptr;
     int32_t m_resolution = 128;
-    int32_t m_iterative = 0;
-    int32_t m_stagger = 0;
-    int32_t m_ambientOcclusionOnly = 0;
-    float m_directScale = 1.0f;
-    float m_indirectScale = 1.0f;
-    float m_previousFrameBlend = 0.0f;
-    float m_emissiveScale = 1.0f;
     Fwd::VoxelGlobalIlluminationNode m_node;
 };
 

@@ -105,7 +105,8 @@ TEST_F(PlayerFieldEmitterGpuTest, AFieldEmitterCopiesAnotherFieldAndAnImageEmitt
     const std::string png = PlayField("field-and-image", document, 5);
     ASSERT_FALSE(png.empty()) << m_output;
     // The source field's orange circle, plus half of the generator's blue
-    // everywhere in the field.
+    // everywhere in the field (the image emitter's amount of one half comes
+    // from its keys; the stored one is 0).
     ExpectRgbNear(PixelRgb(png, 32, 18), Rgb{255, 128, 191}, 3, "in the copied circle");
     ExpectRgbNear(PixelRgb(png, 32, 8), Rgb{0, 0, 128}, 3, "outside it");
     ExpectRgbNear(PixelRgb(png, 8, 18), Rgb{0, 0, 0}, 1, "beside the field");

@@ -89,7 +89,7 @@ TEST_F(PlayerPhotonLinesGpuTest, PhotonPathsAndObjectEdgesAreDrawnWhereTheyAre)
     const int edges = thin.CountDominant(1);
     EXPECT_GT(edges, 20) << m_output;
     // Photons leave the lamp in front of the wall in every direction; their
-    // lines are red.
+    // lines are red, grown at the rate the keys give (the stored one is 0).
     EXPECT_GT(thin.CountDominant(0), 20) << m_output;
 
     // Thick lines are quads built per line: the same outline covers more
