@@ -1,7 +1,7 @@
 #include "fwdfx/cloners/FwdBaseMoEffectorNode.h"
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
-#include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/Property.h"
@@ -9,6 +9,7 @@
 #include "fxbase/property/PropertyNumber.h"
 #include "scenegraph/TransformChannelNames.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -19,50 +20,58 @@ namespace {
 using Request = FXBase::PropertyRequest;
 using Effector = Scenegraph::BaseMoEffectorNode;
 
-const char* const kEffectorGroup = "Effector Transform";
+constexpr const char* kEffectorGroup = "Effector Transform";
+constexpr const char* kFalloff = "Falloff";
+constexpr const char* kInnerFalloff = "Inner Falloff";
+constexpr const char* kUniformScale = "Uniform Scale";
+constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
 // The transform channel names, in the order of the run-time effector's
 // envelopes.
 const auto& kEffectorProperties = Scenegraph::TransformChannelNames::kByChannel;
-const char* const kApplyModeProperties[3] = {"Position Apply Mode", "Rotation Apply Mode", "Scale Apply Mode"};
-const char* const kApplyToProperties[3] = {"Apply To Position", "Apply To Rotation", "Apply To Scale"};
+constexpr FXBase::PropertyChoice kApplyModes[] = {{0, "Add"}, {1, "Multiply"}, {2, "Replace"}};
+constexpr FXBase::PropertyChoice kSpaces[] = {{0, "Effector - World"}, {1, "Cloner"}};
+constexpr FXBase::PropertyChoice kFalloffModes[] = {
+        {0, "Infinite"}, {5, "Linear"}, {6, "Sphere"}, {9, "Procedural"}, {1, "Box"}};
+constexpr FXBase::PropertyChoice kFalloffAxes[] = {{0, "+X"}, {1, "-X"}, {2, "+Y"}, {3, "-Y"}, {4, "+Z"}, {5, "-Z"}};
 
-const std::vector<PropertyChoice> kApplyModes = {{0, "Add"}, {1, "Multiply"}, {2, "Replace"}};
-
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Space", Request::WIDGET_DROPDOWN, {{0, "Effector - World"}, {1, "Cloner"}}, {}},
-        {"Falloff Mode", Request::WIDGET_DROPDOWN,
-         {{0, "Infinite"}, {5, "Linear"}, {6, "Sphere"}, {9, "Procedural"}, {1, "Box"}}, {}},
-        {"Linear Falloff Axis", Request::WIDGET_DROPDOWN,
-         {{0, "+X"}, {1, "-X"}, {2, "+Y"}, {3, "-Y"}, {4, "+Z"}, {5, "-Z"}}, {}},
-        {"Position Apply Mode", Request::WIDGET_DROPDOWN, kApplyModes, {}},
-        {"Rotation Apply Mode", Request::WIDGET_DROPDOWN, kApplyModes, {}},
-        {"Scale Apply Mode", Request::WIDGET_DROPDOWN, kApplyModes, {}},
-        {"Update Time Mode", Request::WIDGET_DROPDOWN, kUpdateTimeModeChoices, {}},
-        {"Invert Falloff", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Uniform Scale", Request::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+using EffectorRow = FXBase::PropertyRow<Effector, FwdBaseMoEffectorNode>;
 
 } // namespace
 
 FwdBaseMoEffectorNode::FwdBaseMoEffectorNode(const char* displayName, bool infiniteFalloff) : FwdBaseNode(displayName)
 {
     SetColour(0x7DAA78);
-    AddFloatProperty("Attributes", "Blend Amount", "1", &m_blendAmount);
-    AddIntProperty("Attributes", "Space", "0", &m_space);
-    AddIntProperty("Falloff", "Falloff Mode", infiniteFalloff ? "0" : "6", &m_falloffMode);
-    AddIntProperty("Falloff", "Linear Falloff Axis", "0", &m_linearFalloffAxis);
-    FXBase::PropertyNumber* falloff = AddFloatProperty("Falloff", "Falloff", "10", &m_falloff);
-    FXBase::PropertyNumber* inner = AddFloatProperty("Falloff", "Inner Falloff", "0", &m_innerFalloff);
-    AddFloatProperty("Falloff", "Falloff Power", "1", &m_falloffPower);
-    AddFloatProperty("Falloff", "Falloff Size", "1,1,1", m_falloffSize);
-    AddIntProperty("Falloff", "Invert Falloff", "0", &m_invertFalloff);
-    for (FXBase::PropertyNumber* ranged : {falloff, inner}) {
-        ranged->SetMinValue(0.0f);
-        ranged->SetMaxValue(10.0f);
+    using T = FwdBaseMoEffectorNode;
+    // The falloff mode's default is the only row the two kinds of effector
+    // differ in.
+    constexpr auto rows = [](const char* falloffMode) {
+        return std::array{
+                EffectorRow{"Attributes", "Blend Amount", "1"}.Drives(&Effector::m_blendAmount),
+                EffectorRow{"Attributes", "Space", "0"}.Copies(&Effector::m_spaceMode).NumberedChoices(kSpaces),
+                EffectorRow{"Falloff", "Falloff Mode", falloffMode}
+                        .Copies(&Effector::m_falloffMode)
+                        .NumberedChoices(kFalloffModes),
+                EffectorRow{"Falloff", "Linear Falloff Axis", "0"}
+                        .Copies(&Effector::m_linearFalloffAxis)
+                        .NumberedChoices(kFalloffAxes),
+                EffectorRow{"Falloff", kFalloff, "10"}.Drives(&Effector::m_falloff),
+                EffectorRow{"Falloff", kInnerFalloff, "0"}.Drives(&Effector::m_innerFalloff),
+                EffectorRow{"Falloff", "Falloff Power", "1"}.Drives(&Effector::m_falloffPower),
+                EffectorRow{"Falloff", "Falloff Size", "1,1,1"}.Keeps(&T::m_falloffSize),
+                EffectorRow{"Falloff", "Invert Falloff", "0"}
+                        .Copies(&Effector::m_invertFalloff)
+                        .Widget(Request::WIDGET_CHECKBOX),
+        };
+    };
+    static constexpr auto kInfiniteRows = rows("0");
+    static constexpr auto kSphereRows = rows("6");
+    const auto& kept = infiniteFalloff ? kInfiniteRows : kSphereRows;
+    m_rows = &FXBase::KeepRowTable<Effector, FwdBaseMoEffectorNode>(*this, kept.data(), kept.size(), nullptr, this, 0u);
+    for (const char* name : {kFalloff, kInnerFalloff}) {
+        if (auto* ranged = dynamic_cast<FXBase::PropertyNumber*>(FindProperty("Falloff", name))) {
+            ranged->SetMinValue(0.0f);
+            ranged->SetMaxValue(10.0f);
+        }
     }
     SetName(displayName ? displayName : "");
 }
@@ -71,17 +80,16 @@ FwdBaseMoEffectorNode::~FwdBaseMoEffectorNode() = default;
 
 bool FwdBaseMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (AnswerFromTable(request, Answers())) return true;
     if (request.m_code == Request::REQUEST_ENABLED && request.m_property) {
         // The falloff controls that the current mode does not use.
         const auto* modeProperty = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty("Falloff", "Falloff Mode"));
-        const int32_t mode = modeProperty ? int32_t(modeProperty->GetChannelValue(0)) : m_falloffMode;
+        const int32_t mode = modeProperty ? int32_t(modeProperty->GetChannelValue(0)) : FALLOFF_SPHERE;
         const std::string& name = request.m_property->GetName();
         const bool disabled =
-            ((name == "Invert Falloff" || name == "Falloff" || name == "Inner Falloff" || name == "Falloff Power") &&
-             mode == FALLOFF_INFINITE) ||
-            (name == "Linear Falloff Axis" && mode != FALLOFF_LINEAR) ||
-            (name == "Falloff Size" && (mode == FALLOFF_INFINITE || mode == FALLOFF_SPHERE));
+                ((name == "Invert Falloff" || name == kFalloff || name == kInnerFalloff || name == "Falloff Power")
+                 && mode == FALLOFF_INFINITE)
+                || (name == "Linear Falloff Axis" && mode != FALLOFF_LINEAR)
+                || (name == "Falloff Size" && (mode == FALLOFF_INFINITE || mode == FALLOFF_SPHERE));
         if (disabled) {
             request.m_enabled = false;
             return true;
@@ -96,15 +104,8 @@ void FwdBaseMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
     Effector* own = GetEffectorNode();
     if (!own) return;
     Effector& e = FXBase::ApplyTargetOf<Effector>(target, *own);
-    e.m_linearFalloffAxis = m_linearFalloffAxis;
-    e.m_falloffMode = m_falloffMode;
-    std::copy(std::begin(m_falloffSize), std::end(m_falloffSize), e.m_falloffSize);
-    e.m_spaceMode = m_space;
-    e.m_invertFalloff = m_invertFalloff;
-    BindEnvelope("Falloff", "Falloff", 0, &e.m_falloff);
-    BindEnvelope("Falloff", "Inner Falloff", 0, &e.m_innerFalloff);
-    BindEnvelope("Falloff", "Falloff Power", 0, &e.m_falloffPower);
-    BindEnvelope("Attributes", "Blend Amount", 0, &e.m_blendAmount);
+    m_rows->ApplyTo(*this, e);
+    std::copy(m_falloffSize, m_falloffSize + 3, e.m_falloffSize);
 }
 
 FXBase::RuntimeEnvelope* FwdBaseMoEffectorNode::GetRuntimeValue(FXBase::Property* property)
@@ -138,31 +139,51 @@ void FwdBaseMoEffectorNode::AddEffectorTransformValues(const char* const default
 
 void FwdBaseMoEffectorNode::AddUniformScaleProperty()
 {
-    AddIntProperty(kEffectorGroup, "Uniform Scale", "0", &m_uniformScale);
+    static const EffectorRow kRows[] = {
+            EffectorRow{kEffectorGroup, kUniformScale, "0"}
+                    .Keeps(&FwdBaseMoEffectorNode::m_uniformScale)
+                    .Widget(kCheckBox),
+    };
+    FXBase::AddPropertyRows(*this, kRows);
 }
 
 void FwdBaseMoEffectorNode::AddApplyModeProperties()
 {
-    for (size_t i = 0; i < 3; ++i) AddIntProperty(kEffectorGroup, kApplyModeProperties[i], "0", &m_applyModes[i]);
+    static const EffectorRow kRows[] = {
+            EffectorRow{kEffectorGroup, "Position Apply Mode", "0"}
+                    .Copies(&Effector::m_applyModePosition)
+                    .NumberedChoices(kApplyModes),
+            EffectorRow{kEffectorGroup, "Rotation Apply Mode", "0"}
+                    .Copies(&Effector::m_applyModeRotation)
+                    .NumberedChoices(kApplyModes),
+            EffectorRow{kEffectorGroup, "Scale Apply Mode", "0"}
+                    .Copies(&Effector::m_applyModeScale)
+                    .NumberedChoices(kApplyModes),
+    };
+    m_applyModeRows = &FXBase::AddPropertyRows(*this, kRows);
 }
 
 void FwdBaseMoEffectorNode::AddApplyToProperties()
 {
-    for (size_t i = 0; i < 3; ++i) AddIntProperty(kEffectorGroup, kApplyToProperties[i], "1", &m_applyTo[i]);
+    using T = FwdBaseMoEffectorNode;
+    static const EffectorRow kRows[] = {
+            EffectorRow{kEffectorGroup, "Apply To Position", "1"}.Keeps(&T::m_applyToPosition).Widget(kCheckBox),
+            EffectorRow{kEffectorGroup, "Apply To Rotation", "1"}.Keeps(&T::m_applyToRotation).Widget(kCheckBox),
+            EffectorRow{kEffectorGroup, "Apply To Scale", "1"}.Keeps(&T::m_applyToScale).Widget(kCheckBox),
+    };
+    FXBase::AddPropertyRows(*this, kRows);
 }
 
 int32_t FwdBaseMoEffectorNode::GetAppliedChannels() const
 {
-    return (m_applyTo[0] ? Effector::kChannelPosition : 0) | (m_applyTo[1] ? Effector::kChannelRotation : 0) |
-           (m_applyTo[2] ? Effector::kChannelScale : 0);
+    return (m_applyToPosition ? Effector::kChannelPosition : 0) | (m_applyToRotation ? Effector::kChannelRotation : 0)
+           | (m_applyToScale ? Effector::kChannelScale : 0);
 }
 
 bool FwdBaseMoEffectorNode::DescribeAppliedChannels(FXBase::PropertyRequest& request)
 {
     const std::string name = request.m_property ? request.m_property->GetName() : std::string();
-    const bool applyTo =
-        name == kApplyToProperties[0] || name == kApplyToProperties[1] || name == kApplyToProperties[2];
-    if (request.m_code == Request::REQUEST_WIDGET_KIND && (name == "Uniform Random Scale" || applyTo)) {
+    if (request.m_code == Request::REQUEST_WIDGET_KIND && name == "Uniform Random Scale") {
         request.m_widgetKind = Request::WIDGET_CHECKBOX;
         return true;
     }
@@ -170,7 +191,7 @@ bool FwdBaseMoEffectorNode::DescribeAppliedChannels(FXBase::PropertyRequest& req
         // Read from the property: its bound field is only refreshed when the
         // properties are evaluated.
         const FXBase::PropertyGroup* group = request.m_property->GetParentGroup();
-        const auto* uniform = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kEffectorGroup, "Uniform Scale"));
+        const auto* uniform = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kEffectorGroup, kUniformScale));
         const bool hiddenByUniform = name == "Uniform Random Scale" ||
                                      (group && group->GetName() == kEffectorGroup && (name == "Scale Y" || name == "Scale Z"));
         if (hiddenByUniform && uniform && uniform->GetChannelValue(0) != 0.0f) {
@@ -183,9 +204,7 @@ bool FwdBaseMoEffectorNode::DescribeAppliedChannels(FXBase::PropertyRequest& req
 
 void FwdBaseMoEffectorNode::ApplyEffectorTransform(Effector& effector)
 {
-    effector.m_applyModePosition = m_applyModes[0];
-    effector.m_applyModeRotation = m_applyModes[1];
-    effector.m_applyModeScale = m_applyModes[2];
+    if (m_applyModeRows) m_applyModeRows->ApplyTo(*this, effector);
     for (size_t i = 0; i < std::size(kEffectorProperties); ++i) {
         const bool scaleYZ = i >= Effector::kScaleY;
         const char* name = scaleYZ && m_uniformScale ? "Scale X" : kEffectorProperties[i];

@@ -7,6 +7,7 @@
 // run-time effector (GetEffectorNode) into which its values are pushed.
 
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::Scenegraph {
 class BaseMoEffectorNode;
@@ -62,18 +63,15 @@ protected:
     // Position X-Z, rotation heading, pitch, bank, scale X-Z.
     float m_effectorTransform[9] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
     int32_t m_uniformScale = 0;
-    int32_t m_applyModes[3] = {0, 0, 0}; // position, rotation, scale
-    int32_t m_applyTo[3] = {1, 1, 1};    // position, rotation, scale
+    int32_t m_applyToPosition = 1;
+    int32_t m_applyToRotation = 1;
+    int32_t m_applyToScale = 1;
 
-    int32_t m_space = 0;
-    int32_t m_falloffMode = FALLOFF_SPHERE;
-    int32_t m_linearFalloffAxis = 0;
-    float m_falloff = 10.0f;
-    float m_innerFalloff = 0.0f;
-    float m_falloffPower = 1.0f;
-    int32_t m_invertFalloff = 0;
-    float m_falloffSize[3] = {1, 1, 1};
-    float m_blendAmount = 1.0f;
+private:
+    float m_falloffSize[4] = {1, 1, 1, 0};
+    FXBase::PropertyRowsOf<Scenegraph::BaseMoEffectorNode, FwdBaseMoEffectorNode>* m_rows = nullptr;
+    // The apply modes, where the type has them.
+    FXBase::PropertyRowsOf<Scenegraph::BaseMoEffectorNode, FwdBaseMoEffectorNode>* m_applyModeRows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

@@ -21,16 +21,6 @@ public:
     Fwd::ColourRampMoEffectorNode* GetEffectorNode() override { return &m_node; }
 
 private:
-    float m_colourBlendAmount = 1.0f;
-    int32_t m_sourceChannel = 0;
-    float m_sourceScale = 1.0f;
-    float m_sourceOffset = 0.0f;
-    int32_t m_modulateFunction = 0;
-    float m_noiseScale = 1.0f;
-    float m_lacunarity = 2.0f;
-    float m_gain = 0.5f;
-    float m_animationRate = 1.0f;
-    int32_t m_updateTimeMode = 0;
     Fwd::ColourRampMoEffectorNode m_node;
 };
 

@@ -3,13 +3,14 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+constexpr PropertyChoice kDirections[] = {{0, "Linear"}, {1, "Radial"}, {2, "Spherical"}};
 
 } // namespace
 
@@ -17,7 +18,13 @@ FwdFFTMoEffectorNode::FwdFFTMoEffectorNode() : FwdBaseMoEffectorNode("FFT Effect
 {
     BindSceneNode(&m_node);
     m_spectrum.Register(*this);
-    AddIntProperty("Attributes", "Direction", "0", &m_direction);
+    using Row = FXBase::PropertyRow<Scenegraph::FFTMoEffectorNode>;
+    static const Row kRows[] = {
+            Row{"Attributes", "Direction", "0"}
+                    .Copies(&Scenegraph::FFTMoEffectorNode::m_direction)
+                    .NumberedChoices(kDirections),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     static const char* const kDefaults[9] = {"0", "0", "0", "0", "0", "0", "0", "0", "0"};
     AddEffectorTransformValues(kDefaults);
     AddApplyToProperties();
@@ -34,7 +41,6 @@ void FwdFFTMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseMoEffectorNode::ApplyProperties(target);
     auto& node = FXBase::ApplyTargetOf<Scenegraph::FFTMoEffectorNode>(target, m_node);
-    node.m_direction = m_direction;
     node.m_activeChannels = GetAppliedChannels();
     node.m_frequencyBand = m_spectrum.m_frequencyBand;
     node.m_channel = m_spectrum.m_channel;
@@ -64,10 +70,8 @@ int FwdFFTMoEffectorNode::OnPropertyChanged(FXBase::Property* property)
 
 bool FwdFFTMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    static const std::vector<PropertyAnswer> answers = {
-        {"Direction", Request::WIDGET_DROPDOWN, {{0, "Linear"}, {1, "Radial"}, {2, "Spherical"}}, {}}};
-    return m_spectrum.Describe(request) || AnswerFromTable(request, answers) || DescribeAppliedChannels(request) ||
-           FwdBaseMoEffectorNode::DescribeProperty(request);
+    return m_spectrum.Describe(request) || DescribeAppliedChannels(request)
+           || FwdBaseMoEffectorNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -29,7 +29,6 @@ public:
 
 private:
     SpectrumProperties m_spectrum{"EQ Bands", "1,1,1,1, 1,1,1,1, 1,1,1,1, 1,1,1,1"};
-    int32_t m_direction = 0;
     Fwd::FFTMoEffectorNode m_node;
 };
 

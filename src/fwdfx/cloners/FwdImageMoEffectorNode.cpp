@@ -1,5 +1,6 @@
 #include "fwdfx/cloners/FwdImageMoEffectorNode.h"
 
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
@@ -12,7 +13,11 @@ FwdImageMoEffectorNode::FwdImageMoEffectorNode() : FwdBaseMoEffectorNode("Image 
     AddUniformScaleProperty();
     AddApplyToProperties();
     AddApplyModeProperties();
-    AddFloatProperty("Attributes", "Colour Blend Amount", "1", &m_colourBlendAmount);
+    using Row = FXBase::PropertyRow<Fwd::ImageMoEffectorNode>;
+    static const Row kRows[] = {
+            Row{"Attributes", "Colour Blend Amount", "1"}.Drives(&Fwd::ImageMoEffectorNode::m_colourBlendAmount),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     AddGroupAlias("Effector Transform", "Attributes");
 }
 
@@ -27,7 +32,6 @@ void FwdImageMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
     auto& node = FXBase::ApplyTargetOf<Fwd::ImageMoEffectorNode>(target, m_node);
     node.m_activeChannels = GetAppliedChannels();
     ApplyEffectorTransform(node);
-    BindEnvelope("Attributes", "Colour Blend Amount", 0, &node.m_colourBlendAmount);
 }
 
 bool FwdImageMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)

@@ -20,7 +20,6 @@ public:
     Fwd::ImageMoEffectorNode* GetEffectorNode() override { return &m_node; }
 
 private:
-    float m_colourBlendAmount = 1.0f;
     Fwd::ImageMoEffectorNode m_node;
 };
 

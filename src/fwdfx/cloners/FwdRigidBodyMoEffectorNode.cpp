@@ -3,35 +3,40 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
-const char* const kAttributes = "Attributes";
-const char* const kEffectorGroup = "Effector Transform";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kEffectorGroup = "Effector Transform";
 
-const std::vector<PropertyAnswer>& RigidBodyAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
+using RigidBodyRow = FXBase::PropertyRow<Fwd::RigidBodyMoEffectorNode, FwdRigidBodyMoEffectorNode>;
 
 } // namespace
 
 FwdRigidBodyMoEffectorNode::FwdRigidBodyMoEffectorNode() : FwdBaseMoEffectorNode("Rigid Body Effector", false)
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddFloatProperty(kAttributes, "Mass", "1", &m_mass);
-    AddFloatProperty(kAttributes, "Gravity", "9.8", &m_gravity);
-    AddIntProperty(kEffectorGroup, "Apply To Position", "1", &m_applyTo[0]);
-    AddIntProperty(kEffectorGroup, "Apply To Rotation", "1", &m_applyTo[1]);
-    m_applyTo[2] = 0;
+    using N = Fwd::RigidBodyMoEffectorNode;
+    using T = FwdRigidBodyMoEffectorNode;
+    using R = FXBase::PropertyRequest;
+    // Only position and rotation follow the simulation.
+    static const RigidBodyRow kRows[] = {
+            RigidBodyRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            RigidBodyRow{kAttributes, "Mass", "1"}.Drives(&N::m_mass),
+            RigidBodyRow{kAttributes, "Gravity", "9.8"}.Drives(&N::m_gravity),
+            RigidBodyRow{kEffectorGroup, "Apply To Position", "1"}
+                    .Keeps(&T::m_applyToPosition)
+                    .Widget(R::WIDGET_CHECKBOX),
+            RigidBodyRow{kEffectorGroup, "Apply To Rotation", "1"}
+                    .Keeps(&T::m_applyToRotation)
+                    .Widget(R::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::BaseMoEffectorNode::kTypeId);
+    m_applyToScale = 0;
     AddGroupAlias(kEffectorGroup, kAttributes);
 }
 
@@ -47,14 +52,11 @@ void FwdRigidBodyMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
         FXBase::ApplyTargetOf<Fwd::RigidBodyMoEffectorNode>(target, m_node, Scenegraph::BaseMoEffectorNode::kTypeId);
     node.m_activeChannels = GetAppliedChannels();
     node.SetShaderOverride(ShaderResource::GetShaderOf(m_shader));
-    BindEnvelope(kAttributes, "Mass", 0, &node.m_mass);
-    BindEnvelope(kAttributes, "Gravity", 0, &node.m_gravity);
 }
 
 bool FwdRigidBodyMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return AnswerFromTable(request, RigidBodyAnswers()) || DescribeAppliedChannels(request) ||
-           FwdBaseMoEffectorNode::DescribeProperty(request);
+    return DescribeAppliedChannels(request) || FwdBaseMoEffectorNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -24,8 +24,6 @@ public:
 
 private:
     FXBase::Resource* m_shader = nullptr;
-    float m_mass = 1.0f;
-    float m_gravity = 9.8f;
     Fwd::RigidBodyMoEffectorNode m_node;
 };
 

@@ -2,37 +2,39 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 // The effector transform starts at nothing.
 const char* const kRippleEffectorDefaults[9] = {"0", "0", "0", "0", "0", "0", "0", "0", "0"};
 
-const std::vector<PropertyAnswer>& RippleAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Direction", Request::WIDGET_DROPDOWN, {{0, "Linear"}, {1, "Radial"}, {2, "Spherical"}}, {}},
-    };
-    return answers;
-}
+constexpr PropertyChoice kDirections[] = {{0, "Linear"}, {1, "Radial"}, {2, "Spherical"}};
+
+using RippleRow = FXBase::PropertyRow<Fwd::RippleMoEffectorNode>;
 
 } // namespace
 
 FwdRippleMoEffectorNode::FwdRippleMoEffectorNode() : FwdBaseMoEffectorNode("Ripple Effector", false)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Animation Rate", "1", &m_animationRate);
-    AddFloatProperty(kAttributes, "Ripple Speed", "1", &m_rippleSpeed);
-    AddFloatProperty(kAttributes, "Ripple Peak Sharpness", "2", &m_ripplePeakSharpness);
-    AddFloatProperty(kAttributes, "Ripple Scale", "1", &m_rippleScale);
-    AddFloatProperty(kAttributes, "Ripple Repeat Rate", "5", &m_rippleRepeatRate);
-    AddIntProperty(kAttributes, "Direction", "0", &m_direction);
-    AddIntProperty(kAttributes, "Update Time Mode", "0", &m_updateTimeMode);
+    using N = Fwd::RippleMoEffectorNode;
+    static const RippleRow kRows[] = {
+            RippleRow{kAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
+            RippleRow{kAttributes, "Ripple Speed", "1"}.Drives(&N::m_rippleSpeed),
+            RippleRow{kAttributes, "Ripple Peak Sharpness", "2"}.Drives(&N::m_ripplePeakSharpness),
+            RippleRow{kAttributes, "Ripple Scale", "1"}.Drives(&N::m_rippleScale),
+            RippleRow{kAttributes, "Ripple Repeat Rate", "5"}.Drives(&N::m_rippleRepeatRate),
+            RippleRow{kAttributes, "Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kDirections),
+            RippleRow{kAttributes, "Update Time Mode", "0"}
+                    .Copies(&N::m_updateTimeMode)
+                    .NumberedChoices(kUpdateTimeModes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::BaseMoEffectorNode::kTypeId);
     AddEffectorTransformValues(kRippleEffectorDefaults);
     AddApplyToProperties();
     AddApplyModeProperties();
@@ -48,22 +50,14 @@ void FwdRippleMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseMoEffectorNode::ApplyProperties(target);
     auto& node =
-        FXBase::ApplyTargetOf<Fwd::RippleMoEffectorNode>(target, m_node, Scenegraph::BaseMoEffectorNode::kTypeId);
-    node.m_direction = m_direction;
+            FXBase::ApplyTargetOf<Fwd::RippleMoEffectorNode>(target, m_node, Scenegraph::BaseMoEffectorNode::kTypeId);
     node.m_activeChannels = GetAppliedChannels();
-    node.m_updateTimeMode = m_updateTimeMode;
-    BindEnvelope(kAttributes, "Animation Rate", 0, &node.m_animationRate);
-    BindEnvelope(kAttributes, "Ripple Speed", 0, &node.m_rippleSpeed);
-    BindEnvelope(kAttributes, "Ripple Peak Sharpness", 0, &node.m_ripplePeakSharpness);
-    BindEnvelope(kAttributes, "Ripple Scale", 0, &node.m_rippleScale);
-    BindEnvelope(kAttributes, "Ripple Repeat Rate", 0, &node.m_rippleRepeatRate);
     ApplyEffectorTransform(node);
 }
 
 bool FwdRippleMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return AnswerFromTable(request, RippleAnswers()) || DescribeAppliedChannels(request) ||
-           FwdBaseMoEffectorNode::DescribeProperty(request);
+    return DescribeAppliedChannels(request) || FwdBaseMoEffectorNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -19,13 +19,6 @@ public:
     Fwd::RippleMoEffectorNode* GetEffectorNode() override { return &m_node; }
 
 private:
-    float m_animationRate = 1.0f;
-    float m_rippleSpeed = 1.0f;
-    float m_ripplePeakSharpness = 2.0f;
-    float m_rippleScale = 1.0f;
-    float m_rippleRepeatRate = 5.0f;
-    int32_t m_direction = 0;
-    int32_t m_updateTimeMode = 0;
     Fwd::RippleMoEffectorNode m_node;
 };
 

@@ -22,10 +22,6 @@ public:
     Fwd::SineMoEffectorNode* GetEffectorNode() override { return &m_node; }
 
 private:
-    float m_animationRate = 1.0f;
-    float m_axisScale[3] = {1, 0, 0};
-    int32_t m_direction = 0;
-    int32_t m_updateTimeMode = 0;
     Fwd::SineMoEffectorNode m_node;
 };
 

@@ -14,16 +14,12 @@ public:
     ~FwdTargetMoEffectorNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Target Effector"; }
     Fwd::TargetMoEffectorNode* GetEffectorNode() override { return &m_node; }
 
 private:
-    int32_t m_targetSource = 0;
     int32_t m_affectHeading = 1;
     int32_t m_affectPitch = 1;
-    int32_t m_invertDirection = 0;
-    int32_t m_rotationApplyMode = 1;
     Fwd::TargetMoEffectorNode m_node;
 };
 

@@ -1,25 +1,35 @@
 #include "fwdfx/cloners/FwdTurbulenceMoEffectorNode.h"
 
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-const char* const kEffectorGroup = "Effector Transform";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kEffectorGroup = "Effector Transform";
+
+using TurbulenceRow = FXBase::PropertyRow<Scenegraph::TurbulenceMoEffectorNode>;
 
 } // namespace
 
 FwdTurbulenceMoEffectorNode::FwdTurbulenceMoEffectorNode() : FwdBaseMoEffectorNode("Turbulence Effector", false)
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Num Octaves", "3", &m_octaves);
-    AddFloatProperty(kAttributes, "Lacunarity", "2.0", &m_lacunarity);
-    AddFloatProperty(kAttributes, "Gain", "0.5", &m_gain);
-    AddFloatProperty(kAttributes, "Noise Scale", "1", &m_noiseScale);
-    AddFloatProperty(kAttributes, "Animation Rate", "1.0", &m_animationRate);
-    AddIntProperty(kAttributes, "Update Time Mode", "0", &m_updateTimeMode);
+    using N = Scenegraph::TurbulenceMoEffectorNode;
+    static const TurbulenceRow kRows[] = {
+            TurbulenceRow{kAttributes, "Num Octaves", "3"}.Copies(&N::m_octaves),
+            TurbulenceRow{kAttributes, "Lacunarity", "2.0"}.Drives(&N::m_lacunarity),
+            TurbulenceRow{kAttributes, "Gain", "0.5"}.Drives(&N::m_gain),
+            TurbulenceRow{kAttributes, "Noise Scale", "1"}.Drives(&N::m_noiseScale),
+            TurbulenceRow{kAttributes, "Animation Rate", "1.0"}.Drives(&N::m_animationRate),
+            TurbulenceRow{kAttributes, "Update Time Mode", "0"}
+                    .Copies(&N::m_updateTimeMode)
+                    .NumberedChoices(kUpdateTimeModes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     static const char* const kDefaults[9] = {"0", "1", "0", "0", "0", "0", "0", "0", "0"};
     AddEffectorTransformValues(kDefaults);
     AddUniformScaleProperty();
@@ -40,13 +50,7 @@ void FwdTurbulenceMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
     auto& node = FXBase::ApplyTargetOf<Scenegraph::TurbulenceMoEffectorNode>(target, m_node);
     node.m_activeChannels = GetAppliedChannels();
     node.m_uniformScale = (m_uniformRandomScale || m_uniformScale) ? 1 : 0;
-    node.m_octaves = m_octaves;
-    node.m_updateTimeMode = m_updateTimeMode;
     ApplyEffectorTransform(node);
-    for (const auto& [name, envelope] : {std::pair{"Lacunarity", &node.m_lacunarity}, std::pair{"Gain", &node.m_gain},
-                                         std::pair{"Animation Rate", &node.m_animationRate},
-                                         std::pair{"Noise Scale", &node.m_noiseScale}})
-        BindEnvelope(kAttributes, name, 0, envelope);
 }
 
 bool FwdTurbulenceMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)

@@ -19,12 +19,6 @@ public:
     Fwd::TurbulenceMoEffectorNode* GetEffectorNode() override { return &m_node; }
 
 private:
-    int32_t m_octaves = 3;
-    float m_lacunarity = 2.0f;
-    float m_gain = 0.5f;
-    float m_noiseScale = 1.0f;
-    float m_animationRate = 1.0f;
-    int32_t m_updateTimeMode = 0;
     int32_t m_uniformRandomScale = 0;
     Fwd::TurbulenceMoEffectorNode m_node;
 };

@@ -19,24 +19,26 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using Request = FXBase::PropertyRequest;
+using Deformer = Fwd::BaseObjectDeformerNode;
+using DeformerRow = FXBase::PropertyRow<Deformer, FwdBaseObjectDeformerNode>;
 
+constexpr const char* kWeightmap = "Weightmap";
+
+constexpr PropertyChoice kSubdivisionOrders[] = {{0, "Before Subdivision"}, {1, "After Subdivision"}};
+constexpr PropertyChoice kVertexSourceModes[] = {{0, "Vertex Positions"}, {1, "Chunks"}};
+constexpr PropertyChoice kTransformSpaces[] = {{0, "Local"}, {1, "World"}};
+// The directions of the deformers with a "Displacment Direction" (so
+// spelled in documents) or "Displacement Direction".
 const std::vector<PropertyAnswer>& Answers()
 {
+    static const std::vector<PropertyChoice> directions = {{0, "Normal"}, {1, "Spherical"}, {2, "Planar"}};
     static const std::vector<PropertyAnswer> answers = {
-        {"Subdivision Order", Request::WIDGET_DROPDOWN, {{0, "Before Subdivision"}, {1, "After Subdivision"}}, {}},
-        // The name is spelled so in documents.
-        {"Displacment Direction", Request::WIDGET_DROPDOWN, {{0, "Normal"}, {1, "Spherical"}, {2, "Planar"}}, {}},
-        // The sine and ocean deformers spell it so.
-        {"Displacement Direction", Request::WIDGET_DROPDOWN, {{0, "Normal"}, {1, "Spherical"}, {2, "Planar"}}, {}},
-        {"Weightmap", Request::WIDGET_DROPDOWN, {}, {}},
-        {"Vertex Source Mode", Request::WIDGET_DROPDOWN, {{0, "Vertex Positions"}, {1, "Chunks"}}, {}},
-        {"Deformer Transform Space", Request::WIDGET_DROPDOWN, {{0, "Local"}, {1, "World"}}, {}},
-        {"Update Time Mode", Request::WIDGET_DROPDOWN, kUpdateTimeModeChoices, {}},
-        {"Falloff Enabled", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Invert Falloff", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Shader", Request::WIDGET_NONE, {}, {kShaderResourceType}},
-        {"Image", Request::WIDGET_NONE, {},
-         {"D0A4CD06-9DB6-4a28-BF94-810233742698", "EC3727C4-3318-4a9d-81E5-BE1D25BC4259"}},
+            {"Displacment Direction", Request::WIDGET_DROPDOWN, directions, {}},
+            {"Displacement Direction", Request::WIDGET_DROPDOWN, directions, {}},
+            {"Image",
+             Request::WIDGET_NONE,
+             {},
+             {"D0A4CD06-9DB6-4a28-BF94-810233742698", "EC3727C4-3318-4a9d-81E5-BE1D25BC4259"}},
     };
     return answers;
 }
@@ -81,21 +83,42 @@ FwdBaseObjectDeformerNode::FwdBaseObjectDeformerNode(const char* displayName, bo
     : FwdBaseNode(displayName), m_hasFalloff(hasFalloff)
 {
     SetNodeShape(7);
-    AddFloatProperty("Attributes", "Blend Amount", "1", &m_blendAmount);
-    AddIntProperty("Attributes", "Subdivision Order", "0", &m_subdivisionOrder);
-    AddIntProperty("Attributes", "Subdivision Level", "100", &m_subdivisionLevel);
-    AddIntProperty("Attributes", "Weightmap", "0", &m_weightMap);
-    AddIntProperty("Attributes", "Vertex Source Mode", "0", &m_vertexSourceMode);
-    AddIntProperty("Attributes", "Deformer Transform Space", "1", &m_transformSpace);
-    AddIntProperty("Attributes", "Update Time Mode", "1", &m_updateTimeMode);
-    if (hasFalloff) {
-        AddIntProperty("Falloff", "Falloff Enabled", "0", &m_falloffEnabled);
-        AddFloatProperty("Falloff", "Falloff Range", "10", &m_falloffRange);
-        AddFloatProperty("Falloff", "Falloff Inner Range", "0", &m_falloffInnerRange);
-        AddFloatProperty("Falloff", "Falloff Curve Power", "1", &m_falloffCurvePower);
-        AddIntProperty("Falloff", "Invert Falloff", "0", &m_invertFalloff);
-    }
-    AddResourceProperty("Attributes", "Shader", "0", &m_shader);
+    using D = Deformer;
+    constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+    // Applied by ApplyProperties to the deformer it finds.
+    static const DeformerRow kRows[] = {
+            DeformerRow{"Attributes", "Blend Amount", "1"}.Drives(&D::m_blendAmount),
+            DeformerRow{"Attributes", "Subdivision Order", "0"}
+                    .Copies(&D::m_subdivisionOrder)
+                    .NumberedChoices(kSubdivisionOrders),
+            DeformerRow{"Attributes", "Subdivision Level", "100"}.Copies(&D::m_subdivisionLevel),
+            // Its entries are the weight maps of the linking object.
+            DeformerRow{"Attributes", kWeightmap, "0"}.Copies(&D::m_weightMap).Widget(Request::WIDGET_DROPDOWN),
+            DeformerRow{"Attributes", "Vertex Source Mode", "0"}
+                    .Copies(&D::m_vertexSourceMode)
+                    .NumberedChoices(kVertexSourceModes),
+            DeformerRow{"Attributes", "Deformer Transform Space", "1"}
+                    .Copies(&D::m_transformSpace)
+                    .NumberedChoices(kTransformSpaces),
+            DeformerRow{"Attributes", "Update Time Mode", "1"}
+                    .Copies(&D::m_updateTimeMode)
+                    .NumberedChoices(kUpdateTimeModes),
+    };
+    static const DeformerRow kFalloffRows[] = {
+            DeformerRow{"Falloff", "Falloff Enabled", "0"}.Copies(&D::m_falloffEnabled).Widget(kCheckBox),
+            DeformerRow{"Falloff", "Falloff Range", "10"}.Drives(&D::m_falloffRange),
+            DeformerRow{"Falloff", "Falloff Inner Range", "0"}.Drives(&D::m_falloffInnerRange),
+            DeformerRow{"Falloff", "Falloff Curve Power", "1"}.Drives(&D::m_falloffCurvePower),
+            DeformerRow{"Falloff", "Invert Falloff", "0"}.Copies(&D::m_invertFalloff).Widget(kCheckBox),
+    };
+    static const DeformerRow kShaderRows[] = {
+            DeformerRow{"Attributes", "Shader", "0"}
+                    .Keeps(&FwdBaseObjectDeformerNode::m_shader)
+                    .Accepts(kShaderResourceTypes),
+    };
+    m_rows = &FXBase::AddPropertyRows(*this, kRows);
+    if (hasFalloff) m_falloffRows = &FXBase::AddPropertyRows(*this, kFalloffRows);
+    FXBase::AddPropertyRows(*this, kShaderRows);
 }
 
 FwdBaseObjectDeformerNode::~FwdBaseObjectDeformerNode() = default;
@@ -123,26 +146,14 @@ void FwdBaseObjectDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
     Fwd::BaseObjectDeformerNode& d = given && given->IsKindOf(Fwd::BaseObjectDeformerNode::kTypeId)
                                          ? static_cast<Fwd::BaseObjectDeformerNode&>(*given)
                                          : *own;
-    BindEnvelope("Attributes", "Blend Amount", 0, &d.m_blendAmount);
-    if (m_hasFalloff) {
-        BindEnvelope("Falloff", "Falloff Range", 0, &d.m_falloffRange);
-        BindEnvelope("Falloff", "Falloff Inner Range", 0, &d.m_falloffInnerRange);
-        BindEnvelope("Falloff", "Falloff Curve Power", 0, &d.m_falloffCurvePower);
-        d.m_invertFalloff = m_invertFalloff;
-        d.m_falloffEnabled = m_falloffEnabled;
-    }
-    d.m_subdivisionOrder = m_subdivisionOrder;
-    d.m_subdivisionLevel = m_subdivisionLevel;
-    d.m_weightMap = m_weightMap;
-    d.m_vertexSourceMode = m_vertexSourceMode;
-    d.m_transformSpace = m_transformSpace;
-    d.m_updateTimeMode = m_updateTimeMode;
+    m_rows->ApplyTo(*this, d);
+    if (m_falloffRows) m_falloffRows->ApplyTo(*this, d);
 }
 
 bool FwdBaseObjectDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_code == Request::REQUEST_LIST_ENTRIES && request.m_property &&
-        request.m_property->GetName() == "Weightmap") {
+    if (request.m_code == Request::REQUEST_LIST_ENTRIES && request.m_property
+        && request.m_property->GetName() == kWeightmap) {
         request.m_listEntries = GetWeightMapEntries();
         return true;
     }

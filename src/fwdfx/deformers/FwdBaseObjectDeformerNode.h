@@ -6,6 +6,7 @@
 // space it works in, a shader, and (with the falloff flag) a falloff.
 
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <vector>
 
@@ -45,20 +46,13 @@ public:
     static D3D11::Texture* ImageTextureOf(FXBase::Resource* resource);
 
 protected:
-    int32_t m_subdivisionOrder = 0;
-    int32_t m_subdivisionLevel = 100;
-    int32_t m_weightMap = 0;
-    int32_t m_vertexSourceMode = 0;
-    int32_t m_transformSpace = 1;
-    int32_t m_updateTimeMode = 1;
     FXBase::Resource* m_shader = nullptr;
-    float m_blendAmount = 1.0f;
-    float m_falloffInnerRange = 0.0f;
-    float m_falloffRange = 10.0f;
-    float m_falloffCurvePower = 1.0f;
-    int32_t m_falloffEnabled = 0;
-    int32_t m_invertFalloff = 0;
+
+private:
     bool m_hasFalloff;
+    FXBase::PropertyRowsOf<Fwd::BaseObjectDeformerNode, FwdBaseObjectDeformerNode>* m_rows = nullptr;
+    // The falloff's, where the type has one.
+    FXBase::PropertyRowsOf<Fwd::BaseObjectDeformerNode, FwdBaseObjectDeformerNode>* m_falloffRows = nullptr;
 };
 
 // "<None>" (0), then the weight maps (from 1) of the current layer of the

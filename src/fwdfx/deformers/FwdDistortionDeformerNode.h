@@ -20,11 +20,6 @@ public:
     Fwd::DistortionDeformerNode* GetDeformerNode() override { return &m_node; }
 
 private:
-    float m_displacementAmount = 0.05f;
-    float m_noiseScale = 1.0f;
-    float m_sineScale = 1.0f;
-    float m_distortYScale = 1.0f;
-    float m_animationRate = 1.0f;
     Fwd::DistortionDeformerNode m_node;
 };
 

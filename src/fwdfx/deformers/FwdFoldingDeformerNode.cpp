@@ -2,13 +2,14 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 using R = FXBase::PropertyRequest;
 
 const std::vector<PropertyAnswer>& Answers()
@@ -19,29 +20,26 @@ const std::vector<PropertyAnswer>& Answers()
     return table;
 }
 
+using DeformRow = FXBase::PropertyRow<Fwd::FoldingNode>;
+
 } // namespace
 
 FwdFoldingDeformerNode::FwdFoldingDeformerNode() : FwdBaseModifier("Folding Deformer")
 {
     BindSceneNode(&m_node);
     SetNodeShape(7);
-    AddFloatProperty(kAttributes, "Folding Time", "0", &m_foldingTime);
-    AddFloatProperty(kAttributes, "Polygon Fold Speed", "100", &m_foldSpeed);
-    AddIntProperty(kAttributes, "Use Fertilizer Time", "1", &m_useFertilizerTime);
+    using N = Fwd::FoldingNode;
+    static const DeformRow kRows[] = {
+            DeformRow{kAttributes, "Folding Time", "0"}.Drives(&N::m_foldingTime),
+            DeformRow{kAttributes, "Polygon Fold Speed", "100"}.Drives(&N::m_foldSpeed),
+            DeformRow{kAttributes, "Use Fertilizer Time", "1"}.Copies(&N::m_useFertilizerTime),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdFoldingDeformerNode::~FwdFoldingDeformerNode()
 {
     BindSceneNode(nullptr);
-}
-
-void FwdFoldingDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseModifier::ApplyProperties(target);
-    Fwd::FoldingNode& node = FXBase::ApplyTargetOf<Fwd::FoldingNode>(target, m_node);
-    BindEnvelope(kAttributes, "Folding Time", 0, &node.m_foldingTime);
-    BindEnvelope(kAttributes, "Polygon Fold Speed", 0, &node.m_foldSpeed);
-    node.m_useFertilizerTime = m_useFertilizerTime;
 }
 
 bool FwdFoldingDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)

@@ -14,18 +14,12 @@ public:
     FwdFoldingDeformerNode();
     ~FwdFoldingDeformerNode() override;
 
-    // Base values, then the envelopes and the flag into the given run-time
-    // node when it is a folding node, else into this type's own.
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Folding Deformer"; }
 
     Fwd::FoldingNode& GetFoldingNode() { return m_node; }
 
 private:
-    float m_foldingTime = 0.0f;
-    float m_foldSpeed = 100.0f;
-    int32_t m_useFertilizerTime = 1;
     Fwd::FoldingNode m_node;
 };
 

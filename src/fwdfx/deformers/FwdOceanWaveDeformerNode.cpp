@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
@@ -11,7 +12,7 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const char* const kOceanAttributes = "Attributes";
+constexpr const char* kOceanAttributes = "Attributes";
 
 const std::vector<PropertyAnswer>& OceanWaveAnswers()
 {
@@ -21,16 +22,22 @@ const std::vector<PropertyAnswer>& OceanWaveAnswers()
     return answers;
 }
 
+using DeformRow = FXBase::PropertyRow<Fwd::OceanWaveDeformerNode>;
+
 } // namespace
 
 FwdOceanWaveDeformerNode::FwdOceanWaveDeformerNode() : FwdBaseObjectDeformerNode("Ocean Wave Deformer", true)
 {
     BindSceneNode(&m_node);
     SetName("Ocean Wave Deformer");
-    AddFloatProperty(kOceanAttributes, "Displacement Amount", "0.05", &m_displacementAmount);
-    AddFloatProperty(kOceanAttributes, "Choppy Displacement Amount", "0.05", &m_choppyDisplacementAmount);
-    AddFloatProperty(kOceanAttributes, "Animation Rate", "1", &m_animationRate);
-    AddIntProperty(kOceanAttributes, "Displacement Direction", "2", &m_displacementDirection);
+    using N = Fwd::OceanWaveDeformerNode;
+    static const DeformRow kRows[] = {
+            DeformRow{kOceanAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
+            DeformRow{kOceanAttributes, "Choppy Displacement Amount", "0.05"}.Drives(&N::m_choppyDisplacementAmount),
+            DeformRow{kOceanAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
+            DeformRow{kOceanAttributes, "Displacement Direction", "2"}.Copies(&N::m_displacementDirection),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
 }
 
 FwdOceanWaveDeformerNode::~FwdOceanWaveDeformerNode() { BindSceneNode(nullptr); }
@@ -39,11 +46,7 @@ void FwdOceanWaveDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseObjectDeformerNode::ApplyProperties(target);
     Fwd::OceanWaveDeformerNode& node =
-        FXBase::ApplyTargetOf<Fwd::OceanWaveDeformerNode>(target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
-    BindEnvelope(kOceanAttributes, "Displacement Amount", 0, &node.m_displacementAmount);
-    BindEnvelope(kOceanAttributes, "Choppy Displacement Amount", 0, &node.m_choppyDisplacementAmount);
-    BindEnvelope(kOceanAttributes, "Animation Rate", 0, &node.m_animationRate);
-    node.m_displacementDirection = m_displacementDirection;
+            FXBase::ApplyTargetOf<Fwd::OceanWaveDeformerNode>(target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
 }
 

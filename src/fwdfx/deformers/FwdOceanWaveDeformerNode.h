@@ -19,10 +19,6 @@ public:
     Fwd::OceanWaveDeformerNode* GetDeformerNode() override { return &m_node; }
 
 private:
-    float m_displacementAmount = 0.05f;
-    float m_choppyDisplacementAmount = 0.05f;
-    float m_animationRate = 1.0f;
-    int32_t m_displacementDirection = 2;
     Fwd::OceanWaveDeformerNode m_node;
 };
 

@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using Request = FXBase::PropertyRequest;
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 
 const std::vector<PropertyAnswer>& PointAnswers()
 {
@@ -25,18 +26,24 @@ const std::vector<PropertyAnswer>& PointAnswers()
     return answers;
 }
 
+using DeformRow = FXBase::PropertyRow<Fwd::PointDeformerNode>;
+
 } // namespace
 
 FwdPointDeformerNode::FwdPointDeformerNode() : FwdBaseObjectDeformerNode("Point Deformer", true)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Displacement Amount", "0.05", &m_displacementAmount);
-    AddIntProperty(kAttributes, "Point Displacement Mode", "0", &m_displacementMode);
-    AddIntProperty(kAttributes, "Point Colour Mode", "0", &m_colourMode);
-    AddFloatProperty(kAttributes, "Point Falloff Distance", "0.5", &m_falloffDistance);
-    AddFloatProperty(kAttributes, "Point Falloff Power", "2", &m_falloffPower);
-    AddFloatProperty(kAttributes, "Point Normal Direction Weight", "0", &m_normalDirectionWeight);
-    AddFloatProperty(kAttributes, "Colour Blend Amount", "1", &m_colourBlendAmount);
+    using N = Fwd::PointDeformerNode;
+    static const DeformRow kRows[] = {
+            DeformRow{kAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
+            DeformRow{kAttributes, "Point Displacement Mode", "0"}.Copies(&N::m_displacementMode),
+            DeformRow{kAttributes, "Point Colour Mode", "0"}.Copies(&N::m_colourMode),
+            DeformRow{kAttributes, "Point Falloff Distance", "0.5"}.Drives(&N::m_pointFalloffDistance),
+            DeformRow{kAttributes, "Point Falloff Power", "2"}.Drives(&N::m_pointFalloffPower),
+            DeformRow{kAttributes, "Point Normal Direction Weight", "0"}.Drives(&N::m_normalDirectionWeight),
+            DeformRow{kAttributes, "Colour Blend Amount", "1"}.Drives(&N::m_colourBlendAmount),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
     AddFloatProperty(kAttributes, "Colour", "1,1,1,1", m_colour);
     AddResourceProperty(kAttributes, "Find Shader", "0", &m_findShader);
 }
@@ -50,18 +57,11 @@ void FwdPointDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseObjectDeformerNode::ApplyProperties(target);
     Fwd::PointDeformerNode& node =
-        FXBase::ApplyTargetOf<Fwd::PointDeformerNode>(target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
-    BindEnvelope(kAttributes, "Displacement Amount", 0, &node.m_displacementAmount);
+            FXBase::ApplyTargetOf<Fwd::PointDeformerNode>(target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
     // Null returns the grid to its class effect.
     node.GetGrid().SetEffect(ShaderResource::GetShaderOf(m_findShader));
-    node.m_displacementMode = m_displacementMode;
-    node.m_colourMode = m_colourMode;
     std::copy(m_colour, m_colour + 4, node.m_pointColour);
-    BindEnvelope(kAttributes, "Point Falloff Distance", 0, &node.m_pointFalloffDistance);
-    BindEnvelope(kAttributes, "Point Falloff Power", 0, &node.m_pointFalloffPower);
-    BindEnvelope(kAttributes, "Point Normal Direction Weight", 0, &node.m_normalDirectionWeight);
-    BindEnvelope(kAttributes, "Colour Blend Amount", 0, &node.m_colourBlendAmount);
 }
 
 bool FwdPointDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)

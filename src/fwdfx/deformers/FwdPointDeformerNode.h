@@ -23,13 +23,6 @@ public:
     Fwd::PointDeformerNode* GetDeformerNode() override { return &m_node; }
 
 private:
-    float m_displacementAmount = 0.05f;
-    int32_t m_displacementMode = 0;
-    int32_t m_colourMode = 0;
-    float m_falloffDistance = 0.5f;
-    float m_falloffPower = 2.0f;
-    float m_normalDirectionWeight = 0.0f;
-    float m_colourBlendAmount = 1.0f;
     float m_colour[4] = {1, 1, 1, 1};
     FXBase::Resource* m_findShader = nullptr;
     Fwd::PointDeformerNode m_node;

@@ -22,13 +22,6 @@ public:
     Fwd::RippleDeformerNode* GetDeformerNode() override { return &m_node; }
 
 private:
-    float m_displacementAmount = 0.05f;
-    float m_maxDisplacement = 10.0f;
-    float m_rippleSpeed = 1.0f;
-    float m_ripplePeakSharpness = 2.0f;
-    float m_rippleScale = 1.0f;
-    float m_rippleRepeatRate = 5.0f;
-    int32_t m_displacementDirection = 0;
     Fwd::RippleDeformerNode m_node;
 };
 

@@ -21,13 +21,6 @@ public:
     Fwd::SineDeformerNode* GetDeformerNode() override { return &m_node; }
 
 private:
-    float m_sineScaleMajorAxis = 1.0f;
-    float m_sineScaleMinorAxis = 1.0f;
-    float m_displacementAmount = 0.05f;
-    float m_noiseAmount = 1.0f;
-    float m_maxDisplacement = 10.0f;
-    float m_animationRate = 0.0f;
-    int32_t m_displacementDirection = 2;
     Fwd::SineDeformerNode m_node;
 };
 

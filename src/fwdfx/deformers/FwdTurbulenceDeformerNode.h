@@ -20,11 +20,6 @@ public:
     Fwd::TurbulenceDeformerNode* GetDeformerNode() override { return &m_node; }
 
 private:
-    float m_displacementAmount = 0.05f;
-    float m_noiseScale = 1.0f;
-    float m_lacunarity = 2.0f;
-    float m_gain = 0.5f;
-    float m_animationRate = 1.0f;
     Fwd::TurbulenceDeformerNode m_node;
 };
 

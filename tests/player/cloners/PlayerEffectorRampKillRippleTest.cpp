@@ -4,7 +4,8 @@
 // middle clone only, and a "Colour Ramp Effector" colours the others by
 // clone index from a red, green, blue "Colour Ramp" (index 0 red, 8 blue).
 // A "Ripple Effector" held at time 0 lifts the middle clone by 4 x its 0.5
-// (its repeat rate 0 held away from a division by zero).
+// (its repeat rate 0 held away from a division by zero); its blend amount
+// of 1 comes from its keys alone (the stored value is 0).
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
