@@ -68,7 +68,7 @@ PropertyNumber* FindNumber(Effect& effect, const std::string& groupName, const s
 
 Effect::Effect() = default;
 
-Effect::~Effect() { ForgetPropertyRows(this); }
+Effect::~Effect() = default;
 
 void Effect::SetDescriptor(const EffectDescriptor& descriptor)
 {

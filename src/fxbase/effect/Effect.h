@@ -17,6 +17,7 @@
 #include "fxbase/application/Node.h"
 #include "fxbase/effect/RuntimeNodeBinding.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ namespace Tessarine::FXBase {
 class DragObjectManager;
 class LoadContext;
 class PropertyNumber;
+class PropertyRowTable;
 class SaveContext;
 class ViewportInput;
 struct CurvePoints;
@@ -170,6 +172,12 @@ protected:
 
     EffectDescriptor m_descriptor;
 
+public:
+    // The tables of property rows the node type declared (PropertyRows.h),
+    // kept for the node's life; the row functions there read and fill them.
+    std::vector<std::unique_ptr<PropertyRowTable>>& PropertyRowTables() { return m_propertyRows; }
+    const std::vector<std::unique_ptr<PropertyRowTable>>& PropertyRowTables() const { return m_propertyRows; }
+
 private:
     // The layer's root node when it has a run-time output node, else null.
     Effect* FindViewportRoot();
@@ -180,6 +188,7 @@ private:
                         const ViewportInput& input, bool notify);
 
     RuntimeNodeBinding m_sceneNode;
+    std::vector<std::unique_ptr<PropertyRowTable>> m_propertyRows;
 };
 
 // Node types and material groups bind envelopes of properties they hold.

@@ -3,43 +3,31 @@
 #include "core/system/LogMessage.h"
 
 #include <mutex>
-#include <unordered_map>
+#include <set>
 
 namespace Tessarine::FXBase {
 
 static const char* const kSource = "Effect\\PropertyRows";
 
+#ifndef NDEBUG
 namespace {
 
-// The tables of every node that declared rows, by node.
-struct KeptTables {
+// The row arrays already checked: a type's rows are checked the first time
+// a node of it declares them.
+struct CheckedRows {
     std::mutex lock;
-    std::unordered_map<const Effect*, std::vector<std::unique_ptr<PropertyRowTable>>> byType;
-#ifndef NDEBUG
-    std::set<const void*> checkedRows;
-#endif
+    std::set<const void*> rows;
 };
 
-KeptTables& Kept()
+bool FirstDeclaration(const void* rows)
 {
-    static KeptTables kept;
-    return kept;
-}
-
-// The type's tables; they live until the type forgets them, which only its
-// destructor does, so the pointers outlast the lock.
-std::vector<PropertyRowTable*> TablesOf(const Effect& type)
-{
-    KeptTables& kept = Kept();
-    std::lock_guard<std::mutex> guard(kept.lock);
-    std::vector<PropertyRowTable*> tables;
-    auto it = kept.byType.find(&type);
-    if (it != kept.byType.end())
-        for (const std::unique_ptr<PropertyRowTable>& table : it->second) tables.push_back(table.get());
-    return tables;
+    static CheckedRows checked;
+    std::lock_guard<std::mutex> guard(checked.lock);
+    return checked.rows.insert(rows).second;
 }
 
 } // namespace
+#endif
 
 size_t ChannelsOfDefault(const char* defaultText)
 {
@@ -51,32 +39,25 @@ size_t ChannelsOfDefault(const char* defaultText)
 void KeepPropertyRows(Effect& type, std::unique_ptr<PropertyRowTable> table)
 {
     if (!table) return;
-    KeptTables& kept = Kept();
-    bool check = false;
-    {
-        std::lock_guard<std::mutex> guard(kept.lock);
 #ifndef NDEBUG
-        check = kept.checkedRows.insert(table->RowsKey()).second;
-#endif
-    }
-    if (check) {
+    if (FirstDeclaration(table->RowsKey())) {
         std::vector<std::string> faults;
         table->CheckRows(faults);
         for (const std::string& fault : faults) TESS_LOG(2, kSource, "rows") << type.GetName() << ": " << fault;
     }
+#endif
     table->Register(type);
-    std::lock_guard<std::mutex> guard(kept.lock);
-    kept.byType[&type].push_back(std::move(table));
+    type.PropertyRowTables().push_back(std::move(table));
 }
 
 void ApplyPropertyRows(Effect& type, RuntimeNode* target)
 {
-    for (PropertyRowTable* table : TablesOf(type)) table->Apply(type, target);
+    for (const std::unique_ptr<PropertyRowTable>& table : type.PropertyRowTables()) table->Apply(type, target);
 }
 
 bool DescribePropertyRows(const Effect& type, PropertyRequest& request)
 {
-    for (PropertyRowTable* table : TablesOf(type))
+    for (const std::unique_ptr<PropertyRowTable>& table : type.PropertyRowTables())
         if (table->Describe(request)) return true;
     return false;
 }
@@ -84,7 +65,7 @@ bool DescribePropertyRows(const Effect& type, PropertyRequest& request)
 void CheckPropertyRows(const Effect& type, std::vector<std::string>& faults)
 {
     std::set<std::pair<std::string, std::string>> seen;
-    for (PropertyRowTable* table : TablesOf(type)) {
+    for (const std::unique_ptr<PropertyRowTable>& table : type.PropertyRowTables()) {
         table->Check(type, faults);
         std::vector<std::pair<std::string, std::string>> names;
         table->ListNames(names);
@@ -94,17 +75,6 @@ void CheckPropertyRows(const Effect& type, std::vector<std::string>& faults)
             if (seen.count(name)) faults.push_back(name.first + "/" + name.second + ": declared by two tables");
         seen.insert(own.begin(), own.end());
     }
-}
-
-void ForgetPropertyRows(const Effect* type)
-{
-    std::vector<std::unique_ptr<PropertyRowTable>> gone;
-    KeptTables& kept = Kept();
-    std::lock_guard<std::mutex> guard(kept.lock);
-    auto it = kept.byType.find(type);
-    if (it == kept.byType.end()) return;
-    gone = std::move(it->second);
-    kept.byType.erase(it);
 }
 
 } // namespace Tessarine::FXBase

@@ -6,8 +6,8 @@
 // registers the properties; the node-type bases' ApplyProperties (envelopes
 // bound, options copied into the run-time node) and DescribeProperty
 // (widgets, drop-downs, accepted resource types, read-only answers) read
-// the same rows from then on, so a name is written once. The tables are
-// kept per node until the Effect goes.
+// the same rows from then on, so a name is written once. The node keeps
+// its tables (Effect::PropertyRowTables) for its life.
 //
 // A row's kind follows from its targets unless it says otherwise: a row
 // driving envelopes (one, or one per channel of a colour) or copied into a
@@ -389,8 +389,6 @@ bool DescribePropertyRows(const Effect& type, PropertyRequest& request);
 // One text per fault of the type's tables (rows and run-time class), and
 // one per property that two of its tables declare.
 void CheckPropertyRows(const Effect& type, std::vector<std::string>& faults);
-// Drops the type's tables (the Effect's destructor).
-void ForgetPropertyRows(const Effect* type);
 
 // Declares the rows' properties on the type now and keeps the table with
 // it: the type's base applies and describes them from then on. own: the
