@@ -17,7 +17,9 @@ FwdVideoBlobTrackerNode::FwdVideoBlobTrackerNode() : FwdVideoFilterNode("Video B
     static const BlobRow kRows[] = {
             BlobRow{"Attributes", "Threshold", "0.1"}.Drives(&Fwd::VideoBlobTrackerNode::m_threshold),
             BlobRow{"Attributes", "Max Radius", "1"}.Drives(&Fwd::VideoBlobTrackerNode::m_maxRadius),
-            BlobRow{"Attributes", "Shader", "0"}.Keeps(&FwdVideoBlobTrackerNode::m_shader).Accepts(kShaderResourceTypes),
+            BlobRow{"Attributes", "Shader", "0"}
+                    .Keeps(&FwdVideoBlobTrackerNode::m_shader)
+                    .Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }

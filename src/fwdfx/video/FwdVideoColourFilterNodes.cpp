@@ -1,6 +1,5 @@
 #include "fwdfx/video/FwdVideoColourFilterNodes.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -164,7 +163,9 @@ FwdVideoRecolourNode::FwdVideoRecolourNode() : FwdVideoFilterNode("Video Recolou
     using N = Fwd::VideoRecolourNode;
     using Row = FXBase::PropertyRow<N, FwdVideoRecolourNode>;
     static const Row kRows[] = {
-            Row{kAttributes, "Colour Image", "0"}.Keeps(&FwdVideoRecolourNode::m_colourImage).Accepts(kColourImageTypes),
+            Row{kAttributes, "Colour Image", "0"}
+                    .Keeps(&FwdVideoRecolourNode::m_colourImage)
+                    .Accepts(kColourImageTypes),
             Row{kAttributes, "Input Scale", "1"}.Drives(&N::m_inputScale),
             Row{kAttributes, "Input Offset", "0"}.Drives(&N::m_inputOffset),
     };

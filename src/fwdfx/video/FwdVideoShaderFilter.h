@@ -19,7 +19,9 @@ public:
     {
         using Row = FXBase::PropertyRow<Runtime, FwdVideoShaderFilter>;
         static const Row kRows[] = {
-                Row{"Attributes", "Shader", "0"}.Keeps(&FwdVideoShaderFilter::m_shaderResource).Accepts(kShaderResourceTypes),
+                Row{"Attributes", "Shader", "0"}
+                        .Keeps(&FwdVideoShaderFilter::m_shaderResource)
+                        .Accepts(kShaderResourceTypes),
         };
         FXBase::AddPropertyRows(*this, kRows);
     }
