@@ -73,6 +73,7 @@ FwdBaseVideoProcessingNode::FwdBaseVideoProcessingNode(const char* displayName, 
 {
     SetColour(0xD5CA97);
     SetNodeShape(8);
+    // Not rows: the post effects' base writes these members and properties by name, and the flags pick which exist.
     if (video) {
         AddIntProperty("Attributes", kPreview, "0", &m_preview);
         AddIntProperty("Attributes", kPreviewAlpha, "0", &m_previewAlpha);

@@ -1,16 +1,28 @@
 #include "fwdfx/video/FwdImageFileLoaderNode.h"
 
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
+
+namespace {
+
+using LoaderRow = FXBase::PropertyRow<Fwd::ImageFileLoaderNode>;
+// The row of the file name, which the apply step copies.
+constexpr size_t kFileNameRow = 0;
+
+} // namespace
 
 FwdImageFileLoaderNode::FwdImageFileLoaderNode() : FwdBaseModifier("Image File Loader")
 {
     BindSceneNode(&m_node);
     SetColour(0xE6DC8A);
-    AddStringProperty("Attributes", "Filename", "", &m_fileName);
-    AddFloatProperty("Attributes", "Force Reload", "0", &m_forceReload);
+    static const LoaderRow kRows[] = {
+            LoaderRow{"Attributes", "Filename", ""}.Kind(FXBase::kRowText),
+            LoaderRow{"Attributes", "Force Reload", "0"}.Drives(&Fwd::ImageFileLoaderNode::m_forceReload),
+    };
+    m_rows = &FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName(GetTypeName());
 }
 
@@ -20,8 +32,7 @@ void FwdImageFileLoaderNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     Fwd::ImageFileLoaderNode& node = FXBase::ApplyTargetOf(target, m_node);
-    BindEnvelope("Attributes", "Force Reload", 0, &node.m_forceReload);
-    node.m_fileName = m_fileName;
+    node.m_fileName = m_rows->Values().m_texts[kFileNameRow];
     node.m_needsProcessing = 1;
 }
 

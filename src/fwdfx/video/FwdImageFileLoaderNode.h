@@ -5,8 +5,7 @@
 
 #include "fwd/video/ImageFileLoaderNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
-
-#include <string>
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -25,8 +24,7 @@ public:
 
 private:
     Fwd::ImageFileLoaderNode m_node;
-    std::string m_fileName;
-    float m_forceReload = 0.0f;
+    FXBase::PropertyRowsOf<Fwd::ImageFileLoaderNode>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

@@ -16,12 +16,8 @@ class FwdVideoBackgroundSubtractNode : public FwdVideoFilterNode<Fwd::VideoBackg
 public:
     FwdVideoBackgroundSubtractNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
 private:
-    float m_differenceTolerance = 0.05f;
-    float m_historyUpdateRate = 0.01f;
-    int32_t m_visualise = 0;
     FXBase::Resource* m_shader = nullptr;
 };
 

@@ -15,11 +15,8 @@ class FwdVideoBlobTrackerNode : public FwdVideoFilterNode<Fwd::VideoBlobTrackerN
 public:
     FwdVideoBlobTrackerNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
 private:
-    float m_threshold = 0.1f;
-    float m_maxRadius = 1.0f;
     FXBase::Resource* m_shader = nullptr;
 };
 

@@ -6,9 +6,9 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoBlurNode : public FwdVideoIteratedFilter<Fwd::VideoBlurNode> {
+class FwdVideoBlurNode : public FwdVideoIteratedFilter<Fwd::VideoBlurNode, kEffectSizeIterations> {
 public:
-    FwdVideoBlurNode() : FwdVideoIteratedFilter("Video Blur", "Iterations (Effect Size)") {}
+    FwdVideoBlurNode() : FwdVideoIteratedFilter("Video Blur") {}
 };
 
 } // namespace Tessarine::FwdFX

@@ -15,12 +15,8 @@ public:
     // The colours go straight to the run-time node every frame.
     void Update(FXBase::UpdateContext& context) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
 private:
-    int32_t m_useAlphaChannel = 1;
-    int32_t m_copyToAlphaChannel = 0;
-    int32_t m_blendMode = 0;
     float m_colour0[4] = {1, 1, 1, 1};
     float m_colour1[4] = {1, 1, 1, 1};
 };

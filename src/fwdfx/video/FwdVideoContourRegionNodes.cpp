@@ -1,7 +1,7 @@
 #include "fwdfx/video/FwdVideoContourRegionNodes.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <algorithm>
 
@@ -9,68 +9,61 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kContourRegionAttributes = "Attributes";
-const char* const kRegionMaskErosion = "Mask Erosion";
+using Request = FXBase::PropertyRequest;
+
+constexpr const char* kContourRegionAttributes = "Attributes";
+constexpr const char* kRegionMaskErosion = "Mask Erosion";
 
 } // namespace
 
 FwdVideoFindContourEdgesNode::FwdVideoFindContourEdgesNode() : FwdVideoFilterNode("Video Find Contour Edges")
 {
-    AddFloatProperty(kContourRegionAttributes, "Threshold", "0.1", &m_threshold);
-    AddFloatProperty(kContourRegionAttributes, "Feature Minimum Distance", "5", &m_minimumDistance);
+    using N = Fwd::VideoFindContourEdgesNode;
+    static const FXBase::PropertyRow<N> kRows[] = {
+            {kContourRegionAttributes, "Threshold", "0.1", &N::m_threshold},
+            {kContourRegionAttributes, "Feature Minimum Distance", "5", &N::m_minimumDistance},
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
 void FwdVideoFindContourEdgesNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Fwd::VideoFindContourEdgesNode& node = ApplyTarget(target);
-    BindEnvelope(kContourRegionAttributes, "Threshold", 0, &node.m_threshold);
-    BindEnvelope(kContourRegionAttributes, "Feature Minimum Distance", 0, &node.m_minimumDistance);
-    node.m_needsProcessing = 1;
+    ApplyTarget(target).m_needsProcessing = 1;
 }
 
 FwdVideoRegionMaskNode::FwdVideoRegionMaskNode() : FwdVideoFilterNode("Video Region Mask")
 {
-    AddIntProperty(kContourRegionAttributes, "Output Mask Only", "0", &m_maskOnly);
-    AddIntProperty(kContourRegionAttributes, "Invert Mask", "0", &m_invert);
-    AddIntProperty(kContourRegionAttributes, "Blend Mode", "0", &m_blendMode);
-    AddIntProperty(kRegionMaskErosion, "Erosion Active", "0", &m_erosion);
-    AddFloatProperty(kRegionMaskErosion, "Distance From Mask Edge", "0", &m_distanceFromEdge);
-    AddFloatProperty(kRegionMaskErosion, "Colour Difference", "0", &m_colourDifference);
-    AddFloatProperty(kRegionMaskErosion, "Background Colour", "0,0,0,0", m_backgroundColour);
-    AddFloatProperty(kRegionMaskErosion, "Foreground Colour", "1,1,1,1", m_foregroundColour);
-    AddFloatProperty(kRegionMaskErosion, "Hardness", "20", &m_hardness);
+    using N = Fwd::VideoRegionMaskNode;
+    using T = FwdVideoRegionMaskNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kContourRegionAttributes, "Output Mask Only", "0"}
+                    .Copies(&N::m_maskOnly)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            Row{kContourRegionAttributes, "Invert Mask", "0"}.Copies(&N::m_invert).Widget(Request::WIDGET_CHECKBOX),
+            Row{kContourRegionAttributes, "Blend Mode", "0"}
+                    .Copies(&N::m_blendMode)
+                    .NumberedChoices(kVideoMaskBlendModes),
+            Row{kRegionMaskErosion, "Erosion Active", "0"}.Copies(&N::m_erosion).Widget(Request::WIDGET_CHECKBOX),
+            Row{kRegionMaskErosion, "Distance From Mask Edge", "0"}.Drives(&N::m_distanceFromEdge),
+            Row{kRegionMaskErosion, "Colour Difference", "0"}.Drives(&N::m_colourDifference),
+            Row{kRegionMaskErosion, "Background Colour", "0,0,0,0"}
+                    .Keeps(&T::m_backgroundColour)
+                    .Widget(Request::WIDGET_COLOUR),
+            Row{kRegionMaskErosion, "Foreground Colour", "1,1,1,1"}
+                    .Keeps(&T::m_foregroundColour)
+                    .Widget(Request::WIDGET_COLOUR),
+            Row{kRegionMaskErosion, "Hardness", "20"}.Drives(&N::m_hardness),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
 void FwdVideoRegionMaskNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Fwd::VideoRegionMaskNode& node = ApplyTarget(target);
-    node.m_maskOnly = m_maskOnly;
-    node.m_invert = m_invert;
-    node.m_blendMode = m_blendMode;
-    node.m_erosion = m_erosion;
-    BindEnvelope(kRegionMaskErosion, "Distance From Mask Edge", 0, &node.m_distanceFromEdge);
-    BindEnvelope(kRegionMaskErosion, "Colour Difference", 0, &node.m_colourDifference);
-    BindEnvelope(kRegionMaskErosion, "Hardness", 0, &node.m_hardness);
     std::copy(m_backgroundColour, m_backgroundColour + 4, node.m_backgroundColour);
     std::copy(m_foregroundColour, m_foregroundColour + 4, node.m_foregroundColour);
     node.m_needsProcessing = 1;
-}
-
-bool FwdVideoRegionMaskNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-            {"Output Mask Only", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Invert Mask", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Blend Mode",
-             Request::WIDGET_DROPDOWN,
-             {{0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Max"}, {4, "Min"}},
-             {}},
-            {"Erosion Active", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Background Colour", Request::WIDGET_COLOUR, {}, {}},
-            {"Foreground Colour", Request::WIDGET_COLOUR, {}, {}},
-    };
-    return AnswerFromTable(request, answers) || FwdBaseVideoProcessingNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -13,28 +13,16 @@ class FwdVideoFindContourEdgesNode : public FwdVideoFilterNode<Fwd::VideoFindCon
 public:
     FwdVideoFindContourEdgesNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-private:
-    float m_threshold = 0.1f;
-    float m_minimumDistance = 5.0f;
 };
 
 class FwdVideoRegionMaskNode : public FwdVideoFilterNode<Fwd::VideoRegionMaskNode> {
 public:
     FwdVideoRegionMaskNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
 private:
-    int32_t m_maskOnly = 0;
-    int32_t m_invert = 0;
-    int32_t m_blendMode = 0;
-    int32_t m_erosion = 0;
-    float m_distanceFromEdge = 0.0f;
-    float m_colourDifference = 0.0f;
     float m_backgroundColour[4] = {0, 0, 0, 0};
     float m_foregroundColour[4] = {1, 1, 1, 1};
-    float m_hardness = 20.0f;
 };
 
 } // namespace Tessarine::FwdFX

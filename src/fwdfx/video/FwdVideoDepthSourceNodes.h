@@ -5,46 +5,51 @@
 
 #include "fwd/video/VideoDepthSourceNodes.h"
 #include "fwdfx/video/FwdVideoFilterNode.h"
+#include "fxbase/effect/PropertyRows.h"
+
+namespace Tessarine::FXBase {
+class Property;
+}
 
 namespace Tessarine::FwdFX {
 
 // "Colour Image Offset X" and "Y" (depth pixels, -10 to 10, default 0) in
-// "Attributes", held in values[0] and values[1].
-void AddColourOffsetProperties(FXBase::Node& node, float* values);
+// "Attributes", driving the node's colour offsets.
+template <class N>
+inline constexpr FXBase::PropertyRow<N> kColourOffsetRows[2] = {
+        {"Attributes", "Colour Image Offset X", "0", &N::m_colourOffsetX},
+        {"Attributes", "Colour Image Offset Y", "0", &N::m_colourOffsetY},
+};
+
+// The property limited to the colour offsets' -10 to 10.
+void LimitColourOffset(FXBase::Property* property);
+
+// Declares the colour offset rows on the type, driving the node's offsets.
+template <class N> void AddColourOffsetRows(FXBase::Effect& type, N& node, uint32_t typeId)
+{
+    FXBase::AddPropertyRows(type, kColourOffsetRows<N>, node, typeId);
+    for (const FXBase::PropertyRow<N>& row : kColourOffsetRows<N>)
+        LimitColourOffset(type.FindProperty(row.m_group, row.m_name));
+}
 
 class FwdVideoColourAndDepthSourceNode : public FwdVideoFilterNode<Fwd::VideoColourAndDepthSourceNode> {
 public:
     FwdVideoColourAndDepthSourceNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-private:
-    float m_values[5] = {0.0f, 1.0f, 1.0f, 0.0f, 0.0f};
-    int32_t m_outputDepth = 0;
 };
 
 class FwdVideoGeometryImageSourceNode : public FwdVideoFilterNode<Fwd::VideoGeometryImageSourceNode> {
 public:
     FwdVideoGeometryImageSourceNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-private:
-    float m_values[2] = {-5000.0f, 5000.0f};
 };
 
 class FwdVideoRealsenseStreamSourceNode : public FwdVideoFilterNode<Fwd::VideoRealsenseStreamSourceNode> {
 public:
     FwdVideoRealsenseStreamSourceNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // The RealSense streamer exists and is connected.
     bool IsSourceAvailable() const override;
-
-private:
-    float m_values[5] = {0.0f, 1.0f, 1.0f, 0.2f, 1.0f};
-    int32_t m_outputDepth = 0;
-    int32_t m_streamPort = 0;
-    int32_t m_holeFillIterations = 0;
 };
 
 } // namespace Tessarine::FwdFX

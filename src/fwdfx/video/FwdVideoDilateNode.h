@@ -6,9 +6,9 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoDilateNode : public FwdVideoIteratedFilter<Fwd::VideoDilateNode> {
+class FwdVideoDilateNode : public FwdVideoIteratedFilter<Fwd::VideoDilateNode, kEffectSizeIterations> {
 public:
-    FwdVideoDilateNode() : FwdVideoIteratedFilter("Video Dilate", "Iterations (Effect Size)") {}
+    FwdVideoDilateNode() : FwdVideoIteratedFilter("Video Dilate") {}
 };
 
 } // namespace Tessarine::FwdFX

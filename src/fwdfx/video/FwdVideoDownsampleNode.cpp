@@ -1,34 +1,29 @@
 #include "fwdfx/video/FwdVideoDownsampleNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
-FwdVideoDownsampleNode::FwdVideoDownsampleNode() : FwdVideoIteratedFilter("Video Downsample", "Iterations")
+namespace {
+
+constexpr FXBase::PropertyChoice kSampling[] = {
+        {0, "Filtered"}, {1, "Point Sampled"}, {2, "Min Of Samples"}, {3, "Max Of Samples"}, {4, "Bilinear Filtered"}};
+using DownsampleRow = FXBase::PropertyRow<Fwd::VideoDownsampleNode, FwdVideoDownsampleNode>;
+
+} // namespace
+
+FwdVideoDownsampleNode::FwdVideoDownsampleNode() : FwdVideoIteratedFilter("Video Downsample")
 {
-    AddIntProperty("Attributes", "Mode", "0", &m_mode);
+    static const DownsampleRow kRows[] = {
+            DownsampleRow{"Attributes", "Mode", "0"}.Keeps(&FwdVideoDownsampleNode::m_mode).NumberedChoices(kSampling),
+    };
+    FXBase::AddPropertyRows(*this, kRows);
 }
 
 void FwdVideoDownsampleNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdVideoIteratedFilter::ApplyProperties(target);
     m_node.m_mode = m_mode;
-}
-
-bool FwdVideoDownsampleNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Mode",
-             FXBase::PropertyRequest::WIDGET_DROPDOWN,
-             {{0, "Filtered"},
-              {1, "Point Sampled"},
-              {2, "Min Of Samples"},
-              {3, "Max Of Samples"},
-              {4, "Bilinear Filtered"}},
-             {}},
-    };
-    return AnswerFromTable(request, answers) || FwdVideoIteratedFilter::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

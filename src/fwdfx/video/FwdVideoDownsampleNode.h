@@ -8,12 +8,11 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoDownsampleNode : public FwdVideoIteratedFilter<Fwd::VideoDownsampleNode, true> {
+class FwdVideoDownsampleNode : public FwdVideoIteratedFilter<Fwd::VideoDownsampleNode, kIterations, true> {
 public:
     FwdVideoDownsampleNode();
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
 private:
     int32_t m_mode = 0;

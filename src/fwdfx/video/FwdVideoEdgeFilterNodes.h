@@ -12,32 +12,18 @@ class FwdVideoEdgeDetectNode : public FwdVideoFilterNode<Fwd::VideoEdgeDetectNod
 public:
     FwdVideoEdgeDetectNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-private:
-    int32_t m_mode = 0;
-    float m_threshold = 0.05f;
-    float m_scale = 10.0f;
-    int32_t m_width = 1;
 };
 
 class FwdVideoCalculateEdgeDensityNode : public FwdVideoFilterNode<Fwd::VideoCalculateEdgeDensityNode> {
 public:
     FwdVideoCalculateEdgeDensityNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-private:
-    float m_values[3] = {0.05f, 10.0f, 1.0f};
 };
 
 class FwdVideoExtractDetailNode : public FwdVideoFilterNode<Fwd::VideoExtractDetailNode> {
 public:
     FwdVideoExtractDetailNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-private:
-    int32_t m_blurLevels = 1;
-    float m_differenceScale = 1.0f;
 };
 
 class FwdVideoFloodFillNode : public FwdVideoFilterNode<Fwd::VideoFloodFillNode> {
@@ -48,7 +34,6 @@ public:
     static int32_t ClampArea(int32_t area);
 
 private:
-    float m_edgeThreshold = 0.05f;
     int32_t m_area = 30;
 };
 
@@ -56,27 +41,18 @@ class FwdVideoRaycastFillNode : public FwdVideoFilterNode<Fwd::VideoRaycastFillN
 public:
     FwdVideoRaycastFillNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-private:
-    float m_values[3] = {0.1f, 0.5f, 0.5f};
 };
 
 class FwdVideoRaycastLightingNode : public FwdVideoFilterNode<Fwd::VideoRaymarchLightingNode> {
 public:
     FwdVideoRaycastLightingNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-private:
-    float m_values[6] = {0.1f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f};
 };
 
 class FwdVideoGenerateNormalMapNode : public FwdVideoFilterNode<Fwd::VideoGenerateNormalMapNode> {
 public:
     FwdVideoGenerateNormalMapNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-private:
-    float m_depthScale = 0.05f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -6,9 +6,9 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoErodeNode : public FwdVideoIteratedFilter<Fwd::VideoErodeNode> {
+class FwdVideoErodeNode : public FwdVideoIteratedFilter<Fwd::VideoErodeNode, kEffectSizeIterations> {
 public:
-    FwdVideoErodeNode() : FwdVideoIteratedFilter("Video Erode", "Iterations (Effect Size)") {}
+    FwdVideoErodeNode() : FwdVideoIteratedFilter("Video Erode") {}
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,8 +1,8 @@
 #include "fwdfx/video/FwdVideoFaceTrackerNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/FwdMRDatabaseResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -10,50 +10,42 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const char* const kAttributes = "Attributes";
+constexpr FXBase::PropertyChoice kOutputImageModes[] = {
+        {0, "Original Image"}, {1, "Face Mask"}, {2, "Face Mask+RGB"}, {3, "Original Image With Alpha Mask"}};
+using FaceRow = FXBase::PropertyRow<Fwd::VideoFaceTrackerNode, FwdVideoFaceTrackerNode>;
 
-const std::vector<PropertyAnswer>& FaceTrackerAnswers()
+const char* const* TrainingDatabaseTypes()
 {
-    static const std::vector<PropertyAnswer> answers = {
-        {"Low Latency", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Show Bounding Boxes", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Output Image Mode",
-         Request::WIDGET_DROPDOWN,
-         {{0, "Original Image"}, {1, "Face Mask"}, {2, "Face Mask+RGB"}, {3, "Original Image With Alpha Mask"}},
-         {}},
-        {"Training Database", Request::WIDGET_NONE, {}, {FwdMRDatabaseResource::kTypeId}},
-    };
-    return answers;
+    static const char* const kinds[] = {FwdMRDatabaseResource::kTypeId, nullptr};
+    return kinds;
 }
 
 } // namespace
 
 FwdVideoFaceTrackerNode::FwdVideoFaceTrackerNode() : FwdVideoFilterNode("FaceTracker Face Tracking")
 {
-    AddIntProperty(kAttributes, "Downsample Steps", "2", &m_downsampleSteps);
-    AddIntProperty(kAttributes, "Frame Skips", "0", &m_frameSkips);
-    AddIntProperty(kAttributes, "Low Latency", "0", &m_lowLatency);
-    AddIntProperty(kAttributes, "Output Image Mode", "2", &m_outputImageMode);
-    AddIntProperty(kAttributes, "Show Bounding Boxes", "0", &m_showBoundingBoxes);
-    AddResourceProperty(kAttributes, "Training Database", "0", &m_trainingDatabase);
+    using N = Fwd::VideoFaceTrackerNode;
+    static const FaceRow kRows[] = {
+            FaceRow{"Attributes", "Downsample Steps", "2"}.Copies(&N::m_downsampleSteps),
+            FaceRow{"Attributes", "Frame Skips", "0"}.Copies(&N::m_frameSkips),
+            FaceRow{"Attributes", "Low Latency", "0"}.Copies(&N::m_lowLatency).Widget(Request::WIDGET_CHECKBOX),
+            FaceRow{"Attributes", "Output Image Mode", "2"}.Copies(&N::m_outputMode).NumberedChoices(kOutputImageModes),
+            FaceRow{"Attributes", "Show Bounding Boxes", "0"}
+                    .Copies(&N::m_showBoundingBoxes)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            FaceRow{"Attributes", "Training Database", "0"}
+                    .Keeps(&FwdVideoFaceTrackerNode::m_trainingDatabase)
+                    .Accepts(TrainingDatabaseTypes()),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
 void FwdVideoFaceTrackerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Fwd::VideoFaceTrackerNode& node = ApplyTarget(target);
-    node.m_downsampleSteps = m_downsampleSteps;
-    node.m_frameSkips = m_frameSkips;
-    node.m_lowLatency = m_lowLatency;
-    node.m_outputMode = m_outputImageMode;
-    node.m_showBoundingBoxes = m_showBoundingBoxes;
     const auto* database = dynamic_cast<const FwdMRDatabaseResource*>(m_trainingDatabase);
     node.m_trainingDatabase = database ? database->GetDatabase() : nullptr;
     node.m_needsProcessing = 1;
-}
-
-bool FwdVideoFaceTrackerNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, FaceTrackerAnswers()) || FwdVideoFilterNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -14,13 +14,7 @@ class FwdVideoFaceTrackerNode : public FwdVideoFilterNode<Fwd::VideoFaceTrackerN
 public:
     FwdVideoFaceTrackerNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
-    int32_t m_downsampleSteps = 2;
-    int32_t m_frameSkips = 0;
-    int32_t m_lowLatency = 0;
-    int32_t m_outputImageMode = 2;
-    int32_t m_showBoundingBoxes = 0;
     FXBase::Resource* m_trainingDatabase = nullptr;
 };
 

@@ -5,9 +5,14 @@
 // handed in when it is of the type's run-time kind, else the embedded one).
 
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
+#include "fxbase/effect/PropertyChoices.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
+
+// How the masks of the key and region filters meet the chain's image.
+inline constexpr FXBase::PropertyChoice kVideoMaskBlendModes[] = {
+        {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Max"}, {4, "Min"}};
 
 template <class Runtime>
 class FwdVideoFilterNode : public FwdBaseVideoProcessingNode {

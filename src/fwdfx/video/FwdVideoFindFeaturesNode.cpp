@@ -1,36 +1,30 @@
 #include "fwdfx/video/FwdVideoFindFeaturesNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kFindFeaturesAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& FindFeaturesAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Mode",
-             FXBase::PropertyRequest::WIDGET_DROPDOWN,
-             {{0, "Corners"}, {1, "Edge Junctions"}, {2, "Edges"}},
-             {}},
-    };
-    return table;
-}
+constexpr const char* kFindFeaturesAttributes = "Attributes";
+constexpr FXBase::PropertyChoice kFeatureModes[] = {{0, "Corners"}, {1, "Edge Junctions"}, {2, "Edges"}};
+using FeatureRow = FXBase::PropertyRow<Fwd::VideoFindFeaturesNode>;
 
 } // namespace
 
 FwdVideoFindFeaturesNode::FwdVideoFindFeaturesNode() : FwdBaseVideoProcessingNode("Video Find Features", true, true, true)
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kFindFeaturesAttributes, "Mode", "0", &m_mode);
-    AddFloatProperty(kFindFeaturesAttributes, "Feature Threshold", "0.001", &m_threshold);
-    AddFloatProperty(kFindFeaturesAttributes, "Feature Minimum Distance", "5", &m_minimumDistance);
-    AddFloatProperty(kFindFeaturesAttributes, "Edge Junction Radius", "15", &m_junctionRadius);
-    AddFloatProperty(kFindFeaturesAttributes, "Edge Junction Angle Threshold", "15", &m_junctionAngle);
+    using N = Fwd::VideoFindFeaturesNode;
+    static const FeatureRow kRows[] = {
+            FeatureRow{kFindFeaturesAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kFeatureModes),
+            FeatureRow{kFindFeaturesAttributes, "Feature Threshold", "0.001"}.Drives(&N::m_threshold),
+            FeatureRow{kFindFeaturesAttributes, "Feature Minimum Distance", "5"}.Drives(&N::m_minimumDistance),
+            FeatureRow{kFindFeaturesAttributes, "Edge Junction Radius", "15"}.Drives(&N::m_junctionRadius),
+            FeatureRow{kFindFeaturesAttributes, "Edge Junction Angle Threshold", "15"}.Drives(&N::m_junctionAngle),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName(GetTypeName());
 }
 
@@ -39,18 +33,7 @@ FwdVideoFindFeaturesNode::~FwdVideoFindFeaturesNode() { BindSceneNode(nullptr); 
 void FwdVideoFindFeaturesNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseVideoProcessingNode::ApplyProperties(target);
-    Fwd::VideoFindFeaturesNode& node = FXBase::ApplyTargetOf(target, m_node);
-    BindEnvelope(kFindFeaturesAttributes, "Feature Threshold", 0, &node.m_threshold);
-    BindEnvelope(kFindFeaturesAttributes, "Feature Minimum Distance", 0, &node.m_minimumDistance);
-    BindEnvelope(kFindFeaturesAttributes, "Edge Junction Radius", 0, &node.m_junctionRadius);
-    BindEnvelope(kFindFeaturesAttributes, "Edge Junction Angle Threshold", 0, &node.m_junctionAngle);
-    node.m_mode = m_mode;
-    node.m_needsProcessing = 1;
-}
-
-bool FwdVideoFindFeaturesNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, FindFeaturesAnswers()) || FwdBaseVideoProcessingNode::DescribeProperty(request);
+    FXBase::ApplyTargetOf(target, m_node).m_needsProcessing = 1;
 }
 
 } // namespace Tessarine::FwdFX

@@ -14,18 +14,12 @@ public:
     ~FwdVideoFindFeaturesNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Video Find Features"; }
 
     Fwd::VideoFindFeaturesNode& GetFinder() { return m_node; }
 
 private:
     Fwd::VideoFindFeaturesNode m_node;
-    int32_t m_mode = 0;
-    float m_threshold = 0.001f;
-    float m_minimumDistance = 5.0f;
-    float m_junctionRadius = 15.0f;
-    float m_junctionAngle = 15.0f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -4,7 +4,7 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/video/VideoResource.h"
 #include "fxbase/application/Event.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <string>
@@ -13,9 +13,15 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kForegroundMaskAttributes = "Attributes";
 // The movie kind the "Video" property names besides the video resource's.
 const char* const kForegroundMaskMovieType = "99F00297-D12B-4231-B2FA-D7E088A2C8BF";
+using MaskRow = FXBase::PropertyRow<Fwd::VideoForegroundMaskNode, FwdVideoForegroundMaskNode>;
+
+const char* const* MaskVideoTypes()
+{
+    static const char* const kinds[] = {VideoResource::kTypeId, kForegroundMaskMovieType, nullptr};
+    return kinds;
+}
 
 } // namespace
 
@@ -23,8 +29,13 @@ FwdVideoForegroundMaskNode::FwdVideoForegroundMaskNode() : FwdBaseVideoProcessin
 {
     BindSceneNode(&m_node);
     SetName("Video Mask");
-    AddResourceProperty(kForegroundMaskAttributes, "Video", "0", &m_video);
-    AddResourceProperty(kForegroundMaskAttributes, "Shader", "0", &m_shader);
+    static const MaskRow kRows[] = {
+            MaskRow{"Attributes", "Video", "0"}.Keeps(&FwdVideoForegroundMaskNode::m_video).Accepts(MaskVideoTypes()),
+            MaskRow{"Attributes", "Shader", "0"}
+                    .Keeps(&FwdVideoForegroundMaskNode::m_shader)
+                    .Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows);
 }
 
 FwdVideoForegroundMaskNode::~FwdVideoForegroundMaskNode() { BindSceneNode(nullptr); }
@@ -39,15 +50,6 @@ void FwdVideoForegroundMaskNode::ApplyProperties(FXBase::RuntimeNode* target)
         if (type == VideoResource::kTypeId || type == kForegroundMaskMovieType)
             if (auto* video = dynamic_cast<VideoResource*>(m_video)) node.SetVideo(video->GetPlayableVideo());
     }
-}
-
-bool FwdVideoForegroundMaskNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Video", FXBase::PropertyRequest::WIDGET_NONE, {}, {VideoResource::kTypeId, kForegroundMaskMovieType}},
-            {"Shader", FXBase::PropertyRequest::WIDGET_NONE, {}, {kShaderResourceType}},
-    };
-    return AnswerFromTable(request, answers) || FwdBaseVideoProcessingNode::DescribeProperty(request);
 }
 
 void FwdVideoForegroundMaskNode::OnEvent(FXBase::Event& event)

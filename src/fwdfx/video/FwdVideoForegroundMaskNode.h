@@ -20,7 +20,6 @@ public:
 
     const char* GetTypeName() const override { return "Video Mask"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // Out of range or reset: the learnt state goes.
     void OnEvent(FXBase::Event& event) override;
 

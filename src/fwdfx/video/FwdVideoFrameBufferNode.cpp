@@ -1,16 +1,27 @@
 #include "fwdfx/video/FwdVideoFrameBufferNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
+namespace {
+
+using BufferRow = FXBase::PropertyRow<Fwd::VideoFrameBufferNode>;
+
+} // namespace
+
 FwdVideoFrameBufferNode::FwdVideoFrameBufferNode() : FwdBaseVideoProcessingNode("Video Frame Buffer", true, true, true)
 {
     BindSceneNode(&m_node);
-    AddIntProperty("Attributes", "Frame Grab Active", "1", &m_grabActive);
-    AddFloatProperty("Attributes", "Frame Grab Rate", "0", &m_grabRate);
+    static const BufferRow kRows[] = {
+            BufferRow{"Attributes", "Frame Grab Active", "1"}
+                    .Copies(&Fwd::VideoFrameBufferNode::m_grabActive)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            BufferRow{"Attributes", "Frame Grab Rate", "0"}.Drives(&Fwd::VideoFrameBufferNode::m_frameGrabRate),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName(GetTypeName());
 }
 
@@ -19,23 +30,7 @@ FwdVideoFrameBufferNode::~FwdVideoFrameBufferNode() { BindSceneNode(nullptr); }
 void FwdVideoFrameBufferNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseVideoProcessingNode::ApplyProperties(target);
-    Fwd::VideoFrameBufferNode& node = FXBase::ApplyTargetOf(target, m_node);
-    node.m_grabActive = m_grabActive;
-    BindEnvelope("Attributes", "Frame Grab Rate", 0, &node.m_frameGrabRate);
-    node.m_needsProcessing = 1;
-}
-
-bool FwdVideoFrameBufferNode::DescribeGrabActive(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> kAnswers = {
-            {"Frame Grab Active", FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}},
-    };
-    return AnswerFromTable(request, kAnswers);
-}
-
-bool FwdVideoFrameBufferNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return DescribeGrabActive(request) || FwdBaseVideoProcessingNode::DescribeProperty(request);
+    FXBase::ApplyTargetOf(target, m_node).m_needsProcessing = 1;
 }
 
 } // namespace Tessarine::FwdFX

@@ -14,18 +14,12 @@ public:
     ~FwdVideoFrameBufferNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Video Frame Buffer"; }
-
-    // "Frame Grab Active" is a checkbox (shared with "Frame Delay Frame").
-    static bool DescribeGrabActive(FXBase::PropertyRequest& request);
 
     Fwd::VideoFrameBufferNode& GetBuffer() { return m_node; }
 
 private:
     Fwd::VideoFrameBufferNode m_node;
-    int32_t m_grabActive = 1;
-    float m_grabRate = 0.0f;
 };
 
 } // namespace Tessarine::FwdFX

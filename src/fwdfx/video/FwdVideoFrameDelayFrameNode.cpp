@@ -1,15 +1,23 @@
 #include "fwdfx/video/FwdVideoFrameDelayFrameNode.h"
 
-#include "fwdfx/video/FwdVideoFrameBufferNode.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
+
+namespace {
+
+const FXBase::PropertyRow<Fwd::FrameDelayFrameNode> kDelayRows[] = {
+        {"Attributes", "Frame Index", "0", &Fwd::FrameDelayFrameNode::m_frameIndex},
+};
+
+} // namespace
 
 FwdVideoFrameDelayFrameNode::FwdVideoFrameDelayFrameNode()
     : FwdBaseVideoProcessingNode("Frame Delay Frame", true, true, true)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty("Attributes", "Frame Index", "0", &m_frameIndex);
+    FXBase::AddPropertyRows(*this, kDelayRows, m_node);
     SetName(GetTypeName());
 }
 
@@ -18,15 +26,7 @@ FwdVideoFrameDelayFrameNode::~FwdVideoFrameDelayFrameNode() { BindSceneNode(null
 void FwdVideoFrameDelayFrameNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseVideoProcessingNode::ApplyProperties(target);
-    Fwd::FrameDelayFrameNode& node = FXBase::ApplyTargetOf(target, m_node);
-    BindEnvelope("Attributes", "Frame Index", 0, &node.m_frameIndex);
-    node.m_needsProcessing = 1;
-}
-
-bool FwdVideoFrameDelayFrameNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return FwdVideoFrameBufferNode::DescribeGrabActive(request)
-           || FwdBaseVideoProcessingNode::DescribeProperty(request);
+    FXBase::ApplyTargetOf(target, m_node).m_needsProcessing = 1;
 }
 
 } // namespace Tessarine::FwdFX

@@ -13,14 +13,12 @@ public:
     ~FwdVideoFrameDelayFrameNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Frame Delay Frame"; }
 
     Fwd::FrameDelayFrameNode& GetSource() { return m_node; }
 
 private:
     Fwd::FrameDelayFrameNode m_node;
-    float m_frameIndex = 0.0f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,22 +1,30 @@
 #pragma once
 // The document side of the video filters that repeat one pass: a video
-// filter node with an integer iteration count (group "Attributes").
-// ApplyProperties copies the count into the target (the node passed in when
-// it is of this run-time kind, else the embedded one; always the embedded
-// one with alwaysOwn) and marks it for processing.
+// filter node with an integer iteration count (group "Attributes") named
+// countName. ApplyProperties copies the count into the target (the node
+// passed in when it is of this run-time kind, else the embedded one; always
+// the embedded one with alwaysOwn) and marks it for processing.
 
 #include "fwdfx/video/FwdVideoFilterNode.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <cstdint>
 
 namespace Tessarine::FwdFX {
 
-template <class Runtime, bool alwaysOwn = false>
+// The names of the counts: the resampling filters count halvings or
+// doublings, the others the size of their effect.
+inline constexpr const char* kIterations = "Iterations";
+inline constexpr const char* kEffectSizeIterations = "Iterations (Effect Size)";
+
+template <class Runtime, const char* const& countName, bool alwaysOwn = false>
 class FwdVideoIteratedFilter : public FwdVideoFilterNode<Runtime> {
 public:
-    FwdVideoIteratedFilter(const char* typeName, const char* countName) : FwdVideoFilterNode<Runtime>(typeName)
+    explicit FwdVideoIteratedFilter(const char* typeName) : FwdVideoFilterNode<Runtime>(typeName)
     {
-        this->AddIntProperty("Attributes", countName, "1", &m_iterations);
+        using Row = FXBase::PropertyRow<Runtime, FwdVideoIteratedFilter>;
+        static const Row kRows[] = {Row{"Attributes", countName, "1"}.Keeps(&FwdVideoIteratedFilter::m_iterations)};
+        FXBase::AddPropertyRows(*this, kRows);
     }
 
     void ApplyProperties(FXBase::RuntimeNode* target) override

@@ -4,7 +4,6 @@
 #include "d3d11/Texture.h"
 #include "fwd/input/KinectStream.h"
 #include "fwd/input/KinectStreamWriter.h"
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/base/RenderLayerFrame.h"
 #include "fwdfx/resources/SensorRecordingResources.h"
 #include "fwdfx/video/FwdVideoDepthSourceNodes.h"
@@ -12,6 +11,7 @@
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/NodeAction.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,27 +23,26 @@ namespace {
 using Request = FXBase::PropertyRequest;
 
 const char* const kSource = "FwdFX\\FwdVideoKinectNodes";
-const char* const kAttributes = "Attributes";
-const char* const kStreamAttributes = "Stream Attributes";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kStreamAttributes = "Stream Attributes";
 const char* const kKinectStreamFilter = "Kinect Stream Files (*.kinect)";
 const char* const kKinectStreamTitle = "Kinect Stream Files";
 
-const std::vector<PropertyAnswer>& KinectNodeAnswers()
+constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+
+const char* const* KinectStreamTypes()
 {
-    static const std::vector<PropertyAnswer> answers = {
-            {"Output Depth", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Auto Offset", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Align Colour And Depth", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Kinect Stream", Request::WIDGET_NONE, {}, {FwdKinectStreamResource::kTypeId}},
-            {"Export Colour Stream", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Output Mask Only", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Clamp Depth Channel", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Invert", Request::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
+    static const char* const kinds[] = {FwdKinectStreamResource::kTypeId, nullptr};
+    return kinds;
 }
 
-bool DescribeKinectNode(FXBase::PropertyRequest& request) { return AnswerFromTable(request, KinectNodeAnswers()); }
+// The depth range and falloff of the depth-assisted keys.
+template <class N>
+constexpr FXBase::PropertyRow<N> kDepthKeyRows[3] = {
+        {kAttributes, "Near Plane", "0", &N::m_nearPlane},
+        {kAttributes, "Far Plane", "1", &N::m_farPlane},
+        {kAttributes, "Falloff", "10", &N::m_falloff},
+};
 
 void ListOptimiseActions(std::vector<FXBase::NodeAction>& actions)
 {
@@ -66,23 +65,34 @@ bool AskKinectStreamPath(void* ownerWindow, std::string& path)
 
 FwdVideoKinectSourceNode::FwdVideoKinectSourceNode() : FwdVideoFilterNode("Video Kinect Source")
 {
-    AddFloatProperty(kAttributes, "Near Clip Plane", "0", &m_values[0]);
-    AddFloatProperty(kAttributes, "Far Clip Plane", "1", &m_values[1]);
-    AddFloatProperty(kAttributes, "Depth Clip Hardness", "1", &m_values[2]);
-    AddFloatProperty(kAttributes, "Edge Fade Width", "0.2", &m_values[3]);
-    AddFloatProperty(kAttributes, "Kinect Depth Scale", "1.0", &m_values[4]);
-    AddColourOffsetProperties(*this, &m_values[5]);
-    AddIntProperty(kAttributes, "Output Depth", "0", &m_outputDepth);
-    AddIntProperty(kAttributes, "Kinect Camera Index", "0", &m_cameraIndex);
-    AddResourceProperty(kAttributes, "Kinect Stream", "0", &m_streamResource);
-    AddIntProperty(kAttributes, "Align Colour And Depth", "1", &m_align);
-    AddIntProperty(kAttributes, "Canvas Width", "0", &m_canvasWidth);
-    AddIntProperty(kAttributes, "Canvas Height", "0", &m_canvasHeight);
-    AddIntProperty(kAttributes, "Auto Offset", "0", &m_autoOffset);
-    AddIntProperty(kAttributes, "Hole Fill Iterations", "0", &m_holeFillIterations);
-    AddIntProperty(kStreamAttributes, "Stream Start Frame", "0", &m_streamStart);
-    AddIntProperty(kStreamAttributes, "Stream End Frame", "1000", &m_streamEnd);
-    AddFloatProperty(kStreamAttributes, "Stream Frame Rate", "30", &m_values[7]);
+    using N = Fwd::VideoKinectSourceNode;
+    using T = FwdVideoKinectSourceNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    // The clip planes and the stream's frame span are kept for the optimise
+    // actions too.
+    static const Row kRows[] = {
+            Row{kAttributes, "Near Clip Plane", "0"}.Keeps(&T::m_nearClip).Drives(&N::m_nearPlane),
+            Row{kAttributes, "Far Clip Plane", "1"}.Keeps(&T::m_farClip).Drives(&N::m_farPlane),
+            Row{kAttributes, "Depth Clip Hardness", "1"}.Drives(&N::m_depthClipHardness),
+            Row{kAttributes, "Edge Fade Width", "0.2"}.Drives(&N::m_edgeFadeWidth),
+            Row{kAttributes, "Kinect Depth Scale", "1.0"}.Drives(&N::m_depthScale),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
+    AddColourOffsetRows(*this, m_node, kVideoProcessingTypeId);
+    static const Row kStreamRows[] = {
+            Row{kAttributes, "Output Depth", "0"}.Copies(&N::m_outputDepth).Widget(kCheckBox),
+            Row{kAttributes, "Kinect Camera Index", "0"}.Copies(&N::m_cameraIndex),
+            Row{kAttributes, "Kinect Stream", "0"}.Keeps(&T::m_streamResource).Accepts(KinectStreamTypes()),
+            Row{kAttributes, "Align Colour And Depth", "1"}.Copies(&N::m_alignColourAndDepth).Widget(kCheckBox),
+            Row{kAttributes, "Canvas Width", "0"}.Copies(&N::m_canvasWidth),
+            Row{kAttributes, "Canvas Height", "0"}.Copies(&N::m_canvasHeight),
+            Row{kAttributes, "Auto Offset", "0"}.Copies(&N::m_autoOffset).Widget(kCheckBox),
+            Row{kAttributes, "Hole Fill Iterations", "0"}.Copies(&N::m_holeFillIterations),
+            Row{kStreamAttributes, "Stream Start Frame", "0"}.Keeps(&T::m_streamStart).Copies(&N::m_streamStartFrame),
+            Row{kStreamAttributes, "Stream End Frame", "1000"}.Keeps(&T::m_streamEnd).Copies(&N::m_streamEndFrame),
+            Row{kStreamAttributes, "Stream Frame Rate", "30"}.Drives(&N::m_streamFramerate),
+    };
+    FXBase::AddPropertyRows(*this, kStreamRows, m_node, kVideoProcessingTypeId);
 }
 
 Fwd::KinectStream* FwdVideoKinectSourceNode::GetStream() const
@@ -95,30 +105,8 @@ Fwd::KinectStream* FwdVideoKinectSourceNode::GetStream() const
 void FwdVideoKinectSourceNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Fwd::VideoKinectSourceNode& node = ApplyTarget(target);
-    node.m_outputDepth = m_outputDepth;
-    node.m_cameraIndex = m_cameraIndex;
     node.m_stream = GetStream();
-    node.m_alignColourAndDepth = m_align;
-    node.m_canvasWidth = m_canvasWidth;
-    node.m_canvasHeight = m_canvasHeight;
-    node.m_autoOffset = m_autoOffset;
-    node.m_holeFillIterations = m_holeFillIterations;
-    node.m_streamStartFrame = m_streamStart;
-    node.m_streamEndFrame = m_streamEnd;
-    BindEnvelope(kAttributes, "Near Clip Plane", 0, &node.m_nearPlane);
-    BindEnvelope(kAttributes, "Far Clip Plane", 0, &node.m_farPlane);
-    BindEnvelope(kAttributes, "Depth Clip Hardness", 0, &node.m_depthClipHardness);
-    BindEnvelope(kAttributes, "Edge Fade Width", 0, &node.m_edgeFadeWidth);
-    BindEnvelope(kAttributes, "Kinect Depth Scale", 0, &node.m_depthScale);
-    BindEnvelope(kAttributes, "Colour Image Offset X", 0, &node.m_colourOffsetX);
-    BindEnvelope(kAttributes, "Colour Image Offset Y", 0, &node.m_colourOffsetY);
-    BindEnvelope(kStreamAttributes, "Stream Frame Rate", 0, &node.m_streamFramerate);
     node.m_needsProcessing = 1;
-}
-
-bool FwdVideoKinectSourceNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return DescribeKinectNode(request) || FwdBaseVideoProcessingNode::DescribeProperty(request);
 }
 
 void FwdVideoKinectSourceNode::ListActions(std::vector<FXBase::NodeAction>& actions)
@@ -132,25 +120,26 @@ void FwdVideoKinectSourceNode::RunAction(const std::string& name, void* ownerWin
     Fwd::KinectStream* stream = GetStream();
     std::string path;
     if (!stream || !AskKinectStreamPath(ownerWindow, path)) return;
-    stream->WriteOptimised(path, m_values[0], m_values[1], m_streamStart, m_streamEnd, name == kOptimise ? 30 : 15);
+    stream->WriteOptimised(path, m_nearClip, m_farClip, m_streamStart, m_streamEnd, name == kOptimise ? 30 : 15);
 }
 
 // ---- Kinect Stream Exporter
 
 FwdVideoKinectSaverNode::FwdVideoKinectSaverNode() : FwdVideoFilterNode("Kinect Stream Exporter")
 {
-    AddIntProperty(kAttributes, "Export Colour Stream", "0", &m_exportColour);
-    AddIntProperty(kAttributes, "Framerate", "30", &m_framerate);
+    using T = FwdVideoKinectSaverNode;
+    using Row = FXBase::PropertyRow<Fwd::VideoKinectSaverNode, T>;
+    // Read by the export.
+    static const Row kRows[] = {
+            Row{kAttributes, "Export Colour Stream", "0"}.Keeps(&T::m_exportColour).Widget(kCheckBox),
+            Row{kAttributes, "Framerate", "30"}.Keeps(&T::m_framerate),
+    };
+    FXBase::AddPropertyRows(*this, kRows);
 }
 
 void FwdVideoKinectSaverNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     ApplyTarget(target).m_needsProcessing = 1;
-}
-
-bool FwdVideoKinectSaverNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return DescribeKinectNode(request) || FwdBaseVideoProcessingNode::DescribeProperty(request);
 }
 
 void FwdVideoKinectSaverNode::ListActions(std::vector<FXBase::NodeAction>& actions) { ListOptimiseActions(actions); }
@@ -218,67 +207,50 @@ bool FwdVideoKinectSaverNode::ExportStream(const std::string& path)
 
 FwdVideoKinectColourKeyNode::FwdVideoKinectColourKeyNode() : FwdVideoFilterNode("Video Kinect Colour Key")
 {
-    AddFloatProperty(kAttributes, "Near Plane", "0", &m_values[0]);
-    AddFloatProperty(kAttributes, "Far Plane", "1", &m_values[1]);
-    AddFloatProperty(kAttributes, "Falloff", "10", &m_values[2]);
-    AddIntProperty(kAttributes, "Output Mask Only", "0", &m_maskOnly);
-    AddIntProperty(kAttributes, "Clamp Depth Channel", "0", &m_clampDepth);
+    using N = Fwd::VideoKinectColourKeyNode;
+    FXBase::AddPropertyRows(*this, kDepthKeyRows<N>, m_node, kVideoProcessingTypeId);
+    static const FXBase::PropertyRow<N> kRows[] = {
+            FXBase::PropertyRow<N>{kAttributes, "Output Mask Only", "0"}.Copies(&N::m_maskOnly).Widget(kCheckBox),
+            FXBase::PropertyRow<N>{kAttributes, "Clamp Depth Channel", "0"}.Copies(&N::m_clampDepth).Widget(kCheckBox),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
 void FwdVideoKinectColourKeyNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Fwd::VideoKinectColourKeyNode& node = ApplyTarget(target);
-    BindEnvelope(kAttributes, "Near Plane", 0, &node.m_nearPlane);
-    BindEnvelope(kAttributes, "Far Plane", 0, &node.m_farPlane);
-    BindEnvelope(kAttributes, "Falloff", 0, &node.m_falloff);
-    node.m_maskOnly = m_maskOnly;
-    node.m_clampDepth = m_clampDepth;
-    node.m_needsProcessing = 1;
-}
-
-bool FwdVideoKinectColourKeyNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return DescribeKinectNode(request) || FwdBaseVideoProcessingNode::DescribeProperty(request);
+    ApplyTarget(target).m_needsProcessing = 1;
 }
 
 FwdVideoKinectLuminanceDepthNode::FwdVideoKinectLuminanceDepthNode()
     : FwdVideoFilterNode("Video Luminance From Depth")
 {
-    AddFloatProperty(kAttributes, "Near Plane", "0", &m_values[0]);
-    AddFloatProperty(kAttributes, "Far Plane", "1", &m_values[1]);
-    AddFloatProperty(kAttributes, "Falloff", "10", &m_values[2]);
-    AddIntProperty(kAttributes, "Invert", "0", &m_invert);
+    using N = Fwd::VideoKinectLuminanceDepthNode;
+    FXBase::AddPropertyRows(*this, kDepthKeyRows<N>, m_node, kVideoProcessingTypeId);
+    static const FXBase::PropertyRow<N> kRows[] = {
+            FXBase::PropertyRow<N>{kAttributes, "Invert", "0"}.Copies(&N::m_invert).Widget(kCheckBox),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
 void FwdVideoKinectLuminanceDepthNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Fwd::VideoKinectLuminanceDepthNode& node = ApplyTarget(target);
-    BindEnvelope(kAttributes, "Near Plane", 0, &node.m_nearPlane);
-    BindEnvelope(kAttributes, "Far Plane", 0, &node.m_farPlane);
-    BindEnvelope(kAttributes, "Falloff", 0, &node.m_falloff);
-    node.m_invert = m_invert;
-    node.m_needsProcessing = 1;
-}
-
-bool FwdVideoKinectLuminanceDepthNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return DescribeKinectNode(request) || FwdBaseVideoProcessingNode::DescribeProperty(request);
+    ApplyTarget(target).m_needsProcessing = 1;
 }
 
 FwdVideoKinectSurfaceMaskNode::FwdVideoKinectSurfaceMaskNode() : FwdVideoFilterNode("Kinect Surface Mask")
 {
-    AddFloatProperty(kAttributes, "Surface Heading", "0", &m_values[0]);
-    AddFloatProperty(kAttributes, "Surface Pitch", "1", &m_values[1]);
-    AddFloatProperty(kAttributes, "Falloff", "10", &m_values[2]);
+    using N = Fwd::VideoKinectSurfaceMaskNode;
+    static const FXBase::PropertyRow<N> kRows[] = {
+            {kAttributes, "Surface Heading", "0", &N::m_surfaceHeading},
+            {kAttributes, "Surface Pitch", "1", &N::m_surfacePitch},
+            {kAttributes, "Falloff", "10", &N::m_falloff},
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
 void FwdVideoKinectSurfaceMaskNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Fwd::VideoKinectSurfaceMaskNode& node = ApplyTarget(target);
-    BindEnvelope(kAttributes, "Surface Heading", 0, &node.m_surfaceHeading);
-    BindEnvelope(kAttributes, "Surface Pitch", 0, &node.m_surfacePitch);
-    BindEnvelope(kAttributes, "Falloff", 0, &node.m_falloff);
-    node.m_needsProcessing = 1;
+    ApplyTarget(target).m_needsProcessing = 1;
 }
 
 } // namespace Tessarine::FwdFX

@@ -29,7 +29,6 @@ public:
 
     FwdVideoKinectSourceNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     // Either optimise action, with a loaded stream: WriteOptimised into the
     // chosen file at 30 or 15 frames a second.
@@ -39,15 +38,9 @@ public:
     Fwd::KinectStream* GetStream() const;
 
 private:
-    float m_values[9] = {0.0f, 1.0f, 1.0f, 0.2f, 1.0f, 0.0f, 0.0f, 30.0f, 0.0f};
-    int32_t m_outputDepth = 0;
-    int32_t m_cameraIndex = 0;
+    float m_nearClip = 0.0f;
+    float m_farClip = 1.0f;
     FXBase::Resource* m_streamResource = nullptr;
-    int32_t m_align = 1;
-    int32_t m_canvasWidth = 0;
-    int32_t m_canvasHeight = 0;
-    int32_t m_autoOffset = 0;
-    int32_t m_holeFillIterations = 0;
     int32_t m_streamStart = 0;
     int32_t m_streamEnd = 1000;
 };
@@ -59,7 +52,6 @@ public:
 
     FwdVideoKinectSaverNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
     // Steps the node's layer through the node's time span at "Framerate"
@@ -76,32 +68,18 @@ class FwdVideoKinectColourKeyNode : public FwdVideoFilterNode<Fwd::VideoKinectCo
 public:
     FwdVideoKinectColourKeyNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-private:
-    float m_values[3] = {0.0f, 1.0f, 10.0f};
-    int32_t m_maskOnly = 0;
-    int32_t m_clampDepth = 0;
 };
 
 class FwdVideoKinectLuminanceDepthNode : public FwdVideoFilterNode<Fwd::VideoKinectLuminanceDepthNode> {
 public:
     FwdVideoKinectLuminanceDepthNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-private:
-    float m_values[3] = {0.0f, 1.0f, 10.0f};
-    int32_t m_invert = 0;
 };
 
 class FwdVideoKinectSurfaceMaskNode : public FwdVideoFilterNode<Fwd::VideoKinectSurfaceMaskNode> {
 public:
     FwdVideoKinectSurfaceMaskNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-private:
-    float m_values[3] = {0.0f, 1.0f, 10.0f};
 };
 
 } // namespace Tessarine::FwdFX

@@ -6,9 +6,9 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoMedianFilterNode : public FwdVideoIteratedFilter<Fwd::VideoMedianFilterNode> {
+class FwdVideoMedianFilterNode : public FwdVideoIteratedFilter<Fwd::VideoMedianFilterNode, kEffectSizeIterations> {
 public:
-    FwdVideoMedianFilterNode() : FwdVideoIteratedFilter("Video Median Filter", "Iterations (Effect Size)") {}
+    FwdVideoMedianFilterNode() : FwdVideoIteratedFilter("Video Median Filter") {}
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,14 +1,23 @@
 #include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
 
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
+
+namespace {
+
+const FXBase::PropertyRow<Fwd::VideoMultiplexSourceNode> kMultiplexRows[] = {
+        {"Attributes", "Source Index", "0", &Fwd::VideoMultiplexSourceNode::m_sourceIndex},
+};
+
+} // namespace
 
 FwdVideoMultiplexSourceNode::FwdVideoMultiplexSourceNode()
     : FwdBaseVideoProcessingNode("Video Multiplex Sources", true, true, true)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty("Attributes", "Source Index", "0", &m_sourceIndex);
+    FXBase::AddPropertyRows(*this, kMultiplexRows, m_node);
     SetName("Video Multiplex Source");
 }
 
@@ -17,9 +26,7 @@ FwdVideoMultiplexSourceNode::~FwdVideoMultiplexSourceNode() { BindSceneNode(null
 void FwdVideoMultiplexSourceNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseVideoProcessingNode::ApplyProperties(target);
-    Fwd::VideoMultiplexSourceNode& node = FXBase::ApplyTargetOf(target, m_node);
-    node.m_needsProcessing = 1;
-    BindEnvelope("Attributes", "Source Index", 0, &node.m_sourceIndex);
+    FXBase::ApplyTargetOf(target, m_node).m_needsProcessing = 1;
 }
 
 } // namespace Tessarine::FwdFX

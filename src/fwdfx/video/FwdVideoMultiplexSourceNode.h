@@ -20,7 +20,6 @@ public:
 
 private:
     Fwd::VideoMultiplexSourceNode m_node;
-    float m_sourceIndex = 0.0f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -26,6 +26,8 @@ Core::NDIHandler* NDIHandlerOfDevice()
 FwdVideoNDISourceNode::FwdVideoNDISourceNode() : FwdBaseVideoProcessingNode("Video NDI Source", true, true, true)
 {
     BindSceneNode(&m_node);
+    // Not rows: choosing a source writes the name and address into their
+    // properties, and rows keep no text the type can write back.
     AddIntProperty("Attributes", kNDISource, "0", &m_ndiSource);
     AddStringProperty("Attributes", "NDI Source Name", "", &m_sourceName);
     AddStringProperty("Attributes", "NDI Source IP", "", &m_sourceAddress);

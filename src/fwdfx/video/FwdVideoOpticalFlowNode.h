@@ -18,21 +18,15 @@ public:
     ~FwdVideoOpticalFlowNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Video Optical Flow"; }
 
     Fwd::VideoOpticalFlowNode& GetFlow() { return m_node; }
 
 private:
     Fwd::VideoOpticalFlowNode m_node;
-    float m_previousFrameBlend = 0.0f;
-    float m_directionalDependence = 1.0f;
     int32_t m_levels = 3;
-    int32_t m_mode = 0;
     int32_t m_outputMagnitudes = 0;
     int32_t m_outputAngleMagnitude = 0;
-    float m_flowScale = 1.0f;
-    int32_t m_dilatePasses = 8;
     FXBase::Resource* m_shader = nullptr;
 };
 

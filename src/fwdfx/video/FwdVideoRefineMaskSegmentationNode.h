@@ -11,13 +11,8 @@ class FwdVideoRefineMaskSegmentationNode : public FwdVideoFilterNode<Fwd::VideoR
 public:
     FwdVideoRefineMaskSegmentationNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
 private:
-    float m_edgeSharpness = 2.0f;
-    int32_t m_iterations = 8;
-    int32_t m_levels = 4;
-    int32_t m_outputMode = 0;
 };
 
 } // namespace Tessarine::FwdFX

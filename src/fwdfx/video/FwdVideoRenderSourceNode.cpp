@@ -1,15 +1,27 @@
 #include "fwdfx/video/FwdVideoRenderSourceNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
+
+namespace {
+
+constexpr FXBase::PropertyChoice kSourceTypes[] = {{0, "All Rendered"}, {1, "Solid Geometry"}};
+using RenderSourceRow = FXBase::PropertyRow<Fwd::VideoRenderSourceNode, FwdVideoRenderSourceNode>;
+
+} // namespace
 
 FwdVideoRenderSourceNode::FwdVideoRenderSourceNode()
     : FwdBaseVideoProcessingNode("Rendered Video Source", true, true, true)
 {
     BindSceneNode(&m_node);
-    AddIntProperty("Attributes", "Source Type", "0", &m_sourceType);
+    // Copied every frame.
+    static const RenderSourceRow kRows[] = {
+            RenderSourceRow{"Attributes", "Source Type", "0"}
+                    .Keeps(&FwdVideoRenderSourceNode::m_sourceType)
+                    .NumberedChoices(kSourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows);
     SetName(GetTypeName());
 }
 
@@ -21,14 +33,6 @@ void FwdVideoRenderSourceNode::Update(FXBase::UpdateContext& context)
     m_node.m_needsProcessing = 1;
     m_node.m_sourceType =
             m_sourceType != 0 ? Fwd::VideoRenderSourceNode::kSolidGeometry : Fwd::VideoRenderSourceNode::kAllRendered;
-}
-
-bool FwdVideoRenderSourceNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> kAnswers = {
-            {"Source Type", FXBase::PropertyRequest::WIDGET_DROPDOWN, {{0, "All Rendered"}, {1, "Solid Geometry"}}, {}},
-    };
-    return AnswerFromTable(request, kAnswers) || FwdBaseVideoProcessingNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -16,7 +16,6 @@ public:
     // The modifier base's update, then the source type and the
     // needs-processing mark, every frame.
     void Update(FXBase::UpdateContext& context) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Rendered Video Source"; }
 
     Fwd::VideoRenderSourceNode& GetSource() { return m_node; }

@@ -1,7 +1,7 @@
 #include "fwdfx/video/FwdVideoSegmentationNodes.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <algorithm>
 
@@ -9,61 +9,63 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kSegmentationAttributes = "Attributes";
+constexpr const char* kSegmentationAttributes = "Attributes";
 
 } // namespace
 
 FwdVideoSegmentationNode::FwdVideoSegmentationNode() : FwdVideoFilterNode("Video Segmentation")
 {
-    AddFloatProperty(kSegmentationAttributes, "Edge Threshold", "0.05", &m_edgeThreshold);
-    AddIntProperty(kSegmentationAttributes, "Area", "30", &m_area);
+    using N = Fwd::VideoSegmentationNode;
+    using Row = FXBase::PropertyRow<N, FwdVideoSegmentationNode>;
+    static const Row kRows[] = {
+            Row{kSegmentationAttributes, "Edge Threshold", "0.05"}.Drives(&N::m_edgeThreshold),
+            // The node's iteration count, clamped by the apply step.
+            Row{kSegmentationAttributes, "Area", "30"}.Keeps(&FwdVideoSegmentationNode::m_area),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
 void FwdVideoSegmentationNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Fwd::VideoSegmentationNode& node = ApplyTarget(target);
-    BindEnvelope(kSegmentationAttributes, "Edge Threshold", 0, &node.m_edgeThreshold);
     node.m_iterations = std::clamp(m_area, 0, Fwd::VideoSegmentationNode::kMaxIterations);
     node.m_needsProcessing = 1;
 }
 
 FwdVideoFitToColourBoundsNode::FwdVideoFitToColourBoundsNode() : FwdVideoFilterNode("Video Fit To Colour Bounds")
 {
-    AddFloatProperty(kSegmentationAttributes, "Colour", "0,0,0,1", m_colour);
-    AddFloatProperty(kSegmentationAttributes, "Threshold", "0.05", &m_threshold);
+    using N = Fwd::VideoFitToColourBoundsNode;
+    using Row = FXBase::PropertyRow<N, FwdVideoFitToColourBoundsNode>;
+    static const Row kRows[] = {
+            Row{kSegmentationAttributes, "Colour", "0,0,0,1"}
+                    .Keeps(&FwdVideoFitToColourBoundsNode::m_colour)
+                    .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
+            Row{kSegmentationAttributes, "Threshold", "0.05"}.Drives(&N::m_threshold),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
 void FwdVideoFitToColourBoundsNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Fwd::VideoFitToColourBoundsNode& node = ApplyTarget(target);
     std::copy(m_colour, m_colour + 4, node.m_boundsColour);
-    BindEnvelope(kSegmentationAttributes, "Threshold", 0, &node.m_threshold);
     node.m_needsProcessing = 1;
-}
-
-bool FwdVideoFitToColourBoundsNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {{"Colour", FXBase::PropertyRequest::WIDGET_COLOUR, {}, {}}};
-    return AnswerFromTable(request, answers) || FwdBaseVideoProcessingNode::DescribeProperty(request);
 }
 
 FwdVideoAggregateBySegmentNode::FwdVideoAggregateBySegmentNode() : FwdVideoFilterNode("Video Aggregate By Segment")
 {
-    AddIntProperty(kSegmentationAttributes, "Ignore 0-Alpha Pixels", "0", &m_ignoreZeroAlpha);
+    using N = Fwd::VideoAggregateBySegmentNode;
+    static const FXBase::PropertyRow<N> kRows[] = {
+            FXBase::PropertyRow<N>{kSegmentationAttributes, "Ignore 0-Alpha Pixels", "0"}
+                    .Copies(&N::m_ignoreZeroAlpha)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
 void FwdVideoAggregateBySegmentNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Fwd::VideoAggregateBySegmentNode& node = ApplyTarget(target);
-    node.m_ignoreZeroAlpha = m_ignoreZeroAlpha;
-    node.m_needsProcessing = 1;
-}
-
-bool FwdVideoAggregateBySegmentNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Ignore 0-Alpha Pixels", FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}}};
-    return AnswerFromTable(request, answers) || FwdBaseVideoProcessingNode::DescribeProperty(request);
+    ApplyTarget(target).m_needsProcessing = 1;
 }
 
 } // namespace Tessarine::FwdFX

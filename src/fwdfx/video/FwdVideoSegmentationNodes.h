@@ -13,7 +13,6 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
 
 private:
-    float m_edgeThreshold = 0.05f;
     int32_t m_area = 30;
 };
 
@@ -21,21 +20,15 @@ class FwdVideoFitToColourBoundsNode : public FwdVideoFilterNode<Fwd::VideoFitToC
 public:
     FwdVideoFitToColourBoundsNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
 private:
     float m_colour[4] = {0, 0, 0, 1};
-    float m_threshold = 0.05f;
 };
 
 class FwdVideoAggregateBySegmentNode : public FwdVideoFilterNode<Fwd::VideoAggregateBySegmentNode> {
 public:
     FwdVideoAggregateBySegmentNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-private:
-    int32_t m_ignoreZeroAlpha = 0;
 };
 
 } // namespace Tessarine::FwdFX

@@ -5,8 +5,10 @@
 // resource's effect (null when none) to the target as its custom effect and
 // marks it for processing.
 
+#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/video/FwdVideoFilterNode.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -15,7 +17,13 @@ class FwdVideoShaderFilter : public FwdVideoFilterNode<Runtime> {
 public:
     explicit FwdVideoShaderFilter(const char* typeName) : FwdVideoFilterNode<Runtime>(typeName)
     {
-        this->AddResourceProperty("Attributes", "Shader", "0", &m_shaderResource);
+        using Row = FXBase::PropertyRow<Runtime, FwdVideoShaderFilter>;
+        static const Row kRows[] = {
+                Row{"Attributes", "Shader", "0"}
+                        .Keeps(&FwdVideoShaderFilter::m_shaderResource)
+                        .Accepts(kShaderResourceTypes),
+        };
+        FXBase::AddPropertyRows(*this, kRows);
     }
 
     void ApplyProperties(FXBase::RuntimeNode* target) override

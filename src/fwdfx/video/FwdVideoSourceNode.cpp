@@ -8,6 +8,7 @@
 #include "fwdfx/video/VideoResource.h"
 #include "fxbase/application/Image.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyNumber.h"
@@ -21,26 +22,29 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const char* const kAttributes = "Attributes";
-const char* const kStaticImage = "Static Image (Process Only Once)";
+constexpr const char* kAttributes = "Attributes";
+// Names the enabled answers read and name.
+constexpr const char* kStaticImage = "Static Image (Process Only Once)";
+constexpr const char* kUpdateTimeMode = "Update Time Mode";
+constexpr const char* kLooping = "Looping";
+constexpr const char* kLoopStartFrame = "Loop Start Frame";
+constexpr const char* kLoopEndFrame = "Loop End Frame";
+constexpr const char* kAllowFrameDrops = "Allow Frame Drops";
+constexpr const char* kRetrigger = "Retrigger";
+constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+constexpr FXBase::PropertyChoice kFormatConversions[] = {{0, "None"}, {1, "RGBA8"}, {2, "RGBA16"}};
+using SourceRow = FXBase::PropertyRow<Fwd::VideoSourceNode, FwdVideoSourceNode>;
 
-const std::vector<PropertyAnswer>& VideoSourceAnswers()
+const char* const* VideoSourceTypes()
 {
-    static const std::vector<PropertyAnswer> answers = {
-            {"Format Conversion", Request::WIDGET_DROPDOWN, {{0, "None"}, {1, "RGBA8"}, {2, "RGBA16"}}, {}},
-            {kStaticImage, Request::WIDGET_CHECKBOX, {}, {}},
-            {"Allow Frame Drops", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Flip Image X", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Flip Image Y", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Looping", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Video",
-             Request::WIDGET_NONE,
-             {},
-             {VideoResource::kTypeId, FXBase::Image::kTypeId, FwdScreenResource::kTypeId,
-              "99F00297-D12B-4231-B2FA-D7E088A2C8BF", "0C886B51-8FAF-4820-B536-A50F6966CD31",
-              "A3B9D2AF-A270-4893-877D-D4EC8F37ADDD"}},
-    };
-    return answers;
+    static const char* const kinds[] = {VideoResource::kTypeId,
+                                        FXBase::Image::kTypeId,
+                                        FwdScreenResource::kTypeId,
+                                        "99F00297-D12B-4231-B2FA-D7E088A2C8BF",
+                                        "0C886B51-8FAF-4820-B536-A50F6966CD31",
+                                        "A3B9D2AF-A270-4893-877D-D4EC8F37ADDD",
+                                        nullptr};
+    return kinds;
 }
 
 // The video resource's prefetcher as the loader's frame stream.
@@ -68,19 +72,25 @@ float VideoSourceValueOf(FXBase::Node& node, const char* name)
 FwdVideoSourceNode::FwdVideoSourceNode() : FwdBaseVideoProcessingNode("Video Source", true, true, true)
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Video", "0", &m_video);
-    AddFloatProperty(kAttributes, "Frame Rate", "25", &m_frameRate);
-    AddFloatProperty(kAttributes, "Frame Offset", "0", &m_frameOffset);
-    AddIntProperty(kAttributes, "Update Time Mode", "0", &m_updateTimeMode);
-    AddIntProperty(kAttributes, "Looping", "1", &m_looping);
-    AddFloatProperty(kAttributes, "Loop Start Frame", "0", &m_loopStart);
-    AddFloatProperty(kAttributes, "Loop End Frame", "-1", &m_loopEnd);
-    AddIntProperty(kAttributes, kStaticImage, "0", &m_staticImage);
-    AddIntProperty(kAttributes, "Format Conversion", "0", &m_formatConversion);
-    AddIntProperty(kAttributes, "Allow Frame Drops", "0", &m_allowFrameDrops);
-    AddIntProperty(kAttributes, "Flip Image X", "0", &m_flipX);
-    AddIntProperty(kAttributes, "Flip Image Y", "0", &m_flipY);
-    AddFloatProperty(kAttributes, "Retrigger", "0", &m_retrigger);
+    using N = Fwd::VideoSourceNode;
+    static const SourceRow kRows[] = {
+            SourceRow{kAttributes, "Video", "0"}.Keeps(&FwdVideoSourceNode::m_video).Accepts(VideoSourceTypes()),
+            SourceRow{kAttributes, "Frame Rate", "25"}.Drives(&N::m_framerate),
+            SourceRow{kAttributes, "Frame Offset", "0"}.Drives(&N::m_frameOffset),
+            SourceRow{kAttributes, kUpdateTimeMode, "0"}.Copies(&N::m_updateTimeMode).NumberedChoices(kUpdateTimeModes),
+            SourceRow{kAttributes, kLooping, "1"}.Copies(&N::m_looping).Widget(kCheckBox),
+            SourceRow{kAttributes, kLoopStartFrame, "0"}.Drives(&N::m_loopStartFrame),
+            SourceRow{kAttributes, kLoopEndFrame, "-1"}.Drives(&N::m_loopEndFrame),
+            SourceRow{kAttributes, kStaticImage, "0"}.Copies(&N::m_staticImage).Widget(kCheckBox),
+            SourceRow{kAttributes, "Format Conversion", "0"}
+                    .Copies(&N::m_formatConversion)
+                    .NumberedChoices(kFormatConversions),
+            SourceRow{kAttributes, kAllowFrameDrops, "0"}.Copies(&N::m_allowFrameDrops).Widget(kCheckBox),
+            SourceRow{kAttributes, "Flip Image X", "0"}.Copies(&N::m_flipX).Widget(kCheckBox),
+            SourceRow{kAttributes, "Flip Image Y", "0"}.Copies(&N::m_flipY).Widget(kCheckBox),
+            SourceRow{kAttributes, kRetrigger, "0"}.Drives(&N::m_retrigger),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName(GetTypeName());
 }
 
@@ -116,18 +126,6 @@ void FwdVideoSourceNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseVideoProcessingNode::ApplyProperties(target);
     Fwd::VideoSourceNode& node = FXBase::ApplyTargetOf(target, m_node);
     AssignResource(node, m_video, m_frameStream);
-    node.m_staticImage = m_staticImage;
-    node.m_formatConversion = m_formatConversion;
-    node.m_allowFrameDrops = m_allowFrameDrops;
-    node.m_flipX = m_flipX;
-    node.m_flipY = m_flipY;
-    BindEnvelope(kAttributes, "Frame Rate", 0, &node.m_framerate);
-    BindEnvelope(kAttributes, "Frame Offset", 0, &node.m_frameOffset);
-    BindEnvelope(kAttributes, "Loop Start Frame", 0, &node.m_loopStartFrame);
-    BindEnvelope(kAttributes, "Loop End Frame", 0, &node.m_loopEndFrame);
-    BindEnvelope(kAttributes, "Retrigger", 0, &node.m_retrigger);
-    node.m_updateTimeMode = m_updateTimeMode;
-    node.m_looping = m_looping;
     node.m_needsProcessing = 1;
 }
 
@@ -136,16 +134,16 @@ bool FwdVideoSourceNode::DescribeProperty(FXBase::PropertyRequest& request)
     if (request.m_code == Request::REQUEST_ENABLED && request.m_property) {
         const std::string& name = request.m_property->GetName();
         const bool still = VideoSourceValueOf(*this, kStaticImage) != 0.0f;
-        if (name == "Loop End Frame" || name == "Update Time Mode" || name == "Looping" || name == "Allow Frame Drops"
-            || name == "Retrigger" || name == "Loop Start Frame") {
+        if (name == kLoopEndFrame || name == kUpdateTimeMode || name == kLooping || name == kAllowFrameDrops
+            || name == kRetrigger || name == kLoopStartFrame) {
             bool enabled = !still;
-            if (name == "Loop Start Frame") enabled = enabled && VideoSourceValueOf(*this, "Looping") != 0.0f;
-            if (name == "Retrigger") enabled = enabled && VideoSourceValueOf(*this, "Update Time Mode") == 1.0f;
+            if (name == kLoopStartFrame) enabled = enabled && VideoSourceValueOf(*this, kLooping) != 0.0f;
+            if (name == kRetrigger) enabled = enabled && VideoSourceValueOf(*this, kUpdateTimeMode) == 1.0f;
             request.m_enabled = enabled;
             return true;
         }
     }
-    return AnswerFromTable(request, VideoSourceAnswers()) || FwdBaseVideoProcessingNode::DescribeProperty(request);
+    return FwdBaseVideoProcessingNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -36,18 +36,6 @@ private:
     Fwd::VideoSourceNode m_node;
     std::unique_ptr<Fwd::VideoFrameStream> m_frameStream;
     FXBase::Resource* m_video = nullptr;
-    float m_frameRate = 25.0f;
-    float m_frameOffset = 0.0f;
-    int32_t m_updateTimeMode = 0;
-    int32_t m_looping = 1;
-    float m_loopStart = 0.0f;
-    float m_loopEnd = -1.0f;
-    int32_t m_staticImage = 0;
-    int32_t m_formatConversion = 0;
-    int32_t m_allowFrameDrops = 0;
-    int32_t m_flipX = 0;
-    int32_t m_flipY = 0;
-    float m_retrigger = 0.0f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -15,61 +15,39 @@ using Request = FXBase::PropertyRequest;
 using Depth = Fwd::VideoDepthFromStereoNode;
 using Rectification = Fwd::VideoStereoRectificationNode;
 
-const char* const kAttributes = "Attributes";
-const char* const kLumaMask = "Luma Mask";
-const char* const kTransform = "Transform";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kLumaMask = "Luma Mask";
+constexpr const char* kTransform = "Transform";
 
-const FXBase::PropertyRow<Depth> kDepthEnvelopes[] = {
-    {kAttributes, "Max Separation", "0.1", &Depth::m_maxSeparation},
-    {kAttributes, "Segmentation Edge Threshold", "0.1", &Depth::m_edgeThreshold},
-    {kAttributes, "Back Plane Bias", "0.1", &Depth::m_backPlaneBias},
-    {kAttributes, "Near Clip", "0.0", &Depth::m_nearClip},
-    {kAttributes, "Far Clip", "1.0", &Depth::m_farClip},
-};
-
-const FXBase::PropertyRow<Depth> kLumaEnvelopes[] = {
-    {kLumaMask, "Luma Mask Hardness", "5.0", &Depth::m_lumaMaskHardness},
-    {kLumaMask, "Luma Mask Threshold", "0.1", &Depth::m_lumaMaskThreshold},
-    {kLumaMask, "Luma Mask Apply Threshold", "0.8", &Depth::m_lumaMaskApplyThreshold},
-    {kLumaMask, "Luma Mask Apply Range", "0.8", &Depth::m_lumaMaskApplyRange},
-};
-
-const FXBase::PropertyRow<Rectification> kRectificationEnvelopes[] = {
-    {kTransform, "Position X", "0", &Rectification::m_translateX},
-    {kTransform, "Position Y", "0", &Rectification::m_translateY},
-    {kTransform, "Rotation", "0", &Rectification::m_rotate},
-    {kTransform, "Scale X", "1", &Rectification::m_scaleX},
-    {kTransform, "Scale Y", "1", &Rectification::m_scaleY},
-};
-
-const std::vector<PropertyAnswer>& StereoAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Output Mask", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Visualise Disparities", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Show Right Eye", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Show Luma Mask", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Apply Luma Mask", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Show Lineup", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Shader", Request::WIDGET_NONE, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
+constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
 
 } // namespace
 
 FwdVideoDepthFromStereoNode::FwdVideoDepthFromStereoNode() : FwdVideoFilterNode("Depth From Stereo Pair")
 {
-    FXBase::AddPropertyRows(*this, kDepthEnvelopes, m_node);
-    AddIntProperty(kAttributes, "Output Mask", "0", &m_outputMask);
-    AddIntProperty(kAttributes, "Num Disparity Levels", "16", &m_numDisparityLevels);
-    AddIntProperty(kAttributes, "Visualise Disparities", "0", &m_visualiseDisparities);
-    AddIntProperty(kAttributes, "Show Right Eye", "0", &m_showRightEye);
-    FXBase::AddPropertyRows(*this, kLumaEnvelopes, m_node);
-    AddIntProperty(kLumaMask, "Show Luma Mask", "0", &m_showLumaMask);
-    AddIntProperty(kLumaMask, "Apply Luma Mask", "0", &m_applyLumaMask);
-    AddIntProperty(kLumaMask, "Num Blur Iterations", "15", &m_numBlurIterations);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shaderResource);
+    using T = FwdVideoDepthFromStereoNode;
+    using Row = FXBase::PropertyRow<Depth, T>;
+    // The level and iteration counts are clamped by the apply step.
+    static const Row kRows[] = {
+            Row{kAttributes, "Max Separation", "0.1"}.Drives(&Depth::m_maxSeparation),
+            Row{kAttributes, "Segmentation Edge Threshold", "0.1"}.Drives(&Depth::m_edgeThreshold),
+            Row{kAttributes, "Back Plane Bias", "0.1"}.Drives(&Depth::m_backPlaneBias),
+            Row{kAttributes, "Near Clip", "0.0"}.Drives(&Depth::m_nearClip),
+            Row{kAttributes, "Far Clip", "1.0"}.Drives(&Depth::m_farClip),
+            Row{kAttributes, "Output Mask", "0"}.Copies(&Depth::m_outputMask).Widget(kCheckBox),
+            Row{kAttributes, "Num Disparity Levels", "16"}.Keeps(&T::m_numDisparityLevels),
+            Row{kAttributes, "Visualise Disparities", "0"}.Copies(&Depth::m_visualiseDisparities).Widget(kCheckBox),
+            Row{kAttributes, "Show Right Eye", "0"}.Copies(&Depth::m_showRightEye).Widget(kCheckBox),
+            Row{kLumaMask, "Luma Mask Hardness", "5.0"}.Drives(&Depth::m_lumaMaskHardness),
+            Row{kLumaMask, "Luma Mask Threshold", "0.1"}.Drives(&Depth::m_lumaMaskThreshold),
+            Row{kLumaMask, "Luma Mask Apply Threshold", "0.8"}.Drives(&Depth::m_lumaMaskApplyThreshold),
+            Row{kLumaMask, "Luma Mask Apply Range", "0.8"}.Drives(&Depth::m_lumaMaskApplyRange),
+            Row{kLumaMask, "Show Luma Mask", "0"}.Copies(&Depth::m_showLumaMask).Widget(kCheckBox),
+            Row{kLumaMask, "Apply Luma Mask", "0"}.Copies(&Depth::m_applyLumaMask).Widget(kCheckBox),
+            Row{kLumaMask, "Num Blur Iterations", "15"}.Keeps(&T::m_numBlurIterations),
+            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
 void FwdVideoDepthFromStereoNode::ApplyProperties(FXBase::RuntimeNode* target)
@@ -80,36 +58,27 @@ void FwdVideoDepthFromStereoNode::ApplyProperties(FXBase::RuntimeNode* target)
     m_numBlurIterations = std::clamp(m_numBlurIterations, 1, Depth::kMaxBlurIterations);
     node.m_numDisparityLevels = m_numDisparityLevels;
     node.m_numBlurIterations = m_numBlurIterations;
-    node.m_outputMask = m_outputMask != 0;
-    node.m_visualiseDisparities = m_visualiseDisparities != 0;
-    node.m_showRightEye = m_showRightEye != 0;
-    node.m_showLumaMask = m_showLumaMask != 0;
-    node.m_applyLumaMask = m_applyLumaMask != 0;
     node.m_needsProcessing = 1;
-}
-
-bool FwdVideoDepthFromStereoNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, StereoAnswers()) || FwdVideoFilterNode::DescribeProperty(request);
 }
 
 FwdVideoStereoRectificationNode::FwdVideoStereoRectificationNode()
     : FwdVideoFilterNode("Video Stereo Image Rectification")
 {
-    FXBase::AddPropertyRows(*this, kRectificationEnvelopes, m_node);
-    AddIntProperty(kAttributes, "Show Lineup", "0", &m_showLineup);
+    using R = Rectification;
+    static const FXBase::PropertyRow<R> kRows[] = {
+            FXBase::PropertyRow<R>{kTransform, "Position X", "0"}.Drives(&R::m_translateX),
+            FXBase::PropertyRow<R>{kTransform, "Position Y", "0"}.Drives(&R::m_translateY),
+            FXBase::PropertyRow<R>{kTransform, "Rotation", "0"}.Drives(&R::m_rotate),
+            FXBase::PropertyRow<R>{kTransform, "Scale X", "1"}.Drives(&R::m_scaleX),
+            FXBase::PropertyRow<R>{kTransform, "Scale Y", "1"}.Drives(&R::m_scaleY),
+            FXBase::PropertyRow<R>{kAttributes, "Show Lineup", "0"}.Copies(&R::m_showLineup).Widget(kCheckBox),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
 void FwdVideoStereoRectificationNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Fwd::VideoStereoRectificationNode& node = ApplyTarget(target);
-    node.m_showLineup = m_showLineup != 0;
-    node.m_needsProcessing = 1;
-}
-
-bool FwdVideoStereoRectificationNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, StereoAnswers()) || FwdVideoFilterNode::DescribeProperty(request);
+    ApplyTarget(target).m_needsProcessing = 1;
 }
 
 } // namespace Tessarine::FwdFX

@@ -15,14 +15,8 @@ public:
     FwdVideoDepthFromStereoNode();
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
-    int32_t m_outputMask = 0;
     int32_t m_numDisparityLevels = 16;
-    int32_t m_visualiseDisparities = 0;
-    int32_t m_showRightEye = 0;
-    int32_t m_showLumaMask = 0;
-    int32_t m_applyLumaMask = 0;
     int32_t m_numBlurIterations = 15;
     FXBase::Resource* m_shaderResource = nullptr;
 };
@@ -32,9 +26,6 @@ public:
     FwdVideoStereoRectificationNode();
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-    int32_t m_showLineup = 0;
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,91 +1,80 @@
 #include "fwdfx/video/FwdVideoTemporalNodes.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+constexpr const char* kAttributes = "Attributes";
+constexpr FXBase::PropertyChoice kTemporalModes[] = {{0, "Min"}, {1, "Max"}, {2, "Average"}};
 
-const char* const kAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& TemporalAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Use Absolute Difference", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Mode", Request::WIDGET_DROPDOWN, {{0, "Min"}, {1, "Max"}, {2, "Average"}}, {}},
-    };
-    return answers;
-}
+// "Motion Blur Amount" of the retime and motion blur filters.
+template <class N>
+constexpr FXBase::PropertyRow<N> kMotionBlurRow = {kAttributes, "Motion Blur Amount", "1", &N::m_motionBlurAmount};
 
 } // namespace
 
 FwdVideoFrameDifferenceNode::FwdVideoFrameDifferenceNode() : FwdVideoFilterNode("Video Frame Difference")
 {
-    AddFloatProperty(kAttributes, "Intensity Scale", "1.0", nullptr);
-    AddIntProperty(kAttributes, "Num Frames", "1", &m_numFrames);
-    AddIntProperty(kAttributes, "Use Absolute Difference", "1", &m_useAbsoluteDifference);
+    using N = Fwd::VideoFrameDifferenceNode;
+    using Row = FXBase::PropertyRow<N, FwdVideoFrameDifferenceNode>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Intensity Scale", "1.0"}.Drives(&N::m_intensityScale),
+            Row{kAttributes, "Num Frames", "1"}.Copies(&N::m_historyDepth),
+            // Copied as 0 or 1 by the apply step.
+            Row{kAttributes, "Use Absolute Difference", "1"}
+                    .Keeps(&FwdVideoFrameDifferenceNode::m_useAbsoluteDifference)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
 void FwdVideoFrameDifferenceNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Fwd::VideoFrameDifferenceNode& node = ApplyTarget(target);
-    BindEnvelope(kAttributes, "Intensity Scale", 0, &node.m_intensityScale);
-    node.m_historyDepth = m_numFrames;
     node.m_absolute = m_useAbsoluteDifference != 0 ? 1 : 0;
     node.m_needsProcessing = 1;
 }
 
-bool FwdVideoFrameDifferenceNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, TemporalAnswers()) || FwdVideoFilterNode::DescribeProperty(request);
-}
-
 FwdVideoTemporalFilterNode::FwdVideoTemporalFilterNode() : FwdVideoFilterNode("Video Temporal Filter")
 {
-    AddIntProperty(kAttributes, "Mode", "0", &m_mode);
-    AddIntProperty(kAttributes, "Num Frames", "4", &m_numFrames);
+    using N = Fwd::VideoTemporalFilterNode;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Mode", "0"}.Copies(&N::m_filterMode).NumberedChoices(kTemporalModes),
+            Row{kAttributes, "Num Frames", "4"}.Copies(&N::m_kernelWidth),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
 void FwdVideoTemporalFilterNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Fwd::VideoTemporalFilterNode& node = ApplyTarget(target);
-    node.m_kernelWidth = m_numFrames;
-    node.m_filterMode = m_mode;
-    node.m_needsProcessing = 1;
-}
-
-bool FwdVideoTemporalFilterNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, TemporalAnswers()) || FwdVideoFilterNode::DescribeProperty(request);
+    ApplyTarget(target).m_needsProcessing = 1;
 }
 
 FwdVideoRetimeNode::FwdVideoRetimeNode() : FwdVideoFilterNode("Video Retime")
 {
-    AddFloatProperty(kAttributes, "Frame Rate", "15", nullptr);
-    AddFloatProperty(kAttributes, "Motion Blur Amount", "1", nullptr);
+    using N = Fwd::VideoRetimeNode;
+    static const FXBase::PropertyRow<N> kRows[] = {
+            {kAttributes, "Frame Rate", "15", &N::m_frameRate},
+            kMotionBlurRow<N>,
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
-void FwdVideoRetimeNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    Fwd::VideoRetimeNode& node = ApplyTarget(target);
-    BindEnvelope(kAttributes, "Frame Rate", 0, &node.m_frameRate);
-    BindEnvelope(kAttributes, "Motion Blur Amount", 0, &node.m_motionBlurAmount);
-    node.m_needsProcessing = 1;
-}
+void FwdVideoRetimeNode::ApplyProperties(FXBase::RuntimeNode* target) { ApplyTarget(target).m_needsProcessing = 1; }
 
 FwdVideoMotionBlurNode::FwdVideoMotionBlurNode() : FwdVideoFilterNode("Video Motion Blur")
 {
-    AddFloatProperty(kAttributes, "Motion Blur Amount", "1", nullptr);
+    static const FXBase::PropertyRow<Fwd::VideoMotionBlurNode> kRows[] = {kMotionBlurRow<Fwd::VideoMotionBlurNode>};
+    FXBase::AddPropertyRows(*this, kRows, m_node, kVideoProcessingTypeId);
 }
 
 void FwdVideoMotionBlurNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Fwd::VideoMotionBlurNode& node = ApplyTarget(target);
-    BindEnvelope(kAttributes, "Motion Blur Amount", 0, &node.m_motionBlurAmount);
-    node.m_needsProcessing = 1;
+    ApplyTarget(target).m_needsProcessing = 1;
 }
 
 } // namespace Tessarine::FwdFX

@@ -10,9 +10,8 @@ class FwdVideoFrameDifferenceNode : public FwdVideoFilterNode<Fwd::VideoFrameDif
 public:
     FwdVideoFrameDifferenceNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
-    int32_t m_numFrames = 1;
+private:
     int32_t m_useAbsoluteDifference = 1;
 };
 
@@ -20,10 +19,6 @@ class FwdVideoTemporalFilterNode : public FwdVideoFilterNode<Fwd::VideoTemporalF
 public:
     FwdVideoTemporalFilterNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-    int32_t m_mode = 0;
-    int32_t m_numFrames = 4;
 };
 
 class FwdVideoRetimeNode : public FwdVideoFilterNode<Fwd::VideoRetimeNode> {

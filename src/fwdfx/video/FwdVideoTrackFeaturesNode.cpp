@@ -1,23 +1,15 @@
 #include "fwdfx/video/FwdVideoTrackFeaturesNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/video/FwdVideoTrackPointsNode.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kTrackFeaturesAttributes = "Attributes";
-const char* const kMatchNewFeatures = "Match New Feature Points";
-
-const std::vector<PropertyAnswer>& TrackFeaturesAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {kMatchNewFeatures, FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}},
-    };
-    return table;
-}
+using FeaturesRow = FXBase::PropertyRow<Fwd::VideoTrackFeaturesNode>;
 
 } // namespace
 
@@ -25,10 +17,18 @@ FwdVideoTrackFeaturesNode::FwdVideoTrackFeaturesNode()
     : FwdBaseVideoProcessingNode("Video Track Features", true, true, true)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kTrackFeaturesAttributes, "Tracking Distance Bias", "0", &m_distanceBias);
-    AddFloatProperty(kTrackFeaturesAttributes, "Tracking Max Error", "1", &m_maxError);
-    AddFloatProperty(kTrackFeaturesAttributes, "Tracking Max Distance Per Frame", "100", &m_maxMove);
-    AddIntProperty(kTrackFeaturesAttributes, kMatchNewFeatures, "0", &m_matchNewFeatures);
+    using N = Fwd::VideoTrackFeaturesNode;
+    static const FeaturesRow kBias[] = {
+            FeaturesRow{"Attributes", "Tracking Distance Bias", "0"}.Drives(&N::m_distanceBias),
+    };
+    FXBase::AddPropertyRows(*this, kBias, m_node);
+    FXBase::AddPropertyRows(*this, kTrackingLimitRows<N>, m_node);
+    static const FeaturesRow kMatch[] = {
+            FeaturesRow{"Attributes", "Match New Feature Points", "0"}
+                    .Copies(&N::m_matchNewFeatures)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kMatch, m_node);
     SetName(GetTypeName());
 }
 
@@ -37,17 +37,7 @@ FwdVideoTrackFeaturesNode::~FwdVideoTrackFeaturesNode() { BindSceneNode(nullptr)
 void FwdVideoTrackFeaturesNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseVideoProcessingNode::ApplyProperties(target);
-    Fwd::VideoTrackFeaturesNode& node = FXBase::ApplyTargetOf(target, m_node);
-    BindEnvelope(kTrackFeaturesAttributes, "Tracking Distance Bias", 0, &node.m_distanceBias);
-    BindEnvelope(kTrackFeaturesAttributes, "Tracking Max Error", 0, &node.m_maxError);
-    BindEnvelope(kTrackFeaturesAttributes, "Tracking Max Distance Per Frame", 0, &node.m_maxMove);
-    node.m_needsProcessing = 1;
-    node.m_matchNewFeatures = m_matchNewFeatures;
-}
-
-bool FwdVideoTrackFeaturesNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, TrackFeaturesAnswers()) || FwdBaseVideoProcessingNode::DescribeProperty(request);
+    FXBase::ApplyTargetOf(target, m_node).m_needsProcessing = 1;
 }
 
 } // namespace Tessarine::FwdFX

@@ -14,17 +14,12 @@ public:
     ~FwdVideoTrackFeaturesNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Video Track Features"; }
 
     Fwd::VideoTrackFeaturesNode& GetTracker() { return m_node; }
 
 private:
     Fwd::VideoTrackFeaturesNode m_node;
-    float m_distanceBias = 0.0f;
-    float m_maxError = 1.0f;
-    float m_maxMove = 100.0f;
-    int32_t m_matchNewFeatures = 0;
 };
 
 } // namespace Tessarine::FwdFX

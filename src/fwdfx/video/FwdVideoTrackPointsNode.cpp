@@ -10,7 +10,6 @@
 namespace Tessarine::FwdFX {
 
 namespace {
-const char* const kTrackPointsAttributes = "Attributes";
 const char* const kBakeTracks = "Bake Tracks";
 // The bake's step: 4 hundredths, 0.04 s.
 constexpr int32_t kBakeTimeStep = 4;
@@ -20,8 +19,7 @@ constexpr double kBakeFrameStep = 0.04;
 FwdVideoTrackPointsNode::FwdVideoTrackPointsNode() : FwdBaseVideoProcessingNode("Video Track Points", true, true, true)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kTrackPointsAttributes, "Tracking Max Error", "1", &m_maxError);
-    AddFloatProperty(kTrackPointsAttributes, "Tracking Max Distance Per Frame", "100", &m_maxMove);
+    FXBase::AddPropertyRows(*this, kTrackingLimitRows<Fwd::VideoTrackPointsNode>, m_node);
     SetName(GetTypeName());
 }
 
@@ -30,10 +28,7 @@ FwdVideoTrackPointsNode::~FwdVideoTrackPointsNode() { BindSceneNode(nullptr); }
 void FwdVideoTrackPointsNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseVideoProcessingNode::ApplyProperties(target);
-    Fwd::VideoTrackPointsNode& node = FXBase::ApplyTargetOf(target, m_node);
-    BindEnvelope(kTrackPointsAttributes, "Tracking Max Error", 0, &node.m_maxError);
-    BindEnvelope(kTrackPointsAttributes, "Tracking Max Distance Per Frame", 0, &node.m_maxMove);
-    node.m_needsProcessing = 1;
+    FXBase::ApplyTargetOf(target, m_node).m_needsProcessing = 1;
 }
 
 } // namespace Tessarine::FwdFX

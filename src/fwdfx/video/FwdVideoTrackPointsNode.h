@@ -6,10 +6,18 @@
 
 #include "fwd/video/VideoTrackPointsNode.h"
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <functional>
 
 namespace Tessarine::FwdFX {
+
+// The block matching's limits, which the point and feature trackers share.
+template <class N>
+inline constexpr FXBase::PropertyRow<N> kTrackingLimitRows[2] = {
+        {"Attributes", "Tracking Max Error", "1", &N::m_maxError},
+        {"Attributes", "Tracking Max Distance Per Frame", "100", &N::m_maxMove},
+};
 
 class FwdVideoTrackPointsNode : public FwdBaseVideoProcessingNode {
 public:
@@ -32,8 +40,6 @@ public:
 
 private:
     Fwd::VideoTrackPointsNode m_node;
-    float m_maxError = 1.0f;
-    float m_maxMove = 100.0f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -14,10 +14,6 @@ public:
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // Edited flat on the layer.
     int32_t GetTransformKind() const override { return 2; }
-
-private:
-    int32_t m_wrapModeX = 0;
-    int32_t m_wrapModeY = 0;
 };
 
 } // namespace Tessarine::FwdFX

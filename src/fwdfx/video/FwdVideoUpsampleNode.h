@@ -6,9 +6,9 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoUpsampleNode : public FwdVideoIteratedFilter<Fwd::VideoUpsampleNode, true> {
+class FwdVideoUpsampleNode : public FwdVideoIteratedFilter<Fwd::VideoUpsampleNode, kIterations, true> {
 public:
-    FwdVideoUpsampleNode() : FwdVideoIteratedFilter("Video Upsample", "Iterations") {}
+    FwdVideoUpsampleNode() : FwdVideoIteratedFilter("Video Upsample") {}
 };
 
 } // namespace Tessarine::FwdFX

@@ -180,9 +180,13 @@ TEST_F(PlayerVideoFilterChainPeerGpuTest, CompositeSourcesMixesOrAddsTheLinkedIm
         Rgb colour;
     };
     const Case cases[] = {
-        // Green input, blue source, plain weight 0.5.
-        {"composite", VideoChainProperty("Blend Mode", "0") + VideoChainProperty("Use Alpha Channel", "0") +
-                          VideoChainProperty("Blend Amount", "0.5"),
+        // Green input, blue source, plain weight 0.5: keys of 0.5 over a
+        // stored 1, so the weight comes through the keys.
+        {"composite",
+         VideoChainProperty("Blend Mode", "0") + VideoChainProperty("Use Alpha Channel", "0") +
+                 "<PRP name=\"Blend Amount\" propertyType=\"1\" numChannels=\"1\" value=\"1\"><Keyframe pre=\"1\" "
+                 "post=\"1\"><Key time=\"0\" value=\"0.5\" interp=\"3\"/><Key time=\"100\" value=\"0.5\" "
+                 "interp=\"3\"/></Keyframe></PRP>\n",
          {0, 128, 128}},
         {"add", VideoChainProperty("Blend Mode", "2"), {0, 255, 255}},
         // Multiply of green by blue: nothing in common.
