@@ -12,8 +12,9 @@ namespace {
 
 constexpr const char* kAttributes = "Attributes";
 constexpr const char* kVelocityAmount = "Velocity Amount";
-// The name the older documents give "Velocity Amount".
+// Also the name older documents give the velocity amount.
 constexpr const char* kVelocityScale = "Velocity Scale";
+constexpr const char* kSpreadAngle = "Spread Angle";
 constexpr const char* kRadius = "Radius";
 constexpr const char* kRandomness = "Randomness";
 
@@ -23,12 +24,12 @@ const std::vector<PropertyAnswer>& NoOwnAnswers()
     return none;
 }
 
-// Each type's own rows; "Shader" follows them (the affector settings'), and
+// Each type's own rows; the affector settings' shader follows them, and
 // the drop-downs are the particle types' answers for the same properties.
 using Vortex = Fwd::ParticleGPUVortexAffectorNode;
 constexpr FXBase::PropertyRow<Vortex> kVortexRows[] = {
         {kAttributes, kVelocityAmount, "1.0", &Vortex::m_velocityAmount},
-        {kAttributes, "Spread Angle", "0", &Vortex::m_spreadAngle},
+        {kAttributes, kSpreadAngle, "0", &Vortex::m_spreadAngle},
         {kAttributes, "Vortex Angle Scale", "1", &Vortex::m_vortexAngleScale},
         {kAttributes, "Outward Velocity Amount / Blend", "1", &Vortex::m_outwardVelocityBlend},
         {kAttributes, kRadius, "1000.0", &Vortex::m_radius},
@@ -38,7 +39,7 @@ constexpr FXBase::PropertyRow<Vortex> kVortexRows[] = {
 using Turbulence = Fwd::ParticleGPUTurbulenceAffectorNode;
 constexpr FXBase::PropertyRow<Turbulence> kTurbulenceRows[] = {
         {kAttributes, kVelocityScale, "1.0", &Turbulence::m_velocityAmount},
-        {kAttributes, "Spread Angle", "0", &Turbulence::m_spreadAngle},
+        {kAttributes, kSpreadAngle, "0", &Turbulence::m_spreadAngle},
         {kAttributes, kRadius, "1000.0", &Turbulence::m_radius},
         {kAttributes, "Inner Radius", "0", &Turbulence::m_innerRadius},
         {kAttributes, kRandomness, "0", &Turbulence::m_randomness},
@@ -48,7 +49,8 @@ constexpr FXBase::PropertyRow<Turbulence> kTurbulenceRows[] = {
         FXBase::PropertyRow<Turbulence>{kAttributes, "Falloff Shape", "0"}.Copies(&Turbulence::m_falloffShape),
 };
 
-// "Use Colours" is kept in the document and not pushed into the affector.
+// Whether to use colours is kept in the document and not pushed into the
+// affector.
 using Primitive = Fwd::ParticleGPUPrimitiveAffectorNode;
 using PrimitiveRow = FXBase::PropertyRow<Primitive>;
 constexpr PrimitiveRow kPrimitiveRows[] = {
@@ -63,7 +65,7 @@ constexpr PrimitiveRow kPrimitiveRows[] = {
         {kAttributes, "Colour Weight", "1", &Primitive::m_colourWeight},
         {kAttributes, "Stickiness", "1", &Primitive::m_stickiness},
 };
-// After "Shader", in a group of its own.
+// After the shader, in a group of its own.
 constexpr PrimitiveRow kPrimitiveBlendingRows[] = {
         PrimitiveRow{"Blending", "Blend Mode", "0"}.Copies(&Primitive::m_blendMode),
 };

@@ -47,7 +47,7 @@ protected:
         return FXBase::ApplyTargetOf<Affector>(target, m_node);
     }
 
-    FwdParticleAffectorSettings m_settings; // "Shader" and its answers
+    FwdParticleAffectorSettings m_settings; // the shader and its answers
     Affector m_node;
 
 private:

@@ -23,9 +23,9 @@ constexpr const char* kParticleScaleCoeffs = "Particle Scale Coeffs";
 constexpr FXBase::PropertyChoice kParticleBlendModes[] = {{0, "Linear"}, {1, "Additive"}, {2, "Subtractive"}};
 constexpr FXBase::PropertyChoice kStartFrameModes[] = {{0, "Frame 0"}, {1, "Random"}, {2, "Particle Index"}};
 
-// The rows drive the emitter's point renderer; "Intensity Scale" and
-// "Velocity Scale" drive the emitter itself, "Output Velocities" and "Emit
-// Once" go to it (the type's own apply step).
+// The rows drive the emitter's point renderer; the intensity and velocity
+// scales drive the emitter itself, and the velocity output and emit-once
+// switches go to it (the type's own apply step).
 using Renderer = Fwd::ParticleGPUSortedPointRenderNode;
 using EmitterRow = FXBase::PropertyRow<Renderer, FwdFieldParticleEmitterNode>;
 constexpr FXBase::PropertyChannels<Renderer> kScreenSizeChannels{{&Renderer::m_screenSizeMin, &Renderer::m_screenSizeMax}};

@@ -15,6 +15,8 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 constexpr const char* kAttributes = "Attributes";
+constexpr const char* kShader = "Shader";
+constexpr const char* kMode = "Mode";
 constexpr const char* kInnerRadius = "Inner Radius";
 constexpr const char* kOuterRadius = "Outer Radius";
 constexpr const char* kRadius = "Radius";
@@ -52,7 +54,7 @@ FwdRigidBodySolverNode::FwdRigidBodySolverNode() : FwdBaseModifier("Rigid Body S
 {
     BindSceneNode(&m_node);
     static const SolverRow kRows[] = {
-            SolverRow{kAttributes, "Shader", "0"}.Keeps(&FwdRigidBodySolverNode::m_shader).Accepts(kShaderResourceTypes),
+            SolverRow{kAttributes, kShader, "0"}.Keeps(&FwdRigidBodySolverNode::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -80,7 +82,7 @@ FwdRigidBodyForceAffectorNode::FwdRigidBodyForceAffectorNode() : FwdBaseNode("Fo
     using T = FwdRigidBodyForceAffectorNode;
     static const ForceRow kRows[] = {
             ForceRow{kAttributes, "Amount", "1.0"}.Drives(&N::m_amount),
-            ForceRow{kAttributes, "Mode", "0"}.Copies(&N::m_forceMode).NumberedChoices(kForceModes),
+            ForceRow{kAttributes, kMode, "0"}.Copies(&N::m_forceMode).NumberedChoices(kForceModes),
             ForceRow{kAttributes, "Falloff Mode", "0"}
                     .Copies(&N::m_falloffMode)
                     .Keeps(&T::m_falloffMode)
@@ -88,7 +90,7 @@ FwdRigidBodyForceAffectorNode::FwdRigidBodyForceAffectorNode() : FwdBaseNode("Fo
             ForceRow{kAttributes, kInnerRadius, "0.0"}.Drives(&N::m_innerRadius),
             ForceRow{kAttributes, kOuterRadius, "10.0"}.Drives(&N::m_outerRadius),
             ForceRow{kAttributes, "Randomness", "0.0"}.Drives(&N::m_randomness),
-            ForceRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            ForceRow{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -120,14 +122,14 @@ FwdRigidBodyNode::FwdRigidBodyNode() : FwdBaseNode("Rigid Body")
     using N = Fwd::RigidBodyNode;
     using T = FwdRigidBodyNode;
     static const BodyRow kRows[] = {
-            BodyRow{kAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kBodyModes),
+            BodyRow{kAttributes, kMode, "0"}.Copies(&N::m_mode).NumberedChoices(kBodyModes),
             BodyRow{kAttributes, "Shape", "0"}.Copies(&N::m_shape).Keeps(&T::m_shape).NumberedChoices(kBodyShapes),
             BodyRow{kAttributes, kRadius, "1.0"}.Drives(&N::m_radius),
             BodyRow{kAttributes, kSizeX, "1.0"}.Drives(&N::m_sizeX),
             BodyRow{kAttributes, kSizeY, "1.0"}.Drives(&N::m_sizeY),
             BodyRow{kAttributes, kSizeZ, "1.0"}.Drives(&N::m_sizeZ),
             BodyRow{kAttributes, "Mass", "1.0"}.Drives(&N::m_mass),
-            BodyRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            BodyRow{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
