@@ -9,8 +9,6 @@
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
-#include <cstdint>
-
 namespace Tessarine::FXBase {
 class Resource;
 }

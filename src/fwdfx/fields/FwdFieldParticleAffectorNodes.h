@@ -17,8 +17,6 @@
 #include "fwdfx/particles/FwdParticleAffectorSettings.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
-#include <cstdint>
-
 namespace Tessarine::FwdFX {
 
 // One type over its run-time affector: the node takes the type's name and
