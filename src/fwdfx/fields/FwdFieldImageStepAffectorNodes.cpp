@@ -2,38 +2,37 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/PropertyRequest.h"
+
+#include <iterator>
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kImageStepAttributes = "Attributes";
+constexpr const char* kImageStepAttributes = "Attributes";
 constexpr int32_t kImageStepColour = 0x7733AA;
+using ImageStepRow = FXBase::PropertyRow<Fwd::FieldImageStepAffectorNode, FwdFieldImageStepSettings>;
 
 } // namespace
 
 void FwdFieldImageStepSettings::AddProperties(FwdBaseNode& node)
 {
     node.SetColour(kImageStepColour);
-    node.AddFloatProperty(kImageStepAttributes, "Amount", "1", &m_amount);
-    node.AddIntProperty(kImageStepAttributes, "Iterations", "4", &m_iterations);
-    node.AddResourceProperty(kImageStepAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::FieldImageStepAffectorNode;
+    static const ImageStepRow kRows[] = {
+            ImageStepRow{kImageStepAttributes, "Amount", "1"}.Drives(&N::m_amount),
+            ImageStepRow{kImageStepAttributes, "Iterations", "4"}.Copies(&N::m_iterations),
+            ImageStepRow{kImageStepAttributes, "Shader", "0"}
+                    .Keeps(&FwdFieldImageStepSettings::m_shader)
+                    .Accepts(kShaderResourceTypes),
+    };
+    m_rows = &FXBase::KeepRowTable<N, FwdFieldImageStepSettings>(node, kRows, std::size(kRows), nullptr, this, 0u);
 }
 
 void FwdFieldImageStepSettings::Apply(FwdBaseNode& node, Fwd::FieldImageStepAffectorNode& affector) const
 {
-    node.BindEnvelope(kImageStepAttributes, "Amount", 0, &affector.m_amount);
+    m_rows->ApplyTo(node, affector);
     affector.m_shaderInUse = ShaderResource::GetShaderOf(m_shader);
-    affector.m_iterations = m_iterations;
-}
-
-bool FwdFieldImageStepSettings::Describe(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> kAnswers = {
-            {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return AnswerFromTable(request, kAnswers);
 }
 
 } // namespace Tessarine::FwdFX

@@ -6,9 +6,8 @@
 
 #include "fwd/fields/FieldImageStepAffectorNodes.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
-
-#include <cstdint>
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -16,17 +15,15 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-// The properties both types register, bound into their run-time node.
+// The rows both types declare, applied to their run-time node.
 class FwdFieldImageStepSettings {
 public:
     void AddProperties(FwdBaseNode& node);
     void Apply(FwdBaseNode& node, Fwd::FieldImageStepAffectorNode& affector) const;
-    static bool Describe(FXBase::PropertyRequest& request);
 
 private:
-    float m_amount = 1.0f;
-    int32_t m_iterations = 4;
     FXBase::Resource* m_shader = nullptr;
+    FXBase::PropertyRowsOf<Fwd::FieldImageStepAffectorNode, FwdFieldImageStepSettings>* m_rows = nullptr;
 };
 
 // One type over its run-time affector; the node takes the type's name.
@@ -39,10 +36,6 @@ public:
     {
         FwdBaseNode::ApplyProperties(target);
         m_settings.Apply(*this, FXBase::ApplyTargetOf<Affector>(target, m_node, Fwd::FieldAffectorNode::kTypeId));
-    }
-    bool DescribeProperty(FXBase::PropertyRequest& request) override
-    {
-        return FwdFieldImageStepSettings::Describe(request) || FwdBaseNode::DescribeProperty(request);
     }
 
     Affector& GetAffector() { return m_node; }

@@ -4,14 +4,19 @@
 #include "fwdfx/particles/FwdParticleGPUPrimitiveAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUTurbulenceAffectorNode.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
-const char* const kAttributes = "Attributes";
-const char* const kOutwardBlend = "Outward Velocity Amount / Blend";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kVelocityAmount = "Velocity Amount";
+// Also the name older documents give the velocity amount.
+constexpr const char* kVelocityScale = "Velocity Scale";
+constexpr const char* kSpreadAngle = "Spread Angle";
+constexpr const char* kRadius = "Radius";
+constexpr const char* kRandomness = "Randomness";
 
 const std::vector<PropertyAnswer>& NoOwnAnswers()
 {
@@ -19,32 +24,94 @@ const std::vector<PropertyAnswer>& NoOwnAnswers()
     return none;
 }
 
+// Each type's own rows; the affector settings' shader follows them, and
+// the drop-downs are the particle types' answers for the same properties.
+using Vortex = Fwd::ParticleGPUVortexAffectorNode;
+constexpr FXBase::PropertyRow<Vortex> kVortexRows[] = {
+        {kAttributes, kVelocityAmount, "1.0", &Vortex::m_velocityAmount},
+        {kAttributes, kSpreadAngle, "0", &Vortex::m_spreadAngle},
+        {kAttributes, "Vortex Angle Scale", "1", &Vortex::m_vortexAngleScale},
+        {kAttributes, "Outward Velocity Amount / Blend", "1", &Vortex::m_outwardVelocityBlend},
+        {kAttributes, kRadius, "1000.0", &Vortex::m_radius},
+        {kAttributes, kRandomness, "0", &Vortex::m_randomness},
+};
+
+using Turbulence = Fwd::ParticleGPUTurbulenceAffectorNode;
+constexpr FXBase::PropertyRow<Turbulence> kTurbulenceRows[] = {
+        {kAttributes, kVelocityScale, "1.0", &Turbulence::m_velocityAmount},
+        {kAttributes, kSpreadAngle, "0", &Turbulence::m_spreadAngle},
+        {kAttributes, kRadius, "1000.0", &Turbulence::m_radius},
+        {kAttributes, "Inner Radius", "0", &Turbulence::m_innerRadius},
+        {kAttributes, kRandomness, "0", &Turbulence::m_randomness},
+        {kAttributes, "Noise Scale", "1", &Turbulence::m_noiseScale},
+        {kAttributes, "Noise Threshold", "0", &Turbulence::m_noiseThreshold},
+        FXBase::PropertyRow<Turbulence>{kAttributes, "Mode", "3"}.Copies(&Turbulence::m_velocityMode),
+        FXBase::PropertyRow<Turbulence>{kAttributes, "Falloff Shape", "0"}.Copies(&Turbulence::m_falloffShape),
+};
+
+// Whether to use colours is kept in the document and not pushed into the
+// affector.
+using Primitive = Fwd::ParticleGPUPrimitiveAffectorNode;
+using PrimitiveRow = FXBase::PropertyRow<Primitive>;
+constexpr PrimitiveRow kPrimitiveRows[] = {
+        PrimitiveRow{kAttributes, "Primitive Type", "0"}.Copies(&Primitive::m_primitiveType),
+        PrimitiveRow{kAttributes, "Velocity Mode", "1"}.Copies(&Primitive::m_velocityMode),
+        PrimitiveRow{kAttributes, "Use Colours", "1"}.Kind(FXBase::kRowInt),
+        {kAttributes, kRadius, "1.0", &Primitive::m_radius},
+        {kAttributes, kRandomness, "0.0", &Primitive::m_randomness},
+        {kAttributes, "Velocity Randomness", "0.0", &Primitive::m_velocityRandomness},
+        {kAttributes, kVelocityScale, "1", &Primitive::m_velocityScale},
+        {kAttributes, "Weight", "1", &Primitive::m_weight},
+        {kAttributes, "Colour Weight", "1", &Primitive::m_colourWeight},
+        {kAttributes, "Stickiness", "1", &Primitive::m_stickiness},
+};
+// After the shader, in a group of its own.
+constexpr PrimitiveRow kPrimitiveBlendingRows[] = {
+        PrimitiveRow{"Blending", "Blend Mode", "0"}.Copies(&Primitive::m_blendMode),
+};
+
+using FieldAffector = Fwd::ParticleGPUFieldAffectorNode;
+constexpr FXBase::PropertyRow<FieldAffector> kFieldAffectorRows[] = {
+        {kAttributes, kVelocityScale, "1.0", &FieldAffector::m_velocityAmount},
+        {kAttributes, kRandomness, "0", &FieldAffector::m_randomness},
+};
+
+using CurlNoise = Fwd::ParticleGPUCurlNoiseAffectorNode;
+using CurlNoiseRow = FXBase::PropertyRow<CurlNoise>;
+constexpr CurlNoiseRow kCurlNoiseRows[] = {
+        {kAttributes, "Fluid Simulation Speed", "1", &CurlNoise::m_simulationSpeed},
+        {kAttributes, "Curl Noise Amount", "10.0", &CurlNoise::m_amount},
+        {kAttributes, "Noise Size", "1.0", &CurlNoise::m_noiseSize},
+        CurlNoiseRow{kAttributes, "Normalise Noise Parameters", "0"}
+                .Copies(&CurlNoise::m_normaliseNoiseParameters)
+                .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+        {kAttributes, kRadius, "1000.0", &CurlNoise::m_radius},
+        {kAttributes, kRandomness, "0", &CurlNoise::m_randomness},
+};
+
+using Point = Fwd::ParticleGPUPointAffectorNode;
+constexpr FXBase::PropertyRow<Point> kPointRows[] = {
+        {kAttributes, kVelocityAmount, "1.0", &Point::m_velocityAmount},
+        {kAttributes, "Point Falloff Distance", "0.5", &Point::m_pointFalloffDistance},
+        {kAttributes, "Point Falloff Power", "2", &Point::m_pointFalloffPower},
+        {kAttributes, kRadius, "1000.0", &Point::m_radius},
+        {kAttributes, kRandomness, "0", &Point::m_randomness},
+};
+
 } // namespace
 
 // --- vortex
 
 FwdFieldVortexAffectorNode::FwdFieldVortexAffectorNode() : FwdFieldParticleAffectorType("Vortex Affector")
 {
-    AddFloatProperty(kAttributes, "Velocity Amount", "1.0", &m_velocityAmount);
-    AddFloatProperty(kAttributes, "Spread Angle", "0", &m_spreadAngle);
-    AddFloatProperty(kAttributes, "Vortex Angle Scale", "1", &m_vortexAngleScale);
-    AddFloatProperty(kAttributes, kOutwardBlend, "1", &m_outwardBlend);
-    AddFloatProperty(kAttributes, "Radius", "1000.0", &m_radius);
-    AddFloatProperty(kAttributes, "Randomness", "0", &m_randomness);
+    FXBase::AddPropertyRows(*this, kVortexRows, m_node);
     m_settings.AddShaderProperty(*this);
-    AddPropertyAlias(kAttributes, "Velocity Amount", "Velocity Scale");
+    AddPropertyAlias(kAttributes, kVelocityAmount, kVelocityScale);
 }
 
 void FwdFieldVortexAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Fwd::ParticleGPUVortexAffectorNode& node = ApplyTarget(target);
-    BindEnvelope(kAttributes, "Spread Angle", 0, &node.m_spreadAngle);
-    BindEnvelope(kAttributes, "Velocity Amount", 0, &node.m_velocityAmount);
-    BindEnvelope(kAttributes, "Vortex Angle Scale", 0, &node.m_vortexAngleScale);
-    BindEnvelope(kAttributes, "Radius", 0, &node.m_radius);
-    BindEnvelope(kAttributes, "Randomness", 0, &node.m_randomness);
-    BindEnvelope(kAttributes, kOutwardBlend, 0, &node.m_outwardVelocityBlend);
-    node.m_currentShader = m_settings.GetShader();
+    ApplyTarget(target).m_currentShader = m_settings.GetShader();
 }
 
 bool FwdFieldVortexAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
@@ -56,31 +123,13 @@ bool FwdFieldVortexAffectorNode::DescribeProperty(FXBase::PropertyRequest& reque
 
 FwdFieldTurbulenceAffectorNode::FwdFieldTurbulenceAffectorNode() : FwdFieldParticleAffectorType("Turbulence Affector")
 {
-    AddFloatProperty(kAttributes, "Velocity Scale", "1.0", &m_velocityScale);
-    AddFloatProperty(kAttributes, "Spread Angle", "0", &m_spreadAngle);
-    AddFloatProperty(kAttributes, "Radius", "1000.0", &m_radius);
-    AddFloatProperty(kAttributes, "Inner Radius", "0", &m_innerRadius);
-    AddFloatProperty(kAttributes, "Randomness", "0", &m_randomness);
-    AddFloatProperty(kAttributes, "Noise Scale", "1", &m_noiseScale);
-    AddFloatProperty(kAttributes, "Noise Threshold", "0", &m_noiseThreshold);
-    AddIntProperty(kAttributes, "Mode", "3", &m_mode);
-    AddIntProperty(kAttributes, "Falloff Shape", "0", &m_falloffShape);
+    FXBase::AddPropertyRows(*this, kTurbulenceRows, m_node);
     m_settings.AddShaderProperty(*this);
 }
 
 void FwdFieldTurbulenceAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Fwd::ParticleGPUTurbulenceAffectorNode& node = ApplyTarget(target);
-    BindEnvelope(kAttributes, "Spread Angle", 0, &node.m_spreadAngle);
-    BindEnvelope(kAttributes, "Velocity Scale", 0, &node.m_velocityAmount);
-    BindEnvelope(kAttributes, "Radius", 0, &node.m_radius);
-    BindEnvelope(kAttributes, "Inner Radius", 0, &node.m_innerRadius);
-    BindEnvelope(kAttributes, "Randomness", 0, &node.m_randomness);
-    BindEnvelope(kAttributes, "Noise Scale", 0, &node.m_noiseScale);
-    BindEnvelope(kAttributes, "Noise Threshold", 0, &node.m_noiseThreshold);
-    node.m_velocityMode = m_mode;
-    node.m_falloffShape = m_falloffShape;
-    node.m_currentShader = m_settings.GetShader();
+    ApplyTarget(target).m_currentShader = m_settings.GetShader();
 }
 
 bool FwdFieldTurbulenceAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
@@ -93,34 +142,14 @@ bool FwdFieldTurbulenceAffectorNode::DescribeProperty(FXBase::PropertyRequest& r
 
 FwdFieldPrimitiveAffectorNode::FwdFieldPrimitiveAffectorNode() : FwdFieldParticleAffectorType("Primitive Affector")
 {
-    AddIntProperty(kAttributes, "Primitive Type", "0", &m_primitiveType);
-    AddIntProperty(kAttributes, "Velocity Mode", "1", &m_velocityMode);
-    AddIntProperty(kAttributes, "Use Colours", "1", &m_useColours);
-    AddFloatProperty(kAttributes, "Radius", "1.0", &m_radius);
-    AddFloatProperty(kAttributes, "Randomness", "0.0", &m_randomness);
-    AddFloatProperty(kAttributes, "Velocity Randomness", "0.0", &m_velocityRandomness);
-    AddFloatProperty(kAttributes, "Velocity Scale", "1", &m_velocityScale);
-    AddFloatProperty(kAttributes, "Weight", "1", &m_weight);
-    AddFloatProperty(kAttributes, "Colour Weight", "1", &m_colourWeight);
-    AddFloatProperty(kAttributes, "Stickiness", "1", &m_stickiness);
+    FXBase::AddPropertyRows(*this, kPrimitiveRows, m_node);
     m_settings.AddShaderProperty(*this);
-    AddIntProperty("Blending", "Blend Mode", "0", &m_blendMode);
+    FXBase::AddPropertyRows(*this, kPrimitiveBlendingRows, m_node);
 }
 
 void FwdFieldPrimitiveAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Fwd::ParticleGPUPrimitiveAffectorNode& node = ApplyTarget(target);
-    BindEnvelope(kAttributes, "Radius", 0, &node.m_radius);
-    BindEnvelope(kAttributes, "Randomness", 0, &node.m_randomness);
-    BindEnvelope(kAttributes, "Velocity Randomness", 0, &node.m_velocityRandomness);
-    BindEnvelope(kAttributes, "Velocity Scale", 0, &node.m_velocityScale);
-    BindEnvelope(kAttributes, "Weight", 0, &node.m_weight);
-    BindEnvelope(kAttributes, "Colour Weight", 0, &node.m_colourWeight);
-    BindEnvelope(kAttributes, "Stickiness", 0, &node.m_stickiness);
-    node.m_primitiveType = m_primitiveType;
-    node.m_velocityMode = m_velocityMode;
-    node.m_blendMode = m_blendMode;
-    node.m_currentShader = m_settings.GetShader();
+    ApplyTarget(target).m_currentShader = m_settings.GetShader();
 }
 
 bool FwdFieldPrimitiveAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
@@ -133,17 +162,13 @@ bool FwdFieldPrimitiveAffectorNode::DescribeProperty(FXBase::PropertyRequest& re
 
 FwdFieldFieldAffectorNode::FwdFieldFieldAffectorNode() : FwdFieldParticleAffectorType("Field Affector")
 {
-    AddFloatProperty(kAttributes, "Velocity Scale", "1.0", &m_velocityScale);
-    AddFloatProperty(kAttributes, "Randomness", "0", &m_randomness);
+    FXBase::AddPropertyRows(*this, kFieldAffectorRows, m_node);
     m_settings.AddShaderProperty(*this);
 }
 
 void FwdFieldFieldAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Fwd::ParticleGPUFieldAffectorNode& node = ApplyTarget(target);
-    BindEnvelope(kAttributes, "Velocity Scale", 0, &node.m_velocityAmount);
-    BindEnvelope(kAttributes, "Randomness", 0, &node.m_randomness);
-    node.m_currentShader = m_settings.GetShader();
+    ApplyTarget(target).m_currentShader = m_settings.GetShader();
 }
 
 bool FwdFieldFieldAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
@@ -155,57 +180,32 @@ bool FwdFieldFieldAffectorNode::DescribeProperty(FXBase::PropertyRequest& reques
 
 FwdFieldCurlNoiseAffectorNode::FwdFieldCurlNoiseAffectorNode() : FwdFieldParticleAffectorType("Curl Noise Affector")
 {
-    AddFloatProperty(kAttributes, "Fluid Simulation Speed", "1", &m_simulationSpeed);
-    AddFloatProperty(kAttributes, "Curl Noise Amount", "10.0", &m_amount);
-    AddFloatProperty(kAttributes, "Noise Size", "1.0", &m_noiseSize);
-    AddIntProperty(kAttributes, "Normalise Noise Parameters", "0", &m_normalise);
-    AddFloatProperty(kAttributes, "Radius", "1000.0", &m_radius);
-    AddFloatProperty(kAttributes, "Randomness", "0", &m_randomness);
+    FXBase::AddPropertyRows(*this, kCurlNoiseRows, m_node);
     m_settings.AddShaderProperty(*this);
 }
 
 void FwdFieldCurlNoiseAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Fwd::ParticleGPUCurlNoiseAffectorNode& node = ApplyTarget(target);
-    BindEnvelope(kAttributes, "Fluid Simulation Speed", 0, &node.m_simulationSpeed);
-    BindEnvelope(kAttributes, "Curl Noise Amount", 0, &node.m_amount);
-    BindEnvelope(kAttributes, "Noise Size", 0, &node.m_noiseSize);
-    BindEnvelope(kAttributes, "Radius", 0, &node.m_radius);
-    BindEnvelope(kAttributes, "Randomness", 0, &node.m_randomness);
-    node.m_normaliseNoiseParameters = m_normalise;
-    node.m_currentShader = m_settings.GetShader();
+    ApplyTarget(target).m_currentShader = m_settings.GetShader();
 }
 
 bool FwdFieldCurlNoiseAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    static const std::vector<PropertyAnswer> answers = {
-            {"Normalise Noise Parameters", Request::WIDGET_CHECKBOX, {}, {}},
-    };
-    return m_settings.Describe(request, answers) || FwdBaseNode::DescribeProperty(request);
+    return m_settings.Describe(request, NoOwnAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 // --- points
 
 FwdFieldPointAffectorNode::FwdFieldPointAffectorNode() : FwdFieldParticleAffectorType("Point Affector")
 {
-    AddFloatProperty(kAttributes, "Velocity Amount", "1.0", &m_velocityAmount);
-    AddFloatProperty(kAttributes, "Point Falloff Distance", "0.5", &m_pointFalloffDistance);
-    AddFloatProperty(kAttributes, "Point Falloff Power", "2", &m_pointFalloffPower);
-    AddFloatProperty(kAttributes, "Radius", "1000.0", &m_radius);
-    AddFloatProperty(kAttributes, "Randomness", "0", &m_randomness);
+    FXBase::AddPropertyRows(*this, kPointRows, m_node);
     m_settings.AddShaderProperty(*this);
-    AddPropertyAlias(kAttributes, "Velocity Amount", "Velocity Scale");
+    AddPropertyAlias(kAttributes, kVelocityAmount, kVelocityScale);
 }
 
 void FwdFieldPointAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Fwd::ParticleGPUPointAffectorNode& node = ApplyTarget(target);
-    BindEnvelope(kAttributes, "Velocity Amount", 0, &node.m_velocityAmount);
-    BindEnvelope(kAttributes, "Radius", 0, &node.m_radius);
-    BindEnvelope(kAttributes, "Randomness", 0, &node.m_randomness);
-    BindEnvelope(kAttributes, "Point Falloff Distance", 0, &node.m_pointFalloffDistance);
-    BindEnvelope(kAttributes, "Point Falloff Power", 0, &node.m_pointFalloffPower);
-    node.m_currentShader = m_settings.GetShader();
+    ApplyTarget(target).m_currentShader = m_settings.GetShader();
 }
 
 bool FwdFieldPointAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)

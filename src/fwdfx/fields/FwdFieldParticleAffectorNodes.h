@@ -17,8 +17,6 @@
 #include "fwdfx/particles/FwdParticleAffectorSettings.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
-#include <cstdint>
-
 namespace Tessarine::FwdFX {
 
 // One type over its run-time affector: the node takes the type's name and
@@ -47,7 +45,7 @@ protected:
         return FXBase::ApplyTargetOf<Affector>(target, m_node);
     }
 
-    FwdParticleAffectorSettings m_settings; // "Shader" and its answers
+    FwdParticleAffectorSettings m_settings; // the shader and its answers
     Affector m_node;
 
 private:
@@ -60,9 +58,6 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
-private:
-    float m_velocityAmount = 1.0f, m_spreadAngle = 0.0f, m_vortexAngleScale = 1.0f, m_outwardBlend = 1.0f;
-    float m_radius = 1000.0f, m_randomness = 0.0f;
 };
 
 class FwdFieldTurbulenceAffectorNode : public FwdFieldParticleAffectorType<Fwd::ParticleGPUTurbulenceAffectorNode> {
@@ -71,10 +66,6 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
-private:
-    float m_velocityScale = 1.0f, m_spreadAngle = 0.0f, m_radius = 1000.0f, m_innerRadius = 0.0f;
-    float m_randomness = 0.0f, m_noiseScale = 1.0f, m_noiseThreshold = 0.0f;
-    int32_t m_mode = 3, m_falloffShape = 0;
 };
 
 // Acts on 2D fields only (its effect has no volume pass). "Use Colours" is
@@ -85,10 +76,6 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
-private:
-    int32_t m_primitiveType = 0, m_velocityMode = 1, m_useColours = 1, m_blendMode = 0;
-    float m_radius = 1.0f, m_randomness = 0.0f, m_velocityRandomness = 0.0f, m_velocityScale = 1.0f;
-    float m_weight = 1.0f, m_colourWeight = 1.0f, m_stickiness = 1.0f;
 };
 
 // Carries a field along another field's 2D velocity, linked through the
@@ -99,8 +86,6 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
-private:
-    float m_velocityScale = 1.0f, m_randomness = 0.0f;
 };
 
 class FwdFieldCurlNoiseAffectorNode : public FwdFieldParticleAffectorType<Fwd::ParticleGPUCurlNoiseAffectorNode> {
@@ -109,9 +94,6 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
-private:
-    float m_simulationSpeed = 1.0f, m_amount = 10.0f, m_noiseSize = 1.0f, m_radius = 1000.0f, m_randomness = 0.0f;
-    int32_t m_normalise = 0;
 };
 
 class FwdFieldPointAffectorNode : public FwdFieldParticleAffectorType<Fwd::ParticleGPUPointAffectorNode> {
@@ -120,9 +102,6 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
-private:
-    float m_velocityAmount = 1.0f, m_pointFalloffDistance = 0.5f, m_pointFalloffPower = 2.0f;
-    float m_radius = 1000.0f, m_randomness = 0.0f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -7,6 +7,7 @@
 
 #include "fwd/fields/FieldParticleEmitterNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -33,31 +34,9 @@ private:
     FXBase::Resource* m_depthSortShader = nullptr;
     FXBase::Resource* m_texture = nullptr;
     int32_t m_outputVelocities = 1;
-    float m_intensityScale = 1.0f;
-    float m_velocityScale = 5.0f;
-    float m_particleSize = 0.5f;
-    float m_particleXScale = 1.0f;
-    float m_particleYScale = 1.0f;
-    float m_particleScaleCoeffs[4] = {1, 1, 1, 1};
-    float m_particleAlpha = 0.2f;
-    float m_visible = 1.0f;
-    float m_blurMipLevels = 3.0f;
-    float m_sizeRandomness = 0.0f;
-    float m_rotationRandomness = 0.0f;
-    float m_luminanceRandomness = 0.0f;
-    float m_screenSizeLimits[2] = {0, 1};
-    float m_motionBlurAmount = 0.0f;
-    int32_t m_useTextureAnimation = 0;
-    float m_textureAnimationRate = 25.0f;
-    int32_t m_framesX = 1;
-    int32_t m_framesY = 1;
-    int32_t m_textureStartFrameMode = 0;
-    int32_t m_lit = 1;
-    int32_t m_castShadows = 0;
-    int32_t m_sortParticles = 1;
-    int32_t m_blendMode = 0;
-    int32_t m_mipmapEnabled = 1;
     int32_t m_emitOnce = 0;
+    // Applied to the point renderer of the emitter found.
+    FXBase::PropertyRowsOf<Fwd::ParticleGPUSortedPointRenderNode, FwdFieldParticleEmitterNode>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

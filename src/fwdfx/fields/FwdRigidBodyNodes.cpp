@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
@@ -13,8 +14,23 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using Request = FXBase::PropertyRequest;
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kShader = "Shader";
+constexpr const char* kMode = "Mode";
+constexpr const char* kInnerRadius = "Inner Radius";
+constexpr const char* kOuterRadius = "Outer Radius";
+constexpr const char* kRadius = "Radius";
+constexpr const char* kSizeX = "Size X";
+constexpr const char* kSizeY = "Size Y";
+constexpr const char* kSizeZ = "Size Z";
 constexpr int32_t kRigidBodyColour = 0x508AFF;
+constexpr FXBase::PropertyChoice kForceModes[] = {{0, "Directional Force"}, {1, "Repel"}, {2, "Attract"}};
+constexpr FXBase::PropertyChoice kFalloffModes[] = {{0, "Infinite"}, {1, "Spherical"}};
+constexpr FXBase::PropertyChoice kBodyModes[] = {{0, "Static"}, {1, "Kinematic"}, {2, "Dynamic"}};
+constexpr FXBase::PropertyChoice kBodyShapes[] = {{0, "Sphere"}, {2, "Box"}};
+using SolverRow = FXBase::PropertyRow<Fwd::RigidBodySolverNode, FwdRigidBodySolverNode>;
+using ForceRow = FXBase::PropertyRow<Fwd::RigidBodyForceAffectorNode, FwdRigidBodyForceAffectorNode>;
+using BodyRow = FXBase::PropertyRow<Fwd::RigidBodyNode, FwdRigidBodyNode>;
 
 // Request 12 for a property that only applies to some settings: the answer,
 // or false when the request is another one or about another property.
@@ -37,7 +53,10 @@ bool AnswerEnabled(Request& request, std::initializer_list<const char*> names, b
 FwdRigidBodySolverNode::FwdRigidBodySolverNode() : FwdBaseModifier("Rigid Body Solver")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
+    static const SolverRow kRows[] = {
+            SolverRow{kAttributes, kShader, "0"}.Keeps(&FwdRigidBodySolverNode::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdRigidBodySolverNode::~FwdRigidBodySolverNode()
@@ -53,25 +72,27 @@ void FwdRigidBodySolverNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.GetSolver().SetEffect(ShaderResource::GetShaderOf(m_shader));
 }
 
-bool FwdRigidBodySolverNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {{"Shader", 0, {}, {kShaderResourceType}}};
-    return AnswerFromTable(request, answers) || FwdBaseModifier::DescribeProperty(request);
-}
-
 // ---- "Rigid Body Force Affector"
 
 FwdRigidBodyForceAffectorNode::FwdRigidBodyForceAffectorNode() : FwdBaseNode("Force Affector")
 {
     BindSceneNode(&m_node);
     SetColour(kRigidBodyColour);
-    AddFloatProperty(kAttributes, "Amount", "1.0", &m_amount);
-    AddIntProperty(kAttributes, "Mode", "0", &m_mode);
-    AddIntProperty(kAttributes, "Falloff Mode", "0", &m_falloffMode);
-    AddFloatProperty(kAttributes, "Inner Radius", "0.0", &m_innerRadius);
-    AddFloatProperty(kAttributes, "Outer Radius", "10.0", &m_outerRadius);
-    AddFloatProperty(kAttributes, "Randomness", "0.0", &m_randomness);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::RigidBodyForceAffectorNode;
+    using T = FwdRigidBodyForceAffectorNode;
+    static const ForceRow kRows[] = {
+            ForceRow{kAttributes, "Amount", "1.0"}.Drives(&N::m_amount),
+            ForceRow{kAttributes, kMode, "0"}.Copies(&N::m_forceMode).NumberedChoices(kForceModes),
+            ForceRow{kAttributes, "Falloff Mode", "0"}
+                    .Copies(&N::m_falloffMode)
+                    .Keeps(&T::m_falloffMode)
+                    .NumberedChoices(kFalloffModes),
+            ForceRow{kAttributes, kInnerRadius, "0.0"}.Drives(&N::m_innerRadius),
+            ForceRow{kAttributes, kOuterRadius, "10.0"}.Drives(&N::m_outerRadius),
+            ForceRow{kAttributes, "Randomness", "0.0"}.Drives(&N::m_randomness),
+            ForceRow{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdRigidBodyForceAffectorNode::~FwdRigidBodyForceAffectorNode()
@@ -83,24 +104,13 @@ void FwdRigidBodyForceAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::RigidBodyForceAffectorNode& node = FXBase::ApplyTargetOf<Fwd::RigidBodyForceAffectorNode>(target, m_node);
-    BindEnvelope(kAttributes, "Amount", 0, &node.m_amount);
-    BindEnvelope(kAttributes, "Outer Radius", 0, &node.m_outerRadius);
-    BindEnvelope(kAttributes, "Inner Radius", 0, &node.m_innerRadius);
-    BindEnvelope(kAttributes, "Randomness", 0, &node.m_randomness);
-    node.m_forceMode = m_mode;
-    node.m_falloffMode = m_falloffMode;
     node.m_currentEffect = ShaderResource::GetShaderOf(m_shader);
 }
 
 bool FwdRigidBodyForceAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    static const std::vector<PropertyAnswer> answers = {
-        {"Mode", Request::WIDGET_DROPDOWN, {{0, "Directional Force"}, {1, "Repel"}, {2, "Attract"}}, {}},
-        {"Falloff Mode", Request::WIDGET_DROPDOWN, {{0, "Infinite"}, {1, "Spherical"}}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return AnswerEnabled(request, {"Inner Radius", "Outer Radius"}, m_falloffMode != 0) ||
-           AnswerFromTable(request, answers) || FwdBaseNode::DescribeProperty(request);
+    return AnswerEnabled(request, {kInnerRadius, kOuterRadius}, m_falloffMode != 0) ||
+           FwdBaseNode::DescribeProperty(request);
 }
 
 // ---- "Rigid Body"
@@ -109,14 +119,19 @@ FwdRigidBodyNode::FwdRigidBodyNode() : FwdBaseNode("Rigid Body")
 {
     BindSceneNode(&m_node);
     SetColour(kRigidBodyColour);
-    AddIntProperty(kAttributes, "Mode", "0", &m_mode);
-    AddIntProperty(kAttributes, "Shape", "0", &m_shape);
-    AddFloatProperty(kAttributes, "Radius", "1.0", &m_radius);
-    AddFloatProperty(kAttributes, "Size X", "1.0", &m_size[0]);
-    AddFloatProperty(kAttributes, "Size Y", "1.0", &m_size[1]);
-    AddFloatProperty(kAttributes, "Size Z", "1.0", &m_size[2]);
-    AddFloatProperty(kAttributes, "Mass", "1.0", &m_mass);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::RigidBodyNode;
+    using T = FwdRigidBodyNode;
+    static const BodyRow kRows[] = {
+            BodyRow{kAttributes, kMode, "0"}.Copies(&N::m_mode).NumberedChoices(kBodyModes),
+            BodyRow{kAttributes, "Shape", "0"}.Copies(&N::m_shape).Keeps(&T::m_shape).NumberedChoices(kBodyShapes),
+            BodyRow{kAttributes, kRadius, "1.0"}.Drives(&N::m_radius),
+            BodyRow{kAttributes, kSizeX, "1.0"}.Drives(&N::m_sizeX),
+            BodyRow{kAttributes, kSizeY, "1.0"}.Drives(&N::m_sizeY),
+            BodyRow{kAttributes, kSizeZ, "1.0"}.Drives(&N::m_sizeZ),
+            BodyRow{kAttributes, "Mass", "1.0"}.Drives(&N::m_mass),
+            BodyRow{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdRigidBodyNode::~FwdRigidBodyNode()
@@ -128,26 +143,14 @@ void FwdRigidBodyNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::RigidBodyNode& node = FXBase::ApplyTargetOf<Fwd::RigidBodyNode>(target, m_node);
-    BindEnvelope(kAttributes, "Mass", 0, &node.m_mass);
-    BindEnvelope(kAttributes, "Radius", 0, &node.m_radius);
-    BindEnvelope(kAttributes, "Size X", 0, &node.m_sizeX);
-    BindEnvelope(kAttributes, "Size Y", 0, &node.m_sizeY);
-    BindEnvelope(kAttributes, "Size Z", 0, &node.m_sizeZ);
-    node.m_mode = m_mode;
-    node.m_shape = m_shape;
     node.m_currentEffect = ShaderResource::GetShaderOf(m_shader);
 }
 
 bool FwdRigidBodyNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    static const std::vector<PropertyAnswer> answers = {
-        {"Mode", Request::WIDGET_DROPDOWN, {{0, "Static"}, {1, "Kinematic"}, {2, "Dynamic"}}, {}},
-        {"Shape", Request::WIDGET_DROPDOWN, {{0, "Sphere"}, {2, "Box"}}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return AnswerEnabled(request, {"Radius"}, m_shape == Fwd::RigidBodyNode::kSphere) ||
-           AnswerEnabled(request, {"Size X", "Size Y", "Size Z"}, m_shape == Fwd::RigidBodyNode::kBox) ||
-           AnswerFromTable(request, answers) || FwdBaseNode::DescribeProperty(request);
+    return AnswerEnabled(request, {kRadius}, m_shape == Fwd::RigidBodyNode::kSphere) ||
+           AnswerEnabled(request, {kSizeX, kSizeY, kSizeZ}, m_shape == Fwd::RigidBodyNode::kBox) ||
+           FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

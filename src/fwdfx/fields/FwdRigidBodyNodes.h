@@ -23,7 +23,6 @@ public:
 
     const char* GetTypeName() const override { return "Rigid Body Solver"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::RigidBodySolverNode& GetSolverNode() { return m_node; }
 
@@ -44,12 +43,7 @@ public:
     Fwd::RigidBodyForceAffectorNode& GetAffector() { return m_node; }
 
 private:
-    float m_amount = 1.0f;
-    int32_t m_mode = 0;
     int32_t m_falloffMode = 0;
-    float m_innerRadius = 0.0f;
-    float m_outerRadius = 10.0f;
-    float m_randomness = 0.0f;
     FXBase::Resource* m_shader = nullptr;
     Fwd::RigidBodyForceAffectorNode m_node;
 };
@@ -66,11 +60,7 @@ public:
     Fwd::RigidBodyNode& GetCollider() { return m_node; }
 
 private:
-    int32_t m_mode = 0;
     int32_t m_shape = 0;
-    float m_radius = 1.0f;
-    float m_size[3] = {1.0f, 1.0f, 1.0f};
-    float m_mass = 1.0f;
     FXBase::Resource* m_shader = nullptr;
     Fwd::RigidBodyNode m_node;
 };

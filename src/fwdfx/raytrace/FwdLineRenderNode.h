@@ -6,8 +6,6 @@
 #include "fwd/raytrace/LineRenderNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
 
-#include <cstdint>
-
 namespace Tessarine::FXBase {
 class Resource;
 }

@@ -8,8 +8,6 @@
 #include "fwd/raytrace/PointBasedGINode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 
-#include <cstdint>
-
 namespace Tessarine::FXBase {
 class Resource;
 }

@@ -7,8 +7,6 @@
 #include "fwd/raytrace/PointCacheNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 
-#include <cstdint>
-
 namespace Tessarine::FXBase {
 class Resource;
 }
