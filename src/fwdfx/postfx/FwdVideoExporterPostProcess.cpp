@@ -68,8 +68,8 @@ std::string VideoExporterInt(int64_t value)
 FwdVideoExporterPostProcess::FwdVideoExporterPostProcess() : FwdBasePostProcessNode("Video Exporter", false, false)
 {
     BindSceneNode(&m_node);
-    // The two texts, "Filename" and "Codec", stay off the rows, which keep
-    // no text in a member; the rows around them keep their order.
+    // The file name and the codec stay off the rows, which keep no text in
+    // a member; the rows around them keep their order.
     using T = FwdVideoExporterPostProcess;
     using Row = FXBase::PropertyRow<Fwd::ExportVideoPostProcessNode, T>;
     static const Row kButton[] = {
