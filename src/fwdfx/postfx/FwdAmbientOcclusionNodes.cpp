@@ -10,6 +10,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 constexpr const char* kAttributes = "Attributes";
+constexpr const char* kShader = "Shader";
 constexpr FXBase::PropertyChoice kApplyModes[] = {
         {0, "Lighting and Ambient"}, {1, "Ambient Only"}, {2, "Lighting Only"}};
 
@@ -23,7 +24,7 @@ FwdScreenSpaceAmbientOcclusionNode::FwdScreenSpaceAmbientOcclusionNode()
     using T = FwdScreenSpaceAmbientOcclusionNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+        Row{kAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
         Row{kAttributes, "Blur Size", "0.2"}.Drives(&N::m_blurSize),
         Row{kAttributes, "Max Ray Distance", "10"}.Drives(&N::m_maxRayDistance),
         Row{kAttributes, "Z Bias", "0.05"}.Drives(&N::m_zBias),
@@ -50,7 +51,7 @@ FwdHDAOPostProcessNode::FwdHDAOPostProcessNode() : FwdBaseModifier("HD Ambient O
     using T = FwdHDAOPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+        Row{kAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
         Row{kAttributes, "Intensity", "1.0"}.Drives(&N::m_intensity),
         Row{kAttributes, "Normal Scale", "1.0"}.Drives(&N::m_normalScale),
         Row{kAttributes, "Reject Radius", "5.0"}.Drives(&N::m_rejectRadius),

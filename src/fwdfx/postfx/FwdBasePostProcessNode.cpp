@@ -20,7 +20,9 @@ FwdBasePostProcessNode::~FwdBasePostProcessNode() = default;
 
 void FwdBasePostProcessNode::AddActiveProperty()
 {
-    AddFloatProperty("Attributes", "Active", "1", &m_activeValue);
+    using Row = FXBase::PropertyRow<Fwd::BasePostProcessNode, FwdBasePostProcessNode>;
+    static const Row kRows[] = {Row{"Attributes", "Active", "1"}.Drives(&Fwd::BasePostProcessNode::m_active)};
+    m_activeRows = &FXBase::AddPropertyRows(*this, kRows);
 }
 
 void FwdBasePostProcessNode::AddShaderProperty()
@@ -30,7 +32,7 @@ void FwdBasePostProcessNode::AddShaderProperty()
 
 void FwdBasePostProcessNode::BindActive(Fwd::BasePostProcessNode& node)
 {
-    BindEnvelope("Attributes", "Active", 0, &node.m_active);
+    if (m_activeRows) m_activeRows->ApplyTo(*this, node);
 }
 
 void FwdBasePostProcessNode::HandOverShader(Fwd::BasePostProcessNode& node) const

@@ -11,6 +11,7 @@
 // values only into a run-time node of its own class.
 
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <cstdint>
@@ -58,11 +59,11 @@ protected:
         return FXBase::ApplyTargetOf<Runtime>(target, own);
     }
 
-    float m_activeValue = 1.0f;
     FXBase::Resource* m_shaderResource = nullptr;
 
 private:
     const char* m_typeName;
+    FXBase::PropertyRowsOf<Fwd::BasePostProcessNode, FwdBasePostProcessNode>* m_activeRows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,13 +1,11 @@
 #include "fwdfx/postfx/FwdCaptureFrameProcessNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/ResourceHelpers.h"
 #include "fxbase/application/Scene.h"
-
-#include <vector>
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -15,20 +13,26 @@ namespace {
 
 using R = FXBase::PropertyRequest;
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 
 } // namespace
 
 FwdCaptureFrameProcessNode::FwdCaptureFrameProcessNode() : FwdBasePostProcessNode("Capture Image File", false, false)
 {
     BindSceneNode(&m_node);
+    // The two texts stay off the rows, which keep no text in a member.
     AddStringProperty(kAttributes, "Filename", "screenshot_", &m_fileName);
     AddStringProperty(kAttributes, "Directory", "", &m_directory);
-    AddFloatProperty(kAttributes, "Capture Enabled", "1", &m_captureEnabled);
-    AddFloatProperty(kAttributes, "Capture Rate", "1", &m_captureRate);
-    AddIntProperty(kAttributes, "Generate Incremental Filenames", "0", &m_incrementalNames);
-    AddIntProperty(kAttributes, "Overwrite File", "0", &m_overwriteFile);
-    AddIntProperty(kAttributes, "Write Alpha Channel", "1", &m_writeAlpha);
+    using N = Fwd::CaptureFramePostProcessNode;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Capture Enabled", "1"}.Drives(&N::m_captureEnabled),
+            Row{kAttributes, "Capture Rate", "1"}.Drives(&N::m_captureRate),
+            Row{kAttributes, "Generate Incremental Filenames", "0"}.Copies(&N::m_autoNumber).Widget(R::WIDGET_CHECKBOX),
+            Row{kAttributes, "Overwrite File", "0"}.Copies(&N::m_overwrite).Widget(R::WIDGET_CHECKBOX),
+            Row{kAttributes, "Write Alpha Channel", "1"}.Copies(&N::m_writeAlpha).Widget(R::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdCaptureFrameProcessNode::~FwdCaptureFrameProcessNode()
@@ -53,24 +57,9 @@ void FwdCaptureFrameProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::CaptureFramePostProcessNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kAttributes, "Capture Enabled", 0, &node.m_captureEnabled);
-    BindEnvelope(kAttributes, "Capture Rate", 0, &node.m_captureRate);
     node.m_folder = GetCaptureFolder();
     node.m_prefix = m_fileName;
-    node.m_autoNumber = m_incrementalNames != 0;
-    node.m_overwrite = m_overwriteFile != 0;
-    node.m_writeAlpha = m_writeAlpha != 0;
     node.m_changed = true;
-}
-
-bool FwdCaptureFrameProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> kAnswers = {
-            {"Generate Incremental Filenames", R::WIDGET_CHECKBOX, {}, {}},
-            {"Overwrite File", R::WIDGET_CHECKBOX, {}, {}},
-            {"Write Alpha Channel", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return AnswerFromTable(request, kAnswers) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -20,7 +20,6 @@ public:
     ~FwdCaptureFrameProcessNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     // The folder the run-time node writes to: "Directory", or the folder of
     // the node's document when it is empty.
@@ -29,11 +28,6 @@ public:
     Fwd::CaptureFramePostProcessNode& GetPostProcess() { return m_node; }
 
 private:
-    float m_captureEnabled = 1.0f;
-    float m_captureRate = 1.0f;
-    int32_t m_overwriteFile = 0;
-    int32_t m_incrementalNames = 0;
-    int32_t m_writeAlpha = 1;
     std::string m_directory;
     std::string m_fileName = "screenshot_";
     Fwd::CaptureFramePostProcessNode m_node;

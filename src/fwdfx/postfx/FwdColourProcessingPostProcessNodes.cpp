@@ -15,6 +15,11 @@ namespace {
 using R = FXBase::PropertyRequest;
 
 constexpr const char* kAttributes = "Attributes";
+constexpr const char* kSolidGeometryOnly = "Apply To Solid Geometry Only";
+constexpr const char* kActive = "Active";
+constexpr const char* kShader = "Shader";
+constexpr const char* kBlendAmount = "Blend Amount";
+constexpr const char* kColour = "Colour";
 constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
 constexpr int32_t kColourWidget = R::WIDGET_COLOUR;
 constexpr const char* kGradingNeutral = "0.5,0.5,0.5,0";
@@ -42,12 +47,12 @@ FwdLocalContrastPostProcess::FwdLocalContrastPostProcess() : FwdBasePostProcessN
     using N = Fwd::LocalContrastPostProcessNode;
     using Row = FXBase::PropertyRow<N, FwdLocalContrastPostProcess>;
     static const Row kRows[] = {
-            Row{kAttributes, "Apply To Solid Geometry Only", "0"}.Copies(&N::m_solidGeometryOnly),
-            Row{kAttributes, "Active", "1"}.Drives(&N::m_active),
+            Row{kAttributes, kSolidGeometryOnly, "0"}.Copies(&N::m_solidGeometryOnly),
+            Row{kAttributes, kActive, "1"}.Drives(&N::m_active),
             Row{kAttributes, "Brightness", "1"}.Drives(&N::m_brightness),
             Row{kAttributes, "Contrast", "1"}.Drives(&N::m_contrast),
             Row{kAttributes, "Local Area Size", "1"}.Drives(&N::m_localAreaSize),
-            Row{kAttributes, "Shader", "0"}
+            Row{kAttributes, kShader, "0"}
                     .Keeps(&FwdLocalContrastPostProcess::m_shaderResource)
                     .Accepts(kShaderResourceTypes),
     };
@@ -70,8 +75,8 @@ FwdColourGradingPostProcess::FwdColourGradingPostProcess() : FwdBasePostProcessN
     using T = FwdColourGradingPostProcess;
     using Row = FXBase::PropertyRow<G, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Apply To Solid Geometry Only", "0"}.Keeps(&T::m_solidGeometryOnly).Widget(kCheckBox),
-            Row{kAttributes, "Active", "1"}.Drives(&G::m_active),
+            Row{kAttributes, kSolidGeometryOnly, "0"}.Keeps(&T::m_solidGeometryOnly).Widget(kCheckBox),
+            Row{kAttributes, kActive, "1"}.Drives(&G::m_active),
             Row{"Global", "Global Tint", kGradingNeutral}.Keeps(&T::m_globalTint).Widget(kColourWidget),
             Row{"Global", "Global Offset", kGradingNeutral}.Keeps(&T::m_globalOffset).Widget(kColourWidget),
             Row{"Highlights", "Highlight Tint", kGradingNeutral}.Keeps(&T::m_highlightTint).Widget(kColourWidget),
@@ -84,7 +89,7 @@ FwdColourGradingPostProcess::FwdColourGradingPostProcess() : FwdBasePostProcessN
             Row{"Shadows", "Shadow Tint", kGradingNeutral}.Keeps(&T::m_shadowTint).Widget(kColourWidget),
             Row{"Shadows", "Shadow Offset", kGradingNeutral}.Keeps(&T::m_shadowOffset).Widget(kColourWidget),
             Row{"Shadows", "Shadow Falloff", "2"}.Drives(&G::m_shadowFalloff),
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -124,7 +129,7 @@ FwdColourLUTPostProcess::FwdColourLUTPostProcess() : FwdBasePostProcessNode("App
             Row{kAttributes, "LUT Working Colour Space", "0"}
                     .Copies(&N::m_workingColourSpace)
                     .NumberedChoices(kWorkingColourSpaces),
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -136,7 +141,7 @@ void FwdColourLUTPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::ColourLUTPostProcess& node = OwnTarget(target, m_node);
     // The blend property is the video-processing base's.
-    BindEnvelope(kAttributes, "Blend Amount", 0, &node.m_blendAmount);
+    BindEnvelope(kAttributes, kBlendAmount, 0, &node.m_blendAmount);
     HandOverShader(node);
     const auto* resource = dynamic_cast<const FwdCubeLUTResource*>(m_cubeLut);
     node.m_lutFile = resource ? resource->GetTable() : nullptr;
@@ -150,9 +155,9 @@ FwdTintPostProcess::FwdTintPostProcess() : FwdBasePostProcessNode("Tint", true, 
     SetDefaultColourBlendMode(4, "FwdTintPostProcess");
     using Row = FXBase::PropertyRow<TintNode, FwdTintPostProcess>;
     static const Row kRows[] = {
-            Row{kAttributes, "Active", "1"}.Drives(&TintNode::m_active),
-            Row{kAttributes, "Colour", "1,1,1,1"}.Drives(kTintChannels).Widget(kColourWidget),
-            Row{kAttributes, "Shader", "0"}
+            Row{kAttributes, kActive, "1"}.Drives(&TintNode::m_active),
+            Row{kAttributes, kColour, "1,1,1,1"}.Drives(kTintChannels).Widget(kColourWidget),
+            Row{kAttributes, kShader, "0"}
                     .Keeps(&FwdTintPostProcess::m_shaderResource)
                     .Accepts(kShaderResourceTypes),
     };
@@ -215,7 +220,7 @@ FwdToneMapPostProcess::FwdToneMapPostProcess() : FwdColourModifierPostProcess("T
     using N = Fwd::ToneMapPostProcess;
     using Row = FXBase::PropertyRow<N, FwdToneMapPostProcess>;
     static const Row kRows[] = {
-            Row{kAttributes, "Shader", "0"}
+            Row{kAttributes, kShader, "0"}
                     .Keeps(&FwdToneMapPostProcess::m_shaderResource)
                     .Accepts(kShaderResourceTypes),
             Row{kAttributes, "Tone Map Mode", "6"}.Copies(&N::m_mode).NumberedChoices(kToneMapModes),
@@ -245,13 +250,13 @@ FwdStrobePostProcess::FwdStrobePostProcess() : FwdColourModifierPostProcess("Str
     using T = FwdStrobePostProcess;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row{kAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            Row{kAttributes, kBlendAmount, "1"}.Drives(&N::m_blendAmount),
             Row{kAttributes, "Blend Mode", "0"}.Copies(&N::m_strobeMode).NumberedChoices(kStrobeModes),
-            Row{kAttributes, "Active", "1"}.Drives(&N::m_active),
-            Row{kAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
+            Row{kAttributes, kActive, "1"}.Drives(&N::m_active),
+            Row{kAttributes, kColour, "1,1,1,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
             Row{kAttributes, "Rate", "1"}.Drives(&N::m_rate),
             Row{kAttributes, "Time Mode", "0"}.Copies(&N::m_timeMode).NumberedChoices(kStrobeTimeModes),
-            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -275,11 +280,11 @@ FwdCombineColourGradesPostProcess::FwdCombineColourGradesPostProcess()
     using N = Fwd::CombineColourGradesPostProcess;
     using Row = FXBase::PropertyRow<N, FwdCombineColourGradesPostProcess>;
     static const Row kRows[] = {
-            Row{kAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            Row{kAttributes, kBlendAmount, "1"}.Drives(&N::m_blendAmount),
             Row{kAttributes, "Max Range", "1"}.Drives(&N::m_maxRange),
             Row{kAttributes, "HDR", "0"}.Copies(&N::m_hdr).Widget(kCheckBox),
             Row{kAttributes, "Greyscale Input Only", "0"}.Copies(&N::m_greyscaleInputOnly).Widget(kCheckBox),
-            Row{kAttributes, "Shader", "0"}
+            Row{kAttributes, kShader, "0"}
                     .Keeps(&FwdCombineColourGradesPostProcess::m_shaderResource)
                     .Accepts(kShaderResourceTypes),
     };

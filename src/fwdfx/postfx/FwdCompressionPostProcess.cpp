@@ -4,16 +4,29 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 #include "fwdfx/resources/ShaderResource.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
+
+namespace {
+
+constexpr const char* kAttributes = "Attributes";
+
+} // namespace
 
 FwdCompressionPostProcess::FwdCompressionPostProcess(const char* displayName)
     : FwdBaseModifier(displayName), m_typeName(displayName)
 {
     SetNodeShape(FwdBasePostProcessNode::kGraphCategory);
-    AddResourceProperty("Attributes", "Shader", "0", &m_shaderResource);
-    AddFloatProperty("Attributes", "Active", "1", &m_activeValue);
+    using N = Fwd::BasePostProcessNode;
+    using T = FwdCompressionPostProcess;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kAttributes, "Active", "1"}.Drives(&N::m_active),
+    };
+    m_rows = &FXBase::AddPropertyRows(*this, kRows);
     SetName(displayName);
 }
 
@@ -32,14 +45,8 @@ void FwdCompressionPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     // may receive it.
     if (!m_node) return;
     Fwd::BasePostProcessNode& node = FXBase::ApplyTargetOf<Fwd::BasePostProcessNode>(target, *m_node);
-    BindEnvelope("Attributes", "Active", 0, &node.m_active);
+    m_rows->ApplyTo(*this, node);
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
-}
-
-bool FwdCompressionPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> kAnswers = {{"Shader", 0, {}, {kShaderResourceType}}};
-    return AnswerFromTable(request, kAnswers) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

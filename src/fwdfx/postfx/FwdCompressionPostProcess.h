@@ -6,14 +6,12 @@
 // 0.1 the image passes unchanged). Neither has the blend properties: the
 // decoded image replaces the layer's whole.
 
+#include "fwd/postfx/BasePostProcessNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FXBase {
 class Resource;
-}
-
-namespace Tessarine::Fwd {
-class BasePostProcessNode;
 }
 
 namespace Tessarine::FwdFX {
@@ -23,7 +21,6 @@ public:
     ~FwdCompressionPostProcess() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return m_typeName; }
 
 protected:
@@ -36,7 +33,7 @@ private:
     Fwd::BasePostProcessNode* m_node = nullptr;
     const char* m_typeName;
     FXBase::Resource* m_shaderResource = nullptr;
-    float m_activeValue = 1.0f;
+    FXBase::PropertyRowsOf<Fwd::BasePostProcessNode, FwdCompressionPostProcess>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

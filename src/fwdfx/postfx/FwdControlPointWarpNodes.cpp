@@ -1,32 +1,31 @@
 #include "fwdfx/postfx/FwdControlPointWarpNodes.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
-
-#include <string>
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kControlPointAttributes = "Attributes";
-const char* const kCentreControlPoints = "Centre Control Points";
-const char* const kCornerControlPoints = "Corner Control Points";
-const char* const kFourControlPoints = "Control Points";
+constexpr const char* kControlPointAttributes = "Attributes";
+constexpr const char* kCentreControlPoints = "Centre Control Points";
+constexpr const char* kCornerControlPoints = "Corner Control Points";
+constexpr const char* kFourControlPoints = "Control Points";
+constexpr const char* kShowControlPoints = "Show Control Points";
 
-// "Point 0 X" ... "Point 3 Y", in x, y pairs. These types stay off property
-// rows: a row names one member, and the points are elements of arrays.
+// Points 0 to 3, x then y of each. The points stay off the property rows:
+// a row names one member, and they are elements of arrays.
 const char* const kPointNames[8] = {"Point 0 X", "Point 0 Y", "Point 1 X", "Point 1 Y",
                                     "Point 2 X", "Point 2 Y", "Point 3 X", "Point 3 Y"};
 
-const std::vector<PropertyAnswer>& ControlPointAnswers()
+// The switch that draws the cage, copied into the run-time node.
+template <class Runtime> void AddShowControlPointsRow(FwdBasePostProcessNode& type, Runtime& node)
 {
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-            {"Shader", 0, {}, {kShaderResourceType}},
-            {"Show Control Points", Request::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
+    using Row = FXBase::PropertyRow<Runtime>;
+    static const Row kRows[] = {Row{kControlPointAttributes, kShowControlPoints, "0"}
+                                        .Copies(&Runtime::m_showControlPoints)
+                                        .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX)};
+    FXBase::AddPropertyRows(type, kRows, node);
 }
 
 } // namespace
@@ -65,7 +64,7 @@ std::array<Fwd::BezierImageWarpNode::Point, 16> FwdBezierImageWarpNode::MakeGrid
 FwdBezierImageWarpNode::FwdBezierImageWarpNode() : FwdBasePostProcessNode("Bezier Warp", true, true)
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kControlPointAttributes, "Show Control Points", "0", &m_showControlPoints);
+    AddShowControlPointsRow(*this, m_node);
     static const char* const kCentreDefaults[8] = {"0.33", "0.33", "0.66", "0.33", "0.33", "0.66", "0.66", "0.66"};
     static const char* const kCornerDefaults[8] = {"0", "0", "1", "0", "0", "1", "1", "1"};
     for (int k = 0; k < 8; ++k) AddFloatProperty(kCentreControlPoints, kPointNames[k], kCentreDefaults[k], &m_centre[k]);
@@ -80,19 +79,13 @@ void FwdBezierImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::BezierImageWarpNode& node = OwnTarget(target, m_node);
     HandOverShader(node);
-    node.m_showControlPoints = m_showControlPoints != 0;
     node.m_controlPoints = MakeGrid(m_centre, m_corner);
-}
-
-bool FwdBezierImageWarpNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ControlPointAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 FwdFourPointImageWarpNode::FwdFourPointImageWarpNode() : FwdBasePostProcessNode("Four Point Warp", true, true)
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kControlPointAttributes, "Show Control Points", "0", &m_showControlPoints);
+    AddShowControlPointsRow(*this, m_node);
     static const char* const kDefaults[8] = {"0", "0", "1", "0", "0", "1", "1", "1"};
     for (int k = 0; k < 8; ++k) AddFloatProperty(kFourControlPoints, kPointNames[k], kDefaults[k], nullptr);
     AddShaderProperty();
@@ -106,12 +99,6 @@ void FwdFourPointImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
     Fwd::FourPointImageWarpNode& node = OwnTarget(target, m_node);
     HandOverShader(node);
     for (int k = 0; k < 8; ++k) BindEnvelope(kFourControlPoints, kPointNames[k], 0, &node.m_points[k]);
-    node.m_showControlPoints = m_showControlPoints != 0;
-}
-
-bool FwdFourPointImageWarpNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ControlPointAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -17,7 +17,6 @@ public:
     ~FwdBezierImageWarpNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     // The 4 x 4 grid from the centre and corner points (x, y pairs of
     // points 0 to 3), row by row.
@@ -26,7 +25,6 @@ public:
     Fwd::BezierImageWarpNode& GetPostProcess() { return m_node; }
 
 private:
-    int m_showControlPoints = 0;
     float m_centre[8] = {0.33f, 0.33f, 0.66f, 0.33f, 0.33f, 0.66f, 0.66f, 0.66f};
     float m_corner[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
     Fwd::BezierImageWarpNode m_node;
@@ -38,12 +36,10 @@ public:
     ~FwdFourPointImageWarpNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FourPointImageWarpNode& GetPostProcess() { return m_node; }
 
 private:
-    int m_showControlPoints = 0;
     Fwd::FourPointImageWarpNode m_node;
 };
 

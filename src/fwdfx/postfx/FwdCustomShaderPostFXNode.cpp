@@ -11,6 +11,7 @@ FwdCustomShaderPostFXNode::FwdCustomShaderPostFXNode()
     : FwdBasePostProcessNode("Custom Shader Post Effect", false, false)
 {
     BindSceneNode(&m_node);
+    // No rows: the parameters are built from the chosen shader's own.
     AddShaderProperty();
 }
 

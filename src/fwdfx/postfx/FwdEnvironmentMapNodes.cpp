@@ -13,6 +13,9 @@ namespace Tessarine::FwdFX {
 namespace {
 
 constexpr const char* kEnvmapGroup = "Attributes";
+constexpr const char* kEnvmapImage = "Envmap Image";
+constexpr const char* kBrightness = "Brightness";
+constexpr const char* kShader = "Shader";
 constexpr const char* kEnvmapImageTypes[] = {kPostEffectImageResourceType, nullptr};
 constexpr FXBase::PropertyChoice kSourceMappings[] = {{0, "Dual Parabaloid"}, {1, "Spherical"}};
 constexpr FXBase::PropertyChoice kApplyModes[] = {{0, "Reflection"}, {1, "Refraction"}, {2, "Direct Mapping"}};
@@ -29,14 +32,14 @@ FwdEnvmapPostProcessNode::FwdEnvmapPostProcessNode() : FwdBaseNode("Environment 
     using T = FwdEnvmapPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kEnvmapGroup, "Envmap Image", "0"}.Keeps(&T::m_image).Accepts(kEnvmapImageTypes),
-        Row{kEnvmapGroup, "Brightness", "1.0"}.Drives(&N::m_brightness),
+        Row{kEnvmapGroup, kEnvmapImage, "0"}.Keeps(&T::m_image).Accepts(kEnvmapImageTypes),
+        Row{kEnvmapGroup, kBrightness, "1.0"}.Drives(&N::m_brightness),
         Row{kEnvmapGroup, "Specular Amount", "1.0"}.Drives(&N::m_specularAmount),
         Row{kEnvmapGroup, "Diffuse Amount", "0"}.Drives(&N::m_diffuseAmount),
         Row{kEnvmapGroup, "Image Source Mapping", "1"}.Keeps(&T::m_mapping).NumberedChoices(kSourceMappings),
         Row{kEnvmapGroup, "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
         Row{kEnvmapGroup, "Sample Quality", "1.0"}.Drives(&N::m_sampleQuality),
-        Row{kEnvmapGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+        Row{kEnvmapGroup, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -85,9 +88,9 @@ FwdPlanarEnvmapPostProcessNode::FwdPlanarEnvmapPostProcessNode() : FwdBaseNode("
     using T = FwdPlanarEnvmapPostProcessNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kEnvmapGroup, "Envmap Image", "0"}.Keeps(&T::m_image).Accepts(kEnvmapImageTypes),
-        Row{kEnvmapGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-        Row{kEnvmapGroup, "Brightness", "1.0"}.Drives(&N::m_brightness),
+        Row{kEnvmapGroup, kEnvmapImage, "0"}.Keeps(&T::m_image).Accepts(kEnvmapImageTypes),
+        Row{kEnvmapGroup, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+        Row{kEnvmapGroup, kBrightness, "1.0"}.Drives(&N::m_brightness),
         Row{kEnvmapGroup, "Wrap Mode U", "0"}.Copies(&N::m_wrapU).NumberedChoices(kWrapModes),
         Row{kEnvmapGroup, "Wrap Mode V", "0"}.Copies(&N::m_wrapV).NumberedChoices(kWrapModes),
     };

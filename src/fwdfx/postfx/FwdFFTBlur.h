@@ -17,16 +17,12 @@ public:
     ~FwdFFTBlur() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FFTBlurPostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::FFTBlurPostProcess m_node;
     FXBase::Resource* m_shapeResource = nullptr;
-    int m_downsampleIterations = 2;
-    float m_blurSize = 1.0f;
-    float m_threshold = 0.0f;
 };
 
 } // namespace Tessarine::FwdFX

@@ -15,7 +15,6 @@ public:
     ~FwdFogScatteringPostProcess() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FogScatteringPostProcess& GetPostProcess() { return m_node; }
 
@@ -23,7 +22,6 @@ private:
     Fwd::FogScatteringPostProcess m_node;
     float m_fogColour[4] = {0.6f, 0.6f, 0.6f, 1.0f};
     float m_sunColour[4] = {1.0f, 0.8f, 0.5f, 1.0f};
-    float m_values[9] = {};
 };
 
 } // namespace Tessarine::FwdFX

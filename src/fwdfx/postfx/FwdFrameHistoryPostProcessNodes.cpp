@@ -1,6 +1,5 @@
 #include "fwdfx/postfx/FwdFrameHistoryPostProcessNodes.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
 

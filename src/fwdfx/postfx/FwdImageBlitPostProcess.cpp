@@ -2,26 +2,23 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
-
-namespace {
-
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Use Image Alpha", FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}},
-    };
-    return table;
-}
-
-} // namespace
 
 FwdImageBlitPostProcess::FwdImageBlitPostProcess() : FwdBasePostProcessNode("ImageBlit", true, true)
 {
     BindSceneNode(&m_node);
-    AddIntProperty("Attributes", "Use Image Alpha", "0", &m_useImageAlpha);
-    AddShaderProperty();
+    using N = Fwd::ImageBlitPostProcess;
+    using T = FwdImageBlitPostProcess;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{"Attributes", "Use Image Alpha", "0"}
+                    .Copies(&N::m_useAlpha)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            Row{"Attributes", "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdImageBlitPostProcess::~FwdImageBlitPostProcess() { BindSceneNode(nullptr); }
@@ -29,14 +26,7 @@ FwdImageBlitPostProcess::~FwdImageBlitPostProcess() { BindSceneNode(nullptr); }
 void FwdImageBlitPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::ImageBlitPostProcess& node = OwnTarget(target, m_node);
-    node.m_useAlpha = m_useImageAlpha;
-    HandOverShader(node);
-}
-
-bool FwdImageBlitPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, Answers()) || FwdBasePostProcessNode::DescribeProperty(request);
+    HandOverShader(OwnTarget(target, m_node));
 }
 
 } // namespace Tessarine::FwdFX

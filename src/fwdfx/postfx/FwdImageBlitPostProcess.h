@@ -13,13 +13,11 @@ public:
     ~FwdImageBlitPostProcess() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::ImageBlitPostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::ImageBlitPostProcess m_node;
-    int32_t m_useImageAlpha = 0;
 };
 
 } // namespace Tessarine::FwdFX

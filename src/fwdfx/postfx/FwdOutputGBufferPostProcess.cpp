@@ -1,43 +1,38 @@
 #include "fwdfx/postfx/FwdOutputGBufferPostProcess.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fxbase/application/PropertyRequest.h"
-
-#include <vector>
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const std::vector<PropertyAnswer>& OutputGBufferAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-        {"Channel",
-         FXBase::PropertyRequest::WIDGET_DROPDOWN,
-         {{0, "Normal - World Space"},
-          {1, "Normal - Camera Space"},
-          {2, "Colour"},
-          {3, "Specular Colour"},
-          {4, "Depth - Camera Space"},
-          {11, "Depth - Camera Space (Normalised)"},
-          {5, "World Position"},
-          {6, "Object Mask"},
-          {7, "Object ID"},
-          {8, "Material ID"},
-          {9, "Object ID (False Colours)"},
-          {10, "Material ID (False Colours)"}},
-         {}},
-    };
-    return table;
-}
+constexpr FXBase::PropertyChoice kChannels[] = {{0, "Normal - World Space"},
+                                                {1, "Normal - Camera Space"},
+                                                {2, "Colour"},
+                                                {3, "Specular Colour"},
+                                                {4, "Depth - Camera Space"},
+                                                {11, "Depth - Camera Space (Normalised)"},
+                                                {5, "World Position"},
+                                                {6, "Object Mask"},
+                                                {7, "Object ID"},
+                                                {8, "Material ID"},
+                                                {9, "Object ID (False Colours)"},
+                                                {10, "Material ID (False Colours)"}};
 
 } // namespace
 
 FwdOutputGBufferPostProcess::FwdOutputGBufferPostProcess() : FwdBasePostProcessNode("Output GBuffer", false, false)
 {
     BindSceneNode(&m_node);
-    AddIntProperty("Attributes", "Channel", "0", &m_channel);
-    AddShaderProperty();
+    using N = Fwd::OutputGBufferPostProcessNode;
+    using T = FwdOutputGBufferPostProcess;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+        Row{"Attributes", "Channel", "0"}.Copies(&N::m_channel).NumberedChoices(kChannels),
+        Row{"Attributes", "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdOutputGBufferPostProcess::~FwdOutputGBufferPostProcess()
@@ -48,14 +43,7 @@ FwdOutputGBufferPostProcess::~FwdOutputGBufferPostProcess()
 void FwdOutputGBufferPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::OutputGBufferPostProcessNode& node = OwnTarget(target, m_node);
-    node.m_channel = m_channel;
-    HandOverShader(node);
-}
-
-bool FwdOutputGBufferPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, OutputGBufferAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
+    HandOverShader(OwnTarget(target, m_node));
 }
 
 } // namespace Tessarine::FwdFX

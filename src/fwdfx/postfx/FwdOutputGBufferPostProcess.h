@@ -18,13 +18,11 @@ public:
     ~FwdOutputGBufferPostProcess() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::OutputGBufferPostProcessNode& GetPostProcess() { return m_node; }
 
 private:
     Fwd::OutputGBufferPostProcessNode m_node;
-    int32_t m_channel = 0;
 };
 
 } // namespace Tessarine::FwdFX

@@ -11,6 +11,10 @@ namespace Tessarine::FwdFX {
 namespace {
 
 constexpr const char* kAttributes = "Attributes";
+constexpr const char* kShader = "Shader";
+constexpr const char* kOctreeShader = "Octree Shader";
+constexpr const char* kEnvmapImage = "Envmap Image";
+constexpr const char* kEnvmapBrightness = "Envmap Brightness";
 constexpr const char* kEnvmapImageTypes[] = {kPostEffectImageResourceType, nullptr};
 constexpr FXBase::PropertyChoice kFieldSizes[] = {{32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}};
 
@@ -24,7 +28,7 @@ FwdRayTracer::FwdRayTracer() : FwdBaseModifier("Raytracer")
     using T = FwdRayTracer;
     using Row = FXBase::PropertyRow<Fwd::RaytracerNode, T>;
     static const Row kRows[] = {
-        Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+        Row{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
         Row{kAttributes, "Grid Shader", "0"}.Keeps(&T::m_gridShader).Accepts(kShaderResourceTypes),
         Row{kAttributes, "Num Bounces", "0"}.Keeps(&T::m_numBounces),
     };
@@ -53,7 +57,7 @@ FwdSDFAmbientOcclusionNode::FwdSDFAmbientOcclusionNode() : FwdBaseModifier("SDF 
     using T = FwdSDFAmbientOcclusionNode;
     using Row = FXBase::PropertyRow<Fwd::SDFAmbientOcclusionNode, T>;
     static const Row kRows[] = {
-        Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+        Row{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
         Row{kAttributes, "Num Rays", "0"}.Keeps(&T::m_numRays),
         Row{kAttributes, "SDF Width", "64"}.Keeps(&T::m_sdfWidth).NumberedChoices(kFieldSizes),
         Row{kAttributes, "SDF Height", "64"}.Keeps(&T::m_sdfHeight).NumberedChoices(kFieldSizes),
@@ -85,10 +89,10 @@ FWDReflectionRaytracerNode::FWDReflectionRaytracerNode() : FwdBaseModifier("Refl
     using T = FWDReflectionRaytracerNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-        Row{kAttributes, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
-        Row{kAttributes, "Envmap Image", "0"}.Keeps(&T::m_envmapImage).Accepts(kEnvmapImageTypes),
-        Row{kAttributes, "Envmap Brightness", "1.0"}.Drives(&N::m_envmapBrightness),
+        Row{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+        Row{kAttributes, kOctreeShader, "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
+        Row{kAttributes, kEnvmapImage, "0"}.Keeps(&T::m_envmapImage).Accepts(kEnvmapImageTypes),
+        Row{kAttributes, kEnvmapBrightness, "1.0"}.Drives(&N::m_envmapBrightness),
         Row{kAttributes, "Structure Type", "0"}.Copies(&N::m_structureType),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
@@ -117,11 +121,11 @@ FwdSingleSheetScatteringNode::FwdSingleSheetScatteringNode() : FwdBaseModifier("
     using T = FwdSingleSheetScatteringNode;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-        Row{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-        Row{kAttributes, "Octree Shader", "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
+        Row{kAttributes, kShader, "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+        Row{kAttributes, kOctreeShader, "0"}.Keeps(&T::m_octreeShader).Accepts(kShaderResourceTypes),
         Row{kAttributes, "Deep Pixel Shader", "0"}.Keeps(&T::m_deepPixelShader).Accepts(kShaderResourceTypes),
-        Row{kAttributes, "Envmap Image", "0"}.Keeps(&T::m_envmapImage).Accepts(kEnvmapImageTypes),
-        Row{kAttributes, "Envmap Brightness", "1.0"}.Drives(&N::m_envmapBrightness),
+        Row{kAttributes, kEnvmapImage, "0"}.Keeps(&T::m_envmapImage).Accepts(kEnvmapImageTypes),
+        Row{kAttributes, kEnvmapBrightness, "1.0"}.Drives(&N::m_envmapBrightness),
         Row{kAttributes, "Absorbtion", "0.7"}.Drives(&N::m_absorbtion),
         Row{kAttributes, "Photon Brightness", "1.0"}.Drives(&N::m_photonBrightness),
         Row{kAttributes, "Dynamic Scene", "1"}.Copies(&N::m_dynamicScene).NumberedChoices(kNoYesChoices),

@@ -1,19 +1,15 @@
 #include "fwdfx/postfx/FwdUVAnimationProcessNodes.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
-
-#include <vector>
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
-
-const char* const kAttributes = "Attributes";
-
-const PropertyAnswer kUVAnimationModeAnswer = {"Mode", R::WIDGET_DROPDOWN, {{0, "RGBA (16 Bit)"}, {1, "RGB (12 Bit)"}}, {}};
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kMode = "Mode";
+constexpr FXBase::PropertyChoice kUVAnimationModes[] = {{0, "RGBA (16 Bit)"}, {1, "RGB (12 Bit)"}};
 
 } // namespace
 
@@ -23,9 +19,14 @@ FwdCompressUVAnimationProcessNode::FwdCompressUVAnimationProcessNode()
     : FwdBasePostProcessNode("Compress UV Animation", false, false)
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Mode", "1", &m_mode);
-    AddIntProperty(kAttributes, "Flip V", "0", &m_flipV);
-    AddFloatProperty(kAttributes, "Quantisation", "0", &m_quantisation);
+    using N = Fwd::CompressUVAnimationPostProcessNode;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {
+            Row{kAttributes, kMode, "1"}.Copies(&N::m_mode).NumberedChoices(kUVAnimationModes),
+            Row{kAttributes, "Flip V", "0"}.Copies(&N::m_flipV).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            Row{kAttributes, "Quantisation", "0"}.Drives(&N::m_quantisation),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdCompressUVAnimationProcessNode::~FwdCompressUVAnimationProcessNode() { BindSceneNode(nullptr); }
@@ -33,18 +34,7 @@ FwdCompressUVAnimationProcessNode::~FwdCompressUVAnimationProcessNode() { BindSc
 void FwdCompressUVAnimationProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::CompressUVAnimationPostProcessNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kAttributes, "Quantisation", 0, &node.m_quantisation);
-    node.m_mode = m_mode;
-    node.m_flipV = m_flipV;
-    node.m_changed = true;
-}
-
-bool FwdCompressUVAnimationProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> kAnswers = {kUVAnimationModeAnswer,
-                                                         {"Flip V", R::WIDGET_CHECKBOX, {}, {}}};
-    return AnswerFromTable(request, kAnswers) || FwdBasePostProcessNode::DescribeProperty(request);
+    OwnTarget(target, m_node).m_changed = true;
 }
 
 // ---- Decompress UV Animation
@@ -53,7 +43,10 @@ FwdDecompressUVAnimationProcessNode::FwdDecompressUVAnimationProcessNode()
     : FwdBasePostProcessNode("Decompress UV Animation", false, false)
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Mode", "1", &m_mode);
+    using N = Fwd::DecompressUVAnimationPostProcessNode;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {Row{kAttributes, kMode, "1"}.Copies(&N::m_mode).NumberedChoices(kUVAnimationModes)};
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdDecompressUVAnimationProcessNode::~FwdDecompressUVAnimationProcessNode() { BindSceneNode(nullptr); }
@@ -61,15 +54,7 @@ FwdDecompressUVAnimationProcessNode::~FwdDecompressUVAnimationProcessNode() { Bi
 void FwdDecompressUVAnimationProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::DecompressUVAnimationPostProcessNode& node = OwnTarget(target, m_node);
-    node.m_changed = true;
-    node.m_mode = m_mode;
-}
-
-bool FwdDecompressUVAnimationProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> kAnswers = {kUVAnimationModeAnswer};
-    return AnswerFromTable(request, kAnswers) || FwdBasePostProcessNode::DescribeProperty(request);
+    OwnTarget(target, m_node).m_changed = true;
 }
 
 } // namespace Tessarine::FwdFX

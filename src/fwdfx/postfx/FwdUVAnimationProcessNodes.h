@@ -18,13 +18,9 @@ public:
     FwdCompressUVAnimationProcessNode();
     ~FwdCompressUVAnimationProcessNode() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::CompressUVAnimationPostProcessNode& GetPostProcess() { return m_node; }
 
 private:
-    int32_t m_mode = 1;
-    int32_t m_flipV = 0;
-    float m_quantisation = 0.0f;
     Fwd::CompressUVAnimationPostProcessNode m_node;
 };
 
@@ -33,11 +29,9 @@ public:
     FwdDecompressUVAnimationProcessNode();
     ~FwdDecompressUVAnimationProcessNode() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::DecompressUVAnimationPostProcessNode& GetPostProcess() { return m_node; }
 
 private:
-    int32_t m_mode = 1;
     Fwd::DecompressUVAnimationPostProcessNode m_node;
 };
 

@@ -3,7 +3,6 @@
 #include "core/renderer/BaseRenderReadbackHandler.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/geometry/FwdGeometryExporterNode.h"
 #include "fwdfx/video/VideoProcessExporter.h"
 #include "fxbase/application/Document.h"
@@ -13,11 +12,11 @@
 #include "fxbase/application/Scene.h"
 #include "fxbase/application/Settings.h"
 #include "fxbase/application/Time.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/property/Property.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace Tessarine::FwdFX {
 
@@ -26,7 +25,23 @@ namespace {
 using R = FXBase::PropertyRequest;
 
 constexpr const char* kSource = "FwdVideoExporterPostProcess";
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kFilename = "Filename";
+constexpr const char* kWidth = "Width";
+constexpr const char* kHeight = "Height";
+constexpr const char* kExportType = "Export Type";
+constexpr const char* kCodec = "Codec";
+constexpr const char* kQuality = "Quality";
+constexpr const char* kFPS = "FPS";
+constexpr const char* kWriteAlpha = "Write Alpha Channel";
+constexpr const char* kWriteAudio = "Write Audio";
+constexpr const char* kAudioOffset = "Audio Offset (Frames)";
+constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
+constexpr FXBase::PropertyChoice kExportTypes[] = {{0, "Quicktime GPU (.mov)"},
+                                                   {1, "Quicktime for Windows (.mov)"},
+                                                   {2, "Windows Media (.avi)"},
+                                                   {3, "Image Frame Sequence (.png, .jpg, .bmp)"},
+                                                   {4, "Animated Gif (.gif)"}};
 
 bool VideoExporterNamed(const FXBase::Property* property, std::initializer_list<const char*> names)
 {
@@ -53,17 +68,30 @@ std::string VideoExporterInt(int64_t value)
 FwdVideoExporterPostProcess::FwdVideoExporterPostProcess() : FwdBasePostProcessNode("Video Exporter", false, false)
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Export Properties", "0", nullptr);
-    AddStringProperty(kAttributes, "Filename", "export.mov", &m_fileName);
-    AddIntProperty(kAttributes, "Width", "1280", &m_width);
-    AddIntProperty(kAttributes, "Height", "720", &m_height);
-    AddIntProperty(kAttributes, "Export Type", "0", &m_exportType);
-    AddStringProperty(kAttributes, "Codec", "", &m_codec);
-    AddIntProperty(kAttributes, "Quality", "100", &m_quality);
-    AddFloatProperty(kAttributes, "FPS", "30", &m_fps);
-    AddIntProperty(kAttributes, "Write Alpha Channel", "1", &m_writeAlpha);
-    AddIntProperty(kAttributes, "Write Audio", "1", &m_writeAudio);
-    AddIntProperty(kAttributes, "Audio Offset (Frames)", "0", &m_audioOffset);
+    // The file name and the codec stay off the rows, which keep no text in
+    // a member; the rows around them keep their order.
+    using T = FwdVideoExporterPostProcess;
+    using Row = FXBase::PropertyRow<Fwd::ExportVideoPostProcessNode, T>;
+    static const Row kButton[] = {
+            Row{kAttributes, "Export Properties", "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
+    };
+    static const Row kFrame[] = {
+            Row{kAttributes, kWidth, "1280"}.Keeps(&T::m_width),
+            Row{kAttributes, kHeight, "720"}.Keeps(&T::m_height),
+            Row{kAttributes, kExportType, "0"}.Keeps(&T::m_exportType).NumberedChoices(kExportTypes),
+    };
+    static const Row kCoding[] = {
+            Row{kAttributes, kQuality, "100"}.Keeps(&T::m_quality),
+            Row{kAttributes, kFPS, "30"}.Keeps(&T::m_fps),
+            Row{kAttributes, kWriteAlpha, "1"}.Keeps(&T::m_writeAlpha).Widget(kCheckBox),
+            Row{kAttributes, kWriteAudio, "1"}.Keeps(&T::m_writeAudio).Widget(kCheckBox),
+            Row{kAttributes, kAudioOffset, "0"}.Keeps(&T::m_audioOffset),
+    };
+    FXBase::AddPropertyRows(*this, kButton, m_node);
+    AddStringProperty(kAttributes, kFilename, "export.mov", &m_fileName);
+    FXBase::AddPropertyRows(*this, kFrame, m_node);
+    AddStringProperty(kAttributes, kCodec, "", &m_codec);
+    FXBase::AddPropertyRows(*this, kCoding, m_node);
 }
 
 FwdVideoExporterPostProcess::~FwdVideoExporterPostProcess()
@@ -128,15 +156,15 @@ void FwdVideoExporterPostProcess::PrepareExport()
 void FwdVideoExporterPostProcess::ApplyExportProfile(const FXBase::ExportVideoProfile& profile)
 {
     const std::pair<const char*, std::string> texts[] = {
-            {"Width", VideoExporterInt(profile.m_width)},
-            {"Height", VideoExporterInt(profile.m_height)},
-            {"Export Type", VideoExporterInt(profile.m_exportType)},
-            {"Codec", VideoExporterInt(uint32_t(profile.m_codec))},
-            {"Quality", VideoExporterInt(profile.m_quality)},
-            {"FPS", VideoExporterText("%f", profile.m_fps)},
-            {"Write Alpha Channel", VideoExporterInt(profile.m_alphaEnabled ? 1 : 0)},
-            {"Write Audio", VideoExporterInt(profile.m_audioEnabled ? 1 : 0)},
-            {"Audio Offset (Frames)", VideoExporterInt(profile.m_audioOffset)},
+            {kWidth, VideoExporterInt(profile.m_width)},
+            {kHeight, VideoExporterInt(profile.m_height)},
+            {kExportType, VideoExporterInt(profile.m_exportType)},
+            {kCodec, VideoExporterInt(uint32_t(profile.m_codec))},
+            {kQuality, VideoExporterInt(profile.m_quality)},
+            {kFPS, VideoExporterText("%f", profile.m_fps)},
+            {kWriteAlpha, VideoExporterInt(profile.m_alphaEnabled ? 1 : 0)},
+            {kWriteAudio, VideoExporterInt(profile.m_audioEnabled ? 1 : 0)},
+            {kAudioOffset, VideoExporterInt(profile.m_audioOffset)},
     };
     for (const auto& [name, text] : texts) FXBase::SetPropertyText(*this, kAttributes, name, text);
     EvaluateProperties(0.0f, 0.0f);
@@ -212,25 +240,12 @@ void FwdVideoExporterPostProcess::ExportFrame(int32_t)
 
 bool FwdVideoExporterPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    static const std::vector<PropertyAnswer> kAnswers = {
-            {"Export Type", R::WIDGET_DROPDOWN,
-             {{0, "Quicktime GPU (.mov)"},
-              {1, "Quicktime for Windows (.mov)"},
-              {2, "Windows Media (.avi)"},
-              {3, "Image Frame Sequence (.png, .jpg, .bmp)"},
-              {4, "Animated Gif (.gif)"}},
-             {}},
-            {"Write Audio", R::WIDGET_CHECKBOX, {}, {}},
-            {"Write Alpha Channel", R::WIDGET_CHECKBOX, {}, {}},
-            {"Export Properties", R::WIDGET_BUTTON, {}, {}},
-    };
-    if (AnswerFromTable(request, kAnswers)) return true;
     if (request.m_code == R::REQUEST_ENABLED &&
-        VideoExporterNamed(request.m_property, {"Codec", "Quality", "FPS", "Write Audio", "Audio Offset (Frames)"})) {
+        VideoExporterNamed(request.m_property, {kCodec, kQuality, kFPS, kWriteAudio, kAudioOffset})) {
         request.m_enabled = false;
         return true;
     }
-    if (request.m_code == R::REQUEST_READ_ONLY && VideoExporterNamed(request.m_property, {"Filename"})) {
+    if (request.m_code == R::REQUEST_READ_ONLY && VideoExporterNamed(request.m_property, {kFilename})) {
         request.m_readOnly = true;
         return true;
     }

@@ -1,6 +1,5 @@
 #include "fwdfx/postfx/FwdVisionFilterPostProcessNodes.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {

@@ -2,9 +2,11 @@
 // over a (0.2, 0.4, 0.8) background with one colour effect among the
 // layer's nodes. Colour Grading lifts red by its global offset, Local
 // Contrast stretches the background beside the box, Tone Map's camera
-// model scales the linear colour before the resolve, Strobe flashes every
-// other frame, Combine Colour Grades bakes its Tint child into a table and
-// Recolour takes the colours of its palette image.
+// model scales the linear colour before the resolve, Tint multiplies by
+// its colour, Strobe flashes every other frame, Combine Colour Grades bakes
+// its Tint child into a table and Recolour takes the colours of its palette
+// image. Local Contrast's contrast and Tint's colour are keyframed, so a key
+// that misses the run-time node shows.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -26,6 +28,17 @@ std::string ColourSetting(const char* name, const std::string& value, int channe
 {
     return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"" + std::to_string(channels) +
            "\" value=\"" + value + "\"/>\n";
+}
+
+// The property keyed to one value over the whole second, stored as
+// another: the frame shows the keyed value only when the key reaches the
+// run-time node.
+std::string KeyedColourSetting(const char* name, const std::string& stored, const std::string& keyed, int channels = 1)
+{
+    const std::string key = "\" value=\"" + keyed + "\" interp=\"3\"/>";
+    return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"" + std::to_string(channels) +
+           "\" value=\"" + stored + "\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0" + key + "<Key time=\"100" + key +
+           "</Keyframe></PRP>\n";
 }
 
 constexpr Rgb kColourBoxBackground{51, 102, 204}, kColourBox{255, 128, 0};
@@ -72,10 +85,11 @@ TEST_F(PlayerColourProcessingPeerGpuTest, EachColourTypeChangesThePlayedFrameIts
     ASSERT_GT(left, 2) << "the box is found";
     ExpectRgbNear(PixelRgb(png, left + 1, 17), kColourBox, 2, "graded box (red beyond 1)");
 
-    // Local Contrast: contrast 2 with a large weight where the blurred copy
-    // differs, beside the box: (0.2, 0.4, 0.8) -> (0, 0.3, 1.1).
+    // Local Contrast: contrast 2 (keyed over a stored 1) with a large
+    // weight where the blurred copy differs, beside the box: (0.2, 0.4,
+    // 0.8) -> (0, 0.3, 1.1).
     png = Play("local", Document("FF87CF4F-1A13-4DBB-AAE3-26E071657012",
-                                 ColourSetting("Contrast", "2") + ColourSetting("Local Area Size", "1000")));
+                                 KeyedColourSetting("Contrast", "1", "2") + ColourSetting("Local Area Size", "1000")));
     ExpectRgbNear(PixelRgb(png, left - 2, 17), Rgb{0, 77, 255}, 2, "local contrast beside the box");
 
     // Tone Map, linear camera with a factor of 0.5: each channel x 0.5^(1/2.2).
@@ -87,6 +101,11 @@ TEST_F(PlayerColourProcessingPeerGpuTest, EachColourTypeChangesThePlayedFrameIts
     const float k = std::pow(0.5f, 1.0f / 2.2f);
     ExpectRgbNear(PixelRgb(png, 3, 3), Rgb{int(51 * k + 0.5f), int(102 * k + 0.5f), int(204 * k + 0.5f)}, 2,
                   "tone-mapped background");
+
+    // Tint multiplies by its keyed colour's channels (stored as white).
+    png = Play("tint", Document("B575CA0F-EED6-4E95-B4D0-659C41B85713",
+                                KeyedColourSetting("Colour", "1,1,1,1", "0.5,1,0.5,1", 4)));
+    ExpectRgbNear(PixelRgb(png, 3, 3), Rgb{26, 102, 102}, 2, "tinted background");
 
     // Combine Colour Grades over a Tint child (multiply 0.5, 1, 1): within a
     // step of the 32-entry table.
