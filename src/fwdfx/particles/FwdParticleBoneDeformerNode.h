@@ -24,21 +24,12 @@ public:
     bool Activate() override;
     void OnEvent(FXBase::Event& event) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Particle Bone Deformer"; }
 
     Fwd::ParticleBoneDeformerNode& GetDeformerNode() { return m_node; }
 
 private:
     FXBase::Resource* m_shader = nullptr;
-    FwdParticleDeformerSettings m_simulation;
-    float m_deformerAmount = 1.0f;
-    float m_deformerVelocityAmount = 0.0f;
-    float m_rotationVelocityAmount = 0.0f;
-    float m_rotationRandomness = 0.0f;
-    float m_subBoneSeparationStart = 0.0f;
-    float m_subBoneSeparationRandomness = 0.0f;
-    int32_t m_sourceMode = 0;
     Fwd::ParticleBoneDeformerNode m_node;
 };
 

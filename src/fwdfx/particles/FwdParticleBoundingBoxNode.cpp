@@ -1,31 +1,19 @@
 #include "fwdfx/particles/FwdParticleBoundingBoxNode.h"
 
-#include "fxbase/effect/SceneNodeOf.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
-
-namespace {
-
-const char* const kBoundingBoxAttributes = "Attributes";
-
-} // namespace
 
 FwdParticleBoundingBoxNode::FwdParticleBoundingBoxNode() : FwdBaseModifier("Particle Bounding Box")
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kBoundingBoxAttributes, "Smoothing Amount", "0", &m_smoothingAmount);
+    using BoxRow = FXBase::PropertyRow<Fwd::ParticleBoundingBoxNode>;
+    static const BoxRow kRows[] = {
+            BoxRow{"Attributes", "Smoothing Amount", "0"}.Drives(&Fwd::ParticleBoundingBoxNode::m_smoothingAmount),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
-FwdParticleBoundingBoxNode::~FwdParticleBoundingBoxNode()
-{
-    BindSceneNode(nullptr);
-}
-
-void FwdParticleBoundingBoxNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseModifier::ApplyProperties(target);
-    Fwd::ParticleBoundingBoxNode& node = FXBase::ApplyTargetOf<Fwd::ParticleBoundingBoxNode>(target, m_node);
-    BindEnvelope(kBoundingBoxAttributes, "Smoothing Amount", 0, &node.m_smoothingAmount);
-}
+FwdParticleBoundingBoxNode::~FwdParticleBoundingBoxNode() { BindSceneNode(nullptr); }
 
 } // namespace Tessarine::FwdFX

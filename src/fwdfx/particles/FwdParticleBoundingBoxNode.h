@@ -15,12 +15,10 @@ public:
     ~FwdParticleBoundingBoxNode() override;
 
     const char* GetTypeName() const override { return "Particle Bounding Box"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
 
     Fwd::ParticleBoundingBoxNode& GetBoundingBoxNode() { return m_node; }
 
 private:
-    float m_smoothingAmount = 0.0f;
     Fwd::ParticleBoundingBoxNode m_node;
 };
 

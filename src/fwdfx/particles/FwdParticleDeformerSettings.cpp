@@ -2,31 +2,31 @@
 
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fxbase/application/Event.h"
-#include "fxbase/effect/Effect.h"
-#include "fxbase/property/PropertyManager.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
-const char* const kAttributes = "Attributes";
-}
 
-void FwdParticleDeformerSettings::AddSimulationProperties(FXBase::PropertyManager& properties)
-{
-    properties.AddFloatProperty(kAttributes, "Physics Velocity Dampening", "0", &m_velocityDampening);
-    properties.AddIntProperty(kAttributes, "Fixed Update Rate Enabled", "0", &m_fixedUpdateEnabled);
-    properties.AddFloatProperty(kAttributes, "Fixed Update Framerate", "10", &m_fixedUpdateFramerate);
-    properties.AddFloatProperty(kAttributes, "Terminal Velocity", "1000000", &m_terminalVelocity);
-    properties.AddFloatProperty(kAttributes, "Motion Smoothing", "0.4", &m_motionSmoothing);
-}
+using S = Fwd::ParticleGPUNode;
+using SimulationRow = FXBase::PropertyRow<S>;
 
-void FwdParticleDeformerSettings::PushSimulation(FXBase::Effect& node, Fwd::ParticleGPUNode& system) const
+const SimulationRow kSimulationRows[] = {
+        SimulationRow{"Attributes", "Physics Velocity Dampening", "0"}.Drives(&S::m_physicsVelocityDampening),
+        SimulationRow{"Attributes", "Fixed Update Rate Enabled", "0"}
+                .Copies(&S::m_fixedUpdateEnabled)
+                .NumberedChoices(kNoYesChoices),
+        SimulationRow{"Attributes", "Fixed Update Framerate", "10"}.Drives(&S::m_fixedUpdateRate),
+        SimulationRow{"Attributes", "Terminal Velocity", "1000000"}.Drives(&S::m_terminalVelocity),
+        SimulationRow{"Attributes", "Motion Smoothing", "0.4"}.Drives(&S::m_motionSmoothing),
+};
+
+} // namespace
+
+void FwdParticleDeformerSettings::AddSimulationRows(FXBase::Effect& type, Fwd::ParticleGPUNode& system, uint32_t typeId)
 {
-    node.BindEnvelope(kAttributes, "Physics Velocity Dampening", 0, &system.m_physicsVelocityDampening);
-    node.BindEnvelope(kAttributes, "Fixed Update Framerate", 0, &system.m_fixedUpdateRate);
-    node.BindEnvelope(kAttributes, "Terminal Velocity", 0, &system.m_terminalVelocity);
-    node.BindEnvelope(kAttributes, "Motion Smoothing", 0, &system.m_motionSmoothing);
-    system.m_fixedUpdateEnabled = m_fixedUpdateEnabled != 0 ? 1 : 0;
+    FXBase::AddPropertyRows(type, kSimulationRows, system, typeId);
 }
 
 void FwdParticleDeformerSettings::DriveTime(Fwd::ParticleGPUNode& system, const FXBase::Event& event)
@@ -38,9 +38,14 @@ void FwdParticleDeformerSettings::DriveTime(Fwd::ParticleGPUNode& system, const 
         system.ResetIfTimeJumped((t - 0.01 * double(system.m_startTime)) * 0.01);
         break;
     }
-    case FXBase::EVENT_OUTOFRANGE: system.ReleaseSimulationBuffers(); break;
-    case FXBase::EVENT_RESETSTATE: system.ResetSimulation(); break;
-    default: break;
+    case FXBase::EVENT_OUTOFRANGE:
+        system.ReleaseSimulationBuffers();
+        break;
+    case FXBase::EVENT_RESETSTATE:
+        system.ResetSimulation();
+        break;
+    default:
+        break;
     }
 }
 

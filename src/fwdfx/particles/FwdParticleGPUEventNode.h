@@ -10,26 +10,17 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUEventNode : public FwdBaseNode {
+class FwdParticleGPUEventNode : public FwdBaseNode, public FwdParticleAffectorSettings {
 public:
     FwdParticleGPUEventNode();
     ~FwdParticleGPUEventNode() override;
 
     const char* GetTypeName() const override { return "Particle Event"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::ParticleGPUEventNode& GetEventNode() { return m_node; }
 
 private:
-    int32_t m_causeType = 0;
-    int32_t m_eventType = 1;
-    float m_particleUseAmount = 1.0f;
-    float m_timeValue = 1.0f;
-    float m_particleLifeValue = 0.5f;
-    float m_numNewParticles = 1.0f;
-    float m_triggerValue = 0.0f;
-    FwdParticleAffectorSettings m_settings;
     Fwd::ParticleGPUEventNode m_node;
 };
 

@@ -16,6 +16,7 @@
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/NodeAction.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -41,64 +42,16 @@ const char* const kExportRealflow = "Export Data to Realflow";
 const char* const kBakeSequence = "Bake Sequence for Android";
 const char* const kExportBlender = "Export Data to Blender Cache";
 
-// The property of each run-time envelope of the system.
-struct EnvelopeBinding {
-    const char* m_property;
-    const char* m_envelope;
-};
-const EnvelopeBinding kEnvelopeBindings[] = {
-    {"Pre-roll Time", "Preroll Time"},
-    {"Emission Update Active", "Emission Update Active"},
-    {"Physics Velocity Dampening", "Physics Velocity Dampening"},
-    {"Fixed Update Framerate", "Fixed Update Rate"},
-    {"Shading Smoothing", "Shading Smoothing"},
-    {"Motion Smoothing", "Motion Smoothing"},
-    {"Terminal Velocity", "Terminal Velocity"},
-    {"Master Size Scale", "Master Size Scale"},
-    {"Master Alpha Scale", "Master Alpha Scale"},
-    {"Master Brightness Scale", "Master Brightness Scale"},
-    {"Master Update Enabled", "Master Update Enabled"},
-};
-
-const std::vector<PropertyChoice> kNoYes = {{0, "No"}, {1, "Yes"}};
-
-const std::vector<PropertyAnswer>& Answers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> kAnswers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Num Particles",
-         R::WIDGET_DROPDOWN,
-         {{8, "64"},
-          {9, "125"},
-          {16, "250"},
-          {17, "500"},
-          {32, "1 000"},
-          {33, "2 000"},
-          {64, "4 000"},
-          {65, "8 000"},
-          {128, "16 000"},
-          {129, "32 000"},
-          {256, "64 000"},
-          {257, "125 000"},
-          {512, "250 000"},
-          {513, "500 000"},
-          {1024, "1 Million"},
-          {1025, "2 Million"},
-          {2048, "4 Million"},
-          {2049, "8 Million"},
-          {4096, "16 Million"}},
-         {}},
-        {"Fixed Update Mode", R::WIDGET_DROPDOWN, {{0, "Lock Update Delta"}, {1, "Interpolate"}}, {}},
-        {"Fixed Update Rate Enabled", R::WIDGET_CHECKBOX, kNoYes, {}},
-        {"Static Particles", R::WIDGET_CHECKBOX, kNoYes, {}},
-        {"Sort Emitters", R::WIDGET_CHECKBOX, kNoYes, {}},
-        {"Fluid Type", R::WIDGET_DROPDOWN, {}, {}},
-        {"Show Metrics", R::WIDGET_CHECKBOX, {}, {}},
-        {"Deterministic", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return kAnswers;
-}
+constexpr const char* kNumParticles = "Num Particles";
+constexpr const char* kFixedUpdateMode = "Fixed Update Mode";
+constexpr const char* kFixedUpdateFramerate = "Fixed Update Framerate";
+constexpr FXBase::PropertyChoice kParticleCounts[] = {
+        {8, "64"},           {9, "125"},          {16, "250"},         {17, "500"},         {32, "1 000"},
+        {33, "2 000"},       {64, "4 000"},       {65, "8 000"},       {128, "16 000"},     {129, "32 000"},
+        {256, "64 000"},     {257, "125 000"},    {512, "250 000"},    {513, "500 000"},    {1024, "1 Million"},
+        {1025, "2 Million"}, {2048, "4 Million"}, {2049, "8 Million"}, {4096, "16 Million"}};
+constexpr FXBase::PropertyChoice kFixedUpdateModes[] = {{0, "Lock Update Delta"}, {1, "Interpolate"}};
+using RootRow = FXBase::PropertyRow<Fwd::ParticleGPUNode, FwdParticleGPUNode>;
 
 bool IsNamed(const FXBase::Property* property, const char* name)
 {
@@ -112,23 +65,34 @@ const char* const FwdParticleGPUNode::kClassId = "F3197E1B-436C-4969-8582-963B22
 FwdParticleGPUNode::FwdParticleGPUNode() : FwdBaseModifier("Particle Root"), m_node(std::make_unique<Fwd::ParticleGPUNode>())
 {
     BindSceneNode(m_node.get());
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddIntProperty(kAttributes, "Num Particles", "256", &m_numParticles);
-    AddFloatProperty(kAttributes, "Pre-roll Time", "0", &m_prerollTime);
-    AddFloatProperty(kAttributes, "Emission Update Active", "1", &m_emissionUpdateActive);
-    AddFloatProperty(kAttributes, "Physics Velocity Dampening", "0", &m_velocityDampening);
-    AddIntProperty(kAttributes, "Fixed Update Rate Enabled", "0", &m_fixedUpdateEnabled);
-    AddFloatProperty(kAttributes, "Fixed Update Framerate", "10", &m_fixedUpdateRate);
-    AddIntProperty(kAttributes, "Fixed Update Mode", "0", &m_fixedUpdateMode);
-    AddFloatProperty(kAttributes, "Shading Smoothing", "0", &m_shadingSmoothing);
-    AddFloatProperty(kAttributes, "Motion Smoothing", "0.4", &m_motionSmoothing);
-    AddFloatProperty(kAttributes, "Terminal Velocity", "1000000", &m_terminalVelocity);
-    AddFloatProperty(kAttributes, "Master Size Scale", "1", &m_masterSizeScale);
-    AddFloatProperty(kAttributes, "Master Alpha Scale", "1", &m_masterAlphaScale);
-    AddFloatProperty(kAttributes, "Master Brightness Scale", "1", &m_masterBrightnessScale);
-    AddFloatProperty(kAttributes, "Master Update Enabled", "1", &m_masterUpdateEnabled);
-    AddIntProperty(kAttributes, "Deterministic", "0", &m_deterministic);
-    AddIntProperty(kAttributes, "Show Metrics", "0", &m_showMetrics);
+    using N = Fwd::ParticleGPUNode;
+    using T = FwdParticleGPUNode;
+    using R = FXBase::PropertyRequest;
+    static const RootRow kRows[] = {
+            RootRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            RootRow{kAttributes, kNumParticles, "256"}.Keeps(&T::m_numParticles).NumberedChoices(kParticleCounts),
+            RootRow{kAttributes, "Pre-roll Time", "0"}.Drives(&N::m_prerollTime),
+            RootRow{kAttributes, "Emission Update Active", "1"}.Drives(&N::m_emissionUpdateActive),
+            RootRow{kAttributes, "Physics Velocity Dampening", "0"}.Drives(&N::m_physicsVelocityDampening),
+            RootRow{kAttributes, "Fixed Update Rate Enabled", "0"}
+                    .Keeps(&T::m_fixedUpdateEnabled)
+                    .Widget(R::WIDGET_CHECKBOX)
+                    .NumberedChoices(kNoYesChoices),
+            RootRow{kAttributes, kFixedUpdateFramerate, "10"}.Drives(&N::m_fixedUpdateRate),
+            RootRow{kAttributes, kFixedUpdateMode, "0"}
+                    .Copies(&N::m_fixedUpdateMode)
+                    .NumberedChoices(kFixedUpdateModes),
+            RootRow{kAttributes, "Shading Smoothing", "0"}.Drives(&N::m_shadingSmoothing),
+            RootRow{kAttributes, "Motion Smoothing", "0.4"}.Drives(&N::m_motionSmoothing),
+            RootRow{kAttributes, "Terminal Velocity", "1000000"}.Drives(&N::m_terminalVelocity),
+            RootRow{kAttributes, "Master Size Scale", "1"}.Drives(&N::m_masterSizeScale),
+            RootRow{kAttributes, "Master Alpha Scale", "1"}.Drives(&N::m_masterAlphaScale),
+            RootRow{kAttributes, "Master Brightness Scale", "1"}.Drives(&N::m_masterBrightnessScale),
+            RootRow{kAttributes, "Master Update Enabled", "1"}.Drives(&N::m_masterUpdateEnabled),
+            RootRow{kAttributes, "Deterministic", "0"}.Copies(&N::m_deterministic).Widget(R::WIDGET_CHECKBOX),
+            RootRow{kAttributes, "Show Metrics", "0"}.Copies(&N::m_showMetrics).Widget(R::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, *m_node);
     SetName(GetTypeName());
 }
 
@@ -157,7 +121,7 @@ uint32_t FwdParticleGPUNode::BudgetedParticleCount() const
         most < Buffers::kMemoryBudget / Buffers::GetBytesPerParticle()
             ? "beyond the " + std::to_string(most) + " particles a buffer of this device binds"
             : "beyond the " + std::to_string(Buffers::kMemoryBudget >> 20) + " MB budget";
-    RecordSizeClamp(*this, "Num Particles", m_numParticles,
+    RecordSizeClamp(*this, kNumParticles, m_numParticles,
                     "asks for " + std::to_string(wanted) + " particles, " +
                             std::to_string(uint64_t(wanted) * Buffers::GetBytesPerParticle() >> 20) +
                             " MB of buffers, " + beyond,
@@ -183,18 +147,9 @@ void FwdParticleGPUNode::ApplyProperties(FXBase::RuntimeNode* target)
         node.SetParticleCount(BudgetedParticleCount());
         m_countChanged = false;
     }
-    Scenegraph::EnvelopeList envelopes;
-    node.GetEnvelopes(envelopes);
-    for (const EnvelopeBinding& binding : kEnvelopeBindings)
-        for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
-            if (std::string(envelopes[i]->GetName()) == binding.m_envelope)
-                BindEnvelope(kAttributes, binding.m_property, 0, envelopes[i]);
     node.SetUpdateShader(ShaderResource::GetShaderOf(m_shader));
     node.m_sortEmitters = m_sortEmitters != 0;
     node.m_fixedUpdateEnabled = m_fixedUpdateEnabled != 0;
-    node.m_showMetrics = m_showMetrics != 0;
-    node.m_deterministic = m_deterministic != 0;
-    node.m_fixedUpdateMode = m_fixedUpdateMode;
 }
 
 void FwdParticleGPUNode::OnEvent(FXBase::Event& event)
@@ -219,11 +174,11 @@ bool FwdParticleGPUNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     using R = FXBase::PropertyRequest;
     if (request.m_code == R::REQUEST_ENABLED &&
-        (IsNamed(request.m_property, "Fixed Update Mode") || IsNamed(request.m_property, "Fixed Update Framerate"))) {
+        (IsNamed(request.m_property, kFixedUpdateMode) || IsNamed(request.m_property, kFixedUpdateFramerate))) {
         request.m_enabled = m_fixedUpdateEnabled != 0;
         return true;
     }
-    if (request.m_code == R::REQUEST_FLAG15 && IsNamed(request.m_property, "Num Particles")) {
+    if (request.m_code == R::REQUEST_FLAG15 && IsNamed(request.m_property, kNumParticles)) {
         request.m_flag15 = false;
         return true;
     }
@@ -232,12 +187,12 @@ bool FwdParticleGPUNode::DescribeProperty(FXBase::PropertyRequest& request)
         request.m_widgetKind = R::WIDGET_COLOUR;
         return true;
     }
-    return AnswerFromTable(request, Answers()) || FwdBaseModifier::DescribeProperty(request);
+    return FwdBaseModifier::DescribeProperty(request);
 }
 
 int FwdParticleGPUNode::OnPropertyChanged(FXBase::Property* property)
 {
-    if (IsNamed(property, "Num Particles")) m_countChanged = true;
+    if (IsNamed(property, kNumParticles)) m_countChanged = true;
     return FwdBaseModifier::OnPropertyChanged(property);
 }
 

@@ -37,12 +37,12 @@ public:
     FwdParticleGPUNode();
     ~FwdParticleGPUNode() override;
 
-    // The particle count of a "Num Particles" value v: b = v with its
-    // lowest bit cleared; b x b for an even v, b x 2b for an odd one; at
-    // least 64 and at most the list's largest.
+    // The particle count of a value v of that list: b = v with its lowest
+    // bit cleared; b x b for an even v, b x 2b for an odd one; at least 64
+    // and at most the list's largest.
     static uint32_t ParticleCountOf(int32_t value);
     // The node's count within the particle buffers' memory budget; a
-    // record names the node when its "Num Particles" asks for more.
+    // record names the node when its listed count asks for more.
     uint32_t BudgetedParticleCount() const;
 
     // Applies the settings, sizes the system and activates the node.
@@ -100,21 +100,7 @@ private:
 
     FXBase::Resource* m_shader = nullptr;
     int32_t m_numParticles = 256;
-    float m_prerollTime = 0.0f;
-    float m_emissionUpdateActive = 1.0f;
-    float m_velocityDampening = 0.0f;
     int32_t m_fixedUpdateEnabled = 0;
-    float m_fixedUpdateRate = 10.0f;
-    int32_t m_fixedUpdateMode = 0;
-    float m_shadingSmoothing = 0.0f;
-    float m_motionSmoothing = 0.4f;
-    float m_terminalVelocity = 1000000.0f;
-    float m_masterSizeScale = 1.0f;
-    float m_masterAlphaScale = 1.0f;
-    float m_masterBrightnessScale = 1.0f;
-    float m_masterUpdateEnabled = 1.0f;
-    int32_t m_deterministic = 0;
-    int32_t m_showMetrics = 0;
     // No document property sets it.
     int32_t m_sortEmitters = 0;
     bool m_countChanged = false;

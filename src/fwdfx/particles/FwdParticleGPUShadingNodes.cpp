@@ -5,122 +5,79 @@
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
-#include <utility>
+#include <algorithm>
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kShadingAttributes = "Attributes";
-const char* const kShadingFalloff = "Falloff";
-using ShadingRequest = FXBase::PropertyRequest;
+constexpr const char* kShadingAttributes = "Attributes";
+constexpr const char* kShader = "Shader";
+// Names several of the types give their own properties.
+constexpr const char* kColour = "Colour";
+constexpr const char* kBlendMode = "Blend Mode";
+constexpr const char* kBlendAmount = "Blend Amount";
+constexpr const char* kRadius = "Radius";
+constexpr const char* kInnerRadius = "Inner Radius";
+constexpr const char* kFalloffPower = "Falloff Power";
+constexpr const char* kInputChannel = "Input Channel";
+constexpr int32_t kColourWidget = FXBase::PropertyRequest::WIDGET_COLOUR;
+constexpr FXBase::PropertyChoice kShadingBlendModes[] = {
+        {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Blend"}, {4, "Scale Alpha"}};
+constexpr FXBase::PropertyChoice kKeyedBlendModes[] = {{0, "Multiply"}, {1, "Add"}, {2, "Subtract"}};
+constexpr FXBase::PropertyChoice kKeyTimeModes[] = {{0, "Particle Time"}, {1, "Particle Life"}};
+constexpr FXBase::PropertyChoice kImageBlendModes[] = {
+        {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Blend"}, {4, "Blend with Alpha"}};
+constexpr FXBase::PropertyChoice kWrapModes[] = {
+        {0, "Clamp"}, {1, "Repeat"}, {2, "Mirror"}, {3, "Border"}, {4, "Clip"}};
+constexpr FXBase::PropertyChoice kNoiseInputs[] = {{0, "Position"}, {1, "Life"}, {2, "Life With Random Offset"}};
+constexpr FXBase::PropertyChoice kAttributeInputs[] = {{0, "Velocity X"},
+                                                       {1, "Velocity Y"},
+                                                       {2, "Velocity Z"},
+                                                       {5, "Velocity Magnitude"},
+                                                       {3, "Velocity Along Direction"},
+                                                       {4, "Facing Along Direction"},
+                                                       {6, "Life"},
+                                                       {7, "Time"},
+                                                       {8, "Normalised Life"}};
+constexpr const char* kImageTypes[] = {kPostEffectImageResourceType, nullptr};
 
-const std::vector<PropertyAnswer>& LifeColourAnswers()
+// The shader override every shading type keeps.
+template <class Row, class Owner>
+constexpr Row ShaderRow(FXBase::Resource* Owner::*shader)
 {
-    static const std::vector<PropertyAnswer> answers = {
-            {"Colour", ShadingRequest::WIDGET_COLOUR, {}, {}},
-            {"Life Colour 0", ShadingRequest::WIDGET_COLOUR, {}, {}},
-            {"Life Colour 1", ShadingRequest::WIDGET_COLOUR, {}, {}},
-            {"Life Colour 2", ShadingRequest::WIDGET_COLOUR, {}, {}},
-            {"Life Colour 3", ShadingRequest::WIDGET_COLOUR, {}, {}},
-            {"Emitter Type", ShadingRequest::WIDGET_DROPDOWN, {}, {}},
-            {"Shader", 0, {}, {kShaderResourceType}},
+    return Row{kShadingAttributes, kShader, "0"}.Keeps(shader).Accepts(kShaderResourceTypes);
+}
+
+// The blend of the types that mix their colour into the dots by the
+// shading blend modes.
+template <class Row, class Node>
+constexpr Row BlendModeRow()
+{
+    return Row{kShadingAttributes, kBlendMode, "0"}
+            .Copies(&Node::m_colourBlendMode)
+            .NumberedChoices(kShadingBlendModes);
+}
+template <class Row, class Node>
+constexpr Row BlendAmountRow()
+{
+    return Row{kShadingAttributes, kBlendAmount, "1"}.Drives(&Node::m_blendAmount);
+}
+
+// The rows of Density and Voxel Cone Shading, one table per type (the
+// shader member is the same on every call).
+template <class Type, class Node>
+void AddDensityRows(Type& type, Node& node, FXBase::Resource* Type::*shader)
+{
+    using Row = FXBase::PropertyRow<Node, Type>;
+    static const Row kRows[] = {
+            ShaderRow<Row>(shader),
+            Row{kShadingAttributes, "Density Scale", "1.0"}.Drives(&Node::m_densityScale),
     };
-    return answers;
-}
-
-const std::vector<PropertyAnswer>& KeyedColourAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Colour", ShadingRequest::WIDGET_COLOUR, {}, {}},
-            {"Mode", ShadingRequest::WIDGET_DROPDOWN, {{0, "Particle Time"}, {1, "Particle Life"}}, {}},
-            {"Blend Mode", ShadingRequest::WIDGET_DROPDOWN, {{0, "Multiply"}, {1, "Add"}, {2, "Subtract"}}, {}},
-            {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
-
-const std::vector<PropertyAnswer>& ImageShadingAnswers()
-{
-    static const std::vector<PropertyChoice> wraps = {
-            {0, "Clamp"}, {1, "Repeat"}, {2, "Mirror"}, {3, "Border"}, {4, "Clip"}};
-    static const std::vector<PropertyAnswer> answers = {
-            {"Wrap Mode X", ShadingRequest::WIDGET_DROPDOWN, wraps, {}},
-            {"Wrap Mode Y", ShadingRequest::WIDGET_DROPDOWN, wraps, {}},
-            {"Blend Mode",
-             ShadingRequest::WIDGET_DROPDOWN,
-             {{0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Blend"}, {4, "Blend with Alpha"}},
-             {}},
-            {"Shader", 0, {}, {kShaderResourceType}},
-            {"Image", 0, {}, {kPostEffectImageResourceType}},
-    };
-    return answers;
-}
-
-// Volume Shadow, Density and Voxel Cone Shading answer only about "Shader".
-const std::vector<PropertyAnswer>& ShaderOnlyAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {{"Shader", 0, {}, {kShaderResourceType}}};
-    return answers;
-}
-
-const std::vector<PropertyChoice>& ShadingBlendModes()
-{
-    static const std::vector<PropertyChoice> modes = {
-            {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Blend"}, {4, "Scale Alpha"}};
-    return modes;
-}
-
-// Distance Shading's answers; Lighting answers with the same table.
-const std::vector<PropertyAnswer>& DistanceAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Colour", ShadingRequest::WIDGET_COLOUR, {}, {}},
-            {"Distance Mode", ShadingRequest::WIDGET_DROPDOWN, {{0, "Point"}, {1, "Line"}, {2, "Plane"}}, {}},
-            {"Blend Mode", ShadingRequest::WIDGET_DROPDOWN, ShadingBlendModes(), {}},
-            {"Invert Distance", ShadingRequest::WIDGET_CHECKBOX, {}, {}},
-            {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
-
-const std::vector<PropertyAnswer>& NoiseShadingAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Noise Colour", ShadingRequest::WIDGET_COLOUR, {}, {}},
-            {"Blend Mode", ShadingRequest::WIDGET_DROPDOWN, ShadingBlendModes(), {}},
-            {"Input Channel",
-             ShadingRequest::WIDGET_DROPDOWN,
-             {{0, "Position"}, {1, "Life"}, {2, "Life With Random Offset"}},
-             {}},
-            {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
-
-const std::vector<PropertyAnswer>& AttributeShadingAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Colour", ShadingRequest::WIDGET_COLOUR, {}, {}},
-            {"Blend Mode", ShadingRequest::WIDGET_DROPDOWN, ShadingBlendModes(), {}},
-            {"Input Channel",
-             ShadingRequest::WIDGET_DROPDOWN,
-             {{0, "Velocity X"},
-              {1, "Velocity Y"},
-              {2, "Velocity Z"},
-              {5, "Velocity Magnitude"},
-              {3, "Velocity Along Direction"},
-              {4, "Facing Along Direction"},
-              {6, "Life"},
-              {7, "Time"},
-              {8, "Normalised Life"}},
-             {}},
-            {"Use Absolute Value (Ignore Sign)", ShadingRequest::WIDGET_CHECKBOX, {}, {}},
-            {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return answers;
+    FXBase::AddPropertyRows(type, kRows, node);
 }
 
 } // namespace
@@ -131,19 +88,27 @@ FwdParticleGPULifeColourAffectorNode::FwdParticleGPULifeColourAffectorNode() : F
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    const char* const keys[4] = {"Life Colour 0", "Life Colour 1", "Life Colour 2", "Life Colour 3"};
-    for (int k = 0; k < 4; ++k) AddFloatProperty(kShadingAttributes, keys[k], "1,1,1,1", m_keyColours[k]);
-    AddFloatProperty(kShadingAttributes, "Weights", "8,8,8,8", m_weights);
-    AddFloatProperty(kShadingAttributes, "Scales", "1,1,1,1", m_scales);
-    AddFloatProperty(kShadingAttributes, "Weight", "1", &m_weight);
-    AddResourceProperty(kShadingAttributes, "Shader", "0", &m_shader);
+    using T = FwdParticleGPULifeColourAffectorNode;
+    using Row = FXBase::PropertyRow<Fwd::ParticleGPULifeColourAffectorNode, T>;
+    static const Row kRows[] = {
+            Row{kShadingAttributes, "Life Colour 0", "1,1,1,1"}.Keeps(&T::m_keyColour0).Widget(kColourWidget),
+            Row{kShadingAttributes, "Life Colour 1", "1,1,1,1"}.Keeps(&T::m_keyColour1).Widget(kColourWidget),
+            Row{kShadingAttributes, "Life Colour 2", "1,1,1,1"}.Keeps(&T::m_keyColour2).Widget(kColourWidget),
+            Row{kShadingAttributes, "Life Colour 3", "1,1,1,1"}.Keeps(&T::m_keyColour3).Widget(kColourWidget),
+            Row{kShadingAttributes, "Weights", "8,8,8,8"}.Keeps(&T::m_weights),
+            Row{kShadingAttributes, "Scales", "1,1,1,1"}.Keeps(&T::m_scales),
+            Row{kShadingAttributes, "Weight", "1"}.Drives(&Fwd::ParticleGPULifeColourAffectorNode::m_weight),
+            ShaderRow<Row>(&T::m_shader),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdParticleGPULifeColourAffectorNode::~FwdParticleGPULifeColourAffectorNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPULifeColourAffectorNode::CopyKeys(Fwd::ParticleGPULifeColourAffectorNode& node) const
 {
-    for (int k = 0; k < 4; ++k) node.SetKeyColour(k, m_keyColours[k]);
+    const float* keys[4] = {m_keyColour0, m_keyColour1, m_keyColour2, m_keyColour3};
+    for (int k = 0; k < 4; ++k) node.SetKeyColour(k, keys[k]);
     node.SetKeySharpness(m_weights);
     node.SetKeyScales(m_scales);
 }
@@ -158,26 +123,33 @@ void FwdParticleGPULifeColourAffectorNode::ApplyProperties(FXBase::RuntimeNode* 
 {
     FwdBaseModifier::ApplyProperties(target);
     auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPULifeColourAffectorNode>(target, m_node);
-    BindEnvelope(kShadingAttributes, "Weight", 0, &node.m_weight);
     node.m_overrideShader = ShaderResource::GetShaderOf(m_shader);
     CopyKeys(node);
 }
 
-bool FwdParticleGPULifeColourAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, LifeColourAnswers()) || FwdBaseModifier::DescribeProperty(request);
-}
-
 // ---- Keyed Colour
+
+namespace {
+using KeyedNode = Fwd::ParticleGPUKeyedColourShadingNode;
+constexpr FXBase::PropertyChannels<KeyedNode> kKeyedChannels = {
+        {&KeyedNode::m_red, &KeyedNode::m_green, &KeyedNode::m_blue, &KeyedNode::m_alpha}};
+} // namespace
 
 FwdParticleGPUKeyedColourShadingNode::FwdParticleGPUKeyedColourShadingNode() : FwdBaseModifier("Keyed Colour")
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddFloatProperty(kShadingAttributes, "Colour", "1,1,1,1", m_colour);
-    AddIntProperty(kShadingAttributes, "Mode", "0", &m_mode);
-    AddIntProperty(kShadingAttributes, "Blend Mode", "0", &m_blendMode);
-    AddResourceProperty(kShadingAttributes, "Shader", "0", &m_shader);
+    using T = FwdParticleGPUKeyedColourShadingNode;
+    using Row = FXBase::PropertyRow<KeyedNode, T>;
+    static const Row kRows[] = {
+            Row{kShadingAttributes, kColour, "1,1,1,1"}.Drives(kKeyedChannels).Widget(kColourWidget),
+            Row{kShadingAttributes, "Mode", "0"}.Copies(&KeyedNode::m_keyTimeMode).NumberedChoices(kKeyTimeModes),
+            Row{kShadingAttributes, kBlendMode, "0"}
+                    .Copies(&KeyedNode::m_colourBlendMode)
+                    .NumberedChoices(kKeyedBlendModes),
+            ShaderRow<Row>(&T::m_shader),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdParticleGPUKeyedColourShadingNode::~FwdParticleGPUKeyedColourShadingNode() { BindSceneNode(nullptr); }
@@ -185,18 +157,9 @@ FwdParticleGPUKeyedColourShadingNode::~FwdParticleGPUKeyedColourShadingNode() { 
 void FwdParticleGPUKeyedColourShadingNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
-    auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUKeyedColourShadingNode>(target, m_node);
-    Scenegraph::Envelope* channels[4] = {&node.m_red, &node.m_green, &node.m_blue, &node.m_alpha};
-    for (int32_t c = 0; c < 4; ++c) BindEnvelope(kShadingAttributes, "Colour", c, channels[c]);
+    auto& node = FXBase::ApplyTargetOf<KeyedNode>(target, m_node);
     node.BakeKeyTable();
     node.m_overrideShader = ShaderResource::GetShaderOf(m_shader);
-    node.m_keyTimeMode = m_mode;
-    node.m_colourBlendMode = m_blendMode;
-}
-
-bool FwdParticleGPUKeyedColourShadingNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, KeyedColourAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 // ---- Image Shading
@@ -205,12 +168,18 @@ FwdParticleGPUImageShadingNode::FwdParticleGPUImageShadingNode() : FwdBaseModifi
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddResourceProperty(kShadingAttributes, "Image", "0", &m_image);
-    AddIntProperty(kShadingAttributes, "Wrap Mode X", "0", &m_wrapModeX);
-    AddIntProperty(kShadingAttributes, "Wrap Mode Y", "0", &m_wrapModeY);
-    AddIntProperty(kShadingAttributes, "Blend Mode", "0", &m_blendMode);
-    AddFloatProperty(kShadingAttributes, "Blend Amount", "1", &m_blendAmount);
-    AddResourceProperty(kShadingAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::ParticleGPUImageShadingNode;
+    using T = FwdParticleGPUImageShadingNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kShadingAttributes, "Image", "0"}.Keeps(&T::m_image).Accepts(kImageTypes),
+            Row{kShadingAttributes, "Wrap Mode X", "0"}.Copies(&N::m_wrapModeX).NumberedChoices(kWrapModes),
+            Row{kShadingAttributes, "Wrap Mode Y", "0"}.Copies(&N::m_wrapModeY).NumberedChoices(kWrapModes),
+            Row{kShadingAttributes, kBlendMode, "0"}.Copies(&N::m_colourBlendMode).NumberedChoices(kImageBlendModes),
+            BlendAmountRow<Row, N>(),
+            ShaderRow<Row>(&T::m_shader),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdParticleGPUImageShadingNode::~FwdParticleGPUImageShadingNode() { BindSceneNode(nullptr); }
@@ -219,17 +188,8 @@ void FwdParticleGPUImageShadingNode::ApplyProperties(FXBase::RuntimeNode* target
 {
     FwdBaseModifier::ApplyProperties(target);
     auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUImageShadingNode>(target, m_node);
-    BindEnvelope(kShadingAttributes, "Blend Amount", 0, &node.m_blendAmount);
     node.m_overrideShader = ShaderResource::GetShaderOf(m_shader);
-    node.m_colourBlendMode = m_blendMode;
     node.m_imageTexture = PostEffectImageTexture(m_image);
-    node.m_wrapModeX = m_wrapModeX;
-    node.m_wrapModeY = m_wrapModeY;
-}
-
-bool FwdParticleGPUImageShadingNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ImageShadingAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 // ---- Volume Shadow Shading
@@ -238,10 +198,16 @@ FwdParticleGPUVolumeShadowNode::FwdParticleGPUVolumeShadowNode() : FwdBaseModifi
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddResourceProperty(kShadingAttributes, "Shader", "0", &m_shader);
-    AddFloatProperty(kShadingAttributes, "Particle Size", "1.0", &m_particleSize);
-    AddFloatProperty(kShadingAttributes, "Particle Alpha", "1.0", &m_particleAlpha);
-    AddFloatProperty(kShadingAttributes, "Particle Use Amount", "1.0", &m_particleUseAmount);
+    using N = Fwd::ParticleGPUVolumeShadowShadingNode;
+    using T = FwdParticleGPUVolumeShadowNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            ShaderRow<Row>(&T::m_shader),
+            Row{kShadingAttributes, "Particle Size", "1.0"}.Drives(&N::m_particleSize),
+            Row{kShadingAttributes, "Particle Alpha", "1.0"}.Drives(&N::m_particleAlpha),
+            Row{kShadingAttributes, "Particle Use Amount", "1.0"}.Drives(&N::m_particleUseAmount),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdParticleGPUVolumeShadowNode::~FwdParticleGPUVolumeShadowNode() { BindSceneNode(nullptr); }
@@ -249,16 +215,8 @@ FwdParticleGPUVolumeShadowNode::~FwdParticleGPUVolumeShadowNode() { BindSceneNod
 void FwdParticleGPUVolumeShadowNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
-    auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUVolumeShadowShadingNode>(target, m_node);
-    node.m_overrideShader = ShaderResource::GetShaderOf(m_shader);
-    BindEnvelope(kShadingAttributes, "Particle Size", 0, &node.m_particleSize);
-    BindEnvelope(kShadingAttributes, "Particle Alpha", 0, &node.m_particleAlpha);
-    BindEnvelope(kShadingAttributes, "Particle Use Amount", 0, &node.m_particleUseAmount);
-}
-
-bool FwdParticleGPUVolumeShadowNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ShaderOnlyAnswers()) || FwdBaseModifier::DescribeProperty(request);
+    FXBase::ApplyTargetOf<Fwd::ParticleGPUVolumeShadowShadingNode>(target, m_node).m_overrideShader =
+            ShaderResource::GetShaderOf(m_shader);
 }
 
 // ---- Density Shading
@@ -267,8 +225,7 @@ FwdParticleGPUDensityShadingNode::FwdParticleGPUDensityShadingNode() : FwdBaseMo
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddResourceProperty(kShadingAttributes, "Shader", "0", &m_shader);
-    AddFloatProperty(kShadingAttributes, "Density Scale", "1.0", &m_densityScale);
+    AddDensityRows(*this, m_node, &FwdParticleGPUDensityShadingNode::m_shader);
 }
 
 FwdParticleGPUDensityShadingNode::~FwdParticleGPUDensityShadingNode() { BindSceneNode(nullptr); }
@@ -276,14 +233,8 @@ FwdParticleGPUDensityShadingNode::~FwdParticleGPUDensityShadingNode() { BindScen
 void FwdParticleGPUDensityShadingNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
-    auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUDensityShadingNode>(target, m_node);
-    BindEnvelope(kShadingAttributes, "Density Scale", 0, &node.m_densityScale);
-    node.m_overrideShader = ShaderResource::GetShaderOf(m_shader);
-}
-
-bool FwdParticleGPUDensityShadingNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ShaderOnlyAnswers()) || FwdBaseModifier::DescribeProperty(request);
+    FXBase::ApplyTargetOf<Fwd::ParticleGPUDensityShadingNode>(target, m_node).m_overrideShader =
+            ShaderResource::GetShaderOf(m_shader);
 }
 
 // ---- Voxel Cone Shading
@@ -292,8 +243,7 @@ FwdParticleGPUVoxelConeShadingNode::FwdParticleGPUVoxelConeShadingNode() : FwdBa
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddResourceProperty(kShadingAttributes, "Shader", "0", &m_shader);
-    AddFloatProperty(kShadingAttributes, "Density Scale", "1.0", &m_densityScale);
+    AddDensityRows(*this, m_node, &FwdParticleGPUVoxelConeShadingNode::m_shader);
 }
 
 FwdParticleGPUVoxelConeShadingNode::~FwdParticleGPUVoxelConeShadingNode() { BindSceneNode(nullptr); }
@@ -301,14 +251,8 @@ FwdParticleGPUVoxelConeShadingNode::~FwdParticleGPUVoxelConeShadingNode() { Bind
 void FwdParticleGPUVoxelConeShadingNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
-    auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUVoxelConeShadingNode>(target, m_node);
-    BindEnvelope(kShadingAttributes, "Density Scale", 0, &node.m_densityScale);
-    node.m_overrideShader = ShaderResource::GetShaderOf(m_shader);
-}
-
-bool FwdParticleGPUVoxelConeShadingNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ShaderOnlyAnswers()) || FwdBaseModifier::DescribeProperty(request);
+    FXBase::ApplyTargetOf<Fwd::ParticleGPUVoxelConeShadingNode>(target, m_node).m_overrideShader =
+            ShaderResource::GetShaderOf(m_shader);
 }
 
 // ---- Distance Shading
@@ -317,15 +261,23 @@ FwdParticleGPUDistanceShadingNode::FwdParticleGPUDistanceShadingNode() : FwdBase
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddIntProperty(kShadingAttributes, "Distance Mode", "0", &m_distanceMode);
-    AddFloatProperty(kShadingAttributes, "Radius", "1", &m_radius);
-    AddFloatProperty(kShadingAttributes, "Inner Radius", "0", &m_innerRadius);
-    AddFloatProperty(kShadingAttributes, "Falloff Power", "2", &m_falloffPower);
-    AddFloatProperty(kShadingAttributes, "Colour", "1,0,0,1", m_colour);
-    AddIntProperty(kShadingAttributes, "Invert Distance", "0", &m_invertDistance);
-    AddIntProperty(kShadingAttributes, "Blend Mode", "0", &m_blendMode);
-    AddFloatProperty(kShadingAttributes, "Blend Amount", "1", &m_blendAmount);
-    AddResourceProperty(kShadingAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::ParticleGPUDistanceShadingNode;
+    using T = FwdParticleGPUDistanceShadingNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kShadingAttributes, "Distance Mode", "0"}.Copies(&N::m_distanceMode).NumberedChoices(kFalloffShapes),
+            Row{kShadingAttributes, kRadius, "1"}.Drives(&N::m_radius),
+            Row{kShadingAttributes, kInnerRadius, "0"}.Drives(&N::m_innerRadius),
+            Row{kShadingAttributes, kFalloffPower, "2"}.Drives(&N::m_falloffPower),
+            Row{kShadingAttributes, kColour, "1,0,0,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
+            Row{kShadingAttributes, "Invert Distance", "0"}
+                    .Copies(&N::m_invertDistance)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            BlendModeRow<Row, N>(),
+            BlendAmountRow<Row, N>(),
+            ShaderRow<Row>(&T::m_shader),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdParticleGPUDistanceShadingNode::~FwdParticleGPUDistanceShadingNode() { BindSceneNode(nullptr); }
@@ -334,20 +286,8 @@ void FwdParticleGPUDistanceShadingNode::ApplyProperties(FXBase::RuntimeNode* tar
 {
     FwdBaseNode::ApplyProperties(target);
     auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUDistanceShadingNode>(target, m_node);
-    BindEnvelope(kShadingAttributes, "Blend Amount", 0, &node.m_blendAmount);
-    BindEnvelope(kShadingAttributes, "Radius", 0, &node.m_radius);
-    BindEnvelope(kShadingAttributes, "Inner Radius", 0, &node.m_innerRadius);
-    BindEnvelope(kShadingAttributes, "Falloff Power", 0, &node.m_falloffPower);
     node.m_overrideShader = ShaderResource::GetShaderOf(m_shader);
-    node.m_colourBlendMode = m_blendMode;
-    for (int c = 0; c < 4; ++c) node.m_distanceColour[c] = m_colour[c];
-    node.m_distanceMode = m_distanceMode;
-    node.m_invertDistance = m_invertDistance;
-}
-
-bool FwdParticleGPUDistanceShadingNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, DistanceAnswers()) || FwdBaseNode::DescribeProperty(request);
+    std::copy(m_colour, m_colour + 4, node.m_distanceColour);
 }
 
 // ---- Lighting
@@ -356,11 +296,17 @@ FwdParticleGPULightingShadingNode::FwdParticleGPULightingShadingNode() : FwdBase
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddFloatProperty(kShadingAttributes, "Facing Direction Amount", "0", &m_facingDirectionAmount);
-    AddFloatProperty(kShadingAttributes, "Facing Angle Range", "1", &m_facingAngleRange);
-    AddIntProperty(kShadingAttributes, "Blend Mode", "0", &m_blendMode);
-    AddFloatProperty(kShadingAttributes, "Blend Amount", "1", &m_blendAmount);
-    AddResourceProperty(kShadingAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::ParticleGPULightingShadingNode;
+    using T = FwdParticleGPULightingShadingNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kShadingAttributes, "Facing Direction Amount", "0"}.Drives(&N::m_facingDirectionAmount),
+            Row{kShadingAttributes, "Facing Angle Range", "1"}.Drives(&N::m_facingAngleRange),
+            BlendModeRow<Row, N>(),
+            BlendAmountRow<Row, N>(),
+            ShaderRow<Row>(&T::m_shader),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdParticleGPULightingShadingNode::~FwdParticleGPULightingShadingNode() { BindSceneNode(nullptr); }
@@ -368,17 +314,8 @@ FwdParticleGPULightingShadingNode::~FwdParticleGPULightingShadingNode() { BindSc
 void FwdParticleGPULightingShadingNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPULightingShadingNode>(target, m_node);
-    BindEnvelope(kShadingAttributes, "Facing Direction Amount", 0, &node.m_facingDirectionAmount);
-    BindEnvelope(kShadingAttributes, "Facing Angle Range", 0, &node.m_facingAngleRange);
-    BindEnvelope(kShadingAttributes, "Blend Amount", 0, &node.m_blendAmount);
-    node.m_overrideShader = ShaderResource::GetShaderOf(m_shader);
-    node.m_colourBlendMode = m_blendMode;
-}
-
-bool FwdParticleGPULightingShadingNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, DistanceAnswers()) || FwdBaseNode::DescribeProperty(request);
+    FXBase::ApplyTargetOf<Fwd::ParticleGPULightingShadingNode>(target, m_node).m_overrideShader =
+            ShaderResource::GetShaderOf(m_shader);
 }
 
 // ---- Noise Shading
@@ -387,20 +324,26 @@ FwdParticleGPUNoiseShadingNode::FwdParticleGPUNoiseShadingNode() : FwdBaseNode("
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddIntProperty(kShadingAttributes, "Num Octaves", "4", &m_numOctaves);
-    AddFloatProperty(kShadingAttributes, "Noise Scale", "1", &m_noiseScale);
-    AddFloatProperty(kShadingAttributes, "Animation Rate", "1", &m_animationRate);
-    AddFloatProperty(kShadingAttributes, "Lacunarity", "2", &m_lacunarity);
-    AddFloatProperty(kShadingAttributes, "Gain", "0.5", &m_gain);
-    AddFloatProperty(kShadingAttributes, "Intensity Scale", "1", &m_intensityScale);
-    AddIntProperty(kShadingAttributes, "Input Channel", "0", &m_inputChannel);
-    AddFloatProperty(kShadingAttributes, "Radius", "100", &m_radius);
-    AddFloatProperty(kShadingAttributes, "Inner Radius", "10", &m_innerRadius);
-    AddFloatProperty(kShadingAttributes, "Falloff Power", "2", &m_falloffPower);
-    AddFloatProperty(kShadingAttributes, "Noise Colour", "1,1,1,1", m_noiseColour);
-    AddIntProperty(kShadingAttributes, "Blend Mode", "0", &m_blendMode);
-    AddFloatProperty(kShadingAttributes, "Blend Amount", "1", &m_blendAmount);
-    AddResourceProperty(kShadingAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::ParticleGPUNoiseShadingNode;
+    using T = FwdParticleGPUNoiseShadingNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kShadingAttributes, "Num Octaves", "4"}.Copies(&N::m_numOctaves),
+            Row{kShadingAttributes, "Noise Scale", "1"}.Drives(&N::m_noiseScale),
+            Row{kShadingAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
+            Row{kShadingAttributes, "Lacunarity", "2"}.Drives(&N::m_lacunarity),
+            Row{kShadingAttributes, "Gain", "0.5"}.Drives(&N::m_gain),
+            Row{kShadingAttributes, "Intensity Scale", "1"}.Drives(&N::m_intensityScale),
+            Row{kShadingAttributes, kInputChannel, "0"}.Copies(&N::m_inputChannel).NumberedChoices(kNoiseInputs),
+            Row{kShadingAttributes, kRadius, "100"}.Drives(&N::m_radius),
+            Row{kShadingAttributes, kInnerRadius, "10"}.Drives(&N::m_innerRadius),
+            Row{kShadingAttributes, kFalloffPower, "2"}.Drives(&N::m_falloffPower),
+            Row{kShadingAttributes, "Noise Colour", "1,1,1,1"}.Keeps(&T::m_noiseColour).Widget(kColourWidget),
+            BlendModeRow<Row, N>(),
+            BlendAmountRow<Row, N>(),
+            ShaderRow<Row>(&T::m_shader),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdParticleGPUNoiseShadingNode::~FwdParticleGPUNoiseShadingNode() { BindSceneNode(nullptr); }
@@ -409,23 +352,8 @@ void FwdParticleGPUNoiseShadingNode::ApplyProperties(FXBase::RuntimeNode* target
 {
     FwdBaseNode::ApplyProperties(target);
     auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUNoiseShadingNode>(target, m_node);
-    const std::pair<const char*, Scenegraph::Envelope*> bound[] = {
-            {"Noise Scale", &node.m_noiseScale},   {"Animation Rate", &node.m_animationRate},
-            {"Lacunarity", &node.m_lacunarity},    {"Gain", &node.m_gain},
-            {"Intensity Scale", &node.m_intensityScale}, {"Radius", &node.m_radius},
-            {"Inner Radius", &node.m_innerRadius}, {"Falloff Power", &node.m_falloffPower},
-            {"Blend Amount", &node.m_blendAmount}};
-    for (const auto& [name, envelope] : bound) BindEnvelope(kShadingAttributes, name, 0, envelope);
-    node.m_numOctaves = m_numOctaves;
-    node.m_inputChannel = m_inputChannel;
-    for (int c = 0; c < 4; ++c) node.m_noiseColour[c] = m_noiseColour[c];
-    node.m_colourBlendMode = m_blendMode;
+    std::copy(m_noiseColour, m_noiseColour + 4, node.m_noiseColour);
     node.m_overrideShader = ShaderResource::GetShaderOf(m_shader);
-}
-
-bool FwdParticleGPUNoiseShadingNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, NoiseShadingAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 // ---- Attribute Shading
@@ -434,17 +362,26 @@ FwdParticleGPUAttributeShadingNode::FwdParticleGPUAttributeShadingNode() : FwdBa
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddFloatProperty(kShadingAttributes, "Colour", "1,1,1,1", m_colour);
-    AddIntProperty(kShadingAttributes, "Input Channel", "0", &m_inputChannel);
-    AddFloatProperty(kShadingAttributes, "Attribute Scale", "1", &m_attributeScale);
-    AddFloatProperty(kShadingAttributes, "Attribute Bias", "0", &m_attributeBias);
-    AddIntProperty(kShadingAttributes, "Use Absolute Value (Ignore Sign)", "1", &m_useAbsValue);
-    AddIntProperty(kShadingAttributes, "Blend Mode", "0", &m_blendMode);
-    AddFloatProperty(kShadingAttributes, "Blend Amount", "1", &m_blendAmount);
-    AddResourceProperty(kShadingAttributes, "Shader", "0", &m_shader);
-    AddFloatProperty(kShadingFalloff, "Radius", "100", &m_radius);
-    AddFloatProperty(kShadingFalloff, "Inner Radius", "10", &m_innerRadius);
-    AddFloatProperty(kShadingFalloff, "Falloff Power", "2", &m_falloffPower);
+    using N = Fwd::ParticleGPUAttributeShadingNode;
+    using T = FwdParticleGPUAttributeShadingNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    constexpr const char* kFalloff = "Falloff";
+    static const Row kRows[] = {
+            Row{kShadingAttributes, kColour, "1,1,1,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
+            Row{kShadingAttributes, kInputChannel, "0"}.Copies(&N::m_inputChannel).NumberedChoices(kAttributeInputs),
+            Row{kShadingAttributes, "Attribute Scale", "1"}.Drives(&N::m_attributeScale),
+            Row{kShadingAttributes, "Attribute Bias", "0"}.Drives(&N::m_attributeBias),
+            Row{kShadingAttributes, "Use Absolute Value (Ignore Sign)", "1"}
+                    .Copies(&N::m_useAbsValue)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            BlendModeRow<Row, N>(),
+            BlendAmountRow<Row, N>(),
+            ShaderRow<Row>(&T::m_shader),
+            Row{kFalloff, kRadius, "100"}.Drives(&N::m_radius),
+            Row{kFalloff, kInnerRadius, "10"}.Drives(&N::m_innerRadius),
+            Row{kFalloff, kFalloffPower, "2"}.Drives(&N::m_falloffPower),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdParticleGPUAttributeShadingNode::~FwdParticleGPUAttributeShadingNode() { BindSceneNode(nullptr); }
@@ -453,22 +390,8 @@ void FwdParticleGPUAttributeShadingNode::ApplyProperties(FXBase::RuntimeNode* ta
 {
     FwdBaseNode::ApplyProperties(target);
     auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUAttributeShadingNode>(target, m_node);
-    BindEnvelope(kShadingAttributes, "Attribute Scale", 0, &node.m_attributeScale);
-    BindEnvelope(kShadingAttributes, "Attribute Bias", 0, &node.m_attributeBias);
-    BindEnvelope(kShadingAttributes, "Blend Amount", 0, &node.m_blendAmount);
-    BindEnvelope(kShadingFalloff, "Radius", 0, &node.m_radius);
-    BindEnvelope(kShadingFalloff, "Inner Radius", 0, &node.m_innerRadius);
-    BindEnvelope(kShadingFalloff, "Falloff Power", 0, &node.m_falloffPower);
-    for (int c = 0; c < 4; ++c) node.m_targetColour[c] = m_colour[c];
-    node.m_inputChannel = m_inputChannel;
-    node.m_useAbsValue = m_useAbsValue;
-    node.m_colourBlendMode = m_blendMode;
+    std::copy(m_colour, m_colour + 4, node.m_targetColour);
     node.m_overrideShader = ShaderResource::GetShaderOf(m_shader);
-}
-
-bool FwdParticleGPUAttributeShadingNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, AttributeShadingAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -4,6 +4,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
@@ -11,21 +12,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-const char* const kDeformer = "Deformer";
-using R = FXBase::PropertyRequest;
-
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> table = {
-        {"Fixed Update Rate Enabled", R::WIDGET_DROPDOWN, {{0, "No"}, {1, "Yes"}}, {}},
-        {"Weightmap", R::WIDGET_DROPDOWN, {}, {}},
-        {"Apply After Subdivision", R::WIDGET_CHECKBOX, {}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Emitter Shader", 0, {}, {kShaderResourceType}},
-    };
-    return table;
-}
+constexpr const char* kDeformer = "Deformer";
+constexpr const char* kWeightmap = "Weightmap";
+using MeshDeformerRow = FXBase::PropertyRow<Fwd::ParticleMeshDeformerNode, FwdParticleMeshDeformerNode>;
 
 } // namespace
 
@@ -33,21 +22,30 @@ FwdParticleMeshDeformerNode::FwdParticleMeshDeformerNode() : FwdBaseModifier("Pa
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleDeformerSettings::kConstructorColour);
-    m_simulation.AddSimulationProperties(*this);
-    AddFloatProperty(kDeformer, "Deformer Amount", "1", &m_deformerAmount);
-    AddFloatProperty(kDeformer, "Deformer Velocity Amount", "0", &m_deformerVelocityAmount);
-    AddIntProperty(kDeformer, "Apply After Subdivision", "0", &m_applyAfterSubdivision);
-    AddIntProperty(kDeformer, "Subdivision Level", "100", &m_subdivisionLevel);
-    AddIntProperty(kDeformer, "Weightmap", "0", &m_weightMap);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddResourceProperty(kAttributes, "Emitter Shader", "0", &m_emitterShader);
+    using N = Fwd::ParticleMeshDeformerNode;
+    using T = FwdParticleMeshDeformerNode;
+    using Row = MeshDeformerRow;
+    FwdParticleDeformerSettings::AddSimulationRows(*this, m_node, N::kTypeId);
+    // The weight maps are listed from the linked object's mesh.
+    static const Row kRows[] = {
+            Row{kDeformer, "Deformer Amount", "1"}.Drives(&N::m_deformerAmount),
+            Row{kDeformer, "Deformer Velocity Amount", "0"}.Drives(&N::m_deformerVelocityAmount),
+            Row{kDeformer, "Apply After Subdivision", "0"}
+                    .Copies(&N::m_applyAfterSubdivision)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            Row{kDeformer, "Subdivision Level", "100"}.Copies(&N::m_subdivisionLevel),
+            // A number that names no weight map of the mesh is kept as it is.
+            Row{kDeformer, kWeightmap, "0"}
+                    .Copies(&N::m_weightMapIndex)
+                    .Widget(FXBase::PropertyRequest::WIDGET_DROPDOWN),
+            Row{"Attributes", "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Emitter Shader", "0"}.Keeps(&T::m_emitterShader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Particle Mesh Deformer");
 }
 
-FwdParticleMeshDeformerNode::~FwdParticleMeshDeformerNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdParticleMeshDeformerNode::~FwdParticleMeshDeformerNode() { BindSceneNode(nullptr); }
 
 bool FwdParticleMeshDeformerNode::Activate()
 {
@@ -66,25 +64,17 @@ void FwdParticleMeshDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     Fwd::ParticleMeshDeformerNode& node = FXBase::ApplyTargetOf<Fwd::ParticleMeshDeformerNode>(target, m_node);
-    m_simulation.PushSimulation(*this, node);
-    BindEnvelope(kDeformer, "Deformer Amount", 0, &node.m_deformerAmount);
-    BindEnvelope(kDeformer, "Deformer Velocity Amount", 0, &node.m_deformerVelocityAmount);
     node.SetActiveShader(ShaderResource::GetShaderOf(m_shader));
     node.SetEmitterShader(ShaderResource::GetShaderOf(m_emitterShader));
-    node.m_subdivisionLevel = m_subdivisionLevel;
-    node.m_applyAfterSubdivision = m_applyAfterSubdivision;
-    // A number that names no weight map of the mesh is kept as it is.
-    node.m_weightMapIndex = m_weightMap;
 }
 
 bool FwdParticleMeshDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_code == R::REQUEST_LIST_ENTRIES && request.m_property &&
-        request.m_property->GetName() == "Weightmap") {
+    if (request.m_code == FXBase::PropertyRequest::REQUEST_LIST_ENTRIES && request.m_property
+        && request.m_property->GetName() == kWeightmap) {
         request.m_listEntries = LinkedObjectWeightMapEntries(*this);
         return true;
     }
-    if (AnswerFromTable(request, Answers())) return true;
     return FwdBaseModifier::DescribeProperty(request);
 }
 

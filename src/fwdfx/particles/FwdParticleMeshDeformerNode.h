@@ -31,12 +31,6 @@ public:
     Fwd::ParticleMeshDeformerNode& GetDeformerNode() { return m_node; }
 
 private:
-    FwdParticleDeformerSettings m_simulation;
-    float m_deformerAmount = 1.0f;
-    float m_deformerVelocityAmount = 0.0f;
-    int32_t m_applyAfterSubdivision = 0;
-    int32_t m_subdivisionLevel = 100;
-    int32_t m_weightMap = 0;
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_emitterShader = nullptr;
     Fwd::ParticleMeshDeformerNode m_node;

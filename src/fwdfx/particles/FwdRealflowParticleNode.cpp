@@ -4,7 +4,9 @@
 #include "fwdfx/resources/Image.h"
 #include "fwdfx/resources/ParticleDataResources.h"
 #include "fwdfx/resources/ShaderResource.h"
+#include "fwdfx/postfx/PostEffectImages.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
@@ -13,22 +15,8 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-const char* const kImageResourceType = "D0A4CD06-9DB6-4a28-BF94-810233742698";
-
-const std::vector<PropertyAnswer>& Answers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> kAnswers = {
-        {"Realflow Animation", 0, {}, {FwdRealflowResource::kTypeId}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Texture", 0, {}, {kImageResourceType}},
-        {"Colour Start", R::WIDGET_COLOUR, {}, {}},
-        {"Colour Mid", R::WIDGET_COLOUR, {}, {}},
-        {"Colour End", R::WIDGET_COLOUR, {}, {}},
-    };
-    return kAnswers;
-}
+constexpr const char* kImageTypes[] = {kPostEffectImageResourceType, nullptr};
+using RealflowRow = FXBase::PropertyRow<Fwd::RealflowParticleNode, FwdRealflowParticleNode>;
 
 } // namespace
 
@@ -37,25 +25,30 @@ const char* const FwdRealflowParticleNode::kClassId = "72E6B3A3-882D-42eb-BD6E-9
 FwdRealflowParticleNode::FwdRealflowParticleNode() : FwdBaseNode("Realflow Particle Animation")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Realflow Animation", "0", &m_animation);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddResourceProperty(kAttributes, "Texture", "0", &m_texture);
-    AddFloatProperty(kAttributes, "Speed", "1", &m_speed);
-    AddFloatProperty(kAttributes, "Particle Size", "1", &m_particleSize);
-    AddFloatProperty(kAttributes, "Particle Alpha", "1", &m_particleAlpha);
-    AddFloatProperty(kAttributes, "Scale Factor", "1", &m_scaleFactor);
-    AddFloatProperty(kAttributes, "Animation Start Time", "0", &m_startTime);
-    AddFloatProperty(kAttributes, "Animation End Time", "10", &m_endTime);
-    AddIntProperty(kAttributes, "Particle Use Fraction", "10", &m_useFraction);
-    AddFloatProperty(kAttributes, "Colour Start", "1,1,1,1", m_colours[0]);
-    AddFloatProperty(kAttributes, "Colour Mid", "1,1,1,1", m_colours[1]);
-    AddFloatProperty(kAttributes, "Colour End", "1,1,1,1", m_colours[2]);
+    using N = Fwd::RealflowParticleNode;
+    using T = FwdRealflowParticleNode;
+    using Row = RealflowRow;
+    constexpr int32_t kColour = FXBase::PropertyRequest::WIDGET_COLOUR;
+    static const char* const kAnimationTypes[] = {FwdRealflowResource::kTypeId, nullptr};
+    static const Row kRows[] = {
+            Row{"Attributes", "Realflow Animation", "0"}.Keeps(&T::m_animation).Accepts(kAnimationTypes),
+            Row{"Attributes", "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row{"Attributes", "Texture", "0"}.Keeps(&T::m_texture).Accepts(kImageTypes),
+            Row{"Attributes", "Speed", "1"}.Drives(&N::m_speed),
+            Row{"Attributes", "Particle Size", "1"}.Drives(&N::m_particleSize),
+            Row{"Attributes", "Particle Alpha", "1"}.Drives(&N::m_particleAlpha),
+            Row{"Attributes", "Scale Factor", "1"}.Drives(&N::m_scaleFactor),
+            Row{"Attributes", "Animation Start Time", "0"}.Drives(&N::m_animStartTime),
+            Row{"Attributes", "Animation End Time", "10"}.Drives(&N::m_animEndTime),
+            Row{"Attributes", "Particle Use Fraction", "10"}.Copies(&N::m_particleStep),
+            Row{"Attributes", "Colour Start", "1,1,1,1"}.Keeps(&T::m_colourStart).Widget(kColour),
+            Row{"Attributes", "Colour Mid", "1,1,1,1"}.Keeps(&T::m_colourMid).Widget(kColour),
+            Row{"Attributes", "Colour End", "1,1,1,1"}.Keeps(&T::m_colourEnd).Widget(kColour),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
-FwdRealflowParticleNode::~FwdRealflowParticleNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdRealflowParticleNode::~FwdRealflowParticleNode() { BindSceneNode(nullptr); }
 
 void FwdRealflowParticleNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -64,28 +57,10 @@ void FwdRealflowParticleNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_activeShader = ShaderResource::GetShaderOf(m_shader);
     const auto* animation = dynamic_cast<const FwdRealflowResource*>(m_animation);
     node.m_data = animation ? animation->GetData() : nullptr;
-    node.m_particleStep = m_useFraction;
     const auto* image = dynamic_cast<const Image*>(m_texture);
     node.m_activeTexture = image ? image->GetDeviceTexture() : nullptr;
-    for (int c = 0; c < 3; ++c) std::copy(m_colours[c], m_colours[c] + 4, node.m_particleColours[c]);
-    const struct {
-        const char* m_property;
-        Scenegraph::Envelope* m_envelope;
-    } bindings[] = {
-        {"Speed", &node.m_speed},
-        {"Particle Size", &node.m_particleSize},
-        {"Particle Alpha", &node.m_particleAlpha},
-        {"Scale Factor", &node.m_scaleFactor},
-        {"Animation Start Time", &node.m_animStartTime},
-        {"Animation End Time", &node.m_animEndTime},
-    };
-    for (const auto& b : bindings) BindEnvelope(kAttributes, b.m_property, 0, b.m_envelope);
-}
-
-bool FwdRealflowParticleNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    if (AnswerFromTable(request, Answers())) return true;
-    return FwdBaseNode::DescribeProperty(request);
+    const float* colours[3] = {m_colourStart, m_colourMid, m_colourEnd};
+    for (int c = 0; c < 3; ++c) std::copy(colours[c], colours[c] + 4, node.m_particleColours[c]);
 }
 
 } // namespace Tessarine::FwdFX

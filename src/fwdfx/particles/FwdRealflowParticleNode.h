@@ -24,7 +24,6 @@ public:
     // given run-time node when it is a RealFlow particle node, else into
     // this type's own, and the six envelopes bound.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Realflow Particle Animation"; }
 
     Fwd::RealflowParticleNode& GetParticleNode() { return m_node; }
@@ -33,14 +32,9 @@ private:
     FXBase::Resource* m_animation = nullptr;
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_texture = nullptr;
-    float m_speed = 1.0f;
-    float m_particleSize = 1.0f;
-    float m_particleAlpha = 1.0f;
-    float m_scaleFactor = 1.0f;
-    float m_startTime = 0.0f;
-    float m_endTime = 10.0f;
-    int m_useFraction = 10;
-    float m_colours[3][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    float m_colourStart[4] = {1, 1, 1, 1};
+    float m_colourMid[4] = {1, 1, 1, 1};
+    float m_colourEnd[4] = {1, 1, 1, 1};
     Fwd::RealflowParticleNode m_node;
 };
 

@@ -2,56 +2,42 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
-
-const char* const kAttributes = "Attributes";
-using R = FXBase::PropertyRequest;
-
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> table = {
-        {"Subdivision Order", R::WIDGET_DROPDOWN, {{0, "Before Subdivision"}, {1, "After Subdivision"}}, {}},
-        {"Shader", 0, {}, {ShaderResource::kTypeId}},
-    };
-    return table;
-}
-
+constexpr FXBase::PropertyChoice kSubdivisionOrders[] = {{0, "Before Subdivision"}, {1, "After Subdivision"}};
+using SubdivisionRow = FXBase::PropertyRow<Fwd::SubdivisionParticleDeformerNode, FwdSubdivisionParticleDeformerNode>;
 } // namespace
 
 FwdSubdivisionParticleDeformerNode::FwdSubdivisionParticleDeformerNode()
     : FwdBaseModifier("Subdivision Particle Deformer")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddIntProperty(kAttributes, "Subdivision Order", "0", &m_subdivisionOrder);
-    AddIntProperty(kAttributes, "Subdivision Level", "100", &m_subdivisionLevel);
-    AddFloatProperty(kAttributes, "Max Particle Polygon Distance", "1.0", &m_maxDistance);
+    using N = Fwd::SubdivisionParticleDeformerNode;
+    static const SubdivisionRow kRows[] = {
+            SubdivisionRow{"Attributes", "Shader", "0"}
+                    .Keeps(&FwdSubdivisionParticleDeformerNode::m_shader)
+                    .Accepts(kShaderResourceTypes),
+            SubdivisionRow{"Attributes", "Subdivision Order", "0"}
+                    .Copies(&N::m_subdivisionOrder)
+                    .NumberedChoices(kSubdivisionOrders),
+            SubdivisionRow{"Attributes", "Subdivision Level", "100"}.Copies(&N::m_subdivisionLevel),
+            SubdivisionRow{"Attributes", "Max Particle Polygon Distance", "1.0"}.Drives(
+                    &N::m_maxParticlePolygonDistance),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
-FwdSubdivisionParticleDeformerNode::~FwdSubdivisionParticleDeformerNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdSubdivisionParticleDeformerNode::~FwdSubdivisionParticleDeformerNode() { BindSceneNode(nullptr); }
 
 void FwdSubdivisionParticleDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
-    Fwd::SubdivisionParticleDeformerNode& node = FXBase::ApplyTargetOf<Fwd::SubdivisionParticleDeformerNode>(target, m_node);
-    node.SetShaderOverride(ShaderResource::GetShaderOf(m_shader));
-    node.m_subdivisionOrder = m_subdivisionOrder;
-    node.m_subdivisionLevel = m_subdivisionLevel;
-    BindEnvelope(kAttributes, "Max Particle Polygon Distance", 0, &node.m_maxParticlePolygonDistance);
-}
-
-bool FwdSubdivisionParticleDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    if (AnswerFromTable(request, Answers())) return true;
-    return FwdBaseModifier::DescribeProperty(request);
+    FXBase::ApplyTargetOf<Fwd::SubdivisionParticleDeformerNode>(target, m_node)
+            .SetShaderOverride(ShaderResource::GetShaderOf(m_shader));
 }
 
 } // namespace Tessarine::FwdFX

@@ -21,16 +21,12 @@ public:
     // Base values, then the settings into the given run-time node when it
     // is a subdivision particle deformer, else into this type's own.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Subdivision Particle Deformer"; }
 
     Fwd::SubdivisionParticleDeformerNode& GetDeformerNode() { return m_node; }
 
 private:
     FXBase::Resource* m_shader = nullptr;
-    int m_subdivisionOrder = 0;
-    int m_subdivisionLevel = 100;
-    float m_maxDistance = 1.0f;
     Fwd::SubdivisionParticleDeformerNode m_node;
 };
 

@@ -4,8 +4,8 @@
 // particles are born on the box's vertices where it stood when the
 // simulation started and nothing moves them, so with "Deformer Amount" 1
 // the vertices are pulled back onto them: the box stays near where it
-// started, while the same box without the deformer, or with an amount of
-// 0, has slid away. A standing box whose deformer has a "Velocity
+// started (as with an amount of 0 keyframed to 1), while the same box
+// without the deformer, or with an amount of 0, has slid away. A standing box whose deformer has a "Velocity
 // Affector" below it, repelling from the left, is carried right by its
 // particles: one per vertex of a shape, or one per chunk of an object
 // under a "Particle Bone Deformer" in its "Mesh Chunks" mode.
@@ -74,6 +74,26 @@ TEST(PlayerMeshParticleDeformerPeerGpuTest, ParticlesHoldTheSlidingBoxWhereItSta
         EXPECT_LT(columns[2], columns[0] - 6.0) << "held back by its particles";
         EXPECT_NEAR(columns[2], 32.0, 3.0) << "near where it started";
     }
+}
+
+TEST(PlayerMeshParticleDeformerPeerGpuTest, AKeyframedAmountHoldsTheSlidingBox)
+{
+    // The shape's amount is 0 and keyframed to 1 all along: its keys hold
+    // the box where the static 1 does (a static 0 lets it slide, above).
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string keyed = "value=\"0\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"1\" "
+                              "interp=\"3\"/><Key time=\"1000\" value=\"1\" interp=\"3\"/></Keyframe></PRP>";
+    const std::string document = ReadPlayerData("particle-deformer-shape.script");
+    ASSERT_NE(document.find("value=\"@AMOUNT@\"/>"), std::string::npos);
+    std::string output;
+    const std::string png = PlayFilesToFrame(
+        folder, "amount-keyed", {{"Tessarine.script", Replace(document, "value=\"@AMOUNT@\"/>", keyed)}}, 20, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    int count = 0;
+    EXPECT_NEAR(BoxColumn(png, count), 32.0, 3.0) << "held where it started";
+    EXPECT_GT(count, 30);
 }
 
 TEST(PlayerMeshParticleDeformerPeerGpuTest, AfterASubdivisionLevelTheDeformerHoldsItsPoints)

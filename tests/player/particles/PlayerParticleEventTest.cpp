@@ -5,8 +5,9 @@
 // with a point "Primitive Emitter" below the event as its target. A "Point
 // Renderer" draws single-pixel dots over the magenta background, read back
 // by ImageMagick: no event leaves the 8 dots; killing without new particles
-// leaves none; killing with one new particle each puts 8 dots of the target
-// emitter where the originals were.
+// leaves none; killing with one new particle each (static, or a static
+// none keyframed to one) puts 8 dots of the target emitter where the
+// originals were.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -34,18 +35,23 @@ TEST_F(PlayerParticleEventPeerGpuTest, EventsKillAndReplaceTheTriggeredParticles
         const char* name;
         const char* event;
         const char* newParticles;
+        bool keyed; // "Num New Particles" keyframed to one over the static value
         size_t dots;
     } cases[] = {
-        {"none", "0", "1", 8u},
-        {"kill", "4", "0", 0u},
-        {"kill-and-replace", "4", "1", 8u},
-        {"change-emitter", "1", "0", 8u},
+        {"none", "0", "1", false, 8u},
+        {"kill", "4", "0", false, 0u},
+        {"kill-and-replace", "4", "1", false, 8u},
+        {"change-emitter", "1", "0", false, 8u},
+        {"kill-and-keyed-replace", "4", "0", true, 8u},
     };
+    const std::string keys = "><Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"1\" interp=\"3\"/>"
+                             "<Key time=\"1000\" value=\"1\" interp=\"3\"/></Keyframe></PRP>";
     std::vector<std::pair<int, int>> untouched;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string document = ReadPlayerData("particle-event.script");
         document = ReplaceAll(document, "@EVENT@", c.event);
+        if (c.keyed) document = Replace(document, "value=\"@NEW@\"/>", "value=\"@NEW@\"" + keys);
         document = ReplaceAll(document, "@NEW@", c.newParticles);
         std::string output;
         const std::string png = PlayFilesToFrame(m_folder, c.name, {{"Tessarine.script", document}}, 8, output,

@@ -2,10 +2,12 @@
 // 10 units down Z (zoom 3.2) at a particle system of 64 particles with a
 // point emitter and a parent-to-vertex node below it whose child is a small
 // orange box: the box sits where particle 0 lives (the emitter's place)
-// and moves with it when the emitter gives velocity. "Show Metrics" draws
-// the emitter's counts over the frame. Run from a test, the root's export
-// actions write a particle cache that the engine's cache reader plays, and
-// a LightWave object of the live particles that assimp reads.
+// and moves with it when the emitter gives velocity; only a root that
+// updates (as a keyframed "Master Update Enabled" lets it) has a live
+// particle. "Show Metrics" draws the emitter's counts over the frame. Run
+// from a test, the root's export actions write a particle cache that the
+// engine's cache reader plays, and a LightWave object of the live
+// particles that assimp reads.
 #include "PlayerTestSupport.h"
 
 #include "d3d11/RenderDevice.h"
@@ -76,6 +78,7 @@ struct Settings {
     std::string velocity = "0";
     std::string metrics = "0";
     std::string end = "1000";
+    std::string rootProperties; // more of the root's "Attributes"
     bool parentToVertex = true;
     bool repel = false;
 };
@@ -85,6 +88,7 @@ std::string Document(const Settings& s)
     std::string document = ReadPlayerData("particle-root.script");
     document = ReplaceAll(document, "@EMITTER_X@", s.emitterX);
     document = ReplaceAll(document, "@VELOCITY@", s.velocity);
+    document = Replace(document, "value=\"@METRICS@\"/>", "value=\"@METRICS@\"/>" + s.rootProperties);
     document = ReplaceAll(document, "@METRICS@", s.metrics);
     document = ReplaceAll(document, "@END@", s.end);
     document = ReplaceAll(document, "@CHILDREN@",
@@ -119,15 +123,23 @@ protected:
 
 TEST_F(PlayerParticleRootPeerGpuTest, TheBoxSitsOnALiveParticle)
 {
+    // A root whose updates are off, keyframed on, runs as one left on.
+    const char* const keyedUpdate =
+            "<PRP name=\"Master Update Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"0\"><Keyframe "
+            "pre=\"1\" post=\"1\"><Key time=\"0\" value=\"1\" interp=\"3\"/><Key time=\"1000\" value=\"1\" "
+            "interp=\"3\"/></Keyframe></PRP>";
     const struct {
         const char* name;
         const char* emitterX;
         int frame;
-    } cases[] = {{"right", "1", 10}, {"left", "-1.5", 10}, {"later", "1", 30}};
+        const char* rootProperties;
+    } cases[] = {{"right", "1", 10, ""}, {"left", "-1.5", 10, ""}, {"later", "1", 30, ""},
+                 {"keyed-update", "1", 10, keyedUpdate}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Settings settings;
         settings.emitterX = c.emitterX;
+        settings.rootProperties = c.rootProperties;
         const std::string png = Play(c.name, Document(settings), c.frame);
         ASSERT_FALSE(png.empty()) << m_output;
         const CoveredArea box = CoveredCentre(png);

@@ -186,6 +186,17 @@ TEST_F(PlayerParticleShadingPeerGpuTest, EveryShadingNodeTypeShadesTheDots)
     for (const ShadingCase& c : cases) ExpectShadingDots(m_folder, c);
 }
 
+// A white "Keyed Colour" keyframed green all along: the keys of every
+// channel reach the node (white dots are what it draws without them).
+TEST_F(PlayerParticleShadingPeerGpuTest, KeyedColourKeyframesColourTheDots)
+{
+    const std::string keyed =
+            "<PRP name=\"Colour\" propertyType=\"1\" numChannels=\"4\" value=\"1,1,1,1\"><Keyframe pre=\"1\" "
+            "post=\"1\"><Key time=\"0\" value=\"0,1,0,1\" interp=\"3\"/><Key time=\"1000\" value=\"0,1,0,1\" "
+            "interp=\"3\"/></Keyframe></PRP>";
+    ExpectShadingDots(m_folder, {"keyframed", {{"95171720-929B-4701-962D-52330D9DBB29", "62", keyed}}, {0, 255, 0}});
+}
+
 // "Attribute Shading" in a played document recolours the dots (a biased
 // speed weights the target colour fully).
 TEST_F(PlayerParticleShadingPeerGpuTest, AttributeShadingRecoloursTheDots)

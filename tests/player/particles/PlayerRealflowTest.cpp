@@ -4,7 +4,7 @@
 // document whose "Realflow Particle Animation" node plays it in red. The
 // particles overlap into a red square at the frame's centre, with the
 // background around it; with "Animation End Time" 0 no particle is alive
-// and the centre shows the background.
+// and the centre shows the background, unless that 0 is keyframed to 10.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -49,8 +49,11 @@ std::string Prp(const std::string& name, const std::string& value, int channels 
            std::to_string(channels) + "\" value=\"" + value + "\"/>";
 }
 
-std::string ParticleDocument(const std::string& endTime)
+// endKeys: keyframes of "Animation End Time" over its value, or none.
+std::string ParticleDocument(const std::string& endTime, const std::string& endKeys = "")
 {
+    std::string end = Prp("Animation End Time", endTime);
+    if (!endKeys.empty()) end = end.substr(0, end.size() - 2) + ">" + endKeys + "</PRP>";
     return "<Tessarine version=\"1\" isCompiledProject=\"1\">\n<Settings><EndBehavior value=\"0\"/></Settings>\n"
            "<ResourceManager numResources=\"1\"><Resource id=\"1\" classId=\"3FE7268D-987D-4C6A-BA7F-78C14CBFF55B\">"
            "<PropertyManager><GRP name=\"\" expand=\"0\">" +
@@ -67,7 +70,7 @@ std::string ParticleDocument(const std::string& endTime)
            "rect=\"0 40 130 62\"><Time><Segment start=\"0\" end=\"1000\"/></Time><PropertyManager>"
            "<GRP name=\"Attributes\">" +
            Prp("Realflow Animation", "1", 1, 2) + Prp("Particle Size", "10") + Prp("Particle Use Fraction", "1") +
-           Prp("Animation End Time", endTime) + Prp("Colour Start", "1,0,0,1", 4) + Prp("Colour Mid", "1,0,0,1", 4) +
+           end + Prp("Colour Start", "1,0,0,1", 4) + Prp("Colour Mid", "1,0,0,1", 4) +
            Prp("Colour End", "1,0,0,1", 4) +
            "</GRP></PropertyManager></Effect>\n</Layer></Scene></Tessarine>\n";
 }
@@ -79,11 +82,16 @@ TEST(PlayerRealflowPeerGpuTest, ARealflowTrackCachePlaysAsParticles)
     const std::string cache = GridCacheBytes(folder);
     ASSERT_FALSE(cache.empty());
     int width = 0, height = 0;
-    for (const auto& [name, endTime, red] : {std::tuple<std::string, std::string, bool>{"alive", "10", true},
-                                             {"ended", "0", false}}) {
+    const std::string keys = "<Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"10\" interp=\"3\"/>"
+                             "<Key time=\"1000\" value=\"10\" interp=\"3\"/></Keyframe>";
+    for (const auto& [name, endTime, endKeys, red] :
+         {std::tuple<std::string, std::string, std::string, bool>{"alive", "10", "", true},
+          {"ended", "0", "", false},
+          {"keyed-alive", "0", keys, true}}) {
         std::string output;
         const std::string png = PlayFilesToFrame(
-            folder, name, {{"Tessarine.script", ParticleDocument(endTime)}, {"data/grid.rfa", cache}}, 5, output);
+            folder, name, {{"Tessarine.script", ParticleDocument(endTime, endKeys)}, {"data/grid.rfa", cache}}, 5,
+            output);
         ASSERT_FALSE(png.empty()) << output;
         EXPECT_EQ(output.find("rror"), std::string::npos) << output;
         ASSERT_EQ(std::sscanf(ShellOutput("identify -format '%w %h' " + ShellQuote(png)).c_str(), "%d %d", &width,
