@@ -19,7 +19,8 @@ constexpr MaterialRow kEmitterMaterialRows[] = {
                 .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
         MaterialRow{kEmitterMaterialGroup, "Diffuse", "1"}.Drives(&Emitter::m_materialDiffuse),
         MaterialRow{kEmitterMaterialGroup, "Emissiveness", "0"}.Drives(&Emitter::m_materialEmissiveness),
-        MaterialRow{kEmitterMaterialGroup, "Life Colour Affector Weight", "1"}.Drives(&Emitter::m_lifeColourAffectorWeight),
+        MaterialRow{kEmitterMaterialGroup, "Life Colour Affector Weight", "1"}.Drives(
+                &Emitter::m_lifeColourAffectorWeight),
         MaterialRow{kEmitterMaterialGroup, "Particle Scale", "1"}.Drives(&Emitter::m_particleScale),
         MaterialRow{kEmitterMaterialGroup, "Dof Amount", "1"}.Drives(&Emitter::m_dofAmount),
         MaterialRow{kEmitterMaterialGroup, "Density", "20"}.Drives(&Emitter::m_density),

@@ -29,7 +29,8 @@ void AddParticleEmitterMaterialRows(FXBase::Effect& type, Fwd::ParticleGPUEmitte
 
 // The life rows the field, SDF and procedural emitters start with (in
 // "Attributes"), driving the emitter's envelopes.
-template <class E> inline constexpr FXBase::PropertyRow<E> kEmitterLifeRows[5] = {
+template <class E>
+inline constexpr FXBase::PropertyRow<E> kEmitterLifeRows[5] = {
         {"Attributes", "Randomness", "0", &E::m_randomness},
         {"Attributes", "Life", "5", &E::m_life},
         {"Attributes", "Life Randomness", "0.9", &E::m_lifeRandomness},
@@ -38,7 +39,8 @@ template <class E> inline constexpr FXBase::PropertyRow<E> kEmitterLifeRows[5] =
 };
 
 // The "Emission" rows the image and screen emitters share.
-template <class E> inline constexpr FXBase::PropertyRow<E> kImageEmitterEmissionRows[6] = {
+template <class E>
+inline constexpr FXBase::PropertyRow<E> kImageEmitterEmissionRows[6] = {
         {"Emission", "Emitter Active", "1.0", &E::m_emitterActive},
         {"Emission", "Randomness", "0", &E::m_randomness},
         {"Emission", "Life", "5", &E::m_life},
@@ -56,11 +58,13 @@ inline constexpr FXBase::PropertyChoice kEmitterPixelCullModes[] = {
 
 // The respawn switch (a check box) and the emission shader (a shader
 // resource), kept in the type's members for its own apply step.
-template <class Row, class Member> constexpr Row EmitterRespawnRow(const char* group, Member member)
+template <class Row, class Member>
+constexpr Row EmitterRespawnRow(const char* group, Member member)
 {
     return Row{group, "Respawn Enabled", "1"}.Keeps(member).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX);
 }
-template <class Row, class Member> constexpr Row EmitterShaderRow(const char* group, Member member)
+template <class Row, class Member>
+constexpr Row EmitterShaderRow(const char* group, Member member)
 {
     return Row{group, "Shader", "0"}.Keeps(member).Accepts(kShaderResourceTypes);
 }

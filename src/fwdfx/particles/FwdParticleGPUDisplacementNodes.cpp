@@ -24,11 +24,13 @@ constexpr FXBase::PropertyChoice kMappingTypes[] = {{0, "Planar XY"}, {1, "Plana
 
 // The blend amount all three types drive, and the override shader the two
 // displacement nodes keep for their own apply step.
-template <class Row, class Target> constexpr Row BlendAmountRow(Target envelope)
+template <class Row, class Target>
+constexpr Row BlendAmountRow(Target envelope)
 {
     return Row{kAttributes, "Blend Amount", "1"}.Drives(envelope);
 }
-template <class Row, class Member> constexpr Row DisplacementShaderRow(Member member)
+template <class Row, class Member>
+constexpr Row DisplacementShaderRow(Member member)
 {
     return Row{kAttributes, "Shader", "0"}.Keeps(member).Accepts(kShaderResourceTypes);
 }
@@ -49,7 +51,9 @@ FwdParticleGPUImageDisplacementNode::FwdParticleGPUImageDisplacementNode() : Fwd
     using Row = FXBase::PropertyRow<N, Self>;
     static const Row kRows[] = {
             Row{kAttributes, "Image", "0"}.Keeps(&Self::m_image).Accepts(kDisplacementImageTypes),
-            Row{kAttributes, "Displacement Mode", "0"}.Copies(&N::m_displacementMode).NumberedChoices(kDisplacementModes),
+            Row{kAttributes, "Displacement Mode", "0"}
+                    .Copies(&N::m_displacementMode)
+                    .NumberedChoices(kDisplacementModes),
             Row{kAttributes, "Displacement Colour Mode", "0"}
                     .Copies(&N::m_displaceColourMode)
                     .NumberedChoices(kDisplacementColourModes),

@@ -50,7 +50,10 @@ FwdParticleGPUMeshEmitterNode::FwdParticleGPUMeshEmitterNode() : FwdBaseModifier
                     .Keeps(&Self::m_bakeTextureColours)
                     .Widget(kCheck)
                     .NumberedChoices(kNoOnly),
-            Row{kAttributes, "Randomise Order", "1"}.Keeps(&Self::m_randomiseOrder).Widget(kCheck).NumberedChoices(kNoOnly),
+            Row{kAttributes, "Randomise Order", "1"}
+                    .Keeps(&Self::m_randomiseOrder)
+                    .Widget(kCheck)
+                    .NumberedChoices(kNoOnly),
             Row{kAttributes, "Polys To Emit From Amount", "1"}.Drives(&E::m_polyUseFraction),
             Row{kAttributes, "Emit Distance From Surface", "0"}.Drives(&E::m_emitDistanceFromSurface),
             Row{kEmission, "Emitter Active", "1.0"}.Drives(&E::m_emitterActive),

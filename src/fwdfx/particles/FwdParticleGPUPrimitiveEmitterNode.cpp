@@ -17,7 +17,7 @@ constexpr const char* kAttributes = "Attributes";
 constexpr const char* kEmission = "Emission";
 constexpr const char* kColourControl = "Colour Control";
 constexpr int32_t kCheck = FXBase::PropertyRequest::WIDGET_CHECKBOX;
-constexpr FXBase::PropertyChoice kEmitterTypes[] = {{0, "Sphere"}, {1, "Box"},     {2, "Cylinder"}, {3, "Plane"},
+constexpr FXBase::PropertyChoice kEmitterTypes[] = {{0, "Sphere"},  {1, "Box"},     {2, "Cylinder"}, {3, "Plane"},
                                                     {4, "2D Grid"}, {5, "3D Grid"}, {6, "Point"},    {7, "Circle"}};
 constexpr FXBase::PropertyChoice kNormalDirections[] = {
         {0, "Emitter Shape"}, {1, "Emitter Motion"}, {2, "Emitter Facing"}};
@@ -42,7 +42,9 @@ FwdParticleGPUPrimitiveEmitterNode::FwdParticleGPUPrimitiveEmitterNode() : FwdBa
             Row{kAttributes, "Seed", "0"}.Keeps(&Self::m_seed),
             Row{kAttributes, "Uniform Distribution", "0"}.Keeps(&Self::m_uniformDistribution).Widget(kCheck),
             Row{kAttributes, "Emit On Surface", "0"}.Keeps(&Self::m_emitOnSurface).Widget(kCheck),
-            Row{kAttributes, "Normal Direction", "0"}.Keeps(&Self::m_normalDirection).NumberedChoices(kNormalDirections),
+            Row{kAttributes, "Normal Direction", "0"}
+                    .Keeps(&Self::m_normalDirection)
+                    .NumberedChoices(kNormalDirections),
             Row{kAttributes, "Emission Velocity", "0"}.Drives(&E::m_emissionVelocity),
             Row{kAttributes, "Parent Transform Weight", "0"}.Drives(&E::m_parentTransformWeight),
             Row{kAttributes, "Parent Transform Randomness", "0"}.Drives(&E::m_parentTransformRandomness),

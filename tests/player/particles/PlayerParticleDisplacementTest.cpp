@@ -92,9 +92,10 @@ TEST_F(PlayerParticleDisplacementPeerGpuTest, DotsLieWhereTheDisplacementNodesPu
         document = ReplaceAll(document, "@SHAPEX@", "1");
         document = ReplaceAll(document, "@SHAPEBLEND@", c.shapeBlend);
         if (std::string(c.imageBlend) == "keyed")
-            document = ReplaceAll(document, "value=\"@IMAGEBLEND@\"/>",
-                                  "value=\"0\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"0\" interp=\"3\"/>"
-                                  "<Key time=\"24\" value=\"0.5\" interp=\"3\"/></Keyframe></PRP>");
+            document =
+                    ReplaceAll(document, "value=\"@IMAGEBLEND@\"/>",
+                               "value=\"0\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"0\" interp=\"3\"/>"
+                               "<Key time=\"24\" value=\"0.5\" interp=\"3\"/></Keyframe></PRP>");
         document = ReplaceAll(document, "@IMAGEBLEND@", c.imageBlend);
         std::string output;
         const std::string png =
