@@ -1,10 +1,9 @@
 #pragma once
 // What the emitter types share: the "Material" rows ("Colour" (four
 // channels) and the eleven envelopes of the emitter base's material
-// record, in the panel's order, driving the run-time emitter), the life and
-// emission rows some emitters start with, their drop-down lists, and the
-// row makers of the respawn switch and the emission shader most emitters
-// keep.
+// record, in the panel's order, driving the run-time emitter), the life
+// rows several emitters share, their drop-down lists, and the row makers
+// of the respawn switch and the emission shader most emitters keep.
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -27,27 +26,23 @@ namespace Tessarine::FwdFX {
 // kind (the type's own emitter class).
 void AddParticleEmitterMaterialRows(FXBase::Effect& type, Fwd::ParticleGPUEmitterNode& emitter, uint32_t typeId);
 
-// The life rows the field, SDF and procedural emitters start with (in
-// "Attributes"), driving the emitter's envelopes.
+// The life rows the field, SDF, procedural, image and screen emitters
+// share, in the group given, driving the emitter's envelopes (in m_rows).
 template <class E>
-inline constexpr FXBase::PropertyRow<E> kEmitterLifeRows[5] = {
-        {"Attributes", "Randomness", "0", &E::m_randomness},
-        {"Attributes", "Life", "5", &E::m_life},
-        {"Attributes", "Life Randomness", "0.9", &E::m_lifeRandomness},
-        {"Attributes", "Emission Rate", "1", &E::m_emissionRate},
-        {"Attributes", "Max Particle Count", "30000", &E::m_maxParticleCount},
+struct EmitterLifeRowTable {
+    FXBase::PropertyRow<E> m_rows[5];
 };
-
-// The "Emission" rows the image and screen emitters share.
 template <class E>
-inline constexpr FXBase::PropertyRow<E> kImageEmitterEmissionRows[6] = {
-        {"Emission", "Emitter Active", "1.0", &E::m_emitterActive},
-        {"Emission", "Randomness", "0", &E::m_randomness},
-        {"Emission", "Life", "5", &E::m_life},
-        {"Emission", "Life Randomness", "0.9", &E::m_lifeRandomness},
-        {"Emission", "Emission Rate", "1", &E::m_emissionRate},
-        {"Emission", "Max Particle Count", "30000", &E::m_maxParticleCount},
-};
+constexpr EmitterLifeRowTable<E> EmitterLifeRows(const char* group)
+{
+    return {{
+            {group, "Randomness", "0", &E::m_randomness},
+            {group, "Life", "5", &E::m_life},
+            {group, "Life Randomness", "0.9", &E::m_lifeRandomness},
+            {group, "Emission Rate", "1", &E::m_emissionRate},
+            {group, "Max Particle Count", "30000", &E::m_maxParticleCount},
+    }};
+}
 
 // "Colour Selection Mode" of the emitters that have one, and the image
 // emitters' "Pixel Cull/Thickness Mode".

@@ -13,11 +13,12 @@ FwdParticleGPUFieldEmitterNode::FwdParticleGPUFieldEmitterNode() : FwdBaseNode("
     using Self = FwdParticleGPUFieldEmitterNode;
     using Row = FXBase::PropertyRow<E, Self>;
     constexpr const char* kAttributes = "Attributes";
+    static constexpr EmitterLifeRowTable<E> kLifeRows = EmitterLifeRows<E>(kAttributes);
     static const Row kRows[] = {
             EmitterRespawnRow<Row>(kAttributes, &Self::m_respawnEnabled),
             EmitterShaderRow<Row>(kAttributes, &Self::m_shader),
     };
-    FXBase::AddPropertyRows(*this, kEmitterLifeRows<E>, m_node);
+    FXBase::AddPropertyRows(*this, kLifeRows.m_rows, m_node);
     FXBase::AddPropertyRows(*this, kRows, m_node);
     AddParticleEmitterMaterialRows(*this, m_node, E::kTypeId);
 }

@@ -40,9 +40,9 @@ FwdParticleGPUImageEmitterNode::FwdParticleGPUImageEmitterNode() : FwdBaseNode("
     static const char* const kImageTypes[] = {kPostEffectImageResourceType, kMovieResourceTypes[0],
                                               kMovieResourceTypes[1],       kMovieResourceTypes[2],
                                               kMovieResourceTypes[3],       nullptr};
-    // In the order the property panel lists them: these, the image
-    // emitters' emission rows, the later rows, then the Material group (the
-    // emitters' common one). The two videos and the motion vector
+    // In the order the property panel lists them: these, the emitters' life
+    // rows, the later rows, then the Material group (the emitters' common
+    // one). The two videos and the motion vector
     // bias are stored only.
     static const Row kRows[] = {
             Row{kAttributes, "Image", "0"}.Keeps(&Self::m_image).Accepts(kImageTypes),
@@ -65,7 +65,9 @@ FwdParticleGPUImageEmitterNode::FwdParticleGPUImageEmitterNode() : FwdBaseNode("
             Row{kAttributes, "Emission Area Min", "0,0"}.Keeps(&Self::m_emissionAreaMin),
             Row{kAttributes, "Emission Area Max", "1,1"}.Keeps(&Self::m_emissionAreaMax),
             Row{kAttributes, "Initial Velocity", "0"}.Drives(&E::m_initialVelocity),
+            Row{kEmission, "Emitter Active", "1.0"}.Drives(&E::m_emitterActive),
     };
+    static constexpr EmitterLifeRowTable<E> kLifeRows = EmitterLifeRows<E>(kEmission);
     static const Row kLaterRows[] = {
             EmitterRespawnRow<Row>(kEmission, &Self::m_respawnEnabled),
             EmitterShaderRow<Row>(kEmission, &Self::m_shader),
@@ -85,7 +87,7 @@ FwdParticleGPUImageEmitterNode::FwdParticleGPUImageEmitterNode() : FwdBaseNode("
             Row{kVideo, "Time Offset", "0"}.Drives(&E::m_timeOffset),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
-    FXBase::AddPropertyRows(*this, kImageEmitterEmissionRows<E>, m_node);
+    FXBase::AddPropertyRows(*this, kLifeRows.m_rows, m_node);
     FXBase::AddPropertyRows(*this, kLaterRows, m_node);
     AddParticleEmitterMaterialRows(*this, m_node, E::kTypeId);
     AddGroupAlias(kVideo, kAttributes);

@@ -32,6 +32,7 @@ FwdParticleGPUProceduralEmitterNode::FwdParticleGPUProceduralEmitterNode() : Fwd
     constexpr int32_t kCheck = FXBase::PropertyRequest::WIDGET_CHECKBOX;
     // In the property panel's order: the emitters' life rows, these, the
     // Material group (the emitters' common one), then the baked shader.
+    static constexpr EmitterLifeRowTable<E> kLifeRows = EmitterLifeRows<E>(kAttributes);
     static const Row kRows[] = {
             EmitterRespawnRow<Row>(kAttributes, &Self::m_respawnEnabled),
             Row{kAttributes, "Shadow Opacity", "1"}.Drives(&E::m_shadowOpacity),
@@ -43,7 +44,7 @@ FwdParticleGPUProceduralEmitterNode::FwdParticleGPUProceduralEmitterNode() : Fwd
     static const Row kInternalRows[] = {
             Row{kProceduralInternal, kProceduralBakedShader, "0"}.Keeps(&Self::m_bakedShader),
     };
-    FXBase::AddPropertyRows(*this, kEmitterLifeRows<E>, m_node);
+    FXBase::AddPropertyRows(*this, kLifeRows.m_rows, m_node);
     FXBase::AddPropertyRows(*this, kRows, m_node);
     AddParticleEmitterMaterialRows(*this, m_node, E::kTypeId);
     FXBase::AddPropertyRows(*this, kInternalRows, m_node);

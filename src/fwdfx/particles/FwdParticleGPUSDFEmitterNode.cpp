@@ -13,6 +13,7 @@ FwdParticleGPUSDFEmitterNode::FwdParticleGPUSDFEmitterNode() : FwdBaseNode("SDF 
     using Self = FwdParticleGPUSDFEmitterNode;
     using Row = FXBase::PropertyRow<E, Self>;
     constexpr const char* kAttributes = "Attributes";
+    static constexpr EmitterLifeRowTable<E> kLifeRows = EmitterLifeRows<E>(kAttributes);
     static const Row kRows[] = {
             EmitterRespawnRow<Row>(kAttributes, &Self::m_respawnEnabled),
             Row{kAttributes, "Particle Radius", "0.05"}.Drives(&E::m_particleRadius),
@@ -21,7 +22,7 @@ FwdParticleGPUSDFEmitterNode::FwdParticleGPUSDFEmitterNode() : FwdBaseNode("SDF 
             Row{kAttributes, "SDF Height", "64"}.Keeps(&Self::m_height),
             Row{kAttributes, "SDF Depth", "64"}.Keeps(&Self::m_depth),
     };
-    FXBase::AddPropertyRows(*this, kEmitterLifeRows<E>, m_node);
+    FXBase::AddPropertyRows(*this, kLifeRows.m_rows, m_node);
     FXBase::AddPropertyRows(*this, kRows, m_node);
     AddParticleEmitterMaterialRows(*this, m_node, E::kTypeId);
 }

@@ -20,9 +20,9 @@ FwdParticleGPUScreenEmitterNode::FwdParticleGPUScreenEmitterNode() : FwdBaseNode
     constexpr const char* kEmission = "Emission";
     constexpr const char* kVideo = "Video";
     constexpr int32_t kCheck = FXBase::PropertyRequest::WIDGET_CHECKBOX;
-    // In the order the property panel lists them: these, the image
-    // emitters' emission rows, the later rows, then the Material group (the
-    // emitters' common one). The flip and thickness switches are
+    // In the order the property panel lists them: these, the emitters' life
+    // rows, the later rows, then the Material group (the emitters' common
+    // one). The flip and thickness switches are
     // stored only.
     static const Row kRows[] = {
             Row{kAttributes, "Flip Image", "1"}.Kind(FXBase::kRowInt).Widget(kCheck),
@@ -39,7 +39,9 @@ FwdParticleGPUScreenEmitterNode::FwdParticleGPUScreenEmitterNode() : FwdBaseNode
             Row{kAttributes, "Max Emissions Per Pixel", "1"}.Drives(&E::m_maxEmissionsPerPixel),
             Row{kAttributes, "Emission Area Min", "0,0"}.Keeps(&Self::m_emissionAreaMin),
             Row{kAttributes, "Emission Area Max", "1,1"}.Keeps(&Self::m_emissionAreaMax),
+            Row{kEmission, "Emitter Active", "1.0"}.Drives(&E::m_emitterActive),
     };
+    static constexpr EmitterLifeRowTable<E> kLifeRows = EmitterLifeRows<E>(kEmission);
     static const Row kLaterRows[] = {
             EmitterRespawnRow<Row>(kEmission, &Self::m_respawnEnabled),
             EmitterShaderRow<Row>(kEmission, &Self::m_shader),
@@ -51,7 +53,7 @@ FwdParticleGPUScreenEmitterNode::FwdParticleGPUScreenEmitterNode() : FwdBaseNode
             Row{kVideo, "Time Offset", "0"}.Kind(FXBase::kRowFloat),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
-    FXBase::AddPropertyRows(*this, kImageEmitterEmissionRows<E>, m_node);
+    FXBase::AddPropertyRows(*this, kLifeRows.m_rows, m_node);
     FXBase::AddPropertyRows(*this, kLaterRows, m_node);
     AddParticleEmitterMaterialRows(*this, m_node, E::kTypeId);
     AddGroupAlias(kVideo, kAttributes);
