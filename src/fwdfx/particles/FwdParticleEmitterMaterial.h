@@ -1,11 +1,15 @@
 #pragma once
-// What the SDF, field, video feature, procedural, image and screen emitter
-// types share: the "Material" group ("Colour" (four channels) and the
-// eleven envelopes of the emitter base's material record, registered in
-// the panel's order and bound to the run-time emitter on every change), and
-// the editor's answers for "Colour", "Respawn Enabled" and "Shader".
+// What the emitter types share: the "Material" rows ("Colour" (four
+// channels) and the eleven envelopes of the emitter base's material
+// record, in the panel's order, driving the run-time emitter), the life
+// rows several emitters share, their drop-down lists, and the row makers
+// of the respawn switch and the emission shader most emitters keep.
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
+
+#include <cstdint>
 
 namespace Tessarine::FXBase {
 class Effect;
@@ -17,8 +21,47 @@ class ParticleGPUEmitterNode;
 
 namespace Tessarine::FwdFX {
 
-void AddParticleEmitterMaterialProperties(FXBase::Effect& type);
-void BindParticleEmitterMaterial(FXBase::Effect& type, Fwd::ParticleGPUEmitterNode& emitter);
-const std::vector<PropertyAnswer>& ParticleEmitterCommonAnswers();
+// Declares the "Material" rows on the type now (after the rows it declared
+// before), applied to the emitter or to a given run-time node of typeId's
+// kind (the type's own emitter class).
+void AddParticleEmitterMaterialRows(FXBase::Effect& type, Fwd::ParticleGPUEmitterNode& emitter, uint32_t typeId);
+
+// The life rows the field, SDF, procedural, image and screen emitters
+// share, in the group given, driving the emitter's envelopes (in m_rows).
+template <class E>
+struct EmitterLifeRowTable {
+    FXBase::PropertyRow<E> m_rows[5];
+};
+template <class E>
+constexpr EmitterLifeRowTable<E> EmitterLifeRows(const char* group)
+{
+    return {{
+            {group, "Randomness", "0", &E::m_randomness},
+            {group, "Life", "5", &E::m_life},
+            {group, "Life Randomness", "0.9", &E::m_lifeRandomness},
+            {group, "Emission Rate", "1", &E::m_emissionRate},
+            {group, "Max Particle Count", "30000", &E::m_maxParticleCount},
+    }};
+}
+
+// "Colour Selection Mode" of the emitters that have one, and the image
+// emitters' "Pixel Cull/Thickness Mode".
+inline constexpr FXBase::PropertyChoice kEmitterColourSelectionModes[] = {
+        {0, "Input Colour"}, {1, "Selected Single Colour"}, {2, "Emission Time"}, {3, "Random Colour"}};
+inline constexpr FXBase::PropertyChoice kEmitterPixelCullModes[] = {
+        {0, "Alpha Channel"}, {1, "Luminance"}, {2, "Luminance * Alpha"}};
+
+// The respawn switch (a check box) and the emission shader (a shader
+// resource), kept in the type's members for its own apply step.
+template <class Row, class Member>
+constexpr Row EmitterRespawnRow(const char* group, Member member)
+{
+    return Row{group, "Respawn Enabled", "1"}.Keeps(member).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX);
+}
+template <class Row, class Member>
+constexpr Row EmitterShaderRow(const char* group, Member member)
+{
+    return Row{group, "Shader", "0"}.Keeps(member).Accepts(kShaderResourceTypes);
+}
 
 } // namespace Tessarine::FwdFX

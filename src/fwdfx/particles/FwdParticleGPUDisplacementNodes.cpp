@@ -4,53 +4,35 @@
 #include "fwdfx/particles/FwdParticleAffectorSettings.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-using Request = FXBase::PropertyRequest;
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kDisplacementImageTypes[] = {kPostEffectImageResourceType, nullptr};
+constexpr FXBase::PropertyChoice kDisplacementModes[] = {{0, "Directional"}, {1, "Radial"}};
+constexpr FXBase::PropertyChoice kDisplacementColourModes[] = {
+        {0, "Luminance"}, {1, "RGB"}, {2, "Alpha"}, {3, "RGB Biased"}, {4, "Bump XY"}};
+constexpr FXBase::PropertyChoice kDisplacementBlendModes[] = {
+        {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Blend"}, {4, "Blend with Alpha"}};
+constexpr FXBase::PropertyChoice kMappingShapes[] = {{0, "Spherical"}, {1, "Cylindrical"}, {2, "Cubic"}};
+constexpr FXBase::PropertyChoice kSourceChannels[] = {{0, "Position"}, {1, "Velocity"}, {2, "Life"}, {3, "Time"}};
+constexpr FXBase::PropertyChoice kMappingTypes[] = {{0, "Planar XY"}, {1, "Planar XZ"}, {2, "Spherical"}};
 
-const std::vector<PropertyAnswer>& ImageDisplacementAnswers()
+// The blend amount all three types drive, and the override shader the two
+// displacement nodes keep for their own apply step.
+template <class Row, class Target>
+constexpr Row BlendAmountRow(Target envelope)
 {
-    static const std::vector<PropertyAnswer> answers = {
-            {"Displacement Mode", Request::WIDGET_DROPDOWN, {{0, "Directional"}, {1, "Radial"}}, {}},
-            {"Displacement Colour Mode",
-             Request::WIDGET_DROPDOWN,
-             {{0, "Luminance"}, {1, "RGB"}, {2, "Alpha"}, {3, "RGB Biased"}, {4, "Bump XY"}},
-             {}},
-            {"Blend Mode",
-             Request::WIDGET_DROPDOWN,
-             {{0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Blend"}, {4, "Blend with Alpha"}},
-             {}},
-            {"Shader", 0, {}, {ShaderResource::kTypeId}},
-            {"Image", 0, {}, {kPostEffectImageResourceType}},
-    };
-    return answers;
+    return Row{kAttributes, "Blend Amount", "1"}.Drives(envelope);
 }
-
-const std::vector<PropertyAnswer>& MappingDisplacementAnswers()
+template <class Row, class Member>
+constexpr Row DisplacementShaderRow(Member member)
 {
-    static const std::vector<PropertyAnswer> answers = {
-            {"Mapping Shape", Request::WIDGET_DROPDOWN, {{0, "Spherical"}, {1, "Cylindrical"}, {2, "Cubic"}}, {}},
-            {"Shader", 0, {}, {ShaderResource::kTypeId}},
-    };
-    return answers;
-}
-
-const std::vector<PropertyAnswer>& ModulatorAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Source Channel",
-             Request::WIDGET_DROPDOWN,
-             {{0, "Position"}, {1, "Velocity"}, {2, "Life"}, {3, "Time"}},
-             {}},
-            {"Mapping Type", Request::WIDGET_DROPDOWN, {{0, "Planar XY"}, {1, "Planar XZ"}, {2, "Spherical"}}, {}},
-    };
-    return answers;
+    return Row{kAttributes, "Shader", "0"}.Keeps(member).Accepts(kShaderResourceTypes);
 }
 
 // A negative value from a document reads as 0 (the first entry).
@@ -64,12 +46,22 @@ FwdParticleGPUImageDisplacementNode::FwdParticleGPUImageDisplacementNode() : Fwd
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddResourceProperty(kAttributes, "Image", "0", &m_image);
-    AddIntProperty(kAttributes, "Displacement Mode", "0", &m_displacementMode);
-    AddIntProperty(kAttributes, "Displacement Colour Mode", "0", &m_displaceColourMode);
-    AddIntProperty(kAttributes, "Blend Mode", "0", &m_blendMode);
-    AddFloatProperty(kAttributes, "Blend Amount", "1", &m_blendAmount);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::ParticleGPUImageDisplacementNode;
+    using Self = FwdParticleGPUImageDisplacementNode;
+    using Row = FXBase::PropertyRow<N, Self>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Image", "0"}.Keeps(&Self::m_image).Accepts(kDisplacementImageTypes),
+            Row{kAttributes, "Displacement Mode", "0"}
+                    .Copies(&N::m_displacementMode)
+                    .NumberedChoices(kDisplacementModes),
+            Row{kAttributes, "Displacement Colour Mode", "0"}
+                    .Copies(&N::m_displaceColourMode)
+                    .NumberedChoices(kDisplacementColourModes),
+            Row{kAttributes, "Blend Mode", "0"}.Copies(&N::m_colourBlendMode).NumberedChoices(kDisplacementBlendModes),
+            BlendAmountRow<Row>(&N::m_blendAmount),
+            DisplacementShaderRow<Row>(&Self::m_shader),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdParticleGPUImageDisplacementNode::~FwdParticleGPUImageDisplacementNode() { BindSceneNode(nullptr); }
@@ -78,17 +70,8 @@ void FwdParticleGPUImageDisplacementNode::ApplyProperties(FXBase::RuntimeNode* t
 {
     FwdBaseModifier::ApplyProperties(target);
     auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUImageDisplacementNode>(target, m_node);
-    BindEnvelope(kAttributes, "Blend Amount", 0, &node.m_blendAmount);
     node.m_overrideShader = ShaderResource::GetShaderOf(m_shader);
-    node.m_colourBlendMode = m_blendMode;
-    node.m_displaceColourMode = m_displaceColourMode;
-    node.m_displacementMode = m_displacementMode;
     node.m_imageTexture = PostEffectImageTexture(m_image);
-}
-
-bool FwdParticleGPUImageDisplacementNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ImageDisplacementAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 // ---- Displace To Shape
@@ -97,11 +80,17 @@ FwdParticleGPUMappingDisplacementNode::FwdParticleGPUMappingDisplacementNode() :
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddIntProperty(kAttributes, "Mapping Shape", "0", &m_mappingShape);
-    AddFloatProperty(kAttributes, "Mapping Scale X", "1", &m_mappingScaleX);
-    AddFloatProperty(kAttributes, "Mapping Scale Y", "1", &m_mappingScaleY);
-    AddFloatProperty(kAttributes, "Blend Amount", "1", &m_blendAmount);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::ParticleGPUMappingDisplacementNode;
+    using Self = FwdParticleGPUMappingDisplacementNode;
+    using Row = FXBase::PropertyRow<N, Self>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Mapping Shape", "0"}.Copies(&N::m_mappingShape).NumberedChoices(kMappingShapes),
+            Row{kAttributes, "Mapping Scale X", "1"}.Drives(&N::m_mappingScaleX),
+            Row{kAttributes, "Mapping Scale Y", "1"}.Drives(&N::m_mappingScaleY),
+            BlendAmountRow<Row>(&N::m_blendAmount),
+            DisplacementShaderRow<Row>(&Self::m_shader),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdParticleGPUMappingDisplacementNode::~FwdParticleGPUMappingDisplacementNode() { BindSceneNode(nullptr); }
@@ -110,16 +99,7 @@ void FwdParticleGPUMappingDisplacementNode::ApplyProperties(FXBase::RuntimeNode*
 {
     FwdBaseNode::ApplyProperties(target);
     auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUMappingDisplacementNode>(target, m_node);
-    BindEnvelope(kAttributes, "Blend Amount", 0, &node.m_blendAmount);
-    BindEnvelope(kAttributes, "Mapping Scale X", 0, &node.m_mappingScaleX);
-    BindEnvelope(kAttributes, "Mapping Scale Y", 0, &node.m_mappingScaleY);
     node.m_overrideShader = ShaderResource::GetShaderOf(m_shader);
-    node.m_mappingShape = m_mappingShape;
-}
-
-bool FwdParticleGPUMappingDisplacementNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, MappingDisplacementAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 // ---- Modulator
@@ -128,9 +108,15 @@ FwdParticleGPUModulatorNode::FwdParticleGPUModulatorNode() : FwdBaseNode("Modula
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
-    AddIntProperty(kAttributes, "Source Channel", "0", &m_sourceChannel);
-    AddIntProperty(kAttributes, "Mapping Type", "0", &m_mappingType);
-    AddFloatProperty(kAttributes, "Blend Amount", "1", &m_blendAmount);
+    using N = Fwd::ParticleGPUModulatorNode;
+    using Self = FwdParticleGPUModulatorNode;
+    using Row = FXBase::PropertyRow<N, Self>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Source Channel", "0"}.Keeps(&Self::m_sourceChannel).NumberedChoices(kSourceChannels),
+            Row{kAttributes, "Mapping Type", "0"}.Keeps(&Self::m_mappingType).NumberedChoices(kMappingTypes),
+            BlendAmountRow<Row>(&N::m_blendAmount),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdParticleGPUModulatorNode::~FwdParticleGPUModulatorNode() { BindSceneNode(nullptr); }
@@ -141,12 +127,6 @@ void FwdParticleGPUModulatorNode::ApplyProperties(FXBase::RuntimeNode* target)
     auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUModulatorNode>(target, m_node);
     node.m_sourceType = DisplacementListValue(m_sourceChannel);
     node.m_mappingType = DisplacementListValue(m_mappingType);
-    BindEnvelope(kAttributes, "Blend Amount", 0, &node.m_blendAmount);
-}
-
-bool FwdParticleGPUModulatorNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ModulatorAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

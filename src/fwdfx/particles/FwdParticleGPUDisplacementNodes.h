@@ -25,16 +25,11 @@ public:
 
     const char* GetTypeName() const override { return "Image Displacement"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::ParticleGPUImageDisplacementNode& GetDisplacementNode() { return m_node; }
 
 private:
     FXBase::Resource* m_image = nullptr;
-    int32_t m_displacementMode = 0;
-    int32_t m_displaceColourMode = 0;
-    int32_t m_blendMode = 0;
-    float m_blendAmount = 1.0f;
     FXBase::Resource* m_shader = nullptr;
     Fwd::ParticleGPUImageDisplacementNode m_node;
 };
@@ -46,15 +41,10 @@ public:
 
     const char* GetTypeName() const override { return "Displace To Shape"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::ParticleGPUMappingDisplacementNode& GetDisplacementNode() { return m_node; }
 
 private:
-    int32_t m_mappingShape = 0;
-    float m_mappingScaleX = 1.0f;
-    float m_mappingScaleY = 1.0f;
-    float m_blendAmount = 1.0f;
     FXBase::Resource* m_shader = nullptr;
     Fwd::ParticleGPUMappingDisplacementNode m_node;
 };
@@ -66,14 +56,12 @@ public:
 
     const char* GetTypeName() const override { return "Modulator"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::ParticleGPUModulatorNode& GetModulatorNode() { return m_node; }
 
 private:
     int32_t m_sourceChannel = 0;
     int32_t m_mappingType = 0;
-    float m_blendAmount = 1.0f;
     Fwd::ParticleGPUModulatorNode m_node;
 };
 

@@ -19,7 +19,6 @@ public:
     ~FwdParticleGPUFieldEmitterNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Field Emitter"; }
 
     Fwd::ParticleGPUFieldEmitterNode& GetEmitterNode() { return m_node; }

@@ -1,9 +1,7 @@
 #include "fwdfx/particles/FwdParticleGPUMeshEmitterNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
@@ -12,60 +10,12 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kMeshAttributes = "Attributes";
-const char* const kMeshEmission = "Emission";
-const char* const kMeshColourControl = "Colour Control";
-
 using MeshEmitter = Fwd::ParticleGPUMeshEmitterNode;
-
-const std::vector<PropertyAnswer>& MeshEmitterAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> kAnswers = {
-        {"Spawn Mode", R::WIDGET_DROPDOWN, {{0, "Vertices"}, {1, "Polygons"}, {2, "Edges"}}, {}},
-        {"Colour Selection Mode", R::WIDGET_DROPDOWN,
-         {{0, "Input Colour"}, {1, "Selected Single Colour"}, {2, "Emission Time"}, {3, "Random Colour"}},
-         {}},
-        {"Pixel Cull Mode", R::WIDGET_DROPDOWN,
-         {{0, "Disabled"}, {1, "Alpha Channel"}, {2, "Luminance"}, {3, "Luminance * Alpha"}},
-         {}},
-        {"Bake Texture Colours", R::WIDGET_CHECKBOX, {{0, "No"}}, {}},
-        {"Randomise Order", R::WIDGET_CHECKBOX, {{0, "No"}}, {}},
-        {"Use Mesh Colours", R::WIDGET_CHECKBOX, {}, {}},
-        {"Use Vertex Colours", R::WIDGET_CHECKBOX, {}, {}},
-        {"Respawn Enabled", R::WIDGET_CHECKBOX, {}, {}},
-        {"Distribution Weightmap Index", R::WIDGET_NUMBER, {}, {}},
-        {"Colour", R::WIDGET_COLOUR, {}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return kAnswers;
-}
-
-struct MeshEnvelopeBinding {
-    const char* m_group;
-    const char* m_property;
-    const char* m_default;
-    Scenegraph::Envelope MeshEmitter::* m_envelope;
-};
-
-// In the order the property panel lists them.
-const MeshEnvelopeBinding kMeshEnvelopeBindings[] = {
-    {kMeshAttributes, "Parent Transform Weight", "0", &MeshEmitter::m_parentTransformWeight},
-    {kMeshAttributes, "Parent Transform Randomness", "0", &MeshEmitter::m_parentTransformRandomness},
-    {kMeshAttributes, "Emission Velocity", "0", &MeshEmitter::m_emissionVelocity},
-    {kMeshAttributes, "Emission Normal Direction Velocity", "0", &MeshEmitter::m_emissionNormalVelocity},
-    {kMeshAttributes, "Polys To Emit From Amount", "1", &MeshEmitter::m_polyUseFraction},
-    {kMeshAttributes, "Emit Distance From Surface", "0", &MeshEmitter::m_emitDistanceFromSurface},
-    {kMeshEmission, "Emitter Active", "1.0", &MeshEmitter::m_emitterActive},
-    {kMeshEmission, "Life", "5.0", &MeshEmitter::m_life},
-    {kMeshEmission, "Randomness", "0", &MeshEmitter::m_randomness},
-    {kMeshEmission, "Life Randomness", "0.9", &MeshEmitter::m_lifeRandomness},
-    {kMeshEmission, "Emission Rate", "1", &MeshEmitter::m_emissionRate},
-    {kMeshEmission, "Max Particle Count", "30000", &MeshEmitter::m_maxParticleCount},
-    {kMeshEmission, "Emitter Sort Key", "0", &MeshEmitter::m_emitterSortKey},
-    {kMeshEmission, "Alpha Threshold", "0", &MeshEmitter::m_alphaThreshold},
-    {kMeshColourControl, "Colour Selection Parameter", "1", &MeshEmitter::m_colourSelectionParameter},
-};
+constexpr int32_t kCheck = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+constexpr FXBase::PropertyChoice kSpawnModes[] = {{0, "Vertices"}, {1, "Polygons"}, {2, "Edges"}};
+constexpr FXBase::PropertyChoice kPixelCullModes[] = {
+        {0, "Disabled"}, {1, "Alpha Channel"}, {2, "Luminance"}, {3, "Luminance * Alpha"}};
+constexpr FXBase::PropertyChoice kNoOnly[] = {{0, "No"}};
 
 uint32_t MeshChoice(int value, int count) { return value >= 0 && value < count ? uint32_t(value) : 0u; }
 
@@ -76,34 +26,54 @@ const char* const FwdParticleGPUMeshEmitterNode::kClassId = "988D2344-DE6D-416C-
 FwdParticleGPUMeshEmitterNode::FwdParticleGPUMeshEmitterNode() : FwdBaseModifier("Mesh Emitter")
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kMeshAttributes, "Spawn Mode", "0", &m_spawnMode);
-    AddFloatProperty(kMeshAttributes, "Incidence Angle Emission Coeffs", "1,1,1,1", m_incidenceCoeffs);
-    AddFloatProperty(kMeshAttributes, "Parent Transform Weight", "0", nullptr);
-    AddFloatProperty(kMeshAttributes, "Parent Transform Weight Life Coeffs", "1,1,1,1", m_lifeCoeffs);
-    AddFloatProperty(kMeshAttributes, "Parent Transform Randomness", "0", nullptr);
-    AddFloatProperty(kMeshAttributes, "Emission Velocity", "0", nullptr);
-    AddFloatProperty(kMeshAttributes, "Emission Normal Direction Velocity", "0", nullptr);
-    AddIntProperty(kMeshAttributes, "Use Vertex Colours", "1", &m_useVertexColours);
-    AddIntProperty(kMeshAttributes, "Use Mesh Colours", "1", &m_useMeshColours);
-    AddIntProperty(kMeshAttributes, "Distribution Weightmap Index", "0", &m_weightMapIndex);
-    AddIntProperty(kMeshAttributes, "Bake Texture Colours", "1", &m_bakeTextureColours);
-    AddIntProperty(kMeshAttributes, "Randomise Order", "1", &m_randomiseOrder);
-    AddFloatProperty(kMeshAttributes, "Polys To Emit From Amount", "1", nullptr);
-    AddFloatProperty(kMeshAttributes, "Emit Distance From Surface", "0", nullptr);
-    AddFloatProperty(kMeshEmission, "Emitter Active", "1.0", nullptr);
-    AddFloatProperty(kMeshEmission, "Life", "5.0", nullptr);
-    AddFloatProperty(kMeshEmission, "Randomness", "0", nullptr);
-    AddFloatProperty(kMeshEmission, "Life Randomness", "0.9", nullptr);
-    AddFloatProperty(kMeshEmission, "Emission Rate", "1", nullptr);
-    AddFloatProperty(kMeshEmission, "Max Particle Count", "30000", nullptr);
-    AddIntProperty(kMeshEmission, "Respawn Enabled", "1", &m_respawnEnabled);
-    AddFloatProperty(kMeshEmission, "Emitter Sort Key", "0", nullptr);
-    AddIntProperty(kMeshEmission, "Pixel Cull Mode", "0", &m_pixelCullMode);
-    AddFloatProperty(kMeshEmission, "Alpha Threshold", "0", nullptr);
-    AddResourceProperty(kMeshEmission, "Shader", "0", &m_shader);
-    AddIntProperty(kMeshColourControl, "Colour Selection Mode", "0", &m_colourSelectionMode);
-    AddFloatProperty(kMeshColourControl, "Colour Selection Parameter", "1", nullptr);
-    AddParticleEmitterMaterialProperties(*this);
+    using E = MeshEmitter;
+    using Self = FwdParticleGPUMeshEmitterNode;
+    using Row = FXBase::PropertyRow<E, Self>;
+    constexpr const char* kAttributes = "Attributes";
+    constexpr const char* kEmission = "Emission";
+    constexpr const char* kColourControl = "Colour Control";
+    // In the order the property panel lists them.
+    static const Row kRows[] = {
+            Row{kAttributes, "Spawn Mode", "0"}.Keeps(&Self::m_spawnMode).NumberedChoices(kSpawnModes),
+            Row{kAttributes, "Incidence Angle Emission Coeffs", "1,1,1,1"}.Keeps(&Self::m_incidenceCoeffs),
+            Row{kAttributes, "Parent Transform Weight", "0"}.Drives(&E::m_parentTransformWeight),
+            Row{kAttributes, "Parent Transform Weight Life Coeffs", "1,1,1,1"}.Keeps(&Self::m_lifeCoeffs),
+            Row{kAttributes, "Parent Transform Randomness", "0"}.Drives(&E::m_parentTransformRandomness),
+            Row{kAttributes, "Emission Velocity", "0"}.Drives(&E::m_emissionVelocity),
+            Row{kAttributes, "Emission Normal Direction Velocity", "0"}.Drives(&E::m_emissionNormalVelocity),
+            Row{kAttributes, "Use Vertex Colours", "1"}.Keeps(&Self::m_useVertexColours).Widget(kCheck),
+            Row{kAttributes, "Use Mesh Colours", "1"}.Keeps(&Self::m_useMeshColours).Widget(kCheck),
+            Row{kAttributes, "Distribution Weightmap Index", "0"}
+                    .Keeps(&Self::m_weightMapIndex)
+                    .Widget(FXBase::PropertyRequest::WIDGET_NUMBER),
+            Row{kAttributes, "Bake Texture Colours", "1"}
+                    .Keeps(&Self::m_bakeTextureColours)
+                    .Widget(kCheck)
+                    .NumberedChoices(kNoOnly),
+            Row{kAttributes, "Randomise Order", "1"}
+                    .Keeps(&Self::m_randomiseOrder)
+                    .Widget(kCheck)
+                    .NumberedChoices(kNoOnly),
+            Row{kAttributes, "Polys To Emit From Amount", "1"}.Drives(&E::m_polyUseFraction),
+            Row{kAttributes, "Emit Distance From Surface", "0"}.Drives(&E::m_emitDistanceFromSurface),
+            Row{kEmission, "Emitter Active", "1.0"}.Drives(&E::m_emitterActive),
+            Row{kEmission, "Life", "5.0"}.Drives(&E::m_life),
+            Row{kEmission, "Randomness", "0"}.Drives(&E::m_randomness),
+            Row{kEmission, "Life Randomness", "0.9"}.Drives(&E::m_lifeRandomness),
+            Row{kEmission, "Emission Rate", "1"}.Drives(&E::m_emissionRate),
+            Row{kEmission, "Max Particle Count", "30000"}.Drives(&E::m_maxParticleCount),
+            EmitterRespawnRow<Row>(kEmission, &Self::m_respawnEnabled),
+            Row{kEmission, "Emitter Sort Key", "0"}.Drives(&E::m_emitterSortKey),
+            Row{kEmission, "Pixel Cull Mode", "0"}.Keeps(&Self::m_pixelCullMode).NumberedChoices(kPixelCullModes),
+            Row{kEmission, "Alpha Threshold", "0"}.Drives(&E::m_alphaThreshold),
+            EmitterShaderRow<Row>(kEmission, &Self::m_shader),
+            Row{kColourControl, "Colour Selection Mode", "0"}
+                    .Keeps(&Self::m_colourSelectionMode)
+                    .NumberedChoices(kEmitterColourSelectionModes),
+            Row{kColourControl, "Colour Selection Parameter", "1"}.Drives(&E::m_colourSelectionParameter),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    AddParticleEmitterMaterialRows(*this, m_node, E::kTypeId);
 }
 
 FwdParticleGPUMeshEmitterNode::~FwdParticleGPUMeshEmitterNode()
@@ -127,9 +97,6 @@ void FwdParticleGPUMeshEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_shader = ShaderResource::GetShaderOf(m_shader);
     std::copy(m_incidenceCoeffs, m_incidenceCoeffs + 4, node.m_incidenceCoeffs);
     std::copy(m_lifeCoeffs, m_lifeCoeffs + 4, node.m_parentTransformLifeCoeffs);
-    for (const MeshEnvelopeBinding& b : kMeshEnvelopeBindings)
-        BindEnvelope(b.m_group, b.m_property, 0, &(node.*b.m_envelope));
-    BindParticleEmitterMaterial(*this, node);
 }
 
 void FwdParticleGPUMeshEmitterNode::Update(FXBase::UpdateContext& context)
@@ -143,12 +110,6 @@ bool FwdParticleGPUMeshEmitterNode::IsSourceAvailable() const
 {
     // The link walk does not change the emitter.
     return const_cast<MeshEmitter&>(m_node).HasEmissionSource();
-}
-
-bool FwdParticleGPUMeshEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    if (AnswerFromTable(request, MeshEmitterAnswers())) return true;
-    return FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

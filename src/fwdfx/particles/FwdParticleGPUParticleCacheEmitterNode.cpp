@@ -1,42 +1,16 @@
 #include "fwdfx/particles/FwdParticleGPUParticleCacheEmitterNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/resources/ParticleDataResources.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using CacheEmitter = Fwd::ParticleGPUCacheEmitterNode;
-const char* const kCacheAttributes = "Attributes";
-
-struct CacheEnvelopeBinding {
-    const char* m_group;
-    const char* m_property;
-    const char* m_default;
-    Scenegraph::Envelope CacheEmitter::* m_envelope;
-};
-
-const CacheEnvelopeBinding kCacheBindings[] = {
-    {kCacheAttributes, "Max Particle Count", "30000", &CacheEmitter::m_maxParticleCount},
-    {kCacheAttributes, "Playback Rate", "1", &CacheEmitter::m_playbackRate},
-    {kCacheAttributes, "Playback Time Offset", "0", &CacheEmitter::m_playbackTimeOffset},
-};
-
-const std::vector<PropertyAnswer>& CacheAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Particle Cache", 0, {}, {"D963B38A-D37E-49F0-AACF-FC3C047FF29A"}},
-        {"Realflow Animation", 0, {}, {"442AF980-738F-4E3D-8601-B47D850A7BBD"}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Colour", FXBase::PropertyRequest::WIDGET_COLOUR, {}, {}},
-    };
-    return answers;
-}
+constexpr const char* kParticleCacheTypes[] = {"D963B38A-D37E-49F0-AACF-FC3C047FF29A", nullptr};
+constexpr const char* kRealflowTypes[] = {"442AF980-738F-4E3D-8601-B47D850A7BBD", nullptr};
 
 } // namespace
 
@@ -44,11 +18,20 @@ FwdParticleGPUParticleCacheEmitterNode::FwdParticleGPUParticleCacheEmitterNode()
     : FwdBaseNode("Particle Cache Emitter")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kCacheAttributes, "Particle Cache", "0", &m_cache);
-    AddResourceProperty(kCacheAttributes, "Realflow Animation", "0", &m_realflow);
-    for (const CacheEnvelopeBinding& b : kCacheBindings) AddFloatProperty(b.m_group, b.m_property, b.m_default, nullptr);
-    AddResourceProperty(kCacheAttributes, "Shader", "0", &m_shader);
-    AddParticleEmitterMaterialProperties(*this);
+    using E = Fwd::ParticleGPUCacheEmitterNode;
+    using Self = FwdParticleGPUParticleCacheEmitterNode;
+    using Row = FXBase::PropertyRow<E, Self>;
+    constexpr const char* kAttributes = "Attributes";
+    static const Row kRows[] = {
+            Row{kAttributes, "Particle Cache", "0"}.Keeps(&Self::m_cache).Accepts(kParticleCacheTypes),
+            Row{kAttributes, "Realflow Animation", "0"}.Keeps(&Self::m_realflow).Accepts(kRealflowTypes),
+            Row{kAttributes, "Max Particle Count", "30000"}.Drives(&E::m_maxParticleCount),
+            Row{kAttributes, "Playback Rate", "1"}.Drives(&E::m_playbackRate),
+            Row{kAttributes, "Playback Time Offset", "0"}.Drives(&E::m_playbackTimeOffset),
+            EmitterShaderRow<Row>(kAttributes, &Self::m_shader),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    AddParticleEmitterMaterialRows(*this, m_node, E::kTypeId);
 }
 
 FwdParticleGPUParticleCacheEmitterNode::~FwdParticleGPUParticleCacheEmitterNode()
@@ -59,20 +42,12 @@ FwdParticleGPUParticleCacheEmitterNode::~FwdParticleGPUParticleCacheEmitterNode(
 void FwdParticleGPUParticleCacheEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    CacheEmitter& node = FXBase::ApplyTargetOf<CacheEmitter>(target, m_node);
-    for (const CacheEnvelopeBinding& b : kCacheBindings)
-        BindEnvelope(b.m_group, b.m_property, 0, &(node.*b.m_envelope));
-    BindParticleEmitterMaterial(*this, node);
+    auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUCacheEmitterNode>(target, m_node);
     node.m_currentShader = ShaderResource::GetShaderOf(m_shader);
     const auto* cache = dynamic_cast<const FwdParticleCacheResource*>(m_cache);
     node.m_cacheStream = cache ? cache->GetStream() : nullptr;
     const auto* animation = dynamic_cast<const FwdRealflowResource*>(m_realflow);
     node.m_realflow = animation ? animation->GetData() : nullptr;
-}
-
-bool FwdParticleGPUParticleCacheEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, CacheAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -20,7 +20,6 @@ public:
 
     const char* GetTypeName() const override { return "Particle Cache Emitter"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::ParticleGPUCacheEmitterNode& GetEmitter() { return m_node; }
 

@@ -24,7 +24,6 @@ public:
     // emission effect written into the given run-time emitter (or this
     // type's own).
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Primitive Emitter"; }
 
     Fwd::ParticleGPUPrimitiveEmitterNode& GetEmitterNode() { return m_node; }

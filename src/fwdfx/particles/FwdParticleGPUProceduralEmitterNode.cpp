@@ -1,13 +1,10 @@
 #include "fwdfx/particles/FwdParticleGPUProceduralEmitterNode.h"
 
-#include "core/system/LogMessage.h"
 #include "fwd/meshing/BakedShaderBlock.h"
 #include "fwd/render/BaseShader.h"
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/NodeGeneratedResource.h"
-#include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyResource.h"
 
@@ -17,42 +14,8 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kProceduralSource = "Particles\\FwdParticleGPUProceduralEmitterNode";
-const char* const kProceduralAttributes = "Attributes";
-const char* const kProceduralInternal = "Internal";
-const char* const kProceduralBakedShader = "Baked Shader";
-
-using ProceduralEmitter = Fwd::ParticleGPUProceduralEmitterNode;
-
-// The emitters' common answers ("Colour", "Respawn Enabled", "Shader")
-// and these.
-const std::vector<PropertyAnswer>& ProceduralEmitterAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> kAnswers = {
-        {"Lighting", R::WIDGET_CHECKBOX, {}, {}},
-        {"Per Pixel Lighting", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return kAnswers;
-}
-
-struct ProceduralEnvelopeBinding {
-    const char* m_property;
-    const char* m_default;
-    Scenegraph::Envelope ProceduralEmitter::* m_envelope;
-};
-
-// The Attributes float rows in the property panel's order; the integer
-// rows and "Shader" follow "Shadow Opacity". The Material group (the
-// emitters' common one) follows.
-const ProceduralEnvelopeBinding kProceduralEnvelopeBindings[] = {
-    {"Randomness", "0", &ProceduralEmitter::m_randomness},
-    {"Life", "5", &ProceduralEmitter::m_life},
-    {"Life Randomness", "0.9", &ProceduralEmitter::m_lifeRandomness},
-    {"Emission Rate", "1", &ProceduralEmitter::m_emissionRate},
-    {"Max Particle Count", "30000", &ProceduralEmitter::m_maxParticleCount},
-    {"Shadow Opacity", "1", &ProceduralEmitter::m_shadowOpacity},
-};
+constexpr const char* kProceduralInternal = "Internal";
+constexpr const char* kProceduralBakedShader = "Baked Shader";
 
 } // namespace
 
@@ -62,17 +25,29 @@ FwdParticleGPUProceduralEmitterNode::FwdParticleGPUProceduralEmitterNode() : Fwd
 {
     SetName("Procedural Emitter");
     BindSceneNode(&m_node);
-    for (const ProceduralEnvelopeBinding& b : kProceduralEnvelopeBindings) {
-        if (b.m_envelope == &ProceduralEmitter::m_shadowOpacity)
-            AddIntProperty(kProceduralAttributes, "Respawn Enabled", "1", &m_respawnEnabled);
-        AddFloatProperty(kProceduralAttributes, b.m_property, b.m_default, nullptr);
-    }
-    AddIntProperty(kProceduralAttributes, "Lighting", "1", &m_lighting);
-    AddIntProperty(kProceduralAttributes, "Per Pixel Lighting", "0", &m_perPixelLighting);
-    AddIntProperty(kProceduralAttributes, "Per Pixel Lighting Samples", "4", &m_perPixelLightingSamples);
-    AddResourceProperty(kProceduralAttributes, "Shader", "0", &m_shader);
-    AddParticleEmitterMaterialProperties(*this);
-    AddResourceProperty(kProceduralInternal, kProceduralBakedShader, "0", &m_bakedShader);
+    using E = Fwd::ParticleGPUProceduralEmitterNode;
+    using Self = FwdParticleGPUProceduralEmitterNode;
+    using Row = FXBase::PropertyRow<E, Self>;
+    constexpr const char* kAttributes = "Attributes";
+    constexpr int32_t kCheck = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+    // In the property panel's order: the emitters' life rows, these, the
+    // Material group (the emitters' common one), then the baked shader.
+    static constexpr EmitterLifeRowTable<E> kLifeRows = EmitterLifeRows<E>(kAttributes);
+    static const Row kRows[] = {
+            EmitterRespawnRow<Row>(kAttributes, &Self::m_respawnEnabled),
+            Row{kAttributes, "Shadow Opacity", "1"}.Drives(&E::m_shadowOpacity),
+            Row{kAttributes, "Lighting", "1"}.Keeps(&Self::m_lighting).Widget(kCheck),
+            Row{kAttributes, "Per Pixel Lighting", "0"}.Keeps(&Self::m_perPixelLighting).Widget(kCheck),
+            Row{kAttributes, "Per Pixel Lighting Samples", "4"}.Keeps(&Self::m_perPixelLightingSamples),
+            EmitterShaderRow<Row>(kAttributes, &Self::m_shader),
+    };
+    static const Row kInternalRows[] = {
+            Row{kProceduralInternal, kProceduralBakedShader, "0"}.Keeps(&Self::m_bakedShader),
+    };
+    FXBase::AddPropertyRows(*this, kLifeRows.m_rows, m_node);
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    AddParticleEmitterMaterialRows(*this, m_node, E::kTypeId);
+    FXBase::AddPropertyRows(*this, kInternalRows, m_node);
 }
 
 FwdParticleGPUProceduralEmitterNode::~FwdParticleGPUProceduralEmitterNode()
@@ -83,23 +58,13 @@ FwdParticleGPUProceduralEmitterNode::~FwdParticleGPUProceduralEmitterNode()
 void FwdParticleGPUProceduralEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    ProceduralEmitter& node = FXBase::ApplyTargetOf<ProceduralEmitter>(target, m_node);
-    for (const ProceduralEnvelopeBinding& b : kProceduralEnvelopeBindings)
-        BindEnvelope(kProceduralAttributes, b.m_property, 0, &(node.*b.m_envelope));
-    BindParticleEmitterMaterial(*this, node);
+    auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUProceduralEmitterNode>(target, m_node);
     node.m_shader = ShaderResource::GetShaderOf(m_shader);
     node.m_respawn = m_respawnEnabled != 0 ? 1 : 0;
     node.m_lighting = m_lighting != 0 ? 1 : 0;
     node.m_perPixelLighting = m_perPixelLighting != 0 ? 1 : 0;
     node.m_perPixelLightingSamples = uint32_t(m_perPixelLightingSamples > 0 ? m_perPixelLightingSamples : 0);
     InstallBakedShader();
-}
-
-bool FwdParticleGPUProceduralEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    if (AnswerFromTable(request, ParticleEmitterCommonAnswers())) return true;
-    if (AnswerFromTable(request, ProceduralEmitterAnswers())) return true;
-    return FwdBaseNode::DescribeProperty(request);
 }
 
 void FwdParticleGPUProceduralEmitterNode::Update(FXBase::UpdateContext& context)

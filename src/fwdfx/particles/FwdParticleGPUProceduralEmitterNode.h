@@ -32,7 +32,6 @@ public:
     ~FwdParticleGPUProceduralEmitterNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // Stores the working effect again whenever the generator replaced it.
     void Update(FXBase::UpdateContext& context) override;
     int OnPropertyChanged(FXBase::Property* property) override;

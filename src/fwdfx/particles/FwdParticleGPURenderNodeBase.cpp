@@ -7,8 +7,6 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/Property.h"
 
-#include <cstring>
-
 namespace Tessarine::FwdFX {
 
 namespace {

@@ -88,26 +88,31 @@ protected:
 
     // The recurring rows of a renderer's table (Row: its PropertyRow type),
     // in "Attributes" unless a group is given.
-    template <class Row> static constexpr Row ShaderRow(const char* group = kAttributes)
+    template <class Row>
+    static constexpr Row ShaderRow(const char* group = kAttributes)
     {
         return Row{group, "Shader", "0"}.Keeps(&FwdParticleGPURenderNodeBase::m_shader).Accepts(kShaderResourceTypes);
     }
-    template <class Row> static constexpr Row DepthSortShaderRow()
+    template <class Row>
+    static constexpr Row DepthSortShaderRow()
     {
         return Row{kAttributes, "Depth Sort Shader", "0"}
                 .Keeps(&FwdParticleGPURenderNodeBase::m_depthSortShader)
                 .Accepts(kShaderResourceTypes);
     }
-    template <class Row> static constexpr Row TextureRow()
+    template <class Row>
+    static constexpr Row TextureRow()
     {
         return Row{kAttributes, "Texture", "0"}.Keeps(&FwdParticleGPURenderNodeBase::m_texture).Accepts(kImageTypes);
     }
-    template <class Row> static constexpr Row LuminanceRandomnessRow(const char* group = kAttributes,
-                                                                     const char* defaultText = "0")
+    template <class Row>
+    static constexpr Row LuminanceRandomnessRow(const char* group = kAttributes, const char* defaultText = "0")
     {
-        return Row{group, "Luminance Randomness", defaultText}.Drives(&Fwd::ParticleGPURenderNode::m_luminanceRandomness);
+        return Row{group, "Luminance Randomness", defaultText}.Drives(
+                &Fwd::ParticleGPURenderNode::m_luminanceRandomness);
     }
-    template <class Row> static constexpr Row SortKeyRow(const char* group = kAttributes)
+    template <class Row>
+    static constexpr Row SortKeyRow(const char* group = kAttributes)
     {
         return Row{group, "Sort Key Value", "0"}.Drives(&Fwd::ParticleGPURenderNode::m_sortKey);
     }
@@ -118,7 +123,8 @@ protected:
     {
         return Row{group, "Particle Alpha", "1.0"}.Drives(envelope);
     }
-    template <class Row, class Target> static constexpr Row DepthBiasRow(Target envelope, const char* group = kAttributes)
+    template <class Row, class Target>
+    static constexpr Row DepthBiasRow(Target envelope, const char* group = kAttributes)
     {
         return Row{group, "Depth Bias", "0"}.Drives(envelope);
     }
@@ -128,7 +134,8 @@ protected:
         return YesNo(Row{group, "Sort Particles", defaultText}.Copies(field));
     }
     // A yes/no row: "No"/"Yes" and the check box.
-    template <class Row> static constexpr Row YesNo(const Row& row)
+    template <class Row>
+    static constexpr Row YesNo(const Row& row)
     {
         return row.Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX).NumberedChoices(kNoYesChoices);
     }

@@ -6,36 +6,25 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-
-using SDFEmitter = Fwd::ParticleGPUSDFEmitterNode;
-const char* const kSDFAttributes = "Attributes";
-
-const struct {
-    const char* m_property;
-    const char* m_default;
-    Scenegraph::Envelope SDFEmitter::*m_envelope;
-} kSDFEnvelopeBindings[] = {
-        {"Randomness", "0", &SDFEmitter::m_randomness},
-        {"Life", "5", &SDFEmitter::m_life},
-        {"Life Randomness", "0.9", &SDFEmitter::m_lifeRandomness},
-        {"Emission Rate", "1", &SDFEmitter::m_emissionRate},
-        {"Max Particle Count", "30000", &SDFEmitter::m_maxParticleCount},
-};
-
-} // namespace
-
 FwdParticleGPUSDFEmitterNode::FwdParticleGPUSDFEmitterNode() : FwdBaseNode("SDF Emitter")
 {
     BindSceneNode(&m_node);
-    for (const auto& b : kSDFEnvelopeBindings) AddFloatProperty(kSDFAttributes, b.m_property, b.m_default, nullptr);
-    AddIntProperty(kSDFAttributes, "Respawn Enabled", "1", &m_respawnEnabled);
-    AddFloatProperty(kSDFAttributes, "Particle Radius", "0.05", nullptr);
-    AddResourceProperty(kSDFAttributes, "Shader", "0", &m_shader);
-    AddIntProperty(kSDFAttributes, "SDF Width", "64", &m_width);
-    AddIntProperty(kSDFAttributes, "SDF Height", "64", &m_height);
-    AddIntProperty(kSDFAttributes, "SDF Depth", "64", &m_depth);
-    AddParticleEmitterMaterialProperties(*this);
+    using E = Fwd::ParticleGPUSDFEmitterNode;
+    using Self = FwdParticleGPUSDFEmitterNode;
+    using Row = FXBase::PropertyRow<E, Self>;
+    constexpr const char* kAttributes = "Attributes";
+    static constexpr EmitterLifeRowTable<E> kLifeRows = EmitterLifeRows<E>(kAttributes);
+    static const Row kRows[] = {
+            EmitterRespawnRow<Row>(kAttributes, &Self::m_respawnEnabled),
+            Row{kAttributes, "Particle Radius", "0.05"}.Drives(&E::m_particleRadius),
+            EmitterShaderRow<Row>(kAttributes, &Self::m_shader),
+            Row{kAttributes, "SDF Width", "64"}.Keeps(&Self::m_width),
+            Row{kAttributes, "SDF Height", "64"}.Keeps(&Self::m_height),
+            Row{kAttributes, "SDF Depth", "64"}.Keeps(&Self::m_depth),
+    };
+    FXBase::AddPropertyRows(*this, kLifeRows.m_rows, m_node);
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    AddParticleEmitterMaterialRows(*this, m_node, E::kTypeId);
 }
 
 FwdParticleGPUSDFEmitterNode::~FwdParticleGPUSDFEmitterNode() { BindSceneNode(nullptr); }
@@ -43,18 +32,10 @@ FwdParticleGPUSDFEmitterNode::~FwdParticleGPUSDFEmitterNode() { BindSceneNode(nu
 void FwdParticleGPUSDFEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    SDFEmitter& node = FXBase::ApplyTargetOf<SDFEmitter>(target, m_node);
-    for (const auto& b : kSDFEnvelopeBindings) BindEnvelope(kSDFAttributes, b.m_property, 0, &(node.*b.m_envelope));
-    BindEnvelope(kSDFAttributes, "Particle Radius", 0, &node.m_particleRadius);
+    Fwd::ParticleGPUSDFEmitterNode& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUSDFEmitterNode>(target, m_node);
     node.m_shader = ShaderResource::GetShaderOf(m_shader);
     node.m_respawn = m_respawnEnabled != 0 ? 1 : 0;
     node.SetVolumeSize(m_width, m_height, m_depth);
-    BindParticleEmitterMaterial(*this, node);
-}
-
-bool FwdParticleGPUSDFEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ParticleEmitterCommonAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

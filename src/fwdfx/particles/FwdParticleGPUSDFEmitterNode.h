@@ -20,7 +20,6 @@ public:
     ~FwdParticleGPUSDFEmitterNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "SDF Emitter"; }
 
     Fwd::ParticleGPUSDFEmitterNode& GetEmitterNode() { return m_node; }

@@ -23,7 +23,6 @@ public:
     ~FwdParticleGPUScreenEmitterNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // Copies the emission area into the run-time node.
     void Update(FXBase::UpdateContext& context) override;
     const char* GetTypeName() const override { return "Screen Emitter"; }
@@ -31,13 +30,13 @@ public:
     Fwd::ParticleGPUScreenEmitterNode& GetEmitterNode() { return m_node; }
 
 private:
-    int m_flipImage = 1;
-    int m_useThickness = 0;
     int m_pixelCullMode = 0;
     int m_useImageAlpha = 1;
     int m_limitEmissionsPerPixel = 0;
-    float m_emissionAreaMin[2] = {0, 0};
-    float m_emissionAreaMax[2] = {1, 1};
+    // The emission area's corners (two channels each, in four-float
+    // members as the rows keep them).
+    float m_emissionAreaMin[4] = {0, 0, 0, 0};
+    float m_emissionAreaMax[4] = {1, 1, 0, 0};
     int m_respawnEnabled = 1;
     FXBase::Resource* m_shader = nullptr;
     int m_colourSelectionMode = 0;

@@ -10,9 +10,9 @@ namespace Tessarine::FwdFX {
 namespace {
 
 constexpr const char* kShapeAttributes = "Shape Attributes";
-constexpr FXBase::PropertyChoice kShapeTypes[] = {{0, "Boxes"},    {1, "Circles"},          {2, "Rounded Boxes"},
-                                                  {3, "Triangles"}, {4, "Chevrons"},        {5, "Boxes With Holes"},
-                                                  {6, "Rings"},     {7, "Triangles With Holes"}};
+constexpr FXBase::PropertyChoice kShapeTypes[] = {
+        {0, "Boxes"},    {1, "Circles"},          {2, "Rounded Boxes"}, {3, "Triangles"},
+        {4, "Chevrons"}, {5, "Boxes With Holes"}, {6, "Rings"},         {7, "Triangles With Holes"}};
 constexpr FXBase::PropertyChoice kAlignments[] = {{0, "Camera"}, {1, "Normal"}};
 
 } // namespace

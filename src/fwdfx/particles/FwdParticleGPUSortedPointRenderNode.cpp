@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-#include <cstring>
-
 namespace Tessarine::FwdFX {
 
 namespace {
@@ -19,7 +17,8 @@ constexpr const char* kTextureAnimation = "Texture Animation";
 constexpr const char* kLighting = "Lighting";
 constexpr const char* kSizeCurve = "Size Curve";
 constexpr int32_t kCheck = FXBase::PropertyRequest::WIDGET_CHECKBOX;
-constexpr FXBase::PropertyChannels<Renderer> kScreenSizeChannels{{&Renderer::m_screenSizeMin, &Renderer::m_screenSizeMax}};
+constexpr FXBase::PropertyChannels<Renderer> kScreenSizeChannels{
+        {&Renderer::m_screenSizeMin, &Renderer::m_screenSizeMax}};
 constexpr FXBase::PropertyChoice kGeometryTypes[] = {{0, "Single-Pixel Points"}, {1, "Sprites"}};
 constexpr FXBase::PropertyChoice kAlignments[] = {{0, "Flat Sprite"}, {1, "Normal"}, {2, "Look At Camera"}};
 constexpr FXBase::PropertyChoice kStartFrameModes[] = {
@@ -38,8 +37,8 @@ constexpr const char* kBestFit = "Choose Frame By Best Fit To Colour";
 
 bool PointFollowsTextureAnimation(const std::string& name)
 {
-    for (const char* n : {kAnimationRate, kAnimationLoopFrame, kAnimationEndFrame, kFramesX, kFramesY,
-                          kStartFrameMode, kBestFit})
+    for (const char* n :
+         {kAnimationRate, kAnimationLoopFrame, kAnimationEndFrame, kFramesX, kFramesY, kStartFrameMode, kBestFit})
         if (name == n) return true;
     return false;
 }
@@ -71,7 +70,9 @@ FwdParticleGPUSortedPointRenderNode::FwdParticleGPUSortedPointRenderNode()
                     .Copies(&R::m_scaleOverTimeMode)
                     .NumberedChoices(kScaleOverTimeModes),
             Row{kAttributes, "Scale / Alpha Mode", "0"}.Copies(&R::m_scaleAlphaMode).NumberedChoices(kScaleAlphaModes),
-            Row{kAttributes, kSizeCurve, "0,1"}.Kind(FXBase::kRowFloat).Widget(FXBase::PropertyRequest::WIDGET_GRADIENT),
+            Row{kAttributes, kSizeCurve, "0,1"}
+                    .Kind(FXBase::kRowFloat)
+                    .Widget(FXBase::PropertyRequest::WIDGET_GRADIENT),
             Row{kAttributes, "Rotation", "0"}.Drives(&R::m_rotation),
             Row{kAttributes, "Rotation Randomness", "0"}.Drives(&R::m_rotationRandomness),
             Row{kAttributes, "Rotation Follows Direction", "0"}.Copies(&R::m_rotationFollowsDirection).Widget(kCheck),
@@ -95,9 +96,7 @@ FwdParticleGPUSortedPointRenderNode::FwdParticleGPUSortedPointRenderNode()
                     .NumberedChoices(kDofTextureSizes),
             ShaderRow<Row>(),
             DepthSortShaderRow<Row>(),
-            Row{kTextureAnimation, "Use Texture Animation", "0"}
-                    .Keeps(&Self::m_useTextureAnimation)
-                    .Widget(kCheck),
+            Row{kTextureAnimation, "Use Texture Animation", "0"}.Keeps(&Self::m_useTextureAnimation).Widget(kCheck),
             Row{kTextureAnimation, kAnimationRate, "25"}.Drives(&R::m_textureAnimationRate),
             Row{kTextureAnimation, kAnimationLoopFrame, "0"}.Drives(&R::m_textureAnimationLoopFrame),
             Row{kTextureAnimation, kAnimationEndFrame, "1000"}.Drives(&R::m_textureAnimationEndFrame),

@@ -22,7 +22,6 @@ public:
     ~FwdParticleGPUSplineEmitterNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Spline Emitter"; }
     bool IsSourceAvailable() const override;
 

@@ -22,7 +22,6 @@ public:
     ~FwdParticleGPUTrailEmitterNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // Copies the life coefficients into the run-time node.
     void Update(FXBase::UpdateContext& context) override;
     const char* GetTypeName() const override { return "Trail Emitter"; }

@@ -1,11 +1,9 @@
 #include "fwdfx/particles/FwdParticleGPUVideoFeatureEmitterNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/video/VideoResource.h"
-#include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
@@ -14,84 +12,55 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using FeatureEmitter = Fwd::ParticleGPUVideoFeatureEmitterNode;
-const char* const kFeatureAttributes = "Attributes";
-
-struct FeatureEnvelopeBinding {
-    const char* m_property;
-    const char* m_default;
-    Scenegraph::Envelope FeatureEmitter::*m_envelope;
-};
-
-const FeatureEnvelopeBinding kFeatureBindings[] = {
-        {"Randomness", "0", &FeatureEmitter::m_randomness},
-        {"Life", "5", &FeatureEmitter::m_life},
-        {"Life Randomness", "0.9", &FeatureEmitter::m_lifeRandomness},
-        {"Emission Rate", "1", &FeatureEmitter::m_emissionRate},
-        {"Max Particle Count", "30000", &FeatureEmitter::m_maxParticleCount},
-        {"Motion Vector Effect", "1", &FeatureEmitter::m_motionVectorEffect},
-        {"Avi FPS", "25", &FeatureEmitter::m_aviFps},
-        {"Motion Vector FPS", "12.5", &FeatureEmitter::m_motionVectorFps},
-        {"Time Offset", "0", &FeatureEmitter::m_timeOffset},
-        {"Feature Threshold", "0.001", &FeatureEmitter::m_threshold},
-        {"Feature Minimum Distance", "5", &FeatureEmitter::m_minimumDistance},
-        {"Edge Detect Threshold", "0.1", &FeatureEmitter::m_edgeThreshold},
-};
-
-const FeatureEnvelopeBinding* FindFeatureBinding(const char* property)
-{
-    for (const FeatureEnvelopeBinding& b : kFeatureBindings)
-        if (std::string(b.m_property) == property) return &b;
-    return nullptr;
-}
-
-const std::vector<PropertyAnswer>& FeatureEmitterAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> kAnswers = {
-            {"Image",
-             0,
-             {},
-             {kPostEffectImageResourceType, "0C886B51-8FAF-4820-B536-A50F6966CD31",
-              "99F00297-D12B-4231-B2FA-D7E088A2C8BF", "B74168AF-AF38-4280-A424-AED06B84F300"}},
-            {"Shader", 0, {}, {kShaderResourceType}},
-            {"Use Thickness", R::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
-            {"Track Edge Features Only", R::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
-            {"Limit Emissions Per Point", R::WIDGET_CHECKBOX, {}, {}},
-            {"Depth Video", 0, {}, {}},
-            {"Motion Vector Video", 0, {}, {}},
-            {"Colour", R::WIDGET_COLOUR, {}, {}},
-    };
-    return kAnswers;
-}
+constexpr const char* kFeatureImageTypes[] = {kPostEffectImageResourceType, "0C886B51-8FAF-4820-B536-A50F6966CD31",
+                                              "99F00297-D12B-4231-B2FA-D7E088A2C8BF",
+                                              "B74168AF-AF38-4280-A424-AED06B84F300", nullptr};
 
 } // namespace
 
 FwdParticleGPUVideoFeatureEmitterNode::FwdParticleGPUVideoFeatureEmitterNode() : FwdBaseNode("Video Feature Emitter")
 {
     BindSceneNode(&m_node);
-    auto envelope = [this](const char* name) {
-        const FeatureEnvelopeBinding* b = FindFeatureBinding(name);
-        AddFloatProperty(kFeatureAttributes, name, b ? b->m_default : "0", nullptr);
+    using E = Fwd::ParticleGPUVideoFeatureEmitterNode;
+    using Self = FwdParticleGPUVideoFeatureEmitterNode;
+    using Row = FXBase::PropertyRow<E, Self>;
+    constexpr const char* kAttributes = "Attributes";
+    constexpr int32_t kCheck = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+    // In the property panel's order; the Material group (the emitters'
+    // common one) follows. The two videos and the motion vector bias are
+    // stored only.
+    static const Row kRows[] = {
+            Row{kAttributes, "Image", "0"}.Keeps(&Self::m_image).Accepts(kFeatureImageTypes),
+            Row{kAttributes, "Randomness", "0"}.Drives(&E::m_randomness),
+            Row{kAttributes, "Life", "5"}.Drives(&E::m_life),
+            Row{kAttributes, "Life Randomness", "0.9"}.Drives(&E::m_lifeRandomness),
+            Row{kAttributes, "Emission Rate", "1"}.Drives(&E::m_emissionRate),
+            EmitterShaderRow<Row>(kAttributes, &Self::m_shader),
+            Row{kAttributes, "Max Particle Count", "30000"}.Drives(&E::m_maxParticleCount),
+            Row{kAttributes, "Use Thickness", "1"}
+                    .Keeps(&Self::m_useThickness)
+                    .Widget(kCheck)
+                    .NumberedChoices(kNoYesChoices),
+            Row{kAttributes, "Depth Video", "0"}.Kind(FXBase::kRowResource),
+            Row{kAttributes, "Motion Vector Video", "0"}.Kind(FXBase::kRowResource),
+            Row{kAttributes, "Motion Vector Effect", "1"}.Drives(&E::m_motionVectorEffect),
+            Row{kAttributes, "Motion Vector Bias", "0,0"}.Kind(FXBase::kRowFloat),
+            Row{kAttributes, "Avi FPS", "25"}.Drives(&E::m_aviFps),
+            Row{kAttributes, "Motion Vector FPS", "12.5"}.Drives(&E::m_motionVectorFps),
+            Row{kAttributes, "Time Offset", "0"}.Drives(&E::m_timeOffset),
+            Row{kAttributes, "Feature Threshold", "0.001"}.Drives(&E::m_threshold),
+            Row{kAttributes, "Feature Minimum Distance", "5"}.Drives(&E::m_minimumDistance),
+            Row{kAttributes, "Track Edge Features Only", "0"}
+                    .Keeps(&Self::m_trackEdgeFeaturesOnly)
+                    .Widget(kCheck)
+                    .NumberedChoices(kNoYesChoices),
+            Row{kAttributes, "Edge Detect Threshold", "0.1"}.Drives(&E::m_edgeThreshold),
+            Row{kAttributes, "Limit Emissions Per Point", "1"}.Keeps(&Self::m_limitEmissionsPerPoint).Widget(kCheck),
+            Row{kAttributes, "Emission Area Min", "0,0"}.Keeps(&Self::m_emissionAreaMin),
+            Row{kAttributes, "Emission Area Max", "1,1"}.Keeps(&Self::m_emissionAreaMax),
     };
-    AddResourceProperty(kFeatureAttributes, "Image", "0", &m_image);
-    for (const char* name : {"Randomness", "Life", "Life Randomness", "Emission Rate"}) envelope(name);
-    AddResourceProperty(kFeatureAttributes, "Shader", "0", &m_shader);
-    envelope("Max Particle Count");
-    AddIntProperty(kFeatureAttributes, "Use Thickness", "1", &m_useThickness);
-    AddResourceProperty(kFeatureAttributes, "Depth Video", "0", &m_depthVideo);
-    AddResourceProperty(kFeatureAttributes, "Motion Vector Video", "0", &m_motionVectorVideo);
-    envelope("Motion Vector Effect");
-    AddFloatProperty(kFeatureAttributes, "Motion Vector Bias", "0,0", m_motionVectorBias);
-    for (const char* name :
-         {"Avi FPS", "Motion Vector FPS", "Time Offset", "Feature Threshold", "Feature Minimum Distance"})
-        envelope(name);
-    AddIntProperty(kFeatureAttributes, "Track Edge Features Only", "0", &m_trackEdgeFeaturesOnly);
-    envelope("Edge Detect Threshold");
-    AddIntProperty(kFeatureAttributes, "Limit Emissions Per Point", "1", &m_limitEmissionsPerPoint);
-    AddFloatProperty(kFeatureAttributes, "Emission Area Min", "0,0", m_emissionAreaMin);
-    AddFloatProperty(kFeatureAttributes, "Emission Area Max", "1,1", m_emissionAreaMax);
-    AddParticleEmitterMaterialProperties(*this);
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    AddParticleEmitterMaterialRows(*this, m_node, E::kTypeId);
 }
 
 FwdParticleGPUVideoFeatureEmitterNode::~FwdParticleGPUVideoFeatureEmitterNode() { BindSceneNode(nullptr); }
@@ -99,16 +68,13 @@ FwdParticleGPUVideoFeatureEmitterNode::~FwdParticleGPUVideoFeatureEmitterNode() 
 void FwdParticleGPUVideoFeatureEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    FeatureEmitter& node = FXBase::ApplyTargetOf<FeatureEmitter>(target, m_node);
+    auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUVideoFeatureEmitterNode>(target, m_node);
     node.m_trackEdgeFeaturesOnly = m_trackEdgeFeaturesOnly != 0 ? 1 : 0;
     node.m_limitEmissionsPerPoint = m_limitEmissionsPerPoint != 0 ? 1 : 0;
-    for (const FeatureEnvelopeBinding& b : kFeatureBindings)
-        BindEnvelope(kFeatureAttributes, b.m_property, 0, &(node.*b.m_envelope));
     if (auto* movie = dynamic_cast<VideoResource*>(m_image))
         node.SetMovie(movie->GetPlayableVideo(), m_useThickness != 0);
     else node.SetImage(PostEffectImageTexture(m_image), m_useThickness != 0);
     node.m_shader = ShaderResource::GetShaderOf(m_shader);
-    BindParticleEmitterMaterial(*this, node);
 }
 
 void FwdParticleGPUVideoFeatureEmitterNode::Update(FXBase::UpdateContext& context)
@@ -116,11 +82,6 @@ void FwdParticleGPUVideoFeatureEmitterNode::Update(FXBase::UpdateContext& contex
     FwdBaseNode::Update(context);
     std::copy(m_emissionAreaMin, m_emissionAreaMin + 2, m_node.m_emissionAreaMin);
     std::copy(m_emissionAreaMax, m_emissionAreaMax + 2, m_node.m_emissionAreaMax);
-}
-
-bool FwdParticleGPUVideoFeatureEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, FeatureEmitterAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -20,7 +20,6 @@ public:
     ~FwdParticleGPUVideoFeatureEmitterNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // Copies the emission area into the run-time node.
     void Update(FXBase::UpdateContext& context) override;
     const char* GetTypeName() const override { return "Video Feature Emitter"; }
@@ -31,13 +30,12 @@ private:
     FXBase::Resource* m_image = nullptr;
     FXBase::Resource* m_shader = nullptr;
     int m_useThickness = 1;
-    FXBase::Resource* m_depthVideo = nullptr;
-    FXBase::Resource* m_motionVectorVideo = nullptr;
-    float m_motionVectorBias[2] = {0, 0};
     int m_trackEdgeFeaturesOnly = 0;
     int m_limitEmissionsPerPoint = 1;
-    float m_emissionAreaMin[2] = {0, 0};
-    float m_emissionAreaMax[2] = {1, 1};
+    // The emission area's corners (two channels each, in four-float
+    // members as the rows keep them).
+    float m_emissionAreaMin[4] = {0, 0, 0, 0};
+    float m_emissionAreaMax[4] = {1, 1, 0, 0};
     Fwd::ParticleGPUVideoFeatureEmitterNode m_node;
 };
 

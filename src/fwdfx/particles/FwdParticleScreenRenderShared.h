@@ -18,10 +18,12 @@ inline constexpr PropertyChoice kParticleRendererBlendModes[] = {
 };
 
 // The first N entries of a list, as a list of their own.
-template <size_t N> struct LeadingChoices {
+template <size_t N>
+struct LeadingChoices {
     PropertyChoice m_entries[N];
 };
-template <size_t N, size_t M> constexpr LeadingChoices<N> FirstChoices(const PropertyChoice (&choices)[M])
+template <size_t N, size_t M>
+constexpr LeadingChoices<N> FirstChoices(const PropertyChoice (&choices)[M])
 {
     static_assert(N <= M);
     LeadingChoices<N> leading{};

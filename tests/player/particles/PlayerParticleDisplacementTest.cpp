@@ -6,8 +6,9 @@
 // Affector" whose amount a spherical "Modulator" of an all-black "Colour
 // Ramp" scales, a "Displace To Shape" onto the unit sphere around its
 // position, and an "Image Displacement" adding the luminance of an
-// all-white ramp along z. ImageMagick reads the frame: the dots must lie
-// where the moved grid points project.
+// all-white ramp along z, its "Blend Amount" keyed from 0 to a half over
+// the first six frames (key times in hundredths of a second). ImageMagick
+// reads the frame: the dots must lie where the moved grid points project.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -66,14 +67,14 @@ TEST_F(PlayerParticleDisplacementPeerGpuTest, DotsLieWhereTheDisplacementNodesPu
     std::vector<ShiftPoint> onSphere, lifted, grid = ShiftGrid();
     for (const ShiftPoint& g : grid) {
         onSphere.push_back({1.0f + std::cos(g[1]) * std::sin(g[0]), std::sin(g[1]), std::cos(g[1]) * std::cos(g[0])});
-        lifted.push_back({g[0], g[1], g[2] + 0.9999f});
+        lifted.push_back({g[0], g[1], g[2] + 0.5f * 0.9999f});
     }
     struct Case {
         const char* name;
         const char* amount;         // the velocity affector's push
         const char* modulatorBlend; // the black image's strength
         const char* shapeBlend;
-        const char* imageBlend;
+        const char* imageBlend;                  // the white image's strength, keyed when "keyed"
         const std::vector<ShiftPoint>* expected; // null: not on the grid
     };
     const Case cases[] = {
@@ -81,7 +82,7 @@ TEST_F(PlayerParticleDisplacementPeerGpuTest, DotsLieWhereTheDisplacementNodesPu
             {"push stopped by the black modulator", "3", "1", "0", "0", &grid},
             {"push without the modulator", "3", "0", "0", "0", nullptr},
             {"onto the sphere", "0", "1", "1", "0", &onSphere},
-            {"lifted by the white image", "0", "1", "0", "1", &lifted},
+            {"lifted halfway by the white image", "0", "1", "0", "keyed", &lifted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,6 +91,11 @@ TEST_F(PlayerParticleDisplacementPeerGpuTest, DotsLieWhereTheDisplacementNodesPu
         document = ReplaceAll(document, "@MODULATORBLEND@", c.modulatorBlend);
         document = ReplaceAll(document, "@SHAPEX@", "1");
         document = ReplaceAll(document, "@SHAPEBLEND@", c.shapeBlend);
+        if (std::string(c.imageBlend) == "keyed")
+            document =
+                    ReplaceAll(document, "value=\"@IMAGEBLEND@\"/>",
+                               "value=\"0\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"0\" interp=\"3\"/>"
+                               "<Key time=\"24\" value=\"0.5\" interp=\"3\"/></Keyframe></PRP>");
         document = ReplaceAll(document, "@IMAGEBLEND@", c.imageBlend);
         std::string output;
         const std::string png =
