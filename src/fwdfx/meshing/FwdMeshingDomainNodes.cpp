@@ -3,8 +3,6 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
 
-#include <array>
-
 namespace Tessarine::FwdFX {
 
 namespace {
@@ -12,24 +10,13 @@ namespace {
 constexpr const char* kDomainGroup = "Attributes";
 constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 
-// The mode and weight of a domain node of class Runtime, its mode list the
-// one given.
-template <class Runtime, size_t N>
-constexpr std::array<FXBase::PropertyRow<Runtime>, 2> DomainCsgRows(const PropertyChoice (&modes)[N])
-{
-    using Row = FXBase::PropertyRow<Runtime>;
-    return {
-            Row{kDomainGroup, "CSG Mode", "1"}.Copies(&Runtime::m_csgMode).NumberedChoices(modes),
-            Row{kDomainGroup, "CSG Blend Weight", "1"}.Drives(&Runtime::m_csgBlendWeight),
-    };
-}
-
 } // namespace
 
 template <class Runtime> void MeshingDomainNodeType<Runtime>::AddCsgProperties(bool smoothSubtract)
 {
-    static constexpr auto kAllModes = DomainCsgRows<Runtime>(kMeshingCsgModes);
-    static constexpr auto kNoSmoothSubtract = DomainCsgRows<Runtime>(kMeshingCsgModesButSmoothSubtract);
+    static constexpr auto kAllModes = MeshingCsgPairRows<Runtime>(kDomainGroup, kMeshingCsgModes);
+    static constexpr auto kNoSmoothSubtract =
+            MeshingCsgPairRows<Runtime>(kDomainGroup, kMeshingCsgModesButSmoothSubtract.m_choices);
     const auto& rows = smoothSubtract ? kAllModes : kNoSmoothSubtract;
     FXBase::AddPropertyRows(*this, rows.data(), rows.size(), &this->m_node);
 }

@@ -7,7 +7,6 @@
 #include "fxbase/property/PropertyNumber.h"
 
 #include <algorithm>
-#include <array>
 
 namespace Tessarine::FwdFX {
 
@@ -36,20 +35,16 @@ template <class Runtime> void MeshingParticleNodeType<Runtime>::AddSharedRows(bo
 {
     using T = MeshingParticleNodeType<Runtime>;
     using Row = FXBase::PropertyRow<Runtime, T>;
-    const auto rows = []<size_t N>(const PropertyChoice (&modes)[N]) {
-        return std::array<Row, 4>{
-                Row{kParticleGroup, "CSG Mode", "1"}.Copies(&Runtime::m_csgMode).NumberedChoices(modes),
-                Row{kParticleGroup, "CSG Blend Weight", "1"}.Drives(&Runtime::m_csgBlendWeight),
-                Row{kParticleGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
-                Row{kParticleGroup, "Material Colour", "1,1,1,1"}
-                        .Keeps(&T::m_materialColour)
-                        .Widget(Request::WIDGET_COLOUR),
-        };
+    static constexpr auto kAllModes = MeshingCsgPairRows<Runtime>(kParticleGroup, kMeshingCsgModes);
+    static constexpr auto kNoSmoothSubtract =
+            MeshingCsgPairRows<Runtime>(kParticleGroup, kMeshingCsgModesButSmoothSubtract.m_choices);
+    static const Row kRows[] = {
+            Row{kParticleGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row{kParticleGroup, "Material Colour", "1,1,1,1"}.Keeps(&T::m_materialColour).Widget(Request::WIDGET_COLOUR),
     };
-    static const std::array<Row, 4> kAllModes = rows(kMeshingCsgModes);
-    static const std::array<Row, 4> kNoSmoothSubtract = rows(kMeshingCsgModesButSmoothSubtract);
-    const std::array<Row, 4>& shared = smoothSubtract ? kAllModes : kNoSmoothSubtract;
-    FXBase::KeepRowTable<Runtime, T>(*this, shared.data(), shared.size(), &this->m_node, this, Runtime::kTypeId);
+    const auto& csg = smoothSubtract ? kAllModes : kNoSmoothSubtract;
+    FXBase::AddPropertyRows(*this, csg.data(), csg.size(), &this->m_node);
+    FXBase::AddPropertyRows(*this, kRows, this->m_node);
 }
 
 template <class Runtime> void MeshingParticleNodeType<Runtime>::ApplyProperties(FXBase::RuntimeNode* target)

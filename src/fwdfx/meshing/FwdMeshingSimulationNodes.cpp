@@ -17,10 +17,7 @@ constexpr const char* kSimulationGroup = "Attributes";
 constexpr const char* kReactionGrid[3] = {"Simulation Grid Width", "Simulation Grid Height", "Simulation Grid Depth"};
 constexpr const char* kMeltGrid[3] = {"Grid Width", "Grid Height", "Grid Depth"};
 // The modes a melt combines by: neither smooth subtraction nor offset.
-constexpr PropertyChoice kMeltCsgModes[] = {
-        {0, "Replace"},     {1, "Union"},       {2, "Intersection"}, {3, "Subtract"},
-        {4, "Blend"},       {5, "Union Blend"}, {6, "Custom Code"},  {7, "Smooth Union"},
-};
+constexpr MeshingCsgModeList<8> kMeltCsgModes = MeshingCsgModesWithout<8>({Fwd::kCsgSmoothSubtract, Fwd::kCsgOffset});
 // The row of the custom code among the shared rows, whose text the table keeps.
 constexpr size_t kCustomCodeRow = 9;
 
@@ -85,7 +82,7 @@ template <class Runtime> void MeshingSimulationNodeType<Runtime>::Update(FXBase:
 // --- "Reaction-Diffusion" -------------------------------------------------------
 
 FwdMeshingReactionDiffusionNode::FwdMeshingReactionDiffusionNode()
-    : MeshingSimulationNodeType(kReactionGrid, kMeshingCsgModesButSmoothSubtract)
+    : MeshingSimulationNodeType(kReactionGrid, kMeshingCsgModesButSmoothSubtract.m_choices)
 {
     using N = Fwd::MeshingReactionDiffusionNode;
     using Row = FXBase::PropertyRow<N>;
@@ -112,7 +109,7 @@ void FwdMeshingReactionDiffusionNode::OnEvent(FXBase::Event& event)
 
 // --- "Melt" ---------------------------------------------------------------------
 
-FwdMeshingMeltNode::FwdMeshingMeltNode() : MeshingSimulationNodeType(kMeltGrid, kMeltCsgModes)
+FwdMeshingMeltNode::FwdMeshingMeltNode() : MeshingSimulationNodeType(kMeltGrid, kMeltCsgModes.m_choices)
 {
     using N = Fwd::MeshingMeltNode;
     using Row = FXBase::PropertyRow<N>;

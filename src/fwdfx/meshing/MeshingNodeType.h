@@ -7,11 +7,16 @@
 // when it is of the embedded class, else the embedded one. The choice
 // lists the meshing types answer are shared here too.
 
+#include "fwd/meshing/MeshingBaseNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/PostEffectImages.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace Tessarine::FXBase {
 class Node;
@@ -52,11 +57,36 @@ inline constexpr PropertyChoice kMeshingCsgModes[] = {
         {0, "Replace"},     {1, "Union"},       {2, "Intersection"}, {3, "Subtract"},        {4, "Blend"},
         {5, "Union Blend"}, {6, "Custom Code"}, {7, "Smooth Union"}, {8, "Smooth Subtract"}, {9, "Offset"},
 };
-// The same but the smooth subtraction, for the nodes that cannot subtract smoothly.
-inline constexpr PropertyChoice kMeshingCsgModesButSmoothSubtract[] = {
-        {0, "Replace"},     {1, "Union"},       {2, "Intersection"}, {3, "Subtract"}, {4, "Blend"},
-        {5, "Union Blend"}, {6, "Custom Code"}, {7, "Smooth Union"}, {9, "Offset"},
+// The CSG modes less those left out, for the nodes that cannot combine so.
+template <size_t N> struct MeshingCsgModeList {
+    PropertyChoice m_choices[N];
 };
+template <size_t N> constexpr MeshingCsgModeList<N> MeshingCsgModesWithout(std::initializer_list<int32_t> leftOut)
+{
+    MeshingCsgModeList<N> list{};
+    size_t kept = 0;
+    for (const PropertyChoice& mode : kMeshingCsgModes) {
+        bool left = false;
+        for (int32_t value : leftOut) left = left || value == mode.m_value;
+        if (!left && kept < N) list.m_choices[kept++] = mode;
+    }
+    return list;
+}
+inline constexpr MeshingCsgModeList<9> kMeshingCsgModesButSmoothSubtract =
+        MeshingCsgModesWithout<9>({Fwd::kCsgSmoothSubtract});
+
+// A meshing node's own CSG mode (from the modes given) and blend weight,
+// for a run-time class that combines by its base's.
+template <class Runtime, size_t N>
+constexpr std::array<FXBase::PropertyRow<Runtime>, 2> MeshingCsgPairRows(const char* group,
+                                                                         const PropertyChoice (&modes)[N])
+{
+    using Row = FXBase::PropertyRow<Runtime>;
+    return {
+            Row{group, "CSG Mode", "1"}.Copies(&Runtime::m_csgMode).NumberedChoices(modes),
+            Row{group, "CSG Blend Weight", "1"}.Drives(&Runtime::m_csgBlendWeight),
+    };
+}
 // A solid or a shell.
 inline constexpr PropertyChoice kMeshingFillModes[] = {{0, "Filled"}, {1, "Shell"}};
 // The grid and distance-volume resolutions 16 to 256.
