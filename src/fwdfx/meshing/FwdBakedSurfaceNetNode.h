@@ -21,7 +21,6 @@ public:
     // Base values; then the shader and the animation's data (none when no
     // resource is chosen or its file did not load) into the run-time node.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Baked Meshing"; }
 
 private:

@@ -42,20 +42,7 @@ private:
     int32_t m_gridWidth = 128;
     int32_t m_gridHeight = 128;
     int32_t m_gridDepth = 128;
-    float m_smoothingIterations = 0.0f;
-    float m_normalSmoothing = 1.0f;
-    int32_t m_subdivisionIterations = 0;
     int32_t m_meshGenerationMethod = 0;
-    int32_t m_optimiseFieldGeneration = 1;
-    float m_relaxIterations = 0.0f;
-    float m_previousFrameFeedback = 0.0f;
-    float m_visible = 1.0f;
-    int32_t m_tessellationEnabled = 0;
-    float m_maxTessellationFactor = 1.0f;
-    float m_collapseEdgeIterations = 0.0f;
-    float m_maxCollapseEdgeLength = 1.0f;
-    float m_collapseWeightNoiseScale = 20.0f;
-    int32_t m_coloursEnabled = 0;
     FXBase::MaterialPropertyGroup m_material;
 };
 

@@ -1,181 +1,99 @@
 #include "fwdfx/meshing/FwdMeshingDomainNodes.h"
 
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
-
-const char* const kDomainGroup = "Attributes";
-
-const std::vector<PropertyAnswer>& DomainCsgAnswers(bool smoothSubtract)
-{
-    static const std::vector<PropertyAnswer> full = {
-        {"CSG Mode", Request::WIDGET_DROPDOWN, MeshingCsgModeChoices(), {}}};
-    static const std::vector<PropertyAnswer> reduced = {
-        {"CSG Mode", Request::WIDGET_DROPDOWN, MeshingCsgModeChoices({Fwd::kCsgSmoothSubtract}), {}}};
-    return smoothSubtract ? full : reduced;
-}
-
-const std::vector<PropertyAnswer> kNoDomainAnswers;
+constexpr const char* kDomainGroup = "Attributes";
+constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 
 } // namespace
 
-template <class Runtime> void MeshingDomainNodeType<Runtime>::AddCsgProperties()
+template <class Runtime> void MeshingDomainNodeType<Runtime>::AddCsgProperties(bool smoothSubtract)
 {
-    this->AddIntProperty(kDomainGroup, "CSG Mode", "1", &m_csgMode);
-    this->AddFloatProperty(kDomainGroup, "CSG Blend Weight", "1", &m_csgBlendWeight);
-}
-
-template <class Runtime> void MeshingDomainNodeType<Runtime>::ApplyCsg(Runtime& node)
-{
-    this->BindEnvelope(kDomainGroup, "CSG Blend Weight", 0, &node.m_csgBlendWeight);
-    node.m_csgMode = m_csgMode;
-}
-
-template <class Runtime>
-bool MeshingDomainNodeType<Runtime>::DescribeWith(FXBase::PropertyRequest& request,
-                                                  const std::vector<PropertyAnswer>& own)
-{
-    return AnswerFromTable(request, DomainCsgAnswers(m_smoothSubtract)) || AnswerFromTable(request, own) ||
-           FwdBaseNode::DescribeProperty(request);
+    static constexpr auto kAllModes = MeshingCsgPairRows<Runtime>(kDomainGroup, kMeshingCsgModes);
+    static constexpr auto kNoSmoothSubtract =
+            MeshingCsgPairRows<Runtime>(kDomainGroup, kMeshingCsgModesButSmoothSubtract.m_choices);
+    const auto& rows = smoothSubtract ? kAllModes : kNoSmoothSubtract;
+    FXBase::AddPropertyRows(*this, rows.data(), rows.size(), &this->m_node);
 }
 
 // --- "Repeat" -------------------------------------------------------------------
 
-FwdMeshingRepeatNode::FwdMeshingRepeatNode() : MeshingDomainNodeType(true)
+FwdMeshingRepeatNode::FwdMeshingRepeatNode()
 {
-    AddCsgProperties();
-    AddIntProperty(kDomainGroup, "Repeat Mode", "0", &m_repeatMode);
-    AddIntProperty(kDomainGroup, "Repeat Positive Direction Only", "0", &m_positiveOnly);
-    AddIntProperty(kDomainGroup, "Limit Repeat Count", "0", &m_limitCount);
-    AddFloatProperty(kDomainGroup, "Repeat Spacing X", "1", &m_spacing[0]);
-    AddFloatProperty(kDomainGroup, "Repeat Spacing Y", "1", &m_spacing[1]);
-    AddFloatProperty(kDomainGroup, "Repeat Spacing Z", "1", &m_spacing[2]);
-    AddFloatProperty(kDomainGroup, "Repeat Count X", "5", &m_count[0]);
-    AddFloatProperty(kDomainGroup, "Repeat Count Y", "5", &m_count[1]);
-    AddFloatProperty(kDomainGroup, "Repeat Count Z", "5", &m_count[2]);
-    NameAfterType();
-}
-
-void FwdMeshingRepeatNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    Fwd::MeshingRepeatNode& node = ApplyTarget(target);
-    ApplyCsg(node);
-    BindEnvelope(kDomainGroup, "Repeat Spacing X", 0, &node.m_spacingX);
-    BindEnvelope(kDomainGroup, "Repeat Spacing Y", 0, &node.m_spacingY);
-    BindEnvelope(kDomainGroup, "Repeat Spacing Z", 0, &node.m_spacingZ);
-    BindEnvelope(kDomainGroup, "Repeat Count X", 0, &node.m_countX);
-    BindEnvelope(kDomainGroup, "Repeat Count Y", 0, &node.m_countY);
-    BindEnvelope(kDomainGroup, "Repeat Count Z", 0, &node.m_countZ);
-    node.m_repeatMode = m_repeatMode;
-    node.m_positiveOnly = m_positiveOnly;
-    node.m_limitCount = m_limitCount;
-}
-
-bool FwdMeshingRepeatNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Repeat Mode", Request::WIDGET_DROPDOWN, MeshingAxisChoices(false), {}},
-        {"Repeat Positive Direction Only", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Limit Repeat Count", Request::WIDGET_CHECKBOX, {}, {}},
+    AddCsgProperties(true);
+    using N = Fwd::MeshingRepeatNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr Row kRows[] = {
+            Row{kDomainGroup, "Repeat Mode", "0"}.Copies(&N::m_repeatMode).NumberedChoices(kMeshingAxes),
+            Row{kDomainGroup, "Repeat Positive Direction Only", "0"}.Copies(&N::m_positiveOnly).Widget(kCheckBox),
+            Row{kDomainGroup, "Limit Repeat Count", "0"}.Copies(&N::m_limitCount).Widget(kCheckBox),
+            Row{kDomainGroup, "Repeat Spacing X", "1"}.Drives(&N::m_spacingX),
+            Row{kDomainGroup, "Repeat Spacing Y", "1"}.Drives(&N::m_spacingY),
+            Row{kDomainGroup, "Repeat Spacing Z", "1"}.Drives(&N::m_spacingZ),
+            Row{kDomainGroup, "Repeat Count X", "5"}.Drives(&N::m_countX),
+            Row{kDomainGroup, "Repeat Count Y", "5"}.Drives(&N::m_countY),
+            Row{kDomainGroup, "Repeat Count Z", "5"}.Drives(&N::m_countZ),
     };
-    return DescribeWith(request, answers);
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    NameAfterType();
 }
 
 // --- "Mirror" -------------------------------------------------------------------
 
-FwdMeshingMirrorNode::FwdMeshingMirrorNode() : MeshingDomainNodeType(true)
+FwdMeshingMirrorNode::FwdMeshingMirrorNode()
 {
-    AddCsgProperties();
-    AddIntProperty(kDomainGroup, "Mirror Mode", "0", &m_mirrorMode);
-    AddFloatProperty(kDomainGroup, "Mirror Offset X", "1", &m_offset[0]);
-    AddFloatProperty(kDomainGroup, "Mirror Offset Y", "1", &m_offset[1]);
-    AddFloatProperty(kDomainGroup, "Mirror Offset Z", "1", &m_offset[2]);
-    NameAfterType();
-}
-
-void FwdMeshingMirrorNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    Fwd::MeshingMirrorNode& node = ApplyTarget(target);
-    ApplyCsg(node);
-    BindEnvelope(kDomainGroup, "Mirror Offset X", 0, &node.m_offsetX);
-    BindEnvelope(kDomainGroup, "Mirror Offset Y", 0, &node.m_offsetY);
-    BindEnvelope(kDomainGroup, "Mirror Offset Z", 0, &node.m_offsetZ);
-    node.m_mirrorMode = m_mirrorMode;
-}
-
-bool FwdMeshingMirrorNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Mirror Mode", Request::WIDGET_DROPDOWN, MeshingAxisChoices(true), {}},
+    AddCsgProperties(true);
+    using N = Fwd::MeshingMirrorNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr Row kRows[] = {
+            Row{kDomainGroup, "Mirror Mode", "0"}.Copies(&N::m_mirrorMode).NumberedChoices(kMeshingAxesAndOctants),
+            Row{kDomainGroup, "Mirror Offset X", "1"}.Drives(&N::m_offsetX),
+            Row{kDomainGroup, "Mirror Offset Y", "1"}.Drives(&N::m_offsetY),
+            Row{kDomainGroup, "Mirror Offset Z", "1"}.Drives(&N::m_offsetZ),
     };
-    return DescribeWith(request, answers);
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    NameAfterType();
 }
 
 // --- "Clone" --------------------------------------------------------------------
 
-FwdMeshingClonerNode::FwdMeshingClonerNode() : MeshingDomainNodeType(true)
+FwdMeshingClonerNode::FwdMeshingClonerNode()
 {
-    AddCsgProperties();
-    AddFloatProperty(kDomainGroup, "Clone Count", "5", &m_cloneCount);
+    AddCsgProperties(true);
+    using N = Fwd::MeshingClonerNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr Row kRows[] = {
+            Row{kDomainGroup, "Clone Count", "5"}.Drives(&N::m_numRepeats),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     NameAfterType();
-}
-
-void FwdMeshingClonerNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    Fwd::MeshingClonerNode& node = ApplyTarget(target);
-    ApplyCsg(node);
-    BindEnvelope(kDomainGroup, "Clone Count", 0, &node.m_numRepeats);
-}
-
-bool FwdMeshingClonerNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return DescribeWith(request, kNoDomainAnswers);
 }
 
 // --- "Spherical Inversion" ------------------------------------------------------
 
-FwdMeshingSphericalInversionNode::FwdMeshingSphericalInversionNode() : MeshingDomainNodeType(false)
+FwdMeshingSphericalInversionNode::FwdMeshingSphericalInversionNode()
 {
-    AddCsgProperties();
+    AddCsgProperties(false);
     NameAfterType();
-}
-
-void FwdMeshingSphericalInversionNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    ApplyCsg(ApplyTarget(target));
-}
-
-bool FwdMeshingSphericalInversionNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return DescribeWith(request, kNoDomainAnswers);
 }
 
 // --- "Voronoi Node" -------------------------------------------------------------
 
-FwdMeshingVoronoiNode::FwdMeshingVoronoiNode() : MeshingDomainNodeType(false)
+FwdMeshingVoronoiNode::FwdMeshingVoronoiNode()
 {
-    AddIntProperty(kDomainGroup, "Particle Index", "0", &m_particleIndex);
-    AddCsgProperties();
+    using T = FwdMeshingVoronoiNode;
+    using Row = FXBase::PropertyRow<Fwd::MeshingVoronoiNode, T>;
+    static const Row kRows[] = {
+            Row{kDomainGroup, "Particle Index", "0"}.Keeps(&T::m_particleIndex),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    AddCsgProperties(false);
     NameAfterType();
-}
-
-void FwdMeshingVoronoiNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    ApplyCsg(ApplyTarget(target));
-}
-
-bool FwdMeshingVoronoiNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return DescribeWith(request, kNoDomainAnswers);
 }
 
 void FwdMeshingVoronoiNode::Update(FXBase::UpdateContext& context)

@@ -2,7 +2,7 @@
 // The meshing node types that work on the space of a procedural meshing
 // tree or cut it into cells: "Repeat", "Mirror" and "Clone" (the cloning
 // group), "Spherical Inversion" and "Voronoi Node". Each carries a
-// transform and a "CSG Mode" and "CSG Blend Weight" of its own.
+// transform and a CSG mode and blend weight of its own.
 
 #include "fwd/meshing/MeshingDomainNodes.h"
 #include "fwd/meshing/MeshingVoronoiNode.h"
@@ -11,23 +11,13 @@
 
 namespace Tessarine::FwdFX {
 
-// The domain types' common part: their own "CSG Mode" (the full list, or
-// without "Smooth Subtract") and "CSG Blend Weight".
+// The domain types' common part: their own CSG mode (the full list, or
+// without the smooth subtraction) and blend weight.
 template <class Runtime> class MeshingDomainNodeType : public MeshingNodeType<FwdBaseNode, Runtime> {
 protected:
-    explicit MeshingDomainNodeType(bool smoothSubtract) : m_smoothSubtract(smoothSubtract) {}
-    // Registers the pair where the type's list has it.
-    void AddCsgProperties();
-    // Binds the weight and copies the mode into the node.
-    void ApplyCsg(Runtime& node);
-    // The CSG list, then the type's table, then the base.
-    bool DescribeWith(FXBase::PropertyRequest& request, const std::vector<PropertyAnswer>& own);
-
-    int32_t m_csgMode = 1;
-    float m_csgBlendWeight = 1.0f;
-
-private:
-    bool m_smoothSubtract;
+    // Declares the pair as rows; smoothSubtract: the mode list offers the
+    // smooth subtraction.
+    void AddCsgProperties(bool smoothSubtract);
 };
 
 class FwdMeshingRepeatNode : public MeshingDomainNodeType<Fwd::MeshingRepeatNode> {
@@ -35,15 +25,7 @@ public:
     FwdMeshingRepeatNode();
 
     const char* GetTypeName() const override { return "Meshing Repeat"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
-private:
-    int32_t m_repeatMode = 0;
-    int32_t m_positiveOnly = 0;
-    int32_t m_limitCount = 0;
-    float m_spacing[3] = {1.0f, 1.0f, 1.0f};
-    float m_count[3] = {5.0f, 5.0f, 5.0f};
 };
 
 class FwdMeshingMirrorNode : public MeshingDomainNodeType<Fwd::MeshingMirrorNode> {
@@ -51,12 +33,7 @@ public:
     FwdMeshingMirrorNode();
 
     const char* GetTypeName() const override { return "Meshing Mirror"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
-private:
-    int32_t m_mirrorMode = 0;
-    float m_offset[3] = {1.0f, 1.0f, 1.0f};
 };
 
 class FwdMeshingClonerNode : public MeshingDomainNodeType<Fwd::MeshingClonerNode> {
@@ -64,11 +41,7 @@ public:
     FwdMeshingClonerNode();
 
     const char* GetTypeName() const override { return "Meshing Cloner"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
-private:
-    float m_cloneCount = 5.0f;
 };
 
 class FwdMeshingSphericalInversionNode : public MeshingDomainNodeType<Fwd::MeshingSphericalInversionNode> {
@@ -76,8 +49,6 @@ public:
     FwdMeshingSphericalInversionNode();
 
     const char* GetTypeName() const override { return "Meshing Spherical Inversion"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 };
 
 class FwdMeshingVoronoiNode : public MeshingDomainNodeType<Fwd::MeshingVoronoiNode> {
@@ -85,8 +56,6 @@ public:
     FwdMeshingVoronoiNode();
 
     const char* GetTypeName() const override { return "Meshing Voronoi"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // The base's update, then "Particle Index" into the run-time node, so a
     // keyframed index takes effect frame by frame.
     void Update(FXBase::UpdateContext& context) override;

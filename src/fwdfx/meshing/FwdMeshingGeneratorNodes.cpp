@@ -169,13 +169,9 @@ void FwdMeshingHeightmapNode::Update(FXBase::UpdateContext& context)
 
 FwdMeshingDummyNode::FwdMeshingDummyNode()
 {
-    using N = Fwd::MeshingDummyNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr Row kRows[] = {
-            Row{kGeneratorGroup, "CSG Mode", "1"}.Copies(&N::m_csgMode).NumberedChoices(kMeshingCsgModesButSmoothSubtract),
-            Row{kGeneratorGroup, "CSG Blend Weight", "1"}.Drives(&N::m_csgBlendWeight),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
+    static constexpr auto kRows =
+            MeshingCsgPairRows<Fwd::MeshingDummyNode>(kGeneratorGroup, kMeshingCsgModesButSmoothSubtract.m_choices);
+    FXBase::AddPropertyRows(*this, kRows.data(), kRows.size(), &m_node);
     NameAfterType();
 }
 
@@ -217,13 +213,13 @@ FwdMeshingFieldNode::FwdMeshingFieldNode()
     using N = Fwd::MeshingFieldNode;
     using T = FwdMeshingFieldNode;
     using Row = FXBase::PropertyRow<N, T>;
+    static constexpr auto kCsgRows = MeshingCsgPairRows<N>(kGeneratorGroup, kMeshingCsgModesButSmoothSubtract.m_choices);
     // The custom code is the last row's text, copied on apply.
     static const Row kRows[] = {
-            Row{kGeneratorGroup, "CSG Mode", "1"}.Copies(&N::m_csgMode).NumberedChoices(kMeshingCsgModesButSmoothSubtract),
-            Row{kGeneratorGroup, "CSG Blend Weight", "1"}.Drives(&N::m_csgBlendWeight),
             Row{kGeneratorGroup, "Material Colour", "1,1,1,1"}.Keeps(&T::m_materialColour).Widget(kColourWidget),
             Row{kGeneratorGroup, "Custom CSG Code", ""}.Kind(FXBase::kRowText),
     };
+    FXBase::AddPropertyRows(*this, kCsgRows.data(), kCsgRows.size(), &m_node);
     m_rows = &FXBase::AddPropertyRows(*this, kRows, m_node);
     NameAfterType();
 }
@@ -231,7 +227,7 @@ FwdMeshingFieldNode::FwdMeshingFieldNode()
 void FwdMeshingFieldNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
-    ApplyTarget(target).m_customCsgCode = m_rows->Values().m_texts[3];
+    ApplyTarget(target).m_customCsgCode = m_rows->Values().m_texts[1];
 }
 
 void FwdMeshingFieldNode::Update(FXBase::UpdateContext& context)

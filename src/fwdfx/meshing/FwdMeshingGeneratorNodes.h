@@ -67,7 +67,7 @@ public:
 
     const char* GetTypeName() const override { return "Meshing Image"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    // The base's update, then "Material Colour" into the run-time node.
+    // The base's update, then the material colour into the run-time node.
     void Update(FXBase::UpdateContext& context) override;
 
 private:
@@ -104,7 +104,7 @@ public:
 
     const char* GetTypeName() const override { return "Procedural Field"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    // The base's update, then "Material Colour" into the run-time node.
+    // The base's update, then the material colour into the run-time node.
     void Update(FXBase::UpdateContext& context) override;
 
 private:

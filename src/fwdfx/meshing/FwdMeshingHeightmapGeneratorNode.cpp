@@ -7,55 +7,53 @@
 #include "fxbase/application/Event.h"
 #include "fxbase/application/NodeGeneratedResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/property/Property.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kHmAttributes = "Attributes";
-const char* const kHmMaterial = "Material";
+using Request = FXBase::PropertyRequest;
+constexpr const char* kHmAttributes = "Attributes";
+constexpr const char* kHmMaterial = "Material";
+constexpr const char* kHmGridWidth = "Grid Width";
+constexpr const char* kHmGridHeight = "Grid Height";
 // The height map with its mips and the generated maps beside it.
 constexpr uint64_t kHmBytesPerTexel = 32;
-
-const std::vector<PropertyAnswer>& HeightmapGeneratorAnswers()
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyChoice> grid = {{64, "64"},     {128, "128"},   {256, "256"},   {512, "512"},
-                                                     {1024, "1024"}, {2048, "2048"}, {4096, "4096"}, {8192, "8192"}};
-    static const std::vector<PropertyAnswer> answers = {
-            {"Shader", 0, {}, {kShaderResourceType}},
-            {"Grid Width", Request::WIDGET_DROPDOWN, grid, {}},
-            {"Grid Height", Request::WIDGET_DROPDOWN, grid, {}},
-            {"Hemisphere Colour 0", Request::WIDGET_COLOUR, {}, {}},
-            {"Hemisphere Colour 1", Request::WIDGET_COLOUR, {}, {}},
-            {"Always Regenerate", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Baked Shader", 0, {}, {FXBase::NodeGeneratedResource::kTypeId}},
-    };
-    return answers;
-}
 
 } // namespace
 
 FwdMeshingHeightmapGeneratorNode::FwdMeshingHeightmapGeneratorNode()
 {
-    AddResourceProperty(kHmAttributes, "Shader", "0", &m_shader);
-    AddIntProperty(kHmAttributes, "Grid Width", "128", &m_gridWidth);
-    AddIntProperty(kHmAttributes, "Grid Height", "128", &m_gridHeight);
-    AddFloatProperty(kHmAttributes, "Heightmap Scale", "10.0", &m_heightmapScale);
-    AddFloatProperty(kHmAttributes, "Tessellation Distance Scale", "0.25", &m_tessellationDistanceScale);
-    AddFloatProperty(kHmAttributes, "Max Tessellation", "16.0", &m_maxTessellation);
-    AddFloatProperty(kHmAttributes, "Shader LOD Distance", "2.5", &m_shaderLodDistance);
-    AddFloatProperty(kHmAttributes, "Visible", "1", &m_visible);
-    AddFloatProperty(kHmAttributes, "Render Contours Blend", "0", &m_renderContoursBlend);
-    AddFloatProperty(kHmAttributes, "Contour Spacing", "1", &m_contourSpacing);
-    AddFloatProperty(kHmAttributes, "Constant Colour Blend", "0", &m_constantColourBlend);
-    AddFloatProperty(kHmAttributes, "Hemisphere Colour 0", "1,1,1,1", m_hemisphereColour0);
-    AddFloatProperty(kHmAttributes, "Hemisphere Colour 1", "1,1,1,1", m_hemisphereColour1);
-    AddIntProperty(kHmAttributes, "Always Regenerate", "1", &m_alwaysRegenerate);
+    using N = Fwd::MeshingHeightmapGeneratorNode;
+    using T = FwdMeshingHeightmapGeneratorNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static constexpr PropertyChoice kGridSizes[] = {{64, "64"},     {128, "128"},   {256, "256"},   {512, "512"},
+                                                    {1024, "1024"}, {2048, "2048"}, {4096, "4096"}, {8192, "8192"}};
+    static const Row kRows[] = {
+            Row{kHmAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row{kHmAttributes, kHmGridWidth, "128"}.Keeps(&T::m_gridWidth).NumberedChoices(kGridSizes),
+            Row{kHmAttributes, kHmGridHeight, "128"}.Keeps(&T::m_gridHeight).NumberedChoices(kGridSizes),
+            Row{kHmAttributes, "Heightmap Scale", "10.0"}.Drives(&N::m_heightmapScale),
+            Row{kHmAttributes, "Tessellation Distance Scale", "0.25"}.Drives(&N::m_tessellationDistanceScale),
+            Row{kHmAttributes, "Max Tessellation", "16.0"}.Drives(&N::m_maxTessellation),
+            Row{kHmAttributes, "Shader LOD Distance", "2.5"}.Drives(&N::m_shaderLodDistance),
+            Row{kHmAttributes, "Visible", "1"}.Drives(&N::m_visible),
+            Row{kHmAttributes, "Render Contours Blend", "0"}.Drives(&N::m_renderContoursBlend),
+            Row{kHmAttributes, "Contour Spacing", "1"}.Drives(&N::m_contourSpacing),
+            Row{kHmAttributes, "Constant Colour Blend", "0"}.Drives(&N::m_constantColourBlend),
+            Row{kHmAttributes, "Hemisphere Colour 0", "1,1,1,1"}
+                    .Keeps(&T::m_hemisphereColour0)
+                    .Widget(Request::WIDGET_COLOUR),
+            Row{kHmAttributes, "Hemisphere Colour 1", "1,1,1,1"}
+                    .Keeps(&T::m_hemisphereColour1)
+                    .Widget(Request::WIDGET_COLOUR),
+            Row{kHmAttributes, "Always Regenerate", "1"}.Copies(&N::m_alwaysRegenerate).Widget(Request::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_bakedShader.AddProperty();
     m_material.AddProperties(this, kHmMaterial, nullptr, nullptr);
     SetNodeShape(kMeshingRootNodeShape);
@@ -68,19 +66,11 @@ void FwdMeshingHeightmapGeneratorNode::ApplyProperties(FXBase::RuntimeNode* targ
     Fwd::MeshingHeightmapGeneratorNode& node = ApplyTarget(target);
     // A shader resource whose shader failed to load leaves the class shader.
     node.SetDocumentShader(ShaderResource::GetShaderOf(m_shader));
-    BindEnvelope(kHmAttributes, "Visible", 0, &node.m_visible);
-    BindEnvelope(kHmAttributes, "Heightmap Scale", 0, &node.m_heightmapScale);
-    BindEnvelope(kHmAttributes, "Tessellation Distance Scale", 0, &node.m_tessellationDistanceScale);
-    BindEnvelope(kHmAttributes, "Max Tessellation", 0, &node.m_maxTessellation);
-    BindEnvelope(kHmAttributes, "Shader LOD Distance", 0, &node.m_shaderLodDistance);
-    BindEnvelope(kHmAttributes, "Render Contours Blend", 0, &node.m_renderContoursBlend);
-    BindEnvelope(kHmAttributes, "Contour Spacing", 0, &node.m_contourSpacing);
-    BindEnvelope(kHmAttributes, "Constant Colour Blend", 0, &node.m_constantColourBlend);
     // The maps are borrowed at this size: a document's value outside the
     // list is brought within 16..8192, and the maps within a node's budget.
     using Runtime = Fwd::MeshingHeightmapGeneratorNode;
     int32_t grid[2] = {m_gridWidth, m_gridHeight};
-    ClampDocumentGrid(*this, {"Grid Width", "Grid Height"}, grid, int32_t(Runtime::kMinGridSize),
+    ClampDocumentGrid(*this, {kHmGridWidth, kHmGridHeight}, grid, int32_t(Runtime::kMinGridSize),
                       int32_t(Runtime::ClampGridSize(Runtime::kMaxGridSize)), kHmBytesPerTexel);
     node.m_gridWidth = uint32_t(grid[0]);
     node.m_gridHeight = uint32_t(grid[1]);
@@ -88,7 +78,6 @@ void FwdMeshingHeightmapGeneratorNode::ApplyProperties(FXBase::RuntimeNode* targ
         node.m_hemisphereColour0[i] = m_hemisphereColour0[i];
         node.m_hemisphereColour1[i] = m_hemisphereColour1[i];
     }
-    node.m_alwaysRegenerate = m_alwaysRegenerate ? 1 : 0;
     MaterialParametersTarget material(node.m_material);
     m_material.UpdateEnvelopes(this, &material);
 }
@@ -101,8 +90,11 @@ void FwdMeshingHeightmapGeneratorNode::Update(FXBase::UpdateContext& context)
 
 bool FwdMeshingHeightmapGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (m_material.DescribeProperty(request)) return true;
-    return AnswerFromTable(request, HeightmapGeneratorAnswers()) || FwdBaseNode::DescribeProperty(request);
+    static const std::vector<PropertyAnswer> kBakedShaderAnswer = {
+            {MeshingBakedShader::kProperty, 0, {}, {FXBase::NodeGeneratedResource::kTypeId}},
+    };
+    return m_material.DescribeProperty(request) || AnswerFromTable(request, kBakedShaderAnswer) ||
+           FwdBaseNode::DescribeProperty(request);
 }
 
 int FwdMeshingHeightmapGeneratorNode::OnPropertyChanged(FXBase::Property* property)

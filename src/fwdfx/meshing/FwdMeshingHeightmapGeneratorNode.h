@@ -38,17 +38,8 @@ private:
     FXBase::Resource* m_shader = nullptr;
     int32_t m_gridWidth = 128;
     int32_t m_gridHeight = 128;
-    float m_heightmapScale = 10.0f;
-    float m_tessellationDistanceScale = 0.25f;
-    float m_maxTessellation = 16.0f;
-    float m_shaderLodDistance = 2.5f;
-    float m_visible = 1.0f;
-    float m_renderContoursBlend = 0.0f;
-    float m_contourSpacing = 1.0f;
-    float m_constantColourBlend = 0.0f;
     float m_hemisphereColour0[4] = {1, 1, 1, 1};
     float m_hemisphereColour1[4] = {1, 1, 1, 1};
-    int32_t m_alwaysRegenerate = 1;
     MeshingBakedShader m_bakedShader{*this};
     FXBase::MaterialPropertyGroup m_material;
 };

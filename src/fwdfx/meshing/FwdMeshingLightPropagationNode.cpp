@@ -1,10 +1,10 @@
 #include "fwdfx/meshing/FwdMeshingLightPropagationNode.h"
 
 #include "fwdfx/meshing/FwdMeshingRootNode.h"
-#include "fwdfx/meshing/FwdMeshingVolumetricGeneratorNode.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <algorithm>
 
@@ -12,25 +12,34 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kLightPropagationAttributes = "Attributes";
+constexpr const char* kLightPropagationAttributes = "Attributes";
 
 } // namespace
 
 FwdMeshingLightPropagationNode::FwdMeshingLightPropagationNode()
 {
-    const char* group = kLightPropagationAttributes;
-    AddFloatProperty(group, "Visible", "1.0", &m_visible);
-    AddFloatProperty(group, "Colour", "1,1,1,1", m_colour);
-    AddFloatProperty(group, "Brightness", "1.0", &m_brightness);
-    AddFloatProperty(group, "Depth Alpha Scale", "3.0", &m_depthAlphaScale);
-    AddFloatProperty(group, "Subsurface Blend", "0.7", &m_subsurfaceBlend);
-    AddFloatProperty(group, "Shadow Absorb", "4.0", &m_shadowAbsorb);
-    AddFloatProperty(group, "Shadow Scatter", "0.3", &m_shadowScatter);
-    AddFloatProperty(group, "Shadow Tint Colour", "0.5,0.5,0.5,1", m_shadowTintColour);
-    AddIntProperty(group, "Shadow Map Size", "256", &m_shadowMapSize);
-    AddIntProperty(group, "Shadow Map Slices", "256", &m_shadowMapSlices);
-    AddResourceProperty(group, "Generator Shader", "0", &m_generatorShader);
-    AddResourceProperty(group, "Render Shader", "0", &m_renderShader);
+    using N = Fwd::MeshingLightPropagationNode;
+    using T = FwdMeshingLightPropagationNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    constexpr const char* kGroup = kLightPropagationAttributes;
+    constexpr int32_t kColourWidget = FXBase::PropertyRequest::WIDGET_COLOUR;
+    // The root's shadow area scale has no property: its envelope keeps its
+    // own value.
+    static const Row kRows[] = {
+            Row{kGroup, "Visible", "1.0"}.Drives(&N::m_visible),
+            Row{kGroup, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(kColourWidget),
+            Row{kGroup, "Brightness", "1.0"}.Drives(&N::m_brightness),
+            Row{kGroup, "Depth Alpha Scale", "3.0"}.Drives(&N::m_depthAlphaScale),
+            Row{kGroup, "Subsurface Blend", "0.7"}.Drives(&N::m_subsurfaceBlend),
+            Row{kGroup, "Shadow Absorb", "4.0"}.Drives(&N::m_shadowAbsorb),
+            Row{kGroup, "Shadow Scatter", "0.3"}.Drives(&N::m_shadowScatter),
+            Row{kGroup, "Shadow Tint Colour", "0.5,0.5,0.5,1"}.Keeps(&T::m_shadowTintColour).Widget(kColourWidget),
+            Row{kGroup, "Shadow Map Size", "256"}.Keeps(&T::m_shadowMapSize),
+            Row{kGroup, "Shadow Map Slices", "256"}.Keeps(&T::m_shadowMapSlices),
+            Row{kGroup, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
+            Row{kGroup, "Render Shader", "0"}.Keeps(&T::m_renderShader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetNodeShape(kMeshingRootNodeShape);
     NameAfterType();
 }
@@ -41,24 +50,10 @@ void FwdMeshingLightPropagationNode::ApplyProperties(FXBase::RuntimeNode* target
     Fwd::MeshingLightPropagationNode& node = ApplyTarget(target);
     node.SetDocumentShader(ShaderResource::GetShaderOf(m_generatorShader));
     node.SetRenderShader(ShaderResource::GetShaderOf(m_renderShader));
-    const char* group = kLightPropagationAttributes;
-    BindEnvelope(group, "Visible", 0, &node.m_visible);
-    BindEnvelope(group, "Depth Alpha Scale", 0, &node.m_depthAlphaScale);
-    BindEnvelope(group, "Shadow Absorb", 0, &node.m_shadowAbsorb);
-    BindEnvelope(group, "Shadow Scatter", 0, &node.m_shadowScatter);
-    // No property of that name: the root's envelope keeps its own value.
-    BindEnvelope(group, "Shadow Area Scale", 0, &node.m_shadowAreaScale);
-    BindEnvelope(group, "Brightness", 0, &node.m_brightness);
-    BindEnvelope(group, "Subsurface Blend", 0, &node.m_subsurfaceBlend);
     std::copy(m_shadowTintColour, m_shadowTintColour + 4, node.m_shadowTintColour);
     std::copy(m_colour, m_colour + 4, node.m_colour);
     node.m_shadowResolution = Fwd::MeshingLightPropagationNode::ClampShadowSize(m_shadowMapSize);
     node.m_shadowDepth = Fwd::MeshingLightPropagationNode::ClampShadowSlices(m_shadowMapSlices);
-}
-
-bool FwdMeshingLightPropagationNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return FwdMeshingVolumetricGeneratorNode::DescribeVolumeProperty(request) || FwdBaseNode::DescribeProperty(request);
 }
 
 void FwdMeshingLightPropagationNode::OnEvent(FXBase::Event& event)

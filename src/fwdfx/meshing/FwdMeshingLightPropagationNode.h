@@ -26,19 +26,12 @@ public:
 
     const char* GetTypeName() const override { return "Procedural Light Propagation"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // An out-of-range event gives the root's borrowed volumes back before
     // the base handles it.
     void OnEvent(FXBase::Event& event) override;
 
 private:
-    float m_visible = 1.0f;
     float m_colour[4] = {1, 1, 1, 1};
-    float m_brightness = 1.0f;
-    float m_depthAlphaScale = 3.0f;
-    float m_subsurfaceBlend = 0.7f;
-    float m_shadowAbsorb = 4.0f;
-    float m_shadowScatter = 0.3f;
     float m_shadowTintColour[4] = {0.5f, 0.5f, 0.5f, 1};
     int32_t m_shadowMapSize = 256;
     int32_t m_shadowMapSlices = 256;

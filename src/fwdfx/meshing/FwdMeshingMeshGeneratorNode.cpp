@@ -5,56 +5,44 @@
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/property/Property.h"
-
-#include <vector>
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kMgAttributes = "Attributes";
-const char* const kMgMaterial = "Material";
-
-const std::vector<PropertyAnswer>& MeshGeneratorAnswers()
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyChoice> grid = {{64, "64"},   {128, "128"}, {160, "160"}, {192, "192"},
-                                                     {224, "224"}, {256, "256"}, {320, "320"}, {384, "384"},
-                                                     {448, "448"}, {512, "512"}};
-    static const std::vector<PropertyAnswer> answers = {
-            {"Generator Shader", 0, {}, {kShaderResourceType}},
-            {"Grid Width", Request::WIDGET_DROPDOWN, grid, {}},
-            {"Grid Height", Request::WIDGET_DROPDOWN, grid, {}},
-            {"Grid Depth", Request::WIDGET_DROPDOWN, grid, {}},
-            {"Tessellation Enabled", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Seal Boundaries", Request::WIDGET_CHECKBOX, {}, {}},
-            {"HQ Smoothing", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Distance Field Normals", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Generate Colours", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Generate UVs", Request::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+constexpr const char* kMgAttributes = "Attributes";
+constexpr const char* kMgMaterial = "Material";
 
 } // namespace
 
 FwdMeshingMeshGeneratorNode::FwdMeshingMeshGeneratorNode()
 {
-    AddResourceProperty(kMgAttributes, "Generator Shader", "0", &m_generatorShader);
-    AddIntProperty(kMgAttributes, "Grid Width", "256", &m_gridWidth);
-    AddIntProperty(kMgAttributes, "Grid Height", "256", &m_gridHeight);
-    AddIntProperty(kMgAttributes, "Grid Depth", "256", &m_gridDepth);
-    AddFloatProperty(kMgAttributes, "Error Tolerance", "0", &m_errorTolerance);
-    AddFloatProperty(kMgAttributes, "Smoothing Iterations", "0", &m_smoothingIterations);
-    AddIntProperty(kMgAttributes, "HQ Smoothing", "0", &m_hqSmoothing);
-    AddIntProperty(kMgAttributes, "Distance Field Normals", "0", &m_distanceFieldNormals);
-    AddIntProperty(kMgAttributes, "Seal Boundaries", "0", &m_sealBoundaries);
-    AddIntProperty(kMgAttributes, "Generate Colours", "0", &m_generateColours);
-    AddIntProperty(kMgAttributes, "Generate UVs", "0", &m_generateUVs);
-    AddFloatProperty(kMgAttributes, "Visible", "1.0", &m_visible);
-    AddIntProperty(kMgAttributes, "Tessellation Enabled", "0", &m_tessellationEnabled);
-    AddFloatProperty(kMgAttributes, "Max Tessellation Factor", "1", &m_maxTessellationFactor);
+    using N = Fwd::MeshingMeshGeneratorNode;
+    using T = FwdMeshingMeshGeneratorNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+    static constexpr PropertyChoice kGridSizes[] = {{64, "64"},   {128, "128"}, {160, "160"}, {192, "192"},
+                                                    {224, "224"}, {256, "256"}, {320, "320"}, {384, "384"},
+                                                    {448, "448"}, {512, "512"}};
+    static const Row kRows[] = {
+            Row{kMgAttributes, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
+            Row{kMgAttributes, "Grid Width", "256"}.Keeps(&T::m_gridWidth).NumberedChoices(kGridSizes),
+            Row{kMgAttributes, "Grid Height", "256"}.Keeps(&T::m_gridHeight).NumberedChoices(kGridSizes),
+            Row{kMgAttributes, "Grid Depth", "256"}.Keeps(&T::m_gridDepth).NumberedChoices(kGridSizes),
+            Row{kMgAttributes, "Error Tolerance", "0"}.Drives(&N::m_errorTolerance),
+            Row{kMgAttributes, "Smoothing Iterations", "0"}.Drives(&N::m_smoothingIterations),
+            Row{kMgAttributes, "HQ Smoothing", "0"}.Copies(&N::m_hqSmoothing).Widget(kCheckBox),
+            Row{kMgAttributes, "Distance Field Normals", "0"}.Copies(&N::m_distanceFieldNormals).Widget(kCheckBox),
+            Row{kMgAttributes, "Seal Boundaries", "0"}.Copies(&N::m_sealBoundaries).Widget(kCheckBox),
+            Row{kMgAttributes, "Generate Colours", "0"}.Copies(&N::m_generateColours).Widget(kCheckBox),
+            Row{kMgAttributes, "Generate UVs", "0"}.Copies(&N::m_generateUVs).Widget(kCheckBox),
+            Row{kMgAttributes, "Visible", "1.0"}.Drives(&N::m_visible),
+            Row{kMgAttributes, "Tessellation Enabled", "0"}.Copies(&N::m_tessellationEnabled).Widget(kCheckBox),
+            Row{kMgAttributes, "Max Tessellation Factor", "1"}.Drives(&N::m_maxTessellationFactor),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, kMgMaterial, nullptr, nullptr);
     m_bakedShader.AddProperty();
     SetNodeShape(kMeshingRootNodeShape);
@@ -69,19 +57,9 @@ void FwdMeshingMeshGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.SetDocumentShader(ShaderResource::GetShaderOf(m_generatorShader));
     MaterialParametersTarget material(node.m_material);
     m_material.UpdateEnvelopes(this, &material);
-    BindEnvelope(kMgAttributes, "Smoothing Iterations", 0, &node.m_smoothingIterations);
-    BindEnvelope(kMgAttributes, "Error Tolerance", 0, &node.m_errorTolerance);
-    BindEnvelope(kMgAttributes, "Visible", 0, &node.m_visible);
-    BindEnvelope(kMgAttributes, "Max Tessellation Factor", 0, &node.m_maxTessellationFactor);
-    node.m_generateColours = m_generateColours;
-    node.m_generateUVs = m_generateUVs;
     node.m_gridWidth = Fwd::MeshingMeshGeneratorNode::BlocksForResolution(m_gridWidth);
     node.m_gridHeight = Fwd::MeshingMeshGeneratorNode::BlocksForResolution(m_gridHeight);
     node.m_gridDepth = Fwd::MeshingMeshGeneratorNode::BlocksForResolution(m_gridDepth);
-    node.m_distanceFieldNormals = m_distanceFieldNormals;
-    node.m_sealBoundaries = m_sealBoundaries;
-    node.m_tessellationEnabled = m_tessellationEnabled;
-    node.m_hqSmoothing = m_hqSmoothing;
 }
 
 void FwdMeshingMeshGeneratorNode::Update(FXBase::UpdateContext& context)
@@ -92,8 +70,7 @@ void FwdMeshingMeshGeneratorNode::Update(FXBase::UpdateContext& context)
 
 bool FwdMeshingMeshGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (m_material.DescribeProperty(request)) return true;
-    return AnswerFromTable(request, MeshGeneratorAnswers()) || FwdBaseNode::DescribeProperty(request);
+    return m_material.DescribeProperty(request) || FwdBaseNode::DescribeProperty(request);
 }
 
 int FwdMeshingMeshGeneratorNode::OnPropertyChanged(FXBase::Property* property)

@@ -39,16 +39,6 @@ private:
     int32_t m_gridWidth = 256;
     int32_t m_gridHeight = 256;
     int32_t m_gridDepth = 256;
-    float m_errorTolerance = 0.0f;
-    float m_smoothingIterations = 0.0f;
-    int32_t m_hqSmoothing = 0;
-    int32_t m_distanceFieldNormals = 0;
-    int32_t m_sealBoundaries = 0;
-    int32_t m_generateColours = 0;
-    int32_t m_generateUVs = 0;
-    float m_visible = 1.0f;
-    int32_t m_tessellationEnabled = 0;
-    float m_maxTessellationFactor = 1.0f;
     FXBase::MaterialPropertyGroup m_material;
     MeshingBakedShader m_bakedShader{*this};
 };

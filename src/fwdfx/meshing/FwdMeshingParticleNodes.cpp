@@ -2,6 +2,7 @@
 
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyNumber.h"
 
@@ -13,28 +14,44 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const char* const kParticleGroup = "Attributes";
-const std::vector<PropertyChoice> kParticleColourChoices = {{0, "No"}, {1, "Yes"}};
-
-// The answers of the particle types' shared properties and of their own.
-std::vector<PropertyAnswer> ParticleAnswers(std::vector<PropertyChoice> csgModes, std::vector<PropertyAnswer> own)
-{
-    own.push_back({"Use Particle Colours", Request::WIDGET_DROPDOWN, kParticleColourChoices, {}});
-    own.push_back({"CSG Mode", Request::WIDGET_DROPDOWN, std::move(csgModes), {}});
-    own.push_back({"Shader", Request::WIDGET_NONE, {}, {kShaderResourceType}});
-    own.push_back({"Material Colour", Request::WIDGET_COLOUR, {}, {}});
-    return own;
-}
+constexpr const char* kParticleGroup = "Attributes";
+constexpr const char* kBlobSoftness = "Blob Softness";
+constexpr const char* kFieldMode = "Field Mode";
 
 } // namespace
 
-template <class Runtime> void MeshingParticleNodeType<Runtime>::ApplyShared(Runtime& node)
+template <class Runtime> void MeshingParticleNodeType<Runtime>::AddColourSwitch()
 {
-    this->BindEnvelope(kParticleGroup, "CSG Blend Weight", 0, &node.m_csgBlendWeight);
-    node.m_csgMode = m_csgMode;
+    using Row = FXBase::PropertyRow<Runtime>;
+    static constexpr Row kRows[] = {
+            Row{kParticleGroup, "Use Particle Colours", "0"}
+                    .Copies(&Runtime::m_useParticleColours)
+                    .NumberedChoices(kNoYesChoices),
+    };
+    FXBase::AddPropertyRows(*this, kRows, this->m_node);
+}
+
+template <class Runtime> void MeshingParticleNodeType<Runtime>::AddSharedRows(bool smoothSubtract)
+{
+    using T = MeshingParticleNodeType<Runtime>;
+    using Row = FXBase::PropertyRow<Runtime, T>;
+    static constexpr auto kAllModes = MeshingCsgPairRows<Runtime>(kParticleGroup, kMeshingCsgModes);
+    static constexpr auto kNoSmoothSubtract =
+            MeshingCsgPairRows<Runtime>(kParticleGroup, kMeshingCsgModesButSmoothSubtract.m_choices);
+    static const Row kRows[] = {
+            Row{kParticleGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row{kParticleGroup, "Material Colour", "1,1,1,1"}.Keeps(&T::m_materialColour).Widget(Request::WIDGET_COLOUR),
+    };
+    const auto& csg = smoothSubtract ? kAllModes : kNoSmoothSubtract;
+    FXBase::AddPropertyRows(*this, csg.data(), csg.size(), &this->m_node);
+    FXBase::AddPropertyRows(*this, kRows, this->m_node);
+}
+
+template <class Runtime> void MeshingParticleNodeType<Runtime>::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseModifier::ApplyProperties(target);
     // Null without a compiled shader: the node takes its built-in one.
-    node.m_shader.m_inUse = ShaderResource::GetShaderOf(m_shader);
-    node.m_useParticleColours = m_useParticleColours;
+    this->ApplyTarget(target).m_shader.m_inUse = ShaderResource::GetShaderOf(m_shader);
 }
 
 template <class Runtime> void MeshingParticleNodeType<Runtime>::Update(FXBase::UpdateContext& context)
@@ -47,94 +64,80 @@ template <class Runtime> void MeshingParticleNodeType<Runtime>::Update(FXBase::U
 
 FwdMeshingParticleNode::FwdMeshingParticleNode()
 {
-    AddFloatProperty(kParticleGroup, "Particle Size", "0.1", &m_particleSize);
-    AddFloatProperty(kParticleGroup, "Blob Softness", "0.5", &m_blobSoftness);
-    AddFloatProperty(kParticleGroup, "Size Randomness", "0", &m_sizeRandomness);
-    AddFloatProperty(kParticleGroup, "Error Distance", "0", &m_errorDistance);
-    AddIntProperty(kParticleGroup, "Use Particle Colours", "0", &m_useParticleColours);
-    AddIntProperty(kParticleGroup, "Field Mode", "0", &m_fieldMode);
-    AddIntProperty(kParticleGroup, "CSG Mode", "1", &m_csgMode);
-    AddFloatProperty(kParticleGroup, "CSG Blend Weight", "1", &m_csgBlendWeight);
-    AddResourceProperty(kParticleGroup, "Shader", "0", &m_shader);
-    AddFloatProperty(kParticleGroup, "Material Colour", "1,1,1,1", m_materialColour);
+    using N = Fwd::MeshingParticleNode2;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr Row kSizes[] = {
+            Row{kParticleGroup, "Particle Size", "0.1"}.Drives(&N::m_particleSize),
+            Row{kParticleGroup, kBlobSoftness, "0.5"}.Drives(&N::m_blobSoftness),
+            Row{kParticleGroup, "Size Randomness", "0"}.Drives(&N::m_sizeRandomness),
+            Row{kParticleGroup, "Error Distance", "0"}.Drives(&N::m_errorDistance),
+    };
+    static constexpr PropertyChoice kFieldModes[] = {{0, "Spheres"}, {1, "Blobs"}};
+    static constexpr Row kField[] = {
+            Row{kParticleGroup, kFieldMode, "0"}.Copies(&N::m_fieldMode).NumberedChoices(kFieldModes),
+    };
+    FXBase::AddPropertyRows(*this, kSizes, m_node);
+    AddColourSwitch();
+    FXBase::AddPropertyRows(*this, kField, m_node);
+    AddSharedRows(true);
     NameAfterType();
-}
-
-void FwdMeshingParticleNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseModifier::ApplyProperties(target);
-    Fwd::MeshingParticleNode2& node = ApplyTarget(target);
-    BindEnvelope(kParticleGroup, "Particle Size", 0, &node.m_particleSize);
-    BindEnvelope(kParticleGroup, "Blob Softness", 0, &node.m_blobSoftness);
-    BindEnvelope(kParticleGroup, "Error Distance", 0, &node.m_errorDistance);
-    BindEnvelope(kParticleGroup, "Size Randomness", 0, &node.m_sizeRandomness);
-    ApplyShared(node);
-    node.m_fieldMode = m_fieldMode;
 }
 
 bool FwdMeshingParticleNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    static const std::vector<PropertyAnswer> answers =
-            ParticleAnswers(MeshingCsgModeChoices(),
-                            {{"Field Mode", Request::WIDGET_DROPDOWN, {{0, "Spheres"}, {1, "Blobs"}}, {}}});
     if (request.m_code == Request::REQUEST_ENABLED && request.m_property &&
-        request.m_property->GetName() == "Blob Softness") {
+        request.m_property->GetName() == kBlobSoftness) {
         // Read from the property: the member is refreshed only when evaluated.
-        const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kParticleGroup, "Field Mode"));
+        const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kParticleGroup, kFieldMode));
         request.m_enabled = mode && int32_t(mode->GetChannelValue(0)) == 1;
         return true;
     }
-    return AnswerFromTable(request, answers) || FwdBaseModifier::DescribeProperty(request);
+    return FwdBaseModifier::DescribeProperty(request);
 }
 
 // --- "Particles As Primitives" --------------------------------------------------
 
 FwdMeshingParticleSphereNode::FwdMeshingParticleSphereNode()
 {
-    AddFloatProperty(kParticleGroup, "Particle Size", "0.1", &m_particleSize);
-    AddFloatProperty(kParticleGroup, "Potential Cutoff", "1.0", &m_potentialCutoff);
-    AddIntProperty(kParticleGroup, "Use Particle Colours", "0", &m_useParticleColours);
-    AddIntProperty(kParticleGroup, "Primitive Type", "0", &m_primitiveType);
-    AddIntProperty(kParticleGroup, "CSG Mode", "1", &m_csgMode);
-    AddFloatProperty(kParticleGroup, "CSG Blend Weight", "1", &m_csgBlendWeight);
-    AddResourceProperty(kParticleGroup, "Shader", "0", &m_shader);
-    AddFloatProperty(kParticleGroup, "Material Colour", "1,1,1,1", m_materialColour);
+    using N = Fwd::MeshingParticleSphereNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr Row kSizes[] = {
+            Row{kParticleGroup, "Particle Size", "0.1"}.Drives(&N::m_particleSize),
+            Row{kParticleGroup, "Potential Cutoff", "1.0"}.Drives(&N::m_potentialCutoff),
+    };
+    static constexpr PropertyChoice kPrimitives[] = {
+            {0, "Spheres"}, {1, "Blobs"}, {2, "Boxes"}, {3, "Torus"}, {4, "Prisms"}, {5, "Hex Prisms"},
+    };
+    static constexpr Row kPrimitive[] = {
+            Row{kParticleGroup, "Primitive Type", "0"}.Copies(&N::m_primitiveType).NumberedChoices(kPrimitives),
+    };
+    FXBase::AddPropertyRows(*this, kSizes, m_node);
+    AddColourSwitch();
+    FXBase::AddPropertyRows(*this, kPrimitive, m_node);
+    AddSharedRows(false);
     NameAfterType("Particles As Primitives");
-}
-
-void FwdMeshingParticleSphereNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseModifier::ApplyProperties(target);
-    Fwd::MeshingParticleSphereNode& node = ApplyTarget(target);
-    BindEnvelope(kParticleGroup, "Particle Size", 0, &node.m_particleSize);
-    BindEnvelope(kParticleGroup, "Potential Cutoff", 0, &node.m_potentialCutoff);
-    ApplyShared(node);
-    node.m_primitiveType = m_primitiveType;
-}
-
-bool FwdMeshingParticleSphereNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = ParticleAnswers(
-            MeshingCsgModeChoices({Fwd::kCsgSmoothSubtract}),
-            {{"Primitive Type",
-              Request::WIDGET_DROPDOWN,
-              {{0, "Spheres"}, {1, "Blobs"}, {2, "Boxes"}, {3, "Torus"}, {4, "Prisms"}, {5, "Hex Prisms"}},
-              {}}});
-    return AnswerFromTable(request, answers) || FwdBaseModifier::DescribeProperty(request);
 }
 
 // --- "Fluid Affector" -----------------------------------------------------------
 
 FwdMeshingFluidNode::FwdMeshingFluidNode()
 {
-    AddResourceProperty(kParticleGroup, "Shader", "0", &m_shader);
-    AddFloatProperty(kParticleGroup, "Fluid Simulation Speed", "1", &m_simulationSpeed);
-    AddFloatProperty(kParticleGroup, "Curl Noise Amount", "10.0", &m_curlNoiseAmount);
-    AddFloatProperty(kParticleGroup, "Noise Size", "1.0", &m_noiseSize);
-    AddIntProperty(kParticleGroup, "Solver Mode", "1", &m_solverMode);
-    AddIntProperty(kParticleGroup, "Grid Width", "128", &m_grid[0]);
-    AddIntProperty(kParticleGroup, "Grid Height", "128", &m_grid[1]);
-    AddIntProperty(kParticleGroup, "Grid Depth", "128", &m_grid[2]);
+    using N = Fwd::MeshingFluidNode;
+    using T = FwdMeshingFluidNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    static constexpr PropertyChoice kSolverModes[] = {{0, "Solver"}, {1, "Curl Noise"}};
+    static constexpr PropertyChoice kGridSizes[] = {{32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}};
+    static const Row kRows[] = {
+            Row{kParticleGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row{kParticleGroup, "Fluid Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
+            Row{kParticleGroup, "Curl Noise Amount", "10.0"}.Drives(&N::m_curlNoiseAmount),
+            Row{kParticleGroup, "Noise Size", "1.0"}.Drives(&N::m_noiseSize),
+            Row{kParticleGroup, "Solver Mode", "1"}.Copies(&N::m_solverMode).NumberedChoices(kSolverModes),
+            Row{kParticleGroup, kFluidGridNames[0], "128"}.Keeps(&T::m_gridWidth).NumberedChoices(kGridSizes),
+            Row{kParticleGroup, kFluidGridNames[1], "128"}.Keeps(&T::m_gridHeight).NumberedChoices(kGridSizes),
+            Row{kParticleGroup, kFluidGridNames[2], "128"}.Keeps(&T::m_gridDepth).NumberedChoices(kGridSizes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     NameAfterType();
 }
 
@@ -144,28 +147,10 @@ void FwdMeshingFluidNode::ApplyProperties(FXBase::RuntimeNode* target)
     Fwd::MeshingFluidNode& node = ApplyTarget(target);
     // Null without a compiled shader: the solver draws with its own.
     node.m_solver.m_shaderInUse = ShaderResource::GetShaderOf(m_shader);
-    node.m_solverMode = m_solverMode;
-    static const char* const kGridNames[3] = {"Grid Width", "Grid Height", "Grid Depth"};
-    const MeshingGridSides grid = MeshingGrid(*this, kGridNames, m_grid);
+    const MeshingGridSides grid = MeshingGrid(*this, kFluidGridNames, {m_gridWidth, m_gridHeight, m_gridDepth});
     node.m_gridWidth = decltype(node.m_gridWidth)(grid.m_width);
     node.m_gridHeight = decltype(node.m_gridHeight)(grid.m_height);
     node.m_gridDepth = decltype(node.m_gridDepth)(grid.m_depth);
-    BindEnvelope(kParticleGroup, "Fluid Simulation Speed", 0, &node.m_simulationSpeed);
-    BindEnvelope(kParticleGroup, "Curl Noise Amount", 0, &node.m_curlNoiseAmount);
-    BindEnvelope(kParticleGroup, "Noise Size", 0, &node.m_noiseSize);
-}
-
-bool FwdMeshingFluidNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyChoice> grid = {{32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}};
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", Request::WIDGET_NONE, {}, {kShaderResourceType}},
-        {"Solver Mode", Request::WIDGET_DROPDOWN, {{0, "Solver"}, {1, "Curl Noise"}}, {}},
-        {"Grid Width", Request::WIDGET_DROPDOWN, grid, {}},
-        {"Grid Height", Request::WIDGET_DROPDOWN, grid, {}},
-        {"Grid Depth", Request::WIDGET_DROPDOWN, grid, {}},
-    };
-    return AnswerFromTable(request, answers) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -3,8 +3,8 @@
 // tree: "Particles" (a particle system's distance field, spheres or blobs),
 // "Particles As Primitives" (a shape at every particle) and "Fluid
 // Affector" (a fluid or curl-noise flow that carries the tree's points).
-// The two particle types register their own "CSG Mode" and "CSG Blend
-// Weight" and copy their material colour every frame.
+// The two particle types declare their own CSG mode and blend weight and
+// copy their material colour every frame.
 
 #include "fwd/meshing/MeshingFluidNode.h"
 #include "fwd/meshing/MeshingParticleNodes.h"
@@ -22,16 +22,18 @@ namespace Tessarine::FwdFX {
 // switch and the material colour, pushed alike.
 template <class Runtime> class MeshingParticleNodeType : public MeshingNodeType<FwdBaseModifier, Runtime> {
 public:
-    // The base's update, then "Material Colour" into the run-time node.
+    // The base's apply, then the shader in use into the run-time node.
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // The base's update, then the material colour into the run-time node.
     void Update(FXBase::UpdateContext& context) override;
 
 protected:
-    // Binds the weight; copies the mode, the shader in use and the colour switch.
-    void ApplyShared(Runtime& node);
+    // The particle-colour switch, which each type declares amid its own rows.
+    void AddColourSwitch();
+    // The CSG mode (the full list, or without the smooth subtraction) and
+    // weight, the shader and the material colour, after the type's rows.
+    void AddSharedRows(bool smoothSubtract);
 
-    int32_t m_useParticleColours = 0;
-    int32_t m_csgMode = 1;
-    float m_csgBlendWeight = 1.0f;
     FXBase::Resource* m_shader = nullptr;
     float m_materialColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
@@ -41,16 +43,8 @@ public:
     FwdMeshingParticleNode();
 
     const char* GetTypeName() const override { return "Meshing Particles"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    // Also whether "Blob Softness" is in use: only for blobs.
+    // Also whether the blob softness is in use: only for blobs.
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-private:
-    float m_particleSize = 0.1f;
-    float m_blobSoftness = 0.5f;
-    float m_sizeRandomness = 0.0f;
-    float m_errorDistance = 0.0f;
-    int32_t m_fieldMode = 0;
 };
 
 class FwdMeshingParticleSphereNode : public MeshingParticleNodeType<Fwd::MeshingParticleSphereNode> {
@@ -58,13 +52,6 @@ public:
     FwdMeshingParticleSphereNode();
 
     const char* GetTypeName() const override { return "Meshing Particle Spheres"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-private:
-    float m_particleSize = 0.1f;
-    float m_potentialCutoff = 1.0f;
-    int32_t m_primitiveType = 0;
 };
 
 class FwdMeshingFluidNode : public MeshingNodeType<FwdBaseNode, Fwd::MeshingFluidNode> {
@@ -73,15 +60,14 @@ public:
 
     const char* GetTypeName() const override { return "Meshing Fluid Affector"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
 private:
+    static constexpr const char* kFluidGridNames[3] = {"Grid Width", "Grid Height", "Grid Depth"};
+
     FXBase::Resource* m_shader = nullptr;
-    float m_simulationSpeed = 1.0f;
-    float m_curlNoiseAmount = 10.0f;
-    float m_noiseSize = 1.0f;
-    int32_t m_solverMode = 1;
-    int32_t m_grid[3] = {128, 128, 128};
+    int32_t m_gridWidth = 128;
+    int32_t m_gridHeight = 128;
+    int32_t m_gridDepth = 128;
 };
 
 } // namespace Tessarine::FwdFX

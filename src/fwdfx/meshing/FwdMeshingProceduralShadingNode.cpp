@@ -5,6 +5,7 @@
 #include "fxbase/application/Event.h"
 #include "fxbase/application/NodeGeneratedResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <vector>
 
@@ -12,33 +13,27 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kPsAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& ProceduralShadingAnswers()
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-            {"Shader", 0, {}, {kShaderResourceType}},
-            {"Colour", Request::WIDGET_COLOUR, {}, {}},
-            {"Apply To Colour", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Apply To Normal", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Baked Shader", 0, {}, {FXBase::NodeGeneratedResource::kTypeId}},
-    };
-    return answers;
-}
+constexpr const char* kPsAttributes = "Attributes";
 
 } // namespace
 
 FwdMeshingProceduralShadingNode::FwdMeshingProceduralShadingNode()
 {
-    AddResourceProperty(kPsAttributes, "Shader", "0", &m_shader);
-    AddFloatProperty(kPsAttributes, "Colour", "1,1,1,1", m_colour);
-    AddFloatProperty(kPsAttributes, "Inner Fade Distance", "0.0", &m_innerFadeDistance);
-    AddFloatProperty(kPsAttributes, "Outer Fade Distance", "1.0", &m_outerFadeDistance);
-    AddFloatProperty(kPsAttributes, "Colour Affect Amount", "1.0", &m_colourAffectAmount);
-    AddFloatProperty(kPsAttributes, "Normal Affect Amount", "1.0", &m_normalAffectAmount);
-    AddIntProperty(kPsAttributes, "Apply To Colour", "0", &m_applyToColour);
-    AddIntProperty(kPsAttributes, "Apply To Normal", "1", &m_applyToNormal);
+    using N = Fwd::MeshingProceduralShadingNode;
+    using T = FwdMeshingProceduralShadingNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    using Request = FXBase::PropertyRequest;
+    static const Row kRows[] = {
+            Row{kPsAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row{kPsAttributes, "Colour", "1,1,1,1"}.Keeps(&T::m_colour).Widget(Request::WIDGET_COLOUR),
+            Row{kPsAttributes, "Inner Fade Distance", "0.0"}.Drives(&N::m_innerFadeDistance),
+            Row{kPsAttributes, "Outer Fade Distance", "1.0"}.Drives(&N::m_outerFadeDistance),
+            Row{kPsAttributes, "Colour Affect Amount", "1.0"}.Drives(&N::m_colourAffectAmount),
+            Row{kPsAttributes, "Normal Affect Amount", "1.0"}.Drives(&N::m_normalAffectAmount),
+            Row{kPsAttributes, "Apply To Colour", "0"}.Copies(&N::m_applyToColour).Widget(Request::WIDGET_CHECKBOX),
+            Row{kPsAttributes, "Apply To Normal", "1"}.Copies(&N::m_applyToNormal).Widget(Request::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_bakedShader.AddProperty();
     SetNodeShape(kMeshingRootNodeShape);
     NameAfterType();
@@ -50,12 +45,6 @@ void FwdMeshingProceduralShadingNode::ApplyProperties(FXBase::RuntimeNode* targe
     Fwd::MeshingProceduralShadingNode& node = ApplyTarget(target);
     // A shader resource whose shader failed to load leaves the class shader.
     node.SetDocumentShader(ShaderResource::GetShaderOf(m_shader));
-    node.m_applyToColour = m_applyToColour ? 1 : 0;
-    node.m_applyToNormal = m_applyToNormal ? 1 : 0;
-    BindEnvelope(kPsAttributes, "Inner Fade Distance", 0, &node.m_innerFadeDistance);
-    BindEnvelope(kPsAttributes, "Outer Fade Distance", 0, &node.m_outerFadeDistance);
-    BindEnvelope(kPsAttributes, "Colour Affect Amount", 0, &node.m_colourAffectAmount);
-    BindEnvelope(kPsAttributes, "Normal Affect Amount", 0, &node.m_normalAffectAmount);
     for (int i = 0; i < 4; ++i) node.m_effectColour[i] = m_colour[i];
 }
 
@@ -67,7 +56,10 @@ void FwdMeshingProceduralShadingNode::Update(FXBase::UpdateContext& context)
 
 bool FwdMeshingProceduralShadingNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return AnswerFromTable(request, ProceduralShadingAnswers()) || FwdBaseModifier::DescribeProperty(request);
+    static const std::vector<PropertyAnswer> kBakedShaderAnswer = {
+            {MeshingBakedShader::kProperty, 0, {}, {FXBase::NodeGeneratedResource::kTypeId}},
+    };
+    return AnswerFromTable(request, kBakedShaderAnswer) || FwdBaseModifier::DescribeProperty(request);
 }
 
 int FwdMeshingProceduralShadingNode::OnPropertyChanged(FXBase::Property* property)

@@ -33,12 +33,6 @@ public:
 private:
     FXBase::Resource* m_shader = nullptr;
     float m_colour[4] = {1, 1, 1, 1};
-    float m_innerFadeDistance = 0.0f;
-    float m_outerFadeDistance = 1.0f;
-    float m_colourAffectAmount = 1.0f;
-    float m_normalAffectAmount = 1.0f;
-    int32_t m_applyToColour = 0;
-    int32_t m_applyToNormal = 1;
     MeshingBakedShader m_bakedShader{*this};
 };
 

@@ -5,47 +5,42 @@
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/property/Property.h"
-
-#include <vector>
-
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using RaymarcherRequest = FXBase::PropertyRequest;
-const char* const kRaymarcherAttributes = "Attributes";
-const char* const kRaymarcherMaterial = "Material";
-
-const std::vector<PropertyAnswer>& RaymarcherAnswers()
-{
-    static const std::vector<PropertyChoice> grid = {{64, "64"}, {128, "128"}, {256, "256"}};
-    static const std::vector<PropertyAnswer> answers = {
-            {"Shader", 0, {}, {kShaderResourceType}},
-            {"Marching Cubes Shader", 0, {}, {kShaderResourceType}},
-            {"Lighting Shader", 0, {}, {kShaderResourceType}},
-            {"Grid Width", RaymarcherRequest::WIDGET_DROPDOWN, grid, {}},
-            {"Grid Height", RaymarcherRequest::WIDGET_DROPDOWN, grid, {}},
-            {"Grid Depth", RaymarcherRequest::WIDGET_DROPDOWN, grid, {}},
-            {"Colours Enabled", RaymarcherRequest::WIDGET_DROPDOWN, {{0, "No"}, {1, "Yes"}}, {}},
-    };
-    return answers;
-}
+constexpr const char* kRaymarcherAttributes = "Attributes";
+constexpr const char* kRaymarcherMaterial = "Material";
+constexpr const char* kRaymarcherGridNames[3] = {"Grid Width", "Grid Height", "Grid Depth"};
 
 } // namespace
 
 FwdMeshingRaymarcherNode::FwdMeshingRaymarcherNode()
 {
-    AddResourceProperty(kRaymarcherAttributes, "Shader", "0", &m_shader);
-    AddResourceProperty(kRaymarcherAttributes, "Marching Cubes Shader", "0", &m_marchingCubesShader);
-    AddResourceProperty(kRaymarcherAttributes, "Lighting Shader", "0", &m_lightingShader);
-    AddIntProperty(kRaymarcherAttributes, "Grid Width", "128", &m_gridWidth);
-    AddIntProperty(kRaymarcherAttributes, "Grid Height", "128", &m_gridHeight);
-    AddIntProperty(kRaymarcherAttributes, "Grid Depth", "128", &m_gridDepth);
-    AddFloatProperty(kRaymarcherAttributes, "Previous Frame Feedback", "0", &m_previousFrameFeedback);
-    AddFloatProperty(kRaymarcherAttributes, "Visible", "1.0", &m_visible);
+    using N = Fwd::MeshingRaymarcherNode;
+    using T = FwdMeshingRaymarcherNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    constexpr const char* kGroup = kRaymarcherAttributes;
+    static constexpr PropertyChoice kGridSizes[] = {{64, "64"}, {128, "128"}, {256, "256"}};
+    static const Row kRows[] = {
+            Row{kGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row{kGroup, "Marching Cubes Shader", "0"}.Keeps(&T::m_marchingCubesShader).Accepts(kShaderResourceTypes),
+            Row{kGroup, "Lighting Shader", "0"}.Keeps(&T::m_lightingShader).Accepts(kShaderResourceTypes),
+            Row{kGroup, kRaymarcherGridNames[0], "128"}.Keeps(&T::m_gridWidth).NumberedChoices(kGridSizes),
+            Row{kGroup, kRaymarcherGridNames[1], "128"}.Keeps(&T::m_gridHeight).NumberedChoices(kGridSizes),
+            Row{kGroup, kRaymarcherGridNames[2], "128"}.Keeps(&T::m_gridDepth).NumberedChoices(kGridSizes),
+            Row{kGroup, "Previous Frame Feedback", "0"}.Drives(&N::m_previousFrameFeedback),
+            Row{kGroup, "Visible", "1.0"}.Drives(&N::m_visible),
+    };
+    // The material's properties come between, built by its group.
+    static constexpr Row kColourRows[] = {
+            Row{kRaymarcherMaterial, "Colours Enabled", "0"}.Copies(&N::m_coloursEnabled).NumberedChoices(kNoYesChoices),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, kRaymarcherMaterial, nullptr, nullptr);
-    AddIntProperty(kRaymarcherMaterial, "Colours Enabled", "0", &m_coloursEnabled);
+    FXBase::AddPropertyRows(*this, kColourRows, m_node);
     NameAfterType();
 }
 
@@ -59,12 +54,8 @@ void FwdMeshingRaymarcherNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.SetLightingShader(ShaderResource::GetShaderOf(m_lightingShader));
     MaterialParametersTarget material(node.m_material);
     m_material.UpdateEnvelopes(this, &material);
-    BindEnvelope(kRaymarcherAttributes, "Previous Frame Feedback", 0, &node.m_previousFrameFeedback);
-    BindEnvelope(kRaymarcherAttributes, "Visible", 0, &node.m_visible);
-    node.m_coloursEnabled = m_coloursEnabled;
     // The modelling nodes allocate their volumes at the grid's size.
-    static const char* const kGridNames[3] = {"Grid Width", "Grid Height", "Grid Depth"};
-    const MeshingGridSides grid = MeshingGrid(*this, kGridNames, {m_gridWidth, m_gridHeight, m_gridDepth});
+    const MeshingGridSides grid = MeshingGrid(*this, kRaymarcherGridNames, {m_gridWidth, m_gridHeight, m_gridDepth});
     node.m_gridWidth = grid.m_width;
     node.m_gridHeight = grid.m_height;
     node.m_gridDepth = grid.m_depth;
@@ -72,8 +63,7 @@ void FwdMeshingRaymarcherNode::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdMeshingRaymarcherNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (m_material.DescribeProperty(request)) return true;
-    return AnswerFromTable(request, RaymarcherAnswers()) || FwdBaseNode::DescribeProperty(request);
+    return m_material.DescribeProperty(request) || FwdBaseNode::DescribeProperty(request);
 }
 
 int FwdMeshingRaymarcherNode::OnPropertyChanged(FXBase::Property* property)

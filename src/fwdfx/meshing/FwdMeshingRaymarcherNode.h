@@ -35,9 +35,6 @@ private:
     int32_t m_gridWidth = 128;
     int32_t m_gridHeight = 128;
     int32_t m_gridDepth = 128;
-    float m_previousFrameFeedback = 0.0f;
-    float m_visible = 1.0f;
-    int32_t m_coloursEnabled = 0;
     FXBase::MaterialPropertyGroup m_material;
 };
 

@@ -3,6 +3,7 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <algorithm>
 
@@ -12,38 +13,62 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-const char* const kSimulationGroup = "Attributes";
-const char* const kReactionGrid[3] = {"Simulation Grid Width", "Simulation Grid Height", "Simulation Grid Depth"};
-const char* const kMeltGrid[3] = {"Grid Width", "Grid Height", "Grid Depth"};
+constexpr const char* kSimulationGroup = "Attributes";
+constexpr const char* kReactionGrid[3] = {"Simulation Grid Width", "Simulation Grid Height", "Simulation Grid Depth"};
+constexpr const char* kMeltGrid[3] = {"Grid Width", "Grid Height", "Grid Depth"};
+// The modes a melt combines by: neither smooth subtraction nor offset.
+constexpr MeshingCsgModeList<8> kMeltCsgModes = MeshingCsgModesWithout<8>({Fwd::kCsgSmoothSubtract, Fwd::kCsgOffset});
+// The row of the custom code among the shared rows, whose text the table keeps.
+constexpr size_t kCustomCodeRow = 9;
 
 } // namespace
 
 template <class Runtime>
-MeshingSimulationNodeType<Runtime>::MeshingSimulationNodeType(const char* const (&gridNames)[3])
+template <size_t N>
+MeshingSimulationNodeType<Runtime>::MeshingSimulationNodeType(const char* const (&gridNames)[3],
+                                                              const PropertyChoice (&csgModes)[N])
     : m_gridNames(gridNames)
 {
-    this->AddFloatProperty(kSimulationGroup, "Distance Offset", "0", &m_distanceOffset);
-    this->AddIntProperty(kSimulationGroup, "CSG Mode", "1", &m_csgMode);
-    this->AddIntProperty(kSimulationGroup, "Fill Mode", "0", &m_fillMode);
-    this->AddFloatProperty(kSimulationGroup, "Shell Thickness", "0.05", &m_shellThickness);
-    for (int axis = 0; axis < 3; ++axis) this->AddIntProperty(kSimulationGroup, gridNames[axis], "128", &m_grid[axis]);
-    this->AddFloatProperty(kSimulationGroup, "CSG Blend Weight", "1", &m_csgBlendWeight);
-    this->AddFloatProperty(kSimulationGroup, "Material Colour", "1,1,1,1", m_materialColour);
-    this->AddStringProperty(kSimulationGroup, "Custom CSG Code", "", &m_customCsgCode);
+    using T = MeshingSimulationNodeType<Runtime>;
+    using Row = FXBase::PropertyRow<Runtime, T>;
+    // One table for each simulation class, built by its first node.
+    static const Row kRows[] = {
+            Row{kSimulationGroup, "Distance Offset", "0"}.Drives(&Runtime::m_distanceOffset),
+            Row{kSimulationGroup, "CSG Mode", "1"}.Copies(&Runtime::m_csgMode).NumberedChoices(csgModes),
+            Row{kSimulationGroup, "Fill Mode", "0"}.Copies(&Runtime::m_fillMode).NumberedChoices(kMeshingFillModes),
+            Row{kSimulationGroup, "Shell Thickness", "0.05"}.Drives(&Runtime::m_shellThickness),
+            Row{kSimulationGroup, gridNames[0], "128"}.Keeps(&T::m_gridWidth).NumberedChoices(kMeshingGridSizes),
+            Row{kSimulationGroup, gridNames[1], "128"}.Keeps(&T::m_gridHeight).NumberedChoices(kMeshingGridSizes),
+            Row{kSimulationGroup, gridNames[2], "128"}.Keeps(&T::m_gridDepth).NumberedChoices(kMeshingGridSizes),
+            Row{kSimulationGroup, "CSG Blend Weight", "1"}.Drives(&Runtime::m_csgBlendWeight),
+            Row{kSimulationGroup, "Material Colour", "1,1,1,1"}
+                    .Keeps(&T::m_materialColour)
+                    .Widget(Request::WIDGET_COLOUR),
+            Row{kSimulationGroup, "Custom CSG Code", ""}.Kind(FXBase::kRowText),
+    };
+    static_assert(sizeof(kRows) / sizeof(kRows[0]) == kCustomCodeRow + 1);
+    m_rows = &FXBase::AddPropertyRows(*this, kRows, this->m_node);
 }
 
-template <class Runtime> void MeshingSimulationNodeType<Runtime>::ApplyShared(Runtime& node)
+template <class Runtime> void MeshingSimulationNodeType<Runtime>::AddSdfShader()
 {
-    this->BindEnvelope(kSimulationGroup, "CSG Blend Weight", 0, &node.m_csgBlendWeight);
-    this->BindEnvelope(kSimulationGroup, "Distance Offset", 0, &node.m_distanceOffset);
-    this->BindEnvelope(kSimulationGroup, "Shell Thickness", 0, &node.m_shellThickness);
-    const MeshingGridSides grid = MeshingGrid(*this, m_gridNames, m_grid);
+    using T = MeshingSimulationNodeType<Runtime>;
+    using Row = FXBase::PropertyRow<Runtime, T>;
+    static const Row kRows[] = {
+            Row{kSimulationGroup, "SDF Shader", "0"}.Keeps(&T::m_sdfShader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, this->m_node);
+}
+
+template <class Runtime> void MeshingSimulationNodeType<Runtime>::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseModifier::ApplyProperties(target);
+    Runtime& node = this->ApplyTarget(target);
+    const MeshingGridSides grid = MeshingGrid(*this, m_gridNames, {m_gridWidth, m_gridHeight, m_gridDepth});
     node.m_gridWidth = decltype(node.m_gridWidth)(grid.m_width);
     node.m_gridHeight = decltype(node.m_gridHeight)(grid.m_height);
     node.m_gridDepth = decltype(node.m_gridDepth)(grid.m_depth);
-    node.m_csgMode = m_csgMode;
-    node.m_fillMode = m_fillMode;
-    node.m_customCsgCode = m_customCsgCode;
+    node.m_customCsgCode = m_rows->Values().m_texts[kCustomCodeRow];
     // Null without a compiled shader: the node takes its built-in one.
     node.m_shader.m_inUse = ShaderResource::GetShaderOf(m_sdfShader);
 }
@@ -54,46 +79,21 @@ template <class Runtime> void MeshingSimulationNodeType<Runtime>::Update(FXBase:
     std::copy(m_materialColour, m_materialColour + 4, this->m_node.m_materialColour);
 }
 
-template <class Runtime>
-std::vector<PropertyAnswer> MeshingSimulationNodeType<Runtime>::Answers(const char* const (&gridNames)[3],
-                                                                        std::vector<PropertyChoice> csgModes,
-                                                                        std::vector<PropertyAnswer> own)
-{
-    own.push_back({"CSG Mode", Request::WIDGET_DROPDOWN, std::move(csgModes), {}});
-    own.push_back({"Fill Mode", Request::WIDGET_DROPDOWN, MeshingFillModeChoices(), {}});
-    own.push_back({"Material Colour", Request::WIDGET_COLOUR, {}, {}});
-    own.push_back({"SDF Shader", Request::WIDGET_NONE, {}, {kShaderResourceType}});
-    for (const char* grid : gridNames) own.push_back({grid, Request::WIDGET_DROPDOWN, MeshingGridChoices(), {}});
-    return own;
-}
-
 // --- "Reaction-Diffusion" -------------------------------------------------------
 
-FwdMeshingReactionDiffusionNode::FwdMeshingReactionDiffusionNode() : MeshingSimulationNodeType(kReactionGrid)
+FwdMeshingReactionDiffusionNode::FwdMeshingReactionDiffusionNode()
+    : MeshingSimulationNodeType(kReactionGrid, kMeshingCsgModesButSmoothSubtract.m_choices)
 {
-    AddIntProperty(kSimulationGroup, "Initialisation Seed", "0", &m_seed);
-    AddIntProperty(kSimulationGroup, "Smoothen", "0", &m_smoothen);
-    AddFloatProperty(kSimulationGroup, "Growth Pattern", "0.0", &m_growthPattern);
-    AddResourceProperty(kSimulationGroup, "SDF Shader", "0", &m_sdfShader);
+    using N = Fwd::MeshingReactionDiffusionNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr Row kRows[] = {
+            Row{kSimulationGroup, "Initialisation Seed", "0"}.Copies(&N::m_initialisationSeed),
+            Row{kSimulationGroup, "Smoothen", "0"}.Copies(&N::m_smoothen).Widget(Request::WIDGET_CHECKBOX),
+            Row{kSimulationGroup, "Growth Pattern", "0.0"}.Drives(&N::m_growthPattern),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    AddSdfShader();
     NameAfterType();
-}
-
-void FwdMeshingReactionDiffusionNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseModifier::ApplyProperties(target);
-    Fwd::MeshingReactionDiffusionNode& node = ApplyTarget(target);
-    BindEnvelope(kSimulationGroup, "Growth Pattern", 0, &node.m_growthPattern);
-    ApplyShared(node);
-    node.m_initialisationSeed = m_seed;
-    node.m_smoothen = m_smoothen;
-}
-
-bool FwdMeshingReactionDiffusionNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers =
-            Answers(kReactionGrid, MeshingCsgModeChoices({Fwd::kCsgSmoothSubtract}),
-                    {{"Smoothen", Request::WIDGET_CHECKBOX, {}, {}}});
-    return AnswerFromTable(request, answers) || FwdBaseModifier::DescribeProperty(request);
 }
 
 void FwdMeshingReactionDiffusionNode::OnEvent(FXBase::Event& event)
@@ -109,26 +109,16 @@ void FwdMeshingReactionDiffusionNode::OnEvent(FXBase::Event& event)
 
 // --- "Melt" ---------------------------------------------------------------------
 
-FwdMeshingMeltNode::FwdMeshingMeltNode() : MeshingSimulationNodeType(kMeltGrid)
+FwdMeshingMeltNode::FwdMeshingMeltNode() : MeshingSimulationNodeType(kMeltGrid, kMeltCsgModes.m_choices)
 {
-    AddFloatProperty(kSimulationGroup, "Iterations", "0.0", &m_iterations);
-    AddResourceProperty(kSimulationGroup, "SDF Shader", "0", &m_sdfShader);
+    using N = Fwd::MeshingMeltNode;
+    using Row = FXBase::PropertyRow<N>;
+    static constexpr Row kRows[] = {
+            Row{kSimulationGroup, "Iterations", "0.0"}.Drives(&N::m_iterations),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    AddSdfShader();
     NameAfterType();
-}
-
-void FwdMeshingMeltNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseModifier::ApplyProperties(target);
-    Fwd::MeshingMeltNode& node = ApplyTarget(target);
-    BindEnvelope(kSimulationGroup, "Iterations", 0, &node.m_iterations);
-    ApplyShared(node);
-}
-
-bool FwdMeshingMeltNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers =
-            Answers(kMeltGrid, MeshingCsgModeChoices({Fwd::kCsgSmoothSubtract, Fwd::kCsgOffset}), {});
-    return AnswerFromTable(request, answers) || FwdBaseModifier::DescribeProperty(request);
 }
 
 void FwdMeshingMeltNode::OnEvent(FXBase::Event& event)

@@ -8,8 +8,7 @@
 #include "fwd/meshing/MeshingVolumeNodes.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/meshing/MeshingNodeType.h"
-
-#include <string>
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -22,28 +21,28 @@ namespace Tessarine::FwdFX {
 // per-frame material colour.
 template <class Runtime> class MeshingSimulationNodeType : public MeshingNodeType<FwdBaseModifier, Runtime> {
 public:
-    // The base's update, then "Material Colour" into the run-time node.
+    // The base's apply, then the grid (brought within the meshing limits),
+    // the custom code and the shader in use into the run-time node.
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // The base's update, then the material colour into the run-time node.
     void Update(FXBase::UpdateContext& context) override;
 
 protected:
-    explicit MeshingSimulationNodeType(const char* const (&gridNames)[3]);
-    // Binds the three shared envelopes and copies the shared values.
-    void ApplyShared(Runtime& node);
-    // The answers of the shared properties (the CSG list as the type offers
-    // it) and of the type's own.
-    static std::vector<PropertyAnswer> Answers(const char* const (&gridNames)[3], std::vector<PropertyChoice> csgModes,
-                                               std::vector<PropertyAnswer> own);
+    // Declares the shared rows: the grid's sides under the names given, the
+    // CSG mode offering the modes given.
+    template <size_t N>
+    MeshingSimulationNodeType(const char* const (&gridNames)[3], const PropertyChoice (&csgModes)[N]);
+    // The distance shader's row, after the type's own.
+    void AddSdfShader();
 
-    float m_distanceOffset = 0.0f;
-    int32_t m_csgMode = 1;
-    int32_t m_fillMode = 0;
-    float m_shellThickness = 0.05f;
-    int32_t m_grid[3] = {128, 128, 128};
+private:
     const char* const (&m_gridNames)[3];
-    float m_csgBlendWeight = 1.0f;
+    int32_t m_gridWidth = 128;
+    int32_t m_gridHeight = 128;
+    int32_t m_gridDepth = 128;
     float m_materialColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    std::string m_customCsgCode;
     FXBase::Resource* m_sdfShader = nullptr;
+    FXBase::PropertyRowsOf<Runtime, MeshingSimulationNodeType>* m_rows = nullptr;
 };
 
 class FwdMeshingReactionDiffusionNode : public MeshingSimulationNodeType<Fwd::MeshingReactionDiffusionNode> {
@@ -51,16 +50,9 @@ public:
     FwdMeshingReactionDiffusionNode();
 
     const char* GetTypeName() const override { return "Meshing Reaction-Diffusion"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // A jump to the start (below 0.001 s), leaving the time bar or a
     // reset-state event restarts the simulation.
     void OnEvent(FXBase::Event& event) override;
-
-private:
-    int32_t m_seed = 0;
-    int32_t m_smoothen = 0;
-    float m_growthPattern = 0.0f;
 };
 
 class FwdMeshingMeltNode : public MeshingSimulationNodeType<Fwd::MeshingMeltNode> {
@@ -68,13 +60,8 @@ public:
     FwdMeshingMeltNode();
 
     const char* GetTypeName() const override { return "Meshing Melt"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // The melt keeps no state that an event resets.
     void OnEvent(FXBase::Event& event) override;
-
-private:
-    float m_iterations = 0.0f;
 };
 
 } // namespace Tessarine::FwdFX

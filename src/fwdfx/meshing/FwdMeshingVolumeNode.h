@@ -11,21 +11,14 @@
 #include "fwd/meshing/MeshingVolumeNode.h"
 #include "fwd/meshing/MeshingVoxelNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/meshing/MeshingBakedShader.h"
 #include "fwdfx/meshing/MeshingNodeType.h"
-
-#include <vector>
 
 namespace Tessarine::FXBase {
 class Resource;
 }
 
 namespace Tessarine::FwdFX {
-
-// The widget, list and resource answers of the voxel and volume types (one
-// table: the volume type answers the voxel type's names too).
-const std::vector<PropertyAnswer>& MeshingVolumeRootAnswers();
 
 template <class Runtime>
 class FwdMeshingVolumeRootType : public MeshingNodeType<FwdBaseNode, Runtime> {
@@ -42,29 +35,17 @@ public:
     MeshingBakedShader& GetBakedShader() { return m_bakedShader; }
 
 protected:
-    // Registers the properties (the voxel type's two more with voxel).
-    void AddVolumeRootProperties(bool voxel);
+    // Declares the properties as rows (the voxel type's two more for a
+    // voxel root).
+    void AddVolumeRootProperties();
 
     FXBase::Resource* m_shader = nullptr;
     float m_colour[4] = {1, 1, 1, 1};
     float m_hemisphereColour0[4] = {0.5f, 0.5f, 0.5f, 1};
     float m_hemisphereColour1[4] = {0.4f, 0.4f, 0.4f, 1};
-    float m_shadowAbsorb = 1.0f;
-    float m_ambientOcclusionDistance = 0.6f;
-    float m_ambientOcclusionAmount = 0.7f;
-    float m_lightingBrightness = 1.0f;
-    float m_visible = 1.0f;
-    float m_distanceAlphaScale = 0.1f;
-    int32_t m_sortKeyBias = 0;
-    int32_t m_renderToScreen = 1;
-    int32_t m_renderShadows = 1;
-    int32_t m_renderAmbientOcclusion = 1;
-    int32_t m_applyBakedShadows = 0;
-    int32_t m_halfSizeRender = 0;
     int32_t m_gridWidth = 128;
     int32_t m_gridHeight = 128;
     int32_t m_gridDepth = 128;
-    float m_previousFrameFeedback = 0.0f;
     MeshingBakedShader m_bakedShader{*this};
 };
 

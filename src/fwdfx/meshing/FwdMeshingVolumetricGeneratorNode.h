@@ -23,11 +23,6 @@ public:
 
     const char* GetTypeName() const override { return "Procedural Volume Generator"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    // The answers this type shares with the light-propagation type: the
-    // two colours as colours, the two shaders as shader resources (and the
-    // grid lists).
-    static bool DescribeVolumeProperty(FXBase::PropertyRequest& request);
     // An out-of-range event gives the root's borrowed volumes back before
     // the base handles it.
     void OnEvent(FXBase::Event& event) override;
@@ -40,12 +35,7 @@ private:
     int32_t m_gridWidth = 256;
     int32_t m_gridHeight = 256;
     int32_t m_gridDepth = 256;
-    float m_visible = 1.0f;
     float m_colour[4] = {1, 1, 1, 1};
-    float m_depthAlphaScale = 3.0f;
-    float m_shadowAbsorb = 4.0f;
-    float m_shadowScatter = 0.3f;
-    float m_shadowAreaScale = 1.0f;
     float m_shadowTintColour[4] = {0.5f, 0.5f, 0.5f, 1};
     FXBase::Resource* m_generatorShader = nullptr;
     FXBase::Resource* m_renderShader = nullptr;

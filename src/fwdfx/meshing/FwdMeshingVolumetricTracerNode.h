@@ -25,7 +25,6 @@ public:
     const char* GetTypeName() const override { return "Procedural Volume Tracer"; }
     void Update(FXBase::UpdateContext& context) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
     // An out-of-range event gives the root's shadow volumes back before the
     // base handles it.
@@ -34,25 +33,11 @@ public:
     MeshingBakedShader& GetBakedShader() { return m_bakedShader; }
 
 private:
-    float m_visible = 1.0f;
     float m_colour[4] = {1, 1, 1, 1};
-    float m_depthAlphaScale = 3.0f;
-    float m_maxDepth = 10.0f;
-    int32_t m_numSlices = 64;
-    float m_errorTolerance = 0.0f;
-    float m_coarseAlphaThreshold = 4.0f;
-    float m_fineAlphaThreshold = 2.0f;
-    float m_shadowArea = 1.0f;
-    float m_shadowMaxDistance = 10.0f;
-    float m_shadowAbsorb = 4.0f;
-    float m_shadowScatter = 0.3f;
     float m_shadowTintColour[4] = {0.5f, 0.5f, 0.5f, 1};
     int32_t m_shadowMapSize = 512;
     int32_t m_shadowMapSlices = 256;
     float m_ambientTintColour[4] = {0.5f, 0.5f, 0.5f, 1};
-    float m_ambientAbsorb = 0.2f;
-    float m_ambientIntensity = 0.2f;
-    int32_t m_staticShadows = 0;
     FXBase::Resource* m_generatorShader = nullptr;
     FXBase::Resource* m_renderShader = nullptr;
     MeshingBakedShader m_bakedShader{*this};

@@ -4,6 +4,7 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
@@ -11,24 +12,23 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using Affector = Fwd::VoxelCurlNoiseAffectorNode;
-const char* const kCurlGroup = "Attributes";
-
-const std::vector<PropertyAnswer>& CurlAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {{"Shader", 0, {}, {kShaderResourceType}}};
-    return answers;
-}
+constexpr const char* kCurlGroup = "Attributes";
 
 } // namespace
 
 FwdVoxelCurlNoiseAffectorNode::FwdVoxelCurlNoiseAffectorNode() : FwdBaseNode("Voxel Curl Noise Affector")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kCurlGroup, "Shader", "0", &m_shader);
-    AddFloatProperty(kCurlGroup, "Fluid Simulation Speed", "1", &m_simulationSpeed);
-    AddFloatProperty(kCurlGroup, "Curl Noise Amount", "10.0", &m_amount);
-    AddFloatProperty(kCurlGroup, "Noise Size", "1.0", &m_noiseSize);
-    AddFloatProperty(kCurlGroup, "Radius", "1000.0", &m_radius);
+    using T = FwdVoxelCurlNoiseAffectorNode;
+    using Row = FXBase::PropertyRow<Affector, T>;
+    static const Row kRows[] = {
+            Row{kCurlGroup, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            Row{kCurlGroup, "Fluid Simulation Speed", "1"}.Drives(&Affector::m_simulationSpeed),
+            Row{kCurlGroup, "Curl Noise Amount", "10.0"}.Drives(&Affector::m_amount),
+            Row{kCurlGroup, "Noise Size", "1.0"}.Drives(&Affector::m_noiseSize),
+            Row{kCurlGroup, "Radius", "1000.0"}.Drives(&Affector::m_radius),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdVoxelCurlNoiseAffectorNode::~FwdVoxelCurlNoiseAffectorNode()
@@ -41,15 +41,6 @@ void FwdVoxelCurlNoiseAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseNode::ApplyProperties(target);
     Affector& node = FXBase::ApplyTargetOf<Affector>(target, m_node);
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
-    BindEnvelope(kCurlGroup, "Fluid Simulation Speed", 0, &node.m_simulationSpeed);
-    BindEnvelope(kCurlGroup, "Curl Noise Amount", 0, &node.m_amount);
-    BindEnvelope(kCurlGroup, "Noise Size", 0, &node.m_noiseSize);
-    BindEnvelope(kCurlGroup, "Radius", 0, &node.m_radius);
-}
-
-bool FwdVoxelCurlNoiseAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, CurlAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 void FwdVoxelCurlNoiseAffectorNode::OnEvent(FXBase::Event& event)

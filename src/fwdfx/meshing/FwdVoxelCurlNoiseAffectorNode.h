@@ -20,17 +20,12 @@ public:
 
     const char* GetTypeName() const override { return "Voxel Curl Noise Affector"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void OnEvent(FXBase::Event& event) override;
 
     Fwd::VoxelCurlNoiseAffectorNode& GetAffector() { return m_node; }
 
 private:
     FXBase::Resource* m_shader = nullptr;
-    float m_simulationSpeed = 1.0f;
-    float m_amount = 10.0f;
-    float m_noiseSize = 1.0f;
-    float m_radius = 1000.0f;
     Fwd::VoxelCurlNoiseAffectorNode m_node;
 };
 

@@ -4,19 +4,16 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kVoxelRendererGroup = "Attributes";
-
-const std::vector<PropertyAnswer>& VoxelRendererAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {{"Shader", 0, {}, {kShaderResourceType}}};
-    return answers;
-}
+constexpr const char* kVoxelRendererGroup = "Attributes";
+// The one property of both renderers.
+constexpr const char* kVoxelRendererShader = "Shader";
 
 // Both renderers: the properties at time 0, the frame resources given back
 // when out of range, then the base's handling.
@@ -31,7 +28,11 @@ template <class Node, class Base> void VoxelRendererEvent(Base& type, Node& node
 FwdVoxelRendererNode::FwdVoxelRendererNode() : FwdBaseModifier("Voxel Renderer")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kVoxelRendererGroup, "Shader", "0", &m_shader);
+    using Row = FXBase::PropertyRow<Fwd::VoxelRendererNode, FwdVoxelRendererNode>;
+    static const Row kRows[] = {
+            Row{kVoxelRendererGroup, kVoxelRendererShader, "0"}.Keeps(&FwdVoxelRendererNode::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdVoxelRendererNode::~FwdVoxelRendererNode()
@@ -45,11 +46,6 @@ void FwdVoxelRendererNode::ApplyProperties(FXBase::RuntimeNode* target)
     FXBase::ApplyTargetOf<Fwd::VoxelRendererNode>(target, m_node).SetEffect(ShaderResource::GetShaderOf(m_shader));
 }
 
-bool FwdVoxelRendererNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, VoxelRendererAnswers()) || FwdBaseModifier::DescribeProperty(request);
-}
-
 void FwdVoxelRendererNode::OnEvent(FXBase::Event& event)
 {
     VoxelRendererEvent(*this, m_node, event);
@@ -59,7 +55,11 @@ void FwdVoxelRendererNode::OnEvent(FXBase::Event& event)
 FwdVoxelShadowRendererNode::FwdVoxelShadowRendererNode() : FwdBaseModifier("Voxel Shadow Renderer")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kVoxelRendererGroup, "Shader", "0", &m_shader);
+    using Row = FXBase::PropertyRow<Fwd::VoxelShadowRendererNode, FwdVoxelShadowRendererNode>;
+    static const Row kRows[] = {
+            Row{kVoxelRendererGroup, kVoxelRendererShader, "0"}.Keeps(&FwdVoxelShadowRendererNode::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdVoxelShadowRendererNode::~FwdVoxelShadowRendererNode()
@@ -71,11 +71,6 @@ void FwdVoxelShadowRendererNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     FXBase::ApplyTargetOf<Fwd::VoxelShadowRendererNode>(target, m_node).SetEffect(ShaderResource::GetShaderOf(m_shader));
-}
-
-bool FwdVoxelShadowRendererNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, VoxelRendererAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 void FwdVoxelShadowRendererNode::OnEvent(FXBase::Event& event)

@@ -19,7 +19,6 @@ public:
 
     const char* GetTypeName() const override { return "Voxel Renderer"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void OnEvent(FXBase::Event& event) override;
 
     Fwd::VoxelRendererNode& GetRendererNode() { return m_node; }
@@ -36,7 +35,6 @@ public:
 
     const char* GetTypeName() const override { return "Voxel Shadow Renderer"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void OnEvent(FXBase::Event& event) override;
 
     Fwd::VoxelShadowRendererNode& GetShadowRendererNode() { return m_node; }

@@ -1,5 +1,5 @@
 #pragma once
-// The "Baked Shader" property of a root node type that keeps its generated
+// The baked-shader property of a root node type that keeps its generated
 // effect in the document ("Internal" group, a node-generated resource).
 // Whenever the root's generator has a shader the property's block does not
 // hold yet, the node type writes it (into the resource the property names,
@@ -38,7 +38,7 @@ public:
     // Stores the generator's current shader when it is not the one stored
     // last.
     void Update(const Fwd::ProceduralShaderGenerator& generator);
-    // For "Baked Shader": the property evaluated at time 0 and its block
+    // For the baked-shader property: evaluated at time 0 and its block
     // handed to the generator. False for any other property.
     bool OnPropertyChanged(FXBase::Property* property, Fwd::ProceduralShaderGenerator& generator);
 

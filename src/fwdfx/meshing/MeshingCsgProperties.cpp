@@ -23,7 +23,7 @@ constexpr const char* kCsgBlendWeight = "CSG Blend Weight";
 constexpr const char* kCsgAffectColour = "Affect Colour";
 constexpr const char* kCsgMaterialColour = "Material Colour";
 constexpr const char* kCsgCustomCode = "Custom CSG Code";
-// The row of "Custom CSG Code", whose text the table keeps.
+// The row of the custom code, whose text the table keeps.
 constexpr size_t kCustomCodeRow = 5;
 
 } // namespace

@@ -28,9 +28,9 @@ public:
     // "Attributes".
     void AddProperties(FXBase::Effect* owner);
     // Whether a property is in use; false for anything else (the rows
-    // answer widgets and the "CSG Mode" list).
+    // answer widgets and the mode list).
     bool DescribeProperty(FXBase::PropertyRequest& request) const;
-    // Binds "CSG Blend Weight" to the target's envelope and copies mode,
+    // Binds the blend weight to the target's envelope and copies mode,
     // code, colour and flags into it. A null target means the owner's
     // run-time node; a target that is not a meshing node is left alone.
     void ApplyToNode(Scenegraph::BaseNode* target) const;

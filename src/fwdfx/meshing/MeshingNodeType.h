@@ -7,13 +7,16 @@
 // when it is of the embedded class, else the embedded one. The choice
 // lists the meshing types answer are shared here too.
 
+#include "fwd/meshing/MeshingBaseNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/PostEffectImages.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <vector>
 
 namespace Tessarine::FXBase {
 class Node;
@@ -49,24 +52,45 @@ protected:
 
 // The image resources a meshing row takes (textures, colour maps).
 inline constexpr const char* kMeshingImageResourceTypes[] = {kPostEffectImageResourceType, nullptr};
-// The CSG modes 0 "Replace" to 9 "Offset".
+// The CSG modes, from replacing (0) to offsetting (9).
 inline constexpr PropertyChoice kMeshingCsgModes[] = {
         {0, "Replace"},     {1, "Union"},       {2, "Intersection"}, {3, "Subtract"},        {4, "Blend"},
         {5, "Union Blend"}, {6, "Custom Code"}, {7, "Smooth Union"}, {8, "Smooth Subtract"}, {9, "Offset"},
 };
-// The same less "Smooth Subtract", for the nodes that cannot subtract smoothly.
-inline constexpr PropertyChoice kMeshingCsgModesButSmoothSubtract[] = {
-        {0, "Replace"},     {1, "Union"},       {2, "Intersection"}, {3, "Subtract"}, {4, "Blend"},
-        {5, "Union Blend"}, {6, "Custom Code"}, {7, "Smooth Union"}, {9, "Offset"},
+// The CSG modes less those left out, for the nodes that cannot combine so.
+template <size_t N> struct MeshingCsgModeList {
+    PropertyChoice m_choices[N];
 };
-// The CSG modes, less the values left out.
-std::vector<PropertyChoice> MeshingCsgModeChoices(std::initializer_list<int32_t> leftOut = {});
-// 0 "Filled", 1 "Shell".
+template <size_t N> constexpr MeshingCsgModeList<N> MeshingCsgModesWithout(std::initializer_list<int32_t> leftOut)
+{
+    MeshingCsgModeList<N> list{};
+    size_t kept = 0;
+    for (const PropertyChoice& mode : kMeshingCsgModes) {
+        bool left = false;
+        for (int32_t value : leftOut) left = left || value == mode.m_value;
+        if (!left && kept < N) list.m_choices[kept++] = mode;
+    }
+    return list;
+}
+inline constexpr MeshingCsgModeList<9> kMeshingCsgModesButSmoothSubtract =
+        MeshingCsgModesWithout<9>({Fwd::kCsgSmoothSubtract});
+
+// A meshing node's own CSG mode (from the modes given) and blend weight,
+// for a run-time class that combines by its base's.
+template <class Runtime, size_t N>
+constexpr std::array<FXBase::PropertyRow<Runtime>, 2> MeshingCsgPairRows(const char* group,
+                                                                         const PropertyChoice (&modes)[N])
+{
+    using Row = FXBase::PropertyRow<Runtime>;
+    return {
+            Row{group, "CSG Mode", "1"}.Copies(&Runtime::m_csgMode).NumberedChoices(modes),
+            Row{group, "CSG Blend Weight", "1"}.Drives(&Runtime::m_csgBlendWeight),
+    };
+}
+// A solid or a shell.
 inline constexpr PropertyChoice kMeshingFillModes[] = {{0, "Filled"}, {1, "Shell"}};
-const std::vector<PropertyChoice>& MeshingFillModeChoices();
 // The grid and distance-volume resolutions 16 to 256.
 inline constexpr PropertyChoice kMeshingGridSizes[] = {{16, "16"}, {32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}};
-const std::vector<PropertyChoice>& MeshingGridChoices();
 // A grid's sides as they are pushed: the run-time nodes allocate what they
 // are given, so a document's values outside the list are brought within
 // 16..256 and the grid's volumes (about kMeshingBytesPerCell a cell) within
@@ -78,7 +102,14 @@ struct MeshingGridSides {
     uint32_t m_width, m_height, m_depth;
 };
 MeshingGridSides MeshingGrid(const FXBase::Node& node, const char* const (&names)[3], const int32_t (&sides)[3]);
-// 0 "X Axis" to 6 "XYZ Axis"; with octants also 7 "XY Octant" to 9 "XZ Octant".
-std::vector<PropertyChoice> MeshingAxisChoices(bool octants);
+// The axes and planes a domain node repeats along, and the same with the
+// octants a mirror also offers.
+inline constexpr PropertyChoice kMeshingAxes[] = {
+        {0, "X Axis"}, {1, "Y Axis"}, {2, "Z Axis"}, {3, "XY Axis"}, {4, "YZ Axis"}, {5, "XZ Axis"}, {6, "XYZ Axis"},
+};
+inline constexpr PropertyChoice kMeshingAxesAndOctants[] = {
+        {0, "X Axis"},  {1, "Y Axis"},  {2, "Z Axis"},    {3, "XY Axis"},   {4, "YZ Axis"},
+        {5, "XZ Axis"}, {6, "XYZ Axis"}, {7, "XY Octant"}, {8, "YZ Octant"}, {9, "XZ Octant"},
+};
 
 } // namespace Tessarine::FwdFX
