@@ -34,6 +34,14 @@ const char* NameOf(FollowerSetting setting)
     return kFollowerSettings[size_t(setting)].m_name;
 }
 
+// The follower's envelopes bound to the node's properties of their names
+// (for a follower inside the run-time node, which rows cannot reach).
+void BindFollowerEnvelopes(FXBase::Effect& node, Fwd::LevelFollowerEnvelopes& envelopes)
+{
+    for (const FollowerSettingEnvelope& s : kFollowerSettings)
+        node.BindEnvelope(kAttributes, s.m_name, 0, &(envelopes.*s.m_envelope));
+}
+
 // A weight for each band of a range preset: {first band, last band, weight}.
 struct BandWeight {
     int32_t first, last;
@@ -109,12 +117,6 @@ void LetTimeOffsetStartEarly(FXBase::Effect& node)
 {
     if (auto* offset = dynamic_cast<FXBase::PropertyNumber*>(node.FindProperty(kAttributes, kTimeOffset)))
         offset->SetMinValue(-1.0f);
-}
-
-void BindFollowerEnvelopes(FXBase::Effect& node, Fwd::LevelFollowerEnvelopes& envelopes)
-{
-    for (const FollowerSettingEnvelope& s : kFollowerSettings)
-        node.BindEnvelope(kAttributes, s.m_name, 0, &(envelopes.*s.m_envelope));
 }
 
 void SpectrumProperties::BindEnvelopes(FXBase::Effect& node, Fwd::SpectrumLookup& lookup) const

@@ -79,10 +79,6 @@ constexpr FXBase::PropertyRow<Runtime, Owner> FollowerRow(FollowerSetting settin
     return FXBase::PropertyRow<Runtime, Owner>{"Attributes", s.m_name, defaultText}.Drives(s.m_envelope);
 }
 
-// Binds the follower's envelopes to the node's properties of their names
-// (for a follower the rows cannot reach: a member of the run-time node).
-void BindFollowerEnvelopes(FXBase::Effect& node, Fwd::LevelFollowerEnvelopes& envelopes);
-
 // "Time Offset" of group "Attributes" may go down to -1 (a second early).
 void LetTimeOffsetStartEarly(FXBase::Effect& node);
 
