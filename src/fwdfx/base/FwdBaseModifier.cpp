@@ -12,6 +12,12 @@
 
 namespace Tessarine::FwdFX {
 
+namespace {
+
+constexpr const char* kCurrentValue = "Current Value";
+
+} // namespace
+
 FwdBaseModifier::FwdBaseModifier(const char* /*displayName*/)
 {
     SetName("Node");
@@ -88,13 +94,13 @@ int FwdBaseModifier::OnPropertyChanged(FXBase::Property* property)
 
 void FwdBaseModifier::AddCurrentValueProperty()
 {
-    m_outputProperty = AddFloatProperty("Attributes", "Current Value", "0", &m_currentValue);
+    m_outputProperty = AddFloatProperty("Attributes", kCurrentValue, "0", &m_currentValue);
 }
 
 void FwdBaseModifier::ShowCurrentValue(float value)
 {
     m_currentValue = value;
-    if (FXBase::Property* property = FindProperty("Attributes", "Current Value"))
+    if (FXBase::Property* property = FindProperty("Attributes", kCurrentValue))
         property->FromString(Core::FormatString("%f", double(value)));
 }
 

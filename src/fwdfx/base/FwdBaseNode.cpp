@@ -17,6 +17,7 @@ namespace {
 const char* const kTransform = "Transform";
 const char* const kInherit = "Inherit Transform Channels";
 const char* const kWorldPositionOnly = "World Position Only";
+const char* const kInheritTime = "Inherit Time";
 
 namespace Channels = Scenegraph::TransformChannelNames;
 
@@ -24,6 +25,8 @@ namespace Channels = Scenegraph::TransformChannelNames;
 
 FwdBaseNode::FwdBaseNode(const char* /*displayName*/)
 {
+    // Not rows: the properties are built from the channel list, and the
+    // envelopes they drive are found through the node's channel getter.
     float* const fields[Scenegraph::Node::kNumChannels] = {
         &m_position[0], &m_position[1], &m_position[2], &m_rotation[1], &m_rotation[0],
         &m_rotation[2], &m_scale[0],    &m_scale[1],    &m_scale[2],
@@ -33,7 +36,7 @@ FwdBaseNode::FwdBaseNode(const char* /*displayName*/)
     for (int32_t c = 0; c < Scenegraph::Node::kNumChannels; ++c)
         AddIntProperty(kInherit, Channels::kByChannel[c], "1", &m_inherit[c]);
     AddIntProperty(kInherit, kWorldPositionOnly, "0", &m_inherit[9]);
-    AddIntProperty(kInherit, "Inherit Time", "1", &m_inheritTime);
+    AddIntProperty(kInherit, kInheritTime, "1", &m_inheritTime);
     if (FXBase::PropertyGroup* group = FindGroup(kInherit)) group->SetExpanded(false);
     SetName("Node");
 }
@@ -105,14 +108,14 @@ bool FwdBaseNode::DescribeProperty(FXBase::PropertyRequest& request)
         else break;
         return true;
     case PropertyRequest::REQUEST_WIDGET_KIND:
-        if (!inherit && name != "Inherit Position Only" && name != "Inherit Time") break;
+        if (!inherit && name != "Inherit Position Only" && name != kInheritTime) break;
         request.m_widgetKind = PropertyRequest::WIDGET_CHECKBOX;
         return true;
     case PropertyRequest::REQUEST_DRAG_STEP: request.m_dragStep = 0.01f; return true;
     case PropertyRequest::REQUEST_ENABLED: {
         // Read from the property: its bound field is only refreshed when
         // the properties are evaluated.
-        if (!inherit || name == kWorldPositionOnly || name == "Inherit Time") break;
+        if (!inherit || name == kWorldPositionOnly || name == kInheritTime) break;
         const auto* worldOnly = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kInherit, kWorldPositionOnly));
         if (!worldOnly || worldOnly->GetChannelValue(0) == 0.0f) break;
         request.m_enabled = false;

@@ -11,6 +11,7 @@
 #include "fxbase/property/PropertyNumber.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace Tessarine::FwdFX {
@@ -18,8 +19,28 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using Request = FXBase::PropertyRequest;
-const char* const kAttributes = "Attributes";
-const char* const kFrequencyBand = "Frequency Band";
+using F = FollowerSetting;
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kFrequencyBand = "Frequency Band";
+constexpr const char* kWaveform = "Waveform";
+constexpr const char* kSound = "Sound";
+constexpr const char* kChannel = "Channel";
+constexpr const char* kTimeOffset = "Time Offset";
+constexpr const char* kChangeThreshold = "Change Threshold";
+constexpr const char* kLookupScale = "FFT Sample Scale";
+
+const char* NameOf(FollowerSetting setting)
+{
+    return kFollowerSettings[size_t(setting)].m_name;
+}
+
+// The follower's envelopes bound to the node's properties of their names
+// (for a follower inside the run-time node, which rows cannot reach).
+void BindFollowerEnvelopes(FXBase::Effect& node, Fwd::LevelFollowerEnvelopes& envelopes)
+{
+    for (const FollowerSettingEnvelope& s : kFollowerSettings)
+        node.BindEnvelope(kAttributes, s.m_name, 0, &(envelopes.*s.m_envelope));
+}
 
 // A weight for each band of a range preset: {first band, last band, weight}.
 struct BandWeight {
@@ -29,12 +50,14 @@ struct BandWeight {
 
 } // namespace
 
+const char* const kSoundResourceTypes[] = {FXBase::SoundResource::kTypeId, nullptr};
+
 const std::vector<PropertyChoice>& FrequencyBandChoices()
 {
     static const std::vector<PropertyChoice> choices = [] {
         static std::vector<std::string> names;
         for (int32_t band = 0; band < 16; ++band) names.push_back("Band " + std::to_string(band));
-        std::vector<PropertyChoice> list = {{kFrequencyBandWaveform, "Waveform"}};
+        std::vector<PropertyChoice> list = {{kFrequencyBandWaveform, kWaveform}};
         for (int32_t band = 0; band < 16; ++band) list.push_back({band, names[size_t(band)].c_str()});
         list.push_back({kFrequencyBandBass, "Bass Bands"});
         list.push_back({kFrequencyBandMid, "Mid Bands"});
@@ -71,45 +94,37 @@ SpectrumProperties::SpectrumProperties(const char* eqName, const char* eqDefault
 
 void SpectrumProperties::Register(FXBase::Effect& node)
 {
-    node.AddResourceProperty(kAttributes, "Sound", "0", &m_soundResource);
-    node.AddIntProperty(kAttributes, "Channel", "0", &m_channel);
+    node.AddResourceProperty(kAttributes, kSound, "0", &m_soundResource);
+    node.AddIntProperty(kAttributes, kChannel, "0", &m_channel);
     node.AddIntProperty(kAttributes, kFrequencyBand, "0", &m_frequencyBand);
     node.AddFloatProperty(kAttributes, m_eqName, m_eqDefault, m_bandWeights);
-    if (FXBase::PropertyNumber* offset = node.AddFloatProperty(kAttributes, "Time Offset", "0.0", &m_timeOffset))
-        offset->SetMinValue(-1.0f);
-    node.AddFloatProperty(kAttributes, "Change Threshold", "0", &m_changeThreshold);
-    node.AddFloatProperty(kAttributes, "Attack", "0.5", &m_attack);
-    node.AddFloatProperty(kAttributes, "Decay", "0.5", &m_decay);
-    node.AddFloatProperty(kAttributes, "Min Value", "0", &m_minValue);
-    node.AddFloatProperty(kAttributes, "Max Value", "1", &m_maxValue);
-    node.AddFloatProperty(kAttributes, "Max Clamp", "5", &m_maxClamp);
-    node.AddFloatProperty(kAttributes, "Spikiness", "1.0", &m_spikiness);
-    node.AddFloatProperty(kAttributes, "Scale", "1", &m_scale);
-    node.AddFloatProperty(kAttributes, "Smoothness", "0", &m_smoothness);
-    node.AddFloatProperty(kAttributes, "FFT Sample Scale", "1", &m_lookupScale);
-    node.AddIntProperty(kAttributes, "Waveform", "0", &m_waveform);
+    node.AddFloatProperty(kAttributes, kTimeOffset, "0.0", &m_timeOffset);
+    LetTimeOffsetStartEarly(node);
+    node.AddFloatProperty(kAttributes, kChangeThreshold, "0", &m_changeThreshold);
+    node.AddFloatProperty(kAttributes, NameOf(F::kAttack), "0.5", &m_attack);
+    node.AddFloatProperty(kAttributes, NameOf(F::kDecay), "0.5", &m_decay);
+    node.AddFloatProperty(kAttributes, NameOf(F::kMinValue), "0", &m_minValue);
+    node.AddFloatProperty(kAttributes, NameOf(F::kMaxValue), "1", &m_maxValue);
+    node.AddFloatProperty(kAttributes, NameOf(F::kMaxClamp), "5", &m_maxClamp);
+    node.AddFloatProperty(kAttributes, NameOf(F::kSpikiness), "1.0", &m_spikiness);
+    node.AddFloatProperty(kAttributes, NameOf(F::kScale), "1", &m_scale);
+    node.AddFloatProperty(kAttributes, NameOf(F::kSmoothness), "0", &m_smoothness);
+    node.AddFloatProperty(kAttributes, kLookupScale, "1", &m_lookupScale);
+    node.AddIntProperty(kAttributes, kWaveform, "0", &m_waveform);
 }
 
-void BindFollowerEnvelopes(FXBase::Effect& node, Fwd::LevelFollowerEnvelopes& envelopes)
+void LetTimeOffsetStartEarly(FXBase::Effect& node)
 {
-    const struct {
-        const char* name;
-        Scenegraph::Envelope* envelope;
-    } bindings[] = {
-        {"Scale", &envelopes.m_scale},       {"Smoothness", &envelopes.m_smoothness},
-        {"Attack", &envelopes.m_attack},     {"Decay", &envelopes.m_decay},
-        {"Min Value", &envelopes.m_minValue}, {"Max Value", &envelopes.m_maxValue},
-        {"Max Clamp", &envelopes.m_maxClamp}, {"Spikiness", &envelopes.m_spikiness},
-    };
-    for (const auto& b : bindings) node.BindEnvelope(kAttributes, b.name, 0, b.envelope);
+    if (auto* offset = dynamic_cast<FXBase::PropertyNumber*>(node.FindProperty(kAttributes, kTimeOffset)))
+        offset->SetMinValue(-1.0f);
 }
 
 void SpectrumProperties::BindEnvelopes(FXBase::Effect& node, Fwd::SpectrumLookup& lookup) const
 {
     BindFollowerEnvelopes(node, lookup);
-    node.BindEnvelope(kAttributes, "Change Threshold", 0, &lookup.m_changeThreshold);
-    node.BindEnvelope(kAttributes, "Time Offset", 0, &lookup.m_timeOffset);
-    node.BindEnvelope(kAttributes, "FFT Sample Scale", 0, &lookup.m_lookupScale);
+    node.BindEnvelope(kAttributes, kChangeThreshold, 0, &lookup.m_changeThreshold);
+    node.BindEnvelope(kAttributes, kTimeOffset, 0, &lookup.m_timeOffset);
+    node.BindEnvelope(kAttributes, kLookupScale, 0, &lookup.m_lookupScale);
 }
 
 const Core::AudioAnalysisBuffer* SpectrumProperties::FindSource(const FXBase::Effect& node) const
@@ -145,7 +160,7 @@ bool DescribeSpectrumRequest(FXBase::PropertyRequest& request, const char* eqNam
 {
     using Choices = FXBase::PropertyChoices;
     const bool bands = Choices::IsFor(request, eqName);
-    const bool waveform = Choices::IsFor(request, "Waveform");
+    const bool waveform = Choices::IsFor(request, kWaveform);
     switch (request.m_code) {
     case Request::REQUEST_WIDGET_KIND:
         if (!bands) return false;
@@ -175,10 +190,10 @@ bool DescribeSpectrumRequest(FXBase::PropertyRequest& request, const char* eqNam
 bool SpectrumProperties::Describe(FXBase::PropertyRequest& request) const
 {
     static const std::vector<PropertyAnswer> answers = {
-        {"Channel", Request::WIDGET_DROPDOWN, {{0, "Stereo"}, {1, "Left"}, {2, "Right"}}, {}},
+        {kChannel, Request::WIDGET_DROPDOWN, {std::begin(kSoundChannels), std::end(kSoundChannels)}, {}},
         {kFrequencyBand, Request::WIDGET_DROPDOWN, FrequencyBandChoices(), {}},
-        {"Waveform", Request::WIDGET_WAVEFORM, {}, {}},
-        {"Sound", Request::WIDGET_NONE, {}, {FXBase::SoundResource::kTypeId}},
+        {kWaveform, Request::WIDGET_WAVEFORM, {}, {}},
+        {kSound, Request::WIDGET_NONE, {}, {FXBase::SoundResource::kTypeId}},
     };
     if (DescribeSpectrumRequest(request, m_eqName, m_frequencyBand)) return true;
     if (request.m_code == Request::REQUEST_SAMPLES) {

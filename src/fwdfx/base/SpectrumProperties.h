@@ -6,8 +6,11 @@
 // properties through it, binds them into its run-time node's
 // Fwd::SpectrumLookup and lets it answer the editor's questions about them.
 
+#include "fwd/generators/LevelFollowerEnvelopes.h"
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/effect/PropertyRows.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,7 +28,6 @@ class Resource;
 
 namespace Tessarine::Fwd {
 class SpectrumLookup;
-struct LevelFollowerEnvelopes;
 } // namespace Tessarine::Fwd
 
 namespace Tessarine::FwdFX {
@@ -44,10 +46,41 @@ const std::vector<PropertyChoice>& FrequencyBandChoices();
 // waveform and values outside the list.
 void FrequencyBandPreset(int32_t band, float weights[16]);
 
-// Binds the envelopes every level follower has to the node's properties of
-// their names in group "Attributes": "Scale", "Smoothness", "Attack",
-// "Decay", "Min Value", "Max Value", "Max Clamp", "Spikiness".
-void BindFollowerEnvelopes(FXBase::Effect& node, Fwd::LevelFollowerEnvelopes& envelopes);
+// The sound channel a spectrum follows, and the sound resources it takes.
+inline constexpr PropertyChoice kSoundChannels[] = {{0, "Stereo"}, {1, "Left"}, {2, "Right"}};
+extern const char* const kSoundResourceTypes[];
+
+// The envelopes every level follower has, each a property of group
+// "Attributes" of the name kFollowerSettings gives.
+enum class FollowerSetting : uint8_t { kScale, kSmoothness, kAttack, kDecay, kMinValue, kMaxValue, kMaxClamp, kSpikiness };
+struct FollowerSettingEnvelope {
+    const char* m_name;
+    Scenegraph::Envelope Fwd::LevelFollowerEnvelopes::*m_envelope;
+};
+// In FollowerSetting order.
+inline constexpr FollowerSettingEnvelope kFollowerSettings[] = {
+        {"Scale", &Fwd::LevelFollowerEnvelopes::m_scale},
+        {"Smoothness", &Fwd::LevelFollowerEnvelopes::m_smoothness},
+        {"Attack", &Fwd::LevelFollowerEnvelopes::m_attack},
+        {"Decay", &Fwd::LevelFollowerEnvelopes::m_decay},
+        {"Min Value", &Fwd::LevelFollowerEnvelopes::m_minValue},
+        {"Max Value", &Fwd::LevelFollowerEnvelopes::m_maxValue},
+        {"Max Clamp", &Fwd::LevelFollowerEnvelopes::m_maxClamp},
+        {"Spikiness", &Fwd::LevelFollowerEnvelopes::m_spikiness},
+};
+
+// The row of a follower setting for a run-time class that is a
+// Fwd::LevelFollowerEnvelopes, driving the setting's envelope; the types
+// that follow a level give their own order and defaults.
+template <class Runtime, class Owner = FXBase::NoOwner>
+constexpr FXBase::PropertyRow<Runtime, Owner> FollowerRow(FollowerSetting setting, const char* defaultText)
+{
+    const FollowerSettingEnvelope& s = kFollowerSettings[size_t(setting)];
+    return FXBase::PropertyRow<Runtime, Owner>{"Attributes", s.m_name, defaultText}.Drives(s.m_envelope);
+}
+
+// "Time Offset" of group "Attributes" may go down to -1 (a second early).
+void LetTimeOffsetStartEarly(FXBase::Effect& node);
 
 // The editor's answers about the band weights (named eqName: not
 // animatable, an equaliser, enabled unless frequencyBand is "Waveform"),
@@ -60,10 +93,13 @@ public:
     // eqName: the name of the sixteen band weights ("EQ Bands", "Band EQ").
     SpectrumProperties(const char* eqName, const char* eqDefault);
 
-    // In group "Attributes", in this order: "Sound", "Channel", "Frequency
-    // Band", the band weights, "Time Offset", "Change Threshold", "Attack",
-    // "Decay", "Min Value", "Max Value", "Max Clamp", "Spikiness", "Scale",
-    // "Smoothness", "FFT Sample Scale", "Waveform".
+    // In group "Attributes", in this order: the sound, its channel, the
+    // band preset, the band weights, the time offset, the change threshold,
+    // the follower's attack, decay, minimum, maximum, clamp, spikiness,
+    // scale and smoothness, the lookup scale and the waveform preview. Not
+    // rows: the envelopes are those of a lookup inside the run-time node,
+    // which rows cannot name, and the band weights have more channels than
+    // a row keeps.
     void Register(FXBase::Effect& node);
     // The follower's envelopes bound to their properties ("FFT Sample
     // Scale" to "FFT Lookup Scale").

@@ -1,15 +1,13 @@
 #include "fwdfx/generators/FwdFFTTextureGeneratorNode.h"
 
 #include "core/sound/AudioAnalysisBuffer.h"
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/base/SpectrumProperties.h"
 #include "fwdfx/base/SoundSource.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
-#include "fxbase/application/SoundResource.h"
 #include "fxbase/effect/PropertyChoices.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
-#include "fxbase/property/PropertyNumber.h"
 
 #include <cmath>
 
@@ -18,18 +16,10 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using Request = FXBase::PropertyRequest;
-
-const std::vector<PropertyAnswer>& FFTAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Channel", Request::WIDGET_DROPDOWN, {{0, "Stereo"}, {1, "Left"}, {2, "Right"}}, {}},
-            {"Waveform", Request::WIDGET_WAVEFORM, {}, {}},
-            {"Band EQ", Request::WIDGET_EQUALISER, {}, {}},
-            {"Looping", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Sound", Request::WIDGET_NONE, {}, {FXBase::SoundResource::kTypeId}},
-    };
-    return answers;
-}
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kBandEQ = "Band EQ";
+constexpr const char* kWaveform = "Waveform";
+using FFTRow = FXBase::PropertyRow<Fwd::FFTTextureGeneratorNode, FwdFFTTextureGeneratorNode>;
 
 } // namespace
 
@@ -40,24 +30,34 @@ FwdFFTTextureGeneratorNode::FwdFFTTextureGeneratorNode() : FwdBaseGeneratorNode(
     BindSceneNode(&m_node);
     SetName("FFT Texture");
     m_node.SetName("FFT Texture");
-    AddResourceProperty("Attributes", "Sound", "0", &m_soundResource);
-    AddIntProperty("Attributes", "Looping", "1", &m_looping);
-    AddIntProperty("Attributes", "Channel", "0", &m_channel);
-    AddFloatProperty("Attributes", "Band EQ", "1,1,1,1, 1,1,1,1, 1,1,1,1, 1,1,1,1", m_bandEQ);
-    if (FXBase::PropertyNumber* offset = AddFloatProperty("Attributes", "Time Offset", "0.0", &m_timeOffset))
-        offset->SetMinValue(-1.0f);
-    AddFloatProperty("Attributes", "Change Threshold", "0", &m_changeThreshold);
-    AddFloatProperty("Attributes", "Attack", "0.5", &m_attack);
-    AddFloatProperty("Attributes", "Decay", "0.5", &m_decay);
-    AddFloatProperty("Attributes", "Min Value", "0", &m_minValue);
-    AddFloatProperty("Attributes", "Max Value", "1", &m_maxValue);
-    AddFloatProperty("Attributes", "Max Clamp", "100", &m_maxClamp);
-    AddFloatProperty("Attributes", "Spikiness", "1.0", &m_spikiness);
-    AddFloatProperty("Attributes", "Scale", "1", &m_scale);
-    AddFloatProperty("Attributes", "Offset", "0", &m_offset);
-    AddFloatProperty("Attributes", "Smoothness", "0", &m_smoothness);
-    AddFloatProperty("Attributes", "Falloff Range", "0.3", &m_falloffRange);
-    AddIntProperty("Attributes", "Waveform", "0", &m_waveform);
+    using N = Fwd::FFTTextureGeneratorNode;
+    using T = FwdFFTTextureGeneratorNode;
+    using F = FollowerSetting;
+    static const FFTRow kSource[] = {
+            FFTRow{kAttributes, "Sound", "0"}.Keeps(&T::m_soundResource).Accepts(kSoundResourceTypes),
+            FFTRow{kAttributes, "Looping", "1"}.Copies(&N::m_looping).Widget(Request::WIDGET_CHECKBOX),
+            FFTRow{kAttributes, "Channel", "0"}.Copies(&N::m_channel).NumberedChoices(kSoundChannels),
+    };
+    static const FFTRow kFollower[] = {
+            FFTRow{kAttributes, "Time Offset", "0.0"}.Drives(&N::m_timeOffset),
+            FFTRow{kAttributes, "Change Threshold", "0"}.Drives(&N::m_changeThreshold),
+            FollowerRow<N, T>(F::kAttack, "0.5"),
+            FollowerRow<N, T>(F::kDecay, "0.5"),
+            FollowerRow<N, T>(F::kMinValue, "0"),
+            FollowerRow<N, T>(F::kMaxValue, "1"),
+            FollowerRow<N, T>(F::kMaxClamp, "100"),
+            FollowerRow<N, T>(F::kSpikiness, "1.0"),
+            FollowerRow<N, T>(F::kScale, "1"),
+            FFTRow{kAttributes, "Offset", "0"}.Drives(&N::m_offset),
+            FollowerRow<N, T>(F::kSmoothness, "0"),
+            FFTRow{kAttributes, "Falloff Range", "0.3"}.Drives(&N::m_falloffRange),
+            FFTRow{kAttributes, kWaveform, "0"}.Kind(FXBase::kRowInt).Widget(Request::WIDGET_WAVEFORM),
+    };
+    m_source = &FXBase::AddPropertyRows(*this, kSource);
+    // Sixteen channels, more than a row keeps.
+    AddFloatProperty(kAttributes, kBandEQ, "1,1,1,1, 1,1,1,1, 1,1,1,1, 1,1,1,1", m_bandEQ);
+    m_follower = &FXBase::AddPropertyRows(*this, kFollower);
+    LetTimeOffsetStartEarly(*this);
 }
 
 FwdFFTTextureGeneratorNode::~FwdFFTTextureGeneratorNode() { BindSceneNode(nullptr); }
@@ -68,20 +68,9 @@ void FwdFFTTextureGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
     Fwd::FFTTextureGeneratorNode* typed =
             dynamic_cast<Fwd::FFTTextureGeneratorNode*>(Fwd::BaseGeneratorNode::FromNode(FXBase::SceneNodeOf(target)));
     Fwd::FFTTextureGeneratorNode& node = typed ? *typed : m_node;
-    node.m_channel = m_channel;
+    m_source->ApplyTo(*this, node);
     node.SetBandWeights(m_bandEQ, 16);
-    node.m_looping = m_looping;
-    BindFollowerEnvelopes(*this, node);
-    const struct {
-        const char* name;
-        Scenegraph::Envelope* envelope;
-    } bindings[] = {
-            {"Offset", &node.m_offset},
-            {"Change Threshold", &node.m_changeThreshold},
-            {"Time Offset", &node.m_timeOffset},
-            {"Falloff Range", &node.m_falloffRange},
-    };
-    for (const auto& b : bindings) BindEnvelope("Attributes", b.name, 0, b.envelope);
+    m_follower->ApplyTo(*this, node);
 }
 
 const Core::AudioAnalysisBuffer* FwdFFTTextureGeneratorNode::FindSoundSource(int32_t& start) const
@@ -105,7 +94,7 @@ void FwdFFTTextureGeneratorNode::OnEvent(FXBase::Event& event)
 bool FwdFFTTextureGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     const bool bandsOrWaveform =
-            FXBase::PropertyChoices::IsFor(request, "Band EQ") || FXBase::PropertyChoices::IsFor(request, "Waveform");
+            FXBase::PropertyChoices::IsFor(request, kBandEQ) || FXBase::PropertyChoices::IsFor(request, kWaveform);
     if (bandsOrWaveform && request.m_code == Request::REQUEST_ANIMATABLE) {
         request.m_animatable = false;
         return true;
@@ -121,7 +110,8 @@ bool FwdFFTTextureGeneratorNode::DescribeProperty(FXBase::PropertyRequest& reque
         request.m_rangeMax = peak;
         return true;
     }
-    if (AnswerFromTable(request, FFTAnswers())) return true;
+    if (FXBase::PropertyChoices::Asks(request, Request::REQUEST_WIDGET_KIND, kBandEQ))
+        return FXBase::PropertyChoices::AnswerWidget(request, Request::WIDGET_EQUALISER);
     return FwdBaseGeneratorNode::DescribeProperty(request);
 }
 

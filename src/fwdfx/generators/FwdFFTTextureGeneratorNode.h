@@ -41,22 +41,11 @@ public:
 private:
     Fwd::FFTTextureGeneratorNode m_node;
     FXBase::Resource* m_soundResource = nullptr;
-    int32_t m_looping = 1;
-    int32_t m_channel = 0;
     float m_bandEQ[16] = {};
-    float m_timeOffset = 0.0f;
-    float m_changeThreshold = 0.0f;
-    float m_attack = 0.5f;
-    float m_decay = 0.5f;
-    float m_minValue = 0.0f;
-    float m_maxValue = 1.0f;
-    float m_maxClamp = 100.0f;
-    float m_spikiness = 1.0f;
-    float m_scale = 1.0f;
-    float m_offset = 0.0f;
-    float m_smoothness = 0.0f;
-    float m_falloffRange = 0.3f;
-    int32_t m_waveform = 0;
+    // The rows before and after the band gains, applied to the spectrum
+    // generator found (the given node or the own one).
+    FXBase::PropertyRowsOf<Fwd::FFTTextureGeneratorNode, FwdFFTTextureGeneratorNode>* m_source = nullptr;
+    FXBase::PropertyRowsOf<Fwd::FFTTextureGeneratorNode, FwdFFTTextureGeneratorNode>* m_follower = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

@@ -5,8 +5,10 @@
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyChoices.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
+#include <iterator>
 #include <string>
 
 namespace Tessarine::FwdFX {
@@ -14,6 +16,9 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using Request = FXBase::PropertyRequest;
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kDevice = "Device";
+using MIDIRow = FXBase::PropertyRow<Fwd::MIDITextureGeneratorNode>;
 
 } // namespace
 
@@ -24,18 +29,24 @@ FwdMIDITextureGeneratorNode::FwdMIDITextureGeneratorNode() : FwdBaseGeneratorNod
     BindSceneNode(&m_node);
     SetName("MIDI Keyboard");
     m_node.SetName("MIDI Keyboard");
-    AddIntProperty("Attributes", "Device", "0", &m_device);
-    AddIntProperty("Attributes", "Channel", "0", &m_channel);
-    AddFloatProperty("Attributes", "Attack", "0.5", &m_attack);
-    AddFloatProperty("Attributes", "Decay", "0.5", &m_decay);
-    AddFloatProperty("Attributes", "Min Value", "0", &m_minValue);
-    AddFloatProperty("Attributes", "Max Value", "1", &m_maxValue);
-    AddFloatProperty("Attributes", "Max Clamp", "100", &m_maxClamp);
-    AddFloatProperty("Attributes", "Spikiness", "1.0", &m_spikiness);
-    AddFloatProperty("Attributes", "Scale", "1", &m_scale);
-    AddFloatProperty("Attributes", "Offset", "0", &m_offset);
-    AddFloatProperty("Attributes", "Smoothness", "0", &m_smoothness);
-    AddFloatProperty("Attributes", "Falloff Range", "0.3", &m_falloffRange);
+    using N = Fwd::MIDITextureGeneratorNode;
+    using F = FollowerSetting;
+    // The device list is the MIDI handler's, answered below.
+    static const MIDIRow kRows[] = {
+            MIDIRow{kAttributes, kDevice, "0"}.Copies(&N::m_device),
+            MIDIRow{kAttributes, "Channel", "0"}.Copies(&N::m_channel),
+            FollowerRow<N>(F::kAttack, "0.5"),
+            FollowerRow<N>(F::kDecay, "0.5"),
+            FollowerRow<N>(F::kMinValue, "0"),
+            FollowerRow<N>(F::kMaxValue, "1"),
+            FollowerRow<N>(F::kMaxClamp, "100"),
+            FollowerRow<N>(F::kSpikiness, "1.0"),
+            FollowerRow<N>(F::kScale, "1"),
+            MIDIRow{kAttributes, "Offset", "0"}.Drives(&N::m_offset),
+            FollowerRow<N>(F::kSmoothness, "0"),
+            MIDIRow{kAttributes, "Falloff Range", "0.3"}.Drives(&N::m_falloffRange),
+    };
+    m_rows = &FXBase::AddPropertyRows(*this, kRows, std::size(kRows), nullptr);
 }
 
 FwdMIDITextureGeneratorNode::~FwdMIDITextureGeneratorNode() { BindSceneNode(nullptr); }
@@ -45,12 +56,7 @@ void FwdMIDITextureGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseGeneratorNode::ApplyProperties(target);
     Fwd::MIDITextureGeneratorNode* typed =
             dynamic_cast<Fwd::MIDITextureGeneratorNode*>(Fwd::BaseGeneratorNode::FromNode(FXBase::SceneNodeOf(target)));
-    Fwd::MIDITextureGeneratorNode& node = typed ? *typed : m_node;
-    node.m_device = m_device;
-    node.m_channel = m_channel;
-    BindFollowerEnvelopes(*this, node);
-    BindEnvelope("Attributes", "Offset", 0, &node.m_offset);
-    BindEnvelope("Attributes", "Falloff Range", 0, &node.m_falloffRange);
+    m_rows->ApplyTo(*this, typed ? *typed : m_node);
 }
 
 void FwdMIDITextureGeneratorNode::OnEvent(FXBase::Event& event)
@@ -62,7 +68,7 @@ void FwdMIDITextureGeneratorNode::OnEvent(FXBase::Event& event)
 
 bool FwdMIDITextureGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (FXBase::PropertyChoices::IsFor(request, "Device")) {
+    if (FXBase::PropertyChoices::IsFor(request, kDevice)) {
         if (request.m_code == Request::REQUEST_LIST_ENTRIES) {
             std::vector<FXBase::PropertyChoice> choices = {{kDefaultDevice, "<Default>"}};
             std::vector<std::string> names;

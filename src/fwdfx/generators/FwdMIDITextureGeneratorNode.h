@@ -28,18 +28,8 @@ public:
 
 private:
     Fwd::MIDITextureGeneratorNode m_node;
-    int32_t m_device = 0;
-    int32_t m_channel = 0;
-    float m_attack = 0.5f;
-    float m_decay = 0.5f;
-    float m_minValue = 0.0f;
-    float m_maxValue = 1.0f;
-    float m_maxClamp = 100.0f;
-    float m_spikiness = 1.0f;
-    float m_scale = 1.0f;
-    float m_offset = 0.0f;
-    float m_smoothness = 0.0f;
-    float m_falloffRange = 0.3f;
+    // Applied to the keyboard generator found (the given node or the own one).
+    FXBase::PropertyRowsOf<Fwd::MIDITextureGeneratorNode>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

@@ -3,31 +3,29 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fwdfx/resources/ShaderResource.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& WaveAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Background Texture", 0, {}, {kPostEffectImageResourceType}},
-    };
-    return table;
-}
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kBackgroundTypes[] = {kPostEffectImageResourceType, nullptr};
+using WaveRow = FXBase::PropertyRow<Fwd::BackgroundWaveNode, FwdBackgroundWave>;
 
 } // namespace
 
 FwdBackgroundWave::FwdBackgroundWave() : FwdBaseNode("Background Wave")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddResourceProperty(kAttributes, "Background Texture", "0", &m_backgroundTexture);
-    AddIntProperty(kAttributes, "Mode", "0", &m_mode);
+    using T = FwdBackgroundWave;
+    static const WaveRow kRows[] = {
+            WaveRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            WaveRow{kAttributes, "Background Texture", "0"}.Keeps(&T::m_backgroundTexture).Accepts(kBackgroundTypes),
+            WaveRow{kAttributes, "Mode", "0"}.Keeps(&T::m_mode),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Background Wave");
 }
 
@@ -49,12 +47,6 @@ void FwdBackgroundWave::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_shader = ShaderResource::GetShaderOf(m_shader);
     node.m_backgroundTexture = PostEffectImageTexture(m_backgroundTexture);
     node.m_mode = m_mode;
-}
-
-bool FwdBackgroundWave::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    if (AnswerFromTable(request, WaveAnswers())) return true;
-    return FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -19,7 +19,6 @@ public:
 
     void Update(FXBase::UpdateContext& context) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Background Wave"; }
 
     Fwd::BackgroundWaveNode& GetWaveNode() { return m_node; }

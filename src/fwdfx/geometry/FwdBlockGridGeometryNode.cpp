@@ -5,9 +5,8 @@
 #include "fwdfx/resources/FwdUberShaderResource.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
-#include "fxbase/property/Property.h"
-#include "fxbase/property/PropertyGroup.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,29 +15,27 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kBlockGridRendering = "Rendering";
-using BlockGridRequest = FXBase::PropertyRequest;
-
-const std::vector<PropertyAnswer>& BlockGridAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Show Lines", BlockGridRequest::WIDGET_CHECKBOX, {}, {}},
-        {"Show Polygons", BlockGridRequest::WIDGET_CHECKBOX, {}, {}},
-        {"Generator Shader", 0, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
+constexpr const char* kRendering = "Rendering";
+constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+using BlockGridRow = FXBase::PropertyRow<Fwd::BlockGridGeometryNode, FwdBlockGridGeometryNode>;
 
 } // namespace
 
 FwdBlockGridGeometryNode::FwdBlockGridGeometryNode() : FwdBaseNode("Block Grid Geometry")
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kBlockGridRendering, "Show Lines", "1", &m_showLines);
-    AddIntProperty(kBlockGridRendering, "Show Polygons", "1", &m_showPolygons);
-    AddFloatProperty(kBlockGridRendering, "Line Colour", "1,1,1,1", m_lineColour);
-    AddFloatProperty(kBlockGridRendering, "Visible", "1", &m_visible);
-    AddResourceProperty(kBlockGridRendering, "Generator Shader", "0", &m_generatorShader);
+    using N = Fwd::BlockGridGeometryNode;
+    using T = FwdBlockGridGeometryNode;
+    static const BlockGridRow kRows[] = {
+            BlockGridRow{kRendering, "Show Lines", "1"}.Copies(&N::m_showLines).Widget(kCheckBox),
+            BlockGridRow{kRendering, "Show Polygons", "1"}.Copies(&N::m_showPolygons).Widget(kCheckBox),
+            BlockGridRow{kRendering, "Line Colour", "1,1,1,1"}.Keeps(&T::m_lineColour),
+            BlockGridRow{kRendering, "Visible", "1"}.Drives(&N::m_visible),
+            BlockGridRow{kRendering, "Generator Shader", "0"}
+                    .Keeps(&T::m_generatorShader)
+                    .Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
     SetColour(0xCCAA99);
     SetName("Block Grid Geometry");
@@ -52,21 +49,15 @@ FwdBlockGridGeometryNode::~FwdBlockGridGeometryNode()
 void FwdBlockGridGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto* node = dynamic_cast<Fwd::BlockGridGeometryNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    node->m_showLines = m_showLines;
-    node->m_showPolygons = m_showPolygons;
-    std::copy(m_lineColour, m_lineColour + 4, node->m_lineColour);
-    BindEnvelope(kBlockGridRendering, "Visible", 0, &node->m_visible);
-    node->SetGeneratorShader(UberShaderResource::GetShaderOf(m_generatorShader));
-    MaterialParametersTarget material(node->m_material);
+    Fwd::BlockGridGeometryNode& node = FXBase::ApplyTargetOf<Fwd::BlockGridGeometryNode>(target, m_node);
+    std::copy(m_lineColour, m_lineColour + 4, node.m_lineColour);
+    node.SetGeneratorShader(UberShaderResource::GetShaderOf(m_generatorShader));
+    MaterialParametersTarget material(node.m_material);
     m_material.UpdateEnvelopes(this, &material);
 }
 
 bool FwdBlockGridGeometryNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    const FXBase::PropertyGroup* group = request.m_property ? request.m_property->GetParentGroup() : nullptr;
-    if (group && group->GetName() == kBlockGridRendering && AnswerFromTable(request, BlockGridAnswers())) return true;
     if (m_material.DescribeProperty(request)) return true;
     return FwdBaseNode::DescribeProperty(request);
 }

@@ -39,10 +39,7 @@ public:
 
 private:
     Fwd::BlockGridGeometryNode m_node;
-    int32_t m_showLines = 1;
-    int32_t m_showPolygons = 1;
     float m_lineColour[4] = {1, 1, 1, 1};
-    float m_visible = 1.0f;
     FXBase::Resource* m_generatorShader = nullptr;
     FXBase::MaterialPropertyGroup m_material;
 };

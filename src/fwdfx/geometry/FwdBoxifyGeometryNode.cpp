@@ -6,44 +6,37 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/shading/FwdGlobalMaterialNode.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
-#include "fxbase/property/Property.h"
-#include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
-
-#include <vector>
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kBoxifyAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& BoxifyAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {FwdGlobalMaterialNode::kUberShaderResourceType}},
-        {"Generator Shader", 0, {}, {kShaderResourceType}},
-        {"Axis",
-         FXBase::PropertyRequest::WIDGET_DROPDOWN,
-         {{0, "-X"}, {1, "+X"}, {2, "-Y"}, {3, "+Y"}, {4, "-Z"}, {5, "+Z"}},
-         {}},
-    };
-    return answers;
-}
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kBlockSize = "Block Size";
+constexpr const char* kUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
+constexpr FXBase::PropertyChoice kAxes[] = {{0, "-X"}, {1, "+X"}, {2, "-Y"}, {3, "+Y"}, {4, "-Z"}, {5, "+Z"}};
+using BoxifyRow = FXBase::PropertyRow<Fwd::BoxifyGeometryNode, FwdBoxifyGeometryNode>;
 
 } // namespace
 
 FwdBoxifyGeometryNode::FwdBoxifyGeometryNode() : FwdBaseNode("Convert Geometry To Boxes")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kBoxifyAttributes, "Shader", "0", &m_shader);
-    AddResourceProperty(kBoxifyAttributes, "Generator Shader", "0", &m_generatorShader);
-    AddFloatProperty(kBoxifyAttributes, "Visible", "1", &m_visible);
-    FXBase::PropertyNumber* blockSize = AddFloatProperty(kBoxifyAttributes, "Block Size", "1", &m_blockSize);
-    AddIntProperty(kBoxifyAttributes, "Axis", "4", &m_axis);
+    using N = Fwd::BoxifyGeometryNode;
+    using T = FwdBoxifyGeometryNode;
+    static const BoxifyRow kRows[] = {
+            BoxifyRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kUberShaderTypes),
+            BoxifyRow{kAttributes, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
+            BoxifyRow{kAttributes, "Visible", "1"}.Drives(&N::m_visible),
+            BoxifyRow{kAttributes, kBlockSize, "1"}.Drives(&N::m_blockSize),
+            BoxifyRow{kAttributes, "Axis", "4"}.Copies(&N::m_axis).NumberedChoices(kAxes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
-    if (blockSize) {
+    if (auto* blockSize = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kAttributes, kBlockSize))) {
         blockSize->SetMinValue(1.0f);
         blockSize->SetMaxValue(8.0f);
     }
@@ -59,22 +52,16 @@ FwdBoxifyGeometryNode::~FwdBoxifyGeometryNode()
 void FwdBoxifyGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto* node = dynamic_cast<Fwd::BoxifyGeometryNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    node->SetRenderShader(UberShaderResource::GetShaderOf(m_shader));
+    Fwd::BoxifyGeometryNode& node = FXBase::ApplyTargetOf<Fwd::BoxifyGeometryNode>(target, m_node);
+    node.SetRenderShader(UberShaderResource::GetShaderOf(m_shader));
     // None: the node's own compute effect.
-    node->SetGeneratorShader(ShaderResource::GetShaderOf(m_generatorShader));
-    node->m_axis = m_axis;
-    ShapeMaterialTarget<Fwd::BoxifyGeometryNode> material(*node);
+    node.SetGeneratorShader(ShaderResource::GetShaderOf(m_generatorShader));
+    ShapeMaterialTarget<Fwd::BoxifyGeometryNode> material(node);
     m_material.UpdateEnvelopes(this, &material);
-    BindEnvelope(kBoxifyAttributes, "Visible", 0, &node->m_visible);
-    BindEnvelope(kBoxifyAttributes, "Block Size", 0, &node->m_blockSize);
 }
 
 bool FwdBoxifyGeometryNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    const FXBase::PropertyGroup* group = request.m_property ? request.m_property->GetParentGroup() : nullptr;
-    if (group && group->GetName() == kBoxifyAttributes && AnswerFromTable(request, BoxifyAnswers())) return true;
     if (m_material.DescribeProperty(request)) return true;
     return FwdBaseNode::DescribeProperty(request);
 }

@@ -30,9 +30,6 @@ private:
     Fwd::BoxifyGeometryNode m_node;
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_generatorShader = nullptr;
-    float m_visible = 1.0f;
-    float m_blockSize = 1.0f;
-    int32_t m_axis = 4;
     FXBase::MaterialPropertyGroup m_material;
 };
 

@@ -30,7 +30,6 @@ public:
 private:
     FXBase::Resource* m_generatorShader = nullptr;
     FXBase::Resource* m_renderShader = nullptr; // saved and offered; not used by the run-time node
-    float m_visible = 1.0f;
     FXBase::LineMaterialPropertyGroup m_lines;
     FXBase::MaterialPropertyGroup m_material;
     Fwd::CombineGeometryNode m_node;

@@ -2,23 +2,20 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
-
-namespace {
-
-const std::vector<PropertyAnswer>& GrabberAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {{"Shader", 0, {}, {kShaderResourceType}}};
-    return table;
-}
-
-} // namespace
 
 FwdDesktopWindowGrabberNode::FwdDesktopWindowGrabberNode() : FwdBaseNode("Desktop Window Grabber")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty("Attributes", "Shader", "0", &m_shader);
+    using GrabberRow = FXBase::PropertyRow<Fwd::DesktopWindowGrabber, FwdDesktopWindowGrabberNode>;
+    static const GrabberRow kRows[] = {
+            GrabberRow{"Attributes", "Shader", "0"}
+                    .Keeps(&FwdDesktopWindowGrabberNode::m_shader)
+                    .Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Desktop Window Grabber");
 }
 
@@ -37,12 +34,6 @@ void FwdDesktopWindowGrabberNode::Update(FXBase::UpdateContext& context)
 {
     FwdBaseNode::Update(context);
     m_node.m_shader = ShaderResource::GetShaderOf(m_shader);
-}
-
-bool FwdDesktopWindowGrabberNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    if (AnswerFromTable(request, GrabberAnswers())) return true;
-    return FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

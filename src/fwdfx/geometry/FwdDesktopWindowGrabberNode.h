@@ -20,7 +20,6 @@ public:
     // Takes a new snapshot of the desktop, then the base's activation.
     bool Activate() override;
     void Update(FXBase::UpdateContext& context) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Desktop Window Grabber"; }
 
     Fwd::DesktopWindowGrabber& GetGrabberNode() { return m_node; }

@@ -29,13 +29,8 @@ public:
 
 private:
     Fwd::DisplacementGeometryNode m_node;
-    float m_visible = 1.0f;
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_displacementShader = nullptr;
-    float m_extrudeAmount = 0.0f;
-    float m_sliceThickness = 0.1f;
-    float m_sliceScale = 10.0f;
-    float m_cutsVisible = 0.0f;
     FXBase::MaterialPropertyGroup m_material;
 };
 

@@ -1,19 +1,22 @@
 #include "fwdfx/geometry/FwdEbayGraphSourceNode.h"
 
 #include "core/system/FileStream.h"
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/SensorRecordingResources.h"
 #include "fxbase/application/FileDialog.h"
 #include "fxbase/effect/NodeAction.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 using Source = Fwd::EbayGraphSourceNode;
+using SourceRow = FXBase::PropertyRow<Source, FwdEbayGraphSourceNode>;
+constexpr FXBase::PropertyChoice kBooths[] = {
+        {0, "Booth 1"}, {1, "Booth 2"}, {2, "Booth 3"}, {3, "Booth 4"}, {5, "All (Summed)"}};
 
 struct NamedLabel {
     const char* m_name;
@@ -41,28 +44,25 @@ const NamedLabel kExpressions[Source::kExpressionCount] = {
 const char* const kEmotions[Source::kEmotionCount] = {"Joy",      "Fear",     "Disgust",  "Sadness",   "Anger",
                                                      "Surprise", "Contempt", "Valence", "Engagement"};
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Booth",
-         FXBase::PropertyRequest::WIDGET_DROPDOWN,
-         {{0, "Booth 1"}, {1, "Booth 2"}, {2, "Booth 3"}, {3, "Booth 4"}, {5, "All (Summed)"}},
-         {}},
-        {"Use Emotion Data", FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}},
-        {"Recorded Data", 0, {}, {FwdFacialDataRecordingResource::kTypeId}},
-    };
-    return answers;
-}
-
 } // namespace
 
 FwdEbayGraphSourceNode::FwdEbayGraphSourceNode() : FwdBaseModifier("Ebay Graph Source")
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Booth", "0", &m_booth);
-    AddIntProperty(kAttributes, "Use Emotion Data", "0", &m_useEmotionData);
-    AddResourceProperty(kAttributes, "Recorded Data", "0", &m_recordedData);
-    AddFloatProperty(kAttributes, "Smoothing Amount", "10", &m_smoothingAmount);
+    static const char* const kRecordingTypes[] = {FwdFacialDataRecordingResource::kTypeId, nullptr};
+    static const SourceRow kRows[] = {
+            SourceRow{kAttributes, "Booth", "0"}.Copies(&Source::m_booth).NumberedChoices(kBooths),
+            SourceRow{kAttributes, "Use Emotion Data", "0"}
+                    .Copies(&Source::m_useEmotionData)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            SourceRow{kAttributes, "Recorded Data", "0"}
+                    .Keeps(&FwdEbayGraphSourceNode::m_recordedData)
+                    .Accepts(kRecordingTypes),
+            SourceRow{kAttributes, "Smoothing Amount", "10"}.Drives(&Source::m_smoothingAmount),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    // The weights and labels are one property per entry of the lists above,
+    // whose labels often repeat their names: they stay built in loops.
     for (int32_t i = 0; i < Source::kExpressionCount; ++i) {
         const bool attention = i == Source::kExpressionCount - 1;
         AddFloatProperty("Expression Weights", kExpressions[i].m_name, attention ? "0" : "1",
@@ -92,23 +92,13 @@ FwdEbayGraphSourceNode::~FwdEbayGraphSourceNode()
 void FwdEbayGraphSourceNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
-    auto* node = dynamic_cast<Source*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    node->m_booth = m_booth;
-    node->m_expressionWeights = m_expressionWeights;
-    node->m_expressionLabels = m_expressionLabels;
-    node->m_emotionWeights = m_emotionWeights;
-    node->m_emotionLabels = m_emotionLabels;
-    node->m_useEmotionData = m_useEmotionData;
-    BindEnvelope(kAttributes, "Smoothing Amount", 0, &node->m_smoothingAmount);
+    Source& node = FXBase::ApplyTargetOf<Source>(target, m_node);
+    node.m_expressionWeights = m_expressionWeights;
+    node.m_expressionLabels = m_expressionLabels;
+    node.m_emotionWeights = m_emotionWeights;
+    node.m_emotionLabels = m_emotionLabels;
     auto* recording = dynamic_cast<FwdFacialDataRecordingResource*>(m_recordedData);
-    node->m_playbackRecording = recording ? recording->GetRecording() : nullptr;
-}
-
-bool FwdEbayGraphSourceNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    if (AnswerFromTable(request, Answers())) return true;
-    return FwdBaseModifier::DescribeProperty(request);
+    node.m_playbackRecording = recording ? recording->GetRecording() : nullptr;
 }
 
 void FwdEbayGraphSourceNode::ListActions(std::vector<FXBase::NodeAction>& actions)

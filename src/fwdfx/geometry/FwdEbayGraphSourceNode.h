@@ -32,7 +32,6 @@ public:
     ~FwdEbayGraphSourceNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     // "Record Data": asks for a path and starts recording, or finishes the
     // running recording.
@@ -48,10 +47,7 @@ public:
     Fwd::EbayGraphSourceNode& GetSourceNode() { return m_node; }
 
 private:
-    int32_t m_booth = 0;
-    int32_t m_useEmotionData = 0;
     FXBase::Resource* m_recordedData = nullptr;
-    float m_smoothingAmount = 10.0f;
     std::array<float, Fwd::EbayGraphSourceNode::kExpressionCount> m_expressionWeights{};
     std::array<std::string, Fwd::EbayGraphSourceNode::kExpressionCount> m_expressionLabels;
     std::array<float, Fwd::EbayGraphSourceNode::kEmotionCount> m_emotionWeights{};

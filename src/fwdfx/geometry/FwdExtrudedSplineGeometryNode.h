@@ -29,15 +29,6 @@ public:
     Fwd::ExtrudedSplineGeometryNode& GetExtrudedSplineNode() { return m_node; }
 
 private:
-    float m_radius = 0.1f;
-    int32_t m_numRadialSegments = 4;
-    int32_t m_numSplineSegments = 1000;
-    float m_maxVisibleAge = 5.0f;
-    float m_fadeFrontDuration = 0.1f;
-    float m_fadeBackDuration = 1.0f;
-    int32_t m_fadeAlpha = 1;
-    int32_t m_fadeScale = 1;
-    int32_t m_drawTriangles = 1;
     FXBase::Resource* m_generatorShader = nullptr;
     FXBase::Resource* m_renderShader = nullptr; // saved and offered; not used by the run-time node
     FXBase::LineMaterialPropertyGroup m_lines;

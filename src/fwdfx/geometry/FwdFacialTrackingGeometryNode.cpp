@@ -1,5 +1,6 @@
 #include "fwdfx/geometry/FwdFacialTrackingGeometryNode.h"
 
+#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
@@ -7,41 +8,32 @@
 #include "fxbase/application/FileDialog.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/NodeAction.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
-#include "fxbase/property/Property.h"
-#include "fxbase/property/PropertyGroup.h"
 
 #include <algorithm>
 
 namespace Tessarine::FwdFX {
 
 namespace {
-const char* const kRendering = "Rendering";
+constexpr const char* kRendering = "Rendering";
 using Request = FXBase::PropertyRequest;
+using FaceRow = FXBase::PropertyRow<Fwd::FacialTrackingGeometryNode, FwdFacialTrackingGeometryNode>;
 } // namespace
-
-const std::vector<PropertyAnswer>& GraphGeometryAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Display Mode", Request::WIDGET_DROPDOWN, {{0, "Linear"}, {1, "Radial"}}, {}},
-        {"Add Mode", Request::WIDGET_DROPDOWN, {{0, "Head"}, {1, "Tail"}}, {}},
-        {"Show Lines", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Show Polygons", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Line Colour", Request::WIDGET_COLOUR, {}, {}},
-        {"Bottom Colour", Request::WIDGET_COLOUR, {}, {}},
-        {"Generator Shader", 0, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
 
 FwdFacialTrackingGeometryNode::FwdFacialTrackingGeometryNode() : FwdBaseNode("Facial Tracking Geometry")
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kRendering, "Show Lines", "1", &m_showLines);
-    AddIntProperty(kRendering, "Show Polygons", "1", &m_showPolygons);
-    AddFloatProperty(kRendering, "Line Colour", "1,1,1,1", m_lineColour);
-    AddFloatProperty(kRendering, "Visible", "1", &m_visible);
-    AddResourceProperty(kRendering, "Generator Shader", "0", &m_generatorShader);
+    using N = Fwd::FacialTrackingGeometryNode;
+    using T = FwdFacialTrackingGeometryNode;
+    static const FaceRow kRows[] = {
+            FaceRow{kRendering, "Show Lines", "1"}.Copies(&N::m_showLines).Widget(Request::WIDGET_CHECKBOX),
+            FaceRow{kRendering, "Show Polygons", "1"}.Copies(&N::m_showPolygons).Widget(Request::WIDGET_CHECKBOX),
+            FaceRow{kRendering, "Line Colour", "1,1,1,1"}.Keeps(&T::m_lineColour).Widget(Request::WIDGET_COLOUR),
+            FaceRow{kRendering, "Visible", "1"}.Drives(&N::m_visible),
+            FaceRow{kRendering, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
     SetColour(0xCCAA99);
     SetName("Facial Tracking Geometry");
@@ -55,22 +47,16 @@ FwdFacialTrackingGeometryNode::~FwdFacialTrackingGeometryNode()
 void FwdFacialTrackingGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto* node = dynamic_cast<Fwd::FacialTrackingGeometryNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    node->m_showLines = m_showLines;
-    node->m_showPolygons = m_showPolygons;
-    std::copy(m_lineColour, m_lineColour + 4, node->m_lineColour);
-    BindEnvelope(kRendering, "Visible", 0, &node->m_visible);
-    node->SetGeneratorShader(ShaderResource::GetShaderOf(m_generatorShader));
-    MaterialParametersTarget material(node->m_material);
+    Fwd::FacialTrackingGeometryNode& node = FXBase::ApplyTargetOf<Fwd::FacialTrackingGeometryNode>(target, m_node);
+    std::copy(m_lineColour, m_lineColour + 4, node.m_lineColour);
+    node.SetGeneratorShader(ShaderResource::GetShaderOf(m_generatorShader));
+    MaterialParametersTarget material(node.m_material);
     m_material.UpdateEnvelopes(this, &material);
 }
 
 bool FwdFacialTrackingGeometryNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (m_material.DescribeProperty(request)) return true;
-    const FXBase::PropertyGroup* group = request.m_property ? request.m_property->GetParentGroup() : nullptr;
-    if (group && group->GetName() == kRendering && AnswerFromTable(request, GraphGeometryAnswers())) return true;
     return FwdBaseNode::DescribeProperty(request);
 }
 

@@ -8,25 +8,16 @@
 
 #include "fwd/geometry/FacialTrackingGeometryNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/effect/MaterialPropertyGroup.h"
 
+#include <string>
 #include <vector>
 
 namespace Tessarine::FXBase {
 class Resource;
 }
 
-#include <string>
-
-namespace Tessarine::FXBase {
-class Resource;
-}
-
 namespace Tessarine::FwdFX {
-
-// The property-page answers of the graph-like geometry types.
-const std::vector<PropertyAnswer>& GraphGeometryAnswers();
 
 class FwdFacialTrackingGeometryNode : public FwdBaseNode {
 public:
@@ -49,10 +40,7 @@ public:
     Fwd::FacialTrackingGeometryNode& GetFaceNode() { return m_node; }
 
 private:
-    int32_t m_showLines = 1;
-    int32_t m_showPolygons = 1;
     float m_lineColour[4] = {1, 1, 1, 1};
-    float m_visible = 1.0f;
     FXBase::Resource* m_generatorShader = nullptr;
     FXBase::MaterialPropertyGroup m_material;
     Fwd::FacialTrackingGeometryNode m_node;

@@ -3,32 +3,41 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyChoices.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
-#include "fxbase/property/Property.h"
 #include "platform/os/FileSystem.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kFPS = "FPS";
 const char* const kSource = "FwdFX\\GeometryExporterNode";
 using R = FXBase::PropertyRequest;
-
-bool IsNamed(const FXBase::Property* property, const char* name)
-{
-    return property && property->GetName() == name;
-}
+using ExporterRow = FXBase::PropertyRow<Fwd::GeometryExporterNode, FwdGeometryExporterNode>;
 
 } // namespace
 
 FwdGeometryExporterNode::FwdGeometryExporterNode() : FwdBaseModifier("Geometry Exporter")
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Export Properties", "0", nullptr);
-    AddStringProperty(kAttributes, "Filename", "export.obj", &m_filename);
-    AddIntProperty(kAttributes, "Export Animation Sequence", "0", &m_exportAnimationSequence);
-    AddFloatProperty(kAttributes, "FPS", "30", &m_fps);
+    static const ExporterRow kButton[] = {
+            ExporterRow{kAttributes, "Export Properties", "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
+    };
+    // A table of its own, so the file name is its row 0.
+    static const ExporterRow kFilename[] = {ExporterRow{kAttributes, "Filename", "export.obj"}.Kind(FXBase::kRowText)};
+    // The frame rate is kept for the documents that hold one, greyed out.
+    static const ExporterRow kRows[] = {
+            ExporterRow{kAttributes, "Export Animation Sequence", "0"}
+                    .Keeps(&FwdGeometryExporterNode::m_exportAnimationSequence)
+                    .Widget(R::WIDGET_CHECKBOX),
+            ExporterRow{kAttributes, kFPS, "30"}.Kind(FXBase::kRowFloat),
+    };
+    FXBase::AddPropertyRows(*this, kButton);
+    m_filename = &FXBase::AddPropertyRows(*this, kFilename);
+    FXBase::AddPropertyRows(*this, kRows);
     SetName("Geometry Exporter");
 }
 
@@ -50,9 +59,11 @@ bool FwdGeometryExporterNode::IsWritableFilename(const std::string& filename)
     return Platform::GetFileInfo(drive + folder, info) && info.isFolder;
 }
 
+const std::string& FwdGeometryExporterNode::GetFilename() const { return m_filename->Values().m_texts[0]; }
+
 bool FwdGeometryExporterNode::CheckFilename()
 {
-    m_filenameValid = IsWritableFilename(m_filename) ? 1 : 0;
+    m_filenameValid = IsWritableFilename(GetFilename()) ? 1 : 0;
     return m_filenameValid != 0;
 }
 
@@ -67,7 +78,7 @@ void FwdGeometryExporterNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseModifier::ApplyProperties(target);
     Fwd::GeometryExporterNode& node =
         FXBase::ApplyTargetOf<Fwd::GeometryExporterNode>(target, m_node, Scenegraph::BaseNode::kTypeId);
-    node.m_filename = m_filename;
+    node.m_filename = GetFilename();
     node.m_appendFrameNumber = m_exportAnimationSequence != 0;
     CheckFilename();
 }
@@ -80,10 +91,10 @@ bool FwdGeometryExporterNode::BeginExport()
     EvaluateProperties(0.0f, 0.0f);
     if (!m_node.m_enabled) return false;
     TESS_GUARD_FALSE(CheckFilename(), Warning, kSource, "filename",
-                     "no geometry export to \"" << m_filename
-                                                   << "\": an absolute path with an extension into a folder that "
-                                                      "exists is needed");
-    m_node.m_filename = m_filename;
+                     "no geometry export to \"" << GetFilename()
+                                                << "\": an absolute path with an extension into a folder that "
+                                                   "exists is needed");
+    m_node.m_filename = GetFilename();
     m_node.m_appendFrameNumber = m_exportAnimationSequence != 0;
     m_node.ResetFrameCounter();
     m_node.m_exportEnabled = true;
@@ -97,15 +108,7 @@ void FwdGeometryExporterNode::EndExport()
 
 bool FwdGeometryExporterNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_code == R::REQUEST_WIDGET_KIND && IsNamed(request.m_property, "Export Animation Sequence")) {
-        request.m_widgetKind = R::WIDGET_CHECKBOX;
-        return true;
-    }
-    if (request.m_code == R::REQUEST_WIDGET_KIND && IsNamed(request.m_property, "Export Properties")) {
-        request.m_widgetKind = R::WIDGET_BUTTON;
-        return true;
-    }
-    if (request.m_code == R::REQUEST_ENABLED && IsNamed(request.m_property, "FPS")) {
+    if (FXBase::PropertyChoices::Asks(request, R::REQUEST_ENABLED, kFPS)) {
         request.m_enabled = false;
         return true;
     }

@@ -10,6 +10,7 @@
 #include "fwd/geometry/GeometryExporterNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fxbase/effect/DocumentExport.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <string>
 
@@ -35,14 +36,15 @@ public:
     static bool IsWritableFilename(const std::string& filename);
     // Runs the check on the current file name and keeps its result.
     bool CheckFilename();
+    const std::string& GetFilename() const;
 
     Fwd::GeometryExporterNode& GetExporterNode() { return m_node; }
     int32_t GetFrameCounter() const { return m_frameCounter; }
 
 private:
-    std::string m_filename = "export.obj";
+    // The table of the file name.
+    FXBase::PropertyRowsOf<Fwd::GeometryExporterNode, FwdGeometryExporterNode>* m_filename = nullptr;
     int32_t m_exportAnimationSequence = 0;
-    float m_fps = 30.0f;
     uint8_t m_filenameValid = 0;
     int32_t m_frameCounter = 0;
     Fwd::GeometryExporterNode m_node;

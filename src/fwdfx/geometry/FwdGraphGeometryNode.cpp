@@ -1,40 +1,48 @@
 #include "fwdfx/geometry/FwdGraphGeometryNode.h"
 
-#include "fwdfx/geometry/FwdFacialTrackingGeometryNode.h"
+#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
-#include "fxbase/property/Property.h"
-#include "fxbase/property/PropertyGroup.h"
 
 #include <algorithm>
 
 namespace Tessarine::FwdFX {
 
 namespace {
-const char* const kAttributes = "Attributes";
-const char* const kRendering = "Rendering";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kRendering = "Rendering";
+using Request = FXBase::PropertyRequest;
+constexpr FXBase::PropertyChoice kDisplayModes[] = {{0, "Linear"}, {1, "Radial"}};
+constexpr FXBase::PropertyChoice kAddModes[] = {{0, "Head"}, {1, "Tail"}};
+using GraphRow = FXBase::PropertyRow<Fwd::GraphGeometryNode, FwdGraphGeometryNode>;
 } // namespace
 
 FwdGraphGeometryNode::FwdGraphGeometryNode() : FwdBaseNode("Graph Geometry")
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Visible Duration", "10", &m_visibleDuration);
-    AddFloatProperty(kAttributes, "Amplitude Scale", "1", &m_amplitudeScale);
-    AddFloatProperty(kAttributes, "Min Value", "-1", &m_minValue);
-    AddFloatProperty(kAttributes, "Max Value", "1", &m_maxValue);
-    AddIntProperty(kAttributes, "Display Mode", "0", &m_displayMode);
-    AddIntProperty(kAttributes, "Add Mode", "0", &m_addMode);
-    AddIntProperty(kRendering, "Show Lines", "1", &m_showLines);
-    AddIntProperty(kRendering, "Show Polygons", "1", &m_showPolygons);
-    AddFloatProperty(kRendering, "Line Colour", "1,1,1,1", m_lineColour);
-    AddFloatProperty(kRendering, "Bottom Colour", "1,1,1,1", m_bottomColour);
-    AddFloatProperty(kRendering, "Visible", "1", &m_visible);
-    AddFloatProperty(kRendering, "Line Alpha", "1", &m_lineAlpha);
-    AddResourceProperty(kRendering, "Generator Shader", "0", &m_generatorShader);
+    using N = Fwd::GraphGeometryNode;
+    using T = FwdGraphGeometryNode;
+    static const GraphRow kRows[] = {
+            GraphRow{kAttributes, "Visible Duration", "10"}.Drives(&N::m_visibleDuration),
+            GraphRow{kAttributes, "Amplitude Scale", "1"}.Drives(&N::m_amplitudeScale),
+            GraphRow{kAttributes, "Min Value", "-1"}.Drives(&N::m_minValue),
+            GraphRow{kAttributes, "Max Value", "1"}.Drives(&N::m_maxValue),
+            GraphRow{kAttributes, "Display Mode", "0"}.Copies(&N::m_displayMode).NumberedChoices(kDisplayModes),
+            GraphRow{kAttributes, "Add Mode", "0"}.Copies(&N::m_addMode).NumberedChoices(kAddModes),
+            GraphRow{kRendering, "Show Lines", "1"}.Copies(&N::m_showLines).Widget(Request::WIDGET_CHECKBOX),
+            GraphRow{kRendering, "Show Polygons", "1"}.Copies(&N::m_showPolygons).Widget(Request::WIDGET_CHECKBOX),
+            GraphRow{kRendering, "Line Colour", "1,1,1,1"}.Keeps(&T::m_lineColour).Widget(Request::WIDGET_COLOUR),
+            GraphRow{kRendering, "Bottom Colour", "1,1,1,1"}.Keeps(&T::m_bottomColour).Widget(Request::WIDGET_COLOUR),
+            GraphRow{kRendering, "Visible", "1"}.Drives(&N::m_visible),
+            GraphRow{kRendering, "Line Alpha", "1"}.Drives(&N::m_lineAlpha),
+            GraphRow{kRendering, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
     SetColour(0xCCAA99);
     SetName("Graph Geometry");
@@ -48,32 +56,17 @@ FwdGraphGeometryNode::~FwdGraphGeometryNode()
 void FwdGraphGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto* node = dynamic_cast<Fwd::GraphGeometryNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    BindEnvelope(kAttributes, "Visible Duration", 0, &node->m_visibleDuration);
-    BindEnvelope(kAttributes, "Amplitude Scale", 0, &node->m_amplitudeScale);
-    BindEnvelope(kAttributes, "Min Value", 0, &node->m_minValue);
-    BindEnvelope(kAttributes, "Max Value", 0, &node->m_maxValue);
-    node->m_displayMode = m_displayMode;
-    node->m_addMode = m_addMode;
-    node->m_showLines = m_showLines;
-    node->m_showPolygons = m_showPolygons;
-    std::copy(m_lineColour, m_lineColour + 4, node->m_lineColour);
-    std::copy(m_bottomColour, m_bottomColour + 4, node->m_bottomColour);
-    BindEnvelope(kRendering, "Visible", 0, &node->m_visible);
-    BindEnvelope(kRendering, "Line Alpha", 0, &node->m_lineAlpha);
-    node->SetGeneratorShader(ShaderResource::GetShaderOf(m_generatorShader));
-    MaterialParametersTarget material(node->m_material);
+    Fwd::GraphGeometryNode& node = FXBase::ApplyTargetOf<Fwd::GraphGeometryNode>(target, m_node);
+    std::copy(m_lineColour, m_lineColour + 4, node.m_lineColour);
+    std::copy(m_bottomColour, m_bottomColour + 4, node.m_bottomColour);
+    node.SetGeneratorShader(ShaderResource::GetShaderOf(m_generatorShader));
+    MaterialParametersTarget material(node.m_material);
     m_material.UpdateEnvelopes(this, &material);
 }
 
 bool FwdGraphGeometryNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (m_material.DescribeProperty(request)) return true;
-    const FXBase::PropertyGroup* group = request.m_property ? request.m_property->GetParentGroup() : nullptr;
-    if (group && (group->GetName() == kAttributes || group->GetName() == kRendering) &&
-        AnswerFromTable(request, GraphGeometryAnswers()))
-        return true;
     return FwdBaseNode::DescribeProperty(request);
 }
 

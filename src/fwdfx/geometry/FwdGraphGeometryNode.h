@@ -40,18 +40,8 @@ public:
     Fwd::GraphGeometryNode& GetGraphNode() { return m_node; }
 
 private:
-    float m_visibleDuration = 10.0f;
-    float m_amplitudeScale = 1.0f;
-    float m_minValue = -1.0f;
-    float m_maxValue = 1.0f;
-    int32_t m_displayMode = 0;
-    int32_t m_addMode = 0;
-    int32_t m_showLines = 1;
-    int32_t m_showPolygons = 1;
     float m_lineColour[4] = {1, 1, 1, 1};
     float m_bottomColour[4] = {1, 1, 1, 1};
-    float m_visible = 1.0f;
-    float m_lineAlpha = 1.0f;
     FXBase::Resource* m_generatorShader = nullptr;
     FXBase::MaterialPropertyGroup m_material;
     Fwd::GraphGeometryNode m_node;

@@ -1,22 +1,30 @@
 #include "fwdfx/geometry/FwdJSONGraphSourceNode.h"
 
 #include "fxbase/application/Event.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
-const char* const kAttributes = "Attributes";
-}
+constexpr const char* kAttributes = "Attributes";
+using SourceRow = FXBase::PropertyRow<Fwd::JSONGraphSourceNode>;
+} // namespace
 
 FwdJSONGraphSourceNode::FwdJSONGraphSourceNode() : FwdBaseModifier("CSV Graph Source")
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Smoothing Amount", "10", &m_smoothingAmount);
-    AddFloatProperty(kAttributes, "Duration", "10", &m_duration);
-    AddFloatProperty(kAttributes, "Value Range Min", "0", &m_valueRangeMin);
-    AddFloatProperty(kAttributes, "Value Range Max", "100", &m_valueRangeMax);
-    AddStringProperty(kAttributes, "JSON String", "", &m_sampleText);
+    using N = Fwd::JSONGraphSourceNode;
+    static const SourceRow kRows[] = {
+            SourceRow{kAttributes, "Smoothing Amount", "10"}.Drives(&N::m_smoothingAmount),
+            SourceRow{kAttributes, "Duration", "10"}.Drives(&N::m_duration),
+            SourceRow{kAttributes, "Value Range Min", "0"}.Drives(&N::m_valueRangeMin),
+            SourceRow{kAttributes, "Value Range Max", "100"}.Drives(&N::m_valueRangeMax),
+    };
+    // A table of its own, so the apply step finds its text at row 0.
+    static const SourceRow kSample[] = {SourceRow{kAttributes, "JSON String", ""}.Kind(FXBase::kRowText)};
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    m_sampleText = &FXBase::AddPropertyRows(*this, kSample, m_node);
     SetColour(0xE6DC8A);
     SetName("CSV Graph Source");
 }
@@ -29,13 +37,7 @@ FwdJSONGraphSourceNode::~FwdJSONGraphSourceNode()
 void FwdJSONGraphSourceNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
-    auto* node = dynamic_cast<Fwd::JSONGraphSourceNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    BindEnvelope(kAttributes, "Smoothing Amount", 0, &node->m_smoothingAmount);
-    BindEnvelope(kAttributes, "Value Range Min", 0, &node->m_valueRangeMin);
-    BindEnvelope(kAttributes, "Value Range Max", 0, &node->m_valueRangeMax);
-    BindEnvelope(kAttributes, "Duration", 0, &node->m_duration);
-    node->SetSampleText(m_sampleText);
+    FXBase::ApplyTargetOf<Fwd::JSONGraphSourceNode>(target, m_node).SetSampleText(m_sampleText->Values().m_texts[0]);
 }
 
 void FwdJSONGraphSourceNode::OnEvent(FXBase::Event& event)

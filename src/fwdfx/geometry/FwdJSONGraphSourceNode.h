@@ -6,8 +6,7 @@
 
 #include "fwd/geometry/JSONGraphSourceNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
-
-#include <string>
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -23,11 +22,7 @@ public:
     Fwd::JSONGraphSourceNode& GetSourceNode() { return m_node; }
 
 private:
-    float m_smoothingAmount = 10.0f;
-    float m_duration = 10.0f;
-    float m_valueRangeMin = 0.0f;
-    float m_valueRangeMax = 100.0f;
-    std::string m_sampleText;
+    FXBase::PropertyRowsOf<Fwd::JSONGraphSourceNode>* m_sampleText = nullptr; // the table of the sample text
     Fwd::JSONGraphSourceNode m_node;
 };
 

@@ -12,6 +12,7 @@
 #include "fxbase/application/FileDialog.h"
 #include "fxbase/effect/NodeAction.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -22,32 +23,25 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kKinectAttributes = "Attributes";
-const char* const kKinectMaterial = "Material";
+constexpr const char* kKinectAttributes = "Attributes";
+constexpr const char* kKinectMaterial = "Material";
+constexpr const char* kAvatarIndex = "Avatar Index";
+// Names that more than one of the types declare.
+constexpr const char* kShader = "Shader";
+constexpr const char* kAlpha = "Alpha";
+constexpr const char* kIterations = "Iterations";
 constexpr uint32_t kKinectColour = 0xFFAAFF;
 using KinectRequest = FXBase::PropertyRequest;
+constexpr int32_t kCheckBox = KinectRequest::WIDGET_CHECKBOX;
+constexpr const char* kUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
+constexpr const char* kImageTypes[] = {FwdGlobalMaterialNode::kImageResourceType, nullptr};
+constexpr FXBase::PropertyChoice kProjectModes[] = {{0, "Colours"}, {1, "Cut Holes"}};
+constexpr FXBase::PropertyChoice kProjectBlendModes[] = {{0, "Blend"}, {1, "Add"}, {2, "Subtract"}, {3, "Multiply"}};
 
 bool InKinectGroup(const FXBase::Property* property, const char* group)
 {
     const FXBase::PropertyGroup* g = property ? property->GetParentGroup() : nullptr;
     return g && g->GetName() == group;
-}
-
-const std::vector<PropertyAnswer>& KinectMeshAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {FwdGlobalMaterialNode::kUberShaderResourceType}},
-        {"Generator Shader", 0, {}, {kShaderResourceType}},
-        {"Point Texture", 0, {}, {FwdGlobalMaterialNode::kImageResourceType}},
-        {"Use Depth From Luminance (Fake Depth)", KinectRequest::WIDGET_CHECKBOX, {}, {}},
-        {"Filter Depths", KinectRequest::WIDGET_CHECKBOX, {}, {}},
-        {"Flatten Depth", KinectRequest::WIDGET_CHECKBOX, {}, {}},
-        {"Flat Shading", KinectRequest::WIDGET_CHECKBOX, {}, {}},
-        {"Render To Shadows Only", KinectRequest::WIDGET_CHECKBOX, {}, {}},
-        {"Constant Colour", KinectRequest::WIDGET_COLOUR, {}, {}},
-        {"Invert Mask Enabled", KinectRequest::WIDGET_NUMBER, {}, {}},
-    };
-    return answers;
 }
 
 } // namespace
@@ -83,30 +77,39 @@ Fwd::ObjWriter KinectMeshObj(const std::string& objectName, const std::vector<fl
 FwdKinectMeshNode::FwdKinectMeshNode() : FwdBaseNode("Kinect Mesh")
 {
     BindSceneNode(&m_node);
-    const char* a = kKinectAttributes;
-    AddResourceProperty(a, "Shader", "0", &m_shader);
-    AddResourceProperty(a, "Generator Shader", "0", &m_generatorShader);
-    AddResourceProperty(a, "Point Texture", "0", &m_pointTexture);
-    AddFloatProperty(a, "Visible", "1", &m_visible);
-    AddFloatProperty(a, "Max Cameras Active", "4", &m_maxCamerasActive);
-    AddFloatProperty(a, "Mesh Resolution Scale", "1", &m_meshResolutionScale);
-    AddFloatProperty(a, "Pivot Distance", "0", &m_pivotDistance);
-    AddFloatProperty(a, "Max Edge Length", "5", &m_maxEdgeLength);
-    AddFloatProperty(a, "Vertex Randomisation", "0", &m_vertexRandomisation);
-    AddFloatProperty(a, "Alpha", "1", &m_alpha);
-    AddFloatProperty(a, "Line Alpha", "1", &m_lineAlpha);
-    AddIntProperty(a, "Use Depth From Luminance (Fake Depth)", "0", &m_fakeDepth);
-    AddIntProperty(a, "Filter Depths", "0", &m_filterDepths);
-    AddIntProperty(a, "Flatten Depth", "0", &m_flattenDepth);
-    AddFloatProperty(a, "Smoothing Iterations", "0", &m_smoothingIterations);
-    AddFloatProperty(a, "Invert Mask Enabled", "0", &m_invertMaskEnabled);
-    AddIntProperty(a, "Flat Shading", "0", &m_flatShading);
-    AddIntProperty(a, "Render To Shadows Only", "0", &m_shadowsOnly);
-    AddFloatProperty(a, "Constant Colour", "1,1,1,1", m_constantColour);
-    AddFloatProperty(a, "Constant Colour Amount", "0", &m_constantColourAmount);
-    AddFloatProperty(a, "Sort Key", "0", &m_sortKey);
+    using N = Fwd::KinectMeshNode;
+    using T = FwdKinectMeshNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    constexpr const char* a = kKinectAttributes;
+    // The texture of the points is kept for the documents; the mesh draws
+    // without it.
+    static const Row kRows[] = {
+            Row{a, kShader, "0"}.Keeps(&T::m_shader).Accepts(kUberShaderTypes),
+            Row{a, "Generator Shader", "0"}.Keeps(&T::m_generatorShader).Accepts(kShaderResourceTypes),
+            Row{a, "Point Texture", "0"}.Kind(FXBase::kRowResource).Accepts(kImageTypes),
+            Row{a, "Visible", "1"}.Drives(&N::m_visible),
+            Row{a, "Max Cameras Active", "4"}.Drives(&N::m_maxCamerasActive),
+            Row{a, "Mesh Resolution Scale", "1"}.Drives(&N::m_meshResolutionScale),
+            Row{a, "Pivot Distance", "0"}.Drives(&N::m_pivotDistance),
+            Row{a, "Max Edge Length", "5"}.Drives(&N::m_maxEdgeLength),
+            Row{a, "Vertex Randomisation", "0"}.Drives(&N::m_vertexRandomisation),
+            Row{a, kAlpha, "1"}.Drives(&N::m_alpha),
+            Row{a, "Line Alpha", "1"}.Drives(&N::m_lineAlpha),
+            Row{a, "Use Depth From Luminance (Fake Depth)", "0"}.Copies(&N::m_fakeDepthFromLuminance).Widget(kCheckBox),
+            Row{a, "Filter Depths", "0"}.Copies(&N::m_filterDepths).Widget(kCheckBox),
+            Row{a, "Flatten Depth", "0"}.Copies(&N::m_flattenDepth).Widget(kCheckBox),
+            Row{a, "Smoothing Iterations", "0"}.Drives(&N::m_smoothingIterations),
+            Row{a, "Invert Mask Enabled", "0"}.Drives(&N::m_invertEnabled).Widget(KinectRequest::WIDGET_NUMBER),
+            Row{a, "Flat Shading", "0"}.Copies(&N::m_flatShading).Widget(kCheckBox),
+            Row{a, "Render To Shadows Only", "0"}.Copies(&N::m_renderToShadowsOnly).Widget(kCheckBox),
+            Row{a, "Constant Colour", "1,1,1,1"}.Keeps(&T::m_constantColour).Widget(KinectRequest::WIDGET_COLOUR),
+            Row{a, "Constant Colour Amount", "0"}.Drives(&N::m_constantColourAmount),
+            Row{a, "Sort Key", "0"}.Drives(&N::m_sortKey),
+    };
+    static const Row kLineColour[] = {Row{kKinectMaterial, "Line Colour", "0.5,0.5,0.5,1"}.Keeps(&T::m_lineColour)};
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, kKinectMaterial, nullptr, nullptr);
-    AddFloatProperty(kKinectMaterial, "Line Colour", "0.5,0.5,0.5,1", m_lineColour);
+    FXBase::AddPropertyRows(*this, kLineColour, m_node);
     SetColour(kKinectColour);
     SetName("Kinect Mesh");
 }
@@ -119,38 +122,20 @@ FwdKinectMeshNode::~FwdKinectMeshNode()
 void FwdKinectMeshNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto* node = dynamic_cast<Fwd::KinectMeshNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
+    Fwd::KinectMeshNode& node = FXBase::ApplyTargetOf<Fwd::KinectMeshNode>(target, m_node);
     // None: the default uber shader and the shared generator.
-    node->m_renderShader = UberShaderResource::GetShaderOf(m_shader);
-    node->m_generatorShader = ShaderResource::GetShaderOf(m_generatorShader);
-    std::copy(m_constantColour, m_constantColour + 4, node->m_constantColour);
-    std::copy(m_lineColour, m_lineColour + 4, node->m_lineColour);
-    node->m_flattenDepth = m_flattenDepth;
-    node->m_flatShading = m_flatShading;
-    node->m_renderToShadowsOnly = m_shadowsOnly;
-    node->m_fakeDepthFromLuminance = m_fakeDepth;
-    node->m_filterDepths = m_filterDepths;
-    const char* a = kKinectAttributes;
-    BindEnvelope(a, "Visible", 0, &node->m_visible);
-    BindEnvelope(a, "Vertex Randomisation", 0, &node->m_vertexRandomisation);
-    BindEnvelope(a, "Mesh Resolution Scale", 0, &node->m_meshResolutionScale);
-    BindEnvelope(a, "Pivot Distance", 0, &node->m_pivotDistance);
-    BindEnvelope(a, "Max Edge Length", 0, &node->m_maxEdgeLength);
-    BindEnvelope(a, "Constant Colour Amount", 0, &node->m_constantColourAmount);
-    BindEnvelope(a, "Max Cameras Active", 0, &node->m_maxCamerasActive);
-    BindEnvelope(a, "Sort Key", 0, &node->m_sortKey);
-    BindEnvelope(a, "Smoothing Iterations", 0, &node->m_smoothingIterations);
-    MaterialParametersTarget material(node->m_material);
+    node.m_renderShader = UberShaderResource::GetShaderOf(m_shader);
+    node.m_generatorShader = ShaderResource::GetShaderOf(m_generatorShader);
+    std::copy(m_constantColour, m_constantColour + 4, node.m_constantColour);
+    std::copy(m_lineColour, m_lineColour + 4, node.m_lineColour);
+    MaterialParametersTarget material(node.m_material);
     m_material.UpdateEnvelopes(this, &material);
-    BindEnvelope(a, "Alpha", 0, &node->m_alpha);
-    BindEnvelope(a, "Line Alpha", 0, &node->m_lineAlpha);
-    BindEnvelope(a, "Invert Mask Enabled", 0, &node->m_invertEnabled);
 }
 
 bool FwdKinectMeshNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (InKinectGroup(request.m_property, kKinectAttributes) && AnswerFromTable(request, KinectMeshAnswers()))
+    // The type's own answers come before the material's.
+    if (InKinectGroup(request.m_property, kKinectAttributes) && FXBase::DescribePropertyRows(*this, request))
         return true;
     if (m_material.DescribeProperty(request)) return true;
     return FwdBaseNode::DescribeProperty(request);
@@ -199,7 +184,13 @@ FwdKinectMeshModifierNode::FwdKinectMeshModifierNode(const char* name, Fwd::Kine
     : FwdBaseModifier(name), m_typeName(name), m_base(node)
 {
     BindSceneNode(&node);
-    AddResourceProperty(kKinectAttributes, "Shader", "0", &m_shader);
+    using Row = FXBase::PropertyRow<Fwd::KinectMeshModifierBaseNode, FwdKinectMeshModifierNode>;
+    static const Row kRows[] = {
+            Row{kKinectAttributes, kShader, "0"}
+                    .Keeps(&FwdKinectMeshModifierNode::m_shader)
+                    .Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, node);
     SetColour(kKinectColour);
     SetName(name);
 }
@@ -209,109 +200,78 @@ FwdKinectMeshModifierNode::~FwdKinectMeshModifierNode()
     BindSceneNode(nullptr);
 }
 
-template <class T> T& FwdKinectMeshModifierNode::TargetOf(FXBase::RuntimeNode* target, T& own)
-{
-    T* typed = target ? dynamic_cast<T*>(FXBase::SceneNodeOf(target)) : nullptr;
-    return typed ? *typed : own;
-}
-
 void FwdKinectMeshModifierNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     auto* node = target ? dynamic_cast<Fwd::KinectMeshModifierBaseNode*>(FXBase::SceneNodeOf(target)) : nullptr;
     (node ? node : &m_base)->m_generatorShader = ShaderResource::GetShaderOf(m_shader);
-    PushOwn(target);
-}
-
-bool FwdKinectMeshModifierNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {{"Shader", 0, {}, {kShaderResourceType}}};
-    if (InKinectGroup(request.m_property, kKinectAttributes) && AnswerFromTable(request, answers)) return true;
-    return FwdBaseModifier::DescribeProperty(request);
 }
 
 FwdKinectMeshSmoothModifierNode::FwdKinectMeshSmoothModifierNode()
     : FwdKinectMeshModifierNode("Kinect Mesh Smooth Modifier", m_node)
 {
-    AddFloatProperty(kKinectAttributes, "Iterations", "1", &m_iterations);
-}
-
-void FwdKinectMeshSmoothModifierNode::PushOwn(FXBase::RuntimeNode* target)
-{
-    BindEnvelope(kKinectAttributes, "Iterations", 0, &TargetOf(target, m_node).m_iterations);
+    using Row = FXBase::PropertyRow<Fwd::KinectMeshSmoothNode>;
+    static const Row kRows[] = {
+            Row{kKinectAttributes, kIterations, "1"}.Drives(&Fwd::KinectMeshSmoothNode::m_iterations)};
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdKinectMeshCollapseModifierNode::FwdKinectMeshCollapseModifierNode()
     : FwdKinectMeshModifierNode("Kinect Mesh Collapse Modifier", m_node)
 {
-    AddFloatProperty(kKinectAttributes, "Iterations", "1", &m_iterations);
-}
-
-void FwdKinectMeshCollapseModifierNode::PushOwn(FXBase::RuntimeNode* target)
-{
-    BindEnvelope(kKinectAttributes, "Iterations", 0, &TargetOf(target, m_node).m_iterations);
+    using Row = FXBase::PropertyRow<Fwd::KinectMeshCollapseNode>;
+    static const Row kRows[] = {
+            Row{kKinectAttributes, kIterations, "1"}.Drives(&Fwd::KinectMeshCollapseNode::m_iterations),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdKinectMeshExtrudeModifierNode::FwdKinectMeshExtrudeModifierNode()
     : FwdKinectMeshModifierNode("Kinect Mesh Extrude Modifier", m_node)
 {
-    AddFloatProperty(kKinectAttributes, "Extrude Distance", "1", &m_distance);
-    AddFloatProperty(kKinectAttributes, "Extrude Colour", "1,1,1,1", m_colour);
-    AddIntProperty(kKinectAttributes, "Extrude Points", "0", &m_points);
-    AddFloatProperty(kKinectAttributes, "Min Poly Area", "0", &m_minPolyArea);
+    using N = Fwd::KinectMeshExtrudeNode;
+    using Row = FXBase::PropertyRow<N, FwdKinectMeshExtrudeModifierNode>;
+    static const Row kRows[] = {
+            Row{kKinectAttributes, "Extrude Distance", "1"}.Drives(&N::m_extrudeDistance),
+            Row{kKinectAttributes, "Extrude Colour", "1,1,1,1"}.Keeps(&FwdKinectMeshExtrudeModifierNode::m_colour),
+            Row{kKinectAttributes, "Extrude Points", "0"}.Copies(&N::m_extrudePoints),
+            Row{kKinectAttributes, "Min Poly Area", "0"}.Drives(&N::m_minExtrudePolyArea),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
-void FwdKinectMeshExtrudeModifierNode::PushOwn(FXBase::RuntimeNode* target)
+void FwdKinectMeshExtrudeModifierNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Fwd::KinectMeshExtrudeNode& node = TargetOf(target, m_node);
-    BindEnvelope(kKinectAttributes, "Extrude Distance", 0, &node.m_extrudeDistance);
-    BindEnvelope(kKinectAttributes, "Min Poly Area", 0, &node.m_minExtrudePolyArea);
-    std::copy(m_colour, m_colour + 4, node.m_extrudeColour);
-    node.m_extrudePoints = m_points;
+    FwdKinectMeshModifierNode::ApplyProperties(target);
+    std::copy(m_colour, m_colour + 4,
+              FXBase::ApplyTargetOf<Fwd::KinectMeshExtrudeNode>(target, m_node).m_extrudeColour);
 }
 
 FwdKinectMeshCloneModifierNode::FwdKinectMeshCloneModifierNode()
     : FwdKinectMeshModifierNode("Kinect Mesh Clone Modifier", m_node)
 {
-    AddFloatProperty(kKinectAttributes, "Spacing", "1", &m_spacing);
-    AddFloatProperty(kKinectAttributes, "Time Offset", "1", &m_timeOffset);
-    AddFloatProperty(kKinectAttributes, "Active", "1", &m_active);
-    AddFloatProperty(kKinectAttributes, "Fade Rate", "0", &m_fadeRate);
-}
-
-void FwdKinectMeshCloneModifierNode::PushOwn(FXBase::RuntimeNode* target)
-{
-    Fwd::KinectMeshClonerNode& node = TargetOf(target, m_node);
-    BindEnvelope(kKinectAttributes, "Spacing", 0, &node.m_spacing);
-    BindEnvelope(kKinectAttributes, "Time Offset", 0, &node.m_timeOffset);
-    BindEnvelope(kKinectAttributes, "Active", 0, &node.m_active);
-    BindEnvelope(kKinectAttributes, "Fade Rate", 0, &node.m_fadeRate);
+    using N = Fwd::KinectMeshClonerNode;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {
+            Row{kKinectAttributes, "Spacing", "1"}.Drives(&N::m_spacing),
+            Row{kKinectAttributes, "Time Offset", "1"}.Drives(&N::m_timeOffset),
+            Row{kKinectAttributes, "Active", "1"}.Drives(&N::m_active),
+            Row{kKinectAttributes, "Fade Rate", "0"}.Drives(&N::m_fadeRate),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdKinectMeshProjectImageModifierNode::FwdKinectMeshProjectImageModifierNode()
     : FwdKinectMeshModifierNode("Kinect Mesh Project Image Modifier", m_node)
 {
-    AddFloatProperty(kKinectAttributes, "Alpha", "1", &m_alpha);
-    AddIntProperty(kKinectAttributes, "Mode", "0", &m_mode);
-    AddIntProperty(kKinectAttributes, "Blend Mode", "0", &m_blendMode);
-}
-
-bool FwdKinectMeshProjectImageModifierNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Mode", KinectRequest::WIDGET_DROPDOWN, {{0, "Colours"}, {1, "Cut Holes"}}, {}},
-        {"Blend Mode", KinectRequest::WIDGET_DROPDOWN, {{0, "Blend"}, {1, "Add"}, {2, "Subtract"}, {3, "Multiply"}}, {}},
+    using N = Fwd::KinectMeshProjectImageNode;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {
+            Row{kKinectAttributes, kAlpha, "1"}.Drives(&N::m_alpha),
+            Row{kKinectAttributes, "Mode", "0"}.Copies(&N::m_projectMode).NumberedChoices(kProjectModes),
+            Row{kKinectAttributes, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kProjectBlendModes),
     };
-    if (InKinectGroup(request.m_property, kKinectAttributes) && AnswerFromTable(request, answers)) return true;
-    return FwdKinectMeshModifierNode::DescribeProperty(request);
-}
-
-void FwdKinectMeshProjectImageModifierNode::PushOwn(FXBase::RuntimeNode* target)
-{
-    Fwd::KinectMeshProjectImageNode& node = TargetOf(target, m_node);
-    BindEnvelope(kKinectAttributes, "Alpha", 0, &node.m_alpha);
-    node.m_projectMode = m_mode;
-    node.m_blendMode = m_blendMode;
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 // ---------------------------------------------------------------- Kinect1 Skeleton
@@ -319,13 +279,21 @@ void FwdKinectMeshProjectImageModifierNode::PushOwn(FXBase::RuntimeNode* target)
 FwdKinectSkeletonNode::FwdKinectSkeletonNode() : FwdBaseNode("Kinect Mocap Skeleton")
 {
     BindSceneNode(&m_node);
-    const char* a = kKinectAttributes;
-    AddIntProperty(a, "Use Active Skeleton", "1", &m_useActiveSkeleton);
-    AddIntProperty(a, "Avatar Index", "0", &m_avatarIndex);
-    AddIntProperty(a, "Rotate Bind Pose Joints By Facing Direction", "0", &m_rotateBindPose);
-    AddFloatProperty(a, "Input Skeleton Scale", "1", &m_inputSkeletonScale);
-    AddFloatProperty(a, "Smoothing", "0.5", &m_smoothing);
-    AddIntProperty(a, "Derive Rotations (Don't use Kinect SDK Rotations)", "1", &m_deriveRotations);
+    using N = Scenegraph::KinectSkeletonNode;
+    using T = FwdKinectSkeletonNode;
+    using Row = FXBase::PropertyRow<N, T>;
+    constexpr const char* a = kKinectAttributes;
+    static const Row kRows[] = {
+            Row{a, "Use Active Skeleton", "1"}.Keeps(&T::m_useActiveSkeleton).Widget(kCheckBox),
+            Row{a, kAvatarIndex, "0"}.Keeps(&T::m_avatarIndex),
+            Row{a, "Rotate Bind Pose Joints By Facing Direction", "0"}.Copies(&N::m_rotateBindPose).Widget(kCheckBox),
+            Row{a, "Input Skeleton Scale", "1"}.Drives(&N::m_inputSkeletonScale),
+            Row{a, "Smoothing", "0.5"}.Drives(&N::m_smoothing),
+            Row{a, "Derive Rotations (Don't use Kinect SDK Rotations)", "1"}
+                    .Copies(&N::m_deriveRotations)
+                    .Widget(kCheckBox),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Kinect Mocap Skeleton");
 }
 
@@ -337,30 +305,19 @@ FwdKinectSkeletonNode::~FwdKinectSkeletonNode()
 void FwdKinectSkeletonNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto* node = dynamic_cast<Scenegraph::KinectSkeletonNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    node->m_useActiveSkeleton = m_useActiveSkeleton;
-    node->m_skeletonIndex = uint32_t(std::clamp(m_avatarIndex, 0, 7));
-    node->m_rotateBindPose = m_rotateBindPose;
-    node->m_deriveRotations = m_deriveRotations;
-    BindEnvelope(kKinectAttributes, "Input Skeleton Scale", 0, &node->m_inputSkeletonScale);
-    BindEnvelope(kKinectAttributes, "Smoothing", 0, &node->m_smoothing);
+    Scenegraph::KinectSkeletonNode& node = FXBase::ApplyTargetOf<Scenegraph::KinectSkeletonNode>(target, m_node);
+    node.m_useActiveSkeleton = m_useActiveSkeleton;
+    node.m_skeletonIndex = uint32_t(std::clamp(m_avatarIndex, 0, 7));
 }
 
 bool FwdKinectSkeletonNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    static const std::vector<PropertyAnswer> answers = {
-        {"Use Active Skeleton", KinectRequest::WIDGET_CHECKBOX, {}, {}},
-        {"Rotate Bind Pose Joints By Facing Direction", KinectRequest::WIDGET_CHECKBOX, {}, {}},
-        {"Derive Rotations (Don't use Kinect SDK Rotations)", KinectRequest::WIDGET_CHECKBOX, {}, {}},
-    };
     const FXBase::Property* property = request.m_property;
-    if (InKinectGroup(property, kKinectAttributes) && request.m_code == KinectRequest::REQUEST_VISIBLE &&
-        property->GetName() == "Avatar Index") {
+    if (InKinectGroup(property, kKinectAttributes) && request.m_code == KinectRequest::REQUEST_VISIBLE
+        && property->GetName() == kAvatarIndex) {
         request.m_visible = m_useActiveSkeleton == 0;
         return true;
     }
-    if (InKinectGroup(property, kKinectAttributes) && AnswerFromTable(request, answers)) return true;
     return FwdBaseNode::DescribeProperty(request);
 }
 

@@ -58,11 +58,6 @@ private:
     Fwd::KinectMeshNode m_node;
     FXBase::Resource* m_shader = nullptr;
     FXBase::Resource* m_generatorShader = nullptr;
-    FXBase::Resource* m_pointTexture = nullptr;
-    float m_visible = 1, m_maxCamerasActive = 4, m_meshResolutionScale = 1, m_pivotDistance = 0,
-          m_maxEdgeLength = 5, m_vertexRandomisation = 0, m_alpha = 1, m_lineAlpha = 1, m_smoothingIterations = 0,
-          m_invertMaskEnabled = 0, m_constantColourAmount = 0, m_sortKey = 0;
-    int32_t m_fakeDepth = 0, m_filterDepths = 0, m_flattenDepth = 0, m_flatShading = 0, m_shadowsOnly = 0;
     float m_constantColour[4] = {1, 1, 1, 1};
     float m_lineColour[4] = {0.5f, 0.5f, 0.5f, 1};
     FXBase::MaterialPropertyGroup m_material;
@@ -75,14 +70,7 @@ public:
     FwdKinectMeshModifierNode(const char* name, Fwd::KinectMeshModifierBaseNode& node);
     ~FwdKinectMeshModifierNode() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return m_typeName; }
-
-protected:
-    // The run-time node the push goes to: the given scene node when it is
-    // of this type's class, else the embedded one.
-    template <class T> T& TargetOf(FXBase::RuntimeNode* target, T& own);
-    virtual void PushOwn(FXBase::RuntimeNode* target) = 0;
 
 private:
     const char* m_typeName;
@@ -96,9 +84,7 @@ public:
     Fwd::KinectMeshSmoothNode& GetModifierNode() { return m_node; }
 
 private:
-    void PushOwn(FXBase::RuntimeNode* target) override;
     Fwd::KinectMeshSmoothNode m_node;
-    float m_iterations = 1;
 };
 
 class FwdKinectMeshCollapseModifierNode : public FwdKinectMeshModifierNode {
@@ -107,22 +93,19 @@ public:
     Fwd::KinectMeshCollapseNode& GetModifierNode() { return m_node; }
 
 private:
-    void PushOwn(FXBase::RuntimeNode* target) override;
     Fwd::KinectMeshCollapseNode m_node;
-    float m_iterations = 1;
 };
 
 class FwdKinectMeshExtrudeModifierNode : public FwdKinectMeshModifierNode {
 public:
     FwdKinectMeshExtrudeModifierNode();
     Fwd::KinectMeshExtrudeNode& GetModifierNode() { return m_node; }
+    // The base's step, then the colour into the extrude node.
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
 
 private:
-    void PushOwn(FXBase::RuntimeNode* target) override;
     Fwd::KinectMeshExtrudeNode m_node;
-    float m_distance = 1, m_minPolyArea = 0;
     float m_colour[4] = {1, 1, 1, 1};
-    int32_t m_points = 0;
 };
 
 class FwdKinectMeshCloneModifierNode : public FwdKinectMeshModifierNode {
@@ -131,22 +114,16 @@ public:
     Fwd::KinectMeshClonerNode& GetModifierNode() { return m_node; }
 
 private:
-    void PushOwn(FXBase::RuntimeNode* target) override;
     Fwd::KinectMeshClonerNode m_node;
-    float m_spacing = 1, m_timeOffset = 1, m_active = 1, m_fadeRate = 0;
 };
 
 class FwdKinectMeshProjectImageModifierNode : public FwdKinectMeshModifierNode {
 public:
     FwdKinectMeshProjectImageModifierNode();
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::KinectMeshProjectImageNode& GetModifierNode() { return m_node; }
 
 private:
-    void PushOwn(FXBase::RuntimeNode* target) override;
     Fwd::KinectMeshProjectImageNode m_node;
-    float m_alpha = 1;
-    int32_t m_mode = 0, m_blendMode = 0;
 };
 
 class FwdKinectSkeletonNode : public FwdBaseNode {
@@ -166,8 +143,7 @@ public:
 
 private:
     Fwd::KinectSkeletonNode m_node;
-    int32_t m_useActiveSkeleton = 1, m_avatarIndex = 0, m_rotateBindPose = 0, m_deriveRotations = 1;
-    float m_inputSkeletonScale = 1, m_smoothing = 0.5f;
+    int32_t m_useActiveSkeleton = 1, m_avatarIndex = 0;
 };
 
 } // namespace Tessarine::FwdFX

@@ -2,22 +2,26 @@
 
 #include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/shading/LineMaterialTarget.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-const char* const kRendering = "Rendering";
+using LineRow = FXBase::PropertyRow<Fwd::LineGeometryNode>;
 
 } // namespace
 
 FwdLineGeometryNode::FwdLineGeometryNode() : FwdBaseNode("Lines")
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Subdivisions", "0", &m_subdivisions);
-    AddFloatProperty(kRendering, "Visible", "1", &m_visible);
+    using N = Fwd::LineGeometryNode;
+    static const LineRow kRows[] = {
+            LineRow{"Attributes", "Subdivisions", "0"}.Copies(&N::m_subdivisions),
+            LineRow{"Rendering", "Visible", "1"}.Drives(&N::m_visible),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_lines.AddProperties(this, "Lines", nullptr);
     SetColour(0xCCAA99);
     SetName("Lines");
@@ -31,11 +35,7 @@ FwdLineGeometryNode::~FwdLineGeometryNode()
 void FwdLineGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto* node = dynamic_cast<Fwd::LineGeometryNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    BindEnvelope(kRendering, "Visible", 0, &node->m_visible);
-    node->m_subdivisions = m_subdivisions;
-    LineMaterialTarget lines(node->m_lineMaterial);
+    LineMaterialTarget lines(FXBase::ApplyTargetOf<Fwd::LineGeometryNode>(target, m_node).m_lineMaterial);
     m_lines.UpdateEnvelopes(this, &lines);
 }
 

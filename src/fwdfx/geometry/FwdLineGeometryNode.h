@@ -33,8 +33,6 @@ public:
     Fwd::LineGeometryNode& GetLineNode() { return m_node; }
 
 private:
-    int32_t m_subdivisions = 0;
-    float m_visible = 1.0f;
     FXBase::LineMaterialPropertyGroup m_lines;
     Fwd::LineGeometryNode m_node;
 };

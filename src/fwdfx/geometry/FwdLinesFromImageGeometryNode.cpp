@@ -5,31 +5,29 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-const char* const kRendering = "Rendering";
-
-const std::vector<PropertyAnswer>& LfiAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Generator Shader", 0, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
+using LinesRow = FXBase::PropertyRow<Fwd::LinesFromImageGeometryNode, FwdLinesFromImageGeometryNode>;
 
 } // namespace
 
 FwdLinesFromImageGeometryNode::FwdLinesFromImageGeometryNode() : FwdBaseNode("Lines From Image")
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Smooth Iterations", "0", &m_smoothIterations);
-    AddFloatProperty(kRendering, "Visible", "1", &m_visible);
-    AddResourceProperty(kRendering, "Generator Shader", "0", &m_generatorShaderResource);
+    using N = Fwd::LinesFromImageGeometryNode;
+    static const LinesRow kRows[] = {
+            LinesRow{"Attributes", "Smooth Iterations", "0"}.Copies(&N::m_smoothIterations),
+            LinesRow{"Rendering", "Visible", "1"}.Drives(&N::m_visible),
+            LinesRow{"Rendering", "Generator Shader", "0"}
+                    .Keeps(&FwdLinesFromImageGeometryNode::m_generatorShaderResource)
+                    .Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
     SetColour(0xCCAA99);
     SetName("Lines");
@@ -43,20 +41,15 @@ FwdLinesFromImageGeometryNode::~FwdLinesFromImageGeometryNode()
 void FwdLinesFromImageGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto* node =
-        dynamic_cast<Fwd::LinesFromImageGeometryNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    BindEnvelope(kRendering, "Visible", 0, &node->m_visible);
-    node->m_smoothIterations = m_smoothIterations;
-    node->SetGeneratorShader(ShaderResource::GetShaderOf(m_generatorShaderResource));
-    MaterialParametersTarget material(node->m_ownMaterial);
+    Fwd::LinesFromImageGeometryNode& node = FXBase::ApplyTargetOf<Fwd::LinesFromImageGeometryNode>(target, m_node);
+    node.SetGeneratorShader(ShaderResource::GetShaderOf(m_generatorShaderResource));
+    MaterialParametersTarget material(node.m_ownMaterial);
     m_material.UpdateEnvelopes(this, &material);
 }
 
 bool FwdLinesFromImageGeometryNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (m_material.DescribeProperty(request)) return true;
-    if (request.m_property && AnswerFromTable(request, LfiAnswers())) return true;
     return FwdBaseNode::DescribeProperty(request);
 }
 

@@ -36,8 +36,6 @@ public:
     Fwd::LinesFromImageGeometryNode& GetLinesNode() { return m_node; }
 
 private:
-    int32_t m_smoothIterations = 0;
-    float m_visible = 1.0f;
     FXBase::Resource* m_generatorShaderResource = nullptr;
     FXBase::MaterialPropertyGroup m_material;
     Fwd::LinesFromImageGeometryNode m_node;

@@ -3,27 +3,39 @@
 #include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
-#include "fxbase/property/PropertyGroup.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
-const char* const kLumarcaAttributes = "Attributes";
-const char* const kLumarcaRendering = "Rendering";
-using LumarcaRequest = FXBase::PropertyRequest;
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kLineThickness = "Line Thickness";
+constexpr int32_t kNumber = FXBase::PropertyRequest::WIDGET_NUMBER;
+using LumarcaRow = FXBase::PropertyRow<Fwd::LumarcaGeneratorNode>;
 } // namespace
 
 FwdLumarcaGeometryNode::FwdLumarcaGeometryNode() : FwdBaseNode("Lumarca Geometry")
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kLumarcaAttributes, "Structure Size X", "16", &m_structureSizeX);
-    AddFloatProperty(kLumarcaAttributes, "Structure Size Y", "17", &m_structureSizeY);
-    AddFloatProperty(kLumarcaAttributes, "Deepest Projection", "30", &m_deepestProjection);
-    AddFloatProperty(kLumarcaAttributes, "Line Thickness", "4", &m_lineThickness);
-    AddStringProperty(kLumarcaAttributes, "Line Depths", "", &m_lineDepths);
-    AddFloatProperty(kLumarcaRendering, "Visible", "1", &m_visible);
+    using N = Fwd::LumarcaGeneratorNode;
+    static const LumarcaRow kRows[] = {
+            LumarcaRow{kAttributes, "Structure Size X", "16"}.Copies(&N::m_structureSizeX).Widget(kNumber),
+            LumarcaRow{kAttributes, "Structure Size Y", "17"}.Copies(&N::m_structureSizeY).Widget(kNumber),
+            LumarcaRow{kAttributes, "Deepest Projection", "30"}.Copies(&N::m_deepestProjection).Widget(kNumber),
+            LumarcaRow{kAttributes, kLineThickness, "4"}.Copies(&N::m_lineThickness).Widget(kNumber),
+    };
+    // A table of its own, so the apply step finds its text at row 0.
+    static const LumarcaRow kDepths[] = {
+            LumarcaRow{kAttributes, "Line Depths", ""}
+                    .Kind(FXBase::kRowText)
+                    .Widget(FXBase::PropertyRequest::WIDGET_TEXT),
+    };
+    static const LumarcaRow kVisible[] = {LumarcaRow{"Rendering", "Visible", "1"}.Drives(&N::m_visible)};
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    m_lineDepths = &FXBase::AddPropertyRows(*this, kDepths, m_node);
+    FXBase::AddPropertyRows(*this, kVisible, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
     SetColour(0xCCAA99);
     SetName("Lumarca Geometry");
@@ -37,33 +49,18 @@ FwdLumarcaGeometryNode::~FwdLumarcaGeometryNode()
 void FwdLumarcaGeometryNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto* node = dynamic_cast<Fwd::LumarcaGeneratorNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    node->m_structureSizeX = m_structureSizeX;
-    node->m_structureSizeY = m_structureSizeY;
-    node->m_deepestProjection = m_deepestProjection;
-    node->m_lineThickness = m_lineThickness;
-    node->m_lineDepths = m_lineDepths;
-    BindEnvelope(kLumarcaRendering, "Visible", 0, &node->m_visible);
-    MaterialParametersTarget material(node->m_material);
+    Fwd::LumarcaGeneratorNode& node = FXBase::ApplyTargetOf<Fwd::LumarcaGeneratorNode>(target, m_node);
+    node.m_lineDepths = m_lineDepths->Values().m_texts[0];
+    MaterialParametersTarget material(node.m_material);
     m_material.UpdateEnvelopes(this, &material);
 }
 
 bool FwdLumarcaGeometryNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (m_material.DescribeProperty(request)) return true;
-    const FXBase::Property* property = request.m_property;
-    const FXBase::PropertyGroup* group = property ? property->GetParentGroup() : nullptr;
-    if (group && group->GetName() == kLumarcaAttributes) {
-        const std::string& name = property->GetName();
-        if (request.m_code == LumarcaRequest::REQUEST_ANIMATABLE && name == "Line Thickness") {
-            request.m_animatable = false;
-            return true;
-        }
-        if (request.m_code == LumarcaRequest::REQUEST_WIDGET_KIND) {
-            request.m_widgetKind = name == "Line Depths" ? LumarcaRequest::WIDGET_TEXT : LumarcaRequest::WIDGET_NUMBER;
-            return true;
-        }
+    if (FXBase::PropertyChoices::Asks(request, FXBase::PropertyRequest::REQUEST_ANIMATABLE, kLineThickness)) {
+        request.m_animatable = false;
+        return true;
     }
     return FwdBaseNode::DescribeProperty(request);
 }

@@ -7,6 +7,7 @@
 #include "fwd/geometry/LumarcaGeneratorNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fxbase/effect/MaterialPropertyGroup.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <string>
 #include <vector>
@@ -33,12 +34,7 @@ public:
     Fwd::LumarcaGeneratorNode& GetLumarcaNode() { return m_node; }
 
 private:
-    float m_structureSizeX = 16.0f;
-    float m_structureSizeY = 17.0f;
-    float m_deepestProjection = 30.0f;
-    float m_lineThickness = 4.0f;
-    std::string m_lineDepths;
-    float m_visible = 1.0f;
+    FXBase::PropertyRowsOf<Fwd::LumarcaGeneratorNode>* m_lineDepths = nullptr; // the table of the line depths text
     FXBase::MaterialPropertyGroup m_material;
     Fwd::LumarcaGeneratorNode m_node;
 };

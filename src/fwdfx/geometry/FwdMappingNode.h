@@ -16,21 +16,12 @@ public:
     FwdMappingNode();
     ~FwdMappingNode() override;
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Mapping"; }
 
     Fwd::MappingNode& GetMappingNode() { return m_node; }
 
 private:
     Fwd::MappingNode m_node;
-    int32_t m_mappingType = 1;
-    int32_t m_sourceChannel = 1;
-    int32_t m_dimension = 3;
-    int32_t m_generatePerPixel = 0;
-    int32_t m_showGuides = 1;
-    float m_uvScale[2] = {1.0f, 1.0f};
-    float m_uvOffset[2] = {0.0f, 0.0f};
 };
 
 } // namespace Tessarine::FwdFX

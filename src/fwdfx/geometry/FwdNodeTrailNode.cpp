@@ -4,34 +4,30 @@
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
-#include "fxbase/property/Property.h"
-#include "fxbase/property/PropertyGroup.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
-const char* const kTrailAttributes = "Attributes";
-const char* const kTrailVisualisation = "Visualisation";
-
-const std::vector<PropertyAnswer>& NodeTrailAnswers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-        {"Update Time Mode", R::WIDGET_DROPDOWN, kUpdateTimeModeChoices, {}},
-        {"Show Spline", R::WIDGET_CHECKBOX, {}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
+constexpr const char* kAttributes = "Attributes";
+using TrailRow = FXBase::PropertyRow<Fwd::NodeTrailNode, FwdNodeTrailNode>;
 } // namespace
 
 FwdNodeTrailNode::FwdNodeTrailNode() : FwdBaseNode("Node Trail")
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kTrailAttributes, "Update Time Mode", "1", &m_updateTimeMode);
-    AddIntProperty(kTrailVisualisation, "Show Spline", "1", &m_showSpline);
-    AddResourceProperty(kTrailAttributes, "Shader", "0", &m_shader);
+    using T = FwdNodeTrailNode;
+    static const TrailRow kRows[] = {
+            TrailRow{kAttributes, "Update Time Mode", "1"}
+                    .Keeps(&T::m_updateTimeMode)
+                    .NumberedChoices(kUpdateTimeModes),
+            TrailRow{"Visualisation", "Show Spline", "1"}
+                    .Keeps(&T::m_showSpline)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            TrailRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetColour(0x7DAA78);
     SetName("Node Trail");
 }
@@ -44,19 +40,9 @@ FwdNodeTrailNode::~FwdNodeTrailNode()
 void FwdNodeTrailNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto* node = dynamic_cast<Fwd::NodeTrailNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    node->m_showSpline = m_showSpline != 0 ? 1 : 0;
-    node->m_generatorShader = ShaderResource::GetShaderOf(m_shader);
-}
-
-bool FwdNodeTrailNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    const FXBase::PropertyGroup* group = request.m_property ? request.m_property->GetParentGroup() : nullptr;
-    if (group && (group->GetName() == kTrailAttributes || group->GetName() == kTrailVisualisation) &&
-        AnswerFromTable(request, NodeTrailAnswers()))
-        return true;
-    return FwdBaseNode::DescribeProperty(request);
+    Fwd::NodeTrailNode& node = FXBase::ApplyTargetOf<Fwd::NodeTrailNode>(target, m_node);
+    node.m_showSpline = m_showSpline != 0 ? 1 : 0;
+    node.m_generatorShader = ShaderResource::GetShaderOf(m_shader);
 }
 
 void FwdNodeTrailNode::OnEvent(FXBase::Event& event)

@@ -22,7 +22,6 @@ public:
     ~FwdNodeTrailNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void OnEvent(FXBase::Event& event) override;
     const char* GetTypeName() const override { return "Node Trail"; }
 

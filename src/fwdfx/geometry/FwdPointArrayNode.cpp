@@ -1,34 +1,28 @@
 #include "fwdfx/geometry/FwdPointArrayNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
-#include "fxbase/effect/SceneNodeOf.h"
-#include "fxbase/property/Property.h"
-#include "fxbase/property/PropertyGroup.h"
-
-#include <vector>
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kPointArrayAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& PointArrayAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Low Latency (Slower)", FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+constexpr const char* kAttributes = "Attributes";
+using PointArrayRow = FXBase::PropertyRow<Fwd::PointArrayNode>;
 
 } // namespace
 
 FwdPointArrayNode::FwdPointArrayNode() : FwdBaseNode("Transform Array")
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kPointArrayAttributes, "Max Element Count", "10", &m_maxElementCount);
-    AddIntProperty(kPointArrayAttributes, "Low Latency (Slower)", "0", &m_lowLatency);
+    using N = Fwd::PointArrayNode;
+    static const PointArrayRow kRows[] = {
+            PointArrayRow{kAttributes, "Max Element Count", "10"}.Drives(&N::m_maxElementCount),
+            PointArrayRow{kAttributes, "Low Latency (Slower)", "0"}
+                    .Copies(&N::m_lowLatency)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetColour(0x7DAA78);
     SetName("Transform Array");
 }
@@ -36,22 +30,6 @@ FwdPointArrayNode::FwdPointArrayNode() : FwdBaseNode("Transform Array")
 FwdPointArrayNode::~FwdPointArrayNode()
 {
     BindSceneNode(nullptr);
-}
-
-void FwdPointArrayNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    auto* node = dynamic_cast<Fwd::PointArrayNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    BindEnvelope(kPointArrayAttributes, "Max Element Count", 0, &node->m_maxElementCount);
-    node->m_lowLatency = m_lowLatency;
-}
-
-bool FwdPointArrayNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    const FXBase::PropertyGroup* group = request.m_property ? request.m_property->GetParentGroup() : nullptr;
-    if (group && group->GetName() == kPointArrayAttributes && AnswerFromTable(request, PointArrayAnswers())) return true;
-    return FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

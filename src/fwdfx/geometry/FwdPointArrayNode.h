@@ -14,16 +14,12 @@ public:
     FwdPointArrayNode();
     ~FwdPointArrayNode() override;
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Transform Array"; }
 
     Fwd::PointArrayNode& GetPointArrayNode() { return m_node; }
 
 private:
     Fwd::PointArrayNode m_node;
-    float m_maxElementCount = 10.0f;
-    int32_t m_lowLatency = 0;
 };
 
 } // namespace Tessarine::FwdFX

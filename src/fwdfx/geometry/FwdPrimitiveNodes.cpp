@@ -3,15 +3,14 @@
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "fwdfx/shading/LineMaterialTarget.h"
 #include "fwdfx/geometry/ShapeMaterialTarget.h"
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,9 +18,23 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-const char* const kRendering = "Rendering";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kRendering = "Rendering";
+constexpr const char* kShapeType = "Shape Type";
+constexpr const char* kRadius = "Radius";
+constexpr const char* kInnerRadius = "Inner Radius";
+constexpr const char* kSizeX = "Size X";
+constexpr const char* kSizeY = "Size Y";
+constexpr const char* kSizeZ = "Size Z";
+constexpr const char* kSubdivisionsX = "Subdivisions X";
+constexpr const char* kSubdivisionsY = "Subdivisions Y";
+constexpr const char* kAxis = "Axis";
+constexpr const char* kLineThickness = "Line Thickness";
+constexpr const char* kLineArrayRadial = "Line Array Radial";
+constexpr const char* kVisible = "Visible";
+constexpr const char* kSolid = "Solid";
 using Request = FXBase::PropertyRequest;
+constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
 
 // Which shape types show a property on the page; absent: every type.
 struct Shown {
@@ -29,41 +42,21 @@ struct Shown {
     std::vector<int32_t> m_types;
 };
 const Shown kShown[] = {
-    {"Radius", {0, 3, 7, 8}}, {"Inner Radius", {8}}, {"Size X", {1, 2}},          {"Size Y", {1, 2, 3}},
-    {"Size Z", {1}},          {"Line Array Radial", {5}},
+        {kRadius, {0, 3, 7, 8}}, {kInnerRadius, {8}}, {kSizeX, {1, 2}},
+        {kSizeY, {1, 2, 3}},     {kSizeZ, {1}},       {kLineArrayRadial, {5}},
 };
 
-const char* const kNotAnimatable[] = {"Radius",         "Inner Radius",   "Size X", "Size Y", "Size Z",
-                                      "Subdivisions X", "Subdivisions Y", "Axis",   "Line Thickness"};
+const char* const kNotAnimatable[] = {kRadius,        kInnerRadius,   kSizeX, kSizeY,        kSizeZ,
+                                      kSubdivisionsX, kSubdivisionsY, kAxis,  kLineThickness};
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shape Type",
-         Request::WIDGET_DROPDOWN,
-         {{0, "Sphere"}, {1, "Box"}, {2, "Plane"}, {3, "Cylinder"}, {4, "Line"}, {5, "Line Array"},
-          {6, "Curved Plane"}, {7, "Circle"}, {8, "Ring"}},
-         {}},
-        {"Axis", Request::WIDGET_DROPDOWN, {{0, "X"}, {1, "Y"}, {2, "Z"}}, {}},
-        {"Line Array Radial", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Solid", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Tessellation Enabled", Request::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
-
-const std::vector<PropertyAnswer>& Answers2D()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shape Type",
-         Request::WIDGET_DROPDOWN,
-         {{0, "Circle"}, {2, "Box"}, {5, "Line"}, {1, "Ring"}, {4, "Box With Hole"}, {3, "Rounded Box"},
-          {6, "Chevron"}},
-         {}},
-        {"Solid", Request::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+constexpr FXBase::PropertyChoice kShapeTypes3D[] = {{0, "Sphere"},       {1, "Box"},    {2, "Plane"},
+                                                    {3, "Cylinder"},     {4, "Line"},   {5, "Line Array"},
+                                                    {6, "Curved Plane"}, {7, "Circle"}, {8, "Ring"}};
+constexpr FXBase::PropertyChoice kAxes[] = {{0, "X"}, {1, "Y"}, {2, "Z"}};
+constexpr FXBase::PropertyChoice kShapeTypes2D[] = {
+        {0, "Circle"}, {2, "Box"}, {5, "Line"}, {1, "Ring"}, {4, "Box With Hole"}, {3, "Rounded Box"}, {6, "Chevron"}};
+using Shape3DRow = FXBase::PropertyRow<Fwd::Primitive3DNode, FwdPrimitive3DNode>;
+using Shape2DRow = FXBase::PropertyRow<Fwd::Primitive2DNode>;
 
 bool IsOwnGroup(const FXBase::Property* property)
 {
@@ -76,26 +69,32 @@ bool IsOwnGroup(const FXBase::Property* property)
 FwdPrimitive3DNode::FwdPrimitive3DNode() : FwdBaseNode("Shape 3D")
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Shape Type", "0", &m_shapeType);
-    AddFloatProperty(kAttributes, "Radius", "1", &m_radius);
-    AddFloatProperty(kAttributes, "Inner Radius", "0.5", &m_innerRadius);
-    AddFloatProperty(kAttributes, "Size X", "1", &m_size[0]);
-    AddFloatProperty(kAttributes, "Size Y", "1", &m_size[1]);
-    AddFloatProperty(kAttributes, "Size Z", "1", &m_size[2]);
-    AddIntProperty(kAttributes, "Subdivisions X", "20", &m_subdivisions[0]);
-    AddIntProperty(kAttributes, "Subdivisions Y", "20", &m_subdivisions[1]);
-    AddIntProperty(kAttributes, "Axis", "1", &m_axis);
-    AddFloatProperty(kAttributes, "Line Thickness", "0.1", &m_lineThickness);
-    AddIntProperty(kAttributes, "Line Array Radial", "0", &m_lineArrayRadial);
-    AddFloatProperty(kAttributes, "Normal Smoothing Angle", "89", &m_normalSmoothingAngle);
-    AddFloatProperty(kRendering, "Visible", "1", &m_visible);
-    AddIntProperty(kRendering, "Solid", "0", &m_solid);
-    AddIntProperty(kRendering, "Tessellation Enabled", "0", &m_tessellationEnabled);
-    AddFloatProperty(kRendering, "Max Tessellation Factor", "1", &m_maxTessellationFactor);
-    AddFloatProperty(kRendering, "Subdivision Near Distance", "0", &m_subdivisionNearDistance);
-    AddFloatProperty(kRendering, "Subdivision Distance", "15", &m_subdivisionDistance);
-    AddFloatProperty(kRendering, "Reveal", "1", &m_reveal);
-    AddFloatProperty(kRendering, "Reveal Back", "0", &m_revealBack);
+    using N = Fwd::Primitive3DNode;
+    using R = Shape3DRow;
+    // The solid switch is kept in the documents but reaches no run-time node.
+    static const R kRows[] = {
+            R{kAttributes, kShapeType, "0"}.Keeps(&FwdPrimitive3DNode::m_shapeType).NumberedChoices(kShapeTypes3D),
+            R{kAttributes, kRadius, "1"}.Copies(&N::m_radius),
+            R{kAttributes, kInnerRadius, "0.5"}.Copies(&N::m_innerRadius),
+            R{kAttributes, kSizeX, "1"}.Copies(&N::m_sizeX),
+            R{kAttributes, kSizeY, "1"}.Copies(&N::m_sizeY),
+            R{kAttributes, kSizeZ, "1"}.Copies(&N::m_sizeZ),
+            R{kAttributes, kSubdivisionsX, "20"}.Copies(&N::m_subdivisionsX),
+            R{kAttributes, kSubdivisionsY, "20"}.Copies(&N::m_subdivisionsY),
+            R{kAttributes, kAxis, "1"}.Copies(&N::m_axis).NumberedChoices(kAxes),
+            R{kAttributes, kLineThickness, "0.1"}.Copies(&N::m_lineThickness),
+            R{kAttributes, kLineArrayRadial, "0"}.Copies(&N::m_lineArrayRadial).Widget(kCheckBox),
+            R{kAttributes, "Normal Smoothing Angle", "89"}.Drives(&N::m_normalSmoothingAngle),
+            R{kRendering, kVisible, "1"}.Drives(&N::m_visible),
+            R{kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kCheckBox),
+            R{kRendering, "Tessellation Enabled", "0"}.Copies(&N::m_tessellationEnabled).Widget(kCheckBox),
+            R{kRendering, "Max Tessellation Factor", "1"}.Drives(&N::m_maxTessellationFactor),
+            R{kRendering, "Subdivision Near Distance", "0"}.Drives(&N::m_subdivisionNearDistance),
+            R{kRendering, "Subdivision Distance", "15"}.Drives(&N::m_subdivisionDistance),
+            R{kRendering, "Reveal", "1"}.Drives(&N::m_reveal),
+            R{kRendering, "Reveal Back", "0"}.Drives(&N::m_revealBack),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_lines.AddProperties(this, "Lines", nullptr);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
     SetColour(0xCCAA99);
@@ -110,30 +109,11 @@ FwdPrimitive3DNode::~FwdPrimitive3DNode()
 void FwdPrimitive3DNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto* node = dynamic_cast<Fwd::Primitive3DNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    BindEnvelope(kRendering, "Visible", 0, &node->m_visible);
-    node->m_primitiveType = m_shapeType;
-    node->m_subdivisionsX = m_subdivisions[0];
-    node->m_subdivisionsY = m_subdivisions[1];
-    node->m_axis = m_axis;
-    node->m_lineThickness = m_lineThickness;
-    node->m_radius = m_radius;
-    node->m_innerRadius = m_innerRadius;
-    node->m_sizeX = m_size[0];
-    node->m_sizeY = m_size[1];
-    node->m_sizeZ = m_size[2];
-    node->m_lineArrayRadial = m_lineArrayRadial;
-    LineMaterialTarget lines(node->m_lineMaterial);
+    Fwd::Primitive3DNode& node = FXBase::ApplyTargetOf<Fwd::Primitive3DNode>(target, m_node);
+    node.m_primitiveType = m_shapeType;
+    LineMaterialTarget lines(node.m_lineMaterial);
     m_lines.UpdateEnvelopes(this, &lines);
-    BindEnvelope(kRendering, "Subdivision Distance", 0, &node->m_subdivisionDistance);
-    BindEnvelope(kRendering, "Subdivision Near Distance", 0, &node->m_subdivisionNearDistance);
-    BindEnvelope(kRendering, "Max Tessellation Factor", 0, &node->m_maxTessellationFactor);
-    BindEnvelope(kAttributes, "Normal Smoothing Angle", 0, &node->m_normalSmoothingAngle);
-    BindEnvelope(kRendering, "Reveal", 0, &node->m_reveal);
-    BindEnvelope(kRendering, "Reveal Back", 0, &node->m_revealBack);
-    node->m_tessellationEnabled = m_tessellationEnabled;
-    ShapeMaterialTarget<Fwd::Primitive3DNode> material(*node);
+    ShapeMaterialTarget<Fwd::Primitive3DNode> material(node);
     m_material.UpdateEnvelopes(this, &material);
 }
 
@@ -142,7 +122,7 @@ bool FwdPrimitive3DNode::DescribeProperty(FXBase::PropertyRequest& request)
     FXBase::Property* property = request.m_property;
     if (property && IsOwnGroup(property)) {
         const std::string& name = property->GetName();
-        if (AnswerFromTable(request, Answers())) return true;
+        if (FXBase::DescribePropertyRows(*this, request)) return true;
         if (request.m_code == Request::REQUEST_ANIMATABLE) {
             for (const char* fixed : kNotAnimatable)
                 if (name == fixed) {
@@ -154,7 +134,7 @@ bool FwdPrimitive3DNode::DescribeProperty(FXBase::PropertyRequest& request)
             for (const Shown& shown : kShown)
                 if (name == shown.m_name) {
                     const auto* type =
-                        dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, "Shape Type"));
+                            dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, kShapeType));
                     const int32_t current = type ? int32_t(type->GetChannelValue(0)) : m_shapeType;
                     request.m_visible = std::find(shown.m_types.begin(), shown.m_types.end(), current) !=
                                         shown.m_types.end();
@@ -186,12 +166,17 @@ bool FwdPrimitive3DNode::CanConnectFrom(FXBase::Node* other)
 FwdPrimitive2DNode::FwdPrimitive2DNode() : FwdBaseNode("Shape 2D")
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Shape Type", "0", &m_shapeType);
-    AddFloatProperty(kAttributes, "Inner Radius", "0", &m_innerRadius);
-    AddFloatProperty(kAttributes, "Outer Radius", "1", &m_outerRadius);
-    AddFloatProperty(kAttributes, "Softness", "0", &m_softness);
-    AddFloatProperty(kRendering, "Visible", "1", &m_visible);
-    AddIntProperty(kRendering, "Solid", "0", &m_solid);
+    using N = Fwd::Primitive2DNode;
+    // The solid switch is kept in the documents but reaches no run-time node.
+    static const Shape2DRow kRows[] = {
+            Shape2DRow{kAttributes, kShapeType, "0"}.Copies(&N::m_primitiveType).NumberedChoices(kShapeTypes2D),
+            Shape2DRow{kAttributes, kInnerRadius, "0"}.Drives(&N::m_innerRadius),
+            Shape2DRow{kAttributes, "Outer Radius", "1"}.Drives(&N::m_outerRadius),
+            Shape2DRow{kAttributes, "Softness", "0"}.Drives(&N::m_softness),
+            Shape2DRow{kRendering, kVisible, "1"}.Drives(&N::m_visible),
+            Shape2DRow{kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kCheckBox),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_material.AddProperties(this, "Material", nullptr, nullptr);
     SetColour(0xCCAA99);
     SetName("Shape 2D");
@@ -205,20 +190,13 @@ FwdPrimitive2DNode::~FwdPrimitive2DNode()
 void FwdPrimitive2DNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto* node = dynamic_cast<Fwd::Primitive2DNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    BindEnvelope(kRendering, "Visible", 0, &node->m_visible);
-    node->m_primitiveType = m_shapeType;
-    BindEnvelope(kAttributes, "Inner Radius", 0, &node->m_innerRadius);
-    BindEnvelope(kAttributes, "Outer Radius", 0, &node->m_outerRadius);
-    BindEnvelope(kAttributes, "Softness", 0, &node->m_softness);
-    ShapeMaterialTarget<Fwd::Primitive2DNode> material(*node);
+    ShapeMaterialTarget<Fwd::Primitive2DNode> material(FXBase::ApplyTargetOf<Fwd::Primitive2DNode>(target, m_node));
     m_material.UpdateEnvelopes(this, &material);
 }
 
 bool FwdPrimitive2DNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (IsOwnGroup(request.m_property) && AnswerFromTable(request, Answers2D())) return true;
+    if (IsOwnGroup(request.m_property) && FXBase::DescribePropertyRows(*this, request)) return true;
     if (m_material.DescribeProperty(request)) return true;
     return FwdBaseNode::DescribeProperty(request);
 }

@@ -35,22 +35,6 @@ public:
 private:
     Fwd::Primitive3DNode m_node;
     int32_t m_shapeType = 0;
-    float m_radius = 1.0f;
-    float m_innerRadius = 0.5f;
-    float m_size[3] = {1.0f, 1.0f, 1.0f};
-    int32_t m_subdivisions[2] = {20, 20};
-    int32_t m_axis = 1;
-    float m_lineThickness = 0.1f;
-    int32_t m_lineArrayRadial = 0;
-    float m_normalSmoothingAngle = 89.0f;
-    float m_visible = 1.0f;
-    int32_t m_solid = 0;
-    int32_t m_tessellationEnabled = 0;
-    float m_maxTessellationFactor = 1.0f;
-    float m_subdivisionNearDistance = 0.0f;
-    float m_subdivisionDistance = 15.0f;
-    float m_reveal = 1.0f;
-    float m_revealBack = 0.0f;
     FXBase::LineMaterialPropertyGroup m_lines;
     FXBase::MaterialPropertyGroup m_material;
 };
@@ -69,12 +53,6 @@ public:
 
 private:
     Fwd::Primitive2DNode m_node;
-    int32_t m_shapeType = 0;
-    float m_innerRadius = 0.0f;
-    float m_outerRadius = 1.0f;
-    float m_softness = 0.0f;
-    float m_visible = 1.0f;
-    int32_t m_solid = 0;
     FXBase::MaterialPropertyGroup m_material;
 };
 

@@ -3,33 +3,28 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
-#include "fxbase/property/Property.h"
-#include "fxbase/property/PropertyGroup.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
-const char* const kRayTestAttributes = "Attributes";
-using RayTestRequest = FXBase::PropertyRequest;
-
-const std::vector<PropertyAnswer>& RayTestAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Roughness", RayTestRequest::WIDGET_NUMBER, {}, {}},
-        {"Num Samples", RayTestRequest::WIDGET_NUMBER, {}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return answers;
-}
+constexpr const char* kAttributes = "Attributes";
+constexpr int32_t kNumber = FXBase::PropertyRequest::WIDGET_NUMBER;
+using RayTestRow = FXBase::PropertyRow<Fwd::RayTestVisualiserNode, FwdRayTestVisualiser>;
 } // namespace
 
 FwdRayTestVisualiser::FwdRayTestVisualiser() : FwdBaseNode("Ray Test Visualiser")
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kRayTestAttributes, "Roughness", "0.5", &m_roughness);
-    AddIntProperty(kRayTestAttributes, "Num Samples", "16", &m_numSamples);
-    AddResourceProperty(kRayTestAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::RayTestVisualiserNode;
+    using T = FwdRayTestVisualiser;
+    static const RayTestRow kRows[] = {
+            RayTestRow{kAttributes, "Roughness", "0.5"}.Drives(&N::m_roughness).Widget(kNumber),
+            RayTestRow{kAttributes, "Num Samples", "16"}.Keeps(&T::m_numSamples).Widget(kNumber),
+            RayTestRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetColour(0x808080);
     SetName("Ray Test Visualiser");
 }
@@ -42,18 +37,9 @@ FwdRayTestVisualiser::~FwdRayTestVisualiser()
 void FwdRayTestVisualiser::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto* node = dynamic_cast<Fwd::RayTestVisualiserNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    BindEnvelope(kRayTestAttributes, "Roughness", 0, &node->m_roughness);
-    node->m_sampleCount = ClampSamples(m_numSamples);
-    node->SetActiveShader(ShaderResource::GetShaderOf(m_shader));
-}
-
-bool FwdRayTestVisualiser::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    const FXBase::PropertyGroup* group = request.m_property ? request.m_property->GetParentGroup() : nullptr;
-    if (group && group->GetName() == kRayTestAttributes && AnswerFromTable(request, RayTestAnswers())) return true;
-    return FwdBaseNode::DescribeProperty(request);
+    Fwd::RayTestVisualiserNode& node = FXBase::ApplyTargetOf<Fwd::RayTestVisualiserNode>(target, m_node);
+    node.m_sampleCount = ClampSamples(m_numSamples);
+    node.SetActiveShader(ShaderResource::GetShaderOf(m_shader));
 }
 
 int FwdRayTestVisualiser::OnPropertyChanged(FXBase::Property* property)

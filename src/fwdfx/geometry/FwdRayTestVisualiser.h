@@ -23,7 +23,6 @@ public:
     ~FwdRayTestVisualiser() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
     const char* GetTypeName() const override { return "Ray Test Visualiser"; }
 
@@ -32,7 +31,6 @@ public:
     Fwd::RayTestVisualiserNode& GetRayNode() { return m_node; }
 
 private:
-    float m_roughness = 0.5f;
     int32_t m_numSamples = 16;
     FXBase::Resource* m_shader = nullptr;
     Fwd::RayTestVisualiserNode m_node;

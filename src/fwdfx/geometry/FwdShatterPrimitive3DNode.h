@@ -26,12 +26,10 @@ public:
 
 private:
     Fwd::ShatterPrimitive3DNode m_node;
-    int32_t m_shapeType = 0;
     int32_t m_numCuts = 30;
     int32_t m_numPieces = 100;
     int32_t m_groupingMethod = 0;
     int32_t m_seed = 0;
-    float m_visible = 1.0f;
     float m_thickness = 0.04f;
     FXBase::MaterialPropertyGroup m_material;
 };

@@ -12,6 +12,7 @@
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fxbase/effect/LineMaterialPropertyGroup.h"
 #include "fxbase/effect/MaterialPropertyGroup.h"
+#include "fxbase/effect/PropertyRows.h"
 
 #include <string>
 
@@ -37,35 +38,21 @@ public:
 
     // The text and the font settings into the run-time node.
     void UpdateTextAndFont();
+    const std::string& GetTextString() const;
     Fwd::TextNode& GetTextNode() { return m_node; }
 
 private:
     FXBase::Resource* m_fontResource = nullptr;
-    float m_visible = 1.0f;
     FXBase::Resource* m_shaderResource = nullptr;
-    std::string m_textString;
+    // The table of the text.
+    FXBase::PropertyRowsOf<Fwd::TextNode, FwdTextNode>* m_textString = nullptr;
     float m_kerning = 1.0f;
     float m_letterSpacingScale = 1.0f;
     float m_letterGap = 0.0f;
     float m_wordSpacing = 1.0f;
     float m_lineSpacing = 1.0f;
     int32_t m_pointSize = 32;
-    int32_t m_writeOnOffMode = 0;
-    int32_t m_writeOffFunction = 0;
-    int32_t m_justification = 0;
-    int32_t m_kerningMode = 0;
-    int32_t m_creationPlane = 2;
-    float m_sizeScale = 0.1f;
-    float m_extrudeAmount = 0.1f;
-    float m_bevelAmount = 0.0f;
-    float m_writeOnTime = 0.0f;
-    float m_writeOffTime = 0.0f;
-    float m_writeOffTimeOffset = 1.0f;
-    float m_writeOnSpaceDuration = 1.0f;
-    int32_t m_staticGeometry = 0;
-    float m_normalSmoothingAngle = 60.0f;
     int32_t m_fitToBox = 0;
-    float m_box[4] = {-5.0f, -5.0f, 5.0f, 5.0f};
     FXBase::Resource* m_generatorShaderResource = nullptr;
     FXBase::LineMaterialPropertyGroup m_lines;
     FXBase::MaterialPropertyGroup m_material;

@@ -7,8 +7,6 @@
 #include "fwd/geometry/VoxelGeometryNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
 
-#include <cstdint>
-
 namespace Tessarine::FXBase {
 class Resource;
 }
@@ -22,15 +20,11 @@ public:
 
     const char* GetTypeName() const override { return "Voxel Geometry"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::VoxelGeometryNode& GetVoxelGeometryNode() { return m_node; }
 
 private:
     FXBase::Resource* m_shader = nullptr;
-    int32_t m_gridWidth = 128;
-    int32_t m_gridHeight = 128;
-    int32_t m_gridDepth = 128;
     Fwd::VoxelGeometryNode m_node;
 };
 

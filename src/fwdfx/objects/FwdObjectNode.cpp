@@ -23,6 +23,7 @@
 #include "fxbase/application/ResourceHelpers.h"
 #include "fxbase/application/ResourceManager.h"
 #include "fxbase/effect/NodeAction.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -40,45 +41,58 @@ namespace {
 
 const char* const kExportCompiledUbershader = "Export Compiled Ubershader";
 
-const char* const kAttributes = "Attributes";
-const char* const kUvSets = "UV Sets";
-const char* const kPointLevel = "Point-Level Animation";
-const char* const kUvOutput = "UV Output";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kUvSets = "UV Sets";
+constexpr const char* kPointLevel = "Point-Level Animation";
+constexpr const char* kUvOutput = "UV Output";
+constexpr const char* kObject = "Object";
+constexpr const char* kLayerIndex = "Layer Index";
+constexpr const char* kCollisionLayerIndex = "Collision Layer Index";
+constexpr const char* kShader = "Shader";
+constexpr const char* kDeformerShader = "Deformer Shader";
+constexpr const char* kObjectDissolve = "Object Dissolve";
+constexpr const char* kSubdivisionDistance = "Subdivision Distance";
+constexpr const char* kReloadMaterials = "Reload Materials From LWO";
+constexpr const char* kShowWeightmap = "Show Weightmap";
+constexpr const char* kColourUvSet = "Colour Texture UV Set";
+constexpr const char* kDiffuseUvSet = "Diffuse Texture UV Set";
+constexpr const char* kLineShader = "Line Shader";
 
-const char* const kUberShaderResourceType = "E7D95F1F-F293-4266-B369-EC3C5865317C";
-const char* const kImageResourceType = "D0A4CD06-9DB6-4a28-BF94-810233742698";
-const char* const kTextureResourceType = "EC3727C4-3318-4a9d-81E5-BE1D25BC4259";
+constexpr const char* kUberShaderResourceType = "E7D95F1F-F293-4266-B369-EC3C5865317C";
+constexpr const char* kImageResourceType = "D0A4CD06-9DB6-4a28-BF94-810233742698";
+constexpr const char* kTextureResourceType = "EC3727C4-3318-4a9d-81E5-BE1D25BC4259";
+constexpr const char* kUberShaderTypes[] = {kUberShaderResourceType, nullptr};
 
-const std::vector<PropertyChoice> kNoYes = {{0, "No"}, {1, "Yes"}};
+using R = FXBase::PropertyRequest;
+constexpr int32_t kCheckBox = R::WIDGET_CHECKBOX;
+constexpr int32_t kDropDown = R::WIDGET_DROPDOWN;
+constexpr FXBase::PropertyChoice kDeformerNormalModes[] = {{0, "Smooth"}, {1, "Flat"}};
+using ObjectRow = FXBase::PropertyRow<Fwd::ObjectNode, FwdObjectNode>;
 
-const std::vector<PropertyAnswer>& Answers()
+// The answers for the properties of the material overlays and the line
+// group that those leave unanswered; the type's own properties answer
+// through their rows.
+const std::vector<PropertyAnswer>& OverlayAnswers()
 {
-    using R = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> kAnswers = [] {
+        const std::vector<PropertyChoice> noYes(std::begin(kNoYesChoices), std::end(kNoYesChoices));
         std::vector<PropertyAnswer> rows = {
             {"Normal Map Mode", R::WIDGET_DROPDOWN,
              {{0, "Disabled"}, {1, "Normal Mapping"}, {2, "Parallax Mapping"}, {3, "Parallax Occlusion Mapping"}}, {}},
             {"Alpha Mode", R::WIDGET_DROPDOWN, {{0, "Opaque"}, {1, "Alpha To Coverage"}, {2, "Alpha Blended"}}, {}},
             {"Blend Mode", R::WIDGET_DROPDOWN, {{0, "Solid"}, {1, "Linear"}, {2, "Additive"}, {3, "Subtractive"}}, {}},
-            {"Deformer Normal Mode", R::WIDGET_DROPDOWN, {{0, "Smooth"}, {1, "Flat"}}, {}},
             {"Line Mode", R::WIDGET_DROPDOWN,
              {{0, "Show All"}, {1, "Silhouette"}, {2, "Normal Difference"}, {3, "Silhouette and Normal Difference"}},
              {}},
-            {"Render To Shadows Only", R::WIDGET_CHECKBOX, {}, {}},
-            {"Use Point-Level Animation", R::WIDGET_CHECKBOX, {}, {}},
             {"Thick Lines", R::WIDGET_CHECKBOX, {}, {}},
             {"Colour", R::WIDGET_COLOUR, {}, {}},
             {"Specular Colour", R::WIDGET_COLOUR, {}, {}},
             {"Lines Colour", R::WIDGET_COLOUR, {}, {}},
-            {"Object", 0, {}, {FXBase::BaseObjectResource::kTypeId}},
-            {"Shader", 0, {}, {kUberShaderResourceType}},
-            {"Line Shader", 0, {}, {kUberShaderResourceType}},
-            {"Deformer Shader", 0, {}, {kShaderResourceType}},
+            {kLineShader, 0, {}, {kUberShaderResourceType}},
         };
-        for (const char* name : {"Casts Shadows", "Lit", "Render Z Only", "Culling Enabled", "Subsurface Scatter Enabled",
-                                 "Environment Map Enabled", "Reload Materials From LWO", "Tessellation Enabled",
-                                 "Reflection Enabled", "Refraction Enabled"})
-            rows.push_back({name, R::WIDGET_CHECKBOX, kNoYes, {}});
+        for (const char* name :
+             {"Subsurface Scatter Enabled", "Environment Map Enabled", "Reflection Enabled", "Refraction Enabled"})
+            rows.push_back({name, R::WIDGET_CHECKBOX, noYes, {}});
         for (const char* name : {"Colour Texture", "Normal Texture", "Specular Texture", "Diffuse Texture"})
             rows.push_back({name, 0, {}, {kImageResourceType, kTextureResourceType}});
         return rows;
@@ -123,45 +137,77 @@ const char* const FwdObjectNode::kClassId = "CEE5226F-0FCB-4DB0-B20F-5C8D4759B7C
 
 FwdObjectNode::FwdObjectNode() : FwdBaseNode("Object")
 {
-    AddResourceProperty(kAttributes, "Object", "0", &m_objectResource);
-    AddIntProperty(kAttributes, "Layer Index", "1", &m_layerIndex);
-    AddIntProperty(kAttributes, "Collision Layer Index", "0", &m_collisionLayerIndex);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shaderResource);
-    AddResourceProperty(kAttributes, "Deformer Shader", "0", &m_deformerShaderResource);
-    AddFloatProperty(kAttributes, "Object Dissolve", "0", &m_objectDissolve);
-    AddFloatProperty(kAttributes, "Visible", "1", &m_visible);
-    AddFloatProperty(kAttributes, "Fertilizer Value", "1", &m_fertilizerValue);
-    AddFloatProperty(kAttributes, "Fertilizer Back Value", "0", &m_fertilizerBackValue);
-    AddFloatProperty(kAttributes, "Motion Blur Velocity Scale", "1", &m_motionBlurVelocityScale);
-    AddIntProperty(kAttributes, "Lit", "1", &m_lit);
-    AddIntProperty(kAttributes, "Casts Shadows", "1", &m_castsShadows);
-    AddIntProperty(kAttributes, "Render Z Only", "0", &m_renderZOnly);
-    AddIntProperty(kAttributes, "Culling Enabled", "1", &m_cullingEnabled);
-    AddIntProperty(kAttributes, "Render To Shadows Only", "0", &m_renderToShadowsOnly);
-    AddIntProperty(kAttributes, "Subdivision Levels", "0", &m_subdivisionLevels);
-    AddFloatProperty(kAttributes, "Smoothing Iterations", "0", &m_smoothingIterations);
-    AddFloatProperty(kAttributes, "Deformer Temporal Smoothing", "0", &m_deformerTemporalSmoothing);
-    AddIntProperty(kAttributes, "Deformer Normal Mode", "0", &m_deformerNormalMode);
-    AddFloatProperty(kAttributes, "Deformer Normal Smoothing Angle", "89", &m_deformerNormalSmoothingAngle);
-    AddIntProperty(kAttributes, "Tessellation Enabled", "0", &m_tessellationEnabled);
-    AddFloatProperty(kAttributes, "Max Tessellation Factor", "1", &m_maxTessellationFactor);
-    AddFloatProperty(kAttributes, "Subdivision Near Distance", "0", &m_subdivisionNearDistance);
-    AddFloatProperty(kAttributes, "Subdivision Distance", "15", &m_subdivisionDistance);
-    AddIntProperty(kAttributes, "Lightmap Width", "256", &m_lightmapWidth);
-    AddIntProperty(kAttributes, "Lightmap Height", "256", &m_lightmapHeight);
-    AddIntProperty(kAttributes, "Reload Materials From LWO", "0", &m_reloadMaterials);
-    AddIntProperty(kAttributes, "Show Weightmap", "0", &m_showWeightmap);
-    AddIntProperty(kUvSets, "Colour Texture UV Set", "0", &m_colourTextureUvSet);
-    AddIntProperty(kUvSets, "Diffuse Texture UV Set", "0", &m_diffuseTextureUvSet);
+    using N = Fwd::ObjectNode;
+    using T = FwdObjectNode;
+    static const char* const kObjectTypes[] = {FXBase::BaseObjectResource::kTypeId, nullptr};
+    // The layer index also drives the run-time node's envelope, bound by
+    // the type's apply step (a row holds an integer or drives an envelope);
+    // the draw switches, lightmap size and subdivision levels are brought
+    // into the run-time node's form there.
+    static const ObjectRow kRows[] = {
+            ObjectRow{kAttributes, kObject, "0"}.Keeps(&T::m_objectResource).Accepts(kObjectTypes),
+            ObjectRow{kAttributes, kLayerIndex, "1"}.Keeps(&T::m_layerIndex).Widget(kDropDown),
+            ObjectRow{kAttributes, kCollisionLayerIndex, "0"}.Kind(FXBase::kRowInt).Widget(kDropDown),
+            ObjectRow{kAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kUberShaderTypes),
+            ObjectRow{kAttributes, kDeformerShader, "0"}.Kind(FXBase::kRowResource).Accepts(kShaderResourceTypes),
+            ObjectRow{kAttributes, kObjectDissolve, "0"}.Drives(&N::m_objectDissolve),
+            ObjectRow{kAttributes, "Visible", "1"}.Drives(&N::m_visible),
+            ObjectRow{kAttributes, "Fertilizer Value", "1"}.Drives(&N::m_fertilizerTime),
+            ObjectRow{kAttributes, "Fertilizer Back Value", "0"}.Drives(&N::m_fertilizerBackTime),
+            ObjectRow{kAttributes, "Motion Blur Velocity Scale", "1"}.Kind(FXBase::kRowFloat),
+            ObjectRow{kAttributes, "Lit", "1"}.Keeps(&T::m_lit).Widget(kCheckBox).NumberedChoices(kNoYesChoices),
+            ObjectRow{kAttributes, "Casts Shadows", "1"}
+                    .Keeps(&T::m_castsShadows)
+                    .Widget(kCheckBox)
+                    .NumberedChoices(kNoYesChoices),
+            ObjectRow{kAttributes, "Render Z Only", "0"}
+                    .Keeps(&T::m_renderZOnly)
+                    .Widget(kCheckBox)
+                    .NumberedChoices(kNoYesChoices),
+            ObjectRow{kAttributes, "Culling Enabled", "1"}
+                    .Keeps(&T::m_cullingEnabled)
+                    .Widget(kCheckBox)
+                    .NumberedChoices(kNoYesChoices),
+            ObjectRow{kAttributes, "Render To Shadows Only", "0"}.Keeps(&T::m_renderToShadowsOnly).Widget(kCheckBox),
+            ObjectRow{kAttributes, "Subdivision Levels", "0"}.Keeps(&T::m_subdivisionLevels),
+            ObjectRow{kAttributes, "Smoothing Iterations", "0"}.Drives(&N::m_smoothingIterations),
+            ObjectRow{kAttributes, "Deformer Temporal Smoothing", "0"}.Drives(&N::m_temporalSmoothing),
+            ObjectRow{kAttributes, "Deformer Normal Mode", "0"}
+                    .Copies(&N::m_deformerNormalMode)
+                    .NumberedChoices(kDeformerNormalModes),
+            ObjectRow{kAttributes, "Deformer Normal Smoothing Angle", "89"}.Drives(&N::m_normalSmoothingAngle),
+            ObjectRow{kAttributes, "Tessellation Enabled", "0"}
+                    .Copies(&N::m_tessellationEnabled)
+                    .Widget(kCheckBox)
+                    .NumberedChoices(kNoYesChoices),
+            ObjectRow{kAttributes, "Max Tessellation Factor", "1"}.Drives(&N::m_maxTessellationFactor),
+            ObjectRow{kAttributes, "Subdivision Near Distance", "0"}.Drives(&N::m_subdivisionNearDistance),
+            ObjectRow{kAttributes, kSubdivisionDistance, "15"}.Drives(&N::m_subdivisionDistance),
+            ObjectRow{kAttributes, "Lightmap Width", "256"}.Keeps(&T::m_lightmapWidth),
+            ObjectRow{kAttributes, "Lightmap Height", "256"}.Keeps(&T::m_lightmapHeight),
+            ObjectRow{kAttributes, kReloadMaterials, "0"}
+                    .Keeps(&T::m_reloadMaterials)
+                    .Widget(kCheckBox)
+                    .NumberedChoices(kNoYesChoices),
+            ObjectRow{kAttributes, kShowWeightmap, "0"}.Copies(&N::m_showWeightmap).Widget(kDropDown),
+            ObjectRow{kUvSets, kColourUvSet, "0"}.Copies(&N::m_colourUVSet).Widget(kDropDown),
+            ObjectRow{kUvSets, kDiffuseUvSet, "0"}.Copies(&N::m_diffuseUVSet).Widget(kDropDown),
+    };
+    static const ObjectRow kLaterRows[] = {
+            ObjectRow{kPointLevel, "Use Point-Level Animation", "0"}
+                    .Copies(&N::m_usePointLevelAnimation)
+                    .Widget(kCheckBox),
+            ObjectRow{kPointLevel, "Point-Level Animation Blend Amount", "1"}.Drives(&N::m_plaBlend),
+            ObjectRow{kPointLevel, "Point-Level Animation Speed", "1"}.Drives(&N::m_plaSpeed),
+            ObjectRow{kPointLevel, "Point-Level Animation Offset", "0"}.Drives(&N::m_plaOffset),
+            ObjectRow{kUvOutput, "UV Scale X", "1"}.Drives(&N::m_uvOutputScaleX),
+            ObjectRow{kUvOutput, "UV Scale Y", "1"}.Drives(&N::m_uvOutputScaleY),
+            ObjectRow{kUvOutput, "UV Offset X", "0"}.Drives(&N::m_uvOutputOffsetX),
+            ObjectRow{kUvOutput, "UV Offset Y", "0"}.Drives(&N::m_uvOutputOffsetY),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_lines.AddProperties(this, "Lines", nullptr);
-    AddIntProperty(kPointLevel, "Use Point-Level Animation", "0", &m_usePointLevelAnimation);
-    AddFloatProperty(kPointLevel, "Point-Level Animation Blend Amount", "1", &m_pointLevelBlend);
-    AddFloatProperty(kPointLevel, "Point-Level Animation Speed", "1", &m_pointLevelSpeed);
-    AddFloatProperty(kPointLevel, "Point-Level Animation Offset", "0", &m_pointLevelOffset);
-    AddFloatProperty(kUvOutput, "UV Scale X", "1", &m_uvScale[0]);
-    AddFloatProperty(kUvOutput, "UV Scale Y", "1", &m_uvScale[1]);
-    AddFloatProperty(kUvOutput, "UV Offset X", "0", &m_uvOffset[0]);
-    AddFloatProperty(kUvOutput, "UV Offset Y", "0", &m_uvOffset[1]);
+    FXBase::AddPropertyRows(*this, kLaterRows, m_node);
     for (const char* group : {kUvOutput, "Lines"})
         if (FXBase::PropertyGroup* found = FindGroup(group)) found->SetExpanded(false);
     BindSceneNode(&m_node);
@@ -209,31 +255,7 @@ void FwdObjectNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::ObjectNode& node = FXBase::ApplyTargetOf<Fwd::ObjectNode>(target, m_node);
-    const struct {
-        const char* m_group;
-        const char* m_name;
-        Core::Envelope* m_envelope;
-    } kBindings[] = {
-        {kAttributes, "Object Dissolve", &node.m_objectDissolve},
-        {kAttributes, "Visible", &node.m_visible},
-        {kAttributes, "Fertilizer Value", &node.m_fertilizerTime},
-        {kAttributes, "Fertilizer Back Value", &node.m_fertilizerBackTime},
-        {kAttributes, "Subdivision Distance", &node.m_subdivisionDistance},
-        {kAttributes, "Subdivision Near Distance", &node.m_subdivisionNearDistance},
-        {kAttributes, "Layer Index", &node.m_layerIndex},
-        {kAttributes, "Max Tessellation Factor", &node.m_maxTessellationFactor},
-        {kAttributes, "Smoothing Iterations", &node.m_smoothingIterations},
-        {kAttributes, "Deformer Temporal Smoothing", &node.m_temporalSmoothing},
-        {kAttributes, "Deformer Normal Smoothing Angle", &node.m_normalSmoothingAngle},
-        {kUvOutput, "UV Scale X", &node.m_uvOutputScaleX},
-        {kUvOutput, "UV Scale Y", &node.m_uvOutputScaleY},
-        {kUvOutput, "UV Offset X", &node.m_uvOutputOffsetX},
-        {kUvOutput, "UV Offset Y", &node.m_uvOutputOffsetY},
-        {kPointLevel, "Point-Level Animation Blend Amount", &node.m_plaBlend},
-        {kPointLevel, "Point-Level Animation Speed", &node.m_plaSpeed},
-        {kPointLevel, "Point-Level Animation Offset", &node.m_plaOffset},
-    };
-    for (const auto& binding : kBindings) BindEnvelope(binding.m_group, binding.m_name, 0, binding.m_envelope);
+    BindEnvelope(kAttributes, kLayerIndex, 0, &node.m_layerIndex);
     LineMaterialTarget lines(node.m_lineMaterial);
     m_lines.UpdateEnvelopes(this, &lines);
     node.m_drawOptions[Fwd::ObjectNode::kOptionLit] = m_lit != 0;
@@ -241,15 +263,9 @@ void FwdObjectNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_drawOptions[Fwd::ObjectNode::kOptionCulling] = m_cullingEnabled != 0;
     node.m_drawOptions[Fwd::ObjectNode::kOptionRenderZOnly] = m_renderZOnly != 0;
     node.m_drawOptions[Fwd::ObjectNode::kOptionShadowsOnly] = m_renderToShadowsOnly != 0;
-    node.m_colourUVSet = m_colourTextureUvSet;
-    node.m_diffuseUVSet = m_diffuseTextureUvSet;
     node.m_lightmapWidth = std::max(0, m_lightmapWidth);
     node.m_lightmapHeight = std::max(0, m_lightmapHeight);
-    node.m_usePointLevelAnimation = m_usePointLevelAnimation != 0;
-    node.m_deformerNormalMode = m_deformerNormalMode;
     node.m_subdivisionLevels = uint32_t(std::max(0, m_subdivisionLevels));
-    node.m_tessellationEnabled = m_tessellationEnabled;
-    node.m_showWeightmap = m_showWeightmap;
     ApplyMaterialOverlays(node);
 }
 
@@ -326,13 +342,13 @@ int FwdObjectNode::OnPropertyChanged(FXBase::Property* property)
     EvaluateProperties(0.0f, 0.0f);
     const std::string name = property ? property->GetName() : std::string();
     const bool attributes = InGroup(property, kAttributes);
-    const bool shader = attributes && name == "Shader";
+    const bool shader = attributes && name == kShader;
     if (m_activated) {
-        if (attributes && (name == "Object" || name == "Layer Index" || name == "Collision Layer Index" || shader)) {
+        if (attributes && (name == kObject || name == kLayerIndex || name == kCollisionLayerIndex || shader)) {
             ApplyObject();
             RebuildMaterials();
         }
-        if (attributes && name == "Reload Materials From LWO" && m_reloadMaterials != 0) {
+        if (attributes && name == kReloadMaterials && m_reloadMaterials != 0) {
             // A one-shot switch: the run-time materials keep what the object
             // loaded, so there is nothing to reset yet.
             if (property) property->FromText("0");
@@ -360,7 +376,6 @@ std::string FwdObjectNode::GetDescription() const
 
 bool FwdObjectNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    using R = FXBase::PropertyRequest;
     for (const auto& overlay : m_overlays)
         if (overlay->GetGroup().DescribeProperty(request)) return true;
     if (m_lines.DescribeProperty(request)) return true;
@@ -372,18 +387,18 @@ bool FwdObjectNode::DescribeProperty(FXBase::PropertyRequest& request)
     const Fwd::ObjectLayer* layer = m_node.GetCurrentLayer();
     switch (request.m_code) {
     case R::REQUEST_LIST_ENTRIES:
-        if (name == "Layer Index" || name == "Collision Layer Index") {
+        if (name == kLayerIndex || name == kCollisionLayerIndex) {
             ListObjectLayers(request.m_listEntries, object);
             return true;
         }
-        if (name == "Show Weightmap") {
+        if (name == kShowWeightmap) {
             request.m_listEntries = {Entry(0, "<None>")};
             if (layer && layer->m_weightMaps)
                 for (size_t i = 0; i < layer->m_weightMaps->m_names.size(); ++i)
                     request.m_listEntries.push_back(Entry(int32_t(i + 1), layer->m_weightMaps->m_names[i]));
             return true;
         }
-        if (name == "Colour Texture UV Set" || name == "Diffuse Texture UV Set") {
+        if (name == kColourUvSet || name == kDiffuseUvSet) {
             request.m_listEntries.clear();
             if (!layer) request.m_listEntries.push_back(Entry(0, "<None>"));
             else
@@ -392,18 +407,11 @@ bool FwdObjectNode::DescribeProperty(FXBase::PropertyRequest& request)
             return true;
         }
         break;
-    case R::REQUEST_WIDGET_KIND:
-        if (name == "Show Weightmap" || name == "Layer Index" || name == "Collision Layer Index" ||
-            name == "Colour Texture UV Set" || name == "Diffuse Texture UV Set") {
-            request.m_widgetKind = R::WIDGET_DROPDOWN;
-            return true;
-        }
-        break;
     case R::REQUEST_RANGE: {
         const struct {
             const char* m_name;
             float m_min, m_max;
-        } kRanges[] = {{"Layer Index", 0, 64}, {"Object Dissolve", 0, 1}, {"Subdivision Distance", 0, 1000}};
+        } kRanges[] = {{kLayerIndex, 0, 64}, {kObjectDissolve, 0, 1}, {kSubdivisionDistance, 0, 1000}};
         for (const auto& range : kRanges)
             if (name == range.m_name) {
                 request.m_rangeMin = range.m_min;
@@ -419,15 +427,17 @@ bool FwdObjectNode::DescribeProperty(FXBase::PropertyRequest& request)
         }
         break;
     case R::REQUEST_FLAG15:
-        if (name == "Object" || name == "Layer Index" || name == "Shader" || name == "Line Shader" ||
-            name == "Deformer Shader") {
+        if (name == kObject || name == kLayerIndex || name == kShader || name == kLineShader ||
+            name == kDeformerShader) {
             request.m_flag15 = false;
             return true;
         }
         break;
     default: break;
     }
-    if (AnswerFromTable(request, Answers())) return true;
+    // The rows answer before the overlays' leftovers, as the type's own.
+    if (FXBase::DescribePropertyRows(*this, request)) return true;
+    if (AnswerFromTable(request, OverlayAnswers())) return true;
     return FwdBaseNode::DescribeProperty(request);
 }
 

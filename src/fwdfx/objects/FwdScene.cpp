@@ -21,6 +21,7 @@
 #include "fxbase/effect/MaterialOverlay.h"
 #include "fxbase/effect/MaterialTarget.h"
 #include "fxbase/effect/NodeAction.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/RuntimeNodeBinding.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
@@ -50,7 +51,22 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const char* const kSource = "FwdFX\\FwdScene";
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kSceneProperty = "Lightwave Scene";
+constexpr const char* kShader = "Shader";
+constexpr const char* kReloadMaterials = "Reload Materials From LWS";
+constexpr const char* kLockToFrameRate = "Lock to Frame Rate";
+constexpr const char* kLockedFrameRate = "Locked Frame Rate";
+constexpr const char* kAnimationSet = "Animation Set";
+constexpr const char* kColourUvSet = "Colour Texture UV Set";
+constexpr const char* kDiffuseUvSet = "Diffuse Texture UV Set";
+// Properties of the sub-node groups.
+constexpr const char* kNormalMapMode = "Normal Map Mode";
+constexpr const char* kSplineTimeMode = "Spline Time Mode";
+constexpr const char* kTessellationEnabled = "Tessellation Enabled";
+constexpr const char* kShowSpline = "Show Spline";
+constexpr const char* kCastsShadows = "Casts Shadows";
+constexpr const char* kLit = "Lit";
 const char* const kNodes = "Nodes";
 const char* const kMaterials = "Materials";
 const char* const kSharedMaterials = "Shared Materials";
@@ -60,34 +76,29 @@ const char* const kAppendDummy = "Append dummy node to all objects";
 const char* const kAppendEmitter = "Append mesh emitter node to all objects";
 const char* const kBake = "Bake Scene to OBJ and MDD";
 
-const char* const kUberShaderResourceType = "E7D95F1F-F293-4266-B369-EC3C5865317C";
+constexpr const char* kUberShaderTypes[] = {"E7D95F1F-F293-4266-B369-EC3C5865317C", nullptr};
+constexpr FXBase::PropertyChoice kLoopModes[] = {{0, "Repeat"}, {1, "One Shot"}};
+// An FBX scene lists its takes in their place.
+constexpr FXBase::PropertyChoice kDefaultAnimationSet[] = {{0, "<Default>"}};
+using SceneRow = FXBase::PropertyRow<Scenegraph::LWSSceneRootNode, FwdScene>;
 
-const std::vector<PropertyChoice> kNoYes = {{0, "No"}, {1, "Yes"}};
-
-const std::vector<PropertyAnswer>& Answers()
+// The answers for the properties of the sub-node groups, which are built
+// with the scene; the type's own properties answer through their rows.
+const std::vector<PropertyAnswer>& NodeGroupAnswers()
 {
     using R = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> kAnswers = [] {
+        const std::vector<PropertyChoice> noYes(std::begin(kNoYesChoices), std::end(kNoYesChoices));
         std::vector<PropertyAnswer> rows = {
-            {"Lightwave Scene", 0, {}, {FwdScene::kLightWaveSceneType, FwdScene::kCinema4DSceneType,
-                                        FwdScene::kFbxSceneType}},
-            {"Shader", 0, {}, {kUberShaderResourceType}},
-            {"Deformer Shader", 0, {}, {kShaderResourceType}},
-            {"Loop Mode", R::WIDGET_DROPDOWN, {{0, "Repeat"}, {1, "One Shot"}}, {}},
-            {"Normal Map Mode", R::WIDGET_DROPDOWN,
+            {kNormalMapMode, R::WIDGET_DROPDOWN,
              {{0, "Disabled"}, {1, "Normal Mapping"}, {2, "Parallax Mapping"}, {3, "Parallax Occlusion Mapping"}}, {}},
-            {"Spline Time Mode", R::WIDGET_DROPDOWN, {{0, "Knots"}, {1, "Length"}}, {}},
-            {"Animation Set", R::WIDGET_DROPDOWN, {{0, "<Default>"}}, {}},
-            {"Colour Texture UV Set", R::WIDGET_DROPDOWN, {}, {}},
-            {"Diffuse Texture UV Set", R::WIDGET_DROPDOWN, {}, {}},
-            {"Lock to Frame Rate", R::WIDGET_CHECKBOX, {}, {}},
-            {"Tessellation Enabled", R::WIDGET_CHECKBOX, {}, {}},
-            {"Show Spline", R::WIDGET_CHECKBOX, {}, {}},
-            {"Use Cameras", R::WIDGET_CHECKBOX, {}, {}},
-            {"Use Lights", R::WIDGET_CHECKBOX, {}, {}},
+            {kSplineTimeMode, R::WIDGET_DROPDOWN, {{0, "Knots"}, {1, "Length"}}, {}},
+            {kColourUvSet, R::WIDGET_DROPDOWN, {}, {}},
+            {kDiffuseUvSet, R::WIDGET_DROPDOWN, {}, {}},
+            {kTessellationEnabled, R::WIDGET_CHECKBOX, {}, {}},
+            {kShowSpline, R::WIDGET_CHECKBOX, {}, {}},
         };
-        for (const char* name : {"Casts Shadows", "Lit", "Reload Materials From LWS"})
-            rows.push_back({name, R::WIDGET_CHECKBOX, kNoYes, {}});
+        for (const char* name : {kCastsShadows, kLit}) rows.push_back({name, R::WIDGET_CHECKBOX, noYes, {}});
         return rows;
     }();
     return kAnswers;
@@ -228,20 +239,31 @@ FwdScene::FwdScene() : FwdBaseNode("Scene")
 {
     SetColour(0xAAFFAA);
     SetNodeShape(11);
-    AddResourceProperty(kAttributes, "Lightwave Scene", "0", &m_sceneResource);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shaderResource);
-    AddFloatProperty(kAttributes, "Loop Start", "0", &m_loopStart);
-    AddFloatProperty(kAttributes, "Loop End", "100", &m_loopEnd);
-    AddFloatProperty(kAttributes, "Playback Speed", "1", &m_playbackSpeed);
-    AddFloatProperty(kAttributes, "Visible", "1", &m_visible);
-    AddIntProperty(kAttributes, "Loop Mode", "0", &m_loopMode);
-    AddIntProperty(kAttributes, "Reload Materials From LWS", "0", &m_reloadMaterials);
-    AddIntProperty(kAttributes, "Lock to Frame Rate", "0", &m_lockToFrameRate);
-    AddIntProperty(kAttributes, "Locked Frame Rate", "25", &m_lockedFrameRate);
-    AddIntProperty(kAttributes, "Use Cameras", "0", &m_useCameras);
-    AddIntProperty(kAttributes, "Use Lights", "0", &m_useLights);
-    AddIntProperty(kAttributes, "Animation Set", "0", &m_animationSet);
-    AddResourceProperty(kAttributes, "Deformer Shader", "0", &m_deformerShaderResource);
+    using R = FXBase::PropertyRequest;
+    using T = FwdScene;
+    static const char* const kSceneTypes[] = {kLightWaveSceneType, kCinema4DSceneType, kFbxSceneType, nullptr};
+    // The loop, rate and sub-node settings reach the root's time controller
+    // and the copies through the type's own steps.
+    static const SceneRow kRows[] = {
+            SceneRow{kAttributes, kSceneProperty, "0"}.Keeps(&T::m_sceneResource).Accepts(kSceneTypes),
+            SceneRow{kAttributes, kShader, "0"}.Keeps(&T::m_shaderResource).Accepts(kUberShaderTypes),
+            SceneRow{kAttributes, "Loop Start", "0"}.Keeps(&T::m_loopStart),
+            SceneRow{kAttributes, "Loop End", "100"}.Keeps(&T::m_loopEnd),
+            SceneRow{kAttributes, "Playback Speed", "1"}.Keeps(&T::m_playbackSpeed),
+            SceneRow{kAttributes, "Visible", "1"}.Drives(&Scenegraph::LWSSceneRootNode::m_visible),
+            SceneRow{kAttributes, "Loop Mode", "0"}.Keeps(&T::m_loopMode).NumberedChoices(kLoopModes),
+            SceneRow{kAttributes, kReloadMaterials, "0"}
+                    .Keeps(&T::m_reloadMaterials)
+                    .Widget(R::WIDGET_CHECKBOX)
+                    .NumberedChoices(kNoYesChoices),
+            SceneRow{kAttributes, kLockToFrameRate, "0"}.Keeps(&T::m_lockToFrameRate).Widget(R::WIDGET_CHECKBOX),
+            SceneRow{kAttributes, kLockedFrameRate, "25"}.Keeps(&T::m_lockedFrameRate),
+            SceneRow{kAttributes, "Use Cameras", "0"}.Keeps(&T::m_useCameras).Widget(R::WIDGET_CHECKBOX),
+            SceneRow{kAttributes, "Use Lights", "0"}.Keeps(&T::m_useLights).Widget(R::WIDGET_CHECKBOX),
+            SceneRow{kAttributes, kAnimationSet, "0"}.Keeps(&T::m_animationSet).NumberedChoices(kDefaultAnimationSet),
+            SceneRow{kAttributes, "Deformer Shader", "0"}.Kind(FXBase::kRowResource).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_root);
     SetName("Scene");
 
     auto* track = new Core::Keyframe();
@@ -337,7 +359,6 @@ void FwdScene::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Scenegraph::LWSSceneRootNode& root = FXBase::ApplyTargetOf<Scenegraph::LWSSceneRootNode>(target, m_root);
-    BindEnvelope(kAttributes, "Visible", 0, &root.m_visible);
     root.m_remapsChildTime = 1;
     if (root.m_timeController.GetTrack()) WriteTimeController(root);
     root.SetStartTime(GetTime().GetStart());
@@ -404,7 +425,7 @@ bool FwdScene::DescribeProperty(FXBase::PropertyRequest& request)
     if (!property) return FwdBaseNode::DescribeProperty(request);
     const std::string& name = property->GetName();
     if (request.m_code == R::REQUEST_LIST_ENTRIES &&
-        (name == "Colour Texture UV Set" || name == "Diffuse Texture UV Set")) {
+        (name == kColourUvSet || name == kDiffuseUvSet)) {
         for (const auto& record : m_nodeProperties) {
             if (record->m_group != property->GetParentGroup()) continue;
             const Fwd::ObjectNode* object = ObjectCopyOf(FindChildNode(record->m_key));
@@ -416,7 +437,7 @@ bool FwdScene::DescribeProperty(FXBase::PropertyRequest& request)
             return true;
         }
     }
-    if (request.m_code == R::REQUEST_LIST_ENTRIES && name == "Animation Set") {
+    if (request.m_code == R::REQUEST_LIST_ENTRIES && name == kAnimationSet) {
         // An FBX scene offers its takes by number; every other scene the
         // single default set of the table.
         std::vector<std::string> sets;
@@ -430,17 +451,20 @@ bool FwdScene::DescribeProperty(FXBase::PropertyRequest& request)
             return true;
         }
     }
-    if (request.m_code == R::REQUEST_ENABLED && name == "Locked Frame Rate") {
-        const auto* lock = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, "Lock to Frame Rate"));
+    if (request.m_code == R::REQUEST_ENABLED && name == kLockedFrameRate) {
+        const auto* lock = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, kLockToFrameRate));
         request.m_enabled = lock && lock->GetChannelValue(0) != 0.0f;
         return true;
     }
-    if (request.m_code == R::REQUEST_FLAG15 && (name == "Lightwave Scene" || name == "Shader") &&
+    if (request.m_code == R::REQUEST_FLAG15 && (name == kSceneProperty || name == kShader) &&
         property->GetParentGroup() && property->GetParentGroup()->GetName() == kAttributes) {
         request.m_flag15 = false;
         return true;
     }
-    if (request.m_code != R::REQUEST_CHANNEL_NAMES && AnswerFromTable(request, Answers())) return true;
+    // The rows answer before the sub-node groups' table, as the type's own.
+    if (request.m_code != R::REQUEST_CHANNEL_NAMES
+        && (FXBase::DescribePropertyRows(*this, request) || AnswerFromTable(request, NodeGroupAnswers())))
+        return true;
     return FwdBaseNode::DescribeProperty(request);
 }
 
@@ -456,10 +480,10 @@ int FwdScene::OnPropertyChanged(FXBase::Property* property)
     if (sharedEdit) {
         PushSharedMaterials();
         m_settingsDirty = true;
-    } else if (groupName == kAttributes && name == "Lightwave Scene") {
+    } else if (groupName == kAttributes && name == kSceneProperty) {
         RebuildSubNodes();
         RebuildNodeGroups();
-    } else if (groupName == kAttributes && name == "Reload Materials From LWS") {
+    } else if (groupName == kAttributes && name == kReloadMaterials) {
         if (m_reloadMaterials != 0) {
             ReloadMaterials();
             if (auto* number = dynamic_cast<FXBase::PropertyNumber*>(property)) number->SetChannelValueInt(0, 0);
@@ -467,7 +491,7 @@ int FwdScene::OnPropertyChanged(FXBase::Property* property)
         }
     } else if (groupName != kAttributes && groupName != "Transform") {
         m_settingsDirty = true;
-    } else if (name == "Shader") {
+    } else if (name == kShader) {
         m_settingsDirty = true;
     }
     const int result = FwdBaseNode::OnPropertyChanged(property);
@@ -713,21 +737,21 @@ void FwdScene::RebuildNodeGroups()
             settings->m_colourTextureUvSet = layer ? int32_t(layer->m_diffuseUvChannel) : 0;
             settings->m_diffuseTextureUvSet = layer ? int32_t(layer->m_ambientUvChannel) : 0;
             ObjectNodeProperty& s = *settings;
-            FXBase::Property* shader = group->AddResourceProperty("Shader", "0", &s.m_shaderResource);
+            FXBase::Property* shader = group->AddResourceProperty(kShader, "0", &s.m_shaderResource);
             FXBase::Property* subpatch = group->AddFloatProperty("Subpatch Distance", "15", &s.m_subpatchDistance);
-            FXBase::PropertyNumber* shadows = group->AddIntProperty("Casts Shadows", "1", &s.m_castsShadows);
-            FXBase::PropertyNumber* lit = group->AddIntProperty("Lit", "1", &s.m_lit);
-            FXBase::PropertyNumber* normalMap = group->AddIntProperty("Normal Map Mode", "1", &s.m_normalMapMode);
+            FXBase::PropertyNumber* shadows = group->AddIntProperty(kCastsShadows, "1", &s.m_castsShadows);
+            FXBase::PropertyNumber* lit = group->AddIntProperty(kLit, "1", &s.m_lit);
+            FXBase::PropertyNumber* normalMap = group->AddIntProperty(kNormalMapMode, "1", &s.m_normalMapMode);
             FXBase::Property* visible = group->AddFloatProperty("Visible", "1", &s.m_visible);
             FXBase::PropertyNumber* subdivision = group->AddIntProperty("Subdivision Levels", levels, &s.m_subdivisionLevels);
             FXBase::Property* smoothing = group->AddFloatProperty("Smoothing Iterations", levels, &s.m_smoothingIterations);
-            carry(group->AddIntProperty("Tessellation Enabled", "0", &s.m_tessellationEnabled), before);
+            carry(group->AddIntProperty(kTessellationEnabled, "0", &s.m_tessellationEnabled), before);
             carry(group->AddFloatProperty("Max Tessellation Factor", "16", &s.m_maxTessellationFactor), before);
             carry(group->AddFloatProperty("Subdivision Distance", "15", &s.m_subdivisionDistance), before);
-            carry(group->AddIntProperty("Colour Texture UV Set", std::to_string(s.m_colourTextureUvSet),
+            carry(group->AddIntProperty(kColourUvSet, std::to_string(s.m_colourTextureUvSet),
                                         &s.m_colourTextureUvSet),
                   before);
-            carry(group->AddIntProperty("Diffuse Texture UV Set", std::to_string(s.m_diffuseTextureUvSet),
+            carry(group->AddIntProperty(kDiffuseUvSet, std::to_string(s.m_diffuseTextureUvSet),
                                         &s.m_diffuseTextureUvSet),
                   before);
             FXBase::PropertyNumber* lightmapWidth = group->AddIntProperty("Lightmap Width", "256", &s.m_lightmapWidth);
@@ -778,8 +802,8 @@ void FwdScene::RebuildNodeGroups()
             group->SetName(title);
             nodes->AddSubGroup(group);
             settings->m_group = group;
-            carry(group->AddIntProperty("Show Spline", "1", &settings->m_showSpline), before);
-            carry(group->AddIntProperty("Spline Time Mode", "0", &settings->m_splineTimeMode), before);
+            carry(group->AddIntProperty(kShowSpline, "1", &settings->m_showSpline), before);
+            carry(group->AddIntProperty(kSplineTimeMode, "0", &settings->m_splineTimeMode), before);
             m_nodeProperties.push_back(std::move(settings));
         }
     }

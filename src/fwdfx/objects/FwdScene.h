@@ -184,14 +184,12 @@ private:
 
     FXBase::Resource* m_sceneResource = nullptr;
     FXBase::Resource* m_shaderResource = nullptr;
-    FXBase::Resource* m_deformerShaderResource = nullptr;
     int32_t m_loopMode = 0;
     int32_t m_lockToFrameRate = 0;
     int32_t m_lockedFrameRate = 25;
     float m_loopStart = 0.0f;
     float m_loopEnd = 100.0f;
     float m_playbackSpeed = 1.0f;
-    float m_visible = 1.0f;
     Scenegraph::LWSSceneRootNode m_root;
     Scenegraph::QuantiseTimeModifierNode m_quantiser;
     std::vector<std::unique_ptr<NodeProperty>> m_nodeProperties;

@@ -1,7 +1,9 @@
 // The sound spectrum generator ("FFT Texture") in a played document: its
 // "Sound" is a tone made by sox, and its preview fills the view with the
 // spectrum's history. The tone's band, newest at the left edge, rises at
-// the slow attack from frame to frame while bands far from it stay dark.
+// the slow attack from frame to frame while bands far from it stay dark;
+// the keyframed "Scale" holds the whole spectrum dark for the first half
+// second.
 // Without a "Sound" of its own the generator follows the tone that a "Play
 // Sound" node of the scene plays.
 // The MIDI keyboard generator ("MIDI Keyboard Texture") in a document the
@@ -122,6 +124,9 @@ TEST_F(PlayerLevelTexturePeerGpuTest, TheBandOfASoxToneRisesInTheSpectrumHistory
     // level by 0.5 to 1.5.
     EXPECT_GT(toneLate, 40) << "band " << band;
     EXPECT_GT(toneLate, 2 * toneEarly) << "band " << band << ": " << toneEarly << " then " << toneLate;
+    // At a tenth of a second the keyframed scale is still 0 (unkeyed, the
+    // attack would already show about a fifth of the level).
+    EXPECT_LT(toneEarly, 5) << "band " << band;
     EXPECT_LT(farLate, toneLate / 3) << "band " << band << " against band " << far;
     // The view is the generator's grey image, not the blue background.
     const Rgb corner = PixelRgb(png, 63, height - 1);

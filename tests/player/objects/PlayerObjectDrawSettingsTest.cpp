@@ -4,7 +4,8 @@
 // lines ("Lines" group), hide its surfaces ("Visible" 0) or draw into depth
 // only ("Render Z Only"); Debian's assimp box model may stand in for it.
 // The deferred shadow document shows a box that casts its shadow without
-// being seen ("Render To Shadows Only"). ImageMagick reads the frames.
+// being seen ("Render To Shadows Only"). A keyframed "Visible" hides the
+// front object from the frame its keys say. ImageMagick reads the frames.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -37,14 +38,19 @@ struct FrontSettings {
     const char* deferred = "0";
     const char* z = "0.5";
     const char* creases = "0";
+    const char* visibleKeys = nullptr; // the keyframes of "Visible", in place of its value
     bool box = false;
 };
 
 class PlayerObjectDrawSettingsPeerGpuTest : public ::testing::Test {
 protected:
-    std::string Play(const std::string& name, const FrontSettings& s)
+    // The frame's file; options: more frames of the same run.
+    std::string Play(const std::string& name, const FrontSettings& s, int frame = 1, const std::string& options = "")
     {
         std::string document = ReadPlayerData("object-draw-settings.script");
+        if (s.visibleKeys)
+            document = Replace(document, "value=\"@VISIBLE@\"/>",
+                               std::string("value=\"1\">") + s.visibleKeys + "</PRP>");
         const std::pair<const char*, const char*> tokens[] = {
             {"@VISIBLE@", s.visible}, {"@DISSOLVE@", s.dissolve},         {"@ZONLY@", s.zOnly},
             {"@LINES@", s.lines},     {"@THICK@", s.thick},               {"@WIDTH@", s.width},
@@ -53,7 +59,7 @@ protected:
         };
         for (const auto& [token, value] : tokens) document = ReplaceAll(document, token, value);
         const std::string png = PlayFilesToFrame(
-            m_folder, name, {{"Tessarine.script", document}, {"quad.obj", s.box ? ReadFile(kBoxModel) : kSettingsQuad}, {"wide.obj", kWide}}, 1, m_output);
+            m_folder, name, {{"Tessarine.script", document}, {"quad.obj", s.box ? ReadFile(kBoxModel) : kSettingsQuad}, {"wide.obj", kWide}}, frame, m_output, options);
         EXPECT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         return png;
@@ -122,6 +128,19 @@ TEST_F(PlayerObjectDrawSettingsPeerGpuTest, HiddenSurfacesStillShowTheirEdgesAsL
     FrontSettings dissolved = lines;
     dissolved.dissolve = "1";
     EXPECT_TRUE(CoveredPixels(Play("dissolved", dissolved)).empty());
+}
+
+TEST_F(PlayerObjectDrawSettingsPeerGpuTest, AKeyframedVisibleHidesTheObjectFromItsKey)
+{
+    // Shown to 0.2 s, hidden from 0.3 s: frame 3 (0.1 s) shows the square,
+    // frame 9 (0.3 s) only what is behind it.
+    FrontSettings keyed;
+    keyed.visibleKeys = "<Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"1\" interp=\"0\"/>"
+                        "<Key time=\"20\" value=\"1\" interp=\"0\"/><Key time=\"30\" value=\"0\" interp=\"0\"/>"
+                        "</Keyframe>";
+    const std::string hidden = Play("keyed", keyed, 9, " +automatedtestingalso 3");
+    EXPECT_FALSE(CoveredPixels(m_folder.Disk("out-keyed/keyed-3.png")).empty());
+    EXPECT_TRUE(CoveredPixels(hidden).empty());
 }
 
 TEST_F(PlayerObjectDrawSettingsPeerGpuTest, ThickLinesAreDrawnAsWideAsTheirWidth)
