@@ -27,21 +27,6 @@ constexpr const char* kWeightmap = "Weightmap";
 constexpr PropertyChoice kSubdivisionOrders[] = {{0, "Before Subdivision"}, {1, "After Subdivision"}};
 constexpr PropertyChoice kVertexSourceModes[] = {{0, "Vertex Positions"}, {1, "Chunks"}};
 constexpr PropertyChoice kTransformSpaces[] = {{0, "Local"}, {1, "World"}};
-// The directions of the deformers with a "Displacment Direction" (so
-// spelled in documents) or "Displacement Direction".
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyChoice> directions = {{0, "Normal"}, {1, "Spherical"}, {2, "Planar"}};
-    static const std::vector<PropertyAnswer> answers = {
-            {"Displacment Direction", Request::WIDGET_DROPDOWN, directions, {}},
-            {"Displacement Direction", Request::WIDGET_DROPDOWN, directions, {}},
-            {"Image",
-             Request::WIDGET_NONE,
-             {},
-             {"D0A4CD06-9DB6-4a28-BF94-810233742698", "EC3727C4-3318-4a9d-81E5-BE1D25BC4259"}},
-    };
-    return answers;
-}
 
 // The node, or the first of its sub-nodes depth first, other than the
 // deformer, with an input link from the deformer's GUID.
@@ -157,7 +142,7 @@ bool FwdBaseObjectDeformerNode::DescribeProperty(FXBase::PropertyRequest& reques
         request.m_listEntries = GetWeightMapEntries();
         return true;
     }
-    return AnswerFromTable(request, Answers()) || FwdBaseNode::DescribeProperty(request);
+    return FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX
