@@ -23,6 +23,7 @@ using Deformer = Fwd::BaseObjectDeformerNode;
 using DeformerRow = FXBase::PropertyRow<Deformer, FwdBaseObjectDeformerNode>;
 
 constexpr const char* kWeightmap = "Weightmap";
+constexpr const char* kFalloffGroup = "Falloff";
 
 constexpr PropertyChoice kSubdivisionOrders[] = {{0, "Before Subdivision"}, {1, "After Subdivision"}};
 constexpr PropertyChoice kVertexSourceModes[] = {{0, "Vertex Positions"}, {1, "Chunks"}};
@@ -90,11 +91,11 @@ FwdBaseObjectDeformerNode::FwdBaseObjectDeformerNode(const char* displayName, bo
                     .NumberedChoices(kUpdateTimeModes),
     };
     static const DeformerRow kFalloffRows[] = {
-            DeformerRow{"Falloff", "Falloff Enabled", "0"}.Copies(&D::m_falloffEnabled).Widget(kCheckBox),
-            DeformerRow{"Falloff", "Falloff Range", "10"}.Drives(&D::m_falloffRange),
-            DeformerRow{"Falloff", "Falloff Inner Range", "0"}.Drives(&D::m_falloffInnerRange),
-            DeformerRow{"Falloff", "Falloff Curve Power", "1"}.Drives(&D::m_falloffCurvePower),
-            DeformerRow{"Falloff", "Invert Falloff", "0"}.Copies(&D::m_invertFalloff).Widget(kCheckBox),
+            DeformerRow{kFalloffGroup, "Falloff Enabled", "0"}.Copies(&D::m_falloffEnabled).Widget(kCheckBox),
+            DeformerRow{kFalloffGroup, "Falloff Range", "10"}.Drives(&D::m_falloffRange),
+            DeformerRow{kFalloffGroup, "Falloff Inner Range", "0"}.Drives(&D::m_falloffInnerRange),
+            DeformerRow{kFalloffGroup, "Falloff Curve Power", "1"}.Drives(&D::m_falloffCurvePower),
+            DeformerRow{kFalloffGroup, "Invert Falloff", "0"}.Copies(&D::m_invertFalloff).Widget(kCheckBox),
     };
     static const DeformerRow kShaderRows[] = {
             DeformerRow{"Attributes", "Shader", "0"}
