@@ -1,7 +1,7 @@
 #pragma once
 // "Clone To Volume": the node type of the volume cloner. Its grid size,
 // stiffness and scale values are bound to the embedded run-time node's
-// envelopes; its switches and "Shader" are copied. It has a source while a
+// envelopes; its switches and shader are copied. It has a source while a
 // linked source object is enabled.
 
 #include "fwd/cloners/CloneToVoxelsNode.h"
@@ -20,10 +20,8 @@ class BaseShader;
 namespace Tessarine::FwdFX {
 
 // What the two voxel cloner types share: the grid size, their switches and
-// the clone scale, declared first among their rows ("Num Voxels X", "Y",
-// "Z", "Node Spawn Mode", "Rotate Clones By Normals", "Scale Clones By
-// Voxel Size", "Clone Scale"), and the "Shader" whose effect reaches the
-// run-time node.
+// the clone scale, declared first among their rows in that order, and the
+// shader whose effect reaches the run-time node.
 class FwdVoxelClonerBase : public FwdClonerBaseNode {
 public:
     using FwdClonerBaseNode::FwdClonerBaseNode;

@@ -1,9 +1,9 @@
 #pragma once
 // What the node types of the source cloners share ("Clone To Mesh", "Clone
 // To Particles", "Clone To Spline", "Clone To Transform Array"): the
-// "Node Spawn Mode", "Colour Clones" and "Shader" rows, and the shader's
-// effect pushed into the run-time cloner. Each type lists the shared rows
-// among its own in its own order and names its own defaults.
+// spawn-mode, colour and shader rows, and the shader's effect pushed into
+// the run-time cloner. Each type lists the shared rows among its own in
+// its own order and names its own defaults.
 
 #include "fwd/cloners/SourceClonerNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
@@ -47,7 +47,7 @@ protected:
     {
         return Row{kAttributes, "Shader", "0"}.Keeps(&FwdSourceCloner::m_shader).Accepts(kShaderResourceTypes);
     }
-    // The "Shader" resource's effect (none: the class effect at the next
+    // The shader resource's effect (none: the class effect at the next
     // render).
     void ApplyShader(Fwd::SourceClonerNode& node) const;
     // The current value of an integer property of "Attributes" (0 when
