@@ -75,6 +75,8 @@ Core::EnlivenManager* EnlivenManagerOfDevice()
 FwdPerceptionNeuronSkeletonNode::FwdPerceptionNeuronSkeletonNode() : FwdBaseNode("Perception Neuron Mocap Skeleton")
 {
     BindSceneNode(&m_node);
+    // Not rows: the type reads its server address back, and no row keeps
+    // a text in a member of the type.
     AddStringProperty(kAttributes, "Axis Neuron Server Address", "127.0.0.1", &m_address);
     AddIntProperty(kAttributes, "Axis Neuron Server Port", "7009", &m_port);
     AddIntProperty(kAttributes, "Avatar Index", "0", &m_avatarIndex);
@@ -120,6 +122,7 @@ void FwdPerceptionNeuronSkeletonNode::RunAction(const std::string&, void*) {}
 FwdEnlivenSkeletonNode::FwdEnlivenSkeletonNode() : FwdBaseNode("Enliven Mocap Skeleton")
 {
     BindSceneNode(&m_node);
+    // Not rows, as the Perception Neuron skeleton.
     AddStringProperty(kAttributes, "Server Address", "127.0.0.1", &m_address);
     AddIntProperty(kAttributes, "Server Port", "7009", &m_port);
     AddIntProperty(kAttributes, "Rotate Bind Pose Joints By Facing Direction", "0", &m_rotateBindPose);

@@ -58,6 +58,8 @@ private:
 FwdMotiveRigidBodyNode::FwdMotiveRigidBodyNode() : FwdBaseNode("Motive Rigid Body")
 {
     BindSceneNode(&m_node);
+    // Not rows: the type reads its texts back, and no row keeps a text in
+    // a member of the type.
     AddIntProperty(kAttributes, "Source", "0", &m_source);
     AddStringProperty(kAttributes, "Source Name", "", &m_sourceName);
     AddStringProperty(kAttributes, "Source Selection", "", &m_sourceSelection);
