@@ -9,6 +9,7 @@
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/NodeAction.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -19,7 +20,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
+// The hot zone's outputs.
+constexpr const char* kHitValues[2] = {"Current Hit Zone", "Any Zone Hit"};
 const char* const kSetInitialPose = "Set Initial Pose";
 using Request = FXBase::PropertyRequest;
 
@@ -29,20 +32,19 @@ bool InAttributes(const FXBase::Property* property)
     return group && group->GetName() == kAttributes;
 }
 
+// The answers of the two skeletons, which keep their own registration.
 const std::vector<PropertyAnswer>& MocapAnswers()
 {
     static const std::vector<PropertyAnswer> answers = {
-        {"Rotate Bind Pose Joints By Facing Direction", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Mirrored", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Time Mode",
-         Request::WIDGET_DROPDOWN,
-         {{0, "Use Deltas (Continuous/Looping)"}, {1, "Locked To Timecode"}, {2, "Timecode (Animatable Playback Rate)"}},
-         {}},
-        {"Shape", Request::WIDGET_DROPDOWN, {{0, "Box 3D"}, {1, "Box 2D"}, {2, "Sphere"}, {3, "Circle"}}, {}},
-        {"Mocap Stream", 0, {}, {FwdPNMocapStreamResource::kTypeId}},
+            {"Rotate Bind Pose Joints By Facing Direction", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Mirrored", Request::WIDGET_CHECKBOX, {}, {}},
     };
     return answers;
 }
+
+constexpr PropertyChoice kStreamTimeModes[] = {
+        {0, "Use Deltas (Continuous/Looping)"}, {1, "Locked To Timecode"}, {2, "Timecode (Animatable Playback Rate)"}};
+constexpr PropertyChoice kZoneShapes[] = {{0, "Box 3D"}, {1, "Box 2D"}, {2, "Sphere"}, {3, "Circle"}};
 
 bool AnswerMocapProperty(Request& request)
 {
@@ -163,11 +165,17 @@ void FwdEnlivenSkeletonNode::RunAction(const std::string&, void*) {}
 FwdMocapStreamNode::FwdMocapStreamNode() : FwdBaseModifier("Mocap Stream Source")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Mocap Stream", "0", &m_stream);
-    AddFloatProperty(kAttributes, "Active", "1", &m_activeValue);
-    AddIntProperty(kAttributes, "Time Mode", "1", &m_timeMode);
-    AddFloatProperty(kAttributes, "Time Offset", "0", &m_timeOffset);
-    AddFloatProperty(kAttributes, "Playback Rate", "1", &m_playbackRate);
+    using N = Scenegraph::MocapStreamNode;
+    using Row = FXBase::PropertyRow<N, FwdMocapStreamNode>;
+    static const char* const kStreamTypes[] = {FwdPNMocapStreamResource::kTypeId, nullptr};
+    static const Row kRows[] = {
+            Row{kAttributes, "Mocap Stream", "0"}.Keeps(&FwdMocapStreamNode::m_stream).Accepts(kStreamTypes),
+            Row{kAttributes, "Active", "1"}.Drives(&N::m_activeEnvelope),
+            Row{kAttributes, "Time Mode", "1"}.Copies(&N::m_timeMode).NumberedChoices(kStreamTimeModes),
+            Row{kAttributes, "Time Offset", "0"}.Drives(&N::m_timeOffset),
+            Row{kAttributes, "Playback Rate", "1"}.Drives(&N::m_playbackRate),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Mocap Stream Source");
 }
 
@@ -179,15 +187,6 @@ void FwdMocapStreamNode::ApplyProperties(FXBase::RuntimeNode* target)
     Scenegraph::MocapStreamNode& node = FXBase::ApplyTargetOf<Scenegraph::MocapStreamNode>(target, m_node);
     const auto* resource = dynamic_cast<const FwdPNMocapStreamResource*>(m_stream);
     node.m_recording = resource ? resource->GetRecording() : nullptr;
-    node.m_timeMode = m_timeMode;
-    BindEnvelope(kAttributes, "Active", 0, &node.m_activeEnvelope);
-    BindEnvelope(kAttributes, "Time Offset", 0, &node.m_timeOffset);
-    BindEnvelope(kAttributes, "Playback Rate", 0, &node.m_playbackRate);
-}
-
-bool FwdMocapStreamNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerMocapProperty(request) || FwdBaseModifier::DescribeProperty(request);
 }
 
 void FwdMocapStreamNode::OnEvent(FXBase::Event& event)
@@ -204,9 +203,14 @@ bool FwdMocapStreamNode::IsSourceAvailable() const { return m_stream != nullptr;
 FwdHotZoneNode::FwdHotZoneNode() : FwdBaseNode("Hot Zone")
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Current Hit Zone", "0", &m_currentHitZone);
-    AddFloatProperty(kAttributes, "Any Zone Hit", "0", &m_anyZoneHit);
-    AddIntProperty(kAttributes, "Shape", "0", &m_shape);
+    using Row = FXBase::PropertyRow<Scenegraph::HotZoneNode>;
+    // The two hit values are written by Update.
+    static const Row kRows[] = {
+            Row{kAttributes, kHitValues[0], "0"}.Kind(FXBase::kRowFloat).ReadOnly(),
+            Row{kAttributes, kHitValues[1], "0"}.Kind(FXBase::kRowFloat).ReadOnly(),
+            Row{kAttributes, "Shape", "0"}.Copies(&Scenegraph::HotZoneNode::m_shape).NumberedChoices(kZoneShapes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::Node::kTypeId);
     SetColour(0xFFAAAA);
     SetName("Hot Zone");
     m_node.SetName("Hot Zone");
@@ -218,30 +222,9 @@ void FwdHotZoneNode::Update(FXBase::UpdateContext& context)
 {
     FwdBaseNode::Update(context);
     const float values[2] = {m_node.m_currentHitZone.GetValue(), m_node.m_anyZoneHit.GetValue()};
-    const char* const names[2] = {"Current Hit Zone", "Any Zone Hit"};
-    m_currentHitZone = values[0];
-    m_anyZoneHit = values[1];
     for (int i = 0; i < 2; ++i)
-        if (FXBase::Property* property = FindProperty(kAttributes, names[i]))
+        if (FXBase::Property* property = FindProperty(kAttributes, kHitValues[i]))
             property->FromString(Core::FormatString("%f", double(values[i])));
-}
-
-void FwdHotZoneNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    Scenegraph::HotZoneNode& node =
-            FXBase::ApplyTargetOf<Scenegraph::HotZoneNode>(target, m_node, Scenegraph::Node::kTypeId);
-    node.m_shape = m_shape;
-}
-
-bool FwdHotZoneNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    if (request.m_code == Request::REQUEST_READ_ONLY && InAttributes(request.m_property) &&
-        (request.m_property->GetName() == "Current Hit Zone" || request.m_property->GetName() == "Any Zone Hit")) {
-        request.m_readOnly = true;
-        return true;
-    }
-    return AnswerMocapProperty(request) || FwdBaseNode::DescribeProperty(request);
 }
 
 void FwdHotZoneNode::OnEvent(FXBase::Event& event)
@@ -257,26 +240,20 @@ bool FwdHotZoneNode::IsSourceAvailable() const { return m_node.m_testPoints.GetN
 FwdMocapSensorNode::FwdMocapSensorNode() : FwdBaseNode("Mocap Sensor")
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Prediction Amount", "1", &m_predictionAmount);
-    AddFloatProperty(kAttributes, "Smoothing", "0.5", &m_smoothing);
-    AddFloatProperty(kAttributes, "Max Step Size", "0.2", &m_maxStepSize);
-    AddIntProperty(kAttributes, "Sensor Id", "0", &m_sensorId);
+    using N = Scenegraph::MocapSensorNode;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Prediction Amount", "1"}.Drives(&N::m_predictAmount),
+            Row{kAttributes, "Smoothing", "0.5"}.Drives(&N::m_smoothing),
+            Row{kAttributes, "Max Step Size", "0.2"}.Drives(&N::m_maxStepDistance),
+            Row{kAttributes, "Sensor Id", "0"}.Copies(&N::m_sensorId),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::Node::kTypeId);
     SetName("Mocap Sensor");
     m_node.SetName("Mocap Sensor");
 }
 
 FwdMocapSensorNode::~FwdMocapSensorNode() { BindSceneNode(nullptr); }
-
-void FwdMocapSensorNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    Scenegraph::MocapSensorNode& node =
-            FXBase::ApplyTargetOf<Scenegraph::MocapSensorNode>(target, m_node, Scenegraph::Node::kTypeId);
-    node.m_sensorId = m_sensorId;
-    BindEnvelope(kAttributes, "Prediction Amount", 0, &node.m_predictAmount);
-    BindEnvelope(kAttributes, "Smoothing", 0, &node.m_smoothing);
-    BindEnvelope(kAttributes, "Max Step Size", 0, &node.m_maxStepDistance);
-}
 
 void FwdMocapSensorNode::ListActions(std::vector<FXBase::NodeAction>& actions) { ListInitialPose(actions); }
 

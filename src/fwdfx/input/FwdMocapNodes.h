@@ -73,7 +73,6 @@ public:
     ~FwdMocapStreamNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void OnEvent(FXBase::Event& event) override;
     bool IsSourceAvailable() const override;
     const char* GetTypeName() const override { return "Mocap Stream Source"; }
@@ -83,10 +82,6 @@ public:
 private:
     Scenegraph::MocapStreamNode m_node;
     FXBase::Resource* m_stream = nullptr;
-    float m_activeValue = 1.0f;
-    int m_timeMode = 1;
-    float m_timeOffset = 0.0f;
-    float m_playbackRate = 1.0f;
 };
 
 class FwdHotZoneNode : public FwdBaseNode {
@@ -95,8 +90,6 @@ public:
     ~FwdHotZoneNode() override;
 
     void Update(FXBase::UpdateContext& context) override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void OnEvent(FXBase::Event& event) override;
     bool IsSourceAvailable() const override;
     const char* GetTypeName() const override { return "Hot Zone"; }
@@ -105,9 +98,6 @@ public:
 
 private:
     Fwd::HotZoneNode m_node;
-    float m_currentHitZone = 0.0f;
-    float m_anyZoneHit = 0.0f;
-    int m_shape = 0;
 };
 
 class FwdMocapSensorNode : public FwdBaseNode {
@@ -115,7 +105,6 @@ public:
     FwdMocapSensorNode();
     ~FwdMocapSensorNode() override;
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
     const char* GetTypeName() const override { return "Mocap Sensor"; }
@@ -124,10 +113,6 @@ public:
 
 private:
     Scenegraph::MocapSensorNode m_node;
-    float m_predictionAmount = 1.0f;
-    float m_smoothing = 0.5f;
-    float m_maxStepSize = 0.2f;
-    int m_sensorId = 0;
 };
 
 } // namespace Tessarine::FwdFX
