@@ -26,30 +26,24 @@ constexpr const char* kHitValues[2] = {"Current Hit Zone", "Any Zone Hit"};
 const char* const kSetInitialPose = "Set Initial Pose";
 using Request = FXBase::PropertyRequest;
 
-bool InAttributes(const FXBase::Property* property)
+// The rows both network skeletons share.
+template <class Row>
+constexpr Row RotateBindPoseRow()
 {
-    const FXBase::PropertyGroup* group = property ? property->GetParentGroup() : nullptr;
-    return group && group->GetName() == kAttributes;
+    return Row{kAttributes, "Rotate Bind Pose Joints By Facing Direction", "0"}
+            .Copies(&Scenegraph::MocapSkeletonNode::m_rotateBindPose)
+            .Widget(Request::WIDGET_CHECKBOX);
 }
-
-// The answers of the two skeletons, which keep their own registration.
-const std::vector<PropertyAnswer>& MocapAnswers()
+template <class Row>
+constexpr Row SkeletonScaleRow()
 {
-    static const std::vector<PropertyAnswer> answers = {
-            {"Rotate Bind Pose Joints By Facing Direction", Request::WIDGET_CHECKBOX, {}, {}},
-            {"Mirrored", Request::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
+    return Row{kAttributes, "Input Skeleton Scale", "0.01"}.Drives(
+            &Scenegraph::MocapSkeletonNode::m_inputSkeletonScale);
 }
 
 constexpr PropertyChoice kStreamTimeModes[] = {
         {0, "Use Deltas (Continuous/Looping)"}, {1, "Locked To Timecode"}, {2, "Timecode (Animatable Playback Rate)"}};
 constexpr PropertyChoice kZoneShapes[] = {{0, "Box 3D"}, {1, "Box 2D"}, {2, "Sphere"}, {3, "Circle"}};
-
-bool AnswerMocapProperty(Request& request)
-{
-    return InAttributes(request.m_property) && AnswerFromTable(request, MocapAnswers());
-}
 
 void ListInitialPose(std::vector<FXBase::NodeAction>& actions)
 {
@@ -77,14 +71,18 @@ Core::EnlivenManager* EnlivenManagerOfDevice()
 FwdPerceptionNeuronSkeletonNode::FwdPerceptionNeuronSkeletonNode() : FwdBaseNode("Perception Neuron Mocap Skeleton")
 {
     BindSceneNode(&m_node);
-    // Not rows: the type reads its server address back, and no row keeps
-    // a text in a member of the type.
-    AddStringProperty(kAttributes, "Axis Neuron Server Address", "127.0.0.1", &m_address);
-    AddIntProperty(kAttributes, "Axis Neuron Server Port", "7009", &m_port);
-    AddIntProperty(kAttributes, "Avatar Index", "0", &m_avatarIndex);
-    AddIntProperty(kAttributes, "Rotate Bind Pose Joints By Facing Direction", "0", &m_rotateBindPose);
-    AddFloatProperty(kAttributes, "Input Skeleton Scale", "0.01", &m_scale);
-    AddIntProperty(kAttributes, "Mirrored", "0", &m_mirrored);
+    using N = Scenegraph::PerceptionNeuronSkeletonNode;
+    using Row = FXBase::PropertyRow<N, FwdPerceptionNeuronSkeletonNode>;
+    // The address is read back from the table (row 0) by ApplyProperties.
+    static const Row kRows[] = {
+            Row{kAttributes, "Axis Neuron Server Address", "127.0.0.1"}.Kind(FXBase::kRowText),
+            Row{kAttributes, "Axis Neuron Server Port", "7009"}.Keeps(&FwdPerceptionNeuronSkeletonNode::m_port),
+            Row{kAttributes, "Avatar Index", "0"}.Copies(&N::m_avatarIndex),
+            RotateBindPoseRow<Row>(),
+            SkeletonScaleRow<Row>(),
+            Row{kAttributes, "Mirrored", "0"}.Copies(&N::m_mirrored).Widget(Request::WIDGET_CHECKBOX),
+    };
+    m_rows = &FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::Node::kTypeId);
     SetName("Perception Neuron Mocap Skeleton");
     m_node.SetName("Perception Neuron Mocap Skeleton");
 }
@@ -96,16 +94,7 @@ void FwdPerceptionNeuronSkeletonNode::ApplyProperties(FXBase::RuntimeNode* targe
     FwdBaseNode::ApplyProperties(target);
     Scenegraph::PerceptionNeuronSkeletonNode& node =
             FXBase::ApplyTargetOf<Scenegraph::PerceptionNeuronSkeletonNode>(target, m_node, Scenegraph::Node::kTypeId);
-    node.SetServer(m_address, m_port);
-    node.m_avatarIndex = m_avatarIndex;
-    BindEnvelope(kAttributes, "Input Skeleton Scale", 0, &node.m_inputSkeletonScale);
-    node.m_rotateBindPose = m_rotateBindPose;
-    node.m_mirrored = m_mirrored;
-}
-
-bool FwdPerceptionNeuronSkeletonNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerMocapProperty(request) || FwdBaseNode::DescribeProperty(request);
+    node.SetServer(m_rows->Values().m_texts[0], m_port);
 }
 
 bool FwdPerceptionNeuronSkeletonNode::IsSourceAvailable() const
@@ -124,11 +113,15 @@ void FwdPerceptionNeuronSkeletonNode::RunAction(const std::string&, void*) {}
 FwdEnlivenSkeletonNode::FwdEnlivenSkeletonNode() : FwdBaseNode("Enliven Mocap Skeleton")
 {
     BindSceneNode(&m_node);
-    // Not rows, as the Perception Neuron skeleton.
-    AddStringProperty(kAttributes, "Server Address", "127.0.0.1", &m_address);
-    AddIntProperty(kAttributes, "Server Port", "7009", &m_port);
-    AddIntProperty(kAttributes, "Rotate Bind Pose Joints By Facing Direction", "0", &m_rotateBindPose);
-    AddFloatProperty(kAttributes, "Input Skeleton Scale", "0.01", &m_scale);
+    using Row = FXBase::PropertyRow<Scenegraph::EnlivenSkeletonNode, FwdEnlivenSkeletonNode>;
+    // The address is read back from the table (row 0) by ApplyProperties.
+    static const Row kRows[] = {
+            Row{kAttributes, "Server Address", "127.0.0.1"}.Kind(FXBase::kRowText),
+            Row{kAttributes, "Server Port", "7009"}.Keeps(&FwdEnlivenSkeletonNode::m_port),
+            RotateBindPoseRow<Row>(),
+            SkeletonScaleRow<Row>(),
+    };
+    m_rows = &FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::Node::kTypeId);
     SetName("Enliven Mocap Skeleton");
     m_node.SetName("Enliven Mocap Skeleton");
 }
@@ -140,14 +133,7 @@ void FwdEnlivenSkeletonNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseNode::ApplyProperties(target);
     Scenegraph::EnlivenSkeletonNode& node =
             FXBase::ApplyTargetOf<Scenegraph::EnlivenSkeletonNode>(target, m_node, Scenegraph::Node::kTypeId);
-    node.SetServer(m_address, m_port);
-    BindEnvelope(kAttributes, "Input Skeleton Scale", 0, &node.m_inputSkeletonScale);
-    node.m_rotateBindPose = m_rotateBindPose;
-}
-
-bool FwdEnlivenSkeletonNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerMocapProperty(request) || FwdBaseNode::DescribeProperty(request);
+    node.SetServer(m_rows->Values().m_texts[0], m_port);
 }
 
 bool FwdEnlivenSkeletonNode::IsSourceAvailable() const

@@ -9,6 +9,7 @@
 #include "fwd/input/MocapSkeletonDrawing.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "scenegraph/devices/MocapSensorNode.h"
 #include "scenegraph/devices/MocapStreamNode.h"
 
@@ -27,7 +28,6 @@ public:
     ~FwdPerceptionNeuronSkeletonNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     bool IsSourceAvailable() const override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
@@ -37,12 +37,8 @@ public:
 
 private:
     Fwd::PerceptionNeuronSkeletonNode m_node;
-    std::string m_address;
     int m_port = 7009;
-    int m_avatarIndex = 0;
-    int m_rotateBindPose = 0;
-    float m_scale = 0.01f;
-    int m_mirrored = 0;
+    FXBase::PropertyRowsOf<Scenegraph::PerceptionNeuronSkeletonNode, FwdPerceptionNeuronSkeletonNode>* m_rows = nullptr;
 };
 
 class FwdEnlivenSkeletonNode : public FwdBaseNode {
@@ -51,7 +47,6 @@ public:
     ~FwdEnlivenSkeletonNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     bool IsSourceAvailable() const override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
@@ -61,10 +56,8 @@ public:
 
 private:
     Fwd::EnlivenSkeletonNode m_node;
-    std::string m_address;
     int m_port = 7009;
-    int m_rotateBindPose = 0;
-    float m_scale = 0.01f;
+    FXBase::PropertyRowsOf<Scenegraph::EnlivenSkeletonNode, FwdEnlivenSkeletonNode>* m_rows = nullptr;
 };
 
 class FwdMocapStreamNode : public FwdBaseModifier {
