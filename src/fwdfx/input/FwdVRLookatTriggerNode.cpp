@@ -23,7 +23,7 @@ constexpr const char* kImageTypes[] = {"D0A4CD06-9DB6-4a28-BF94-810233742698", n
 constexpr const char* kCurrentValue = "Current Value";
 constexpr const char* kCurrentValueWithButton = "Current Value With Button";
 constexpr const char* kShowHitPoints = "Show Hit Points";
-// Shown only while "Show Hit Points" is set.
+// Shown only while the hit points are.
 constexpr const char* kHitPointColour = "Hit Point Colour";
 constexpr const char* kHitPointSize = "Hit Point Size";
 constexpr const char* kHitPointAlpha = "Hit Point Alpha";
