@@ -21,7 +21,14 @@ using Request = FXBase::PropertyRequest;
 using Effector = Scenegraph::BaseMoEffectorNode;
 
 constexpr const char* kEffectorGroup = "Effector Transform";
+// The falloff group and its first value share the name.
 constexpr const char* kFalloff = "Falloff";
+constexpr const char* kFalloffMode = "Falloff Mode";
+constexpr const char* kLinearFalloffAxis = "Linear Falloff Axis";
+constexpr const char* kFalloffPower = "Falloff Power";
+constexpr const char* kFalloffSize = "Falloff Size";
+constexpr const char* kInvertFalloff = "Invert Falloff";
+constexpr const char* kUniformRandomScale = "Uniform Random Scale";
 constexpr const char* kInnerFalloff = "Inner Falloff";
 constexpr const char* kUniformScale = "Uniform Scale";
 constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
@@ -48,17 +55,17 @@ FwdBaseMoEffectorNode::FwdBaseMoEffectorNode(const char* displayName, bool infin
         return std::array{
                 EffectorRow{"Attributes", "Blend Amount", "1"}.Drives(&Effector::m_blendAmount),
                 EffectorRow{"Attributes", "Space", "0"}.Copies(&Effector::m_spaceMode).NumberedChoices(kSpaces),
-                EffectorRow{"Falloff", "Falloff Mode", falloffMode}
+                EffectorRow{kFalloff, kFalloffMode, falloffMode}
                         .Copies(&Effector::m_falloffMode)
                         .NumberedChoices(kFalloffModes),
-                EffectorRow{"Falloff", "Linear Falloff Axis", "0"}
+                EffectorRow{kFalloff, kLinearFalloffAxis, "0"}
                         .Copies(&Effector::m_linearFalloffAxis)
                         .NumberedChoices(kFalloffAxes),
-                EffectorRow{"Falloff", kFalloff, "10"}.Drives(&Effector::m_falloff),
-                EffectorRow{"Falloff", kInnerFalloff, "0"}.Drives(&Effector::m_innerFalloff),
-                EffectorRow{"Falloff", "Falloff Power", "1"}.Drives(&Effector::m_falloffPower),
-                EffectorRow{"Falloff", "Falloff Size", "1,1,1"}.Keeps(&T::m_falloffSize),
-                EffectorRow{"Falloff", "Invert Falloff", "0"}
+                EffectorRow{kFalloff, kFalloff, "10"}.Drives(&Effector::m_falloff),
+                EffectorRow{kFalloff, kInnerFalloff, "0"}.Drives(&Effector::m_innerFalloff),
+                EffectorRow{kFalloff, kFalloffPower, "1"}.Drives(&Effector::m_falloffPower),
+                EffectorRow{kFalloff, kFalloffSize, "1,1,1"}.Keeps(&T::m_falloffSize),
+                EffectorRow{kFalloff, kInvertFalloff, "0"}
                         .Copies(&Effector::m_invertFalloff)
                         .Widget(Request::WIDGET_CHECKBOX),
         };
@@ -68,7 +75,7 @@ FwdBaseMoEffectorNode::FwdBaseMoEffectorNode(const char* displayName, bool infin
     const auto& kept = infiniteFalloff ? kInfiniteRows : kSphereRows;
     m_rows = &FXBase::KeepRowTable<Effector, FwdBaseMoEffectorNode>(*this, kept.data(), kept.size(), nullptr, this, 0u);
     for (const char* name : {kFalloff, kInnerFalloff}) {
-        if (auto* ranged = dynamic_cast<FXBase::PropertyNumber*>(FindProperty("Falloff", name))) {
+        if (auto* ranged = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kFalloff, name))) {
             ranged->SetMinValue(0.0f);
             ranged->SetMaxValue(10.0f);
         }
@@ -82,14 +89,14 @@ bool FwdBaseMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (request.m_code == Request::REQUEST_ENABLED && request.m_property) {
         // The falloff controls that the current mode does not use.
-        const auto* modeProperty = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty("Falloff", "Falloff Mode"));
+        const auto* modeProperty = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kFalloff, kFalloffMode));
         const int32_t mode = modeProperty ? int32_t(modeProperty->GetChannelValue(0)) : FALLOFF_SPHERE;
         const std::string& name = request.m_property->GetName();
         const bool disabled =
-                ((name == "Invert Falloff" || name == kFalloff || name == kInnerFalloff || name == "Falloff Power")
+                ((name == kInvertFalloff || name == kFalloff || name == kInnerFalloff || name == kFalloffPower)
                  && mode == FALLOFF_INFINITE)
-                || (name == "Linear Falloff Axis" && mode != FALLOFF_LINEAR)
-                || (name == "Falloff Size" && (mode == FALLOFF_INFINITE || mode == FALLOFF_SPHERE));
+                || (name == kLinearFalloffAxis && mode != FALLOFF_LINEAR)
+                || (name == kFalloffSize && (mode == FALLOFF_INFINITE || mode == FALLOFF_SPHERE));
         if (disabled) {
             request.m_enabled = false;
             return true;
@@ -183,7 +190,7 @@ int32_t FwdBaseMoEffectorNode::GetAppliedChannels() const
 bool FwdBaseMoEffectorNode::DescribeAppliedChannels(FXBase::PropertyRequest& request)
 {
     const std::string name = request.m_property ? request.m_property->GetName() : std::string();
-    if (request.m_code == Request::REQUEST_WIDGET_KIND && name == "Uniform Random Scale") {
+    if (request.m_code == Request::REQUEST_WIDGET_KIND && name == kUniformRandomScale) {
         request.m_widgetKind = Request::WIDGET_CHECKBOX;
         return true;
     }
@@ -192,8 +199,9 @@ bool FwdBaseMoEffectorNode::DescribeAppliedChannels(FXBase::PropertyRequest& req
         // properties are evaluated.
         const FXBase::PropertyGroup* group = request.m_property->GetParentGroup();
         const auto* uniform = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kEffectorGroup, kUniformScale));
-        const bool hiddenByUniform = name == "Uniform Random Scale" ||
-                                     (group && group->GetName() == kEffectorGroup && (name == "Scale Y" || name == "Scale Z"));
+        const bool hiddenByUniform =
+                name == kUniformRandomScale
+                || (group && group->GetName() == kEffectorGroup && (name == "Scale Y" || name == "Scale Z"));
         if (hiddenByUniform && uniform && uniform->GetChannelValue(0) != 0.0f) {
             request.m_visible = false;
             return true;

@@ -35,29 +35,29 @@ public:
 
 protected:
     // The "Effector Transform" group of the plain and randomise effectors:
-    // position, rotation (angles) and scale, "Uniform Scale" and the three
-    // apply modes.
+    // position, rotation (angles) and scale, the uniform-scale switch and
+    // the three apply modes.
     void AddEffectorTransformProperties();
     // Parts of that group, for effectors that order or default them
     // otherwise: the nine values (defaults by channel: position X-Z,
-    // rotation heading, pitch, bank, scale X-Z), "Uniform Scale", the three
-    // apply modes, and "Apply To Position", "Apply To Rotation", "Apply To
-    // Scale" (all "1").
+    // rotation heading, pitch, bank, scale X-Z), the uniform-scale switch,
+    // the three apply modes, and the three apply-to switches of position,
+    // rotation and scale (all "1"), each a row.
     void AddEffectorTransformValues(const char* const defaults[9]);
     void AddUniformScaleProperty();
     void AddApplyModeProperties();
     void AddApplyToProperties();
-    // 1 x "Apply To Position" + 2 x "Apply To Rotation" + 4 x "Apply To
-    // Scale", each taken as set or not.
+    // 1 x apply to position + 2 x apply to rotation + 4 x apply to scale,
+    // each taken as set or not.
     int32_t GetAppliedChannels() const;
-    // The editor answers of the effectors with "Apply To" checkboxes:
-    // checkboxes for them, "Uniform Scale" and "Uniform Random Scale";
-    // "Scale Y", "Scale Z" of "Effector Transform" and "Uniform Random
-    // Scale" hidden while "Uniform Scale" is set. False for other requests.
+    // The editor answers the rows leave to the effectors with apply-to
+    // switches: a checkbox for "Uniform Random Scale"; "Scale Y", "Scale Z"
+    // of "Effector Transform" and "Uniform Random Scale" hidden while the
+    // uniform scale is set. False for other requests.
     bool DescribeAppliedChannels(FXBase::PropertyRequest& request);
     // Pushes that group into an effector: the apply modes, and the nine
     // envelopes bound to their properties ("Scale X" for all three scale
-    // channels while "Uniform Scale" is set).
+    // channels while the uniform scale is set).
     void ApplyEffectorTransform(Scenegraph::BaseMoEffectorNode& effector);
 
     // Position X-Z, rotation heading, pitch, bank, scale X-Z.

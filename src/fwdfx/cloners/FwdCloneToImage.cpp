@@ -4,32 +4,23 @@
 #include "d3d11/Texture.h"
 #include "fxbase/application/Image.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
-const char* const kAttributes = "Attributes";
-const char* const kUVDeltas = "UV Clone Deltas";
-
-// The float properties of "Attributes" in m_values' order, with their
-// defaults; each is bound to the run-time envelope of the same name.
-struct CloneImageValue {
-    const char* m_name;
-    const char* m_default;
-};
-const CloneImageValue kCloneImageValues[10] = {
-    {"Num Clones X", "64"},   {"Num Clones Y", "64"},   {"First Clone X", "0"},
-    {"First Clone Y", "0"},   {"Image Scale X", "1"},   {"Image Scale Y", "1"},
-    {"Brightness Threshold", "0"}, {"Clone Scale By Brightness", "0"}, {"Clone Offset By Brightness", "0"},
-    {"Clone Scale", "1"},
-};
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kUVDeltas = "UV Clone Deltas";
 // The UV-delta properties in the run-time envelopes' order.
-const char* const kCloneImageUVDeltas[8] = {"UV Scale X Delta",  "UV Scale Y Delta", "UV Offset X Delta",
-                                            "UV Offset Y Delta", "Crop Left Delta",  "Crop Right Delta",
-                                            "Crop Top Delta",    "Crop Bottom Delta"};
+constexpr const char* kCloneImageUVDeltas[8] = {"UV Scale X Delta",  "UV Scale Y Delta", "UV Offset X Delta",
+                                                "UV Offset Y Delta", "Crop Left Delta",  "Crop Right Delta",
+                                                "Crop Top Delta",    "Crop Bottom Delta"};
+constexpr PropertyChoice kBrightnessChannelModes[] = {{0, "Luminance"}, {1, "Alpha"}, {2, "Luminance * Alpha"}};
+constexpr PropertyChoice kOutputShapes[] = {{0, "Plane"}, {1, "360 Spherical"}};
+
+using ImageRow = FXBase::PropertyRow<Fwd::CloneToImageNode, FwdCloneToImage>;
 
 // The image resource's texture when it is a 2D texture of the device.
 D3D11::Texture* CloneImageTexture(FXBase::Resource* resource)
@@ -45,30 +36,45 @@ D3D11::Texture* CloneImageTexture(FXBase::Resource* resource)
 FwdCloneToImage::FwdCloneToImage() : FwdClonerBaseNode("Clone To Image")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Image", "0", &m_image);
-    AddPropertyAnswer({"Image", 0, {}, {FXBase::Image::kTypeId}});
-    AddSpawnModeProperty(kAttributes, "0", &m_spawnMode);
-    for (int i = 0; i < 6; ++i)
-        AddFloatProperty(kAttributes, kCloneImageValues[i].m_name, kCloneImageValues[i].m_default, &m_values[i]);
-    AddCheckboxProperty(kAttributes, "Scale Image By Aspect", "0", &m_scaleImageByAspect);
-    AddCheckboxProperty(kAttributes, "Scale Clones By Pixel Size", "1", &m_scaleByPixelSize);
-    AddIntProperty(kAttributes, "Brightness Channel Mode", "2", &m_brightnessChannelMode);
-    AddPropertyAnswer({"Brightness Channel Mode",
-                       Request::WIDGET_DROPDOWN,
-                       {{0, "Luminance"}, {1, "Alpha"}, {2, "Luminance * Alpha"}},
-                       {}});
-    AddFloatProperty(kAttributes, "Brightness Threshold", "0", &m_values[6]);
-    AddFloatProperty(kAttributes, "Clone Scale By Brightness", "0", &m_values[7]);
-    AddCheckboxProperty(kAttributes, "Clone Scale By Brightness Affects X", "1", &m_affects[0]);
-    AddCheckboxProperty(kAttributes, "Clone Scale By Brightness Affects Y", "1", &m_affects[1]);
-    AddCheckboxProperty(kAttributes, "Clone Scale By Brightness Affects Z", "1", &m_affects[2]);
-    AddFloatProperty(kAttributes, "Clone Offset By Brightness", "0", &m_values[8]);
-    AddFloatProperty(kAttributes, "Clone Scale", "1", &m_values[9]);
-    AddCheckboxProperty(kAttributes, "Filter Image", "1", &m_filterImage);
-    AddCheckboxProperty(kAttributes, "Colour Clones", "1", &m_colourClones);
-    AddIntProperty(kAttributes, "Output Shape", "0", &m_outputShape);
-    AddPropertyAnswer({"Output Shape", Request::WIDGET_DROPDOWN, {{0, "Plane"}, {1, "360 Spherical"}}, {}});
-    for (int i = 0; i < 8; ++i) AddFloatProperty(kUVDeltas, kCloneImageUVDeltas[i], "0", &m_uvDeltas[i]);
+    using N = Fwd::CloneToImageNode;
+    using T = FwdCloneToImage;
+    constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+    static const char* const kImageTypes[] = {FXBase::Image::kTypeId, nullptr};
+    static const ImageRow kRows[] = {
+            ImageRow{kAttributes, "Image", "0"}.Keeps(&T::m_image).Accepts(kImageTypes),
+            ImageRow{kAttributes, "Node Spawn Mode", "0"}.Copies(&N::m_spawnMode).NumberedChoices(kSpawnModes),
+            ImageRow{kAttributes, "Num Clones X", "64"}.Drives(&N::m_numClonesX),
+            ImageRow{kAttributes, "Num Clones Y", "64"}.Drives(&N::m_numClonesY),
+            ImageRow{kAttributes, "First Clone X", "0"}.Drives(&N::m_firstCloneX),
+            ImageRow{kAttributes, "First Clone Y", "0"}.Drives(&N::m_firstCloneY),
+            ImageRow{kAttributes, "Image Scale X", "1"}.Drives(&N::m_imageScaleX),
+            ImageRow{kAttributes, "Image Scale Y", "1"}.Drives(&N::m_imageScaleY),
+            ImageRow{kAttributes, "Scale Image By Aspect", "0"}.Copies(&N::m_scaleImageByAspect).Widget(kCheckBox),
+            ImageRow{kAttributes, "Scale Clones By Pixel Size", "1"}.Copies(&N::m_scaleByPixelSize).Widget(kCheckBox),
+            ImageRow{kAttributes, "Brightness Channel Mode", "2"}
+                    .Copies(&N::m_luminanceMode)
+                    .NumberedChoices(kBrightnessChannelModes),
+            ImageRow{kAttributes, "Brightness Threshold", "0"}.Drives(&N::m_brightnessThreshold),
+            ImageRow{kAttributes, "Clone Scale By Brightness", "0"}.Drives(&N::m_cloneScaleByBrightness),
+            ImageRow{kAttributes, "Clone Scale By Brightness Affects X", "1"}.Keeps(&T::m_affectsX).Widget(kCheckBox),
+            ImageRow{kAttributes, "Clone Scale By Brightness Affects Y", "1"}.Keeps(&T::m_affectsY).Widget(kCheckBox),
+            ImageRow{kAttributes, "Clone Scale By Brightness Affects Z", "1"}.Keeps(&T::m_affectsZ).Widget(kCheckBox),
+            ImageRow{kAttributes, "Clone Offset By Brightness", "0"}.Drives(&N::m_cloneOffsetByBrightness),
+            ImageRow{kAttributes, "Clone Scale", "1"}.Drives(&N::m_cloneScale),
+            ImageRow{kAttributes, "Filter Image", "1"}.Copies(&N::m_filter).Widget(kCheckBox),
+            ImageRow{kAttributes, "Colour Clones", "1"}.Copies(&N::m_colourClones).Widget(kCheckBox),
+            ImageRow{kAttributes, "Output Shape", "0"}.Copies(&N::m_outputShape).NumberedChoices(kOutputShapes),
+            // Bound by ApplyProperties: the node keeps the eight in one array.
+            ImageRow{kUVDeltas, kCloneImageUVDeltas[0], "0"}.Kind(FXBase::kRowFloat),
+            ImageRow{kUVDeltas, kCloneImageUVDeltas[1], "0"}.Kind(FXBase::kRowFloat),
+            ImageRow{kUVDeltas, kCloneImageUVDeltas[2], "0"}.Kind(FXBase::kRowFloat),
+            ImageRow{kUVDeltas, kCloneImageUVDeltas[3], "0"}.Kind(FXBase::kRowFloat),
+            ImageRow{kUVDeltas, kCloneImageUVDeltas[4], "0"}.Kind(FXBase::kRowFloat),
+            ImageRow{kUVDeltas, kCloneImageUVDeltas[5], "0"}.Kind(FXBase::kRowFloat),
+            ImageRow{kUVDeltas, kCloneImageUVDeltas[6], "0"}.Kind(FXBase::kRowFloat),
+            ImageRow{kUVDeltas, kCloneImageUVDeltas[7], "0"}.Kind(FXBase::kRowFloat),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::Node::kTypeId);
     m_node.SetName("Clone To Image");
 }
 
@@ -78,27 +84,8 @@ void FwdCloneToImage::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdClonerBaseNode::ApplyProperties(target);
     auto& node = FXBase::ApplyTargetOf<Fwd::CloneToImageNode>(target, m_node, Scenegraph::Node::kTypeId);
-    node.m_spawnMode = m_spawnMode;
-    node.m_scaleImageByAspect = m_scaleImageByAspect;
-    node.m_scaleByPixelSize = m_scaleByPixelSize;
-    node.m_luminanceMode = m_brightnessChannelMode;
-    for (int32_t& flag : m_affects) flag = flag != 0 ? 1 : 0;
-    node.m_brightnessScaleAxisMask = m_affects[2] * 4 + m_affects[1] * 2 + m_affects[0];
-    node.m_filter = m_filterImage;
-    node.m_colourClones = m_colourClones;
-    node.m_outputShape = m_outputShape;
+    node.m_brightnessScaleAxisMask = (m_affectsZ != 0) * 4 + (m_affectsY != 0) * 2 + (m_affectsX != 0);
     node.m_fallbackTexture = CloneImageTexture(m_image);
-    Scenegraph::Envelope* envelopes[10] = {&node.m_numClonesX,
-                                           &node.m_numClonesY,
-                                           &node.m_firstCloneX,
-                                           &node.m_firstCloneY,
-                                           &node.m_imageScaleX,
-                                           &node.m_imageScaleY,
-                                           &node.m_brightnessThreshold,
-                                           &node.m_cloneScaleByBrightness,
-                                           &node.m_cloneOffsetByBrightness,
-                                           &node.m_cloneScale};
-    for (int i = 0; i < 10; ++i) BindEnvelope(kAttributes, kCloneImageValues[i].m_name, 0, envelopes[i]);
     for (int i = 0; i < 8; ++i) BindEnvelope(kUVDeltas, kCloneImageUVDeltas[i], 0, &node.m_uvDeltas[i]);
 }
 

@@ -32,16 +32,10 @@ public:
 private:
     Fwd::CloneToImageNode m_node;
     FXBase::Resource* m_image = nullptr;
-    int32_t m_spawnMode = 0;
-    int32_t m_scaleImageByAspect = 0;
-    int32_t m_scaleByPixelSize = 1;
-    int32_t m_brightnessChannelMode = 2;
-    int32_t m_affects[3] = {1, 1, 1};
-    int32_t m_filterImage = 1;
-    int32_t m_colourClones = 1;
-    int32_t m_outputShape = 0;
-    float m_values[10] = {64, 64, 0, 0, 1, 1, 0, 0, 0, 1};
-    float m_uvDeltas[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    // Which axes "Clone Scale By Brightness" scales.
+    int32_t m_affectsX = 1;
+    int32_t m_affectsY = 1;
+    int32_t m_affectsZ = 1;
 };
 
 } // namespace Tessarine::FwdFX

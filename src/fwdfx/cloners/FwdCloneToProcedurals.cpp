@@ -4,19 +4,20 @@
 
 namespace Tessarine::FwdFX {
 
-namespace {
-const char* const kAttributes = "Attributes";
-}
-
 FwdCloneToProcedurals::FwdCloneToProcedurals() : FwdVoxelClonerBase("Clone To Procedurals")
 {
     BindSceneNode(&m_node);
-    AddVoxelSettings(m_settings);
-    AddFloatProperty(kAttributes, "Distance Threshold", "0", &m_values[0]);
-    AddFloatProperty(kAttributes, "Min Distance Threshold", "-1.0", &m_values[1]);
-    AddFloatProperty(kAttributes, "Rotation Stiffness", "1", &m_values[2]);
-    AddFloatProperty(kAttributes, "Scale Stiffness", "1", &m_values[3]);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_settings.m_shader);
+    AddVoxelRows(m_node);
+    using N = Fwd::CloneToProceduralsNode;
+    using Row = FXBase::PropertyRow<N, FwdCloneToProcedurals>;
+    static const Row kRows[] = {
+            Row{"Attributes", "Distance Threshold", "0"}.Drives(&N::m_distanceThreshold),
+            Row{"Attributes", "Min Distance Threshold", "-1.0"}.Drives(&N::m_minDistanceThreshold),
+            Row{"Attributes", "Rotation Stiffness", "1"}.Drives(&N::m_rotationStiffness),
+            Row{"Attributes", "Scale Stiffness", "1"}.Drives(&N::m_scaleStiffness),
+            Row{"Attributes", "Shader", "0"}.Keeps(&FwdCloneToProcedurals::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     m_node.SetName("Clone To Procedurals");
 }
 
@@ -25,10 +26,7 @@ FwdCloneToProcedurals::~FwdCloneToProcedurals() { BindSceneNode(nullptr); }
 void FwdCloneToProcedurals::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdVoxelClonerBase::ApplyProperties(target);
-    auto& node = FXBase::ApplyTargetOf<Fwd::CloneToProceduralsNode>(target, m_node);
-    ApplyVoxelSettings(node, m_settings);
-    BindEnvelope(kAttributes, "Distance Threshold", 0, &node.m_distanceThreshold);
-    BindEnvelope(kAttributes, "Min Distance Threshold", 0, &node.m_minDistanceThreshold);
+    FXBase::ApplyTargetOf<Fwd::CloneToProceduralsNode>(target, m_node).SetEffect(ShaderEffectOf(m_shader));
 }
 
 } // namespace Tessarine::FwdFX

@@ -22,8 +22,6 @@ public:
 
 private:
     Fwd::CloneToProceduralsNode m_node;
-    VoxelSettings m_settings;
-    float m_values[4] = {0, -1, 1, 1}; // distance thresholds, rotation and scale stiffness
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,6 +1,7 @@
 #include "fwdfx/cloners/FwdCloneToTransformArray.h"
 
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
@@ -9,28 +10,29 @@ namespace {
 
 using R = FXBase::PropertyRequest;
 
-const std::vector<PropertyAnswer>& CloneToTransformArrayAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-        {"Rotations From Transform Array", R::WIDGET_CHECKBOX, {}, {}},
-        {"Scales From Transform Array", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return table;
-}
+using ArrayRow = FXBase::PropertyRow<Fwd::CloneToTransformArrayNode, FwdCloneToTransformArray>;
 
 } // namespace
 
 FwdCloneToTransformArray::FwdCloneToTransformArray() : FwdSourceCloner("Clone To Transform Array")
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Node Spawn Mode", "1", &m_spawnMode);
-    AddFloatProperty(kAttributes, "Num Clones", "100", &m_numClones);
-    AddFloatProperty(kAttributes, "First Clone", "0", &m_firstClone);
-    AddFloatProperty(kAttributes, "Clone Scale", "1", &m_cloneScale);
-    AddIntProperty(kAttributes, "Rotations From Transform Array", "1", &m_rotationsFromArray);
-    AddIntProperty(kAttributes, "Scales From Transform Array", "1", &m_scalesFromArray);
-    AddIntProperty(kAttributes, "Colour Clones", "0", &m_colourClones);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::CloneToTransformArrayNode;
+    static const ArrayRow kRows[] = {
+            SpawnModeRow<ArrayRow>("1"),
+            ArrayRow{kAttributes, "Num Clones", "100"}.Drives(&N::m_numClones),
+            ArrayRow{kAttributes, "First Clone", "0"}.Drives(&N::m_firstClone),
+            ArrayRow{kAttributes, "Clone Scale", "1"}.Drives(&N::m_cloneScale),
+            ArrayRow{kAttributes, "Rotations From Transform Array", "1"}
+                    .Copies(&N::m_rotationsFromArray)
+                    .Widget(R::WIDGET_CHECKBOX),
+            ArrayRow{kAttributes, "Scales From Transform Array", "1"}
+                    .Copies(&N::m_scalesFromArray)
+                    .Widget(R::WIDGET_CHECKBOX),
+            ColourClonesRow<ArrayRow>("0"),
+            ShaderRow<ArrayRow>(),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Clone To Transform Array");
 }
 
@@ -43,17 +45,7 @@ void FwdCloneToTransformArray::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdSourceCloner::ApplyProperties(target);
     Fwd::CloneToTransformArrayNode& node = FXBase::ApplyTargetOf<Fwd::CloneToTransformArrayNode>(target, m_node);
-    BindEnvelope(kAttributes, "Num Clones", 0, &node.m_numClones);
-    BindEnvelope(kAttributes, "First Clone", 0, &node.m_firstClone);
-    BindEnvelope(kAttributes, "Clone Scale", 0, &node.m_cloneScale);
-    ApplyCommon(node);
-    node.m_rotationsFromArray = m_rotationsFromArray;
-    node.m_scalesFromArray = m_scalesFromArray;
-}
-
-bool FwdCloneToTransformArray::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return DescribeWith(request, CloneToTransformArrayAnswers());
+    ApplyShader(node);
 }
 
 } // namespace Tessarine::FwdFX

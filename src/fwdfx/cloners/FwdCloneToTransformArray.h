@@ -14,18 +14,12 @@ public:
     ~FwdCloneToTransformArray() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Clone To Transform Array"; }
     bool IsSourceAvailable() const override { return m_node.HasSource(); }
 
     Fwd::CloneToTransformArrayNode& GetClonerNode() { return m_node; }
 
 private:
-    float m_numClones = 100.0f;
-    float m_firstClone = 0.0f;
-    float m_cloneScale = 1.0f;
-    int32_t m_rotationsFromArray = 1;
-    int32_t m_scalesFromArray = 1;
     Fwd::CloneToTransformArrayNode m_node;
 };
 

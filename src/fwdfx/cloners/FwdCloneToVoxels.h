@@ -1,13 +1,13 @@
 #pragma once
 // "Clone To Volume": the node type of the volume cloner. Its grid size,
 // stiffness and scale values are bound to the embedded run-time node's
-// envelopes; its switches and "Shader" are copied. It has a source while a
+// envelopes; its switches and shader are copied. It has a source while a
 // linked source object is enabled.
 
 #include "fwd/cloners/CloneToVoxelsNode.h"
 #include "fwdfx/cloners/FwdClonerBaseNode.h"
-
-#include <utility>
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -20,31 +20,19 @@ class BaseShader;
 namespace Tessarine::FwdFX {
 
 // What the two voxel cloner types share: the grid size, their switches and
-// the clone scale, registered in this order ("Num Voxels X", "Y", "Z",
-// "Node Spawn Mode", "Rotate Clones By Normals", "Scale Clones By Voxel
-// Size", "Clone Scale") and answered alike, with "Shader" accepting shader
-// resources; and how those, the stiffness values and the "Shader" reach
-// the run-time node.
+// the clone scale, declared first among their rows in that order, and the
+// shader whose effect reaches the run-time node.
 class FwdVoxelClonerBase : public FwdClonerBaseNode {
 public:
     using FwdClonerBaseNode::FwdClonerBaseNode;
 
-    struct VoxelSettings {
-        float m_voxels[3] = {32, 32, 32};
-        float m_cloneScale = 1.0f;
-        int32_t m_spawnMode = 1;
-        int32_t m_rotateByNormals = 0;
-        int32_t m_scaleByVoxelSize = 1;
-        FXBase::Resource* m_shader = nullptr;
-    };
-
 protected:
-    void AddVoxelSettings(VoxelSettings& settings);
+    template <class VoxelNode>
+    void AddVoxelRows(VoxelNode& node);
     // The effect of a shader resource, none without one.
     static Fwd::BaseShader* ShaderEffectOf(FXBase::Resource* shader);
-    // Binds the grid size, clone scale and stiffness envelopes of the node
-    // (group "Attributes") and copies the switches and the "Shader" effect.
-    template <class VoxelNode> void ApplyVoxelSettings(VoxelNode& node, const VoxelSettings& settings);
+
+    FXBase::Resource* m_shader = nullptr;
 };
 
 class FwdCloneToVoxels : public FwdVoxelClonerBase {
@@ -60,22 +48,27 @@ public:
 
 private:
     Fwd::CloneToVoxelsNode m_node;
-    VoxelSettings m_settings;
-    float m_stiffness[2] = {0.1f, 1}; // rotation, scale
 };
 
-template <class VoxelNode> void FwdVoxelClonerBase::ApplyVoxelSettings(VoxelNode& node, const VoxelSettings& settings)
+template <class VoxelNode>
+void FwdVoxelClonerBase::AddVoxelRows(VoxelNode& node)
 {
-    const std::pair<const char*, Scenegraph::Envelope*> bound[] = {
-        {"Num Voxels X", &node.m_numVoxelsX},          {"Num Voxels Y", &node.m_numVoxelsY},
-        {"Num Voxels Z", &node.m_numVoxelsZ},          {"Clone Scale", &node.m_cloneScale},
-        {"Rotation Stiffness", &node.m_rotationStiffness}, {"Scale Stiffness", &node.m_scaleStiffness},
+    using Row = FXBase::PropertyRow<VoxelNode>;
+    constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+    static const Row kRows[] = {
+            Row{"Attributes", "Num Voxels X", "32"}.Drives(&VoxelNode::m_numVoxelsX),
+            Row{"Attributes", "Num Voxels Y", "32"}.Drives(&VoxelNode::m_numVoxelsY),
+            Row{"Attributes", "Num Voxels Z", "32"}.Drives(&VoxelNode::m_numVoxelsZ),
+            Row{"Attributes", "Node Spawn Mode", "1"}.Copies(&VoxelNode::m_spawnMode).NumberedChoices(kSpawnModes),
+            Row{"Attributes", "Rotate Clones By Normals", "0"}
+                    .Copies(&VoxelNode::m_rotationAffectsClones)
+                    .Widget(kCheckBox),
+            Row{"Attributes", "Scale Clones By Voxel Size", "1"}
+                    .Copies(&VoxelNode::m_scaleAffectsClones)
+                    .Widget(kCheckBox),
+            Row{"Attributes", "Clone Scale", "1"}.Drives(&VoxelNode::m_cloneScale),
     };
-    for (const auto& [name, envelope] : bound) BindEnvelope("Attributes", name, 0, envelope);
-    node.m_spawnMode = settings.m_spawnMode;
-    node.m_rotationAffectsClones = settings.m_rotateByNormals;
-    node.m_scaleAffectsClones = settings.m_scaleByVoxelSize;
-    node.SetEffect(ShaderEffectOf(settings.m_shader));
+    FXBase::AddPropertyRows(*this, kRows, node);
 }
 
 } // namespace Tessarine::FwdFX

@@ -2,11 +2,14 @@
 
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace Tessarine::FwdFX {
@@ -52,36 +55,87 @@ constexpr ClonerFloatProperty kClonerFloats[] = {
 };
 static_assert(std::size(kClonerFloats) == Cloner::kNumClonerEnvelopes);
 
+constexpr const char* kMode = "Mode";
+// Shown in iterative mode only, and in every mode but the grid.
+constexpr const char* kIterativeOnly[] = {"Rotation Affects Positions", "Scale Affects Positions",
+                                          "Scale Affects Clone Scale", "Scale Affects Clones"};
+constexpr const char* kNotInGrid[] = {"Rotation Affects Clone Rotation", "Rotation Affects Clones",
+                                      kClonerFloats[0].m_name};
+constexpr PropertyChoice kModes[] = {{0, "Iterative Cloning"}, {1, "3D Grid"}, {2, "Radial"}};
+constexpr PropertyChoice kGridTypes[] = {{0, "Cubic"}, {1, "Spherical"}, {2, "Cylindrical"}};
+constexpr PropertyChoice kGridSizeModes[] = {{0, "Total Size"}, {1, "Size Per Clone"}};
+constexpr PropertyChoice kRadialPlanes[] = {{0, "XY"}, {1, "ZY"}, {2, "XZ"}};
+
+using ClonerRow = FXBase::PropertyRow<Cloner, FwdCloner>;
+
+// The row of a cloner envelope, bound by ApplyProperties through
+// kClonerFloats.
+constexpr ClonerRow EnvelopeRow(Cloner::ClonerEnvelope envelope)
+{
+    size_t i = 0;
+    while (kClonerFloats[i].m_envelope != envelope) ++i;
+    return ClonerRow{kClonerFloats[i].m_group, kClonerFloats[i].m_name, kClonerFloats[i].m_default}.Kind(
+            FXBase::kRowFloat);
+}
+
+bool Names(const char* const* names, size_t count, const std::string& name)
+{
+    return std::find(names, names + count, name) != names + count;
+}
+
 } // namespace
 
 FwdCloner::FwdCloner() : FwdClonerBaseNode("Cloner")
 {
     BindSceneNode(&m_node);
-    AddIntProperty("Attributes", "Mode", "0", &m_mode);
-    AddPropertyAnswer({"Mode", Request::WIDGET_DROPDOWN, {{0, "Iterative Cloning"}, {1, "3D Grid"}, {2, "Radial"}}, {}});
-    AddSpawnModeProperty("Attributes", "0", &m_spawnMode);
-    for (size_t i = 0; i < 3; ++i)
-        AddFloatProperty(kClonerFloats[i].m_group, kClonerFloats[i].m_name, kClonerFloats[i].m_default, &m_values[i]);
-    AddCheckboxProperty("Attributes", "Rotation Affects Positions", "1", &m_rotationAffectsPositions);
-    AddCheckboxProperty("Attributes", "Scale Affects Positions", "1", &m_scaleAffectsPositions);
-    AddCheckboxProperty("Attributes", "Rotation Affects Clone Rotation", "1", &m_rotationAffectsClones);
-    AddCheckboxProperty("Attributes", "Scale Affects Clone Scale", "1", &m_scaleAffectsClones);
-    AddPropertyAlias("Attributes", "Rotation Affects Clone Rotation", "Rotation Affects Clones");
-    AddPropertyAlias("Attributes", "Scale Affects Clone Scale", "Scale Affects Clones");
-    AddResourceProperty("Attributes", "Shader", "0", &m_shader);
-    AddPropertyAnswer({"Shader", Request::WIDGET_NONE, {}, {kShaderResourceType}});
-    for (size_t i = 3; i < 13; ++i)
-        AddFloatProperty(kClonerFloats[i].m_group, kClonerFloats[i].m_name, kClonerFloats[i].m_default, &m_values[i]);
-    AddIntProperty("Grid", "Grid Type", "0", &m_gridType);
-    AddPropertyAnswer({"Grid Type", Request::WIDGET_DROPDOWN, {{0, "Cubic"}, {1, "Spherical"}, {2, "Cylindrical"}}, {}});
-    AddIntProperty("Grid", "Grid Size Mode", "0", &m_gridSizeMode);
-    AddPropertyAnswer({"Grid Size Mode", Request::WIDGET_DROPDOWN, {{0, "Total Size"}, {1, "Size Per Clone"}}, {}});
-    for (size_t i = 13; i < 16; ++i)
-        AddFloatProperty(kClonerFloats[i].m_group, kClonerFloats[i].m_name, kClonerFloats[i].m_default, &m_values[i]);
-    AddIntProperty("Radial", "Radial Plane", "0", &m_radialPlane);
-    AddPropertyAnswer({"Radial Plane", Request::WIDGET_DROPDOWN, {{0, "XY"}, {1, "ZY"}, {2, "XZ"}}, {}});
-    for (size_t i = 16; i < std::size(kClonerFloats); ++i)
-        AddFloatProperty(kClonerFloats[i].m_group, kClonerFloats[i].m_name, kClonerFloats[i].m_default, &m_values[i]);
+    using C = Cloner;
+    static const ClonerRow kRows[] = {
+            ClonerRow{"Attributes", kMode, "0"}.Copies(&C::m_mode).NumberedChoices(kModes),
+            ClonerRow{"Attributes", "Node Spawn Mode", "0"}.Copies(&C::m_spawnMode).NumberedChoices(kSpawnModes),
+            EnvelopeRow(C::kNumClones),
+            EnvelopeRow(C::kFirstClone),
+            EnvelopeRow(C::kCloneScale),
+            ClonerRow{"Attributes", kIterativeOnly[0], "1"}
+                    .Copies(&C::m_rotationAffectsPositions)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            ClonerRow{"Attributes", kIterativeOnly[1], "1"}
+                    .Copies(&C::m_scaleAffectsPositions)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            ClonerRow{"Attributes", kNotInGrid[0], "1"}
+                    .Copies(&C::m_rotationAffectsClones)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            ClonerRow{"Attributes", kIterativeOnly[2], "1"}
+                    .Copies(&C::m_scaleAffectsClones)
+                    .Widget(Request::WIDGET_CHECKBOX),
+            ClonerRow{"Attributes", "Shader", "0"}.Keeps(&FwdCloner::m_shader).Accepts(kShaderResourceTypes),
+            EnvelopeRow(C::kGridCountX),
+            EnvelopeRow(C::kGridCountY),
+            EnvelopeRow(C::kGridCountZ),
+            EnvelopeRow(C::kGridSizeX),
+            EnvelopeRow(C::kGridSizeY),
+            EnvelopeRow(C::kGridSizeZ),
+            EnvelopeRow(C::kGridStaggerX),
+            EnvelopeRow(C::kGridStaggerY),
+            EnvelopeRow(C::kGridStaggerZ),
+            EnvelopeRow(C::kGridFill),
+            ClonerRow{"Grid", "Grid Type", "0"}.Copies(&C::m_gridType).NumberedChoices(kGridTypes),
+            ClonerRow{"Grid", "Grid Size Mode", "0"}.Copies(&C::m_gridSizeMode).NumberedChoices(kGridSizeModes),
+            EnvelopeRow(C::kRadius),
+            EnvelopeRow(C::kRadialStartAngle),
+            EnvelopeRow(C::kRadialEndAngle),
+            ClonerRow{"Radial", "Radial Plane", "0"}.Copies(&C::m_radialPlane).NumberedChoices(kRadialPlanes),
+            EnvelopeRow(C::kUVScaleXDelta),
+            EnvelopeRow(C::kUVScaleYDelta),
+            EnvelopeRow(C::kUVOffsetXDelta),
+            EnvelopeRow(C::kUVOffsetYDelta),
+            EnvelopeRow(C::kUVCropLeftDelta),
+            EnvelopeRow(C::kUVCropRightDelta),
+            EnvelopeRow(C::kUVCropTopDelta),
+            EnvelopeRow(C::kUVCropBottomDelta),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    AddPropertyAlias("Attributes", kNotInGrid[0], kNotInGrid[1]);
+    AddPropertyAlias("Attributes", kIterativeOnly[2], kIterativeOnly[3]);
 }
 
 FwdCloner::~FwdCloner()
@@ -92,40 +146,28 @@ FwdCloner::~FwdCloner()
 bool FwdCloner::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (request.m_code == Request::REQUEST_VISIBLE && request.m_property) {
-        const auto* modeProperty = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty("Attributes", "Mode"));
-        const int32_t mode = modeProperty ? int32_t(modeProperty->GetChannelValue(0)) : m_mode;
+        const auto* modeProperty = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty("Attributes", kMode));
+        const int32_t mode = modeProperty ? int32_t(modeProperty->GetChannelValue(0)) : Cloner::kModeIterative;
         const FXBase::PropertyGroup* group = request.m_property->GetParentGroup();
         const std::string groupName = group ? group->GetName() : std::string();
         const std::string& name = request.m_property->GetName();
         bool visible = true;
         if (groupName == "Grid") visible = mode == Cloner::kModeGrid;
         else if (groupName == "Radial") visible = mode == Cloner::kModeRadial;
-        else if (name == "Rotation Affects Positions" || name == "Scale Affects Positions" ||
-                 name == "Scale Affects Clone Scale" || name == "Scale Affects Clones")
-            visible = mode == Cloner::kModeIterative;
-        else if (name == "Rotation Affects Clone Rotation" || name == "Rotation Affects Clones" || name == "Num Clones")
-            visible = mode != Cloner::kModeGrid;
+        else if (Names(kIterativeOnly, std::size(kIterativeOnly), name)) visible = mode == Cloner::kModeIterative;
+        else if (Names(kNotInGrid, std::size(kNotInGrid), name)) visible = mode != Cloner::kModeGrid;
         if (!visible) {
             request.m_visible = false;
             return true;
         }
     }
-    return FwdClonerBaseNode::DescribeProperty(request);
+    return FwdBaseNode::DescribeProperty(request);
 }
 
 void FwdCloner::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdClonerBaseNode::ApplyProperties(target);
     Cloner& node = FXBase::ApplyTargetOf<Cloner>(target, m_node);
-    node.m_mode = m_mode;
-    node.m_gridType = m_gridType;
-    node.m_spawnMode = m_spawnMode;
-    node.m_radialPlane = m_radialPlane;
-    node.m_gridSizeMode = m_gridSizeMode;
-    node.m_rotationAffectsClones = m_rotationAffectsClones;
-    node.m_scaleAffectsClones = m_scaleAffectsClones;
-    node.m_rotationAffectsPositions = m_rotationAffectsPositions;
-    node.m_scaleAffectsPositions = m_scaleAffectsPositions;
     if (auto* gpu = dynamic_cast<Fwd::ClonerNode*>(&node)) gpu->SetEffect(ShaderResource::GetShaderOf(m_shader));
     for (const ClonerFloatProperty& p : kClonerFloats)
         BindEnvelope(p.m_group, p.m_name, 0, &node.GetClonerEnvelope(p.m_envelope));

@@ -29,17 +29,7 @@ public:
 
 private:
     Fwd::ClonerNode m_node;
-    int32_t m_mode = 0;
-    int32_t m_spawnMode = 0;
-    int32_t m_gridType = 0;
-    int32_t m_gridSizeMode = 0;
-    int32_t m_radialPlane = 0;
-    int32_t m_rotationAffectsPositions = 1;
-    int32_t m_scaleAffectsPositions = 1;
-    int32_t m_rotationAffectsClones = 1;
-    int32_t m_scaleAffectsClones = 1;
     FXBase::Resource* m_shader = nullptr;
-    float m_values[24] = {};
 };
 
 } // namespace Tessarine::FwdFX

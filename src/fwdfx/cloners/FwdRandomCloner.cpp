@@ -1,61 +1,41 @@
 #include "fwdfx/cloners/FwdRandomCloner.h"
 
-#include "fxbase/effect/SceneNodeOf.h"
-
-#include <iterator>
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using RandomCloner = Fwd::RandomClonerNode;
-
-// A float property and the run-time envelope it drives.
-struct RandomClonerFloat {
-    const char* m_name;
-    const char* m_default;
-    Scenegraph::Envelope RandomCloner::*m_envelope;
-};
-
-// In the order the properties are listed ("Node Spawn Mode" after the first).
-constexpr RandomClonerFloat kRandomClonerFloats[] = {
-    {"Num Clones", "50", &RandomCloner::m_numClones},
-    {"Clone Scale", "1", &RandomCloner::m_cloneScale},
-    {"Scale Randomness", "0.2", &RandomCloner::m_scaleRandomness},
-    {"Spread X", "10", &RandomCloner::m_spreadX},
-    {"Spread Y", "10", &RandomCloner::m_spreadY},
-    {"Spread Z", "10", &RandomCloner::m_spreadZ},
-    {"Spread Heading", "180", &RandomCloner::m_spreadHeading},
-    {"Spread Pitch", "180", &RandomCloner::m_spreadPitch},
-    {"Spread Bank", "180", &RandomCloner::m_spreadBank},
-};
+using RandomRow = FXBase::PropertyRow<Fwd::RandomClonerNode>;
 
 } // namespace
 
 FwdRandomCloner::FwdRandomCloner() : FwdClonerBaseNode("Random Cloner")
 {
     BindSceneNode(&m_node);
-    for (size_t i = 0; i < std::size(kRandomClonerFloats); ++i) {
-        AddFloatProperty("Attributes", kRandomClonerFloats[i].m_name, kRandomClonerFloats[i].m_default, &m_values[i]);
-        if (i == 0) AddSpawnModeProperty("Attributes", "1", &m_spawnMode);
-    }
-    AddCheckboxProperty("Attributes", "Rotate Clones", "1", &m_rotateClones);
-    AddCheckboxProperty("Attributes", "Scale Clones", "1", &m_scaleClones);
+    using N = Fwd::RandomClonerNode;
+    constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+    static const RandomRow kRows[] = {
+            RandomRow{"Attributes", "Num Clones", "50"}.Drives(&N::m_numClones),
+            RandomRow{"Attributes", "Node Spawn Mode", "1"}.Copies(&N::m_spawnMode).NumberedChoices(kSpawnModes),
+            RandomRow{"Attributes", "Clone Scale", "1"}.Drives(&N::m_cloneScale),
+            RandomRow{"Attributes", "Scale Randomness", "0.2"}.Drives(&N::m_scaleRandomness),
+            RandomRow{"Attributes", "Spread X", "10"}.Drives(&N::m_spreadX),
+            RandomRow{"Attributes", "Spread Y", "10"}.Drives(&N::m_spreadY),
+            RandomRow{"Attributes", "Spread Z", "10"}.Drives(&N::m_spreadZ),
+            RandomRow{"Attributes", "Spread Heading", "180"}.Drives(&N::m_spreadHeading),
+            RandomRow{"Attributes", "Spread Pitch", "180"}.Drives(&N::m_spreadPitch),
+            RandomRow{"Attributes", "Spread Bank", "180"}.Drives(&N::m_spreadBank),
+            RandomRow{"Attributes", "Rotate Clones", "1"}.Copies(&N::m_rotateClones).Widget(kCheckBox),
+            RandomRow{"Attributes", "Scale Clones", "1"}.Copies(&N::m_scaleClones).Widget(kCheckBox),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdRandomCloner::~FwdRandomCloner()
 {
     BindSceneNode(nullptr);
-}
-
-void FwdRandomCloner::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdClonerBaseNode::ApplyProperties(target);
-    RandomCloner& node = FXBase::ApplyTargetOf<RandomCloner>(target, m_node);
-    node.m_scaleClones = m_scaleClones;
-    node.m_rotateClones = m_rotateClones;
-    node.m_spawnMode = m_spawnMode;
-    for (const RandomClonerFloat& f : kRandomClonerFloats) BindEnvelope("Attributes", f.m_name, 0, &(node.*f.m_envelope));
 }
 
 } // namespace Tessarine::FwdFX

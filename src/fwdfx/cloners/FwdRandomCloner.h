@@ -14,19 +14,11 @@ public:
     FwdRandomCloner();
     ~FwdRandomCloner() override;
 
-    // The base's, then the switches, the spawn mode and the envelopes into
-    // the given run-time node when it is a random cloner, else into the
-    // embedded one.
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     const char* GetTypeName() const override { return "Random Cloner"; }
     Fwd::RandomClonerNode& GetClonerNode() { return m_node; }
 
 private:
     Fwd::RandomClonerNode m_node;
-    float m_values[9] = {};
-    int32_t m_spawnMode = 1;
-    int32_t m_rotateClones = 1;
-    int32_t m_scaleClones = 1;
 };
 
 } // namespace Tessarine::FwdFX

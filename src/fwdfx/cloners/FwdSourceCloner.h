@@ -1,22 +1,19 @@
 #pragma once
 // What the node types of the source cloners share ("Clone To Mesh", "Clone
 // To Particles", "Clone To Spline", "Clone To Transform Array"): the
-// "Node Spawn Mode", "Colour Clones" and "Shader" properties, their
-// answers, and pushing them into the run-time cloner. Each type registers
-// its properties in its own order and names its own defaults.
+// spawn-mode, colour and shader rows, and the shader's effect pushed into
+// the run-time cloner. Each type lists the shared rows among its own in
+// its own order and names its own defaults.
 
+#include "fwd/cloners/SourceClonerNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
-
-#include <string>
-#include <vector>
+#include "fwdfx/cloners/FwdClonerBaseNode.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FXBase {
 class Resource;
-}
-
-namespace Tessarine::Fwd {
-class SourceClonerNode;
 }
 
 namespace Tessarine::FwdFX {
@@ -28,20 +25,36 @@ public:
 
 protected:
     static constexpr const char* kAttributes = "Attributes";
+    static constexpr const char* kColourClones = "Colour Clones";
 
-    // Spawn mode, colour flag and the "Shader" resource's effect (none: the
-    // class effect at the next render).
-    void ApplyCommon(Fwd::SourceClonerNode& node) const;
-    // The table's answers, then the shared ones ("Node Spawn Mode",
-    // "Colour Clones", "Shader"), then the base's.
-    bool DescribeWith(FXBase::PropertyRequest& request, const std::vector<PropertyAnswer>& table);
+    // The shared rows, for a type's table of Row.
+    template <class Row>
+    static constexpr Row SpawnModeRow(const char* defaultText)
+    {
+        return Row{kAttributes, "Node Spawn Mode", defaultText}
+                .Copies(&Fwd::SourceClonerNode::m_spawnMode)
+                .NumberedChoices(kSpawnModes);
+    }
+    template <class Row>
+    static constexpr Row ColourClonesRow(const char* defaultText)
+    {
+        return Row{kAttributes, kColourClones, defaultText}
+                .Copies(&Fwd::SourceClonerNode::m_colourClones)
+                .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX);
+    }
+    template <class Row>
+    static constexpr Row ShaderRow()
+    {
+        return Row{kAttributes, "Shader", "0"}.Keeps(&FwdSourceCloner::m_shader).Accepts(kShaderResourceTypes);
+    }
+    // The shader resource's effect (none: the class effect at the next
+    // render).
+    void ApplyShader(Fwd::SourceClonerNode& node) const;
     // The current value of an integer property of "Attributes" (0 when
     // missing): the bound fields are refreshed only when properties are
     // evaluated.
     int32_t AttributeValue(const char* name);
 
-    int32_t m_spawnMode = 1;
-    int32_t m_colourClones = 0;
     FXBase::Resource* m_shader = nullptr;
 };
 

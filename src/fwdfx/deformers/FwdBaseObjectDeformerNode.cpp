@@ -23,25 +23,11 @@ using Deformer = Fwd::BaseObjectDeformerNode;
 using DeformerRow = FXBase::PropertyRow<Deformer, FwdBaseObjectDeformerNode>;
 
 constexpr const char* kWeightmap = "Weightmap";
+constexpr const char* kFalloffGroup = "Falloff";
 
 constexpr PropertyChoice kSubdivisionOrders[] = {{0, "Before Subdivision"}, {1, "After Subdivision"}};
 constexpr PropertyChoice kVertexSourceModes[] = {{0, "Vertex Positions"}, {1, "Chunks"}};
 constexpr PropertyChoice kTransformSpaces[] = {{0, "Local"}, {1, "World"}};
-// The directions of the deformers with a "Displacment Direction" (so
-// spelled in documents) or "Displacement Direction".
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyChoice> directions = {{0, "Normal"}, {1, "Spherical"}, {2, "Planar"}};
-    static const std::vector<PropertyAnswer> answers = {
-            {"Displacment Direction", Request::WIDGET_DROPDOWN, directions, {}},
-            {"Displacement Direction", Request::WIDGET_DROPDOWN, directions, {}},
-            {"Image",
-             Request::WIDGET_NONE,
-             {},
-             {"D0A4CD06-9DB6-4a28-BF94-810233742698", "EC3727C4-3318-4a9d-81E5-BE1D25BC4259"}},
-    };
-    return answers;
-}
 
 // The node, or the first of its sub-nodes depth first, other than the
 // deformer, with an input link from the deformer's GUID.
@@ -105,11 +91,11 @@ FwdBaseObjectDeformerNode::FwdBaseObjectDeformerNode(const char* displayName, bo
                     .NumberedChoices(kUpdateTimeModes),
     };
     static const DeformerRow kFalloffRows[] = {
-            DeformerRow{"Falloff", "Falloff Enabled", "0"}.Copies(&D::m_falloffEnabled).Widget(kCheckBox),
-            DeformerRow{"Falloff", "Falloff Range", "10"}.Drives(&D::m_falloffRange),
-            DeformerRow{"Falloff", "Falloff Inner Range", "0"}.Drives(&D::m_falloffInnerRange),
-            DeformerRow{"Falloff", "Falloff Curve Power", "1"}.Drives(&D::m_falloffCurvePower),
-            DeformerRow{"Falloff", "Invert Falloff", "0"}.Copies(&D::m_invertFalloff).Widget(kCheckBox),
+            DeformerRow{kFalloffGroup, "Falloff Enabled", "0"}.Copies(&D::m_falloffEnabled).Widget(kCheckBox),
+            DeformerRow{kFalloffGroup, "Falloff Range", "10"}.Drives(&D::m_falloffRange),
+            DeformerRow{kFalloffGroup, "Falloff Inner Range", "0"}.Drives(&D::m_falloffInnerRange),
+            DeformerRow{kFalloffGroup, "Falloff Curve Power", "1"}.Drives(&D::m_falloffCurvePower),
+            DeformerRow{kFalloffGroup, "Invert Falloff", "0"}.Copies(&D::m_invertFalloff).Widget(kCheckBox),
     };
     static const DeformerRow kShaderRows[] = {
             DeformerRow{"Attributes", "Shader", "0"}
@@ -157,7 +143,7 @@ bool FwdBaseObjectDeformerNode::DescribeProperty(FXBase::PropertyRequest& reques
         request.m_listEntries = GetWeightMapEntries();
         return true;
     }
-    return AnswerFromTable(request, Answers()) || FwdBaseNode::DescribeProperty(request);
+    return FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

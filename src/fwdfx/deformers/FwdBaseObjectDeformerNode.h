@@ -25,6 +25,13 @@ class Texture;
 
 namespace Tessarine::FwdFX {
 
+// The directions a deformer displaces along ("Displacment Direction", so
+// spelled in documents, or "Displacement Direction").
+inline constexpr FXBase::PropertyChoice kDisplacementDirections[] = {{0, "Normal"}, {1, "Spherical"}, {2, "Planar"}};
+// The resources a deformer's image can be: a picture or a screen capture.
+inline constexpr const char* kDeformerImageTypes[] = {"D0A4CD06-9DB6-4a28-BF94-810233742698",
+                                                      "EC3727C4-3318-4a9d-81E5-BE1D25BC4259", nullptr};
+
 class FwdBaseObjectDeformerNode : public FwdBaseNode {
 public:
     FwdBaseObjectDeformerNode(const char* displayName, bool hasFalloff);

@@ -3,28 +3,22 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+constexpr const char* kColourAttributes = "Attributes";
 
-const char* const kColourAttributes = "Attributes";
+constexpr PropertyChoice kSourceChannels[] = {
+        {0, "Texture Coordinate U"}, {1, "Texture Coordinate V"}, {2, "Position X"},
+        {3, "Position Y"},           {4, "Position Z"},           {5, "Distance"},
+        {6, "Fractal Noise"},        {7, "Vertex Index"},         {8, "Weightmap Channel"}};
+constexpr PropertyChoice kModulateFunctions[] = {{0, "Clamp"}, {1, "Repeat"}, {2, "Sine"}};
 
-const std::vector<PropertyAnswer>& ColourRampAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Source Channel",
-         Request::WIDGET_DROPDOWN,
-         {{0, "Texture Coordinate U"}, {1, "Texture Coordinate V"}, {2, "Position X"}, {3, "Position Y"},
-          {4, "Position Z"}, {5, "Distance"}, {6, "Fractal Noise"}, {7, "Vertex Index"}, {8, "Weightmap Channel"}},
-         {}},
-        {"Modulate Function", Request::WIDGET_DROPDOWN, {{0, "Clamp"}, {1, "Repeat"}, {2, "Sine"}}, {}},
-    };
-    return answers;
-}
+using RampRow = FXBase::PropertyRow<Fwd::ColourRampDeformerNode>;
 
 } // namespace
 
@@ -32,14 +26,22 @@ FwdColourRampDeformerNode::FwdColourRampDeformerNode() : FwdBaseObjectDeformerNo
 {
     BindSceneNode(&m_node);
     SetName("Colour Ramp Deformer");
-    AddIntProperty(kColourAttributes, "Source Channel", "0", &m_sourceChannel);
-    AddFloatProperty(kColourAttributes, "Source Scale", "1", &m_sourceScale);
-    AddFloatProperty(kColourAttributes, "Source Offset", "0", &m_sourceOffset);
-    AddIntProperty(kColourAttributes, "Modulate Function", "0", &m_modulateFunction);
-    AddFloatProperty(kColourAttributes, "Noise Scale", "1", &m_noiseScale);
-    AddFloatProperty(kColourAttributes, "Lacunarity", "2", &m_lacunarity);
-    AddFloatProperty(kColourAttributes, "Gain", "0.5", &m_gain);
-    AddFloatProperty(kColourAttributes, "Animation Rate", "1", &m_animationRate);
+    using N = Fwd::ColourRampDeformerNode;
+    static const RampRow kRows[] = {
+            RampRow{kColourAttributes, "Source Channel", "0"}
+                    .Copies(&N::m_sourceChannel)
+                    .NumberedChoices(kSourceChannels),
+            RampRow{kColourAttributes, "Source Scale", "1"}.Drives(&N::m_sourceScale),
+            RampRow{kColourAttributes, "Source Offset", "0"}.Drives(&N::m_sourceOffset),
+            RampRow{kColourAttributes, "Modulate Function", "0"}
+                    .Copies(&N::m_modulateFunction)
+                    .NumberedChoices(kModulateFunctions),
+            RampRow{kColourAttributes, "Noise Scale", "1"}.Drives(&N::m_noiseSize),
+            RampRow{kColourAttributes, "Lacunarity", "2"}.Drives(&N::m_lacunarity),
+            RampRow{kColourAttributes, "Gain", "0.5"}.Drives(&N::m_gain),
+            RampRow{kColourAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
 }
 
 FwdColourRampDeformerNode::~FwdColourRampDeformerNode() { BindSceneNode(nullptr); }
@@ -48,21 +50,8 @@ void FwdColourRampDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseObjectDeformerNode::ApplyProperties(target);
     Fwd::ColourRampDeformerNode& node =
-        FXBase::ApplyTargetOf<Fwd::ColourRampDeformerNode>(target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
-    BindEnvelope(kColourAttributes, "Noise Scale", 0, &node.m_noiseSize);
-    BindEnvelope(kColourAttributes, "Lacunarity", 0, &node.m_lacunarity);
-    BindEnvelope(kColourAttributes, "Gain", 0, &node.m_gain);
-    BindEnvelope(kColourAttributes, "Animation Rate", 0, &node.m_animationRate);
-    BindEnvelope(kColourAttributes, "Source Scale", 0, &node.m_sourceScale);
-    BindEnvelope(kColourAttributes, "Source Offset", 0, &node.m_sourceOffset);
+            FXBase::ApplyTargetOf<Fwd::ColourRampDeformerNode>(target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
-    node.m_sourceChannel = m_sourceChannel;
-    node.m_modulateFunction = m_modulateFunction;
-}
-
-bool FwdColourRampDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ColourRampAnswers()) || FwdBaseObjectDeformerNode::DescribeProperty(request);
 }
 
 FwdColourMapDeformerNode::FwdColourMapDeformerNode() : FwdBaseObjectDeformerNode("Colour Map Deformer", true)

@@ -15,19 +15,10 @@ public:
     ~FwdColourRampDeformerNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Colour Ramp Deformer"; }
     Fwd::ColourRampDeformerNode* GetDeformerNode() override { return &m_node; }
 
 private:
-    int32_t m_sourceChannel = 0;
-    float m_sourceScale = 1.0f;
-    float m_sourceOffset = 0.0f;
-    int32_t m_modulateFunction = 0;
-    float m_noiseScale = 1.0f;
-    float m_lacunarity = 2.0f;
-    float m_gain = 0.5f;
-    float m_animationRate = 1.0f;
     Fwd::ColourRampDeformerNode m_node;
 };
 

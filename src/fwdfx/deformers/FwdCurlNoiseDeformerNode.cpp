@@ -1,6 +1,7 @@
 #include "fwdfx/deformers/FwdCurlNoiseDeformerNode.h"
 
 #include "fwdfx/resources/ShaderResource.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyNumber.h"
 
@@ -8,7 +9,10 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kCurlAttributes = "Attributes";
+constexpr const char* kCurlAttributes = "Attributes";
+constexpr const char* kNoiseScale = "Noise Scale";
+
+using CurlRow = FXBase::PropertyRow<Fwd::CurlNoiseDeformerNode>;
 
 } // namespace
 
@@ -16,12 +20,18 @@ FwdCurlNoiseDeformerNode::FwdCurlNoiseDeformerNode() : FwdBaseObjectDeformerNode
 {
     BindSceneNode(&m_node);
     SetName("Curl Noise Deformer");
-    AddFloatProperty(kCurlAttributes, "Displacement Amount", "0.05", &m_displacementAmount);
-    if (FXBase::Property* scale = AddFloatProperty(kCurlAttributes, "Noise Scale", "1", &m_noiseScale))
-        scale->AddAlias("Noise Size");
-    AddFloatProperty(kCurlAttributes, "Simulation Speed", "1", &m_simulationSpeed);
-    // The name is spelled so in documents.
-    AddIntProperty(kCurlAttributes, "Displacment Direction", "0", &m_displacementDirection);
+    using N = Fwd::CurlNoiseDeformerNode;
+    static const CurlRow kRows[] = {
+            CurlRow{kCurlAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
+            CurlRow{kCurlAttributes, kNoiseScale, "1"}.Drives(&N::m_noiseSize),
+            CurlRow{kCurlAttributes, "Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
+            // The name is spelled so in documents.
+            CurlRow{kCurlAttributes, "Displacment Direction", "0"}
+                    .Copies(&N::m_displacementDirection)
+                    .NumberedChoices(kDisplacementDirections),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
+    if (FXBase::Property* scale = FindProperty(kCurlAttributes, kNoiseScale)) scale->AddAlias("Noise Size");
 }
 
 FwdCurlNoiseDeformerNode::~FwdCurlNoiseDeformerNode() { BindSceneNode(nullptr); }
@@ -30,10 +40,6 @@ void FwdCurlNoiseDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseObjectDeformerNode::ApplyProperties(target);
     Fwd::CurlNoiseDeformerNode& node = FXBase::ApplyTargetOf<Fwd::CurlNoiseDeformerNode>(target, m_node);
-    BindEnvelope(kCurlAttributes, "Displacement Amount", 0, &node.m_displacementAmount);
-    BindEnvelope(kCurlAttributes, "Noise Scale", 0, &node.m_noiseSize);
-    BindEnvelope(kCurlAttributes, "Simulation Speed", 0, &node.m_simulationSpeed);
-    node.m_displacementDirection = m_displacementDirection;
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
 }
 

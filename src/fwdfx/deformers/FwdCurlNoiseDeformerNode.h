@@ -19,10 +19,6 @@ public:
     Fwd::CurlNoiseDeformerNode* GetDeformerNode() override { return &m_node; }
 
 private:
-    float m_displacementAmount = 0.05f;
-    float m_noiseScale = 1.0f;
-    float m_simulationSpeed = 1.0f;
-    int32_t m_displacementDirection = 0;
     Fwd::CurlNoiseDeformerNode m_node;
 };
 

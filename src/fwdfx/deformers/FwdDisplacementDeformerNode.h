@@ -23,17 +23,7 @@ public:
     Fwd::DisplacementDeformerNode* GetDeformerNode() override { return &m_node; }
 
 private:
-    float m_displacementAmount = 0.05f;
-    float m_noiseAmount = 1.0f;
-    float m_fractalNoiseAmount = 1.0f;
-    float m_fractalNoiseScale = 1.0f;
-    float m_fractalNoiseThreshold = 0.0f;
-    float m_gridAmount = 0.0f;
-    float m_textureAmount = 0.0f;
-    float m_maxDisplacement = 10.0f;
-    float m_animationRate = 0.0f;
     FXBase::Resource* m_image = nullptr;
-    int32_t m_displacementDirection = 0;
     Fwd::DisplacementDeformerNode m_node;
 };
 

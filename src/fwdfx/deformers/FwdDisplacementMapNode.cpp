@@ -1,23 +1,33 @@
 #include "fwdfx/deformers/FwdDisplacementMapNode.h"
 
 #include "fwdfx/resources/ShaderResource.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kDisplacement = "Displacement";
+constexpr const char* kDisplacement = "Displacement";
+
+using DeformRow = FXBase::PropertyRow<Fwd::DisplacementMapNode, FwdDisplacementMapNode>;
 
 } // namespace
 
 FwdDisplacementMapNode::FwdDisplacementMapNode() : FwdBaseObjectDeformerNode("Displacement Map", true)
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kDisplacement, "Image", "0", &m_image);
-    AddFloatProperty(kDisplacement, "Displacement Amount", "0.05", &m_displacementAmount);
-    AddFloatProperty(kDisplacement, "Max Displacement", "10", &m_maxDisplacement);
-    AddIntProperty(kDisplacement, "Displacment Direction", "0", &m_displacementDirection);
+    using N = Fwd::DisplacementMapNode;
+    using T = FwdDisplacementMapNode;
+    static const DeformRow kRows[] = {
+            DeformRow{kDisplacement, "Image", "0"}.Keeps(&T::m_image).Accepts(kDeformerImageTypes),
+            DeformRow{kDisplacement, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
+            DeformRow{kDisplacement, "Max Displacement", "10"}.Drives(&N::m_maxDisplacement),
+            DeformRow{kDisplacement, "Displacment Direction", "0"}
+                    .Copies(&N::m_displacementDirectionMode)
+                    .NumberedChoices(kDisplacementDirections),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
 }
 
 FwdDisplacementMapNode::~FwdDisplacementMapNode()
@@ -28,11 +38,8 @@ FwdDisplacementMapNode::~FwdDisplacementMapNode()
 void FwdDisplacementMapNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseObjectDeformerNode::ApplyProperties(target);
-    Fwd::DisplacementMapNode& node = FXBase::ApplyTargetOf<Fwd::DisplacementMapNode>(
-        target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
-    BindEnvelope(kDisplacement, "Displacement Amount", 0, &node.m_displacementAmount);
-    BindEnvelope(kDisplacement, "Max Displacement", 0, &node.m_maxDisplacement);
-    node.m_displacementDirectionMode = m_displacementDirection;
+    Fwd::DisplacementMapNode& node =
+            FXBase::ApplyTargetOf<Fwd::DisplacementMapNode>(target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
     node.SetImageTexture(ImageTextureOf(m_image));
 }

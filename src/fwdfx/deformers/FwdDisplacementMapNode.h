@@ -26,9 +26,6 @@ public:
 
 private:
     FXBase::Resource* m_image = nullptr;
-    float m_displacementAmount = 0.05f;
-    float m_maxDisplacement = 10.0f;
-    int32_t m_displacementDirection = 0;
     Fwd::DisplacementMapNode m_node;
 };
 

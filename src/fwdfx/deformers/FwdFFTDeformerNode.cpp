@@ -10,8 +10,9 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
+
+using FFTRow = FXBase::PropertyRow<Fwd::FFTDeformerNode, FwdFFTDeformerNode>;
 
 } // namespace
 
@@ -19,11 +20,19 @@ FwdFFTDeformerNode::FwdFFTDeformerNode() : FwdBaseObjectDeformerNode("FFT Deform
 {
     BindSceneNode(&m_node);
     m_spectrum.Register(*this);
-    AddIntProperty(kAttributes, "Radial", "0", &m_radial);
-    AddFloatProperty(kAttributes, "Displacement Amount", "0.05", &m_displacementAmount);
-    AddFloatProperty(kAttributes, "Noise Amount", "1", &m_noiseAmount);
-    AddFloatProperty(kAttributes, "Max Displacement", "10", &m_maxDisplacement);
-    AddIntProperty(kAttributes, "Displacment Direction", "0", &m_displacementDirection);
+    using N = Fwd::FFTDeformerNode;
+    static const FFTRow kRows[] = {
+            FFTRow{kAttributes, "Radial", "0"}
+                    .Keeps(&FwdFFTDeformerNode::m_radial)
+                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
+            FFTRow{kAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
+            FFTRow{kAttributes, "Noise Amount", "1"}.Drives(&N::m_noiseAmount),
+            FFTRow{kAttributes, "Max Displacement", "10"}.Drives(&N::m_maxDisplacement),
+            FFTRow{kAttributes, "Displacment Direction", "0"}
+                    .Kind(FXBase::kRowInt)
+                    .NumberedChoices(kDisplacementDirections),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::FFTDeformerNode::kTypeId);
     SetName("FFT Deformer");
 }
 
@@ -35,10 +44,8 @@ FwdFFTDeformerNode::~FwdFFTDeformerNode()
 void FwdFFTDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseObjectDeformerNode::ApplyProperties(target);
-    Fwd::FFTDeformerNode& node = FXBase::ApplyTargetOf<Fwd::FFTDeformerNode>(target, m_node, Fwd::FFTDeformerNode::kTypeId);
-    BindEnvelope(kAttributes, "Displacement Amount", 0, &node.m_displacementAmount);
-    BindEnvelope(kAttributes, "Noise Amount", 0, &node.m_noiseAmount);
-    BindEnvelope(kAttributes, "Max Displacement", 0, &node.m_maxDisplacement);
+    Fwd::FFTDeformerNode& node =
+            FXBase::ApplyTargetOf<Fwd::FFTDeformerNode>(target, m_node, Fwd::FFTDeformerNode::kTypeId);
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
     node.m_channel = m_spectrum.m_channel;
     node.m_radial = m_radial ? 1 : 0;
@@ -66,12 +73,7 @@ int FwdFFTDeformerNode::OnPropertyChanged(FXBase::Property* property)
 
 bool FwdFFTDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    static const std::vector<PropertyAnswer> answers = {
-        {"Displacment Direction", Request::WIDGET_DROPDOWN, {{0, "Normal"}, {1, "Spherical"}, {2, "Planar"}}, {}},
-        {"Radial", Request::WIDGET_CHECKBOX, {}, {}},
-    };
-    return m_spectrum.Describe(request) || AnswerFromTable(request, answers) ||
-           FwdBaseObjectDeformerNode::DescribeProperty(request);
+    return m_spectrum.Describe(request) || FwdBaseObjectDeformerNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

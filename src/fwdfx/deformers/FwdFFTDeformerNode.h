@@ -33,10 +33,6 @@ public:
 private:
     SpectrumProperties m_spectrum{"Band EQ", "1,0,0,0, 0,0,0,0, 0,0,0,0, 0,0,0,0"};
     int32_t m_radial = 0;
-    float m_displacementAmount = 0.05f;
-    float m_noiseAmount = 1.0f;
-    float m_maxDisplacement = 10.0f;
-    int32_t m_displacementDirection = 0;
     Fwd::FFTDeformerNode m_node;
 };
 

@@ -10,15 +10,6 @@ namespace Tessarine::FwdFX {
 namespace {
 
 constexpr const char* kAttributes = "Attributes";
-using R = FXBase::PropertyRequest;
-
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> table = {
-        {"Use Fertilizer Time", R::WIDGET_DROPDOWN, {{0, "No"}, {1, "Yes"}}, {}},
-    };
-    return table;
-}
 
 using DeformRow = FXBase::PropertyRow<Fwd::FoldingNode>;
 
@@ -32,7 +23,9 @@ FwdFoldingDeformerNode::FwdFoldingDeformerNode() : FwdBaseModifier("Folding Defo
     static const DeformRow kRows[] = {
             DeformRow{kAttributes, "Folding Time", "0"}.Drives(&N::m_foldingTime),
             DeformRow{kAttributes, "Polygon Fold Speed", "100"}.Drives(&N::m_foldSpeed),
-            DeformRow{kAttributes, "Use Fertilizer Time", "1"}.Copies(&N::m_useFertilizerTime),
+            DeformRow{kAttributes, "Use Fertilizer Time", "1"}
+                    .Copies(&N::m_useFertilizerTime)
+                    .NumberedChoices(kNoYesChoices),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -40,12 +33,6 @@ FwdFoldingDeformerNode::FwdFoldingDeformerNode() : FwdBaseModifier("Folding Defo
 FwdFoldingDeformerNode::~FwdFoldingDeformerNode()
 {
     BindSceneNode(nullptr);
-}
-
-bool FwdFoldingDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    if (AnswerFromTable(request, Answers())) return true;
-    return FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

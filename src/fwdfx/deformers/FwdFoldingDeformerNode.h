@@ -14,7 +14,6 @@ public:
     FwdFoldingDeformerNode();
     ~FwdFoldingDeformerNode() override;
 
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Folding Deformer"; }
 
     Fwd::FoldingNode& GetFoldingNode() { return m_node; }

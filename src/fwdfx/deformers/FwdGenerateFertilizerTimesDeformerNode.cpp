@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
@@ -11,19 +12,12 @@ namespace Tessarine::FwdFX {
 namespace {
 
 using Request = FXBase::PropertyRequest;
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 
-const std::vector<PropertyAnswer>& FertilizerAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Mode", Request::WIDGET_DROPDOWN,
-         {{0, "Single Point"}, {1, "Random Points"}, {2, "Weightmap"}, {3, "Seed From Image"}, {4, "Image Direct"}},
-         {}},
-        {"Invert Falloff", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Visualise Times", Request::WIDGET_CHECKBOX, {}, {}},
-    };
-    return answers;
-}
+constexpr PropertyChoice kModes[] = {
+        {0, "Single Point"}, {1, "Random Points"}, {2, "Weightmap"}, {3, "Seed From Image"}, {4, "Image Direct"}};
+
+using FertilizerRow = FXBase::PropertyRow<Fwd::FertilizerTimeGeneratorDeformerNode>;
 
 } // namespace
 
@@ -31,10 +25,14 @@ FwdGenerateFertilizerTimesDeformerNode::FwdGenerateFertilizerTimesDeformerNode()
     : FwdBaseObjectDeformerNode("Generate Fertilizer Times", true)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Use Amount", "0.05", &m_useAmount);
-    AddIntProperty(kAttributes, "Mode", "0", &m_mode);
-    AddIntProperty(kAttributes, "Seed", "0", &m_seed);
-    AddIntProperty(kAttributes, "Visualise Times", "0", &m_visualise);
+    using N = Fwd::FertilizerTimeGeneratorDeformerNode;
+    static const FertilizerRow kRows[] = {
+            FertilizerRow{kAttributes, "Use Amount", "0.05"}.Drives(&N::m_useAmount),
+            FertilizerRow{kAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            FertilizerRow{kAttributes, "Seed", "0"}.Copies(&N::m_seed),
+            FertilizerRow{kAttributes, "Visualise Times", "0"}.Copies(&N::m_visualise).Widget(Request::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
 }
 
 FwdGenerateFertilizerTimesDeformerNode::~FwdGenerateFertilizerTimesDeformerNode()
@@ -46,12 +44,8 @@ void FwdGenerateFertilizerTimesDeformerNode::ApplyProperties(FXBase::RuntimeNode
 {
     FwdBaseObjectDeformerNode::ApplyProperties(target);
     Fwd::FertilizerTimeGeneratorDeformerNode& node = FXBase::ApplyTargetOf<Fwd::FertilizerTimeGeneratorDeformerNode>(
-        target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
-    BindEnvelope(kAttributes, "Use Amount", 0, &node.m_useAmount);
+            target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
-    node.m_visualise = m_visualise;
-    node.m_seed = m_seed;
-    node.m_mode = m_mode;
 }
 
 bool FwdGenerateFertilizerTimesDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)
@@ -61,7 +55,7 @@ bool FwdGenerateFertilizerTimesDeformerNode::DescribeProperty(FXBase::PropertyRe
         request.m_visible = false;
         return true;
     }
-    return AnswerFromTable(request, FertilizerAnswers()) || FwdBaseObjectDeformerNode::DescribeProperty(request);
+    return FwdBaseObjectDeformerNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -21,10 +21,6 @@ public:
     Fwd::FertilizerTimeGeneratorDeformerNode* GetDeformerNode() override { return &m_node; }
 
 private:
-    float m_useAmount = 0.05f;
-    int32_t m_mode = 0;
-    int32_t m_seed = 0;
-    int32_t m_visualise = 0;
     Fwd::FertilizerTimeGeneratorDeformerNode m_node;
 };
 

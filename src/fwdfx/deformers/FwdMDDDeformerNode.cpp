@@ -5,6 +5,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/FwdMDDResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
@@ -12,18 +13,13 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> kAnswers = {
-        {"Falloff Mode", R::WIDGET_DROPDOWN, {{0, "None"}, {1, "Blend"}, {2, "Additive"}}, {}},
-        {"Loop Mode", R::WIDGET_DROPDOWN, {{0, "One Shot"}, {1, "Looping"}}, {}},
-        {"MDD File", 0, {}, {FwdMDDResource::kTypeId}},
-    };
-    return kAnswers;
-}
+constexpr const char* kPlaybackTime = "Playback Time";
+constexpr PropertyChoice kFalloffModes[] = {{0, "None"}, {1, "Blend"}, {2, "Additive"}};
+constexpr PropertyChoice kLoopModes[] = {{0, "One Shot"}, {1, "Looping"}};
+
+using MDDRow = FXBase::PropertyRow<TessarineResource::MDDNode, FwdMDDDeformerNode>;
 
 } // namespace
 
@@ -32,14 +28,20 @@ const char* const FwdMDDDeformerNode::kClassId = "CBC8A39B-EE2D-4a60-91E9-F2B28A
 FwdMDDDeformerNode::FwdMDDDeformerNode() : FwdBaseNode("MDD Deformer")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "MDD File", "0", &m_mddResource);
-    AddFloatProperty(kAttributes, "Playback Time", "0", &m_playbackTime);
-    AddFloatProperty(kAttributes, "Playback Speed", "1", &m_playbackSpeed);
-    AddFloatProperty(kAttributes, "Playback Offset", "0", &m_playbackOffset);
-    AddFloatProperty(kAttributes, "Loop Start", "0", &m_loopStart);
-    AddFloatProperty(kAttributes, "Falloff", "5", &m_falloff);
-    AddIntProperty(kAttributes, "Falloff Mode", "0", &m_falloffMode);
-    AddIntProperty(kAttributes, "Loop Mode", "0", &m_loopMode);
+    using N = TessarineResource::MDDNode;
+    using T = FwdMDDDeformerNode;
+    static const char* const kMDDTypes[] = {FwdMDDResource::kTypeId, nullptr};
+    static const MDDRow kRows[] = {
+            MDDRow{kAttributes, "MDD File", "0"}.Keeps(&T::m_mddResource).Accepts(kMDDTypes),
+            MDDRow{kAttributes, kPlaybackTime, "0"}.Drives(&N::m_playbackTime),
+            MDDRow{kAttributes, "Playback Speed", "1"}.Drives(&N::m_playbackSpeed),
+            MDDRow{kAttributes, "Playback Offset", "0"}.Drives(&N::m_playbackOffset),
+            MDDRow{kAttributes, "Loop Start", "0"}.Drives(&N::m_loopStart),
+            MDDRow{kAttributes, "Falloff", "5"}.Drives(&N::m_falloff),
+            MDDRow{kAttributes, "Falloff Mode", "0"}.Copies(&N::m_falloffMode).NumberedChoices(kFalloffModes),
+            MDDRow{kAttributes, "Loop Mode", "0"}.Copies(&N::m_loopMode).NumberedChoices(kLoopModes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdMDDDeformerNode::~FwdMDDDeformerNode()
@@ -55,25 +57,12 @@ void FwdMDDDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
     if (resource && resource->GetChunkHandle()) node.SetChunkAnimation(resource->GetChunkHandle());
     else node.SetMDDFile(resource ? resource->GetMDDHandle() : nullptr);
 
-    BindEnvelope(kAttributes, "Playback Time", 0, &node.m_playbackTime);
-    BindEnvelope(kAttributes, "Playback Offset", 0, &node.m_playbackOffset);
-    BindEnvelope(kAttributes, "Loop Start", 0, &node.m_loopStart);
-    BindEnvelope(kAttributes, "Falloff", 0, &node.m_falloff);
-    const FXBase::Property* playbackTime = FindProperty(kAttributes, "Playback Time");
+    const FXBase::Property* playbackTime = FindProperty(kAttributes, kPlaybackTime);
     const Core::Keyframe* timeKeys = playbackTime ? playbackTime->GetKeyframe() : nullptr;
     const bool timeAnimated = timeKeys && timeKeys->GetNumKeys() > 0;
     // The speed envelope reads the property's own track (not owned), on the
     // document's time line like every bound property.
-    BindEnvelope(kAttributes, "Playback Speed", 0, &node.m_playbackSpeed);
     if (!timeAnimated) node.BuildPlaybackTimeTrack();
-    node.m_falloffMode = m_falloffMode;
-    node.m_loopMode = m_loopMode;
-}
-
-bool FwdMDDDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    if (AnswerFromTable(request, Answers())) return true;
-    return FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -25,20 +25,12 @@ public:
     ~FwdMDDDeformerNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "MDD Deformer"; }
 
     Fwd::MDDNode& GetMDDNode() { return m_node; }
 
 private:
     FXBase::Resource* m_mddResource = nullptr;
-    float m_playbackTime = 0.0f;
-    float m_playbackSpeed = 1.0f;
-    float m_playbackOffset = 0.0f;
-    float m_loopStart = 0.0f;
-    float m_falloff = 5.0f;
-    int m_falloffMode = 0;
-    int m_loopMode = 0;
     Fwd::MDDNode m_node;
 };
 

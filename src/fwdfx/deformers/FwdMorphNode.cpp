@@ -24,6 +24,7 @@ std::string WeightPropertyName(const std::string& morph)
 FwdMorphNode::FwdMorphNode() : FwdBaseModifier("Morph Controller")
 {
     BindSceneNode(&m_node);
+    // Not rows: a weight property is made on the fly for each morph target.
     AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
     AddStringProperty(kAttributes, "Morph Names", "", &m_morphNames);
     RebuildWeightProperties();

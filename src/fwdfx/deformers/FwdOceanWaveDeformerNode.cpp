@@ -10,17 +10,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
-
 constexpr const char* kOceanAttributes = "Attributes";
-
-const std::vector<PropertyAnswer>& OceanWaveAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Displacement Direction", Request::WIDGET_DROPDOWN, {{0, "Normal"}, {1, "Spherical"}, {2, "Planar"}}, {}},
-    };
-    return answers;
-}
 
 using DeformRow = FXBase::PropertyRow<Fwd::OceanWaveDeformerNode>;
 
@@ -35,7 +25,9 @@ FwdOceanWaveDeformerNode::FwdOceanWaveDeformerNode() : FwdBaseObjectDeformerNode
             DeformRow{kOceanAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
             DeformRow{kOceanAttributes, "Choppy Displacement Amount", "0.05"}.Drives(&N::m_choppyDisplacementAmount),
             DeformRow{kOceanAttributes, "Animation Rate", "1"}.Drives(&N::m_animationRate),
-            DeformRow{kOceanAttributes, "Displacement Direction", "2"}.Copies(&N::m_displacementDirection),
+            DeformRow{kOceanAttributes, "Displacement Direction", "2"}
+                    .Copies(&N::m_displacementDirection)
+                    .NumberedChoices(kDisplacementDirections),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
 }
@@ -48,11 +40,6 @@ void FwdOceanWaveDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
     Fwd::OceanWaveDeformerNode& node =
             FXBase::ApplyTargetOf<Fwd::OceanWaveDeformerNode>(target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
-}
-
-bool FwdOceanWaveDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, OceanWaveAnswers()) || FwdBaseObjectDeformerNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -14,7 +14,6 @@ public:
     ~FwdOceanWaveDeformerNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Ocean Wave Deformer"; }
     Fwd::OceanWaveDeformerNode* GetDeformerNode() override { return &m_node; }
 

@@ -18,7 +18,6 @@ public:
     ~FwdPointDeformerNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Point Deformer"; }
     Fwd::PointDeformerNode* GetDeformerNode() override { return &m_node; }
 

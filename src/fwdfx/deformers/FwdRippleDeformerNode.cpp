@@ -25,7 +25,9 @@ FwdRippleDeformerNode::FwdRippleDeformerNode() : FwdBaseObjectDeformerNode("Ripp
             DeformRow{kAttributes, "Ripple Peak Sharpness", "2"}.Drives(&N::m_ripplePeakSharpness),
             DeformRow{kAttributes, "Ripple Scale", "1"}.Drives(&N::m_rippleScale),
             DeformRow{kAttributes, "Ripple Repeat Rate", "5"}.Drives(&N::m_rippleRepeatRate),
-            DeformRow{kAttributes, "Displacment Direction", "0"}.Copies(&N::m_displacementDirectionMode),
+            DeformRow{kAttributes, "Displacment Direction", "0"}
+                    .Copies(&N::m_displacementDirectionMode)
+                    .NumberedChoices(kDisplacementDirections),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

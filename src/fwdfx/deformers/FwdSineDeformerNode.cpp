@@ -25,7 +25,9 @@ FwdSineDeformerNode::FwdSineDeformerNode() : FwdBaseObjectDeformerNode("Sine Def
             DeformRow{kAttributes, "Noise Amount", "1"}.Drives(&N::m_noiseAmount),
             DeformRow{kAttributes, "Max Displacement", "10"}.Drives(&N::m_maxDisplacement),
             DeformRow{kAttributes, "Animation Rate", "0"}.Drives(&N::m_animationRate),
-            DeformRow{kAttributes, "Displacement Direction", "2"}.Copies(&N::m_displacementDirectionMode),
+            DeformRow{kAttributes, "Displacement Direction", "2"}
+                    .Copies(&N::m_displacementDirectionMode)
+                    .NumberedChoices(kDisplacementDirections),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }

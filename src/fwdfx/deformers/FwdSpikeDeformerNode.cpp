@@ -1,13 +1,16 @@
 #include "fwdfx/deformers/FwdSpikeDeformerNode.h"
 
 #include "fwdfx/resources/ShaderResource.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kSpikeAttributes = "Attributes";
+constexpr const char* kSpikeAttributes = "Attributes";
+
+using SpikeRow = FXBase::PropertyRow<Fwd::SpikeDeformerNode>;
 
 } // namespace
 
@@ -15,15 +18,21 @@ FwdSpikeDeformerNode::FwdSpikeDeformerNode() : FwdBaseObjectDeformerNode("Spike 
 {
     BindSceneNode(&m_node);
     SetName("Spike Deformer");
-    AddFloatProperty(kSpikeAttributes, "Num Spikes X", "10", &m_numSpikes[0]);
-    AddFloatProperty(kSpikeAttributes, "Num Spikes Y", "10", &m_numSpikes[1]);
-    AddFloatProperty(kSpikeAttributes, "Num Spikes Z", "10", &m_numSpikes[2]);
-    AddFloatProperty(kSpikeAttributes, "Spikiness", "2", &m_spikiness);
-    AddFloatProperty(kSpikeAttributes, "Animation Rate", "0.1", &m_animationRate);
-    AddFloatProperty(kSpikeAttributes, "Displacement Amount", "0.05", &m_displacementAmount);
-    AddFloatProperty(kSpikeAttributes, "Max Displacement", "10", &m_maxDisplacement);
-    // The name is spelled so in documents.
-    AddIntProperty(kSpikeAttributes, "Displacment Direction", "0", &m_displacementDirection);
+    using N = Fwd::SpikeDeformerNode;
+    static const SpikeRow kRows[] = {
+            SpikeRow{kSpikeAttributes, "Num Spikes X", "10"}.Drives(&N::m_numSpikesX),
+            SpikeRow{kSpikeAttributes, "Num Spikes Y", "10"}.Drives(&N::m_numSpikesY),
+            SpikeRow{kSpikeAttributes, "Num Spikes Z", "10"}.Drives(&N::m_numSpikesZ),
+            SpikeRow{kSpikeAttributes, "Spikiness", "2"}.Drives(&N::m_spikiness),
+            SpikeRow{kSpikeAttributes, "Animation Rate", "0.1"}.Drives(&N::m_animationRate),
+            SpikeRow{kSpikeAttributes, "Displacement Amount", "0.05"}.Drives(&N::m_displacementAmount),
+            SpikeRow{kSpikeAttributes, "Max Displacement", "10"}.Drives(&N::m_maxDisplacement),
+            // The name is spelled so in documents.
+            SpikeRow{kSpikeAttributes, "Displacment Direction", "0"}
+                    .Copies(&N::m_displacementDirection)
+                    .NumberedChoices(kDisplacementDirections),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
 }
 
 FwdSpikeDeformerNode::~FwdSpikeDeformerNode() { BindSceneNode(nullptr); }
@@ -32,15 +41,7 @@ void FwdSpikeDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseObjectDeformerNode::ApplyProperties(target);
     Fwd::SpikeDeformerNode& node =
-        FXBase::ApplyTargetOf<Fwd::SpikeDeformerNode>(target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
-    BindEnvelope(kSpikeAttributes, "Num Spikes X", 0, &node.m_numSpikesX);
-    BindEnvelope(kSpikeAttributes, "Num Spikes Y", 0, &node.m_numSpikesY);
-    BindEnvelope(kSpikeAttributes, "Num Spikes Z", 0, &node.m_numSpikesZ);
-    BindEnvelope(kSpikeAttributes, "Spikiness", 0, &node.m_spikiness);
-    BindEnvelope(kSpikeAttributes, "Animation Rate", 0, &node.m_animationRate);
-    BindEnvelope(kSpikeAttributes, "Displacement Amount", 0, &node.m_displacementAmount);
-    BindEnvelope(kSpikeAttributes, "Max Displacement", 0, &node.m_maxDisplacement);
-    node.m_displacementDirection = m_displacementDirection;
+            FXBase::ApplyTargetOf<Fwd::SpikeDeformerNode>(target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
     node.SetEffect(ShaderResource::GetShaderOf(m_shader));
 }
 

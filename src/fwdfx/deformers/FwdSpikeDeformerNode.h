@@ -18,12 +18,6 @@ public:
     Fwd::SpikeDeformerNode* GetDeformerNode() override { return &m_node; }
 
 private:
-    float m_numSpikes[3] = {10.0f, 10.0f, 10.0f};
-    float m_spikiness = 2.0f;
-    float m_animationRate = 0.1f;
-    float m_displacementAmount = 0.05f;
-    float m_maxDisplacement = 10.0f;
-    int32_t m_displacementDirection = 0;
     Fwd::SpikeDeformerNode m_node;
 };
 

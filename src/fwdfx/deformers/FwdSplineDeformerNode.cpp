@@ -3,46 +3,51 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-const char* const kCreation = "Spline Creation";
-using R = FXBase::PropertyRequest;
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kCreation = "Spline Creation";
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> table = {
-        {"Deformation Length Mode", R::WIDGET_DROPDOWN, {{0, "Fixed Knot"}, {1, "Fixed Length"}, {2, "Uniform"}}, {}},
-        {"Subdivision Order", R::WIDGET_DROPDOWN, {{0, "Before Subdivision"}, {1, "After Subdivision"}}, {}},
-        {"Show Spline", R::WIDGET_CHECKBOX, {}, {}},
-        {"Create Points", R::WIDGET_BUTTON, {}, {}},
-        {"Shader", 0, {}, {ShaderResource::kTypeId}},
-    };
-    return table;
-}
+constexpr PropertyChoice kLengthModes[] = {{0, "Fixed Knot"}, {1, "Fixed Length"}, {2, "Uniform"}};
+constexpr PropertyChoice kSubdivisionOrders[] = {{0, "Before Subdivision"}, {1, "After Subdivision"}};
+
+using SplineRow = FXBase::PropertyRow<TessarineResource::SplineDeformerNode, FwdSplineDeformerNode>;
 
 } // namespace
 
 FwdSplineDeformerNode::FwdSplineDeformerNode() : FwdBaseModifier("Spline Deformer")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddFloatProperty(kAttributes, "Shift Offset", "0", &m_shiftOffset);
-    AddFloatProperty(kAttributes, "Shift Scale", "1", &m_shiftScale);
-    AddIntProperty(kAttributes, "Deformation Length Mode", "0", &m_lengthMode);
-    AddFloatProperty(kAttributes, "Position Delta X", "0", &m_deltaX);
-    AddFloatProperty(kAttributes, "Position Delta Y", "0", &m_deltaY);
-    AddFloatProperty(kAttributes, "Position Delta Z", "0", &m_deltaZ);
-    AddIntProperty(kAttributes, "Show Spline", "0", &m_showSpline);
-    AddFloatProperty(kCreation, "Initial Point Spacing", "1", &m_initialPointSpacing);
-    AddIntProperty(kCreation, "Num Points", "16", &m_numPoints);
-    AddPlainIntProperty(kCreation, "Create Points");
-    AddIntProperty(kAttributes, "Subdivision Order", "0", &m_subdivisionOrder);
-    AddIntProperty(kAttributes, "Subdivision Level", "100", &m_subdivisionLevel);
+    using N = TessarineResource::SplineDeformerNode;
+    using T = FwdSplineDeformerNode;
+    using R = FXBase::PropertyRequest;
+    // The shader, the spline's display and the subdivision reach only the
+    // engine's own spline deformer: ApplyProperties copies them.
+    static const SplineRow kRows[] = {
+            SplineRow{kAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+            SplineRow{kAttributes, "Shift Offset", "0"}.Drives(&N::m_shiftOffset),
+            SplineRow{kAttributes, "Shift Scale", "1"}.Drives(&N::m_shiftScale),
+            SplineRow{kAttributes, "Deformation Length Mode", "0"}
+                    .Copies(&N::m_lengthMode)
+                    .NumberedChoices(kLengthModes),
+            SplineRow{kAttributes, "Position Delta X", "0"}.Drives(&N::m_deltaX),
+            SplineRow{kAttributes, "Position Delta Y", "0"}.Drives(&N::m_deltaY),
+            SplineRow{kAttributes, "Position Delta Z", "0"}.Drives(&N::m_deltaZ),
+            SplineRow{kAttributes, "Show Spline", "0"}.Keeps(&T::m_showSpline).Widget(R::WIDGET_CHECKBOX),
+            SplineRow{kCreation, "Initial Point Spacing", "1"}.Kind(FXBase::kRowFloat),
+            SplineRow{kCreation, "Num Points", "16"}.Kind(FXBase::kRowInt),
+            SplineRow{kCreation, "Create Points", "0"}.Kind(FXBase::kRowInt).Widget(R::WIDGET_BUTTON),
+            SplineRow{kAttributes, "Subdivision Order", "0"}
+                    .Keeps(&T::m_subdivisionOrder)
+                    .NumberedChoices(kSubdivisionOrders),
+            SplineRow{kAttributes, "Subdivision Level", "100"}.Keeps(&T::m_subdivisionLevel),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdSplineDeformerNode::~FwdSplineDeformerNode()
@@ -54,25 +59,13 @@ void FwdSplineDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     TessarineResource::SplineDeformerNode& node =
-        FXBase::ApplyTargetOf<TessarineResource::SplineDeformerNode>(target, m_node);
-    BindEnvelope(kAttributes, "Shift Offset", 0, &node.m_shiftOffset);
-    BindEnvelope(kAttributes, "Shift Scale", 0, &node.m_shiftScale);
-    BindEnvelope(kAttributes, "Position Delta X", 0, &node.m_deltaX);
-    BindEnvelope(kAttributes, "Position Delta Y", 0, &node.m_deltaY);
-    BindEnvelope(kAttributes, "Position Delta Z", 0, &node.m_deltaZ);
-    node.m_lengthMode = m_lengthMode;
+            FXBase::ApplyTargetOf<TessarineResource::SplineDeformerNode>(target, m_node);
     if (auto* deformer = dynamic_cast<Fwd::SplineDeformerNode*>(&node)) {
         deformer->SetEffectOverride(ShaderResource::GetShaderOf(m_shader));
         deformer->m_showSpline = m_showSpline != 0;
         deformer->m_subdivisionOrder = m_subdivisionOrder;
         deformer->m_subdivisionLevel = m_subdivisionLevel;
     }
-}
-
-bool FwdSplineDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    if (AnswerFromTable(request, Answers())) return true;
-    return FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -21,20 +21,13 @@ public:
     // Base values, then the envelopes and settings into the given run-time
     // node when it is a spline deformer, else into this type's own.
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Spline Deformer"; }
 
     Fwd::SplineDeformerNode& GetDeformerNode() { return m_node; }
 
 private:
     FXBase::Resource* m_shader = nullptr;
-    float m_shiftOffset = 0.0f;
-    float m_shiftScale = 1.0f;
-    int m_lengthMode = 0;
-    float m_deltaX = 0.0f, m_deltaY = 0.0f, m_deltaZ = 0.0f;
     int m_showSpline = 0;
-    float m_initialPointSpacing = 1.0f;
-    int m_numPoints = 16;
     int m_subdivisionOrder = 0;
     int m_subdivisionLevel = 100;
     Fwd::SplineDeformerNode m_node;

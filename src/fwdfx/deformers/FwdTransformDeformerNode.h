@@ -23,8 +23,6 @@ public:
     Fwd::TransformDeformerNode* GetDeformerNode() override { return &m_node; }
 
 private:
-    float m_amount = 1.0f;
-    int32_t m_displacementDirection = 0;
     float m_effector[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     Fwd::TransformDeformerNode m_node;
 };

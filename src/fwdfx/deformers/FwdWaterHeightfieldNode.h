@@ -7,6 +7,7 @@
 
 #include "fwd/deformers/WaterHeightfieldNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -21,7 +22,6 @@ public:
 
     const char* GetTypeName() const override { return "Water 2D Heightfield"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::WaterHeightfieldNode& GetWaterNode() { return m_node; }
 
@@ -31,12 +31,7 @@ private:
     FXBase::Resource* m_solverShader = nullptr;
     FXBase::Resource* m_colourImage = nullptr;
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float m_simulationSpeed = 1.0f;
-    float m_baseSpeed = 1.0f;
-    float m_baseLength = 1.0f;
-    float m_velocityDampening = 0.0f;
-    float m_normalZScale = 1.0f;
-    float m_normalDisplacement = 0.01f;
+    FXBase::PropertyRowsOf<Fwd::WaterHeightfieldNode, FwdWaterHeightfieldNode>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

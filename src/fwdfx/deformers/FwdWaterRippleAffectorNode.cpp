@@ -3,15 +3,18 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
+constexpr PropertyChoice kTriggerChannels[] = {{0, "Velocities"}, {1, "Colours"}};
 
-const char* const kRippleAttributes = "Attributes";
+constexpr const char* kRippleAttributes = "Attributes";
+
+using RippleRow = FXBase::PropertyRow<Fwd::FieldWaterRippleAffectorNode, FwdWaterRippleAffectorNode>;
 
 } // namespace
 
@@ -20,16 +23,23 @@ FwdWaterRippleAffectorNode::FwdWaterRippleAffectorNode() : FwdBaseNode("Field Ri
     BindSceneNode(&m_node);
     SetName("Field Ripple Affector");
     m_node.SetName("Field Ripple Affector");
-    AddFloatProperty(kRippleAttributes, "Simulation Speed", "1", &m_simulationSpeed);
-    AddFloatProperty(kRippleAttributes, "Speed", "1", &m_speed);
-    AddFloatProperty(kRippleAttributes, "Length", "1", &m_length);
-    AddFloatProperty(kRippleAttributes, "Displacement Scale", "0.01", &m_displacementScale);
-    AddFloatProperty(kRippleAttributes, "Velocity Dampening", "0", &m_velocityDampening);
-    AddFloatProperty(kRippleAttributes, "Brightness", "0", &m_brightness);
-    AddIntProperty(kRippleAttributes, "Trigger Source Channel", "0", &m_triggerSourceChannel);
-    AddIntProperty(kRippleAttributes, "Width", "0", &m_width);
-    AddIntProperty(kRippleAttributes, "Height", "0", &m_height);
-    AddResourceProperty(kRippleAttributes, "Shader", "0", &m_shader);
+    using N = Fwd::FieldWaterRippleAffectorNode;
+    using T = FwdWaterRippleAffectorNode;
+    static const RippleRow kRows[] = {
+            RippleRow{kRippleAttributes, "Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
+            RippleRow{kRippleAttributes, "Speed", "1"}.Drives(&N::m_speed),
+            RippleRow{kRippleAttributes, "Length", "1"}.Drives(&N::m_length),
+            RippleRow{kRippleAttributes, "Displacement Scale", "0.01"}.Drives(&N::m_displacementScale),
+            RippleRow{kRippleAttributes, "Velocity Dampening", "0"}.Drives(&N::m_velocityDampening),
+            RippleRow{kRippleAttributes, "Brightness", "0"}.Drives(&N::m_brightness),
+            RippleRow{kRippleAttributes, "Trigger Source Channel", "0"}
+                    .Copies(&N::m_fieldChannel)
+                    .NumberedChoices(kTriggerChannels),
+            RippleRow{kRippleAttributes, "Width", "0"}.Keeps(&T::m_width),
+            RippleRow{kRippleAttributes, "Height", "0"}.Keeps(&T::m_height),
+            RippleRow{kRippleAttributes, "Shader", "0"}.Keeps(&T::m_shader).Accepts(kShaderResourceTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
 }
 
 FwdWaterRippleAffectorNode::~FwdWaterRippleAffectorNode()
@@ -42,25 +52,9 @@ void FwdWaterRippleAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseNode::ApplyProperties(target);
     Fwd::FieldWaterRippleAffectorNode& node = FXBase::ApplyTargetOf<Fwd::FieldWaterRippleAffectorNode>(
             target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
-    BindEnvelope(kRippleAttributes, "Simulation Speed", 0, &node.m_simulationSpeed);
-    BindEnvelope(kRippleAttributes, "Speed", 0, &node.m_speed);
-    BindEnvelope(kRippleAttributes, "Length", 0, &node.m_length);
-    BindEnvelope(kRippleAttributes, "Displacement Scale", 0, &node.m_displacementScale);
-    BindEnvelope(kRippleAttributes, "Velocity Dampening", 0, &node.m_velocityDampening);
-    BindEnvelope(kRippleAttributes, "Brightness", 0, &node.m_brightness);
     node.GetSolver().SetShader(ShaderResource::GetShaderOf(m_shader));
-    node.m_fieldChannel = m_triggerSourceChannel;
     node.m_widthOverride = Fwd::FieldWaterRippleAffectorNode::ClampSizeOverride(m_width);
     node.m_heightOverride = Fwd::FieldWaterRippleAffectorNode::ClampSizeOverride(m_height);
-}
-
-bool FwdWaterRippleAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Trigger Source Channel", Request::WIDGET_DROPDOWN, {{0, "Velocities"}, {1, "Colours"}}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return AnswerFromTable(request, answers) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -21,19 +21,11 @@ public:
 
     const char* GetTypeName() const override { return "Field Water Ripple Affector"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldWaterRippleAffectorNode& GetRipples() { return m_node; }
 
 private:
     Fwd::FieldWaterRippleAffectorNode m_node;
-    float m_simulationSpeed = 1.0f;
-    float m_speed = 1.0f;
-    float m_length = 1.0f;
-    float m_displacementScale = 0.01f;
-    float m_velocityDampening = 0.0f;
-    float m_brightness = 0.0f;
-    int m_triggerSourceChannel = 0;
     int m_width = 0;
     int m_height = 0;
     FXBase::Resource* m_shader = nullptr;

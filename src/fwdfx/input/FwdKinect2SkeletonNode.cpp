@@ -6,6 +6,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/NodeAction.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -14,9 +15,11 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kAvatarIndex = "Avatar Index";
 const char* const kSetInitialPose = "Set Initial Pose";
 using Request = FXBase::PropertyRequest;
+using SkeletonRow = FXBase::PropertyRow<Scenegraph::Kinect2SkeletonNode, FwdKinect2SkeletonNode>;
 
 bool InAttributes(const FXBase::Property* property)
 {
@@ -29,12 +32,23 @@ bool InAttributes(const FXBase::Property* property)
 FwdKinect2SkeletonNode::FwdKinect2SkeletonNode() : FwdBaseNode("Kinect2 Mocap Skeleton")
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Use Active Skeleton", "1", &m_useActiveSkeleton);
-    AddIntProperty(kAttributes, "Avatar Index", "0", &m_avatarIndex);
-    AddIntProperty(kAttributes, "Rotate Bind Pose Joints By Facing Direction", "0", &m_rotateBindPose);
-    AddFloatProperty(kAttributes, "Input Skeleton Scale", "1", &m_inputSkeletonScale);
-    AddFloatProperty(kAttributes, "Smoothing", "0.5", &m_smoothing);
-    AddIntProperty(kAttributes, "Derive Rotations (Don't use Kinect SDK Rotations)", "1", &m_deriveRotations);
+    using N = Scenegraph::Kinect2SkeletonNode;
+    constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+    static const SkeletonRow kRows[] = {
+            SkeletonRow{kAttributes, "Use Active Skeleton", "1"}
+                    .Keeps(&FwdKinect2SkeletonNode::m_useActiveSkeleton)
+                    .Widget(kCheckBox),
+            SkeletonRow{kAttributes, kAvatarIndex, "0"}.Copies(&N::m_avatarIndex),
+            SkeletonRow{kAttributes, "Rotate Bind Pose Joints By Facing Direction", "0"}
+                    .Copies(&N::m_rotateBindPose)
+                    .Widget(kCheckBox),
+            SkeletonRow{kAttributes, "Input Skeleton Scale", "1"}.Drives(&N::m_inputSkeletonScale),
+            SkeletonRow{kAttributes, "Smoothing", "0.5"}.Drives(&N::m_smoothing),
+            SkeletonRow{kAttributes, "Derive Rotations (Don't use Kinect SDK Rotations)", "1"}
+                    .Copies(&N::m_deriveRotations)
+                    .Widget(kCheckBox),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Kinect2 Mocap Skeleton");
 }
 
@@ -43,31 +57,16 @@ FwdKinect2SkeletonNode::~FwdKinect2SkeletonNode() { BindSceneNode(nullptr); }
 void FwdKinect2SkeletonNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    auto* node =
-        dynamic_cast<Scenegraph::Kinect2SkeletonNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
-    if (!node) node = &m_node;
-    node->m_avatarIndex = m_avatarIndex;
-    node->m_useActiveSkeleton = m_useActiveSkeleton;
-    node->m_rotateBindPose = m_rotateBindPose;
-    node->m_deriveRotations = m_deriveRotations;
-    BindEnvelope(kAttributes, "Input Skeleton Scale", 0, &node->m_inputSkeletonScale);
-    BindEnvelope(kAttributes, "Smoothing", 0, &node->m_smoothing);
+    FXBase::ApplyTargetOf<Scenegraph::Kinect2SkeletonNode>(target, m_node).m_useActiveSkeleton = m_useActiveSkeleton;
 }
 
 bool FwdKinect2SkeletonNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    static const std::vector<PropertyAnswer> answers = {
-        {"Use Active Skeleton", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Rotate Bind Pose Joints By Facing Direction", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Derive Rotations (Don't use Kinect SDK Rotations)", Request::WIDGET_CHECKBOX, {}, {}},
-    };
     const FXBase::Property* property = request.m_property;
-    if (InAttributes(property) && request.m_code == Request::REQUEST_VISIBLE &&
-        property->GetName() == "Avatar Index") {
+    if (InAttributes(property) && request.m_code == Request::REQUEST_VISIBLE && property->GetName() == kAvatarIndex) {
         request.m_visible = m_useActiveSkeleton == 0;
         return true;
     }
-    if (InAttributes(property) && AnswerFromTable(request, answers)) return true;
     return FwdBaseNode::DescribeProperty(request);
 }
 

@@ -33,8 +33,7 @@ public:
 
 private:
     Fwd::Kinect2SkeletonNode m_node;
-    int32_t m_useActiveSkeleton = 1, m_avatarIndex = 0, m_rotateBindPose = 0, m_deriveRotations = 1;
-    float m_inputSkeletonScale = 1, m_smoothing = 0.5f;
+    int32_t m_useActiveSkeleton = 1;
 };
 
 } // namespace Tessarine::FwdFX

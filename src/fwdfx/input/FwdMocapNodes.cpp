@@ -9,6 +9,7 @@
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/NodeAction.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -19,35 +20,30 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
+// The hot zone's outputs.
+constexpr const char* kHitValues[2] = {"Current Hit Zone", "Any Zone Hit"};
 const char* const kSetInitialPose = "Set Initial Pose";
 using Request = FXBase::PropertyRequest;
 
-bool InAttributes(const FXBase::Property* property)
+// The rows both network skeletons share.
+template <class Row>
+constexpr Row RotateBindPoseRow()
 {
-    const FXBase::PropertyGroup* group = property ? property->GetParentGroup() : nullptr;
-    return group && group->GetName() == kAttributes;
+    return Row{kAttributes, "Rotate Bind Pose Joints By Facing Direction", "0"}
+            .Copies(&Scenegraph::MocapSkeletonNode::m_rotateBindPose)
+            .Widget(Request::WIDGET_CHECKBOX);
+}
+template <class Row>
+constexpr Row SkeletonScaleRow()
+{
+    return Row{kAttributes, "Input Skeleton Scale", "0.01"}.Drives(
+            &Scenegraph::MocapSkeletonNode::m_inputSkeletonScale);
 }
 
-const std::vector<PropertyAnswer>& MocapAnswers()
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Rotate Bind Pose Joints By Facing Direction", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Mirrored", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Time Mode",
-         Request::WIDGET_DROPDOWN,
-         {{0, "Use Deltas (Continuous/Looping)"}, {1, "Locked To Timecode"}, {2, "Timecode (Animatable Playback Rate)"}},
-         {}},
-        {"Shape", Request::WIDGET_DROPDOWN, {{0, "Box 3D"}, {1, "Box 2D"}, {2, "Sphere"}, {3, "Circle"}}, {}},
-        {"Mocap Stream", 0, {}, {FwdPNMocapStreamResource::kTypeId}},
-    };
-    return answers;
-}
-
-bool AnswerMocapProperty(Request& request)
-{
-    return InAttributes(request.m_property) && AnswerFromTable(request, MocapAnswers());
-}
+constexpr PropertyChoice kStreamTimeModes[] = {
+        {0, "Use Deltas (Continuous/Looping)"}, {1, "Locked To Timecode"}, {2, "Timecode (Animatable Playback Rate)"}};
+constexpr PropertyChoice kZoneShapes[] = {{0, "Box 3D"}, {1, "Box 2D"}, {2, "Sphere"}, {3, "Circle"}};
 
 void ListInitialPose(std::vector<FXBase::NodeAction>& actions)
 {
@@ -75,12 +71,18 @@ Core::EnlivenManager* EnlivenManagerOfDevice()
 FwdPerceptionNeuronSkeletonNode::FwdPerceptionNeuronSkeletonNode() : FwdBaseNode("Perception Neuron Mocap Skeleton")
 {
     BindSceneNode(&m_node);
-    AddStringProperty(kAttributes, "Axis Neuron Server Address", "127.0.0.1", &m_address);
-    AddIntProperty(kAttributes, "Axis Neuron Server Port", "7009", &m_port);
-    AddIntProperty(kAttributes, "Avatar Index", "0", &m_avatarIndex);
-    AddIntProperty(kAttributes, "Rotate Bind Pose Joints By Facing Direction", "0", &m_rotateBindPose);
-    AddFloatProperty(kAttributes, "Input Skeleton Scale", "0.01", &m_scale);
-    AddIntProperty(kAttributes, "Mirrored", "0", &m_mirrored);
+    using N = Scenegraph::PerceptionNeuronSkeletonNode;
+    using Row = FXBase::PropertyRow<N, FwdPerceptionNeuronSkeletonNode>;
+    // The address is read back from the table (row 0) by ApplyProperties.
+    static const Row kRows[] = {
+            Row{kAttributes, "Axis Neuron Server Address", "127.0.0.1"}.Kind(FXBase::kRowText),
+            Row{kAttributes, "Axis Neuron Server Port", "7009"}.Keeps(&FwdPerceptionNeuronSkeletonNode::m_port),
+            Row{kAttributes, "Avatar Index", "0"}.Copies(&N::m_avatarIndex),
+            RotateBindPoseRow<Row>(),
+            SkeletonScaleRow<Row>(),
+            Row{kAttributes, "Mirrored", "0"}.Copies(&N::m_mirrored).Widget(Request::WIDGET_CHECKBOX),
+    };
+    m_rows = &FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::Node::kTypeId);
     SetName("Perception Neuron Mocap Skeleton");
     m_node.SetName("Perception Neuron Mocap Skeleton");
 }
@@ -92,16 +94,7 @@ void FwdPerceptionNeuronSkeletonNode::ApplyProperties(FXBase::RuntimeNode* targe
     FwdBaseNode::ApplyProperties(target);
     Scenegraph::PerceptionNeuronSkeletonNode& node =
             FXBase::ApplyTargetOf<Scenegraph::PerceptionNeuronSkeletonNode>(target, m_node, Scenegraph::Node::kTypeId);
-    node.SetServer(m_address, m_port);
-    node.m_avatarIndex = m_avatarIndex;
-    BindEnvelope(kAttributes, "Input Skeleton Scale", 0, &node.m_inputSkeletonScale);
-    node.m_rotateBindPose = m_rotateBindPose;
-    node.m_mirrored = m_mirrored;
-}
-
-bool FwdPerceptionNeuronSkeletonNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerMocapProperty(request) || FwdBaseNode::DescribeProperty(request);
+    node.SetServer(m_rows->Values().m_texts[0], m_port);
 }
 
 bool FwdPerceptionNeuronSkeletonNode::IsSourceAvailable() const
@@ -120,10 +113,15 @@ void FwdPerceptionNeuronSkeletonNode::RunAction(const std::string&, void*) {}
 FwdEnlivenSkeletonNode::FwdEnlivenSkeletonNode() : FwdBaseNode("Enliven Mocap Skeleton")
 {
     BindSceneNode(&m_node);
-    AddStringProperty(kAttributes, "Server Address", "127.0.0.1", &m_address);
-    AddIntProperty(kAttributes, "Server Port", "7009", &m_port);
-    AddIntProperty(kAttributes, "Rotate Bind Pose Joints By Facing Direction", "0", &m_rotateBindPose);
-    AddFloatProperty(kAttributes, "Input Skeleton Scale", "0.01", &m_scale);
+    using Row = FXBase::PropertyRow<Scenegraph::EnlivenSkeletonNode, FwdEnlivenSkeletonNode>;
+    // The address is read back from the table (row 0) by ApplyProperties.
+    static const Row kRows[] = {
+            Row{kAttributes, "Server Address", "127.0.0.1"}.Kind(FXBase::kRowText),
+            Row{kAttributes, "Server Port", "7009"}.Keeps(&FwdEnlivenSkeletonNode::m_port),
+            RotateBindPoseRow<Row>(),
+            SkeletonScaleRow<Row>(),
+    };
+    m_rows = &FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::Node::kTypeId);
     SetName("Enliven Mocap Skeleton");
     m_node.SetName("Enliven Mocap Skeleton");
 }
@@ -135,14 +133,7 @@ void FwdEnlivenSkeletonNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseNode::ApplyProperties(target);
     Scenegraph::EnlivenSkeletonNode& node =
             FXBase::ApplyTargetOf<Scenegraph::EnlivenSkeletonNode>(target, m_node, Scenegraph::Node::kTypeId);
-    node.SetServer(m_address, m_port);
-    BindEnvelope(kAttributes, "Input Skeleton Scale", 0, &node.m_inputSkeletonScale);
-    node.m_rotateBindPose = m_rotateBindPose;
-}
-
-bool FwdEnlivenSkeletonNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerMocapProperty(request) || FwdBaseNode::DescribeProperty(request);
+    node.SetServer(m_rows->Values().m_texts[0], m_port);
 }
 
 bool FwdEnlivenSkeletonNode::IsSourceAvailable() const
@@ -160,11 +151,17 @@ void FwdEnlivenSkeletonNode::RunAction(const std::string&, void*) {}
 FwdMocapStreamNode::FwdMocapStreamNode() : FwdBaseModifier("Mocap Stream Source")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty(kAttributes, "Mocap Stream", "0", &m_stream);
-    AddFloatProperty(kAttributes, "Active", "1", &m_activeValue);
-    AddIntProperty(kAttributes, "Time Mode", "1", &m_timeMode);
-    AddFloatProperty(kAttributes, "Time Offset", "0", &m_timeOffset);
-    AddFloatProperty(kAttributes, "Playback Rate", "1", &m_playbackRate);
+    using N = Scenegraph::MocapStreamNode;
+    using Row = FXBase::PropertyRow<N, FwdMocapStreamNode>;
+    static const char* const kStreamTypes[] = {FwdPNMocapStreamResource::kTypeId, nullptr};
+    static const Row kRows[] = {
+            Row{kAttributes, "Mocap Stream", "0"}.Keeps(&FwdMocapStreamNode::m_stream).Accepts(kStreamTypes),
+            Row{kAttributes, "Active", "1"}.Drives(&N::m_activeEnvelope),
+            Row{kAttributes, "Time Mode", "1"}.Copies(&N::m_timeMode).NumberedChoices(kStreamTimeModes),
+            Row{kAttributes, "Time Offset", "0"}.Drives(&N::m_timeOffset),
+            Row{kAttributes, "Playback Rate", "1"}.Drives(&N::m_playbackRate),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Mocap Stream Source");
 }
 
@@ -176,15 +173,6 @@ void FwdMocapStreamNode::ApplyProperties(FXBase::RuntimeNode* target)
     Scenegraph::MocapStreamNode& node = FXBase::ApplyTargetOf<Scenegraph::MocapStreamNode>(target, m_node);
     const auto* resource = dynamic_cast<const FwdPNMocapStreamResource*>(m_stream);
     node.m_recording = resource ? resource->GetRecording() : nullptr;
-    node.m_timeMode = m_timeMode;
-    BindEnvelope(kAttributes, "Active", 0, &node.m_activeEnvelope);
-    BindEnvelope(kAttributes, "Time Offset", 0, &node.m_timeOffset);
-    BindEnvelope(kAttributes, "Playback Rate", 0, &node.m_playbackRate);
-}
-
-bool FwdMocapStreamNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerMocapProperty(request) || FwdBaseModifier::DescribeProperty(request);
 }
 
 void FwdMocapStreamNode::OnEvent(FXBase::Event& event)
@@ -201,9 +189,14 @@ bool FwdMocapStreamNode::IsSourceAvailable() const { return m_stream != nullptr;
 FwdHotZoneNode::FwdHotZoneNode() : FwdBaseNode("Hot Zone")
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Current Hit Zone", "0", &m_currentHitZone);
-    AddFloatProperty(kAttributes, "Any Zone Hit", "0", &m_anyZoneHit);
-    AddIntProperty(kAttributes, "Shape", "0", &m_shape);
+    using Row = FXBase::PropertyRow<Scenegraph::HotZoneNode>;
+    // The two hit values are written by Update.
+    static const Row kRows[] = {
+            Row{kAttributes, kHitValues[0], "0"}.Kind(FXBase::kRowFloat).ReadOnly(),
+            Row{kAttributes, kHitValues[1], "0"}.Kind(FXBase::kRowFloat).ReadOnly(),
+            Row{kAttributes, "Shape", "0"}.Copies(&Scenegraph::HotZoneNode::m_shape).NumberedChoices(kZoneShapes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::Node::kTypeId);
     SetColour(0xFFAAAA);
     SetName("Hot Zone");
     m_node.SetName("Hot Zone");
@@ -215,30 +208,9 @@ void FwdHotZoneNode::Update(FXBase::UpdateContext& context)
 {
     FwdBaseNode::Update(context);
     const float values[2] = {m_node.m_currentHitZone.GetValue(), m_node.m_anyZoneHit.GetValue()};
-    const char* const names[2] = {"Current Hit Zone", "Any Zone Hit"};
-    m_currentHitZone = values[0];
-    m_anyZoneHit = values[1];
     for (int i = 0; i < 2; ++i)
-        if (FXBase::Property* property = FindProperty(kAttributes, names[i]))
+        if (FXBase::Property* property = FindProperty(kAttributes, kHitValues[i]))
             property->FromString(Core::FormatString("%f", double(values[i])));
-}
-
-void FwdHotZoneNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    Scenegraph::HotZoneNode& node =
-            FXBase::ApplyTargetOf<Scenegraph::HotZoneNode>(target, m_node, Scenegraph::Node::kTypeId);
-    node.m_shape = m_shape;
-}
-
-bool FwdHotZoneNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    if (request.m_code == Request::REQUEST_READ_ONLY && InAttributes(request.m_property) &&
-        (request.m_property->GetName() == "Current Hit Zone" || request.m_property->GetName() == "Any Zone Hit")) {
-        request.m_readOnly = true;
-        return true;
-    }
-    return AnswerMocapProperty(request) || FwdBaseNode::DescribeProperty(request);
 }
 
 void FwdHotZoneNode::OnEvent(FXBase::Event& event)
@@ -254,26 +226,20 @@ bool FwdHotZoneNode::IsSourceAvailable() const { return m_node.m_testPoints.GetN
 FwdMocapSensorNode::FwdMocapSensorNode() : FwdBaseNode("Mocap Sensor")
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Prediction Amount", "1", &m_predictionAmount);
-    AddFloatProperty(kAttributes, "Smoothing", "0.5", &m_smoothing);
-    AddFloatProperty(kAttributes, "Max Step Size", "0.2", &m_maxStepSize);
-    AddIntProperty(kAttributes, "Sensor Id", "0", &m_sensorId);
+    using N = Scenegraph::MocapSensorNode;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Prediction Amount", "1"}.Drives(&N::m_predictAmount),
+            Row{kAttributes, "Smoothing", "0.5"}.Drives(&N::m_smoothing),
+            Row{kAttributes, "Max Step Size", "0.2"}.Drives(&N::m_maxStepDistance),
+            Row{kAttributes, "Sensor Id", "0"}.Copies(&N::m_sensorId),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node, Scenegraph::Node::kTypeId);
     SetName("Mocap Sensor");
     m_node.SetName("Mocap Sensor");
 }
 
 FwdMocapSensorNode::~FwdMocapSensorNode() { BindSceneNode(nullptr); }
-
-void FwdMocapSensorNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    Scenegraph::MocapSensorNode& node =
-            FXBase::ApplyTargetOf<Scenegraph::MocapSensorNode>(target, m_node, Scenegraph::Node::kTypeId);
-    node.m_sensorId = m_sensorId;
-    BindEnvelope(kAttributes, "Prediction Amount", 0, &node.m_predictAmount);
-    BindEnvelope(kAttributes, "Smoothing", 0, &node.m_smoothing);
-    BindEnvelope(kAttributes, "Max Step Size", 0, &node.m_maxStepDistance);
-}
 
 void FwdMocapSensorNode::ListActions(std::vector<FXBase::NodeAction>& actions) { ListInitialPose(actions); }
 

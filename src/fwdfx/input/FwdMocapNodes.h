@@ -9,6 +9,7 @@
 #include "fwd/input/MocapSkeletonDrawing.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "scenegraph/devices/MocapSensorNode.h"
 #include "scenegraph/devices/MocapStreamNode.h"
 
@@ -27,7 +28,6 @@ public:
     ~FwdPerceptionNeuronSkeletonNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     bool IsSourceAvailable() const override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
@@ -37,12 +37,8 @@ public:
 
 private:
     Fwd::PerceptionNeuronSkeletonNode m_node;
-    std::string m_address;
     int m_port = 7009;
-    int m_avatarIndex = 0;
-    int m_rotateBindPose = 0;
-    float m_scale = 0.01f;
-    int m_mirrored = 0;
+    FXBase::PropertyRowsOf<Scenegraph::PerceptionNeuronSkeletonNode, FwdPerceptionNeuronSkeletonNode>* m_rows = nullptr;
 };
 
 class FwdEnlivenSkeletonNode : public FwdBaseNode {
@@ -51,7 +47,6 @@ public:
     ~FwdEnlivenSkeletonNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     bool IsSourceAvailable() const override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
@@ -61,10 +56,8 @@ public:
 
 private:
     Fwd::EnlivenSkeletonNode m_node;
-    std::string m_address;
     int m_port = 7009;
-    int m_rotateBindPose = 0;
-    float m_scale = 0.01f;
+    FXBase::PropertyRowsOf<Scenegraph::EnlivenSkeletonNode, FwdEnlivenSkeletonNode>* m_rows = nullptr;
 };
 
 class FwdMocapStreamNode : public FwdBaseModifier {
@@ -73,7 +66,6 @@ public:
     ~FwdMocapStreamNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void OnEvent(FXBase::Event& event) override;
     bool IsSourceAvailable() const override;
     const char* GetTypeName() const override { return "Mocap Stream Source"; }
@@ -83,10 +75,6 @@ public:
 private:
     Scenegraph::MocapStreamNode m_node;
     FXBase::Resource* m_stream = nullptr;
-    float m_activeValue = 1.0f;
-    int m_timeMode = 1;
-    float m_timeOffset = 0.0f;
-    float m_playbackRate = 1.0f;
 };
 
 class FwdHotZoneNode : public FwdBaseNode {
@@ -95,8 +83,6 @@ public:
     ~FwdHotZoneNode() override;
 
     void Update(FXBase::UpdateContext& context) override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void OnEvent(FXBase::Event& event) override;
     bool IsSourceAvailable() const override;
     const char* GetTypeName() const override { return "Hot Zone"; }
@@ -105,9 +91,6 @@ public:
 
 private:
     Fwd::HotZoneNode m_node;
-    float m_currentHitZone = 0.0f;
-    float m_anyZoneHit = 0.0f;
-    int m_shape = 0;
 };
 
 class FwdMocapSensorNode : public FwdBaseNode {
@@ -115,7 +98,6 @@ public:
     FwdMocapSensorNode();
     ~FwdMocapSensorNode() override;
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
     const char* GetTypeName() const override { return "Mocap Sensor"; }
@@ -124,10 +106,6 @@ public:
 
 private:
     Scenegraph::MocapSensorNode m_node;
-    float m_predictionAmount = 1.0f;
-    float m_smoothing = 0.5f;
-    float m_maxStepSize = 0.2f;
-    int m_sensorId = 0;
 };
 
 } // namespace Tessarine::FwdFX

@@ -58,6 +58,8 @@ private:
 FwdMotiveRigidBodyNode::FwdMotiveRigidBodyNode() : FwdBaseNode("Motive Rigid Body")
 {
     BindSceneNode(&m_node);
+    // Not rows: its drop-downs list what the tracker streams at the time of
+    // asking, and it reads its texts back on every update.
     AddIntProperty(kAttributes, "Source", "0", &m_source);
     AddStringProperty(kAttributes, "Source Name", "", &m_sourceName);
     AddStringProperty(kAttributes, "Source Selection", "", &m_sourceSelection);

@@ -5,6 +5,7 @@
 #include "fwdfx/resources/Image.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyNumber.h"
@@ -16,26 +17,22 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
-const char* const kRendering = "Rendering";
-const char* const kImageResourceType = "D0A4CD06-9DB6-4a28-BF94-810233742698";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kRendering = "Rendering";
+constexpr const char* kImageTypes[] = {"D0A4CD06-9DB6-4a28-BF94-810233742698", nullptr};
+constexpr const char* kCurrentValue = "Current Value";
+constexpr const char* kCurrentValueWithButton = "Current Value With Button";
+constexpr const char* kShowHitPoints = "Show Hit Points";
+// Shown only while the hit points are.
+constexpr const char* kHitPointColour = "Hit Point Colour";
+constexpr const char* kHitPointSize = "Hit Point Size";
+constexpr const char* kHitPointAlpha = "Hit Point Alpha";
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> kAnswers = {
-            {"Check VR Controllers", R::WIDGET_CHECKBOX, {}, {}},
-            {"Show Hit Points", R::WIDGET_CHECKBOX, {}, {}},
-            {"Hit Point Colour", R::WIDGET_COLOUR, {}, {}},
-            {"Hit Point Image", 0, {}, {kImageResourceType}},
-    };
-    return kAnswers;
-}
+using TriggerRow = FXBase::PropertyRow<Fwd::VRLookatTriggerNode, FwdVRLookatTriggerNode>;
 
-// Shown only while "Show Hit Points" is set.
 bool DependsOnShowHitPoints(const std::string& name)
 {
-    return name == "Hit Point Colour" || name == "Hit Point Size" || name == "Hit Point Alpha";
+    return name == kHitPointColour || name == kHitPointSize || name == kHitPointAlpha;
 }
 
 } // namespace
@@ -43,17 +40,27 @@ bool DependsOnShowHitPoints(const std::string& name)
 FwdVRLookatTriggerNode::FwdVRLookatTriggerNode() : FwdBaseNode("VR Look-At Trigger")
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kAttributes, "Current Value", "0", &m_currentValue);
-    AddFloatProperty(kAttributes, "Current Value With Button", "0", &m_currentValueWithButton);
-    AddFloatProperty(kAttributes, "Required Hit Duration", "1", &m_requiredHitDuration);
-    AddFloatProperty(kAttributes, "Required Hit Duration With Button", "1", &m_requiredHitDurationWithButton);
-    AddFloatProperty(kAttributes, "Lookat Speed Multiplier", "0.2", &m_lookatSpeedMultiplier);
-    AddIntProperty(kAttributes, "Check VR Controllers", "1", &m_checkControllers);
-    AddIntProperty(kRendering, "Show Hit Points", "0", &m_showHitPoints);
-    AddFloatProperty(kRendering, "Hit Point Size", "0.1", &m_hitPointSize);
-    AddFloatProperty(kRendering, "Hit Point Alpha", "1", &m_hitPointAlpha);
-    AddFloatProperty(kRendering, "Hit Point Colour", "1,1,1,1", m_hitPointColour);
-    AddResourceProperty(kRendering, "Hit Point Image", "0", &m_hitPointImage);
+    using N = Fwd::VRLookatTriggerNode;
+    using T = FwdVRLookatTriggerNode;
+    using R = FXBase::PropertyRequest;
+    // The two current values are written by Update.
+    static const TriggerRow kRows[] = {
+            TriggerRow{kAttributes, kCurrentValue, "0"}.Kind(FXBase::kRowFloat).ReadOnly(),
+            TriggerRow{kAttributes, kCurrentValueWithButton, "0"}.Kind(FXBase::kRowFloat),
+            TriggerRow{kAttributes, "Required Hit Duration", "1"}.Drives(&N::m_requiredHitDuration),
+            TriggerRow{kAttributes, "Required Hit Duration With Button", "1"}.Drives(
+                    &N::m_requiredHitDurationWithButton),
+            TriggerRow{kAttributes, "Lookat Speed Multiplier", "0.2"}.Drives(&N::m_lookatSpeedMultiplier),
+            TriggerRow{kAttributes, "Check VR Controllers", "1"}
+                    .Copies(&N::m_checkControllers)
+                    .Widget(R::WIDGET_CHECKBOX),
+            TriggerRow{kRendering, kShowHitPoints, "0"}.Copies(&N::m_showHitPoints).Widget(R::WIDGET_CHECKBOX),
+            TriggerRow{kRendering, kHitPointSize, "0.1"}.Drives(&N::m_hitPointSize),
+            TriggerRow{kRendering, kHitPointAlpha, "1"}.Drives(&N::m_hitPointAlpha),
+            TriggerRow{kRendering, kHitPointColour, "1,1,1,1"}.Keeps(&T::m_hitPointColour).Widget(R::WIDGET_COLOUR),
+            TriggerRow{kRendering, "Hit Point Image", "0"}.Keeps(&T::m_hitPointImage).Accepts(kImageTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("VR Look-At Trigger");
 }
 
@@ -63,13 +70,6 @@ void FwdVRLookatTriggerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::VRLookatTriggerNode& node = FXBase::ApplyTargetOf<Fwd::VRLookatTriggerNode>(target, m_node);
-    BindEnvelope(kAttributes, "Required Hit Duration", 0, &node.m_requiredHitDuration);
-    BindEnvelope(kAttributes, "Required Hit Duration With Button", 0, &node.m_requiredHitDurationWithButton);
-    BindEnvelope(kAttributes, "Lookat Speed Multiplier", 0, &node.m_lookatSpeedMultiplier);
-    BindEnvelope(kRendering, "Hit Point Size", 0, &node.m_hitPointSize);
-    BindEnvelope(kRendering, "Hit Point Alpha", 0, &node.m_hitPointAlpha);
-    node.m_checkControllers = m_checkControllers;
-    node.m_showHitPoints = m_showHitPoints;
     std::copy(m_hitPointColour, m_hitPointColour + 4, node.m_hitPointColour);
     const auto* image = dynamic_cast<const Image*>(m_hitPointImage);
     node.SetDefaultTexture(image ? image->GetDeviceTexture() : nullptr);
@@ -78,17 +78,12 @@ void FwdVRLookatTriggerNode::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdVRLookatTriggerNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     using R = FXBase::PropertyRequest;
-    if (AnswerFromTable(request, Answers())) return true;
     if (request.m_property) {
         const std::string& name = request.m_property->GetName();
-        if (request.m_code == R::REQUEST_READ_ONLY && name == "Current Value") {
-            request.m_readOnly = true;
-            return true;
-        }
         if (request.m_code == R::REQUEST_VISIBLE && DependsOnShowHitPoints(name)) {
             // Read from the property: the bound field is only refreshed when
             // the properties are evaluated.
-            const auto* show = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kRendering, "Show Hit Points"));
+            const auto* show = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kRendering, kShowHitPoints));
             request.m_visible = show && show->GetChannelValue(0) != 0.0f;
             return true;
         }
@@ -102,8 +97,8 @@ void FwdVRLookatTriggerNode::Update(FXBase::UpdateContext& context)
     const struct {
         const char* m_name;
         float m_value;
-    } shown[] = {{"Current Value", m_node.GetCurrentValue()},
-                 {"Current Value With Button", m_node.GetCurrentValueWithButton()}};
+    } shown[] = {{kCurrentValue, m_node.GetCurrentValue()},
+                 {kCurrentValueWithButton, m_node.GetCurrentValueWithButton()}};
     for (const auto& value : shown)
         if (FXBase::Property* property = FindProperty(kAttributes, value.m_name))
             property->FromString(Core::FormatString("%f", double(value.m_value)));

@@ -28,15 +28,6 @@ public:
     Fwd::VRLookatTriggerNode& GetTriggerNode() { return m_node; }
 
 private:
-    float m_currentValue = 0.0f;
-    float m_currentValueWithButton = 0.0f;
-    float m_requiredHitDuration = 1.0f;
-    float m_requiredHitDurationWithButton = 1.0f;
-    float m_lookatSpeedMultiplier = 0.2f;
-    int32_t m_checkControllers = 1;
-    int32_t m_showHitPoints = 0;
-    float m_hitPointSize = 0.1f;
-    float m_hitPointAlpha = 1.0f;
     float m_hitPointColour[4] = {1, 1, 1, 1};
     FXBase::Resource* m_hitPointImage = nullptr;
     Fwd::VRLookatTriggerNode m_node;

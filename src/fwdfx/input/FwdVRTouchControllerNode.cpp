@@ -3,6 +3,7 @@
 #include "core/system/StringUtils.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -15,48 +16,30 @@ namespace {
 const char* const kAttributes = "Attributes";
 const char* const kTransform = "Transform";
 
-const std::vector<PropertyAnswer>& Answers()
-{
-    using R = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> kAnswers = {
-            {"Controller Id",
-             R::WIDGET_DROPDOWN,
-             {{0, "Left Touch Controller"},
-              {1, "Right Touch Controller"},
-              {10, "Oculus Remote"},
-              {2, "Vive Tracker 1"},
-              {3, "Vive Tracker 2"},
-              {4, "Vive Tracker 3"},
-              {5, "Vive Tracker 4"},
-              {6, "Vive Tracker 5"},
-              {7, "Vive Tracker 6"},
-              {8, "Vive Tracker 7"},
-              {9, "Vive Tracker 8"}},
-             {}},
-    };
-    return kAnswers;
-}
+constexpr PropertyChoice kControllers[] = {
+        {0, "Left Touch Controller"}, {1, "Right Touch Controller"}, {10, "Oculus Remote"}, {2, "Vive Tracker 1"},
+        {3, "Vive Tracker 2"},        {4, "Vive Tracker 3"},         {5, "Vive Tracker 4"}, {6, "Vive Tracker 5"},
+        {7, "Vive Tracker 6"},        {8, "Vive Tracker 7"},         {9, "Vive Tracker 8"}};
 
 } // namespace
 
 FwdVRTouchControllerNode::FwdVRTouchControllerNode() : FwdBaseNode("VR Controller")
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Controller Id", "0", &m_controllerId);
+    using Row = FXBase::PropertyRow<Fwd::VRTouchControllerNode>;
+    static const Row kRows[] = {
+            Row{kAttributes, "Controller Id", "0"}
+                    .Copies(&Fwd::VRTouchControllerNode::m_controllerId)
+                    .NumberedChoices(kControllers),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("VR Controller");
 }
 
 FwdVRTouchControllerNode::~FwdVRTouchControllerNode() { BindSceneNode(nullptr); }
 
-void FwdVRTouchControllerNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    FXBase::ApplyTargetOf<Fwd::VRTouchControllerNode>(target, m_node).m_controllerId = m_controllerId;
-}
-
 bool FwdVRTouchControllerNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (AnswerFromTable(request, Answers())) return true;
     const FXBase::PropertyGroup* group = request.m_property ? request.m_property->GetParentGroup() : nullptr;
     if (request.m_code == FXBase::PropertyRequest::REQUEST_READ_ONLY && group && group->GetName() == kTransform) {
         request.m_readOnly = true;

@@ -15,7 +15,6 @@ public:
     FwdVRTouchControllerNode();
     ~FwdVRTouchControllerNode() override;
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void Update(FXBase::UpdateContext& context) override;
     int32_t GetColour() const override { return 0xFFAAAA; }
@@ -24,7 +23,6 @@ public:
     Fwd::VRTouchControllerNode& GetControllerNode() { return m_node; }
 
 private:
-    int32_t m_controllerId = 0;
     Fwd::VRTouchControllerNode m_node;
 };
 

@@ -7,6 +7,7 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/SoundResource.h"
 #include "fxbase/effect/PropertyChoices.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyNumber.h"
 
@@ -23,17 +24,22 @@ constexpr const char* kAttributes = "Attributes";
 constexpr const char* kBandEQ = "Band EQ";
 constexpr const char* kFrequencyBand = "Frequency Band";
 
+constexpr const char* kOperation = "Operation";
+constexpr const char* kChannel = "Channel";
+constexpr const char* kTimeOffset = "Time Offset";
+
+constexpr PropertyChoice kOperations[] = {{0, "Add"}, {1, "Subtract"}, {2, "Multiply"}, {3, "Replace"}};
+constexpr PropertyChoice kChannels[] = {{0, "Stereo"}, {1, "Left"}, {2, "Right"}};
+
+using SoundRow = FXBase::PropertyRow<Scenegraph::FFTModifierNode, FwdBeatModifierNode>;
+
+// The answers the rows cannot give: the band's entries are made at run
+// time, the equaliser is no row.
 const std::vector<PropertyAnswer>& SoundAnswers()
 {
     static const std::vector<PropertyAnswer> answers = {
-        {"Operation", Request::WIDGET_DROPDOWN, {{0, "Add"}, {1, "Subtract"}, {2, "Multiply"}, {3, "Replace"}}, {}},
-        {"Restore Values", Request::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
-        {"Looping", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Channel", Request::WIDGET_DROPDOWN, {{0, "Stereo"}, {1, "Left"}, {2, "Right"}}, {}},
-        {kFrequencyBand, Request::WIDGET_DROPDOWN, FrequencyBandChoices(), {}},
-        {"Waveform", Request::WIDGET_WAVEFORM, {}, {}},
-        {kBandEQ, Request::WIDGET_EQUALISER, {}, {}},
-        {"Sound", Request::WIDGET_NONE, {}, {FXBase::SoundResource::kTypeId}},
+            {kFrequencyBand, Request::WIDGET_DROPDOWN, FrequencyBandChoices(), {}},
+            {kBandEQ, Request::WIDGET_EQUALISER, {}, {}},
     };
     return answers;
 }
@@ -49,27 +55,42 @@ FwdBeatModifierNode::FwdBeatModifierNode() : FwdBaseModifier("Sound Modifier")
 {
     BindSceneNode(&m_runtime);
     AddCurrentValueProperty();
-    AddFloatProperty(kAttributes, "Blend Amount", "1", &m_blendAmount);
-    AddResourceProperty(kAttributes, "Sound", "0", &m_soundResource);
-    AddIntProperty(kAttributes, "Looping", "1", &m_looping);
-    AddIntProperty(kAttributes, "Operation", "0", &m_operation);
-    AddIntProperty(kAttributes, "Restore Values", "1", &m_followLevel);
-    AddIntProperty(kAttributes, "Channel", "0", &m_channel);
+    using N = Scenegraph::FFTModifierNode;
+    using T = FwdBeatModifierNode;
+    static const char* const kSoundTypes[] = {FXBase::SoundResource::kTypeId, nullptr};
+    static const SoundRow kRows[] = {
+            SoundRow{kAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            SoundRow{kAttributes, "Sound", "0"}.Keeps(&T::m_soundResource).Accepts(kSoundTypes),
+            SoundRow{kAttributes, "Looping", "1"}.Copies(&N::m_wrap).Widget(Request::WIDGET_CHECKBOX),
+            SoundRow{kAttributes, kOperation, "0"}.Keeps(&T::m_operation).NumberedChoices(kOperations),
+            SoundRow{kAttributes, "Restore Values", "1"}
+                    .Copies(&N::m_mode)
+                    .Widget(Request::WIDGET_CHECKBOX)
+                    .NumberedChoices(kNoYesChoices),
+            SoundRow{kAttributes, kChannel, "0"}.Copies(&N::m_channelSelection).NumberedChoices(kChannels),
+    };
+    // The equaliser's sixteen weights between the two tables: no row keeps
+    // so many channels.
+    static const SoundRow kMoreRows[] = {
+            SoundRow{kAttributes, kFrequencyBand, "0"}.Keeps(&T::m_band),
+            SoundRow{kAttributes, kTimeOffset, "0.0"}.Drives(&N::m_timeOffset),
+            SoundRow{kAttributes, "Change Threshold", "0"}.Drives(&N::m_changeThreshold),
+            SoundRow{kAttributes, "Attack", "0.5"}.Drives(&N::m_attack),
+            SoundRow{kAttributes, "Decay", "0.5"}.Drives(&N::m_decay),
+            SoundRow{kAttributes, "Min Value", "0"}.Drives(&N::m_minValue),
+            SoundRow{kAttributes, "Max Value", "1"}.Drives(&N::m_maxValue),
+            SoundRow{kAttributes, "Max Clamp", "100"}.Drives(&N::m_maxClamp),
+            SoundRow{kAttributes, "Spikiness", "1.0"}.Drives(&N::m_spikiness),
+            SoundRow{kAttributes, "Scale", "1"}.Drives(&N::m_scale),
+            SoundRow{kAttributes, "Offset", "0"}.Drives(&N::m_offset),
+            SoundRow{kAttributes, "Smoothness", "0"}.Drives(&N::m_smoothness),
+            SoundRow{kAttributes, "Waveform", "0"}.Kind(FXBase::kRowInt).Widget(Request::WIDGET_WAVEFORM),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_runtime);
     AddFloatProperty(kAttributes, kBandEQ, "1,0,0,0, 0,0,0,0, 0,0,0,0, 0,0,0,0", m_bandEQ);
-    AddIntProperty(kAttributes, kFrequencyBand, "0", &m_band);
-    if (FXBase::PropertyNumber* offset = AddFloatProperty(kAttributes, "Time Offset", "0.0", &m_timeOffset))
+    FXBase::AddPropertyRows(*this, kMoreRows, m_runtime);
+    if (auto* offset = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kAttributes, kTimeOffset)))
         offset->SetMinValue(-1.0f);
-    AddFloatProperty(kAttributes, "Change Threshold", "0", &m_changeThreshold);
-    AddFloatProperty(kAttributes, "Attack", "0.5", &m_attack);
-    AddFloatProperty(kAttributes, "Decay", "0.5", &m_decay);
-    AddFloatProperty(kAttributes, "Min Value", "0", &m_minValue);
-    AddFloatProperty(kAttributes, "Max Value", "1", &m_maxValue);
-    AddFloatProperty(kAttributes, "Max Clamp", "100", &m_maxClamp);
-    AddFloatProperty(kAttributes, "Spikiness", "1.0", &m_spikiness);
-    AddFloatProperty(kAttributes, "Scale", "1", &m_scale);
-    AddFloatProperty(kAttributes, "Offset", "0", &m_offset);
-    AddFloatProperty(kAttributes, "Smoothness", "0", &m_smoothness);
-    AddPlainIntProperty(kAttributes, "Waveform");
     SetName("Sound Modifier");
 }
 
@@ -82,28 +103,7 @@ void FwdBeatModifierNode::ApplyProperties(FXBase::RuntimeNode* target)
     Scenegraph::FFTModifierNode& node = typed ? *typed : m_runtime;
     node.m_operation = m_operation;
     node.m_band = m_band;
-    node.m_channelSelection = m_channel;
-    node.m_mode = m_followLevel;
     node.SetBandWeights(m_bandEQ, kNumBands);
-    node.m_wrap = m_looping;
-    const struct {
-        const char* name;
-        Scenegraph::Envelope* envelope;
-    } bindings[] = {
-        {"Blend Amount", &node.m_blendAmount},
-        {"Scale", &node.m_scale},
-        {"Offset", &node.m_offset},
-        {"Smoothness", &node.m_smoothness},
-        {"Attack", &node.m_attack},
-        {"Decay", &node.m_decay},
-        {"Min Value", &node.m_minValue},
-        {"Max Value", &node.m_maxValue},
-        {"Max Clamp", &node.m_maxClamp},
-        {"Change Threshold", &node.m_changeThreshold},
-        {"Spikiness", &node.m_spikiness},
-        {"Time Offset", &node.m_timeOffset},
-    };
-    for (const auto& b : bindings) BindEnvelope(kAttributes, b.name, 0, b.envelope);
 }
 
 const Core::AudioAnalysisBuffer* FwdBeatModifierNode::FindSoundSource(int32_t& start) const
@@ -148,8 +148,8 @@ bool FwdBeatModifierNode::DescribeProperty(Request& request)
     if (DescribeSpectrumRequest(request, kBandEQ, m_band)) return true;
     switch (request.m_code) {
     case Request::REQUEST_ANIMATABLE:
-        if (Choices::IsFor(request, "Operation") || Choices::IsFor(request, kFrequencyBand) ||
-            Choices::IsFor(request, "Channel")) {
+        if (Choices::IsFor(request, kOperation) || Choices::IsFor(request, kFrequencyBand)
+            || Choices::IsFor(request, kChannel)) {
             request.m_animatable = false;
             return true;
         }

@@ -57,25 +57,10 @@ public:
 
 private:
     Scenegraph::FFTModifierNode m_runtime;
-    float m_blendAmount = 1.0f;
     FXBase::Resource* m_soundResource = nullptr;
-    int32_t m_looping = 1;
     int32_t m_operation = 0;
-    int32_t m_followLevel = 1;
-    int32_t m_channel = 0;
     float m_bandEQ[kNumBands] = {1.0f};
     int32_t m_band = 0;
-    float m_timeOffset = 0.0f;
-    float m_changeThreshold = 0.0f;
-    float m_attack = 0.5f;
-    float m_decay = 0.5f;
-    float m_minValue = 0.0f;
-    float m_maxValue = 1.0f;
-    float m_maxClamp = 100.0f;
-    float m_spikiness = 1.0f;
-    float m_scale = 1.0f;
-    float m_offset = 0.0f;
-    float m_smoothness = 0.0f;
     std::vector<float> m_preview; // the latest waveform preview
 };
 

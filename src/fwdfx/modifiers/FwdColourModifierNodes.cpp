@@ -1,43 +1,35 @@
 #include "fwdfx/modifiers/FwdColourModifierNodes.h"
 
+#include "fxbase/effect/PropertyRows.h"
+
 namespace Tessarine::FwdFX {
 
 namespace {
 
 using Correct = Scenegraph::ColourCorrectModifierNode;
 using Wheels = Scenegraph::WheelControllerNode;
+using ColourRow = FXBase::PropertyRow<Scenegraph::ColourNode>;
+
+constexpr FXBase::PropertyChannels<Scenegraph::ColourNode> kColourChannels{
+        {&Scenegraph::ColourNode::m_red, &Scenegraph::ColourNode::m_green, &Scenegraph::ColourNode::m_blue,
+         &Scenegraph::ColourNode::m_alpha}};
 
 } // namespace
 
 FwdColourNode::FwdColourNode() : FwdBaseModifier("Colour")
 {
     BindSceneNode(&m_runtime);
-    AddFloatProperty(kModifierAttributes, "Colour", "1,1,1,1", m_colour);
-    AddFloatProperty(kModifierAttributes, "Brightness", "1.0", &m_brightness);
+    static const ColourRow kRows[] = {
+            ColourRow{kModifierAttributes, "Colour", "1,1,1,1"}
+                    .Drives(kColourChannels)
+                    .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
+            ColourRow{kModifierAttributes, "Brightness", "1.0"}.Drives(&Scenegraph::ColourNode::m_brightness),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_runtime);
     SetName("Colour");
 }
 
 FwdColourNode::~FwdColourNode() { BindSceneNode(nullptr); }
-
-void FwdColourNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseModifier::ApplyProperties(target);
-    auto* node = dynamic_cast<Scenegraph::ColourNode*>(FXBase::SceneNodeOf(target));
-    if (!node) node = &m_runtime;
-    Scenegraph::Envelope* channels[4] = {&node->m_red, &node->m_green, &node->m_blue, &node->m_alpha};
-    for (int32_t c = 0; c < 4; ++c) BindEnvelope(kModifierAttributes, "Colour", c, channels[c]);
-    BindEnvelope(kModifierAttributes, "Brightness", 0, &node->m_brightness);
-}
-
-bool FwdColourNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    if (request.m_code == FXBase::PropertyRequest::REQUEST_WIDGET_KIND &&
-        FXBase::PropertyChoices::IsFor(request, "Colour")) {
-        request.m_widgetKind = FXBase::PropertyRequest::WIDGET_COLOUR;
-        return true;
-    }
-    return FwdBaseModifier::DescribeProperty(request);
-}
 
 FwdColourCorrectModifierNode::FwdColourCorrectModifierNode()
     : FwdModifierNode("Colour Correct Modifier",

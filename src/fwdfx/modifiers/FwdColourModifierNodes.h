@@ -19,16 +19,10 @@ public:
     const char* GetTypeName() const override { return "Colour"; }
     Scenegraph::ColourNode& GetColourNode() { return m_runtime; }
 
-    // The base push; then the four channels of "Colour" and "Brightness"
-    // bound to the given colour node, else to the embedded one.
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    // "Colour" is edited with the colour picker.
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
 private:
+    // Its rows drive the four channels of the colour and the brightness of
+    // the given colour node, else of this one.
     Scenegraph::ColourNode m_runtime;
-    float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float m_brightness = 1.0f;
 };
 
 class FwdColourCorrectModifierNode : public FwdModifierNode<Scenegraph::ColourCorrectModifierNode> {

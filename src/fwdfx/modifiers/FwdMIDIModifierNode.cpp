@@ -7,6 +7,7 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/effect/PropertyChoices.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyNumber.h"
 
@@ -24,6 +25,12 @@ constexpr const char* kAttributes = "Attributes";
 constexpr const char* kListen = "Listen For Channel/CC";
 constexpr const char* kRecording = "Recording..";
 constexpr const char* kRecordedValue = "Recorded Value";
+constexpr const char* kDevice = "Device";
+constexpr const char* kChannel = "Channel";
+constexpr const char* kCC = "CC";
+constexpr const char* kOperation = "Operation";
+
+using MIDIRow = FXBase::PropertyRow<Scenegraph::MIDIModifierNode, FwdMIDIModifierNode>;
 
 // A controller change smaller than this is no move worth a key.
 constexpr float kRecordThreshold = 0.0001f;
@@ -34,16 +41,24 @@ FwdMIDIModifierNode::FwdMIDIModifierNode() : FwdBaseModifier("MIDI Modifier")
 {
     BindSceneNode(&m_runtime);
     AddCurrentValueProperty();
-    AddIntProperty(kAttributes, "Device", "0", &m_device);
-    AddIntProperty(kAttributes, "Channel", "0", &m_channel);
-    AddIntProperty(kAttributes, "CC", "0", &m_controller);
-    AddIntProperty(kAttributes, "Use Recorded Value", "0", &m_useRecorded);
-    AddPlainIntProperty(kAttributes, kListen);
-    AddIntProperty(kAttributes, kRecording, "0", &m_recording);
-    AddFloatProperty(kAttributes, "Scale", "1", &m_scale);
-    AddFloatProperty(kAttributes, "Offset", "0", &m_offset);
-    AddIntProperty(kAttributes, "Operation", "0", &m_operation);
-    AddFloatProperty(kAttributes, kRecordedValue, "0", &m_recordedValue);
+    using N = Scenegraph::MIDIModifierNode;
+    using T = FwdMIDIModifierNode;
+    constexpr int32_t kCheckBox = Request::WIDGET_CHECKBOX;
+    // The device's entries are the slots of the document's map, named at
+    // the time of asking (DescribeProperty).
+    static const MIDIRow kRows[] = {
+            MIDIRow{kAttributes, kDevice, "0"}.Keeps(&T::m_device).Widget(Request::WIDGET_DROPDOWN),
+            MIDIRow{kAttributes, kChannel, "0"}.Keeps(&T::m_channel),
+            MIDIRow{kAttributes, kCC, "0"}.Keeps(&T::m_controller),
+            MIDIRow{kAttributes, "Use Recorded Value", "0"}.Copies(&N::m_useRecorded).Widget(kCheckBox),
+            MIDIRow{kAttributes, kListen, "0"}.Kind(FXBase::kRowInt).Widget(Request::WIDGET_BUTTON),
+            MIDIRow{kAttributes, kRecording, "0"}.Keeps(&T::m_recording).Widget(kCheckBox),
+            MIDIRow{kAttributes, "Scale", "1"}.Drives(&N::m_scale),
+            MIDIRow{kAttributes, "Offset", "0"}.Drives(&N::m_offset),
+            MIDIRow{kAttributes, kOperation, "0"}.Copies(&N::m_operation).Choices(FXBase::PropertyChoices::kOperations),
+            MIDIRow{kAttributes, kRecordedValue, "0"}.Drives(&N::m_recordedValue),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_runtime);
     SetName("MIDI Modifier");
 }
 
@@ -105,9 +120,9 @@ void FwdMIDIModifierNode::ApplyLearned()
     m_controller = m_learnedController.load(std::memory_order_relaxed);
     m_device = m_learnedDevice.load(std::memory_order_relaxed);
     m_learned.store(false, std::memory_order_relaxed);
-    SetIntProperty("Channel", m_channel);
-    SetIntProperty("CC", m_controller);
-    SetIntProperty("Device", m_device);
+    SetIntProperty(kChannel, m_channel);
+    SetIntProperty(kCC, m_controller);
+    SetIntProperty(kDevice, m_device);
     ApplyProperties(GetSceneNode());
 }
 
@@ -116,14 +131,9 @@ void FwdMIDIModifierNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseModifier::ApplyProperties(target);
     auto* typed = dynamic_cast<Scenegraph::MIDIModifierNode*>(FXBase::SceneNodeOf(target));
     Scenegraph::MIDIModifierNode& node = typed ? *typed : m_runtime;
-    BindEnvelope(kAttributes, "Scale", 0, &node.m_scale);
-    BindEnvelope(kAttributes, "Offset", 0, &node.m_offset);
-    BindEnvelope(kAttributes, kRecordedValue, 0, &node.m_recordedValue);
     node.m_device = DeviceIndexOfSlot(m_device);
-    node.m_operation = m_operation;
     node.m_channel = m_channel;
     node.m_controller = m_controller;
-    node.m_useRecorded = m_useRecorded;
 }
 
 void FwdMIDIModifierNode::Update(FXBase::UpdateContext& context)
@@ -207,9 +217,7 @@ bool FwdMIDIModifierNode::DescribeProperty(Request& request)
 {
     ApplyLearned();
     using Choices = FXBase::PropertyChoices;
-    if (Choices::IsFor(request, "Operation")) {
-        if (Choices::AnswerDropDown(request, Choices::kOperations)) return true;
-    } else if (Choices::IsFor(request, "Device")) {
+    if (Choices::IsFor(request, kDevice)) {
         if (request.m_code == Request::REQUEST_LIST_ENTRIES) {
             const Core::MIDIHandler* handler = Core::MIDIHandler::m_instance;
             std::vector<std::string> names = {"<Default>"};
@@ -224,14 +232,9 @@ bool FwdMIDIModifierNode::DescribeProperty(Request& request)
             Choices::Append(request, choices.data(), choices.size());
             return true;
         }
-        if (Choices::AnswerWidget(request, Request::WIDGET_DROPDOWN)) return true;
-    } else if (Choices::IsFor(request, kListen)) {
-        if (Choices::AnswerWidget(request, Request::WIDGET_BUTTON)) return true;
-    } else if (Choices::IsFor(request, kRecording) || Choices::IsFor(request, "Use Recorded Value")) {
-        if (Choices::AnswerWidget(request, Request::WIDGET_CHECKBOX)) return true;
     }
-    if (request.m_code == Request::REQUEST_ANIMATABLE &&
-        (Choices::IsFor(request, "Operation") || Choices::IsFor(request, "Current Value"))) {
+    if (request.m_code == Request::REQUEST_ANIMATABLE
+        && (Choices::IsFor(request, kOperation) || Choices::IsFor(request, "Current Value"))) {
         request.m_animatable = false;
         return true;
     }

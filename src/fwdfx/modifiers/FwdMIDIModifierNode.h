@@ -73,12 +73,7 @@ private:
     int32_t m_device = 0;
     int32_t m_channel = 0;
     int32_t m_controller = 0;
-    int32_t m_useRecorded = 0;
     int32_t m_recording = 0;
-    float m_scale = 1.0f;
-    float m_offset = 0.0f;
-    int32_t m_operation = 0;
-    float m_recordedValue = 0.0f;
     float m_lastRecorded = -1.0f;
     std::atomic<int32_t> m_learnedDevice{0};
     std::atomic<int32_t> m_learnedChannel{0};

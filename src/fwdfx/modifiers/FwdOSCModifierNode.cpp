@@ -2,6 +2,7 @@
 
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyChoices.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
@@ -11,6 +12,9 @@ namespace {
 
 constexpr const char* kAttributes = "Attributes";
 constexpr const char* kChannelName = "OSC Channel Name";
+constexpr const char* kOperation = "Operation";
+
+using OSCRow = FXBase::PropertyRow<Scenegraph::OSCModifierNode>;
 
 } // namespace
 
@@ -19,10 +23,14 @@ FwdOSCModifierNode::FwdOSCModifierNode() : FwdBaseModifier("OSC Modifier")
     BindSceneNode(&m_runtime);
     AddCurrentValueProperty();
     AddStringProperty(kAttributes, kChannelName, "", &m_channelName);
-    AddIntProperty(kAttributes, "OSC Channel Value Index", "0", &m_valueIndex);
-    AddFloatProperty(kAttributes, "Scale", "1", &m_scale);
-    AddFloatProperty(kAttributes, "Offset", "0", &m_offset);
-    AddIntProperty(kAttributes, "Operation", "0", &m_operation);
+    using N = Scenegraph::OSCModifierNode;
+    static const OSCRow kRows[] = {
+            OSCRow{kAttributes, "OSC Channel Value Index", "0"}.Copies(&N::m_argumentIndex),
+            OSCRow{kAttributes, "Scale", "1"}.Drives(&N::m_scale),
+            OSCRow{kAttributes, "Offset", "0"}.Drives(&N::m_offset),
+            OSCRow{kAttributes, kOperation, "0"}.Copies(&N::m_operation).Choices(FXBase::PropertyChoices::kOperations),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_runtime);
     SetName("OSC Modifier");
 }
 
@@ -34,10 +42,6 @@ void FwdOSCModifierNode::ApplyProperties(FXBase::RuntimeNode* target)
     auto* typed = dynamic_cast<Scenegraph::OSCModifierNode*>(FXBase::SceneNodeOf(target));
     Scenegraph::OSCModifierNode& node = typed ? *typed : m_runtime;
     node.SetAddress(m_channelName.c_str());
-    BindEnvelope(kAttributes, "Scale", 0, &node.m_scale);
-    BindEnvelope(kAttributes, "Offset", 0, &node.m_offset);
-    node.m_operation = m_operation;
-    node.m_argumentIndex = m_valueIndex;
 }
 
 void FwdOSCModifierNode::Update(FXBase::UpdateContext& context)
@@ -58,12 +62,10 @@ int FwdOSCModifierNode::OnPropertyChanged(FXBase::Property* property)
 
 bool FwdOSCModifierNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (FXBase::PropertyChoices::IsFor(request, "Operation")) {
-        if (FXBase::PropertyChoices::AnswerDropDown(request, FXBase::PropertyChoices::kOperations)) return true;
-        if (request.m_code == FXBase::PropertyRequest::REQUEST_ANIMATABLE) {
-            request.m_animatable = false;
-            return true;
-        }
+    if (FXBase::PropertyChoices::IsFor(request, kOperation)
+        && request.m_code == FXBase::PropertyRequest::REQUEST_ANIMATABLE) {
+        request.m_animatable = false;
+        return true;
     }
     return FwdBaseModifier::DescribeProperty(request);
 }

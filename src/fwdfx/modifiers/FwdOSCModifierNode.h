@@ -27,10 +27,6 @@ public:
 private:
     Scenegraph::OSCModifierNode m_runtime;
     std::string m_channelName;
-    int32_t m_valueIndex = 0;
-    float m_scale = 1.0f;
-    float m_offset = 0.0f;
-    int32_t m_operation = 0;
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,15 +1,19 @@
 #include "fwdfx/modifiers/FwdReplaceShaderNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
-#include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/UberShaderResource.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
 FwdReplaceShaderNode::FwdReplaceShaderNode() : FwdBaseModifier("Replace Shader")
 {
     BindSceneNode(&m_node);
-    AddResourceProperty("Attributes", "Shader", "0", &m_shader);
+    using ShaderRow = FXBase::PropertyRow<Scenegraph::ShaderResourceModifierNode, FwdReplaceShaderNode>;
+    static const char* const kShaderTypes[] = {FXBase::UberShaderResource::kTypeId, nullptr};
+    static const ShaderRow kRows[] = {
+            ShaderRow{"Attributes", "Shader", "0"}.Keeps(&FwdReplaceShaderNode::m_shader).Accepts(kShaderTypes),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Replace Shader");
 }
 
@@ -23,14 +27,6 @@ void FwdReplaceShaderNode::Update(FXBase::UpdateContext& context)
     FwdBaseModifier::Update(context);
     auto* resource = dynamic_cast<FXBase::UberShaderResource*>(m_shader);
     m_node.m_shader = resource ? static_cast<void*>(resource->GetShader()) : nullptr;
-}
-
-bool FwdReplaceShaderNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {FXBase::UberShaderResource::kTypeId}},
-    };
-    return AnswerFromTable(request, answers) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -20,7 +20,6 @@ public:
     ~FwdReplaceShaderNode() override;
 
     void Update(FXBase::UpdateContext& context) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Replace Shader"; }
 
     Scenegraph::ShaderResourceModifierNode& GetModifierNode() { return m_node; }

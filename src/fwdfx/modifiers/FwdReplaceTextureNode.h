@@ -6,6 +6,7 @@
 // run-time node on the next frame. No "Current Value".
 
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fxbase/effect/PropertyRows.h"
 #include "scenegraph/modifiers/TextureResourceModifierNode.h"
 
 namespace Tessarine::FXBase {
@@ -20,7 +21,6 @@ public:
     ~FwdReplaceTextureNode() override;
 
     void Update(FXBase::UpdateContext& context) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Replace Texture"; }
 
     Scenegraph::TextureResourceModifierNode& GetModifierNode() { return m_node; }
@@ -28,9 +28,7 @@ public:
 private:
     Scenegraph::TextureResourceModifierNode m_node;
     FXBase::Resource* m_image = nullptr;
-    float m_blend = 1.0f;
-    float m_brightness = 1.0f;
-    float m_contrast = 1.0f;
+    FXBase::PropertyRowsOf<Scenegraph::TextureResourceModifierNode, FwdReplaceTextureNode>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

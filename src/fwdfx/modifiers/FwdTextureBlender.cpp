@@ -3,23 +3,32 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyChoices.h"
 
+#include <iterator>
+
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kBlenderGroup = "Attributes";
+constexpr const char* kBlenderGroup = "Attributes";
+constexpr const char* kApplyType = "Apply Type";
 
-const FXBase::PropertyChoice kApplyTypes[] = {
-    {0, "Colour Map"}, {1, "Diffuse Lightmap"}, {2, "Diffuse Projected Lightmap"}};
+constexpr FXBase::PropertyChoice kApplyTypes[] = {
+        {0, "Colour Map"}, {1, "Diffuse Lightmap"}, {2, "Diffuse Projected Lightmap"}};
 
 } // namespace
 
 FwdTextureBlender::FwdTextureBlender() : FwdBaseModifier("Texture Blender")
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kBlenderGroup, "Apply Type", "1", &m_applyType);
-    AddFloatProperty(kBlenderGroup, "Brightness", "1", &m_brightness);
-    AddFloatProperty(kBlenderGroup, "Contrast", "1", &m_contrast);
+    using N = Fwd::TextureBlenderNode;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {
+            Row{kBlenderGroup, kApplyType, "1"}.Copies(&N::m_applyType).Choices(kApplyTypes),
+            Row{kBlenderGroup, "Brightness", "1"}.Drives(&N::m_brightness),
+            Row{kBlenderGroup, "Contrast", "1"}.Drives(&N::m_contrast),
+    };
+    // Applied to the own node on every update.
+    m_rows = &FXBase::AddPropertyRows(*this, kRows, std::size(kRows), nullptr);
     SetName("Texture Blender");
 }
 
@@ -31,20 +40,15 @@ FwdTextureBlender::~FwdTextureBlender()
 void FwdTextureBlender::Update(FXBase::UpdateContext& context)
 {
     FwdBaseModifier::Update(context);
-    m_node.m_applyType = m_applyType;
-    BindEnvelope(kBlenderGroup, "Brightness", 0, &m_node.m_brightness);
-    BindEnvelope(kBlenderGroup, "Contrast", 0, &m_node.m_contrast);
+    m_rows->ApplyTo(*this, m_node);
 }
 
 bool FwdTextureBlender::DescribeProperty(FXBase::PropertyRequest& request)
 {
     using Request = FXBase::PropertyRequest;
-    if (FXBase::PropertyChoices::IsFor(request, "Apply Type")) {
-        if (request.m_code == Request::REQUEST_ANIMATABLE) {
-            request.m_animatable = false;
-            return true;
-        }
-        if (FXBase::PropertyChoices::AnswerDropDown(request, kApplyTypes)) return true;
+    if (FXBase::PropertyChoices::IsFor(request, kApplyType) && request.m_code == Request::REQUEST_ANIMATABLE) {
+        request.m_animatable = false;
+        return true;
     }
     return FwdBaseModifier::DescribeProperty(request);
 }

@@ -7,6 +7,7 @@
 
 #include "fwd/images/TextureBlenderNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fxbase/effect/PropertyRows.h"
 
 namespace Tessarine::FwdFX {
 
@@ -23,9 +24,7 @@ public:
 
 private:
     Fwd::TextureBlenderNode m_node;
-    int32_t m_applyType = Fwd::TextureBlenderNode::kDiffuseLightmap;
-    float m_brightness = 1.0f;
-    float m_contrast = 1.0f;
+    FXBase::PropertyRowsOf<Fwd::TextureBlenderNode>* m_rows = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

@@ -20,6 +20,8 @@ const char* const FwdScreenResource::kVideoLoaderClassId = "5C8AF616-ED13-4b88-A
 namespace {
 const char* const kSource = "Resource\\ScreenResource";
 constexpr int32_t kMaxSide = 8192;
+constexpr const char* kWidth = "Width";
+constexpr const char* kHeight = "Height";
 
 class CancellingSizeDialog : public ScreenSizeDialog {
 public:
@@ -98,14 +100,14 @@ D3D11::RenderTarget* FwdScreenResource::GetRenderTarget() const
 
 LoadScreen::LoadScreen()
 {
-    FXBase::AddImporterProperty(*this, "", "Width", "1024", FXBase::IMPORTER_INTEGER);
-    FXBase::AddImporterProperty(*this, "", "Height", "1024", FXBase::IMPORTER_INTEGER);
+    FXBase::AddImporterProperty(*this, "", kWidth, "1024", FXBase::IMPORTER_INTEGER);
+    FXBase::AddImporterProperty(*this, "", kHeight, "1024", FXBase::IMPORTER_INTEGER);
 }
 
 bool LoadScreen::ShowOpenDialog(void* ownerWindow, FXBase::Resource* /*currentResource*/, void* /*reserved*/)
 {
-    FXBase::Property* width = FindProperty("", "Width");
-    FXBase::Property* height = FindProperty("", "Height");
+    FXBase::Property* width = FindProperty("", kWidth);
+    FXBase::Property* height = FindProperty("", kHeight);
     std::string widthText, heightText;
     if (width) width->ToString(widthText);
     if (height) height->ToString(heightText);
@@ -123,7 +125,7 @@ bool LoadScreen::CreateResource(FXBase::Resource** resource)
     if (!FXBase::Document::GetCurrentDocument()) TESS_LOG(2, kSource, "doc != 0") << "invalid doc";
     auto* screen = new FwdScreenResource(this);
     *resource = screen;
-    if (screen->Create(ReadSide(*this, "Width"), ReadSide(*this, "Height"))) {
+    if (screen->Create(ReadSide(*this, kWidth), ReadSide(*this, kHeight))) {
         m_currentResource = screen;
         return true;
     }

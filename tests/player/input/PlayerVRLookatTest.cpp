@@ -2,8 +2,8 @@
 // without a headset the trigger follows the camera's gaze, and its
 // "Current Value" (through an "Envelope Modifier" that replaces the box's
 // scale) grows a box from nothing to its full size over the required
-// second of looking. Early on the box is still small; by frame 45 it
-// covers what the same box at scale 1 covers.
+// second of looking (keyframed over a stored ten). Early on the box is
+// still small; by frame 45 it covers what the same box at scale 1 covers.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"

@@ -7,7 +7,8 @@
 //   computed on the CPU: (first + clamp(blend) x (second x its brightness -
 //   first)) x the blender's brightness. A blend of 1.5 blends as 1, -0.5
 //   leaves the second layer out (a layer of blend 0 or less is skipped), so
-//   the first passes alone.
+//   the first passes alone. The quarter blend comes from its keys alone
+//   (the stored value is 0).
 // The pictures are made by ImageMagick.
 #include "PlayerTestSupport.h"
 
@@ -75,14 +76,19 @@ TEST(PlayerTextureModifierPeerGpuTest, ABoxShowsTheReplacedTextureAndTheBlendOfT
         const char* blendText;
         const char* secondBrightnessText;
         const char* brightnessText;
+        bool keyed; // the blend from its keys alone (the stored value is 0)
     } cases[] = {
-        {"quarter", true, 0.25f, 0.5f, 0.8f, "0.25", "0.5", "0.8"},
-        {"over-one", true, 1.5f, 1.0f, 1.0f, "1.5", "1", "1"},
-        {"unlinked-below-zero", false, -0.5f, 1.0f, 0.5f, "-0.5", "1", "0.5"},
+            {"quarter", true, 0.25f, 0.5f, 0.8f, "0.25", "0.5", "0.8", true},
+            {"over-one", true, 1.5f, 1.0f, 1.0f, "1.5", "1", "1", false},
+            {"unlinked-below-zero", false, -0.5f, 1.0f, 0.5f, "-0.5", "1", "0.5", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string document = ReplaceAll(base, "@BLEND@", c.blendText);
+        const std::string keys = std::string("value=\"0\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"")
+                                 + c.blendText + "\" interp=\"3\"/><Key time=\"100\" value=\"" + c.blendText
+                                 + "\" interp=\"3\"/></Keyframe></PRP>";
+        std::string document =
+                c.keyed ? Replace(base, "value=\"@BLEND@\"/>", keys) : ReplaceAll(base, "@BLEND@", c.blendText);
         document = ReplaceAll(document, "@SECOND_BRIGHTNESS@", c.secondBrightnessText);
         document = ReplaceAll(document, "@BRIGHTNESS@", c.brightnessText);
         if (!c.linked) document = Replace(document, link, "");
