@@ -3,8 +3,13 @@
 // counts, default values, flags and drop-down texts. The listing is kept in
 // tests/data/node-properties.txt and compared byte for byte, so a change in
 // how a node type declares its properties cannot change its documents
-// unnoticed. TESS_UPDATE_NODE_PROPERTIES=1 writes the listing anew. The
-// same walk checks the property rows each node declared.
+// unnoticed. A second listing, tests/data/node-answers.txt, holds what
+// nothing stores but the node types answer and do with their properties:
+// every answer to a describe request that is not an unanswered request's,
+// the value ranges, and the run-time envelopes the apply step fills when
+// every float property holds a value of its own, so a property that loses
+// its binding shows. TESS_UPDATE_NODE_PROPERTIES=1 writes both listings
+// anew. The same walk checks the property rows each node declared.
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
 #include "core/system/Ref.h"
@@ -15,6 +20,7 @@
 #include "fxbase/effect/PropertyRows.h"
 #include "scenegraph/cameras/CameraNode.h"
 #include "fwd/postfx/TwirlImageWarpNode.h"
+#include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -36,6 +42,7 @@ using namespace Tessarine::FwdFX;
 namespace {
 
 const char* kListing = "/node-properties.txt";
+const char* kAnswers = "/node-answers.txt";
 
 void ListProperty(FXBase::Node& node, FXBase::Property* property, std::ostream& out)
 {
@@ -96,16 +103,117 @@ std::string ListCatalogue()
     return out.str();
 }
 
-TEST(NodeProperties, EveryNodeTypeStoresTheListedPropertiesFromWellFormedRows)
+// One answer as text; empty when it says what an unanswered request holds
+// (the base's grey colours and the property's own name as its channel name
+// count as unanswered).
+std::string AnswerText(const FXBase::PropertyRequest& r, const FXBase::Property& p)
 {
-    const std::string path = TessTest::TestDataDir() + kListing;
-    const std::string listing = ListCatalogue();
+    using R = FXBase::PropertyRequest;
+    const R none(r.m_code, nullptr);
+    std::ostringstream t;
+    switch (r.m_code) {
+    case R::REQUEST_CHANNEL_NAMES:
+        if (r.m_channelNames.size() == 1 && r.m_channelNames[0] == p.GetName()) break;
+        for (const std::string& s : r.m_channelNames) t << s << ',';
+        break;
+    case R::REQUEST_ANIMATABLE: if (r.m_animatable != none.m_animatable) t << r.m_animatable; break;
+    case R::REQUEST_RANGE:
+        if (r.m_rangeMin != none.m_rangeMin || r.m_rangeMax != none.m_rangeMax) t << r.m_rangeMin << ' ' << r.m_rangeMax;
+        break;
+    case R::REQUEST_RESOURCE_TYPES: for (const std::string& s : r.m_allowedResourceTypes) t << s << ','; break;
+    case R::REQUEST_DEFAULT_COLOURS:
+        for (const R::Colour& c : r.m_defaultColours)
+            if (!(c == R::Colour{0.6f, 0.6f, 0.6f, 1.0f})) t << c.r << ' ' << c.g << ' ' << c.b << ' ' << c.a << ',';
+        break;
+    case R::REQUEST_DRAG_STEP: if (r.m_dragStep != 0.01f) t << r.m_dragStep; break;
+    case R::REQUEST_FLAG11: if (r.m_flag11 != none.m_flag11) t << r.m_flag11; break;
+    case R::REQUEST_ENABLED: if (r.m_enabled != none.m_enabled) t << r.m_enabled; break;
+    case R::REQUEST_VISIBLE: if (r.m_visible != none.m_visible) t << r.m_visible; break;
+    case R::REQUEST_FLAG15: if (r.m_flag15 != none.m_flag15) t << r.m_flag15; break;
+    case R::REQUEST_ANGLE: if (r.m_angle != none.m_angle) t << r.m_angle; break;
+    }
+    return t.str();
+}
+
+void ListAnswers(FXBase::Node& node, FXBase::Property* p, std::ostream& out)
+{
+    using R = FXBase::PropertyRequest;
+    std::ostringstream line;
+    for (int code : {R::REQUEST_CHANNEL_NAMES, R::REQUEST_ANIMATABLE, R::REQUEST_RANGE, R::REQUEST_RESOURCE_TYPES,
+                     R::REQUEST_DEFAULT_COLOURS, R::REQUEST_DRAG_STEP, R::REQUEST_FLAG11, R::REQUEST_ENABLED,
+                     R::REQUEST_VISIBLE, R::REQUEST_FLAG15, R::REQUEST_ANGLE}) {
+        R r(code, p);
+        if (!node.DescribeProperty(r)) continue;
+        const std::string text = AnswerText(r, *p);
+        if (!text.empty()) line << " |" << code << ' ' << text;
+    }
+    if (p->GetPropertyType() == FXBase::Property::KIND_NUMBER) {
+        auto* n = static_cast<FXBase::PropertyNumber*>(p);
+        line << " |" << n->GetMinValue() << ' ' << n->GetMaxValue();
+    }
+    out << "  " << p->GetName() << line.str() << '\n';
+}
+
+// The group's answers, then each float channel set to a value of its own.
+void ListGroupAnswers(FXBase::Node& node, FXBase::PropertyGroup* group, const std::string& path, int& k,
+                      std::ostream& out)
+{
+    const std::string name = path.empty() ? group->GetName() : path + "/" + group->GetName();
+    out << " [" << name << "]\n";
+    for (int32_t i = 0; i < group->GetNumProperties(); ++i) {
+        FXBase::Property* property = group->GetProperty(i);
+        ListAnswers(node, property, out);
+        if (property->GetPropertyType() != FXBase::Property::KIND_NUMBER) continue;
+        auto* number = static_cast<FXBase::PropertyNumber*>(property);
+        if (number->IsInt()) continue;
+        for (int32_t c = 0; c < number->GetNumChannels(); ++c)
+            number->SetChannelValue(0.3f + 0.01f * float(++k % 97), c);
+    }
+    for (int32_t g = 0; g < group->GetNumGroups(); ++g) ListGroupAnswers(node, group->GetGroup(g), name, k, out);
+}
+
+// The answers of a new node of every engine type, and the values of its
+// run-time node's envelopes once its properties are applied.
+std::string ListAnswersAndEnvelopes()
+{
+    std::ostringstream out;
+    std::set<std::string> listed;
+    for (const NodeTypeRow& row : kNodeTypeRows) {
+        if (!listed.insert(row.m_className).second) continue;
+        Core::Ref<FXBase::Node> node(CreateBuiltNode(row.m_className));
+        if (!node) continue;
+        out << row.m_className << '\n';
+        int k = 0;
+        for (int32_t g = 0; g < node->GetNumGroups(); ++g) ListGroupAnswers(*node, node->GetGroup(g), "", k, out);
+        auto* type = dynamic_cast<FXBase::Effect*>(node.Get());
+        if (!type) continue;
+        node->EvaluateProperties(0.0f, 0.0f);
+        node->ApplyProperties(node->GetSceneNode());
+        Scenegraph::BaseNode* runtime = type->GetRuntimeNode();
+        if (!runtime) continue;
+        Scenegraph::EnvelopeList envelopes;
+        runtime->GetEnvelopes(envelopes);
+        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) {
+            Scenegraph::Envelope* envelope = envelopes[i];
+            if (!envelope) continue;
+            envelope->Evaluate(0.0f);
+            out << "  = " << (envelope->GetName() ? envelope->GetName() : "") << ' ' << envelope->GetValue() << '\n';
+        }
+    }
+    return out.str();
+}
+
+// Fails at the first line where the listing and the kept file differ,
+// naming the node type it belongs to; TESS_UPDATE_NODE_PROPERTIES writes
+// the file first.
+void ExpectListingKept(const char* file, const std::string& listing)
+{
+    const std::string path = TessTest::TestDataDir() + file;
     if (std::getenv("TESS_UPDATE_NODE_PROPERTIES")) std::ofstream(path, std::ios::binary) << listing;
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;
     const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (listing == kept) return;
-    // The first line that differs, with the node type it belongs to.
     std::istringstream a(listing), b(kept);
     std::string now, was, type;
     int line = 1;
@@ -113,9 +221,18 @@ TEST(NodeProperties, EveryNodeTypeStoresTheListedPropertiesFromWellFormedRows)
         if (!now.empty() && now[0] != ' ') type = now;
         ++line;
     }
-    FAIL() << "line " << line << " of " << type << ": now \"" << now << "\", kept \"" << was << "\"";
+    FAIL() << file << " line " << line << " of " << type << ": now \"" << now << "\", kept \"" << was << "\"";
 }
 
+TEST(NodeProperties, EveryNodeTypeStoresTheListedPropertiesFromWellFormedRows)
+{
+    ExpectListingKept(kListing, ListCatalogue());
+}
+
+TEST(NodeProperties, EveryNodeTypeAnswersAndFillsItsRunTimeEnvelopesAsListed)
+{
+    ExpectListingKept(kAnswers, ListAnswersAndEnvelopes());
+}
 
 // Row faults a table can have, each found by the check.
 TEST(NodeProperties, RowChecksFindEachFault)
