@@ -30,7 +30,6 @@ public:
     ~FwdCrossHatchPostProcess() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::CrossHatchPostProcess& GetPostProcess() { return m_node; }
 
@@ -47,7 +46,6 @@ public:
     ~FwdHalftonePostProcess() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::HalftonePostProcess& GetPostProcess() { return m_node; }
 
@@ -55,8 +53,6 @@ private:
     Fwd::HalftonePostProcess m_node;
     float m_tintColour[4] = {1, 1, 1, 1};
     float m_backgroundColour[4] = {0, 0, 0, 0};
-    int32_t m_invertColour = 0;
-    int32_t m_greyscale = 0;
     FXBase::Resource* m_halftoneResource = nullptr;
 };
 
