@@ -30,7 +30,6 @@ public:
     FwdFieldWarpPostProcess();
     ~FwdFieldWarpPostProcess() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    // "Use Velocities" is a checkbox.
     Fwd::FieldWarpPostProcess& GetPostProcess() { return m_node; }
 
 private:

@@ -21,7 +21,7 @@
 
 namespace Tessarine::FwdFX {
 
-// "Brightness Threshold" and "Direction" (0 rows, 1 columns).
+// "Brightness Threshold" and the direction (0 rows, 1 columns).
 class FwdDataMoshPostProcess : public FwdBasePostProcessNode {
 public:
     FwdDataMoshPostProcess();
@@ -34,7 +34,7 @@ private:
 };
 
 // "Break Threshold", the span "Break Pos Min" to "Break Pos Max" and "Max
-// Repeat Length" (fractions of the line), and "Direction".
+// Repeat Length" (fractions of the line), and the direction.
 class FwdBadDigitalPostProcess : public FwdBasePostProcessNode {
 public:
     FwdBadDigitalPostProcess();

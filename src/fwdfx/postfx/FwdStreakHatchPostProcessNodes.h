@@ -9,7 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
-// Has no "Active" property: the streaks always draw.
+// Has no active switch: the streaks always draw.
 class FwdStreaksPostProcess : public FwdBasePostProcessNode {
 public:
     FwdStreaksPostProcess();
@@ -38,8 +38,8 @@ private:
     FXBase::Resource* m_hatchResource = nullptr;
 };
 
-// Its "Active" drives the run-time "Active" like every other type's, so a
-// document can switch the screen off.
+// Its "Active" drives the run-time envelope of that name like every other
+// type's, so a document can switch the screen off.
 class FwdHalftonePostProcess : public FwdBasePostProcessNode {
 public:
     FwdHalftonePostProcess();
