@@ -4,7 +4,6 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {

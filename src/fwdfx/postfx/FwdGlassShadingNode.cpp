@@ -4,7 +4,6 @@
 #include "fxbase/effect/PropertyRows.h"
 #include "fwdfx/resources/Image.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {

@@ -3,7 +3,6 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/application/Event.h"
-#include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
 

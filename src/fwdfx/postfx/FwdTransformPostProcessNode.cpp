@@ -2,7 +2,6 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/effect/PropertyRows.h"
-#include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
 
