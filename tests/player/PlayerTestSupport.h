@@ -326,6 +326,15 @@ inline std::string NumberSetting(const char* name, const std::string& value)
     return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>\n";
 }
 
+// The same keyed to one value over the first second and stored as another:
+// a frame shows the keyed value only when the key reaches the run-time node.
+inline std::string KeyedNumberSetting(const char* name, const std::string& stored, const std::string& keyed)
+{
+    const std::string key = "\" value=\"" + keyed + "\" interp=\"3\"/>";
+    return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + stored +
+           "\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0" + key + "<Key time=\"100" + key + "</Keyframe></PRP>\n";
+}
+
 // "image-filter-box.script" (a box over a plain background, one effect
 // among the layer's nodes) with the effect's class and settings, played to
 // frame 3; the program's output goes into output. No error is logged.

@@ -6,41 +6,41 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
-#include <vector>
-
 namespace Tessarine::FwdFX {
 
 namespace {
 
 using R = FXBase::PropertyRequest;
 
-const char* const kBlurAttributes = "Attributes";
+constexpr const char* kBlurAttributes = "Attributes";
+constexpr const char* kIntensity = "Intensity";
+constexpr const char* kBlurScale = "Blur Scale";
+constexpr const char* kSoftness = "Softness";
+constexpr const char* kThreshold = "Threshold";
+constexpr const char* kPreviousFrameFeedback = "Previous Frame Feedback";
+constexpr const char* kRotation = "Rotation";
 constexpr int32_t kGlowAdditive = 2;
 
 using GlowNode = Fwd::GlowPostProcess;
 
-const FXBase::PropertyRow<GlowNode> kGlowLevels[] = {
-        {kBlurAttributes, "Intensity", "1", &GlowNode::m_intensity},
-        {kBlurAttributes, "Blur Scale", "1", &GlowNode::m_blurScale},
-        {kBlurAttributes, "Softness", "1", &GlowNode::m_softness},
-        {kBlurAttributes, "Threshold", "0", &GlowNode::m_threshold},
-};
+using GlowRow = FXBase::PropertyRow<GlowNode>;
+constexpr PropertyChoice kThresholdModes[] = {{0, "RGB"}, {1, "Luminance"}};
 
-const FXBase::PropertyRow<GlowNode> kGlowShaping[] = {
+const GlowRow kGlowRows[] = {
+        {kBlurAttributes, kIntensity, "1", &GlowNode::m_intensity},
+        {kBlurAttributes, kBlurScale, "1", &GlowNode::m_blurScale},
+        {kBlurAttributes, kSoftness, "1", &GlowNode::m_softness},
+        {kBlurAttributes, kThreshold, "0", &GlowNode::m_threshold},
+        GlowRow{kBlurAttributes, "Threshold Mode", "0"}
+                .Copies(&GlowNode::m_thresholdMode)
+                .NumberedChoices(kThresholdModes),
+        GlowRow{kBlurAttributes, "Apply To Opaque Objects Only", "0"}.Copies(&GlowNode::m_solidGeometryOnly),
         {"Blur Shaping", "Blur Shaping X", "1", &GlowNode::m_blurShapingX},
         {"Blur Shaping", "Blur Shaping Y", "1", &GlowNode::m_blurShapingY},
         {"Chromatic Shift", "Chromatic Shift Red", "0", &GlowNode::m_chromaticShiftRed},
         {"Chromatic Shift", "Chromatic Shift Green", "0", &GlowNode::m_chromaticShiftGreen},
         {"Chromatic Shift", "Chromatic Shift Blue", "0", &GlowNode::m_chromaticShiftBlue},
 };
-
-const std::vector<PropertyAnswer>& GlowAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Threshold Mode", R::WIDGET_DROPDOWN, {{0, "RGB"}, {1, "Luminance"}}, {}},
-    };
-    return table;
-}
 
 using DirectionalNode = Fwd::DirectionalBlurNode;
 
@@ -52,7 +52,7 @@ const FXBase::PropertyRow<DirectionalNode> kDirectionalBindings[] = {
 using VHSNode = Fwd::VHSBlurPostProcess;
 
 const FXBase::PropertyRow<VHSNode> kVHSBindings[] = {
-        {kBlurAttributes, "Blur Scale", "1", &VHSNode::m_blurScale},
+        {kBlurAttributes, kBlurScale, "1", &VHSNode::m_blurScale},
         {kBlurAttributes, "Chromatic Blur Scale", "0.4", &VHSNode::m_chromaticBlurScale},
         {kBlurAttributes, "Chromatic Intensity Scale", "0.4", &VHSNode::m_chromaticIntensityScale},
         {kBlurAttributes, "Noise Amount", "0.1", &VHSNode::m_noiseAmount},
@@ -64,29 +64,34 @@ const FXBase::PropertyRow<VHSNode> kVHSBindings[] = {
 using RadialNode = Fwd::RadialBlurPostProcess;
 
 const FXBase::PropertyRow<RadialNode> kRadialBindings[] = {
-        {kBlurAttributes, "Intensity", "1", &RadialNode::m_intensity},
-        {kBlurAttributes, "Blur Scale", "1", &RadialNode::m_blurScale},
-        {kBlurAttributes, "Threshold", "0", &RadialNode::m_threshold},
+        {kBlurAttributes, kIntensity, "1", &RadialNode::m_intensity},
+        {kBlurAttributes, kBlurScale, "1", &RadialNode::m_blurScale},
+        {kBlurAttributes, kThreshold, "0", &RadialNode::m_threshold},
 };
 
 using FeedbackNode = Fwd::FeedbackBlurPostProcess;
 
 const FXBase::PropertyRow<FeedbackNode> kFeedbackBindings[] = {
-        {kBlurAttributes, "Previous Frame Feedback", "0.2", &FeedbackNode::m_previousFrameFeedback},
-        {kBlurAttributes, "Rotation", "0.0", &FeedbackNode::m_rotation},
+        {kBlurAttributes, kPreviousFrameFeedback, "0.2", &FeedbackNode::m_previousFrameFeedback},
+        {kBlurAttributes, kRotation, "0.0", &FeedbackNode::m_rotation},
         {kBlurAttributes, "Stretch Position", "0.6", &FeedbackNode::m_stretchPosition},
         {kBlurAttributes, "Stretch Falloff", "0.2", &FeedbackNode::m_stretchFalloff},
-        {kBlurAttributes, "Blur Scale", "4.0", &FeedbackNode::m_blurScale},
+        {kBlurAttributes, kBlurScale, "4.0", &FeedbackNode::m_blurScale},
 };
 
 using FrameNode = Fwd::FrameFeedbackPostProcess;
 
-const FXBase::PropertyRow<FrameNode> kFrameFeedbackRates[] = {
-        {kBlurAttributes, "Previous Frame Feedback", "0.2", &FrameNode::m_previousFrameFeedback},
-        {kBlurAttributes, "Max Frame Rate", "1000", &FrameNode::m_frameRate},
-};
+using FrameRow = FXBase::PropertyRow<FrameNode>;
+constexpr PropertyChoice kPreviousFrameModes[] = {{0, "Blend"}, {1, "Add"}, {2, "Max"}};
 
-const FXBase::PropertyRow<FrameNode> kFrameFeedbackGhosts[] = {
+const FrameRow kFrameFeedbackRows[] = {
+        {kBlurAttributes, kPreviousFrameFeedback, "0.2", &FrameNode::m_previousFrameFeedback},
+        {kBlurAttributes, "Max Frame Rate", "1000", &FrameNode::m_frameRate},
+        FrameRow{kBlurAttributes, "Previous Frame Blend Mode", "0"}
+                .Copies(&FrameNode::m_previousFrameMode)
+                .NumberedChoices(kPreviousFrameModes),
+        FrameRow{kBlurAttributes, "Reproject", "0"}.Copies(&FrameNode::m_reproject).Widget(R::WIDGET_CHECKBOX),
+        FrameRow{kBlurAttributes, "Reprojection Depth", "100000"}.Copies(&FrameNode::m_reprojectionDepth),
         {"Ghosting", "Ghost Alpha", "0", &FrameNode::m_ghostAlpha},
         {"Ghosting", "Num Ghosts", "0", &FrameNode::m_numGhosts},
         {"Ghosting", "Ghost Feedback", "0", &FrameNode::m_ghostFeedback},
@@ -97,27 +102,17 @@ const FXBase::PropertyRow<FrameNode> kFrameFeedbackGhosts[] = {
         {"Feedback", "Scale Y", "1", &FrameNode::m_feedbackScaleY},
         {"Feedback", "Offset X", "0", &FrameNode::m_feedbackOffsetX},
         {"Feedback", "Offset Y", "0", &FrameNode::m_feedbackOffsetY},
-        {"Feedback", "Rotation", "0", &FrameNode::m_feedbackRotation},
+        {"Feedback", kRotation, "0", &FrameNode::m_feedbackRotation},
         {"Feedback", "Blend Amount", "1", &FrameNode::m_feedbackBlend},
 };
 
-const std::vector<PropertyAnswer>& FrameFeedbackAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Previous Frame Blend Mode", R::WIDGET_DROPDOWN, {{0, "Blend"}, {1, "Add"}, {2, "Max"}}, {}},
-            {"Reproject", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return table;
-}
+const FXBase::PropertyRow<Fwd::BlurPostProcessNode> kBlurRows[] = {
+        {kBlurAttributes, "Iterations (Effect Size)", "1", &Fwd::BlurPostProcessNode::m_iterations},
+};
 
-const std::vector<PropertyAnswer>& TemporalAntialiasAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Shader", 0, {}, {kShaderResourceType}},
-            {"Use Motion Vectors", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return table;
-}
+const FXBase::PropertyRow<Fwd::SegmentedSmoothPostProcessingNode> kSegmentedSmoothRows[] = {
+        {kBlurAttributes, "Sharpness", "4.0", &Fwd::SegmentedSmoothPostProcessingNode::m_sharpness},
+};
 
 } // namespace
 
@@ -126,10 +121,7 @@ const std::vector<PropertyAnswer>& TemporalAntialiasAnswers()
 FwdGlowPostProcess::FwdGlowPostProcess() : FwdBasePostProcessNode("Glow", true, true)
 {
     BindSceneNode(&m_node);
-    FXBase::AddPropertyRows(*this, kGlowLevels, m_node);
-    AddIntProperty(kBlurAttributes, "Threshold Mode", "0", &m_thresholdMode);
-    AddIntProperty(kBlurAttributes, "Apply To Opaque Objects Only", "0", &m_opaqueObjectsOnly);
-    FXBase::AddPropertyRows(*this, kGlowShaping, m_node);
+    FXBase::AddPropertyRows(*this, kGlowRows, m_node);
     AddShaderProperty();
     SetDefaultColourBlendMode(kGlowAdditive, "FwdGlowPostProcess");
 }
@@ -141,13 +133,6 @@ void FwdGlowPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     GlowNode& node = OwnTarget(target, m_node);
     HandOverShader(node);
-    node.m_solidGeometryOnly = m_opaqueObjectsOnly != 0;
-    node.m_thresholdMode = m_thresholdMode;
-}
-
-bool FwdGlowPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, GlowAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // ---- Directional Blur
@@ -173,7 +158,7 @@ void FwdDirectionalBlurPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 FwdBlurPostProcessNode::FwdBlurPostProcessNode() : FwdBasePostProcessNode("Blur", true, false)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kBlurAttributes, "Iterations (Effect Size)", "1", nullptr);
+    FXBase::AddPropertyRows(*this, kBlurRows, m_node);
 }
 
 FwdBlurPostProcessNode::~FwdBlurPostProcessNode() { BindSceneNode(nullptr); }
@@ -182,7 +167,6 @@ void FwdBlurPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::BlurPostProcessNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kBlurAttributes, "Iterations (Effect Size)", 0, &node.m_iterations);
     node.m_changed = true;
 }
 
@@ -192,7 +176,7 @@ FwdSegmentedSmoothPostProcessingNode::FwdSegmentedSmoothPostProcessingNode()
     : FwdBasePostProcessNode("Smooth With Colour Segmentation", false, false)
 {
     BindSceneNode(&m_node);
-    AddFloatProperty(kBlurAttributes, "Sharpness", "4.0", nullptr);
+    FXBase::AddPropertyRows(*this, kSegmentedSmoothRows, m_node);
     SetName("Edge-Aware Blur");
 }
 
@@ -202,7 +186,6 @@ void FwdSegmentedSmoothPostProcessingNode::ApplyProperties(FXBase::RuntimeNode* 
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::SegmentedSmoothPostProcessingNode& node = OwnTarget(target, m_node);
-    BindEnvelope(kBlurAttributes, "Sharpness", 0, &node.m_sharpness);
     node.m_changed = true;
 }
 
@@ -267,11 +250,7 @@ FwdFrameFeedback::FwdFrameFeedback() : FwdBasePostProcessNode("Frame Feedback", 
     BindSceneNode(&m_node);
     // The video-processing base's category: this type sets none of its own.
     SetNodeShape(kFrameFeedbackCategory);
-    FXBase::AddPropertyRows(*this, kFrameFeedbackRates, m_node);
-    AddIntProperty(kBlurAttributes, "Previous Frame Blend Mode", "0", &m_previousFrameMode);
-    AddIntProperty(kBlurAttributes, "Reproject", "0", &m_reproject);
-    AddFloatProperty(kBlurAttributes, "Reprojection Depth", "100000", &m_reprojectionDepth);
-    FXBase::AddPropertyRows(*this, kFrameFeedbackGhosts, m_node);
+    FXBase::AddPropertyRows(*this, kFrameFeedbackRows, m_node);
     AddShaderProperty();
 }
 
@@ -282,14 +261,6 @@ void FwdFrameFeedback::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     FrameNode& node = OwnTarget(target, m_node);
     HandOverShader(node);
-    node.m_previousFrameMode = m_previousFrameMode;
-    node.m_reproject = m_reproject;
-    node.m_reprojectionDepth = m_reprojectionDepth;
-}
-
-bool FwdFrameFeedback::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, FrameFeedbackAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // ---- Temporal Antialiasing
@@ -298,10 +269,16 @@ FwdTemporalAntialiasPostProcess::FwdTemporalAntialiasPostProcess() : FwdBaseModi
 {
     BindSceneNode(&m_node);
     SetNodeShape(FwdBasePostProcessNode::kGraphCategory);
-    AddResourceProperty(kBlurAttributes, "Shader", "0", &m_shaderResource);
-    AddFloatProperty(kBlurAttributes, "Active", "1", nullptr);
-    AddFloatProperty(kBlurAttributes, "Softness", "0.5", nullptr);
-    AddIntProperty(kBlurAttributes, "Use Motion Vectors", "1", &m_useMotionVectors);
+    using N = Fwd::TemporalAntialiasPostProcess;
+    using T = FwdTemporalAntialiasPostProcess;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kBlurAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kBlurAttributes, "Active", "1"}.Drives(&N::m_active),
+            Row{kBlurAttributes, kSoftness, "0.5"}.Drives(&N::m_softness),
+            Row{kBlurAttributes, "Use Motion Vectors", "1"}.Copies(&N::m_useMotionVectors).Widget(R::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Temporal Antialiasing");
 }
 
@@ -311,15 +288,7 @@ void FwdTemporalAntialiasPostProcess::ApplyProperties(FXBase::RuntimeNode* targe
 {
     FwdBaseModifier::ApplyProperties(target);
     Fwd::TemporalAntialiasPostProcess& node = FXBase::ApplyTargetOf<Fwd::TemporalAntialiasPostProcess>(target, m_node);
-    BindEnvelope(kBlurAttributes, "Active", 0, &node.m_active);
-    BindEnvelope(kBlurAttributes, "Softness", 0, &node.m_softness);
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
-    node.m_useMotionVectors = m_useMotionVectors != 0;
-}
-
-bool FwdTemporalAntialiasPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, TemporalAntialiasAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

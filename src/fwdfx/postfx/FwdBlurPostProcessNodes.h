@@ -26,13 +26,10 @@ public:
     FwdGlowPostProcess();
     ~FwdGlowPostProcess() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::GlowPostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::GlowPostProcess m_node;
-    int32_t m_thresholdMode = 0;
-    int32_t m_opaqueObjectsOnly = 0;
 };
 
 class FwdDirectionalBlurPostProcess : public FwdBasePostProcessNode {
@@ -118,14 +115,10 @@ public:
     FwdFrameFeedback();
     ~FwdFrameFeedback() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::FrameFeedbackPostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::FrameFeedbackPostProcess m_node;
-    int32_t m_previousFrameMode = 0;
-    int32_t m_reproject = 0;
-    float m_reprojectionDepth = 100000.0f;
 };
 
 // "Shader", "Active", "Softness" and "Use Motion Vectors" (copied); no
@@ -135,14 +128,12 @@ public:
     FwdTemporalAntialiasPostProcess();
     ~FwdTemporalAntialiasPostProcess() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Temporal Antialiasing"; }
     Fwd::TemporalAntialiasPostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::TemporalAntialiasPostProcess m_node;
     FXBase::Resource* m_shaderResource = nullptr;
-    int32_t m_useMotionVectors = 1;
 };
 
 } // namespace Tessarine::FwdFX

@@ -13,20 +13,13 @@ namespace {
 
 using R = FXBase::PropertyRequest;
 
-const char* const kAttributes = "Attributes";
-const char* const kLevels = "Levels";
-const char* const kColours = "Colours";
-const char* const kHilights = "Colours - Hilights";
-const char* const kMidtones = "Colours - Midtones";
-const char* const kShadows = "Colours - Shadows";
-
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Apply To Solid Geometry Only", R::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
-    };
-    return table;
-}
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kLevels = "Levels";
+constexpr const char* kColours = "Colours";
+constexpr const char* kHilights = "Colours - Hilights";
+constexpr const char* kMidtones = "Colours - Midtones";
+constexpr const char* kShadows = "Colours - Shadows";
+constexpr const char* kHue = "Hue";
 
 // Group, property name, default text, and the run-time envelope it drives.
 
@@ -40,7 +33,7 @@ const FXBase::PropertyRow<N> kBindings[] = {
         {kLevels, "Brightness", "1", &N::m_brightness},
         {kLevels, "Contrast", "1", &N::m_contrast},
         {kLevels, "Saturation", "1", &N::m_saturation},
-        {kLevels, "Hue", "0", &N::m_hue},
+        {kLevels, kHue, "0", &N::m_hue},
         {kColours, "Red", "1", &N::m_redAll},
         {kColours, "Green", "1", &N::m_greenAll},
         {kColours, "Blue", "1", &N::m_blueAll},
@@ -61,14 +54,22 @@ FwdColourCorrectionPostProcess::FwdColourCorrectionPostProcess()
     : FwdBasePostProcessNode("Colour Correction", true, true)
 {
     BindSceneNode(&m_node);
-    AddIntProperty(kAttributes, "Apply To Solid Geometry Only", "0", &m_solidGeometryOnly);
+    using Row = FXBase::PropertyRow<N, FwdColourCorrectionPostProcess>;
+    // Copied into the embedded node on each update, before the shared "Active".
+    static const Row kSolidRows[] = {
+            Row{kAttributes, "Apply To Solid Geometry Only", "0"}
+                    .Keeps(&FwdColourCorrectionPostProcess::m_solidGeometryOnly)
+                    .Widget(R::WIDGET_CHECKBOX)
+                    .NumberedChoices(kNoYesChoices),
+    };
+    FXBase::AddPropertyRows(*this, kSolidRows, m_node);
     AddActiveProperty();
     FXBase::AddPropertyRows(*this, kBindings, m_node);
     // Slider hints only: the values are not clamped.
     for (const FXBase::PropertyRow<N>& b : kBindings)
         if (auto* number = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kLevels, b.m_name));
             number && b.m_group == kLevels)
-            number->SetMaxValue(std::string(b.m_name) == "Hue" ? 6.0f : 2.0f);
+            number->SetMaxValue(std::string(b.m_name) == kHue ? 6.0f : 2.0f);
     AddShaderProperty();
 }
 
@@ -86,11 +87,6 @@ void FwdColourCorrectionPostProcess::ApplyProperties(FXBase::RuntimeNode* target
     Fwd::ColourCorrectionNode& node = OwnTarget(target, m_node);
     BindActive(node);
     HandOverShader(node);
-}
-
-bool FwdColourCorrectionPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, Answers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -16,7 +16,6 @@ public:
     // Copies "Apply To Solid Geometry Only" every frame.
     void Update(FXBase::UpdateContext& context) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::ColourCorrectionNode& GetPostProcess() { return m_node; }
 

@@ -19,7 +19,6 @@ public:
     ~FwdDeferredDecalPostProcessNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Deferred Decal"; }
 
     Fwd::DeferredDecalNode& GetDecalNode() { return m_node; }

@@ -1,66 +1,80 @@
 #include "fwdfx/postfx/FwdDisplacementWarps.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/application/PropertyRequest.h"
-
-#include <vector>
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kAmount = "Amount";
+constexpr const char* kInnerRadius = "Inner Radius";
+constexpr const char* kOuterRadius = "Outer Radius";
+constexpr const char* kDisplacementAmount = "Displacement Amount";
+constexpr const char* kNoiseScale = "Noise Scale";
+constexpr const char* kFalloffRange = "Falloff Range";
+constexpr const char* kAnimationRate = "Animation Rate";
+constexpr const char* kMaxDisplacement = "Max Displacement";
+constexpr const char* kUpdateTimeMode = "Update Time Mode";
 
 using Screen = Fwd::ScreenWarpPostProcess;
 const FXBase::PropertyRow<Screen> kScreenWarpProperties[] = {
-        {kAttributes, "Amount", "1", &Screen::m_amount},
-        {kAttributes, "Inner Radius", "0", &Screen::m_innerRadius},
-        {kAttributes, "Outer Radius", "1", &Screen::m_outerRadius},
+        {kAttributes, kAmount, "1", &Screen::m_amount},
+        {kAttributes, kInnerRadius, "0", &Screen::m_innerRadius},
+        {kAttributes, kOuterRadius, "1", &Screen::m_outerRadius},
 };
 
 using Field = Fwd::FieldWarpPostProcess;
-const FXBase::PropertyRow<Field> kFieldWarpProperties[] = {
-        {kAttributes, "Amount", "1", &Field::m_amount},
-        {kAttributes, "Inner Radius", "0", &Field::m_innerRadius},
-        {kAttributes, "Outer Radius", "1", &Field::m_outerRadius},
+using FieldRow = FXBase::PropertyRow<Field>;
+const FieldRow kFieldWarpProperties[] = {
+        {kAttributes, kAmount, "1", &Field::m_amount},
+        {kAttributes, kInnerRadius, "0", &Field::m_innerRadius},
+        {kAttributes, kOuterRadius, "1", &Field::m_outerRadius},
+        FieldRow{kAttributes, "Use Velocities", "0"}
+                .Copies(&Field::m_useVelocities)
+                .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
 };
 
 using Curl = Fwd::CurlNoiseImageWarpNode;
 const FXBase::PropertyRow<Curl> kCurlNoiseProperties[] = {
-        {kAttributes, "Displacement Amount", "0.05", &Curl::m_displacementAmount},
-        {kAttributes, "Noise Scale", "1", &Curl::m_noiseScale},
-        {kAttributes, "Falloff Range", "1000", &Curl::m_falloffRange},
+        {kAttributes, kDisplacementAmount, "0.05", &Curl::m_displacementAmount},
+        {kAttributes, kNoiseScale, "1", &Curl::m_noiseScale},
+        {kAttributes, kFalloffRange, "1000", &Curl::m_falloffRange},
         {kAttributes, "Simulation Speed", "1", &Curl::m_simulationSpeed},
 };
 
 using Turbulence = Fwd::TurbulenceImageWarpNode;
-const FXBase::PropertyRow<Turbulence> kTurbulenceProperties[] = {
-        {kAttributes, "Displacement Amount", "0.05", &Turbulence::m_displacementAmount},
-        {kAttributes, "Noise Scale", "1", &Turbulence::m_noiseScale},
+using TurbulenceRow = FXBase::PropertyRow<Turbulence>;
+const TurbulenceRow kTurbulenceProperties[] = {
+        {kAttributes, kDisplacementAmount, "0.05", &Turbulence::m_displacementAmount},
+        {kAttributes, kNoiseScale, "1", &Turbulence::m_noiseScale},
         {kAttributes, "Lacunarity", "2", &Turbulence::m_lacunarity},
         {kAttributes, "Gain", "0.5", &Turbulence::m_gain},
         {kAttributes, "Edge Fade Distance", "0.05", &Turbulence::m_edgeFadeDistance},
-        {kAttributes, "Falloff Range", "1000", &Turbulence::m_falloffRange},
-        {kAttributes, "Animation Rate", "1", &Turbulence::m_animationRate},
+        {kAttributes, kFalloffRange, "1000", &Turbulence::m_falloffRange},
+        {kAttributes, kAnimationRate, "1", &Turbulence::m_animationRate},
+        TurbulenceRow{kAttributes, kUpdateTimeMode, "1"}.Copies(&Turbulence::m_updateTimeMode),
 };
 
 using Sine = Fwd::SineImageWarpNode;
-const FXBase::PropertyRow<Sine> kSineProperties[] = {
+using SineRow = FXBase::PropertyRow<Sine>;
+const SineRow kSineProperties[] = {
         {kAttributes, "Sine Scale Major Axis", "1", &Sine::m_sineScaleMajor},
         {kAttributes, "Sine Scale Minor Axis", "1", &Sine::m_sineScaleMinor},
-        {kAttributes, "Displacement Amount", "0.05", &Sine::m_displacementAmount},
+        {kAttributes, kDisplacementAmount, "0.05", &Sine::m_displacementAmount},
         {kAttributes, "Noise Amount", "1", &Sine::m_noiseAmount},
-        {kAttributes, "Falloff Range", "1000", &Sine::m_falloffRange},
-        {kAttributes, "Max Displacement", "10", &Sine::m_maxDisplacement},
-        {kAttributes, "Animation Rate", "0", &Sine::m_animationRate},
+        {kAttributes, kFalloffRange, "1000", &Sine::m_falloffRange},
+        {kAttributes, kMaxDisplacement, "10", &Sine::m_maxDisplacement},
+        {kAttributes, kAnimationRate, "0", &Sine::m_animationRate},
+        SineRow{kAttributes, kUpdateTimeMode, "1"}.Copies(&Sine::m_updateTimeMode),
 };
 
 using Ripple = Fwd::RippleImageWarpNode;
 const FXBase::PropertyRow<Ripple> kRippleProperties[] = {
-        {kAttributes, "Displacement Amount", "0.05", &Ripple::m_displacementAmount},
-        {kAttributes, "Falloff Range", "2", &Ripple::m_falloffRange},
-        {kAttributes, "Max Displacement", "1", &Ripple::m_maxDisplacement},
+        {kAttributes, kDisplacementAmount, "0.05", &Ripple::m_displacementAmount},
+        {kAttributes, kFalloffRange, "2", &Ripple::m_falloffRange},
+        {kAttributes, kMaxDisplacement, "1", &Ripple::m_maxDisplacement},
         {kAttributes, "Ripple Speed", "1", &Ripple::m_rippleSpeed},
         {kAttributes, "Ripple Peak Sharpness", "2", &Ripple::m_ripplePeakSharpness},
         {kAttributes, "Ripple Scale", "1", &Ripple::m_rippleScale},
@@ -93,7 +107,6 @@ FwdFieldWarpPostProcess::FwdFieldWarpPostProcess() : FwdBasePostProcessNode("Fie
 {
     BindSceneNode(&m_node);
     FXBase::AddPropertyRows(*this, kFieldWarpProperties, m_node);
-    AddIntProperty(kAttributes, "Use Velocities", "0", &m_useVelocities);
     AddShaderProperty();
 }
 
@@ -104,15 +117,6 @@ void FwdFieldWarpPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Field& node = OwnTarget(target, m_node);
     HandOverShader(node);
-    node.m_useVelocities = m_useVelocities != 0;
-}
-
-bool FwdFieldWarpPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> kAnswers = {
-            {"Use Velocities", FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}},
-    };
-    return AnswerFromTable(request, kAnswers) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // Curl Noise Warp
@@ -139,7 +143,6 @@ FwdTurbulenceImageWarpNode::FwdTurbulenceImageWarpNode() : FwdBasePostProcessNod
 {
     BindSceneNode(&m_node);
     FXBase::AddPropertyRows(*this, kTurbulenceProperties, m_node);
-    AddIntProperty(kAttributes, "Update Time Mode", "1", &m_updateTimeMode);
     AddShaderProperty();
 }
 
@@ -150,7 +153,6 @@ void FwdTurbulenceImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Turbulence& node = OwnTarget(target, m_node);
     HandOverShader(node);
-    node.m_updateTimeMode = m_updateTimeMode;
 }
 
 // Sine Warp
@@ -159,7 +161,6 @@ FwdSineImageWarpNode::FwdSineImageWarpNode() : FwdBasePostProcessNode("Sine Warp
 {
     BindSceneNode(&m_node);
     FXBase::AddPropertyRows(*this, kSineProperties, m_node);
-    AddIntProperty(kAttributes, "Update Time Mode", "1", &m_updateTimeMode);
     AddShaderProperty();
 }
 
@@ -170,7 +171,6 @@ void FwdSineImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Sine& node = OwnTarget(target, m_node);
     HandOverShader(node);
-    node.m_updateTimeMode = m_updateTimeMode;
 }
 
 // Ripple

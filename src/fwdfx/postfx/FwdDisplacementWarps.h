@@ -12,8 +12,6 @@
 #include "fwd/postfx/TurbulenceImageWarpNode.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 
-#include <cstdint>
-
 namespace Tessarine::FwdFX {
 
 class FwdScreenWarpPostProcess : public FwdBasePostProcessNode {
@@ -32,13 +30,10 @@ public:
     FwdFieldWarpPostProcess();
     ~FwdFieldWarpPostProcess() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    // "Use Velocities" is a checkbox.
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::FieldWarpPostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::FieldWarpPostProcess m_node;
-    int32_t m_useVelocities = 0;
 };
 
 class FwdCurlNoiseImageWarpNode : public FwdBasePostProcessNode {
@@ -61,7 +56,6 @@ public:
 
 private:
     Fwd::TurbulenceImageWarpNode m_node;
-    int32_t m_updateTimeMode = 1;
 };
 
 class FwdSineImageWarpNode : public FwdBasePostProcessNode {
@@ -73,7 +67,6 @@ public:
 
 private:
     Fwd::SineImageWarpNode m_node;
-    int32_t m_updateTimeMode = 1;
 };
 
 class FwdRippleImageWarpNode : public FwdBasePostProcessNode {

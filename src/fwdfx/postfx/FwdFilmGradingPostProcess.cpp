@@ -1,6 +1,5 @@
 #include "fwdfx/postfx/FwdFilmGradingPostProcess.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 
 #include "fxbase/effect/PropertyRows.h"
@@ -12,7 +11,7 @@ namespace {
 using R = FXBase::PropertyRequest;
 using N = Fwd::FilmGradingPostProcess;
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 
 const FXBase::PropertyRow<N> kBindings[] = {
         {kAttributes, "Blur Amount", "0.6", &N::m_blurAmount},
@@ -23,15 +22,10 @@ const FXBase::PropertyRow<N> kBindings[] = {
         {kAttributes, "Noise Amount", "0", &N::m_noiseAmount},
         {kAttributes, "Centre X", "0", &N::m_centreX},
         {kAttributes, "Centre Y", "0", &N::m_centreY},
+        FXBase::PropertyRow<N>{kAttributes, "Normalise Blur Steps", "1"}
+                .Copies(&N::m_normaliseSteps)
+                .Widget(R::WIDGET_CHECKBOX),
 };
-
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Normalise Blur Steps", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return table;
-}
 
 } // namespace
 
@@ -39,7 +33,6 @@ FwdFilmGradingPostProcess::FwdFilmGradingPostProcess() : FwdBasePostProcessNode(
 {
     BindSceneNode(&m_node);
     FXBase::AddPropertyRows(*this, kBindings, m_node);
-    AddIntProperty(kAttributes, "Normalise Blur Steps", "1", &m_normaliseSteps);
     AddShaderProperty();
 }
 
@@ -49,13 +42,7 @@ void FwdFilmGradingPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::FilmGradingPostProcess& node = OwnTarget(target, m_node);
-    node.m_normaliseSteps = m_normaliseSteps;
     HandOverShader(node);
-}
-
-bool FwdFilmGradingPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, Answers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

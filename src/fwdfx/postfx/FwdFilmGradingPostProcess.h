@@ -13,13 +13,11 @@ public:
     ~FwdFilmGradingPostProcess() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FilmGradingPostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::FilmGradingPostProcess m_node;
-    int32_t m_normaliseSteps = 1;
 };
 
 } // namespace Tessarine::FwdFX

@@ -21,14 +21,12 @@ public:
     ~FwdFinalGatheringNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Final Gathering"; }
 
     Fwd::FinalGatheringNode& GetGatheringNode() { return m_node; }
 
 private:
     FXBase::Resource* m_shaderResource = nullptr;
-    FXBase::Resource* m_gridShaderResource = nullptr;
     int32_t m_numBounces = 0;
     int32_t m_gridSize = 16;
     int32_t m_lightmapSize = 256;

@@ -21,7 +21,6 @@ public:
     ~FwdGlassShadingNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Glass Shading"; }
 
     Fwd::GlassShadingNode& GetGlassNode() { return m_node; }
@@ -29,9 +28,7 @@ public:
 private:
     FXBase::Resource* m_shaderResource = nullptr;
     FXBase::Resource* m_octreeShaderResource = nullptr;
-    FXBase::Resource* m_deepPixelShaderResource = nullptr;
     FXBase::Resource* m_envmapImage = nullptr;
-    int32_t m_dynamicScene = 1;
     Fwd::GlassShadingNode m_node;
 };
 

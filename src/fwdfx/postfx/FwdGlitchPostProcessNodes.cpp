@@ -7,8 +7,7 @@
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyNumber.h"
 
-#include <string>
-#include <vector>
+#include <cstdint>
 
 namespace Tessarine::FwdFX {
 
@@ -16,117 +15,96 @@ namespace {
 
 using R = FXBase::PropertyRequest;
 
-const char* const kGlitchAttributes = "Attributes";
+constexpr const char* kGlitchAttributes = "Attributes";
+constexpr const char* kDirection = "Direction";
+constexpr const char* kColourChannelMode = "Colour Channel Mode";
+constexpr const char* kGlitchLevelBlend = "Glitch Level Blend";
+constexpr const char* kBlockSize = "Block Size";
+constexpr const char* kBreakupAmount = "Breakup Amount";
+constexpr const char* kBreakupFrameAmount = "Breakup Frame Amount";
+constexpr const char* kBreakupSize = "Breakup Size";
+constexpr const char* kDisplaceAmount = "Displace Amount";
+constexpr const char* kGlitchRate = "Glitch Rate";
+constexpr const char* kGlitchDuration = "Glitch Duration";
+
+constexpr PropertyChoice kLineDirections[] = {{0, "Horizontal"}, {1, "Vertical"}};
+constexpr PropertyChoice kSlitScanDirections[] = {{0, "+X"}, {1, "+Y"}, {2, "-X"}, {3, "-Y"}};
+constexpr PropertyChoice kColourChannelModes[] = {
+        {0, "Red / Green+Blue"}, {1, "Luminance Dark / Light"}, {2, "No Split"}};
 
 using DataMoshNode = Fwd::DataMoshPostProcess;
 using BadDigitalNode = Fwd::BadDigitalPostProcess;
 using SlitScanNode = Fwd::SlitScanPostProcess;
 
-const FXBase::PropertyRow<DataMoshNode> kDataMoshBindings[] = {
-        {kGlitchAttributes, "Active", "1", &DataMoshNode::m_active},
+using DataMoshRow = FXBase::PropertyRow<DataMoshNode>;
+const DataMoshRow kDataMoshBindings[] = {
         {kGlitchAttributes, "Brightness Threshold", "0.5", &DataMoshNode::m_brightnessThreshold},
+        DataMoshRow{kGlitchAttributes, kDirection, "0"}.Copies(&DataMoshNode::m_direction).NumberedChoices(kLineDirections),
 };
 
-const FXBase::PropertyRow<BadDigitalNode> kBadDigitalBindings[] = {
-        {kGlitchAttributes, "Active", "1", &BadDigitalNode::m_active},
+using BadDigitalRow = FXBase::PropertyRow<BadDigitalNode>;
+const BadDigitalRow kBadDigitalBindings[] = {
         {kGlitchAttributes, "Break Threshold", "0.5", &BadDigitalNode::m_breakThreshold},
         {kGlitchAttributes, "Break Pos Min", "0", &BadDigitalNode::m_breakPosMin},
         {kGlitchAttributes, "Break Pos Max", "1", &BadDigitalNode::m_breakPosMax},
         {kGlitchAttributes, "Max Repeat Length", "0.5", &BadDigitalNode::m_maxRepeatLength},
+        BadDigitalRow{kGlitchAttributes, kDirection, "0"}
+                .Copies(&BadDigitalNode::m_direction)
+                .NumberedChoices(kLineDirections),
 };
 
-const FXBase::PropertyRow<SlitScanNode> kSlitScanBindings[] = {
+using SlitScanRow = FXBase::PropertyRow<SlitScanNode>;
+const SlitScanRow kSlitScanBindings[] = {
         {kGlitchAttributes, "Gap Width", "0", &SlitScanNode::m_gapWidth},
         {kGlitchAttributes, "Delay Range", "30", &SlitScanNode::m_delayRange},
+        SlitScanRow{kGlitchAttributes, kDirection, "0"}
+                .Copies(&SlitScanNode::m_direction)
+                .NumberedChoices(kSlitScanDirections),
 };
 
 using MotionNode = Fwd::MotionDataMoshPostProcess;
 
-const FXBase::PropertyRow<MotionNode> kMotionBindings[] = {
-        {kGlitchAttributes, "Active", "1", &MotionNode::m_active},
+using MotionRow = FXBase::PropertyRow<MotionNode>;
+const MotionRow kMotionBindings[] = {
         {kGlitchAttributes, "Velocity Scale", "0.5", &MotionNode::m_velocityScale},
         {kGlitchAttributes, "Hold Time", "1", &MotionNode::m_holdTime},
         {kGlitchAttributes, "Velocity Update Rate", "25", &MotionNode::m_velocityUpdateRate},
+        MotionRow{kGlitchAttributes, "Use Scene Motion Vectors", "0"}
+                .Copies(&MotionNode::m_useSceneMotionVectors)
+                .Widget(R::WIDGET_CHECKBOX),
 };
-
-const std::vector<PropertyAnswer>& MotionAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Use Scene Motion Vectors", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return table;
-}
 
 using ColourBlocksNode = Fwd::DigitalColourBlocksPostProcess;
 using ChromaNode = Fwd::DigitalChromaGlitchPostProcess;
 
 const FXBase::PropertyRow<ColourBlocksNode> kColourBlocksBindings[] = {
-        {kGlitchAttributes, "Active", "1", &ColourBlocksNode::m_active},
-        {kGlitchAttributes, "Block Size", "32", &ColourBlocksNode::m_blockSize},
-        {kGlitchAttributes, "Breakup Amount", "0.1", &ColourBlocksNode::m_breakupAmount},
-        {kGlitchAttributes, "Breakup Frame Amount", "0.5", &ColourBlocksNode::m_breakupFrameAmount},
-        {kGlitchAttributes, "Breakup Size", "0.5", &ColourBlocksNode::m_breakupSize},
-        {kGlitchAttributes, "Displace Amount", "0.5", &ColourBlocksNode::m_displaceAmount},
-        {kGlitchAttributes, "Glitch Rate", "15", &ColourBlocksNode::m_glitchRate},
-        {kGlitchAttributes, "Glitch Duration", "0.3", &ColourBlocksNode::m_glitchDuration},
+        {kGlitchAttributes, kBlockSize, "32", &ColourBlocksNode::m_blockSize},
+        {kGlitchAttributes, kBreakupAmount, "0.1", &ColourBlocksNode::m_breakupAmount},
+        {kGlitchAttributes, kBreakupFrameAmount, "0.5", &ColourBlocksNode::m_breakupFrameAmount},
+        {kGlitchAttributes, kBreakupSize, "0.5", &ColourBlocksNode::m_breakupSize},
+        {kGlitchAttributes, kDisplaceAmount, "0.5", &ColourBlocksNode::m_displaceAmount},
+        {kGlitchAttributes, kGlitchRate, "15", &ColourBlocksNode::m_glitchRate},
+        {kGlitchAttributes, kGlitchDuration, "0.3", &ColourBlocksNode::m_glitchDuration},
 };
 
-const FXBase::PropertyRow<ChromaNode> kChromaBindings[] = {
-        {kGlitchAttributes, "Active", "1", &ChromaNode::m_active},
-        {kGlitchAttributes, "Block Size", "16", &ChromaNode::m_blockSize},
-        {kGlitchAttributes, "Breakup Amount", "0.1", &ChromaNode::m_breakupAmount},
-        {kGlitchAttributes, "Breakup Frame Amount", "0.5", &ChromaNode::m_breakupFrameAmount},
-        {kGlitchAttributes, "Breakup Size", "0.5", &ChromaNode::m_breakupSize},
-        {kGlitchAttributes, "Displace Amount", "0.5", &ChromaNode::m_displaceAmount},
-        {kGlitchAttributes, "Glitch Rate", "15", &ChromaNode::m_glitchRate},
-        {kGlitchAttributes, "Glitch Duration", "0.3", &ChromaNode::m_glitchDuration},
-        {kGlitchAttributes, "Glitch Level Blend", "0.5", &ChromaNode::m_glitchLevelBlend},
+using ChromaRow = FXBase::PropertyRow<ChromaNode>;
+const ChromaRow kChromaBindings[] = {
+        {kGlitchAttributes, kBlockSize, "16", &ChromaNode::m_blockSize},
+        {kGlitchAttributes, kBreakupAmount, "0.1", &ChromaNode::m_breakupAmount},
+        {kGlitchAttributes, kBreakupFrameAmount, "0.5", &ChromaNode::m_breakupFrameAmount},
+        {kGlitchAttributes, kBreakupSize, "0.5", &ChromaNode::m_breakupSize},
+        {kGlitchAttributes, kDisplaceAmount, "0.5", &ChromaNode::m_displaceAmount},
+        {kGlitchAttributes, kGlitchRate, "15", &ChromaNode::m_glitchRate},
+        {kGlitchAttributes, kGlitchDuration, "0.3", &ChromaNode::m_glitchDuration},
+        {kGlitchAttributes, kGlitchLevelBlend, "0.5", &ChromaNode::m_glitchLevelBlend},
+        ChromaRow{kGlitchAttributes, "Hold Glitch Frames", "0"}.Copies(&ChromaNode::m_hold).Widget(R::WIDGET_CHECKBOX),
+        ChromaRow{kGlitchAttributes, kColourChannelMode, "0"}
+                .Copies(&ChromaNode::m_mode)
+                .NumberedChoices(kColourChannelModes),
 };
-
-const std::vector<PropertyAnswer>& ChromaAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Hold Glitch Frames", R::WIDGET_CHECKBOX, {}, {}},
-            {"Colour Channel Mode", R::WIDGET_DROPDOWN,
-             {{0, "Red / Green+Blue"}, {1, "Luminance Dark / Light"}, {2, "No Split"}}, {}},
-    };
-    return table;
-}
 
 using LineDistortNode = Fwd::LineDistortPostProcess;
 
-const FXBase::PropertyRow<LineDistortNode> kLineDistortBindings[] = {
-        {kGlitchAttributes, "Amount", "1", &LineDistortNode::m_amount},
-        {kGlitchAttributes, "Rotation", "0", &LineDistortNode::m_rotation},
-        {kGlitchAttributes, "Sparseness", "1", &LineDistortNode::m_sparseness},
-        {kGlitchAttributes, "Threshold", "0", &LineDistortNode::m_threshold},
-        {kGlitchAttributes, "Line Wave Amount", "1", &LineDistortNode::m_lineWaveAmount},
-        {kGlitchAttributes, "Line Width", "1", &LineDistortNode::m_lineWidth},
-};
-
-const std::vector<PropertyAnswer>& LineDistortAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return table;
-}
-
-const std::vector<PropertyAnswer>& LineDirectionAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Direction", R::WIDGET_DROPDOWN, {{0, "Horizontal"}, {1, "Vertical"}}, {}},
-    };
-    return table;
-}
-
-const std::vector<PropertyAnswer>& SlitScanAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Direction", R::WIDGET_DROPDOWN, {{0, "+X"}, {1, "+Y"}, {2, "-X"}, {3, "-Y"}}, {}},
-    };
-    return table;
-}
 
 } // namespace
 
@@ -135,8 +113,8 @@ const std::vector<PropertyAnswer>& SlitScanAnswers()
 FwdDataMoshPostProcess::FwdDataMoshPostProcess() : FwdBasePostProcessNode("Datamosh", true, true)
 {
     BindSceneNode(&m_node);
+    AddActiveProperty();
     FXBase::AddPropertyRows(*this, kDataMoshBindings, m_node);
-    AddIntProperty(kGlitchAttributes, "Direction", "0", &m_direction);
     AddShaderProperty();
 }
 
@@ -146,13 +124,8 @@ void FwdDataMoshPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     DataMoshNode& node = OwnTarget(target, m_node);
-    node.m_direction = m_direction;
+    BindActive(node);
     HandOverShader(node);
-}
-
-bool FwdDataMoshPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, LineDirectionAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // ---- Bad Digital
@@ -160,8 +133,8 @@ bool FwdDataMoshPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 FwdBadDigitalPostProcess::FwdBadDigitalPostProcess() : FwdBasePostProcessNode("Bad Digital", true, true)
 {
     BindSceneNode(&m_node);
+    AddActiveProperty();
     FXBase::AddPropertyRows(*this, kBadDigitalBindings, m_node);
-    AddIntProperty(kGlitchAttributes, "Direction", "0", &m_direction);
     AddShaderProperty();
 }
 
@@ -171,13 +144,8 @@ void FwdBadDigitalPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     BadDigitalNode& node = OwnTarget(target, m_node);
-    node.m_direction = m_direction;
+    BindActive(node);
     HandOverShader(node);
-}
-
-bool FwdBadDigitalPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, LineDirectionAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // ---- Motion Datamosh
@@ -185,8 +153,8 @@ bool FwdBadDigitalPostProcess::DescribeProperty(FXBase::PropertyRequest& request
 FwdMotionDataMoshPostProcess::FwdMotionDataMoshPostProcess() : FwdBasePostProcessNode("Datamosh", true, true)
 {
     BindSceneNode(&m_node);
+    AddActiveProperty();
     FXBase::AddPropertyRows(*this, kMotionBindings, m_node);
-    AddIntProperty(kGlitchAttributes, "Use Scene Motion Vectors", "0", &m_useSceneMotionVectors);
     AddShaderProperty();
 }
 
@@ -196,13 +164,8 @@ void FwdMotionDataMoshPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     MotionNode& node = OwnTarget(target, m_node);
-    node.m_useSceneMotionVectors = m_useSceneMotionVectors;
+    BindActive(node);
     HandOverShader(node);
-}
-
-bool FwdMotionDataMoshPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, MotionAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // ---- Digital Block Glitch
@@ -211,6 +174,7 @@ FwdDigitalColourBlocksPostProcess::FwdDigitalColourBlocksPostProcess()
     : FwdBasePostProcessNode("Digital Block Glitch", true, true)
 {
     BindSceneNode(&m_node);
+    AddActiveProperty();
     FXBase::AddPropertyRows(*this, kColourBlocksBindings, m_node);
     AddShaderProperty();
 }
@@ -221,6 +185,7 @@ void FwdDigitalColourBlocksPostProcess::ApplyProperties(FXBase::RuntimeNode* tar
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     ColourBlocksNode& node = OwnTarget(target, m_node);
+    BindActive(node);
     HandOverShader(node);
 }
 
@@ -230,9 +195,8 @@ FwdDigitalChromaGlitchPostProcess::FwdDigitalChromaGlitchPostProcess()
     : FwdBasePostProcessNode("Digital Block Glitch", true, true)
 {
     BindSceneNode(&m_node);
+    AddActiveProperty();
     FXBase::AddPropertyRows(*this, kChromaBindings, m_node);
-    AddIntProperty(kGlitchAttributes, "Hold Glitch Frames", "0", &m_holdGlitchFrames);
-    AddIntProperty(kGlitchAttributes, "Colour Channel Mode", "0", &m_colourChannelMode);
     AddShaderProperty();
 }
 
@@ -242,20 +206,19 @@ void FwdDigitalChromaGlitchPostProcess::ApplyProperties(FXBase::RuntimeNode* tar
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     ChromaNode& node = OwnTarget(target, m_node);
-    node.m_hold = m_holdGlitchFrames;
-    node.m_mode = m_colourChannelMode;
+    BindActive(node);
     HandOverShader(node);
 }
 
 bool FwdDigitalChromaGlitchPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (request.m_code == R::REQUEST_ENABLED && request.m_property &&
-        request.m_property->GetName() == "Glitch Level Blend") {
-        const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kGlitchAttributes, "Colour Channel Mode"));
+        request.m_property->GetName() == kGlitchLevelBlend) {
+        const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kGlitchAttributes, kColourChannelMode));
         request.m_enabled = mode && int32_t(mode->GetChannelValue(0)) == 1;
         return true;
     }
-    return AnswerFromTable(request, ChromaAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
+    return FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // ---- Slit Scan
@@ -264,7 +227,6 @@ FwdSlitScanPostProcess::FwdSlitScanPostProcess() : FwdBasePostProcessNode("Slit 
 {
     BindSceneNode(&m_node);
     FXBase::AddPropertyRows(*this, kSlitScanBindings, m_node);
-    AddIntProperty(kGlitchAttributes, "Direction", "0", &m_direction);
     AddShaderProperty();
 }
 
@@ -274,13 +236,7 @@ void FwdSlitScanPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     SlitScanNode& node = OwnTarget(target, m_node);
-    node.m_direction = m_direction;
     HandOverShader(node);
-}
-
-bool FwdSlitScanPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, SlitScanAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // ---- Line Distortion
@@ -289,8 +245,18 @@ FwdLineDistortion::FwdLineDistortion() : FwdBaseModifier("Line Distortion")
 {
     BindSceneNode(&m_node);
     SetNodeShape(FwdBasePostProcessNode::kGraphCategory);
-    AddResourceProperty(kGlitchAttributes, "Shader", "0", &m_shaderResource);
-    FXBase::AddPropertyRows(*this, kLineDistortBindings, m_node);
+    using N = LineDistortNode;
+    using Row = FXBase::PropertyRow<N, FwdLineDistortion>;
+    static const Row kRows[] = {
+            Row{kGlitchAttributes, "Shader", "0"}.Keeps(&FwdLineDistortion::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kGlitchAttributes, "Amount", "1"}.Drives(&N::m_amount),
+            Row{kGlitchAttributes, "Rotation", "0"}.Drives(&N::m_rotation),
+            Row{kGlitchAttributes, "Sparseness", "1"}.Drives(&N::m_sparseness),
+            Row{kGlitchAttributes, "Threshold", "0"}.Drives(&N::m_threshold),
+            Row{kGlitchAttributes, "Line Wave Amount", "1"}.Drives(&N::m_lineWaveAmount),
+            Row{kGlitchAttributes, "Line Width", "1"}.Drives(&N::m_lineWidth),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     SetName("Line Distortion");
 }
 
@@ -301,11 +267,6 @@ void FwdLineDistortion::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseModifier::ApplyProperties(target);
     LineDistortNode& node = FXBase::ApplyTargetOf<LineDistortNode>(target, m_node);
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
-}
-
-bool FwdLineDistortion::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, LineDistortAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

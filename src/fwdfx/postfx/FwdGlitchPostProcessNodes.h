@@ -6,8 +6,8 @@
 // Glitch", which break it up in blocks, and "Slit Scan", which cuts it into
 // strips of past frames; and "Line Distortion" (group "Post-FX::Distortion",
 // of the modifier shape), which redraws it as short strokes. Each embeds its
-// run-time node; "Direction" is copied into it whenever the properties are
-// applied.
+// run-time node; its direction is copied into it whenever the properties
+// are applied.
 
 #include "fwd/postfx/DigitalBlockGlitchPostProcess.h"
 #include "fwd/postfx/LineDistortPostProcess.h"
@@ -21,33 +21,29 @@
 
 namespace Tessarine::FwdFX {
 
-// "Brightness Threshold" and "Direction" (0 rows, 1 columns).
+// "Brightness Threshold" and the direction (0 rows, 1 columns).
 class FwdDataMoshPostProcess : public FwdBasePostProcessNode {
 public:
     FwdDataMoshPostProcess();
     ~FwdDataMoshPostProcess() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::DataMoshPostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::DataMoshPostProcess m_node;
-    int32_t m_direction = 0;
 };
 
 // "Break Threshold", the span "Break Pos Min" to "Break Pos Max" and "Max
-// Repeat Length" (fractions of the line), and "Direction".
+// Repeat Length" (fractions of the line), and the direction.
 class FwdBadDigitalPostProcess : public FwdBasePostProcessNode {
 public:
     FwdBadDigitalPostProcess();
     ~FwdBadDigitalPostProcess() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::BadDigitalPostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::BadDigitalPostProcess m_node;
-    int32_t m_direction = 0;
 };
 
 // "Velocity Scale", "Hold Time", "Velocity Update Rate" and "Use Scene
@@ -58,12 +54,10 @@ public:
     ~FwdMotionDataMoshPostProcess() override;
     const char* GetTypeName() const override { return "Motion Datamosh"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::MotionDataMoshPostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::MotionDataMoshPostProcess m_node;
-    int32_t m_useSceneMotionVectors = 0;
 };
 
 // "Block Size", the breakup and displacement amounts, "Glitch Rate" and
@@ -92,34 +86,29 @@ public:
 
 private:
     Fwd::DigitalChromaGlitchPostProcess m_node;
-    int32_t m_holdGlitchFrames = 0;
-    int32_t m_colourChannelMode = 0;
 };
 
 // "Gap Width", "Delay Range" and "Direction" (0 "+X", 1 "+Y", 2 "-X",
-// 3 "-Y"); no "Active" and no blend properties.
+// 3 "-Y"); no active switch and no blend properties.
 class FwdSlitScanPostProcess : public FwdBasePostProcessNode {
 public:
     FwdSlitScanPostProcess();
     ~FwdSlitScanPostProcess() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::SlitScanPostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::SlitScanPostProcess m_node;
-    int32_t m_direction = 0;
 };
 
 // "Amount", "Rotation", "Sparseness", "Threshold", "Line Wave Amount" and
-// "Line Width" drive the run-time envelopes; no "Active" or blend
+// "Line Width" drive the run-time envelopes; no active switch or blend
 // properties (the run-time node keeps its own).
 class FwdLineDistortion : public FwdBaseModifier {
 public:
     FwdLineDistortion();
     ~FwdLineDistortion() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Line Distortion"; }
     Fwd::LineDistortPostProcess& GetPostProcess() { return m_node; }
 

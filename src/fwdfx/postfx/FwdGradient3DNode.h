@@ -20,17 +20,12 @@ public:
 
     void Update(FXBase::UpdateContext& context) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Gradient 3D"; }
 
     Fwd::Gradient3DPostProcessNode& GetGradientNode() { return m_node; }
 
 private:
     FXBase::Resource* m_shaderResource = nullptr;
-    int m_mode = 0;
-    int m_applyMode = 0;
-    int m_blendMode = 0;
-    int m_cameraRelative = 0;
     float m_colour0[4] = {0, 0, 0, 1};
     float m_colour1[4] = {1, 1, 1, 1};
     Fwd::Gradient3DPostProcessNode m_node;

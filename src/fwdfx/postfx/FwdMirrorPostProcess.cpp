@@ -3,16 +3,15 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/application/Event.h"
-#include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
 using MirrorProperty = FXBase::PropertyRow<Fwd::MirrorPostProcess>;
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
+constexpr PropertyChoice kMirrorModes[] = {{0, "Mirror"}, {1, "Simple Kalaidoscope"}, {2, "Full Kalaidoscope"}};
 
 const MirrorProperty kMirrorProperties[] = {
         {kAttributes, "Rotation", "0", &Fwd::MirrorPostProcess::m_rotation},
@@ -21,16 +20,10 @@ const MirrorProperty kMirrorProperties[] = {
         {kAttributes, "Num Mirrors", "1", &Fwd::MirrorPostProcess::m_numMirrors},
         {kAttributes, "Kalaidoscope Speed", "1", &Fwd::MirrorPostProcess::m_kaleidoscopeSpeed},
         {kAttributes, "Kalaidoscope Offset", "0", &Fwd::MirrorPostProcess::m_kaleidoscopeOffset},
+        MirrorProperty{kAttributes, "Mode", "0"}.Copies(&Fwd::MirrorPostProcess::m_mode).NumberedChoices(kMirrorModes),
+        // Its drop-down is the base's.
+        MirrorProperty{kAttributes, "Update Time Mode", "0"}.Copies(&Fwd::MirrorPostProcess::m_timeMode),
 };
-
-const std::vector<PropertyAnswer>& MirrorAnswers()
-{
-    // "Update Time Mode" and "Shader" are the base's.
-    static const std::vector<PropertyAnswer> table = {
-            {"Mode", R::WIDGET_DROPDOWN, {{0, "Mirror"}, {1, "Simple Kalaidoscope"}, {2, "Full Kalaidoscope"}}, {}},
-    };
-    return table;
-}
 
 } // namespace
 
@@ -38,8 +31,6 @@ FwdMirrorPostProcess::FwdMirrorPostProcess() : FwdBasePostProcessNode("Mirror", 
 {
     BindSceneNode(&m_node);
     FXBase::AddPropertyRows(*this, kMirrorProperties, m_node);
-    AddIntProperty(kAttributes, "Mode", "0", &m_mode);
-    AddIntProperty(kAttributes, "Update Time Mode", "0", &m_updateTimeMode);
     AddShaderProperty();
 }
 
@@ -60,13 +51,6 @@ void FwdMirrorPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::MirrorPostProcess& node = OwnTarget(target, m_node);
     HandOverShader(node);
-    node.m_mode = m_mode;
-    node.m_timeMode = m_updateTimeMode;
-}
-
-bool FwdMirrorPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, MirrorAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

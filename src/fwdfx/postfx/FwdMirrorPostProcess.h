@@ -7,8 +7,6 @@
 #include "fwd/postfx/MirrorPostProcess.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 
-#include <cstdint>
-
 namespace Tessarine::FwdFX {
 
 class FwdMirrorPostProcess : public FwdBasePostProcessNode {
@@ -18,13 +16,10 @@ public:
 
     void OnEvent(FXBase::Event& event) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::MirrorPostProcess& GetPostProcess() { return m_node; }
 
 private:
-    int32_t m_mode = 0;
-    int32_t m_updateTimeMode = 0;
     Fwd::MirrorPostProcess m_node;
 };
 

@@ -5,9 +5,9 @@
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyNumber.h"
 
-#include <string>
-
 #include "fxbase/effect/PropertyRows.h"
+
+#include <string>
 
 namespace Tessarine::FwdFX {
 
@@ -16,23 +16,25 @@ namespace {
 using R = FXBase::PropertyRequest;
 using N = Fwd::NoisePostProcess;
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 
-const FXBase::PropertyRow<N> kBindings[] = {
-        {kAttributes, "Intensity", "1", &N::m_intensity}, {kAttributes, "Amount", "0.2", &N::m_amount},
-        {kAttributes, "Scale", "1", &N::m_scale},         {kAttributes, "Animation Rate", "1000", &N::m_animationRate},
-        {kAttributes, "Attack", "0.1", &N::m_attack},     {kAttributes, "Decay", "0.8", &N::m_decay},
+constexpr const char* kMode = "Mode";
+constexpr const char* kAttack = "Attack";
+constexpr const char* kDecay = "Decay";
+constexpr PropertyChoice kNoiseModes[] = {{0, "Points"}, {1, "Lines"}, {2, "Time Filtered Points"}};
+
+using Row = FXBase::PropertyRow<N>;
+const Row kBindings[] = {
+        {kAttributes, "Intensity", "1", &N::m_intensity},
+        {kAttributes, "Amount", "0.2", &N::m_amount},
+        {kAttributes, "Scale", "1", &N::m_scale},
+        {kAttributes, "Animation Rate", "1000", &N::m_animationRate},
+        {kAttributes, kAttack, "0.1", &N::m_attack},
+        {kAttributes, kDecay, "0.8", &N::m_decay},
+        Row{kAttributes, "RGB Noise", "0"}.Copies(&N::m_whiteDots).Widget(R::WIDGET_CHECKBOX),
+        Row{kAttributes, kMode, "0"}.Copies(&N::m_mode).NumberedChoices(kNoiseModes),
+        Row{kAttributes, "Interpolation", "0"}.Copies(&N::m_crossFade).Widget(R::WIDGET_CHECKBOX),
 };
-
-const std::vector<PropertyAnswer>& Answers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"RGB Noise", R::WIDGET_CHECKBOX, {}, {}},
-            {"Interpolation", R::WIDGET_CHECKBOX, {}, {}},
-            {"Mode", R::WIDGET_DROPDOWN, {{0, "Points"}, {1, "Lines"}, {2, "Time Filtered Points"}}, {}},
-    };
-    return table;
-}
 
 } // namespace
 
@@ -41,9 +43,6 @@ FwdNoisePostProcess::FwdNoisePostProcess() : FwdBasePostProcessNode("Noise Post 
     BindSceneNode(&m_node);
     AddActiveProperty();
     FXBase::AddPropertyRows(*this, kBindings, m_node);
-    AddIntProperty(kAttributes, "RGB Noise", "0", &m_whiteDots);
-    AddIntProperty(kAttributes, "Mode", "0", &m_mode);
-    AddIntProperty(kAttributes, "Interpolation", "0", &m_crossFade);
     AddShaderProperty();
 }
 
@@ -54,9 +53,6 @@ void FwdNoisePostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::NoisePostProcess& node = OwnTarget(target, m_node);
     BindActive(node);
-    node.m_whiteDots = m_whiteDots;
-    node.m_mode = m_mode;
-    node.m_crossFade = m_crossFade;
     HandOverShader(node);
 }
 
@@ -64,13 +60,13 @@ bool FwdNoisePostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (request.m_code == R::REQUEST_ENABLED && request.m_property) {
         const std::string& name = request.m_property->GetName();
-        if (name == "Attack" || name == "Decay") {
-            const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, "Mode"));
+        if (name == kAttack || name == kDecay) {
+            const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, kMode));
             request.m_enabled = mode && int32_t(mode->GetChannelValue(0)) == Fwd::NoisePostProcess::kModeTimeFiltered;
             return true;
         }
     }
-    return AnswerFromTable(request, Answers()) || FwdBasePostProcessNode::DescribeProperty(request);
+    return FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -21,9 +21,6 @@ public:
 
 private:
     Fwd::NoisePostProcess m_node;
-    int32_t m_whiteDots = 0;
-    int32_t m_mode = 0;
-    int32_t m_crossFade = 0;
 };
 
 } // namespace Tessarine::FwdFX

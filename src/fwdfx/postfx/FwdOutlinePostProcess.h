@@ -19,7 +19,6 @@ public:
     ~FwdOutlinePostProcess() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Outline"; }
 
     Fwd::OutlinePostProcessNode& GetPostProcess() { return m_node; }
@@ -27,8 +26,6 @@ public:
 private:
     Fwd::OutlinePostProcessNode m_node;
     FXBase::Resource* m_shaderResource = nullptr;
-    int32_t m_solidGeometryOnly = 1;
-    float m_colour[4] = {1, 1, 1, 1};
 };
 
 } // namespace Tessarine::FwdFX

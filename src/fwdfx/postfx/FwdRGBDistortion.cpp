@@ -8,7 +8,7 @@ namespace {
 
 using N = Fwd::RGBDistortPostProcess;
 
-const char* const kAttributes = "Attributes";
+constexpr const char* kAttributes = "Attributes";
 
 const FXBase::PropertyRow<N> kBindings[] = {
         {kAttributes, "Amount", "1", &N::m_amount},

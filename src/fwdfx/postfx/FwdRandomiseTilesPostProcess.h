@@ -7,8 +7,6 @@
 #include "fwd/postfx/RandomTilePostProcess.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 
-#include <cstdint>
-
 namespace Tessarine::FwdFX {
 
 class FwdRandomiseTilesPostProcess : public FwdBasePostProcessNode {
@@ -22,9 +20,6 @@ public:
     Fwd::RandomTilePostProcess& GetPostProcess() { return m_node; }
 
 private:
-    int32_t m_useNumTiles = 0;
-    int32_t m_useAsAbsolutePositions = 0;
-    int32_t m_showOffsets = 0;
     Fwd::RandomTilePostProcess m_node;
 };
 

@@ -2,7 +2,6 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/effect/PropertyRows.h"
-#include "fxbase/application/PropertyRequest.h"
 
 #include <algorithm>
 
@@ -10,37 +9,14 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-const char* const kSimulatedWarpAttributes = "Attributes";
+constexpr const char* kSimulatedWarpAttributes = "Attributes";
+constexpr const char* kSimulationSpeed = "Simulation Speed";
+constexpr const char* kDisplacementScale = "Displacement Scale";
+constexpr const char* kVelocityDampening = "Velocity Dampening";
+constexpr const char* kBrightness = "Brightness";
 constexpr int32_t kMaxSimulationGridSize = 8192;
 
-using WaterProperty = FXBase::PropertyRow<Fwd::WaterRippleImageWarpNode>;
-const WaterProperty kWaterProperties[] = {
-        {kSimulatedWarpAttributes, "Simulation Speed", "1", &Fwd::WaterRippleImageWarpNode::m_simulationSpeed},
-        {kSimulatedWarpAttributes, "Speed", "1", &Fwd::WaterRippleImageWarpNode::m_speed},
-        {kSimulatedWarpAttributes, "Length", "1", &Fwd::WaterRippleImageWarpNode::m_length},
-        {kSimulatedWarpAttributes, "Displacement Scale", "0.01", &Fwd::WaterRippleImageWarpNode::m_displacementScale},
-        {kSimulatedWarpAttributes, "Velocity Dampening", "0", &Fwd::WaterRippleImageWarpNode::m_velocityDampening},
-        {kSimulatedWarpAttributes, "Brightness", "0", &Fwd::WaterRippleImageWarpNode::m_brightness},
-};
-
-using PositionProperty = FXBase::PropertyRow<Fwd::FieldPositionImageWarpNode>;
-const PositionProperty kPositionProperties[] = {
-        {kSimulatedWarpAttributes, "Simulation Speed", "1", &Fwd::FieldPositionImageWarpNode::m_simulationSpeed},
-        {kSimulatedWarpAttributes, "Velocity Scale", "1", &Fwd::FieldPositionImageWarpNode::m_velocityScale},
-        {kSimulatedWarpAttributes, "Displacement Scale", "1", &Fwd::FieldPositionImageWarpNode::m_displacementScale},
-        {kSimulatedWarpAttributes, "Velocity Dampening", "0", &Fwd::FieldPositionImageWarpNode::m_velocityDampening},
-        {kSimulatedWarpAttributes, "Brightness", "0", &Fwd::FieldPositionImageWarpNode::m_brightness},
-};
-
-const std::vector<PropertyAnswer>& SimulatedWarpAnswers()
-{
-    using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyAnswer> answers = {
-            {"Shader", 0, {}, {kShaderResourceType}},
-            {"Trigger Source Channel", Request::WIDGET_DROPDOWN, {{0, "Velocities"}, {1, "Colours"}}, {}},
-    };
-    return answers;
-}
+constexpr PropertyChoice kTriggerSources[] = {{0, "Velocities"}, {1, "Colours"}};
 
 } // namespace
 
@@ -52,10 +28,22 @@ uint32_t ClampSimulationGridSize(int32_t value)
 FwdWaterRippleImageWarpNode::FwdWaterRippleImageWarpNode() : FwdBasePostProcessNode("Water Ripples", true, true)
 {
     BindSceneNode(&m_node);
+    using Water = FwdWaterRippleImageWarpNode;
+    using WaterProperty = FXBase::PropertyRow<Fwd::WaterRippleImageWarpNode, Water>;
+    static const WaterProperty kWaterProperties[] = {
+            {kSimulatedWarpAttributes, kSimulationSpeed, "1", &Fwd::WaterRippleImageWarpNode::m_simulationSpeed},
+            {kSimulatedWarpAttributes, "Speed", "1", &Fwd::WaterRippleImageWarpNode::m_speed},
+            {kSimulatedWarpAttributes, "Length", "1", &Fwd::WaterRippleImageWarpNode::m_length},
+            {kSimulatedWarpAttributes, kDisplacementScale, "0.01", &Fwd::WaterRippleImageWarpNode::m_displacementScale},
+            {kSimulatedWarpAttributes, kVelocityDampening, "0", &Fwd::WaterRippleImageWarpNode::m_velocityDampening},
+            {kSimulatedWarpAttributes, kBrightness, "0", &Fwd::WaterRippleImageWarpNode::m_brightness},
+            WaterProperty{kSimulatedWarpAttributes, "Trigger Source Channel", "0"}
+                    .Copies(&Fwd::WaterRippleImageWarpNode::m_triggerSource)
+                    .NumberedChoices(kTriggerSources),
+            WaterProperty{kSimulatedWarpAttributes, "Simulation Width", "0"}.Keeps(&Water::m_simulationWidth),
+            WaterProperty{kSimulatedWarpAttributes, "Simulation Height", "0"}.Keeps(&Water::m_simulationHeight),
+    };
     FXBase::AddPropertyRows(*this, kWaterProperties, m_node);
-    AddIntProperty(kSimulatedWarpAttributes, "Trigger Source Channel", "0", &m_triggerSource);
-    AddIntProperty(kSimulatedWarpAttributes, "Simulation Width", "0", &m_simulationWidth);
-    AddIntProperty(kSimulatedWarpAttributes, "Simulation Height", "0", &m_simulationHeight);
     AddShaderProperty();
 }
 
@@ -66,23 +54,26 @@ void FwdWaterRippleImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::WaterRippleImageWarpNode& node = OwnTarget(target, m_node);
     HandOverShader(node);
-    node.m_triggerSource = m_triggerSource;
     node.m_simulationWidth = ClampSimulationGridSize(m_simulationWidth);
     node.m_simulationHeight = ClampSimulationGridSize(m_simulationHeight);
-}
-
-bool FwdWaterRippleImageWarpNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, SimulatedWarpAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 FwdFieldPositionImageWarpNode::FwdFieldPositionImageWarpNode()
     : FwdBasePostProcessNode("Field Position-Based Warp", true, true)
 {
     BindSceneNode(&m_node);
+    using Position = FwdFieldPositionImageWarpNode;
+    using PositionProperty = FXBase::PropertyRow<Fwd::FieldPositionImageWarpNode, Position>;
+    static const PositionProperty kPositionProperties[] = {
+            {kSimulatedWarpAttributes, kSimulationSpeed, "1", &Fwd::FieldPositionImageWarpNode::m_simulationSpeed},
+            {kSimulatedWarpAttributes, "Velocity Scale", "1", &Fwd::FieldPositionImageWarpNode::m_velocityScale},
+            {kSimulatedWarpAttributes, kDisplacementScale, "1", &Fwd::FieldPositionImageWarpNode::m_displacementScale},
+            {kSimulatedWarpAttributes, kVelocityDampening, "0", &Fwd::FieldPositionImageWarpNode::m_velocityDampening},
+            {kSimulatedWarpAttributes, kBrightness, "0", &Fwd::FieldPositionImageWarpNode::m_brightness},
+            PositionProperty{kSimulatedWarpAttributes, "Width", "0"}.Keeps(&Position::m_width),
+            PositionProperty{kSimulatedWarpAttributes, "Height", "0"}.Keeps(&Position::m_height),
+    };
     FXBase::AddPropertyRows(*this, kPositionProperties, m_node);
-    AddIntProperty(kSimulatedWarpAttributes, "Width", "0", &m_width);
-    AddIntProperty(kSimulatedWarpAttributes, "Height", "0", &m_height);
     AddShaderProperty();
 }
 
@@ -95,11 +86,6 @@ void FwdFieldPositionImageWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
     HandOverShader(node);
     node.m_gridWidth = ClampSimulationGridSize(m_width);
     node.m_gridHeight = ClampSimulationGridSize(m_height);
-}
-
-bool FwdFieldPositionImageWarpNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, SimulatedWarpAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

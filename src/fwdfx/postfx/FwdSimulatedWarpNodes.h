@@ -23,12 +23,10 @@ public:
     ~FwdWaterRippleImageWarpNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::WaterRippleImageWarpNode& GetPostProcess() { return m_node; }
 
 private:
-    int m_triggerSource = 0;
     int m_simulationWidth = 0;
     int m_simulationHeight = 0;
     Fwd::WaterRippleImageWarpNode m_node;
@@ -40,7 +38,6 @@ public:
     ~FwdFieldPositionImageWarpNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::FieldPositionImageWarpNode& GetPostProcess() { return m_node; }
 

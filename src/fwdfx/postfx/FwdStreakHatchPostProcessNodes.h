@@ -9,7 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
-// Has no "Active" property: the streaks always draw.
+// Has no active switch: the streaks always draw.
 class FwdStreaksPostProcess : public FwdBasePostProcessNode {
 public:
     FwdStreaksPostProcess();
@@ -30,7 +30,6 @@ public:
     ~FwdCrossHatchPostProcess() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::CrossHatchPostProcess& GetPostProcess() { return m_node; }
 
@@ -39,15 +38,14 @@ private:
     FXBase::Resource* m_hatchResource = nullptr;
 };
 
-// Its "Active" drives the run-time "Active" like every other type's, so a
-// document can switch the screen off.
+// Its "Active" drives the run-time envelope of that name like every other
+// type's, so a document can switch the screen off.
 class FwdHalftonePostProcess : public FwdBasePostProcessNode {
 public:
     FwdHalftonePostProcess();
     ~FwdHalftonePostProcess() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::HalftonePostProcess& GetPostProcess() { return m_node; }
 
@@ -55,8 +53,6 @@ private:
     Fwd::HalftonePostProcess m_node;
     float m_tintColour[4] = {1, 1, 1, 1};
     float m_backgroundColour[4] = {0, 0, 0, 0};
-    int32_t m_invertColour = 0;
-    int32_t m_greyscale = 0;
     FXBase::Resource* m_halftoneResource = nullptr;
 };
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
+#include <initializer_list>
 
 namespace Tessarine::FwdFX {
 
@@ -19,22 +19,40 @@ namespace {
 
 using R = FXBase::PropertyRequest;
 
-const char* const kStyliseAttributes = "Attributes";
-const char* const kTileSheet = "Tile Sheet";
+constexpr const char* kStyliseAttributes = "Attributes";
+constexpr const char* kTileSheet = "Tile Sheet";
+constexpr const char* kResolution = "Resolution";
+constexpr const char* kMode = "Mode";
+constexpr const char* kUseTileSheet = "Use Tile Sheet";
+constexpr const char* kColourQuantisation = "Colour Quantisation";
+constexpr const char* kQuantisationSteps = "Colour Quantisation Steps";
+constexpr const char* kTilesAcross = "Num Tiles X";
+constexpr const char* kTilesDown = "Num Tiles Y";
+constexpr const char* kTileLayout = "Tile Layout";
+constexpr const char* kAmount = "Amount";
 
 const FXBase::PropertyRow<Fwd::VHSScanlinePostProcess> kScanlineBindings[] = {
         {kStyliseAttributes, "Intensity", "1.5", &Fwd::VHSScanlinePostProcess::m_intensity},
-        {kStyliseAttributes, "Amount", "1", &Fwd::VHSScanlinePostProcess::m_amount},
+        {kStyliseAttributes, kAmount, "1", &Fwd::VHSScanlinePostProcess::m_amount},
         {kStyliseAttributes, "Scale X", "0.5", &Fwd::VHSScanlinePostProcess::m_scaleX},
         {kStyliseAttributes, "Scale Y", "0.5", &Fwd::VHSScanlinePostProcess::m_scaleY},
 };
 
 const FXBase::PropertyRow<Fwd::SharpenPostProcess> kSharpenBindings[] = {
-        {kStyliseAttributes, "Amount", "1", &Fwd::SharpenPostProcess::m_amount},
+        {kStyliseAttributes, kAmount, "1", &Fwd::SharpenPostProcess::m_amount},
         {kStyliseAttributes, "Radius", "1", &Fwd::SharpenPostProcess::m_radius},
 };
 
-// A "Resolution" that is negative, past what the effects take or not a
+constexpr PropertyChoice kDitherModes[] = {{0, "Bayer (Ordered)"},
+                                           {1, "Atkinson (Error Diffusion)"},
+                                           {2, "RGB 565 Error Diffusion"},
+                                           {3, "HDR to RGB888 Error Diffusion"},
+                                           {4, "HDR to RGB888 Bayer (Ordered)"}};
+constexpr PropertyChoice kDotMatrixModes[] = {{0, "Flat"}, {1, "Colour"}, {2, "Scale"}, {3, "Colour and Scale"}};
+constexpr PropertyChoice kTileLayouts[] = {{0, "Random"}, {1, "By Colour"}, {2, "Like Sheet"}};
+constexpr PropertyChoice kQuantisationModes[] = {{0, "None"}, {1, "Step"}, {2, "Step + Dither"}};
+
+// A resolution that is negative, past what the effects take or not a
 // number is recorded (they hold it there). From 0 up to 1 it counts as one
 // cell down the frame, as it always has, without a record.
 void RecordStyliseResolution(const FXBase::Node& node, const FXBase::Property* property)
@@ -44,7 +62,7 @@ void RecordStyliseResolution(const FXBase::Node& node, const FXBase::Property* p
     const double value = number->GetChannelValue(0);
     const double used = std::isnan(value) ? 1.0 : std::clamp(value, 1.0, double(Fwd::kMaxStyliseResolution));
     if (used != value && !(value >= 0.0 && value < 1.0))
-        RecordSizeClamp(node, "Resolution", value,
+        RecordSizeClamp(node, kResolution, value,
                         "is outside 1.." + std::to_string(int32_t(Fwd::kMaxStyliseResolution)),
                         std::to_string(int32_t(used)));
 }
@@ -72,7 +90,10 @@ FwdDitherPostProcess::FwdDitherPostProcess() : FwdBasePostProcessNode("Dither", 
 {
     BindSceneNode(&m_node);
     AddActiveProperty();
-    AddIntProperty(kStyliseAttributes, "Mode", "0", &m_mode);
+    using N = Fwd::DitherPostProcessNode;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {Row{kStyliseAttributes, kMode, "0"}.Copies(&N::m_mode).NumberedChoices(kDitherModes)};
+    FXBase::AddPropertyRows(*this, kRows, m_node);
     AddShaderProperty();
 }
 
@@ -83,23 +104,7 @@ void FwdDitherPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::DitherPostProcessNode& node = OwnTarget(target, m_node);
     BindActive(node);
-    node.m_mode = m_mode;
     HandOverShader(node);
-}
-
-bool FwdDitherPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {
-            {"Mode",
-             R::WIDGET_DROPDOWN,
-             {{0, "Bayer (Ordered)"},
-              {1, "Atkinson (Error Diffusion)"},
-              {2, "RGB 565 Error Diffusion"},
-              {3, "HDR to RGB888 Error Diffusion"},
-              {4, "HDR to RGB888 Bayer (Ordered)"}},
-             {}},
-    };
-    return AnswerFromTable(request, answers) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // ---------------------------------------------------------------- VHS Scanlines
@@ -146,14 +151,20 @@ FwdDotMatrixPostProcess::FwdDotMatrixPostProcess() : FwdBasePostProcessNode("Dot
 {
     BindSceneNode(&m_node);
     AddActiveProperty();
-    AddFloatProperty(kStyliseAttributes, "Resolution", "128", nullptr);
-    AddShaderProperty();
-    AddResourceProperty(kStyliseAttributes, "Tile Image", "0", &m_tileImage);
-    AddIntProperty(kStyliseAttributes, "Mode", "1", &m_mode);
-    AddIntProperty(kTileSheet, "Use Tile Sheet", "0", &m_useTileSheet);
-    AddIntProperty(kTileSheet, "Num Tiles X", "1", &m_tilesAcross);
-    AddIntProperty(kTileSheet, "Num Tiles Y", "1", &m_tilesDown);
-    AddIntProperty(kTileSheet, "Tile Layout", "0", &m_tileLayout);
+    using N = Fwd::DotMatrixPostProcess;
+    using T = FwdDotMatrixPostProcess;
+    using Row = FXBase::PropertyRow<N, T>;
+    static const Row kRows[] = {
+            Row{kStyliseAttributes, kResolution, "128"}.Drives(&N::m_resolution),
+            Row{kStyliseAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
+            Row{kStyliseAttributes, "Tile Image", "0"}.Keeps(&T::m_tileImage),
+            Row{kStyliseAttributes, kMode, "1"}.Copies(&N::m_mode).NumberedChoices(kDotMatrixModes),
+            Row{kTileSheet, kUseTileSheet, "0"}.Keeps(&T::m_useTileSheet).Widget(R::WIDGET_CHECKBOX),
+            Row{kTileSheet, kTilesAcross, "1"}.Keeps(&T::m_tilesAcross),
+            Row{kTileSheet, kTilesDown, "1"}.Keeps(&T::m_tilesDown),
+            Row{kTileSheet, kTileLayout, "0"}.Keeps(&T::m_tileLayout).NumberedChoices(kTileLayouts),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdDotMatrixPostProcess::~FwdDotMatrixPostProcess() { BindSceneNode(nullptr); }
@@ -163,10 +174,8 @@ void FwdDotMatrixPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::DotMatrixPostProcess& node = OwnTarget(target, m_node);
     BindActive(node);
-    BindEnvelope(kStyliseAttributes, "Resolution", 0, &node.m_resolution);
-    RecordStyliseResolution(*this, FindProperty(kStyliseAttributes, "Resolution"));
+    RecordStyliseResolution(*this, FindProperty(kStyliseAttributes, kResolution));
     node.SetTileTexture(PostEffectImageTexture(m_tileImage));
-    node.m_mode = m_mode;
     node.m_tileSheet = m_useTileSheet;
     // While the sheet is off the run-time node keeps the layout it last had.
     if (m_useTileSheet != 0) {
@@ -179,16 +188,10 @@ void FwdDotMatrixPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdDotMatrixPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    const auto* sheet = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kTileSheet, "Use Tile Sheet"));
-    if (AnswerStyliseEnabled(request, {"Num Tiles X", "Num Tiles Y", "Tile Layout"},
-                             sheet && sheet->GetChannelValue(0) != 0.0f))
-        return true;
-    static const std::vector<PropertyAnswer> answers = {
-            {"Mode", R::WIDGET_DROPDOWN, {{0, "Flat"}, {1, "Colour"}, {2, "Scale"}, {3, "Colour and Scale"}}, {}},
-            {"Tile Layout", R::WIDGET_DROPDOWN, {{0, "Random"}, {1, "By Colour"}, {2, "Like Sheet"}}, {}},
-            {"Use Tile Sheet", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return AnswerFromTable(request, answers) || FwdBasePostProcessNode::DescribeProperty(request);
+    const auto* sheet = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kTileSheet, kUseTileSheet));
+    return AnswerStyliseEnabled(request, {kTilesAcross, kTilesDown, kTileLayout},
+                                sheet && sheet->GetChannelValue(0) != 0.0f) ||
+           FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // ---------------------------------------------------------------- Pixellate
@@ -197,10 +200,19 @@ FwdPixellatePostProcess::FwdPixellatePostProcess() : FwdBasePostProcessNode("Pix
 {
     BindSceneNode(&m_node);
     AddActiveProperty();
-    AddFloatProperty(kStyliseAttributes, "Resolution", "128", nullptr);
-    AddIntProperty(kStyliseAttributes, "Colour Quantisation", "1", &m_quantisation);
-    AddFloatProperty(kStyliseAttributes, "Colour Quantisation Steps", "32", nullptr);
-    AddIntProperty(kStyliseAttributes, "CRT Emulation", "0", &m_crtEmulation);
+    using N = Fwd::PixellatePostProcess;
+    using Row = FXBase::PropertyRow<N>;
+    static const Row kRows[] = {
+            Row{kStyliseAttributes, kResolution, "128"}.Drives(&N::m_resolution),
+            Row{kStyliseAttributes, kColourQuantisation, "1"}
+                    .Copies(&N::m_quantisationMode)
+                    .NumberedChoices(kQuantisationModes),
+            Row{kStyliseAttributes, kQuantisationSteps, "32"}
+                    .Drives(&N::m_quantisationSteps)
+                    .Widget(R::WIDGET_NUMBER),
+            Row{kStyliseAttributes, "CRT Emulation", "0"}.Copies(&N::m_crtEmulation).Widget(R::WIDGET_CHECKBOX),
+    };
+    FXBase::AddPropertyRows(*this, kRows, m_node);
 }
 
 FwdPixellatePostProcess::~FwdPixellatePostProcess() { BindSceneNode(nullptr); }
@@ -210,25 +222,15 @@ void FwdPixellatePostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::PixellatePostProcess& node = OwnTarget(target, m_node);
     BindActive(node);
-    BindEnvelope(kStyliseAttributes, "Resolution", 0, &node.m_resolution);
-    RecordStyliseResolution(*this, FindProperty(kStyliseAttributes, "Resolution"));
-    node.m_quantisationMode = m_quantisation;
-    BindEnvelope(kStyliseAttributes, "Colour Quantisation Steps", 0, &node.m_quantisationSteps);
-    node.m_crtEmulation = m_crtEmulation;
+    RecordStyliseResolution(*this, FindProperty(kStyliseAttributes, kResolution));
 }
 
 bool FwdPixellatePostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 {
     const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kStyliseAttributes,
-                                                                                "Colour Quantisation"));
-    if (AnswerStyliseEnabled(request, {"Colour Quantisation Steps"}, mode && mode->GetChannelValue(0) != 0.0f))
-        return true;
-    static const std::vector<PropertyAnswer> answers = {
-            {"Colour Quantisation", R::WIDGET_DROPDOWN, {{0, "None"}, {1, "Step"}, {2, "Step + Dither"}}, {}},
-            {"Colour Quantisation Steps", R::WIDGET_NUMBER, {}, {}},
-            {"CRT Emulation", R::WIDGET_CHECKBOX, {}, {}},
-    };
-    return AnswerFromTable(request, answers) || FwdBasePostProcessNode::DescribeProperty(request);
+                                                                                kColourQuantisation));
+    return AnswerStyliseEnabled(request, {kQuantisationSteps}, mode && mode->GetChannelValue(0) != 0.0f) ||
+           FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -16,12 +16,10 @@ public:
     FwdDitherPostProcess();
     ~FwdDitherPostProcess() override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     Fwd::DitherPostProcessNode& GetPostProcess() { return m_node; }
 
 private:
     Fwd::DitherPostProcessNode m_node;
-    int32_t m_mode = 0;
 };
 
 class FwdVHSScanlinePostProcess : public FwdBasePostProcessNode {
@@ -58,7 +56,6 @@ public:
 private:
     Fwd::DotMatrixPostProcess m_node;
     FXBase::Resource* m_tileImage = nullptr;
-    int32_t m_mode = 1;
     int32_t m_useTileSheet = 0;
     int32_t m_tilesAcross = 1;
     int32_t m_tilesDown = 1;
@@ -76,8 +73,6 @@ public:
 
 private:
     Fwd::PixellatePostProcess m_node;
-    int32_t m_quantisation = 1;
-    int32_t m_crtEmulation = 0;
 };
 
 } // namespace Tessarine::FwdFX

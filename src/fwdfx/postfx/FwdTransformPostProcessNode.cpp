@@ -2,16 +2,15 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/effect/PropertyRows.h"
-#include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
 using TransformProperty = FXBase::PropertyRow<Fwd::TransformPostEffectNode>;
 
-const char* const kTransform = "Transform";
+constexpr const char* kTransform = "Transform";
+constexpr PropertyChoice kWrapModes[] = {{0, "Clamp"}, {1, "Repeat"}, {2, "Clip"}};
 
 const TransformProperty kTransformProperties[] = {
         {kTransform, "Position X", "0", &Fwd::TransformPostEffectNode::m_positionX},
@@ -19,17 +18,13 @@ const TransformProperty kTransformProperties[] = {
         {kTransform, "Rotation", "0", &Fwd::TransformPostEffectNode::m_rotation},
         {kTransform, "Scale X", "1", &Fwd::TransformPostEffectNode::m_scaleX},
         {kTransform, "Scale Y", "1", &Fwd::TransformPostEffectNode::m_scaleY},
+        TransformProperty{"Attributes", "Wrap Mode X", "0"}
+                .Copies(&Fwd::TransformPostEffectNode::m_wrapX)
+                .NumberedChoices(kWrapModes),
+        TransformProperty{"Attributes", "Wrap Mode Y", "0"}
+                .Copies(&Fwd::TransformPostEffectNode::m_wrapY)
+                .NumberedChoices(kWrapModes),
 };
-
-const std::vector<PropertyAnswer>& TransformAnswers()
-{
-    static const std::vector<PropertyChoice> wrapModes = {{0, "Clamp"}, {1, "Repeat"}, {2, "Clip"}};
-    static const std::vector<PropertyAnswer> table = {
-            {"Wrap Mode X", R::WIDGET_DROPDOWN, wrapModes, {}},
-            {"Wrap Mode Y", R::WIDGET_DROPDOWN, wrapModes, {}},
-    };
-    return table;
-}
 
 } // namespace
 
@@ -37,23 +32,8 @@ FwdTransformPostProcessNode::FwdTransformPostProcessNode() : FwdBasePostProcessN
 {
     BindSceneNode(&m_node);
     FXBase::AddPropertyRows(*this, kTransformProperties, m_node);
-    AddIntProperty("Attributes", "Wrap Mode X", "0", &m_wrapModeX);
-    AddIntProperty("Attributes", "Wrap Mode Y", "0", &m_wrapModeY);
 }
 
 FwdTransformPostProcessNode::~FwdTransformPostProcessNode() { BindSceneNode(nullptr); }
-
-void FwdTransformPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::TransformPostEffectNode& node = OwnTarget(target, m_node);
-    node.m_wrapX = m_wrapModeX;
-    node.m_wrapY = m_wrapModeY;
-}
-
-bool FwdTransformPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, TransformAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
-}
 
 } // namespace Tessarine::FwdFX

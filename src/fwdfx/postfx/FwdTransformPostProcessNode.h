@@ -6,8 +6,6 @@
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 
-#include <cstdint>
-
 namespace Tessarine::FwdFX {
 
 class FwdTransformPostProcessNode : public FwdBasePostProcessNode {
@@ -15,14 +13,9 @@ public:
     FwdTransformPostProcessNode();
     ~FwdTransformPostProcessNode() override;
 
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
     Fwd::TransformPostEffectNode& GetPostProcess() { return m_node; }
 
 private:
-    int32_t m_wrapModeX = 0;
-    int32_t m_wrapModeY = 0;
     Fwd::TransformPostEffectNode m_node;
 };
 

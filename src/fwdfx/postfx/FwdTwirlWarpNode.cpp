@@ -1,8 +1,6 @@
 #include "fwdfx/postfx/FwdTwirlWarpNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/effect/PropertyRows.h"
-#include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
 
@@ -30,12 +28,6 @@ void FwdTwirlWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::TwirlImageWarpNode& node = OwnTarget(target, m_node);
     HandOverShader(node);
-}
-
-bool FwdTwirlWarpNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    static const std::vector<PropertyAnswer> answers = {{"Shader", 0, {}, {kShaderResourceType}}};
-    return AnswerFromTable(request, answers) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -13,7 +13,6 @@ public:
     ~FwdTwirlWarpNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::TwirlImageWarpNode& GetPostProcess() { return m_node; }
 

@@ -2,18 +2,18 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/effect/PropertyRows.h"
-#include "fxbase/application/PropertyRequest.h"
-
-#include <vector>
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
-using R = FXBase::PropertyRequest;
 using V = Fwd::VoronoiPostProcess;
 
-const char* const kVoronoiAttributes = "Attributes";
+constexpr const char* kVoronoiAttributes = "Attributes";
+constexpr PropertyChoice kVoronoiModes[] = {{0, "Reflection Warping"}, {1, "Cell Colour"}};
+const FXBase::PropertyRow<V> kVoronoiModeRows[] = {
+        FXBase::PropertyRow<V>{kVoronoiAttributes, "Mode", "0"}.Copies(&V::m_colourMode).NumberedChoices(kVoronoiModes),
+};
 
 const FXBase::PropertyRow<V> kVoronoiBindings[] = {
         {kVoronoiAttributes, "Warp Amount", "1", &V::m_warpAmount},
@@ -23,14 +23,6 @@ const FXBase::PropertyRow<V> kVoronoiBindings[] = {
         {kVoronoiAttributes, "Chromatic Aberration", "1", &V::m_chromaticAberration},
 };
 
-const std::vector<PropertyAnswer>& VoronoiAnswers()
-{
-    static const std::vector<PropertyAnswer> table = {
-            {"Mode", R::WIDGET_DROPDOWN, {{0, "Reflection Warping"}, {1, "Cell Colour"}}, {}},
-    };
-    return table;
-}
-
 } // namespace
 
 FwdVoronoiPostProcess::FwdVoronoiPostProcess() : FwdBasePostProcessNode("Voronoi Post Process", true, true)
@@ -38,7 +30,7 @@ FwdVoronoiPostProcess::FwdVoronoiPostProcess() : FwdBasePostProcessNode("Voronoi
     SetNodeShape(kVideoProcessingCategory);
     BindSceneNode(&m_node);
     AddShaderProperty();
-    AddIntProperty(kVoronoiAttributes, "Mode", "0", &m_mode);
+    FXBase::AddPropertyRows(*this, kVoronoiModeRows, m_node);
     AddActiveProperty();
     FXBase::AddPropertyRows(*this, kVoronoiBindings, m_node);
 }
@@ -50,13 +42,7 @@ void FwdVoronoiPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::VoronoiPostProcess& node = OwnTarget(target, m_node);
     BindActive(node);
-    node.m_colourMode = m_mode;
     HandOverShader(node);
-}
-
-bool FwdVoronoiPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, VoronoiAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

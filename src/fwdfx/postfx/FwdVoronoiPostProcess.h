@@ -16,13 +16,11 @@ public:
     ~FwdVoronoiPostProcess() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
 
     Fwd::VoronoiPostProcess& GetPostProcess() { return m_node; }
 
 private:
     Fwd::VoronoiPostProcess m_node;
-    int32_t m_mode = 0;
 };
 
 } // namespace Tessarine::FwdFX

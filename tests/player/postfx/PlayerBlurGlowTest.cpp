@@ -130,8 +130,9 @@ TEST_F(PlayerBlurGlowGpuTest, EachBlurTypeChangesThePlayedFrameItsOwnWay)
     const BlurFrame glow = Play("glow", kGlowClass, BlurSetting("Threshold", "0.85"));
     ExpectBoxGlow(glow, mid, left, right);
 
-    // Blur, two passes: the edge softens, the box's red falls off towards it.
-    const BlurFrame blurred = Play("blur", kBlurClass, BlurSetting("Iterations (Effect Size)", "2.7"));
+    // Blur, two passes (keyed over a stored 0): the edge softens, the box's
+    // red falls off towards it.
+    const BlurFrame blurred = Play("blur", kBlurClass, KeyedNumberSetting("Iterations (Effect Size)", "0", "2.7"));
     const Rgb edge = blurred.At(left, mid);
     EXPECT_LT(edge.r, kBlurBox.r - 10) << "blur: the edge";
     EXPECT_GT(edge.r, kBlurBackground.r + 10) << "blur: the edge";

@@ -110,13 +110,13 @@ TEST_F(PlayerDisplacementWarpGpuTest, EachWarpTypeBendsThePlayedFrameItsOwnWay)
                  "</InputLinks>");
     EXPECT_FALSE(RgbNear(field.At(centre + 3, mid), kWarpPlayBox, 24)) << "field: pushed from the middle";
 
-    // The noise warps and the ripple bend the left edge; the sine, along x
-    // only, the top edge.
+    // The noise warps and the ripple bend the left edge (the turbulence's
+    // amount keyed over a stored 0); the sine, along x only, the top edge.
     const PlayedFrame curl = Play("curl", kWarpPlayCurl, NumberSetting("Displacement Amount", "1"));
     EXPECT_GE(WarpPlaySpread(WarpPlayLeftEdges(curl)), 2) << "curl noise";
     const PlayedFrame turbulence =
             Play("turbulence", kWarpPlayTurbulence,
-                 NumberSetting("Displacement Amount", "0.2") + NumberSetting("Noise Scale", "4"));
+                 KeyedNumberSetting("Displacement Amount", "0", "0.2") + NumberSetting("Noise Scale", "4"));
     EXPECT_GE(WarpPlaySpread(WarpPlayLeftEdges(turbulence)), 2) << "turbulence";
     const PlayedFrame ripple = Play("ripple", kWarpPlayRipple, NumberSetting("Displacement Amount", "0.05"));
     EXPECT_GE(WarpPlaySpread(WarpPlayLeftEdges(ripple)), 2) << "ripple";

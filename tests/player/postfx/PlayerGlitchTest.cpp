@@ -163,9 +163,9 @@ TEST_F(PlayerGlitchPeerGpuTest, SlitScanStripsAndGapsOfAStillFrame)
     EXPECT_EQ(CountDifferences(whole, plain, 1), 0);
 
     // 2.01 rounds up to three strips of 64 / 3 pixels, the second half of
-    // each left transparent black.
+    // each left transparent black (the gap keyed over a stored 0).
     const PlayedFrame gaps = Play("slit-gaps", kSlitScanClass,
-                                  NumberSetting("Delay Range", "2.01") + NumberSetting("Gap Width", "0.5"));
+                                  NumberSetting("Delay Range", "2.01") + KeyedNumberSetting("Gap Width", "0", "0.5"));
     const Rgb black{0, 0, 0};
     struct Column {
         int x;

@@ -201,11 +201,12 @@ TEST_F(PlayerGridGradient3DGpuTest, Gradient3DFollowsItsRangesInWorldSpace)
         {"gradient-no-amount", 1, 0, 1, 0.0, 3.0, 1.0, 0.0, "0", 0.25},
     };
     for (const Case& c : cases) {
+        // The blend amount is keyed over a stored 0.
         const std::string settings =
             GgSetting("Mode", std::to_string(c.mode)) + GgSetting("Apply Mode", std::to_string(c.applyMode)) +
             GgSetting("Blend Mode", std::to_string(c.blendMode)) + GgSetting("Inner Range", std::to_string(c.inner)) +
             GgSetting("Outer Range", std::to_string(c.outer)) + GgSetting("Falloff Power", std::to_string(c.power)) +
-            GgSetting("Blend Amount", std::to_string(c.amount)) +
+            KeyedNumberSetting("Blend Amount", "0", std::to_string(c.amount)) +
             "<PRP name=\"Colour 1\" propertyType=\"1\" numChannels=\"4\" value=\"" + std::to_string(c.colour1) + "," +
             std::to_string(c.colour1) + "," + std::to_string(c.colour1) + ",1\"/>\n";
         const std::string gradient =

@@ -225,10 +225,10 @@ TEST_F(PlayerImageWarpPeerGpuTest, WaterRipplesLightTheWaterALinkedNodePushes)
 {
     const WarpFrame plain = PlayPlain();
     // The box (linked as a force) drops an impulse at its screen position;
-    // "Brightness" lights the raised water.
+    // "Brightness" (keyed over a stored 0) lights the raised water.
     const std::string link = "<InputLinks>\n<InputLink guid=\"3f6b2a71-5c4e-4d8a-9b1c-2d3e4f5a6b72\" "
                              "nodeInputName=\"Out\" inputName=\"Force Input Field\"/>\n</InputLinks>\n";
-    const WarpFrame water = Play("water", WarpDocument(kWaterGuid, WarpGroup("Attributes", NumberSetting("Brightness", "3") +
+    const WarpFrame water = Play("water", WarpDocument(kWaterGuid, WarpGroup("Attributes", KeyedNumberSetting("Brightness", "0", "3") +
                                                                                    NumberSetting("Displacement Scale", "0")),
                                                        link));
     int brighter = 0, darker = 0;

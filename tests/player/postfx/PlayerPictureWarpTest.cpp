@@ -87,9 +87,11 @@ protected:
 TEST_F(PlayerPictureWarpPeerGpuTest, ANewMirrorsLineStandsAtTheLeftEdgeSoTheWholePictureTurnsOver)
 {
     // "Position X" -1, a new mirror's, puts its line at the left edge: the
-    // whole picture lies on the line's positive side and shows mirrored.
+    // whole picture lies on the line's positive side and shows mirrored
+    // (keyed over a stored 0, the middle).
     ASSERT_EQ(m_picture.pixels.size(), size_t(kPictureWarpW * kPictureWarpH)) << "ImageMagick made no picture";
-    const PictureWarpFrame frame = Play("mirror", "2DD977EE-68B5-4902-A5F4-5CC5C7F21E68", "");
+    const PictureWarpFrame frame = Play("mirror", "2DD977EE-68B5-4902-A5F4-5CC5C7F21E68",
+                                        PictureWarpGroup("Attributes", KeyedNumberSetting("Position X", "0", "-1")));
     ASSERT_EQ(frame.pixels.size(), m_picture.pixels.size());
     for (int y = 0; y < kPictureWarpH; y += 7)
         for (int x = 0; x < kPictureWarpW; x += 3) {
@@ -103,7 +105,8 @@ TEST_F(PlayerPictureWarpPeerGpuTest, RandomiseTilesAtAbsolutePositionsRepeatsThe
     ASSERT_EQ(m_picture.pixels.size(), size_t(kPictureWarpW * kPictureWarpH)) << "ImageMagick made no picture";
     const PictureWarpFrame frame =
             Play("tiles", "786256BF-73C5-48F9-8428-B49FB00B9C3A",
-                 PictureWarpGroup("Attributes", PictureWarpSetting("Use As Absolute Positions", "1") + PictureWarpSetting("Gap Width", "3")));
+                 PictureWarpGroup("Attributes", PictureWarpSetting("Use As Absolute Positions", "1") +
+                                                      KeyedNumberSetting("Gap Width", "0", "3")));
     ASSERT_EQ(frame.pixels.size(), m_picture.pixels.size());
     for (int y = 0; y < kPictureWarpH; y += 3)
         for (int x = 0; x < kPictureWarpW; x += 5) {

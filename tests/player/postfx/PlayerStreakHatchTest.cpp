@@ -108,8 +108,9 @@ TEST_F(PlayerStreakHatchPeerGpuTest, HalftonePrintsTintedDotsOnItsPaperAndSwitch
     EXPECT_GT(dotted, 0);
     EXPECT_GT(bare, 0);
 
-    // "Active" below 0.1 drives the run-time node: the frame stays plain.
-    const PlayedFrame off = Play("off", kStreakHatchHalftoneClass, screen + NumberSetting("Active", "0"));
+    // "Active" below 0.1 (keyed over a stored 1) drives the run-time node:
+    // the frame stays plain.
+    const PlayedFrame off = Play("off", kStreakHatchHalftoneClass, screen + KeyedNumberSetting("Active", "1", "0"));
     ExpectRgbNear(off.At(1, 1), kStreakHatchBackground, 1, "switched off");
 }
 

@@ -40,9 +40,9 @@ const char* const kDitherClass = "FE22F717-679D-4BDD-88BC-2EFA48ECE808";
 TEST_F(PlayerStyliseEffectsGpuTest, DotMatrixDrawsTheDiscsOfTheCpuModel)
 {
     // "Flat": equal white discs on every cell whatever the image, cells of
-    // 8 pixels (4.5 down a 36-pixel frame).
+    // 8 pixels (4.5 down a 36-pixel frame, keyed over a stored 9).
     const PlayedFrame flat =
-            Play("flat", kDotMatrixClass, StyliseSetting("Resolution", "4.5") + StyliseSetting("Mode", "0"));
+            Play("flat", kDotMatrixClass, KeyedNumberSetting("Resolution", "9", "4.5") + StyliseSetting("Mode", "0"));
     ASSERT_GT(flat.width, 16);
     StyliseImage image(flat.width, flat.height);
     for (int y = 0; y < flat.height; ++y)

@@ -78,8 +78,8 @@ TEST_F(PlayerVoronoiPostPeerGpuTest, CellBordersLieOnTheBisectorsBetweenSeeds)
         ExpectRgbNear(PixelRgb(png, x, row), kVoronoiPostGrey, 2, "at a seed");
     }
 
-    // "Active" below 0.1 leaves the frame alone.
-    const std::string off = Play("off", cells + VoronoiPostSetting("Active", "0"));
+    // "Active" below 0.1 (keyed over a stored 1) leaves the frame alone.
+    const std::string off = Play("off", cells + KeyedNumberSetting("Active", "1", "0"));
     for (int x = 0; x < kVoronoiPostWidth; x += 5)
         ExpectRgbNear(PixelRgb(off, x, row), kVoronoiPostGrey, 1, "switched off");
 }
