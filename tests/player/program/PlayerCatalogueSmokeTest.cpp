@@ -1,21 +1,24 @@
 // Every node type of the engine's catalogue played alone by
 // tessarine-player: one node of the type, with its default properties (but
-// for the few in kLighter), in a layer of its own, drawn at 32 x 32 with nothing logged at warning level
-// or above. The types go in a few groups; a group is one player run whose
-// layers follow each other on the time line, one layer and at least one
-// frame a type, so a run plays its types one after another. When a run
-// logs what it must not, the group is played again in halves until each
-// fault is pinned to its type.
+// for the few in kLighter), in a layer of its own, drawn at 32 x 32 with
+// nothing logged at warning level or above. The types go in a few groups;
+// a group is one player run whose layers follow each other on the time
+// line, one layer and at least one frame a type, so a run plays its types
+// one after another. When a run logs what it must not, the group is played
+// again in halves until each fault is pinned to its type.
 //
 // Where a type plays:
-//   a layer's root ("Root")               the node is the layer's root itself
-//   a value modifier (the modifier        linked to "Position X" of a "Null"
-//   family's float types)                 under the root, which reads it
-//   every other type                      a child of the layer's "Root Node"
-//                                         (the cloners too: without children
-//                                         they say so, as kExpected lists)
-// A type whose class this build does not make logs the reader's line naming
-// its class and nothing else.
+//   a layer's root ("Root")         the node is the layer's root itself
+//   a value modifier (the modifier  linked to "Position X" of a "Null" under
+//   family's number types)          the root, which reads it
+//   a particle emitter, affector,   a child of a "Particle Root" under the
+//   shading or rendering type       root (kParents)
+//   a deformer                      a child of a "Shape 3D" under the root
+//   every other type                a child of the layer's "Root Node" (the
+//                                   cloners too: without children they say
+//                                   so, as kExpected lists)
+// A type whose class this build does not make logs the reader's lines
+// naming its class and nothing else.
 #include "PlayerTestSupport.h"
 
 #include "fwdfx/NodeTypeTable.h"
@@ -45,7 +48,30 @@ constexpr const char* kRootClassId = "D8716FA9-188C-4B31-BF77-BD48D6BF39B0";
 constexpr const char* kNullClassId = "7EA4164D-A7A7-4724-9179-75CDB318A845";
 // A layer's length in hundredths of a second: a frame is 10/3.
 constexpr int32_t kLayerSpan = 4;
-constexpr int32_t kGroups = 5;
+constexpr int32_t kGroups = 8;
+
+// The families reached only under a parent of a kind: each such type plays
+// as the child of a default node of that kind under the root.
+struct Parent {
+    const char* m_group;
+    const char* m_classId;
+    const char* m_name;
+};
+const char* const kParticleRootId = "F3197E1B-436C-4969-8582-963B220F77C7";
+const Parent kParents[] = {
+        {"Particles::Emitters", kParticleRootId, "Particle Root"},
+        {"Particles::Affectors", kParticleRootId, "Particle Root"},
+        {"Particles::Shading", kParticleRootId, "Particle Root"},
+        {"Particles::Rendering", kParticleRootId, "Particle Root"},
+        {"Deformers", "5C4F85F2-C5EE-491A-94C6-2403EC4F6297", "Shape 3D"},
+};
+
+const Parent* ParentOf(const FwdFX::NodeTypeRow& type)
+{
+    for (const Parent& parent : kParents)
+        if (std::string(parent.m_group) == type.m_group) return &parent;
+    return nullptr;
+}
 
 // The value modifiers whose output is not a number, kept off "Position X".
 const std::set<std::string> kNotFloatModifiers = {"FwdColourNode",         "FwdColourCorrectModifierNode",
@@ -71,6 +97,8 @@ const Expected kExpected[] = {
         {"Desktop Window Grabber", "desktop capture not available: no X display", "the tests run without a display"},
         {"MIDI Modifier", "no MIDI system: neither an ALSA sequencer nor a JACK server; no MIDI input",
          "a machine without a MIDI system", false},
+        {"MIDI Keyboard Texture", "no MIDI system: neither an ALSA sequencer nor a JACK server; no MIDI input",
+         "a machine without a MIDI system", false},
         {"Perception Neuron Mocap Skeleton", "Failed to load NeuronDataReader.dll",
          "the player attaches no device library"},
 };
@@ -90,6 +118,10 @@ const Lighter kLighter[] = {
          "<GRP name=\"Attributes\"><PRP name=\"Grid Width\" value=\"32\"/><PRP name=\"Grid Height\" value=\"32\"/>"
          "<PRP name=\"Grid Depth\" value=\"32\"/></GRP>",
          "its default 256 x 256 x 256 grid takes about a minute on the CPU rasteriser"},
+        {"Marching Cubes Meshing",
+         "<GRP name=\"Attributes\"><PRP name=\"Grid Width\" value=\"32\"/><PRP name=\"Grid Height\" value=\"32\"/>"
+         "<PRP name=\"Grid Depth\" value=\"32\"/></GRP>",
+         "its default 128 x 128 x 128 grid takes some 7 s on the CPU rasteriser"},
 };
 
 // The properties a type plays with: none (its defaults) unless listed.
@@ -165,6 +197,11 @@ std::string Layer(int32_t index, int32_t row)
                   + Effect(kNullClassId, "Null", null,
                            "<InputLinks><InputLink guid=\"" + node + "\" inputName=\"Position X\"/></InputLinks>\n")
                   + Effect(type.m_classId, type.m_name, node, TypeProperties(type));
+    } else if (const Parent* parent = ParentOf(type)) {
+        const std::string holder = Guid(index, 2);
+        effects = Effect(kRootClassId, "Root Node", Guid(index, 0), Children({holder}))
+                  + Effect(parent->m_classId, parent->m_name, holder, Children({node}))
+                  + Effect(type.m_classId, type.m_name, node, TypeProperties(type));
     } else {
         effects = Effect(kRootClassId, "Root Node", Guid(index, 0), Children({node}))
                   + Effect(type.m_classId, type.m_name, node, TypeProperties(type));
@@ -185,12 +222,32 @@ std::string Document(const std::vector<int32_t>& rows)
            + layers + "</Scene>\n</Tessarine>\n";
 }
 
+// The types that take seconds alone on the CPU rasteriser, each in a group
+// whose other types are quick, so that no run takes much longer than
+// the others ("Voxel Cone Shading" alone takes some 8 s).
+struct Slow {
+    const char* m_name;
+    int32_t m_group;
+};
+const Slow kSlow[] = {
+        {"Voxel Cone Shading", 3}, {"Baked Lighting Generator", 5}, {"VR 360 Camera", 6}, {"Volume Generator", 2}};
+
+int32_t SlowGroup(int32_t row)
+{
+    for (const Slow& slow : kSlow)
+        if (std::string(slow.m_name) == FwdFX::kNodeTypeRows[row].m_name) return slow.m_group;
+    return -1;
+}
+
 // The catalogue rows of a group: every kGroups-th row, so each group holds
-// some of every family.
+// some of every family, the slow types where kSlow puts them.
 std::vector<int32_t> GroupRows(int32_t group)
 {
     std::vector<int32_t> rows;
-    for (int32_t row = group; row < FwdFX::kNumNodeTypes; row += kGroups) rows.push_back(row);
+    for (int32_t row = 0; row < FwdFX::kNumNodeTypes; ++row) {
+        const int32_t slow = SlowGroup(row);
+        if ((slow < 0 ? row % kGroups : slow) == group) rows.push_back(row);
+    }
     return rows;
 }
 
