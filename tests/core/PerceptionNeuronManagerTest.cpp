@@ -97,6 +97,11 @@ TEST(PerceptionNeuronManagerTest, WithoutTheLibraryConnectFailsWithAWarning)
     EXPECT_FALSE(manager.Connect("127.0.0.1", 7009));
     EXPECT_TRUE(log.Contains("Failed to load NeuronDataReader.dll"));
     EXPECT_EQ(manager.FindConnection("127.0.0.1", 7009), nullptr);
+    // The skeletons retry every few seconds: the retries fail too, without
+    // saying it again.
+    log.Clear();
+    EXPECT_FALSE(manager.Connect("127.0.0.1", 7009));
+    EXPECT_FALSE(log.Contains("Failed to load NeuronDataReader.dll"));
     // A recording without a connection records nothing and succeeds.
     EXPECT_TRUE(manager.StartRecording("/nonexistent/folder/x.pnmocap"));
     EXPECT_TRUE(manager.StopRecording());

@@ -213,7 +213,8 @@ bool PerceptionNeuronManager::Connect(const std::string& address, int32_t port)
 {
     if (!m_library) m_library = g_client;
     if (!m_library) {
-        TESS_LOG(1, kSource, "") << "Failed to load NeuronDataReader.dll";
+        if (!m_reportedNoLibrary) TESS_LOG(1, kSource, "") << "Failed to load NeuronDataReader.dll";
+        m_reportedNoLibrary = true;
         return false;
     }
     if (m_connection && m_connection->m_address == address && m_connection->m_port == port) return true;

@@ -146,6 +146,9 @@ private:
     PerceptionNeuronConnection* m_connection = nullptr;
     FileStream* m_recordingStream = nullptr;
     const PerceptionNeuronClient* m_library = nullptr;
+    // The missing library is reported at the first attempt only; the
+    // skeletons retry every few seconds.
+    bool m_reportedNoLibrary = false;
 };
 
 } // namespace Tessarine::Core

@@ -117,6 +117,15 @@ public:
     // first use (null when it cannot be made).
     BaseShader* AcquireEffect();
 
+    // True at the first call only: a cloner with nothing to clone says so
+    // once, not at every frame.
+    bool TakeNoChildrenReport()
+    {
+        const bool first = !m_reportedNoChildren;
+        m_reportedNoChildren = true;
+        return first;
+    }
+
 private:
     bool WriteOwnDispatch(D3D11::StructuredBuffer* countBuffer);
     D3D11::GenerateDrawCall* GetGenerateDrawCall();
@@ -127,6 +136,7 @@ private:
     BaseShader* m_effect = nullptr; // one reference on the shared effect
     std::vector<CloneInstanceContext> m_contexts;
     std::vector<CloneInstanceContext> m_previousContexts;
+    bool m_reportedNoChildren = false;
 };
 
 } // namespace Tessarine::Fwd

@@ -47,8 +47,9 @@ void RenderInvocation(Scenegraph::Node& cloner, RenderContext* context, RenderMa
 {
     std::vector<Scenegraph::BaseNode*> children;
     if (Cloner::CollectCloneableChildren(cloner, children) == 0) {
-        TESS_LOG(Core::LogLevel::Warning, source, "numCloneableChildren")
-            << "\"" << cloner.GetName() << "\" has no children to clone: nothing drawn";
+        if (helpers.TakeNoChildrenReport())
+            TESS_LOG(Core::LogLevel::Warning, source, "numCloneableChildren")
+                << "\"" << cloner.GetName() << "\" has no children to clone: nothing drawn";
     } else {
         manager->AddPreRenderOperation(invocation.m_job);
         Cloner::PushActiveCloner(&cloner);

@@ -45,8 +45,11 @@ int32_t MocapStreamNode::GetEnvelopes(EnvelopeList& out)
     return 3;
 }
 
-void MocapStreamNode::Update(BaseNode*, RenderContext* context, BaseRenderManager*)
+void MocapStreamNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
 {
+    // The base starts the node's frame (its instance paths) and updates
+    // its children.
+    BaseNode::Update(parent, context, manager);
     if (context) Step(context->m_time, context->m_deltaTime);
 }
 
