@@ -190,20 +190,20 @@ TEST(MocapSkeletonRetryTest, ConnectsOnlyToANamedServerEvery600Updates)
     RenderContext context;
     PerceptionNeuronSkeletonNode node;
     for (int i = 0; i < 700; ++i) node.UpdateSkeleton(&context);
-    EXPECT_FALSE(log.Contains("NeuronDataReader")) << "no server named: no attempt";
+    EXPECT_EQ(device.m_neuron.GetConnectAttempts(), 0) << "no server named: no attempt";
 
     node.SetServer("127.0.0.1", 7009); // one attempt now
     node.SetServer("127.0.0.1", 7009); // the properties applied again: none
     for (int i = 0; i < 605; ++i) node.UpdateSkeleton(&context);
-    const auto attempts = [&] {
-        int count = 0;
-        for (const auto& r : log.Records()) count += r.message.find("NeuronDataReader") != std::string::npos;
-        return count;
-    };
+    const auto attempts = [&] { return device.m_neuron.GetConnectAttempts(); };
     EXPECT_EQ(attempts(), 3); // SetServer, the first update, 600 updates later
     EXPECT_EQ(node.m_skeletonValid.GetValue(), 0.0f);
     node.SetServer("127.0.0.1", 7010); // another server: asked for at once
     EXPECT_EQ(attempts(), 4);
+    // The missing library is said once, not at every retry.
+    int said = 0;
+    for (const auto& r : log.Records()) said += r.message.find("NeuronDataReader") != std::string::npos;
+    EXPECT_EQ(said, 1);
 }
 
 TEST(MocapSkeletonRetryTest, EnlivenSamplesDriveTheRig)

@@ -211,6 +211,7 @@ void PerceptionNeuronManager::DeleteConnection()
 
 bool PerceptionNeuronManager::Connect(const std::string& address, int32_t port)
 {
+    ++m_connectAttempts;
     if (!m_library) m_library = g_client;
     if (!m_library) {
         if (!m_reportedNoLibrary) TESS_LOG(1, kSource, "") << "Failed to load NeuronDataReader.dll";

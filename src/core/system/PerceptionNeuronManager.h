@@ -130,6 +130,8 @@ public:
     // Connects to a server; true at once when the connection is for exactly
     // this address and port. Any other connection is stopped and replaced.
     bool Connect(const std::string& address, int32_t port);
+    // The calls of Connect so far, answered or not.
+    int32_t GetConnectAttempts() const { return m_connectAttempts; }
     PerceptionNeuronConnection* FindConnection(const std::string& address, int32_t port) const;
     // Per frame: publishes the connection, or drops it when its thread failed.
     void Update();
@@ -149,6 +151,7 @@ private:
     // The missing library is reported at the first attempt only; the
     // skeletons retry every few seconds.
     bool m_reportedNoLibrary = false;
+    int32_t m_connectAttempts = 0;
 };
 
 } // namespace Tessarine::Core
