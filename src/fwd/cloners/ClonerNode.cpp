@@ -156,10 +156,9 @@ void ClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderContext
 
         std::vector<Scenegraph::BaseNode*> children;
         if (CollectCloneableChildren(*this, children) == 0) {
-            if (!m_reportedNoChildren)
+            if (m_helpers.TakeNoChildrenReport())
                 TESS_LOG(Core::LogLevel::Warning, kSource, "numCloneableChildren")
                     << "cloner \"" << GetName() << "\" has no children to clone: nothing drawn";
-            m_reportedNoChildren = true;
         } else {
             manager->AddPreRenderOperation(invocation.m_job);
             PushActiveCloner(this);

@@ -64,7 +64,6 @@ private:
     BaseShader* m_effect = nullptr;       // one reference
     BaseShader* m_sharedEffect = nullptr; // one reference on the shared "ClonerShader"
     ClonerJobPool m_jobs{this};
-    bool m_reportedNoChildren = false;
 };
 
 } // namespace Tessarine::Fwd

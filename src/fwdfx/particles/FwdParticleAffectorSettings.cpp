@@ -11,11 +11,6 @@
 
 namespace Tessarine::FwdFX {
 
-void FwdParticleAffectorSettings::AddLifeEffectProperty(FXBase::PropertyManager& properties)
-{
-    properties.AddFloatProperty(kAttributes, kLifeEffect, "1,1,1,1", m_lifeEffectCoeffs);
-}
-
 void FwdParticleAffectorSettings::AddShaderProperty(FXBase::PropertyManager& properties)
 {
     properties.AddResourceProperty(kAttributes, kShader, "0", &m_shader);

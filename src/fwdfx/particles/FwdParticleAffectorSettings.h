@@ -67,8 +67,6 @@ public:
         return table;
     }
 
-    // The life effect curve (four channels, "1,1,1,1") into the group.
-    void AddLifeEffectProperty(FXBase::PropertyManager& properties);
     // The shader (a resource, "0") into the group.
     void AddShaderProperty(FXBase::PropertyManager& properties);
 
