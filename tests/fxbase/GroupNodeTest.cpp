@@ -116,6 +116,13 @@ TEST_F(GroupNodeTest, ExposedGroupsFollowTheGroupVisibleProperties)
     static_cast<PropertyNumber*>(group->GetGroup(2)->GetProperty(0))->SetChannelValue(7.0, 0);
     group->OnPropertyChanged(group->GetGroup(2)->GetProperty(0));
     EXPECT_FLOAT_EQ(inner->m_position[0], 7.0f);
+    // Evaluating the group writes the shared property's value as it is
+    // now, not as it was when the group last evaluated.
+    group->EvaluateProperties(0.0f, 0.0f);
+    static_cast<PropertyNumber*>(x)->SetChannelValue(9.0, 0);
+    inner->m_position[0] = -1.0f;
+    group->EvaluateProperties(0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(inner->m_position[0], 9.0f);
 
     // A layer change for the group's layer rebuilds them.
     inner->FindProperty("Transform", "Position Z")->SetGroupVisible(true);

@@ -32,6 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -289,6 +292,117 @@ TEST_F(PropertyTest, EvaluationWritesBoundMembersThroughTracksAndModifiers)
     wide.CreateFloat("Wide", "0,0,0,0,0,0", nullptr);
     ASSERT_TRUE(wide.CreateKeyframes(false));
     EXPECT_EQ(wide.GetKeyframe()->GetNumChannels(), 4u);
+}
+
+// A group writes the properties that cannot change between evaluations
+// from words it keeps. Whatever changes what a property writes (its values,
+// channels, default, track, hold, modifiers, the group's own list) must
+// reach the next evaluation, and members written behind their properties
+// are still written back every evaluation: after each change the group's
+// evaluation writes what evaluating each property on its own writes.
+TEST_F(PropertyTest, GroupEvaluationWritesWhatEachPropertyWritesAfterEveryChange)
+{
+    Box box;
+    Box other;
+    other.Number("Attributes", "Opacity")->FromString("0.25");
+    PropertyModifier* modifier = nullptr;
+    float late = 0.0f;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"nothing yet", [] {}},
+        {"text", [&] { box.Number("Attributes", "Count")->FromString("5.5"); }},
+        {"channel value", [&] { box.Number("Attributes", "Opacity")->SetChannelValue(0.75f, 0); }},
+        {"integer channel value", [&] { box.Number("Attributes", "Press")->SetChannelValueInt(4, 0); }},
+        {"typed text", [&] { box.Number("Transform", "Position")->FromDisplayText("1,2,3", false); }},
+        {"value at a time", [&] {
+             const float tint[4] = {0.5f, 0.25f, 0.125f, 1.0f};
+             static_cast<PropertyNumber*>(box.FindGroup("Attributes")->FindSubGroup("Colour")->FindProperty("Tint"))->SetValuesAtTime(0, tint, false, 3, false);
+         }},
+        {"copy", [&] { other.Number("Attributes", "Opacity")->CopyTo(box.Number("Attributes", "Opacity")); }},
+        {"fewer channels", [&] { box.Number("Transform", "Position")->ResizeChannels(2); }},
+        {"nan and its default", [&] {
+             box.Number("Attributes", "Count")->FromString("nan");
+             box.Number("Attributes", "Count")->SetDefaultText("9");
+         }},
+        {"a track", [&] {
+             PropertyNumber* count = box.Number("Attributes", "Count");
+             ASSERT_TRUE(count->CreateKeyframes(false));
+             AddKey(*count->GetKeyframe(), 0, {0.0f});
+             AddKey(*count->GetKeyframe(), 100, {100.0f});
+         }},
+        {"a hold", [&] { box.Number("Attributes", "Count")->HoldCurrentValues(); }},
+        {"the track taken away", [&] {
+             box.Number("Attributes", "Count")->SetKeyframe(nullptr);
+             box.Number("Attributes", "Count")->FromString("6");
+         }},
+        {"a modifier", [&] {
+             modifier = m_factories->CreatePropertyModifier(kOffsetModifierClassId);
+             ASSERT_NE(modifier, nullptr);
+             box.Number("Attributes", "Opacity")->GetModifiers().AddModifier(modifier);
+         }},
+        {"the modifier removed", [&] {
+             box.Number("Attributes", "Opacity")->GetModifiers().RemoveAndDeleteModifier(modifier);
+         }},
+        {"every modifier deleted", [&] {
+             PropertyModifierManager& modifiers = box.Number("Attributes", "Press")->GetModifiers();
+             modifiers.AddModifier(m_factories->CreatePropertyModifier(kOffsetModifierClassId));
+             modifiers.DeleteAllModifiers();
+         }},
+        {"a property added", [&] { box.AddFloatProperty("Attributes", "Late", "2.5", &late); }},
+        {"a property removed", [&] {
+             PropertyNumber* press = box.Number("Attributes", "Press");
+             ASSERT_TRUE(press->GetParentGroup()->RemoveAndReleaseProperty(press));
+         }},
+    };
+    struct Members {
+        float position[3];
+        float opacity;
+        int count;
+        int press;
+        float tint[4];
+        float late;
+        bool operator==(const Members& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+    };
+    const auto scribble = [&] {
+        // What code might have written behind the properties.
+        std::fill(box.m_position, box.m_position + 3, -7.0f);
+        box.m_opacity = -7.0f;
+        box.m_count = -7;
+        box.m_press = -7;
+        std::fill(box.m_tint, box.m_tint + 4, -7.0f);
+        late = -7.0f;
+    };
+    const auto members = [&] {
+        Members m{};
+        std::copy(box.m_position, box.m_position + 3, m.position);
+        m.opacity = box.m_opacity;
+        m.count = box.m_count;
+        m.press = box.m_press;
+        std::copy(box.m_tint, box.m_tint + 4, m.tint);
+        m.late = late;
+        return m;
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (float time : {25.0f, 75.0f}) {
+            scribble();
+            box.EvaluateProperties(time, 0.0f);
+            const Members grouped = members();
+            scribble();
+            std::vector<Property*> properties;
+            box.CollectProperties(properties);
+            for (Property* property : properties) property->Evaluate(time, true);
+            EXPECT_TRUE(grouped == members()) << "time " << time << ": count " << grouped.count << " against "
+                                              << members().count << ", opacity " << grouped.opacity << " against "
+                                              << members().opacity;
+        }
+    }
+    EXPECT_EQ(box.m_count, 6);
+    EXPECT_FLOAT_EQ(late, 2.5f);
 }
 
 // An integer property takes any number a document, a track or a modifier

@@ -4,7 +4,10 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/TimeSegmentPropertyManager.h"
 
+#include <algorithm>
 #include <climits>
+#include <functional>
+#include <vector>
 
 namespace FXBaseTest {
 
@@ -104,6 +107,50 @@ TEST_F(TimeTest, SegmentsStaySortedAndUnnamedOnesAreNumbered)
     EXPECT_TRUE(log.Contains("index out of bounds"));
     EXPECT_FALSE(m_time.AddSegment(nullptr));
     EXPECT_TRUE(log.Contains("invalid segment"));
+}
+
+// The bar keeps its span (earliest start, latest end) as its segments
+// change, so every answer matches one worked out from the segments.
+TEST_F(TimeTest, TheSpanFollowsEveryChangeOfTheSegments)
+{
+    TimeSegment* first = Add(100, 300);
+    TimeSegment* second = Add(500, 900);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"added", [] {}},
+        {"start moved", [&] { first->SetStart(50); }},
+        {"end moved", [&] { second->SetEnd(1200); }},
+        {"range set", [&] { first->SetRange(1000, 1500); }},
+        {"shifted", [&] { second->Shift(-450); }},
+        {"a duplicate added and removed", [&] {
+             Add(1000, 1500);
+             m_time.RemoveDuplicateSegments();
+         }},
+        {"one removed", [&] { ASSERT_TRUE(m_time.RemoveSegment(first)); }},
+        {"all cleared", [&] { m_time.Clear(); }},
+        {"one added again", [&] { Add(20, 40); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        int32_t start = INT_MAX, end = INT_MIN;
+        for (int32_t i = 0; i < m_time.GetNumSegments(); ++i) {
+            start = std::min(start, m_time.GetSegment(i)->GetStart());
+            end = std::max(end, m_time.GetSegment(i)->GetEnd());
+        }
+        EXPECT_EQ(m_time.GetStart(), start);
+        EXPECT_EQ(m_time.GetEnd(), end);
+        for (double t = 0.0; t < 1600.0; t += 12.5) {
+            bool inside = false;
+            for (int32_t i = 0; i < m_time.GetNumSegments(); ++i)
+                inside |= m_time.GetSegment(i)->GetStart() <= t && t < m_time.GetSegment(i)->GetEnd();
+            ASSERT_EQ(m_time.IsActiveAt(t), inside && t >= start && t < end) << "time " << t;
+            ASSERT_EQ(m_time.Contains(t), inside) << "time " << t;
+        }
+    }
 }
 
 TEST_F(TimeTest, RemoveDuplicateSegmentsKeepsTheFirst)

@@ -30,6 +30,7 @@ bool Time::AddSegment(TimeSegment* segment)
     m_segments.PushBack(segment);
     if (segment->GetName().empty()) segment->SetName(Core::FormatString("S%d", m_segments.GetCount()));
     Sort();
+    SegmentsChanged();
     return true;
 }
 
@@ -41,6 +42,7 @@ bool Time::RemoveSegment(TimeSegment* segment)
         for (int32_t j = i + 1; j < count; ++j) m_segments[j - 1] = m_segments[j];
         m_segments.SetCount(count - 1);
         delete segment;
+        SegmentsChanged();
         return true;
     }
     return false;
@@ -50,6 +52,7 @@ void Time::Clear()
 {
     Core::DeleteOwned(m_segments);
     m_segments.SetCount(0);
+    SegmentsChanged();
 }
 
 TimeSegment* Time::GetSegment(int32_t index) const
@@ -61,18 +64,16 @@ TimeSegment* Time::GetSegment(int32_t index) const
     return m_segments[index];
 }
 
-int32_t Time::GetStart() const
+void Time::SegmentsChanged()
 {
     int32_t start = INT_MAX;
-    for (const TimeSegment* segment : m_segments) start = std::min(start, segment->GetStart());
-    return start;
-}
-
-int32_t Time::GetEnd() const
-{
     int32_t end = INT_MIN;
-    for (const TimeSegment* segment : m_segments) end = std::max(end, segment->GetEnd());
-    return end;
+    for (const TimeSegment* segment : m_segments) {
+        start = std::min(start, segment->GetStart());
+        end = std::max(end, segment->GetEnd());
+    }
+    m_spanStart = start;
+    m_spanEnd = end;
 }
 
 int32_t Time::GetLength() const
@@ -89,6 +90,8 @@ bool Time::Contains(int32_t time) const
 
 bool Time::Contains(double time) const
 {
+    // One segment is the span.
+    if (m_segments.GetCount() == 1) return double(m_spanStart) <= time && time < double(m_spanEnd);
     for (const TimeSegment* segment : m_segments)
         if (double(segment->GetStart()) <= time && time < double(segment->GetEnd())) return true;
     return false;
@@ -157,6 +160,7 @@ void Time::RemoveDuplicateSegments()
             m_segments[kept++] = segment;
     }
     m_segments.SetCount(kept);
+    SegmentsChanged();
 }
 
 void Time::Sort()

@@ -36,9 +36,9 @@ public:
     TimeSegment* GetSegment(int32_t index) const;
 
     // 2147483647 without segments.
-    int32_t GetStart() const;
+    int32_t GetStart() const { return m_spanStart; }
     // -2147483648 without segments.
-    int32_t GetEnd() const;
+    int32_t GetEnd() const { return m_spanEnd; }
     // GetEnd() - GetStart(), wrapping.
     int32_t GetLength() const;
 
@@ -56,6 +56,8 @@ public:
 
     void RemoveDuplicateSegments();
     void Sort();
+    // A segment of this bar moved: the span is measured again.
+    void SegmentsChanged();
 
     void SetLayer(Layer* layer) { m_layer = layer; }
     void SetNode(Node* node) { m_node = node; }
@@ -71,6 +73,10 @@ private:
     Layer* m_layer = nullptr;
     Node* m_node = nullptr;
     DynamicArray<TimeSegment*> m_segments;
+    // The earliest start and latest end of the segments, kept as they
+    // change: the frame asks for them many times a node.
+    int32_t m_spanStart = 2147483647;
+    int32_t m_spanEnd = -2147483647 - 1;
 };
 
 } // namespace Tessarine::FXBase

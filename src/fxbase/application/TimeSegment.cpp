@@ -4,6 +4,7 @@
 #include "core/system/Stream.h"
 #include "fxbase/application/LoadContext.h"
 #include "fxbase/application/SaveContext.h"
+#include "fxbase/application/Time.h"
 #include "fxbase/application/TimeSegmentPropertyManager.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
@@ -22,12 +23,14 @@ TimeSegment::~TimeSegment()
 void TimeSegment::SetStart(int32_t start)
 {
     if (int64_t(m_end) - start > 5) m_start = start;
+    if (m_owner) m_owner->SegmentsChanged();
     RefreshIfShown();
 }
 
 void TimeSegment::SetEnd(int32_t end)
 {
     if (int64_t(end) - m_start > 4) m_end = end;
+    if (m_owner) m_owner->SegmentsChanged();
     RefreshIfShown();
 }
 
@@ -35,6 +38,7 @@ void TimeSegment::SetRange(int32_t start, int32_t end)
 {
     m_start = start;
     m_end = int64_t(end) - start < 5 ? start + 5 : end;
+    if (m_owner) m_owner->SegmentsChanged();
     RefreshIfShown();
 }
 
@@ -42,6 +46,7 @@ void TimeSegment::Shift(int32_t delta)
 {
     m_start += delta;
     m_end += delta;
+    if (m_owner) m_owner->SegmentsChanged();
     RefreshIfShown();
 }
 
@@ -126,6 +131,7 @@ bool TimeSegment::Load(LoadContext* context)
     LoadContext::GetIntAttribute(element, "localOffset", m_localOffset);
     LoadContext::GetIntAttribute(element, "anchors", m_anchors);
     LoadContext::GetAttribute(element, "name", m_name);
+    if (m_owner) m_owner->SegmentsChanged();
     return true;
 }
 

@@ -116,6 +116,26 @@ void Property::SetKeyframe(Core::Keyframe* track)
     if (track == m_keyframe) return;
     delete m_keyframe;
     m_keyframe = track;
+    EvaluationChanged();
+}
+
+void Property::SetDefaultText(const std::string& text)
+{
+    m_defaultText = text;
+    EvaluationChanged();
+}
+
+void Property::SetParentGroup(PropertyGroup* group)
+{
+    if (group == m_parentGroup) return;
+    EvaluationChanged();
+    m_parentGroup = group;
+    EvaluationChanged();
+}
+
+void Property::EvaluationChanged() const
+{
+    if (m_parentGroup) m_parentGroup->InvalidateEvaluation();
 }
 
 bool Property::CreateKeyframes(bool /*axisAngle*/)

@@ -80,14 +80,18 @@ public:
     const std::string& GetName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }
     const std::string& GetDefaultText() const { return m_defaultText; }
-    void SetDefaultText(const std::string& text) { m_defaultText = text; }
+    void SetDefaultText(const std::string& text);
     // Older names, no duplicates, compared exactly.
     void AddAlias(const std::string& alias);
     bool HasAlias(const std::string& name) const;
     const std::vector<std::string>& GetAliases() const { return m_aliases; }
 
+    // What an evaluation writes may have changed (values, channels, track,
+    // modifiers, default): the parent group plans its evaluation again.
+    void EvaluationChanged() const;
+
     PropertyGroup* GetParentGroup() const { return m_parentGroup; }
-    void SetParentGroup(PropertyGroup* group) { m_parentGroup = group; }
+    void SetParentGroup(PropertyGroup* group);
     // Parent group, then its manager, then the manager's owner node or
     // owner modifier; null when the chain breaks.
     PropertyManager* GetOwnerManager() const;

@@ -10,6 +10,7 @@
 #include "fxbase/property/PropertyManager.h"
 #include "fxbase/property/TypedProperties.h"
 
+#include <cstring>
 #include <algorithm>
 
 namespace Tessarine::FXBase {
@@ -76,6 +77,7 @@ bool PropertyGroup::AddProperty(Property* property)
         return false;
     }
     m_properties.push_back(property);
+    m_planned = false;
     property->SetParentGroup(this);
     return true;
 }
@@ -83,6 +85,7 @@ bool PropertyGroup::AddProperty(Property* property)
 bool PropertyGroup::RemoveProperty(Property* property)
 {
     if (!Erase(m_properties, property)) return false;
+    m_planned = false;
     property->SetParentGroup(nullptr);
     return true;
 }
@@ -217,6 +220,8 @@ void PropertyGroup::Clear(bool detach)
     }
     std::vector<Property*> properties;
     properties.swap(m_properties);
+    m_plan.clear();
+    m_planned = false;
     for (Property* property : properties) {
         if (detach) property->SetParentGroup(nullptr);
         property->Release();
@@ -229,9 +234,46 @@ void PropertyGroup::CollectProperties(std::vector<Property*>& properties) const
     for (const PropertyGroup* group : m_groups) group->CollectProperties(properties);
 }
 
+void PropertyGroup::PlanEvaluation()
+{
+    m_plan.clear();
+    m_planWords.clear();
+    for (Property* property : m_properties) {
+        EvaluationStep step;
+        step.property = property;
+        // A property shown in another group (a group node's exposed
+        // properties) tells only its own group of changes.
+        if (property->GetPropertyType() == Property::KIND_NUMBER && property->GetParentGroup() == this) {
+            step.first = uint32_t(m_planWords.size());
+            if (static_cast<PropertyNumber*>(property)->GetFixedWrite(step.member, m_planWords))
+                step.count = uint32_t(m_planWords.size()) - step.first;
+            else
+                step.member = nullptr;
+        }
+        m_plan.push_back(step);
+    }
+    m_planned = true;
+}
+
 void PropertyGroup::EvaluateProperties(float time, float second)
 {
-    for (Property* property : m_properties) property->Evaluate(time, true);
+    // A property that can only write its values writes the words kept
+    // for it (the same a full evaluation writes), without visiting the
+    // property: the member is still written every evaluation.
+    if (!m_planned) PlanEvaluation();
+    for (size_t i = 0; i < m_plan.size(); ++i) {
+        const EvaluationStep& step = m_plan[i];
+        if (step.member) {
+            std::memcpy(step.member, m_planWords.data() + step.first, size_t(step.count) * sizeof(uint32_t));
+            continue;
+        }
+        step.property->Evaluate(time, true);
+        if (!m_planned) {
+            // The evaluation changed the group: the rest as they stand.
+            for (size_t j = i + 1; j < m_properties.size(); ++j) m_properties[j]->Evaluate(time, true);
+            break;
+        }
+    }
     for (PropertyGroup* group : m_groups) group->EvaluateProperties(time, second);
 }
 

@@ -90,6 +90,9 @@ public:
     // Every property evaluates itself at the time and applies its value,
     // then each sub-group does the same. The second value is not used.
     void EvaluateProperties(float time, float second);
+    // Something a property of the group writes when evaluated may have
+    // changed: the next evaluation plans again.
+    void InvalidateEvaluation() { m_planned = false; }
     // Releases the hold of every keyframe track below.
     void ReleaseHolds();
 
@@ -121,12 +124,27 @@ public:
     bool Load(LoadContext* context);
 
 private:
+    // One step of an evaluation, in property order: a property whose
+    // evaluation cannot depend on time (an own number property without
+    // track or modifiers) copies its kept words into its member; any other
+    // evaluates itself.
+    struct EvaluationStep {
+        Property* property = nullptr;
+        void* member = nullptr;  // null: the property evaluates itself
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    void PlanEvaluation();
+
     bool CopyToManagerGroup(PropertyManager* destination, PropertyGroup& target) const;
 
     std::string m_name;
     std::vector<std::string> m_aliases;
     std::vector<PropertyGroup*> m_groups;
     std::vector<Property*> m_properties;
+    std::vector<EvaluationStep> m_plan;
+    std::vector<uint32_t> m_planWords;
+    bool m_planned = false;
     bool m_expanded = true;
     PropertyManager* m_manager = nullptr;
     PropertyGroup* m_parent = nullptr;

@@ -4,6 +4,7 @@
 #include "core/system/Stream.h"
 #include "fxbase/application/LoadContext.h"
 #include "fxbase/application/SaveContext.h"
+#include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyModifier.h"
 #include "core/system/OwnedPointers.h"
 
@@ -15,13 +16,21 @@ static const char* const kSource = "Property\\PropertyModifierManager";
 
 PropertyModifierManager::~PropertyModifierManager()
 {
+    m_ownerProperty = nullptr;
     DeleteAllModifiers();
 }
 
 void PropertyModifierManager::DeleteAllModifiers()
 {
+    const bool had = !m_modifiers.empty();
     Core::DeleteOwned(m_modifiers);
     m_modifiers.clear();
+    if (had) CountChanged();
+}
+
+void PropertyModifierManager::CountChanged() const
+{
+    if (m_ownerProperty) m_ownerProperty->EvaluationChanged();
 }
 
 void PropertyModifierManager::Accept(TreeNodeIterator* iterator)
@@ -51,6 +60,7 @@ bool PropertyModifierManager::AddModifier(PropertyModifier* modifier)
     }
     m_modifiers.push_back(modifier);
     modifier->SetOwnerManager(this);
+    CountChanged();
     return true;
 }
 
@@ -60,6 +70,7 @@ bool PropertyModifierManager::RemoveModifier(PropertyModifier* modifier)
     if (at == m_modifiers.end()) return false;
     m_modifiers.erase(at);
     modifier->SetOwnerManager(nullptr);
+    CountChanged();
     return true;
 }
 

@@ -50,6 +50,9 @@ public:
     bool Load(LoadContext* context);
 
 private:
+    // Tells the owner property that it gained or lost modifiers.
+    void CountChanged() const;
+
     std::vector<PropertyModifier*> m_modifiers;
     Property* m_ownerProperty = nullptr;
 };

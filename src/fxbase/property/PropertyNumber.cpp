@@ -116,6 +116,7 @@ bool PropertyNumber::CreateChannels(const std::string& name, const std::string& 
     m_values.resize(items.size());
     for (size_t i = 0; i < items.size(); ++i) m_values[i] = float(std::atof(items[i].c_str()));
     m_memberChannels = m_member ? int32_t(m_values.size()) : 0;
+    EvaluationChanged();
     const float v = m_values[0];
     if (v > m_maximum) {
         m_maximum = v;
@@ -148,6 +149,25 @@ void PropertyNumber::Evaluate(float time, bool apply)
         else
             static_cast<float*>(m_member)[j] = v;
     }
+}
+
+bool PropertyNumber::GetFixedWrite(void*& member, std::vector<uint32_t>& bits) const
+{
+    if (GetKeyframe() || GetModifiers().GetNumModifiers() != 0 || !m_member || m_values.empty()) return false;
+    const int32_t written = std::min(GetNumChannels(), m_memberChannels);
+    if (written <= 0) return false;
+    member = m_member;
+    for (int32_t j = 0; j < written; ++j) {
+        const float v = m_values[size_t(j)];
+        const int32_t i = m_isInt ? IntOfChannel(j, v, true) : 0;
+        uint32_t word = 0;
+        if (m_isInt)
+            std::memcpy(&word, &i, sizeof word);
+        else
+            std::memcpy(&word, &v, sizeof word);
+        bits.push_back(word);
+    }
+    return true;
 }
 
 int32_t PropertyNumber::ChannelDefaultInt(int32_t channel) const
@@ -220,6 +240,7 @@ void PropertyNumber::FromString(const std::string& text)
         if (!GrowForItem(int32_t(i) + 1)) break;
         m_values[i] = float(std::atof(items[i].c_str()));
     }
+    EvaluationChanged();
 }
 
 float PropertyNumber::GetChannelValue(int32_t index) const
@@ -238,6 +259,7 @@ void PropertyNumber::SetChannelValue(float value, int32_t channel)
         return;
     }
     m_values[size_t(channel)] = value;
+    EvaluationChanged();
     Core::Keyframe* track = GetKeyframe();
     if (track && uint32_t(channel) < track->GetNumChannels()) track->GetHoldValueArray()[channel] = value;
 }
@@ -249,11 +271,13 @@ void PropertyNumber::SetChannelValueInt(int32_t value, int32_t channel)
         return;
     }
     m_values[size_t(channel)] = float(value);
+    EvaluationChanged();
 }
 
 void PropertyNumber::ResizeChannels(int32_t count)
 {
     m_values.resize(size_t(std::max(count, 0)), 0.0f);
+    EvaluationChanged();
 }
 
 void PropertyNumber::WidenRangeToValues()
@@ -324,6 +348,7 @@ void PropertyNumber::SetValuesAtTime(int32_t time, const float* values, bool key
             track.SetHold(true);
         }
     }
+    EvaluationChanged();
     NotifyOwner();
 }
 
@@ -343,6 +368,7 @@ void PropertyNumber::SetKeyedValuesAtTime(int32_t time, const float* values, boo
     } else {
         std::copy(values, values + GetNumChannels(), m_values.begin());
     }
+    EvaluationChanged();
     NotifyOwner();
 }
 
@@ -419,6 +445,7 @@ bool PropertyNumber::FromDisplayText(const char* text, bool inDegrees)
         if (std::fabs(v - double(m_values[i])) > 1e-9) changed = true;
         m_values[i] = float(v);
     }
+    EvaluationChanged();
     return m_isInt || GetKeyframe() || changed;
 }
 
@@ -461,6 +488,7 @@ void PropertyNumber::CopyValueInto(Property& destination, bool withDefault, bool
     const int32_t count = std::min(GetNumChannels(), number.ChannelLimit());
     number.ResizeChannels(count);
     std::copy(m_values.begin(), m_values.begin() + count, number.m_values.begin());
+    number.EvaluationChanged();
 }
 
 } // namespace Tessarine::FXBase

@@ -62,6 +62,11 @@ public:
     void* GetBoundField() const override { return m_member; }
 
     bool IsInt() const { return m_isInt; }
+    // When an evaluation can only write the channel values (no track, no
+    // modifiers): the member and the bits it writes there, one 32-bit word
+    // a channel, appended to bits. False when evaluation depends on time
+    // or writes nothing.
+    bool GetFixedWrite(void*& member, std::vector<uint32_t>& bits) const;
 
     // Out-of-range channels are logged; nothing outside the channels is
     // read or written.
