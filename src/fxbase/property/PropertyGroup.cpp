@@ -77,7 +77,7 @@ bool PropertyGroup::AddProperty(Property* property)
         return false;
     }
     m_properties.push_back(property);
-    m_planned = false;
+    InvalidateEvaluation();
     property->SetParentGroup(this);
     return true;
 }
@@ -85,7 +85,7 @@ bool PropertyGroup::AddProperty(Property* property)
 bool PropertyGroup::RemoveProperty(Property* property)
 {
     if (!Erase(m_properties, property)) return false;
-    m_planned = false;
+    InvalidateEvaluation();
     property->SetParentGroup(nullptr);
     return true;
 }
@@ -166,6 +166,7 @@ bool PropertyGroup::AddSubGroup(PropertyGroup* group)
     group->SetManager(m_manager, true);
     group->SetParent(this);
     group->AddRef();
+    InvalidateEvaluation();
     return true;
 }
 
@@ -174,6 +175,7 @@ bool PropertyGroup::RemoveSubGroup(PropertyGroup* group)
     if (!Erase(m_groups, group)) return false;
     group->SetManager(nullptr, true);
     group->SetParent(nullptr);
+    InvalidateEvaluation();
     return true;
 }
 
@@ -221,7 +223,7 @@ void PropertyGroup::Clear(bool detach)
     std::vector<Property*> properties;
     properties.swap(m_properties);
     m_plan.clear();
-    m_planned = false;
+    InvalidateEvaluation();
     for (Property* property : properties) {
         if (detach) property->SetParentGroup(nullptr);
         property->Release();
@@ -234,47 +236,61 @@ void PropertyGroup::CollectProperties(std::vector<Property*>& properties) const
     for (const PropertyGroup* group : m_groups) group->CollectProperties(properties);
 }
 
-void PropertyGroup::PlanEvaluation()
+void PropertyGroup::InvalidateEvaluation()
 {
-    m_plan.clear();
-    m_planWords.clear();
-    for (Property* property : m_properties) {
-        EvaluationStep step;
-        step.property = property;
-        // A property shown in another group (a group node's exposed
-        // properties) tells only its own group of changes.
-        if (property->GetPropertyType() == Property::KIND_NUMBER && property->GetParentGroup() == this) {
-            step.first = uint32_t(m_planWords.size());
-            if (static_cast<PropertyNumber*>(property)->GetFixedWrite(step.member, m_planWords))
-                step.count = uint32_t(m_planWords.size()) - step.first;
-            else
-                step.member = nullptr;
-        }
-        m_plan.push_back(step);
-    }
-    m_planned = true;
+    m_planned = false;
+    if (m_parent) m_parent->InvalidateEvaluation();
+    else if (m_manager) m_manager->InvalidateEvaluation();
 }
 
-void PropertyGroup::EvaluateProperties(float time, float second)
+void PropertyGroup::AppendEvaluationSteps(std::vector<EvaluationStep>& steps) const
 {
-    // A property that can only write its values writes the words kept
-    // for it (the same a full evaluation writes), without visiting the
-    // property: the member is still written every evaluation.
-    if (!m_planned) PlanEvaluation();
-    for (size_t i = 0; i < m_plan.size(); ++i) {
-        const EvaluationStep& step = m_plan[i];
-        if (step.member) {
-            std::memcpy(step.member, m_planWords.data() + step.first, size_t(step.count) * sizeof(uint32_t));
+    std::vector<uint32_t> words;
+    for (Property* property : m_properties) {
+        // A property shown in another group (a group node's exposed
+        // properties) tells only its own group of changes.
+        void* member = nullptr;
+        words.clear();
+        if (property->GetPropertyType() == Property::KIND_NUMBER && property->GetParentGroup() == this &&
+            static_cast<PropertyNumber*>(property)->GetFixedWrite(member, words)) {
+            for (size_t j = 0; j < words.size(); ++j)
+                steps.push_back({static_cast<uint32_t*>(member) + j, property, words[j]});
+        } else {
+            steps.push_back({property, property, 0});
+        }
+    }
+    for (const PropertyGroup* group : m_groups) group->AppendEvaluationSteps(steps);
+}
+
+void PropertyGroup::RunEvaluationSteps(const std::vector<EvaluationStep>& steps, float time, const bool& planned)
+{
+    // A property that can only write its values writes the words kept for
+    // it (what a full evaluation writes) without visiting the property: the
+    // member is still written every evaluation.
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const EvaluationStep& step = steps[i];
+        if (step.target != step.property) {
+            std::memcpy(step.target, &step.word, sizeof step.word);
             continue;
         }
         step.property->Evaluate(time, true);
-        if (!m_planned) {
-            // The evaluation changed the group: the rest as they stand.
-            for (size_t j = i + 1; j < m_properties.size(); ++j) m_properties[j]->Evaluate(time, true);
-            break;
+        if (!planned) {
+            // The rest as they stand: the properties evaluate themselves.
+            for (size_t j = i + 1; j < steps.size(); ++j)
+                if (steps[j].property != steps[j - 1].property || j == i + 1) steps[j].property->Evaluate(time, true);
+            return;
         }
     }
-    for (PropertyGroup* group : m_groups) group->EvaluateProperties(time, second);
+}
+
+void PropertyGroup::EvaluateProperties(float time, float)
+{
+    if (!m_planned) {
+        m_plan.clear();
+        AppendEvaluationSteps(m_plan);
+        m_planned = true;
+    }
+    RunEvaluationSteps(m_plan, time, m_planned);
 }
 
 void PropertyGroup::ReleaseHolds()

@@ -91,8 +91,26 @@ public:
     // then each sub-group does the same. The second value is not used.
     void EvaluateProperties(float time, float second);
     // Something a property of the group writes when evaluated may have
-    // changed: the next evaluation plans again.
-    void InvalidateEvaluation() { m_planned = false; }
+    // changed: the next evaluation of this group, the groups above it and
+    // its manager plans again.
+    void InvalidateEvaluation();
+
+    // One step of an evaluation, in property order: a property whose
+    // evaluation cannot depend on time (an own number property without
+    // track or modifiers) copies the word kept for each channel into its
+    // member's element, a step a channel; any other evaluates itself.
+    struct EvaluationStep {
+        void* target = nullptr;  // the element; the property when it evaluates itself
+        Property* property = nullptr;
+        uint32_t word = 0;
+    };
+    // The steps of this group's properties, then of its sub-groups', depth
+    // first: the order EvaluateProperties keeps.
+    void AppendEvaluationSteps(std::vector<EvaluationStep>& steps) const;
+    // Runs the steps at the time. When a property's evaluation changes
+    // what the steps were made from (planned turns false), the remaining
+    // properties evaluate themselves.
+    static void RunEvaluationSteps(const std::vector<EvaluationStep>& steps, float time, const bool& planned);
     // Releases the hold of every keyframe track below.
     void ReleaseHolds();
 
@@ -124,18 +142,6 @@ public:
     bool Load(LoadContext* context);
 
 private:
-    // One step of an evaluation, in property order: a property whose
-    // evaluation cannot depend on time (an own number property without
-    // track or modifiers) copies its kept words into its member; any other
-    // evaluates itself.
-    struct EvaluationStep {
-        Property* property = nullptr;
-        void* member = nullptr;  // null: the property evaluates itself
-        uint32_t first = 0;
-        uint32_t count = 0;
-    };
-    void PlanEvaluation();
-
     bool CopyToManagerGroup(PropertyManager* destination, PropertyGroup& target) const;
 
     std::string m_name;
@@ -143,7 +149,6 @@ private:
     std::vector<PropertyGroup*> m_groups;
     std::vector<Property*> m_properties;
     std::vector<EvaluationStep> m_plan;
-    std::vector<uint32_t> m_planWords;
     bool m_planned = false;
     bool m_expanded = true;
     PropertyManager* m_manager = nullptr;

@@ -95,6 +95,7 @@ bool PropertyManager::AddGroup(PropertyGroup* group)
     group->SetManager(this, true);
     group->SetParent(nullptr);
     group->AddRef();
+    m_planned = false;
     return true;
 }
 
@@ -105,6 +106,7 @@ bool PropertyManager::RemoveGroup(PropertyGroup* group)
     m_groups.erase(at);
     group->SetManager(nullptr, true);
     group->SetParent(nullptr);
+    m_planned = false;
     return true;
 }
 
@@ -119,6 +121,8 @@ void PropertyManager::RemoveAllGroups()
 {
     std::vector<PropertyGroup*> groups;
     groups.swap(m_groups);
+    m_plan.clear();
+    m_planned = false;
     for (PropertyGroup* group : groups) {
         group->SetManager(nullptr, true);
         group->Release();
@@ -281,9 +285,14 @@ void PropertyManager::SetNumberRange(const std::string& groupName, const std::st
 
 // --- evaluation -----------------------------------------------------------------------
 
-void PropertyManager::EvaluateProperties(float time, float second)
+void PropertyManager::EvaluateProperties(float time, float)
 {
-    for (PropertyGroup* group : m_groups) group->EvaluateProperties(time, second);
+    if (!m_planned) {
+        m_plan.clear();
+        for (const PropertyGroup* group : m_groups) group->AppendEvaluationSteps(m_plan);
+        m_planned = true;
+    }
+    PropertyGroup::RunEvaluationSteps(m_plan, time, m_planned);
 }
 
 void PropertyManager::ReleaseHolds()

@@ -10,9 +10,11 @@
 // reference-counted; it holds one reference to each of its groups.
 
 #include "fxbase/application/TreeNode.h"
+#include "fxbase/property/PropertyGroup.h"
 
 #include <cstdint>
 #include <string>
+
 #include <vector>
 
 namespace Tessarine::FXBase {
@@ -114,6 +116,8 @@ public:
     // Every property takes its value at the time (hundredths of a second)
     // and applies it to its member; the second value is not used.
     void EvaluateProperties(float time, float second);
+    // Something one of the groups writes when evaluated may have changed.
+    void InvalidateEvaluation() { m_planned = false; }
     // Releases the hold of every keyframe track.
     void ReleaseHolds();
 
@@ -140,6 +144,9 @@ private:
     PropertyGroup* ObtainSubGroup(const std::string& groupName, const std::string& subGroupName);
 
     std::vector<PropertyGroup*> m_groups;
+    // Every group's evaluation steps in turn, made again after a change.
+    std::vector<PropertyGroup::EvaluationStep> m_plan;
+    bool m_planned = false;
     Node* m_ownerNode = nullptr;
     PropertyModifier* m_ownerModifier = nullptr;
 };
