@@ -66,6 +66,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -412,12 +413,41 @@ void BM_Births(benchmark::State& state)
             }
         }
         state.counters["births"] = double(born);
+        // The image and mesh emitters' steps are set against the primitive
+        // emitter's, stepped (untimed) after every measured step: the
+        // counters primitive_ms and primitives compare the two at the load
+        // of the same moments.
+        std::unique_ptr<BirthBenchScene> primitive;
+        if (state.range(0) != 0) {
+            primitive = std::make_unique<BirthBenchScene>(0);
+            for (int i = 0; i < 3; ++i) primitive->Update(context, frame.m_manager);
+            frame.Wait();
+        }
+        TessBench::GpuSections sections;
+        double measuredMs = 0.0, primitiveMs = 0.0;
+        using Clock = std::chrono::steady_clock;
         for (auto _ : state) {
+            const auto start = Clock::now();
+            sections.BeginFrame();
             scene->Update(context, frame.m_manager);
             if (!frame.Wait()) {
                 state.SkipWithError("the step did not finish");
                 break;
             }
+            sections.EndFrame();
+            measuredMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            if (!primitive) continue;
+            state.PauseTiming();
+            const auto primitiveStart = Clock::now();
+            primitive->Update(context, frame.m_manager);
+            frame.Wait();
+            primitiveMs += std::chrono::duration<double, std::milli>(Clock::now() - primitiveStart).count();
+            state.ResumeTiming();
+        }
+        sections.Report(state, [](const std::string&) { return true; });
+        if (primitive && primitiveMs > 0.0 && state.iterations() > 0) {
+            state.counters["primitive_ms"] = primitiveMs / double(state.iterations());
+            state.counters["primitives"] = measuredMs / primitiveMs;
         }
     }
     state.counters["per_birth"] = benchmark::Counter(double(kBirths), benchmark::Counter::kIsIterationInvariantRate
@@ -477,6 +507,97 @@ public:
     Core::Ref<D3D11::StructuredBuffer> m_positions, m_velocities, m_emitted, m_properties, m_displacements;
 };
 
+// The floor of an affector kernel: one pass over the slots reading
+// position-life, velocity-time and properties and adding to the affector
+// velocity (read and written once), the least work of an affector's shape.
+class AffectorFloorPass {
+public:
+    bool Create(D3D11::StructuredBuffer* positions, D3D11::StructuredBuffer* velocities,
+                D3D11::StructuredBuffer* properties, D3D11::StructuredBuffer* output)
+    {
+        const std::string source = ReadBenchData("fwd/particle-bench-floor.fx");
+        m_effect.Reset(new Fwd::BaseShader());
+        if (!m_effect->CreateFromSource("ParticleBenchFloor.fx", source.c_str(), source.size(), &m_include, nullptr, 0))
+            return false;
+        m_size = Fwd::FoldParticleDispatch(kSlots);
+        m_output = output;
+        Fwd::ObjectCompute::Bind(m_effect.Get(), "POSITIONLIFEBUFFER", positions);
+        Fwd::ObjectCompute::Bind(m_effect.Get(), "VELOCITYTIMEBUFFER", velocities);
+        Fwd::ObjectCompute::Bind(m_effect.Get(), "PROPERTYBUFFER", properties);
+        Fwd::ObjectCompute::BindUInt(m_effect.Get(), "DISPATCHGROUPCOUNT", m_size.x);
+        Fwd::ObjectCompute::BindFloat(m_effect.Get(), "TIMEDELTA", kStep);
+        return m_effect->SetTechnique(m_effect->GetTechnique("AffectorFloor"));
+    }
+    ~AffectorFloorPass()
+    {
+        if (m_effect) Fwd::ObjectCompute::Bind(m_effect.Get(), "RWAFFECTORVELOCITYBUFFER", nullptr);
+    }
+    // One pass, waited for: its milliseconds, negative when it did not finish.
+    double Run(ParticleBenchFrame& frame)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Fwd::ObjectCompute::Bind(m_effect.Get(), "RWAFFECTORVELOCITYBUFFER", m_output);
+        m_effect->DispatchAllPasses(*frame.m_context, m_size.x, m_size.y, 1);
+        if (!frame.Wait()) return -1.0;
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+private:
+    Fwd::ShaderInclude m_include;
+    Core::Ref<Fwd::BaseShader> m_effect;
+    Fwd::ParticleDispatchSize m_size{};
+    D3D11::StructuredBuffer* m_output = nullptr;
+};
+
+// The floor over the lattice's buffers; false, the benchmark skipped, when
+// it cannot be made.
+bool MakeLatticeFloor(benchmark::State& state, const AffectorBenchBuffers& buffers, AffectorFloorPass& floor)
+{
+    if (floor.Create(buffers.m_positions.Get(), buffers.m_velocities.Get(), buffers.m_properties.Get(),
+                     buffers.m_displacements.Get()))
+        return true;
+    state.SkipWithError("the floor pass cannot be made");
+    return false;
+}
+
+// Runs once to settle, then once per iteration, each waited for, its
+// passes under the GPU timer (GpuSections.h). With a floor, the floor pass runs (untimed) after every measured run, and the
+// counters floor_ms (its mean) and floors (the measured runs' time over the
+// floor's) compare the two at the load of the same moments.
+template <class Run>
+void TimeAffectorRuns(benchmark::State& state, ParticleBenchFrame& frame, Run run, AffectorFloorPass* floor = nullptr)
+{
+    run();
+    frame.Wait();
+    double measuredMs = 0.0, floorMs = 0.0;
+    TessBench::GpuSections sections;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sections.BeginFrame();
+        run();
+        if (!frame.Wait()) {
+            state.SkipWithError("the pass did not finish");
+            break;
+        }
+        sections.EndFrame();
+        measuredMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!floor) continue;
+        state.PauseTiming();
+        const double ms = floor->Run(frame);
+        state.ResumeTiming();
+        if (ms < 0.0) {
+            state.SkipWithError("the floor pass did not finish");
+            break;
+        }
+        floorMs += ms;
+    }
+    sections.Report(state, [](const std::string&) { return true; });
+    if (floor && floorMs > 0.0 && state.iterations() > 0) {
+        state.counters["floor_ms"] = floorMs / double(state.iterations());
+        state.counters["floors"] = measuredMs / floorMs;
+    }
+}
+
 // 0 force, 1 spring, 2 explode (after emission), 3 spline attractor.
 void BM_AffectorKernel(benchmark::State& state)
 {
@@ -519,21 +640,39 @@ void BM_AffectorKernel(benchmark::State& state)
             else if (kind == 2) explode.ApplyToEmittedParticles(context, &buffers.m_set);
             else spline.ApplyAffector(context, &buffers.m_set);
         };
-        run();
-        frame.Wait();
-        for (auto _ : state) {
-            run();
-            if (!frame.Wait()) {
-                state.SkipWithError("the pass did not finish");
-                break;
-            }
-        }
+        AffectorFloorPass floor;
+        if (!MakeLatticeFloor(state, buffers, floor)) return;
+        TimeAffectorRuns(state, frame, run, &floor);
         spline.m_splineNode.ClearLinks();
     }
     PerParticle(state);
 }
 
 BENCHMARK(BM_AffectorKernel)->ArgName("kind")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The affector floor alone over the lattice above.
+void BM_AffectorFloor(benchmark::State& state)
+{
+    ParticleBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    {
+        AffectorBenchBuffers buffers;
+        AffectorFloorPass floor;
+        if (!buffers.Create()) {
+            state.SkipWithError("no buffers");
+            return;
+        }
+        if (!MakeLatticeFloor(state, buffers, floor)) return;
+        TimeAffectorRuns(state, frame, [&] { floor.Run(frame); });
+    }
+    PerParticle(state);
+}
+
+BENCHMARK(BM_AffectorFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 
 // ---- displacement nodes: one displace-to-shape or image displacement pass
 // over every slot (their offsets written into the displacement buffer),
@@ -690,15 +829,12 @@ void BM_ShapeAffectors(benchmark::State& state)
         std::unique_ptr<Fwd::ParticleGPUAffectorNode> affector = MakeShapeBenchAffector(state.range(0));
         affector->m_worldMatrix.SetIdentity();
         frame.m_context->m_deltaTime = kStep;
-        affector->ApplyAffector(frame.m_context.get(), &buffers);
-        frame.Wait();
-        for (auto _ : state) {
-            affector->ApplyAffector(frame.m_context.get(), &buffers);
-            if (!frame.Wait()) {
-                state.SkipWithError("the pass did not finish");
-                break;
-            }
+        AffectorFloorPass floor;
+        if (!floor.Create(positionLife.Get(), velocityTime.Get(), property.Get(), output.Get())) {
+            state.SkipWithError("the floor pass cannot be made");
+            return;
         }
+        TimeAffectorRuns(state, frame, [&] { affector->ApplyAffector(frame.m_context.get(), &buffers); }, &floor);
     }
     PerParticle(state);
 }
@@ -797,21 +933,6 @@ BENCHMARK(BM_FlipStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 namespace {
 
 constexpr uint32_t kStepParticles = 262144;
-
-// Runs once to settle, then once per iteration, each waited for.
-template <class Run>
-void TimeAffectorRuns(benchmark::State& state, ParticleBenchFrame& frame, Run run)
-{
-    run();
-    frame.Wait();
-    for (auto _ : state) {
-        run();
-        if (!frame.Wait()) {
-            state.SkipWithError("the pass did not finish");
-            break;
-        }
-    }
-}
 
 // The source system of the point affector: count points on the lattice's
 // extent, white and opaque.
@@ -927,7 +1048,9 @@ void BM_SourcedAffectors(benchmark::State& state)
                 image.ReleaseFrameResources();
             } else cloth.ApplyAffector(context, &buffers.m_set);
         };
-        TimeAffectorRuns(state, frame, run);
+        AffectorFloorPass floor;
+        if (!MakeLatticeFloor(state, buffers, floor)) return;
+        TimeAffectorRuns(state, frame, run, &floor);
         point.m_pointSource.ClearLinks();
         if (kind == 2) {
             Fwd::ObjectCompute::GiveBack(buffers.m_set.m_positionLife);

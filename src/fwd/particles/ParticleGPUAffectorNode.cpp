@@ -8,6 +8,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
@@ -188,6 +189,7 @@ void ParticleGPUAffectorNode::DispatchAffector(ParticleGPUBufferSet* buffers, Re
     m_falloffWeightsValid = false;
     BindParticleBuffers(buffers, effect);
     BindUInt(effect, "DISPATCHGROUPCOUNT", groups);
+    GpuMarker section("AffectorKernel");
     if (groups > 0) effect->DispatchAllPasses(*context, groups, rows, 1);
     UnbindComputeViews();
 }

@@ -12,6 +12,7 @@
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUImageEmitterNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
@@ -237,7 +238,10 @@ BaseShader* ParticleGPUImageAffectorNode::Prepare(RenderContext& context, const 
     effect->SetTexture("IMAGETEXTURE", m_currentTexture);
     effect->SetFloat("IMAGEALPHATHRESHOLD", m_alphaThreshold.GetValue());
     effect->SetInt("PIXELCULLMODE", m_pixelCullMode);
-    if (pyramid) BuildNearestPixels(context, *effect);
+    if (pyramid) {
+        GpuMarker section("BuildNearestFilledPixels");
+        BuildNearestPixels(context, *effect);
+    }
 
     Core::Matrix44 flip;
     flip.SetIdentity();

@@ -13,6 +13,7 @@
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EditorObjectRenderer.h"
+#include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoOpticalFlowNode.h"
@@ -297,6 +298,7 @@ void ParticleGPUImageEmitterNode::Emit(RenderContext* context, ParticleGPUBuffer
         BindImageConstants(shader, source);
         BindEmissionBuffers(shader, buffers);
         m_pyramid.BindForEmission(shader);
+        GpuMarker section("EmitImageParticles");
         DispatchEmission(context, shader, "EmitParticles");
     }
     OC::GiveBack(counter);

@@ -5,6 +5,7 @@
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
@@ -77,6 +78,7 @@ bool ParticleGPUPointAffectorNode::SetParameters(RenderContext& context, BaseSha
 
     Scenegraph::BaseNode* source = m_pointSource.GetNumLinks() > 0 ? m_pointSource.GetNode(0) : nullptr;
     if (!source) return false;
+    GpuMarker section("BuildClosestPoints");
     if (source->IsKindOf(ParticleGPUNode::kTypeId)) {
         ParticleGPUBufferSet* particles = static_cast<ParticleGPUNode*>(source)->GetBufferSet();
         if (!particles || !particles->HasParticleBuffers()) return false;

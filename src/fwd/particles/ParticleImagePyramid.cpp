@@ -4,6 +4,7 @@
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
@@ -101,6 +102,7 @@ bool ParticleImagePyramid::Build(RenderContext* context, BaseShader* shader)
         ReleaseStep();
         return false;
     }
+    GpuMarker section("BuildPixelPyramid");
     m_particleCounts->ClearUnorderedAccessView(0);
     OC::BindUInt(shader, "PYRAMIDWIDTH", m_shape.m_width);
     OC::BindUInt(shader, "PYRAMIDHEIGHT", m_shape.m_height);
@@ -109,12 +111,14 @@ bool ParticleImagePyramid::Build(RenderContext* context, BaseShader* shader)
     OC::Bind(shader, "RWPARTICLECOUNTBUFFER", m_particleCounts);
     if (OC::HasTechnique(shader, "CountParticlesPerPixel") &&
         shader->SetTechnique(shader->GetTechnique("CountParticlesPerPixel"))) {
+        GpuMarker counts("CountParticlesPerPixel");
         ParticleGPUEmitterNode::DispatchOverParticles(context, shader, m_width * m_height);
         ParticleGPUEmitterNode::UnbindUnorderedViews();
     }
     OC::Bind(shader, "RWPARTICLECOUNTBUFFER", nullptr);
     OC::Bind(shader, "PARTICLECOUNTBUFFER", m_particleCounts);
     OC::Bind(shader, "RWHISTOPYRAMIDBUFFER", m_histopyramid);
+    GpuMarker levels("SumPixelPyramidLevels");
     for (uint32_t level = 0; level < m_shape.m_levels; ++level) {
         const uint32_t lw = std::max(1u, m_shape.m_width >> level), lh = std::max(1u, m_shape.m_height >> level);
         OC::BindUInt(shader, "PYRAMIDLEVEL", level);

@@ -1,6 +1,9 @@
-// The floor of the particle benchmark: one pass over every slot reading its
-// position-life and velocity-time and writing the position-life moved by
-// the velocity, nothing else.
+// The floors of the particle benchmark. "Floor": one pass over every slot
+// reading its position-life and velocity-time and writing the position-life
+// moved by the velocity, nothing else. "AffectorFloor": the buffers of an
+// affector kernel, each touched once: position-life, velocity-time and
+// properties read, the affector velocity read and written back with a push
+// added.
 struct FloorPositionElement { float4 v; };
 struct FloorVelocityElement { float4 v; };
 struct FloorOutputElement { float4 v; };
@@ -22,6 +25,34 @@ void FloorCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
     float4 p = PositionLifeBuffer[i].v;
     float4 v = VelocityTimeBuffer[i].v;
     RWPositionLifeBuffer[i].v = float4(p.xyz + v.xyz * TimeDelta, p.w - TimeDelta);
+}
+
+struct FloorPropertyElement { uint4 v; };
+StructuredBuffer<FloorPropertyElement> PropertyBuffer : PROPERTYBUFFER;
+RWStructuredBuffer<FloorOutputElement> RWAffectorVelocityBuffer : RWAFFECTORVELOCITYBUFFER;
+
+[numthreads(64, 1, 1)]
+void AffectorFloorCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint i = (group.y * DispatchGroupCount + group.x) * 64u + thread.x;
+    uint n, stride, m;
+    RWAffectorVelocityBuffer.GetDimensions(n, stride);
+    PositionLifeBuffer.GetDimensions(m, stride);
+    if (i >= min(n, m))
+        return;
+    float4 p = PositionLifeBuffer[i].v;
+    float4 v = VelocityTimeBuffer[i].v;
+    float selected = (PropertyBuffer[i].v.x & 255u) == 0u ? 1.0 : 0.0;
+    float4 a = RWAffectorVelocityBuffer[i].v;
+    RWAffectorVelocityBuffer[i].v = float4(a.xyz + (p.xyz + v.xyz) * (TimeDelta * selected), a.w);
+}
+
+technique11 AffectorFloor
+{
+    pass p0
+    {
+        SetComputeShader(CompileShader(cs_5_0, AffectorFloorCS()));
+    }
 }
 
 technique11 Floor

@@ -10,6 +10,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/particles/ParticleGPUImageEmitterNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -190,3 +191,110 @@ TEST_F(ParticleImageEmitterGpuTest, FlipImageMirrorsTheRows)
 }
 
 } // namespace
+
+namespace {
+
+// The hash of the pixel emitters' kernels.
+uint32_t PixelHash(uint32_t n)
+{
+    const uint32_t m = (n << 13) ^ n;
+    return (m * (m * m * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu;
+}
+
+// The pyramid a step builds is the exact 2 x 2 sums of its per-pixel counts,
+// level by level, and every birth lands on the pixel and layer that walking
+// those sums down from its key finds: an image of 37 x 23 layered pixels
+// (a 32 x 16 base, six levels), a thousand births.
+TEST_F(ParticleImageEmitterGpuTest, PyramidSumsAndDescentAreExact)
+{
+    constexpr uint32_t w = 37, h = 23, particles = 1000;
+    MakeParticleBuffers(particles);
+    m_emitter->m_maxParticleCount.SetValue(float(particles));
+    std::vector<uint32_t> texels(w * h);
+    for (uint32_t i = 0; i < texels.size(); ++i)
+        texels[i] = (PixelHash(i) % 3 == 0 ? 0u : (PixelHash(i + 77u) & 0xFFu) << 24) | 0x00FFFFFFu;
+    Tessarine::Core::Ref<D3D11::Texture> image(new D3D11::Texture());
+    ASSERT_TRUE(image->Create(w, h, 1, Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, texels.data(), w * 4,
+                              Tessarine::Platform::Gpu::Format(0), false, Tessarine::Platform::Gpu::Format(0)));
+    m_emitter->SetImage(image.Get(), true);
+    const auto positions = EmitOnce();
+
+    const Tessarine::Fwd::ParticleImagePyramid& pyramid = m_emitter->GetPyramid();
+    const auto shape = pyramid.GetShape();
+    ASSERT_EQ(shape.m_levels, 6u);
+    auto counts = ReadStructuredBuffer<uint32_t>(pyramid.GetParticleCounts());
+    const auto cells = ReadStructuredBuffer<uint32_t>(pyramid.GetHistopyramid());
+    ASSERT_GE(counts.size(), size_t(w * h));
+    ASSERT_GE(cells.size(), size_t(shape.m_cells));
+    counts.resize(w * h);
+    // The sums, base first, as the definition adds them.
+    std::vector<uint32_t> sums;
+    std::vector<uint32_t> offsets;
+    auto pixel = [&](uint32_t x, uint32_t y) { return x < w && y < h ? counts[y * w + x] : 0u; };
+    for (uint32_t level = 0; level < shape.m_levels; ++level) {
+        const uint32_t lw = std::max(1u, shape.m_width >> level), lh = std::max(1u, shape.m_height >> level);
+        const uint32_t bw = level ? std::max(1u, shape.m_width >> (level - 1)) : 0u;
+        const uint32_t bh = level ? std::max(1u, shape.m_height >> (level - 1)) : 0u;
+        const uint32_t below = level ? offsets[level - 1] : 0u;
+        auto cell = [&](uint32_t x, uint32_t y) { return x < bw && y < bh ? sums[below + y * bw + x] : 0u; };
+        offsets.push_back(uint32_t(sums.size()));
+        for (uint32_t y = 0; y < lh; ++y)
+            for (uint32_t x = 0; x < lw; ++x) {
+                const uint32_t px = 2 * x, py = 2 * y;
+                if (level == 0)
+                    sums.push_back(px < w && py < h ? pixel(px, py) + pixel(px, py + 1) + pixel(px + 1, py) +
+                                                              pixel(px + 1, py + 1)
+                                                    : 0u);
+                else
+                    sums.push_back(cell(px, py) + cell(px + 1, py) + cell(px, py + 1) + cell(px + 1, py + 1));
+            }
+    }
+    ASSERT_EQ(sums.size(), size_t(shape.m_cells));
+    for (uint32_t i = 0; i < shape.m_cells; ++i) ASSERT_EQ(cells[i], sums[i]) << "cell " << i;
+    const uint32_t total = sums.back();
+    ASSERT_GT(total, 10000u) << "layered pixels";
+
+    uint32_t born = 0;
+    for (uint32_t p = 0; p < particles; ++p) {
+        if (positions[p].w <= 0.0f) continue;
+        ++born;
+        // The deterministic key of slot p, then the walk down.
+        uint32_t key = (uint32_t(float(p) / float(particles + 1u) * float(total)) + PixelHash(p)) % total;
+        uint32_t cx = 0, cy = 0;
+        for (int level = int(shape.m_levels) - 2; level >= 0; --level) {
+            const uint32_t lw = std::max(1u, shape.m_width >> level), lh = std::max(1u, shape.m_height >> level);
+            bool found = false;
+            for (uint32_t c = 0; c < 4 && !found; ++c) {
+                const uint32_t x = 2 * cx + (c & 1), y = 2 * cy + (c >> 1);
+                const uint32_t n = x < lw && y < lh ? sums[offsets[level] + y * lw + x] : 0u;
+                if (key < n) {
+                    cx = x;
+                    cy = y;
+                    found = true;
+                } else {
+                    key -= n;
+                }
+            }
+            if (!found) cx = cy = key = 0;
+        }
+        uint32_t px = 2 * cx, py = 2 * cy;
+        for (uint32_t c = 0; c < 4; ++c) {
+            const uint32_t x = 2 * cx + (c & 1), y = 2 * cy + (c >> 1), n = pixel(x, y);
+            if (key < n) {
+                px = x;
+                py = y;
+                break;
+            }
+            key -= n;
+        }
+        SCOPED_TRACE(p);
+        EXPECT_FLOAT_EQ(positions[p].x, 2.0f * float(px) / float(w) - 1.0f);
+        EXPECT_FLOAT_EQ(positions[p].y, 2.0f * float(py) / float(h) - 1.0f);
+        EXPECT_FLOAT_EQ(positions[p].z, float(key) / 255.0f);
+    }
+    EXPECT_EQ(born, particles);
+    m_emitter->SetImage(nullptr, false);
+}
+
+} // namespace
+
