@@ -211,7 +211,8 @@ void BM_PointCacheFrame(benchmark::State& state)
 void BM_PointBasedGIFrame(benchmark::State& state)
 {
     ProfiledFrames(state, true, [](const std::string& name) {
-        return name.rfind("PBGI", 0) == 0 || name == "DilateAoSamples" || name == "ReduceAoSamples";
+        return name.rfind("PBGI", 0) == 0 || name == "ClearMicroBuffers" || name == "DilateAoSamples"
+               || name == "ReduceAoSamples";
     });
     Bench* b = GetBench(state);
     // The first frames' sections and the rest of their wall time.

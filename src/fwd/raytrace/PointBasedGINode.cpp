@@ -495,7 +495,6 @@ void PointBasedGINode::EvaluateSamples(D3D11::Texture* microBuffers, RenderConte
     if (!e || !microBuffers || !cache || !arguments || !pointCache) return;
     const float x = m_maxSampleDistance.GetValue();
     const uint32_t nx = microBuffers->GetWidth() / edge, ny = microBuffers->GetHeight() / edge;
-    microBuffers->ClearUnorderedAccessView(0x00FFFFFFu);
     BindMatrix(e, "RASTERISERPROJ", RasteriserProjection(x));
     BindUInt(e, "MAXSAMPLESPERPASS", nx * ny);
     BindUInt(e, "SAMPLEINDEXOFFSET", offset);
@@ -505,6 +504,12 @@ void PointBasedGINode::EvaluateSamples(D3D11::Texture* microBuffers, RenderConte
     BindFloat(e, "MAXDISTANCE", x);
     Bind(e, "SAMPLETRANSFORMBUFFER", transforms);
     BindRaw(e, "SAMPLECOUNTBUFFER", sampleCount);
+    // Only the tiles of the pass's samples are emptied (an effect without
+    // the pass empties the whole image).
+    {
+        GpuMarker clear("ClearMicroBuffers");
+        if (!RunOverPassSamples(context, "ClearMicroBuffers")) microBuffers->ClearUnorderedAccessView(0x00FFFFFFu);
+    }
     float r = 0.8f * x;
     for (const char* t : {"RasteriseCells0", "RasteriseCells", "RasteriseCellPoints"})
         if (!e->GetTechnique(t)) return;
