@@ -26,7 +26,8 @@
 // children ("cell_visits" in all); each such element costs what an element
 // of a plain compute pass costs (a pass of 16,777,216 elements reading two
 // buffers and writing one, measured in the same run, "floor_ns"). The
-// finest cells' points are left out, so this is a lower bound.
+// finest cells' points are left out, so this is a lower bound;
+// "implied_corners_ms" counts each visit as its eight projected corners.
 #include "GiBenchScenes.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
@@ -254,6 +255,8 @@ void BM_PointBasedGIFrame(benchmark::State& state)
     state.counters["cell_visits"] = visits;
     state.counters["floor_ns"] = floor;
     state.counters["implied_ms"] = (3.0 * samples * edge * edge + visits) * floor * 1e-6;
+    // The same with each visit counted as its eight projected corners.
+    state.counters["implied_corners_ms"] = (3.0 * samples * edge * edge + 8.0 * visits) * floor * 1e-6;
 }
 
 } // namespace
