@@ -204,19 +204,20 @@ Bench* GetBench(benchmark::State& state)
 }
 
 // Frames under the GPU timer: the sections whose names pass the filter,
-// per frame, as counters.
+// per frame, as counters, and the plain pass's cost an element around them.
 template <typename Filter>
-void ProfiledFrames(benchmark::State& state, bool bounce, Filter keep)
+double ProfiledFrames(benchmark::State& state, bool bounce, Filter keep)
 {
     Bench* b = GetBench(state);
-    TessBench::ProfiledFrames(
-        state,
-        [&] {
-            b->Frame(bounce);
-            b->Finish();
-        },
-        keep);
+    const double floor = TessBench::ProfiledFramesAndFloor(
+            state, *b->context,
+            [&] {
+                b->Frame(bounce);
+                b->Finish();
+            },
+            keep);
     b->manager->ResetFrame();
+    return floor;
 }
 
 // The point cache's own sections: capture, cells, lighting, hierarchy.
@@ -229,7 +230,7 @@ void BM_PointCacheFrame(benchmark::State& state)
 
 void BM_PointBasedGIFrame(benchmark::State& state)
 {
-    ProfiledFrames(state, true, [](const std::string& name) {
+    const double floor = ProfiledFrames(state, true, [](const std::string& name) {
         return name.rfind("PBGI", 0) == 0 || name == "ClearMicroBuffers" || name == "DilateAoSamples"
                || name == "ReduceAoSamples";
     });
@@ -241,7 +242,6 @@ void BM_PointBasedGIFrame(benchmark::State& state)
         state.counters["first_" + std::to_string(i) + "_MB"] = b->firstFrames[i].newMB;
     }
     const double samples = b->SampleCount(), edge = Fwd::PointBasedGINode::MicroBufferEdge(b->gi->m_tileSize);
-    const double floor = TessBench::PlainPassNanoseconds(*b->context);
     // Each cell refined at a level has its eight children visited at the
     // next; those refined at the finest level have their points drawn.
     const std::vector<double> refined = b->RefinedCells();
@@ -253,7 +253,6 @@ void BM_PointBasedGIFrame(benchmark::State& state)
     if (!refined.empty()) state.counters["refined_finest"] = refined.back();
     state.counters["samples"] = samples;
     state.counters["cell_visits"] = visits;
-    state.counters["floor_ns"] = floor;
     state.counters["implied_ms"] = (3.0 * samples * edge * edge + visits) * floor * 1e-6;
     // The same with each visit counted as its eight projected corners.
     state.counters["implied_corners_ms"] = (3.0 * samples * edge * edge + 8.0 * visits) * floor * 1e-6;

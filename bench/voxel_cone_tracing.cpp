@@ -207,19 +207,18 @@ double DiffuseConesAlongAxes(const Core::Vector3& n)
 void BM_Frame(benchmark::State& state, int32_t mode)
 {
     Bench* b = GetBench(state);
-    TessBench::ProfiledFrames(
-        state, [&] { b->Frame(mode, uint32_t(state.range(0)), true); },
-        [](const std::string& name) {
-            return name.rfind("GenerateVoxel", 0) == 0 || name.rfind("Trace", 0) == 0;
-        });
+    const double floor = TessBench::ProfiledFramesAndFloor(
+            state, *b->context, [&] { b->Frame(mode, uint32_t(state.range(0)), true); },
+            [](const std::string& name) {
+                return name.rfind("GenerateVoxel", 0) == 0 || name.rfind("Trace", 0) == 0;
+            });
     b->manager->ResetFrame();
     if (mode == 0) {
         // The occlusion's reads by its own counts: the back wall fills the
         // view, so every pixel is a sample, each of six cones of 20 steps
         // one filtered read, at the plain pass's cost an element.
-        const double reads = double(kWidth) * kHeight * 6 * 20, floor = TessBench::PlainPassNanoseconds(*b->context);
+        const double reads = double(kWidth) * kHeight * 6 * 20;
         state.counters["cone_reads"] = reads;
-        state.counters["floor_ns"] = floor;
         state.counters["implied_ms"] = reads * floor * 1e-6;
     } else if (mode == 2) {
         // The diffuse bounce's reads by its own counts: every pixel is the
@@ -227,10 +226,9 @@ void BM_Frame(benchmark::State& state, int32_t mode)
         // cones of its frame that point along the axis (weight above 0.05)
         // march 12 steps, one filtered read a step.
         const double cones = DiffuseConesAlongAxes(Core::Vector3(0, 0, -1));
-        const double reads = double(kWidth) * kHeight * cones * 12, floor = TessBench::PlainPassNanoseconds(*b->context);
+        const double reads = double(kWidth) * kHeight * cones * 12;
         state.counters["cones_marched"] = cones;
         state.counters["cone_reads"] = reads;
-        state.counters["floor_ns"] = floor;
         state.counters["implied_ms"] = reads * floor * 1e-6;
     }
 }

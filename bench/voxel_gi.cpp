@@ -153,10 +153,12 @@ void BM_Frame(benchmark::State& state)
         "SampleLightImportanceMap",  "GenerateVoxelIlluminationTexture", "AdvectVoxelIllumination",
         "SampleVoxelIlluminationAxisMap", "BlendVoxelIllumination", "OutputVoxelIllumination",
         "GenerateCellGBuffers",      "LightCells"};
-    ProfiledFrames(state, [&] { b->Frame(r, true); }, [](const std::string& name) { return kSections.count(name) > 0; });
+    const double floor = 1e-6 * ProfiledFramesAndFloor(
+            state, *b->context, [&] { b->Frame(r, true); },
+            [](const std::string& name) { return kSections.count(name) > 0; });
     b->manager->ResetFrame();
     // The node's work by its own counts, each part as elements of a plain
-    // pass of the same run (floor_ns): the injection writes the six
+    // pass of the same run (floor_ns, ms an element here): the injection writes the six
     // directions' R^3 voxels; a sweep step blurs each voxel of its layer
     // sideways and up (two elements a voxel and direction; taps: 7 + 7
     // and the voxel's injected light); the gathers read each direction's
@@ -167,8 +169,6 @@ void BM_Frame(benchmark::State& state)
     const double voxels = double(r) * r * r * VGI::kDirections, pixels = double(kWidth) * kHeight,
                  texels = cells ? double(cells->GetWidth()) * cells->GetHeight() : 0.0;
     const double gathers = VGI::kDirections * (pixels + texels);
-    const double floor = PlainPassNanoseconds(*b->context) * 1e-6;
-    state.counters["floor_ns"] = floor * 1e6;
     state.counters["cache_texels"] = texels;
     state.counters["implied_inject_ms"] = voxels * floor;
     state.counters["implied_sweep_ms"] = 2.0 * voxels * floor;
