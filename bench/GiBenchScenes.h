@@ -165,4 +165,17 @@ inline double PlainPassNanoseconds(Tessarine::Fwd::RenderContext& context)
     return ns[ns.size() / 2];
 }
 
+// ProfiledFrames with the plain pass's cost an element measured just
+// before and just after the frames, since the machine's load moves it:
+// their mean, also reported as "floor_ns".
+template <typename Frame, typename Keep>
+double ProfiledFramesAndFloor(benchmark::State& state, Tessarine::Fwd::RenderContext& context, Frame frame, Keep keep)
+{
+    const double before = PlainPassNanoseconds(context);
+    ProfiledFrames(state, frame, keep);
+    const double floor = 0.5 * (before + PlainPassNanoseconds(context));
+    state.counters["floor_ns"] = floor;
+    return floor;
+}
+
 } // namespace TessBench

@@ -17,13 +17,17 @@
 // of history exist) are timed one by one before the measured frames:
 // first_N_ms and the memory the render-target cache grew by (first_N_MB),
 // with first_sections_ms and first_untimed_ms over them.
-// The bounce's least cost by its Part's counts ("implied_ms"): the frame's
+// The bounce's least cost by its own counts ("implied_ms"): the frame's
 // samples S (read back) each rasterise into an M x M micro-buffer that is
 // cleared, dilated and reduced (3 S M^2 texel passes) after a coarsest
-// level of 8^3 cell tests (S 512); each such element costs what an element
+// level of 8^3 cell tests (S 512) and, for every cell a level refines
+// (read back from the node's counts, "refined_k" from the coarsest level,
+// "refined_finest" those whose points are drawn), tests of its eight
+// children ("cell_visits" in all); each such element costs what an element
 // of a plain compute pass costs (a pass of 16,777,216 elements reading two
-// buffers and writing one, measured in the same run, "floor_ns"). Refined
-// cells and points are left out, so this is a lower bound.
+// buffers and writing one, measured in the same run, "floor_ns"). The
+// finest cells' points are left out, so this is a lower bound;
+// "implied_corners_ms" counts each visit as its eight projected corners.
 #include "GiBenchScenes.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
@@ -80,6 +84,7 @@ struct Bench : TessBench::BenchRenderer {
         gi = std::make_unique<Fwd::PointBasedGINode>();
         gi->m_pointCache.AddLink(cache.get());
         gi->m_maxSampleDistance.SetValue(3.0f);
+        gi->m_countRefinedCells = true;
         staging.Reset(new D3D11::Texture());
         return staging->CreateStaging(kWidth, kHeight, Gpu::FORMAT_R8G8B8A8_UNORM);
     }
@@ -147,9 +152,21 @@ struct Bench : TessBench::BenchRenderer {
     uint32_t SampleCount()
     {
         D3D11::RawBuffer* count = gi->GetSampleCount(0);
-        return count ? ReadFirstWord(count->GetBuffer()) : 0;
+        const std::vector<uint32_t> words = count ? ReadWords(count->GetBuffer()) : std::vector<uint32_t>();
+        return words.empty() ? 0 : words[0];
     }
-    uint32_t ReadFirstWord(Gpu::Buffer* buffer)
+    // The cells each hierarchy level refined in the newest frame, over
+    // every micro-buffer pass, the coarsest level first.
+    std::vector<double> RefinedCells()
+    {
+        constexpr uint32_t kLevels = Fwd::PointBasedGINode::kTopLevel + 1;
+        D3D11::RawBuffer* counts = gi->GetRefineCounts();
+        const std::vector<uint32_t> words = counts ? ReadWords(counts->GetBuffer()) : std::vector<uint32_t>();
+        std::vector<double> levels(kLevels, 0.0);
+        for (size_t i = 0; i < words.size(); ++i) levels[i % kLevels] += words[i];
+        return levels;
+    }
+    std::vector<uint32_t> ReadWords(Gpu::Buffer* buffer)
     {
         Gpu::BufferDesc desc;
         buffer->GetDesc(&desc);
@@ -158,16 +175,18 @@ struct Bench : TessBench::BenchRenderer {
         stagingDesc.Usage = Gpu::USAGE_STAGING;
         stagingDesc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
         Platform::Ref<Gpu::Buffer> copy;
-        if (device->GetDevice()->CreateBuffer(&stagingDesc, nullptr, copy.Put()) != Gpu::S_OK || !copy) return 0;
+        if (device->GetDevice()->CreateBuffer(&stagingDesc, nullptr, copy.Put()) != Gpu::S_OK || !copy) return {};
         Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
         gpu->CopyResource(copy, buffer);
         Gpu::MappedSubresource mapped;
-        uint32_t value = 0;
+        std::vector<uint32_t> words(desc.ByteWidth / 4);
         if (gpu->Map(copy, 0, Gpu::MAP_READ, 0, &mapped) == Gpu::S_OK && mapped.pData) {
-            std::memcpy(&value, mapped.pData, sizeof(value));
+            std::memcpy(words.data(), mapped.pData, words.size() * 4);
             gpu->Unmap(copy, 0);
+        } else {
+            words.clear();
         }
-        return value;
+        return words;
     }
 };
 
@@ -185,19 +204,20 @@ Bench* GetBench(benchmark::State& state)
 }
 
 // Frames under the GPU timer: the sections whose names pass the filter,
-// per frame, as counters.
+// per frame, as counters, and the plain pass's cost an element around them.
 template <typename Filter>
-void ProfiledFrames(benchmark::State& state, bool bounce, Filter keep)
+double ProfiledFrames(benchmark::State& state, bool bounce, Filter keep)
 {
     Bench* b = GetBench(state);
-    TessBench::ProfiledFrames(
-        state,
-        [&] {
-            b->Frame(bounce);
-            b->Finish();
-        },
-        keep);
+    const double floor = TessBench::ProfiledFramesAndFloor(
+            state, *b->context,
+            [&] {
+                b->Frame(bounce);
+                b->Finish();
+            },
+            keep);
     b->manager->ResetFrame();
+    return floor;
 }
 
 // The point cache's own sections: capture, cells, lighting, hierarchy.
@@ -210,8 +230,9 @@ void BM_PointCacheFrame(benchmark::State& state)
 
 void BM_PointBasedGIFrame(benchmark::State& state)
 {
-    ProfiledFrames(state, true, [](const std::string& name) {
-        return name.rfind("PBGI", 0) == 0 || name == "DilateAoSamples" || name == "ReduceAoSamples";
+    const double floor = ProfiledFrames(state, true, [](const std::string& name) {
+        return name.rfind("PBGI", 0) == 0 || name == "ClearMicroBuffers" || name == "DilateAoSamples"
+               || name == "ReduceAoSamples";
     });
     Bench* b = GetBench(state);
     // The first frames' sections and the rest of their wall time.
@@ -221,10 +242,20 @@ void BM_PointBasedGIFrame(benchmark::State& state)
         state.counters["first_" + std::to_string(i) + "_MB"] = b->firstFrames[i].newMB;
     }
     const double samples = b->SampleCount(), edge = Fwd::PointBasedGINode::MicroBufferEdge(b->gi->m_tileSize);
-    const double floor = TessBench::PlainPassNanoseconds(*b->context);
+    // Each cell refined at a level has its eight children visited at the
+    // next; those refined at the finest level have their points drawn.
+    const std::vector<double> refined = b->RefinedCells();
+    double visits = samples * 512.0;
+    for (size_t k = 0; k + 1 < refined.size(); ++k) {
+        state.counters["refined_" + std::to_string(k)] = refined[k];
+        visits += 8.0 * refined[k];
+    }
+    if (!refined.empty()) state.counters["refined_finest"] = refined.back();
     state.counters["samples"] = samples;
-    state.counters["floor_ns"] = floor;
-    state.counters["implied_ms"] = (3.0 * samples * edge * edge + samples * 512.0) * floor * 1e-6;
+    state.counters["cell_visits"] = visits;
+    state.counters["implied_ms"] = (3.0 * samples * edge * edge + visits) * floor * 1e-6;
+    // The same with each visit counted as its eight projected corners.
+    state.counters["implied_corners_ms"] = (3.0 * samples * edge * edge + 8.0 * visits) * floor * 1e-6;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 //                   also prints the cost its cone reads imply at the
 //                   per-element cost of a plain compute pass (implied_ms)
 //   Frame/Diffuse   the same in mode 2: six colour trees, the diffuse cones
+//                   (and the cost their reads imply, likewise)
 //   NoTracer        the frame without the tracer (the deferred frame alone)
 //   Voxelise        the voxelisation pass alone
 //   OcclusionTree   voxelisation and the occlusion tree
@@ -28,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,24 +185,50 @@ Bench* GetBench(benchmark::State& state)
     });
 }
 
+// The cones a sample of normal n marches over the six axis directions:
+// those of the ten in the normal's frame whose direction has a weight
+// above 0.05 along the axis, counted once for each axis they point along.
+double DiffuseConesAlongAxes(const Core::Vector3& n)
+{
+    const Core::Vector3 up = std::fabs(n.y) > 0.9f ? Core::Vector3(0, 0, 1) : Core::Vector3(0, 1, 0);
+    const Core::Vector3 t = Core::Cross(n, up).Normalised(), b = Core::Cross(n, t).Normalised();
+    float cones[10][4];
+    Fwd::VoxelConeRaytraceNode::MakeConeVectors(cones);
+    double marched = 0;
+    for (const float* c : cones) {
+        const Core::Vector3 d = (c[0] * t + c[1] * n + c[2] * b).Normalised();
+        for (float component : {d.x, d.y, d.z}) marched += (component > 0.05f) + (-component > 0.05f);
+    }
+    return marched;
+}
+
 // The frame under the GPU timer: the generator's and the tracer's sections,
 // per frame, as counters.
 void BM_Frame(benchmark::State& state, int32_t mode)
 {
     Bench* b = GetBench(state);
-    TessBench::ProfiledFrames(
-        state, [&] { b->Frame(mode, uint32_t(state.range(0)), true); },
-        [](const std::string& name) {
-            return name.rfind("GenerateVoxel", 0) == 0 || name.rfind("Trace", 0) == 0;
-        });
+    const double floor = TessBench::ProfiledFramesAndFloor(
+            state, *b->context, [&] { b->Frame(mode, uint32_t(state.range(0)), true); },
+            [](const std::string& name) {
+                return name.rfind("GenerateVoxel", 0) == 0 || name.rfind("Trace", 0) == 0;
+            });
     b->manager->ResetFrame();
     if (mode == 0) {
         // The occlusion's reads by its own counts: the back wall fills the
         // view, so every pixel is a sample, each of six cones of 20 steps
         // one filtered read, at the plain pass's cost an element.
-        const double reads = double(kWidth) * kHeight * 6 * 20, floor = TessBench::PlainPassNanoseconds(*b->context);
+        const double reads = double(kWidth) * kHeight * 6 * 20;
         state.counters["cone_reads"] = reads;
-        state.counters["floor_ns"] = floor;
+        state.counters["implied_ms"] = reads * floor * 1e-6;
+    } else if (mode == 2) {
+        // The diffuse bounce's reads by its own counts: every pixel is the
+        // back wall's (normal -z); for each of the six axis directions the
+        // cones of its frame that point along the axis (weight above 0.05)
+        // march 12 steps, one filtered read a step.
+        const double cones = DiffuseConesAlongAxes(Core::Vector3(0, 0, -1));
+        const double reads = double(kWidth) * kHeight * cones * 12;
+        state.counters["cones_marched"] = cones;
+        state.counters["cone_reads"] = reads;
         state.counters["implied_ms"] = reads * floor * 1e-6;
     }
 }

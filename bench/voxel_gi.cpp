@@ -7,7 +7,9 @@
 //                  frame) as counters: the node's whole pass
 //                  ("SampleLightImportanceMap"), its injection, sweeps,
 //                  gathers, blend and output, and the light cache's two
-//                  passes
+//                  passes; the cost the node's counts imply at the
+//                  per-element cost of a plain compute pass of the same
+//                  run (implied_*_ms, floor_ns; see BM_Frame)
 //   NoGI           the same frame without the node
 //   Propagation/R  the sweeps of the six axis volumes alone (R
 //                  dispatches, a step of all six each) from injected
@@ -16,6 +18,7 @@
 #include "GiBenchScenes.h"
 #include "d3d11/Query.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldResources.h"
@@ -150,8 +153,29 @@ void BM_Frame(benchmark::State& state)
         "SampleLightImportanceMap",  "GenerateVoxelIlluminationTexture", "AdvectVoxelIllumination",
         "SampleVoxelIlluminationAxisMap", "BlendVoxelIllumination", "OutputVoxelIllumination",
         "GenerateCellGBuffers",      "LightCells"};
-    ProfiledFrames(state, [&] { b->Frame(r, true); }, [](const std::string& name) { return kSections.count(name) > 0; });
+    const double floor = 1e-6 * ProfiledFramesAndFloor(
+            state, *b->context, [&] { b->Frame(r, true); },
+            [](const std::string& name) { return kSections.count(name) > 0; });
     b->manager->ResetFrame();
+    // The node's work by its own counts, each part as elements of a plain
+    // pass of the same run (floor_ns, ms an element here): the injection writes the six
+    // directions' R^3 voxels; a sweep step blurs each voxel of its layer
+    // sideways and up (two elements a voxel and direction; taps: 7 + 7
+    // and the voxel's injected light); the gathers read each direction's
+    // volume once (one filtered read) at every screen pixel and every
+    // light-cache texel; the blend runs over the light cache, the output
+    // over the screen.
+    const D3D11::RenderTarget* cells = b->octree->GetLightCacheLayer().m_worldPositionTarget;
+    const double voxels = double(r) * r * r * VGI::kDirections, pixels = double(kWidth) * kHeight,
+                 texels = cells ? double(cells->GetWidth()) * cells->GetHeight() : 0.0;
+    const double gathers = VGI::kDirections * (pixels + texels);
+    state.counters["cache_texels"] = texels;
+    state.counters["implied_inject_ms"] = voxels * floor;
+    state.counters["implied_sweep_ms"] = 2.0 * voxels * floor;
+    state.counters["implied_sweep_taps_ms"] = 15.0 * voxels * floor;
+    state.counters["implied_gather_ms"] = gathers * floor;
+    state.counters["implied_ms"] = (3.0 * voxels + gathers + texels + pixels) * floor;
+    state.counters["implied_taps_ms"] = (16.0 * voxels + gathers + texels + pixels) * floor;
 }
 
 void BM_NoGI(benchmark::State& state)

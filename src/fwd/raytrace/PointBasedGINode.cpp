@@ -438,6 +438,12 @@ void PointBasedGINode::EvaluateIndirectLighting(RenderContext* context, RenderMa
         const uint32_t bound = std::min(SampleBound(w, h), kMaxSamplesPerPass * kPassesPerFrame);
         const uint32_t perPass = std::min(bound, kMaxSamplesPerPass);
         const uint32_t columns = std::min(perPass, kSamplesPerRow), rows = (perPass + columns - 1) / columns;
+        if (m_countRefinedCells && !m_refineCounts) {
+            m_refineCounts.Reset(new D3D11::RawBuffer());
+            if (!m_refineCounts->Create(kPassesPerFrame * (kTopLevel + 1) * 4, true, false)) m_refineCounts.Reset();
+        }
+        if (!m_countRefinedCells) m_refineCounts.Reset();
+        if (m_refineCounts) m_refineCounts->ClearUnorderedAccessView();
         // The last pass's micro-buffers stay for the raster view.
         GiveBack(m_debugRasterTexture);
         for (uint32_t offset = 0; offset < bound; offset += perPass) {
@@ -445,7 +451,7 @@ void PointBasedGINode::EvaluateIndirectLighting(RenderContext* context, RenderMa
             GiveBack(m_debugRasterTexture);
             D3D11::Texture* micro = BorrowTexture(columns * edge, rows * edge, Gpu::FORMAT_R32_UINT);
             if (!micro) break;
-            EvaluateSamples(micro, context, transforms, count, edge, offset);
+            EvaluateSamples(micro, context, transforms, count, edge, offset, m_refineCounts.Get());
             DilateSamples(micro, context, edge);
             if (micro) ReduceSamples(micro, context, edge, info, m_resultTexture, offset);
             m_debugRasterTexture = micro;
@@ -485,7 +491,7 @@ void PointBasedGINode::EvaluateIndirectLighting(RenderContext* context, RenderMa
 
 void PointBasedGINode::EvaluateSamples(D3D11::Texture* microBuffers, RenderContext* context,
                                        D3D11::StructuredBuffer* transforms, D3D11::RawBuffer* sampleCount,
-                                       uint32_t edge, uint32_t offset)
+                                       uint32_t edge, uint32_t offset, D3D11::RawBuffer* refineCounts)
 {
     GpuMarker marker("PBGIEvaluateSamples");
     BaseShader* e = GetEffectInUse();
@@ -495,7 +501,6 @@ void PointBasedGINode::EvaluateSamples(D3D11::Texture* microBuffers, RenderConte
     if (!e || !microBuffers || !cache || !arguments || !pointCache) return;
     const float x = m_maxSampleDistance.GetValue();
     const uint32_t nx = microBuffers->GetWidth() / edge, ny = microBuffers->GetHeight() / edge;
-    microBuffers->ClearUnorderedAccessView(0x00FFFFFFu);
     BindMatrix(e, "RASTERISERPROJ", RasteriserProjection(x));
     BindUInt(e, "MAXSAMPLESPERPASS", nx * ny);
     BindUInt(e, "SAMPLEINDEXOFFSET", offset);
@@ -505,6 +510,12 @@ void PointBasedGINode::EvaluateSamples(D3D11::Texture* microBuffers, RenderConte
     BindFloat(e, "MAXDISTANCE", x);
     Bind(e, "SAMPLETRANSFORMBUFFER", transforms);
     BindRaw(e, "SAMPLECOUNTBUFFER", sampleCount);
+    // Only the tiles of the pass's samples are emptied (an effect without
+    // the pass empties the whole image).
+    {
+        GpuMarker clear("ClearMicroBuffers");
+        if (!RunOverPassSamples(context, "ClearMicroBuffers")) microBuffers->ClearUnorderedAccessView(0x00FFFFFFu);
+    }
     float r = 0.8f * x;
     for (const char* t : {"RasteriseCells0", "RasteriseCells", "RasteriseCellPoints"})
         if (!e->GetTechnique(t)) return;
@@ -542,6 +553,11 @@ void PointBasedGINode::EvaluateSamples(D3D11::Texture* microBuffers, RenderConte
         GiveBack(previousCount);
         previous = list;
         previousCount = CountOf(list);
+        Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+        const uint32_t pass = offset / kMaxSamplesPerPass;
+        if (refineCounts && gpu && pass < kPassesPerFrame)
+            gpu->CopyStructureCount(refineCounts->GetBuffer(), 4 * (pass * (kTopLevel + 1) + top - n),
+                                    list->GetUnorderedAccessView());
         r *= 0.8f;
     }
     if (previous && previousCount) {

@@ -102,9 +102,11 @@ public:
     void ExecuteJob(RenderContext* context, RenderManager* manager);
     // The frame's work on the current layer (else the manager's first).
     void EvaluateIndirectLighting(RenderContext* context, RenderManager* manager);
-    // Renders the samples [offset, offset + per pass) into the micro-buffers.
+    // Renders the samples [offset, offset + per pass) into the micro-buffers;
+    // with refineCounts, each level's refined cells go into the pass's row.
     void EvaluateSamples(D3D11::Texture* microBuffers, RenderContext* context, D3D11::StructuredBuffer* transforms,
-                         D3D11::RawBuffer* sampleCount, uint32_t edge, uint32_t offset);
+                         D3D11::RawBuffer* sampleCount, uint32_t edge, uint32_t offset,
+                         D3D11::RawBuffer* refineCounts = nullptr);
     // Replaces the texture by its dilated copy (the old one goes back).
     void DilateSamples(D3D11::Texture*& microBuffers, RenderContext* context, uint32_t edge);
     // Each sample's result into its record and the result image.
@@ -136,6 +138,10 @@ public:
     D3D11::StructuredBuffer* GetSampleData(uint32_t age) const { return age < kHistoryFrames ? m_sampleData[age] : nullptr; }
     D3D11::RawBuffer* GetSampleCount(uint32_t age) const { return age < kHistoryFrames ? m_sampleCount[age] : nullptr; }
     uint32_t GetFrameCounter() const { return m_frameCounter; }
+    // With m_countRefinedCells set, the cells each level of each
+    // micro-buffer pass refined in the last frame: kPassesPerFrame rows of
+    // kTopLevel + 1 words, the coarsest level first (null until then).
+    D3D11::RawBuffer* GetRefineCounts() const { return m_refineCounts.Get(); }
 
     Scenegraph::NodeInput m_pointCache;
     ObjectNodeInput m_objects;
@@ -149,6 +155,7 @@ public:
     int32_t m_tileSize = 32;
     int32_t m_debugRenderLevel = 0;
     bool m_showDebug = false;
+    bool m_countRefinedCells = false; // for measuring: see GetRefineCounts
 
 private:
     enum DebugView { kPointView, kOctreeView, kRasterView };
@@ -173,6 +180,7 @@ private:
     Core::Ref<D3D11::GenerateDrawCall> m_generator;
     D3D11::DrawIndirectArgumentBuffer* m_tileArguments = nullptr; // owned, made on first use
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
+    Core::Ref<D3D11::RawBuffer> m_refineCounts; // owned, made when counting
     D3D11::Texture* m_debugRasterTexture = nullptr; // borrowed, kept for the raster view
     // The debug views' geometry (no vertex streams: counts and topology) and
     // the point view's draw arguments, made on first use.

@@ -333,6 +333,41 @@ TEST_F(PointBasedGIGpuTest, TheFloorGathersTheWallsLightAsTheSamePointsSendIt)
     }
 }
 
+// The micro-buffer passes empty only their samples' tiles: a frame whose
+// borrowed micro-buffers held other work's texels gives, bit for bit, the
+// result of one whose micro-buffers were emptied whole.
+TEST_F(PointBasedGIGpuTest, AFrameOnDirtyMicroBuffersGivesTheResultOfEmptiedOnes)
+{
+    RenderFrame(false); // the micro-buffers' size
+    ASSERT_NE(m_gi.GetDebugRasterTexture(), nullptr);
+    const uint32_t w = m_gi.GetDebugRasterTexture()->GetWidth(), h = m_gi.GetDebugRasterTexture()->GetHeight();
+    m_manager->ResetFrame();
+    std::vector<uint8_t> results[2];
+    const uint32_t fills[2] = {0x00FFFFFFu, 0xFF000001u}; // emptied; the nearest of points
+    for (int run = 0; run < 2; ++run) {
+        m_gi.ReleaseFrameResources(); // the same samples each run
+        // The two micro-buffers a pass holds at once, left filled.
+        D3D11::Texture* borrowed[2] = {};
+        for (D3D11::Texture*& t : borrowed) {
+            t = Fwd::Raytrace::BorrowTexture(w, h, Tessarine::Platform::Gpu::FORMAT_R32_UINT);
+            ASSERT_NE(t, nullptr);
+            t->ClearUnorderedAccessView(fills[run]);
+        }
+        for (D3D11::Texture*& t : borrowed) Fwd::Raytrace::GiveBack(t);
+        RenderFrame(false);
+        ASSERT_NE(m_gi.GetResultTexture(), nullptr);
+        results[run] = ReadTexture(m_device->GetDevice(), D3D11::RenderDevice::GetGpuContext(),
+                                   m_gi.GetResultTexture()->GetTexture());
+        m_manager->ResetFrame();
+    }
+    ASSERT_FALSE(results[0].empty());
+    EXPECT_TRUE(results[0] == results[1]) << "the dirty micro-buffers changed the result";
+    int lit = 0;
+    const std::vector<std::array<float, 4>> texels = HalfFloatTexels(results[0]);
+    for (const auto& t : texels) lit += t[3] == 1.0f && t[0] > 0.0f;
+    EXPECT_GT(lit, 20) << "samples that gathered light";
+}
+
 // The debug sample 0.05 behind the wall looks along +x through it: the
 // wall's points face away from it (their normal along +x too) and stay
 // out of its micro-buffer, though they lie nearest; the floor's points

@@ -341,6 +341,26 @@ void CountPassGroupsCS()
     PassGroupCountOut.Store(0, count > SampleIndexOffset ? min(count - SampleIndexOffset, room) : 0u);
 }
 
+// One group per sample of the pass: its M x M texels emptied before the
+// levels draw into them. Every pass over the micro-buffers stays within
+// its samples' tiles, so the texels of no sample are never read.
+[numthreads(64, 1, 1)]
+void ClearMicroBuffersCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    const uint2 tile = PassTile(group);
+    uint sample;
+    if (!PassSample(tile, sample))
+        return;
+    uint w, h;
+    RWResultTexture.GetDimensions(w, h);
+    const uint edge = MicroEdge();
+    for (uint k = gi; k < edge * edge; k += 64) {
+        const uint2 id = tile * edge + uint2(k % edge, k / edge);
+        if (all(id < uint2(w, h)))
+            RWResultTexture[id] = PBGI_EMPTY;
+    }
+}
+
 // A square of `span` texels about the texel under ndc, within the tile.
 void Splat(uint2 tile, float2 ndc, uint value, uint span = 1)
 {
@@ -832,6 +852,7 @@ PBGI_DRAW(RenderRasterTexture, RenderRasterTextureVS, RenderRasterTexturePS, Pbg
 
 PBGI_COMPUTE(AnalyseTiles)
 PBGI_COMPUTE(CountPassGroups)
+PBGI_COMPUTE(ClearMicroBuffers)
 PBGI_COMPUTE(ReprojectAmbientOcclusion)
 PBGI_COMPUTE(GenerateAmbientOcclusionSamples)
 PBGI_COMPUTE(GenerateDebugSamples)
