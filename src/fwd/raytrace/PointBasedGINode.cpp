@@ -510,11 +510,12 @@ void PointBasedGINode::EvaluateSamples(D3D11::Texture* microBuffers, RenderConte
     BindFloat(e, "MAXDISTANCE", x);
     Bind(e, "SAMPLETRANSFORMBUFFER", transforms);
     BindRaw(e, "SAMPLECOUNTBUFFER", sampleCount);
-    // Only the tiles of the pass's samples are emptied (an effect without
-    // the pass empties the whole image).
+    // Only the tiles of the pass's samples are emptied. The whole image is
+    // emptied when the raster view shows it, or by an effect without the pass.
     {
         GpuMarker clear("ClearMicroBuffers");
-        if (!RunOverPassSamples(context, "ClearMicroBuffers")) microBuffers->ClearUnorderedAccessView(0x00FFFFFFu);
+        if (GetDebugSampleNode() || !RunOverPassSamples(context, "ClearMicroBuffers"))
+            microBuffers->ClearUnorderedAccessView(0x00FFFFFFu);
     }
     float r = 0.8f * x;
     for (const char* t : {"RasteriseCells0", "RasteriseCells", "RasteriseCellPoints"})
