@@ -1,7 +1,8 @@
 // The rigid-body solver on the GPU against the CPU reference of its
-// substep: one substep of one to three bodies, a box falling onto the
-// ground, the substep counts of a frame, two boxes meeting head-on, the
-// test scene settling on the ground, and bad bodies (no spin, coincident
+// substep: one substep of one to three bodies and of hundreds over the
+// grid and at the ground, a box falling onto the ground, the substep
+// counts of a frame, two boxes meeting head-on, the test scene settling on
+// the ground, and bad bodies (no spin, coincident
 // centres, undefined positions, huge boxes, a count past the buffer) that
 // must leave the others finite.
 #include "FwdTestSupport.h"
@@ -136,6 +137,39 @@ TEST_F(RigidBodySolverGpuTest, OneSubstepMatchesTheReference)
         ASSERT_EQ(out.size(), c.bodies.size());
         for (size_t i = 0; i < out.size(); ++i) ExpectNear(out[i], expected[i], 2e-4, "body " + std::to_string(i));
     }
+}
+
+// Hundreds of bodies over many grid cells (past the wrap, and 64 apart so
+// that two share wrapped cells), pairs in contact, and turned boxes whose
+// lowest corner lies just below, at or just above the ground's reach: one
+// substep against the reference, body by body. The grid's allocation and
+// the ground test's shortcut for boxes clear of the ground must not change
+// what the solver does.
+TEST_F(RigidBodySolverGpuTest, ManyBodiesOverTheGridAndAtTheGroundMatchTheReference)
+{
+    std::vector<Body> bodies;
+    for (int z = 0; z < 12; ++z)
+        for (int x = 0; x < 12; ++x) {
+            const double px = 3.0 * x - 20.0 + 0.1 * z, pz = 3.0 * z - 17.0 + 0.05 * x, py = 1.5 + 0.7 * ((x + z) % 4);
+            bodies.push_back(MakeBody({px, py, pz}, {0.2, -0.5, 0.1}, {0, 0.5, 0}, Turn({x + 1.0, 2, z + 0.5}, 0.1 * x)));
+            if ((x + z) % 5 == 0) // a partner overlapping it
+                bodies.push_back(MakeBody({px + 0.9, py + 0.1, pz}, {-0.4, 0, 0}, {}, Turn({0, 1, 0}, 0.3)));
+        }
+    bodies.push_back(MakeBody({70.0, 8.0, 5.0}));  // shares the wrapped cells of the body below
+    bodies.push_back(MakeBody({6.0, 8.0, 5.0}));
+    // A box turned about z by 0.4: its lowest corner sits reach below its centre.
+    const RB::Q4 tilt = Turn({0, 0, 1}, 0.4);
+    const double reach = 0.5 * (std::cos(0.4) + std::sin(0.4));
+    for (const double lowest : {-0.002, -1e-5, 0.0, 1e-5, 0.0099, 0.01, 0.0101, 0.0102, 0.02, 0.5})
+        bodies.push_back(MakeBody({40.0 + 3.0 * double(bodies.size() % 10), lowest + reach, -30.0}, {0, -0.3, 0},
+                                  {0, 0, 0.2}, tilt));
+    Load(bodies);
+    Frame(0.001f);
+    std::vector<RB::State> expected = States(bodies);
+    RB::Substep(expected, 1.0, 10.0, 1.0 / 240.0);
+    const std::vector<Body> out = Read();
+    ASSERT_EQ(out.size(), bodies.size());
+    for (size_t i = 0; i < out.size(); ++i) ExpectNear(out[i], expected[i], 2e-4, "body " + std::to_string(i));
 }
 
 TEST_F(RigidBodySolverGpuTest, SubstepsOfAFrame)

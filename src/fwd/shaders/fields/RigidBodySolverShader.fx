@@ -52,7 +52,6 @@ RWStructuredBuffer<uint> RWReindexBuffer : RWREINDEXBUFFER;
 StructuredBuffer<uint> ReindexBuffer : REINDEXBUFFER;
 
 RWStructuredBuffer<uint> RWGridCountBuffer : RWGRIDCOUNTBUFFER;
-StructuredBuffer<uint> GridCountBuffer : GRIDCOUNTBUFFER;
 RWStructuredBuffer<uint2> RWGridOffsetCountBuffer : RWGRIDOFFSETCOUNTBUFFER;
 StructuredBuffer<uint2> GridOffsetCountBuffer : GRIDOFFSETCOUNTBUFFER;
 RWStructuredBuffer<uint> RWGridListBuffer : RWGRIDLISTBUFFER;
@@ -151,21 +150,36 @@ void CountGridCS(uint3 id : SV_DispatchThreadID)
             }
 }
 
-[numthreads(4, 4, 4)]
-void AllocateGridCS(uint3 id : SV_DispatchThreadID)
+// Each thread gives RIGID_BODY_ALLOCATE_RUN cells their places with one
+// reservation for all of them (a group's threads take neighbouring cells
+// side by side), and sets their counts back to 0 for the insertion to
+// count again.
+[numthreads(64, 1, 1)]
+void AllocateGridCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
-    if (any(id >= uint3(GridResolution, GridResolution, GridResolution)))
-        return;
-    uint cell = (id.z * GridResolution + id.y) * GridResolution + id.x;
-    uint cells, stride;
+    uint cells, stride, counts;
     RWGridOffsetCountBuffer.GetDimensions(cells, stride);
-    if (cell >= cells)
-        return;
-    uint n = GridCountBuffer[cell];
+    RWGridCountBuffer.GetDimensions(counts, stride);
+    cells = min(min(cells, counts), GridResolution * GridResolution * GridResolution);
+    uint first = group.x * 64 * RIGID_BODY_ALLOCATE_RUN + thread.x;
+    uint total = 0;
+    for (uint k = 0; k < RIGID_BODY_ALLOCATE_RUN; ++k) {
+        uint c = first + k * 64;
+        if (c < cells)
+            total += RWGridCountBuffer[c];
+    }
     uint offset = 0;
-    if (n > 0)
-        InterlockedAdd(RWCounterBuffer[0], n, offset);
-    RWGridOffsetCountBuffer[cell] = uint2(offset, n);
+    if (total > 0)
+        InterlockedAdd(RWCounterBuffer[0], total, offset);
+    for (uint k = 0; k < RIGID_BODY_ALLOCATE_RUN; ++k) {
+        uint c = first + k * 64;
+        if (c >= cells)
+            break;
+        uint n = RWGridCountBuffer[c];
+        RWGridOffsetCountBuffer[c] = uint2(n > 0 ? offset : 0, n);
+        offset += n;
+        RWGridCountBuffer[c] = 0;
+    }
 }
 
 [numthreads(64, 1, 1)]
@@ -253,6 +267,19 @@ void GenerateNeighbourListCS(uint3 id : SV_DispatchThreadID)
 
 // ---- the step
 
+// True when no surface sample of the box can lie at or below y = 0.01: its
+// lowest point stands above that by more than the rounding of a sample's
+// position (a box that is not finite is never clear).
+bool RigidBodyClearOfGround(RigidBody b)
+{
+    float3 ex = RigidBodyRotate(b.m_rotQuat, float3(b.m_size.x, 0, 0));
+    float3 ey = RigidBodyRotate(b.m_rotQuat, float3(0, b.m_size.y, 0));
+    float3 ez = RigidBodyRotate(b.m_rotQuat, float3(0, 0, b.m_size.z));
+    float reach = abs(ex.y) + abs(ey.y) + abs(ez.y);
+    float scale = abs(b.m_position.y) + length(ex) + length(ey) + length(ez);
+    return b.m_position.y - reach - 0.0001 * scale - 0.00001 > 0.01;
+}
+
 [numthreads(64, 1, 1)]
 void BeginStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
 {
@@ -264,7 +291,8 @@ void BeginStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
     b.m_torque = RIGID_BODY_TORQUE_BIAS;
     float3 sum = float3(0, 0, 0);
     float weight = 0.0;
-    for (uint k = 0; k < RIGID_BODY_SAMPLES; ++k) {
+    uint samples = RigidBodyClearOfGround(b) ? 0 : RIGID_BODY_SAMPLES;
+    for (uint k = 0; k < samples; ++k) {
         float3 p = RigidBodySample(b, k);
         if (p.y <= 0.01) {
             float w = 0.01 - p.y;
