@@ -12,7 +12,10 @@
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/GpuTypes.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 namespace TessBench {
 
@@ -40,6 +43,19 @@ public:
     }
     // Waits for everything issued so far.
     bool Wait() { return m_done && m_done->End() && m_done->GetResult(); }
+    // Milliseconds of the body, waited for: the median of five runs.
+    template <class Body> double MedianMs(Body body)
+    {
+        std::vector<double> ms;
+        for (int i = 0; i < 5; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            body();
+            Wait();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::sort(ms.begin(), ms.end());
+        return ms[2];
+    }
 
     std::unique_ptr<Tessarine::D3D11::RenderDevice> m_device;
     Tessarine::Fwd::RenderManager* m_manager = nullptr;

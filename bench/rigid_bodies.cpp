@@ -147,15 +147,7 @@ void BM_RigidBodyFrame(benchmark::State& state)
         state.counters["substeps"] = 4;
         if (part != 0) {
             // The floor of this run: the median of five floor frames.
-            std::vector<double> floors;
-            for (int i = 0; i < 5; ++i) {
-                const auto t0 = std::chrono::steady_clock::now();
-                floorFrame();
-                device.Wait();
-                floors.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-            }
-            std::sort(floors.begin(), floors.end());
-            const double floorMs = floors[2], ns = TessBench::PlainPassNanoseconds(*device.m_context);
+            const double floorMs = device.MedianMs(floorFrame), ns = TessBench::PlainPassNanoseconds(*device.m_context);
             const double pairs = ContactPairs(bodies), samples = RIGID_BODY_SAMPLES * (NearGround(bodies) + pairs);
             const double implied = 6 * floorMs + 4 * (RIGID_BODY_GRID_CELLS + samples) * ns * 1e-6;
             state.counters["floor_ms"] = floorMs;
