@@ -66,23 +66,9 @@ void FieldBenchRun(benchmark::State& state, FieldBenchDevice& device, Body body,
 {
     body();
     device.Wait();
-    TessBench::GpuSections sections;
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        sections.BeginFrame();
-        body();
-        if (!device.Wait()) {
-            state.SkipWithError("the passes did not finish");
-            break;
-        }
-        sections.EndFrame();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    sections.Report(state, [](const std::string&) { return true; });
+    const std::vector<double> ms = device.ProfiledFrames(state, body);
     state.counters["passes"] = passes;
     const double floorMs = device.MedianMs(floor);
-    std::sort(ms.begin(), ms.end());
     if (ms.empty() || !(floorMs > 0)) return;
     state.counters["floor_ms"] = floorMs;
     state.counters["implied_ms"] = passes * floorMs;

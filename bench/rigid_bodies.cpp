@@ -130,20 +130,7 @@ void BM_RigidBodyFrame(benchmark::State& state)
         };
         frame();
         device.Wait();
-        TessBench::GpuSections sections;
-        std::vector<double> frameMs;
-        for (auto _ : state) {
-            const auto t0 = std::chrono::steady_clock::now();
-            sections.BeginFrame();
-            frame();
-            if (!device.Wait()) {
-                state.SkipWithError("the passes did not finish");
-                break;
-            }
-            sections.EndFrame();
-            frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        }
-        sections.Report(state, [](const std::string&) { return true; });
+        const std::vector<double> frameMs = device.ProfiledFrames(state, frame);
         state.counters["substeps"] = 4;
         if (part != 0) {
             // The floor of this run: the median of five floor frames.
@@ -156,7 +143,6 @@ void BM_RigidBodyFrame(benchmark::State& state)
             state.counters["samples"] = samples;
             state.counters["implied_ms"] = implied;
             // Measured (the median frame) and implied, each in floors.
-            std::sort(frameMs.begin(), frameMs.end());
             if (!frameMs.empty() && floorMs > 0) {
                 state.counters["floors"] = frameMs[frameMs.size() / 2] / floorMs;
                 state.counters["implied_floors"] = implied / floorMs;
