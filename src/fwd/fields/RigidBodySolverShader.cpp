@@ -218,8 +218,13 @@ void RigidBodySolverShader::Substep(RenderContext* context, BaseShader* effect, 
     bindState();
     OC::Bind(effect, "COLLIDEROFFSETCOUNTBUFFER", neighbourOffsets);
     OC::Bind(effect, "COLLIDERLISTBUFFER", neighbours);
-    RunMarked(effect, "SolveRigidBodies", capacity, context);
-    RunMarked(effect, "TimeStepRigidBodies", capacity, context);
+    // One pass for both where the effect has it (a document's own may not).
+    if (OC::HasTechnique(effect, "SolveAndTimeStepRigidBodies")) {
+        RunMarked(effect, "SolveAndTimeStepRigidBodies", capacity, context);
+    } else {
+        RunMarked(effect, "SolveRigidBodies", capacity, context);
+        RunMarked(effect, "TimeStepRigidBodies", capacity, context);
+    }
     OC::Bind(effect, "RIGIDBODYBUFFER", nullptr);
     OC::Bind(effect, "COLLIDEROFFSETCOUNTBUFFER", nullptr);
     OC::Bind(effect, "COLLIDERLISTBUFFER", nullptr);

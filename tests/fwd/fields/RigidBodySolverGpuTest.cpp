@@ -2,7 +2,8 @@
 // substep: one substep of one to three bodies and of hundreds over the
 // grid and at the ground, a box falling onto the ground, the substep
 // counts of a frame, two boxes meeting head-on, the test scene settling on
-// the ground, and bad bodies (no spin, coincident
+// the ground, the same bodies from an effect that solves and time-steps in
+// two passes, and bad bodies (no spin, coincident
 // centres, undefined positions, huge boxes, a count past the buffer) that
 // must leave the others finite.
 #include "FwdTestSupport.h"
@@ -10,9 +11,12 @@
 
 #include "fwd/fields/RigidBodySolverShader.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/EmbeddedEffects.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/ShaderInclude.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,6 +174,40 @@ TEST_F(RigidBodySolverGpuTest, ManyBodiesOverTheGridAndAtTheGroundMatchTheRefere
     const std::vector<Body> out = Read();
     ASSERT_EQ(out.size(), bodies.size());
     for (size_t i = 0; i < out.size(); ++i) ExpectNear(out[i], expected[i], 2e-4, "body " + std::to_string(i));
+}
+
+// A document's own effect from before the solve and the time step shared a
+// pass: the two passes give the bodies bit for bit what the one pass gives.
+TEST_F(RigidBodySolverGpuTest, AnEffectWithoutTheJoinedPassStepsTheSameBodies)
+{
+    const Tessarine::Fwd::EmbeddedEffect* embedded =
+            Tessarine::Fwd::FindEmbeddedEffect(Fwd::RigidBodySolverShader::kEffectName);
+    ASSERT_NE(embedded, nullptr);
+    std::string source(embedded->m_data, embedded->m_size);
+    const std::string joined = "RIGID_BODY_COMPUTE(SolveAndTimeStepRigidBodies, SolveAndTimeStepRigidBodiesCS)";
+    const size_t at = source.find(joined);
+    ASSERT_NE(at, std::string::npos);
+    source.erase(at, joined.size());
+    Tessarine::Fwd::ShaderInclude include;
+    Tessarine::Core::Ref<Fwd::BaseShader> separate(new Fwd::BaseShader());
+    ASSERT_TRUE(separate->CreateFromSource("RigidBodiesInTwoPasses.fx", source.c_str(), source.size(), &include,
+                                           nullptr, 0));
+    ASSERT_EQ(separate->GetTechnique("SolveAndTimeStepRigidBodies"), nullptr);
+
+    const std::vector<Body> start = {MakeBody({0, 0.45, 0}, {0.3, -1, 0}, {0, 1, 0}, Turn({1, 0, 1}, 0.4)),
+                                     MakeBody({0.9, 0.6, 0.1}, {-1, 0, 0}, {}, Turn({0, 1, 0}, 0.3)),
+                                     MakeBody({0.4, 1.5, 0}, {}, {0.5, 0, 0}), MakeBody({5, 3, 5}, {1, 0, 0})};
+    Load(start);
+    for (int frame = 0; frame < 3; ++frame) Frame(1.0f / 60.0f);
+    const std::vector<Body> joinedOut = Read();
+    m_solver->SetEffect(separate.Get());
+    Load(start);
+    for (int frame = 0; frame < 3; ++frame) Frame(1.0f / 60.0f);
+    const std::vector<Body> separateOut = Read();
+    m_solver->SetEffect(nullptr);
+    ASSERT_EQ(joinedOut.size(), separateOut.size());
+    EXPECT_EQ(std::memcmp(joinedOut.data(), separateOut.data(), joinedOut.size() * sizeof(Body)), 0);
+    EXPECT_NE(std::memcmp(joinedOut.data(), start.data(), start.size() * sizeof(Body)), 0) << "nothing moved";
 }
 
 TEST_F(RigidBodySolverGpuTest, SubstepsOfAFrame)

@@ -11,6 +11,7 @@
 //   adds the contact forces (neighbours as they were at the substep's start);
 // - "TimeStepRigidBodies": drag, angular damping, speed limit, then a
 //   velocity-Verlet step of position and a body-frame rotation step;
+// - "SolveAndTimeStepRigidBodies": the two above in one pass;
 // - "CountGrid", "AllocateGrid", "InsertIntoGrid", "GenerateNeighbourList":
 //   the broad phase (at most 15 neighbours with overlapping bounding
 //   spheres per body);
@@ -317,17 +318,13 @@ void BeginStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
     StoreNewBody(i, b);
 }
 
-[numthreads(64, 1, 1)]
-void SolveRigidBodiesCS(uint3 id : SV_DispatchThreadID)
+// Body i pushed out of its neighbours' boxes with the contact forces added
+// (neighbours as they were at the substep's start).
+RigidBody SolveBody(uint i, RigidBody b)
 {
-    uint i = id.x;
-    uint offsets, stride, listSize;
-    ColliderOffsetCountBuffer.GetDimensions(offsets, stride);
+    uint stride, listSize;
     ColliderListBuffer.GetDimensions(listSize, stride);
     uint bodies = RigidBodyReadableCount();
-    if (i >= bodies || i >= RigidBodyCapacityOut() || i >= offsets)
-        return;
-    RigidBody b = LoadNewBody(i);
     uint2 oc = ColliderOffsetCountBuffer[i];
     uint count = min(oc.y, RIGID_BODY_MAX_NEIGHBOURS);
     for (uint n = 0; n < count; ++n) {
@@ -373,16 +370,12 @@ void SolveRigidBodiesCS(uint3 id : SV_DispatchThreadID)
         b.m_position -= normal * m;
         b.m_flags &= ~uint(RIGID_BODY_FLAG_INITIAL_STATE);
     }
-    StoreNewBody(i, b);
+    return b;
 }
 
-[numthreads(64, 1, 1)]
-void TimeStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
+// Drag, angular damping, speed limit, then the velocity-Verlet step.
+RigidBody TimeStepBody(RigidBody b)
 {
-    uint i = id.x;
-    if (i >= RigidBodyReadableCount() || i >= RigidBodyCapacityOut())
-        return;
-    RigidBody b = LoadNewBody(i);
     float dt = TimeDelta;
     float3 v = b.m_velocity;
     float speed = length(v);
@@ -412,7 +405,45 @@ void TimeStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
     b.m_angularVelocity = wHalf + 0.05 * tb * dt;
     b.m_force = float3(0, 0, 0);
     b.m_torque = RIGID_BODY_TORQUE_BIAS;
-    StoreNewBody(i, b);
+    return b;
+}
+
+uint ColliderOffsetCount()
+{
+    uint offsets, stride;
+    ColliderOffsetCountBuffer.GetDimensions(offsets, stride);
+    return offsets;
+}
+
+[numthreads(64, 1, 1)]
+void SolveRigidBodiesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    if (i >= RigidBodyReadableCount() || i >= RigidBodyCapacityOut() || i >= ColliderOffsetCount())
+        return;
+    StoreNewBody(i, SolveBody(i, LoadNewBody(i)));
+}
+
+[numthreads(64, 1, 1)]
+void TimeStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    if (i >= RigidBodyReadableCount() || i >= RigidBodyCapacityOut())
+        return;
+    StoreNewBody(i, TimeStepBody(LoadNewBody(i)));
+}
+
+// "SolveRigidBodies" and then "TimeStepRigidBodies" in one pass.
+[numthreads(64, 1, 1)]
+void SolveAndTimeStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    if (i >= RigidBodyReadableCount() || i >= RigidBodyCapacityOut())
+        return;
+    RigidBody b = LoadNewBody(i);
+    if (i < ColliderOffsetCount())
+        b = SolveBody(i, b);
+    StoreNewBody(i, TimeStepBody(b));
 }
 
 // ---- the test scene
@@ -620,6 +651,7 @@ RIGID_BODY_COMPUTE(UpdateClonesFromRigidBodies, UpdateClonesFromRigidBodiesCS)
 RIGID_BODY_COMPUTE(BeginStepRigidBodies, BeginStepRigidBodiesCS)
 RIGID_BODY_COMPUTE(TimeStepRigidBodies, TimeStepRigidBodiesCS)
 RIGID_BODY_COMPUTE(SolveRigidBodies, SolveRigidBodiesCS)
+RIGID_BODY_COMPUTE(SolveAndTimeStepRigidBodies, SolveAndTimeStepRigidBodiesCS)
 RIGID_BODY_COMPUTE(CountGrid, CountGridCS)
 RIGID_BODY_COMPUTE(AllocateGrid, AllocateGridCS)
 RIGID_BODY_COMPUTE(InsertIntoGrid, InsertIntoGridCS)
