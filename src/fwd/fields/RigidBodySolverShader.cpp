@@ -194,16 +194,19 @@ void RigidBodySolverShader::Substep(RenderContext* context, BaseShader* effect, 
     D3D11::StructuredBuffer* neighbourOffsets = nullptr;
     D3D11::StructuredBuffer* neighbours = nullptr;
     bool built = false;
+    // The grid's count and the step's beginning share a pass where the
+    // effect has it (a document's own may not).
+    const bool joinedBegin = OC::HasTechnique(effect, "CountGridAndBeginStep");
     {
         GpuMarker gridMarker("BuildRigidBodyGrid");
-        built = BuildCollisionGrid(context, effect, neighbourOffsets, neighbours);
+        built = BuildCollisionGrid(context, effect, joinedBegin, neighbourOffsets, neighbours);
     }
     if (!built) {
         OC::GiveBack(next);
         return;
     }
     GpuMarker stepMarker("SolveRigidBodySubstep");
-    RunMarked(effect, "BeginStepRigidBodies", capacity, context);
+    if (!joinedBegin) RunMarked(effect, "BeginStepRigidBodies", capacity, context);
     for (uint32_t i = 0; forceAffectors && i < forceAffectors->GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = forceAffectors->GetNode(i);
         if (node && node->IsKindOf(RigidBodyForceAffectorNode::kTypeId))
@@ -232,7 +235,7 @@ void RigidBodySolverShader::Substep(RenderContext* context, BaseShader* effect, 
     m_bodies = next;
 }
 
-bool RigidBodySolverShader::BuildCollisionGrid(RenderContext* context, BaseShader* effect,
+bool RigidBodySolverShader::BuildCollisionGrid(RenderContext* context, BaseShader* effect, bool beginStep,
                                                D3D11::StructuredBuffer*& offsets, D3D11::StructuredBuffer*& list)
 {
     const uint32_t capacity = GetCapacity();
@@ -252,7 +255,7 @@ bool RigidBodySolverShader::BuildCollisionGrid(RenderContext* context, BaseShade
 
     cellCounts->ClearUnorderedAccessView(0);
     OC::Bind(effect, "RWGRIDCOUNTBUFFER", cellCounts);
-    RunMarked(effect, "CountGrid", capacity, context);
+    RunMarked(effect, beginStep ? "CountGridAndBeginStep" : "CountGrid", capacity, context);
 
     // The allocation sets the counts back to 0 for the insertion.
     counter->ClearUnorderedAccessView(0);

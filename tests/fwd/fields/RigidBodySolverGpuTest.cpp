@@ -2,8 +2,8 @@
 // substep: one substep of one to three bodies and of hundreds over the
 // grid and at the ground, a box falling onto the ground, the substep
 // counts of a frame, two boxes meeting head-on, the test scene settling on
-// the ground, the same bodies from an effect that solves and time-steps in
-// two passes, and bad bodies (no spin, coincident
+// the ground, the same bodies from an effect without the joined passes, and
+// bad bodies (no spin, coincident
 // centres, undefined positions, huge boxes, a count past the buffer) that
 // must leave the others finite.
 #include "FwdTestSupport.h"
@@ -176,23 +176,27 @@ TEST_F(RigidBodySolverGpuTest, ManyBodiesOverTheGridAndAtTheGroundMatchTheRefere
     for (size_t i = 0; i < out.size(); ++i) ExpectNear(out[i], expected[i], 2e-4, "body " + std::to_string(i));
 }
 
-// A document's own effect from before the solve and the time step shared a
-// pass: the two passes give the bodies bit for bit what the one pass gives.
-TEST_F(RigidBodySolverGpuTest, AnEffectWithoutTheJoinedPassStepsTheSameBodies)
+// A document's own effect from before the grid's count and the step's
+// beginning, and the solve and the time step, shared a pass: the separate
+// passes give the bodies bit for bit what the joined ones give.
+TEST_F(RigidBodySolverGpuTest, AnEffectWithoutTheJoinedPassesStepsTheSameBodies)
 {
     const Tessarine::Fwd::EmbeddedEffect* embedded =
             Tessarine::Fwd::FindEmbeddedEffect(Fwd::RigidBodySolverShader::kEffectName);
     ASSERT_NE(embedded, nullptr);
     std::string source(embedded->m_data, embedded->m_size);
-    const std::string joined = "RIGID_BODY_COMPUTE(SolveAndTimeStepRigidBodies, SolveAndTimeStepRigidBodiesCS)";
-    const size_t at = source.find(joined);
-    ASSERT_NE(at, std::string::npos);
-    source.erase(at, joined.size());
+    for (const std::string joined : {"RIGID_BODY_COMPUTE(SolveAndTimeStepRigidBodies, SolveAndTimeStepRigidBodiesCS)",
+                                     "RIGID_BODY_COMPUTE(CountGridAndBeginStep, CountGridAndBeginStepCS)"}) {
+        const size_t at = source.find(joined);
+        ASSERT_NE(at, std::string::npos) << joined;
+        source.erase(at, joined.size());
+    }
     Tessarine::Fwd::ShaderInclude include;
     Tessarine::Core::Ref<Fwd::BaseShader> separate(new Fwd::BaseShader());
     ASSERT_TRUE(separate->CreateFromSource("RigidBodiesInTwoPasses.fx", source.c_str(), source.size(), &include,
                                            nullptr, 0));
     ASSERT_EQ(separate->GetTechnique("SolveAndTimeStepRigidBodies"), nullptr);
+    ASSERT_EQ(separate->GetTechnique("CountGridAndBeginStep"), nullptr);
 
     const std::vector<Body> start = {MakeBody({0, 0.45, 0}, {0.3, -1, 0}, {0, 1, 0}, Turn({1, 0, 1}, 0.4)),
                                      MakeBody({0.9, 0.6, 0.1}, {-1, 0, 0}, {}, Turn({0, 1, 0}, 0.3)),

@@ -14,7 +14,8 @@
 // - "SolveAndTimeStepRigidBodies": the two above in one pass;
 // - "CountGrid", "AllocateGrid", "InsertIntoGrid", "GenerateNeighbourList":
 //   the broad phase (at most 15 neighbours with overlapping bounding
-//   spheres per body);
+//   spheres per body); "CountGridAndBeginStep" counts and begins the step
+//   in one pass;
 // - "InitRigidBodies": the test scene, a lattice of unit boxes;
 // - "InitRigidBodiesFromClones", "ReindexRigidBodies",
 //   "UpdateRigidBodiesFromClones", "UpdateClonesFromRigidBodies": bodies
@@ -131,14 +132,11 @@ uint RigidBodyCellIndex(int3 c)
 
 uint GridListCapacity() { uint n, s; GridListBuffer.GetDimensions(n, s); return n; }
 
-[numthreads(64, 1, 1)]
-void CountGridCS(uint3 id : SV_DispatchThreadID)
+// Each cell the body's box overlaps counts it once.
+void CountBodyIntoGrid(RigidBody b)
 {
-    uint i = id.x;
-    if (i >= RigidBodyReadableCount())
-        return;
     int3 lo, hi;
-    if (!RigidBodyCellRange(LoadBody(i), lo, hi))
+    if (!RigidBodyCellRange(b, lo, hi))
         return;
     uint cells, stride;
     RWGridCountBuffer.GetDimensions(cells, stride);
@@ -149,6 +147,14 @@ void CountGridCS(uint3 id : SV_DispatchThreadID)
                 if (cell < cells)
                     InterlockedAdd(RWGridCountBuffer[cell], 1);
             }
+}
+
+[numthreads(64, 1, 1)]
+void CountGridCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    if (i < RigidBodyReadableCount())
+        CountBodyIntoGrid(LoadBody(i));
 }
 
 // Each thread gives RIGID_BODY_ALLOCATE_RUN cells their places with one
@@ -281,13 +287,9 @@ bool RigidBodyClearOfGround(RigidBody b)
     return b.m_position.y - reach - 0.0001 * scale - 0.00001 > 0.01;
 }
 
-[numthreads(64, 1, 1)]
-void BeginStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
+// Gravity and the ground response (the rest of the body kept).
+RigidBody BeginStepBody(RigidBody b)
 {
-    uint i = id.x;
-    if (i >= RigidBodyReadableCount() || i >= RigidBodyCapacityOut())
-        return;
-    RigidBody b = LoadBody(i);
     b.m_force = float3(0, -Mass * Gravity, 0);
     b.m_torque = RIGID_BODY_TORQUE_BIAS;
     float3 sum = float3(0, 0, 0);
@@ -315,7 +317,29 @@ void BeginStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
             b.m_flags &= ~uint(RIGID_BODY_FLAG_INITIAL_STATE);
         }
     }
-    StoreNewBody(i, b);
+    return b;
+}
+
+[numthreads(64, 1, 1)]
+void BeginStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    if (i < RigidBodyReadableCount() && i < RigidBodyCapacityOut())
+        StoreNewBody(i, BeginStepBody(LoadBody(i)));
+}
+
+// "CountGrid" and "BeginStepRigidBodies" in one pass (both read the bodies
+// at the substep's start only).
+[numthreads(64, 1, 1)]
+void CountGridAndBeginStepCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    if (i >= RigidBodyReadableCount())
+        return;
+    RigidBody b = LoadBody(i);
+    CountBodyIntoGrid(b);
+    if (i < RigidBodyCapacityOut())
+        StoreNewBody(i, BeginStepBody(b));
 }
 
 // Body i pushed out of its neighbours' boxes with the contact forces added
@@ -653,6 +677,7 @@ RIGID_BODY_COMPUTE(TimeStepRigidBodies, TimeStepRigidBodiesCS)
 RIGID_BODY_COMPUTE(SolveRigidBodies, SolveRigidBodiesCS)
 RIGID_BODY_COMPUTE(SolveAndTimeStepRigidBodies, SolveAndTimeStepRigidBodiesCS)
 RIGID_BODY_COMPUTE(CountGrid, CountGridCS)
+RIGID_BODY_COMPUTE(CountGridAndBeginStep, CountGridAndBeginStepCS)
 RIGID_BODY_COMPUTE(AllocateGrid, AllocateGridCS)
 RIGID_BODY_COMPUTE(InsertIntoGrid, InsertIntoGridCS)
 RIGID_BODY_COMPUTE(GenerateNeighbourList, GenerateNeighbourListCS)
