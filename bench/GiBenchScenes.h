@@ -126,41 +126,64 @@ void ProfiledFrames(benchmark::State& state, Frame frame, Keep keep)
     sections.Report(state, keep);
 }
 
+// A plain compute pass over `elements` 16-byte elements (two read, one
+// written: the particle floor's effect); Dispatch issues it once.
+class PlainPass {
+public:
+    bool Create(uint32_t elements)
+    {
+        namespace Compute = Tessarine::Fwd::ObjectCompute;
+        std::ifstream in(TessTest::TestDataDir() + "/fwd/particle-bench-floor.fx", std::ios::binary);
+        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Tessarine::Fwd::ShaderInclude include;
+        m_groups = (elements + 63) / 64;
+        m_rowGroups = std::min<uint32_t>(m_groups, 4096);
+        m_a = Tessarine::Core::Ref<Tessarine::D3D11::StructuredBuffer>(Compute::Make(elements, 16, nullptr, true));
+        m_v = Tessarine::Core::Ref<Tessarine::D3D11::StructuredBuffer>(Compute::Make(elements, 16, nullptr, true));
+        m_out = Tessarine::Core::Ref<Tessarine::D3D11::StructuredBuffer>(Compute::Make(elements, 16, nullptr, true));
+        if (source.empty() || !m_a || !m_v || !m_out
+            || !m_effect->CreateFromSource("PlainPassFloor.fx", source.c_str(), source.size(), &include, nullptr, 0))
+            return false;
+        Compute::Bind(m_effect.Get(), "POSITIONLIFEBUFFER", m_a.Get());
+        Compute::Bind(m_effect.Get(), "VELOCITYTIMEBUFFER", m_v.Get());
+        Compute::Bind(m_effect.Get(), "RWPOSITIONLIFEBUFFER", m_out.Get());
+        Compute::BindUInt(m_effect.Get(), "DISPATCHGROUPCOUNT", m_rowGroups);
+        Compute::BindFloat(m_effect.Get(), "TIMEDELTA", 1.0f / 60.0f);
+        return m_effect->SetTechnique(m_effect->GetTechnique("Floor"));
+    }
+    ~PlainPass()
+    {
+        if (m_out) Tessarine::Fwd::ObjectCompute::Bind(m_effect.Get(), "RWPOSITIONLIFEBUFFER", nullptr);
+    }
+    void Dispatch(Tessarine::Fwd::RenderContext& context)
+    {
+        m_effect->DispatchAllPasses(context, m_rowGroups, (m_groups + m_rowGroups - 1) / m_rowGroups, 1);
+    }
+
+private:
+    Tessarine::Core::Ref<Tessarine::Fwd::BaseShader> m_effect{new Tessarine::Fwd::BaseShader()};
+    Tessarine::Core::Ref<Tessarine::D3D11::StructuredBuffer> m_a, m_v, m_out;
+    uint32_t m_groups = 0, m_rowGroups = 1;
+};
+
 // Nanoseconds an element of a plain compute pass over 16,777,216 elements
-// (two 16-byte elements read, one written: the particle floor's effect),
-// the median of five runs after one that makes the pass's code; 0 when the
-// pass cannot be made. The least a pass over as many elements can cost.
+// (PlainPass), the median of five runs after one that makes the pass's
+// code; 0 when the pass cannot be made. The least a pass over as many
+// elements can cost.
 inline double PlainPassNanoseconds(Tessarine::Fwd::RenderContext& context)
 {
-    namespace Tess = Tessarine;
-    namespace Compute = Tess::Fwd::ObjectCompute;
-    constexpr uint32_t kElements = 1u << 24, kRowGroups = 4096;
-    std::ifstream in(TessTest::TestDataDir() + "/fwd/particle-bench-floor.fx", std::ios::binary);
-    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Tess::Fwd::ShaderInclude include;
-    Tess::Core::Ref<Tess::Fwd::BaseShader> effect(new Tess::Fwd::BaseShader());
-    Tess::Core::Ref<Tess::D3D11::StructuredBuffer> a(Compute::Make(kElements, 16, nullptr, true)),
-            v(Compute::Make(kElements, 16, nullptr, true)), out(Compute::Make(kElements, 16, nullptr, true));
-    if (source.empty() || !a || !v || !out
-        || !effect->CreateFromSource("PlainPassFloor.fx", source.c_str(), source.size(), &include, nullptr, 0))
-        return 0.0;
-    Compute::Bind(effect.Get(), "POSITIONLIFEBUFFER", a.Get());
-    Compute::Bind(effect.Get(), "VELOCITYTIMEBUFFER", v.Get());
-    Compute::Bind(effect.Get(), "RWPOSITIONLIFEBUFFER", out.Get());
-    Compute::BindUInt(effect.Get(), "DISPATCHGROUPCOUNT", kRowGroups);
-    Compute::BindFloat(effect.Get(), "TIMEDELTA", 1.0f / 60.0f);
-    Tess::D3D11::Query done;
-    if (!done.Create(Tess::Platform::Gpu::QUERY_EVENT) || !effect->SetTechnique(effect->GetTechnique("Floor")))
-        return 0.0;
+    constexpr uint32_t kElements = 1u << 24;
+    PlainPass pass;
+    Tessarine::D3D11::Query done;
+    if (!pass.Create(kElements) || !done.Create(Tessarine::Platform::Gpu::QUERY_EVENT)) return 0.0;
     std::vector<double> ns;
     for (int i = 0; i < 6; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        effect->DispatchAllPasses(context, kRowGroups, kElements / 64 / kRowGroups, 1);
+        pass.Dispatch(context);
         if (!done.End() || !done.GetResult()) return 0.0;
         const double t = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
         if (i) ns.push_back(t / double(kElements));
     }
-    Compute::Bind(effect.Get(), "RWPOSITIONLIFEBUFFER", nullptr);
     std::sort(ns.begin(), ns.end());
     return ns[ns.size() / 2];
 }

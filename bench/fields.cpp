@@ -18,8 +18,12 @@
 //          texture); the aim: a step within 3 x the floor's time.
 // Each iteration is waited for with an event query; the counter "passes"
 // is the number of full-grid passes, so the aim reads: an update's time is
-// at most 1.5 x passes x its floor's time of the same run.
+// at most 1.5 x passes x its floor's time of the same run. Each case also
+// times its floor in the same process ("floor_ms") and prints the update
+// as floors beside the floors its passes imply (FieldBenchRun); the GPU
+// timer's sections of the update come as counters too.
 #include "ComputeBenchDevice.h"
+#include "GpuSections.h"
 #include "d3d11/Query.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -36,7 +40,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -48,19 +55,25 @@ constexpr uint32_t kTargetSize = 1024;
 
 using FieldBenchDevice = TessBench::ComputeBenchDevice;
 
-// Seconds of the body, waited for, averaged over the benchmark's iterations.
-template <class Body>
-void FieldBenchRun(benchmark::State& state, FieldBenchDevice& device, Body body)
+// Seconds of the body, waited for, averaged over the benchmark's
+// iterations, with the GPU timer's sections of each as counters. With a
+// floor of the same run (its median of five) beside it: "floor_ms", the
+// cost the update's full-grid passes imply at the floor a pass
+// ("implied_ms"), and the median iteration and the implied cost in floors
+// ("floors", "implied_floors").
+template <class Body, class Floor>
+void FieldBenchRun(benchmark::State& state, FieldBenchDevice& device, Body body, Floor floor, double passes)
 {
     body();
     device.Wait();
-    for (auto _ : state) {
-        body();
-        if (!device.Wait()) {
-            state.SkipWithError("the passes did not finish");
-            break;
-        }
-    }
+    const std::vector<double> ms = device.ProfiledFrames(state, body);
+    state.counters["passes"] = passes;
+    const double floorMs = device.MedianMs(floor);
+    if (ms.empty() || !(floorMs > 0)) return;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["implied_ms"] = passes * floorMs;
+    state.counters["floors"] = ms[ms.size() / 2] / floorMs;
+    state.counters["implied_floors"] = passes;
 }
 
 // part 0: the floor; 1: the whole update; 2: the projection alone (22
@@ -89,22 +102,25 @@ void BM_Field3D(benchmark::State& state)
         density->ClearUnorderedAccessView(0);
         Fwd::RenderContext* context = device.m_context.get();
         const float fades[4] = {0.1f, 0.1f, 0.1f, 0.1f};
-        FieldBenchRun(state, device, [&] {
-            if (part == 0) solver.DampenVelocities(0.0f, &velocity, context);
-            if (part == 1 || part == 2) solver.Project(&velocity, context);
-            if (part == 1 || part == 3) {
-                solver.Advect(&velocity, velocity, context, false);
-                solver.ApplyVorticityConfinement(&velocity, context);
-            }
-            if (part == 1 || part == 4) solver.AdvectMacCormack(&density, velocity, context, fades);
-        });
+        const int64_t passes[] = {1, 28, 22, 3, 3};
+        FieldBenchRun(
+                state, device,
+                [&] {
+                    if (part == 0) solver.DampenVelocities(0.0f, &velocity, context);
+                    if (part == 1 || part == 2) solver.Project(&velocity, context);
+                    if (part == 1 || part == 3) {
+                        solver.Advect(&velocity, velocity, context, false);
+                        solver.ApplyVorticityConfinement(&velocity, context);
+                    }
+                    if (part == 1 || part == 4) solver.AdvectMacCormack(&density, velocity, context, fades);
+                },
+                [&] { solver.DampenVelocities(0.0f, &velocity, context); },
+                double(passes[std::clamp<int64_t>(part, 0, 4)]));
         Fwd::FluidPass::ReturnVolume(velocity);
         Fwd::FluidPass::ReturnVolume(density);
         solver.ReleaseFrameResources();
         solver.Release();
     }
-    const int64_t passes[] = {1, 28, 22, 3, 3};
-    state.counters["passes"] = double(passes[std::clamp<int64_t>(part, 0, 4)]);
 }
 
 void BM_Field2D(benchmark::State& state)
@@ -124,20 +140,23 @@ void BM_Field2D(benchmark::State& state)
             return;
         }
         Fwd::RenderContext* context = device.m_context.get();
-        FieldBenchRun(state, device, [&] {
-            if (!step) {
-                solver.DampenVelocities(0.0f, &solver.m_velocity, context);
-                return;
-            }
-            solver.Project(&solver.m_velocity, context);
-            solver.ApplyVorticity(&solver.m_velocity, context);
-            solver.Advect(&solver.m_velocity, solver.m_velocity, context, true);
-            solver.Advect(&solver.m_density, solver.m_velocity, context, true);
-        });
+        const auto floor = [&] { solver.DampenVelocities(0.0f, &solver.m_velocity, context); };
+        FieldBenchRun(
+                state, device,
+                [&] {
+                    if (!step) {
+                        floor();
+                        return;
+                    }
+                    solver.Project(&solver.m_velocity, context);
+                    solver.ApplyVorticity(&solver.m_velocity, context);
+                    solver.Advect(&solver.m_velocity, solver.m_velocity, context, true);
+                    solver.Advect(&solver.m_density, solver.m_velocity, context, true);
+                },
+                floor, step ? 22 : 1);
         solver.ReleaseTargets();
         solver.Release();
     }
-    state.counters["passes"] = step ? 22 : 1;
 }
 
 void BM_Water(benchmark::State& state)
@@ -159,13 +178,16 @@ void BM_Water(benchmark::State& state)
             return;
         }
         solver.AddForcePosition(context, 0.0f, 0.0f, 0.1f, 1.0f);
-        FieldBenchRun(state, device, [&] {
-            if (step) solver.Step(context, 1.0f / 60.0f, true, nullptr, nullptr);
-            else solver.AddForcePosition(context, 0.0f, 0.0f, 0.1f, 0.0f);
-        });
+        const auto floor = [&] { solver.AddForcePosition(context, 0.0f, 0.0f, 0.1f, 0.0f); };
+        FieldBenchRun(
+                state, device,
+                [&] {
+                    if (step) solver.Step(context, 1.0f / 60.0f, true, nullptr, nullptr);
+                    else floor();
+                },
+                floor, step ? 3 : 1);
         solver.ReleaseTextures();
     }
-    state.counters["passes"] = step ? 3 : 1;
 }
 
 BENCHMARK(BM_Field3D)->ArgName("part")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -6,6 +6,10 @@
 //   MarchingCubes  GenerateMarchingCubesGeometry with colours from a colour
 //                  volume and the vertex connectivity. Aim: within 6 floors;
 //   SurfaceNets    the same by surface nets (no relaxation);
+//                  both with the GPU timer's sections, the floor of the
+//                  same run ("floor_ms"), the mesh's counts and the cost
+//                  they imply ("implied_ms", RunExtraction), and the
+//                  extraction and the implied cost as floors;
 //   Connectivity   the vertex connectivity alone (triangles per vertex and
 //                  the neighbour lists) of the marching-cubes mesh.
 // And the whole pre job of a "Marching Cubes Meshing" root at 128^3 over a
@@ -16,7 +20,10 @@
 // surface) and off:
 //   PreJob/1, PreJob/0.
 #include "ComputeBenchDevice.h"
+#include "GiBenchScenes.h"
+#include "GpuSections.h"
 #include "core/system/Ref.h"
+#include "d3d11/RawBuffer.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
@@ -30,6 +37,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -48,6 +57,16 @@ std::string ReadMarchingCubesBenchData(const std::string& name)
 {
     std::ifstream in(TessTest::TestDataDir() + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The first word of a count buffer, read back.
+template <class Buffer> double ReadCount(Buffer* buffer)
+{
+    if (!buffer) return 0;
+    const void* data = buffer->LockDebugBuffer();
+    const double count = data ? double(*static_cast<const uint32_t*>(data)) : 0.0;
+    if (buffer->GetDebugBuffer()) buffer->GetDebugBuffer()->Unlock();
+    return count;
 }
 
 class MarchingCubesBenchFrame : public TessBench::ComputeBenchDevice {
@@ -82,6 +101,16 @@ public:
                                                nullptr, 0);
         return m_ready;
     }
+    // The floor pass once (not waited for).
+    void Floor()
+    {
+        Fwd::BaseShader* shader = m_floor.Get();
+        shader->GetVariableBySemantic("POTENTIALTEXTURE")->SetVolumeTexture(m_distance.Get());
+        shader->GetVariableBySemantic("RWCELLBUFFER")->SetUnorderedAccessView(m_cells->GetUnorderedAccessView());
+        shader->SetTechnique(shader->GetTechnique("Floor"));
+        shader->DispatchAllPasses(*m_context, kGrid / 4, kGrid / 4, kGrid / 4);
+        shader->GetVariableBySemantic("POTENTIALTEXTURE")->SetVolumeTexture(nullptr);
+    }
     ~MarchingCubesBenchFrame()
     {
         m_floor.Reset();
@@ -104,15 +133,10 @@ void BM_MarchingCubesFloor(benchmark::State& state)
         state.SkipWithError("no device or floor effect");
         return;
     }
-    Fwd::BaseShader* shader = frame.m_floor.Get();
-    shader->GetVariableBySemantic("POTENTIALTEXTURE")->SetVolumeTexture(frame.m_distance.Get());
-    shader->GetVariableBySemantic("RWCELLBUFFER")->SetUnorderedAccessView(frame.m_cells->GetUnorderedAccessView());
-    shader->SetTechnique(shader->GetTechnique("Floor"));
     for (auto _ : state) {
-        shader->DispatchAllPasses(*frame.m_context, kGrid / 4, kGrid / 4, kGrid / 4);
+        frame.Floor();
         frame.Wait();
     }
-    shader->GetVariableBySemantic("POTENTIALTEXTURE")->SetVolumeTexture(nullptr);
 }
 BENCHMARK(BM_MarchingCubesFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -125,10 +149,29 @@ void RunExtraction(benchmark::State& state, int32_t method)
     }
     Fwd::MarchingCubesMesher mesher;
     mesher.m_method = method;
-    for (auto _ : state) {
+    const auto extract = [&] {
         mesher.GenerateMarchingCubesGeometry(0.0f, frame.m_context.get(), frame.m_distance.Get(),
                                              frame.m_colour.Get());
-        frame.Wait();
+    };
+    extract();
+    frame.Wait();
+    const std::vector<double> ms = frame.ProfiledFrames(state, extract);
+    const double floorMs = frame.MedianMs([&] { frame.Floor(); });
+    const double ns = TessBench::PlainPassNanoseconds(*frame.m_context);
+    const double vertices = ReadCount(mesher.GetVertexCountBuffer()), triangles = ReadCount(mesher.GetTriangleCountBuffer());
+    if (!ms.empty() && floorMs > 0) {
+        // Three passes over every grid point (the signs, the vertices, the
+        // triangles), each at least the floor, and three passes over the
+        // vertices (colours, triangle counts and neighbour lists) and one
+        // over the triangles at the plain pass's cost an element.
+        const double implied = 3 * floorMs + (3 * vertices + triangles) * ns * 1e-6;
+        state.counters["floor_ms"] = floorMs;
+        state.counters["element_ns"] = ns;
+        state.counters["vertices"] = vertices;
+        state.counters["triangles"] = triangles;
+        state.counters["implied_ms"] = implied;
+        state.counters["floors"] = ms[ms.size() / 2] / floorMs;
+        state.counters["implied_floors"] = implied / floorMs;
     }
     mesher.ReleaseFrame();
 }

@@ -1,1 +1,1 @@
-tess_bench(rigid_bodies LIBS tess_fwd)
+tess_bench(rigid_bodies TEST_PATHS LIBS tess_fwd)

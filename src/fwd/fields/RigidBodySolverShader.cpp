@@ -1,7 +1,6 @@
 #include "fwd/fields/RigidBodySolverShader.h"
 
 #include "core/system/LogMessage.h"
-#include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/fields/RigidBodyForceAffectorNode.h"
@@ -15,7 +14,6 @@
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/shaders/fields/RigidBodyShared.h"
-#include "platform/gpu/Context.h"
 #include "scenegraph/NodeInput.h"
 
 #include <algorithm>
@@ -38,17 +36,11 @@ void SetMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& v
     if (D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr) p->SetMatrix(value);
 }
 
-// The technique over groups x groups x groups; unordered views unbound after.
-bool Dispatch3D(BaseShader* effect, RenderContext* context, const char* technique, uint32_t groups)
+// A per-body pass inside a GPU timer section of its own name.
+void RunMarked(BaseShader* effect, const char* technique, uint32_t count, RenderContext* context)
 {
-    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
-    if (!t || !effect->SetTechnique(t)) return false;
-    effect->DispatchAllPasses(*context, groups, groups, groups);
-    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
-        Platform::Gpu::UnorderedAccessView* none[8] = {};
-        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
-    }
-    return true;
+    GpuMarker marker(technique);
+    OC::Run(effect, technique, count, context);
 }
 
 void GiveBackAll(std::initializer_list<D3D11::StructuredBuffer*> buffers)
@@ -202,16 +194,19 @@ void RigidBodySolverShader::Substep(RenderContext* context, BaseShader* effect, 
     D3D11::StructuredBuffer* neighbourOffsets = nullptr;
     D3D11::StructuredBuffer* neighbours = nullptr;
     bool built = false;
+    // The grid's count and the step's beginning share a pass where the
+    // effect has it (a document's own may not).
+    const bool joinedBegin = OC::HasTechnique(effect, "CountGridAndBeginStep");
     {
         GpuMarker gridMarker("BuildRigidBodyGrid");
-        built = BuildCollisionGrid(context, effect, neighbourOffsets, neighbours);
+        built = BuildCollisionGrid(context, effect, joinedBegin, neighbourOffsets, neighbours);
     }
     if (!built) {
         OC::GiveBack(next);
         return;
     }
     GpuMarker stepMarker("SolveRigidBodySubstep");
-    OC::Run(effect, "BeginStepRigidBodies", capacity, context);
+    if (!joinedBegin) RunMarked(effect, "BeginStepRigidBodies", capacity, context);
     for (uint32_t i = 0; forceAffectors && i < forceAffectors->GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = forceAffectors->GetNode(i);
         if (node && node->IsKindOf(RigidBodyForceAffectorNode::kTypeId))
@@ -226,8 +221,13 @@ void RigidBodySolverShader::Substep(RenderContext* context, BaseShader* effect, 
     bindState();
     OC::Bind(effect, "COLLIDEROFFSETCOUNTBUFFER", neighbourOffsets);
     OC::Bind(effect, "COLLIDERLISTBUFFER", neighbours);
-    OC::Run(effect, "SolveRigidBodies", capacity, context);
-    OC::Run(effect, "TimeStepRigidBodies", capacity, context);
+    // One pass for both where the effect has it (a document's own may not).
+    if (OC::HasTechnique(effect, "SolveAndTimeStepRigidBodies")) {
+        RunMarked(effect, "SolveAndTimeStepRigidBodies", capacity, context);
+    } else {
+        RunMarked(effect, "SolveRigidBodies", capacity, context);
+        RunMarked(effect, "TimeStepRigidBodies", capacity, context);
+    }
     OC::Bind(effect, "RIGIDBODYBUFFER", nullptr);
     OC::Bind(effect, "COLLIDEROFFSETCOUNTBUFFER", nullptr);
     OC::Bind(effect, "COLLIDERLISTBUFFER", nullptr);
@@ -235,7 +235,7 @@ void RigidBodySolverShader::Substep(RenderContext* context, BaseShader* effect, 
     m_bodies = next;
 }
 
-bool RigidBodySolverShader::BuildCollisionGrid(RenderContext* context, BaseShader* effect,
+bool RigidBodySolverShader::BuildCollisionGrid(RenderContext* context, BaseShader* effect, bool beginStep,
                                                D3D11::StructuredBuffer*& offsets, D3D11::StructuredBuffer*& list)
 {
     const uint32_t capacity = GetCapacity();
@@ -255,25 +255,23 @@ bool RigidBodySolverShader::BuildCollisionGrid(RenderContext* context, BaseShade
 
     cellCounts->ClearUnorderedAccessView(0);
     OC::Bind(effect, "RWGRIDCOUNTBUFFER", cellCounts);
-    OC::Run(effect, "CountGrid", capacity, context);
+    RunMarked(effect, beginStep ? "CountGridAndBeginStep" : "CountGrid", capacity, context);
 
+    // The allocation sets the counts back to 0 for the insertion.
     counter->ClearUnorderedAccessView(0);
     OC::Bind(effect, "RWCOUNTERBUFFER", counter);
-    OC::Bind(effect, "GRIDCOUNTBUFFER", cellCounts);
     OC::Bind(effect, "RWGRIDOFFSETCOUNTBUFFER", cellOffsets);
-    Dispatch3D(effect, context, "AllocateGrid", RIGID_BODY_GRID_RESOLUTION / 4);
-    OC::Bind(effect, "GRIDCOUNTBUFFER", nullptr);
+    RunMarked(effect, "AllocateGrid", RIGID_BODY_GRID_CELLS / RIGID_BODY_ALLOCATE_RUN, context);
 
-    cellCounts->ClearUnorderedAccessView(0);
     OC::Bind(effect, "GRIDOFFSETCOUNTBUFFER", cellOffsets);
     OC::Bind(effect, "RWGRIDLISTBUFFER", gridList);
-    OC::Run(effect, "InsertIntoGrid", capacity, context);
+    RunMarked(effect, "InsertIntoGrid", capacity, context);
 
     counter->ClearUnorderedAccessView(0);
     OC::Bind(effect, "GRIDLISTBUFFER", gridList);
     OC::Bind(effect, "RWCOLLIDEROFFSETCOUNTBUFFER", offsets);
     OC::Bind(effect, "RWCOLLIDERLISTBUFFER", list);
-    OC::Run(effect, "GenerateNeighbourList", capacity, context);
+    RunMarked(effect, "GenerateNeighbourList", capacity, context);
     for (const char* semantic : {"RWGRIDCOUNTBUFFER", "RWCOUNTERBUFFER", "RWGRIDOFFSETCOUNTBUFFER",
                                  "GRIDOFFSETCOUNTBUFFER", "RWGRIDLISTBUFFER", "GRIDLISTBUFFER",
                                  "RWCOLLIDEROFFSETCOUNTBUFFER", "RWCOLLIDERLISTBUFFER"})

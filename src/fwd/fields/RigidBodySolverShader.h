@@ -135,8 +135,10 @@ private:
     void Substep(RenderContext* context, BaseShader* effect, Scenegraph::NodeInput* forceAffectors,
                  Scenegraph::NodeInput* colliders);
     // Binds the two neighour buffers; null both when the grid cannot be built.
-    bool BuildCollisionGrid(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer*& offsets,
-                            D3D11::StructuredBuffer*& list);
+    // With beginStep the count pass also begins the substep (gravity and the
+    // ground into the new bodies).
+    bool BuildCollisionGrid(RenderContext* context, BaseShader* effect, bool beginStep,
+                            D3D11::StructuredBuffer*& offsets, D3D11::StructuredBuffer*& list);
     // The new bodies, their append counter, the clones and the cloner
     // transform of the clone-driven passes.
     void BindCloneBodies(BaseShader* effect, D3D11::StructuredBuffer* bodies, D3D11::StructuredBuffer* bodyCount,

@@ -1,7 +1,9 @@
 // The rigid-body solver on the GPU against the CPU reference of its
-// substep: one substep of one to three bodies, a box falling onto the
-// ground, the substep counts of a frame, two boxes meeting head-on, the
-// test scene settling on the ground, and bad bodies (no spin, coincident
+// substep: one substep of one to three bodies and of hundreds over the
+// grid and at the ground, a box falling onto the ground, the substep
+// counts of a frame, two boxes meeting head-on, the test scene settling on
+// the ground, the same bodies from an effect without the joined passes, and
+// bad bodies (no spin, coincident
 // centres, undefined positions, huge boxes, a count past the buffer) that
 // must leave the others finite.
 #include "FwdTestSupport.h"
@@ -9,9 +11,12 @@
 
 #include "fwd/fields/RigidBodySolverShader.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/EmbeddedEffects.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/ShaderInclude.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +141,77 @@ TEST_F(RigidBodySolverGpuTest, OneSubstepMatchesTheReference)
         ASSERT_EQ(out.size(), c.bodies.size());
         for (size_t i = 0; i < out.size(); ++i) ExpectNear(out[i], expected[i], 2e-4, "body " + std::to_string(i));
     }
+}
+
+// Hundreds of bodies over many grid cells (past the wrap, and 64 apart so
+// that two share wrapped cells), pairs in contact, and turned boxes whose
+// lowest corner lies just below, at or just above the ground's reach: one
+// substep against the reference, body by body. The grid's allocation and
+// the ground test's shortcut for boxes clear of the ground must not change
+// what the solver does.
+TEST_F(RigidBodySolverGpuTest, ManyBodiesOverTheGridAndAtTheGroundMatchTheReference)
+{
+    std::vector<Body> bodies;
+    for (int z = 0; z < 12; ++z)
+        for (int x = 0; x < 12; ++x) {
+            const double px = 3.0 * x - 20.0 + 0.1 * z, pz = 3.0 * z - 17.0 + 0.05 * x, py = 1.5 + 0.7 * ((x + z) % 4);
+            bodies.push_back(MakeBody({px, py, pz}, {0.2, -0.5, 0.1}, {0, 0.5, 0}, Turn({x + 1.0, 2, z + 0.5}, 0.1 * x)));
+            if ((x + z) % 5 == 0) // a partner overlapping it
+                bodies.push_back(MakeBody({px + 0.9, py + 0.1, pz}, {-0.4, 0, 0}, {}, Turn({0, 1, 0}, 0.3)));
+        }
+    bodies.push_back(MakeBody({70.0, 8.0, 5.0}));  // shares the wrapped cells of the body below
+    bodies.push_back(MakeBody({6.0, 8.0, 5.0}));
+    // A box turned about z by 0.4: its lowest corner sits reach below its centre.
+    const RB::Q4 tilt = Turn({0, 0, 1}, 0.4);
+    const double reach = 0.5 * (std::cos(0.4) + std::sin(0.4));
+    for (const double lowest : {-0.002, -1e-5, 0.0, 1e-5, 0.0099, 0.01, 0.0101, 0.0102, 0.02, 0.5})
+        bodies.push_back(MakeBody({40.0 + 3.0 * double(bodies.size() % 10), lowest + reach, -30.0}, {0, -0.3, 0},
+                                  {0, 0, 0.2}, tilt));
+    Load(bodies);
+    Frame(0.001f);
+    std::vector<RB::State> expected = States(bodies);
+    RB::Substep(expected, 1.0, 10.0, 1.0 / 240.0);
+    const std::vector<Body> out = Read();
+    ASSERT_EQ(out.size(), bodies.size());
+    for (size_t i = 0; i < out.size(); ++i) ExpectNear(out[i], expected[i], 2e-4, "body " + std::to_string(i));
+}
+
+// A document's own effect from before the grid's count and the step's
+// beginning, and the solve and the time step, shared a pass: the separate
+// passes give the bodies bit for bit what the joined ones give.
+TEST_F(RigidBodySolverGpuTest, AnEffectWithoutTheJoinedPassesStepsTheSameBodies)
+{
+    const Tessarine::Fwd::EmbeddedEffect* embedded =
+            Tessarine::Fwd::FindEmbeddedEffect(Fwd::RigidBodySolverShader::kEffectName);
+    ASSERT_NE(embedded, nullptr);
+    std::string source(embedded->m_data, embedded->m_size);
+    for (const std::string joined : {"RIGID_BODY_COMPUTE(SolveAndTimeStepRigidBodies, SolveAndTimeStepRigidBodiesCS)",
+                                     "RIGID_BODY_COMPUTE(CountGridAndBeginStep, CountGridAndBeginStepCS)"}) {
+        const size_t at = source.find(joined);
+        ASSERT_NE(at, std::string::npos) << joined;
+        source.erase(at, joined.size());
+    }
+    Tessarine::Fwd::ShaderInclude include;
+    Tessarine::Core::Ref<Fwd::BaseShader> separate(new Fwd::BaseShader());
+    ASSERT_TRUE(separate->CreateFromSource("RigidBodiesInTwoPasses.fx", source.c_str(), source.size(), &include,
+                                           nullptr, 0));
+    ASSERT_EQ(separate->GetTechnique("SolveAndTimeStepRigidBodies"), nullptr);
+    ASSERT_EQ(separate->GetTechnique("CountGridAndBeginStep"), nullptr);
+
+    const std::vector<Body> start = {MakeBody({0, 0.45, 0}, {0.3, -1, 0}, {0, 1, 0}, Turn({1, 0, 1}, 0.4)),
+                                     MakeBody({0.9, 0.6, 0.1}, {-1, 0, 0}, {}, Turn({0, 1, 0}, 0.3)),
+                                     MakeBody({0.4, 1.5, 0}, {}, {0.5, 0, 0}), MakeBody({5, 3, 5}, {1, 0, 0})};
+    Load(start);
+    for (int frame = 0; frame < 3; ++frame) Frame(1.0f / 60.0f);
+    const std::vector<Body> joinedOut = Read();
+    m_solver->SetEffect(separate.Get());
+    Load(start);
+    for (int frame = 0; frame < 3; ++frame) Frame(1.0f / 60.0f);
+    const std::vector<Body> separateOut = Read();
+    m_solver->SetEffect(nullptr);
+    ASSERT_EQ(joinedOut.size(), separateOut.size());
+    EXPECT_EQ(std::memcmp(joinedOut.data(), separateOut.data(), joinedOut.size() * sizeof(Body)), 0);
+    EXPECT_NE(std::memcmp(joinedOut.data(), start.data(), start.size() * sizeof(Body)), 0) << "nothing moved";
 }
 
 TEST_F(RigidBodySolverGpuTest, SubstepsOfAFrame)

@@ -33,6 +33,8 @@ struct RigidBodyFloat4 { float x, y, z, w; };
 #define RIGID_BODY_GRID_RESOLUTION 64
 #define RIGID_BODY_GRID_CELLS (64 * 64 * 64)
 #define RIGID_BODY_GRID_LIST_SIZE 4194304
+// Cells the grid allocation gives their places to per thread.
+#define RIGID_BODY_ALLOCATE_RUN 64
 #define RIGID_BODY_MAX_NEIGHBOURS 15
 #define RIGID_BODY_NEIGHBOUR_SLOTS 16
 // Clone indices the reindex buffer maps (and so the most bodies a cloner's

@@ -11,9 +11,11 @@
 //   adds the contact forces (neighbours as they were at the substep's start);
 // - "TimeStepRigidBodies": drag, angular damping, speed limit, then a
 //   velocity-Verlet step of position and a body-frame rotation step;
+// - "SolveAndTimeStepRigidBodies": the two above in one pass;
 // - "CountGrid", "AllocateGrid", "InsertIntoGrid", "GenerateNeighbourList":
 //   the broad phase (at most 15 neighbours with overlapping bounding
-//   spheres per body);
+//   spheres per body); "CountGridAndBeginStep" counts and begins the step
+//   in one pass;
 // - "InitRigidBodies": the test scene, a lattice of unit boxes;
 // - "InitRigidBodiesFromClones", "ReindexRigidBodies",
 //   "UpdateRigidBodiesFromClones", "UpdateClonesFromRigidBodies": bodies
@@ -52,7 +54,6 @@ RWStructuredBuffer<uint> RWReindexBuffer : RWREINDEXBUFFER;
 StructuredBuffer<uint> ReindexBuffer : REINDEXBUFFER;
 
 RWStructuredBuffer<uint> RWGridCountBuffer : RWGRIDCOUNTBUFFER;
-StructuredBuffer<uint> GridCountBuffer : GRIDCOUNTBUFFER;
 RWStructuredBuffer<uint2> RWGridOffsetCountBuffer : RWGRIDOFFSETCOUNTBUFFER;
 StructuredBuffer<uint2> GridOffsetCountBuffer : GRIDOFFSETCOUNTBUFFER;
 RWStructuredBuffer<uint> RWGridListBuffer : RWGRIDLISTBUFFER;
@@ -131,14 +132,11 @@ uint RigidBodyCellIndex(int3 c)
 
 uint GridListCapacity() { uint n, s; GridListBuffer.GetDimensions(n, s); return n; }
 
-[numthreads(64, 1, 1)]
-void CountGridCS(uint3 id : SV_DispatchThreadID)
+// Each cell the body's box overlaps counts it once.
+void CountBodyIntoGrid(RigidBody b)
 {
-    uint i = id.x;
-    if (i >= RigidBodyReadableCount())
-        return;
     int3 lo, hi;
-    if (!RigidBodyCellRange(LoadBody(i), lo, hi))
+    if (!RigidBodyCellRange(b, lo, hi))
         return;
     uint cells, stride;
     RWGridCountBuffer.GetDimensions(cells, stride);
@@ -151,21 +149,44 @@ void CountGridCS(uint3 id : SV_DispatchThreadID)
             }
 }
 
-[numthreads(4, 4, 4)]
-void AllocateGridCS(uint3 id : SV_DispatchThreadID)
+[numthreads(64, 1, 1)]
+void CountGridCS(uint3 id : SV_DispatchThreadID)
 {
-    if (any(id >= uint3(GridResolution, GridResolution, GridResolution)))
-        return;
-    uint cell = (id.z * GridResolution + id.y) * GridResolution + id.x;
-    uint cells, stride;
+    uint i = id.x;
+    if (i < RigidBodyReadableCount())
+        CountBodyIntoGrid(LoadBody(i));
+}
+
+// Each thread gives RIGID_BODY_ALLOCATE_RUN cells their places with one
+// reservation for all of them (a group's threads take neighbouring cells
+// side by side), and sets their counts back to 0 for the insertion to
+// count again.
+[numthreads(64, 1, 1)]
+void AllocateGridCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint cells, stride, counts;
     RWGridOffsetCountBuffer.GetDimensions(cells, stride);
-    if (cell >= cells)
-        return;
-    uint n = GridCountBuffer[cell];
+    RWGridCountBuffer.GetDimensions(counts, stride);
+    cells = min(min(cells, counts), GridResolution * GridResolution * GridResolution);
+    uint first = group.x * 64 * RIGID_BODY_ALLOCATE_RUN + thread.x;
+    uint total = 0;
+    for (uint k = 0; k < RIGID_BODY_ALLOCATE_RUN; ++k) {
+        uint c = first + k * 64;
+        if (c < cells)
+            total += RWGridCountBuffer[c];
+    }
     uint offset = 0;
-    if (n > 0)
-        InterlockedAdd(RWCounterBuffer[0], n, offset);
-    RWGridOffsetCountBuffer[cell] = uint2(offset, n);
+    if (total > 0)
+        InterlockedAdd(RWCounterBuffer[0], total, offset);
+    for (uint k = 0; k < RIGID_BODY_ALLOCATE_RUN; ++k) {
+        uint c = first + k * 64;
+        if (c >= cells)
+            break;
+        uint n = RWGridCountBuffer[c];
+        RWGridOffsetCountBuffer[c] = uint2(n > 0 ? offset : 0, n);
+        offset += n;
+        RWGridCountBuffer[c] = 0;
+    }
 }
 
 [numthreads(64, 1, 1)]
@@ -253,18 +274,28 @@ void GenerateNeighbourListCS(uint3 id : SV_DispatchThreadID)
 
 // ---- the step
 
-[numthreads(64, 1, 1)]
-void BeginStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
+// True when no surface sample of the box can lie at or below y = 0.01: its
+// lowest point stands above that by more than the rounding of a sample's
+// position (a box that is not finite is never clear).
+bool RigidBodyClearOfGround(RigidBody b)
 {
-    uint i = id.x;
-    if (i >= RigidBodyReadableCount() || i >= RigidBodyCapacityOut())
-        return;
-    RigidBody b = LoadBody(i);
+    float3 ex = RigidBodyRotate(b.m_rotQuat, float3(b.m_size.x, 0, 0));
+    float3 ey = RigidBodyRotate(b.m_rotQuat, float3(0, b.m_size.y, 0));
+    float3 ez = RigidBodyRotate(b.m_rotQuat, float3(0, 0, b.m_size.z));
+    float reach = abs(ex.y) + abs(ey.y) + abs(ez.y);
+    float scale = abs(b.m_position.y) + length(ex) + length(ey) + length(ez);
+    return b.m_position.y - reach - 0.0001 * scale - 0.00001 > 0.01;
+}
+
+// Gravity and the ground response (the rest of the body kept).
+RigidBody BeginStepBody(RigidBody b)
+{
     b.m_force = float3(0, -Mass * Gravity, 0);
     b.m_torque = RIGID_BODY_TORQUE_BIAS;
     float3 sum = float3(0, 0, 0);
     float weight = 0.0;
-    for (uint k = 0; k < RIGID_BODY_SAMPLES; ++k) {
+    uint samples = RigidBodyClearOfGround(b) ? 0 : RIGID_BODY_SAMPLES;
+    for (uint k = 0; k < samples; ++k) {
         float3 p = RigidBodySample(b, k);
         if (p.y <= 0.01) {
             float w = 0.01 - p.y;
@@ -286,20 +317,38 @@ void BeginStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
             b.m_flags &= ~uint(RIGID_BODY_FLAG_INITIAL_STATE);
         }
     }
-    StoreNewBody(i, b);
+    return b;
 }
 
 [numthreads(64, 1, 1)]
-void SolveRigidBodiesCS(uint3 id : SV_DispatchThreadID)
+void BeginStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
 {
     uint i = id.x;
-    uint offsets, stride, listSize;
-    ColliderOffsetCountBuffer.GetDimensions(offsets, stride);
+    if (i < RigidBodyReadableCount() && i < RigidBodyCapacityOut())
+        StoreNewBody(i, BeginStepBody(LoadBody(i)));
+}
+
+// "CountGrid" and "BeginStepRigidBodies" in one pass (both read the bodies
+// at the substep's start only).
+[numthreads(64, 1, 1)]
+void CountGridAndBeginStepCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    if (i >= RigidBodyReadableCount())
+        return;
+    RigidBody b = LoadBody(i);
+    CountBodyIntoGrid(b);
+    if (i < RigidBodyCapacityOut())
+        StoreNewBody(i, BeginStepBody(b));
+}
+
+// Body i pushed out of its neighbours' boxes with the contact forces added
+// (neighbours as they were at the substep's start).
+RigidBody SolveBody(uint i, RigidBody b)
+{
+    uint stride, listSize;
     ColliderListBuffer.GetDimensions(listSize, stride);
     uint bodies = RigidBodyReadableCount();
-    if (i >= bodies || i >= RigidBodyCapacityOut() || i >= offsets)
-        return;
-    RigidBody b = LoadNewBody(i);
     uint2 oc = ColliderOffsetCountBuffer[i];
     uint count = min(oc.y, RIGID_BODY_MAX_NEIGHBOURS);
     for (uint n = 0; n < count; ++n) {
@@ -345,16 +394,12 @@ void SolveRigidBodiesCS(uint3 id : SV_DispatchThreadID)
         b.m_position -= normal * m;
         b.m_flags &= ~uint(RIGID_BODY_FLAG_INITIAL_STATE);
     }
-    StoreNewBody(i, b);
+    return b;
 }
 
-[numthreads(64, 1, 1)]
-void TimeStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
+// Drag, angular damping, speed limit, then the velocity-Verlet step.
+RigidBody TimeStepBody(RigidBody b)
 {
-    uint i = id.x;
-    if (i >= RigidBodyReadableCount() || i >= RigidBodyCapacityOut())
-        return;
-    RigidBody b = LoadNewBody(i);
     float dt = TimeDelta;
     float3 v = b.m_velocity;
     float speed = length(v);
@@ -384,7 +429,45 @@ void TimeStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
     b.m_angularVelocity = wHalf + 0.05 * tb * dt;
     b.m_force = float3(0, 0, 0);
     b.m_torque = RIGID_BODY_TORQUE_BIAS;
-    StoreNewBody(i, b);
+    return b;
+}
+
+uint ColliderOffsetCount()
+{
+    uint offsets, stride;
+    ColliderOffsetCountBuffer.GetDimensions(offsets, stride);
+    return offsets;
+}
+
+[numthreads(64, 1, 1)]
+void SolveRigidBodiesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    if (i >= RigidBodyReadableCount() || i >= RigidBodyCapacityOut() || i >= ColliderOffsetCount())
+        return;
+    StoreNewBody(i, SolveBody(i, LoadNewBody(i)));
+}
+
+[numthreads(64, 1, 1)]
+void TimeStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    if (i >= RigidBodyReadableCount() || i >= RigidBodyCapacityOut())
+        return;
+    StoreNewBody(i, TimeStepBody(LoadNewBody(i)));
+}
+
+// "SolveRigidBodies" and then "TimeStepRigidBodies" in one pass.
+[numthreads(64, 1, 1)]
+void SolveAndTimeStepRigidBodiesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    if (i >= RigidBodyReadableCount() || i >= RigidBodyCapacityOut())
+        return;
+    RigidBody b = LoadNewBody(i);
+    if (i < ColliderOffsetCount())
+        b = SolveBody(i, b);
+    StoreNewBody(i, TimeStepBody(b));
 }
 
 // ---- the test scene
@@ -592,7 +675,9 @@ RIGID_BODY_COMPUTE(UpdateClonesFromRigidBodies, UpdateClonesFromRigidBodiesCS)
 RIGID_BODY_COMPUTE(BeginStepRigidBodies, BeginStepRigidBodiesCS)
 RIGID_BODY_COMPUTE(TimeStepRigidBodies, TimeStepRigidBodiesCS)
 RIGID_BODY_COMPUTE(SolveRigidBodies, SolveRigidBodiesCS)
+RIGID_BODY_COMPUTE(SolveAndTimeStepRigidBodies, SolveAndTimeStepRigidBodiesCS)
 RIGID_BODY_COMPUTE(CountGrid, CountGridCS)
+RIGID_BODY_COMPUTE(CountGridAndBeginStep, CountGridAndBeginStepCS)
 RIGID_BODY_COMPUTE(AllocateGrid, AllocateGridCS)
 RIGID_BODY_COMPUTE(InsertIntoGrid, InsertIntoGridCS)
 RIGID_BODY_COMPUTE(GenerateNeighbourList, GenerateNeighbourListCS)

@@ -49,6 +49,9 @@ bool WaterBorder(int2 c) { return any(c <= 0) || any(c >= WaterGrid() - 1); }
 // A cell's state; reads past the grid take the nearest border cell.
 float4 WaterCell(int2 c) { return StateTexture.Load(int3(clamp(c, int2(0, 0), WaterGrid() - 1), 0)); }
 
+// The state of the cell at c + d where that lies inside the grid (no clamp).
+float4 WaterInteriorCell(int2 c, int2 d) { return StateTexture.Load(int3(c + d, 0)); }
+
 // The cell's centre in texture space (0..1, row 0 at the top).
 float2 WaterCellUV(int2 c) { return (float2(c) + 0.5) / GridSize; }
 
@@ -104,11 +107,12 @@ void UpdateVelocityCS(uint3 id : SV_DispatchThreadID)
         StateOut[c] = float4(0, 0, 0, 0);
         return;
     }
-    float4 s = WaterCell(c);
-    float edges = WaterCell(c + int2(1, 0)).x + WaterCell(c - int2(1, 0)).x + WaterCell(c + int2(0, 1)).x
-                  + WaterCell(c - int2(0, 1)).x;
-    float diagonals = WaterCell(c + int2(1, 1)).x + WaterCell(c + int2(-1, 1)).x + WaterCell(c + int2(1, -1)).x
-                      + WaterCell(c + int2(-1, -1)).x;
+    // An interior cell: its eight neighbours lie inside the grid.
+    float4 s = WaterInteriorCell(c, int2(0, 0));
+    float edges = WaterInteriorCell(c, int2(1, 0)).x + WaterInteriorCell(c, int2(-1, 0)).x
+                  + WaterInteriorCell(c, int2(0, 1)).x + WaterInteriorCell(c, int2(0, -1)).x;
+    float diagonals = WaterInteriorCell(c, int2(1, 1)).x + WaterInteriorCell(c, int2(-1, 1)).x
+                      + WaterInteriorCell(c, int2(1, -1)).x + WaterInteriorCell(c, int2(-1, -1)).x;
     float laplacian = edges + 0.5 * diagonals - 6.0 * s.x;
     float v = s.y + laplacian * DtC2H2;
     float h = (s.x + v * TimeDelta) * VelocityDampening;
