@@ -200,12 +200,11 @@ void Scene::SoundPass(UpdateContext& context, bool anySoloed)
         for (int32_t i = 0; i < layer->GetNumNodes(); ++i) {
             Node* node = layer->GetNode(i);
             if (!node || !node->GetVisible()) continue;
-            const std::string classId = node->GetClassId();
-            if (classId == PLAY_SOUND_CLASS_ID) {
+            if (node->HasClassId(PLAY_SOUND_CLASS_ID)) {
                 node->Update(context);
                 if (void* sound = s_soundSource ? s_soundSource->GetPlayableSound(node) : nullptr)
                     m_soundPairs.emplace_back(sound, node);
-            } else if (classId == CAPTURE_SOUND_CLASS_ID) {
+            } else if (node->HasClassId(CAPTURE_SOUND_CLASS_ID)) {
                 node->Update(context);
                 if (void* input = s_soundSource ? s_soundSource->GetCaptureInput() : nullptr)
                     m_soundPairs.emplace_back(input, node);

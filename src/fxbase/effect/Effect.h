@@ -65,6 +65,7 @@ public:
     const EffectDescriptor& GetDescriptor() const { return m_descriptor; }
     // The node type's class GUID (the descriptor's).
     std::string GetClassId() const override;
+    bool HasClassId(const char* classId) const override { return m_descriptor.m_classId == classId; }
     // The class GUID the Effect element carries: the descriptor's; the
     // placeholder of a missing node type answers the one it stands for.
     virtual std::string GetSavedClassId() const;
