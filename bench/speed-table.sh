@@ -1,0 +1,55 @@
+#!/bin/sh
+# The speed table's benchmarks in one run, one after the other, each
+# program's output kept in OUT (default ./speed-table-<date>): the document
+# scale and clones, the image and 3D post chains with their ffmpeg peers,
+# the deferred steps, particles, fields, meshing, rigid bodies, water, the
+# GI nodes, the depth mesh and the whole frame beside f3d. The load
+# average is written before and after each program (load.txt), so that a
+# row can be read beside the machine's state. BUILD is the build folder
+# (default ./build); it needs the benchmarks built (make bench) and, for
+# the peers, ffmpeg, f3d, Xvfb, zip and ImageMagick.
+#   bench/speed-table.sh [BUILD [OUT]]
+set -u
+BUILD=${1:-build}
+OUT=${2:-speed-table-$(date +%Y%m%d-%H%M)}
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+B="$BUILD/bench"
+mkdir -p "$OUT"
+: > "$OUT/load.txt"
+
+run() {
+    name=$1
+    shift
+    echo "$(date +%H:%M:%S) $name start $(cut -d' ' -f1-3 /proc/loadavg)" >> "$OUT/load.txt"
+    "$@" > "$OUT/$name.txt" 2>&1
+    rc=$?
+    echo "$(date +%H:%M:%S) $name end $(cut -d' ' -f1-3 /proc/loadavg) rc=$rc" >> "$OUT/load.txt"
+    echo "$name done"
+}
+
+run document_scale "$B/bench_document_scale" --benchmark_filter='BM_Nulls|BM_Mix'
+run cloner_frame "$B/bench_cloner_frame" --benchmark_filter='BM_ClonerCpu'
+run colour_blur_chain "$B/bench_colour_blur_chain" --benchmark_repetitions=3
+run stylise_chain "$B/bench_stylise_chain" --benchmark_repetitions=3
+run warp_chain "$B/bench_warp_chain" --benchmark_repetitions=3
+run image_filter_chain "$B/bench_image_filter_chain" --benchmark_repetitions=3
+run post3d_chain python3 "$ROOT/bench/post3d_chain.py" --player "$BUILD/bin/tessarine-player" --runs 3 --frames 20
+run post3d_dof python3 "$ROOT/bench/post3d_chain.py" --player "$BUILD/bin/tessarine-player" --size 640x360 --dof-only --runs 1
+run deferred_post_chain "$B/bench_deferred_post_chain" --benchmark_repetitions=2
+run particles "$B/bench_particles" --benchmark_repetitions=3 \
+    --benchmark_filter='BM_Floor|BM_Particles|BM_Births|BM_AffectorFloor|BM_AffectorKernel|BM_ShapeAffectors|BM_SourcedAffectors'
+run fields "$B/bench_fields" --benchmark_filter='BM_Field3D|BM_Field2D|BM_Water' \
+    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+run marching_cubes "$B/bench_marching_cubes" --benchmark_filter='BM_MarchingCubes(Floor|Extraction|SurfaceNets)' \
+    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+run rigid_bodies "$B/bench_rigid_bodies" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+run voxel_gi "$B/bench_voxel_gi" --benchmark_filter='BM_Frame/64|BM_NoGI|BM_Propagation/64' \
+    --benchmark_min_time=3 --benchmark_repetitions=3
+run voxel_cone_tracing "$B/bench_voxel_cone_tracing" \
+    --benchmark_filter='BM_Frame/AO/64|BM_Frame/Diffuse/64|BM_NoTracer' --benchmark_min_time=3 --benchmark_repetitions=3
+run point_based_gi "$B/bench_point_based_gi" --benchmark_filter='BM_PointBasedGIFrame|BM_PointCacheFrame' \
+    --benchmark_min_time=3 --benchmark_repetitions=3
+run kinect_mesh "$B/bench_kinect_mesh"
+run whole_frame_split python3 "$ROOT/bench/whole_frame.py" --player "$BUILD/bin/tessarine-player" --split --runs 3
+run whole_frame python3 "$ROOT/bench/whole_frame.py" --player "$BUILD/bin/tessarine-player" --runs 3
+echo "$OUT"
