@@ -74,6 +74,28 @@ EFFECTS = {
     "Depth of Field": ("E67C0421-2383-4DE1-A88D-61C3DB81FABB", [("Max Blur Size", 1, "1")]),
 }
 
+# The texels each effect of the chain reads for a pixel of a 1920 x 1080
+# frame at its defaults, as its passes are defined (a bilinear sample
+# counted as one; passes at a smaller size or over transform lines by
+# their share of the frame's pixels). The unit pass (Invert) reads one.
+TAPS = {
+    "Colour Correction": 1.0,  # one load
+    # 20 steps along the blur direction, one sample a channel each, and the
+    # pixel itself.
+    "Film Grading": 61.0,
+    # Two halvings (960 x 540, 480 x 270: 0.25 + 0.0625), the source into
+    # a 512 x 512 transform (0.126), the forward and the inverse 2D
+    # transforms (a row and a column pass each; a value reads its real and
+    # imaginary parts and one butterfly entry a stage, 2 + 9 loads: 2 x 2
+    # x 262,144 x 11 / 2,073,600 = 5.56), the product with the kernel's
+    # transform (four loads, 0.51), the image back at 480 x 270 (0.0625),
+    # one enlarging to 960 x 540 (0.25) and the full-size blend (a sample
+    # and a load, 2).
+    "FFT Blur": 8.83,
+    "Noise": 1.0,  # one load; the noise is arithmetic
+    "RGB Distortion": 4.0,  # the pixel and a shifted sample a channel
+}
+
 # Passes in a row that make the unit pass measurable.
 PASSES = 8
 DOF_FRAMES = 3
@@ -270,8 +292,12 @@ def main():
     if built:
         ours = steady_frame(args.player, write_project(folder, "chain", built), args.frames, args.runs,
                             folder) - base
+        passes = ours / one_pass if one_pass > 0 else float("nan")
         print("our chain per frame: %.1f ms = %.2f x ffmpeg = %.1f full-screen passes (aim: within 1.5 x)"
-              % (1000 * ours, ours / theirs, ours / one_pass if one_pass > 0 else float("nan")))
+              % (1000 * ours, ours / theirs, passes))
+        taps = sum(TAPS.get(name, float("nan")) for name in built)
+        print("  its effects read %.1f texels a pixel (%s): %.2f passes a tap (aim: within 2)"
+              % (taps, ", ".join("%s %g" % (n, TAPS.get(n, float("nan"))) for n in built), passes / taps))
     if not args.keep:
         shutil.rmtree(folder, ignore_errors=True)
 
