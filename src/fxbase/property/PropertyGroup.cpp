@@ -222,7 +222,6 @@ void PropertyGroup::Clear(bool detach)
     }
     std::vector<Property*> properties;
     properties.swap(m_properties);
-    m_plan.clear();
     InvalidateEvaluation();
     for (Property* property : properties) {
         if (detach) property->SetParentGroup(nullptr);
@@ -277,7 +276,7 @@ void PropertyGroup::RunEvaluationSteps(const std::vector<EvaluationStep>& steps,
         if (!planned) {
             // The rest as they stand: the properties evaluate themselves.
             for (size_t j = i + 1; j < steps.size(); ++j)
-                if (steps[j].property != steps[j - 1].property || j == i + 1) steps[j].property->Evaluate(time, true);
+                if (steps[j].property != steps[j - 1].property) steps[j].property->Evaluate(time, true);
             return;
         }
     }

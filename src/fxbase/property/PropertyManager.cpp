@@ -121,7 +121,6 @@ void PropertyManager::RemoveAllGroups()
 {
     std::vector<PropertyGroup*> groups;
     groups.swap(m_groups);
-    m_plan.clear();
     m_planned = false;
     for (PropertyGroup* group : groups) {
         group->SetManager(nullptr, true);

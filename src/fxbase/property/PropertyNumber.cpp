@@ -143,12 +143,21 @@ void PropertyNumber::Evaluate(float time, bool apply)
     if (!apply || !m_member || m_values.empty()) return;
     const int32_t written = std::min(GetNumChannels(), m_memberChannels);
     for (int32_t j = 0; j < written; ++j) {
-        const float v = Modify(j, time, m_values[size_t(j)]);
-        if (m_isInt)
-            static_cast<int*>(m_member)[j] = IntOfChannel(j, v, true);
-        else
-            static_cast<float*>(m_member)[j] = v;
+        const uint32_t word = MemberWord(j, Modify(j, time, m_values[size_t(j)]));
+        std::memcpy(static_cast<uint32_t*>(m_member) + j, &word, sizeof word);
     }
+}
+
+uint32_t PropertyNumber::MemberWord(int32_t channel, float value) const
+{
+    uint32_t word = 0;
+    if (m_isInt) {
+        const int32_t i = IntOfChannel(channel, value, true);
+        std::memcpy(&word, &i, sizeof word);
+    } else {
+        std::memcpy(&word, &value, sizeof word);
+    }
+    return word;
 }
 
 bool PropertyNumber::GetFixedWrite(void*& member, std::vector<uint32_t>& bits) const
@@ -157,16 +166,7 @@ bool PropertyNumber::GetFixedWrite(void*& member, std::vector<uint32_t>& bits) c
     const int32_t written = std::min(GetNumChannels(), m_memberChannels);
     if (written <= 0) return false;
     member = m_member;
-    for (int32_t j = 0; j < written; ++j) {
-        const float v = m_values[size_t(j)];
-        const int32_t i = m_isInt ? IntOfChannel(j, v, true) : 0;
-        uint32_t word = 0;
-        if (m_isInt)
-            std::memcpy(&word, &i, sizeof word);
-        else
-            std::memcpy(&word, &v, sizeof word);
-        bits.push_back(word);
-    }
+    for (int32_t j = 0; j < written; ++j) bits.push_back(MemberWord(j, m_values[size_t(j)]));
     return true;
 }
 

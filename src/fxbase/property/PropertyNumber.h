@@ -120,6 +120,9 @@ private:
     // when the default text has no number for the channel). With report,
     // the first value out of range is logged with the property and node.
     int32_t IntOfChannel(int32_t channel, float value, bool report) const;
+    // The 32 bits a member element takes for a channel's value: the int
+    // above, or the float.
+    uint32_t MemberWord(int32_t channel, float value) const;
     int32_t ChannelDefaultInt(int32_t channel) const;
     // The value with the modifiers of the channel applied.
     float Modify(int32_t channel, float time, float value);
