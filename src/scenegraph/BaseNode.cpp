@@ -43,11 +43,35 @@ void RestoreTimes(RenderContext* context, const SavedTimes& saved)
 
 bool IsRenderingOutOfRange(const BaseRenderManager* manager) { return manager && manager->m_renderOutOfRange; }
 
+// How many children ahead of a walk their first words, and then the rest of
+// what the render walk reads, are asked for.
+constexpr uint32_t kWordsAhead = 8;
+constexpr uint32_t kDataAhead = 4;
+
+template <typename Children>
+void PrefetchWordsAhead(const Children& children, uint32_t i)
+{
+    if (i + kWordsAhead < children.GetCount())
+        if (const BaseNode* child = children[i + kWordsAhead])
+            BaseNode::PrefetchWords(child);
+}
+
+template <typename Children>
+void PrefetchWalkAhead(const Children& children, uint32_t i)
+{
+    PrefetchWordsAhead(children, i);
+    if (i + kDataAhead < children.GetCount())
+        if (const BaseNode* child = children[i + kDataAhead])
+            child->PrefetchWalkData();
+}
+
 } // namespace
 
 BaseNode::BaseNode() = default;
 
-BaseNode::~BaseNode() = default;
+std::atomic<uint64_t> BaseNode::s_hierarchyEpoch{0};
+
+BaseNode::~BaseNode() { ChildrenChanged(); }
 
 bool BaseNode::CheckChild(const BaseNode* child)
 {
@@ -163,9 +187,11 @@ void BaseNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManage
         m_pathsThisFrame = 0;
     }
     context->PushNode(this);
-    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        PrefetchWordsAhead(m_children, i);
         if (CheckChild(m_children[i]))
             m_children[i]->Update(this, context, manager);
+    }
     context->PopNode();
 }
 
@@ -175,9 +201,11 @@ void BaseNode::UpdateTime(BaseNode* parent, RenderContext* context, BaseRenderMa
         context->ClearNodePath();
     m_pathIndices.Clear();
     context->PushNode(this);
-    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        PrefetchWordsAhead(m_children, i);
         if (CheckChild(m_children[i]))
             m_children[i]->UpdateTime(this, context, manager);
+    }
     context->PopNode();
 }
 
@@ -269,9 +297,11 @@ void BaseNode::RenderNode(BaseNode* parent, RenderContext* context, BaseRenderMa
 void BaseNode::RenderChildren(BaseNode*, RenderContext* context, BaseRenderManager* manager)
 {
     context->PushNode(this);
-    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        PrefetchWalkAhead(m_children, i);
         if (CheckChild(m_children[i]))
             m_children[i]->RenderHierarchy(this, context, manager);
+    }
     context->PopNode();
 }
 
@@ -295,9 +325,11 @@ void BaseNode::CollectActiveCamera(float time, BaseCameraNode*& best, int32_t ke
     OfferCamera(time, best, key);
     if (!IsInRangeAt(time) && ChildrenInheritTimeRange())
         return;
-    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        PrefetchWordsAhead(m_children, i);
         if (BaseNode* child = m_children[i])
             child->CollectActiveCamera(time, best, 0);
+    }
 }
 
 void BaseNode::OfferCamera(float, BaseCameraNode*&, int32_t) {}
@@ -441,7 +473,7 @@ void BaseNode::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
     for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
         envelopes[i]->Evaluate(m_localTime);
     for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
-        envelopes[i]->ApplyModulation(context, this, m_localTime, time, flag);
+        envelopes[i]->Modulate(context, this, m_localTime, time, flag);
 }
 
 void BaseNode::PrepareRender(RenderContext*) {}
@@ -486,10 +518,12 @@ BaseNode* BaseNode::FindNodeOfType(uint32_t typeId)
 {
     if (IsKindOf(typeId))
         return this;
-    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        PrefetchWordsAhead(m_children, i);
         if (BaseNode* child = m_children[i])
             if (BaseNode* found = child->FindNodeOfType(typeId))
                 return found;
+    }
     return nullptr;
 }
 
@@ -504,6 +538,13 @@ void BaseNode::SetEnabledRecursive(bool enabled)
 float BaseNode::MapTime(float time) { return time; }
 
 bool BaseNode::ChildrenInheritTimeRange() { return true; }
+
+void BaseNode::PrefetchWalkData() const
+{
+    __builtin_prefetch(&m_pathIndices);
+    __builtin_prefetch(&m_instances);
+    __builtin_prefetch(reinterpret_cast<const char*>(&m_instances) + 64);
+}
 
 bool BaseNode::IsLight() { return false; }
 
@@ -538,6 +579,7 @@ void BaseNode::AddChild(BaseNode* node)
     // thousands: a child that does not name this node as its parent is not
     // among its children (the lists are linked and unlinked together), so
     // only a named parent searches its own list.
+    ChildrenChanged();
     if (!node->HasParent(this)) {
         m_children.PushBack(node);
         node->m_parents.PushBack(this);
@@ -548,6 +590,7 @@ void BaseNode::AddChild(BaseNode* node)
 
 void BaseNode::RemoveChild(BaseNode* node)
 {
+    ChildrenChanged();
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
         if (m_children[i] == node) {
             m_children.RemoveAt(i);
@@ -588,6 +631,7 @@ bool BaseNode::HasParent(const BaseNode* node) const
 
 void BaseNode::SortChildrenByGraphPosition()
 {
+    ChildrenChanged();
     const uint32_t n = m_children.GetCount();
     if (n <= 16) {
         for (uint32_t i = 0; i + 1 < n; ++i)

@@ -18,6 +18,7 @@
 #include "core/system/InlineArray.h"
 #include "scenegraph/Envelope.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Tessarine::Scenegraph {
@@ -115,6 +116,20 @@ public:
     virtual float MapTime(float time);
     // False lets the children render while this node is out of range.
     virtual bool ChildrenInheritTimeRange();
+    // Asks the memory for what the render walk reads of the node beyond
+    // its first words (PrefetchWords), a few children before the walk
+    // reaches it, so that a walk over many children waits for several
+    // nodes at once rather than for one after another. Changes nothing.
+    virtual void PrefetchWalkData() const;
+    // The node's first words: its class, time range, time words, enabled
+    // word and children's count.
+    static void PrefetchWords(const BaseNode* node)
+    {
+        const char* p = reinterpret_cast<const char*>(node);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 128);
+        __builtin_prefetch(p + 192);
+    }
     virtual bool IsLight();
     virtual void SetLocalTime(RenderContext* context, float time, bool flag);
     // Rewrites the context's times for the subtree (time-remapping nodes).
@@ -129,7 +144,14 @@ public:
     void AddChild(BaseNode* node);
     void RemoveChild(BaseNode* node);
     void RemoveParent(BaseNode* node);
-    void ClearChildren() { m_children.Clear(); }
+    void ClearChildren()
+    {
+        m_children.Clear();
+        ChildrenChanged();
+    }
+    // Changes whenever any node's list of children changes (or a node goes),
+    // so that what depends on nothing but the hierarchy's shape can be kept.
+    static uint64_t GetHierarchyEpoch() { return s_hierarchyEpoch.load(std::memory_order_relaxed); }
     void ClearParents() { m_parents.Clear(); }
     bool HasChild(const BaseNode* node) const;
     bool HasParent(const BaseNode* node) const;
@@ -173,22 +195,25 @@ public:
     uint32_t GetNumPathIndices() const { return m_pathIndices.GetCount(); }
     int32_t GetPathIndex(uint32_t i) const { return m_pathIndices[i]; }
 
-    Core::Matrix44 m_parentMatrix;
+    // What every walk of the hierarchy reads of a node lies together: with
+    // the base's time range, the time words fill its cache line, and the
+    // enabled word and the children's count open the next one.
+    const void* m_timeOwner = nullptr;
+    float m_localTime = 0.0f;
+    int32_t m_inheritTime = 1;
+    int32_t m_remapsChildTime = 0;
+    int32_t m_pathsThisFrame = 0;
+    uint8_t m_enabled = 1;
+    int32_t m_instanceCount = 0;
+    uint32_t m_inheritMask = kInheritAll;
     Core::InlineArray<BaseNode*, 16> m_children;
-    Core::InlineArray<BaseNode*, 4> m_parents;
     Core::InlineArray<int32_t, 4> m_pathIndices;
     Core::InlineArray<InstanceRecord, 4> m_instances;
-    uint8_t m_enabled = 1;
+    Core::Matrix44 m_parentMatrix;
+    Core::InlineArray<BaseNode*, 4> m_parents;
     float m_accumulatedRotation[3] = {0, 0, 0}; // pitch, heading, bank
     float m_accumulatedScale[3] = {1, 1, 1};
     Core::BoundingBox m_bounds{Core::Vector3(0, 0, 0), Core::Vector3(0, 0, 0)};
-    float m_localTime = 0.0f;
-    int32_t m_instanceCount = 0;
-    int32_t m_remapsChildTime = 0;
-    int32_t m_inheritTime = 1;
-    int32_t m_pathsThisFrame = 0;
-    uint32_t m_inheritMask = kInheritAll;
-    const void* m_timeOwner = nullptr;
     // For the clone an instance of the document draws through: the node of
     // what the instance finally stands for (through instances of
     // instances), renewed by the instance every update; null for every
@@ -200,6 +225,12 @@ public:
     {
         return node && (this == node || m_instanceSource == node);
     }
+
+protected:
+    static void ChildrenChanged() { s_hierarchyEpoch.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    static std::atomic<uint64_t> s_hierarchyEpoch;
 
 protected:
     // True for a child that may be called; logs and refuses a null one.

@@ -6,9 +6,9 @@
 
 namespace Tessarine::Scenegraph {
 
-ColourEnvelope::ColourEnvelope() = default;
+ColourEnvelope::ColourEnvelope() { m_modulatesUnlinked = true; }
 
-ColourEnvelope::ColourEnvelope(const char* name) : Envelope(name, 0.0f, false) {}
+ColourEnvelope::ColourEnvelope(const char* name) : Envelope(name, 0.0f, false) { m_modulatesUnlinked = true; }
 
 bool ColourEnvelope::IsColour() const { return true; }
 

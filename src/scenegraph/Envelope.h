@@ -13,7 +13,9 @@ namespace Tessarine::Scenegraph {
 class BaseNode;
 class RenderContext;
 
-class Envelope : public Core::Envelope {
+// An envelope takes whole cache lines, so that an evaluation without links
+// reads only its first (see Modulate).
+class alignas(64) Envelope : public Core::Envelope {
 public:
     Envelope();
     explicit Envelope(const char* name, float defaultValue = 0.0f, bool angle = false);
@@ -24,8 +26,21 @@ public:
     // Removes every link to the node.
     void RemoveLink(Core::BaseNode* node) override;
     bool IsColour() const override;
-    // Runs the linked nodes over the just-evaluated value (see above).
+    // Runs the linked nodes over the just-evaluated value (see above). An
+    // override that does work without links sets m_modulatesUnlinked.
     virtual void ApplyModulation(RenderContext* context, BaseNode* owner, float localTime, float time, bool flag);
+    // ApplyModulation, with its result worked out here when the envelope
+    // has no links: the value only goes to degrees and back. A node's walk
+    // then reads no more of its envelopes than their first cache line.
+    void Modulate(RenderContext* context, BaseNode* owner, float localTime, float time, bool flag)
+    {
+        if (HasLinks() || m_modulatesUnlinked) {
+            ApplyModulation(context, owner, localTime, time, flag);
+        } else if (GetAngleFlag() != 0) {
+            SetValue(float(double(GetValue()) * kRadiansToDegrees));
+            SetValue(float(double(GetValue()) * kDegreesToRadians));
+        }
+    }
 
     void LinkNode(Core::BaseNode* node) { AddLink(node); }
     void UnlinkNode(Core::BaseNode* node) { RemoveLink(node); }

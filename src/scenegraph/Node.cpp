@@ -179,6 +179,19 @@ void Node::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
         m_storedTransforms[uint32_t(m_storedTransformIndex)]->Evaluate(time);
 }
 
+void Node::PrefetchWalkData() const
+{
+    BaseNode::PrefetchWalkData();
+    const char* words = reinterpret_cast<const char*>(&m_useStoredTransforms);
+    const char* end = reinterpret_cast<const char*>(&m_transformEnvelopes[0]);
+    for (const char* p = words; p < end; p += 64)
+        __builtin_prefetch(p);
+    for (const Envelope& e : m_transformEnvelopes)
+        __builtin_prefetch(&e);
+    __builtin_prefetch(&m_transformModifiers);
+    __builtin_prefetch(&m_targetNodeInput);
+}
+
 void Node::UpdatePivotTransform()
 {
     m_pivotMatrix = Core::MatrixRotationEuler(m_pivotRotation[1], m_pivotRotation[0], m_pivotRotation[2]);

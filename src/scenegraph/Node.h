@@ -64,6 +64,7 @@ public:
     int32_t GetNodeInputs(NodeInputList& out) override;
     int32_t GetEnvelopes(EnvelopeList& out) override;
     void EvaluateEnvelopes(RenderContext* context, float time, bool flag) override;
+    void PrefetchWalkData() const override;
     void SetWorldTransform(RenderContext* context, BaseNode* parent) override;
     Core::BoundingBox& GetDefaultBounds(Core::BoundingBox& out) override;
     void CopyTo(BaseNode* destination) override;
@@ -99,16 +100,13 @@ public:
     WSpringData* GetWSpringData() { return &m_springData; }
     const WSpringData* GetWSpringData() const { return &m_springData; }
 
-    NodeInput m_transformModifiers;
-    NodeInput m_localTransformOverride;
-    NodeInput m_targetNodeInput;
-    std::string m_name;
-    std::string m_importIdText;
-    // What scene importers name a node by besides its name: its path of
-    // names from the scene's root, unique within the scene, and the id the
-    // scene file gives the item (other items refer to it by this id).
-    std::string m_uniquePath;
-    std::string m_referenceName;
+    // What the hierarchy walks read of a node lies first, its own words
+    // before its matrices, envelopes and inputs.
+    int32_t m_useStoredTransforms = 0;
+    uint8_t m_pivotFromParent = 0;
+    BaseNode* m_goalNode = nullptr;
+    BaseNode* m_positionSource = nullptr;
+    BaseNode* m_followNodes[3] = {nullptr, nullptr, nullptr};
     Core::Matrix44 m_localMatrix;
     Core::Matrix44 m_parentLocalMatrix;
     float m_rotationValues[3] = {0, 0, 0}; // pitch, heading, bank
@@ -120,19 +118,24 @@ public:
     float m_pivotPosition[3] = {0, 0, 0};
     float m_pivotRotation[3] = {0, 0, 0}; // heading, pitch, bank
     Envelope m_transformEnvelopes[kNumChannels];
+    NodeInput m_transformModifiers;
+    NodeInput m_localTransformOverride;
+    NodeInput m_targetNodeInput;
+    std::string m_name;
+    std::string m_importIdText;
+    // What scene importers name a node by besides its name: its path of
+    // names from the scene's root, unique within the scene, and the id the
+    // scene file gives the item (other items refer to it by this id).
+    std::string m_uniquePath;
+    std::string m_referenceName;
     Core::InlineArray<StoredTransform*, 1> m_storedTransforms; // owned
-    int32_t m_useStoredTransforms = 0;
     std::string m_importName;
     std::string m_importParentName;
     int32_t m_importId = -1;
     int32_t m_importParentId = -1;
     int32_t m_storedTransformIndex = 0;
     BaseNode* m_importParent = nullptr;
-    BaseNode* m_positionSource = nullptr;
     ChannelFollow m_channelFollow;
-    uint8_t m_pivotFromParent = 0;
-    BaseNode* m_goalNode = nullptr;
-    BaseNode* m_followNodes[3] = {nullptr, nullptr, nullptr};
     Envelope m_distanceEnvelope;
     BaseNode* m_poleNode = nullptr;
     WSpringData m_springData;

@@ -24,16 +24,28 @@ void Scene::VisitActive(int32_t tag, SceneTraversal* visitor, int32_t time)
     m_root.VisitActiveNodes(tag, visitor, nullptr, time);
 }
 
+// The first node of a camera's kind depends on nothing but the hierarchy,
+// so it is searched for again only when some list of children has changed.
 BaseCameraNode* Scene::FindDefaultCamera()
 {
-    return static_cast<BaseCameraNode*>(m_root.FindNodeOfType(BaseCameraNode::kPrime));
+    const uint64_t epoch = BaseNode::GetHierarchyEpoch();
+    if (epoch != m_defaultCameraEpoch) {
+        m_defaultCamera = static_cast<BaseCameraNode*>(m_root.FindNodeOfType(BaseCameraNode::kPrime));
+        m_defaultCameraEpoch = epoch;
+    }
+    return m_defaultCamera;
 }
 
 BaseCameraNode* Scene::FindActiveCamera(float time, int32_t key)
 {
+    // Only a camera offers itself, and every camera is of the kind the
+    // default is searched by: without a default there is nothing to offer.
+    BaseCameraNode* fallback = FindDefaultCamera();
+    if (!fallback)
+        return nullptr;
     BaseCameraNode* best = nullptr;
     m_root.CollectActiveCamera(time, best, key);
-    return best ? best : FindDefaultCamera();
+    return best ? best : fallback;
 }
 
 BaseCameraNode* Scene::GetActiveCamera(float time, int32_t key)

@@ -54,6 +54,13 @@ public:
     std::string m_name;
     DynamicArray<BaseNode*> m_sceneNodes;
     BaseCameraNode* m_cameraOverride = nullptr;
+
+private:
+    // FindDefaultCamera's last answer and the hierarchy it was found in.
+    BaseCameraNode* m_defaultCamera = nullptr;
+    uint64_t m_defaultCameraEpoch = ~uint64_t(0);
+
+public:
     Core::Matrix44 m_previousView;
     Core::Matrix44 m_previousProjection;
     Node m_root;

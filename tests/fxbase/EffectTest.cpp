@@ -15,6 +15,8 @@
 #include "fxbase/application/XmlFormat.h"
 #include "fxbase/effect/BaseNodeTypes.h"
 #include "fxbase/effect/Effect.h"
+#include "fxbase/effect/DummyEffect.h"
+#include "fxbase/effect/GroupNode.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/shading/ExposedResource.h"
@@ -139,6 +141,42 @@ TEST_F(EffectTest, IdentityAndDefaults)
     EXPECT_FALSE(plain.IsSoundNode());
     EXPECT_FLOAT_EQ(plain.GetViewportNavigationSpeed(), 2.0f);
     EXPECT_EQ(plain.CreateInstance(), nullptr) << "no instance node type registered here";
+}
+
+// A node answers for its own class only, whatever the other id shares
+// with it, and after every way its class is set.
+TEST_F(EffectTest, ANodeHasOnlyItsOwnClassId)
+{
+    Plain plain;
+    EXPECT_TRUE(plain.HasClassId(""));
+    EXPECT_FALSE(plain.HasClassId("ID"));
+    EXPECT_FALSE(plain.HasClassId(nullptr));
+
+    const char* id = "7EA4164D-A7A7-4724-9179-75CDB318A845";
+    plain.SetDescriptor(EffectDescriptor{id, "Null", "", "", 0, -1});
+    const struct {
+        const char* asked;
+        bool has;
+    } cases[] = {
+        {"7EA4164D-A7A7-4724-9179-75CDB318A845", true},
+        {"7EA4164D-A7A7-4724-9179-75CDB318A846", false}, // the same head, another tail
+        {"7EA4164D", false},                             // the head alone
+        {"7EA4164", false},
+        {"", false},
+        {"7ea4164d-a7a7-4724-9179-75cdb318a845", false}, // ids compare as written
+    };
+    for (const auto& c : cases) EXPECT_EQ(plain.HasClassId(c.asked), c.has) << c.asked;
+
+    plain.SetDescriptor(EffectDescriptor{"ID", "Short", "", "", 0, -1});
+    EXPECT_TRUE(plain.HasClassId("ID"));
+    EXPECT_FALSE(plain.HasClassId(id));
+    EXPECT_FALSE(plain.HasClassId("I"));
+
+    GroupNode group;
+    EXPECT_TRUE(group.HasClassId(XmlFormat::kGroupNodeClassId));
+    EXPECT_FALSE(group.HasClassId(id));
+    DummyEffect dummy;
+    EXPECT_TRUE(dummy.HasClassId(XmlFormat::kDummyEffectClassId));
 }
 
 TEST_F(EffectTest, ActivationEvaluatesAppliesAndDrivesTheRuntimeNode)

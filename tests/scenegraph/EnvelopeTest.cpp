@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -160,6 +161,49 @@ TEST_F(EnvelopeModulationTest, LinkRulesAndNullLinks)
     ASSERT_FALSE(log.Records().empty());
     EXPECT_EQ(log.Records()[0].condition, "m_input.GetNode(i)");
     EXPECT_EQ(log.Records()[0].file, "Envelope");
+}
+
+// An envelope knows whether it has links by every way links come and go,
+// and without links its short modulation leaves the very bits of the full one.
+TEST_F(EnvelopeModulationTest, AnEnvelopeWithoutLinksModulatesAsItsFullOne)
+{
+    Envelope* z = target.GetTransformEnvelope(Node::kPositionZ);
+    EXPECT_FALSE(z->HasLinks());
+    z->LinkNode(&first);
+    EXPECT_TRUE(z->HasLinks());
+    z->LinkNode(&second);
+    z->UnlinkNode(&first);
+    EXPECT_TRUE(z->HasLinks());
+    z->UnlinkNode(&second);
+    EXPECT_FALSE(z->HasLinks());
+    z->m_input.AddLink(&first, target.GetTransformEnvelope(Node::kPositionX));
+    EXPECT_TRUE(z->HasLinks());
+    z->m_input.RemoveLink(&first);
+    EXPECT_FALSE(z->HasLinks());
+    z->m_input.AddLink(nullptr);
+    EXPECT_TRUE(z->HasLinks()) << "a null link is still run (and reported)";
+    z->ClearLinks();
+    EXPECT_FALSE(z->HasLinks());
+
+    const float values[] = {0.0f, -0.0f, 0.1f, 0.5f, 1.0f / 3.0f, 3.14159265f, -2.5f, 1e-7f, 1e-40f, 12345.678f, 1e30f};
+    for (const bool angle : {false, true})
+        for (const float v : values) {
+            Envelope full("full", 0.0f, angle), quick("quick", 0.0f, angle);
+            full.SetValue(v);
+            quick.SetValue(v);
+            full.ApplyModulation(&context, &target, 0.0f, 0.0f, false);
+            quick.Modulate(&context, &target, 0.0f, 0.0f, false);
+            const float a = full.GetValue(), b = quick.GetValue();
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << v << (angle ? " as an angle" : "");
+        }
+
+    // A colour envelope works out its colour even without links.
+    ColourEnvelope colour("Colour");
+    Envelope red("r", 0.75f);
+    colour.SetChannelEnvelopes(&red, nullptr, nullptr, nullptr);
+    red.Evaluate(0.0f);
+    colour.Modulate(&context, &target, 0.0f, 0.0f, false);
+    EXPECT_FLOAT_EQ(colour.m_colour[0], 0.75f);
 }
 
 TEST(SceneGraphColourEnvelopeTest, ColourSourcesAndChannels)

@@ -83,6 +83,53 @@ TEST_F(CameraChoiceTest, OutOfRangeGroupHidesItsCameras)
     EXPECT_EQ(scene.FindActiveCamera(15.0f, 0), &high);
 }
 
+// The first camera of the tree is kept between searches; every change of a
+// list of children finds it again.
+TEST_F(CameraChoiceTest, TheDefaultCameraFollowsEveryChangeOfTheHierarchy)
+{
+    for (TestCamera* camera : {&low, &high, &equal}) camera->m_active = 0;
+    EXPECT_EQ(scene.FindActiveCamera(1.0f, 0), &low);
+
+    group.RemoveChild(&low);
+    EXPECT_EQ(scene.FindActiveCamera(1.0f, 0), &high);
+    scene.GetRoot()->RemoveChild(&group);
+    EXPECT_EQ(scene.FindActiveCamera(1.0f, 0), nullptr);
+
+    // A camera deep below plain nodes, then the group again before it.
+    Node outer, inner;
+    TestCamera deep(2.0f);
+    deep.m_active = 0;
+    for (Core::BaseNode* n : std::initializer_list<Core::BaseNode*>{&outer, &inner, &deep}) Always(*n);
+    scene.GetRoot()->AddChild(&outer);
+    outer.AddChild(&inner);
+    EXPECT_EQ(scene.FindActiveCamera(1.0f, 0), nullptr);
+    inner.AddChild(&deep);
+    EXPECT_EQ(scene.FindActiveCamera(1.0f, 0), &deep);
+    deep.m_active = 1;
+    EXPECT_EQ(scene.FindActiveCamera(1.0f, 0), &deep);
+    deep.m_active = 0;
+
+    outer.SetGraphPosition(0, 10);
+    group.SetGraphPosition(0, 0);
+    scene.GetRoot()->AddChild(&group);
+    EXPECT_EQ(scene.FindActiveCamera(1.0f, 0), &deep) << "added after the camera's branch";
+    scene.GetRoot()->SortChildrenByGraphPosition();
+    EXPECT_EQ(scene.FindActiveCamera(1.0f, 0), &high) << "sorted before it";
+
+    group.ClearChildren();
+    EXPECT_EQ(scene.FindActiveCamera(1.0f, 0), &deep);
+    {
+        TestCamera brief(1.0f);
+        Always(brief);
+        brief.m_active = 0;
+        group.AddChild(&brief);
+        EXPECT_EQ(scene.FindActiveCamera(1.0f, 0), &brief);
+        group.ClearChildren();
+    }
+    EXPECT_EQ(scene.FindActiveCamera(1.0f, 0), &deep);
+    scene.GetRoot()->ClearChildren();
+}
+
 TEST_F(CameraChoiceTest, SetupCameraWritesTheContext)
 {
     high.GetTransformEnvelope(Node::kPositionZ)->SetDefault(-10.0f);

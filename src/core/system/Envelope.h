@@ -93,7 +93,13 @@ public:
     uint32_t GetFlagWord() const { return m_flagWord; }
     void SetFlagWord(uint32_t word) { m_flagWord = word; }
 
+    // Whether any node is linked to m_input: kept by the input itself, so
+    // that an evaluation can tell without reading the link list.
+    bool HasLinks() const { return m_linked; }
+
 private:
+    friend class NodeInput;
+
     static bool IsDmxChannelInRange(int32_t word);
     void DropTrack(const Keyframe* keep);
 
@@ -109,6 +115,13 @@ private:
     bool m_ownsTrack = true;
     // Set by the first evaluation; until then the value follows the default.
     bool m_evaluated = false;
+    bool m_linked = false;
+
+protected:
+    // Set by a subclass whose modulation does work even without links.
+    bool m_modulatesUnlinked = false;
+
+private:
     uint32_t m_angle = 0;
     float m_dmxMin = 0.0f;
     float m_dmxMax = 1.0f;

@@ -63,10 +63,11 @@ private:
         m_heapCapacity = capacity;
     }
 
-    T m_local[N] = {};
-    T* m_heap = nullptr;
+    // The count first: a walk that only asks for it reads one cache line.
     uint32_t m_count = 0;
     uint32_t m_heapCapacity = 0;
+    T* m_heap = nullptr;
+    T m_local[N] = {};
 };
 
 } // namespace Tessarine::Core

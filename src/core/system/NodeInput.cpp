@@ -33,6 +33,7 @@ void NodeInput::AddLink(BaseNode* node, Envelope* envelope)
         if (m_links[i].m_node == node)
             return;
     m_links.PushBack(Link{node, envelope});
+    LinksChanged();
 }
 
 void NodeInput::RemoveLink(BaseNode* node)
@@ -44,9 +45,20 @@ void NodeInput::RemoveLink(BaseNode* node)
         else
             ++i;
     }
+    LinksChanged();
 }
 
-void NodeInput::ClearLinks() { m_links.Clear(); }
+void NodeInput::ClearLinks()
+{
+    m_links.Clear();
+    LinksChanged();
+}
+
+void NodeInput::LinksChanged()
+{
+    if (m_owner)
+        m_owner->m_linked = m_links.GetCount() > 0;
+}
 
 const char* NodeInput::GetName() const { return m_owner ? m_owner->GetName() : m_name; }
 

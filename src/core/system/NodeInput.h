@@ -57,6 +57,9 @@ public:
     void SortLinks();
 
 private:
+    // Tells the owning envelope whether it has links now.
+    void LinksChanged();
+
     const char* m_name;
     Envelope* m_owner;
     InlineArray<Link, 2> m_links;

@@ -6,7 +6,7 @@ namespace Tessarine::FXBase {
 
 DummyEffect::DummyEffect()
 {
-    m_descriptor.m_classId = XmlFormat::kDummyEffectClassId;
+    SetClassId(XmlFormat::kDummyEffectClassId);
     SetName("Unloaded Effect");
 }
 

@@ -19,6 +19,7 @@
 #include "scenegraph/SceneGetNodeInstancesTraversal.h"
 #include "scenegraph/TransformChannelNames.h"
 
+#include <cstring>
 #include <algorithm>
 #include <cstdint>
 #include "fxbase/application/NodeClassRegistry.h"
@@ -70,9 +71,35 @@ Effect::Effect() = default;
 
 Effect::~Effect() = default;
 
+namespace {
+
+uint64_t ClassIdHead(const char* classId)
+{
+    char head[8] = {};
+    for (size_t i = 0; i < sizeof head && classId[i]; ++i) head[i] = classId[i];
+    uint64_t word;
+    std::memcpy(&word, head, sizeof word);
+    return word;
+}
+
+} // namespace
+
 void Effect::SetDescriptor(const EffectDescriptor& descriptor)
 {
     m_descriptor = descriptor;
+    m_classIdHead = ClassIdHead(m_descriptor.m_classId.c_str());
+}
+
+void Effect::SetClassId(const char* classId)
+{
+    m_descriptor.m_classId = classId;
+    m_classIdHead = ClassIdHead(m_descriptor.m_classId.c_str());
+}
+
+bool Effect::HasClassId(const char* classId) const
+{
+    if (!classId || ClassIdHead(classId) != m_classIdHead) return false;
+    return m_descriptor.m_classId == classId;
 }
 
 std::string Effect::GetClassId() const

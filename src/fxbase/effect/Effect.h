@@ -65,7 +65,7 @@ public:
     const EffectDescriptor& GetDescriptor() const { return m_descriptor; }
     // The node type's class GUID (the descriptor's).
     std::string GetClassId() const override;
-    bool HasClassId(const char* classId) const override { return m_descriptor.m_classId == classId; }
+    bool HasClassId(const char* classId) const override;
     // The class GUID the Effect element carries: the descriptor's; the
     // placeholder of a missing node type answers the one it stands for.
     virtual std::string GetSavedClassId() const;
@@ -171,7 +171,16 @@ protected:
     // embed (null: none).
     void BindSceneNode(Scenegraph::BaseNode* node) { m_sceneNode.SetNode(node); }
 
+    // A node type whose class is its own, not a registered descriptor's.
+    void SetClassId(const char* classId);
+
     EffectDescriptor m_descriptor;
+
+private:
+    // The class GUID's first characters as one word, kept with the
+    // descriptor: a walk asking every node for a class settles almost every
+    // answer without reading the GUID's text.
+    uint64_t m_classIdHead = 0;
 
 public:
     // The tables of property rows the node type declared (PropertyRows.h),

@@ -43,7 +43,7 @@ std::string RecordId(Node* node, Node::ChildNode* record)
 
 GroupNode::GroupNode()
 {
-    m_descriptor.m_classId = kGroupNodeClassId;
+    SetClassId(kGroupNodeClassId);
     SetName("Group");
     SetColour(0xDCDCDC);
     SetNodeShape(4);

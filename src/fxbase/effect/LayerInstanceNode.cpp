@@ -46,7 +46,7 @@ template <typename Visit> void ForEachNode(Node* node, Visit visit)
 
 LayerInstanceNode::LayerInstanceNode()
 {
-    m_descriptor.m_classId = kLayerInstanceNodeClassId;
+    SetClassId(kLayerInstanceNodeClassId);
     SetName("Layer Instance");
     SetExpanded(true);
     SetColour(0xDCDCDC);
