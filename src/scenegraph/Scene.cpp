@@ -24,28 +24,48 @@ void Scene::VisitActive(int32_t tag, SceneTraversal* visitor, int32_t time)
     m_root.VisitActiveNodes(tag, visitor, nullptr, time);
 }
 
-// The first node of a camera's kind depends on nothing but the hierarchy,
-// so it is searched for again only when some list of children has changed.
-BaseCameraNode* Scene::FindDefaultCamera()
+// The first node of a camera's kind, and which of the root's branches hold
+// one, depend on nothing but the hierarchy: they are found again only when
+// some list of children has changed.
+void Scene::RefreshCameraSearch()
 {
     const uint64_t epoch = BaseNode::GetHierarchyEpoch();
-    if (epoch != m_defaultCameraEpoch) {
-        m_defaultCamera = static_cast<BaseCameraNode*>(m_root.FindNodeOfType(BaseCameraNode::kPrime));
-        m_defaultCameraEpoch = epoch;
+    if (epoch == m_cameraSearchEpoch)
+        return;
+    m_cameraSearchEpoch = epoch;
+    m_cameraBranches.clear();
+    m_defaultCamera = m_root.IsKindOf(BaseCameraNode::kPrime) ? static_cast<BaseCameraNode*>(static_cast<BaseNode*>(&m_root)) : nullptr;
+    for (uint32_t i = 0; i < m_root.GetNumChildren(); ++i) {
+        BaseNode* child = m_root.GetChild(i);
+        BaseNode* found = child ? child->FindNodeOfType(BaseCameraNode::kPrime) : nullptr;
+        if (!found)
+            continue;
+        m_cameraBranches.push_back(child);
+        if (!m_defaultCamera)
+            m_defaultCamera = static_cast<BaseCameraNode*>(found);
     }
+}
+
+BaseCameraNode* Scene::FindDefaultCamera()
+{
+    RefreshCameraSearch();
     return m_defaultCamera;
 }
 
 BaseCameraNode* Scene::FindActiveCamera(float time, int32_t key)
 {
     // Only a camera offers itself, and every camera is of the kind the
-    // default is searched by: without a default there is nothing to offer.
-    BaseCameraNode* fallback = FindDefaultCamera();
-    if (!fallback)
+    // default is searched by: the root's walk (BaseNode::CollectActiveCamera)
+    // over the branches that hold one.
+    RefreshCameraSearch();
+    if (!m_defaultCamera)
         return nullptr;
     BaseCameraNode* best = nullptr;
-    m_root.CollectActiveCamera(time, best, key);
-    return best ? best : fallback;
+    m_root.OfferCamera(time, best, key);
+    if (m_root.IsInRangeAt(time) || !m_root.ChildrenInheritTimeRange())
+        for (BaseNode* branch : m_cameraBranches)
+            branch->CollectActiveCamera(time, best, 0);
+    return best ? best : m_defaultCamera;
 }
 
 BaseCameraNode* Scene::GetActiveCamera(float time, int32_t key)

@@ -8,6 +8,7 @@
 #include "core/system/DynamicArray.h"
 #include "scenegraph/Node.h"
 
+#include <vector>
 #include <cstdint>
 #include <string>
 
@@ -56,9 +57,16 @@ public:
     BaseCameraNode* m_cameraOverride = nullptr;
 
 private:
-    // FindDefaultCamera's last answer and the hierarchy it was found in.
+    // Finds the default camera and the camera branches again when some
+    // list of children has changed since.
+    void RefreshCameraSearch();
+
+    // FindDefaultCamera's answer, the root's children below which some node
+    // is of a camera's kind (below the others no camera can offer itself),
+    // and the hierarchy they were found in.
     BaseCameraNode* m_defaultCamera = nullptr;
-    uint64_t m_defaultCameraEpoch = ~uint64_t(0);
+    std::vector<BaseNode*> m_cameraBranches;
+    uint64_t m_cameraSearchEpoch = ~uint64_t(0);
 
 public:
     Core::Matrix44 m_previousView;

@@ -8,6 +8,7 @@
 // (the base id is 1), so a node is of kind t when its id is divisible by t.
 
 #include "core/math/Matrix44.h"
+#include "core/system/NodeMemory.h"
 
 #include <cstdint>
 
@@ -19,6 +20,8 @@ class NodeInput;
 
 class BaseNode {
 public:
+    TESS_NODE_MEMORY
+
     static constexpr uint32_t kTypeId = 1;
 
     // Slots of the three shared pools that every node keeps alive.

@@ -12,6 +12,7 @@
 // own start.
 
 #include "core/math/Vector3.h"
+#include "core/system/NodeMemory.h"
 #include "core/system/RefCounter.h"
 #include "fxbase/application/NodeInputs.h"
 #include "fxbase/application/Time.h"
@@ -40,6 +41,8 @@ struct UpdateContext;
 
 class Node : public Core::RefCounter, public PropertyManager {
 public:
+    TESS_NODE_MEMORY
+
     class ChildNode;
 
     struct GraphRect {

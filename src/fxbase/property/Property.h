@@ -9,6 +9,7 @@
 // (type 2). A property is created with one reference, which its group
 // takes over.
 
+#include "core/system/NodeMemory.h"
 #include "core/system/RefCounter.h"
 #include "fxbase/application/TreeNode.h"
 #include "fxbase/property/PropertyModifierManager.h"
@@ -43,6 +44,8 @@ protected:
 
 class Property : public Core::RefCounter, public TreeNode {
 public:
+    TESS_NODE_MEMORY
+
     // Property types (the PRP propertyType attribute).
     enum Kind { KIND_STRING = 0, KIND_NUMBER = 1, KIND_RESOURCE = 2 };
 

@@ -1,0 +1,124 @@
+#include "core/system/NodeMemory.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+
+#include <sys/mman.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TESS_NODE_MEMORY_PLAIN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TESS_NODE_MEMORY_PLAIN 1
+#endif
+#endif
+
+namespace Tessarine::Core::NodeMemory {
+
+namespace {
+
+constexpr std::size_t kLine = 64;
+constexpr std::size_t kBlock = std::size_t(2) << 20;
+// Objects up to this size are packed; a "Null" is about 6 KiB.
+constexpr std::size_t kLargest = 32 * 1024;
+constexpr std::size_t kClasses = kLargest / kLine;
+
+struct FreeSlot {
+    FreeSlot* next;
+};
+
+struct Arena {
+    std::mutex lock;
+    FreeSlot* free[kClasses] = {};
+    char* next = nullptr; // the rest of the newest block
+    char* end = nullptr;
+    std::size_t reserved = 0;
+};
+
+Arena& TheArena()
+{
+    // Never destroyed: objects may be freed during the process's exit.
+    static Arena* arena = new Arena;
+    return *arena;
+}
+
+bool Packed(std::size_t bytes, std::size_t alignment)
+{
+#ifdef TESS_NODE_MEMORY_PLAIN
+    (void)bytes;
+    (void)alignment;
+    return false;
+#else
+    return bytes > 0 && bytes <= kLargest && alignment <= kLine;
+#endif
+}
+
+std::size_t ClassOf(std::size_t bytes) { return (bytes + kLine - 1) / kLine - 1; }
+
+} // namespace
+
+void* Allocate(std::size_t bytes, std::size_t alignment)
+{
+    if (!Packed(bytes, alignment)) {
+        if (alignment > alignof(std::max_align_t)) return ::operator new(bytes, std::align_val_t(alignment));
+        return ::operator new(bytes);
+    }
+    const std::size_t c = ClassOf(bytes);
+    const std::size_t rounded = (c + 1) * kLine;
+    Arena& arena = TheArena();
+    const std::lock_guard<std::mutex> guard(arena.lock);
+    if (FreeSlot* slot = arena.free[c]) {
+        arena.free[c] = slot->next;
+        return slot;
+    }
+    if (std::size_t(arena.end - arena.next) < rounded) {
+        // What is left of the block serves smaller requests later.
+        while (std::size_t(arena.end - arena.next) >= kLine) {
+            const std::size_t left = std::min<std::size_t>(std::size_t(arena.end - arena.next), kLargest);
+            const std::size_t lc = left / kLine - 1;
+            auto* slot = reinterpret_cast<FreeSlot*>(arena.next);
+            slot->next = arena.free[lc];
+            arena.free[lc] = slot;
+            arena.next += (lc + 1) * kLine;
+        }
+        void* block = std::aligned_alloc(kBlock, kBlock);
+        if (!block) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        ::madvise(block, kBlock, MADV_HUGEPAGE);
+#endif
+        arena.next = static_cast<char*>(block);
+        arena.end = arena.next + kBlock;
+        arena.reserved += kBlock;
+    }
+    void* memory = arena.next;
+    arena.next += rounded;
+    return memory;
+}
+
+void Free(void* memory, std::size_t bytes, std::size_t alignment) noexcept
+{
+    if (!memory) return;
+    if (!Packed(bytes, alignment)) {
+        if (alignment > alignof(std::max_align_t))
+            ::operator delete(memory, std::align_val_t(alignment));
+        else
+            ::operator delete(memory);
+        return;
+    }
+    const std::size_t c = ClassOf(bytes);
+    Arena& arena = TheArena();
+    const std::lock_guard<std::mutex> guard(arena.lock);
+    auto* slot = static_cast<FreeSlot*>(memory);
+    slot->next = arena.free[c];
+    arena.free[c] = slot;
+}
+
+std::size_t GetReservedBytes()
+{
+    Arena& arena = TheArena();
+    const std::lock_guard<std::mutex> guard(arena.lock);
+    return arena.reserved;
+}
+
+} // namespace Tessarine::Core::NodeMemory

@@ -1,0 +1,39 @@
+#pragma once
+// Memory for the objects a frame walks by the thousand: the run-time nodes
+// and the document's nodes. They are packed into 2 MiB blocks advised as
+// huge pages, so that a walk over tens of thousands of nodes takes a TLB
+// miss every few hundred nodes rather than one every node or two (a node
+// is several kilobytes, so the general heap puts about one on each 4 KiB
+// page). Sizes round up to 64 bytes (every object is line-aligned); a freed
+// object's memory goes back to the list of its size and is kept for the
+// process's life. Larger or more strictly aligned objects, and builds with
+// a sanitizer, use the general heap. Safe to call from any thread.
+
+#include <cstddef>
+#include <new>
+
+namespace Tessarine::Core::NodeMemory {
+
+void* Allocate(std::size_t bytes, std::size_t alignment = alignof(std::max_align_t));
+void Free(void* memory, std::size_t bytes, std::size_t alignment = alignof(std::max_align_t)) noexcept;
+
+// The bytes of the blocks made so far (for the tests).
+std::size_t GetReservedBytes();
+
+} // namespace Tessarine::Core::NodeMemory
+
+// In a class whose objects (and subclasses') should live there.
+#define TESS_NODE_MEMORY                                                                                          \
+    static void* operator new(std::size_t bytes) { return ::Tessarine::Core::NodeMemory::Allocate(bytes); }       \
+    static void* operator new(std::size_t bytes, std::align_val_t alignment)                                     \
+    {                                                                                                             \
+        return ::Tessarine::Core::NodeMemory::Allocate(bytes, std::size_t(alignment));                            \
+    }                                                                                                             \
+    static void operator delete(void* memory, std::size_t bytes) noexcept                                        \
+    {                                                                                                             \
+        ::Tessarine::Core::NodeMemory::Free(memory, bytes);                                                      \
+    }                                                                                                             \
+    static void operator delete(void* memory, std::size_t bytes, std::align_val_t alignment) noexcept            \
+    {                                                                                                             \
+        ::Tessarine::Core::NodeMemory::Free(memory, bytes, std::size_t(alignment));                              \
+    }

@@ -1,0 +1,91 @@
+#include "core/system/BaseNode.h"
+#include "core/system/NodeMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+using namespace Tessarine::Core;
+
+namespace {
+
+bool LineAligned(const void* p) { return reinterpret_cast<uintptr_t>(p) % 64 == 0; }
+
+struct alignas(64) Wide : BaseNode {
+    char payload[3000];
+};
+
+} // namespace
+
+// Every size keeps its own bytes: no two live objects overlap, each is
+// line-aligned, and a freed object's memory serves the next of its size.
+TEST(NodeMemoryTest, ObjectsOfEverySizeGetTheirOwnLines)
+{
+    struct Live {
+        char* memory;
+        std::size_t bytes;
+    };
+    std::vector<Live> live;
+    const std::size_t sizes[] = {1, 63, 64, 65, 200, 1112, 4232, 5280, 32 * 1024, 32 * 1024 + 1, 100000};
+    for (int round = 0; round < 40; ++round)
+        for (std::size_t bytes : sizes) {
+            auto* memory = static_cast<char*>(NodeMemory::Allocate(bytes));
+            ASSERT_NE(memory, nullptr);
+            if (bytes <= 32 * 1024) {
+                EXPECT_TRUE(LineAligned(memory)) << bytes;
+            }
+            std::memset(memory, int(live.size() & 0xFF), bytes);
+            live.push_back({memory, bytes});
+        }
+    for (size_t i = 0; i < live.size(); ++i)
+        for (size_t k = 0; k < live[i].bytes; k += 61)
+            ASSERT_EQ(static_cast<unsigned char>(live[i].memory[k]), i & 0xFF) << "object " << i << " overwritten";
+
+    std::vector<std::pair<char*, std::size_t>> freed;
+    for (size_t i = 0; i < live.size(); i += 2) {
+        NodeMemory::Free(live[i].memory, live[i].bytes);
+        if (live[i].bytes <= 32 * 1024) freed.push_back({live[i].memory, live[i].bytes});
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    const std::size_t reserved = NodeMemory::GetReservedBytes();
+    std::set<char*> reused;
+    for (const auto& f : freed) reused.insert(static_cast<char*>(NodeMemory::Allocate(f.second)));
+    EXPECT_EQ(NodeMemory::GetReservedBytes(), reserved) << "freed objects serve the same sizes again";
+    for (const auto& f : freed) EXPECT_EQ(reused.count(f.first), 1u);
+    for (const auto& f : freed) NodeMemory::Free(f.first, f.second);
+#endif
+    for (size_t i = 1; i < live.size(); i += 2) NodeMemory::Free(live[i].memory, live[i].bytes);
+    NodeMemory::Free(nullptr, 64);
+}
+
+// Nodes of every class come from it through new and delete, also through
+// a base pointer and with more than the default alignment, from any thread.
+TEST(NodeMemoryTest, NodesAreMadeAndDeletedOnManyThreads)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            std::vector<std::unique_ptr<BaseNode>> nodes;
+            for (int i = 0; i < 2000; ++i) {
+                if (i % 3 == 0) {
+                    auto wide = std::make_unique<Wide>();
+                    EXPECT_TRUE(LineAligned(wide.get()));
+                    std::memset(wide->payload, t, sizeof wide->payload);
+                    nodes.push_back(std::move(wide));
+                } else {
+                    nodes.push_back(std::make_unique<BaseNode>());
+                }
+                if (i % 5 == 4) nodes.erase(nodes.begin() + (i % nodes.size()));
+            }
+            for (auto& node : nodes)
+                if (auto* wide = dynamic_cast<Wide*>(node.get())) {
+                    for (char c : wide->payload) ASSERT_EQ(c, t);
+                }
+        });
+    for (auto& thread : threads) thread.join();
+}
