@@ -34,7 +34,8 @@ void Scene::RefreshCameraSearch()
         return;
     m_cameraSearchEpoch = epoch;
     m_cameraBranches.clear();
-    m_defaultCamera = m_root.IsKindOf(BaseCameraNode::kPrime) ? static_cast<BaseCameraNode*>(static_cast<BaseNode*>(&m_root)) : nullptr;
+    BaseNode* root = &m_root;
+    m_defaultCamera = root->IsKindOf(BaseCameraNode::kPrime) ? static_cast<BaseCameraNode*>(root) : nullptr;
     for (uint32_t i = 0; i < m_root.GetNumChildren(); ++i) {
         BaseNode* child = m_root.GetChild(i);
         BaseNode* found = child ? child->FindNodeOfType(BaseCameraNode::kPrime) : nullptr;

@@ -1,5 +1,6 @@
 #include "core/system/NodeMemory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>

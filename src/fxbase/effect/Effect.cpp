@@ -19,9 +19,9 @@
 #include "scenegraph/SceneGetNodeInstancesTraversal.h"
 #include "scenegraph/TransformChannelNames.h"
 
-#include <cstring>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/XmlFormat.h"
