@@ -196,3 +196,28 @@ TEST_F(SdlWindowTest, GpuLayerPresentsIntoTheWindow)
     context->Release();
     device->Release();
 }
+
+// A display named but out of reach is a failure that names it. SDL would
+// otherwise go on to its offscreen driver, and every window would open
+// where nobody sees it. A headless driver asked for by name still starts.
+TEST(WindowSystemDisplayTest, AnUnreachableDisplayIsAFailureAndAHeadlessDriverOnlyStartsWhenAskedFor)
+{
+    TessTest::ScopedEnv display("DISPLAY", ":65000");
+    TessTest::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    {
+        TessTest::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+        ASSERT_TRUE(HasDisplay());
+        EXPECT_FALSE(InitWindowSystem());
+        EXPECT_NE(GetWindowSystemError().find("unable to open the display (DISPLAY=:65000)"), std::string::npos)
+            << GetWindowSystemError();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+        NativeWindowDesc desc;
+        desc.width = 32;
+        desc.height = 32;
+        EXPECT_EQ(CreateNativeWindow(desc), nullptr);
+    }
+    TessTest::ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    EXPECT_TRUE(InitWindowSystem()) << GetWindowSystemError();
+    EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+    ShutdownWindowSystem();
+}

@@ -70,9 +70,11 @@ public:
     void Stop()
     {
         if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
+        if (!m_ended) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
         m_pid = -1;
         m_display.reset();
         m_videoDriver.reset();
@@ -80,6 +82,14 @@ public:
     }
 
     std::string Name() const { return ":" + std::to_string(m_number); }
+
+    // True while the server is up; for a failing test's message.
+    bool Running() const
+    {
+        int status = 0;
+        if (m_pid > 0 && !m_ended && waitpid(m_pid, &status, WNOHANG) == m_pid) m_ended = true;
+        return m_pid > 0 && !m_ended;
+    }
 
     // RGB of one pixel of the screen's root window.
     bool ScreenPixel(int x, int y, unsigned char rgb[3]) const
@@ -138,7 +148,12 @@ private:
         // would close the write end the server was just given.
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", geometry.c_str(), "-nolisten", "tcp", nullptr};
+        // "-noreset": the server keeps running as it is when its last client
+        // leaves (a test's first xdotool call often is that client), where
+        // it would otherwise tear itself down and start again under the
+        // program the test starts next.
+        const char* argv[] = {"Xvfb",     "-displayfd", "3",   "-screen",  "0", geometry.c_str(),
+                              "-nolisten", "tcp",       "-noreset", nullptr};
         pid_t pid = -1;
         const bool spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
@@ -165,11 +180,13 @@ private:
         }
         m_number = std::atoi(line.c_str());
         m_pid = pid;
+        m_ended = false;
         return true;
     }
 
     int m_number = -1;
     pid_t m_pid = -1;
+    mutable bool m_ended = false; // reaped by Running
     std::optional<ScopedEnv> m_display, m_videoDriver, m_wayland;
 };
 

@@ -28,7 +28,7 @@ bool Window::Create(int32_t width, int32_t height, const char* title, uint32_t f
     m_isOwner = true;
 
     if (!Platform::InitWindowSystem()) {
-        TESS_LOG(2, kSource, "false") << "unable to register window class";
+        TESS_LOG(2, kSource, "false") << "unable to register window class: " << Platform::GetWindowSystemError();
         return false;
     }
 

@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <thread>
 
@@ -45,6 +46,13 @@ bool IsSet(const char* name)
 {
     const char* value = std::getenv(name);
     return value && *value;
+}
+
+// SDL's drivers that draw into memory only.
+bool IsHeadlessDriver(const char* name)
+{
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
+                    std::strcmp(name, "evdev") == 0);
 }
 
 #ifdef TESS_ASAN
@@ -79,6 +87,21 @@ bool InitWindowSystem()
 {
     if (g_videoStarted || !HasDisplay()) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // When the display named cannot be reached SDL moves on to its headless
+    // drivers: windows would then open where nobody sees them, and a dialog
+    // would wait for an answer for ever. Only a driver asked for by name
+    // may be one of those.
+    if (!IsSet("SDL_VIDEODRIVER") && IsHeadlessDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::string named;
+        for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+            if (!IsSet(variable)) continue;
+            if (!named.empty()) named += ", ";
+            named += std::string(variable) + "=" + std::getenv(variable);
+        }
+        SDL_SetError("unable to open the display (%s)", named.c_str());
+        return false;
+    }
     g_videoStarted = true;
     if (!g_cursorVisible) SDL_ShowCursor(SDL_DISABLE);
     return true;

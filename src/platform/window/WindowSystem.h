@@ -21,7 +21,8 @@ constexpr uint32_t kWaitInfinite = 0xFFFFFFFFu;
 bool HasDisplay();
 
 // Starts the window system once per process (later calls return true);
-// false when a display exists but SDL's video cannot start on it.
+// false when a display is named but SDL's video cannot start on it, or
+// could start only on a headless driver nobody asked for (SDL_VIDEODRIVER).
 bool InitWindowSystem();
 // Stops the window system when no SDL window is left (otherwise it does
 // nothing); the next InitWindowSystem starts it again.

@@ -138,6 +138,19 @@ TEST(PlayerProgramPeerTest, StartUpFailureGoesToStderrAndExitsNonZero)
     EXPECT_EQ(
             ShellStatus(kProgramHeadless + TessTest::PlayerProgram() + " +password wrong +document " + Quoted(archive)),
             255);
+
+    // A display named but out of reach: the start fails at once and says
+    // why, rather than opening its windows where nobody sees them and
+    // waiting there for ever.
+    const std::string good = ZipProject(folder, "good.zip", {{"Tessarine.script", MakeDocument("")}},
+                                        Tessarine::FXApplication::ArchivePassword::GetDefault());
+    const std::string unreachable = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:65000 SDL_AUDIODRIVER=dummy "
+                                    "timeout 60 " + TessTest::PlayerProgram() + " +document " + Quoted(good) +
+                                    " +logfile " + Quoted(folder.Disk("display.txt"));
+    EXPECT_EQ(ShellStatus(unreachable + " >/dev/null 2>&1"), 255);
+    const std::string display = folder.Read("display.txt");
+    EXPECT_NE(display.find("Unable to create render window."), std::string::npos) << display;
+    EXPECT_NE(display.find("unable to open the display (DISPLAY=:65000)"), std::string::npos) << display;
 }
 
 TEST(PlayerProgramPeerTest, ProjectThatFailsToStartIsNotDeleted)

@@ -147,7 +147,7 @@ TEST(SetupDialogWindowTest, TheDialogShowsItsChoices)
     TempFolder folder;
     DemoRun demo(folder);
     const std::string dialog = demo.WaitForWindow();
-    ASSERT_FALSE(dialog.empty()) << demo.Output();
+    ASSERT_FALSE(dialog.empty()) << (display.Running() ? "" : "the X server has ended\n") << demo.Output();
 
     // The picture is kept beside the test's other output for a person to
     // look at; it must hold a dialog's worth of text and frames, and match
@@ -200,7 +200,7 @@ TEST_P(SetupDialogWindowKeysTest, RunPlaysTheDemoWithTheChoicesAndExitEndsWithou
     ASSERT_TRUE(display.Start("1024x768x24"));
     TempFolder folder;
     DemoRun demo(folder);
-    ASSERT_FALSE(demo.WaitForWindow().empty()) << demo.Output();
+    ASSERT_FALSE(demo.WaitForWindow().empty()) << (display.Running() ? "" : "the X server has ended\n") << demo.Output();
     // The window can be shown a moment before it takes keys: keys typed
     // into that moment are dropped and the dialog waits for ever.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -250,7 +250,7 @@ TEST(SetupDialogWindowTest, TermWhileTheDialogWaitsQuits)
     ASSERT_TRUE(display.Start("1024x768x24"));
     TempFolder folder;
     DemoRun demo(folder);
-    ASSERT_FALSE(demo.WaitForWindow().empty()) << demo.Output();
+    ASSERT_FALSE(demo.WaitForWindow().empty()) << (display.Running() ? "" : "the X server has ended\n") << demo.Output();
     demo.Signal("TERM");
     EXPECT_EQ(demo.WaitForExit(), 0) << demo.Output();
     EXPECT_NE(demo.Output().find("Quit requested by SIGTERM."), std::string::npos) << demo.Output();
