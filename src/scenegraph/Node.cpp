@@ -294,9 +294,14 @@ void Node::AimAtTarget(RenderContext* context, BaseNode* parent)
 void Node::SetWorldTransform(RenderContext* context, BaseNode* parent)
 {
     Node* parentNode = AsNode(parent);
-    const Core::Matrix44 savedPivotInverse = m_pivotInverse;
-    const Core::Matrix44 savedPivot = m_pivotMatrix;
-    if (m_pivotFromParent) {
+    // A pivot taken from the parent holds for this transform only: the
+    // node's own pivot comes back after it. Without one nothing below
+    // changes the pivot, so nothing is kept.
+    const bool pivotFromParent = m_pivotFromParent;
+    Core::Matrix44 savedPivotInverse, savedPivot;
+    if (pivotFromParent) {
+        savedPivotInverse = m_pivotInverse;
+        savedPivot = m_pivotMatrix;
         m_pivotChain.SetIdentity();
         Core::Matrix44 pivot = Translation(m_pivotPosition[0], m_pivotPosition[1], m_pivotPosition[2]);
         if (parentNode && parentNode->m_pivotFromParent) {
@@ -318,10 +323,11 @@ void Node::SetWorldTransform(RenderContext* context, BaseNode* parent)
         m_parentMatrix.SetIdentity();
     }
 
-    m_pivotInverse = savedPivotInverse;
-    m_pivotMatrix = savedPivot;
-    if (m_pivotFromParent)
+    if (pivotFromParent) {
+        m_pivotInverse = savedPivotInverse;
+        m_pivotMatrix = savedPivot;
         m_pivotChain = m_localMatrix * m_pivotChain;
+    }
 
     for (uint32_t i = 0; i < m_transformModifiers.GetNumLinks(); ++i) {
         const BaseNode* linked = m_transformModifiers.GetNode(i);

@@ -281,18 +281,21 @@ protected:
     std::string m_guid;
     std::string m_name = "Unnamed";
     std::vector<Node*> m_subNodes;
-    bool m_expanded = false;
-    bool m_editorFlagA = false;
-    bool m_thumbExpanded = false;
+    // What every pass of the frame over a layer's nodes reads or writes
+    // lies with the sub-nodes and the time range, in two cache lines.
+    bool m_visible = true;
+    bool m_renderedThisFrame = false;
+    bool m_renderedLastFrame = false;
+    bool m_updatedThisFrame = true;
+    int32_t m_lastPass = -1;
     Time m_time;
     DragObjectManager m_dragObjects;
     Layer* m_layer = nullptr;
     Node* m_parent = nullptr;
-    bool m_visible = true;
+    bool m_expanded = false;
+    bool m_editorFlagA = false;
+    bool m_thumbExpanded = false;
     bool m_editorFlagB = true;
-    bool m_renderedThisFrame = false;
-    bool m_renderedLastFrame = false;
-    int32_t m_lastPass = -1;
     std::string m_exdesc;
     bool m_editorFlagC = false;
     std::vector<ChildLink> m_childLinks;
@@ -306,7 +309,6 @@ protected:
     int32_t m_displayColour1 = 0xA6685D;
     int32_t m_displayColour2 = 0x677681;
     GraphRect m_graphRect;
-    bool m_updatedThisFrame = true;
     int32_t m_displayGroupKey = 0;
     int32_t m_keyframeColour = 0;
     NodeInputs m_inputs;

@@ -265,15 +265,19 @@ void PropertyGroup::RunEvaluationSteps(const std::vector<EvaluationStep>& steps,
 {
     // A property that can only write its values writes the words kept for
     // it (what a full evaluation writes) without visiting the property: the
-    // member is still written every evaluation.
+    // member is still set back to its word every evaluation.
     // The members lie all over the node: asking for the member a few steps
     // ahead lets their misses overlap.
     constexpr size_t kAhead = 4;
     for (size_t i = 0; i < steps.size(); ++i) {
-        if (i + kAhead < steps.size()) __builtin_prefetch(steps[i + kAhead].target, 1);
+        if (i + kAhead < steps.size()) __builtin_prefetch(steps[i + kAhead].target);
         const EvaluationStep& step = steps[i];
         if (step.target != step.property) {
-            std::memcpy(step.target, &step.word, sizeof step.word);
+            // Stored only when it differs: a member already holding its
+            // word keeps its line clean, and nothing goes back to memory.
+            uint32_t current;
+            std::memcpy(&current, step.target, sizeof current);
+            if (current != step.word) std::memcpy(step.target, &step.word, sizeof step.word);
             continue;
         }
         step.property->Evaluate(time, true);
