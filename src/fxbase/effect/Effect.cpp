@@ -98,7 +98,16 @@ void Effect::SetClassId(const char* classId)
 
 bool Effect::HasClassId(const char* classId) const
 {
-    if (!classId || ClassIdHead(classId) != m_classIdHead) return false;
+    if (!classId) return false;
+    // Most answers are "no" at the first character: the id's head is read
+    // a character at a time against the kept word, and the whole id only
+    // when all of the head matches.
+    char head[sizeof m_classIdHead];
+    std::memcpy(head, &m_classIdHead, sizeof head);
+    for (size_t i = 0; i < sizeof head; ++i) {
+        if (classId[i] != head[i]) return false;
+        if (!classId[i]) break;
+    }
     return m_descriptor.m_classId == classId;
 }
 
