@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -124,6 +125,51 @@ void Type(const std::string& keys)
     EXPECT_EQ(ShellStatus("xdotool key --delay 30 " + keys), 0) << keys;
 }
 
+// A private screen with the demo started on it and its dialog shown. A demo
+// that cannot reach the new server says so and ends at once ("unable to
+// open the display"): that fault is the machine's, not the program's, and
+// the server and the demo are started once more.
+class DemoOnScreen {
+public:
+    // Run on each new server before the demo starts.
+    using Prepare = void (*)();
+
+    // False, with the reason in Why(), when no dialog shows.
+    bool Start(const std::string& geometry, Prepare prepare = nullptr)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            m_demo.reset();
+            m_folder.reset();
+            m_display.reset();
+            m_display = std::make_unique<XvfbDisplay>();
+            if (!m_display->Start(geometry)) {
+                m_why = "Xvfb did not start";
+                return false;
+            }
+            if (prepare) prepare();
+            m_folder = std::make_unique<TempFolder>();
+            m_demo = std::make_unique<DemoRun>(*m_folder);
+            m_dialog = m_demo->WaitForWindow();
+            if (!m_dialog.empty()) return true;
+            m_why = (m_display->Running() ? "" : "the X server has ended\n") + m_demo->Output();
+            if (m_demo->Output().find("unable to open the display") == std::string::npos) return false;
+        }
+        return false;
+    }
+
+    XvfbDisplay& Display() { return *m_display; }
+    DemoRun& Demo() { return *m_demo; }
+    const std::string& Dialog() const { return m_dialog; }
+    const std::string& Why() const { return m_why; }
+
+private:
+    // Destroyed in reverse: the demo ends before its folder and its server go.
+    std::unique_ptr<XvfbDisplay> m_display;
+    std::unique_ptr<TempFolder> m_folder;
+    std::unique_ptr<DemoRun> m_demo;
+    std::string m_dialog, m_why;
+};
+
 } // namespace
 
 // The dialog on a 1280 x 800 screen lists that screen with its size and the
@@ -139,15 +185,14 @@ void Type(const std::string& keys)
 // about 650.
 TEST(SetupDialogWindowTest, TheDialogShowsItsChoices)
 {
-    XvfbDisplay display;
-    ASSERT_TRUE(display.Start("1280x800x24"));
     ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+    DemoOnScreen screen;
     // The pointer starts in the middle of the screen, over the dialog.
-    EXPECT_EQ(ShellStatus("xdotool mousemove 0 0"), 0);
-    TempFolder folder;
-    DemoRun demo(folder);
-    const std::string dialog = demo.WaitForWindow();
-    ASSERT_FALSE(dialog.empty()) << (display.Running() ? "" : "the X server has ended\n") << demo.Output();
+    ASSERT_TRUE(screen.Start("1280x800x24", [] { EXPECT_EQ(ShellStatus("xdotool mousemove 0 0"), 0); }))
+        << screen.Why();
+    XvfbDisplay& display = screen.Display();
+    DemoRun& demo = screen.Demo();
+    const std::string& dialog = screen.Dialog();
 
     // The picture is kept beside the test's other output for a person to
     // look at; it must hold a dialog's worth of text and frames, and match
@@ -196,11 +241,10 @@ class SetupDialogWindowKeysTest : public ::testing::TestWithParam<DialogKeysCase
 TEST_P(SetupDialogWindowKeysTest, RunPlaysTheDemoWithTheChoicesAndExitEndsWithoutAMessage)
 {
     const DialogKeysCase& c = GetParam();
-    XvfbDisplay display;
-    ASSERT_TRUE(display.Start("1024x768x24"));
-    TempFolder folder;
-    DemoRun demo(folder);
-    ASSERT_FALSE(demo.WaitForWindow().empty()) << (display.Running() ? "" : "the X server has ended\n") << demo.Output();
+    DemoOnScreen screen;
+    ASSERT_TRUE(screen.Start("1024x768x24")) << screen.Why();
+    XvfbDisplay& display = screen.Display();
+    DemoRun& demo = screen.Demo();
     // The window can be shown a moment before it takes keys: keys typed
     // into that moment are dropped and the dialog waits for ever.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -246,11 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
 // no message.
 TEST(SetupDialogWindowTest, TermWhileTheDialogWaitsQuits)
 {
-    XvfbDisplay display;
-    ASSERT_TRUE(display.Start("1024x768x24"));
-    TempFolder folder;
-    DemoRun demo(folder);
-    ASSERT_FALSE(demo.WaitForWindow().empty()) << (display.Running() ? "" : "the X server has ended\n") << demo.Output();
+    DemoOnScreen screen;
+    ASSERT_TRUE(screen.Start("1024x768x24")) << screen.Why();
+    DemoRun& demo = screen.Demo();
     demo.Signal("TERM");
     EXPECT_EQ(demo.WaitForExit(), 0) << demo.Output();
     EXPECT_NE(demo.Output().find("Quit requested by SIGTERM."), std::string::npos) << demo.Output();
