@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace Tessarine::Scenegraph {
 
@@ -297,11 +298,12 @@ void Node::SetWorldTransform(RenderContext* context, BaseNode* parent)
     // A pivot taken from the parent holds for this transform only: the
     // node's own pivot comes back after it. Without one nothing below
     // changes the pivot, so nothing is kept.
-    const bool pivotFromParent = m_pivotFromParent;
-    Core::Matrix44 savedPivotInverse, savedPivot;
-    if (pivotFromParent) {
-        savedPivotInverse = m_pivotInverse;
-        savedPivot = m_pivotMatrix;
+    struct OwnPivot {
+        Core::Matrix44 inverse, pivot;
+    };
+    std::optional<OwnPivot> ownPivot;
+    if (m_pivotFromParent) {
+        ownPivot.emplace(OwnPivot{m_pivotInverse, m_pivotMatrix});
         m_pivotChain.SetIdentity();
         Core::Matrix44 pivot = Translation(m_pivotPosition[0], m_pivotPosition[1], m_pivotPosition[2]);
         if (parentNode && parentNode->m_pivotFromParent) {
@@ -323,9 +325,9 @@ void Node::SetWorldTransform(RenderContext* context, BaseNode* parent)
         m_parentMatrix.SetIdentity();
     }
 
-    if (pivotFromParent) {
-        m_pivotInverse = savedPivotInverse;
-        m_pivotMatrix = savedPivot;
+    if (ownPivot) {
+        m_pivotInverse = ownPivot->inverse;
+        m_pivotMatrix = ownPivot->pivot;
         m_pivotChain = m_localMatrix * m_pivotChain;
     }
 
