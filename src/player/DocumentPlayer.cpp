@@ -54,6 +54,16 @@ class LayerQueries {
 public:
     explicit LayerQueries(double time) : m_time(time) {}
 
+    // Whether any of the scene's layers answers: the nodes of the player's
+    // list come from those layers, so when none does a pass over the list
+    // has nothing to do and need not read every node.
+    bool AnyOf(const FXBase::Scene& scene)
+    {
+        bool any = false;
+        for (int32_t i = 0; i < scene.GetNumLayers(); ++i) any = At(scene.GetLayer(i)) || any;
+        return any;
+    }
+
     bool At(const FXBase::Layer* layer)
     {
         if (!layer) return false;
@@ -143,15 +153,7 @@ void DocumentPlayer::RenderScene()
     update.m_step = m_lastStep;
     m_scene->Update(update);
 
-    RefreshNodeList();
-    LayerQueries queries(m_clock);
-    for (FXBase::Node* node : m_nodes) {
-        if (queries.At(node->GetLayer()) && !node->GetUpdatedThisFrame()) {
-            FXBase::OutOfRangeEvent outOfRange;
-            outOfRange.m_time = m_clock;
-            node->OnEvent(outOfRange);
-        }
-    }
+    SendOutOfRange(false);
 
     // Recorded pressure floors play on the document clock.
     if (Fwd::PressureFloorHandler* floor = Fwd::PressureFloorHandler::Get()) floor->Advance(m_clock * 0.01);
@@ -161,6 +163,21 @@ void DocumentPlayer::RenderScene()
     render.m_step = m_lastStep;
     render.m_clockRunning = m_frameClock.IsRunning();
     m_scene->Render(render);
+}
+
+void DocumentPlayer::SendOutOfRange(bool afterRender)
+{
+    RefreshNodeList();
+    LayerQueries queries(m_clock);
+    if (!m_scene || !queries.AnyOf(*m_scene)) return;
+    for (FXBase::Node* node : m_nodes) {
+        if (!queries.At(node->GetLayer())) continue;
+        if (node->GetUpdatedThisFrame() && !(afterRender && node->StoppedRendering())) continue;
+        FXBase::OutOfRangeEvent outOfRange;
+        outOfRange.m_time = m_clock;
+        outOfRange.m_sender = afterRender;
+        node->OnEvent(outOfRange);
+    }
 }
 
 bool DocumentPlayer::UpdateAndRender()
@@ -204,16 +221,7 @@ bool DocumentPlayer::UpdateAndRender()
             if (m_export) m_export->Frame(m_frameCounter);
             device->TrimRenderTargetCache(m_document ? m_document->GetSettings().m_vramBudget : -1);
             device->EndFrame();
-            RefreshNodeList();
-            LayerQueries queries(m_clock);
-            for (FXBase::Node* node : m_nodes) {
-                if (queries.At(node->GetLayer()) && (node->StoppedRendering() || !node->GetUpdatedThisFrame())) {
-                    FXBase::OutOfRangeEvent outOfRange;
-                    outOfRange.m_time = m_clock;
-                    outOfRange.m_sender = true;
-                    node->OnEvent(outOfRange);
-                }
-            }
+            SendOutOfRange(true);
         }
     }
 

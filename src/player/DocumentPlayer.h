@@ -100,6 +100,11 @@ private:
     // Renders the selected scene's layers: the one place where the frame's
     // drawing grows with the node types.
     void RenderScene();
+    // Sends the out-of-range event to the nodes, of layers that answer a
+    // time query at the clock, that this frame did not update (after the
+    // frame's render, also those that stopped rendering; the event then
+    // names the player as its sender).
+    void SendOutOfRange(bool afterRender);
     // The suffix follows the project name in the file's name.
     void SaveAutomatedTestingFrame(const std::string& suffix = "");
     // Logs the node each layer's root picks at the automated-testing point.

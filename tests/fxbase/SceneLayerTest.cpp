@@ -329,6 +329,71 @@ TEST_F(SceneTest, SoundPassPairsPlayingSoundNodes)
     Scene::SetSoundSource(nullptr);
 }
 
+// The layer asks time queries of the nodes that answer them and plays its
+// sound nodes from lists of its own; both follow every change of its nodes.
+TEST_F(SceneTest, TimeQueriesAndTheSoundPassFollowEveryChangeOfTheLayersNodes)
+{
+    struct Answering : TestNode {
+        bool AnswersTimeQueries() const override { return true; }
+        bool QueryAtTime(double) override
+        {
+            ++m_queries;
+            return m_answer;
+        }
+        bool m_answer = true;
+        int m_queries = 0;
+    };
+    struct Sounds : SoundSource {
+        void* GetPlayableSound(Node*) override { return this; }
+        void* GetCaptureInput() override { return nullptr; }
+    } sounds;
+    Scene::SetSoundSource(&sounds);
+    Layer* layer = AddLayer("l", 0, 1000);
+    AddNode(layer, "plain", 0, 1000);
+    EXPECT_FALSE(layer->QueryAtTime(50.0));
+    EXPECT_TRUE(layer->GetSoundNodes().empty());
+
+    auto add = [&](TestNode* node, const char* name) {
+        node->SetName(name);
+        AddSegment(node->GetTime(), 0, 1000);
+        layer->AddNode(node);
+        node->Release();
+        return node;
+    };
+    auto* answering = static_cast<Answering*>(add(new Answering(), "answering"));
+    EXPECT_TRUE(layer->QueryAtTime(50.0));
+    EXPECT_EQ(answering->m_queries, 1);
+    EXPECT_FALSE(layer->QueryAtTime(2000.0)) << "outside its time bar it is not asked";
+    answering->SetVisible(false);
+    EXPECT_FALSE(layer->QueryAtTime(50.0));
+    EXPECT_EQ(answering->m_queries, 1);
+    answering->SetVisible(true);
+    answering->m_answer = false;
+    EXPECT_FALSE(layer->QueryAtTime(50.0));
+
+    TestNode* first = add(new TestNode(Scene::PLAY_SOUND_CLASS_ID), "first");
+    TestNode* second = add(new TestNode(Scene::PLAY_SOUND_CLASS_ID), "second");
+    TestNode* capture = add(new TestNode(Scene::CAPTURE_SOUND_CLASS_ID), "capture");
+    auto played = [&]() {
+        UpdateContext context = At(50.0);
+        m_scene->Update(context);
+        std::vector<Node*> nodes;
+        for (const auto& pair : m_scene->GetSoundPairs()) nodes.push_back(pair.second);
+        return nodes;
+    };
+    EXPECT_EQ(played(), (std::vector<Node*>{first, second}));
+    EXPECT_EQ(capture->m_updates, 2) << "a capture node without an input is updated but not paired";
+    ASSERT_TRUE(layer->MoveNode(second, first, true));
+    EXPECT_EQ(played(), (std::vector<Node*>{second, first}));
+    ASSERT_TRUE(layer->DeleteNode(first));
+    EXPECT_EQ(played(), (std::vector<Node*>{second}));
+
+    answering->m_answer = true;
+    ASSERT_TRUE(layer->DeleteNode(answering));
+    EXPECT_FALSE(layer->QueryAtTime(50.0)) << "a removed node is no longer asked";
+    Scene::SetSoundSource(nullptr);
+}
+
 TEST_F(SceneTest, CloneWithNewGuidsRemapsLinksAndSelections)
 {
     Layer* layer = AddLayer("l", 0, 100);

@@ -47,6 +47,7 @@ void Layer::Clear()
         node->Release();
     }
     m_nodes.clear();
+    NodesChanged();
     Core::DeleteOwned(m_displayGroups);
     m_displayGroups.SetCount(0);
     Core::DeleteOwned(m_selectionSets);
@@ -81,6 +82,7 @@ bool Layer::AddNode(Node* node)
     }
     node->AddRef();
     m_nodes.push_back(node);
+    NodesChanged();
     node->SetLayerRecursive(this, true);
     if (Document* document = m_scene ? m_scene->GetDocument() : nullptr) document->OnStructureChanged();
     return true;
@@ -92,6 +94,7 @@ bool Layer::RemoveNode(Node* node)
     StopEvent stop;
     node->OnEvent(stop);
     m_nodes.erase(std::find(m_nodes.begin(), m_nodes.end(), node));
+    NodesChanged();
     node->SetLayerRecursive(nullptr, true);
     if (Document* document = m_scene ? m_scene->GetDocument() : nullptr) document->OnNodeRemoved(node);
     return true;
@@ -124,6 +127,7 @@ bool Layer::MoveNode(Node* node, Node* target, bool before)
         TESS_LOG(2, kSource, "false") << "unable to find node in layer";
         return false;
     }
+    NodesChanged();
     return true;
 }
 
@@ -210,9 +214,29 @@ void Layer::CollectNodesAt(double time, std::vector<Node*>& nodes) const
 bool Layer::QueryAtTime(double time) const
 {
     if (!m_visible) return false;
-    for (Node* node : m_nodes)
+    RefreshNodeLists();
+    for (Node* node : m_timeQueryNodes)
         if (node->GetVisible() && node->GetTime().IsActiveAt(time) && node->QueryAtTime(time)) return true;
     return false;
+}
+
+const std::vector<Node*>& Layer::GetSoundNodes() const
+{
+    RefreshNodeLists();
+    return m_soundNodes;
+}
+
+void Layer::RefreshNodeLists() const
+{
+    if (!m_nodeListsStale) return;
+    m_timeQueryNodes.clear();
+    m_soundNodes.clear();
+    for (Node* node : m_nodes) {
+        if (node->AnswersTimeQueries()) m_timeQueryNodes.push_back(node);
+        if (node->HasClassId(Scene::PLAY_SOUND_CLASS_ID) || node->HasClassId(Scene::CAPTURE_SOUND_CLASS_ID))
+            m_soundNodes.push_back(node);
+    }
+    m_nodeListsStale = false;
 }
 
 // --- the frame ------------------------------------------------------------------

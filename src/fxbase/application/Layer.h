@@ -95,6 +95,9 @@ public:
     void CollectNodesAt(double time, std::vector<Node*>& nodes) const;
     bool QueryAtTime(double time) const;
     bool SendEvent(Event& event);
+    // The nodes of the sound pass (those of the sound player's and the
+    // sound capture's classes), in the layer's order.
+    const std::vector<Node*>& GetSoundNodes() const;
 
     // A copy that belongs to no scene.
     Layer* Clone(bool newGuids);
@@ -132,10 +135,19 @@ private:
     void Clear();
     void SpanRootNode();
     void LoadEffect(LoadContext* context);
+    // The few nodes that the frame's time queries and sound pass ask, kept
+    // apart so that those passes do not read every node of a long layer.
+    // Made again when the layer's nodes change; a node's class, and so
+    // whether it is one of them, does not change once it is made.
+    void NodesChanged() { m_nodeListsStale = true; }
+    void RefreshNodeLists() const;
 
     std::string m_name;
     std::string m_guid;
     std::vector<Node*> m_nodes;
+    mutable std::vector<Node*> m_timeQueryNodes;
+    mutable std::vector<Node*> m_soundNodes;
+    mutable bool m_nodeListsStale = true;
     bool m_expanded = false;
     Time m_time;
     double m_lastRenderedTime = 0.0;

@@ -115,6 +115,11 @@ bool Node::QueryAtTime(double /*time*/)
     return false;
 }
 
+bool Node::AnswersTimeQueries() const
+{
+    return false;
+}
+
 RuntimeNode* Node::GetRootScene()
 {
     return nullptr;

@@ -39,7 +39,26 @@ class SaveContext;
 struct FrameRenderInfo;
 struct UpdateContext;
 
-class Node : public Core::RefCounter, public PropertyManager {
+// What every pass of the frame over a layer's nodes reads or writes: whether
+// the node shows, what the frame did with it, its sub-nodes and its time
+// bar's span. A base of Node, so that it lies in the node's first cache line
+// beside the vtable pointer (a class's own members come after its bases):
+// a pass over a long layer then reads one line a node.
+class NodeFrameWords {
+protected:
+    NodeFrameWords() = default;
+    ~NodeFrameWords() = default;
+
+    bool m_visible = true;
+    bool m_renderedThisFrame = false;
+    bool m_renderedLastFrame = false;
+    bool m_updatedThisFrame = true;
+    int32_t m_lastPass = -1;
+    std::vector<Node*> m_subNodes;
+    Time m_time;
+};
+
+class Node : public Core::RefCounter, public NodeFrameWords, public PropertyManager {
 public:
     TESS_NODE_MEMORY
 
@@ -73,6 +92,10 @@ public:
     virtual Property* CreateProperty(const std::string& groupName, const std::string& name);
     virtual void RebuildGraph();
     virtual bool QueryAtTime(double time);
+    // Whether QueryAtTime can say yes: a layer asks only the nodes that
+    // answer, so a class that overrides QueryAtTime says so here. Fixed for
+    // the node's life.
+    virtual bool AnswersTimeQueries() const;
     // The embedded run-time node (null for none).
     virtual RuntimeNode* GetSceneNode() = 0;
     // Non-null only for the node type that is the root of a layer's
@@ -280,15 +303,6 @@ protected:
 
     std::string m_guid;
     std::string m_name = "Unnamed";
-    std::vector<Node*> m_subNodes;
-    // What every pass of the frame over a layer's nodes reads or writes
-    // lies with the sub-nodes and the time range, in two cache lines.
-    bool m_visible = true;
-    bool m_renderedThisFrame = false;
-    bool m_renderedLastFrame = false;
-    bool m_updatedThisFrame = true;
-    int32_t m_lastPass = -1;
-    Time m_time;
     DragObjectManager m_dragObjects;
     Layer* m_layer = nullptr;
     Node* m_parent = nullptr;

@@ -197,9 +197,10 @@ void Scene::SoundPass(UpdateContext& context, bool anySoloed)
         const double localTime2 = context.m_localTime2;
         context.m_localTime = localTime - start;
         context.m_localTime2 = localTime2 - start;
-        for (int32_t i = 0; i < layer->GetNumNodes(); ++i) {
-            Node* node = layer->GetNode(i);
-            if (!node || !node->GetVisible()) continue;
+        // Asked again at every step: a node's update may change the layer's nodes.
+        for (size_t i = 0; i < layer->GetSoundNodes().size(); ++i) {
+            Node* node = layer->GetSoundNodes()[i];
+            if (!node->GetVisible()) continue;
             if (node->HasClassId(PLAY_SOUND_CLASS_ID)) {
                 node->Update(context);
                 if (void* sound = s_soundSource ? s_soundSource->GetPlayableSound(node) : nullptr)

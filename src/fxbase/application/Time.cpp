@@ -74,6 +74,7 @@ void Time::SegmentsChanged()
     }
     m_spanStart = start;
     m_spanEnd = end;
+    m_oneSegment = m_segments.GetCount() == 1;
 }
 
 int32_t Time::GetLength() const
@@ -91,7 +92,7 @@ bool Time::Contains(int32_t time) const
 bool Time::Contains(double time) const
 {
     // One segment is the span.
-    if (m_segments.GetCount() == 1) return double(m_spanStart) <= time && time < double(m_spanEnd);
+    if (m_oneSegment) return double(m_spanStart) <= time && time < double(m_spanEnd);
     for (const TimeSegment* segment : m_segments)
         if (double(segment->GetStart()) <= time && time < double(segment->GetEnd())) return true;
     return false;

@@ -20,7 +20,7 @@ class SaveContext;
 class Time {
 public:
     Time() = default;
-    virtual ~Time();
+    ~Time();
 
     Time(const Time&) = delete;
     Time& operator=(const Time&) = delete;
@@ -70,13 +70,15 @@ public:
     bool Load(LoadContext* context);
 
 private:
-    Layer* m_layer = nullptr;
-    Node* m_node = nullptr;
-    DynamicArray<TimeSegment*> m_segments;
-    // The earliest start and latest end of the segments, kept as they
-    // change: the frame asks for them many times a node.
+    // The earliest start and latest end of the segments, and whether there
+    // is just one, kept as they change: the frame asks for them many times
+    // a node, so they come first (see Node's frame words).
     int32_t m_spanStart = 2147483647;
     int32_t m_spanEnd = -2147483647 - 1;
+    bool m_oneSegment = false;
+    DynamicArray<TimeSegment*> m_segments;
+    Layer* m_layer = nullptr;
+    Node* m_node = nullptr;
 };
 
 } // namespace Tessarine::FXBase

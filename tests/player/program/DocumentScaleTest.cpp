@@ -54,6 +54,7 @@ public:
         ++g_calls;
         Effect::OnEvent(event);
     }
+    bool AnswersTimeQueries() const override { return true; }
     bool QueryAtTime(double time) override
     {
         ++g_calls;
