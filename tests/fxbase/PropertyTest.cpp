@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -403,6 +404,41 @@ TEST_F(PropertyTest, GroupEvaluationWritesWhatEachPropertyWritesAfterEveryChange
     }
     EXPECT_EQ(box.m_count, 6);
     EXPECT_FLOAT_EQ(late, 2.5f);
+}
+
+// A property whose evaluation changes other settings cuts the planned
+// evaluation short: every property after it evaluates itself, so a setting
+// it changed further on is written in the same evaluation, while one before
+// it takes its new value at the next.
+TEST_F(PropertyTest, APropertyThatChangesSettingsCutsThePlannedEvaluationShort)
+{
+    struct Changing : FXBaseTest::FakeProperty {
+        using FakeProperty::FakeProperty;
+        void Evaluate(float time, bool apply) override
+        {
+            FakeProperty::Evaluate(time, apply);
+            if (m_change) std::exchange(m_change, nullptr)();
+        }
+        std::function<void()> m_change;
+    };
+    Box box;
+    auto* changing = new Changing("Changing");
+    ASSERT_TRUE(box.AddProperty("Attributes", changing));
+    box.EvaluateProperties(0.0f, 0.0f);
+    changing->m_change = [&] {
+        box.Number("Attributes", "Press")->FromString("9");
+        box.Number("Attributes", "Opacity")->FromString("0.5");
+        static_cast<PropertyNumber*>(box.FindGroup("Attributes")->FindSubGroup("Colour")->FindProperty("Tint"))
+                ->FromString("0.25,0.5,0.75,1");
+    };
+    box.EvaluateProperties(0.0f, 0.0f);
+    EXPECT_EQ(box.m_press, 0);
+    EXPECT_EQ(box.m_opacity, 1.0f);
+    EXPECT_EQ(std::vector<float>(box.m_tint, box.m_tint + 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    box.EvaluateProperties(0.0f, 0.0f);
+    EXPECT_EQ(box.m_press, 9);
+    EXPECT_EQ(box.m_opacity, 0.5f);
+    EXPECT_EQ(changing->m_evaluations, 3);
 }
 
 // An integer property takes any number a document, a track or a modifier

@@ -242,7 +242,7 @@ void PropertyGroup::InvalidateEvaluation()
     else if (m_manager) m_manager->InvalidateEvaluation();
 }
 
-void PropertyGroup::AppendEvaluationSteps(std::vector<EvaluationStep>& steps) const
+void PropertyGroup::AppendEvaluationSteps(EvaluationPlan& plan) const
 {
     std::vector<uint32_t> words;
     for (Property* property : m_properties) {
@@ -250,41 +250,48 @@ void PropertyGroup::AppendEvaluationSteps(std::vector<EvaluationStep>& steps) co
         // properties) tells only its own group of changes.
         void* member = nullptr;
         words.clear();
-        if (property->GetPropertyType() == Property::KIND_NUMBER && property->GetParentGroup() == this &&
-            static_cast<PropertyNumber*>(property)->GetFixedWrite(member, words)) {
-            for (size_t j = 0; j < words.size(); ++j)
-                steps.push_back({static_cast<uint32_t*>(member) + j, property, words[j]});
-        } else {
-            steps.push_back({property, property, 0});
-        }
-    }
-    for (const PropertyGroup* group : m_groups) group->AppendEvaluationSteps(steps);
-}
-
-void PropertyGroup::RunEvaluationSteps(const std::vector<EvaluationStep>& steps, float time, const bool& planned)
-{
-    // A property that can only write its values writes the words kept for
-    // it (what a full evaluation writes) without visiting the property: the
-    // member is still set back to its word every evaluation.
-    // The members lie all over the node: asking for the member a few steps
-    // ahead lets their misses overlap.
-    constexpr size_t kAhead = 4;
-    for (size_t i = 0; i < steps.size(); ++i) {
-        if (i + kAhead < steps.size()) __builtin_prefetch(steps[i + kAhead].target);
-        const EvaluationStep& step = steps[i];
-        if (step.target != step.property) {
-            // Stored only when it differs: a member already holding its
-            // word keeps its line clean, and nothing goes back to memory.
-            uint32_t current;
-            std::memcpy(&current, step.target, sizeof current);
-            if (current != step.word) std::memcpy(step.target, &step.word, sizeof step.word);
+        const uint32_t place = uint32_t(plan.properties.size());
+        plan.properties.push_back(property);
+        if (!(property->GetPropertyType() == Property::KIND_NUMBER && property->GetParentGroup() == this &&
+              static_cast<PropertyNumber*>(property)->GetFixedWrite(member, words))) {
+            plan.runs.push_back({property, 0, place});
             continue;
         }
-        step.property->Evaluate(time, true);
+        auto* element = static_cast<uint32_t*>(member);
+        EvaluationRun* last = plan.runs.empty() ? nullptr : &plan.runs.back();
+        if (last && last->count != 0 && static_cast<uint32_t*>(last->target) + last->count == element)
+            last->count += uint32_t(words.size());
+        else
+            plan.runs.push_back({element, uint32_t(words.size()), uint32_t(plan.words.size())});
+        plan.words.insert(plan.words.end(), words.begin(), words.end());
+    }
+    for (const PropertyGroup* group : m_groups) group->AppendEvaluationSteps(plan);
+}
+
+void PropertyGroup::RunEvaluationSteps(const EvaluationPlan& plan, float time, const bool& planned)
+{
+    // A run writes the words kept for its elements (what a full evaluation
+    // of their properties writes) without visiting the properties: the
+    // members are still set back to their words every evaluation. The
+    // next run's elements are asked for ahead so that their misses overlap.
+    const std::vector<EvaluationRun>& runs = plan.runs;
+    const uint32_t* words = plan.words.data();
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (i + 1 < runs.size()) __builtin_prefetch(runs[i + 1].target);
+        const EvaluationRun& run = runs[i];
+        if (run.count != 0) {
+            // Stored only when they differ: members already holding their
+            // words keep their lines clean, and nothing goes back to memory.
+            const size_t bytes = run.count * sizeof(uint32_t);
+            if (std::memcmp(run.target, words + run.first, bytes) != 0)
+                std::memcpy(run.target, words + run.first, bytes);
+            continue;
+        }
+        static_cast<Property*>(run.target)->Evaluate(time, true);
         if (!planned) {
             // The rest as they stand: the properties evaluate themselves.
-            for (size_t j = i + 1; j < steps.size(); ++j)
-                if (steps[j].property != steps[j - 1].property) steps[j].property->Evaluate(time, true);
+            const std::vector<Property*>& properties = plan.properties;
+            for (size_t j = run.first + 1; j < properties.size(); ++j) properties[j]->Evaluate(time, true);
             return;
         }
     }
@@ -293,7 +300,7 @@ void PropertyGroup::RunEvaluationSteps(const std::vector<EvaluationStep>& steps,
 void PropertyGroup::EvaluateProperties(float time, float)
 {
     if (!m_planned) {
-        m_plan.clear();
+        m_plan.Clear();
         AppendEvaluationSteps(m_plan);
         m_planned = true;
     }

@@ -95,22 +95,37 @@ public:
     // its manager plans again.
     void InvalidateEvaluation();
 
-    // One step of an evaluation, in property order: a property whose
-    // evaluation cannot depend on time (an own number property without
-    // track or modifiers) copies the word kept for each channel into its
-    // member's element, a step a channel; any other evaluates itself.
-    struct EvaluationStep {
-        void* target = nullptr;  // the element; the property when it evaluates itself
-        Property* property = nullptr;
-        uint32_t word = 0;
+    // An evaluation planned in property order: a property whose evaluation
+    // cannot depend on time (an own number property without track or
+    // modifiers) copies the word kept for each channel into its member's
+    // element; any other evaluates itself. Words bound for elements that
+    // follow each other in memory make one run, so a node whose settings
+    // are members side by side runs a few steps, not one a channel.
+    struct EvaluationRun {
+        void* target = nullptr; // the first element; the property when it evaluates itself
+        uint32_t count = 0;     // words written; 0 when the property evaluates itself
+        uint32_t first = 0;     // its first word; the property's place when it evaluates itself
+    };
+    struct EvaluationPlan {
+        std::vector<EvaluationRun> runs;
+        std::vector<uint32_t> words;
+        // Every property of the plan once, in order: read only when a plan
+        // is cut short.
+        std::vector<Property*> properties;
+        void Clear()
+        {
+            runs.clear();
+            words.clear();
+            properties.clear();
+        }
     };
     // The steps of this group's properties, then of its sub-groups', depth
     // first: the order EvaluateProperties keeps.
-    void AppendEvaluationSteps(std::vector<EvaluationStep>& steps) const;
-    // Runs the steps at the time. When a property's evaluation changes
-    // what the steps were made from (planned turns false), the remaining
+    void AppendEvaluationSteps(EvaluationPlan& plan) const;
+    // Runs the plan at the time. When a property's evaluation changes what
+    // the plan was made from (planned turns false), the remaining
     // properties evaluate themselves.
-    static void RunEvaluationSteps(const std::vector<EvaluationStep>& steps, float time, const bool& planned);
+    static void RunEvaluationSteps(const EvaluationPlan& plan, float time, const bool& planned);
     // Releases the hold of every keyframe track below.
     void ReleaseHolds();
 
@@ -148,7 +163,7 @@ private:
     std::vector<std::string> m_aliases;
     std::vector<PropertyGroup*> m_groups;
     std::vector<Property*> m_properties;
-    std::vector<EvaluationStep> m_plan;
+    EvaluationPlan m_plan;
     bool m_planned = false;
     bool m_expanded = true;
     PropertyManager* m_manager = nullptr;

@@ -287,7 +287,7 @@ void PropertyManager::SetNumberRange(const std::string& groupName, const std::st
 void PropertyManager::EvaluateProperties(float time, float)
 {
     if (!m_planned) {
-        m_plan.clear();
+        m_plan.Clear();
         for (const PropertyGroup* group : m_groups) group->AppendEvaluationSteps(m_plan);
         m_planned = true;
     }

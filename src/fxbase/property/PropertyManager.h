@@ -145,7 +145,7 @@ private:
 
     std::vector<PropertyGroup*> m_groups;
     // Every group's evaluation steps in turn, made again after a change.
-    std::vector<PropertyGroup::EvaluationStep> m_plan;
+    PropertyGroup::EvaluationPlan m_plan;
     bool m_planned = false;
     Node* m_ownerNode = nullptr;
     PropertyModifier* m_ownerModifier = nullptr;
