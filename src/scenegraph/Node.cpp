@@ -189,8 +189,9 @@ void Node::PrefetchWalkData() const
         __builtin_prefetch(p);
     for (const Envelope& e : m_transformEnvelopes)
         __builtin_prefetch(&e);
-    __builtin_prefetch(&m_transformModifiers);
-    __builtin_prefetch(&m_targetNodeInput);
+    m_transformModifiers.PrefetchLinkCount();
+    m_localTransformOverride.PrefetchLinkCount();
+    m_targetNodeInput.PrefetchLinkCount();
 }
 
 void Node::UpdatePivotTransform()

@@ -37,6 +37,8 @@ public:
     void RemoveLink(BaseNode* node);
     void ClearLinks();
     uint32_t GetNumLinks() const { return m_links.GetCount(); }
+    // Asks for the line that GetNumLinks reads (a walk a few nodes ahead).
+    void PrefetchLinkCount() const { __builtin_prefetch(&m_links); }
     // Index below GetNumLinks.
     const Link& GetLink(uint32_t index) const { return m_links[index]; }
 

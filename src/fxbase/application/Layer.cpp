@@ -262,7 +262,18 @@ void Layer::Update(UpdateContext& context)
     if (!m_visible) return;
     if (!context.m_skipSubNodes) {
         SpanRootNode();
-        for (Node* node : m_nodes) {
+        // A node's settings lie behind two steps of pointers (node, plan,
+        // its words): the lines of nodes further on are asked for in two
+        // stages so that their misses overlap this node's work.
+        constexpr size_t kWordsAhead = 8;
+        constexpr size_t kPlanAhead = 4;
+        for (size_t i = 0; i < m_nodes.size(); ++i) {
+            if (i + kWordsAhead < m_nodes.size()) {
+                __builtin_prefetch(m_nodes[i + kWordsAhead]);
+                m_nodes[i + kWordsAhead]->PrefetchPlanWords();
+            }
+            if (i + kPlanAhead < m_nodes.size()) m_nodes[i + kPlanAhead]->PrefetchEvaluation();
+            Node* node = m_nodes[i];
             if (!node->GetVisible()) {
                 node->SetUpdatedRecursive(false);
                 continue;

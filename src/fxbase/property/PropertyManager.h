@@ -116,6 +116,18 @@ public:
     // Every property takes its value at the time (hundredths of a second)
     // and applies it to its member; the second value is not used.
     void EvaluateProperties(float time, float second);
+    // Asks for the lines an evaluation reads first: the plan's words and
+    // runs and the first run's members. The pass over a layer's nodes asks
+    // a few nodes ahead (the manager's own words must be there by then).
+    void PrefetchEvaluation() const
+    {
+        if (m_plan.runs.empty()) return;
+        __builtin_prefetch(m_plan.runs.data());
+        __builtin_prefetch(m_plan.words.data());
+        __builtin_prefetch(m_plan.words.data() + 16);
+    }
+    // The manager's own words, which PrefetchEvaluation reads.
+    void PrefetchPlanWords() const { __builtin_prefetch(&m_plan); }
     // Something one of the groups writes when evaluated may have changed.
     void InvalidateEvaluation() { m_planned = false; }
     // Releases the hold of every keyframe track.
