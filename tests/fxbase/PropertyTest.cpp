@@ -315,6 +315,7 @@ TEST_F(PropertyTest, GroupEvaluationWritesWhatEachPropertyWritesAfterEveryChange
     const std::vector<Step> steps = {
         {"nothing yet", [] {}},
         {"text", [&] { box.Number("Attributes", "Count")->FromString("5.5"); }},
+        {"the same text again", [&] { box.Number("Attributes", "Count")->FromString("5.5"); }},
         {"channel value", [&] { box.Number("Attributes", "Opacity")->SetChannelValue(0.75f, 0); }},
         {"integer channel value", [&] { box.Number("Attributes", "Press")->SetChannelValueInt(4, 0); }},
         {"typed text", [&] { box.Number("Transform", "Position")->FromDisplayText("1,2,3", false); }},

@@ -235,12 +235,19 @@ bool PropertyNumber::GrowForItem(int32_t count)
 
 void PropertyNumber::FromString(const std::string& text)
 {
+    // Text that gives the values the property holds changes nothing, and
+    // leaves the node's planned evaluation as it is: a node that shows a
+    // value through a property every frame does not plan again each time.
+    // More channels plan again through ResizeChannels.
     const std::vector<std::string> items = SplitItems(text);
+    bool changed = false;
     for (size_t i = 0; i < items.size(); ++i) {
         if (!GrowForItem(int32_t(i) + 1)) break;
-        m_values[i] = float(std::atof(items[i].c_str()));
+        const float value = float(std::atof(items[i].c_str()));
+        changed = changed || std::memcmp(&value, &m_values[i], sizeof value) != 0;
+        m_values[i] = value;
     }
-    EvaluationChanged();
+    if (changed) EvaluationChanged();
 }
 
 float PropertyNumber::GetChannelValue(int32_t index) const
