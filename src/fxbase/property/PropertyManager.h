@@ -116,9 +116,9 @@ public:
     // Every property takes its value at the time (hundredths of a second)
     // and applies it to its member; the second value is not used.
     void EvaluateProperties(float time, float second);
-    // Asks for the lines an evaluation reads first: the plan's words and
-    // runs and the first run's members. The pass over a layer's nodes asks
-    // a few nodes ahead (the manager's own words must be there by then).
+    // Asks for the lines an evaluation reads first: the plan's runs and the
+    // first two lines of its words. The pass over a layer's nodes asks a few
+    // nodes ahead (the manager's own words must be there by then).
     void PrefetchEvaluation() const
     {
         if (m_plan.runs.empty()) return;
