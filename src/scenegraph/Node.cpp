@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -199,6 +200,7 @@ void Node::UpdatePivotTransform()
     m_pivotMatrix = Core::MatrixRotationEuler(m_pivotRotation[1], m_pivotRotation[0], m_pivotRotation[2]);
     Core::MatrixSetTranslation(m_pivotMatrix, Core::Vector3(m_pivotPosition[0], m_pivotPosition[1], m_pivotPosition[2]));
     m_pivotInverse = Inverse(m_pivotMatrix);
+    m_keptLocalValid = false;
 }
 
 void Node::UpdateLocalTransform(BaseNode* parent)
@@ -223,18 +225,30 @@ void Node::UpdateLocalTransform(BaseNode* parent)
         }
         if (m_followNodes[2])
             bank = m_followNodes[2]->m_accumulatedRotation[2];
-        m_rotationValues[0] = pitch;
-        m_rotationValues[1] = heading;
-        m_rotationValues[2] = bank;
-        for (int i = 0; i < 3; ++i) {
-            m_scaleValues[i] = scale[i];
-            m_positionValues[i] = position[i];
-        }
+        // The product depends on these values and the pivot alone. Most
+        // nodes hold still, so it is made again only when one of them
+        // changes. They are compared bit for bit: the same bits make the
+        // same product, a NaN included.
+        const float values[9] = {pitch, heading, bank, scale[0], scale[1], scale[2],
+                                 position[0], position[1], position[2]};
+        const auto same = [](const float* a, const float* b) { return std::memcmp(a, b, 3 * sizeof(float)) == 0; };
+        // A pivot taken from the parent changes with every walk.
+        const bool kept = m_keptLocalValid && !m_pivotFromParent && same(values, m_rotationValues)
+                          && same(values + 3, m_scaleValues) && same(values + 6, m_positionValues);
+        std::memcpy(m_rotationValues, values, 3 * sizeof(float));
+        std::memcpy(m_scaleValues, values + 3, 3 * sizeof(float));
+        std::memcpy(m_positionValues, values + 6, 3 * sizeof(float));
 
-        const Core::Matrix44 oriented = m_pivotInverse * Scale(scale[0], scale[1], scale[2])
-                                      * Core::MatrixRotationEuler(pitch, heading, bank) * m_pivotMatrix;
-        const Core::Matrix44 translation = Translation(position[0], position[1], position[2]);
-        m_localMatrix = oriented * translation;
+        const auto oriented = [&] {
+            return m_pivotInverse * Scale(scale[0], scale[1], scale[2])
+                 * Core::MatrixRotationEuler(pitch, heading, bank) * m_pivotMatrix;
+        };
+        const auto translation = [&] { return Translation(position[0], position[1], position[2]); };
+        if (!kept) {
+            m_keptLocal = oriented() * translation();
+            m_keptLocalValid = !m_pivotFromParent;
+        }
+        m_localMatrix = m_keptLocal;
 
         m_parentLocalMatrix.SetIdentity();
         if (parentNode) {
@@ -255,7 +269,7 @@ void Node::UpdateLocalTransform(BaseNode* parent)
                     * Translation(pick(0, pp[0], 0), pick(1, pp[1], 0), pick(2, pp[2], 0));
                 m_parentLocalMatrix = masked;
                 const Core::Matrix44 k = parentNode->m_localMatrix * Inverse(masked);
-                m_localMatrix = oriented * Inverse(k) * translation * k;
+                m_localMatrix = oriented() * Inverse(k) * translation() * k;
             }
         }
     }

@@ -104,14 +104,21 @@ public:
     // before its matrices, envelopes and inputs.
     int32_t m_useStoredTransforms = 0;
     uint8_t m_pivotFromParent = 0;
+    // Whether m_keptLocal holds the product made from the values below and
+    // the node's own pivot.
+    bool m_keptLocalValid = false;
     BaseNode* m_goalNode = nullptr;
     BaseNode* m_positionSource = nullptr;
     BaseNode* m_followNodes[3] = {nullptr, nullptr, nullptr};
     Core::Matrix44 m_localMatrix;
     Core::Matrix44 m_parentLocalMatrix;
+    // The values the local transform was last made from. Only
+    // UpdateLocalTransform writes them: it keeps its product on them.
     float m_rotationValues[3] = {0, 0, 0}; // pitch, heading, bank
     float m_scaleValues[3] = {1, 1, 1};
     float m_positionValues[3] = {0, 0, 0};
+    // Pivot-inverse x scale x rotation x pivot x translation of those values.
+    Core::Matrix44 m_keptLocal;
     Core::Matrix44 m_pivotChain;
     Core::Matrix44 m_pivotInverse;
     Core::Matrix44 m_pivotMatrix;

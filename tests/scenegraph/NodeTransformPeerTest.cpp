@@ -8,6 +8,10 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
 using namespace SgTest;
 
 namespace {
@@ -201,4 +205,66 @@ TEST_F(NodeTransformPeerTest, TransformModifierAndLocalOverride)
     Frame();
     ExpectSameMatrix(child.m_localMatrix, GlmLocal(kGrandchild));
     ExpectSameMatrix(child.m_worldMatrix, GlmLocal(kParent) * GlmLocal(kGrandchild));
+}
+
+// A node that holds still keeps the product of its pivot and channels from
+// one frame to the next. After every change below, and after none, its
+// matrices must be the very bits that a new node given the same channels
+// and pivot makes on its first frame.
+TEST_F(NodeTransformPeerTest, AKeptLocalTransformIsTheOneANewNodeMakes)
+{
+    struct Step {
+        const char* what;
+        Channels channels;
+        float pivot[3];
+        uint8_t pivotFromParent;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Step steps[] = {
+        {"first frame", kChild, {0, 0, 0}, 0},
+        {"nothing changed", kChild, {0, 0, 0}, 0},
+        {"one position", {-4.0f, 0.5f, 2.75f, -1.1f, 0.4f, 1.3f, 1.0f, 3.0f, 1.0f}, {0, 0, 0}, 0},
+        {"back again", kChild, {0, 0, 0}, 0},
+        {"a scale of minus zero", {-4.0f, 0.5f, 2.5f, -1.1f, 0.4f, 1.3f, 1.0f, 3.0f, -0.0f}, {0, 0, 0}, 0},
+        {"a scale of zero", {-4.0f, 0.5f, 2.5f, -1.1f, 0.4f, 1.3f, 1.0f, 3.0f, 0.0f}, {0, 0, 0}, 0},
+        {"a scale of NaN", {-4.0f, 0.5f, 2.5f, -1.1f, 0.4f, 1.3f, nan, 3.0f, 1.0f}, {0, 0, 0}, 0},
+        {"the NaN again", {-4.0f, 0.5f, 2.5f, -1.1f, 0.4f, 1.3f, nan, 3.0f, 1.0f}, {0, 0, 0}, 0},
+        {"the scale back", kChild, {0, 0, 0}, 0},
+        {"only the pivot", kChild, {1.0f, -2.0f, 0.5f}, 0},
+        {"the pivot taken from the parent", kChild, {1.0f, -2.0f, 0.5f}, 1},
+        {"and again", kChild, {1.0f, -2.0f, 0.5f}, 1},
+        {"the node's own pivot again", kChild, {1.0f, -2.0f, 0.5f}, 0},
+    };
+    SetChannels(parent, kParent);
+    parent.SetPivotPosition(0.5f, 0.25f, -1.0f);
+    // A pivot taken from the parent has no turn of its own; the node's own
+    // pivot has.
+    child.SetPivotRotation(0.3f, 0.0f, -0.2f);
+    Prepare(root);
+    const float* pivot = nullptr;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // The node's pivot is made again only when it changes, as a
+        // document's nodes are: everything else it keeps.
+        if (!pivot || !std::equal(pivot, pivot + 3, step.pivot)) {
+            child.SetPivotPosition(step.pivot[0], step.pivot[1], step.pivot[2]);
+            child.UpdatePivotTransform();
+        }
+        pivot = step.pivot;
+        child.m_pivotFromParent = step.pivotFromParent;
+        SetChannels(child, step.channels);
+
+        Node twin;
+        Always(twin);
+        SetChannels(twin, step.channels);
+        twin.SetPivotPosition(step.pivot[0], step.pivot[1], step.pivot[2]);
+        twin.SetPivotRotation(0.3f, 0.0f, -0.2f);
+        twin.m_pivotFromParent = step.pivotFromParent;
+        parent.AddChild(&twin);
+        twin.Initialise(&parent);
+        RunFrame(root, context, manager, 0.5f);
+        EXPECT_EQ(std::memcmp(&child.m_localMatrix, &twin.m_localMatrix, sizeof(Core::Matrix44)), 0);
+        EXPECT_EQ(std::memcmp(&child.m_worldMatrix, &twin.m_worldMatrix, sizeof(Core::Matrix44)), 0);
+        parent.RemoveChild(&twin);
+    }
 }

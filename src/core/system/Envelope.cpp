@@ -93,7 +93,7 @@ bool Envelope::SetDmxChannel(int32_t word)
     return true;
 }
 
-void Envelope::Evaluate(float time)
+void Envelope::EvaluateTrackAndDmx(float time)
 {
     float value = m_defaultValue;
     if (m_track && m_track->GetNumKeys() > 0) {

@@ -43,7 +43,15 @@ public:
     void ShareTrack(Envelope* other);
 
     // Computes and stores the value (GetValue).
-    void Evaluate(float time);
+    void Evaluate(float time)
+    {
+        if (m_track || m_dmxChannel != kNoDmxChannel) {
+            EvaluateTrackAndDmx(time);
+            return;
+        }
+        m_value = m_defaultValue;
+        m_evaluated = true;
+    }
     // Reads channel 0 of keys taken to lie every 0.1 time units apart.
     void EvaluateSampled(float time);
 
@@ -101,6 +109,7 @@ private:
     friend class NodeInput;
 
     static bool IsDmxChannelInRange(int32_t word);
+    void EvaluateTrackAndDmx(float time);
     void DropTrack(const Keyframe* keep);
 
     // What an evaluation reads and writes lies together (32 bytes).

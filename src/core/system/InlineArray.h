@@ -67,7 +67,9 @@ private:
     uint32_t m_count = 0;
     uint32_t m_heapCapacity = 0;
     T* m_heap = nullptr;
-    T m_local[N] = {};
+    // Left unset: only elements below the count are read, and a list made
+    // on the stack for every node of a walk would otherwise clear them all.
+    T m_local[N];
 };
 
 } // namespace Tessarine::Core
