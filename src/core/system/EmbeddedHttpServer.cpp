@@ -289,7 +289,7 @@ void HttpConnection::Run()
                 << "). The total bytes received on this connection: " << m_bytesReceived << " :\n"
                 << std::string(m_buffer.data(), shown);
     }
-    m_socket->Close();
+    // The socket closes with the connection, once it is counted out.
 }
 
 // ---------------------------------------------------------------------------
@@ -433,8 +433,10 @@ void EmbeddedHttpServer::StartConnection(std::unique_ptr<Socket> socket)
     auto connection = std::make_shared<HttpConnection>(*this, std::move(socket));
     const bool started = m_threadStarter && m_threadStarter([this, connection, client]() mutable {
         connection->Run();
-        connection.reset();
+        // Counted out before the socket closes with the connection: a peer
+        // that sees it closed and connects again finds its place free.
         ConnectionEnded(client);
+        connection.reset();
     });
     if (!started) {
         TESS_LOG(LogLevel::Warning, kSource, "false")

@@ -122,3 +122,30 @@ TEST(WebServer2Test, ARefusedThreadClosesItsConnection)
     idle.Stop();
     EXPECT_TRUE(log.Contains("was never initialized and you tried to stop it"));
 }
+
+// A connection is counted out before its socket closes: a peer that sees
+// its answer end and connects again at once finds its place free, even at
+// a limit of one connection.
+TEST(WebServer2Test, APeerThatSeesItsConnectionClosedFindsItsPlaceFree)
+{
+    EmbeddedHttpServer server;
+    server.Initialise();
+    server.SetCallback([](EmbeddedHttpServer&, const HttpRequest&) {
+        auto response = HttpResponse::Make(200, "OK", "text/plain");
+        response->m_body = "ok";
+        return response;
+    });
+    server.SetMaxConnections(1);
+    ASSERT_TRUE(server.Listen(0));
+    std::thread loop([&] { server.AcceptUntilStopped(); });
+    int refused = 0, stillCounted = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string answer = HttpGet(server.GetPort(), "/again");
+        refused += answer.rfind("HTTP/1.1 200 OK\r\n", 0) != 0;
+        stillCounted += server.GetActiveConnections() != 0;
+    }
+    server.Stop();
+    loop.join();
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(stillCounted, 0);
+}
