@@ -185,7 +185,7 @@ void Node::PrefetchWalkData() const
 {
     BaseNode::PrefetchWalkData();
     const char* words = reinterpret_cast<const char*>(&m_useStoredTransforms);
-    const char* end = reinterpret_cast<const char*>(&m_transformEnvelopes[0]);
+    const char* end = reinterpret_cast<const char*>(&m_keptLocal + 1);
     for (const char* p = words; p < end; p += 64)
         __builtin_prefetch(p);
     for (const Envelope& e : m_transformEnvelopes)
