@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+#include <random>
+#include <limits>
+#include <cstdlib>
 
 using namespace Tessarine::Core;
 
@@ -35,6 +39,37 @@ TEST(FormatStringTest, FloatToString)
         {1.5f, 2, "1.50"}, {-0.25f, 1, "-0.2"}, {3.75f, 0, "4"}, {2.0f, -1, "2.000000"}, {0.1f, 9, "0.100000001"},
     };
     for (const auto& c : cases) EXPECT_EQ(FloatToString(c.value, c.decimals), c.expected) << c.value;
+}
+
+// Without the text, the same bits as the text: a table of hard cases (halves
+// at the sixth decimal, the extremes, zeros, infinities and NaNs) and many
+// random bit patterns.
+TEST(FormatStringTest, SixDecimalsValueIsWhatTheTextReadsBackAs)
+{
+    const auto throughText = [](float v) { return float(std::atof(FormatString("%f", double(v)).c_str())); };
+    const auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 0.0000005f, 0.0000015f, -0.0000025f, 0.4999995f,
+                                 123456.789f, 16777217.0f, 1e-7f, 1e-30f, 1e30f,
+                                 std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                                 std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
+    std::mt19937 random(7);
+    for (int i = 0; i < 100000; ++i) {
+        const uint32_t b = random();
+        float v;
+        std::memcpy(&v, &b, sizeof v);
+        values.push_back(v);
+    }
+    // Values near the sixth decimal, where the rounding is decided.
+    for (int i = 0; i < 100000; ++i)
+        values.push_back(float(int32_t(random() % 2000001) - 1000000) * 1e-6f + float(random() % 7) * 5e-7f);
+    for (const float v : values)
+        ASSERT_EQ(bits(SixDecimalsValue(v)), bits(throughText(v))) << v;
 }
 
 TEST(CompareTest, NoCaseFoldsAsciiToLower)

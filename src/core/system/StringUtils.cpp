@@ -3,9 +3,12 @@
 #include "core/system/LogMessage.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace Tessarine::Core {
@@ -136,6 +139,24 @@ std::string FloatToString(float value, int decimals)
 {
     // A negative count leaves the precision at printf's default.
     return FormatString("%.*f", decimals, double(value));
+}
+
+float SixDecimalsValue(float value)
+{
+    // Fixed text of a float and the parse back are both correctly rounded,
+    // as printf's and strtod's are. What printf writes of the others,
+    // "inf", "-inf", "nan" and "-nan", reads back as the infinity or as the
+    // plain quiet NaN of that sign.
+    if (std::isnan(value))
+        return std::copysign(std::numeric_limits<float>::quiet_NaN(), value);
+    if (std::isinf(value))
+        return value;
+    char text[64]; // the largest float has 39 digits before the point
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, double(value), std::chars_format::fixed, 6);
+    double read = 0.0;
+    std::from_chars(text, written.ptr, read);
+    return float(read);
 }
 
 int CompareNoCase(const std::string& a, const std::string& b)

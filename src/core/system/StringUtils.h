@@ -15,6 +15,10 @@ namespace Tessarine::Core {
 std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "%.<decimals>f" of the value; a negative count leaves printf's default of 6.
 std::string FloatToString(float value, int decimals);
+// The value that its "%f" text (six decimals) reads back as through atof,
+// made without formatting and parsing the text: what a number shown as text
+// holds afterwards.
+float SixDecimalsValue(float value);
 
 // Case-insensitive comparisons fold ASCII letters only, whatever the locale,
 // and compare unsigned bytes: the folded byte of a minus that of b where they

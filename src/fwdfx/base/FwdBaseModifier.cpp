@@ -100,8 +100,17 @@ void FwdBaseModifier::AddCurrentValueProperty()
 void FwdBaseModifier::ShowCurrentValue(float value)
 {
     m_currentValue = value;
-    if (FXBase::Property* property = FindProperty("Attributes", kCurrentValue))
+    FXBase::Property* property = FindProperty("Attributes", kCurrentValue);
+    if (!property)
+        return;
+    // The value goes in as its text with six decimals would put it, without
+    // the text: a modifier shows its value every frame.
+    if (property->GetPropertyType() == FXBase::Property::KIND_NUMBER) {
+        const float shown = Core::SixDecimalsValue(value);
+        static_cast<FXBase::PropertyNumber*>(property)->SetItemValues(&shown, 1);
+    } else {
         property->FromString(Core::FormatString("%f", double(value)));
+    }
 }
 
 } // namespace Tessarine::FwdFX

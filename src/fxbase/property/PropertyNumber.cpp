@@ -240,12 +240,18 @@ void PropertyNumber::FromString(const std::string& text)
     // value through a property every frame does not plan again each time.
     // More channels plan again through ResizeChannels.
     const std::vector<std::string> items = SplitItems(text);
+    std::vector<float> values(items.size());
+    for (size_t i = 0; i < items.size(); ++i) values[i] = float(std::atof(items[i].c_str()));
+    SetItemValues(values.data(), values.size());
+}
+
+void PropertyNumber::SetItemValues(const float* values, size_t count)
+{
     bool changed = false;
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         if (!GrowForItem(int32_t(i) + 1)) break;
-        const float value = float(std::atof(items[i].c_str()));
-        changed = changed || std::memcmp(&value, &m_values[i], sizeof value) != 0;
-        m_values[i] = value;
+        changed = changed || std::memcmp(&values[i], &m_values[i], sizeof values[i]) != 0;
+        m_values[i] = values[i];
     }
     if (changed) EvaluationChanged();
 }

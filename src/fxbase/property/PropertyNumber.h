@@ -59,6 +59,8 @@ public:
     // property never grows past its member: extra items are dropped with a
     // record.
     void FromString(const std::string& text) override;
+    // What FromString does with the items once read as numbers.
+    void SetItemValues(const float* values, size_t count);
     void* GetBoundField() const override { return m_member; }
 
     bool IsInt() const { return m_isInt; }

@@ -419,6 +419,15 @@ TEST_F(ModifierInDocument, CurrentValueShowsTheLatestOutputWithSixDecimals)
     Drive(envelope->GetModifierNode(), {0.2f, 0.1f});
     Update(*envelope, 20.0);
     EXPECT_EQ(current->GetValueText(), "-0.750000");
+    // A value with more decimals holds what its text with six reads back as.
+    Set(*envelope, "Scale", 1);
+    Set(*envelope, "Value", 0.12345678f);
+    Drive(envelope->GetModifierNode(), {0.3f, 0.1f});
+    Update(*envelope, 30.0);
+    EXPECT_EQ(current->GetValueText(), "0.123457");
+    const float shown = static_cast<FXBase::PropertyNumber*>(current)->GetChannelValue(0);
+    EXPECT_EQ(shown, float(std::atof("0.123457")));
+    EXPECT_NE(shown, 0.12345678f);
 }
 
 TEST_F(ModifierInDocument, AnswersAboutTheirProperties)
