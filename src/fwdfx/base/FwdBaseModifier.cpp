@@ -3,7 +3,6 @@
 #include "fxbase/effect/PropertyRows.h"
 #include "fwdfx/base/SceneNodeSync.h"
 #include "fxbase/application/PropertyRequest.h"
-#include "core/system/StringUtils.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyNumber.h"
 #include "fwd/postfx/BasePostProcessNode.h"
@@ -100,17 +99,8 @@ void FwdBaseModifier::AddCurrentValueProperty()
 void FwdBaseModifier::ShowCurrentValue(float value)
 {
     m_currentValue = value;
-    FXBase::Property* property = FindProperty("Attributes", kCurrentValue);
-    if (!property)
-        return;
-    // The value goes in as its text with six decimals would put it, without
-    // the text: a modifier shows its value every frame.
-    if (property->GetPropertyType() == FXBase::Property::KIND_NUMBER) {
-        const float shown = Core::SixDecimalsValue(value);
-        static_cast<FXBase::PropertyNumber*>(property)->SetItemValues(&shown, 1);
-    } else {
-        property->FromString(Core::FormatString("%f", double(value)));
-    }
+    if (FXBase::Property* property = FindProperty("Attributes", kCurrentValue))
+        property->ShowValue(value);
 }
 
 } // namespace Tessarine::FwdFX

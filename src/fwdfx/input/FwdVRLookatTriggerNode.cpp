@@ -1,6 +1,5 @@
 #include "fwdfx/input/FwdVRLookatTriggerNode.h"
 
-#include "core/system/StringUtils.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/Image.h"
 #include "fxbase/application/Event.h"
@@ -101,7 +100,7 @@ void FwdVRLookatTriggerNode::Update(FXBase::UpdateContext& context)
                  {kCurrentValueWithButton, m_node.GetCurrentValueWithButton()}};
     for (const auto& value : shown)
         if (FXBase::Property* property = FindProperty(kAttributes, value.m_name))
-            property->FromString(Core::FormatString("%f", double(value.m_value)));
+            property->ShowValue(value.m_value);
 }
 
 void FwdVRLookatTriggerNode::OnEvent(FXBase::Event& event)

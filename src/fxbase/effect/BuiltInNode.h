@@ -10,8 +10,6 @@
 #include "fxbase/effect/RuntimeNodeBinding.h"
 #include "fxbase/property/Property.h"
 
-#include <cstdio>
-
 namespace Tessarine::FXBase {
 
 template <class Runtime> class BuiltInNode : public Effect {
@@ -70,11 +68,7 @@ protected:
     // Shows a value the node computed in its "Current Value" property.
     void ShowCurrentValue(float value)
     {
-        if (Property* property = FindProperty("Attributes", "Current Value")) {
-            char text[64];
-            std::snprintf(text, sizeof(text), "%f", double(value));
-            property->FromText(text);
-        }
+        if (Property* property = FindProperty("Attributes", "Current Value")) property->ShowValue(value);
     }
     // Drag step 0.01 for every property of the type.
     static bool AnswerDragStep(PropertyRequest& request)

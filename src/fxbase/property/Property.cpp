@@ -60,6 +60,11 @@ void Property::FromText(const char* text)
     FromString(text ? std::string(text) : std::string());
 }
 
+void Property::ShowValue(float value)
+{
+    FromString(Core::FormatString("%f", double(value)));
+}
+
 std::string Property::GetValueText() const
 {
     std::string text;

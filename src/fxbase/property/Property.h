@@ -72,6 +72,8 @@ public:
     virtual void ToString(std::string& text) const = 0;
     virtual void FromText(const char* text);
     virtual void FromString(const std::string& text) = 0;
+    // Shows a number a node computed, as its "%f" text (six decimals) would.
+    virtual void ShowValue(float value);
     // The bound member, null when unbound.
     virtual void* GetBoundField() const = 0;
 

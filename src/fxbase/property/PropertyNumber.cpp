@@ -245,6 +245,12 @@ void PropertyNumber::FromString(const std::string& text)
     SetItemValues(values.data(), values.size());
 }
 
+void PropertyNumber::ShowValue(float value)
+{
+    const float shown = Core::SixDecimalsValue(value);
+    SetItemValues(&shown, 1);
+}
+
 void PropertyNumber::SetItemValues(const float* values, size_t count)
 {
     bool changed = false;

@@ -59,8 +59,9 @@ public:
     // property never grows past its member: extra items are dropped with a
     // record.
     void FromString(const std::string& text) override;
-    // What FromString does with the items once read as numbers.
-    void SetItemValues(const float* values, size_t count);
+    // The value the text would give, without the text: nodes show their
+    // values every frame.
+    void ShowValue(float value) override;
     void* GetBoundField() const override { return m_member; }
 
     bool IsInt() const { return m_isInt; }
@@ -134,6 +135,8 @@ private:
     // Channels up to count for item index count - 1 of a text; false (with
     // a record) when the bound member has no element for it.
     bool GrowForItem(int32_t count);
+    // What FromString does with the items once read as numbers.
+    void SetItemValues(const float* values, size_t count);
 
     std::vector<float> m_values;
     bool m_isInt = false;
