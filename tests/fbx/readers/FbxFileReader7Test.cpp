@@ -7,6 +7,7 @@
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemoryFile.h"
+#include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxTakeRecord.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
@@ -193,8 +194,16 @@ TEST_F(Reader7Frame, FileObjectsAndStreamsOpenWithoutTemporaryCopies)
             n += entry.path().filename().string().rfind("kfbxreader", 0) == 0 ? 1 : 0;
         return n;
     };
+    // Copies would go to a temporary folder of this test's own: other tests
+    // running beside it make and remove copies in the system's.
+    const std::string temp = folder.Disk("temp");
+    std::filesystem::create_directories(temp);
+    ASSERT_TRUE(FbxPathTools::SetTempFolder((folder.Engine("temp") + "\\").c_str()));
+    const struct SystemTempAfter {
+        ~SystemTempAfter() { FbxPathTools::SetTempFolder(nullptr); }
+    } systemTempAfter;
     const std::string cwd = std::filesystem::current_path().string();
-    const int before = kfbxFiles(cwd) + kfbxFiles("/tmp");
+    const int before = kfbxFiles(cwd) + kfbxFiles(temp);
     {
         std::string copy = bytes;
         FbxMemoryFileAccess memory;
@@ -205,7 +214,7 @@ TEST_F(Reader7Frame, FileObjectsAndStreamsOpenWithoutTemporaryCopies)
         int major = 0, minor = 0, revision = 0;
         reader.QueryFileVersion(major, minor, revision);
         EXPECT_EQ(minor, 4);
-        EXPECT_EQ(kfbxFiles(cwd) + kfbxFiles("/tmp"), before);
+        EXPECT_EQ(kfbxFiles(cwd) + kfbxFiles(temp), before);
         TessTest::FbxMemoryStream stream(bytes);
         FbxFileReader7 streamReader(*manager, nullptr, 0, &status);
         EXPECT_TRUE(streamReader.AcceptsStreams());
@@ -213,7 +222,7 @@ TEST_F(Reader7Frame, FileObjectsAndStreamsOpenWithoutTemporaryCopies)
         streamReader.QueryFileVersion(major, minor, revision);
         EXPECT_EQ(major, 7);
     }
-    EXPECT_EQ(kfbxFiles(cwd) + kfbxFiles("/tmp"), before);
+    EXPECT_EQ(kfbxFiles(cwd) + kfbxFiles(temp), before);
 }
 
 TEST_F(Reader7Frame, ReadOptionsFillTakesAndCounts)
