@@ -59,6 +59,7 @@ Node::Node()
         e.SetName(TransformChannelNames::kByChannel[i]);
         e.SetDefaultValue(i >= kScaleX ? 1.0f : 0.0f);
         e.SetAngleFlag(i >= kRotationHeading && i <= kRotationBank ? 1 : 0);
+        e.CountChangesIn(&m_transformChanges);
     }
 }
 
@@ -160,7 +161,25 @@ int32_t Node::GetEnvelopes(EnvelopeList& out)
 
 void Node::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
 {
-    BaseNode::EvaluateEnvelopes(context, time, flag);
+    SetLocalTime(context, time, flag);
+    EnvelopeList envelopes;
+    GetEnvelopes(envelopes);
+    bool onlyTransform = envelopes.GetCount() == uint32_t(kNumChannels);
+    for (int32_t i = 0; onlyTransform && i < kNumChannels; ++i)
+        onlyTransform = envelopes[uint32_t(i)] == &m_transformEnvelopes[i];
+    const bool still = onlyTransform && TransformHoldsStill();
+    if (!still) {
+        EvaluateEnvelopeList(context, envelopes, 0, time, flag);
+        // Still when they are the node's only envelopes, none has a track,
+        // a DMX channel or a link, and no node's channels are followed:
+        // their values then stay until one of them changes, which counts.
+        bool holds = onlyTransform && !AsNode(m_positionSource);
+        for (int32_t i = 0; holds && i < kNumChannels; ++i)
+            holds = m_transformEnvelopes[i].HoldsStill();
+        m_transformStill = holds;
+        m_envelopesHeld = holds ? 1 : 0;
+        m_stillAt = m_transformChanges;
+    }
 
     if (Node* source = AsNode(m_positionSource)) {
         for (int32_t i = 0; i < kNumChannels; ++i) {
@@ -188,8 +207,9 @@ void Node::PrefetchWalkData() const
     const char* end = reinterpret_cast<const char*>(&m_keptLocal + 1);
     for (const char* p = words; p < end; p += 64)
         __builtin_prefetch(p);
-    for (const Envelope& e : m_transformEnvelopes)
-        __builtin_prefetch(&e);
+    if (!m_envelopesHeld)
+        for (const Envelope& e : m_transformEnvelopes)
+            __builtin_prefetch(&e);
     m_transformModifiers.PrefetchLinkCount();
     m_localTransformOverride.PrefetchLinkCount();
     m_targetNodeInput.PrefetchLinkCount();
@@ -211,33 +231,49 @@ void Node::UpdateLocalTransform(BaseNode* parent)
         if (parentNode)
             m_parentLocalMatrix = parentNode->m_localMatrix;
     } else {
-        float position[3], scale[3];
-        for (int i = 0; i < 3; ++i) {
-            position[i] = m_transformEnvelopes[kPositionX + i].GetValue();
-            scale[i] = m_transformEnvelopes[kScaleX + i].GetValue();
+        // Values read from the envelopes alone, none of which changed
+        // since, are the ones the envelopes hold: they are not read again.
+        const bool follows = m_followNodes[0] || m_followNodes[2];
+        const bool unchanged = m_valuesFromEnvelopes && !follows && m_valuesAt == m_transformChanges;
+        float values[9];
+        if (unchanged) {
+            std::memcpy(values, m_rotationValues, 3 * sizeof(float));
+            std::memcpy(values + 3, m_scaleValues, 3 * sizeof(float));
+            std::memcpy(values + 6, m_positionValues, 3 * sizeof(float));
+        } else {
+            values[0] = m_transformEnvelopes[kRotationPitch].GetValue();
+            values[1] = m_transformEnvelopes[kRotationHeading].GetValue();
+            values[2] = m_transformEnvelopes[kRotationBank].GetValue();
+            for (int i = 0; i < 3; ++i) {
+                values[3 + i] = m_transformEnvelopes[kScaleX + i].GetValue();
+                values[6 + i] = m_transformEnvelopes[kPositionX + i].GetValue();
+            }
+            if (m_followNodes[0]) {
+                values[0] = m_distanceEnvelope.GetValue();
+                values[1] = m_followNodes[0]->m_accumulatedRotation[1];
+            }
+            if (m_followNodes[2])
+                values[2] = m_followNodes[2]->m_accumulatedRotation[2];
         }
-        float heading = m_transformEnvelopes[kRotationHeading].GetValue();
-        float pitch = m_transformEnvelopes[kRotationPitch].GetValue();
-        float bank = m_transformEnvelopes[kRotationBank].GetValue();
-        if (m_followNodes[0]) {
-            pitch = m_distanceEnvelope.GetValue();
-            heading = m_followNodes[0]->m_accumulatedRotation[1];
-        }
-        if (m_followNodes[2])
-            bank = m_followNodes[2]->m_accumulatedRotation[2];
+        const float pitch = values[0], heading = values[1], bank = values[2];
+        const float* scale = values + 3;
+        const float* position = values + 6;
         // The product depends on these values and the pivot alone. Most
         // nodes hold still, so it is made again only when one of them
         // changes. They are compared bit for bit: the same bits make the
         // same product, a NaN included.
-        const float values[9] = {pitch, heading, bank, scale[0], scale[1], scale[2],
-                                 position[0], position[1], position[2]};
         const auto same = [](const float* a, const float* b) { return std::memcmp(a, b, 3 * sizeof(float)) == 0; };
         // A pivot taken from the parent changes with every walk.
-        const bool kept = m_keptLocalValid && !m_pivotFromParent && same(values, m_rotationValues)
-                          && same(values + 3, m_scaleValues) && same(values + 6, m_positionValues);
-        std::memcpy(m_rotationValues, values, 3 * sizeof(float));
-        std::memcpy(m_scaleValues, values + 3, 3 * sizeof(float));
-        std::memcpy(m_positionValues, values + 6, 3 * sizeof(float));
+        const bool kept = m_keptLocalValid && !m_pivotFromParent
+                          && (unchanged || (same(values, m_rotationValues) && same(values + 3, m_scaleValues)
+                                            && same(values + 6, m_positionValues)));
+        if (!unchanged) {
+            std::memcpy(m_rotationValues, values, 3 * sizeof(float));
+            std::memcpy(m_scaleValues, values + 3, 3 * sizeof(float));
+            std::memcpy(m_positionValues, values + 6, 3 * sizeof(float));
+        }
+        m_valuesFromEnvelopes = !follows;
+        m_valuesAt = m_transformChanges;
 
         const auto oriented = [&] {
             return m_pivotInverse * Scale(scale[0], scale[1], scale[2])

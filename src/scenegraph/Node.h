@@ -63,7 +63,11 @@ public:
     void Initialise(BaseNode* parent) override;
     int32_t GetNodeInputs(NodeInputList& out) override;
     int32_t GetEnvelopes(EnvelopeList& out) override;
+    // A node whose transform envelopes are its only ones, and held still
+    // at their last evaluation with nothing changed since, leaves them as
+    // they are: an evaluation would only give them the same values again.
     void EvaluateEnvelopes(RenderContext* context, float time, bool flag) override;
+    bool TransformHoldsStill() const { return m_transformStill && m_stillAt == m_transformChanges; }
     void PrefetchWalkData() const override;
     void SetWorldTransform(RenderContext* context, BaseNode* parent) override;
     Core::BoundingBox& GetDefaultBounds(Core::BoundingBox& out) override;
@@ -107,6 +111,17 @@ public:
     // Whether m_keptLocal holds the product made from the values below and
     // the node's own pivot.
     bool m_keptLocalValid = false;
+    // Whether the transform envelopes, the node's only ones, held still at
+    // their last evaluation (EvaluateEnvelopes), and whether the values
+    // below were read from them alone, without a follow node.
+    bool m_transformStill = false;
+    bool m_valuesFromEnvelopes = false;
+    // The transform envelopes count their changes into m_transformChanges;
+    // its count when they were last found still, and when the values below
+    // were last read from them.
+    uint32_t m_transformChanges = 0;
+    uint32_t m_stillAt = 0;
+    uint32_t m_valuesAt = 0;
     BaseNode* m_goalNode = nullptr;
     BaseNode* m_positionSource = nullptr;
     BaseNode* m_followNodes[3] = {nullptr, nullptr, nullptr};

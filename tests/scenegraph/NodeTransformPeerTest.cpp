@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 using namespace SgTest;
@@ -267,4 +268,113 @@ TEST_F(NodeTransformPeerTest, AKeptLocalTransformIsTheOneANewNodeMakes)
         EXPECT_EQ(std::memcmp(&child.m_worldMatrix, &twin.m_worldMatrix, sizeof(Core::Matrix44)), 0);
         parent.RemoveChild(&twin);
     }
+}
+
+// A node whose channels hold still leaves its envelopes as they are from one
+// frame to the next. After every change below, and after none, the node
+// must hold the very bits of a twin that evaluates its envelopes every
+// frame; so must the node whose channels they follow, which the follower
+// evaluates in turn.
+TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
+{
+    Node held, twin, source, sourceTwin, target;
+    ValueModifier modifier;
+    modifier.m_amount.SetDefault(2.5f);
+    int32_t place = -40;
+    for (BaseNode* n : std::initializer_list<BaseNode*>{&source, &sourceTwin, &target, &modifier}) {
+        Always(*n);
+        n->SetGraphPosition(0, place += 10); // before the others
+        root.AddChild(n);
+    }
+    root.SortChildrenByGraphPosition();
+    for (Node* n : {&held, &twin}) {
+        Always(*n);
+        parent.AddChild(n);
+    }
+    SetChannels(parent, kParent);
+    // A heading whose turn to degrees and back changes its bits.
+    for (Node* n : {&source, &sourceTwin})
+        SetChannels(*n, Channels{2.0f, -1.0f, 0.5f, 0.0025f, 0.1f, 0.0f, 1, 1, 1});
+    SetChannels(target, Channels{5.0f, 4.0f, -3.0f, 0, 0, 0, 1, 1, 1});
+
+    using Change = std::function<void(Node& node, Node& source)>;
+    const Change none = [](Node&, Node&) {};
+    const struct Step {
+        const char* what;
+        Change change;
+        // The held node leaves its envelopes alone in the frame: only a
+        // change through them makes it evaluate them again.
+        bool stillBefore;
+    } steps[] = {
+        {"first frame", [](Node& n, Node&) { SetChannels(n, kChild); }, false},
+        {"nothing changed", none, true},
+        {"and again", none, true},
+        {"a default", [](Node& n, Node&) { n.GetTransformEnvelope(Node::kRotationBank)->SetDefault(0.0025f); }, false},
+        {"a value written between frames",
+         [](Node& n, Node&) { n.GetTransformEnvelope(Node::kPositionX)->SetValue(9.0f); }, false},
+        {"the default back", none, true},
+        {"a track",
+         [](Node& n, Node&) {
+             n.GetTransformEnvelope(Node::kPositionY)->SetTrack(LinearTrack({{0.0f, 0.0f}, {8.0f, 8.0f}}), 0);
+         },
+         false},
+        {"the track moving on", none, false},
+        {"the track taken away", [](Node& n, Node&) { n.GetTransformEnvelope(Node::kPositionY)->SetTrack(nullptr, 0); },
+         false},
+        {"a DMX channel", [](Node& n, Node&) { n.GetTransformEnvelope(Node::kScaleY)->SetDmxChannel(3); }, false},
+        {"no DMX channel",
+         [](Node& n, Node&) { n.GetTransformEnvelope(Node::kScaleY)->SetDmxChannel(Envelope::kNoDmxChannel); },
+         false},
+        {"a modifier linked",
+         [&](Node& n, Node&) { n.GetTransformEnvelope(Node::kPositionZ)->LinkNode(&modifier); }, false},
+        {"the modifier's frame", none, false},
+        {"the modifier unlinked",
+         [&](Node& n, Node&) { n.GetTransformEnvelope(Node::kPositionZ)->UnlinkNode(&modifier); }, false},
+        {"still again", none, true},
+        {"the parent moved",
+         [&](Node&, Node&) { parent.GetTransformEnvelope(Node::kPositionX)->SetDefault(7.0f); }, true},
+        {"channels of another node followed",
+         [](Node& n, Node& s) {
+             n.SetPositionNode(&s);
+             n.m_channelFollow.source[Node::kPositionY] = Node::kPositionX;
+             n.m_channelFollow.source[Node::kRotationBank] = Node::kRotationHeading;
+         },
+         true},
+        {"one channel no longer followed",
+         [](Node& n, Node&) { n.m_channelFollow.source[Node::kPositionY] = -1; }, false},
+        {"no node followed", [](Node& n, Node&) { n.SetPositionNode(nullptr); }, false},
+        {"still after following", none, true},
+        {"a node aimed at", [&](Node& n, Node&) { n.m_goalNode = &target; }, true},
+        {"no longer aimed", [](Node& n, Node&) { n.m_goalNode = nullptr; }, false},
+        {"a node whose heading is taken", [](Node& n, Node& s) { n.GetFollowNodes()[0] = &s; }, true},
+        {"none taken", [](Node& n, Node&) { n.GetFollowNodes()[0] = nullptr; }, true},
+        {"still at the end", none, true},
+    };
+    Prepare(root);
+    float t = 0.5f;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(held, source);
+        step.change(twin, sourceTwin);
+        EXPECT_EQ(held.TransformHoldsStill(), step.stillBefore);
+        // The twins evaluate everything, every frame.
+        for (Node* n : {&twin, &sourceTwin}) {
+            n->m_transformStill = false;
+            n->m_valuesFromEnvelopes = false;
+        }
+        RunFrame(root, context, manager, t += 0.25f);
+        for (const auto& [node, other] : {std::pair{&held, &twin}, std::pair{&source, &sourceTwin}}) {
+            for (int i = 0; i < Node::kNumChannels; ++i) {
+                const float a = node->GetTransformEnvelope(i)->GetValue();
+                const float b = other->GetTransformEnvelope(i)->GetValue();
+                EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "channel " << i << ": " << a << " against " << b;
+            }
+            EXPECT_EQ(std::memcmp(&node->m_localMatrix, &other->m_localMatrix, sizeof(Core::Matrix44)), 0);
+            EXPECT_EQ(std::memcmp(&node->m_worldMatrix, &other->m_worldMatrix, sizeof(Core::Matrix44)), 0);
+        }
+    }
+    for (Node* n : {&held, &twin})
+        parent.RemoveChild(n);
+    for (BaseNode* n : std::initializer_list<BaseNode*>{&source, &sourceTwin, &target, &modifier})
+        root.RemoveChild(n);
 }

@@ -42,6 +42,7 @@ void Envelope::CreateKeyframes()
         return;
     m_track = new Keyframe;
     m_track->SetNumChannels(1, false);
+    Changed();
 }
 
 void Envelope::SetTrack(Keyframe* track, int32_t channel)
@@ -50,6 +51,7 @@ void Envelope::SetTrack(Keyframe* track, int32_t channel)
     m_track = track;
     m_ownsTrack = true;
     m_channel = channel;
+    Changed();
 }
 
 void Envelope::SetTrackRef(Keyframe* track, float defaultValue, int32_t channel, float timeScale,
@@ -65,6 +67,7 @@ void Envelope::SetTrackRef(Keyframe* track, float defaultValue, int32_t channel,
     m_channel = channel;
     m_timeScale = timeScale;
     m_timeOffset = timeOffset;
+    Changed();
 }
 
 void Envelope::ShareTrack(Envelope* other)
@@ -90,6 +93,7 @@ bool Envelope::SetDmxChannel(int32_t word)
         return false;
     }
     m_dmxChannel = word;
+    Changed();
     return true;
 }
 
@@ -109,6 +113,7 @@ void Envelope::EvaluateTrackAndDmx(float time)
     }
     m_value = value;
     m_evaluated = true;
+    Changed();
 
     if (m_dmxChannel == kNoDmxChannel)
         return;
@@ -149,6 +154,7 @@ void Envelope::EvaluateSampled(float time)
     }
     m_value = value;
     m_evaluated = true;
+    Changed();
 }
 
 } // namespace Tessarine::Core

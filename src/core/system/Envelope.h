@@ -51,6 +51,7 @@ public:
         }
         m_value = m_defaultValue;
         m_evaluated = true;
+        Changed();
     }
     // Reads channel 0 of keys taken to lie every 0.1 time units apart.
     void EvaluateSampled(float time);
@@ -63,6 +64,7 @@ public:
     {
         m_value = value;
         m_evaluated = true;
+        Changed();
     }
     const char* GetName() const { return m_name; }
     void SetName(const char* name) { m_name = name ? name : ""; }
@@ -74,15 +76,32 @@ public:
         m_defaultValue = value;
         if (!m_evaluated)
             m_value = value;
+        Changed();
     }
     int32_t GetChannel() const { return m_channel; }
-    void SetChannel(int32_t channel) { m_channel = channel; }
+    void SetChannel(int32_t channel)
+    {
+        m_channel = channel;
+        Changed();
+    }
     float GetTimeScale() const { return m_timeScale; }
-    void SetTimeScale(float scale) { m_timeScale = scale; }
+    void SetTimeScale(float scale)
+    {
+        m_timeScale = scale;
+        Changed();
+    }
     float GetTimeOffset() const { return m_timeOffset; }
-    void SetTimeOffset(float offset) { m_timeOffset = offset; }
+    void SetTimeOffset(float offset)
+    {
+        m_timeOffset = offset;
+        Changed();
+    }
     uint32_t GetAngleFlag() const { return m_angle; }
-    void SetAngleFlag(uint32_t angle) { m_angle = angle; }
+    void SetAngleFlag(uint32_t angle)
+    {
+        m_angle = angle;
+        Changed();
+    }
 
     // A word whose channel lies outside the DMX snapshot is logged and
     // refused (the envelope keeps its previous word); returns false then.
@@ -92,6 +111,7 @@ public:
     {
         m_dmxMin = minimum;
         m_dmxMax = maximum;
+        Changed();
     }
     float GetDmxMin() const { return m_dmxMin; }
     float GetDmxMax() const { return m_dmxMax; }
@@ -105,9 +125,26 @@ public:
     // that an evaluation can tell without reading the link list.
     bool HasLinks() const { return m_linked; }
 
+    // Whether an evaluation can only give the default again: no track, no
+    // DMX channel, nothing linked and no modulation of the subclass's own.
+    bool HoldsStill() const
+    {
+        return !m_track && m_dmxChannel == kNoDmxChannel && !m_linked && !m_modulatesUnlinked;
+    }
+    // Counts every change of the envelope's value or of what makes it
+    // (evaluations included) into the counter from now on; null stops it.
+    // An owner that shares one counter among its envelopes tells from it,
+    // without reading them, that none of them changed since it looked.
+    void CountChangesIn(uint32_t* counter) { m_changes = counter; }
+
 private:
     friend class NodeInput;
 
+    void Changed()
+    {
+        if (m_changes)
+            ++*m_changes;
+    }
     static bool IsDmxChannelInRange(int32_t word);
     void EvaluateTrackAndDmx(float time);
     void DropTrack(const Keyframe* keep);
@@ -135,6 +172,7 @@ private:
     float m_dmxMin = 0.0f;
     float m_dmxMax = 1.0f;
     uint32_t m_flagWord = 0;
+    uint32_t* m_changes = nullptr;
 
 public:
     // Modifier nodes linked to the envelope; named by the envelope.

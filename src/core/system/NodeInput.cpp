@@ -56,8 +56,10 @@ void NodeInput::ClearLinks()
 
 void NodeInput::LinksChanged()
 {
-    if (m_owner)
+    if (m_owner) {
         m_owner->m_linked = m_links.GetCount() > 0;
+        m_owner->Changed();
+    }
 }
 
 const char* NodeInput::GetName() const { return m_owner ? m_owner->GetName() : m_name; }
@@ -91,6 +93,7 @@ void NodeInput::SortLinks()
                 if (a && b && b->IsBeforeInGraph(*a))
                     m_links.Swap(i, j);
             }
+        LinksChanged();
         return;
     }
     // The same order for many links: links without a node keep their
@@ -109,6 +112,7 @@ void NodeInput::SortLinks()
     const std::vector<size_t> order = ExchangeSortOrder(positions);
     for (size_t k = 0; k < order.size(); ++k)
         m_links[places[k]] = links[order[k]];
+    LinksChanged();
 }
 
 } // namespace Tessarine::Core

@@ -59,15 +59,16 @@ public:
     void SortLinks();
 
 private:
-    // Tells the owning envelope whether it has links now.
+    // Tells the owning envelope whether it has links now, and that they
+    // changed.
     void LinksChanged();
 
     const char* m_name;
     Envelope* m_owner;
     InlineArray<Link, 2> m_links;
     int32_t m_maxLinks; // stored; not enforced here
-    InlineArray<uint32_t, 4> m_acceptedTypes;
     uint32_t m_flag;
+    InlineArray<uint32_t, 4> m_acceptedTypes;
 };
 
 } // namespace Tessarine::Core
