@@ -316,6 +316,11 @@ TEST_F(PropertyTest, GroupEvaluationWritesWhatEachPropertyWritesAfterEveryChange
         {"nothing yet", [] {}},
         {"text", [&] { box.Number("Attributes", "Count")->FromString("5.5"); }},
         {"the same text again", [&] { box.Number("Attributes", "Count")->FromString("5.5"); }},
+        {"a value shown", [&] { box.Number("Attributes", "Opacity")->ShowValue(0.123456789f); }},
+        {"a sub-group's values in text", [&] {
+             box.FindGroup("Attributes")->FindSubGroup("Colour")->FindProperty("Tint")->FromString("0.1,0.2,0.3,0.4");
+         }},
+        {"one channel of several", [&] { box.Number("Transform", "Position")->FromString("4"); }},
         {"channel value", [&] { box.Number("Attributes", "Opacity")->SetChannelValue(0.75f, 0); }},
         {"integer channel value", [&] { box.Number("Attributes", "Press")->SetChannelValueInt(4, 0); }},
         {"typed text", [&] { box.Number("Transform", "Position")->FromDisplayText("1,2,3", false); }},
@@ -394,10 +399,15 @@ TEST_F(PropertyTest, GroupEvaluationWritesWhatEachPropertyWritesAfterEveryChange
             scribble();
             box.EvaluateProperties(time, 0.0f);
             const Members grouped = members();
+            // Each group on its own plans its own evaluation.
+            scribble();
+            for (const char* group : {"Transform", "Attributes"}) box.FindGroup(group)->EvaluateProperties(time, 0.0f);
+            const Members byGroup = members();
             scribble();
             std::vector<Property*> properties;
             box.CollectProperties(properties);
             for (Property* property : properties) property->Evaluate(time, true);
+            EXPECT_TRUE(byGroup == members()) << "time " << time << ": by group";
             EXPECT_TRUE(grouped == members()) << "time " << time << ": count " << grouped.count << " against "
                                               << members().count << ", opacity " << grouped.opacity << " against "
                                               << members().opacity;

@@ -242,6 +242,27 @@ void PropertyGroup::InvalidateEvaluation()
     else if (m_manager) m_manager->InvalidateEvaluation();
 }
 
+void PropertyGroup::RewriteEvaluation(const Property* property, const std::vector<uint32_t>& words)
+{
+    if (m_planned && !m_plan.Rewrite(property, words)) m_planned = false;
+    if (m_parent) m_parent->RewriteEvaluation(property, words);
+    else if (m_manager) m_manager->RewriteEvaluation(property, words);
+}
+
+bool PropertyGroup::EvaluationPlan::Rewrite(const Property* property, const std::vector<uint32_t>& newWords)
+{
+    // A property shown in another group as well evaluates itself there:
+    // only the places where its words are copied change.
+    bool found = false;
+    for (size_t i = 0; i < properties.size(); ++i) {
+        if (properties[i] != property || wordsOf[i].count == 0) continue;
+        if (wordsOf[i].count != newWords.size()) return false;
+        std::copy(newWords.begin(), newWords.end(), words.begin() + wordsOf[i].first);
+        found = true;
+    }
+    return found;
+}
+
 void PropertyGroup::AppendEvaluationSteps(EvaluationPlan& plan) const
 {
     std::vector<uint32_t> words;
@@ -255,8 +276,10 @@ void PropertyGroup::AppendEvaluationSteps(EvaluationPlan& plan) const
         if (!(property->GetPropertyType() == Property::KIND_NUMBER && property->GetParentGroup() == this &&
               static_cast<PropertyNumber*>(property)->GetFixedWrite(member, words))) {
             plan.runs.push_back({property, 0, place});
+            plan.wordsOf.push_back({});
             continue;
         }
+        plan.wordsOf.push_back({uint32_t(plan.words.size()), uint32_t(words.size())});
         auto* element = static_cast<uint32_t*>(member);
         EvaluationRun* last = plan.runs.empty() ? nullptr : &plan.runs.back();
         if (last && last->count != 0 && static_cast<uint32_t*>(last->target) + last->count == element)

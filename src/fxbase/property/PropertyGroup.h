@@ -94,6 +94,10 @@ public:
     // changed: the next evaluation of this group, the groups above it and
     // its manager plans again.
     void InvalidateEvaluation();
+    // Only the words of a property's channels changed, and these are its
+    // new ones: plans that copy them take them in place; one that cannot
+    // plans again, as after InvalidateEvaluation.
+    void RewriteEvaluation(const Property* property, const std::vector<uint32_t>& words);
 
     // An evaluation planned in property order: a property whose evaluation
     // cannot depend on time (an own number property without track or
@@ -112,12 +116,23 @@ public:
         // Every property of the plan once, in order: read only when a plan
         // is cut short.
         std::vector<Property*> properties;
+        // For each of them, where its words start and how many it has;
+        // none for a property that evaluates itself.
+        struct Words {
+            uint32_t first = 0;
+            uint32_t count = 0;
+        };
+        std::vector<Words> wordsOf;
         void Clear()
         {
             runs.clear();
             words.clear();
             properties.clear();
+            wordsOf.clear();
         }
+        // Puts the property's new words in place of its old ones; false
+        // when it is not in the plan or has as many words no more.
+        bool Rewrite(const Property* property, const std::vector<uint32_t>& newWords);
     };
     // The steps of this group's properties, then of its sub-groups', depth
     // first: the order EvaluateProperties keeps.

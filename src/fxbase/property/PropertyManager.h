@@ -130,6 +130,11 @@ public:
     void PrefetchPlanWords() const { __builtin_prefetch(&m_plan); }
     // Something one of the groups writes when evaluated may have changed.
     void InvalidateEvaluation() { m_planned = false; }
+    // See PropertyGroup::RewriteEvaluation.
+    void RewriteEvaluation(const Property* property, const std::vector<uint32_t>& words)
+    {
+        if (m_planned && !m_plan.Rewrite(property, words)) m_planned = false;
+    }
     // Releases the hold of every keyframe track.
     void ReleaseHolds();
 

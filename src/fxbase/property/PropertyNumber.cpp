@@ -259,7 +259,17 @@ void PropertyNumber::SetItemValues(const float* values, size_t count)
         changed = changed || std::memcmp(&values[i], &m_values[i], sizeof values[i]) != 0;
         m_values[i] = values[i];
     }
-    if (changed) EvaluationChanged();
+    if (changed) ValuesChanged();
+}
+
+void PropertyNumber::ValuesChanged()
+{
+    void* member = nullptr;
+    std::vector<uint32_t> words;
+    if (PropertyGroup* group = GetParentGroup(); group && GetFixedWrite(member, words))
+        group->RewriteEvaluation(this, words);
+    else
+        EvaluationChanged();
 }
 
 float PropertyNumber::GetChannelValue(int32_t index) const

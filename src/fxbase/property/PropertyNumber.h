@@ -137,6 +137,10 @@ private:
     bool GrowForItem(int32_t count);
     // What FromString does with the items once read as numbers.
     void SetItemValues(const float* values, size_t count);
+    // After a change of values alone: plans that copy the property's words
+    // take the new ones in place, so that a value shown every frame does
+    // not plan the node's settings again; otherwise they plan again.
+    void ValuesChanged();
 
     std::vector<float> m_values;
     bool m_isInt = false;
