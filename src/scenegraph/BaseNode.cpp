@@ -468,17 +468,16 @@ void BaseNode::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
     SetLocalTime(context, time, flag);
     EnvelopeList envelopes;
     GetEnvelopes(envelopes);
-    EvaluateEnvelopeList(context, envelopes, 0, time, flag);
+    EvaluateEnvelopeList(context, envelopes, time, flag);
 }
 
-void BaseNode::EvaluateEnvelopeList(RenderContext* context, const EnvelopeList& envelopes, uint32_t first,
-                                    float time, bool flag)
+void BaseNode::EvaluateEnvelopeList(RenderContext* context, const EnvelopeList& envelopes, float time, bool flag)
 {
     // Every envelope is evaluated before any is modulated: modifiers may
     // read the node's other envelopes.
-    for (uint32_t i = first; i < envelopes.GetCount(); ++i)
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
         envelopes[i]->Evaluate(m_localTime);
-    for (uint32_t i = first; i < envelopes.GetCount(); ++i)
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
         envelopes[i]->Modulate(context, this, m_localTime, time, flag);
 }
 

@@ -103,10 +103,9 @@ public:
     virtual int32_t GetExposedResources(ExposedResourceList& out);
 
     virtual void EvaluateEnvelopes(RenderContext* context, float time, bool flag);
-    // Evaluates the listed envelopes from `first` on, then modulates them
-    // (EvaluateEnvelopes after the local time).
-    void EvaluateEnvelopeList(RenderContext* context, const EnvelopeList& envelopes, uint32_t first, float time,
-                              bool flag);
+    // Evaluates the listed envelopes, then modulates them (EvaluateEnvelopes
+    // after the local time).
+    void EvaluateEnvelopeList(RenderContext* context, const EnvelopeList& envelopes, float time, bool flag);
     virtual void PrepareRender(RenderContext* context);
     virtual void UpdateExposedResources(RenderContext* context);
     virtual void AfterEvaluate(RenderContext* context);
@@ -208,8 +207,9 @@ public:
     int32_t m_remapsChildTime = 0;
     int32_t m_pathsThisFrame = 0;
     uint8_t m_enabled = 1;
-    // Set by a node whose envelopes needed no evaluation at its last one:
-    // the walk then does not ask for their lines ahead. Only a hint.
+    // Set by a node whose envelopes held still at their last evaluation
+    // (Node::TransformHoldsStill): the walk then does not ask for their
+    // lines ahead.
     uint8_t m_envelopesHeld = 0;
     int32_t m_instanceCount = 0;
     uint32_t m_inheritMask = kInheritAll;

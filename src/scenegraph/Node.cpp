@@ -169,14 +169,13 @@ void Node::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
         onlyTransform = envelopes[uint32_t(i)] == &m_transformEnvelopes[i];
     const bool still = onlyTransform && TransformHoldsStill();
     if (!still) {
-        EvaluateEnvelopeList(context, envelopes, 0, time, flag);
+        EvaluateEnvelopeList(context, envelopes, time, flag);
         // Still when they are the node's only envelopes, none has a track,
         // a DMX channel or a link, and no node's channels are followed:
         // their values then stay until one of them changes, which counts.
         bool holds = onlyTransform && !AsNode(m_positionSource);
         for (int32_t i = 0; holds && i < kNumChannels; ++i)
             holds = m_transformEnvelopes[i].HoldsStill();
-        m_transformStill = holds;
         m_envelopesHeld = holds ? 1 : 0;
         m_stillAt = m_transformChanges;
     }

@@ -67,7 +67,7 @@ public:
     // at their last evaluation with nothing changed since, leaves them as
     // they are: an evaluation would only give them the same values again.
     void EvaluateEnvelopes(RenderContext* context, float time, bool flag) override;
-    bool TransformHoldsStill() const { return m_transformStill && m_stillAt == m_transformChanges; }
+    bool TransformHoldsStill() const { return m_envelopesHeld && m_stillAt == m_transformChanges; }
     void PrefetchWalkData() const override;
     void SetWorldTransform(RenderContext* context, BaseNode* parent) override;
     Core::BoundingBox& GetDefaultBounds(Core::BoundingBox& out) override;
@@ -111,10 +111,8 @@ public:
     // Whether m_keptLocal holds the product made from the values below and
     // the node's own pivot.
     bool m_keptLocalValid = false;
-    // Whether the transform envelopes, the node's only ones, held still at
-    // their last evaluation (EvaluateEnvelopes), and whether the values
-    // below were read from them alone, without a follow node.
-    bool m_transformStill = false;
+    // Whether the values below were read from the transform envelopes
+    // alone, without a follow node.
     bool m_valuesFromEnvelopes = false;
     // The transform envelopes count their changes into m_transformChanges;
     // its count when they were last found still, and when the values below

@@ -359,7 +359,7 @@ TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
         EXPECT_EQ(held.TransformHoldsStill(), step.stillBefore);
         // The twins evaluate everything, every frame.
         for (Node* n : {&twin, &sourceTwin}) {
-            n->m_transformStill = false;
+            n->m_envelopesHeld = 0;
             n->m_valuesFromEnvelopes = false;
         }
         RunFrame(root, context, manager, t += 0.25f);
