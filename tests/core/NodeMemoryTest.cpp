@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <thread>
@@ -88,4 +90,36 @@ TEST(NodeMemoryTest, NodesAreMadeAndDeletedOnManyThreads)
                 }
         });
     for (auto& thread : threads) thread.join();
+}
+
+// The blocks are 2 MiB-aligned and fill with the same sequence of sizes, so
+// each begins its objects a different number of lines in: otherwise the
+// same object of every block would share its offset, and the cache sets
+// that offset maps to, with that object of all the others.
+TEST(NodeMemoryTest, EachBlockBeginsItsObjectsAtOffsetsOfItsOwn)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizer builds use the general heap";
+#else
+    constexpr std::size_t kBlock = std::size_t(2) << 20;
+    constexpr std::size_t kBytes = 4544; // a size no other test asks for
+    std::vector<void*> objects;
+    std::map<uintptr_t, std::vector<uintptr_t>> offsetsByBlock;
+    for (int i = 0; i < 3000; ++i) {
+        void* memory = NodeMemory::Allocate(kBytes);
+        objects.push_back(memory);
+        const auto address = reinterpret_cast<uintptr_t>(memory);
+        offsetsByBlock[address & ~(kBlock - 1)].push_back(address & (kBlock - 1));
+    }
+    std::set<uintptr_t> starts;
+    int fullBlocks = 0;
+    for (auto& [block, offsets] : offsetsByBlock) {
+        if (offsets.size() < kBlock / kBytes - 8) continue; // shared with other sizes
+        ++fullBlocks;
+        starts.insert(*std::min_element(offsets.begin(), offsets.end()));
+    }
+    EXPECT_GE(fullBlocks, 4);
+    EXPECT_EQ(starts.size(), size_t(fullBlocks)) << "two blocks hold their objects at the same offsets";
+    for (void* memory : objects) NodeMemory::Free(memory, kBytes);
+#endif
 }

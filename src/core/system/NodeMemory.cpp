@@ -29,13 +29,37 @@ struct FreeSlot {
     FreeSlot* next;
 };
 
+// Each block's objects begin a different number of lines into it. Blocks
+// are 2 MiB-aligned and a document's nodes repeat the same sequence of
+// sizes, so without the shift the same objects of every block would sit at
+// the same offsets and compete for the same sets of every cache indexed by
+// the bits below 2 MiB (the second-level cache, and the last level's sets
+// within a slice). The shift's lines are not lost: they serve smaller
+// requests, as the end of a block does.
+constexpr std::size_t kColours = 251; // lines; prime, so that no size repeats its phase
+constexpr std::size_t kColourStep = 97;
+
 struct Arena {
     std::mutex lock;
     FreeSlot* free[kClasses] = {};
     char* next = nullptr; // the rest of the newest block
     char* end = nullptr;
     std::size_t reserved = 0;
+    std::size_t blocks = 0;
 };
+
+// Hands the lines [next, end) to the free lists, largest slots first.
+void ReleaseSpan(Arena& arena, char* next, char* end)
+{
+    while (std::size_t(end - next) >= kLine) {
+        const std::size_t left = std::min<std::size_t>(std::size_t(end - next), kLargest);
+        const std::size_t lc = left / kLine - 1;
+        auto* slot = reinterpret_cast<FreeSlot*>(next);
+        slot->next = arena.free[lc];
+        arena.free[lc] = slot;
+        next += (lc + 1) * kLine;
+    }
+}
 
 Arena& TheArena()
 {
@@ -75,21 +99,18 @@ void* Allocate(std::size_t bytes, std::size_t alignment)
     }
     if (std::size_t(arena.end - arena.next) < rounded) {
         // What is left of the block serves smaller requests later.
-        while (std::size_t(arena.end - arena.next) >= kLine) {
-            const std::size_t left = std::min<std::size_t>(std::size_t(arena.end - arena.next), kLargest);
-            const std::size_t lc = left / kLine - 1;
-            auto* slot = reinterpret_cast<FreeSlot*>(arena.next);
-            slot->next = arena.free[lc];
-            arena.free[lc] = slot;
-            arena.next += (lc + 1) * kLine;
-        }
+        ReleaseSpan(arena, arena.next, arena.end);
         void* block = std::aligned_alloc(kBlock, kBlock);
         if (!block) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
         ::madvise(block, kBlock, MADV_HUGEPAGE);
 #endif
-        arena.next = static_cast<char*>(block);
-        arena.end = arena.next + kBlock;
+        char* start = static_cast<char*>(block);
+        const std::size_t shift = (arena.blocks * kColourStep) % kColours * kLine;
+        ++arena.blocks;
+        ReleaseSpan(arena, start, start + shift);
+        arena.next = start + shift;
+        arena.end = start + kBlock;
         arena.reserved += kBlock;
     }
     void* memory = arena.next;
