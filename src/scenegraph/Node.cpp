@@ -59,7 +59,7 @@ Node::Node()
         e.SetName(TransformChannelNames::kByChannel[i]);
         e.SetDefaultValue(i >= kScaleX ? 1.0f : 0.0f);
         e.SetAngleFlag(i >= kRotationHeading && i <= kRotationBank ? 1 : 0);
-        e.CountChangesIn(&m_transformChanges);
+        e.CountChangesIn(&m_transformChanges, 1u << i);
     }
 }
 
@@ -167,18 +167,41 @@ void Node::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
     bool onlyTransform = envelopes.GetCount() == uint32_t(kNumChannels);
     for (int32_t i = 0; onlyTransform && i < kNumChannels; ++i)
         onlyTransform = envelopes[uint32_t(i)] == &m_transformEnvelopes[i];
-    const bool still = onlyTransform && TransformHoldsStill();
-    if (!still) {
-        EvaluateEnvelopeList(context, envelopes, time, flag);
-        // Still when they are the node's only envelopes, none has a track,
-        // a DMX channel or a link, and no node's channels are followed:
-        // their values then stay until one of them changes, which counts.
-        bool holds = onlyTransform && !AsNode(m_positionSource);
-        for (int32_t i = 0; holds && i < kNumChannels; ++i)
-            holds = m_transformEnvelopes[i].HoldsStill();
-        m_envelopesHeld = holds ? 1 : 0;
-        m_stillAt = m_transformChanges;
+    // Envelopes that evaluate alone do not change each other, so those
+    // that held still are left out one by one; any other kind evaluates
+    // them all, as modifiers may read the node's other envelopes. Those
+    // that changed since are what they are now (a link may have come).
+    const uint32_t changed = m_transformChanges.sinceEvaluated & kAllChannels;
+    uint32_t left = onlyTransform && m_evaluatesAlone ? m_heldMask & ~changed : 0;
+    for (int32_t i = 0; left && i < kNumChannels; ++i)
+        if ((changed & (1u << i)) && !m_transformEnvelopes[i].EvaluatesAlone())
+            left = 0;
+    if (left != kAllChannels) {
+        if (left == 0) {
+            EvaluateEnvelopeList(context, envelopes, time, flag);
+        } else {
+            EnvelopeList changing;
+            for (int32_t i = 0; i < kNumChannels; ++i)
+                if (!(left & (1u << i)))
+                    changing.PushBack(&m_transformEnvelopes[i]);
+            EvaluateEnvelopeList(context, changing, time, flag);
+        }
+        // The envelopes left out were held and alone, and stay so.
+        bool alone = onlyTransform && !AsNode(m_positionSource);
+        uint32_t held = left;
+        for (int32_t i = 0; i < kNumChannels; ++i) {
+            if (left & (1u << i))
+                continue;
+            const Envelope& e = m_transformEnvelopes[i];
+            alone = alone && e.EvaluatesAlone();
+            if (e.HoldsStill())
+                held |= 1u << i;
+        }
+        m_evaluatesAlone = alone;
+        m_heldMask = uint16_t(held);
+        m_envelopesHeld = alone && held == kAllChannels ? 1 : 0;
     }
+    m_transformChanges.sinceEvaluated = 0;
 
     if (Node* source = AsNode(m_positionSource)) {
         for (int32_t i = 0; i < kNumChannels; ++i) {
@@ -230,30 +253,28 @@ void Node::UpdateLocalTransform(BaseNode* parent)
         if (parentNode)
             m_parentLocalMatrix = parentNode->m_localMatrix;
     } else {
-        // Values read from the envelopes alone, none of which changed
-        // since, are the ones the envelopes hold: they are not read again.
+        // Values read from the envelopes alone are the ones the envelopes
+        // hold until they change: only the changed ones are read again.
         const bool follows = m_followNodes[0] || m_followNodes[2];
-        const bool unchanged = m_valuesFromEnvelopes && !follows && m_valuesAt == m_transformChanges;
+        const uint32_t read =
+            m_valuesFromEnvelopes && !follows ? m_transformChanges.sinceRead & kAllChannels : kAllChannels;
+        const bool unchanged = read == 0;
+        // The channel each value comes from.
+        static constexpr int32_t kChannelOf[9] = {kRotationPitch, kRotationHeading, kRotationBank, kScaleX, kScaleY,
+                                                  kScaleZ,        kPositionX,       kPositionY,    kPositionZ};
         float values[9];
-        if (unchanged) {
-            std::memcpy(values, m_rotationValues, 3 * sizeof(float));
-            std::memcpy(values + 3, m_scaleValues, 3 * sizeof(float));
-            std::memcpy(values + 6, m_positionValues, 3 * sizeof(float));
-        } else {
-            values[0] = m_transformEnvelopes[kRotationPitch].GetValue();
-            values[1] = m_transformEnvelopes[kRotationHeading].GetValue();
-            values[2] = m_transformEnvelopes[kRotationBank].GetValue();
-            for (int i = 0; i < 3; ++i) {
-                values[3 + i] = m_transformEnvelopes[kScaleX + i].GetValue();
-                values[6 + i] = m_transformEnvelopes[kPositionX + i].GetValue();
-            }
-            if (m_followNodes[0]) {
-                values[0] = m_distanceEnvelope.GetValue();
-                values[1] = m_followNodes[0]->m_accumulatedRotation[1];
-            }
-            if (m_followNodes[2])
-                values[2] = m_followNodes[2]->m_accumulatedRotation[2];
+        std::memcpy(values, m_rotationValues, 3 * sizeof(float));
+        std::memcpy(values + 3, m_scaleValues, 3 * sizeof(float));
+        std::memcpy(values + 6, m_positionValues, 3 * sizeof(float));
+        for (int k = 0; read && k < 9; ++k)
+            if (read & (1u << kChannelOf[k]))
+                values[k] = m_transformEnvelopes[kChannelOf[k]].GetValue();
+        if (m_followNodes[0]) {
+            values[0] = m_distanceEnvelope.GetValue();
+            values[1] = m_followNodes[0]->m_accumulatedRotation[1];
         }
+        if (m_followNodes[2])
+            values[2] = m_followNodes[2]->m_accumulatedRotation[2];
         const float pitch = values[0], heading = values[1], bank = values[2];
         const float* scale = values + 3;
         const float* position = values + 6;
@@ -272,7 +293,7 @@ void Node::UpdateLocalTransform(BaseNode* parent)
             std::memcpy(m_positionValues, values + 6, 3 * sizeof(float));
         }
         m_valuesFromEnvelopes = !follows;
-        m_valuesAt = m_transformChanges;
+        m_transformChanges.sinceRead = 0;
 
         const auto oriented = [&] {
             return m_pivotInverse * Scale(scale[0], scale[1], scale[2])

@@ -53,6 +53,7 @@ public:
         kScaleZ,
         kNumChannels
     };
+    static constexpr uint32_t kAllChannels = (1u << kNumChannels) - 1;
 
     Node();
     ~Node() override;
@@ -63,11 +64,14 @@ public:
     void Initialise(BaseNode* parent) override;
     int32_t GetNodeInputs(NodeInputList& out) override;
     int32_t GetEnvelopes(EnvelopeList& out) override;
-    // A node whose transform envelopes are its only ones, and held still
-    // at their last evaluation with nothing changed since, leaves them as
-    // they are: an evaluation would only give them the same values again.
+    // A node whose transform envelopes are its only ones, each evaluating
+    // alone (no link, no DMX channel), leaves those that held still at
+    // their last evaluation (no track either), with nothing changed since,
+    // as they are: an evaluation would only give them the same values
+    // again. The others evaluate.
     void EvaluateEnvelopes(RenderContext* context, float time, bool flag) override;
-    bool TransformHoldsStill() const { return m_envelopesHeld && m_stillAt == m_transformChanges; }
+    // Whether the next evaluation leaves every envelope as it is.
+    bool TransformHoldsStill() const { return m_envelopesHeld && m_transformChanges.sinceEvaluated == 0; }
     void PrefetchWalkData() const override;
     void SetWorldTransform(RenderContext* context, BaseNode* parent) override;
     Core::BoundingBox& GetDefaultBounds(Core::BoundingBox& out) override;
@@ -114,12 +118,14 @@ public:
     // Whether the values below were read from the transform envelopes
     // alone, without a follow node.
     bool m_valuesFromEnvelopes = false;
-    // The transform envelopes count their changes into m_transformChanges;
-    // its count when they were last found still, and when the values below
-    // were last read from them.
-    uint32_t m_transformChanges = 0;
-    uint32_t m_stillAt = 0;
-    uint32_t m_valuesAt = 0;
+    // Whether, at their last evaluation, the transform envelopes were the
+    // node's only ones and each evaluated alone, with no node's channels
+    // followed; and which of them held still then (a bit a channel).
+    bool m_evaluatesAlone = false;
+    uint16_t m_heldMask = 0;
+    // The transform envelopes record their changes here, each with its
+    // channel's bit.
+    Core::EnvelopeChanges m_transformChanges;
     BaseNode* m_goalNode = nullptr;
     BaseNode* m_positionSource = nullptr;
     BaseNode* m_followNodes[3] = {nullptr, nullptr, nullptr};

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <set>
+#include <string>
 
 using namespace SgTest;
 
@@ -275,13 +277,30 @@ TEST_F(NodeTransformPeerTest, AKeptLocalTransformIsTheOneANewNodeMakes)
 // must hold the very bits of a twin that evaluates its envelopes every
 // frame; so must the node whose channels they follow, which the follower
 // evaluates in turn.
+namespace {
+
+// Gives the envelope it modulates its owner's heading as it finds it.
+class HeadingReader : public ValueModifier {
+public:
+    void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
+                         bool flag) override
+    {
+        if (auto* node = dynamic_cast<Node*>(owner))
+            m_amount.SetDefault(node->GetTransformEnvelope(Node::kRotationHeading)->GetValue());
+        ValueModifier::ApplyToEnvelope(context, owner, envelope, ownerTime, flag);
+    }
+};
+
+} // namespace
+
 TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
 {
     Node held, twin, source, sourceTwin, target;
     ValueModifier modifier;
     modifier.m_amount.SetDefault(2.5f);
-    int32_t place = -40;
-    for (BaseNode* n : std::initializer_list<BaseNode*>{&source, &sourceTwin, &target, &modifier}) {
+    HeadingReader reader;
+    int32_t place = -50;
+    for (BaseNode* n : std::initializer_list<BaseNode*>{&source, &sourceTwin, &target, &modifier, &reader}) {
         Always(*n);
         n->SetGraphPosition(0, place += 10); // before the others
         root.AddChild(n);
@@ -349,7 +368,54 @@ TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
         {"a node whose heading is taken", [](Node& n, Node& s) { n.GetFollowNodes()[0] = &s; }, true},
         {"none taken", [](Node& n, Node&) { n.GetFollowNodes()[0] = nullptr; }, true},
         {"still at the end", none, true},
+        // One channel keyed: the node evaluates it alone, and the others
+        // only when they change.
+        {"one channel keyed",
+         [](Node& n, Node&) {
+             n.GetTransformEnvelope(Node::kPositionX)->SetTrack(LinearTrack({{0.0f, 0.0f}, {8.0f, 8.0f}}), 0);
+         },
+         false},
+        {"keyed, a still channel's value written",
+         [](Node& n, Node&) { n.GetTransformEnvelope(Node::kPositionY)->SetValue(-3.0f); }, false},
+        {"keyed, a still channel's default",
+         [](Node& n, Node&) { n.GetTransformEnvelope(Node::kScaleZ)->SetDefault(2.0f); }, false},
+        {"keyed and aimed", [&](Node& n, Node&) { n.m_goalNode = &target; }, false},
+        {"keyed, no longer aimed", [](Node& n, Node&) { n.m_goalNode = nullptr; }, false},
+        {"keyed, following another node's channel",
+         [](Node& n, Node& s) {
+             n.SetPositionNode(&s);
+             n.m_channelFollow.source[Node::kRotationBank] = Node::kRotationHeading;
+         },
+         false},
+        {"keyed, no node followed", [](Node& n, Node&) { n.SetPositionNode(nullptr); }, false},
+        {"keyed, a still channel given a DMX channel",
+         [](Node& n, Node&) { n.GetTransformEnvelope(Node::kScaleY)->SetDmxChannel(3); }, false},
+        {"keyed, the DMX channel cleared",
+         [](Node& n, Node&) { n.GetTransformEnvelope(Node::kScaleY)->SetDmxChannel(Envelope::kNoDmxChannel); },
+         false},
+        {"keyed, still channels as they were", none, false},
+        // A modifier that reads another channel sees it as a full
+        // evaluation leaves it: its turn to degrees and back changes bits.
+        {"keyed, the heading turned",
+         [](Node& n, Node&) { n.GetTransformEnvelope(Node::kRotationHeading)->SetDefault(0.0025f); }, false},
+        {"keyed, a modifier reading the heading",
+         [&](Node& n, Node&) {
+             // From zero, so that the heading's last bit shows.
+             n.GetTransformEnvelope(Node::kPositionZ)->SetDefault(0.0f);
+             n.GetTransformEnvelope(Node::kPositionZ)->LinkNode(&reader);
+         },
+         false},
+        {"keyed, the reader's frame", none, false},
+        {"keyed, the reader unlinked",
+         [&](Node& n, Node&) { n.GetTransformEnvelope(Node::kPositionZ)->UnlinkNode(&reader); }, false},
+        {"the key taken away", [](Node& n, Node&) { n.GetTransformEnvelope(Node::kPositionX)->SetTrack(nullptr, 0); },
+         false},
+        {"still once more", none, true},
     };
+    // After these steps' frames only the keyed channel is evaluated.
+    const std::set<std::string> keyedAlone = {"one channel keyed", "keyed, a still channel's value written",
+                                              "keyed, a still channel's default", "keyed, no longer aimed",
+                                              "keyed, the DMX channel cleared", "keyed, still channels as they were"};
     Prepare(root);
     float t = 0.5f;
     for (const Step& step : steps) {
@@ -359,10 +425,15 @@ TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
         EXPECT_EQ(held.TransformHoldsStill(), step.stillBefore);
         // The twins evaluate everything, every frame.
         for (Node* n : {&twin, &sourceTwin}) {
+            n->m_evaluatesAlone = false;
             n->m_envelopesHeld = 0;
             n->m_valuesFromEnvelopes = false;
         }
         RunFrame(root, context, manager, t += 0.25f);
+        if (keyedAlone.count(step.what)) {
+            EXPECT_TRUE(held.m_evaluatesAlone);
+            EXPECT_EQ(held.m_heldMask, Node::kAllChannels & ~(1u << Node::kPositionX));
+        }
         for (const auto& [node, other] : {std::pair{&held, &twin}, std::pair{&source, &sourceTwin}}) {
             for (int i = 0; i < Node::kNumChannels; ++i) {
                 const float a = node->GetTransformEnvelope(i)->GetValue();
@@ -375,6 +446,6 @@ TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
     }
     for (Node* n : {&held, &twin})
         parent.RemoveChild(n);
-    for (BaseNode* n : std::initializer_list<BaseNode*>{&source, &sourceTwin, &target, &modifier})
+    for (BaseNode* n : std::initializer_list<BaseNode*>{&source, &sourceTwin, &target, &modifier, &reader})
         root.RemoveChild(n);
 }

@@ -13,6 +13,15 @@ namespace Tessarine::Core {
 class BaseNode;
 class Keyframe;
 
+// What an owner's envelopes record of their changes: how many there were,
+// and which envelopes changed since the owner last evaluated them and since
+// it last read their values (a bit each, given by the owner).
+struct EnvelopeChanges {
+    uint32_t count = 0;
+    uint32_t sinceEvaluated = 0;
+    uint32_t sinceRead = 0;
+};
+
 class Envelope {
 public:
     // DMX channel words: -1 none; otherwise the low 31 bits are a byte
@@ -127,23 +136,32 @@ public:
 
     // Whether an evaluation can only give the default again: no track, no
     // DMX channel, nothing linked and no modulation of the subclass's own.
-    bool HoldsStill() const
+    bool HoldsStill() const { return !m_track && EvaluatesAlone(); }
+    // Whether its evaluation touches nothing but its own value: no link
+    // and no modulation of the subclass's own, and no DMX channel (a track
+    // is allowed).
+    bool EvaluatesAlone() const { return m_dmxChannel == kNoDmxChannel && !m_linked && !m_modulatesUnlinked; }
+    // Records every change of the envelope's value or of what makes it
+    // (evaluations included) in changes from now on, with bit as its own
+    // bit in the masks; null stops it. An owner that shares one record
+    // among its envelopes tells from it, without reading them, which of
+    // them changed since it looked.
+    void CountChangesIn(EnvelopeChanges* changes, uint32_t bit = 0)
     {
-        return !m_track && m_dmxChannel == kNoDmxChannel && !m_linked && !m_modulatesUnlinked;
+        m_changes = changes;
+        m_changeBit = bit;
     }
-    // Counts every change of the envelope's value or of what makes it
-    // (evaluations included) into the counter from now on; null stops it.
-    // An owner that shares one counter among its envelopes tells from it,
-    // without reading them, that none of them changed since it looked.
-    void CountChangesIn(uint32_t* counter) { m_changes = counter; }
 
 private:
     friend class NodeInput;
 
     void Changed()
     {
-        if (m_changes)
-            ++*m_changes;
+        if (m_changes) {
+            ++m_changes->count;
+            m_changes->sinceEvaluated |= m_changeBit;
+            m_changes->sinceRead |= m_changeBit;
+        }
     }
     static bool IsDmxChannelInRange(int32_t word);
     void EvaluateTrackAndDmx(float time);
@@ -172,7 +190,8 @@ private:
     float m_dmxMin = 0.0f;
     float m_dmxMax = 1.0f;
     uint32_t m_flagWord = 0;
-    uint32_t* m_changes = nullptr;
+    uint32_t m_changeBit = 0;
+    EnvelopeChanges* m_changes = nullptr;
 
 public:
     // Modifier nodes linked to the envelope; named by the envelope.
