@@ -173,25 +173,24 @@ void Node::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
     // that changed since are what they are now (a link may have come).
     const uint32_t changed = m_transformChanges.sinceEvaluated & kAllChannels;
     uint32_t left = onlyTransform && m_evaluatesAlone ? m_heldMask & ~changed : 0;
-    for (int32_t i = 0; left && i < kNumChannels; ++i)
-        if ((changed & (1u << i)) && !m_transformEnvelopes[i].EvaluatesAlone())
+    for (uint32_t c = changed; left && c; c &= c - 1)
+        if (!m_transformEnvelopes[__builtin_ctz(c)].EvaluatesAlone())
             left = 0;
     if (left != kAllChannels) {
+        const uint32_t evaluated = kAllChannels & ~left;
         if (left == 0) {
             EvaluateEnvelopeList(context, envelopes, time, flag);
         } else {
-            EnvelopeList changing;
-            for (int32_t i = 0; i < kNumChannels; ++i)
-                if (!(left & (1u << i)))
-                    changing.PushBack(&m_transformEnvelopes[i]);
-            EvaluateEnvelopeList(context, changing, time, flag);
+            for (uint32_t c = evaluated; c; c &= c - 1)
+                m_transformEnvelopes[__builtin_ctz(c)].Evaluate(m_localTime);
+            for (uint32_t c = evaluated; c; c &= c - 1)
+                m_transformEnvelopes[__builtin_ctz(c)].Modulate(context, this, m_localTime, time, flag);
         }
         // The envelopes left out were held and alone, and stay so.
         bool alone = onlyTransform && !AsNode(m_positionSource);
         uint32_t held = left;
-        for (int32_t i = 0; i < kNumChannels; ++i) {
-            if (left & (1u << i))
-                continue;
+        for (uint32_t c = alone ? evaluated : 0; alone && c; c &= c - 1) {
+            const int32_t i = __builtin_ctz(c);
             const Envelope& e = m_transformEnvelopes[i];
             alone = alone && e.EvaluatesAlone();
             if (e.HoldsStill())
@@ -259,16 +258,17 @@ void Node::UpdateLocalTransform(BaseNode* parent)
         const uint32_t read =
             m_valuesFromEnvelopes && !follows ? m_transformChanges.sinceRead & kAllChannels : kAllChannels;
         const bool unchanged = read == 0;
-        // The channel each value comes from.
-        static constexpr int32_t kChannelOf[9] = {kRotationPitch, kRotationHeading, kRotationBank, kScaleX, kScaleY,
-                                                  kScaleZ,        kPositionX,       kPositionY,    kPositionZ};
+        // Where each channel's value goes: pitch, heading, bank, then
+        // scale and position.
+        static constexpr int32_t kValueOf[kNumChannels] = {6, 7, 8, 1, 0, 2, 3, 4, 5};
         float values[9];
         std::memcpy(values, m_rotationValues, 3 * sizeof(float));
         std::memcpy(values + 3, m_scaleValues, 3 * sizeof(float));
         std::memcpy(values + 6, m_positionValues, 3 * sizeof(float));
-        for (int k = 0; read && k < 9; ++k)
-            if (read & (1u << kChannelOf[k]))
-                values[k] = m_transformEnvelopes[kChannelOf[k]].GetValue();
+        for (uint32_t c = read; c; c &= c - 1) {
+            const int32_t channel = __builtin_ctz(c);
+            values[kValueOf[channel]] = m_transformEnvelopes[channel].GetValue();
+        }
         if (m_followNodes[0]) {
             values[0] = m_distanceEnvelope.GetValue();
             values[1] = m_followNodes[0]->m_accumulatedRotation[1];
