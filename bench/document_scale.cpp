@@ -85,7 +85,7 @@ std::string EffectText(int index, const NodeText& node)
                 node.inputLink.substr(bar + 1) + "\"/>\n</InputLinks>\n";
     }
     if (node.keyed)
-        text += "<PropertyManager>\n<GRP name=\"Attributes\">\n<PRP name=\"Position X\" propertyType=\"1\" "
+        text += "<PropertyManager>\n<GRP name=\"Transform\">\n<PRP name=\"Position X\" propertyType=\"1\" "
                 "numChannels=\"1\" value=\"0\">\n<Keyframe pre=\"1\" post=\"1\">\n<Key time=\"0\" value=\"0\" "
                 "interp=\"3\"/>\n<Key time=\"500\" value=\"1\" interp=\"3\"/>\n<Key time=\"1000\" value=\"0\" "
                 "interp=\"3\"/>\n</Keyframe>\n</PRP>\n</GRP>\n</PropertyManager>\n";
