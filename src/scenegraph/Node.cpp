@@ -59,7 +59,7 @@ Node::Node()
         e.SetName(TransformChannelNames::kByChannel[i]);
         e.SetDefaultValue(i >= kScaleX ? 1.0f : 0.0f);
         e.SetAngleFlag(i >= kRotationHeading && i <= kRotationBank ? 1 : 0);
-        e.CountChangesIn(&m_transformChanges, 1u << i);
+        e.RecordChangesIn(&m_transformChanges, 1u << i);
     }
 }
 
@@ -192,7 +192,7 @@ void Node::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
         for (uint32_t c = alone ? evaluated : 0; alone && c; c &= c - 1) {
             const int32_t i = __builtin_ctz(c);
             const Envelope& e = m_transformEnvelopes[i];
-            alone = alone && e.EvaluatesAlone();
+            alone = e.EvaluatesAlone();
             if (e.HoldsStill())
                 held |= 1u << i;
         }

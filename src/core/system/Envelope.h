@@ -13,11 +13,10 @@ namespace Tessarine::Core {
 class BaseNode;
 class Keyframe;
 
-// What an owner's envelopes record of their changes: how many there were,
-// and which envelopes changed since the owner last evaluated them and since
-// it last read their values (a bit each, given by the owner).
+// What an owner's envelopes record of their changes: which of them changed
+// since the owner last evaluated them and since it last read their values
+// (a bit each, given by the owner).
 struct EnvelopeChanges {
-    uint32_t count = 0;
     uint32_t sinceEvaluated = 0;
     uint32_t sinceRead = 0;
 };
@@ -146,7 +145,7 @@ public:
     // bit in the masks; null stops it. An owner that shares one record
     // among its envelopes tells from it, without reading them, which of
     // them changed since it looked.
-    void CountChangesIn(EnvelopeChanges* changes, uint32_t bit = 0)
+    void RecordChangesIn(EnvelopeChanges* changes, uint32_t bit)
     {
         m_changes = changes;
         m_changeBit = bit;
@@ -158,7 +157,6 @@ private:
     void Changed()
     {
         if (m_changes) {
-            ++m_changes->count;
             m_changes->sinceEvaluated |= m_changeBit;
             m_changes->sinceRead |= m_changeBit;
         }
