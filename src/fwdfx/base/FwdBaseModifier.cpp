@@ -99,7 +99,9 @@ void FwdBaseModifier::AddCurrentValueProperty()
 void FwdBaseModifier::ShowCurrentValue(float value)
 {
     m_currentValue = value;
-    if (FXBase::Property* property = FindProperty("Attributes", kCurrentValue))
+    // The output property is the one registered; a name search a frame cost
+    // modifier-heavy documents a few per cent of their frame.
+    if (FXBase::Property* property = m_outputProperty ? m_outputProperty : FindProperty("Attributes", kCurrentValue))
         property->ShowValue(value);
 }
 

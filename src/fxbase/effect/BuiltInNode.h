@@ -66,9 +66,11 @@ protected:
         }
     }
     // Shows a value the node computed in its "Current Value" property.
+    // The property is found once: the node keeps its groups for its life.
     void ShowCurrentValue(float value)
     {
-        if (Property* property = FindProperty("Attributes", "Current Value")) property->ShowValue(value);
+        if (!m_shownValue) m_shownValue = FindProperty("Attributes", "Current Value");
+        if (m_shownValue) m_shownValue->ShowValue(value);
     }
     // Drag step 0.01 for every property of the type.
     static bool AnswerDragStep(PropertyRequest& request)
@@ -79,6 +81,9 @@ protected:
     }
 
     Runtime m_runtime;
+
+private:
+    Property* m_shownValue = nullptr; // "Current Value", once found
 };
 
 // The most common form: activation and property changes push first (the
