@@ -284,9 +284,9 @@ void Node::UpdateLocalTransform(BaseNode* parent)
         // same product, a NaN included.
         const auto same = [](const float* a, const float* b) { return std::memcmp(a, b, 3 * sizeof(float)) == 0; };
         // A pivot taken from the parent changes with every walk.
-        const bool kept = m_keptLocalValid && !m_pivotFromParent
-                          && (unchanged || (same(values, m_rotationValues) && same(values + 3, m_scaleValues)
-                                            && same(values + 6, m_positionValues)));
+        const bool keptOrientation = m_keptLocalValid && !m_pivotFromParent
+                                     && (unchanged || (same(values, m_rotationValues) && same(values + 3, m_scaleValues)));
+        const bool kept = keptOrientation && (unchanged || same(values + 6, m_positionValues));
         if (!unchanged) {
             std::memcpy(m_rotationValues, values, 3 * sizeof(float));
             std::memcpy(m_scaleValues, values + 3, 3 * sizeof(float));
@@ -300,8 +300,12 @@ void Node::UpdateLocalTransform(BaseNode* parent)
                  * Core::MatrixRotationEuler(pitch, heading, bank) * m_pivotMatrix;
         };
         const auto translation = [&] { return Translation(position[0], position[1], position[2]); };
+        // A node that only moves keeps its turned and scaled part: the
+        // translation alone is multiplied in again.
         if (!kept) {
-            m_keptLocal = oriented() * translation();
+            if (!keptOrientation)
+                m_keptOriented = oriented();
+            m_keptLocal = m_keptOriented * translation();
             m_keptLocalValid = !m_pivotFromParent;
         }
         m_localMatrix = m_keptLocal;

@@ -112,8 +112,8 @@ public:
     // before its matrices, envelopes and inputs.
     int32_t m_useStoredTransforms = 0;
     uint8_t m_pivotFromParent = 0;
-    // Whether m_keptLocal holds the product made from the values below and
-    // the node's own pivot.
+    // Whether m_keptLocal and m_keptOriented hold the products made from the
+    // values below and the node's own pivot.
     bool m_keptLocalValid = false;
     // Whether the values below were read from the transform envelopes
     // alone, without a follow node.
@@ -136,8 +136,10 @@ public:
     float m_rotationValues[3] = {0, 0, 0}; // pitch, heading, bank
     float m_scaleValues[3] = {1, 1, 1};
     float m_positionValues[3] = {0, 0, 0};
-    // Pivot-inverse x scale x rotation x pivot x translation of those values.
+    // Pivot-inverse x scale x rotation x pivot x translation of those values,
+    // and the same product without its translation.
     Core::Matrix44 m_keptLocal;
+    Core::Matrix44 m_keptOriented;
     Core::Matrix44 m_pivotChain;
     Core::Matrix44 m_pivotInverse;
     Core::Matrix44 m_pivotMatrix;

@@ -232,11 +232,25 @@ TEST_F(NodeTransformPeerTest, AKeptLocalTransformIsTheOneANewNodeMakes)
         {"a scale of zero", {-4.0f, 0.5f, 2.5f, -1.1f, 0.4f, 1.3f, 1.0f, 3.0f, 0.0f}, {0, 0, 0}, 0},
         {"a scale of NaN", {-4.0f, 0.5f, 2.5f, -1.1f, 0.4f, 1.3f, nan, 3.0f, 1.0f}, {0, 0, 0}, 0},
         {"the NaN again", {-4.0f, 0.5f, 2.5f, -1.1f, 0.4f, 1.3f, nan, 3.0f, 1.0f}, {0, 0, 0}, 0},
+        {"moved with the NaN", {-3.0f, 0.5f, 2.5f, -1.1f, 0.4f, 1.3f, nan, 3.0f, 1.0f}, {0, 0, 0}, 0},
         {"the scale back", kChild, {0, 0, 0}, 0},
+        // A node that only moves keeps its turned and scaled part.
+        {"moved", {-2.0f, 0.5f, 2.5f, -1.1f, 0.4f, 1.3f, 1.0f, 3.0f, 1.0f}, {0, 0, 0}, 0},
+        {"moved on", {-2.0f, -0.5f, 2.5f, -1.1f, 0.4f, 1.3f, 1.0f, 3.0f, 1.0f}, {0, 0, 0}, 0},
+        {"turned", {-2.0f, -0.5f, 2.5f, -1.0f, 0.4f, 1.3f, 1.0f, 3.0f, 1.0f}, {0, 0, 0}, 0},
+        {"moved after the turn", {-1.0f, -0.5f, 2.5f, -1.0f, 0.4f, 1.3f, 1.0f, 3.0f, 1.0f}, {0, 0, 0}, 0},
+        {"scaled", {-1.0f, -0.5f, 2.5f, -1.0f, 0.4f, 1.3f, 1.0f, 2.0f, 1.0f}, {0, 0, 0}, 0},
+        {"moved after the scale", {-1.0f, -0.5f, 0.5f, -1.0f, 0.4f, 1.3f, 1.0f, 2.0f, 1.0f}, {0, 0, 0}, 0},
+        {"back to the start", kChild, {0, 0, 0}, 0},
         {"only the pivot", kChild, {1.0f, -2.0f, 0.5f}, 0},
+        {"moved about the new pivot", {-4.0f, 1.5f, 2.5f, -1.1f, 0.4f, 1.3f, 1.0f, 3.0f, 1.0f}, {1.0f, -2.0f, 0.5f}, 0},
         {"the pivot taken from the parent", kChild, {1.0f, -2.0f, 0.5f}, 1},
         {"and again", kChild, {1.0f, -2.0f, 0.5f}, 1},
+        {"moved with the parent's pivot", {-4.0f, 1.5f, 2.5f, -1.1f, 0.4f, 1.3f, 1.0f, 3.0f, 1.0f}, {1.0f, -2.0f, 0.5f},
+         1},
         {"the node's own pivot again", kChild, {1.0f, -2.0f, 0.5f}, 0},
+        {"moved about its own pivot", {-4.0f, 1.5f, 2.5f, -1.1f, 0.4f, 1.3f, 1.0f, 3.0f, 1.0f}, {1.0f, -2.0f, 0.5f},
+         0},
     };
     SetChannels(parent, kParent);
     parent.SetPivotPosition(0.5f, 0.25f, -1.0f);
