@@ -17,6 +17,9 @@
 #include "support/LogCapture.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 using namespace SgTest;
@@ -466,4 +469,90 @@ TEST(ValueModifierTest, InputSensorReadsItsChannel)
     EXPECT_FLOAT_EQ(ValueOf(sensor), 0.0f);
     sensor.m_channel = -1;
     EXPECT_FLOAT_EQ(ValueOf(sensor), 0.0f);
+}
+
+// A modifier whose envelopes can only give their defaults leaves them as they
+// are until one of them changes. After every change below, and after none,
+// it must hold the very bits of a twin that evaluates them every time, at the
+// evaluation's time and at an application's.
+namespace {
+
+// A modifier with a turn among its envelopes: its way to degrees and back
+// changes the value's last bit.
+class TurningModifier : public ValueModifier {
+public:
+    TurningModifier() : m_turn("Turn", 0.0025f, true) {}
+    int32_t GetEnvelopes(EnvelopeList& out) override
+    {
+        ValueModifier::GetEnvelopes(out);
+        out.PushBack(&m_turn);
+        return 3;
+    }
+    Envelope m_turn;
+};
+
+// The same, evaluating its envelopes every time.
+class EveryTimeModifier : public TurningModifier {
+public:
+    void EvaluateEnvelopes(RenderContext* context, float time, bool flag) override
+    {
+        BaseNode::EvaluateEnvelopes(context, time, flag);
+    }
+};
+
+} // namespace
+
+TEST(ValueModifierTest, StillEnvelopesHoldWhatAnEvaluationEveryTimeGives)
+{
+    TurningModifier held;
+    EveryTimeModifier twin;
+    ValueModifier driver;
+    driver.m_amount.SetDefault(0.5f);
+    for (BaseNode* n : std::initializer_list<BaseNode*>{&held, &twin, &driver})
+        Always(*n);
+    using Change = std::function<void(TurningModifier&)>;
+    const Change none = [](TurningModifier&) {};
+    const struct Step {
+        const char* what;
+        Change change;
+        bool stillBefore; // whether the held one skips this step's evaluations
+    } steps[] = {
+        {"first time", none, false},
+        {"once evaluated", none, true},
+        {"nothing changed", none, true},
+        {"a default", [](TurningModifier& m) { m.m_amount.SetDefault(2.0f); }, false},
+        {"still again", none, true},
+        {"a value written", [](TurningModifier& m) { m.m_blendAmount.SetValue(0.25f); }, false},
+        {"a turn's default", [](TurningModifier& m) { m.m_turn.SetDefault(-0.0075f); }, false},
+        {"a track", [](TurningModifier& m) { m.m_amount.SetTrack(LinearTrack({{0.0f, 0.0f}, {8.0f, 8.0f}}), 0); },
+         false},
+        {"the track moving on", none, false},
+        {"the track taken away", [](TurningModifier& m) { m.m_amount.SetTrack(nullptr, 0); }, false},
+        {"a DMX channel", [](TurningModifier& m) { m.m_turn.SetDmxChannel(3); }, false},
+        {"no DMX channel", [](TurningModifier& m) { m.m_turn.SetDmxChannel(Envelope::kNoDmxChannel); }, false},
+        {"a modifier linked", [&](TurningModifier& m) { m.m_amount.LinkNode(&driver); }, false},
+        {"the modifier's frame", none, false},
+        {"the modifier unlinked", [&](TurningModifier& m) { m.m_amount.UnlinkNode(&driver); }, false},
+        {"still at the end", none, true},
+    };
+    ModifierDriver run;
+    float t = 0.5f;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(held);
+        step.change(twin);
+        EXPECT_EQ(held.EnvelopesHoldStill(), step.stillBefore);
+        run.SetTime(t += 0.25f);
+        driver.Evaluate(nullptr, &run.context);
+        held.Evaluate(nullptr, &run.context);
+        twin.Evaluate(nullptr, &run.context);
+        const float a = run.Apply(held, 1.0f, 0.0f, true);
+        const float b = run.Apply(twin, 1.0f, 0.0f, true);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << a << " against " << b;
+        for (auto [x, y] : {std::pair{&held.m_blendAmount, &twin.m_blendAmount}, std::pair{&held.m_amount, &twin.m_amount},
+                            std::pair{&held.m_turn, &twin.m_turn}}) {
+            const float u = x->GetValue(), v = y->GetValue();
+            EXPECT_EQ(std::memcmp(&u, &v, sizeof u), 0) << x->GetName() << ": " << u << " against " << v;
+        }
+    }
 }

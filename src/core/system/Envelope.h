@@ -150,6 +150,13 @@ public:
         m_changes = changes;
         m_changeBit = bit;
     }
+    // Whether the envelope records its changes in changes, with bit.
+    bool RecordsChangesIn(const EnvelopeChanges* changes, uint32_t bit) const
+    {
+        return m_changes == changes && m_changeBit == bit;
+    }
+    // Where it records them; null for nowhere.
+    const EnvelopeChanges* GetChangeRecord() const { return m_changes; }
 
 private:
     friend class NodeInput;

@@ -16,6 +16,40 @@ void BaseModifierNode::Evaluate(BaseNode* parent, RenderContext* context)
     BaseNode::Evaluate(parent, context);
 }
 
+void BaseModifierNode::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
+{
+    SetLocalTime(context, time, flag);
+    EnvelopeList envelopes;
+    GetEnvelopes(envelopes);
+    const uint32_t count = envelopes.GetCount();
+    uintptr_t list = count;
+    for (uint32_t i = 0; i < count; ++i)
+        list = list * 31u + reinterpret_cast<uintptr_t>(envelopes[i]);
+    if (m_listHeld && list == m_recordedList && m_envelopeChanges.sinceEvaluated == 0)
+        return;
+    EvaluateEnvelopeList(context, envelopes, time, flag);
+    // A list seen for the first time, or changed, is recorded from now on
+    // and held from its next evaluation. Envelopes that record elsewhere,
+    // or more than a mask holds, keep the list evaluating every time.
+    bool held = list == m_recordedList && count <= 32u;
+    for (uint32_t i = 0; i < count && count <= 32u; ++i) {
+        Envelope* e = envelopes[i];
+        const Core::EnvelopeChanges* record = e->GetChangeRecord();
+        if (record && record != &m_envelopeChanges) {
+            held = false;
+            continue;
+        }
+        if (!e->RecordsChangesIn(&m_envelopeChanges, 1u << i)) {
+            e->RecordChangesIn(&m_envelopeChanges, 1u << i);
+            held = false;
+        }
+        held = held && e->HoldsStill();
+    }
+    m_recordedList = list;
+    m_listHeld = held;
+    m_envelopeChanges.sinceEvaluated = 0;
+}
+
 int32_t BaseModifierNode::GetEnvelopes(EnvelopeList& out)
 {
     out.PushBack(&m_blendAmount);

@@ -29,6 +29,12 @@ public:
     uint32_t GetTypeId() const override;
     void Evaluate(BaseNode* parent, RenderContext* context) override;
     int32_t GetEnvelopes(EnvelopeList& out) override;
+    // As a node's, except that a list of envelopes that can only give
+    // their defaults again, none changed since its last evaluation, is left
+    // as it is: evaluating it again would write the same bits.
+    void EvaluateEnvelopes(RenderContext* context, float time, bool flag) override;
+    // Whether its next evaluation leaves them so.
+    bool EnvelopesHoldStill() const { return m_listHeld && m_envelopeChanges.sinceEvaluated == 0; }
 
     // The combining step: blends m_value into the envelope's current value
     // by the operation and "Blend Amount" while the modifier is enabled,
@@ -57,6 +63,17 @@ public:
     float m_modifierTime = 0.0f;       // absolute time - start, set by Evaluate
     float m_modifierSecondTime = 0.0f; // used instead when the evaluation flag is set
     Envelope m_blendAmount;
+
+private:
+    // The listed envelopes record their changes here, a bit each, once
+    // listed in the same order twice. Modifiers list envelopes of their own,
+    // which live no longer than the record.
+    Core::EnvelopeChanges m_envelopeChanges;
+    // The list recorded for: its count and its addresses, folded together.
+    uintptr_t m_recordedList = 0;
+    // Whether, at its last evaluation, every envelope of that list recorded
+    // here and held still.
+    bool m_listHeld = false;
 };
 
 } // namespace Tessarine::Scenegraph
