@@ -31,8 +31,9 @@ void BaseModifierNode::EvaluateEnvelopes(RenderContext* context, float time, boo
     // A list seen for the first time, or changed, is recorded from now on
     // and held from its next evaluation. Envelopes that record elsewhere,
     // or more than a mask holds, keep the list evaluating every time.
-    bool held = list == m_recordedList && count <= 32u;
-    for (uint32_t i = 0; i < count && count <= 32u; ++i) {
+    const bool fits = count <= 32u;
+    bool held = fits && list == m_recordedList;
+    for (uint32_t i = 0; fits && i < count; ++i) {
         Envelope* e = envelopes[i];
         const Core::EnvelopeChanges* record = e->GetChangeRecord();
         if (record && record != &m_envelopeChanges) {
