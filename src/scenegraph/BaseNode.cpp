@@ -546,9 +546,12 @@ bool BaseNode::ChildrenInheritTimeRange() { return true; }
 
 void BaseNode::PrefetchWalkData() const
 {
-    __builtin_prefetch(&m_pathIndices);
-    __builtin_prefetch(&m_instances);
-    __builtin_prefetch(reinterpret_cast<const char*>(&m_instances) + 64);
+    // The matrices after the class word, and the lines from the path
+    // indices to the children's count (which PrefetchWords asks for).
+    __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+    const char* end = reinterpret_cast<const char*>(&m_children);
+    for (const char* p = reinterpret_cast<const char*>(&m_pathIndices); p < end; p += 64)
+        __builtin_prefetch(p);
 }
 
 bool BaseNode::IsLight() { return false; }

@@ -132,6 +132,7 @@ public:
         __builtin_prefetch(p);
         __builtin_prefetch(p + 128);
         __builtin_prefetch(p + 192);
+        __builtin_prefetch(&node->m_children);
     }
     virtual bool IsLight();
     virtual void SetLocalTime(RenderContext* context, float time, bool flag);
@@ -198,9 +199,11 @@ public:
     uint32_t GetNumPathIndices() const { return m_pathIndices.GetCount(); }
     int32_t GetPathIndex(uint32_t i) const { return m_pathIndices[i]; }
 
-    // What every walk of the hierarchy reads of a node lies together: with
-    // the base's time range, the time words fill its cache line, and the
-    // enabled word and the children's count open the next one.
+    // What every walk of the hierarchy reads or writes of a node lies
+    // together, in the lines after the base's matrices and time range: the
+    // time words, the accumulated turn and scale, the path indices' count,
+    // the parent matrix, the first instance record and the children's
+    // count. A frame of a leaf then touches the node's first eight lines.
     const void* m_timeOwner = nullptr;
     float m_localTime = 0.0f;
     int32_t m_inheritTime = 1;
@@ -213,13 +216,13 @@ public:
     uint8_t m_envelopesHeld = 0;
     int32_t m_instanceCount = 0;
     uint32_t m_inheritMask = kInheritAll;
-    Core::InlineArray<BaseNode*, 16> m_children;
-    Core::InlineArray<int32_t, 4> m_pathIndices;
-    Core::InlineArray<InstanceRecord, 4> m_instances;
-    Core::Matrix44 m_parentMatrix;
-    Core::InlineArray<BaseNode*, 4> m_parents;
     float m_accumulatedRotation[3] = {0, 0, 0}; // pitch, heading, bank
     float m_accumulatedScale[3] = {1, 1, 1};
+    Core::InlineArray<int32_t, 4> m_pathIndices;
+    Core::Matrix44 m_parentMatrix;
+    Core::InlineArray<InstanceRecord, 1> m_instances;
+    Core::InlineArray<BaseNode*, 16> m_children;
+    Core::InlineArray<BaseNode*, 4> m_parents;
     Core::BoundingBox m_bounds{Core::Vector3(0, 0, 0), Core::Vector3(0, 0, 0)};
     // For the clone an instance of the document draws through: the node of
     // what the instance finally stands for (through instances of

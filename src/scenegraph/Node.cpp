@@ -54,6 +54,9 @@ Node::Node()
     m_transformModifiers.SetFlag(0);
     m_localTransformOverride.SetFlag(0);
     m_targetNodeInput.SetFlag(0);
+    m_transformModifiers.MirrorLinksIn(&m_linkedInputs, kLinkedModifiers);
+    m_localTransformOverride.MirrorLinksIn(&m_linkedInputs, kLinkedOverride);
+    m_targetNodeInput.MirrorLinksIn(&m_linkedInputs, kLinkedTarget);
     for (int32_t i = 0; i < kNumChannels; ++i) {
         Envelope& e = m_transformEnvelopes[i];
         e.SetName(TransformChannelNames::kByChannel[i]);
@@ -231,9 +234,6 @@ void Node::PrefetchWalkData() const
     if (!m_envelopesHeld)
         for (const Envelope& e : m_transformEnvelopes)
             __builtin_prefetch(&e);
-    m_transformModifiers.PrefetchLinkCount();
-    m_localTransformOverride.PrefetchLinkCount();
-    m_targetNodeInput.PrefetchLinkCount();
 }
 
 void Node::UpdatePivotTransform()
@@ -334,7 +334,7 @@ void Node::UpdateLocalTransform(BaseNode* parent)
         }
     }
 
-    if (m_localTransformOverride.GetNumLinks() > 0)
+    if ((m_linkedInputs & kLinkedOverride) && m_localTransformOverride.GetNumLinks() > 0)
         if (const Node* source = AsNode(m_localTransformOverride.GetNode(0)))
             m_localMatrix = source->m_localMatrix;
 }
@@ -342,7 +342,8 @@ void Node::UpdateLocalTransform(BaseNode* parent)
 void Node::AimAtTarget(RenderContext* context, BaseNode* parent)
 {
     BaseNode* target = m_goalNode;
-    for (uint32_t i = 0; i < m_targetNodeInput.GetNumLinks(); ++i) {
+    const uint32_t targets = m_linkedInputs & kLinkedTarget ? m_targetNodeInput.GetNumLinks() : 0;
+    for (uint32_t i = 0; i < targets; ++i) {
         BaseNode* linked = m_targetNodeInput.GetNode(i);
         if (linked && linked->IsInRangeAt(context->m_absoluteTime))
             target = linked;
@@ -406,7 +407,8 @@ void Node::SetWorldTransform(RenderContext* context, BaseNode* parent)
         m_pivotChain = m_localMatrix * m_pivotChain;
     }
 
-    for (uint32_t i = 0; i < m_transformModifiers.GetNumLinks(); ++i) {
+    const uint32_t modifiers = m_linkedInputs & kLinkedModifiers ? m_transformModifiers.GetNumLinks() : 0;
+    for (uint32_t i = 0; i < modifiers; ++i) {
         const BaseNode* linked = m_transformModifiers.GetNode(i);
         if (!linked || !linked->IsKindOf(kTypeId) || linked->IsKindOf(13))
             continue;

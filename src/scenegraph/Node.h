@@ -54,6 +54,9 @@ public:
         kNumChannels
     };
     static constexpr uint32_t kAllChannels = (1u << kNumChannels) - 1;
+    static constexpr uint32_t kLinkedModifiers = 1u << 0;
+    static constexpr uint32_t kLinkedOverride = 1u << 1;
+    static constexpr uint32_t kLinkedTarget = 1u << 2;
 
     Node();
     ~Node() override;
@@ -123,6 +126,9 @@ public:
     // followed; and which of them held still then (a bit a channel).
     bool m_evaluatesAlone = false;
     uint16_t m_heldMask = 0;
+    // Which of the three inputs below have links (a bit each, kLinked...):
+    // the walks read this word rather than the inputs' own lines.
+    uint32_t m_linkedInputs = 0;
     // The transform envelopes record their changes here, each with its
     // channel's bit.
     Core::EnvelopeChanges m_transformChanges;

@@ -344,3 +344,44 @@ TEST(NodeInputTest, SortLinksByGraphPosition)
     withNull.SortLinks();
     EXPECT_EQ(Linked(withNull), (std::vector<const BaseNode*>{&c, nullptr, &a}));
 }
+
+// An owner of several inputs reads one word for which of them are linked:
+// its bits must follow every way the links change, for each input alone.
+TEST(NodeInputTest, AMirroredWordFollowsEveryChangeOfTheLinks)
+{
+    NodeAt a(5, 10), b(0, 10);
+    NodeInput first(4), second(4);
+    first.AddLink(&a);
+    uint32_t word = 0x100; // bits the inputs do not own stay as they are
+    first.MirrorLinksIn(&word, 1);
+    second.MirrorLinksIn(&word, 2);
+    EXPECT_EQ(word, 0x101u) << "a link made before mirroring shows at once";
+
+    struct Step {
+        const char* change;
+        void (*apply)(NodeInput&, NodeInput&, BaseNode*, BaseNode*);
+        uint32_t expected;
+    };
+    const Step steps[] = {
+        {"second linked", [](NodeInput&, NodeInput& s, BaseNode* x, BaseNode*) { s.AddLink(x); }, 0x103},
+        {"second linked again", [](NodeInput&, NodeInput& s, BaseNode* x, BaseNode*) { s.AddLink(x); }, 0x103},
+        {"first loses a node it never had", [](NodeInput& f, NodeInput&, BaseNode*, BaseNode* y) { f.RemoveLink(y); }, 0x103},
+        {"first loses its only node", [](NodeInput& f, NodeInput&, BaseNode* x, BaseNode*) { f.RemoveLink(x); }, 0x102},
+        {"second sorted", [](NodeInput&, NodeInput& s, BaseNode*, BaseNode* y) { s.AddLink(y); s.SortLinks(); }, 0x102},
+        {"second loses one of two", [](NodeInput&, NodeInput& s, BaseNode* x, BaseNode*) { s.RemoveLink(x); }, 0x102},
+        {"second cleared", [](NodeInput&, NodeInput& s, BaseNode*, BaseNode*) { s.ClearLinks(); }, 0x100},
+        {"first given a null link", [](NodeInput& f, NodeInput&, BaseNode*, BaseNode*) { f.AddLink(nullptr); }, 0x101},
+        {"first cleared", [](NodeInput& f, NodeInput&, BaseNode*, BaseNode*) { f.ClearLinks(); }, 0x100},
+    };
+    for (const Step& step : steps) {
+        step.apply(first, second, &a, &b);
+        EXPECT_EQ(word, step.expected) << step.change;
+        EXPECT_EQ((word & 1) != 0, first.GetNumLinks() > 0) << step.change;
+        EXPECT_EQ((word & 2) != 0, second.GetNumLinks() > 0) << step.change;
+    }
+
+    // No word: the input keeps to itself.
+    first.MirrorLinksIn(nullptr, 1);
+    first.AddLink(&a);
+    EXPECT_EQ(word, 0x100u);
+}

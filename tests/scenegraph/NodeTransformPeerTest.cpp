@@ -210,6 +210,54 @@ TEST_F(NodeTransformPeerTest, TransformModifierAndLocalOverride)
     ExpectSameMatrix(child.m_worldMatrix, GlmLocal(kParent) * GlmLocal(kGrandchild));
 }
 
+// The walk asks each of a node's three inputs whether it is linked through
+// one word of the node: a link must take hold however it comes, and let go
+// however it goes, each input on its own.
+TEST_F(NodeTransformPeerTest, EachInputTakesHoldAndLetsGoHoweverItsLinksChange)
+{
+    Node driver, target;
+    for (Node* n : {&driver, &target}) {
+        Always(*n);
+        n->SetGraphPosition(0, -10); // evaluated before the others
+        root.AddChild(n);
+    }
+    root.SortChildrenByGraphPosition();
+    SetChannels(driver, kGrandchild);
+    SetChannels(target, Channels{5.0f, 4.0f, -3.0f, 0, 0, 0, 1, 1, 1});
+    SetChannels(parent, kParent);
+    SetChannels(child, kChild);
+    Frame();
+    const Core::Matrix44 own = child.m_worldMatrix;
+
+    struct Case {
+        const char* input;
+        NodeInput& linked;
+        Node& node;
+    };
+    const Case cases[] = {
+        {"Transform Modifiers", child.m_transformModifiers, driver},
+        {"Local Transform Override", child.m_localTransformOverride, driver},
+        {"Target Node", child.m_targetNodeInput, target},
+    };
+    const std::function<void(NodeInput&, Node&)> unlinks[] = {
+        [](NodeInput& input, Node& node) { input.RemoveLink(&node); },
+        [](NodeInput& input, Node&) { input.ClearLinks(); },
+    };
+    for (const Case& c : cases) {
+        for (const auto& unlink : unlinks) {
+            c.linked.AddLink(&c.node);
+            Frame();
+            EXPECT_NE(std::memcmp(&child.m_worldMatrix, &own, sizeof own), 0) << c.input << " linked";
+            unlink(c.linked, c.node);
+            // The target turned the node's heading and pitch envelopes; the
+            // others give them back their own channels.
+            SetChannels(child, kChild);
+            Frame();
+            EXPECT_EQ(std::memcmp(&child.m_worldMatrix, &own, sizeof own), 0) << c.input << " unlinked";
+        }
+    }
+}
+
 // A node that holds still keeps the product of its pivot and channels from
 // one frame to the next. After every change below, and after none, its
 // matrices must be the very bits that a new node given the same channels

@@ -56,6 +56,8 @@ void NodeInput::ClearLinks()
 
 void NodeInput::LinksChanged()
 {
+    if (m_linkedWord)
+        *m_linkedWord = m_links.GetCount() > 0 ? *m_linkedWord | m_linkedBit : *m_linkedWord & ~m_linkedBit;
     if (m_owner) {
         m_owner->m_linked = m_links.GetCount() > 0;
         m_owner->Changed();

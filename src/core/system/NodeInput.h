@@ -37,8 +37,6 @@ public:
     void RemoveLink(BaseNode* node);
     void ClearLinks();
     uint32_t GetNumLinks() const { return m_links.GetCount(); }
-    // Asks for the line that GetNumLinks reads (a walk a few nodes ahead).
-    void PrefetchLinkCount() const { __builtin_prefetch(&m_links); }
     // Index below GetNumLinks.
     const Link& GetLink(uint32_t index) const { return m_links[index]; }
 
@@ -58,6 +56,16 @@ public:
     // Orders the links by their nodes' positions in the node graph.
     void SortLinks();
 
+    // Keeps the bit set in the word while the input has links, and clear
+    // while it has none, so that an owner of several inputs tells from one
+    // word which of them are linked. Null for none.
+    void MirrorLinksIn(uint32_t* word, uint32_t bit)
+    {
+        m_linkedWord = word;
+        m_linkedBit = bit;
+        LinksChanged();
+    }
+
 private:
     // Tells the owning envelope whether it has links now, and that they
     // changed.
@@ -69,6 +77,8 @@ private:
     int32_t m_maxLinks; // stored; not enforced here
     uint32_t m_flag;
     InlineArray<uint32_t, 4> m_acceptedTypes;
+    uint32_t* m_linkedWord = nullptr;
+    uint32_t m_linkedBit = 0;
 };
 
 } // namespace Tessarine::Core

@@ -41,9 +41,11 @@ struct UpdateContext;
 
 // What every pass of the frame over a layer's nodes reads or writes: whether
 // the node shows, what the frame did with it, its sub-nodes and its time
-// bar's span. A base of Node, so that it lies in the node's first cache line
-// beside the vtable pointer (a class's own members come after its bases):
-// a pass over a long layer then reads one line a node.
+// bar's span, and what its update hands its run-time node (the colour, and
+// the run-time node standing in for its own). A base of Node, so that it
+// lies in the node's first cache lines beside the vtable pointer (a class's
+// own members come after its bases): a pass over a long layer then reads
+// one or two lines a node.
 class NodeFrameWords {
 protected:
     NodeFrameWords() = default;
@@ -56,6 +58,8 @@ protected:
     int32_t m_lastPass = -1;
     std::vector<Node*> m_subNodes;
     Time m_time;
+    int32_t m_colour = 0x808080;
+    RuntimeNode* m_overrideSceneNode = nullptr;
 };
 
 class Node : public Core::RefCounter, public NodeFrameWords, public PropertyManager {
@@ -318,7 +322,6 @@ protected:
     std::map<std::string, ChildNode*> m_childNodeById;
     std::map<ChildNode*, std::string> m_childIdByNode;
     int32_t m_graphStyle = 0;
-    int32_t m_colour = 0x808080;
     int32_t m_nodeShape = -1;
     int32_t m_displayColour1 = 0xA6685D;
     int32_t m_displayColour2 = 0x677681;
@@ -326,7 +329,6 @@ protected:
     int32_t m_displayGroupKey = 0;
     int32_t m_keyframeColour = 0;
     NodeInputs m_inputs;
-    RuntimeNode* m_overrideSceneNode = nullptr;
 
 private:
     void AddInputLinkRecord(const InputLink& link);

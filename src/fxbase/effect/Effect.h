@@ -155,6 +155,12 @@ public:
     // The embedded run-time scene-graph node (not owned), or null.
     Scenegraph::BaseNode* GetRuntimeNode() const { return m_sceneNode.GetNode(); }
 
+private:
+    // First of the effect's members, so that it lies beside the node's
+    // last ones: every update of the frame asks it for the run-time node.
+    RuntimeNodeBinding m_sceneNode;
+
+public:
     // Scratch values the layer's viewport manipulation keeps per selected
     // node; the effect never reads them.
     float m_manipulation[3] = {0.0f, 0.0f, 0.0f};
@@ -197,7 +203,6 @@ private:
     void WriteNavigated(PropertyNumber* const* properties, const float* values, uint32_t written, int32_t time,
                         const ViewportInput& input, bool notify);
 
-    RuntimeNodeBinding m_sceneNode;
     std::vector<std::unique_ptr<PropertyRowTable>> m_propertyRows;
 };
 

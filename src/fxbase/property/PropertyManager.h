@@ -160,10 +160,12 @@ private:
     PropertyGroup* ObtainGroup(const std::string& name);
     PropertyGroup* ObtainSubGroup(const std::string& groupName, const std::string& subGroupName);
 
-    std::vector<PropertyGroup*> m_groups;
-    // Every group's evaluation steps in turn, made again after a change.
-    PropertyGroup::EvaluationPlan m_plan;
+    // Whether the plan stands, then the plan: every group's evaluation
+    // steps in turn, made again after a change. An evaluation reads the
+    // flag and the plan's first two vectors, which lie in one cache line.
     bool m_planned = false;
+    PropertyGroup::EvaluationPlan m_plan;
+    std::vector<PropertyGroup*> m_groups;
     Node* m_ownerNode = nullptr;
     PropertyModifier* m_ownerModifier = nullptr;
 };
