@@ -170,40 +170,63 @@ void Node::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
     bool onlyTransform = envelopes.GetCount() == uint32_t(kNumChannels);
     for (int32_t i = 0; onlyTransform && i < kNumChannels; ++i)
         onlyTransform = envelopes[uint32_t(i)] == &m_transformEnvelopes[i];
-    // Envelopes that evaluate alone do not change each other, so those
-    // that held still are left out one by one; any other kind evaluates
-    // them all, as modifiers may read the node's other envelopes. Those
-    // that changed since are what they are now (a link may have come).
+    // An envelope that held still at its last evaluation (no track, link
+    // or DMX channel, and nothing written into it by another's modulation)
+    // and has not changed since is what an evaluation would make it again:
+    // such envelopes are left out one by one. A modifier that reads them
+    // reads the same bits, except for a turn: its evaluation gives the
+    // value before its way to degrees and back, so when any envelope here
+    // is modulated, the turns evaluate as well. A node with envelopes
+    // besides its transform ones, or following another node's channels,
+    // evaluates them all. Those that changed since are what they are now
+    // (a link may have come).
+    static constexpr uint32_t kTurns =
+        (1u << kRotationHeading) | (1u << kRotationPitch) | (1u << kRotationBank);
+    const bool follows = AsNode(m_positionSource) != nullptr;
     const uint32_t changed = m_transformChanges.sinceEvaluated & kAllChannels;
-    uint32_t left = onlyTransform && m_evaluatesAlone ? m_heldMask & ~changed : 0;
-    for (uint32_t c = changed; left && c; c &= c - 1)
-        if (!m_transformEnvelopes[__builtin_ctz(c)].EvaluatesAlone())
-            left = 0;
+    uint32_t left = onlyTransform && !follows ? m_heldMask & ~changed : 0;
+    for (uint32_t c = left & kTurns ? kAllChannels & ~left : 0; c; c &= c - 1)
+        if (!m_transformEnvelopes[__builtin_ctz(c)].EvaluatesAlone()) {
+            left &= ~kTurns;
+            break;
+        }
+    uint32_t writtenByOthers = 0;
     if (left != kAllChannels) {
         const uint32_t evaluated = kAllChannels & ~left;
-        if (left == 0) {
+        if (!onlyTransform) {
             EvaluateEnvelopeList(context, envelopes, time, flag);
         } else {
+            // As EvaluateEnvelopeList: every envelope is evaluated before
+            // any is modulated. What a modulation writes into the node's
+            // other envelopes is kept apart: they must evaluate again.
             for (uint32_t c = evaluated; c; c &= c - 1)
                 m_transformEnvelopes[__builtin_ctz(c)].Evaluate(m_localTime);
-            for (uint32_t c = evaluated; c; c &= c - 1)
-                m_transformEnvelopes[__builtin_ctz(c)].Modulate(context, this, m_localTime, time, flag);
+            for (uint32_t c = evaluated; c; c &= c - 1) {
+                const int32_t i = __builtin_ctz(c);
+                m_transformChanges.sinceEvaluated = 0;
+                m_transformEnvelopes[i].Modulate(context, this, m_localTime, time, flag);
+                writtenByOthers |= m_transformChanges.sinceEvaluated & ~(1u << i);
+            }
+            writtenByOthers &= kAllChannels;
         }
-        // The envelopes left out were held and alone, and stay so.
-        bool alone = onlyTransform && !AsNode(m_positionSource);
+        // The envelopes left out were held and alone, and stay so unless
+        // a modulation wrote into them.
+        const bool own = onlyTransform && !follows;
+        bool alone = own;
         uint32_t held = left;
-        for (uint32_t c = alone ? evaluated : 0; alone && c; c &= c - 1) {
+        for (uint32_t c = own ? evaluated : 0; c; c &= c - 1) {
             const int32_t i = __builtin_ctz(c);
             const Envelope& e = m_transformEnvelopes[i];
-            alone = e.EvaluatesAlone();
+            alone = alone && e.EvaluatesAlone();
             if (e.HoldsStill())
                 held |= 1u << i;
         }
+        held &= ~writtenByOthers;
         m_evaluatesAlone = alone;
         m_heldMask = uint16_t(held);
         m_envelopesHeld = alone && held == kAllChannels ? 1 : 0;
     }
-    m_transformChanges.sinceEvaluated = 0;
+    m_transformChanges.sinceEvaluated = writtenByOthers;
 
     if (Node* source = AsNode(m_positionSource)) {
         for (int32_t i = 0; i < kNumChannels; ++i) {
@@ -232,8 +255,8 @@ void Node::PrefetchWalkData() const
     for (const char* p = words; p < end; p += 64)
         __builtin_prefetch(p);
     if (!m_envelopesHeld)
-        for (const Envelope& e : m_transformEnvelopes)
-            __builtin_prefetch(&e);
+        for (uint32_t c = kAllChannels & ~uint32_t(m_heldMask); c; c &= c - 1)
+            __builtin_prefetch(&m_transformEnvelopes[__builtin_ctz(c)]);
 }
 
 void Node::UpdatePivotTransform()

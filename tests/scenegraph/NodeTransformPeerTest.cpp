@@ -353,6 +353,21 @@ public:
     }
 };
 
+// Adds to its owner's Y scale as it modulates: a write into another of the
+// node's envelopes, which a full evaluation starts again from the default.
+class ScaleNudger : public ValueModifier {
+public:
+    void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
+                         bool flag) override
+    {
+        if (auto* node = dynamic_cast<Node*>(owner)) {
+            Envelope* scale = node->GetTransformEnvelope(Node::kScaleY);
+            scale->SetValue(scale->GetValue() + 0.5f);
+        }
+        ValueModifier::ApplyToEnvelope(context, owner, envelope, ownerTime, flag);
+    }
+};
+
 } // namespace
 
 TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
@@ -361,8 +376,10 @@ TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
     ValueModifier modifier;
     modifier.m_amount.SetDefault(2.5f);
     HeadingReader reader;
-    int32_t place = -50;
-    for (BaseNode* n : std::initializer_list<BaseNode*>{&source, &sourceTwin, &target, &modifier, &reader}) {
+    ScaleNudger nudger;
+    int32_t place = -60;
+    for (BaseNode* n :
+         std::initializer_list<BaseNode*>{&source, &sourceTwin, &target, &modifier, &reader, &nudger}) {
         Always(*n);
         n->SetGraphPosition(0, place += 10); // before the others
         root.AddChild(n);
@@ -411,6 +428,14 @@ TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
         {"the modifier's frame", none, false},
         {"the modifier unlinked",
          [&](Node& n, Node&) { n.GetTransformEnvelope(Node::kPositionZ)->UnlinkNode(&modifier); }, false},
+        // A modifier writing into another channel: that channel evaluates
+        // again every frame, as it would with all of them evaluated.
+        {"a modifier nudging the scale",
+         [&](Node& n, Node&) { n.GetTransformEnvelope(Node::kPositionZ)->LinkNode(&nudger); }, false},
+        {"the nudger's frame", none, false},
+        {"the nudger's next frame", none, false},
+        {"the nudger unlinked",
+         [&](Node& n, Node&) { n.GetTransformEnvelope(Node::kPositionZ)->UnlinkNode(&nudger); }, false},
         {"still again", none, true},
         {"the parent moved",
          [&](Node&, Node&) { parent.GetTransformEnvelope(Node::kPositionX)->SetDefault(7.0f); }, true},
@@ -474,6 +499,11 @@ TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
          false},
         {"still once more", none, true},
     };
+    // After these steps' frames the node evaluates the linked channel and
+    // the turns, which a modifier may read; and with the nudger, the scale
+    // it writes into.
+    const std::set<std::string> linkedAlone = {"the modifier's frame", "the nudger's frame",
+                                               "the nudger's next frame"};
     // After these steps' frames only the keyed channel is evaluated.
     const std::set<std::string> keyedAlone = {"one channel keyed", "keyed, a still channel's value written",
                                               "keyed, a still channel's default", "keyed, no longer aimed",
@@ -489,9 +519,15 @@ TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
         for (Node* n : {&twin, &sourceTwin}) {
             n->m_evaluatesAlone = false;
             n->m_envelopesHeld = 0;
+            n->m_heldMask = 0;
             n->m_valuesFromEnvelopes = false;
         }
         RunFrame(root, context, manager, t += 0.25f);
+        if (linkedAlone.count(step.what)) {
+            EXPECT_FALSE(held.m_evaluatesAlone);
+            const uint32_t written = std::string(step.what) == "the modifier's frame" ? 0 : 1u << Node::kScaleY;
+            EXPECT_EQ(held.m_heldMask, Node::kAllChannels & ~(1u << Node::kPositionZ) & ~written);
+        }
         if (keyedAlone.count(step.what)) {
             EXPECT_TRUE(held.m_evaluatesAlone);
             EXPECT_EQ(held.m_heldMask, Node::kAllChannels & ~(1u << Node::kPositionX));
@@ -508,6 +544,7 @@ TEST_F(NodeTransformPeerTest, AStillNodeHoldsWhatAnEvaluationEveryFrameGives)
     }
     for (Node* n : {&held, &twin})
         parent.RemoveChild(n);
-    for (BaseNode* n : std::initializer_list<BaseNode*>{&source, &sourceTwin, &target, &modifier, &reader})
+    for (BaseNode* n :
+         std::initializer_list<BaseNode*>{&source, &sourceTwin, &target, &modifier, &reader, &nudger})
         root.RemoveChild(n);
 }
