@@ -47,6 +47,8 @@ bool IsRenderingOutOfRange(const BaseRenderManager* manager) { return manager &&
 // what the render walk reads, are asked for.
 constexpr uint32_t kWordsAhead = 8;
 constexpr uint32_t kDataAhead = 4;
+constexpr uint32_t kTracksAhead = 2;
+constexpr uint32_t kKeysAhead = 1;
 
 template <typename Children>
 void PrefetchWordsAhead(const Children& children, uint32_t i)
@@ -60,9 +62,16 @@ template <typename Children>
 void PrefetchWalkAhead(const Children& children, uint32_t i)
 {
     PrefetchWordsAhead(children, i);
-    if (i + kDataAhead < children.GetCount())
+    const uint32_t count = children.GetCount();
+    if (i + kDataAhead < count)
         if (const BaseNode* child = children[i + kDataAhead])
             child->PrefetchWalkData();
+    if (i + kTracksAhead < count)
+        if (const BaseNode* child = children[i + kTracksAhead]; child && !child->m_envelopesHeld)
+            child->PrefetchWalkTracks(0);
+    if (i + kKeysAhead < count)
+        if (const BaseNode* child = children[i + kKeysAhead]; child && !child->m_envelopesHeld)
+            child->PrefetchWalkTracks(1);
 }
 
 } // namespace
@@ -553,6 +562,8 @@ void BaseNode::PrefetchWalkData() const
     for (const char* p = reinterpret_cast<const char*>(&m_pathIndices); p < end; p += 64)
         __builtin_prefetch(p);
 }
+
+void BaseNode::PrefetchWalkTracks(int32_t) const {}
 
 bool BaseNode::IsLight() { return false; }
 

@@ -124,6 +124,9 @@ public:
     // reaches it, so that a walk over many children waits for several
     // nodes at once rather than for one after another. Changes nothing.
     virtual void PrefetchWalkData() const;
+    // Then, closer to the walk, the tracks of the envelopes that do not
+    // hold still: their own lines at step 0, their segments' keys at step 1.
+    virtual void PrefetchWalkTracks(int32_t step) const;
     // The node's first words: its class, time range, time words, enabled
     // word and children's count.
     static void PrefetchWords(const BaseNode* node)

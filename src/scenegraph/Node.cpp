@@ -259,6 +259,17 @@ void Node::PrefetchWalkData() const
             __builtin_prefetch(&m_transformEnvelopes[__builtin_ctz(c)]);
 }
 
+void Node::PrefetchWalkTracks(int32_t step) const
+{
+    for (uint32_t c = kAllChannels & ~uint32_t(m_heldMask); c; c &= c - 1)
+        if (const Core::Keyframe* track = m_transformEnvelopes[__builtin_ctz(c)].GetTrack()) {
+            if (step == 0)
+                track->PrefetchTrack();
+            else
+                track->PrefetchSegment();
+        }
+}
+
 void Node::UpdatePivotTransform()
 {
     m_pivotMatrix = Core::MatrixRotationEuler(m_pivotRotation[1], m_pivotRotation[0], m_pivotRotation[2]);

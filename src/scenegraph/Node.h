@@ -76,6 +76,7 @@ public:
     // Whether the next evaluation leaves every envelope as it is.
     bool TransformHoldsStill() const { return m_envelopesHeld && m_transformChanges.sinceEvaluated == 0; }
     void PrefetchWalkData() const override;
+    void PrefetchWalkTracks(int32_t step) const override;
     void SetWorldTransform(RenderContext* context, BaseNode* parent) override;
     Core::BoundingBox& GetDefaultBounds(Core::BoundingBox& out) override;
     void CopyTo(BaseNode* destination) override;

@@ -100,6 +100,24 @@ public:
     void SetHold(bool hold) { m_hold = hold; }
     float* GetHoldValueArray() { return m_holdValues; }
 
+    // A walk over many keyed nodes asks for what an evaluation reads a few
+    // nodes ahead, in two steps: the track's own lines, then (once those
+    // are there) the two keys of the segment it last found. Changes nothing.
+    void PrefetchTrack() const
+    {
+        const char* p = reinterpret_cast<const char*>(this);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+        __builtin_prefetch(p + 128);
+    }
+    void PrefetchSegment() const
+    {
+        if (m_lastSegment)
+            __builtin_prefetch(m_lastSegment);
+        if (m_lastSegmentEnd)
+            __builtin_prefetch(m_lastSegmentEnd);
+    }
+
 private:
     friend class KeyframeKey;
 
