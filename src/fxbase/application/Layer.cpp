@@ -269,7 +269,9 @@ void Layer::Update(UpdateContext& context)
         constexpr size_t kPlanAhead = 4;
         for (size_t i = 0; i < m_nodes.size(); ++i) {
             if (i + kWordsAhead < m_nodes.size()) {
-                __builtin_prefetch(m_nodes[i + kWordsAhead]);
+                const char* words = reinterpret_cast<const char*>(m_nodes[i + kWordsAhead]);
+                __builtin_prefetch(words);
+                __builtin_prefetch(words + 64);
                 m_nodes[i + kWordsAhead]->PrefetchPlanWords();
             }
             if (i + kPlanAhead < m_nodes.size()) m_nodes[i + kPlanAhead]->PrefetchEvaluation();
@@ -290,10 +292,17 @@ void Layer::Update(UpdateContext& context)
 void Layer::Render(FrameRenderInfo& info)
 {
     if (!m_visible) return;
-    for (Node* node : m_nodes)
-        if (node->GetVisible()) node->Render(info);
-    for (Node* node : m_nodes)
-        if (node->GetVisible()) node->PostRender(info);
+    // Each pass reads every node's first line: those of nodes further on
+    // are asked for while this one renders.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < m_nodes.size(); ++i) {
+        if (i + kAhead < m_nodes.size()) __builtin_prefetch(m_nodes[i + kAhead]);
+        if (m_nodes[i]->GetVisible()) m_nodes[i]->Render(info);
+    }
+    for (size_t i = 0; i < m_nodes.size(); ++i) {
+        if (i + kAhead < m_nodes.size()) __builtin_prefetch(m_nodes[i + kAhead]);
+        if (m_nodes[i]->GetVisible()) m_nodes[i]->PostRender(info);
+    }
 }
 
 bool Layer::SendEvent(Event& event)
