@@ -368,7 +368,7 @@ void Node::UpdateLocalTransform(BaseNode* parent)
         }
     }
 
-    if ((m_linkedInputs & kLinkedOverride) && m_localTransformOverride.GetNumLinks() > 0)
+    if (m_linkedInputs & kLinkedOverride)
         if (const Node* source = AsNode(m_localTransformOverride.GetNode(0)))
             m_localMatrix = source->m_localMatrix;
 }

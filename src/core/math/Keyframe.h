@@ -105,10 +105,9 @@ public:
     // are there) the two keys of the segment it last found. Changes nothing.
     void PrefetchTrack() const
     {
-        const char* p = reinterpret_cast<const char*>(this);
-        __builtin_prefetch(p);
-        __builtin_prefetch(p + 64);
-        __builtin_prefetch(p + 128);
+        const char* end = reinterpret_cast<const char*>(this + 1);
+        for (const char* p = reinterpret_cast<const char*>(this); p < end; p += 64)
+            __builtin_prefetch(p);
     }
     void PrefetchSegment() const
     {
