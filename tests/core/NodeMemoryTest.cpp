@@ -65,6 +65,58 @@ TEST(NodeMemoryTest, ObjectsOfEverySizeGetTheirOwnLines)
     NodeMemory::Free(nullptr, 64);
 }
 
+// Containers keep their elements there through the allocator: a vector
+// grows and shrinks with its values intact, live vectors never share bytes,
+// and the memory a vector gives back serves the next request of its size.
+TEST(NodeMemoryTest, ContainersGrowAndGiveBackTheirMemoryBySize)
+{
+    using Floats = std::vector<float, NodeMemory::Allocator<float>>;
+    using Words = std::vector<uint64_t, NodeMemory::Allocator<uint64_t>>;
+    std::vector<Floats> floats(6);
+    std::vector<Words> words(6);
+    for (int i = 0; i < 3000; ++i)
+        for (size_t v = 0; v < floats.size(); ++v) {
+            if (i > int(v) * 500) continue;
+            floats[v].push_back(float(i) + float(v) * 0.25f);
+            words[v].push_back(uint64_t(i) << v);
+        }
+    floats[2].resize(7);
+    floats[2].shrink_to_fit();
+    words[4].clear();
+    words[4].shrink_to_fit();
+    std::swap(floats[0], floats[5]);
+    std::vector<std::pair<const char*, const char*>> spans;
+    for (size_t v = 0; v < floats.size(); ++v) {
+        const size_t source = v == 0 ? 5 : v == 5 ? 0 : v;
+        const size_t count = v == 2 ? 7 : std::min<size_t>(3000, source * 500 + 1);
+        ASSERT_EQ(floats[v].size(), count) << v;
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(floats[v][i], float(i) + float(source) * 0.25f);
+        for (size_t i = 0; i < words[v].size(); ++i) {
+            ASSERT_EQ(words[v][i], uint64_t(i) << v);
+        }
+        const auto add = [&spans](const void* data, size_t bytes) {
+            if (!data) return;
+            const char* begin = static_cast<const char*>(data);
+            for (const auto& other : spans)
+                EXPECT_TRUE(begin + bytes <= other.first || other.second <= begin) << "two vectors share bytes";
+            spans.push_back({begin, begin + bytes});
+        };
+        add(floats[v].data(), floats[v].capacity() * sizeof(float));
+        add(words[v].data(), words[v].capacity() * sizeof(uint64_t));
+    }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    for (const Floats& f : floats) EXPECT_TRUE(f.empty() || LineAligned(f.data()));
+    const size_t capacity = floats[3].capacity();
+    const float* given = floats[3].data();
+    Floats().swap(floats[3]);
+    const size_t reserved = NodeMemory::GetReservedBytes();
+    Floats again;
+    again.reserve(capacity);
+    EXPECT_EQ(again.data(), given) << "the memory went back to another size";
+    EXPECT_EQ(NodeMemory::GetReservedBytes(), reserved);
+#endif
+}
+
 // Nodes of every class come from it through new and delete, also through
 // a base pointer and with more than the default alignment, from any thread.
 TEST(NodeMemoryTest, NodesAreMadeAndDeletedOnManyThreads)

@@ -6,6 +6,7 @@
 // an orientation quaternion (x, y, z, w) in the first four values.
 
 #include "core/math/KeyframeKey.h"
+#include "core/system/NodeMemory.h"
 
 #include <cstdint>
 
@@ -31,6 +32,9 @@ enum KeyframeBehaviour : int32_t {
 // and it reads them afresh at its next evaluation.
 class alignas(64) Keyframe {
 public:
+    // Tracks are walked with the nodes that own them.
+    TESS_NODE_MEMORY
+
     Keyframe();
     ~Keyframe();
 

@@ -4,6 +4,7 @@
 
 #include "core/math/Truncate.h"
 #include "core/system/LogMessage.h"
+#include "core/system/NodeMemory.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -26,7 +27,7 @@ public:
     static KeyframeKeyBlock* Create(uint32_t capacity)
     {
         const size_t slots = size_t(capacity) * kSlotBytes;
-        char* bytes = static_cast<char*>(::operator new(slots + sizeof(KeyframeKeyBlock), std::align_val_t(kLine)));
+        char* bytes = static_cast<char*>(NodeMemory::Allocate(slots + sizeof(KeyframeKeyBlock), kLine));
         return new (bytes + slots) KeyframeKeyBlock(capacity);
     }
 
@@ -58,8 +59,9 @@ private:
     {
         if (m_live == 0 && !m_held) {
             char* bytes = Slots();
+            const size_t size = size_t(m_capacity) * kSlotBytes + sizeof(KeyframeKeyBlock);
             this->~KeyframeKeyBlock();
-            ::operator delete(static_cast<void*>(bytes), std::align_val_t(kLine));
+            NodeMemory::Free(bytes, size, kLine);
         }
     }
 

@@ -10,6 +10,7 @@
 // a sanitizer, use the general heap. Safe to call from any thread.
 
 #include <cstddef>
+#include <limits>
 #include <new>
 
 namespace Tessarine::Core::NodeMemory {
@@ -19,6 +20,33 @@ void Free(void* memory, std::size_t bytes, std::size_t alignment = alignof(std::
 
 // The bytes of the blocks made so far (for the tests).
 std::size_t GetReservedBytes();
+
+// For the containers such objects keep and a frame reads (a property's
+// values, a settings plan's steps), so that they lie in the same pages.
+template <class T>
+class Allocator {
+public:
+    using value_type = T;
+
+    Allocator() noexcept = default;
+    template <class U>
+    Allocator(const Allocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t count)
+    {
+        if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(Allocate(count * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* memory, std::size_t count) noexcept { Free(memory, count * sizeof(T), alignof(T)); }
+
+    template <class U>
+    bool operator==(const Allocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
 
 } // namespace Tessarine::Core::NodeMemory
 

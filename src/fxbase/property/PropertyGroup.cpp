@@ -297,7 +297,7 @@ void PropertyGroup::RunEvaluationSteps(const EvaluationPlan& plan, float time, c
     // of their properties writes) without visiting the properties: the
     // members are still set back to their words every evaluation. The
     // next run's elements are asked for ahead so that their misses overlap.
-    const std::vector<EvaluationRun>& runs = plan.runs;
+    const auto& runs = plan.runs;
     const uint32_t* words = plan.words.data();
     for (size_t i = 0; i < runs.size(); ++i) {
         if (i + 1 < runs.size()) __builtin_prefetch(runs[i + 1].target);
@@ -313,7 +313,7 @@ void PropertyGroup::RunEvaluationSteps(const EvaluationPlan& plan, float time, c
         static_cast<Property*>(run.target)->Evaluate(time, true);
         if (!planned) {
             // The rest as they stand: the properties evaluate themselves.
-            const std::vector<Property*>& properties = plan.properties;
+            const auto& properties = plan.properties;
             for (size_t j = run.first + 1; j < properties.size(); ++j) properties[j]->Evaluate(time, true);
             return;
         }

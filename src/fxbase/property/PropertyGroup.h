@@ -4,6 +4,7 @@
 // need not be unique (lookups return the first match) and are compared
 // exactly. Reports the same tree-node type as the property manager.
 
+#include "core/system/NodeMemory.h"
 #include "core/system/RefCounter.h"
 #include "fxbase/application/TreeNode.h"
 
@@ -111,18 +112,21 @@ public:
         uint32_t first = 0;     // its first word; the property's place when it evaluates itself
     };
     struct EvaluationPlan {
-        std::vector<EvaluationRun> runs;
-        std::vector<uint32_t> words;
+        // Beside the nodes and their properties, in the node memory.
+        template <class T>
+        using Vector = std::vector<T, Core::NodeMemory::Allocator<T>>;
+        Vector<EvaluationRun> runs;
+        Vector<uint32_t> words;
         // Every property of the plan once, in order: read only when a plan
         // is cut short.
-        std::vector<Property*> properties;
+        Vector<Property*> properties;
         // For each of them, where its words start and how many it has;
         // none for a property that evaluates itself.
         struct Words {
             uint32_t first = 0;
             uint32_t count = 0;
         };
-        std::vector<Words> wordsOf;
+        Vector<Words> wordsOf;
         void Clear()
         {
             runs.clear();

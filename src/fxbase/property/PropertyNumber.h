@@ -7,6 +7,7 @@
 // hands its track, default, DMX channel and range to run-time envelopes,
 // and can record the run-time value over time.
 
+#include "core/system/NodeMemory.h"
 #include "fxbase/property/Property.h"
 
 #include <cstdint>
@@ -142,7 +143,8 @@ private:
     // not plan the node's settings again; otherwise they plan again.
     void ValuesChanged();
 
-    std::vector<float> m_values;
+    // In the node memory, beside the property.
+    std::vector<float, Core::NodeMemory::Allocator<float>> m_values;
     bool m_isInt = false;
     void* m_member = nullptr;
     // Elements of the bound member: the channels the default text gave.
