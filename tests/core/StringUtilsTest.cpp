@@ -53,6 +53,7 @@ TEST(FormatStringTest, SixDecimalsValueIsWhatTheTextReadsBackAs)
         return b;
     };
     std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 0.0000005f, 0.0000015f, -0.0000025f, 0.4999995f,
+                                 0.0078125f, -0.0234375f, 2.5078125f, -3.9921875f, // ties at the sixth decimal
                                  123456.789f, 16777217.0f, 1e-7f, 1e-30f, 1e30f,
                                  std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
                                  std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(),

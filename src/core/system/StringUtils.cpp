@@ -3,7 +3,6 @@
 #include "core/system/LogMessage.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -151,12 +150,12 @@ float SixDecimalsValue(float value)
         return std::copysign(std::numeric_limits<float>::quiet_NaN(), value);
     if (std::isinf(value))
         return value;
-    char text[64]; // the largest float has 39 digits before the point
-    const std::to_chars_result written =
-        std::to_chars(text, text + sizeof text, double(value), std::chars_format::fixed, 6);
-    double read = 0.0;
-    std::from_chars(text, written.ptr, read);
-    return float(read);
+    // A float times a million is exact in a double (24 and 14 significant
+    // bits), so rounding that product to an integer in the current mode is
+    // the text's rounding at the sixth decimal, ties to even as printf's; the
+    // integer over a million, correctly rounded, is the double the text
+    // reads back as. A sign of zero stays, as "-0.000000" keeps it.
+    return float(std::nearbyint(double(value) * 1e6) / 1e6);
 }
 
 int CompareNoCase(const std::string& a, const std::string& b)
