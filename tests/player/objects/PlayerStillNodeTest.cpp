@@ -2,7 +2,8 @@
 // it across the frame, played by the program. The still node's channels are
 // left as they are from frame to frame; the frame must be the one the same
 // document makes when that node's channel is keyed to the same value, so
-// that it is evaluated every frame.
+// that it is evaluated every frame. A "Null" whose "Local Transform Override"
+// is linked to another takes that node's local transform in place of its own.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -51,6 +52,43 @@ TEST(PlayerStillNodePeerGpuTest, ABoxBelowAStillNullFollowsItsCarrierAsAnEvaluat
     for (size_t i = 0; i < a.size(); ++i)
         differing += a[i].colour.r != b[i].colour.r || a[i].colour.g != b[i].colour.g || a[i].colour.b != b[i].colour.b;
     EXPECT_EQ(differing, 0) << "pixels where the still node's frame differs";
+}
+
+// The held "Null" sits half a unit down; its override links a "Null" half a
+// unit up, outside the hierarchy. The box below it must be where it is when
+// the held node itself sits half a unit up, pixel for pixel.
+TEST(PlayerStillNodePeerGpuTest, ALinkedLocalOverrideReplacesTheNullsOwnTransform)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string linked = ReadPlayerData("null-override-box.script");
+    const std::string links = linked.substr(linked.find("<InputLinks>"),
+                                            linked.find("</InputLinks>") + 13 - linked.find("<InputLinks>"));
+    const std::string down = "name=\"Position Y\" propertyType=\"1\" numChannels=\"1\" value=\"-0.5\"";
+    ASSERT_NE(linked.find(down), std::string::npos);
+    std::string own = linked;
+    own.erase(own.find(links), links.size());
+    own.replace(own.find(down), down.size(), "name=\"Position Y\" propertyType=\"1\" numChannels=\"1\" value=\"0.5\"");
+
+    std::string output;
+    const std::string overridden = PlayToFrame(folder, "overridden", linked, 3, output);
+    ASSERT_FALSE(overridden.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const std::string moved = PlayToFrame(folder, "moved", own, 3, output);
+    ASSERT_FALSE(moved.empty()) << output;
+
+    int width = 0, height = 0;
+    ASSERT_FALSE(PngGreys(overridden, width, height).empty());
+    const FrameBounds box = TrimBounds(overridden);
+    ASSERT_GT(box.height, 4) << "no box in the frame";
+    EXPECT_GT(box.y, 0) << "the box left the frame";
+    EXPECT_LT(2 * box.y + box.height, height) << "the box is not above the middle: the override was not taken";
+    const std::vector<FramePixel> a = ReadFramePixels(overridden), b = ReadFramePixels(moved);
+    ASSERT_EQ(a.size(), b.size());
+    int differing = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        differing += a[i].colour.r != b[i].colour.r || a[i].colour.g != b[i].colour.g || a[i].colour.b != b[i].colour.b;
+    EXPECT_EQ(differing, 0) << "pixels where the overridden node's frame differs from the moved one's";
 }
 
 } // namespace
