@@ -115,6 +115,22 @@ public:
     {
         return static_cast<PropertyNumber*>(FindProperty(group, name));
     }
+    // Marks every bound number property's member as written by it alone,
+    // and those added later too.
+    void KeepMembers()
+    {
+        m_keep = true;
+        std::vector<Property*> properties;
+        CollectProperties(properties);
+        for (Property* property : properties)
+            if (property->GetPropertyType() == Property::KIND_NUMBER && property->GetBoundField())
+                static_cast<PropertyNumber*>(property)->KeepMember();
+    }
+    void AddLate(float& late)
+    {
+        PropertyNumber* added = AddFloatProperty("Attributes", "Late", "2.5", &late);
+        if (added && m_keep) added->KeepMember();
+    }
 
     float m_position[3] = {};
     float m_opacity = 0.0f;
@@ -124,6 +140,7 @@ public:
     int m_press = 0;
     float m_tint[4] = {};
     std::vector<std::string> m_changed;
+    bool m_keep = false;
 };
 
 class PropertyTest : public ::testing::Test {
@@ -301,78 +318,110 @@ TEST_F(PropertyTest, EvaluationWritesBoundMembersThroughTracksAndModifiers)
 // reach the next evaluation, and members written behind their properties
 // are still written back every evaluation: after each change the group's
 // evaluation writes what evaluating each property on its own writes.
+// What the box's properties write into its members, compared bit for bit.
+struct Members {
+    float position[3];
+    float opacity;
+    int count;
+    int press;
+    float tint[4];
+    float late;
+    bool operator==(const Members& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+    static Members Of(const Box& box, float late)
+    {
+        Members m{};
+        std::copy(box.m_position, box.m_position + 3, m.position);
+        m.opacity = box.m_opacity;
+        m.count = box.m_count;
+        m.press = box.m_press;
+        std::copy(box.m_tint, box.m_tint + 4, m.tint);
+        m.late = late;
+        return m;
+    }
+};
+
+// Every kind of change to what the box's properties write, in turn: the
+// box, the one it copies from, the member of the property added on the way
+// and the factories of the modifiers.
+struct ChangeStep {
+    const char* what;
+    std::function<void()> change;
+};
+
+struct EveryKindOfChange {
+    Box& box;
+    Box& other;
+    float& late;
+    FactoryManager* factories;
+    void (*addKey)(Keyframe& track, int32_t time, std::vector<float> values, int32_t interpolation);
+    PropertyModifier* modifier = nullptr;
+    std::vector<ChangeStep> Steps();
+};
+
+std::vector<ChangeStep> EveryKindOfChange::Steps()
+{
+    return {
+        {"nothing yet", [] {}},
+        {"text", [this] { box.Number("Attributes", "Count")->FromString("5.5"); }},
+        {"the same text again", [this] { box.Number("Attributes", "Count")->FromString("5.5"); }},
+        {"a value shown", [this] { box.Number("Attributes", "Opacity")->ShowValue(0.123456789f); }},
+        {"a sub-group's values in text", [this] {
+             box.FindGroup("Attributes")->FindSubGroup("Colour")->FindProperty("Tint")->FromString("0.1,0.2,0.3,0.4");
+         }},
+        {"one channel of several", [this] { box.Number("Transform", "Position")->FromString("4"); }},
+        {"channel value", [this] { box.Number("Attributes", "Opacity")->SetChannelValue(0.75f, 0); }},
+        {"integer channel value", [this] { box.Number("Attributes", "Press")->SetChannelValueInt(4, 0); }},
+        {"typed text", [this] { box.Number("Transform", "Position")->FromDisplayText("1,2,3", false); }},
+        {"value at a time", [this] {
+             const float tint[4] = {0.5f, 0.25f, 0.125f, 1.0f};
+             static_cast<PropertyNumber*>(box.FindGroup("Attributes")->FindSubGroup("Colour")->FindProperty("Tint"))->SetValuesAtTime(0, tint, false, 3, false);
+         }},
+        {"copy", [this] { other.Number("Attributes", "Opacity")->CopyTo(box.Number("Attributes", "Opacity")); }},
+        {"fewer channels", [this] { box.Number("Transform", "Position")->ResizeChannels(2); }},
+        {"nan and its default", [this] {
+             box.Number("Attributes", "Count")->FromString("nan");
+             box.Number("Attributes", "Count")->SetDefaultText("9");
+         }},
+        {"a track", [this] {
+             PropertyNumber* count = box.Number("Attributes", "Count");
+             ASSERT_TRUE(count->CreateKeyframes(false));
+             addKey(*count->GetKeyframe(), 0, {0.0f}, 3);
+             addKey(*count->GetKeyframe(), 100, {100.0f}, 3);
+         }},
+        {"a hold", [this] { box.Number("Attributes", "Count")->HoldCurrentValues(); }},
+        {"the track taken away", [this] {
+             box.Number("Attributes", "Count")->SetKeyframe(nullptr);
+             box.Number("Attributes", "Count")->FromString("6");
+         }},
+        {"a modifier", [this] {
+             modifier = factories->CreatePropertyModifier(kOffsetModifierClassId);
+             ASSERT_NE(modifier, nullptr);
+             box.Number("Attributes", "Opacity")->GetModifiers().AddModifier(modifier);
+         }},
+        {"the modifier removed", [this] {
+             box.Number("Attributes", "Opacity")->GetModifiers().RemoveAndDeleteModifier(modifier);
+         }},
+        {"every modifier deleted", [this] {
+             PropertyModifierManager& modifiers = box.Number("Attributes", "Press")->GetModifiers();
+             modifiers.AddModifier(factories->CreatePropertyModifier(kOffsetModifierClassId));
+             modifiers.DeleteAllModifiers();
+         }},
+        {"a property added", [this] { box.AddLate(late); }},
+        {"a property removed", [this] {
+             PropertyNumber* press = box.Number("Attributes", "Press");
+             ASSERT_TRUE(press->GetParentGroup()->RemoveAndReleaseProperty(press));
+         }},
+    };
+}
+
 TEST_F(PropertyTest, GroupEvaluationWritesWhatEachPropertyWritesAfterEveryChange)
 {
     Box box;
     Box other;
     other.Number("Attributes", "Opacity")->FromString("0.25");
-    PropertyModifier* modifier = nullptr;
     float late = 0.0f;
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-    };
-    const std::vector<Step> steps = {
-        {"nothing yet", [] {}},
-        {"text", [&] { box.Number("Attributes", "Count")->FromString("5.5"); }},
-        {"the same text again", [&] { box.Number("Attributes", "Count")->FromString("5.5"); }},
-        {"a value shown", [&] { box.Number("Attributes", "Opacity")->ShowValue(0.123456789f); }},
-        {"a sub-group's values in text", [&] {
-             box.FindGroup("Attributes")->FindSubGroup("Colour")->FindProperty("Tint")->FromString("0.1,0.2,0.3,0.4");
-         }},
-        {"one channel of several", [&] { box.Number("Transform", "Position")->FromString("4"); }},
-        {"channel value", [&] { box.Number("Attributes", "Opacity")->SetChannelValue(0.75f, 0); }},
-        {"integer channel value", [&] { box.Number("Attributes", "Press")->SetChannelValueInt(4, 0); }},
-        {"typed text", [&] { box.Number("Transform", "Position")->FromDisplayText("1,2,3", false); }},
-        {"value at a time", [&] {
-             const float tint[4] = {0.5f, 0.25f, 0.125f, 1.0f};
-             static_cast<PropertyNumber*>(box.FindGroup("Attributes")->FindSubGroup("Colour")->FindProperty("Tint"))->SetValuesAtTime(0, tint, false, 3, false);
-         }},
-        {"copy", [&] { other.Number("Attributes", "Opacity")->CopyTo(box.Number("Attributes", "Opacity")); }},
-        {"fewer channels", [&] { box.Number("Transform", "Position")->ResizeChannels(2); }},
-        {"nan and its default", [&] {
-             box.Number("Attributes", "Count")->FromString("nan");
-             box.Number("Attributes", "Count")->SetDefaultText("9");
-         }},
-        {"a track", [&] {
-             PropertyNumber* count = box.Number("Attributes", "Count");
-             ASSERT_TRUE(count->CreateKeyframes(false));
-             AddKey(*count->GetKeyframe(), 0, {0.0f});
-             AddKey(*count->GetKeyframe(), 100, {100.0f});
-         }},
-        {"a hold", [&] { box.Number("Attributes", "Count")->HoldCurrentValues(); }},
-        {"the track taken away", [&] {
-             box.Number("Attributes", "Count")->SetKeyframe(nullptr);
-             box.Number("Attributes", "Count")->FromString("6");
-         }},
-        {"a modifier", [&] {
-             modifier = m_factories->CreatePropertyModifier(kOffsetModifierClassId);
-             ASSERT_NE(modifier, nullptr);
-             box.Number("Attributes", "Opacity")->GetModifiers().AddModifier(modifier);
-         }},
-        {"the modifier removed", [&] {
-             box.Number("Attributes", "Opacity")->GetModifiers().RemoveAndDeleteModifier(modifier);
-         }},
-        {"every modifier deleted", [&] {
-             PropertyModifierManager& modifiers = box.Number("Attributes", "Press")->GetModifiers();
-             modifiers.AddModifier(m_factories->CreatePropertyModifier(kOffsetModifierClassId));
-             modifiers.DeleteAllModifiers();
-         }},
-        {"a property added", [&] { box.AddFloatProperty("Attributes", "Late", "2.5", &late); }},
-        {"a property removed", [&] {
-             PropertyNumber* press = box.Number("Attributes", "Press");
-             ASSERT_TRUE(press->GetParentGroup()->RemoveAndReleaseProperty(press));
-         }},
-    };
-    struct Members {
-        float position[3];
-        float opacity;
-        int count;
-        int press;
-        float tint[4];
-        float late;
-        bool operator==(const Members& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
-    };
+    EveryKindOfChange changes{box, other, late, m_factories, &AddKey};
+    const std::vector<ChangeStep> steps = changes.Steps();
     const auto scribble = [&] {
         // What code might have written behind the properties.
         std::fill(box.m_position, box.m_position + 3, -7.0f);
@@ -382,17 +431,8 @@ TEST_F(PropertyTest, GroupEvaluationWritesWhatEachPropertyWritesAfterEveryChange
         std::fill(box.m_tint, box.m_tint + 4, -7.0f);
         late = -7.0f;
     };
-    const auto members = [&] {
-        Members m{};
-        std::copy(box.m_position, box.m_position + 3, m.position);
-        m.opacity = box.m_opacity;
-        m.count = box.m_count;
-        m.press = box.m_press;
-        std::copy(box.m_tint, box.m_tint + 4, m.tint);
-        m.late = late;
-        return m;
-    };
-    for (const Step& step : steps) {
+    const auto members = [&] { return Members::Of(box, late); };
+    for (const ChangeStep& step : steps) {
         SCOPED_TRACE(step.what);
         step.change();
         for (float time : {25.0f, 75.0f}) {
@@ -417,10 +457,50 @@ TEST_F(PropertyTest, GroupEvaluationWritesWhatEachPropertyWritesAfterEveryChange
     EXPECT_FLOAT_EQ(late, 2.5f);
 }
 
+// Members that only their properties write hold their words between
+// evaluations, and the plans write them only when the words are new: after
+// each kind of change a box evaluated through its plan, one evaluated group
+// by group and one whose properties each evaluate themselves hold the same
+// members.
+TEST_F(PropertyTest, KeptMembersHoldWhatEachPropertyWritesAfterEveryChange)
+{
+    Box other;
+    other.Number("Attributes", "Opacity")->FromString("0.25");
+    Box planned, byGroup, byProperty;
+    float late[3] = {};
+    std::vector<EveryKindOfChange> changes;
+    changes.reserve(3); // the steps hold their change's address
+    for (Box* box : {&planned, &byGroup, &byProperty}) {
+        box->KeepMembers();
+        changes.push_back({*box, other, late[changes.size()], m_factories, &AddKey});
+    }
+    std::vector<std::vector<ChangeStep>> steps;
+    for (EveryKindOfChange& change : changes) steps.push_back(change.Steps());
+    for (size_t s = 0; s < steps[0].size(); ++s) {
+        SCOPED_TRACE(steps[0][s].what);
+        for (const std::vector<ChangeStep>& each : steps) each[s].change();
+        for (float time : {25.0f, 75.0f}) {
+            planned.EvaluateProperties(time, 0.0f);
+            for (const char* group : {"Transform", "Attributes"}) byGroup.FindGroup(group)->EvaluateProperties(time, 0.0f);
+            std::vector<Property*> properties;
+            byProperty.CollectProperties(properties);
+            for (Property* property : properties) property->Evaluate(time, true);
+            const Members expected = Members::Of(byProperty, late[2]);
+            EXPECT_TRUE(Members::Of(planned, late[0]) == expected)
+                << "time " << time << ": count " << planned.m_count << " against " << byProperty.m_count
+                << ", opacity " << planned.m_opacity << " against " << byProperty.m_opacity;
+            EXPECT_TRUE(Members::Of(byGroup, late[1]) == expected) << "time " << time << ": by group";
+        }
+    }
+    EXPECT_EQ(planned.m_count, 6);
+    EXPECT_FLOAT_EQ(late[0], 2.5f);
+}
+
 // A property whose evaluation changes other settings cuts the planned
 // evaluation short: every property after it evaluates itself, so a setting
 // it changed further on is written in the same evaluation, while one before
-// it takes its new value at the next.
+// it takes its new value at the next, whether members are set back every
+// evaluation or hold their words.
 TEST_F(PropertyTest, APropertyThatChangesSettingsCutsThePlannedEvaluationShort)
 {
     struct Changing : FXBaseTest::FakeProperty {
@@ -432,24 +512,29 @@ TEST_F(PropertyTest, APropertyThatChangesSettingsCutsThePlannedEvaluationShort)
         }
         std::function<void()> m_change;
     };
-    Box box;
-    auto* changing = new Changing("Changing");
-    ASSERT_TRUE(box.AddProperty("Attributes", changing));
-    box.EvaluateProperties(0.0f, 0.0f);
-    changing->m_change = [&] {
-        box.Number("Attributes", "Press")->FromString("9");
-        box.Number("Attributes", "Opacity")->FromString("0.5");
-        static_cast<PropertyNumber*>(box.FindGroup("Attributes")->FindSubGroup("Colour")->FindProperty("Tint"))
-                ->FromString("0.25,0.5,0.75,1");
-    };
-    box.EvaluateProperties(0.0f, 0.0f);
-    EXPECT_EQ(box.m_press, 0);
-    EXPECT_EQ(box.m_opacity, 1.0f);
-    EXPECT_EQ(std::vector<float>(box.m_tint, box.m_tint + 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
-    box.EvaluateProperties(0.0f, 0.0f);
-    EXPECT_EQ(box.m_press, 9);
-    EXPECT_EQ(box.m_opacity, 0.5f);
-    EXPECT_EQ(changing->m_evaluations, 3);
+    // Members set back every evaluation, and members that hold their words.
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept members" : "members set back");
+        Box box;
+        if (keep) box.KeepMembers();
+        auto* changing = new Changing("Changing");
+        ASSERT_TRUE(box.AddProperty("Attributes", changing));
+        box.EvaluateProperties(0.0f, 0.0f);
+        changing->m_change = [&] {
+            box.Number("Attributes", "Press")->FromString("9");
+            box.Number("Attributes", "Opacity")->FromString("0.5");
+            static_cast<PropertyNumber*>(box.FindGroup("Attributes")->FindSubGroup("Colour")->FindProperty("Tint"))
+                    ->FromString("0.25,0.5,0.75,1");
+        };
+        box.EvaluateProperties(0.0f, 0.0f);
+        EXPECT_EQ(box.m_press, 0);
+        EXPECT_EQ(box.m_opacity, 1.0f);
+        EXPECT_EQ(std::vector<float>(box.m_tint, box.m_tint + 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+        box.EvaluateProperties(0.0f, 0.0f);
+        EXPECT_EQ(box.m_press, 9);
+        EXPECT_EQ(box.m_opacity, 0.5f);
+        EXPECT_EQ(changing->m_evaluations, 3);
+    }
 }
 
 // An integer property takes any number a document, a track or a modifier

@@ -31,12 +31,18 @@ FwdBaseNode::FwdBaseNode(const char* /*displayName*/)
         &m_position[0], &m_position[1], &m_position[2], &m_rotation[1], &m_rotation[0],
         &m_rotation[2], &m_scale[0],    &m_scale[1],    &m_scale[2],
     };
+    // Only these properties write the members (nothing else here does, and
+    // they are private): they hold the properties' words between frames.
+    const auto keep = [](FXBase::PropertyNumber* property) {
+        if (property) property->KeepMember();
+    };
     for (int32_t c = 0; c < Scenegraph::Node::kNumChannels; ++c)
-        AddFloatProperty(kTransform, Channels::kByChannel[c], c >= Scenegraph::Node::kScaleX ? "1" : "0", fields[c]);
+        keep(AddFloatProperty(kTransform, Channels::kByChannel[c], c >= Scenegraph::Node::kScaleX ? "1" : "0",
+                              fields[c]));
     for (int32_t c = 0; c < Scenegraph::Node::kNumChannels; ++c)
-        AddIntProperty(kInherit, Channels::kByChannel[c], "1", &m_inherit[c]);
-    AddIntProperty(kInherit, kWorldPositionOnly, "0", &m_inherit[9]);
-    AddIntProperty(kInherit, kInheritTime, "1", &m_inheritTime);
+        keep(AddIntProperty(kInherit, Channels::kByChannel[c], "1", &m_inherit[c]));
+    keep(AddIntProperty(kInherit, kWorldPositionOnly, "0", &m_inherit[9]));
+    keep(AddIntProperty(kInherit, kInheritTime, "1", &m_inheritTime));
     if (FXBase::PropertyGroup* group = FindGroup(kInherit)) group->SetExpanded(false);
     SetName("Node");
 }

@@ -260,6 +260,7 @@ bool PropertyGroup::EvaluationPlan::Rewrite(const Property* property, const std:
         std::copy(newWords.begin(), newWords.end(), words.begin() + wordsOf[i].first);
         found = true;
     }
+    if (found) keptPending = true;
     return found;
 }
 
@@ -275,33 +276,44 @@ void PropertyGroup::AppendEvaluationSteps(EvaluationPlan& plan) const
         plan.properties.push_back(property);
         if (!(property->GetPropertyType() == Property::KIND_NUMBER && property->GetParentGroup() == this &&
               static_cast<PropertyNumber*>(property)->GetFixedWrite(member, words))) {
-            plan.runs.push_back({property, 0, place});
+            plan.runs.emplace_back(property, 0, place);
             plan.wordsOf.push_back({});
+            plan.keptOnly = false;
             continue;
         }
+        const bool kept = static_cast<PropertyNumber*>(property)->KeepsMember();
+        plan.keptOnly = plan.keptOnly && kept;
         plan.wordsOf.push_back({uint32_t(plan.words.size()), uint32_t(words.size())});
         auto* element = static_cast<uint32_t*>(member);
         EvaluationRun* last = plan.runs.empty() ? nullptr : &plan.runs.back();
-        if (last && last->count != 0 && static_cast<uint32_t*>(last->target) + last->count == element)
+        if (last && last->count != 0 && last->kept == kept && static_cast<uint32_t*>(last->target) + last->count == element)
             last->count += uint32_t(words.size());
         else
-            plan.runs.push_back({element, uint32_t(words.size()), uint32_t(plan.words.size())});
+            plan.runs.emplace_back(element, uint32_t(words.size()), uint32_t(plan.words.size()), kept);
         plan.words.insert(plan.words.end(), words.begin(), words.end());
     }
     for (const PropertyGroup* group : m_groups) group->AppendEvaluationSteps(plan);
 }
 
-void PropertyGroup::RunEvaluationSteps(const EvaluationPlan& plan, float time, const bool& planned)
+void PropertyGroup::RunEvaluationSteps(EvaluationPlan& plan, float time, const bool& planned)
 {
     // A run writes the words kept for its elements (what a full evaluation
-    // of their properties writes) without visiting the properties: the
-    // members are still set back to their words every evaluation. The
-    // next run's elements are asked for ahead so that their misses overlap.
+    // of their properties writes) without visiting the properties: members
+    // that other code may write are set back to their words every
+    // evaluation. Kept runs are written when their words are new; words
+    // that an evaluation changes on its way (a property changing others)
+    // are written by the kept runs after it, and by all of them next time.
+    // The next run's elements are asked for ahead so that their misses
+    // overlap.
+    if (plan.keptOnly && !plan.keptPending) return;
+    const bool writeKept = plan.keptPending;
+    plan.keptPending = false;
     const auto& runs = plan.runs;
     const uint32_t* words = plan.words.data();
     for (size_t i = 0; i < runs.size(); ++i) {
-        if (i + 1 < runs.size()) __builtin_prefetch(runs[i + 1].target);
+        if (i + 1 < runs.size() && (!runs[i + 1].kept || writeKept)) __builtin_prefetch(runs[i + 1].target);
         const EvaluationRun& run = runs[i];
+        if (run.kept && !writeKept && !plan.keptPending) continue;
         if (run.count != 0) {
             // Stored only when they differ: members already holding their
             // words keep their lines clean, and nothing goes back to memory.

@@ -105,16 +105,27 @@ public:
     // modifiers) copies the word kept for each channel into its member's
     // element; any other evaluates itself. Words bound for elements that
     // follow each other in memory make one run, so a node whose settings
-    // are members side by side runs a few steps, not one a channel.
+    // are members side by side runs a few steps, not one a channel. A
+    // member that only its property writes (PropertyNumber::KeepMember)
+    // holds its words from one evaluation to the next, so its run is
+    // written only when the plan is made or its words change.
     struct EvaluationRun {
         void* target = nullptr; // the first element; the property when it evaluates itself
-        uint32_t count = 0;     // words written; 0 when the property evaluates itself
+        uint32_t count : 31;    // words written; 0 when the property evaluates itself
+        uint32_t kept : 1;      // the elements hold their words until they change
         uint32_t first = 0;     // its first word; the property's place when it evaluates itself
+        EvaluationRun(void* t, uint32_t c, uint32_t f, bool k = false) : target(t), count(c), kept(k), first(f) {}
     };
     struct EvaluationPlan {
         // Beside the nodes and their properties, in the node memory.
         template <class T>
         using Vector = std::vector<T, Core::NodeMemory::Allocator<T>>;
+        // The kept runs' words are not yet in their members: the plan is
+        // new, or some of its kept words changed since its last evaluation.
+        bool keptPending = true;
+        // Every run is kept: an evaluation with nothing pending reads no
+        // more than these words.
+        bool keptOnly = true;
         Vector<EvaluationRun> runs;
         Vector<uint32_t> words;
         // Every property of the plan once, in order: read only when a plan
@@ -129,6 +140,8 @@ public:
         Vector<Words> wordsOf;
         void Clear()
         {
+            keptPending = true;
+            keptOnly = true;
             runs.clear();
             words.clear();
             properties.clear();
@@ -144,7 +157,7 @@ public:
     // Runs the plan at the time. When a property's evaluation changes what
     // the plan was made from (planned turns false), the remaining
     // properties evaluate themselves.
-    static void RunEvaluationSteps(const EvaluationPlan& plan, float time, const bool& planned);
+    static void RunEvaluationSteps(EvaluationPlan& plan, float time, const bool& planned);
     // Releases the hold of every keyframe track below.
     void ReleaseHolds();
 

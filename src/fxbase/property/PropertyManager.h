@@ -121,7 +121,7 @@ public:
     // nodes ahead (the manager's own words must be there by then).
     void PrefetchEvaluation() const
     {
-        if (m_plan.runs.empty()) return;
+        if (m_plan.runs.empty() || (m_plan.keptOnly && !m_plan.keptPending)) return;
         __builtin_prefetch(m_plan.runs.data());
         __builtin_prefetch(m_plan.words.data());
         __builtin_prefetch(m_plan.words.data() + 16);

@@ -71,6 +71,12 @@ public:
     // a channel, appended to bits. False when evaluation depends on time
     // or writes nothing.
     bool GetFixedWrite(void*& member, std::vector<uint32_t>& bits) const;
+    // The bound member is written by this property alone (no other code
+    // writes it), so it holds what the property last wrote: the settings'
+    // plans write its words only when they change, where they set other
+    // members back every evaluation.
+    void KeepMember() { m_memberKept = true; }
+    bool KeepsMember() const { return m_memberKept; }
 
     // Out-of-range channels are logged; nothing outside the channels is
     // read or written.
@@ -146,6 +152,7 @@ private:
     // In the node memory, beside the property.
     std::vector<float, Core::NodeMemory::Allocator<float>> m_values;
     bool m_isInt = false;
+    bool m_memberKept = false;
     void* m_member = nullptr;
     // Elements of the bound member: the channels the default text gave.
     int32_t m_memberChannels = 0;
