@@ -11,6 +11,7 @@
 #include "fxbase/effect/PropertyChoices.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
+#include "fxbase/property/PropertyNumber.h"
 #include "scenegraph/Envelope.h"
 
 #include <cstddef>
@@ -107,14 +108,19 @@ protected:
     {
         BindSceneNode(&m_runtime);
         if (currentValue) AddCurrentValueProperty();
+        // The rows' members are private here and only their properties
+        // write them: they hold the properties' words between frames.
+        const auto keep = [](FXBase::PropertyNumber* property) {
+            if (property) property->KeepMember();
+        };
         for (size_t i = 0; i < m_rows.size(); ++i) {
             const Row& row = m_rows[i];
             if (row.m_text)
                 AddStringProperty(row.m_group, row.m_name, row.m_defaultText, &m_texts[i]);
             else if (row.m_envelope)
-                AddFloatProperty(row.m_group, row.m_name, row.m_defaultText, &m_floats[i]);
+                keep(AddFloatProperty(row.m_group, row.m_name, row.m_defaultText, &m_floats[i]));
             else if (row.m_field)
-                AddIntProperty(row.m_group, row.m_name, row.m_defaultText, &m_ints[i]);
+                keep(AddIntProperty(row.m_group, row.m_name, row.m_defaultText, &m_ints[i]));
             else
                 AddPlainIntProperty(row.m_group, row.m_name);
         }
