@@ -312,12 +312,6 @@ TEST_F(PropertyTest, EvaluationWritesBoundMembersThroughTracksAndModifiers)
     EXPECT_EQ(wide.GetKeyframe()->GetNumChannels(), 4u);
 }
 
-// A group writes the properties that cannot change between evaluations
-// from words it keeps. Whatever changes what a property writes (its values,
-// channels, default, track, hold, modifiers, the group's own list) must
-// reach the next evaluation, and members written behind their properties
-// are still written back every evaluation: after each change the group's
-// evaluation writes what evaluating each property on its own writes.
 // What the box's properties write into its members, compared bit for bit.
 struct Members {
     float position[3];
@@ -414,6 +408,12 @@ std::vector<ChangeStep> EveryKindOfChange::Steps()
     };
 }
 
+// A group writes the properties that cannot change between evaluations
+// from words it keeps. Whatever changes what a property writes (its values,
+// channels, default, track, hold, modifiers, the group's own list) must
+// reach the next evaluation, and members written behind their properties
+// are still written back every evaluation: after each change the group's
+// evaluation writes what evaluating each property on its own writes.
 TEST_F(PropertyTest, GroupEvaluationWritesWhatEachPropertyWritesAfterEveryChange)
 {
     Box box;
