@@ -70,8 +70,8 @@ TEST(NodeMemoryTest, ObjectsOfEverySizeGetTheirOwnLines)
 // and the memory a vector gives back serves the next request of its size.
 TEST(NodeMemoryTest, ContainersGrowAndGiveBackTheirMemoryBySize)
 {
-    using Floats = std::vector<float, NodeMemory::Allocator<float>>;
-    using Words = std::vector<uint64_t, NodeMemory::Allocator<uint64_t>>;
+    using Floats = NodeMemory::Vector<float>;
+    using Words = NodeMemory::Vector<uint64_t>;
     std::vector<Floats> floats(6);
     std::vector<Words> words(6);
     for (int i = 0; i < 3000; ++i)

@@ -129,7 +129,7 @@ public:
     void AddLate(float& late)
     {
         PropertyNumber* added = AddFloatProperty("Attributes", "Late", "2.5", &late);
-        if (added && m_keep) added->KeepMember();
+        if (m_keep) PropertyNumber::KeepMemberOf(added);
     }
 
     float m_position[3] = {};

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace Tessarine::Core::NodeMemory {
 
@@ -47,6 +48,9 @@ public:
         return true;
     }
 };
+
+template <class T>
+using Vector = std::vector<T, Allocator<T>>;
 
 } // namespace Tessarine::Core::NodeMemory
 

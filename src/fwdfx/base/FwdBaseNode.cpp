@@ -33,9 +33,7 @@ FwdBaseNode::FwdBaseNode(const char* /*displayName*/)
     };
     // Only these properties write the members (nothing else here does, and
     // they are private): they hold the properties' words between frames.
-    const auto keep = [](FXBase::PropertyNumber* property) {
-        if (property) property->KeepMember();
-    };
+    const auto keep = FXBase::PropertyNumber::KeepMemberOf;
     for (int32_t c = 0; c < Scenegraph::Node::kNumChannels; ++c)
         keep(AddFloatProperty(kTransform, Channels::kByChannel[c], c >= Scenegraph::Node::kScaleX ? "1" : "0",
                               fields[c]));

@@ -110,9 +110,7 @@ protected:
         if (currentValue) AddCurrentValueProperty();
         // The rows' members are private here and only their properties
         // write them: they hold the properties' words between frames.
-        const auto keep = [](FXBase::PropertyNumber* property) {
-            if (property) property->KeepMember();
-        };
+        const auto keep = FXBase::PropertyNumber::KeepMemberOf;
         for (size_t i = 0; i < m_rows.size(); ++i) {
             const Row& row = m_rows[i];
             if (row.m_text)

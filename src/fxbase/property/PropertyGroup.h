@@ -119,7 +119,7 @@ public:
     struct EvaluationPlan {
         // Beside the nodes and their properties, in the node memory.
         template <class T>
-        using Vector = std::vector<T, Core::NodeMemory::Allocator<T>>;
+        using Vector = Core::NodeMemory::Vector<T>;
         // The kept runs' words are not yet in their members: the plan is
         // new, or some of its kept words changed since its last evaluation.
         bool keptPending = true;

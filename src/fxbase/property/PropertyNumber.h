@@ -77,6 +77,11 @@ public:
     // members back every evaluation.
     void KeepMember() { m_memberKept = true; }
     bool KeepsMember() const { return m_memberKept; }
+    // The same for a property just added, which may be missing.
+    static void KeepMemberOf(PropertyNumber* property)
+    {
+        if (property) property->KeepMember();
+    }
 
     // Out-of-range channels are logged; nothing outside the channels is
     // read or written.
@@ -150,7 +155,7 @@ private:
     void ValuesChanged();
 
     // In the node memory, beside the property.
-    std::vector<float, Core::NodeMemory::Allocator<float>> m_values;
+    Core::NodeMemory::Vector<float> m_values;
     bool m_isInt = false;
     bool m_memberKept = false;
     void* m_member = nullptr;
