@@ -17,6 +17,14 @@ using namespace TessTest;
 
 namespace {
 
+// Pixels of two frames of the same size whose colours are not the same.
+int DifferingPixels(const std::vector<FramePixel>& a, const std::vector<FramePixel>& b)
+{
+    int differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) differing += !RgbNear(a[i].colour, b[i].colour, 0);
+    return differing;
+}
+
 TEST(PlayerStillNodePeerGpuTest, ABoxBelowAStillNullFollowsItsCarrierAsAnEvaluatedOneDoes)
 {
     NoDisplay noDisplay;
@@ -48,10 +56,7 @@ TEST(PlayerStillNodePeerGpuTest, ABoxBelowAStillNullFollowsItsCarrierAsAnEvaluat
     EXPECT_GT(after.CentreTwice() - before.CentreTwice(), before.width / 2) << "the box did not go with its carrier";
     const std::vector<FramePixel> a = ReadFramePixels(late), b = ReadFramePixels(evaluated);
     ASSERT_EQ(a.size(), b.size());
-    int differing = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        differing += a[i].colour.r != b[i].colour.r || a[i].colour.g != b[i].colour.g || a[i].colour.b != b[i].colour.b;
-    EXPECT_EQ(differing, 0) << "pixels where the still node's frame differs";
+    EXPECT_EQ(DifferingPixels(a, b), 0) << "pixels where the still node's frame differs";
 }
 
 // The held "Null" sits half a unit down; its override links a "Null" half a
@@ -85,10 +90,7 @@ TEST(PlayerStillNodePeerGpuTest, ALinkedLocalOverrideReplacesTheNullsOwnTransfor
     EXPECT_LT(2 * box.y + box.height, height) << "the box is not above the middle: the override was not taken";
     const std::vector<FramePixel> a = ReadFramePixels(overridden), b = ReadFramePixels(moved);
     ASSERT_EQ(a.size(), b.size());
-    int differing = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        differing += a[i].colour.r != b[i].colour.r || a[i].colour.g != b[i].colour.g || a[i].colour.b != b[i].colour.b;
-    EXPECT_EQ(differing, 0) << "pixels where the overridden node's frame differs from the moved one's";
+    EXPECT_EQ(DifferingPixels(a, b), 0) << "pixels where the overridden node's frame differs from the moved one's";
 }
 
 } // namespace
