@@ -23,6 +23,7 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/shading/FbxSurfaceMaterial.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -178,6 +179,23 @@ void ReportPointCache(fbx::FbxCache& cache, const char* owner, const char* chann
     TESS_LOG(Core::LogLevel::Info, kLogSource, "")
             << "point cache " << name << " read for \"" << owner << "\": channel \"" << channelName << "\""
             << (type ? ", " : "") << (type ? type : "") << ", " << values << " values";
+}
+
+// The span of the keys of every curve the stack's layers bind to the
+// scene's nodes; an empty span (start after stop) when none has a key.
+fbx::FbxTickTimeSpan KeySpan(fbx::FbxScene& scene, fbx::FbxAnimStack& stack)
+{
+    fbx::FbxTickTimeSpan keys(fbx::FbxTickTime(fbx::FbxTickTime::kInfinite),
+                              fbx::FbxTickTime(fbx::FbxTickTime::kMinusInfinite));
+    fbx::FbxNode* root = scene.GetRootNode();
+    if (!root) return keys;
+    for (int32_t l = 0; l < stack.GetLayerCount(); ++l) {
+        fbx::FbxTickTimeSpan layerKeys;
+        if (!root->GetAnimationInterval(layerKeys, &stack, l)) continue;
+        keys.Set(fbx::FbxTickTime(std::min(keys.GetStart().Get(), layerKeys.GetStart().Get())),
+                 fbx::FbxTickTime(std::max(keys.GetStop().Get(), layerKeys.GetStop().Get())));
+    }
+    return keys;
 }
 
 void ReportPointCaches(fbx::FbxScene& scene)
@@ -453,17 +471,31 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
         // plays over its own span.
         fbx::FbxTickTimeSpan span = stack->GetLocalTimeSpan();
         if (const fbx::FbxTakeRecord* take = scene->FindTakeRecord(name.c_str())) span = take->localTimeSpan;
-        const int64_t start = span.GetStart().Get();
-        const int64_t stop = span.GetStop().Get();
+        int64_t start = span.GetStart().Get();
+        int64_t stop = span.GetStop().Get();
+        // A take whose file gives it no span (a COLLADA file without an
+        // animation clip) plays over its curves' keys, the last key included.
+        if (stop <= start) {
+            const fbx::FbxTickTimeSpan keys = KeySpan(*scene, *stack);
+            if (keys.GetStop().Get() >= keys.GetStart().Get() && keys.GetStop().Get() < fbx::FbxTickTime::kInfinite) {
+                start = keys.GetStart().Get();
+                stop = std::max(keys.GetStop().Get() + 1, start + 1);
+                TESS_LOG(Core::LogLevel::Info, kLogSource, "")
+                    << "Take \"" << name << "\": the file gives no span; it spans its curves' keys, "
+                    << keys.GetStart().GetSecondsDouble() << " s to " << keys.GetStop().GetSecondsDouble() << " s";
+            }
+        }
         if (std::isfinite(frameRate) && frameRate > 0.0) m_frameRate = frameRate;
         const int32_t takeIndex = int32_t(m_takeNames.size());
 
-        int64_t frames = 0;
+        // Frames start, start + p, ... below stop; a take without a span or
+        // without a frame length still bakes its start, so that every node
+        // stands where the file puts it.
+        int64_t frames = 1;
         if (ticksPerFrame <= 0) {
             TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-                << "Take \"" << name << "\": the scene's time mode has no frame length; no frames baked";
+                << "Take \"" << name << "\": the scene's time mode has no frame length; only its start is baked";
         } else if (stop > start) {
-            // Frames start, start + p, ... below stop.
             const uint64_t span64 = uint64_t(stop) - uint64_t(start);
             frames = int64_t((span64 - 1) / uint64_t(ticksPerFrame)) + 1;
         }

@@ -408,28 +408,26 @@ Scenegraph::Node* FBXFile::MakeNode(const FBXBaseNode& child, BaseObjectLoaderHa
 void FBXFile::CopyMotion(const FBXBaseNode& child, Scenegraph::Node& node, float scale)
 {
     const float rate = float(m_frameRate);
-    bool driven = false;
-    for (int32_t k = 0; k < int32_t(m_takeNames.size()); ++k) {
+    const Core::Matrix44 rest = ScaledTranslation(child.m_restTransform, scale);
+    // A file without any take (a static model) still places its nodes, and
+    // so does a take that baked no frame of this node (the bake's limit):
+    // each such take keeps the node's rest transform as one frame.
+    const int32_t takes = std::max<int32_t>(int32_t(m_takeNames.size()), 1);
+    for (int32_t k = 0; k < takes; ++k) {
         const TakeTrack* track = child.FindTakeTrack(k);
-        if (!track || track->frames.empty()) continue;
+        Scenegraph::StoredTransform* stored = node.GetStoredTransform(k);
+        if (!track || track->frames.empty()) {
+            stored->SetFrames(&rest, 1, rate);
+            stored->m_current = rest;
+            continue;
+        }
         std::vector<Core::Matrix44> frames;
         frames.reserve(track->frames.size());
         for (const Core::Matrix44& frame : track->frames) frames.push_back(ScaledTranslation(frame, scale));
-        Scenegraph::StoredTransform* stored = node.GetStoredTransform(k);
         stored->SetFrames(frames.data(), int32_t(frames.size()), rate);
         stored->m_current = frames.front();
-        driven = true;
     }
-    // A file without any take (a static model) still places its nodes: each
-    // keeps its rest transform as one frame.
-    if (m_takeNames.empty()) {
-        const Core::Matrix44 rest = ScaledTranslation(child.m_restTransform, scale);
-        Scenegraph::StoredTransform* stored = node.GetStoredTransform(0);
-        stored->SetFrames(&rest, 1, rate);
-        stored->m_current = rest;
-        driven = true;
-    }
-    if (driven) node.m_useStoredTransforms = 1;
+    node.m_useStoredTransforms = 1;
 }
 
 void FBXFile::BuildNodes(const FBXBaseNode& bridgeNode, Scenegraph::Node* parent, BaseObjectLoaderHandler* handler)
