@@ -12,6 +12,7 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/io/FbxFileReader.h"
+#include "sdk/fbx/geometry/FbxDeformer.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
 #include "sdk/fbx/geometry/FbxVertexCacheDeformer.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <unistd.h>
 #include <unordered_map>
@@ -198,6 +200,45 @@ fbx::FbxTickTimeSpan KeySpan(fbx::FbxScene& scene, fbx::FbxAnimStack& stack)
     return keys;
 }
 
+// What the scene holds that the import does not carry over, said once a
+// load: blend shapes, and the cameras' and lights' own parameters (their
+// nodes' motion is carried over; lens, colour and intensity are the
+// engine's defaults).
+void ReportLeftOut(fbx::FbxScene& scene)
+{
+    int64_t shapes = 0, shapedMeshes = 0, cameras = 0, lights = 0;
+    std::vector<fbx::FbxNode*> pending;
+    if (fbx::FbxNode* root = scene.GetRootNode()) pending.push_back(root);
+    while (!pending.empty()) {
+        fbx::FbxNode* node = pending.back();
+        pending.pop_back();
+        if (fbx::FbxNodeAttribute* attribute = node->GetNodeAttribute()) {
+            switch (fbx::FbxAttributeType(attribute->GetAttributeType())) {
+            case fbx::FbxAttributeType::Mesh: {
+                const int32_t count = static_cast<fbx::FbxMesh*>(attribute)->GetDeformerCount(fbx::FbxDeformer::eBlendShape);
+                shapes += std::max(count, 0);
+                shapedMeshes += count > 0;
+                break;
+            }
+            case fbx::FbxAttributeType::Camera: ++cameras; break;
+            case fbx::FbxAttributeType::Light: ++lights; break;
+            default: break;
+            }
+        }
+        for (int32_t i = node->GetChildCount() - 1; i >= 0; --i)
+            if (fbx::FbxNode* child = node->GetChild(i)) pending.push_back(child);
+    }
+    if (shapes > 0)
+        TESS_LOG(Core::LogLevel::Info, kLogSource, "")
+            << shapes << " blend shape deformers of " << shapedMeshes << " meshes left out: blend shapes are not imported";
+    if (cameras > 0)
+        TESS_LOG(Core::LogLevel::Info, kLogSource, "")
+            << cameras << " cameras: their lens and clipping are left out; the engine's camera defaults are used";
+    if (lights > 0)
+        TESS_LOG(Core::LogLevel::Info, kLogSource, "")
+            << lights << " lights: their type, colour, intensity and cone are left out; the engine's light defaults are used";
+}
+
 void ReportPointCaches(fbx::FbxScene& scene)
 {
     for (fbx::FbxVertexCacheDeformer* deformer : SceneSources<fbx::FbxVertexCacheDeformer>(scene)) {
@@ -221,7 +262,10 @@ struct FBXFile::LoadIndex
 {
     std::unordered_map<const fbx::FbxNode*, FBXBaseNode*> nodes;
     std::unordered_map<const fbx::FbxSurfaceMaterial*, MaterialRecord*> materials;
-    std::unordered_map<const fbx::FbxMesh*, MeshRecord*> meshes;
+    // A mesh's record by the mesh and, when it has a geometric offset, the
+    // node whose offset its points carry (null otherwise: one record serves
+    // every node that shows the mesh).
+    std::map<std::pair<const fbx::FbxMesh*, const fbx::FbxNode*>, MeshRecord*> meshes;
 };
 
 FBXFile::FBXFile() : m_index(std::make_unique<LoadIndex>()) {}
@@ -320,6 +364,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
                                                          << importer->GetStatus().GetMessage());
 
     ReportPointCaches(*scene);
+    ReportLeftOut(*scene);
 
     // Coordinates and units stay as the file stores them: scaling is the
     // importer's (its Scene Scale).
@@ -433,12 +478,13 @@ MaterialRecord* FBXFile::FindMaterial(const fbx::FbxSurfaceMaterial* material) c
 MeshRecord* FBXFile::GetMeshRecord(fbx::FbxNode* node, fbx::FbxMesh* mesh)
 {
     if (!mesh) return nullptr;
-    const auto found = m_index->meshes.find(mesh);
+    const std::pair<const fbx::FbxMesh*, const fbx::FbxNode*> key(mesh, HasGeometricOffset(node) ? node : nullptr);
+    const auto found = m_index->meshes.find(key);
     if (found != m_index->meshes.end()) return found->second;
     auto record = std::make_unique<MeshRecord>();
     if (!record->Read(*this, node, mesh)) return nullptr;
     MeshRecord* made = record.get();
-    m_index->meshes.emplace(mesh, made);
+    m_index->meshes.emplace(key, made);
     m_meshes.push_back(std::move(record));
     return made;
 }
@@ -488,13 +534,14 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
         if (std::isfinite(frameRate) && frameRate > 0.0) m_frameRate = frameRate;
         const int32_t takeIndex = int32_t(m_takeNames.size());
 
-        // Frames start, start + p, ... below stop; a take without a span or
-        // without a frame length still bakes its start, so that every node
-        // stands where the file puts it.
+        // Frames start, start + p, ... below stop; a take without a span
+        // (nor keys) still bakes its start, so that every node stands where
+        // the file puts it.
         int64_t frames = 1;
         if (ticksPerFrame <= 0) {
+            frames = 0;
             TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-                << "Take \"" << name << "\": the scene's time mode has no frame length; only its start is baked";
+                << "Take \"" << name << "\": the scene's time mode has no frame length; no frames baked";
         } else if (stop > start) {
             const uint64_t span64 = uint64_t(stop) - uint64_t(start);
             frames = int64_t((span64 - 1) / uint64_t(ticksPerFrame)) + 1;
