@@ -4,10 +4,16 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/scene/FbxUserNotification.h"
 
-namespace Tessarine::TessarineFBX {
+#include <cstring>
+#include <string>
 
-namespace {
+namespace Tessarine::TessarineFBX
+{
+
+namespace
+{
 constexpr const char* kLogSource = "FBX\\FBXFile";
+constexpr const char* kWarningPrefix = "Warning: ";
 } // namespace
 
 ReaderNotes::ReaderNotes(fbx::FbxManager* manager) : m_manager(manager)
@@ -28,7 +34,12 @@ void ReaderNotes::Log()
     for (; m_logged < records.GetCount(); ++m_logged) {
         const fbx::FbxNotificationRecord* record = records[m_logged];
         const fbx::FbxText* detail = record && record->entry ? record->entry->GetDetail(record->detailIndex) : nullptr;
-        if (detail) TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << detail->GetChars();
+        if (!detail) continue;
+        // The log's level says it is a warning; the line ends are the log's.
+        std::string text = detail->GetChars();
+        if (text.rfind(kWarningPrefix, 0) == 0) text.erase(0, std::strlen(kWarningPrefix));
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << text;
     }
 }
 

@@ -6,13 +6,16 @@
 // while a ReaderNotes lives the manager has one, and the notes go to the log
 // when it ends, each once, in the order they were posted.
 
-namespace Tessarine::fbx {
+namespace Tessarine::fbx
+{
 class FbxManager;
 } // namespace Tessarine::fbx
 
-namespace Tessarine::TessarineFBX {
+namespace Tessarine::TessarineFBX
+{
 
-class ReaderNotes {
+class ReaderNotes
+{
 public:
     explicit ReaderNotes(fbx::FbxManager* manager);
     ~ReaderNotes();
