@@ -22,10 +22,10 @@ public:
     ReaderNotes(const ReaderNotes&) = delete;
     ReaderNotes& operator=(const ReaderNotes&) = delete;
 
+private:
     // Logs the notes posted since the last call.
     void Log();
 
-private:
     fbx::FbxManager* m_manager = nullptr;
     int m_logged = 0;
 };
