@@ -4,6 +4,7 @@
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
 #include "fbx/FBXStream.h"
+#include "fbx/ReaderNotes.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/cache/FbxCache.h"
 #include "sdk/fbx/cache/FbxCachedEffect.h"
@@ -333,6 +334,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     ManagerGuard guard;
     fbx::FbxScene* scene = nullptr;
     if (!InitializeSdkObjects(guard.manager, scene)) return false;
+    ReaderNotes notes(guard.manager);
 
     fbx::FbxImporter* importer = fbx::FbxImporter::Create(guard.manager, "");
     TESS_GUARD_FALSE(importer, Warning, kLogSource, "importer", "Unable to open FBX File");
