@@ -205,15 +205,41 @@ fbx::FbxTickTimeSpan KeySpan(fbx::FbxScene& scene, fbx::FbxAnimStack& stack)
 // load: blend shapes, and the cameras' and lights' own parameters (their
 // nodes' motion is carried over; lens, colour and intensity are the
 // engine's defaults).
+// The kinds of attribute the import makes no node of, as the log names them.
+const char* LeftOutKind(fbx::FbxAttributeType type)
+{
+    switch (type) {
+    case fbx::FbxAttributeType::Marker: return "markers";
+    case fbx::FbxAttributeType::Nurbs: return "NURBS";
+    case fbx::FbxAttributeType::Patch: return "patches";
+    case fbx::FbxAttributeType::CameraStereo: return "stereo cameras";
+    case fbx::FbxAttributeType::CameraSwitcher: return "camera switchers";
+    case fbx::FbxAttributeType::OpticalReference: return "optical references";
+    case fbx::FbxAttributeType::NurbsCurve: return "NURBS curves";
+    case fbx::FbxAttributeType::TrimNurbsSurface: return "trimmed NURBS surfaces";
+    case fbx::FbxAttributeType::Boundary: return "boundaries";
+    case fbx::FbxAttributeType::NurbsSurface: return "NURBS surfaces";
+    case fbx::FbxAttributeType::Shape: return "shapes";
+    case fbx::FbxAttributeType::LODGroup: return "LOD groups";
+    case fbx::FbxAttributeType::SubDiv: return "subdivision surfaces";
+    case fbx::FbxAttributeType::CachedEffect: return "cached effects";
+    case fbx::FbxAttributeType::Line: return "lines";
+    default: return nullptr;
+    }
+}
+
 void ReportLeftOut(fbx::FbxScene& scene)
 {
-    int64_t shapes = 0, shapedMeshes = 0, cameras = 0, lights = 0;
+    int64_t shapes = 0, shapedMeshes = 0, cameras = 0, lights = 0, extraAttributes = 0;
+    std::map<std::string, int64_t> kinds;
     std::vector<fbx::FbxNode*> pending;
     if (fbx::FbxNode* root = scene.GetRootNode()) pending.push_back(root);
     while (!pending.empty()) {
         fbx::FbxNode* node = pending.back();
         pending.pop_back();
+        extraAttributes += std::max(node->AttributeCount() - 1, 0);
         if (fbx::FbxNodeAttribute* attribute = node->GetNodeAttribute()) {
+            if (const char* kind = LeftOutKind(fbx::FbxAttributeType(attribute->GetAttributeType()))) ++kinds[kind];
             switch (fbx::FbxAttributeType(attribute->GetAttributeType())) {
             case fbx::FbxAttributeType::Mesh: {
                 const int32_t count = static_cast<fbx::FbxMesh*>(attribute)->GetDeformerCount(fbx::FbxDeformer::eBlendShape);
@@ -238,6 +264,14 @@ void ReportLeftOut(fbx::FbxScene& scene)
     if (lights > 0)
         TESS_LOG(Core::LogLevel::Info, kLogSource, "")
             << lights << " lights: their type, colour, intensity and cone are left out; the engine's light defaults are used";
+    if (!kinds.empty()) {
+        std::string list;
+        for (const auto& [kind, count] : kinds) list += (list.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
+        TESS_LOG(Core::LogLevel::Info, kLogSource, "") << "left out, the import makes no node of them: " << list;
+    }
+    if (extraAttributes > 0)
+        TESS_LOG(Core::LogLevel::Info, kLogSource, "")
+            << extraAttributes << " node attributes beyond their node's first are left out";
 }
 
 void ReportPointCaches(fbx::FbxScene& scene)
@@ -366,7 +400,6 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
                                                          << importer->GetStatus().GetMessage());
 
     ReportPointCaches(*scene);
-    ReportLeftOut(*scene);
 
     // Coordinates and units stay as the file stores them: scaling is the
     // importer's (its Scene Scale).
@@ -374,6 +407,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
         fbx::FbxMeshConversion conversion(guard.manager);
         conversion.TriangulateScene(scene, true, false);
     }
+    ReportLeftOut(*scene);
 
     if (fbx::FbxNode* sceneRoot = scene->GetRootNode()) {
         BuildTree(&m_root, sceneRoot);
