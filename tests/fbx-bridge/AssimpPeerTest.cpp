@@ -11,31 +11,46 @@
 //   triangles  the three-cornered faces after triangulation (the bridge's
 //              Load with triangulate, assimp's aiProcess_Triangulate);
 //   box        the world-space box of the mesh points that faces use, each
-//              point times its node's global matrix at rest: ours the rest
-//              transforms of the bridge's node tree, assimp's the
-//              mTransformation chain of its node tree;
+//              point times its node's global matrix as the player first
+//              shows it: ours the first frame of take 0, the rest transform
+//              where the take gave a node no frame or the file has no take;
+//              assimp's the mTransformation chain of its node tree;
 //   posed      the same box at one time of the first animation (only for
-//              files where either side animates): the time is a key of
+//              files where either side moves a node): the time is a key of
 //              assimp's first animation (the middle key of its busiest
 //              channel, so that no key interpolation enters), else the middle
-//              frame of our first take. Ours is the frame of take 0 nearest
-//              to the time (frames counted from the take's start at the
-//              file's frame rate); assimp's node transforms at the time are
-//              its channels' keys (linear position and scaling, spherical
-//              rotation), the other nodes keeping their rest transform.
+//              frame of our take 0. Times count from the first key on both
+//              sides: our take starts there (a COLLADA file without a clip),
+//              or at 0 where its first key is (the FBX and 3DS files here),
+//              while assimp's key times are the file's. Ours is the frame of
+//              take 0 nearest to the time at the file's frame rate; assimp's
+//              node transforms at the time come from its channels' keys
+//              (linear position and scaling, spherical rotation), the other
+//              nodes keeping their transform.
 //
 // Conventions applied:
-//   - Both sides keep the file's coordinates and units: neither the bridge
-//     nor assimp's FBX, OBJ and DXF readers convert an up axis or a unit
-//     (assimp only notes the FBX unit in its metadata; aiProcess_GlobalScale
-//     is not asked for).
-//   - assimp's COLLADA reader turns a Z-up or X-up document to Y-up and
-//     scales by its <unit meter> in its root node's transform, and its 3DS
-//     reader turns the file's Z-up to Y-up and applies the file's master
-//     scale there too; that root node holds nothing else. The library keeps
-//     the document's axes (the axis system is only noted in the scene's
-//     global settings), so assimp's boxes are taken without its root node's
-//     transform for these two formats.
+//   - FBX and OBJ: both sides keep the file's coordinates and units (assimp's
+//     FBX reader notes the unit in its metadata only; aiProcess_GlobalScale is
+//     not asked for; neither turns the axes).
+//   - COLLADA: assimp's reader turns a Z-up or X-up document to Y-up and
+//     scales by its <unit meter> in its root node's transform (the root node
+//     is the visual scene, which holds nothing else). The library keeps the
+//     document's axes and unit (it only notes them in the scene's global
+//     settings), so assimp's boxes are taken without its root's transform.
+//   - DXF: assimp turns the drawing's Z-up to Y-up, (x, y, z) to (x, z, -y),
+//     in its root node; the library stores points the same way but its
+//     "Fbx_Root" reference node turns them back, so the bridge's nodes give
+//     the drawing's own axes: assimp's boxes are taken without its root's
+//     transform.
+//   - 3DS: both turn the file's Z-up to Y-up by (x, y, z) to (x, z, -y)
+//     (assimp in its root node, kept), and the library's 3DS reader rescales
+//     lengths from inches to centimetres (x 2.54, its "Rescaling" option, the
+//     files' master scale being 1): assimp's boxes are multiplied by 2.54.
+//     assimp's 3DS animations give no tick rate: their ticks are the file's
+//     frames, taken at the library's frame rate (30).
+//   - assimp is asked for no stand-in mesh of a file without meshes
+//     (AI_CONFIG_IMPORT_NO_SKELETON_MESHES), which it would build from the
+//     node tree (the COLLADA camera and light files).
 //   - Skin deformation is applied on neither side: a skinned mesh's box is
 //     that of its points times its node's matrix.
 //   - Boxes agree when every bound is within 1e-3 of the larger box extent
@@ -49,7 +64,7 @@
 // folder must hold exactly those. With TESS_ASSIMP_PEER_WRITE=<path> the
 // test appends the differences it finds to <path> in the table's format
 // (reasons taken from the table where a row already exists) and fails on
-// none: scripts/assimp-peer-table builds the new table from that.
+// none: tests/tools/assimp_peer_table.py builds the new table from that.
 
 #include "BridgeFixtures.h"
 
@@ -57,6 +72,7 @@
 
 #include <assimp/anim.h>
 #include <assimp/cimport.h>
+#include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
@@ -248,10 +264,18 @@ int64_t OurFrameCount(const Bridge::FBXFile& file)
 
 // ---- assimp ----
 
+// Without the stand-in mesh that assimp makes of the node tree when a file
+// has no mesh.
 struct AssimpScene
 {
     const aiScene* scene = nullptr;
-    explicit AssimpScene(const std::string& path, unsigned flags) : scene(aiImportFile(path.c_str(), flags)) {}
+    explicit AssimpScene(const std::string& path, unsigned flags)
+    {
+        aiPropertyStore* store = aiCreatePropertyStore();
+        aiSetImportPropertyInteger(store, AI_CONFIG_IMPORT_NO_SKELETON_MESHES, 1);
+        scene = aiImportFileExWithProperties(path.c_str(), flags, nullptr, store);
+        aiReleasePropertyStore(store);
+    }
     ~AssimpScene()
     {
         if (scene) aiReleaseImport(scene);
@@ -501,7 +525,7 @@ Pair ReadBoth(const Format& format, const std::string& relative)
                 o.triangles += std::count(mesh->polygonSizes.begin(), mesh->polygonSizes.end(), 3);
             }
         }
-        o.rest = OurBox(*ours, -1);
+        o.rest = OurBox(*ours, 0);
         o.animated = OursAnimated(*ours);
     }
     if (pair.ours.read && pair.assimp.read && (pair.ours.animated || pair.assimp.animated)) {
