@@ -333,29 +333,26 @@ double KeyTime(const Key* keys, unsigned count, unsigned i)
 }
 
 // The value of the keys at the time: the first before it, the last after
-// it, else between its two neighbours.
-aiVector3D VectorAt(const aiVectorKey* keys, unsigned count, double time)
+// it, else the blend of its two neighbours (linear for vectors, spherical
+// for rotations).
+aiVector3D Blend(const aiVector3D& a, const aiVector3D& b, float s) { return a + (b - a) * s; }
+
+aiQuaternion Blend(const aiQuaternion& a, const aiQuaternion& b, float s)
 {
-    if (time <= keys[0].mTime) return keys[0].mValue;
-    for (unsigned i = 1; i < count; ++i)
-        if (time <= keys[i].mTime) {
-            const double span = keys[i].mTime - keys[i - 1].mTime;
-            const float s = span > 0 ? float((time - keys[i - 1].mTime) / span) : 1.0f;
-            return keys[i - 1].mValue + (keys[i].mValue - keys[i - 1].mValue) * s;
-        }
-    return keys[count - 1].mValue;
+    aiQuaternion out;
+    aiQuaternion::Interpolate(out, a, b, s);
+    return out.Normalize();
 }
 
-aiQuaternion RotationAt(const aiQuatKey* keys, unsigned count, double time)
+template <typename Key>
+auto ValueAt(const Key* keys, unsigned count, double time) -> decltype(keys[0].mValue)
 {
     if (time <= keys[0].mTime) return keys[0].mValue;
     for (unsigned i = 1; i < count; ++i)
         if (time <= keys[i].mTime) {
             const double span = keys[i].mTime - keys[i - 1].mTime;
             const float s = span > 0 ? float((time - keys[i - 1].mTime) / span) : 1.0f;
-            aiQuaternion out;
-            aiQuaternion::Interpolate(out, keys[i - 1].mValue, keys[i].mValue, s);
-            return out.Normalize();
+            return Blend(keys[i - 1].mValue, keys[i].mValue, s);
         }
     return keys[count - 1].mValue;
 }
@@ -432,9 +429,9 @@ std::map<const aiNode*, aiMatrix4x4> AssimpPose(const aiScene* scene, double tic
         aiVector3D scaling, position;
         aiQuaternion rotation;
         node->mTransformation.Decompose(scaling, rotation, position);
-        if (channel->mNumPositionKeys) position = VectorAt(channel->mPositionKeys, channel->mNumPositionKeys, ticks);
-        if (channel->mNumRotationKeys) rotation = RotationAt(channel->mRotationKeys, channel->mNumRotationKeys, ticks);
-        if (channel->mNumScalingKeys) scaling = VectorAt(channel->mScalingKeys, channel->mNumScalingKeys, ticks);
+        if (channel->mNumPositionKeys) position = ValueAt(channel->mPositionKeys, channel->mNumPositionKeys, ticks);
+        if (channel->mNumRotationKeys) rotation = ValueAt(channel->mRotationKeys, channel->mNumRotationKeys, ticks);
+        if (channel->mNumScalingKeys) scaling = ValueAt(channel->mScalingKeys, channel->mNumScalingKeys, ticks);
         posed[node] = aiMatrix4x4(scaling, rotation, position);
     }
     return posed;
