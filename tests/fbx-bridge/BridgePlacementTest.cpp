@@ -21,12 +21,12 @@ namespace
 using namespace FBXBridgeTest;
 using Tessarine::Core::Matrix44;
 
-const std::string kAssimpModels = "/usr/share/assimp/models/";
+const std::string kPlacedModels = "/usr/share/assimp/models/";
 
 // The node's local matrix at frame f of take 0, or its rest transform when
 // f < 0; then its parents' (row vectors: a point goes through the node's
 // matrix first).
-Matrix44 WorldAt(const Bridge::FBXBaseNode& node, int frame)
+Matrix44 PlacedWorldAt(const Bridge::FBXBaseNode& node, int frame)
 {
     Matrix44 world;
     // The reader's root (the one node without a parent) keeps the identity.
@@ -45,21 +45,21 @@ Matrix44 WorldAt(const Bridge::FBXBaseNode& node, int frame)
     return world;
 }
 
-struct Box
+struct PlacedBox
 {
     float min[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
     float max[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
 };
 
-Box WorldBox(const Bridge::FBXBaseNode& node, int frame)
+PlacedBox PlacedWorldBox(const Bridge::FBXBaseNode& node, int frame)
 {
-    Box box;
+    PlacedBox box;
     const Bridge::MeshRecord* mesh = node.GetMeshRecord();
     if (!mesh) {
         ADD_FAILURE() << node.GetName() << " has no mesh";
         return box;
     }
-    const Matrix44 world = WorldAt(node, frame);
+    const Matrix44 world = PlacedWorldAt(node, frame);
     for (size_t p = 0; p + 2 < mesh->points.size(); p += 3) {
         for (int k = 0; k < 3; ++k) {
             const float v = mesh->points[p] * world.m[0][k] + mesh->points[p + 1] * world.m[1][k]
@@ -71,7 +71,7 @@ Box WorldBox(const Bridge::FBXBaseNode& node, int frame)
     return box;
 }
 
-void ExpectBox(const Box& box, const float (&min)[3], const float (&max)[3], float tolerance)
+void ExpectPlacedBox(const PlacedBox& box, const float (&min)[3], const float (&max)[3], float tolerance)
 {
     for (int k = 0; k < 3; ++k) {
         EXPECT_NEAR(box.min[k], min[k], tolerance) << "axis " << k;
@@ -79,7 +79,7 @@ void ExpectBox(const Box& box, const float (&min)[3], const float (&max)[3], flo
     }
 }
 
-std::unique_ptr<Bridge::FBXFile> LoadPath(const std::string& path, const std::string& name)
+std::unique_ptr<Bridge::FBXFile> LoadPlacedFile(const std::string& path, const std::string& name)
 {
     const std::string bytes = ReadBytes(path);
     if (bytes.empty()) return nullptr;
@@ -94,14 +94,14 @@ std::unique_ptr<Bridge::FBXFile> LoadPath(const std::string& path, const std::st
 TEST(FBXBridgePlacement, ColladaNodesStandWhereTheFileSaysAndTheirKeysPlayWithoutAClip)
 {
     TessTest::LogCapture log;
-    const auto file = LoadPath(TessTest::SourceDir() + "/tests/data/collada/placed_nodes.dae", "placed_nodes.dae");
+    const auto file = LoadPlacedFile(TessTest::SourceDir() + "/tests/data/collada/placed_nodes.dae", "placed_nodes.dae");
     ASSERT_TRUE(file);
     const Bridge::FBXBaseNode* cube = NodeNamed(*file, "Cube");
     const Bridge::FBXBaseNode* mover = NodeNamed(*file, "Mover");
     ASSERT_TRUE(cube && mover);
     ASSERT_EQ(file->GetTakeNames().size(), 1u);
     // The take's frames place the static nodes as the file does.
-    ExpectBox(WorldBox(*cube, 0), {2.5f, 0.5f, -0.5f}, {3.5f, 1.5f, 0.5f}, 1e-4f);
+    ExpectPlacedBox(PlacedWorldBox(*cube, 0), {2.5f, 0.5f, -0.5f}, {3.5f, 1.5f, 0.5f}, 1e-4f);
     // The take spans the keys, the last one included: one second and one
     // frame, the mover halfway at half a second and home at the last frame.
     const double rate = file->GetFrameRate();
@@ -110,11 +110,11 @@ TEST(FBXBridgePlacement, ColladaNodesStandWhereTheFileSaysAndTheirKeysPlayWithou
     ASSERT_TRUE(track);
     EXPECT_EQ(track->frames.size(), size_t(std::lround(rate)) + 1);
     EXPECT_NEAR(file->GetEndTime(), 1.0 + 1.0 / rate, 1e-6);
-    ExpectBox(WorldBox(*mover, 0), {-5.0f, -1.0f, -1.0f}, {-3.0f, 1.0f, 1.0f}, 1e-4f);
+    ExpectPlacedBox(PlacedWorldBox(*mover, 0), {-5.0f, -1.0f, -1.0f}, {-3.0f, 1.0f, 1.0f}, 1e-4f);
     const int half = int(std::lround(rate / 2.0));
     const float x = -4.0f + 4.0f * float(half / rate);
-    ExpectBox(WorldBox(*mover, half), {x - 1.0f, -1.0f, -1.0f}, {x + 1.0f, 1.0f, 1.0f}, 1e-3f);
-    ExpectBox(WorldBox(*mover, int(track->frames.size()) - 1), {-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}, 1e-4f);
+    ExpectPlacedBox(PlacedWorldBox(*mover, half), {x - 1.0f, -1.0f, -1.0f}, {x + 1.0f, 1.0f, 1.0f}, 1e-3f);
+    ExpectPlacedBox(PlacedWorldBox(*mover, int(track->frames.size()) - 1), {-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}, 1e-4f);
     EXPECT_TRUE(log.Contains("the file gives no span; it spans its curves' keys, 0 s to 1 s")) << log.Output();
 }
 
@@ -124,11 +124,11 @@ TEST(FBXBridgePlacement, ColladaNodesStandWhereTheFileSaysAndTheirKeysPlayWithou
 // a box of about half a unit: the box's world extent below is assimp's.
 TEST(FBXBridgePlacement, GeometricOffsetPlacesTheMeshWithinItsNode)
 {
-    const auto file = LoadPath(kAssimpModels + "FBX/box.fbx", "box.fbx");
+    const auto file = LoadPlacedFile(kPlacedModels + "FBX/box.fbx", "box.fbx");
     ASSERT_TRUE(file);
     const Bridge::FBXBaseNode* root = NodeNamed(*file, "root");
     ASSERT_TRUE(root);
-    ExpectBox(WorldBox(*root, -1), {-0.226096f, -0.161864f, -0.0646463f}, {0.284462f, 0.244348f, 0.46466f}, 1e-4f);
+    ExpectPlacedBox(PlacedWorldBox(*root, -1), {-0.226096f, -0.161864f, -0.0646463f}, {0.284462f, 0.244348f, 0.46466f}, 1e-4f);
     // The normals turned with the points: the six faces' normals are the
     // world axes, each of unit length.
     const Bridge::MeshRecord* mesh = root->GetMeshRecord();
