@@ -403,7 +403,10 @@ void FbxFileReaderCollada::ReadAnimationClips(xmlNodePtr library)
     ColladaDom::CollectChildrenNamed(library, "animation_clip", clips);
     for (xmlNodePtr clip : clips) {
         ColladaClipRecord record;
+        // A clip is known by its id; one without (as some exporters write
+        // them) by its name, so that two such clips stay two takes apart.
         record.id = ColladaDom::GetAttribute(clip, "id");
+        if (record.id.IsEmpty()) record.id = ColladaDom::GetAttribute(clip, "name");
         auto* take = new FbxTakeRecord();
         take->name = record.id;
         mTakeList.Add(take);
