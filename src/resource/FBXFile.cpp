@@ -495,7 +495,6 @@ void FBXFile::BuildNodes(const FBXBaseNode& bridgeNode, Scenegraph::Node* parent
         n->m_uniquePath = child->GetName();
         CopyMotion(*child, *n, s);
         TurnAxes(*n, child->Kind(), level.bridge->Kind());
-        if (n->GetNumStoredTransforms()) { const auto& b = n->GetStoredTransformAt(0)->m_base; fprintf(stderr, "DEBUGNODE %s kind %d parent %d takes %u\n", child->GetName().c_str(), child->Kind(), level.bridge->Kind(), n->GetNumStoredTransforms()); for (int r = 0; r < 4; ++r) fprintf(stderr, "   %g %g %g %g\n", b.m[r][0], b.m[r][1], b.m[r][2], b.m[r][3]); }
         m_nodes.push_back(n);
         if (!up->HasChild(n)) up->AddChild(n);
         stack.push_back({child, n, 0}); // may move the vector: level is not used after this

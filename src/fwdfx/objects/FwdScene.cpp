@@ -722,7 +722,6 @@ void FwdScene::RebuildNodeGroups()
         if (!copy) continue;
         char title[512];
         std::snprintf(title, sizeof(title), "%d: %s", index++, record->m_name.c_str());
-        fprintf(stderr, "DEBUGTITLE %s\n", title);
         if (Fwd::ObjectNode* object = ObjectCopyOf(record); object && object->GetObject()) {
             auto* before = static_cast<ObjectNodeProperty*>(findPrevious(record->m_uid, Fwd::ObjectNode::kTypeId));
             auto settings = std::make_unique<ObjectNodeProperty>();

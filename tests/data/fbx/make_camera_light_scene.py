@@ -5,8 +5,8 @@
 #       tests/data/fbx/blender_camera_light.txt
 # A cube "Box" (2 units across, at the origin) and a camera "Eye" at (5, -6, 2) that looks at the box's centre
 # (track-to, applied); no axis of the camera's points at the box. A sun "Sun" at (0, -6, 0) shines along +Y onto
-# the box's -Y face only (the +X face and the top lie edge-on to it). A plane "Back" (0.5 units across) is a child
-# of the camera, 4 units in front of it, below the box, turned round so that the camera sees its back.
+# the box's -Y face only (the +X face and the top lie edge-on to it). A plane "Back" (0.5 units across) stands 4 units
+# in front of the camera, below the box, turned round so that the camera sees its back.
 # The text file holds Blender's own projection through the camera, with the lens set to the player's default
 # (vertical field of view 2 atan(1/3), a 64 x 36 frame), each line "name u v" with u from the frame's left and v from
 # its bottom (0..1): the box's 8 corners "corner", the centres of its -Y and +X faces "face_-y" and "face_+x", and
@@ -16,7 +16,7 @@ import sys
 
 import bpy
 from bpy_extras.object_utils import world_to_camera_view
-from mathutils import Vector
+from mathutils import Matrix, Vector
 
 args = sys.argv[sys.argv.index("--") + 1:]
 fbx_out, dae_out, txt_out = args[0], args[1], args[2]
@@ -54,9 +54,10 @@ plane.name = "Back"
 plane_material = bpy.data.materials.new("Blue")
 plane_material.diffuse_color = (0.1, 0.2, 0.9, 1.0)
 plane.data.materials.append(plane_material)
-plane.parent = camera
-plane.location = (-0.6, -1.0, -4.0)
-plane.rotation_euler = (math.pi, 0.0, 0.0)  # its normal along the camera's view: the camera sees its back
+# Placed from the camera's frame, not parented to it: Blender writes a camera's children relative to its own
+# camera axes, not to the turned axes it writes for the camera node.
+bpy.context.view_layer.update()
+plane.matrix_world = camera.matrix_world @ Matrix.Translation((-0.6, -1.0, -4.0)) @ Matrix.Rotation(math.pi, 4, "X")
 
 bpy.context.view_layer.update()
 
