@@ -59,6 +59,43 @@ Core::Matrix44 ScaledTranslation(const Core::Matrix44& m, float scale)
     for (int k = 0; k < 3; ++k) out.m[3][k] *= scale;
     return out;
 }
+// The engine's cameras look along their node's +Z with +Y up and its lights
+// shine along +Z; a file's camera looks along its node's +X with +Y up and
+// its light shines along -Y. The turn that lays the engine's axes onto the
+// file's for the node kind (identity for the other kinds).
+Core::Matrix44 AxisTurn(int32_t kind)
+{
+    Core::Matrix44 turn;
+    if (kind == kNodeCamera)
+        turn.SetRows(0, 0, -1, 0,
+                     0, 1, 0, 0,
+                     1, 0, 0, 0,
+                     0, 0, 0, 1);
+    else if (kind == kNodeLight)
+        turn.SetRows(1, 0, 0, 0,
+                     0, 0, 1, 0,
+                     0, -1, 0, 0,
+                     0, 0, 0, 1);
+    return turn;
+}
+
+// A camera's or light's frames taken times its turn, so that it looks or
+// shines where the file points it, and its children's frames times their
+// parent's turn undone, so that they stay where the file puts them.
+void TurnAxes(Scenegraph::Node& node, int32_t kind, int32_t parentKind)
+{
+    const auto turned = [](int32_t k) { return k == kNodeCamera || k == kNodeLight; };
+    if (!turned(kind) && !turned(parentKind)) return;
+    const Core::Matrix44 turn = AxisTurn(kind);
+    Core::Matrix44 back;
+    back.SetTranspose(AxisTurn(parentKind));
+    for (uint32_t i = 0; i < node.GetNumStoredTransforms(); ++i) {
+        Scenegraph::StoredTransform* stored = node.GetStoredTransformAt(i);
+        for (int32_t f = 0; f < stored->m_frameCount; ++f) stored->m_frames[f] = turn * stored->m_frames[f] * back;
+        stored->m_base = turn * stored->m_base * back;
+        stored->m_current = turn * stored->m_current * back;
+    }
+}
 } // namespace
 
 FBXFile::FBXFile() = default;
@@ -370,12 +407,9 @@ bool FBXFile::ImportScene(BaseObjectLoaderHandler* handler)
 
 Scenegraph::Node* FBXFile::MakeNode(const FBXBaseNode& child, BaseObjectLoaderHandler* handler)
 {
-    // The renderer's classes where the handler has them, else the plain
-    // run-time kinds.
-    auto make = [&](uint32_t typeId, auto fallback) -> Scenegraph::Node* {
-        Scenegraph::Node* node = handler->CreateSceneNode(typeId);
-        return node ? node : fallback();
-    };
+    // Lights, cameras and bones are the scene graph's own kinds, made here
+    // (the handler's copies of them are of the same classes); only object
+    // nodes come from the handler.
     switch (child.Kind()) {
     case kNodeMesh: {
         Scenegraph::Node* node = handler->CreateSceneNode(kObjectNodeTypeId);
@@ -388,17 +422,15 @@ Scenegraph::Node* FBXFile::MakeNode(const FBXBaseNode& child, BaseObjectLoaderHa
         return node;
     }
     case kNodeLight:
-        return make(Scenegraph::LightNode::kTypeId, [] { return new Scenegraph::LightNode(); });
+        return new Scenegraph::LightNode();
     case kNodeCamera:
-        return make(Scenegraph::CameraNode::kTypeId, [] { return new Scenegraph::CameraNode(); });
+        return new Scenegraph::CameraNode();
     case kNodeBone: {
-        Scenegraph::Node* node = make(Scenegraph::Bone::kTypeId, [] { return new Scenegraph::Bone(); });
+        auto* bone = new Scenegraph::Bone();
         // The skin weights name their bones by the bridge node's name.
-        if (auto* bone = dynamic_cast<Scenegraph::Bone*>(node)) {
-            bone->m_weightMapOnly = 1;
-            bone->SetWeightMapName(child.GetName().c_str());
-        }
-        return node;
+        bone->m_weightMapOnly = 1;
+        bone->SetWeightMapName(child.GetName().c_str());
+        return bone;
     }
     default:
         return new Scenegraph::Node();
@@ -462,6 +494,7 @@ void FBXFile::BuildNodes(const FBXBaseNode& bridgeNode, Scenegraph::Node* parent
         n->SetName(child->GetName().c_str());
         n->m_uniquePath = child->GetName();
         CopyMotion(*child, *n, s);
+        TurnAxes(*n, child->Kind(), level.bridge->Kind());
         m_nodes.push_back(n);
         if (!up->HasChild(n)) up->AddChild(n);
         stack.push_back({child, n, 0}); // may move the vector: level is not used after this

@@ -109,6 +109,13 @@ float RowLength(const Tessarine::Core::Matrix44& m, int row)
     return std::sqrt(m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] + m.m[row][2] * m.m[row][2]);
 }
 
+// The matrix with its translation at the scene scale of FbxNodesScene.
+Tessarine::Core::Matrix44 ScaledLocal(Tessarine::Core::Matrix44 m)
+{
+    for (int k = 0; k < 3; ++k) m.m[3][k] *= 0.01f;
+    return m;
+}
+
 } // namespace
 
 // A file without any animation stack (a static model as Blender writes one)
@@ -273,5 +280,65 @@ TEST(FBXSceneNodes, DeepTreesRefusedNodesAndMissingLayers)
         scene.file.BuildNodes(small, &scene.file.GetRootNode(), &scene.handler);
         EXPECT_TRUE(scene.file.GetNodes().empty());
         EXPECT_TRUE(log.Contains("Error: import properties must be supplied."));
+    }
+}
+
+// A file's camera looks along its node's +X with +Y up and its light shines
+// along -Y; the engine's look and shine along +Z. Their frames are turned so
+// that the engine's +Z is the file's direction (and +Y the camera's up), in
+// every frame of every take, while a child of either keeps the world matrix
+// the file gives it.
+TEST(FBXSceneNodes, CamerasAndLightsLookWhereTheFilePointsThemAndTheirChildrenStay)
+{
+    namespace Core = Tessarine::Core;
+    Core::Matrix44 turned; // 90 degrees about Y, then moved: x goes to -z
+    turned.SetRows(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 100, 200, 300, 1);
+    Core::Matrix44 childLocal;
+    childLocal.SetRows(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 400, -100, 50, 1);
+    const auto world = [](const SG::Node& node, const SG::Node* parent, int32_t frame) {
+        Core::Matrix44 m = node.GetStoredTransformAt(0)->m_frames[frame];
+        if (parent) m = m * parent->GetStoredTransformAt(0)->m_frames[frame];
+        return m;
+    };
+    for (const bool camera : {true, false}) {
+        SCOPED_TRACE(camera ? "camera" : "light");
+        FBX::FBXNullNode root;
+        FBX::FBXCameraNode cameraNode;
+        FBX::FBXLightNode lightNode;
+        FBX::FBXBaseNode& node = camera ? static_cast<FBX::FBXBaseNode&>(cameraNode) : lightNode;
+        node.m_name = "Eye";
+        FBX::FBXNullNode child;
+        child.m_name = "Held";
+        node.m_children.push_back(&child);
+        root.m_children.push_back(&node);
+        // Two frames: at rest, then turned and moved.
+        node.m_takeTracks.push_back({0, {Core::Matrix44(), turned}});
+        child.m_takeTracks.push_back({0, {childLocal, childLocal}});
+        FbxNodesScene scene;
+        scene.file.BuildNodes(root, &scene.file.GetRootNode(), &scene.handler);
+        SG::Node* eye = scene.ByName("Eye");
+        SG::Node* held = scene.ByName("Held");
+        ASSERT_NE(eye, nullptr);
+        ASSERT_NE(held, nullptr);
+        for (int32_t frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            const Core::Matrix44 file = frame == 0 ? Core::Matrix44() : turned;
+            const Core::Matrix44 m = world(*eye, nullptr, frame);
+            // The engine's look (row 2) is the file's +X (row 0) for a
+            // camera, -Y (row 1) for a light; a camera's up stays +Y.
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(m.m[2][k], camera ? file.m[0][k] : -file.m[1][k], 1e-5f);
+                if (camera) {
+                    EXPECT_NEAR(m.m[1][k], file.m[1][k], 1e-5f);
+                }
+                EXPECT_NEAR(m.m[3][k], file.m[3][k] * 0.01f, 1e-4f);
+            }
+            // The child stands where the file puts it (translations at the
+            // scene scale).
+            const Core::Matrix44 expected = ScaledLocal(childLocal) * ScaledLocal(file);
+            const Core::Matrix44 got = world(*held, eye, frame);
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 3; ++c) EXPECT_NEAR(got.m[r][c], expected.m[r][c], 1e-4f) << r << " " << c;
+        }
     }
 }

@@ -29,6 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -208,6 +211,94 @@ TEST_F(PlayerFbxSceneGpuTest, TheSkinnedBoxPlaysAsTheGoldenFramesAndItsObjTwinSh
         SCOPED_TRACE(pose == 0 ? "frame 0" : "frame 15");
         EXPECT_GE(match.overlap, 0.85f) << m_output;
         ExpectRgbNear(match.mean, match.twinMean, 12, "mean colour");
+    }
+    for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
+}
+
+// tests/data/fbx/blender_camera_light_74.fbx and its COLLADA twin
+// (tests/data/fbx/make_camera_light_scene.py): a box, a camera that looks at
+// it along none of its node's axes, a sun shining onto the box's -Y face and
+// a plane the camera sees from behind; blender_camera_light.txt holds
+// Blender's projection through that camera with the player's lens. The
+// document plays the file through its own camera without and with its
+// lights (frames 15 and 45), the COLLADA file with both (frame 75) and the
+// file again with the plane's material double sided (frame 105). The engine
+// takes the file's right-handed numbers as its own left-handed space (as
+// for every mesh it reads), so its frame is Blender's mirrored left to
+// right: u becomes 1 - u.
+TEST_F(PlayerFbxSceneGpuTest, AFilesCameraAndSunSeeAndLightTheSceneAsTheFilePutsThem)
+{
+    std::multimap<std::string, std::pair<float, float>> projected;
+    std::istringstream text(Data("fbx/blender_camera_light.txt"));
+    for (std::string line; std::getline(text, line);) {
+        std::istringstream fields(line);
+        std::string name;
+        float u = 0, v = 0;
+        if (line.empty() || line[0] == '#' || !(fields >> name >> u >> v)) continue;
+        projected.emplace(name, std::make_pair((1.0f - u) * 64.0f, (1.0f - v) * 36.0f)); // pixels
+    }
+    ASSERT_EQ(projected.count("corner"), 8u);
+    ASSERT_EQ(projected.count("plane"), 4u);
+    const auto bounds = [&](const char* name) {
+        float b[4] = {1e9f, 1e9f, -1e9f, -1e9f};
+        for (auto [at, end] = projected.equal_range(name); at != end; ++at) {
+            b[0] = std::min(b[0], at->second.first);
+            b[1] = std::min(b[1], at->second.second);
+            b[2] = std::max(b[2], at->second.first);
+            b[3] = std::max(b[3], at->second.second);
+        }
+        return std::vector<float>(b, b + 4);
+    };
+    const std::vector<float> boxBounds = bounds("corner");
+    const std::vector<float> planeBounds = bounds("plane");
+
+    const std::vector<std::string> frames =
+        PlayFrames("eye", "fbx-camera-light.script",
+                   {{"scenes/eye.fbx", Data("fbx/blender_camera_light_74.fbx")},
+                    {"scenes/eye.dae", Data("collada/blender_camera_light.dae")}},
+                   {15, 45, 75, 105});
+    for (const std::string& frame : frames) ASSERT_FALSE(frame.empty()) << m_output;
+    // The covered pixels' bounds, within 1.5 pixels of the given ones.
+    const auto expectBounds = [&](const std::vector<std::pair<int, int>>& pixels, const std::vector<float>& want,
+                                  const std::string& what) {
+        ASSERT_FALSE(pixels.empty()) << what << "\n" << m_output;
+        float seen[4] = {1e9f, 1e9f, -1e9f, -1e9f};
+        for (const auto& [x, y] : pixels) {
+            seen[0] = std::min(seen[0], float(x));
+            seen[1] = std::min(seen[1], float(y));
+            seen[2] = std::max(seen[2], float(x + 1));
+            seen[3] = std::max(seen[3], float(y + 1));
+        }
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(seen[k], want[size_t(k)], 1.5f) << what << " bound " << k;
+    };
+    // Through the file's camera the box covers what Blender's projection
+    // gives, from the FBX and from the COLLADA file; the plane, seen from
+    // behind, is not drawn (the material groups show front faces).
+    for (size_t f : {0u, 2u}) expectBounds(CoveredPixels(frames[f]), boxBounds, frames[f]);
+    // With its material double sided the plane shows where Blender puts it.
+    std::vector<std::pair<int, int>> box105, plane105;
+    for (const auto& pixel : CoveredPixels(frames[3]))
+        (float(pixel.second) > boxBounds[3] ? plane105 : box105).push_back(pixel);
+    expectBounds(box105, boxBounds, "box, frame 105");
+    expectBounds(plane105, planeBounds, "plane, frame 105");
+
+    // The file's sun lights the face it shines on: without lights the frame
+    // is another, and with them the -Y face is bright where the +X face,
+    // edge-on to the sun, stays dark; the COLLADA sun does the same.
+    const auto faceGrey = [&](const std::string& png, const char* face) {
+        const auto at = projected.find(face)->second;
+        const Rgb c = PixelRgb(png, int(at.first), int(at.second));
+        return (c.r + c.g + c.b) / 3;
+    };
+    const std::vector<FramePixel> unlit = ReadFramePixels(frames[0]), lit = ReadFramePixels(frames[1]);
+    ASSERT_EQ(unlit.size(), lit.size());
+    int differing = 0;
+    for (size_t i = 0; i < lit.size(); ++i) differing += !RgbNear(lit[i].colour, unlit[i].colour, 8);
+    EXPECT_GT(differing, 100) << m_output;
+    for (size_t f : {1u, 2u}) {
+        SCOPED_TRACE(frames[f]);
+        EXPECT_GT(faceGrey(frames[f], "face_-y"), 120);
+        EXPECT_LT(faceGrey(frames[f], "face_+x"), 40);
     }
     for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
 }
