@@ -105,26 +105,6 @@ FXBase::PropertyListEntry Entry(int32_t value, const std::string& text)
     return {value, std::to_string(value), text};
 }
 
-// A material group's values into a run-time material, but for the
-// facing: the group's default culls back faces, which would hide models
-// that stored documents show from behind, so the material keeps the facing
-// it was loaded with.
-class OverlayTarget final : public FXBase::MaterialTarget {
-public:
-    explicit OverlayTarget(TessarineResource::MaterialParameters& parameters) : m_target(parameters) {}
-    Core::Envelope* FindEnvelope(const char* name) override { return m_target.FindEnvelope(name); }
-    void SetOption(const char* name, int32_t value) override
-    {
-        if (std::string(name) != "Backface Cull Mode") m_target.SetOption(name, value);
-    }
-    void SetValue(const char* name, float value) override { m_target.SetValue(name, value); }
-    void SetShader(FXBase::Resource* shader) override { m_target.SetShader(shader); }
-    void SetTexture(const char* map, FXBase::Resource* image) override { m_target.SetTexture(map, image); }
-
-private:
-    MaterialParametersTarget m_target;
-};
-
 bool InGroup(const FXBase::Property* property, const char* group)
 {
     const FXBase::PropertyGroup* parent = property ? property->GetParentGroup() : nullptr;
@@ -279,7 +259,7 @@ void FwdObjectNode::ApplyMaterialOverlays(Fwd::ObjectNode& node)
         const TessarineResource::Material* material = object->m_materials[j];
         if (!material || material->m_subMaterials.empty()) continue;
         if (Fwd::ObjectNode::MaterialOverlay* target = node.FindMaterialOverlay(material->m_subMaterials[0])) {
-            OverlayTarget parameters(target->m_parameters);
+            LoadedFacingTarget parameters(target->m_parameters);
             m_overlays[j]->Apply(&parameters);
         }
     }

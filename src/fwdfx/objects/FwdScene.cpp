@@ -846,7 +846,7 @@ void FwdScene::ApplyToSubNode(ChildNode* record, NodeProperty* settings)
         }
         for (size_t j = 0; j < object->m_overlays.size(); ++j)
             if (Fwd::ObjectNode::MaterialOverlay* material = CopyMaterialOf(*node, j)) {
-                MaterialParametersTarget parameters(material->m_parameters);
+                LoadedFacingTarget parameters(material->m_parameters);
                 object->m_overlays[j]->Apply(&parameters);
             }
     } else if (auto* spline = dynamic_cast<SplineNodeProperty*>(settings)) {

@@ -4,6 +4,8 @@
 
 #include "fxbase/effect/MaterialTarget.h"
 
+#include <cstring>
+
 namespace Tessarine::TessarineResource {
 class MaterialParameters;
 }
@@ -28,6 +30,28 @@ public:
 
 private:
     TessarineResource::MaterialParameters& m_parameters;
+};
+
+// A material group's values into a model's run-time material, but for the
+// facing: the group's default culls back faces, which would hide what the
+// model's file shows from behind (an open mesh, a plane) and what stored
+// documents show so, so the material keeps the facing it was loaded with.
+// Both the "3D Object" and the imported scenes' material groups apply
+// through it.
+class LoadedFacingTarget final : public FXBase::MaterialTarget {
+public:
+    explicit LoadedFacingTarget(TessarineResource::MaterialParameters& parameters) : m_target(parameters) {}
+    Core::Envelope* FindEnvelope(const char* name) override { return m_target.FindEnvelope(name); }
+    void SetOption(const char* name, int32_t value) override
+    {
+        if (std::strcmp(name, "Backface Cull Mode") != 0) m_target.SetOption(name, value);
+    }
+    void SetValue(const char* name, float value) override { m_target.SetValue(name, value); }
+    void SetShader(FXBase::Resource* shader) override { m_target.SetShader(shader); }
+    void SetTexture(const char* map, FXBase::Resource* image) override { m_target.SetTexture(map, image); }
+
+private:
+    MaterialParametersTarget m_target;
 };
 
 } // namespace Tessarine::FwdFX

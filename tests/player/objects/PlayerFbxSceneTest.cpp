@@ -222,7 +222,7 @@ TEST_F(PlayerFbxSceneGpuTest, TheSkinnedBoxPlaysAsTheGoldenFramesAndItsObjTwinSh
 // Blender's projection through that camera with the player's lens. The
 // document plays the file through its own camera without and with its
 // lights (frames 15 and 45), the COLLADA file with both (frame 75) and the
-// file again with the plane's material double sided (frame 105). The engine
+// file again with the plane's material group set double sided (frame 105). The engine
 // takes the file's right-handed numbers as its own left-handed space (as
 // for every mesh it reads), so its frame is Blender's mirrored left to
 // right: u becomes 1 - u.
@@ -273,14 +273,16 @@ TEST_F(PlayerFbxSceneGpuTest, AFilesCameraAndSunSeeAndLightTheSceneAsTheFilePuts
     };
     // Through the file's camera the box covers what Blender's projection
     // gives, from the FBX and from the COLLADA file; the plane, seen from
-    // behind, is not drawn (the material groups show front faces).
-    for (size_t f : {0u, 2u}) expectBounds(CoveredPixels(frames[f]), boxBounds, frames[f]);
-    // With its material double sided the plane shows where Blender puts it.
-    std::vector<std::pair<int, int>> box105, plane105;
-    for (const auto& pixel : CoveredPixels(frames[3]))
-        (float(pixel.second) > boxBounds[3] ? plane105 : box105).push_back(pixel);
-    expectBounds(box105, boxBounds, "box, frame 105");
-    expectBounds(plane105, planeBounds, "plane, frame 105");
+    // behind, shows where Blender puts it: the file's materials are double
+    // sided, and the material groups keep the facing a model was loaded
+    // with (also where the document's group says so, frame 105).
+    for (size_t f : {0u, 2u, 3u}) {
+        std::vector<std::pair<int, int>> box, plane;
+        for (const auto& pixel : CoveredPixels(frames[f]))
+            (float(pixel.second) > boxBounds[3] ? plane : box).push_back(pixel);
+        expectBounds(box, boxBounds, "box, " + frames[f]);
+        expectBounds(plane, planeBounds, "plane, " + frames[f]);
+    }
 
     // The file's sun lights the face it shines on: without lights the frame
     // is another, and with them the -Y face is bright where the +X face,
