@@ -229,8 +229,7 @@ TEST_F(DxfRead, EzdxfLayersByEntityAndBlock)
     ASSERT_TRUE(Load(Fixture("layers.dxf"), FbxFileReaderDxf::ByEntity, false)) << status.GetMessage();
     EXPECT_EQ(Node("Fbx_Root"), nullptr);
     EXPECT_EQ(ChildNames(),
-              (std::vector<std::string>{"3DFACE", "3DFACE1", "3DFACE2", "3DFACE3", "3DFACE4", "3DFACE5",
-                                        "POLYLINE"}));
+              (std::vector<std::string>{"3DFACE", "3DFACE1", "3DFACE2", "3DFACE3", "3DFACE4", "3DFACE5", "POLYLINE"}));
     EXPECT_EQ(Polygon(Mesh("3DFACE"), 0), (Corners{{0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}}));
     EXPECT_EQ(Polygon(Mesh("POLYLINE"), 1), (Corners{{1, 1, 3}, {2, 0, 3}, {1, 0, 3}}));
     EXPECT_EQ(PolygonColour(Node("3DFACE1"), 0), (V{0, 1, 0}));

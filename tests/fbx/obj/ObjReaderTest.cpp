@@ -367,25 +367,11 @@ TEST_F(ObjReader, AStreamsMaterialLibrariesComeThroughTheStreamAlone)
     std::ofstream(here.Disk("lib.mtl")) << "newmtl Paint\nKd 0 0 1\n";
     std::ofstream(here.Disk("other.mtl")) << "newmtl Paint\nKd 0 0 1\n";
     const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl Paint\nf 1/1 2/2 3/3\n";
-    // In the folder for the test's length.
-    struct InFolder {
-        char previous[4096] = {};
-        explicit InFolder(const std::string& folder)
-        {
-            if (getcwd(previous, sizeof(previous)) == nullptr || chdir(folder.c_str()) != 0) previous[0] = '\0';
-        }
-        ~InFolder()
-        {
-            if (previous[0] != '\0') {
-                EXPECT_EQ(chdir(previous), 0);
-            }
-        }
-    } inFolder(here.Disk());
-    ASSERT_NE(inFolder.previous[0], '\0');
+    TessTest::CurrentFolder inFolder(here.Disk());
     struct Case {
         const char* what;
         const char* library;
-        double red;         // of the material's diffuse colour; -1: the plain material of a missing library
+        double red; // of the material's diffuse colour; -1: the plain material of a missing library
         bool textured;
     };
     const Case cases[] = {{"the stream's library", "lib.mtl", 1.0, true},
@@ -394,14 +380,16 @@ TEST_F(ObjReader, AStreamsMaterialLibrariesComeThroughTheStreamAlone)
         SCOPED_TRACE(c.what);
         scene->Destroy(true);
         scene = FbxScene::Create(manager, "Scene");
-        NeighbourStream stream("mtllib " + std::string(c.library) + "\n" + obj, {{"lib.mtl", "newmtl Paint\nKd 1 0 0\nmap_Kd maps\\red.png\n"}});
+        NeighbourStream stream("mtllib " + std::string(c.library) + "\n" + obj,
+                               {{"lib.mtl", "newmtl Paint\nKd 1 0 0\nmap_Kd maps\\red.png\n"}});
         FbxFileReaderObj reader(*manager, 0);
         ASSERT_TRUE(reader.OpenStream(&stream, nullptr));
         ASSERT_TRUE(reader.Read(scene));
         reader.CloseFile();
         EXPECT_EQ(stream.asked, std::vector<std::string>{c.library});
         const std::vector<std::string> messages = Messages();
-        EXPECT_EQ(std::count(messages.begin(), messages.end(), "Unable to load material library\n"), c.textured ? 0 : 1);
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), "Unable to load material library\n"),
+                  c.textured ? 0 : 1);
         FbxNode* node = scene->GetRootNode()->FindChildByName("default", true);
         ASSERT_NE(node, nullptr);
         ASSERT_EQ(node->GetMaterialCount(), 1);
