@@ -4,6 +4,7 @@
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
 #include "fbx/FBXStream.h"
+#include "fbx/ReaderNotes.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/cache/FbxCache.h"
 #include "sdk/fbx/cache/FbxCachedEffect.h"
@@ -12,6 +13,7 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/io/FbxFileReader.h"
+#include "sdk/fbx/geometry/FbxDeformer.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
 #include "sdk/fbx/geometry/FbxVertexCacheDeformer.h"
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <unistd.h>
 #include <unordered_map>
@@ -198,6 +201,79 @@ fbx::FbxTickTimeSpan KeySpan(fbx::FbxScene& scene, fbx::FbxAnimStack& stack)
     return keys;
 }
 
+// What the scene holds that the import does not carry over, said once a
+// load: blend shapes, and the cameras' and lights' own parameters (their
+// nodes' motion is carried over; lens, colour and intensity are the
+// engine's defaults).
+// The kinds of attribute the import makes no node of, as the log names them.
+const char* LeftOutKind(fbx::FbxAttributeType type)
+{
+    switch (type) {
+    case fbx::FbxAttributeType::Marker: return "markers";
+    case fbx::FbxAttributeType::Nurbs: return "NURBS";
+    case fbx::FbxAttributeType::Patch: return "patches";
+    case fbx::FbxAttributeType::CameraStereo: return "stereo cameras";
+    case fbx::FbxAttributeType::CameraSwitcher: return "camera switchers";
+    case fbx::FbxAttributeType::OpticalReference: return "optical references";
+    case fbx::FbxAttributeType::NurbsCurve: return "NURBS curves";
+    case fbx::FbxAttributeType::TrimNurbsSurface: return "trimmed NURBS surfaces";
+    case fbx::FbxAttributeType::Boundary: return "boundaries";
+    case fbx::FbxAttributeType::NurbsSurface: return "NURBS surfaces";
+    case fbx::FbxAttributeType::Shape: return "shapes";
+    case fbx::FbxAttributeType::LODGroup: return "LOD groups";
+    case fbx::FbxAttributeType::SubDiv: return "subdivision surfaces";
+    case fbx::FbxAttributeType::CachedEffect: return "cached effects";
+    case fbx::FbxAttributeType::Line: return "lines";
+    default: return nullptr;
+    }
+}
+
+void ReportLeftOut(fbx::FbxScene& scene)
+{
+    int64_t shapes = 0, shapedMeshes = 0, cameras = 0, lights = 0, extraAttributes = 0;
+    std::map<std::string, int64_t> kinds;
+    std::vector<fbx::FbxNode*> pending;
+    if (fbx::FbxNode* root = scene.GetRootNode()) pending.push_back(root);
+    while (!pending.empty()) {
+        fbx::FbxNode* node = pending.back();
+        pending.pop_back();
+        extraAttributes += std::max(node->AttributeCount() - 1, 0);
+        if (fbx::FbxNodeAttribute* attribute = node->GetNodeAttribute()) {
+            if (const char* kind = LeftOutKind(fbx::FbxAttributeType(attribute->GetAttributeType()))) ++kinds[kind];
+            switch (fbx::FbxAttributeType(attribute->GetAttributeType())) {
+            case fbx::FbxAttributeType::Mesh: {
+                const int32_t count = static_cast<fbx::FbxMesh*>(attribute)->GetDeformerCount(fbx::FbxDeformer::eBlendShape);
+                shapes += std::max(count, 0);
+                shapedMeshes += count > 0;
+                break;
+            }
+            case fbx::FbxAttributeType::Camera: ++cameras; break;
+            case fbx::FbxAttributeType::Light: ++lights; break;
+            default: break;
+            }
+        }
+        for (int32_t i = node->GetChildCount() - 1; i >= 0; --i)
+            if (fbx::FbxNode* child = node->GetChild(i)) pending.push_back(child);
+    }
+    if (shapes > 0)
+        TESS_LOG(Core::LogLevel::Info, kLogSource, "")
+            << shapes << " blend shape deformers of " << shapedMeshes << " meshes left out: blend shapes are not imported";
+    if (cameras > 0)
+        TESS_LOG(Core::LogLevel::Info, kLogSource, "")
+            << cameras << " cameras: their lens and clipping are left out; the engine's camera defaults are used";
+    if (lights > 0)
+        TESS_LOG(Core::LogLevel::Info, kLogSource, "")
+            << lights << " lights: their type, colour, intensity and cone are left out; the engine's light defaults are used";
+    if (!kinds.empty()) {
+        std::string list;
+        for (const auto& [kind, count] : kinds) list += (list.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
+        TESS_LOG(Core::LogLevel::Info, kLogSource, "") << "left out, the import makes no node of them: " << list;
+    }
+    if (extraAttributes > 0)
+        TESS_LOG(Core::LogLevel::Info, kLogSource, "")
+            << extraAttributes << " node attributes beyond their node's first are left out";
+}
+
 void ReportPointCaches(fbx::FbxScene& scene)
 {
     for (fbx::FbxVertexCacheDeformer* deformer : SceneSources<fbx::FbxVertexCacheDeformer>(scene)) {
@@ -221,7 +297,10 @@ struct FBXFile::LoadIndex
 {
     std::unordered_map<const fbx::FbxNode*, FBXBaseNode*> nodes;
     std::unordered_map<const fbx::FbxSurfaceMaterial*, MaterialRecord*> materials;
-    std::unordered_map<const fbx::FbxMesh*, MeshRecord*> meshes;
+    // A mesh's record by the mesh and, when it has a geometric offset, the
+    // node whose offset its points carry (null otherwise: one record serves
+    // every node that shows the mesh).
+    std::map<std::pair<const fbx::FbxMesh*, const fbx::FbxNode*>, MeshRecord*> meshes;
 };
 
 FBXFile::FBXFile() : m_index(std::make_unique<LoadIndex>()) {}
@@ -289,6 +368,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     ManagerGuard guard;
     fbx::FbxScene* scene = nullptr;
     if (!InitializeSdkObjects(guard.manager, scene)) return false;
+    ReaderNotes notes(guard.manager);
 
     fbx::FbxImporter* importer = fbx::FbxImporter::Create(guard.manager, "");
     TESS_GUARD_FALSE(importer, Warning, kLogSource, "importer", "Unable to open FBX File");
@@ -329,6 +409,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
         fbx::FbxMeshConversion conversion(guard.manager);
         conversion.TriangulateScene(scene, true, false);
     }
+    ReportLeftOut(*scene);
 
     if (fbx::FbxNode* sceneRoot = scene->GetRootNode()) {
         BuildTree(&m_root, sceneRoot);
@@ -435,12 +516,13 @@ MaterialRecord* FBXFile::FindMaterial(const fbx::FbxSurfaceMaterial* material) c
 MeshRecord* FBXFile::GetMeshRecord(fbx::FbxNode* node, fbx::FbxMesh* mesh)
 {
     if (!mesh) return nullptr;
-    const auto found = m_index->meshes.find(mesh);
+    const std::pair<const fbx::FbxMesh*, const fbx::FbxNode*> key(mesh, HasGeometricOffset(node) ? node : nullptr);
+    const auto found = m_index->meshes.find(key);
     if (found != m_index->meshes.end()) return found->second;
     auto record = std::make_unique<MeshRecord>();
     if (!record->Read(*this, node, mesh)) return nullptr;
     MeshRecord* made = record.get();
-    m_index->meshes.emplace(mesh, made);
+    m_index->meshes.emplace(key, made);
     m_meshes.push_back(std::move(record));
     return made;
 }
@@ -490,13 +572,14 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
         if (std::isfinite(frameRate) && frameRate > 0.0) m_frameRate = frameRate;
         const int32_t takeIndex = int32_t(m_takeNames.size());
 
-        // Frames start, start + p, ... below stop; a take without a span or
-        // without a frame length still bakes its start, so that every node
-        // stands where the file puts it.
+        // Frames start, start + p, ... below stop; a take without a span
+        // (nor keys) still bakes its start, so that every node stands where
+        // the file puts it.
         int64_t frames = 1;
         if (ticksPerFrame <= 0) {
+            frames = 0;
             TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-                << "Take \"" << name << "\": the scene's time mode has no frame length; only its start is baked";
+                << "Take \"" << name << "\": the scene's time mode has no frame length; no frames baked";
         } else if (stop > start) {
             const uint64_t span64 = uint64_t(stop) - uint64_t(start);
             frames = int64_t((span64 - 1) / uint64_t(ticksPerFrame)) + 1;

@@ -30,6 +30,8 @@ namespace Tessarine::TessarineFBX
 namespace
 {
 constexpr const char* kLogSource = "FBX\\FBXFile";
+// Offsets closer than this to the identity are none.
+constexpr double kIdentityTolerance = 1e-12;
 
 void ReadTexturePlacement(const fbx::FbxTexture* texture, ChannelRecord& channel)
 {
@@ -152,7 +154,37 @@ const Element* ElementsInPlace(const fbx::FbxLayerChannelArray* array, int32_t c
     if (!storage || storage->GetStride() != sizeof(Element)) return nullptr;
     return reinterpret_cast<const Element*>(storage->Elements());
 }
+// translation . rotation . scaling of the node's geometric offset; the
+// identity without a node.
+fbx::FbxAffineMatrix GeometricOffset(const fbx::FbxNode* node)
+{
+    if (!node) return fbx::FbxAffineMatrix();
+    return fbx::FbxAffineMatrix(node->GetGeometricTranslation(0), node->GetGeometricRotation(0),
+                                node->GetGeometricScaling(0));
+}
+
+// The corner normal through the inverse transpose of the geometric offset
+// (when there is one), then made unit length: files store normals of any
+// length (an exporter that bakes a node's scale into them), and the shading
+// expects unit ones. A zero normal stays zero.
+void PushUnitNormal(std::vector<float>& normals, const fbx::FbxVec4d& n, const fbx::FbxAffineMatrix* normalMatrix)
+{
+    double v[3] = {n.x, n.y, n.z};
+    if (normalMatrix) {
+        for (int k = 0; k < 3; ++k)
+            v[k] = n.x * normalMatrix->ElementAt(0, k) + n.y * normalMatrix->ElementAt(1, k)
+                   + n.z * normalMatrix->ElementAt(2, k);
+    }
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    const double scale = length > 0.0 && std::isfinite(length) ? 1.0 / length : 0.0;
+    for (double component : v) normals.push_back(float(component * scale));
+}
 } // namespace
+
+bool HasGeometricOffset(const fbx::FbxNode* node)
+{
+    return !GeometricOffset(node).IsIdentity(kIdentityTolerance);
+}
 
 bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
 {
@@ -161,14 +193,27 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     mesh->GenerateNormals(false, false, false);
     name = mesh->GetName() ? mesh->GetName() : "";
 
+    // The node's geometric offset places the mesh within the node: the
+    // points (and normals) are handed over where the offset puts them.
+    const fbx::FbxAffineMatrix geometric = GeometricOffset(node);
+    const bool offset = !geometric.IsIdentity(kIdentityTolerance);
+    fbx::FbxAffineMatrix inverse;
+    const bool applyOffset = offset && geometric.TryInverse(inverse);
+    if (offset && !applyOffset) {
+        TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+            << "Mesh \"" << name << "\": the node's geometric offset is singular; the points stay as stored";
+    }
+    const fbx::FbxAffineMatrix normalMatrix = inverse.Transposed();
+
     const int32_t filePoints = std::max(mesh->GetControlPointsCount(), 0);
     const fbx::FbxVec4d* controlPoints = static_cast<const fbx::FbxMesh*>(mesh)->GetControlPoints();
     pointCount = controlPoints ? filePoints : 0;
     points.resize(size_t(pointCount) * 3);
     for (int32_t i = 0; i < pointCount; ++i) {
-        points[3 * i] = float(controlPoints[i].x);
-        points[3 * i + 1] = float(controlPoints[i].y);
-        points[3 * i + 2] = float(controlPoints[i].z);
+        const fbx::FbxVec4d p = applyOffset ? geometric.TransformPoint(controlPoints[i]) : controlPoints[i];
+        points[3 * i] = float(p.x);
+        points[3 * i + 1] = float(p.y);
+        points[3 * i + 2] = float(p.z);
     }
 
     // Polygons whose corners all name a control point; the others are left
@@ -220,9 +265,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
                 n = normalData[index];
             else if (!normalValues->GetAt(index, &n, fbx::kFbxDouble4Type))
                 n = fbx::FbxVec4d();
-            normals.push_back(float(n.x));
-            normals.push_back(float(n.y));
-            normals.push_back(float(n.z));
+            PushUnitNormal(normals, n, applyOffset ? &normalMatrix : nullptr);
         }
     }
     polygonCount = int32_t(keptPolygons.size());

@@ -100,6 +100,11 @@ struct MeshRecord
     bool Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh);
 };
 
+// Whether the node's geometric offset (its geometric translation, rotation
+// and scaling) moves its mesh; a mesh record read through such a node holds
+// the points where the offset puts them.
+bool HasGeometricOffset(const fbx::FbxNode* node);
+
 // From the second record on, a name that an earlier record carries becomes
 // the first of name_0, name_1 ... that no earlier record carries.
 void MakeMaterialNamesUnique(std::vector<std::unique_ptr<MaterialRecord>>& materials);

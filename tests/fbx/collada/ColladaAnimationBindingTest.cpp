@@ -211,13 +211,17 @@ TEST_F(ColladaAnimationBindingTest, ClipsBecomeStacks)
     const std::string clips = "<animation_clip id=\"walk\"><instance_animation url=\"#a\"/>"
                               "<instance_animation url=\"#b\"/><instance_animation url=\"#inner\"/></animation_clip>"
                               "<animation_clip id=\"run\"><instance_animation url=\"#b\"/></animation_clip>"
-                              "<animation_clip id=\"idle\"/>";
+                              "<animation_clip id=\"idle\"/>"
+                              "<animation_clip name=\"bend\" start=\"0\" end=\"1\"><instance_animation url=\"#c\"/>"
+                              "</animation_clip>";
     BindingReader& r = Open(Document(animations, clips));
-    ASSERT_EQ(r.GetClips().size(), 3u);
+    ASSERT_EQ(r.GetClips().size(), 4u);
     FbxDynArray<FbxTakeRecord*>* takes = r.HeaderTakeList();
     ASSERT_NE(takes, nullptr);
-    ASSERT_EQ(takes->GetCount(), 3);
+    ASSERT_EQ(takes->GetCount(), 4);
     EXPECT_STREQ((*takes)[2]->name.GetChars(), "idle");
+    // A clip without an id (as Blender writes them) is known by its name.
+    EXPECT_STREQ((*takes)[3]->name.GetChars(), "bend");
 
     EXPECT_TRUE(r.BindPropertyAnimation(node->LclTranslation, "node1/translate.X", "X"));
     EXPECT_TRUE(r.BindPropertyAnimation(node->LclTranslation, "node1/translate.Y", "Y"));
@@ -235,7 +239,10 @@ TEST_F(ColladaAnimationBindingTest, ClipsBecomeStacks)
     EXPECT_EQ(Curve(node->LclTranslation, walkLayer, "Z"), nullptr);
     EXPECT_EQ(Stack("run"), nullptr);
     EXPECT_EQ(Stack("idle"), nullptr);
-    EXPECT_NE(Curve(node->LclTranslation, r.GetDefaultLayer(), "Z"), nullptr);
+    FbxAnimStack* bend = Stack("bend");
+    ASSERT_NE(bend, nullptr);
+    EXPECT_NE(Curve(node->LclTranslation, bend->GetLayer(0), "Z"), nullptr);
+    EXPECT_EQ(Curve(node->LclTranslation, r.GetDefaultLayer(), "Z"), nullptr);
     EXPECT_EQ(Curve(node->LclTranslation, r.GetDefaultLayer(), "X"), nullptr);
 }
 

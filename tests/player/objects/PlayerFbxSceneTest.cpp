@@ -15,7 +15,10 @@
 // shows that OBJ above the others and a BVH skeleton loads cleanly; a
 // truncated Alembic archive is named while the other scenes play. An FBX scene whose vertex caches and cached effect name PC2
 // and Maya caches plays, and the log names each cache read (with the channel
-// type the cache file gave) and each one missing or broken.
+// type the cache file gave) and each one missing or broken. COLLADA files of
+// assimp-testmodels: the triangle-strip cube plays and its log says the
+// strips were not read; the file written with decimal commas is refused, and
+// the log names the number, its element and its line.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -322,6 +325,39 @@ TEST_F(PlayerFbxSceneGpuTest, PointCachesNamedByTheFileAreReadAndTheBadOnesNamed
     for (const char* record : records)
         EXPECT_NE(m_output.find(record), std::string::npos) << record << "\n" << m_output;
     for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
+}
+
+// assimp-testmodels' cube_tristrips.dae (six <tristrips>, nothing else) and
+// earthCylindrical.DAE (decimal commas) as two "FBX Scene"s of one document,
+// read where the package installed them. The cube's points are read and its
+// strips are not: it draws nothing and the log says once what was left out.
+// The earth is refused as the reader refuses it, and the log leads to the
+// number it could not read.
+TEST_F(PlayerFbxSceneGpuTest, ColladaLossesAndUnreadableNumbersAreNamedInTheLog)
+{
+    const std::string models = "/usr/share/assimp/models/Collada/";
+    const std::string cube = ReadFile(models + "cube_tristrips.dae");
+    const std::string earth = ReadFile(models + "earthCylindrical.DAE");
+    ASSERT_FALSE(cube.empty());
+    ASSERT_FALSE(earth.empty());
+    const auto [first, last] = Play("losses", "fbx-collada-losses.script",
+                                    {{"scenes/cube.dae", cube}, {"scenes/earth.dae", earth}}, 1);
+    ASSERT_FALSE(last.empty()) << m_output;
+    EXPECT_TRUE(CoveredPixels(last).empty()) << m_output;
+
+    const std::string strips = "COLLADA: 1 <tristrips> primitive of geometry \"BlueSG\" not read: only <polygons>, "
+                               "<polylist> and <triangles> are";
+    const size_t said = m_output.find(strips);
+    EXPECT_NE(said, std::string::npos) << m_output;
+    EXPECT_EQ(m_output.find(strips, said + 1), std::string::npos) << "said twice\n" << m_output;
+    EXPECT_EQ(m_output.find("unable to load FBX file: scenes\\cube.dae"), std::string::npos) << m_output;
+
+    EXPECT_NE(m_output.find("\"0,000000\" in <float_array> \"Sphere01-lib-Position-array\" at line 78 is not a "
+                            "number"),
+              std::string::npos)
+            << m_output;
+    EXPECT_NE(m_output.find("FBX File: error 1: Corrupted data structure"), std::string::npos) << m_output;
+    EXPECT_NE(m_output.find("unable to load FBX file: scenes\\earth.dae"), std::string::npos) << m_output;
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/SAX2.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -200,7 +201,9 @@ bool FbxFileReaderCollada::ParseDocument(const char* bytes, size_t size)
             // Large text nodes (big float arrays) are kept: the parser's own size limits are lifted, and its depth
             // and entity limits are replaced by the guard (nesting bounded, entity declarations refused). The
             // network is never used, external DTDs are not loaded and entities are not substituted.
-            const int options = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+            // Line numbers past 65535 are kept too: errors name the line of what they refuse.
+            const int options =
+                    XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_BIG_LINES | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
             xmlDocPtr document = xmlCtxtReadMemory(parser, bytes ? bytes : "", int(size),
                                                    mFileName.GetLength() > 0 ? mFileName.GetChars() : nullptr,
                                                    nullptr, options);
@@ -335,6 +338,8 @@ bool FbxFileReaderCollada::ReadDocument(FbxScene* scene, xmlNodePtr root)
     IndexAnimationTargets(root);
     IndexLibraries();
     ReadSceneElement(root);
+    // What was left out is said once the whole document has been walked: one warning a kind.
+    PostLosses();
     return GetStatus().GetCode() == 0;
 }
 
@@ -398,7 +403,10 @@ void FbxFileReaderCollada::ReadAnimationClips(xmlNodePtr library)
     ColladaDom::CollectChildrenNamed(library, "animation_clip", clips);
     for (xmlNodePtr clip : clips) {
         ColladaClipRecord record;
+        // A clip is known by its id; one without (as some exporters write
+        // them) by its name, so that two such clips stay two takes apart.
         record.id = ColladaDom::GetAttribute(clip, "id");
+        if (record.id.IsEmpty()) record.id = ColladaDom::GetAttribute(clip, "name");
         auto* take = new FbxTakeRecord();
         take->name = record.id;
         mTakeList.Add(take);
@@ -518,6 +526,57 @@ void FbxFileReaderCollada::PostWarning(const char* text)
 void FbxFileReaderCollada::SetCorrupted()
 {
     if (GetStatus().GetCode() == 0) GetStatus().SetError(1, "Corrupted data structure");
+}
+
+void FbxFileReaderCollada::PostBadNumber(xmlNodePtr element, const char* text, const char* at, long textLine)
+{
+    if (element == nullptr || text == nullptr || at == nullptr || at < text) return;
+    // The whole token, however far the number parser got into it.
+    const char* start = at;
+    while (start > text && !IsColladaSpace(start[-1])) --start;
+    const char* end = at;
+    while (*end != '\0' && !IsColladaSpace(*end)) ++end;
+    constexpr size_t kShownLength = 40;
+    std::string token(start, std::min(static_cast<size_t>(end - start), kShownLength));
+    if (static_cast<size_t>(end - start) > kShownLength) token += "...";
+    long line = textLine;
+    for (const char* c = text; c < start; ++c) line += *c == '\n';
+    FbxText name;
+    ColladaDom::GetElementName(element, name);
+    const FbxText id = ColladaDom::GetAttribute(element, "id");
+    std::string message = "\"" + token + "\" in <" + name.GetChars() + ">";
+    if (!id.IsEmpty()) message += std::string(" \"") + id.GetChars() + "\"";
+    message += " at line " + std::to_string(line) + " is not a number";
+    PostError(message.c_str());
+}
+
+void FbxFileReaderCollada::NoteLoss(const LossWords& words, const FbxText& owner, int count)
+{
+    if (count <= 0) return;
+    auto loss = std::find_if(mLosses.begin(), mLosses.end(), [&](const Loss& l) { return l.words == &words; });
+    if (loss == mLosses.end()) loss = mLosses.insert(mLosses.end(), Loss{&words, 0, {}});
+    loss->count += count;
+    if (std::find(loss->owners.begin(), loss->owners.end(), owner) == loss->owners.end()) loss->owners.push_back(owner);
+}
+
+void FbxFileReaderCollada::PostLosses()
+{
+    constexpr size_t kNamedOwners = 3;
+    for (const Loss& loss : mLosses) {
+        const LossWords& words = *loss.words;
+        std::string text = "COLLADA: " + std::to_string(loss.count) + " " + words.element + " "
+                           + (loss.count == 1 ? words.unit : words.units) + " "
+                           + (loss.owners.size() == 1 ? words.ownerKind : words.ownerKinds) + " ";
+        for (size_t i = 0; i < loss.owners.size() && i < kNamedOwners; ++i) {
+            text += std::string(i > 0 ? ", " : "") + "\"" + loss.owners[i].GetChars() + "\"";
+        }
+        if (loss.owners.size() > kNamedOwners) {
+            text += " and " + std::to_string(loss.owners.size() - kNamedOwners) + " more";
+        }
+        text += std::string(" not read: ") + words.reason;
+        PostWarning(text.c_str());
+    }
+    mLosses.clear();
 }
 
 // ---- registry ----

@@ -134,6 +134,27 @@ public:
     void PostWarning(const char* text);
     // Status 1 "Corrupted data structure": the file holds counts or indices that do not fit its data.
     void SetCorrupted();
+    // The error for a token of an element's text that is no number: it names the token, the element (and its id)
+    // and the line the token stands on. `text` is the element's text (or the text node holding the token) and
+    // `at` points into it, at or inside the token; `textLine` is the line `text` starts on.
+    void PostBadNumber(xmlNodePtr element, const char* text, const char* at, long textLine);
+
+    // Data of the document that the reader leaves out (primitives it does not read, instances it does not
+    // resolve). Each kind is counted over the whole read and posted once, as one warning, when the read ends:
+    //   "COLLADA: <count> <element> <unit> <owner kind> "<owner>", ... not read: <reason>"
+    // The kind is the element; the units and owner kinds come in singular and plural. At most three owners are
+    // named, then how many more.
+    struct LossWords {
+        const char* element;
+        const char* unit;
+        const char* units;
+        const char* ownerKind;
+        const char* ownerKinds;
+        const char* reason;
+    };
+    void NoteLoss(const LossWords& words, const FbxText& owner, int count = 1);
+    // Posts the losses noted so far and forgets them.
+    void PostLosses();
 
     // ---- Built by the areas of the reader (declared here, defined in their files) ----
     // Visual scene and nodes.
@@ -232,7 +253,8 @@ public:
                          const std::vector<class FbxCluster*>& clusters);
 
     // The integers of an element's text (a <p>, <vcount> or <v>), read in place; false when a token is no integer.
-    static bool ReadElementInts(xmlNodePtr element, std::vector<int>& out);
+    // A token that is no integer is posted (PostBadNumber).
+    bool ReadElementInts(xmlNodePtr element, std::vector<int>& out);
     // The object as a geometry, or null.
     static class FbxGeometry* AsGeometry(FbxObject* object);
 
@@ -337,6 +359,16 @@ protected:
     std::map<FbxText, FbxNode*> mNodesBySid;
     // Look-at targets by node.
     std::map<FbxNode*, FbxText> mLookAtTargets;
+    // The losses noted by NoteLoss, in the order their kinds were first met.
+    struct Loss {
+        const LossWords* words = nullptr;
+        int count = 0;
+        std::vector<FbxText> owners;
+    };
+    std::vector<Loss> mLosses;
+    // The ids of the <node> elements outside <library_nodes> (visual scenes), gathered when first asked.
+    std::set<FbxText> mSceneNodeIds;
+    bool mSceneNodeIdsGathered = false;
 };
 
 } // namespace Tessarine::fbx

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace Tessarine::fbx {
 
@@ -51,6 +52,17 @@ struct PrimitiveInput {
     // Indices read but not yet appended to `indices`.
     std::vector<int> pending;
 };
+
+// The primitives and polygon forms the reader leaves out.
+const FbxFileReaderCollada::LossWords kTristripsLoss = {
+        "<tristrips>", "primitive", "primitives", "of geometry", "of geometries",
+        "only <polygons>, <polylist> and <triangles> are"};
+const FbxFileReaderCollada::LossWords kTrifansLoss = {
+        "<trifans>", "primitive", "primitives", "of geometry", "of geometries",
+        "only <polygons>, <polylist> and <triangles> are"};
+const FbxFileReaderCollada::LossWords kHolesLoss = {
+        "<ph>", "polygon with holes", "polygons with holes", "of geometry", "of geometries",
+        "only polygons without holes (<p>) are"};
 
 // Appends the indices to an index array in one step.
 bool AppendIndices(FbxLayerChannelArray* indices, std::vector<int>& values)
@@ -135,7 +147,11 @@ bool FbxFileReaderCollada::ReadSourceValues(xmlNodePtr source, int components, s
             double value = 0.0;
             const char* end = position;
             ParseDoubleText(position, value, &end);
-            if (end == position) return false;
+            if (end == position) {
+                PostBadNumber(reader.GetArrayElement(), reader.GetContent(), position,
+                              xmlGetLineNo(reader.GetArrayElement()));
+                return false;
+            }
             position = end;
             if (c < components) values.push_back(value);
         }
@@ -152,12 +168,12 @@ bool FbxFileReaderCollada::ReadElementInts(xmlNodePtr element, std::vector<int>&
     if (element == nullptr) return true;
     for (int pass = 0; pass < 2; ++pass) {
         size_t tokens = 0;
+        // The line the node being read starts on, for the error that names a token that is no integer.
+        long line = xmlGetLineNo(element);
         for (xmlNodePtr child = element->children; child != nullptr; child = child->next) {
-            if ((child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE) || child->content == nullptr) {
-                continue;
-            }
-            const char* position = reinterpret_cast<const char*>(child->content);
-            for (;;) {
+            const char* content = reinterpret_cast<const char*>(child->content);
+            const bool text = child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE;
+            for (const char* position = text ? content : nullptr; position != nullptr;) {
                 while (IsColladaSpace(*position)) ++position;
                 if (*position == '\0') break;
                 if (pass == 0) {
@@ -170,10 +186,16 @@ bool FbxFileReaderCollada::ReadElementInts(xmlNodePtr element, std::vector<int>&
                 const char* end = position;
                 if (!ParseIntText(position, value, &end) || end == position
                     || (*end != '\0' && !IsColladaSpace(*end))) {
+                    PostBadNumber(element, content, position, line);
                     return false;
                 }
                 out.push_back(value);
                 position = end;
+            }
+            if (child->type == XML_ELEMENT_NODE) {
+                line = xmlGetLineNo(child);
+            } else {
+                for (const char* c = content; pass == 1 && c != nullptr && *c != '\0'; ++c) line += *c == '\n';
             }
         }
         if (pass == 0) out.reserve(tokens);
@@ -243,6 +265,12 @@ FbxGeometry* FbxFileReaderCollada::BuildMeshObjects(xmlNodePtr meshElement, cons
     const FbxText name = ColladaDom::GetAttribute(geometryElement, "name");
     const FbxText id = ColladaDom::GetAttribute(geometryElement, "id");
     xmlNodePtr vertices = ColladaDom::FindChildElement(meshElement, "vertices");
+    const FbxText owner = name.IsEmpty() ? id : name;
+    for (const auto& [tag, loss] : {std::pair{"tristrips", &kTristripsLoss}, std::pair{"trifans", &kTrifansLoss}}) {
+        ColladaElementList skipped;
+        ColladaDom::CollectChildrenNamed(meshElement, tag, skipped);
+        NoteLoss(*loss, owner, static_cast<int>(skipped.size()));
+    }
 
     FbxLine* lastLine = nullptr;
     ColladaElementList lines;
@@ -597,6 +625,11 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
 
         const bool triangles = ColladaDom::IsElementNamed(primitive, "triangles");
         const bool polylist = ColladaDom::IsElementNamed(primitive, "polylist");
+        if (!triangles && !polylist) {
+            ColladaElementList holes;
+            ColladaDom::CollectChildrenNamed(primitive, "ph", holes);
+            NoteLoss(kHolesLoss, mesh->GetName(), static_cast<int>(holes.size()));
+        }
         if (polylist) {
             if (!ReadElementInts(ColladaDom::FindChildElement(primitive, "vcount"), vcount)) {
                 SetCorrupted();

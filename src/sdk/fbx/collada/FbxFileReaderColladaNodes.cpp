@@ -52,6 +52,23 @@ void ForEachChildElement(xmlNodePtr parent, Visit visit)
     }
 }
 
+// An <instance_node> of a node the reader does not copy: one outside <library_nodes>, or in another document.
+const FbxFileReaderCollada::LossWords kOutsideNodeLoss = {
+        "<instance_node>", "element", "elements", "naming", "naming",
+        "only nodes of <library_nodes> are instanced"};
+
+// The ids of the <node> elements below the element, depth first.
+void GatherNodeIds(xmlNodePtr parent, std::set<FbxText>& ids, int depth)
+{
+    if (parent == nullptr || depth >= kColladaMaxDepth) return;
+    for (xmlNodePtr child = parent->children; child != nullptr; child = child->next) {
+        if (!ColladaDom::IsElementNamed(child, "node") && !ColladaDom::IsElementNamed(child, "visual_scene")) continue;
+        const FbxText id = ColladaDom::GetAttribute(child, "id");
+        if (!id.IsEmpty() && ColladaDom::IsElementNamed(child, "node")) ids.insert(id);
+        GatherNodeIds(child, ids, depth + 1);
+    }
+}
+
 FbxText NameOf(xmlNodePtr element)
 {
     FbxText name;
@@ -418,8 +435,23 @@ FbxNode* FbxFileReaderCollada::BuildNode(xmlNodePtr element)
             FbxNode* node = BuildNode(child);
             if (node != nullptr) main->AddChild(node);
         } else if (childName == "instance_node") {
+            // Only library nodes are copied. A node of a visual scene, or one in another document, is said to be
+            // left out; an id that names no node at all is the unresolved reference it always was.
+            const FbxText fragment = ColladaDom::GetUrlFragment(child);
+            const FbxText url = ColladaDom::GetAttribute(child, "url");
+            const ColladaIndexEntry* entry = FindIndexEntry(fragment.GetChars());
+            if (entry == nullptr || !ColladaDom::IsElementNamed(entry->element, "node")) {
+                if (!mSceneNodeIdsGathered) {
+                    GatherNodeIds(ColladaDom::FindChildElement(mRoot, "library_visual_scenes"), mSceneNodeIds, 0);
+                    mSceneNodeIdsGathered = true;
+                }
+                if (url.Find("#") != 0 || mSceneNodeIds.count(fragment) > 0) {
+                    NoteLoss(kOutsideNodeLoss, url);
+                    continue;
+                }
+            }
             ++mInstanceDepth;
-            FbxObject* built = ResolveElement(kColladaLibraryNodes, ColladaDom::GetUrlFragment(child).GetChars());
+            FbxObject* built = ResolveElement(kColladaLibraryNodes, fragment.GetChars());
             --mInstanceDepth;
             FbxNode* node = FbxNode::Cast(built);
             if (node != nullptr) main->AddChild(node);
