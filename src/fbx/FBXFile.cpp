@@ -383,7 +383,9 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
         if (readerId < 0) readerId = registry->FindReaderByDescription(kFbxBinaryDescription);
     }
 
-    FBXStream stream(memory);
+    // The files the model names beside itself (an OBJ's material libraries)
+    // are opened where the model was: through the engine's file streams.
+    FBXStream stream(memory, fileName);
     bool opened = importer->OpenStream(&stream, nullptr, readerId, nullptr);
     if (!opened && importer->Reader() && !importer->Reader()->AcceptsStreams()) {
         // A reader of files only: it reads a private copy.

@@ -1,6 +1,10 @@
 #include "fbx/FBXStream.h"
 
+#include "core/system/FileStream.h"
 #include "core/system/Stream.h"
+#include "core/system/StringUtils.h"
+
+#include <vector>
 
 namespace Tessarine::TessarineFBX
 {
@@ -42,6 +46,45 @@ int64_t FBXStream::GetPosition() const
 void FBXStream::SetPosition(int64_t position)
 {
     m_stream.Seek(position, 0);
+}
+
+std::string FBXStream::NeighbourPath(const std::string& fileName, const std::string& name)
+{
+    if (fileName.empty() || name.empty() || name[0] == '/' || name[0] == '\\') return {};
+    if (name.size() >= 2 && name[1] == ':') return {};
+    // The name's components: "." and empty ones are left out, ".." takes
+    // back the one before it and never goes above the file's folder.
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && name[i] != '\\' && name[i] != '/') continue;
+        const std::string part = name.substr(start, i - start);
+        start = i + 1;
+        if (part.empty() || part == ".") continue;
+        if (part != "..") parts.push_back(part);
+        else if (parts.empty()) return {};
+        else parts.pop_back();
+    }
+    if (parts.empty()) return {};
+    std::string drive, directory, file, extension;
+    Core::SplitPath(fileName, drive, directory, file, extension);
+    std::string path = drive + directory;
+    for (size_t i = 0; i < parts.size(); ++i) path += (i ? "\\" : "") + parts[i];
+    return path;
+}
+
+bool FBXStream::ReadNeighbour(const char* name, std::string& bytes)
+{
+    const std::string path = NeighbourPath(m_fileName, name ? name : "");
+    if (path.empty()) return false;
+    Core::FileStream file;
+    if (!file.Open(path, true, false)) return false;
+    const uint64_t size = file.GetSize();
+    bytes.resize(size_t(size));
+    const uint64_t got = size ? file.Read(bytes.data(), size) : 0;
+    bytes.resize(size_t(got));
+    file.Close();
+    return got == size;
 }
 
 } // namespace Tessarine::TessarineFBX

@@ -1,8 +1,14 @@
 #pragma once
 // Hands an engine stream to the FBX library's readers. The stream is the
-// caller's and must outlive this adapter.
+// caller's and must outlive this adapter. Given the name of the stream's
+// file, the adapter also opens the files that the data names beside it (an
+// OBJ model's material libraries) through the engine's file streams, so
+// they come from where the model came from: the project.
 
 #include "sdk/fbx/core/FbxStream.h"
+
+#include <string>
+#include <utility>
 
 namespace Tessarine::Core
 {
@@ -15,7 +21,10 @@ namespace Tessarine::TessarineFBX
 class FBXStream : public fbx::FbxStream
 {
 public:
-    explicit FBXStream(Core::Stream& stream) : m_stream(stream) {}
+    explicit FBXStream(Core::Stream& stream, std::string fileName = {})
+        : m_stream(stream), m_fileName(std::move(fileName))
+    {
+    }
     ~FBXStream() override = default;
 
     int GetState() const override { return StateOpen; }
@@ -32,9 +41,19 @@ public:
     void SetPosition(int64_t position) override;
     int GetError() const override { return 0; }
     void ClearError() override {}
+    // The name joined to the folder of the stream's file and opened as the
+    // engine opens that file. A name that leaves the folder (a rooted path,
+    // a drive, more ".." than folders below it) is opened nowhere, nor is
+    // any name without the stream's file name.
+    bool ReadNeighbour(const char* name, std::string& bytes) override;
+
+    // The neighbour's path (in the engine's form, with '\'), empty for a
+    // name that leaves the folder of the file.
+    static std::string NeighbourPath(const std::string& fileName, const std::string& name);
 
 private:
     Core::Stream& m_stream;
+    std::string m_fileName;
 };
 
 } // namespace Tessarine::TessarineFBX

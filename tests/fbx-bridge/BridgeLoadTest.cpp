@@ -4,6 +4,7 @@
 #include "BridgeFixtures.h"
 
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -419,6 +420,30 @@ TEST(FBXBridgeLoad, OtherFormatsUseTheirReaders)
         Bridge::FBXFile asFbx;
         EXPECT_FALSE(asFbx.LoadFromMemory("scene", bytes.data(), int64_t(bytes.size()), true));
     }
+}
+
+// An OBJ read through the bridge finds its material libraries beside it, as
+// the engine opens files: the library's colour and texture reach the
+// material records; a library named outside the model's folder is not read.
+TEST(FBXBridgeLoad, ObjMaterialLibrariesAreReadBesideTheModel)
+{
+    TessTest::TempFolder folder;
+    folder.Write("models/lib.mtl", "newmtl Paint\nKd 1 0 0\nmap_Kd maps\\red.png\n");
+    folder.Write("escape.mtl", "newmtl Away\nKd 0 1 0\n");
+    const std::string obj = "mtllib lib.mtl ../escape.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
+                            "usemtl Paint\nf 1/1 2/2 3/3\nusemtl Away\nf 1/1 3/3 2/2\n";
+    Bridge::FBXFile file;
+    ASSERT_TRUE(file.LoadFromMemory(folder.Engine("models/box.obj"), obj.data(), int64_t(obj.size()), true));
+    std::map<std::string, const Bridge::MaterialRecord*> byName;
+    for (const auto& m : file.GetMaterials()) byName[m->name] = m.get();
+    ASSERT_TRUE(byName.count("Paint") && byName.count("Away"));
+    const Bridge::ChannelRecord& paint = byName["Paint"]->channels[Bridge::kChannelDiffuse];
+    EXPECT_EQ(paint.colour[0], 1.0f);
+    EXPECT_EQ(paint.colour[1], 0.0f);
+    EXPECT_EQ(paint.texture, "maps\\red.png");
+    const Bridge::ChannelRecord& away = byName["Away"]->channels[Bridge::kChannelDiffuse];
+    EXPECT_NE(away.colour[1], 1.0f) << "the library outside the model's folder was read";
+    EXPECT_TRUE(away.texture.empty());
 }
 
 // The Alembic importer makes an animation stack without a take record: the

@@ -350,4 +350,38 @@ TEST(FBXBridgeStream, ReadsAndSeeksTheEngineStream)
     EXPECT_EQ(stream.GetError(), 0);
 }
 
+// The files a model names beside itself are looked up in its folder; a name
+// that leaves the folder, or a stream without a file name, opens nothing.
+TEST(FBXBridgeStream, NeighboursStayInTheModelsFolder)
+{
+    struct Case
+    {
+        const char* file;
+        const char* name;
+        const char* path; // "" for none
+    } cases[] = {
+        {"scenes\\spider.obj", "spider.mtl", "scenes\\spider.mtl"},
+        {"C:\\project\\scenes\\spider.obj", "maps/skin.mtl", "C:\\project\\scenes\\maps\\skin.mtl"},
+        {"scenes/spider.obj", "./maps\\..\\spider.mtl", "scenes/spider.mtl"},
+        {"spider.obj", "spider.mtl", "spider.mtl"},
+        {"scenes\\spider.obj", "../spider.mtl", ""},
+        {"scenes\\spider.obj", "maps/../../spider.mtl", ""},
+        {"scenes\\spider.obj", "/etc/spider.mtl", ""},
+        {"scenes\\spider.obj", "\\\\server\\spider.mtl", ""},
+        {"scenes\\spider.obj", "D:spider.mtl", ""},
+        {"scenes\\spider.obj", "maps/..", ""},
+        {"scenes\\spider.obj", "", ""},
+        {"", "spider.mtl", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Bridge::FBXStream::NeighbourPath(c.file, c.name), c.path) << c.file << " + " << c.name;
+    Tessarine::Core::MemStream memory;
+    char bytes[] = "v 0 0 0";
+    ASSERT_TRUE(memory.Open(bytes, 7, false));
+    std::string read = "untouched";
+    EXPECT_FALSE(Bridge::FBXStream(memory).ReadNeighbour("spider.mtl", read));
+    EXPECT_FALSE(Bridge::FBXStream(memory, "scenes\\spider.obj").ReadNeighbour("../../../../etc/hostname", read));
+    EXPECT_EQ(read, "untouched");
+}
+
 } // namespace

@@ -1,6 +1,6 @@
 # Writes the ezdxf fixtures of this folder (Debian's python3-ezdxf), each a small AutoCAD R12/R2000 drawing:
-#   layers.dxf   layers with colours (one switched off, one named with a blank), 3DFACEs sharing an edge, a
-#                triangle given by a repeated fourth corner, a degenerate face, colours by layer (256) and
+#   layers.dxf   layers with colours (one switched off, one named with a blank), 3DFACEs sharing an edge,
+#                triangles given by a repeated fourth and a repeated first corner, colours by layer (256) and
 #                above 255 (257), a polyface mesh with a coloured face and a LINE
 #   blocks.dxf   a block with base point (1, 0, 0) inserted at (5, 0, 0) and with scale (2, 3, 4) and rotation 30;
 #                a block that inserts itself; blocks that insert the one before them twice, 24 levels deep
@@ -25,7 +25,7 @@ def layers():
     msp.add_3dface([(1, 0, 0), (2, 0, 0), (2, 1, 0), (1, 1, 0)], dxfattribs={"layer": "Wall", "color": 3})
     # A triangle: the fourth corner repeats the third.
     msp.add_3dface([(0, 0, 1), (1, 0, 1), (0, 1, 1), (0, 1, 1)], dxfattribs={"layer": "Wall", "color": 256})
-    # Degenerate: the first corner repeats the second.
+    # A triangle written with its first corner repeated (as LightWave writes its pole triangles).
     msp.add_3dface([(5, 5, 5), (5, 5, 5), (6, 5, 5), (6, 6, 5)], dxfattribs={"layer": "Wall"})
     msp.add_3dface([(0, 0, 0), (0, 2, 0), (0, 2, 2), (0, 0, 2)], dxfattribs={"layer": "Hidden", "color": 257})
     msp.add_3dface([(3, 0, 0), (4, 0, 0), (4, 0, 1), (3, 0, 1)], dxfattribs={"layer": "Wall A"})

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -178,8 +179,8 @@ using V = std::vector<double>;
 using Corners = std::vector<std::vector<double>>;
 
 // ezdxf's layers.dxf, one node per layer: the layer table's colours (one layer off), colours by layer and above
-// 255 resolved through the layer, 3DFACE corners welded, a triangle from a repeated corner, a degenerate face
-// dropped, the polyface's face colours, names with blanks kept whole, and the file's winding.
+// 255 resolved through the layer, 3DFACE corners welded, triangles from a repeated fourth and a repeated first
+// corner, the polyface's face colours, names with blanks kept whole, and the file's winding.
 TEST_F(DxfRead, EzdxfLayersByLayer)
 {
     ASSERT_TRUE(Load(Fixture("layers.dxf"))) << status.GetMessage();
@@ -189,11 +190,12 @@ TEST_F(DxfRead, EzdxfLayersByLayer)
 
     FbxMesh* wall = Mesh("Wall");
     ASSERT_NE(wall, nullptr);
-    EXPECT_EQ(wall->GetControlPointsCount(), 9);
-    ASSERT_EQ(wall->GetPolygonCount(), 3);
+    EXPECT_EQ(wall->GetControlPointsCount(), 12);
+    ASSERT_EQ(wall->GetPolygonCount(), 4);
     EXPECT_EQ(Polygon(wall, 0), (Corners{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
     EXPECT_EQ(Polygon(wall, 1), (Corners{{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}));
     EXPECT_EQ(Polygon(wall, 2), (Corners{{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}));
+    EXPECT_EQ(Polygon(wall, 3), (Corners{{5, 5, 5}, {6, 5, 5}, {6, 6, 5}}));
     // No colour and 256 are the layer's red; 3 is green.
     EXPECT_EQ(PolygonColour(Node("Wall"), 0), (V{1, 0, 0}));
     EXPECT_EQ(PolygonColour(Node("Wall"), 1), (V{0, 1, 0}));
@@ -227,7 +229,7 @@ TEST_F(DxfRead, EzdxfLayersByEntityAndBlock)
     ASSERT_TRUE(Load(Fixture("layers.dxf"), FbxFileReaderDxf::ByEntity, false)) << status.GetMessage();
     EXPECT_EQ(Node("Fbx_Root"), nullptr);
     EXPECT_EQ(ChildNames(),
-              (std::vector<std::string>{"3DFACE", "3DFACE1", "3DFACE2", "3DFACE4", "3DFACE5", "POLYLINE"}));
+              (std::vector<std::string>{"3DFACE", "3DFACE1", "3DFACE2", "3DFACE3", "3DFACE4", "3DFACE5", "POLYLINE"}));
     EXPECT_EQ(Polygon(Mesh("3DFACE"), 0), (Corners{{0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}}));
     EXPECT_EQ(Polygon(Mesh("POLYLINE"), 1), (Corners{{1, 1, 3}, {2, 0, 3}, {1, 0, 3}}));
     EXPECT_EQ(PolygonColour(Node("3DFACE1"), 0), (V{0, 1, 0}));
@@ -236,9 +238,9 @@ TEST_F(DxfRead, EzdxfLayersByEntityAndBlock)
     EXPECT_EQ(ChildNames(), (std::vector<std::string>{"ENTITIES"}));
     FbxMesh* all = Mesh("ENTITIES");
     ASSERT_NE(all, nullptr);
-    EXPECT_EQ(all->GetPolygonCount(), 7);
-    // Without welding every 3DFACE corner is a vertex of its own: 4 + 4 + 3 + 4 + 4, and the polyface's 5.
-    EXPECT_EQ(all->GetControlPointsCount(), 24);
+    EXPECT_EQ(all->GetPolygonCount(), 8);
+    // Without welding every 3DFACE corner is a vertex of its own: 4 + 4 + 3 + 3 + 4 + 4, and the polyface's 5.
+    EXPECT_EQ(all->GetControlPointsCount(), 27);
 }
 
 // ezdxf's blocks.dxf: inserts placed from the base point, scaled and turned; a block that inserts itself and a
@@ -380,6 +382,84 @@ TEST_F(DxfRead, SmallDrawings)
             EXPECT_FALSE(node->GetVisibility());
         }
     }
+}
+
+// 3DFACEs that repeat corners: any one pair of equal corners (within 1e-6) leaves the triangle of the other three
+// in the file's order, whichever two they are; fewer than three distinct corners drop the face.
+TEST_F(DxfRead, RepeatedCornersLeaveTriangles)
+{
+    const P a{0, 0, 0}, b{1, 0, 0}, c{1, 1, 0}, d{0, 1, 0};
+    struct Case {
+        const char* what;
+        std::vector<P> corners; // three: no fourth corner given
+        Corners expected;       // empty: dropped
+    };
+    const Case cases[] = {
+            {"four distinct", {a, b, c, d}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+            {"three given", {a, b, c}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
+            {"fourth repeats third", {a, b, c, c}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
+            {"first repeats second", {a, a, c, d}, {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+            {"second repeats third", {a, b, b, d}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+            {"third repeats first", {a, b, a, d}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+            {"fourth repeats first", {a, b, c, a}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
+            {"fourth repeats second", {a, b, c, b}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
+            {"within 1e-6", {a, {5e-7, 0, 0}, c, d}, {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+            {"two pairs", {a, a, c, c}, {}},
+            {"three equal", {a, a, a, d}, {}},
+            {"all equal", {b, b, b, b}, {}},
+            {"three given, two equal", {a, b, b}, {}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        std::string face = "0 3DFACE|8 L|";
+        for (size_t k = 0; k < row.corners.size(); ++k) {
+            const P& p = row.corners[k];
+            const std::string i = std::to_string(k);
+            face += "1" + i + " " + std::to_string(p.x) + "|2" + i + " " + std::to_string(p.y) + "|3" + i + " "
+                    + std::to_string(p.z) + "|";
+        }
+        for (int derivation : {FbxFileReaderDxf::ByLayer, FbxFileReaderDxf::ByEntity}) {
+            ASSERT_TRUE(Load(Drawing("0 SECTION|2 ENTITIES|" + face + "0 ENDSEC|0 EOF"), derivation));
+            FbxMesh* mesh = Mesh(derivation == FbxFileReaderDxf::ByLayer ? "L" : "3DFACE");
+            if (row.expected.empty()) {
+                EXPECT_EQ(mesh, nullptr);
+                continue;
+            }
+            ASSERT_NE(mesh, nullptr);
+            ASSERT_EQ(mesh->GetPolygonCount(), 1);
+            Corners corners = Polygon(mesh, 0);
+            // One node per entity holds the corners reversed.
+            if (derivation == FbxFileReaderDxf::ByEntity) std::reverse(corners.begin(), corners.end());
+            EXPECT_EQ(corners, row.expected) << derivation;
+        }
+    }
+}
+
+// LightWave's egg of assimp's test models: 288 3DFACEs on layer 0, 48 of them the poles' triangles written with the
+// first corner repeated. ezdxf 0.18 reads 240 faces of four distinct corners and 48 of three; welded, every edge
+// then joins two faces: both caps are closed.
+TEST_F(DxfRead, PinkEggFromLightWaveIsClosed)
+{
+    std::ifstream in("/usr/share/assimp/models/DXF/PinkEggFromLW.dxf", std::ios::binary);
+    ASSERT_TRUE(in) << "assimp-testmodels is installed by scripts/install-deps";
+    ASSERT_TRUE(Load(std::string(std::istreambuf_iterator<char>(in), {}))) << status.GetMessage();
+    FbxMesh* egg = Mesh("0");
+    ASSERT_NE(egg, nullptr);
+    int sizes[5] = {0, 0, 0, 0, 0};
+    std::map<std::pair<int32_t, int32_t>, int> edges;
+    for (int32_t p = 0; p < egg->GetPolygonCount(); ++p) {
+        const int32_t n = egg->PolygonSize(p);
+        ++sizes[std::min(n, 4)];
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t from = egg->GetPolygonVertex(p, k), to = egg->GetPolygonVertex(p, (k + 1) % n);
+            ++edges[{std::min(from, to), std::max(from, to)}];
+        }
+    }
+    EXPECT_EQ(sizes[4], 240);
+    EXPECT_EQ(sizes[3], 48);
+    int open = 0;
+    for (const auto& [edge, count] : edges) open += count != 2;
+    EXPECT_EQ(open, 0);
 }
 
 // Line ends: "\r\n", "\r" and "\n" read alike, from memory, from a file object and from a path.

@@ -3,6 +3,7 @@
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
@@ -24,6 +25,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -303,6 +306,109 @@ TEST_F(ObjReader, MaterialLibrariesAreLookedUpBesideTheObjFileBeforeTheCurrentFo
     double diffuse[3];
     static_cast<FbxSurfaceLambert*>(node->GetMaterial(0))->Diffuse.Get(diffuse);
     EXPECT_EQ(diffuse[1], 1.0) << "the library beside the OBJ file wins";
+}
+
+// A stream over text in memory that knows some files beside its own, as a project's file system does.
+class NeighbourStream : public FbxStream {
+public:
+    NeighbourStream(std::string text, std::map<std::string, std::string> neighbours)
+        : mText(std::move(text)), mNeighbours(std::move(neighbours))
+    {
+    }
+    int GetState() const override { return StateOpen; }
+    bool Open(void*) override { return Reset(); }
+    bool Close() override { return true; }
+    bool Reset() override
+    {
+        mPosition = 0;
+        return true;
+    }
+    size_t Write(const void*, size_t) override { return 0; }
+    size_t Read(void* buffer, size_t size) override
+    {
+        const size_t n = std::min(size, mText.size() - mPosition);
+        std::memcpy(buffer, mText.data() + mPosition, n);
+        mPosition += n;
+        return n;
+    }
+    int GetReaderId() const override { return -1; }
+    int GetWriterId() const override { return -1; }
+    int Seek(int64_t offset, int) override
+    {
+        mPosition = size_t(offset);
+        return 0;
+    }
+    int64_t GetPosition() const override { return int64_t(mPosition); }
+    void SetPosition(int64_t position) override { mPosition = size_t(position); }
+    int GetError() const override { return 0; }
+    void ClearError() override {}
+    bool ReadNeighbour(const char* name, std::string& bytes) override
+    {
+        asked.emplace_back(name);
+        const auto found = mNeighbours.find(name);
+        if (found == mNeighbours.end()) return false;
+        bytes = found->second;
+        return true;
+    }
+    std::vector<std::string> asked;
+
+private:
+    std::string mText;
+    std::map<std::string, std::string> mNeighbours;
+    size_t mPosition = 0;
+};
+
+// Read from a stream, the reader has no folder: each "mtllib" is asked of the stream, and a library of the same
+// name in the current folder is never read, whether the stream has one or not. A library's texture is its
+// material's diffuse colour as well as the mesh's texture.
+TEST_F(ObjReader, AStreamsMaterialLibrariesComeThroughTheStreamAlone)
+{
+    TessTest::TempFolder here;
+    std::ofstream(here.Disk("lib.mtl")) << "newmtl Paint\nKd 0 0 1\n";
+    std::ofstream(here.Disk("other.mtl")) << "newmtl Paint\nKd 0 0 1\n";
+    const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl Paint\nf 1/1 2/2 3/3\n";
+    TessTest::CurrentFolder inFolder(here.Disk());
+    struct Case {
+        const char* what;
+        const char* library;
+        double red; // of the material's diffuse colour; -1: the plain material of a missing library
+        bool textured;
+    };
+    const Case cases[] = {{"the stream's library", "lib.mtl", 1.0, true},
+                          {"a library only the current folder holds", "other.mtl", -1.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->Destroy(true);
+        scene = FbxScene::Create(manager, "Scene");
+        NeighbourStream stream("mtllib " + std::string(c.library) + "\n" + obj,
+                               {{"lib.mtl", "newmtl Paint\nKd 1 0 0\nmap_Kd maps\\red.png\n"}});
+        FbxFileReaderObj reader(*manager, 0);
+        ASSERT_TRUE(reader.OpenStream(&stream, nullptr));
+        ASSERT_TRUE(reader.Read(scene));
+        reader.CloseFile();
+        EXPECT_EQ(stream.asked, std::vector<std::string>{c.library});
+        const std::vector<std::string> messages = Messages();
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), "Unable to load material library\n"),
+                  c.textured ? 0 : 1);
+        FbxNode* node = scene->GetRootNode()->FindChildByName("default", true);
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->GetMaterialCount(), 1);
+        auto* material = static_cast<FbxSurfaceLambert*>(node->GetMaterial(0));
+        double diffuse[3] = {-1, -1, -1};
+        material->Diffuse.Get(diffuse);
+        if (c.red >= 0) {
+            EXPECT_EQ(diffuse[0], c.red);
+        }
+        EXPECT_NE(diffuse[2], 1.0) << "the current folder's library was read";
+        const FbxObjectProperty colour = material->FindProperty(FbxSurfaceMaterial::sDiffuse);
+        ASSERT_EQ(FbxGetSrcTextureCount(colour), c.textured ? 1 : 0);
+        if (c.textured) {
+            const auto* texture = static_cast<const FbxFileTexture*>(FbxGetSrcTexture(colour, 0));
+            ASSERT_TRUE(texture->Is(FbxFileTexture::StaticClassId()));
+            EXPECT_STREQ(texture->GetFileName(), "maps/red.png");
+            EXPECT_STREQ(texture->GetRelativeFileName(), "maps\\red.png");
+        }
+    }
 }
 
 TEST_F(ObjReader, RationalBSplineSurfacesBecomeNurbsAndShortKnotListsAreRefused)

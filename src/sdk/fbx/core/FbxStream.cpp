@@ -37,6 +37,8 @@ bool IsWhitespace(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x2
 
 FbxStream::~FbxStream() = default;
 
+bool FbxStream::ReadNeighbour(const char*, std::string&) { return false; }
+
 char* FbxStream::ReadString(char* buffer, int64_t size, bool stopAtWhitespace)
 {
     if (!buffer) return nullptr;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "sdk/fbx/core/FbxSortedTables.h"
 #include "sdk/fbx/core/FbxText.h"
@@ -50,6 +51,11 @@ public:
     // 0 for no error.
     virtual int GetError() const = 0;
     virtual void ClearError() = 0;
+    // The whole of a file that the stream's data names, for readers whose files name others (an OBJ model's
+    // material libraries): the name as the data writes it, relative to the stream's own file. A stream over a file
+    // of some larger store (a project) opens it there, beside that file. False when there is no such file, and
+    // always for a stream that stands alone (this default): a reader then opens nothing else.
+    virtual bool ReadNeighbour(const char* name, std::string& bytes);
 };
 
 // A stream over a new temporary file (prefix "tolp" in the temporary folder), created

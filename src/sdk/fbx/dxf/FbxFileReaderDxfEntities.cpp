@@ -401,17 +401,17 @@ bool FbxFileReaderDxf::Read3DFace(Face3D& face)
     if (!read) return false;
     // A face given with three corners is a triangle.
     if (!fourthGiven) std::memcpy(corners[3], corners[2], sizeof(corners[2]));
-    for (int k = 0; k < 4; ++k) face.corners[k] = ToScene(corners[k]);
-    face.count = SamePoint(face.corners[3], face.corners[2]) ? 3 : 4;
-    face.valid = true;
-    for (int a = 0; a < face.count && face.valid; ++a) {
-        for (int b = a + 1; b < face.count; ++b) {
-            if (SamePoint(face.corners[a], face.corners[b])) {
-                face.valid = false;
-                break;
-            }
-        }
+    // The distinct corners in the file's order: a corner equal to an earlier one is left out, so a face that
+    // repeats one corner (any two of the four, as the fourth repeating the third or the first the second) is the
+    // triangle of the other three; a face of fewer than three distinct corners is dropped.
+    face.count = 0;
+    for (int k = 0; k < 4; ++k) {
+        const FbxVec4d point = ToScene(corners[k]);
+        bool repeated = false;
+        for (int a = 0; a < face.count && !repeated; ++a) repeated = SamePoint(face.corners[a], point);
+        if (!repeated) face.corners[face.count++] = point;
     }
+    face.valid = face.count >= 3;
     face.colour = ResolveColour(groupColour, face.layer);
     return true;
 }

@@ -174,7 +174,10 @@ bool FbxFileReaderObj::OpenStream(FbxStream* stream, void* streamData)
     std::vector<char> bytes;
     ReadAll(*stream, bytes);
     stream->Close();
-    return OpenMemory(bytes.data(), bytes.size(), nullptr);
+    if (!OpenMemory(bytes.data(), bytes.size(), nullptr)) return false;
+    // Material libraries come through the stream, which stays the caller's until the read ends.
+    mStream = stream;
+    return true;
 }
 
 void FbxFileReaderObj::SetIOSettingsObject(FbxIOSettings* settings)
@@ -198,6 +201,7 @@ bool FbxFileReaderObj::CloseFile()
     if (mFile != nullptr) mFile->Close();
     mFile.reset();
     mFileName.Clear();
+    mStream = nullptr;
     mOpen = false;
     ResetState();
     return true;
@@ -562,8 +566,10 @@ bool FbxFileReaderObj::ParseLine(FbxScene* scene, const char* keyword, char* res
 
 void FbxFileReaderObj::OpenMaterialLibraries(const char* rest)
 {
-    // Each name is looked up beside the OBJ file first, then as given (relative to the current folder). A rest
-    // that names one file with blanks in its name is taken whole before it is split at blanks.
+    // Each name is looked up beside the OBJ file first, then as given (relative to the current folder); an OBJ
+    // read from a stream has no folder and asks the stream, which knows where its file lies: no file of the disk
+    // is opened for it. A rest that names one file with blanks in its name is taken whole before it is split at
+    // blanks.
     const FbxText folder = Folder();
     auto openOne = [&](const FbxText& name) {
         if (name.IsEmpty()) return false;
@@ -576,8 +582,12 @@ void FbxFileReaderObj::OpenMaterialLibraries(const char* rest)
         }
         std::string bytes;
         bool found = false;
-        if (!mFileName.IsEmpty()) found = ReadWholeFile(InFolder(folder, name).GetChars(), bytes);
-        if (!found) found = ReadWholeFile(name.GetChars(), bytes);
+        if (mStream != nullptr) {
+            found = mStream->ReadNeighbour(name.GetChars(), bytes);
+        } else {
+            if (!mFileName.IsEmpty()) found = ReadWholeFile(InFolder(folder, name).GetChars(), bytes);
+            if (!found) found = ReadWholeFile(name.GetChars(), bytes);
+        }
         if (!found) return false;
         ParseMaterialLibrary(bytes.data(), bytes.size(), records);
         mLibraries.push_back(std::move(records));
@@ -674,6 +684,9 @@ bool FbxFileReaderObj::ReadMaterial(FbxScene* scene, const FbxText& name, Materi
         lambert->TransparencyFactor.Set(record->transparency);
     }
     if (entry.texture != nullptr) {
+        // The texture is the material's diffuse colour as well as the mesh's diffuse texture, as a scene's own
+        // materials hold theirs: whoever reads the materials alone finds it.
+        lambert->FindProperty(FbxSurfaceMaterial::sDiffuse).ConnectSrcObject(entry.texture);
         // A textured material shows its texture: a black diffuse colour would multiply it away.
         double diffuse[3] = {0, 0, 0};
         lambert->Diffuse.Get(diffuse);

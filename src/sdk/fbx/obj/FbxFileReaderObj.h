@@ -94,7 +94,8 @@ public:
     // ---- The reader interface ----
     // Reads the object's bytes from its start.
     bool OpenFileObject(FbxFileAccess* file) override;
-    // Reads the stream to its end.
+    // Reads the stream to its end. Material libraries are then asked of the stream (FbxStream::ReadNeighbour),
+    // which must stay alive until the read ends; no file is opened for them.
     bool OpenStream(FbxStream* stream, void* streamData) override;
     bool OpenFileName(const char* fileName) override { return OpenFile(fileName); }
     bool CloseFile() override;
@@ -151,6 +152,7 @@ private:
     std::vector<int32_t> mUVRemap;  // per texture vertex, its entry in the group's UVs (-1 none)
     bool mOpen = false;
     FbxText mFileName;
+    FbxStream* mStream = nullptr; // the stream read by OpenStream, asked for material libraries
     size_t mCursor = 0;
     int32_t mLineNumber = 0;
 
