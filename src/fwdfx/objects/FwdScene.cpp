@@ -844,10 +844,16 @@ void FwdScene::ApplyToSubNode(ChildNode* record, NodeProperty* settings)
             FXBase::FillEnvelopeFromProperty(number("Fertilizer Value"), 0, &node->m_fertilizerTime);
             FXBase::FillEnvelopeFromProperty(number("Fertilizer Back Value"), 0, &node->m_fertilizerBackTime);
         }
+        // The FBX library's scenes keep the facing their files give (double
+        // sided), as a "3D Object" does; the other scenes' material groups
+        // set it.
+        const auto* sceneFile = dynamic_cast<const SceneFileResource*>(m_sceneResource);
+        const bool loadedFacing = sceneFile && sceneFile->GetKind() == SceneFileKind::Fbx;
         for (size_t j = 0; j < object->m_overlays.size(); ++j)
             if (Fwd::ObjectNode::MaterialOverlay* material = CopyMaterialOf(*node, j)) {
-                LoadedFacingTarget parameters(material->m_parameters);
-                object->m_overlays[j]->Apply(&parameters);
+                MaterialParametersTarget all(material->m_parameters);
+                LoadedFacingTarget loaded(material->m_parameters);
+                object->m_overlays[j]->Apply(loadedFacing ? static_cast<FXBase::MaterialTarget*>(&loaded) : &all);
             }
     } else if (auto* spline = dynamic_cast<SplineNodeProperty*>(settings)) {
         if (!copy->IsKindOf(Scenegraph::SplineNode::kTypeId)) return;
