@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -195,6 +196,47 @@ TEST_F(Reader7WholeFile, ScenesEqualAssimpsReading)
         ASSERT_TRUE(answers.count(c.oracle));
         ASSERT_FALSE(answers.at(c.oracle).nodes.empty());
         WholeCompare(Import(c.file), answers.at(c.oracle));
+    }
+}
+
+// assimp's binary and ASCII exports of assimp-testmodels' Collada/box_nested_animation.dae hold the same records:
+// a bone keyed by 9 curves of 40 keys, in a stack whose layer has no content. The binary file closes none of its
+// nested lists with a null record, so that empty layer is no different from a record without a list: both
+// containers must give the same bone, the curves' pose before the first key (in the stack's span, 0 to 1 s) and a
+// moving one over the keys (assimp writes the COLLADA times 1000 times over: 41.7 s to 1666.7 s), to the float
+// precision of the binary keys, which the ASCII file prints shorter. The bone's own rotation (45, -35.26, 15) is
+// not the curves' (0, 0, 0) at the first key.
+TEST_F(Reader7WholeFile, BinaryAndAsciiExportsAnimateTheBoneAlike)
+{
+    FbxScene* binary = Import("assimp_nested_anim_75");
+    FbxScene* ascii = Import("assimp_nested_anim_75_ascii");
+    auto* boneB = static_cast<FbxNode*>(binary->FindNodeByName("Armature_Bone"));
+    auto* boneA = static_cast<FbxNode*>(ascii->FindNodeByName("Armature_Bone"));
+    ASSERT_NE(boneB, nullptr);
+    ASSERT_NE(boneA, nullptr);
+    const auto at = [](double seconds) {
+        FbxTickTime t;
+        t.SetSecondsDouble(seconds);
+        return t;
+    };
+    const FbxAffineMatrix first = boneB->EvaluateGlobalTransform(at(0.5));
+    const FbxVec4d rest = boneB->EvaluateLocalRotation(at(0.5));
+    EXPECT_NEAR(rest.x, 0.0, 1e-6);
+    EXPECT_NEAR(rest.y, 0.0, 1e-6);
+    for (double seconds : {0.0, 0.5, 41.7, 300.0, 700.0, 1200.0, 1666.7}) {
+        SCOPED_TRACE(seconds);
+        const FbxAffineMatrix b = boneB->EvaluateGlobalTransform(at(seconds));
+        const FbxAffineMatrix a = boneA->EvaluateGlobalTransform(at(seconds));
+        double moved = 0.0;
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                EXPECT_NEAR(b.ElementAt(row, column), a.ElementAt(row, column), 1e-6) << row << " " << column;
+                moved = std::max(moved, std::fabs(b.ElementAt(row, column) - first.ElementAt(row, column)));
+            }
+        }
+        if (seconds > 100.0) {
+            EXPECT_GT(moved, 0.05);
+        }
     }
 }
 

@@ -434,7 +434,11 @@ bool FbxFieldFile::FieldReadBeginAt(const char* name, int index)
 bool FbxFieldFile::FieldReadBlockBegin()
 {
     BlockLevel* level = Level();
-    if (!level || !level->current || !level->current->hasBlock) return false;
+    if (!level || !level->current) return false;
+    // In a section whose blocks end without their null record an empty block leaves no trace: every record may
+    // hold one, and one without records is entered as an empty block, as its ASCII twin's "{ }" is.
+    const bool unclosed = mCurrentSection >= 0 && mSections[static_cast<size_t>(mCurrentSection)].unclosedBlocks;
+    if (!level->current->hasBlock && !unclosed) return false;
     if (mLevels.size() > static_cast<size_t>(kFbxMaxFieldDepth))
         return Fail(FbxErrorState::InvalidFile, "File is corrupted %s", mFileName.GetChars());
     auto inner = std::make_unique<BlockLevel>();

@@ -172,6 +172,8 @@ public:
     bool FieldReadBegin(const char* name);
     void FieldReadEnd();
     bool FieldReadBeginAt(const char* name, int index);
+    // Enters the current field's block; false for a field without one, except in a section whose blocks are not
+    // closed by null records (FbxFieldSection::unclosedBlocks), where such a field is an empty block.
     bool FieldReadBlockBegin();
     void FieldReadBlockEnd();
     void FieldReadRewindBlock();
