@@ -6,6 +6,8 @@
 // assimp runs once for all files and one Python process condenses its JSON; both run once per test run.
 
 #include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/core/FbxLog.h"
+#include "sdk/fbx/core/FbxLogListeners.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -208,8 +211,24 @@ TEST_F(Reader7WholeFile, ScenesEqualAssimpsReading)
 // not the curves' (0, 0, 0) at the first key.
 TEST_F(Reader7WholeFile, BinaryAndAsciiExportsAnimateTheBoneAlike)
 {
+    // The binary file's read says once that its blocks are not closed; the ASCII file's says nothing.
+    std::vector<std::string> notices;
+    FbxCallbackLogListener listener;
+    listener.SetCallback(
+            [](FbxMessage* message, void* user) {
+                FbxText text;
+                if (message->GetTextField(kFbxLogMsgRawMessageField, text) && std::strstr(text.GetChars(), "null record"))
+                    static_cast<std::vector<std::string>*>(user)->push_back(text.GetChars());
+            },
+            &notices);
+    manager->GetMessageEmitter()->AddListener(&listener);
     FbxScene* binary = Import("assimp_nested_anim_75");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "FBX file assimp_nested_anim_75.fbx: its nested blocks end without the null record that "
+                          "closes them; they are read to their records' end offsets");
     FbxScene* ascii = Import("assimp_nested_anim_75_ascii");
+    manager->GetMessageEmitter()->RemoveListener(&listener);
+    EXPECT_EQ(notices.size(), 1u);
     auto* boneB = static_cast<FbxNode*>(binary->FindNodeByName("Armature_Bone"));
     auto* boneA = static_cast<FbxNode*>(ascii->FindNodeByName("Armature_Bone"));
     ASSERT_NE(boneB, nullptr);
