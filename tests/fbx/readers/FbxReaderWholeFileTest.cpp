@@ -224,7 +224,7 @@ TEST_F(Reader7WholeFile, BinaryAndAsciiExportsAnimateTheBoneAlike)
     manager->GetMessageEmitter()->AddListener(&listener);
     FbxScene* binary = Import("assimp_nested_anim_75");
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0], "FBX file assimp_nested_anim_75.fbx: its nested blocks end without the null record that "
+    EXPECT_EQ(notices[0], "Binary FBX file assimp_nested_anim_75.fbx: its nested blocks end without the null record that "
                           "closes them; they are read to their records' end offsets");
     FbxScene* ascii = Import("assimp_nested_anim_75_ascii");
     manager->GetMessageEmitter()->RemoveListener(&listener);

@@ -399,8 +399,11 @@ void FbxMessageEmitter::Dispatch(FbxMessage* message)
                       : log->IsOfClass("Warning") ? 1
                       : log->IsOfClass("Error") || log->IsOfClass("Fatal") ? 2
                                                                              : -1;
+    if (level < 0) return;
+    // A text longer than the buffer is handed over cut.
     char text[1024] = {};
-    if (level >= 0 && (log->Format(text, sizeof text, nullptr) || text[0] != 0)) hook(level, text);
+    log->Format(text, sizeof text, nullptr);
+    if (text[0] != 0) hook(level, text);
 }
 
 } // namespace Tessarine::fbx

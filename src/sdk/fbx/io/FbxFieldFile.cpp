@@ -238,7 +238,8 @@ void FbxFieldFile::NoteUnclosedBlocks()
     if (!unclosed || mReader == nullptr) return;
     FbxMessageEmitter* emitter = mReader->GetManager().GetMessageEmitter();
     if (emitter == nullptr) return;
-    const std::string text = std::string("FBX file ") + (mFileName.IsEmpty() ? "(stream)" : mFileName.GetChars())
+    // A file read from a stream has no name to give.
+    const std::string text = std::string("Binary FBX file") + (mFileName.IsEmpty() ? "" : " ") + mFileName.GetChars()
                              + ": its nested blocks end without the null record that closes them; they are read "
                                "to their records' end offsets";
     emitter->Emit(FbxLogMsg::CreateWarning(text.c_str()));
