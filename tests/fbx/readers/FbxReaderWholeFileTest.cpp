@@ -217,15 +217,17 @@ TEST_F(Reader7WholeFile, BinaryAndAsciiExportsAnimateTheBoneAlike)
     listener.SetCallback(
             [](FbxMessage* message, void* user) {
                 FbxText text;
-                if (message->GetTextField(kFbxLogMsgRawMessageField, text) && std::strstr(text.GetChars(), "null record"))
+                if (message->GetTextField(kFbxLogMsgRawMessageField, text)
+                    && std::strstr(text.GetChars(), "null record"))
                     static_cast<std::vector<std::string>*>(user)->push_back(text.GetChars());
             },
             &notices);
     manager->GetMessageEmitter()->AddListener(&listener);
     FbxScene* binary = Import("assimp_nested_anim_75");
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0], "Binary FBX file assimp_nested_anim_75.fbx: its nested blocks end without the null record that "
-                          "closes them; they are read to their records' end offsets");
+    EXPECT_EQ(notices[0],
+              "Binary FBX file assimp_nested_anim_75.fbx: its nested blocks end without the null record that "
+              "closes them; they are read to their records' end offsets");
     FbxScene* ascii = Import("assimp_nested_anim_75_ascii");
     manager->GetMessageEmitter()->RemoveListener(&listener);
     EXPECT_EQ(notices.size(), 1u);

@@ -15,7 +15,9 @@
 // shows that OBJ above the others and a BVH skeleton loads cleanly; a
 // truncated Alembic archive is named while the other scenes play. An FBX scene whose vertex caches and cached effect name PC2
 // and Maya caches plays, and the log names each cache read (with the channel
-// type the cache file gave) and each one missing or broken.
+// type the cache file gave) and each one missing or broken. assimp's binary
+// and ASCII exports of one keyed, skinned box show the same frame, and the
+// log says once that the binary file leaves its blocks unclosed.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
