@@ -395,10 +395,10 @@ void FbxMessageEmitter::Dispatch(FbxMessage* message)
     const FbxHostLogHook hook = gHostLogHook.load();
     const auto* log = dynamic_cast<const FbxLogMsg*>(message);
     if (hook == nullptr || log == nullptr) return;
-    const int level = log->IsOfClass("Info")      ? 0
-                      : log->IsOfClass("Warning") ? 1
+    const int level = log->IsOfClass("Info")                               ? 0
+                      : log->IsOfClass("Warning")                          ? 1
                       : log->IsOfClass("Error") || log->IsOfClass("Fatal") ? 2
-                                                                             : -1;
+                                                                           : -1;
     if (level < 0) return;
     // A text longer than the buffer is handed over cut.
     char text[1024] = {};

@@ -149,8 +149,7 @@ bool FbxFieldFile::OpenFileObject(FbxFileAccess* file, FbxFileReader* reader, Fb
     return ReadFromFile(*file, header, "");
 }
 
-bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader* reader,
-                              FbxFileHeaderRecord* header)
+bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader* reader, FbxFileHeaderRecord* header)
 {
     Close();
     mReader = reader;
