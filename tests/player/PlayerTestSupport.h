@@ -307,6 +307,14 @@ inline PlayedFrame ReadPlayedFrame(const std::string& png)
     return ReadFrameOnce(png);
 }
 
+// Pixels of two frames of the same size whose colours are not the same.
+inline int DifferingPixels(const std::vector<FramePixel>& a, const std::vector<FramePixel>& b)
+{
+    int differing = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) differing += !RgbNear(a[i].colour, b[i].colour, 0);
+    return differing;
+}
+
 // A player's output without the GL driver's own notes ("OpenGL: ..."
 // lines): a driver compiling a program it has not cached reports remarks
 // on the generated code (such as "used uninitialized") that say nothing of

@@ -6,6 +6,8 @@
 // assimp runs once for all files and one Python process condenses its JSON; both run once per test run.
 
 #include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/core/FbxLog.h"
+#include "sdk/fbx/core/FbxLogListeners.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
@@ -24,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -195,6 +199,65 @@ TEST_F(Reader7WholeFile, ScenesEqualAssimpsReading)
         ASSERT_TRUE(answers.count(c.oracle));
         ASSERT_FALSE(answers.at(c.oracle).nodes.empty());
         WholeCompare(Import(c.file), answers.at(c.oracle));
+    }
+}
+
+// assimp's binary and ASCII exports of assimp-testmodels' Collada/box_nested_animation.dae hold the same records:
+// a bone keyed by 9 curves of 40 keys, in a stack whose layer has no content. The binary file closes none of its
+// nested lists with a null record, so that empty layer is no different from a record without a list: both
+// containers must give the same bone, the curves' pose before the first key (in the stack's span, 0 to 1 s) and a
+// moving one over the keys (assimp writes the COLLADA times 1000 times over: 41.7 s to 1666.7 s), to the float
+// precision of the binary keys, which the ASCII file prints shorter. The bone's own rotation (45, -35.26, 15) is
+// not the curves' (0, 0, 0) at the first key.
+TEST_F(Reader7WholeFile, BinaryAndAsciiExportsAnimateTheBoneAlike)
+{
+    // The binary file's read says once that its blocks are not closed; the ASCII file's says nothing.
+    std::vector<std::string> notices;
+    FbxCallbackLogListener listener;
+    listener.SetCallback(
+            [](FbxMessage* message, void* user) {
+                FbxText text;
+                if (message->GetTextField(kFbxLogMsgRawMessageField, text)
+                    && std::strstr(text.GetChars(), "null record"))
+                    static_cast<std::vector<std::string>*>(user)->push_back(text.GetChars());
+            },
+            &notices);
+    manager->GetMessageEmitter()->AddListener(&listener);
+    FbxScene* binary = Import("assimp_nested_anim_75");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0],
+              "Binary FBX file assimp_nested_anim_75.fbx: its nested blocks end without the null record that "
+              "closes them; they are read to their records' end offsets");
+    FbxScene* ascii = Import("assimp_nested_anim_75_ascii");
+    manager->GetMessageEmitter()->RemoveListener(&listener);
+    EXPECT_EQ(notices.size(), 1u);
+    auto* boneB = static_cast<FbxNode*>(binary->FindNodeByName("Armature_Bone"));
+    auto* boneA = static_cast<FbxNode*>(ascii->FindNodeByName("Armature_Bone"));
+    ASSERT_NE(boneB, nullptr);
+    ASSERT_NE(boneA, nullptr);
+    const auto at = [](double seconds) {
+        FbxTickTime t;
+        t.SetSecondsDouble(seconds);
+        return t;
+    };
+    const FbxAffineMatrix first = boneB->EvaluateGlobalTransform(at(0.5));
+    const FbxVec4d rest = boneB->EvaluateLocalRotation(at(0.5));
+    EXPECT_NEAR(rest.x, 0.0, 1e-6);
+    EXPECT_NEAR(rest.y, 0.0, 1e-6);
+    for (double seconds : {0.0, 0.5, 41.7, 300.0, 700.0, 1200.0, 1666.7}) {
+        SCOPED_TRACE(seconds);
+        const FbxAffineMatrix b = boneB->EvaluateGlobalTransform(at(seconds));
+        const FbxAffineMatrix a = boneA->EvaluateGlobalTransform(at(seconds));
+        double moved = 0.0;
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                EXPECT_NEAR(b.ElementAt(row, column), a.ElementAt(row, column), 1e-6) << row << " " << column;
+                moved = std::max(moved, std::fabs(b.ElementAt(row, column) - first.ElementAt(row, column)));
+            }
+        }
+        if (seconds > 100.0) {
+            EXPECT_GT(moved, 0.05);
+        }
     }
 }
 

@@ -18,7 +18,9 @@
 // type the cache file gave) and each one missing or broken. COLLADA files of
 // assimp-testmodels: the triangle-strip cube plays and its log says the
 // strips were not read; the file written with decimal commas is refused, and
-// the log names the number, its element and its line.
+// the log names the number, its element and its line. assimp's binary and
+// ASCII exports of one keyed, skinned box show the same frame, and the log
+// says once that the binary file leaves its blocks unclosed.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -451,6 +453,35 @@ TEST_F(PlayerFbxSceneGpuTest, ColladaLossesAndUnreadableNumbersAreNamedInTheLog)
             << m_output;
     EXPECT_NE(m_output.find("FBX File: error 1: Corrupted data structure"), std::string::npos) << m_output;
     EXPECT_NE(m_output.find("unable to load FBX file: scenes\\earth.dae"), std::string::npos) << m_output;
+}
+
+// assimp's binary and ASCII exports of one keyed, skinned box
+// (tests/data/fbx/assimp_nested_anim_75*.fbx): the document shows the
+// binary file for its first second, then the ASCII one. The binary file
+// closes none of its nested blocks with a null record; read the same way,
+// both place the box by the bone's curves, so frame 15 (the binary file,
+// half a second in) and frame 45 (the ASCII file, half a second in) are the
+// same picture, and the log says once that the binary file's blocks are
+// not closed.
+TEST_F(PlayerFbxSceneGpuTest, BinaryAndAsciiExportsOfOneSceneShowTheSameFrame)
+{
+    const std::vector<std::string> frames =
+            PlayFrames("containers", "fbx-containers.script",
+                       {{"scenes/nested_binary.fbx", Data("fbx/assimp_nested_anim_75.fbx")},
+                        {"scenes/nested_ascii.fbx", Data("fbx/assimp_nested_anim_75_ascii.fbx")}},
+                       {15, 45});
+    ASSERT_FALSE(frames[0].empty()) << m_output;
+    ASSERT_FALSE(frames[1].empty()) << m_output;
+    const CoveredArea binary = CoveredCentre(frames[0]);
+    const CoveredArea ascii = CoveredCentre(frames[1]);
+    EXPECT_GT(binary.count, 100) << m_output;
+    EXPECT_EQ(binary.count, ascii.count);
+    EXPECT_EQ(DifferingPixels(ReadFramePixels(frames[0]), ReadFramePixels(frames[1])), 0);
+    const std::string notice = "its nested blocks end without the null record that closes them";
+    const size_t said = m_output.find(notice);
+    EXPECT_NE(said, std::string::npos) << m_output;
+    EXPECT_EQ(m_output.find(notice, said + 1), std::string::npos) << "said once\n" << m_output;
+    for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
 }
 
 } // namespace

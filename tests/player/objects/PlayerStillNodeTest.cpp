@@ -17,14 +17,6 @@ using namespace TessTest;
 
 namespace {
 
-// Pixels of two frames of the same size whose colours are not the same.
-int DifferingPixels(const std::vector<FramePixel>& a, const std::vector<FramePixel>& b)
-{
-    int differing = 0;
-    for (size_t i = 0; i < a.size(); ++i) differing += !RgbNear(a[i].colour, b[i].colour, 0);
-    return differing;
-}
-
 TEST(PlayerStillNodePeerGpuTest, ABoxBelowAStillNullFollowsItsCarrierAsAnEvaluatedOneDoes)
 {
     NoDisplay noDisplay;

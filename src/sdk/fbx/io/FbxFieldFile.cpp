@@ -2,6 +2,8 @@
 
 #include "sdk/fbx/core/FbxFile.h"
 #include "sdk/fbx/core/FbxFileAccess.h"
+#include "sdk/fbx/core/FbxLog.h"
+#include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxPathTools.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
@@ -114,9 +116,10 @@ void FbxFieldFile::ResetRead()
     mEmbeddedRead.clear();
 }
 
-bool FbxFieldFile::OpenFile(const char* path, FbxFileReader* /*reader*/, FbxFileHeaderRecord* header)
+bool FbxFieldFile::OpenFile(const char* path, FbxFileReader* reader, FbxFileHeaderRecord* header)
 {
     Close();
+    mReader = reader;
     if (!path || !*path) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     // Inputs are opened read-only: nothing is ever written back into a file being read. The path is in the
     // engine's form and goes through the platform's path mapping; folders do not open.
@@ -138,17 +141,18 @@ bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header
     return LoadImage(std::move(image), static_cast<size_t>(size), header);
 }
 
-bool FbxFieldFile::OpenFileObject(FbxFileAccess* file, FbxFileReader* /*reader*/, FbxFileHeaderRecord* header)
+bool FbxFieldFile::OpenFileObject(FbxFileAccess* file, FbxFileReader* reader, FbxFileHeaderRecord* header)
 {
     Close();
+    mReader = reader;
     if (!file) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
     return ReadFromFile(*file, header, "");
 }
 
-bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader* /*reader*/,
-                              FbxFileHeaderRecord* header)
+bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader* reader, FbxFileHeaderRecord* header)
 {
     Close();
+    mReader = reader;
     if (!stream) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
     if (stream->GetState() != FbxStream::StateOpen && !stream->Open(streamData))
         return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
@@ -204,6 +208,7 @@ bool FbxFieldFile::LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxF
             mSections.clear();
             return false;
         }
+        NoteUnclosedBlocks();
     } else {
         mBinary = false;
         FbxFieldSection& section = mSections.emplace_back();
@@ -222,6 +227,21 @@ bool FbxFieldFile::LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxF
     if (!mOpenForRead) return false;
     mStatus->Clear();
     return true;
+}
+
+void FbxFieldFile::NoteUnclosedBlocks()
+{
+    // Said once for each file opened, through the reader's manager (nothing without one).
+    const bool unclosed = std::any_of(mSections.begin(), mSections.end(),
+                                      [](const FbxFieldSection& section) { return section.unclosedBlocks; });
+    if (!unclosed || mReader == nullptr) return;
+    FbxMessageEmitter* emitter = mReader->GetManager().GetMessageEmitter();
+    if (emitter == nullptr) return;
+    // A file read from a stream has no name to give.
+    const std::string text = std::string("Binary FBX file") + (mFileName.IsEmpty() ? "" : " ") + mFileName.GetChars()
+                             + ": its nested blocks end without the null record that closes them; they are read "
+                               "to their records' end offsets";
+    emitter->Emit(FbxLogMsg::CreateWarning(text.c_str()));
 }
 
 void FbxFieldFile::RunHeaderPass(FbxFileHeaderRecord* header)
@@ -434,7 +454,11 @@ bool FbxFieldFile::FieldReadBeginAt(const char* name, int index)
 bool FbxFieldFile::FieldReadBlockBegin()
 {
     BlockLevel* level = Level();
-    if (!level || !level->current || !level->current->hasBlock) return false;
+    if (!level || !level->current) return false;
+    // In a section whose blocks end without their null record an empty block leaves no trace: every record may
+    // hold one, and one without records is entered as an empty block, as its ASCII twin's "{ }" is.
+    const bool unclosed = mCurrentSection >= 0 && mSections[static_cast<size_t>(mCurrentSection)].unclosedBlocks;
+    if (!level->current->hasBlock && !unclosed) return false;
     if (mLevels.size() > static_cast<size_t>(kFbxMaxFieldDepth))
         return Fail(FbxErrorState::InvalidFile, "File is corrupted %s", mFileName.GetChars());
     auto inner = std::make_unique<BlockLevel>();

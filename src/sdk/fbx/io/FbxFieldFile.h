@@ -172,6 +172,8 @@ public:
     bool FieldReadBegin(const char* name);
     void FieldReadEnd();
     bool FieldReadBeginAt(const char* name, int index);
+    // Enters the current field's block; false for a field without one, except in a section whose blocks are not
+    // closed by null records (FbxFieldSection::unclosedBlocks), where such a field is an empty block.
     bool FieldReadBlockBegin();
     void FieldReadBlockEnd();
     void FieldReadRewindBlock();
@@ -323,6 +325,8 @@ private:
     // Reads the whole file object; path names the file in failure messages.
     bool ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header, const char* path);
     void RunHeaderPass(FbxFileHeaderRecord* header);
+    // The one warning of a binary file read whose blocks end without their null record (to the reader's manager).
+    void NoteUnclosedBlocks();
     void ResetRead();
     bool Fail(int32_t code, const char* format, const char* argument);
     // The next value of the current field (advancing the value cursor), null past the last one.
@@ -363,6 +367,8 @@ private:
     // The file: its full path, its name without the folder; the sections read or being written.
     FbxText mFilePath;
     FbxText mFileName;
+    // The reader that opened the file (null for none): its manager hears the container's notices.
+    FbxFileReader* mReader = nullptr;
     std::vector<FbxFieldSection> mSections;
     int mCurrentSection = -1;
     bool mOpenForRead = false;

@@ -7,7 +7,8 @@
 //
 // A record: end offset (absolute), value count, byte size of the values (uint32 each before version 7500, uint64
 // from 7500), name length (one byte), name, values, nested records. A nested block ends with a null record (13 or
-// 25 zero bytes); blocks that simply end at their record's end offset are read as well.
+// 25 zero bytes); blocks that simply end at their record's end offset are read as well, and mark their section
+// (FbxFieldSection::unclosedBlocks).
 
 #include "sdk/fbx/io/FbxFieldFile.h"
 
@@ -74,6 +75,7 @@ public:
             pos = endOffset;
         }
         next = pos;
+        if (depth > 0) mSection.unclosedBlocks = true;
         return depth == 0 || pos == end;
     }
 

@@ -89,6 +89,7 @@ void FbxFieldSection::Clear()
     records.clear();
     mBlocks.clear();
     version = 0;
+    unclosedBlocks = false;
 }
 
 void FbxFieldSection::SetText(FbxFieldSection& section, FbxFieldValue& value, std::string_view text, bool bare)

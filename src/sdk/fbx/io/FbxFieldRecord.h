@@ -109,6 +109,10 @@ public:
 
     int version = 0;
     std::vector<FbxFieldRecord> records;
+    // Set by the binary reader when a nested block of the section ends at its record's end offset without the null
+    // record that closes it (assimp writes every block so). Such a writer's empty block and a record without one
+    // are the same bytes: the reads of the container then enter any record as a block, empty when it holds none.
+    bool unclosedBlocks = false;
 
 private:
     std::vector<std::unique_ptr<uint8_t[]>> mBlocks;
