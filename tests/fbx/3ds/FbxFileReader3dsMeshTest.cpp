@@ -1,9 +1,12 @@
 // The 3DS reader's meshes, materials and keyframer tracks: the smoothing-group split, texture placement, Phong
-// values and texture objects, layer elements, normals, and the keys of position and rotation tracks.
+// values and texture objects, layer elements, normals, the keys of position and rotation tracks, and where the nodes
+// of two peer files stand.
 #include "sdk/fbx/3ds/FbxFileReader3ds.h"
 #include "sdk/fbx/3ds/Records3ds.h"
 #include "sdk/fbx/animation/FbxAnimCurve.h"
+#include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxQuat.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
@@ -45,10 +48,13 @@ protected:
     }
     bool Read(const char* name, std::vector<std::pair<const char*, bool>> options = {})
     {
-        for (const auto& [path, value] : options) settings->SetBoolOption(path, value);
+        return ReadPath(TessTest::SourceDir() + "/tests/data/3ds/" + name, std::move(options));
+    }
+    bool ReadPath(const std::string& path, std::vector<std::pair<const char*, bool>> options = {})
+    {
+        for (const auto& [option, value] : options) settings->SetBoolOption(option, value);
         reader = std::make_unique<FbxFileReader3ds>(*manager, 0, &status);
         reader->SetIOSettingsObject(settings);
-        const std::string path = TessTest::SourceDir() + "/tests/data/3ds/" + name;
         EXPECT_TRUE(reader->OpenFile(path.c_str()));
         scene = FbxScene::Create(manager, "scene");
         return reader->Read(scene);
@@ -297,6 +303,54 @@ TEST_F(Mesh3ds, TrackKeysAtThirtyFramesPerSecondAndRelativeRotations)
     box->LclScaling.Get(scaling);
     EXPECT_NEAR(scaling[1], 3.0, 1e-6);
     EXPECT_NEAR(scaling[2], 2.0, 1e-6);
+}
+
+// Where two of assimp-testmodels' animated 3DS nodes stand, against lib3ds 1.3's evaluation of the same files
+// (node matrix translation and rotation quaternion, in the file's Z-up axes and units). RotatingCube's 182 relative
+// rotation keys turn about the file's X, then -Y, then Z: each key turns about the parent's axes (key x previous),
+// so from frame 61 on the order of composition shows. Box02 of CameraRollAnimWithChildObject hangs under a camera
+// whose roll track turns it to -77 degrees by frame 120: the roll belongs to the camera, so the child follows the
+// camera's position only.
+TEST_F(Mesh3ds, PeerNodesStandWhereLib3dsPutsThem)
+{
+    struct Row {
+        const char* file;
+        const char* node;
+        int frame;
+        double translation[3]; // lib3ds, file axes and units
+        double rotation[4];    // lib3ds quaternion x, y, z, w in the file's axes
+    };
+    const char* const cube = "RotatingCube.3DS";
+    const char* const roll = "CameraRollAnimWithChildObject.3ds";
+    const Row rows[] = {
+            {cube, "Box01", 60, {3.988604, -5.698006, 0}, {0.4016253, 0, 0, 0.9158037}},
+            {cube, "Box01", 91, {3.988604, -5.698006, 0}, {0.3712115, 0.3495929, -0.1533139, 0.8464523}},
+            {cube, "Box01", 150, {3.988604, -5.698006, 0}, {-0.5820003, -0.3498501, 0.5948669, -0.4301317}},
+            {cube, "Box01", 181, {3.988604, -5.698006, 0}, {-0.6790534, 0.002381701, 0.7316601, -0.05961227}},
+            {roll, "Box02", 59, {-91.01045, 3.711504, -116.8188}, {-0.4915425, 0.5083168, 0.5066364, 0.4932743}},
+            {roll, "Box02", 120, {-95.36835, 13.93079, -117.1851}, {-0.4915425, 0.5083168, 0.5066364, 0.4932743}},
+    };
+    for (const Row& row : rows) {
+        const std::string path = std::string("/usr/share/assimp/models/3DS/") + row.file;
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(ReadPath(path)) << row.file << ": " << status.GetMessage();
+        auto* node = static_cast<FbxNode*>(scene->FindNodeByName(row.node));
+        ASSERT_NE(node, nullptr) << row.file;
+        FbxTickTime time;
+        time.SetTimeCodeInt(0, 0, 0, row.frame, 0, FbxTickTime::eFrames30);
+        const FbxAffineMatrix global = node->EvaluateGlobalTransform(time);
+        // The file's (x, y, z) is the scene's (x, z, -y), lengths times 2.54.
+        const double* t = row.translation;
+        const double expected[3] = {t[0] * 2.54, t[2] * 2.54, -t[1] * 2.54};
+        const FbxVec4d translation = global.GetTranslation();
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(translation[axis], expected[axis], 1e-3) << row.file << " frame " << row.frame;
+        const double* q = row.rotation;
+        const FbxQuat rotation = global.GetQuaternion();
+        const double dot = rotation.x * q[0] + rotation.y * q[2] - rotation.z * q[1] + rotation.w * q[3];
+        EXPECT_NEAR(std::fabs(dot), 1.0, 1e-6) << row.file << " frame " << row.frame;
+    }
 }
 
 } // namespace
