@@ -38,6 +38,13 @@ int FBXStream::Seek(int64_t offset, int origin)
     return 0;
 }
 
+const void* FBXStream::GetMemory(size_t& size) const
+{
+    auto* memory = dynamic_cast<Core::MemStream*>(&m_stream);
+    size = memory ? size_t(memory->GetSize()) : 0;
+    return memory && memory->GetSize() > 0 ? memory->GetData() : nullptr;
+}
+
 int64_t FBXStream::GetPosition() const
 {
     return int64_t(m_stream.Tell());

@@ -39,6 +39,8 @@ public:
     int Seek(int64_t offset, int origin) override;
     int64_t GetPosition() const override;
     void SetPosition(int64_t position) override;
+    // The engine stream's bytes when it is a stream in memory.
+    const void* GetMemory(size_t& size) const override;
     int GetError() const override { return 0; }
     void ClearError() override {}
     // The name joined to the folder of the stream's file and opened as the

@@ -3,6 +3,8 @@
 // formats through their own readers, and files that cannot be read.
 #include "BridgeFixtures.h"
 
+#include "core/system/FileStream.h"
+
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -444,6 +447,38 @@ TEST(FBXBridgeLoad, ObjMaterialLibrariesAreReadBesideTheModel)
     const Bridge::ChannelRecord& away = byName["Away"]->channels[Bridge::kChannelDiffuse];
     EXPECT_NE(away.colour[1], 1.0f) << "the library outside the model's folder was read";
     EXPECT_TRUE(away.texture.empty());
+}
+
+// An Alembic archive is read from the bytes where they lie: no copy of it
+// goes to disk (with the temporary folder gone, it still loads), and a
+// stream that is not in memory is read whole by the reader.
+TEST(FBXBridgeLoad, AlembicArchivesAreReadWithoutATemporaryFile)
+{
+    const std::string bytes = ReadBytes(TessTest::SourceDir() + "/tests/data/alembic/cube_moving.abc");
+    ASSERT_FALSE(bytes.empty());
+    const char* previous = std::getenv("TMPDIR");
+    const std::string kept = previous ? previous : "";
+    setenv("TMPDIR", "/nonexistent-tessarine-folder", 1);
+    Bridge::FBXFile inMemory;
+    const bool loaded = inMemory.LoadFromMemory("cube_moving.abc", bytes.data(), int64_t(bytes.size()), false);
+    if (previous) setenv("TMPDIR", kept.c_str(), 1);
+    else unsetenv("TMPDIR");
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(NodeNamed(inMemory, "cube"));
+
+    // The same archive through a stream of the disk file.
+    TessTest::TempFolder folder;
+    folder.Write("cube_moving.abc", bytes);
+    Tessarine::Core::FileStream file;
+    ASSERT_TRUE(file.OpenFile(folder.Disk("cube_moving.abc"), true, false));
+    Bridge::FBXFile fromDisk;
+    ASSERT_TRUE(fromDisk.Load("cube_moving.abc", file, false));
+    ASSERT_EQ(fromDisk.GetNodes().size(), inMemory.GetNodes().size());
+    const Bridge::TakeTrack* a = NodeNamed(inMemory, "cube")->FindTakeTrack(0);
+    const Bridge::TakeTrack* b = NodeNamed(fromDisk, "cube")->FindTakeTrack(0);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->frames.size(), b->frames.size());
+    EXPECT_EQ(a->frames.back().m[3][0], b->frames.back().m[3][0]);
 }
 
 // The Alembic importer makes an animation stack without a take record: the

@@ -342,11 +342,13 @@ public:
     AlembicArchive& operator=(const AlembicArchive&) = delete;
 
     // Opens an Ogawa archive from a file (kept open: samples are read from
-    // it when asked for) or from bytes the archive copies. False, with the
-    // reason in `status`, for anything that is not a sound Ogawa archive;
-    // HDF5 archives are refused. The archive is then empty.
+    // it when asked for) or from bytes the archive copies (or, `borrowed`,
+    // reads where they lie: the caller keeps them for as long as the archive
+    // is open). False, with the reason in `status`, for anything that is not
+    // a sound Ogawa archive; HDF5 archives are refused. The archive is then
+    // empty.
     bool OpenFile(const char* path, FbxErrorState* status = nullptr);
-    bool OpenMemory(const void* data, size_t size, FbxErrorState* status = nullptr);
+    bool OpenMemory(const void* data, size_t size, FbxErrorState* status = nullptr, bool borrowed = false);
     // Back to an empty in-memory archive.
     void Clear();
     // True after a successful open, or for an archive built in memory.

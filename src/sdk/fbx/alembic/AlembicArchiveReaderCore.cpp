@@ -163,13 +163,14 @@ bool FbxAlembicReaderCore::Open(const char* fileName, int, FbxErrorState* status
     return FinishOpen(fileName);
 }
 
-bool FbxAlembicReaderCore::OpenMemory(const void* data, size_t size, const char* name, FbxErrorState* status)
+bool FbxAlembicReaderCore::OpenMemory(const void* data, size_t size, const char* name, FbxErrorState* status,
+                                      bool borrowed)
 {
     if (!name || !*name) return false;
     if (IsOpen() && m_fileName == name) return true;
     Destruct();
     auto archive = std::make_unique<AlembicArchive>();
-    if (!archive->OpenMemory(data, size, status)) return false;
+    if (!archive->OpenMemory(data, size, status, borrowed)) return false;
     m_ownArchive = std::move(archive);
     m_archive = m_ownArchive.get();
     return FinishOpen(name);

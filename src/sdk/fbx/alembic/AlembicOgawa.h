@@ -26,7 +26,9 @@ protected:
 };
 
 // Bytes held in memory.
-std::unique_ptr<AlembicArchive::Backing> AlembicOgawaMemoryBacking(const void* data, size_t size);
+// A copy of the bytes, or with `borrowed` the bytes where they lie: the
+// caller keeps them unchanged for as long as the archive is open.
+std::unique_ptr<AlembicArchive::Backing> AlembicOgawaMemoryBacking(const void* data, size_t size, bool borrowed = false);
 // A file kept open; null when it cannot be opened.
 std::unique_ptr<AlembicArchive::Backing> AlembicOgawaFileBacking(const char* path);
 

@@ -35,6 +35,21 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
+// Bytes the caller keeps for as long as the archive reads them.
+class BorrowedBacking final : public AlembicArchive::Backing {
+public:
+    BorrowedBacking(const void* data, size_t size) : m_bytes(static_cast<const uint8_t*>(data)) { m_size = size; }
+    bool ReadAt(uint64_t offset, void* out, size_t size) const override
+    {
+        if (offset > m_size || size > m_size - offset) return false;
+        if (size) std::memcpy(out, m_bytes + offset, size);
+        return true;
+    }
+
+private:
+    const uint8_t* m_bytes;
+};
+
 class FileBacking final : public AlembicArchive::Backing {
 public:
     explicit FileBacking(int fd, uint64_t size) : m_fd(fd) { m_size = size; }
@@ -59,9 +74,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<AlembicArchive::Backing> AlembicOgawaMemoryBacking(const void* data, size_t size)
+std::unique_ptr<AlembicArchive::Backing> AlembicOgawaMemoryBacking(const void* data, size_t size, bool borrowed)
 {
     if (!data && size) return nullptr;
+    if (borrowed) return std::make_unique<BorrowedBacking>(data, size);
     return std::make_unique<MemoryBacking>(data, size);
 }
 
@@ -565,11 +581,11 @@ bool AlembicArchive::OpenFile(const char* path, FbxErrorState* status)
     return OpenBacking(std::move(backing), path, status);
 }
 
-bool AlembicArchive::OpenMemory(const void* data, size_t size, FbxErrorState* status)
+bool AlembicArchive::OpenMemory(const void* data, size_t size, FbxErrorState* status, bool borrowed)
 {
     Clear();
     m_valid = false;
-    std::unique_ptr<Backing> backing = AlembicOgawaMemoryBacking(data, size);
+    std::unique_ptr<Backing> backing = AlembicOgawaMemoryBacking(data, size, borrowed);
     if (!backing) {
         if (status) status->SetCode(FbxErrorState::InvalidParameter);
         return false;

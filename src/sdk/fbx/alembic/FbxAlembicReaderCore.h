@@ -64,8 +64,10 @@ public:
     // sound Ogawa archive (HDF5 ones are refused with a message in status).
     bool Open(const char* fileName, int factoryOption = 1, FbxErrorState* status = nullptr);
     // The same from bytes (tests, memory streams); `name` is kept as the
-    // file name.
-    bool OpenMemory(const void* data, size_t size, const char* name, FbxErrorState* status = nullptr);
+    // file name. With `borrowed` the bytes are read where they lie and must
+    // outlive the core's archive.
+    bool OpenMemory(const void* data, size_t size, const char* name, FbxErrorState* status = nullptr,
+                    bool borrowed = false);
     // Lists an archive built in memory (not owned; it must outlive the core).
     bool OpenArchive(const AlembicArchive* archive, const char* name);
     void Destruct();

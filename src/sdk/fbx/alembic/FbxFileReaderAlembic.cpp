@@ -3,7 +3,11 @@
 #include "sdk/fbx/alembic/FbxAlembicReaderCore.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/scene/FbxScene.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace Tessarine::fbx {
 
@@ -32,15 +36,34 @@ bool FbxFileReaderAlembic::OpenFileName(const char* fileName)
     return false;
 }
 
-bool FbxFileReaderAlembic::OpenMemory(const void* bytes, size_t size, const char* name)
+bool FbxFileReaderAlembic::OpenMemory(const void* bytes, size_t size, const char* name, bool borrowed)
 {
     if (!bytes || size == 0) return false;
     mCore = std::make_unique<FbxAlembicReaderCore>(1);
-    if (mCore->OpenMemory(bytes, size, name && *name ? name : "memory.abc", &GetStatus())) return true;
+    if (mCore->OpenMemory(bytes, size, name && *name ? name : "memory.abc", &GetStatus(), borrowed)) return true;
     mCore.reset();
     if (GetStatus().GetCode() == FbxErrorState::Success)
         GetStatus().SetError(FbxErrorState::InvalidFile, "Cannot read the Alembic archive %s", name ? name : "");
     return false;
+}
+
+bool FbxFileReaderAlembic::OpenStream(FbxStream* stream, void* streamData)
+{
+    if (!stream || (stream->GetState() != FbxStream::StateOpen && !stream->Open(streamData))) {
+        GetStatus().SetError(FbxErrorState::InvalidFile, "Cannot read the Alembic archive %s", "");
+        return false;
+    }
+    size_t size = 0;
+    if (const void* bytes = stream->GetMemory(size)) return OpenMemory(bytes, size, "memory.abc", true);
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    for (size_t got; (got = stream->Read(chunk, sizeof(chunk))) > 0 && got <= sizeof(chunk);)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    if (bytes.empty()) {
+        GetStatus().SetError(FbxErrorState::InvalidFile, "Cannot read the Alembic archive %s", "");
+        return false;
+    }
+    return OpenMemory(bytes.data(), bytes.size(), "memory.abc", false);
 }
 
 bool FbxFileReaderAlembic::CloseFile()

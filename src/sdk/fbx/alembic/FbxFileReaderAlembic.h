@@ -28,7 +28,11 @@ public:
     // False for a null or empty path and for anything that is not a sound archive.
     bool OpenFileName(const char* fileName) override;
     // The archive's bytes (copied); `name` stands for the file name (the stack, the cache and their names).
-    bool OpenMemory(const void* bytes, size_t size, const char* name = "memory.abc");
+    bool OpenMemory(const void* bytes, size_t size, const char* name = "memory.abc", bool borrowed = false);
+    // A stream whose bytes lie in memory is read in place (they must stay
+    // until the reader closes); any other is read whole into the reader.
+    bool OpenStream(FbxStream* stream, void* streamData) override;
+    bool AcceptsStreams() const override { return true; }
     bool CloseFile() override;
     bool HasOpenFile() const override;
     bool GetReadOptions(bool parse) override;

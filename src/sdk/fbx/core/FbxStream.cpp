@@ -65,6 +65,12 @@ char* FbxStream::ReadString(char* buffer, int64_t size, bool stopAtWhitespace)
     return buffer;
 }
 
+const void* FbxStream::GetMemory(size_t& size) const
+{
+    size = 0;
+    return nullptr;
+}
+
 // --- FbxTempFileStream -------------------------------------------------------------------------
 
 FbxTempFileStream::~FbxTempFileStream() { Reset(); }

@@ -56,6 +56,10 @@ public:
     // of some larger store (a project) opens it there, beside that file. False when there is no such file, and
     // always for a stream that stands alone (this default): a reader then opens nothing else.
     virtual bool ReadNeighbour(const char* name, std::string& bytes);
+    // The stream's whole contents where they already lie in memory (size in `size`), valid while the stream
+    // stays open and unchanged; null for a stream that reads them from elsewhere (this default). Readers that
+    // would copy the whole stream read these bytes in place instead.
+    virtual const void* GetMemory(size_t& size) const;
 };
 
 // A stream over a new temporary file (prefix "tolp" in the temporary folder), created
