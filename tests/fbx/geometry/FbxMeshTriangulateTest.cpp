@@ -435,9 +435,9 @@ TEST_F(TriangulateTest, BadPolygonsAreCleanedOrDroppedWhileTheOthersAreTriangula
         ASSERT_TRUE(result->IsTriangleMesh());
         EXPECT_FALSE(result->HasBadPolygons());
         ASSERT_EQ(records.size(), 1u);
-        EXPECT_NE(records[0].find("mesh \"rings\": 2 polygons with a corner repeated in a row were cleaned and 3 "
-                                  "polygons with fewer than three corners or a corner outside the 74 control points "
-                                  "were dropped; the first is polygon 1 of 5 corners"),
+        EXPECT_NE(records[0].find("mesh \"rings\": polygons cleaned of a corner repeated in a row: 2; polygons "
+                                  "dropped for fewer than three corners or a corner outside the 74 control points: 3; "
+                                  "the first is polygon 1 of 5 corners"),
                   std::string::npos)
                 << records[0];
         const FbxGeometryLayer* layer = result->GetLayer(0);

@@ -594,19 +594,25 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
     return true;
 }
 
-// One record of the polygons a mesh's triangulation cleaned or dropped.
-void TriReportCleanup(FbxManager* manager, const FbxMesh& mesh, const TriCleanup& cleanup)
+// One record of the polygons a mesh's triangulation cleaned or dropped, naming the mesh (or, for a mesh without a
+// name, the node it hangs under).
+void TriReportCleanup(FbxManager* manager, FbxMesh& mesh, const TriCleanup& cleanup)
 {
     if (manager == nullptr || !cleanup.Changed()) return;
     FbxMessageEmitter* emitter = manager->GetMessageEmitter();
     if (emitter == nullptr) return;
+    const char* name = mesh.GetName();
+    if (name == nullptr || name[0] == '\0') {
+        const FbxObjectQuery query = FbxObjectQuery::ObjectType(FbxNode::StaticClassId());
+        if (FbxObject* node = mesh.RootProperty().GetDstObjectMatching(query, 0)) name = node->GetName();
+    }
     char text[512];
     std::snprintf(text, sizeof(text),
-                  "Triangulating mesh \"%s\": %d polygons with a corner repeated in a row were cleaned and %d "
-                  "polygons with fewer than three corners or a corner outside the %d control points were dropped; "
-                  "the first is polygon %d of %d corners",
-                  mesh.GetName(), int(cleanup.cleaned), int(cleanup.dropped), int(mesh.GetControlPointsCount()),
-                  int(cleanup.firstPolygon), int(cleanup.firstSize));
+                  "Triangulating mesh \"%s\": polygons cleaned of a corner repeated in a row: %d; polygons dropped "
+                  "for fewer than three corners or a corner outside the %d control points: %d; the first is "
+                  "polygon %d of %d corners",
+                  name != nullptr ? name : "", int(cleanup.cleaned), int(mesh.GetControlPointsCount()),
+                  int(cleanup.dropped), int(cleanup.firstPolygon), int(cleanup.firstSize));
     emitter->Emit(FbxLogMsg::CreateWarning(text));
 }
 
