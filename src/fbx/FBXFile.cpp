@@ -10,6 +10,7 @@
 #include "sdk/fbx/cache/FbxCachedEffect.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxImporter.h"
+#include "sdk/fbx/core/FbxLogListeners.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/io/FbxFileReader.h"
@@ -406,8 +407,22 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     // Coordinates and units stay as the file stores them: scaling is the
     // importer's (its Scene Scale).
     if (triangulate) {
+        // What the triangulation cleaned or dropped of a mesh is said in the log.
+        fbx::FbxCallbackLogListener said;
+        said.SetCallback(
+            [](fbx::FbxMessage* message, void* file) {
+                fbx::FbxText text;
+                if (message && message->IsOfClass("Warning")
+                    && message->GetTextField(fbx::kFbxLogMsgRawMessageField, text))
+                    TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
+                        << *static_cast<const std::string*>(file) << ": " << text.GetChars();
+            },
+            const_cast<std::string*>(&fileName));
+        fbx::FbxMessageEmitter* emitter = guard.manager->GetMessageEmitter();
+        if (emitter) emitter->AddListener(&said);
         fbx::FbxMeshConversion conversion(guard.manager);
         conversion.TriangulateScene(scene, true, false);
+        if (emitter) emitter->RemoveListener(&said);
     }
     ReportLeftOut(*scene);
 

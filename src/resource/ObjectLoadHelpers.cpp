@@ -88,7 +88,7 @@ void CollectPolygonBones(const LoadPoint* points, const LoadPolygon& polygon, st
 }
 
 // Writes one chunk of a run into a new geometry of the level.
-void FlushChunk(Chunk& chunk, PolygonList& list, const std::vector<BoneEntry>& runBones, Mesh* mesh,
+void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const std::vector<BoneEntry>& runBones, Mesh* mesh,
                 SubdivisionLevel* level, BaseObjectLoaderHandler* handler, bool withEdgeQuads, uint32_t vertexCount,
                 uint32_t& triangleCounter)
 {
@@ -115,7 +115,7 @@ void FlushChunk(Chunk& chunk, PolygonList& list, const std::vector<BoneEntry>& r
     uint32_t written = 0;
     for (uint32_t p : chunk.m_polygons) {
         const LoadPolygon& polygon = first[p];
-        written += polygon.Triangulate(&indices[written]);
+        written += polygon.Triangulate(points, &indices[written]);
         const uint32_t n = polygon.m_numVertices;
         for (uint32_t c = 0; c < n; ++c) {
             const LoadPolygon* other = quadNeighbour(polygon, c);
@@ -483,7 +483,7 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
             if (anyWeights) CollectPolygonBones(points, polygon, polygonBones);
             const uint32_t newBones = CountNewBones(polygonBones, chunk.m_bones);
             if (chunk.m_bones.size() + newBones > kMaxBonesPerMesh && !chunk.m_polygons.empty()) {
-                FlushChunk(chunk, list, runBones, mesh, level, handler, withEdgeQuads, vertexCount, triangleCounter);
+                FlushChunk(chunk, points, list, runBones, mesh, level, handler, withEdgeQuads, vertexCount, triangleCounter);
                 chunk = Chunk();
             }
             AppendNewBones(chunk.m_bones, polygonBones);
@@ -498,7 +498,7 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
             chunk.m_numIndices += 3 * (polygon.m_numVertices - 2);
         }
         if (chunk.m_numIndices != 0)
-            FlushChunk(chunk, list, runBones, mesh, level, handler, withEdgeQuads, vertexCount, triangleCounter);
+            FlushChunk(chunk, points, list, runBones, mesh, level, handler, withEdgeQuads, vertexCount, triangleCounter);
     }
 
     if (levelNumber == 0 && handler->GetImportProperties()->m_retainVertexData) AppendPolygonData(layer, list);

@@ -128,6 +128,11 @@ struct LoadPolygon {
 
     // The fan (0, i, i + 1) of the vertex ids; returns the indices written.
     uint32_t Triangulate(uint32_t* out) const;
+    // The same fan when the polygon is convex; a concave polygon (seen along
+    // its normal) has its ears clipped instead, so that its triangles cover
+    // it and nothing else. Always 3 (m_numVertices - 2) indices, each
+    // triangle wound like the polygon.
+    uint32_t Triangulate(const LoadPoint* points, uint32_t* out) const;
     uint32_t GetNumTriangles() const;
     // normalise((P1 - P0) x (Plast - P0)); a zero result stays as it is.
     void ComputeNormal(const LoadPoint* points, float out[3]) const;

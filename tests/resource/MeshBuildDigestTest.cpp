@@ -3,7 +3,9 @@
 // records were made smaller: every vertex stream byte, index, corner,
 // polygon size, bound, palette, the retained polygon data and the point skin
 // records. A change of vertex order, a normal off by one bit or a tangent
-// summed in another order all show. Cases: hand-written OBJ edge cases under
+// summed in another order all show (the concave polygons of "polygons" and
+// "concave_polygon" have the digests of their ears, no longer of their
+// fans). Cases: hand-written OBJ edge cases under
 // the import options, and some of Debian's assimp test models (OBJ and
 // LightWave, whose readers share the builder).
 
@@ -189,14 +191,14 @@ TEST(MeshBuildDigestTest, BuiltObjectsMatchTheBuilderBefore)
         {"groups quads", kGroups, nullptr, quads, 0x127f8be542f7ec5dull},
         {"missing texture", kMissingTexture, nullptr, plain, 0x6b5c6e1a3aa261ffull},
         {"negative", kNegative, nullptr, plain, 0xeefc044fb6db0eccull},
-        {"polygons", kPolygons, nullptr, plain, 0xa8c4983f5de07a8bull},
-        {"polygons quads flipped", kPolygons, nullptr, {false, true, true, true}, 0x96fcde331db3eadfull},
+        {"polygons", kPolygons, nullptr, plain, 0x314469b7922c6959ull},
+        {"polygons quads flipped", kPolygons, nullptr, {false, true, true, true}, 0xdbdeb9394b85cbddull},
         {"seams", kSeams, nullptr, plain, 0xd896c57c1c8223c3ull},
         {"seams unweld", kSeams, nullptr, unweld, 0xb1e73829123d7245ull},
         {"spider", nullptr, "OBJ/spider.obj", plain, 0x6f7631880c015456ull},
         {"regr01", nullptr, "OBJ/regr01.obj", plain, 0x98e5b4bf1e75f8b2ull},
         {"WusonOBJ quads", nullptr, "OBJ/WusonOBJ.obj", quads, 0x1c129778bf5f38b1ull},
-        {"concave_polygon", nullptr, "OBJ/concave_polygon.obj", flipped, 0xf88d628fa383728cull},
+        {"concave_polygon", nullptr, "OBJ/concave_polygon.obj", flipped, 0x679d8c3983fb55a3ull},
         {"cube_usemtl", nullptr, "OBJ/cube_usemtl.obj", plain, 0x5ebc5fdf17e153f6ull},
         {"LWO hierarchy smoothed", nullptr, "LWO/LWO2/hierarchy_smoothed.lwo", unweld, 0x59f7ec7999448e85ull},
         {"LWO gradient", nullptr, "LWO/LWO2/sphere_with_gradient.lwo", plain, 0xde60da240edb21b0ull},

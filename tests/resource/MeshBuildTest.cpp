@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <deque>
 
 namespace {
@@ -224,6 +227,126 @@ TEST(MeshBuildTest, VertexStreamsGetCompactNumbering)
     // The texel of vertex 1 in a 32 x 32 texture.
     EXPECT_FLOAT_EQ(records.Vertex<float>(*geometry, 23, 1, 0), 1.5f / 32.0f);
     EXPECT_FLOAT_EQ(records.Vertex<float>(*geometry, 23, 1, 1), 0.5f / 32.0f);
+}
+
+// Concave polygons in several planes and both windings are filled by n - 2
+// triangles that keep the polygon's winding and add up to its area (a fan
+// folds over a reflex corner and covers more, or less); a convex one keeps
+// its fan exactly.
+TEST(MeshBuildTest, ConcavePolygonsAreFilledByTheirOwnAreaAndConvexOnesByTheFan)
+{
+    struct Flat {
+        double x, y;
+    };
+    const auto ring = [] {
+        // The peers' ring: 32 points on the unit circle, 32 on the circle
+        // of radius 0.5, one polygon walking both, its slit's two points
+        // named twice.
+        std::vector<Flat> corners;
+        for (int i = 0; i <= 32; ++i) corners.push_back({std::cos(M_PI * i / 16), std::sin(M_PI * i / 16)});
+        for (int i = 32; i >= 0; --i) corners.push_back({0.5 * std::cos(M_PI * i / 16), 0.5 * std::sin(M_PI * i / 16)});
+        return corners;
+    };
+    const auto star = [] {
+        std::vector<Flat> corners;
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 ? 0.3 : 1.0;
+            corners.push_back({r * std::cos(M_PI * i / 5), r * std::sin(M_PI * i / 5)});
+        }
+        return corners;
+    };
+    const std::vector<Flat> ell = {{2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 0}};
+    const std::vector<Flat> hexagon = {{1, 0}, {0.5, 0.87}, {-0.5, 0.87}, {-1, 0}, {-0.5, -0.87}, {0.5, -0.87}};
+    struct Case {
+        const char* name;
+        std::vector<Flat> corners;
+        bool reversed;
+        int plane; // 0 xy, 1 xz, 2 yz, 3 tilted
+        bool convex;
+    };
+    const Case cases[] = {
+            {"L", ell, false, 0, false},        {"L clockwise in xz", ell, true, 1, false},
+            {"ring with a slit", ring(), false, 2, false}, {"ring clockwise, tilted", ring(), true, 3, false},
+            {"star", star(), false, 3, false},  {"star clockwise in xz", star(), true, 1, false},
+            {"hexagon", hexagon, false, 3, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<Flat> flat = test.corners;
+        if (test.reversed) {
+            std::reverse(flat.begin(), flat.end());
+            std::rotate(flat.begin(), flat.begin() + 1, flat.end());
+        }
+        // One point a distinct position; the ring's slit names two twice.
+        std::vector<int32_t> polygon;
+        std::vector<Flat> positions;
+        for (const Flat& f : flat) {
+            size_t found = 0;
+            while (found < positions.size() && (std::fabs(positions[found].x - f.x) > 1e-9 || std::fabs(positions[found].y - f.y) > 1e-9))
+                ++found;
+            if (found == positions.size()) positions.push_back(f);
+            polygon.push_back(int32_t(found));
+        }
+        Records records(uint32_t(positions.size()));
+        std::vector<std::array<double, 3>> points;
+        for (size_t i = 0; i < positions.size(); ++i) {
+            const double a = positions[i].x, b = positions[i].y;
+            std::array<double, 3> p{};
+            switch (test.plane) {
+            case 0: p = {a, b, 0.25}; break;
+            case 1: p = {a, -0.5, b}; break;
+            case 2: p = {0.75, a, b}; break;
+            default: p = {0.8 * a, 0.6 * a + 0.3 * b, 0.95 * b}; break;
+            }
+            points.push_back(p);
+            records.points[i].Reset(float(p[0]), float(p[1]), float(p[2]));
+        }
+        records.Polygons({polygon});
+        const LoadPolygon& loaded = records.list->m_polygons[0];
+        const uint32_t n = uint32_t(polygon.size());
+        std::vector<uint32_t> indices(3 * (n - 2), 0xffffffffu);
+        ASSERT_EQ(loaded.Triangulate(records.points.data(), indices.data()), 3 * (n - 2));
+        std::vector<uint32_t> fan(3 * (n - 2));
+        loaded.Triangulate(fan.data());
+        if (test.convex) {
+            EXPECT_EQ(indices, fan);
+        }
+        const auto position = [&](uint32_t point) {
+            const float* p = records.points[point].m_position;
+            return std::array<double, 3>{p[0], p[1], p[2]};
+        };
+        const auto cross = [](const std::array<double, 3>& o, const std::array<double, 3>& a, const std::array<double, 3>& b) {
+            const double u[3] = {a[0] - o[0], a[1] - o[1], a[2] - o[2]};
+            const double v[3] = {b[0] - o[0], b[1] - o[1], b[2] - o[2]};
+            return std::array<double, 3>{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        };
+        // Twice the polygon's vector area (the slit's two walks cancel).
+        std::array<double, 3> area{0, 0, 0};
+        for (uint32_t i = 1; i + 1 < n; ++i) {
+            const auto c = cross(position(uint32_t(polygon[0])), position(uint32_t(polygon[i])), position(uint32_t(polygon[i + 1])));
+            for (int k = 0; k < 3; ++k) area[k] += c[k];
+        }
+        const double length = std::sqrt(area[0] * area[0] + area[1] * area[1] + area[2] * area[2]);
+        double sum = 0.0;
+        for (uint32_t t = 0; t < n - 2; ++t) {
+            for (uint32_t q = 0; q < 3; ++q)
+                ASSERT_NE(std::find(polygon.begin(), polygon.end(), int32_t(indices[3 * t + q])), polygon.end());
+            const auto c = cross(position(indices[3 * t]), position(indices[3 * t + 1]), position(indices[3 * t + 2]));
+            const double facing = (c[0] * area[0] + c[1] * area[1] + c[2] * area[2]) / length;
+            EXPECT_GT(facing, -1e-6) << "triangle " << t;
+            sum += facing;
+        }
+        EXPECT_NEAR(sum, length, 1e-5 * length);
+        // The fan of each concave polygon here does not keep to it.
+        if (!test.convex) {
+            double folded = 0.0;
+            for (uint32_t t = 0; t < n - 2; ++t) {
+                const auto c = cross(position(fan[3 * t]), position(fan[3 * t + 1]), position(fan[3 * t + 2]));
+                folded += std::fabs(c[0] * area[0] + c[1] * area[1] + c[2] * area[2]) / length;
+            }
+            EXPECT_GT(folded, length * 1.01);
+        }
+    }
 }
 
 TEST(MeshBuildTest, TriangulationAndMeshReuse)

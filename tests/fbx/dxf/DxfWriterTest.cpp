@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -316,8 +317,8 @@ TEST_F(DxfWrite, WriteErrorsAndReplacing)
     // An existing file is replaced only by a whole drawing, and no temporary file stays. A line break in a name
     // would end its value line early: it is written as '_'.
     AddMesh("Line\nBreak", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
-    // A hexagon beside a polygon with a repeated corner, which the triangulation refuses: the mesh is written as it
-    // is, the hexagon as a fan of four triangles, each last corner first.
+    // A hexagon beside a polygon that names a point twice: the triangulation drops that one and makes the hexagon
+    // its four triangles.
     AddMesh("Fan", {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {2, 2, 0}, {0, 2, 0}, {-1, 1, 0}},
             {{0, 1, 2, 3, 4, 5}, {0, 0, 1}});
     folder.Write("keep.dxf", "old");
@@ -332,11 +333,21 @@ TEST_F(DxfWrite, WriteErrorsAndReplacing)
     EXPECT_EQ(written.substr(written.size() - 8), "  0\nEOF\n");
     EXPECT_NE(written.find("  0\nLAYER\n  2\nLine_Break\n"), std::string::npos);
     EXPECT_NE(written.find("  0\nPOLYLINE\n  8\nLine_Break\n"), std::string::npos);
-    const std::string fan =
-            " 71\n   3\n 72\n   2\n 73\n   1\n  0\nVERTEX\n  8\nFan\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n"
-            " 71\n   4\n 72\n   3\n 73\n   1\n";
-    EXPECT_NE(written.find(fan), std::string::npos);
-    EXPECT_NE(written.find(" 71\n   6\n 72\n   5\n 73\n   1\n"), std::string::npos);
+    // Six vertices and four faces, each of three corners of its own.
+    const size_t fan = written.find("  0\nPOLYLINE\n  8\nFan\n");
+    ASSERT_NE(fan, std::string::npos);
+    const std::string polyline = written.substr(fan, written.find("SEQEND", fan) - fan);
+    EXPECT_NE(polyline.find(" 70\n   64\n 71\n   6\n 72\n   4\n"), std::string::npos) << polyline;
+    int faces = 0;
+    for (size_t at = polyline.find(" 70\n   128\n"); at != std::string::npos; at = polyline.find(" 70\n   128\n", at + 1)) {
+        ++faces;
+        int corners[3] = {0, 0, 0};
+        ASSERT_EQ(std::sscanf(polyline.c_str() + at, " 70\n   128\n 71\n %d\n 72\n %d\n 73\n %d", &corners[0],
+                              &corners[1], &corners[2]),
+                  3);
+        EXPECT_TRUE(corners[0] != corners[1] && corners[1] != corners[2] && corners[0] != corners[2]);
+    }
+    EXPECT_EQ(faces, 4);
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Disk()))
         names.insert(entry.path().filename().string());

@@ -15,6 +15,7 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
+#include "sdk/fbx/core/FbxLogListeners.h"
 #include "sdk/fbx/geometry/FbxBlendShape.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
 #include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
@@ -314,22 +315,32 @@ TEST_F(TriangulateTest, DegeneratePolygonFallsBackToStrip)
     EXPECT_EQ(std::vector<int32_t>(result->GetPolygonVertices(), result->GetPolygonVertices() + 9), expected);
 }
 
-TEST_F(TriangulateTest, BadMeshesGiveNullAndTriangleMeshesComeBackUnchanged)
+// A mesh of bad polygons only keeps what is left of them; without control points it gives null.
+TEST_F(TriangulateTest, BadMeshesKeepWhatIsLeftAndTriangleMeshesComeBackUnchanged)
 {
-    // Fewer than three corners, a repeated control point, a corner outside the control points, no control point.
-    const std::vector<std::vector<int32_t>> bad[] = {{{0, 1}}, {{0, 1, 1, 2}}, {{0, 1, 2, 9}}};
-    for (const auto& polygons : bad) {
+    // Fewer than three corners, a repeated control point, a corner outside the control points, a triangle naming a
+    // point twice; what is left of each.
+    const std::vector<std::vector<int32_t>> bad[] = {{{0, 1}}, {{0, 1, 1, 2}}, {{0, 1, 2, 9}}, {{0, 1, 1}, {0, 2, 3}}};
+    const std::vector<int32_t> left[] = {{}, {0, 1, 2}, {}, {0, 2, 3}};
+    for (size_t i = 0; i < std::size(bad); ++i) {
         FbxMesh* mesh = FbxMesh::Create(manager, "bad");
         mesh->InitControlPoints(4);
-        for (const auto& polygon : polygons) {
+        for (const auto& polygon : bad[i]) {
             mesh->BeginPolygon();
             for (int32_t point : polygon) mesh->AddPolygon(point);
             mesh->EndPolygon();
         }
-        EXPECT_EQ(converter->Triangulate(mesh, false, false), nullptr);
-        EXPECT_EQ(converter->Triangulate(mesh, true, true), nullptr);
-        EXPECT_EQ(converter->TriangulateMesh(mesh), nullptr);
-        EXPECT_EQ(mesh->GetPolygonCount(), 1);
+        for (const bool legacy : {false, true}) {
+            FbxMesh* result = legacy ? converter->TriangulateMeshLegacy(mesh) : converter->TriangulateMesh(mesh);
+            ASSERT_NE(result, nullptr) << i;
+            const int32_t* corners = result->GetPolygonVertices();
+            EXPECT_EQ(std::vector<int32_t>(corners, corners + result->GetPolygonVertexCount()), left[i]) << i;
+            result->Destroy();
+        }
+        EXPECT_EQ(mesh->GetPolygonCount(), int32_t(bad[i].size()));
+        auto* replaced = converter->Triangulate(mesh, true, false);
+        ASSERT_NE(replaced, nullptr);
+        EXPECT_NE(replaced, mesh);
     }
     FbxMesh* empty = Make(0, {{0, 1, 2, 3}});
     EXPECT_EQ(converter->Triangulate(empty, false, false), nullptr);
@@ -343,8 +354,160 @@ TEST_F(TriangulateTest, BadMeshesGiveNullAndTriangleMeshesComeBackUnchanged)
     EXPECT_EQ(converter->Triangulate(none, true, false), none);
 }
 
-// A mesh shared by three nodes is replaced on all of them; a triangle mesh stays; a bad mesh makes the scene's answer
-// false while the others are still converted.
+// The ring of the peers' concave polygon: 32 points on the unit circle and 32 on the circle of radius 0.5 (points
+// 32..63), as one polygon of 66 corners that walks the outer circle, crosses to the inner one along a slit and walks
+// it back the other way, naming the slit's two points twice (never in a row).
+std::vector<int32_t> TriRingCorners(int32_t offset)
+{
+    std::vector<int32_t> corners;
+    for (int32_t i = 0; i <= 32; ++i) corners.push_back(offset + i % 32);
+    for (int32_t i = 0; i <= 32; ++i) corners.push_back(offset + 32 + (32 - i) % 32);
+    return corners;
+}
+
+void TriReceive(FbxMessage* message, void* records)
+{
+    FbxText text;
+    if (message != nullptr && message->IsOfClass("Warning") && message->GetTextField(kFbxLogMsgRawMessageField, text)) {
+        static_cast<std::vector<std::string>*>(records)->push_back(text.GetChars());
+    }
+}
+
+// Polygons that repeat a corner in a row lose the repeat, those with fewer than three corners or a corner outside
+// the control points are dropped, one record says so, and the other polygons are triangulated as they would be
+// without them: the ring that names its slit's points twice gives 64 triangles covering the ring and nothing of the
+// hole.
+TEST_F(TriangulateTest, BadPolygonsAreCleanedOrDroppedWhileTheOthersAreTriangulated)
+{
+    const std::vector<std::vector<int32_t>> polygons = {
+            {68, 69, 70, 71, 72, 73}, // an L: good
+            {64, 65, 65, 66, 67},     // a square with a corner repeated in a row: the square
+            {0, 1},                   // two corners: dropped
+            {64, 65, 66, 999},        // a corner outside the points: dropped
+            TriRingCorners(0),        // the ring: good
+            {64, 66, 67, 67, 64},     // repeats in a row, one across the polygon's end: a triangle
+            {5, 5, 5},                // one point: dropped
+    };
+    const int32_t kept[] = {6, 4, 0, 0, 66, 3, 0}; // corner count triangulated
+    auto make = [&](const std::vector<int32_t>& which, FbxScene* scene = nullptr) {
+        FbxMesh* mesh = scene != nullptr ? FbxMesh::CreateIn(scene, "rings") : FbxMesh::Create(manager, "rings");
+        mesh->InitControlPoints(74);
+        for (int32_t i = 0; i < 32; ++i) {
+            const double a = 2.0 * M_PI * i / 32.0;
+            mesh->SetControlPointAt(FbxVec4d(std::cos(a), std::sin(a), 0.0), i);
+            mesh->SetControlPointAt(FbxVec4d(0.5 * std::cos(a), 0.5 * std::sin(a), 0.0), 32 + i);
+        }
+        const double square[4][2] = {{3, 0}, {4, 0}, {4, 1}, {3, 1}};
+        for (int32_t i = 0; i < 4; ++i) mesh->SetControlPointAt(FbxVec4d(square[i][0], square[i][1], 0.0), 64 + i);
+        const double shape[6][2] = {{0, 3}, {2, 3}, {2, 4}, {1, 4}, {1, 5}, {0, 5}};
+        for (int32_t i = 0; i < 6; ++i) mesh->SetControlPointAt(FbxVec4d(shape[i][0], shape[i][1], 0.0), 68 + i);
+        for (int32_t p : which) {
+            mesh->BeginPolygon(-1, -1, -1, false);
+            for (int32_t point : polygons[p]) mesh->AddPolygon(point);
+            mesh->EndPolygon();
+        }
+        // Normals by polygon vertex whose x names the polygon vertex, materials by polygon (the polygon's number).
+        mesh->CreateLayer();
+        auto* normals = static_cast<FbxVec4dChannel*>(mesh->GetLayer(0)->CreateElementOfType(kFbxLayerNormal));
+        normals->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+        normals->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int32_t v = 0; v < mesh->GetPolygonVertexCount(); ++v) {
+            const FbxVec4d n(v, 0, 1, 0);
+            normals->GetDirectArray()->Add(&n, kFbxDouble4Type);
+        }
+        auto* materials = static_cast<FbxMaterialChannel*>(mesh->GetLayer(0)->CreateElementOfType(kFbxLayerMaterial));
+        materials->SetMappingMode(FbxLayerChannel::eByPolygon);
+        materials->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+        for (int32_t p : which) materials->GetIndexArray()->Add(&p, kFbxInt32Type);
+        return mesh;
+    };
+    std::vector<std::string> records;
+    FbxCallbackLogListener listener;
+    listener.SetCallback(TriReceive, &records);
+    manager->GetMessageEmitter()->AddListener(&listener);
+
+    FbxMesh* source = make({0, 1, 2, 3, 4, 5, 6});
+    for (const bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy ? "strip" : "projection");
+        records.clear();
+        FbxMesh* result = legacy ? converter->TriangulateMeshLegacy(source) : converter->TriangulateMesh(source);
+        ASSERT_NE(result, nullptr);
+        ASSERT_TRUE(result->IsTriangleMesh());
+        EXPECT_FALSE(result->HasBadPolygons());
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_NE(records[0].find("mesh \"rings\": polygons cleaned of a corner repeated in a row: 2; polygons "
+                                  "dropped for fewer than three corners or a corner outside the 74 control points: 3; "
+                                  "the first is polygon 1 of 5 corners"),
+                  std::string::npos)
+                << records[0];
+        const FbxGeometryLayer* layer = result->GetLayer(0);
+        int32_t triangle = 0;
+        for (int32_t p = 0; p < source->GetPolygonCount(); ++p) {
+            SCOPED_TRACE("polygon " + std::to_string(p));
+            const int32_t start = source->PolygonFirstVertexIndex(p);
+            const int32_t n = source->PolygonSize(p);
+            std::vector<TriVec> corners;
+            for (int32_t i = 0; i < n; ++i) {
+                const int32_t point = source->GetPolygonVertex(p, i);
+                if (point < 74) corners.push_back(TriPoint(*source, point));
+            }
+            const double area = std::sqrt(TriDot(TriPolygonArea2(corners), TriPolygonArea2(corners)));
+            double sum = 0.0;
+            for (int32_t t = 0; t < std::max(0, kept[p] - 2); ++t, ++triangle) {
+                ASSERT_LT(triangle, result->GetPolygonCount());
+                EXPECT_EQ(ValueAt<int32_t>(layer->GetMaterials()->GetIndexArray(), triangle, kFbxInt32Type), p);
+                std::vector<TriVec> tri;
+                for (int32_t q = 0; q < 3; ++q) {
+                    const int32_t point = result->GetPolygonVertex(triangle, q);
+                    tri.push_back(TriPoint(*result, point));
+                    const int32_t from = int32_t(layer->GetNormals()->GetDirectArray()->GetVec4dAt(3 * triangle + q).x);
+                    ASSERT_GE(from, start);
+                    ASSERT_LT(from, start + n);
+                    EXPECT_EQ(source->GetPolygonVertices()[from], point);
+                }
+                const double facing = TriCross(TriSub(tri[1], tri[0]), TriSub(tri[2], tri[0])).z;
+                if (!legacy) {
+                    EXPECT_GT(facing, -1e-12);
+                }
+                sum += facing;
+            }
+            // Without the slit the ring's two walks cancel inside the hole: its area is the ring's.
+            if (kept[p] > 0) {
+                EXPECT_NEAR(sum, area, 1e-9);
+            }
+        }
+        EXPECT_EQ(triangle, result->GetPolygonCount());
+        EXPECT_EQ(triangle, 4 + 2 + 64 + 1);
+        // The good polygons' triangles are those they give without the bad ones.
+        FbxMesh* good = make({0, 4});
+        FbxMesh* alone = legacy ? converter->TriangulateMeshLegacy(good) : converter->TriangulateMesh(good);
+        ASSERT_NE(alone, nullptr);
+        const int32_t* all = result->GetPolygonVertices();
+        const int32_t* own = alone->GetPolygonVertices();
+        EXPECT_EQ(std::vector<int32_t>(all, all + 12), std::vector<int32_t>(own, own + 12));
+        EXPECT_EQ(std::vector<int32_t>(all + 18, all + 18 + 3 * 64), std::vector<int32_t>(own + 12, own + 12 + 3 * 64));
+        alone->Destroy();
+        good->Destroy();
+        result->Destroy();
+    }
+
+    // A scene's mesh with bad polygons takes its triangles' place on its node; the answer stays true.
+    FbxScene* scene = FbxScene::Create(manager, "scene");
+    FbxMesh* inScene = make({1, 2, 4}, scene);
+    FbxNode* node = FbxNode::CreateIn(scene, "node");
+    scene->GetRootNode()->AddChild(node);
+    node->AddNodeAttribute(inScene);
+    records.clear();
+    EXPECT_TRUE(converter->TriangulateScene(scene, true, false));
+    ASSERT_NE(node->GetMesh(), nullptr);
+    EXPECT_TRUE(node->GetMesh()->IsTriangleMesh());
+    EXPECT_EQ(node->GetMesh()->GetPolygonCount(), 2 + 64);
+    EXPECT_EQ(records.size(), 1u);
+    manager->GetMessageEmitter()->RemoveListener(&listener);
+}
+
+// A mesh shared by three nodes is replaced on all of them; a triangle mesh stays; a mesh without control points
+// makes the scene's answer false while the others are still converted.
 TEST_F(TriangulateTest, SceneReplacesSharedAttributesOnEveryNode)
 {
     FbxScene* scene = FbxScene::Create(manager, "scene");
@@ -356,8 +519,7 @@ TEST_F(TriangulateTest, SceneReplacesSharedAttributesOnEveryNode)
     triangles->InitControlPoints(3);
     MeshTest::AddPolygons(*triangles, {{0, 1, 2}});
     FbxMesh* bad = FbxMesh::CreateIn(scene, "bad");
-    bad->InitControlPoints(4);
-    MeshTest::AddPolygons(*bad, {{0, 1, 1, 2}});
+    MeshTest::AddPolygons(*bad, {{0, 1, 2, 3}});
     std::vector<FbxNode*> nodes;
     for (int32_t i = 0; i < 5; ++i) {
         FbxNode* node = FbxNode::CreateIn(scene, "node");

@@ -539,6 +539,79 @@ bool TriangulatePolygon3D(const FbxTriangulationPoints& points, const FbxTriangu
                                     output);
 }
 
+bool TriangulateEarClipping(const FbxTriangulationPoints& points, int32_t* out)
+{
+    const int32_t n = points.count;
+    if (n < 3 || points.data == nullptr || out == nullptr) return false;
+    const double* xy = points.data;
+    double area = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t j = i + 1 < n ? i + 1 : 0;
+        area += xy[2 * i] * xy[2 * j + 1] - xy[2 * j] * xy[2 * i + 1];
+    }
+    const double sign = area < 0.0 ? -1.0 : 1.0;
+    // Twice the signed area of (a, b, c), positive for a turn the polygon's way.
+    auto turn = [&](int32_t a, int32_t b, int32_t c) {
+        return sign * Orient(xy[2 * a], xy[2 * a + 1], xy[2 * b], xy[2 * b + 1], xy[2 * c], xy[2 * c + 1]);
+    };
+    auto same = [&](int32_t a, int32_t b) { return xy[2 * a] == xy[2 * b] && xy[2 * a + 1] == xy[2 * b + 1]; };
+    std::vector<int32_t> prev(static_cast<size_t>(n)), next(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        prev[size_t(i)] = i > 0 ? i - 1 : n - 1;
+        next[size_t(i)] = i + 1 < n ? i + 1 : 0;
+    }
+    // An ear: a corner turning the polygon's way whose triangle holds no other corner (on its border counts),
+    // corners at the triangle's own positions apart. Only corners that do not turn the polygon's way can lie in
+    // it.
+    auto isEar = [&](int32_t b) {
+        const int32_t a = prev[size_t(b)], c = next[size_t(b)];
+        if (turn(a, b, c) <= 0.0) return false;
+        for (int32_t p = next[size_t(c)]; p != a; p = next[size_t(p)]) {
+            if (same(p, a) || same(p, b) || same(p, c)) continue;
+            if (turn(prev[size_t(p)], p, next[size_t(p)]) > 0.0) continue;
+            if (turn(a, b, p) >= 0.0 && turn(b, c, p) >= 0.0 && turn(c, a, p) >= 0.0) return false;
+        }
+        return true;
+    };
+    int32_t written = 0;
+    int32_t left = n;
+    int32_t b = 0;
+    int32_t tried = 0;
+    auto cut = [&](int32_t corner) {
+        const int32_t a = prev[size_t(corner)], c = next[size_t(corner)];
+        out[written++] = a;
+        out[written++] = corner;
+        out[written++] = c;
+        next[size_t(a)] = c;
+        prev[size_t(c)] = a;
+        --left;
+        tried = 0;
+        return c;
+    };
+    while (left > 3) {
+        if (isEar(b)) {
+            b = cut(b);
+        } else if (++tried < left) {
+            b = next[size_t(b)];
+        } else {
+            // No ear: cut off the corner of the largest turn.
+            int32_t best = b;
+            double most = -HUGE_VAL;
+            int32_t p = b;
+            for (int32_t k = 0; k < left; ++k, p = next[size_t(p)]) {
+                const double t = turn(prev[size_t(p)], p, next[size_t(p)]);
+                if (t > most) {
+                    most = t;
+                    best = p;
+                }
+            }
+            b = cut(best);
+        }
+    }
+    cut(b);
+    return true;
+}
+
 bool TriangulateFan(const FbxTriangulationIndices& polygon, FbxTypedArray& output)
 {
     output.Create(0, nullptr, FbxTypedArrayInt32Traits());

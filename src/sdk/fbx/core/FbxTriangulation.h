@@ -86,6 +86,15 @@ private:
 bool TriangulatePolygon3D(const FbxTriangulationPoints& points, const FbxTriangulationIndices& indices,
                           const FbxTriangulationIndices& loopSizes, FbxTypedArray& output);
 
+// Triangles of one simple polygon of n >= 3 2D points (in polygon order,
+// either winding) by clipping ears: 3(n - 2) polygon-local indices into out,
+// each triangle wound like the polygon. The polygon may touch itself: points
+// at one position (a slit walked both ways, as between a ring's two circles)
+// do not block one another's ears. When no ear is left (a self-crossing or
+// degenerate rest), the most convex corner is cut off, so the count always
+// holds. False (nothing written) for n < 3 or null data.
+bool TriangulateEarClipping(const FbxTriangulationPoints& points, int32_t* out);
+
 // Fan triangles (i0, i(j-1), ij) for j = 2 .. k; false for fewer than 3
 // indices.
 bool TriangulateFan(const FbxTriangulationIndices& polygon, FbxTypedArray& output);

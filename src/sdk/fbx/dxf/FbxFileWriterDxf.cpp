@@ -211,8 +211,8 @@ void FbxFileWriterDxf::GatherNode(FbxNode* node, FbxScene* scene,
         }
         FbxMeshConversion conversion(scene->GetManager());
         FbxNodeAttribute* converted = conversion.Triangulate(attribute, true, false);
-        // A mesh the triangulation refuses (a polygon with a repeated corner) is still written, as it is: large
-        // polygons become fans of triangles in the file.
+        // A mesh the triangulation refuses (one without control points) is still written, as it is: large polygons
+        // become fans of triangles in the file.
         if (!converted && attribute->GetAttributeType() == int32_t(FbxAttributeType::Mesh)) converted = attribute;
         if (converted && converted->GetAttributeType() == int32_t(FbxAttributeType::Mesh)) {
             MeshEntry entry;

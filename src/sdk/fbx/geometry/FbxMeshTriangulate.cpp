@@ -5,9 +5,13 @@
 
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "sdk/fbx/core/FbxLog.h"
+#include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxTriangulation.h"
@@ -408,13 +412,16 @@ struct TriProjectionWork {
     FbxDynArray<int32_t> contour;
     FbxDynArray<int32_t> corners;
     FbxTypedArray output;
+    FbxDynArray<int32_t> sorted;
     TriProjectionWork() { output.Create(0, nullptr, FbxTypedArrayInt32Traits()); }
 };
 
 // The projection method's triangles of one polygon of n >= 4 corners: 3(n - 2) polygon-local indices into `out`.
 // `vertices` are the polygon's control points; `controlPoints` the mesh's `pointCount` points.
+// A polygon that names a control point at two corners touches itself (a slit walked both ways): the planar
+// triangulator merges the two corners, so its ears are clipped instead.
 void TriProjectPolygon(const FbxVec4d* controlPoints, int32_t pointCount, const int32_t* vertices, int32_t n,
-                       TriProjectionWork& work, int32_t* out)
+                       bool touchesItself, TriProjectionWork& work, int32_t* out)
 {
     if (!work.corners.Resize(n) || !work.points2d.Resize(2 * n) || !work.contour.Resize(n + 1)) {
         FbxMeshConversion::FanTriangulationPattern(out, n);
@@ -433,6 +440,10 @@ void TriProjectPolygon(const FbxVec4d* controlPoints, int32_t pointCount, const 
         const double* p = corners[i] >= 0 ? controlPoints[corners[i]].GetData() : kOrigin;
         points2d[2 * i] = projection.uSign * p[projection.u];
         points2d[2 * i + 1] = projection.vSign * p[projection.v];
+    }
+    if (touchesItself) {
+        TriangulateEarClipping(FbxTriangulationPoints{points2d, n}, out);
+        return;
     }
     if (n == 4 && TriSplitConvexQuad(points2d, out)) return;
     int32_t* contour = work.contour.GetData();
@@ -455,43 +466,154 @@ void TriProjectPolygon(const FbxVec4d* controlPoints, int32_t pointCount, const 
     }
 }
 
-// Polygon-local triangles of every polygon (n - 2 for n corners), by either method. Polygons of fewer than three
-// corners must have been refused before.
-bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles)
+// What the triangulation made of the polygons it could not take as they are: a polygon naming one control point
+// at two corners in a row keeps the first of them (a corner of no length); a polygon naming a point that does not
+// exist, or left with fewer than three corners, is dropped.
+struct TriCleanup {
+    int32_t cleaned = 0;
+    int32_t dropped = 0;
+    int32_t firstPolygon = -1; // the first polygon cleaned or dropped
+    int32_t firstSize = 0;     // and its corner count
+    bool Changed() const { return cleaned + dropped > 0; }
+};
+
+// The corners of a polygon of n corners that are triangulated: false when every corner is kept as it is; true with
+// `kept` the polygon-local indices of the corners kept (empty: the polygon is dropped).
+bool TriCleanCorners(const int32_t* vertices, int32_t n, int32_t pointCount, FbxDynArray<int32_t>& kept)
+{
+    bool repeats = false;
+    for (int32_t i = 0; i < n; ++i) {
+        if (vertices[i] < 0 || vertices[i] >= pointCount) {
+            kept.Resize(0);
+            return true;
+        }
+        repeats = repeats || vertices[i] == vertices[i + 1 < n ? i + 1 : 0];
+    }
+    if (!repeats && n >= 3) return false;
+    kept.Resize(0);
+    for (int32_t i = 0; i < n; ++i) {
+        if (kept.GetCount() == 0 || vertices[kept[kept.GetCount() - 1]] != vertices[i]) kept.Add(i);
+    }
+    while (kept.GetCount() > 1 && vertices[kept[kept.GetCount() - 1]] == vertices[kept[0]]) {
+        kept.RemoveAt(kept.GetCount() - 1);
+    }
+    if (kept.GetCount() < 3) kept.Resize(0);
+    return true;
+}
+
+// True when two corners of the polygon name one control point.
+bool TriRepeatsCorner(const int32_t* vertices, int32_t n, FbxDynArray<int32_t>& scratch)
+{
+    if (n <= 16) {
+        for (int32_t i = 0; i < n; ++i) {
+            for (int32_t j = i + 1; j < n; ++j) {
+                if (vertices[i] == vertices[j]) return true;
+            }
+        }
+        return false;
+    }
+    if (!scratch.Resize(n)) return false;
+    std::memcpy(scratch.GetData(), vertices, sizeof(int32_t) * size_t(n));
+    std::sort(scratch.GetData(), scratch.GetData() + n);
+    return std::adjacent_find(scratch.GetData(), scratch.GetData() + n) != scratch.GetData() + n;
+}
+
+// The triangles of one polygon of n >= 3 corners (3(n - 2) polygon-local indices into `out`), by either method.
+void TriPolygonTriangles(const FbxVec4d* controlPoints, int32_t pointCount, const int32_t* vertices, int32_t n,
+                         bool strip, TriProjectionWork& work, int32_t* out)
+{
+    if (n == 3) {
+        out[0] = 0;
+        out[1] = 1;
+        out[2] = 2;
+    } else if (strip) {
+        FbxMeshConversion::FanTriangulationPattern(out, n);
+    } else {
+        TriProjectPolygon(controlPoints, pointCount, vertices, n, TriRepeatsCorner(vertices, n, work.sorted), work,
+                          out);
+    }
+}
+
+// Polygon-local triangles of every polygon (n - 2 for n corners, fewer for a cleaned polygon, none for a dropped
+// one), by either method.
+bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles, TriCleanup& cleanup)
 {
     const int32_t polygons = mesh.GetPolygonCount();
+    const FbxVec4d* controlPoints = mesh.GetControlPoints();
+    const int32_t pointCount = mesh.GetControlPointsCount();
+    const int32_t* vertices = mesh.GetPolygonVertices();
+    // The corner count of every polygon as triangulated, and the kept corners of the cleaned ones.
+    FbxDynArray<int32_t> sizes;
+    FbxDynArray<int32_t> keptFirst; // first entry in `kept` of every polygon, -1 when it keeps all its corners
+    FbxDynArray<int32_t> kept;
+    FbxDynArray<int32_t> scratch;
+    if (!sizes.Resize(polygons) || !keptFirst.Resize(polygons)) return false;
     int64_t total = 0;
     for (int32_t p = 0; p < polygons; ++p) {
         const int32_t n = mesh.PolygonSize(p);
-        if (n < 3) return false;
-        total += n - 2;
+        keptFirst[p] = -1;
+        sizes[p] = n;
+        if (TriCleanCorners(vertices + mesh.PolygonFirstVertexIndex(p), n, pointCount, scratch)) {
+            keptFirst[p] = kept.GetCount();
+            sizes[p] = scratch.GetCount();
+            for (int32_t corner : scratch) kept.Add(corner);
+            ++(scratch.GetCount() == 0 ? cleanup.dropped : cleanup.cleaned);
+            if (cleanup.firstPolygon < 0) {
+                cleanup.firstPolygon = p;
+                cleanup.firstSize = n;
+            }
+        }
+        if (sizes[p] >= 3) total += sizes[p] - 2;
     }
     if (3 * total > INT32_MAX) return false;
     if (!triangles.polygonFirst.Resize(polygons + 1)) return false;
     if (total > 0 && !triangles.local.Resize(static_cast<int32_t>(3 * total))) return false;
     int32_t* out = triangles.local.GetData();
     TriProjectionWork work;
-    const FbxVec4d* controlPoints = mesh.GetControlPoints();
-    const int32_t pointCount = mesh.GetControlPointsCount();
-    const int32_t* vertices = mesh.GetPolygonVertices();
+    FbxDynArray<int32_t> corners; // the control points of a cleaned polygon's kept corners
     int32_t next = 0;
     for (int32_t p = 0; p < polygons; ++p) {
         triangles.polygonFirst[p] = next;
-        const int32_t n = mesh.PolygonSize(p);
+        const int32_t n = sizes[p];
+        if (n < 3) continue;
         int32_t* slot = out + 3 * static_cast<size_t>(next);
-        if (n == 3) {
-            slot[0] = 0;
-            slot[1] = 1;
-            slot[2] = 2;
-        } else if (strip) {
-            FbxMeshConversion::FanTriangulationPattern(slot, n);
+        const int32_t* polygon = vertices + mesh.PolygonFirstVertexIndex(p);
+        if (keptFirst[p] < 0) {
+            TriPolygonTriangles(controlPoints, pointCount, polygon, n, strip, work, slot);
         } else {
-            TriProjectPolygon(controlPoints, pointCount, vertices + mesh.PolygonFirstVertexIndex(p), n, work, slot);
+            // The kept corners as a polygon of their own, its triangles turned back into the polygon's corners.
+            const int32_t* local = kept.GetData() + keptFirst[p];
+            if (!corners.Resize(n)) return false;
+            for (int32_t i = 0; i < n; ++i) corners[i] = polygon[local[i]];
+            TriPolygonTriangles(controlPoints, pointCount, corners.GetData(), n, strip, work, slot);
+            for (int32_t i = 0; i < 3 * (n - 2); ++i) slot[i] = local[slot[i]];
         }
         next += n - 2;
     }
     triangles.polygonFirst[polygons] = next;
     return true;
+}
+
+// One record of the polygons a mesh's triangulation cleaned or dropped, naming the mesh (or, for a mesh without a
+// name, the node it hangs under).
+void TriReportCleanup(FbxManager* manager, FbxMesh& mesh, const TriCleanup& cleanup)
+{
+    if (manager == nullptr || !cleanup.Changed()) return;
+    FbxMessageEmitter* emitter = manager->GetMessageEmitter();
+    if (emitter == nullptr) return;
+    const char* name = mesh.GetName();
+    if (name == nullptr || name[0] == '\0') {
+        const FbxObjectQuery query = FbxObjectQuery::ObjectType(FbxNode::StaticClassId());
+        if (FbxObject* node = mesh.RootProperty().GetDstObjectMatching(query, 0)) name = node->GetName();
+    }
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "Triangulating mesh \"%s\": polygons cleaned of a corner repeated in a row: %d; polygons dropped "
+                  "for fewer than three corners or a corner outside the %d control points: %d; the first is "
+                  "polygon %d of %d corners",
+                  name != nullptr ? name : "", int(cleanup.cleaned), int(mesh.GetControlPointsCount()),
+                  int(cleanup.dropped), int(cleanup.firstPolygon), int(cleanup.firstSize));
+    emitter->Emit(FbxLogMsg::CreateWarning(text));
 }
 
 // Drops cluster weights and shape indices that name no control point of the mesh: a file may carry them, and every
@@ -616,7 +738,8 @@ void TriCollectNodes(FbxNodeAttribute* attribute, FbxDynArray<FbxNode*>& nodes)
     }
 }
 
-bool TriIsBadMesh(const FbxMesh& mesh) { return mesh.GetControlPointsCount() <= 0 || mesh.HasBadPolygons(); }
+// A mesh without control points has nothing to triangulate; bad polygons of any other mesh are cleaned or dropped.
+bool TriIsBadMesh(const FbxMesh& mesh) { return mesh.GetControlPointsCount() <= 0; }
 
 } // namespace
 
@@ -690,7 +813,8 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
     if (source == nullptr || mManager == nullptr || TriIsBadMesh(*source)) return nullptr;
 
     TriTriangles triangles;
-    if (!TriBuildTriangles(*source, strip, triangles)) return nullptr;
+    TriCleanup cleanup;
+    if (!TriBuildTriangles(*source, strip, triangles, cleanup)) return nullptr;
     const int32_t triangleCount = triangles.polygonFirst[source->GetPolygonCount()];
 
     FbxMesh* mesh = FbxMesh::Create(mManager, "");
@@ -749,7 +873,8 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
     // Edges: the projection method rebuilds them; the strip method keeps the source's and adds the diagonals.
     FbxDynArray<int32_t> origin; // old edge of every new edge, -1 for a diagonal
     if (sourceEdges > 0) {
-        if (!strip) {
+        // Edges of cleaned or dropped polygons have no place among the strips: the edges are then rebuilt.
+        if (!strip || cleanup.Changed()) {
             mesh->BuildEdgeArray();
             if (edgeJobs.GetCount() > 0) {
                 origin.Resize(mesh->EdgeCount());
@@ -811,6 +936,7 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip)
         // Without edges there is nothing a by-edge value could describe.
         TriReleaseEdgeElements(*mesh, edgeElements);
     }
+    TriReportCleanup(mManager, *source, cleanup);
     return mesh;
 }
 
@@ -837,7 +963,7 @@ FbxNodeAttribute* FbxMeshConversion::Triangulate(FbxNodeAttribute* attribute, bo
     case FbxAttributeType::Mesh: {
         auto* mesh = FbxDeformCast<FbxMesh>(attribute);
         if (mesh == nullptr) return attribute;
-        if (mesh->IsTriangleMesh()) return attribute;
+        if (mesh->IsTriangleMesh() && !mesh->HasBadPolygons()) return attribute;
         result = legacy ? TriangulateMeshLegacy(mesh) : TriangulateMesh(mesh);
         break;
     }
