@@ -369,7 +369,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     ManagerGuard guard;
     fbx::FbxScene* scene = nullptr;
     if (!InitializeSdkObjects(guard.manager, scene)) return false;
-    ReaderNotes notes(guard.manager);
+    ReaderNotes notes(guard.manager, fileName);
 
     fbx::FbxImporter* importer = fbx::FbxImporter::Create(guard.manager, "");
     TESS_GUARD_FALSE(importer, Warning, kLogSource, "importer", "Unable to open FBX File");
@@ -407,22 +407,8 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     // Coordinates and units stay as the file stores them: scaling is the
     // importer's (its Scene Scale).
     if (triangulate) {
-        // What the triangulation cleaned or dropped of a mesh is said in the log.
-        fbx::FbxCallbackLogListener said;
-        said.SetCallback(
-            [](fbx::FbxMessage* message, void* file) {
-                fbx::FbxText text;
-                if (message && message->IsOfClass("Warning")
-                    && message->GetTextField(fbx::kFbxLogMsgRawMessageField, text))
-                    TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
-                        << *static_cast<const std::string*>(file) << ": " << text.GetChars();
-            },
-            const_cast<std::string*>(&fileName));
-        fbx::FbxMessageEmitter* emitter = guard.manager->GetMessageEmitter();
-        if (emitter) emitter->AddListener(&said);
         fbx::FbxMeshConversion conversion(guard.manager);
         conversion.TriangulateScene(scene, true, false);
-        if (emitter) emitter->RemoveListener(&said);
     }
     ReportLeftOut(*scene);
 

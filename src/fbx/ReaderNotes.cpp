@@ -1,6 +1,7 @@
 #include "fbx/ReaderNotes.h"
 
 #include "core/system/LogMessage.h"
+#include "sdk/fbx/core/FbxLog.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/scene/FbxUserNotification.h"
 
@@ -16,13 +17,34 @@ constexpr const char* kLogSource = "FBX\\FBXFile";
 constexpr const char* kWarningPrefix = "Warning: ";
 } // namespace
 
-ReaderNotes::ReaderNotes(fbx::FbxManager* manager) : m_manager(manager)
+ReaderNotes::ReaderNotes(fbx::FbxManager* manager, const std::string& fileName)
+    : m_manager(manager), m_fileName(fileName)
 {
+    if (!m_manager) return;
     // No log file: the notes go to the engine's log only.
-    if (m_manager) fbx::FbxUserNotification::Create(m_manager, "", "");
+    fbx::FbxUserNotification::Create(m_manager, "", "");
+    m_listener.SetCallback(
+        [](fbx::FbxMessage* message, void* notes) {
+            fbx::FbxText text;
+            if (!message || !message->GetTextField(fbx::kFbxLogMsgRawMessageField, text) || text.IsEmpty()) return;
+            const int level = message->IsOfClass("Info")                                   ? Core::LogLevel::Info
+                              : message->IsOfClass("Warning")                              ? Core::LogLevel::Warning
+                              : message->IsOfClass("Error") || message->IsOfClass("Fatal") ? Core::LogLevel::Error
+                                                                                           : -1;
+            if (level < 0) return;
+            const std::string& file = static_cast<const ReaderNotes*>(notes)->m_fileName;
+            TESS_LOG(level, kLogSource, "") << file << (file.empty() ? "" : ": ") << text.GetChars();
+        },
+        this);
+    m_emitter = m_manager->GetMessageEmitter();
+    if (m_emitter) m_emitter->AddListener(&m_listener);
 }
 
-ReaderNotes::~ReaderNotes() { Log(); }
+ReaderNotes::~ReaderNotes()
+{
+    if (m_emitter) m_emitter->RemoveListener(&m_listener);
+    Log();
+}
 
 void ReaderNotes::Log()
 {

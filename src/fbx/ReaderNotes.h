@@ -1,14 +1,22 @@
 #pragma once
-// What the library's readers say while they read a file: the data they left
-// out and the reasons they refused it (the COLLADA reader's "Warning: ..."
-// and "ERROR: ..." texts). The readers post them to the manager's
-// notification report, which the manager has only when one is made for it;
-// while a ReaderNotes lives the manager has one, and the notes go to the log
-// when it ends, each once, in the order they were posted.
+// What the library says while it reads and converts a file, into the
+// engine's log: the notes the readers post to the manager's notification
+// report (the data they left out and the reasons they refused it: the
+// COLLADA reader's "Warning: ..." and "ERROR: ..." texts), which the manager
+// has only when one is made for it, go to the log when the ReaderNotes
+// ends, each once, in the order they were posted; the messages sent to the
+// manager's emitter (a binary file's unclosed blocks, what triangulation
+// cleaned) go to the log as they come, at their levels, after the file's
+// name.
+
+#include "sdk/fbx/core/FbxLogListeners.h"
+
+#include <string>
 
 namespace Tessarine::fbx
 {
 class FbxManager;
+class FbxMessageEmitter;
 } // namespace Tessarine::fbx
 
 namespace Tessarine::TessarineFBX
@@ -17,7 +25,7 @@ namespace Tessarine::TessarineFBX
 class ReaderNotes
 {
 public:
-    explicit ReaderNotes(fbx::FbxManager* manager);
+    ReaderNotes(fbx::FbxManager* manager, const std::string& fileName);
     ~ReaderNotes();
     ReaderNotes(const ReaderNotes&) = delete;
     ReaderNotes& operator=(const ReaderNotes&) = delete;
@@ -28,6 +36,9 @@ private:
 
     fbx::FbxManager* m_manager = nullptr;
     int m_logged = 0;
+    std::string m_fileName;
+    fbx::FbxCallbackLogListener m_listener;
+    fbx::FbxMessageEmitter* m_emitter = nullptr;
 };
 
 } // namespace Tessarine::TessarineFBX

@@ -3,7 +3,6 @@
 #include "core/system/LogMessage.h"
 #include "platform/gpu/GpuLog.h"
 #include "platform/os/DebugOutput.h"
-#include "sdk/fbx/core/FbxLog.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -19,16 +18,11 @@ std::string& Path()
     return path;
 }
 
-// The levels of the layers below the log (0 information, 1 warning, 2
-// error) as the log's.
-int EngineLevel(int level)
+void ForwardGpuLine(int level, const char* message)
 {
-    return level <= 0 ? Core::LogLevel::Info : level == 1 ? Core::LogLevel::Warning : Core::LogLevel::Error;
+    const int engineLevel = level <= 0 ? Core::LogLevel::Info : level == 1 ? Core::LogLevel::Warning : Core::LogLevel::Error;
+    TESS_LOG(engineLevel, "Platform\\Gpu", "") << message;
 }
-
-void ForwardGpuLine(int level, const char* message) { TESS_LOG(EngineLevel(level), "Platform\\Gpu", "") << message; }
-
-void ForwardFbxLine(int level, const char* text) { TESS_LOG(EngineLevel(level), "FBX\\Library", "") << text; }
 } // namespace
 
 void LogFile::SetPath(const std::string& path) { Path() = path; }
@@ -60,7 +54,6 @@ void LogFile::SetUpTerminalOutput()
     const bool everything = value && *value && std::strcmp(value, "0") != 0;
     Platform::SetDebugOutputLevel(everything ? Core::LogLevel::Info : Core::LogLevel::Warning);
     Platform::Gpu::SetGpuLogHook(&ForwardGpuLine);
-    fbx::SetFbxHostLogHook(&ForwardFbxLine);
 }
 
 } // namespace Tessarine::FXApplication

@@ -22,8 +22,8 @@ public:
 
     static constexpr const char* kDebugOutputVariable = "TESSARINE_DEBUG_OUTPUT";
     // Sets the debugger output's level from the environment and routes the
-    // GPU layer's lines and the FBX library's log messages into the log at
-    // their levels (so they reach the log file and obey that level). For the program's start, not for tests
+    // GPU layer's lines into the log at their levels (so they reach the log
+    // file and obey that level). For the program's start, not for tests
     // that run the application in their own process.
     static void SetUpTerminalOutput();
 };

@@ -369,36 +369,6 @@ TEST(FbxLogTest, EmitterDispatchesInOrderAndEndsMessages)
     FbxMessageEmitter::Destroy(emitter);
 }
 
-// The host's hook hears the log messages of every emitter, after the listeners, with their level and formatted
-// text; other classes and messages that are not log messages pass it by.
-TEST(FbxLogTest, HostHookHearsLogMessagesAtTheirLevels)
-{
-    static std::vector<std::string>* heard = nullptr;
-    std::vector<std::string> lines;
-    heard = &lines;
-    const FbxHostLogHook previous = SetFbxHostLogHook(
-            [](int level, const char* text) { heard->push_back(std::to_string(level) + " " + text); });
-    FbxMessageEmitter* emitter = FbxMessageEmitter::Create();
-    ASSERT_NE(emitter, nullptr);
-    std::vector<std::string> journal;
-    LogRecordingListener listener(&journal, "listener");
-    emitter->AddListener(&listener);
-    emitter->Emit(FbxLogMsg::CreateInfo("said"));
-    emitter->Emit(FbxLogMsg::CreateWarning("warned"));
-    emitter->Emit(FbxLogMsg::CreateError("failed"));
-    emitter->Emit(FbxLogMsg::CreateFatal("ended"));
-    emitter->Emit(FbxLogMsg::CreateDebug("debugged"));
-    emitter->Emit(FbxLogMsg::CreateProgress("half", 50));
-    emitter->Emit(FbxMessage::Create("Other"));
-    EXPECT_EQ(lines, (std::vector<std::string>{"0 said", "1 warned", "2 failed", "2 ended"}));
-    EXPECT_EQ(journal.size(), 7u) << "the listeners hear everything";
-    SetFbxHostLogHook(previous);
-    emitter->Emit(FbxLogMsg::CreateWarning("unheard"));
-    EXPECT_EQ(lines.size(), 4u);
-    FbxMessageEmitter::Destroy(emitter);
-    heard = nullptr;
-}
-
 TEST(FbxLogTest, ConsoleListenerWritesOneLinePerLogMessage)
 {
     LogLevelScope scope;

@@ -6,7 +6,6 @@
 #include "sdk/fbx/core/FbxTypeNames.h"
 #include "sdk/fbx/core/FbxXliff.h"
 
-#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <new>
@@ -383,27 +382,9 @@ void FbxMessageEmitter::Emit(FbxMessage* message)
     message->Destroy();
 }
 
-namespace {
-std::atomic<FbxHostLogHook> gHostLogHook{nullptr};
-} // namespace
-
-FbxHostLogHook SetFbxHostLogHook(FbxHostLogHook hook) { return gHostLogHook.exchange(hook); }
-
 void FbxMessageEmitter::Dispatch(FbxMessage* message)
 {
     for (int i = 0; i < mListeners.GetCount(); ++i) mListeners[i]->Receive(message);
-    const FbxHostLogHook hook = gHostLogHook.load();
-    const auto* log = dynamic_cast<const FbxLogMsg*>(message);
-    if (hook == nullptr || log == nullptr) return;
-    const int level = log->IsOfClass("Info")                               ? 0
-                      : log->IsOfClass("Warning")                          ? 1
-                      : log->IsOfClass("Error") || log->IsOfClass("Fatal") ? 2
-                                                                           : -1;
-    if (level < 0) return;
-    // A text longer than the buffer is handed over cut.
-    char text[1024] = {};
-    log->Format(text, sizeof text, nullptr);
-    if (text[0] != 0) hook(level, text);
 }
 
 } // namespace Tessarine::fbx

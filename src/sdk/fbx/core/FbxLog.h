@@ -150,12 +150,6 @@ protected:
     FbxMessageListener() = default;
 };
 
-// The engine's log sits above the library: the host installs a hook to which every emitter also hands its
-// information, warning, error and fatal log messages (level 0, 1, 2, 2), formatted without translation, after its
-// listeners. Null (the default) hands them to no one. Returns the previous hook.
-using FbxHostLogHook = void (*)(int level, const char* text);
-FbxHostLogHook SetFbxHostLogHook(FbxHostLogHook hook);
-
 class FbxMessageEmitter {
 public:
     // A new emitter in the library's heap, for the manager to own.
@@ -174,7 +168,7 @@ public:
     virtual FbxMessageListener* GetListener(int index) const;
     // Dispatches the message, then destroys it (nothing for null).
     virtual void Emit(FbxMessage* message);
-    // Hands the message to every listener in the order of addition, then to the host's hook.
+    // Hands the message to every listener in the order of addition.
     virtual void Dispatch(FbxMessage* message);
 
     FbxMessageEmitter(const FbxMessageEmitter&) = delete;
