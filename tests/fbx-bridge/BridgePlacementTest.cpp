@@ -159,3 +159,60 @@ TEST(FBXBridgePlacement, NormalsOfAnyStoredLengthAreHandedOverAtUnitLength)
 }
 
 } // namespace
+
+namespace
+{
+
+// What the import leaves out of a scene is said once a load, by kind: a
+// mesh's blend shapes (Blender's skinned box with its shape keys), the
+// cameras' and lights' own parameters (Blender's camera and sun), and node
+// kinds it makes no node of (a COLLADA polyline beside a triangle).
+TEST(FBXBridgePlacement, WhatTheImportLeavesOutIsSaidOnceAKind)
+{
+    const std::string lines = R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <library_geometries>
+    <geometry id="wire" name="wire"><mesh>
+      <source id="wire-p"><float_array id="wire-a" count="9">0 0 0 1 0 0 1 1 0</float_array>
+        <technique_common><accessor source="#wire-a" count="3" stride="3">
+          <param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>
+        </accessor></technique_common></source>
+      <vertices id="wire-v"><input semantic="POSITION" source="#wire-p"/></vertices>
+      <lines count="2"><input semantic="VERTEX" source="#wire-v" offset="0"/><p>0 1 1 2</p></lines>
+    </mesh></geometry>
+  </library_geometries>
+  <library_visual_scenes><visual_scene id="s">
+    <node id="Wire" name="Wire"><instance_geometry url="#wire"/></node>
+  </visual_scene></library_visual_scenes>
+  <scene><instance_visual_scene url="#s"/></scene>
+</COLLADA>)";
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"blender_skin_shapes_74.fbx",
+         ReadBytes(FixturePath("blender_skin_shapes_74.fbx")),
+         {" blend shape deformers of 1 meshes left out: blend shapes are not imported"}},
+        {"blender_camera_light_74.fbx",
+         ReadBytes(FixturePath("blender_camera_light_74.fbx")),
+         {"1 cameras: their lens and clipping are left out; the engine's camera defaults are used",
+          "1 lights: their type, colour, intensity and cone are left out; the engine's light defaults are used"}},
+        {"wire.dae", lines, {"left out, the import makes no node of them: 1 lines"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        TessTest::LogCapture log;
+        Bridge::FBXFile file;
+        ASSERT_TRUE(file.LoadFromMemory(c.name, c.bytes.data(), int64_t(c.bytes.size()), true));
+        for (const std::string& record : c.records) {
+            const std::string& text = log.Output();
+            const size_t said = text.find(record);
+            EXPECT_NE(said, std::string::npos) << record << "\n" << text;
+            EXPECT_EQ(text.find(record, said + 1), std::string::npos) << "said twice: " << record;
+        }
+    }
+}
+
+} // namespace
