@@ -2,12 +2,14 @@
 // damaged stream is refused with status 7, the same whether its array is inflated as it is read (a small array, or
 // one outside a block) or ahead of the read (the large arrays of an entered block).
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -235,4 +237,66 @@ TEST(FbxFieldInflate, EveryLevelReadsItsValuesAndDamagedStreamsAreRefused)
         file.FieldReadBlockEnd();
         file.FieldReadEnd();
     }
+}
+
+namespace {
+
+// Counts the compressed arrays below the records whose elements match zlib's inflate of the same stream, and those
+// that do not.
+void CompareWithZlib(const std::vector<FbxFieldRecord>& records, int& same, int& different)
+{
+    for (const FbxFieldRecord& record : records) {
+        for (const FbxFieldValue& value : record.values) {
+            if (!value.IsArray() || value.encoding != 1) continue;
+            std::vector<uint8_t> ours;
+            const bool read = FbxFieldArrayBytes(value, ours, nullptr, nullptr);
+            uint64_t size = 0;
+            std::vector<uint8_t> zlib;
+            uLongf produced = 0;
+            bool inflated = FbxFieldArraySize(value, size, nullptr, nullptr);
+            if (inflated) {
+                zlib.resize(static_cast<size_t>(size) + 1);
+                produced = static_cast<uLongf>(zlib.size());
+                inflated = uncompress(zlib.data(), &produced, value.data, static_cast<uLong>(value.storedSize)) == Z_OK
+                           && produced == size;
+                zlib.resize(produced);
+            }
+            if (read == inflated && (!read || ours == zlib)) ++same;
+            else ++different;
+        }
+        CompareWithZlib(record.children, same, different);
+    }
+}
+
+} // namespace
+
+TEST(FbxFieldInflate, EveryCompressedArrayOfTheFixturesReadsAsZlibInflatesIt)
+{
+    // The binary FBX files the reader tests read: ours (Blender's, assimp's and written ones) and assimp's models.
+    std::vector<std::string> paths;
+    for (const std::string& folder : {TessTest::TestDataDir() + "/fbx", std::string("/usr/share/assimp/models/FBX")}) {
+        std::error_code missing;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, missing)) {
+            std::string extension = entry.path().extension().string();
+            std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+            if (entry.is_regular_file() && extension == ".fbx") paths.push_back(entry.path().string());
+        }
+    }
+    ASSERT_FALSE(paths.empty());
+    int arrays = 0;
+    for (const std::string& path : paths) {
+        // Either record width (FBX 7.5 files have the wider one); text files and files broken on purpose open in
+        // neither.
+        for (int variant : {0, 1}) {
+            FbxErrorState status;
+            FbxFieldFile file(variant, &status);
+            if (!file.OpenFile(path.c_str(), nullptr, nullptr)) continue;
+            int same = 0, different = 0;
+            for (const FbxFieldSection& section : file.Sections()) CompareWithZlib(section.records, same, different);
+            EXPECT_EQ(different, 0) << path;
+            arrays += same;
+            break;
+        }
+    }
+    EXPECT_GT(arrays, 100);
 }
