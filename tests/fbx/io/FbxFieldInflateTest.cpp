@@ -181,13 +181,13 @@ void CheckField(FbxFieldFile& file, FbxErrorState& status, const InflateRow& row
 
 // The file on disk (the corrupted-file message names it), removed when the test ends.
 struct InflateFileOnDisk {
-    std::filesystem::path path = std::filesystem::temp_directory_path()
-                                 / ("tess_fbx_inflate_" + std::to_string(::getpid())) / "arrays.fbx";
+    std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("tess_fbx_inflate_" + std::to_string(::getpid())) / "arrays.fbx";
     explicit InflateFileOnDisk(const std::vector<uint8_t>& bytes)
     {
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     ~InflateFileOnDisk()
     {

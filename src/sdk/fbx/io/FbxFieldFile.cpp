@@ -443,7 +443,8 @@ bool FbxFieldFile::FieldReadBlockBegin()
     auto inner = std::make_unique<BlockLevel>();
     inner->records = &level->current->children;
     inner->read.assign(inner->records->size(), 0);
-    const bool ahead = std::any_of(mLevels.begin(), mLevels.end(), [](const auto& outer) { return outer->ahead != nullptr; });
+    const bool ahead =
+            std::any_of(mLevels.begin(), mLevels.end(), [](const auto& outer) { return outer->ahead != nullptr; });
     if (!ahead) inner->ahead = FbxFieldInflateAhead::Start(*inner->records);
     mLevels.push_back(std::move(inner));
     return true;
