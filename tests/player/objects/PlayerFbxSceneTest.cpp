@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -318,6 +319,39 @@ TEST_F(PlayerFbxSceneGpuTest, ABrokenFbxFileStillPlaysAndIsNamed)
     const size_t refused = m_output.find("unable to load FBX file: scenes\\box.fbx");
     ASSERT_NE(refused, std::string::npos) << m_output;
     EXPECT_NE(m_output.rfind("FBX File: error", refused), std::string::npos) << m_output;
+}
+
+// Blender's dense sphere (tests/data/fbx/dense_sphere_74.fbx, made by
+// tests/tools/fbx_dense_sphere.py) in the box's place: its points and normals
+// are compressed arrays large enough to be inflated ahead of their reads. It
+// plays cleanly, a round patch in the middle of the frame; the same file with
+// its normals' stream damaged is named as a file that could not load.
+TEST_F(PlayerFbxSceneGpuTest, ADenseSpherePlaysAndOneWithADamagedArrayIsNamed)
+{
+    const std::string sphere = Data("fbx/dense_sphere_74.fbx");
+    const auto [first, last] = Play("sphere", "fbx-box.script", BoxFiles(sphere), 1);
+    ASSERT_FALSE(last.empty()) << m_output;
+    const CoveredArea area = CoveredCentre(last);
+    EXPECT_GT(area.count, 100) << m_output;
+    EXPECT_NEAR(area.x, 32.0f, 6.0f) << m_output;
+    EXPECT_NEAR(area.y, 32.0f, 6.0f) << m_output;
+    for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
+
+    // The normals record: its name, then a 'd' array's count, encoding and
+    // stored size before the stream; a byte in the middle of the stream flipped.
+    std::string damaged = sphere;
+    const size_t name = damaged.find("\x07Normalsd");
+    ASSERT_NE(name, std::string::npos);
+    uint32_t stored = 0;
+    std::memcpy(&stored, damaged.data() + name + 9 + 8, 4);
+    ASSERT_GT(stored, 1000u);
+    damaged[name + 9 + 12 + stored / 2] ^= 0x5A;
+    const auto [brokenFirst, brokenLast] = Play("damaged", "fbx-box.script", BoxFiles(damaged), 1);
+    EXPECT_FALSE(brokenLast.empty()) << m_output;
+    // The reader's reason (the damaged stream, status 7), then the file.
+    const size_t refused = m_output.find("unable to load FBX file: scenes\\box.fbx");
+    ASSERT_NE(refused, std::string::npos) << m_output;
+    EXPECT_NE(m_output.rfind("error 7: File is corrupted", refused), std::string::npos) << m_output;
 }
 
 TEST_F(PlayerFbxSceneGpuTest, AlembicColladaAnd3dsFilesPlayThroughTheFbxScene)

@@ -8,6 +8,7 @@
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/io/FbxFieldFileAscii.h"
+#include "sdk/fbx/io/FbxFieldInflateAhead.h"
 
 #include <zlib.h>
 
@@ -51,6 +52,8 @@ struct FbxFieldFile::BlockLevel {
     std::deque<std::vector<uint8_t>> arrays;
     std::deque<std::unique_ptr<uint8_t[]>> inflated;
     std::deque<std::string> texts;
+    // The large compressed arrays of this block and the blocks below it, inflated ahead of their reads.
+    std::unique_ptr<FbxFieldInflateAhead> ahead;
 
     NameList* Find(const char* name)
     {
@@ -464,6 +467,9 @@ bool FbxFieldFile::FieldReadBlockBegin()
     auto inner = std::make_unique<BlockLevel>();
     inner->records = &level->current->children;
     inner->read.assign(inner->records->size(), 0);
+    const bool ahead =
+            std::any_of(mLevels.begin(), mLevels.end(), [](const auto& outer) { return outer->ahead != nullptr; });
+    if (!ahead) inner->ahead = FbxFieldInflateAhead::Start(*inner->records);
     mLevels.push_back(std::move(inner));
     return true;
 }
@@ -699,6 +705,23 @@ void ConvertElements(const FbxFieldValue& value, const uint8_t* bytes, To* out)
 
 } // namespace
 
+bool FbxFieldFile::InflatedAhead(const FbxFieldValue& value, std::unique_ptr<uint8_t[]>& bytes)
+{
+    for (auto level = mLevels.rbegin(); level != mLevels.rend(); ++level) {
+        if (!(*level)->ahead) continue;
+        switch ((*level)->ahead->Take(value, bytes)) {
+        case FbxFieldInflateAhead::Taken::NotHere:
+            return false;
+        case FbxFieldInflateAhead::Taken::Inflated:
+            return true;
+        case FbxFieldInflateAhead::Taken::Corrupted:
+            Fail(FbxErrorState::InvalidFile, "File is corrupted %s", mFileName.GetChars());
+            return true;
+        }
+    }
+    return false;
+}
+
 const void* FbxFieldFile::ReadArray(char type, int& count)
 {
     count = 0;
@@ -720,8 +743,13 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
         // written).
         uint64_t size = 0;
         if (!FbxFieldArraySize(*value, size, mStatus, mFileName.GetChars())) return kEmptyArray;
-        std::unique_ptr<uint8_t[]> bytes(new uint8_t[static_cast<size_t>(size)]);
-        if (!FbxFieldArrayBytesInto(*value, bytes.get(), size, mStatus, mFileName.GetChars())) return kEmptyArray;
+        std::unique_ptr<uint8_t[]> bytes;
+        if (!InflatedAhead(*value, bytes)) {
+            bytes.reset(new uint8_t[static_cast<size_t>(size)]);
+            if (!FbxFieldArrayBytesInto(*value, bytes.get(), size, mStatus, mFileName.GetChars())) return kEmptyArray;
+        } else if (!bytes) {
+            return kEmptyArray;
+        }
         count = static_cast<int>(value->count);
         return level->inflated.emplace_back(std::move(bytes)).get();
     }

@@ -1,8 +1,9 @@
 #include "sdk/fbx/io/FbxFieldRecord.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstring>
+#include <memory>
 
 namespace Tessarine::fbx {
 
@@ -151,6 +152,23 @@ bool FbxFieldArraySize(const FbxFieldValue& value, uint64_t& size, FbxErrorState
     return true;
 }
 
+namespace {
+
+struct DecompressorRelease {
+    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+};
+
+// The calling thread's decompressor: a few kilobytes of tables, made on the thread's first compressed array and
+// kept for its next ones (a file's animation curves are thousands of small arrays).
+libdeflate_decompressor* ThreadDecompressor()
+{
+    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorRelease> decompressor(
+            libdeflate_alloc_decompressor());
+    return decompressor.get();
+}
+
+} // namespace
+
 bool FbxFieldArrayBytesInto(const FbxFieldValue& value, uint8_t* out, uint64_t size, FbxErrorState* status,
                             const char* fileName)
 {
@@ -158,44 +176,16 @@ bool FbxFieldArrayBytesInto(const FbxFieldValue& value, uint8_t* out, uint64_t s
         if (size > 0) std::memcpy(out, value.data, static_cast<size_t>(size));
         return true;
     }
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return ReportCorrupted(status, fileName);
-    uint8_t extra = 0;
-    uint64_t inputLeft = value.storedSize;
-    const uint8_t* input = value.data;
-    uint64_t produced = 0;
-    bool ok = true;
-    bool ended = false;
-    while (ok && !ended) {
-        if (stream.avail_in == 0 && inputLeft > 0) {
-            const uInt chunk = static_cast<uInt>(inputLeft > (1u << 30) ? (1u << 30) : inputLeft);
-            stream.next_in = const_cast<Bytef*>(input);
-            stream.avail_in = chunk;
-            input += chunk;
-            inputLeft -= chunk;
-        }
-        if (produced < size) {
-            const uint64_t want = size - produced;
-            stream.next_out = out + produced;
-            stream.avail_out = static_cast<uInt>(want > (1u << 30) ? (1u << 30) : want);
-        } else {
-            // Everything expected is there: one byte more must not come.
-            stream.next_out = &extra;
-            stream.avail_out = 1;
-        }
-        const uInt before = stream.avail_out;
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        const uInt got = before - stream.avail_out;
-        if (produced >= size && got > 0) ok = false;
-        else produced += got;
-        if (result == Z_STREAM_END) ended = true;
-        else if (result == Z_BUF_ERROR) {
-            if (stream.avail_in == 0 && inputLeft == 0) ok = false; // the stream stops short
-        } else if (result != Z_OK) ok = false;
-        if (ok && !ended && got == 0 && stream.avail_in == 0 && inputLeft == 0) ok = false;
-    }
-    inflateEnd(&stream);
-    if (!ok || produced != size) return ReportCorrupted(status, fileName);
+    // The whole zlib stream in one call, into exactly size bytes: a stream that ends short of them, would write one
+    // byte more, breaks off, or whose checksum differs is refused (with no output length asked for, anything but
+    // exactly size bytes fails). Bytes after the stream's end are not looked at.
+    libdeflate_decompressor* decompressor = ThreadDecompressor();
+    if (decompressor == nullptr) return ReportCorrupted(status, fileName);
+    uint8_t none = 0;
+    const libdeflate_result result =
+            libdeflate_zlib_decompress(decompressor, value.data, static_cast<size_t>(value.storedSize),
+                                       out ? out : &none, static_cast<size_t>(size), nullptr);
+    if (result != LIBDEFLATE_SUCCESS) return ReportCorrupted(status, fileName);
     return true;
 }
 

@@ -1,0 +1,157 @@
+#include "sdk/fbx/io/FbxFieldInflateAhead.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace Tessarine::fbx {
+
+namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+bool WorthAhead(const FbxFieldValue& value, uint64_t& size)
+{
+    if (value.encoding != 1) return false;
+    if (value.type != 'i' && value.type != 'l' && value.type != 'f' && value.type != 'd') return false;
+    // A value whose size does not check out is left to its read, which reports it.
+    if (!FbxFieldArraySize(value, size, nullptr, nullptr)) return false;
+    return size >= FbxFieldInflateAhead::kMinArrayBytes;
+}
+
+bool HoldsArrayAhead(const std::vector<FbxFieldRecord>& records)
+{
+    uint64_t size = 0;
+    for (const FbxFieldRecord& record : records)
+        for (const FbxFieldValue& value : record.values)
+            if (WorthAhead(value, size)) return true;
+    return false;
+}
+
+// The cores this process may run on.
+int UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+} // namespace
+
+std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Start(const std::vector<FbxFieldRecord>& records)
+{
+    if (!HoldsArrayAhead(records)) return nullptr;
+    const int cores = UsableCores();
+    if (cores < 2) return nullptr;
+    std::unique_ptr<FbxFieldInflateAhead> ahead(new FbxFieldInflateAhead);
+    // Depth first, in file order (the order the reader asks for them).
+    std::vector<std::pair<const std::vector<FbxFieldRecord>*, size_t>> stack{{&records, 0}};
+    while (!stack.empty()) {
+        auto& [list, next] = stack.back();
+        if (next >= list->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const FbxFieldRecord& record = (*list)[next++];
+        for (const FbxFieldValue& value : record.values) {
+            uint64_t size = 0;
+            if (!WorthAhead(value, size)) continue;
+            ahead->mIndex.emplace(&value, ahead->mItems.size());
+            Item& item = ahead->mItems.emplace_back();
+            item.value = &value;
+            item.size = size;
+        }
+        if (!record.children.empty()) stack.emplace_back(&record.children, 0);
+    }
+    if (ahead->mItems.size() < 2) return nullptr;
+    ahead->mWaiting = ahead->mItems.size();
+    const size_t workers = std::min({ahead->mItems.size(), static_cast<size_t>(cores), size_t{kMaxWorkers}});
+    for (size_t n = 0; n < workers; ++n) {
+        try {
+            ahead->mWorkers.emplace_back(&FbxFieldInflateAhead::Work, ahead.get());
+        } catch (const std::system_error&) {
+            break; // fewer workers; the reads inflate what none began
+        }
+    }
+    return ahead;
+}
+
+FbxFieldInflateAhead::~FbxFieldInflateAhead()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStop = true;
+    }
+    mChanged.notify_all();
+    for (std::thread& worker : mWorkers) worker.join();
+}
+
+size_t FbxFieldInflateAhead::NextClaimable() const
+{
+    for (size_t n = mNextWaiting; n < mItems.size(); ++n) {
+        if (mItems[n].state != State::Waiting) continue;
+        // In file order: a later array does not pass one the budget holds back.
+        return mOutstanding == 0 || mOutstanding + mItems[n].size <= kBudgetBytes ? n : kNone;
+    }
+    return kNone;
+}
+
+void FbxFieldInflateAhead::Inflate(size_t n, std::unique_lock<std::mutex>& lock)
+{
+    Item& item = mItems[n];
+    item.state = State::Inflating;
+    --mWaiting;
+    mOutstanding += item.size;
+    while (mNextWaiting < mItems.size() && mItems[mNextWaiting].state != State::Waiting) ++mNextWaiting;
+    const FbxFieldValue& value = *item.value;
+    const uint64_t size = item.size;
+    lock.unlock();
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+    const bool ok = bytes && FbxFieldArrayBytesInto(value, bytes.get(), size, nullptr, nullptr);
+    lock.lock();
+    item.ok = ok && bytes;
+    if (item.ok) item.bytes = std::move(bytes);
+    item.state = State::Done;
+    mChanged.notify_all();
+}
+
+void FbxFieldInflateAhead::Work()
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    while (!mStop) {
+        if (mWaiting == 0) return; // every array begun
+        const size_t next = NextClaimable();
+        if (next == kNone) {
+            mChanged.wait(lock);
+            continue;
+        }
+        Inflate(next, lock);
+    }
+}
+
+FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Take(const FbxFieldValue& value, std::unique_ptr<uint8_t[]>& bytes)
+{
+    const auto found = mIndex.find(&value);
+    if (found == mIndex.end()) return Taken::NotHere;
+    std::unique_lock<std::mutex> lock(mMutex);
+    Item& item = mItems[found->second];
+    if (item.state == State::Taken) return Taken::NotHere; // read before: inflated again by the caller
+    while (item.state != State::Done) {
+        if (item.state == State::Waiting) {
+            Inflate(found->second, lock);
+            continue;
+        }
+        // A worker has it: help with the next array meanwhile, or wait.
+        mChanged.wait(lock);
+    }
+    item.state = State::Taken;
+    mOutstanding -= item.size;
+    mChanged.notify_all();
+    if (!item.ok) return Taken::Corrupted;
+    bytes = std::move(item.bytes);
+    return Taken::Inflated;
+}
+
+} // namespace Tessarine::fbx

@@ -1,0 +1,76 @@
+// The large compressed arrays of one entered block, inflated ahead of their reads on a few worker threads.
+//
+// A mesh keeps its points, polygon vertices, edges, normals and UVs as separate compressed arrays; each inflates on
+// its own, so while the reader copies one into the scene the next ones are already being inflated. The reads stay
+// as they were: an array is handed over when its field is read, and a stream that does not inflate is reported then
+// (by the caller, as for an array inflated on the spot), so the results and the status do not depend on how the
+// threads ran. The workers only inflate: they touch neither the status nor anything outside their own arrays.
+// Arrays inflated and not yet handed over are held to a budget; past it a worker waits for the reads to catch up.
+#pragma once
+
+#include "sdk/fbx/io/FbxFieldRecord.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace Tessarine::fbx {
+
+class FbxFieldInflateAhead {
+public:
+    // The arrays worth inflating ahead: compressed numeric arrays (i, l, f, d) of at least this many bytes.
+    static constexpr uint64_t kMinArrayBytes = 64 * 1024;
+    // Bytes inflated (or being inflated) and not yet handed over, at most (one larger array runs alone).
+    static constexpr uint64_t kBudgetBytes = 128ull * 1024 * 1024;
+    // Worker threads beside the reading thread, at most.
+    static constexpr int kMaxWorkers = 4;
+
+    // Starts inflating the arrays of the block's records and of the blocks below them, in file order, when the
+    // block itself holds such an array and there are two or more of them (null otherwise, and on a machine that
+    // gives this process a single core).
+    static std::unique_ptr<FbxFieldInflateAhead> Start(const std::vector<FbxFieldRecord>& records);
+
+    ~FbxFieldInflateAhead();
+    FbxFieldInflateAhead(const FbxFieldInflateAhead&) = delete;
+    FbxFieldInflateAhead& operator=(const FbxFieldInflateAhead&) = delete;
+
+    enum class Taken { NotHere, Inflated, Corrupted };
+    // The value's elements when it is one of this block's arrays and not taken before: waits for its worker (or
+    // inflates it on this thread when no worker has begun it, helping with the arrays after it while it waits).
+    // Corrupted: the stream does not inflate into exactly its count of elements (bytes stays empty).
+    Taken Take(const FbxFieldValue& value, std::unique_ptr<uint8_t[]>& bytes);
+
+private:
+    enum class State : uint8_t { Waiting, Inflating, Done, Taken };
+    struct Item {
+        const FbxFieldValue* value = nullptr;
+        uint64_t size = 0;
+        std::unique_ptr<uint8_t[]> bytes;
+        bool ok = false;
+        State state = State::Waiting;
+    };
+
+    FbxFieldInflateAhead() = default;
+    // Inflates item n (claimed by the caller) outside the lock.
+    void Inflate(size_t n, std::unique_lock<std::mutex>& lock);
+    // The next waiting item the budget lets begin, or npos; with the lock held.
+    size_t NextClaimable() const;
+    void Work();
+
+    std::vector<Item> mItems;
+    std::unordered_map<const FbxFieldValue*, size_t> mIndex;
+    size_t mNextWaiting = 0;
+    size_t mWaiting = 0;
+    uint64_t mOutstanding = 0;
+    bool mStop = false;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::vector<std::thread> mWorkers;
+};
+
+} // namespace Tessarine::fbx

@@ -1,0 +1,302 @@
+// Compressed arrays read back as the values they were made from, whatever zlib level or strategy wrote them, and a
+// damaged stream is refused with status 7, the same whether its array is inflated as it is read (a small array, or
+// one outside a block) or ahead of the read (the large arrays of an entered block).
+#include "sdk/fbx/io/FbxFieldFile.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace Tessarine::fbx;
+
+namespace {
+
+enum class Damage { None, FlippedByte, Truncated, OneElementMore, OneElementLess, BadChecksum, BytesAfterTheEnd };
+
+struct InflateRow {
+    const char* name;
+    int level;
+    int strategy;
+    Damage damage;
+};
+
+const InflateRow kInflateRows[] = {
+        {"Stored", 0, Z_DEFAULT_STRATEGY, Damage::None},
+        {"Fastest", 1, Z_DEFAULT_STRATEGY, Damage::None},
+        {"Default", 6, Z_DEFAULT_STRATEGY, Damage::None},
+        {"Best", 9, Z_DEFAULT_STRATEGY, Damage::None},
+        {"Filtered", 6, Z_FILTERED, Damage::None},
+        {"HuffmanOnly", 6, Z_HUFFMAN_ONLY, Damage::None},
+        {"RunLength", 6, Z_RLE, Damage::None},
+        {"Fixed", 6, Z_FIXED, Damage::None},
+        {"Trailing", 6, Z_DEFAULT_STRATEGY, Damage::BytesAfterTheEnd},
+        {"Flipped", 6, Z_DEFAULT_STRATEGY, Damage::FlippedByte},
+        {"Truncated", 6, Z_DEFAULT_STRATEGY, Damage::Truncated},
+        {"CountTooHigh", 6, Z_DEFAULT_STRATEGY, Damage::OneElementMore},
+        {"CountTooLow", 6, Z_DEFAULT_STRATEGY, Damage::OneElementLess},
+        {"Checksum", 9, Z_DEFAULT_STRATEGY, Damage::BadChecksum},
+};
+
+std::vector<uint8_t> Deflate(const void* bytes, size_t size, int level, int strategy)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, 15, 8, strategy), Z_OK);
+    std::vector<uint8_t> out(deflateBound(&stream, static_cast<uLong>(size)));
+    stream.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(bytes));
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// One array of the row's values (doubles, or ints for the odd rows), stored compressed and damaged as the row says.
+void AddArray(FbxFieldSection& section, FbxFieldRecord& record, const InflateRow& row, size_t index, uint32_t count)
+{
+    const bool ints = index % 2 == 1;
+    std::vector<uint8_t> raw(count * (ints ? 4u : 8u));
+    for (uint32_t n = 0; n < count; ++n) {
+        if (ints) {
+            const int32_t v = static_cast<int32_t>((n * 7u) % 1000u) - (n % 3 == 2 ? static_cast<int32_t>(n) + 1 : 0);
+            std::memcpy(&raw[4u * n], &v, 4);
+        } else {
+            const double v = 0.1 * std::fmod(n * 7.3, 1.0) * std::fmod(n * 3.1, 1.0) + static_cast<double>(index);
+            std::memcpy(&raw[8u * n], &v, 8);
+        }
+    }
+    std::vector<uint8_t> stream = Deflate(raw.data(), raw.size(), row.level, row.strategy);
+    uint32_t declared = count;
+    switch (row.damage) {
+    case Damage::None:
+        break;
+    case Damage::FlippedByte:
+        stream[stream.size() / 2] ^= 0x5A;
+        break;
+    case Damage::Truncated:
+        stream.resize(stream.size() * 3 / 4);
+        break;
+    case Damage::OneElementMore:
+        ++declared;
+        break;
+    case Damage::OneElementLess:
+        --declared;
+        break;
+    case Damage::BadChecksum:
+        stream.back() ^= 1;
+        break;
+    case Damage::BytesAfterTheEnd:
+        stream.insert(stream.end(), {0xDE, 0xAD, 0xBE, 0xEF});
+        break;
+    }
+    FbxFieldValue& value = record.AddValue(ints ? 'i' : 'd');
+    value.count = declared;
+    value.encoding = 1;
+    value.storedSize = stream.size();
+    value.data = section.Keep(stream.data(), stream.size());
+    // The same elements uncompressed, in the record's second value.
+    FbxFieldSection::SetArray(section, record.AddValue(ints ? 'i' : 'd'), ints ? 'i' : 'd', raw.data(), count);
+}
+
+// The file: per row, a top-level record with a small array, and a "Block" record whose block holds a large array
+// per row (the first directly, the others one level deeper), every one followed by its uncompressed values.
+std::vector<uint8_t> InflateFile(uint32_t largeCount)
+{
+    FbxFieldSection section;
+    section.records.reserve(std::size(kInflateRows) + 1);
+    for (size_t n = 0; n < std::size(kInflateRows); ++n) {
+        FbxFieldRecord& record = section.records.emplace_back();
+        record.name = kInflateRows[n].name;
+        AddArray(section, record, kInflateRows[n], n, 200);
+    }
+    FbxFieldRecord& block = section.records.emplace_back();
+    block.name = "Block";
+    block.hasBlock = true;
+    block.children.resize(std::size(kInflateRows));
+    for (size_t n = 0; n < std::size(kInflateRows); ++n) {
+        FbxFieldRecord& record = block.children[n];
+        record.name = kInflateRows[n].name;
+        if (n == 0) {
+            AddArray(section, record, kInflateRows[n], n, largeCount);
+            continue;
+        }
+        record.hasBlock = true;
+        FbxFieldRecord& inner = record.children.emplace_back();
+        inner.name = "Values";
+        AddArray(section, inner, kInflateRows[n], n, largeCount);
+    }
+    std::vector<FbxFieldSection> sections;
+    sections.push_back(std::move(section));
+    FbxBinaryWriteOptions options;
+    options.version = 7400;
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(FbxWriteBinaryFieldFile(sections, options, out));
+    return out;
+}
+
+// Reads the current field's two arrays: the compressed one must give the uncompressed one's elements, or (damaged)
+// nothing, with status 7 naming the file.
+void CheckField(FbxFieldFile& file, FbxErrorState& status, const InflateRow& row, size_t index, const char* where)
+{
+    SCOPED_TRACE(std::string(row.name) + " " + where);
+    status.Clear();
+    int count = -1;
+    int expected = -1;
+    std::vector<uint8_t> got;
+    std::vector<uint8_t> wanted;
+    if (index % 2 == 1) {
+        const int32_t* values = file.FieldReadIntArray(count);
+        got.assign(reinterpret_cast<const uint8_t*>(values), reinterpret_cast<const uint8_t*>(values + count));
+        const int32_t* stored = file.FieldReadIntArray(expected);
+        wanted.assign(reinterpret_cast<const uint8_t*>(stored), reinterpret_cast<const uint8_t*>(stored + expected));
+    } else {
+        const double* values = file.FieldReadDoubleArray(count);
+        got.assign(reinterpret_cast<const uint8_t*>(values), reinterpret_cast<const uint8_t*>(values + count));
+        const double* stored = file.FieldReadDoubleArray(expected);
+        wanted.assign(reinterpret_cast<const uint8_t*>(stored), reinterpret_cast<const uint8_t*>(stored + expected));
+    }
+    const bool damaged = row.damage != Damage::None && row.damage != Damage::BytesAfterTheEnd;
+    ASSERT_GT(expected, 0);
+    if (damaged) {
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
+        EXPECT_STREQ(status.GetMessage(), "File is corrupted arrays.fbx");
+    } else {
+        EXPECT_EQ(count, expected);
+        EXPECT_TRUE(got == wanted);
+        EXPECT_EQ(status.GetCode(), FbxErrorState::Success);
+    }
+}
+
+// The file on disk (the corrupted-file message names it), removed when the test ends.
+struct InflateFileOnDisk {
+    std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("tess_fbx_inflate_" + std::to_string(::getpid())) / "arrays.fbx";
+    explicit InflateFileOnDisk(const std::vector<uint8_t>& bytes)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ~InflateFileOnDisk()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path.parent_path(), ignored);
+    }
+};
+
+} // namespace
+
+TEST(FbxFieldInflate, EveryLevelReadsItsValuesAndDamagedStreamsAreRefused)
+{
+    // 12,000 elements: 96,000 or 48,000 bytes, large enough to be inflated ahead inside the block.
+    const InflateFileOnDisk disk(InflateFile(12000));
+    // Read in file order, then in reverse (each array's read waits for the one it needs, whatever was begun), then
+    // only one in three and the block left early (the arrays inflated ahead and never read are dropped).
+    for (const char* order : {"in order", "reversed", "sparse"}) {
+        FbxErrorState status;
+        FbxFieldFile file(0, &status);
+        ASSERT_TRUE(file.OpenFile(disk.path.c_str(), nullptr, nullptr)) << status.GetMessage();
+        ASSERT_TRUE(file.OpenProject());
+        for (size_t n = 0; n < std::size(kInflateRows); ++n) {
+            ASSERT_TRUE(file.FieldReadBegin(kInflateRows[n].name));
+            CheckField(file, status, kInflateRows[n], n, "small");
+            file.FieldReadEnd();
+        }
+        ASSERT_TRUE(file.FieldReadBegin("Block"));
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+        const size_t rows = std::size(kInflateRows);
+        for (size_t step = 0; step < rows; ++step) {
+            const bool reversed = std::strcmp(order, "reversed") == 0;
+            const size_t n = reversed ? rows - 1 - step : step;
+            if (std::strcmp(order, "sparse") == 0 && n % 3 != 1) continue;
+            const InflateRow& row = kInflateRows[n];
+            ASSERT_TRUE(file.FieldReadBeginAt(row.name, 0));
+            if (n != 0) {
+                ASSERT_TRUE(file.FieldReadBlockBegin());
+                ASSERT_TRUE(file.FieldReadBegin("Values"));
+            }
+            CheckField(file, status, row, n, order);
+            // Read once more: the same answer.
+            ASSERT_TRUE(n == 0 ? file.FieldReadBeginAt(row.name, 0) : file.FieldReadBeginAt("Values", 0));
+            CheckField(file, status, row, n, "again");
+            if (n != 0) file.FieldReadBlockEnd();
+            if (std::strcmp(order, "sparse") == 0 && n > rows / 2) break;
+        }
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+    }
+}
+
+namespace {
+
+// Counts the compressed arrays below the records whose elements match zlib's inflate of the same stream, and those
+// that do not.
+void CompareWithZlib(const std::vector<FbxFieldRecord>& records, int& same, int& different)
+{
+    for (const FbxFieldRecord& record : records) {
+        for (const FbxFieldValue& value : record.values) {
+            if (!value.IsArray() || value.encoding != 1) continue;
+            std::vector<uint8_t> ours;
+            const bool read = FbxFieldArrayBytes(value, ours, nullptr, nullptr);
+            uint64_t size = 0;
+            std::vector<uint8_t> zlib;
+            uLongf produced = 0;
+            bool inflated = FbxFieldArraySize(value, size, nullptr, nullptr);
+            if (inflated) {
+                zlib.resize(static_cast<size_t>(size) + 1);
+                produced = static_cast<uLongf>(zlib.size());
+                inflated = uncompress(zlib.data(), &produced, value.data, static_cast<uLong>(value.storedSize)) == Z_OK
+                           && produced == size;
+                zlib.resize(produced);
+            }
+            if (read == inflated && (!read || ours == zlib)) ++same;
+            else ++different;
+        }
+        CompareWithZlib(record.children, same, different);
+    }
+}
+
+} // namespace
+
+TEST(FbxFieldInflate, EveryCompressedArrayOfTheFixturesReadsAsZlibInflatesIt)
+{
+    // The binary FBX files the reader tests read: ours (Blender's, assimp's and written ones) and assimp's models.
+    std::vector<std::string> paths;
+    for (const std::string& folder : {TessTest::TestDataDir() + "/fbx", std::string("/usr/share/assimp/models/FBX")}) {
+        std::error_code missing;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, missing)) {
+            std::string extension = entry.path().extension().string();
+            std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+            if (entry.is_regular_file() && extension == ".fbx") paths.push_back(entry.path().string());
+        }
+    }
+    ASSERT_FALSE(paths.empty());
+    int arrays = 0;
+    for (const std::string& path : paths) {
+        // Either record width (FBX 7.5 files have the wider one); text files and files broken on purpose open in
+        // neither.
+        for (int variant : {0, 1}) {
+            FbxErrorState status;
+            FbxFieldFile file(variant, &status);
+            if (!file.OpenFile(path.c_str(), nullptr, nullptr)) continue;
+            int same = 0, different = 0;
+            for (const FbxFieldSection& section : file.Sections()) CompareWithZlib(section.records, same, different);
+            EXPECT_EQ(different, 0) << path;
+            arrays += same;
+            break;
+        }
+    }
+    EXPECT_GT(arrays, 100);
+}
