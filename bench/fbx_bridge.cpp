@@ -5,7 +5,11 @@
 //     FBX import of the file (Assimp::Importer::ReadFile, no post-processing). Aims: the FBX object road at least
 //     as fast as the OBJ one, the bridge's read within 1.5 times assimp's;
 //   - a rig of 200 bones keyed over 1,000 frames: the bridge's read, which bakes every frame of every node;
-//   - 10,000 material records of one name through MakeMaterialNamesUnique (aim: under 100 ms).
+//   - 10,000 material records of one name through MakeMaterialNamesUnique (aim: under 100 ms);
+//   - beside assimp (inputs of bench/fbx_bridge_scenes_make.py): a UV sphere of 1,000,000 triangles once
+//     triangulated (499,000 quads) and 800 meshes of 1,280 triangles, the bridge's read without and with
+//     triangulation against assimp's ReadFile without and with aiProcess_Triangulate. Aims on the sphere: the
+//     read within 0.8 of assimp's, with triangulation within 1.0.
 // Every iteration reads the file from disk. A case whose code does not answer yet (a load that fails) is
 // skipped with "not available".
 #include "../tests/resource/RecordingHandler.h"
@@ -17,6 +21,7 @@
 #include "support/TestPaths.h"
 
 #include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
@@ -36,26 +41,37 @@ constexpr int kMaterials = 10000;
 
 bool BenchQuiet(int, const std::string&, int, const std::string&, const std::string&) { return true; }
 
-// The build folder's copy of an input, made with Blender on first use (all three files at once).
+// A folder of inputs in the build folder, made with Blender by a script on first use (all its files at once; the
+// last one it writes tells that it ran).
+std::filesystem::path MadeFolder(const char* folderName, const char* script, const char* last)
+{
+    const std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / folderName;
+    if (std::filesystem::exists(dir / last)) return dir;
+    const std::filesystem::path part = dir.string() + ".part";
+    std::filesystem::remove_all(part);
+    const std::string command = "blender -b --factory-startup --python '" + TessTest::SourceDir() + "/bench/" + script
+                                + "' -- '" + part.string() + "' >/dev/null 2>&1";
+    std::fprintf(stderr, "making the inputs in %s with Blender (once, a few minutes)...\n", dir.c_str());
+    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(part / last)) return std::filesystem::path();
+    std::filesystem::remove_all(dir);
+    std::filesystem::rename(part, dir);
+    return dir;
+}
+
+// The build folder's copy of an input of fbx_bridge_make.py.
 std::string InputPath(const char* name)
 {
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path dir =
-            std::filesystem::read_symlink("/proc/self/exe").parent_path() / "fbx_bridge_inputs";
-        const std::filesystem::path last = dir / "fbx_bridge_rig.fbx";
-        if (!std::filesystem::exists(last)) {
-            const std::filesystem::path part = dir.string() + ".part";
-            std::filesystem::remove_all(part);
-            const std::string command = "blender -b --factory-startup --python '" + TessTest::SourceDir()
-                                        + "/bench/fbx_bridge_make.py' -- '" + part.string() + "' >/dev/null 2>&1";
-            std::fprintf(stderr, "making the inputs in %s with Blender (once, about a minute)...\n", dir.c_str());
-            if (std::system(command.c_str()) != 0 || !std::filesystem::exists(part / "fbx_bridge_rig.fbx"))
-                return std::filesystem::path();
-            std::filesystem::remove_all(dir);
-            std::filesystem::rename(part, dir);
-        }
-        return dir;
-    }();
+    static const std::filesystem::path folder =
+            MadeFolder("fbx_bridge_inputs", "fbx_bridge_make.py", "fbx_bridge_rig.fbx");
+    if (folder.empty()) return std::string();
+    return (folder / name).string();
+}
+
+// The build folder's copy of an input of fbx_bridge_scenes_make.py.
+std::string SceneInputPath(const char* name)
+{
+    static const std::filesystem::path folder =
+            MadeFolder("fbx_bridge_scene_inputs", "fbx_bridge_scenes_make.py", "fbx_bridge_many.fbx");
     if (folder.empty()) return std::string();
     return (folder / name).string();
 }
@@ -70,11 +86,11 @@ std::vector<char> ReadBytes(const std::string& path)
 }
 
 // The bridge's read of a whole file; false when the reader refuses it.
-bool BridgeRead(const std::string& path, size_t& nodes, size_t& frames)
+bool BridgeRead(const std::string& path, size_t& nodes, size_t& frames, bool triangulate = false)
 {
     const std::vector<char> bytes = ReadBytes(path);
     FBX::FBXFile file;
-    if (!file.LoadFromMemory(path, bytes.data(), int64_t(bytes.size()), false)) return false;
+    if (!file.LoadFromMemory(path, bytes.data(), int64_t(bytes.size()), triangulate)) return false;
     nodes = file.GetNodes().size();
     frames = 0;
     for (const auto& node : file.GetNodes())
@@ -161,6 +177,54 @@ void GridAssimpRead(benchmark::State& state)
     }
 }
 
+// The scenes beside assimp: the bridge's read (FBXFile::LoadFromMemory of the file's bytes, read from disk each
+// time) with and without triangulation, against assimp's ReadFile with and without aiProcess_Triangulate.
+void SceneBridge(benchmark::State& state, const char* name, bool triangulate)
+{
+    const std::string path = SceneInputPath(name);
+    if (path.empty()) {
+        state.SkipWithError("not available: Blender could not make the inputs");
+        return;
+    }
+    Tessarine::Core::RegisterLogCallback(&BenchQuiet);
+    size_t nodes = 0, frames = 0;
+    for (auto _ : state) {
+        if (!BridgeRead(path, nodes, frames, triangulate)) {
+            state.SkipWithError("not available: FBXFile::Load fails");
+            break;
+        }
+    }
+    Tessarine::Core::UnregisterLogCallback(&BenchQuiet);
+    state.counters["nodes"] = double(nodes);
+}
+
+void SceneAssimp(benchmark::State& state, const char* name, bool triangulate)
+{
+    const std::string path = SceneInputPath(name);
+    if (path.empty()) {
+        state.SkipWithError("not available: Blender could not make the inputs");
+        return;
+    }
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(path, triangulate ? unsigned(aiProcess_Triangulate) : 0u);
+        if (!scene) {
+            state.SkipWithError("assimp cannot read the file");
+            break;
+        }
+        benchmark::DoNotOptimize(scene->mNumMeshes);
+    }
+}
+
+void SphereBridgeRead(benchmark::State& state) { SceneBridge(state, "fbx_bridge_sphere.fbx", false); }
+void SphereAssimpRead(benchmark::State& state) { SceneAssimp(state, "fbx_bridge_sphere.fbx", false); }
+void SphereBridgeTriangulate(benchmark::State& state) { SceneBridge(state, "fbx_bridge_sphere.fbx", true); }
+void SphereAssimpTriangulate(benchmark::State& state) { SceneAssimp(state, "fbx_bridge_sphere.fbx", true); }
+void ManyBridgeRead(benchmark::State& state) { SceneBridge(state, "fbx_bridge_many.fbx", false); }
+void ManyAssimpRead(benchmark::State& state) { SceneAssimp(state, "fbx_bridge_many.fbx", false); }
+void ManyBridgeTriangulate(benchmark::State& state) { SceneBridge(state, "fbx_bridge_many.fbx", true); }
+void ManyAssimpTriangulate(benchmark::State& state) { SceneAssimp(state, "fbx_bridge_many.fbx", true); }
+
 void MaterialNamesUnique(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -186,4 +250,12 @@ BENCHMARK(GridObjObjectLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GridAssimpRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(RigTakeSampling)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(MaterialNamesUnique)->Unit(benchmark::kMillisecond);
+BENCHMARK(SphereBridgeRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SphereAssimpRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SphereBridgeTriangulate)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SphereAssimpTriangulate)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ManyBridgeRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ManyAssimpRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ManyBridgeTriangulate)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ManyAssimpTriangulate)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();
