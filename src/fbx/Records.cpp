@@ -167,7 +167,7 @@ fbx::FbxAffineMatrix GeometricOffset(const fbx::FbxNode* node)
 // (when there is one), then made unit length: files store normals of any
 // length (an exporter that bakes a node's scale into them), and the shading
 // expects unit ones. A zero normal stays zero.
-void PushUnitNormal(std::vector<float>& normals, const fbx::FbxVec4d& n, const fbx::FbxAffineMatrix* normalMatrix)
+inline void WriteUnitNormal(float* out, const fbx::FbxVec4d& n, const fbx::FbxAffineMatrix* normalMatrix)
 {
     double v[3] = {n.x, n.y, n.z};
     if (normalMatrix) {
@@ -177,7 +177,7 @@ void PushUnitNormal(std::vector<float>& normals, const fbx::FbxVec4d& n, const f
     }
     const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     const double scale = length > 0.0 && std::isfinite(length) ? 1.0 / length : 0.0;
-    for (double component : v) normals.push_back(float(component * scale));
+    for (int k = 0; k < 3; ++k) out[k] = float(v[k] * scale);
 }
 } // namespace
 
@@ -227,7 +227,6 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     const int32_t fileCornerCount = std::max(mesh->GetPolygonVertexCount(), 0);
     cornerIndices.reserve(size_t(fileCornerCount));
     cornerNumbers.reserve(cornerIndices.capacity());
-    normals.reserve(cornerIndices.capacity() * 3);
     // Normals through the mesh's first normal element, found once.
     const fbx::FbxMesh* constMesh = mesh;
     const fbx::FbxVec4dChannel* normalElement = constMesh->NthNormalElement(0);
@@ -238,23 +237,26 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     std::optional<fbx::FbxElementAddress> normalAddress;
     if (normalElement) normalAddress.emplace(normalElement);
     const auto* normalData = ElementsInPlace<fbx::FbxVec4d>(normalValues, fbx::kFbxDouble4Type);
+    // Written in place, the unused end cut off below.
+    normals.resize(size_t(fileCornerCount) * 3);
+    float* normalOut = normals.data();
+    const fbx::FbxAffineMatrix* normalTransform = applyOffset ? &normalMatrix : nullptr;
     for (int32_t p = 0; p < filePolygons; ++p) {
-        const int32_t size = std::max(mesh->PolygonSize(p), 0);
+        const fbx::FbxMesh::PolygonRecord& polygon = space.polygons[p];
+        const int32_t size = std::max(polygon.size, 0);
         // The polygon's corners must lie within the mesh's corner list.
-        const int32_t first = mesh->PolygonFirstVertexIndex(p);
+        const int32_t first = polygon.first;
         bool valid = first >= 0 && int64_t(first) + size <= int64_t(fileCornerCount);
-        for (int32_t v = 0; v < size && valid; ++v) {
-            const int32_t index = mesh->GetPolygonVertex(p, v);
-            valid = index >= 0 && index < pointCount;
-        }
+        const int32_t* corners = valid ? space.vertices + first : nullptr;
+        for (int32_t v = 0; v < size && valid; ++v) valid = corners[v] >= 0 && corners[v] < pointCount;
         if (!valid) {
             ++droppedPolygons;
             continue;
         }
         keptPolygons.push_back(p);
         polygonSizes.push_back(size);
+        cornerIndices.insert(cornerIndices.end(), corners, corners + size);
         for (int32_t v = 0; v < size; ++v) {
-            cornerIndices.push_back(mesh->GetPolygonVertex(p, v));
             cornerNumbers.push_back(first + v);
             fbx::FbxVec4d n;
             int32_t index = -1;
@@ -265,9 +267,11 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
                 n = normalData[index];
             else if (!normalValues->GetAt(index, &n, fbx::kFbxDouble4Type))
                 n = fbx::FbxVec4d();
-            PushUnitNormal(normals, n, applyOffset ? &normalMatrix : nullptr);
+            WriteUnitNormal(normalOut, n, normalTransform);
+            normalOut += 3;
         }
     }
+    normals.resize(size_t(normalOut - normals.data()));
     polygonCount = int32_t(keptPolygons.size());
     cornerCount = int32_t(cornerIndices.size());
     if (droppedPolygons > 0) {
@@ -375,10 +379,14 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         if (element && element->GetMappingMode() == fbx::FbxLayerChannel::eByPolygon && element->GetIndexArray()) {
             const fbx::FbxLayerChannelArray* indices = element->GetIndexArray();
             const int32_t indexCount = indices->GetCount();
+            const int32_t* indexData = ElementsInPlace<int32_t>(indices, fbx::kFbxInt32Type);
             for (size_t k = 0; k < keptPolygons.size(); ++k) {
                 if (keptPolygons[k] >= indexCount) continue;
                 int32_t position = -1;
-                indices->GetAt(keptPolygons[k], &position, fbx::kFbxInt32Type);
+                if (indexData)
+                    position = indexData[keptPolygons[k]];
+                else
+                    indices->GetAt(keptPolygons[k], &position, fbx::kFbxInt32Type);
                 if (position >= 0 && position < int32_t(nodeMaterials.size()))
                     polygonMaterials[k] = nodeMaterials[size_t(position)];
                 else

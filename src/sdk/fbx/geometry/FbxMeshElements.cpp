@@ -51,40 +51,6 @@ bool ReadEveryPolygonVertex(const FbxLayerChannel* element, int32_t code, const 
 
 } // namespace
 
-bool FbxResolveValueIndex(const FbxElementAddress& address, const FbxPolygonVertexSpace& space, int32_t polygon,
-                          int32_t position, int32_t& index)
-{
-    index = -1;
-    if (polygon < 0 || polygon >= space.polygonCount) return false;
-    const FbxMesh::PolygonRecord& record = space.polygons[polygon];
-    if (position < 0 || position >= record.size) return false;
-    const int64_t vertex = static_cast<int64_t>(record.first) + position;
-    int32_t value = 0;
-    switch (address.mapping) {
-    case FbxLayerChannel::eByVertice:
-        if (vertex < 0 || vertex >= space.vertexCount) return false;
-        value = space.vertices[vertex];
-        // A vertex outside the control points has no per-control-point value.
-        if (value < 0 || value >= space.pointCount) return false;
-        break;
-    case FbxLayerChannel::eByPolygonVertex:
-        if (vertex < 0 || vertex >= space.vertexCount) return false;
-        value = static_cast<int32_t>(vertex);
-        break;
-    case FbxLayerChannel::eByPolygon:
-        value = polygon;
-        break;
-    default:
-        return false;
-    }
-    if (address.reference != FbxLayerChannel::eDirect) {
-        if (!address.index.Contains(value)) return false;
-        value = address.index[value];
-    }
-    index = value;
-    return true;
-}
-
 // ---------------------------------------------------------------- addressing and getters
 
 FbxPolygonVertexSpace FbxMesh::PolygonVertexSpace() const

@@ -84,7 +84,39 @@ struct FbxPolygonVertexSpace {
 // The direct-array index of an element's value for polygon vertex (polygon, position): by control point (which must
 // be one of the control points), by polygon vertex or by polygon, then through the index array unless Direct. False,
 // with -1, when the vertex cannot be addressed; true with -1 where the index array holds -1.
-bool FbxResolveValueIndex(const FbxElementAddress& address, const FbxPolygonVertexSpace& space, int32_t polygon,
-                          int32_t position, int32_t& index);
+// Inline: readers resolve every corner of a mesh through it.
+inline bool FbxResolveValueIndex(const FbxElementAddress& address, const FbxPolygonVertexSpace& space, int32_t polygon,
+                          int32_t position, int32_t& index)
+{
+    index = -1;
+    if (polygon < 0 || polygon >= space.polygonCount) return false;
+    const FbxMesh::PolygonRecord& record = space.polygons[polygon];
+    if (position < 0 || position >= record.size) return false;
+    const int64_t vertex = static_cast<int64_t>(record.first) + position;
+    int32_t value = 0;
+    switch (address.mapping) {
+    case FbxLayerChannel::eByVertice:
+        if (vertex < 0 || vertex >= space.vertexCount) return false;
+        value = space.vertices[vertex];
+        // A vertex outside the control points has no per-control-point value.
+        if (value < 0 || value >= space.pointCount) return false;
+        break;
+    case FbxLayerChannel::eByPolygonVertex:
+        if (vertex < 0 || vertex >= space.vertexCount) return false;
+        value = static_cast<int32_t>(vertex);
+        break;
+    case FbxLayerChannel::eByPolygon:
+        value = polygon;
+        break;
+    default:
+        return false;
+    }
+    if (address.reference != FbxLayerChannel::eDirect) {
+        if (!address.index.Contains(value)) return false;
+        value = address.index[value];
+    }
+    index = value;
+    return true;
+}
 
 } // namespace Tessarine::fbx

@@ -159,6 +159,11 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
     if (!stream) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
     if (stream->GetState() != FbxStream::StateOpen && !stream->Open(streamData))
         return Fail(FbxErrorState::UnknownError, "Unable to open file %s", "");
+    // A binary file already in memory is read there; an ASCII one is copied, its parser reading up to a NUL
+    // after the text.
+    size_t inPlaceSize = 0;
+    const auto* inPlace = static_cast<const uint8_t*>(stream->GetMemory(inPlaceSize));
+    if (inPlace && FbxIsBinaryFieldFile(inPlace, inPlaceSize)) return LoadBinaryInPlace(inPlace, inPlaceSize, header);
     // The stream's length, where it tells it, sizes the image once and the bytes are read straight into it;
     // a stream that says nothing (or less than it holds) still gives all it has, the image growing as needed.
     int64_t length = -1;
@@ -196,35 +201,55 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
     return LoadImage(std::move(image), size, header);
 }
 
-bool FbxFieldFile::LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxFileHeaderRecord* header)
+bool FbxFieldFile::LoadBinaryInPlace(const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header)
+{
+    return ReadBinarySections(bytes, size) && FinishOpen(header);
+}
+
+bool FbxFieldFile::ReadBinarySections(const uint8_t* bytes, size_t size)
 {
     mSections.clear();
     uint32_t version = 0;
     const char* name = mFileName.GetChars();
-    if (FbxIsBinaryFieldFile(image.get(), size, &version)) {
-        mBinary = true;
-        if (mVariant == 1 && version <= 7400)
-            return Fail(FbxErrorState::UnsupportedFileVersion, "Binary file version too old for this parser %s", name);
-        if (mVariant == 0 && version >= 7500)
-            return Fail(FbxErrorState::UnsupportedFileVersion, "Binary file version too new for this parser %s", name);
-        if (!FbxReadBinaryFieldFile(std::move(image), size, mSections, *mStatus, name)) {
-            mSections.clear();
-            return false;
-        }
-        NoteUnclosedBlocks();
-    } else {
-        mBinary = false;
-        FbxFieldSection& section = mSections.emplace_back();
-        const char* text = reinterpret_cast<const char*>(image.get());
-        if (!FbxParseAsciiFieldFile(text, size, section, *mStatus, name)) {
-            mSections.clear();
-            return false;
-        }
-        // The header block's FBXVersion, else the opening "; FBX 7.5.0 project file" comment; a file with
-        // neither counts as version 1000.
-        const int textVersion = FbxAsciiFileVersion(section, text, size);
-        section.version = textVersion < 0 ? kHeaderlessVersion : textVersion;
+    FbxIsBinaryFieldFile(bytes, size, &version);
+    mBinary = true;
+    if (mVariant == 1 && version <= 7400)
+        return Fail(FbxErrorState::UnsupportedFileVersion, "Binary file version too old for this parser %s", name);
+    if (mVariant == 0 && version >= 7500)
+        return Fail(FbxErrorState::UnsupportedFileVersion, "Binary file version too new for this parser %s", name);
+    if (!FbxReadBinaryFieldFile(bytes, size, mSections, *mStatus, name)) {
+        mSections.clear();
+        return false;
     }
+    NoteUnclosedBlocks();
+    return true;
+}
+
+bool FbxFieldFile::LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxFileHeaderRecord* header)
+{
+    mSections.clear();
+    if (FbxIsBinaryFieldFile(image.get(), size)) {
+        // The sections keep the image their values point into.
+        if (!ReadBinarySections(image.get(), size)) return false;
+        mSections[0].Adopt(std::move(image));
+        return FinishOpen(header);
+    }
+    mBinary = false;
+    FbxFieldSection& section = mSections.emplace_back();
+    const char* text = reinterpret_cast<const char*>(image.get());
+    if (!FbxParseAsciiFieldFile(text, size, section, *mStatus, mFileName.GetChars())) {
+        mSections.clear();
+        return false;
+    }
+    // The header block's FBXVersion, else the opening "; FBX 7.5.0 project file" comment; a file with
+    // neither counts as version 1000.
+    const int textVersion = FbxAsciiFileVersion(section, text, size);
+    section.version = textVersion < 0 ? kHeaderlessVersion : textVersion;
+    return FinishOpen(header);
+}
+
+bool FbxFieldFile::FinishOpen(FbxFileHeaderRecord* header)
+{
     mOpenForRead = true;
     RunHeaderPass(header);
     if (!mOpenForRead) return false;

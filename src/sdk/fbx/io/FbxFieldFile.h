@@ -56,6 +56,10 @@ bool FbxIsBinaryFieldFile(const uint8_t* bytes, size_t size, uint32_t* version =
 // Text values written as object names ("name\x00\x01class") are handed over as "class::name".
 bool FbxReadBinaryFieldFile(std::unique_ptr<uint8_t[]> image, size_t size, std::vector<FbxFieldSection>& sections,
                             FbxErrorState& status, const char* fileName);
+// The same over bytes that stay the caller's: the sections' values point into them, so they must outlive the
+// sections unchanged.
+bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFieldSection>& sections,
+                            FbxErrorState& status, const char* fileName);
 struct FbxBinaryWriteOptions {
     uint32_t version = 7400;
     bool compressArrays = true;
@@ -106,6 +110,8 @@ public:
     bool OpenFile(const char* path, FbxFileReader* reader, FbxFileHeaderRecord* header);
     // The caller keeps the file object; it is read from its current size.
     bool OpenFileObject(FbxFileAccess* file, FbxFileReader* reader, FbxFileHeaderRecord* header);
+    // A binary file whose stream holds it in memory (FbxStream::GetMemory) is read where it lies, without a copy:
+    // those bytes must then stay as they are until the file is closed.
     bool OpenStream(FbxStream* stream, void* streamData, FbxFileReader* reader, FbxFileHeaderRecord* header);
     // Opens another file (a take file) for reading without a header record; code 1 "Unable to open file %s".
     // (FbxFieldFileMedia.cpp)
@@ -322,6 +328,12 @@ private:
 
     // Reading: the loaded bytes into sections, the variant check, the header pass.
     bool LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxFileHeaderRecord* header);
+    // The binary form over bytes that stay the caller's (a stream's memory).
+    bool LoadBinaryInPlace(const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header);
+    // The binary form's checks and sections, before the header pass.
+    bool ReadBinarySections(const uint8_t* bytes, size_t size);
+    // Open for reading: the header pass.
+    bool FinishOpen(FbxFileHeaderRecord* header);
     // Reads the whole file object; path names the file in failure messages.
     bool ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header, const char* path);
     void RunHeaderPass(FbxFileHeaderRecord* header);

@@ -221,10 +221,18 @@ bool FbxIsBinaryFieldFile(const uint8_t* bytes, size_t size, uint32_t* version)
 bool FbxReadBinaryFieldFile(std::unique_ptr<uint8_t[]> image, size_t size, std::vector<FbxFieldSection>& sections,
                             FbxErrorState& status, const char* fileName)
 {
+    if (!FbxReadBinaryFieldFile(static_cast<const uint8_t*>(image.get()), size, sections, status, fileName))
+        return false;
+    sections[0].Adopt(std::move(image));
+    return true;
+}
+
+bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFieldSection>& sections,
+                            FbxErrorState& status, const char* fileName)
+{
     sections.clear();
     uint32_t version = 0;
-    if (!FbxIsBinaryFieldFile(image.get(), size, &version)) return Corrupted(status, fileName);
-    const uint8_t* bytes = image.get();
+    if (!FbxIsBinaryFieldFile(bytes, size, &version)) return Corrupted(status, fileName);
     const bool wide = version >= 7500;
 
     // The section table, when the file ends with one.
@@ -260,8 +268,6 @@ bool FbxReadBinaryFieldFile(std::unique_ptr<uint8_t[]> image, size_t size, std::
         if (!parser.ReadRecords(offset, sectionsEnd, 0, section.records, after)) return Corrupted(status, fileName);
         floor = after;
     }
-    // The vector grew for the extension sections: reach section 0 again by index.
-    sections[0].Adopt(std::move(image));
     return true;
 }
 

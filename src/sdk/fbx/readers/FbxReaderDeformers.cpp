@@ -295,6 +295,8 @@ bool ReadShapesWith(FbxFieldFile& file, FbxManager* manager, FbxObject* inDocume
         using T = std::remove_pointer_t<decltype(tag)>;
         return inDocument != nullptr ? T::CreateIn(inDocument, name) : T::Create(manager, name);
     };
+    // A geometry without embedded shapes (nearly every one) gets no blend shape to hold them.
+    if (file.FieldInstanceCount("Shape") == 0) return true;
     FbxBlendShape* blendShape = make(static_cast<FbxBlendShape*>(nullptr), "");
     if (blendShape == nullptr) return false;
     geometry.AttachDeformer(blendShape);
