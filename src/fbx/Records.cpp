@@ -283,6 +283,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
     // Texture-coordinate sets: (u, 1 - v), (0, 0) where the set maps nothing.
     fbx::FbxStringList setNames;
     mesh->UVSetNames(setNames);
+    std::vector<int32_t> valueIndices;
     for (int32_t s = 0; s < setNames.GetCount(); ++s) {
         UVSet set;
         const char* setName = setNames.GetStringAt(s);
@@ -295,21 +296,32 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         std::optional<fbx::FbxElementAddress> address;
         if (values) address.emplace(element);
         const auto* uvData = ElementsInPlace<fbx::FbxVec2d>(values, fbx::kFbxDouble2Type);
+        // Every corner's value index first (-1: unmapped), then the values:
+        // an indexed set scatters its reads over the whole array, so those
+        // a few corners ahead are fetched while one is read.
+        valueIndices.assign(size_t(values ? cornerCount : 0), -1);
         size_t r = 0;
         for (size_t k = 0; values && k < keptPolygons.size(); ++k) {
             for (int32_t v = 0; v < polygonSizes[k]; ++v, ++r) {
                 int32_t index = -1;
-                fbx::FbxVec2d uv;
-                if (!fbx::FbxResolveValueIndex(*address, space, keptPolygons[k], v, index) || index < 0
-                    || index >= valueCount)
-                    continue;
-                if (uvData)
-                    uv = uvData[index];
-                else if (!values->GetAt(index, &uv, fbx::kFbxDouble2Type))
-                    continue;
-                set.uvs[2 * r] = float(uv.x);
-                set.uvs[2 * r + 1] = float(1.0 - uv.y);
+                if (fbx::FbxResolveValueIndex(*address, space, keptPolygons[k], v, index) && index >= 0
+                    && index < valueCount)
+                    valueIndices[r] = index;
             }
+        }
+        constexpr size_t kAhead = 16;
+        for (r = 0; r < valueIndices.size(); ++r) {
+            const int32_t index = valueIndices[r];
+            if (uvData && r + kAhead < valueIndices.size() && valueIndices[r + kAhead] >= 0)
+                __builtin_prefetch(uvData + valueIndices[r + kAhead]);
+            if (index < 0) continue;
+            fbx::FbxVec2d uv;
+            if (uvData)
+                uv = uvData[index];
+            else if (!values->GetAt(index, &uv, fbx::kFbxDouble2Type))
+                continue;
+            set.uvs[2 * r] = float(uv.x);
+            set.uvs[2 * r + 1] = float(1.0 - uv.y);
         }
         uvSets.push_back(std::move(set));
     }
