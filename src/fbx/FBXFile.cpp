@@ -4,6 +4,7 @@
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
 #include "fbx/FBXStream.h"
+#include "sdk/fbx/animation/FbxAnimEvalClassicPlan.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/cache/FbxCache.h"
 #include "sdk/fbx/cache/FbxCachedEffect.h"
@@ -566,10 +567,23 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
                 node->m_takeTracks.back().frames.reserve(size_t(frames));
             }
         }
+        // Every node's curves are found once for the take and evaluated along
+        // their keys as the frames rise (the evaluator's own road, for a scene
+        // whose evaluator the plan cannot follow).
+        fbx::FbxAnimEvalClassicPlan plan;
+        std::vector<fbx::FbxNode*> sdkNodes;
+        sdkNodes.reserve(m_nodes.size());
+        for (const auto& node : m_nodes) sdkNodes.push_back(node->m_sdkNode);
+        // The curves are sampled a block of frames at a time.
+        constexpr int64_t kBlock = 256;
+        const bool planned = frames > 0 && plan.Prepare(sdkNodes);
         for (int64_t f = 0; f < frames; ++f) {
             // Below stop, so within range.
-            const int64_t t = int64_t(__int128(start) + __int128(f) * ticksPerFrame);
-            for (const auto& node : m_nodes) node->SampleAnimation(fbx::FbxTickTime(t), restPose, takeIndex);
+            const fbx::FbxTickTime t(int64_t(__int128(start) + __int128(f) * ticksPerFrame));
+            if (planned && f % kBlock == 0) plan.SampleCurves(t, ticksPerFrame, int32_t(std::min(kBlock, frames - f)));
+            if (planned) plan.Evaluate(int32_t(f % kBlock));
+            for (size_t n = 0; n < m_nodes.size(); ++n)
+                m_nodes[n]->SampleAnimation(t, restPose, takeIndex, planned ? &plan.GlobalOf(n) : nullptr);
         }
         sampled += frames * nodeCount;
         // The first frame time not below stop (whatever the limit kept); the

@@ -20,9 +20,9 @@ Core::Matrix44 ToMatrix44(const fbx::FbxAffineMatrix& matrix)
 
 // The node's global matrix at the time: the pose's when the pose holds the
 // node (after the parent's when the pose stores it local), else the
-// evaluated one.
+// evaluated one (the caller's when it has it).
 fbx::FbxAffineMatrix GlobalAt(fbx::FbxNode* node, const fbx::FbxTickTime& time, fbx::FbxPose* pose,
-                              const fbx::FbxAffineMatrix& parentGlobal)
+                              const fbx::FbxAffineMatrix& parentGlobal, const fbx::FbxAffineMatrix* evaluated = nullptr)
 {
     if (pose && node) {
         const int32_t index = pose->Find(node);
@@ -35,6 +35,7 @@ fbx::FbxAffineMatrix GlobalAt(fbx::FbxNode* node, const fbx::FbxTickTime& time, 
         }
     }
     if (!node) return fbx::FbxAffineMatrix();
+    if (evaluated) return *evaluated;
     return node->EvaluateGlobalTransform(time);
 }
 } // namespace
@@ -47,12 +48,13 @@ bool FBXBaseNode::Init(fbx::FbxNode* node, fbx::FbxNodeAttribute* attribute)
     return true;
 }
 
-void FBXBaseNode::SampleAnimation(const fbx::FbxTickTime& time, fbx::FbxPose* pose, int32_t take)
+void FBXBaseNode::SampleAnimation(const fbx::FbxTickTime& time, fbx::FbxPose* pose, int32_t take,
+                                  const fbx::FbxAffineMatrix* evaluated)
 {
     // The reader's root keeps the identity.
     static const fbx::FbxAffineMatrix identity;
     const fbx::FbxAffineMatrix& parentGlobal = m_parent ? m_parent->m_globalTransform : identity;
-    m_globalTransform = GlobalAt(m_sdkNode, time, pose, parentGlobal);
+    m_globalTransform = GlobalAt(m_sdkNode, time, pose, parentGlobal, evaluated);
     const fbx::FbxAffineMatrix local =
         m_parent ? parentGlobal.Inverse().Multiply(m_globalTransform) : m_globalTransform;
     m_localTransform = ToMatrix44(local);
