@@ -1,6 +1,7 @@
 #include "sdk/fbx/animation/FbxAnimEvalClassicPlan.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
@@ -30,6 +31,9 @@ bool FbxAnimEvalClassicPlan::Prepare(const std::vector<FbxNode*>& nodes)
     mNodes.clear();
     mRequested.clear();
     mIndex.clear();
+    mCurves.clear();
+    mCurveIndex.clear();
+    mParallel = true;
     mStack = nullptr;
     FbxAnimEvalClassic* evaluator = nullptr;
     for (FbxNode* node : nodes) {
@@ -38,6 +42,8 @@ bool FbxAnimEvalClassicPlan::Prepare(const std::vector<FbxNode*>& nodes)
             mNodes.clear();
             mIndex.clear();
             mRequested.clear();
+            mCurves.clear();
+            mCurveIndex.clear();
             return false;
         }
         evaluator = found;
@@ -95,8 +101,15 @@ void FbxAnimEvalClassicPlan::Resolve(Node& planned, FbxAnimEvalClassic& evaluato
                 Channel channel;
                 channel.curve = use.curveNode->GetCurve(c);
                 if (channel.curve == nullptr) channel.value = use.curveNode->GetChannel(c).GetDouble();
+                if (channel.curve != nullptr && !use.throughNode) {
+                    const auto known = mCurveIndex.emplace(channel.curve, mCurves.size());
+                    if (known.second) mCurves.push_back({channel.curve, 0});
+                    // The curve's place in the samples, as a curve index until SampleCurves.
+                    channel.sample = known.first->second;
+                }
                 use.channels.push_back(channel);
             }
+            if (use.throughNode) mParallel = false;
             any = true;
         }
         // A layer without curves for this node blends nothing into it; it still counts as the first layer.
@@ -104,6 +117,7 @@ void FbxAnimEvalClassicPlan::Resolve(Node& planned, FbxAnimEvalClassic& evaluato
         if (any) {
             resolved.weightCurves =
                     static_cast<FbxAnimCurveNode*>(evaluator.GetPropertyCurveNode(layer->Weight, layer));
+            if (resolved.weightCurves != nullptr && !planned.layers.empty()) mParallel = false;
         }
         resolved.rotationAccumulation = ReadInt(layer->RotationAccumulationMode, FbxAnimLayer::eRotationByLayer);
         resolved.scaleAccumulation = ReadInt(layer->ScaleAccumulationMode, FbxAnimLayer::eScaleMultiply);
@@ -111,55 +125,61 @@ void FbxAnimEvalClassicPlan::Resolve(Node& planned, FbxAnimEvalClassic& evaluato
     }
 }
 
-void FbxAnimEvalClassicPlan::SampleCurves(const FbxTickTime& start, int64_t step, int32_t count)
+void FbxAnimEvalClassicPlan::SampleCurves(const FbxTickTime& start, int64_t step, int32_t count, int32_t threads)
 {
     mStart = start;
     mStep = step;
     mCount = std::max(count, 0);
-    size_t curves = 0;
-    for (Node& planned : mNodes)
-        for (Layer& layer : planned.layers)
-            for (CurveNodeUse& use : layer.trs)
-                if (!use.throughNode)
-                    for (Channel& channel : use.channels) curves += channel.curve != nullptr;
-    mSamples.resize(curves * size_t(mCount));
-    size_t at = 0;
-    for (Node& planned : mNodes) {
-        for (Layer& layer : planned.layers) {
-            for (CurveNodeUse& use : layer.trs) {
-                if (use.throughNode) continue;
-                for (Channel& channel : use.channels) {
-                    if (channel.curve == nullptr) continue;
-                    channel.sample = at;
-                    for (int32_t k = 0; k < mCount; ++k)
-                        mSamples[at++] = channel.curve->Evaluate(FbxTickTime(start.Get() + k * step), &channel.hint);
-                }
-            }
+    mSamples.resize(mCurves.size() * size_t(mCount));
+    // Each curve is sampled by one thread only: a curve keeps its place between evaluations.
+    const auto sample = [this](size_t first, size_t last) {
+        for (size_t c = first; c < last; ++c) {
+            SampledCurve& sampled = mCurves[c];
+            float* out = mSamples.data() + c * size_t(mCount);
+            for (int32_t k = 0; k < mCount; ++k)
+                out[k] = sampled.curve->Evaluate(FbxTickTime(mStart.Get() + k * mStep), &sampled.hint);
         }
+    };
+    const size_t parts = std::min(size_t(std::max(threads, 1)), mCurves.size());
+    if (parts <= 1) {
+        sample(0, mCurves.size());
+        return;
     }
+    std::vector<std::thread> helpers;
+    const size_t per = (mCurves.size() + parts - 1) / parts;
+    for (size_t p = 1; p < parts; ++p)
+        helpers.emplace_back(sample, std::min(p * per, mCurves.size()), std::min((p + 1) * per, mCurves.size()));
+    sample(0, std::min(per, mCurves.size()));
+    for (std::thread& helper : helpers) helper.join();
 }
 
-int32_t FbxAnimEvalClassicPlan::Values(CurveNodeUse& use, int32_t k)
+int32_t FbxAnimEvalClassicPlan::Values(CurveNodeUse& use, int32_t k, std::vector<double>& scratch)
 {
     const int32_t channels = int32_t(use.channels.size());
-    if (mScratch.size() < use.channels.size()) mScratch.resize(use.channels.size());
+    if (scratch.size() < use.channels.size()) scratch.resize(use.channels.size());
     if (use.throughNode) {
-        use.curveNode->Evaluate(mScratch.data(), FbxTickTime(mStart.Get() + k * mStep));
+        use.curveNode->Evaluate(scratch.data(), FbxTickTime(mStart.Get() + k * mStep));
         return channels;
     }
     for (int32_t c = 0; c < channels; ++c) {
         const Channel& channel = use.channels[size_t(c)];
-        mScratch[size_t(c)] = channel.curve != nullptr ? double(mSamples[channel.sample + size_t(k)]) : channel.value;
+        scratch[size_t(c)] = channel.curve != nullptr
+                                     ? double(mSamples[channel.sample * size_t(mCount) + size_t(k)])
+                                     : channel.value;
     }
     return channels;
 }
 
-void FbxAnimEvalClassicPlan::Evaluate(int32_t k)
+void FbxAnimEvalClassicPlan::Evaluate(int32_t k, Workspace& workspace)
 {
     // FbxAnimEvalClassic::ComputeLocalTRS and ComputeGlobalTransform over the resolved inputs.
     const FbxTickTime time(mStart.Get() + k * mStep);
+    workspace.global.resize(mNodes.size());
+    workspace.localScaling.resize(mNodes.size());
+    std::vector<double>& scratch = workspace.scratch;
     const bool layered = mStack != nullptr && time.Get() != kInfiniteTime;
-    for (Node& planned : mNodes) {
+    for (size_t n = 0; n < mNodes.size(); ++n) {
+        Node& planned = mNodes[n];
         FbxVec4d trs[3] = {planned.statics.translation, planned.statics.rotation, planned.statics.scaling};
         if (layered) {
             const FbxVec4d reset(0.0, 0.0, 0.0, 1.0);
@@ -170,16 +190,16 @@ void FbxAnimEvalClassicPlan::Evaluate(int32_t k)
                 for (int i = 0; i < 3; ++i) {
                     CurveNodeUse& use = layer.trs[i];
                     if (use.curveNode == nullptr || use.channels.empty()) continue;
-                    const int32_t channels = Values(use, k);
+                    const int32_t channels = Values(use, k, scratch);
                     if (!notFirst) {
                         // The first layer enters as it is.
-                        for (int c = 0; c < 3 && c < channels; ++c) trs[i][c] = mScratch[size_t(c)];
+                        for (int c = 0; c < 3 && c < channels; ++c) trs[i][c] = scratch[size_t(c)];
                         continue;
                     }
                     const double weight = FbxAnimEvalClassic::LayerWeightAt(layer.weight, layer.weightCurves, time);
                     const int32_t kinds[3] = {FbxAnimEvalClassic::eBlendPlain, FbxAnimEvalClassic::eBlendRotation,
                                               FbxAnimEvalClassic::eBlendScaling};
-                    FbxAnimEvalClassic::BlendKind(trs[i].GetData(), 3, mScratch.data(), channels, weight, use.mode,
+                    FbxAnimEvalClassic::BlendKind(trs[i].GetData(), 3, scratch.data(), channels, weight, use.mode,
                                                   kinds[i], planned.transform->GetRotationOrder(),
                                                   layer.rotationAccumulation, layer.scaleAccumulation);
                 }
@@ -187,15 +207,16 @@ void FbxAnimEvalClassicPlan::Evaluate(int32_t k)
             }
         }
         FbxAnimEvalClassic::LimitTRS(*planned.transform, planned.statics, trs[0], trs[1], trs[2]);
-        planned.localScaling = trs[2];
-        const Node* parent = planned.parent >= 0 ? &mNodes[size_t(planned.parent)] : nullptr;
+        workspace.localScaling[n] = trs[2];
+        const bool parented = planned.parent >= 0;
         FbxVec4d gt;
         FbxAffineMatrix gr;
         FbxAffineMatrix gs;
         FbxAnimEvalClassic::GlobalParts(*planned.transform, trs[0], trs[1], trs[2],
-                                        parent != nullptr ? &parent->global : nullptr,
-                                        parent != nullptr ? parent->localScaling : FbxVec4d(), gt, gr, gs);
-        planned.global = FbxNodeTransformEval::ComposeGlobal(gt, gr, gs);
+                                        parented ? &workspace.global[size_t(planned.parent)] : nullptr,
+                                        parented ? workspace.localScaling[size_t(planned.parent)] : FbxVec4d(), gt,
+                                        gr, gs);
+        workspace.global[n] = FbxNodeTransformEval::ComposeGlobal(gt, gr, gs);
     }
 }
 

@@ -4,7 +4,7 @@
 // curve node in each layer, each channel's curve (or its value), the layers' blend settings and the nodes' static
 // values, limits and transform records. Then, for a series of rising times, it evaluates each curve at every
 // time of the series in one walk along its keys (one curve at a time, so that its keys are read in order), and
-// composes the global matrices of each time, parents first. The answers equal FbxNode::EvaluateGlobalTransform's
+// composes the global matrices of each time, parents first (several times at once on several threads). The answers equal FbxNode::EvaluateGlobalTransform's
 // (source pivot set, no targets) while nothing in the scene changes; the evaluator's cache is neither read nor
 // written.
 
@@ -26,25 +26,39 @@ class FbxNodeTransformRecord;
 
 class FbxAnimEvalClassicPlan {
 public:
+    // The nodes' results at one time; one per thread that evaluates.
+    struct Workspace
+    {
+        std::vector<FbxAffineMatrix> global;
+        std::vector<FbxVec4d> localScaling;
+        std::vector<double> scratch;
+    };
+
     // Plans the nodes (and their ancestors) under the stack their evaluator answers now. False, and nothing
     // planned, when a node has no evaluator or another kind of evaluator; the caller then evaluates through
     // FbxNode::EvaluateGlobalTransform.
     bool Prepare(const std::vector<FbxNode*>& nodes);
-    // Every curve of the plan at the times start + k step, k below count.
-    void SampleCurves(const FbxTickTime& start, int64_t step, int32_t count);
-    // Every planned node at the k-th time of the last SampleCurves.
-    void Evaluate(int32_t k);
-    // The global matrix of the node at index i of Prepare's list at the time last evaluated.
-    const FbxAffineMatrix& GlobalOf(size_t i) const { return mNodes[mRequested[i]].global; }
+    // Every curve of the plan at the times start + k step, k below count, each curve walked once along its keys
+    // (a curve that several channels share is sampled once). Curves run on up to threads threads at once.
+    void SampleCurves(const FbxTickTime& start, int64_t step, int32_t count, int32_t threads = 1);
+    // Whether Evaluate may run on several threads at once (with a workspace each): no curve of the plan is read
+    // through the library at Evaluate's time (quaternion-interpolated rotations and animated layer weights are).
+    bool EvaluatesInParallel() const { return mParallel; }
+    // Every planned node at the k-th time of the last SampleCurves, into the workspace.
+    void Evaluate(int32_t k, Workspace& workspace);
+    // The global matrix in the workspace of the node at index i of Prepare's list.
+    const FbxAffineMatrix& GlobalOf(const Workspace& workspace, size_t i) const
+    {
+        return workspace.global[mRequested[i]];
+    }
 
 private:
-    // One channel's curve (null: the channel's value holds), its key cursor and, in mSamples from sample on,
-    // its values at the times of the series.
+    // One channel's curve (null: the channel's value holds) and, in mSamples from sample on, its values at the
+    // times of the series.
     struct Channel
     {
         FbxAnimCurve* curve = nullptr;
         double value = 0.0;
-        int32_t hint = 0;
         size_t sample = 0;
     };
     // A property's curve node in a layer.
@@ -71,21 +85,27 @@ private:
         FbxAnimEvalClassic::NodeStatics statics;
         bool animated[3] = {false, false, false};
         std::vector<Layer> layers; // the taking-part layers in order
-        FbxVec4d localScaling;
-        FbxAffineMatrix global;
+    };
+    // A curve sampled into mSamples, and its key cursor.
+    struct SampledCurve
+    {
+        FbxAnimCurve* curve = nullptr;
+        int32_t hint = 0;
     };
 
     int32_t Plan(FbxNode* node, FbxAnimEvalClassic* evaluator);
     void Resolve(Node& planned, FbxAnimEvalClassic& evaluator);
-    // The values of the curve node's channels at the k-th time; how many.
-    int32_t Values(CurveNodeUse& use, int32_t k);
+    // The values of the curve node's channels at the k-th time into the scratch; how many.
+    int32_t Values(CurveNodeUse& use, int32_t k, std::vector<double>& scratch);
 
     FbxAnimStack* mStack = nullptr;
     std::vector<Node> mNodes;
     std::vector<size_t> mRequested;
     std::unordered_map<const FbxNode*, int32_t> mIndex;
-    std::vector<double> mScratch;
-    std::vector<float> mSamples;
+    std::vector<SampledCurve> mCurves;
+    std::unordered_map<const FbxAnimCurve*, size_t> mCurveIndex;
+    bool mParallel = true;
+    std::vector<float> mSamples; // curve by curve, mCount values each
     FbxTickTime mStart;
     int64_t mStep = 0;
     int32_t mCount = 0;
