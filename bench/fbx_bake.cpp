@@ -31,7 +31,7 @@ std::string RigPath()
 {
     static const std::string path = [] {
         const std::filesystem::path dir =
-            std::filesystem::read_symlink("/proc/self/exe").parent_path() / "fbx_bake_inputs";
+                std::filesystem::read_symlink("/proc/self/exe").parent_path() / "fbx_bake_inputs";
         const std::filesystem::path file = dir / "fbx_bake_rig.fbx";
         if (!std::filesystem::exists(file)) {
             const std::filesystem::path part = dir.string() + ".part";

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -519,7 +520,8 @@ void BakeTake(const std::vector<std::unique_ptr<FBXBaseNode>>& nodes, fbx::FbxAn
     }
 
     const int64_t hardware = std::max<int64_t>(1, int64_t(std::thread::hardware_concurrency()));
-    const int64_t wanted = std::min<int64_t>({4, hardware, std::max<int64_t>(1, frames * int64_t(count) / kMatricesPerThread)});
+    const int64_t wanted =
+        std::min<int64_t>({4, hardware, std::max<int64_t>(1, frames * int64_t(count) / kMatricesPerThread)});
     const int64_t threads = plan.EvaluatesInParallel() ? wanted : 1;
     struct Worker
     {
@@ -549,8 +551,15 @@ void BakeTake(const std::vector<std::unique_ptr<FBXBaseNode>>& nodes, fbx::FbxAn
         plan.SampleCurves(t, step, int32_t(length), int32_t(threads));
         const int64_t per = (length + threads - 1) / threads;
         std::vector<std::thread> helpers;
-        for (int64_t w = 1; w < threads && w * per < length; ++w)
-            helpers.emplace_back(bake, std::ref(workers[size_t(w)]), block, w * per, std::min(length, (w + 1) * per));
+        for (int64_t w = 1; w < threads && w * per < length; ++w) {
+            try {
+                helpers.emplace_back(bake, std::ref(workers[size_t(w)]), block, w * per,
+                                     std::min(length, (w + 1) * per));
+            } catch (const std::system_error&) {
+                // No thread to be had: this part here.
+                bake(workers[size_t(w)], block, w * per, std::min(length, (w + 1) * per));
+            }
+        }
         bake(workers[0], block, 0, std::min(length, per));
         for (std::thread& helper : helpers) helper.join();
     }

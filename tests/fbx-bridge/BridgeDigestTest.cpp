@@ -34,41 +34,38 @@
 #include <map>
 #include <unordered_map>
 
-namespace
-{
+namespace {
 
 using namespace FBXBridgeTest;
 
 const char* const kDigestFile = "tests/data/fbx/bridge-digests.txt";
 const char* const kParts[] = {"nodes", "frames", "meshes", "materials"};
 
-struct Fixture
-{
+struct Fixture {
     const char* path; // below the checkout, or absolute
     const char* name; // the file name Load is given (its extension picks the reader)
 };
 
 // Every file the bridge tests load.
 const Fixture kFixtures[] = {
-    {"tests/data/fbx/skinned_box_74.fbx", "skinned_box_74.fbx"},
-    {"tests/data/fbx/clusters_21_74.fbx", "clusters_21_74.fbx"},
-    {"tests/data/fbx/metal_twice_74.fbx", "metal_twice_74.fbx"},
-    {"tests/data/fbx/alpha_128_74.fbx", "alpha_128_74.fbx"},
-    {"tests/data/fbx/static_model_74.fbx", "static_model_74.fbx"},
-    {"tests/data/fbx/two_takes_74.fbx", "two_takes_74.fbx"},
-    {"tests/data/fbx/unnamed_uvs_74.fbx", "unnamed_uvs_74.fbx"},
-    {"tests/data/fbx/test1_from_3ds.fbx", "test1_from_3ds.fbx"},
-    {"/usr/share/assimp/models/FBX/box.fbx", "box.fbx"},
-    {"tests/data/collada/placed_nodes.dae", "placed_nodes.dae"},
-    {"tests/data/collada/blender_keys.dae", "blender_keys.dae"},
-    {"tests/data/3ds/scene_full.3ds", "scene_full.3ds"},
-    {"tests/data/motion/blender_walk.bvh", "blender_walk.bvh"},
-    {"tests/data/alembic/cube_moving.abc", "cube_moving.abc"},
+        {"tests/data/fbx/skinned_box_74.fbx", "skinned_box_74.fbx"},
+        {"tests/data/fbx/clusters_21_74.fbx", "clusters_21_74.fbx"},
+        {"tests/data/fbx/metal_twice_74.fbx", "metal_twice_74.fbx"},
+        {"tests/data/fbx/alpha_128_74.fbx", "alpha_128_74.fbx"},
+        {"tests/data/fbx/static_model_74.fbx", "static_model_74.fbx"},
+        {"tests/data/fbx/two_takes_74.fbx", "two_takes_74.fbx"},
+        {"tests/data/fbx/unnamed_uvs_74.fbx", "unnamed_uvs_74.fbx"},
+        {"tests/data/fbx/test1_from_3ds.fbx", "test1_from_3ds.fbx"},
+        {"/usr/share/assimp/models/FBX/box.fbx", "box.fbx"},
+        {"tests/data/collada/placed_nodes.dae", "placed_nodes.dae"},
+        {"tests/data/collada/blender_keys.dae", "blender_keys.dae"},
+        {"tests/data/3ds/scene_full.3ds", "scene_full.3ds"},
+        {"tests/data/motion/blender_walk.bvh", "blender_walk.bvh"},
+        {"tests/data/alembic/cube_moving.abc", "cube_moving.abc"},
 };
 
 // The text of one part, hashed as it grows.
-class PartText
-{
+class PartText {
 public:
     explicit PartText(bool keep) : m_keep(keep) {}
 
@@ -282,18 +279,19 @@ TEST(FBXBridgeDigest, EveryFixtureGivesItsKeptScene)
     const bool write = writeFlag && std::string(writeFlag) == "1";
     const char* dumpFolder = std::getenv("TESS_BRIDGE_DIGEST_DUMP");
     const bool dump = dumpFolder && *dumpFolder;
-    const std::map<std::string, std::string> kept = write ? std::map<std::string, std::string>() : ReadDigests(digestPath);
+    const std::map<std::string, std::string> kept =
+            write ? std::map<std::string, std::string>() : ReadDigests(digestPath);
     if (!write) {
         ASSERT_FALSE(kept.empty()) << "no digests in " << digestPath << " (TESS_BRIDGE_DIGEST_WRITE=1 makes them)";
     }
 
     std::string written =
-        "# The bridge's imported scene per fixture: fixture, polygons, part, then its FNV-1a hash and line count.\n"
-        "# Made by tests/fbx-bridge/BridgeDigestTest.cpp; remake with\n"
-        "#   TESS_BRIDGE_DIGEST_WRITE=1 build/tests/fbx_bridge_tests --gtest_filter='FBXBridgeDigest.*'\n";
+            "# The bridge's imported scene per fixture: fixture, polygons, part, then its FNV-1a hash and line count.\n"
+            "# Made by tests/fbx-bridge/BridgeDigestTest.cpp; remake with\n"
+            "#   TESS_BRIDGE_DIGEST_WRITE=1 build/tests/fbx_bridge_tests --gtest_filter='FBXBridgeDigest.*'\n";
     for (const Fixture& fixture : kFixtures) {
         const std::string path =
-            fixture.path[0] == '/' ? std::string(fixture.path) : TessTest::SourceDir() + "/" + fixture.path;
+                fixture.path[0] == '/' ? std::string(fixture.path) : TessTest::SourceDir() + "/" + fixture.path;
         const std::string bytes = ReadBytes(path);
         ASSERT_FALSE(bytes.empty()) << "cannot read " << path;
         for (const bool triangulate : {false, true}) {
@@ -312,7 +310,7 @@ TEST(FBXBridgeDigest, EveryFixtureGivesItsKeptScene)
                     std::filesystem::create_directories(dumpFolder);
                     std::ofstream(std::string(dumpFolder) + "/" + fixture.name + (triangulate ? ".tri." : ".")
                                   + kParts[p] + ".txt")
-                        << parts[p].Text();
+                            << parts[p].Text();
                 }
                 if (write) continue;
                 const auto found = kept.find(key);

@@ -253,7 +253,8 @@ TEST_F(FBXBridgeRecords, ALargeTakeBakesEveryFrameOfEveryNode)
     TessTest::TempFolder folder;
     const std::string path = folder.Disk("rig.fbx");
     F::FbxExporter* exporter = F::FbxExporter::Create(manager, "");
-    ASSERT_TRUE(exporter->OpenFile(path.c_str(), manager->GetFormatRegistry()->FindWriterByDescription("FBX binary (*.fbx)")));
+    ASSERT_TRUE(exporter->OpenFile(path.c_str(),
+                                   manager->GetFormatRegistry()->FindWriterByDescription("FBX binary (*.fbx)")));
     ASSERT_TRUE(exporter->Export(scene));
     exporter->Destroy();
 
@@ -274,7 +275,8 @@ TEST_F(FBXBridgeRecords, ALargeTakeBakesEveryFrameOfEveryNode)
             const F::FbxAffineMatrix parent = node->GetParent()->EvaluateGlobalTransform(time);
             const F::FbxAffineMatrix local = parent.Inverse().Multiply(global);
             for (int e = 0; e < 16; ++e)
-                ASSERT_NEAR(track->frames[size_t(f)].Element(e), local.GetDataConst()[e], 1e-4) << "frame " << f << " element " << e;
+                ASSERT_NEAR(track->frames[size_t(f)].Element(e), local.GetDataConst()[e], 1e-4)
+                    << "frame " << f << " element " << e;
         }
         for (int e = 0; e < 16; ++e) EXPECT_EQ(bridged->m_localTransform.Element(e), track->frames.back().Element(e));
     }

@@ -1,6 +1,7 @@
 #include "sdk/fbx/animation/FbxAnimEvalClassicPlan.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 #include "sdk/fbx/animation/FbxAnimCurve.h"
@@ -147,8 +148,15 @@ void FbxAnimEvalClassicPlan::SampleCurves(const FbxTickTime& start, int64_t step
     }
     std::vector<std::thread> helpers;
     const size_t per = (mCurves.size() + parts - 1) / parts;
-    for (size_t p = 1; p < parts; ++p)
-        helpers.emplace_back(sample, std::min(p * per, mCurves.size()), std::min((p + 1) * per, mCurves.size()));
+    for (size_t p = 1; p < parts; ++p) {
+        const size_t first = std::min(p * per, mCurves.size());
+        const size_t last = std::min((p + 1) * per, mCurves.size());
+        try {
+            helpers.emplace_back(sample, first, last);
+        } catch (const std::system_error&) {
+            sample(first, last); // no thread to be had: this part here
+        }
+    }
     sample(0, std::min(per, mCurves.size()));
     for (std::thread& helper : helpers) helper.join();
 }
@@ -163,9 +171,8 @@ int32_t FbxAnimEvalClassicPlan::Values(CurveNodeUse& use, int32_t k, std::vector
     }
     for (int32_t c = 0; c < channels; ++c) {
         const Channel& channel = use.channels[size_t(c)];
-        scratch[size_t(c)] = channel.curve != nullptr
-                                     ? double(mSamples[channel.sample * size_t(mCount) + size_t(k)])
-                                     : channel.value;
+        scratch[size_t(c)] = channel.curve != nullptr ? double(mSamples[channel.sample * size_t(mCount) + size_t(k)])
+                                                      : channel.value;
     }
     return channels;
 }
@@ -214,8 +221,8 @@ void FbxAnimEvalClassicPlan::Evaluate(int32_t k, Workspace& workspace)
         FbxAffineMatrix gs;
         FbxAnimEvalClassic::GlobalParts(*planned.transform, trs[0], trs[1], trs[2],
                                         parented ? &workspace.global[size_t(planned.parent)] : nullptr,
-                                        parented ? workspace.localScaling[size_t(planned.parent)] : FbxVec4d(), gt,
-                                        gr, gs);
+                                        parented ? workspace.localScaling[size_t(planned.parent)] : FbxVec4d(), gt, gr,
+                                        gs);
         workspace.global[n] = FbxNodeTransformEval::ComposeGlobal(gt, gr, gs);
     }
 }

@@ -27,8 +27,7 @@ class FbxNodeTransformRecord;
 class FbxAnimEvalClassicPlan {
 public:
     // The nodes' results at one time; one per thread that evaluates.
-    struct Workspace
-    {
+    struct Workspace {
         std::vector<FbxAffineMatrix> global;
         std::vector<FbxVec4d> localScaling;
         std::vector<double> scratch;
@@ -55,30 +54,26 @@ public:
 private:
     // One channel's curve (null: the channel's value holds) and, in mSamples from sample on, its values at the
     // times of the series.
-    struct Channel
-    {
+    struct Channel {
         FbxAnimCurve* curve = nullptr;
         double value = 0.0;
         size_t sample = 0;
     };
     // A property's curve node in a layer.
-    struct CurveNodeUse
-    {
+    struct CurveNodeUse {
         FbxAnimCurveNode* curveNode = nullptr; // null: the layer has none for the property
         bool throughNode = false;              // quaternion interpolation: evaluated by the curve node
         int32_t mode = 0;                      // blend mode, after the layer's bypass
         std::vector<Channel> channels;
     };
-    struct Layer
-    {
+    struct Layer {
         CurveNodeUse trs[3];
         double weight = 100.0;
         FbxAnimCurveNode* weightCurves = nullptr;
         int32_t rotationAccumulation = 0;
         int32_t scaleAccumulation = 0;
     };
-    struct Node
-    {
+    struct Node {
         FbxNode* node = nullptr;
         int32_t parent = -1; // index into mNodes, parents first
         const FbxNodeTransformRecord* transform = nullptr;
@@ -87,8 +82,7 @@ private:
         std::vector<Layer> layers; // the taking-part layers in order
     };
     // A curve sampled into mSamples, and its key cursor.
-    struct SampledCurve
-    {
+    struct SampledCurve {
         FbxAnimCurve* curve = nullptr;
         int32_t hint = 0;
     };
