@@ -5,6 +5,8 @@
 //   - BridgeLoadNoBake: the same with a sample limit that keeps no frame, so the difference is the bake;
 //   - AssimpRead: assimp 5.2's Importer::ReadFile of the file, no post-processing.
 // Every iteration reads the file from disk. A case whose code does not answer yet is skipped with "not available".
+#include "BlenderInputs.h"
+
 #include "core/system/LogMessage.h"
 #include "fbx/FBXFile.h"
 #include "support/TestPaths.h"
@@ -29,34 +31,12 @@ bool BenchQuiet(int, const std::string&, int, const std::string&, const std::str
 // The build folder's copy of the rig, made with Blender on first use; empty when Blender cannot make it.
 std::string RigPath()
 {
-    static const std::string path = [] {
-        const std::filesystem::path dir =
-                std::filesystem::read_symlink("/proc/self/exe").parent_path() / "fbx_bake_inputs";
-        const std::filesystem::path file = dir / "fbx_bake_rig.fbx";
-        if (!std::filesystem::exists(file)) {
-            const std::filesystem::path part = dir.string() + ".part";
-            std::filesystem::remove_all(part);
-            const std::string command = "blender -b --factory-startup --python '" + TessTest::SourceDir()
-                                        + "/bench/fbx_bake_make.py' -- '" + part.string() + "' >/dev/null 2>&1";
-            std::fprintf(stderr, "making the rig in %s with Blender (once, about 20 s)...\n", dir.c_str());
-            if (std::system(command.c_str()) != 0 || !std::filesystem::exists(part / "fbx_bake_rig.fbx"))
-                return std::string();
-            std::filesystem::remove_all(dir);
-            std::filesystem::rename(part, dir);
-        }
-        return file.string();
-    }();
-    return path;
+    static const std::filesystem::path folder =
+        BenchInputs::BlenderFolder("fbx_bake_make.py", "fbx_bake_inputs", "fbx_bake_rig.fbx", "about 20 s");
+    return folder.empty() ? std::string() : (folder / "fbx_bake_rig.fbx").string();
 }
 
-std::vector<char> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<char> bytes(size_t(in.tellg()));
-    in.seekg(0);
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    return bytes;
-}
+using BenchInputs::ReadBytes;
 
 void Bridge(benchmark::State& state, int64_t sampleLimit)
 {

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 
 namespace {
@@ -93,6 +94,19 @@ public:
     void Matrix(const Tessarine::Core::Matrix44& matrix)
     {
         for (int i = 0; i < 16; ++i) Number(matrix.Element(i));
+    }
+    // A line of the label and the values (floats as numbers, integers as they are).
+    template <typename T>
+    void List(const std::string& label, const std::vector<T>& values)
+    {
+        Word(label);
+        for (const T value : values) {
+            if constexpr (std::is_floating_point_v<T>)
+                Number(value);
+            else
+                Integer(int64_t(value));
+        }
+        EndLine();
     }
     void EndLine()
     {
@@ -193,28 +207,12 @@ std::vector<PartText> DigestScene(const Bridge::FBXFile& file, bool keep)
         meshes.Word(" dropped");
         meshes.Integer(record->droppedPolygons);
         meshes.EndLine();
-        meshes.Word("sizes");
-        for (int32_t size : record->polygonSizes) meshes.Integer(size);
-        meshes.EndLine();
-        meshes.Word("corners");
-        for (int32_t corner : record->cornerIndices) meshes.Integer(corner);
-        meshes.EndLine();
-        meshes.Word("points");
-        for (float v : record->points) meshes.Number(v);
-        meshes.EndLine();
-        meshes.Word("normals");
-        for (float v : record->normals) meshes.Number(v);
-        meshes.EndLine();
-        for (const Bridge::UVSet& set : record->uvSets) {
-            meshes.Word("uvs " + set.name);
-            for (float v : set.uvs) meshes.Number(v);
-            meshes.EndLine();
-        }
-        for (const std::vector<uint32_t>& set : record->colourSets) {
-            meshes.Word("colours");
-            for (uint32_t colour : set) meshes.Integer(colour);
-            meshes.EndLine();
-        }
+        meshes.List("sizes", record->polygonSizes);
+        meshes.List("corners", record->cornerIndices);
+        meshes.List("points", record->points);
+        meshes.List("normals", record->normals);
+        for (const Bridge::UVSet& set : record->uvSets) meshes.List("uvs " + set.name, set.uvs);
+        for (const std::vector<uint32_t>& set : record->colourSets) meshes.List("colours", set);
         for (const Bridge::SkinCluster& cluster : record->clusters) {
             meshes.Word("cluster link");
             meshes.Integer(indexOf(cluster.link));
