@@ -9,6 +9,7 @@
 // Every iteration reads the file from disk. A case whose code does not answer yet (a load that fails) is
 // skipped with "not available".
 #include "../tests/resource/RecordingHandler.h"
+#include "BlenderInputs.h"
 
 #include "core/system/LogMessage.h"
 #include "fbx/FBXFile.h"
@@ -39,35 +40,13 @@ bool BenchQuiet(int, const std::string&, int, const std::string&, const std::str
 // The build folder's copy of an input, made with Blender on first use (all three files at once).
 std::string InputPath(const char* name)
 {
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path dir =
-            std::filesystem::read_symlink("/proc/self/exe").parent_path() / "fbx_bridge_inputs";
-        const std::filesystem::path last = dir / "fbx_bridge_rig.fbx";
-        if (!std::filesystem::exists(last)) {
-            const std::filesystem::path part = dir.string() + ".part";
-            std::filesystem::remove_all(part);
-            const std::string command = "blender -b --factory-startup --python '" + TessTest::SourceDir()
-                                        + "/bench/fbx_bridge_make.py' -- '" + part.string() + "' >/dev/null 2>&1";
-            std::fprintf(stderr, "making the inputs in %s with Blender (once, about a minute)...\n", dir.c_str());
-            if (std::system(command.c_str()) != 0 || !std::filesystem::exists(part / "fbx_bridge_rig.fbx"))
-                return std::filesystem::path();
-            std::filesystem::remove_all(dir);
-            std::filesystem::rename(part, dir);
-        }
-        return dir;
-    }();
+    static const std::filesystem::path folder = BenchInputs::BlenderFolder(
+        "fbx_bridge_make.py", "fbx_bridge_inputs", "fbx_bridge_rig.fbx", "about a minute");
     if (folder.empty()) return std::string();
     return (folder / name).string();
 }
 
-std::vector<char> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<char> bytes(size_t(in.tellg()));
-    in.seekg(0);
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    return bytes;
-}
+using BenchInputs::ReadBytes;
 
 // The bridge's read of a whole file; false when the reader refuses it.
 bool BridgeRead(const std::string& path, size_t& nodes, size_t& frames)
