@@ -178,11 +178,7 @@ std::vector<PartText> DigestScene(const Bridge::FBXFile& file, bool keep)
     frames.Word(" end");
     frames.Number(file.GetEndTime());
     frames.EndLine();
-    for (std::string take : file.GetTakeNames()) {
-        // An Alembic archive is read from a private copy on disk whose random
-        // name becomes the take's: the name's random part is left out.
-        const size_t copy = take.find("tessarine-fbx-");
-        if (copy != std::string::npos && take.size() >= copy + 20) take.replace(copy + 14, 6, "XXXXXX");
+    for (const std::string& take : file.GetTakeNames()) {
         frames.Word("take " + take);
         frames.EndLine();
     }
