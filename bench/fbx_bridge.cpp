@@ -13,6 +13,7 @@
 // Every iteration reads the file from disk. A case whose code does not answer yet (a load that fails) is
 // skipped with "not available".
 #include "../tests/resource/RecordingHandler.h"
+#include "BlenderInputs.h"
 
 #include "core/system/LogMessage.h"
 #include "fbx/FBXFile.h"
@@ -41,28 +42,11 @@ constexpr int kMaterials = 10000;
 
 bool BenchQuiet(int, const std::string&, int, const std::string&, const std::string&) { return true; }
 
-// A folder of inputs in the build folder, made with Blender by a script on first use (all its files at once; the
-// last one it writes tells that it ran).
-std::filesystem::path MadeFolder(const char* folderName, const char* script, const char* last)
-{
-    const std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / folderName;
-    if (std::filesystem::exists(dir / last)) return dir;
-    const std::filesystem::path part = dir.string() + ".part";
-    std::filesystem::remove_all(part);
-    const std::string command = "blender -b --factory-startup --python '" + TessTest::SourceDir() + "/bench/" + script
-                                + "' -- '" + part.string() + "' >/dev/null 2>&1";
-    std::fprintf(stderr, "making the inputs in %s with Blender (once, a few minutes)...\n", dir.c_str());
-    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(part / last)) return std::filesystem::path();
-    std::filesystem::remove_all(dir);
-    std::filesystem::rename(part, dir);
-    return dir;
-}
-
 // The build folder's copy of an input of fbx_bridge_make.py.
 std::string InputPath(const char* name)
 {
-    static const std::filesystem::path folder =
-            MadeFolder("fbx_bridge_inputs", "fbx_bridge_make.py", "fbx_bridge_rig.fbx");
+    static const std::filesystem::path folder = BenchInputs::BlenderFolder(
+        "fbx_bridge_make.py", "fbx_bridge_inputs", "fbx_bridge_rig.fbx", "about a minute");
     if (folder.empty()) return std::string();
     return (folder / name).string();
 }
@@ -70,20 +54,13 @@ std::string InputPath(const char* name)
 // The build folder's copy of an input of fbx_bridge_scenes_make.py.
 std::string SceneInputPath(const char* name)
 {
-    static const std::filesystem::path folder =
-            MadeFolder("fbx_bridge_scene_inputs", "fbx_bridge_scenes_make.py", "fbx_bridge_many.fbx");
+    static const std::filesystem::path folder = BenchInputs::BlenderFolder(
+        "fbx_bridge_scenes_make.py", "fbx_bridge_scene_inputs", "fbx_bridge_many.fbx", "about four minutes");
     if (folder.empty()) return std::string();
     return (folder / name).string();
 }
 
-std::vector<char> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<char> bytes(size_t(in.tellg()));
-    in.seekg(0);
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    return bytes;
-}
+using BenchInputs::ReadBytes;
 
 // The bridge's read of a whole file; false when the reader refuses it.
 bool BridgeRead(const std::string& path, size_t& nodes, size_t& frames, bool triangulate = false)

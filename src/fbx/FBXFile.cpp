@@ -5,6 +5,7 @@
 #include "core/system/StringUtils.h"
 #include "fbx/FBXStream.h"
 #include "fbx/ReaderNotes.h"
+#include "sdk/fbx/animation/FbxAnimEvalClassicPlan.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/cache/FbxCache.h"
 #include "sdk/fbx/cache/FbxCachedEffect.h"
@@ -33,6 +34,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -528,6 +531,93 @@ MeshRecord* FBXFile::GetMeshRecord(fbx::FbxNode* node, fbx::FbxMesh* mesh)
     return made;
 }
 
+namespace
+{
+// Bakes the frames start, start + step, ... of the take whose tracks the
+// nodes have last (sized here) through the plan: the curves a block of
+// frames at a time, then the frames of the block, parents before children,
+// on several threads when the plan allows it and the take is large. Leaves
+// every node's last sampled matrices at the last frame, as sampling frame by
+// frame does.
+void BakeTake(const std::vector<std::unique_ptr<FBXBaseNode>>& nodes, fbx::FbxAnimEvalClassicPlan& plan,
+              fbx::FbxPose* pose, int64_t start, int64_t step, int64_t frames)
+{
+    constexpr int64_t kBlock = 256;
+    constexpr int64_t kMatricesPerThread = 16384;
+    const size_t count = nodes.size();
+    std::unordered_map<const FBXBaseNode*, size_t> index;
+    for (size_t n = 0; n < count; ++n) index.emplace(nodes[n].get(), n);
+    std::vector<int64_t> parents(count, -1);
+    std::vector<PoseMatrix> posed(count);
+    std::vector<TakeTrack*> tracks(count);
+    for (size_t n = 0; n < count; ++n) {
+        const auto parent = index.find(nodes[n]->m_parent);
+        if (parent != index.end()) parents[n] = int64_t(parent->second);
+        posed[n] = nodes[n]->FindPoseMatrix(pose);
+        tracks[n] = &nodes[n]->m_takeTracks.back();
+        tracks[n]->frames.resize(size_t(frames));
+    }
+
+    const int64_t hardware = std::max<int64_t>(1, int64_t(std::thread::hardware_concurrency()));
+    const int64_t wanted =
+        std::min<int64_t>({4, hardware, std::max<int64_t>(1, frames * int64_t(count) / kMatricesPerThread)});
+    const int64_t threads = plan.EvaluatesInParallel() ? wanted : 1;
+    struct Worker
+    {
+        fbx::FbxAnimEvalClassicPlan::Workspace workspace;
+        std::vector<fbx::FbxAffineMatrix> globals;
+    };
+    std::vector<Worker> workers(static_cast<size_t>(threads));
+    for (Worker& worker : workers) worker.globals.resize(count);
+    // Frames first to last - 1 of the block beginning at frame block.
+    const auto bake = [&](Worker& worker, int64_t block, int64_t first, int64_t last) {
+        for (int64_t k = first; k < last; ++k) {
+            plan.Evaluate(int32_t(k), worker.workspace);
+            for (size_t n = 0; n < count; ++n) {
+                // The reader's root (no bridge parent) keeps the identity.
+                static const fbx::FbxAffineMatrix identity;
+                const fbx::FbxAffineMatrix* parentGlobal =
+                    !nodes[n]->m_parent ? nullptr : parents[n] >= 0 ? &worker.globals[size_t(parents[n])] : &identity;
+                tracks[n]->frames[size_t(block + k)] = FBXBaseNode::BakeFrame(
+                    posed[n], parentGlobal, plan.GlobalOf(worker.workspace, n), worker.globals[n]);
+            }
+        }
+    };
+    for (int64_t block = 0; block < frames; block += kBlock) {
+        const int64_t length = std::min(kBlock, frames - block);
+        // Below stop, so within range.
+        const fbx::FbxTickTime t(int64_t(__int128(start) + __int128(block) * step));
+        plan.SampleCurves(t, step, int32_t(length), int32_t(threads));
+        const int64_t per = (length + threads - 1) / threads;
+        std::vector<std::thread> helpers;
+        for (int64_t w = 1; w < threads && w * per < length; ++w) {
+            try {
+                helpers.emplace_back(bake, std::ref(workers[size_t(w)]), block, w * per,
+                                     std::min(length, (w + 1) * per));
+            } catch (const std::system_error&) {
+                // No thread to be had: this part here.
+                bake(workers[size_t(w)], block, w * per, std::min(length, (w + 1) * per));
+            }
+        }
+        bake(workers[0], block, 0, std::min(length, per));
+        for (std::thread& helper : helpers) helper.join();
+    }
+
+    // The last frame once more, for the nodes' last sampled matrices.
+    Worker& last = workers[0];
+    const int64_t lastBlockStart = (frames - 1) / kBlock * kBlock;
+    plan.Evaluate(int32_t(frames - 1 - lastBlockStart), last.workspace);
+    for (size_t n = 0; n < count; ++n) {
+        static const fbx::FbxAffineMatrix identity;
+        const fbx::FbxAffineMatrix* parentGlobal =
+            !nodes[n]->m_parent ? nullptr : parents[n] >= 0 ? &last.globals[size_t(parents[n])] : &identity;
+        nodes[n]->m_localTransform =
+            FBXBaseNode::BakeFrame(posed[n], parentGlobal, plan.GlobalOf(last.workspace, n), last.globals[n]);
+        nodes[n]->m_globalTransform = last.globals[n];
+    }
+}
+} // namespace
+
 void FBXFile::SampleTakes(fbx::FbxScene* scene)
 {
     // The rest pose: the first pose that is not a bind pose.
@@ -605,10 +695,21 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
                 node->m_takeTracks.back().frames.reserve(size_t(frames));
             }
         }
-        for (int64_t f = 0; f < frames; ++f) {
-            // Below stop, so within range.
-            const int64_t t = int64_t(__int128(start) + __int128(f) * ticksPerFrame);
-            for (const auto& node : m_nodes) node->SampleAnimation(fbx::FbxTickTime(t), restPose, takeIndex);
+        // Every node's curves are found once for the take and evaluated along
+        // their keys (the evaluator's own road for a scene whose evaluator the
+        // plan cannot follow).
+        fbx::FbxAnimEvalClassicPlan plan;
+        std::vector<fbx::FbxNode*> sdkNodes;
+        sdkNodes.reserve(m_nodes.size());
+        for (const auto& node : m_nodes) sdkNodes.push_back(node->m_sdkNode);
+        if (frames > 0 && plan.Prepare(sdkNodes)) {
+            BakeTake(m_nodes, plan, restPose, start, ticksPerFrame, frames);
+        } else {
+            for (int64_t f = 0; f < frames; ++f) {
+                // Below stop, so within range.
+                const int64_t t = int64_t(__int128(start) + __int128(f) * ticksPerFrame);
+                for (const auto& node : m_nodes) node->SampleAnimation(fbx::FbxTickTime(t), restPose, takeIndex);
+            }
         }
         sampled += frames * nodeCount;
         // The first frame time not below stop (whatever the limit kept); the

@@ -41,6 +41,7 @@ public:
     void SetPosition(int64_t position) override;
     // The engine stream's bytes when it is a stream in memory.
     const void* GetMemory(size_t& size) const override;
+    const char* GetFileName() const override { return m_fileName.empty() ? nullptr : m_fileName.c_str(); }
     int GetError() const override { return 0; }
     void ClearError() override {}
     // The name joined to the folder of the stream's file and opened as the

@@ -18,25 +18,6 @@ Core::Matrix44 ToMatrix44(const fbx::FbxAffineMatrix& matrix)
     return out;
 }
 
-// The node's global matrix at the time: the pose's when the pose holds the
-// node (after the parent's when the pose stores it local), else the
-// evaluated one.
-fbx::FbxAffineMatrix GlobalAt(fbx::FbxNode* node, const fbx::FbxTickTime& time, fbx::FbxPose* pose,
-                              const fbx::FbxAffineMatrix& parentGlobal)
-{
-    if (pose && node) {
-        const int32_t index = pose->Find(node);
-        if (index >= 0) {
-            fbx::FbxAffineMatrix matrix;
-            const double* source = pose->GetMatrix(index).GetDataConst();
-            double* target = matrix.GetData();
-            for (int i = 0; i < 16; ++i) target[i] = source[i];
-            return pose->IsLocalMatrix(index) ? parentGlobal.Multiply(matrix) : matrix;
-        }
-    }
-    if (!node) return fbx::FbxAffineMatrix();
-    return node->EvaluateGlobalTransform(time);
-}
 } // namespace
 
 bool FBXBaseNode::Init(fbx::FbxNode* node, fbx::FbxNodeAttribute* attribute)
@@ -47,15 +28,54 @@ bool FBXBaseNode::Init(fbx::FbxNode* node, fbx::FbxNodeAttribute* attribute)
     return true;
 }
 
-void FBXBaseNode::SampleAnimation(const fbx::FbxTickTime& time, fbx::FbxPose* pose, int32_t take)
+PoseMatrix FBXBaseNode::FindPoseMatrix(fbx::FbxPose* pose) const
 {
-    // The reader's root keeps the identity.
+    PoseMatrix found;
+    if (!pose || !m_sdkNode) return found;
+    const int32_t index = pose->Find(m_sdkNode);
+    if (index < 0) return found;
+    found.held = true;
+    found.local = pose->IsLocalMatrix(index);
+    const double* source = pose->GetMatrix(index).GetDataConst();
+    double* target = found.matrix.GetData();
+    for (int i = 0; i < 16; ++i) target[i] = source[i];
+    return found;
+}
+
+Core::Matrix44 FBXBaseNode::BakeFrame(const PoseMatrix& pose, const fbx::FbxAffineMatrix* parentGlobal,
+                                      const fbx::FbxAffineMatrix& evaluated, fbx::FbxAffineMatrix& global)
+{
+    // The pose's matrix when the pose holds the node (after the parent's when
+    // the pose stores it local), else the evaluated one.
     static const fbx::FbxAffineMatrix identity;
-    const fbx::FbxAffineMatrix& parentGlobal = m_parent ? m_parent->m_globalTransform : identity;
-    m_globalTransform = GlobalAt(m_sdkNode, time, pose, parentGlobal);
-    const fbx::FbxAffineMatrix local =
-        m_parent ? parentGlobal.Inverse().Multiply(m_globalTransform) : m_globalTransform;
-    m_localTransform = ToMatrix44(local);
+    if (pose.held)
+        global = pose.local ? (parentGlobal ? *parentGlobal : identity).Multiply(pose.matrix) : pose.matrix;
+    else
+        global = evaluated;
+    return ToMatrix44(parentGlobal ? parentGlobal->Inverse().Multiply(global) : global);
+}
+
+namespace
+{
+// The node's matrices at the time into it: the evaluated global matrix is
+// the caller's when it has one, else the library's.
+void SampleAt(FBXBaseNode& node, const fbx::FbxTickTime& time, fbx::FbxPose* pose,
+              const fbx::FbxAffineMatrix* evaluated)
+{
+    const PoseMatrix posed = node.FindPoseMatrix(pose);
+    static const fbx::FbxAffineMatrix identity;
+    const fbx::FbxAffineMatrix* global = evaluated;
+    if (!posed.held && !global) global = node.m_sdkNode ? &node.m_sdkNode->EvaluateGlobalTransform(time) : &identity;
+    node.m_localTransform =
+        FBXBaseNode::BakeFrame(posed, node.m_parent ? &node.m_parent->m_globalTransform : nullptr,
+                               global ? *global : identity, node.m_globalTransform);
+}
+} // namespace
+
+void FBXBaseNode::SampleAnimation(const fbx::FbxTickTime& time, fbx::FbxPose* pose, int32_t take,
+                                  const fbx::FbxAffineMatrix* evaluated)
+{
+    SampleAt(*this, time, pose, evaluated);
 
     TakeTrack* track = m_takeTracks.empty() || m_takeTracks.back().take != take ? nullptr : &m_takeTracks.back();
     if (!track) {
@@ -73,12 +93,7 @@ void FBXBaseNode::SampleAnimation(const fbx::FbxTickTime& time, fbx::FbxPose* po
 
 void FBXBaseNode::SampleRest(fbx::FbxPose* pose)
 {
-    static const fbx::FbxAffineMatrix identity;
-    const fbx::FbxAffineMatrix& parentGlobal = m_parent ? m_parent->m_globalTransform : identity;
-    m_globalTransform = GlobalAt(m_sdkNode, fbx::FbxTickTime(fbx::FbxTickTime::kInfinite), pose, parentGlobal);
-    const fbx::FbxAffineMatrix local =
-        m_parent ? parentGlobal.Inverse().Multiply(m_globalTransform) : m_globalTransform;
-    m_localTransform = ToMatrix44(local);
+    SampleAt(*this, fbx::FbxTickTime(fbx::FbxTickTime::kInfinite), pose, nullptr);
     m_restTransform = m_localTransform;
 }
 

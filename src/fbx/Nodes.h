@@ -41,6 +41,15 @@ struct TakeTrack
     std::vector<Core::Matrix44> frames;
 };
 
+// What a pose says of a node: its matrix and whether that is local to the
+// parent's global one; held is false when the pose does not hold the node.
+struct PoseMatrix
+{
+    bool held = false;
+    bool local = false;
+    fbx::FbxAffineMatrix matrix;
+};
+
 class FBXBaseNode
 {
 public:
@@ -55,13 +64,23 @@ public:
     bool Init(fbx::FbxNode* node, fbx::FbxNodeAttribute* attribute);
     // Stores the node's matrices at the time and appends the local one to the
     // take's track: the pose's matrix when the pose holds the node, else the
-    // animated global transform. The parent must have been sampled at the
-    // same time first.
-    void SampleAnimation(const fbx::FbxTickTime& time, fbx::FbxPose* pose, int32_t take);
+    // animated global transform (evaluated, when the caller has it at the
+    // time already). The parent must have been sampled at the same time
+    // first.
+    void SampleAnimation(const fbx::FbxTickTime& time, fbx::FbxPose* pose, int32_t take,
+                         const fbx::FbxAffineMatrix* evaluated = nullptr);
     // The rest transform: the pose's matrix when the pose holds the node,
     // else the static values; into the current and the rest matrices, no
     // track. Parents first, as above.
     void SampleRest(fbx::FbxPose* pose);
+    // The pose's matrix of the node; not held without a pose or node.
+    PoseMatrix FindPoseMatrix(fbx::FbxPose* pose) const;
+    // One frame of the node from its parent's global matrix at the frame
+    // (null without a parent) and its evaluated global matrix (read when
+    // the pose does not hold the node): the global matrix into global, the
+    // local one returned.
+    static Core::Matrix44 BakeFrame(const PoseMatrix& pose, const fbx::FbxAffineMatrix* parentGlobal,
+                                    const fbx::FbxAffineMatrix& evaluated, fbx::FbxAffineMatrix& global);
 
     const std::string& GetName() const { return m_name; }
     FBXBaseNode* GetParent() const { return m_parent; }

@@ -82,6 +82,17 @@ inline void Normalise(float v[3])
         for (int k = 0; k < 3; ++k) v[k] /= length;
 }
 
+// A normal as a file stores it, made unit length where it is not (an
+// exporter that bakes a scale into its normals): the shading takes unit
+// normals. Normals within a ten-thousandth of unit length are left as they
+// are, bit for bit; a zero normal stays zero.
+inline void UnitFileNormal(float v[3])
+{
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length != 0.0f && std::fabs(length - 1.0f) > 1e-4f)
+        for (int k = 0; k < 3; ++k) v[k] /= length;
+}
+
 // The unit normal of the triangle a, b, c (each edge normalised first; zero
 // for a degenerate one). The points are the layer's, so with Flip Z Axis they
 // are mirrored already: flipZ then gives the normal of the mirrored polygon,

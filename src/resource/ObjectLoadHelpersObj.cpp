@@ -68,6 +68,7 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
             } else {
                 const uint32_t index = c.m_normal < 0 || uint32_t(c.m_normal) > lastNormal ? lastNormal : uint32_t(c.m_normal);
                 for (int k = 0; k < 3; ++k) corner->m_normal[k] = file.m_normals[size_t(index) * 3 + k];
+                UnitFileNormal(corner->m_normal);
                 MirrorNormal(corner->m_normal, flipZ);
             }
             const uint32_t uvIndex = c.m_texture < 0 || uint32_t(c.m_texture) > lastTexture ? lastTexture : uint32_t(c.m_texture);

@@ -450,8 +450,9 @@ TEST(FBXBridgeLoad, ObjMaterialLibrariesAreReadBesideTheModel)
 }
 
 // An Alembic archive is read from the bytes where they lie: no copy of it
-// goes to disk (with the temporary folder gone, it still loads), and a
-// stream that is not in memory is read whole by the reader.
+// goes to disk (with the temporary folder gone, it still loads, and its take
+// is named after the file, not after a copy), and a stream that is not in
+// memory is read whole by the reader.
 TEST(FBXBridgeLoad, AlembicArchivesAreReadWithoutATemporaryFile)
 {
     const std::string bytes = ReadBytes(TessTest::SourceDir() + "/tests/data/alembic/cube_moving.abc");
@@ -465,6 +466,9 @@ TEST(FBXBridgeLoad, AlembicArchivesAreReadWithoutATemporaryFile)
     else unsetenv("TMPDIR");
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(NodeNamed(inMemory, "cube"));
+    // The archive's take is named after the file, as the caller names it.
+    ASSERT_EQ(inMemory.GetTakeNames().size(), 1u);
+    EXPECT_EQ(inMemory.GetTakeNames()[0], "cube_moving.abc");
 
     // The same archive through a stream of the disk file.
     TessTest::TempFolder folder;

@@ -5,6 +5,7 @@
 
 #include "fbx/FBXStream.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
 #include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
@@ -13,6 +14,11 @@
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
+#include "sdk/fbx/animation/FbxAnimCurve.h"
+#include "sdk/fbx/animation/FbxAnimStack.h"
+#include "sdk/fbx/io/FbxExporter.h"
+#include "sdk/fbx/scene/FbxAnimLayer.h"
+#include "sdk/fbx/scene/FbxGlobalSettings.h"
 #include "sdk/fbx/scene/FbxNode.h"
 #include "sdk/fbx/core/FbxMatrix4x4.h"
 #include "sdk/fbx/core/FbxTime.h"
@@ -24,6 +30,7 @@
 #include "sdk/fbx/shading/FbxLayeredTexture.h"
 #include "sdk/fbx/shading/FbxSurfaceLambert.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +208,78 @@ TEST_F(FBXBridgeRecords, MaterialChannelsReadColoursAndTextures)
     EXPECT_TRUE(a.channels[Bridge::kChannelDiffuse].texture.empty());
     EXPECT_EQ(b.channels[Bridge::kChannelDiffuse].texture, "firstLayer");
     EXPECT_TRUE(b.channels[Bridge::kChannelBump].texture.empty());
+}
+
+// A take large enough to bake on several threads (8 chains of 5 nodes over
+// 1,000 frames of 30 per second, written by the library and loaded back):
+// every node's every frame is its local matrix below its parent as the
+// evaluator gives it for the written scene, and the last sampled matrices
+// are the last frame's.
+TEST_F(FBXBridgeRecords, ALargeTakeBakesEveryFrameOfEveryNode)
+{
+    constexpr int kChains = 8, kLinks = 5, kFrames = 1000;
+    constexpr int64_t kFrame = F::FbxTickTime::kTicksPerSecond / 30;
+    scene->GetGlobalSettings()->WriteTimeMode(F::FbxTickTime::eFrames30);
+    F::FbxAnimStack* stack = F::FbxAnimStack::CreateIn(scene, "Take");
+    F::FbxAnimLayer* layer = F::FbxAnimLayer::CreateIn(scene, "Base");
+    stack->AddMember(layer);
+    stack->SetLocalTimeSpan(F::FbxTickTimeSpan(F::FbxTickTime(0), F::FbxTickTime(kFrames * kFrame)));
+    scene->SelectAnimStack(stack);
+    const auto animate = [&](F::FbxObjectProperty property, int channel, float a, float b) {
+        auto* curve = static_cast<F::FbxAnimCurve*>(
+            property.GetChannelCurve(layer, channel == 0 ? "X" : channel == 1 ? "Y" : "Z", true));
+        ASSERT_NE(curve, nullptr);
+        curve->KeyModifyBegin();
+        const int64_t times[3] = {0, 400 * kFrame, 999 * kFrame};
+        const float values[3] = {a, b, a * 0.5f};
+        for (int k = 0; k < 3; ++k) curve->KeySetValue(curve->KeyAdd(F::FbxTickTime(times[k])), values[k]);
+        curve->KeyModifyEnd();
+    };
+    std::vector<F::FbxNode*> made;
+    for (int c = 0; c < kChains; ++c) {
+        F::FbxNode* parent = scene->GetRootNode();
+        for (int l = 0; l < kLinks; ++l) {
+            const std::string name = "Bone" + std::to_string(c) + "_" + std::to_string(l);
+            F::FbxNode* node = AddNode(parent, name.c_str(), F::FbxNull::CreateIn(scene, name.c_str()));
+            const double at[3] = {double(c), 1.0, 0.0};
+            node->FindProperty("Lcl Translation").SetDouble3(at);
+            animate(node->LclRotation, l % 3, 0.0f, 10.0f + float(c + l));
+            animate(node->LclRotation, (l + 1) % 3, 5.0f, -20.0f);
+            if (l == 0) animate(node->LclTranslation, 2, 0.0f, 2.0f);
+            made.push_back(node);
+            parent = node;
+        }
+    }
+    TessTest::TempFolder folder;
+    const std::string path = folder.Disk("rig.fbx");
+    F::FbxExporter* exporter = F::FbxExporter::Create(manager, "");
+    ASSERT_TRUE(exporter->OpenFile(path.c_str(),
+                                   manager->GetFormatRegistry()->FindWriterByDescription("FBX binary (*.fbx)")));
+    ASSERT_TRUE(exporter->Export(scene));
+    exporter->Destroy();
+
+    const std::string bytes = ReadBytes(path);
+    Bridge::FBXFile file;
+    ASSERT_TRUE(file.LoadFromMemory("rig.fbx", bytes.data(), int64_t(bytes.size()), false));
+    ASSERT_EQ(file.GetNodes().size(), made.size());
+    for (F::FbxNode* node : made) {
+        SCOPED_TRACE(node->GetName());
+        const Bridge::FBXBaseNode* bridged = NodeNamed(file, node->GetName());
+        ASSERT_TRUE(bridged);
+        const Bridge::TakeTrack* track = bridged->FindTakeTrack(0);
+        ASSERT_TRUE(track);
+        ASSERT_EQ(track->frames.size(), size_t(kFrames));
+        for (int f = 0; f < kFrames; ++f) {
+            const F::FbxTickTime time(f * kFrame);
+            const F::FbxAffineMatrix global = node->EvaluateGlobalTransform(time);
+            const F::FbxAffineMatrix parent = node->GetParent()->EvaluateGlobalTransform(time);
+            const F::FbxAffineMatrix local = parent.Inverse().Multiply(global);
+            for (int e = 0; e < 16; ++e)
+                ASSERT_NEAR(track->frames[size_t(f)].Element(e), local.GetDataConst()[e], 1e-4)
+                    << "frame " << f << " element " << e;
+        }
+        for (int e = 0; e < 16; ++e) EXPECT_EQ(bridged->m_localTransform.Element(e), track->frames.back().Element(e));
+    }
 }
 
 // Sampling: a node the rest pose holds takes the pose's matrix (after its

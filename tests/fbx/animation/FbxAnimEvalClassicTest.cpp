@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <thread>
+#include <vector>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -10,6 +13,7 @@
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimCurveNode.h"
 #include "sdk/fbx/animation/FbxAnimEvalClassic.h"
+#include "sdk/fbx/animation/FbxAnimEvalClassicPlan.h"
 #include "sdk/fbx/animation/FbxAnimEvalClassicTransform.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/animation/FbxNodeLimitsHelper.h"
@@ -644,3 +648,131 @@ TEST_F(EvalScene, PivotConversionResamplesKeyedCurves)
 }
 
 } // namespace
+
+// ---- the evaluation plan ----
+
+// A plan of a chain of three nodes answers, at every time of a series, the very global matrices the evaluator
+// gives (bit for bit), for scenes that use each input the plan resolves once: curves and curveless channels, a
+// curve two channels share, pivots, offsets, pre- and post-rotation and a rotation order, inherit types, limits
+// (the rotation's in its own order), layers blended by mode, weight and accumulation, a muted layer, an animated
+// layer weight and a quaternion-interpolated rotation. Times run before, between, on and after the keys; the plan
+// evaluates them on three threads at once when it allows that.
+TEST_F(EvalScene, PlanAnswersTheEvaluatorsGlobalMatrices)
+{
+    constexpr int64_t second = FbxTickTime::kTicksPerSecond;
+    struct Case {
+        const char* name;
+        int layers;
+        bool parallel;
+        std::function<void(FbxAnimStack* stack, FbxNode** chain)> build;
+    };
+    auto& self = *this;
+    const Case cases[] = {
+        {"one layer, pivots and rotation orders", 1, true,
+         [&](FbxAnimStack* stack, FbxNode** chain) {
+             FbxAnimLayer* base = stack->GetLayer(0);
+             SetVector(chain[0]->LclTranslation, 1, 2, 3);
+             chain[1]->AssignPivotRotationOffset(0, FbxVec4d(0.5, 0.25, -1));
+             chain[1]->AssignPivotRotationPivot(0, FbxVec4d(1, 2, 3));
+             chain[1]->SetPreRotation(0, FbxVec4d(10, 0, 30));
+             chain[1]->AssignPivotPostRotation(0, FbxVec4d(0, -15, 5));
+             chain[1]->AssignPivotScalingPivot(0, FbxVec4d(0.25, -1, 2));
+             chain[1]->AssignPivotRotationOrder(0, 4);
+             FbxAnimCurveNode* t = self.Animate(base, chain[1]->LclTranslation, 1, 2, 3);
+             FbxAnimCurveNode* r = self.Animate(base, chain[1]->LclRotation, 0, 5, 0);
+             FbxAnimCurve* shared = self.MakeCurve({{second / 4, 10.0f}, {second, 40.0f}});
+             t->ConnectToChannel(shared, 0);
+             r->ConnectToChannel(shared, 2);
+             r->ConnectToChannel(self.MakeCurve({{0, 5.0f}, {second, -60.0f}}), 0);
+             SetVector(chain[2]->LclScaling, 2, 0.5, 1.5);
+             FbxAnimCurveNode* s = self.Animate(base, chain[2]->LclScaling, 1, 1, 1);
+             s->ConnectToChannel(self.MakeCurve({{0, 1.0f}, {second, 3.0f}}), 1);
+             chain[2]->InheritType.Set(1);
+         }},
+        {"two layers, a muted one, inherit type 2 and limits", 3, true,
+         [&](FbxAnimStack* stack, FbxNode** chain) {
+             FbxAnimLayer* base = stack->GetLayer(0);
+             FbxAnimLayer* upper = stack->GetLayer(1);
+             stack->GetLayer(2)->Mute.Set(true);
+             self.Animate(stack->GetLayer(2), chain[0]->LclTranslation, 100, 100, 100);
+             upper->Weight.Set(40.0);
+             upper->BlendMode.Set(0);
+             upper->RotationAccumulationMode.Set(0);
+             upper->ScaleAccumulationMode.Set(0);
+             FbxAnimCurveNode* baseR = self.Animate(base, chain[0]->LclRotation, 10, 20, 30);
+             baseR->ConnectToChannel(self.MakeCurve({{0, 0.0f}, {second, 90.0f}}), 0);
+             FbxAnimCurveNode* upperR = self.Animate(upper, chain[0]->LclRotation, 15, -25, 5);
+             upperR->ConnectToChannel(self.MakeCurve({{0, 45.0f}, {second, -30.0f}}), 2);
+             self.Animate(upper, chain[1]->LclScaling, 2, 3, 0.5);
+             self.Animate(base, chain[1]->LclScaling, 1.5, 1, 1);
+             FbxAnimCurveNode* t = self.Animate(upper, chain[2]->LclTranslation, 5, -5, 0.5);
+             t->ConnectToChannel(self.MakeCurve({{0, -4.0f}, {second, 6.0f}}), 0);
+             chain[2]->InheritType.Set(2);
+             FbxTransformLimits& limits = chain[2]->GetTranslationLimits();
+             limits.SetMaxEnabled(0, true);
+             limits.AssignMaxVector(FbxVec4d(2, 0, 0));
+             chain[2]->TranslationActive.Set(true);
+             SetVector(chain[2]->LclRotation, 30, 20, 80);
+             chain[2]->GetRotationLimits().SetMaxEnabled(2, true);
+             chain[2]->GetRotationLimits().AssignMaxVector(FbxVec4d(0, 0, 45));
+             chain[2]->RotationActive.Set(true);
+             chain[2]->AssignPivotRotationOrder(0, 5);
+             chain[2]->SetRotationSpaceForLimitOnly(0, true);
+         }},
+        {"an animated layer weight", 2, false,
+         [&](FbxAnimStack* stack, FbxNode** chain) {
+             FbxAnimLayer* upper = stack->GetLayer(1);
+             self.Animate(stack->GetLayer(0), chain[1]->LclTranslation, 10);
+             self.Animate(upper, chain[1]->LclTranslation, 4);
+             FbxAnimCurveNode* weight = self.Animate(upper, upper->Weight, 100);
+             weight->ConnectToChannel(self.MakeCurve({{0, 0.0f}, {second, 100.0f}}), 0);
+         }},
+        {"a quaternion-interpolated rotation", 1, false,
+         [&](FbxAnimStack* stack, FbxNode** chain) {
+             FbxAnimCurveNode* r = self.Animate(stack->GetLayer(0), chain[0]->LclRotation, 0, 0, 0);
+             r->ConnectToChannel(self.MakeCurve({{0, 0.0f}, {second, 120.0f}}), 0);
+             r->ConnectToChannel(self.MakeCurve({{0, 10.0f}, {second, -80.0f}}), 1);
+             r->SetQuaternionInterpolation(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FbxNode* chain[3];
+        chain[0] = MakeNode("a", scene->GetRootNode());
+        chain[1] = MakeNode("b", chain[0]);
+        chain[2] = MakeNode("c", chain[1]);
+        FbxAnimStack* stack = MakeStack(c.layers);
+        c.build(stack, chain);
+        evaluator->ClearEvaluationCache();
+
+        FbxAnimEvalClassicPlan plan;
+        ASSERT_TRUE(plan.Prepare({chain[2], chain[0], chain[1]}));
+        EXPECT_EQ(plan.EvaluatesInParallel(), c.parallel);
+        const int32_t count = 40;
+        const int64_t step = second / 16; // from -1/4 s to 2.2 s: before, on, between and after the keys
+        const FbxTickTime start(-second / 4);
+        plan.SampleCurves(start, step, count, 3);
+        std::vector<FbxAnimEvalClassicPlan::Workspace> workspaces(count);
+        std::vector<std::thread> threads;
+        const int parts = c.parallel ? 3 : 1;
+        for (int p = 0; p < parts; ++p) {
+            threads.emplace_back([&, p] {
+                for (int32_t k = p; k < count; k += parts) plan.Evaluate(k, workspaces[size_t(k)]);
+            });
+            if (!c.parallel) threads.back().join();
+        }
+        for (std::thread& thread : threads)
+            if (thread.joinable()) thread.join();
+        for (int32_t k = 0; k < count; ++k) {
+            const FbxTickTime time(start.Get() + k * step);
+            for (size_t i = 0; i < 3; ++i) {
+                FbxNode* asked[3] = {chain[2], chain[0], chain[1]};
+                const FbxAffineMatrix expected = asked[i]->EvaluateGlobalTransform(time);
+                const FbxAffineMatrix& got = plan.GlobalOf(workspaces[size_t(k)], i);
+                for (int e = 0; e < 16; ++e)
+                    ASSERT_EQ(got.GetDataConst()[e], expected.GetDataConst()[e])
+                            << "frame " << k << " node " << asked[i]->GetName() << " element " << e;
+            }
+        }
+    }
+}

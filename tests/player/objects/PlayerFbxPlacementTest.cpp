@@ -2,7 +2,8 @@
 // program: a COLLADA hierarchy without an animation clip (its nodes placed
 // and its keys played), an FBX model with a geometric offset (assimp-
 // testmodels' FBX/box.fbx), and normals stored at a tenth of unit length
-// (assimp's FBX export of 3DS/test1.3ds) shaded as the 3DS file itself is.
+// (assimp's FBX export of 3DS/test1.3ds) shaded as the 3DS file itself is,
+// and the same for an OBJ quad on the "3D Object" road.
 // Every scene is seen by the document's camera, 8 units before the origin
 // looking along +Z (a vertical field of view of 60 degrees at 16:9), lit by
 // the document's light.
@@ -98,15 +99,17 @@ TEST_F(PlayerFbxPlacementGpuTest, ScenesStandWhereTheirFilesPutThem)
             {"scenes/placed_nodes.dae", ReadFile(TestDataDir() + "/collada/placed_nodes.dae")},
             {"scenes/box.fbx", ReadFile(kAssimpModels + "FBX/box.fbx")},
             {"scenes/test1_from_3ds.fbx", ReadFile(TestDataDir() + "/fbx/test1_from_3ds.fbx")},
-            {"scenes/test1.3ds", ReadFile(kAssimpModels + "3DS/test1.3ds")}};
-    const int frames[] = {0, 15, 45, 75, 105};
+            {"scenes/test1.3ds", ReadFile(kAssimpModels + "3DS/test1.3ds")},
+            {"scenes/quad_long_normals.obj", ReadFile(TestDataDir() + "/obj/quad_long_normals.obj")},
+            {"scenes/quad_unit_normals.obj", ReadFile(TestDataDir() + "/obj/quad_unit_normals.obj")}};
+    const int frames[] = {0, 15, 45, 75, 105, 135, 165};
     std::string also;
     for (int f : frames)
-        if (f != 105) also += " +automatedtestingalso " + std::to_string(f);
-    const std::string last = PlayFilesToFrame(m_folder, "placement", files, 105, m_output, also);
+        if (f != 165) also += " +automatedtestingalso " + std::to_string(f);
+    const std::string last = PlayFilesToFrame(m_folder, "placement", files, 165, m_output, also);
     ASSERT_FALSE(last.empty()) << m_output;
     const auto frame = [&](int f) {
-        return m_folder.Disk("out-placement/placement" + (f == 105 ? std::string() : "-" + std::to_string(f)) + ".png");
+        return m_folder.Disk("out-placement/placement" + (f == 165 ? std::string() : "-" + std::to_string(f)) + ".png");
     };
     // The COLLADA hierarchy (pycollada's world boxes): "Cube" above and
     // right, "Mover" left at x = -4, and halfway home (x = -2) at half a
@@ -136,6 +139,11 @@ TEST_F(PlayerFbxPlacementGpuTest, ScenesStandWhereTheirFilesPutThem)
     const Rgb original = meanColour(frame(105));
     EXPECT_GT(original.r, 60) << m_output;
     ExpectRgbNear(exported, original, 20, "the exported scene's mean colour against the 3DS file's");
+    // The same on the "3D Object" road: an OBJ quad whose normal is stored a
+    // tenth long draws as its twin with a unit normal, pixel for pixel.
+    const std::vector<FramePixel> longNormals = ReadFramePixels(frame(135));
+    EXPECT_EQ(DifferingPixels(longNormals, ReadFramePixels(frame(165))), 0) << m_output;
+    EXPECT_GT(meanColour(frame(135)).r, 60) << m_output;
     const char* const records[] = {"Take \"Take 001\": the file gives no span; it spans its curves' keys, 0 s to 1 s"};
     for (const char* record : records) EXPECT_NE(m_output.find(record), std::string::npos) << record << "\n" << m_output;
 }

@@ -7,6 +7,7 @@
 #include "sdk/fbx/scene/FbxScene.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -53,8 +54,12 @@ bool FbxFileReaderAlembic::OpenStream(FbxStream* stream, void* streamData)
         GetStatus().SetError(FbxErrorState::InvalidFile, "Cannot read the Alembic archive %s", "");
         return false;
     }
+    // The archive is known by the stream's file name (its last part).
+    std::string name = stream->GetFileName() ? stream->GetFileName() : "";
+    name.erase(0, name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
+    if (name.empty()) name = "memory.abc";
     size_t size = 0;
-    if (const void* bytes = stream->GetMemory(size)) return OpenMemory(bytes, size, "memory.abc", true);
+    if (const void* bytes = stream->GetMemory(size)) return OpenMemory(bytes, size, name.c_str(), true);
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     for (size_t got; (got = stream->Read(chunk, sizeof(chunk))) > 0 && got <= sizeof(chunk);)
@@ -63,7 +68,7 @@ bool FbxFileReaderAlembic::OpenStream(FbxStream* stream, void* streamData)
         GetStatus().SetError(FbxErrorState::InvalidFile, "Cannot read the Alembic archive %s", "");
         return false;
     }
-    return OpenMemory(bytes.data(), bytes.size(), "memory.abc", false);
+    return OpenMemory(bytes.data(), bytes.size(), name.c_str(), false);
 }
 
 bool FbxFileReaderAlembic::CloseFile()

@@ -204,9 +204,10 @@ void FbxAnimEvalClassic::EvaluatePropertyValue(FbxPropertyEvalEntry& record, con
 void FbxAnimEvalClassic::ComputeLocalTRS(FbxNodeEvalEntry& record, FbxNode* node, const FbxTickTime& time,
                                          FbxAnimStack* stack)
 {
-    FbxVec4d t = VectorOf(node->LclTranslation);
-    FbxVec4d r = VectorOf(node->LclRotation);
-    FbxVec4d s = VectorOf(node->LclScaling);
+    const NodeStatics statics = ReadNodeStatics(node);
+    FbxVec4d t = statics.translation;
+    FbxVec4d r = statics.rotation;
+    FbxVec4d s = statics.scaling;
     mLocalTRSAnimated = false;
 
     if (stack != nullptr && time.Get() != kInfiniteTime) {
@@ -233,13 +234,34 @@ void FbxAnimEvalClassic::ComputeLocalTRS(FbxNodeEvalEntry& record, FbxNode* node
         }
     }
 
+    LimitTRS(node->GetTransformRecord(), statics, t, r, s);
+    record.localTranslation = t;
+    record.localRotation = r;
+    record.localScaling = s;
+}
+
+FbxAnimEvalClassic::NodeStatics FbxAnimEvalClassic::ReadNodeStatics(FbxNode* node)
+{
+    NodeStatics statics;
+    statics.translation = VectorOf(node->LclTranslation);
+    statics.rotation = VectorOf(node->LclRotation);
+    statics.scaling = VectorOf(node->LclScaling);
+    statics.translationActive = ReadBool(node->TranslationActive);
+    statics.rotationActive = ReadBool(node->RotationActive);
+    statics.rotationLimitOnly = statics.rotationActive && node->GetRotationSpaceForLimitOnly(0);
+    statics.scalingActive = ReadBool(node->ScalingActive);
+    return statics;
+}
+
+void FbxAnimEvalClassic::LimitTRS(const FbxNodeTransformRecord& transform, const NodeStatics& statics, FbxVec4d& t,
+                                  FbxVec4d& r, FbxVec4d& s)
+{
     // Limits, each only while its channel is active.
-    const FbxNodeTransformRecord& transform = node->GetTransformRecord();
-    if (ReadBool(node->TranslationActive)) {
+    if (statics.translationActive) {
         t = FbxNodeTransformEval::ApplyLimits(transform.GetTranslationLimits(), t);
     }
-    if (ReadBool(node->RotationActive)) {
-        if (node->GetRotationSpaceForLimitOnly(0)) {
+    if (statics.rotationActive) {
+        if (statics.rotationLimitOnly) {
             // The order serves the limits only: limit the angles as that order reads the rotation.
             const FbxAffineMatrix normal = FbxNodeTransformEval::RotationMatrix(transform, r, false);
             FbxVec4d ordered = FbxNodeTransformEval::ConvertRotationToLocal(transform, normal, true);
@@ -252,12 +274,9 @@ void FbxAnimEvalClassic::ComputeLocalTRS(FbxNodeEvalEntry& record, FbxNode* node
             r = FbxNodeTransformEval::ApplyLimits(transform.GetRotationLimits(), r);
         }
     }
-    if (ReadBool(node->ScalingActive)) {
+    if (statics.scalingActive) {
         s = FbxNodeTransformEval::ApplyLimits(transform.GetScalingLimits(), s);
     }
-    record.localTranslation = t;
-    record.localRotation = r;
-    record.localScaling = s;
 }
 
 void FbxAnimEvalClassic::BlendLayerTRS(FbxNodeEvalEntry* record, FbxNode* node, FbxVec4d& translation,
@@ -300,10 +319,24 @@ void FbxAnimEvalClassic::BlendChannelsInLayer(double* values, int32_t count, con
 
     double weight = 100.0;
     layer->Weight.Get(weight);
-    if (FbxObject* weightNode = GetPropertyCurveNode(layer->Weight, layer)) {
+    weight = LayerWeightAt(weight, static_cast<FbxAnimCurveNode*>(GetPropertyCurveNode(layer->Weight, layer)), time);
+
+    const int32_t order = (kind == eBlendRotation && record != nullptr && record->transformRecord != nullptr)
+                                  ? record->transformRecord->GetRotationOrder()
+                                  : 0;
+    const int32_t rotationAccumulation =
+            kind == eBlendRotation ? ReadInt(layer->RotationAccumulationMode, FbxAnimLayer::eRotationByLayer) : 0;
+    const int32_t scaleAccumulation =
+            kind == eBlendScaling ? ReadInt(layer->ScaleAccumulationMode, FbxAnimLayer::eScaleMultiply) : 0;
+    BlendKind(values, count, mLayerScratch, channels, weight, mode, kind, order, rotationAccumulation,
+              scaleAccumulation);
+}
+
+double FbxAnimEvalClassic::LayerWeightAt(double weight, FbxAnimCurveNode* weightCurves, const FbxTickTime& time)
+{
+    if (weightCurves != nullptr) {
         // The weight's own curve node: its first channel at the time. The layer scratch holds the values being
         // blended, so the weight is read through a local.
-        auto* weightCurves = static_cast<FbxAnimCurveNode*>(weightNode);
         const uint32_t weightChannels = weightCurves->GetChannelsCount();
         if (weightChannels == 1) {
             weightCurves->Evaluate(&weight, time);
@@ -316,23 +349,22 @@ void FbxAnimEvalClassic::BlendChannelsInLayer(double* values, int32_t count, con
             }
         }
     }
-    weight /= 100.0;
+    return weight / 100.0;
+}
 
+void FbxAnimEvalClassic::BlendKind(double* values, int32_t count, const double* src, int32_t channels, double weight,
+                                   int32_t mode, int32_t kind, int32_t order, int32_t rotationAccumulation,
+                                   int32_t scaleAccumulation)
+{
     switch (kind) {
     case eBlendPlain:
-        BlendValues(values, count, mLayerScratch, channels, weight, mode);
+        BlendValues(values, count, src, channels, weight, mode);
         break;
-    case eBlendRotation: {
-        const int32_t order = (record != nullptr && record->transformRecord != nullptr)
-                                      ? record->transformRecord->GetRotationOrder()
-                                      : 0;
-        BlendRotation(values, count, mLayerScratch, channels, weight, mode,
-                      ReadInt(layer->RotationAccumulationMode, FbxAnimLayer::eRotationByLayer), order);
+    case eBlendRotation:
+        BlendRotation(values, count, src, channels, weight, mode, rotationAccumulation, order);
         break;
-    }
     case eBlendScaling:
-        BlendScaling(values, count, mLayerScratch, channels, weight, mode,
-                     ReadInt(layer->ScaleAccumulationMode, FbxAnimLayer::eScaleMultiply));
+        BlendScaling(values, count, src, channels, weight, mode, scaleAccumulation);
         break;
     default:
         break;
@@ -502,30 +534,16 @@ void FbxAnimEvalClassic::EvaluateNodeTransform(FbxNodeEvalEntry& record, FbxObje
 void FbxAnimEvalClassic::ComputeGlobalTransform(FbxNodeEvalEntry& record, FbxNode* node, const FbxTickTime& time,
                                                 FbxAnimStack*, EPivotSet pivotSet, bool applyTarget)
 {
-    const FbxNodeTransformRecord& transform = node->GetTransformRecord();
-    const FbxAffineMatrix lr = FbxNodeTransformEval::RotationMatrix(transform, record.localRotation);
-    const FbxAffineMatrix ls = FbxNodeTransformEval::ScalingMatrix(record.localScaling);
-    FbxAffineMatrix gr;
-    FbxAffineMatrix gs;
-    FbxVec4d gt;
     FbxNodeEvalEntry* parentRecord = nullptr;
     if (FbxNode* parent = node->GetParent()) {
         parentRecord = GetNodeEvaluationRecord(parent, time, pivotSet, applyTarget, false);
     }
-    if (parentRecord != nullptr) {
-        const FbxAffineMatrix& pg = parentRecord->globalTransform;
-        FbxAffineMatrix pr;
-        pr.SetRotationPartFromEuler(pg.GetRotationEuler());
-        gr = pr.Multiply(lr);
-        FbxAffineMatrix ps = pr.Inverse().Multiply(pg);
-        ps.SetTranslationRow(FbxVec4d(0.0, 0.0, 0.0, 0.0));
-        gs = FbxNodeTransformEval::GlobalScaling(transform.GetInheritType(), ps, ls, lr, parentRecord->localScaling);
-        gt = pg.TransformPoint(FbxNodeTransformEval::LocalTranslation(transform, record.localTranslation, lr, ls));
-    } else {
-        gr = lr;
-        gs = ls;
-        gt = FbxNodeTransformEval::LocalTranslation(transform, record.localTranslation, gr, gs);
-    }
+    FbxAffineMatrix gr;
+    FbxAffineMatrix gs;
+    FbxVec4d gt;
+    GlobalParts(node->GetTransformRecord(), record.localTranslation, record.localRotation, record.localScaling,
+                parentRecord != nullptr ? &parentRecord->globalTransform : nullptr,
+                parentRecord != nullptr ? parentRecord->localScaling : FbxVec4d(), gt, gr, gs);
 
     FbxNode* target = applyTarget ? node->GetLookAtTarget() : nullptr;
     FbxNodeEvalEntry* targetRecord =
@@ -564,6 +582,29 @@ void FbxAnimEvalClassic::ComputeGlobalTransform(FbxNodeEvalEntry& record, FbxNod
         gr = basis.Multiply(offset);
     }
     record.globalTransform = FbxNodeTransformEval::ComposeGlobal(gt, gr, gs);
+}
+
+void FbxAnimEvalClassic::GlobalParts(const FbxNodeTransformRecord& transform, const FbxVec4d& t, const FbxVec4d& r,
+                                     const FbxVec4d& s, const FbxAffineMatrix* parentGlobal,
+                                     const FbxVec4d& parentLocalScaling, FbxVec4d& gt, FbxAffineMatrix& gr,
+                                     FbxAffineMatrix& gs)
+{
+    const FbxAffineMatrix lr = FbxNodeTransformEval::RotationMatrix(transform, r);
+    const FbxAffineMatrix ls = FbxNodeTransformEval::ScalingMatrix(s);
+    if (parentGlobal != nullptr) {
+        const FbxAffineMatrix& pg = *parentGlobal;
+        FbxAffineMatrix pr;
+        pr.SetRotationPartFromEuler(pg.GetRotationEuler());
+        gr = pr.Multiply(lr);
+        FbxAffineMatrix ps = pr.Inverse().Multiply(pg);
+        ps.SetTranslationRow(FbxVec4d(0.0, 0.0, 0.0, 0.0));
+        gs = FbxNodeTransformEval::GlobalScaling(transform.GetInheritType(), ps, ls, lr, parentLocalScaling);
+        gt = pg.TransformPoint(FbxNodeTransformEval::LocalTranslation(transform, t, lr, ls));
+    } else {
+        gr = lr;
+        gs = ls;
+        gt = FbxNodeTransformEval::LocalTranslation(transform, t, gr, gs);
+    }
 }
 
 void FbxAnimEvalClassic::ComputeLocalTransform(FbxNodeEvalEntry& record, FbxNode* node, const FbxTickTime& time,

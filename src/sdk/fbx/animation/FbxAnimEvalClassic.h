@@ -17,6 +17,7 @@
 
 namespace Tessarine::fbx {
 
+class FbxAnimCurveNode;
 class FbxAnimLayer;
 class FbxAnimStack;
 class FbxNode;
@@ -68,6 +69,37 @@ public:
     bool HasCurveNodeInLayer(const FbxObjectProperty& property, FbxAnimLayer* layer);
     // Not muted and with at least one member.
     static bool LayerTakesPart(const FbxAnimLayer* layer);
+
+    // --- the arithmetic of the steps above, for callers that resolved the inputs themselves ---
+    // What of a node ComputeLocalTRS reads besides its curves: the static local T, R, S and the active limits.
+    struct NodeStatics
+    {
+        FbxVec4d translation;
+        FbxVec4d rotation;
+        FbxVec4d scaling;
+        bool translationActive = false;
+        bool rotationActive = false;
+        bool rotationLimitOnly = false; // the rotation order serves the limits only
+        bool scalingActive = false;
+    };
+    static NodeStatics ReadNodeStatics(FbxNode* node);
+    // The active limits of the node's transform record applied to t, r and s.
+    static void LimitTRS(const FbxNodeTransformRecord& transform, const NodeStatics& statics, FbxVec4d& t,
+                         FbxVec4d& r, FbxVec4d& s);
+    // A layer's weight at the time as a fraction: the Weight property's value, or the first channel of the
+    // weight's curve node when it has one.
+    static double LayerWeightAt(double weight, FbxAnimCurveNode* weightCurves, const FbxTickTime& time);
+    // One layer's values src (channels of them) blended into count values (kind: EBlendKind; the order is the
+    // node's rotation order).
+    static void BlendKind(double* values, int32_t count, const double* src, int32_t channels, double weight,
+                          int32_t mode, int32_t kind, int32_t order, int32_t rotationAccumulation,
+                          int32_t scaleAccumulation);
+    // The global translation, rotation and scaling of a node from its local T, R and S, below the parent's
+    // global matrix and local scaling (parentGlobal null: no parent); before any look-at target.
+    static void GlobalParts(const FbxNodeTransformRecord& transform, const FbxVec4d& t, const FbxVec4d& r,
+                            const FbxVec4d& s, const FbxAffineMatrix* parentGlobal,
+                            const FbxVec4d& parentLocalScaling, FbxVec4d& gt, FbxAffineMatrix& gr,
+                            FbxAffineMatrix& gs);
 
     // --- quaternion helpers (x, y, z, w) ---
     // The rotation angle of q multiplied by factor (w is clamped into [-1, 1] before its arc cosine).

@@ -72,8 +72,6 @@ void CompleteRotationRows(FbxVec4d (&rows)[3], bool (&known)[3])
 
 } // namespace
 
-FbxAffineMatrix::FbxAffineMatrix() { SetIdentity(); }
-
 FbxAffineMatrix::FbxAffineMatrix(const FbxVec4d& translation, const FbxVec4d& euler, const FbxVec4d& scaling)
 {
     AssignTRS(translation, euler, scaling);
@@ -102,12 +100,6 @@ void FbxAffineMatrix::AssignRow(int row, const FbxVec4d& value)
 void FbxAffineMatrix::SetTranslationRow(const FbxVec4d& value)
 {
     for (int c = 0; c < 3; ++c) At(3, c) = value[c];
-}
-
-void FbxAffineMatrix::SetIdentity()
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) At(r, c) = r == c ? 1.0 : 0.0;
 }
 
 FbxVec4d FbxAffineMatrix::GetTranslation() const { return {At(3, 0), At(3, 1), At(3, 2), 0.0}; }
@@ -332,12 +324,17 @@ FbxAffineMatrix FbxAffineMatrix::Multiply(const FbxAffineMatrix& other) const
     const FbxAffineMatrix& a = *this;
     const FbxAffineMatrix& b = other;
     FbxAffineMatrix result;
-    for (int r = 0; r < 4; ++r)
+    // Row by row, each sum in the order k = 0, 1, 2 (row 3 starts from a's translation).
+    for (int r = 0; r < 4; ++r) {
+        const double b0 = b.At(r, 0), b1 = b.At(r, 1), b2 = b.At(r, 2);
         for (int c = 0; c < 3; ++c) {
             double sum = r == 3 ? a.At(3, c) : 0.0;
-            for (int k = 0; k < 3; ++k) sum += b.At(r, k) * a.At(k, c);
+            sum += b0 * a.At(0, c);
+            sum += b1 * a.At(1, c);
+            sum += b2 * a.At(2, c);
             result.At(r, c) = sum;
         }
+    }
     return result;
 }
 

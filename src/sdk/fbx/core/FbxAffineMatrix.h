@@ -15,7 +15,7 @@ namespace Tessarine::fbx {
 class FbxAffineMatrix {
 public:
     // Identity.
-    FbxAffineMatrix();
+    FbxAffineMatrix() { SetIdentity(); }
     // Translation, XYZ Euler rotation and scaling (x, y, z of each used).
     FbxAffineMatrix(const FbxVec4d& translation, const FbxVec4d& euler, const FbxVec4d& scaling);
     FbxAffineMatrix(const FbxVec4d& translation, const FbxQuat& rotation, const FbxVec4d& scaling);
@@ -28,7 +28,11 @@ public:
     void SetTranslationRow(const FbxVec4d& value);
     double* GetData() { return mData; }
     const double* GetDataConst() const { return mData; }
-    void SetIdentity();
+    void SetIdentity()
+    {
+        for (double& value : mData) value = 0.0;
+        mData[0] = mData[5] = mData[10] = mData[15] = 1.0;
+    }
 
     // (m30, m31, m32, 0).
     FbxVec4d GetTranslation() const;

@@ -65,6 +65,8 @@ char* FbxStream::ReadString(char* buffer, int64_t size, bool stopAtWhitespace)
     return buffer;
 }
 
+const char* FbxStream::GetFileName() const { return nullptr; }
+
 const void* FbxStream::GetMemory(size_t& size) const
 {
     size = 0;

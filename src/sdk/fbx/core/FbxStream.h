@@ -60,6 +60,9 @@ public:
     // stays open and unchanged; null for a stream that reads them from elsewhere (this default). Readers that
     // would copy the whole stream read these bytes in place instead.
     virtual const void* GetMemory(size_t& size) const;
+    // The name of the file the stream reads, as the caller knows it (folders may be written with either
+    // slash); null for a stream that stands alone (this default).
+    virtual const char* GetFileName() const;
 };
 
 // A stream over a new temporary file (prefix "tolp" in the temporary folder), created
