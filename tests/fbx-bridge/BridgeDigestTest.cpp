@@ -63,6 +63,8 @@ const Fixture kFixtures[] = {
         {"tests/data/3ds/scene_full.3ds", "scene_full.3ds"},
         {"tests/data/motion/blender_walk.bvh", "blender_walk.bvh"},
         {"tests/data/alembic/cube_moving.abc", "cube_moving.abc"},
+        // A mesh of thousands of quads with normals and indexed UVs, whose arrays inflate ahead.
+        {"tests/data/fbx/dense_sphere_74.fbx", "dense_sphere_74.fbx"},
 };
 
 // The text of one part, hashed as it grows.
