@@ -935,6 +935,92 @@ TEST(FbxFieldFileSections, StreamsOfAMisstatedOrUnknownLengthAreReadWhole)
     }
 }
 
+// A stream that holds its bytes in memory and says so (GetMemory).
+class InMemoryStream : public TessTest::FbxMemoryStream {
+public:
+    explicit InMemoryStream(std::string_view bytes) : FbxMemoryStream(bytes) {}
+    const void* GetMemory(size_t& size) const override
+    {
+        size = Bytes().size();
+        return Bytes().data();
+    }
+};
+
+// The bytes of a file of one version and form: an array of 1,000 doubles (stored raw) and an int field.
+std::vector<uint8_t> WrittenForStream(int version, bool binary, const std::vector<double>& values)
+{
+    TessTest::FbxMemoryStream written;
+    FbxFieldFile writer(version >= 7500 ? 1 : 0, nullptr);
+    writer.SetCompressArrays(false);
+    FbxFileHeaderRecord header;
+    header.fileVersion = version;
+    if (!writer.OpenStreamForWriteWithHeader(&written, nullptr, nullptr, binary, false, &header)) return {};
+    writer.FieldWriteBegin("Values");
+    writer.FieldWriteDoubleArray(int(values.size()), values.data());
+    writer.FieldWriteEnd();
+    writer.FieldWriteIntField("Answer", 42);
+    if (!writer.CloseFile()) return {};
+    return written.Bytes();
+}
+
+TEST(FbxFieldFileSections, ABinaryStreamInMemoryIsReadWhereItLies)
+{
+    std::vector<double> values(1000);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = 0.25 * double(i) - 7.0;
+    const struct {
+        const char* name;
+        int version;
+        bool binary;
+        bool inPlace; // the values lie in the stream's own bytes, none read through Read
+    } kCases[] = {{"binary 7.4", 7400, true, true},
+                  {"binary 7.5", 7500, true, true},
+                  {"ASCII 7.4: copied, its parser reading to a NUL", 7400, false, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = WrittenForStream(c.version, c.binary, values);
+        ASSERT_FALSE(bytes.empty());
+        InMemoryStream stream(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        FbxFieldFile reader(c.version >= 7500 ? 1 : 0, nullptr);
+        FbxFileHeaderRecord read;
+        ASSERT_TRUE(reader.OpenStream(&stream, nullptr, nullptr, &read));
+        EXPECT_EQ(read.fileVersion, c.version);
+        EXPECT_EQ(stream.ReadCount() == 0, c.inPlace);
+        ASSERT_TRUE(reader.OpenProject());
+        ASSERT_TRUE(reader.FieldReadBegin("Values"));
+        if (c.binary) {
+            const FbxFieldRecord* field = reader.CurrentField();
+            ASSERT_NE(field, nullptr);
+            ASSERT_EQ(field->values.size(), 1u);
+            const uint8_t* data = field->values[0].data;
+            const uint8_t* begin = stream.Bytes().data();
+            EXPECT_EQ(data >= begin && data < begin + stream.Bytes().size(), c.inPlace);
+        }
+        int count = 0;
+        const double* got = reader.FieldReadDoubleArray(count);
+        ASSERT_EQ(count, int(values.size()));
+        EXPECT_TRUE(std::equal(values.begin(), values.end(), got));
+        reader.FieldReadEnd();
+        EXPECT_EQ(reader.FieldReadIntField("Answer", 0), 42);
+    }
+
+    // Read in place, a binary file is still checked as a copy is: the refused version and a cut file.
+    const std::vector<uint8_t> bytes = WrittenForStream(7400, true, values);
+    ASSERT_FALSE(bytes.empty());
+    FbxErrorState status;
+    {
+        InMemoryStream stream(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        FbxFieldFile newer(1, &status);
+        EXPECT_FALSE(newer.OpenStream(&stream, nullptr, nullptr, nullptr));
+        EXPECT_EQ(status.GetCode(), FbxErrorState::UnsupportedFileVersion);
+    }
+    {
+        InMemoryStream stream(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size() / 2));
+        FbxFieldFile cut(0, &status);
+        EXPECT_FALSE(cut.OpenStream(&stream, nullptr, nullptr, nullptr));
+        EXPECT_EQ(status.GetCode(), 7);
+    }
+}
+
 TEST(FbxFieldFileSections, EnginePathsMapToTheDisk)
 {
     // "C:\tmp\...\Engine.fbx" as the path tools give it: the drive dropped, '\' a separator, and an existing
