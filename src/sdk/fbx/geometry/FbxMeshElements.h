@@ -86,7 +86,7 @@ struct FbxPolygonVertexSpace {
 // with -1, when the vertex cannot be addressed; true with -1 where the index array holds -1.
 // Inline: readers resolve every corner of a mesh through it.
 inline bool FbxResolveValueIndex(const FbxElementAddress& address, const FbxPolygonVertexSpace& space, int32_t polygon,
-                          int32_t position, int32_t& index)
+                                 int32_t position, int32_t& index)
 {
     index = -1;
     if (polygon < 0 || polygon >= space.polygonCount) return false;
