@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -71,6 +72,47 @@ long LeadingDecimalExponent(const char* p, const char* stop)
     return lead;
 }
 
+// Powers of ten a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The unsigned number of [p, stop) (digits, optional point and digits, optional exponent: the extent the caller
+// found) when its digits and its power of ten are both exact in a double: one multiplication or division then
+// rounds once, to the same nearest double std::from_chars gives. False for any other number.
+bool ParseExactShort(const char* p, const char* stop, double& out)
+{
+    constexpr uint64_t kExactMantissa = uint64_t(1) << 53;
+    uint64_t mantissa = 0;
+    int exponent = 0;
+    for (; p < stop && IsDigit(*p); ++p) {
+        mantissa = mantissa * 10 + uint64_t(*p - '0');
+        if (mantissa >= kExactMantissa) return false;
+    }
+    if (p < stop && *p == '.') {
+        for (++p; p < stop && IsDigit(*p); ++p) {
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+            if (mantissa >= kExactMantissa) return false;
+            --exponent;
+        }
+    }
+    if (p < stop) {
+        // The exponent: 'e' or 'E', an optional sign, at least one digit (the extent guarantees it).
+        ++p;
+        const bool negative = *p == '-';
+        if (*p == '+' || *p == '-') ++p;
+        int value = 0;
+        for (; p < stop; ++p) {
+            value = value * 10 + (*p - '0');
+            if (value > 1000) return false;
+        }
+        exponent += negative ? -value : value;
+    }
+    if (exponent < -22 || exponent > 22) return false;
+    const double digits = double(mantissa);
+    out = exponent < 0 ? digits / kExactPowers[-exponent] : digits * kExactPowers[exponent];
+    return true;
+}
+
 } // namespace
 
 bool ParseIntText(const char* text, int& out, const char** end)
@@ -87,17 +129,16 @@ bool ParseIntText(const char* text, int& out, const char** end)
         ++p;
     }
     const char* digits = p;
-    while (IsDigit(*p)) ++p;
+    // Digits into 64 bits, saturating: anything outside 32 bits fails below.
+    long long value = 0;
+    for (; IsDigit(*p); ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > (1LL << 33)) value = 1LL << 33;
+    }
     SetEnd(end, p);
     if (p == digits) {
         out = 0;
         return false;
-    }
-    // Digits into 64 bits, saturating: anything outside 32 bits fails below.
-    long long value = 0;
-    for (const char* d = digits; d < p; ++d) {
-        value = value * 10 + (*d - '0');
-        if (value > (1LL << 33)) value = 1LL << 33;
     }
     if (negative) value = -value;
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
@@ -151,6 +192,10 @@ bool ParseDoubleText(const char* text, double& out, const char** end)
     }
     SetEnd(end, q);
     double value = 0.0;
+    if (ParseExactShort(start, q, value)) {
+        out = negative ? -value : value;
+        return true;
+    }
     const auto result = std::from_chars(start, q, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         if (LeadingDecimalExponent(start, q) < 0) {

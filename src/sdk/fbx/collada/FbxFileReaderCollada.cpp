@@ -179,6 +179,13 @@ bool FbxFileReaderCollada::OpenStream(FbxStream* stream, void* streamData)
         GetStatus().SetError(1, "File not opened");
         return false;
     }
+    // A stream that already holds its bytes in memory is parsed there; any other is read whole first.
+    size_t size = 0;
+    if (const void* memory = stream->GetMemory(size)) {
+        const bool opened = OpenMemory(memory, size, nullptr);
+        stream->Close();
+        return opened;
+    }
     std::vector<char> bytes;
     ReadAll(*stream, bytes);
     stream->Close();
