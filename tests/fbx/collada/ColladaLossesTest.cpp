@@ -221,6 +221,54 @@ TEST_F(ColladaLossesTest, ANumberThatIsNoNumberNamesItsElementAndLine)
     }
 }
 
+// Arrays whose text is split by comments are read as one text (a <p>'s lines count the comment's line feeds), and an
+// array holding fewer values than its accessor addresses is corrupted without naming a token, even a bad one.
+TEST_F(ColladaLossesTest, SplitAndShortArraysKeepTheirRecords)
+{
+    struct Case {
+        const char* what;
+        std::string geometry;
+        std::string record; // empty: no "is not a number" record at all
+    };
+    const std::string head = "<geometry id=\"G\"><mesh>\n";
+    const std::string points = "<source id=\"P\"><float_array id=\"PA\" count=\"12\">0 0 0 1 0 0 0 1 0 1 1 0"
+                               "</float_array><technique_common><accessor source=\"#PA\" count=\"4\" stride=\"3\"/>"
+                               "</technique_common></source>\n";
+    const std::string vertices = "<vertices id=\"V\"><input semantic=\"POSITION\" source=\"#P\"/></vertices>\n";
+    const std::string tail = "</mesh></geometry>";
+    const std::string vertex = "<input semantic=\"VERTEX\" source=\"#V\" offset=\"0\"/>";
+    auto pointsOf = [&](const std::string& array) {
+        return "<source id=\"P\"><float_array id=\"PA\" count=\"12\">" + array
+               + "</float_array><technique_common><accessor source=\"#PA\" count=\"4\" stride=\"3\"/>"
+                 "</technique_common></source>\n";
+    };
+    const std::string triangle = "<triangles count=\"1\">" + vertex + "<p>0 1 2</p></triangles>";
+    const Case cases[] = {
+            {"a word in a <p> after a comment of two lines",
+             head + points + vertices + "<triangles count=\"1\">" + vertex
+                     + "\n<p>0 1<!-- one\ntwo -->\n2 x</p></triangles>" + tail,
+             "ERROR: \"x\" in <p> at line 7 is not a number"},
+            {"a decimal comma in a float array split by a comment",
+             head + pointsOf("0 0 0<!-- c\n -->\n1 0 0\n0 1,5 0 1 1 0") + vertices + triangle + tail,
+             "ERROR: \"1,5\" in <float_array> \"PA\" at line 4 is not a number"},
+            {"a decimal comma in a float array one value short",
+             head + pointsOf("0 0 0 1 0 0 0 1,5 0 1 1") + vertices + triangle + tail, ""},
+            {"a float array one value short", head + pointsOf("0 0 0 1 0 0 0 1 0 1 1") + vertices + triangle + tail,
+             ""},
+            {"two numbers run together in a float array one token short",
+             head + pointsOf("0 0 0 1 0 0 0 1 0 1 1-0") + vertices + triangle + tail, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Load(ColladaNodeReading::Document("<node id=\"A\"><instance_geometry url=\"#G\"/></node>",
+                                                       "<library_geometries>" + c.geometry + "</library_geometries>")));
+        EXPECT_EQ(status.GetCode(), 1);
+        EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
+        if (c.record.empty()) EXPECT_EQ(AllMessages().find("is not a number"), std::string::npos) << AllMessages();
+        else EXPECT_EQ(Count(c.record), 1) << AllMessages();
+    }
+}
+
 // The peer file written with decimal commas: refused as corrupted, and the error leads to its first comma.
 TEST_F(ColladaLossesTest, ThePeersDecimalCommaFileNamesTheBadNumber)
 {

@@ -75,43 +75,8 @@ long LeadingDecimalExponent(const char* p, const char* stop)
 // Powers of ten a double holds exactly.
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The unsigned number of [p, stop) (digits, optional point and digits, optional exponent: the extent the caller
-// found) when its digits and its power of ten are both exact in a double: one multiplication or division then
-// rounds once, to the same nearest double std::from_chars gives. False for any other number.
-bool ParseExactShort(const char* p, const char* stop, double& out)
-{
-    constexpr uint64_t kExactMantissa = uint64_t(1) << 53;
-    uint64_t mantissa = 0;
-    int exponent = 0;
-    for (; p < stop && IsDigit(*p); ++p) {
-        mantissa = mantissa * 10 + uint64_t(*p - '0');
-        if (mantissa >= kExactMantissa) return false;
-    }
-    if (p < stop && *p == '.') {
-        for (++p; p < stop && IsDigit(*p); ++p) {
-            mantissa = mantissa * 10 + uint64_t(*p - '0');
-            if (mantissa >= kExactMantissa) return false;
-            --exponent;
-        }
-    }
-    if (p < stop) {
-        // The exponent: 'e' or 'E', an optional sign, at least one digit (the extent guarantees it).
-        ++p;
-        const bool negative = *p == '-';
-        if (*p == '+' || *p == '-') ++p;
-        int value = 0;
-        for (; p < stop; ++p) {
-            value = value * 10 + (*p - '0');
-            if (value > 1000) return false;
-        }
-        exponent += negative ? -value : value;
-    }
-    if (exponent < -22 || exponent > 22) return false;
-    const double digits = double(mantissa);
-    out = exponent < 0 ? digits / kExactPowers[-exponent] : digits * kExactPowers[exponent];
-    return true;
-}
+// Mantissas a double holds exactly.
+constexpr uint64_t kExactMantissa = uint64_t(1) << 53;
 
 } // namespace
 
@@ -162,18 +127,25 @@ bool ParseDoubleText(const char* text, double& out, const char** end)
         negative = *p == '-';
         ++p;
     }
-    // The number's extent: digits, an optional point and digits, an optional exponent with digits.
+    // The number's extent: digits, an optional point and digits, an optional exponent with digits. On the way the
+    // digits are gathered: when they and their power of ten are exact in a double, one multiplication or division
+    // rounds once, to the nearest double, as std::from_chars would; any other number goes to std::from_chars.
     const char* start = p;
     const char* q = p;
+    uint64_t mantissa = 0;
+    bool exact = true;
+    int exponent = 0;
     bool mantissaDigit = false;
-    while (IsDigit(*q)) {
-        ++q;
+    for (; IsDigit(*q); ++q) {
+        mantissa = mantissa * 10 + uint64_t(*q - '0');
+        exact = exact && mantissa < kExactMantissa;
         mantissaDigit = true;
     }
     if (*q == '.') {
-        ++q;
-        while (IsDigit(*q)) {
-            ++q;
+        for (++q; IsDigit(*q); ++q) {
+            mantissa = mantissa * 10 + uint64_t(*q - '0');
+            exact = exact && mantissa < kExactMantissa;
+            --exponent;
             mantissaDigit = true;
         }
     }
@@ -184,15 +156,22 @@ bool ParseDoubleText(const char* text, double& out, const char** end)
     }
     if (*q == 'e' || *q == 'E') {
         const char* e = q + 1;
+        const bool negativeExponent = *e == '-';
         if (*e == '+' || *e == '-') ++e;
         if (IsDigit(*e)) {
-            while (IsDigit(*e)) ++e;
+            int written = 0;
+            for (; IsDigit(*e); ++e) {
+                if (written < 1000) written = written * 10 + (*e - '0');
+            }
+            exponent += negativeExponent ? -written : written;
             q = e;
         }
     }
     SetEnd(end, q);
     double value = 0.0;
-    if (ParseExactShort(start, q, value)) {
+    if (exact && exponent >= -22 && exponent <= 22) {
+        const double digits = double(mantissa);
+        value = exponent < 0 ? digits / kExactPowers[-exponent] : digits * kExactPowers[exponent];
         out = negative ? -value : value;
         return true;
     }
