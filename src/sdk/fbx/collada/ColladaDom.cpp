@@ -296,7 +296,9 @@ ColladaSourceReader::QuickRead ColladaSourceReader::ReadDoubles(int kept, int en
     if (needed > 0 && (!HasContent() || (unsigned long long)needed > length / 2 + 1)) return QuickRead::Inconsistent;
     SetPosition(GetContent());
     if (!SkipTokens(mOffset)) return QuickRead::Inconsistent;
-    out.assign(size_t(mCount) * size_t(entryStride), fill);
+    // Entries the values fill whole are written once.
+    if (kept == entryStride) out.resize(size_t(mCount) * size_t(entryStride));
+    else out.assign(size_t(mCount) * size_t(entryStride), fill);
     const char* p = GetPosition();
     for (int i = 0; i < mCount; ++i) {
         double* entry = out.data() + size_t(i) * size_t(entryStride);

@@ -203,8 +203,17 @@ bool FbxFileReaderCollada::ReadElementInts(xmlNodePtr element, std::vector<int>&
         for (const char* position = content; position != nullptr;) {
             while (IsColladaSpace(*position)) ++position;
             if (*position == '\0') break;
-            int value = 0;
+            // The usual token, up to nine digits and no sign, is read here; any other by ParseIntText.
+            int digits = 0;
             const char* end = position;
+            for (; end - position < 9 && *end >= '0' && *end <= '9'; ++end) digits = digits * 10 + (*end - '0');
+            if (end > position && (*end == '\0' || IsColladaSpace(*end))) {
+                out.push_back(digits);
+                position = end;
+                continue;
+            }
+            int value = 0;
+            end = position;
             if (!ParseIntText(position, value, &end) || end == position
                 || (*end != '\0' && !IsColladaSpace(*end))) {
                 PostBadNumber(element, content, position, TextLine(element, child));
