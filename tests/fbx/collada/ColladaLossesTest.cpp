@@ -177,53 +177,9 @@ TEST_F(ColladaLossesTest, ThePeersTristripCubeSaysWhatIsLeftOut)
 }
 
 // A token that is no number makes the file corrupted as before, and the error names the token, its element (with
-// the element's id) and the line the token stands on, also past the first line of the element's text.
+// the element's id) and the line the token stands on, also past the first line of the element's text and past
+// comments inside it. An array short of the values its accessor addresses is corrupted and names no token.
 TEST_F(ColladaLossesTest, ANumberThatIsNoNumberNamesItsElementAndLine)
-{
-    struct Case {
-        const char* what;
-        std::string geometry;
-        std::string record;
-    };
-    const std::string head = "<geometry id=\"G\"><mesh>\n";
-    const std::string points = "<source id=\"P\"><float_array id=\"PA\" count=\"12\">0 0 0 1 0 0 0 1 0 1 1 0"
-                               "</float_array><technique_common><accessor source=\"#PA\" count=\"4\" stride=\"3\"/>"
-                               "</technique_common></source>\n";
-    const std::string vertices = "<vertices id=\"V\"><input semantic=\"POSITION\" source=\"#P\"/></vertices>\n";
-    const std::string tail = "</mesh></geometry>";
-    const std::string vertex = "<input semantic=\"VERTEX\" source=\"#V\" offset=\"0\"/>";
-    const Case cases[] = {
-            // Document() puts the libraries on the document's first line: the geometry's lines are 2, 3, ...
-            {"a decimal comma in a float array, on its third line",
-             head
-                     + "<source id=\"P\"><float_array id=\"PA\" count=\"12\">0 0 0\n1 0 0\n0 1,5 0 1 1 0</float_array>"
-                       "<technique_common><accessor source=\"#PA\" count=\"4\" stride=\"3\"/></technique_common>"
-                       "</source>\n"
-                     + vertices + "<triangles count=\"1\">" + vertex + "<p>0 1 2</p></triangles>" + tail,
-             "ERROR: \"1,5\" in <float_array> \"PA\" at line 4 is not a number"},
-            {"a word in a <p>",
-             head + points + vertices + "<triangles count=\"1\">" + vertex + "\n<p>0\n1 two</p></triangles>" + tail,
-             "ERROR: \"two\" in <p> at line 6 is not a number"},
-            {"a fraction in a <vcount>",
-             head + points + vertices + "<polylist count=\"1\">" + vertex
-                     + "<vcount>3.5</vcount><p>0 1 2</p>"
-                       "</polylist>"
-                     + tail,
-             "ERROR: \"3.5\" in <vcount> at line 4 is not a number"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_FALSE(Load(ColladaNodeReading::Document("<node id=\"A\"><instance_geometry url=\"#G\"/></node>",
-                                                       "<library_geometries>" + c.geometry + "</library_geometries>")));
-        EXPECT_EQ(status.GetCode(), 1);
-        EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
-        EXPECT_EQ(Count(c.record), 1) << AllMessages();
-    }
-}
-
-// Arrays whose text is split by comments are read as one text (a <p>'s lines count the comment's line feeds), and an
-// array holding fewer values than its accessor addresses is corrupted without naming a token, even a bad one.
-TEST_F(ColladaLossesTest, SplitAndShortArraysKeepTheirRecords)
 {
     struct Case {
         const char* what;
@@ -244,6 +200,24 @@ TEST_F(ColladaLossesTest, SplitAndShortArraysKeepTheirRecords)
     };
     const std::string triangle = "<triangles count=\"1\">" + vertex + "<p>0 1 2</p></triangles>";
     const Case cases[] = {
+            // Document() puts the libraries on the document's first line: the geometry's lines are 2, 3, ...
+            {"a decimal comma in a float array, on its third line",
+             head
+                     + "<source id=\"P\"><float_array id=\"PA\" count=\"12\">0 0 0\n1 0 0\n0 1,5 0 1 1 0</float_array>"
+                       "<technique_common><accessor source=\"#PA\" count=\"4\" stride=\"3\"/></technique_common>"
+                       "</source>\n"
+                     + vertices + "<triangles count=\"1\">" + vertex + "<p>0 1 2</p></triangles>" + tail,
+             "ERROR: \"1,5\" in <float_array> \"PA\" at line 4 is not a number"},
+            {"a word in a <p>",
+             head + points + vertices + "<triangles count=\"1\">" + vertex + "\n<p>0\n1 two</p></triangles>" + tail,
+             "ERROR: \"two\" in <p> at line 6 is not a number"},
+            {"a fraction in a <vcount>",
+             head + points + vertices + "<polylist count=\"1\">" + vertex
+                     + "<vcount>3.5</vcount><p>0 1 2</p>"
+                       "</polylist>"
+                     + tail,
+             "ERROR: \"3.5\" in <vcount> at line 4 is not a number"},
+            // Texts split by comments read as one text; a <p>'s lines count the comment's line feeds too.
             {"a word in a <p> after a comment of two lines",
              head + points + vertices + "<triangles count=\"1\">" + vertex
                      + "\n<p>0 1<!-- one\ntwo -->\n2 x</p></triangles>" + tail,
@@ -251,6 +225,7 @@ TEST_F(ColladaLossesTest, SplitAndShortArraysKeepTheirRecords)
             {"a decimal comma in a float array split by a comment",
              head + pointsOf("0 0 0<!-- c\n -->\n1 0 0\n0 1,5 0 1 1 0") + vertices + triangle + tail,
              "ERROR: \"1,5\" in <float_array> \"PA\" at line 4 is not a number"},
+            // An array holding fewer values than its accessor addresses is corrupted without naming a token.
             {"a decimal comma in a float array one value short",
              head + pointsOf("0 0 0 1 0 0 0 1,5 0 1 1") + vertices + triangle + tail, ""},
             {"a float array one value short", head + pointsOf("0 0 0 1 0 0 0 1 0 1 1") + vertices + triangle + tail,
