@@ -338,8 +338,8 @@ std::string SpherePath()
             const std::filesystem::path part = dir.string() + ".part";
             std::error_code error;
             std::filesystem::remove_all(part, error);
-            const std::string command = "blender -b --factory-startup --python '" + TessTest::SourceDir() +
-                                        "/bench/collada_make.py' -- '" + part.string() + "' >/dev/null 2>&1";
+            const std::string command = "blender -b --factory-startup --python '" + TessTest::SourceDir()
+                                        + "/bench/collada_make.py' -- '" + part.string() + "' >/dev/null 2>&1";
             std::fprintf(stderr, "making the sphere in %s with Blender (once, a few minutes)...\n", dir.c_str());
             if (std::system(command.c_str()) != 0 || !std::filesystem::exists(part / "collada_sphere.dae"))
                 return std::string();

@@ -230,9 +230,9 @@ bool FbxFileReaderCollada::ParseDocument(const char* bytes, size_t size)
             // The bytes reach the parser a chunk at a time, where they lie: libxml2 would copy a memory document
             // whole before parsing it.
             MemoryChunks chunks{bytes ? bytes : "", size};
-            xmlDocPtr document = xmlCtxtReadIO(parser, ReadChunk, nullptr, &chunks,
-                                               mFileName.GetLength() > 0 ? mFileName.GetChars() : nullptr, nullptr,
-                                               options);
+            xmlDocPtr document =
+                    xmlCtxtReadIO(parser, ReadChunk, nullptr, &chunks,
+                                  mFileName.GetLength() > 0 ? mFileName.GetChars() : nullptr, nullptr, options);
             if (document && (guard.entityDeclared || guard.tooDeep || !xmlDocGetRootElement(document))) {
                 xmlFreeDoc(document);
                 document = nullptr;

@@ -157,9 +157,15 @@ bool FbxFileReaderCollada::ReadSourceValues(xmlNodePtr source, int components, s
     ColladaSourceReader reader(source);
     if (reader.GetStride() < components) return false;
     switch (reader.ReadDoubles(components, components, values, 0.0)) {
-    case ColladaSourceReader::QuickRead::Read: count = reader.GetCount(); return true;
-    case ColladaSourceReader::QuickRead::Inconsistent: values.clear(); return false;
-    case ColladaSourceReader::QuickRead::Irregular: values.clear(); break;
+    case ColladaSourceReader::QuickRead::Read:
+        count = reader.GetCount();
+        return true;
+    case ColladaSourceReader::QuickRead::Inconsistent:
+        values.clear();
+        return false;
+    case ColladaSourceReader::QuickRead::Irregular:
+        values.clear();
+        break;
     }
     // A token that is not one number: read token by token, naming the first that is no number.
     if (!reader.SeekToFirstValue()) return false;
@@ -214,8 +220,7 @@ bool FbxFileReaderCollada::ReadElementInts(xmlNodePtr element, std::vector<int>&
             }
             int value = 0;
             end = position;
-            if (!ParseIntText(position, value, &end) || end == position
-                || (*end != '\0' && !IsColladaSpace(*end))) {
+            if (!ParseIntText(position, value, &end) || end == position || (*end != '\0' && !IsColladaSpace(*end))) {
                 PostBadNumber(element, content, position, TextLine(element, child));
                 return false;
             }
