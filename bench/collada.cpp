@@ -4,8 +4,17 @@
 //     assimp's importer (Assimp::Importer, no post-processing) in the same process (aim: within 2x of assimp);
 //   - the same mesh written by our exporter (FbxExporter, "dae") and by assimp's exporter ("collada");
 //   - a 100,000-point mesh skinned by 60 joints (each point in two clusters) written by our exporter: the skin's
-//     influence search must stay linear (aim: under 1 s).
+//     influence search must stay linear (aim: under 1 s);
+//   - a UV sphere of 1,000,000 triangles (499,000 quads and 2,000 triangles, UVs, one material) exported as COLLADA
+//     by Blender 3.4 (bench/collada_make.py, run once into the build folder): the bridge's read
+//     (TessarineFBX::FBXFile::Load over the file's stream: the library's import, nodes, mesh and material
+//     records), without and with the triangulation the player asks for, beside assimp's ReadFile of the same file
+//     with no post-processing and with aiProcess_Triangulate (aim: the bridge within 1.0 of assimp). Five
+//     repetitions of one read each: the medians are the figures.
 #include "GridTriangles.h"
+#include "core/system/FileStream.h"
+#include "core/system/LogMessage.h"
+#include "fbx/FBXFile.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxImporter.h"
@@ -26,12 +35,17 @@
 #include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
+#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+
+#include "support/TestPaths.h"
 
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -313,6 +327,82 @@ void BM_WriteSkin(benchmark::State& state)
     FileCounters(state, ours.triangles, path, true);
 }
 
+// Blender's sphere in the build folder, made on first use; empty when Blender cannot make it.
+std::string SpherePath()
+{
+    static const std::string path = [] {
+        const std::filesystem::path dir =
+                std::filesystem::read_symlink("/proc/self/exe").parent_path() / "collada_inputs";
+        const std::filesystem::path file = dir / "collada_sphere.dae";
+        if (!std::filesystem::exists(file)) {
+            const std::filesystem::path part = dir.string() + ".part";
+            std::error_code error;
+            std::filesystem::remove_all(part, error);
+            const std::string command = "blender -b --factory-startup --python '" + TessTest::SourceDir()
+                                        + "/bench/collada_make.py' -- '" + part.string() + "' >/dev/null 2>&1";
+            std::fprintf(stderr, "making the sphere in %s with Blender (once, a few minutes)...\n", dir.c_str());
+            if (std::system(command.c_str()) != 0 || !std::filesystem::exists(part / "collada_sphere.dae"))
+                return std::string();
+            std::filesystem::remove_all(dir, error);
+            std::filesystem::rename(part, dir);
+        }
+        return file.string();
+    }();
+    return path;
+}
+
+bool BenchQuiet(int, const std::string&, int, const std::string&, const std::string&) { return true; }
+
+void BridgeSphere(benchmark::State& state, bool triangulate)
+{
+    const std::string path = SpherePath();
+    if (path.empty()) {
+        state.SkipWithError("not available: Blender could not make the sphere");
+        return;
+    }
+    Tessarine::Core::RegisterLogCallback(&BenchQuiet);
+    int64_t polygons = 0;
+    for (auto _ : state) {
+        Tessarine::Core::FileStream stream;
+        Tessarine::TessarineFBX::FBXFile file;
+        if (!stream.OpenFile(path, true, false) || !file.Load(path, stream, triangulate)) {
+            state.SkipWithError("the bridge cannot read the sphere");
+            break;
+        }
+        polygons = 0;
+        for (const auto& mesh : file.GetMeshes()) polygons += mesh->polygonCount;
+    }
+    Tessarine::Core::UnregisterLogCallback(&BenchQuiet);
+    state.counters["polygons"] = double(polygons);
+}
+
+void BM_BridgeSphere(benchmark::State& state) { BridgeSphere(state, false); }
+void BM_BridgeSphereTriangulated(benchmark::State& state) { BridgeSphere(state, true); }
+
+void AssimpSphere(benchmark::State& state, unsigned flags)
+{
+    const std::string path = SpherePath();
+    if (path.empty()) {
+        state.SkipWithError("not available: Blender could not make the sphere");
+        return;
+    }
+    int64_t faces = 0;
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(path, flags);
+        if (scene == nullptr) {
+            state.SkipWithError(importer.GetErrorString());
+            break;
+        }
+        faces = 0;
+        for (unsigned m = 0; m < scene->mNumMeshes; ++m) faces += scene->mMeshes[m]->mNumFaces;
+    }
+    state.counters["faces"] = double(faces);
+}
+
+void BM_AssimpSphere(benchmark::State& state) { AssimpSphere(state, 0); }
+void BM_AssimpSphereTriangulated(benchmark::State& state) { AssimpSphere(state, aiProcess_Triangulate); }
+
 // Removes the shared input file when the run ends.
 struct GridFileCleanup {
     ~GridFileCleanup()
@@ -329,5 +419,17 @@ BENCHMARK(BM_ReadAssimp)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteOurs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteAssimp)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteSkin)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BridgeSphere)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_AssimpSphere)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_BridgeSphereTriangulated)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly();
+BENCHMARK(BM_AssimpSphereTriangulated)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly();
 
 BENCHMARK_MAIN();

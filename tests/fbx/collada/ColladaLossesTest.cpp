@@ -177,13 +177,14 @@ TEST_F(ColladaLossesTest, ThePeersTristripCubeSaysWhatIsLeftOut)
 }
 
 // A token that is no number makes the file corrupted as before, and the error names the token, its element (with
-// the element's id) and the line the token stands on, also past the first line of the element's text.
+// the element's id) and the line the token stands on, also past the first line of the element's text and past
+// comments inside it. An array short of the values its accessor addresses is corrupted and names no token.
 TEST_F(ColladaLossesTest, ANumberThatIsNoNumberNamesItsElementAndLine)
 {
     struct Case {
         const char* what;
         std::string geometry;
-        std::string record;
+        std::string record; // empty: no "is not a number" record at all
     };
     const std::string head = "<geometry id=\"G\"><mesh>\n";
     const std::string points = "<source id=\"P\"><float_array id=\"PA\" count=\"12\">0 0 0 1 0 0 0 1 0 1 1 0"
@@ -192,6 +193,12 @@ TEST_F(ColladaLossesTest, ANumberThatIsNoNumberNamesItsElementAndLine)
     const std::string vertices = "<vertices id=\"V\"><input semantic=\"POSITION\" source=\"#P\"/></vertices>\n";
     const std::string tail = "</mesh></geometry>";
     const std::string vertex = "<input semantic=\"VERTEX\" source=\"#V\" offset=\"0\"/>";
+    auto pointsOf = [&](const std::string& array) {
+        return "<source id=\"P\"><float_array id=\"PA\" count=\"12\">" + array
+               + "</float_array><technique_common><accessor source=\"#PA\" count=\"4\" stride=\"3\"/>"
+                 "</technique_common></source>\n";
+    };
+    const std::string triangle = "<triangles count=\"1\">" + vertex + "<p>0 1 2</p></triangles>";
     const Case cases[] = {
             // Document() puts the libraries on the document's first line: the geometry's lines are 2, 3, ...
             {"a decimal comma in a float array, on its third line",
@@ -210,6 +217,21 @@ TEST_F(ColladaLossesTest, ANumberThatIsNoNumberNamesItsElementAndLine)
                        "</polylist>"
                      + tail,
              "ERROR: \"3.5\" in <vcount> at line 4 is not a number"},
+            // Texts split by comments read as one text; a <p>'s lines count the comment's line feeds too.
+            {"a word in a <p> after a comment of two lines",
+             head + points + vertices + "<triangles count=\"1\">" + vertex
+                     + "\n<p>0 1<!-- one\ntwo -->\n2 x</p></triangles>" + tail,
+             "ERROR: \"x\" in <p> at line 7 is not a number"},
+            {"a decimal comma in a float array split by a comment",
+             head + pointsOf("0 0 0<!-- c\n -->\n1 0 0\n0 1,5 0 1 1 0") + vertices + triangle + tail,
+             "ERROR: \"1,5\" in <float_array> \"PA\" at line 4 is not a number"},
+            // An array holding fewer values than its accessor addresses is corrupted without naming a token.
+            {"a decimal comma in a float array one value short",
+             head + pointsOf("0 0 0 1 0 0 0 1,5 0 1 1") + vertices + triangle + tail, ""},
+            {"a float array one value short", head + pointsOf("0 0 0 1 0 0 0 1 0 1 1") + vertices + triangle + tail,
+             ""},
+            {"two numbers run together in a float array one token short",
+             head + pointsOf("0 0 0 1 0 0 0 1 0 1 1-0") + vertices + triangle + tail, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,7 +239,8 @@ TEST_F(ColladaLossesTest, ANumberThatIsNoNumberNamesItsElementAndLine)
                                                        "<library_geometries>" + c.geometry + "</library_geometries>")));
         EXPECT_EQ(status.GetCode(), 1);
         EXPECT_STREQ(status.GetMessage(), "Corrupted data structure");
-        EXPECT_EQ(Count(c.record), 1) << AllMessages();
+        if (c.record.empty()) EXPECT_EQ(AllMessages().find("is not a number"), std::string::npos) << AllMessages();
+        else EXPECT_EQ(Count(c.record), 1) << AllMessages();
     }
 }
 

@@ -13,7 +13,9 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <charconv>
 #include <clocale>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -118,6 +120,61 @@ TEST(ColladaText, DoublesAreLocaleFreeAndExact)
         EXPECT_STREQ(DoubleToText(0.5).GetChars(), "0.5");
     }
     std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+// Numbers of few digits take a short road past std::from_chars: every one of them, and their neighbours past the
+// limits of that road (17 digits, powers of ten beyond 22, mantissas from 2^53), read to the same double, signed
+// zeros included.
+TEST(ColladaText, DoublesOfFewDigitsReadAsFromChars)
+{
+    std::vector<std::string> texts = {"9007199254740991",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "0.1e23",
+                                      "1e22",
+                                      "1e23",
+                                      "1e-22",
+                                      "1e-23",
+                                      "123456789012345678",
+                                      "0.30000000000000004",
+                                      "-0",
+                                      "-0.0e5",
+                                      "00000000000000000000000001.5",
+                                      "4.35",
+                                      "0.03135299",
+                                      "4.999902e+0",
+                                      "7.0E-1",
+                                      "1.7976931348623157e308",
+                                      "2.2250738585072014e-308"};
+    // A fixed pseudo-random walk over mantissas of 1 to 18 digits, point positions and exponents.
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(next() % 18);
+        std::string mantissa;
+        for (int d = 0; d < digits; ++d) mantissa += char('0' + next() % 10);
+        const int point = int(next() % (digits + 1));
+        std::string text = (next() % 2 ? "-" : "") + mantissa.substr(0, point) + "." + mantissa.substr(point);
+        if (next() % 2) text += "e" + std::to_string(int(next() % 61) - 30);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        const bool negative = text[0] == '-';
+        const char* digits = text.c_str() + (negative ? 1 : 0);
+        double expected = 0.0;
+        std::from_chars(digits, text.c_str() + text.size(), expected, std::chars_format::general);
+        if (negative) expected = -expected;
+        double value = 1.0;
+        const char* end = nullptr;
+        ASSERT_TRUE(ParseDoubleText(text.c_str(), value, &end)) << text;
+        EXPECT_EQ(end, text.c_str() + text.size()) << text;
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof(double)), 0) << text << ": " << value << " for " << expected;
+    }
 }
 
 TEST(ColladaText, ListsWordsAndShortestTexts)

@@ -154,21 +154,25 @@ FbxLayerChannelArray* ReadElementFromSource(FbxLayerChannel* element, xmlNodePtr
 {
     if (!element || !source || components < 1) return nullptr;
     ColladaSourceReader reader(source);
-    if (!reader.SeekToFirstValue()) return nullptr;
     FbxLayerChannelArray* direct = element->GetDirectArray();
-    if (!direct) return nullptr;
     const int count = reader.GetCount();
     const int stride = reader.GetStride();
     int kept = components < stride ? components : stride;
     if (kept > doublesPerEntry) kept = doublesPerEntry;
     // Every value is parsed before anything is sized: a token that is no number makes the source unusable.
-    std::vector<double> values(size_t(count) * size_t(doublesPerEntry), 1.0);
-    const char* p = reader.GetPosition();
-    for (int i = 0; i < count; ++i) {
-        for (int c = 0; c < stride; ++c) {
-            double value = 0.0;
-            if (!ParseDoubleText(p, value, &p)) return nullptr;
-            if (c < kept) values[size_t(i) * size_t(doublesPerEntry) + size_t(c)] = value;
+    std::vector<double> values;
+    const ColladaSourceReader::QuickRead quick = reader.ReadDoubles(kept, doublesPerEntry, values, 1.0);
+    if (quick == ColladaSourceReader::QuickRead::Inconsistent || !direct) return nullptr;
+    if (quick == ColladaSourceReader::QuickRead::Irregular) {
+        if (!reader.SeekToFirstValue()) return nullptr;
+        values.assign(size_t(count) * size_t(doublesPerEntry), 1.0);
+        const char* p = reader.GetPosition();
+        for (int i = 0; i < count; ++i) {
+            for (int c = 0; c < stride; ++c) {
+                double value = 0.0;
+                if (!ParseDoubleText(p, value, &p)) return nullptr;
+                if (c < kept) values[size_t(i) * size_t(doublesPerEntry) + size_t(c)] = value;
+            }
         }
     }
     element->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
@@ -191,17 +195,30 @@ FbxLayerChannelArray* ReadElementFromSource(FbxLayerChannel* element, xmlNodePtr
 
 ColladaArrayCursor::ColladaArrayCursor(xmlNodePtr arrayElement) { SetContent(arrayElement); }
 
-ColladaArrayCursor::~ColladaArrayCursor()
+ColladaArrayCursor::~ColladaArrayCursor() { FreeContent(); }
+
+void ColladaArrayCursor::FreeContent()
 {
-    if (mContent) xmlFree(mContent);
+    if (mCopy) xmlFree(mCopy);
+    mCopy = nullptr;
+    mContent = nullptr;
 }
 
 void ColladaArrayCursor::SetContent(xmlNodePtr arrayElement)
 {
-    if (mContent) xmlFree(mContent);
-    mContent = nullptr;
+    FreeContent();
     mTokenCount = -1;
-    if (IsElement(arrayElement)) mContent = reinterpret_cast<char*>(xmlNodeGetContent(arrayElement));
+    if (IsElement(arrayElement)) {
+        // A large array is one text node: its text is read in place, as xmlNodeGetContent would copy it.
+        xmlNodePtr text = arrayElement->children;
+        if (text && !text->next && (text->type == XML_TEXT_NODE || text->type == XML_CDATA_SECTION_NODE)
+            && text->content) {
+            mContent = Chars(text->content);
+        } else {
+            mCopy = reinterpret_cast<char*>(xmlNodeGetContent(arrayElement));
+            mContent = mCopy;
+        }
+    }
     mPosition = mContent;
 }
 
@@ -266,6 +283,40 @@ bool ColladaSourceReader::SeekToFirstValue()
     if (!IsConsistent()) return false;
     SetPosition(GetContent());
     return SkipTokens(mOffset);
+}
+
+ColladaSourceReader::QuickRead ColladaSourceReader::ReadDoubles(int kept, int entryStride, std::vector<double>& out,
+                                                                double fill)
+{
+    if (mStride < 1 || mCount < 0 || mOffset < 0) return QuickRead::Inconsistent;
+    const long long needed = (long long)mOffset + (long long)mCount * (long long)mStride;
+    // Every token but the last takes two characters at least: a text too short for the values is inconsistent,
+    // and nothing is sized from a count the text cannot hold.
+    const size_t length = HasContent() ? std::strlen(GetContent()) : 0;
+    if (needed > 0 && (!HasContent() || (unsigned long long)needed > length / 2 + 1)) return QuickRead::Inconsistent;
+    SetPosition(GetContent());
+    if (!SkipTokens(mOffset)) return QuickRead::Inconsistent;
+    // Entries the values fill whole are written once.
+    if (kept == entryStride) out.resize(size_t(mCount) * size_t(entryStride));
+    else out.assign(size_t(mCount) * size_t(entryStride), fill);
+    const char* p = GetPosition();
+    for (int i = 0; i < mCount; ++i) {
+        double* entry = out.data() + size_t(i) * size_t(entryStride);
+        for (int c = 0; c < mStride; ++c) {
+            while (IsColladaSpace(*p)) ++p;
+            // Each value so far was one token: the text holds fewer tokens than the accessor addresses.
+            if (*p == '\0') return QuickRead::Inconsistent;
+            double value = 0.0;
+            const char* end = p;
+            if (!ParseDoubleText(p, value, &end) || (*end != '\0' && !IsColladaSpace(*end))) {
+                return QuickRead::Irregular;
+            }
+            if (c < kept) entry[c] = value;
+            p = end;
+        }
+    }
+    SetPosition(p);
+    return QuickRead::Read;
 }
 
 // ---- finding ----

@@ -39,7 +39,8 @@ inline constexpr int kColladaMaxDepth = 256;
 using ColladaElementList = std::vector<xmlNodePtr>;
 using ColladaIdMap = std::map<FbxText, xmlNodePtr>;
 
-// The text of one array element, copied out of the document, with a read position that starts at its beginning.
+// The text of one array element with a read position that starts at its beginning. An element whose text is one
+// text node is read where the document holds it; any other is copied out of the document.
 class ColladaArrayCursor {
 public:
     // A null element gives no content (nothing to read).
@@ -48,7 +49,7 @@ public:
     ColladaArrayCursor(const ColladaArrayCursor&) = delete;
     ColladaArrayCursor& operator=(const ColladaArrayCursor&) = delete;
 
-    // Replaces the content with a copy of the element's text; the position returns to its start.
+    // Replaces the content with the element's text; the position returns to its start.
     void SetContent(xmlNodePtr arrayElement);
     // Null without content.
     const char* GetContent() const { return mContent; }
@@ -61,7 +62,11 @@ public:
     bool SkipTokens(int count);
 
 private:
-    char* mContent = nullptr;
+    void FreeContent();
+
+    const char* mContent = nullptr;
+    // The copy the cursor owns; null when the content lies in the document.
+    char* mCopy = nullptr;
     const char* mPosition = nullptr;
     mutable int mTokenCount = -1;
 };
@@ -83,6 +88,14 @@ public:
     bool IsConsistent() const;
     // The position set on the first value the accessor reads (the offset skipped); false when inconsistent.
     bool SeekToFirstValue();
+
+    // How ReadDoubles ended.
+    enum class QuickRead { Read, Inconsistent, Irregular };
+    // The addressed values in one pass over a text that holds one number per token: of each run of `stride` values
+    // the first `kept` land in an entry of `entryStride` doubles of `out` (count entries, `fill` elsewhere).
+    // Inconsistent exactly when IsConsistent is false; Irregular (out unusable) when a token is no number or holds
+    // more than one: the caller then reads the values token by token, as a damaged file needs.
+    QuickRead ReadDoubles(int kept, int entryStride, std::vector<double>& out, double fill);
 
     int mCount = 0;
     int mStride = 1;

@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -71,6 +72,12 @@ long LeadingDecimalExponent(const char* p, const char* stop)
     return lead;
 }
 
+// Powers of ten a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Mantissas a double holds exactly.
+constexpr uint64_t kExactMantissa = uint64_t(1) << 53;
+
 } // namespace
 
 bool ParseIntText(const char* text, int& out, const char** end)
@@ -87,17 +94,16 @@ bool ParseIntText(const char* text, int& out, const char** end)
         ++p;
     }
     const char* digits = p;
-    while (IsDigit(*p)) ++p;
+    // Digits into 64 bits, saturating: anything outside 32 bits fails below.
+    long long value = 0;
+    for (; IsDigit(*p); ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > (1LL << 33)) value = 1LL << 33;
+    }
     SetEnd(end, p);
     if (p == digits) {
         out = 0;
         return false;
-    }
-    // Digits into 64 bits, saturating: anything outside 32 bits fails below.
-    long long value = 0;
-    for (const char* d = digits; d < p; ++d) {
-        value = value * 10 + (*d - '0');
-        if (value > (1LL << 33)) value = 1LL << 33;
     }
     if (negative) value = -value;
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
@@ -121,18 +127,25 @@ bool ParseDoubleText(const char* text, double& out, const char** end)
         negative = *p == '-';
         ++p;
     }
-    // The number's extent: digits, an optional point and digits, an optional exponent with digits.
+    // The number's extent: digits, an optional point and digits, an optional exponent with digits. On the way the
+    // digits are gathered: when they and their power of ten are exact in a double, one multiplication or division
+    // rounds once, to the nearest double, as std::from_chars would; any other number goes to std::from_chars.
     const char* start = p;
     const char* q = p;
+    uint64_t mantissa = 0;
+    bool exact = true;
+    int exponent = 0;
     bool mantissaDigit = false;
-    while (IsDigit(*q)) {
-        ++q;
+    for (; IsDigit(*q); ++q) {
+        mantissa = mantissa * 10 + uint64_t(*q - '0');
+        exact = exact && mantissa < kExactMantissa;
         mantissaDigit = true;
     }
     if (*q == '.') {
-        ++q;
-        while (IsDigit(*q)) {
-            ++q;
+        for (++q; IsDigit(*q); ++q) {
+            mantissa = mantissa * 10 + uint64_t(*q - '0');
+            exact = exact && mantissa < kExactMantissa;
+            --exponent;
             mantissaDigit = true;
         }
     }
@@ -143,14 +156,25 @@ bool ParseDoubleText(const char* text, double& out, const char** end)
     }
     if (*q == 'e' || *q == 'E') {
         const char* e = q + 1;
+        const bool negativeExponent = *e == '-';
         if (*e == '+' || *e == '-') ++e;
         if (IsDigit(*e)) {
-            while (IsDigit(*e)) ++e;
+            int written = 0;
+            for (; IsDigit(*e); ++e) {
+                if (written < 1000) written = written * 10 + (*e - '0');
+            }
+            exponent += negativeExponent ? -written : written;
             q = e;
         }
     }
     SetEnd(end, q);
     double value = 0.0;
+    if (exact && exponent >= -22 && exponent <= 22) {
+        const double digits = double(mantissa);
+        value = exponent < 0 ? digits / kExactPowers[-exponent] : digits * kExactPowers[exponent];
+        out = negative ? -value : value;
+        return true;
+    }
     const auto result = std::from_chars(start, q, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         if (LeadingDecimalExponent(start, q) < 0) {

@@ -79,6 +79,22 @@ void GuardStartElement(void* context, const xmlChar* localName, const xmlChar* p
                           defaultedCount, attributes);
 }
 
+// The part of a document in memory the parser has not read yet.
+struct MemoryChunks {
+    const char* next;
+    size_t left;
+};
+
+int ReadChunk(void* context, char* buffer, int length)
+{
+    auto* chunks = static_cast<MemoryChunks*>(context);
+    const size_t taken = std::min(chunks->left, length > 0 ? size_t(length) : size_t(0));
+    std::memcpy(buffer, chunks->next, taken);
+    chunks->next += taken;
+    chunks->left -= taken;
+    return int(taken);
+}
+
 // The first blank-delimited token of the element's text (empty when none).
 FbxText FirstToken(xmlNodePtr element)
 {
@@ -179,6 +195,13 @@ bool FbxFileReaderCollada::OpenStream(FbxStream* stream, void* streamData)
         GetStatus().SetError(1, "File not opened");
         return false;
     }
+    // A stream that already holds its bytes in memory is parsed there; any other is read whole first.
+    size_t size = 0;
+    if (const void* memory = stream->GetMemory(size)) {
+        const bool opened = OpenMemory(memory, size, nullptr);
+        stream->Close();
+        return opened;
+    }
     std::vector<char> bytes;
     ReadAll(*stream, bytes);
     stream->Close();
@@ -204,9 +227,12 @@ bool FbxFileReaderCollada::ParseDocument(const char* bytes, size_t size)
             // Line numbers past 65535 are kept too: errors name the line of what they refuse.
             const int options =
                     XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_BIG_LINES | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-            xmlDocPtr document = xmlCtxtReadMemory(parser, bytes ? bytes : "", int(size),
-                                                   mFileName.GetLength() > 0 ? mFileName.GetChars() : nullptr,
-                                                   nullptr, options);
+            // The bytes reach the parser a chunk at a time, where they lie: libxml2 would copy a memory document
+            // whole before parsing it.
+            MemoryChunks chunks{bytes ? bytes : "", size};
+            xmlDocPtr document =
+                    xmlCtxtReadIO(parser, ReadChunk, nullptr, &chunks,
+                                  mFileName.GetLength() > 0 ? mFileName.GetChars() : nullptr, nullptr, options);
             if (document && (guard.entityDeclared || guard.tooDeep || !xmlDocGetRootElement(document))) {
                 xmlFreeDoc(document);
                 document = nullptr;

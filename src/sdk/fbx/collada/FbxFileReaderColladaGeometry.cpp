@@ -24,6 +24,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -130,6 +131,22 @@ bool FillDirectArray(FbxLayerChannelArray* direct, int elementCode, const std::v
     return true;
 }
 
+// The line the text node starts on: the line of the element's nearest earlier child element, else of the element's,
+// plus the line feeds of the other children between.
+long TextLine(xmlNodePtr element, xmlNodePtr text)
+{
+    long line = xmlGetLineNo(element);
+    for (xmlNodePtr child = element->children; child != nullptr && child != text; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) {
+            line = xmlGetLineNo(child);
+        } else {
+            for (const char* c = reinterpret_cast<const char*>(child->content); c != nullptr && *c != '\0'; ++c)
+                line += *c == '\n';
+        }
+    }
+    return line;
+}
+
 } // namespace
 
 bool FbxFileReaderCollada::ReadSourceValues(xmlNodePtr source, int components, std::vector<double>& values,
@@ -138,7 +155,20 @@ bool FbxFileReaderCollada::ReadSourceValues(xmlNodePtr source, int components, s
     values.clear();
     count = 0;
     ColladaSourceReader reader(source);
-    if (!reader.IsConsistent() || reader.GetStride() < components || !reader.SeekToFirstValue()) return false;
+    if (reader.GetStride() < components) return false;
+    switch (reader.ReadDoubles(components, components, values, 0.0)) {
+    case ColladaSourceReader::QuickRead::Read:
+        count = reader.GetCount();
+        return true;
+    case ColladaSourceReader::QuickRead::Inconsistent:
+        values.clear();
+        return false;
+    case ColladaSourceReader::QuickRead::Irregular:
+        values.clear();
+        break;
+    }
+    // A token that is not one number: read token by token, naming the first that is no number.
+    if (!reader.SeekToFirstValue()) return false;
     const int stride = reader.GetStride();
     values.reserve(static_cast<size_t>(reader.GetCount()) * components);
     const char* position = reader.GetPosition();
@@ -166,39 +196,37 @@ bool FbxFileReaderCollada::ReadElementInts(xmlNodePtr element, std::vector<int>&
 {
     out.clear();
     if (element == nullptr) return true;
-    for (int pass = 0; pass < 2; ++pass) {
-        size_t tokens = 0;
-        // The line the node being read starts on, for the error that names a token that is no integer.
-        long line = xmlGetLineNo(element);
-        for (xmlNodePtr child = element->children; child != nullptr; child = child->next) {
-            const char* content = reinterpret_cast<const char*>(child->content);
-            const bool text = child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE;
-            for (const char* position = text ? content : nullptr; position != nullptr;) {
-                while (IsColladaSpace(*position)) ++position;
-                if (*position == '\0') break;
-                if (pass == 0) {
-                    // First pass: count the tokens, so the list is sized once.
-                    ++tokens;
-                    while (*position != '\0' && !IsColladaSpace(*position)) ++position;
-                    continue;
-                }
-                int value = 0;
-                const char* end = position;
-                if (!ParseIntText(position, value, &end) || end == position
-                    || (*end != '\0' && !IsColladaSpace(*end))) {
-                    PostBadNumber(element, content, position, line);
-                    return false;
-                }
-                out.push_back(value);
+    // Every token takes at least two characters but the last: the list is sized once, from the text's length.
+    size_t length = 0;
+    for (xmlNodePtr child = element->children; child != nullptr; child = child->next) {
+        if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content != nullptr)
+            length += std::strlen(reinterpret_cast<const char*>(child->content));
+    }
+    out.reserve(length / 2 + 1);
+    for (xmlNodePtr child = element->children; child != nullptr; child = child->next) {
+        if (child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE) continue;
+        const char* content = reinterpret_cast<const char*>(child->content);
+        for (const char* position = content; position != nullptr;) {
+            while (IsColladaSpace(*position)) ++position;
+            if (*position == '\0') break;
+            // The usual token, up to nine digits and no sign, is read here; any other by ParseIntText.
+            int digits = 0;
+            const char* end = position;
+            for (; end - position < 9 && *end >= '0' && *end <= '9'; ++end) digits = digits * 10 + (*end - '0');
+            if (end > position && (*end == '\0' || IsColladaSpace(*end))) {
+                out.push_back(digits);
                 position = end;
+                continue;
             }
-            if (child->type == XML_ELEMENT_NODE) {
-                line = xmlGetLineNo(child);
-            } else {
-                for (const char* c = content; pass == 1 && c != nullptr && *c != '\0'; ++c) line += *c == '\n';
+            int value = 0;
+            end = position;
+            if (!ParseIntText(position, value, &end) || end == position || (*end != '\0' && !IsColladaSpace(*end))) {
+                PostBadNumber(element, content, position, TextLine(element, child));
+                return false;
             }
+            out.push_back(value);
+            position = end;
         }
-        if (pass == 0) out.reserve(tokens);
     }
     return true;
 }
