@@ -18,12 +18,13 @@ endian), then the payload; texts end with a 0 byte.
       the engine answered after each step.
   comms_client.py crowd PORT LAYER NODE GROUP PROPERTY V1 [V2 ...]
       holds all eight slots with peers that never finish a message (one
-      byte every 0.1 s), then with peers that send nothing, and each time
+      byte every 0.05 s), then with peers that send nothing, and each time
       lets an editor try to connect until it is let in; the second editor
       sets the property as "set" does. Prints how many hoarders the engine
       closed and whether each editor got in ("crowd ok" at the end).
 """
 
+import select
 import socket
 import struct
 import sys
@@ -216,23 +217,26 @@ def run_edit(port, layer, node, class_id):
     peer.close()
 
 
-def closed_by_engine(sock, wait):
-    """True when the engine closed the socket within the wait."""
-    sock.settimeout(wait)
-    try:
-        while True:
-            chunk = sock.recv(65536)
-            if not chunk:
-                return True
-    except socket.timeout:
-        return False
-    except OSError:
-        return True
+def closed_by_engine(socks, wait):
+    """How many of the sockets the engine closed within the wait."""
+    closed, open_ = set(), list(socks)
+    end = time.monotonic() + wait
+    while open_ and time.monotonic() < end:
+        ready, _, _ = select.select(open_, [], [], max(0.0, end - time.monotonic()))
+        for sock in ready:
+            try:
+                if sock.recv(65536):
+                    continue
+            except OSError:
+                pass
+            closed.add(sock)
+            open_.remove(sock)
+    return len(closed)
 
 
-def editor_gets_in(port, tries=80):
+def editor_gets_in(port, tries=200):
     """A peer that the engine lets in (its project name arrives and a request
-    is answered), or None; tries once every 0.25 s."""
+    is answered), or None; tries once every 0.05 s."""
     for attempt in range(1, tries + 1):
         try:
             peer = Peer(port)
@@ -241,13 +245,13 @@ def editor_gets_in(port, tries=80):
             peer.close()
         except OSError:
             pass
-        time.sleep(0.25)
+        time.sleep(0.05)
     return None, tries
 
 
 def run_crowd(port, layer, node, group, name, values):
     # Eight peers that begin a message and never finish it: a header
-    # announcing 4096 bytes, then one byte every 0.1 s.
+    # announcing 4096 bytes, then one byte every 0.05 s.
     tricklers = [socket.create_connection(("127.0.0.1", port), timeout=5) for _ in range(8)]
     stop = threading.Event()
 
@@ -257,7 +261,7 @@ def run_crowd(port, layer, node, group, name, values):
                 sock.sendall(struct.pack("<ii", 18, 4096))
             except OSError:
                 pass
-        while not stop.wait(0.1):
+        while not stop.wait(0.05):
             for sock in tricklers:
                 try:
                     sock.sendall(b"x")
@@ -270,7 +274,7 @@ def run_crowd(port, layer, node, group, name, values):
     stop.set()
     thread.join()
     print("trickling-editor", "in" if editor else "out", attempts)
-    print("tricklers-closed", sum(closed_by_engine(sock, 3) for sock in tricklers))
+    print("tricklers-closed", closed_by_engine(tricklers, 2))
     for sock in tricklers:
         sock.close()
     if editor:
@@ -286,7 +290,7 @@ def run_crowd(port, layer, node, group, name, values):
     print("silent-accepted", len(silent))
     editor, attempts = editor_gets_in(port)
     print("silent-editor", "in" if editor else "out", attempts)
-    print("silent-closed", sum(closed_by_engine(peer.sock, 0.1) for peer in silent))
+    print("silent-closed", closed_by_engine([peer.sock for peer in silent], 0.05))
     if editor:
         editor.send(property_value(layer, node, group, name, [float(v) for v in values]))
         ok = editor.sync()

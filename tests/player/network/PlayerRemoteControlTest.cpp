@@ -99,15 +99,16 @@ TEST(PlayerRemoteControlGpuTest, RemovedNodesAreLetGoWhileTheDocumentPlays)
 
 TEST(PlayerRemoteControlGpuTest, PeersHoldingEverySlotDoNotLockTheEditorOut)
 {
-    // With a one-second limit: eight peers that each began a message and
-    // send one byte of it every 0.1 s are dropped and an editor gets in;
+    // With a limit of a quarter second: eight peers that each began a
+    // message and send one byte of it every 0.05 s are dropped and an
+    // editor gets in;
     // then eight that send nothing fill the slots again, and the next
     // editor takes the slot of one of them and turns the box red.
     TempFolder folder;
     const RemoteRun run = PlayWithRemotePeer(folder, 30000,
                                              "crowd 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b0"
                                              " 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b2 Material Colour 1 0 0 1",
-                                             {"+remotecontroltimeout", "1"});
+                                             {"+remotecontroltimeout", "0.25"});
     ASSERT_EQ(run.exitCode, 0) << run.peer << run.log;
     EXPECT_NE(run.peer.find("trickling-editor in"), std::string::npos) << run.peer;
     EXPECT_NE(run.peer.find("tricklers-closed 8"), std::string::npos) << run.peer;
@@ -115,7 +116,7 @@ TEST(PlayerRemoteControlGpuTest, PeersHoldingEverySlotDoNotLockTheEditorOut)
     EXPECT_NE(run.peer.find("silent-editor in"), std::string::npos) << run.peer;
     EXPECT_NE(run.peer.find("silent-closed 1"), std::string::npos) << run.peer;
     EXPECT_NE(run.peer.find("crowd ok"), std::string::npos) << run.peer << run.log;
-    EXPECT_NE(run.log.find("did not complete a message within 1000 ms"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("did not complete a message within 250 ms"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("gives its slot to a new connection"), std::string::npos) << run.log;
 
     const std::string frame = folder.Disk("out/remote.png");
