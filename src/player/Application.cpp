@@ -50,6 +50,7 @@
 #include "player/ViewportRule.h"
 #include "core/system/OwnedPointers.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -436,6 +437,8 @@ void Application::StartRemoteControl()
     if (!m_launchSettings.m_remoteControl || !comms) return;
     comms->SetBindAddress(m_launchSettings.m_remoteControlAddress);
     comms->SetAnyPort(m_launchSettings.m_remoteControlPort == 0);
+    const double timeout = m_launchSettings.m_remoteControlTimeout;
+    comms->SetPeerTimeLimit(timeout > 0.0 ? uint32_t(std::clamp(timeout * 1000.0, 1.0, 86400000.0)) : 0u);
     comms->Start(nullptr, m_launchSettings.m_remoteControlPort,
                  std::filesystem::path(m_launchSettings.m_documentPath).stem().string());
 }

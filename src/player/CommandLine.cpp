@@ -111,6 +111,7 @@ const OneValueOption kOneValueOptions[] = {
          t.s.m_remoteControl = true;
          AddressAndPort(v, t.s.m_remoteControlAddress, t.s.m_remoteControlPort);
      }},
+    {"+remotecontroltimeout", [](Target& t, const char* v) { t.s.m_remoteControlTimeout = std::atof(v); }},
     {"+boothfeed", [](Target& t, const char* v) { AddressAndPort(v, t.s.m_boothFeedAddress, t.s.m_boothFeedPort); }},
     {"+boothpage", [](Target& t, const char* v) { AddressAndPort(v, t.s.m_boothPageAddress, t.s.m_boothPagePort); }},
     {"+directshowdevice", [](Target& t, const char* v) { t.s.m_webcamDevice = Number(v) != 0 ? 1 : 0; }},

@@ -116,6 +116,11 @@ struct LaunchSettings {
     bool m_remoteControl = false;
     std::string m_remoteControlAddress = "127.0.0.1";
     int32_t m_remoteControlPort = 0;
+    // "+remotecontroltimeout SECONDS": how long a remote-control peer may
+    // take over one message before it is dropped, and how long a peer must
+    // have been silent before a newcomer may take its slot when all are
+    // taken; 10 by default (0 or less keeps the default).
+    double m_remoteControlTimeout = 0.0;
 
     // "+boothfeed [ADDRESS:]PORT": where the booth feed of "Ebay Graph
     // Source" nodes listens (loopback port 7500 unless given; port 0: any).

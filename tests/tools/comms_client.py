@@ -16,11 +16,19 @@ endian), then the payload; texts end with a 0 byte.
       a 1 MiB selection, adds a node of the class under a new id, removes
       that one again and adds it back, adds a layer; prints "edit ok" once
       the engine answered after each step.
+  comms_client.py crowd PORT LAYER NODE GROUP PROPERTY V1 [V2 ...]
+      holds all eight slots with peers that never finish a message (one
+      byte every 0.05 s), then with peers that send nothing, and each time
+      lets an editor try to connect until it is let in; the second editor
+      sets the property as "set" does. Prints how many hoarders the engine
+      closed and whether each editor got in ("crowd ok" at the end).
 """
 
+import select
 import socket
 import struct
 import sys
+import threading
 import time
 
 
@@ -209,9 +217,95 @@ def run_edit(port, layer, node, class_id):
     peer.close()
 
 
+def closed_by_engine(socks, wait):
+    """How many of the sockets the engine closed within the wait."""
+    closed, open_ = set(), list(socks)
+    end = time.monotonic() + wait
+    while open_ and time.monotonic() < end:
+        ready, _, _ = select.select(open_, [], [], max(0.0, end - time.monotonic()))
+        for sock in ready:
+            try:
+                if sock.recv(65536):
+                    continue
+            except OSError:
+                pass
+            closed.add(sock)
+            open_.remove(sock)
+    return len(closed)
+
+
+def editor_gets_in(port, tries=200):
+    """A peer that the engine lets in (its project name arrives and a request
+    is answered), or None; tries once every 0.05 s."""
+    for attempt in range(1, tries + 1):
+        try:
+            peer = Peer(port)
+            if peer.wait_for(15) is not None and peer.sync():
+                return peer, attempt
+            peer.close()
+        except OSError:
+            pass
+        time.sleep(0.05)
+    return None, tries
+
+
+def run_crowd(port, layer, node, group, name, values):
+    # Eight peers that begin a message and never finish it: a header
+    # announcing 4096 bytes, then one byte every 0.05 s.
+    tricklers = [socket.create_connection(("127.0.0.1", port), timeout=5) for _ in range(8)]
+    stop = threading.Event()
+
+    def trickle():
+        for sock in tricklers:
+            try:
+                sock.sendall(struct.pack("<ii", 18, 4096))
+            except OSError:
+                pass
+        while not stop.wait(0.05):
+            for sock in tricklers:
+                try:
+                    sock.sendall(b"x")
+                except OSError:
+                    pass
+
+    thread = threading.Thread(target=trickle)
+    thread.start()
+    editor, attempts = editor_gets_in(port)
+    stop.set()
+    thread.join()
+    print("trickling-editor", "in" if editor else "out", attempts)
+    print("tricklers-closed", closed_by_engine(tricklers, 2))
+    for sock in tricklers:
+        sock.close()
+    if editor:
+        editor.send(message(17))
+        editor.close()
+
+    # Eight peers that connect and send nothing.
+    silent = []
+    for _ in range(8):
+        peer = Peer(port)
+        if peer.wait_for(15) is not None:
+            silent.append(peer)
+    print("silent-accepted", len(silent))
+    editor, attempts = editor_gets_in(port)
+    print("silent-editor", "in" if editor else "out", attempts)
+    print("silent-closed", closed_by_engine([peer.sock for peer in silent], 0.05))
+    if editor:
+        editor.send(property_value(layer, node, group, name, [float(v) for v in values]))
+        ok = editor.sync()
+        print("crowd", "ok" if ok else "failed")
+        editor.send(message(17))
+        editor.close()
+    for peer in silent:
+        peer.close()
+
+
 def main():
     if len(sys.argv) >= 8 and sys.argv[1] == "set":
         run_set(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7:])
+    elif len(sys.argv) >= 8 and sys.argv[1] == "crowd":
+        run_crowd(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7:])
     elif len(sys.argv) == 6 and sys.argv[1] == "edit":
         run_edit(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5])
     elif len(sys.argv) == 3 and sys.argv[1] == "cases":

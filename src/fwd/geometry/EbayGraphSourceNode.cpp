@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace Tessarine::Fwd {
 
@@ -196,7 +197,11 @@ void EbayGraphSourceNode::ProcessBooths()
     }
     if (label && fraction > kLabelTextThreshold) {
         char text[256];
-        const int32_t percent = int32_t(fraction * 100.0f);
+        // The fraction comes from a wire value of any size: a percent past
+        // the integer range reads as the largest one rather than overflowing
+        // the conversion.
+        const float scaled = fraction * 100.0f;
+        const int32_t percent = scaled < 2147483648.0f ? int32_t(scaled) : std::numeric_limits<int32_t>::max();
         if (*label == " ")
             std::snprintf(text, sizeof(text), "%d%%", percent);
         else

@@ -35,7 +35,10 @@ std::string Format(const char* format, auto... values)
     return std::string(text, size_t(std::clamp(n, 0, int(sizeof(text)) - 1)));
 }
 
-int32_t BarHeight(int32_t value) { return std::max(value * 300 / 100, 20); }
+// The chart is 300 px high for 100 percent. The value comes off the wire as
+// any 32-bit integer: it is held to the chart's 0 to 100 before the
+// multiply.
+int32_t BarHeight(int32_t value) { return std::max(std::clamp(value, 0, 100) * 300 / 100, 20); }
 
 } // namespace
 

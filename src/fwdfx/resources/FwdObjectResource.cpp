@@ -39,10 +39,26 @@ FwdFX::FileResourceImporter::Kind ObjectKind()
     static const char kFilter[] = "3D Object Files (*.lwo;*.obj;*.c4d;*.fbx;*.svg)\0*.lwo;*.obj;*.c4d;*.fbx;*.svg\0";
     FwdFX::FileResourceImporter::Kind kind;
     kind.m_extensions = FwdFX::Extensions({".lwo", ".obj", ".svg"});
-    kind.m_failureText = "unable to load Lightwave LWO object: ";
+    // The record naming the reader comes from LoadResource; this one closes
+    // the failed load for any format.
+    kind.m_failureText = "unable to load 3D object: ";
     kind.m_dialogFilter = std::string(kFilter, sizeof(kFilter) - 1);
     kind.m_dialogTitle = "Load 3D Object";
     return kind;
+}
+
+// The format whose reader a path goes to, by its extension as the object
+// loader chooses (a ".dob" beside the file is tried first whatever it is).
+const char* ObjectFormatName(const std::string& path)
+{
+    std::string drive, directory, name, extension;
+    Core::SplitPath(path, drive, directory, name, extension);
+    const std::string kind = Core::ToLower(extension);
+    if (kind == ".obj") return "OBJ";
+    if (kind == ".c4d") return "Cinema 4D";
+    if (kind == ".fbx") return "FBX";
+    if (kind == ".svg") return "SVG";
+    return "Lightwave LWO";
 }
 
 // The integer field an option property fills; null for "Scene Scale".
@@ -163,7 +179,9 @@ Resource* BaseLoadObject::NewResource()
 bool BaseLoadObject::LoadResource(Resource* resource, const std::string& path)
 {
     auto* object = dynamic_cast<BaseObjectResource*>(resource);
-    return object && object->Load(path, &m_options);
+    if (object && object->Load(path, &m_options)) return true;
+    TESS_LOG(2, kLoadSource, "false") << "unable to load " << ObjectFormatName(path) << " object: " << path;
+    return false;
 }
 
 void BaseLoadObject::GetFiles(std::vector<std::string>& files)

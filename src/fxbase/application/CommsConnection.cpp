@@ -419,8 +419,46 @@ bool CommsConnection::PeerHungUp() const
 void CommsConnection::MoveScratch()
 {
     m_idlePolls = 0;
+    FollowFraming(m_scratch.data(), size_t(m_scratchLength), Clock::now());
     AppendIncoming(m_scratch.data(), size_t(m_scratchLength));
     m_scratchLength = 0;
+}
+
+void CommsConnection::FollowFraming(const uint8_t* data, size_t size, Clock::time_point now)
+{
+    if (size == 0) return;
+    m_lastReceived = now;
+    while (size > 0) {
+        if (!m_inMessage) {
+            m_inMessage = true;
+            m_messageBegan = now;
+        }
+        if (m_headerFill < kHeaderSize) {
+            const size_t take = std::min(size, size_t(kHeaderSize - m_headerFill));
+            std::memcpy(m_header + m_headerFill, data, take);
+            m_headerFill += int32_t(take);
+            data += take;
+            size -= take;
+            if (m_headerFill < kHeaderSize) break;
+            // A negative length ends the stream on the main thread; here it
+            // just ends the message.
+            const int32_t length = ByteReader(m_header, size_t(kHeaderSize)).I32At(4);
+            m_payloadLeft = length > 0 ? uint64_t(length) : 0;
+        }
+        const size_t take = size_t(std::min<uint64_t>(size, m_payloadLeft));
+        m_payloadLeft -= take;
+        data += take;
+        size -= take;
+        if (m_payloadLeft == 0) {
+            m_inMessage = false;
+            m_headerFill = 0;
+        }
+    }
+}
+
+bool CommsConnection::IsMessageOverdue(Clock::time_point now, Clock::duration limit) const
+{
+    return m_inMessage && now - m_messageBegan > limit;
 }
 
 void CommsConnection::AppendIncoming(const void* data, size_t size)

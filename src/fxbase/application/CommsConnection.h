@@ -13,6 +13,7 @@
 
 #include "core/renderer/ProfilerCapture.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,6 +78,7 @@ private:
 
 class CommsConnection {
 public:
+    using Clock = std::chrono::steady_clock;
     static constexpr uint32_t kDefaultBufferSize = 16 * 1024 * 1024;
     static constexpr int32_t kScratchSize = 65536;
     static constexpr int32_t kHeaderSize = 8;
@@ -101,8 +103,16 @@ public:
     // One non-blocking receive into the scratch buffer; false on a
     // connection loss (closed is then set).
     bool Receive();
-    // Appends the scratch bytes to incoming while they fit the buffer.
+    // Appends the scratch bytes to incoming while they fit the buffer, and
+    // follows the framing of the stream: when a byte last arrived and when
+    // the message still unfinished began.
     void MoveScratch();
+    // True while a message has begun to arrive and not yet ended, and it
+    // began more than the limit ago.
+    bool IsMessageOverdue(Clock::time_point now, Clock::duration limit) const;
+    // How long nothing arrived (since the connection was made when nothing
+    // ever did).
+    Clock::duration GetSilence(Clock::time_point now) const { return now - m_lastReceived; }
     // Appends bytes directly (what Receive and MoveScratch do together).
     void AppendIncoming(const void* data, size_t size);
 
@@ -186,6 +196,18 @@ public:
     Core::ProfilerCapture m_outgoingCapture;
 
 private:
+    // Walks the received bytes through the headers and payloads of the
+    // stream (the comms thread's view, ahead of the main thread's
+    // reassembly).
+    void FollowFraming(const uint8_t* data, size_t size, Clock::time_point now);
+
+    Clock::time_point m_lastReceived = Clock::now();
+    Clock::time_point m_messageBegan;
+    bool m_inMessage = false;
+    uint8_t m_header[kHeaderSize] = {};
+    int32_t m_headerFill = 0;
+    uint64_t m_payloadLeft = 0;
+
     // True when the peer closed its end of the stream.
     bool PeerHungUp() const;
 

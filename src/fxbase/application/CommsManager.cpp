@@ -135,12 +135,38 @@ int32_t CommsManager::GetNumConnections()
 
 // --- comms thread --------------------------------------------------------------
 
+void CommsManager::SetPeerTimeLimit(uint32_t milliseconds)
+{
+    Lock();
+    m_peerTimeLimitMs = milliseconds != 0 ? milliseconds : kDefaultPeerTimeLimitMs;
+    Unlock();
+}
+
+bool CommsManager::YieldIdleSlot()
+{
+    // Only peers that came to the server yield: connections this engine
+    // opened itself are its own to keep.
+    const auto now = CommsConnection::Clock::now();
+    const auto limit = std::chrono::milliseconds(m_peerTimeLimitMs);
+    auto quietest = m_connections.end();
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it)
+        if ((*it)->m_accepted && (*it)->GetSilence(now) >= limit &&
+            (quietest == m_connections.end() || (*it)->GetSilence(now) > (*quietest)->GetSilence(now)))
+            quietest = it;
+    if (quietest == m_connections.end()) return false;
+    TESS_LOG(1, kSource, "") << "Comms Manager: a peer silent for "
+                             << std::chrono::duration_cast<std::chrono::milliseconds>((*quietest)->GetSilence(now)).count()
+                             << " ms gives its slot to a new connection.";
+    RemoveConnection(quietest->get(), true);
+    return true;
+}
+
 void CommsManager::Accept()
 {
     if (!m_server) return;
     std::unique_ptr<Core::Socket> socket(m_server->Accept());
     if (!socket) return;
-    if (int32_t(m_connections.size()) >= kMaxConnections) {
+    if (int32_t(m_connections.size()) >= kMaxConnections && !YieldIdleSlot()) {
         TESS_LOG(1, kSource, "") << "Comms Manager: refusing a connection: " << kMaxConnections
                                  << " peers are connected already.";
         return; // the socket closes here
@@ -170,17 +196,24 @@ bool CommsManager::ThreadTick()
         if (!connection->m_socket) continue;
         if (connection->Receive() && connection->m_scratchLength > 0) received = true;
     }
+    for (auto& connection : m_connections)
+        if (connection->m_socket && connection->m_scratchLength > 0) connection->MoveScratch();
+    const auto now = CommsConnection::Clock::now();
+    const auto limit = std::chrono::milliseconds(m_peerTimeLimitMs);
     for (size_t i = 0; i < m_connections.size();) {
         CommsConnection& connection = *m_connections[i];
-        if (connection.m_socket && !connection.m_closed && connection.m_idlePolls <= CommsConnection::kMaxIdlePolls) {
+        const bool overdue = connection.m_socket && connection.IsMessageOverdue(now, limit);
+        if (overdue)
+            TESS_LOG(1, kSource, "") << "Comms Manager: dropping a peer that did not complete a message within "
+                                     << m_peerTimeLimitMs << " ms.";
+        if (connection.m_socket && !connection.m_closed && !overdue &&
+            connection.m_idlePolls <= CommsConnection::kMaxIdlePolls) {
             ++i;
             continue;
         }
         Remember(connection);
         m_connections.erase(m_connections.begin() + std::ptrdiff_t(i));
     }
-    for (auto& connection : m_connections)
-        if (connection->m_socket && connection->m_scratchLength > 0) connection->MoveScratch();
     Unlock();
     return received;
 }

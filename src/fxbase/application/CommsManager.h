@@ -7,8 +7,14 @@
 // applies what arrived, and broadcasts its own changes.
 //
 // The server listens on loopback unless an address is set; at most
-// kMaxConnections peers are kept (later ones are closed at once). Every
-// access to the connections runs under the comms thread's lock.
+// kMaxConnections peers are kept. Peers are bounded in time as the web
+// servers bound their clients, so that silent or trickling ones cannot hold
+// every slot: a peer that began a message and has not completed it within
+// the peer time limit (10 s unless set) is dropped, and when every slot is
+// taken a newcomer takes the slot of the accepted peer silent the longest,
+// once that one has been silent for the limit (otherwise the newcomer is
+// closed at once). Every access to the connections runs under the comms
+// thread's lock.
 
 #include "core/system/HighResolutionTimer.h"
 
@@ -37,6 +43,7 @@ public:
     static constexpr int32_t kDefaultPort = 3776;
     static constexpr int32_t kPortScanCount = 64;
     static constexpr int32_t kMaxConnections = 8;
+    static constexpr uint32_t kDefaultPeerTimeLimitMs = 10000;
 
     struct LostPeer {
         std::string m_name;
@@ -60,6 +67,10 @@ public:
     void SetBindAddress(const std::string& address) { m_bindAddress = address; }
     // Lets the system choose the port (no scan).
     void SetAnyPort(bool any) { m_anyPort = any; }
+    // How long a peer may take over one message, and how long it must have
+    // been silent before a newcomer may take its slot (0 keeps the default).
+    void SetPeerTimeLimit(uint32_t milliseconds);
+    uint32_t GetPeerTimeLimit() const { return m_peerTimeLimitMs; }
     void Shutdown();
     bool IsStarted() const { return m_thread != nullptr; }
 
@@ -118,6 +129,9 @@ private:
     // Runs the sender on every connection under the lock.
     template <typename Send> void ForEachConnection(Send send);
     void Accept();
+    // Makes room for a newcomer when every slot is taken; false when no
+    // peer has been silent long enough to yield.
+    bool YieldIdleSlot();
 
     static CommsManager* s_instance;
 
@@ -125,6 +139,7 @@ private:
     int32_t m_basePort = kDefaultPort;
     std::string m_bindAddress = "127.0.0.1";
     bool m_anyPort = false;
+    uint32_t m_peerTimeLimitMs = kDefaultPeerTimeLimitMs;
     std::vector<std::unique_ptr<CommsConnection>> m_connections;
     std::vector<LostPeer> m_lostPeers;
     std::string m_projectName;

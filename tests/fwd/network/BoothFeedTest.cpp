@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -196,6 +199,35 @@ TEST_F(BoothFeedTest, ABoothKeepsItsLatestRunsOnly)
               std::string::npos);
 }
 
+// Values off the wire are any 32-bit integers (a stage keeps its largest, at
+// least 0): a run's chart draws each bar within the chart's 0 to 100 percent
+// (20 to 300 px) and shows the value as it came.
+TEST_F(BoothFeedTest, ExtremeValuesDrawBarsWithinTheChart)
+{
+    const struct {
+        int32_t value, height;
+    } cases[] = {
+            {INT32_MAX, 300}, {7158279, 300}, {101, 300}, {100, 300}, {50, 150}, {6, 20}, {0, 20},
+    };
+    EbayGraphSourceThread thread;
+    // One case a stage, from stage 1 on: the first record begins run 0.
+    for (int32_t i = 0; i < int32_t(std::size(cases)); ++i) {
+        std::vector<uint8_t> record = BfRecord(1, 0.0f, cases[i].value, i + 1);
+        // The brow is the largest of values 1 to 3.
+        for (size_t at : {440u, 444u, 448u}) std::memcpy(&record[at], &cases[i].value, 4);
+        ASSERT_TRUE(thread.TakeDatagram(record.data(), record.size()));
+    }
+    Fwd::EbayWebGui pages;
+    pages.m_thread = &thread;
+    const std::string chart = pages.BuildPage("boothid=1&run=0");
+    for (const auto& c : cases)
+        for (const char* bar : {"smile", "brow"}) {
+            const std::string cell = std::string("<td class=\"") + bar + " bar\" style=\"height: " +
+                                     std::to_string(c.height) + "px; \"><p>" + std::to_string(c.value) + "</p></td>";
+            EXPECT_NE(chart.find(cell), std::string::npos) << cell << "\n" << chart;
+        }
+}
+
 TEST_F(BoothFeedTest, LabelTextsAndWeights)
 {
     EbayGraphSourceNode node;
@@ -208,6 +240,7 @@ TEST_F(BoothFeedTest, LabelTextsAndWeights)
             {75, 0, "Bike : 75%"}, {50, 0, ""},     // exactly one half gives no text
             {10, 0, ""},                           // below 0.1 no label at all
             {60, 90, "90%"},                       // the last label over 0.1 wins; a space shows the percent only
+            {INT32_MAX, 0, "Bike : 2147483647%"},  // the largest wire value names the largest percent
     };
     float time = 1.0f;
     for (const auto& c : cases) {

@@ -215,14 +215,26 @@ TEST_F(ObjectResourceGpuTest, ImportOptionsAreReadByName)
 TEST_F(ObjectResourceGpuTest, AFileNoReaderLoadsGivesNoResourceAndThePlaceholderSavesBack)
 {
     TempFolder folder;
-    LoadFwdObject* importer = Importer({{"Filename", folder.Disk("missing.obj")}});
-    LogCapture log(true);
-    FXBase::Resource* resource = reinterpret_cast<FXBase::Resource*>(1);
-    EXPECT_FALSE(importer->CreateResource(&resource));
-    EXPECT_EQ(resource, nullptr);
-    EXPECT_TRUE(log.Contains("unable to load Lightwave LWO object: " + folder.Disk("missing.obj"))) << log.Output();
-    EXPECT_EQ(importer->GetCurrentResource(), nullptr);
-    importer->Release();
+    // The record names the reader the file went to.
+    const struct {
+        const char* file;
+        const char* format;
+    } cases[] = {{"missing.obj", "OBJ"}, {"missing.FBX", "FBX"},       {"missing.c4d", "Cinema 4D"},
+                 {"missing.svg", "SVG"}, {"missing.lwo", "Lightwave LWO"}};
+    for (const auto& c : cases) {
+        LoadFwdObject* importer = Importer({{"Filename", folder.Disk(c.file)}});
+        LogCapture log(true);
+        FXBase::Resource* resource = reinterpret_cast<FXBase::Resource*>(1);
+        EXPECT_FALSE(importer->CreateResource(&resource));
+        EXPECT_EQ(resource, nullptr);
+        EXPECT_TRUE(log.Contains(std::string("unable to load ") + c.format + " object: " + folder.Disk(c.file)))
+            << log.Output();
+        if (std::string(c.format) != "Lightwave LWO") {
+            EXPECT_FALSE(log.Contains("Lightwave")) << log.Output();
+        }
+        EXPECT_EQ(importer->GetCurrentResource(), nullptr);
+        importer->Release();
+    }
 
     FXBase::Document& document = *NewDocument();
     ASSERT_TRUE(Parse(document, ObjectDocument(folder.Disk("missing.obj"))));

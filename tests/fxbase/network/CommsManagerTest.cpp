@@ -25,9 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -161,6 +163,44 @@ TEST_F(CommsTest, ServesAPeerOverLoopback)
     EXPECT_FALSE(std::filesystem::exists(folder.Disk("data/tessarine/outside.txt")));
     EXPECT_FALSE(std::filesystem::exists(folder.Disk("data/tessarine/up.txt")));
     EXPECT_FALSE(std::filesystem::exists("/tmp/absolute.txt") && ReadFile("/tmp/absolute.txt") == "abc");
+}
+
+// The comms thread follows the stream's framing: a peer is overdue only
+// while a message has begun and not ended, whatever the pieces it came in.
+TEST(CommsFramingTest, APeerIsOverdueOnlyInsideAMessage)
+{
+    CommsConnection connection(nullptr, "P", CommsConnection::kDefaultBufferSize);
+    const auto later = CommsConnection::Clock::now() + std::chrono::hours(1);
+    const auto limit = std::chrono::milliseconds(1);
+    auto feed = [&](const std::string& bytes) {
+        std::memcpy(connection.m_scratch.data(), bytes.data(), bytes.size());
+        connection.m_scratchLength = int32_t(bytes.size());
+        connection.MoveScratch();
+    };
+    Bytes selection;
+    selection.Text("a selection");
+    const std::string one = selection.Message(18);
+    const std::string empty = Bytes().Message(19);
+    const std::string stream = one + empty + one + one;
+    EXPECT_FALSE(connection.IsMessageOverdue(later, limit)) << "nothing has arrived";
+    // Every way of cutting the stream in two: overdue between the pieces
+    // unless the cut falls between messages, never after the second.
+    const size_t boundaries[] = {one.size(), one.size() + empty.size(), 2 * one.size() + empty.size()};
+    for (size_t cut = 1; cut < stream.size(); ++cut) {
+        feed(stream.substr(0, cut));
+        const bool between = std::find(std::begin(boundaries), std::end(boundaries), cut) != std::end(boundaries);
+        EXPECT_EQ(connection.IsMessageOverdue(later, limit), !between) << cut;
+        feed(stream.substr(cut));
+        EXPECT_FALSE(connection.IsMessageOverdue(later, limit)) << cut;
+    }
+    // A header whose length is negative ends its message at once (the
+    // main thread closes such a stream).
+    feed(Bytes().Int(0).Int(-8).data);
+    EXPECT_FALSE(connection.IsMessageOverdue(later, limit));
+    // A message just begun is not overdue within the limit.
+    feed(one.substr(0, 3));
+    EXPECT_TRUE(connection.IsMessageOverdue(later, limit));
+    EXPECT_FALSE(connection.IsMessageOverdue(CommsConnection::Clock::now(), std::chrono::hours(1)));
 }
 
 TEST_F(CommsTest, ReassemblesAndAppliesMessages)

@@ -3,7 +3,9 @@
 // engine (tests/tools/comms_client.py) sets the box's material colour to
 // red over loopback, and a later frame shows the box red; another peer
 // removes the box, sends a large selection and adds and removes nodes and
-// a layer while the document plays on.
+// a layer while the document plays on. Peers that hold every slot, by
+// never finishing a message or by sending nothing, do not keep an editor
+// out.
 #include "PlayerTestSupport.h"
 #include "support/TestPaths.h"
 
@@ -11,6 +13,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace TessTest;
 
@@ -28,17 +31,18 @@ struct RemoteRun {
 // frames for 30000; the document lasts longer) for the peer to start,
 // connect and finish first. The peer returns once the engine answered a
 // request sent after its last edit, so its edits are applied by then.
-RemoteRun PlayWithRemotePeer(TempFolder& folder, int frame, const std::string& peerArguments)
+RemoteRun PlayWithRemotePeer(TempFolder& folder, int frame, const std::string& peerArguments,
+                             const std::vector<std::string>& playerOptions = {})
 {
     RemoteRun run;
     const std::string document = ReadPlayerData("network/remote-box.script");
     const std::string archive = ZipPlayerProject(folder, "remote.zip", {{"Tessarine.script", document}});
     const std::string log = folder.Disk("player.log");
     PlayerProcess player;
-    if (!player.Start({"+document", archive, "+automatedtesting", std::to_string(frame), folder.Disk("out"),
-                       "+width", "64", "+height", "36", "+remotecontrol", "0"},
-                      log))
-        return run;
+    std::vector<std::string> arguments = {"+document", archive, "+automatedtesting", std::to_string(frame),
+                                          folder.Disk("out"), "+width", "64", "+height", "36", "+remotecontrol", "0"};
+    arguments.insert(arguments.end(), playerOptions.begin(), playerOptions.end());
+    if (!player.Start(arguments, log)) return run;
     const std::string portLine = "Comms Manager: Using port: ";
     if (!player.WaitForText(log, portLine, 30)) {
         run.log = ReadFile(log);
@@ -91,6 +95,35 @@ TEST(PlayerRemoteControlGpuTest, RemovedNodesAreLetGoWhileTheDocumentPlays)
     const Rgb centre = PixelRgb(frame, 32, 18);
     EXPECT_GT(centre.b, centre.r) << centre;
     EXPECT_GT(centre.b, centre.g) << centre;
+}
+
+TEST(PlayerRemoteControlGpuTest, PeersHoldingEverySlotDoNotLockTheEditorOut)
+{
+    // With a limit of a quarter second: eight peers that each began a
+    // message and send one byte of it every 0.05 s are dropped and an
+    // editor gets in;
+    // then eight that send nothing fill the slots again, and the next
+    // editor takes the slot of one of them and turns the box red.
+    TempFolder folder;
+    const RemoteRun run = PlayWithRemotePeer(folder, 30000,
+                                             "crowd 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b0"
+                                             " 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b2 Material Colour 1 0 0 1",
+                                             {"+remotecontroltimeout", "0.25"});
+    ASSERT_EQ(run.exitCode, 0) << run.peer << run.log;
+    EXPECT_NE(run.peer.find("trickling-editor in"), std::string::npos) << run.peer;
+    EXPECT_NE(run.peer.find("tricklers-closed 8"), std::string::npos) << run.peer;
+    EXPECT_NE(run.peer.find("silent-accepted 8"), std::string::npos) << run.peer;
+    EXPECT_NE(run.peer.find("silent-editor in"), std::string::npos) << run.peer;
+    EXPECT_NE(run.peer.find("silent-closed 1"), std::string::npos) << run.peer;
+    EXPECT_NE(run.peer.find("crowd ok"), std::string::npos) << run.peer << run.log;
+    EXPECT_NE(run.log.find("did not complete a message within 250 ms"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("gives its slot to a new connection"), std::string::npos) << run.log;
+
+    const std::string frame = folder.Disk("out/remote.png");
+    ASSERT_TRUE(folder.Exists("out/remote.png")) << run.log;
+    const Rgb centre = PixelRgb(frame, 32, 18);
+    EXPECT_GT(centre.r, 60) << centre << " " << run.peer;
+    EXPECT_LT(centre.g * 3, centre.r) << centre << " " << run.peer;
 }
 
 } // namespace

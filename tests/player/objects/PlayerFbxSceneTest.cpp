@@ -8,7 +8,8 @@
 // twin, Blender's OBJ exports of the posed box at frames 0 and 15 as "3D
 // Object"s with the same camera, light and material, and each FBX frame
 // covers what its twin covers in about the same colours. A broken .fbx still
-// plays and names the file it could not load; an "FBX Scene" naming an
+// plays and names the file it could not load, and as a "3D Object" it and a
+// broken OBJ are named with their readers; an "FBX Scene" naming an
 // Alembic, a COLLADA or a 3DS file reads it through that format's reader of
 // the FBX library (frames 0 and 15 against golden images, the Alembic cube
 // moved right); in the same run a zip archive holding an OBJ in a folder
@@ -59,10 +60,11 @@ class PlayerFbxSceneGpuTest : public ::testing::Test {
 protected:
     // Plays the project to the frame, saving frame 0 too; the two frames'
     // paths ("" when the program wrote none).
+    // With a document, that text plays instead of the script's.
     std::pair<std::string, std::string> Play(const std::string& name, const std::string& script, const Files& scenes,
-                                             int frame, bool runInFolder = false)
+                                             int frame, bool runInFolder = false, const std::string& document = "")
     {
-        const std::vector<std::string> frames = PlayFrames(name, script, scenes, {0, frame}, runInFolder);
+        const std::vector<std::string> frames = PlayFrames(name, script, scenes, {0, frame}, runInFolder, document);
         return {frames[0], frames[1]};
     }
 
@@ -70,9 +72,10 @@ protected:
     // saving the others on the way; each frame's path ("" when the program
     // wrote none).
     std::vector<std::string> PlayFrames(const std::string& name, const std::string& script, const Files& scenes,
-                                        const std::vector<int>& frames, bool runInFolder = false)
+                                        const std::vector<int>& frames, bool runInFolder = false,
+                                        const std::string& document = "")
     {
-        Files files = {{"Tessarine.script", ReadPlayerData("objects/" + script)}};
+        Files files = {{"Tessarine.script", document.empty() ? ReadPlayerData("objects/" + script) : document}};
         files.insert(files.end(), scenes.begin(), scenes.end());
         std::string also;
         for (size_t i = 0; i + 1 < frames.size(); ++i) also += " +automatedtestingalso " + std::to_string(frames[i]);
@@ -308,17 +311,28 @@ TEST_F(PlayerFbxSceneGpuTest, AFilesCameraAndSunSeeAndLightTheSceneAsTheFilePuts
     for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
 }
 
+// In the same run the "3D Object"s read that broken FBX and an OBJ of no
+// vertex (the texture's bytes): each record names the reader that failed.
 TEST_F(PlayerFbxSceneGpuTest, ABrokenFbxFileStillPlaysAndIsNamed)
 {
     std::string scene = Data("fbx/skinned_box_74.fbx");
     ASSERT_GT(scene.size(), 64u);
     scene.resize(scene.size() / 3); // cut off in the middle of the objects
-    const auto [first, last] = Play("broken", "fbx-box.script", BoxFiles(scene), 1);
+    Files files = BoxFiles(scene);
+    for (auto& [name, bytes] : files)
+        if (name == "scenes/skinned_box_frame15.obj") bytes = Data("fbx/box_texture.png");
+    const std::string document = ReplaceAll(ReadPlayerData("objects/fbx-box.script"),
+                                            "scenes\\skinned_box_frame00.obj", "scenes\\box.fbx");
+    const auto [first, last] = Play("broken", "fbx-box.script", files, 1, false, document);
     EXPECT_FALSE(last.empty()) << m_output;
     // The reader's reason comes first, then the file it could not load.
     const size_t refused = m_output.find("unable to load FBX file: scenes\\box.fbx");
     ASSERT_NE(refused, std::string::npos) << m_output;
     EXPECT_NE(m_output.rfind("FBX File: error", refused), std::string::npos) << m_output;
+    EXPECT_NE(m_output.find("unable to load FBX object: scenes\\box.fbx"), std::string::npos) << m_output;
+    EXPECT_NE(m_output.find("unable to load OBJ object: scenes\\skinned_box_frame15.obj"), std::string::npos)
+        << m_output;
+    EXPECT_EQ(m_output.find("Lightwave"), std::string::npos) << m_output;
 }
 
 // Blender's dense sphere (tests/data/fbx/dense_sphere_74.fbx, made by

@@ -184,6 +184,8 @@ TEST(CommandLineTest, EveryOptionIgnoringCase)
              EXPECT_EQ(p.settings.m_remoteControlAddress, "127.0.0.1");
              EXPECT_EQ(p.settings.m_remoteControlPort, 0);
          }},
+        {{"+remotecontrol", "0", "+remotecontroltimeout", "0.5"},
+         [](const Parsed& p) { EXPECT_DOUBLE_EQ(p.settings.m_remoteControlTimeout, 0.5); }},
         {{"+RemoteControl", "10.1.2.3:3776", "+boothfeed", "0.0.0.0:7600"},
          [](const Parsed& p) {
              EXPECT_EQ(p.settings.m_remoteControlAddress, "10.1.2.3");
