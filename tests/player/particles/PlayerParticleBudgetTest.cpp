@@ -35,8 +35,8 @@ TEST(PlayerParticleBudgetPeerGpuTest, AHugeParticleCountIsClampedToTheBudgetAndD
     ASSERT_TRUE(ended) << output;
     EXPECT_EQ(run.TermSignal(), 0) << output;
     EXPECT_EQ(run.ExitCode(), 0) << output;
-    // The 512 MB of particle buffers (in main memory on a software
-    // rasteriser) and the player's own 230 MB; unclamped it was 3 GB. The
+    // The particle buffers (within the 512 MB budget, in main memory on a
+    // software rasteriser) and the player's own 230 MB; unclamped it was 3 GB. The
     // sanitizer build's shadow and quarantine of those buffers say nothing
     // of the player's own use: only the normal build measures it.
     if (kSanitizerAllowance == 1) {
