@@ -147,17 +147,16 @@ inline std::string ReplaceAll(std::string text, const std::string& token, const 
     return text;
 }
 
-// Packs the files (the document as "Tessarine.script") as "<name>.zip" and
-// plays it headless at 64x64 to the frame; the program's output goes into
+// Plays the archive (a disk path) headless at 64x64 to the frame, written
+// as "out-<name>/<name>.png" in the folder; the program's output goes into
 // output. The written frame's path ("" when the program failed or wrote
 // none). The options are added to the command line; with runInFolder the
 // program runs in the folder (files named relative to the current folder
 // are then looked for there).
-inline std::string PlayFilesToFrame(const TempFolder& folder, const std::string& name,
-                                    const std::vector<std::pair<std::string, std::string>>& files, int frame,
-                                    std::string& output, const std::string& options = "", bool runInFolder = false)
+inline std::string PlayArchiveToFrame(const TempFolder& folder, const std::string& name, const std::string& archive,
+                                      int frame, std::string& output, const std::string& options = "",
+                                      bool runInFolder = false)
 {
-    const std::string archive = ZipPlayerProject(folder, name + ".zip", files);
     const std::string out = "out-" + name;
     output =
             ShellOutput((runInFolder ? "cd " + ShellQuote(folder.Disk("")) + " && " : std::string())
@@ -166,6 +165,16 @@ inline std::string PlayFilesToFrame(const TempFolder& folder, const std::string&
                         + ShellQuote(folder.Disk(out)) + " +width 64 +height 64" + options + " 2>&1; echo \"exit=$?\"");
     if (output.find("exit=0") == std::string::npos || !folder.Exists(out + "/" + name + ".png")) return "";
     return folder.Disk(out + "/" + name + ".png");
+}
+
+// Packs the files (the document as "Tessarine.script") as "<name>.zip" in
+// the folder and plays it as PlayArchiveToFrame does.
+inline std::string PlayFilesToFrame(const TempFolder& folder, const std::string& name,
+                                    const std::vector<std::pair<std::string, std::string>>& files, int frame,
+                                    std::string& output, const std::string& options = "", bool runInFolder = false)
+{
+    const std::string archive = ZipPlayerProject(folder, name + ".zip", files);
+    return PlayArchiveToFrame(folder, name, archive, frame, output, options, runInFolder);
 }
 
 // The same for a project of the document alone.

@@ -1,6 +1,7 @@
 #include "fwd/meshing/MeshingMeshGeneratorNode.h"
 
 #include "core/system/LogMessage.h"
+#include "d3d11/BufferLimits.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RenderDevice.h"
@@ -411,8 +412,7 @@ void MeshingMeshGeneratorNode::GenerateDistanceFieldMesh(RenderContext* context,
     const Core::Matrix44& gridToWorld = m_lastGridToWorld;
     const float tolerance = std::max(m_errorTolerance.GetValue(), 0.0f);
     // No buffer may be larger than the device binds as one view.
-    const Platform::Gpu::Device* gpu = D3D11::RenderDevice::GetGpuDevice();
-    const uint64_t bindable = std::min<uint64_t>(gpu ? gpu->m_maxStorageBufferSize : 128u << 20, 0xFFFFFFF0u);
+    const uint64_t bindable = std::min<uint64_t>(D3D11::GetMaxStorageBufferView(), 0xFFFFFFF0u);
     m_vertexCapacity = uint32_t(std::max<uint64_t>(
             std::min<uint64_t>({VertexCapacity(m_gridWidth, m_gridHeight, m_gridDepth), m_vertexLimit, bindable / 16}),
             1));

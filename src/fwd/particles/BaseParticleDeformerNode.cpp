@@ -76,15 +76,16 @@ void BaseParticleDeformerNode::AttachEmitter()
 bool BaseParticleDeformerNode::EnsureCapacity(uint32_t elements)
 {
     // Within the particle buffers' memory budget, a whole number of groups.
-    const uint32_t most = ParticleGPUBufferSet::GetMaxParticles() / 64u * 64u;
+    const D3D11::ItemLimit limit = ParticleGPUBufferSet::GetParticleLimit();
+    const uint32_t most = uint32_t(limit.m_most) / 64u * 64u;
     const uint32_t n = std::min(ParticleCapacity(elements), most);
     ParticleGPUPreRender* job = GetPreRenderJob();
     if (job && job->m_requestedCount == n) return true;
     if (n < ParticleCapacity(elements))
         TESS_LOG(Core::LogLevel::Warning, "Particles\\BaseParticleDeformerNode", "count <= maxParticles")
             << "particle deformer \"" << GetName() << "\": " << elements << " particles would need "
-            << (uint64_t(elements) * ParticleGPUBufferSet::GetBytesPerParticle() >> 20) << " MB of buffers, beyond the "
-            << (ParticleGPUBufferSet::kMemoryBudget >> 20) << " MB budget; clamped to " << n;
+            << (uint64_t(elements) * ParticleGPUBufferSet::GetBytesPerParticle() >> 20) << " MB of buffers, beyond "
+            << limit.Describe() << "; clamped to " << n;
     SetParticleCount(n);
     return false;
 }

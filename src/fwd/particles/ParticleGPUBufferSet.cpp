@@ -9,7 +9,6 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deferred/ShadowMapResources.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
-#include "platform/gpu/Device.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -70,17 +69,9 @@ bool IsFeatureLevel11()
 
 uint32_t ParticleGPUBufferSet::GetBytesPerParticle() { return BytesPerParticle(); }
 
-uint32_t ParticleGPUBufferSet::GetMaxBindableParticles()
+D3D11::ItemLimit ParticleGPUBufferSet::GetParticleLimit()
 {
-    constexpr uint64_t kWidestElement = 16;
-    const Platform::Gpu::Device* device = D3D11::RenderDevice::GetGpuDevice();
-    if (!device) return UINT32_MAX;
-    return uint32_t(std::min<uint64_t>(device->m_maxStorageBufferSize / kWidestElement, UINT32_MAX));
-}
-
-uint32_t ParticleGPUBufferSet::GetMaxParticles()
-{
-    return std::min(uint32_t(kMemoryBudget / BytesPerParticle()), GetMaxBindableParticles());
+    return D3D11::MostItemsOnDevice(BytesPerParticle(), kWidestParticleElement, kMemoryBudget);
 }
 
 ParticleGPUBufferSet::ParticleGPUBufferSet()
@@ -98,10 +89,11 @@ bool ParticleGPUBufferSet::Allocate(uint32_t count)
     Release();
     D3D11::RenderTargetCache* cache = ShadowMapResources::Cache();
     if (!cache || count == 0) return false;
-    TESS_GUARD_FALSE(count <= GetMaxParticles(), Error, kSource, "count <= maxParticles",
+    const D3D11::ItemLimit limit = GetParticleLimit();
+    TESS_GUARD_FALSE(count <= limit.m_most, Error, kSource, "count <= maxParticles",
                      count << " particles need " << (uint64_t(count) * BytesPerParticle() >> 20)
-                           << " MB of buffers, beyond the " << (kMemoryBudget >> 20) << " MB budget or the "
-                           << GetMaxBindableParticles() << " particles a buffer of this device binds");
+                           << " MB of buffers, beyond " << limit.Describe() << " (" << limit.m_most
+                           << " particles at most)");
     // Two requests of one shape must be two buffers: each is lent before
     // the next is asked for.
     for (const BufferRequest& request : kBufferRequests) {

@@ -9,6 +9,7 @@
 #include "core/math/Matrix44.h"
 #include "core/system/DynamicArray.h"
 #include "core/system/Ref.h"
+#include "d3d11/BufferLimits.h"
 #include "fwd/particles/ParticleGPUTypes.h"
 
 #include <cstdint>
@@ -56,19 +57,22 @@ public:
     static constexpr uint32_t kMaterialElementSize = 48; // ParticleMaterial
     static constexpr uint32_t kDefaultLightingTileSize = 4;
 
-    // What one system's particle buffers may take on the GPU: 512 MB, a
-    // quarter of a 2 GB card and of what a software rasteriser is happy to
-    // hold in main memory, enough for about three million particles.
-    static constexpr uint64_t kMemoryBudget = uint64_t(512) << 20;
+    // What one system's particle buffers may take on the GPU (a node's
+    // budget, enough for about three million particles).
+    static constexpr uint64_t kMemoryBudget = D3D11::kNodeMemoryBudget;
+    // The widest element any node of a system keeps per particle, which a
+    // storage-buffer view must bind for every particle: the mesh renderer's
+    // instance transform (a float4x4); the point renderer's record (52
+    // bytes) and the buffers of this set (16 at most) are narrower.
+    static constexpr uint32_t kWidestParticleElement = 64;
     // The bytes one particle takes: its elements in every per-particle
     // buffer of Allocate and of AllocateStepBuffers.
     static uint32_t GetBytesPerParticle();
-    // The most particles whose buffers keep within the budget and can each
-    // be bound whole on this device.
-    static uint32_t GetMaxParticles();
-    // The most particles whose widest buffer (16 bytes a particle) the
-    // device binds whole; no limit without a device.
-    static uint32_t GetMaxBindableParticles();
+    // The most particles whose buffers keep within the budget and whose
+    // widest per-particle buffer this device binds whole, and which of the
+    // two set it.
+    static D3D11::ItemLimit GetParticleLimit();
+    static uint32_t GetMaxParticles() { return uint32_t(GetParticleLimit().m_most); }
 
     ParticleGPUBufferSet();
     ~ParticleGPUBufferSet();

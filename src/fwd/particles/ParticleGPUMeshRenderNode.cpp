@@ -171,6 +171,9 @@ void ParticleGPUMeshRenderNode::ExecutePreRender(RenderContext* context, RenderM
 
     MeshGiveBack(m_transformBuffer);
     MeshGiveBack(m_colourBuffer);
+    // One transform a particle, the widest element a system's count keeps
+    // within one view.
+    static_assert(ParticleGPUBufferSet::kWidestParticleElement == 64);
     m_transformBuffer = MeshBorrow(capacity, 64, true);
     D3D11::StructuredBuffer* previousRotations = m_rotationBuffer;
     m_rotationBuffer = MeshBorrow(capacity, 16, false);

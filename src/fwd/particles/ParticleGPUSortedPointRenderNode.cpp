@@ -43,6 +43,8 @@ BaseShader* g_pointEffect = nullptr;
 BaseGeometry* g_pointQuad = nullptr;
 constexpr const char* kPointEffect = "ParticleSortedPointRenderShader.fx";
 static_assert(sizeof(ShaderShared::ParticlePointRecord) == ParticleGPUSortedPointRenderNode::kRecordSize);
+// One record a particle: the system's count keeps it within one view.
+static_assert(ParticleGPUSortedPointRenderNode::kRecordSize <= ParticleGPUBufferSet::kWidestParticleElement);
 
 // A buffer with a hidden counter, counter reset.
 D3D11::StructuredBuffer* PointBorrowCounted(uint32_t count, uint32_t elementSize)

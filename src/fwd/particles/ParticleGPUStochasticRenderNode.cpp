@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/BitmapText.h"
+#include "d3d11/BufferLimits.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
@@ -181,10 +182,7 @@ uint32_t ParticleGPUStochasticRenderNode::BindableParticleWords()
     // A shader binds storage buffers up to a platform limit (128 MiB on
     // some drivers, less than the full particle buffer): the cloud keeps
     // to it, and allocation never hands out slots past it.
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    const Platform::Gpu::Device* gpu = device ? device->GetDevice() : nullptr;
-    if (!gpu) return m_particleWords;
-    const uint64_t limit = std::max<uint64_t>(gpu->m_maxStorageBufferSize / 4u, 1u);
+    const uint64_t limit = std::max<uint64_t>(D3D11::GetMaxStorageBufferView() / 4u, 1u);
     if (limit >= m_particleWords) return m_particleWords;
     if (!m_loggedWordLimit) {
         m_loggedWordLimit = true;

@@ -5,6 +5,8 @@
 // (Core::RecordSizeClamp: once per node and property while the value used
 // stays the same).
 
+#include "d3d11/BufferLimits.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -17,7 +19,7 @@ namespace Tessarine::FwdFX {
 
 // What the buffers and targets one node makes from its document's sizes may
 // take together.
-inline constexpr uint64_t kNodeMemoryBudget = uint64_t(512) << 20;
+inline constexpr uint64_t kNodeMemoryBudget = D3D11::kNodeMemoryBudget;
 
 // Records that a node's property was clamped: "why" says what the value asked
 // for, "result" what is used instead.
@@ -34,9 +36,12 @@ int32_t RecordListedSize(const FXBase::Node& node, const char* property, double 
                          const char* list);
 
 // The sides of a grid or target (one property per side), each clamped to
-// [least, most], then the largest halved until sides' product times
-// bytesPerCell fits the budget. Recorded, per property, when it moved.
+// [least, most], then the largest halved until the cells (the sides'
+// product) are within D3D11::MostItemsOnDevice: bytesPerCell of them fit
+// the budget, and a storage buffer of widestElement bytes a cell (0: the
+// grid sizes none) binds as one view. Recorded, per property, when it moved.
 void ClampDocumentGrid(const FXBase::Node& node, std::initializer_list<const char*> properties, int32_t* sides,
-                       int32_t least, int32_t most, uint64_t bytesPerCell, uint64_t budget = kNodeMemoryBudget);
+                       int32_t least, int32_t most, uint64_t bytesPerCell, uint64_t budget = kNodeMemoryBudget,
+                       uint64_t widestElement = 0);
 
 } // namespace Tessarine::FwdFX

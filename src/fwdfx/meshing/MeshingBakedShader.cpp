@@ -33,11 +33,13 @@ bool MeshingBakedShader::Export(const std::string& text, const Fwd::BaseShader* 
     std::memcpy(data.get(), block.data(), block.size());
     if (auto* resource = dynamic_cast<FXBase::NodeGeneratedResource*>(m_resource)) {
         // The resource takes the block even when its file cannot be written.
-        resource->SetData(data.release(), uint32_t(block.size()), "");
+        resource->SetData(data.release(), uint32_t(block.size()), "", FXBase::NodeFileHome::kShaderCache);
         return true;
     }
+    // A generated effect: held in memory (its compiled effect is in the
+    // shader cache), nothing written beside the document.
     const int32_t id = FXBase::CreateNodeGeneratedResource(m_owner.GetName(), m_owner.GetGuid(), "", data.get(),
-                                                           uint32_t(block.size()), "");
+                                                           uint32_t(block.size()), "", FXBase::NodeFileHome::kShaderCache);
     if (id != 0) data.release();
     property->SetValue(id);
     property->Evaluate(0.0f, true);

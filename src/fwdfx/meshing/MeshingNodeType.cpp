@@ -8,7 +8,7 @@ MeshingGridSides MeshingGrid(const FXBase::Node& node, const char* const (&names
 {
     int32_t grid[3] = {sides[0], sides[1], sides[2]};
     ClampDocumentGrid(node, {names[0], names[1], names[2]}, grid, kMeshingMinGridSize, kMeshingMaxGridSize,
-                      kMeshingBytesPerCell);
+                      kMeshingBytesPerCell, kNodeMemoryBudget, kMeshingWidestBytesPerCell);
     return {uint32_t(grid[0]), uint32_t(grid[1]), uint32_t(grid[2])};
 }
 

@@ -94,10 +94,13 @@ inline constexpr PropertyChoice kMeshingGridSizes[] = {{16, "16"}, {32, "32"}, {
 // A grid's sides as they are pushed: the run-time nodes allocate what they
 // are given, so a document's values outside the list are brought within
 // 16..256 and the grid's volumes (about kMeshingBytesPerCell a cell) within
-// a node's budget, with a record naming the node and the property.
+// a node's budget, its widest buffer (the mesher's triangle list, two
+// 12-byte triangles a cell) within one storage-buffer view, with a record
+// naming the node and the property.
 inline constexpr int32_t kMeshingMinGridSize = 16;
 inline constexpr int32_t kMeshingMaxGridSize = 256;
 inline constexpr uint64_t kMeshingBytesPerCell = 128;
+inline constexpr uint64_t kMeshingWidestBytesPerCell = 24;
 struct MeshingGridSides {
     uint32_t m_width, m_height, m_depth;
 };

@@ -113,18 +113,15 @@ uint32_t FwdParticleGPUNode::BudgetedParticleCount() const
 {
     using Buffers = Fwd::ParticleGPUBufferSet;
     const uint32_t wanted = ParticleCountOf(m_numParticles);
-    const uint32_t most = Buffers::GetMaxParticles();
-    if (wanted <= most) return wanted;
-    // The budget, or on a device that binds smaller buffers than the budget
-    // holds, the largest buffer it binds (else nothing would draw).
-    const std::string beyond =
-        most < Buffers::kMemoryBudget / Buffers::GetBytesPerParticle()
-            ? "beyond the " + std::to_string(most) + " particles a buffer of this device binds"
-            : "beyond the " + std::to_string(Buffers::kMemoryBudget >> 20) + " MB budget";
+    // The budget, or on a device that binds smaller views than the budget
+    // holds, the largest view it binds (else nothing would draw).
+    const D3D11::ItemLimit limit = Buffers::GetParticleLimit();
+    if (wanted <= limit.m_most) return wanted;
+    const uint32_t most = uint32_t(limit.m_most);
     RecordSizeClamp(*this, kNumParticles, m_numParticles,
                     "asks for " + std::to_string(wanted) + " particles, " +
                             std::to_string(uint64_t(wanted) * Buffers::GetBytesPerParticle() >> 20) +
-                            " MB of buffers, " + beyond,
+                            " MB of buffers, beyond " + limit.Describe(),
                     std::to_string(most) + " particles");
     return most;
 }

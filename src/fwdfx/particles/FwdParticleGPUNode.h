@@ -30,8 +30,10 @@ public:
     static const char* const kClassId;
     static constexpr uint32_t kMinParticles = 64;
     // The largest count the "Num Particles" list offers ("16 Million"). A
-    // system gets at most what its buffers' memory budget holds
-    // (Fwd::ParticleGPUBufferSet::GetMaxParticles(), about three million).
+    // system gets at most what its buffers' memory budget and the device's
+    // storage-buffer views hold (Fwd::ParticleGPUBufferSet::GetMaxParticles():
+    // about three million within the budget, two million where a view binds
+    // 128 MB).
     static constexpr uint32_t kMaxParticles = 16777216;
 
     FwdParticleGPUNode();

@@ -126,12 +126,13 @@ void FwdParticleGPUProceduralEmitterNode::StoreBakedShader()
     std::memcpy(data, block.data(), block.size());
     property->Evaluate(0.0f, true);
     if (auto* resource = dynamic_cast<FXBase::NodeGeneratedResource*>(m_bakedShader)) {
-        resource->SetData(data, uint32_t(block.size()), "");
+        resource->SetData(data, uint32_t(block.size()), "", FXBase::NodeFileHome::kShaderCache);
         m_installedBakedShader = resource;
         return;
     }
     const int32_t id =
-            FXBase::CreateNodeGeneratedResource(GetName(), GetGuid(), "", data, uint32_t(block.size()), "");
+            FXBase::CreateNodeGeneratedResource(GetName(), GetGuid(), "", data, uint32_t(block.size()), "",
+                                                FXBase::NodeFileHome::kShaderCache);
     if (id == 0) {
         delete[] data;
         return;

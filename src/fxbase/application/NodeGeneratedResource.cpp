@@ -72,11 +72,11 @@ void NodeGeneratedResource::Set(const std::string& fileName, const std::string& 
     m_size = data ? size : 0;
 }
 
-bool NodeGeneratedResource::SetData(uint8_t* data, uint32_t size, const std::string& stringData)
+bool NodeGeneratedResource::SetData(uint8_t* data, uint32_t size, const std::string& stringData, NodeFileHome home)
 {
     if (m_fileName.empty()) return false;
     Core::DiskScope disk;
-    const bool written = WriteNodeFile(m_fileName, data, size);
+    const bool written = home == NodeFileHome::kDocumentFolder && WriteNodeFile(m_fileName, data, size);
     if (data != m_data) FreeData();
     m_data = data;
     m_size = data ? size : 0;
@@ -131,7 +131,7 @@ bool WriteNodeFile(const std::string& fileName, const uint8_t* data, uint32_t si
 }
 
 int32_t CreateNodeGeneratedResource(const std::string& part1, const std::string& part2, const std::string& extension,
-                                    uint8_t* data, uint32_t size, const std::string& stringData)
+                                    uint8_t* data, uint32_t size, const std::string& stringData, NodeFileHome home)
 {
     Document* document = Document::GetCurrentDocument();
     ResourceImporter* importer =
@@ -147,7 +147,7 @@ int32_t CreateNodeGeneratedResource(const std::string& part1, const std::string&
     NodeGeneratedResource* resource = new NodeGeneratedResource(importer);
     importer->Release();
     resource->Set(name, stringData, data, size);
-    WriteNodeFile(name, resource->GetData(), resource->GetSize());
+    if (home == NodeFileHome::kDocumentFolder) WriteNodeFile(name, resource->GetData(), resource->GetSize());
     int32_t id = 0;
     if (ResourceManager* manager = document->GetResourceManager()) {
         id = manager->GetFreeResourceId();

@@ -1,7 +1,11 @@
 #pragma once
 // A block of bytes a node produced (a baked shader, light probes, level
-// geometry), kept in a file in the document's folder so that the next load
-// finds it again, with a text the node stores beside it.
+// geometry), with a text the node stores beside it. What a bake or export
+// action makes is kept in a file in the document's folder so that the next
+// load finds it again; an effect a node generates while the document plays
+// is kept in memory only (its compiled effect is in the shader cache, keyed
+// by its text and the compiler), so that playing a document never writes
+// beside it.
 
 #include "fxbase/application/Resource.h"
 
@@ -9,6 +13,12 @@
 #include <string>
 
 namespace Tessarine::FXBase {
+
+// Where a node's block is kept.
+enum class NodeFileHome {
+    kDocumentFolder, // a file beside the document: what a bake or export action keeps
+    kShaderCache,    // no file: a generated effect, whose compiled effect the shader cache keeps
+};
 
 class NodeGeneratedResource : public Resource {
 public:
@@ -27,10 +37,11 @@ public:
     bool Load(const std::string& fileName, const std::string& stringData);
     // Stores all four, taking over the data block (new[]).
     void Set(const std::string& fileName, const std::string& stringData, uint8_t* data, uint32_t size);
-    // Rewrites the file on disk and stores the new data (taken over) and
-    // text; false with no file name (nothing changes) or when the write
-    // fails (the new data is kept).
-    bool SetData(uint8_t* data, uint32_t size, const std::string& stringData);
+    // Rewrites the file on disk (when home keeps one) and stores the new
+    // data (taken over) and text; false with no file name (nothing changes),
+    // when home keeps no file or when the write fails (the new data is kept).
+    bool SetData(uint8_t* data, uint32_t size, const std::string& stringData,
+                 NodeFileHome home = NodeFileHome::kDocumentFolder);
 
     const std::string& GetFileName() const { return m_fileName; }
     const std::string& GetStringData() const { return m_stringData; }
@@ -58,9 +69,10 @@ std::string MakeDocumentFilePath(const std::string& fileName);
 // refused.
 bool WriteNodeFile(const std::string& fileName, const uint8_t* data, uint32_t size);
 // A new resource of the current document over the data (taken over by the
-// resource), written to its file; its id, or 0 without a document or the
-// importer (the caller then keeps the data).
+// resource), written to its file when home keeps one; its id, or 0 without
+// a document or the importer (the caller then keeps the data).
 int32_t CreateNodeGeneratedResource(const std::string& part1, const std::string& part2, const std::string& extension,
-                                    uint8_t* data, uint32_t size, const std::string& stringData);
+                                    uint8_t* data, uint32_t size, const std::string& stringData,
+                                    NodeFileHome home = NodeFileHome::kDocumentFolder);
 
 } // namespace Tessarine::FXBase

@@ -801,6 +801,12 @@ TEST_F(ParticleSystemGpuTest, ParentToVertexNodesFollowAParticle)
 TEST_F(ParticleSystemGpuTest, BuffersBeyondTheMemoryBudgetAreRefusedBeforeAnythingIsBorrowed)
 {
     using Fwd::ParticleGPUBufferSet;
+    // On a device whose views hold the widest per-particle buffer at the
+    // budget's count, the budget sets the most.
+    Platform::Gpu::Device* gpu = D3D11::RenderDevice::GetGpuDevice();
+    ASSERT_NE(gpu, nullptr);
+    const uint64_t bindable = gpu->m_maxStorageBufferSize;
+    gpu->m_maxStorageBufferSize = uint64_t(1) << 30;
     const uint32_t most = ParticleGPUBufferSet::GetMaxParticles();
     EXPECT_LE(uint64_t(most) * ParticleGPUBufferSet::GetBytesPerParticle(), ParticleGPUBufferSet::kMemoryBudget);
     EXPECT_GT(uint64_t(most + 1) * ParticleGPUBufferSet::GetBytesPerParticle(), ParticleGPUBufferSet::kMemoryBudget);
@@ -820,16 +826,20 @@ TEST_F(ParticleSystemGpuTest, BuffersBeyondTheMemoryBudgetAreRefusedBeforeAnythi
     EXPECT_TRUE(set.Allocate(64));
     EXPECT_TRUE(set.HasParticleBuffers());
 
-    // A device that binds smaller buffers than the budget fills: the count
-    // stops where the widest buffer (16 bytes a particle) still binds whole.
-    Platform::Gpu::Device* gpu = D3D11::RenderDevice::GetGpuDevice();
-    ASSERT_NE(gpu, nullptr);
-    const uint64_t bindable = gpu->m_maxStorageBufferSize;
+    // A device that binds smaller views than the budget fills: the count
+    // stops where the widest per-particle buffer of any node (64 bytes a
+    // particle, the mesh renderer's transforms) still binds whole.
     gpu->m_maxStorageBufferSize = 1u << 20;
-    EXPECT_EQ(ParticleGPUBufferSet::GetMaxParticles(), 65536u);
-    EXPECT_FALSE(set.Allocate(65537));
-    EXPECT_TRUE(log.Contains("65536 particles a buffer of this device binds"));
-    EXPECT_TRUE(set.Allocate(65536));
+    EXPECT_EQ(ParticleGPUBufferSet::GetMaxParticles(), 16384u);
+    EXPECT_FALSE(set.Allocate(16385));
+    EXPECT_TRUE(log.Contains("beyond the 1048576 bytes a storage buffer view binds on this device (16384 particles"))
+            << log.Output();
+    EXPECT_TRUE(set.Allocate(16384));
     set.Release();
+    // This device's own views: the point renderer's 52-byte records of the
+    // budget's count (158,620,904 bytes) would not bind in 128 MB.
     gpu->m_maxStorageBufferSize = bindable;
+    const D3D11::ItemLimit limit = ParticleGPUBufferSet::GetParticleLimit();
+    EXPECT_LE(limit.m_most * ParticleGPUBufferSet::kWidestParticleElement, bindable);
+    EXPECT_LE(limit.m_most * ParticleGPUBufferSet::GetBytesPerParticle(), ParticleGPUBufferSet::kMemoryBudget);
 }

@@ -145,6 +145,26 @@ TEST(DocumentSizeLimitsTest, ABudgetRecordSaysWhatTheGridAskedFor)
             << log.Output();
 }
 
+// A grid within the budget whose widest buffer would not bind as one view
+// (128 MB without a device) is halved until it does, and the record says so.
+TEST(DocumentSizeLimitsTest, AGridIsKeptWithinOneStorageBufferViewOfItsWidestBuffer)
+{
+    TessTest::LogCapture log(true);
+    auto node = LimitedNode("Wide Cells");
+    int32_t sides[3] = {256, 256, 256};
+    ClampDocumentGrid(*node, {"Grid Width", "Grid Height", "Grid Depth"}, sides, 16, 256, 16, 512 << 20, 16);
+    EXPECT_EQ(std::vector<int32_t>(sides, sides + 3), (std::vector<int32_t>{128, 256, 256}));
+    EXPECT_EQ(LimitWarnings(log, "node \"Wide Cells\": \"Grid Width\" 256 asks for 268435456 bytes in one buffer, "
+                                 "beyond the 134217728 bytes a storage buffer view binds on this device; clamped to "
+                                 "128"),
+              1u)
+            << log.Output();
+    // Without a storage buffer the budget alone holds it.
+    int32_t targets[3] = {256, 256, 256};
+    ClampDocumentGrid(*node, {"W", "H", "D"}, targets, 16, 256, 16, 512 << 20);
+    EXPECT_EQ(std::vector<int32_t>(targets, targets + 3), (std::vector<int32_t>{256, 256, 256}));
+}
+
 TEST(DocumentSizeLimitsTest, AListedSizeIsRecordedOnlyWhenTheTypeMovedIt)
 {
     TessTest::LogCapture log(true);

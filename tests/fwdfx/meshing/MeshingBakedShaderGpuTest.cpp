@@ -1,7 +1,7 @@
 // A root node type that keeps its compiled generated shader in the
 // document ("Procedural Volume"): the first update after the root compiled
-// stores the text and effect in a node-generated resource and names it in
-// "Baked Shader"; a node whose "Baked Shader" names such a block installs
+// stores the text and effect in a node-generated resource (held in memory,
+// no file beside the document) and names it in "Baked Shader"; a node whose "Baked Shader" names such a block installs
 // it and renders the same tree without compiling, whatever the letter case
 // of the stored text. A damaged block, or one holding Direct3D bytecode, is
 // refused with a record and the tree is compiled as usual.
@@ -106,7 +106,8 @@ TEST_F(MeshingBakedShaderGpuTest, TheCompiledShaderIsStoredAndReloadedWithoutCom
     const uint8_t* stored = resource->GetData();
     a->GetBakedShader().Update(generatorA);
     EXPECT_EQ(resource->GetData(), stored);
-    EXPECT_TRUE(m_folder.Exists(resource->GetFileName())) << resource->GetFileName();
+    // Held by the document, never written beside it.
+    EXPECT_FALSE(m_folder.Exists(resource->GetFileName())) << resource->GetFileName();
 
     // Reloaded into a node over the same tree.
     std::vector<uint8_t> upper = block;

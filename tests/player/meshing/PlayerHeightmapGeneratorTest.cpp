@@ -5,6 +5,9 @@
 // texels: the terrain is still drawn and the player exits cleanly. With a
 // low sun that applies baked shadows, the terrain's own shadows darken the
 // far wall of the pit and leave the slopes facing the sun as they were.
+// Played from a read-only folder, the terrain's generated effect is written
+// nowhere beside the project: the folder holds the archive alone and the
+// frame is drawn.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -86,6 +89,36 @@ TEST(PlayerHeightmapGeneratorGpuTest, ASunApplyingBakedShadowsDarkensThePit)
     EXPECT_GT(darker, plain.width * plain.height / 50);
     EXPECT_EQ(brighter, 0);
     EXPECT_TRUE(RgbNear(shadowed.At(shadowed.width / 2, 1), Rgb{255, 0, 255}, 24));
+}
+
+TEST(PlayerHeightmapGeneratorGpuTest, PlayingFromAReadOnlyFolderWritesNothingThere)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string document = ReadPlayerData("meshing/heightmap-terrain.script");
+    document = ReplaceAll(ReplaceAll(document, "@GRIDWIDTH@", "16"), "@GRIDHEIGHT@", "16");
+    document = ReplaceAll(document, "@BAKEDSHADOWS@", "0");
+    const std::string packed = ZipPlayerProject(folder, "terrain.zip", {{"Tessarine.script", document}});
+    const std::string project = folder.Disk("project");
+    const std::string archive = project + "/terrain.zip";
+    RunCommand("mkdir -p " + ShellQuote(project) + " && mv " + ShellQuote(packed) + " " + ShellQuote(archive) +
+               " && chmod 555 " + ShellQuote(project));
+    std::string output;
+    const std::string png = PlayArchiveToFrame(folder, "terrain", archive, 3, output);
+    const std::string listing = ShellOutput("ls -A " + ShellQuote(project));
+    RunCommand("chmod 755 " + ShellQuote(project));
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(listing, "terrain.zip\n");
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const PlayedFrame frame = ReadPlayedFrame(png);
+    ASSERT_GT(frame.width, 0);
+    int lit = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const Rgb c = frame.At(x, y);
+            lit += c.g > c.r + 20 && c.g > c.b + 20;
+        }
+    EXPECT_GT(lit, frame.width * frame.height / 10);
 }
 
 } // namespace

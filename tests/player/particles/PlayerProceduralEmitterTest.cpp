@@ -5,8 +5,8 @@
 // runs; the procedural emitter sits 2 units to the right. The "Point
 // Renderer" draws each particle as one white pixel over magenta; the
 // root's camera looks 10 units down Z. ImageMagick reads the frame. The
-// emitter still compiles its (empty) tree and stores the compiled effect
-// beside the document as its "Baked Shader" block.
+// emitter still compiles its (empty) tree and keeps the compiled effect as
+// its "Baked Shader" block, but writes nothing beside the project.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 
 using namespace TessTest;
@@ -35,20 +34,9 @@ TEST(PlayerProceduralEmitterPeerGpuTest, WithoutATreeItEmitsNothingSilently)
     for (const char* word : {"WARNING", "ASSERT", "Procedural", "shader error"})
         EXPECT_EQ(output.find(word), std::string::npos) << word << " in\n" << output;
 
-    // The block: L + 1, B, the generated text and its zero, B bytes.
-    const std::string block = ReadFile(folder.Disk("Procedural_Emitter5d1c7a30-8e2b-4f61-a9c4-3b7e1f0d2c84"));
-    ASSERT_GT(block.size(), 9u);
-    auto word = [&block](size_t at) {
-        uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(block[at + size_t(i)]);
-        return v;
-    };
-    const uint32_t length = word(0), bytes = word(4);
-    ASSERT_EQ(size_t(length) + bytes + 8, block.size());
-    const std::string text = block.substr(8, length - 1);
-    EXPECT_EQ(block[8 + length - 1], '\0');
-    EXPECT_NE(text.find("float EvaluateDistanceFieldLinear("), std::string::npos);
-    EXPECT_NE(text.find("GenerateDistanceFieldLevel0"), std::string::npos);
+    // Its compiled effect is kept as the "Baked Shader" block in memory and
+    // in the shader cache: nothing is written beside the project.
+    EXPECT_FALSE(folder.Exists("Procedural_Emitter5d1c7a30-8e2b-4f61-a9c4-3b7e1f0d2c84"));
 }
 
 } // namespace

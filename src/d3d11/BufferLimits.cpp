@@ -1,0 +1,47 @@
+#include "d3d11/BufferLimits.h"
+
+#include "d3d11/RenderDevice.h"
+#include "platform/gpu/Device.h"
+
+#include <algorithm>
+
+namespace Tessarine::D3D11 {
+
+uint64_t GetMaxStorageBufferView()
+{
+    const Platform::Gpu::Device* device = RenderDevice::GetGpuDevice();
+    return device ? device->m_maxStorageBufferSize : kLeastStorageBufferView;
+}
+
+std::string ItemLimit::Describe() const
+{
+    switch (m_bound) {
+    case kBudget: return "the " + std::to_string(m_budget >> 20) + " MB budget";
+    case kView: return "the " + std::to_string(m_view) + " bytes a storage buffer view binds on this device";
+    default: return std::string();
+    }
+}
+
+ItemLimit MostItems(uint64_t bytesPerItem, uint64_t widestElement, uint64_t budget, uint64_t viewBytes)
+{
+    ItemLimit limit;
+    limit.m_budget = budget;
+    limit.m_view = viewBytes;
+    limit.m_most = UINT32_MAX;
+    if (bytesPerItem > 0 && budget / bytesPerItem < limit.m_most) {
+        limit.m_most = budget / bytesPerItem;
+        limit.m_bound = ItemLimit::kBudget;
+    }
+    if (widestElement > 0 && viewBytes / widestElement < limit.m_most) {
+        limit.m_most = viewBytes / widestElement;
+        limit.m_bound = ItemLimit::kView;
+    }
+    return limit;
+}
+
+ItemLimit MostItemsOnDevice(uint64_t bytesPerItem, uint64_t widestElement, uint64_t budget)
+{
+    return MostItems(bytesPerItem, widestElement, budget, GetMaxStorageBufferView());
+}
+
+} // namespace Tessarine::D3D11
