@@ -222,6 +222,21 @@ TEST(DocValueModifierNodeTest, ExtractorResolvesItsSourceByExactName)
     EXPECT_EQ(extractor->GetDescription(), "");
 }
 
+// Keys the property linearly from `from` at time 0 to `to` at time 100.
+bool KeyValueModifierPropertyLinearly(PropertyNumber* number, float from, float to)
+{
+    if (!number || !number->CreateKeyframes(false)) return false;
+    for (auto [time, value] : {std::pair{0, from}, std::pair{100, to}}) {
+        auto* key = number->GetKeyframe()->CreateKey();
+        key->SetTime(time);
+        key->m_interpolation = 3;
+        key->m_values[0] = value;
+        number->GetKeyframe()->AddKey(key, false);
+    }
+    number->GetKeyframe()->SortKeys();
+    return true;
+}
+
 // Every property of the twelve types keeps its value in a member of the node:
 // after an evaluation at a keyed time the bound member holds the keyed value
 // (float, int or text as the property's kind), the one curve property
@@ -259,16 +274,7 @@ TEST(DocValueModifierNodeTest, EveryPropertyWritesItsBoundMember)
                 ASSERT_NE(property->GetBoundField(), nullptr) << where;
                 if (property->GetPropertyType() != Property::KIND_NUMBER) continue;
                 auto* number = static_cast<PropertyNumber*>(property);
-                ASSERT_TRUE(number->CreateKeyframes(false)) << where;
-                const float end = 2.0f * float(keyed.size() + 1);
-                for (auto [time, value] : {std::pair{0, 0.0f}, std::pair{100, end}}) {
-                    auto* key = number->GetKeyframe()->CreateKey();
-                    key->SetTime(time);
-                    key->m_interpolation = 3;
-                    key->m_values[0] = value;
-                    number->GetKeyframe()->AddKey(key, false);
-                }
-                number->GetKeyframe()->SortKeys();
+                ASSERT_TRUE(KeyValueModifierPropertyLinearly(number, 0.0f, 2.0f * float(keyed.size() + 1))) << where;
                 keyed.push_back(number);
             }
         }
@@ -300,16 +306,7 @@ TEST(DocValueModifierNodeTest, KeyedRangeRemapMembersMatchItsMapping)
         {"Attributes", "Value", 0.0f, 1.0f}, {"In", "In Lower", 0.0f, 0.5f}, {"In", "In Upper", 1.0f, 2.0f},
         {"Out", "Out Lower", 0.0f, 10.0f}, {"Out", "Out Upper", 1.0f, 30.0f}};
     for (const auto& [group, name, from, to] : keys) {
-        auto* number = static_cast<PropertyNumber*>(remap->FindProperty(group, name));
-        ASSERT_TRUE(number && number->CreateKeyframes(false)) << name;
-        for (auto [time, value] : {std::pair{0, from}, std::pair{100, to}}) {
-            auto* key = number->GetKeyframe()->CreateKey();
-            key->SetTime(time);
-            key->m_interpolation = 3;
-            key->m_values[0] = value;
-            number->GetKeyframe()->AddKey(key, false);
-        }
-        number->GetKeyframe()->SortKeys();
+        ASSERT_TRUE(KeyValueModifierPropertyLinearly(static_cast<PropertyNumber*>(remap->FindProperty(group, name)), from, to)) << name;
     }
     remap->ApplyProperties(nullptr);
     remap->EvaluateProperties(50.0f, 0.0f);
